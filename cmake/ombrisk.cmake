@@ -1,0 +1,81 @@
+# Build settings and target helpers shared by every folder.
+
+set(OMBRISK_WARNINGS -Wall -Wextra -Wformat-security)
+if(OMBRISK_WERROR)
+  list(APPEND OMBRISK_WARNINGS -Werror)
+endif()
+
+if(OMBRISK_SANITIZE)
+  # A sanitizer report must stop the program so that the test fails.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+if(OMBRISK_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "The fuzz targets need clang (configure with CMAKE_CXX_COMPILER=clang++)")
+  endif()
+  # Coverage instrumentation for everything the fuzzers reach.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# ombrisk_library(<name> SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
+# A static library of one layout folder; its headers are included as
+# "<folder>/<unit>.h" from the source root.
+function(ombrisk_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_compile_options(${name} PRIVATE ${OMBRISK_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+endfunction()
+
+# ombrisk_test(<name> SOURCES ... [DEPS ...] [ENVIRONMENT ...] [LABELS ...])
+# One GoogleTest program; each test case is registered with CTest.
+function(ombrisk_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT;LABELS" ${ARGN})
+  find_package(GTest REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${OMBRISK_WARNINGS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    OMBRISK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    OMBRISK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  include(GoogleTest)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" LABELS "${ARG_LABELS}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# ombrisk_fuzzer(<name> SOURCES ... DEPS ...)
+# A libFuzzer target. CTest runs it briefly over fuzz/corpus/<name>, so a
+# crash found once stays a regression test once its input is kept there.
+function(ombrisk_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${OMBRISK_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-work)
+  if(OMBRISK_TESTS)
+    add_test(NAME fuzz.${name}
+      COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+              ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:${name}> -DCORPUS=${corpus} -DWORK=${work}
+              -DSECONDS=${OMBRISK_FUZZ_SECONDS} -P ${PROJECT_SOURCE_DIR}/cmake/runfuzzer.cmake)
+    set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+  endif()
+endfunction()
+
+set(OMBRISK_FUZZ_SECONDS 10 CACHE STRING "How long CTest runs each fuzz target")
+
+# ombrisk_benchmark(<name> SOURCES ... DEPS ...)
+function(ombrisk_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${OMBRISK_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

@@ -1,0 +1,17 @@
+# Runs one fuzz target for a few seconds: first over the kept corpus (every
+# input there must pass), then freshly generated inputs into a scratch copy.
+if(NOT EXISTS "${CORPUS}")
+  file(MAKE_DIRECTORY "${CORPUS}")
+endif()
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+execute_process(COMMAND "${FUZZER}" -runs=0 "${CORPUS}" RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the fuzz target fails on its kept corpus")
+endif()
+execute_process(COMMAND "${FUZZER}" -max_total_time=${SECONDS} -timeout=10 -rss_limit_mb=2048
+                        -max_len=65536 -artifact_prefix=${WORK}/ "${WORK}" "${CORPUS}"
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the fuzz target found a failing input; see ${WORK}")
+endif()

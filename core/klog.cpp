@@ -1,0 +1,81 @@
+#include "core/klog.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+KLogClock& Clock() {
+  static KLogClock clock;
+  return clock;
+}
+
+std::string& Folder() {
+  static std::string folder;
+  return folder;
+}
+
+std::tm Now() {
+  if (Clock()) {
+    return Clock()();
+  }
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  return local;
+}
+
+constexpr std::size_t kMaxText = 1024;
+
+}  // namespace
+
+void SetLogClock(KLogClock clock) { Clock() = std::move(clock); }
+
+void SetLogFolder(const std::string& folder) { Folder() = folder; }
+
+std::string GetLogFileName(const std::tm& date) {
+  char name[64];
+  std::snprintf(name, sizeof name, "Ombrisk%04d%02d%02d.log", date.tm_year + 1900, date.tm_mon + 1,
+                date.tm_mday);
+  return name;
+}
+
+void WriteErrorLog(const char* format, ...) {
+  if (format == nullptr) {
+    return;
+  }
+  // The text is cut after its first 1024 bytes, then CR LF follows.
+  char text[kMaxText + 3];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(text, kMaxText + 1, format, args);
+  va_end(args);
+  if (n < 0) {
+    return;
+  }
+  std::size_t length = static_cast<std::size_t>(n) < kMaxText ? static_cast<std::size_t>(n) : kMaxText;
+  text[length++] = '\r';
+  text[length++] = '\n';
+
+  const std::tm now = Now();
+  std::string path = GetLogFileName(now);
+  if (!Folder().empty()) {
+    path = Folder() + "/" + path;
+  }
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    return;
+  }
+  char stamp[16];
+  std::snprintf(stamp, sizeof stamp, "%02d:%02d:%02d ", now.tm_hour, now.tm_min, now.tm_sec);
+  // The time and the text go out as separate writes, so that a failure after
+  // the time leaves the time alone on its line, as readers of the log expect.
+  if (::write(fd, stamp, 9) == 9) {
+    [[maybe_unused]] ssize_t written = ::write(fd, text, length);
+  }
+  ::close(fd);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+// The daily log: one time-stamped line a call, appended to
+// "Ombrisk%04d%02d%02d.log" in the current directory. Failures of the log
+// itself are silent.
+//
+// The format is always a constant text; data goes in as arguments.
+void WriteErrorLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The clock and the folder can be replaced (tests check exact lines and
+// names). An empty folder means the current directory; an empty clock means
+// the local time.
+using KLogClock = std::function<std::tm()>;
+void SetLogClock(KLogClock clock);
+void SetLogFolder(const std::string& folder);
+
+// The file name of the log for a given local date, "OmbriskYYYYMMDD.log".
+std::string GetLogFileName(const std::tm& date);

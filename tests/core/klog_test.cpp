@@ -1,0 +1,90 @@
+#include "core/klog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+class LogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("klog_test_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    SetLogFolder(dir_.string());
+    SetLogClock([this] { return now_; });
+    now_ = {};
+    now_.tm_year = 2024 - 1900;
+    now_.tm_mon = 2;
+    now_.tm_mday = 7;
+    now_.tm_hour = 9;
+    now_.tm_min = 5;
+    now_.tm_sec = 3;
+  }
+  void TearDown() override {
+    SetLogFolder("");
+    SetLogClock(nullptr);
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(dir_);
+  }
+  std::string Contents(const std::string& name = "Ombrisk20240307.log") {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::filesystem::path dir_;
+  std::tm now_{};
+};
+
+TEST_F(LogTest, LinesHaveTheTimeTheTextAndCrLf) {
+  WriteErrorLog("KBox Error during saving file (3)");
+  WriteErrorLog("count %d of %s", 7, "faces");
+  EXPECT_EQ(Contents(),
+            "09:05:03 KBox Error during saving file (3)\r\n"
+            "09:05:03 count 7 of faces\r\n");
+}
+
+TEST_F(LogTest, FileNameFollowsTheDate) {
+  now_.tm_year = 2026 - 1900;
+  now_.tm_mon = 11;
+  now_.tm_mday = 31;
+  WriteErrorLog("x");
+  EXPECT_EQ(Contents("Ombrisk20261231.log"), "09:05:03 x\r\n");
+  EXPECT_EQ(GetLogFileName(now_), "Ombrisk20261231.log");
+}
+
+TEST_F(LogTest, TextIsCutAfter1024Bytes) {
+  std::string text(2000, 'a');
+  WriteErrorLog("%s", text.c_str());
+  std::string line = Contents();
+  ASSERT_EQ(line.size(), 9u + 1024u + 2u);
+  EXPECT_EQ(line.substr(9, 1024), std::string(1024, 'a'));
+  EXPECT_EQ(line.substr(1033), "\r\n");
+}
+
+TEST_F(LogTest, TextEndingInCrLfLeavesAnEmptyLine) {
+  WriteErrorLog("done\r\n");
+  EXPECT_EQ(Contents(), "09:05:03 done\r\n\r\n");
+}
+
+TEST_F(LogTest, UnwritableFolderIsSilent) {
+  if (::geteuid() == 0) {
+    // root writes anywhere: a missing folder stands in for a read-only one.
+    SetLogFolder((dir_ / "missing").string());
+  } else {
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  }
+  WriteErrorLog("lost");
+  SUCCEED();
+}
+
+}  // namespace

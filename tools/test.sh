@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds every target with AddressSanitizer and UndefinedBehaviorSanitizer
+# (clang, so that the libFuzzer targets build too) and runs the whole test
+# suite: unit tests, fuzz targets over their kept corpora, and the
+# end-to-end tests of published movies. Any sanitizer report fails the run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/tools/setup.sh"
+
+build=${OMBRISK_TEST_BUILD:-$root/build/test}
+jobs=${OMBRISK_JOBS:-$(nproc)}
+
+cmake -S "$root" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DOMBRISK_SANITIZE=ON -DOMBRISK_FUZZ=ON -DOMBRISK_WERROR=ON \
+  -DOMBRISK_BENCH=ON
+cmake --build "$build" -j "$jobs"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+# Tests that draw need a display: give them one on a virtual X server.
+run=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  run=(xvfb-run -a -s "-screen 0 1280x1024x24")
+fi
+cd "$build"
+"${run[@]}" ctest --output-on-failure --timeout 600 -j "$jobs"
