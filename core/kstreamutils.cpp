@@ -4,13 +4,18 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <istream>
 #include <memory>
 #include <new>
 #include <optional>
 #include <ostream>
 
+#include "core/kcolor.h"
 #include "core/klog.h"
+#include "core/kpoint.h"
+#include "core/kuvcoordinates.h"
+#include "core/kvector.h"
 
 namespace {
 
@@ -69,6 +74,35 @@ bool LoadWord(std::istream& in, int& counter, std::uint32_t& value, const char* 
     return Fail(message);
   }
   value = Decode(bytes);
+  return true;
+}
+
+// A value of several floats: counted whole, then written part by part,
+// stopping at the first part that fails.
+bool SaveFloats(std::ostream& out, int& counter, std::initializer_list<float> parts, const char* message) {
+  Count(counter, 4 * parts.size());
+  if (g_countOnly) {
+    return true;
+  }
+  for (float part : parts) {
+    char bytes[4];
+    Encode(std::bit_cast<std::uint32_t>(part), bytes);
+    if (!Write(out, bytes, 4)) {
+      return Fail(message);
+    }
+  }
+  return true;
+}
+
+bool LoadFloats(std::istream& in, int& counter, std::initializer_list<float*> parts, const char* message) {
+  Count(counter, 4 * parts.size());
+  for (float* part : parts) {
+    char bytes[4];
+    if (!Read(in, bytes, 4)) {
+      return Fail(message);
+    }
+    *part = std::bit_cast<float>(Decode(bytes));
+  }
   return true;
 }
 
@@ -160,6 +194,43 @@ bool KStreamUtils::Save(std::ostream& out, int& counter, const std::string& valu
     return Fail(message);
   }
   return Write(out, value.data(), size) || Fail(message);
+}
+
+bool KStreamUtils::Save(std::ostream& out, int& counter, const KPoint& value, const char* message) {
+  return SaveFloats(out, counter, {value.x, value.y, value.z}, message);
+}
+
+bool KStreamUtils::Save(std::ostream& out, int& counter, const KVector& value, const char* message) {
+  return SaveFloats(out, counter, {value.x, value.y, value.z}, message);
+}
+
+bool KStreamUtils::Save(std::ostream& out, int& counter, const KUVCoordinates& value, const char* message) {
+  return SaveFloats(out, counter, {value.u, value.v}, message);
+}
+
+bool KStreamUtils::Save(std::ostream& out, int& counter, const KColor& value, const char* message) {
+  return SaveWord(out, counter, static_cast<std::uint32_t>(value.ToRGB()), message);
+}
+
+bool KStreamUtils::Load(std::istream& in, int& counter, KPoint& value, const char* message) {
+  return LoadFloats(in, counter, {&value.x, &value.y, &value.z}, message);
+}
+
+bool KStreamUtils::Load(std::istream& in, int& counter, KVector& value, const char* message) {
+  return LoadFloats(in, counter, {&value.x, &value.y, &value.z}, message);
+}
+
+bool KStreamUtils::Load(std::istream& in, int& counter, KUVCoordinates& value, const char* message) {
+  return LoadFloats(in, counter, {&value.u, &value.v}, message);
+}
+
+bool KStreamUtils::Load(std::istream& in, int& counter, KColor& value, const char* message) {
+  std::uint32_t word = 0;
+  if (!LoadWord(in, counter, word, message)) {
+    return false;
+  }
+  value = KColor(static_cast<int>(word));
+  return true;
 }
 
 bool KStreamUtils::Load(std::istream& in, int& counter, bool& value, const char* message) {

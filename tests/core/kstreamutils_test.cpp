@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/kcolor.h"
+#include "core/kpoint.h"
+#include "core/kuvcoordinates.h"
+#include "core/kvector.h"
 #include "support/logcapture.h"
 
 #if defined(__has_feature)
@@ -101,6 +105,16 @@ class StreamUtilsTest : public ::testing::Test {
   LogCapture log_;
 };
 
+// Exact, component by component.
+template <typename T>
+bool Same(const T& a, const T& b) {
+  return a == b;
+}
+bool Same(const KPoint& a, const KPoint& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool Same(const KVector& a, const KVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool Same(const KUVCoordinates& a, const KUVCoordinates& b) { return a.u == b.u && a.v == b.v; }
+bool Same(const KColor& a, const KColor& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
 // Saves the value, checks the bytes and the count, checks that count-only
 // mode counts the same and writes nothing, then reads the bytes back.
 template <typename T>
@@ -123,7 +137,7 @@ void ExpectRoundTrip(const T& value, const std::string& bytes) {
   int read = 0;
   T back{};
   ASSERT_TRUE(KStreamUtils::Load(in, read, back, "load"));
-  EXPECT_EQ(back, value);
+  EXPECT_TRUE(Same(back, value));
   EXPECT_EQ(read, static_cast<int>(bytes.size()));
   EXPECT_EQ(in.tellg(), static_cast<std::streamoff>(bytes.size()));
 }
@@ -159,6 +173,57 @@ TEST_F(StreamUtilsTest, ScalarsAndStringsHaveTheirExactBytes) {
     ExpectRoundTrip(long_text, Bytes({0x2C, 0x01, 0x00, 0x00}) + long_text);
   }
   EXPECT_EQ(log_.Lines(), Lines{});
+}
+
+TEST_F(StreamUtilsTest, ValueTypesHaveTheirExactBytes) {
+  {
+    SCOPED_TRACE("KPoint");
+    ExpectRoundTrip(KPoint(1.0f, -2.0f, 0.5f),
+                    Bytes({0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x3F}));
+  }
+  {
+    SCOPED_TRACE("KVector");
+    ExpectRoundTrip(KVector(0.0f, 1.0f, -1.0f),
+                    Bytes({0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x80, 0xBF}));
+  }
+  {
+    SCOPED_TRACE("KUVCoordinates");
+    ExpectRoundTrip(KUVCoordinates(0.25f, 1.0f), Bytes({0x00, 0x00, 0x80, 0x3E, 0x00, 0x00, 0x80, 0x3F}));
+  }
+  {
+    SCOPED_TRACE("KColor");
+    ExpectRoundTrip(KColor(0x123456), Bytes({0x56, 0x34, 0x12, 0x00}));
+  }
+  EXPECT_EQ(log_.Lines(), Lines{});
+}
+
+TEST_F(StreamUtilsTest, ColourDropsAlphaAndReadsBackOpaque) {
+  KColor colour(1.0f, 0.5f, 0.0f);
+  colour.a = 0.3f;
+  std::ostringstream out(std::ios::binary);
+  int counter = 0;
+  ASSERT_TRUE(KStreamUtils::Save(out, counter, colour, "save"));
+  EXPECT_EQ(out.str(), Bytes({0x00, 0x7F, 0xFF, 0x00}));
+  EXPECT_EQ(counter, 4);
+
+  // The top byte of the stored int is ignored.
+  std::istringstream in(out.str() + Bytes({0x00, 0x7F, 0xFF, 0xAB}), std::ios::binary);
+  for (int i = 0; i < 2; ++i) {
+    KColor back(0.2f, 0.2f, 0.2f);
+    back.a = 0.0f;
+    ASSERT_TRUE(KStreamUtils::Load(in, counter, back, "load"));
+    EXPECT_TRUE(Same(back, KColor(1.0f, 127.0f / 255.0f, 0.0f)));
+  }
+}
+
+TEST_F(StreamUtilsTest, ShortValueIsCountedWholeAndWrittenOnlyAsFarAsItWasRead) {
+  std::istringstream in(Bytes({0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00}), std::ios::binary);
+  int counter = 0;
+  KPoint p(7.0f, 7.0f, 7.0f);
+  EXPECT_FALSE(KStreamUtils::Load(in, counter, p, "KCamera Error during loading file (5)"));
+  EXPECT_TRUE(Same(p, KPoint(1.0f, 2.0f, 7.0f)));
+  EXPECT_EQ(counter, 12);
+  EXPECT_EQ(log_.Lines(), Lines{"KCamera Error during loading file (5)"});
 }
 
 TEST_F(StreamUtilsTest, RawBlocksAreCopiedAsTheyLieInMemory) {
@@ -227,7 +292,11 @@ bool SaveRecord(std::ostream& out, int& counter) {
          KStreamUtils::Save(out, counter, 0.5f, "KRecord Error during saving file (4)") &&
          KStreamUtils::Save(out, counter, std::string("hello"), "KRecord Error during saving file (5)") &&
          KStreamUtils::Save(out, counter, std::string(), "KRecord Error during saving file (6)") &&
-         KStreamUtils::Save(out, counter, raw, 3, "KRecord Error during saving file (7)");
+         KStreamUtils::Save(out, counter, raw, 3, "KRecord Error during saving file (7)") &&
+         KStreamUtils::Save(out, counter, KPoint(1, 2, 3), "KRecord Error during saving file (8)") &&
+         KStreamUtils::Save(out, counter, KVector(1, 2, 3), "KRecord Error during saving file (9)") &&
+         KStreamUtils::Save(out, counter, KUVCoordinates(1, 2), "KRecord Error during saving file (10)") &&
+         KStreamUtils::Save(out, counter, KColor(1, 0, 0), "KRecord Error during saving file (11)");
 }
 
 TEST_F(StreamUtilsTest, CountOnlyModeCountsWhatTheRealRunWrites) {
@@ -250,7 +319,7 @@ TEST_F(StreamUtilsTest, CountOnlyModeCountsWhatTheRealRunWrites) {
   ASSERT_TRUE(SaveRecord(out, written));
   EXPECT_EQ(written, size);
   EXPECT_EQ(static_cast<int>(out.str().size()), size);
-  EXPECT_EQ(size, 1 + 4 + 4 + 4 + 9 + 4 + 3);
+  EXPECT_EQ(size, 1 + 4 + 4 + 4 + 9 + 4 + 3 + 12 + 12 + 8 + 4);
 }
 
 TEST_F(StreamUtilsTest, FullDiskFailsWithTheFieldsMessageAndStaysFailed) {
@@ -262,11 +331,12 @@ TEST_F(StreamUtilsTest, FullDiskFailsWithTheFieldsMessageAndStaysFailed) {
   EXPECT_EQ(sink.Written(), Bytes({0x01, 0xF9, 0xFF, 0xFF, 0xFF, 0x09}));
   EXPECT_EQ(counter, 9);
   // Every later field fails and logs too.
-  EXPECT_FALSE(KStreamUtils::Save(out, counter, 1.0f, "KRecord Error during saving file (8)"));
-  EXPECT_FALSE(KStreamUtils::Save(out, counter, std::string("x"), "KRecord Error during saving file (9)"));
-  EXPECT_EQ(counter, 9 + 4 + 5);
-  EXPECT_EQ(log_.Lines(), (Lines{"KRecord Error during saving file (3)", "KRecord Error during saving file (8)",
-                                 "KRecord Error during saving file (9)"}));
+  EXPECT_FALSE(KStreamUtils::Save(out, counter, 1.0f, "KRecord Error during saving file (20)"));
+  EXPECT_FALSE(KStreamUtils::Save(out, counter, std::string("x"), "KRecord Error during saving file (21)"));
+  EXPECT_FALSE(KStreamUtils::Save(out, counter, KPoint(), "KRecord Error during saving file (22)"));
+  EXPECT_EQ(counter, 9 + 4 + 5 + 12);
+  EXPECT_EQ(log_.Lines(), (Lines{"KRecord Error during saving file (3)", "KRecord Error during saving file (20)",
+                                 "KRecord Error during saving file (21)", "KRecord Error during saving file (22)"}));
 }
 
 TEST_F(StreamUtilsTest, PercentSignsInAMessageAreLoggedAsTheyAre) {
