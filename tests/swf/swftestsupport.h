@@ -1,0 +1,131 @@
+#pragma once
+
+// Helpers of the movie model tests: a captured daily log, a scratch folder,
+// the fixture movies and builders of tag records and movies.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "core/klog.h"
+
+namespace swftest {
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::filesystem::path FixturePath(const std::string& name) {
+  return std::filesystem::path(OMBRISK_SOURCE_DIR) / "tests" / "swf" / "fixtures" / name;
+}
+
+inline Bytes Fixture(const std::string& name) { return ReadFile(FixturePath(name)); }
+
+// A test with its own scratch folder that also receives the log.
+class SwfTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("swf_test_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "log");
+    SetLogFolder((dir_ / "log").string());
+    SetLogClock([] {
+      std::tm t{};
+      t.tm_year = 2026 - 1900;
+      t.tm_mon = 0;
+      t.tm_mday = 2;
+      return t;
+    });
+  }
+  void TearDown() override {
+    SetLogFolder("");
+    SetLogClock(nullptr);
+    std::filesystem::remove_all(dir_);
+  }
+  // The lines logged so far, without their time stamps.
+  std::vector<std::string> Log() const {
+    std::ifstream in(dir_ / "log" / "Ombrisk20260102.log", std::ios::binary);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+      }
+      lines.push_back(line.size() >= 9 ? line.substr(9) : line);
+    }
+    return lines;
+  }
+  void ClearLog() const { std::filesystem::remove(dir_ / "log" / "Ombrisk20260102.log"); }
+  // The names of the files in the scratch folder (the log folder aside).
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+      if (entry.path().filename() != "log") {
+        names.push_back(entry.path().filename().string());
+      }
+    }
+    return names;
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+
+  std::filesystem::path dir_;
+};
+
+inline void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+
+inline void PutU16(Bytes& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+inline void PutU32(Bytes& out, uint32_t v) {
+  for (int i = 0; i < 4; i++) {
+    out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  }
+}
+
+// One tag record: header (short unless asked or needed) and body.
+inline Bytes Record(int code, const Bytes& body, bool longForm = false) {
+  Bytes out;
+  if (longForm || body.size() >= 63) {
+    PutU16(out, uint32_t(code) << 6 | 0x3F);
+    PutU32(out, static_cast<uint32_t>(body.size()));
+  } else {
+    PutU16(out, uint32_t(code) << 6 | static_cast<uint32_t>(body.size()));
+  }
+  Append(out, body);
+  return out;
+}
+
+// A movie body: a RECT of bit count 0 (one byte), frame rate 24.0, one frame,
+// then the given records.
+inline Bytes MovieBody(const Bytes& records) {
+  Bytes out = {0x00, 0x00, 0x18, 0x01, 0x00};
+  Append(out, records);
+  return out;
+}
+
+// An uncompressed movie around a body.
+inline Bytes FwsMovie(const Bytes& body, uint8_t version = 10) {
+  Bytes out = {'F', 'W', 'S', version};
+  PutU32(out, static_cast<uint32_t>(body.size() + 8));
+  Append(out, body);
+  return out;
+}
+
+}  // namespace swftest
