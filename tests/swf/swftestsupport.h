@@ -129,3 +129,47 @@ inline Bytes FwsMovie(const Bytes& body, uint8_t version = 10) {
 }
 
 }  // namespace swftest
+
+#include <memory>
+
+#include "swf/kswf.h"
+#include "swf/kswfextrawdata.h"
+
+namespace swftest {
+
+// Reads one tag record through the movie's factory; null when it fails.
+inline std::unique_ptr<KSWFTag> ParseRecord(const Bytes& record) {
+  KSWFRAWData s;
+  if (!s.Create(static_cast<uint32_t>(record.size())) ||
+      !s.WriteBytes(static_cast<uint32_t>(record.size()), record.data())) {
+    return nullptr;
+  }
+  s.Rewind();
+  uint16_t word = 0;
+  if (!s.ReadUI16(word)) {
+    return nullptr;
+  }
+  int16_t code = static_cast<int16_t>(word >> 6);
+  uint32_t length = word & 0x3F;
+  bool longForm = length == 0x3F;
+  if (longForm && !s.ReadUI32(length)) {
+    return nullptr;
+  }
+  std::unique_ptr<KSWFTag> tag = KSWF::CreateTag(code);
+  if (!tag->Create(code, length, longForm, s)) {
+    return nullptr;
+  }
+  return tag;
+}
+
+// Prepares a tag and writes its record.
+inline Bytes WriteRecord(KSWFTag& tag) {
+  KSWFExtRAWData w;
+  EXPECT_TRUE(w.Create(16));
+  EXPECT_TRUE(tag.PrepareRawData());
+  EXPECT_TRUE(tag.Write(w));
+  EXPECT_EQ(w.GetSize(), tag.GetSize());
+  return Bytes(w.GetData(), w.GetData() + w.GetSize());
+}
+
+}  // namespace swftest
