@@ -14,6 +14,7 @@
 #include "swf/kswftagdefinebinarydata.h"
 #include "swf/kswftagdefinebitsjpeg2.h"
 #include "swf/kswftagdefinesprite.h"
+#include "swf/kswftagdoabc.h"
 #include "swf/kswftagplaceobject2.h"
 #include "swf/kswftagplaceobject3.h"
 #include "swf/kswftagsetbackgroundcolor.h"
@@ -49,6 +50,9 @@ std::unique_ptr<KSWFTag> KSWF::CreateTag(int16_t code) {
       break;
     case KSWFTagSymbolClass::kCode:
       tag = new (std::nothrow) KSWFTagSymbolClass();
+      break;
+    case KSWFTagDoABC::kCode:
+      tag = new (std::nothrow) KSWFTagDoABC();
       break;
     case KSWFTagDefineBinaryData::kCode:
       tag = new (std::nothrow) KSWFTagDefineBinaryData();
