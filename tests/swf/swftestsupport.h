@@ -173,3 +173,47 @@ inline Bytes WriteRecord(KSWFTag& tag) {
 }
 
 }  // namespace swftest
+
+namespace swftest {
+
+// Builds AVM2 bytes: u30 values, single bytes and raw bytes in order.
+class AbcBytes {
+ public:
+  AbcBytes& U30(uint32_t v) {
+    do {
+      uint8_t b = v & 0x7F;
+      v >>= 7;
+      bytes_.push_back(static_cast<uint8_t>(b | (v ? 0x80 : 0)));
+    } while (v);
+    return *this;
+  }
+  AbcBytes& U8(uint8_t v) {
+    bytes_.push_back(v);
+    return *this;
+  }
+  AbcBytes& Raw(const Bytes& b) {
+    Append(bytes_, b);
+    return *this;
+  }
+  AbcBytes& Str(const std::string& s) {
+    U30(static_cast<uint32_t>(s.size()));
+    bytes_.insert(bytes_.end(), s.begin(), s.end());
+    return *this;
+  }
+  const Bytes& Get() const { return bytes_; }
+
+ private:
+  Bytes bytes_;
+};
+
+// A DoABC body: flags 1, name "frame1", version 16/46, then the block.
+inline Bytes DoAbcBody(const Bytes& block) {
+  Bytes body = {1, 0, 0, 0, 'f', 'r', 'a', 'm', 'e', '1', 0, 16, 0, 46, 0};
+  Append(body, block);
+  return body;
+}
+
+// An empty pool (seven counts of 0).
+inline Bytes EmptyPool() { return Bytes(7, 0); }
+
+}  // namespace swftest
