@@ -216,6 +216,37 @@ TEST_F(MovieTest, CompressedSaveOfAnIncompressibleBody) {
   EXPECT_EQ(PlainBody(saved), body);
 }
 
+TEST_F(MovieTest, TruncationSweepOverTheFixtures) {
+  // Every cut of each fixture's body, declared with its cut length, loads
+  // only where the cut falls between two tags.
+  SetLogFolder((dir_ / "no such folder").string());  // thousands of failures: keep them out of the log
+  for (const char* name : {"shapes.swf", "store.swf"}) {
+    SCOPED_TRACE(name);
+    Bytes body = PlainBody(swftest::Fixture(name));
+    KSWF whole;
+    Bytes file = FwsMovie(body);
+    ASSERT_TRUE(Load(whole, file));
+    size_t loaded = 0;
+    for (size_t n = 8; n < file.size(); n++) {
+      Bytes cut(file.begin(), file.begin() + static_cast<long>(n));
+      cut[4] = static_cast<uint8_t>(n);
+      cut[5] = static_cast<uint8_t>(n >> 8);
+      cut[6] = 0;
+      cut[7] = 0;
+      KSWF movie;
+      if (Load(movie, cut)) {
+        loaded++;
+        Bytes again;
+        ASSERT_TRUE(movie.BuildBody(again));
+        EXPECT_EQ(again, Bytes(cut.begin() + 8, cut.end()));
+      }
+    }
+    // The cut right after the header fields, then one after each tag but the
+    // last.
+    EXPECT_EQ(loaded, whole.GetTags().size());
+  }
+}
+
 // A tag whose preparation fails, to break a save half way.
 class KFailingTag : public KSWFTag {
  public:
