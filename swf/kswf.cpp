@@ -1,0 +1,365 @@
+#include "swf/kswf.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "core/klog.h"
+#include "swf/kswftagdefinebinarydata.h"
+#include "swf/kswftagdefinebitsjpeg2.h"
+#include "swf/kswftagdefinesprite.h"
+#include "swf/kswftagdoabc.h"
+#include "swf/kswftagplaceobject2.h"
+#include "swf/kswftagplaceobject3.h"
+#include "swf/kswftagsetbackgroundcolor.h"
+#include "swf/kswftagsymbolclass.h"
+
+KSWF::~KSWF() { Clear(); }
+
+void KSWF::Clear() {
+  for (std::unique_ptr<KSWFTag>& tag : tags_) {
+    tag.reset();
+  }
+  tags_.clear();
+  loaded_ = false;
+}
+
+std::unique_ptr<KSWFTag> KSWF::CreateTag(int16_t code) {
+  KSWFTag* tag = nullptr;
+  switch (code) {
+    case KSWFTagSetBackgroundColor::kCode:
+      tag = new (std::nothrow) KSWFTagSetBackgroundColor();
+      break;
+    case KSWFTagDefineBitsJPEG2::kCode:
+      tag = new (std::nothrow) KSWFTagDefineBitsJPEG2();
+      break;
+    case KSWFTagPlaceObject2::kCode:
+      tag = new (std::nothrow) KSWFTagPlaceObject2();
+      break;
+    case KSWFTagDefineSprite::kCode:
+      tag = new (std::nothrow) KSWFTagDefineSprite();
+      break;
+    case KSWFTagPlaceObject3::kCode:
+      tag = new (std::nothrow) KSWFTagPlaceObject3();
+      break;
+    case KSWFTagSymbolClass::kCode:
+      tag = new (std::nothrow) KSWFTagSymbolClass();
+      break;
+    case KSWFTagDoABC::kCode:
+      tag = new (std::nothrow) KSWFTagDoABC();
+      break;
+    case KSWFTagDefineBinaryData::kCode:
+      tag = new (std::nothrow) KSWFTagDefineBinaryData();
+      break;
+    default:
+      tag = new (std::nothrow) KSWFTag();
+      break;
+  }
+  return std::unique_ptr<KSWFTag>(tag);
+}
+
+bool KSWF::LoadFromMemory(const void* data, uint32_t length) {
+  if (data == nullptr || length <= 7) {
+    return false;
+  }
+  Clear();
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (std::memcmp(bytes, "CWS", 3) == 0) {
+    compressed_ = true;
+  } else if (std::memcmp(bytes, "FWS", 3) == 0) {
+    compressed_ = false;
+  } else {
+    WriteErrorLog("Unknown file format");
+    return false;
+  }
+  version_ = bytes[3];
+  uint32_t fileLength = uint32_t(bytes[4]) | (uint32_t(bytes[5]) << 8) | (uint32_t(bytes[6]) << 16) |
+                        (uint32_t(bytes[7]) << 24);
+  KSWFRAWData body;
+  if (compressed_) {
+    KSWFRAWData packed;
+    if (!packed.Create(length - 8)) {
+      return false;
+    }
+    // The header's length is trusted only within bounds: it must hold the
+    // header itself, and the inflated body is capped.
+    if (fileLength < 8 || fileLength - 8 > kMaxInflatedSize) {
+      WriteErrorLog("File data uncompress error");
+      return false;
+    }
+    if (!body.Create(fileLength - 8)) {
+      return false;
+    }
+    packed.WriteBytes(length - 8, bytes + 8);
+    uLongf inflated = body.GetSize();
+    int rc = uncompress(body.GetData(), &inflated, packed.GetData(), packed.GetSize());
+    if (rc != Z_OK) {
+      WriteErrorLog("File data uncompress error");
+      return false;
+    }
+    if (inflated != body.GetSize()) {
+      WriteErrorLog("File data uncompress error (wrong size)");
+      return false;
+    }
+  } else {
+    // The length is checked before anything is allocated for it.
+    if (fileLength != length) {
+      WriteErrorLog("File data read error");
+      return false;
+    }
+    if (!body.Create(fileLength - 8)) {
+      return false;
+    }
+    body.WriteBytes(fileLength - 8, bytes + 8);
+  }
+  body.Rewind();
+  if (!ParseTags(body)) {
+    return false;
+  }
+  loaded_ = true;
+  return true;
+}
+
+bool KSWF::ParseTags(KSWFRAWData& body) {
+  if (!body.ReadRect(frameSize_)) {
+    WriteErrorLog("Rect data error");
+    return false;
+  }
+  if (!body.ReadUI16(frameRate_)) {
+    WriteErrorLog("Frame reate data error");
+    return false;
+  }
+  if (!body.ReadUI16(frameCount_)) {
+    WriteErrorLog("Frame count data error");
+    return false;
+  }
+  while (body.GetPosition() < body.GetSize()) {
+    uint16_t word = 0;
+    if (!body.ReadUI16(word)) {
+      WriteErrorLog("Get TAG name error");
+      return false;
+    }
+    int16_t code = static_cast<int16_t>(word >> 6);
+    uint32_t length = word & 0x3Fu;
+    bool longForm = false;
+    if (length == 0x3F) {
+      longForm = true;
+      if (!body.ReadUI32(length)) {
+        WriteErrorLog("Get TAG size error");
+        return false;
+      }
+    }
+    std::unique_ptr<KSWFTag> tag = CreateTag(code);
+    if (!tag) {
+      WriteErrorLog("TAG memory alloc error");
+      return false;
+    }
+    if (!tag->Create(code, length, longForm, body)) {
+      WriteErrorLog("TAG create error");
+      return false;
+    }
+    tags_.push_back(std::move(tag));
+  }
+  if (body.GetPosition() != body.GetSize()) {
+    WriteErrorLog("Parse file data error");
+    return false;
+  }
+  return true;
+}
+
+uint32_t KSWF::GetBitCount(uint32_t value) {
+  uint32_t bits = 0;
+  while (value != 0) {
+    bits++;
+    value >>= 1;
+  }
+  return bits + 1;
+}
+
+void KSWF::SetRect(int32_t width, int32_t height) {
+  frameSize_.xmin = 0;
+  frameSize_.ymin = 0;
+  frameSize_.xmax = static_cast<int32_t>(static_cast<uint32_t>(width) * 20u);
+  frameSize_.ymax = static_cast<int32_t>(static_cast<uint32_t>(height) * 20u);
+  uint32_t bx = GetBitCount(static_cast<uint32_t>(frameSize_.xmax));
+  uint32_t by = GetBitCount(static_cast<uint32_t>(frameSize_.ymax));
+  frameSize_.nbits = static_cast<uint8_t>(bx > by ? bx : by);
+}
+
+void KSWF::SetFrameRate(uint8_t fps) {
+  frameRate_ = static_cast<uint16_t>((uint32_t(fps) << 8) | (frameRate_ & 0xFFu));
+}
+
+void KSWF::SetBackgroundColor(uint8_t red, uint8_t green, uint8_t blue) {
+  for (std::unique_ptr<KSWFTag>& tag : tags_) {
+    if (auto* background = dynamic_cast<KSWFTagSetBackgroundColor*>(tag.get())) {
+      background->color = MakeRGB(red, green, blue);
+    }
+  }
+}
+
+void KSWF::SetBinaryData(uint16_t characterId, uint32_t length, const void* data) {
+  for (std::unique_ptr<KSWFTag>& tag : tags_) {
+    auto* binary = dynamic_cast<KSWFTagDefineBinaryData*>(tag.get());
+    if (binary != nullptr && binary->characterId == characterId) {
+      binary->SetData(length, data);
+    }
+  }
+}
+
+bool KSWF::BuildBody(std::vector<uint8_t>& out) {
+  uint64_t fileLength = uint64_t(frameSize_.GetSize()) + 12;
+  for (std::unique_ptr<KSWFTag>& tag : tags_) {
+    if (!tag->PrepareRawData()) {
+      WriteErrorLog("Prepare file data error");
+      return false;
+    }
+    fileLength += tag->GetSize();
+  }
+  if (fileLength > 0xFFFFFFFFu) {
+    WriteErrorLog("File size write error");
+    return false;
+  }
+  KSWFRAWData body;
+  if (!body.Create(static_cast<uint32_t>(fileLength - 8))) {
+    return false;
+  }
+  if (!body.WriteRect(frameSize_.nbits, frameSize_.xmin, frameSize_.xmax, frameSize_.ymin, frameSize_.ymax)) {
+    WriteErrorLog("File rect write error");
+    return false;
+  }
+  if (!body.WriteUI16(frameRate_)) {
+    WriteErrorLog("File frame rate write error");
+    return false;
+  }
+  if (!body.WriteUI16(frameCount_)) {
+    WriteErrorLog("File frame count write error");
+    return false;
+  }
+  for (std::unique_ptr<KSWFTag>& tag : tags_) {
+    if (!tag->Write(body)) {
+      WriteErrorLog("File TAG write error");
+      return false;
+    }
+  }
+  try {
+    out.assign(body.GetData(), body.GetData() + body.GetSize());
+  } catch (const std::bad_alloc&) {
+    WriteErrorLog("Memory alloc error. Size: %u", body.GetSize());
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// A file written under a temporary name beside its target and renamed over
+// it once complete; removed if it is never committed.
+class KPendingFile {
+ public:
+  explicit KPendingFile(const std::string& path) : path_(path), temp_(path + ".XXXXXX") {
+    int fd = ::mkstemp(temp_.data());
+    if (fd < 0) {
+      return;
+    }
+    // mkstemp creates the file for its owner alone; a movie gets the usual
+    // permissions.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    file_ = ::fdopen(fd, "wb");
+    if (file_ == nullptr) {
+      ::close(fd);
+      ::unlink(temp_.c_str());
+    }
+  }
+  ~KPendingFile() {
+    if (file_ != nullptr) {
+      std::fclose(file_);
+      ::unlink(temp_.c_str());
+    }
+  }
+  KPendingFile(const KPendingFile&) = delete;
+  KPendingFile& operator=(const KPendingFile&) = delete;
+
+  bool IsOpen() const { return file_ != nullptr; }
+  bool Write(const void* data, size_t size) { return std::fwrite(data, 1, size, file_) == size; }
+  bool Commit() {
+    bool ok = std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
+    if (ok && std::rename(temp_.c_str(), path_.c_str()) == 0) {
+      return true;
+    }
+    ::unlink(temp_.c_str());
+    return false;
+  }
+
+ private:
+  std::string path_;
+  std::string temp_;
+  FILE* file_ = nullptr;
+};
+
+}  // namespace
+
+bool KSWF::SaveToFile(const std::string& path) {
+  if (!loaded_) {
+    return false;
+  }
+  KPendingFile file(path);
+  if (!file.IsOpen()) {
+    WriteErrorLog("Open file to save error [%s]", path.c_str());
+    return false;
+  }
+  const char header[4] = {compressed_ ? 'C' : 'F', 'W', 'S', static_cast<char>(version_)};
+  if (!file.Write(header, 4)) {
+    WriteErrorLog("File header write error");
+    return false;
+  }
+  std::vector<uint8_t> body;
+  if (!BuildBody(body)) {
+    return false;
+  }
+  // The length is that of the uncompressed file, also for CWS.
+  uint32_t fileLength = static_cast<uint32_t>(body.size() + 8);
+  const uint8_t lengthBytes[4] = {static_cast<uint8_t>(fileLength), static_cast<uint8_t>(fileLength >> 8),
+                                  static_cast<uint8_t>(fileLength >> 16), static_cast<uint8_t>(fileLength >> 24)};
+  if (!file.Write(lengthBytes, 4)) {
+    WriteErrorLog("File size write error");
+    return false;
+  }
+  if (compressed_) {
+    // Room for the worst case: a body that does not shrink.
+    uLongf packedSize = compressBound(static_cast<uLong>(body.size()));
+    std::vector<uint8_t> packed;
+    try {
+      packed.resize(packedSize);
+    } catch (const std::bad_alloc&) {
+      WriteErrorLog("Memory alloc error. Size: %lu", static_cast<unsigned long>(packedSize));
+      return false;
+    }
+    if (compress(packed.data(), &packedSize, body.data(), static_cast<uLong>(body.size())) != Z_OK) {
+      WriteErrorLog("File data compress error");
+      return false;
+    }
+    if (!file.Write(packed.data(), packedSize)) {
+      WriteErrorLog("File data write error");
+      return false;
+    }
+  } else if (!file.Write(body.data(), body.size())) {
+    WriteErrorLog("File data write error");
+    return false;
+  }
+  if (!file.Commit()) {
+    WriteErrorLog("File data write error");
+    return false;
+  }
+  return true;
+}

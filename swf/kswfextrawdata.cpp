@@ -1,0 +1,236 @@
+#include "swf/kswfextrawdata.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/klog.h"
+
+void KSWFExtRAWData::AlignToByte() {
+  if (bitPosition_ != 0) {
+    position_++;
+    bitPosition_ = 0;
+    size_ = position_;
+  }
+}
+
+bool KSWFExtRAWData::Create(uint32_t size) {
+  if (size == 0) {
+    WriteErrorLog("Cannot create 0 size RAW data");
+    return false;
+  }
+  std::free(block_);
+  size_ = 0;
+  position_ = 0;
+  bitPosition_ = 0;
+  capacity_ = 0;
+  block_ = static_cast<uint8_t*>(std::calloc(size, 1));
+  if (block_ == nullptr) {
+    WriteErrorLog("Memory alloc error. Size: %u", size);
+    return false;
+  }
+  capacity_ = size;
+  return true;
+}
+
+bool KSWFExtRAWData::Grow(uint64_t steps) {
+  uint64_t capacity = uint64_t(capacity_) + steps * kGrowStep;
+  if (capacity > 0xFFFFFFFFu) {
+    WriteErrorLog("Cannot create expanded RAW data");
+    return false;
+  }
+  auto* block = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(capacity), 1));
+  if (block == nullptr) {
+    WriteErrorLog("Cannot create expanded RAW data");
+    return false;
+  }
+  if (block_ != nullptr && capacity_ > 0) {
+    std::memcpy(block, block_, capacity_);
+  }
+  std::free(block_);
+  block_ = block;
+  capacity_ = static_cast<uint32_t>(capacity);
+  return true;
+}
+
+bool KSWFExtRAWData::MakeRoom(uint64_t k) {
+  uint64_t end = uint64_t(position_) + k;
+  if (end < capacity_) {
+    return true;
+  }
+  // As many steps as it takes, in one allocation: the block always keeps at
+  // least one free byte behind the last write.
+  uint64_t steps = (end - capacity_) / kGrowStep + 1;
+  return Grow(steps);
+}
+
+void KSWFExtRAWData::Put(const void* bytes, uint32_t count) {
+  if (count > 0) {
+    std::memcpy(block_ + position_, bytes, count);
+  }
+  position_ += count;
+  size_ = position_;
+}
+
+bool KSWFExtRAWData::WriteUI8(uint8_t value) {
+  if (!MakeRoom(1)) {
+    return false;
+  }
+  Put(&value, 1);
+  return true;
+}
+
+bool KSWFExtRAWData::WriteBits(uint32_t count, uint32_t value) {
+  if (count > 32) {
+    return false;
+  }
+  for (uint32_t i = 0; i < count; i++) {
+    if (position_ >= capacity_ && !Grow(1)) {
+      return false;
+    }
+    uint32_t bit = (value >> (count - 1 - i)) & 1u;
+    block_[position_] = static_cast<uint8_t>(block_[position_] | (bit << (7 - bitPosition_)));
+    if (++bitPosition_ == 8) {
+      bitPosition_ = 0;
+      position_++;
+      size_ = position_;
+    }
+  }
+  return true;
+}
+
+bool KSWFExtRAWData::WriteBytes(uint32_t count, const void* source) {
+  if (source == nullptr) {
+    return false;
+  }
+  if (count == 0) {
+    return true;
+  }
+  if (!MakeRoom(count)) {
+    return false;
+  }
+  Put(source, count);
+  return true;
+}
+
+bool KSWFExtRAWData::WriteUI16(uint16_t value) {
+  uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+  if (!MakeRoom(2)) {
+    return false;
+  }
+  Put(bytes, 2);
+  return true;
+}
+
+bool KSWFExtRAWData::WriteUI32(uint32_t value) {
+  uint8_t bytes[4];
+  for (int i = 0; i < 4; i++) {
+    bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+  }
+  if (!MakeRoom(4)) {
+    return false;
+  }
+  Put(bytes, 4);
+  return true;
+}
+
+bool KSWFExtRAWData::WriteMatrix(const KSWFMatrix& m) {
+  auto bits = [this](int32_t n, int32_t v) { return WriteBits(static_cast<uint32_t>(n), static_cast<uint32_t>(v)); };
+  if (!bits(1, m.hasScale)) {
+    return false;
+  }
+  if (m.hasScale && (!bits(5, m.scaleBits) || !bits(m.scaleBits, m.scaleX) || !bits(m.scaleBits, m.scaleY))) {
+    return false;
+  }
+  if (!bits(1, m.hasRotate)) {
+    return false;
+  }
+  if (m.hasRotate &&
+      (!bits(5, m.rotateBits) || !bits(m.rotateBits, m.rotateSkew0) || !bits(m.rotateBits, m.rotateSkew1))) {
+    return false;
+  }
+  if (!bits(5, m.translateBits)) {
+    return false;
+  }
+  if (m.translateBits != 0 && (!bits(m.translateBits, m.translateX) || !bits(m.translateBits, m.translateY))) {
+    return false;
+  }
+  AlignToByte();
+  return true;
+}
+
+bool KSWFExtRAWData::WriteColorTransform(const KSWFColorTransform& c) {
+  auto bits = [this](int32_t n, int32_t v) { return WriteBits(static_cast<uint32_t>(n), static_cast<uint32_t>(v)); };
+  if (!bits(1, c.hasAdd) || !bits(1, c.hasMult) || !bits(4, c.nbits)) {
+    return false;
+  }
+  if (c.hasMult && (!bits(c.nbits, c.redMult) || !bits(c.nbits, c.greenMult) || !bits(c.nbits, c.blueMult) ||
+                    !bits(c.nbits, c.alphaMult))) {
+    return false;
+  }
+  if (c.hasAdd && (!bits(c.nbits, c.redAdd) || !bits(c.nbits, c.greenAdd) || !bits(c.nbits, c.blueAdd) ||
+                   !bits(c.nbits, c.alphaAdd))) {
+    return false;
+  }
+  AlignToByte();
+  return true;
+}
+
+bool KSWFExtRAWData::WriteRGB(const KSWFRGB& color) {
+  return WriteUI8(color.red) && WriteUI8(color.green) && WriteUI8(color.blue);
+}
+
+bool KSWFExtRAWData::WriteString(const std::string& value) {
+  if (!MakeRoom(uint64_t(value.size()) + 1)) {
+    return false;
+  }
+  Put(value.data(), static_cast<uint32_t>(value.size()));
+  const uint8_t zero = 0;
+  Put(&zero, 1);
+  return true;
+}
+
+bool KSWFExtRAWData::WriteABCU8(uint8_t value) { return WriteUI8(value); }
+
+bool KSWFExtRAWData::WriteU30(uint32_t value) { return WriteEncodedU32(value); }
+
+bool KSWFExtRAWData::WriteEncodedU32(uint32_t value) {
+  do {
+    uint8_t byte = value & 0x7F;
+    value >>= 7;
+    if (value != 0) {
+      byte |= 0x80;
+    }
+    if (!WriteUI8(byte)) {
+      return false;
+    }
+  } while (value != 0);
+  return true;
+}
+
+bool KSWFExtRAWData::WriteS24(uint32_t value) {
+  return WriteABCU8(static_cast<uint8_t>(value)) && WriteABCU8(static_cast<uint8_t>(value >> 8)) &&
+         WriteABCU8(static_cast<uint8_t>(value >> 16));
+}
+
+bool KSWFExtRAWData::WriteABCU32(uint32_t value) { return WriteEncodedU32(value); }
+
+bool KSWFExtRAWData::WriteD64(double value) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &value, 8);
+  uint8_t bytes[8];
+  for (int i = 0; i < 8; i++) {
+    bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
+  }
+  if (!MakeRoom(8)) {
+    return false;
+  }
+  Put(bytes, 8);
+  return true;
+}
+
+bool KSWFExtRAWData::WriteABCString(std::string value) {
+  if (value.size() > 0xFFFFFFFFu || !WriteU30(static_cast<uint32_t>(value.size()))) {
+    return false;
+  }
+  return WriteBytes(static_cast<uint32_t>(value.size()), value.data());
+}

@@ -1,0 +1,65 @@
+#include "swf/kswftagdefinebinarydata.h"
+
+#include <new>
+
+#include "core/klog.h"
+#include "swf/kswfextrawdata.h"
+
+bool KSWFTagDefineBinaryData::Create(int16_t code, uint32_t length, bool longForm, KSWFRAWData& reader) {
+  if (!KSWFTag::Create(code, length, longForm, reader)) {
+    return false;
+  }
+  uint32_t reserved = 0;
+  if (!body_.ReadUI16(characterId) || !body_.ReadUI32(reserved)) {
+    return false;
+  }
+  uint32_t dataLength = length - 6;
+  try {
+    data.resize(dataLength);
+  } catch (const std::bad_alloc&) {
+    WriteErrorLog("KSWFTagDefineBinaryData::Create Memory error");
+    return false;
+  }
+  return dataLength == 0 || body_.ReadBytes(dataLength, data.data());
+}
+
+bool KSWFTagDefineBinaryData::Create(int16_t code, uint16_t id, uint32_t length, const void* bytes) {
+  code_ = code;
+  longForm_ = true;
+  characterId = id;
+  if (!SetData(length, bytes)) {
+    WriteErrorLog("KSWFTagDefineBinaryData::Create Memory error");
+    return false;
+  }
+  return PrepareRawData();
+}
+
+bool KSWFTagDefineBinaryData::SetData(uint32_t length, const void* bytes) {
+  if (bytes == nullptr && length > 0) {
+    return false;
+  }
+  try {
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    std::vector<uint8_t> copy(p, p + (p == nullptr ? 0 : length));
+    data.swap(copy);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool KSWFTagDefineBinaryData::PrepareRawData() {
+  KSWFExtRAWData writer;
+  if (!writer.Create(GetBodySize() > 0 ? GetBodySize() : 6)) {
+    return false;
+  }
+  if (!writer.WriteUI16(characterId) || !writer.WriteUI32(0) ||
+      (!data.empty() && !writer.WriteBytes(static_cast<uint32_t>(data.size()), data.data()))) {
+    return false;
+  }
+  if (!SetBody(writer)) {
+    return false;
+  }
+  DecideLongForm();
+  return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <vector>
+
+#include "swf/kswftag.h"
+
+// DefineBinaryData (code 87): a character id, a reserved word (written as 0)
+// and the data.
+class KSWFTagDefineBinaryData : public KSWFTag {
+ public:
+  static constexpr int16_t kCode = 87;
+
+  bool Create(int16_t code, uint32_t length, bool longForm, KSWFRAWData& reader) override;
+  // Builds a new tag from values.
+  bool Create(int16_t code, uint16_t characterId, uint32_t length, const void* data);
+  bool PrepareRawData() override;
+  // Replaces the data with a copy of the bytes; false, with the old data
+  // kept, when the copy cannot be made.
+  bool SetData(uint32_t length, const void* bytes);
+
+  uint16_t characterId = 0;
+  std::vector<uint8_t> data;
+};

@@ -1,0 +1,52 @@
+#include "swf/kswftagdefinebitsjpeg2.h"
+
+#include <new>
+
+#include "core/klog.h"
+#include "swf/kswfextrawdata.h"
+
+bool KSWFTagDefineBitsJPEG2::Create(int16_t code, uint32_t length, bool longForm, KSWFRAWData& reader) {
+  if (!KSWFTag::Create(code, length, longForm, reader)) {
+    return false;
+  }
+  if (!body_.ReadUI16(characterId)) {
+    return false;
+  }
+  uint32_t dataLength = length - 2;
+  try {
+    data.resize(dataLength);
+  } catch (const std::bad_alloc&) {
+    WriteErrorLog("KSWFTagDefineBitsJPEG2::Create Memory error");
+    return false;
+  }
+  return dataLength == 0 || body_.ReadBytes(dataLength, data.data());
+}
+
+bool KSWFTagDefineBitsJPEG2::Create(int16_t code, uint16_t id, uint32_t length, const void* bytes) {
+  code_ = code;
+  longForm_ = true;
+  characterId = id;
+  try {
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    data.assign(p, p + (p == nullptr ? 0 : length));
+  } catch (const std::bad_alloc&) {
+    WriteErrorLog("KSWFTagDefineBitsJPEG2::Create Memory error");
+    return false;
+  }
+  return PrepareRawData();
+}
+
+bool KSWFTagDefineBitsJPEG2::PrepareRawData() {
+  KSWFExtRAWData writer;
+  if (!writer.Create(GetBodySize() > 0 ? GetBodySize() : 2)) {
+    return false;
+  }
+  if (!writer.WriteUI16(characterId) || (!data.empty() && !writer.WriteBytes(static_cast<uint32_t>(data.size()), data.data()))) {
+    return false;
+  }
+  if (!SetBody(writer)) {
+    return false;
+  }
+  DecideLongForm();
+  return true;
+}

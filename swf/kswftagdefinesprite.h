@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "swf/kswftag.h"
+
+// DefineSprite (code 39): a sprite's id, frame count and its own timeline of
+// nested tags, which are built by the movie's tag factory and so read and
+// written like tags at the top level.
+class KSWFTagDefineSprite : public KSWFTag {
+ public:
+  static constexpr int16_t kCode = 39;
+  // Sprites nest at most this deep; deeper input is refused rather than
+  // exhausting the stack.
+  static constexpr int kMaxNesting = 32;
+
+  bool Create(int16_t code, uint32_t length, bool longForm, KSWFRAWData& reader) override;
+  bool PrepareRawData() override;
+
+  uint16_t spriteId = 0;
+  uint16_t frameCount = 0;
+  std::vector<std::unique_ptr<KSWFTag>> tags;
+};

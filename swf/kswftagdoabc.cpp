@@ -1,0 +1,519 @@
+#include "swf/kswftagdoabc.h"
+
+#include "core/klog.h"
+#include "swf/kswfextrawdata.h"
+
+namespace {
+
+// A list count that cannot be right: every element takes at least one
+// byte, so a count beyond the bytes left is refused before sizing a list.
+bool ReadListCount(KSWFRAWData& s, uint32_t& count) {
+  return s.ReadU30(count) && count <= s.GetRemaining();
+}
+
+bool WriteCount(KSWFRAWData& w, size_t count) {
+  return count <= 0xFFFFFFFFu && w.WriteU30(static_cast<uint32_t>(count));
+}
+
+}  // namespace
+
+bool KSWFTagDoABC::Create(int16_t code, uint32_t length, bool longForm, KSWFRAWData& reader) {
+  if (!KSWFTag::Create(code, length, longForm, reader)) {
+    return false;
+  }
+  KSWFRAWData& s = body_;
+  if (!s.ReadUI32(flags)) {
+    WriteErrorLog("KSWFTagDoABC::Create Flags not found");
+    return false;
+  }
+  if (!s.ReadString(name)) {
+    WriteErrorLog("KSWFTagDoABC::Create Name not found");
+    return false;
+  }
+  if (!s.ReadUI16(minorVersion)) {
+    WriteErrorLog("KSWFTagDoABC::Create Minor version not found");
+    return false;
+  }
+  if (!s.ReadUI16(majorVersion)) {
+    WriteErrorLog("KSWFTagDoABC::Create Major version not found");
+    return false;
+  }
+  if (!ReadCPool(s)) {
+    WriteErrorLog("KSWFTagDoABC::Create CPool not found");
+    return false;
+  }
+  if (!ReadMethods(s)) {
+    WriteErrorLog("KSWFTagDoABC::Create Methods not found");
+    return false;
+  }
+  if (!ReadMetadata(s)) {
+    WriteErrorLog("KSWFTagDoABC::Create Metadata not found");
+    return false;
+  }
+  if (!ReadInstances(s)) {
+    WriteErrorLog("KSWFTagDoABC::Create Instance not found");
+    return false;
+  }
+  if (!ReadScripts(s)) {
+    WriteErrorLog("KSWFTagDoABC::Create Script not found");
+    return false;
+  }
+  if (!ReadMethodBodies(s)) {
+    WriteErrorLog("KSWFTagDoABC::Create Method body not found");
+    return false;
+  }
+  trailing.clear();
+  if (s.GetRemaining() > 0) {
+    WriteErrorLog("DoABC not fully read [left: %u bytes]", s.GetRemaining());
+    trailing.resize(s.GetRemaining());
+    s.ReadBytes(static_cast<uint32_t>(trailing.size()), trailing.data());
+  }
+  return true;
+}
+
+bool KSWFTagDoABC::PrepareRawData() {
+  KSWFExtRAWData w;
+  if (!w.Create(GetBodySize() > 0 ? GetBodySize() : 16)) {
+    return false;
+  }
+  if (!w.WriteUI32(flags)) {
+    WriteErrorLog("KSWFTagDoABC::PrepareRawData Write flags error");
+    return false;
+  }
+  if (!w.WriteString(name)) {
+    WriteErrorLog("KSWFTagDoABC::PrepareRawData Write name error");
+    return false;
+  }
+  if (!w.WriteUI16(minorVersion)) {
+    WriteErrorLog("KSWFTagDoABC::PrepareRawData Write minor error");
+    return false;
+  }
+  if (!w.WriteUI16(majorVersion)) {
+    WriteErrorLog("KSWFTagDoABC::PrepareRawData Write major error");
+    return false;
+  }
+  if (obfuscatedCPool.multinames.size() > 1) {
+    if (!WriteObfuscatedCPool(w)) {
+      WriteErrorLog("KSWFTagDoABC::PrepareRawData Write Obfuscated CPool error");
+      return false;
+    }
+  } else if (!WriteCPool(w)) {
+    WriteErrorLog("KSWFTagDoABC::PrepareRawData Write CPool error");
+    return false;
+  }
+  if (!WriteMethods(w)) {
+    WriteErrorLog("KSWFTagDoABC::PrepareRawData Write Methods error");
+    return false;
+  }
+  if (!WriteMetadata(w)) {
+    WriteErrorLog("KSWFTagDoABC::PrepareRawData Write Metadata error");
+    return false;
+  }
+  if (!WriteInstances(w)) {
+    WriteErrorLog("KSWFTagDoABC::PrepareRawData Write Instances error");
+    return false;
+  }
+  if (!WriteScripts(w)) {
+    WriteErrorLog("KSWFTagDoABC::PrepareRawData Write Scripts error");
+    return false;
+  }
+  if (!WriteMethodBodies(w)) {
+    WriteErrorLog("KSWFTagDoABC::PrepareRawData Write Method bodies error");
+    return false;
+  }
+  if (!trailing.empty() && !w.WriteBytes(static_cast<uint32_t>(trailing.size()), trailing.data())) {
+    return false;
+  }
+  return SetBody(w);
+}
+
+bool KSWFTagDoABC::Write(KSWFRAWData& writer) { return KSWFTag::Write(writer); }
+
+bool KSWFTagDoABC::ReadCPool(KSWFRAWData& reader) { return cpool.Read(reader); }
+
+bool KSWFTagDoABC::WriteCPool(KSWFRAWData& writer) { return KDoABCCPool::Write(writer, cpool, cpool); }
+
+bool KSWFTagDoABC::WriteObfuscatedCPool(KSWFRAWData& writer) {
+  return KDoABCCPool::Write(writer, cpool, obfuscatedCPool);
+}
+
+bool KSWFTagDoABC::ReadMethods(KSWFRAWData& s) {
+  uint32_t count = 0;
+  if (!ReadListCount(s, count)) {
+    return false;
+  }
+  methods.assign(count, KDoABCMethod());
+  for (KDoABCMethod& m : methods) {
+    uint32_t parameters = 0;
+    if (!ReadListCount(s, parameters) || !s.ReadU30(m.returnType)) {
+      return false;
+    }
+    m.parameterTypes.assign(parameters, 0);
+    for (uint32_t& type : m.parameterTypes) {
+      if (!s.ReadU30(type)) {
+        return false;
+      }
+    }
+    if (!s.ReadU30(m.name) || !s.ReadABCU8(m.flags)) {
+      return false;
+    }
+    if (m.flags & KDoABCMethod::kHasOptional) {
+      uint32_t options = 0;
+      if (!ReadListCount(s, options)) {
+        return false;
+      }
+      m.optionalParameters.assign(options, KDoABCMethodOptionalParameter());
+      for (KDoABCMethodOptionalParameter& option : m.optionalParameters) {
+        if (!s.ReadU30(option.value) || !s.ReadABCU8(option.kind)) {
+          return false;
+        }
+      }
+    }
+    if (m.flags & KDoABCMethod::kHasParamNames) {
+      m.parameterNames.assign(parameters, 0);
+      for (uint32_t& parameterName : m.parameterNames) {
+        if (!s.ReadU30(parameterName)) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+bool KSWFTagDoABC::ReadMetadata(KSWFRAWData& s) {
+  uint32_t count = 0;
+  if (!ReadListCount(s, count)) {
+    return false;
+  }
+  metadata.assign(count, KDoABCMetadata());
+  for (KDoABCMetadata& entry : metadata) {
+    uint32_t items = 0;
+    if (!s.ReadU30(entry.name) || !ReadListCount(s, items)) {
+      return false;
+    }
+    entry.items.assign(items, KDoABCMetadataItem());
+    for (KDoABCMetadataItem& item : entry.items) {
+      if (!s.ReadU30(item.key) || !s.ReadU30(item.value)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool KSWFTagDoABC::ReadInstances(KSWFRAWData& s) {
+  uint32_t count = 0;
+  if (!ReadListCount(s, count)) {
+    return false;
+  }
+  instances.clear();
+  instances.resize(count);
+  for (KDoABCClassInstance& instance : instances) {
+    if (!s.ReadU30(instance.name) || !s.ReadU30(instance.superName) || !s.ReadABCU8(instance.flags)) {
+      return false;
+    }
+    if ((instance.flags & KDoABCClassInstance::kProtectedNs) && !s.ReadU30(instance.protectedNamespace)) {
+      return false;
+    }
+    uint32_t interfaces = 0;
+    if (!ReadListCount(s, interfaces)) {
+      return false;
+    }
+    instance.interfaces.assign(interfaces, 0);
+    for (uint32_t& index : instance.interfaces) {
+      if (!s.ReadU30(index)) {
+        return false;
+      }
+    }
+    if (!s.ReadU30(instance.initializer) || !ReadTraits(s, instance.traits)) {
+      return false;
+    }
+  }
+  classes.clear();
+  classes.resize(count);
+  for (KDoABCClass& cls : classes) {
+    if (!s.ReadU30(cls.initializer) || !ReadTraits(s, cls.traits)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool KSWFTagDoABC::ReadScripts(KSWFRAWData& s) {
+  uint32_t count = 0;
+  if (!ReadListCount(s, count)) {
+    return false;
+  }
+  scripts.clear();
+  scripts.resize(count);
+  for (KDoABCScript& script : scripts) {
+    if (!s.ReadU30(script.initializer) || !ReadTraits(s, script.traits)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool KSWFTagDoABC::ReadMethodBodies(KSWFRAWData& s) {
+  uint32_t count = 0;
+  if (!ReadListCount(s, count)) {
+    return false;
+  }
+  methodBodies.clear();
+  methodBodies.resize(count);
+  for (KDoABCMethodBody& body : methodBodies) {
+    uint32_t codeLength = 0;
+    if (!s.ReadU30(body.method) || !s.ReadU30(body.maxStack) || !s.ReadU30(body.localCount) ||
+        !s.ReadU30(body.initScopeDepth) || !s.ReadU30(body.maxScopeDepth) || !s.ReadU30(codeLength)) {
+      return false;
+    }
+    // The code length is checked against the bytes left before the code is
+    // allocated; an empty code array is accepted.
+    if (codeLength > s.GetRemaining()) {
+      return false;
+    }
+    body.code.assign(codeLength, 0);
+    if (codeLength > 0 && !s.ReadABCBytes(codeLength, body.code.data())) {
+      return false;
+    }
+    uint32_t exceptions = 0;
+    if (!ReadListCount(s, exceptions)) {
+      return false;
+    }
+    body.exceptions.assign(exceptions, KDoABCMethodException());
+    for (KDoABCMethodException& e : body.exceptions) {
+      if (!s.ReadU30(e.from) || !s.ReadU30(e.to) || !s.ReadU30(e.target) || !s.ReadU30(e.exceptionType) ||
+          !s.ReadU30(e.variableName)) {
+        return false;
+      }
+    }
+    if (!ReadTraits(s, body.traits)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool KSWFTagDoABC::ReadTraits(KSWFRAWData& s, std::vector<KDoABCTrait>& traits) {
+  uint32_t count = 0;
+  if (!ReadListCount(s, count)) {
+    return false;
+  }
+  traits.clear();
+  traits.resize(count);
+  for (KDoABCTrait& trait : traits) {
+    if (!s.ReadU30(trait.name) || !s.ReadABCU8(trait.kind)) {
+      return false;
+    }
+    bool ok = false;
+    switch (trait.Type()) {
+      case KDoABCTrait::kSlot:
+      case KDoABCTrait::kConst:
+        ok = s.ReadU30(trait.slotId) && s.ReadU30(trait.typeName) && s.ReadU30(trait.valueIndex) &&
+             (trait.valueIndex == 0 || s.ReadABCU8(trait.valueKind));
+        break;
+      case KDoABCTrait::kClass:
+        ok = s.ReadU30(trait.slotId) && s.ReadU30(trait.classIndex);
+        break;
+      case KDoABCTrait::kFunction:
+        ok = s.ReadU30(trait.slotId) && s.ReadU30(trait.function);
+        break;
+      case KDoABCTrait::kMethod:
+      case KDoABCTrait::kGetter:
+      case KDoABCTrait::kSetter:
+        ok = s.ReadU30(trait.dispId) && s.ReadU30(trait.method);
+        break;
+      default:
+        WriteErrorLog("Unsupported trait 0x%x", trait.kind);
+        return false;
+    }
+    if (!ok) {
+      return false;
+    }
+    if (trait.kind & KDoABCTrait::kHasMetadata) {
+      uint32_t entries = 0;
+      if (!ReadListCount(s, entries)) {
+        return false;
+      }
+      trait.metadata.assign(entries, 0);
+      for (uint32_t& index : trait.metadata) {
+        if (!s.ReadU30(index)) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+bool KSWFTagDoABC::WriteMethods(KSWFRAWData& w) {
+  if (!WriteCount(w, methods.size())) {
+    return false;
+  }
+  for (const KDoABCMethod& m : methods) {
+    if (!WriteCount(w, m.parameterTypes.size()) || !w.WriteU30(m.returnType)) {
+      return false;
+    }
+    for (uint32_t type : m.parameterTypes) {
+      if (!w.WriteU30(type)) {
+        return false;
+      }
+    }
+    if (!w.WriteU30(m.name) || !w.WriteABCU8(m.flags)) {
+      return false;
+    }
+    if (m.flags & KDoABCMethod::kHasOptional) {
+      if (!WriteCount(w, m.optionalParameters.size())) {
+        return false;
+      }
+      for (const KDoABCMethodOptionalParameter& option : m.optionalParameters) {
+        if (!w.WriteU30(option.value) || !w.WriteABCU8(option.kind)) {
+          return false;
+        }
+      }
+    }
+    if (m.flags & KDoABCMethod::kHasParamNames) {
+      for (uint32_t parameterName : m.parameterNames) {
+        if (!w.WriteU30(parameterName)) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+bool KSWFTagDoABC::WriteMetadata(KSWFRAWData& w) {
+  if (!WriteCount(w, metadata.size())) {
+    return false;
+  }
+  for (const KDoABCMetadata& entry : metadata) {
+    if (!w.WriteU30(entry.name) || !WriteCount(w, entry.items.size())) {
+      return false;
+    }
+    for (const KDoABCMetadataItem& item : entry.items) {
+      if (!w.WriteU30(item.key) || !w.WriteU30(item.value)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool KSWFTagDoABC::WriteInstances(KSWFRAWData& w) {
+  if (!WriteCount(w, instances.size())) {
+    return false;
+  }
+  for (const KDoABCClassInstance& instance : instances) {
+    if (!w.WriteU30(instance.name) || !w.WriteU30(instance.superName) || !w.WriteABCU8(instance.flags)) {
+      return false;
+    }
+    if ((instance.flags & KDoABCClassInstance::kProtectedNs) && !w.WriteU30(instance.protectedNamespace)) {
+      return false;
+    }
+    if (!WriteCount(w, instance.interfaces.size())) {
+      return false;
+    }
+    for (uint32_t index : instance.interfaces) {
+      if (!w.WriteU30(index)) {
+        return false;
+      }
+    }
+    if (!w.WriteU30(instance.initializer) || !WriteTraits(w, instance.traits)) {
+      return false;
+    }
+  }
+  for (const KDoABCClass& cls : classes) {
+    if (!w.WriteU30(cls.initializer) || !WriteTraits(w, cls.traits)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool KSWFTagDoABC::WriteScripts(KSWFRAWData& w) {
+  if (!WriteCount(w, scripts.size())) {
+    return false;
+  }
+  for (const KDoABCScript& script : scripts) {
+    if (!w.WriteU30(script.initializer) || !WriteTraits(w, script.traits)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool KSWFTagDoABC::WriteMethodBodies(KSWFRAWData& w) {
+  if (!WriteCount(w, methodBodies.size())) {
+    return false;
+  }
+  for (const KDoABCMethodBody& body : methodBodies) {
+    if (!w.WriteU30(body.method) || !w.WriteU30(body.maxStack) || !w.WriteU30(body.localCount) ||
+        !w.WriteU30(body.initScopeDepth) || !w.WriteU30(body.maxScopeDepth) || !WriteCount(w, body.code.size())) {
+      return false;
+    }
+    if (!body.code.empty() && !w.WriteBytes(static_cast<uint32_t>(body.code.size()), body.code.data())) {
+      return false;
+    }
+    if (!WriteCount(w, body.exceptions.size())) {
+      return false;
+    }
+    for (const KDoABCMethodException& e : body.exceptions) {
+      if (!w.WriteU30(e.from) || !w.WriteU30(e.to) || !w.WriteU30(e.target) || !w.WriteU30(e.exceptionType) ||
+          !w.WriteU30(e.variableName)) {
+        return false;
+      }
+    }
+    if (!WriteTraits(w, body.traits)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool KSWFTagDoABC::WriteTraits(KSWFRAWData& w, const std::vector<KDoABCTrait>& traits) {
+  if (!WriteCount(w, traits.size())) {
+    return false;
+  }
+  for (const KDoABCTrait& trait : traits) {
+    if (!w.WriteU30(trait.name) || !w.WriteABCU8(trait.kind)) {
+      return false;
+    }
+    bool ok = true;
+    switch (trait.Type()) {
+      case KDoABCTrait::kSlot:
+      case KDoABCTrait::kConst:
+        ok = w.WriteU30(trait.slotId) && w.WriteU30(trait.typeName) && w.WriteU30(trait.valueIndex) &&
+             (trait.valueIndex == 0 || w.WriteABCU8(trait.valueKind));
+        break;
+      case KDoABCTrait::kClass:
+        ok = w.WriteU30(trait.slotId) && w.WriteU30(trait.classIndex);
+        break;
+      case KDoABCTrait::kFunction:
+        ok = w.WriteU30(trait.slotId) && w.WriteU30(trait.function);
+        break;
+      case KDoABCTrait::kMethod:
+      case KDoABCTrait::kGetter:
+      case KDoABCTrait::kSetter:
+        ok = w.WriteU30(trait.dispId) && w.WriteU30(trait.method);
+        break;
+      default:
+        break;  // nothing after the kind
+    }
+    if (!ok) {
+      return false;
+    }
+    if (trait.kind & KDoABCTrait::kHasMetadata) {
+      if (!WriteCount(w, trait.metadata.size())) {
+        return false;
+      }
+      for (uint32_t index : trait.metadata) {
+        if (!w.WriteU30(index)) {
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
