@@ -16,23 +16,18 @@ import haxe.io.BytesBuffer;
  *   haxe -cp runtime -cp runtime/tools --run FinishMovie <compiled.swf> <template.swf>
  */
 class FinishMovie {
-	static inline var TAG_END = 0;
-	static inline var TAG_SHOW_FRAME = 1;
-	static inline var TAG_SET_BACKGROUND_COLOR = 9;
-	static inline var TAG_DO_ABC = 82;
-	static inline var TAG_DO_ABC_DEFINE = 72;
-	static inline var TAG_FILE_ATTRIBUTES = 69;
-	static inline var TAG_SYMBOL_CLASS = 76;
-	static inline var TAG_DEFINE_BINARY_DATA = 87;
+	public static inline var TAG_END = 0;
+	public static inline var TAG_SHOW_FRAME = 1;
+	public static inline var TAG_SET_BACKGROUND_COLOR = 9;
+	public static inline var TAG_DO_ABC_DEFINE = 72;
+	public static inline var TAG_DO_ABC = 82;
+	public static inline var TAG_FILE_ATTRIBUTES = 69;
+	public static inline var TAG_SYMBOL_CLASS = 76;
+	public static inline var TAG_DEFINE_BINARY_DATA = 87;
 
-	static inline var BOOT_CLASS = "haxe";
-	static inline var DOCUMENT_CLASS = "Ombrisk3DSWF";
-	static inline var DATA_CLASS = "Ombrisk3DSWF_sceneInfo";
-
-	static function Fail(message:String):Void {
-		Sys.stderr().writeString('FinishMovie: $message\n');
-		Sys.exit(1);
-	}
+	public static inline var BOOT_CLASS = "haxe";
+	public static inline var DOCUMENT_CLASS = "Ombrisk3DSWF";
+	public static inline var DATA_CLASS = "Ombrisk3DSWF_sceneInfo";
 
 	static function main() {
 		var args = Sys.args();
@@ -40,129 +35,28 @@ class FinishMovie {
 			Sys.stderr().writeString("usage: FinishMovie <compiled.swf> <template.swf>\n");
 			Sys.exit(2);
 		}
-		var file = sys.io.File.getBytes(args[0]);
-		if (file.length < 8)
-			Fail("not a movie");
-		var signature = file.getString(0, 3);
-		var version = file.get(3);
-		if (signature != "CWS" && signature != "FWS")
-			Fail('unknown signature $signature');
-		if (version < 13)
-			Fail('movie version $version is older than Flash Player 11');
-		var body = signature == "CWS" ? haxe.zip.Uncompress.run(file.sub(8, file.length - 8)) : file.sub(8, file.length - 8);
-		if (body.length + 8 != file.getInt32(4))
-			Fail('file length field ${file.getInt32(4)} does not match the movie (${body.length + 8})');
-
-		var rectBits = body.get(0) >> 3;
-		var headerSize = Std.int((5 + 4 * rectBits + 7) / 8) + 4;
-		if (headerSize > body.length)
-			Fail("movie header cut short");
-
-		var out = new BytesBuffer();
-		out.addBytes(body, 0, headerSize);
-		var p = headerSize;
-		var codes = [];
-		var background = false, binaryData = 0, code = 0, symbolsDone = false, abc:Bytes = null;
-		while (p < body.length) {
-			if (p + 2 > body.length)
-				Fail('tag header cut short at $p');
-			var word = body.getUInt16(p);
-			code = word >> 6;
-			var length = word & 0x3F;
-			var start = p + 2;
-			if (length == 0x3F) {
-				if (start + 4 > body.length)
-					Fail('tag header cut short at $p');
-				length = body.getInt32(start);
-				start += 4;
-			}
-			if (length < 0 || length > body.length - start)
-				Fail('tag $code at $p runs past the end of the movie');
-			var tag = body.sub(start, length);
-			codes.push(code);
-			switch (code) {
-				case TAG_FILE_ATTRIBUTES:
-					if (codes.length != 1 || length < 4 || (tag.get(0) & 0x08) == 0)
-						Fail("the first tag is no FileAttributes of an ActionScript 3 movie");
-				case TAG_SET_BACKGROUND_COLOR:
-					background = true;
-				case TAG_DEFINE_BINARY_DATA:
-					if (length < 6)
-						Fail("DefineBinaryData cut short");
-					if (tag.getUInt16(0) == 1) {
-						binaryData++;
-						CheckScene(tag.sub(6, length - 6));
-					}
-				case TAG_DO_ABC | TAG_DO_ABC_DEFINE:
-					abc = tag;
-				case TAG_SYMBOL_CLASS:
-					if (abc == null)
-						Fail("SymbolClass before the bytecode");
-					var symbols = RebindRoot(tag);
-					out.addBytes(TagHeader(TAG_SYMBOL_CLASS, symbols.length), 0, 2);
-					out.addBytes(symbols, 0, symbols.length);
-					symbolsDone = true;
-					p = start + length;
-					continue;
-				default:
-			}
-			out.addBytes(body, p, start + length - p);
-			p = start + length;
-			if (code == TAG_END)
-				break;
+		try {
+			var movie = MovieTags.Read(sys.io.File.getBytes(args[0]));
+			RebindRoot(movie);
+			Sys.println(Check(movie));
+			sys.io.File.saveBytes(args[1], movie.Write());
+		} catch (e:String) {
+			Sys.stderr().writeString('FinishMovie: $e\n');
+			Sys.exit(1);
 		}
-		if (code != TAG_END || p != body.length)
-			Fail("the movie does not end with its End tag");
-		if (!background)
-			Fail("no SetBackgroundColor tag");
-		if (binaryData != 1)
-			Fail('$binaryData DefineBinaryData tags of character id 1, not one');
-		if (!symbolsDone)
-			Fail("no SymbolClass tag");
-		if (codes.indexOf(TAG_SHOW_FRAME) < 0)
-			Fail("no ShowFrame tag");
-		for (name in [DOCUMENT_CLASS, DATA_CLASS, "KOmbrisk3D", "com.quarnell.ombrisk3d"])
-			if (!Contains(abc, name))
-				Fail('the bytecode declares no $name');
-
-		var finished = out.getBytes();
-		var result = new BytesBuffer();
-		result.addString("CWS");
-		result.addByte(version);
-		result.addInt32(finished.length + 8);
-		var packed = haxe.zip.Compress.run(finished, 9);
-		result.addBytes(packed, 0, packed.length);
-		sys.io.File.saveBytes(args[1], result.getBytes());
 	}
 
-	/** Tag header in the short form (every tag this tool writes is short). */
-	static function TagHeader(code:Int, length:Int):Bytes {
-		if (length >= 0x3F)
-			Fail("tag too long for the short form");
-		var h = Bytes.alloc(2);
-		h.setUInt16(0, (code << 6) | length);
-		return h;
-	}
-
-	/** The symbol classes with the root bound to the document class instead of the boot class. */
-	static function RebindRoot(tag:Bytes):Bytes {
-		var count = tag.getUInt16(0);
-		var p = 2;
-		var names = new Map<Int, String>();
-		for (i in 0...count) {
-			if (p + 2 > tag.length)
-				Fail("SymbolClass cut short");
-			var id = tag.getUInt16(p);
-			var end = p + 2;
-			while (end < tag.length && tag.get(end) != 0)
-				end++;
-			if (end >= tag.length)
-				Fail("SymbolClass name without its end");
-			names.set(id, tag.getString(p + 2, end - p - 2));
-			p = end + 1;
-		}
-		if (count != 2 || names.get(0) != BOOT_CLASS || names.get(1) != DATA_CLASS)
-			Fail('unexpected symbol classes $names');
+	/** Binds character id 0 to the document class instead of the boot class. */
+	static function RebindRoot(movie:MovieTags):Void {
+		var index = -1;
+		for (i in 0...movie.tags.length)
+			if (movie.tags[i].code == TAG_SYMBOL_CLASS)
+				index = i;
+		if (index < 0)
+			throw "no SymbolClass tag";
+		var names = MovieTags.SymbolNames(movie.tags[index].body);
+		if (Lambda.count(names) != 2 || names.get(0) != BOOT_CLASS || names.get(1) != DATA_CLASS)
+			throw 'unexpected symbol classes $names';
 		var out = new BytesBuffer();
 		out.addByte(2);
 		out.addByte(0);
@@ -172,7 +66,54 @@ class FinishMovie {
 			out.addString(entry.name);
 			out.addByte(0);
 		}
-		return out.getBytes();
+		movie.tags[index] = MovieTags.MakeTag(TAG_SYMBOL_CLASS, out.getBytes());
+	}
+
+	/**
+	 * Checks a finished template and returns the summary of its scene;
+	 * throws the first requirement it does not meet.
+	 */
+	public static function Check(movie:MovieTags):String {
+		if (movie.version < 13)
+			throw 'movie version ${movie.version} is older than Flash Player 11';
+		var tags = movie.tags;
+		if (tags.length == 0 || tags[0].code != TAG_FILE_ATTRIBUTES || tags[0].body.length < 4 || (tags[0].body.get(0) & 0x08) == 0)
+			throw "the first tag is no FileAttributes of an ActionScript 3 movie";
+		if (tags[tags.length - 1].code != TAG_END)
+			throw "the movie does not end with its End tag";
+		for (i in 0...tags.length - 1)
+			if (tags[i].code == TAG_END)
+				throw "an End tag before the last tag";
+		if (movie.Find(TAG_SET_BACKGROUND_COLOR) == null)
+			throw "no SetBackgroundColor tag";
+		if (movie.Find(TAG_SHOW_FRAME) == null)
+			throw "no ShowFrame tag";
+		var data = tags.filter(t -> t.code == TAG_DEFINE_BINARY_DATA && t.body.length >= 6 && t.body.getUInt16(0) == 1);
+		if (data.length != 1)
+			throw '${data.length} DefineBinaryData tags of character id 1, not one';
+		var abc = movie.Find(TAG_DO_ABC);
+		if (abc == null)
+			abc = movie.Find(TAG_DO_ABC_DEFINE);
+		if (abc == null)
+			throw "no bytecode";
+		var symbols = movie.Find(TAG_SYMBOL_CLASS);
+		if (symbols == null || tags.indexOf(symbols) < tags.indexOf(abc))
+			throw "no SymbolClass tag after the bytecode";
+		var names = MovieTags.SymbolNames(symbols.body);
+		if (names.get(0) != DOCUMENT_CLASS || names.get(1) != DATA_CLASS)
+			throw 'the root and the scene data are not bound to $DOCUMENT_CLASS and $DATA_CLASS: $names';
+		for (name in [DOCUMENT_CLASS, DATA_CLASS, "KOmbrisk3D", "com.quarnell.ombrisk3d"])
+			if (!Contains(abc.body, name))
+				throw 'the bytecode declares no $name';
+
+		var scene = data[0].body.sub(6, data[0].body.length - 6);
+		if (scene.length < 2 || scene.get(0) != 0x78)
+			throw "the scene data is no zlib stream";
+		var reader = new KSceneStreamReader();
+		var read = reader.Read(haxe.zip.Uncompress.run(scene));
+		if (read == null)
+			throw 'the scene data does not read: ${reader.error}';
+		return read.Summary();
 	}
 
 	static function Contains(haystack:Bytes, text:String):Bool {
@@ -181,15 +122,5 @@ class FinishMovie {
 			if (haystack.sub(i, needle.length).compare(needle) == 0)
 				return true;
 		return false;
-	}
-
-	static function CheckScene(data:Bytes):Void {
-		if (data.length < 2 || data.get(0) != 0x78)
-			Fail("the scene data is no zlib stream");
-		var reader = new KSceneStreamReader();
-		var scene = reader.Read(haxe.zip.Uncompress.run(data));
-		if (scene == null)
-			Fail('the scene data does not read: ${reader.error}');
-		Sys.println(scene.Summary());
 	}
 }

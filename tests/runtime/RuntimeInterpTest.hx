@@ -3,14 +3,14 @@ import com.quarnell.ombrisk3d.KSceneStreamReader;
 import haxe.io.Bytes;
 
 /**
- * The scene stream reader, run under `haxe --interp`:
+ * The scene stream reader and the build's check of the template movie, run
+ * under `haxe --interp`:
  *
- *   haxe -cp runtime -cp runtime/tools -cp tests/runtime --run StreamReaderTest <placeholder.dat>
+ *   haxe -cp runtime -cp runtime/tools -cp tests/runtime --run RuntimeInterpTest <template.swf>
  *
- * where the argument is the compressed placeholder scene that the build
- * embeds in the template movie.
+ * where the argument is the template movie of the build.
  */
-class StreamReaderTest {
+class RuntimeInterpTest {
 	static var passed = 0;
 	static var failed = 0;
 
@@ -40,11 +40,12 @@ class StreamReaderTest {
 
 	static function main() {
 		if (Sys.args().length != 1) {
-			Sys.println("usage: StreamReaderTest <placeholder.dat>");
+			Sys.println("usage: RuntimeInterpTest <template.swf>");
 			Sys.exit(2);
 		}
 		ReadsTheDefaultHeader();
-		ReadsThePlaceholderOfTheBuild(Sys.args()[0]);
+		ReadsThePlaceholderOfTheTemplate(Sys.args()[0]);
+		TemplateCheckRejectsBrokenMovies(Sys.args()[0]);
 		ReadsEveryKnownRecord();
 		FailsOnEveryCut();
 		FailsOnCountsLargerThanTheData();
@@ -76,8 +77,17 @@ class StreamReaderTest {
 		Check(r2.scene != null && r2.scene.header.background == 0x00FF00, "background without the high byte");
 	}
 
-	static function ReadsThePlaceholderOfTheBuild(path:String) {
-		var inflated = haxe.zip.Uncompress.run(sys.io.File.getBytes(path));
+	static function ReadsThePlaceholderOfTheTemplate(path:String) {
+		var movie = MovieTags.Read(sys.io.File.getBytes(path));
+		var summary = try FinishMovie.Check(movie) catch (e:String) 'fails: $e';
+		Check(summary.indexOf("scene parsed: stage 640x300") == 0, 'the template passes its checks: $summary');
+		var names = MovieTags.SymbolNames(movie.Find(FinishMovie.TAG_SYMBOL_CLASS).body);
+		Check(names.get(0) == "Ombrisk3DSWF" && names.get(1) == "Ombrisk3DSWF_sceneInfo", 'root and data classes: $names');
+		var data = movie.Find(FinishMovie.TAG_DEFINE_BINARY_DATA, 1);
+		Check(data != null && data.body.getInt32(2) == 0, "DefineBinaryData of character id 1, reserved 0");
+		if (data == null)
+			return;
+		var inflated = haxe.zip.Uncompress.run(data.body.sub(6, data.body.length - 6));
 		Check(inflated.length == 70, 'placeholder inflates to 70 bytes (${inflated.length})');
 		Check(inflated.getUInt16(inflated.length - 2) == 0, "placeholder ends with the end record");
 		Check(inflated.sub(0, 37).toHex() == DEFAULT_HEADER + BLACK_AMBIENT, "placeholder starts with the default header and ambient record");
@@ -87,6 +97,50 @@ class StreamReaderTest {
 			return;
 		Check(r.scene.recordCount == 2 && r.scene.staticView != null && r.scene.mainCameraId == -1, "ambient and static view records");
 		Check(r.scene.staticView.perspective && r.scene.staticView.scale == 1.0, "perspective static view of scale 1");
+	}
+
+	/** The build's check of the template refuses movies that lack what publishing needs. */
+	static function TemplateCheckRejectsBrokenMovies(path:String) {
+		var without = (code:Int) -> (m:MovieTags) -> {
+			var t = m.Find(code);
+			m.tags.remove(t);
+		};
+		var cases:Array<{what:String, change:MovieTags->Void, message:String}> = [
+			{what: "no background record", change: without(FinishMovie.TAG_SET_BACKGROUND_COLOR), message: "no SetBackgroundColor"},
+			{what: "no scene data", change: without(FinishMovie.TAG_DEFINE_BINARY_DATA), message: "0 DefineBinaryData"},
+			{what: "no frame", change: without(FinishMovie.TAG_SHOW_FRAME), message: "no ShowFrame"},
+			{what: "no end", change: without(FinishMovie.TAG_END), message: "does not end with its End tag"},
+			{what: "no bytecode", change: without(FinishMovie.TAG_DO_ABC), message: "no bytecode"},
+			{what: "no symbol classes", change: without(FinishMovie.TAG_SYMBOL_CLASS), message: "no SymbolClass"},
+			{
+				what: "root bound to the boot class",
+				change: m -> {
+					var i = m.tags.indexOf(m.Find(FinishMovie.TAG_SYMBOL_CLASS));
+					var body = Bytes.ofHex("0200" + "0100" + Bytes.ofString("Ombrisk3DSWF_sceneInfo").toHex() + "00" + "0000" + Bytes.ofString("haxe").toHex() + "00");
+					m.tags[i] = MovieTags.MakeTag(FinishMovie.TAG_SYMBOL_CLASS, body);
+				},
+				message: "not bound"
+			},
+			{
+				what: "scene data that is cut",
+				change: m -> {
+					var i = m.tags.indexOf(m.Find(FinishMovie.TAG_DEFINE_BINARY_DATA, 1));
+					var stream = SceneBytes.Placeholder(0);
+					var body = new haxe.io.BytesBuffer();
+					body.addBytes(Bytes.ofHex("010000000000"), 0, 6);
+					var packed = haxe.zip.Compress.run(stream.sub(0, stream.length - 1), 9);
+					body.addBytes(packed, 0, packed.length);
+					m.tags[i] = MovieTags.MakeTag(FinishMovie.TAG_DEFINE_BINARY_DATA, body.getBytes());
+				},
+				message: "does not read"
+			},
+		];
+		for (c in cases) {
+			var movie = MovieTags.Read(sys.io.File.getBytes(path));
+			c.change(movie);
+			var outcome = try 'passed: ${FinishMovie.Check(movie)}' catch (e:String) e;
+			Check(outcome.indexOf(c.message) >= 0, '${c.what}: $outcome');
+		}
 	}
 
 	/** A stream with every record the reader knows, cameras with keys included. */
