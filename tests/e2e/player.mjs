@@ -129,17 +129,16 @@ export async function playMovie({ moviePath, width, height, waitFor, timeoutMs =
       reached = false;
     }
     const messages = await page.evaluate(() => window.ombriskMessages.slice());
-    let png = null;
-    if (reached) {
-      // A few more frames, so that the shot shows a presented frame.
-      await page.waitForTimeout(500);
-      const shot = await page.locator('#stage').screenshot();
-      if (screenshotPath) await fsp.writeFile(screenshotPath, shot);
-      png = PNG.sync.read(shot);
-    }
+    // A few more frames, so that the shot shows a presented frame. The
+    // shot is kept when the wait failed too: it shows how far the movie got.
+    if (reached) await page.waitForTimeout(500);
+    const shot = await page.locator('#stage').screenshot();
+    if (screenshotPath) await fsp.writeFile(screenshotPath, shot);
+    const png = reached ? PNG.sync.read(shot) : null;
     return { reached, messages, consoleLines, png };
   } finally {
     if (browser) await browser.close();
+    server.closeAllConnections();
     await new Promise((r) => server.close(r));
     await fsp.rm(profile, { recursive: true, force: true });
   }

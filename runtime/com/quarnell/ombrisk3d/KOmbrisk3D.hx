@@ -30,6 +30,7 @@ class KOmbrisk3D extends EventDispatcher {
 	var m_scene:KSceneDescription;
 	var m_initialized = false;
 	var m_framePresented = false;
+	var m_drawFailed = false;
 
 	public function new(clip:MovieClip) {
 		super();
@@ -107,8 +108,13 @@ class KOmbrisk3D extends EventDispatcher {
 
 	function Context3DCreated(e:Event):Void {
 		var first = m_context == null;
-		if (m_renderer != null)
-			m_renderer.Dispose();
+		if (m_renderer != null) {
+			try {
+				m_renderer.Dispose();
+			} catch (error:Dynamic) {
+				// Its context is gone and took the resources with it.
+			}
+		}
 		m_renderer = null;
 		m_context = m_stage3D.context3D;
 		try {
@@ -136,9 +142,15 @@ class KOmbrisk3D extends EventDispatcher {
 		try {
 			m_renderer.DrawFrame(m_scene.header.background);
 		} catch (error:Dynamic) {
-			// A lost context throws until the player hands out a new one.
+			// A lost context throws until the player hands out a new one;
+			// the page hears of the first failure only.
+			if (!m_drawFailed) {
+				m_drawFailed = true;
+				KPageReport.Send('render error: $error');
+			}
 			return;
 		}
+		m_drawFailed = false;
 		if (!m_framePresented) {
 			m_framePresented = true;
 			KPageReport.Send("frame presented");
