@@ -143,7 +143,7 @@ class KOmbrisk3D extends EventDispatcher {
 			m_renderer.DrawFrame(m_scene.header.background);
 		} catch (error:Dynamic) {
 			// A lost context throws until the player hands out a new one;
-			// the page hears of the first failure only.
+			// the page hears once of each run of failed frames.
 			if (!m_drawFailed) {
 				m_drawFailed = true;
 				KPageReport.Send('render error: $error');
