@@ -1,0 +1,151 @@
+// Plays a movie in the Ruffle Flash player inside headless Chromium and
+// collects what the runtime reports to the page through ExternalInterface.
+//
+// The page and the movie are served from 127.0.0.1 on a free port; the
+// browser is the system's chromium with a fresh profile of its own.
+import http from 'node:http';
+import fs from 'node:fs';
+import fsp from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { PNG } from 'pngjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const ruffleDir = path.join(here, 'node_modules', '@ruffle-rs', 'ruffle');
+
+const chromiumFlags = [
+  '--no-sandbox',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
+  '--enable-unsafe-swiftshader',
+];
+
+const contentTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript',
+  '.wasm': 'application/wasm',
+  '.swf': 'application/x-shockwave-flash',
+  '.map': 'application/json',
+};
+
+function pageHtml(width, height) {
+  // The runtime calls ombriskMessage(text) for every step it reports.
+  return `<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>movie</title>
+<style>html,body{margin:0;padding:0;background:#808080}#stage{width:${width}px;height:${height}px}</style>
+<script>
+window.ombriskMessages = [];
+window.ombriskMessage = function (text) { window.ombriskMessages.push(String(text)); };
+</script>
+<script src="/ruffle/ruffle.js"></script>
+</head><body><div id="stage"></div>
+<script>
+window.RufflePlayer = window.RufflePlayer || {};
+const config = { logLevel: "info", allowScriptAccess: true, autoplay: "on", splashScreen: false };
+window.RufflePlayer.config = config;
+window.addEventListener("load", () => {
+  const ruffle = window.RufflePlayer.newest();
+  const player = ruffle.createPlayer();
+  player.id = "player";
+  player.style.width = "${width}px";
+  player.style.height = "${height}px";
+  document.getElementById("stage").appendChild(player);
+  player.ruffle().load({ url: "/movie.swf", ...config }).catch((e) => window.ombriskMessage("load failed: " + e));
+});
+</script></body></html>`;
+}
+
+// Serves the page, the movie and the player's files; nothing else.
+function startServer(movieBytes, width, height) {
+  const page = pageHtml(width, height);
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    let body = null;
+    let type = 'application/octet-stream';
+    if (url.pathname === '/favicon.ico') {
+      res.writeHead(204);
+      res.end();
+      return;
+    }
+    if (url.pathname === '/' || url.pathname === '/index.html') {
+      body = page;
+      type = contentTypes['.html'];
+    } else if (url.pathname === '/movie.swf') {
+      body = movieBytes;
+      type = contentTypes['.swf'];
+    } else if (url.pathname.startsWith('/ruffle/')) {
+      const name = path.basename(url.pathname);
+      const file = path.join(ruffleDir, name);
+      if (fs.existsSync(file)) {
+        body = fs.readFileSync(file);
+        type = contentTypes[path.extname(name)] || type;
+      }
+    }
+    if (body === null) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' });
+    res.end(body);
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => resolve(server));
+  });
+}
+
+// Plays `moviePath` until the runtime reports `waitFor` (a message the page
+// must receive) or `timeoutMs` passes. Returns the messages, the console
+// lines and the screenshot of the player area as decoded PNG.
+export async function playMovie({ moviePath, width, height, waitFor, timeoutMs = 60000, screenshotPath }) {
+  const movieBytes = await fsp.readFile(moviePath);
+  const server = await startServer(movieBytes, width, height);
+  const port = server.address().port;
+  const profile = await fsp.mkdtemp(path.join(os.tmpdir(), 'ombrisk-e2e-'));
+  const consoleLines = [];
+  let browser = null;
+  try {
+    // A persistent context over a fresh folder: the profile of this run only.
+    browser = await chromium.launchPersistentContext(profile, {
+      executablePath: process.env.OMBRISK_CHROMIUM || '/usr/bin/chromium',
+      headless: true,
+      args: chromiumFlags,
+      viewport: { width: width + 40, height: height + 40 },
+    });
+    const page = await browser.newPage();
+    page.on('console', (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
+    page.on('pageerror', (e) => consoleLines.push(`pageerror: ${e.message}`));
+    await page.goto(`http://127.0.0.1:${port}/`);
+    let reached = true;
+    try {
+      await page.waitForFunction((m) => window.ombriskMessages.includes(m), waitFor, { timeout: timeoutMs, polling: 100 });
+    } catch {
+      reached = false;
+    }
+    const messages = await page.evaluate(() => window.ombriskMessages.slice());
+    // A few more frames, so that the shot shows a presented frame. The
+    // shot is kept when the wait failed too: it shows how far the movie got.
+    if (reached) await page.waitForTimeout(500);
+    const shot = await page.locator('#stage').screenshot();
+    if (screenshotPath) await fsp.writeFile(screenshotPath, shot);
+    const png = reached ? PNG.sync.read(shot) : null;
+    return { reached, messages, consoleLines, png };
+  } finally {
+    if (browser) await browser.close();
+    server.closeAllConnections();
+    await new Promise((r) => server.close(r));
+    await fsp.rm(profile, { recursive: true, force: true });
+  }
+}
+
+// The colour of the pixel at (x, y) as [r, g, b].
+export function pixelAt(png, x, y) {
+  const i = (png.width * y + x) * 4;
+  return [png.data[i], png.data[i + 1], png.data[i + 2]];
+}

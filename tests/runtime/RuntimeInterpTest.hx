@@ -1,0 +1,229 @@
+import com.quarnell.ombrisk3d.KSceneDescription;
+import com.quarnell.ombrisk3d.KSceneStreamReader;
+import haxe.io.Bytes;
+
+/**
+ * The scene stream reader and the build's check of the template movie, run
+ * under `haxe --interp`:
+ *
+ *   haxe -cp runtime -cp runtime/tools -cp tests/runtime --run RuntimeInterpTest <template.swf>
+ *
+ * where the argument is the template movie of the build.
+ */
+class RuntimeInterpTest {
+	static var passed = 0;
+	static var failed = 0;
+
+	// A new default scene as the editor publishes it: black background and
+	// ambient light, play after load and loop on.
+	static inline var DEFAULT_HEADER = "80022c0100000000" + "1800" + "f4010000" + "6f12833a" + "00004842" + "00" + "18010000" + "00000000";
+	static inline var BLACK_AMBIENT = "010000000000";
+
+	static function Check(condition:Bool, what:String):Void {
+		if (condition) {
+			passed++;
+		} else {
+			failed++;
+			Sys.println('FAILED: $what');
+		}
+	}
+
+	static function Read(bytes:Bytes):{scene:KSceneDescription, error:String} {
+		var reader = new KSceneStreamReader();
+		try {
+			var scene = reader.Read(bytes);
+			return {scene: scene, error: reader.error};
+		} catch (e:Dynamic) {
+			return {scene: null, error: 'escaped: $e'};
+		}
+	}
+
+	static function main() {
+		if (Sys.args().length != 1) {
+			Sys.println("usage: RuntimeInterpTest <template.swf>");
+			Sys.exit(2);
+		}
+		ReadsTheDefaultHeader();
+		ReadsThePlaceholderOfTheTemplate(Sys.args()[0]);
+		TemplateCheckRejectsBrokenMovies(Sys.args()[0]);
+		ReadsEveryKnownRecord();
+		FailsOnEveryCut();
+		FailsOnCountsLargerThanTheData();
+		FailsOnRecordsItCannotRead();
+		Sys.println('$passed passed, $failed failed');
+		Sys.exit(failed == 0 ? 0 : 1);
+	}
+
+	static function ReadsTheDefaultHeader() {
+		var r = Read(Bytes.ofHex(DEFAULT_HEADER + BLACK_AMBIENT + "0000"));
+		Check(r.scene != null, 'default header reads (${r.error})');
+		if (r.scene == null)
+			return;
+		var h = r.scene.header;
+		Check(h.width == 640 && h.height == 300 && h.offsetX == 0 && h.offsetY == 0, "stage 640 x 300 without offsets");
+		Check(h.framesPerSecond == 24 && h.totalFrames == 500, "24 fps, 500 frames");
+		Check(Math.abs(h.nearZ - 0.001) < 1e-9 && h.farZ == 50.0, "near 0.001, far 50");
+		Check(h.antialiasing == 0 && h.flags == 0x118 && h.background == 0, "antialiasing 0, flags 0x118, black");
+		Check(r.scene.ambient == 0 && r.scene.recordCount == 1, "ambient record");
+		Check(r.scene.Summary() == "scene parsed: stage 640x300, 24 fps, 500 frames, background #000000, 1 records", r.scene.Summary());
+
+		// The stage is the size plus the offsets; alpha bits of a colour word are dropped.
+		var header = Bytes.ofHex(DEFAULT_HEADER + BLACK_AMBIENT + "0000");
+		header.setUInt16(4, 10);
+		header.setUInt16(6, 20);
+		header.setInt32(27, 0xFF00FF00);
+		var r2 = Read(header);
+		Check(r2.scene != null && r2.scene.header.StageWidth() == 650 && r2.scene.header.StageHeight() == 320, "stage with offsets 10, 20");
+		Check(r2.scene != null && r2.scene.header.background == 0x00FF00, "background without the high byte");
+	}
+
+	static function ReadsThePlaceholderOfTheTemplate(path:String) {
+		var movie = MovieTags.Read(sys.io.File.getBytes(path));
+		var summary = try FinishMovie.Check(movie) catch (e:String) 'fails: $e';
+		Check(summary.indexOf("scene parsed: stage 640x300") == 0, 'the template passes its checks: $summary');
+		var names = MovieTags.SymbolNames(movie.Find(FinishMovie.TAG_SYMBOL_CLASS).body);
+		Check(names.get(0) == "Ombrisk3DSWF" && names.get(1) == "Ombrisk3DSWF_sceneInfo", 'root and data classes: $names');
+		var data = movie.Find(FinishMovie.TAG_DEFINE_BINARY_DATA, 1);
+		Check(data != null && data.body.getInt32(2) == 0, "DefineBinaryData of character id 1, reserved 0");
+		if (data == null)
+			return;
+		var inflated = haxe.zip.Uncompress.run(data.body.sub(6, data.body.length - 6));
+		Check(inflated.length == 70, 'placeholder inflates to 70 bytes (${inflated.length})');
+		Check(inflated.getUInt16(inflated.length - 2) == 0, "placeholder ends with the end record");
+		Check(inflated.sub(0, 37).toHex() == DEFAULT_HEADER + BLACK_AMBIENT, "placeholder starts with the default header and ambient record");
+		var r = Read(inflated);
+		Check(r.scene != null, 'placeholder reads (${r.error})');
+		if (r.scene == null)
+			return;
+		Check(r.scene.recordCount == 2 && r.scene.staticView != null && r.scene.mainCameraId == -1, "ambient and static view records");
+		Check(r.scene.staticView.perspective && r.scene.staticView.scale == 1.0, "perspective static view of scale 1");
+	}
+
+	/** The build's check of the template refuses movies that lack what publishing needs. */
+	static function TemplateCheckRejectsBrokenMovies(path:String) {
+		var without = (code:Int) -> (m:MovieTags) -> {
+			var t = m.Find(code);
+			m.tags.remove(t);
+		};
+		var cases:Array<{what:String, change:MovieTags->Void, message:String}> = [
+			{what: "no background record", change: without(FinishMovie.TAG_SET_BACKGROUND_COLOR), message: "no SetBackgroundColor"},
+			{what: "no scene data", change: without(FinishMovie.TAG_DEFINE_BINARY_DATA), message: "0 DefineBinaryData"},
+			{what: "no frame", change: without(FinishMovie.TAG_SHOW_FRAME), message: "no ShowFrame"},
+			{what: "no end", change: without(FinishMovie.TAG_END), message: "does not end with its End tag"},
+			{what: "no bytecode", change: without(FinishMovie.TAG_DO_ABC), message: "no bytecode"},
+			{what: "no symbol classes", change: without(FinishMovie.TAG_SYMBOL_CLASS), message: "no SymbolClass"},
+			{
+				what: "root bound to the boot class",
+				change: m -> {
+					var i = m.tags.indexOf(m.Find(FinishMovie.TAG_SYMBOL_CLASS));
+					var body = Bytes.ofHex("0200" + "0100" + Bytes.ofString("Ombrisk3DSWF_sceneInfo").toHex() + "00" + "0000" + Bytes.ofString("haxe").toHex() + "00");
+					m.tags[i] = MovieTags.MakeTag(FinishMovie.TAG_SYMBOL_CLASS, body);
+				},
+				message: "not bound"
+			},
+			{
+				what: "scene data that is cut",
+				change: m -> {
+					var i = m.tags.indexOf(m.Find(FinishMovie.TAG_DEFINE_BINARY_DATA, 1));
+					var stream = SceneBytes.Placeholder(0);
+					var body = new haxe.io.BytesBuffer();
+					body.addBytes(Bytes.ofHex("010000000000"), 0, 6);
+					var packed = haxe.zip.Compress.run(stream.sub(0, stream.length - 1), 9);
+					body.addBytes(packed, 0, packed.length);
+					m.tags[i] = MovieTags.MakeTag(FinishMovie.TAG_DEFINE_BINARY_DATA, body.getBytes());
+				},
+				message: "does not read"
+			},
+		];
+		for (c in cases) {
+			var movie = MovieTags.Read(sys.io.File.getBytes(path));
+			c.change(movie);
+			var outcome = try 'passed: ${FinishMovie.Check(movie)}' catch (e:String) e;
+			Check(outcome.indexOf(c.message) >= 0, '${c.what}: $outcome');
+		}
+	}
+
+	/** A stream with every record the reader knows, cameras with keys included. */
+	static function RichStream():Bytes {
+		return new SceneBytes().Header(0x336699)
+			.Ambient(0x102030)
+			.Camera(3, 45.0, 7, [2, 0, 1])
+			.UserInput()
+			.Presentation()
+			.Camera(0, 30.0, 0x80000001, [0, 0, 0])
+			.MainCamera(7)
+			.End()
+			.GetBytes();
+	}
+
+	static function ReadsEveryKnownRecord() {
+		var r = Read(RichStream());
+		Check(r.scene != null, 'rich stream reads (${r.error})');
+		if (r.scene == null)
+			return;
+		var s = r.scene;
+		Check(s.header.background == 0x336699 && s.ambient == 0x102030, "colours");
+		Check(s.cameras.length == 2 && s.recordCount == 6, "two cameras, six records");
+		var c = s.cameras[0];
+		Check(c.type == 3 && c.fieldOfView == 45.0 && c.id == 7, "first camera: presentation, 45 degrees, id 7");
+		Check(c.positionKeys == 2 && c.targetKeys == 0 && c.rotationKeys == 1, "first camera's tracks");
+		Check(c.hasUserInput && c.hasPresentationOptions, "mouse input and presentation records attach to the first camera");
+		Check(s.cameras[1].id == 2147483649.0 && !s.cameras[1].hasUserInput, "camera id above 2^31 stays unsigned");
+		Check(s.mainCameraId == 7 && s.staticView == null, "starts in camera 7");
+
+		var view = Read(new SceneBytes().Header(0).StaticView(false, [10, 20, 30], [1, 2, 3], 2.5).End().GetBytes()).scene;
+		Check(view != null && !view.staticView.perspective && view.staticView.rotationY == 20 && view.staticView.offsetZ == 3
+			&& view.staticView.scale == 2.5, "orthographic static view");
+	}
+
+	static function FailsOnEveryCut() {
+		var stream = RichStream();
+		var clean = 0;
+		for (n in 0...stream.length) {
+			// Cut inside a track, the key count no longer fits; anywhere else the data ends.
+			var r = Read(stream.sub(0, n));
+			if (r.scene == null && r.error != null && (r.error.indexOf("unexpected end of data") >= 0 || r.error.indexOf("key count") >= 0))
+				clean++;
+			else if (n - clean < 5)
+				Check(false, 'cut at $n: ${r.scene != null ? "read a scene" : r.error}');
+		}
+		Check(clean == stream.length, 'every one of the ${stream.length} cuts fails cleanly ($clean do)');
+	}
+
+	static function FailsOnCountsLargerThanTheData() {
+		// The key count of a camera's first track, followed by the bytes of one key.
+		var cases:Array<{count:Int, ok:Bool, what:String}> = [
+			{count: 1, ok: true, what: "one key that is there"},
+			{count: 2, ok: false, what: "two keys where one is"},
+			{count: 0x7FFFFFFF, ok: false, what: "2^31 - 1 keys"},
+			{count: 0x80000000, ok: false, what: "2^31 keys (negative as a signed count)"},
+			{count: 0xFFFFFFFF, ok: false, what: "2^32 - 1 keys"},
+			// 79536432 keys of 54 bytes wrap a 32-bit size to 32 bytes, fewer than there are.
+			{count: 79536432, ok: false, what: "a count whose byte size wraps 32 bits"},
+		];
+		for (c in cases) {
+			var stream = new SceneBytes().Header(0).Camera(0, 30, 1, [1, 0, 0]).End().GetBytes();
+			// After the header: code, camera type, field of view and id.
+			stream.setInt32(31 + 2 + 1 + 4 + 4, c.count);
+			var r = Read(stream);
+			if (c.ok)
+				Check(r.scene != null, '${c.what}: reads (${r.error})');
+			else
+				Check(r.scene == null && r.error != null && r.error.indexOf("key count") >= 0, '${c.what}: ${r.error}');
+		}
+	}
+
+	static function FailsOnRecordsItCannotRead() {
+		var cases:Array<{stream:Bytes, message:String, what:String}> = [
+			{stream: new SceneBytes().Header(0).Code(3).U32(1).End().GetBytes(), message: "unknown record code 3 at byte 31", what: "a record it does not know"},
+			{stream: new SceneBytes().Header(0).UserInput().End().GetBytes(), message: "belongs to no camera", what: "mouse input before any camera"},
+			{stream: new SceneBytes().Header(0).Presentation().End().GetBytes(), message: "belongs to no camera", what: "presentation before any camera"},
+			{stream: new SceneBytes().Header(0).Ambient(0).GetBytes(), message: "unexpected end of data", what: "no end record"},
+			{stream: Bytes.alloc(0), message: "header: unexpected end of data", what: "no bytes at all"},
+		];
+		for (c in cases) {
+			var r = Read(c.stream);
+			Check(r.scene == null && r.error != null && r.error.indexOf(c.message) >= 0, '${c.what}: ${r.error}');
+		}
+	}
+}
