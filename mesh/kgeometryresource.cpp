@@ -318,20 +318,25 @@ void KGeometryResource::WeldVertices() {
   // breaking ties, so that each run of equal positions starts with its
   // lowest vertex. A position with a NaN equals nothing and is left out of
   // the sort: it stays a vertex of its own.
-  std::vector<int> order;
-  order.reserve(n);
+  struct Entry {
+    KPoint position;
+    int vertex;
+  };
+  std::vector<Entry> sorted;
+  sorted.reserve(n);
   std::vector<int> remap(n);
   for (std::size_t i = 0; i < n; ++i) {
     remap[i] = static_cast<int>(i);
-    if (!hasNan(Vertices[i].Position)) order.push_back(static_cast<int>(i));
+    if (!hasNan(Vertices[i].Position)) sorted.push_back({Vertices[i].Position, static_cast<int>(i)});
   }
-  std::sort(order.begin(), order.end(), [this](int i, int j) {
-    const KPoint& p = Vertices[i].Position;
-    const KPoint& q = Vertices[j].Position;
-    if (KPoint::SortsBefore(p, q)) return true;
-    if (KPoint::SortsBefore(q, p)) return false;
-    return i < j;
+  std::sort(sorted.begin(), sorted.end(), [](const Entry& e, const Entry& f) {
+    if (KPoint::SortsBefore(e.position, f.position)) return true;
+    if (KPoint::SortsBefore(f.position, e.position)) return false;
+    return e.vertex < f.vertex;
   });
+  std::vector<int> order(sorted.size());
+  for (std::size_t i = 0; i < sorted.size(); ++i) order[i] = sorted[i].vertex;
+  sorted = std::vector<Entry>();
 
   // Runs of equal positions; every member is compared with the first vertex
   // of its run.

@@ -125,6 +125,10 @@ TEST(KGeometryResourcePersistence, TheResourceRecordReadsBack) {
     EXPECT_EQ(loaded.Id, 0x200005u);
     EXPECT_EQ(loaded.Creator, nullptr);
     if (c.ok) {
+      std::ostringstream again;
+      int againCount = 0;
+      ASSERT_TRUE(loaded.SaveData(again, againCount));
+      EXPECT_EQ(again.str(), out.str());
       std::string rest;
       in >> rest;
       EXPECT_EQ(rest, "after");
