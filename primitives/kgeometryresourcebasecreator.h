@@ -17,7 +17,7 @@ using KGeometryResourceCreatorType = int;
 struct KGeometryResourceBaseCreatorParameters {
   int DistortionType = 0;  // 0 none, 1 noise
   float DistortionMaxRange = 0.05f;
-  int MaterialId = 0;  // the scene material that the surfaces use
+  int MaterialId = 0;    // the scene material that the surfaces use
   int SmoothAngle = 30;  // crease angle of the normals, degrees
 };
 
