@@ -338,22 +338,15 @@ void KGeometryResource::WeldVertices() {
     if (KPoint::SortsBefore(f.position, e.position)) return false;
     return e.vertex < f.vertex;
   });
-  std::vector<int> order(sorted.size());
-  for (std::size_t i = 0; i < sorted.size(); ++i) order[i] = sorted[i].vertex;
-  sorted = std::vector<Entry>();
-
   // Runs of equal positions; every member is compared with the first vertex
   // of its run.
-  if (!order.empty()) {
-    std::size_t r = 0;
-    for (std::size_t p = 1; p < order.size(); ++p) {
-      if (Vertices[order[p]].Position == Vertices[order[r]].Position) {
-        remap[order[p]] = remap[order[r]];
-      } else {
-        r = p;
-      }
-    }
+  for (std::size_t p = 1, r = 0; p < sorted.size(); ++p) {
+    if (sorted[p].position == sorted[r].position)
+      remap[sorted[p].vertex] = remap[sorted[r].vertex];
+    else
+      r = p;
   }
+  sorted = std::vector<Entry>();
 
   std::vector<char> used(n, 0);
   for (KGeometrySurface* surface : Surfaces) {
