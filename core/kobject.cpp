@@ -1,0 +1,3 @@
+#include "core/kobject.h"
+
+KObject::~KObject() = default;

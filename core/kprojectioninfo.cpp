@@ -1,0 +1,5 @@
+#include "core/kprojectioninfo.h"
+
+KProjectionInfo::KProjectionInfo() = default;
+
+KProjectionInfo::~KProjectionInfo() = default;
