@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "creatortestsupport.h"
+#include "mesh/kgeometryresourcearray.h"
 #include "primitives/kgeometryresourceboxcreator.h"
+#include "primitives/kgeometryresourceclonecreator.h"
 #include "primitives/kgeometryresourcegeometrycreator.h"
 #include "primitives/kgeometryresourceplanecreator.h"
 #include "support/logcapture.h"
@@ -132,6 +134,38 @@ TEST(KGeometryResourceBaseCreator, NotifyUnderTheUpdateLockDoesNothing) {
   // Nothing goes back to the resource that sent the flags.
   creator->Notify(resource, NotifyRedraw);
   EXPECT_EQ(world.observer.redraws, 1);
+}
+
+TEST(KGeometryResourceBaseCreator, CommonBlockReachesTheElementsOfAnArray) {
+  CreatorWorld world;
+  // Two element resources owned by the scene, and an element id without one.
+  auto* first = new KGeometryResource(&world.scene, &world.history, 0x300001, 1, CreatorTypeBox, "", "");
+  auto* second = new KGeometryResource(&world.scene, &world.history, 0x300002, 1, CreatorTypePlane, "", "");
+  ASSERT_TRUE(world.scene.AddGeometryResource(first));
+  ASSERT_TRUE(world.scene.AddGeometryResource(second));
+  KGeometryResourceArray array(&world.scene, &world.history, 0x300010, 0, 0, "", "");
+  for (unsigned id : {0x300001u, 0x300099u, 0x300002u}) array.Elements.push_back({id, KVector()});
+  array.Creator = new KGeometryResourceCloneCreator(&world.history, &array, 0);
+  array.Creator->Parameters = {1, 0.5f, 9, 45};
+
+  array.Creator->ApplyCommonParameters();
+  for (KGeometryResource* element : {first, second}) {
+    ASSERT_EQ(element->Surfaces.size(), 1u);
+    EXPECT_EQ(element->Surfaces[0]->MaterialId, 9u);
+    EXPECT_EQ(element->Surfaces[0]->DistortionType, 1);
+    EXPECT_FLOAT_EQ(element->Surfaces[0]->DistortionRange, 0.5f);
+    EXPECT_EQ(element->Surfaces[0]->SmoothAngle, 45);
+    EXPECT_EQ(element->Creator->GetCommonParameters().MaterialId, 9);
+    EXPECT_EQ(element->Creator->GetCommonParameters().SmoothAngle, 45);
+  }
+
+  // Without a scene the array reaches nothing.
+  KGeometryResourceArray lonely(nullptr, &world.history, 0x300020, 0, 0, "", "");
+  lonely.Elements.push_back({0x300001u, KVector()});
+  lonely.Creator = new KGeometryResourceCloneCreator(&world.history, &lonely, 0);
+  lonely.Creator->Parameters.MaterialId = 4;
+  lonely.Creator->ApplyCommonParameters();
+  EXPECT_EQ(first->Surfaces[0]->MaterialId, 9u);
 }
 
 TEST(KGeometryResourceBaseCreator, HideInnerEdgesKeepsEightNeighboursAVertex) {
