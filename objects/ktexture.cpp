@@ -159,9 +159,9 @@ void KTexture::Upload() {
     for (unsigned j = 0; j < height; ++j) {
       for (unsigned i = 0; i < width; ++i) {
         const unsigned char* from =
-            image.pixels.data() +
-            (static_cast<std::size_t>(j) * yStep * image.width + static_cast<std::size_t>(i) * xStep) *
-                channels;
+            image.pixels.data() + (static_cast<std::size_t>(j) * yStep * image.width +
+                                   static_cast<std::size_t>(i) * xStep) *
+                                      channels;
         unsigned char* to = Pixels.data() + (static_cast<std::size_t>(j) * width + i) * channels;
         std::memcpy(to, from, channels);
       }
