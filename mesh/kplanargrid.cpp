@@ -49,25 +49,12 @@ void KPlanarGrid::Build(double u0, double v0, double u1, double v1, std::size_t 
   constexpr double kMaxSide = 2048.0;
   cell = std::max({cell, w / kMaxSide, h / kMaxSide});
   cell_ = cell;
+  inverse_ = 1.0 / cell;
   columns_ = static_cast<int>(std::min(kMaxSide, std::floor(w / cell))) + 1;
   rows_ = static_cast<int>(std::min(kMaxSide, std::floor(h / cell))) + 1;
   cells_.assign(static_cast<std::size_t>(columns_) * rows_, {});
   stamps_.assign(itemLimit, 0);
   stamp_ = 0;
-}
-
-int KPlanarGrid::Column(double u) const {
-  const double c = std::floor((u - u0_) / cell_);
-  if (!(c > 0.0)) return 0;
-  if (c >= columns_ - 1) return columns_ - 1;
-  return static_cast<int>(c);
-}
-
-int KPlanarGrid::Row(double v) const {
-  const double r = std::floor((v - v0_) / cell_);
-  if (!(r > 0.0)) return 0;
-  if (r >= rows_ - 1) return rows_ - 1;
-  return static_cast<int>(r);
 }
 
 void KPlanarGrid::NextStamp() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "core/kpoint.h"
@@ -59,8 +60,13 @@ class KPlanarGrid {
   bool VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit);
 
  private:
-  int Column(double u) const;
-  int Row(double v) const;
+  int Column(double u) const { return Clamp(std::floor((u - u0_) * inverse_), columns_); }
+  int Row(double v) const { return Clamp(std::floor((v - v0_) * inverse_), rows_); }
+  static int Clamp(double c, int count) {
+    if (!(c > 0.0)) return 0;
+    if (c >= count - 1) return count - 1;
+    return static_cast<int>(c);
+  }
   void NextStamp();
   template <class Visit>
   bool VisitRow(int row, double ulo, double uhi, Visit& visit);
@@ -72,10 +78,12 @@ class KPlanarGrid {
   double n_[3] = {0, 0, 1};
   double u0_ = 0, v0_ = 0, u1_ = 0, v1_ = 0;
   double cell_ = 1.0;
+  double inverse_ = 1.0;
   int columns_ = 1;
   int rows_ = 1;
   std::vector<std::vector<int>> cells_;
   std::vector<unsigned> stamps_;
+  std::vector<std::pair<double, double>> clip_[2];
   unsigned stamp_ = 0;
 };
 
@@ -145,7 +153,42 @@ bool KPlanarGrid::VisitRow(int row, double ulo, double uhi, Visit& visit) {
 template <class Visit>
 bool KPlanarGrid::VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit) {
   const double slack = 1e-9 * (Extent() + cell_);
-  for (int r = 0; r < rows_; ++r) {
+  // The rows that the region can reach: clip the grid's rectangle by the
+  // half-planes (each loosened a little against rounding).
+  std::vector<std::pair<double, double>>& polygon = clip_[0];
+  std::vector<std::pair<double, double>>& clipped = clip_[1];
+  polygon.assign({{u0_ - cell_, v0_ - cell_}, {u1_ + cell_, v0_ - cell_}, {u1_ + cell_, v1_ + cell_}, {u0_ - cell_, v1_ + cell_}});
+  for (const HalfPlane& p : planes) {
+    const double scale = std::fabs(p.alpha) + std::fabs(p.beta);
+    if (scale == 0.0) {
+      if (0.0 < p.theta) return false;
+      continue;
+    }
+    const double theta = p.theta - 1e-9 * scale * (Extent() + cell_ + std::fabs(u0_) + std::fabs(v0_));
+    clipped.clear();
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+      const auto& a = polygon[i];
+      const auto& b = polygon[(i + 1) % polygon.size()];
+      const double sa = p.alpha * a.first + p.beta * a.second - theta;
+      const double sb = p.alpha * b.first + p.beta * b.second - theta;
+      if (sa >= 0.0) clipped.push_back(a);
+      if ((sa >= 0.0) != (sb >= 0.0)) {
+        const double t = sa / (sa - sb);
+        clipped.emplace_back(a.first + t * (b.first - a.first), a.second + t * (b.second - a.second));
+      }
+    }
+    std::swap(polygon, clipped);
+    if (polygon.empty()) return false;
+  }
+  double vlo = polygon.front().second;
+  double vhi = vlo;
+  for (const auto& q : polygon) {
+    vlo = std::min(vlo, q.second);
+    vhi = std::max(vhi, q.second);
+  }
+  const int r0 = Row(vlo - cell_ * 1e-3 - slack);
+  const int r1 = Row(vhi + cell_ * 1e-3 + slack);
+  for (int r = r0; r <= r1; ++r) {
     const double y0 = v0_ + r * cell_ - slack;
     const double y1 = v0_ + (r + 1) * cell_ + slack;
     double lo = u0_ - cell_;

@@ -199,16 +199,61 @@ double Distance(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinate
   return std::hypot(b.u - a.u, b.v - a.v);
 }
 
-// The line through a and b, long enough to cross the whole grid.
-void LineAcross(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b, const Extents& e,
-                KPlanarGrid::Coordinates& from, KPlanarGrid::Coordinates& to) {
-  const double length = Distance(a, b);
-  const double cu = 0.5 * (e.umin + e.umax), cv = 0.5 * (e.vmin + e.vmax);
-  const double reach = 2.0 * (e.Extent() + std::hypot(a.u - cu, a.v - cv)) + length;
-  const double du = (b.u - a.u) / length, dv = (b.v - a.v) / length;
-  from = {a.u - du * reach, a.v - dv * reach, 0};
-  to = {a.u + du * reach, a.v + dv * reach, 0};
-}
+// Edges nearly parallel to the line of a test (the line of edge k, or of a
+// bridge) whose ends lie on both sides of it can meet it anywhere along that
+// line: their intersection with it is ill conditioned. They are found by
+// direction instead of by place: edges sorted by their angle in the plane,
+// and the edges that climb steeply out of the plane, which are always
+// tested.
+class DirectionIndex {
+ public:
+  // Angles within this window of a test's line are nearly parallel to it.
+  static constexpr double Window = 1.5e-3;
+
+  void Add(int item, const KPoint& p0, const KPoint& p1, const KPlanarGrid::Coordinates& a,
+           const KPlanarGrid::Coordinates& b) {
+    if (p0.x == p1.x && p0.y == p1.y && p0.z == p1.z) return;  // a point never lies on both sides
+    const double dx = double(p1.x) - p0.x, dy = double(p1.y) - p0.y, dz = double(p1.z) - p0.z;
+    const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const double planar = Distance(a, b);
+    if (!(planar > 0.0) || length > 1.001 * planar) {
+      steep_.push_back(item);
+      return;
+    }
+    entries_.emplace_back(Angle(a, b), item);
+  }
+  void Sort() { std::sort(entries_.begin(), entries_.end()); }
+
+  template <class Visit>
+  bool VisitNearlyParallel(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b, Visit visit) const {
+    for (int item : steep_) {
+      if (visit(item)) return true;
+    }
+    const double angle = Angle(a, b);
+    auto range = [&](double lo, double hi) {
+      auto it = std::lower_bound(entries_.begin(), entries_.end(), std::make_pair(lo, -1));
+      for (; it != entries_.end() && it->first <= hi; ++it) {
+        if (visit(it->second)) return true;
+      }
+      return false;
+    };
+    if (range(std::max(0.0, angle - Window), std::min(M_PI, angle + Window))) return true;
+    if (angle - Window < 0.0 && range(angle - Window + M_PI, M_PI)) return true;
+    if (angle + Window > M_PI && range(0.0, angle + Window - M_PI)) return true;
+    return false;
+  }
+
+ private:
+  // The direction of a -> b as an angle in [0, pi].
+  static double Angle(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b) {
+    double angle = std::atan2(b.v - a.v, b.u - a.u);
+    if (angle < 0.0) angle += M_PI;
+    return std::clamp(angle, 0.0, M_PI);
+  }
+
+  std::vector<std::pair<double, int>> entries_;
+  std::vector<int> steep_;
+};
 
 }  // namespace
 
@@ -318,14 +363,15 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour, const std::
   if (!margins.Set(extents, length)) return false;
   done = true;
 
-  double longest = 0;
-  for (std::size_t m = 0; m < n; ++m) longest = std::max(longest, Distance(at[m], at[(m + 1) % n]));
-  // Edges nearly along the line of edge k whose ends lie on both sides of it
-  // can meet it anywhere along that line (the intersection is then ill
-  // conditioned); they lie in this strip around the line.
-  const double strip = 1e-3 * longest + margins.margin;
   grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n, n);
-  for (std::size_t m = 0; m < n; ++m) grid.InsertSegment(static_cast<int>(m), at[m], at[(m + 1) % n], margins.margin);
+  DirectionIndex directions;
+  for (std::size_t m = 0; m < n; ++m) {
+    const std::size_t m1 = (m + 1) % n;
+    grid.InsertSegment(static_cast<int>(m), at[m], at[m1], margins.margin);
+    directions.Add(static_cast<int>(m), Position(vertices, r[m].index), Position(vertices, r[m1].index), at[m],
+                   at[m1]);
+  }
+  directions.Sort();
 
   for (std::size_t k = 0; k + 1 < n; ++k) {
     const KPoint& pk = Position(vertices, r[k].index);
@@ -349,9 +395,7 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour, const std::
       continue;
     }
     if (grid.VisitSegment(at[k], at[k + 1], margins.margin, test)) return true;
-    KPlanarGrid::Coordinates from, to;
-    LineAcross(at[k], at[k + 1], extents, from, to);
-    if (grid.VisitSegment(from, to, strip, test)) return true;
+    if (directions.VisitNearlyParallel(at[k], at[k + 1], test)) return true;
   }
   return false;
 }
@@ -731,13 +775,17 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
   SegmentMargins margins;
   if (!margins.Set(extents, normal.Length())) return false;
   auto at = [&](int index) { return grid.Project(Position(vertices, index)); };
-  double longest = 0;
-  for (const auto& e : edges) longest = std::max(longest, Distance(at(e.first), at(e.second)));
-  const double strip = 1e-3 * longest + margins.margin;
   grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, edges.size(), edges.size() + 2 * holes.size());
+  DirectionIndex directions;
   for (std::size_t e = 0; e < edges.size(); ++e) {
-    grid.InsertSegment(static_cast<int>(e), at(edges[e].first), at(edges[e].second), margins.margin);
+    const KPlanarGrid::Coordinates a = at(edges[e].first);
+    const KPlanarGrid::Coordinates b = at(edges[e].second);
+    grid.InsertSegment(static_cast<int>(e), a, b, margins.margin);
+    directions.Add(static_cast<int>(e), Position(vertices, edges[e].first), Position(vertices, edges[e].second), a, b);
   }
+  directions.Sort();
+  // The bridges made here, tested one by one.
+  std::vector<int> bridges;
 
   std::unordered_set<int> used;
   for (int h : holes) {
@@ -761,12 +809,8 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
         if (Distance(co, ch) < margins.shortEdge) {
           for (std::size_t e = 0; e < edges.size() && !blocked; ++e) blocked = test(static_cast<int>(e));
         } else {
-          blocked = grid.VisitSegment(co, ch, margins.margin, test);
-          if (!blocked) {
-            KPlanarGrid::Coordinates from, to;
-            LineAcross(co, ch, extents, from, to);
-            blocked = grid.VisitSegment(from, to, strip, test);
-          }
+          blocked = grid.VisitSegment(co, ch, margins.margin, test) || directions.VisitNearlyParallel(co, ch, test);
+          for (std::size_t b = 0; b < bridges.size() && !blocked; ++b) blocked = test(bridges[b]);
         }
         if (!blocked) {
           found = true;
@@ -784,7 +828,7 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
     const int hv = bestH->index;
     for (const auto& e : {std::make_pair(o, hv), std::make_pair(hv, o)}) {
       edges.push_back(e);
-      grid.InsertSegment(static_cast<int>(edges.size() - 1), at(e.first), at(e.second), margins.margin);
+      bridges.push_back(static_cast<int>(edges.size() - 1));
     }
     Bridge(outer, bestO, *hole, bestH);
   }

@@ -386,20 +386,38 @@ void ExpectSame(const std::vector<KVertex>& vertices, const KContourList& list, 
   EXPECT_TRUE(plain == indexed) << what;
 }
 
+// A polygon of a few corners whose sides are cut into many points: long
+// collinear runs along slanted lines, where the crossing tests are decided
+// by rounding.
+std::vector<KVertex> Subdivided(std::mt19937& random, int corners, int perSide) {
+  const std::vector<KVertex> star = Star(random, corners, 1.0, 2.0, 3, 9);
+  std::vector<KVertex> vertices;
+  for (int c = 0; c < corners; ++c) {
+    const KPoint& a = star[c].Position;
+    const KPoint& b = star[(c + 1) % corners].Position;
+    for (int i = 0; i < perSide; ++i) {
+      const float t = float(i) / perSide;
+      vertices.emplace_back(KPoint(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), 0.0f));
+    }
+  }
+  return vertices;
+}
+
 TEST(KTriangulationIdentityTest, RandomContoursGiveThePlainResults) {
   std::mt19937 random(2024);
   std::uniform_int_distribution<int> size(3, 160);
   int successes = 0;
   int failures = 0;
-  for (int round = 0; round < 60; ++round) {
-    const int n = size(random);
+  constexpr int kKinds = 7;
+  for (int round = 0; round < 12 * kKinds; ++round) {
+    int n = size(random);
     std::vector<KVertex> vertices;
-    const int kind = round % 5;
+    std::vector<int> order;
+    const int kind = round % kKinds;
     if (kind == 0 || kind == 1) {
       vertices = Star(random, n, 3.0, -2.0);
     } else if (kind == 2) {
       // Lattice points: collinear runs, repeated points, straight corners.
-      std::uniform_int_distribution<int> cell(0, 6);
       vertices = Star(random, n, 0, 0, 2, 8);
       for (KVertex& v : vertices) {
         v.Position.x = std::round(v.Position.x);
@@ -409,16 +427,31 @@ TEST(KTriangulationIdentityTest, RandomContoursGiveThePlainResults) {
       // Points anywhere: self-crossing contours.
       std::uniform_real_distribution<float> any(-5.0f, 5.0f);
       for (int i = 0; i < n; ++i) vertices.emplace_back(KPoint(any(random), any(random), 0.0f));
-    } else {
+    } else if (kind == 4) {
       // A tilted plane with a slanted reference.
       vertices = Star(random, n);
       for (KVertex& v : vertices) {
         const float x = v.Position.x;
         v.Position = KPoint(x * 0.6f, v.Position.y, x * 0.8f + 4.0f);
       }
+    } else if (kind == 5) {
+      vertices = Subdivided(random, 3 + round % 5, 4 + n / 8);
+      n = static_cast<int>(vertices.size());
+    } else {
+      // The same vertex visited twice, as after a bridge.
+      vertices = Star(random, n, 0, 0, 4, 9);
+      for (int i = 0; i < n; ++i) {
+        order.push_back(i);
+        if (i % 7 == 3) order.push_back(i);
+      }
+      order.push_back(0);
+      order.push_back(n / 2);
+    }
+    if (order.empty()) {
+      for (int i = 0; i < n; ++i) order.push_back(i);
     }
     const KVector reference = kind == 4 ? KVector(-0.8f, 0.0f, 0.6f) : KVector(0, 0, round % 2 == 0 ? 1.0f : -1.0f);
-    KContourList list{Range(0, n)};
+    KContourList list{Contour(order)};
     for (bool check : {true, false}) {
       ExpectSame(vertices, list, reference, false, check, "round " + std::to_string(round));
       const Outcome plain = RunTriangulation(KTriangulation::Method::Plain, vertices, list, reference, false, check);
@@ -426,24 +459,31 @@ TEST(KTriangulationIdentityTest, RandomContoursGiveThePlainResults) {
     }
   }
   // The inputs reach both outcomes.
-  EXPECT_GT(successes, 20);
-  EXPECT_GT(failures, 10);
+  EXPECT_GT(successes, 30);
+  EXPECT_GT(failures, 15);
 }
 
 TEST(KTriangulationIdentityTest, RandomHolesGiveThePlainResults) {
   std::mt19937 random(99);
-  for (int round = 0; round < 16; ++round) {
+  for (int round = 0; round < 24; ++round) {
     const int n = 40 + round * 9;
-    std::vector<KVertex> vertices = Star(random, n, 0, 0, 30, 40);
-    KContourList list{Range(0, n)};
-    const int holes = 1 + round % 5;
+    std::vector<KVertex> vertices = round % 3 == 2 ? Subdivided(random, 4, n / 4) : Star(random, n, 0, 0, 30, 40);
+    KContourList list{Range(0, static_cast<int>(vertices.size()))};
+    const int holes = 1 + round % 6;
     for (int h = 0; h < holes; ++h) {
       const int first = static_cast<int>(vertices.size());
       const double angle = 2 * M_PI * h / holes;
-      const std::vector<KVertex> hole = Star(random, 6 + h * 3, 15 * std::cos(angle), 15 * std::sin(angle), 2, 5);
+      std::vector<KVertex> hole = Star(random, 6 + h * 3, 15 * std::cos(angle), 15 * std::sin(angle), 2, 5);
+      if (round % 4 == 3) {
+        // Holes on a lattice: their corners line up with each other.
+        for (KVertex& v : hole) {
+          v.Position.x = std::round(v.Position.x);
+          v.Position.y = std::round(v.Position.y);
+        }
+      }
       vertices.insert(vertices.end(), hole.begin(), hole.end());
       KContour contour = Range(first, static_cast<int>(hole.size()));
-      if (round % 3 != 0) contour.reverse();  // mostly wound as holes
+      if (round % 5 != 0) contour.reverse();  // mostly wound as holes
       list.push_back(contour);
     }
     if (round % 4 == 1) list.reverse();
