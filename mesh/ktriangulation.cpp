@@ -34,11 +34,12 @@ const KPoint& Position(const std::vector<KVertex>& vertices, int index) {
   return vertices[static_cast<std::size_t>(index)].Position;
 }
 
-bool IndicesValid(const KContour& contour, const std::vector<KVertex>& vertices) {
+// The first index of the contour that names no vertex, or null.
+const KEdgeVertex* InvalidIndex(const KContour& contour, const std::vector<KVertex>& vertices) {
   for (const KEdgeVertex& r : contour) {
-    if (r.index < 0 || static_cast<std::size_t>(r.index) >= vertices.size()) return false;
+    if (r.index < 0 || static_cast<std::size_t>(r.index) >= vertices.size()) return &r;
   }
-  return true;
+  return nullptr;
 }
 
 // The three planes whose front sides meet in the prism over a triangle.
@@ -419,8 +420,8 @@ int KTriangulation::Triangulate(KContour& contour, const std::vector<KVertex>& v
                                 const KVector& reference, bool twoSided, int backOffset, bool checkCrossings) {
   const int n = static_cast<int>(contour.size());
   if (n < 3) return 0;
-  if (!IndicesValid(contour, vertices)) {
-    WriteErrorLog("ST: Vertex index out of range %d", n);
+  if (const KEdgeVertex* bad = InvalidIndex(contour, vertices)) {
+    WriteErrorLog("ST: Vertex index out of range %d", bad->index);
     return 0;
   }
   if (checkCrossings && HasEdgeCrossing(contour, vertices, reference)) {
@@ -652,7 +653,7 @@ bool KTriangulation::TriangulateWithHoles(KContourList& contours, const std::vec
   for (const KContour& contour : contours) {
     // Indices that name no vertex: leave the list to fail in the
     // triangulation, which reports them.
-    if (!IndicesValid(contour, vertices)) return true;
+    if (InvalidIndex(contour, vertices) != nullptr) return true;
   }
   std::vector<bool> hole;
   KVector sum;

@@ -178,7 +178,11 @@ TEST_P(KTriangulationTest, IndexOutsideTheVerticesIsRefused) {
     EXPECT_EQ(t.Triangulate(contour, kSquare, faces, KVector(0, 0, 1), false, 0, true), 0);
     EXPECT_TRUE(faces.empty());
   }
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"ST: Vertex index out of range 4", "ST: Vertex index out of range 4"}));
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"ST: Vertex index out of range -1", "ST: Vertex index out of range 4"}));
+  // The hole merging leaves such a list as it is.
+  KContourList list{Contour({0, 1, 2, 3}), Contour({3, 2, 9})};
+  EXPECT_TRUE(t.TriangulateWithHoles(list, kSquare, KVector(0, 0, 1)));
+  EXPECT_EQ(Indices(list.back()), (std::vector<int>{3, 2, 9}));
 }
 
 // Outer square 0..3 (clockwise seen from +z) and a hole 4..7.
