@@ -101,7 +101,8 @@ void KGeometryResourceArrowCreator::SetHeadLength(float value, bool commit) {
 }
 
 float KGeometryResourceArrowCreator::GetBendRadius() const {
-  const KGeometryResourceArrowCreatorParameters& p = CreatorParameters;
+  // The radius of the mesh Create builds, also for a loaded block.
+  const KGeometryResourceArrowCreatorParameters p = Clamped(CreatorParameters);
   if (p.Alfa == 0) return 0.0f;
   return static_cast<float>(p.Length * 180.0 / (p.Alfa * kPi));
 }

@@ -34,7 +34,7 @@ class KGeometryResourceArrowCreator
   void SetHeadLength(float value, bool commit);  // below 0.001 becomes 0.001
 
   // The signed radius of the bent shaft's centre line, length * 180 /
-  // (alfa * pi); 0 for a straight shaft.
+  // (alfa * pi) of the block as Create builds it; 0 for a straight shaft.
   float GetBendRadius() const;
 
   // The block as the setters would have stored it; Create builds from it.

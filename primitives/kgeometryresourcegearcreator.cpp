@@ -43,6 +43,21 @@ constexpr WallFace kOddWall[12] = {
     {G4, N1, M1}, {G4, M1, U4}, {G0, U0, G5}, {U0, U5, G5}, {G5, U5, M0}, {G5, M0, N0},
 };
 
+// The edge bits of wall face number face (0 to 11) of a layer of a gear of
+// the given segments; odd tells the layer's parity.
+int GetWallEdgeBits(int face, int layer, int segments, bool odd) {
+  int table = 0;
+  if (segments == 1)
+    table = 0;
+  else if (layer == 0)
+    table = 1;
+  else if (layer == segments - 1)
+    table = odd ? 5 : 4;
+  else
+    table = odd ? 3 : 2;
+  return kWallBits[table][face];
+}
+
 }  // namespace
 
 KGeometryResourceGearCreator::KGeometryResourceGearCreator(KHistory* history,
@@ -104,19 +119,6 @@ void KGeometryResourceGearCreator::SetHeight(float value, bool commit) {
 }
 void KGeometryResourceGearCreator::SetSegments(int value, bool commit) {
   SetField(&Block::Segments, KCreatorClamps::Range(value, 1, 50), commit);
-}
-
-int KGeometryResourceGearCreator::GetWallEdgeBits(int face, int layer, int segments, bool odd) {
-  int table = 0;
-  if (segments == 1)
-    table = 0;
-  else if (layer == 0)
-    table = 1;
-  else if (layer == segments - 1)
-    table = odd ? 5 : 4;
-  else
-    table = odd ? 3 : 2;
-  return kWallBits[table][face];
 }
 
 bool KGeometryResourceGearCreator::Create() {

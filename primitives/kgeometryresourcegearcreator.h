@@ -37,10 +37,6 @@ class KGeometryResourceGearCreator
   void SetHeight(float value, bool commit);  // below 0.001 becomes 0.001
   void SetSegments(int value, bool commit);  // into 1 .. 50
 
-  // The edge bits of wall face number face (0 to 11) of layer i of a gear
-  // of the given segments; odd tells the layer's parity.
-  static int GetWallEdgeBits(int face, int layer, int segments, bool odd);
-
   // The block as the setters would have stored it; Create builds from it.
   static KGeometryResourceGearCreatorParameters Clamped(
       const KGeometryResourceGearCreatorParameters& p);

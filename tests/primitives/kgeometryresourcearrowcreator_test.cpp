@@ -86,6 +86,17 @@ TEST(KGeometryResourceArrowCreator, BentShaftTurnsAboutItsBendCentre) {
   }
 }
 
+TEST(KGeometryResourceArrowCreator, BendRadiusIsThatOfTheBuiltShaftForALoadedBlock) {
+  CreatorWorld world;
+  KGeometryResource* arrow = world.Make(CreatorTypeArrow);
+  KGeometryResourceArrowCreatorParameters p;
+  p.Alfa = 1000;
+  p.Length = -2.0f;
+  Build(arrow, p);
+  EXPECT_EQ(Arrow(arrow)->GetParameters().Alfa, 1000);
+  EXPECT_NEAR(Arrow(arrow)->GetBendRadius(), 0.001 * 180 / (360 * M_PI), 1e-9);
+}
+
 TEST(KGeometryResourceArrowCreator, LinesDrawTheLongEdgesAndTheEndButNoRingsBetween) {
   for (int segments : {1, 3, 10}) {
     SCOPED_TRACE(::testing::Message() << "segments " << segments);
