@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <sstream>
+#include <streambuf>
 
 #include "creatortestsupport.h"
 #include "mesh/kgeometryresourcearray.h"
@@ -350,6 +351,48 @@ TEST(CreatorRecords, ABodyCutShortInTheFileFailsOnItsSkip) {
         record.skipMessage < 0 ? "skip" : std::to_string(record.skipMessage);
     EXPECT_EQ(log.Lines()[0],
               std::string(record.className) + " Error during loading file (" + number + ")");
+  }
+}
+
+// An output that takes a given number of bytes and then fails, as a full
+// disk does.
+class LimitedBuffer : public std::streambuf {
+ public:
+  explicit LimitedBuffer(int room) : room_(room) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (room_ <= 0) return traits_type::eof();
+    --room_;
+    return c;
+  }
+
+ private:
+  int room_;
+};
+
+TEST(CreatorRecords, AFailedWriteNamesItsField) {
+  for (const Record& record : Records()) {
+    CreatorWorld world;
+    KGeometryResourceBaseCreator* creator = world.Make(record.type)->Creator;
+    int field = 1;
+    int start = 0;
+    for (int width : record.widths) {
+      // The output fails inside the field (or right at its start).
+      for (int room = start; room < start + width; ++room) {
+        SCOPED_TRACE(testing::Message() << record.name << ", room for " << room << " bytes");
+        LogCapture log;
+        LimitedBuffer buffer(room);
+        std::ostream out(&buffer);
+        int size = 0;
+        EXPECT_FALSE(record.save(creator, out, size));
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0], std::string(record.className) + " Error during saving file (" +
+                                      std::to_string(field) + ")");
+      }
+      start += width;
+      ++field;
+    }
   }
 }
 
