@@ -17,8 +17,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  static const int kTypes[] = {CreatorTypeCylinder, CreatorTypeTorus,         CreatorTypeSphere,
-                               CreatorTypeArrow,    CreatorTypeGear,          CreatorTypeExtrudedSphere,
+  static const int kTypes[] = {CreatorTypeCylinder,     CreatorTypeTorus, CreatorTypeSphere,
+                               CreatorTypeArrow,        CreatorTypeGear,  CreatorTypeExtrudedSphere,
                                CreatorTypeTexturedPlane};
   const int type = kTypes[(data[0] & 0x7F) % 7];
   const bool version0 = (data[0] & 0x80) != 0;

@@ -24,6 +24,7 @@ struct ShaftFace {
   int bits;
   int lastBits;
 };
+// clang-format off
 constexpr ShaftFace kShaftFaces[8] = {
     {1, 5, 4, true, 1, 3},   // side wall at +width/2
     {4, 0, 1, true, 1, 1},
@@ -34,6 +35,7 @@ constexpr ShaftFace kShaftFaces[8] = {
     {4, 6, 2, false, 2, 3},  // bottom
     {4, 2, 0, false, 4, 4},
 };
+// clang-format on
 
 // The head: the two slanted sides, the backs beside the shaft, the bottom
 // and the top fanned from the tip.
@@ -144,8 +146,8 @@ bool KGeometryResourceArrowCreator::Create() {
 
   const bool bent = p.Alfa != 0;
   const float radius = bent ? static_cast<float>(p.Length * 180.0 / (p.Alfa * kPi)) : 0.0f;
-  const float step = static_cast<float>((static_cast<double>(p.Alfa) / segments) *
-                                        0.017453292519943295);
+  const float step =
+      static_cast<float>((static_cast<double>(p.Alfa) / segments) * 0.017453292519943295);
   const float outer = radius + p.Width / 2.0f;
   const float inner = radius - p.Width / 2.0f;
   for (int i = 1; i <= segments; ++i) {

@@ -23,7 +23,7 @@ class KGeometryResourceArrowCreator
   }
 
   // Setters (value, commit); each rebuilds the mesh.
-  void SetAlfa(int value, bool commit);  // into -360 .. 360
+  void SetAlfa(int value, bool commit);      // into -360 .. 360
   void SetSegments(int value, bool commit);  // into 1 .. 100
   void SetLength(float value, bool commit);  // below 0.001 becomes 0.001
   // Below 0.001 becomes 0.001; wider than the head, head width - 0.001.

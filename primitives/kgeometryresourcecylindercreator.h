@@ -25,7 +25,7 @@ class KGeometryResourceCylinderCreator
   // Setters (value, commit); each rebuilds the mesh.
   void SetRadius(float value, bool commit);  // below 0.001 becomes 0.001
   void SetHeight(float value, bool commit);  // below 0.001 becomes 0.001
-  void SetSides(int value, bool commit);  // into 3 .. 100
+  void SetSides(int value, bool commit);     // into 3 .. 100
   void SetVerticalLines(bool value, bool commit);
   void SetSlicing(bool value, bool commit);
   void SetAngle(float value, bool commit);  // into 0 .. 359

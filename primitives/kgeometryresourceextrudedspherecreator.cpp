@@ -227,10 +227,10 @@ bool KGeometryResourceExtrudedSphereCreator::SaveData(std::ostream& out, int& si
   auto save = [&](auto value, int field) {
     return KStreamUtils::Save(out, size, value, SavingMessage(kClassName, field).c_str());
   };
-  return save(p.Radius, 1) && save(static_cast<unsigned>(p.Sides), 2) &&
-         save(p.InsideSphere, 3) && save(p.BaseFaces, 4) && save(p.BottomAndTop, 5) &&
-         save(p.AllLines, 6) && save(p.BaseSize, 7) && save(p.TopSize, 8) &&
-         save(p.NearDistance, 9) && save(p.FarDistance, 10);
+  return save(p.Radius, 1) && save(static_cast<unsigned>(p.Sides), 2) && save(p.InsideSphere, 3) &&
+         save(p.BaseFaces, 4) && save(p.BottomAndTop, 5) && save(p.AllLines, 6) &&
+         save(p.BaseSize, 7) && save(p.TopSize, 8) && save(p.NearDistance, 9) &&
+         save(p.FarDistance, 10);
 }
 
 bool KGeometryResourceExtrudedSphereCreator::LoadData(std::istream& in, int size) {

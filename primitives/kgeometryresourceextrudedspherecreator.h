@@ -24,15 +24,15 @@ class KGeometryResourceExtrudedSphereCreator
 
   // Setters (value, commit); each rebuilds the mesh.
   void SetRadius(float value, bool commit);  // below 0.001 becomes 0.001
-  void SetSides(int value, bool commit);  // into 5 .. 100
+  void SetSides(int value, bool commit);     // into 5 .. 100
   void SetInsideSphere(bool value, bool commit);
   void SetBaseFaces(bool value, bool commit);
   void SetBottomAndTop(bool value, bool commit);
   void SetAllLines(bool value, bool commit);
-  void SetBaseSize(float value, bool commit);  // below 0 becomes 0.001, above 100 becomes 100
-  void SetTopSize(float value, bool commit);  // into 0 .. 100
+  void SetBaseSize(float value, bool commit);      // below 0 becomes 0.001, above 100 becomes 100
+  void SetTopSize(float value, bool commit);       // into 0 .. 100
   void SetNearDistance(float value, bool commit);  // below 0 becomes 0
-  void SetFarDistance(float value, bool commit);  // below 0 becomes 0
+  void SetFarDistance(float value, bool commit);   // below 0 becomes 0
 
   static float ClampBaseSize(float value);
 

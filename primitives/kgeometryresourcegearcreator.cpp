@@ -173,7 +173,7 @@ bool KGeometryResourceGearCreator::Create() {
       put(u * rex, falling);
       put(rin, middle);
 
-      const int slot[16] = {h,     h + 1, h + 2, h + 3,  h + 4, h + 5,  h + 6, h + 7,
+      const int slot[16] = {h,     h + 1, h + 2,  h + 3,  h + 4, h + 5, h + 6, h + 7,
                             h + 8, h + 9, h + 10, h + 11, l,     l + 1, l + 6, l + 7};
       if (i == 0) {
         AddFace(surface, face, h, h + 4, h + 1, 0);

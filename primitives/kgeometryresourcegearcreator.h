@@ -23,7 +23,7 @@ class KGeometryResourceGearCreator
   }
 
   // Setters (value, commit); each rebuilds the mesh.
-  void SetTeeth(int value, bool commit);  // into 3 .. 50
+  void SetTeeth(int value, bool commit);          // into 3 .. 50
   void SetTeethHeight(float value, bool commit);  // below 0.001 becomes 0.001
   // Below 0.001 becomes 0.001; otherwise at or above the external radius it
   // becomes external radius - 0.001.
@@ -31,9 +31,9 @@ class KGeometryResourceGearCreator
   // Below 0.001 becomes 0.001; otherwise at or below the internal radius it
   // becomes internal radius + 0.001.
   void SetExternalRadius(float value, bool commit);
-  void SetBase(float value, bool commit);  // into 0 .. 1
-  void SetTwist(int value, bool commit);  // into 0 .. 180
-  void SetTaper(float value, bool commit);  // below 0 becomes 0
+  void SetBase(float value, bool commit);    // into 0 .. 1
+  void SetTwist(int value, bool commit);     // into 0 .. 180
+  void SetTaper(float value, bool commit);   // below 0 becomes 0
   void SetHeight(float value, bool commit);  // below 0.001 becomes 0.001
   void SetSegments(int value, bool commit);  // into 1 .. 50
 

@@ -101,8 +101,8 @@ int KGeometryResourceSphereCreator::GetLinesStyle() const {
   return p.HorizontalLines ? 1 : 3;
 }
 
-void KGeometryResourceSphereCreator::SetGridVertex(const KGeometryResourceSphereCreatorParameters& p,
-                                                   int index, unsigned key) {
+void KGeometryResourceSphereCreator::SetGridVertex(
+    const KGeometryResourceSphereCreatorParameters& p, int index, unsigned key) {
   const int sides = p.Sides;
   const int bands = (sides + 1) / 2;
   const unsigned last = static_cast<unsigned>((bands - 1) * sides + 1);
@@ -245,8 +245,7 @@ bool KGeometryResourceSphereCreator::SaveData(std::ostream& out, int& size) {
          save(p.VerticalLines, 4) && save(p.EmptyPole, 5) && save(p.Tiling, 6) &&
          save(count(p.FilledAxis1), 7) && save(count(p.FilledAxis2), 8) &&
          save(count(p.EmptyAxis1), 9) && save(count(p.EmptyAxis2), 10) &&
-         save(count(p.OffsetAxis1), 11) && save(count(p.OffsetAxis2), 12) &&
-         save(p.LogicalSum, 13);
+         save(count(p.OffsetAxis1), 11) && save(count(p.OffsetAxis2), 12) && save(p.LogicalSum, 13);
 }
 
 bool KGeometryResourceSphereCreator::LoadData(std::istream& in, int size) {
@@ -264,10 +263,10 @@ bool KGeometryResourceSphereCreator::LoadData(std::istream& in, int size) {
   };
   return load(p.Radius, 1) && loadCount(p.Sides, 2) && load(p.HorizontalLines, 3) &&
          load(p.VerticalLines, 4) && load(p.EmptyPole, 5) && load(p.Tiling, 6) &&
-         loadCount(p.FilledAxis1, 7) && loadCount(p.FilledAxis2, 8) &&
-         loadCount(p.EmptyAxis1, 9) && loadCount(p.EmptyAxis2, 10) &&
-         loadCount(p.OffsetAxis1, 11) && loadCount(p.OffsetAxis2, 12) &&
-         load(p.LogicalSum, 13) && SkipRest(in, count, size, LoadingMessage(kClassName, 14));
+         loadCount(p.FilledAxis1, 7) && loadCount(p.FilledAxis2, 8) && loadCount(p.EmptyAxis1, 9) &&
+         loadCount(p.EmptyAxis2, 10) && loadCount(p.OffsetAxis1, 11) &&
+         loadCount(p.OffsetAxis2, 12) && load(p.LogicalSum, 13) &&
+         SkipRest(in, count, size, LoadingMessage(kClassName, 14));
 }
 
 bool KGeometryResourceSphereCreator::LoadParameters(std::istream& in) {

@@ -29,7 +29,7 @@ class KGeometryResourceSphereCreator
 
   // Setters (value, commit); each rebuilds the mesh.
   void SetRadius(float value, bool commit);  // below 0.001 becomes 0.001
-  void SetSides(int value, bool commit);  // into 3 .. 100
+  void SetSides(int value, bool commit);     // into 3 .. 100
   void SetVerticalLines(bool value, bool commit);
   void SetHorizontalLines(bool value, bool commit);
   void SetEmptyPole(bool value, bool commit);

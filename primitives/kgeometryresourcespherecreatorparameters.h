@@ -3,11 +3,11 @@
 // The parameters of the sphere (chunk 0x6600, 40 bytes).
 struct KGeometryResourceSphereCreatorParameters {
   float Radius = 1.0f;
-  int Sides = 30;  // segments around the z axis; (sides + 1) div 2 latitude bands
+  int Sides = 30;               // segments around the z axis; (sides + 1) div 2 latitude bands
   bool HorizontalLines = true;  // the latitude circles are drawn
-  bool VerticalLines = true;  // the meridians are drawn
-  bool EmptyPole = false;  // the meridians stop at the first and last circle
-  bool Tiling = false;  // build only the cells of the tile pattern
+  bool VerticalLines = true;    // the meridians are drawn
+  bool EmptyPole = false;       // the meridians stop at the first and last circle
+  bool Tiling = false;          // build only the cells of the tile pattern
   int FilledAxis1 = 1;
   int FilledAxis2 = 1;
   int EmptyAxis1 = 1;

@@ -29,9 +29,9 @@ class KGeometryResourceTexturedPlaneCreator
   virtual void SetTextureId(int value, bool commit);
 
   // Setters (value, commit); each rebuilds the mesh.
-  void SetWidth(float value, bool commit);  // below 0.001 becomes 0.001
-  void SetHeight(float value, bool commit);  // below 0.001 becomes 0.001
-  void SetWidthSegments(int value, bool commit);  // into 1 .. 100
+  void SetWidth(float value, bool commit);         // below 0.001 becomes 0.001
+  void SetHeight(float value, bool commit);        // below 0.001 becomes 0.001
+  void SetWidthSegments(int value, bool commit);   // into 1 .. 100
   void SetHeightSegments(int value, bool commit);  // into 1 .. 100
   void SetLinesMode(int value, bool commit);
 

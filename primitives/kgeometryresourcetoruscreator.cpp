@@ -190,8 +190,7 @@ bool KGeometryResourceTorusCreator::SaveData(std::ostream& out, int& size) {
          save(count(p.Sides2), 4) && save(p.Radius1Lines, 5) && save(p.Radius2Lines, 6) &&
          save(p.Tiling, 7) && save(count(p.FilledAxis1), 8) && save(count(p.FilledAxis2), 9) &&
          save(count(p.EmptyAxis1), 10) && save(count(p.EmptyAxis2), 11) &&
-         save(count(p.OffsetAxis1), 12) && save(count(p.OffsetAxis2), 13) &&
-         save(p.LogicalSum, 14);
+         save(count(p.OffsetAxis1), 12) && save(count(p.OffsetAxis2), 13) && save(p.LogicalSum, 14);
 }
 
 bool KGeometryResourceTorusCreator::LoadData(std::istream& in, int size) {
@@ -211,8 +210,8 @@ bool KGeometryResourceTorusCreator::LoadData(std::istream& in, int size) {
          loadCount(p.Sides2, 4) && load(p.Radius1Lines, 5) && load(p.Radius2Lines, 6) &&
          load(p.Tiling, 7) && loadCount(p.FilledAxis1, 8) && loadCount(p.FilledAxis2, 9) &&
          loadCount(p.EmptyAxis1, 10) && loadCount(p.EmptyAxis2, 11) &&
-         loadCount(p.OffsetAxis1, 12) && loadCount(p.OffsetAxis2, 13) &&
-         load(p.LogicalSum, 14) && SkipRest(in, count, size, LoadingMessage(kClassName, 15));
+         loadCount(p.OffsetAxis1, 12) && loadCount(p.OffsetAxis2, 13) && load(p.LogicalSum, 14) &&
+         SkipRest(in, count, size, LoadingMessage(kClassName, 15));
 }
 
 bool KGeometryResourceTorusCreator::LoadParameters(std::istream& in) {

@@ -29,8 +29,8 @@ class KGeometryResourceTorusCreator
   // Setters (value, commit); each rebuilds the mesh.
   void SetRadius1(float value, bool commit);  // below 0.001 becomes 0.001
   void SetRadius2(float value, bool commit);  // below 0.001 becomes 0.001
-  void SetSides1(int value, bool commit);  // into 3 .. 100
-  void SetSides2(int value, bool commit);  // into 3 .. 100
+  void SetSides1(int value, bool commit);     // into 3 .. 100
+  void SetSides2(int value, bool commit);     // into 3 .. 100
   void SetRadius1Lines(bool value, bool commit);
   void SetRadius2Lines(bool value, bool commit);
   void SetTiling(bool value, bool commit);

@@ -37,8 +37,7 @@ TEST(KGeometryResourceCylinderCreator, DefaultCylinder) {
   EXPECT_NEAR(cylinder->Vertices[5].Position.y, 1.0, 1e-6);
   // Side faces are smooth, the caps flat.
   const auto& faces = cylinder->Surfaces[0]->Faces;
-  for (size_t f = 0; f < faces.size(); ++f)
-    EXPECT_EQ(faces[f].ShadingFlags, f < 40 ? 1 : 0) << f;
+  for (size_t f = 0; f < faces.size(); ++f) EXPECT_EQ(faces[f].ShadingFlags, f < 40 ? 1 : 0) << f;
 }
 
 TEST(KGeometryResourceCylinderCreator, EverySizeAndSliceIsAClosedOutwardMesh) {
@@ -79,6 +78,20 @@ TEST(KGeometryResourceCylinderCreator, HalfSliceRunsOverTheArcAndClosesThroughTh
   // The two walls (faces 40 to 43) are flat.
   const auto& faces = cylinder->Surfaces[0]->Faces;
   for (size_t f = 0; f < 44; ++f) EXPECT_EQ(faces[f].ShadingFlags, f < 40 ? 1 : 0) << f;
+}
+
+TEST(KGeometryResourceCylinderCreator, EmptySliceBuildsItsSidesSafely) {
+  // All arc points coincide: whatever the caps become, the faces name
+  // existing vertices and the build reports success.
+  CreatorWorld world;
+  KGeometryResource* cylinder = world.Make(CreatorTypeCylinder);
+  KGeometryResourceCylinderCreatorParameters p;
+  p.Slicing = true;
+  p.Angle = 0.0f;
+  Build(cylinder, p);
+  EXPECT_EQ(VertexCount(*cylinder), 44);
+  EXPECT_GE(FaceCount(*cylinder), 44);
+  EXPECT_TRUE(MeshCheck::IndicesInRange(*cylinder));
 }
 
 TEST(KGeometryResourceCylinderCreator, VerticalLinesSwitchOnlyTheSideEdges) {

@@ -13,8 +13,7 @@ KGeometryResourceExtrudedSphereCreator* ExtrudedSphere(KGeometryResource* resour
   return dynamic_cast<KGeometryResourceExtrudedSphereCreator*>(resource->Creator);
 }
 
-void Build(KGeometryResource* resource,
-           const KGeometryResourceExtrudedSphereCreatorParameters& p) {
+void Build(KGeometryResource* resource, const KGeometryResourceExtrudedSphereCreatorParameters& p) {
   KGeometryResourceExtrudedSphereCreatorParameters copy = p;
   ExtrudedSphere(resource)->ExchangeParameters(copy);
   ASSERT_TRUE(ExtrudedSphere(resource)->Create());

@@ -60,9 +60,9 @@ TEST(KGeometryResourceGearCreator, EveryFormIsAClosedOutwardMesh) {
           for (float base : {0.0f, 0.5f, 1.0f}) {
             // The largest gear once, with every option at its far end.
             if (teeth == 50 && (twist != 180 || taper == 0.0f || base != 1.0f)) continue;
-            SCOPED_TRACE(::testing::Message() << "teeth " << teeth << " segments " << segments
-                                              << " twist " << twist << " taper " << taper
-                                              << " base " << base);
+            SCOPED_TRACE(::testing::Message()
+                         << "teeth " << teeth << " segments " << segments << " twist " << twist
+                         << " taper " << taper << " base " << base);
             CreatorWorld world;
             KGeometryResource* gear = world.Make(CreatorTypeGear);
             KGeometryResourceGearCreatorParameters p;

@@ -64,10 +64,12 @@ TEST(KGeometryResourceSphereCreator, FewSidesPlaceTheLatitudeCircles) {
   CreatorWorld world;
   KGeometryResource* sphere = world.Make(CreatorTypeSphere);
   Sphere(sphere)->SetSides(3, true);
-  for (int k = 1; k <= 3; ++k) EXPECT_NEAR(sphere->Vertices[static_cast<size_t>(k)].Position.z, 0.0, 1e-7);
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_NEAR(sphere->Vertices[static_cast<size_t>(k)].Position.z, 0.0, 1e-7);
   // Three south faces, then three north faces, one of each a column.
   const auto& faces = sphere->Surfaces[0]->Faces;
-  for (size_t f = 0; f < 6; ++f) EXPECT_EQ(f % 2 == 0 ? faces[f].a : faces[f].c, f % 2 == 0 ? 0 : 4);
+  for (size_t f = 0; f < 6; ++f)
+    EXPECT_EQ(f % 2 == 0 ? faces[f].a : faces[f].c, f % 2 == 0 ? 0 : 4);
 
   Sphere(sphere)->SetSides(5, true);
   ASSERT_EQ(VertexCount(*sphere), 12);

@@ -12,8 +12,7 @@ KGeometryResourceTexturedPlaneCreator* Plane(KGeometryResource* resource) {
   return dynamic_cast<KGeometryResourceTexturedPlaneCreator*>(resource->Creator);
 }
 
-void Build(KGeometryResource* resource,
-           const KGeometryResourceTexturedPlaneCreatorParameters& p) {
+void Build(KGeometryResource* resource, const KGeometryResourceTexturedPlaneCreatorParameters& p) {
   KGeometryResourceTexturedPlaneCreatorParameters copy = p;
   Plane(resource)->ExchangeParameters(copy);
   ASSERT_TRUE(Plane(resource)->Create());

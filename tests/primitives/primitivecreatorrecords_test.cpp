@@ -209,14 +209,14 @@ TEST_P(PrimitiveRecords, LongerBodyIsSkippedAndShorterBodyFailsAtItsLastField) {
   KGeometryResource* shorter = world.Make(c.type);
   std::istringstream cut(body + "Z");
   EXPECT_FALSE(shorter->Creator->LoadData(cut, static_cast<int>(body.size()) - 1));
-  EXPECT_EQ(log.Lines(), std::vector<std::string>{std::string(c.className) +
-                                                  " Error during loading file (" +
-                                                  std::to_string(c.fields) + ")"});
+  EXPECT_EQ(log.Lines(),
+            std::vector<std::string>{std::string(c.className) + " Error during loading file (" +
+                                     std::to_string(c.fields) + ")"});
 
   // The version-0 reader fails when its record ends one byte early.
   KGeometryResource* old = world.Make(c.type);
-  std::istringstream version0(
-      (body + std::string(static_cast<size_t>(c.version0Extra), '\0')).substr(0, body.size() + c.version0Extra - 1));
+  const std::string full = body + std::string(static_cast<size_t>(c.version0Extra), '\0');
+  std::istringstream version0(full.substr(0, full.size() - 1));
   EXPECT_FALSE(old->Creator->LoadParameters(version0));
 }
 
@@ -231,6 +231,24 @@ TEST_P(PrimitiveRecords, FailedWriteNamesTheFirstField) {
   EXPECT_FALSE(resource->Creator->SaveData(out, size));
   EXPECT_EQ(log.Lines(),
             std::vector<std::string>{std::string(c.className) + " Error during saving file (1)"});
+}
+
+TEST_P(PrimitiveRecords, AssignCopiesTheBlockOfTheSameKindOnly) {
+  const RecordCase& c = GetParam();
+  CreatorWorld world;
+  KGeometryResource* source = world.Make(c.type, 4);
+  c.change(source);
+  KGeometryResource* target = world.Make(c.type, 9);
+  EXPECT_EQ(target->Creator->Assign(source->Creator), source->Creator);
+  EXPECT_EQ(Hex(Body(target->Creator)), Hex(Body(source->Creator)));
+  EXPECT_EQ(target->Creator->GetCommonParameters().MaterialId, 4);
+
+  // From a creator of another kind only the common block comes over.
+  const int otherType = c.type == CreatorTypeGear ? CreatorTypeArrow : CreatorTypeGear;
+  KGeometryResource* other = world.Make(otherType, 6);
+  EXPECT_EQ(target->Creator->Assign(other->Creator), nullptr);
+  EXPECT_EQ(Hex(Body(target->Creator)), Hex(Body(source->Creator)));
+  EXPECT_EQ(target->Creator->GetCommonParameters().MaterialId, 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Creators, PrimitiveRecords, ::testing::ValuesIn(kRecords),
