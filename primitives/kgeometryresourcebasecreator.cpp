@@ -12,10 +12,17 @@
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometryresourcearray.h"
 #include "mesh/kgeometrysurface.h"
+#include "primitives/kgeometryresourcearrowcreator.h"
 #include "primitives/kgeometryresourceboxcreator.h"
 #include "primitives/kgeometryresourceclonecreator.h"
+#include "primitives/kgeometryresourcecylindercreator.h"
+#include "primitives/kgeometryresourceextrudedspherecreator.h"
+#include "primitives/kgeometryresourcegearcreator.h"
 #include "primitives/kgeometryresourcegeometrycreator.h"
 #include "primitives/kgeometryresourceplanecreator.h"
+#include "primitives/kgeometryresourcespherecreator.h"
+#include "primitives/kgeometryresourcetexturedplanecreator.h"
+#include "primitives/kgeometryresourcetoruscreator.h"
 #include "primitives/khistoryitemscenegeometryresourcecreatorblock.h"
 #include "scene/kscene.h"
 
@@ -389,6 +396,27 @@ KGeometryResourceBaseCreator* CreateGeometryResourceCreator(KGeometryResourceCre
       break;
     case CreatorTypePlane:
       creator = new (std::nothrow) KGeometryResourcePlaneCreator(history, resource, materialId);
+      break;
+    case CreatorTypeTorus:
+      creator = new (std::nothrow) KGeometryResourceTorusCreator(history, resource, materialId);
+      break;
+    case CreatorTypeCylinder:
+      creator = new (std::nothrow) KGeometryResourceCylinderCreator(history, resource, materialId);
+      break;
+    case CreatorTypeSphere:
+      creator = new (std::nothrow) KGeometryResourceSphereCreator(history, resource, materialId);
+      break;
+    case CreatorTypeGear:
+      creator = new (std::nothrow) KGeometryResourceGearCreator(history, resource, materialId);
+      break;
+    case CreatorTypeArrow:
+      creator = new (std::nothrow) KGeometryResourceArrowCreator(history, resource, materialId);
+      break;
+    case CreatorTypeExtrudedSphere:
+      creator = new (std::nothrow) KGeometryResourceExtrudedSphereCreator(history, resource, materialId);
+      break;
+    case CreatorTypeTexturedPlane:
+      creator = new (std::nothrow) KGeometryResourceTexturedPlaneCreator(history, resource, materialId);
       break;
     case CreatorTypeGeometry:
       creator = new (std::nothrow) KGeometryResourceGeometryCreator(history, resource, materialId);

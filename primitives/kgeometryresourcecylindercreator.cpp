@@ -1,0 +1,159 @@
+#include "primitives/kgeometryresourcecylindercreator.h"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+
+#include "core/klog.h"
+#include "core/kstreamutils.h"
+#include "mesh/kedgevertex.h"
+#include "mesh/kgeometryresource.h"
+#include "mesh/kgeometrysurface.h"
+#include "mesh/ktriangulation.h"
+#include "primitives/kcreatorclamps.h"
+
+namespace {
+
+const char* const kClassName = "KGeometryResourceCylinderCreator";
+
+}  // namespace
+
+KGeometryResourceCylinderCreator::KGeometryResourceCylinderCreator(KHistory* history,
+                                                                   KGeometryResource* resource,
+                                                                   int materialId)
+    : KGeometryResourceParametricCreator(history, resource, materialId) {}
+
+KGeometryResourceCylinderCreatorParameters KGeometryResourceCylinderCreator::Clamped(
+    const KGeometryResourceCylinderCreatorParameters& p) {
+  KGeometryResourceCylinderCreatorParameters c = p;
+  c.Radius = KCreatorClamps::AtLeast(p.Radius, 0.001f);
+  c.Height = KCreatorClamps::AtLeast(p.Height, 0.001f);
+  c.Sides = KCreatorClamps::Range(p.Sides, 3, 100);
+  c.Angle = KCreatorClamps::Range(p.Angle, 0.0f, 359.0f);
+  return c;
+}
+
+void KGeometryResourceCylinderCreator::SetRadius(float value, bool commit) {
+  SetField(&Block::Radius, KCreatorClamps::AtLeast(value, 0.001f), commit);
+}
+void KGeometryResourceCylinderCreator::SetHeight(float value, bool commit) {
+  SetField(&Block::Height, KCreatorClamps::AtLeast(value, 0.001f), commit);
+}
+void KGeometryResourceCylinderCreator::SetSides(int value, bool commit) {
+  SetField(&Block::Sides, KCreatorClamps::Range(value, 3, 100), commit);
+}
+void KGeometryResourceCylinderCreator::SetVerticalLines(bool value, bool commit) {
+  SetField(&Block::VerticalLines, value, commit);
+}
+void KGeometryResourceCylinderCreator::SetSlicing(bool value, bool commit) {
+  SetField(&Block::Slicing, value, commit);
+}
+void KGeometryResourceCylinderCreator::SetAngle(float value, bool commit) {
+  SetField(&Block::Angle, KCreatorClamps::Range(value, 0.0f, 359.0f), commit);
+}
+
+bool KGeometryResourceCylinderCreator::Create() {
+  if (Resource == nullptr) return false;
+  const KGeometryResourceCylinderCreatorParameters p = Clamped(CreatorParameters);
+
+  Resource->Clear();
+  KGeometrySurface* surface = Resource->CreateSurface();
+  if (surface == nullptr) {
+    WriteErrorLog("KGeometryResourceCylinderCreator::Create Cannot create surface");
+    return false;
+  }
+  ApplyCommonToSurface(surface);
+
+  const int sides = p.Sides;
+  const int n = p.Slicing ? sides + 2 : sides;
+  if (!Resource->CreateVertices(2 * n) || !surface->CreateFaces(2 * n)) return false;
+
+  const long double half = static_cast<long double>(p.Height) / 2;
+  const long double radius = p.Radius;
+  for (int k = 0; k < n; ++k) {
+    long double x = 0;
+    long double y = 0;
+    if (!p.Slicing) {
+      const long double a = 2 * 3.14159265358979323846264338327950288L * k / sides;
+      x = radius * std::cos(a);
+      y = radius * std::sin(a);
+    } else if (k <= sides) {
+      const long double a = k * (p.Angle * (3.14159265358979323846264338327950288L / 180)) / sides;
+      x = radius * std::cos(a);
+      y = radius * std::sin(a);
+    }
+    int bottom = k;
+    int top = n + k;
+    AddVertex(bottom, static_cast<double>(x), static_cast<double>(y), static_cast<double>(-half));
+    AddVertex(top, static_cast<double>(x), static_cast<double>(y), static_cast<double>(half));
+  }
+
+  // Side faces: quads split along bk-tk' (even k) or tk-bk' (odd k).
+  const int v = p.VerticalLines ? 4 : 0;
+  int face = 0;
+  for (int k = 0; k < n; ++k) {
+    const int next = (k + 1) % n;
+    const int bk = k;
+    const int bn = next;
+    const int tk = n + k;
+    const int tn = n + next;
+    const int first = face;
+    if (k % 2 == 0) {
+      AddFace(surface, face, tn, bk, bn, 2 | v);
+      AddFace(surface, face, bk, tn, tk, 2 | v);
+    } else {
+      AddFace(surface, face, tn, tk, bn, 1 | v);
+      AddFace(surface, face, bk, bn, tk, 1 | v);
+    }
+    // The curved part is smooth, the walls of a slice are flat.
+    const int shading = k < sides ? KFace::SmoothFace : 0;
+    surface->Faces[static_cast<size_t>(first)].ShadingFlags = shading;
+    surface->Faces[static_cast<size_t>(first + 1)].ShadingFlags = shading;
+  }
+
+  // Caps: the bottom ring triangulated facing -z, mirrored onto the top ring.
+  KContour contour;
+  for (int k = 0; k < n; ++k) contour.emplace_back(k, 1, 0);
+  KTriangulation triangulation;
+  triangulation.Triangulate(contour, Resource->Vertices, surface->Faces, KVector(0.0f, 0.0f, -1.0f),
+                            true, n, true);
+
+  Resource->UpdateNormals();
+  return true;
+}
+
+bool KGeometryResourceCylinderCreator::SaveData(std::ostream& out, int& size) {
+  const KGeometryResourceCylinderCreatorParameters& p = CreatorParameters;
+  return KStreamUtils::Save(out, size, p.Radius, SavingMessage(kClassName, 1).c_str()) &&
+         KStreamUtils::Save(out, size, p.Height, SavingMessage(kClassName, 2).c_str()) &&
+         KStreamUtils::Save(out, size, static_cast<unsigned>(p.Sides),
+                            SavingMessage(kClassName, 3).c_str()) &&
+         KStreamUtils::Save(out, size, p.VerticalLines, SavingMessage(kClassName, 4).c_str()) &&
+         KStreamUtils::Save(out, size, p.Slicing, SavingMessage(kClassName, 5).c_str()) &&
+         KStreamUtils::Save(out, size, p.Angle, SavingMessage(kClassName, 6).c_str());
+}
+
+bool KGeometryResourceCylinderCreator::LoadData(std::istream& in, int size) {
+  KGeometryResourceCylinderCreatorParameters& p = CreatorParameters;
+  int count = 0;
+  auto load = [&](auto& value, int field) {
+    return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
+  };
+  // Counts are stored as uint32 and keep their bits.
+  auto loadCount = [&](int& value, int field) {
+    unsigned raw = 0;
+    if (!load(raw, field)) return false;
+    value = static_cast<int>(raw);
+    return true;
+  };
+  return load(p.Radius, 1) && load(p.Height, 2) && loadCount(p.Sides, 3) &&
+         load(p.VerticalLines, 4) && load(p.Slicing, 5) && load(p.Angle, 6) &&
+         SkipRest(in, count, size, LoadingMessage(kClassName, 7));
+}
+
+bool KGeometryResourceCylinderCreator::LoadParameters(std::istream& in) {
+  KGeometryResourceCylinderCreatorParameters& p = CreatorParameters;
+  return LoadFromStream(in, &p.Radius, 4) && LoadFromStream(in, &p.Height, 4) &&
+         LoadFromStream(in, &p.Sides, 4) && LoadBooleanFromStream(in, p.VerticalLines) &&
+         LoadBooleanFromStream(in, p.Slicing) && LoadFromStream(in, &p.Angle, 4);
+}

@@ -1,0 +1,281 @@
+#include "primitives/kgeometryresourcespherecreator.h"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+
+#include "core/klog.h"
+#include "core/kstreamutils.h"
+#include "mesh/kgeometryresource.h"
+#include "mesh/kgeometrysurface.h"
+#include "primitives/kcreatorclamps.h"
+#include "primitives/ktilepattern.h"
+
+namespace {
+
+const char* const kClassName = "KGeometryResourceSphereCreator";
+constexpr double kPi = 3.14159265358979323846;
+
+// Edge bits (bit 0 edge 0, bit 1 edge 1, bit 2 edge 2) of the four kinds of
+// face, by line style code.
+struct SphereEdgeBits {
+  int south;
+  int faceA;
+  int faceB;
+  int north;
+};
+constexpr SphereEdgeBits kEdgeBits[6] = {
+    {2, 4, 4, 1},  // 0 meridians between the first and last circle, which are drawn
+    {5, 5, 5, 7},  // 1 meridians and circles
+    {2, 1, 1, 1},  // 2 circles only
+    {5, 4, 4, 6},  // 3 meridians only
+    {2, 5, 5, 1},  // 4 circles, and meridians off the pole caps
+    {0, 0, 0, 0},  // 5 no lines
+};
+
+}  // namespace
+
+KGeometryResourceSphereCreator::KGeometryResourceSphereCreator(KHistory* history,
+                                                               KGeometryResource* resource,
+                                                               int materialId)
+    : KGeometryResourceParametricCreator(history, resource, materialId) {}
+
+KGeometryResourceSphereCreatorParameters KGeometryResourceSphereCreator::Clamped(
+    const KGeometryResourceSphereCreatorParameters& p) {
+  KGeometryResourceSphereCreatorParameters c = p;
+  c.Radius = KCreatorClamps::AtLeast(p.Radius, 0.001f);
+  c.Sides = KCreatorClamps::Range(p.Sides, 3, 100);
+  c.FilledAxis1 = KTilePattern::ClampFilled(p.FilledAxis1);
+  c.FilledAxis2 = KTilePattern::ClampFilled(p.FilledAxis2);
+  c.EmptyAxis1 = KTilePattern::ClampEmpty(p.EmptyAxis1);
+  c.EmptyAxis2 = KTilePattern::ClampEmpty(p.EmptyAxis2);
+  c.OffsetAxis1 = KTilePattern::ClampOffset(p.OffsetAxis1);
+  c.OffsetAxis2 = KTilePattern::ClampOffset(p.OffsetAxis2);
+  return c;
+}
+
+void KGeometryResourceSphereCreator::SetRadius(float value, bool commit) {
+  SetField(&Block::Radius, KCreatorClamps::AtLeast(value, 0.001f), commit);
+}
+void KGeometryResourceSphereCreator::SetSides(int value, bool commit) {
+  SetField(&Block::Sides, KCreatorClamps::Range(value, 3, 100), commit);
+}
+void KGeometryResourceSphereCreator::SetVerticalLines(bool value, bool commit) {
+  SetField(&Block::VerticalLines, value, commit);
+}
+void KGeometryResourceSphereCreator::SetHorizontalLines(bool value, bool commit) {
+  SetField(&Block::HorizontalLines, value, commit);
+}
+void KGeometryResourceSphereCreator::SetEmptyPole(bool value, bool commit) {
+  SetField(&Block::EmptyPole, value, commit);
+}
+void KGeometryResourceSphereCreator::SetTiling(bool value, bool commit) {
+  SetField(&Block::Tiling, value, commit);
+}
+void KGeometryResourceSphereCreator::SetFilledAxis1(int value, bool commit) {
+  SetField(&Block::FilledAxis1, KTilePattern::ClampFilled(value), commit);
+}
+void KGeometryResourceSphereCreator::SetFilledAxis2(int value, bool commit) {
+  SetField(&Block::FilledAxis2, KTilePattern::ClampFilled(value), commit);
+}
+void KGeometryResourceSphereCreator::SetEmptyAxis1(int value, bool commit) {
+  SetField(&Block::EmptyAxis1, KTilePattern::ClampEmpty(value), commit);
+}
+void KGeometryResourceSphereCreator::SetEmptyAxis2(int value, bool commit) {
+  SetField(&Block::EmptyAxis2, KTilePattern::ClampEmpty(value), commit);
+}
+void KGeometryResourceSphereCreator::SetOffsetAxis1(int value, bool commit) {
+  SetField(&Block::OffsetAxis1, KTilePattern::ClampOffset(value), commit);
+}
+void KGeometryResourceSphereCreator::SetOffsetAxis2(int value, bool commit) {
+  SetField(&Block::OffsetAxis2, KTilePattern::ClampOffset(value), commit);
+}
+void KGeometryResourceSphereCreator::SetLogicalSum(int value, bool commit) {
+  SetField(&Block::LogicalSum, value, commit);
+}
+
+int KGeometryResourceSphereCreator::GetLinesStyle() const {
+  const KGeometryResourceSphereCreatorParameters& p = CreatorParameters;
+  if (!p.VerticalLines) return p.HorizontalLines ? 2 : 5;
+  if (p.EmptyPole) return p.HorizontalLines ? 4 : 0;
+  return p.HorizontalLines ? 1 : 3;
+}
+
+void KGeometryResourceSphereCreator::SetGridVertex(
+    const KGeometryResourceSphereCreatorParameters& p, int index, unsigned key) {
+  const int sides = p.Sides;
+  const int bands = (sides + 1) / 2;
+  const unsigned last = static_cast<unsigned>((bands - 1) * sides + 1);
+  const double radius = p.Radius;
+  if (key == 0) {
+    AddVertex(index, 0.0, 0.0, -radius);
+    return;
+  }
+  if (key >= last) {
+    AddVertex(index, 0.0, 0.0, radius);
+    return;
+  }
+  const int circle = static_cast<int>((key - 1) / static_cast<unsigned>(sides)) + 1;
+  const int column = static_cast<int>((key - 1) % static_cast<unsigned>(sides));
+  const double latitude = circle * kPi / bands - kPi / 2;
+  const double longitude = 2 * kPi * column / sides;
+  AddVertex(index, radius * std::cos(latitude) * std::cos(longitude),
+            radius * std::cos(latitude) * std::sin(longitude), radius * std::sin(latitude));
+}
+
+bool KGeometryResourceSphereCreator::Create() {
+  if (Resource == nullptr) return false;
+  const KGeometryResourceSphereCreatorParameters p = Clamped(CreatorParameters);
+
+  Resource->Clear();
+  KGeometrySurface* surface = Resource->CreateSurface();
+  if (surface == nullptr) {
+    WriteErrorLog("KGeometryResourceSphereCreator::Create Cannot create surface");
+    return false;
+  }
+  ApplyCommonToSurface(surface);
+  return p.Tiling ? CreateTiled(p, surface) : CreateGrid(p, surface);
+}
+
+bool KGeometryResourceSphereCreator::CreateGrid(const KGeometryResourceSphereCreatorParameters& p,
+                                                KGeometrySurface* surface) {
+  const int sides = p.Sides;
+  const int bands = (sides + 1) / 2;
+  const int vertexCount = ((sides - 3) / 2 + 1) * sides + 2;
+  if (!Resource->CreateVertices(vertexCount) ||
+      !surface->CreateFaces(2 * sides * ((sides - 3) / 2) + 2 * sides))
+    return false;
+
+  const int style = GetLinesStyle();
+  const SphereEdgeBits& bits = kEdgeBits[style];
+  const int south = 0;
+  const int north = vertexCount - 1;
+  auto at = [sides](int circle, int column) { return 1 + (circle - 1) * sides + column; };
+
+  int face = 0;
+  auto add = [&](int a, int b, int c, int edgeBits) {
+    surface->Faces[static_cast<size_t>(face)].ShadingFlags = KFace::SmoothFace;
+    AddFace(surface, face, a, b, c, edgeBits);
+  };
+
+  SetGridVertex(p, south, 0);
+  for (int l = 1; l < bands; ++l) {
+    for (int c = 0; c < sides; ++c) SetGridVertex(p, at(l, c), static_cast<unsigned>(at(l, c)));
+    for (int c = 0; c < sides; ++c) {
+      const int cn = (c + 1) % sides;
+      if (l == 1) add(south, at(1, cn), at(1, c), bits.south);
+      if (l < bands - 1) {
+        int a = bits.faceA;
+        int b = bits.faceB;
+        // Meridians with empty poles: the first and last circle are drawn.
+        if (style == 0 && l == bands - 2) a = 5;
+        if (style == 0 && l == 1) b = 5;
+        add(at(l + 1, cn), at(l + 1, c), at(l, cn), a);
+        add(at(l, c), at(l, cn), at(l + 1, c), b);
+      } else {
+        add(at(l, c), at(l, cn), north, bits.north);
+      }
+    }
+  }
+  SetGridVertex(p, north, static_cast<unsigned>(north));
+  Resource->UpdateNormals();
+  return true;
+}
+
+bool KGeometryResourceSphereCreator::CreateTiled(const KGeometryResourceSphereCreatorParameters& p,
+                                                 KGeometrySurface* surface) {
+  const int sides = p.Sides;
+  const int bands = (sides + 1) / 2;
+  const unsigned north = static_cast<unsigned>((bands - 1) * sides + 1);
+  const KTilePattern pattern(p.FilledAxis1, p.FilledAxis2, p.EmptyAxis1, p.EmptyAxis2,
+                             p.OffsetAxis1, p.OffsetAxis2, p.LogicalSum);
+  auto built = [&](int row, int column) { return pattern.IsCellBuilt(row + sides, column); };
+
+  int faces = 0;
+  for (int j = 1; j <= bands; ++j)
+    for (int c = 0; c < sides; ++c)
+      if (built(j, c)) faces += (j == 1 || j == bands) ? 1 : 2;
+  if (!surface->CreateFaces(faces)) return false;
+
+  auto at = [sides](int circle, int column) {
+    return static_cast<unsigned>(1 + (circle - 1) * sides + column);
+  };
+  VertexMap.Clear();
+  int face = 0;
+  auto add = [&](unsigned a, unsigned b, unsigned c) {
+    const int ia = GetVertexIndex(a);
+    const int ib = GetVertexIndex(b);
+    const int ic = GetVertexIndex(c);
+    surface->Faces[static_cast<size_t>(face)].ShadingFlags = KFace::SmoothFace;
+    AddFace(surface, face, ia, ib, ic, 7);
+  };
+  for (int j = 1; j <= bands; ++j) {
+    for (int c = 0; c < sides; ++c) {
+      if (!built(j, c)) continue;
+      const int cn = (c + 1) % sides;
+      if (j == 1) {
+        add(0, at(1, cn), at(1, c));
+      } else if (j == bands) {
+        add(at(bands - 1, c), at(bands - 1, cn), north);
+      } else {
+        add(at(j - 1, c), at(j, cn), at(j, c));
+        add(at(j - 1, cn), at(j, cn), at(j - 1, c));
+      }
+    }
+  }
+
+  if (!Resource->CreateVertices(VertexMap.GetCount())) {
+    VertexMap.Clear();
+    return false;
+  }
+  for (const auto& [key, index] : VertexMap.GetIndices()) SetGridVertex(p, index, key);
+  HideInnerEdges();
+  VertexMap.Clear();
+  Resource->UpdateNormals();
+  return true;
+}
+
+bool KGeometryResourceSphereCreator::SaveData(std::ostream& out, int& size) {
+  const KGeometryResourceSphereCreatorParameters& p = CreatorParameters;
+  auto save = [&](auto value, int field) {
+    return KStreamUtils::Save(out, size, value, SavingMessage(kClassName, field).c_str());
+  };
+  auto count = [](int value) { return static_cast<unsigned>(value); };
+  return save(p.Radius, 1) && save(count(p.Sides), 2) && save(p.HorizontalLines, 3) &&
+         save(p.VerticalLines, 4) && save(p.EmptyPole, 5) && save(p.Tiling, 6) &&
+         save(count(p.FilledAxis1), 7) && save(count(p.FilledAxis2), 8) &&
+         save(count(p.EmptyAxis1), 9) && save(count(p.EmptyAxis2), 10) &&
+         save(count(p.OffsetAxis1), 11) && save(count(p.OffsetAxis2), 12) && save(p.LogicalSum, 13);
+}
+
+bool KGeometryResourceSphereCreator::LoadData(std::istream& in, int size) {
+  KGeometryResourceSphereCreatorParameters& p = CreatorParameters;
+  int count = 0;
+  auto load = [&](auto& value, int field) {
+    return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
+  };
+  // Counts are stored as uint32 and keep their bits.
+  auto loadCount = [&](int& value, int field) {
+    unsigned raw = 0;
+    if (!load(raw, field)) return false;
+    value = static_cast<int>(raw);
+    return true;
+  };
+  return load(p.Radius, 1) && loadCount(p.Sides, 2) && load(p.HorizontalLines, 3) &&
+         load(p.VerticalLines, 4) && load(p.EmptyPole, 5) && load(p.Tiling, 6) &&
+         loadCount(p.FilledAxis1, 7) && loadCount(p.FilledAxis2, 8) && loadCount(p.EmptyAxis1, 9) &&
+         loadCount(p.EmptyAxis2, 10) && loadCount(p.OffsetAxis1, 11) &&
+         loadCount(p.OffsetAxis2, 12) && load(p.LogicalSum, 13) &&
+         SkipRest(in, count, size, LoadingMessage(kClassName, 14));
+}
+
+bool KGeometryResourceSphereCreator::LoadParameters(std::istream& in) {
+  KGeometryResourceSphereCreatorParameters& p = CreatorParameters;
+  return LoadFromStream(in, &p.Radius, 4) && LoadFromStream(in, &p.Sides, 4) &&
+         LoadBooleanFromStream(in, p.HorizontalLines) &&
+         LoadBooleanFromStream(in, p.VerticalLines) && LoadBooleanFromStream(in, p.EmptyPole) &&
+         LoadBooleanFromStream(in, p.Tiling) && LoadFromStream(in, &p.FilledAxis1, 4) &&
+         LoadFromStream(in, &p.FilledAxis2, 4) && LoadFromStream(in, &p.EmptyAxis1, 4) &&
+         LoadFromStream(in, &p.EmptyAxis2, 4) && LoadFromStream(in, &p.OffsetAxis1, 4) &&
+         LoadFromStream(in, &p.OffsetAxis2, 4) && LoadFromStream(in, &p.LogicalSum, 4);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "primitives/kgeometryresourceparametriccreator.h"
+#include "primitives/kgeometryresourcespherecreatorparameters.h"
+#include "primitives/ktilevertexmap.h"
+
+// The sphere (type 6): a UV sphere around the z axis with one vertex at each
+// pole. Its wireframe shows meridians, latitude circles, both or neither,
+// optionally keeping the meridians off the pole caps; in tiling mode only
+// the cells of the tile pattern are built (axis 1 the band row plus the
+// number of sides, axis 2 the column).
+class KGeometryResourceSphereCreator
+    : public KGeometryResourceParametricCreator<KGeometryResourceSphereCreator,
+                                                KGeometryResourceSphereCreatorParameters> {
+ public:
+  KGeometryResourceSphereCreator(KHistory* history, KGeometryResource* resource, int materialId);
+
+  bool SaveData(std::ostream& out, int& size) override;
+  bool LoadData(std::istream& in, int size) override;
+  bool LoadParameters(std::istream& in) override;
+  bool Create() override;
+  KGeometryResourceCreatorType GetType() override { return CreatorTypeSphere; }
+  KGeometryResourceSphereCreator* Assign(KGeometryResourceBaseCreator* other) override {
+    return AssignBlock(other);
+  }
+
+  using KGeometryResourceParametricCreator::BeginUpdate;
+  using KGeometryResourceParametricCreator::EndUpdate;
+
+  // Setters (value, commit); each rebuilds the mesh.
+  void SetRadius(float value, bool commit);  // below 0.001 becomes 0.001
+  void SetSides(int value, bool commit);     // into 3 .. 100
+  void SetVerticalLines(bool value, bool commit);
+  void SetHorizontalLines(bool value, bool commit);
+  void SetEmptyPole(bool value, bool commit);
+  void SetTiling(bool value, bool commit);
+  void SetFilledAxis1(int value, bool commit);  // 0 or less becomes 1
+  void SetFilledAxis2(int value, bool commit);
+  void SetEmptyAxis1(int value, bool commit);  // below 0 becomes 0
+  void SetEmptyAxis2(int value, bool commit);
+  void SetOffsetAxis1(int value, bool commit);  // below 0 becomes 0
+  void SetOffsetAxis2(int value, bool commit);
+  void SetLogicalSum(int value, bool commit);
+
+  // The line style code of the current flags (the published movie carries
+  // it): 4 all lines with empty poles, 0 meridians with empty poles, 1 all
+  // lines, 2 latitude circles only, 3 meridians only, 5 none.
+  int GetLinesStyle() const;
+
+  // The index of the vertex of a key (the vertex number of the full sphere)
+  // during a tiled build: a key met for the first time gets the next index.
+  int GetVertexIndex(unsigned key) { return VertexMap.GetVertexIndex(key); }
+
+  // The block as the setters would have stored it; Create builds from it.
+  static KGeometryResourceSphereCreatorParameters Clamped(
+      const KGeometryResourceSphereCreatorParameters& p);
+
+ private:
+  bool CreateGrid(const KGeometryResourceSphereCreatorParameters& p, KGeometrySurface* surface);
+  bool CreateTiled(const KGeometryResourceSphereCreatorParameters& p, KGeometrySurface* surface);
+  // Places the vertex of vertex number key of the full sphere at index.
+  void SetGridVertex(const KGeometryResourceSphereCreatorParameters& p, int index, unsigned key);
+
+  KTileVertexMap VertexMap;
+};

@@ -1,0 +1,226 @@
+#include "primitives/kgeometryresourcetoruscreator.h"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+
+#include "core/klog.h"
+#include "core/kstreamutils.h"
+#include "mesh/kgeometryresource.h"
+#include "mesh/kgeometrysurface.h"
+#include "primitives/kcreatorclamps.h"
+#include "primitives/ktilepattern.h"
+
+namespace {
+
+const char* const kClassName = "KGeometryResourceTorusCreator";
+constexpr double kTwoPi = 6.283185307179586;
+
+}  // namespace
+
+KGeometryResourceTorusCreator::KGeometryResourceTorusCreator(KHistory* history,
+                                                             KGeometryResource* resource,
+                                                             int materialId)
+    : KGeometryResourceParametricCreator(history, resource, materialId) {}
+
+KGeometryResourceTorusCreatorParameters KGeometryResourceTorusCreator::Clamped(
+    const KGeometryResourceTorusCreatorParameters& p) {
+  KGeometryResourceTorusCreatorParameters c = p;
+  c.Radius1 = KCreatorClamps::AtLeast(p.Radius1, 0.001f);
+  c.Radius2 = KCreatorClamps::AtLeast(p.Radius2, 0.001f);
+  c.Sides1 = KCreatorClamps::Range(p.Sides1, 3, 100);
+  c.Sides2 = KCreatorClamps::Range(p.Sides2, 3, 100);
+  c.FilledAxis1 = KTilePattern::ClampFilled(p.FilledAxis1);
+  c.FilledAxis2 = KTilePattern::ClampFilled(p.FilledAxis2);
+  c.EmptyAxis1 = KTilePattern::ClampEmpty(p.EmptyAxis1);
+  c.EmptyAxis2 = KTilePattern::ClampEmpty(p.EmptyAxis2);
+  c.OffsetAxis1 = KTilePattern::ClampOffset(p.OffsetAxis1);
+  c.OffsetAxis2 = KTilePattern::ClampOffset(p.OffsetAxis2);
+  return c;
+}
+
+void KGeometryResourceTorusCreator::SetRadius1(float value, bool commit) {
+  SetField(&Block::Radius1, KCreatorClamps::AtLeast(value, 0.001f), commit);
+}
+void KGeometryResourceTorusCreator::SetRadius2(float value, bool commit) {
+  SetField(&Block::Radius2, KCreatorClamps::AtLeast(value, 0.001f), commit);
+}
+void KGeometryResourceTorusCreator::SetSides1(int value, bool commit) {
+  SetField(&Block::Sides1, KCreatorClamps::Range(value, 3, 100), commit);
+}
+void KGeometryResourceTorusCreator::SetSides2(int value, bool commit) {
+  SetField(&Block::Sides2, KCreatorClamps::Range(value, 3, 100), commit);
+}
+void KGeometryResourceTorusCreator::SetRadius1Lines(bool value, bool commit) {
+  SetField(&Block::Radius1Lines, value, commit);
+}
+void KGeometryResourceTorusCreator::SetRadius2Lines(bool value, bool commit) {
+  SetField(&Block::Radius2Lines, value, commit);
+}
+void KGeometryResourceTorusCreator::SetTiling(bool value, bool commit) {
+  SetField(&Block::Tiling, value, commit);
+}
+void KGeometryResourceTorusCreator::SetFilledAxis1(int value, bool commit) {
+  SetField(&Block::FilledAxis1, KTilePattern::ClampFilled(value), commit);
+}
+void KGeometryResourceTorusCreator::SetFilledAxis2(int value, bool commit) {
+  SetField(&Block::FilledAxis2, KTilePattern::ClampFilled(value), commit);
+}
+void KGeometryResourceTorusCreator::SetEmptyAxis1(int value, bool commit) {
+  SetField(&Block::EmptyAxis1, KTilePattern::ClampEmpty(value), commit);
+}
+void KGeometryResourceTorusCreator::SetEmptyAxis2(int value, bool commit) {
+  SetField(&Block::EmptyAxis2, KTilePattern::ClampEmpty(value), commit);
+}
+void KGeometryResourceTorusCreator::SetOffsetAxis1(int value, bool commit) {
+  SetField(&Block::OffsetAxis1, KTilePattern::ClampOffset(value), commit);
+}
+void KGeometryResourceTorusCreator::SetOffsetAxis2(int value, bool commit) {
+  SetField(&Block::OffsetAxis2, KTilePattern::ClampOffset(value), commit);
+}
+void KGeometryResourceTorusCreator::SetLogicalSum(int value, bool commit) {
+  SetField(&Block::LogicalSum, value, commit);
+}
+
+void KGeometryResourceTorusCreator::SetGridVertex(const KGeometryResourceTorusCreatorParameters& p,
+                                                  int index, int s, int b) {
+  const double around = kTwoPi * s / p.Sides1;
+  const double tube = kTwoPi * b / p.Sides2;
+  const double distance = p.Radius1 + p.Radius2 * std::sin(tube);
+  AddVertex(index, std::cos(around) * distance, std::sin(around) * distance,
+            p.Radius2 * std::cos(tube));
+}
+
+bool KGeometryResourceTorusCreator::Create() {
+  if (Resource == nullptr) return false;
+  const KGeometryResourceTorusCreatorParameters p = Clamped(CreatorParameters);
+
+  Resource->Clear();
+  KGeometrySurface* surface = Resource->CreateSurface();
+  if (surface == nullptr) {
+    WriteErrorLog("KGeometryResourceTorusCreator::Create Cannot create surface");
+    return false;
+  }
+  ApplyCommonToSurface(surface);
+  return p.Tiling ? CreateTiled(p, surface) : CreateGrid(p, surface);
+}
+
+bool KGeometryResourceTorusCreator::CreateGrid(const KGeometryResourceTorusCreatorParameters& p,
+                                               KGeometrySurface* surface) {
+  const int sides1 = p.Sides1;
+  const int sides2 = p.Sides2;
+  if (!Resource->CreateVertices(sides1 * sides2) || !surface->CreateFaces(2 * sides1 * sides2))
+    return false;
+
+  // Edge 0 runs around the z axis, edge 1 around the tube, edge 2 is the
+  // cell's diagonal.
+  const int bits = (p.Radius1Lines ? 1 : 0) | (p.Radius2Lines ? 2 : 0);
+  int face = 0;
+  for (int s = 0; s < sides1; ++s) {
+    const int sn = (s + 1) % sides1;
+    for (int b = 0; b < sides2; ++b) {
+      const int bn = (b + 1) % sides2;
+      SetGridVertex(p, s * sides2 + b, s, b);
+      const int c = s * sides2 + b;
+      const int cv = s * sides2 + bn;
+      const int n = sn * sides2 + b;
+      const int nv = sn * sides2 + bn;
+      surface->Faces[static_cast<size_t>(face)].ShadingFlags = KFace::SmoothFace;
+      AddFace(surface, face, n, c, cv, bits);
+      surface->Faces[static_cast<size_t>(face)].ShadingFlags = KFace::SmoothFace;
+      AddFace(surface, face, cv, nv, n, bits);
+    }
+  }
+  Resource->UpdateNormals();
+  return true;
+}
+
+bool KGeometryResourceTorusCreator::CreateTiled(const KGeometryResourceTorusCreatorParameters& p,
+                                                KGeometrySurface* surface) {
+  const int sides1 = p.Sides1;
+  const int sides2 = p.Sides2;
+  const KTilePattern pattern(p.FilledAxis1, p.FilledAxis2, p.EmptyAxis1, p.EmptyAxis2,
+                             p.OffsetAxis1, p.OffsetAxis2, p.LogicalSum);
+  int cells = 0;
+  for (int s = 0; s < sides1; ++s)
+    for (int b = 0; b < sides2; ++b)
+      if (pattern.IsCellBuilt(s, b)) ++cells;
+  if (!surface->CreateFaces(2 * cells)) return false;
+
+  VertexMap.Clear();
+  int face = 0;
+  for (int s = 0; s < sides1; ++s) {
+    const unsigned sn = static_cast<unsigned>((s + 1) % sides1);
+    for (int b = 0; b < sides2; ++b) {
+      if (!pattern.IsCellBuilt(s, b)) continue;
+      const unsigned bn = static_cast<unsigned>((b + 1) % sides2);
+      const unsigned row = static_cast<unsigned>(s) * static_cast<unsigned>(sides2);
+      const unsigned nextRow = sn * static_cast<unsigned>(sides2);
+      const int c = GetVertexIndex(row + static_cast<unsigned>(b));
+      const int cv = GetVertexIndex(row + bn);
+      const int n = GetVertexIndex(nextRow + static_cast<unsigned>(b));
+      surface->Faces[static_cast<size_t>(face)].ShadingFlags = KFace::SmoothFace;
+      AddFace(surface, face, c, cv, n, 7);
+      const int nv = GetVertexIndex(nextRow + bn);
+      surface->Faces[static_cast<size_t>(face)].ShadingFlags = KFace::SmoothFace;
+      AddFace(surface, face, nv, n, cv, 7);
+    }
+  }
+
+  if (!Resource->CreateVertices(VertexMap.GetCount())) {
+    VertexMap.Clear();
+    return false;
+  }
+  for (const auto& [key, index] : VertexMap.GetIndices())
+    SetGridVertex(p, index, static_cast<int>(key / static_cast<unsigned>(sides2)),
+                  static_cast<int>(key % static_cast<unsigned>(sides2)));
+  HideInnerEdges();
+  VertexMap.Clear();
+  Resource->UpdateNormals();
+  return true;
+}
+
+bool KGeometryResourceTorusCreator::SaveData(std::ostream& out, int& size) {
+  const KGeometryResourceTorusCreatorParameters& p = CreatorParameters;
+  auto save = [&](auto value, int field) {
+    return KStreamUtils::Save(out, size, value, SavingMessage(kClassName, field).c_str());
+  };
+  auto count = [](int value) { return static_cast<unsigned>(value); };
+  return save(p.Radius1, 1) && save(p.Radius2, 2) && save(count(p.Sides1), 3) &&
+         save(count(p.Sides2), 4) && save(p.Radius1Lines, 5) && save(p.Radius2Lines, 6) &&
+         save(p.Tiling, 7) && save(count(p.FilledAxis1), 8) && save(count(p.FilledAxis2), 9) &&
+         save(count(p.EmptyAxis1), 10) && save(count(p.EmptyAxis2), 11) &&
+         save(count(p.OffsetAxis1), 12) && save(count(p.OffsetAxis2), 13) && save(p.LogicalSum, 14);
+}
+
+bool KGeometryResourceTorusCreator::LoadData(std::istream& in, int size) {
+  KGeometryResourceTorusCreatorParameters& p = CreatorParameters;
+  int count = 0;
+  auto load = [&](auto& value, int field) {
+    return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
+  };
+  // Counts are stored as uint32 and keep their bits.
+  auto loadCount = [&](int& value, int field) {
+    unsigned raw = 0;
+    if (!load(raw, field)) return false;
+    value = static_cast<int>(raw);
+    return true;
+  };
+  return load(p.Radius1, 1) && load(p.Radius2, 2) && loadCount(p.Sides1, 3) &&
+         loadCount(p.Sides2, 4) && load(p.Radius1Lines, 5) && load(p.Radius2Lines, 6) &&
+         load(p.Tiling, 7) && loadCount(p.FilledAxis1, 8) && loadCount(p.FilledAxis2, 9) &&
+         loadCount(p.EmptyAxis1, 10) && loadCount(p.EmptyAxis2, 11) &&
+         loadCount(p.OffsetAxis1, 12) && loadCount(p.OffsetAxis2, 13) && load(p.LogicalSum, 14) &&
+         SkipRest(in, count, size, LoadingMessage(kClassName, 15));
+}
+
+bool KGeometryResourceTorusCreator::LoadParameters(std::istream& in) {
+  KGeometryResourceTorusCreatorParameters& p = CreatorParameters;
+  return LoadFromStream(in, &p.Radius1, 4) && LoadFromStream(in, &p.Radius2, 4) &&
+         LoadFromStream(in, &p.Sides1, 4) && LoadFromStream(in, &p.Sides2, 4) &&
+         LoadBooleanFromStream(in, p.Radius1Lines) && LoadBooleanFromStream(in, p.Radius2Lines) &&
+         LoadBooleanFromStream(in, p.Tiling) && LoadFromStream(in, &p.FilledAxis1, 4) &&
+         LoadFromStream(in, &p.FilledAxis2, 4) && LoadFromStream(in, &p.EmptyAxis1, 4) &&
+         LoadFromStream(in, &p.EmptyAxis2, 4) && LoadFromStream(in, &p.OffsetAxis1, 4) &&
+         LoadFromStream(in, &p.OffsetAxis2, 4) && LoadFromStream(in, &p.LogicalSum, 4);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "primitives/kgeometryresourceparametriccreator.h"
+#include "primitives/kgeometryresourcetoruscreatorparameters.h"
+#include "primitives/ktilevertexmap.h"
+
+// The torus (type 3): a ring torus around the z axis as a grid of quads that
+// wraps in both directions; in tiling mode only the cells of the tile
+// pattern are built (axis 1 the ring index around the z axis, axis 2 the
+// index around the tube).
+class KGeometryResourceTorusCreator
+    : public KGeometryResourceParametricCreator<KGeometryResourceTorusCreator,
+                                                KGeometryResourceTorusCreatorParameters> {
+ public:
+  KGeometryResourceTorusCreator(KHistory* history, KGeometryResource* resource, int materialId);
+
+  bool SaveData(std::ostream& out, int& size) override;
+  bool LoadData(std::istream& in, int size) override;
+  bool LoadParameters(std::istream& in) override;
+  bool Create() override;
+  KGeometryResourceCreatorType GetType() override { return CreatorTypeTorus; }
+  KGeometryResourceTorusCreator* Assign(KGeometryResourceBaseCreator* other) override {
+    return AssignBlock(other);
+  }
+
+  using KGeometryResourceParametricCreator::BeginUpdate;
+  using KGeometryResourceParametricCreator::EndUpdate;
+
+  // Setters (value, commit); each rebuilds the mesh.
+  void SetRadius1(float value, bool commit);  // below 0.001 becomes 0.001
+  void SetRadius2(float value, bool commit);  // below 0.001 becomes 0.001
+  void SetSides1(int value, bool commit);     // into 3 .. 100
+  void SetSides2(int value, bool commit);     // into 3 .. 100
+  void SetRadius1Lines(bool value, bool commit);
+  void SetRadius2Lines(bool value, bool commit);
+  void SetTiling(bool value, bool commit);
+  void SetFilledAxis1(int value, bool commit);  // 0 or less becomes 1
+  void SetFilledAxis2(int value, bool commit);
+  void SetEmptyAxis1(int value, bool commit);  // below 0 becomes 0
+  void SetEmptyAxis2(int value, bool commit);
+  void SetOffsetAxis1(int value, bool commit);  // below 0 becomes 0
+  void SetOffsetAxis2(int value, bool commit);
+  void SetLogicalSum(int value, bool commit);
+
+  // The index of the vertex of a key (ring index * sides 2 + tube index)
+  // during a tiled build: a key met for the first time gets the next index.
+  int GetVertexIndex(unsigned key) { return VertexMap.GetVertexIndex(key); }
+
+  // The block as the setters would have stored it; Create builds from it.
+  static KGeometryResourceTorusCreatorParameters Clamped(
+      const KGeometryResourceTorusCreatorParameters& p);
+
+ private:
+  bool CreateGrid(const KGeometryResourceTorusCreatorParameters& p, KGeometrySurface* surface);
+  bool CreateTiled(const KGeometryResourceTorusCreatorParameters& p, KGeometrySurface* surface);
+  void SetGridVertex(const KGeometryResourceTorusCreatorParameters& p, int index, int s, int b);
+
+  KTileVertexMap VertexMap;
+};
