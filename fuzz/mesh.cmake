@@ -1,0 +1,1 @@
+ombrisk_fuzzer(mesh_body SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mesh_body.cpp DEPS ombrisk_mesh)
