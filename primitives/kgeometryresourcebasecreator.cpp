@@ -1,9 +1,32 @@
 #include "primitives/kgeometryresourcebasecreator.h"
 
+#include <cmath>
+#include <cstring>
+#include <istream>
+#include <new>
+#include <vector>
+
+#include "core/klog.h"
+#include "core/kstreamutils.h"
+#include "history/khistory.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometryresourcearray.h"
 #include "mesh/kgeometrysurface.h"
+#include "primitives/kgeometryresourceboxcreator.h"
+#include "primitives/kgeometryresourceclonecreator.h"
+#include "primitives/kgeometryresourcegeometrycreator.h"
+#include "primitives/kgeometryresourceplanecreator.h"
+#include "primitives/khistoryitemscenegeometryresourcecreatorblock.h"
 #include "scene/kscene.h"
+
+namespace {
+
+const char* const kClassName = "KGeometryResourceBaseCreator";
+
+// The tolerance under which two float parameters count as equal.
+constexpr float kTolerance = 1e-15f;
+
+}  // namespace
 
 KGeometryResourceBaseCreator::KGeometryResourceBaseCreator(KHistory* history,
                                                            KGeometryResource* resource,
@@ -21,6 +44,19 @@ void KGeometryResourceBaseCreator::Notify(KObject* sender, int flags) {
     flags &= ~NotifyCreatorRefresh;
   }
   if (Resource != nullptr && Resource != sender) Resource->Notify(sender, flags);
+}
+
+void KGeometryResourceBaseCreator::NotifyCreator(KObject* sender, int flags) {
+  if (NotificationsSuspended) return;
+  if (flags & NotifyCreatorRefresh) {
+    ApplyCommonParameters();
+    flags &= ~NotifyCreatorRefresh;
+  }
+  if (flags & NotifyRebuild) {
+    Create();
+    flags &= ~NotifyRebuild;
+  }
+  if (Resource != nullptr && Resource != sender) Resource->Notify(this, flags);
 }
 
 KGeometryResourceBaseCreator* KGeometryResourceBaseCreator::Assign(
@@ -58,18 +94,318 @@ void KGeometryResourceBaseCreator::ApplyCommonParameters() {
   for (KGeometrySurface* surface : Resource->Surfaces) ApplyCommonToSurface(surface);
 }
 
+void KGeometryResourceBaseCreator::HideInnerEdges() {
+  if (Resource == nullptr) return;
+  const int vertexCount = Resource->GetVertexCount();
+  if (vertexCount <= 0) return;
+
+  // Per vertex: up to eight neighbours, each with the number of directed uses
+  // of the edge to it.
+  struct Entry {
+    unsigned char count;
+    unsigned char uses[8];
+    int neighbours[8];
+  };
+  std::vector<Entry> table;
+  try {
+    table.assign(static_cast<size_t>(vertexCount), Entry{});
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+
+  auto record = [&table](int x, int y) {
+    Entry& entry = table[static_cast<size_t>(y)];
+    for (int k = 0; k < entry.count; ++k) {
+      if (entry.neighbours[k] == x) {
+        if (entry.uses[k] < 255) ++entry.uses[k];
+        return;
+      }
+    }
+    if (entry.count < 8) {
+      entry.neighbours[entry.count] = x;
+      entry.uses[entry.count] = 1;
+      ++entry.count;
+    }
+  };
+  auto shared = [&table](int x, int y) {
+    const Entry& entry = table[static_cast<size_t>(y)];
+    for (int k = 0; k < entry.count; ++k)
+      if (entry.neighbours[k] == x) return entry.uses[k] > 1;
+    return false;
+  };
+  auto inRange = [vertexCount](const KFace& face) {
+    return face.a >= 0 && face.a < vertexCount && face.b >= 0 && face.b < vertexCount &&
+           face.c >= 0 && face.c < vertexCount;
+  };
+
+  for (KGeometrySurface* surface : Resource->Surfaces) {
+    if (surface == nullptr) continue;
+    for (const KFace& face : surface->Faces) {
+      if (!inRange(face)) continue;
+      record(face.b, face.a);
+      record(face.a, face.b);
+      record(face.c, face.b);
+      record(face.b, face.c);
+      record(face.a, face.c);
+      record(face.c, face.a);
+    }
+    for (KFace& face : surface->Faces) {
+      if (!inRange(face)) continue;
+      if (shared(face.b, face.a) || shared(face.a, face.b)) face.EdgeFlags[0] = 0;
+      if (shared(face.c, face.b) || shared(face.b, face.c)) face.EdgeFlags[1] = 0;
+      if (shared(face.a, face.c) || shared(face.c, face.a)) face.EdgeFlags[2] = 0;
+    }
+  }
+}
+
+void KGeometryResourceBaseCreator::BeginChange() {
+  if (ChangePending) return;
+  Snapshot = Parameters;
+  ChangePending = true;
+}
+
+void KGeometryResourceBaseCreator::CommitChange() {
+  if (ChangePending && History != nullptr) {
+    History->AddHistory(
+        new (std::nothrow) KHistoryItemSceneGeometryResourceBaseCreator(nullptr, 0, this, &Snapshot));
+  }
+  ChangePending = false;
+}
+
+void KGeometryResourceBaseCreator::CancelChange() { ChangePending = false; }
+
+bool KGeometryResourceBaseCreator::SameValue(float a, float b) {
+  return std::fabs(static_cast<double>(a) - static_cast<double>(b)) <= kTolerance;
+}
+
+template <class T>
+void KGeometryResourceBaseCreator::SetCommonField(T KGeometryResourceBaseCreatorParameters::*field,
+                                                  T value, bool commit, int flags) {
+  BeginChange();
+  if (commit) {
+    if (SameValue(Snapshot.*field, value))
+      CancelChange();
+    else
+      CommitChange();
+  }
+  Parameters.*field = value;
+  Notify(this, flags);
+}
+
+void KGeometryResourceBaseCreator::SetDistortionType(int value) {
+  SetCommonField(&KGeometryResourceBaseCreatorParameters::DistortionType, value, true,
+                 NotifyCreatorRefresh | NotifyRedraw | NotifyModified);
+}
+
+void KGeometryResourceBaseCreator::SetMaterialId(int value) {
+  SetCommonField(&KGeometryResourceBaseCreatorParameters::MaterialId, value, true,
+                 NotifyCreatorRefresh | NotifyRedraw | NotifyModified);
+}
+
+void KGeometryResourceBaseCreator::SetDistortionMaxRange(float value, bool commit) {
+  SetCommonField(&KGeometryResourceBaseCreatorParameters::DistortionMaxRange, value, commit,
+                 NotifyCreatorRefresh | NotifyRedraw | NotifyModified);
+}
+
+void KGeometryResourceBaseCreator::SetSmoothAngle(int value, bool commit) {
+  SetCommonField(&KGeometryResourceBaseCreatorParameters::SmoothAngle, value, commit,
+                 NotifyRebuild | NotifyRedraw | NotifyModified);
+}
+
+void KGeometryResourceBaseCreator::ExchangeCommonParameters(
+    KGeometryResourceBaseCreatorParameters& other) {
+  const KGeometryResourceBaseCreatorParameters current = Parameters;
+  Parameters = other;
+  other = current;
+}
+
+std::string KGeometryResourceBaseCreator::SavingMessage(const char* className, int field) {
+  return std::string(className) + " Error during saving file (" + std::to_string(field) + ")";
+}
+
+std::string KGeometryResourceBaseCreator::LoadingMessage(const char* className, int field) {
+  return std::string(className) + " Error during loading file (" + std::to_string(field) + ")";
+}
+
+namespace {
+
+// Whether a body of size bytes, of which count are read, still holds a field
+// of the given width; logs the field's message when it does not.
+bool BodyHolds(int count, int size, int width, const std::string& message) {
+  if (static_cast<int64_t>(count) + width <= static_cast<int64_t>(size)) return true;
+  WriteErrorLog("%s", message.c_str());
+  return false;
+}
+
+}  // namespace
+
+bool KGeometryResourceBaseCreator::LoadBoundedField(std::istream& in, int& count, int size,
+                                                    int& value, const std::string& message) {
+  return BodyHolds(count, size, 4, message) &&
+         KStreamUtils::Load(in, count, value, message.c_str());
+}
+
+bool KGeometryResourceBaseCreator::LoadBoundedField(std::istream& in, int& count, int size,
+                                                    unsigned& value, const std::string& message) {
+  return BodyHolds(count, size, 4, message) &&
+         KStreamUtils::Load(in, count, value, message.c_str());
+}
+
+bool KGeometryResourceBaseCreator::LoadBoundedField(std::istream& in, int& count, int size,
+                                                    float& value, const std::string& message) {
+  return BodyHolds(count, size, 4, message) &&
+         KStreamUtils::Load(in, count, value, message.c_str());
+}
+
+bool KGeometryResourceBaseCreator::LoadBoundedField(std::istream& in, int& count, int size,
+                                                    bool& value, const std::string& message) {
+  return BodyHolds(count, size, 1, message) &&
+         KStreamUtils::Load(in, count, value, message.c_str());
+}
+
+bool KGeometryResourceBaseCreator::SkipRest(std::istream& in, int count, int size,
+                                            const std::string& message) {
+  if (size <= count) return true;
+  return KStreamUtils::Skip(in, static_cast<unsigned>(size - count), message.c_str());
+}
+
+bool KGeometryResourceBaseCreator::SaveCommonData(std::ostream& out, int& size) {
+  if (!KStreamUtils::Save(out, size, Parameters.DistortionType, SavingMessage(kClassName, 1).c_str()))
+    return false;
+  if (!KStreamUtils::Save(out, size, Parameters.DistortionMaxRange,
+                          SavingMessage(kClassName, 2).c_str()))
+    return false;
+  if (!KStreamUtils::Save(out, size, Parameters.MaterialId, SavingMessage(kClassName, 3).c_str()))
+    return false;
+  if (!KStreamUtils::Save(out, size, static_cast<unsigned>(Parameters.SmoothAngle),
+                          SavingMessage(kClassName, 4).c_str()))
+    return false;
+  return true;
+}
+
+bool KGeometryResourceBaseCreator::LoadCommonData(std::istream& in, int size) {
+  int count = 0;
+  int distortionType = 0;
+  if (!LoadBoundedField(in, count, size, distortionType, LoadingMessage(kClassName, 1)))
+    return false;
+  Parameters.DistortionType = distortionType;
+  if (!LoadBoundedField(in, count, size, Parameters.DistortionMaxRange,
+                        LoadingMessage(kClassName, 2)))
+    return false;
+  if (!LoadBoundedField(in, count, size, Parameters.MaterialId, LoadingMessage(kClassName, 3)))
+    return false;
+  // Older documents end the block after the material: the smoothing angle
+  // then keeps its value.
+  if (static_cast<int64_t>(size) - count >= 4) {
+    unsigned smoothAngle = 0;
+    if (!LoadBoundedField(in, count, size, smoothAngle, LoadingMessage(kClassName, 4)))
+      return false;
+    Parameters.SmoothAngle = static_cast<int>(smoothAngle);
+  }
+  return SkipRest(in, count, size, LoadingMessage(kClassName, 26));
+}
+
+bool KGeometryResourceBaseCreator::LoadFromStream(std::istream& in, void* buffer, int n) {
+  if (n < 0 || buffer == nullptr) {
+    WriteErrorLog("KGeometryResourceBaseCreator::LoadFromStream Error during loading data");
+    return false;
+  }
+  std::vector<char> bytes(static_cast<size_t>(n));
+  in.read(bytes.data(), n);
+  if (!in || in.gcount() != n) {
+    WriteErrorLog("KGeometryResourceBaseCreator::LoadFromStream Error during loading data");
+    return false;
+  }
+  if (n > 0) std::memcpy(buffer, bytes.data(), static_cast<size_t>(n));
+  return true;
+}
+
+bool KGeometryResourceBaseCreator::LoadBooleanFromStream(std::istream& in, bool& value) {
+  char byte = 0;
+  in.read(&byte, 1);
+  if (!in || in.gcount() != 1) {
+    WriteErrorLog("KGeometryResourceBaseCreator::LoadBooleanFromStream Error during loading data");
+    return false;
+  }
+  value = byte == 1;
+  return true;
+}
+
+bool KGeometryResourceBaseCreator::LoadStringFromStream(std::istream& in, std::string& value) {
+  unsigned char lengthBytes[2] = {0, 0};
+  in.read(reinterpret_cast<char*>(lengthBytes), 2);
+  if (!in || in.gcount() != 2) {
+    WriteErrorLog("KGeometryResourceBaseCreator::LoadStringFromStream Error during loading string (1)");
+    return false;
+  }
+  const size_t length = static_cast<size_t>(lengthBytes[0]) | (static_cast<size_t>(lengthBytes[1]) << 8);
+  std::vector<char> text;
+  try {
+    text.assign(length + 1, '\0');
+  } catch (const std::bad_alloc&) {
+    WriteErrorLog("KGeometryResourceBaseCreator::LoadStringFromStream memory error");
+    return false;
+  }
+  in.read(text.data(), static_cast<std::streamsize>(length));
+  if (!in || static_cast<size_t>(in.gcount()) != length) {
+    WriteErrorLog("KGeometryResourceBaseCreator::LoadStringFromStream Error during loading string (2)");
+    return false;
+  }
+  value.assign(text.data());
+  return true;
+}
+
+void KGeometryResourceBaseCreator::AddVertex(int& count, double x, double y, double z) {
+  if (Resource != nullptr && count >= 0 && count < Resource->GetVertexCount()) {
+    Resource->Vertices[static_cast<size_t>(count)].Position =
+        KPoint(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+  }
+  ++count;
+}
+
+void KGeometryResourceBaseCreator::AddFace(KGeometrySurface* surface, int& count, int a, int b,
+                                           int c, int edgeBits) {
+  if (surface != nullptr && count >= 0 && count < surface->GetFaceCount()) {
+    KFace& face = surface->Faces[static_cast<size_t>(count)];
+    face.a = a;
+    face.b = b;
+    face.c = c;
+    face.EdgeFlags[0] = static_cast<unsigned char>(edgeBits & 1);
+    face.EdgeFlags[1] = static_cast<unsigned char>((edgeBits >> 1) & 1);
+    face.EdgeFlags[2] = static_cast<unsigned char>((edgeBits >> 2) & 1);
+  }
+  ++count;
+}
+
 KGeometryResourceBaseCreator* CreateGeometryResourceCreator(KGeometryResourceCreatorType type,
                                                             KHistory* history,
                                                             KGeometryResource* resource,
                                                             int materialId) {
-  // The concrete creator classes are added here, one case per type id, as
-  // they are built; until then every type yields no creator, which the
-  // resource treats like an unknown type.
-  (void)type;
-  (void)history;
-  (void)resource;
-  (void)materialId;
-  return nullptr;
+  KGeometryResourceBaseCreator* creator = nullptr;
+  switch (type) {
+    case CreatorTypeBox:
+      creator = new (std::nothrow) KGeometryResourceBoxCreator(history, resource, materialId);
+      break;
+    case CreatorTypePlane:
+      creator = new (std::nothrow) KGeometryResourcePlaneCreator(history, resource, materialId);
+      break;
+    case CreatorTypeGeometry:
+      creator = new (std::nothrow) KGeometryResourceGeometryCreator(history, resource, materialId);
+      break;
+    case CreatorTypeClone:
+      creator = new (std::nothrow) KGeometryResourceCloneCreator(history, resource, materialId);
+      break;
+    default:
+      // No creator class: the resource reports what it does with that.
+      return nullptr;
+  }
+  if (creator == nullptr) {
+    WriteErrorLog("CreateGeometryResourceCreator Memory allocation error");
+    return nullptr;
+  }
+  creator->Init();
+  creator->Create();
+  return creator;
 }
 
-bool IsTextCreatorType(KGeometryResourceCreatorType type) { return type == 8; }
+bool IsTextCreatorType(KGeometryResourceCreatorType type) { return type == CreatorTypeText; }

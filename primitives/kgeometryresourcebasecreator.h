@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
+#include <string>
 
 #include "core/kobject.h"
+#include "primitives/kgeometryresourcebasecreatorparameters.h"
 
 class KHistory;
 class KScene;
@@ -13,29 +16,69 @@ class KGeometrySurface;
 // saved with the scene; 201 (letters of a text) and 202 (clones) never are.
 using KGeometryResourceCreatorType = int;
 
-// The parameters every creator has.
-struct KGeometryResourceBaseCreatorParameters {
-  int DistortionType = 0;  // 0 none, 1 noise
-  float DistortionMaxRange = 0.05f;
-  int MaterialId = 0;    // the scene material that the surfaces use
-  int SmoothAngle = 30;  // crease angle of the normals, degrees
+// The creator type ids.
+enum : KGeometryResourceCreatorType {
+  CreatorTypeRadialExtrude = 1,
+  CreatorTypeLinearExtrude = 2,
+  CreatorTypeTorus = 3,
+  CreatorTypeCylinder = 4,
+  CreatorTypeBox = 5,
+  CreatorTypeSphere = 6,
+  CreatorTypePlane = 7,
+  CreatorTypeText = 8,
+  CreatorTypeGear = 9,
+  CreatorTypeArrow = 10,
+  CreatorTypeExtrudedSphere = 11,
+  CreatorTypeTexturedPlane = 12,
+  CreatorTypeGeometry = 13,
+  CreatorTypeLetter = 201,
+  CreatorTypeClone = 202,
 };
 
+// The id of the scene-document chunk that holds the parameters of a saved
+// creator type (1 to 13): 0x6100 for type 1, 0x100 more for each next type.
+constexpr int GetCreatorChunkId(KGeometryResourceCreatorType type) {
+  return 0x6100 + (type - 1) * 0x100;
+}
+
+// The id of the chunk of the common block.
+constexpr int CommonCreatorChunkId = 0x5F00;
+
 // The base of the creators: the object that rebuilds a resource's mesh from a
-// small block of parameters. This is the part of the interface the mesh
-// resource relies on; the change protocol, the setters and the persistence of
-// the common block come with the concrete creators.
+// small block of parameters.
+//
+// It owns the block every creator has (distortion, material, smoothing
+// angle), its change protocol with undo, its setters, its persistence (chunk
+// 0x5F00) and the helpers the concrete creators build their meshes with.
+//
+// Change protocol: BeginChange takes a snapshot of the block when no change
+// is pending; CommitChange records one undo item from that snapshot (when
+// the creator has a history) and ends the change; CancelChange ends it
+// without recording. A committing setter compares its value with the
+// snapshot, so dragging a value through many steps (commit false) and then
+// committing it (commit true) makes one undo step, and committing the value
+// the change began with makes none.
+//
+// The KObject flag NotificationsSuspended is the creator's update lock:
+// while it is set, the concrete creators ignore every Notify.
 class KGeometryResourceBaseCreator : public KObject {
  public:
   KGeometryResourceBaseCreator(KHistory* history, KGeometryResource* resource, int materialId);
   ~KGeometryResourceBaseCreator() override;
 
-  // Re-applies the common block on flag 32 and passes the remaining flags to
-  // the resource, unless the resource is the sender.
+  KGeometryResourceBaseCreator(const KGeometryResourceBaseCreator&) = delete;
+  KGeometryResourceBaseCreator& operator=(const KGeometryResourceBaseCreator&) = delete;
+
+  // Re-applies the common block on flag 32 and passes the remaining flags,
+  // with the sender received, to the resource unless the resource is the
+  // sender. The concrete creators override it with NotifyCreator.
   void Notify(KObject* sender, int flags) override;
 
-  // The creator's own parameter record in the scene document, and its
-  // version-0 form.
+  // The creator's own parameter record in the scene document: SaveData adds
+  // the bytes it writes to size; LoadData reads a chunk body of size bytes,
+  // fails with the numbered message when the body is shorter than its
+  // fields and skips what follows them. LoadParameters reads the version-0
+  // form.
   virtual bool SaveData(std::ostream& out, int& size) = 0;
   virtual bool LoadData(std::istream& in, int size) = 0;
   virtual bool LoadParameters(std::istream& in) = 0;
@@ -46,20 +89,94 @@ class KGeometryResourceBaseCreator : public KObject {
   virtual KGeometryResourceCreatorType GetType() { return 0; }
   virtual int GetChildResourceCount() { return 0; }
   virtual bool SupportsTexture() { return false; }
-  // Copies the common block of other; returns other, or null for null.
+  // Copies the common block of other; returns other, or null for null. The
+  // concrete creators also copy the parameter block of a creator of their
+  // own class and return it as that class (null for another class).
   virtual KGeometryResourceBaseCreator* Assign(KGeometryResourceBaseCreator* other);
   // True when the mesh itself is saved with the scene.
   virtual bool StoresGeometry() { return false; }
 
   KScene* GetScene() const;
+
+  // Copies the common block into the owning resource's surfaces (for an
+  // array resource: into the surfaces and creators of its elements).
   void ApplyCommonParameters();
   void ApplyCommonToSurface(KGeometrySurface* surface) const;
+
+  // Turns off the edge flags of every face edge that another face shares, so
+  // that a tiled mesh shows only the outlines of its built regions.
+  void HideInnerEdges();
+
+  // The change protocol of the common block.
+  void BeginChange();
+  void CommitChange();
+  void CancelChange();
+
+  // Setters of the common block. The first two always commit; none clamps.
+  void SetDistortionType(int value);
+  void SetMaterialId(int value);
+  void SetDistortionMaxRange(float value, bool commit);
+  void SetSmoothAngle(int value, bool commit);
+
+  const KGeometryResourceBaseCreatorParameters& GetCommonParameters() const { return Parameters; }
+  // Swaps the common block with other, without notifying (undo items).
+  void ExchangeCommonParameters(KGeometryResourceBaseCreatorParameters& other);
+
+  // Chunk 0x5F00.
+  bool SaveCommonData(std::ostream& out, int& size);
+  bool LoadCommonData(std::istream& in, int size);
+
+  // The version-0 stream readers.
+  static bool LoadFromStream(std::istream& in, void* buffer, int n);
+  static bool LoadBooleanFromStream(std::istream& in, bool& value);
+  static bool LoadStringFromStream(std::istream& in, std::string& value);
+
+  // Write into the vertex and face arrays sized beforehand: vertex number
+  // count, face number count of the surface (edge bits 0, 1, 2 for the edges
+  // first-second, second-third, third-first); each increments count. A
+  // number outside the array writes nothing.
+  void AddVertex(int& count, double x, double y, double z);
+  void AddFace(KGeometrySurface* surface, int& count, int a, int b, int c, int edgeBits);
 
   KHistory* History;
   KGeometryResource* Resource;
   KGeometryResourceBaseCreatorParameters Parameters;
   KGeometryResourceBaseCreatorParameters Snapshot;
   bool ChangePending = false;
+
+ protected:
+  // The Notify of the concrete creators: nothing while the update lock is
+  // set; flag 32 re-applies the common block, flag 4 rebuilds, and the rest
+  // goes to the resource (unless it is the sender) with this creator as
+  // sender.
+  void NotifyCreator(KObject* sender, int flags);
+
+  // Field readers and writers of the creator records. The loaders refuse to
+  // read a field that the rest of the body cannot hold, so a short body
+  // fails with the field's message instead of reading into the next chunk.
+  static std::string SavingMessage(const char* className, int field);
+  static std::string LoadingMessage(const char* className, int field);
+  static bool LoadBoundedField(std::istream& in, int& count, int size, int& value,
+                               const std::string& message);
+  static bool LoadBoundedField(std::istream& in, int& count, int size, unsigned& value,
+                               const std::string& message);
+  static bool LoadBoundedField(std::istream& in, int& count, int size, float& value,
+                               const std::string& message);
+  static bool LoadBoundedField(std::istream& in, int& count, int size, bool& value,
+                               const std::string& message);
+  // Skips what is left of a body of size bytes after count bytes.
+  static bool SkipRest(std::istream& in, int count, int size, const std::string& message);
+
+  // Compares a committed value with the snapshot's: floats within the
+  // tolerance of 1e-15, everything else exactly.
+  static bool SameValue(float a, float b);
+  static bool SameValue(int a, int b) { return a == b; }
+  static bool SameValue(bool a, bool b) { return a == b; }
+
+ private:
+  template <class T>
+  void SetCommonField(T KGeometryResourceBaseCreatorParameters::*field, T value, bool commit,
+                      int flags);
 };
 
 // Builds the creator of a type, runs its Init and Create and returns it; null

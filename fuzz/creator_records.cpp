@@ -1,0 +1,48 @@
+// Feeds the creator records of the scene document (the common block, the
+// plane, box and plain-mesh records and their version-0 forms) with outside
+// bytes, then builds the mesh from whatever was loaded and saves the record
+// again. The first byte picks the reader, the second shifts the body size
+// the chunk claims against the bytes that follow.
+
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "core/kstreamutils.h"
+#include "history/khistory.h"
+#include "mesh/kgeometryresource.h"
+#include "primitives/kgeometryresourcebasecreator.h"
+#include "scene/kscene.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  static const int kTypes[] = {CreatorTypeBox, CreatorTypePlane, CreatorTypeBox, CreatorTypeGeometry};
+  const int reader = data[0] % 7;
+  const int shift = static_cast<int8_t>(data[1]);
+  const std::string body(reinterpret_cast<const char*>(data + 2), size - 2);
+  const int claimed = static_cast<int>(body.size()) + shift;
+
+  KHistory history;
+  KScene scene(&history);
+  KGeometryResource resource(&scene, &history, 0x200001, 0, kTypes[reader % 4], "Fuzz", "");
+  KGeometryResourceBaseCreator* creator = resource.Creator;
+  if (creator == nullptr) return 0;
+
+  std::istringstream in(body);
+  bool loaded = false;
+  if (reader == 0)
+    loaded = creator->LoadCommonData(in, claimed);
+  else if (reader < 4)
+    loaded = creator->LoadData(in, claimed);
+  else
+    loaded = creator->LoadParameters(in);
+  (void)loaded;
+
+  creator->Create();
+  std::ostringstream out;
+  int written = 0;
+  creator->SaveCommonData(out, written);
+  creator->SaveData(out, written);
+  return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "primitives/kgeometryresourcebasecreator.h"
+
+// The values a clone creator carries; Assign copies them and nothing else
+// reads them.
+struct KGeometryResourceCloneCreatorParameters {
+  int First = 0;
+  int Second = 0;
+};
+
+// A creator without behaviour of its own (type 202): it builds nothing,
+// handles no notification and is never saved.
+class KGeometryResourceCloneCreator : public KGeometryResourceBaseCreator {
+ public:
+  KGeometryResourceCloneCreator(KHistory* history, KGeometryResource* resource, int materialId)
+      : KGeometryResourceBaseCreator(history, resource, materialId) {}
+
+  void Notify(KObject*, int) override {}
+  bool SaveData(std::ostream&, int&) override { return false; }
+  bool LoadData(std::istream&, int) override { return false; }
+  bool LoadParameters(std::istream&) override { return false; }
+  bool Create() override { return false; }
+  KGeometryResourceCreatorType GetType() override { return CreatorTypeClone; }
+  KGeometryResourceCloneCreator* Assign(KGeometryResourceBaseCreator* other) override {
+    KGeometryResourceBaseCreator::Assign(other);
+    auto* same = dynamic_cast<KGeometryResourceCloneCreator*>(other);
+    if (same != nullptr) CreatorParameters = same->CreatorParameters;
+    return same;
+  }
+
+  KGeometryResourceCloneCreatorParameters CreatorParameters;
+};

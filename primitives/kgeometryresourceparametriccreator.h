@@ -1,0 +1,94 @@
+#pragma once
+
+#include <new>
+
+#include "history/khistory.h"
+#include "primitives/kgeometryresourcebasecreator.h"
+#include "primitives/khistoryitemscenegeometryresourcecreatorblock.h"
+
+// What every creator with a parameter block of its own shares: the block,
+// its snapshot and change-pending flag, the change protocol of the block
+// (the same as that of the common block), the setter pattern and the Notify
+// of the concrete creators. TCreator is the concrete creator class, TBlock
+// its parameter block; committing a change records a
+// KHistoryItemSceneGeometryResourceCreatorBlock<TCreator, TBlock>.
+template <class TCreator, class TBlock>
+class KGeometryResourceParametricCreator : public KGeometryResourceBaseCreator {
+ public:
+  using Block = TBlock;
+  using Item = KHistoryItemSceneGeometryResourceCreatorBlock<TCreator, TBlock>;
+
+  KGeometryResourceParametricCreator(KHistory* history, KGeometryResource* resource, int materialId)
+      : KGeometryResourceBaseCreator(history, resource, materialId) {}
+
+  void Notify(KObject* sender, int flags) override { NotifyCreator(sender, flags); }
+
+  const TBlock& GetParameters() const { return CreatorParameters; }
+  // Swaps the block with other, without notifying (undo items).
+  void ExchangeParameters(TBlock& other) {
+    const TBlock current = CreatorParameters;
+    CreatorParameters = other;
+    other = current;
+  }
+
+  // The change protocol of the creator's own block.
+  void BeginChange() {
+    if (CreatorChangePending) return;
+    CreatorSnapshot = CreatorParameters;
+    CreatorChangePending = true;
+  }
+  void CommitChange() {
+    if (CreatorChangePending && History != nullptr)
+      History->AddHistory(
+          new (std::nothrow) Item(nullptr, 0, static_cast<TCreator*>(this), &CreatorSnapshot));
+    CreatorChangePending = false;
+  }
+  void CancelChange() { CreatorChangePending = false; }
+
+  TBlock CreatorParameters{};
+  TBlock CreatorSnapshot{};
+  bool CreatorChangePending = false;
+
+ protected:
+  // Several setter calls as one undo step and one rebuild: between the two
+  // the update lock keeps every Notify from rebuilding or passing anything
+  // on; EndUpdate commits (or cancels) and notifies 4|1|2 once.
+  void BeginUpdate() {
+    BeginChange();
+    NotificationsSuspended = true;
+  }
+  void EndUpdate(bool commit) {
+    if (commit)
+      CommitChange();
+    else
+      CancelChange();
+    NotificationsSuspended = false;
+    this->Notify(this, NotifyRebuild | NotifyRedraw | NotifyModified);
+  }
+
+  // The setter pattern: the value arrives clamped; a committing call
+  // records one undo step when the value differs from the snapshot; then the
+  // value is stored and the creator notified (rebuilding its mesh).
+  template <class T>
+  void SetField(T TBlock::*field, T value, bool commit,
+                int flags = NotifyRebuild | NotifyRedraw | NotifyModified) {
+    BeginChange();
+    if (commit) {
+      if (SameValue(CreatorSnapshot.*field, value))
+        CancelChange();
+      else
+        CommitChange();
+    }
+    CreatorParameters.*field = value;
+    this->Notify(this, flags);
+  }
+
+  // Assign of the concrete creators: the common block, then the whole
+  // parameter block of a creator of the same class.
+  TCreator* AssignBlock(KGeometryResourceBaseCreator* other) {
+    KGeometryResourceBaseCreator::Assign(other);
+    auto* same = dynamic_cast<TCreator*>(other);
+    if (same != nullptr) CreatorParameters = same->CreatorParameters;
+    return same;
+  }
+};

@@ -1,0 +1,230 @@
+#include "primitives/kgeometryresourceplanecreator.h"
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+
+#include "core/klog.h"
+#include "core/kstreamutils.h"
+#include "mesh/kgeometryresource.h"
+#include "mesh/kgeometrysurface.h"
+#include "primitives/ktilepattern.h"
+
+namespace {
+
+const char* const kClassName = "KGeometryResourcePlaneCreator";
+
+// The keys of the tiled build: x index + 1000 * y index.
+constexpr unsigned kKeyRow = 1000;
+
+}  // namespace
+
+KGeometryResourcePlaneCreator::KGeometryResourcePlaneCreator(KHistory* history,
+                                                             KGeometryResource* resource,
+                                                             int materialId)
+    : KGeometryResourceParametricCreator(history, resource, materialId) {}
+
+float KGeometryResourcePlaneCreator::ClampSize(float value) {
+  // Not-a-number counts as below the minimum.
+  return value >= 0.001f ? value : 0.001f;
+}
+
+int KGeometryResourcePlaneCreator::ClampSides(int value) {
+  if (value <= 0) return 1;
+  if (value > 100) return 100;
+  return value;
+}
+
+void KGeometryResourcePlaneCreator::SetSize(float value, bool commit) {
+  SetField(&Block::Size, ClampSize(value), commit);
+}
+void KGeometryResourcePlaneCreator::SetSides(int value, bool commit) {
+  SetField(&Block::Sides, ClampSides(value), commit);
+}
+void KGeometryResourcePlaneCreator::SetLinesMode(int value, bool commit) {
+  SetField(&Block::LinesMode, value, commit);
+}
+void KGeometryResourcePlaneCreator::SetTiling(bool value, bool commit) {
+  SetField(&Block::Tiling, value, commit);
+}
+void KGeometryResourcePlaneCreator::SetFilledAxis1(int value, bool commit) {
+  SetField(&Block::FilledAxis1, KTilePattern::ClampFilled(value), commit);
+}
+void KGeometryResourcePlaneCreator::SetFilledAxis2(int value, bool commit) {
+  SetField(&Block::FilledAxis2, KTilePattern::ClampFilled(value), commit);
+}
+void KGeometryResourcePlaneCreator::SetEmptyAxis1(int value, bool commit) {
+  SetField(&Block::EmptyAxis1, KTilePattern::ClampEmpty(value), commit);
+}
+void KGeometryResourcePlaneCreator::SetEmptyAxis2(int value, bool commit) {
+  SetField(&Block::EmptyAxis2, KTilePattern::ClampEmpty(value), commit);
+}
+void KGeometryResourcePlaneCreator::SetOffsetAxis1(int value, bool commit) {
+  SetField(&Block::OffsetAxis1, KTilePattern::ClampOffset(value), commit);
+}
+void KGeometryResourcePlaneCreator::SetOffsetAxis2(int value, bool commit) {
+  SetField(&Block::OffsetAxis2, KTilePattern::ClampOffset(value), commit);
+}
+void KGeometryResourcePlaneCreator::SetLogicalSum(int value, bool commit) {
+  SetField(&Block::LogicalSum, value, commit);
+}
+
+bool KGeometryResourcePlaneCreator::Create() {
+  if (Resource == nullptr) return false;
+  // The mesh is built from the block as the setters would have stored it: a
+  // loaded document may hold any values, which stay as loaded.
+  KGeometryResourcePlaneCreatorParameters p = CreatorParameters;
+  p.Size = ClampSize(p.Size);
+  p.Sides = ClampSides(p.Sides);
+  return p.Tiling ? CreateTiled(p) : CreateGrid(p);
+}
+
+bool KGeometryResourcePlaneCreator::CreateGrid(const KGeometryResourcePlaneCreatorParameters& p) {
+  const int sides = p.Sides;
+  const int n = sides + 1;
+  const double size = p.Size;
+  const double cell = size / sides;
+
+  Resource->Clear();
+  if (!Resource->CreateVertices(n * n)) return false;
+  int vertex = 0;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) AddVertex(vertex, i * cell - size / 2, j * cell - size / 2, 0.0);
+
+  KGeometrySurface* surface = Resource->CreateSurface();
+  if (surface == nullptr) {
+    WriteErrorLog("KGeometryResourcePlaneCreator::Create Cannot create surface");
+    return false;
+  }
+  ApplyCommonToSurface(surface);
+  if (!surface->CreateFaces(2 * sides * sides)) return false;
+
+  const bool outline = p.LinesMode == 0;
+  int face = 0;
+  for (int j = 0; j < sides; ++j) {
+    for (int i = 0; i < sides; ++i) {
+      const int corner = j * n + i;
+      int bitsA = 1 | 2;
+      int bitsB = 2 | 4;
+      if (outline) {
+        bitsA = (j == 0 ? 1 : 0) | (i == sides - 1 ? 2 : 0);
+        bitsB = (j == sides - 1 ? 2 : 0) | (i == 0 ? 4 : 0);
+      }
+      AddFace(surface, face, corner, corner + 1, corner + n + 1, bitsA);
+      AddFace(surface, face, corner, corner + n + 1, corner + n, bitsB);
+    }
+  }
+  Resource->UpdateNormals();
+  return true;
+}
+
+bool KGeometryResourcePlaneCreator::CreateTiled(const KGeometryResourcePlaneCreatorParameters& p) {
+  const int sides = p.Sides;
+  const double size = p.Size;
+  const double cell = size / sides;
+  const KTilePattern pattern(p.FilledAxis1, p.FilledAxis2, p.EmptyAxis1, p.EmptyAxis2,
+                             p.OffsetAxis1, p.OffsetAxis2, p.LogicalSum);
+
+  Resource->Clear();
+  KGeometrySurface* surface = Resource->CreateSurface();
+  if (surface == nullptr) {
+    WriteErrorLog("KGeometryResourcePlaneCreator::Create Cannot create surface");
+    return false;
+  }
+  ApplyCommonToSurface(surface);
+
+  int cells = 0;
+  for (int i = 0; i < sides; ++i)
+    for (int j = 0; j < sides; ++j)
+      if (pattern.IsCellBuilt(i, j)) ++cells;
+  if (!surface->CreateFaces(2 * cells)) return false;
+
+  VertexMap.Clear();
+  int face = 0;
+  for (int i = 0; i < sides; ++i) {
+    for (int j = 0; j < sides; ++j) {
+      if (!pattern.IsCellBuilt(i, j)) continue;
+      const unsigned key = static_cast<unsigned>(i) + kKeyRow * static_cast<unsigned>(j);
+      const int c00 = GetVertexIndex(key);
+      const int c10 = GetVertexIndex(key + 1);
+      const int c11 = GetVertexIndex(key + 1 + kKeyRow);
+      AddFace(surface, face, c00, c10, c11, 7);
+      const int c01 = GetVertexIndex(key + kKeyRow);
+      AddFace(surface, face, c00, c11, c01, 7);
+    }
+  }
+
+  if (!Resource->CreateVertices(VertexMap.GetCount())) {
+    VertexMap.Clear();
+    return false;
+  }
+  for (const auto& [key, index] : VertexMap.GetIndices()) {
+    int vertex = index;
+    AddVertex(vertex, (key % kKeyRow) * cell - size / 2, (key / kKeyRow) * cell - size / 2, 0.0);
+  }
+  HideInnerEdges();
+  VertexMap.Clear();
+  Resource->UpdateNormals();
+  return true;
+}
+
+bool KGeometryResourcePlaneCreator::SaveData(std::ostream& out, int& size) {
+  const KGeometryResourcePlaneCreatorParameters& p = CreatorParameters;
+  return KStreamUtils::Save(out, size, p.Size, SavingMessage(kClassName, 1).c_str()) &&
+         KStreamUtils::Save(out, size, static_cast<unsigned>(p.Sides),
+                            SavingMessage(kClassName, 2).c_str()) &&
+         KStreamUtils::Save(out, size, p.LinesMode, SavingMessage(kClassName, 3).c_str()) &&
+         KStreamUtils::Save(out, size, p.Tiling, SavingMessage(kClassName, 4).c_str()) &&
+         KStreamUtils::Save(out, size, static_cast<unsigned>(p.FilledAxis1),
+                            SavingMessage(kClassName, 5).c_str()) &&
+         KStreamUtils::Save(out, size, static_cast<unsigned>(p.FilledAxis2),
+                            SavingMessage(kClassName, 6).c_str()) &&
+         KStreamUtils::Save(out, size, static_cast<unsigned>(p.EmptyAxis1),
+                            SavingMessage(kClassName, 7).c_str()) &&
+         KStreamUtils::Save(out, size, static_cast<unsigned>(p.EmptyAxis2),
+                            SavingMessage(kClassName, 8).c_str()) &&
+         KStreamUtils::Save(out, size, static_cast<unsigned>(p.OffsetAxis1),
+                            SavingMessage(kClassName, 9).c_str()) &&
+         KStreamUtils::Save(out, size, static_cast<unsigned>(p.OffsetAxis2),
+                            SavingMessage(kClassName, 10).c_str()) &&
+         KStreamUtils::Save(out, size, p.LogicalSum, SavingMessage(kClassName, 11).c_str());
+}
+
+namespace {
+
+// Reads a count stored as uint32 into an int field, keeping its bits.
+template <class Loader>
+bool LoadCount(Loader&& load, int& field) {
+  unsigned value = 0;
+  if (!load(value)) return false;
+  field = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace
+
+bool KGeometryResourcePlaneCreator::LoadData(std::istream& in, int size) {
+  KGeometryResourcePlaneCreatorParameters& p = CreatorParameters;
+  int count = 0;
+  auto load = [&](auto& value, int field) {
+    return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
+  };
+  auto loadCount = [&](int& value, int field) {
+    return LoadCount([&](unsigned& raw) { return load(raw, field); }, value);
+  };
+  return load(p.Size, 1) && loadCount(p.Sides, 2) && load(p.LinesMode, 3) && load(p.Tiling, 4) &&
+         loadCount(p.FilledAxis1, 5) && loadCount(p.FilledAxis2, 6) &&
+         loadCount(p.EmptyAxis1, 7) && loadCount(p.EmptyAxis2, 8) &&
+         loadCount(p.OffsetAxis1, 9) && loadCount(p.OffsetAxis2, 10) &&
+         load(p.LogicalSum, 11) && SkipRest(in, count, size, LoadingMessage(kClassName, 12));
+}
+
+bool KGeometryResourcePlaneCreator::LoadParameters(std::istream& in) {
+  KGeometryResourcePlaneCreatorParameters& p = CreatorParameters;
+  return LoadFromStream(in, &p.Size, 4) && LoadFromStream(in, &p.Sides, 4) &&
+         LoadFromStream(in, &p.LinesMode, 4) && LoadBooleanFromStream(in, p.Tiling) &&
+         LoadFromStream(in, &p.FilledAxis1, 4) && LoadFromStream(in, &p.FilledAxis2, 4) &&
+         LoadFromStream(in, &p.EmptyAxis1, 4) && LoadFromStream(in, &p.EmptyAxis2, 4) &&
+         LoadFromStream(in, &p.OffsetAxis1, 4) && LoadFromStream(in, &p.OffsetAxis2, 4) &&
+         LoadFromStream(in, &p.LogicalSum, 4);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "primitives/kgeometryresourceparametriccreator.h"
+#include "primitives/kgeometryresourceplanecreatorparameters.h"
+#include "primitives/ktilevertexmap.h"
+
+// The plane (type 7): a square grid in the xy plane, centred on the origin
+// and facing +z, drawn with its outline or with all grid lines; in tiling
+// mode only the cells of the tile pattern are built (axis 1 the x index,
+// axis 2 the y index).
+class KGeometryResourcePlaneCreator
+    : public KGeometryResourceParametricCreator<KGeometryResourcePlaneCreator,
+                                                KGeometryResourcePlaneCreatorParameters> {
+ public:
+  KGeometryResourcePlaneCreator(KHistory* history, KGeometryResource* resource, int materialId);
+
+  bool SaveData(std::ostream& out, int& size) override;
+  bool LoadData(std::istream& in, int size) override;
+  bool LoadParameters(std::istream& in) override;
+  bool Create() override;
+  KGeometryResourceCreatorType GetType() override { return CreatorTypePlane; }
+  KGeometryResourcePlaneCreator* Assign(KGeometryResourceBaseCreator* other) override {
+    return AssignBlock(other);
+  }
+
+  using KGeometryResourceParametricCreator::BeginUpdate;
+  using KGeometryResourceParametricCreator::EndUpdate;
+
+  // Setters (value, commit); each rebuilds the mesh.
+  void SetSize(float value, bool commit);  // below 0.001 becomes 0.001
+  void SetSides(int value, bool commit);  // into 1 .. 100
+  void SetLinesMode(int value, bool commit);
+  void SetTiling(bool value, bool commit);
+  void SetFilledAxis1(int value, bool commit);  // 0 or less becomes 1
+  void SetFilledAxis2(int value, bool commit);
+  void SetEmptyAxis1(int value, bool commit);  // below 0 becomes 0
+  void SetEmptyAxis2(int value, bool commit);
+  void SetOffsetAxis1(int value, bool commit);  // below 0 becomes 0
+  void SetOffsetAxis2(int value, bool commit);
+  void SetLogicalSum(int value, bool commit);
+
+  // The index of the vertex of a key (x index + 1000 * y index) during a
+  // tiled build: a key met for the first time gets the next index.
+  int GetVertexIndex(unsigned key) { return VertexMap.GetVertexIndex(key); }
+
+  static float ClampSize(float value);
+  static int ClampSides(int value);
+
+ private:
+  bool CreateGrid(const KGeometryResourcePlaneCreatorParameters& p);
+  bool CreateTiled(const KGeometryResourcePlaneCreatorParameters& p);
+
+  KTileVertexMap VertexMap;
+};

@@ -1,0 +1,126 @@
+#pragma once
+
+// A scene with a history and an observer, resources built through the
+// creator factory, and helpers to read the edge flags and records of the
+// meshes the creators build.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/kstreamutils.h"
+#include "history/khistory.h"
+#include "mesh/kgeometryresource.h"
+#include "mesh/kgeometrysurface.h"
+#include "primitives/kgeometryresourcebasecreator.h"
+#include "scene/kscene.h"
+#include "scene/ksceneobserver.h"
+
+// Counts what the scene tells its observer.
+class CountingObserver : public KSceneObserver {
+ public:
+  void OnSceneRedraw(KScene*) override { ++redraws; }
+  void OnSceneModified(KScene*) override { ++modifications; }
+  void OnSelectionChanged(KScene*) override {}
+  void OnAnimationChanged(KScene*) override {}
+
+  int redraws = 0;
+  int modifications = 0;
+};
+
+class CreatorWorld {
+ public:
+  CreatorWorld() : scene(&history) { scene.AddObserver(&observer); }
+
+  // A resource of the type with its creator (the mesh is built at once).
+  KGeometryResource* Make(int type, int materialId = 0) {
+    resources.push_back(std::make_unique<KGeometryResource>(&scene, &history, nextId++, materialId,
+                                                            type, "Test", ""));
+    return resources.back().get();
+  }
+
+  KHistory history;
+  KScene scene;
+  CountingObserver observer;
+  std::vector<std::unique_ptr<KGeometryResource>> resources;
+  unsigned nextId = 0x200001;
+};
+
+inline int FaceCount(const KGeometryResource& mesh) {
+  int count = 0;
+  for (const KGeometrySurface* surface : mesh.Surfaces) count += surface->GetFaceCount();
+  return count;
+}
+
+inline int VertexCount(const KGeometryResource& mesh) {
+  return static_cast<int>(mesh.Vertices.size());
+}
+
+// The flagged edges of a mesh as undirected vertex pairs, and how many face
+// edges carry a flag.
+struct FlaggedEdges {
+  std::set<std::pair<int, int>> edges;
+  int faceEdges = 0;
+};
+
+inline FlaggedEdges GetFlaggedEdges(const KGeometryResource& mesh) {
+  FlaggedEdges result;
+  for (const KGeometrySurface* surface : mesh.Surfaces) {
+    for (const KFace& face : surface->Faces) {
+      const int corners[3] = {face.a, face.b, face.c};
+      for (int k = 0; k < 3; ++k) {
+        if (!face.EdgeFlags[k]) continue;
+        const int from = corners[k];
+        const int to = corners[(k + 1) % 3];
+        result.edges.insert({std::min(from, to), std::max(from, to)});
+        ++result.faceEdges;
+      }
+    }
+  }
+  return result;
+}
+
+// How many coordinates differ between the two ends of an edge: 1 for an edge
+// along an axis (a grid line), 2 for a diagonal of a cell.
+inline int DifferingAxes(const KGeometryResource& mesh, std::pair<int, int> edge) {
+  const KPoint& a = mesh.Vertices[static_cast<size_t>(edge.first)].Position;
+  const KPoint& b = mesh.Vertices[static_cast<size_t>(edge.second)].Position;
+  return (a.x != b.x) + (a.y != b.y) + (a.z != b.z);
+}
+
+// The bytes a record writer produces, checking that a measuring run in
+// count-only mode gives the same size.
+template <class Writer>
+std::string RecordBytes(Writer&& write) {
+  int measured = 0;
+  std::ostringstream ignored;
+  KStreamUtils::SetCountOnly(true);
+  const bool measuredOk = write(ignored, measured);
+  KStreamUtils::SetCountOnly(false);
+  EXPECT_TRUE(measuredOk);
+  EXPECT_TRUE(ignored.str().empty());
+
+  std::ostringstream out;
+  int size = 0;
+  EXPECT_TRUE(write(out, size));
+  EXPECT_EQ(size, measured);
+  EXPECT_EQ(static_cast<size_t>(size), out.str().size());
+  return out.str();
+}
+
+inline std::string Hex(const std::string& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned char c : bytes) {
+    if (!text.empty()) text += ' ';
+    text += digits[c >> 4];
+    text += digits[c & 15];
+  }
+  return text;
+}
