@@ -221,7 +221,7 @@ bool KGeometryResourceExtrudeCreator::CreateLinear(int segments) {
       for (std::int64_t h = 0; h < n; ++h) {
         const KPoint2& p = points[static_cast<size_t>(h)].Position;
         Resource->Vertices[static_cast<size_t>(base + ring * n + h)].Position =
-            KPoint(static_cast<float>(p.x * 0.001), static_cast<float>(-p.y * 0.001),
+            KPoint(static_cast<float>(p.x * 0.001), static_cast<float>(p.y * -0.001),
                    static_cast<float>(z));
       }
     }
