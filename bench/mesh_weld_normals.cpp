@@ -55,8 +55,12 @@ void BM_WeldAndSmooth(benchmark::State& state) {
   state.counters["vertices"] = static_cast<double>(mesh.GetVertexCount());
 }
 BENCHMARK(BM_WeldAndSmooth)
-    ->Arg(100000)->Arg(200000)->Arg(500000)->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Arg(500000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
 
 void BM_Normals(benchmark::State& state) {
   const int triangles = static_cast<int>(state.range(0));
@@ -70,7 +74,11 @@ void BM_Normals(benchmark::State& state) {
   state.SetComplexityN(triangles);
 }
 BENCHMARK(BM_Normals)
-    ->Arg(100000)->Arg(200000)->Arg(500000)->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Arg(500000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace

@@ -56,10 +56,9 @@ bool ReadRaw(std::istream& in, void* data, std::size_t size) {
 bool ReadRawInt(std::istream& in, std::int32_t& value) {
   unsigned char bytes[4];
   if (!ReadRaw(in, bytes, 4)) return false;
-  const std::uint32_t u = static_cast<std::uint32_t>(bytes[0]) |
-                          static_cast<std::uint32_t>(bytes[1]) << 8 |
-                          static_cast<std::uint32_t>(bytes[2]) << 16 |
-                          static_cast<std::uint32_t>(bytes[3]) << 24;
+  const std::uint32_t u =
+      static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+      static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
   std::memcpy(&value, &u, 4);
   return true;
 }
@@ -98,10 +97,14 @@ bool IndexInRange(int index, int vertexCount) { return index >= 0 && index < ver
 
 }  // namespace
 
-KGeometryResource::KGeometryResource(KScene* scene, KHistory* history, unsigned id,
-                                     int materialId, int creatorType, const std::string& name,
+KGeometryResource::KGeometryResource(KScene* scene, KHistory* history, unsigned id, int materialId,
+                                     int creatorType, const std::string& name,
                                      const std::string& secondName)
-    : Id(id), Name(name), SecondName(secondName), History(history), Scene(scene),
+    : Id(id),
+      Name(name),
+      SecondName(secondName),
+      History(history),
+      Scene(scene),
       StoredCreatorType(creatorType) {
   Creator = CreateGeometryResourceCreator(creatorType, history, this, materialId);
 }
@@ -327,29 +330,23 @@ void KGeometryResource::WeldVertices() {
   std::vector<int> remap(n);
   for (std::size_t i = 0; i < n; ++i) {
     remap[i] = static_cast<int>(i);
-    if (!hasNan(Vertices[i].Position)) sorted.push_back({Vertices[i].Position, static_cast<int>(i)});
+    if (!hasNan(Vertices[i].Position))
+      sorted.push_back({Vertices[i].Position, static_cast<int>(i)});
   }
   std::sort(sorted.begin(), sorted.end(), [](const Entry& e, const Entry& f) {
     if (KPoint::SortsBefore(e.position, f.position)) return true;
     if (KPoint::SortsBefore(f.position, e.position)) return false;
     return e.vertex < f.vertex;
   });
-  std::vector<int> order(sorted.size());
-  for (std::size_t i = 0; i < sorted.size(); ++i) order[i] = sorted[i].vertex;
-  sorted = std::vector<Entry>();
-
   // Runs of equal positions; every member is compared with the first vertex
   // of its run.
-  if (!order.empty()) {
-    std::size_t r = 0;
-    for (std::size_t p = 1; p < order.size(); ++p) {
-      if (Vertices[order[p]].Position == Vertices[order[r]].Position) {
-        remap[order[p]] = remap[order[r]];
-      } else {
-        r = p;
-      }
-    }
+  for (std::size_t p = 1, r = 0; p < sorted.size(); ++p) {
+    if (sorted[p].position == sorted[r].position)
+      remap[sorted[p].vertex] = remap[sorted[r].vertex];
+    else
+      r = p;
   }
+  sorted = std::vector<Entry>();
 
   std::vector<char> used(n, 0);
   for (KGeometrySurface* surface : Surfaces) {
@@ -390,8 +387,8 @@ bool KGeometryResource::PointInTriangle(float x, float y, const KPoint& a, const
   return EdgeValue(x, y, a, b) >= 0 && EdgeValue(x, y, b, c) >= 0 && EdgeValue(x, y, c, a) >= 0;
 }
 
-bool KGeometryResource::PointInTriangleTwoSided(float x, float y, const KPoint& a,
-                                                const KPoint& b, const KPoint& c) {
+bool KGeometryResource::PointInTriangleTwoSided(float x, float y, const KPoint& a, const KPoint& b,
+                                                const KPoint& c) {
   const double ab = EdgeValue(x, y, a, b);
   const double bc = EdgeValue(x, y, b, c);
   const double ca = EdgeValue(x, y, c, a);
@@ -405,10 +402,9 @@ bool KGeometryResource::PointNearEdge(float x, float y, const KPoint& a, const K
   const float p = -(b.y - a.y);
   const float q = b.x - a.x;
   const float r = -(b.x - a.x) * a.y + (b.y - a.y) * a.x;
-  const float d = static_cast<float>(std::fabs(static_cast<double>(p) * x +
-                                               static_cast<double>(q) * y + r) /
-                                     std::sqrt(static_cast<double>(p) * p +
-                                               static_cast<double>(q) * q));
+  const float d =
+      static_cast<float>(std::fabs(static_cast<double>(p) * x + static_cast<double>(q) * y + r) /
+                         std::sqrt(static_cast<double>(p) * p + static_cast<double>(q) * q));
   return d < 0.01f;
 }
 
@@ -431,8 +427,7 @@ bool KGeometryResource::HitTest(const KMouseInfo& mouse, const KProjectionInfo& 
   bool twoSided = true;
   if (!wireframe) {
     if (Scene == nullptr) return false;
-    KMaterial* material =
-        Scene->GetMaterial(static_cast<unsigned>(Creator->Parameters.MaterialId));
+    KMaterial* material = Scene->GetMaterial(static_cast<unsigned>(Creator->Parameters.MaterialId));
     if (material == nullptr) return false;
     const KMaterialParameters& p = material->Parameters;
     twoSided = p.DoubleSided;
@@ -606,8 +601,7 @@ bool KGeometryResource::LoadGeometryDataBody(std::istream& in, int bodySize) {
   int surfaceCount = 0;
   if (!KStreamUtils::Load(in, count, surfaceCount, message(3))) return false;
   if (surfaceCount < 0 || std::int64_t{surfaceCount} * 4 > Allowed(in, bodySize, count)) {
-    WriteErrorLog("KGeometryResource::LoadGeometryDataBody Invalid surface count %d",
-                  surfaceCount);
+    WriteErrorLog("KGeometryResource::LoadGeometryDataBody Invalid surface count %d", surfaceCount);
     return false;
   }
   const int indexLimit = GetVertexCount();

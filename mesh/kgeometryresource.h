@@ -30,8 +30,8 @@ class KGeometryResource : public KObject {
 
   // Keeps the arguments, then builds the creator of the type (which builds
   // the mesh at once); an unknown type leaves the resource without one.
-  KGeometryResource(KScene* scene, KHistory* history, unsigned id, int materialId,
-                    int creatorType, const std::string& name, const std::string& secondName);
+  KGeometryResource(KScene* scene, KHistory* history, unsigned id, int materialId, int creatorType,
+                    const std::string& name, const std::string& secondName);
   ~KGeometryResource() override;
 
   KGeometryResource(const KGeometryResource&) = delete;
@@ -77,8 +77,7 @@ class KGeometryResource : public KObject {
   bool LoadGeometry(std::istream& in, int bodySize, int meshVersion = 0);
 
   // Triangle tests on the x and y of projected points.
-  static bool PointInTriangle(float x, float y, const KPoint& a, const KPoint& b,
-                              const KPoint& c);
+  static bool PointInTriangle(float x, float y, const KPoint& a, const KPoint& b, const KPoint& c);
   static bool PointInTriangleTwoSided(float x, float y, const KPoint& a, const KPoint& b,
                                       const KPoint& c);
   static bool PointNearEdge(float x, float y, const KPoint& a, const KPoint& b, const KPoint& c,

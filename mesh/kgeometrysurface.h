@@ -28,7 +28,7 @@ class KGeometrySurface {
   KGeometryResource* Owner;
   std::vector<KFace> Faces;
   bool HasTextureCoordinates = false;
-  int SmoothAngle = 30;  // degrees
+  int SmoothAngle = 30;    // degrees
   int DistortionType = 0;  // 0 none, 1 noise
   float DistortionRange = 0.0f;
   unsigned MaterialId = 0;

@@ -27,8 +27,8 @@ struct KMaterialParameters {
   float PointsSize = 2.0f;
   KColor PointsColor{1.0f, 1.0f, 1.0f};
   int Transparency = 100;  // opacity in percent; 100 is opaque
-  int Blending = 0;  // 0 normal, 1 add
-  int TextureId = 0;  // the texture of the texture fill; 0 none
+  int Blending = 0;        // 0 normal, 1 add
+  int TextureId = 0;       // the texture of the texture fill; 0 none
   std::string Name;
   KColor SpecularColor{1.0f, 1.0f, 1.0f};
 };

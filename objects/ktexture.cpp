@@ -21,6 +21,10 @@ struct DecodedImage {
   std::vector<unsigned char> pixels;
 };
 
+// Stored pictures have sides of at most 2048. A side beyond this bound comes
+// from a damaged or hostile document, and its pixels could exhaust memory.
+constexpr unsigned kMaxDecodedSide = 8192;
+
 struct JpegError {
   jpeg_error_mgr manager;
   std::jmp_buf jump;
@@ -48,6 +52,10 @@ bool DecodeJpeg(const unsigned char* data, unsigned long size, DecodedImage& out
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, const_cast<unsigned char*>(data), size);
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  if (info.image_width > kMaxDecodedSide || info.image_height > kMaxDecodedSide) {
     jpeg_destroy_decompress(&info);
     return false;
   }
@@ -79,6 +87,10 @@ bool DecodePng(const unsigned char* data, std::size_t size, DecodedImage& image)
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&png, data, size)) return false;
+  if (png.width > kMaxDecodedSide || png.height > kMaxDecodedSide) {
+    png_image_free(&png);
+    return false;
+  }
   const bool alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
   png.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
   DecodedImage result;
@@ -159,9 +171,9 @@ void KTexture::Upload() {
     for (unsigned j = 0; j < height; ++j) {
       for (unsigned i = 0; i < width; ++i) {
         const unsigned char* from =
-            image.pixels.data() +
-            (static_cast<std::size_t>(j) * yStep * image.width + static_cast<std::size_t>(i) * xStep) *
-                channels;
+            image.pixels.data() + (static_cast<std::size_t>(j) * yStep * image.width +
+                                   static_cast<std::size_t>(i) * xStep) *
+                                      channels;
         unsigned char* to = Pixels.data() + (static_cast<std::size_t>(j) * width + i) * channels;
         std::memcpy(to, from, channels);
       }

@@ -7,8 +7,8 @@
 // are allocated with new[].
 struct KTextureParameters {
   std::string Name;
-  int ImageFormat = 0;  // 1 JPEG, 2 PNG, 0 no picture
-  int ImageSize = 0;  // bytes in ImageData
+  int ImageFormat = 0;                 // 1 JPEG, 2 PNG, 0 no picture
+  int ImageSize = 0;                   // bytes in ImageData
   unsigned char* ImageData = nullptr;  // the encoded picture
   bool AlwaysPublish = false;
 };

@@ -99,7 +99,8 @@ void KGeometryResourceBaseCreator::ApplyCommonParameters() {
 
 void KGeometryResourceBaseCreator::HideInnerEdges() {
   if (Resource == nullptr) return;
-  const int vertexCount = Resource->GetVertexCount();
+  // Faces index the resource's own vertex array.
+  const int vertexCount = static_cast<int>(Resource->Vertices.size());
   if (vertexCount <= 0) return;
 
   // Per vertex: up to eight neighbours, each with the number of directed uses
@@ -359,7 +360,7 @@ bool KGeometryResourceBaseCreator::LoadStringFromStream(std::istream& in, std::s
 }
 
 void KGeometryResourceBaseCreator::AddVertex(int& count, double x, double y, double z) {
-  if (Resource != nullptr && count >= 0 && count < Resource->GetVertexCount()) {
+  if (Resource != nullptr && count >= 0 && static_cast<size_t>(count) < Resource->Vertices.size()) {
     Resource->Vertices[static_cast<size_t>(count)].Position =
         KPoint(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
   }

@@ -12,6 +12,13 @@
 // of the concrete creators. TCreator is the concrete creator class, TBlock
 // its parameter block; committing a change records a
 // KHistoryItemSceneGeometryResourceCreatorBlock<TCreator, TBlock>.
+//
+// A new creator derives from KGeometryResourceParametricCreator<itself, its
+// block>, gives its setters as SetField calls with the clamped value, makes
+// BeginUpdate and EndUpdate public where its pages batch changes, builds
+// from a clamped copy of the block in Create, and gets its case in
+// CreateGeometryResourceCreator; its undo item class is already named in
+// khistoryitemscenegeometryresourcecreatorblock.h (blocks are structs).
 template <class TCreator, class TBlock>
 class KGeometryResourceParametricCreator : public KGeometryResourceBaseCreator {
  public:

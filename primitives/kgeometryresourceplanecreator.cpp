@@ -170,38 +170,19 @@ bool KGeometryResourcePlaneCreator::CreateTiled(const KGeometryResourcePlaneCrea
 
 bool KGeometryResourcePlaneCreator::SaveData(std::ostream& out, int& size) {
   const KGeometryResourcePlaneCreatorParameters& p = CreatorParameters;
-  return KStreamUtils::Save(out, size, p.Size, SavingMessage(kClassName, 1).c_str()) &&
-         KStreamUtils::Save(out, size, static_cast<unsigned>(p.Sides),
-                            SavingMessage(kClassName, 2).c_str()) &&
-         KStreamUtils::Save(out, size, p.LinesMode, SavingMessage(kClassName, 3).c_str()) &&
-         KStreamUtils::Save(out, size, p.Tiling, SavingMessage(kClassName, 4).c_str()) &&
-         KStreamUtils::Save(out, size, static_cast<unsigned>(p.FilledAxis1),
-                            SavingMessage(kClassName, 5).c_str()) &&
-         KStreamUtils::Save(out, size, static_cast<unsigned>(p.FilledAxis2),
-                            SavingMessage(kClassName, 6).c_str()) &&
-         KStreamUtils::Save(out, size, static_cast<unsigned>(p.EmptyAxis1),
-                            SavingMessage(kClassName, 7).c_str()) &&
-         KStreamUtils::Save(out, size, static_cast<unsigned>(p.EmptyAxis2),
-                            SavingMessage(kClassName, 8).c_str()) &&
-         KStreamUtils::Save(out, size, static_cast<unsigned>(p.OffsetAxis1),
-                            SavingMessage(kClassName, 9).c_str()) &&
-         KStreamUtils::Save(out, size, static_cast<unsigned>(p.OffsetAxis2),
-                            SavingMessage(kClassName, 10).c_str()) &&
-         KStreamUtils::Save(out, size, p.LogicalSum, SavingMessage(kClassName, 11).c_str());
+  auto message = [](int field) { return SavingMessage(kClassName, field); };
+  return KStreamUtils::Save(out, size, p.Size, message(1).c_str()) &&
+         KStreamUtils::Save(out, size, static_cast<unsigned>(p.Sides), message(2).c_str()) &&
+         KStreamUtils::Save(out, size, p.LinesMode, message(3).c_str()) &&
+         KStreamUtils::Save(out, size, p.Tiling, message(4).c_str()) &&
+         KStreamUtils::Save(out, size, static_cast<unsigned>(p.FilledAxis1), message(5).c_str()) &&
+         KStreamUtils::Save(out, size, static_cast<unsigned>(p.FilledAxis2), message(6).c_str()) &&
+         KStreamUtils::Save(out, size, static_cast<unsigned>(p.EmptyAxis1), message(7).c_str()) &&
+         KStreamUtils::Save(out, size, static_cast<unsigned>(p.EmptyAxis2), message(8).c_str()) &&
+         KStreamUtils::Save(out, size, static_cast<unsigned>(p.OffsetAxis1), message(9).c_str()) &&
+         KStreamUtils::Save(out, size, static_cast<unsigned>(p.OffsetAxis2), message(10).c_str()) &&
+         KStreamUtils::Save(out, size, p.LogicalSum, message(11).c_str());
 }
-
-namespace {
-
-// Reads a count stored as uint32 into an int field, keeping its bits.
-template <class Loader>
-bool LoadCount(Loader&& load, int& field) {
-  unsigned value = 0;
-  if (!load(value)) return false;
-  field = static_cast<int>(value);
-  return true;
-}
-
-}  // namespace
 
 bool KGeometryResourcePlaneCreator::LoadData(std::istream& in, int size) {
   KGeometryResourcePlaneCreatorParameters& p = CreatorParameters;
@@ -209,8 +190,12 @@ bool KGeometryResourcePlaneCreator::LoadData(std::istream& in, int size) {
   auto load = [&](auto& value, int field) {
     return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
   };
+  // Counts are stored as uint32; their bits go into the int fields as they are.
   auto loadCount = [&](int& value, int field) {
-    return LoadCount([&](unsigned& raw) { return load(raw, field); }, value);
+    unsigned raw = 0;
+    if (!load(raw, field)) return false;
+    value = static_cast<int>(raw);
+    return true;
   };
   return load(p.Size, 1) && loadCount(p.Sides, 2) && load(p.LinesMode, 3) && load(p.Tiling, 4) &&
          loadCount(p.FilledAxis1, 5) && loadCount(p.FilledAxis2, 6) &&

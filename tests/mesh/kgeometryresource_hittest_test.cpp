@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "meshfixtures.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
+#include "meshfixtures.h"
 #include "objects/kmaterial.h"
 #include "scene/kscene.h"
 
@@ -54,8 +54,8 @@ TEST_F(Picking, FilledFacesFollowTheirWindingAndTheMaterial) {
     float x, y;
     bool hit;
   } cases[] = {
-      {false, false, 0.0f, 0.0f, true},   {true, false, 0.0f, 0.0f, false},
-      {true, true, 0.0f, 0.0f, true},     {false, false, 0.0f, -0.5f, true},  // on the border
+      {false, false, 0.0f, 0.0f, true},  {true, false, 0.0f, 0.0f, false},
+      {true, true, 0.0f, 0.0f, true},    {false, false, 0.0f, -0.5f, true},  // on the border
       {false, false, 0.4f, 0.4f, false},  // inside the box, outside the face
   };
   for (const Case& c : cases) {
@@ -95,12 +95,12 @@ TEST_F(Picking, LinesOnlyMeshesAreHitNearTheirVisibleEdges) {
     float y;
     bool hit;
   } cases[] = {
-      {0, true, false, 1, -0.495f, true},   // within 0.01 of a visible edge
-      {0, true, false, 0, -0.495f, false},  // the same distance from a hidden edge
-      {0, true, false, 1, 0.0f, false},     // the middle of the face
-      {0, false, false, 1, -0.495f, false}, // neither faces nor lines are drawn
-      {0, false, true, 0, -0.495f, true},   // the wireframe hits any edge
-      {1, false, true, 0, 0.0f, false},     // ... and only edges
+      {0, true, false, 1, -0.495f, true},    // within 0.01 of a visible edge
+      {0, true, false, 0, -0.495f, false},   // the same distance from a hidden edge
+      {0, true, false, 1, 0.0f, false},      // the middle of the face
+      {0, false, false, 1, -0.495f, false},  // neither faces nor lines are drawn
+      {0, false, true, 0, -0.495f, true},    // the wireframe hits any edge
+      {1, false, true, 0, 0.0f, false},      // ... and only edges
   };
   for (const Case& c : cases) {
     mesh->Clear();

@@ -8,9 +8,9 @@
 #include <list>
 #include <random>
 
-#include "meshfixtures.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
+#include "meshfixtures.h"
 #include "support/meshcheck.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/kstreamutils.h"
-#include "meshfixtures.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
+#include "meshfixtures.h"
 #include "support/logcapture.h"
 #include "support/meshcheck.h"
 
@@ -21,7 +21,8 @@ using Lines = std::vector<std::string>;
 // Little-endian bytes for hand-made bodies.
 struct Bytes {
   Bytes& I32(std::int32_t v) {
-    for (int i = 0; i < 4; ++i) data.push_back(static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i)
+      data.push_back(static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF));
     return *this;
   }
   Bytes& U16(unsigned v) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "meshfixtures.h"
 #include "mesh/kgeometrysurface.h"
+#include "meshfixtures.h"
 #include "objects/kmaterial.h"
 #include "objects/ktexture.h"
 #include "scene/kscene.h"
@@ -40,8 +40,8 @@ TEST(KGeometryResource, CreateVerticesKeepsValuesAndRefusesImpossibleCounts) {
     log.Clear();
     EXPECT_FALSE(mesh.CreateVertices(count));
     EXPECT_EQ(mesh.GetVertexCount(), 4);
-    EXPECT_EQ(log.Lines(),
-              std::vector<std::string>{"KGeometryResource::CreateVertices Memory allocation error"});
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{
+                               "KGeometryResource::CreateVertices Memory allocation error"});
   }
   EXPECT_TRUE(mesh.CreateVertices(0));
   EXPECT_EQ(mesh.GetVertexCount(), 0);
@@ -110,12 +110,9 @@ TEST(KGeometryResource, TransparencyFollowsTheMaterial) {
     int texture;  // 0 none, 24 or 32 bits
     bool transparent;
   } cases[] = {
-      {"opaque solid", 100, 0, 1, 0, false},
-      {"transparency 99", 99, 0, 1, 0, true},
-      {"additive", 100, 1, 1, 0, true},
-      {"24-bit texture", 100, 0, 3, 24, false},
-      {"32-bit texture", 100, 0, 3, 32, true},
-      {"32-bit texture, solid fill", 100, 0, 1, 32, false},
+      {"opaque solid", 100, 0, 1, 0, false},   {"transparency 99", 99, 0, 1, 0, true},
+      {"additive", 100, 1, 1, 0, true},        {"24-bit texture", 100, 0, 3, 24, false},
+      {"32-bit texture", 100, 0, 3, 32, true}, {"32-bit texture, solid fill", 100, 0, 1, 32, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

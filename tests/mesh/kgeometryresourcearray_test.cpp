@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "meshfixtures.h"
 #include "mesh/kfinallight.h"
 #include "mesh/kgeometrysurface.h"
+#include "meshfixtures.h"
 #include "objects/kmaterial.h"
 #include "scene/kscene.h"
 

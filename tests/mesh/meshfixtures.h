@@ -15,7 +15,8 @@
 class TestCreator : public KGeometryResourceBaseCreator {
  public:
   TestCreator(KGeometryResource* resource, int type, int materialId, bool storesGeometry = false)
-      : KGeometryResourceBaseCreator(nullptr, resource, materialId), type(type),
+      : KGeometryResourceBaseCreator(nullptr, resource, materialId),
+        type(type),
         storesGeometry(storesGeometry) {}
   bool SaveData(std::ostream&, int&) override { return true; }
   bool LoadData(std::istream&, int) override { return true; }

@@ -35,9 +35,9 @@ TEST(KMaterial, ColourGettersTakeTheirAlphaFromTheTransparency) {
   material.Parameters.Transparency = 50;
   material.Parameters.PointsColor = KColor(0x102030);
   using Getter = KColor (KMaterial::*)() const;
-  for (Getter get : {&KMaterial::GetFillColor, &KMaterial::GetLinesColor,
-                     &KMaterial::GetCartoonShaderLineColor, &KMaterial::GetPointsColor,
-                     &KMaterial::GetSpecularColor}) {
+  for (Getter get :
+       {&KMaterial::GetFillColor, &KMaterial::GetLinesColor, &KMaterial::GetCartoonShaderLineColor,
+        &KMaterial::GetPointsColor, &KMaterial::GetSpecularColor}) {
     EXPECT_FLOAT_EQ((material.*get)().a, 0.5f);
   }
   EXPECT_EQ(material.GetPointsColor().ToRGB(), 0x102030);

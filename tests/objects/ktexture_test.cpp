@@ -99,6 +99,16 @@ TEST(KTexture, UndecodableBytesAreTriedOnceAndLeaveTheAlphaFlag) {
   EXPECT_TRUE(texture.Uploaded);
   EXPECT_TRUE(texture.Pixels.empty());
 
+  // A picture far larger than any stored one is not decoded.
+  KTexture huge(nullptr, nullptr, "t", 1);
+  Store(huge, Jpeg(9000, 1), 1);
+  EXPECT_FALSE(huge.Bind());
+  EXPECT_TRUE(huge.Pixels.empty());
+  KTexture largest(nullptr, nullptr, "t", 1);
+  Store(largest, Png(8192, 1, false), 2);
+  largest.Bind();
+  EXPECT_EQ(largest.PixelsWidth, 8192u);
+
   // Truncated pictures must not crash the decoders either.
   const auto png = Png(16, 16, true);
   const auto jpeg = Jpeg(16, 16);

@@ -5,9 +5,12 @@
 #include <array>
 #include <functional>
 #include <sstream>
+#include <streambuf>
 
 #include "creatortestsupport.h"
+#include "mesh/kgeometryresourcearray.h"
 #include "primitives/kgeometryresourceboxcreator.h"
+#include "primitives/kgeometryresourceclonecreator.h"
 #include "primitives/kgeometryresourcegeometrycreator.h"
 #include "primitives/kgeometryresourceplanecreator.h"
 #include "support/logcapture.h"
@@ -132,6 +135,38 @@ TEST(KGeometryResourceBaseCreator, NotifyUnderTheUpdateLockDoesNothing) {
   // Nothing goes back to the resource that sent the flags.
   creator->Notify(resource, NotifyRedraw);
   EXPECT_EQ(world.observer.redraws, 1);
+}
+
+TEST(KGeometryResourceBaseCreator, CommonBlockReachesTheElementsOfAnArray) {
+  CreatorWorld world;
+  // Two element resources owned by the scene, and an element id without one.
+  auto* first = new KGeometryResource(&world.scene, &world.history, 0x300001, 1, CreatorTypeBox, "", "");
+  auto* second = new KGeometryResource(&world.scene, &world.history, 0x300002, 1, CreatorTypePlane, "", "");
+  ASSERT_TRUE(world.scene.AddGeometryResource(first));
+  ASSERT_TRUE(world.scene.AddGeometryResource(second));
+  KGeometryResourceArray array(&world.scene, &world.history, 0x300010, 0, 0, "", "");
+  for (unsigned id : {0x300001u, 0x300099u, 0x300002u}) array.Elements.push_back({id, KVector()});
+  array.Creator = new KGeometryResourceCloneCreator(&world.history, &array, 0);
+  array.Creator->Parameters = {1, 0.5f, 9, 45};
+
+  array.Creator->ApplyCommonParameters();
+  for (KGeometryResource* element : {first, second}) {
+    ASSERT_EQ(element->Surfaces.size(), 1u);
+    EXPECT_EQ(element->Surfaces[0]->MaterialId, 9u);
+    EXPECT_EQ(element->Surfaces[0]->DistortionType, 1);
+    EXPECT_FLOAT_EQ(element->Surfaces[0]->DistortionRange, 0.5f);
+    EXPECT_EQ(element->Surfaces[0]->SmoothAngle, 45);
+    EXPECT_EQ(element->Creator->GetCommonParameters().MaterialId, 9);
+    EXPECT_EQ(element->Creator->GetCommonParameters().SmoothAngle, 45);
+  }
+
+  // Without a scene the array reaches nothing.
+  KGeometryResourceArray lonely(nullptr, &world.history, 0x300020, 0, 0, "", "");
+  lonely.Elements.push_back({0x300001u, KVector()});
+  lonely.Creator = new KGeometryResourceCloneCreator(&world.history, &lonely, 0);
+  lonely.Creator->Parameters.MaterialId = 4;
+  lonely.Creator->ApplyCommonParameters();
+  EXPECT_EQ(first->Surfaces[0]->MaterialId, 9u);
 }
 
 TEST(KGeometryResourceBaseCreator, HideInnerEdgesKeepsEightNeighboursAVertex) {
@@ -316,6 +351,48 @@ TEST(CreatorRecords, ABodyCutShortInTheFileFailsOnItsSkip) {
         record.skipMessage < 0 ? "skip" : std::to_string(record.skipMessage);
     EXPECT_EQ(log.Lines()[0],
               std::string(record.className) + " Error during loading file (" + number + ")");
+  }
+}
+
+// An output that takes a given number of bytes and then fails, as a full
+// disk does.
+class LimitedBuffer : public std::streambuf {
+ public:
+  explicit LimitedBuffer(int room) : room_(room) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (room_ <= 0) return traits_type::eof();
+    --room_;
+    return c;
+  }
+
+ private:
+  int room_;
+};
+
+TEST(CreatorRecords, AFailedWriteNamesItsField) {
+  for (const Record& record : Records()) {
+    CreatorWorld world;
+    KGeometryResourceBaseCreator* creator = world.Make(record.type)->Creator;
+    int field = 1;
+    int start = 0;
+    for (int width : record.widths) {
+      // The output fails inside the field (or right at its start).
+      for (int room = start; room < start + width; ++room) {
+        SCOPED_TRACE(testing::Message() << record.name << ", room for " << room << " bytes");
+        LogCapture log;
+        LimitedBuffer buffer(room);
+        std::ostream out(&buffer);
+        int size = 0;
+        EXPECT_FALSE(record.save(creator, out, size));
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(log.Lines()[0], std::string(record.className) + " Error during saving file (" +
+                                      std::to_string(field) + ")");
+      }
+      start += width;
+      ++field;
+    }
   }
 }
 

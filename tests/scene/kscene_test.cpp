@@ -14,7 +14,8 @@
 namespace {
 
 struct Observer : KSceneObserver {
-  Observer(std::string name, std::vector<std::string>* calls) : name(std::move(name)), calls(calls) {}
+  Observer(std::string name, std::vector<std::string>* calls)
+      : name(std::move(name)), calls(calls) {}
   void OnSceneRedraw(KScene*) override { calls->push_back(name + " redraw"); }
   void OnSceneModified(KScene* scene) override {
     calls->push_back(name + " modified");

@@ -79,8 +79,8 @@ inline ::testing::AssertionResult IsClosed(const KGeometryResource& mesh,
       std::ostringstream where;
       const auto& [x0, y0, z0, i0] = edge.first;
       const auto& [x1, y1, z1, i1] = edge.second;
-      where << "edge (" << x0 << "," << y0 << "," << z0 << "#" << i0 << ") -> (" << x1 << ","
-            << y1 << "," << z1 << "#" << i1 << ") used " << uses << " times, reversed " << back
+      where << "edge (" << x0 << "," << y0 << "," << z0 << "#" << i0 << ") -> (" << x1 << "," << y1
+            << "," << z1 << "#" << i1 << ") used " << uses << " times, reversed " << back
             << " times";
       return ::testing::AssertionFailure() << where.str();
     }
