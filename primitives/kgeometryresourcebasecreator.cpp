@@ -25,6 +25,9 @@
 #include "primitives/kgeometryresourcetoruscreator.h"
 #include "primitives/khistoryitemscenegeometryresourcecreatorblock.h"
 #include "scene/kscene.h"
+#include "primitives/kgeometryresourceextrudecreator.h"
+#include "primitives/kgeometryresourcefontcreator.h"
+#include "primitives/kgeometryresourcetextcreator.h"
 
 namespace {
 
@@ -391,6 +394,17 @@ KGeometryResourceBaseCreator* CreateGeometryResourceCreator(KGeometryResourceCre
                                                             int materialId) {
   KGeometryResourceBaseCreator* creator = nullptr;
   switch (type) {
+    case CreatorTypeRadialExtrude:
+    case CreatorTypeLinearExtrude:
+      creator = new (std::nothrow) KGeometryResourceExtrudeCreator(
+          history, resource, materialId, type == CreatorTypeRadialExtrude);
+      break;
+    case CreatorTypeText:
+      creator = new (std::nothrow) KGeometryResourceTextCreator(history, resource, materialId);
+      break;
+    case CreatorTypeLetter:
+      creator = new (std::nothrow) KGeometryResourceFontCreator(history, resource, materialId);
+      break;
     case CreatorTypeBox:
       creator = new (std::nothrow) KGeometryResourceBoxCreator(history, resource, materialId);
       break;

@@ -1,0 +1,238 @@
+#include "primitives/kgeometryresourcetextcreator.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <istream>
+#include <new>
+#include <ostream>
+#include <vector>
+
+#include "core/klog.h"
+#include "core/kstreamutils.h"
+#include "mesh/kfontoutline.h"
+#include "mesh/kgeometryresource.h"
+#include "mesh/kgeometryresourcearray.h"
+#include "platform/fonts/kfontdevice.h"
+#include "primitives/kgeometryresourcefontcreator.h"
+#include "scene/kscene.h"
+
+namespace {
+
+const char* const kClassName = "KGeometryResourceTextCreator";
+
+// What Create knows of a character code during one build.
+enum class Known : unsigned char { No, Letter, Dropped };
+
+}  // namespace
+
+KGeometryResourceTextCreator::KGeometryResourceTextCreator(KHistory* history,
+                                                           KGeometryResource* resource,
+                                                           int materialId)
+    : KGeometryResourceParametricCreator(history, resource, materialId) {}
+
+float KGeometryResourceTextCreator::ClampSize(float value) {
+  // Not-a-number counts as below the minimum.
+  if (!(value >= 1.0f)) return 1.0f;
+  return value > 50.0f ? 50.0f : value;
+}
+
+float KGeometryResourceTextCreator::ClampSplitSize(float value) {
+  if (!(value >= 0.1f)) return 0.1f;
+  return value > 20.0f ? 20.0f : value;
+}
+
+float KGeometryResourceTextCreator::ClampHeight(float value) {
+  return value >= 0.01f ? value : 0.01f;
+}
+
+int KGeometryResourceTextCreator::ClampSegments(int value) {
+  if (value <= 0) return 1;
+  return value > 20 ? 20 : value;
+}
+
+void KGeometryResourceTextCreator::SetSize(float value, bool commit) {
+  SetField(&Block::Size, ClampSize(value), commit);
+}
+void KGeometryResourceTextCreator::SetSplitSize(float value, bool commit) {
+  SetField(&Block::SplitSize, ClampSplitSize(value), commit);
+}
+void KGeometryResourceTextCreator::SetHeight(float value, bool commit) {
+  SetField(&Block::Height, ClampHeight(value), commit);
+}
+void KGeometryResourceTextCreator::SetSegments(int value, bool commit) {
+  SetField(&Block::Segments, ClampSegments(value), commit);
+}
+void KGeometryResourceTextCreator::SetExtrude(bool value, bool commit) {
+  SetField(&Block::Extrude, value, commit);
+}
+
+void KGeometryResourceTextCreator::SetText(const std::string& value, bool commit) {
+  BeginChange();
+  if (commit) {
+    if (CreatorSnapshot.Text == value)
+      CancelChange();
+    else
+      CommitChange();
+  }
+  CreatorParameters.Text = value;
+  Notify(this, NotifyRebuild | NotifyRedraw | NotifyModified);
+}
+
+void KGeometryResourceTextCreator::SetFontName(const std::string& value, bool commit) {
+  BeginChange();
+  if (commit) {
+    if (CreatorSnapshot.FontName == value)
+      CancelChange();
+    else
+      CommitChange();
+  }
+  CreatorParameters.FontName = value;
+  Notify(this, NotifyRebuild | NotifyRedraw | NotifyModified);
+}
+
+void KGeometryResourceTextCreator::RemoveLetter(unsigned id) {
+  KScene* scene = GetScene();
+  if (scene == nullptr) return;
+  KGeometryResource* resource = scene->GetGeometryResource(id);
+  if (resource == nullptr || resource == Resource) return;
+  scene->RemoveGeometryResource(id);
+  // Nothing refers to a resource under a letter id once it left the scene.
+  delete resource;
+}
+
+bool KGeometryResourceTextCreator::Create() {
+  auto* array = dynamic_cast<KGeometryResourceArray*>(Resource);
+  if (array == nullptr) return false;
+  KScene* scene = GetScene();
+  if (scene == nullptr) {
+    WriteErrorLog("Internal error. Text creator needs parent scene");
+    return false;
+  }
+  // A document may hold values no setter gives; the font and the curves are
+  // made with the values the setters would have stored.
+  const KGeometryResourceTextCreatorParameters& p = CreatorParameters;
+  KFontDevice device;
+  if (!device.SelectFont(p.FontName, static_cast<int>(ClampSize(p.Size) * 10.0f))) return false;
+  const float segment = ClampSplitSize(p.SplitSize) * 10.0f;
+
+  const unsigned textId = Resource->Id;
+  Known known[256] = {};
+  unsigned letterOf[256] = {};
+  int count = 0;
+  double pen = 0.0;
+  array->Clear();
+
+  for (const char byte : p.Text) {
+    const unsigned code = static_cast<unsigned char>(byte);
+    int advance = 0;
+    if (known[code] == Known::No) {
+      KFontOutlineContours outline;
+      if (!KFontOutline::GetFontOutline(device, code, outline, segment, advance)) return false;
+      if (!outline.empty() && count >= LetterIds) {
+        // No id is left for this character: it is not drawn.
+        known[code] = Known::Dropped;
+      } else if (!outline.empty()) {
+        const unsigned id = textId + static_cast<unsigned>(count) + 1;
+        KGeometryResource* letter = scene->GetGeometryResource(id);
+        if (letter != nullptr && letter->GetCreatorType() != CreatorTypeLetter) {
+          RemoveLetter(id);
+          letter = nullptr;
+        }
+        bool added = letter != nullptr;
+        if (letter == nullptr) {
+          letter = new (std::nothrow) KGeometryResource(scene, nullptr, id, Parameters.MaterialId,
+                                                        CreatorTypeLetter, "", "");
+          if (letter == nullptr) return false;
+        }
+        if (auto* font = dynamic_cast<KGeometryResourceFontCreator*>(letter->Creator)) {
+          font->Parameters = Parameters;
+          font->LetterParameters.Segments = p.Segments;
+          font->LetterParameters.Height = p.Height;
+          font->LetterParameters.Extrude = p.Extrude;
+          font->Create(outline);
+        }
+        if (!added && !scene->AddGeometryResource(letter)) {
+          delete letter;
+          return false;
+        }
+        known[code] = Known::Letter;
+        letterOf[code] = id;
+        ++count;
+        array->Elements.push_back(KGeometryResourceArrayElement{id, KVector(static_cast<float>(pen), 0.0f, 0.0f)});
+      }
+    } else {
+      advance = KFontOutline::GetCharAdvance(device, code);
+      if (known[code] == Known::Letter)
+        array->Elements.push_back(
+            KGeometryResourceArrayElement{letterOf[code], KVector(static_cast<float>(pen), 0.0f, 0.0f)});
+    }
+    pen = static_cast<float>(pen + static_cast<double>(static_cast<unsigned>(advance)) * 0.001);
+  }
+
+  for (int j = count; j < LetterIds; ++j) RemoveLetter(textId + static_cast<unsigned>(j) + 1);
+  return true;
+}
+
+bool KGeometryResourceTextCreator::SaveData(std::ostream& out, int& size) {
+  const KGeometryResourceTextCreatorParameters& p = CreatorParameters;
+  return KStreamUtils::Save(out, size, p.Extrude, SavingMessage(kClassName, 1).c_str()) &&
+         KStreamUtils::Save(out, size, p.Size, SavingMessage(kClassName, 2).c_str()) &&
+         KStreamUtils::Save(out, size, p.SplitSize, SavingMessage(kClassName, 3).c_str()) &&
+         KStreamUtils::Save(out, size, p.Height, SavingMessage(kClassName, 4).c_str()) &&
+         KStreamUtils::Save(out, size, static_cast<unsigned>(p.Segments),
+                            SavingMessage(kClassName, 5).c_str()) &&
+         KStreamUtils::Save(out, size, p.Text, SavingMessage(kClassName, 6).c_str()) &&
+         KStreamUtils::Save(out, size, p.FontName, SavingMessage(kClassName, 7).c_str());
+}
+
+namespace {
+
+// Reads a string field (uint32 length, the bytes) of a body of size bytes
+// of which count are read: a length the rest of the body cannot hold fails
+// before anything is allocated. The text ends at its first zero byte.
+bool LoadBoundedString(std::istream& in, int& count, int size, std::string& value,
+                       const std::string& message) {
+  if (static_cast<std::int64_t>(size) - count < 4) {
+    WriteErrorLog("%s", message.c_str());
+    return false;
+  }
+  unsigned length = 0;
+  if (!KStreamUtils::Load(in, count, length, message.c_str())) return false;
+  if (static_cast<std::int64_t>(length) > static_cast<std::int64_t>(size) - count) {
+    WriteErrorLog("%s", message.c_str());
+    return false;
+  }
+  std::vector<char> bytes(static_cast<size_t>(length) + 1, '\0');
+  if (!KStreamUtils::Load(in, count, bytes.data(), static_cast<int>(length), message.c_str()))
+    return false;
+  value.assign(bytes.data(), strnlen(bytes.data(), length));
+  return true;
+}
+
+}  // namespace
+
+bool KGeometryResourceTextCreator::LoadData(std::istream& in, int size) {
+  KGeometryResourceTextCreatorParameters& p = CreatorParameters;
+  int count = 0;
+  auto load = [&](auto& value, int field) {
+    return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
+  };
+  unsigned segments = 0;
+  if (!load(p.Extrude, 1) || !load(p.Size, 2) || !load(p.SplitSize, 3) || !load(p.Height, 4) ||
+      !load(segments, 5))
+    return false;
+  p.Segments = static_cast<int>(segments);
+  if (!LoadBoundedString(in, count, size, p.Text, LoadingMessage(kClassName, 6)) ||
+      !LoadBoundedString(in, count, size, p.FontName, LoadingMessage(kClassName, 7)))
+    return false;
+  return SkipRest(in, count, size, LoadingMessage(kClassName, 8));
+}
+
+bool KGeometryResourceTextCreator::LoadParameters(std::istream& in) {
+  KGeometryResourceTextCreatorParameters& p = CreatorParameters;
+  return LoadBooleanFromStream(in, p.Extrude) && LoadFromStream(in, &p.Size, 4) &&
+         LoadFromStream(in, &p.SplitSize, 4) && LoadFromStream(in, &p.Height, 4) &&
+         LoadFromStream(in, &p.Segments, 4) && LoadStringFromStream(in, p.Text) &&
+         LoadStringFromStream(in, p.FontName);
+}

@@ -1,0 +1,796 @@
+#include "primitives/kshape2.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <istream>
+#include <limits>
+#include <new>
+#include <ostream>
+
+#include "core/klog.h"
+#include "core/kmessages.h"
+#include "core/kstreamutils.h"
+#include "core/kvector2.h"
+#include "history/khistory.h"
+#include "history/khistoryaction.h"
+#include "primitives/kgeometryresourceextrudecreator.h"
+#include "primitives/khistoryitemshape2.h"
+#include "primitives/khistoryitemshape2layerpoint.h"
+#include "primitives/kshape2editor.h"
+#include "primitives/kshape2layer.h"
+#include "primitives/kshape2streambounds.h"
+
+namespace {
+
+// Truncation toward zero, saturating at the int range (NaN gives 0).
+int Truncate(double v) {
+  if (!(v == v)) return 0;
+  if (v >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (v <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+// Whether p lies within the square radius r of q.
+bool Within(const KPoint2& p, const KPoint2& q, int r) {
+  return std::llabs(static_cast<long long>(p.x) - q.x) <= r &&
+         std::llabs(static_cast<long long>(p.y) - q.y) <= r;
+}
+
+// The midpoint of two points, each coordinate truncated.
+KPoint2 Midpoint(const KPoint2& a, const KPoint2& b) {
+  return KPoint2(Truncate((static_cast<double>(a.x) + b.x) * 0.5),
+                 Truncate((static_cast<double>(a.y) + b.y) * 0.5));
+}
+
+constexpr int kGeometryFlags = NotifyRedraw | NotifyRebuild;
+constexpr int kSelectionFlags = NotifyRedraw | NotifyModified;
+constexpr int kPointsFlags = NotifyRedraw | NotifyRebuild | NotifyModified;
+
+}  // namespace
+
+KShape2::KShape2(KHistory* history, KGeometryResourceExtrudeCreator* creator)
+    : Creator(creator), History(history) {}
+
+KShape2::~KShape2() {
+  DeleteLayers();
+  DeletePendingAction();
+}
+
+void KShape2::DeleteLayers() {
+  for (KShape2Layer* layer : Layers) delete layer;
+  Layers.clear();
+}
+
+void KShape2::DeletePendingAction() {
+  delete PendingAction;
+  PendingAction = nullptr;
+}
+
+void KShape2::CommitPendingAction() {
+  if (History != nullptr && PendingAction != nullptr) {
+    History->AddAction(PendingAction);
+    PendingAction = nullptr;
+  }
+}
+
+void KShape2::Notify(KObject* sender, int flags) {
+  UpdateSelectionBox();
+  if (Creator != nullptr && sender != Creator) Creator->Notify(this, flags);
+  if (Modeler != nullptr) Modeler->ShapeChanged(this, flags);
+}
+
+bool KShape2::AddLayer() {
+  KShape2Layer* layer = new (std::nothrow) KShape2Layer(this);
+  if (layer == nullptr) {
+    WriteErrorLog("KShape2::AddLayer Memory allocation error");
+    return false;
+  }
+  Layers.push_back(layer);
+  CurrentLayer = static_cast<int>(Layers.size()) - 1;
+  return true;
+}
+
+void KShape2::AddPoint(const KPoint2& p) {
+  if (Layers.empty() || Flags.Closed) return;
+  if (CurrentLayer < 0 || CurrentLayer >= static_cast<int>(Layers.size())) return;
+  KShape2Layer* layer = Layers[static_cast<size_t>(CurrentLayer)];
+  KShape2Point point;
+  point.Position = p;
+  int index = 0;
+  if (Flags.EndAtLast) {
+    layer->Points.push_back(point);
+    index = static_cast<int>(layer->Points.size()) - 1;
+  } else {
+    layer->Points.insert(layer->Points.begin(), point);
+  }
+  if (History != nullptr)
+    History->AddHistory(new (std::nothrow) KHistoryItemShape2LayerPoint(nullptr, 1, layer, index, point));
+  Notify(this, kPointsFlags);
+}
+
+bool KShape2::GetTopPoint(KPoint2& top) const {
+  bool found = false;
+  for (const KShape2Layer* layer : Layers) {
+    for (const KShape2Point& point : layer->Points) {
+      if (!found || point.Position.y > top.y) {
+        top = point.Position;
+        found = true;
+      }
+    }
+  }
+  return found;
+}
+
+bool KShape2::HasHeightHandle() const {
+  if (Creator == nullptr) return false;
+  const int type = Creator->GetParameters().Type;
+  return type == 0 || type == 1;
+}
+
+bool KShape2::HitsHeightHandle(const KPoint2& p, int r) const {
+  KPoint2 top;
+  if (!HasHeightHandle() || !GetTopPoint(top)) return false;
+  if (std::llabs(static_cast<long long>(p.x) - top.x) > r) return false;
+  const double handle = top.y + static_cast<double>(Creator->GetParameters().Height) * 1000.0;
+  return p.y >= handle - r && p.y <= handle + r;
+}
+
+bool KShape2::OutsideBox(const KPoint2& p) const {
+  return p.x < Corners[0].x || p.x > Corners[2].x || p.y < Corners[0].y || p.y > Corners[2].y;
+}
+
+int KShape2::RotationQuadrant(const KPoint2& p) const {
+  const KPoint2 m = Midpoint(Corners[0], Corners[2]);
+  if (p.x < m.x) return p.y < m.y ? Shape2DragCorner0 : Shape2DragCorner0 + 1;
+  return p.y < m.y ? Shape2DragCorner0 + 3 : Shape2DragCorner0 + 2;
+}
+
+KPoint2 KShape2::GetBoxHandle(int i) const {
+  if (i >= 0 && i < 4) return Corners[i];
+  if (i >= 4 && i < 8) return Midpoint(Corners[i - 4], Corners[(i - 3) % 4]);
+  return KPoint2();
+}
+
+bool KShape2::HitTest(const KPoint2& p, int r, int flagBits, bool& selected, int& kind) {
+  selected = false;
+  if ((flagBits & Shape2HitBoxHandles) && BoxValid) {
+    for (int i = 0; i < 8; ++i) {
+      if (Within(p, GetBoxHandle(i), r)) {
+        kind = Shape2DragCorner0 + i;
+        return true;
+      }
+    }
+  }
+  if ((flagBits & Shape2HitRotation) && BoxValid && OutsideBox(p)) {
+    kind = RotationQuadrant(p);
+    return true;
+  }
+  if (flagBits & Shape2HitPoints) {
+    for (const KShape2Layer* layer : Layers) {
+      for (const KShape2Point& point : layer->Points) {
+        if (Within(p, point.Position, r)) {
+          kind = Shape2DragPoints;
+          selected = point.Selected;
+          return true;
+        }
+      }
+    }
+  }
+  if ((flagBits & Shape2HitHeight) && HitsHeightHandle(p, r)) {
+    kind = Shape2DragHeight;
+    return true;
+  }
+  return false;
+}
+
+template <class Rule>
+bool KShape2::ChangeSelection(Rule&& newSelected, const char* actionMessage,
+                              const char* itemMessage) {
+  KHistoryAction* action = nullptr;
+  bool ok = true;
+  for (KShape2Layer* layer : Layers) {
+    for (size_t i = 0; i < layer->Points.size() && ok; ++i) {
+      KShape2Point& point = layer->Points[i];
+      const bool selected = newSelected(layer, static_cast<int>(i), point);
+      if (selected == point.Selected) continue;
+      if (History != nullptr) {
+        if (action == nullptr) {
+          action = new (std::nothrow) KHistoryAction(History);
+          if (action == nullptr) {
+            WriteErrorLog("%s", actionMessage);
+            ok = false;
+            break;
+          }
+        }
+        if (!action->AddItem(new (std::nothrow) KHistoryItemShape2LayerPoint(
+                action, 3, layer, static_cast<int>(i), point))) {
+          WriteErrorLog("%s", itemMessage);
+          ok = false;
+          break;
+        }
+      }
+      point.Selected = selected;
+    }
+    if (!ok) break;
+  }
+  // The changes made so far are done; their undo step is kept.
+  if (action != nullptr) History->AddAction(action);
+  return ok;
+}
+
+bool KShape2::SelectPoint(const KPoint2& p, int r, int flagBits, int mode) {
+  if (mode < Shape2SelectReplace || mode > Shape2SelectRemove) return false;
+  DragKind = Shape2DragNone;
+
+  if ((flagBits & Shape2HitBoxHandles) && BoxValid) {
+    for (int i = 0; i < 8; ++i) {
+      const KPoint2 handle = GetBoxHandle(i);
+      if (Within(p, handle, r)) {
+        DragKind = Shape2DragCorner0 + i;
+        GrabPoint = handle;
+        Pivot = BoxCentre;
+        StoreStartPositions();
+        CreateHistoryActionFromSelected();
+        return true;
+      }
+    }
+  }
+  if ((flagBits & Shape2HitRotation) && BoxValid && OutsideBox(p)) {
+    DragKind = RotationQuadrant(p);
+    GrabPoint = p;
+    Pivot = BoxCentre;
+    StoreStartPositions();
+    CreateHistoryActionFromSelected();
+    return true;
+  }
+
+  bool pointHit = false;
+  if (flagBits & Shape2HitPoints) {
+    bool declined = false;
+    if (!Flags.Closed) {
+      for (const KShape2Layer* layer : Layers) {
+        if (layer->Points.size() < 3) continue;
+        const KShape2Point& closing =
+            Flags.EndAtLast ? layer->Points.front() : layer->Points.back();
+        if (!Within(p, closing.Position, r)) continue;
+        if (!closing.Selected) {
+          if (ShowQuestion("Close shape?")) {
+            if (History != nullptr)
+              History->AddHistory(new (std::nothrow) KHistoryItemShape2(nullptr, 1, this));
+            Flags.Closed = true;
+            Notify(this, kGeometryFlags);
+            return false;
+          }
+          declined = true;
+        }
+        break;
+      }
+    }
+
+    // The first point within reach is the hit; a replace click elsewhere
+    // deselects everything.
+    const KShape2Layer* hitLayer = nullptr;
+    int hitIndex = -1;
+    for (size_t l = 0; l < Layers.size() && hitLayer == nullptr; ++l) {
+      const auto& points = Layers[l]->Points;
+      for (size_t i = 0; i < points.size(); ++i) {
+        if (Within(p, points[i].Position, r)) {
+          hitLayer = Layers[l];
+          hitIndex = static_cast<int>(i);
+          HitLayer = static_cast<int>(l);
+          HitPoint = hitIndex;
+          HitPointCopy = points[i];
+          DragKind = Shape2DragPoints;
+          break;
+        }
+      }
+    }
+    pointHit = hitLayer != nullptr;
+    const bool ok = ChangeSelection(
+        [&](const KShape2Layer* layer, int index, const KShape2Point& point) {
+          if (layer == hitLayer && index == hitIndex) return mode != Shape2SelectRemove;
+          return mode == Shape2SelectReplace ? false : point.Selected;
+        },
+        "KShape2::SelectPoint Memory error", "KShape2::SelectPoint Memory error 2");
+    if (!ok) return false;
+
+    if (pointHit) {
+      CreateHistoryActionFromSelected();
+      Notify(this, kSelectionFlags);
+      if (mode == Shape2SelectRemove) return false;
+      StoreStartPositions();
+      return !declined;
+    }
+  }
+
+  if ((flagBits & Shape2HitHeight) && mode == Shape2SelectReplace && !pointHit &&
+      HitsHeightHandle(p, r)) {
+    DragKind = Shape2DragHeight;
+    return true;
+  }
+  return false;
+}
+
+void KShape2::DragTo(const KPoint2& target, int dragBits) {
+  if (DragKind == Shape2DragPoints) {
+    if (HitLayer < 0 || HitLayer >= static_cast<int>(Layers.size())) return;
+    const auto& grabbedLayer = Layers[static_cast<size_t>(HitLayer)]->Points;
+    if (HitPoint < 0 || HitPoint >= static_cast<int>(grabbedLayer.size())) return;
+    const KPoint2 anchor = grabbedLayer[static_cast<size_t>(HitPoint)].Start;
+    const KPoint2 p = (dragBits & Shape2DragConstrain) ? SnapDirection(anchor, target) : target;
+    const long long dx = static_cast<long long>(p.x) - anchor.x;
+    const long long dy = static_cast<long long>(p.y) - anchor.y;
+    for (KShape2Layer* layer : Layers) {
+      for (KShape2Point& point : layer->Points) {
+        if (!point.Selected) continue;
+        point.Position = KPoint2(Truncate(static_cast<double>(point.Start.x + dx)),
+                                 Truncate(static_cast<double>(point.Start.y + dy)));
+      }
+    }
+    Notify(this, kGeometryFlags);
+    return;
+  }
+
+  if (DragKind == Shape2DragHeight) {
+    KPoint2 top;
+    if (!HasHeightHandle() || !GetTopPoint(top)) return;
+    Creator->SetHeight(static_cast<float>((static_cast<double>(target.y) - top.y) * 0.001), false);
+    return;
+  }
+
+  if (DragKind < Shape2DragCorner0 || DragKind > Shape2DragSide0 + 3) return;
+  if (dragBits & Shape2DragScale) {
+    // An axis on which the grab point is level with the pivot (a box of no
+    // width or height) has no factor of its own: it is left unscaled, and a
+    // corner then scales both axes by the factor of the other one.
+    auto factor = [](int p, int pivot, int grab, bool& defined) {
+      defined = grab != pivot;
+      if (!defined) return 1.0f;
+      return static_cast<float>((static_cast<double>(p) - pivot) / (static_cast<double>(grab) - pivot));
+    };
+    bool hasX = false;
+    bool hasY = false;
+    float sx = factor(target.x, Pivot.x, GrabPoint.x, hasX);
+    float sy = factor(target.y, Pivot.y, GrabPoint.y, hasY);
+    if (DragKind == Shape2DragSide0 || DragKind == Shape2DragSide0 + 2) {
+      sy = 1.0f;
+    } else if (DragKind == Shape2DragSide0 + 1 || DragKind == Shape2DragSide0 + 3) {
+      sx = 1.0f;
+    } else {
+      const float both = hasX && hasY ? std::min(sx, sy) : (hasX ? sx : sy);
+      sx = hasX ? both : 1.0f;
+      sy = hasY ? both : 1.0f;
+    }
+    for (KShape2Layer* layer : Layers) {
+      for (KShape2Point& point : layer->Points) {
+        if (!point.Selected) continue;
+        point.Position = KPoint2(
+            Truncate((static_cast<double>(point.Start.x) - Pivot.x) * sx + Pivot.x),
+            Truncate((static_cast<double>(point.Start.y) - Pivot.y) * sy + Pivot.y));
+      }
+    }
+    UpdateSelectionBox();
+  } else if (dragBits & Shape2DragRotate) {
+    KVector2 grab;
+    grab.Set(GrabPoint, Pivot);
+    KVector2 now;
+    now.Set(target, Pivot);
+    const float angle = grab.GetAngle() - now.GetAngle();
+    for (int i = 0; i < 4; ++i) {
+      Corners[i] = SavedCorners[i];
+      Corners[i].Rotate(Pivot, angle);
+    }
+    for (KShape2Layer* layer : Layers) {
+      for (KShape2Point& point : layer->Points) {
+        if (!point.Selected) continue;
+        point.Position = point.Start;
+        point.Position.Rotate(Pivot, angle);
+      }
+    }
+  } else {
+    return;
+  }
+  // Told directly rather than through Notify, which would recompute the
+  // turned box before the drag ends.
+  if (Creator != nullptr) Creator->Notify(this, kGeometryFlags);
+  if (Modeler != nullptr) Modeler->ShapeChanged(this, kGeometryFlags);
+}
+
+void KShape2::EndDrag() {
+  if (DragKind == Shape2DragPoints) {
+    bool moved = false;
+    if (HitLayer >= 0 && HitLayer < static_cast<int>(Layers.size())) {
+      const auto& points = Layers[static_cast<size_t>(HitLayer)]->Points;
+      if (HitPoint >= 0 && HitPoint < static_cast<int>(points.size()))
+        moved = points[static_cast<size_t>(HitPoint)].Position != HitPointCopy.Position;
+    }
+    if (moved) CommitPendingAction();
+  } else if (DragKind == Shape2DragHeight) {
+    if (HasHeightHandle()) Creator->SetHeight(Creator->GetParameters().Height, true);
+  } else if (DragKind >= Shape2DragCorner0 && DragKind <= Shape2DragSide0 + 3) {
+    CommitPendingAction();
+  }
+  DragKind = Shape2DragNone;
+  Notify(this, kGeometryFlags);
+}
+
+void KShape2::SelectPoints(int x1, int y1, int x2, int y2, int mode) {
+  if (mode < Shape2SelectReplace || mode > Shape2SelectRemove) return;
+  const int minX = std::min(x1, x2);
+  const int maxX = std::max(x1, x2);
+  const int minY = std::min(y1, y2);
+  const int maxY = std::max(y1, y2);
+  ChangeSelection(
+      [&](const KShape2Layer*, int, const KShape2Point& point) {
+        const KPoint2& q = point.Position;
+        const bool inside = q.x >= minX && q.x <= maxX && q.y >= minY && q.y <= maxY;
+        if (inside) return mode != Shape2SelectRemove;
+        return mode == Shape2SelectReplace ? false : point.Selected;
+      },
+      "KShape2::SelectPoints Memory error 1", "KShape2::SelectPoints Memory error 2");
+  Notify(this, kSelectionFlags);
+}
+
+void KShape2::DeselectAllPoints() {
+  ChangeSelection([](const KShape2Layer*, int, const KShape2Point&) { return false; },
+                  "KShape2::DeselectAllPoints Memory error 3",
+                  "KShape2::DeselectAllPoints Memory error 4");
+  Notify(this, kSelectionFlags);
+}
+
+bool KShape2::DeleteSelectePoints() {
+  KHistoryAction* action = nullptr;
+  // Hands over what was done so far, or drops the action without a history.
+  auto finish = [&](bool result) {
+    if (action != nullptr) {
+      if (History != nullptr)
+        History->AddAction(action);
+      else
+        delete action;
+    }
+    if (result) Notify(this, kPointsFlags);
+    return result;
+  };
+  auto ensureAction = [&](const char* message) {
+    if (action != nullptr || History == nullptr) return true;
+    action = new (std::nothrow) KHistoryAction(History);
+    if (action == nullptr) {
+      WriteErrorLog("%s", message);
+      return false;
+    }
+    return true;
+  };
+  auto record = [&](int operation, KShape2Layer* layer, int index, const KShape2Point& point,
+                    const char* message) {
+    if (action == nullptr) return true;
+    if (action->AddItem(new (std::nothrow)
+                            KHistoryItemShape2LayerPoint(action, operation, layer, index, point)))
+      return true;
+    WriteErrorLog("%s", message);
+    return false;
+  };
+
+  bool opening = false;
+  if (Flags.Closed) {
+    const int selected = GetSelectedPointCount();
+    const int all = GetPointCount();
+    if (selected > 0) opening = all - selected <= 2 || ShowQuestion("Open shape?");
+  }
+  if (opening) {
+    if (!ensureAction("KShape2::DeleteSelectePoints Memory error 7")) return false;
+    if (action != nullptr &&
+        !action->AddItem(new (std::nothrow) KHistoryItemShape2(action, 1, this))) {
+      WriteErrorLog("KShape2::DeleteSelectePoints Memory error 1");
+      return finish(false);
+    }
+    Flags.Closed = false;
+  }
+
+  for (KShape2Layer* layer : Layers) {
+    std::vector<KShape2Point>& points = layer->Points;
+    if (opening) {
+      // Cut the contour at its first selected point: the points before it
+      // move to the end, in their order.
+      size_t leading = 0;
+      while (leading < points.size() && !points[leading].Selected) ++leading;
+      for (size_t k = 0; k < leading; ++k) {
+        const KShape2Point point = points.front();
+        points.erase(points.begin());
+        if (!record(0, layer, 0, point, "KShape2::DeleteSelectePoints Memory error 2"))
+          return finish(false);
+        points.push_back(point);
+        if (!record(1, layer, static_cast<int>(points.size()) - 1, point,
+                    "KShape2::DeleteSelectePoints Memory error 4"))
+          return finish(false);
+      }
+    }
+    std::vector<KShape2Point> kept;
+    kept.reserve(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+      const KShape2Point& point = points[i];
+      if (!point.Selected) {
+        kept.push_back(point);
+        continue;
+      }
+      bool ok = ensureAction("KShape2::DeleteSelectePoints Memory error 5") &&
+                record(0, layer, static_cast<int>(kept.size()), point,
+                       "KShape2::DeleteSelectePoints Memory error 6");
+      if (!ok) {
+        // The points not yet looked at stay, after the ones kept.
+        kept.insert(kept.end(), points.begin() + static_cast<long>(i), points.end());
+        points = std::move(kept);
+        return finish(false);
+      }
+    }
+    points = std::move(kept);
+  }
+  return finish(true);
+}
+
+void KShape2::ChangeEndPoint() {
+  if (History != nullptr) History->AddHistory(new (std::nothrow) KHistoryItemShape2(nullptr, 1, this));
+  Flags.EndAtLast = !Flags.EndAtLast;
+  Notify(this, kGeometryFlags);
+}
+
+void KShape2::InvertNormals() {
+  if (History != nullptr) {
+    KHistoryAction* action = new (std::nothrow) KHistoryAction(History);
+    if (action != nullptr) {
+      action->AddItem(new (std::nothrow) KHistoryItemShape2(action, 1, this));
+      action->AddItem(new (std::nothrow) KHistoryItemShape2(action, 0, this));
+      History->AddAction(action);
+    }
+  }
+  Flags.EndAtLast = !Flags.EndAtLast;
+  for (KShape2Layer* layer : Layers) std::reverse(layer->Points.begin(), layer->Points.end());
+  Notify(this, kGeometryFlags);
+}
+
+void KShape2::AlignSelected(bool vertical) {
+  long long sum = 0;
+  int count = 0;
+  for (const KShape2Layer* layer : Layers) {
+    for (const KShape2Point& point : layer->Points) {
+      if (!point.Selected) continue;
+      sum += vertical ? point.Position.x : point.Position.y;
+      ++count;
+    }
+  }
+  if (count < 2) return;
+  const int mean = static_cast<int>(sum / count);
+  CreateHistoryActionFromSelected();
+  for (KShape2Layer* layer : Layers) {
+    for (KShape2Point& point : layer->Points) {
+      if (!point.Selected) continue;
+      (vertical ? point.Position.x : point.Position.y) = mean;
+    }
+  }
+  CommitPendingAction();
+  Notify(this, kGeometryFlags);
+}
+
+void KShape2::AlignSelectedPointsVertically() { AlignSelected(true); }
+
+void KShape2::AlignSelectedPointsHorizontally() { AlignSelected(false); }
+
+void KShape2::CreateHistoryActionFromSelected() {
+  DeletePendingAction();
+  if (History == nullptr) return;
+  for (KShape2Layer* layer : Layers) {
+    for (size_t i = 0; i < layer->Points.size(); ++i) {
+      const KShape2Point& point = layer->Points[i];
+      if (!point.Selected) continue;
+      if (PendingAction == nullptr) {
+        PendingAction = new (std::nothrow) KHistoryAction(History);
+        if (PendingAction == nullptr) {
+          WriteErrorLog("KShape2::CreateHistoryActionFromSelected Memory error 1");
+          return;
+        }
+      }
+      if (!PendingAction->AddItem(new (std::nothrow) KHistoryItemShape2LayerPoint(
+              PendingAction, 2, layer, static_cast<int>(i), point))) {
+        WriteErrorLog("KShape2::CreateHistoryActionFromSelected Memory error 2");
+        return;
+      }
+    }
+  }
+}
+
+void KShape2::StoreStartPositions() {
+  for (KShape2Layer* layer : Layers)
+    for (KShape2Point& point : layer->Points) point.Start = point.Position;
+}
+
+void KShape2::UpdateSelectionBox() {
+  BoxValid = false;
+  int count = 0;
+  int minX = 0, minY = 0, maxX = 0, maxY = 0;
+  for (const KShape2Layer* layer : Layers) {
+    for (const KShape2Point& point : layer->Points) {
+      if (!point.Selected) continue;
+      const KPoint2& q = point.Position;
+      if (count == 0) {
+        minX = maxX = q.x;
+        minY = maxY = q.y;
+      } else {
+        minX = std::min(minX, q.x);
+        maxX = std::max(maxX, q.x);
+        minY = std::min(minY, q.y);
+        maxY = std::max(maxY, q.y);
+      }
+      ++count;
+    }
+  }
+  if (count < 2) return;
+  Corners[0] = KPoint2(minX, minY);
+  Corners[1] = KPoint2(minX, maxY);
+  Corners[2] = KPoint2(maxX, maxY);
+  Corners[3] = KPoint2(maxX, minY);
+  for (int i = 0; i < 4; ++i) SavedCorners[i] = Corners[i];
+  BoxValid = true;
+  BoxCentre = Midpoint(Corners[0], Corners[2]);
+}
+
+KPoint2 KShape2::SnapDirection(const KPoint2& a, const KPoint2& b) {
+  // 64-bit sums: the editor's coordinates are small, stored ones need not be.
+  auto distance = [&b](long long cx, long long cy) {
+    const double dx = static_cast<double>(cx - b.x);
+    const double dy = static_cast<double>(cy - b.y);
+    return static_cast<long long>(std::sqrt(dx * dx + dy * dy));
+  };
+  auto clampInt = [](long long v) { return Truncate(static_cast<double>(v)); };
+
+  const long long d = (static_cast<long long>(b.x) + b.y - a.x - a.y) >> 1;
+  const long long g = (static_cast<long long>(b.y) + a.x - b.x - a.y) >> 1;
+  const long long candidates[4][2] = {
+      {a.x + d, a.y + d},
+      {a.x - g, a.y + g},
+      {a.x, b.y},
+      {b.x, a.y},
+  };
+  const long long distances[4] = {
+      distance(candidates[0][0], candidates[0][1]),
+      distance(candidates[1][0], candidates[1][1]),
+      std::llabs(static_cast<long long>(b.x) - a.x),
+      std::llabs(static_cast<long long>(b.y) - a.y),
+  };
+  int best = 0;
+  for (int k = 1; k < 4; ++k)
+    if (distances[k] < distances[best]) best = k;
+  return KPoint2(clampInt(candidates[best][0]), clampInt(candidates[best][1]));
+}
+
+int KShape2::GetPointCount() const {
+  int count = 0;
+  for (const KShape2Layer* layer : Layers) count += static_cast<int>(layer->Points.size());
+  return count;
+}
+
+int KShape2::GetSelectedPointCount() const {
+  int count = 0;
+  for (const KShape2Layer* layer : Layers)
+    for (const KShape2Point& point : layer->Points) count += point.Selected ? 1 : 0;
+  return count;
+}
+
+bool KShape2::SaveData(std::ostream& out, int& size) const {
+  if (!KStreamUtils::Save(out, size, Flags.EndAtLast, "KShape2 Error during saving file (1)"))
+    return false;
+  if (!KStreamUtils::Save(out, size, Flags.Closed, "KShape2 Error during saving file (2)"))
+    return false;
+  if (!KStreamUtils::Save(out, size, static_cast<int>(Layers.size()),
+                          "KShape2 Error during saving file (3)"))
+    return false;
+  for (const KShape2Layer* layer : Layers)
+    if (!layer->SaveData(out, size)) return false;
+  return true;
+}
+
+bool KShape2::LoadData(std::istream& in, int& count, int size) {
+  // Each field is checked against what the body still holds before it is
+  // read, so a short body fails on the field that does not fit.
+  auto holds = [&](int width, const char* message) {
+    if (KShape2StreamBounds::Left(in, count, size) >= width) return true;
+    WriteErrorLog("%s", message);
+    return false;
+  };
+  const char* const countMessage = "KShape2 Error during loading file (3)";
+  if (!holds(1, "KShape2 Error during loading file (1)") ||
+      !KStreamUtils::Load(in, count, Flags.EndAtLast, "KShape2 Error during loading file (1)"))
+    return false;
+  if (!holds(1, "KShape2 Error during loading file (2)") ||
+      !KStreamUtils::Load(in, count, Flags.Closed, "KShape2 Error during loading file (2)"))
+    return false;
+  int layers = 0;
+  if (!holds(4, countMessage) || !KStreamUtils::Load(in, count, layers, countMessage)) return false;
+  // Every layer record takes at least its four-byte point count.
+  if (layers < 0 || static_cast<std::int64_t>(layers) * 4 > KShape2StreamBounds::Left(in, count, size)) {
+    WriteErrorLog("%s", countMessage);
+    return false;
+  }
+  for (int i = 0; i < layers; ++i) {
+    if (i > 0 && !AddLayer()) return false;
+    if (static_cast<size_t>(i) >= Layers.size() && !AddLayer()) return false;
+    if (!Layers[static_cast<size_t>(i)]->LoadData(in, count, size)) return false;
+  }
+  StoreStartPositions();
+  return true;
+}
+
+bool KShape2::Load(std::istream& in) {
+  Clear();
+  auto readByte = [&in](unsigned char& byte) {
+    in.read(reinterpret_cast<char*>(&byte), 1);
+    return !in.fail() && in.gcount() == 1;
+  };
+  unsigned char byte = 0;
+  if (!readByte(byte)) {
+    WriteErrorLog("KShape2::Load Error during loading file (1)");
+    return false;
+  }
+  Flags.EndAtLast = byte == 1;
+  if (!readByte(byte)) {
+    WriteErrorLog("KShape2::Load Error during loading file (2)");
+    return false;
+  }
+  Flags.Closed = byte == 1;
+  unsigned char bytes[4];
+  in.read(reinterpret_cast<char*>(bytes), 4);
+  if (in.fail() || in.gcount() != 4) {
+    WriteErrorLog("KShape2::Load Error during loading file (3)");
+    return false;
+  }
+  const std::int32_t layers = static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+      static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
+  const std::int64_t left = KShape2StreamBounds::StreamLeft(in);
+  if (layers < 0 || (left >= 0 && static_cast<std::int64_t>(layers) * 4 > left)) {
+    WriteErrorLog("KShape2::Load Error during loading file (3)");
+    return false;
+  }
+  for (std::int32_t i = 0; i < layers; ++i) {
+    if (i > 0 && !AddLayer()) return false;
+    if (static_cast<size_t>(i) >= Layers.size() && !AddLayer()) return false;
+    if (!Layers[static_cast<size_t>(i)]->Load(in)) return false;
+  }
+  StoreStartPositions();
+  return true;
+}
+
+void KShape2::Clear() {
+  DeleteLayers();
+  DeletePendingAction();
+  Flags.Closed = false;
+  AddLayer();
+}
+
+void KShape2::Clone(const KShape2* other) {
+  if (other == nullptr || other == this) return;
+  DeleteLayers();
+  DeletePendingAction();
+  Flags = other->Flags;
+  CurrentLayer = other->CurrentLayer;
+  HitLayer = other->HitLayer;
+  HitPoint = other->HitPoint;
+  DragKind = other->DragKind;
+  HitPointCopy = other->HitPointCopy;
+  BoxCentre = other->BoxCentre;
+  Pivot = other->Pivot;
+  GrabPoint = other->GrabPoint;
+  for (int i = 0; i < 4; ++i) {
+    SavedCorners[i] = other->SavedCorners[i];
+    Corners[i] = other->Corners[i];
+  }
+  BoxValid = other->BoxValid;
+  for (const KShape2Layer* source : other->Layers) {
+    KShape2Layer* layer = new (std::nothrow) KShape2Layer(this);
+    if (layer == nullptr) {
+      WriteErrorLog("KShape2::Clone Memory allocation error");
+      return;
+    }
+    layer->Points = source->Points;
+    Layers.push_back(layer);
+  }
+}

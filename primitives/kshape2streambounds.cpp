@@ -1,0 +1,26 @@
+#include "primitives/kshape2streambounds.h"
+
+#include <algorithm>
+#include <istream>
+
+std::int64_t KShape2StreamBounds::StreamLeft(std::istream& in) {
+  if (!in.good()) return -1;
+  const std::streampos here = in.tellg();
+  if (here == std::streampos(-1)) {
+    in.clear();
+    return -1;
+  }
+  in.seekg(0, std::ios::end);
+  const std::streampos end = in.tellg();
+  in.clear();
+  in.seekg(here);
+  if (end == std::streampos(-1)) return -1;
+  return static_cast<std::int64_t>(end - here);
+}
+
+std::int64_t KShape2StreamBounds::Left(std::istream& in, int count, int size) {
+  std::int64_t left = static_cast<std::int64_t>(size) - count;
+  const std::int64_t stream = StreamLeft(in);
+  if (stream >= 0) left = std::min(left, stream);
+  return left;
+}
