@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstddef>
+#include <list>
+#include <vector>
+
+class KObject;
+class KHistory;
+class KHistoryItem;
+
+// A change notification that an action delivers once all its items ran.
+struct KHistoryNotification {
+  KObject* target = nullptr;
+  KObject* sender = nullptr;
+  int flags = 0;
+};
+
+// One undoable step: an ordered list of items (owned) and the queue of the
+// change notifications they requested during an execution.
+class KHistoryAction {
+ public:
+  explicit KHistoryAction(KHistory* history);
+  // Releases and deletes every item, in list order.
+  ~KHistoryAction();
+
+  KHistoryAction(const KHistoryAction&) = delete;
+  KHistoryAction& operator=(const KHistoryAction&) = delete;
+
+  // Appends the item; the action owns it from then on. A null item is
+  // refused (false): it only comes from a failed allocation.
+  bool AddItem(KHistoryItem* item);
+
+  // Moves every item of the other action, in its order, to the end of this
+  // one; the moved items queue their notifications here from then on.
+  bool MergeFrom(KHistoryAction* other);
+
+  // Queues a notification; requests for a target already queued are OR-ed
+  // into its entry, which keeps its first sender.
+  void AddNotification(KObject* target, KObject* sender, int flags);
+
+  // Runs every item in list order, delivers the queued notifications once
+  // per target, empties the queue and reverses the item order for the next
+  // execution.
+  bool Execute();
+
+  // Undoes a step that was never handed to the history (an import that
+  // failed half-way): its items run newest first, so that chained swaps
+  // end in the state from before the first item. The action is left with
+  // its items in recording order.
+  bool Rollback();
+
+  void Release();
+  void Reverse();
+
+  bool IsEmpty() const { return items.empty(); }
+  std::size_t GetItemCount() const { return items.size(); }
+  const std::list<KHistoryItem*>& GetItems() const { return items; }
+  const std::vector<KHistoryNotification>& GetNotifications() const { return notifications; }
+
+ private:
+  std::list<KHistoryItem*> items;
+  std::vector<KHistoryNotification> notifications;
+};
