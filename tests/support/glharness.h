@@ -87,7 +87,13 @@ class GLTestApplication {
       reason = std::string("no display: cannot connect to the X server at ") + display;
       return nullptr;
     }
+#ifdef OMBRISK_TEST_NO_SHARED_CONTEXTS
+    // A run whose views cannot join one share group.
+    KOpenGLSetup::ApplyDefaultFormat();
+    KOpenGLSetup::InstallResolver();
+#else
     KOpenGLSetup::PrepareApplication();
+#endif
     static int argc = 1;
     static char name[] = "ombrisk_tests";
     static char* argv[] = {name, nullptr};
