@@ -21,6 +21,9 @@ namespace {
 
 bool g_countOnly = false;
 
+// Texts up to this length are read without asking the stream for its size.
+constexpr std::uint32_t kShortText = 64 * 1024;
+
 // The counter is the caller's 32-bit int; it wraps like the unsigned sizes
 // it adds up instead of overflowing.
 void Count(int& counter, std::uint64_t size) {
@@ -275,17 +278,24 @@ bool KStreamUtils::Load(std::istream& in, int& counter, std::string& value, cons
   if (!LoadWord(in, counter, size, message)) {
     return false;
   }
-  // 0xFFFFFFFF has no room for the terminator in 32 bits; a length past the
-  // end of the stream cannot be filled. Both fail before any allocation.
+  // 0xFFFFFFFF has no room for the terminator in 32 bits: it fails before
+  // any allocation.
   if (size == UINT32_MAX) {
     return MemoryError(message);
   }
-  const std::optional<std::uint64_t> left = BytesLeft(in);
-  if (left && size > *left) {
-    return MemoryError(message);
+  // A short text is read as it comes. A long one must fit in what the stream
+  // still holds, or it fails before anything is allocated for it; asking a
+  // file for its size costs seeks, so short texts do without.
+  bool sizeKnownToFit = true;
+  if (size > kShortText) {
+    const std::optional<std::uint64_t> left = BytesLeft(in);
+    if (left && size > *left) {
+      return MemoryError(message);
+    }
+    sizeKnownToFit = left.has_value();
   }
 
-  if (left) {
+  if (sizeKnownToFit) {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[static_cast<std::size_t>(size) + 1]());
     if (!buffer) {
       return MemoryError(message);

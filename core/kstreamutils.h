@@ -64,11 +64,13 @@ class KStreamUtils {
   static bool Load(std::istream& in, int& counter, KVector& value, const char* message);
   static bool Load(std::istream& in, int& counter, KUVCoordinates& value, const char* message);
   static bool Load(std::istream& in, int& counter, KColor& value, const char* message);
-  // The string reader never trusts the stored length: a length longer than
-  // what is left in the stream fails before anything is allocated for it
-  // (message, then "KStreamUtils::Load Memory error"; the counter has grown
-  // by 4 only). On a stream that cannot tell how much is left, the text is
-  // read in bounded pieces, so memory grows only with the bytes that arrive.
+  // The string reader never trusts the stored length: a text longer than
+  // 64 KiB must fit in what is left of the stream, or it fails before
+  // anything is allocated for it (message, then "KStreamUtils::Load Memory
+  // error"; the counter has grown by 4 only), as does the length 0xFFFFFFFF.
+  // On a stream that cannot tell how much is left, a long text is read in
+  // bounded pieces, so memory grows only with the bytes that arrive. A
+  // shorter text that runs past the end fails as a short read.
   static bool Load(std::istream& in, int& counter, std::string& value, const char* message);
 
   // Reads and drops n bytes; no counter.

@@ -19,7 +19,8 @@ KVector2& KVector2::Set(const KPoint2& a, const KPoint2& b) {
 }
 
 float KVector2::Length() const {
-  const int64_t sum = int64_t(x) * x + int64_t(y) * y;
+  // Each square is at most 2^62, their sum at most 2^63: unsigned 64 bits.
+  const uint64_t sum = uint64_t(int64_t(x) * x) + uint64_t(int64_t(y) * y);
   return static_cast<float>(std::sqrt(double(sum)));
 }
 

@@ -282,6 +282,28 @@ TEST_F(StreamUtilsTest, StringReaderStopsAtTheFirstZeroButConsumesEveryByte) {
   }
 }
 
+// Long texts take the paths that ask the stream for its size or read it in
+// pieces; the result must be the same.
+TEST_F(StreamUtilsTest, LongStringReadsTheSameOnEveryStream) {
+  std::string body(200000, 'x');
+  body[150000] = '\0';
+  const std::string data = Bytes({0x40, 0x0D, 0x03, 0x00}) + body + "e";
+  for (bool seekable : {true, false}) {
+    SCOPED_TRACE(seekable ? "seekable" : "one-way");
+    OneWayBuffer oneWay(data);
+    std::istringstream file(data, std::ios::binary);
+    std::istream oneWayStream(&oneWay);
+    std::istream& in = seekable ? static_cast<std::istream&>(file) : oneWayStream;
+    int counter = 0;
+    std::string text;
+    ASSERT_TRUE(KStreamUtils::Load(in, counter, text, "load"));
+    EXPECT_EQ(text, std::string(150000, 'x'));
+    EXPECT_EQ(counter, 200004);
+    EXPECT_EQ(in.get(), 'e');
+  }
+  EXPECT_EQ(log_.Lines(), Lines{});
+}
+
 // A whole record of every kind of field: count-only mode must count exactly
 // what the real run writes, field for field.
 bool SaveRecord(std::ostream& out, int& counter) {
@@ -371,7 +393,12 @@ TEST_F(StreamUtilsTest, HostileInputFailsWithTheMessageAndAllocatesNothingLarge)
       {"string length 0xFFFFFFFF, one-way", kString, Bytes({0xFF, 0xFF, 0xFF, 0xFF, 'a'}), false, 4,
        {msg, memory}},
       {"string length past the end", kString, Bytes({0x00, 0x00, 0x00, 0x40, 'a', 'b'}), true, 4, {msg, memory}},
-      {"string one byte short", kString, Bytes({0x03, 0x00, 0x00, 0x00, 'a', 'b'}), true, 4, {msg, memory}},
+      {"long string one byte short", kString, Bytes({0x01, 0x00, 0x01, 0x00}) + std::string(0x10000, 'a'), true,
+       4, {msg, memory}},
+      // A short text is read as it comes and fails as a short read.
+      {"short string one byte short", kString, Bytes({0x03, 0x00, 0x00, 0x00, 'a', 'b'}), true, 7, {msg}},
+      {"short string one byte short, one-way", kString, Bytes({0x03, 0x00, 0x00, 0x00, 'a', 'b'}), false, 7,
+       {msg}},
       // Without a size to compare with, the text is read in bounded pieces
       // until the bytes run out.
       {"string length past the end, one-way", kString, Bytes({0x00, 0x00, 0x00, 0x40, 'a', 'b'}), false,
@@ -428,7 +455,7 @@ TEST_F(StreamUtilsTest, HostileInputFailsWithTheMessageAndAllocatesNothingLarge)
 }
 
 TEST_F(StreamUtilsTest, MemoryPathReadsNothingPastTheLength) {
-  std::istringstream in(Bytes({0x10, 0x00, 0x00, 0x00, 0x2A, 0x00, 0x00, 0x00}), std::ios::binary);
+  std::istringstream in(Bytes({0x00, 0x00, 0x10, 0x00, 0x2A, 0x00, 0x00, 0x00}), std::ios::binary);
   int counter = 0;
   std::string text;
   EXPECT_FALSE(KStreamUtils::Load(in, counter, text, "load"));

@@ -1,0 +1,1 @@
+ombrisk_benchmark(kstreamutils_benchmark SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/kstreamutils_benchmark.cpp DEPS ombrisk_core)
