@@ -1,0 +1,84 @@
+// Welding and smoothing of imported-size meshes: a bumpy height field whose
+// triangles each carry their own three vertices, as a model file stores them,
+// from 100k to 1M triangles.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "mesh/kgeometryresource.h"
+#include "mesh/kgeometrysurface.h"
+
+namespace {
+
+void FillUnwelded(KGeometryResource& mesh, int triangles) {
+  const int side = static_cast<int>(std::sqrt(triangles / 2.0)) + 1;
+  const int quads = triangles / 2;
+  mesh.Clear();
+  mesh.CreateVertices(quads * 6);
+  KGeometrySurface* surface = mesh.CreateSurface();
+  surface->CreateFaces(quads * 2);
+  auto height = [](int x, int y) {
+    return static_cast<float>(std::sin(x * 0.37) * std::cos(y * 0.23));
+  };
+  int v = 0;
+  int f = 0;
+  for (int q = 0; q < quads; ++q) {
+    const int x = q % side;
+    const int y = q / side;
+    const KPoint p00(float(x), float(y), height(x, y));
+    const KPoint p10(float(x + 1), float(y), height(x + 1, y));
+    const KPoint p11(float(x + 1), float(y + 1), height(x + 1, y + 1));
+    const KPoint p01(float(x), float(y + 1), height(x, y + 1));
+    const KPoint tri[6] = {p00, p10, p11, p00, p11, p01};
+    for (int k = 0; k < 2; ++k) {
+      KFace& face = surface->Faces[f++];
+      face.a = v;
+      face.b = v + 1;
+      face.c = v + 2;
+      for (int c = 0; c < 3; ++c) mesh.Vertices[v++].Position = tri[k * 3 + c];
+    }
+  }
+}
+
+void BM_WeldAndSmooth(benchmark::State& state) {
+  const int triangles = static_cast<int>(state.range(0));
+  KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");
+  for (auto _ : state) {
+    state.PauseTiming();
+    FillUnwelded(mesh, triangles);
+    state.ResumeTiming();
+    mesh.WeldVertices();  // ends with the normals pass
+    benchmark::DoNotOptimize(mesh.Vertices.data());
+  }
+  state.SetComplexityN(triangles);
+  state.counters["vertices"] = static_cast<double>(mesh.GetVertexCount());
+}
+BENCHMARK(BM_WeldAndSmooth)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Arg(500000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+
+void BM_Normals(benchmark::State& state) {
+  const int triangles = static_cast<int>(state.range(0));
+  KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");
+  FillUnwelded(mesh, triangles);
+  mesh.WeldVertices();
+  for (auto _ : state) {
+    mesh.ComputeNormals();
+    benchmark::DoNotOptimize(mesh.Surfaces[0]->Faces.data());
+  }
+  state.SetComplexityN(triangles);
+}
+BENCHMARK(BM_Normals)
+    ->Arg(100000)
+    ->Arg(200000)
+    ->Arg(500000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+}  // namespace

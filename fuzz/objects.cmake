@@ -1,0 +1,2 @@
+ombrisk_fuzzer(texture_upload SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/texture_upload.cpp
+  DEPS ombrisk_objects)

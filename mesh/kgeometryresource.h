@@ -1,0 +1,102 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "core/kboundbox.h"
+#include "core/kmatrix.h"
+#include "core/kmouseinfo.h"
+#include "core/kobject.h"
+#include "core/kprojectioninfo.h"
+#include "core/kvertex.h"
+
+class KHistory;
+class KScene;
+class KGeometrySurface;
+class KGeometryResourceBaseCreator;
+
+// The editable mesh of a geometry object: one vertex array shared by the
+// surfaces, each a list of triangles that index it. At most one creator
+// rebuilds the mesh from its parameters. Invariant kept by all code that
+// fills a mesh: every face index is below the vertex count.
+//
+// Drawing belongs to the OpenGL side, which adds Draw here and on the
+// surfaces.
+class KGeometryResource : public KObject {
+ public:
+  // The largest vertex count an array of 24-byte vertices may hold.
+  static constexpr int MaxVertexCount = 178956970;
+
+  // Keeps the arguments, then builds the creator of the type (which builds
+  // the mesh at once); an unknown type leaves the resource without one.
+  KGeometryResource(KScene* scene, KHistory* history, unsigned id, int materialId, int creatorType,
+                    const std::string& name, const std::string& secondName);
+  ~KGeometryResource() override;
+
+  KGeometryResource(const KGeometryResource&) = delete;
+  KGeometryResource& operator=(const KGeometryResource&) = delete;
+
+  // Passes the flags to the scene with this resource as sender, unless the
+  // scene itself is the sender.
+  void Notify(KObject* sender, int flags) override;
+  virtual bool CreateVertices(int count);
+  virtual KGeometrySurface* CreateSurface();
+  virtual int GetFaceCount();
+  virtual int GetVertexCount();
+  virtual KBoundBox GetBoundBox(const KMatrix& matrix);
+  // True when the click falls on a face of the mesh drawn with matrix; depth
+  // then holds the nearest (smallest) depth of the faces hit.
+  virtual bool HitTest(const KMouseInfo& mouse, const KProjectionInfo& projection,
+                       const KMatrix& matrix, float& depth, bool wireframe);
+  virtual int GetChildResourceCount();
+  // Whether the mesh belongs to the transparent pass of a draw.
+  virtual bool IsTransparent(const KProjectionInfo& projection);
+
+  // Deletes the surfaces and empties the vertex array.
+  void Clear();
+  int GetCreatorType() const;
+
+  // Recomputes the face normals and the vertex normals of every surface.
+  void UpdateNormals();
+  void ComputeNormals();
+  // Merges vertices of equal position, drops unreferenced ones and
+  // recomputes the normals.
+  void WeldVertices();
+
+  void CloneFrom(KGeometryResource* source, int materialId);
+  void CopyGeometryFrom(KGeometryResource* source);
+
+  // The resource record (chunk 0x5001) and the mesh body (chunk 0x5020).
+  bool SaveData(std::ostream& out, int& count);
+  bool LoadData(std::istream& in, int bodySize);
+  bool SaveGeometryDataBody(std::ostream& out, int& count);
+  bool LoadGeometryDataBody(std::istream& in, int bodySize);
+  // The same records in the version-0 layout.
+  bool LoadParameters(std::istream& in, int bodySize);
+  bool LoadGeometry(std::istream& in, int bodySize, int meshVersion = 0);
+
+  // Triangle tests on the x and y of projected points.
+  static bool PointInTriangle(float x, float y, const KPoint& a, const KPoint& b, const KPoint& c);
+  static bool PointInTriangleTwoSided(float x, float y, const KPoint& a, const KPoint& b,
+                                      const KPoint& c);
+  static bool PointNearEdge(float x, float y, const KPoint& a, const KPoint& b, const KPoint& c,
+                            bool twoSided);
+
+  unsigned Id;
+  KGeometryResourceBaseCreator* Creator = nullptr;
+  std::string Name;
+  std::string SecondName;
+  std::vector<KGeometrySurface*> Surfaces;
+  KHistory* History;
+  KScene* Scene;
+  std::vector<KVertex> Vertices;
+  // The creator type the last resource record named. It differs from
+  // GetCreatorType when the record named a type that has no creator class
+  // here: the resource then has no creator, and whoever saves it must decide
+  // what to do with it rather than write it as a resource of type 0.
+  int StoredCreatorType = 0;
+
+ private:
+  void ReplaceCreator(int creatorType);
+};

@@ -1,0 +1,80 @@
+#include "mesh/kgeometryresourcearray.h"
+
+#include "scene/kscene.h"
+
+KGeometryResourceArray::KGeometryResourceArray(KScene* scene, KHistory* history, unsigned id,
+                                               int materialId, int creatorType,
+                                               const std::string& name,
+                                               const std::string& secondName)
+    : KGeometryResource(scene, history, id, materialId, creatorType, name, secondName) {}
+
+KGeometryResourceArray::~KGeometryResourceArray() { Clear(); }
+
+void KGeometryResourceArray::Clear() { Elements.clear(); }
+
+void KGeometryResourceArray::Notify(KObject* sender, int flags) {
+  if (Scene != nullptr && sender != Scene) Scene->Notify(this, flags);
+}
+
+bool KGeometryResourceArray::CreateVertices(int /*count*/) { return false; }
+
+KGeometrySurface* KGeometryResourceArray::CreateSurface() { return nullptr; }
+
+int KGeometryResourceArray::GetFaceCount() {
+  if (Scene == nullptr) return 0;
+  int total = 0;
+  for (const KGeometryResourceArrayElement& element : Elements) {
+    if (KGeometryResource* part = Scene->GetGeometryResource(element.ResourceId))
+      total += part->GetFaceCount();
+  }
+  return total;
+}
+
+int KGeometryResourceArray::GetVertexCount() {
+  if (Scene == nullptr) return 0;
+  int total = 0;
+  for (const KGeometryResourceArrayElement& element : Elements) {
+    if (KGeometryResource* part = Scene->GetGeometryResource(element.ResourceId))
+      total += part->GetVertexCount();
+  }
+  return total;
+}
+
+KBoundBox KGeometryResourceArray::GetBoundBox(const KMatrix& matrix) {
+  KBoundBox box;
+  if (Scene == nullptr) return box;
+  bool first = true;
+  for (const KGeometryResourceArrayElement& element : Elements) {
+    KGeometryResource* part = Scene->GetGeometryResource(element.ResourceId);
+    if (part == nullptr) continue;
+    KMatrix placed = matrix;
+    placed.Translate(element.Offset.x, element.Offset.y, element.Offset.z);
+    const KBoundBox partBox = part->GetBoundBox(placed);
+    if (first) {
+      box = partBox;
+      first = false;
+    } else {
+      box.Add(partBox);
+    }
+  }
+  return box;
+}
+
+bool KGeometryResourceArray::HitTest(const KMouseInfo& mouse, const KProjectionInfo& projection,
+                                     const KMatrix& matrix, float& depth, bool wireframe) {
+  if (Scene == nullptr) return false;
+  for (const KGeometryResourceArrayElement& element : Elements) {
+    KGeometryResource* part = Scene->GetGeometryResource(element.ResourceId);
+    if (part == nullptr) continue;
+    KMatrix placed = matrix;
+    placed.Translate(element.Offset.x, element.Offset.y, element.Offset.z);
+    if (part->HitTest(mouse, projection, placed, depth, wireframe)) return true;
+  }
+  return false;
+}
+
+bool KGeometryResourceArray::IsTransparent(const KProjectionInfo& projection) {
+  if (Elements.empty() || Scene == nullptr) return false;
+  KGeometryResource* first = Scene->GetGeometryResource(Elements.front().ResourceId);
+  return first != nullptr && first->IsTransparent(projection);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/kobject.h"
+#include "mesh/kfinallight.h"
+
+class KHistory;
+class KGeometryResource;
+class KMaterial;
+class KTexture;
+class KSceneObserver;
+
+// The scene document: the owner of everything a scene consists of, the
+// source of the objects' ids, and the one that tells its observers what
+// changed.
+//
+// Ids are unique across all kinds because each kind counts in a range of its
+// own; counters only grow, so an id is never reused within one scene. A
+// geometry resource also reserves the ids after its own for its child
+// resources (the letters of a 3D text).
+class KScene : public KObject {
+ public:
+  static constexpr unsigned FirstInstanceId = 0x000001;
+  static constexpr unsigned FirstResourceId = 0x200001;
+  static constexpr unsigned FirstLightId = 0x400001;
+  static constexpr unsigned FirstCameraId = 0x600001;
+  static constexpr unsigned FirstTextureId = 0x800001;
+  static constexpr unsigned FirstGroupId = 0xA00001;
+  static constexpr unsigned FirstMaterialId = 0xC00001;
+
+  explicit KScene(KHistory* history);
+  ~KScene() override;
+
+  KScene(const KScene&) = delete;
+  KScene& operator=(const KScene&) = delete;
+
+  // Flag 1: every observer's redraw notice; flag 2: modified, then every
+  // observer's modified notice; flag 8: modified, then every observer's
+  // animation notice. Other flags are not the scene's.
+  void Notify(KObject* sender, int flags) override;
+
+  // Appends an observer (not owned); null is ignored.
+  void AddObserver(KSceneObserver* observer);
+
+  // Deletes every object the scene owns and empties its maps.
+  void Clear();
+
+  KGeometryResource* GetGeometryResource(unsigned id) const;
+  KMaterial* GetMaterial(unsigned id) const;
+  KTexture* GetTexture(unsigned id) const;
+
+  // Enters a resource under its id; false for null or an id already there.
+  // No undo is recorded.
+  bool AddGeometryResource(KGeometryResource* resource);
+  // Erases the entry of an id, when there is one; the resource is not
+  // deleted. No undo is recorded.
+  void RemoveGeometryResource(unsigned id);
+
+  // After a resource was made with nextResourceId: moves the counter past
+  // its id and the ids it reserves for its child resources.
+  void AdvanceResourceId(KGeometryResource* resource);
+  // After an object was read from a document: raises a counter past the id
+  // it was stored with. A counter never moves down.
+  static void RaiseIdCounter(unsigned& counter, unsigned usedId);
+  // The same for a resource, past its child resources' ids too.
+  void RaiseResourceIdCounter(KGeometryResource* resource);
+
+  std::vector<KFinalLight> frameLights;
+  unsigned nextResourceId = FirstResourceId;
+  unsigned nextInstanceId = FirstInstanceId;
+  unsigned nextLightId = FirstLightId;
+  unsigned nextCameraId = FirstCameraId;
+  unsigned nextTextureId = FirstTextureId;
+  unsigned nextGroupId = FirstGroupId;
+  unsigned nextMaterialId = FirstMaterialId;
+  KHistory* history;
+  // Owned, keyed by id.
+  std::map<unsigned, KGeometryResource*> geometryResources;
+  std::map<unsigned, KTexture*> textures;
+  std::map<unsigned, KMaterial*> materials;
+  std::vector<KSceneObserver*> observers;
+  bool modified = false;
+  std::string path;
+};

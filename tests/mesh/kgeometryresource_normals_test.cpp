@@ -1,0 +1,343 @@
+// Vertex normals and welding.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <list>
+#include <random>
+
+#include "mesh/kgeometryresource.h"
+#include "mesh/kgeometrysurface.h"
+#include "meshfixtures.h"
+#include "support/meshcheck.h"
+
+namespace {
+
+// The normals pass in its plain form: one list of faces per vertex, rebuilt
+// for every surface. The resource's pass must give the same bits.
+void ReferenceNormals(KGeometryResource& mesh) {
+  for (KGeometrySurface* surface : mesh.Surfaces) {
+    const float t =
+        static_cast<float>(std::cos(static_cast<double>(surface->SmoothAngle) * 3.1415 / 180.0));
+    std::vector<std::list<int>> lists(mesh.Vertices.size());
+    auto& faces = surface->Faces;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      KFace& f = faces[i];
+      KVector u, v, n;
+      u.Set(mesh.Vertices[f.c].Position, mesh.Vertices[f.b].Position);
+      v.Set(mesh.Vertices[f.a].Position, mesh.Vertices[f.b].Position);
+      n.Cross(u, v);
+      n.Normalize();
+      f.FaceNormal = n;
+      f.VertexNormals[0] = f.VertexNormals[1] = f.VertexNormals[2] = n;
+      lists[f.a].push_back(static_cast<int>(i));
+      lists[f.b].push_back(static_cast<int>(i));
+      lists[f.c].push_back(static_cast<int>(i));
+    }
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      KFace& f = faces[i];
+      const int corners[3] = {f.a, f.b, f.c};
+      for (int k = 0; k < 3; ++k)
+        for (int j : lists[corners[k]])
+          if (j != static_cast<int>(i) && f.FaceNormal.Dot(faces[j].FaceNormal) > t)
+            f.VertexNormals[k] += faces[j].FaceNormal;
+    }
+    for (KFace& f : faces)
+      for (KVector& n : f.VertexNormals) n.Normalize();
+  }
+}
+
+bool SameBits(const KVector& a, const KVector& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A bumpy closed-ish grid of shared vertices over several surfaces that share
+// vertices, with a few degenerate faces and faces that repeat a vertex.
+void FillRandomMesh(KGeometryResource& mesh, unsigned seed, int side) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> bump(-0.4f, 0.4f);
+  std::uniform_int_distribution<int> angle(0, 180);
+  mesh.CreateVertices(side * side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      mesh.Vertices[y * side + x].Position = KPoint(float(x), float(y), bump(random));
+  for (int s = 0; s < 3; ++s) {
+    KGeometrySurface* surface = mesh.CreateSurface();
+    surface->SmoothAngle = angle(random);
+    std::vector<KFace> faces;
+    for (int y = 0; y + 1 < side; ++y) {
+      for (int x = 0; x + 1 < side; ++x) {
+        if ((x + y) % 3 != s) continue;
+        const int i = y * side + x;
+        KFace f1, f2;
+        f1.a = i, f1.b = i + 1, f1.c = i + side + 1;
+        f2.a = i, f2.b = i + side + 1, f2.c = i + side;
+        faces.push_back(f1);
+        faces.push_back(f2);
+      }
+    }
+    KFace repeat;
+    repeat.a = repeat.b = 0, repeat.c = 1;
+    faces.push_back(repeat);
+    surface->Faces = faces;
+  }
+}
+
+TEST(KGeometryResourceNormals, MatchTheListFormBitForBit) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    KGeometryResource fast(nullptr, nullptr, 1, 0, 0, "", "");
+    KGeometryResource plain(nullptr, nullptr, 1, 0, 0, "", "");
+    FillRandomMesh(fast, seed, 13);
+    FillRandomMesh(plain, seed, 13);
+    fast.ComputeNormals();
+    ReferenceNormals(plain);
+    for (std::size_t s = 0; s < fast.Surfaces.size(); ++s) {
+      const auto& a = fast.Surfaces[s]->Faces;
+      const auto& b = plain.Surfaces[s]->Faces;
+      for (std::size_t i = 0; i < a.size(); ++i) {
+        ASSERT_TRUE(SameBits(a[i].FaceNormal, b[i].FaceNormal)) << s << " " << i;
+        for (int k = 0; k < 3; ++k)
+          ASSERT_TRUE(SameBits(a[i].VertexNormals[k], b[i].VertexNormals[k]))
+              << "seed " << seed << " surface " << s << " face " << i << " corner " << k;
+      }
+    }
+  }
+}
+
+KVector Normalized(KVector v) {
+  v.Normalize();
+  return v;
+}
+
+void ExpectNear(const KVector& a, const KVector& b) {
+  EXPECT_NEAR(a.x, b.x, 1e-6);
+  EXPECT_NEAR(a.y, b.y, 1e-6);
+  EXPECT_NEAR(a.z, b.z, 1e-6);
+}
+
+TEST(KGeometryResourceNormals, CreasesFollowTheSmoothAngle) {
+  // Two triangles folded along the edge 1-2 at 90 degrees: the first lies in
+  // z = 0 facing +z, the second in x = 1 facing +x.
+  const std::vector<KPoint> fold = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 0, -1}};
+  struct Case {
+    int angle;
+    bool smooth;
+  } cases[] = {{0, false}, {30, false}, {89, false}, {91, true}, {180, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");
+    FillMesh(mesh, fold, {{{0, 1, 2}, {1, 3, 2}}});
+    mesh.Surfaces[0]->SmoothAngle = c.angle;
+    mesh.UpdateNormals();
+    const KFace& flat = mesh.Surfaces[0]->Faces[0];
+    const KFace& wall = mesh.Surfaces[0]->Faces[1];
+    ExpectNear(flat.FaceNormal, KVector(0, 0, 1));
+    ExpectNear(wall.FaceNormal, KVector(1, 0, 0));
+    ExpectNear(flat.VertexNormals[0], KVector(0, 0, 1));  // corner 0 has no neighbour
+    const KVector shared = c.smooth ? Normalized(KVector(1, 0, 1)) : KVector(0, 0, 1);
+    ExpectNear(flat.VertexNormals[1], shared);
+    ExpectNear(flat.VertexNormals[2], shared);
+  }
+}
+
+TEST(KGeometryResourceNormals, CubeCornersStaySharpAndSurfacesStayApart) {
+  KGeometryResource cube(nullptr, nullptr, 1, 0, 0, "", "");
+  FillMesh(cube, CubeCorners(), {CubeFaces()});
+  cube.UpdateNormals();
+  for (const KFace& f : cube.Surfaces[0]->Faces)
+    for (const KVector& n : f.VertexNormals) ExpectNear(n, f.FaceNormal);
+
+  // The same fold as above, but each triangle on a surface of its own: even
+  // at 180 degrees nothing is shared.
+  KGeometryResource split(nullptr, nullptr, 1, 0, 0, "", "");
+  FillMesh(split, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 0, -1}}, {{{0, 1, 2}}, {{1, 3, 2}}});
+  for (KGeometrySurface* s : split.Surfaces) s->SmoothAngle = 180;
+  split.UpdateNormals();
+  for (const KVector& n : split.Surfaces[0]->Faces[0].VertexNormals) ExpectNear(n, {0, 0, 1});
+}
+
+TEST(KGeometryResourceNormals, ADegenerateFaceHasZeroNormals) {
+  KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");
+  FillMesh(mesh, {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{{0, 1, 2}, {0, 1, 3}}});
+  mesh.UpdateNormals();
+  const KFace& degenerate = mesh.Surfaces[0]->Faces[0];
+  EXPECT_FALSE(degenerate.FaceNormal != KVector());
+  for (const KVector& n : degenerate.VertexNormals) EXPECT_FALSE(n != KVector());
+  ExpectNear(mesh.Surfaces[0]->Faces[1].VertexNormals[0], KVector(0, 0, 1));
+}
+
+// ---------------------------------------------------------------------------
+
+// Welding in its plain form for meshes without near-equal positions: every
+// vertex goes to the lowest-numbered vertex of exactly its position.
+void ReferenceWeld(KGeometryResource& mesh) {
+  const std::size_t n = mesh.Vertices.size();
+  std::vector<int> remap(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    remap[i] = static_cast<int>(i);
+    for (std::size_t j = 0; j < i; ++j) {
+      if (mesh.Vertices[j].Position == mesh.Vertices[i].Position) {
+        remap[i] = static_cast<int>(j);
+        break;
+      }
+    }
+  }
+  std::vector<char> used(n, 0);
+  for (KGeometrySurface* s : mesh.Surfaces)
+    for (KFace& f : s->Faces) {
+      f.a = remap[f.a], f.b = remap[f.b], f.c = remap[f.c];
+      used[f.a] = used[f.b] = used[f.c] = 1;
+    }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    if (used[i] && remap[i] == static_cast<int>(i)) {
+      mesh.Vertices[kept] = mesh.Vertices[i];
+      remap[i] = static_cast<int>(kept++);
+    }
+  mesh.Vertices.resize(kept);
+  for (KGeometrySurface* s : mesh.Surfaces)
+    for (KFace& f : s->Faces) f.a = remap[f.a], f.b = remap[f.b], f.c = remap[f.c];
+  ReferenceNormals(mesh);
+}
+
+// Splits every face of a mesh onto vertices of its own, in shuffled order, as
+// a model file often stores it; some vertices are left unused.
+void Unweld(KGeometryResource& mesh, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<KVertex> vertices;
+  for (KGeometrySurface* s : mesh.Surfaces)
+    for (KFace& f : s->Faces)
+      for (int* index : {&f.a, &f.b, &f.c}) {
+        vertices.push_back(mesh.Vertices[*index]);
+        *index = static_cast<int>(vertices.size() - 1);
+      }
+  for (int i = 0; i < 5; ++i) vertices.push_back(KVertex(KPoint(100.0f + i, 0, 0)));
+  std::vector<int> order(vertices.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::shuffle(order.begin(), order.end(), random);
+  std::vector<int> where(order.size());
+  mesh.Vertices.resize(vertices.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    mesh.Vertices[i] = vertices[order[i]];
+    where[order[i]] = static_cast<int>(i);
+  }
+  for (KGeometrySurface* s : mesh.Surfaces)
+    for (KFace& f : s->Faces) f.a = where[f.a], f.b = where[f.b], f.c = where[f.c];
+}
+
+TEST(KGeometryResourceWeld, MatchesThePlainFormExactly) {
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    KGeometryResource fast(nullptr, nullptr, 1, 0, 0, "", "");
+    KGeometryResource plain(nullptr, nullptr, 1, 0, 0, "", "");
+    for (KGeometryResource* mesh : {&fast, &plain}) {
+      FillRandomMesh(*mesh, seed, 9);
+      Unweld(*mesh, seed);
+    }
+    fast.WeldVertices();
+    ReferenceWeld(plain);
+    ASSERT_EQ(fast.Vertices.size(), plain.Vertices.size());
+    EXPECT_EQ(fast.GetVertexCount(), 9 * 9);
+    for (std::size_t i = 0; i < fast.Vertices.size(); ++i)
+      ASSERT_EQ(std::memcmp(&fast.Vertices[i], &plain.Vertices[i], sizeof(KVertex)), 0) << i;
+    for (std::size_t s = 0; s < fast.Surfaces.size(); ++s)
+      for (std::size_t i = 0; i < fast.Surfaces[s]->Faces.size(); ++i) {
+        const KFace& a = fast.Surfaces[s]->Faces[i];
+        const KFace& b = plain.Surfaces[s]->Faces[i];
+        ASSERT_EQ(std::tie(a.a, a.b, a.c), std::tie(b.a, b.b, b.c));
+        for (int k = 0; k < 3; ++k) ASSERT_TRUE(SameBits(a.VertexNormals[k], b.VertexNormals[k]));
+      }
+    EXPECT_TRUE(MeshCheck::IndicesInRange(fast));
+  }
+}
+
+TEST(KGeometryResourceWeld, CasesFromModelFiles) {
+  struct Case {
+    const char* what;
+    std::vector<KPoint> points;
+    std::vector<std::vector<FaceSpec>> surfaces;
+    std::vector<KPoint> expected;
+    std::vector<std::vector<FaceSpec>> expectedFaces;
+  } cases[] = {
+      {"one triangle keeps its vertices",
+       {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+       {{{0, 1, 2}}},
+       {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+       {{{0, 1, 2}}}},
+      {"a shared edge repeated by two triangles",
+       {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+       {{{0, 1, 2}, {3, 4, 5}}},
+       {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+       {{{0, 1, 2}, {1, 3, 2}}}},
+      {"an unused vertex is dropped",
+       {{0, 0, 0}, {5, 5, 5}, {1, 0, 0}, {0, 1, 0}},
+       {{{0, 2, 3}}},
+       {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+       {{{0, 1, 2}}}},
+      {"a difference far below the tolerance merges",
+       {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1e-20f}, {0, 1, 0}, {-1, 0, 0}},
+       {{{0, 1, 2}, {3, 4, 5}}},
+       // The run starts with the larger z, which represents both.
+       {{1, 0, 0}, {0, 1, 0}, {0, 0, 1e-20f}, {-1, 0, 0}},
+       {{{2, 0, 1}, {2, 1, 3}}}},
+      {"a difference of 1e-6 does not",
+       {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1e-6f}, {0, 1, 0}, {-1, 0, 0}},
+       {{{0, 1, 2}, {3, 4, 5}}},
+       {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1e-6f}, {-1, 0, 0}},
+       {{{0, 1, 2}, {3, 2, 4}}}},
+      {"two surfaces end on the same vertices",
+       {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}},
+       {{{0, 1, 2}}, {{3, 4, 5}}},
+       {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+       {{{0, 1, 2}}, {{1, 0, 2}}}},
+      {"NaN positions stay apart",
+       {{NAN, 0, 0}, {1, 0, 0}, {0, 1, 0}, {NAN, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+       {{{0, 1, 2}, {3, 4, 5}}},
+       {{NAN, 0, 0}, {1, 0, 0}, {0, 1, 0}, {NAN, 0, 0}},
+       {{{0, 1, 2}, {3, 1, 2}}}},
+      {"no surfaces: every vertex goes", {{0, 0, 0}, {1, 0, 0}}, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");
+    FillMesh(mesh, c.points, {});
+    for (const auto& faces : c.surfaces) FillMesh(mesh, c.points, {faces});
+    mesh.WeldVertices();
+    ASSERT_EQ(mesh.Vertices.size(), c.expected.size());
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+      const KPoint& p = mesh.Vertices[i].Position;
+      const KPoint& q = c.expected[i];
+      EXPECT_TRUE((std::isnan(p.x) && std::isnan(q.x)) || p == q) << i;
+    }
+    ASSERT_EQ(mesh.Surfaces.size(), c.expectedFaces.size());
+    for (std::size_t s = 0; s < c.expectedFaces.size(); ++s) {
+      ASSERT_EQ(mesh.Surfaces[s]->Faces.size(), c.expectedFaces[s].size());
+      for (std::size_t i = 0; i < c.expectedFaces[s].size(); ++i) {
+        const KFace& f = mesh.Surfaces[s]->Faces[i];
+        const FaceSpec& e = c.expectedFaces[s][i];
+        EXPECT_EQ(std::tie(f.a, f.b, f.c), std::tie(e.a, e.b, e.c)) << s << " " << i;
+      }
+    }
+  }
+}
+
+TEST(KGeometryResourceWeld, FewerThanTwoVerticesChangeNothing) {
+  KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");
+  FillMesh(mesh, {{1, 2, 3}}, {{{0, 0, 0}}});
+  mesh.Surfaces[0]->Faces[0].FaceNormal = KVector(9, 9, 9);
+  mesh.WeldVertices();
+  EXPECT_EQ(mesh.GetVertexCount(), 1);
+  EXPECT_FALSE(mesh.Surfaces[0]->Faces[0].FaceNormal != KVector(9, 9, 9))
+      << "the normals are not recomputed";
+}
+
+TEST(KGeometryResourceWeld, AnUnweldedCubeBecomesASoundClosedMesh) {
+  KGeometryResource cube(nullptr, nullptr, 1, 0, 0, "", "");
+  FillMesh(cube, CubeCorners(), {CubeFaces()});
+  Unweld(cube, 3);
+  EXPECT_FALSE(MeshCheck::IsClosed(cube));
+  cube.WeldVertices();
+  EXPECT_EQ(cube.GetVertexCount(), 8);
+  EXPECT_TRUE(MeshCheck::IsSoundClosedMesh(cube));
+}
+
+}  // namespace

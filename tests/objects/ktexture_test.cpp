@@ -1,0 +1,146 @@
+#include "objects/ktexture.h"
+
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <vector>
+
+#include "scene/kscene.h"
+
+namespace {
+
+std::vector<unsigned char> Png(unsigned width, unsigned height, bool alpha) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  std::vector<unsigned char> pixels(width * height * (alpha ? 4 : 3));
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 7);
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+  std::vector<unsigned char> bytes(size);
+  png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
+  bytes.resize(size);
+  return bytes;
+}
+
+std::vector<unsigned char> Jpeg(unsigned width, unsigned height) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(width * 3, 128);
+  while (info.next_scanline < height) {
+    JSAMPROW line = row.data();
+    jpeg_write_scanlines(&info, &line, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::vector<unsigned char> bytes(out, out + size);
+  jpeg_destroy_compress(&info);
+  free(out);
+  return bytes;
+}
+
+void Store(KTexture& texture, const std::vector<unsigned char>& bytes, int format) {
+  delete[] texture.Parameters.ImageData;
+  texture.Parameters.ImageData = new unsigned char[bytes.size()];
+  std::copy(bytes.begin(), bytes.end(), texture.Parameters.ImageData);
+  texture.Parameters.ImageSize = static_cast<int>(bytes.size());
+  texture.Parameters.ImageFormat = format;
+  texture.Uploaded = false;
+}
+
+// Without a GL context the GL calls do nothing; what the texture decodes and
+// keeps is still observable.
+TEST(KTexture, BindDecodesOnceAndTellsWhetherThePictureHasAlpha) {
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    bool alpha;
+    unsigned width, height;
+  } cases[] = {
+      {"24-bit PNG", Png(8, 4, false), false, 8, 4},
+      {"32-bit PNG", Png(4, 4, true), true, 4, 4},
+      {"JPEG", Jpeg(16, 8), false, 16, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KTexture texture(nullptr, nullptr, "t", 0x800001);
+    Store(texture, c.bytes, 2);
+    EXPECT_EQ(texture.Bind(), c.alpha);
+    EXPECT_TRUE(texture.Uploaded);
+    EXPECT_EQ(texture.PixelsWidth, c.width);
+    EXPECT_EQ(texture.PixelsHeight, c.height);
+    EXPECT_EQ(texture.Pixels.size(), c.width * c.height * (c.alpha ? 4u : 3u));
+
+    // A second bind only binds: the pixels of the first upload stay.
+    texture.Pixels.assign(1, 0);
+    EXPECT_EQ(texture.Bind(), c.alpha);
+    EXPECT_EQ(texture.Pixels.size(), 1u);
+  }
+}
+
+TEST(KTexture, UndecodableBytesAreTriedOnceAndLeaveTheAlphaFlag) {
+  KTexture texture(nullptr, nullptr, "t", 1);
+  Store(texture, {1, 2, 3, 4, 5, 6, 7, 8}, 1);
+  texture.HasAlpha = true;
+  EXPECT_TRUE(texture.Bind());
+  EXPECT_TRUE(texture.Uploaded);
+  EXPECT_TRUE(texture.Pixels.empty());
+
+  // A picture far larger than any stored one is not decoded.
+  KTexture huge(nullptr, nullptr, "t", 1);
+  Store(huge, Jpeg(9000, 1), 1);
+  EXPECT_FALSE(huge.Bind());
+  EXPECT_TRUE(huge.Pixels.empty());
+  KTexture largest(nullptr, nullptr, "t", 1);
+  Store(largest, Png(8192, 1, false), 2);
+  largest.Bind();
+  EXPECT_EQ(largest.PixelsWidth, 8192u);
+
+  // Truncated pictures must not crash the decoders either.
+  const auto png = Png(16, 16, true);
+  const auto jpeg = Jpeg(16, 16);
+  for (const auto* bytes : {&png, &jpeg})
+    for (std::size_t cut = 1; cut < bytes->size(); cut += 7) {
+      KTexture cutTexture(nullptr, nullptr, "t", 1);
+      Store(cutTexture, std::vector<unsigned char>(bytes->begin(), bytes->begin() + cut), 2);
+      cutTexture.Bind();
+    }
+}
+
+struct SpyScene : KScene {
+  SpyScene() : KScene(nullptr) {}
+  void Notify(KObject* sender, int flags) override {
+    senders.push_back(sender);
+    received.push_back(flags);
+  }
+  std::vector<KObject*> senders;
+  std::vector<int> received;
+};
+
+TEST(KTexture, NotifyReachesTheSceneOnlyWhenItShould) {
+  SpyScene scene;
+  KTexture texture(&scene, nullptr, "t", 1);
+  KTexture other(nullptr, nullptr, "o", 2);
+  texture.Notify(&other, 1 | 2);
+  texture.Notify(&other, 0);
+  texture.Notify(&scene, 1);
+  texture.NotificationsSuspended = true;
+  texture.Notify(&other, 1);
+  EXPECT_EQ(scene.received, std::vector<int>{3});
+  EXPECT_EQ(scene.senders, std::vector<KObject*>{&texture});
+}
+
+}  // namespace

@@ -1,0 +1,149 @@
+#include "scene/kscene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mesh/kgeometryresource.h"
+#include "objects/kmaterial.h"
+#include "objects/ktexture.h"
+#include "primitives/kgeometryresourcebasecreator.h"
+#include "scene/ksceneobserver.h"
+
+namespace {
+
+struct Observer : KSceneObserver {
+  Observer(std::string name, std::vector<std::string>* calls)
+      : name(std::move(name)), calls(calls) {}
+  void OnSceneRedraw(KScene*) override { calls->push_back(name + " redraw"); }
+  void OnSceneModified(KScene* scene) override {
+    calls->push_back(name + " modified");
+    EXPECT_TRUE(scene->modified) << "the flag is set before the observers hear of it";
+  }
+  void OnSelectionChanged(KScene*) override { calls->push_back(name + " selection"); }
+  void OnAnimationChanged(KScene*) override { calls->push_back(name + " animation"); }
+  std::string name;
+  std::vector<std::string>* calls;
+};
+
+TEST(KScene, ANewSceneStartsEveryCounterInItsOwnRange) {
+  KScene scene(nullptr);
+  EXPECT_EQ(scene.nextInstanceId, 1u);
+  EXPECT_EQ(scene.nextResourceId, 0x200001u);
+  EXPECT_EQ(scene.nextLightId, 0x400001u);
+  EXPECT_EQ(scene.nextCameraId, 0x600001u);
+  EXPECT_EQ(scene.nextTextureId, 0x800001u);
+  EXPECT_EQ(scene.nextGroupId, 0xA00001u);
+  EXPECT_EQ(scene.nextMaterialId, 0xC00001u);
+  EXPECT_FALSE(scene.modified);
+  EXPECT_TRUE(scene.path.empty());
+  EXPECT_TRUE(scene.geometryResources.empty());
+}
+
+TEST(KScene, NotifyCallsTheObserversRoundByRound) {
+  struct Case {
+    int flags;
+    std::vector<std::string> calls;
+    bool modified;
+  } cases[] = {
+      {1 | 2 | 8,
+       {"A redraw", "B redraw", "A modified", "B modified", "A animation", "B animation"},
+       true},
+      {1, {"A redraw", "B redraw"}, false},
+      {8, {"A animation", "B animation"}, true},
+      {4, {}, false},
+      {16 | 32, {}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> calls;
+    Observer a("A", &calls), b("B", &calls);
+    KScene scene(nullptr);
+    scene.AddObserver(&a);
+    scene.AddObserver(nullptr);
+    scene.AddObserver(&b);
+    scene.Notify(nullptr, c.flags);
+    EXPECT_EQ(calls, c.calls) << c.flags;
+    EXPECT_EQ(scene.modified, c.modified) << c.flags;
+  }
+}
+
+TEST(KScene, AnObserverRegisteredTwiceHearsTwice) {
+  std::vector<std::string> calls;
+  Observer a("A", &calls);
+  KScene scene(nullptr);
+  scene.AddObserver(&a);
+  scene.AddObserver(&a);
+  scene.Notify(&scene, 1);
+  EXPECT_EQ(calls, (std::vector<std::string>{"A redraw", "A redraw"}));
+}
+
+TEST(KScene, TheResourceMapRefusesNullAndTakenIds) {
+  KScene scene(nullptr);
+  auto* first = new KGeometryResource(&scene, nullptr, 0x200001, 0, 0, "", "");
+  KGeometryResource twin(&scene, nullptr, 0x200001, 0, 0, "", "");
+  EXPECT_FALSE(scene.AddGeometryResource(nullptr));
+  EXPECT_TRUE(scene.AddGeometryResource(first));
+  EXPECT_FALSE(scene.AddGeometryResource(&twin));
+  EXPECT_EQ(scene.GetGeometryResource(0x200001), first);
+  EXPECT_EQ(scene.GetGeometryResource(0x200002), nullptr);
+
+  scene.RemoveGeometryResource(0x200002);  // nothing there: nothing happens
+  scene.RemoveGeometryResource(0x200001);
+  EXPECT_EQ(scene.GetGeometryResource(0x200001), nullptr);
+  delete first;  // removing does not delete
+}
+
+// A creator that reserves ids like the 3D text does.
+struct TextLike : KGeometryResourceBaseCreator {
+  explicit TextLike(KGeometryResource* r) : KGeometryResourceBaseCreator(nullptr, r, 0) {}
+  bool SaveData(std::ostream&, int&) override { return true; }
+  bool LoadData(std::istream&, int) override { return true; }
+  bool LoadParameters(std::istream&) override { return true; }
+  int GetType() override { return 8; }
+  int GetChildResourceCount() override { return 128; }
+};
+
+TEST(KScene, ResourceIdsSkipTheIdsOfChildResourcesAndNeverGoBack) {
+  KScene scene(nullptr);
+  KGeometryResource text(&scene, nullptr, scene.nextResourceId, 0, 0, "", "");
+  text.Creator = new TextLike(&text);
+  scene.AdvanceResourceId(&text);
+  EXPECT_EQ(scene.nextResourceId, 0x200001u + 129);
+  KGeometryResource plain(&scene, nullptr, scene.nextResourceId, 0, 0, "", "");
+  scene.AdvanceResourceId(&plain);
+  EXPECT_EQ(scene.nextResourceId, 0x200001u + 130);
+
+  // Raising past loaded ids: only ever up.
+  KScene::RaiseIdCounter(scene.nextLightId, 0x400007);
+  EXPECT_EQ(scene.nextLightId, 0x400008u);
+  KScene::RaiseIdCounter(scene.nextLightId, 0x400002);
+  EXPECT_EQ(scene.nextLightId, 0x400008u);
+
+  KScene loaded(nullptr);
+  KGeometryResource stored(&loaded, nullptr, 0x200010, 0, 0, "", "");
+  stored.Creator = new TextLike(&stored);
+  loaded.RaiseResourceIdCounter(&stored);
+  EXPECT_EQ(loaded.nextResourceId, 0x200010u + 128 + 1);
+}
+
+TEST(KScene, DestroyingTheSceneDeletesWhatItOwns) {
+  // Under the sanitizers a leak or a double delete fails the test.
+  auto* scene = new KScene(nullptr);
+  scene->AddGeometryResource(new KGeometryResource(scene, nullptr, 0x200001, 0, 0, "", ""));
+  auto* material = new KMaterial(nullptr, scene, 0xC00001, "m");
+  scene->materials[material->Id] = material;
+  auto* texture = new KTexture(scene, nullptr, "t", 0x800001);
+  texture->Parameters.ImageData = new unsigned char[3]{1, 2, 3};
+  texture->Parameters.ImageSize = 3;
+  scene->textures[texture->Id] = texture;
+  EXPECT_EQ(scene->GetMaterial(0xC00001), material);
+  EXPECT_EQ(scene->GetTexture(0x800001), texture);
+  EXPECT_EQ(scene->GetMaterial(0xC00002), nullptr);
+  scene->Clear();
+  EXPECT_EQ(scene->GetMaterial(0xC00001), nullptr);
+  scene->AddGeometryResource(new KGeometryResource(scene, nullptr, 0x200002, 0, 0, "", ""));
+  delete scene;
+}
+
+}  // namespace
