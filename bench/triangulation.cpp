@@ -1,0 +1,86 @@
+// Triangulation of large contours: the plain scans against the indexed
+// searches (identical results), on a glyph-like contour with holes and on
+// star polygons of growing size.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "mesh/ktriangulation.h"
+
+namespace {
+
+// A star polygon of n points around (cx, cy), radii in [rmin, rmax],
+// counter-clockwise; appended to vertices, its contour returned.
+KContour Star(std::vector<KVertex>& vertices, std::mt19937& random, int n, double cx, double cy, double rmin,
+              double rmax) {
+  std::uniform_real_distribution<double> radius(rmin, rmax);
+  KContour contour;
+  for (int i = 0; i < n; ++i) {
+    const double angle = 2 * M_PI * i / n;
+    const double r = radius(random);
+    contour.emplace_back(static_cast<int>(vertices.size()), 1, 0);
+    vertices.emplace_back(KPoint(float(cx + r * std::cos(angle)), float(cy + r * std::sin(angle)), 0.0f));
+  }
+  return contour;
+}
+
+void SetMethod(benchmark::State& state) {
+  KTriangulation::SetMethod(state.range(0) == 0 ? KTriangulation::Method::Plain : KTriangulation::Method::Automatic);
+  state.SetLabel(state.range(0) == 0 ? "plain" : "indexed");
+}
+
+// 4,000 outline points around 20 holes of 40 points each, prepared with the
+// hole merging and triangulated two-sided, as the letters are.
+void BM_ContourWithHoles(benchmark::State& state) {
+  SetMethod(state);
+  std::mt19937 random(1);
+  std::vector<KVertex> vertices;
+  KContourList input;
+  input.push_back(Star(vertices, random, 4000, 0, 0, 9.0, 10.0));
+  for (int h = 0; h < 20; ++h) {
+    const double angle = 2 * M_PI * h / 20;
+    const double r = h % 2 == 0 ? 6.5 : 3.5;
+    KContour hole = Star(vertices, random, 40, r * std::cos(angle), r * std::sin(angle), 0.5, 0.8);
+    hole.reverse();
+    input.push_back(hole);
+  }
+  int faces = 0;
+  for (auto _ : state) {
+    KContourList list = input;
+    KTriangulation t;
+    std::vector<KFace> out;
+    t.TriangulateWithHoles(list, vertices, KVector(0, 0, 1));
+    faces = t.TriangulateContours(list, vertices, out, KVector(0, 0, 1), true, 5000);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["faces"] = faces;
+  KTriangulation::SetMethod(KTriangulation::Method::Automatic);
+}
+BENCHMARK(BM_ContourWithHoles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A star polygon of n points with the crossing check.
+void BM_StarGrowth(benchmark::State& state) {
+  SetMethod(state);
+  const int n = static_cast<int>(state.range(1));
+  std::mt19937 random(2);
+  std::vector<KVertex> vertices;
+  const KContour input = Star(vertices, random, n, 0, 0, 5.0, 10.0);
+  int faces = 0;
+  for (auto _ : state) {
+    KContour contour = input;
+    KTriangulation t;
+    std::vector<KFace> out;
+    faces = t.Triangulate(contour, vertices, out, KVector(0, 0, 1), false, 0, true);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["faces"] = faces;
+  state.SetComplexityN(n);
+  KTriangulation::SetMethod(KTriangulation::Method::Automatic);
+}
+BENCHMARK(BM_StarGrowth)
+    ->ArgsProduct({{0, 1}, {1000, 2000, 4000, 8000, 16000}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "mesh/kplanargrid.h"
+
+#include <cstdint>
+
+void KPlanarGrid::SetFrame(const KVector& normal) {
+  double n[3] = {normal.x, normal.y, normal.z};
+  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  if (!(length > 0.0) || !std::isfinite(length)) {
+    n[0] = 0.0;
+    n[1] = 0.0;
+    n[2] = 1.0;
+  } else {
+    for (double& c : n) c /= length;
+  }
+  // The axis least aligned with the normal seeds the first in-plane axis.
+  double seed[3] = {0, 0, 0};
+  const double ax = std::fabs(n[0]), ay = std::fabs(n[1]), az = std::fabs(n[2]);
+  if (ax <= ay && ax <= az) seed[0] = 1;
+  else if (ay <= az) seed[1] = 1;
+  else seed[2] = 1;
+  double e1[3] = {seed[1] * n[2] - seed[2] * n[1], seed[2] * n[0] - seed[0] * n[2], seed[0] * n[1] - seed[1] * n[0]};
+  const double l1 = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]);
+  for (double& c : e1) c /= l1;
+  const double e2[3] = {n[1] * e1[2] - n[2] * e1[1], n[2] * e1[0] - n[0] * e1[2], n[0] * e1[1] - n[1] * e1[0]};
+  for (int i = 0; i < 3; ++i) {
+    e1_[i] = e1[i];
+    e2_[i] = e2[i];
+    n_[i] = n[i];
+  }
+}
+
+KPlanarGrid::Coordinates KPlanarGrid::Project(const KPoint& p) const {
+  const double x = p.x, y = p.y, z = p.z;
+  return {x * e1_[0] + y * e1_[1] + z * e1_[2], x * e2_[0] + y * e2_[1] + z * e2_[2],
+          x * n_[0] + y * n_[1] + z * n_[2]};
+}
+
+void KPlanarGrid::Build(double u0, double v0, double u1, double v1, std::size_t count, std::size_t itemLimit) {
+  u0_ = u0;
+  v0_ = v0;
+  u1_ = std::max(u0, u1);
+  v1_ = std::max(v0, v1);
+  const double w = u1_ - u0_;
+  const double h = v1_ - v0_;
+  const double n = double(std::max<std::size_t>(count, 1));
+  double cell = std::sqrt(w * h / n);
+  cell = std::max(cell, std::max(w, h) / n);
+  if (!(cell > 0.0) || !std::isfinite(cell)) cell = 1.0;
+  constexpr double kMaxSide = 2048.0;
+  cell = std::max({cell, w / kMaxSide, h / kMaxSide});
+  cell_ = cell;
+  inverse_ = 1.0 / cell;
+  columns_ = static_cast<int>(std::min(kMaxSide, std::floor(w / cell))) + 1;
+  rows_ = static_cast<int>(std::min(kMaxSide, std::floor(h / cell))) + 1;
+  cells_.assign(static_cast<std::size_t>(columns_) * rows_, {});
+  stamps_.assign(itemLimit, 0);
+  stamp_ = 0;
+}
+
+void KPlanarGrid::NextStamp() {
+  if (++stamp_ == 0) {
+    std::fill(stamps_.begin(), stamps_.end(), 0u);
+    stamp_ = 1;
+  }
+}
+
+void KPlanarGrid::InsertPoint(int item, const Coordinates& p) {
+  cells_[static_cast<std::size_t>(Row(p.v)) * columns_ + Column(p.u)].push_back(item);
+}
+
+void KPlanarGrid::RemovePoint(int item, const Coordinates& p) {
+  std::vector<int>& cell = cells_[static_cast<std::size_t>(Row(p.v)) * columns_ + Column(p.u)];
+  for (std::size_t i = 0; i < cell.size(); ++i) {
+    if (cell[i] == item) {
+      cell[i] = cell.back();
+      cell.pop_back();
+      return;
+    }
+  }
+}
+
+void KPlanarGrid::InsertSegment(int item, const Coordinates& a, const Coordinates& b, double margin) {
+  ForSegmentCells(a, b, margin, [&](int index) {
+    std::vector<int>& cell = cells_[index];
+    if (cell.empty() || cell.back() != item) cell.push_back(item);
+    return false;
+  });
+}

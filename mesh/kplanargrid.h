@@ -1,0 +1,219 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "core/kpoint.h"
+#include "core/kvector.h"
+
+// A uniform grid over a plane, for the searches of the triangulation: items
+// (points or segments) are filed by their coordinates (u, v) in the plane,
+// and a query visits every item filed in a cell that the query region may
+// touch. The regions are supersets (they carry margins for rounding); the
+// caller decides with its own exact test, so an index only saves work and
+// never changes an answer.
+class KPlanarGrid {
+ public:
+  struct Coordinates {
+    double u = 0.0;
+    double v = 0.0;
+    // Height above the plane along its normal.
+    double w = 0.0;
+  };
+
+  // Sets the plane's frame from a normal of any length (zero: the xy-plane).
+  void SetFrame(const KVector& normal);
+  Coordinates Project(const KPoint& p) const;
+  // The frame's axes as unit vectors.
+  const double* AxisU() const { return e1_; }
+  const double* AxisV() const { return e2_; }
+  const double* AxisW() const { return n_; }
+
+  // Lays out cells over [u0, u1] x [v0, v1] for about count items, for item
+  // ids 0 .. itemLimit - 1.
+  void Build(double u0, double v0, double u1, double v1, std::size_t count, std::size_t itemLimit);
+  double Extent() const { return std::max(u1_ - u0_, v1_ - v0_); }
+
+  void InsertPoint(int item, const Coordinates& p);
+  // Removes one filing of item at p.
+  void RemovePoint(int item, const Coordinates& p);
+  // Files item in every cell within margin of the segment a-b.
+  void InsertSegment(int item, const Coordinates& a, const Coordinates& b, double margin);
+
+  // Calls visit(item) once for every item filed within margin of segment
+  // a-b (and maybe others); stops and returns true as soon as visit does.
+  template <class Visit>
+  bool VisitSegment(const Coordinates& a, const Coordinates& b, double margin, Visit visit);
+
+  // A half-plane alpha * u + beta * v >= theta.
+  struct HalfPlane {
+    double alpha = 0.0;
+    double beta = 0.0;
+    double theta = 0.0;
+  };
+  // Calls visit(item) for every filing in a cell that may meet the
+  // intersection of the three half-planes; stops when visit returns true.
+  template <class Visit>
+  bool VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit);
+
+ private:
+  int Column(double u) const { return Clamp(std::floor((u - u0_) * inverse_), columns_); }
+  int Row(double v) const { return Clamp(std::floor((v - v0_) * inverse_), rows_); }
+  static int Clamp(double c, int count) {
+    if (!(c > 0.0)) return 0;
+    if (c >= count - 1) return count - 1;
+    return static_cast<int>(c);
+  }
+  void NextStamp();
+  template <class Visit>
+  bool VisitRow(int row, double ulo, double uhi, Visit& visit);
+  template <class Cell>
+  void ForSegmentCells(const Coordinates& a, const Coordinates& b, double margin, Cell cell);
+
+  double e1_[3] = {1, 0, 0};
+  double e2_[3] = {0, 1, 0};
+  double n_[3] = {0, 0, 1};
+  double u0_ = 0, v0_ = 0, u1_ = 0, v1_ = 0;
+  double cell_ = 1.0;
+  double inverse_ = 1.0;
+  int columns_ = 1;
+  int rows_ = 1;
+  std::vector<std::vector<int>> cells_;
+  std::vector<unsigned> stamps_;
+  std::vector<std::pair<double, double>> clip_[2];
+  unsigned stamp_ = 0;
+};
+
+template <class Cell>
+void KPlanarGrid::ForSegmentCells(const Coordinates& a, const Coordinates& b, double margin, Cell cell) {
+  const double slack = 1e-9 * (Extent() + cell_);
+  margin += slack;
+  const double vmin = std::min(a.v, b.v) - margin;
+  const double vmax = std::max(a.v, b.v) + margin;
+  const double dv = b.v - a.v;
+  const double du = b.u - a.u;
+  const int r0 = Row(vmin);
+  const int r1 = Row(vmax);
+  for (int r = r0; r <= r1; ++r) {
+    const double y0 = v0_ + r * cell_ - margin;
+    const double y1 = v0_ + (r + 1) * cell_ + margin;
+    double t0 = 0.0;
+    double t1 = 1.0;
+    if (dv != 0.0) {
+      double ta = (y0 - a.v) / dv;
+      double tb = (y1 - a.v) / dv;
+      if (ta > tb) std::swap(ta, tb);
+      t0 = std::max(0.0, ta);
+      t1 = std::min(1.0, tb);
+      if (!(t0 <= t1)) continue;
+    }
+    const double ua = a.u + du * t0;
+    const double ub = a.u + du * t1;
+    const int c0 = Column(std::min(ua, ub) - margin);
+    const int c1 = Column(std::max(ua, ub) + margin);
+    for (int c = c0; c <= c1; ++c) {
+      if (cell(r * columns_ + c)) return;
+    }
+  }
+}
+
+template <class Visit>
+bool KPlanarGrid::VisitSegment(const Coordinates& a, const Coordinates& b, double margin, Visit visit) {
+  NextStamp();
+  bool found = false;
+  ForSegmentCells(a, b, margin, [&](int index) {
+    for (int item : cells_[index]) {
+      if (stamps_[item] == stamp_) continue;
+      stamps_[item] = stamp_;
+      if (visit(item)) {
+        found = true;
+        return true;
+      }
+    }
+    return false;
+  });
+  return found;
+}
+
+template <class Visit>
+bool KPlanarGrid::VisitRow(int row, double ulo, double uhi, Visit& visit) {
+  const int c0 = Column(ulo);
+  const int c1 = Column(uhi);
+  for (int c = c0; c <= c1; ++c) {
+    for (int item : cells_[row * columns_ + c]) {
+      if (visit(item)) return true;
+    }
+  }
+  return false;
+}
+
+template <class Visit>
+bool KPlanarGrid::VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit) {
+  const double slack = 1e-9 * (Extent() + cell_);
+  // The rows that the region can reach: clip the grid's rectangle by the
+  // half-planes (each loosened a little against rounding).
+  std::vector<std::pair<double, double>>& polygon = clip_[0];
+  std::vector<std::pair<double, double>>& clipped = clip_[1];
+  polygon.assign({{u0_ - cell_, v0_ - cell_}, {u1_ + cell_, v0_ - cell_}, {u1_ + cell_, v1_ + cell_}, {u0_ - cell_, v1_ + cell_}});
+  for (const HalfPlane& p : planes) {
+    const double scale = std::fabs(p.alpha) + std::fabs(p.beta);
+    if (scale == 0.0) {
+      if (0.0 < p.theta) return false;
+      continue;
+    }
+    const double theta = p.theta - 1e-9 * scale * (Extent() + cell_ + std::fabs(u0_) + std::fabs(v0_));
+    clipped.clear();
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+      const auto& a = polygon[i];
+      const auto& b = polygon[(i + 1) % polygon.size()];
+      const double sa = p.alpha * a.first + p.beta * a.second - theta;
+      const double sb = p.alpha * b.first + p.beta * b.second - theta;
+      if (sa >= 0.0) clipped.push_back(a);
+      if ((sa >= 0.0) != (sb >= 0.0)) {
+        const double t = sa / (sa - sb);
+        clipped.emplace_back(a.first + t * (b.first - a.first), a.second + t * (b.second - a.second));
+      }
+    }
+    std::swap(polygon, clipped);
+    if (polygon.empty()) return false;
+  }
+  double vlo = polygon.front().second;
+  double vhi = vlo;
+  for (const auto& q : polygon) {
+    vlo = std::min(vlo, q.second);
+    vhi = std::max(vhi, q.second);
+  }
+  const int r0 = Row(vlo - cell_ * 1e-3 - slack);
+  const int r1 = Row(vhi + cell_ * 1e-3 + slack);
+  for (int r = r0; r <= r1; ++r) {
+    const double y0 = v0_ + r * cell_ - slack;
+    const double y1 = v0_ + (r + 1) * cell_ + slack;
+    double lo = u0_ - cell_;
+    double hi = u1_ + cell_;
+    bool empty = false;
+    for (const HalfPlane& p : planes) {
+      if (p.alpha == 0.0) {
+        if (std::max(p.beta * y0, p.beta * y1) < p.theta) empty = true;
+        continue;
+      }
+      const double b0 = (p.theta - p.beta * y0) / p.alpha;
+      const double b1 = (p.theta - p.beta * y1) / p.alpha;
+      // Rounding of the bound itself, grown by the division.
+      const double error =
+          4e-16 * (std::fabs(p.theta) + std::fabs(p.beta) * std::max(std::fabs(y0), std::fabs(y1))) /
+              std::fabs(p.alpha) +
+          slack;
+      if (p.alpha > 0.0) {
+        lo = std::max(lo, std::min(b0, b1) - error);
+      } else {
+        hi = std::min(hi, std::max(b0, b1) + error);
+      }
+    }
+    if (empty || !(lo <= hi)) continue;
+    if (VisitRow(r, lo, hi, visit)) return true;
+  }
+  return false;
+}

@@ -1,0 +1,836 @@
+#include "mesh/ktriangulation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <unordered_set>
+
+#include "core/klog.h"
+#include "core/kplane.h"
+#include "mesh/kplanargrid.h"
+
+namespace {
+
+KTriangulation::Method gMethod = KTriangulation::Method::Automatic;
+
+// Contours below this size are searched by the plain scans in the automatic
+// mode: the indexes do not pay for themselves there.
+constexpr std::size_t kIndexedMinimum = 48;
+
+bool UseIndex(std::size_t size) {
+  switch (gMethod) {
+    case KTriangulation::Method::Plain:
+      return false;
+    case KTriangulation::Method::Indexed:
+      return true;
+    case KTriangulation::Method::Automatic:
+      break;
+  }
+  return size >= kIndexedMinimum;
+}
+
+const KPoint& Position(const std::vector<KVertex>& vertices, int index) {
+  return vertices[static_cast<std::size_t>(index)].Position;
+}
+
+bool IndicesValid(const KContour& contour, const std::vector<KVertex>& vertices) {
+  for (const KEdgeVertex& r : contour) {
+    if (r.index < 0 || static_cast<std::size_t>(r.index) >= vertices.size()) return false;
+  }
+  return true;
+}
+
+// The three planes whose front sides meet in the prism over a triangle.
+struct TrianglePlanes {
+  KPlane planes[3];
+
+  TrianglePlanes(const KPoint& a, const KPoint& b, const KPoint& c) {
+    KVector ab;
+    ab.Set(a, b);
+    KVector cb;
+    cb.Set(c, b);
+    KVector n;
+    n.Cross(ab, cb);
+    planes[0].Set(a, b, b - n);
+    planes[1].Set(b, c, c - n);
+    planes[2].Set(c, a, a - n);
+  }
+  bool Contains(const KPoint& p) const {
+    for (const KPlane& plane : planes) {
+      if (!KPlane::IsPointInFront(plane.a, plane.b, plane.c, plane.d, p)) return false;
+    }
+    return true;
+  }
+};
+
+// The planes of the crossing test of one edge pk -> pk1 seen along r: s
+// holds the edge and r, d and g stand across the edge at its ends.
+struct EdgePlanes {
+  KPlane s;
+  KPlane d;
+  KPlane g;
+
+  EdgePlanes(const KPoint& pk, const KPoint& pk1, const KVector& r) {
+    s.Set(pk, pk1, pk1 + r);
+    const KVector q = s.Normal;
+    d.Set(pk, pk - r, pk + q);
+    g.Set(pk1, pk1 - r, pk1 - q);
+  }
+  bool Crosses(const KPoint& pm, const KPoint& pm1) const {
+    if (s.IsInFront(pm) == s.IsInFront(pm1)) return false;
+    const KPoint x = s.Intersect(pm, pm1);
+    return d.IsInFront(x) == g.IsInFront(x);
+  }
+};
+
+// The planes of a candidate bridge from outer vertex o to hole vertex h.
+struct BridgePlanes {
+  int o;
+  int h;
+  KPlane i;
+  KPlane a;
+  KPlane b;
+
+  BridgePlanes(int o, int h, const KPoint& po, const KPoint& ph, const KVector& normal) : o(o), h(h) {
+    i.Set(po, ph, ph + normal);
+    KVector d;
+    d.Set(ph, po);
+    a.Set(po, d);
+    b.Set(ph, -d);
+  }
+  bool Blocks(int e0, int e1, const KPoint& p0, const KPoint& p1) const {
+    if (e0 == o || e0 == h || e1 == o || e1 == h) return false;
+    if (i.IsInFront(p0) == i.IsInFront(p1) && !i.Contains(p0) && !i.Contains(p1)) return false;
+    const KPoint x = i.Intersect(p0, p1);
+    return a.IsInFront(x) == b.IsInFront(x);
+  }
+};
+
+void WriteFaces(std::vector<KFace>& staging, std::size_t& count, bool orientation, const KEdgeVertex& prev,
+                const KEdgeVertex& cur, const KEdgeVertex& next, bool lastTriangle, bool twoSided, int backOffset) {
+  const std::uint8_t last = lastTriangle ? next.edgeFlag : 0;
+  KFace& face = staging[count++];
+  if (orientation) {
+    face.a = prev.index;
+    face.b = cur.index;
+    face.c = next.index;
+    face.EdgeFlags[0] = prev.edgeFlag;
+    face.EdgeFlags[1] = cur.edgeFlag;
+  } else {
+    face.a = next.index;
+    face.b = cur.index;
+    face.c = prev.index;
+    face.EdgeFlags[0] = cur.edgeFlag;
+    face.EdgeFlags[1] = prev.edgeFlag;
+  }
+  face.EdgeFlags[2] = last;
+  if (!twoSided) return;
+  KFace& back = staging[count++];
+  if (orientation) {
+    back.a = next.index + backOffset;
+    back.b = cur.index + backOffset;
+    back.c = prev.index + backOffset;
+    back.EdgeFlags[0] = cur.edgeFlag;
+    back.EdgeFlags[1] = prev.edgeFlag;
+  } else {
+    back.a = prev.index + backOffset;
+    back.b = cur.index + backOffset;
+    back.c = next.index + backOffset;
+    back.EdgeFlags[0] = prev.edgeFlag;
+    back.EdgeFlags[1] = cur.edgeFlag;
+  }
+  back.EdgeFlags[2] = last;
+}
+
+// Bounds of a set of points in a frame, for the error margins of the
+// indexes.
+struct Extents {
+  double umin = 0, umax = 0, vmin = 0, vmax = 0, wmin = 0, wmax = 0;
+  // Largest distance of a point from the origin.
+  double magnitude = 0;
+  bool finite = true;
+  bool any = false;
+
+  void Add(const KPoint& p, const KPlanarGrid::Coordinates& c) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) finite = false;
+    if (!any) {
+      umin = umax = c.u;
+      vmin = vmax = c.v;
+      wmin = wmax = c.w;
+      any = true;
+    }
+    umin = std::min(umin, c.u);
+    umax = std::max(umax, c.u);
+    vmin = std::min(vmin, c.v);
+    vmax = std::max(vmax, c.v);
+    wmin = std::min(wmin, c.w);
+    wmax = std::max(wmax, c.w);
+    magnitude = std::max(magnitude, std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z));
+  }
+  double Extent() const { return std::max(umax - umin, vmax - vmin); }
+  double Height() const { return wmax - wmin; }
+};
+
+// Margins of the crossing and bridge searches, or false where the error
+// bounds of the index do not hold (then the plain scan runs). The searches
+// look along a direction of length directionLength; their planes are built
+// from points moved by it, which tilts them by up to tilt.
+struct SegmentMargins {
+  double margin = 0;
+  double extent = 0;
+  double shortEdge = 0;
+
+  bool Set(const Extents& e, double directionLength) {
+    extent = e.Extent();
+    if (!e.finite || !(extent > 0.0) || !(directionLength > 0.0) || !std::isfinite(directionLength)) return false;
+    const double unit = std::min(directionLength, 1.0);
+    const double tilt = 1.2e-7 * e.magnitude / unit;
+    if (e.magnitude > 100.0 * extent || tilt > 0.1 || e.Height() * tilt > 1e-6 * extent) return false;
+    margin = 1e-3 * extent + 1e-6 / (extent * unit);
+    if (margin > 0.05 * extent) return false;
+    // Shorter edges are checked by the plain scan.
+    shortEdge = 1e-5 * extent;
+    return true;
+  }
+};
+
+double Distance(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b) {
+  return std::hypot(b.u - a.u, b.v - a.v);
+}
+
+// Edges nearly parallel to the line of a test (the line of edge k, or of a
+// bridge) whose ends lie on both sides of it can meet it anywhere along that
+// line: their intersection with it is ill conditioned. They are found by
+// direction instead of by place: edges sorted by their angle in the plane,
+// and the edges that climb steeply out of the plane, which are always
+// tested.
+class DirectionIndex {
+ public:
+  // Angles within this window of a test's line are nearly parallel to it.
+  static constexpr double Window = 1.5e-3;
+
+  void Add(int item, const KPoint& p0, const KPoint& p1, const KPlanarGrid::Coordinates& a,
+           const KPlanarGrid::Coordinates& b) {
+    if (p0.x == p1.x && p0.y == p1.y && p0.z == p1.z) return;  // a point never lies on both sides
+    const double dx = double(p1.x) - p0.x, dy = double(p1.y) - p0.y, dz = double(p1.z) - p0.z;
+    const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const double planar = Distance(a, b);
+    if (!(planar > 0.0) || length > 1.001 * planar) {
+      steep_.push_back(item);
+      return;
+    }
+    entries_.emplace_back(Angle(a, b), item);
+  }
+  void Sort() { std::sort(entries_.begin(), entries_.end()); }
+
+  template <class Visit>
+  bool VisitNearlyParallel(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b, Visit visit) const {
+    for (int item : steep_) {
+      if (visit(item)) return true;
+    }
+    const double angle = Angle(a, b);
+    auto range = [&](double lo, double hi) {
+      auto it = std::lower_bound(entries_.begin(), entries_.end(), std::make_pair(lo, -1));
+      for (; it != entries_.end() && it->first <= hi; ++it) {
+        if (visit(it->second)) return true;
+      }
+      return false;
+    };
+    if (range(std::max(0.0, angle - Window), std::min(M_PI, angle + Window))) return true;
+    if (angle - Window < 0.0 && range(angle - Window + M_PI, M_PI)) return true;
+    if (angle + Window > M_PI && range(0.0, angle + Window - M_PI)) return true;
+    return false;
+  }
+
+ private:
+  // The direction of a -> b as an angle in [0, pi].
+  static double Angle(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b) {
+    double angle = std::atan2(b.v - a.v, b.u - a.u);
+    if (angle < 0.0) angle += M_PI;
+    return std::clamp(angle, 0.0, M_PI);
+  }
+
+  std::vector<std::pair<double, int>> entries_;
+  std::vector<int> steep_;
+};
+
+}  // namespace
+
+void KTriangulation::SetMethod(Method method) { gMethod = method; }
+
+KTriangulation::Method KTriangulation::GetMethod() { return gMethod; }
+
+float KTriangulation::SafeAcos(float value) {
+  return static_cast<float>(std::acos(std::clamp(double(value), -1.0, 1.0)));
+}
+
+bool KTriangulation::ComputeContourNormal(const KContour& contour, const std::vector<KVertex>& vertices,
+                                          KVector& out) const {
+  out = KVector();
+  if (contour.size() >= 3) {
+    auto it = contour.begin();
+    const KPoint& p0 = Position(vertices, it->index);
+    ++it;
+    for (auto next = std::next(it); next != contour.end(); ++it, ++next) {
+      const KPoint& pk = Position(vertices, it->index);
+      const KPoint& pk1 = Position(vertices, next->index);
+      KVector a;
+      a.Set(p0, pk);
+      KVector b;
+      b.Set(pk1, pk);
+      KVector c;
+      c.Cross(a, b);
+      out += c;
+    }
+  }
+  KVector unit = out;
+  unit.Normalize();
+  return !(unit.Dot(normal) > 0.0f);
+}
+
+bool KTriangulation::IsReflexCorner(const KPoint& prev, const KPoint& cur, const KPoint& next) const {
+  KVector a;
+  a.Set(prev, cur);
+  KVector b;
+  b.Set(next, cur);
+  KVector c;
+  c.Cross(a, b);
+  return c.Dot(normal) < 0.0f;
+}
+
+bool KTriangulation::IsVertexInTriangle(const KContour& contour, const std::vector<KVertex>& vertices, int i0, int i1,
+                                        int i2) const {
+  const TrianglePlanes prism(Position(vertices, i0), Position(vertices, i1), Position(vertices, i2));
+  for (const KEdgeVertex& r : contour) {
+    if (r.index == i0 || r.index == i1 || r.index == i2) continue;
+    if (prism.Contains(Position(vertices, r.index))) return true;
+  }
+  return false;
+}
+
+bool KTriangulation::HasEdgeCrossing(const KContour& contour, const std::vector<KVertex>& vertices,
+                                     const KVector& direction) const {
+  if (UseIndex(contour.size())) {
+    bool done = false;
+    const bool crossing = HasEdgeCrossingIndexed(contour, vertices, direction, done);
+    if (done) return crossing;
+  }
+  return HasEdgeCrossingPlain(contour, vertices, direction);
+}
+
+bool KTriangulation::HasEdgeCrossingPlain(const KContour& contour, const std::vector<KVertex>& vertices,
+                                          const KVector& direction) const {
+  const std::vector<KEdgeVertex> r(contour.begin(), contour.end());
+  const std::size_t n = r.size();
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    const EdgePlanes planes(Position(vertices, r[k].index), Position(vertices, r[k + 1].index), direction);
+    for (std::size_t m = k + 2; m < n; ++m) {
+      const std::size_t m1 = (m + 1) % n;
+      if (r[k].index == r[m].index || r[k].index == r[m1].index || r[k + 1].index == r[m].index ||
+          r[k + 1].index == r[m1].index) {
+        continue;
+      }
+      if (planes.Crosses(Position(vertices, r[m].index), Position(vertices, r[m1].index))) return true;
+    }
+  }
+  return false;
+}
+
+bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour, const std::vector<KVertex>& vertices,
+                                            const KVector& direction, bool& done) const {
+  done = false;
+  const std::vector<KEdgeVertex> r(contour.begin(), contour.end());
+  const std::size_t n = r.size();
+  if (n < 4) return false;
+  if (direction.x == 0.0f && direction.y == 0.0f && direction.z == 0.0f) {
+    // The plane of every edge is empty: nothing can cross.
+    done = true;
+    return false;
+  }
+  KPlanarGrid grid;
+  grid.SetFrame(direction);
+  std::vector<KPlanarGrid::Coordinates> at(n);
+  Extents extents;
+  for (std::size_t i = 0; i < n; ++i) {
+    const KPoint& p = Position(vertices, r[i].index);
+    at[i] = grid.Project(p);
+    extents.Add(p, at[i]);
+  }
+  SegmentMargins margins;
+  const double length = std::sqrt(double(direction.x) * direction.x + double(direction.y) * direction.y +
+                                  double(direction.z) * direction.z);
+  if (!margins.Set(extents, length)) return false;
+  done = true;
+
+  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n, n);
+  DirectionIndex directions;
+  for (std::size_t m = 0; m < n; ++m) {
+    const std::size_t m1 = (m + 1) % n;
+    grid.InsertSegment(static_cast<int>(m), at[m], at[m1], margins.margin);
+    directions.Add(static_cast<int>(m), Position(vertices, r[m].index), Position(vertices, r[m1].index), at[m],
+                   at[m1]);
+  }
+  directions.Sort();
+
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    const KPoint& pk = Position(vertices, r[k].index);
+    const KPoint& pk1 = Position(vertices, r[k + 1].index);
+    if (pk.x == pk1.x && pk.y == pk1.y && pk.z == pk1.z) continue;  // an empty plane crosses nothing
+    const EdgePlanes planes(pk, pk1, direction);
+    auto test = [&](int item) {
+      const std::size_t m = static_cast<std::size_t>(item);
+      if (m < k + 2) return false;
+      const std::size_t m1 = (m + 1) % n;
+      if (r[k].index == r[m].index || r[k].index == r[m1].index || r[k + 1].index == r[m].index ||
+          r[k + 1].index == r[m1].index) {
+        return false;
+      }
+      return planes.Crosses(Position(vertices, r[m].index), Position(vertices, r[m1].index));
+    };
+    if (Distance(at[k], at[k + 1]) < margins.shortEdge) {
+      for (std::size_t m = k + 2; m < n; ++m) {
+        if (test(static_cast<int>(m))) return true;
+      }
+      continue;
+    }
+    if (grid.VisitSegment(at[k], at[k + 1], margins.margin, test)) return true;
+    if (directions.VisitNearlyParallel(at[k], at[k + 1], test)) return true;
+  }
+  return false;
+}
+
+int KTriangulation::Triangulate(KContour& contour, const std::vector<KVertex>& vertices, std::vector<KFace>& faces,
+                                const KVector& reference, bool twoSided, int backOffset, bool checkCrossings) {
+  const int n = static_cast<int>(contour.size());
+  if (n < 3) return 0;
+  if (!IndicesValid(contour, vertices)) {
+    WriteErrorLog("ST: Vertex index out of range %d", n);
+    return 0;
+  }
+  if (checkCrossings && HasEdgeCrossing(contour, vertices, reference)) {
+    WriteErrorLog("ST: Edge crossing %d", n);
+    return 0;
+  }
+  bool orientation = false;
+  if (reference.Length() < 0.00001f) {
+    KVector out;
+    ComputeContourNormal(contour, vertices, out);
+    out.Normalize();
+    normal = out;
+  } else {
+    normal = reference;
+    normal.Normalize();
+    KVector out;
+    orientation = ComputeContourNormal(contour, vertices, out);
+    if (orientation) normal *= -1.0f;
+  }
+  if (UseIndex(contour.size())) {
+    bool done = false;
+    const int result = TriangulateIndexed(contour, vertices, faces, orientation, twoSided, backOffset, done);
+    if (done) return result;
+  }
+  return TriangulatePlain(contour, vertices, faces, orientation, twoSided, backOffset);
+}
+
+int KTriangulation::TriangulatePlain(KContour& contour, const std::vector<KVertex>& vertices,
+                                     std::vector<KFace>& faces, bool orientation, bool twoSided, int backOffset) {
+  const std::size_t n = contour.size();
+  std::vector<KFace> staging(twoSided ? 2 * (n - 2) : n - 2);
+  std::size_t count = 0;
+  std::size_t failures = 0;
+  auto following = [&](KContour::iterator it) {
+    ++it;
+    return it == contour.end() ? contour.begin() : it;
+  };
+  auto start = contour.begin();
+  while (contour.size() > 2) {
+    const auto prev = start;
+    const auto cur = following(prev);
+    const auto next = following(cur);
+    const bool ear = !IsReflexCorner(Position(vertices, prev->index), Position(vertices, cur->index),
+                                     Position(vertices, next->index)) &&
+                     !IsVertexInTriangle(contour, vertices, prev->index, cur->index, next->index);
+    if (ear) {
+      const bool lastTriangle = contour.size() == 3;
+      WriteFaces(staging, count, orientation, *prev, *cur, *next, lastTriangle, twoSided, backOffset);
+      if (lastTriangle) {
+        faces.insert(faces.end(), staging.begin(), staging.end());
+        return static_cast<int>(staging.size());
+      }
+      *cur = *prev;
+      cur->edgeFlag = 0;
+      contour.erase(prev);
+      start = cur;
+      failures = 0;
+    } else {
+      start = following(start);
+      if (++failures == contour.size()) {
+        WriteErrorLog("ST: Triangulation problem. Left %d", static_cast<int>(contour.size()));
+        return 0;
+      }
+    }
+  }
+  return 0;
+}
+
+int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVertex>& vertices,
+                                       std::vector<KFace>& faces, bool orientation, bool twoSided, int backOffset,
+                                       bool& done) {
+  done = false;
+  const std::size_t n = contour.size();
+  struct Node {
+    KEdgeVertex record;
+    std::size_t prev;
+    std::size_t next;
+    bool alive;
+    KPlanarGrid::Coordinates at;
+  };
+  KPlanarGrid grid;
+  grid.SetFrame(normal);
+  std::vector<Node> nodes;
+  nodes.reserve(n);
+  Extents extents;
+  for (const KEdgeVertex& r : contour) {
+    const KPoint& p = Position(vertices, r.index);
+    const std::size_t i = nodes.size();
+    nodes.push_back({r, (i + n - 1) % n, (i + 1) % n, true, grid.Project(p)});
+    extents.Add(p, nodes.back().at);
+  }
+  if (!extents.finite) return 0;
+  done = true;
+  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n, 0);
+  for (const Node& node : nodes) grid.InsertPoint(node.record.index, node.at);
+  const double* eu = grid.AxisU();
+  const double* ev = grid.AxisV();
+  const double* ew = grid.AxisW();
+
+  // Puts the contour back as the records still alive, in their order.
+  auto finish = [&]() {
+    KContour::iterator out = contour.begin();
+    for (const Node& node : nodes) {
+      if (!node.alive) continue;
+      *out = node.record;
+      ++out;
+    }
+    contour.erase(out, contour.end());
+  };
+
+  std::vector<KFace> staging(twoSided ? 2 * (n - 2) : n - 2);
+  std::size_t count = 0;
+  std::size_t failures = 0;
+  std::size_t size = n;
+  std::size_t start = 0;
+  while (size > 2) {
+    const std::size_t prev = start;
+    const std::size_t cur = nodes[prev].next;
+    const std::size_t next = nodes[cur].next;
+    const int i0 = nodes[prev].record.index;
+    const int i1 = nodes[cur].record.index;
+    const int i2 = nodes[next].record.index;
+    bool ear = !IsReflexCorner(Position(vertices, i0), Position(vertices, i1), Position(vertices, i2));
+    if (ear) {
+      const TrianglePlanes prism(Position(vertices, i0), Position(vertices, i1), Position(vertices, i2));
+      // Each plane a.p + d > -tolerance, written in the grid's frame with
+      // the height w at its most favourable value.
+      KPlanarGrid::HalfPlane halves[3];
+      for (int k = 0; k < 3; ++k) {
+        const KPlane& plane = prism.planes[k];
+        const double alpha = plane.a * eu[0] + plane.b * eu[1] + plane.c * eu[2];
+        const double beta = plane.a * ev[0] + plane.b * ev[1] + plane.c * ev[2];
+        const double gamma = plane.a * ew[0] + plane.b * ew[1] + plane.c * ew[2];
+        const double length = std::sqrt(plane.a * plane.a + plane.b * plane.b + plane.c * plane.c);
+        const double slack = 1e-15 + 1e-12 * (length * extents.magnitude + std::fabs(plane.d));
+        halves[k] = {alpha, beta,
+                     -plane.d - std::max(gamma * extents.wmin, gamma * extents.wmax) - slack};
+      }
+      const bool inside = grid.VisitHalfPlanes(halves, [&](int index) {
+        if (index == i0 || index == i1 || index == i2) return false;
+        return prism.Contains(Position(vertices, index));
+      });
+      ear = !inside;
+    }
+    if (ear) {
+      const bool lastTriangle = size == 3;
+      WriteFaces(staging, count, orientation, nodes[prev].record, nodes[cur].record, nodes[next].record,
+                 lastTriangle, twoSided, backOffset);
+      if (lastTriangle) {
+        finish();
+        faces.insert(faces.end(), staging.begin(), staging.end());
+        return static_cast<int>(staging.size());
+      }
+      // cur's place takes prev's record; the vertex of cur leaves.
+      grid.RemovePoint(i1, nodes[cur].at);
+      nodes[cur].record = nodes[prev].record;
+      nodes[cur].record.edgeFlag = 0;
+      nodes[cur].at = nodes[prev].at;
+      nodes[prev].alive = false;
+      const std::size_t before = nodes[prev].prev;
+      nodes[before].next = cur;
+      nodes[cur].prev = before;
+      --size;
+      start = cur;
+      failures = 0;
+    } else {
+      start = nodes[start].next;
+      if (++failures == size) {
+        WriteErrorLog("ST: Triangulation problem. Left %d", static_cast<int>(size));
+        finish();
+        return 0;
+      }
+    }
+  }
+  return 0;
+}
+
+int KTriangulation::TriangulateContours(KContourList& contours, const std::vector<KVertex>& vertices,
+                                        std::vector<KFace>& faces, const KVector& reference, bool twoSided,
+                                        int backOffset) {
+  const std::size_t start = faces.size();
+  int total = 0;
+  for (KContour& contour : contours) {
+    const std::size_t m = contour.size();
+    const int e = Triangulate(contour, vertices, faces, reference, twoSided, backOffset, true);
+    if (m != 0 && e == 0) {
+      faces.resize(start);
+      return 0;
+    }
+    total += e;
+  }
+  return total;
+}
+
+bool KTriangulation::IsPointInContour(const KContour& contour, const std::vector<KVertex>& vertices,
+                                      int index) const {
+  if (contour.empty() || index < 0 || static_cast<std::size_t>(index) >= vertices.size()) return false;
+  const KPoint& p = Position(vertices, index);
+  float sum = 0.0f;
+  for (auto it = contour.begin(); it != contour.end(); ++it) {
+    auto next = std::next(it);
+    if (next == contour.end()) next = contour.begin();
+    const KPoint& pk = Position(vertices, it->index);
+    const KPoint& pk1 = Position(vertices, next->index);
+    KVector u;
+    u.Set(pk, p);
+    u.Normalize();
+    KVector w;
+    w.Set(pk1, p);
+    w.Normalize();
+    const float angle = SafeAcos(u.Dot(w));
+    KPlane plane;
+    plane.Set(pk, pk1, pk1 + normal);
+    if (plane.IsInFront(p)) {
+      sum = static_cast<float>(double(sum) + angle);
+    } else {
+      sum = static_cast<float>(double(sum) - angle);
+    }
+  }
+  constexpr double kFullTurn = 6.283185307179586;
+  return std::fabs(kFullTurn - sum) < 0.01 || std::fabs(double(sum) + kFullTurn) < 0.01;
+}
+
+bool KTriangulation::TriangulateWithHoles(KContourList& contours, const std::vector<KVertex>& vertices,
+                                          const KVector& reference) {
+  if (contours.empty()) return true;
+  normal = reference;
+  normal.Normalize();
+  for (const KContour& contour : contours) {
+    // Indices that name no vertex: leave the list to fail in the
+    // triangulation, which reports them.
+    if (!IndicesValid(contour, vertices)) return true;
+  }
+  std::vector<bool> hole;
+  KVector sum;
+  for (const KContour& contour : contours) {
+    KVector raw;
+    hole.push_back(ComputeContourNormal(contour, vertices, raw));
+    sum += raw;
+  }
+  sum.Normalize();
+  if (sum.Dot(normal) < 0.0f) {
+    for (KContour& contour : contours) contour.reverse();
+    for (std::size_t i = 0; i < hole.size(); ++i) hole[i] = !hole[i];
+  }
+  if (contours.size() == 1 || std::find(hole.begin(), hole.end(), true) == hole.end()) return true;
+
+  const int count = static_cast<int>(contours.size());
+  std::vector<int> parent(static_cast<std::size_t>(count), count + 1);
+  std::vector<KContour*> byPosition;
+  for (KContour& contour : contours) byPosition.push_back(&contour);
+  for (int i = 0; i < count; ++i) {
+    if (!hole[i] || byPosition[i]->empty()) continue;
+    for (int j = 0; j < count; ++j) {
+      if (hole[j]) continue;
+      if (IsPointInContour(*byPosition[j], vertices, byPosition[i]->front().index)) parent[i] = j;
+    }
+  }
+  for (int j = 0; j < count; ++j) {
+    if (hole[j]) continue;
+    std::vector<int> holes;
+    for (int i = 0; i < count; ++i) {
+      if (hole[i] && parent[i] == j) holes.push_back(i);
+    }
+    if (!holes.empty()) MergeHolesIntoContour(contours, vertices, *byPosition[j], holes);
+  }
+  for (int i = 0; i < count; ++i) {
+    if (hole[i] && !byPosition[i]->empty()) byPosition[i]->reverse();
+  }
+  contours.remove_if([](const KContour& contour) { return contour.empty(); });
+  return true;
+}
+
+namespace {
+
+// Bridges hole vertex h into outer after outer vertex o.
+void Bridge(KContour& outer, KContour::iterator o, KContour& hole, KContour::iterator h) {
+  const KEdgeVertex oCopy = *o;
+  o->edgeFlag = 0;
+  KEdgeVertex hCopy = *h;
+  hCopy.edgeFlag = 0;
+  KContour sequence;
+  sequence.insert(sequence.end(), h, hole.end());
+  sequence.insert(sequence.end(), hole.begin(), h);
+  sequence.push_back(hCopy);
+  sequence.push_back(oCopy);
+  auto at = std::next(o);
+  if (at == outer.end()) at = outer.begin();
+  outer.splice(at, sequence);
+  hole.clear();
+}
+
+KContour* ContourAt(KContourList& contours, int position) {
+  if (position < 0 || static_cast<std::size_t>(position) >= contours.size()) return nullptr;
+  return &*std::next(contours.begin(), position);
+}
+
+}  // namespace
+
+void KTriangulation::MergeHolesIntoContour(KContourList& contours, const std::vector<KVertex>& vertices,
+                                           KContour& outer, const std::vector<int>& holes) {
+  std::size_t size = outer.size();
+  for (int h : holes) {
+    if (const KContour* hole = ContourAt(contours, h)) size += hole->size();
+  }
+  if (UseIndex(size) && MergeHolesIndexed(contours, vertices, outer, holes)) return;
+  MergeHolesPlain(contours, vertices, outer, holes);
+}
+
+void KTriangulation::MergeHolesPlain(KContourList& contours, const std::vector<KVertex>& vertices, KContour& outer,
+                                     const std::vector<int>& holes) {
+  std::vector<int> used;
+  auto isUsed = [&](int index) { return std::find(used.begin(), used.end(), index) != used.end(); };
+  auto blockedBy = [&](const BridgePlanes& bridge, const KContour& contour) {
+    for (auto it = contour.begin(); it != contour.end(); ++it) {
+      auto next = std::next(it);
+      if (next == contour.end()) next = contour.begin();
+      if (bridge.Blocks(it->index, next->index, Position(vertices, it->index), Position(vertices, next->index))) {
+        return true;
+      }
+    }
+    return false;
+  };
+  for (int h : holes) {
+    KContour* hole = ContourAt(contours, h);
+    if (hole == nullptr || hole == &outer) continue;
+    bool found = false;
+    KContour::iterator bestH, bestO;
+    for (auto hi = hole->begin(); hi != hole->end() && !found; ++hi) {
+      if (isUsed(hi->index)) continue;
+      for (auto oi = outer.begin(); oi != outer.end(); ++oi) {
+        if (isUsed(oi->index)) continue;
+        const BridgePlanes bridge(oi->index, hi->index, Position(vertices, oi->index), Position(vertices, hi->index),
+                                  normal);
+        bool blocked = blockedBy(bridge, outer);
+        for (auto c = contours.begin(); !blocked && c != contours.end(); ++c) blocked = blockedBy(bridge, *c);
+        if (!blocked) {
+          found = true;
+          bestH = hi;
+          bestO = oi;
+          break;
+        }
+      }
+    }
+    if (!found) continue;
+    used.push_back(bestO->index);
+    used.push_back(bestH->index);
+    Bridge(outer, bestO, *hole, bestH);
+  }
+}
+
+bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector<KVertex>& vertices, KContour& outer,
+                                       const std::vector<int>& holes) {
+  KPlanarGrid grid;
+  grid.SetFrame(normal);
+  Extents extents;
+  std::vector<std::pair<int, int>> edges;
+  for (const KContour& contour : contours) {
+    for (auto it = contour.begin(); it != contour.end(); ++it) {
+      auto next = std::next(it);
+      if (next == contour.end()) next = contour.begin();
+      edges.emplace_back(it->index, next->index);
+      const KPoint& p = Position(vertices, it->index);
+      extents.Add(p, grid.Project(p));
+    }
+  }
+  SegmentMargins margins;
+  if (!margins.Set(extents, normal.Length())) return false;
+  auto at = [&](int index) { return grid.Project(Position(vertices, index)); };
+  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, edges.size(), edges.size() + 2 * holes.size());
+  DirectionIndex directions;
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    const KPlanarGrid::Coordinates a = at(edges[e].first);
+    const KPlanarGrid::Coordinates b = at(edges[e].second);
+    grid.InsertSegment(static_cast<int>(e), a, b, margins.margin);
+    directions.Add(static_cast<int>(e), Position(vertices, edges[e].first), Position(vertices, edges[e].second), a, b);
+  }
+  directions.Sort();
+  // The bridges made here, tested one by one.
+  std::vector<int> bridges;
+
+  std::unordered_set<int> used;
+  for (int h : holes) {
+    KContour* hole = ContourAt(contours, h);
+    if (hole == nullptr || hole == &outer) continue;
+    bool found = false;
+    KContour::iterator bestH, bestO;
+    for (auto hi = hole->begin(); hi != hole->end() && !found; ++hi) {
+      if (used.count(hi->index) != 0) continue;
+      const KPlanarGrid::Coordinates ch = at(hi->index);
+      for (auto oi = outer.begin(); oi != outer.end(); ++oi) {
+        if (used.count(oi->index) != 0) continue;
+        const BridgePlanes bridge(oi->index, hi->index, Position(vertices, oi->index), Position(vertices, hi->index),
+                                  normal);
+        auto test = [&](int item) {
+          const auto& e = edges[static_cast<std::size_t>(item)];
+          return bridge.Blocks(e.first, e.second, Position(vertices, e.first), Position(vertices, e.second));
+        };
+        const KPlanarGrid::Coordinates co = at(oi->index);
+        bool blocked = false;
+        if (Distance(co, ch) < margins.shortEdge) {
+          for (std::size_t e = 0; e < edges.size() && !blocked; ++e) blocked = test(static_cast<int>(e));
+        } else {
+          blocked = grid.VisitSegment(co, ch, margins.margin, test) || directions.VisitNearlyParallel(co, ch, test);
+          for (std::size_t b = 0; b < bridges.size() && !blocked; ++b) blocked = test(bridges[b]);
+        }
+        if (!blocked) {
+          found = true;
+          bestH = hi;
+          bestO = oi;
+          break;
+        }
+      }
+    }
+    if (!found) continue;
+    used.insert(bestO->index);
+    used.insert(bestH->index);
+    // The merged contour has the hole's edges and the bridge both ways.
+    const int o = bestO->index;
+    const int hv = bestH->index;
+    for (const auto& e : {std::make_pair(o, hv), std::make_pair(hv, o)}) {
+      edges.push_back(e);
+      bridges.push_back(static_cast<int>(edges.size() - 1));
+    }
+    Bridge(outer, bestO, *hole, bestH);
+  }
+  return true;
+}

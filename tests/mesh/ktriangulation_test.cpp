@@ -1,0 +1,494 @@
+#include "mesh/ktriangulation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "support/logcapture.h"
+
+namespace {
+
+using Face = std::tuple<int, int, int, int, int, int>;
+
+std::vector<KVertex> Vertices(const std::vector<std::tuple<float, float, float>>& points) {
+  std::vector<KVertex> vertices;
+  for (const auto& [x, y, z] : points) vertices.emplace_back(KPoint(x, y, z));
+  return vertices;
+}
+
+KContour Contour(const std::vector<int>& indices, std::uint8_t userFlag = 0) {
+  KContour contour;
+  for (int i : indices) contour.emplace_back(i, 1, userFlag);
+  return contour;
+}
+
+KContour Range(int first, int count) {
+  std::vector<int> indices;
+  for (int i = 0; i < count; ++i) indices.push_back(first + i);
+  return Contour(indices);
+}
+
+std::vector<Face> Faces(const std::vector<KFace>& faces) {
+  std::vector<Face> out;
+  for (const KFace& f : faces) out.emplace_back(f.a, f.b, f.c, f.EdgeFlags[0], f.EdgeFlags[1], f.EdgeFlags[2]);
+  return out;
+}
+
+std::vector<int> Indices(const KContour& contour) {
+  std::vector<int> out;
+  for (const KEdgeVertex& r : contour) out.push_back(r.index);
+  return out;
+}
+
+std::vector<int> EdgeFlags(const KContour& contour) {
+  std::vector<int> out;
+  for (const KEdgeVertex& r : contour) out.push_back(r.edgeFlag);
+  return out;
+}
+
+// Runs every test under both forms of the searches.
+class KTriangulationTest : public ::testing::TestWithParam<KTriangulation::Method> {
+ protected:
+  void SetUp() override { KTriangulation::SetMethod(GetParam()); }
+  void TearDown() override { KTriangulation::SetMethod(KTriangulation::Method::Automatic); }
+};
+
+const auto kSquare = Vertices({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+
+TEST_P(KTriangulationTest, SquareFacesFollowTheReference) {
+  struct Case {
+    KVector reference;
+    bool twoSided;
+    std::vector<Face> faces;
+  };
+  const Case cases[] = {
+      {KVector(0, 0, 1), false, {{0, 1, 2, 1, 1, 0}, {0, 2, 3, 0, 1, 1}}},
+      {KVector(0, 0, 0), false, {{2, 1, 0, 1, 1, 0}, {3, 2, 0, 1, 0, 1}}},
+      {KVector(0, 0, 1), true, {{0, 1, 2, 1, 1, 0}, {6, 5, 4, 1, 1, 0}, {0, 2, 3, 0, 1, 1}, {7, 6, 4, 1, 0, 1}}},
+      // The reference pointing away: the faces turn toward it.
+      {KVector(0, 0, -2), false, {{2, 1, 0, 1, 1, 0}, {3, 2, 0, 1, 0, 1}}},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    KTriangulation t;
+    KContour contour = Range(0, 4);
+    std::vector<KFace> faces;
+    EXPECT_EQ(t.Triangulate(contour, kSquare, faces, c.reference, c.twoSided, 4, true), int(c.faces.size()));
+    EXPECT_EQ(Faces(faces), c.faces);
+    EXPECT_EQ(contour.size(), 3u);
+    EXPECT_TRUE(log.Lines().empty());
+  }
+}
+
+TEST_P(KTriangulationTest, TriangleKeepsItsClosingEdgeFlag) {
+  KTriangulation t;
+  KContour contour = Range(0, 3);
+  contour.back().edgeFlag = 0;
+  std::vector<KFace> faces;
+  EXPECT_EQ(t.Triangulate(contour, kSquare, faces, KVector(0, 0, 1), true, 10, true), 2);
+  EXPECT_EQ(Faces(faces), (std::vector<Face>{{0, 1, 2, 1, 1, 0}, {12, 11, 10, 1, 1, 0}}));
+}
+
+TEST_P(KTriangulationTest, ShortContoursGiveNothing) {
+  LogCapture log;
+  KTriangulation t;
+  for (int n = 0; n < 3; ++n) {
+    KContour contour = Range(0, n);
+    std::vector<KFace> faces;
+    EXPECT_EQ(t.Triangulate(contour, kSquare, faces, KVector(0, 0, 1), false, 0, true), 0);
+    EXPECT_TRUE(faces.empty());
+  }
+  EXPECT_TRUE(log.Lines().empty());
+
+  // In a list an empty contour is skipped, a short one fails the list and
+  // the faces go back to their number on entry.
+  std::vector<KFace> faces(1);
+  KContourList ok{KContour(), Range(0, 4)};
+  EXPECT_EQ(t.TriangulateContours(ok, kSquare, faces, KVector(0, 0, 1), false, 0), 2);
+  EXPECT_EQ(faces.size(), 3u);
+  KContourList bad{Range(0, 4), Range(0, 2), Range(0, 3)};
+  EXPECT_EQ(t.TriangulateContours(bad, kSquare, faces, KVector(0, 0, 1), false, 0), 0);
+  EXPECT_EQ(faces.size(), 3u);
+  EXPECT_EQ(std::next(bad.begin(), 2)->size(), 3u);  // never reached
+}
+
+TEST_P(KTriangulationTest, FigureEight) {
+  const auto vertices = Vertices({{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}});
+  {
+    LogCapture log;
+    KTriangulation t;
+    KContour contour = Range(0, 4);
+    std::vector<KFace> faces;
+    EXPECT_EQ(t.Triangulate(contour, vertices, faces, KVector(0, 0, 1), false, 0, true), 0);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"ST: Edge crossing 4"});
+    EXPECT_EQ(Indices(contour), (std::vector<int>{0, 1, 2, 3}));
+  }
+  {
+    LogCapture log;
+    KTriangulation t;
+    KContour contour = Range(0, 4);
+    std::vector<KFace> faces;
+    EXPECT_EQ(t.Triangulate(contour, vertices, faces, KVector(0, 0, 1), false, 0, false), 0);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"ST: Triangulation problem. Left 3"});
+    EXPECT_TRUE(faces.empty());
+    EXPECT_EQ(contour.size(), 3u);
+  }
+}
+
+TEST_P(KTriangulationTest, CollinearPoints) {
+  KTriangulation t;
+  {
+    const auto vertices = Vertices({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    KContour contour = Range(0, 3);
+    std::vector<KFace> faces;
+    EXPECT_EQ(t.Triangulate(contour, vertices, faces, KVector(0, 0, 1), false, 0, true), 1);
+    EXPECT_EQ(Faces(faces), (std::vector<Face>{{0, 1, 2, 1, 1, 1}}));
+  }
+  {
+    // A straight corner is not cut.
+    const auto vertices = Vertices({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 1, 0}});
+    KContour contour = Range(0, 4);
+    std::vector<KFace> faces;
+    EXPECT_EQ(t.Triangulate(contour, vertices, faces, KVector(0, 0, 1), false, 0, true), 2);
+    EXPECT_EQ(Faces(faces), (std::vector<Face>{{1, 2, 3, 1, 1, 0}, {1, 3, 0, 0, 1, 1}}));
+  }
+  {
+    // Nothing but a straight run: every candidate is blocked.
+    LogCapture log;
+    const auto vertices = Vertices({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+    KContour contour = Range(0, 4);
+    std::vector<KFace> faces;
+    EXPECT_EQ(t.Triangulate(contour, vertices, faces, KVector(0, 0, 1), false, 0, true), 0);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"ST: Triangulation problem. Left 4"});
+    EXPECT_EQ(contour.size(), 4u);
+  }
+}
+
+TEST_P(KTriangulationTest, IndexOutsideTheVerticesIsRefused) {
+  LogCapture log;
+  KTriangulation t;
+  for (int bad : {-1, 4}) {
+    KContour contour = Contour({0, 1, bad, 3});
+    std::vector<KFace> faces;
+    EXPECT_EQ(t.Triangulate(contour, kSquare, faces, KVector(0, 0, 1), false, 0, true), 0);
+    EXPECT_TRUE(faces.empty());
+  }
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"ST: Vertex index out of range 4", "ST: Vertex index out of range 4"}));
+}
+
+// Outer square 0..3 (clockwise seen from +z) and a hole 4..7.
+const auto kFrame = Vertices({{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0},
+                              {3, 3, 0}, {7, 3, 0}, {7, 7, 0}, {3, 7, 0},
+                              {20, 20, 0}, {22, 20, 0}, {22, 22, 0}, {20, 22, 0},
+                              {8, 1, 0}, {9, 1, 0}, {9, 2, 0}, {8, 2, 0}});
+
+TEST_P(KTriangulationTest, HoleIsBridgedIntoItsOuterContour) {
+  for (bool reversed : {false, true}) {
+    KTriangulation t;
+    KContourList list{Contour({0, 1, 2, 3}), Contour({4, 5, 6, 7})};
+    if (reversed) {
+      list = {Contour({3, 2, 1, 0}), Contour({7, 6, 5, 4})};
+    }
+    EXPECT_TRUE(t.TriangulateWithHoles(list, kFrame, KVector(0, 0, 2)));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(Indices(list.front()), (std::vector<int>{0, 4, 5, 6, 7, 4, 0, 1, 2, 3}));
+    EXPECT_EQ(EdgeFlags(list.front()), (std::vector<int>{0, 1, 1, 1, 1, 0, 1, 1, 1, 1}));
+    EXPECT_EQ(t.normal.z, 1.0f);
+
+    // The repeated bridge indices block nothing: the ring is cut into eight
+    // faces that all face +z.
+    std::vector<KFace> faces;
+    EXPECT_EQ(t.TriangulateContours(list, kFrame, faces, KVector(0, 0, 1), false, 0), 8);
+    double area = 0;
+    for (const KFace& f : faces) {
+      const KPoint& a = kFrame[f.a].Position;
+      const KPoint& b = kFrame[f.b].Position;
+      const KPoint& c = kFrame[f.c].Position;
+      const double z = (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+      EXPECT_GT(z, 0.0);
+      area += z / 2;
+    }
+    EXPECT_DOUBLE_EQ(area, 100.0 - 16.0);
+  }
+}
+
+TEST_P(KTriangulationTest, HolesAndOuterContoursInOtherArrangements) {
+  KTriangulation t;
+  {
+    KContourList empty;
+    EXPECT_TRUE(t.TriangulateWithHoles(empty, kFrame, KVector(0, 0, 1)));
+    // A single contour facing away is reversed.
+    KContourList one{Contour({4, 5, 6, 7})};
+    EXPECT_TRUE(t.TriangulateWithHoles(one, kFrame, KVector(0, 0, 1)));
+    EXPECT_EQ(Indices(one.front()), (std::vector<int>{7, 6, 5, 4}));
+  }
+  {
+    // A hole outside every outer contour stays, reversed, as its own region.
+    KContourList list{Contour({0, 1, 2, 3}), Contour({8, 9, 10, 11})};
+    EXPECT_TRUE(t.TriangulateWithHoles(list, kFrame, KVector(0, 0, 1)));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(Indices(list.front()), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(Indices(list.back()), (std::vector<int>{11, 10, 9, 8}));
+  }
+  {
+    // Two holes are bridged in list order; the second never reuses the
+    // indices of the first bridge (0 and 4).
+    KContourList list{Contour({0, 1, 2, 3}), Contour({4, 5, 6, 7}), Contour({12, 13, 14, 15})};
+    EXPECT_TRUE(t.TriangulateWithHoles(list, kFrame, KVector(0, 0, 1)));
+    ASSERT_EQ(list.size(), 1u);
+    const std::vector<int> merged = Indices(list.front());
+    EXPECT_EQ(merged.size(), 16u);
+    EXPECT_EQ(std::vector<int>(merged.begin(), merged.begin() + 2), (std::vector<int>{0, 4}));
+    const auto first12 = std::find(merged.begin(), merged.end(), 12);
+    ASSERT_NE(first12, merged.end());
+    const int before = *std::prev(first12);
+    EXPECT_NE(before, 0);
+    EXPECT_NE(before, 4);
+    std::vector<KFace> faces;
+    EXPECT_EQ(t.TriangulateContours(list, kFrame, faces, KVector(0, 0, 1), false, 0), 14);
+  }
+}
+
+TEST_P(KTriangulationTest, NestedRegions) {
+  // Outer 0..3, hole 4..7, the island 8..11 inside the hole and the hole
+  // 12..15 inside the island.
+  auto vertices = Vertices({{-10, -10, 0}, {-10, 10, 0}, {10, 10, 0}, {10, -10, 0},
+                            {-6, -6, 0}, {6, -6, 0}, {6, 6, 0}, {-6, 6, 0},
+                            {-4, -4, 0}, {-4, 4, 0}, {4, 4, 0}, {4, -4, 0},
+                            {-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}});
+  for (bool islandFirst : {false, true}) {
+    KTriangulation t;
+    KContourList list;
+    if (islandFirst) {
+      list = {Contour({8, 9, 10, 11}), Contour({0, 1, 2, 3}), Contour({4, 5, 6, 7}), Contour({12, 13, 14, 15})};
+    } else {
+      list = {Contour({0, 1, 2, 3}), Contour({4, 5, 6, 7}), Contour({8, 9, 10, 11}), Contour({12, 13, 14, 15})};
+    }
+    EXPECT_TRUE(t.TriangulateWithHoles(list, vertices, KVector(0, 0, 1)));
+    // The inner hole joins whichever enclosing outer contour comes later.
+    // Given to the outer contour it finds no bridge (the island is in the
+    // way) and stays as a region of its own, turned around.
+    if (islandFirst) {
+      ASSERT_EQ(list.size(), 3u);
+      EXPECT_EQ(Indices(list.front()), (std::vector<int>{8, 9, 10, 11}));
+      EXPECT_EQ(Indices(*std::next(list.begin())), (std::vector<int>{0, 4, 5, 6, 7, 4, 0, 1, 2, 3}));
+      EXPECT_EQ(Indices(list.back()), (std::vector<int>{15, 14, 13, 12}));
+    } else {
+      ASSERT_EQ(list.size(), 2u);
+      EXPECT_EQ(Indices(list.front()), (std::vector<int>{0, 4, 5, 6, 7, 4, 0, 1, 2, 3}));
+      EXPECT_EQ(Indices(list.back()), (std::vector<int>{8, 12, 13, 14, 15, 12, 8, 9, 10, 11}));
+    }
+  }
+}
+
+// Star polygons: n points at random radii around the origin.
+std::vector<KVertex> Star(std::mt19937& random, int n, double cx = 0, double cy = 0, double rmin = 1,
+                          double rmax = 10) {
+  std::uniform_real_distribution<double> radius(rmin, rmax);
+  std::vector<KVertex> vertices;
+  for (int i = 0; i < n; ++i) {
+    const double angle = 2 * M_PI * i / n;
+    const double r = radius(random);
+    vertices.emplace_back(KPoint(float(cx + r * std::cos(angle)), float(cy + r * std::sin(angle)), 0.0f));
+  }
+  return vertices;
+}
+
+TEST_P(KTriangulationTest, StarPolygonsKeepAreaAndWinding) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 12; ++round) {
+    const int n = 5 + round * 17;
+    const std::vector<KVertex> vertices = Star(random, n);
+    double area = 0;
+    for (int i = 0; i < n; ++i) {
+      const KPoint& a = vertices[i].Position;
+      const KPoint& b = vertices[(i + 1) % n].Position;
+      area += (double(a.x) * b.y - double(b.x) * a.y) / 2;
+    }
+    for (bool clockwise : {false, true}) {
+      KTriangulation t;
+      KContour contour = Range(0, n);
+      if (clockwise) contour.reverse();
+      std::vector<KFace> faces;
+      ASSERT_EQ(t.Triangulate(contour, vertices, faces, KVector(0, 0, 1), true, n, true), 2 * (n - 2));
+      double sum = 0;
+      for (std::size_t i = 0; i < faces.size(); ++i) {
+        const KFace& f = faces[i];
+        const bool back = i % 2 == 1;
+        const KPoint& a = vertices[f.a - (back ? n : 0)].Position;
+        const KPoint& b = vertices[f.b - (back ? n : 0)].Position;
+        const KPoint& c = vertices[f.c - (back ? n : 0)].Position;
+        const double z = (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+        EXPECT_GE(back ? -z : z, 0.0);
+        if (!back) sum += z / 2;
+      }
+      EXPECT_NEAR(sum, area, 1e-4 * area);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, KTriangulationTest,
+                         ::testing::Values(KTriangulation::Method::Plain, KTriangulation::Method::Indexed),
+                         [](const auto& info) {
+                           return info.param == KTriangulation::Method::Plain ? std::string("Plain")
+                                                                              : std::string("Indexed");
+                         });
+
+// ---- The indexed searches give exactly the plain results. ----
+
+struct Outcome {
+  int result = 0;
+  std::vector<Face> faces;
+  std::vector<std::vector<int>> contours;
+  std::vector<std::vector<int>> flags;
+  std::vector<std::string> log;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome RunTriangulation(KTriangulation::Method method, const std::vector<KVertex>& vertices, const KContourList& input,
+                     const KVector& reference, bool holes, bool checkCrossings) {
+  KTriangulation::SetMethod(method);
+  LogCapture log;
+  Outcome run;
+  KTriangulation t;
+  KContourList list = input;
+  std::vector<KFace> faces;
+  if (holes) {
+    t.TriangulateWithHoles(list, vertices, reference);
+    for (const KContour& c : list) {
+      run.contours.push_back(Indices(c));
+      run.flags.push_back(EdgeFlags(c));
+    }
+    run.result = t.TriangulateContours(list, vertices, faces, reference, true, 1000);
+  } else {
+    run.result = t.Triangulate(list.front(), vertices, faces, reference, false, 0, checkCrossings);
+  }
+  for (const KContour& c : list) {
+    run.contours.push_back(Indices(c));
+    run.flags.push_back(EdgeFlags(c));
+  }
+  run.faces = Faces(faces);
+  run.log = log.Lines();
+  KTriangulation::SetMethod(KTriangulation::Method::Automatic);
+  return run;
+}
+
+void ExpectSame(const std::vector<KVertex>& vertices, const KContourList& list, const KVector& reference, bool holes,
+                bool checkCrossings, const std::string& what) {
+  const Outcome plain = RunTriangulation(KTriangulation::Method::Plain, vertices, list, reference, holes, checkCrossings);
+  const Outcome indexed =
+      RunTriangulation(KTriangulation::Method::Indexed, vertices, list, reference, holes, checkCrossings);
+  EXPECT_EQ(plain.result, indexed.result) << what;
+  EXPECT_TRUE(plain == indexed) << what;
+}
+
+// A polygon of a few corners whose sides are cut into many points: long
+// collinear runs along slanted lines, where the crossing tests are decided
+// by rounding.
+std::vector<KVertex> Subdivided(std::mt19937& random, int corners, int perSide) {
+  const std::vector<KVertex> star = Star(random, corners, 1.0, 2.0, 3, 9);
+  std::vector<KVertex> vertices;
+  for (int c = 0; c < corners; ++c) {
+    const KPoint& a = star[c].Position;
+    const KPoint& b = star[(c + 1) % corners].Position;
+    for (int i = 0; i < perSide; ++i) {
+      const float t = float(i) / perSide;
+      vertices.emplace_back(KPoint(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), 0.0f));
+    }
+  }
+  return vertices;
+}
+
+TEST(KTriangulationIdentityTest, RandomContoursGiveThePlainResults) {
+  std::mt19937 random(2024);
+  std::uniform_int_distribution<int> size(3, 160);
+  int successes = 0;
+  int failures = 0;
+  constexpr int kKinds = 7;
+  for (int round = 0; round < 12 * kKinds; ++round) {
+    int n = size(random);
+    std::vector<KVertex> vertices;
+    std::vector<int> order;
+    const int kind = round % kKinds;
+    if (kind == 0 || kind == 1) {
+      vertices = Star(random, n, 3.0, -2.0);
+    } else if (kind == 2) {
+      // Lattice points: collinear runs, repeated points, straight corners.
+      vertices = Star(random, n, 0, 0, 2, 8);
+      for (KVertex& v : vertices) {
+        v.Position.x = std::round(v.Position.x);
+        v.Position.y = std::round(v.Position.y);
+      }
+    } else if (kind == 3) {
+      // Points anywhere: self-crossing contours.
+      std::uniform_real_distribution<float> any(-5.0f, 5.0f);
+      for (int i = 0; i < n; ++i) vertices.emplace_back(KPoint(any(random), any(random), 0.0f));
+    } else if (kind == 4) {
+      // A tilted plane with a slanted reference.
+      vertices = Star(random, n);
+      for (KVertex& v : vertices) {
+        const float x = v.Position.x;
+        v.Position = KPoint(x * 0.6f, v.Position.y, x * 0.8f + 4.0f);
+      }
+    } else if (kind == 5) {
+      vertices = Subdivided(random, 3 + round % 5, 4 + n / 8);
+      n = static_cast<int>(vertices.size());
+    } else {
+      // The same vertex visited twice, as after a bridge.
+      vertices = Star(random, n, 0, 0, 4, 9);
+      for (int i = 0; i < n; ++i) {
+        order.push_back(i);
+        if (i % 7 == 3) order.push_back(i);
+      }
+      order.push_back(0);
+      order.push_back(n / 2);
+    }
+    if (order.empty()) {
+      for (int i = 0; i < n; ++i) order.push_back(i);
+    }
+    const KVector reference = kind == 4 ? KVector(-0.8f, 0.0f, 0.6f) : KVector(0, 0, round % 2 == 0 ? 1.0f : -1.0f);
+    KContourList list{Contour(order)};
+    for (bool check : {true, false}) {
+      ExpectSame(vertices, list, reference, false, check, "round " + std::to_string(round));
+      const Outcome plain = RunTriangulation(KTriangulation::Method::Plain, vertices, list, reference, false, check);
+      (plain.result > 0 ? successes : failures) += 1;
+    }
+  }
+  // The inputs reach both outcomes.
+  EXPECT_GT(successes, 30);
+  EXPECT_GT(failures, 15);
+}
+
+TEST(KTriangulationIdentityTest, RandomHolesGiveThePlainResults) {
+  std::mt19937 random(99);
+  for (int round = 0; round < 24; ++round) {
+    const int n = 40 + round * 9;
+    std::vector<KVertex> vertices = round % 3 == 2 ? Subdivided(random, 4, n / 4) : Star(random, n, 0, 0, 30, 40);
+    KContourList list{Range(0, static_cast<int>(vertices.size()))};
+    const int holes = 1 + round % 6;
+    for (int h = 0; h < holes; ++h) {
+      const int first = static_cast<int>(vertices.size());
+      const double angle = 2 * M_PI * h / holes;
+      std::vector<KVertex> hole = Star(random, 6 + h * 3, 15 * std::cos(angle), 15 * std::sin(angle), 2, 5);
+      if (round % 4 == 3) {
+        // Holes on a lattice: their corners line up with each other.
+        for (KVertex& v : hole) {
+          v.Position.x = std::round(v.Position.x);
+          v.Position.y = std::round(v.Position.y);
+        }
+      }
+      vertices.insert(vertices.end(), hole.begin(), hole.end());
+      KContour contour = Range(first, static_cast<int>(hole.size()));
+      if (round % 5 != 0) contour.reverse();  // mostly wound as holes
+      list.push_back(contour);
+    }
+    if (round % 4 == 1) list.reverse();
+    ExpectSame(vertices, list, KVector(0, 0, 1), true, true, "round " + std::to_string(round));
+  }
+}
+
+}  // namespace
