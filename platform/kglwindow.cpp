@@ -8,6 +8,7 @@
 
 #include "core/klog.h"
 #include "platform/kcursor.h"
+#include "platform/kglbitmapfont.h"
 
 namespace {
 
@@ -98,7 +99,9 @@ void KGLWindow::ShowCursor(bool visible) {
   }
 }
 
-GLuint KGLWindow::BuildFontLists() { return 0; }
+// The title-bar font: an 11-pixel character height of the family the
+// program has always asked for; the closest installed font stands in.
+GLuint KGLWindow::BuildFontLists() { return KGLBitmapFont::Build("Arial", 11); }
 
 void KGLWindow::mousePressEvent(QMouseEvent* event) {
   KMouseButton button;

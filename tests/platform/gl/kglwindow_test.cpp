@@ -248,3 +248,40 @@ TEST(KCursor, MovesAndReadsTheScreenCursor) {
   QApplication::processEvents();
   EXPECT_EQ(GetCursorPosition(), KPoint2(123, 234));
 }
+
+namespace {
+
+// The white pixels of a part of the title bar.
+int WhitePixels(const QImage& image, int x0, int x1) {
+  int count = 0;
+  for (int y = 2; y < 21; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const GLTestPixel p = PixelOf(image, x, y);
+      count += p.r > 150 && p.g > 150 && p.b > 150;
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
+TEST(KGLWindow, TitleBarShowsTheCaptionAndTheViewName) {
+  OMBRISK_NEED_VIEWS(views, 1, 240, 120);
+  KGLWindow& view = views[0];
+  ASSERT_TRUE(view.InitializeContext());
+  ASSERT_NE(view.GetFontListBase(), 0u);
+  view.SetNavigationMode(NavigationMove);
+  view.SetViewMode(ViewModeTop);
+  view.SetCaption("Scene 1");
+  QImage withCaption = view.grabFramebuffer();
+  EXPECT_GT(WhitePixels(withCaption, 8, 70), 20);
+  EXPECT_GT(WhitePixels(withCaption, 140, 200), 20);  // "TOP" at width - 100
+  // Without a caption only the view name is written.
+  view.SetCaption("");
+  QImage withoutCaption = view.grabFramebuffer();
+  EXPECT_EQ(WhitePixels(withoutCaption, 8, 70), 0);
+  EXPECT_GT(WhitePixels(withoutCaption, 140, 200), 20);
+  // The bar darkens the clear colour under it.
+  EXPECT_LT(PixelOf(withoutCaption, 100, 10).r, 110);
+  EXPECT_NEAR(PixelOf(withoutCaption, 100, 40).r, 140, 1);
+}
