@@ -285,3 +285,47 @@ TEST(KGLWindow, TitleBarShowsTheCaptionAndTheViewName) {
   EXPECT_LT(PixelOf(withoutCaption, 100, 10).r, 110);
   EXPECT_NEAR(PixelOf(withoutCaption, 100, 40).r, 140, 1);
 }
+
+namespace {
+
+void Drag(KGLWindow& view, QPoint from, QPoint to) {
+  QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), view.mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(&view, &move);
+  QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+}  // namespace
+
+TEST(KGLWindow, MoveAndScaleDragsPanAndZoomTheView) {
+  OMBRISK_NEED_VIEWS(views, 1, 200, 200);
+  KGLWindow& view = views[0];
+  ASSERT_TRUE(view.InitializeContext());
+  view.SetViewMode(ViewModeTop);
+  view.grabFramebuffer();
+  view.SetActive(true);
+  view.setFocus();
+
+  // Seen from above, a quarter of the view to the right moves the scene
+  // half a unit along x in the plane of the origin.
+  view.SetNavigationMode(NavigationMove);
+  Drag(view, QPoint(100, 100), QPoint(150, 100));
+  EXPECT_NEAR(view.GetPan().x, 0.5f, 1e-4);
+  EXPECT_NEAR(view.GetPan().y, 0.0f, 1e-4);
+  view.OnRender = [](KGLViewport*) {
+    glDisable(GL_LIGHTING);
+    glColor4f(1, 0, 0, 1);
+    SquareXY(0.0f);
+  };
+  // The square right of the origin follows: its middle (x 0.4) is now at
+  // x 0.9, pixel 190.
+  const QImage moved = view.grabFramebuffer();
+  EXPECT_TRUE(IsRed(PixelOf(moved, 185, 100))) << PixelOf(moved, 185, 100);
+  EXPECT_FALSE(IsRed(PixelOf(moved, 130, 100)));
+
+  // Dragging down a quarter of the view enlarges by a half.
+  view.SetNavigationMode(NavigationScale);
+  Drag(view, QPoint(100, 100), QPoint(100, 150));
+  EXPECT_NEAR(view.GetZoom(), 1.5f, 1e-4);
+}
