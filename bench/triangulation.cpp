@@ -7,7 +7,9 @@
 #include <random>
 #include <vector>
 
+#include "mesh/kfontoutline.h"
 #include "mesh/ktriangulation.h"
+#include "platform/fonts/kfontdevice.h"
 
 namespace {
 
@@ -80,7 +82,62 @@ void BM_StarGrowth(benchmark::State& state) {
   KTriangulation::SetMethod(KTriangulation::Method::Automatic);
 }
 BENCHMARK(BM_StarGrowth)
-    ->ArgsProduct({{0, 1}, {1000, 2000, 4000, 8000, 16000}})
+    ->ArgsProduct({{0, 1}, {50, 200, 1000, 2000, 4000, 8000, 16000}})
     ->Unit(benchmark::kMillisecond);
+
+// The letter B of the largest text (500 points) at the finest split (chords
+// of one pixel): reading the outline, and meshing its face as the font
+// creator does.
+void BM_GlyphOutline(benchmark::State& state) {
+  KFontDevice dc;
+  if (!dc.SelectFont("DejaVu Sans", 500)) {
+    state.SkipWithError("no font");
+    return;
+  }
+  std::size_t points = 0;
+  for (auto _ : state) {
+    KFontOutlineContours outline;
+    int advance = 0;
+    KFontOutline::GetFontOutline(dc, 'B', outline, 1.0f, advance);
+    points = 0;
+    for (const auto& c : outline) points += c.size();
+    benchmark::DoNotOptimize(outline.size());
+  }
+  state.counters["points"] = double(points);
+}
+BENCHMARK(BM_GlyphOutline)->Unit(benchmark::kMillisecond);
+
+void BM_GlyphFace(benchmark::State& state) {
+  SetMethod(state);
+  KFontDevice dc;
+  if (!dc.SelectFont("DejaVu Sans", 500)) {
+    state.SkipWithError("no font");
+    return;
+  }
+  KFontOutlineContours outline;
+  int advance = 0;
+  KFontOutline::GetFontOutline(dc, 'B', outline, 1.0f, advance);
+  std::vector<KVertex> vertices;
+  KContourList input;
+  for (const auto& c : outline) {
+    input.emplace_back();
+    for (const auto& p : c) {
+      input.back().emplace_back(static_cast<int>(vertices.size()), 1, p.curve);
+      vertices.emplace_back(KPoint(p.point.x * 0.001f, p.point.y * 0.001f, 0.0f));
+    }
+  }
+  int faces = 0;
+  for (auto _ : state) {
+    KContourList list = input;
+    KTriangulation t;
+    std::vector<KFace> out;
+    t.TriangulateWithHoles(list, vertices, KVector(0, 0, 1));
+    faces = t.TriangulateContours(list, vertices, out, KVector(0, 0, 1), true, int(vertices.size()));
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["faces"] = faces;
+  KTriangulation::SetMethod(KTriangulation::Method::Automatic);
+}
+BENCHMARK(BM_GlyphFace)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,9 +20,10 @@ class KFontOutline {
 
   // Appends the contours of the character to outline and sets advance to its
   // width in outline units. True on success and for a character without
-  // outline (code 0 leaves advance untouched). segment is the longest chord
-  // in outline units; a segment of 0 or less (or not a number) joins the
-  // points of the curves by straight chords.
+  // outline (code 0 leaves advance untouched). segment is the length of the
+  // chords that curves are flattened into, in the font's pixels (ten outline
+  // units each); a segment of 0 or less (or not a number) joins the points
+  // of the curves by single chords.
   static bool GetFontOutline(KFontDevice& dc, unsigned code, KFontOutlineContours& outline, float segment,
                              int& advance);
   // The advance width of a character in outline units; 0 for code 0 and when
@@ -35,8 +36,9 @@ class KFontOutline {
   // Removes the points whose edges cross an earlier edge of the contour.
   static void RemoveSelfCrossings(KFontOutlineContour& contour);
   // Walks native outline records (the layout of KFontDevice) of size bytes
-  // and appends their contours. False, with the reason logged, for records
-  // of another type or whose sizes do not fit; the contours read before stay.
+  // and appends their contours, curves flattened into chords of segment
+  // outline units. False, with the reason logged, for records of another
+  // type or whose sizes do not fit; the contours read before stay.
   static bool ReadOutline(const std::uint8_t* data, std::size_t size, float segment, KFontOutlineContours& outline);
 };
 

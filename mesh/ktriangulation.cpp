@@ -34,11 +34,12 @@ const KPoint& Position(const std::vector<KVertex>& vertices, int index) {
   return vertices[static_cast<std::size_t>(index)].Position;
 }
 
-bool IndicesValid(const KContour& contour, const std::vector<KVertex>& vertices) {
+// The first index of the contour that names no vertex, or null.
+const KEdgeVertex* InvalidIndex(const KContour& contour, const std::vector<KVertex>& vertices) {
   for (const KEdgeVertex& r : contour) {
-    if (r.index < 0 || static_cast<std::size_t>(r.index) >= vertices.size()) return false;
+    if (r.index < 0 || static_cast<std::size_t>(r.index) >= vertices.size()) return &r;
   }
-  return true;
+  return nullptr;
 }
 
 // The three planes whose front sides meet in the prism over a triangle.
@@ -176,16 +177,29 @@ struct Extents {
 // bounds of the index do not hold (then the plain scan runs). The searches
 // look along a direction of length directionLength; their planes are built
 // from points moved by it, which tilts them by up to tilt.
+//
+// Why an edge m that the exact test finds is always among the candidates:
+// the test intersects the plane of the line (edge k, or the bridge) with the
+// line of edge m. When edge m meets that plane at an angle whose sine is at
+// least 1e-3, the float intersection lies within about 5e-4 of the extent
+// of its true place (the rounding of the denominator, the numerator and the
+// point, for coordinates at most 100 extents from the origin), so both
+// segments come within margin of each other and the grid holds edge m in a
+// cell along edge k. At smaller angles edge m is nearly parallel and its
+// intersection may land anywhere on its line: such edges are found by
+// direction (DirectionIndex). Edges shorter than shortEdge, whose planes
+// are ill-formed, are tested against every edge.
 struct SegmentMargins {
   double margin = 0;
   double extent = 0;
   double shortEdge = 0;
+  double tilt = 0;
 
   bool Set(const Extents& e, double directionLength) {
     extent = e.Extent();
     if (!e.finite || !(extent > 0.0) || !(directionLength > 0.0) || !std::isfinite(directionLength)) return false;
     const double unit = std::min(directionLength, 1.0);
-    const double tilt = 1.2e-7 * e.magnitude / unit;
+    tilt = 1.2e-7 * (1.0 + e.magnitude / unit);
     if (e.magnitude > 100.0 * extent || tilt > 0.1 || e.Height() * tilt > 1e-6 * extent) return false;
     margin = 1e-3 * extent + 1e-6 / (extent * unit);
     if (margin > 0.05 * extent) return false;
@@ -210,13 +224,15 @@ class DirectionIndex {
   // Angles within this window of a test's line are nearly parallel to it.
   static constexpr double Window = 1.5e-3;
 
+  // tilt bounds the angle by which rounding turns the planes of the tests
+  // about their lines.
   void Add(int item, const KPoint& p0, const KPoint& p1, const KPlanarGrid::Coordinates& a,
-           const KPlanarGrid::Coordinates& b) {
+           const KPlanarGrid::Coordinates& b, double tilt) {
     if (p0.x == p1.x && p0.y == p1.y && p0.z == p1.z) return;  // a point never lies on both sides
     const double dx = double(p1.x) - p0.x, dy = double(p1.y) - p0.y, dz = double(p1.z) - p0.z;
     const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
     const double planar = Distance(a, b);
-    if (!(planar > 0.0) || length > 1.001 * planar) {
+    if (!(planar > 0.0) || length > 1.001 * planar || tilt * std::fabs(b.w - a.w) > 1e-4 * planar) {
       steep_.push_back(item);
       return;
     }
@@ -369,7 +385,7 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour, const std::
     const std::size_t m1 = (m + 1) % n;
     grid.InsertSegment(static_cast<int>(m), at[m], at[m1], margins.margin);
     directions.Add(static_cast<int>(m), Position(vertices, r[m].index), Position(vertices, r[m1].index), at[m],
-                   at[m1]);
+                   at[m1], margins.tilt);
   }
   directions.Sort();
 
@@ -404,8 +420,8 @@ int KTriangulation::Triangulate(KContour& contour, const std::vector<KVertex>& v
                                 const KVector& reference, bool twoSided, int backOffset, bool checkCrossings) {
   const int n = static_cast<int>(contour.size());
   if (n < 3) return 0;
-  if (!IndicesValid(contour, vertices)) {
-    WriteErrorLog("ST: Vertex index out of range %d", n);
+  if (const KEdgeVertex* bad = InvalidIndex(contour, vertices)) {
+    WriteErrorLog("ST: Vertex index out of range %d", bad->index);
     return 0;
   }
   if (checkCrossings && HasEdgeCrossing(contour, vertices, reference)) {
@@ -637,7 +653,7 @@ bool KTriangulation::TriangulateWithHoles(KContourList& contours, const std::vec
   for (const KContour& contour : contours) {
     // Indices that name no vertex: leave the list to fail in the
     // triangulation, which reports them.
-    if (!IndicesValid(contour, vertices)) return true;
+    if (InvalidIndex(contour, vertices) != nullptr) return true;
   }
   std::vector<bool> hole;
   KVector sum;
@@ -781,7 +797,8 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
     const KPlanarGrid::Coordinates a = at(edges[e].first);
     const KPlanarGrid::Coordinates b = at(edges[e].second);
     grid.InsertSegment(static_cast<int>(e), a, b, margins.margin);
-    directions.Add(static_cast<int>(e), Position(vertices, edges[e].first), Position(vertices, edges[e].second), a, b);
+    directions.Add(static_cast<int>(e), Position(vertices, edges[e].first), Position(vertices, edges[e].second), a, b,
+                   margins.tilt);
   }
   directions.Sort();
   // The bridges made here, tested one by one.

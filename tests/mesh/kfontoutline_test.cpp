@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "mesh/ktriangulation.h"
 #include "platform/fonts/kfontdevice.h"
 #include "support/logcapture.h"
 
@@ -265,6 +267,54 @@ TEST(KFontOutlineTest, FontNamesAreSortedAndSkipVerticalFamilies) {
   EXPECT_NE(EnumFontNamesProc("Any", nullptr), 0);
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (std::vector<std::string>{"Arial", "Arial", "Arial Black", "arial"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The letters of a quadratic and of a cubic font become filled regions:
+// the counter is bridged into the outer contour and the ring is cut into
+// faces that keep the letter's area.
+TEST(KFontOutlineGlyphTest, LettersTriangulateWithTheirCounters) {
+  for (const char* family : {"DejaVu Sans", "Cantarell"}) {
+    KFontDevice dc;
+    ASSERT_TRUE(dc.SelectFont(family, 100));
+    KFontOutlineContours outline;
+    int advance = 0;
+    ASSERT_TRUE(KFontOutline::GetFontOutline(dc, 'O', outline, 2.0f, advance)) << family;
+    ASSERT_EQ(outline.size(), 2u) << family;
+
+    std::vector<KVertex> vertices;
+    KContourList contours;
+    double area = 0;
+    for (const KFontOutlineContour& c : outline) {
+      contours.emplace_back();
+      for (auto it = c.begin(); it != c.end(); ++it) {
+        const KPoint& a = it->point;
+        const KPoint& b = std::next(it) == c.end() ? c.front().point : std::next(it)->point;
+        area += (double(a.x) * b.y - double(b.x) * a.y) / 2;
+        contours.back().emplace_back(static_cast<int>(vertices.size()), 1, it->curve);
+        vertices.emplace_back(KPoint(a.x * 0.001f, a.y * 0.001f, 0.0f));
+      }
+    }
+    const std::size_t points = vertices.size();
+    KTriangulation t;
+    t.TriangulateWithHoles(contours, vertices, KVector(0, 0, 1));
+    ASSERT_EQ(contours.size(), 1u) << family;
+    std::vector<KFace> faces;
+    EXPECT_EQ(t.TriangulateContours(contours, vertices, faces, KVector(0, 0, 1), false, 0), int(points)) << family;
+    double sum = 0;
+    for (const KFace& f : faces) {
+      const KPoint& a = vertices[f.a].Position;
+      const KPoint& b = vertices[f.b].Position;
+      const KPoint& c = vertices[f.c].Position;
+      const double z = (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+      EXPECT_GE(z, 0.0);
+      sum += z / 2;
+    }
+    EXPECT_NEAR(sum, std::fabs(area) * 1e-6, std::fabs(area) * 1e-9) << family;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <tuple>
@@ -177,7 +178,11 @@ TEST_P(KTriangulationTest, IndexOutsideTheVerticesIsRefused) {
     EXPECT_EQ(t.Triangulate(contour, kSquare, faces, KVector(0, 0, 1), false, 0, true), 0);
     EXPECT_TRUE(faces.empty());
   }
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"ST: Vertex index out of range 4", "ST: Vertex index out of range 4"}));
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"ST: Vertex index out of range -1", "ST: Vertex index out of range 4"}));
+  // The hole merging leaves such a list as it is.
+  KContourList list{Contour({0, 1, 2, 3}), Contour({3, 2, 9})};
+  EXPECT_TRUE(t.TriangulateWithHoles(list, kSquare, KVector(0, 0, 1)));
+  EXPECT_EQ(Indices(list.back()), (std::vector<int>{3, 2, 9}));
 }
 
 // Outer square 0..3 (clockwise seen from +z) and a hole 4..7.
@@ -327,6 +332,49 @@ TEST_P(KTriangulationTest, StarPolygonsKeepAreaAndWinding) {
         if (!back) sum += z / 2;
       }
       EXPECT_NEAR(sum, area, 1e-4 * area);
+    }
+  }
+}
+
+TEST_P(KTriangulationTest, DegenerateContoursEndWithAResult) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    std::vector<std::tuple<float, float, float>> points;
+    std::vector<int> order;
+  };
+  std::vector<Case> cases = {
+      {"one point", {{1, 1, 0}}, {0, 0, 0, 0, 0, 0}},
+      {"equal points", {{1, 1, 0}, {1, 1, 0}, {1, 1, 0}, {1, 1, 0}, {1, 1, 0}}, {0, 1, 2, 3, 4}},
+      {"there and back", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 1, 2, 1}},
+      {"not a number", {{0, 0, 0}, {1, 0, 0}, {nan, 1, 0}, {0, 1, 0}}, {0, 1, 2, 3}},
+      {"infinite", {{0, 0, 0}, {inf, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 1, 2, 3}},
+  };
+  // A long zigzag folded onto itself.
+  Case fold{"fold", {}, {}};
+  for (int i = 0; i < 80; ++i) {
+    fold.points.emplace_back(float(i % 2), float(i / 2) * 0.1f, 0.0f);
+    fold.order.push_back(i);
+  }
+  cases.push_back(fold);
+  for (const Case& c : cases) {
+    const std::vector<KVertex> vertices = Vertices(c.points);
+    for (bool check : {true, false}) {
+      for (const KVector& reference : {KVector(0, 0, 1), KVector(0, 0, 0)}) {
+        LogCapture log;
+        KTriangulation t;
+        KContour contour = Contour(c.order);
+        std::vector<KFace> faces;
+        const int n = static_cast<int>(c.order.size());
+        const int result = t.Triangulate(contour, vertices, faces, reference, false, 0, check);
+        EXPECT_TRUE(result == 0 || result == n - 2) << c.name;
+        EXPECT_EQ(faces.size(), std::size_t(result)) << c.name;
+        EXPECT_EQ(log.Lines().size(), result == 0 ? 1u : 0u) << c.name;
+      }
+      KTriangulation t;
+      KContourList list{Contour(c.order), Contour(c.order)};
+      EXPECT_TRUE(t.TriangulateWithHoles(list, vertices, KVector(0, 0, 1))) << c.name;
     }
   }
 }

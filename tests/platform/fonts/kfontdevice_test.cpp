@@ -128,6 +128,19 @@ TEST(KFontDeviceTest, CubicFontComesAsQuadraticSplines) {
   }
 }
 
+TEST(KFontDeviceTest, StylesPickTheirFaces) {
+  const struct {
+    bool bold, italic;
+    const char* file;
+  } cases[] = {{false, false, "DejaVuSans.ttf"}, {true, false, "DejaVuSans-Bold.ttf"}};
+  for (const auto& c : cases) {
+    KFontDevice device;
+    ASSERT_TRUE(device.SelectFont("DejaVu Sans", 12, c.bold, c.italic));
+    const std::string& file = device.GetFontFile();
+    EXPECT_EQ(file.substr(file.rfind('/') + 1), c.file);
+  }
+}
+
 TEST(KFontDeviceTest, UnknownFamilyIsReplaced) {
   KFontDevice device;
   ASSERT_TRUE(device.SelectFont("No Such Family Anywhere", 20));
