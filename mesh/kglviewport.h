@@ -76,6 +76,10 @@ class KGLViewport {
   std::function<void(KGLViewport*)> OnDblClick;
   std::function<void(KGLViewport*, int& key, unsigned shift)> OnKeyDown;
   std::function<void(KGLViewport*, int& key, unsigned shift)> OnKeyUp;
+  // The view took or lost the keyboard focus; a typed character.
+  std::function<void(KGLViewport*)> OnEnter;
+  std::function<void(KGLViewport*)> OnExit;
+  std::function<void(KGLViewport*, char& key)> OnKeyPress;
 
   // Sets the GL state every later draw relies on, in this view's context,
   // which must be current; builds the bitmap font. Until it has succeeded
@@ -113,8 +117,25 @@ class KGLViewport {
   bool DoMouseWheel(unsigned shift, int delta, int x, int y);
   void KeyDown(int& key, unsigned shift);
   void KeyUp(int& key, unsigned shift);
+  // The view took the keyboard focus.
+  void FocusGained() {
+    if (OnEnter) {
+      OnEnter(this);
+    }
+  }
   // The view lost the keyboard focus: a drag ends.
-  void FocusLost() { dragging = false; }
+  void FocusLost() {
+    dragging = false;
+    if (OnExit) {
+      OnExit(this);
+    }
+  }
+  // A typed character of the Western code page.
+  void KeyPress(char& key) {
+    if (OnKeyPress) {
+      OnKeyPress(this, key);
+    }
+  }
 
   // The GL name of the nearest object drawn at the client point, 0 for none.
   unsigned Pick(int x, int y);

@@ -148,6 +148,11 @@ void KGLWindow::wheelEvent(QWheelEvent* event) {
 void KGLWindow::keyPressEvent(QKeyEvent* event) {
   int key = event->key();
   KeyDown(key, ShiftOf(event->modifiers(), Qt::NoButton));
+  const QByteArray text = event->text().toLatin1();
+  if (text.size() == 1 && static_cast<unsigned char>(text[0]) >= 32) {
+    char c = text[0];
+    KeyPress(c);
+  }
 }
 
 void KGLWindow::keyReleaseEvent(QKeyEvent* event) {
@@ -157,6 +162,11 @@ void KGLWindow::keyReleaseEvent(QKeyEvent* event) {
   }
   int key = event->key();
   KeyUp(key, ShiftOf(event->modifiers(), Qt::NoButton));
+}
+
+void KGLWindow::focusInEvent(QFocusEvent* event) {
+  FocusGained();
+  QOpenGLWidget::focusInEvent(event);
 }
 
 void KGLWindow::focusOutEvent(QFocusEvent* event) {

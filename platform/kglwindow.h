@@ -34,6 +34,7 @@ class KGLWindow : public QOpenGLWidget, public KGLViewport {
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
 
   int ClientWidth() const override { return width(); }

@@ -141,14 +141,19 @@ TEST(KGLWindow, NavigatesWithSyntheticMouseAndWheelEvents) {
   KGLWindow& view = views[0];
   ASSERT_TRUE(view.InitializeContext());
   int ownerPresses = 0;
+  int enters = 0;
+  view.OnEnter = [&](KGLViewport*) { ++enters; };
   view.OnHandledMouseDown = [&](KGLViewport*, KMouseButton, unsigned, int, int, bool&) { ++ownerPresses; };
   view.grabFramebuffer();  // first paint: circle radius, initial rotation folded
   EXPECT_FLOAT_EQ(view.GetCircleRadius(), 75.0f);
 
   // The first press into an inactive view only focuses it.
+  view.clearFocus();
+  ASSERT_FALSE(view.hasFocus());
   QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
   QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
   EXPECT_TRUE(view.hasFocus());
+  EXPECT_EQ(enters, 1);  // the owner makes the view active from here
   EXPECT_EQ(ownerPresses, 0);
   view.SetActive(true);
 
@@ -209,12 +214,15 @@ TEST(KGLWindow, SpaceBarIsHeldUntilItsRealRelease) {
   view.SetActive(true);
   view.setFocus();
   int downs = 0;
+  std::string typed;
   view.OnKeyDown = [&](KGLViewport*, int& key, unsigned) { downs += key == 32; };
+  view.OnKeyPress = [&](KGLViewport*, char& key) { typed.push_back(key); };
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
   QApplication::sendEvent(&view, &press);
   QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ", true);
   QApplication::sendEvent(&view, &repeatUp);
   EXPECT_EQ(downs, 1);
+  EXPECT_EQ(typed, " ");
   // With the space bar held a press starts a pan with the cursor hidden.
   QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
   EXPECT_TRUE(view.IsCursorHidden());
