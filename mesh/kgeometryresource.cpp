@@ -182,6 +182,12 @@ int KGeometryResource::GetCreatorType() const {
   return Creator != nullptr ? Creator->GetType() : 0;
 }
 
+void KGeometryResource::Draw(const KProjectionInfo& projection, int lightCount, bool wireframe) {
+  for (KGeometrySurface* surface : Surfaces) {
+    surface->Draw(projection, lightCount, wireframe);
+  }
+}
+
 bool KGeometryResource::IsTransparent(const KProjectionInfo& /*projection*/) {
   if (Creator == nullptr || Scene == nullptr) return false;
   KMaterial* material = Scene->GetMaterial(static_cast<unsigned>(Creator->Parameters.MaterialId));

@@ -21,8 +21,6 @@ class KGeometryResourceBaseCreator;
 // rebuilds the mesh from its parameters. Invariant kept by all code that
 // fills a mesh: every face index is below the vertex count.
 //
-// Drawing belongs to the OpenGL side, which adds Draw here and on the
-// surfaces.
 class KGeometryResource : public KObject {
  public:
   // The largest vertex count an array of 24-byte vertices may hold.
@@ -45,6 +43,9 @@ class KGeometryResource : public KObject {
   virtual int GetFaceCount();
   virtual int GetVertexCount();
   virtual KBoundBox GetBoundBox(const KMatrix& matrix);
+  // Draws every surface in list order under the current GL matrix (the
+  // caller has pushed the instance's matrix).
+  virtual void Draw(const KProjectionInfo& projection, int lightCount, bool wireframe);
   // True when the click falls on a face of the mesh drawn with matrix; depth
   // then holds the nearest (smallest) depth of the faces hit.
   virtual bool HitTest(const KMouseInfo& mouse, const KProjectionInfo& projection,

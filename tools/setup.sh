@@ -13,7 +13,7 @@ packages=(
   # fonts: outlines and the family list
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-cantarell
   # user interface and OpenGL
-  qt6-base-dev libqt6opengl6-dev libglu1-mesa-dev libgl1-mesa-dri xvfb xauth
+  qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libxcb1-dev xvfb xauth
   # the movie runtime and the player used by the end-to-end tests
   haxe chromium
 )

@@ -1,0 +1,347 @@
+#include "mesh/kshaderprograms.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "core/klog.h"
+#include "mesh/kextensions.h"
+
+namespace {
+
+struct ProgramSet {
+  GLuint program = 0;
+  GLuint fragment = 0;
+  GLuint vertex = 0;
+};
+
+ProgramSet programs[KShaderPrograms::ProgramCount];
+bool built = false;
+
+// Every vertex shader first moves its point by the noise distortion.
+#define OMBRISK_DISTORT                                                              \
+  "uniform float distortion;\n"                                                      \
+  "uniform float offset;\n"                                                          \
+  "vec4 distort(vec4 v) {\n"                                                         \
+  "  float s = v.x + v.y + v.z;\n"                                                   \
+  "  return vec4(v.x + distortion * sin(311.0 * offset * s),\n"                      \
+  "              v.y + distortion * sin(113.0 * offset * s),\n"                      \
+  "              v.z + distortion * sin(59.0 * offset * s), v.w);\n"                 \
+  "}\n"
+
+// The lights of the phong variants: diffuse and specular sums over the
+// first NumberOfLights lights.
+#define OMBRISK_LIGHTS                                                                       \
+  "uniform int NumberOfLights;\n"                                                            \
+  "uniform float NormalFactor;\n"                                                            \
+  "void lights(vec3 N, vec3 P, out vec4 diffuse, out vec4 specular) {\n"                     \
+  "  diffuse = vec4(0.0, 0.0, 0.0, 1.0);\n"                                                  \
+  "  specular = vec4(0.0, 0.0, 0.0, 1.0);\n"                                                 \
+  "  for (int i = 0; i < 8; i++) {\n"                                                        \
+  "    if (i < NumberOfLights) {\n"                                                          \
+  "      vec3 L;\n"                                                                          \
+  "      if (gl_LightSource[i].position.w > 0.5) {\n"                                        \
+  "        L = normalize(gl_LightSource[i].position.xyz - P);\n"                             \
+  "      } else {\n"                                                                         \
+  "        L = normalize(gl_LightSource[i].position.xyz);\n"                                 \
+  "      }\n"                                                                                \
+  "      diffuse += max(0.0, dot(L, N)) * (gl_FrontMaterial.diffuse * gl_LightSource[i].diffuse);\n" \
+  "      vec3 H = (L + vec3(0.0, 0.0, 1.0)) * 0.5;\n"                                        \
+  "      float hn = dot(H, N);\n"                                                            \
+  "      if (hn > 0.0) {\n"                                                                  \
+  "        specular += pow(hn, gl_FrontMaterial.shininess) * gl_FrontMaterial.specular;\n"   \
+  "      }\n"                                                                                \
+  "    }\n"                                                                                  \
+  "  }\n"                                                                                    \
+  "}\n"
+
+const char* const LinesVertex =
+    OMBRISK_DISTORT
+    "uniform float pixelsize;\n"
+    "uniform float perspective;\n"
+    "uniform float doubleSided;\n"
+    "uniform float thickness;\n"
+    "uniform float frontside;\n"
+    "uniform float shaking;\n"
+    "varying float normalZ;\n"
+    "void main() {\n"
+    "  gl_FrontColor = gl_FrontMaterial.diffuse;\n"
+    "  normalZ = 1.0;\n"
+    "  vec4 p1 = distort(gl_Vertex);\n"
+    "  vec4 p2 = distort(vec4(gl_MultiTexCoord0.xyz, 1.0));\n"
+    "  vec4 p3 = distort(vec4(gl_MultiTexCoord1.xyz, 1.0));\n"
+    "  vec3 strip = gl_MultiTexCoord2.xyz;\n"
+    "  float k = strip.z;\n"
+    "  float s = gl_Vertex.x + gl_Vertex.y + gl_Vertex.z;\n"
+    "  p1.x += shaking * sin(k * offset * 314.0 * s);\n"
+    "  p1.y += shaking * sin(k * offset * 142.0 * s);\n"
+    "  p1.z += shaking * sin(k * offset * 57.0 * s);\n"
+    "  vec4 q1 = gl_ModelViewProjectionMatrix * p1;\n"
+    "  vec4 q2 = gl_ModelViewProjectionMatrix * p2;\n"
+    "  vec4 q3 = gl_ModelViewProjectionMatrix * p3;\n"
+    "  q1.xy /= q1.w;\n"
+    "  q2.xy /= q2.w;\n"
+    "  q3.xy /= q3.w;\n"
+    "  if (doubleSided < 0.5) {\n"
+    "    float A;\n"
+    "    if (strip.y < 0.5) {\n"
+    "      A = (q2.x - q1.x) * (q3.y - q1.y) - (q3.x - q1.x) * (q2.y - q1.y);\n"
+    "    } else {\n"
+    "      A = (q1.x - q2.x) * (q3.y - q2.y) - (q3.x - q2.x) * (q1.y - q2.y);\n"
+    "    }\n"
+    "    if (A < 0.0) {\n"
+    "      normalZ = -1.0;\n"
+    "    }\n"
+    "  }\n"
+    "  normalZ = normalZ * frontside;\n"
+    "  if (normalZ > 0.0) {\n"
+    "    vec3 d = vec3(q1.x - q2.x, q1.y - q2.y, 0.0);\n"
+    "    vec3 n = normalize(cross(d, vec3(0.0, 0.0, 1.0)));\n"
+    "    vec4 E = gl_ModelViewMatrix * p1;\n"
+    "    float f = perspective < 0.001 ? 1.0 : E.z * perspective;\n"
+    "    E += vec4(n * pixelsize * thickness * strip.x * f, 0.0);\n"
+    "    gl_Position = gl_ProjectionMatrix * E;\n"
+    "  } else {\n"
+    "    gl_Position = gl_ModelViewProjectionMatrix * p1;\n"
+    "  }\n"
+    "}\n";
+
+const char* const LinesFragment =
+    "varying float normalZ;\n"
+    "void main() {\n"
+    "  if (normalZ < 0.0) {\n"
+    "    discard;\n"
+    "  }\n"
+    "  gl_FragColor = gl_Color;\n"
+    "}\n";
+
+const char* const ColorFragment =
+    "void main() {\n"
+    "  gl_FragColor = gl_Color;\n"
+    "}\n";
+
+const char* const FillVertex =
+    OMBRISK_DISTORT
+    "void main() {\n"
+    "  gl_Position = gl_ModelViewProjectionMatrix * distort(gl_Vertex);\n"
+    "  gl_FrontColor = gl_FrontMaterial.diffuse;\n"
+    "}\n";
+
+const char* const FillPhongVertex =
+    OMBRISK_DISTORT OMBRISK_LIGHTS
+    "void main() {\n"
+    "  vec4 v = distort(gl_Vertex);\n"
+    "  gl_Position = gl_ModelViewProjectionMatrix * v;\n"
+    "  vec3 N = normalize(gl_NormalMatrix * (gl_Normal * NormalFactor));\n"
+    "  vec3 P = vec3(gl_ModelViewMatrix * v);\n"
+    "  vec4 diffuse;\n"
+    "  vec4 specular;\n"
+    "  lights(N, P, diffuse, specular);\n"
+    "  vec4 color = diffuse + specular + gl_FrontMaterial.emission +\n"
+    "               gl_FrontMaterial.ambient * gl_FrontMaterial.diffuse;\n"
+    "  color.a = gl_FrontMaterial.diffuse.a;\n"
+    "  gl_FrontColor = color;\n"
+    "}\n";
+
+const char* const TextureVertex =
+    OMBRISK_DISTORT
+    "void main() {\n"
+    "  gl_Position = gl_ModelViewProjectionMatrix * distort(gl_Vertex);\n"
+    "  gl_FrontColor = gl_FrontMaterial.diffuse;\n"
+    "  gl_TexCoord[0] = gl_MultiTexCoord0;\n"
+    "}\n";
+
+const char* const TextureFragment =
+    "uniform sampler2D texSampler;\n"
+    "void main() {\n"
+    "  gl_FragColor = gl_Color * texture2D(texSampler, gl_TexCoord[0].st);\n"
+    "}\n";
+
+// The texture and cartoon variants pass the highlight on separately, to be
+// added after texturing or quantised on its own.
+const char* const TexturePhongVertex =
+    OMBRISK_DISTORT OMBRISK_LIGHTS
+    "varying vec4 specularTerm;\n"
+    "void main() {\n"
+    "  vec4 v = distort(gl_Vertex);\n"
+    "  gl_Position = gl_ModelViewProjectionMatrix * v;\n"
+    "  vec3 N = normalize(gl_NormalMatrix * (gl_Normal * NormalFactor));\n"
+    "  vec3 P = vec3(gl_ModelViewMatrix * gl_Vertex);\n"
+    "  vec4 diffuse;\n"
+    "  vec4 specular;\n"
+    "  lights(N, P, diffuse, specular);\n"
+    "  specularTerm = vec4(specular.rgb, 0.0);\n"
+    "  vec4 color = diffuse + gl_FrontMaterial.emission + gl_FrontMaterial.ambient;\n"
+    "  color.a = gl_FrontMaterial.diffuse.a;\n"
+    "  gl_FrontColor = color;\n"
+    "  gl_TexCoord[0] = gl_MultiTexCoord0;\n"
+    "}\n";
+
+const char* const TexturePhongFragment =
+    "uniform sampler2D texSampler;\n"
+    "varying vec4 specularTerm;\n"
+    "void main() {\n"
+    "  gl_FragColor = gl_Color * texture2D(texSampler, gl_TexCoord[0].st) + specularTerm;\n"
+    "}\n";
+
+const char* const CartoonVertex =
+    OMBRISK_DISTORT OMBRISK_LIGHTS
+    "varying vec4 specularTerm;\n"
+    "void main() {\n"
+    "  vec4 v = distort(gl_Vertex);\n"
+    "  gl_Position = gl_ModelViewProjectionMatrix * v;\n"
+    "  vec3 N = normalize(gl_NormalMatrix * (gl_Normal * NormalFactor));\n"
+    "  vec3 P = vec3(gl_ModelViewMatrix * gl_Vertex);\n"
+    "  vec4 diffuse;\n"
+    "  vec4 specular;\n"
+    "  lights(N, P, diffuse, specular);\n"
+    "  specularTerm = vec4(specular.rgb, 0.0);\n"
+    "  vec4 color = diffuse + gl_FrontMaterial.emission + gl_FrontMaterial.ambient;\n"
+    "  color.a = gl_FrontMaterial.diffuse.a;\n"
+    "  gl_FrontColor = color;\n"
+    "}\n";
+
+// The lit colour is quantised relative to the fill colour by the ramp, and
+// the highlight the same way. A black channel has nothing to quantise.
+const char* const CartoonFragment =
+    "uniform sampler1D texSampler;\n"
+    "uniform float colorr;\n"
+    "uniform float colorg;\n"
+    "uniform float colorb;\n"
+    "varying vec4 specularTerm;\n"
+    "float step1(float c, float b, float s) {\n"
+    "  float lit = b > 0.0 ? texture1D(texSampler, c / b).r * b : 0.0;\n"
+    "  return lit + texture1D(texSampler, s).r;\n"
+    "}\n"
+    "void main() {\n"
+    "  gl_FragColor = vec4(step1(gl_Color.r, colorr, specularTerm.r),\n"
+    "                      step1(gl_Color.g, colorg, specularTerm.g),\n"
+    "                      step1(gl_Color.b, colorb, specularTerm.b), gl_Color.a);\n"
+    "}\n";
+
+const char* const PointsVertex =
+    OMBRISK_DISTORT
+    "uniform float pixelsize;\n"
+    "uniform float perspective;\n"
+    "uniform float pointsize;\n"
+    "void main() {\n"
+    "  gl_FrontColor = gl_FrontMaterial.diffuse;\n"
+    "  vec4 E = gl_ModelViewMatrix * distort(gl_Vertex);\n"
+    "  float f = perspective < 0.001 ? 1.0 : E.z * perspective;\n"
+    "  E += vec4(gl_MultiTexCoord0.xyz * pixelsize * pointsize * f, 0.0);\n"
+    "  gl_Position = gl_ProjectionMatrix * E;\n"
+    "}\n";
+
+struct Source {
+  const char* label;
+  const char* fragment;
+  const char* vertex;
+};
+
+const Source sources[KShaderPrograms::ProgramCount] = {
+    {"", LinesFragment, LinesVertex},
+    {"Fill shader", ColorFragment, FillVertex},
+    {"Fill phong shader", ColorFragment, FillPhongVertex},
+    {"Texture shader", TextureFragment, TextureVertex},
+    {"Texture phong shader", TexturePhongFragment, TexturePhongVertex},
+    {"Cartoon shader", CartoonFragment, CartoonVertex},
+    {"Points fill", ColorFragment, PointsVertex},
+};
+
+constexpr GLsizei InfoLogSize = 4096;
+
+// The GL error after a step, logged with the step's message.
+void CheckError(const char* step) {
+  const GLenum error = glGetError();
+  if (error != GL_NO_ERROR) {
+    WriteErrorLog("%s : 0x%x", step, static_cast<unsigned>(error));
+  }
+}
+
+GLuint CompileShader(KExtensions& ext, GLenum kind, const char* createStep, const char* source, GLuint& out) {
+  const GLuint shader = ext.CreateShader(kind);
+  CheckError(createStep);
+  out = shader;
+  ext.ShaderSource(shader, 1, &source, nullptr);
+  CheckError("glShaderSource()");
+  ext.CompileShader(shader);
+  CheckError("glCompileShader()");
+  GLint status = 0;
+  ext.GetShaderiv(shader, GL_COMPILE_STATUS, &status);
+  WriteErrorLog("Shader compile status: %s", status == 1 ? "true" : "false");
+  GLint length = 0;
+  ext.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  if (length > 1) {
+    char text[InfoLogSize] = {};
+    GLsizei written = 0;
+    ext.GetShaderInfoLog(shader, InfoLogSize, &written, text);
+    text[InfoLogSize - 1] = '\0';
+    WriteErrorLog("Compilation errors:");
+    // The driver's text is data, never a format.
+    WriteErrorLog("%s", text);
+  }
+  return shader;
+}
+
+}  // namespace
+
+GLuint KShaderPrograms::Build(const char* fragmentSource, const char* vertexSource, GLuint& fragmentShader,
+                              GLuint& vertexShader) {
+  KExtensions& ext = GetExtensions();
+  const GLuint fragment = CompileShader(ext, GL_FRAGMENT_SHADER, "glCreateShader(GL_FRAGMENT_SHADER)",
+                                        fragmentSource, fragmentShader);
+  const GLuint vertex =
+      CompileShader(ext, GL_VERTEX_SHADER, "glCreateShader(GL_VERTEX_SHADER)", vertexSource, vertexShader);
+  const GLuint program = ext.CreateProgram();
+  CheckError("glCreateProgram()");
+  ext.AttachShader(program, fragment);
+  CheckError("glAttachShader()");
+  ext.AttachShader(program, vertex);
+  CheckError("glAttachShader()");
+  ext.LinkProgram(program);
+  CheckError("glLinkProgram()");
+  GLint status = 0;
+  ext.GetProgramiv(program, GL_LINK_STATUS, &status);
+  WriteErrorLog("Shader link status: %s", status == 1 ? "true" : "false");
+  GLint length = 0;
+  ext.GetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+  if (length > 1) {
+    char text[InfoLogSize] = {};
+    GLsizei written = 0;
+    ext.GetProgramInfoLog(program, InfoLogSize, &written, text);
+    text[InfoLogSize - 1] = '\0';
+    WriteErrorLog("Linking errors:");
+    WriteErrorLog("%s", text);
+  }
+  return program;
+}
+
+void KShaderPrograms::Initialize() {
+  if (built) {
+    return;
+  }
+  built = true;
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  for (int i = 0; i < ProgramCount; ++i) {
+    if (i != Lines) {
+      WriteErrorLog("%s", sources[i].label);
+    }
+    programs[i].program = Build(sources[i].fragment, sources[i].vertex, programs[i].fragment, programs[i].vertex);
+  }
+}
+
+bool KShaderPrograms::IsInitialized() { return built; }
+
+GLuint KShaderPrograms::Get(Program program) {
+  return program >= 0 && program < ProgramCount ? programs[program].program : 0;
+}
+
+const char* KShaderPrograms::GetLabel(Program program) {
+  return program >= 0 && program < ProgramCount ? sources[program].label : "";
+}
+
+void KShaderPrograms::ForgetForTesting() {
+  built = false;
+  for (ProgramSet& set : programs) {
+    set = ProgramSet();
+  }
+}

@@ -1,0 +1,179 @@
+#include "mesh/ksurfacebufferbuilder.h"
+
+#include <climits>
+
+#include "mesh/kvertexbuffer.h"
+
+namespace {
+
+// A corner's position; an index outside the vertex array (a damaged mesh)
+// reads as the origin instead of memory that is not there.
+KPoint Corner(const std::vector<KVertex>& vertices, int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= vertices.size()) {
+    return KPoint();
+  }
+  return vertices[static_cast<std::size_t>(index)].Position;
+}
+
+float* Put(float* out, const KPoint& p) {
+  out[0] = p.x;
+  out[1] = p.y;
+  out[2] = p.z;
+  return out + 3;
+}
+
+float* Put(float* out, const KVector& v) {
+  out[0] = v.x;
+  out[1] = v.y;
+  out[2] = v.z;
+  return out + 3;
+}
+
+float* Put(float* out, float a, float b, float c) {
+  out[0] = a;
+  out[1] = b;
+  out[2] = c;
+  return out + 3;
+}
+
+// One edge strip: two triangles of the edge P-Q with the third corner R.
+void WriteStrip(float*& positions, float*& units, const KPoint& p, const KPoint& q, const KPoint& r, float f,
+                float g) {
+  struct Row {
+    bool atQ;
+    float side;
+  };
+  static constexpr Row rows[6] = {{false, -0.5f}, {true, 0.5f}, {false, 0.5f},
+                                  {true, 0.5f},   {false, 0.5f}, {true, -0.5f}};
+  for (const Row& row : rows) {
+    positions = Put(positions, row.atQ ? q : p);
+    units = Put(units, row.atQ ? p : q);
+    units = Put(units, r);
+    units = Put(units, row.side, row.atQ ? 1.0f : 0.0f, row.atQ ? g : f);
+  }
+}
+
+bool TooMany(long long triangles) { return triangles > INT_MAX; }
+
+}  // namespace
+
+long long KSurfaceBufferBuilder::CountVisibleEdges(const std::vector<KFace>& faces) {
+  long long count = 0;
+  for (const KFace& face : faces) {
+    for (unsigned char flag : face.EdgeFlags) {
+      if (flag != 0) {
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+bool KSurfaceBufferBuilder::BuildFill(KVertexBuffer& buffer, const std::vector<KVertex>& vertices,
+                                      const std::vector<KFace>& faces, bool smooth) {
+  const long long triangles = static_cast<long long>(faces.size());
+  if (TooMany(triangles) ||
+      !buffer.Create(KVertexBuffer::Positions | KVertexBuffer::Normals | KVertexBuffer::TextureCoordinates,
+                     static_cast<int>(triangles), 1)) {
+    return false;
+  }
+  float* positions = buffer.GetPositions();
+  float* normals = buffer.GetNormals();
+  float* uvs = buffer.GetTextureCoordinates();
+  if (triangles > 0 && (positions == nullptr || normals == nullptr || uvs == nullptr)) {
+    return false;
+  }
+  for (const KFace& face : faces) {
+    const int corners[3] = {face.a, face.b, face.c};
+    const bool smoothFace = smooth && (face.ShadingFlags & KFace::SmoothFace) != 0;
+    for (int k = 0; k < 3; ++k) {
+      positions = Put(positions, Corner(vertices, corners[k]));
+      normals = Put(normals, smoothFace ? face.VertexNormals[k] : face.FaceNormal);
+      uvs = Put(uvs, face.uv[k].u, face.uv[k].v, 0.0f);
+    }
+  }
+  buffer.TriangleCount = static_cast<int>(triangles);
+  buffer.Upload();
+  return true;
+}
+
+bool KSurfaceBufferBuilder::BuildLines(KVertexBuffer& buffer, const std::vector<KVertex>& vertices,
+                                       const std::vector<KFace>& faces, const Random& random) {
+  const long long triangles = CountVisibleEdges(faces) * 2;
+  if (TooMany(triangles) ||
+      !buffer.Create(KVertexBuffer::Positions | KVertexBuffer::TextureCoordinates, static_cast<int>(triangles), 3)) {
+    return false;
+  }
+  float* positions = buffer.GetPositions();
+  float* units = buffer.GetTextureCoordinates();
+  if (triangles > 0 && (positions == nullptr || units == nullptr)) {
+    return false;
+  }
+  for (const KFace& face : faces) {
+    const KPoint a = Corner(vertices, face.a);
+    const KPoint b = Corner(vertices, face.b);
+    const KPoint c = Corner(vertices, face.c);
+    const KPoint* edges[3][3] = {{&a, &b, &c}, {&b, &c, &a}, {&c, &a, &b}};
+    for (int e = 0; e < 3; ++e) {
+      if (face.EdgeFlags[e] == 0) {
+        continue;
+      }
+      const int f = random() % 10;
+      const int g = random() % 10 + 5;
+      WriteStrip(positions, units, *edges[e][0], *edges[e][1], *edges[e][2], static_cast<float>(f),
+                 static_cast<float>(g));
+    }
+  }
+  buffer.TriangleCount = static_cast<int>(triangles);
+  buffer.Upload();
+  return true;
+}
+
+bool KSurfaceBufferBuilder::BuildOutline(KVertexBuffer& buffer, const std::vector<KVertex>& vertices,
+                                         const std::vector<KFace>& faces) {
+  const long long triangles = static_cast<long long>(faces.size()) * 6;
+  if (TooMany(triangles) ||
+      !buffer.Create(KVertexBuffer::Positions | KVertexBuffer::TextureCoordinates, static_cast<int>(triangles), 3)) {
+    return false;
+  }
+  float* positions = buffer.GetPositions();
+  float* units = buffer.GetTextureCoordinates();
+  if (triangles > 0 && (positions == nullptr || units == nullptr)) {
+    return false;
+  }
+  for (const KFace& face : faces) {
+    const KPoint a = Corner(vertices, face.a);
+    const KPoint b = Corner(vertices, face.b);
+    const KPoint c = Corner(vertices, face.c);
+    WriteStrip(positions, units, a, b, c, 0.0f, 0.0f);
+    WriteStrip(positions, units, b, c, a, 0.0f, 0.0f);
+    WriteStrip(positions, units, c, a, b, 0.0f, 0.0f);
+  }
+  buffer.TriangleCount = static_cast<int>(triangles);
+  buffer.Upload();
+  return true;
+}
+
+bool KSurfaceBufferBuilder::BuildPoints(KVertexBuffer& buffer, const std::vector<KVertex>& vertices) {
+  const long long triangles = static_cast<long long>(vertices.size()) * 2;
+  if (TooMany(triangles) ||
+      !buffer.Create(KVertexBuffer::Positions | KVertexBuffer::TextureCoordinates, static_cast<int>(triangles), 1)) {
+    return false;
+  }
+  float* positions = buffer.GetPositions();
+  float* uvs = buffer.GetTextureCoordinates();
+  if (triangles > 0 && (positions == nullptr || uvs == nullptr)) {
+    return false;
+  }
+  static constexpr float offsets[6][2] = {{0.5f, 0.5f}, {-0.5f, 0.5f},  {-0.5f, -0.5f},
+                                          {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, -0.5f}};
+  for (const KVertex& vertex : vertices) {
+    for (const auto& offset : offsets) {
+      positions = Put(positions, vertex.Position);
+      uvs = Put(uvs, offset[0], offset[1], 0.0f);
+    }
+  }
+  buffer.TriangleCount = static_cast<int>(triangles);
+  buffer.Upload();
+  return true;
+}

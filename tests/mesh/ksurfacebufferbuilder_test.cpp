@@ -1,0 +1,164 @@
+#include "mesh/ksurfacebufferbuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "mesh/kvertexbuffer.h"
+
+// The builders need no context: without one there are no buffer objects and
+// the client arrays stay to be read here.
+namespace {
+
+std::vector<KVertex> Triangle() {
+  return {KVertex(KPoint(0, 0, 0)), KVertex(KPoint(1, 0, 0)), KVertex(KPoint(0, 1, 0))};
+}
+
+KFace Face(int a, int b, int c) {
+  KFace f;
+  f.a = a;
+  f.b = b;
+  f.c = c;
+  f.FaceNormal = KVector(0, 0, 1);
+  f.VertexNormals[0] = KVector(1, 0, 0);
+  f.VertexNormals[1] = KVector(0, 1, 0);
+  f.VertexNormals[2] = KVector(0, 0, -1);
+  f.uv[0] = KUVCoordinates(0.1f, 0.2f);
+  f.uv[1] = KUVCoordinates(0.3f, 0.4f);
+  f.uv[2] = KUVCoordinates(0.5f, 0.6f);
+  return f;
+}
+
+void ExpectTriple(const float* p, float x, float y, float z, const char* what, int index) {
+  EXPECT_FLOAT_EQ(p[0], x) << what << " " << index;
+  EXPECT_FLOAT_EQ(p[1], y) << what << " " << index;
+  EXPECT_FLOAT_EQ(p[2], z) << what << " " << index;
+}
+
+}  // namespace
+
+TEST(KSurfaceBufferBuilder, FillKeepsTheCounterClockwiseCornerOrder) {
+  KVertexBuffer buffer;
+  ASSERT_TRUE(KSurfaceBufferBuilder::BuildFill(buffer, Triangle(), {Face(0, 1, 2)}, false));
+  ASSERT_EQ(buffer.TriangleCount, 1);
+  ASSERT_NE(buffer.GetPositions(), nullptr);
+  const float* p = buffer.GetPositions();
+  ExpectTriple(p + 0, 0, 0, 0, "corner", 0);
+  ExpectTriple(p + 3, 1, 0, 0, "corner", 1);
+  ExpectTriple(p + 6, 0, 1, 0, "corner", 2);
+  // The corners turn counter-clockwise seen from the face normal's side.
+  const float cross = (p[3] - p[0]) * (p[7] - p[1]) - (p[6] - p[0]) * (p[4] - p[1]);
+  EXPECT_GT(cross, 0.0f);
+  const float* t = buffer.GetTextureCoordinates();
+  ExpectTriple(t + 0, 0.1f, 0.2f, 0, "uv", 0);
+  ExpectTriple(t + 3, 0.3f, 0.4f, 0, "uv", 1);
+  ExpectTriple(t + 6, 0.5f, 0.6f, 0, "uv", 2);
+}
+
+TEST(KSurfaceBufferBuilder, FillTakesVertexNormalsOnlyForSmoothFacesUnderSmoothShading) {
+  struct Case {
+    bool smoothFace;
+    bool smoothShading;
+    bool vertexNormals;
+  };
+  const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+  for (const Case& c : cases) {
+    KFace face = Face(0, 1, 2);
+    face.ShadingFlags = c.smoothFace ? KFace::SmoothFace : 0;
+    KVertexBuffer buffer;
+    ASSERT_TRUE(KSurfaceBufferBuilder::BuildFill(buffer, Triangle(), {face}, c.smoothShading));
+    const float* n = buffer.GetNormals();
+    for (int k = 0; k < 3; ++k) {
+      const KVector expected = c.vertexNormals ? face.VertexNormals[k] : face.FaceNormal;
+      ExpectTriple(n + 3 * k, expected.x, expected.y, expected.z, c.smoothFace ? "smooth face" : "flat face",
+                   c.smoothShading ? 1 : 0);
+    }
+  }
+}
+
+TEST(KSurfaceBufferBuilder, LinesMakeTwoTrianglesPerVisibleEdge) {
+  struct Case {
+    unsigned char flags[3];
+    int triangles;
+  };
+  const Case cases[] = {{{0, 0, 0}, 0}, {{1, 0, 0}, 2}, {{0, 1, 1}, 4}, {{1, 1, 1}, 6}, {{7, 0, 255}, 4}};
+  for (const Case& c : cases) {
+    KFace face = Face(0, 1, 2);
+    std::copy(c.flags, c.flags + 3, face.EdgeFlags);
+    int draws = 0;
+    KVertexBuffer buffer;
+    ASSERT_TRUE(KSurfaceBufferBuilder::BuildLines(buffer, Triangle(), {face, face}, [&] { return ++draws; }));
+    EXPECT_EQ(buffer.TriangleCount, 2 * c.triangles);
+    EXPECT_EQ(buffer.GetUnits(), 3);
+    EXPECT_EQ(draws, c.triangles * 2);  // two frequencies a visible edge
+  }
+}
+
+TEST(KSurfaceBufferBuilder, LineStripCarriesOtherEndThirdCornerSideEndAndShake) {
+  KFace face = Face(0, 1, 2);
+  face.EdgeFlags[1] = 1;  // b-c only: P = b, Q = c, R = a
+  std::vector<int> draws = {23, 47};
+  std::size_t next = 0;
+  KVertexBuffer buffer;
+  ASSERT_TRUE(KSurfaceBufferBuilder::BuildLines(buffer, Triangle(), {face}, [&] { return draws[next++]; }));
+  ASSERT_EQ(buffer.TriangleCount, 2);
+  const float P[3] = {1, 0, 0}, Q[3] = {0, 1, 0}, R[3] = {0, 0, 0};
+  const float f = 3, g = 7 + 5;
+  struct Row {
+    bool atQ;
+    float side;
+  };
+  const Row rows[6] = {{false, -0.5f}, {true, 0.5f}, {false, 0.5f}, {true, 0.5f}, {false, 0.5f}, {true, -0.5f}};
+  for (int v = 0; v < 6; ++v) {
+    const float* pos = buffer.GetPositions() + 3 * v;
+    const float* units = buffer.GetTextureCoordinates() + 9 * v;
+    const float* self = rows[v].atQ ? Q : P;
+    const float* other = rows[v].atQ ? P : Q;
+    ExpectTriple(pos, self[0], self[1], self[2], "position", v);
+    ExpectTriple(units, other[0], other[1], other[2], "other end", v);
+    ExpectTriple(units + 3, R[0], R[1], R[2], "third corner", v);
+    ExpectTriple(units + 6, rows[v].side, rows[v].atQ ? 1.0f : 0.0f, rows[v].atQ ? g : f, "side", v);
+  }
+}
+
+TEST(KSurfaceBufferBuilder, OutlineCoversEveryEdgeOfEveryFaceWithoutShaking) {
+  KFace face = Face(0, 1, 2);  // no visible edges
+  KVertexBuffer buffer;
+  ASSERT_TRUE(KSurfaceBufferBuilder::BuildOutline(buffer, Triangle(), {face, face, face}));
+  ASSERT_EQ(buffer.TriangleCount, 18);
+  const float* units = buffer.GetTextureCoordinates();
+  for (int v = 0; v < 18 * 3; ++v) {
+    EXPECT_FLOAT_EQ(units[9 * v + 8], 0.0f) << v;
+  }
+  // The second strip of a face is the edge b-c with the third corner a.
+  ExpectTriple(buffer.GetPositions() + 18, 1, 0, 0, "b", 0);
+  ExpectTriple(units + 9 * 6 + 3, 0, 0, 0, "a", 0);
+}
+
+TEST(KSurfaceBufferBuilder, PointsAreTwoTrianglesPerResourceVertex) {
+  KVertexBuffer buffer;
+  ASSERT_TRUE(KSurfaceBufferBuilder::BuildPoints(buffer, Triangle()));
+  ASSERT_EQ(buffer.TriangleCount, 6);
+  const float offsets[6][2] = {{0.5f, 0.5f}, {-0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, -0.5f}};
+  for (int v = 0; v < 18; ++v) {
+    const KPoint at = Triangle()[static_cast<std::size_t>(v / 6)].Position;
+    ExpectTriple(buffer.GetPositions() + 3 * v, at.x, at.y, at.z, "position", v);
+    ExpectTriple(buffer.GetTextureCoordinates() + 3 * v, offsets[v % 6][0], offsets[v % 6][1], 0, "offset", v);
+  }
+}
+
+TEST(KSurfaceBufferBuilder, EmptySurfacesAndDamagedIndicesBuildSafely) {
+  KVertexBuffer buffer;
+  ASSERT_TRUE(KSurfaceBufferBuilder::BuildFill(buffer, Triangle(), {}, true));
+  EXPECT_EQ(buffer.TriangleCount, 0);
+  ASSERT_TRUE(KSurfaceBufferBuilder::BuildPoints(buffer, {}));
+  EXPECT_EQ(buffer.TriangleCount, 0);
+  // An index outside the vertex array reads as the origin.
+  KFace face = Face(0, 9, -4);
+  face.EdgeFlags[0] = 1;
+  ASSERT_TRUE(KSurfaceBufferBuilder::BuildFill(buffer, Triangle(), {face}, false));
+  ExpectTriple(buffer.GetPositions() + 3, 0, 0, 0, "outside", 1);
+  ExpectTriple(buffer.GetPositions() + 6, 0, 0, 0, "outside", 2);
+  ASSERT_TRUE(KSurfaceBufferBuilder::BuildLines(buffer, Triangle(), {face}, [] { return 0; }));
+  EXPECT_EQ(buffer.TriangleCount, 2);
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+// A scene drawn by a real viewport into the test context: the viewport's
+// frame (GL state, projection, overlays) around the owner's drawing of
+// meshes with their materials.
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "core/koptions.h"
+#include "mesh/kgeometryresource.h"
+#include "mesh/kgeometrysurface.h"
+#include "mesh/kglviewport.h"
+#include "objects/kmaterial.h"
+#include "scene/kscene.h"
+#include "support/glharness.h"
+
+// A viewport whose window is the test context.
+class GLTestViewport : public KGLViewport {
+ public:
+  explicit GLTestViewport(GLTestContext& gl) : gl_(gl) {
+    SetClipPlanes(1.0f, 100.0f);
+    SetNavigationMode(NavigationMove);  // no rotation circle over the scene
+    GetOptions().showRenderingRegion = false;
+    SetUpContext();
+  }
+  int ClientWidth() const override { return gl_.Width(); }
+  int ClientHeight() const override { return gl_.Height(); }
+  bool HasFocus() const override { return true; }
+  void TakeFocus() override {}
+  void Invalidate() override {}
+  void Repaint() override {}
+  bool MakeCurrent() override { return true; }
+  void SwapBuffers() override {}
+  KPoint2 GetCursorScreenPosition() const override { return KPoint2(); }
+  void SetCursorScreenPosition(int, int) override {}
+  void ShowCursor(bool) override {}
+
+ private:
+  GLTestContext& gl_;
+};
+
+// A scene with materials and meshes built by hand.
+class GLTestScene {
+ public:
+  GLTestScene() : scene(nullptr) {}
+  ~GLTestScene() {
+    meshes.clear();
+    scene.Clear();
+  }
+
+  KMaterial& AddMaterial(const KColor& fill) {
+    const unsigned id = scene.nextMaterialId++;
+    auto* material = new KMaterial(nullptr, &scene, id, "test");
+    material->Parameters.FillColor = fill;
+    scene.materials[id] = material;
+    return *material;
+  }
+
+  // A mesh of one surface in the material; faces counter-clockwise seen
+  // from their front, every edge visible.
+  KGeometryResource& AddMesh(const std::vector<KPoint>& points, const std::vector<std::array<int, 3>>& faces,
+                             const KMaterial& material) {
+    meshes.push_back(std::make_unique<KGeometryResource>(&scene, nullptr, 0, static_cast<int>(material.Id), 0,
+                                                         "mesh", ""));
+    KGeometryResource& mesh = *meshes.back();
+    mesh.CreateVertices(static_cast<int>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      mesh.Vertices[i].Position = points[i];
+    }
+    KGeometrySurface* surface = mesh.CreateSurface();
+    surface->MaterialId = material.Id;
+    surface->CreateFaces(static_cast<int>(faces.size()));
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+      KFace& f = surface->Faces[i];
+      f.a = faces[i][0];
+      f.b = faces[i][1];
+      f.c = faces[i][2];
+      f.EdgeFlags[0] = f.EdgeFlags[1] = f.EdgeFlags[2] = 1;
+      f.ShadingFlags = KFace::SmoothFace;
+    }
+    mesh.UpdateNormals();
+    return mesh;
+  }
+
+  // The box of half size h centred on the origin.
+  KGeometryResource& AddBox(float h, const KMaterial& material) {
+    return AddMesh({{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h}, {-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}},
+                   {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                    {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}},
+                   material);
+  }
+
+  // A square of half size h in the plane z, facing +z when up is set.
+  KGeometryResource& AddSquare(float h, float z, bool up, const KMaterial& material) {
+    if (up) {
+      return AddMesh({{-h, -h, z}, {h, -h, z}, {h, h, z}, {-h, h, z}}, {{0, 1, 2}, {0, 2, 3}}, material);
+    }
+    return AddMesh({{-h, -h, z}, {h, -h, z}, {h, h, z}, {-h, h, z}}, {{0, 2, 1}, {0, 3, 2}}, material);
+  }
+
+  // Draws the meshes in order, as the scene's draw pass does: the view's
+  // projection record, one light.
+  void DrawIn(KGLViewport& view, bool wireframe = false) {
+    view.OnRender = [this, wireframe](KGLViewport* v) {
+      KProjectionInfo projection;
+      v->GetProjectionInfo(projection);
+      for (auto& mesh : meshes) {
+        mesh->Draw(projection, 1, wireframe);
+      }
+    };
+    view.Paint();
+    view.OnRender = nullptr;
+  }
+
+  KScene scene;
+  std::vector<std::unique_ptr<KGeometryResource>> meshes;
+};
