@@ -24,6 +24,8 @@ bool KGeometryResourceGeometryCreator::Create() {
     if (surface == nullptr) continue;
     ApplyCommonToSurface(surface);
     surface->HasTextureCoordinates = CreatorParameters.Textured;
+    // The stored mesh is kept, so its buffers must be built again.
+    surface->Invalidate();
   }
   Resource->UpdateNormals();
   return true;
