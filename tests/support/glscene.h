@@ -84,6 +84,14 @@ class GLTestScene {
     return mesh;
   }
 
+  // A mesh made by the creator of a type at its default parameters, in the
+  // material.
+  KGeometryResource& AddCreated(int creatorType, const KMaterial& material) {
+    meshes.push_back(std::make_unique<KGeometryResource>(&scene, nullptr, 0, static_cast<int>(material.Id),
+                                                         creatorType, "created", ""));
+    return *meshes.back();
+  }
+
   // The box of half size h centred on the origin.
   KGeometryResource& AddBox(float h, const KMaterial& material) {
     return AddMesh({{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h}, {-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}},

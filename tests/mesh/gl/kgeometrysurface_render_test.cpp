@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "mesh/kextensions.h"
+#include "primitives/kgeometryresourcebasecreator.h"
 #include "support/glscene.h"
 
 // Seen from above (the TOP view looks down the z axis), one light shining
@@ -43,6 +44,26 @@ TEST(KGeometrySurfaceRender, TheBoxShowsItsLitFrontFace) {
   EXPECT_EQ(program, 0);
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
   EXPECT_FALSE(glIsEnabled(GL_TEXTURE_1D));
+}
+
+// The default box as its creator builds it: its faces wind outward, so the
+// face seen from above is the lit top, not the inside of the bottom.
+TEST(KGeometrySurfaceRender, TheCreatedDefaultBoxShowsItsLitTop) {
+  OMBRISK_NEED_GL(gl, Size, Size);
+  GLTestViewport view(gl);
+  view.SetViewMode(ViewModeTop);
+  GLTestScene s;
+  KMaterial& red = s.AddMaterial(KColor(1.0f, 0.0f, 0.0f));
+  red.Parameters.SelfIllumination = 0.1f;
+  red.Parameters.SpecularColor = KColor(0.0f, 0.0f, 0.0f);
+  KGeometryResource& box = s.AddCreated(CreatorTypeBox, red);
+  ASSERT_NE(box.Creator, nullptr);
+  ASSERT_EQ(box.Vertices.size(), 8u);
+  s.DrawIn(view);
+  const GLTestPixel p = gl.Pixel(32, 32);
+  EXPECT_GT(p.r, 230) << p;
+  EXPECT_LT(p.g, 20) << p;
+  EXPECT_TRUE(IsBackground(gl.Pixel(2, 2))) << gl.Pixel(2, 2);
 }
 
 TEST(KGeometrySurfaceRender, ADoubleSidedPlaneIsLitFromBehind) {
