@@ -19,6 +19,7 @@ class GLTestViews {
   // count views of width x height each, in a grid of two columns.
   GLTestViews(int count, int width, int height) {
     if (GLTestApplication::Get(&why_) == nullptr) {
+      noDisplay_ = true;
       return;
     }
     window_ = std::make_unique<QWidget>();
@@ -32,15 +33,17 @@ class GLTestViews {
       grid->addWidget(view, i / 2, i % 2);
       views_.push_back(view);
     }
+    // With a display at hand the window must come up: a busy machine gets
+    // time, but a window that never shows is a failure, not a skip.
     window_->show();
-    if (!QTest::qWaitForWindowExposed(window_.get())) {
-      why_ = "no display: the test window is not shown";
+    if (!QTest::qWaitForWindowExposed(window_.get(), kWaitMs)) {
+      why_ = "the test window was not shown within the wait";
       return;
     }
     // Focus needs the active window.
     window_->activateWindow();
-    if (!QTest::qWaitForWindowActive(window_.get())) {
-      why_ = "no display: the test window cannot become active";
+    if (!QTest::qWaitForWindowActive(window_.get(), kWaitMs)) {
+      why_ = "the test window did not become active within the wait";
       return;
     }
     for (KGLWindow* view : views_) {
@@ -50,12 +53,16 @@ class GLTestViews {
   }
 
   bool IsReady() const { return ready_; }
+  // No display could be opened at all (the only reason to skip).
+  bool NoDisplay() const { return noDisplay_; }
   const std::string& Why() const { return why_; }
   KGLWindow& operator[](std::size_t i) { return *views_[i]; }
   QWidget& Window() { return *window_; }
 
  private:
+  static constexpr int kWaitMs = 60000;
   bool ready_ = false;
+  bool noDisplay_ = false;
   std::string why_;
   std::unique_ptr<QWidget> window_;
   std::vector<KGLWindow*> views_;
@@ -68,4 +75,5 @@ inline GLTestPixel PixelOf(const QImage& image, int x, int y) {
 
 #define OMBRISK_NEED_VIEWS(name, count, width, height) \
   GLTestViews name(count, width, height);              \
-  if (!name.IsReady()) GTEST_SKIP() << name.Why()
+  if (name.NoDisplay()) GTEST_SKIP() << name.Why();    \
+  if (!name.IsReady()) FAIL() << name.Why()
