@@ -107,7 +107,7 @@ class KSWFRAWData {
   virtual bool WriteABCString(std::string value);
 
   // Frees the block and leaves the stream empty.
-  void Clear();
+  virtual void Clear();
   // Moves to the start of the block.
   void Rewind() {
     position_ = 0;
