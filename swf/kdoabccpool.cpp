@@ -28,20 +28,6 @@ bool ReadCount(KSWFRAWData& s, std::vector<T>& table) {
   return true;
 }
 
-// Reads a list of u30 indices whose count comes first.
-bool ReadIndexList(KSWFRAWData& s, uint32_t count, std::vector<uint32_t>& list) {
-  if (count > s.GetRemaining()) {
-    return false;
-  }
-  list.assign(count, 0);
-  for (uint32_t& index : list) {
-    if (!s.ReadU30(index)) {
-      return false;
-    }
-  }
-  return true;
-}
-
 template <typename T>
 uint32_t WrittenCount(const std::vector<T>& table) {
   return table.size() <= 1 ? 0 : static_cast<uint32_t>(table.size());
@@ -99,8 +85,7 @@ bool KDoABCCPool::Read(KSWFRAWData& s) {
     return false;
   }
   for (size_t i = 1; i < namespaceSets.size(); i++) {
-    uint32_t count = 0;
-    if (!s.ReadU30(count) || !ReadIndexList(s, count, namespaceSets[i].namespaces)) {
+    if (!s.ReadU30List(namespaceSets[i].namespaces)) {
       return false;
     }
   }
@@ -130,11 +115,9 @@ bool KDoABCCPool::Read(KSWFRAWData& s) {
       case kMultinameLA:
         ok = s.ReadU30(m.namespaceSet);
         break;
-      case kTypeName: {
-        uint32_t count = 0;
-        ok = s.ReadU30(m.name) && s.ReadU30(count) && ReadIndexList(s, count, m.typeParameters);
+      case kTypeName:
+        ok = s.ReadU30(m.name) && s.ReadU30List(m.typeParameters);
         break;
-      }
       default:
         WriteErrorLog("Unsupported multiname 0x%02x", m.kind);
         return false;
@@ -191,14 +174,8 @@ bool KDoABCCPool::Write(KSWFRAWData& w, const KDoABCCPool& numbers, const KDoABC
     return false;
   }
   for (size_t i = 1; i < names.namespaceSets.size(); i++) {
-    const std::vector<uint32_t>& set = names.namespaceSets[i].namespaces;
-    if (!w.WriteU30(static_cast<uint32_t>(set.size()))) {
+    if (!w.WriteU30List(names.namespaceSets[i].namespaces)) {
       return false;
-    }
-    for (uint32_t index : set) {
-      if (!w.WriteU30(index)) {
-        return false;
-      }
     }
   }
   if (!w.WriteU30(WrittenCount(names.multinames))) {
@@ -228,10 +205,7 @@ bool KDoABCCPool::Write(KSWFRAWData& w, const KDoABCCPool& numbers, const KDoABC
         ok = w.WriteU30(m.namespaceSet);
         break;
       case kTypeName:
-        ok = w.WriteU30(m.name) && w.WriteU30(static_cast<uint32_t>(m.typeParameters.size()));
-        for (size_t p = 0; ok && p < m.typeParameters.size(); p++) {
-          ok = w.WriteU30(m.typeParameters[p]);
-        }
+        ok = w.WriteU30(m.name) && w.WriteU30List(m.typeParameters);
         break;
       default:
         break;  // the kind byte alone

@@ -13,6 +13,11 @@ void KSWFExtRAWData::AlignToByte() {
   }
 }
 
+void KSWFExtRAWData::Clear() {
+  KSWFRAWData::Clear();
+  capacity_ = 0;
+}
+
 bool KSWFExtRAWData::Create(uint32_t size) {
   if (size == 0) {
     WriteErrorLog("Cannot create 0 size RAW data");

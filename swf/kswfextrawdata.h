@@ -11,6 +11,8 @@ class KSWFExtRAWData : public KSWFRAWData {
   static constexpr uint32_t kGrowStep = 16384;
 
   void AlignToByte() override;
+  // Also forgets the capacity, so that the next write allocates anew.
+  void Clear() override;
   bool Create(uint32_t size) override;
   bool WriteUI8(uint8_t value) override;
   bool WriteBits(uint32_t count, uint32_t value) override;

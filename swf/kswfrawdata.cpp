@@ -285,6 +285,32 @@ bool KSWFRAWData::ReadABCString(std::string& value) {
   return true;
 }
 
+bool KSWFRAWData::ReadU30List(std::vector<uint32_t>& values) {
+  uint32_t count = 0;
+  if (!ReadU30(count) || count > GetRemaining()) {
+    return false;
+  }
+  values.assign(count, 0);
+  for (uint32_t& value : values) {
+    if (!ReadU30(value)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool KSWFRAWData::WriteU30List(const std::vector<uint32_t>& values) {
+  if (values.size() > 0xFFFFFFFFu || !WriteU30(static_cast<uint32_t>(values.size()))) {
+    return false;
+  }
+  for (uint32_t value : values) {
+    if (!WriteU30(value)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool KSWFRAWData::WriteUI8(uint8_t value) {
   if (!Fits(1, size_)) {
     return false;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // SWF RECT: a bit count and four signed bit fields, held as the raw bit
 // patterns read (not sign-extended), so that writing them back with the same
@@ -106,8 +107,13 @@ class KSWFRAWData {
   virtual bool WriteD64(double value);
   virtual bool WriteABCString(std::string value);
 
+  // A u30 count and that many u30 values. The count is refused when it
+  // exceeds the bytes left, since every value takes at least one byte.
+  bool ReadU30List(std::vector<uint32_t>& values);
+  bool WriteU30List(const std::vector<uint32_t>& values);
+
   // Frees the block and leaves the stream empty.
-  void Clear();
+  virtual void Clear();
   // Moves to the start of the block.
   void Rewind() {
     position_ = 0;

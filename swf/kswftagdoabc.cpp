@@ -216,17 +216,7 @@ bool KSWFTagDoABC::ReadInstances(KSWFRAWData& s) {
     if ((instance.flags & KDoABCClassInstance::kProtectedNs) && !s.ReadU30(instance.protectedNamespace)) {
       return false;
     }
-    uint32_t interfaces = 0;
-    if (!ReadListCount(s, interfaces)) {
-      return false;
-    }
-    instance.interfaces.assign(interfaces, 0);
-    for (uint32_t& index : instance.interfaces) {
-      if (!s.ReadU30(index)) {
-        return false;
-      }
-    }
-    if (!s.ReadU30(instance.initializer) || !ReadTraits(s, instance.traits)) {
+    if (!s.ReadU30List(instance.interfaces) || !s.ReadU30(instance.initializer) || !ReadTraits(s, instance.traits)) {
       return false;
     }
   }
@@ -331,17 +321,8 @@ bool KSWFTagDoABC::ReadTraits(KSWFRAWData& s, std::vector<KDoABCTrait>& traits) 
     if (!ok) {
       return false;
     }
-    if (trait.kind & KDoABCTrait::kHasMetadata) {
-      uint32_t entries = 0;
-      if (!ReadListCount(s, entries)) {
-        return false;
-      }
-      trait.metadata.assign(entries, 0);
-      for (uint32_t& index : trait.metadata) {
-        if (!s.ReadU30(index)) {
-          return false;
-        }
-      }
+    if ((trait.kind & KDoABCTrait::kHasMetadata) && !s.ReadU30List(trait.metadata)) {
+      return false;
     }
   }
   return true;
@@ -412,15 +393,7 @@ bool KSWFTagDoABC::WriteInstances(KSWFRAWData& w) {
     if ((instance.flags & KDoABCClassInstance::kProtectedNs) && !w.WriteU30(instance.protectedNamespace)) {
       return false;
     }
-    if (!WriteCount(w, instance.interfaces.size())) {
-      return false;
-    }
-    for (uint32_t index : instance.interfaces) {
-      if (!w.WriteU30(index)) {
-        return false;
-      }
-    }
-    if (!w.WriteU30(instance.initializer) || !WriteTraits(w, instance.traits)) {
+    if (!w.WriteU30List(instance.interfaces) || !w.WriteU30(instance.initializer) || !WriteTraits(w, instance.traits)) {
       return false;
     }
   }
@@ -504,15 +477,8 @@ bool KSWFTagDoABC::WriteTraits(KSWFRAWData& w, const std::vector<KDoABCTrait>& t
     if (!ok) {
       return false;
     }
-    if (trait.kind & KDoABCTrait::kHasMetadata) {
-      if (!WriteCount(w, trait.metadata.size())) {
-        return false;
-      }
-      for (uint32_t index : trait.metadata) {
-        if (!w.WriteU30(index)) {
-          return false;
-        }
-      }
+    if ((trait.kind & KDoABCTrait::kHasMetadata) && !w.WriteU30List(trait.metadata)) {
+      return false;
     }
   }
   return true;

@@ -41,6 +41,13 @@ if [ ${#missing[@]} -ne 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# The browser driver of the end-to-end tests needs Node.js 20 or later;
+# Debian 12's own nodejs package is older, so a machine that had no Node.js
+# before may have to get a newer one by other means.
+if ! node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 20 ? 0 : 1)' 2>/dev/null; then
+  echo "warning: the end-to-end tests need Node.js 20 or later; found $(node --version 2>/dev/null || echo none)" >&2
+fi
+
 # The Flash player and the browser driver of the end-to-end tests, at the
 # versions of tests/e2e/package-lock.json. The browser is the system's
 # chromium, so the driver downloads none.

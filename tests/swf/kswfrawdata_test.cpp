@@ -260,6 +260,23 @@ TEST_F(StreamTest, GrowingWriterGrowsInSteps) {
   EXPECT_EQ(b.GetSize(), name.size() + 3);
 }
 
+TEST_F(StreamTest, ClearedGrowingWriterStartsAnew) {
+  // Cleared, the writer has no block: its next write must allocate one
+  // rather than write through the freed block's capacity.
+  KSWFExtRAWData w;
+  ASSERT_TRUE(w.Create(8));
+  ASSERT_TRUE(w.WriteUI32(0x01020304));
+  w.Clear();
+  EXPECT_EQ(w.GetData(), nullptr);
+  EXPECT_EQ(w.GetSize(), 0u);
+  EXPECT_EQ(w.GetCapacity(), 0u);
+  ASSERT_TRUE(w.WriteUI16(0x0A0B));
+  ASSERT_TRUE(w.WriteBits(4, 0xC));
+  w.AlignToByte();
+  EXPECT_EQ(Written(w), (Bytes{0x0B, 0x0A, 0xC0}));
+  EXPECT_EQ(w.GetCapacity(), KSWFExtRAWData::kGrowStep);
+}
+
 TEST_F(StreamTest, AlignmentAndPendingBits) {
   KSWFExtRAWData w;
   ASSERT_TRUE(w.Create(4));
