@@ -191,7 +191,7 @@ void KGeometrySurface::Draw(const KProjectionInfo& projection, int lightCount, b
     fill = p.FillShader;
   }
   if (fill != FillNone) {
-    DrawFill(*material, fill, projection, lightCount);
+    DrawFill(*material, fill == FillTexture ? texture : nullptr, fill, projection, lightCount);
   }
   if (p.SurfaceLines) {
     DrawLines(*material, projection);
@@ -241,8 +241,8 @@ void KGeometrySurface::BindCartoonRamp(int levels) {
   glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_T, GL_CLAMP);
 }
 
-void KGeometrySurface::DrawFill(const KMaterial& material, int fill, const KProjectionInfo& projection,
-                                int lightCount) {
+void KGeometrySurface::DrawFill(const KMaterial& material, KTexture* texture, int fill,
+                                const KProjectionInfo& projection, int lightCount) {
   const KMaterialParameters& p = material.Parameters;
   BuildFillBuffer();
   const float s = p.SelfIllumination;
@@ -264,10 +264,7 @@ void KGeometrySurface::DrawFill(const KMaterial& material, int fill, const KProj
   GLuint program = 0;
   if (fill == FillTexture) {
     glEnable(GL_TEXTURE_2D);
-    KTexture* texture = Owner->Scene->GetTexture(static_cast<unsigned>(p.TextureId));
-    if (texture != nullptr) {
-      texture->Upload();
-    }
+    texture->Upload();
     mask |= KVertexBuffer::TextureCoordinates;
   }
 
