@@ -12,10 +12,6 @@ KGeometryResourceArray::~KGeometryResourceArray() { Clear(); }
 
 void KGeometryResourceArray::Clear() { Elements.clear(); }
 
-void KGeometryResourceArray::Notify(KObject* sender, int flags) {
-  if (Scene != nullptr && sender != Scene) Scene->Notify(this, flags);
-}
-
 bool KGeometryResourceArray::CreateVertices(int /*count*/) { return false; }
 
 KGeometrySurface* KGeometryResourceArray::CreateSurface() { return nullptr; }
