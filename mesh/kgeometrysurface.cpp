@@ -78,6 +78,11 @@ float PixelSize() {
   return viewport[3] > 0 ? 2.0f / static_cast<float>(viewport[3]) : 0.0f;
 }
 
+// The distortion range the programs get: only the noise distortion has one.
+float DistortionOf(const KGeometrySurface& surface) {
+  return surface.DistortionType == 1 ? surface.DistortionRange : 0.0f;
+}
+
 const KPoint& VertexAt(const std::vector<KVertex>& vertices, int index) {
   static const KPoint origin;
   if (index < 0 || static_cast<std::size_t>(index) >= vertices.size()) {
@@ -254,7 +259,7 @@ void KGeometrySurface::DrawFill(const KMaterial& material, KTexture* texture, in
     const GLfloat emission[4] = {s * color.r, s * color.g, s * color.b, 0.0f};
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, emission);
   }
-  const float distortion = DistortionType == 1 ? DistortionRange : 0.0f;
+  const float distortion = DistortionOf(*this);
   const bool lit = p.Shading == 1 || p.Shading == 2;
   // The texture fill draws the texels in white light with the fill's alpha.
   KColor shown = fill == FillTexture ? KColor(1.0f, 1.0f, 1.0f) : color;
@@ -344,7 +349,7 @@ void KGeometrySurface::DrawOutline(const KMaterial& material, const KProjectionI
   SetUniform(program, "thickness", p.CartoonShaderLineThickness);
   SetUniform(program, "shaking", 0.0f);
   SetUniform(program, "offset", phase);
-  SetUniform(program, "distortion", DistortionType == 1 ? DistortionRange : 0.0f);
+  SetUniform(program, "distortion", DistortionOf(*this));
   Color(material.GetCartoonShaderLineColor());
   OutlineBuffer.Draw(KVertexBuffer::Positions | KVertexBuffer::TextureCoordinates);
 }
@@ -362,7 +367,7 @@ void KGeometrySurface::DrawLines(const KMaterial& material, const KProjectionInf
   SetUniform(program, "perspective", projection.HalfFovTangent);
   SetUniform(program, "thickness", p.LinesThickness);
   SetUniform(program, "shaking", p.ShakingLines ? p.LinesMaxRange : 0.0f);
-  SetUniform(program, "distortion", DistortionType == 1 ? DistortionRange : 0.0f);
+  SetUniform(program, "distortion", DistortionOf(*this));
   Color(material.GetLinesColor());
   LinesBuffer.Draw(KVertexBuffer::Positions | KVertexBuffer::TextureCoordinates);
 }
@@ -376,7 +381,7 @@ void KGeometrySurface::DrawPoints(const KMaterial& material, const KProjectionIn
   SetUniform(program, "pixelsize", PixelSize());
   SetUniform(program, "perspective", projection.HalfFovTangent);
   SetUniform(program, "pointsize", p.PointsSize);
-  SetUniform(program, "distortion", DistortionType == 1 ? DistortionRange : 0.0f);
+  SetUniform(program, "distortion", DistortionOf(*this));
   SetUniform(program, "offset", phase);
   Color(material.GetPointsColor());
   PointsBuffer.Draw(KVertexBuffer::Positions | KVertexBuffer::TextureCoordinates);
