@@ -25,23 +25,18 @@ void KHistory::Clear() {
   DropAll(redoActions);
 }
 
-bool KHistory::Undo() {
-  if (undoActions.empty()) return false;
-  KHistoryAction* action = undoActions.back();
+bool KHistory::ExecuteNewest(std::list<KHistoryAction*>& from, std::list<KHistoryAction*>& to) {
+  if (from.empty()) return false;
+  KHistoryAction* action = from.back();
   action->Execute();
-  undoActions.pop_back();
-  redoActions.push_back(action);
+  from.pop_back();
+  to.push_back(action);
   return true;
 }
 
-bool KHistory::Redo() {
-  if (redoActions.empty()) return false;
-  KHistoryAction* action = redoActions.back();
-  action->Execute();
-  redoActions.pop_back();
-  undoActions.push_back(action);
-  return true;
-}
+bool KHistory::Undo() { return ExecuteNewest(undoActions, redoActions); }
+
+bool KHistory::Redo() { return ExecuteNewest(redoActions, undoActions); }
 
 bool KHistory::AddAction(KHistoryAction* action) {
   if (action == nullptr) return false;

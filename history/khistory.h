@@ -34,6 +34,8 @@ class KHistory {
 
  private:
   static void DropAll(std::list<KHistoryAction*>& actions);
+  // Executes the newest action of from and moves it to the end of to.
+  static bool ExecuteNewest(std::list<KHistoryAction*>& from, std::list<KHistoryAction*>& to);
 
   std::list<KHistoryAction*> undoActions;
   std::list<KHistoryAction*> redoActions;

@@ -142,20 +142,18 @@ bool KFontOutline::GetFontOutline(KFontDevice& dc, unsigned code, KFontOutlineCo
   if (code == 0) return true;
   KFontDevice::GlyphMetrics metrics;
   const float segment10 = static_cast<float>(double(segment) * 10.0);
-  advance = 0;
   const std::int64_t size = dc.GetGlyphOutline(code, metrics, nullptr, 0);
-  if (size == 0) {
-    advance = metrics.CellIncX * 10;
-    return true;
-  }
   advance = metrics.CellIncX * 10;
+  if (size == 0) return true;
   if (size < 0) {
     WriteErrorLog("KFontOutline::GetFontOutline unsupported fonts");
     return false;
   }
-  const std::size_t capacity = static_cast<std::size_t>(size) + 100;
-  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[capacity]);
-  if (!buffer || size > 0xFFFFFFFFll) {
+  // A size the device cannot be asked for is refused before anything is
+  // allocated for it.
+  std::unique_ptr<std::uint8_t[]> buffer;
+  if (size <= 0xFFFFFFFFll) buffer.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size) + 100]);
+  if (!buffer) {
     WriteErrorLog("KFontOutline::GetFontOutline Memory error");
     return false;
   }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <istream>
 #include <new>
 #include <ostream>
@@ -53,39 +52,28 @@ bool ReadRaw(std::istream& in, void* data, std::size_t size) {
   return !in.fail() && static_cast<std::size_t>(in.gcount()) == size;
 }
 
-bool ReadRawInt(std::istream& in, std::int32_t& value) {
-  unsigned char bytes[4];
-  if (!ReadRaw(in, bytes, 4)) return false;
-  const std::uint32_t u =
-      static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-      static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-  std::memcpy(&value, &u, 4);
-  return true;
-}
-
-bool ReadRawFloat(std::istream& in, float& value) {
-  std::int32_t bits;
-  if (!ReadRawInt(in, bits)) return false;
-  std::memcpy(&value, &bits, 4);
-  return true;
-}
-
 // Reads a version-0 text: a 16-bit length and that many bytes, taken up to
-// the first zero byte.
-enum class TextRead { Ok, LengthFailed, MemoryFailed, BytesFailed };
-TextRead ReadRawText(std::istream& in, std::string& text) {
+// the first zero byte. A failure logs the message of the part that failed.
+bool ReadRawText(std::istream& in, std::string& text, const char* lengthMessage, const char* bytesMessage) {
   unsigned char lengthBytes[2];
-  if (!ReadRaw(in, lengthBytes, 2)) return TextRead::LengthFailed;
+  if (!ReadRaw(in, lengthBytes, 2)) {
+    WriteErrorLog("%s", lengthMessage);
+    return false;
+  }
   const std::size_t length = lengthBytes[0] | static_cast<std::size_t>(lengthBytes[1]) << 8;
   std::vector<char> buffer;
   try {
     buffer.assign(length + 1, '\0');
   } catch (const std::bad_alloc&) {
-    return TextRead::MemoryFailed;
+    WriteErrorLog("KGeometryResource::LoadParameters memory error");
+    return false;
   }
-  if (!ReadRaw(in, buffer.data(), length)) return TextRead::BytesFailed;
+  if (!ReadRaw(in, buffer.data(), length)) {
+    WriteErrorLog("%s", bytesMessage);
+    return false;
+  }
   text.assign(buffer.data());
-  return TextRead::Ok;
+  return true;
 }
 
 // Positive when (x, y) lies left of the directed line p -> q.
@@ -655,103 +643,65 @@ bool KGeometryResource::LoadGeometryDataBody(std::istream& in, int bodySize) {
 }
 
 bool KGeometryResource::LoadParameters(std::istream& in, int /*bodySize*/) {
-  switch (ReadRawText(in, Name)) {
-    case TextRead::Ok:
-      break;
-    case TextRead::LengthFailed:
-      WriteErrorLog("KGeometryResource::LoadParameters Error during loading file (1)");
-      return false;
-    case TextRead::MemoryFailed:
-      WriteErrorLog("KGeometryResource::LoadParameters memory error");
-      return false;
-    case TextRead::BytesFailed:
-      WriteErrorLog("KGeometryResource::LoadParameters Error during loading file (2)");
-      return false;
-  }
-  switch (ReadRawText(in, SecondName)) {
-    case TextRead::Ok:
-      break;
-    case TextRead::LengthFailed:
-      WriteErrorLog("KGeometryResource::LoadParameters Error during loading file (3)");
-      return false;
-    case TextRead::MemoryFailed:
-      WriteErrorLog("KGeometryResource::LoadParameters memory error");
-      return false;
-    case TextRead::BytesFailed:
-      WriteErrorLog("KGeometryResource::LoadParameters Error during loading file (4)");
-      return false;
-  }
-  std::int32_t id = 0;
-  if (!ReadRawInt(in, id)) {
-    WriteErrorLog("KGeometryResource::LoadParameters Error during loading file (5)");
+  if (!ReadRawText(in, Name, "KGeometryResource::LoadParameters Error during loading file (1)",
+                   "KGeometryResource::LoadParameters Error during loading file (2)") ||
+      !ReadRawText(in, SecondName, "KGeometryResource::LoadParameters Error during loading file (3)",
+                   "KGeometryResource::LoadParameters Error during loading file (4)"))
     return false;
-  }
+  int count = 0;
+  int id = 0;
+  if (!KStreamUtils::Load(in, count, id, "KGeometryResource::LoadParameters Error during loading file (5)"))
+    return false;
   Id = static_cast<unsigned>(id);
-  std::int32_t creatorType = 0;
-  if (!ReadRawInt(in, creatorType)) {
-    WriteErrorLog("KGeometryResource::LoadParameters Error during loading file (6)");
+  int creatorType = 0;
+  if (!KStreamUtils::Load(in, count, creatorType, "KGeometryResource::LoadParameters Error during loading file (6)"))
     return false;
-  }
   ReplaceCreator(creatorType);
   return true;
 }
 
 bool KGeometryResource::LoadGeometry(std::istream& in, int bodySize, int /*meshVersion*/) {
-  std::int64_t remaining = bodySize;
-  auto fits = [&](std::int64_t bytes) {
-    std::int64_t allowed = remaining;
-    const std::int64_t left = StreamRemaining(in);
-    if (left >= 0) allowed = std::min(allowed, left);
-    return bytes <= allowed;
-  };
+  // The version-0 layout has no counts of its own for the surfaces: they
+  // follow one another until the body's bytes are used up.
+  int count = 0;
+  auto remaining = [&] { return std::int64_t{bodySize} - count; };
 
-  std::int32_t vertexCount = 0;
-  if (!ReadRawInt(in, vertexCount)) {
-    WriteErrorLog("KGeometryResource::LoadGeometry Error during loading file (1)");
+  int vertexCount = 0;
+  if (!KStreamUtils::Load(in, count, vertexCount, "KGeometryResource::LoadGeometry Error during loading file (1)"))
     return false;
-  }
-  remaining -= 4;
-  if (vertexCount < 0 || !fits(std::int64_t{vertexCount} * 12)) {
+  if (vertexCount < 0 || std::int64_t{vertexCount} * 12 > Allowed(in, bodySize, count)) {
     WriteErrorLog("KGeometryResource::LoadGeometry Invalid vertex count %d", vertexCount);
     return false;
   }
   if (!CreateVertices(vertexCount)) return false;
   for (KVertex& vertex : Vertices) {
-    if (!ReadRawFloat(in, vertex.Position.x) || !ReadRawFloat(in, vertex.Position.y) ||
-        !ReadRawFloat(in, vertex.Position.z)) {
-      WriteErrorLog("KGeometryResource::LoadGeometry Error during loading file (2)");
+    if (!KStreamUtils::Load(in, count, vertex.Position,
+                            "KGeometryResource::LoadGeometry Error during loading file (2)"))
       return false;
-    }
-    remaining -= 12;
   }
 
   const int indexLimit = GetVertexCount();
-  while (remaining != 0) {
-    if (remaining < 4) {
+  while (remaining() != 0) {
+    if (remaining() < 4) {
       WriteErrorLog("KGeometryResource::LoadGeometry Error during loading file (3)");
       return false;
     }
     KGeometrySurface* surface = CreateSurface();
     if (surface == nullptr) return false;
-    std::int32_t faceCount = 0;
-    if (!ReadRawInt(in, faceCount)) {
-      WriteErrorLog("KGeometryResource::LoadGeometry Error during loading file (3)");
+    int faceCount = 0;
+    if (!KStreamUtils::Load(in, count, faceCount, "KGeometryResource::LoadGeometry Error during loading file (3)"))
       return false;
-    }
-    remaining -= 4;
-    if (faceCount < 0 || !fits(std::int64_t{faceCount} * kFaceBytesV0)) {
+    if (faceCount < 0 || std::int64_t{faceCount} * kFaceBytesV0 > Allowed(in, bodySize, count)) {
       WriteErrorLog("KGeometryResource::LoadGeometry Invalid face count %d", faceCount);
       return false;
     }
     if (!surface->CreateFaces(faceCount)) return false;
     for (KFace& face : surface->Faces) {
-      std::int32_t corners[3];
-      if (!ReadRawInt(in, corners[0]) || !ReadRawInt(in, corners[1]) ||
-          !ReadRawInt(in, corners[2])) {
-        WriteErrorLog("KGeometryResource::LoadGeometry Error during loading file (4)");
-        return false;
+      int corners[3] = {0, 0, 0};
+      for (int& corner : corners) {
+        if (!KStreamUtils::Load(in, count, corner, "KGeometryResource::LoadGeometry Error during loading file (4)"))
+          return false;
       }
-      remaining -= 12;
       if (!IndexInRange(corners[0], indexLimit) || !IndexInRange(corners[1], indexLimit) ||
           !IndexInRange(corners[2], indexLimit)) {
         WriteErrorLog("KGeometryResource::LoadGeometry Vertex index out of range");
@@ -760,22 +710,17 @@ bool KGeometryResource::LoadGeometry(std::istream& in, int bodySize, int /*meshV
       face.a = corners[0];
       face.b = corners[1];
       face.c = corners[2];
+      face.ShadingFlags = 1;
       for (int k = 0; k < 3; ++k) {
-        unsigned char flag = 0;
-        if (!ReadRaw(in, &flag, 1)) {
-          WriteErrorLog("KGeometryResource::LoadGeometry Error during loading file (5)");
+        // Only the byte 1 marks a visible edge.
+        bool visible = false;
+        if (!KStreamUtils::Load(in, count, visible, "KGeometryResource::LoadGeometry Error during loading file (5)"))
           return false;
-        }
-        face.EdgeFlags[k] = flag == 1 ? 1 : 0;
-        face.ShadingFlags = 1;
-        remaining -= 1;
+        face.EdgeFlags[k] = visible ? 1 : 0;
       }
       for (int k = 0; k < 3; ++k) {
-        if (!ReadRawFloat(in, face.uv[k].u) || !ReadRawFloat(in, face.uv[k].v)) {
-          WriteErrorLog("KGeometryResource::LoadGeometry Error during loading file (6)");
+        if (!KStreamUtils::Load(in, count, face.uv[k], "KGeometryResource::LoadGeometry Error during loading file (6)"))
           return false;
-        }
-        remaining -= 8;
       }
     }
   }

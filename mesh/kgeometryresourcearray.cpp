@@ -12,32 +12,32 @@ KGeometryResourceArray::~KGeometryResourceArray() { Clear(); }
 
 void KGeometryResourceArray::Clear() { Elements.clear(); }
 
-void KGeometryResourceArray::Notify(KObject* sender, int flags) {
-  if (Scene != nullptr && sender != Scene) Scene->Notify(this, flags);
-}
-
 bool KGeometryResourceArray::CreateVertices(int /*count*/) { return false; }
 
 KGeometrySurface* KGeometryResourceArray::CreateSurface() { return nullptr; }
 
-int KGeometryResourceArray::GetFaceCount() {
-  if (Scene == nullptr) return 0;
+namespace {
+
+// The sum of a count over the resources the elements name; elements whose
+// resource is not in the scene count nothing.
+int SumOverElements(const KScene* scene, const std::list<KGeometryResourceArrayElement>& elements,
+                    int (KGeometryResource::*count)()) {
+  if (scene == nullptr) return 0;
   int total = 0;
-  for (const KGeometryResourceArrayElement& element : Elements) {
-    if (KGeometryResource* part = Scene->GetGeometryResource(element.ResourceId))
-      total += part->GetFaceCount();
+  for (const KGeometryResourceArrayElement& element : elements) {
+    if (KGeometryResource* part = scene->GetGeometryResource(element.ResourceId)) total += (part->*count)();
   }
   return total;
 }
 
+}  // namespace
+
+int KGeometryResourceArray::GetFaceCount() {
+  return SumOverElements(Scene, Elements, &KGeometryResource::GetFaceCount);
+}
+
 int KGeometryResourceArray::GetVertexCount() {
-  if (Scene == nullptr) return 0;
-  int total = 0;
-  for (const KGeometryResourceArrayElement& element : Elements) {
-    if (KGeometryResource* part = Scene->GetGeometryResource(element.ResourceId))
-      total += part->GetVertexCount();
-  }
-  return total;
+  return SumOverElements(Scene, Elements, &KGeometryResource::GetVertexCount);
 }
 
 KBoundBox KGeometryResourceArray::GetBoundBox(const KMatrix& matrix) {

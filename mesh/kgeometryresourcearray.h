@@ -21,7 +21,6 @@ class KGeometryResourceArray : public KGeometryResource {
                          int creatorType, const std::string& name, const std::string& secondName);
   ~KGeometryResourceArray() override;
 
-  void Notify(KObject* sender, int flags) override;
   bool CreateVertices(int count) override;
   KGeometrySurface* CreateSurface() override;
   int GetFaceCount() override;

@@ -78,6 +78,11 @@ float PixelSize() {
   return viewport[3] > 0 ? 2.0f / static_cast<float>(viewport[3]) : 0.0f;
 }
 
+// The distortion range the programs get: only the noise distortion has one.
+float DistortionOf(const KGeometrySurface& surface) {
+  return surface.DistortionType == 1 ? surface.DistortionRange : 0.0f;
+}
+
 const KPoint& VertexAt(const std::vector<KVertex>& vertices, int index) {
   static const KPoint origin;
   if (index < 0 || static_cast<std::size_t>(index) >= vertices.size()) {
@@ -191,7 +196,7 @@ void KGeometrySurface::Draw(const KProjectionInfo& projection, int lightCount, b
     fill = p.FillShader;
   }
   if (fill != FillNone) {
-    DrawFill(*material, fill, projection, lightCount);
+    DrawFill(*material, fill == FillTexture ? texture : nullptr, fill, projection, lightCount);
   }
   if (p.SurfaceLines) {
     DrawLines(*material, projection);
@@ -241,8 +246,8 @@ void KGeometrySurface::BindCartoonRamp(int levels) {
   glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_WRAP_T, GL_CLAMP);
 }
 
-void KGeometrySurface::DrawFill(const KMaterial& material, int fill, const KProjectionInfo& projection,
-                                int lightCount) {
+void KGeometrySurface::DrawFill(const KMaterial& material, KTexture* texture, int fill,
+                                const KProjectionInfo& projection, int lightCount) {
   const KMaterialParameters& p = material.Parameters;
   BuildFillBuffer();
   const float s = p.SelfIllumination;
@@ -254,7 +259,7 @@ void KGeometrySurface::DrawFill(const KMaterial& material, int fill, const KProj
     const GLfloat emission[4] = {s * color.r, s * color.g, s * color.b, 0.0f};
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, emission);
   }
-  const float distortion = DistortionType == 1 ? DistortionRange : 0.0f;
+  const float distortion = DistortionOf(*this);
   const bool lit = p.Shading == 1 || p.Shading == 2;
   // The texture fill draws the texels in white light with the fill's alpha.
   KColor shown = fill == FillTexture ? KColor(1.0f, 1.0f, 1.0f) : color;
@@ -264,10 +269,7 @@ void KGeometrySurface::DrawFill(const KMaterial& material, int fill, const KProj
   GLuint program = 0;
   if (fill == FillTexture) {
     glEnable(GL_TEXTURE_2D);
-    KTexture* texture = Owner->Scene->GetTexture(static_cast<unsigned>(p.TextureId));
-    if (texture != nullptr) {
-      texture->Upload();
-    }
+    texture->Upload();
     mask |= KVertexBuffer::TextureCoordinates;
   }
 
@@ -347,7 +349,7 @@ void KGeometrySurface::DrawOutline(const KMaterial& material, const KProjectionI
   SetUniform(program, "thickness", p.CartoonShaderLineThickness);
   SetUniform(program, "shaking", 0.0f);
   SetUniform(program, "offset", phase);
-  SetUniform(program, "distortion", DistortionType == 1 ? DistortionRange : 0.0f);
+  SetUniform(program, "distortion", DistortionOf(*this));
   Color(material.GetCartoonShaderLineColor());
   OutlineBuffer.Draw(KVertexBuffer::Positions | KVertexBuffer::TextureCoordinates);
 }
@@ -365,7 +367,7 @@ void KGeometrySurface::DrawLines(const KMaterial& material, const KProjectionInf
   SetUniform(program, "perspective", projection.HalfFovTangent);
   SetUniform(program, "thickness", p.LinesThickness);
   SetUniform(program, "shaking", p.ShakingLines ? p.LinesMaxRange : 0.0f);
-  SetUniform(program, "distortion", DistortionType == 1 ? DistortionRange : 0.0f);
+  SetUniform(program, "distortion", DistortionOf(*this));
   Color(material.GetLinesColor());
   LinesBuffer.Draw(KVertexBuffer::Positions | KVertexBuffer::TextureCoordinates);
 }
@@ -379,7 +381,7 @@ void KGeometrySurface::DrawPoints(const KMaterial& material, const KProjectionIn
   SetUniform(program, "pixelsize", PixelSize());
   SetUniform(program, "perspective", projection.HalfFovTangent);
   SetUniform(program, "pointsize", p.PointsSize);
-  SetUniform(program, "distortion", DistortionType == 1 ? DistortionRange : 0.0f);
+  SetUniform(program, "distortion", DistortionOf(*this));
   SetUniform(program, "offset", phase);
   Color(material.GetPointsColor());
   PointsBuffer.Draw(KVertexBuffer::Positions | KVertexBuffer::TextureCoordinates);

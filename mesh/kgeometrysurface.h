@@ -7,6 +7,7 @@
 
 class KGeometryResource;
 class KMaterial;
+class KTexture;
 class KProjectionInfo;
 
 // One surface of a mesh: the triangles that share one material, indexing the
@@ -79,7 +80,9 @@ class KGeometrySurface {
  private:
   KMaterial* GetMaterial() const;
   void DrawWireframe(const KMaterial& material);
-  void DrawFill(const KMaterial& material, int fill, const KProjectionInfo& projection, int lightCount);
+  // The texture is the one of the texture fill (never null for it).
+  void DrawFill(const KMaterial& material, KTexture* texture, int fill, const KProjectionInfo& projection,
+                int lightCount);
   void DrawOutline(const KMaterial& material, const KProjectionInfo& projection);
   void DrawLines(const KMaterial& material, const KProjectionInfo& projection);
   void DrawPoints(const KMaterial& material, const KProjectionInfo& projection);

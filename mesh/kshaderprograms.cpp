@@ -257,6 +257,20 @@ void CheckError(const char* step) {
   }
 }
 
+// A shader's or program's info log, when the driver has one (a length of
+// more than the terminator), under its heading; read is the driver's getter.
+template <class Read>
+void LogInfoText(GLint length, const char* heading, Read read) {
+  if (length <= 1) return;
+  char text[InfoLogSize] = {};
+  GLsizei written = 0;
+  read(InfoLogSize, &written, text);
+  text[InfoLogSize - 1] = '\0';
+  WriteErrorLog("%s", heading);
+  // The driver's text is data, never a format.
+  WriteErrorLog("%s", text);
+}
+
 GLuint CompileShader(KExtensions& ext, GLenum kind, const char* createStep, const char* source, GLuint& out) {
   const GLuint shader = ext.CreateShader(kind);
   CheckError(createStep);
@@ -270,15 +284,8 @@ GLuint CompileShader(KExtensions& ext, GLenum kind, const char* createStep, cons
   WriteErrorLog("Shader compile status: %s", status == 1 ? "true" : "false");
   GLint length = 0;
   ext.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-  if (length > 1) {
-    char text[InfoLogSize] = {};
-    GLsizei written = 0;
-    ext.GetShaderInfoLog(shader, InfoLogSize, &written, text);
-    text[InfoLogSize - 1] = '\0';
-    WriteErrorLog("Compilation errors:");
-    // The driver's text is data, never a format.
-    WriteErrorLog("%s", text);
-  }
+  LogInfoText(length, "Compilation errors:",
+              [&](GLsizei size, GLsizei* written, char* text) { ext.GetShaderInfoLog(shader, size, written, text); });
   return shader;
 }
 
@@ -304,14 +311,8 @@ GLuint KShaderPrograms::Build(const char* fragmentSource, const char* vertexSour
   WriteErrorLog("Shader link status: %s", status == 1 ? "true" : "false");
   GLint length = 0;
   ext.GetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-  if (length > 1) {
-    char text[InfoLogSize] = {};
-    GLsizei written = 0;
-    ext.GetProgramInfoLog(program, InfoLogSize, &written, text);
-    text[InfoLogSize - 1] = '\0';
-    WriteErrorLog("Linking errors:");
-    WriteErrorLog("%s", text);
-  }
+  LogInfoText(length, "Linking errors:",
+              [&](GLsizei size, GLsizei* written, char* text) { ext.GetProgramInfoLog(program, size, written, text); });
   return program;
 }
 

@@ -25,8 +25,10 @@ class KVertexBuffer {
   KVertexBuffer& operator=(const KVertexBuffer&) = delete;
 
   // Prepares the arrays of the flags for capacity triangles and units
-  // texture-coordinate sets (1 to 3). False when an array cannot be
-  // allocated; the buffer then stays as it was.
+  // texture-coordinate sets (1 to 3). False for a negative capacity (the
+  // buffer unchanged) or when an array cannot be allocated: the flags and
+  // the capacity are then already the new ones while the arrays from the
+  // failed one on may be smaller, so the buffer must not be filled.
   bool Create(int flags, int capacity, int units);
   // Moves the arrays into buffer objects and frees them; without buffer
   // objects the arrays stay and are drawn from.

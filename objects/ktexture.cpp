@@ -180,9 +180,18 @@ void KTexture::Upload() {
     }
     PixelsWidth = width;
     PixelsHeight = height;
+    // The rows lie tight: an RGB row whose width is not a multiple of four
+    // would otherwise be read with GL's default 4-byte row alignment, past
+    // the end of the pixels and skewed.
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width),
                  static_cast<GLsizei>(height), 0, HasAlpha ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE,
                  Pixels.data());
+    glPopClientAttrib();
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
