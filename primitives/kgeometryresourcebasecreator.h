@@ -164,6 +164,9 @@ class KGeometryResourceBaseCreator : public KObject {
                                const std::string& message);
   static bool LoadBoundedField(std::istream& in, int& count, int size, bool& value,
                                const std::string& message);
+  // A count stored as uint32: its bits go into the int field as they are.
+  static bool LoadBoundedCount(std::istream& in, int& count, int size, int& value,
+                               const std::string& message);
   // Skips what is left of a body of size bytes after count bytes.
   static bool SkipRest(std::istream& in, int count, int size, const std::string& message);
 

@@ -342,12 +342,8 @@ bool KGeometryResourceBoxCreator::LoadData(std::istream& in, int size) {
   auto load = [&](auto& value, int field) {
     return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
   };
-  // Counts are stored as uint32; their bits go into the int fields as they are.
   auto loadCount = [&](int& value, int field) {
-    unsigned raw = 0;
-    if (!load(raw, field)) return false;
-    value = static_cast<int>(raw);
-    return true;
+    return LoadBoundedCount(in, count, size, value, LoadingMessage(kClassName, field));
   };
   return load(p.Size, 1) && loadCount(p.Segments, 2) && load(p.Tiling, 3) &&
          load(p.SkewTiling, 4) && loadCount(p.FilledAxis1, 5) && loadCount(p.FilledAxis2, 6) &&

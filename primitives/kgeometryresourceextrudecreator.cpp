@@ -289,9 +289,7 @@ bool KGeometryResourceExtrudeCreator::SaveData(std::ostream& out, int& size) {
 bool KGeometryResourceExtrudeCreator::LoadData(std::istream& in, int size) {
   KGeometryResourceExtrudeCreatorParameters& p = CreatorParameters;
   int count = 0;
-  unsigned segments = 0;
-  if (!LoadBoundedField(in, count, size, segments, LoadingMessage(kClassName, 1))) return false;
-  p.Segments = static_cast<int>(segments);
+  if (!LoadBoundedCount(in, count, size, p.Segments, LoadingMessage(kClassName, 1))) return false;
   if (!LoadBoundedField(in, count, size, p.Height,
                         "KGeometryResourceExtrudeCreator Error loading saving file (2)") ||
       !LoadBoundedField(in, count, size, p.Type, LoadingMessage(kClassName, 3)))

@@ -190,12 +190,8 @@ bool KGeometryResourcePlaneCreator::LoadData(std::istream& in, int size) {
   auto load = [&](auto& value, int field) {
     return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
   };
-  // Counts are stored as uint32; their bits go into the int fields as they are.
   auto loadCount = [&](int& value, int field) {
-    unsigned raw = 0;
-    if (!load(raw, field)) return false;
-    value = static_cast<int>(raw);
-    return true;
+    return LoadBoundedCount(in, count, size, value, LoadingMessage(kClassName, field));
   };
   return load(p.Size, 1) && loadCount(p.Sides, 2) && load(p.LinesMode, 3) && load(p.Tiling, 4) &&
          loadCount(p.FilledAxis1, 5) && loadCount(p.FilledAxis2, 6) &&

@@ -218,11 +218,9 @@ bool KGeometryResourceTextCreator::LoadData(std::istream& in, int size) {
   auto load = [&](auto& value, int field) {
     return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
   };
-  unsigned segments = 0;
   if (!load(p.Extrude, 1) || !load(p.Size, 2) || !load(p.SplitSize, 3) || !load(p.Height, 4) ||
-      !load(segments, 5))
+      !LoadBoundedCount(in, count, size, p.Segments, LoadingMessage(kClassName, 5)))
     return false;
-  p.Segments = static_cast<int>(segments);
   if (!LoadBoundedString(in, count, size, p.Text, LoadingMessage(kClassName, 6)) ||
       !LoadBoundedString(in, count, size, p.FontName, LoadingMessage(kClassName, 7)))
     return false;
