@@ -7,6 +7,7 @@
 #include "core/kstreamutils.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
+#include "primitives/kcreatorclamps.h"
 #include "primitives/ktilepattern.h"
 
 namespace {
@@ -61,14 +62,11 @@ KGeometryResourceBoxCreator::KGeometryResourceBoxCreator(KHistory* history,
     : KGeometryResourceParametricCreator(history, resource, materialId) {}
 
 float KGeometryResourceBoxCreator::ClampSize(float value) {
-  // Not-a-number counts as below the minimum.
-  return value >= 0.001f ? value : 0.001f;
+  return KCreatorClamps::AtLeast(value, 0.001f);
 }
 
 int KGeometryResourceBoxCreator::ClampSegments(int value) {
-  if (value <= 0) return 1;
-  if (value > 100) return 100;
-  return value;
+  return KCreatorClamps::Range(value, 1, 100);
 }
 
 void KGeometryResourceBoxCreator::SetSize(float value, bool commit) {

@@ -9,6 +9,7 @@
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
 #include "mesh/ktriangulation.h"
+#include "primitives/kcreatorclamps.h"
 
 namespace {
 
@@ -49,9 +50,7 @@ bool KGeometryResourceFontCreator::Create(const KFontOutlineContours& outline) {
   Resource->Clear();
   Contours.clear();
 
-  const int segments = LetterParameters.Segments < 1    ? 1
-                       : LetterParameters.Segments > 20 ? 20
-                                                        : LetterParameters.Segments;
+  const int segments = KCreatorClamps::Range(LetterParameters.Segments, 1, 20);
   const bool extrude = LetterParameters.Extrude;
   const double height = static_cast<double>(LetterParameters.Height) * 1000.0;
 

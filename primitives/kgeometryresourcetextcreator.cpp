@@ -14,6 +14,7 @@
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometryresourcearray.h"
 #include "platform/fonts/kfontdevice.h"
+#include "primitives/kcreatorclamps.h"
 #include "primitives/kgeometryresourcefontcreator.h"
 #include "scene/kscene.h"
 
@@ -32,23 +33,19 @@ KGeometryResourceTextCreator::KGeometryResourceTextCreator(KHistory* history,
     : KGeometryResourceParametricCreator(history, resource, materialId) {}
 
 float KGeometryResourceTextCreator::ClampSize(float value) {
-  // Not-a-number counts as below the minimum.
-  if (!(value >= 1.0f)) return 1.0f;
-  return value > 50.0f ? 50.0f : value;
+  return KCreatorClamps::Range(value, 1.0f, 50.0f);
 }
 
 float KGeometryResourceTextCreator::ClampSplitSize(float value) {
-  if (!(value >= 0.1f)) return 0.1f;
-  return value > 20.0f ? 20.0f : value;
+  return KCreatorClamps::Range(value, 0.1f, 20.0f);
 }
 
 float KGeometryResourceTextCreator::ClampHeight(float value) {
-  return value >= 0.01f ? value : 0.01f;
+  return KCreatorClamps::AtLeast(value, 0.01f);
 }
 
 int KGeometryResourceTextCreator::ClampSegments(int value) {
-  if (value <= 0) return 1;
-  return value > 20 ? 20 : value;
+  return KCreatorClamps::Range(value, 1, 20);
 }
 
 void KGeometryResourceTextCreator::SetSize(float value, bool commit) {
