@@ -175,6 +175,7 @@ class KGeometryResourceBaseCreator : public KObject {
   static bool SameValue(float a, float b);
   static bool SameValue(int a, int b) { return a == b; }
   static bool SameValue(bool a, bool b) { return a == b; }
+  static bool SameValue(const std::string& a, const std::string& b) { return a == b; }
 
  private:
   template <class T>

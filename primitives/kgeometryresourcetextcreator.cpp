@@ -65,27 +65,11 @@ void KGeometryResourceTextCreator::SetExtrude(bool value, bool commit) {
 }
 
 void KGeometryResourceTextCreator::SetText(const std::string& value, bool commit) {
-  BeginChange();
-  if (commit) {
-    if (CreatorSnapshot.Text == value)
-      CancelChange();
-    else
-      CommitChange();
-  }
-  CreatorParameters.Text = value;
-  Notify(this, NotifyRebuild | NotifyRedraw | NotifyModified);
+  SetField(&Block::Text, value, commit);
 }
 
 void KGeometryResourceTextCreator::SetFontName(const std::string& value, bool commit) {
-  BeginChange();
-  if (commit) {
-    if (CreatorSnapshot.FontName == value)
-      CancelChange();
-    else
-      CommitChange();
-  }
-  CreatorParameters.FontName = value;
-  Notify(this, NotifyRebuild | NotifyRedraw | NotifyModified);
+  SetField(&Block::FontName, value, commit);
 }
 
 void KGeometryResourceTextCreator::RemoveLetter(unsigned id) {
