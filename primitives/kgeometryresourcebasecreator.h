@@ -138,6 +138,10 @@ class KGeometryResourceBaseCreator : public KObject {
   void AddVertex(int& count, double x, double y, double z);
   void AddFace(KGeometrySurface* surface, int& count, int a, int b, int c, int edgeBits);
 
+  // A count of vertices or faces computed in 64 bits; one that an int cannot
+  // hold becomes -1, which the allocators refuse with their message.
+  static int ToCount(std::int64_t count) { return count > INT32_MAX ? -1 : static_cast<int>(count); }
+
   KHistory* History;
   KGeometryResource* Resource;
   KGeometryResourceBaseCreatorParameters Parameters;

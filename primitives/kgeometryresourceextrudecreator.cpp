@@ -1,6 +1,5 @@
 #include "primitives/kgeometryresourceextrudecreator.h"
 
-#include <climits>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -21,10 +20,6 @@
 namespace {
 
 const char* const kClassName = "KGeometryResourceExtrudeCreator";
-
-// A count of vertices or faces computed in 64 bits; one that an int cannot
-// hold becomes -1, which the allocators refuse with their message.
-int ToCount(std::int64_t count) { return count > INT_MAX ? -1 : static_cast<int>(count); }
 
 void SetFace(KFace& face, int a, int b, int c) {
   face.a = a;

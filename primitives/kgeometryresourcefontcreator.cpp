@@ -1,6 +1,5 @@
 #include "primitives/kgeometryresourcefontcreator.h"
 
-#include <climits>
 #include <cstdint>
 #include <iterator>
 
@@ -23,8 +22,6 @@ void SetWallFace(KFace& face, int a, int b, int c, unsigned char e0, unsigned ch
   face.EdgeFlags[2] = e2;
   face.ShadingFlags = shading;
 }
-
-int ToCount(std::int64_t count) { return count > INT_MAX ? -1 : static_cast<int>(count); }
 
 }  // namespace
 
