@@ -130,13 +130,33 @@ bool KGeometryResourceExtrudeCreator::Create() {
   return type == 1 ? CreateRadial(segments) : CreateLinear(segments);
 }
 
-bool KGeometryResourceExtrudeCreator::CreateRadial(int segments) {
-  const double height = static_cast<double>(CreatorParameters.Height) * 1000.0;
+std::int64_t KGeometryResourceExtrudeCreator::CountVertices(int rings) const {
   std::int64_t vertexCount = 0;
   for (const KShape2Layer* layer : Profile->Layers) {
     const std::int64_t n = static_cast<std::int64_t>(layer->Points.size());
-    if (n >= 2) vertexCount += n * segments;
+    if (n >= 2) vertexCount += n * rings;
   }
+  return vertexCount;
+}
+
+KGeometrySurface* KGeometryResourceExtrudeCreator::CreateWallSurface(std::int64_t edges,
+                                                                     int segments) {
+  KGeometrySurface* surface = Resource->CreateSurface();
+  if (surface == nullptr) {
+    WriteErrorLog("KGeometryResourceExtrudeCreator::Create Cannot create surface");
+    return nullptr;
+  }
+  ApplyCommonToSurface(surface);
+  if (!surface->CreateFaces(ToCount(edges * segments * 2))) {
+    WriteErrorLog("KGeometryResourceExtrudeCreator::Create Cannot create faces");
+    return nullptr;
+  }
+  return surface;
+}
+
+bool KGeometryResourceExtrudeCreator::CreateRadial(int segments) {
+  const double height = static_cast<double>(CreatorParameters.Height) * 1000.0;
+  const std::int64_t vertexCount = CountVertices(segments);
   if (vertexCount == 0) return true;
   if (!Resource->CreateVertices(ToCount(vertexCount))) return false;
 
@@ -166,18 +186,10 @@ bool KGeometryResourceExtrudeCreator::CreateRadial(int segments) {
   base = 0;
   const bool closed = Profile->Flags.Closed;
   for (const KShape2Layer* layer : Profile->Layers) {
-    KGeometrySurface* surface = Resource->CreateSurface();
-    if (surface == nullptr) {
-      WriteErrorLog("KGeometryResourceExtrudeCreator::Create Cannot create surface");
-      return false;
-    }
-    ApplyCommonToSurface(surface);
     const std::int64_t n = static_cast<std::int64_t>(layer->Points.size());
     const std::int64_t edges = n < 2 ? 0 : (closed ? n : n - 1);
-    if (!surface->CreateFaces(ToCount(edges * segments * 2))) {
-      WriteErrorLog("KGeometryResourceExtrudeCreator::Create Cannot create faces");
-      return false;
-    }
+    KGeometrySurface* surface = CreateWallSurface(edges, segments);
+    if (surface == nullptr) return false;
     if (n < 2) continue;
     size_t face = 0;
     for (int j = 0; j < segments; ++j) {
@@ -198,11 +210,7 @@ bool KGeometryResourceExtrudeCreator::CreateRadial(int segments) {
 
 bool KGeometryResourceExtrudeCreator::CreateLinear(int segments) {
   const double height = static_cast<double>(CreatorParameters.Height) * 1000.0;
-  std::int64_t vertexCount = 0;
-  for (const KShape2Layer* layer : Profile->Layers) {
-    const std::int64_t n = static_cast<std::int64_t>(layer->Points.size());
-    if (n >= 2) vertexCount += n * (segments + 1);
-  }
+  const std::int64_t vertexCount = CountVertices(segments + 1);
   if (vertexCount == 0) return true;
   if (!Resource->CreateVertices(ToCount(vertexCount))) return false;
 
@@ -226,18 +234,10 @@ bool KGeometryResourceExtrudeCreator::CreateLinear(int segments) {
   base = 0;
   const bool closed = Profile->Flags.Closed;
   for (const KShape2Layer* layer : Profile->Layers) {
-    KGeometrySurface* surface = Resource->CreateSurface();
-    if (surface == nullptr) {
-      WriteErrorLog("KGeometryResourceExtrudeCreator::Create Cannot create surface");
-      return false;
-    }
-    ApplyCommonToSurface(surface);
     const std::int64_t n = static_cast<std::int64_t>(layer->Points.size());
     const std::int64_t edges = n < 2 ? 0 : (closed ? n : n - 1);
-    if (!surface->CreateFaces(ToCount(edges * segments * 2))) {
-      WriteErrorLog("KGeometryResourceExtrudeCreator::Create Cannot create faces");
-      return false;
-    }
+    KGeometrySurface* surface = CreateWallSurface(edges, segments);
+    if (surface == nullptr) return false;
     if (n < 2) continue;
     size_t face = 0;
     for (int j = 0; j < segments; ++j) {
