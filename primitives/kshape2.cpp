@@ -736,15 +736,11 @@ bool KShape2::Load(std::istream& in) {
     return false;
   }
   Flags.Closed = byte == 1;
-  unsigned char bytes[4];
-  in.read(reinterpret_cast<char*>(bytes), 4);
-  if (in.fail() || in.gcount() != 4) {
+  std::int32_t layers = 0;
+  if (!KShape2StreamBounds::ReadInt32(in, layers)) {
     WriteErrorLog("KShape2::Load Error during loading file (3)");
     return false;
   }
-  const std::int32_t layers = static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-      static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
   const std::int64_t left = KShape2StreamBounds::StreamLeft(in);
   if (layers < 0 || (left >= 0 && static_cast<std::int64_t>(layers) * 4 > left)) {
     WriteErrorLog("KShape2::Load Error during loading file (3)");

@@ -12,4 +12,7 @@ class KShape2StreamBounds {
   static std::int64_t StreamLeft(std::istream& in);
   // What is left of a body of size bytes after count, bounded by the stream.
   static std::int64_t Left(std::istream& in, int count, int size);
+  // Reads a little-endian 32-bit int of the older profile records; false on
+  // a short read.
+  static bool ReadInt32(std::istream& in, std::int32_t& value);
 };
