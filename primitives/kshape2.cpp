@@ -690,11 +690,9 @@ bool KShape2::SaveData(std::ostream& out, int& size) const {
 
 bool KShape2::LoadData(std::istream& in, int& count, int size) {
   // Each field is checked against what the body still holds before it is
-  // read, so a short body fails on the field that does not fit.
+  // read.
   auto holds = [&](int width, const char* message) {
-    if (KShape2StreamBounds::Left(in, count, size) >= width) return true;
-    WriteErrorLog("%s", message);
-    return false;
+    return KShape2StreamBounds::Holds(in, count, size, width, message);
   };
   const char* const countMessage = "KShape2 Error during loading file (3)";
   if (!holds(1, "KShape2 Error during loading file (1)") ||

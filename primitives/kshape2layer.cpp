@@ -42,12 +42,10 @@ bool KShape2Layer::SaveData(std::ostream& out, int& size) const {
 
 bool KShape2Layer::LoadData(std::istream& in, int& count, int size) {
   const char* const countMessage = "KShape2Layer Error during loading file (1)";
-  if (KShape2StreamBounds::Left(in, count, size) < 4) {
-    WriteErrorLog("%s", countMessage);
-    return false;
-  }
   int stored = 0;
-  if (!KStreamUtils::Load(in, count, stored, countMessage)) return false;
+  if (!KShape2StreamBounds::Holds(in, count, size, 4, countMessage) ||
+      !KStreamUtils::Load(in, count, stored, countMessage))
+    return false;
   if (stored < 0 || stored * kPointBytes > KShape2StreamBounds::Left(in, count, size)) {
     WriteErrorLog("%s", countMessage);
     return false;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <istream>
 
+#include "core/klog.h"
+
 std::int64_t KShape2StreamBounds::StreamLeft(std::istream& in) {
   if (!in.good()) return -1;
   const std::streampos here = in.tellg();
@@ -24,6 +26,13 @@ std::int64_t KShape2StreamBounds::Left(std::istream& in, int count, int size) {
   const std::int64_t stream = StreamLeft(in);
   if (stream >= 0) left = std::min(left, stream);
   return left;
+}
+
+bool KShape2StreamBounds::Holds(std::istream& in, int count, int size, int width,
+                                const char* message) {
+  if (Left(in, count, size) >= width) return true;
+  WriteErrorLog("%s", message);
+  return false;
 }
 
 bool KShape2StreamBounds::ReadInt32(std::istream& in, std::int32_t& value) {
