@@ -56,8 +56,7 @@ void KGeometryResourceBaseCreator::Notify(KObject* sender, int flags) {
   if (Resource != nullptr && Resource != sender) Resource->Notify(sender, flags);
 }
 
-void KGeometryResourceBaseCreator::NotifyCreator(KObject* sender, int flags) {
-  if (NotificationsSuspended) return;
+int KGeometryResourceBaseCreator::HandleCreatorFlags(int flags) {
   if (flags & NotifyCreatorRefresh) {
     ApplyCommonParameters();
     flags &= ~NotifyCreatorRefresh;
@@ -66,6 +65,12 @@ void KGeometryResourceBaseCreator::NotifyCreator(KObject* sender, int flags) {
     Create();
     flags &= ~NotifyRebuild;
   }
+  return flags;
+}
+
+void KGeometryResourceBaseCreator::NotifyCreator(KObject* sender, int flags) {
+  if (NotificationsSuspended) return;
+  flags = HandleCreatorFlags(flags);
   if (Resource != nullptr && Resource != sender) Resource->Notify(this, flags);
 }
 

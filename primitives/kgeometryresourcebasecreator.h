@@ -154,6 +154,9 @@ class KGeometryResourceBaseCreator : public KObject {
   // goes to the resource (unless it is the sender) with this creator as
   // sender.
   void NotifyCreator(KObject* sender, int flags);
+  // Its first part: re-applies the common block on flag 32 and rebuilds on
+  // flag 4; returns the flags left to pass on.
+  int HandleCreatorFlags(int flags);
 
   // Field readers and writers of the creator records. The loaders refuse to
   // read a field that the rest of the body cannot hold, so a short body

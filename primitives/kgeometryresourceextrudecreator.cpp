@@ -49,14 +49,7 @@ KGeometryResourceExtrudeCreator::KGeometryResourceExtrudeCreator(KHistory* histo
 KGeometryResourceExtrudeCreator::~KGeometryResourceExtrudeCreator() { delete Profile; }
 
 void KGeometryResourceExtrudeCreator::Notify(KObject* sender, int flags) {
-  if (flags & NotifyCreatorRefresh) {
-    ApplyCommonParameters();
-    flags &= ~NotifyCreatorRefresh;
-  }
-  if (flags & NotifyRebuild) {
-    Create();
-    flags &= ~NotifyRebuild;
-  }
+  flags = HandleCreatorFlags(flags);
   if (Resource != nullptr && Resource != sender) Resource->Notify(this, flags);
   if (Profile != nullptr && Profile != sender) Profile->Notify(this, flags);
 }
