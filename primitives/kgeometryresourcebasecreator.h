@@ -158,6 +158,17 @@ class KGeometryResourceBaseCreator : public KObject {
   // flag 4; returns the flags left to pass on.
   int HandleCreatorFlags(int flags);
 
+  // The Assign of a concrete creator: the common block, then its own block
+  // (the member given) from a creator of the same class, returned as that
+  // class (null for another class).
+  template <class TCreator, class TBlock>
+  TCreator* AssignOwnBlock(KGeometryResourceBaseCreator* other, TBlock TCreator::*block) {
+    KGeometryResourceBaseCreator::Assign(other);
+    auto* same = dynamic_cast<TCreator*>(other);
+    if (same != nullptr) static_cast<TCreator*>(this)->*block = same->*block;
+    return same;
+  }
+
   // Field readers and writers of the creator records. The loaders refuse to
   // read a field that the rest of the body cannot hold, so a short body
   // fails with the field's message instead of reading into the next chunk.

@@ -36,10 +36,7 @@ KGeometryResourceFontCreator::~KGeometryResourceFontCreator() { Contours.clear()
 
 KGeometryResourceFontCreator* KGeometryResourceFontCreator::Assign(
     KGeometryResourceBaseCreator* other) {
-  KGeometryResourceBaseCreator::Assign(other);
-  auto* same = dynamic_cast<KGeometryResourceFontCreator*>(other);
-  if (same != nullptr) LetterParameters = same->LetterParameters;
-  return same;
+  return AssignOwnBlock(other, &KGeometryResourceFontCreator::LetterParameters);
 }
 
 bool KGeometryResourceFontCreator::Create(const KFontOutlineContours& outline) {
