@@ -1,6 +1,6 @@
 // Feeds the parameter records of the cylinder, torus, sphere, arrow, gear,
-// extruded sphere and textured plane creators (chunk bodies and version-0
-// forms) with outside bytes, then builds the mesh from whatever was loaded
+// extruded sphere, textured plane and 3D text creators (chunk bodies and
+// version-0 forms) with outside bytes, then builds the mesh from whatever was loaded
 // and saves the record again. The first byte picks the creator and the
 // reader, the second shifts the body size the chunk claims against the
 // bytes that follow.
@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   static const int kTypes[] = {CreatorTypeCylinder,     CreatorTypeTorus, CreatorTypeSphere,
                                CreatorTypeArrow,        CreatorTypeGear,  CreatorTypeExtrudedSphere,
-                               CreatorTypeTexturedPlane};
-  const int type = kTypes[(data[0] & 0x7F) % 7];
+                               CreatorTypeTexturedPlane, CreatorTypeText};
+  const int type = kTypes[(data[0] & 0x7F) % 8];
   const bool version0 = (data[0] & 0x80) != 0;
   const int shift = static_cast<int8_t>(data[1]);
   const std::string body(reinterpret_cast<const char*>(data + 2), size - 2);

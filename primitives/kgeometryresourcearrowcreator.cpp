@@ -201,10 +201,7 @@ bool KGeometryResourceArrowCreator::LoadData(std::istream& in, int size) {
   };
   // Stored as uint32; the bits are kept, so a negative bend reads back.
   auto loadCount = [&](int& value, int field) {
-    unsigned raw = 0;
-    if (!load(raw, field)) return false;
-    value = static_cast<int>(raw);
-    return true;
+    return LoadBoundedCount(in, count, size, value, LoadingMessage(kClassName, field));
   };
   return loadCount(p.Alfa, 1) && loadCount(p.Segments, 2) && load(p.Length, 3) &&
          load(p.Width, 4) && load(p.Height, 5) && load(p.HeadWidth, 6) && load(p.HeadLength, 7) &&

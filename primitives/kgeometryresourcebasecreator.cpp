@@ -56,8 +56,7 @@ void KGeometryResourceBaseCreator::Notify(KObject* sender, int flags) {
   if (Resource != nullptr && Resource != sender) Resource->Notify(sender, flags);
 }
 
-void KGeometryResourceBaseCreator::NotifyCreator(KObject* sender, int flags) {
-  if (NotificationsSuspended) return;
+int KGeometryResourceBaseCreator::HandleCreatorFlags(int flags) {
   if (flags & NotifyCreatorRefresh) {
     ApplyCommonParameters();
     flags &= ~NotifyCreatorRefresh;
@@ -66,6 +65,12 @@ void KGeometryResourceBaseCreator::NotifyCreator(KObject* sender, int flags) {
     Create();
     flags &= ~NotifyRebuild;
   }
+  return flags;
+}
+
+void KGeometryResourceBaseCreator::NotifyCreator(KObject* sender, int flags) {
+  if (NotificationsSuspended) return;
+  flags = HandleCreatorFlags(flags);
   if (Resource != nullptr && Resource != sender) Resource->Notify(this, flags);
 }
 
@@ -274,6 +279,14 @@ bool KGeometryResourceBaseCreator::LoadBoundedField(std::istream& in, int& count
          KStreamUtils::Load(in, count, value, message.c_str());
 }
 
+bool KGeometryResourceBaseCreator::LoadBoundedCount(std::istream& in, int& count, int size,
+                                                    int& value, const std::string& message) {
+  unsigned raw = 0;
+  if (!LoadBoundedField(in, count, size, raw, message)) return false;
+  value = static_cast<int>(raw);
+  return true;
+}
+
 bool KGeometryResourceBaseCreator::SkipRest(std::istream& in, int count, int size,
                                             const std::string& message) {
   if (size <= count) return true;
@@ -307,12 +320,9 @@ bool KGeometryResourceBaseCreator::LoadCommonData(std::istream& in, int size) {
     return false;
   // Older documents end the block after the material: the smoothing angle
   // then keeps its value.
-  if (static_cast<int64_t>(size) - count >= 4) {
-    unsigned smoothAngle = 0;
-    if (!LoadBoundedField(in, count, size, smoothAngle, LoadingMessage(kClassName, 4)))
-      return false;
-    Parameters.SmoothAngle = static_cast<int>(smoothAngle);
-  }
+  if (static_cast<int64_t>(size) - count >= 4 &&
+      !LoadBoundedCount(in, count, size, Parameters.SmoothAngle, LoadingMessage(kClassName, 4)))
+    return false;
   return SkipRest(in, count, size, LoadingMessage(kClassName, 26));
 }
 

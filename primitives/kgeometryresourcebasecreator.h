@@ -138,6 +138,10 @@ class KGeometryResourceBaseCreator : public KObject {
   void AddVertex(int& count, double x, double y, double z);
   void AddFace(KGeometrySurface* surface, int& count, int a, int b, int c, int edgeBits);
 
+  // A count of vertices or faces computed in 64 bits; one that an int cannot
+  // hold becomes -1, which the allocators refuse with their message.
+  static int ToCount(std::int64_t count) { return count > INT32_MAX ? -1 : static_cast<int>(count); }
+
   KHistory* History;
   KGeometryResource* Resource;
   KGeometryResourceBaseCreatorParameters Parameters;
@@ -150,6 +154,20 @@ class KGeometryResourceBaseCreator : public KObject {
   // goes to the resource (unless it is the sender) with this creator as
   // sender.
   void NotifyCreator(KObject* sender, int flags);
+  // Its first part: re-applies the common block on flag 32 and rebuilds on
+  // flag 4; returns the flags left to pass on.
+  int HandleCreatorFlags(int flags);
+
+  // The Assign of a concrete creator: the common block, then its own block
+  // (the member given) from a creator of the same class, returned as that
+  // class (null for another class).
+  template <class TCreator, class TBlock>
+  TCreator* AssignOwnBlock(KGeometryResourceBaseCreator* other, TBlock TCreator::*block) {
+    KGeometryResourceBaseCreator::Assign(other);
+    auto* same = dynamic_cast<TCreator*>(other);
+    if (same != nullptr) static_cast<TCreator*>(this)->*block = same->*block;
+    return same;
+  }
 
   // Field readers and writers of the creator records. The loaders refuse to
   // read a field that the rest of the body cannot hold, so a short body
@@ -164,6 +182,9 @@ class KGeometryResourceBaseCreator : public KObject {
                                const std::string& message);
   static bool LoadBoundedField(std::istream& in, int& count, int size, bool& value,
                                const std::string& message);
+  // A count stored as uint32: its bits go into the int field as they are.
+  static bool LoadBoundedCount(std::istream& in, int& count, int size, int& value,
+                               const std::string& message);
   // Skips what is left of a body of size bytes after count bytes.
   static bool SkipRest(std::istream& in, int count, int size, const std::string& message);
 
@@ -172,6 +193,7 @@ class KGeometryResourceBaseCreator : public KObject {
   static bool SameValue(float a, float b);
   static bool SameValue(int a, int b) { return a == b; }
   static bool SameValue(bool a, bool b) { return a == b; }
+  static bool SameValue(const std::string& a, const std::string& b) { return a == b; }
 
  private:
   template <class T>

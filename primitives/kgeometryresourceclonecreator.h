@@ -23,10 +23,7 @@ class KGeometryResourceCloneCreator : public KGeometryResourceBaseCreator {
   bool Create() override { return false; }
   KGeometryResourceCreatorType GetType() override { return CreatorTypeClone; }
   KGeometryResourceCloneCreator* Assign(KGeometryResourceBaseCreator* other) override {
-    KGeometryResourceBaseCreator::Assign(other);
-    auto* same = dynamic_cast<KGeometryResourceCloneCreator*>(other);
-    if (same != nullptr) CreatorParameters = same->CreatorParameters;
-    return same;
+    return AssignOwnBlock(other, &KGeometryResourceCloneCreator::CreatorParameters);
   }
 
   KGeometryResourceCloneCreatorParameters CreatorParameters;

@@ -141,10 +141,7 @@ bool KGeometryResourceCylinderCreator::LoadData(std::istream& in, int size) {
   };
   // Counts are stored as uint32 and keep their bits.
   auto loadCount = [&](int& value, int field) {
-    unsigned raw = 0;
-    if (!load(raw, field)) return false;
-    value = static_cast<int>(raw);
-    return true;
+    return LoadBoundedCount(in, count, size, value, LoadingMessage(kClassName, field));
   };
   return load(p.Radius, 1) && load(p.Height, 2) && loadCount(p.Sides, 3) &&
          load(p.VerticalLines, 4) && load(p.Slicing, 5) && load(p.Angle, 6) &&

@@ -1,6 +1,5 @@
 #include "primitives/kgeometryresourceextrudecreator.h"
 
-#include <climits>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -21,10 +20,6 @@
 namespace {
 
 const char* const kClassName = "KGeometryResourceExtrudeCreator";
-
-// A count of vertices or faces computed in 64 bits; one that an int cannot
-// hold becomes -1, which the allocators refuse with their message.
-int ToCount(std::int64_t count) { return count > INT_MAX ? -1 : static_cast<int>(count); }
 
 void SetFace(KFace& face, int a, int b, int c) {
   face.a = a;
@@ -54,14 +49,7 @@ KGeometryResourceExtrudeCreator::KGeometryResourceExtrudeCreator(KHistory* histo
 KGeometryResourceExtrudeCreator::~KGeometryResourceExtrudeCreator() { delete Profile; }
 
 void KGeometryResourceExtrudeCreator::Notify(KObject* sender, int flags) {
-  if (flags & NotifyCreatorRefresh) {
-    ApplyCommonParameters();
-    flags &= ~NotifyCreatorRefresh;
-  }
-  if (flags & NotifyRebuild) {
-    Create();
-    flags &= ~NotifyRebuild;
-  }
+  flags = HandleCreatorFlags(flags);
   if (Resource != nullptr && Resource != sender) Resource->Notify(this, flags);
   if (Profile != nullptr && Profile != sender) Profile->Notify(this, flags);
 }
@@ -135,13 +123,33 @@ bool KGeometryResourceExtrudeCreator::Create() {
   return type == 1 ? CreateRadial(segments) : CreateLinear(segments);
 }
 
-bool KGeometryResourceExtrudeCreator::CreateRadial(int segments) {
-  const double height = static_cast<double>(CreatorParameters.Height) * 1000.0;
+std::int64_t KGeometryResourceExtrudeCreator::CountVertices(int rings) const {
   std::int64_t vertexCount = 0;
   for (const KShape2Layer* layer : Profile->Layers) {
     const std::int64_t n = static_cast<std::int64_t>(layer->Points.size());
-    if (n >= 2) vertexCount += n * segments;
+    if (n >= 2) vertexCount += n * rings;
   }
+  return vertexCount;
+}
+
+KGeometrySurface* KGeometryResourceExtrudeCreator::CreateWallSurface(std::int64_t edges,
+                                                                     int segments) {
+  KGeometrySurface* surface = Resource->CreateSurface();
+  if (surface == nullptr) {
+    WriteErrorLog("KGeometryResourceExtrudeCreator::Create Cannot create surface");
+    return nullptr;
+  }
+  ApplyCommonToSurface(surface);
+  if (!surface->CreateFaces(ToCount(edges * segments * 2))) {
+    WriteErrorLog("KGeometryResourceExtrudeCreator::Create Cannot create faces");
+    return nullptr;
+  }
+  return surface;
+}
+
+bool KGeometryResourceExtrudeCreator::CreateRadial(int segments) {
+  const double height = static_cast<double>(CreatorParameters.Height) * 1000.0;
+  const std::int64_t vertexCount = CountVertices(segments);
   if (vertexCount == 0) return true;
   if (!Resource->CreateVertices(ToCount(vertexCount))) return false;
 
@@ -171,18 +179,10 @@ bool KGeometryResourceExtrudeCreator::CreateRadial(int segments) {
   base = 0;
   const bool closed = Profile->Flags.Closed;
   for (const KShape2Layer* layer : Profile->Layers) {
-    KGeometrySurface* surface = Resource->CreateSurface();
-    if (surface == nullptr) {
-      WriteErrorLog("KGeometryResourceExtrudeCreator::Create Cannot create surface");
-      return false;
-    }
-    ApplyCommonToSurface(surface);
     const std::int64_t n = static_cast<std::int64_t>(layer->Points.size());
     const std::int64_t edges = n < 2 ? 0 : (closed ? n : n - 1);
-    if (!surface->CreateFaces(ToCount(edges * segments * 2))) {
-      WriteErrorLog("KGeometryResourceExtrudeCreator::Create Cannot create faces");
-      return false;
-    }
+    KGeometrySurface* surface = CreateWallSurface(edges, segments);
+    if (surface == nullptr) return false;
     if (n < 2) continue;
     size_t face = 0;
     for (int j = 0; j < segments; ++j) {
@@ -203,11 +203,7 @@ bool KGeometryResourceExtrudeCreator::CreateRadial(int segments) {
 
 bool KGeometryResourceExtrudeCreator::CreateLinear(int segments) {
   const double height = static_cast<double>(CreatorParameters.Height) * 1000.0;
-  std::int64_t vertexCount = 0;
-  for (const KShape2Layer* layer : Profile->Layers) {
-    const std::int64_t n = static_cast<std::int64_t>(layer->Points.size());
-    if (n >= 2) vertexCount += n * (segments + 1);
-  }
+  const std::int64_t vertexCount = CountVertices(segments + 1);
   if (vertexCount == 0) return true;
   if (!Resource->CreateVertices(ToCount(vertexCount))) return false;
 
@@ -231,18 +227,10 @@ bool KGeometryResourceExtrudeCreator::CreateLinear(int segments) {
   base = 0;
   const bool closed = Profile->Flags.Closed;
   for (const KShape2Layer* layer : Profile->Layers) {
-    KGeometrySurface* surface = Resource->CreateSurface();
-    if (surface == nullptr) {
-      WriteErrorLog("KGeometryResourceExtrudeCreator::Create Cannot create surface");
-      return false;
-    }
-    ApplyCommonToSurface(surface);
     const std::int64_t n = static_cast<std::int64_t>(layer->Points.size());
     const std::int64_t edges = n < 2 ? 0 : (closed ? n : n - 1);
-    if (!surface->CreateFaces(ToCount(edges * segments * 2))) {
-      WriteErrorLog("KGeometryResourceExtrudeCreator::Create Cannot create faces");
-      return false;
-    }
+    KGeometrySurface* surface = CreateWallSurface(edges, segments);
+    if (surface == nullptr) return false;
     if (n < 2) continue;
     size_t face = 0;
     for (int j = 0; j < segments; ++j) {
@@ -289,9 +277,7 @@ bool KGeometryResourceExtrudeCreator::SaveData(std::ostream& out, int& size) {
 bool KGeometryResourceExtrudeCreator::LoadData(std::istream& in, int size) {
   KGeometryResourceExtrudeCreatorParameters& p = CreatorParameters;
   int count = 0;
-  unsigned segments = 0;
-  if (!LoadBoundedField(in, count, size, segments, LoadingMessage(kClassName, 1))) return false;
-  p.Segments = static_cast<int>(segments);
+  if (!LoadBoundedCount(in, count, size, p.Segments, LoadingMessage(kClassName, 1))) return false;
   if (!LoadBoundedField(in, count, size, p.Height,
                         "KGeometryResourceExtrudeCreator Error loading saving file (2)") ||
       !LoadBoundedField(in, count, size, p.Type, LoadingMessage(kClassName, 3)))

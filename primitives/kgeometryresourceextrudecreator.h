@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
+
 #include "primitives/kgeometryresourceextrudecreatorparameters.h"
 #include "primitives/kgeometryresourceparametriccreator.h"
 
+class KGeometrySurface;
 class KShape2;
 
 // The radial (type 1) and linear (type 2) extrusion of a 2D profile, one
@@ -62,4 +65,10 @@ class KGeometryResourceExtrudeCreator
  private:
   bool CreateRadial(int segments);
   bool CreateLinear(int segments);
+  // The vertices of a build that makes `rings` copies of every contour of
+  // two points or more.
+  std::int64_t CountVertices(int rings) const;
+  // A new surface of the resource with the common block and room for the
+  // two faces of each contour edge in each segment; null (logged) on failure.
+  KGeometrySurface* CreateWallSurface(std::int64_t edges, int segments);
 };

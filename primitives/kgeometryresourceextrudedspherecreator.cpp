@@ -241,10 +241,7 @@ bool KGeometryResourceExtrudedSphereCreator::LoadData(std::istream& in, int size
   };
   // The count is stored as uint32 and keeps its bits.
   auto loadCount = [&](int& value, int field) {
-    unsigned raw = 0;
-    if (!load(raw, field)) return false;
-    value = static_cast<int>(raw);
-    return true;
+    return LoadBoundedCount(in, count, size, value, LoadingMessage(kClassName, field));
   };
   return load(p.Radius, 1) && loadCount(p.Sides, 2) && load(p.InsideSphere, 3) &&
          load(p.BaseFaces, 4) && load(p.BottomAndTop, 5) && load(p.AllLines, 6) &&

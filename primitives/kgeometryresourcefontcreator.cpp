@@ -1,6 +1,5 @@
 #include "primitives/kgeometryresourcefontcreator.h"
 
-#include <climits>
 #include <cstdint>
 #include <iterator>
 
@@ -9,6 +8,7 @@
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
 #include "mesh/ktriangulation.h"
+#include "primitives/kcreatorclamps.h"
 
 namespace {
 
@@ -23,8 +23,6 @@ void SetWallFace(KFace& face, int a, int b, int c, unsigned char e0, unsigned ch
   face.ShadingFlags = shading;
 }
 
-int ToCount(std::int64_t count) { return count > INT_MAX ? -1 : static_cast<int>(count); }
-
 }  // namespace
 
 KGeometryResourceFontCreator::KGeometryResourceFontCreator(KHistory* history,
@@ -38,10 +36,7 @@ KGeometryResourceFontCreator::~KGeometryResourceFontCreator() { Contours.clear()
 
 KGeometryResourceFontCreator* KGeometryResourceFontCreator::Assign(
     KGeometryResourceBaseCreator* other) {
-  KGeometryResourceBaseCreator::Assign(other);
-  auto* same = dynamic_cast<KGeometryResourceFontCreator*>(other);
-  if (same != nullptr) LetterParameters = same->LetterParameters;
-  return same;
+  return AssignOwnBlock(other, &KGeometryResourceFontCreator::LetterParameters);
 }
 
 bool KGeometryResourceFontCreator::Create(const KFontOutlineContours& outline) {
@@ -49,9 +44,7 @@ bool KGeometryResourceFontCreator::Create(const KFontOutlineContours& outline) {
   Resource->Clear();
   Contours.clear();
 
-  const int segments = LetterParameters.Segments < 1    ? 1
-                       : LetterParameters.Segments > 20 ? 20
-                                                        : LetterParameters.Segments;
+  const int segments = KCreatorClamps::Range(LetterParameters.Segments, 1, 20);
   const bool extrude = LetterParameters.Extrude;
   const double height = static_cast<double>(LetterParameters.Height) * 1000.0;
 

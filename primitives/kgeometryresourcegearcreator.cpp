@@ -225,10 +225,7 @@ bool KGeometryResourceGearCreator::LoadData(std::istream& in, int size) {
   };
   // Counts are stored as uint32 and keep their bits.
   auto loadCount = [&](int& value, int field) {
-    unsigned raw = 0;
-    if (!load(raw, field)) return false;
-    value = static_cast<int>(raw);
-    return true;
+    return LoadBoundedCount(in, count, size, value, LoadingMessage(kClassName, field));
   };
   return loadCount(p.Teeth, 1) && load(p.TeethHeight, 2) && load(p.InternalRadius, 3) &&
          load(p.ExternalRadius, 4) && load(p.Base, 5) && loadCount(p.Twist, 6) &&

@@ -33,10 +33,7 @@ bool KGeometryResourceGeometryCreator::Create() {
 
 KGeometryResourceGeometryCreator* KGeometryResourceGeometryCreator::Assign(
     KGeometryResourceBaseCreator* other) {
-  KGeometryResourceBaseCreator::Assign(other);
-  auto* same = dynamic_cast<KGeometryResourceGeometryCreator*>(other);
-  if (same != nullptr) CreatorParameters = same->CreatorParameters;
-  return same;
+  return AssignOwnBlock(other, &KGeometryResourceGeometryCreator::CreatorParameters);
 }
 
 bool KGeometryResourceGeometryCreator::SaveData(std::ostream& out, int& size) {

@@ -93,9 +93,6 @@ class KGeometryResourceParametricCreator : public KGeometryResourceBaseCreator {
   // Assign of the concrete creators: the common block, then the whole
   // parameter block of a creator of the same class.
   TCreator* AssignBlock(KGeometryResourceBaseCreator* other) {
-    KGeometryResourceBaseCreator::Assign(other);
-    auto* same = dynamic_cast<TCreator*>(other);
-    if (same != nullptr) CreatorParameters = same->CreatorParameters;
-    return same;
+    return AssignOwnBlock<TCreator, TBlock>(other, &TCreator::CreatorParameters);
   }
 };

@@ -8,6 +8,7 @@
 #include "core/kstreamutils.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
+#include "primitives/kcreatorclamps.h"
 #include "primitives/ktilepattern.h"
 
 namespace {
@@ -25,14 +26,11 @@ KGeometryResourcePlaneCreator::KGeometryResourcePlaneCreator(KHistory* history,
     : KGeometryResourceParametricCreator(history, resource, materialId) {}
 
 float KGeometryResourcePlaneCreator::ClampSize(float value) {
-  // Not-a-number counts as below the minimum.
-  return value >= 0.001f ? value : 0.001f;
+  return KCreatorClamps::AtLeast(value, 0.001f);
 }
 
 int KGeometryResourcePlaneCreator::ClampSides(int value) {
-  if (value <= 0) return 1;
-  if (value > 100) return 100;
-  return value;
+  return KCreatorClamps::Range(value, 1, 100);
 }
 
 void KGeometryResourcePlaneCreator::SetSize(float value, bool commit) {
@@ -190,12 +188,8 @@ bool KGeometryResourcePlaneCreator::LoadData(std::istream& in, int size) {
   auto load = [&](auto& value, int field) {
     return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
   };
-  // Counts are stored as uint32; their bits go into the int fields as they are.
   auto loadCount = [&](int& value, int field) {
-    unsigned raw = 0;
-    if (!load(raw, field)) return false;
-    value = static_cast<int>(raw);
-    return true;
+    return LoadBoundedCount(in, count, size, value, LoadingMessage(kClassName, field));
   };
   return load(p.Size, 1) && loadCount(p.Sides, 2) && load(p.LinesMode, 3) && load(p.Tiling, 4) &&
          loadCount(p.FilledAxis1, 5) && loadCount(p.FilledAxis2, 6) &&

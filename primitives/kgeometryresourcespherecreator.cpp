@@ -256,10 +256,7 @@ bool KGeometryResourceSphereCreator::LoadData(std::istream& in, int size) {
   };
   // Counts are stored as uint32 and keep their bits.
   auto loadCount = [&](int& value, int field) {
-    unsigned raw = 0;
-    if (!load(raw, field)) return false;
-    value = static_cast<int>(raw);
-    return true;
+    return LoadBoundedCount(in, count, size, value, LoadingMessage(kClassName, field));
   };
   return load(p.Radius, 1) && loadCount(p.Sides, 2) && load(p.HorizontalLines, 3) &&
          load(p.VerticalLines, 4) && load(p.EmptyPole, 5) && load(p.Tiling, 6) &&

@@ -14,6 +14,7 @@
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometryresourcearray.h"
 #include "platform/fonts/kfontdevice.h"
+#include "primitives/kcreatorclamps.h"
 #include "primitives/kgeometryresourcefontcreator.h"
 #include "scene/kscene.h"
 
@@ -32,23 +33,19 @@ KGeometryResourceTextCreator::KGeometryResourceTextCreator(KHistory* history,
     : KGeometryResourceParametricCreator(history, resource, materialId) {}
 
 float KGeometryResourceTextCreator::ClampSize(float value) {
-  // Not-a-number counts as below the minimum.
-  if (!(value >= 1.0f)) return 1.0f;
-  return value > 50.0f ? 50.0f : value;
+  return KCreatorClamps::Range(value, 1.0f, 50.0f);
 }
 
 float KGeometryResourceTextCreator::ClampSplitSize(float value) {
-  if (!(value >= 0.1f)) return 0.1f;
-  return value > 20.0f ? 20.0f : value;
+  return KCreatorClamps::Range(value, 0.1f, 20.0f);
 }
 
 float KGeometryResourceTextCreator::ClampHeight(float value) {
-  return value >= 0.01f ? value : 0.01f;
+  return KCreatorClamps::AtLeast(value, 0.01f);
 }
 
 int KGeometryResourceTextCreator::ClampSegments(int value) {
-  if (value <= 0) return 1;
-  return value > 20 ? 20 : value;
+  return KCreatorClamps::Range(value, 1, 20);
 }
 
 void KGeometryResourceTextCreator::SetSize(float value, bool commit) {
@@ -68,27 +65,11 @@ void KGeometryResourceTextCreator::SetExtrude(bool value, bool commit) {
 }
 
 void KGeometryResourceTextCreator::SetText(const std::string& value, bool commit) {
-  BeginChange();
-  if (commit) {
-    if (CreatorSnapshot.Text == value)
-      CancelChange();
-    else
-      CommitChange();
-  }
-  CreatorParameters.Text = value;
-  Notify(this, NotifyRebuild | NotifyRedraw | NotifyModified);
+  SetField(&Block::Text, value, commit);
 }
 
 void KGeometryResourceTextCreator::SetFontName(const std::string& value, bool commit) {
-  BeginChange();
-  if (commit) {
-    if (CreatorSnapshot.FontName == value)
-      CancelChange();
-    else
-      CommitChange();
-  }
-  CreatorParameters.FontName = value;
-  Notify(this, NotifyRebuild | NotifyRedraw | NotifyModified);
+  SetField(&Block::FontName, value, commit);
 }
 
 void KGeometryResourceTextCreator::RemoveLetter(unsigned id) {
@@ -218,11 +199,9 @@ bool KGeometryResourceTextCreator::LoadData(std::istream& in, int size) {
   auto load = [&](auto& value, int field) {
     return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
   };
-  unsigned segments = 0;
   if (!load(p.Extrude, 1) || !load(p.Size, 2) || !load(p.SplitSize, 3) || !load(p.Height, 4) ||
-      !load(segments, 5))
+      !LoadBoundedCount(in, count, size, p.Segments, LoadingMessage(kClassName, 5)))
     return false;
-  p.Segments = static_cast<int>(segments);
   if (!LoadBoundedString(in, count, size, p.Text, LoadingMessage(kClassName, 6)) ||
       !LoadBoundedString(in, count, size, p.FontName, LoadingMessage(kClassName, 7)))
     return false;

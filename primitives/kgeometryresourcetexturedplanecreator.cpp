@@ -130,10 +130,7 @@ bool KGeometryResourceTexturedPlaneCreator::LoadData(std::istream& in, int size)
   };
   // Counts are stored as uint32 and keep their bits.
   auto loadCount = [&](int& value, int field) {
-    unsigned raw = 0;
-    if (!load(raw, field)) return false;
-    value = static_cast<int>(raw);
-    return true;
+    return LoadBoundedCount(in, count, size, value, LoadingMessage(kClassName, field));
   };
   return load(p.Width, 1) && load(p.Height, 2) && loadCount(p.WidthSegments, 3) &&
          loadCount(p.HeightSegments, 4) && load(p.LinesMode, 5) && load(p.TextureId, 6) &&

@@ -201,10 +201,7 @@ bool KGeometryResourceTorusCreator::LoadData(std::istream& in, int size) {
   };
   // Counts are stored as uint32 and keep their bits.
   auto loadCount = [&](int& value, int field) {
-    unsigned raw = 0;
-    if (!load(raw, field)) return false;
-    value = static_cast<int>(raw);
-    return true;
+    return LoadBoundedCount(in, count, size, value, LoadingMessage(kClassName, field));
   };
   return load(p.Radius1, 1) && load(p.Radius2, 2) && loadCount(p.Sides1, 3) &&
          loadCount(p.Sides2, 4) && load(p.Radius1Lines, 5) && load(p.Radius2Lines, 6) &&

@@ -690,11 +690,9 @@ bool KShape2::SaveData(std::ostream& out, int& size) const {
 
 bool KShape2::LoadData(std::istream& in, int& count, int size) {
   // Each field is checked against what the body still holds before it is
-  // read, so a short body fails on the field that does not fit.
+  // read.
   auto holds = [&](int width, const char* message) {
-    if (KShape2StreamBounds::Left(in, count, size) >= width) return true;
-    WriteErrorLog("%s", message);
-    return false;
+    return KShape2StreamBounds::Holds(in, count, size, width, message);
   };
   const char* const countMessage = "KShape2 Error during loading file (3)";
   if (!holds(1, "KShape2 Error during loading file (1)") ||
@@ -736,15 +734,11 @@ bool KShape2::Load(std::istream& in) {
     return false;
   }
   Flags.Closed = byte == 1;
-  unsigned char bytes[4];
-  in.read(reinterpret_cast<char*>(bytes), 4);
-  if (in.fail() || in.gcount() != 4) {
+  std::int32_t layers = 0;
+  if (!KShape2StreamBounds::ReadInt32(in, layers)) {
     WriteErrorLog("KShape2::Load Error during loading file (3)");
     return false;
   }
-  const std::int32_t layers = static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-      static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
   const std::int64_t left = KShape2StreamBounds::StreamLeft(in);
   if (layers < 0 || (left >= 0 && static_cast<std::int64_t>(layers) * 4 > left)) {
     WriteErrorLog("KShape2::Load Error during loading file (3)");

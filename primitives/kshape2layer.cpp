@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <istream>
 #include <ostream>
 
@@ -19,18 +18,6 @@ constexpr std::int64_t kPointBytes = 8;
 // The points reserved at once when the stream cannot tell its length: the
 // sequence then grows only with the points that arrive.
 constexpr std::int64_t kUnboundedReserve = 4096;
-
-bool ReadInt32(std::istream& in, std::int32_t& value) {
-  unsigned char bytes[4];
-  in.read(reinterpret_cast<char*>(bytes), 4);
-  if (in.fail() || in.gcount() != 4) return false;
-  const std::uint32_t word = static_cast<std::uint32_t>(bytes[0]) |
-                             static_cast<std::uint32_t>(bytes[1]) << 8 |
-                             static_cast<std::uint32_t>(bytes[2]) << 16 |
-                             static_cast<std::uint32_t>(bytes[3]) << 24;
-  std::memcpy(&value, &word, 4);
-  return true;
-}
 
 }  // namespace
 
@@ -55,12 +42,10 @@ bool KShape2Layer::SaveData(std::ostream& out, int& size) const {
 
 bool KShape2Layer::LoadData(std::istream& in, int& count, int size) {
   const char* const countMessage = "KShape2Layer Error during loading file (1)";
-  if (KShape2StreamBounds::Left(in, count, size) < 4) {
-    WriteErrorLog("%s", countMessage);
-    return false;
-  }
   int stored = 0;
-  if (!KStreamUtils::Load(in, count, stored, countMessage)) return false;
+  if (!KShape2StreamBounds::Holds(in, count, size, 4, countMessage) ||
+      !KStreamUtils::Load(in, count, stored, countMessage))
+    return false;
   if (stored < 0 || stored * kPointBytes > KShape2StreamBounds::Left(in, count, size)) {
     WriteErrorLog("%s", countMessage);
     return false;
@@ -81,7 +66,7 @@ bool KShape2Layer::LoadData(std::istream& in, int& count, int size) {
 bool KShape2Layer::Load(std::istream& in) {
   const char* const countMessage = "KShape2Layer::Load Error during loading file (1)";
   std::int32_t stored = 0;
-  if (!ReadInt32(in, stored)) {
+  if (!KShape2StreamBounds::ReadInt32(in, stored)) {
     WriteErrorLog("%s", countMessage);
     return false;
   }
@@ -95,7 +80,7 @@ bool KShape2Layer::Load(std::istream& in) {
   for (std::int32_t i = 0; i < stored; ++i) {
     std::int32_t x = 0;
     std::int32_t y = 0;
-    if (!ReadInt32(in, x) || !ReadInt32(in, y)) {
+    if (!KShape2StreamBounds::ReadInt32(in, x) || !KShape2StreamBounds::ReadInt32(in, y)) {
       WriteErrorLog("KShape2Layer::Load Error during loading file (2)");
       return false;
     }

@@ -12,4 +12,11 @@ class KShape2StreamBounds {
   static std::int64_t StreamLeft(std::istream& in);
   // What is left of a body of size bytes after count, bounded by the stream.
   static std::int64_t Left(std::istream& in, int count, int size);
+  // Whether that rest still holds a field of width bytes; logs the field's
+  // message when it does not, so a short body fails on the field that does
+  // not fit.
+  static bool Holds(std::istream& in, int count, int size, int width, const char* message);
+  // Reads a little-endian 32-bit int of the older profile records; false on
+  // a short read.
+  static bool ReadInt32(std::istream& in, std::int32_t& value);
 };
