@@ -30,10 +30,12 @@ function(ombrisk_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
 endfunction()
 
-# ombrisk_test(<name> SOURCES ... [DEPS ...] [ENVIRONMENT ...] [LABELS ...])
-# One GoogleTest program; each test case is registered with CTest.
+# ombrisk_test(<name> SOURCES ... [DEPS ...] [ENVIRONMENT ...] [LABELS ...]
+#              [RESOURCE_LOCK ...])
+# One GoogleTest program; each test case is registered with CTest. Cases
+# that hold a resource lock never run at the same time as another holder.
 function(ombrisk_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT;LABELS;RESOURCE_LOCK" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${OMBRISK_WARNINGS})
@@ -45,7 +47,7 @@ function(ombrisk_test name)
   include(GoogleTest)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" LABELS "${ARG_LABELS}"
+    PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" LABELS "${ARG_LABELS}" RESOURCE_LOCK "${ARG_RESOURCE_LOCK}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -79,3 +81,12 @@ function(ombrisk_benchmark name)
   target_compile_options(${name} PRIVATE ${OMBRISK_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
+
+# Sanitizer options of the programs that draw: the test run's strict ones,
+# with the system libraries' known reports let go (tests/support/asan-gl.supp).
+# The leak check is off there: at exit the leak checker stops every thread,
+# and with Qt's X event and D-Bus threads still running it crashes now and
+# then under load. Memory errors still abort; leaks of the model code are
+# caught by the test programs that do not draw.
+set(OMBRISK_GL_TEST_ASAN
+  "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:strict_string_checks=1:suppressions=${PROJECT_SOURCE_DIR}/tests/support/asan-gl.supp")
