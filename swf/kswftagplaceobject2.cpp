@@ -4,6 +4,7 @@
 
 #include "core/klog.h"
 #include "swf/kswfextrawdata.h"
+#include "swf/kswfplacementfields.h"
 
 namespace {
 
@@ -31,28 +32,7 @@ bool KSWFTagPlaceObject2::Create(int16_t code, uint32_t length, bool longForm, K
   if (!body_.ReadUI16(depth)) {
     return false;
   }
-  if (hasCharacter && !body_.ReadUI16(characterId)) {
-    return false;
-  }
-  if (hasMatrix && !body_.ReadMatrix(matrix)) {
-    return false;
-  }
-  if (hasColorTransform && !body_.ReadColorTransform(colorTransform)) {
-    return false;
-  }
-  if (hasRatio && !body_.ReadUI16(ratio)) {
-    return false;
-  }
-  if (hasName && !body_.ReadString(name)) {
-    return false;
-  }
-  try {
-    rest.resize(body_.GetRemaining());
-  } catch (const std::bad_alloc&) {
-    WriteErrorLog("KSWFTagPlaceObject2::Create Memory error");
-    return false;
-  }
-  return rest.empty() || body_.ReadBytes(static_cast<uint32_t>(rest.size()), rest.data());
+  return ReadPlacementFields(body_, *this, "PlaceObject2");
 }
 
 bool KSWFTagPlaceObject2::PrepareRawData() {
@@ -69,25 +49,7 @@ bool KSWFTagPlaceObject2::PrepareRawData() {
   if (!writer.WriteUI16(depth)) {
     return false;
   }
-  if (hasCharacter && !writer.WriteUI16(characterId)) {
-    return false;
-  }
-  if (hasMatrix && !writer.WriteMatrix(matrix)) {
-    return false;
-  }
-  if (hasColorTransform && !writer.WriteColorTransform(colorTransform)) {
-    return false;
-  }
-  if (hasRatio && !writer.WriteUI16(ratio)) {
-    return false;
-  }
-  if (hasName) {
-    if (!writer.WriteString(name)) {
-      return false;
-    }
-    WriteErrorLog("PlaceObject2: %s", name.c_str());
-  }
-  if (!rest.empty() && !writer.WriteBytes(static_cast<uint32_t>(rest.size()), rest.data())) {
+  if (!WritePlacementFields(writer, *this, "PlaceObject2")) {
     return false;
   }
   return SetBody(writer);
