@@ -78,6 +78,19 @@ float PixelSize() {
   return viewport[3] > 0 ? 2.0f / static_cast<float>(viewport[3]) : 0.0f;
 }
 
+// How far the lines program pulls its strips toward the viewer, in
+// normalised depth: a few steps of the depth buffer, and never less than
+// the rounding of the program's own arithmetic.
+float DepthBias() {
+  GLint bits = 0;
+  glGetIntegerv(GL_DEPTH_BITS, &bits);
+  if (bits <= 0 || bits > 24) {
+    bits = 24;
+  }
+  const float steps = 16.0f * 2.0f / static_cast<float>(1 << bits);
+  return steps > 2e-6f ? steps : 2e-6f;
+}
+
 // The distortion range the programs get: only the noise distortion has one.
 float DistortionOf(const KGeometrySurface& surface) {
   return surface.DistortionType == 1 ? surface.DistortionRange : 0.0f;
@@ -348,6 +361,7 @@ void KGeometrySurface::DrawOutline(const KMaterial& material, const KProjectionI
   SetUniform(program, "perspective", projection.HalfFovTangent);
   SetUniform(program, "thickness", p.CartoonShaderLineThickness);
   SetUniform(program, "shaking", 0.0f);
+  SetUniform(program, "depthbias", DepthBias());
   SetUniform(program, "offset", phase);
   SetUniform(program, "distortion", DistortionOf(*this));
   Color(material.GetCartoonShaderLineColor());
@@ -367,6 +381,7 @@ void KGeometrySurface::DrawLines(const KMaterial& material, const KProjectionInf
   SetUniform(program, "perspective", projection.HalfFovTangent);
   SetUniform(program, "thickness", p.LinesThickness);
   SetUniform(program, "shaking", p.ShakingLines ? p.LinesMaxRange : 0.0f);
+  SetUniform(program, "depthbias", DepthBias());
   SetUniform(program, "distortion", DistortionOf(*this));
   Color(material.GetLinesColor());
   LinesBuffer.Draw(KVertexBuffer::Positions | KVertexBuffer::TextureCoordinates);

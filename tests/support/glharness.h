@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -171,6 +172,16 @@ class GLTestContext {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     return GLTestPixel{rgba[0], rgba[1], rgba[2], rgba[3]};
+  }
+
+  // The whole frame, top row first (as an image is stored), with the
+  // framebuffer's own alpha.
+  QImage Frame() const {
+    glFinish();
+    QImage image(width_, height_, QImage::Format_RGBA8888);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    return std::move(image).mirrored();
   }
 
   // The version text of the context.
