@@ -249,10 +249,7 @@ TEST(KGLWindow, ViewsShareOneContextGroup) {
 }
 
 TEST(KCursor, MovesAndReadsTheScreenCursor) {
-  std::string why;
-  if (GLTestApplication::Get(&why) == nullptr) {
-    GTEST_SKIP() << why;
-  }
+  OMBRISK_NEED_DISPLAY();
   SetCursorPosition(123, 234);
   QApplication::processEvents();
   EXPECT_EQ(GetCursorPosition(), KPoint2(123, 234));
