@@ -61,8 +61,8 @@ KGLViewport::KGLViewport() = default;
 KGLViewport::~KGLViewport() = default;
 
 const char* KGLViewport::GetViewModeName(int mode) {
-  static const char* const names[] = {"PERSPECTIVE", "CAMERA", "FRONT", "BACK", "LEFT", "RIGHT", "TOP", "BOTTOM"};
-  return mode >= 0 && mode <= 7 ? names[mode] : "USER";
+  static const char* const Names[] = {"PERSPECTIVE", "CAMERA", "FRONT", "BACK", "LEFT", "RIGHT", "TOP", "BOTTOM"};
+  return mode >= 0 && mode <= 7 ? Names[mode] : "USER";
 }
 
 int KGLViewport::GetCircleRadiusFor(int width, int height) {
@@ -518,12 +518,12 @@ void KGLViewport::DrawTripod() {
       float angle;
       float axis[3];
     };
-    const Axis axes[3] = {
+    static const Axis Axes[3] = {
         {{0.4f, 0.4f, 1.0f, 1.0f}, {0.5f, 0.9f, 0.9f}, 90, {0, 1, 0}},
         {{1.0f, 0.8f, 0.0f, 1.0f}, {0.9f, 0.5f, 0.9f}, 90, {-1, 0, 0}},
         {{1.0f, 0.0f, 0.0f, 1.0f}, {0.9f, 0.9f, 0.5f}, 0, {0, 0, 1}},
     };
-    for (const Axis& a : axes) {
+    for (const Axis& a : Axes) {
       glPushMatrix();
       glColor4fv(a.color);
       glScalef(a.scale[0], a.scale[1], a.scale[2]);
@@ -794,9 +794,9 @@ void KGLViewport::GetProjectionInfo(KProjectionInfo& info) const {
       break;
     default: {
       info.HalfFovTangent = 0.0f;
-      static const int kinds[] = {KProjectionInfo::KindFront, KProjectionInfo::KindBack,  KProjectionInfo::KindLeft,
+      static const int Kinds[] = {KProjectionInfo::KindFront, KProjectionInfo::KindBack,  KProjectionInfo::KindLeft,
                                   KProjectionInfo::KindRight, KProjectionInfo::KindTop,   KProjectionInfo::KindBottom};
-      info.ProjectionKind = IsSideView(viewMode_) ? kinds[viewMode_ - ViewModeFront] : KProjectionInfo::KindUser;
+      info.ProjectionKind = IsSideView(viewMode_) ? Kinds[viewMode_ - ViewModeFront] : KProjectionInfo::KindUser;
       break;
     }
   }

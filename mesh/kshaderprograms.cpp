@@ -269,7 +269,7 @@ struct Source {
   const char* vertex;
 };
 
-const Source sources[KShaderPrograms::ProgramCount] = {
+const Source Sources[KShaderPrograms::ProgramCount] = {
     {"", LinesFragment, LinesVertex},
     {"Fill shader", ColorFragment, FillVertex},
     {"Fill phong shader", ColorFragment, FillPhongVertex},
@@ -356,9 +356,9 @@ void KShaderPrograms::Initialize() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   for (int i = 0; i < ProgramCount; ++i) {
     if (i != Lines) {
-      WriteErrorLog("%s", sources[i].label);
+      WriteErrorLog("%s", Sources[i].label);
     }
-    programs[i].program = Build(sources[i].fragment, sources[i].vertex, programs[i].fragment, programs[i].vertex);
+    programs[i].program = Build(Sources[i].fragment, Sources[i].vertex, programs[i].fragment, programs[i].vertex);
   }
 }
 
@@ -369,7 +369,7 @@ GLuint KShaderPrograms::Get(Program program) {
 }
 
 const char* KShaderPrograms::GetLabel(Program program) {
-  return program >= 0 && program < ProgramCount ? sources[program].label : "";
+  return program >= 0 && program < ProgramCount ? Sources[program].label : "";
 }
 
 void KShaderPrograms::ForgetForTesting() {
