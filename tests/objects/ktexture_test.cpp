@@ -99,15 +99,19 @@ TEST(KTexture, UndecodableBytesAreTriedOnceAndLeaveTheAlphaFlag) {
   EXPECT_TRUE(texture.Uploaded);
   EXPECT_TRUE(texture.Pixels.empty());
 
-  // A picture far larger than any stored one is not decoded.
+  // Stored pictures are at most 2048 on a side; a larger one is not
+  // decoded.
   KTexture huge(nullptr, nullptr, "t", 1);
-  Store(huge, Jpeg(9000, 1), 1);
+  Store(huge, Png(2049, 1, true), 2);
   EXPECT_FALSE(huge.Bind());
   EXPECT_TRUE(huge.Pixels.empty());
+  Store(huge, Jpeg(1, 2049), 1);
+  huge.Bind();
+  EXPECT_TRUE(huge.Pixels.empty());
   KTexture largest(nullptr, nullptr, "t", 1);
-  Store(largest, Png(8192, 1, false), 2);
+  Store(largest, Png(2048, 1, false), 2);
   largest.Bind();
-  EXPECT_EQ(largest.PixelsWidth, 8192u);
+  EXPECT_EQ(largest.PixelsWidth, 2048u);
 
   // Truncated pictures must not crash the decoders either.
   const auto png = Png(16, 16, true);
