@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <new>
 
 namespace {
@@ -104,15 +103,17 @@ KTextureImage::Conversion KTextureImage::Convert(const unsigned char* data, std:
 }
 
 KTextureImage::Conversion KTextureImage::ConvertFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
+  std::ifstream file(path, std::ios::binary | std::ios::ate);
   if (!file) return Conversion();
+  const std::streamoff size = file.tellg();
+  if (size < 0 || !file.seekg(0)) return Conversion();
   std::vector<unsigned char> bytes;
   try {
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    bytes.resize(static_cast<std::size_t>(size));
   } catch (const std::bad_alloc&) {
     return Conversion();
   }
-  if (file.bad()) return Conversion();
+  if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return Conversion();
   return Convert(bytes.data(), bytes.size());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,8 @@ class KTextureImage {
 
   // The preview of kept bytes in a width x height RGB picture (rows from the
   // top, 3 bytes a pixel): black, with the picture centred on it, shrunk to
-  // fit when it is wider or higher, never enlarged. All black when the bytes
-  // do not decode.
+  // fit when it is wider or higher, never enlarged; only its colour
+  // channels are drawn. All black when the bytes do not decode.
   static std::vector<unsigned char> DrawPreview(const unsigned char* data, std::size_t size,
                                                 unsigned width, unsigned height);
 };

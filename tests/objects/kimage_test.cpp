@@ -395,6 +395,49 @@ TEST(KImage, CutAndDamagedFilesFailCleanly) {
   EXPECT_EQ(KImage::DecodePng(png.data(), png.size(), Wide, image), Result::Failed);
 }
 
+// A grey progressive JPEG in a valid progression of 1 + 63 scans, or of
+// 1 + 2 x 63 when every band comes in two bit steps.
+Bytes JpegOfScans(bool twoSteps) {
+  std::vector<jpeg_scan_info> scans = {{1, {0}, 0, 0, 0, 0}};
+  for (int k = 1; k < 64; ++k) scans.push_back({1, {0}, k, k, 0, twoSteps ? 1 : 0});
+  if (twoSteps)
+    for (int k = 1; k < 64; ++k) scans.push_back({1, {0}, k, k, 1, 0});
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = 16;
+  info.image_height = 16;
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  info.scan_info = scans.data();
+  info.num_scans = static_cast<int>(scans.size());
+  jpeg_start_compress(&info, TRUE);
+  const KImage grey = Pattern(16, 16, 1);
+  while (info.next_scanline < 16) {
+    JSAMPROW line = const_cast<unsigned char*>(grey.Pixels()) + 16 * info.next_scanline;
+    jpeg_write_scanlines(&info, &line, 1);
+  }
+  jpeg_finish_compress(&info);
+  Bytes bytes(out, out + size);
+  jpeg_destroy_compress(&info);
+  free(out);
+  return bytes;
+}
+
+TEST(KImage, AJpegOfMoreScansThanEncodersWriteIsRefused) {
+  KImage image;
+  const Bytes usual = JpegOfScans(false);
+  EXPECT_EQ(KImage::DecodeJpeg(usual.data(), usual.size(), Wide, image), Result::Decoded);
+  EXPECT_EQ(image.Channels(), 3u);
+  const Bytes many = JpegOfScans(true);
+  EXPECT_EQ(KImage::DecodeJpeg(many.data(), many.size(), Wide, image), Result::Failed);
+}
+
 TEST(KImage, ResizingKeepsFlatColoursAndDoesNotBleedTransparentOnes) {
   const std::vector<unsigned char> rgb = {200, 30, 90};
   const std::vector<unsigned char> rgba = {10, 250, 128, 77};
