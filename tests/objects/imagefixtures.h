@@ -67,9 +67,11 @@ inline KImage Solid(unsigned width, unsigned height, std::vector<unsigned char> 
 
 inline Bytes Jpeg(unsigned width, unsigned height) { return Gradient(width, height).EncodeJpeg(90); }
 
-// A progressive JPEG of an RGB picture, through the codec library itself
-// (the image layer writes baseline only).
-inline Bytes ProgressiveJpeg(const KImage& image) {
+// A JPEG written by the codec library itself, for the kinds the image layer
+// does not write; configure runs after the defaults are set.
+inline Bytes LibraryJpeg(const unsigned char* pixels, unsigned width, unsigned height, int components,
+                         J_COLOR_SPACE space,
+                         const std::function<void(jpeg_compress_struct&)>& configure = nullptr) {
   jpeg_compress_struct info;
   jpeg_error_mgr error;
   info.err = jpeg_std_error(&error);
@@ -77,15 +79,15 @@ inline Bytes ProgressiveJpeg(const KImage& image) {
   unsigned char* out = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&info, &out, &size);
-  info.image_width = image.Width();
-  info.image_height = image.Height();
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = components;
+  info.in_color_space = space;
   jpeg_set_defaults(&info);
-  jpeg_simple_progression(&info);
+  if (configure) configure(info);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
-    JSAMPROW line = const_cast<unsigned char*>(image.Pixels()) + image.RowBytes() * info.next_scanline;
+    JSAMPROW line = const_cast<unsigned char*>(pixels) + std::size_t{width} * components * info.next_scanline;
     jpeg_write_scanlines(&info, &line, 1);
   }
   jpeg_finish_compress(&info);
@@ -93,6 +95,11 @@ inline Bytes ProgressiveJpeg(const KImage& image) {
   jpeg_destroy_compress(&info);
   free(out);
   return bytes;
+}
+
+inline Bytes ProgressiveJpeg(const KImage& image) {
+  return LibraryJpeg(image.Pixels(), image.Width(), image.Height(), 3, JCS_RGB,
+                     [](jpeg_compress_struct& info) { jpeg_simple_progression(&info); });
 }
 
 inline void Put16(Bytes& bytes, std::uint32_t value) {

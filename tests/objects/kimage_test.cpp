@@ -402,31 +402,11 @@ Bytes JpegOfScans(bool twoSteps) {
   for (int k = 1; k < 64; ++k) scans.push_back({1, {0}, k, k, 0, twoSteps ? 1 : 0});
   if (twoSteps)
     for (int k = 1; k < 64; ++k) scans.push_back({1, {0}, k, k, 1, 0});
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = 16;
-  info.image_height = 16;
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  info.scan_info = scans.data();
-  info.num_scans = static_cast<int>(scans.size());
-  jpeg_start_compress(&info, TRUE);
   const KImage grey = Pattern(16, 16, 1);
-  while (info.next_scanline < 16) {
-    JSAMPROW line = const_cast<unsigned char*>(grey.Pixels()) + 16 * info.next_scanline;
-    jpeg_write_scanlines(&info, &line, 1);
-  }
-  jpeg_finish_compress(&info);
-  Bytes bytes(out, out + size);
-  jpeg_destroy_compress(&info);
-  free(out);
-  return bytes;
+  return LibraryJpeg(grey.Pixels(), 16, 16, 1, JCS_GRAYSCALE, [&](jpeg_compress_struct& info) {
+    info.scan_info = scans.data();
+    info.num_scans = static_cast<int>(scans.size());
+  });
 }
 
 TEST(KImage, AJpegOfMoreScansThanEncodersWriteIsRefused) {

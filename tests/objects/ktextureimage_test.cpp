@@ -30,29 +30,8 @@ TEST(KTextureImage, SidesBecomeTheNearerPowerOfTwoFromFourTo2048TiesUp) {
 
 // A CMYK JPEG, which the texture cannot take.
 Bytes CmykJpeg() {
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = 8;
-  info.image_height = 8;
-  info.input_components = 4;
-  info.in_color_space = JCS_CMYK;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(8 * 4, 100);
-  while (info.next_scanline < 8) {
-    JSAMPROW line = row.data();
-    jpeg_write_scanlines(&info, &line, 1);
-  }
-  jpeg_finish_compress(&info);
-  Bytes bytes(out, out + size);
-  jpeg_destroy_compress(&info);
-  free(out);
-  return bytes;
+  const std::vector<unsigned char> pixels(8 * 8 * 4, 100);
+  return LibraryJpeg(pixels.data(), 8, 8, 4, JCS_CMYK);
 }
 
 Bytes Text() {
