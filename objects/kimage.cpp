@@ -154,11 +154,14 @@ struct JpegSink {
 
 void GrowJpegSink(j_compress_ptr info, std::size_t used) {
   auto* sink = reinterpret_cast<JpegSink*>(info->dest);
+  // The error exit jumps, so it is left outside the handler.
+  bool grown = true;
   try {
     sink->bytes->resize(std::max<std::size_t>(sink->bytes->size() * 2, 1 << 16));
   } catch (const std::bad_alloc&) {
-    ERREXIT(info, JERR_OUT_OF_MEMORY);
+    grown = false;
   }
+  if (!grown) ERREXIT(info, JERR_OUT_OF_MEMORY);
   sink->manager.next_output_byte = sink->bytes->data() + used;
   sink->manager.free_in_buffer = sink->bytes->size() - used;
 }
@@ -283,11 +286,13 @@ Result RunPngDecode(PngDecodeJob& job) {
 
 void WritePngBytes(png_structp png, png_bytep data, png_size_t count) {
   auto* bytes = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
+  bool written = true;
   try {
     bytes->insert(bytes->end(), data, data + count);
   } catch (const std::bad_alloc&) {
-    png_error(png, "out of memory");
+    written = false;
   }
+  if (!written) png_error(png, "out of memory");
 }
 
 void FlushPng(png_structp) {}

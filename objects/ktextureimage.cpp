@@ -27,7 +27,8 @@ bool FitSides(KImage& image, unsigned width, unsigned height, Conversion& out) {
   }
   if (newWidth != width || newHeight != height) {
     char line[96];
-    std::snprintf(line, sizeof line, KTextureImage::ResizedText, width, height, newWidth, newHeight);
+    std::snprintf(line, sizeof line, KTextureImage::ResizedText, static_cast<int>(width),
+                  static_cast<int>(height), static_cast<int>(newWidth), static_cast<int>(newHeight));
     out.Information = line;
   }
   return true;
