@@ -1,56 +1,19 @@
 #include "objects/ktexture.h"
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
-#include <png.h>
 
 #include <vector>
 
+#include "imagefixtures.h"
 #include "scene/kscene.h"
 
 namespace {
 
 std::vector<unsigned char> Png(unsigned width, unsigned height, bool alpha) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-  std::vector<unsigned char> pixels(width * height * (alpha ? 4 : 3));
-  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 7);
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-  std::vector<unsigned char> bytes(size);
-  png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
-  bytes.resize(size);
-  return bytes;
+  return imagefixtures::Pattern(width, height, alpha ? 4 : 3).EncodePng();
 }
 
-std::vector<unsigned char> Jpeg(unsigned width, unsigned height) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(width * 3, 128);
-  while (info.next_scanline < height) {
-    JSAMPROW line = row.data();
-    jpeg_write_scanlines(&info, &line, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::vector<unsigned char> bytes(out, out + size);
-  jpeg_destroy_compress(&info);
-  free(out);
-  return bytes;
-}
+std::vector<unsigned char> Jpeg(unsigned width, unsigned height) { return imagefixtures::Jpeg(width, height); }
 
 void Store(KTexture& texture, const std::vector<unsigned char>& bytes, int format) {
   delete[] texture.Parameters.ImageData;
@@ -99,15 +62,19 @@ TEST(KTexture, UndecodableBytesAreTriedOnceAndLeaveTheAlphaFlag) {
   EXPECT_TRUE(texture.Uploaded);
   EXPECT_TRUE(texture.Pixels.empty());
 
-  // A picture far larger than any stored one is not decoded.
+  // Stored pictures are at most 2048 on a side; a larger one is not
+  // decoded.
   KTexture huge(nullptr, nullptr, "t", 1);
-  Store(huge, Jpeg(9000, 1), 1);
+  Store(huge, Png(2049, 1, true), 2);
   EXPECT_FALSE(huge.Bind());
   EXPECT_TRUE(huge.Pixels.empty());
+  Store(huge, Jpeg(1, 2049), 1);
+  huge.Bind();
+  EXPECT_TRUE(huge.Pixels.empty());
   KTexture largest(nullptr, nullptr, "t", 1);
-  Store(largest, Png(8192, 1, false), 2);
+  Store(largest, Png(2048, 1, false), 2);
   largest.Bind();
-  EXPECT_EQ(largest.PixelsWidth, 8192u);
+  EXPECT_EQ(largest.PixelsWidth, 2048u);
 
   // Truncated pictures must not crash the decoders either.
   const auto png = Png(16, 16, true);
