@@ -1,5 +1,6 @@
 package com.quarnell.ombrisk3d;
 
+import com.quarnell.ombrisk3d.geometry.KGeometryResource;
 import haxe.io.Bytes;
 
 /**
@@ -36,6 +37,7 @@ class KSceneStreamReader {
 		try {
 			var scene = new KSceneDescription(ReadHeader(reader));
 			var camera:KCameraInfo = null;
+			var resource:KGeometryResource = null;
 			while (true) {
 				at = reader.position;
 				code = reader.ReadU16();
@@ -65,6 +67,16 @@ class KSceneStreamReader {
 							throw new KStreamError('record $code at byte $at belongs to no camera');
 						reader.Skip(3 * 4 + 1);
 						camera.hasPresentationOptions = true;
+					case _ if (KGeometryRecords.StartsResource(code)):
+						resource = KGeometryRecords.ReadResource(code, reader);
+						scene.resources.push(resource);
+						scene.buildSeconds.push(0.0);
+					case _ if (KGeometryRecords.AttachesToResource(code)):
+						if (resource == null)
+							throw new KStreamError('record $code at byte $at belongs to no resource');
+						var started = haxe.Timer.stamp();
+						KGeometryRecords.ReadAttached(code, reader, resource);
+						scene.buildSeconds[scene.buildSeconds.length - 1] += haxe.Timer.stamp() - started;
 					default:
 						throw new KStreamError('unknown record code $code at byte $at');
 				}
