@@ -1,5 +1,8 @@
 import com.quarnell.ombrisk3d.KSceneStreamReader;
+import com.quarnell.ombrisk3d.geometry.KEdgeVertex;
 import com.quarnell.ombrisk3d.geometry.KGeometryResource;
+import com.quarnell.ombrisk3d.geometry.KGeometrySurface;
+import com.quarnell.ombrisk3d.geometry.KTriangulation;
 import haxe.io.Bytes;
 import haxe.io.BytesBuffer;
 
@@ -10,7 +13,9 @@ import haxe.io.BytesBuffer;
  * be the editor's: the same vertex count and positions (within 1e-5), the
  * same surfaces with the same common block, the same faces in the same
  * order with the same corners, edge flags, shading flags and texture
- * coordinates, and the same normals (within 1e-5).
+ * coordinates, and the same normals (within 1e-5). Then the hole merging:
+ * every contour list of the oracle must merge into the editor's contours
+ * (the same records in the same order) and triangulate into its faces.
  *
  *   haxe -cp runtime -cp runtime/tools -cp tests/runtime --run GeometryOracleTest <oracle file>
  */
@@ -54,11 +59,26 @@ class GeometryOracleTest {
 				Sys.println('ok: $creator ($parameters): ${expected.vertexCount} vertices, ${expected.FaceCount()} faces$timing');
 			}
 		}
+		if (input.Text(5) != "HOLES") {
+			Sys.println("FAILED: the oracle file has no hole merging cases");
+			Sys.exit(1);
+		}
+		var cases = input.U32();
+		for (i in 0...cases) {
+			var name = input.String();
+			var difference = CompareHoles(input);
+			if (difference != null) {
+				failed++;
+				Sys.println('FAILED: hole merging of $name: $difference');
+			} else {
+				Sys.println('ok: hole merging of $name');
+			}
+		}
 		var names = [for (k in creators.keys()) k];
 		names.sort(Reflect.compare);
 		Sys.println('creators: ${[for (k in names) '$k ${creators.get(k)}'].join(", ")}');
-		Sys.println('${rows - failed} rows agree, $failed differ');
-		Sys.exit(failed == 0 && rows > 0 ? 0 : 1);
+		Sys.println('${rows + cases - failed} of ${rows + cases} rows and hole merging cases agree, $failed differ');
+		Sys.exit(failed == 0 && rows > 0 && cases > 0 ? 0 : 1);
 	}
 
 	/** The records as a whole scene stream: a header, the records, the end record. */
@@ -115,6 +135,46 @@ class GeometryOracleTest {
 			}
 		}
 		return null;
+	}
+
+	/** Merges one case's contours as the letters' build does and compares the contours and the faces. */
+	static function CompareHoles(input:OracleInput):String {
+		var count = input.U32();
+		var positions = new haxe.ds.Vector<Float>(3 * count);
+		for (i in 0...3 * count)
+			positions[i] = input.Float();
+		var contours = ReadContours(input);
+		var merged = ReadContours(input);
+		var faces = input.U32();
+		var expected = [for (f in 0...faces) [input.U32(), input.U32(), input.U32(), input.U8()]];
+
+		var triangulation = new KTriangulation();
+		triangulation.TriangulateWithHoles(contours, positions, 0, 0, 1);
+		var got = Contours(contours);
+		if (got != Contours(merged))
+			return 'merged into $got, not ${Contours(merged)}';
+		var surface = new KGeometrySurface(1);
+		triangulation.TriangulateContours(contours, positions, surface, 0, 0, 1, false, 0);
+		if (surface.faceCount != faces)
+			return '${surface.faceCount} faces, not $faces (${triangulation.message})';
+		for (f in 0...faces) {
+			var e = expected[f];
+			var face = surface.GetFace(f);
+			if (face.a != e[0] || face.b != e[1] || face.c != e[2] || face.edgeFlags != e[3])
+				return 'face $f is [${face.a} ${face.b} ${face.c} edges ${face.edgeFlags}], not [${e.join(" ")}]';
+		}
+		return null;
+	}
+
+	static function ReadContours(input:OracleInput):Array<Array<KEdgeVertex>> {
+		return [
+			for (c in 0...input.U32()) [for (r in 0...input.U32()) new KEdgeVertex(input.U32(), input.U8(), input.U8())]
+		];
+	}
+
+	/** A contour list as text: index, edge flag and user flag of every record. */
+	static function Contours(contours:Array<Array<KEdgeVertex>>):String {
+		return [for (c in contours) [for (r in c) '${r.index}/${r.edgeFlag}/${r.userFlag}'].join(" ")].join(" | ");
 	}
 
 	static function Near(a:Float, b:Float, tolerance:Float):Bool {

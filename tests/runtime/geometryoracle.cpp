@@ -15,6 +15,14 @@
 // shading flags, six floats u v of the corners, the face normal and the
 // three vertex normals (x y z floats).
 //
+// After the rows, "HOLES", u32 case count and per case the hole merging
+// of a contour list (KTriangulation::TriangulateWithHoles, then
+// TriangulateContours one-sided toward +z): its name, u32 vertex count and
+// x y z floats, the contour list before and after the merging (u32 contour
+// count; per contour u32 record count, per record i32 index, u8 edge flag,
+// u8 user flag) and the faces of the merged list (u32 count; per face u32
+// a, b, c and u8 edge bits).
+//
 // A letter's vertices are written in the order the records number them:
 // the record carries the merged contours of the letter, whose new points
 // the runtime numbers in writing order, not the glyph's own point order.
@@ -34,6 +42,7 @@
 #include "mesh/kfontoutline.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
+#include "mesh/ktriangulation.h"
 #include "platform/fonts/kfontdevice.h"
 #include "primitives/kgeometryresourcearrowcreator.h"
 #include "primitives/kgeometryresourceboxcreator.h"
@@ -124,6 +133,48 @@ class Table {
     rows_.push_back({"letter", Describe(text.str(), common), std::move(resource)});
   }
 
+  // A contour list in the plane z = 0 to merge: points (x, y) and, per
+  // point, its contour number and curve flag.
+  struct HoleCase {
+    std::string name;
+    std::vector<KVertex> vertices;
+    KContourList contours;
+  };
+
+  void AddHoles(const std::string& name, const std::vector<std::vector<std::pair<float, float>>>& contours) {
+    HoleCase c{name, {}, {}};
+    for (const auto& points : contours) {
+      KContour& records = c.contours.emplace_back();
+      for (const auto& [x, y] : points) {
+        records.emplace_back(static_cast<std::int32_t>(c.vertices.size()), 1, 0);
+        c.vertices.emplace_back(KPoint(x, y, 0.0f));
+      }
+    }
+    holes_.push_back(std::move(c));
+  }
+
+  // The glyph outline of a character, as the letter's build numbers it.
+  void AddGlyphHoles(const std::string& font, char character) {
+    KFontDevice device;
+    KFontOutlineContours outline;
+    int advance = 0;
+    if (!device.SelectFont(font, 100) ||
+        !KFontOutline::GetFontOutline(device, static_cast<unsigned char>(character), outline, 10.0f, advance)) {
+      std::fprintf(stderr, "no outline of %c in %s\n", character, font.c_str());
+      failed_ = true;
+      return;
+    }
+    HoleCase c{std::string("'") + character + "' of " + device.GetFontFamily(), {}, {}};
+    for (const KFontOutlineContour& contour : outline) {
+      KContour& records = c.contours.emplace_back();
+      for (const KFontOutlinePoint& point : contour) {
+        records.emplace_back(static_cast<std::int32_t>(c.vertices.size()), 1, point.curve);
+        c.vertices.emplace_back(KPoint(static_cast<float>(point.point.x * 0.001), static_cast<float>(point.point.y * 0.001), 0.0f));
+      }
+    }
+    holes_.push_back(std::move(c));
+  }
+
   bool Write(const char* path) {
     std::vector<std::uint8_t> file;
     Put(file, "OMBGEO01", 8);
@@ -145,6 +196,28 @@ class Table {
         return false;
       }
     }
+    Put(file, "HOLES", 5);
+    U32(file, static_cast<std::uint32_t>(holes_.size()));
+    for (HoleCase& c : holes_) {
+      Text(file, c.name);
+      U32(file, static_cast<std::uint32_t>(c.vertices.size()));
+      for (const KVertex& v : c.vertices) {
+        Float(file, v.Position.x);
+        Float(file, v.Position.y);
+        Float(file, v.Position.z);
+      }
+      Contours(file, c.contours);
+      KTriangulation triangulation;
+      triangulation.TriangulateWithHoles(c.contours, c.vertices, KVector(0.0f, 0.0f, 1.0f));
+      Contours(file, c.contours);
+      std::vector<KFace> faces;
+      triangulation.TriangulateContours(c.contours, c.vertices, faces, KVector(0.0f, 0.0f, 1.0f), false, 0);
+      U32(file, static_cast<std::uint32_t>(faces.size()));
+      for (const KFace& face : faces) {
+        for (int corner : {face.a, face.b, face.c}) U32(file, static_cast<std::uint32_t>(corner));
+        U8(file, (face.EdgeFlags[0] != 0 ? 1 : 0) | (face.EdgeFlags[1] != 0 ? 2 : 0) | (face.EdgeFlags[2] != 0 ? 4 : 0));
+      }
+    }
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     out.close();
@@ -152,7 +225,7 @@ class Table {
       std::fprintf(stderr, "cannot write %s\n", path);
       return false;
     }
-    std::printf("%zu rows written to %s\n", rows_.size(), path);
+    std::printf("%zu rows and %zu hole cases written to %s\n", rows_.size(), holes_.size(), path);
     return !failed_;
   }
 
@@ -188,6 +261,17 @@ class Table {
   static void Text(std::vector<std::uint8_t>& f, const std::string& s) {
     U16(f, static_cast<unsigned>(s.size()));
     Put(f, s.data(), s.size());
+  }
+  static void Contours(std::vector<std::uint8_t>& f, const KContourList& contours) {
+    U32(f, static_cast<std::uint32_t>(contours.size()));
+    for (const KContour& contour : contours) {
+      U32(f, static_cast<std::uint32_t>(contour.size()));
+      for (const KEdgeVertex& r : contour) {
+        U32(f, static_cast<std::uint32_t>(r.index));
+        U8(f, r.edgeFlag);
+        U8(f, r.userFlag);
+      }
+    }
   }
   static void Vector(std::vector<std::uint8_t>& f, const KVector& v) {
     Float(f, v.x);
@@ -242,6 +326,7 @@ class Table {
   }
 
   std::vector<Row> rows_;
+  std::vector<HoleCase> holes_;
   unsigned nextId_ = 1;
   bool failed_ = false;
 };
@@ -641,6 +726,29 @@ void AddRows(Table& t) {
   Common flatShading;
   flatShading.smoothAngle = 0;
   t.AddLetter("DejaVu Serif", 'B', 2, 0.3f, true, flatShading);
+
+  // Hole merging of glyph outlines and of the cases that choose between
+  // bridges, parents and reversals.
+  for (char character : {'B', 'O', '8', 'e', '%'}) t.AddGlyphHoles("DejaVu Sans", character);
+  t.AddGlyphHoles("DejaVu Serif", 'B');
+  using Points = std::vector<std::pair<float, float>>;
+  const Points outer = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+  const Points hole = {{3, 3}, {7, 3}, {7, 7}, {3, 7}};
+  const Points outerReversed(outer.rbegin(), outer.rend());
+  const Points holeReversed(hole.rbegin(), hole.rend());
+  t.AddHoles("square with a hole", {outer, hole});
+  t.AddHoles("square with a hole, both reversed", {outerReversed, holeReversed});
+  t.AddHoles("two holes", {outer, {{1, 1}, {4, 1}, {4, 4}, {1, 4}}, {{6, 6}, {9, 6}, {9, 9}, {6, 9}}});
+  t.AddHoles("nested: outer, hole, island, hole in the island",
+             {{{0, 0}, {0, 20}, {20, 20}, {20, 0}}, {{2, 2}, {18, 2}, {18, 18}, {2, 18}},
+              {{5, 5}, {5, 15}, {15, 15}, {15, 5}}, {{8, 8}, {12, 8}, {12, 12}, {8, 12}}});
+  t.AddHoles("a hole outside every outer contour", {outer, {{13, 3}, {17, 3}, {17, 7}, {13, 7}}});
+  t.AddHoles("a hole touching its outer contour", {outer, {{0, 3}, {7, 3}, {7, 7}, {0, 7}}});
+  // Two walls keep every outer vertex but the last from the first hole:
+  // its bridge goes in before the outer contour's first record.
+  t.AddHoles("a hole only the last outer vertex reaches",
+             {outer, {{8.5f, 0.5f}, {9.5f, 0.5f}, {9.5f, 1.5f}, {8.5f, 1.5f}}, {{7, 0.2f}, {7.5f, 0.2f}, {7.5f, 9.8f}, {7, 9.8f}},
+              {{8, 5}, {9.9f, 5}, {9.9f, 5.5f}, {8, 5.5f}}});
 }
 
 }  // namespace
