@@ -94,6 +94,9 @@ class GeometryOracleTest {
 			return {resource: null, error: reader.error};
 		if (scene.resources.length != 1)
 			return {resource: null, error: '${scene.resources.length} resources'};
+		var unbuilt = scene.BuildAllResources();
+		if (unbuilt != null)
+			return {resource: null, error: unbuilt};
 		return {resource: scene.resources[0], error: null};
 	}
 

@@ -2,6 +2,7 @@ package com.quarnell.ombrisk3d;
 
 import com.quarnell.ombrisk3d.geometry.KGeometryResource;
 import com.quarnell.ombrisk3d.geometry.KGeometryResourceArray;
+import com.quarnell.ombrisk3d.geometry.KShapePoint;
 
 /**
  * The records of the scene stream that make the geometry resources: the
@@ -69,25 +70,33 @@ class KGeometryRecords {
 	}
 
 	/**
-	 * Reads the body of a record that attaches to the resource and applies
-	 * it; a creator that cannot build its mesh fails the stream with the
-	 * reason.
+	 * Reads the body of a record that attaches to the resource and returns
+	 * what it does to the resource, to run when the mesh is built: false
+	 * (see the resource's `error`) when a creator cannot build its mesh.
 	 */
-	public static function ReadAttached(code:Int, reader:KByteReader, r:KGeometryResource):Void {
-		var built = true;
+	public static function ReadAttached(code:Int, reader:KByteReader, r:KGeometryResource):Void->Bool {
 		switch (code) {
 			case RECORD_SMOOTH_ANGLE:
-				r.SetSmoothAngle(reader.ReadFloat());
+				var cosine = reader.ReadFloat();
+				return () -> {
+					r.SetSmoothAngle(cosine);
+					return true;
+				};
 			case RECORD_RESOURCE_MATERIAL:
 				var material = reader.ReadI32();
 				var flags = reader.ReadU8();
-				r.SetMaterialParameters(material, flags, reader.ReadFloat());
+				var range = reader.ReadFloat();
+				return () -> {
+					r.SetMaterialParameters(material, flags, range);
+					return true;
+				};
 			case RECORD_TORUS:
 				var radius1 = reader.ReadFloat();
 				var radius2 = reader.ReadFloat();
 				var sides2 = reader.ReadU16();
 				var sides1 = reader.ReadU16();
-				built = r.CreateTorus(radius1, radius2, sides2, sides1, reader.ReadU8());
+				var lines = reader.ReadU8();
+				return () -> r.CreateTorus(radius1, radius2, sides2, sides1, lines);
 			case RECORD_TILED_TORUS:
 				var radius1 = reader.ReadFloat();
 				var radius2 = reader.ReadFloat();
@@ -95,50 +104,55 @@ class KGeometryRecords {
 				var sides1 = reader.ReadU16();
 				var op = reader.ReadU8();
 				var t = ReadTiles(reader);
-				built = r.CreateTiledTorus(radius1, radius2, sides2, sides1, op, t[0], t[1], t[2], t[3], t[4], t[5]);
+				return () -> r.CreateTiledTorus(radius1, radius2, sides2, sides1, op, t[0], t[1], t[2], t[3], t[4], t[5]);
 			case RECORD_TEXTURED_PLANE:
 				var height = reader.ReadFloat();
 				var width = reader.ReadFloat();
 				var heightSegments = reader.ReadU16();
 				var widthSegments = reader.ReadU16();
-				built = r.CreateTexturedPlane(height, width, heightSegments, widthSegments, reader.ReadU8());
+				var lines = reader.ReadU8();
+				return () -> r.CreateTexturedPlane(height, width, heightSegments, widthSegments, lines);
 			case RECORD_PLANE:
 				var size = reader.ReadFloat();
 				var sides = reader.ReadU16();
-				built = r.CreatePlane(size, sides, reader.ReadU8());
+				var lines = reader.ReadU8();
+				return () -> r.CreatePlane(size, sides, lines);
 			case RECORD_TILED_PLANE:
 				var size = reader.ReadFloat();
 				var sides = reader.ReadU16();
 				var op = reader.ReadU8();
 				var t = ReadTiles(reader);
-				built = r.CreateTiledPlane(size, sides, op, t[0], t[1], t[2], t[3], t[4], t[5]);
+				return () -> r.CreateTiledPlane(size, sides, op, t[0], t[1], t[2], t[3], t[4], t[5]);
 			case RECORD_BOX:
-				built = r.CreateBox(reader.ReadFloat());
+				var size = reader.ReadFloat();
+				return () -> r.CreateBox(size);
 			case RECORD_SEGMENTED_BOX:
 				var reserved = reader.ReadU8();
 				var size = reader.ReadFloat();
 				var segments = reader.ReadU16();
-				built = r.CreateSegmentedBox(reserved, size, segments, reader.ReadU8());
+				var style = reader.ReadU8();
+				return () -> r.CreateSegmentedBox(reserved, size, segments, style);
 			case RECORD_TILLED_BOX | RECORD_SKEW_TILLED_BOX:
 				var op = reader.ReadU8();
 				var size = reader.ReadFloat();
 				var segments = reader.ReadU16();
 				var t = ReadTiles(reader);
 				if (code == RECORD_TILLED_BOX)
-					built = r.CreateTilledBox(op, size, segments, t[0], t[1], t[2], t[3], t[4], t[5]);
+					return () -> r.CreateTilledBox(op, size, segments, t[0], t[1], t[2], t[3], t[4], t[5]);
 				else
-					built = r.CreateSkewTilledBox(op, size, segments, t[0], t[1], t[2], t[3], t[4], t[5]);
+					return () -> r.CreateSkewTilledBox(op, size, segments, t[0], t[1], t[2], t[3], t[4], t[5]);
 			case RECORD_SPHERE:
 				var radius = reader.ReadFloat();
 				var sides = reader.ReadU16();
 				var reserved = reader.ReadU8();
-				built = r.CreateSphere(radius, sides, reserved, reader.ReadU8());
+				var style = reader.ReadU8();
+				return () -> r.CreateSphere(radius, sides, reserved, style);
 			case RECORD_TILED_SPHERE:
 				var radius = reader.ReadFloat();
 				var sides = reader.ReadU16();
 				var op = reader.ReadU8();
 				var t = ReadTiles(reader);
-				built = r.CreateTiledSphere(radius, sides, op, t[0], t[1], t[2], t[3], t[4], t[5]);
+				return () -> r.CreateTiledSphere(radius, sides, op, t[0], t[1], t[2], t[3], t[4], t[5]);
 			case RECORD_EXTRUDED_SPHERE:
 				var radius = reader.ReadFloat();
 				var sides = reader.ReadU16();
@@ -146,18 +160,21 @@ class KGeometryRecords {
 				var baseSize = reader.ReadFloat();
 				var topSize = reader.ReadFloat();
 				var nearDistance = reader.ReadFloat();
-				built = r.CreateExtrudedSphere(radius, sides, flags, baseSize, topSize, nearDistance, reader.ReadFloat());
+				var farDistance = reader.ReadFloat();
+				return () -> r.CreateExtrudedSphere(radius, sides, flags, baseSize, topSize, nearDistance, farDistance);
 			case RECORD_FULL_CYLINDER:
 				var radius = reader.ReadFloat();
 				var height = reader.ReadFloat();
 				var sides = reader.ReadU16();
-				built = r.CreateFullCylinder(radius, height, sides, reader.ReadU8());
+				var lines = reader.ReadU8();
+				return () -> r.CreateFullCylinder(radius, height, sides, lines);
 			case RECORD_SLICED_CYLINDER:
 				var radius = reader.ReadFloat();
 				var height = reader.ReadFloat();
 				var sides = reader.ReadU16();
 				var angle = reader.ReadFloat();
-				built = r.CreateSlicedCylinder(radius, height, sides, angle, reader.ReadU8());
+				var lines = reader.ReadU8();
+				return () -> r.CreateSlicedCylinder(radius, height, sides, angle, lines);
 			case RECORD_ARROW:
 				var reserved = reader.ReadU8();
 				var bend = reader.ReadFloat();
@@ -166,7 +183,8 @@ class KGeometryRecords {
 				var width = reader.ReadFloat();
 				var height = reader.ReadFloat();
 				var headWidth = reader.ReadFloat();
-				built = r.CreateArrow(reserved, bend, lengthOrRadius, segments, width, height, headWidth, reader.ReadFloat());
+				var headLength = reader.ReadFloat();
+				return () -> r.CreateArrow(reserved, bend, lengthOrRadius, segments, width, height, headWidth, headLength);
 			case RECORD_GEAR:
 				var reserved = reader.ReadU8();
 				var teeth = reader.ReadU16();
@@ -177,21 +195,27 @@ class KGeometryRecords {
 				var base = reader.ReadFloat();
 				var segments = reader.ReadU16();
 				var twist = reader.ReadU16();
-				built = r.CreateGear(reserved, teeth, teethHeight, internalRadius, externalRadius, height, base, segments, twist, reader.ReadFloat());
+				var taper = reader.ReadFloat();
+				return () -> r.CreateGear(reserved, teeth, teethHeight, internalRadius, externalRadius, height, base, segments, twist, taper);
 			case RECORD_RADIAL_EXTRUDE | RECORD_LINEAR_EXTRUDE:
-				ReadContours(reader, r);
+				var shapes = ReadContours(reader);
 				var height = reader.ReadFloat();
 				var segments = reader.ReadU16();
 				var flags = reader.ReadU8();
-				if (code == RECORD_RADIAL_EXTRUDE)
-					built = r.CreateRadialExtrude(height, segments, flags);
-				else
-					built = r.CreateLinearExtrude(height, segments, flags);
+				return () -> {
+					for (shape in shapes) {
+						r.AddShape();
+						for (p in shape)
+							if (p.repeat < 0)
+								r.AddShapePoint(p.x, p.y, p.smooth);
+							else
+								r.AddShapeMergePoint(p.repeat, p.smooth);
+					}
+					return code == RECORD_RADIAL_EXTRUDE ? r.CreateRadialExtrude(height, segments, flags) : r.CreateLinearExtrude(height, segments, flags);
+				};
 			default:
 				throw new KStreamError('record $code does not attach to a resource');
 		}
-		if (!built)
-			throw new KStreamError(r.error);
 	}
 
 	/** Filled, empty and offset along axis 1, then along axis 2. */
@@ -204,24 +228,27 @@ class KGeometryRecords {
 	 * a new point (tag 0 or 2) with its x and y, or a repeat (tag 1 or 3)
 	 * with the number of an earlier new point of the record.
 	 */
-	static function ReadContours(reader:KByteReader, r:KGeometryResource):Void {
+	static function ReadContours(reader:KByteReader):Array<Array<KShapePoint>> {
+		var shapes = [];
 		var contours = reader.ReadU16();
 		for (c in 0...contours) {
 			var points = reader.ReadU16();
 			// A point takes at least three bytes.
 			if (points * 3 > reader.remaining)
 				throw new KStreamError('point count $points exceeds the ${reader.remaining} bytes left');
-			r.AddShape();
+			var shape = [];
 			for (i in 0...points) {
 				var tag = reader.ReadU8();
 				var smooth = (tag & POINT_SMOOTH) != 0;
 				if ((tag & POINT_REPEAT) != 0) {
-					r.AddShapeMergePoint(reader.ReadU16(), smooth);
+					shape.push(new KShapePoint(0, 0, reader.ReadU16(), smooth));
 				} else {
 					var x = reader.ReadFloat();
-					r.AddShapePoint(x, reader.ReadFloat(), smooth);
+					shape.push(new KShapePoint(x, reader.ReadFloat(), -1, smooth));
 				}
 			}
+			shapes.push(shape);
 		}
+		return shapes;
 	}
 }

@@ -5,7 +5,9 @@ import haxe.io.Bytes;
 
 /**
  * Reads an inflated scene stream: the header, then records of a UI16 code
- * and a body whose size the code decides, up to the end record. A record
+ * and a body whose size the code decides, up to the end record. The
+ * geometry resources come back unbuilt: KSceneDescription.BuildResource
+ * builds their meshes from what their records said. A record
  * carries no length of its own, so a code this reader does not know ends
  * the reading with an error rather than a guess.
  *
@@ -69,14 +71,11 @@ class KSceneStreamReader {
 						camera.hasPresentationOptions = true;
 					case _ if (KGeometryRecords.StartsResource(code)):
 						resource = KGeometryRecords.ReadResource(code, reader);
-						scene.resources.push(resource);
-						scene.buildSeconds.push(0.0);
+						scene.AddResource(resource);
 					case _ if (KGeometryRecords.AttachesToResource(code)):
 						if (resource == null)
 							throw new KStreamError('record $code at byte $at belongs to no resource');
-						var started = haxe.Timer.stamp();
-						KGeometryRecords.ReadAttached(code, reader, resource);
-						scene.buildSeconds[scene.buildSeconds.length - 1] += haxe.Timer.stamp() - started;
+						scene.AddStep(KGeometryRecords.ReadAttached(code, reader, resource));
 					default:
 						throw new KStreamError('unknown record code $code at byte $at');
 				}

@@ -66,12 +66,12 @@ class KFloat32 {
 	}
 
 	static function RoundSubnormal(x:Float):Float {
-		var s = x * SUBNORMAL_SCALE; // exact: a power of two
+		var s = (x < 0 ? -x : x) * SUBNORMAL_SCALE; // exact: a power of two
 		var f = Math.ffloor(s);
 		var d = s - f;
 		if (d > 0.5 || (d == 0.5 && f % 2 != 0))
 			f += 1;
-		return f / SUBNORMAL_SCALE;
+		return x < 0 ? -f / SUBNORMAL_SCALE : f / SUBNORMAL_SCALE;
 	}
 
 	/** The 32-bit float nearest to a decimal constant of the editor, such as 0.001f. */
