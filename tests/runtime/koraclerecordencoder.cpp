@@ -91,6 +91,13 @@ class Writer {
 // 1 << the logical sum for "OR", "AND" and "XOR"; 0 for any other sum.
 unsigned TilingOperator(int logicalSum) { return logicalSum >= 0 && logicalSum <= 2 ? 1u << logicalSum : 0u; }
 
+// The tiling operator and the six counts of a block with tiling.
+template <class TBlock>
+void WriteTiling(Writer& w, const TBlock& p) {
+  w.U8(TilingOperator(p.LogicalSum));
+  w.Tiles(p.FilledAxis1, p.EmptyAxis1, p.OffsetAxis1, p.FilledAxis2, p.EmptyAxis2, p.OffsetAxis2);
+}
+
 }  // namespace
 
 float KOracleRecordEncoder::SmoothCosine(int degrees) {
@@ -133,8 +140,7 @@ bool KOracleRecordEncoder::EncodeCreator(KGeometryResource& resource, std::vecto
     if (!p.Tiling) {
       w.U8((p.Radius1Lines ? 1 : 0) | (p.Radius2Lines ? 2 : 0));
     } else {
-      w.U8(TilingOperator(p.LogicalSum));
-      w.Tiles(p.FilledAxis1, p.EmptyAxis1, p.OffsetAxis1, p.FilledAxis2, p.EmptyAxis2, p.OffsetAxis2);
+      WriteTiling(w, p);
     }
     return true;
   }
@@ -156,14 +162,14 @@ bool KOracleRecordEncoder::EncodeCreator(KGeometryResource& resource, std::vecto
     if (!p.Tiling) {
       w.U8(p.LinesMode == 0 ? 1 : (p.LinesMode == 1 ? 2 : 0));
     } else {
-      w.U8(TilingOperator(p.LogicalSum));
-      w.Tiles(p.FilledAxis1, p.EmptyAxis1, p.OffsetAxis1, p.FilledAxis2, p.EmptyAxis2, p.OffsetAxis2);
+      WriteTiling(w, p);
     }
     return true;
   }
   if (auto* box = dynamic_cast<KGeometryResourceBoxCreator*>(creator)) {
     const auto& p = box->CreatorParameters;
     if (p.Tiling) {
+      // The operator comes first here, before the size and the segments.
       w.U16(p.SkewTiling ? RecordSkewTilledBox : RecordTilledBox);
       w.U8(TilingOperator(p.LogicalSum));
       w.Float(p.Size);
@@ -190,8 +196,7 @@ bool KOracleRecordEncoder::EncodeCreator(KGeometryResource& resource, std::vecto
       w.U8(0);
       w.U8(static_cast<unsigned>(sphere->GetLinesStyle()));
     } else {
-      w.U8(TilingOperator(p.LogicalSum));
-      w.Tiles(p.FilledAxis1, p.EmptyAxis1, p.OffsetAxis1, p.FilledAxis2, p.EmptyAxis2, p.OffsetAxis2);
+      WriteTiling(w, p);
     }
     return true;
   }

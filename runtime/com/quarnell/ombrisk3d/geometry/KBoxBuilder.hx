@@ -117,7 +117,6 @@ class KBoxBuilder {
 	}
 
 	function BuildTwoPass():Bool {
-		var s = m_segments;
 		PrepareTables();
 		if (m_form == FORM_SKEW)
 			FillSkewPattern();
