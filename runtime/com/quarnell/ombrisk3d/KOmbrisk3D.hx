@@ -4,6 +4,7 @@ import com.quarnell.ombrisk3d.render.KRenderer;
 import flash.display.MovieClip;
 import flash.display.Stage3D;
 import flash.display3D.Context3D;
+import flash.errors.Error;
 import flash.events.ErrorEvent;
 import flash.events.Event;
 import flash.events.EventDispatcher;
@@ -15,11 +16,21 @@ import flash.utils.Endian;
  * with an event: InitializeStage3D (STAGE3D_INITIALIZATION_FINISHED),
  * SetScene (SET_SCENE_FINISHED) and Initialize (INITIALIZATION_FINISHED);
  * from then on it draws a frame on every frame of the movie clip.
+ *
+ * Every failure reaches the page as a line with " error: " in it. Errors
+ * are caught as the player's own error type (the scene reader's
+ * KStreamError is one): a catch of any value would have the language
+ * runtime wrap it and ask for a stack trace, which players without stack
+ * traces cannot give.
  */
 class KOmbrisk3D extends EventDispatcher {
 	public static var STAGE3D_INITIALIZATION_FINISHED(default, never):String = "stage3DInitializationFinished";
 	public static var SET_SCENE_FINISHED(default, never):String = "setSceneFinished";
 	public static var INITIALIZATION_FINISHED(default, never):String = "initializationFinished";
+
+	/** The sides a back buffer can have: Stage3D refuses smaller ones, and larger ones in the profiles of Flash Player 11. */
+	public static inline var MIN_BACK_BUFFER_SIDE = 32;
+	public static inline var MAX_BACK_BUFFER_SIDE = 2048;
 
 	static var s_languageRuntimeStarted = false;
 
@@ -28,6 +39,9 @@ class KOmbrisk3D extends EventDispatcher {
 	var m_context:Context3D;
 	var m_renderer:KRenderer;
 	var m_scene:KSceneDescription;
+	/** The scene whose meshes are being built, and how many are. */
+	var m_building:KSceneDescription;
+	var m_built = 0;
 	var m_initialized = false;
 	var m_framePresented = false;
 	var m_drawFailed = false;
@@ -59,26 +73,70 @@ class KOmbrisk3D extends EventDispatcher {
 		m_stage3D.requestContext3D();
 	}
 
-	/** Takes the compressed scene data of the movie; SET_SCENE_FINISHED follows when it has been read. */
+	/** Takes the compressed scene data of the movie; SET_SCENE_FINISHED follows when it has been read and its meshes built. */
 	public function SetScene(data:ByteArray):Void {
+		if (data == null || data.length == 0) {
+			// Some players inflate nothing to nothing without complaint.
+			KPageReport.Send("scene error: the movie carries no scene data");
+			return;
+		}
 		var inflated = new ByteArray();
 		try {
 			data.position = 0;
 			data.readBytes(inflated, 0, data.length);
 			inflated.uncompress();
-		} catch (e:Dynamic) {
+		} catch (e:Error) {
 			KPageReport.Send("scene error: the scene data does not inflate");
 			return;
 		}
 		inflated.endian = Endian.LITTLE_ENDIAN;
 		var reader = new KSceneStreamReader();
-		var scene = reader.Read(haxe.io.Bytes.ofData(inflated));
+		var scene:KSceneDescription = null;
+		try {
+			scene = reader.Read(haxe.io.Bytes.ofData(inflated));
+		} catch (e:Error) {
+			KPageReport.Send('scene error: ${e.message}');
+			return;
+		}
 		if (scene == null) {
 			KPageReport.Send("scene error: " + reader.error);
 			return;
 		}
-		m_scene = scene;
 		KPageReport.Send(scene.Summary());
+		m_building = scene;
+		m_built = 0;
+		if (scene.resources.length == 0)
+			SceneBuilt();
+		else
+			m_clip.addEventListener(Event.ENTER_FRAME, BuildNextResource);
+	}
+
+	/**
+	 * Builds one mesh a frame: a player gives each run of the movie's code a
+	 * few seconds, and a scene of large meshes takes longer than that.
+	 */
+	function BuildNextResource(e:Event):Void {
+		var error:String = null;
+		try {
+			error = m_building.BuildResource(m_built);
+		} catch (caught:Error) {
+			error = caught.message;
+		}
+		if (error != null) {
+			m_clip.removeEventListener(Event.ENTER_FRAME, BuildNextResource);
+			KPageReport.Send('scene error: $error');
+			return;
+		}
+		if (++m_built < m_building.resources.length)
+			return;
+		m_clip.removeEventListener(Event.ENTER_FRAME, BuildNextResource);
+		KPageReport.Send(m_building.GeometrySummary());
+		SceneBuilt();
+	}
+
+	function SceneBuilt():Void {
+		m_scene = m_building;
+		m_building = null;
 		dispatchEvent(new Event(SET_SCENE_FINISHED));
 	}
 
@@ -97,13 +155,23 @@ class KOmbrisk3D extends EventDispatcher {
 
 	function ConfigureBackBuffer():Bool {
 		var header = m_scene.header;
+		var width = BackBufferSide(header.StageWidth());
+		var height = BackBufferSide(header.StageHeight());
+		if (width != header.StageWidth() || height != header.StageHeight())
+			KPageReport.Send('stage3D note: the stage of ${header.StageWidth()}x${header.StageHeight()} takes a back buffer of ${width}x${height} '
+				+ '(Stage3D draws $MIN_BACK_BUFFER_SIDE to $MAX_BACK_BUFFER_SIDE pixels a side)');
 		try {
-			m_context.configureBackBuffer(header.StageWidth(), header.StageHeight(), header.antialiasing, true);
-		} catch (e:Dynamic) {
-			KPageReport.Send('initialize error: no back buffer of ${header.StageWidth()}x${header.StageHeight()}: $e');
+			m_context.configureBackBuffer(width, height, header.antialiasing, true);
+		} catch (e:Error) {
+			KPageReport.Send('initialize error: no back buffer of ${width}x${height}: ${e.message}');
 			return false;
 		}
 		return true;
+	}
+
+	/** A side of the stage as the back buffer can take it. */
+	public static function BackBufferSide(side:Int):Int {
+		return side < MIN_BACK_BUFFER_SIDE ? MIN_BACK_BUFFER_SIDE : (side > MAX_BACK_BUFFER_SIDE ? MAX_BACK_BUFFER_SIDE : side);
 	}
 
 	function Context3DCreated(e:Event):Void {
@@ -111,7 +179,7 @@ class KOmbrisk3D extends EventDispatcher {
 		if (m_renderer != null) {
 			try {
 				m_renderer.Dispose();
-			} catch (error:Dynamic) {
+			} catch (error:Error) {
 				// Its context is gone and took the resources with it.
 			}
 		}
@@ -119,8 +187,8 @@ class KOmbrisk3D extends EventDispatcher {
 		m_context = m_stage3D.context3D;
 		try {
 			m_renderer = new KRenderer(m_context);
-		} catch (error:Dynamic) {
-			KPageReport.Send('stage3D error: $error');
+		} catch (error:Error) {
+			KPageReport.Send('stage3D error: ${error.message}');
 			return;
 		}
 		if (first) {
@@ -141,12 +209,12 @@ class KOmbrisk3D extends EventDispatcher {
 			return;
 		try {
 			m_renderer.DrawFrame(m_scene.header.background);
-		} catch (error:Dynamic) {
+		} catch (error:Error) {
 			// A lost context throws until the player hands out a new one;
 			// the page hears once of each run of failed frames.
 			if (!m_drawFailed) {
 				m_drawFailed = true;
-				KPageReport.Send('render error: $error');
+				KPageReport.Send('render error: ${error.message}');
 			}
 			return;
 		}

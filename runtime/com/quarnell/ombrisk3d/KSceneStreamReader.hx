@@ -1,10 +1,13 @@
 package com.quarnell.ombrisk3d;
 
+import com.quarnell.ombrisk3d.geometry.KGeometryResource;
 import haxe.io.Bytes;
 
 /**
  * Reads an inflated scene stream: the header, then records of a UI16 code
- * and a body whose size the code decides, up to the end record. A record
+ * and a body whose size the code decides, up to the end record. The
+ * geometry resources come back unbuilt: KSceneDescription.BuildResource
+ * builds their meshes from what their records said. A record
  * carries no length of its own, so a code this reader does not know ends
  * the reading with an error rather than a guess.
  *
@@ -36,6 +39,7 @@ class KSceneStreamReader {
 		try {
 			var scene = new KSceneDescription(ReadHeader(reader));
 			var camera:KCameraInfo = null;
+			var resource:KGeometryResource = null;
 			while (true) {
 				at = reader.position;
 				code = reader.ReadU16();
@@ -65,6 +69,13 @@ class KSceneStreamReader {
 							throw new KStreamError('record $code at byte $at belongs to no camera');
 						reader.Skip(3 * 4 + 1);
 						camera.hasPresentationOptions = true;
+					case _ if (KGeometryRecords.StartsResource(code)):
+						resource = KGeometryRecords.ReadResource(code, reader);
+						scene.AddResource(resource);
+					case _ if (KGeometryRecords.AttachesToResource(code)):
+						if (resource == null)
+							throw new KStreamError('record $code at byte $at belongs to no resource');
+						scene.AddStep(KGeometryRecords.ReadAttached(code, reader, resource));
 					default:
 						throw new KStreamError('unknown record code $code at byte $at');
 				}
