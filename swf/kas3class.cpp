@@ -4,7 +4,7 @@
 
 #include "core/klog.h"
 
-KAS3Namespace* KAS3Class::FindOrAddNewNamespace(const std::string& nsName, uint8_t kind, bool& added) {
+KAS3Namespace* KAS3Class::FindOrAddNewNamespace(const std::string& nsName, std::uint8_t kind, bool& added) {
   std::string key = KAS3Namespace::MakeKey(kind, nsName);
   auto it = namespaceMap.find(key);
   if (it != namespaceMap.end()) {
@@ -25,7 +25,7 @@ KAS3Namespace* KAS3Class::FindOrAddNewNamespace(const std::string& nsName, uint8
   return result;
 }
 
-KAS3Namespace* KAS3Class::FindNamespace(const std::string& nsName, uint8_t kind) const {
+KAS3Namespace* KAS3Class::FindNamespace(const std::string& nsName, std::uint8_t kind) const {
   auto it = namespaceMap.find(KAS3Namespace::MakeKey(kind, nsName));
   return it == namespaceMap.end() ? nullptr : it->second;
 }

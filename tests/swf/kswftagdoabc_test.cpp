@@ -74,24 +74,24 @@ TEST_F(DoAbcTest, EveryRecordRoundTrips) {
   EXPECT_TRUE(tag->methods[0].optionalParameters.empty());
   EXPECT_TRUE(tag->methods[1].parameterNames.empty());
   EXPECT_EQ(tag->methods[2].returnType, 1u);
-  EXPECT_EQ(tag->methods[2].parameterTypes, (std::vector<uint32_t>{2, 3}));
+  EXPECT_EQ(tag->methods[2].parameterTypes, (std::vector<std::uint32_t>{2, 3}));
   EXPECT_EQ(tag->methods[2].optionalParameters[0].kind, 0x03);
-  EXPECT_EQ(tag->methods[2].parameterNames, (std::vector<uint32_t>{6, 7}));
+  EXPECT_EQ(tag->methods[2].parameterNames, (std::vector<std::uint32_t>{6, 7}));
   ASSERT_EQ(tag->metadata.size(), 1u);
   EXPECT_EQ(tag->metadata[0].items[1].key, 4u);
   EXPECT_EQ(tag->metadata[0].items[1].value, 5u);
   ASSERT_EQ(tag->instances.size(), 2u);
   ASSERT_EQ(tag->classes.size(), 2u);
   EXPECT_EQ(tag->instances[0].protectedNamespace, 3u);
-  EXPECT_EQ(tag->instances[0].interfaces, (std::vector<uint32_t>{4, 5}));
+  EXPECT_EQ(tag->instances[0].interfaces, (std::vector<std::uint32_t>{4, 5}));
   const std::vector<KDoABCTrait>& traits = tag->instances[1].traits;
   ASSERT_EQ(traits.size(), 3u);
   EXPECT_EQ(traits[0].valueKind, 0);
   EXPECT_EQ(traits[1].valueIndex, 3u);
   EXPECT_EQ(traits[1].valueKind, 0x03);
-  EXPECT_EQ(traits[2].Type(), KDoABCTrait::kGetter);
-  EXPECT_EQ(traits[2].metadata, (std::vector<uint32_t>{0, 0}));
-  EXPECT_EQ(tag->classes[1].traits[0].Type(), KDoABCTrait::kSetter);
+  EXPECT_EQ(traits[2].Type(), KDoABCTrait::Getter);
+  EXPECT_EQ(traits[2].metadata, (std::vector<std::uint32_t>{0, 0}));
+  EXPECT_EQ(tag->classes[1].traits[0].Type(), KDoABCTrait::Setter);
   EXPECT_EQ(tag->scripts[0].traits[1].slotId, 2u);
   EXPECT_EQ(tag->scripts[0].traits[1].function, 1u);
   EXPECT_EQ(tag->methodBodies[0].code, (Bytes{0xD0, 0x30, 0x47}));
@@ -106,7 +106,7 @@ TEST_F(DoAbcTest, FixtureBlocksRoundTrip) {
     SCOPED_TRACE(name);
     Bytes file = swftest::Fixture(name);
     KSWF movie;
-    ASSERT_TRUE(movie.LoadFromMemory(file.data(), static_cast<uint32_t>(file.size())));
+    ASSERT_TRUE(movie.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())));
     int found = 0;
     for (auto& t : movie.GetTags()) {
       auto* abc = dynamic_cast<KSWFTagDoABC*>(t.get());
@@ -211,7 +211,7 @@ TEST_F(DoAbcTest, RecordsOwnTheirModelObjectsOnce) {
     ASSERT_TRUE(tag);
     tag->scripts.resize(2);
     auto package = std::make_shared<KAS3Namespace>();
-    package->kind = KAS3Namespace::kPrivate;
+    package->kind = KAS3Namespace::Private;
     tag->scripts[0].privatePackage = package;
     tag->scripts[1].privatePackage = package;
     watch = package;
@@ -219,7 +219,7 @@ TEST_F(DoAbcTest, RecordsOwnTheirModelObjectsOnce) {
     KDoABCTrait& trait = tag->scripts[0].traits[0];
     trait.cls = std::make_unique<KAS3Class>(tag->scripts[0].privatePackage.get());
     bool added = false;
-    KAS3Namespace* ns = trait.cls->FindOrAddNewNamespace("", KAS3Namespace::kPackage, added);
+    KAS3Namespace* ns = trait.cls->FindOrAddNewNamespace("", KAS3Namespace::Package, added);
     ASSERT_TRUE(added);
     auto& slot = tag->instances[1].traits[0];
     slot.attribute = std::make_unique<KAS3Attribute>(ns);
