@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/klog.h"
+#include "swf/kswfmemorybudget.h"
 
 KAS3Namespace* KAS3Class::FindOrAddNewNamespace(const std::string& nsName, std::uint8_t kind, bool& added) {
   std::string key = KAS3Namespace::MakeKey(kind, nsName);
@@ -12,7 +13,7 @@ KAS3Namespace* KAS3Class::FindOrAddNewNamespace(const std::string& nsName, std::
     return it->second;
   }
   added = true;
-  std::unique_ptr<KAS3Namespace> ns(new (std::nothrow) KAS3Namespace(this));
+  std::unique_ptr<KAS3Namespace> ns = MakeCharged<KAS3Namespace>(nsName.size(), this);
   if (!ns) {
     WriteErrorLog("KAS3Class::FindOrAddNewNamespace Memory error");
     return nullptr;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <cstddef>
 #include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 // How much memory the model of one movie may take. Every reader of the
@@ -16,9 +18,9 @@ class KSWFMemoryBudget {
  public:
   // A movie's model may take this many bytes per byte of its inflated body,
   // plus the floor, but never more than the ceiling.
-  static constexpr std::uint64_t BytesPerByte = 16;
+  static constexpr std::uint64_t BytesPerByte = 32;
   static constexpr std::uint64_t Floor = std::uint64_t(16) << 20;
-  static constexpr std::uint64_t Ceiling = std::uint64_t(1) << 30;
+  static constexpr std::uint64_t Ceiling = std::uint64_t(512) << 20;
 
   // The budget of a movie whose body inflates to `size` bytes.
   static std::uint64_t ForSize(std::uint64_t size);
@@ -76,4 +78,16 @@ bool AppendReadElement(std::vector<T>& table) {
   }
   table.emplace_back();
   return true;
+}
+
+// A new object of the model, charged to the budget in force with its own
+// size, `extra` bytes it will hold (its name, say) and the entry of the map
+// that will refer to it; null when the budget or the allocator refuses.
+template <class T, class... Args>
+std::unique_ptr<T> MakeCharged(std::uint64_t extra, Args&&... args) {
+  constexpr std::uint64_t MapEntry = 64;
+  if (!KSWFMemoryBudget::Charge(sizeof(T) + MapEntry + extra)) {
+    return nullptr;
+  }
+  return std::unique_ptr<T>(new (std::nothrow) T(std::forward<Args>(args)...));
 }
