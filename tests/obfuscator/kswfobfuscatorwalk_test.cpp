@@ -2,71 +2,12 @@
 
 #include "obfuscator/kswfobfuscator.h"
 #include "obfuscatortestsupport.h"
-#include "swf/kas3interfacegroup.h"
 
 namespace {
 
 using obftest::Members;
+using obftest::Model;
 using Lines = std::vector<std::string>;
-
-// A class model written directly, for the walk alone: classes of the
-// top-level package, their public members, super classes and interfaces.
-// A null super class or interface stands for one of the player's library.
-class Model {
- public:
-  Model() : package_(obfuscator.FindOrAndNewPackage("", 0x16)) {}
-
-  KAS3Class* Class(const std::string& name, KAS3Class* super = nullptr, bool hasSuper = true) {
-    classes_.push_back(std::make_unique<KAS3Class>(package_));
-    KAS3Class* cls = classes_.back().get();
-    cls->name = name;
-    cls->hasSuper = hasSuper ? 1 : 0;
-    cls->superClass = super;
-    EXPECT_TRUE(package_->AddClass(cls));
-    return cls;
-  }
-  // A member of trait kind 1 (method), 2 (getter), 3 (setter) or 5
-  // (function) in a namespace of the class (the public one by default).
-  KAS3Method* Member(KAS3Class* cls, const std::string& name, std::uint8_t traitKind = 1, bool override = false,
-                     std::uint8_t nsKind = 0x16, const std::string& nsName = "") {
-    bool added = false;
-    KAS3Namespace* ns = cls->FindOrAddNewNamespace(nsName, nsKind, added);
-    members_.push_back(std::make_unique<KAS3Method>(ns));
-    KAS3Method* m = members_.back().get();
-    m->name = name;
-    m->overrideFlag = override ? 1 : 0;
-    EXPECT_TRUE(ns->AddMethod(m, traitKind));
-    return m;
-  }
-  // One interface reference of candidates (null: a library interface).
-  void Implements(KAS3Class* cls, const std::vector<KAS3Class*>& candidates) {
-    cls->interfaceGroups.push_back(std::make_unique<KAS3InterfaceGroup>(cls));
-    for (KAS3Class* c : candidates) {
-      cls->interfaceGroups.back()->interfaces.push_back(std::make_unique<KAS3Interface>(cls->interfaceGroups.back().get()));
-      cls->interfaceGroups.back()->interfaces.back()->cls = c;
-    }
-  }
-  // A private package entry in the class's namespace map, as the script
-  // that declares a class gives it.
-  KAS3Namespace* ScriptPackage(KAS3Class* cls, const std::string& name) {
-    KAS3Namespace* ns = obfuscator.FindOrAndNewPackage(name, 0x05);
-    cls->namespaceMap[KAS3Namespace::MakeKey(0x05, name)] = ns;
-    return ns;
-  }
-  KAS3Method* PackageFunction(KAS3Namespace* ns, const std::string& name) {
-    members_.push_back(std::make_unique<KAS3Method>(ns));
-    members_.back()->name = name;
-    EXPECT_TRUE(ns->AddMethod(members_.back().get(), 5));
-    return members_.back().get();
-  }
-
-  KSWFObfuscator obfuscator;
-
- private:
-  KAS3Namespace* package_;
-  std::vector<std::unique_ptr<KAS3Class>> classes_;
-  std::vector<std::unique_ptr<KAS3Method>> members_;
-};
 
 class WalkTest : public swftest::SwfTest {};
 

@@ -11,8 +11,11 @@
 #include "obfuscator/kswfobfuscator.h"
 #include "swf/kas3attribute.h"
 #include "swf/kas3interface.h"
+#include "swf/kas3interfacegroup.h"
 #include "swf/kswf.h"
 #include "swf/swftestsupport.h"
+
+#include <gtest/gtest.h>
 
 namespace obftest {
 
@@ -99,5 +102,77 @@ inline std::vector<std::string> Members(const KAS3Class& cls) {
   }
   return lines;
 }
+
+// A class model written directly, for the stages after the class tree: classes of the
+// top-level package, their public members, super classes and interfaces.
+// A null super class or interface stands for one of the player's library.
+class Model {
+ public:
+  KAS3Class* Class(const std::string& name, KAS3Class* super = nullptr, bool hasSuper = true,
+                   const std::string& package = "", std::uint8_t kind = 0x16) {
+    KAS3Namespace* owner = obfuscator.FindOrAndNewPackage(package, kind);
+    classes_.push_back(std::make_unique<KAS3Class>(owner));
+    KAS3Class* cls = classes_.back().get();
+    cls->name = name;
+    cls->hasSuper = hasSuper ? 1 : 0;
+    cls->superClass = super;
+    EXPECT_TRUE(owner->AddClass(cls));
+    return cls;
+  }
+  // A member of trait kind 1 (method), 2 (getter), 3 (setter) or 5
+  // (function) in a namespace of the class (the public one by default).
+  KAS3Method* Member(KAS3Class* cls, const std::string& name, std::uint8_t traitKind = 1, bool override = false,
+                     std::uint8_t nsKind = 0x16, const std::string& nsName = "") {
+    bool added = false;
+    KAS3Namespace* ns = cls->FindOrAddNewNamespace(nsName, nsKind, added);
+    members_.push_back(std::make_unique<KAS3Method>(ns));
+    KAS3Method* m = members_.back().get();
+    m->name = name;
+    m->overrideFlag = override ? 1 : 0;
+    EXPECT_TRUE(ns->AddMethod(m, traitKind));
+    return m;
+  }
+  // One interface reference of candidates (null: a library interface).
+  void Implements(KAS3Class* cls, const std::vector<KAS3Class*>& candidates) {
+    cls->interfaceGroups.push_back(std::make_unique<KAS3InterfaceGroup>(cls));
+    for (KAS3Class* c : candidates) {
+      cls->interfaceGroups.back()->interfaces.push_back(std::make_unique<KAS3Interface>(cls->interfaceGroups.back().get()));
+      cls->interfaceGroups.back()->interfaces.back()->cls = c;
+    }
+  }
+  // A private package entry in the class's namespace map, as the script
+  // that declares a class gives it.
+  KAS3Namespace* ScriptPackage(KAS3Class* cls, const std::string& name) {
+    KAS3Namespace* ns = obfuscator.FindOrAndNewPackage(name, 0x05);
+    cls->namespaceMap[KAS3Namespace::MakeKey(0x05, name)] = ns;
+    return ns;
+  }
+  KAS3Method* PackageFunction(KAS3Namespace* ns, const std::string& name, std::uint8_t traitKind = 5) {
+    members_.push_back(std::make_unique<KAS3Method>(ns));
+    members_.back()->name = name;
+    EXPECT_TRUE(ns->AddMethod(members_.back().get(), traitKind));
+    return members_.back().get();
+  }
+
+  KAS3Attribute* Attribute(KAS3Class* cls, const std::string& name, std::uint8_t nsKind = 0x16) {
+    bool added = false;
+    KAS3Namespace* ns = cls->FindOrAddNewNamespace("", nsKind, added);
+    attributes_.push_back(std::make_unique<KAS3Attribute>(ns));
+    attributes_.back()->name = name;
+    EXPECT_TRUE(ns->AddAttribute(attributes_.back().get()));
+    return attributes_.back().get();
+  }
+  KAS3Method* PackageMethod(const std::string& package, std::uint8_t kind, const std::string& name,
+                            std::uint8_t traitKind = 1) {
+    return PackageFunction(obfuscator.FindOrAndNewPackage(package, kind), name, traitKind);
+  }
+
+  KSWFObfuscator obfuscator;
+
+ private:
+  std::vector<std::unique_ptr<KAS3Class>> classes_;
+  std::vector<std::unique_ptr<KAS3Method>> members_;
+  std::vector<std::unique_ptr<KAS3Attribute>> attributes_;
+};
 
 }  // namespace obftest
