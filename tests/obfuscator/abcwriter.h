@@ -11,11 +11,17 @@
 #include <tuple>
 #include <vector>
 
-#include "swf/swftestsupport.h"
-
 namespace abctest {
 
-using swftest::Bytes;
+using Bytes = std::vector<std::uint8_t>;
+
+inline void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+
+inline void PutU32(Bytes& out, std::uint32_t v) {
+  for (int i = 0; i < 4; i++) {
+    out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  }
+}
 
 constexpr std::uint8_t Private = 0x05;
 constexpr std::uint8_t NamespaceKind = 0x08;
@@ -96,6 +102,7 @@ class AbcWriter {
 
   // A method of no parameters; its index.
   std::uint32_t Method() { return methods_++; }
+  std::uint32_t MethodCount() const { return methods_; }
   // A class (instance and class records); its index.
   std::uint32_t Class(std::uint32_t name, std::uint32_t super, const std::vector<Trait>& instanceTraits = {},
                       const std::vector<Trait>& staticTraits = {}, const std::vector<std::uint32_t>& interfaces = {},
@@ -127,7 +134,7 @@ class AbcWriter {
     for (std::uint32_t v : {method, 1u, 1u, 0u, 1u, static_cast<std::uint32_t>(code.size())}) {
       U30(b, v);
     }
-    swftest::Append(b, code);
+    Append(b, code);
     U30(b, 0);  // no exceptions
     Traits(b, traits);
     bodyCount_++;
@@ -146,16 +153,23 @@ class AbcWriter {
     }
     U30(b, 0);  // metadata
     U30(b, classCount_);
-    swftest::Append(b, instances_);
-    swftest::Append(b, classes_);
+    Append(b, instances_);
+    Append(b, classes_);
     U30(b, scriptCount_);
-    swftest::Append(b, scripts_);
+    Append(b, scripts_);
     U30(b, bodyCount_);
-    swftest::Append(b, bodies_);
+    Append(b, bodies_);
     return b;
   }
-  // The DoABC record.
-  Bytes Record() const { return swftest::Record(82, swftest::DoAbcBody(Block()), true); }
+  // The DoABC record: flags 1, name "frame1", version 16/46, the block.
+  Bytes Record() const {
+    Bytes block = Block();
+    Bytes out = {0xBF, 0x14};  // code 82, long form
+    PutU32(out, static_cast<std::uint32_t>(block.size() + 15));
+    Append(out, {1, 0, 0, 0, 'f', 'r', 'a', 'm', 'e', '1', 0, 16, 0, 46, 0});
+    Append(out, block);
+    return out;
+  }
 
   static void U30(Bytes& out, std::uint32_t v) {
     do {
@@ -189,7 +203,7 @@ class AbcWriter {
   static void Table(Bytes& out, const std::vector<Bytes>& table) {
     U30(out, table.empty() ? 0 : static_cast<std::uint32_t>(table.size() + 1));
     for (const Bytes& entry : table) {
-      swftest::Append(out, entry);
+      Append(out, entry);
     }
   }
   static void Traits(Bytes& out, const std::vector<Trait>& traits) {
