@@ -308,13 +308,8 @@ std::unique_ptr<KAS3Class> KSWFObfuscator::CreateClass(KSWFTagDoABC* tag, KAS3Na
       WriteErrorLog("KSWFObfuscator::CreateClass ProtectedNS not found");
       return nullptr;
     }
-    bool added = false;
-    KAS3Namespace* ns = cls->FindOrAddNewNamespace(nsName, kind, added);
-    if (ns == nullptr) {
+    if (ClassNamespace(cls.get(), nsName, kind) == nullptr) {
       return nullptr;
-    }
-    if (added) {
-      AddNamespaceToGroup(ns);
     }
   }
   for (std::uint32_t reference : instance.interfaces) {
@@ -405,6 +400,15 @@ void KSWFObfuscator::DiscardClass(KSWFTagDoABC* tag, std::uint32_t classIndex, K
   }
 }
 
+KAS3Namespace* KSWFObfuscator::ClassNamespace(KAS3Class* cls, const std::string& name, std::uint8_t kind) {
+  bool added = false;
+  KAS3Namespace* ns = cls->FindOrAddNewNamespace(name, kind, added);
+  if (ns != nullptr && added) {
+    AddNamespaceToGroup(ns);
+  }
+  return ns;
+}
+
 bool KSWFObfuscator::AddTraitsToClass(KSWFTagDoABC* tag, std::vector<KDoABCTrait>& traits, KAS3Class* cls) {
   for (KDoABCTrait& trait : traits) {
     std::string nsName;
@@ -414,13 +418,9 @@ bool KSWFObfuscator::AddTraitsToClass(KSWFTagDoABC* tag, std::vector<KDoABCTrait
       WriteErrorLog("KSWFObfuscator::AddTraitsToClass Name and namespace name not found for trait");
       return false;
     }
-    bool added = false;
-    KAS3Namespace* ns = cls->FindOrAddNewNamespace(nsName, kind, added);
+    KAS3Namespace* ns = ClassNamespace(cls, nsName, kind);
     if (ns == nullptr) {
       return false;
-    }
-    if (added) {
-      AddNamespaceToGroup(ns);
     }
     if (kind == PrivateKind) {
       ns->privateFlag = 1;

@@ -106,6 +106,9 @@ class KSWFObfuscator : public KSWFPreparation {
   // the messages name the operation that places the trait.
   bool PlaceMember(KSWFTagDoABC* tag, KDoABCTrait& trait, KAS3Namespace* ns, const std::string& name,
                    const char* operation);
+  // The class's namespace of that name and kind; a new one joins the group
+  // of its name.
+  KAS3Namespace* ClassNamespace(KAS3Class* cls, const std::string& name, std::uint8_t kind);
   // Takes the class out of what its construction registered (package,
   // claims, namespace groups, the members its traits were given).
   void DiscardClass(KSWFTagDoABC* tag, std::uint32_t classIndex, KAS3Class* cls);

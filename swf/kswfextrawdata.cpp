@@ -23,10 +23,7 @@ bool KSWFExtRAWData::Create(std::uint32_t size) {
     WriteErrorLog("Cannot create 0 size RAW data");
     return false;
   }
-  ReleaseBlock();
-  size_ = 0;
-  position_ = 0;
-  bitPosition_ = 0;
+  Empty();
   capacity_ = 0;
   block_ = static_cast<std::uint8_t*>(std::calloc(size, 1));
   if (block_ == nullptr) {

@@ -26,12 +26,14 @@ void KSWFRAWData::ReleaseBlock() {
   block_ = nullptr;
 }
 
-void KSWFRAWData::Clear() {
+void KSWFRAWData::Empty() {
   ReleaseBlock();
   size_ = 0;
   position_ = 0;
   bitPosition_ = 0;
 }
+
+void KSWFRAWData::Clear() { Empty(); }
 
 void KSWFRAWData::AlignToByte() {
   if (bitPosition_ != 0) {
@@ -61,10 +63,7 @@ bool KSWFRAWData::Allocate(std::uint32_t size) {
     WriteErrorLog("Cannot create 0 size RAW data");
     return false;
   }
-  ReleaseBlock();
-  size_ = 0;
-  position_ = 0;
-  bitPosition_ = 0;
+  Empty();
   block_ = static_cast<std::uint8_t*>(std::malloc(size));
   if (block_ == nullptr) {
     WriteErrorLog("Memory alloc error. Size: %u", size);

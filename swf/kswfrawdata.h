@@ -155,6 +155,8 @@ class KSWFRAWData {
   bool FitsWrite(std::uint64_t k) const { return storage_ == nullptr && Fits(k, size_); }
   // Frees an owned block or lets go of a shared one.
   void ReleaseBlock();
+  // Lets go of the block and leaves the stream empty at position 0.
+  void Empty();
 
   std::uint8_t* block_ = nullptr;
   std::uint32_t size_ = 0;
