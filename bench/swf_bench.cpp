@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/klog.h"
-#include "obfuscator/largemovie.h"
 #include "obfuscator/kswfobfuscator.h"
+#include "obfuscator/largemovie.h"
 #include "runtime/ktemplatemovie.h"
 #include "swf/kswf.h"
 

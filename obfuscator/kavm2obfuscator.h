@@ -27,7 +27,7 @@ class KAVM2Obfuscator {
   const std::vector<KAVM2Operation>& GetOperations() const { return operations_; }
 
  private:
-  KSWF* movie_ = nullptr;           // not owned
+  KSWF* movie_ = nullptr;            // not owned
   KSWFObfuscator* owner_ = nullptr;  // not owned
   std::vector<KAVM2Operation> operations_;
 };

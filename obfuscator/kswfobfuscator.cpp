@@ -69,9 +69,7 @@ KSWFObfuscator::KSWFObfuscator() : rootElement_(std::make_unique<KSWFDictionaryE
 
 KSWFObfuscator::~KSWFObfuscator() { Reset(); }
 
-KSWFObfuscator* KSWFObfuscator::Of(const KSWF& movie) {
-  return dynamic_cast<KSWFObfuscator*>(movie.GetPreparation());
-}
+KSWFObfuscator* KSWFObfuscator::Of(const KSWF& movie) { return dynamic_cast<KSWFObfuscator*>(movie.GetPreparation()); }
 
 void KSWFObfuscator::Reset() {
   // The movie's tags may be gone by now: nothing below follows a pointer of
@@ -336,8 +334,7 @@ std::unique_ptr<KAS3Class> KSWFObfuscator::CreateClass(KSWFTagDoABC* tag, KAS3Na
         DiscardClass(tag, classIndex, cls.get());
         return nullptr;
       }
-      std::unique_ptr<KAS3Interface> candidate =
-          MakeCharged<KAS3Interface>(interfaceName.size() + nsName.size(), g);
+      std::unique_ptr<KAS3Interface> candidate = MakeCharged<KAS3Interface>(interfaceName.size() + nsName.size(), g);
       if (candidate == nullptr) {
         WriteErrorLog("KSWFObfuscator::CreateClass Memory error");
         DiscardClass(tag, classIndex, cls.get());
@@ -865,22 +862,22 @@ bool KSWFObfuscator::MarkClassExternalNames(KAS3Class* cls) {
       }
     }
     ok = ok && ForEachMember(*current, [&](KAS3Method* member) {
-      if (libraryInterface) {
-        member->externalName = 1;
-        return true;
-      }
-      for (KAS3Class* interfaceClass : interfaces) {
-        bool external = false;
-        if (!FindInInterfaces(interfaceClass, member, external)) {
-          return false;
-        }
-        if (external) {
-          member->externalName = 1;
-          break;
-        }
-      }
-      return true;
-    });
+           if (libraryInterface) {
+             member->externalName = 1;
+             return true;
+           }
+           for (KAS3Class* interfaceClass : interfaces) {
+             bool external = false;
+             if (!FindInInterfaces(interfaceClass, member, external)) {
+               return false;
+             }
+             if (external) {
+               member->externalName = 1;
+               break;
+             }
+           }
+           return true;
+         });
     if (!ok) {
       inProgress_.clear();
       return false;

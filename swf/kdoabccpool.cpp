@@ -168,7 +168,8 @@ bool KDoABCCPool::Write(KSWFRAWData& w, const KDoABCCPool& numbers, const KDoABC
   return true;
 }
 
-bool KDoABCCPool::GetQName(std::uint32_t index, std::string& namespaceName, std::string& name, std::uint8_t& namespaceKind) {
+bool KDoABCCPool::GetQName(std::uint32_t index, std::string& namespaceName, std::string& name,
+                           std::uint8_t& namespaceKind) {
   if (index >= multinames.size()) {
     return false;
   }

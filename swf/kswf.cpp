@@ -1,14 +1,14 @@
 #include "swf/kswf.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <new>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "core/klog.h"
 #include "swf/kswftagdefinebinarydata.h"
@@ -356,8 +356,9 @@ bool KSWF::SaveToFile(const std::string& path) {
   }
   // The length is that of the uncompressed file, also for CWS.
   std::uint32_t fileLength = static_cast<std::uint32_t>(body.size() + 8);
-  const std::uint8_t lengthBytes[4] = {static_cast<std::uint8_t>(fileLength), static_cast<std::uint8_t>(fileLength >> 8),
-                                  static_cast<std::uint8_t>(fileLength >> 16), static_cast<std::uint8_t>(fileLength >> 24)};
+  const std::uint8_t lengthBytes[4] = {
+      static_cast<std::uint8_t>(fileLength), static_cast<std::uint8_t>(fileLength >> 8),
+      static_cast<std::uint8_t>(fileLength >> 16), static_cast<std::uint8_t>(fileLength >> 24)};
   if (!file.Write(lengthBytes, 4)) {
     WriteErrorLog("File size write error");
     return false;

@@ -46,8 +46,7 @@ class KSWF {
   // Reads one tag record at the stream's position and appends its tag;
   // failures are logged with the prefix (the reader's class and operation,
   // empty for the movie's own timeline).
-  static bool ReadTagRecord(KSWFRAWData& stream, std::vector<std::unique_ptr<KSWFTag>>& tags,
-                            const char* logPrefix);
+  static bool ReadTagRecord(KSWFRAWData& stream, std::vector<std::unique_ptr<KSWFTag>>& tags, const char* logPrefix);
   // Runs the preparation over the loaded movie; false when it fails or the
   // movie has none.
   bool Prepare();

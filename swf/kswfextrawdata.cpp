@@ -139,7 +139,9 @@ bool KSWFExtRAWData::WriteUI32(std::uint32_t value) {
 }
 
 bool KSWFExtRAWData::WriteMatrix(const KSWFMatrix& m) {
-  auto bits = [this](std::int32_t n, std::int32_t v) { return WriteBits(static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(v)); };
+  auto bits = [this](std::int32_t n, std::int32_t v) {
+    return WriteBits(static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(v));
+  };
   if (!bits(1, m.hasScale)) {
     return false;
   }
@@ -164,7 +166,9 @@ bool KSWFExtRAWData::WriteMatrix(const KSWFMatrix& m) {
 }
 
 bool KSWFExtRAWData::WriteColorTransform(const KSWFColorTransform& c) {
-  auto bits = [this](std::int32_t n, std::int32_t v) { return WriteBits(static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(v)); };
+  auto bits = [this](std::int32_t n, std::int32_t v) {
+    return WriteBits(static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(v));
+  };
   if (!bits(1, c.hasAdd) || !bits(1, c.hasMult) || !bits(4, c.nbits)) {
     return false;
   }

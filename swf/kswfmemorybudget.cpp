@@ -29,8 +29,7 @@ bool KSWFMemoryBudget::Charge(std::uint64_t bytes) {
   if (bytes > budget->limit_ - budget->spent_) {
     if (!budget->refused_) {
       budget->refused_ = true;
-      WriteErrorLog("Movie memory limit exceeded [limit: %llu bytes]",
-                    static_cast<unsigned long long>(budget->limit_));
+      WriteErrorLog("Movie memory limit exceeded [limit: %llu bytes]", static_cast<unsigned long long>(budget->limit_));
     }
     return false;
   }

@@ -282,9 +282,7 @@ bool KSWFRAWData::ReadString(std::string& value) {
   return true;
 }
 
-bool KSWFRAWData::ReadRGB(KSWFRGB& color) {
-  return ReadUI8(color.red) && ReadUI8(color.green) && ReadUI8(color.blue);
-}
+bool KSWFRAWData::ReadRGB(KSWFRGB& color) { return ReadUI8(color.red) && ReadUI8(color.green) && ReadUI8(color.blue); }
 
 bool KSWFRAWData::ReadABCU8(std::uint8_t& value) { return ReadUI8(value); }
 
@@ -449,7 +447,8 @@ bool KSWFRAWData::WriteUI32(std::uint32_t value) {
   return true;
 }
 
-bool KSWFRAWData::WriteRect(std::uint32_t nbits, std::int32_t xmin, std::int32_t xmax, std::int32_t ymin, std::int32_t ymax) {
+bool KSWFRAWData::WriteRect(std::uint32_t nbits, std::int32_t xmin, std::int32_t xmax, std::int32_t ymin,
+                            std::int32_t ymax) {
   if (!WriteBits(5, nbits)) {
     return false;
   }

@@ -99,7 +99,8 @@ class KSWFRAWData {
   virtual bool WriteBytes(std::uint32_t count, const void* source);
   virtual bool WriteUI16(std::uint16_t value);
   virtual bool WriteUI32(std::uint32_t value);
-  virtual bool WriteRect(std::uint32_t nbits, std::int32_t xmin, std::int32_t xmax, std::int32_t ymin, std::int32_t ymax);
+  virtual bool WriteRect(std::uint32_t nbits, std::int32_t xmin, std::int32_t xmax, std::int32_t ymin,
+                         std::int32_t ymax);
   virtual bool WriteMatrix(const KSWFMatrix& matrix);
   virtual bool WriteColorTransform(const KSWFColorTransform& transform);
   virtual bool WriteRGB(const KSWFRGB& color);
@@ -150,7 +151,9 @@ class KSWFRAWData {
  protected:
   // True when k bytes fit between the position and the given limit; written
   // so that no sum can wrap.
-  bool Fits(std::uint64_t k, std::uint32_t limit) const { return position_ <= limit && k <= std::uint64_t(limit) - position_; }
+  bool Fits(std::uint64_t k, std::uint32_t limit) const {
+    return position_ <= limit && k <= std::uint64_t(limit) - position_;
+  }
   // True when k more bytes may be written at the position.
   bool FitsWrite(std::uint64_t k) const { return storage_ == nullptr && Fits(k, size_); }
   // Frees an owned block or lets go of a shared one.

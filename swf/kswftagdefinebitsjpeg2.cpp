@@ -39,7 +39,8 @@ bool KSWFTagDefineBitsJPEG2::PrepareRawData() {
   if (!writer.Create(GetBodySize() > 0 ? GetBodySize() : 2)) {
     return false;
   }
-  if (!writer.WriteUI16(characterId) || (!data.empty() && !writer.WriteBytes(static_cast<std::uint32_t>(data.size()), data.data()))) {
+  if (!writer.WriteUI16(characterId) ||
+      (!data.empty() && !writer.WriteBytes(static_cast<std::uint32_t>(data.size()), data.data()))) {
     return false;
   }
   if (!SetBody(writer)) {

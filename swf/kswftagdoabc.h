@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "swf/kdoabccpool.h"
 #include "swf/kdoabcclass.h"
 #include "swf/kdoabcclassinstance.h"
+#include "swf/kdoabccpool.h"
 #include "swf/kdoabcmetadata.h"
 #include "swf/kdoabcmethod.h"
 #include "swf/kdoabcmethodbody.h"

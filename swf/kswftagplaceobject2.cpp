@@ -23,8 +23,8 @@ bool KSWFTagPlaceObject2::Create(std::int16_t code, std::uint32_t length, bool l
   if (!KSWFTag::Create(code, length, longForm, reader)) {
     return false;
   }
-  for (std::int32_t* flag : {&hasClipActions, &hasClipDepth, &hasName, &hasRatio, &hasColorTransform, &hasMatrix,
-                        &hasCharacter, &move}) {
+  for (std::int32_t* flag :
+       {&hasClipActions, &hasClipDepth, &hasName, &hasRatio, &hasColorTransform, &hasMatrix, &hasCharacter, &move}) {
     if (!ReadFlag(body_, *flag)) {
       return false;
     }
@@ -40,8 +40,8 @@ bool KSWFTagPlaceObject2::PrepareRawData() {
   if (!writer.Create(GetBodySize() > 0 ? GetBodySize() : 3)) {
     return false;
   }
-  for (std::int32_t flag : {hasClipActions, hasClipDepth, hasName, hasRatio, hasColorTransform, hasMatrix,
-                       hasCharacter, move}) {
+  for (std::int32_t flag :
+       {hasClipActions, hasClipDepth, hasName, hasRatio, hasColorTransform, hasMatrix, hasCharacter, move}) {
     if (!writer.WriteBits(1, static_cast<std::uint32_t>(flag) & 1u)) {
       return false;
     }

@@ -23,8 +23,8 @@ bool KSWFTagPlaceObject3::Create(std::int16_t code, std::uint32_t length, bool l
   if (!KSWFTag::Create(code, length, longForm, reader)) {
     return false;
   }
-  for (std::int32_t* flag : {&hasClipActions, &hasClipDepth, &hasName, &hasRatio, &hasColorTransform, &hasMatrix,
-                        &hasCharacter, &move}) {
+  for (std::int32_t* flag :
+       {&hasClipActions, &hasClipDepth, &hasName, &hasRatio, &hasColorTransform, &hasMatrix, &hasCharacter, &move}) {
     if (!ReadFlag(body_, *flag)) {
       return false;
     }
@@ -55,8 +55,8 @@ bool KSWFTagPlaceObject3::PrepareRawData() {
   if (!writer.Create(GetBodySize() > 0 ? GetBodySize() : 4)) {
     return false;
   }
-  for (std::int32_t flag : {hasClipActions, hasClipDepth, hasName, hasRatio, hasColorTransform, hasMatrix,
-                       hasCharacter, move}) {
+  for (std::int32_t flag :
+       {hasClipActions, hasClipDepth, hasName, hasRatio, hasColorTransform, hasMatrix, hasCharacter, move}) {
     if (!writer.WriteBits(1, static_cast<std::uint32_t>(flag) & 1u)) {
       return false;
     }

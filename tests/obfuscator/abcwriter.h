@@ -43,7 +43,9 @@ inline Trait ClassTrait(std::uint32_t name, std::uint32_t index) { return {name,
 
 class AbcWriter {
  public:
-  std::uint32_t String(const std::string& s) { return Intern(strings_, s, [&] { return Str(s); }); }
+  std::uint32_t String(const std::string& s) {
+    return Intern(strings_, s, [&] { return Str(s); });
+  }
   std::uint32_t Namespace(std::uint8_t kind, const std::string& name) {
     if (kind == Private) {
       // Each private namespace is its own entry.

@@ -30,8 +30,7 @@ TEST_F(ObfuscatorTest, PackagesAreMadeOnceAndIndexedByKindAndName) {
   EXPECT_EQ(listed, (std::vector<KAS3Namespace*>{pub, internal}));
   EXPECT_EQ(obfuscator.GetPackageIndex().size(), 3u);
   EXPECT_EQ(obfuscator.GetNamespaceGroups().at("a.b")->namespaces, (std::vector<KAS3Namespace*>{pub, internal}));
-  EXPECT_EQ(obfuscator.GetNamespaceGroups().at("_prvNS$9999nps_")->namespaces,
-            std::vector<KAS3Namespace*>{hidden});
+  EXPECT_EQ(obfuscator.GetNamespaceGroups().at("_prvNS$9999nps_")->namespaces, std::vector<KAS3Namespace*>{hidden});
 
   // Lookups by package, kind and name; a method is found only as a method.
   KAS3Namespace* top = obfuscator.FindOrAndNewPackage("", 0x16);

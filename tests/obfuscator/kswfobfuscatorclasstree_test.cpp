@@ -25,8 +25,8 @@ class ClassTreeTest : public swftest::SwfTest {
 // A class "C" of the top-level package with the given traits, declared by
 // a script, and the index of its records.
 std::uint32_t TopClass(AbcWriter& abc, const std::string& name, std::uint32_t super,
-                       const std::vector<abctest::Trait>& traits = {}, const std::vector<std::uint32_t>& interfaces = {},
-                       std::uint8_t flags = 0) {
+                       const std::vector<abctest::Trait>& traits = {},
+                       const std::vector<std::uint32_t>& interfaces = {}, std::uint8_t flags = 0) {
   std::uint32_t qname = abc.QName(abctest::Package, "", name);
   std::uint32_t index = abc.Class(qname, super, traits, {}, interfaces, flags);
   abc.Script({ClassTrait(qname, index)});
@@ -88,11 +88,14 @@ TEST_F(ClassTreeTest, BrokenBytecodeFailsWithItsMessage) {
          abc.Script({ClassTrait(qname, index)});
        },
        {"KAS3Namespace::AddMethod Method already definied"}},
-      {"a trait name out of range", [](AbcWriter& abc) { abc.Script({Member(999, abc.Method())}); },
+      {"a trait name out of range",
+       [](AbcWriter& abc) { abc.Script({Member(999, abc.Method())}); },
        {"KSWFObfuscator::CreateClassTree Name and namespace name not found for trait"}},
       {"a class index out of range",
-       [](AbcWriter& abc) { abc.Script({ClassTrait(abc.QName(abctest::Package, "", "C"), 5)}); }, {}},
-      {"a super class name out of range", [](AbcWriter& abc) { TopClass(abc, "C", 999); },
+       [](AbcWriter& abc) { abc.Script({ClassTrait(abc.QName(abctest::Package, "", "C"), 5)}); },
+       {}},
+      {"a super class name out of range",
+       [](AbcWriter& abc) { TopClass(abc, "C", 999); },
        {"KSWFObfuscator::CreateClass Super class name and namespace not found"}},
       {"a protected namespace out of range",
        [&](AbcWriter& abc) {
@@ -101,7 +104,8 @@ TEST_F(ClassTreeTest, BrokenBytecodeFailsWithItsMessage) {
          abc.Script({ClassTrait(qname, index)});
        },
        {"KSWFObfuscator::CreateClass ProtectedNS not found"}},
-      {"an interface name out of range", [&](AbcWriter& abc) { TopClass(abc, "C", object(abc), {}, {999}); },
+      {"an interface name out of range",
+       [&](AbcWriter& abc) { TopClass(abc, "C", object(abc), {}, {999}); },
        {"KSWFObfuscator::CreateClass Multiname not found for interface"}},
       {"an interface namespace out of range",
        [&](AbcWriter& abc) { TopClass(abc, "C", object(abc), {}, {abc.SetName("I", {999})}); },
@@ -112,7 +116,8 @@ TEST_F(ClassTreeTest, BrokenBytecodeFailsWithItsMessage) {
       {"a method index out of range",
        [&](AbcWriter& abc) { TopClass(abc, "C", object(abc), {Member(abc.QName(abctest::Package, "", "f"), 999)}); },
        {"KSWFObfuscator::CreateMethod Method not found"}},
-      {"an instance trait name out of range", [&](AbcWriter& abc) { TopClass(abc, "C", object(abc), {Slot(999)}); },
+      {"an instance trait name out of range",
+       [&](AbcWriter& abc) { TopClass(abc, "C", object(abc), {Slot(999)}); },
        {"KSWFObfuscator::AddTraitsToClass Name and namespace name not found for trait"}},
       {"a class that is its own super class",
        [](AbcWriter& abc) { TopClass(abc, "Loop", abc.QName(abctest::Package, "", "Loop")); },
@@ -182,7 +187,8 @@ TEST_F(ClassTreeTest, TheTreeOfHandWrittenBytecode) {
       {Slot(abc.QName(abctest::Package, "", "points"),
             abc.TypeName(abc.QName(abctest::Package, "__AS3__.vec", "Vector"), {point})),
        Member(size, abc.Method(), 2), Member(size, abc.Method(), 3)},
-      {}, {abc.SetName("IShape", {abc.Namespace(abctest::Internal, "geo"), abc.Namespace(abctest::Package, "geo"), top})});
+      {},
+      {abc.SetName("IShape", {abc.Namespace(abctest::Internal, "geo"), abc.Namespace(abctest::Package, "geo"), top})});
   std::uint32_t late = abc.Class(abc.QName(abctest::Package, "geo", "Late"), object);
   std::uint32_t shape = abc.Class(abc.QName(abctest::Package, "geo", "IShape"), 0, {}, {}, {}, 0x04);
   std::uint32_t pt = abc.Class(point, object);
@@ -191,7 +197,8 @@ TEST_F(ClassTreeTest, TheTreeOfHandWrittenBytecode) {
               ClassTrait(abc.QName(abctest::Package, "geo", "IShape"), shape), ClassTrait(point, pt)});
   // A class in a later DoABC tag whose super class is in the first.
   AbcWriter more;
-  std::uint32_t later = more.Class(more.QName(abctest::Package, "", "Later"), more.QName(abctest::Package, "geo", "Early"));
+  std::uint32_t later =
+      more.Class(more.QName(abctest::Package, "", "Later"), more.QName(abctest::Package, "geo", "Early"));
   more.Script({ClassTrait(more.QName(abctest::Package, "", "Later"), later)});
 
   obftest::Movie movie;

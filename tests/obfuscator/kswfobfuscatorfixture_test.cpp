@@ -257,7 +257,7 @@ TEST_F(FixtureTest, ReorderedRecordsAndWiderNamespaceSetsGiveTheSameTree) {
   ASSERT_TRUE(movie.swf->Prepare());
   EXPECT_TRUE(Log().empty());
   auto& tag = dynamic_cast<KSWFTagDoABC&>(**std::find_if(movie.swf->GetTags().begin(), movie.swf->GetTags().end(),
-                                                          [](const auto& t) { return t->GetCode() == 82; }));
+                                                         [](const auto& t) { return t->GetCode() == 82; }));
   KAS3Class& sq = Find(movie, "", "Square");
   EXPECT_EQ(tag.instances[base].claim, &sq);  // now before its super class
   EXPECT_EQ(sq.superClass, &Find(movie, "", "Base"));

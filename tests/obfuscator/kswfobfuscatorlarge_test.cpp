@@ -39,8 +39,7 @@ TEST_F(LargeMovieTest, SixtyFourMebibytesOfBytecodePrepareInBoundedTimeAndMemory
                   double(budget.GetSpent()) / (1 << 20), double(budget.GetLimit()) / (1 << 20));
       // Every g overrides the root's g of its chain, whose class derives
       // from the player's Sprite without one: flag 0 down the chain.
-      bool flags = deepest != nullptr &&
-                   obftest::Members(*deepest)[1] == "16: f method o x" &&
+      bool flags = deepest != nullptr && obftest::Members(*deepest)[1] == "16: f method o x" &&
                    deepest->FindNamespace("", 0x16)->methods.at("g")->externalName == 0 &&
                    deepest->superClass == movie.Obfuscator().FindClass("app.part49", 0x16, "C499_98");
       std::fflush(stdout);

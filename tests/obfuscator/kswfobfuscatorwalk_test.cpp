@@ -81,8 +81,8 @@ TEST_F(WalkTest, InterfacesBindTheMembersTheyReach) {
   EXPECT_EQ(Members(*own), (Lines{"16: f method", "16: other method"}));
   EXPECT_EQ(Members(*j), Lines{"08:J h method x"});
   EXPECT_EQ(Members(*viaLibrary), (Lines{"16: h method x", "16: k setter x"}));
-  EXPECT_EQ(Members(*library), (Lines{"05 helper function x", "16: a method x", "16: b getter x",
-                                      "18:Library c method x"}));
+  EXPECT_EQ(Members(*library),
+            (Lines{"05 helper function x", "16: a method x", "16: b getter x", "18:Library c method x"}));
   EXPECT_EQ(Members(*several), Lines{"16: f method x"});
   EXPECT_EQ(Members(*i), Lines{"08:I f method"});
 }

@@ -12,10 +12,10 @@
 namespace abctest {
 
 struct LargeMovieShape {
-  std::uint32_t chains = 500;       // chains of classes
-  std::uint32_t depth = 100;        // classes in a chain
-  std::uint32_t interfaces = 100;   // interfaces, in chains of ten
-  std::uint32_t bodyBytes = 160;    // code of each method body
+  std::uint32_t chains = 500;      // chains of classes
+  std::uint32_t depth = 100;       // classes in a chain
+  std::uint32_t interfaces = 100;  // interfaces, in chains of ten
+  std::uint32_t bodyBytes = 160;   // code of each method body
 };
 
 // An uncompressed movie of one DoABC tag and an End record.
@@ -35,8 +35,8 @@ inline Bytes LargeMovie(const LargeMovieShape& shape = LargeMovieShape()) {
     if (i % 10 != 9) {
       extends.push_back(abc.SetName("I" + std::to_string(i + 1), {abc.Namespace(Package, "lib.api")}));
     }
-    std::uint32_t index = abc.Class(qname, 0, {Member(abc.QNameOf(ns, "m" + std::to_string(i % 10)), abc.Method())},
-                                    {}, extends, 0x04);
+    std::uint32_t index =
+        abc.Class(qname, 0, {Member(abc.QNameOf(ns, "m" + std::to_string(i % 10)), abc.Method())}, {}, extends, 0x04);
     scriptTraits.push_back(ClassTrait(qname, index));
     interfaceNames.push_back(abc.SetName(name, {abc.Namespace(Package, "lib.api")}));
   }

@@ -3,6 +3,8 @@
 // Helpers of the preparation tests: movies prepared by their own
 // obfuscator, and a dump of the prepared model to compare with.
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,8 +17,6 @@
 #include "swf/kswf.h"
 #include "swf/swftestsupport.h"
 
-#include <gtest/gtest.h>
-
 namespace obftest {
 
 using swftest::Bytes;
@@ -25,7 +25,9 @@ using swftest::Bytes;
 struct Movie {
   std::unique_ptr<KSWF> swf = std::make_unique<KSWF>(std::make_unique<KSWFObfuscator>());
   KSWFObfuscator& Obfuscator() const { return *KSWFObfuscator::Of(*swf); }
-  bool Load(const Bytes& file) const { return swf->LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())); }
+  bool Load(const Bytes& file) const {
+    return swf->LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size()));
+  }
 };
 
 // An uncompressed movie of the given records and an End record.
@@ -136,7 +138,8 @@ class Model {
   void Implements(KAS3Class* cls, const std::vector<KAS3Class*>& candidates) {
     cls->interfaceGroups.push_back(std::make_unique<KAS3InterfaceGroup>(cls));
     for (KAS3Class* c : candidates) {
-      cls->interfaceGroups.back()->interfaces.push_back(std::make_unique<KAS3Interface>(cls->interfaceGroups.back().get()));
+      cls->interfaceGroups.back()->interfaces.push_back(
+          std::make_unique<KAS3Interface>(cls->interfaceGroups.back().get()));
       cls->interfaceGroups.back()->interfaces.back()->cls = c;
     }
   }

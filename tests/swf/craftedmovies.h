@@ -50,8 +50,8 @@ inline CraftedBytes CraftCompressedMovie(int code, const CraftedBytes& prefix, c
   head.insert(head.end(), prefix.begin(), prefix.end());
   CraftedBytes tail = suffix;
   CraftU16(tail, 0);  // End
-  std::uint32_t fileLength = static_cast<std::uint32_t>(8 + head.size() + bodyLength - prefix.size() -
-                                                         suffix.size() + tail.size());
+  std::uint32_t fileLength =
+      static_cast<std::uint32_t>(8 + head.size() + bodyLength - prefix.size() - suffix.size() + tail.size());
 
   CraftedBytes out = {'C', 'W', 'S', 11};
   CraftU32(out, fileLength);
@@ -104,11 +104,11 @@ inline CraftedBytes CraftMethodBomb() {
 // One script with 15 million method traits of four bytes each.
 inline CraftedBytes CraftTraitBomb() {
   CraftedBytes prefix = CraftDoAbcStart();
-  prefix.insert(prefix.end(), 7, 0);  // the pool
+  prefix.insert(prefix.end(), 7, 0);       // the pool
   prefix.insert(prefix.end(), {0, 0, 0});  // no methods, metadata or instances
-  CraftU30(prefix, 1);                      // one script
-  CraftU30(prefix, 0);                      // its initialiser
-  CraftU30(prefix, 15000000);               // its traits
+  CraftU30(prefix, 1);                     // one script
+  CraftU30(prefix, 0);                     // its initialiser
+  CraftU30(prefix, 15000000);              // its traits
   return CraftCompressedMovie(82, prefix, {0, 1, 0, 0}, 15000000);
 }
 

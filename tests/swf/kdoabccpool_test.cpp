@@ -34,12 +34,12 @@ class CPoolTest : public swftest::SwfTest {
 // A pool that uses every table and every accepted multiname kind.
 Bytes FullPool() {
   AbcBytes b;
-  b.U30(3).U30(0xFFFFFFFF).U30(42);        // integers: -1 in five bytes, 42
-  b.U30(2).U30(0x80000000);                // unsigned
+  b.U30(3).U30(0xFFFFFFFF).U30(42);                                // integers: -1 in five bytes, 42
+  b.U30(2).U30(0x80000000);                                        // unsigned
   b.U30(2).Raw({0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x7F});  // a NaN with a payload
-  b.U30(4).Str("").Str("flash.display").Str("Sprite");  // strings
-  b.U30(4).U8(0x16).U30(2).U8(0x05).U30(0).U8(0x05).U30(0);  // namespaces
-  b.U30(2).U30(2).U30(1).U30(2);           // one set of two namespaces
+  b.U30(4).Str("").Str("flash.display").Str("Sprite");             // strings
+  b.U30(4).U8(0x16).U30(2).U8(0x05).U30(0).U8(0x05).U30(0);        // namespaces
+  b.U30(2).U30(2).U30(1).U30(2);                                   // one set of two namespaces
   b.U30(10);
   b.U8(0x07).U30(1).U30(3);                // 1 QName
   b.U8(0x0D).U30(1).U30(3);                // 2 QNameA

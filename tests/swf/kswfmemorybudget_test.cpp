@@ -102,13 +102,19 @@ TEST_F(MemoryBudgetTest, CraftedMoviesLoadInBoundedMemory) {
     std::vector<std::string> log;
   };
   const Case cases[] = {
-      {"16M methods", swftest::CraftMethodBomb, false,
+      {"16M methods",
+       swftest::CraftMethodBomb,
+       false,
        {"Movie memory limit exceeded [limit: 536870912 bytes]", "KSWFTagDoABC::Create Methods not found",
         "TAG create error"}},
-      {"15M traits", swftest::CraftTraitBomb, false,
+      {"15M traits",
+       swftest::CraftTraitBomb,
+       false,
        {"Movie memory limit exceeded [limit: 536870912 bytes]", "KSWFTagDoABC::Create Script not found",
         "TAG create error"}},
-      {"60M empty strings", swftest::CraftStringBomb, false,
+      {"60M empty strings",
+       swftest::CraftStringBomb,
+       false,
        {"Movie memory limit exceeded [limit: 536870912 bytes]", "KSWFTagDoABC::Create CPool not found",
         "TAG create error"}},
       {"32 nested sprites around 60 MiB", [] { return swftest::CraftNestedSprites(32, 60u << 20); }, true, {}},

@@ -311,8 +311,8 @@ TEST_F(StreamTest, StringsAndOtherPrimitives) {
   std::uint32_t s24 = 0, u32 = 0;
   double d = 0;
   KSWFRGB rgb;
-  ASSERT_TRUE(r.ReadString(empty) && r.ReadString(frame) && r.ReadS24(s24) && r.ReadD64(d) &&
-              r.ReadABCString(abc) && r.ReadRGB(rgb) && r.ReadUI32(u32));
+  ASSERT_TRUE(r.ReadString(empty) && r.ReadString(frame) && r.ReadS24(s24) && r.ReadD64(d) && r.ReadABCString(abc) &&
+              r.ReadRGB(rgb) && r.ReadUI32(u32));
   EXPECT_EQ(empty, "");
   EXPECT_EQ(frame, "frame1");
   EXPECT_EQ(s24, 0xFFFFFEu);  // not sign-extended

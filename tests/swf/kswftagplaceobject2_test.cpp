@@ -104,8 +104,8 @@ TEST_F(PlaceObjectTest, PlaceObject3WithClassNameIsReadWhole) {
     bool className;
   };
   const Case cases[] = {
-      {"class name flag", 0xA8, true},          // reserved 101, has class name
-      {"image with character", 0x50, true},     // reserved 010, has image
+      {"class name flag", 0xA8, true},             // reserved 101, has class name
+      {"image with character", 0x50, true},        // reserved 010, has image
       {"no class name, blend mode", 0xE2, false},  // reserved 111, has blend mode
   };
   for (const Case& c : cases) {
