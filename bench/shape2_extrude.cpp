@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/krecordreader.h"
 #include "history/khistory.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometryresourcearray.h"
@@ -63,8 +64,8 @@ void ProfileLoad(benchmark::State& state) {
     KShape2 profile(nullptr, nullptr);
     profile.AddLayer();
     std::istringstream in(bytes);
-    int count = 0;
-    benchmark::DoNotOptimize(profile.LoadData(in, count, size));
+    KRecordReader reader(in, size, "KGeometryResourceExtrudeCreator");
+    benchmark::DoNotOptimize(profile.LoadData(reader));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
 }

@@ -31,6 +31,9 @@ class KVector;
 // one line, verbatim, and returns false; the stream stays failed, so callers
 // stop at the first false.
 //
+// The load primitives and Skip read through a KRecordReader of the stream
+// alone (core/krecordreader.h), which record readers use directly.
+//
 // Count-only mode is process-wide: while it is on, every save primitive only
 // counts and writes nothing. Loading ignores it. A measuring run switches it
 // off again also when the measured writer fails.

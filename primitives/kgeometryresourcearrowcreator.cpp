@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kClassName = "KGeometryResourceArrowCreator";
+const char* const ClassName = "KGeometryResourceArrowCreator";
 constexpr double kPi = 3.14159265358979323846;
 
 // The faces between two rings of the shaft: corners 0 to 3 of the previous
@@ -185,7 +185,7 @@ bool KGeometryResourceArrowCreator::Create() {
 bool KGeometryResourceArrowCreator::SaveData(std::ostream& out, int& size) {
   const KGeometryResourceArrowCreatorParameters& p = CreatorParameters;
   auto save = [&](auto value, int field) {
-    return KStreamUtils::Save(out, size, value, SavingMessage(kClassName, field).c_str());
+    return KStreamUtils::Save(out, size, value, SavingMessage(ClassName, field).c_str());
   };
   // A negative bend is stored in two's complement.
   return save(static_cast<unsigned>(p.Alfa), 1) && save(static_cast<unsigned>(p.Segments), 2) &&
@@ -195,23 +195,18 @@ bool KGeometryResourceArrowCreator::SaveData(std::ostream& out, int& size) {
 
 bool KGeometryResourceArrowCreator::LoadData(std::istream& in, int size) {
   KGeometryResourceArrowCreatorParameters& p = CreatorParameters;
-  int count = 0;
-  auto load = [&](auto& value, int field) {
-    return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
-  };
+  KRecordReader reader(in, size, ClassName);
   // Stored as uint32; the bits are kept, so a negative bend reads back.
-  auto loadCount = [&](int& value, int field) {
-    return LoadBoundedCount(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  return loadCount(p.Alfa, 1) && loadCount(p.Segments, 2) && load(p.Length, 3) &&
-         load(p.Width, 4) && load(p.Height, 5) && load(p.HeadWidth, 6) && load(p.HeadLength, 7) &&
-         SkipRest(in, count, size, LoadingMessage(kClassName, 8));
+  return reader.Read(p.Alfa, 1) && reader.Read(p.Segments, 2) && reader.Read(p.Length, 3) &&
+         reader.Read(p.Width, 4) && reader.Read(p.Height, 5) && reader.Read(p.HeadWidth, 6) && reader.Read(p.HeadLength, 7) &&
+         reader.SkipRest(8);
 }
 
 bool KGeometryResourceArrowCreator::LoadParameters(std::istream& in) {
+  Version0Reader v0(in);
   KGeometryResourceArrowCreatorParameters& p = CreatorParameters;
-  return LoadFromStream(in, &p.Alfa, 4) && LoadFromStream(in, &p.Segments, 4) &&
-         LoadFromStream(in, &p.Length, 4) && LoadFromStream(in, &p.Width, 4) &&
-         LoadFromStream(in, &p.Height, 4) && LoadFromStream(in, &p.HeadWidth, 4) &&
-         LoadFromStream(in, &p.HeadLength, 4);
+  return v0.Read(p.Alfa) && v0.Read(p.Segments) &&
+         v0.Read(p.Length) && v0.Read(p.Width) &&
+         v0.Read(p.Height) && v0.Read(p.HeadWidth) &&
+         v0.Read(p.HeadLength);
 }

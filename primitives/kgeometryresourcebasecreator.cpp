@@ -31,10 +31,10 @@
 
 namespace {
 
-const char* const kClassName = "KGeometryResourceBaseCreator";
+const char* const ClassName = "KGeometryResourceBaseCreator";
 
 // The tolerance under which two float parameters count as equal.
-constexpr float kTolerance = 1e-15f;
+constexpr float Tolerance = 1e-15f;
 
 }  // namespace
 
@@ -191,7 +191,7 @@ void KGeometryResourceBaseCreator::CommitChange() {
 void KGeometryResourceBaseCreator::CancelChange() { ChangePending = false; }
 
 bool KGeometryResourceBaseCreator::SameValue(float a, float b) {
-  return std::fabs(static_cast<double>(a) - static_cast<double>(b)) <= kTolerance;
+  return std::fabs(static_cast<double>(a) - static_cast<double>(b)) <= Tolerance;
 }
 
 template <class T>
@@ -239,141 +239,80 @@ std::string KGeometryResourceBaseCreator::SavingMessage(const char* className, i
   return std::string(className) + " Error during saving file (" + std::to_string(field) + ")";
 }
 
-std::string KGeometryResourceBaseCreator::LoadingMessage(const char* className, int field) {
-  return std::string(className) + " Error during loading file (" + std::to_string(field) + ")";
-}
-
-namespace {
-
-// Whether a body of size bytes, of which count are read, still holds a field
-// of the given width; logs the field's message when it does not.
-bool BodyHolds(int count, int size, int width, const std::string& message) {
-  if (static_cast<int64_t>(count) + width <= static_cast<int64_t>(size)) return true;
-  WriteErrorLog("%s", message.c_str());
-  return false;
-}
-
-}  // namespace
-
-bool KGeometryResourceBaseCreator::LoadBoundedField(std::istream& in, int& count, int size,
-                                                    int& value, const std::string& message) {
-  return BodyHolds(count, size, 4, message) &&
-         KStreamUtils::Load(in, count, value, message.c_str());
-}
-
-bool KGeometryResourceBaseCreator::LoadBoundedField(std::istream& in, int& count, int size,
-                                                    unsigned& value, const std::string& message) {
-  return BodyHolds(count, size, 4, message) &&
-         KStreamUtils::Load(in, count, value, message.c_str());
-}
-
-bool KGeometryResourceBaseCreator::LoadBoundedField(std::istream& in, int& count, int size,
-                                                    float& value, const std::string& message) {
-  return BodyHolds(count, size, 4, message) &&
-         KStreamUtils::Load(in, count, value, message.c_str());
-}
-
-bool KGeometryResourceBaseCreator::LoadBoundedField(std::istream& in, int& count, int size,
-                                                    bool& value, const std::string& message) {
-  return BodyHolds(count, size, 1, message) &&
-         KStreamUtils::Load(in, count, value, message.c_str());
-}
-
-bool KGeometryResourceBaseCreator::LoadBoundedCount(std::istream& in, int& count, int size,
-                                                    int& value, const std::string& message) {
-  unsigned raw = 0;
-  if (!LoadBoundedField(in, count, size, raw, message)) return false;
-  value = static_cast<int>(raw);
-  return true;
-}
-
-bool KGeometryResourceBaseCreator::SkipRest(std::istream& in, int count, int size,
-                                            const std::string& message) {
-  if (size <= count) return true;
-  return KStreamUtils::Skip(in, static_cast<unsigned>(size - count), message.c_str());
-}
-
 bool KGeometryResourceBaseCreator::SaveCommonData(std::ostream& out, int& size) {
-  if (!KStreamUtils::Save(out, size, Parameters.DistortionType, SavingMessage(kClassName, 1).c_str()))
+  if (!KStreamUtils::Save(out, size, Parameters.DistortionType, SavingMessage(ClassName, 1).c_str()))
     return false;
   if (!KStreamUtils::Save(out, size, Parameters.DistortionMaxRange,
-                          SavingMessage(kClassName, 2).c_str()))
+                          SavingMessage(ClassName, 2).c_str()))
     return false;
-  if (!KStreamUtils::Save(out, size, Parameters.MaterialId, SavingMessage(kClassName, 3).c_str()))
+  if (!KStreamUtils::Save(out, size, Parameters.MaterialId, SavingMessage(ClassName, 3).c_str()))
     return false;
   if (!KStreamUtils::Save(out, size, static_cast<unsigned>(Parameters.SmoothAngle),
-                          SavingMessage(kClassName, 4).c_str()))
+                          SavingMessage(ClassName, 4).c_str()))
     return false;
   return true;
 }
 
 bool KGeometryResourceBaseCreator::LoadCommonData(std::istream& in, int size) {
-  int count = 0;
-  int distortionType = 0;
-  if (!LoadBoundedField(in, count, size, distortionType, LoadingMessage(kClassName, 1)))
-    return false;
+  KRecordReader reader(in, size, ClassName);
+  std::int32_t distortionType = 0;
+  if (!reader.Read(distortionType, 1)) return false;
   Parameters.DistortionType = distortionType;
-  if (!LoadBoundedField(in, count, size, Parameters.DistortionMaxRange,
-                        LoadingMessage(kClassName, 2)))
-    return false;
-  if (!LoadBoundedField(in, count, size, Parameters.MaterialId, LoadingMessage(kClassName, 3)))
+  if (!reader.Read(Parameters.DistortionMaxRange, 2) || !reader.Read(Parameters.MaterialId, 3))
     return false;
   // Older documents end the block after the material: the smoothing angle
-  // then keeps its value.
-  if (static_cast<int64_t>(size) - count >= 4 &&
-      !LoadBoundedCount(in, count, size, Parameters.SmoothAngle, LoadingMessage(kClassName, 4)))
-    return false;
-  return SkipRest(in, count, size, LoadingMessage(kClassName, 26));
+  // then keeps its value. It is stored as uint32; its bits go into the int.
+  if (reader.Remaining() >= 4 && !reader.Read(Parameters.SmoothAngle, 4)) return false;
+  return reader.SkipRest(26);
+}
+
+namespace {
+
+const char* const FromStreamMessage =
+    "KGeometryResourceBaseCreator::LoadFromStream Error during loading data";
+const char* const BooleanFromStreamMessage =
+    "KGeometryResourceBaseCreator::LoadBooleanFromStream Error during loading data";
+
+}  // namespace
+
+KGeometryResourceBaseCreator::Version0Reader::Version0Reader(std::istream& in)
+    : reader_(in, "KGeometryResourceBaseCreator::LoadStringFromStream") {}
+
+bool KGeometryResourceBaseCreator::Version0Reader::Read(std::int32_t& value) {
+  return reader_.Read(value, FromStreamMessage);
+}
+
+bool KGeometryResourceBaseCreator::Version0Reader::Read(float& value) {
+  return reader_.Read(value, FromStreamMessage);
+}
+
+bool KGeometryResourceBaseCreator::Version0Reader::Read(bool& value) {
+  return reader_.Read(value, BooleanFromStreamMessage);
+}
+
+bool KGeometryResourceBaseCreator::Version0Reader::Read(std::string& value) {
+  return reader_.ReadText16(
+      value, "KGeometryResourceBaseCreator::LoadStringFromStream Error during loading string (1)",
+      "KGeometryResourceBaseCreator::LoadStringFromStream Error during loading string (2)",
+      "KGeometryResourceBaseCreator::LoadStringFromStream memory error");
 }
 
 bool KGeometryResourceBaseCreator::LoadFromStream(std::istream& in, void* buffer, int n) {
-  if (n < 0 || buffer == nullptr) {
-    WriteErrorLog("KGeometryResourceBaseCreator::LoadFromStream Error during loading data");
-    return false;
-  }
-  std::vector<char> bytes(static_cast<size_t>(n));
-  in.read(bytes.data(), n);
-  if (!in || in.gcount() != n) {
-    WriteErrorLog("KGeometryResourceBaseCreator::LoadFromStream Error during loading data");
-    return false;
-  }
-  if (n > 0) std::memcpy(buffer, bytes.data(), static_cast<size_t>(n));
+  KRecordReader reader(in, "KGeometryResourceBaseCreator::LoadFromStream");
+  if (n < 0 || buffer == nullptr) return reader.Fail(FromStreamMessage);
+  // The target is left as it was when the bytes are not all there.
+  std::vector<char> bytes(static_cast<std::size_t>(n));
+  if (!reader.ReadBytes(bytes.data(), bytes.size(), FromStreamMessage)) return false;
+  if (n > 0) std::memcpy(buffer, bytes.data(), bytes.size());
   return true;
 }
 
 bool KGeometryResourceBaseCreator::LoadBooleanFromStream(std::istream& in, bool& value) {
-  char byte = 0;
-  in.read(&byte, 1);
-  if (!in || in.gcount() != 1) {
-    WriteErrorLog("KGeometryResourceBaseCreator::LoadBooleanFromStream Error during loading data");
-    return false;
-  }
-  value = byte == 1;
-  return true;
+  return Version0Reader(in).Read(value);
 }
 
 bool KGeometryResourceBaseCreator::LoadStringFromStream(std::istream& in, std::string& value) {
-  unsigned char lengthBytes[2] = {0, 0};
-  in.read(reinterpret_cast<char*>(lengthBytes), 2);
-  if (!in || in.gcount() != 2) {
-    WriteErrorLog("KGeometryResourceBaseCreator::LoadStringFromStream Error during loading string (1)");
-    return false;
-  }
-  const size_t length = static_cast<size_t>(lengthBytes[0]) | (static_cast<size_t>(lengthBytes[1]) << 8);
-  std::vector<char> text;
-  try {
-    text.assign(length + 1, '\0');
-  } catch (const std::bad_alloc&) {
-    WriteErrorLog("KGeometryResourceBaseCreator::LoadStringFromStream memory error");
-    return false;
-  }
-  in.read(text.data(), static_cast<std::streamsize>(length));
-  if (!in || static_cast<size_t>(in.gcount()) != length) {
-    WriteErrorLog("KGeometryResourceBaseCreator::LoadStringFromStream Error during loading string (2)");
-    return false;
-  }
-  value.assign(text.data());
-  return true;
+  return Version0Reader(in).Read(value);
 }
 
 void KGeometryResourceBaseCreator::AddVertex(int& count, double x, double y, double z) {

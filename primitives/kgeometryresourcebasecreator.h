@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/kobject.h"
+#include "core/krecordreader.h"
 #include "primitives/kgeometryresourcebasecreatorparameters.h"
 
 class KHistory;
@@ -169,24 +170,24 @@ class KGeometryResourceBaseCreator : public KObject {
     return same;
   }
 
-  // Field readers and writers of the creator records. The loaders refuse to
-  // read a field that the rest of the body cannot hold, so a short body
-  // fails with the field's message instead of reading into the next chunk.
+  // The message of a failed write of field n of a creator record.
   static std::string SavingMessage(const char* className, int field);
-  static std::string LoadingMessage(const char* className, int field);
-  static bool LoadBoundedField(std::istream& in, int& count, int size, int& value,
-                               const std::string& message);
-  static bool LoadBoundedField(std::istream& in, int& count, int size, unsigned& value,
-                               const std::string& message);
-  static bool LoadBoundedField(std::istream& in, int& count, int size, float& value,
-                               const std::string& message);
-  static bool LoadBoundedField(std::istream& in, int& count, int size, bool& value,
-                               const std::string& message);
-  // A count stored as uint32: its bits go into the int field as they are.
-  static bool LoadBoundedCount(std::istream& in, int& count, int size, int& value,
-                               const std::string& message);
-  // Skips what is left of a body of size bytes after count bytes.
-  static bool SkipRest(std::istream& in, int count, int size, const std::string& message);
+
+  // The version-0 parameter stream of a creator: raw little-endian fields
+  // read as they come, each failure logged with the message of the
+  // version-0 reader of its kind (LoadFromStream for four-byte fields,
+  // LoadBooleanFromStream, LoadStringFromStream).
+  class Version0Reader {
+   public:
+    explicit Version0Reader(std::istream& in);
+    bool Read(std::int32_t& value);
+    bool Read(float& value);
+    bool Read(bool& value);
+    bool Read(std::string& value);
+
+   private:
+    KRecordReader reader_;
+  };
 
   // Compares a committed value with the snapshot's: floats within the
   // tolerance of 1e-15, everything else exactly.

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kClassName = "KGeometryResourceBoxCreator";
+const char* const ClassName = "KGeometryResourceBoxCreator";
 
 // The six sides in building order. A point of row r and column c of a side
 // is the grid point with r on the row axis, c on the column axis and the
@@ -319,7 +319,7 @@ int KGeometryResourceBoxCreator::MakeGridVertex(int r, int c, int side) {
 
 bool KGeometryResourceBoxCreator::SaveData(std::ostream& out, int& size) {
   const KGeometryResourceBoxCreatorParameters& p = CreatorParameters;
-  auto message = [](int field) { return SavingMessage(kClassName, field); };
+  auto message = [](int field) { return SavingMessage(ClassName, field); };
   return KStreamUtils::Save(out, size, p.Size, message(1).c_str()) &&
          KStreamUtils::Save(out, size, static_cast<unsigned>(p.Segments), message(2).c_str()) &&
          KStreamUtils::Save(out, size, p.Tiling, message(3).c_str()) &&
@@ -336,27 +336,23 @@ bool KGeometryResourceBoxCreator::SaveData(std::ostream& out, int& size) {
 
 bool KGeometryResourceBoxCreator::LoadData(std::istream& in, int size) {
   KGeometryResourceBoxCreatorParameters& p = CreatorParameters;
-  int count = 0;
-  auto load = [&](auto& value, int field) {
-    return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  auto loadCount = [&](int& value, int field) {
-    return LoadBoundedCount(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  return load(p.Size, 1) && loadCount(p.Segments, 2) && load(p.Tiling, 3) &&
-         load(p.SkewTiling, 4) && loadCount(p.FilledAxis1, 5) && loadCount(p.FilledAxis2, 6) &&
-         loadCount(p.EmptyAxis1, 7) && loadCount(p.EmptyAxis2, 8) &&
-         loadCount(p.OffsetAxis1, 9) && loadCount(p.OffsetAxis2, 10) &&
-         load(p.LogicalSum, 11) && load(p.LinesMode, 12) &&
-         SkipRest(in, count, size, LoadingMessage(kClassName, 13));
+  KRecordReader reader(in, size, ClassName);
+  // Counts are stored as uint32; their bits go into the int fields as they are.
+  return reader.Read(p.Size, 1) && reader.Read(p.Segments, 2) && reader.Read(p.Tiling, 3) &&
+         reader.Read(p.SkewTiling, 4) && reader.Read(p.FilledAxis1, 5) && reader.Read(p.FilledAxis2, 6) &&
+         reader.Read(p.EmptyAxis1, 7) && reader.Read(p.EmptyAxis2, 8) &&
+         reader.Read(p.OffsetAxis1, 9) && reader.Read(p.OffsetAxis2, 10) &&
+         reader.Read(p.LogicalSum, 11) && reader.Read(p.LinesMode, 12) &&
+         reader.SkipRest(13);
 }
 
 bool KGeometryResourceBoxCreator::LoadParameters(std::istream& in) {
+  Version0Reader v0(in);
   KGeometryResourceBoxCreatorParameters& p = CreatorParameters;
-  return LoadFromStream(in, &p.Size, 4) && LoadFromStream(in, &p.Segments, 4) &&
-         LoadBooleanFromStream(in, p.Tiling) && LoadBooleanFromStream(in, p.SkewTiling) &&
-         LoadFromStream(in, &p.FilledAxis1, 4) && LoadFromStream(in, &p.FilledAxis2, 4) &&
-         LoadFromStream(in, &p.EmptyAxis1, 4) && LoadFromStream(in, &p.EmptyAxis2, 4) &&
-         LoadFromStream(in, &p.OffsetAxis1, 4) && LoadFromStream(in, &p.OffsetAxis2, 4) &&
-         LoadFromStream(in, &p.LogicalSum, 4) && LoadFromStream(in, &p.LinesMode, 4);
+  return v0.Read(p.Size) && v0.Read(p.Segments) &&
+         v0.Read(p.Tiling) && v0.Read(p.SkewTiling) &&
+         v0.Read(p.FilledAxis1) && v0.Read(p.FilledAxis2) &&
+         v0.Read(p.EmptyAxis1) && v0.Read(p.EmptyAxis2) &&
+         v0.Read(p.OffsetAxis1) && v0.Read(p.OffsetAxis2) &&
+         v0.Read(p.LogicalSum) && v0.Read(p.LinesMode);
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-const char* const kClassName = "KGeometryResourceExtrudeCreator";
+const char* const ClassName = "KGeometryResourceExtrudeCreator";
 
 void SetFace(KFace& face, int a, int b, int c) {
   face.a = a;
@@ -267,29 +267,30 @@ bool KGeometryResourceExtrudeCreator::CreateLinear(int segments) {
 bool KGeometryResourceExtrudeCreator::SaveData(std::ostream& out, int& size) {
   const KGeometryResourceExtrudeCreatorParameters& p = CreatorParameters;
   if (!KStreamUtils::Save(out, size, static_cast<unsigned>(p.Segments),
-                          SavingMessage(kClassName, 1).c_str()) ||
-      !KStreamUtils::Save(out, size, p.Height, SavingMessage(kClassName, 2).c_str()) ||
-      !KStreamUtils::Save(out, size, p.Type, SavingMessage(kClassName, 3).c_str()))
+                          SavingMessage(ClassName, 1).c_str()) ||
+      !KStreamUtils::Save(out, size, p.Height, SavingMessage(ClassName, 2).c_str()) ||
+      !KStreamUtils::Save(out, size, p.Type, SavingMessage(ClassName, 3).c_str()))
     return false;
   return Profile == nullptr || Profile->SaveData(out, size);
 }
 
 bool KGeometryResourceExtrudeCreator::LoadData(std::istream& in, int size) {
   KGeometryResourceExtrudeCreatorParameters& p = CreatorParameters;
-  int count = 0;
-  if (!LoadBoundedCount(in, count, size, p.Segments, LoadingMessage(kClassName, 1))) return false;
-  if (!LoadBoundedField(in, count, size, p.Height,
-                        "KGeometryResourceExtrudeCreator Error loading saving file (2)") ||
-      !LoadBoundedField(in, count, size, p.Type, LoadingMessage(kClassName, 3)))
+  KRecordReader reader(in, size, ClassName);
+  // The segment count is stored as uint32; its bits go into the int field.
+  if (!reader.Read(p.Segments, 1) ||
+      !reader.Read(p.Height, "KGeometryResourceExtrudeCreator Error loading saving file (2)") ||
+      !reader.Read(p.Type, 3))
     return false;
-  if (Profile != nullptr && !Profile->LoadData(in, count, size)) return false;
-  return SkipRest(in, count, size, LoadingMessage(kClassName, 4));
+  if (Profile != nullptr && !Profile->LoadData(reader)) return false;
+  return reader.SkipRest(4);
 }
 
 bool KGeometryResourceExtrudeCreator::LoadParameters(std::istream& in) {
+  Version0Reader v0(in);
   KGeometryResourceExtrudeCreatorParameters& p = CreatorParameters;
-  if (!LoadFromStream(in, &p.Segments, 4) || !LoadFromStream(in, &p.Height, 4) ||
-      !LoadFromStream(in, &p.Type, 4))
+  if (!v0.Read(p.Segments) || !v0.Read(p.Height) ||
+      !v0.Read(p.Type))
     return false;
   return Profile == nullptr || Profile->Load(in);
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kClassName = "KGeometryResourceExtrudedSphereCreator";
+const char* const ClassName = "KGeometryResourceExtrudedSphereCreator";
 constexpr double kPi = 3.14159265358979323846;
 
 // Edge bits of the face slots: 0 to 11 a box (sides, top, base), 12 to 14
@@ -225,7 +225,7 @@ bool KGeometryResourceExtrudedSphereCreator::Create() {
 bool KGeometryResourceExtrudedSphereCreator::SaveData(std::ostream& out, int& size) {
   const KGeometryResourceExtrudedSphereCreatorParameters& p = CreatorParameters;
   auto save = [&](auto value, int field) {
-    return KStreamUtils::Save(out, size, value, SavingMessage(kClassName, field).c_str());
+    return KStreamUtils::Save(out, size, value, SavingMessage(ClassName, field).c_str());
   };
   return save(p.Radius, 1) && save(static_cast<unsigned>(p.Sides), 2) && save(p.InsideSphere, 3) &&
          save(p.BaseFaces, 4) && save(p.BottomAndTop, 5) && save(p.AllLines, 6) &&
@@ -235,25 +235,20 @@ bool KGeometryResourceExtrudedSphereCreator::SaveData(std::ostream& out, int& si
 
 bool KGeometryResourceExtrudedSphereCreator::LoadData(std::istream& in, int size) {
   KGeometryResourceExtrudedSphereCreatorParameters& p = CreatorParameters;
-  int count = 0;
-  auto load = [&](auto& value, int field) {
-    return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  // The count is stored as uint32 and keeps its bits.
-  auto loadCount = [&](int& value, int field) {
-    return LoadBoundedCount(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  return load(p.Radius, 1) && loadCount(p.Sides, 2) && load(p.InsideSphere, 3) &&
-         load(p.BaseFaces, 4) && load(p.BottomAndTop, 5) && load(p.AllLines, 6) &&
-         load(p.BaseSize, 7) && load(p.TopSize, 8) && load(p.NearDistance, 9) &&
-         load(p.FarDistance, 10) && SkipRest(in, count, size, LoadingMessage(kClassName, 11));
+  KRecordReader reader(in, size, ClassName);
+  // The count is stored as uint32; its bits go into the int field as they are.
+  return reader.Read(p.Radius, 1) && reader.Read(p.Sides, 2) && reader.Read(p.InsideSphere, 3) &&
+         reader.Read(p.BaseFaces, 4) && reader.Read(p.BottomAndTop, 5) && reader.Read(p.AllLines, 6) &&
+         reader.Read(p.BaseSize, 7) && reader.Read(p.TopSize, 8) && reader.Read(p.NearDistance, 9) &&
+         reader.Read(p.FarDistance, 10) && reader.SkipRest(11);
 }
 
 bool KGeometryResourceExtrudedSphereCreator::LoadParameters(std::istream& in) {
+  Version0Reader v0(in);
   KGeometryResourceExtrudedSphereCreatorParameters& p = CreatorParameters;
-  return LoadFromStream(in, &p.Radius, 4) && LoadFromStream(in, &p.Sides, 4) &&
-         LoadBooleanFromStream(in, p.InsideSphere) && LoadBooleanFromStream(in, p.BaseFaces) &&
-         LoadBooleanFromStream(in, p.BottomAndTop) && LoadBooleanFromStream(in, p.AllLines) &&
-         LoadFromStream(in, &p.BaseSize, 4) && LoadFromStream(in, &p.TopSize, 4) &&
-         LoadFromStream(in, &p.NearDistance, 4) && LoadFromStream(in, &p.FarDistance, 4);
+  return v0.Read(p.Radius) && v0.Read(p.Sides) &&
+         v0.Read(p.InsideSphere) && v0.Read(p.BaseFaces) &&
+         v0.Read(p.BottomAndTop) && v0.Read(p.AllLines) &&
+         v0.Read(p.BaseSize) && v0.Read(p.TopSize) &&
+         v0.Read(p.NearDistance) && v0.Read(p.FarDistance);
 }

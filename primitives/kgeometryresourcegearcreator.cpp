@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kClassName = "KGeometryResourceGearCreator";
+const char* const ClassName = "KGeometryResourceGearCreator";
 
 // Edge bits of the twelve wall faces, by layer: a gear of one layer; the
 // bottom layer of a taller gear; middle layers, even and odd; the top layer,
@@ -209,7 +209,7 @@ bool KGeometryResourceGearCreator::Create() {
 bool KGeometryResourceGearCreator::SaveData(std::ostream& out, int& size) {
   const KGeometryResourceGearCreatorParameters& p = CreatorParameters;
   auto save = [&](auto value, int field) {
-    return KStreamUtils::Save(out, size, value, SavingMessage(kClassName, field).c_str());
+    return KStreamUtils::Save(out, size, value, SavingMessage(ClassName, field).c_str());
   };
   return save(static_cast<unsigned>(p.Teeth), 1) && save(p.TeethHeight, 2) &&
          save(p.InternalRadius, 3) && save(p.ExternalRadius, 4) && save(p.Base, 5) &&
@@ -219,25 +219,20 @@ bool KGeometryResourceGearCreator::SaveData(std::ostream& out, int& size) {
 
 bool KGeometryResourceGearCreator::LoadData(std::istream& in, int size) {
   KGeometryResourceGearCreatorParameters& p = CreatorParameters;
-  int count = 0;
-  auto load = [&](auto& value, int field) {
-    return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  // Counts are stored as uint32 and keep their bits.
-  auto loadCount = [&](int& value, int field) {
-    return LoadBoundedCount(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  return loadCount(p.Teeth, 1) && load(p.TeethHeight, 2) && load(p.InternalRadius, 3) &&
-         load(p.ExternalRadius, 4) && load(p.Base, 5) && loadCount(p.Twist, 6) &&
-         load(p.Taper, 7) && load(p.Height, 8) && loadCount(p.Segments, 9) &&
-         SkipRest(in, count, size, LoadingMessage(kClassName, 10));
+  KRecordReader reader(in, size, ClassName);
+  // Counts are stored as uint32; their bits go into the int fields as they are.
+  return reader.Read(p.Teeth, 1) && reader.Read(p.TeethHeight, 2) && reader.Read(p.InternalRadius, 3) &&
+         reader.Read(p.ExternalRadius, 4) && reader.Read(p.Base, 5) && reader.Read(p.Twist, 6) &&
+         reader.Read(p.Taper, 7) && reader.Read(p.Height, 8) && reader.Read(p.Segments, 9) &&
+         reader.SkipRest(10);
 }
 
 bool KGeometryResourceGearCreator::LoadParameters(std::istream& in) {
+  Version0Reader v0(in);
   KGeometryResourceGearCreatorParameters& p = CreatorParameters;
-  return LoadFromStream(in, &p.Teeth, 4) && LoadFromStream(in, &p.TeethHeight, 4) &&
-         LoadFromStream(in, &p.InternalRadius, 4) && LoadFromStream(in, &p.ExternalRadius, 4) &&
-         LoadFromStream(in, &p.Base, 4) && LoadFromStream(in, &p.Twist, 4) &&
-         LoadFromStream(in, &p.Taper, 4) && LoadFromStream(in, &p.Height, 4) &&
-         LoadFromStream(in, &p.Segments, 4);
+  return v0.Read(p.Teeth) && v0.Read(p.TeethHeight) &&
+         v0.Read(p.InternalRadius) && v0.Read(p.ExternalRadius) &&
+         v0.Read(p.Base) && v0.Read(p.Twist) &&
+         v0.Read(p.Taper) && v0.Read(p.Height) &&
+         v0.Read(p.Segments);
 }

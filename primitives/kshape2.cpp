@@ -10,6 +10,7 @@
 
 #include "core/klog.h"
 #include "core/kmessages.h"
+#include "core/krecordreader.h"
 #include "core/kstreamutils.h"
 #include "core/kvector2.h"
 #include "history/khistory.h"
@@ -19,7 +20,6 @@
 #include "primitives/khistoryitemshape2layerpoint.h"
 #include "primitives/kshape2editor.h"
 #include "primitives/kshape2layer.h"
-#include "primitives/kshape2streambounds.h"
 
 namespace {
 
@@ -688,30 +688,19 @@ bool KShape2::SaveData(std::ostream& out, int& size) const {
   return true;
 }
 
-bool KShape2::LoadData(std::istream& in, int& count, int size) {
-  // Each field is checked against what the body still holds before it is
-  // read.
-  auto holds = [&](int width, const char* message) {
-    return KShape2StreamBounds::Holds(in, count, size, width, message);
-  };
+bool KShape2::LoadData(KRecordReader& reader) {
   const char* const countMessage = "KShape2 Error during loading file (3)";
-  if (!holds(1, "KShape2 Error during loading file (1)") ||
-      !KStreamUtils::Load(in, count, Flags.EndAtLast, "KShape2 Error during loading file (1)"))
+  std::int32_t layers = 0;
+  if (!reader.Read(Flags.EndAtLast, "KShape2 Error during loading file (1)") ||
+      !reader.Read(Flags.Closed, "KShape2 Error during loading file (2)") ||
+      !reader.Read(layers, countMessage))
     return false;
-  if (!holds(1, "KShape2 Error during loading file (2)") ||
-      !KStreamUtils::Load(in, count, Flags.Closed, "KShape2 Error during loading file (2)"))
-    return false;
-  int layers = 0;
-  if (!holds(4, countMessage) || !KStreamUtils::Load(in, count, layers, countMessage)) return false;
   // Every layer record takes at least its four-byte point count.
-  if (layers < 0 || static_cast<std::int64_t>(layers) * 4 > KShape2StreamBounds::Left(in, count, size)) {
-    WriteErrorLog("%s", countMessage);
-    return false;
-  }
+  if (!reader.Holds(layers, 4)) return reader.Fail(countMessage);
   for (int i = 0; i < layers; ++i) {
     if (i > 0 && !AddLayer()) return false;
     if (static_cast<size_t>(i) >= Layers.size() && !AddLayer()) return false;
-    if (!Layers[static_cast<size_t>(i)]->LoadData(in, count, size)) return false;
+    if (!Layers[static_cast<size_t>(i)]->LoadData(reader)) return false;
   }
   StoreStartPositions();
   return true;
@@ -719,31 +708,12 @@ bool KShape2::LoadData(std::istream& in, int& count, int size) {
 
 bool KShape2::Load(std::istream& in) {
   Clear();
-  auto readByte = [&in](unsigned char& byte) {
-    in.read(reinterpret_cast<char*>(&byte), 1);
-    return !in.fail() && in.gcount() == 1;
-  };
-  unsigned char byte = 0;
-  if (!readByte(byte)) {
-    WriteErrorLog("KShape2::Load Error during loading file (1)");
-    return false;
-  }
-  Flags.EndAtLast = byte == 1;
-  if (!readByte(byte)) {
-    WriteErrorLog("KShape2::Load Error during loading file (2)");
-    return false;
-  }
-  Flags.Closed = byte == 1;
+  KRecordReader reader(in, "KShape2::Load");
   std::int32_t layers = 0;
-  if (!KShape2StreamBounds::ReadInt32(in, layers)) {
-    WriteErrorLog("KShape2::Load Error during loading file (3)");
+  if (!reader.Read(Flags.EndAtLast, 1) || !reader.Read(Flags.Closed, 2) ||
+      !reader.Read(layers, 3))
     return false;
-  }
-  const std::int64_t left = KShape2StreamBounds::StreamLeft(in);
-  if (layers < 0 || (left >= 0 && static_cast<std::int64_t>(layers) * 4 > left)) {
-    WriteErrorLog("KShape2::Load Error during loading file (3)");
-    return false;
-  }
+  if (!reader.Holds(layers, 4)) return reader.Fail(3);
   for (std::int32_t i = 0; i < layers; ++i) {
     if (i > 0 && !AddLayer()) return false;
     if (static_cast<size_t>(i) >= Layers.size() && !AddLayer()) return false;

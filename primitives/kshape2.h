@@ -9,6 +9,7 @@
 #include "primitives/kshape2point.h"
 
 class KHistory;
+class KRecordReader;
 class KHistoryAction;
 class KShape2Editor;
 class KShape2Layer;
@@ -123,10 +124,10 @@ class KShape2 : public KObject {
   // EndAtLast and Closed as one byte each, int32 layer count, the layers.
   bool SaveData(std::ostream& out, int& size) const;
   // Reads a profile record into a profile as the creator's Init left it,
-  // from a body of size bytes of which count are read (count grows by the
-  // bytes read). Counts that the rest of the body cannot hold fail at once.
-  // Afterwards every point is unselected with its start at its position.
-  bool LoadData(std::istream& in, int& count, int size);
+  // with the reader of the creator's body. Counts that the rest of the body
+  // cannot hold fail at once. Afterwards every point is unselected with its
+  // start at its position.
+  bool LoadData(KRecordReader& reader);
   // Clears the profile, then reads the version-0 stream.
   bool Load(std::istream& in);
   // Back to one empty layer; Closed is cleared, EndAtLast kept.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/krecordreader.h"
 #include "creatortestsupport.h"
 #include "primitives/kshape2.h"
 #include "primitives/kshape2layer.h"
@@ -43,9 +44,9 @@ TEST(Shape2Persistence, GoldenRecord) {
   // The same bytes read back, in both readers.
   Profile loaded;
   std::istringstream in(bytes);
-  int count = 0;
-  ASSERT_TRUE(loaded.shape.LoadData(in, count, static_cast<int>(bytes.size())));
-  EXPECT_EQ(count, 34);
+  KRecordReader reader(in, static_cast<int>(bytes.size()), "KGeometryResourceExtrudeCreator");
+  ASSERT_TRUE(loaded.shape.LoadData(reader));
+  EXPECT_EQ(reader.Consumed(), 34);
   EXPECT_EQ(StateOf(loaded.shape), StateOf(profile.shape));
   Profile old;
   std::istringstream v0(bytes);
@@ -66,8 +67,8 @@ TEST(Shape2Persistence, RoundTripKeepsLayersAndResetsTheDragState) {
       [&](std::ostream& out, int& size) { return profile.shape.SaveData(out, size); });
   Profile loaded;
   std::istringstream in(bytes);
-  int count = 0;
-  ASSERT_TRUE(loaded.shape.LoadData(in, count, static_cast<int>(bytes.size())));
+  KRecordReader reader(in, static_cast<int>(bytes.size()), "KGeometryResourceExtrudeCreator");
+  ASSERT_TRUE(loaded.shape.LoadData(reader));
   ASSERT_EQ(loaded.shape.Layers.size(), 2u);
   EXPECT_EQ(loaded.shape.Flags, (KShape2Flags{false, true}));
   EXPECT_EQ(Positions(loaded.shape, 0), Positions(profile.shape, 0));
@@ -102,8 +103,8 @@ TEST(Shape2Persistence, EdgeRecords) {
     SCOPED_TRACE(c.name);
     Profile chunked;
     std::istringstream in(c.bytes);
-    int count = 0;
-    ASSERT_TRUE(chunked.shape.LoadData(in, count, static_cast<int>(c.bytes.size())));
+    KRecordReader reader(in, static_cast<int>(c.bytes.size()), "KGeometryResourceExtrudeCreator");
+    ASSERT_TRUE(chunked.shape.LoadData(reader));
     EXPECT_EQ(chunked.shape.Flags, c.flags);
     EXPECT_EQ(chunked.shape.Layers.size(), c.layers);
     Profile old;
@@ -151,8 +152,8 @@ TEST(Shape2Persistence, HostileCountsFailCleanly) {
       LogCapture log;
       Profile profile;
       std::istringstream in(bytes);
-      int count = 0;
-      EXPECT_FALSE(profile.shape.LoadData(in, count, static_cast<int>(bytes.size())));
+      KRecordReader reader(in, static_cast<int>(bytes.size()), "KGeometryResourceExtrudeCreator");
+      EXPECT_FALSE(profile.shape.LoadData(reader));
       EXPECT_EQ(log.Lines(), std::vector<std::string>{c.message});
     }
     {
@@ -179,13 +180,13 @@ TEST(Shape2Persistence, EveryCutOfARecordFails) {
     // body that ends early inside a longer stream.
     Profile shortStream;
     std::istringstream in(bytes.substr(0, cut));
-    int count = 0;
-    EXPECT_FALSE(shortStream.shape.LoadData(in, count, static_cast<int>(bytes.size())));
+    KRecordReader streamReader(in, static_cast<int>(bytes.size()), "KGeometryResourceExtrudeCreator");
+    EXPECT_FALSE(shortStream.shape.LoadData(streamReader));
     Profile shortBody;
     std::istringstream whole(bytes + "tail");
-    count = 0;
-    EXPECT_FALSE(shortBody.shape.LoadData(whole, count, static_cast<int>(cut)));
-    EXPECT_LE(count, static_cast<int>(cut));
+    KRecordReader bodyReader(whole, static_cast<int>(cut), "KGeometryResourceExtrudeCreator");
+    EXPECT_FALSE(shortBody.shape.LoadData(bodyReader));
+    EXPECT_LE(bodyReader.Consumed(), static_cast<int>(cut));
     Profile old;
     std::istringstream v0(bytes.substr(0, cut));
     EXPECT_FALSE(old.shape.Load(v0));
