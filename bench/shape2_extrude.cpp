@@ -42,7 +42,7 @@ void ExtrudeCreate(benchmark::State& state) {
   const bool radial = state.range(1) != 0;
   KGeometryResource resource(&scene, &history, 0x200001, 0,
                              radial ? CreatorTypeRadialExtrude : CreatorTypeLinearExtrude, "E", "");
-  auto* creator = static_cast<KGeometryResourceExtrudeCreator*>(resource.Creator);
+  auto* creator = static_cast<KGeometryResourceExtrudeCreator*>(resource.Creator.get());
   FillStar(*creator->GetProfile(), static_cast<int>(state.range(0)));
   creator->SetSegments(radial ? 100 : 10, false);
   for (auto _ : state) benchmark::DoNotOptimize(creator->Create());
@@ -76,7 +76,7 @@ void TextCreate(benchmark::State& state) {
   KScene scene(&history);
   auto* text = new KGeometryResourceArray(&scene, &history, 0x200001, 0, CreatorTypeText, "T", "");
   scene.AddGeometryResource(text);
-  auto* creator = static_cast<KGeometryResourceTextCreator*>(text->Creator);
+  auto* creator = static_cast<KGeometryResourceTextCreator*>(text->Creator.get());
   creator->SetSegments(static_cast<int>(state.range(0)), false);
   creator->SetText("The quick brown fox jumps over the lazy dog 0123456789", false);
   for (auto _ : state) benchmark::DoNotOptimize(creator->Create());

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KHistory history;
   KScene scene(&history);
   KGeometryResource resource(&scene, &history, 0x200001, 0, type, "Fuzz", "");
-  KGeometryResourceBaseCreator* creator = resource.Creator;
+  KGeometryResourceBaseCreator* creator = KGeometryResourceBaseCreator::Of(&resource);
   if (creator == nullptr) return 0;
 
   std::istringstream in(body);

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KGeometryResource resource(&scene, &history, 0x200001, 0,
                              reader % 2 ? CreatorTypeRadialExtrude : CreatorTypeLinearExtrude,
                              "Fuzz", "");
-  auto* creator = dynamic_cast<KGeometryResourceExtrudeCreator*>(resource.Creator);
+  auto* creator = dynamic_cast<KGeometryResourceExtrudeCreator*>(resource.Creator.get());
   if (creator == nullptr || creator->GetProfile() == nullptr) return 0;
   KShape2& profile = *creator->GetProfile();
 
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int written = 0;
   if (!profile.SaveData(out, written)) std::abort();
   KGeometryResource copy(&scene, &history, 0x200002, 0, CreatorTypeLinearExtrude, "Copy", "");
-  auto* other = dynamic_cast<KGeometryResourceExtrudeCreator*>(copy.Creator);
+  auto* other = dynamic_cast<KGeometryResourceExtrudeCreator*>(copy.Creator.get());
   if (other == nullptr || other->GetProfile() == nullptr) return 0;
   std::istringstream back(out.str());
   KRecordReader copyReader(back, written, "KGeometryResourceExtrudeCreator");

@@ -13,10 +13,9 @@
 #include "core/kstreamutils.h"
 #include "core/kvector.h"
 #include "mesh/kgeometrysurface.h"
+#include "mesh/kmeshscene.h"
 #include "objects/kmaterial.h"
 #include "objects/ktexture.h"
-#include "primitives/kgeometryresourcebasecreator.h"
-#include "scene/kscene.h"
 
 namespace {
 
@@ -33,9 +32,23 @@ double EdgeValue(float x, float y, const KPoint& p, const KPoint& q) {
 
 bool IndexInRange(int index, int vertexCount) { return index >= 0 && index < vertexCount; }
 
+KGeometryResourceCreatorFactory creatorFactory = nullptr;
+
+std::unique_ptr<KGeometryResourceCreator> BuildCreator(KGeometryResourceCreatorType type,
+                                                       KHistory* history,
+                                                       KGeometryResource* resource,
+                                                       int materialId) {
+  if (creatorFactory == nullptr) return nullptr;
+  return creatorFactory(type, history, resource, materialId);
+}
+
 }  // namespace
 
-KGeometryResource::KGeometryResource(KScene* scene, KHistory* history, unsigned id, int materialId,
+void KGeometryResource::InstallCreatorFactory(KGeometryResourceCreatorFactory factory) {
+  creatorFactory = factory;
+}
+
+KGeometryResource::KGeometryResource(KMeshScene* scene, KHistory* history, unsigned id, int materialId,
                                      int creatorType, const std::string& name,
                                      const std::string& secondName)
     : Id(id),
@@ -44,7 +57,7 @@ KGeometryResource::KGeometryResource(KScene* scene, KHistory* history, unsigned 
       History(history),
       Scene(scene),
       StoredCreatorType(creatorType) {
-  Creator = CreateGeometryResourceCreator(creatorType, history, this, materialId);
+  Creator = BuildCreator(creatorType, history, this, materialId);
 }
 
 KGeometryResource::~KGeometryResource() {
@@ -52,8 +65,7 @@ KGeometryResource::~KGeometryResource() {
   for (KGeometrySurface* surface : Surfaces) delete surface;
   Surfaces.clear();
   Vertices.clear();
-  delete Creator;
-  Creator = nullptr;
+  Creator.reset();
 }
 
 void KGeometryResource::Notify(KObject* sender, int flags) {
@@ -128,7 +140,7 @@ void KGeometryResource::Draw(const KProjectionInfo& projection, int lightCount, 
 
 bool KGeometryResource::IsTransparent(const KProjectionInfo& /*projection*/) {
   if (Creator == nullptr || Scene == nullptr) return false;
-  KMaterial* material = Scene->GetMaterial(static_cast<unsigned>(Creator->Parameters.MaterialId));
+  KMaterial* material = Scene->GetMaterial(static_cast<unsigned>(Creator->GetMaterialId()));
   if (material == nullptr) return false;
   const KMaterialParameters& p = material->Parameters;
   if (p.Transparency != 100) return true;
@@ -142,8 +154,8 @@ bool KGeometryResource::IsTransparent(const KProjectionInfo& /*projection*/) {
 
 void KGeometryResource::CloneFrom(KGeometryResource* source, int materialId) {
   if (source == nullptr || Creator == nullptr || source->Creator == nullptr) return;
-  Creator->Assign(source->Creator);
-  Creator->Parameters.MaterialId = materialId;
+  Creator->Assign(source->Creator.get());
+  Creator->StoreMaterialId(materialId);
   CopyGeometryFrom(source);
   Creator->Create();
 }
@@ -371,7 +383,7 @@ bool KGeometryResource::HitTest(const KMouseInfo& mouse, const KProjectionInfo& 
   bool twoSided = true;
   if (!wireframe) {
     if (Scene == nullptr) return false;
-    KMaterial* material = Scene->GetMaterial(static_cast<unsigned>(Creator->Parameters.MaterialId));
+    KMaterial* material = Scene->GetMaterial(static_cast<unsigned>(Creator->GetMaterialId()));
     if (material == nullptr) return false;
     const KMaterialParameters& p = material->Parameters;
     twoSided = p.DoubleSided;
@@ -427,10 +439,9 @@ bool KGeometryResource::HitTest(const KMouseInfo& mouse, const KProjectionInfo& 
 // Persistence
 
 void KGeometryResource::ReplaceCreator(int creatorType) {
-  delete Creator;
-  Creator = nullptr;
+  Creator.reset();
   StoredCreatorType = creatorType;
-  Creator = CreateGeometryResourceCreator(creatorType, History, this, 0);
+  Creator = BuildCreator(creatorType, History, this, 0);
   if (Creator == nullptr && creatorType != 0)
     WriteErrorLog("KGeometryResource Unknown creator type %d", creatorType);
 }

@@ -7,11 +7,11 @@
 #include "core/kprojectioninfo.h"
 #include "mesh/kextensions.h"
 #include "mesh/kgeometryresource.h"
+#include "mesh/kmeshscene.h"
 #include "mesh/kshaderprograms.h"
 #include "mesh/ksurfacebufferbuilder.h"
 #include "objects/kmaterial.h"
 #include "objects/ktexture.h"
-#include "scene/kscene.h"
 
 KGeometrySurface::KGeometrySurface(KGeometryResource* owner) : Owner(owner) {}
 

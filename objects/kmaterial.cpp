@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "scene/kscene.h"
+#include "objects/kobjectscene.h"
 
-KMaterial::KMaterial(KHistory* history, KScene* scene, unsigned id, std::string name)
+KMaterial::KMaterial(KHistory* history, KObjectScene* scene, unsigned id, std::string name)
     : History(history), Scene(scene), Id(id) {
   Parameters.Name = std::move(name);
   Parameters.FillColor.NextDefaultColor();

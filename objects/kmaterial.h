@@ -6,7 +6,7 @@
 #include "objects/kmaterialparameters.h"
 
 class KHistory;
-class KScene;
+class KObjectScene;
 
 // The drawing properties that a mesh's faces are drawn with. The scene owns
 // its materials by id; the meshes refer to them by id. The change protocol,
@@ -16,7 +16,7 @@ class KMaterial : public KObject {
  public:
   // Default parameters with the given name; the fill colour is the next
   // colour of the run's default palette.
-  KMaterial(KHistory* history, KScene* scene, unsigned id, std::string name);
+  KMaterial(KHistory* history, KObjectScene* scene, unsigned id, std::string name);
   ~KMaterial() override;
 
   // Drops flag 32 and passes the rest to the scene, unless the scene is the
@@ -32,7 +32,7 @@ class KMaterial : public KObject {
 
   KMaterialParameters Parameters;
   KHistory* History;
-  KScene* Scene;
+  KObjectScene* Scene;
   bool ChangePending = false;
   KMaterialParameters ParametersSnapshot;
   unsigned Id;

@@ -9,7 +9,7 @@
 #include <new>
 #include <utility>
 
-#include "scene/kscene.h"
+#include "objects/kobjectscene.h"
 
 namespace {
 
@@ -113,7 +113,7 @@ bool DecodePng(const unsigned char* data, std::size_t size, DecodedImage& image)
 
 }  // namespace
 
-KTexture::KTexture(KScene* scene, KHistory* history, const std::string& name, unsigned id)
+KTexture::KTexture(KObjectScene* scene, KHistory* history, const std::string& name, unsigned id)
     : History(history), Scene(scene), Id(id) {
   Parameters.Name = name;
 }

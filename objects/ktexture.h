@@ -7,7 +7,7 @@
 #include "objects/ktextureparameters.h"
 
 class KHistory;
-class KScene;
+class KObjectScene;
 
 // A picture that surfaces are painted with, kept as encoded JPEG or PNG
 // bytes. The OpenGL texture (named by the texture's id) is made from them
@@ -16,7 +16,7 @@ class KScene;
 // this class with the texture manager.
 class KTexture : public KObject {
  public:
-  KTexture(KScene* scene, KHistory* history, const std::string& name, unsigned id);
+  KTexture(KObjectScene* scene, KHistory* history, const std::string& name, unsigned id);
   ~KTexture() override;
 
   KTexture(const KTexture&) = delete;
@@ -37,7 +37,7 @@ class KTexture : public KObject {
   void DeleteGLTexture();
 
   KHistory* History;
-  KScene* Scene;
+  KObjectScene* Scene;
   unsigned Id;
   KTextureParameters Parameters;
   bool Uploaded = false;

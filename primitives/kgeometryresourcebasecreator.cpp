@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "core/klog.h"
+#include "core/kmemory.h"
 #include "core/kstreamutils.h"
 #include "history/khistory.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometryresourcearray.h"
 #include "mesh/kgeometrysurface.h"
+#include "mesh/kmeshscene.h"
 #include "primitives/kgeometryresourcearrowcreator.h"
 #include "primitives/kgeometryresourceboxcreator.h"
 #include "primitives/kgeometryresourceclonecreator.h"
@@ -24,7 +26,6 @@
 #include "primitives/kgeometryresourcetexturedplanecreator.h"
 #include "primitives/kgeometryresourcetoruscreator.h"
 #include "primitives/khistoryitemscenegeometryresourcecreatorblock.h"
-#include "scene/kscene.h"
 #include "primitives/kgeometryresourceextrudecreator.h"
 #include "primitives/kgeometryresourcefontcreator.h"
 #include "primitives/kgeometryresourcetextcreator.h"
@@ -75,13 +76,18 @@ void KGeometryResourceBaseCreator::NotifyCreator(KObject* sender, int flags) {
 }
 
 KGeometryResourceBaseCreator* KGeometryResourceBaseCreator::Assign(
-    KGeometryResourceBaseCreator* other) {
-  if (other == nullptr) return nullptr;
-  Parameters = other->Parameters;
-  return other;
+    KGeometryResourceCreator* other) {
+  auto* base = dynamic_cast<KGeometryResourceBaseCreator*>(other);
+  if (base != nullptr) Parameters = base->Parameters;
+  return base;
 }
 
-KScene* KGeometryResourceBaseCreator::GetScene() const {
+KGeometryResourceBaseCreator* KGeometryResourceBaseCreator::Of(const KGeometryResource* resource) {
+  if (resource == nullptr) return nullptr;
+  return dynamic_cast<KGeometryResourceBaseCreator*>(resource->Creator.get());
+}
+
+KMeshScene* KGeometryResourceBaseCreator::GetScene() const {
   return Resource != nullptr ? Resource->Scene : nullptr;
 }
 
@@ -101,8 +107,10 @@ void KGeometryResourceBaseCreator::ApplyCommonParameters() {
       KGeometryResource* part = array->Scene->GetGeometryResource(element.ResourceId);
       if (part == nullptr) continue;
       for (KGeometrySurface* surface : part->Surfaces) ApplyCommonToSurface(surface);
-      if (part->Creator != nullptr && array->Creator != nullptr)
-        part->Creator->Parameters = array->Creator->Parameters;
+      KGeometryResourceBaseCreator* partCreator = Of(part);
+      KGeometryResourceBaseCreator* arrayCreator = Of(array);
+      if (partCreator != nullptr && arrayCreator != nullptr)
+        partCreator->Parameters = arrayCreator->Parameters;
     }
     return;
   }
@@ -337,67 +345,81 @@ void KGeometryResourceBaseCreator::AddFace(KGeometrySurface* surface, int& count
   ++count;
 }
 
-KGeometryResourceBaseCreator* CreateGeometryResourceCreator(KGeometryResourceCreatorType type,
-                                                            KHistory* history,
-                                                            KGeometryResource* resource,
-                                                            int materialId) {
-  KGeometryResourceBaseCreator* creator = nullptr;
+namespace {
+
+template <class TCreator, class... Args>
+std::unique_ptr<KGeometryResourceBaseCreator> MakeCreator(Args&&... args) {
+  return MakeUniqueOrLog<TCreator>("CreateGeometryResourceCreator Memory allocation error",
+                                   std::forward<Args>(args)...);
+}
+
+}  // namespace
+
+std::unique_ptr<KGeometryResourceBaseCreator> CreateGeometryResourceCreator(
+    KGeometryResourceCreatorType type, KHistory* history, KGeometryResource* resource,
+    int materialId) {
+  std::unique_ptr<KGeometryResourceBaseCreator> creator;
   switch (type) {
     case CreatorTypeRadialExtrude:
     case CreatorTypeLinearExtrude:
-      creator = new (std::nothrow) KGeometryResourceExtrudeCreator(
-          history, resource, materialId, type == CreatorTypeRadialExtrude);
+      creator = MakeCreator<KGeometryResourceExtrudeCreator>(history, resource, materialId,
+                                                             type == CreatorTypeRadialExtrude);
       break;
     case CreatorTypeText:
-      creator = new (std::nothrow) KGeometryResourceTextCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceTextCreator>(history, resource, materialId);
       break;
     case CreatorTypeLetter:
-      creator = new (std::nothrow) KGeometryResourceFontCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceFontCreator>(history, resource, materialId);
       break;
     case CreatorTypeBox:
-      creator = new (std::nothrow) KGeometryResourceBoxCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceBoxCreator>(history, resource, materialId);
       break;
     case CreatorTypePlane:
-      creator = new (std::nothrow) KGeometryResourcePlaneCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourcePlaneCreator>(history, resource, materialId);
       break;
     case CreatorTypeTorus:
-      creator = new (std::nothrow) KGeometryResourceTorusCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceTorusCreator>(history, resource, materialId);
       break;
     case CreatorTypeCylinder:
-      creator = new (std::nothrow) KGeometryResourceCylinderCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceCylinderCreator>(history, resource, materialId);
       break;
     case CreatorTypeSphere:
-      creator = new (std::nothrow) KGeometryResourceSphereCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceSphereCreator>(history, resource, materialId);
       break;
     case CreatorTypeGear:
-      creator = new (std::nothrow) KGeometryResourceGearCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceGearCreator>(history, resource, materialId);
       break;
     case CreatorTypeArrow:
-      creator = new (std::nothrow) KGeometryResourceArrowCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceArrowCreator>(history, resource, materialId);
       break;
     case CreatorTypeExtrudedSphere:
-      creator = new (std::nothrow) KGeometryResourceExtrudedSphereCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceExtrudedSphereCreator>(history, resource, materialId);
       break;
     case CreatorTypeTexturedPlane:
-      creator = new (std::nothrow) KGeometryResourceTexturedPlaneCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceTexturedPlaneCreator>(history, resource, materialId);
       break;
     case CreatorTypeGeometry:
-      creator = new (std::nothrow) KGeometryResourceGeometryCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceGeometryCreator>(history, resource, materialId);
       break;
     case CreatorTypeClone:
-      creator = new (std::nothrow) KGeometryResourceCloneCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceCloneCreator>(history, resource, materialId);
       break;
     default:
       // No creator class: the resource reports what it does with that.
       return nullptr;
   }
-  if (creator == nullptr) {
-    WriteErrorLog("CreateGeometryResourceCreator Memory allocation error");
-    return nullptr;
-  }
+  if (creator == nullptr) return nullptr;
   creator->Init();
   creator->Create();
   return creator;
+}
+
+void InstallGeometryResourceCreators() {
+  KGeometryResource::InstallCreatorFactory(
+      [](KGeometryResourceCreatorType type, KHistory* history, KGeometryResource* resource,
+         int materialId) -> std::unique_ptr<KGeometryResourceCreator> {
+        return CreateGeometryResourceCreator(type, history, resource, materialId);
+      });
 }
 
 bool IsTextCreatorType(KGeometryResourceCreatorType type) { return type == CreatorTypeText; }

@@ -4,18 +4,16 @@
 #include <iosfwd>
 #include <string>
 
-#include "core/kobject.h"
+#include <memory>
+
 #include "core/krecordreader.h"
+#include "mesh/kgeometryresourcecreator.h"
 #include "primitives/kgeometryresourcebasecreatorparameters.h"
 
 class KHistory;
-class KScene;
+class KMeshScene;
 class KGeometryResource;
 class KGeometrySurface;
-
-// The type id of a creator. Resources whose creator type is below 200 are
-// saved with the scene; 201 (letters of a text) and 202 (clones) never are.
-using KGeometryResourceCreatorType = int;
 
 // The creator type ids.
 enum : KGeometryResourceCreatorType {
@@ -62,7 +60,7 @@ constexpr int CommonCreatorChunkId = 0x5F00;
 //
 // The KObject flag NotificationsSuspended is the creator's update lock:
 // while it is set, the concrete creators ignore every Notify.
-class KGeometryResourceBaseCreator : public KObject {
+class KGeometryResourceBaseCreator : public KGeometryResourceCreator {
  public:
   KGeometryResourceBaseCreator(KHistory* history, KGeometryResource* resource, int materialId);
   ~KGeometryResourceBaseCreator() override;
@@ -75,29 +73,29 @@ class KGeometryResourceBaseCreator : public KObject {
   // sender. The concrete creators override it with NotifyCreator.
   void Notify(KObject* sender, int flags) override;
 
-  // The creator's own parameter record in the scene document: SaveData adds
-  // the bytes it writes to size; LoadData reads a chunk body of size bytes,
-  // fails with the numbered message when the body is shorter than its
-  // fields and skips what follows them. LoadParameters reads the version-0
-  // form.
-  virtual bool SaveData(std::ostream& out, int& size) = 0;
-  virtual bool LoadData(std::istream& in, int size) = 0;
-  virtual bool LoadParameters(std::istream& in) = 0;
-
-  virtual bool Init() { return true; }
+  // The concrete creators give SaveData, LoadData and LoadParameters (their
+  // own parameter record; LoadData fails with the numbered message when the
+  // body is shorter than its fields and skips what follows them).
+  bool Init() override { return true; }
   // Rebuilds the owning resource's mesh; the base builds nothing.
-  virtual bool Create() { return true; }
-  virtual KGeometryResourceCreatorType GetType() { return 0; }
-  virtual int GetChildResourceCount() { return 0; }
-  virtual bool SupportsTexture() { return false; }
-  // Copies the common block of other; returns other, or null for null. The
-  // concrete creators also copy the parameter block of a creator of their
-  // own class and return it as that class (null for another class).
-  virtual KGeometryResourceBaseCreator* Assign(KGeometryResourceBaseCreator* other);
-  // True when the mesh itself is saved with the scene.
-  virtual bool StoresGeometry() { return false; }
+  bool Create() override { return true; }
+  KGeometryResourceCreatorType GetType() override { return 0; }
+  int GetChildResourceCount() override { return 0; }
+  bool SupportsTexture() override { return false; }
+  // Copies the common block of other; returns other, or null for null or a
+  // creator of no class of this folder. The concrete creators also copy the
+  // parameter block of a creator of their own class and return it as that
+  // class (null for another class).
+  KGeometryResourceBaseCreator* Assign(KGeometryResourceCreator* other) override;
+  bool StoresGeometry() override { return false; }
+  int GetMaterialId() const override { return Parameters.MaterialId; }
+  void StoreMaterialId(int materialId) override { Parameters.MaterialId = materialId; }
 
-  KScene* GetScene() const;
+  // The creator of a resource as the base of this folder's creators; null
+  // without a resource or a creator, or for a creator of another kind.
+  static KGeometryResourceBaseCreator* Of(const KGeometryResource* resource);
+
+  KMeshScene* GetScene() const;
 
   // Copies the common block into the owning resource's surfaces (for an
   // array resource: into the surfaces and creators of its elements).
@@ -163,7 +161,7 @@ class KGeometryResourceBaseCreator : public KObject {
   // (the member given) from a creator of the same class, returned as that
   // class (null for another class).
   template <class TCreator, class TBlock>
-  TCreator* AssignOwnBlock(KGeometryResourceBaseCreator* other, TBlock TCreator::*block) {
+  TCreator* AssignOwnBlock(KGeometryResourceCreator* other, TBlock TCreator::*block) {
     KGeometryResourceBaseCreator::Assign(other);
     auto* same = dynamic_cast<TCreator*>(other);
     if (same != nullptr) static_cast<TCreator*>(this)->*block = same->*block;
@@ -203,11 +201,17 @@ class KGeometryResourceBaseCreator : public KObject {
 };
 
 // Builds the creator of a type, runs its Init and Create and returns it; null
-// for a type that has no creator class.
-KGeometryResourceBaseCreator* CreateGeometryResourceCreator(KGeometryResourceCreatorType type,
-                                                            KHistory* history,
-                                                            KGeometryResource* resource,
-                                                            int materialId);
+// for a type that has no creator class (and, logged, when it cannot be
+// allocated).
+std::unique_ptr<KGeometryResourceBaseCreator> CreateGeometryResourceCreator(
+    KGeometryResourceCreatorType type, KHistory* history, KGeometryResource* resource,
+    int materialId);
+
+// Installs CreateGeometryResourceCreator as the factory of every geometry
+// resource (KGeometryResource::InstallCreatorFactory). The scene calls it
+// when it is made; code that builds resources without a scene calls it
+// first.
+void InstallGeometryResourceCreators();
 
 // True exactly for the 3D text (type 8), whose resource is an array.
 bool IsTextCreatorType(KGeometryResourceCreatorType type);

@@ -27,7 +27,7 @@ class KGeometryResourceBoxCreator
   bool LoadParameters(std::istream& in) override;
   bool Create() override;
   KGeometryResourceCreatorType GetType() override { return CreatorTypeBox; }
-  KGeometryResourceBoxCreator* Assign(KGeometryResourceBaseCreator* other) override {
+  KGeometryResourceBoxCreator* Assign(KGeometryResourceCreator* other) override {
     return AssignBlock(other);
   }
 

@@ -22,7 +22,7 @@ class KGeometryResourceCloneCreator : public KGeometryResourceBaseCreator {
   bool LoadParameters(std::istream&) override { return false; }
   bool Create() override { return false; }
   KGeometryResourceCreatorType GetType() override { return CreatorTypeClone; }
-  KGeometryResourceCloneCreator* Assign(KGeometryResourceBaseCreator* other) override {
+  KGeometryResourceCloneCreator* Assign(KGeometryResourceCreator* other) override {
     return AssignOwnBlock(other, &KGeometryResourceCloneCreator::CreatorParameters);
   }
 

@@ -69,7 +69,7 @@ bool KGeometryResourceExtrudeCreator::Init() {
 }
 
 KGeometryResourceExtrudeCreator* KGeometryResourceExtrudeCreator::Assign(
-    KGeometryResourceBaseCreator* other) {
+    KGeometryResourceCreator* other) {
   KGeometryResourceExtrudeCreator* same = AssignBlock(other);
   if (same != nullptr && same != this && Profile != nullptr && same->Profile != nullptr)
     Profile->Clone(same->Profile);

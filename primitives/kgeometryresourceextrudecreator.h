@@ -46,7 +46,7 @@ class KGeometryResourceExtrudeCreator
   // 1 while the type parameter is 1, otherwise 2.
   KGeometryResourceCreatorType GetType() override;
   // The common block, the three parameters and a copy of the profile.
-  KGeometryResourceExtrudeCreator* Assign(KGeometryResourceBaseCreator* other) override;
+  KGeometryResourceExtrudeCreator* Assign(KGeometryResourceCreator* other) override;
 
   void SetHeight(float value, bool commit);  // not clamped; negative heights stay
   // Radial: into 3 .. 100; linear: into 1 .. 100. A committing call

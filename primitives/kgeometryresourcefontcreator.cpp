@@ -35,7 +35,7 @@ KGeometryResourceFontCreator::KGeometryResourceFontCreator(KHistory* history,
 KGeometryResourceFontCreator::~KGeometryResourceFontCreator() { Contours.clear(); }
 
 KGeometryResourceFontCreator* KGeometryResourceFontCreator::Assign(
-    KGeometryResourceBaseCreator* other) {
+    KGeometryResourceCreator* other) {
   return AssignOwnBlock(other, &KGeometryResourceFontCreator::LetterParameters);
 }
 

@@ -32,7 +32,7 @@ bool KGeometryResourceGeometryCreator::Create() {
 }
 
 KGeometryResourceGeometryCreator* KGeometryResourceGeometryCreator::Assign(
-    KGeometryResourceBaseCreator* other) {
+    KGeometryResourceCreator* other) {
   return AssignOwnBlock(other, &KGeometryResourceGeometryCreator::CreatorParameters);
 }
 

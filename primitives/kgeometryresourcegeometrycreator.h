@@ -23,7 +23,7 @@ class KGeometryResourceGeometryCreator : public KGeometryResourceBaseCreator {
   bool Create() override;
   KGeometryResourceCreatorType GetType() override { return CreatorTypeGeometry; }
   bool SupportsTexture() override { return true; }
-  KGeometryResourceGeometryCreator* Assign(KGeometryResourceBaseCreator* other) override;
+  KGeometryResourceGeometryCreator* Assign(KGeometryResourceCreator* other) override;
   bool StoresGeometry() override { return true; }
 
   KGeometryResourceGeometryCreatorParameters CreatorParameters;

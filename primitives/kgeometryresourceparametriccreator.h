@@ -92,7 +92,7 @@ class KGeometryResourceParametricCreator : public KGeometryResourceBaseCreator {
 
   // Assign of the concrete creators: the common block, then the whole
   // parameter block of a creator of the same class.
-  TCreator* AssignBlock(KGeometryResourceBaseCreator* other) {
+  TCreator* AssignBlock(KGeometryResourceCreator* other) {
     return AssignOwnBlock<TCreator, TBlock>(other, &TCreator::CreatorParameters);
   }
 };

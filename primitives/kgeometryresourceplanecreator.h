@@ -19,7 +19,7 @@ class KGeometryResourcePlaneCreator
   bool LoadParameters(std::istream& in) override;
   bool Create() override;
   KGeometryResourceCreatorType GetType() override { return CreatorTypePlane; }
-  KGeometryResourcePlaneCreator* Assign(KGeometryResourceBaseCreator* other) override {
+  KGeometryResourcePlaneCreator* Assign(KGeometryResourceCreator* other) override {
     return AssignBlock(other);
   }
 

@@ -20,7 +20,7 @@ class KGeometryResourceSphereCreator
   bool LoadParameters(std::istream& in) override;
   bool Create() override;
   KGeometryResourceCreatorType GetType() override { return CreatorTypeSphere; }
-  KGeometryResourceSphereCreator* Assign(KGeometryResourceBaseCreator* other) override {
+  KGeometryResourceSphereCreator* Assign(KGeometryResourceCreator* other) override {
     return AssignBlock(other);
   }
 

@@ -16,7 +16,7 @@
 #include "platform/fonts/kfontdevice.h"
 #include "primitives/kcreatorclamps.h"
 #include "primitives/kgeometryresourcefontcreator.h"
-#include "scene/kscene.h"
+#include "mesh/kmeshscene.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ void KGeometryResourceTextCreator::SetFontName(const std::string& value, bool co
 }
 
 void KGeometryResourceTextCreator::RemoveLetter(unsigned id) {
-  KScene* scene = GetScene();
+  KMeshScene* scene = GetScene();
   if (scene == nullptr) return;
   KGeometryResource* resource = scene->GetGeometryResource(id);
   if (resource == nullptr || resource == Resource) return;
@@ -85,7 +85,7 @@ void KGeometryResourceTextCreator::RemoveLetter(unsigned id) {
 bool KGeometryResourceTextCreator::Create() {
   auto* array = dynamic_cast<KGeometryResourceArray*>(Resource);
   if (array == nullptr) return false;
-  KScene* scene = GetScene();
+  KMeshScene* scene = GetScene();
   if (scene == nullptr) {
     WriteErrorLog("Internal error. Text creator needs parent scene");
     return false;
@@ -126,7 +126,7 @@ bool KGeometryResourceTextCreator::Create() {
                                                         CreatorTypeLetter, "", "");
           if (letter == nullptr) return false;
         }
-        if (auto* font = dynamic_cast<KGeometryResourceFontCreator*>(letter->Creator)) {
+        if (auto* font = dynamic_cast<KGeometryResourceFontCreator*>(letter->Creator.get())) {
           font->Parameters = Parameters;
           font->LetterParameters.Segments = p.Segments;
           font->LetterParameters.Height = p.Height;

@@ -34,7 +34,7 @@ class KGeometryResourceTextCreator
   bool Create() override;
   KGeometryResourceCreatorType GetType() override { return CreatorTypeText; }
   int GetChildResourceCount() override { return LetterIds; }
-  KGeometryResourceTextCreator* Assign(KGeometryResourceBaseCreator* other) override {
+  KGeometryResourceTextCreator* Assign(KGeometryResourceCreator* other) override {
     return AssignBlock(other);
   }
 

@@ -3,9 +3,10 @@
 #include "mesh/kgeometryresource.h"
 #include "objects/kmaterial.h"
 #include "objects/ktexture.h"
+#include "primitives/kgeometryresourcebasecreator.h"
 #include "scene/ksceneobserver.h"
 
-KScene::KScene(KHistory* history) : history(history) {}
+KScene::KScene(KHistory* history) : history(history) { InstallGeometryResourceCreators(); }
 
 KScene::~KScene() { Clear(); }
 

@@ -79,8 +79,7 @@ TEST_F(Picking, AClickOutsideTheBoxChangesNothing) {
 
 TEST_F(Picking, WithoutACreatorNothingIsHitButTheVerticesAreProjected) {
   Triangle(0.5f);
-  delete mesh->Creator;
-  mesh->Creator = nullptr;
+  mesh->Creator.reset();
   float depth = 0.0f;
   EXPECT_FALSE(Click(0.0f, 0.0f, depth));
   EXPECT_EQ(mesh->Vertices[2].Normal, KPoint(0.0f, 0.5f, 0.5f));

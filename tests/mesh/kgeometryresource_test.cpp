@@ -10,6 +10,7 @@
 #include "scene/ksceneobserver.h"
 #include "support/logcapture.h"
 #include "support/meshcheck.h"
+#include "support/notifyspy.h"
 
 namespace {
 
@@ -75,18 +76,10 @@ struct Observer : KSceneObserver {
 };
 
 // A scene that records who sent what.
-struct SpyScene : KScene {
-  SpyScene() : KScene(nullptr) {}
-  void Notify(KObject* sender, int flags) override {
-    senders.push_back(sender);
-    received.push_back(flags);
-  }
-  std::vector<KObject*> senders;
-  std::vector<int> received;
-};
+using SpyScene = NotifySpy<KScene>;
 
 TEST(KGeometryResource, NotifyGoesToTheSceneUnlessTheSceneSentIt) {
-  SpyScene scene;
+  SpyScene scene(nullptr);
   KGeometryResource mesh(&scene, nullptr, 1, 0, 0, "", "");
   KGeometryResource other(nullptr, nullptr, 2, 0, 0, "", "");
   mesh.Notify(&other, 1 | 2);
@@ -141,6 +134,32 @@ TEST(KGeometryResource, TransparencyFollowsTheMaterial) {
   }
 }
 
+// The resource builds its creator through the installed factory, at
+// construction and when a record names a new type; without a factory it has
+// none.
+TEST(KGeometryResource, CreatorsComeFromTheInstalledFactory) {
+  static int built = 0;
+  KGeometryResource::InstallCreatorFactory(
+      [](KGeometryResourceCreatorType type, KHistory*, KGeometryResource*,
+         int materialId) -> std::unique_ptr<KGeometryResourceCreator> {
+        ++built;
+        if (type != 42) return nullptr;
+        return std::make_unique<TestCreator>(type, materialId);
+      });
+  KGeometryResource mesh(nullptr, nullptr, 1, 7, 42, "", "");
+  ASSERT_NE(mesh.Creator, nullptr);
+  EXPECT_EQ(mesh.GetCreatorType(), 42);
+  EXPECT_EQ(mesh.Creator->GetMaterialId(), 7);
+  KGeometryResource other(nullptr, nullptr, 2, 0, 5, "", "");
+  EXPECT_EQ(other.Creator, nullptr);
+  EXPECT_EQ(built, 2);
+
+  KGeometryResource::InstallCreatorFactory(nullptr);
+  KGeometryResource bare(nullptr, nullptr, 3, 0, 42, "", "");
+  EXPECT_EQ(bare.Creator, nullptr);
+  EXPECT_EQ(built, 2);
+}
+
 TEST(KGeometryResource, ChildResourceCountComesFromTheCreator) {
   KGeometryResource text(nullptr, nullptr, 1, 0, 0, "", "");
   AttachCreator(text, 8, 0);
@@ -157,7 +176,7 @@ TEST(KGeometryResource, CloneCopiesTheStoredMeshOnlyForCreatorsThatStoreIt) {
   source.UpdateNormals();
   source.Surfaces[0]->Faces[0].uv[1] = KUVCoordinates(0.25f, 0.75f);
   source.Surfaces[0]->Faces[0].EdgeFlags[2] = 1;
-  AttachCreator(source, 13, 5, true)->Parameters.SmoothAngle = 60;
+  TestCreator* sourceCreator = AttachCreator(source, 13, 5, true);
 
   struct Case {
     bool stores;
@@ -167,8 +186,8 @@ TEST(KGeometryResource, CloneCopiesTheStoredMeshOnlyForCreatorsThatStoreIt) {
     KGeometryResource copy(nullptr, nullptr, 2, 0, 0, "", "");
     TestCreator* creator = AttachCreator(copy, 13, 0, c.stores);
     copy.CloneFrom(&source, 42);
-    EXPECT_EQ(creator->Parameters.MaterialId, 42);
-    EXPECT_EQ(creator->Parameters.SmoothAngle, 60) << "the common block is copied";
+    EXPECT_EQ(creator->assigned, sourceCreator) << "the creator copies the source's parameters";
+    EXPECT_EQ(creator->GetMaterialId(), 42) << "then takes the material given";
     EXPECT_EQ(creator->creates, 1);
     ASSERT_EQ(copy.GetVertexCount(), c.vertices);
     if (!c.stores) continue;

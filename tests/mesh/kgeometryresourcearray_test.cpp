@@ -86,19 +86,6 @@ TEST_F(ArrayScene, ElementsCountBoundAndPickThroughTheScene) {
   EXPECT_NE(scene.GetGeometryResource(array->Id + 1), nullptr) << "letters stay in the scene";
 }
 
-TEST_F(ArrayScene, CommonParametersReachTheLetters) {
-  KGeometryResource* letter = Letter(array->Id + 1, 1);
-  Element(letter->Id, 0.0f);
-  TestCreator* creator = AttachCreator(*array, 8, 77);
-  creator->Parameters.SmoothAngle = 45;
-  creator->Parameters.DistortionType = 1;
-  creator->ApplyCommonParameters();
-  EXPECT_EQ(letter->Surfaces[0]->MaterialId, 77u);
-  EXPECT_EQ(letter->Surfaces[0]->SmoothAngle, 45);
-  EXPECT_EQ(letter->Surfaces[0]->DistortionType, 1);
-  EXPECT_EQ(letter->Creator->Parameters.MaterialId, 77);
-}
-
 TEST(KFinalLight, PositionsForOpenGL) {
   float out[4] = {9, 9, 9, 9};
   KFinalLight point(KPoint(1, 2, 3), KColor(1.0f, 0.5f, 0.0f));

@@ -4,12 +4,13 @@
 
 #include <vector>
 
-#include "scene/kscene.h"
+#include "objects/kobjectscene.h"
+#include "support/notifyspy.h"
 
 namespace {
 
 TEST(KMaterial, DefaultsAndThePaletteOfFillColours) {
-  KScene scene(nullptr);
+  NotifySpy<KObjectScene> scene;
   KMaterial first(nullptr, &scene, 0xC00001, "Surface 1");
   EXPECT_EQ(first.Parameters.Name, "Surface 1");
   EXPECT_EQ(first.Parameters.Transparency, 100);
@@ -44,15 +45,7 @@ TEST(KMaterial, ColourGettersTakeTheirAlphaFromTheTransparency) {
   EXPECT_EQ(material.Parameters.PointsColor.a, 1.0f) << "the stored colour keeps alpha 1";
 }
 
-struct SpyScene : KScene {
-  SpyScene() : KScene(nullptr) {}
-  void Notify(KObject* sender, int flags) override {
-    senders.push_back(sender);
-    received.push_back(flags);
-  }
-  std::vector<KObject*> senders;
-  std::vector<int> received;
-};
+using SpyScene = NotifySpy<KObjectScene>;
 
 TEST(KMaterial, NotifyDropsTheCreatorFlagAndSkipsTheScene) {
   SpyScene scene;

@@ -6,7 +6,8 @@
 
 #include <vector>
 
-#include "scene/kscene.h"
+#include "objects/kobjectscene.h"
+#include "support/notifyspy.h"
 
 namespace {
 
@@ -120,15 +121,7 @@ TEST(KTexture, UndecodableBytesAreTriedOnceAndLeaveTheAlphaFlag) {
     }
 }
 
-struct SpyScene : KScene {
-  SpyScene() : KScene(nullptr) {}
-  void Notify(KObject* sender, int flags) override {
-    senders.push_back(sender);
-    received.push_back(flags);
-  }
-  std::vector<KObject*> senders;
-  std::vector<int> received;
-};
+using SpyScene = NotifySpy<KObjectScene>;
 
 TEST(KTexture, NotifyReachesTheSceneOnlyWhenItShould) {
   SpyScene scene;

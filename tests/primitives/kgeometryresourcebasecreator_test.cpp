@@ -35,7 +35,7 @@ TEST(CreateGeometryResourceCreator, BuildsTheKnownTypesAndRefusesOthers) {
     SCOPED_TRACE(c.type);
     CreatorWorld world;
     KGeometryResource resource(&world.scene, &world.history, 1, 0, 0, "", "");
-    KGeometryResourceBaseCreator* creator =
+    std::unique_ptr<KGeometryResourceBaseCreator> creator =
         CreateGeometryResourceCreator(c.type, &world.history, &resource, 12);
     ASSERT_EQ(creator != nullptr, c.built);
     if (creator == nullptr) continue;
@@ -47,7 +47,6 @@ TEST(CreateGeometryResourceCreator, BuildsTheKnownTypesAndRefusesOthers) {
     EXPECT_EQ(creator->StoresGeometry(), c.storesGeometry);
     EXPECT_EQ(creator->GetChildResourceCount(), 0);
     EXPECT_EQ(creator->GetScene(), &world.scene);
-    delete creator;
   }
   EXPECT_TRUE(IsTextCreatorType(8));
   EXPECT_FALSE(IsTextCreatorType(7));
@@ -61,7 +60,7 @@ TEST(CreateGeometryResourceCreator, BuildsTheKnownTypesAndRefusesOthers) {
 TEST(KGeometryResourceBaseCreator, CommonSettersReapplyOrRebuild) {
   CreatorWorld world;
   KGeometryResource* resource = world.Make(CreatorTypeBox);
-  KGeometryResourceBaseCreator* creator = resource->Creator;
+  KGeometryResourceBaseCreator* creator = KGeometryResourceBaseCreator::Of(resource);
   KGeometrySurface* surface = resource->Surfaces[0];
   // A rebuild would put the vertex back.
   resource->Vertices[0].Position = KPoint(7, 7, 7);
@@ -110,7 +109,7 @@ TEST(KGeometryResourceBaseCreator, CommonSettersReapplyOrRebuild) {
 TEST(KGeometryResourceBaseCreator, NotifyUnderTheUpdateLockDoesNothing) {
   CreatorWorld world;
   KGeometryResource* resource = world.Make(CreatorTypePlane);
-  KGeometryResourceBaseCreator* creator = resource->Creator;
+  KGeometryResourceBaseCreator* creator = KGeometryResourceBaseCreator::Of(resource);
   resource->Vertices[0].Position = KPoint(7, 7, 7);
   creator->Parameters.MaterialId = 3;
 
@@ -146,26 +145,29 @@ TEST(KGeometryResourceBaseCreator, CommonBlockReachesTheElementsOfAnArray) {
   ASSERT_TRUE(world.scene.AddGeometryResource(second));
   KGeometryResourceArray array(&world.scene, &world.history, 0x300010, 0, 0, "", "");
   for (unsigned id : {0x300001u, 0x300099u, 0x300002u}) array.Elements.push_back({id, KVector()});
-  array.Creator = new KGeometryResourceCloneCreator(&world.history, &array, 0);
-  array.Creator->Parameters = {1, 0.5f, 9, 45};
+  auto clone = std::make_unique<KGeometryResourceCloneCreator>(&world.history, &array, 0);
+  clone->Parameters = {1, 0.5f, 9, 45};
+  KGeometryResourceCloneCreator* arrayCreator = clone.get();
+  array.Creator = std::move(clone);
 
-  array.Creator->ApplyCommonParameters();
+  arrayCreator->ApplyCommonParameters();
   for (KGeometryResource* element : {first, second}) {
     ASSERT_EQ(element->Surfaces.size(), 1u);
     EXPECT_EQ(element->Surfaces[0]->MaterialId, 9u);
     EXPECT_EQ(element->Surfaces[0]->DistortionType, 1);
     EXPECT_FLOAT_EQ(element->Surfaces[0]->DistortionRange, 0.5f);
     EXPECT_EQ(element->Surfaces[0]->SmoothAngle, 45);
-    EXPECT_EQ(element->Creator->GetCommonParameters().MaterialId, 9);
-    EXPECT_EQ(element->Creator->GetCommonParameters().SmoothAngle, 45);
+    EXPECT_EQ(KGeometryResourceBaseCreator::Of(element)->GetCommonParameters().MaterialId, 9);
+    EXPECT_EQ(KGeometryResourceBaseCreator::Of(element)->GetCommonParameters().SmoothAngle, 45);
   }
 
   // Without a scene the array reaches nothing.
   KGeometryResourceArray lonely(nullptr, &world.history, 0x300020, 0, 0, "", "");
   lonely.Elements.push_back({0x300001u, KVector()});
-  lonely.Creator = new KGeometryResourceCloneCreator(&world.history, &lonely, 0);
-  lonely.Creator->Parameters.MaterialId = 4;
-  lonely.Creator->ApplyCommonParameters();
+  auto lonelyCreator = std::make_unique<KGeometryResourceCloneCreator>(&world.history, &lonely, 0);
+  lonelyCreator->Parameters.MaterialId = 4;
+  lonelyCreator->ApplyCommonParameters();
+  lonely.Creator = std::move(lonelyCreator);
   EXPECT_EQ(first->Surfaces[0]->MaterialId, 9u);
 }
 
@@ -190,7 +192,7 @@ TEST(KGeometryResourceBaseCreator, HideInnerEdgesKeepsEightNeighboursAVertex) {
       face.c = faces[f][2];
       face.EdgeFlags[0] = face.EdgeFlags[1] = face.EdgeFlags[2] = 1;
     }
-    resource->Creator->HideInnerEdges();
+    KGeometryResourceBaseCreator::Of(resource)->HideInnerEdges();
     return surface;
   };
   CreatorWorld world;
@@ -206,14 +208,14 @@ TEST(KGeometryResourceBaseCreator, HideInnerEdgesKeepsEightNeighboursAVertex) {
 
 TEST(KGeometryResourceBaseCreator, CommonRecord) {
   CreatorWorld world;
-  KGeometryResourceBaseCreator* creator = world.Make(CreatorTypeBox, 7)->Creator;
+  KGeometryResourceBaseCreator* creator = KGeometryResourceBaseCreator::Of(world.Make(CreatorTypeBox, 7));
   EXPECT_EQ(Hex(RecordBytes([creator](std::ostream& out, int& size) {
               return creator->SaveCommonData(out, size);
             })),
             "00 00 00 00 CD CC 4C 3D 07 00 00 00 1E 00 00 00");
 
   // A 12-byte body keeps the smoothing angle; a longer body is skipped.
-  KGeometryResourceBaseCreator* loaded = world.Make(CreatorTypeBox)->Creator;
+  KGeometryResourceBaseCreator* loaded = KGeometryResourceBaseCreator::Of(world.Make(CreatorTypeBox));
   loaded->Parameters.SmoothAngle = 77;
   std::istringstream twelve(std::string("\x01\x00\x00\x00" "\x00\x00\x80\x3F" "\x09\x00\x00\x00", 12));
   ASSERT_TRUE(loaded->LoadCommonData(twelve, 12));
@@ -280,7 +282,7 @@ TEST(CreatorRecords, RoundTripOfEveryBody) {
   for (const Record& record : Records()) {
     SCOPED_TRACE(record.name);
     CreatorWorld world;
-    KGeometryResourceBaseCreator* source = world.Make(record.type)->Creator;
+    KGeometryResourceBaseCreator* source = KGeometryResourceBaseCreator::Of(world.Make(record.type));
     record.customise(source);
     const std::string bytes = RecordBytes(
         [&](std::ostream& out, int& size) { return record.save(source, out, size); });
@@ -288,7 +290,7 @@ TEST(CreatorRecords, RoundTripOfEveryBody) {
     for (int width : record.widths) total += width;
     ASSERT_EQ(static_cast<int>(bytes.size()), total);
 
-    KGeometryResourceBaseCreator* target = world.Make(record.type)->Creator;
+    KGeometryResourceBaseCreator* target = KGeometryResourceBaseCreator::Of(world.Make(record.type));
     std::istringstream in(bytes);
     ASSERT_TRUE(record.load(target, in, total));
     EXPECT_EQ(RecordBytes([&](std::ostream& out, int& size) { return record.save(target, out, size); }),
@@ -300,7 +302,7 @@ TEST(CreatorRecords, ShortBodiesFailAtTheirFieldAndLongBodiesAreSkipped) {
   const std::string marker = "\x5A\x5B\x5C\x5D";
   for (const Record& record : Records()) {
     CreatorWorld world;
-    KGeometryResourceBaseCreator* source = world.Make(record.type)->Creator;
+    KGeometryResourceBaseCreator* source = KGeometryResourceBaseCreator::Of(world.Make(record.type));
     record.customise(source);
     const std::string bytes = RecordBytes(
         [&](std::ostream& out, int& size) { return record.save(source, out, size); });
@@ -308,7 +310,7 @@ TEST(CreatorRecords, ShortBodiesFailAtTheirFieldAndLongBodiesAreSkipped) {
     for (int length = -1; length <= static_cast<int>(padded.size()); ++length) {
       SCOPED_TRACE(testing::Message() << record.name << ", body of " << length << " bytes");
       LogCapture log;
-      KGeometryResourceBaseCreator* target = world.Make(record.type)->Creator;
+      KGeometryResourceBaseCreator* target = KGeometryResourceBaseCreator::Of(world.Make(record.type));
       const int body = std::max(length, 0);
       std::istringstream in(padded.substr(0, static_cast<size_t>(body)) + marker);
       const bool loaded = record.load(target, in, length);
@@ -339,7 +341,7 @@ TEST(CreatorRecords, ABodyCutShortInTheFileFailsOnItsSkip) {
   for (const Record& record : Records()) {
     SCOPED_TRACE(record.name);
     CreatorWorld world;
-    KGeometryResourceBaseCreator* creator = world.Make(record.type)->Creator;
+    KGeometryResourceBaseCreator* creator = KGeometryResourceBaseCreator::Of(world.Make(record.type));
     const std::string bytes = RecordBytes(
         [&](std::ostream& out, int& size) { return record.save(creator, out, size); });
     // The chunk claims 10 more bytes than the file has.
@@ -374,7 +376,7 @@ class LimitedBuffer : public std::streambuf {
 TEST(CreatorRecords, AFailedWriteNamesItsField) {
   for (const Record& record : Records()) {
     CreatorWorld world;
-    KGeometryResourceBaseCreator* creator = world.Make(record.type)->Creator;
+    KGeometryResourceBaseCreator* creator = KGeometryResourceBaseCreator::Of(world.Make(record.type));
     int field = 1;
     int start = 0;
     for (int width : record.widths) {

@@ -12,7 +12,7 @@
 namespace {
 
 KGeometryResourceBoxCreator* Box(KGeometryResource* resource) {
-  return dynamic_cast<KGeometryResourceBoxCreator*>(resource->Creator);
+  return dynamic_cast<KGeometryResourceBoxCreator*>(resource->Creator.get());
 }
 
 // Sets a whole block without undo, then rebuilds.
@@ -413,10 +413,10 @@ TEST(KGeometryResourceBoxCreator, AssignCopiesTheBlockOfABoxOnly) {
   KGeometryResource* target = world.Make(CreatorTypeBox, 9);
   KGeometryResource* plane = world.Make(CreatorTypePlane, 6);
   Box(source)->SetSegments(5, true);
-  EXPECT_EQ(Box(target)->Assign(source->Creator), Box(source));
+  EXPECT_EQ(Box(target)->Assign(source->Creator.get()), Box(source));
   EXPECT_EQ(Box(target)->GetParameters().Segments, 5);
   EXPECT_EQ(Box(target)->GetCommonParameters().MaterialId, 4);
-  EXPECT_EQ(Box(target)->Assign(plane->Creator), nullptr);
+  EXPECT_EQ(Box(target)->Assign(plane->Creator.get()), nullptr);
   EXPECT_EQ(Box(target)->GetParameters().Segments, 5);
   EXPECT_EQ(Box(target)->GetCommonParameters().MaterialId, 6);
   EXPECT_EQ(Box(target)->Assign(nullptr), nullptr);

@@ -16,7 +16,7 @@
 namespace {
 
 KGeometryResourceExtrudeCreator* Extrude(KGeometryResource* resource) {
-  return dynamic_cast<KGeometryResourceExtrudeCreator*>(resource->Creator);
+  return dynamic_cast<KGeometryResourceExtrudeCreator*>(resource->Creator.get());
 }
 
 // Fills the profile without undo steps and rebuilds the mesh.
@@ -280,7 +280,7 @@ TEST(KGeometryResourceExtrudeCreator, AssignCopiesParametersAndProfile) {
   EXPECT_EQ(StateOf(*Extrude(target)->GetProfile()), StateOf(*Extrude(source)->GetProfile()));
   EXPECT_NE(Extrude(target)->GetProfile()->Layers[0], Extrude(source)->GetProfile()->Layers[0]);
   KGeometryResource* plane = world.Make(CreatorTypePlane);
-  EXPECT_EQ(Extrude(target)->Assign(plane->Creator), nullptr);
+  EXPECT_EQ(Extrude(target)->Assign(plane->Creator.get()), nullptr);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ const KFontOutlineContour kHole = Contour({{300, 300}, {700, 300}, {700, 700}, {
 
 struct Letter {
   Letter() : resource(nullptr, nullptr, 0x200002, 3, CreatorTypeLetter, "", "") {
-    creator = dynamic_cast<KGeometryResourceFontCreator*>(resource.Creator);
+    creator = dynamic_cast<KGeometryResourceFontCreator*>(resource.Creator.get());
   }
   bool Build(const KFontOutlineContours& outline, int segments, bool extrude, float height = 0.4f) {
     creator->LetterParameters = {segments, height, extrude};

@@ -10,7 +10,7 @@
 namespace {
 
 KGeometryResourceGeometryCreator* Geometry(KGeometryResource* resource) {
-  return dynamic_cast<KGeometryResourceGeometryCreator*>(resource->Creator);
+  return dynamic_cast<KGeometryResourceGeometryCreator*>(resource->Creator.get());
 }
 
 // One triangle in a surface of its own.
@@ -111,14 +111,14 @@ TEST(KGeometryResourceGeometryCreator, AssignAndClone) {
   EXPECT_TRUE(copy->Surfaces[0]->HasTextureCoordinates);
 
   KGeometryResource* box = world.Make(CreatorTypeBox);
-  EXPECT_EQ(Geometry(copy)->Assign(box->Creator), nullptr);
+  EXPECT_EQ(Geometry(copy)->Assign(box->Creator.get()), nullptr);
   EXPECT_EQ(Geometry(copy)->CreatorParameters.Reserved, 11);
 }
 
 TEST(KGeometryResourceCloneCreator, DoesNothingOfItsOwn) {
   CreatorWorld world;
   KGeometryResource* resource = world.Make(CreatorTypeClone, 5);
-  auto* clone = dynamic_cast<KGeometryResourceCloneCreator*>(resource->Creator);
+  auto* clone = dynamic_cast<KGeometryResourceCloneCreator*>(resource->Creator.get());
   ASSERT_NE(clone, nullptr);
   EXPECT_EQ(resource->GetCreatorType(), CreatorTypeClone);
   EXPECT_TRUE(resource->Surfaces.empty());
@@ -138,7 +138,7 @@ TEST(KGeometryResourceCloneCreator, DoesNothingOfItsOwn) {
   EXPECT_EQ(world.observer.modifications, 0);
 
   KGeometryResource* other = world.Make(CreatorTypeClone, 2);
-  auto* second = dynamic_cast<KGeometryResourceCloneCreator*>(other->Creator);
+  auto* second = dynamic_cast<KGeometryResourceCloneCreator*>(other->Creator.get());
   second->CreatorParameters = {3, 4};
   EXPECT_EQ(clone->Assign(second), second);
   EXPECT_EQ(clone->CreatorParameters.First, 3);

@@ -10,7 +10,7 @@
 namespace {
 
 KGeometryResourcePlaneCreator* Plane(KGeometryResource* resource) {
-  return dynamic_cast<KGeometryResourcePlaneCreator*>(resource->Creator);
+  return dynamic_cast<KGeometryResourcePlaneCreator*>(resource->Creator.get());
 }
 
 void Build(KGeometryResource* resource, const KGeometryResourcePlaneCreatorParameters& p) {

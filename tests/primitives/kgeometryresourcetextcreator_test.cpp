@@ -24,7 +24,7 @@ class TextTest : public ::testing::Test {
   TextTest() : scene(&history) {
     text = new KGeometryResourceArray(&scene, &history, kTextId, 5, CreatorTypeText, "Text 1", "");
     scene.AddGeometryResource(text);
-    creator = dynamic_cast<KGeometryResourceTextCreator*>(text->Creator);
+    creator = dynamic_cast<KGeometryResourceTextCreator*>(text->Creator.get());
   }
 
   // Sets the text without an undo step; the letters are rebuilt.
@@ -158,7 +158,7 @@ TEST_F(TextTest, LettersWithHolesAreClosedSolids) {
       EXPECT_GT(letter->GetFaceCount(), 0);
       EXPECT_TRUE(MeshCheck::IsSoundClosedMesh(*letter));
       // The counters were bridged into the outer contours.
-      auto* font = dynamic_cast<KGeometryResourceFontCreator*>(letter->Creator);
+      auto* font = dynamic_cast<KGeometryResourceFontCreator*>(letter->Creator.get());
       ASSERT_NE(font, nullptr);
       int bridges = 0;
       for (const KContour& contour : font->Contours)
@@ -252,7 +252,7 @@ TEST_F(TextTest, RecordRoundTripAndDamagedStrings) {
   EXPECT_EQ(bytes.size(), 1u + 4 * 4 + 4 + 4 + 4 + 5);
 
   KGeometryResourceArray copy(&scene, &history, 0x200300, 0, CreatorTypeText, "", "");
-  auto* loaded = dynamic_cast<KGeometryResourceTextCreator*>(copy.Creator);
+  auto* loaded = dynamic_cast<KGeometryResourceTextCreator*>(copy.Creator.get());
   std::istringstream in(bytes + "rest");
   ASSERT_TRUE(loaded->LoadData(in, static_cast<int>(bytes.size()) + 2));
   EXPECT_EQ(loaded->GetParameters().Text, "caf\xE9");

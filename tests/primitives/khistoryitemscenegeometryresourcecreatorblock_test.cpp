@@ -10,7 +10,7 @@
 namespace {
 
 KGeometryResourceBoxCreator* Box(KGeometryResource* resource) {
-  return dynamic_cast<KGeometryResourceBoxCreator*>(resource->Creator);
+  return dynamic_cast<KGeometryResourceBoxCreator*>(resource->Creator.get());
 }
 
 TEST(KHistoryItemSceneGeometryResourceCreatorBlock, ExchangesTheBlockAndRebuilds) {
@@ -54,7 +54,7 @@ TEST(KHistoryItemSceneGeometryResourceCreatorBlock, OtherOperationsOnlyRebuild) 
 TEST(KHistoryItemSceneGeometryResourceCreatorBlock, WithoutABlockItHoldsTheDefaults) {
   CreatorWorld world;
   KGeometryResource* resource = world.Make(CreatorTypePlane, 6);
-  auto* plane = dynamic_cast<KGeometryResourcePlaneCreator*>(resource->Creator);
+  auto* plane = dynamic_cast<KGeometryResourcePlaneCreator*>(resource->Creator.get());
   plane->SetSides(5, true);
   plane->SetMaterialId(8);
   KHistoryItemSceneGeometryResourcePlaneCreator planeItem(nullptr, 0, plane, nullptr);

@@ -366,7 +366,7 @@ TEST(Shape2, SnapDirection) {
 TEST(Shape2, HeightHandleOfTheCreator) {
   CreatorWorld world;
   KGeometryResource* resource = world.Make(CreatorTypeLinearExtrude);
-  auto* creator = dynamic_cast<KGeometryResourceExtrudeCreator*>(resource->Creator);
+  auto* creator = dynamic_cast<KGeometryResourceExtrudeCreator*>(resource->Creator.get());
   ASSERT_NE(creator, nullptr);
   KShape2& profile = *creator->GetProfile();
   AddPoints(profile, {{0, 0}, {1000, 500}, {2000, 500}});

@@ -180,7 +180,7 @@ class PrimitiveSetters : public ::testing::TestWithParam<SetterCase> {};
 TEST_P(PrimitiveSetters, ClampsStoresAndRecordsOneUndoStep) {
   const SetterCase& c = GetParam();
   CreatorWorld world;
-  KGeometryResourceBaseCreator* creator = world.Make(c.type)->Creator;
+  KGeometryResourceBaseCreator* creator = KGeometryResourceBaseCreator::Of(world.Make(c.type));
   ASSERT_NE(creator, nullptr);
   if (c.prepare) {
     c.prepare(creator);
@@ -345,7 +345,7 @@ const LoadedCase kLoaded[] = {
      })},
 };
 
-std::string Body(KGeometryResourceBaseCreator* creator) {
+std::string Body(KGeometryResourceCreator* creator) {
   return RecordBytes([&](std::ostream& out, int& size) { return creator->SaveData(out, size); });
 }
 
@@ -370,17 +370,17 @@ TEST_P(LoadedBlocks, BuildAsClampedAndKeepTheStoredValues) {
   const LoadedCase& c = GetParam();
   CreatorWorld world;
   KGeometryResource* source = world.Make(c.type);
-  c.outOfRange(source->Creator);
-  const std::string stored = Body(source->Creator);
+  c.outOfRange(KGeometryResourceBaseCreator::Of(source));
+  const std::string stored = Body(source->Creator.get());
 
   KGeometryResource* loaded = world.Make(c.type);
   std::istringstream in(stored);
   ASSERT_TRUE(loaded->Creator->LoadData(in, static_cast<int>(stored.size())));
   ASSERT_TRUE(loaded->Creator->Create());
-  EXPECT_EQ(Hex(Body(loaded->Creator)), Hex(stored));
+  EXPECT_EQ(Hex(Body(loaded->Creator.get())), Hex(stored));
 
   KGeometryResource* expected = world.Make(c.type);
-  c.clamped(expected->Creator);
+  c.clamped(KGeometryResourceBaseCreator::Of(expected));
   ASSERT_TRUE(expected->Creator->Create());
   ASSERT_GT(FaceCount(*expected), 0);
   EXPECT_EQ(VertexCount(*loaded), VertexCount(*expected));

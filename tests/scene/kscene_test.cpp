@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,7 @@ struct TextLike : KGeometryResourceBaseCreator {
 TEST(KScene, ResourceIdsSkipTheIdsOfChildResourcesAndNeverGoBack) {
   KScene scene(nullptr);
   KGeometryResource text(&scene, nullptr, scene.nextResourceId, 0, 0, "", "");
-  text.Creator = new TextLike(&text);
+  text.Creator = std::make_unique<TextLike>(&text);
   scene.AdvanceResourceId(&text);
   EXPECT_EQ(scene.nextResourceId, 0x200001u + 129);
   KGeometryResource plain(&scene, nullptr, scene.nextResourceId, 0, 0, "", "");
@@ -122,7 +123,7 @@ TEST(KScene, ResourceIdsSkipTheIdsOfChildResourcesAndNeverGoBack) {
 
   KScene loaded(nullptr);
   KGeometryResource stored(&loaded, nullptr, 0x200010, 0, 0, "", "");
-  stored.Creator = new TextLike(&stored);
+  stored.Creator = std::make_unique<TextLike>(&stored);
   loaded.RaiseResourceIdCounter(&stored);
   EXPECT_EQ(loaded.nextResourceId, 0x200010u + 128 + 1);
 }
