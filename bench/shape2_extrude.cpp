@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -75,7 +76,7 @@ void TextCreate(benchmark::State& state) {
   KHistory history;
   KScene scene(&history);
   auto* text = new KGeometryResourceArray(&scene, &history, 0x200001, 0, CreatorTypeText, "T", "");
-  scene.AddGeometryResource(text);
+  scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(text));
   auto* creator = static_cast<KGeometryResourceTextCreator*>(text->Creator.get());
   creator->SetSegments(static_cast<int>(state.range(0)), false);
   creator->SetText("The quick brown fox jumps over the lazy dog 0123456789", false);

@@ -12,13 +12,15 @@
 // the log and the caller gets null or false and ends the operation. Nothing
 // throws past these helpers.
 
-// A new T owned by the caller, or null after logging message.
+// A new T owned by the caller, or null after logging message. A null
+// message stands for an operation whose Part gives no line: the null result
+// is then the whole report.
 template <class T, class... Args>
 std::unique_ptr<T> MakeUniqueOrLog(const char* message, Args&&... args) {
   try {
     return std::make_unique<T>(std::forward<Args>(args)...);
   } catch (const std::bad_alloc&) {
-    WriteErrorLog("%s", message);
+    if (message != nullptr) WriteErrorLog("%s", message);
     return nullptr;
   }
 }

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <memory>
-#include <new>
 
 #include "core/klog.h"
+#include "core/kmemory.h"
 #include "core/kplane.h"
 #include "core/kvector.h"
 #include "platform/fonts/kfontdevice.h"
@@ -151,18 +150,21 @@ bool KFontOutline::GetFontOutline(KFontDevice& dc, unsigned code, KFontOutlineCo
   }
   // A size the device cannot be asked for is refused before anything is
   // allocated for it.
-  std::unique_ptr<std::uint8_t[]> buffer;
-  if (size <= 0xFFFFFFFFll) buffer.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size) + 100]);
-  if (!buffer) {
-    WriteErrorLog("KFontOutline::GetFontOutline Memory error");
+  const char* const memoryMessage = "KFontOutline::GetFontOutline Memory error";
+  std::vector<std::uint8_t> buffer;
+  if (size > 0xFFFFFFFFll) {
+    WriteErrorLog("%s", memoryMessage);
     return false;
   }
-  const std::int64_t read = dc.GetGlyphOutline(code, metrics, buffer.get(), static_cast<std::uint32_t>(size));
+  if (!AllocateOrLog(memoryMessage, [&] { buffer.resize(static_cast<std::size_t>(size) + 100); }))
+    return false;
+  const std::int64_t read =
+      dc.GetGlyphOutline(code, metrics, buffer.data(), static_cast<std::uint32_t>(size));
   if (read <= 0) {
     WriteErrorLog("KFontOutline::GetFontOutline unsupported fonts 2");
     return false;
   }
-  return ReadOutline(buffer.get(), static_cast<std::size_t>(std::min(read, size)), segment10, outline);
+  return ReadOutline(buffer.data(), static_cast<std::size_t>(std::min(read, size)), segment10, outline);
 }
 
 int KFontOutline::GetCharAdvance(KFontDevice& dc, unsigned code) {

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "core/klog.h"
+#include "core/kmemory.h"
 #include "core/kplane.h"
 #include "core/krecordreader.h"
 #include "core/kstreamutils.h"
@@ -62,7 +63,6 @@ KGeometryResource::KGeometryResource(KMeshScene* scene, KHistory* history, unsig
 
 KGeometryResource::~KGeometryResource() {
   // Not through the virtual slot: a derived resource is already gone here.
-  for (KGeometrySurface* surface : Surfaces) delete surface;
   Surfaces.clear();
   Vertices.clear();
   Creator.reset();
@@ -73,44 +73,32 @@ void KGeometryResource::Notify(KObject* sender, int flags) {
 }
 
 void KGeometryResource::Clear() {
-  for (KGeometrySurface* surface : Surfaces) delete surface;
   Surfaces.clear();
   CreateVertices(0);
 }
 
 bool KGeometryResource::CreateVertices(int count) {
+  const char* const message = "KGeometryResource::CreateVertices Memory allocation error";
   if (count < 0 || count > MaxVertexCount) {
-    WriteErrorLog("KGeometryResource::CreateVertices Memory allocation error");
+    WriteErrorLog("%s", message);
     return false;
   }
-  try {
-    Vertices.resize(static_cast<std::size_t>(count));
-  } catch (const std::bad_alloc&) {
-    WriteErrorLog("KGeometryResource::CreateVertices Memory allocation error");
-    return false;
-  }
-  return true;
+  return AllocateOrLog(message, [&] { Vertices.resize(static_cast<std::size_t>(count)); });
 }
 
 KGeometrySurface* KGeometryResource::CreateSurface() {
-  KGeometrySurface* surface = new (std::nothrow) KGeometrySurface(this);
-  if (surface == nullptr) {
-    WriteErrorLog("KGeometryResource::CreateSurface Memory allocation error");
+  const char* const message = "KGeometryResource::CreateSurface Memory allocation error";
+  std::unique_ptr<KGeometrySurface> surface = MakeUniqueOrLog<KGeometrySurface>(message, this);
+  KGeometrySurface* made = surface.get();
+  if (surface == nullptr ||
+      !AllocateOrLog(message, [&] { Surfaces.push_back(std::move(surface)); }))
     return nullptr;
-  }
-  try {
-    Surfaces.push_back(surface);
-  } catch (const std::bad_alloc&) {
-    delete surface;
-    WriteErrorLog("KGeometryResource::CreateSurface Memory allocation error");
-    return nullptr;
-  }
-  return surface;
+  return made;
 }
 
 int KGeometryResource::GetFaceCount() {
   std::int64_t total = 0;
-  for (const KGeometrySurface* surface : Surfaces) total += surface->GetFaceCount();
+  for (const auto& surface : Surfaces) total += surface->GetFaceCount();
   return static_cast<int>(total);
 }
 
@@ -133,7 +121,7 @@ int KGeometryResource::GetCreatorType() const {
 }
 
 void KGeometryResource::Draw(const KProjectionInfo& projection, int lightCount, bool wireframe) {
-  for (KGeometrySurface* surface : Surfaces) {
+  for (const auto& surface : Surfaces) {
     surface->Draw(projection, lightCount, wireframe);
   }
 }
@@ -166,7 +154,7 @@ void KGeometryResource::CopyGeometryFrom(KGeometryResource* source) {
   Clear();
   if (!CreateVertices(source->GetVertexCount())) return;
   std::copy(source->Vertices.begin(), source->Vertices.end(), Vertices.begin());
-  for (const KGeometrySurface* from : source->Surfaces) {
+  for (const auto& from : source->Surfaces) {
     KGeometrySurface* to = CreateSurface();
     if (to == nullptr) return;
     if (!to->CreateFaces(from->GetFaceCount())) return;
@@ -192,7 +180,7 @@ void KGeometryResource::ComputeNormals() {
   std::vector<int> touched;
   std::vector<int> lists;
 
-  for (KGeometrySurface* surface : Surfaces) {
+  for (const auto& surface : Surfaces) {
     std::vector<KFace>& faces = surface->Faces;
     const float threshold =
         static_cast<float>(std::cos(static_cast<double>(surface->SmoothAngle) * 3.1415 / 180.0));
@@ -305,7 +293,7 @@ void KGeometryResource::WeldVertices() {
   sorted = std::vector<Entry>();
 
   std::vector<char> used(n, 0);
-  for (KGeometrySurface* surface : Surfaces) {
+  for (const auto& surface : Surfaces) {
     for (KFace& face : surface->Faces) {
       face.a = remap[face.a];
       face.b = remap[face.b];
@@ -324,7 +312,7 @@ void KGeometryResource::WeldVertices() {
   }
   Vertices.resize(kept);
 
-  for (KGeometrySurface* surface : Surfaces) {
+  for (const auto& surface : Surfaces) {
     for (KFace& face : surface->Faces) {
       face.a = remap[face.a];
       face.b = remap[face.b];
@@ -396,7 +384,7 @@ bool KGeometryResource::HitTest(const KMouseInfo& mouse, const KProjectionInfo& 
   }
 
   bool hit = false;
-  for (const KGeometrySurface* surface : Surfaces) {
+  for (const auto& surface : Surfaces) {
     for (const KFace& face : surface->Faces) {
       const KPoint& a = Vertices[face.a].Normal;
       const KPoint& b = Vertices[face.b].Normal;
@@ -493,7 +481,7 @@ bool KGeometryResource::SaveGeometryDataBody(std::ostream& out, int& count) {
   for (const KVertex& vertex : Vertices)
     if (!KStreamUtils::Save(out, count, vertex.Position, message(2))) return false;
   if (!KStreamUtils::Save(out, count, static_cast<int>(Surfaces.size()), message(3))) return false;
-  for (const KGeometrySurface* surface : Surfaces) {
+  for (const auto& surface : Surfaces) {
     if (!KStreamUtils::Save(out, count, surface->GetFaceCount(), message(4))) return false;
     for (const KFace& face : surface->Faces) {
       if (!KStreamUtils::Save(out, count, face.a, message(5)) ||

@@ -102,7 +102,7 @@ class KGeometryResource : public KObject {
   std::unique_ptr<KGeometryResourceCreator> Creator;
   std::string Name;
   std::string SecondName;
-  std::vector<KGeometrySurface*> Surfaces;
+  std::vector<std::unique_ptr<KGeometrySurface>> Surfaces;
   KHistory* History;
   KMeshScene* Scene;
   std::vector<KVertex> Vertices;

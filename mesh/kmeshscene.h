@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "objects/kobjectscene.h"
 
 class KGeometryResource;
@@ -20,10 +22,10 @@ class KMeshScene : public KObjectScene {
   virtual KTexture* GetTexture(unsigned id) const = 0;
   virtual KGeometryResource* GetGeometryResource(unsigned id) const = 0;
 
-  // Enters a resource under its id; false for null or an id already there.
-  // No undo is recorded.
-  virtual bool AddGeometryResource(KGeometryResource* resource) = 0;
-  // Erases the entry of an id, when there is one; the resource is not
-  // deleted. No undo is recorded.
-  virtual void RemoveGeometryResource(unsigned id) = 0;
+  // Takes a resource over under its id; false for null or an id already
+  // there, and the resource refused is destroyed. No undo is recorded.
+  virtual bool AddGeometryResource(std::unique_ptr<KGeometryResource> resource) = 0;
+  // Erases the entry of an id and hands its resource back (null when there
+  // is none). No undo is recorded.
+  virtual std::unique_ptr<KGeometryResource> RemoveGeometryResource(unsigned id) = 0;
 };

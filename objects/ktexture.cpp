@@ -118,11 +118,7 @@ KTexture::KTexture(KObjectScene* scene, KHistory* history, const std::string& na
   Parameters.Name = name;
 }
 
-KTexture::~KTexture() {
-  DeleteGLTexture();
-  delete[] Parameters.ImageData;
-  Parameters.ImageData = nullptr;
-}
+KTexture::~KTexture() { DeleteGLTexture(); }
 
 void KTexture::Notify(KObject* sender, int flags) {
   if (NotificationsSuspended || flags == 0 || Scene == nullptr || sender == Scene) return;
@@ -140,8 +136,8 @@ void KTexture::Upload() {
   DecodedImage image;
   DecodedImage scratch;
   const auto size = static_cast<std::size_t>(Parameters.ImageSize);
-  if (DecodeJpeg(Parameters.ImageData, size, scratch)) image = std::move(scratch);
-  if (DecodePng(Parameters.ImageData, size, scratch)) image = std::move(scratch);
+  if (DecodeJpeg(Parameters.ImageData.get(), size, scratch)) image = std::move(scratch);
+  if (DecodePng(Parameters.ImageData.get(), size, scratch)) image = std::move(scratch);
 
   // Sides above what the implementation takes are halved, taking every
   // second sample per halving. Without a context nothing can be asked; the

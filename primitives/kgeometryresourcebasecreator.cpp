@@ -106,7 +106,7 @@ void KGeometryResourceBaseCreator::ApplyCommonParameters() {
     for (const KGeometryResourceArrayElement& element : array->Elements) {
       KGeometryResource* part = array->Scene->GetGeometryResource(element.ResourceId);
       if (part == nullptr) continue;
-      for (KGeometrySurface* surface : part->Surfaces) ApplyCommonToSurface(surface);
+      for (const auto& surface : part->Surfaces) ApplyCommonToSurface(surface.get());
       KGeometryResourceBaseCreator* partCreator = Of(part);
       KGeometryResourceBaseCreator* arrayCreator = Of(array);
       if (partCreator != nullptr && arrayCreator != nullptr)
@@ -114,7 +114,7 @@ void KGeometryResourceBaseCreator::ApplyCommonParameters() {
     }
     return;
   }
-  for (KGeometrySurface* surface : Resource->Surfaces) ApplyCommonToSurface(surface);
+  for (const auto& surface : Resource->Surfaces) ApplyCommonToSurface(surface.get());
 }
 
 void KGeometryResourceBaseCreator::HideInnerEdges() {
@@ -131,11 +131,7 @@ void KGeometryResourceBaseCreator::HideInnerEdges() {
     int neighbours[8];
   };
   std::vector<Entry> table;
-  try {
-    table.assign(static_cast<size_t>(vertexCount), Entry{});
-  } catch (const std::bad_alloc&) {
-    return;
-  }
+  if (!TryAllocate([&] { table.assign(static_cast<size_t>(vertexCount), Entry{}); })) return;
 
   auto record = [&table](int x, int y) {
     Entry& entry = table[static_cast<size_t>(y)];
@@ -162,7 +158,7 @@ void KGeometryResourceBaseCreator::HideInnerEdges() {
            face.c >= 0 && face.c < vertexCount;
   };
 
-  for (KGeometrySurface* surface : Resource->Surfaces) {
+  for (const auto& surface : Resource->Surfaces) {
     if (surface == nullptr) continue;
     for (const KFace& face : surface->Faces) {
       if (!inRange(face)) continue;
@@ -190,8 +186,8 @@ void KGeometryResourceBaseCreator::BeginChange() {
 
 void KGeometryResourceBaseCreator::CommitChange() {
   if (ChangePending && History != nullptr) {
-    History->AddHistory(
-        new (std::nothrow) KHistoryItemSceneGeometryResourceBaseCreator(nullptr, 0, this, &Snapshot));
+    History->AddHistory(MakeUniqueOrLog<KHistoryItemSceneGeometryResourceBaseCreator>(
+        nullptr, nullptr, 0, this, &Snapshot));
   }
   ChangePending = false;
 }

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "core/klog.h"
+#include "core/kmemory.h"
 #include "core/kstreamutils.h"
 #include "core/kvector.h"
 #include "mesh/kedgevertex.h"
@@ -46,12 +47,12 @@ KGeometryResourceExtrudeCreator::KGeometryResourceExtrudeCreator(KHistory* histo
   CreatorSnapshot = CreatorParameters;
 }
 
-KGeometryResourceExtrudeCreator::~KGeometryResourceExtrudeCreator() { delete Profile; }
+KGeometryResourceExtrudeCreator::~KGeometryResourceExtrudeCreator() = default;
 
 void KGeometryResourceExtrudeCreator::Notify(KObject* sender, int flags) {
   flags = HandleCreatorFlags(flags);
   if (Resource != nullptr && Resource != sender) Resource->Notify(this, flags);
-  if (Profile != nullptr && Profile != sender) Profile->Notify(this, flags);
+  if (Profile != nullptr && Profile.get() != sender) Profile->Notify(this, flags);
 }
 
 KGeometryResourceCreatorType KGeometryResourceExtrudeCreator::GetType() {
@@ -59,20 +60,17 @@ KGeometryResourceCreatorType KGeometryResourceExtrudeCreator::GetType() {
 }
 
 bool KGeometryResourceExtrudeCreator::Init() {
-  delete Profile;
-  Profile = new (std::nothrow) KShape2(History, this);
-  if (Profile == nullptr) {
-    WriteErrorLog("KGeometryResourceExtrudeCreator::Init Memory allocation error");
-    return false;
-  }
-  return Profile->AddLayer();
+  Profile.reset();
+  Profile = MakeUniqueOrLog<KShape2>("KGeometryResourceExtrudeCreator::Init Memory allocation error",
+                                     History, this);
+  return Profile != nullptr && Profile->AddLayer();
 }
 
 KGeometryResourceExtrudeCreator* KGeometryResourceExtrudeCreator::Assign(
     KGeometryResourceCreator* other) {
   KGeometryResourceExtrudeCreator* same = AssignBlock(other);
   if (same != nullptr && same != this && Profile != nullptr && same->Profile != nullptr)
-    Profile->Clone(same->Profile);
+    Profile->Clone(same->Profile.get());
   return same;
 }
 
@@ -125,7 +123,7 @@ bool KGeometryResourceExtrudeCreator::Create() {
 
 std::int64_t KGeometryResourceExtrudeCreator::CountVertices(int rings) const {
   std::int64_t vertexCount = 0;
-  for (const KShape2Layer* layer : Profile->Layers) {
+  for (const std::unique_ptr<KShape2Layer>& layer : Profile->Layers) {
     const std::int64_t n = static_cast<std::int64_t>(layer->Points.size());
     if (n >= 2) vertexCount += n * rings;
   }
@@ -154,7 +152,7 @@ bool KGeometryResourceExtrudeCreator::CreateRadial(int segments) {
   if (!Resource->CreateVertices(ToCount(vertexCount))) return false;
 
   std::int64_t base = 0;
-  for (const KShape2Layer* layer : Profile->Layers) {
+  for (const std::unique_ptr<KShape2Layer>& layer : Profile->Layers) {
     const auto& points = layer->Points;
     const std::int64_t n = static_cast<std::int64_t>(points.size());
     if (n < 2) continue;
@@ -178,7 +176,7 @@ bool KGeometryResourceExtrudeCreator::CreateRadial(int segments) {
 
   base = 0;
   const bool closed = Profile->Flags.Closed;
-  for (const KShape2Layer* layer : Profile->Layers) {
+  for (const std::unique_ptr<KShape2Layer>& layer : Profile->Layers) {
     const std::int64_t n = static_cast<std::int64_t>(layer->Points.size());
     const std::int64_t edges = n < 2 ? 0 : (closed ? n : n - 1);
     KGeometrySurface* surface = CreateWallSurface(edges, segments);
@@ -208,7 +206,7 @@ bool KGeometryResourceExtrudeCreator::CreateLinear(int segments) {
   if (!Resource->CreateVertices(ToCount(vertexCount))) return false;
 
   std::int64_t base = 0;
-  for (const KShape2Layer* layer : Profile->Layers) {
+  for (const std::unique_ptr<KShape2Layer>& layer : Profile->Layers) {
     const auto& points = layer->Points;
     const std::int64_t n = static_cast<std::int64_t>(points.size());
     if (n < 2) continue;
@@ -226,7 +224,7 @@ bool KGeometryResourceExtrudeCreator::CreateLinear(int segments) {
 
   base = 0;
   const bool closed = Profile->Flags.Closed;
-  for (const KShape2Layer* layer : Profile->Layers) {
+  for (const std::unique_ptr<KShape2Layer>& layer : Profile->Layers) {
     const std::int64_t n = static_cast<std::int64_t>(layer->Points.size());
     const std::int64_t edges = n < 2 ? 0 : (closed ? n : n - 1);
     KGeometrySurface* surface = CreateWallSurface(edges, segments);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "primitives/kgeometryresourceextrudecreatorparameters.h"
 #include "primitives/kgeometryresourceparametriccreator.h"
@@ -55,12 +56,12 @@ class KGeometryResourceExtrudeCreator
   // Committed at once; a radial type raises segments below 3 to 3.
   void SetType(int value);
 
-  KShape2* GetProfile() const { return Profile; }
+  KShape2* GetProfile() const { return Profile.get(); }
 
   // The segments the setters would store for a type.
   static int ClampSegments(int type, int value);
 
-  KShape2* Profile = nullptr;
+  std::unique_ptr<KShape2> Profile;
 
  private:
   bool CreateRadial(int segments);

@@ -20,9 +20,9 @@ KGeometryResourceGeometryCreator::KGeometryResourceGeometryCreator(KHistory* his
 
 bool KGeometryResourceGeometryCreator::Create() {
   if (Resource == nullptr) return false;
-  for (KGeometrySurface* surface : Resource->Surfaces) {
+  for (const auto& surface : Resource->Surfaces) {
     if (surface == nullptr) continue;
-    ApplyCommonToSurface(surface);
+    ApplyCommonToSurface(surface.get());
     surface->HasTextureCoordinates = CreatorParameters.Textured;
     // The stored mesh is kept, so its buffers must be built again.
     surface->Invalidate();

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <new>
-
+#include "core/kmemory.h"
 #include "history/khistory.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "primitives/khistoryitemscenegeometryresourcecreatorblock.h"
@@ -46,8 +45,8 @@ class KGeometryResourceParametricCreator : public KGeometryResourceBaseCreator {
   }
   void CommitChange() {
     if (CreatorChangePending && History != nullptr)
-      History->AddHistory(
-          new (std::nothrow) Item(nullptr, 0, static_cast<TCreator*>(this), &CreatorSnapshot));
+      History->AddHistory(MakeUniqueOrLog<Item>(nullptr, nullptr, 0, static_cast<TCreator*>(this),
+                                                &CreatorSnapshot));
     CreatorChangePending = false;
   }
   void CancelChange() { CreatorChangePending = false; }

@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <cstring>
 #include <istream>
-#include <new>
+#include <memory>
 #include <ostream>
 #include <vector>
 
 #include "core/klog.h"
+#include "core/kmemory.h"
 #include "core/kstreamutils.h"
 #include "mesh/kfontoutline.h"
 #include "mesh/kgeometryresource.h"
@@ -77,9 +78,9 @@ void KGeometryResourceTextCreator::RemoveLetter(unsigned id) {
   if (scene == nullptr) return;
   KGeometryResource* resource = scene->GetGeometryResource(id);
   if (resource == nullptr || resource == Resource) return;
+  // Nothing refers to a resource under a letter id once it left the scene:
+  // it goes with the pointer handed back.
   scene->RemoveGeometryResource(id);
-  // Nothing refers to a resource under a letter id once it left the scene.
-  delete resource;
 }
 
 bool KGeometryResourceTextCreator::Create() {
@@ -120,11 +121,12 @@ bool KGeometryResourceTextCreator::Create() {
           RemoveLetter(id);
           letter = nullptr;
         }
-        bool added = letter != nullptr;
+        std::unique_ptr<KGeometryResource> made;
         if (letter == nullptr) {
-          letter = new (std::nothrow) KGeometryResource(scene, nullptr, id, Parameters.MaterialId,
-                                                        CreatorTypeLetter, "", "");
-          if (letter == nullptr) return false;
+          made = MakeUniqueOrLog<KGeometryResource>(nullptr, scene, nullptr, id,
+                                                    Parameters.MaterialId, CreatorTypeLetter, "", "");
+          if (made == nullptr) return false;
+          letter = made.get();
         }
         if (auto* font = dynamic_cast<KGeometryResourceFontCreator*>(letter->Creator.get())) {
           font->Parameters = Parameters;
@@ -133,10 +135,7 @@ bool KGeometryResourceTextCreator::Create() {
           font->LetterParameters.Extrude = p.Extrude;
           font->Create(outline);
         }
-        if (!added && !scene->AddGeometryResource(letter)) {
-          delete letter;
-          return false;
-        }
+        if (made != nullptr && !scene->AddGeometryResource(std::move(made))) return false;
         known[code] = Known::Letter;
         letterOf[code] = id;
         ++count;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <vector>
 
 #include "core/kobject.h"
@@ -152,7 +153,7 @@ class KShape2 : public KObject {
   int HitPoint = 0;
   int DragKind = Shape2DragNone;
   KShape2Point HitPointCopy;
-  KHistoryAction* PendingAction = nullptr;
+  std::unique_ptr<KHistoryAction> PendingAction;
   KShape2Flags Flags;
   KPoint2 BoxCentre;
   KPoint2 Pivot;
@@ -160,7 +161,7 @@ class KShape2 : public KObject {
   KPoint2 SavedCorners[4];
   bool BoxValid = false;
   KPoint2 Corners[4];
-  std::vector<KShape2Layer*> Layers;
+  std::vector<std::unique_ptr<KShape2Layer>> Layers;
 
  private:
   bool HitsHeightHandle(const KPoint2& p, int r) const;

@@ -1,5 +1,8 @@
 #include "scene/kscene.h"
 
+#include <type_traits>
+
+#include "core/kmemory.h"
 #include "mesh/kgeometryresource.h"
 #include "objects/kmaterial.h"
 #include "objects/ktexture.h"
@@ -30,39 +33,50 @@ void KScene::AddObserver(KSceneObserver* observer) {
 
 void KScene::Clear() {
   // Resources first: their creators may still look things up in the scene
-  // while they are destroyed, but never the other way round.
-  std::map<unsigned, KGeometryResource*> resources;
-  resources.swap(geometryResources);
-  for (auto& [id, resource] : resources) delete resource;
-  std::map<unsigned, KTexture*> oldTextures;
-  oldTextures.swap(textures);
-  for (auto& [id, texture] : oldTextures) delete texture;
-  std::map<unsigned, KMaterial*> oldMaterials;
-  oldMaterials.swap(materials);
-  for (auto& [id, material] : oldMaterials) delete material;
+  // while they are destroyed, but never the other way round. Each map is
+  // emptied before its objects go, so none of them finds itself in it.
+  auto release = [](auto& map) {
+    std::remove_reference_t<decltype(map)> old;
+    old.swap(map);
+    for (auto& [id, object] : old) object.reset();
+  };
+  release(geometryResources);
+  release(textures);
+  release(materials);
 }
+
+namespace {
+
+template <class T>
+T* Find(const std::map<unsigned, std::unique_ptr<T>>& map, unsigned id) {
+  auto it = map.find(id);
+  return it != map.end() ? it->second.get() : nullptr;
+}
+
+}  // namespace
 
 KGeometryResource* KScene::GetGeometryResource(unsigned id) const {
+  return Find(geometryResources, id);
+}
+
+KMaterial* KScene::GetMaterial(unsigned id) const { return Find(materials, id); }
+
+KTexture* KScene::GetTexture(unsigned id) const { return Find(textures, id); }
+
+bool KScene::AddGeometryResource(std::unique_ptr<KGeometryResource> resource) {
+  if (resource == nullptr || geometryResources.contains(resource->Id)) return false;
+  const unsigned id = resource->Id;
+  return AllocateOrLog("KScene::AddGeometryResource Memory error",
+                       [&] { geometryResources.emplace(id, std::move(resource)); });
+}
+
+std::unique_ptr<KGeometryResource> KScene::RemoveGeometryResource(unsigned id) {
   auto it = geometryResources.find(id);
-  return it != geometryResources.end() ? it->second : nullptr;
+  if (it == geometryResources.end()) return nullptr;
+  std::unique_ptr<KGeometryResource> resource = std::move(it->second);
+  geometryResources.erase(it);
+  return resource;
 }
-
-KMaterial* KScene::GetMaterial(unsigned id) const {
-  auto it = materials.find(id);
-  return it != materials.end() ? it->second : nullptr;
-}
-
-KTexture* KScene::GetTexture(unsigned id) const {
-  auto it = textures.find(id);
-  return it != textures.end() ? it->second : nullptr;
-}
-
-bool KScene::AddGeometryResource(KGeometryResource* resource) {
-  if (resource == nullptr) return false;
-  return geometryResources.emplace(resource->Id, resource).second;
-}
-
-void KScene::RemoveGeometryResource(unsigned id) { geometryResources.erase(id); }
 
 void KScene::AdvanceResourceId(KGeometryResource* resource) {
   const int children = resource != nullptr ? resource->GetChildResourceCount() : 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,8 @@ class KScene : public KMeshScene {
   KGeometryResource* GetGeometryResource(unsigned id) const override;
   KMaterial* GetMaterial(unsigned id) const override;
   KTexture* GetTexture(unsigned id) const override;
-  bool AddGeometryResource(KGeometryResource* resource) override;
-  void RemoveGeometryResource(unsigned id) override;
+  bool AddGeometryResource(std::unique_ptr<KGeometryResource> resource) override;
+  std::unique_ptr<KGeometryResource> RemoveGeometryResource(unsigned id) override;
 
   // After a resource was made with nextResourceId: moves the counter past
   // its id and the ids it reserves for its child resources.
@@ -75,10 +76,10 @@ class KScene : public KMeshScene {
   unsigned nextGroupId = FirstGroupId;
   unsigned nextMaterialId = FirstMaterialId;
   KHistory* history;
-  // Owned, keyed by id.
-  std::map<unsigned, KGeometryResource*> geometryResources;
-  std::map<unsigned, KTexture*> textures;
-  std::map<unsigned, KMaterial*> materials;
+  // Keyed by id.
+  std::map<unsigned, std::unique_ptr<KGeometryResource>> geometryResources;
+  std::map<unsigned, std::unique_ptr<KTexture>> textures;
+  std::map<unsigned, std::unique_ptr<KMaterial>> materials;
   std::vector<KSceneObserver*> observers;
   bool modified = false;
   std::string path;

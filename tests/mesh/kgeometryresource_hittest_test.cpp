@@ -14,9 +14,9 @@ namespace {
 struct Picking : ::testing::Test {
   Picking() : scene(nullptr) {
     material = new KMaterial(nullptr, &scene, KScene::FirstMaterialId, "m");
-    scene.materials[material->Id] = material;
+    scene.materials[material->Id].reset(material);
     mesh = new KGeometryResource(&scene, nullptr, KScene::FirstResourceId, 0, 0, "", "");
-    scene.AddGeometryResource(mesh);
+    scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(mesh));
     AttachCreator(*mesh, 13, static_cast<int>(material->Id));
   }
 

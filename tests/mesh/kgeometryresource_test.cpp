@@ -111,22 +111,22 @@ TEST(KGeometryResource, TransparencyFollowsTheMaterial) {
     SCOPED_TRACE(c.what);
     KScene scene(nullptr);
     auto* material = new KMaterial(nullptr, &scene, KScene::FirstMaterialId, "m");
-    scene.materials[material->Id] = material;
+    scene.materials[material->Id].reset(material);
     material->Parameters.Transparency = c.transparency;
     material->Parameters.Blending = c.blending;
     material->Parameters.FillShader = c.fillShader;
     if (c.texture != 0) {
       auto* texture = new KTexture(&scene, nullptr, "t", KScene::FirstTextureId);
       const auto png = OnePixelPng(c.texture == 32);
-      texture->Parameters.ImageData = new unsigned char[png.size()];
-      std::copy(png.begin(), png.end(), texture->Parameters.ImageData);
+      texture->Parameters.ImageData = std::make_shared<unsigned char[]>(png.size());
+      std::copy(png.begin(), png.end(), texture->Parameters.ImageData.get());
       texture->Parameters.ImageSize = static_cast<int>(png.size());
       texture->Parameters.ImageFormat = 2;
-      scene.textures[texture->Id] = texture;
+      scene.textures[texture->Id].reset(texture);
       material->Parameters.TextureId = static_cast<int>(texture->Id);
     }
     auto* mesh = new KGeometryResource(&scene, nullptr, KScene::FirstResourceId, 0, 0, "", "");
-    scene.AddGeometryResource(mesh);
+    scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(mesh));
     KProjectionInfo projection;
     EXPECT_FALSE(mesh->IsTransparent(projection)) << "no creator, no material";
     AttachCreator(*mesh, 13, static_cast<int>(material->Id));

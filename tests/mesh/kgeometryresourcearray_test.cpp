@@ -14,9 +14,9 @@ namespace {
 struct ArrayScene : ::testing::Test {
   ArrayScene() : scene(nullptr) {
     material = new KMaterial(nullptr, &scene, KScene::FirstMaterialId, "m");
-    scene.materials[material->Id] = material;
+    scene.materials[material->Id].reset(material);
     array = new KGeometryResourceArray(&scene, nullptr, KScene::FirstResourceId, 0, 0, "Text", "");
-    scene.AddGeometryResource(array);
+    scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(array));
   }
 
   KGeometryResource* Letter(unsigned id, int faces) {
@@ -24,7 +24,7 @@ struct ArrayScene : ::testing::Test {
     std::vector<FaceSpec> list(static_cast<std::size_t>(faces), FaceSpec{0, 1, 2});
     FillMesh(*letter, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {list});
     AttachCreator(*letter, 201, static_cast<int>(material->Id));
-    scene.AddGeometryResource(letter);
+    scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(letter));
     return letter;
   }
 

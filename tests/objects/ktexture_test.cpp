@@ -54,9 +54,8 @@ std::vector<unsigned char> Jpeg(unsigned width, unsigned height) {
 }
 
 void Store(KTexture& texture, const std::vector<unsigned char>& bytes, int format) {
-  delete[] texture.Parameters.ImageData;
-  texture.Parameters.ImageData = new unsigned char[bytes.size()];
-  std::copy(bytes.begin(), bytes.end(), texture.Parameters.ImageData);
+  texture.Parameters.ImageData = std::make_shared<unsigned char[]>(bytes.size());
+  std::copy(bytes.begin(), bytes.end(), texture.Parameters.ImageData.get());
   texture.Parameters.ImageSize = static_cast<int>(bytes.size());
   texture.Parameters.ImageFormat = format;
   texture.Uploaded = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <array>
 #include <functional>
 #include <sstream>
@@ -61,7 +62,7 @@ TEST(KGeometryResourceBaseCreator, CommonSettersReapplyOrRebuild) {
   CreatorWorld world;
   KGeometryResource* resource = world.Make(CreatorTypeBox);
   KGeometryResourceBaseCreator* creator = KGeometryResourceBaseCreator::Of(resource);
-  KGeometrySurface* surface = resource->Surfaces[0];
+  KGeometrySurface* surface = resource->Surfaces[0].get();
   // A rebuild would put the vertex back.
   resource->Vertices[0].Position = KPoint(7, 7, 7);
 
@@ -69,7 +70,7 @@ TEST(KGeometryResourceBaseCreator, CommonSettersReapplyOrRebuild) {
   creator->SetDistortionType(1);
   creator->SetDistortionMaxRange(0.2f, false);
   creator->SetDistortionMaxRange(0.3f, true);
-  ASSERT_EQ(resource->Surfaces[0], surface);
+  ASSERT_EQ(resource->Surfaces[0].get(), surface);
   EXPECT_EQ(surface->MaterialId, 5u);
   EXPECT_EQ(surface->DistortionType, 1);
   EXPECT_FLOAT_EQ(surface->DistortionRange, 0.3f);
@@ -141,8 +142,8 @@ TEST(KGeometryResourceBaseCreator, CommonBlockReachesTheElementsOfAnArray) {
   // Two element resources owned by the scene, and an element id without one.
   auto* first = new KGeometryResource(&world.scene, &world.history, 0x300001, 1, CreatorTypeBox, "", "");
   auto* second = new KGeometryResource(&world.scene, &world.history, 0x300002, 1, CreatorTypePlane, "", "");
-  ASSERT_TRUE(world.scene.AddGeometryResource(first));
-  ASSERT_TRUE(world.scene.AddGeometryResource(second));
+  ASSERT_TRUE(world.scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(first)));
+  ASSERT_TRUE(world.scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(second)));
   KGeometryResourceArray array(&world.scene, &world.history, 0x300010, 0, 0, "", "");
   for (unsigned id : {0x300001u, 0x300099u, 0x300002u}) array.Elements.push_back({id, KVector()});
   auto clone = std::make_unique<KGeometryResourceCloneCreator>(&world.history, &array, 0);

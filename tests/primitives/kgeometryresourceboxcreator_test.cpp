@@ -26,7 +26,7 @@ void Build(KGeometryResource* resource, const KGeometryResourceBoxCreatorParamet
 // sides reach the points that earlier sides made on their common edges.
 ::testing::AssertionResult Welded(const KGeometryResource& mesh) {
   std::vector<bool> used(mesh.Vertices.size(), false);
-  for (const KGeometrySurface* surface : mesh.Surfaces)
+  for (const auto& surface : mesh.Surfaces)
     for (const KFace& face : surface->Faces)
       for (int index : {face.a, face.b, face.c}) used[static_cast<size_t>(index)] = true;
   std::map<std::tuple<float, float, float>, int> positions;
@@ -43,7 +43,7 @@ void Build(KGeometryResource* resource, const KGeometryResourceBoxCreatorParamet
 
 // Every face of a box centred on the origin faces away from the centre.
 ::testing::AssertionResult FacesOutward(const KGeometryResource& mesh) {
-  for (const KGeometrySurface* surface : mesh.Surfaces) {
+  for (const auto& surface : mesh.Surfaces) {
     for (size_t f = 0; f < surface->Faces.size(); ++f) {
       const KFace& face = surface->Faces[f];
       const KPoint& a = mesh.Vertices[static_cast<size_t>(face.a)].Position;

@@ -33,11 +33,11 @@ TEST(KGeometryResourceGeometryCreator, CreateRefreshesTheStoredMesh) {
   EXPECT_TRUE(Geometry(resource)->Create());
 
   AddTriangle(resource);
-  KGeometrySurface* built = resource->Surfaces[0];
+  KGeometrySurface* built = resource->Surfaces[0].get();
   built->FillFlag = built->LinesFlag = built->OutlineFlag = built->PointsFlag = false;
   Geometry(resource)->CreatorParameters.Textured = true;
   ASSERT_TRUE(Geometry(resource)->Create());
-  const KGeometrySurface* surface = resource->Surfaces[0];
+  const KGeometrySurface* surface = resource->Surfaces[0].get();
   // The kept surfaces rebuild every buffer at the next draw.
   EXPECT_TRUE(surface->FillFlag && surface->LinesFlag && surface->OutlineFlag && surface->PointsFlag);
   EXPECT_EQ(surface->MaterialId, 4u);

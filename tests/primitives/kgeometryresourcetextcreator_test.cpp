@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,7 +24,7 @@ class TextTest : public ::testing::Test {
  protected:
   TextTest() : scene(&history) {
     text = new KGeometryResourceArray(&scene, &history, kTextId, 5, CreatorTypeText, "Text 1", "");
-    scene.AddGeometryResource(text);
+    scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(text));
     creator = dynamic_cast<KGeometryResourceTextCreator*>(text->Creator.get());
   }
 
@@ -44,7 +45,7 @@ class TextTest : public ::testing::Test {
   std::vector<unsigned> LetterIds() const {
     std::vector<unsigned> ids;
     for (const auto& [id, resource] : scene.geometryResources)
-      if (resource != text) ids.push_back(id);
+      if (resource.get() != text) ids.push_back(id);
     return ids;
   }
   // Advance widths in outline units from the font the text selects.
@@ -118,7 +119,7 @@ TEST_F(TextTest, LettersAreReusedById) {
 TEST_F(TextTest, ManyDistinctCharactersStayInTheReservedIds) {
   // Whatever lies past the reserved ids belongs to someone else.
   auto* neighbour = new KGeometryResource(&scene, &history, kTextId + 129, 0, CreatorTypePlane, "Plane", "");
-  ASSERT_TRUE(scene.AddGeometryResource(neighbour));
+  ASSERT_TRUE(scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(neighbour)));
   std::string all;
   for (int code = 33; code < 256; ++code) all += static_cast<char>(code);
   ASSERT_GE(all.size(), 200u);
@@ -140,7 +141,7 @@ TEST_F(TextTest, ManyDistinctCharactersStayInTheReservedIds) {
 
 TEST_F(TextTest, ForeignResourceUnderALetterIdIsReplaced) {
   auto* stranger = new KGeometryResource(&scene, &history, kTextId + 1, 0, CreatorTypePlane, "Plane", "");
-  ASSERT_TRUE(scene.AddGeometryResource(stranger));
+  ASSERT_TRUE(scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(stranger)));
   Show("A");
   KGeometryResource* letter = scene.GetGeometryResource(kTextId + 1);
   ASSERT_NE(letter, nullptr);
@@ -236,9 +237,9 @@ TEST_F(TextTest, UndoRebuildsTheLetters) {
 
   // A new material reaches the letters without a rebuild.
   KGeometryResource* letter = scene.GetGeometryResource(kTextId + 1);
-  KGeometrySurface* surface = letter->Surfaces[0];
+  KGeometrySurface* surface = letter->Surfaces[0].get();
   creator->SetMaterialId(9);
-  EXPECT_EQ(letter->Surfaces[0], surface);
+  EXPECT_EQ(letter->Surfaces[0].get(), surface);
   EXPECT_EQ(surface->MaterialId, 9u);
 }
 

@@ -60,7 +60,7 @@ TEST(Shape2Persistence, RoundTripKeepsLayersAndResetsTheDragState) {
   profile.shape.AddLayer();
   AddPoints(profile.shape, {{5, 6}, {7, 8}, {9, 10}});
   profile.shape.Flags = {false, true};
-  for (KShape2Layer* layer : profile.shape.Layers)
+  for (const std::unique_ptr<KShape2Layer>& layer : profile.shape.Layers)
     for (KShape2Point& point : layer->Points) point.Selected = true;
 
   const std::string bytes = RecordBytes(
@@ -73,7 +73,7 @@ TEST(Shape2Persistence, RoundTripKeepsLayersAndResetsTheDragState) {
   EXPECT_EQ(loaded.shape.Flags, (KShape2Flags{false, true}));
   EXPECT_EQ(Positions(loaded.shape, 0), Positions(profile.shape, 0));
   EXPECT_EQ(Positions(loaded.shape, 1), Positions(profile.shape, 1));
-  for (const KShape2Layer* layer : loaded.shape.Layers) {
+  for (const std::unique_ptr<KShape2Layer>& layer : loaded.shape.Layers) {
     for (const KShape2Point& point : layer->Points) {
       EXPECT_FALSE(point.Selected);
       EXPECT_EQ(point.Start, point.Position);

@@ -354,7 +354,7 @@ std::string Describe(const KGeometryResource& mesh) {
   std::ostringstream text;
   for (const KVertex& v : mesh.Vertices)
     text << v.Position.x << ' ' << v.Position.y << ' ' << v.Position.z << '\n';
-  for (const KGeometrySurface* surface : mesh.Surfaces)
+  for (const auto& surface : mesh.Surfaces)
     for (const KFace& f : surface->Faces)
       text << f.a << ' ' << f.b << ' ' << f.c << ' ' << int{f.EdgeFlags[0]} << int{f.EdgeFlags[1]}
            << int{f.EdgeFlags[2]} << ' ' << f.ShadingFlags << ' ' << f.uv[0].u << ' ' << f.uv[2].v

@@ -79,20 +79,22 @@ TEST(KScene, AnObserverRegisteredTwiceHearsTwice) {
   EXPECT_EQ(calls, (std::vector<std::string>{"A redraw", "A redraw"}));
 }
 
-TEST(KScene, TheResourceMapRefusesNullAndTakenIds) {
+TEST(KScene, TheResourceMapRefusesNullAndTakenIdsAndHandsRemovedOnesBack) {
   KScene scene(nullptr);
-  auto* first = new KGeometryResource(&scene, nullptr, 0x200001, 0, 0, "", "");
-  KGeometryResource twin(&scene, nullptr, 0x200001, 0, 0, "", "");
+  auto owned = std::make_unique<KGeometryResource>(&scene, nullptr, 0x200001, 0, 0, "", "");
+  KGeometryResource* first = owned.get();
   EXPECT_FALSE(scene.AddGeometryResource(nullptr));
-  EXPECT_TRUE(scene.AddGeometryResource(first));
-  EXPECT_FALSE(scene.AddGeometryResource(&twin));
+  EXPECT_TRUE(scene.AddGeometryResource(std::move(owned)));
+  EXPECT_FALSE(scene.AddGeometryResource(
+      std::make_unique<KGeometryResource>(&scene, nullptr, 0x200001, 0, 0, "twin", "")));
   EXPECT_EQ(scene.GetGeometryResource(0x200001), first);
+  EXPECT_EQ(scene.GetGeometryResource(0x200001)->Name, "") << "the twin was refused";
   EXPECT_EQ(scene.GetGeometryResource(0x200002), nullptr);
 
-  scene.RemoveGeometryResource(0x200002);  // nothing there: nothing happens
-  scene.RemoveGeometryResource(0x200001);
+  EXPECT_EQ(scene.RemoveGeometryResource(0x200002), nullptr) << "nothing there: nothing happens";
+  std::unique_ptr<KGeometryResource> removed = scene.RemoveGeometryResource(0x200001);
+  EXPECT_EQ(removed.get(), first) << "removing hands the resource back, not deleted";
   EXPECT_EQ(scene.GetGeometryResource(0x200001), nullptr);
-  delete first;  // removing does not delete
 }
 
 // A creator that reserves ids like the 3D text does.
@@ -131,19 +133,19 @@ TEST(KScene, ResourceIdsSkipTheIdsOfChildResourcesAndNeverGoBack) {
 TEST(KScene, DestroyingTheSceneDeletesWhatItOwns) {
   // Under the sanitizers a leak or a double delete fails the test.
   auto* scene = new KScene(nullptr);
-  scene->AddGeometryResource(new KGeometryResource(scene, nullptr, 0x200001, 0, 0, "", ""));
+  scene->AddGeometryResource(std::unique_ptr<KGeometryResource>(new KGeometryResource(scene, nullptr, 0x200001, 0, 0, "", "")));
   auto* material = new KMaterial(nullptr, scene, 0xC00001, "m");
-  scene->materials[material->Id] = material;
+  scene->materials[material->Id].reset(material);
   auto* texture = new KTexture(scene, nullptr, "t", 0x800001);
-  texture->Parameters.ImageData = new unsigned char[3]{1, 2, 3};
+  texture->Parameters.ImageData = std::make_shared<unsigned char[]>(3);
   texture->Parameters.ImageSize = 3;
-  scene->textures[texture->Id] = texture;
+  scene->textures[texture->Id].reset(texture);
   EXPECT_EQ(scene->GetMaterial(0xC00001), material);
   EXPECT_EQ(scene->GetTexture(0x800001), texture);
   EXPECT_EQ(scene->GetMaterial(0xC00002), nullptr);
   scene->Clear();
   EXPECT_EQ(scene->GetMaterial(0xC00001), nullptr);
-  scene->AddGeometryResource(new KGeometryResource(scene, nullptr, 0x200002, 0, 0, "", ""));
+  scene->AddGeometryResource(std::unique_ptr<KGeometryResource>(new KGeometryResource(scene, nullptr, 0x200002, 0, 0, "", "")));
   delete scene;
 }
 
