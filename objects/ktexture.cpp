@@ -9,6 +9,8 @@
 #include <new>
 #include <utility>
 
+#include "core/kmemory.h"
+#include "objects/khistoryitemscenetexture.h"
 #include "objects/kobjectscene.h"
 
 namespace {
@@ -123,6 +125,25 @@ KTexture::~KTexture() { DeleteGLTexture(); }
 void KTexture::Notify(KObject* sender, int flags) {
   if (NotificationsSuspended || flags == 0 || Scene == nullptr || sender == Scene) return;
   Scene->Notify(this, flags);
+}
+
+std::unique_ptr<KHistoryItem> KTexture::MakeParametersItem(KHistoryAction* action,
+                                                           const KTextureParameters& snapshot) {
+  return MakeUniqueOrLog<KHistoryItemSceneTexture>(nullptr, action, Scene, 2, this, &snapshot);
+}
+
+void KTexture::MarkSceneModified() {
+  if (Scene != nullptr) Scene->MarkModified();
+}
+
+void KTexture::SetName(const std::string& name, bool commit) {
+  SetParameter(&KTextureParameters::Name, name, commit, 0);
+  MarkSceneModified();
+}
+
+void KTexture::SetAlwaysPublish(bool value, bool commit) {
+  SetParameter(&KTextureParameters::AlwaysPublish, value, commit, 0);
+  MarkSceneModified();
 }
 
 void KTexture::Upload() {

@@ -34,9 +34,6 @@ namespace {
 
 const char* const ClassName = "KGeometryResourceBaseCreator";
 
-// The tolerance under which two float parameters count as equal.
-constexpr float Tolerance = 1e-15f;
-
 }  // namespace
 
 KGeometryResourceBaseCreator::KGeometryResourceBaseCreator(KHistory* history,
@@ -178,37 +175,22 @@ void KGeometryResourceBaseCreator::HideInnerEdges() {
   }
 }
 
-void KGeometryResourceBaseCreator::BeginChange() {
-  if (ChangePending) return;
-  Snapshot = Parameters;
-  ChangePending = true;
-}
+void KGeometryResourceBaseCreator::BeginChange() { CommonEdit().Begin(); }
 
 void KGeometryResourceBaseCreator::CommitChange() {
-  if (ChangePending && History != nullptr) {
-    History->AddHistory(MakeUniqueOrLog<KHistoryItemSceneGeometryResourceBaseCreator>(
-        nullptr, nullptr, 0, this, &Snapshot));
-  }
-  ChangePending = false;
+  CommonEdit().End(History, nullptr,
+                   [this](KHistoryAction*, const KGeometryResourceBaseCreatorParameters& snapshot) {
+                     return MakeUniqueOrLog<KHistoryItemSceneGeometryResourceBaseCreator>(
+                         nullptr, nullptr, 0, this, &snapshot);
+                   });
 }
 
-void KGeometryResourceBaseCreator::CancelChange() { ChangePending = false; }
-
-bool KGeometryResourceBaseCreator::SameValue(float a, float b) {
-  return std::fabs(static_cast<double>(a) - static_cast<double>(b)) <= Tolerance;
-}
+void KGeometryResourceBaseCreator::CancelChange() { CommonEdit().Cancel(); }
 
 template <class T>
 void KGeometryResourceBaseCreator::SetCommonField(T KGeometryResourceBaseCreatorParameters::*field,
                                                   T value, bool commit, int flags) {
-  BeginChange();
-  if (commit) {
-    if (SameValue(Snapshot.*field, value))
-      CancelChange();
-    else
-      CommitChange();
-  }
-  Parameters.*field = value;
+  if (CommonEdit().Set(field, value, commit)) CommitChange();
   Notify(this, flags);
 }
 

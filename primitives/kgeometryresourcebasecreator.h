@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/krecordreader.h"
+#include "history/kparametersedit.h"
 #include "mesh/kgeometryresourcecreator.h"
 #include "primitives/kgeometryresourcebasecreatorparameters.h"
 
@@ -187,14 +188,11 @@ class KGeometryResourceBaseCreator : public KGeometryResourceCreator {
     KRecordReader reader_;
   };
 
-  // Compares a committed value with the snapshot's: floats within the
-  // tolerance of 1e-15, everything else exactly.
-  static bool SameValue(float a, float b);
-  static bool SameValue(int a, int b) { return a == b; }
-  static bool SameValue(bool a, bool b) { return a == b; }
-  static bool SameValue(const std::string& a, const std::string& b) { return a == b; }
-
  private:
+  // The change protocol of the common block (history/kparametersedit.h).
+  KParametersEdit<KGeometryResourceBaseCreatorParameters> CommonEdit() {
+    return {Parameters, Snapshot, ChangePending};
+  }
   template <class T>
   void SetCommonField(T KGeometryResourceBaseCreatorParameters::*field, T value, bool commit,
                       int flags);

@@ -53,7 +53,37 @@ T* Find(const std::map<unsigned, std::unique_ptr<T>>& map, unsigned id) {
   return it != map.end() ? it->second.get() : nullptr;
 }
 
+template <class T>
+std::unique_ptr<T> Take(std::map<unsigned, std::unique_ptr<T>>& map, unsigned id) {
+  auto it = map.find(id);
+  if (it == map.end()) return nullptr;
+  std::unique_ptr<T> object = std::move(it->second);
+  map.erase(it);
+  return object;
+}
+
+template <class T>
+void Put(std::map<unsigned, std::unique_ptr<T>>& map, std::unique_ptr<T> object) {
+  if (object == nullptr) return;
+  const unsigned id = object->Id;
+  AllocateOrLog("KScene::Attach Memory error", [&] { map[id] = std::move(object); });
+}
+
 }  // namespace
+
+void KScene::MarkModified() { modified = true; }
+
+std::unique_ptr<KMaterial> KScene::Detach(const KMaterial& material) {
+  return Take(materials, material.Id);
+}
+
+std::unique_ptr<KTexture> KScene::Detach(const KTexture& texture) {
+  return Take(textures, texture.Id);
+}
+
+void KScene::Attach(std::unique_ptr<KMaterial> material) { Put(materials, std::move(material)); }
+
+void KScene::Attach(std::unique_ptr<KTexture> texture) { Put(textures, std::move(texture)); }
 
 KGeometryResource* KScene::GetGeometryResource(unsigned id) const {
   return Find(geometryResources, id);
@@ -71,11 +101,7 @@ bool KScene::AddGeometryResource(std::unique_ptr<KGeometryResource> resource) {
 }
 
 std::unique_ptr<KGeometryResource> KScene::RemoveGeometryResource(unsigned id) {
-  auto it = geometryResources.find(id);
-  if (it == geometryResources.end()) return nullptr;
-  std::unique_ptr<KGeometryResource> resource = std::move(it->second);
-  geometryResources.erase(it);
-  return resource;
+  return Take(geometryResources, id);
 }
 
 void KScene::AdvanceResourceId(KGeometryResource* resource) {

@@ -51,6 +51,13 @@ class KScene : public KMeshScene {
   // Deletes every object the scene owns and empties its maps.
   void Clear();
 
+  // KObjectScene: the modified flag and the maps of materials and textures.
+  void MarkModified() override;
+  std::unique_ptr<KMaterial> Detach(const KMaterial& material) override;
+  std::unique_ptr<KTexture> Detach(const KTexture& texture) override;
+  void Attach(std::unique_ptr<KMaterial> material) override;
+  void Attach(std::unique_ptr<KTexture> texture) override;
+
   // The lookups and the resource map of KMeshScene.
   KGeometryResource* GetGeometryResource(unsigned id) const override;
   KMaterial* GetMaterial(unsigned id) const override;
