@@ -1,14 +1,16 @@
 // Feeds the creator records of the scene document (the common block, the
 // plane, box and plain-mesh records and their version-0 forms) with outside
-// bytes, then builds the mesh from whatever was loaded and saves the record
-// again. The first byte picks the reader, the second shifts the body size
-// the chunk claims against the bytes that follow.
+// bytes, saves the record again, then builds the mesh from whatever was
+// loaded, its counts capped (capbuild.h). The first byte picks the reader,
+// the second shifts the body size the chunk claims against the bytes that
+// follow.
 
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
 
+#include "capbuild.h"
 #include "core/kstreamutils.h"
 #include "history/khistory.h"
 #include "mesh/kgeometryresource.h"
@@ -43,10 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     loaded = creator->LoadParameters(in);
   (void)loaded;
 
-  creator->Create();
   std::ostringstream out;
   int written = 0;
   creator->SaveCommonData(out, written);
   creator->SaveData(out, written);
+  fuzz::CapBuildSizes(creator);
+  creator->Create();
   return 0;
 }
