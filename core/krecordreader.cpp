@@ -240,7 +240,8 @@ bool KRecordReader::ReadText(std::string& value, KRecordMessage message) {
     while (left > 0) {
       const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof piece));
       if (!ReadRaw(piece, n)) return Fail(message);
-      if (!TryAllocate([&] { text.append(piece, n); })) return FailMemory(message, TextMemoryMessage);
+      if (!TryAllocate([&] { text.append(piece, n); }))
+        return FailMemory(message, TextMemoryMessage);
       left -= n;
     }
   }

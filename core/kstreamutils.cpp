@@ -19,7 +19,8 @@ bool g_countOnly = false;
 // The counter is the caller's 32-bit int; it wraps like the unsigned sizes
 // it adds up instead of overflowing.
 void Count(int& counter, std::uint64_t size) {
-  counter = static_cast<int>(static_cast<std::uint32_t>(counter) + static_cast<std::uint32_t>(size));
+  counter =
+      static_cast<int>(static_cast<std::uint32_t>(counter) + static_cast<std::uint32_t>(size));
 }
 
 // The message is the caller's text, logged as it is.
@@ -42,8 +43,9 @@ bool LoadWith(std::istream& in, int& counter, const char* message, ReadField&& r
 
 template <class T>
 bool LoadField(std::istream& in, int& counter, T& value, const char* message) {
-  return LoadWith(in, counter, message,
-                  [&](KRecordReader& reader, const char* text) { return reader.Read(value, text); });
+  return LoadWith(in, counter, message, [&](KRecordReader& reader, const char* text) {
+    return reader.Read(value, text);
+  });
 }
 
 void Encode(std::uint32_t value, char bytes[4]) {
@@ -69,7 +71,8 @@ bool SaveWord(std::ostream& out, int& counter, std::uint32_t value, const char* 
 
 // A value of several floats: counted whole, then written part by part,
 // stopping at the first part that fails.
-bool SaveFloats(std::ostream& out, int& counter, std::initializer_list<float> parts, const char* message) {
+bool SaveFloats(std::ostream& out, int& counter, std::initializer_list<float> parts,
+                const char* message) {
   Count(counter, 4 * parts.size());
   if (g_countOnly) {
     return true;
@@ -88,7 +91,8 @@ bool SaveFloats(std::ostream& out, int& counter, std::initializer_list<float> pa
 
 void KStreamUtils::SetCountOnly(bool countOnly) { g_countOnly = countOnly; }
 
-bool KStreamUtils::Save(std::ostream& out, int& counter, const void* data, int size, const char* message) {
+bool KStreamUtils::Save(std::ostream& out, int& counter, const void* data, int size,
+                        const char* message) {
   if (size < 0) {
     return Fail(message);
   }
@@ -129,7 +133,8 @@ bool KStreamUtils::Save(std::ostream& out, int& counter, float value, const char
   return SaveWord(out, counter, std::bit_cast<std::uint32_t>(value), message);
 }
 
-bool KStreamUtils::Save(std::ostream& out, int& counter, const std::string& value, const char* message) {
+bool KStreamUtils::Save(std::ostream& out, int& counter, const std::string& value,
+                        const char* message) {
   // Texts longer than a 32-bit length can hold cannot be stored.
   if (value.size() > UINT32_MAX) {
     return Fail(message);
@@ -152,11 +157,13 @@ bool KStreamUtils::Save(std::ostream& out, int& counter, const KPoint& value, co
   return SaveFloats(out, counter, {value.x, value.y, value.z}, message);
 }
 
-bool KStreamUtils::Save(std::ostream& out, int& counter, const KVector& value, const char* message) {
+bool KStreamUtils::Save(std::ostream& out, int& counter, const KVector& value,
+                        const char* message) {
   return SaveFloats(out, counter, {value.x, value.y, value.z}, message);
 }
 
-bool KStreamUtils::Save(std::ostream& out, int& counter, const KUVCoordinates& value, const char* message) {
+bool KStreamUtils::Save(std::ostream& out, int& counter, const KUVCoordinates& value,
+                        const char* message) {
   return SaveFloats(out, counter, {value.u, value.v}, message);
 }
 
@@ -172,7 +179,8 @@ bool KStreamUtils::Load(std::istream& in, int& counter, KVector& value, const ch
   return LoadField(in, counter, value, message);
 }
 
-bool KStreamUtils::Load(std::istream& in, int& counter, KUVCoordinates& value, const char* message) {
+bool KStreamUtils::Load(std::istream& in, int& counter, KUVCoordinates& value,
+                        const char* message) {
   return LoadField(in, counter, value, message);
 }
 
@@ -197,8 +205,9 @@ bool KStreamUtils::Load(std::istream& in, int& counter, float& value, const char
 }
 
 bool KStreamUtils::Load(std::istream& in, int& counter, std::string& value, const char* message) {
-  return LoadWith(in, counter, message,
-                  [&](KRecordReader& reader, const char* text) { return reader.ReadText(value, text); });
+  return LoadWith(in, counter, message, [&](KRecordReader& reader, const char* text) {
+    return reader.ReadText(value, text);
+  });
 }
 
 bool KStreamUtils::Skip(std::istream& in, unsigned int n, const char* message) {

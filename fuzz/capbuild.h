@@ -58,8 +58,8 @@ inline void CapBuildSizes(KGeometryResourceBaseCreator* creator) {
   CapCounts<Arrow>(creator, {&Arrow::Block::Segments});
   CapCounts<Gear>(creator, {&Gear::Block::Teeth, &Gear::Block::Segments});
   CapCounts<ExtrudedSphere>(creator, {&ExtrudedSphere::Block::Sides});
-  CapCounts<TexturedPlane>(creator,
-                           {&TexturedPlane::Block::WidthSegments, &TexturedPlane::Block::HeightSegments});
+  CapCounts<TexturedPlane>(
+      creator, {&TexturedPlane::Block::WidthSegments, &TexturedPlane::Block::HeightSegments});
   CapCounts<Extrude>(creator, {&Extrude::Block::Segments});
   CapCounts<Text>(creator, {&Text::Block::Segments});
   if (auto* text = dynamic_cast<Text*>(creator)) {

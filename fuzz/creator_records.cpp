@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   // Reader 0 the common block; 1 to 3 the plane, box and plain-mesh records;
   // 4 to 6 their version-0 forms.
-  static const int kTypes[] = {CreatorTypeBox,   CreatorTypePlane, CreatorTypeBox,
-                               CreatorTypeGeometry, CreatorTypePlane, CreatorTypeBox,
-                               CreatorTypeGeometry};
+  static const int Types[] = {CreatorTypeBox,      CreatorTypePlane, CreatorTypeBox,
+                              CreatorTypeGeometry, CreatorTypePlane, CreatorTypeBox,
+                              CreatorTypeGeometry};
   const int reader = data[0] % 7;
   const int shift = static_cast<int8_t>(data[1]);
   const std::string body(reinterpret_cast<const char*>(data + 2), size - 2);
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   KHistory history;
   KScene scene(&history);
-  KGeometryResource resource(&scene, &history, 0x200001, 0, kTypes[reader], "Fuzz", "");
+  KGeometryResource resource(&scene, &history, 0x200001, 0, Types[reader], "Fuzz", "");
   KGeometryResourceBaseCreator* creator = KGeometryResourceBaseCreator::Of(&resource);
   if (creator == nullptr) return 0;
 

@@ -18,10 +18,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  static const int kTypes[] = {CreatorTypeCylinder,     CreatorTypeTorus, CreatorTypeSphere,
-                               CreatorTypeArrow,        CreatorTypeGear,  CreatorTypeExtrudedSphere,
-                               CreatorTypeTexturedPlane, CreatorTypeText};
-  const int type = kTypes[(data[0] & 0x7F) % 8];
+  static const int Types[] = {CreatorTypeCylinder,      CreatorTypeTorus, CreatorTypeSphere,
+                              CreatorTypeArrow,         CreatorTypeGear,  CreatorTypeExtrudedSphere,
+                              CreatorTypeTexturedPlane, CreatorTypeText};
+  const int type = Types[(data[0] & 0x7F) % 8];
   const bool version0 = (data[0] & 0x80) != 0;
   const int shift = static_cast<int8_t>(data[1]);
   const std::string body(reinterpret_cast<const char*>(data + 2), size - 2);

@@ -49,8 +49,8 @@ void KGeometryResource::InstallCreatorFactory(KGeometryResourceCreatorFactory fa
   creatorFactory = factory;
 }
 
-KGeometryResource::KGeometryResource(KMeshScene* scene, KHistory* history, unsigned id, int materialId,
-                                     int creatorType, const std::string& name,
+KGeometryResource::KGeometryResource(KMeshScene* scene, KHistory* history, unsigned id,
+                                     int materialId, int creatorType, const std::string& name,
                                      const std::string& secondName)
     : Id(id),
       Name(name),
@@ -459,7 +459,7 @@ bool KGeometryResource::LoadData(std::istream& in, int bodySize) {
 }
 
 bool KGeometryResource::SaveGeometryDataBody(std::ostream& out, int& count) {
-  static const char* const kMessages[] = {
+  static const char* const Messages[] = {
       "KGeometryResource::SaveGeometryDataBody Error during saving file (1)",
       "KGeometryResource::SaveGeometryDataBody Error during saving file (2)",
       "KGeometryResource::SaveGeometryDataBody Error during saving file (3)",
@@ -475,7 +475,7 @@ bool KGeometryResource::SaveGeometryDataBody(std::ostream& out, int& count) {
       "KGeometryResource::SaveGeometryDataBody Error during saving file (13)",
       "KGeometryResource::SaveGeometryDataBody Error during saving file (14)",
   };
-  auto message = [](int n) { return kMessages[n - 1]; };
+  auto message = [](int n) { return Messages[n - 1]; };
 
   if (!KStreamUtils::Save(out, count, GetVertexCount(), message(1))) return false;
   for (const KVertex& vertex : Vertices)
@@ -532,8 +532,7 @@ bool KGeometryResource::LoadGeometryDataBody(std::istream& in, int bodySize) {
       // Indices are checked before they are stored, so that a refused body
       // leaves no face pointing outside the vertices.
       std::int32_t corners[3] = {0, 0, 0};
-      if (!reader.Read(corners[0], 5) || !reader.Read(corners[1], 6) ||
-          !reader.Read(corners[2], 7))
+      if (!reader.Read(corners[0], 5) || !reader.Read(corners[1], 6) || !reader.Read(corners[2], 7))
         return false;
       if (!IndexInRange(corners[0], indexLimit) || !IndexInRange(corners[1], indexLimit) ||
           !IndexInRange(corners[2], indexLimit))
@@ -578,7 +577,8 @@ bool KGeometryResource::LoadGeometry(std::istream& in, int bodySize, int /*meshV
   std::int32_t vertexCount = 0;
   if (!reader.Read(vertexCount, 1)) return false;
   if (!reader.Holds(vertexCount, 12))
-    return reader.FailFormat("KGeometryResource::LoadGeometry Invalid vertex count %d", vertexCount);
+    return reader.FailFormat("KGeometryResource::LoadGeometry Invalid vertex count %d",
+                             vertexCount);
   if (!CreateVertices(vertexCount)) return false;
   for (KVertex& vertex : Vertices)
     if (!reader.Read(vertex.Position, 2)) return false;

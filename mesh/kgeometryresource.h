@@ -42,8 +42,8 @@ class KGeometryResource : public KObject {
 
   // Keeps the arguments, then builds the creator of the type (which builds
   // the mesh at once); an unknown type leaves the resource without one.
-  KGeometryResource(KMeshScene* scene, KHistory* history, unsigned id, int materialId, int creatorType,
-                    const std::string& name, const std::string& secondName);
+  KGeometryResource(KMeshScene* scene, KHistory* history, unsigned id, int materialId,
+                    int creatorType, const std::string& name, const std::string& secondName);
   ~KGeometryResource() override;
 
   KGeometryResource(const KGeometryResource&) = delete;

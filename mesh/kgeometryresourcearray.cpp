@@ -20,12 +20,14 @@ namespace {
 
 // The sum of a count over the resources the elements name; elements whose
 // resource is not in the scene count nothing.
-int SumOverElements(const KMeshScene* scene, const std::list<KGeometryResourceArrayElement>& elements,
+int SumOverElements(const KMeshScene* scene,
+                    const std::list<KGeometryResourceArrayElement>& elements,
                     int (KGeometryResource::*count)()) {
   if (scene == nullptr) return 0;
   int total = 0;
   for (const KGeometryResourceArrayElement& element : elements) {
-    if (KGeometryResource* part = scene->GetGeometryResource(element.ResourceId)) total += (part->*count)();
+    if (KGeometryResource* part = scene->GetGeometryResource(element.ResourceId))
+      total += (part->*count)();
   }
   return total;
 }

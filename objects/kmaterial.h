@@ -50,7 +50,7 @@ class KMaterial : public KObject, public KEditableParameters<KMaterial, KMateria
   void SetFillShader(int value);
   void SetShading(int value, bool commit);
   void SetSelfIllumination(float value, bool commit);  // into 0 .. 1
-  void SetShininess(float value, bool commit);  // into 0 .. 1000
+  void SetShininess(float value, bool commit);         // into 0 .. 1000
   void SetTransparency(int value, bool commit);
   void SetBlending(int value);
   void SetLinesThickness(float value, bool commit);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -8,8 +9,8 @@
 // hold the same picture, which is freed with the last of them.
 struct KTextureParameters {
   std::string Name;
-  int ImageFormat = 0;                        // 1 JPEG, 2 PNG, 0 no picture
-  int ImageSize = 0;                          // bytes in ImageData
+  std::int32_t ImageFormat = 0;                // 1 JPEG, 2 PNG, 0 no picture
+  std::int32_t ImageSize = 0;                  // bytes in ImageData
   std::shared_ptr<unsigned char[]> ImageData;  // the encoded picture
   bool AlwaysPublish = false;
 };

@@ -18,17 +18,17 @@
 #include "primitives/kgeometryresourceboxcreator.h"
 #include "primitives/kgeometryresourceclonecreator.h"
 #include "primitives/kgeometryresourcecylindercreator.h"
+#include "primitives/kgeometryresourceextrudecreator.h"
 #include "primitives/kgeometryresourceextrudedspherecreator.h"
+#include "primitives/kgeometryresourcefontcreator.h"
 #include "primitives/kgeometryresourcegearcreator.h"
 #include "primitives/kgeometryresourcegeometrycreator.h"
 #include "primitives/kgeometryresourceplanecreator.h"
 #include "primitives/kgeometryresourcespherecreator.h"
+#include "primitives/kgeometryresourcetextcreator.h"
 #include "primitives/kgeometryresourcetexturedplanecreator.h"
 #include "primitives/kgeometryresourcetoruscreator.h"
 #include "primitives/khistoryitemscenegeometryresourcecreatorblock.h"
-#include "primitives/kgeometryresourceextrudecreator.h"
-#include "primitives/kgeometryresourcefontcreator.h"
-#include "primitives/kgeometryresourcetextcreator.h"
 
 namespace {
 
@@ -226,7 +226,8 @@ std::string KGeometryResourceBaseCreator::SavingMessage(const char* className, i
 }
 
 bool KGeometryResourceBaseCreator::SaveCommonData(std::ostream& out, int& size) {
-  if (!KStreamUtils::Save(out, size, Parameters.DistortionType, SavingMessage(ClassName, 1).c_str()))
+  if (!KStreamUtils::Save(out, size, Parameters.DistortionType,
+                          SavingMessage(ClassName, 1).c_str()))
     return false;
   if (!KStreamUtils::Save(out, size, Parameters.DistortionMaxRange,
                           SavingMessage(ClassName, 2).c_str()))

@@ -2,9 +2,8 @@
 
 #include <cstdint>
 #include <iosfwd>
-#include <string>
-
 #include <memory>
+#include <string>
 
 #include "core/krecordreader.h"
 #include "history/kparametersedit.h"
@@ -140,7 +139,9 @@ class KGeometryResourceBaseCreator : public KGeometryResourceCreator {
 
   // A count of vertices or faces computed in 64 bits; one that an int cannot
   // hold becomes -1, which the allocators refuse with their message.
-  static int ToCount(std::int64_t count) { return count > INT32_MAX ? -1 : static_cast<int>(count); }
+  static int ToCount(std::int64_t count) {
+    return count > INT32_MAX ? -1 : static_cast<int>(count);
+  }
 
   KHistory* History;
   KGeometryResource* Resource;

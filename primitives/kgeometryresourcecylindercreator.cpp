@@ -145,7 +145,6 @@ bool KGeometryResourceCylinderCreator::LoadData(std::istream& in, int size) {
 bool KGeometryResourceCylinderCreator::LoadParameters(std::istream& in) {
   Version0Reader v0(in);
   KGeometryResourceCylinderCreatorParameters& p = CreatorParameters;
-  return v0.Read(p.Radius) && v0.Read(p.Height) &&
-         v0.Read(p.Sides) && v0.Read(p.VerticalLines) &&
+  return v0.Read(p.Radius) && v0.Read(p.Height) && v0.Read(p.Sides) && v0.Read(p.VerticalLines) &&
          v0.Read(p.Slicing) && v0.Read(p.Angle);
 }

@@ -61,8 +61,8 @@ KGeometryResourceCreatorType KGeometryResourceExtrudeCreator::GetType() {
 
 bool KGeometryResourceExtrudeCreator::Init() {
   Profile.reset();
-  Profile = MakeUniqueOrLog<KShape2>("KGeometryResourceExtrudeCreator::Init Memory allocation error",
-                                     History, this);
+  Profile = MakeUniqueOrLog<KShape2>(
+      "KGeometryResourceExtrudeCreator::Init Memory allocation error", History, this);
   return Profile != nullptr && Profile->AddLayer();
 }
 
@@ -243,7 +243,8 @@ bool KGeometryResourceExtrudeCreator::CreateLinear(int segments) {
     }
     if (closed) {
       KContour cap;
-      for (std::int64_t h = 0; h < n; ++h) cap.emplace_back(static_cast<std::int32_t>(base + h), 1, 0);
+      for (std::int64_t h = 0; h < n; ++h)
+        cap.emplace_back(static_cast<std::int32_t>(base + h), 1, 0);
       // The cap is triangulated without a reference normal, so that it faces
       // the way the walls do, whichever way the contour runs; the crossing
       // test therefore looks along the axis of the prism itself. A refused
@@ -252,8 +253,9 @@ bool KGeometryResourceExtrudeCreator::CreateLinear(int segments) {
       if (triangulation.HasEdgeCrossing(cap, Resource->Vertices, KVector(0.0f, 0.0f, 1.0f))) {
         WriteErrorLog("ST: Edge crossing %d", static_cast<int>(n));
       } else {
-        triangulation.Triangulate(cap, Resource->Vertices, surface->Faces, KVector(0.0f, 0.0f, 0.0f),
-                                  true, static_cast<int>(n * segments), true);
+        triangulation.Triangulate(cap, Resource->Vertices, surface->Faces,
+                                  KVector(0.0f, 0.0f, 0.0f), true, static_cast<int>(n * segments),
+                                  true);
       }
     }
     base += n * (segments + 1);
@@ -287,8 +289,6 @@ bool KGeometryResourceExtrudeCreator::LoadData(std::istream& in, int size) {
 bool KGeometryResourceExtrudeCreator::LoadParameters(std::istream& in) {
   Version0Reader v0(in);
   KGeometryResourceExtrudeCreatorParameters& p = CreatorParameters;
-  if (!v0.Read(p.Segments) || !v0.Read(p.Height) ||
-      !v0.Read(p.Type))
-    return false;
+  if (!v0.Read(p.Segments) || !v0.Read(p.Height) || !v0.Read(p.Type)) return false;
   return Profile == nullptr || Profile->Load(in);
 }

@@ -16,7 +16,7 @@ namespace {
 const char* const ClassName = "KGeometryResourcePlaneCreator";
 
 // The keys of the tiled build: x index + 1000 * y index.
-constexpr unsigned kKeyRow = 1000;
+constexpr unsigned KeyRow = 1000;
 
 }  // namespace
 
@@ -137,31 +137,31 @@ bool KGeometryResourcePlaneCreator::CreateTiled(const KGeometryResourcePlaneCrea
       if (pattern.IsCellBuilt(i, j)) ++cells;
   if (!surface->CreateFaces(2 * cells)) return false;
 
-  VertexMap.Clear();
+  vertexMap_.Clear();
   int face = 0;
   for (int i = 0; i < sides; ++i) {
     for (int j = 0; j < sides; ++j) {
       if (!pattern.IsCellBuilt(i, j)) continue;
-      const unsigned key = static_cast<unsigned>(i) + kKeyRow * static_cast<unsigned>(j);
+      const unsigned key = static_cast<unsigned>(i) + KeyRow * static_cast<unsigned>(j);
       const int c00 = GetVertexIndex(key);
       const int c10 = GetVertexIndex(key + 1);
-      const int c11 = GetVertexIndex(key + 1 + kKeyRow);
+      const int c11 = GetVertexIndex(key + 1 + KeyRow);
       AddFace(surface, face, c00, c10, c11, 7);
-      const int c01 = GetVertexIndex(key + kKeyRow);
+      const int c01 = GetVertexIndex(key + KeyRow);
       AddFace(surface, face, c00, c11, c01, 7);
     }
   }
 
-  if (!Resource->CreateVertices(VertexMap.GetCount())) {
-    VertexMap.Clear();
+  if (!Resource->CreateVertices(vertexMap_.GetCount())) {
+    vertexMap_.Clear();
     return false;
   }
-  for (const auto& [key, index] : VertexMap.GetIndices()) {
+  for (const auto& [key, index] : vertexMap_.GetIndices()) {
     int vertex = index;
-    AddVertex(vertex, (key % kKeyRow) * cell - size / 2, (key / kKeyRow) * cell - size / 2, 0.0);
+    AddVertex(vertex, (key % KeyRow) * cell - size / 2, (key / KeyRow) * cell - size / 2, 0.0);
   }
   HideInnerEdges();
-  VertexMap.Clear();
+  vertexMap_.Clear();
   Resource->UpdateNormals();
   return true;
 }
@@ -186,20 +186,18 @@ bool KGeometryResourcePlaneCreator::LoadData(std::istream& in, int size) {
   KGeometryResourcePlaneCreatorParameters& p = CreatorParameters;
   KRecordReader reader(in, size, ClassName);
   // Counts are stored as uint32; their bits go into the int fields as they are.
-  return reader.Read(p.Size, 1) && reader.Read(p.Sides, 2) && reader.Read(p.LinesMode, 3) && reader.Read(p.Tiling, 4) &&
-         reader.Read(p.FilledAxis1, 5) && reader.Read(p.FilledAxis2, 6) &&
-         reader.Read(p.EmptyAxis1, 7) && reader.Read(p.EmptyAxis2, 8) &&
-         reader.Read(p.OffsetAxis1, 9) && reader.Read(p.OffsetAxis2, 10) &&
-         reader.Read(p.LogicalSum, 11) && reader.SkipRest(12);
+  return reader.Read(p.Size, 1) && reader.Read(p.Sides, 2) && reader.Read(p.LinesMode, 3) &&
+         reader.Read(p.Tiling, 4) && reader.Read(p.FilledAxis1, 5) &&
+         reader.Read(p.FilledAxis2, 6) && reader.Read(p.EmptyAxis1, 7) &&
+         reader.Read(p.EmptyAxis2, 8) && reader.Read(p.OffsetAxis1, 9) &&
+         reader.Read(p.OffsetAxis2, 10) && reader.Read(p.LogicalSum, 11) && reader.SkipRest(12);
 }
 
 bool KGeometryResourcePlaneCreator::LoadParameters(std::istream& in) {
   Version0Reader v0(in);
   KGeometryResourcePlaneCreatorParameters& p = CreatorParameters;
-  return v0.Read(p.Size) && v0.Read(p.Sides) &&
-         v0.Read(p.LinesMode) && v0.Read(p.Tiling) &&
-         v0.Read(p.FilledAxis1) && v0.Read(p.FilledAxis2) &&
-         v0.Read(p.EmptyAxis1) && v0.Read(p.EmptyAxis2) &&
-         v0.Read(p.OffsetAxis1) && v0.Read(p.OffsetAxis2) &&
+  return v0.Read(p.Size) && v0.Read(p.Sides) && v0.Read(p.LinesMode) && v0.Read(p.Tiling) &&
+         v0.Read(p.FilledAxis1) && v0.Read(p.FilledAxis2) && v0.Read(p.EmptyAxis1) &&
+         v0.Read(p.EmptyAxis2) && v0.Read(p.OffsetAxis1) && v0.Read(p.OffsetAxis2) &&
          v0.Read(p.LogicalSum);
 }

@@ -14,7 +14,7 @@
 namespace {
 
 const char* const ClassName = "KGeometryResourceSphereCreator";
-constexpr double kPi = 3.14159265358979323846;
+constexpr double Pi = 3.14159265358979323846;
 
 // Edge bits (bit 0 edge 0, bit 1 edge 1, bit 2 edge 2) of the four kinds of
 // face, by line style code.
@@ -24,7 +24,7 @@ struct SphereEdgeBits {
   int faceB;
   int north;
 };
-constexpr SphereEdgeBits kEdgeBits[6] = {
+constexpr SphereEdgeBits EdgeBits[6] = {
     {2, 4, 4, 1},  // 0 meridians between the first and last circle, which are drawn
     {5, 5, 5, 7},  // 1 meridians and circles
     {2, 1, 1, 1},  // 2 circles only
@@ -117,8 +117,8 @@ void KGeometryResourceSphereCreator::SetGridVertex(
   }
   const int circle = static_cast<int>((key - 1) / static_cast<unsigned>(sides)) + 1;
   const int column = static_cast<int>((key - 1) % static_cast<unsigned>(sides));
-  const double latitude = circle * kPi / bands - kPi / 2;
-  const double longitude = 2 * kPi * column / sides;
+  const double latitude = circle * Pi / bands - Pi / 2;
+  const double longitude = 2 * Pi * column / sides;
   AddVertex(index, radius * std::cos(latitude) * std::cos(longitude),
             radius * std::cos(latitude) * std::sin(longitude), radius * std::sin(latitude));
 }
@@ -147,7 +147,7 @@ bool KGeometryResourceSphereCreator::CreateGrid(const KGeometryResourceSphereCre
     return false;
 
   const int style = GetLinesStyle();
-  const SphereEdgeBits& bits = kEdgeBits[style];
+  const SphereEdgeBits& bits = EdgeBits[style];
   const int south = 0;
   const int north = vertexCount - 1;
   auto at = [sides](int circle, int column) { return 1 + (circle - 1) * sides + column; };
@@ -200,7 +200,7 @@ bool KGeometryResourceSphereCreator::CreateTiled(const KGeometryResourceSphereCr
   auto at = [sides](int circle, int column) {
     return static_cast<unsigned>(1 + (circle - 1) * sides + column);
   };
-  VertexMap.Clear();
+  vertexMap_.Clear();
   int face = 0;
   auto add = [&](unsigned a, unsigned b, unsigned c) {
     const int ia = GetVertexIndex(a);
@@ -224,13 +224,13 @@ bool KGeometryResourceSphereCreator::CreateTiled(const KGeometryResourceSphereCr
     }
   }
 
-  if (!Resource->CreateVertices(VertexMap.GetCount())) {
-    VertexMap.Clear();
+  if (!Resource->CreateVertices(vertexMap_.GetCount())) {
+    vertexMap_.Clear();
     return false;
   }
-  for (const auto& [key, index] : VertexMap.GetIndices()) SetGridVertex(p, index, key);
+  for (const auto& [key, index] : vertexMap_.GetIndices()) SetGridVertex(p, index, key);
   HideInnerEdges();
-  VertexMap.Clear();
+  vertexMap_.Clear();
   Resource->UpdateNormals();
   return true;
 }
@@ -253,21 +253,19 @@ bool KGeometryResourceSphereCreator::LoadData(std::istream& in, int size) {
   KRecordReader reader(in, size, ClassName);
   // Counts are stored as uint32; their bits go into the int fields as they are.
   return reader.Read(p.Radius, 1) && reader.Read(p.Sides, 2) && reader.Read(p.HorizontalLines, 3) &&
-         reader.Read(p.VerticalLines, 4) && reader.Read(p.EmptyPole, 5) && reader.Read(p.Tiling, 6) &&
-         reader.Read(p.FilledAxis1, 7) && reader.Read(p.FilledAxis2, 8) && reader.Read(p.EmptyAxis1, 9) &&
+         reader.Read(p.VerticalLines, 4) && reader.Read(p.EmptyPole, 5) &&
+         reader.Read(p.Tiling, 6) && reader.Read(p.FilledAxis1, 7) &&
+         reader.Read(p.FilledAxis2, 8) && reader.Read(p.EmptyAxis1, 9) &&
          reader.Read(p.EmptyAxis2, 10) && reader.Read(p.OffsetAxis1, 11) &&
-         reader.Read(p.OffsetAxis2, 12) && reader.Read(p.LogicalSum, 13) &&
-         reader.SkipRest(14);
+         reader.Read(p.OffsetAxis2, 12) && reader.Read(p.LogicalSum, 13) && reader.SkipRest(14);
 }
 
 bool KGeometryResourceSphereCreator::LoadParameters(std::istream& in) {
   Version0Reader v0(in);
   KGeometryResourceSphereCreatorParameters& p = CreatorParameters;
-  return v0.Read(p.Radius) && v0.Read(p.Sides) &&
-         v0.Read(p.HorizontalLines) &&
-         v0.Read(p.VerticalLines) && v0.Read(p.EmptyPole) &&
-         v0.Read(p.Tiling) && v0.Read(p.FilledAxis1) &&
-         v0.Read(p.FilledAxis2) && v0.Read(p.EmptyAxis1) &&
-         v0.Read(p.EmptyAxis2) && v0.Read(p.OffsetAxis1) &&
-         v0.Read(p.OffsetAxis2) && v0.Read(p.LogicalSum);
+  return v0.Read(p.Radius) && v0.Read(p.Sides) && v0.Read(p.HorizontalLines) &&
+         v0.Read(p.VerticalLines) && v0.Read(p.EmptyPole) && v0.Read(p.Tiling) &&
+         v0.Read(p.FilledAxis1) && v0.Read(p.FilledAxis2) && v0.Read(p.EmptyAxis1) &&
+         v0.Read(p.EmptyAxis2) && v0.Read(p.OffsetAxis1) && v0.Read(p.OffsetAxis2) &&
+         v0.Read(p.LogicalSum);
 }

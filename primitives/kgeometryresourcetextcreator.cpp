@@ -14,10 +14,10 @@
 #include "mesh/kfontoutline.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometryresourcearray.h"
+#include "mesh/kmeshscene.h"
 #include "platform/fonts/kfontdevice.h"
 #include "primitives/kcreatorclamps.h"
 #include "primitives/kgeometryresourcefontcreator.h"
-#include "mesh/kmeshscene.h"
 
 namespace {
 
@@ -123,8 +123,8 @@ bool KGeometryResourceTextCreator::Create() {
         }
         std::unique_ptr<KGeometryResource> made;
         if (letter == nullptr) {
-          made = MakeUniqueOrLog<KGeometryResource>(nullptr, scene, nullptr, id,
-                                                    Parameters.MaterialId, CreatorTypeLetter, "", "");
+          made = MakeUniqueOrLog<KGeometryResource>(
+              nullptr, scene, nullptr, id, Parameters.MaterialId, CreatorTypeLetter, "", "");
           if (made == nullptr) return false;
           letter = made.get();
         }
@@ -139,13 +139,14 @@ bool KGeometryResourceTextCreator::Create() {
         known[code] = Known::Letter;
         letterOf[code] = id;
         ++count;
-        array->Elements.push_back(KGeometryResourceArrayElement{id, KVector(static_cast<float>(pen), 0.0f, 0.0f)});
+        array->Elements.push_back(
+            KGeometryResourceArrayElement{id, KVector(static_cast<float>(pen), 0.0f, 0.0f)});
       }
     } else {
       advance = KFontOutline::GetCharAdvance(device, code);
       if (known[code] == Known::Letter)
-        array->Elements.push_back(
-            KGeometryResourceArrayElement{letterOf[code], KVector(static_cast<float>(pen), 0.0f, 0.0f)});
+        array->Elements.push_back(KGeometryResourceArrayElement{
+            letterOf[code], KVector(static_cast<float>(pen), 0.0f, 0.0f)});
     }
     pen = static_cast<float>(pen + static_cast<double>(static_cast<unsigned>(advance)) * 0.001);
   }
@@ -179,8 +180,6 @@ bool KGeometryResourceTextCreator::LoadData(std::istream& in, int size) {
 bool KGeometryResourceTextCreator::LoadParameters(std::istream& in) {
   Version0Reader v0(in);
   KGeometryResourceTextCreatorParameters& p = CreatorParameters;
-  return v0.Read(p.Extrude) && v0.Read(p.Size) &&
-         v0.Read(p.SplitSize) && v0.Read(p.Height) &&
-         v0.Read(p.Segments) && v0.Read(p.Text) &&
-         v0.Read(p.FontName);
+  return v0.Read(p.Extrude) && v0.Read(p.Size) && v0.Read(p.SplitSize) && v0.Read(p.Height) &&
+         v0.Read(p.Segments) && v0.Read(p.Text) && v0.Read(p.FontName);
 }

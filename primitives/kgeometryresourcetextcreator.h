@@ -39,10 +39,10 @@ class KGeometryResourceTextCreator
   }
 
   // Setters (value, commit); each rebuilds the letters.
-  void SetSize(float value, bool commit);  // into 1 .. 50
+  void SetSize(float value, bool commit);       // into 1 .. 50
   void SetSplitSize(float value, bool commit);  // into 0.1 .. 20
-  void SetHeight(float value, bool commit);  // below 0.01 becomes 0.01
-  void SetSegments(int value, bool commit);  // into 1 .. 20
+  void SetHeight(float value, bool commit);     // below 0.01 becomes 0.01
+  void SetSegments(int value, bool commit);     // into 1 .. 20
   void SetText(const std::string& value, bool commit);
   void SetFontName(const std::string& value, bool commit);
   void SetExtrude(bool value, bool commit);

@@ -127,8 +127,8 @@ bool KGeometryResourceTexturedPlaneCreator::LoadData(std::istream& in, int size)
   KRecordReader reader(in, size, ClassName);
   // Counts are stored as uint32; their bits go into the int fields as they are.
   return reader.Read(p.Width, 1) && reader.Read(p.Height, 2) && reader.Read(p.WidthSegments, 3) &&
-         reader.Read(p.HeightSegments, 4) && reader.Read(p.LinesMode, 5) && reader.Read(p.TextureId, 6) &&
-         reader.SkipRest(7);
+         reader.Read(p.HeightSegments, 4) && reader.Read(p.LinesMode, 5) &&
+         reader.Read(p.TextureId, 6) && reader.SkipRest(7);
 }
 
 bool KGeometryResourceTexturedPlaneCreator::LoadParameters(std::istream& in) {
@@ -136,8 +136,7 @@ bool KGeometryResourceTexturedPlaneCreator::LoadParameters(std::istream& in) {
   KGeometryResourceTexturedPlaneCreatorParameters& p = CreatorParameters;
   // The record ends with one more byte, read and dropped.
   bool dropped = false;
-  return v0.Read(p.Width) && v0.Read(p.Height) &&
-         v0.Read(p.WidthSegments) && v0.Read(p.HeightSegments) &&
-         v0.Read(p.LinesMode) && v0.Read(p.TextureId) &&
+  return v0.Read(p.Width) && v0.Read(p.Height) && v0.Read(p.WidthSegments) &&
+         v0.Read(p.HeightSegments) && v0.Read(p.LinesMode) && v0.Read(p.TextureId) &&
          v0.Read(dropped);
 }

@@ -14,7 +14,7 @@
 namespace {
 
 const char* const ClassName = "KGeometryResourceTorusCreator";
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double TwoPi = 6.283185307179586;
 
 }  // namespace
 
@@ -84,8 +84,8 @@ void KGeometryResourceTorusCreator::SetLogicalSum(int value, bool commit) {
 
 void KGeometryResourceTorusCreator::SetGridVertex(const KGeometryResourceTorusCreatorParameters& p,
                                                   int index, int s, int b) {
-  const double around = kTwoPi * s / p.Sides1;
-  const double tube = kTwoPi * b / p.Sides2;
+  const double around = TwoPi * s / p.Sides1;
+  const double tube = TwoPi * b / p.Sides2;
   const double distance = p.Radius1 + p.Radius2 * std::sin(tube);
   AddVertex(index, std::cos(around) * distance, std::sin(around) * distance,
             p.Radius2 * std::cos(tube));
@@ -198,21 +198,20 @@ bool KGeometryResourceTorusCreator::LoadData(std::istream& in, int size) {
   KRecordReader reader(in, size, ClassName);
   // Counts are stored as uint32; their bits go into the int fields as they are.
   return reader.Read(p.Radius1, 1) && reader.Read(p.Radius2, 2) && reader.Read(p.Sides1, 3) &&
-         reader.Read(p.Sides2, 4) && reader.Read(p.Radius1Lines, 5) && reader.Read(p.Radius2Lines, 6) &&
-         reader.Read(p.Tiling, 7) && reader.Read(p.FilledAxis1, 8) && reader.Read(p.FilledAxis2, 9) &&
+         reader.Read(p.Sides2, 4) && reader.Read(p.Radius1Lines, 5) &&
+         reader.Read(p.Radius2Lines, 6) && reader.Read(p.Tiling, 7) &&
+         reader.Read(p.FilledAxis1, 8) && reader.Read(p.FilledAxis2, 9) &&
          reader.Read(p.EmptyAxis1, 10) && reader.Read(p.EmptyAxis2, 11) &&
-         reader.Read(p.OffsetAxis1, 12) && reader.Read(p.OffsetAxis2, 13) && reader.Read(p.LogicalSum, 14) &&
-         reader.SkipRest(15);
+         reader.Read(p.OffsetAxis1, 12) && reader.Read(p.OffsetAxis2, 13) &&
+         reader.Read(p.LogicalSum, 14) && reader.SkipRest(15);
 }
 
 bool KGeometryResourceTorusCreator::LoadParameters(std::istream& in) {
   Version0Reader v0(in);
   KGeometryResourceTorusCreatorParameters& p = CreatorParameters;
-  return v0.Read(p.Radius1) && v0.Read(p.Radius2) &&
-         v0.Read(p.Sides1) && v0.Read(p.Sides2) &&
-         v0.Read(p.Radius1Lines) && v0.Read(p.Radius2Lines) &&
-         v0.Read(p.Tiling) && v0.Read(p.FilledAxis1) &&
-         v0.Read(p.FilledAxis2) && v0.Read(p.EmptyAxis1) &&
-         v0.Read(p.EmptyAxis2) && v0.Read(p.OffsetAxis1) &&
-         v0.Read(p.OffsetAxis2) && v0.Read(p.LogicalSum);
+  return v0.Read(p.Radius1) && v0.Read(p.Radius2) && v0.Read(p.Sides1) && v0.Read(p.Sides2) &&
+         v0.Read(p.Radius1Lines) && v0.Read(p.Radius2Lines) && v0.Read(p.Tiling) &&
+         v0.Read(p.FilledAxis1) && v0.Read(p.FilledAxis2) && v0.Read(p.EmptyAxis1) &&
+         v0.Read(p.EmptyAxis2) && v0.Read(p.OffsetAxis1) && v0.Read(p.OffsetAxis2) &&
+         v0.Read(p.LogicalSum);
 }

@@ -44,9 +44,9 @@ KPoint2 Midpoint(const KPoint2& a, const KPoint2& b) {
                  Truncate((static_cast<double>(a.y) + b.y) * 0.5));
 }
 
-constexpr int kGeometryFlags = NotifyRedraw | NotifyRebuild;
-constexpr int kSelectionFlags = NotifyRedraw | NotifyModified;
-constexpr int kPointsFlags = NotifyRedraw | NotifyRebuild | NotifyModified;
+constexpr int GeometryFlags = NotifyRedraw | NotifyRebuild;
+constexpr int SelectionFlags = NotifyRedraw | NotifyModified;
+constexpr int PointsFlags = NotifyRedraw | NotifyRebuild | NotifyModified;
 
 }  // namespace
 
@@ -75,9 +75,8 @@ void KShape2::Notify(KObject* sender, int flags) {
 bool KShape2::AddLayer() {
   std::unique_ptr<KShape2Layer> layer =
       MakeUniqueOrLog<KShape2Layer>("KShape2::AddLayer Memory allocation error", this);
-  if (layer == nullptr ||
-      !AllocateOrLog("KShape2::AddLayer Memory allocation error",
-                     [&] { Layers.push_back(std::move(layer)); }))
+  if (layer == nullptr || !AllocateOrLog("KShape2::AddLayer Memory allocation error",
+                                         [&] { Layers.push_back(std::move(layer)); }))
     return false;
   CurrentLayer = static_cast<int>(Layers.size()) - 1;
   return true;
@@ -97,8 +96,9 @@ void KShape2::AddPoint(const KPoint2& p) {
     layer->Points.insert(layer->Points.begin(), point);
   }
   if (History != nullptr)
-    History->AddHistory(MakeUniqueOrLog<KHistoryItemShape2LayerPoint>(nullptr, nullptr, 1, layer, index, point));
-  Notify(this, kPointsFlags);
+    History->AddHistory(
+        MakeUniqueOrLog<KHistoryItemShape2LayerPoint>(nullptr, nullptr, 1, layer, index, point));
+  Notify(this, PointsFlags);
 }
 
 bool KShape2::GetTopPoint(KPoint2& top) const {
@@ -249,7 +249,7 @@ bool KShape2::SelectPoint(const KPoint2& p, int r, int flagBits, int mode) {
             if (History != nullptr)
               History->AddHistory(MakeUniqueOrLog<KHistoryItemShape2>(nullptr, nullptr, 1, this));
             Flags.Closed = true;
-            Notify(this, kGeometryFlags);
+            Notify(this, GeometryFlags);
             return false;
           }
           declined = true;
@@ -287,7 +287,7 @@ bool KShape2::SelectPoint(const KPoint2& p, int r, int flagBits, int mode) {
 
     if (pointHit) {
       CreateHistoryActionFromSelected();
-      Notify(this, kSelectionFlags);
+      Notify(this, SelectionFlags);
       if (mode == Shape2SelectRemove) return false;
       StoreStartPositions();
       return !declined;
@@ -318,7 +318,7 @@ void KShape2::DragTo(const KPoint2& target, int dragBits) {
                                  Truncate(static_cast<double>(point.Start.y + dy)));
       }
     }
-    Notify(this, kGeometryFlags);
+    Notify(this, GeometryFlags);
     return;
   }
 
@@ -337,7 +337,8 @@ void KShape2::DragTo(const KPoint2& target, int dragBits) {
     auto factor = [](int p, int pivot, int grab, bool& defined) {
       defined = grab != pivot;
       if (!defined) return 1.0f;
-      return static_cast<float>((static_cast<double>(p) - pivot) / (static_cast<double>(grab) - pivot));
+      return static_cast<float>((static_cast<double>(p) - pivot) /
+                                (static_cast<double>(grab) - pivot));
     };
     bool hasX = false;
     bool hasY = false;
@@ -355,9 +356,9 @@ void KShape2::DragTo(const KPoint2& target, int dragBits) {
     for (const std::unique_ptr<KShape2Layer>& layer : Layers) {
       for (KShape2Point& point : layer->Points) {
         if (!point.Selected) continue;
-        point.Position = KPoint2(
-            Truncate((static_cast<double>(point.Start.x) - Pivot.x) * sx + Pivot.x),
-            Truncate((static_cast<double>(point.Start.y) - Pivot.y) * sy + Pivot.y));
+        point.Position =
+            KPoint2(Truncate((static_cast<double>(point.Start.x) - Pivot.x) * sx + Pivot.x),
+                    Truncate((static_cast<double>(point.Start.y) - Pivot.y) * sy + Pivot.y));
       }
     }
     UpdateSelectionBox();
@@ -383,8 +384,8 @@ void KShape2::DragTo(const KPoint2& target, int dragBits) {
   }
   // Told directly rather than through Notify, which would recompute the
   // turned box before the drag ends.
-  if (Creator != nullptr) Creator->Notify(this, kGeometryFlags);
-  if (Modeler != nullptr) Modeler->ShapeChanged(this, kGeometryFlags);
+  if (Creator != nullptr) Creator->Notify(this, GeometryFlags);
+  if (Modeler != nullptr) Modeler->ShapeChanged(this, GeometryFlags);
 }
 
 void KShape2::EndDrag() {
@@ -402,7 +403,7 @@ void KShape2::EndDrag() {
     CommitPendingAction();
   }
   DragKind = Shape2DragNone;
-  Notify(this, kGeometryFlags);
+  Notify(this, GeometryFlags);
 }
 
 void KShape2::SelectPoints(int x1, int y1, int x2, int y2, int mode) {
@@ -419,14 +420,14 @@ void KShape2::SelectPoints(int x1, int y1, int x2, int y2, int mode) {
         return mode == Shape2SelectReplace ? false : point.Selected;
       },
       "KShape2::SelectPoints Memory error 1", "KShape2::SelectPoints Memory error 2");
-  Notify(this, kSelectionFlags);
+  Notify(this, SelectionFlags);
 }
 
 void KShape2::DeselectAllPoints() {
   ChangeSelection([](const KShape2Layer*, int, const KShape2Point&) { return false; },
                   "KShape2::DeselectAllPoints Memory error 3",
                   "KShape2::DeselectAllPoints Memory error 4");
-  Notify(this, kSelectionFlags);
+  Notify(this, SelectionFlags);
 }
 
 bool KShape2::DeleteSelectePoints() {
@@ -435,7 +436,7 @@ bool KShape2::DeleteSelectePoints() {
   // history).
   auto finish = [&](bool result) {
     if (action != nullptr) History->AddAction(std::move(action));
-    if (result) Notify(this, kPointsFlags);
+    if (result) Notify(this, PointsFlags);
     return result;
   };
   auto ensureAction = [&](const char* message) {
@@ -511,7 +512,7 @@ void KShape2::ChangeEndPoint() {
   if (History != nullptr)
     History->AddHistory(MakeUniqueOrLog<KHistoryItemShape2>(nullptr, nullptr, 1, this));
   Flags.EndAtLast = !Flags.EndAtLast;
-  Notify(this, kGeometryFlags);
+  Notify(this, GeometryFlags);
 }
 
 void KShape2::InvertNormals() {
@@ -524,8 +525,9 @@ void KShape2::InvertNormals() {
     }
   }
   Flags.EndAtLast = !Flags.EndAtLast;
-  for (const std::unique_ptr<KShape2Layer>& layer : Layers) std::reverse(layer->Points.begin(), layer->Points.end());
-  Notify(this, kGeometryFlags);
+  for (const std::unique_ptr<KShape2Layer>& layer : Layers)
+    std::reverse(layer->Points.begin(), layer->Points.end());
+  Notify(this, GeometryFlags);
 }
 
 void KShape2::AlignSelected(bool vertical) {
@@ -548,7 +550,7 @@ void KShape2::AlignSelected(bool vertical) {
     }
   }
   CommitPendingAction();
-  Notify(this, kGeometryFlags);
+  Notify(this, GeometryFlags);
 }
 
 void KShape2::AlignSelectedPointsVertically() { AlignSelected(true); }
@@ -641,7 +643,8 @@ KPoint2 KShape2::SnapDirection(const KPoint2& a, const KPoint2& b) {
 
 int KShape2::GetPointCount() const {
   int count = 0;
-  for (const std::unique_ptr<KShape2Layer>& layer : Layers) count += static_cast<int>(layer->Points.size());
+  for (const std::unique_ptr<KShape2Layer>& layer : Layers)
+    count += static_cast<int>(layer->Points.size());
   return count;
 }
 
@@ -687,8 +690,7 @@ bool KShape2::Load(std::istream& in) {
   Clear();
   KRecordReader reader(in, "KShape2::Load");
   std::int32_t layers = 0;
-  if (!reader.Read(Flags.EndAtLast, 1) || !reader.Read(Flags.Closed, 2) ||
-      !reader.Read(layers, 3))
+  if (!reader.Read(Flags.EndAtLast, 1) || !reader.Read(Flags.Closed, 2) || !reader.Read(layers, 3))
     return false;
   if (!reader.Holds(layers, 4)) return reader.Fail(3);
   for (std::int32_t i = 0; i < layers; ++i) {
@@ -728,8 +730,7 @@ void KShape2::Clone(const KShape2* other) {
   for (const std::unique_ptr<KShape2Layer>& source : other->Layers) {
     std::unique_ptr<KShape2Layer> layer =
         MakeUniqueOrLog<KShape2Layer>("KShape2::Clone Memory allocation error", this);
-    if (layer == nullptr ||
-        !AllocateOrLog("KShape2::Clone Memory allocation error", [&] {
+    if (layer == nullptr || !AllocateOrLog("KShape2::Clone Memory allocation error", [&] {
           layer->Points = source->Points;
           Layers.push_back(std::move(layer));
         }))

@@ -63,9 +63,9 @@ bool KShape2Layer::Load(std::istream& in) {
   if (!reader.Holds(stored, PointBytes)) return reader.Fail(1);
   // A stream that cannot tell its length gets the points as they arrive.
   std::vector<KShape2Point> points;
-  points.reserve(static_cast<std::size_t>(
-      reader.Available() == KRecordReader::NoBound ? std::min<std::int64_t>(stored, UnboundedReserve)
-                                                   : stored));
+  points.reserve(static_cast<std::size_t>(reader.Available() == KRecordReader::NoBound
+                                              ? std::min<std::int64_t>(stored, UnboundedReserve)
+                                              : stored));
   for (std::int32_t i = 0; i < stored; ++i) {
     KShape2Point point;
     if (!reader.Read(point.Position.x, 2) || !reader.Read(point.Position.y, 2)) return false;

@@ -1,13 +1,12 @@
 #include "core/klog.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -81,7 +80,8 @@ TEST_F(LogTest, UnwritableFolderIsSilent) {
     // root writes anywhere: a missing folder stands in for a read-only one.
     SetLogFolder((dir_ / "missing").string());
   } else {
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   }
   WriteErrorLog("lost");
   SUCCEED();

@@ -12,9 +12,10 @@ bool IsIdentity(const KMatrix& m) {
 
 TEST(KProjectionInfoTest, StartsWithIdentityMatricesAndNeutralView) {
   const KProjectionInfo p;
-  for (const KMatrix* m : {&p.ViewMatrix, &p.ViewMatrixUnscaled, &p.ProjectedViewMatrix,
-                           &p.ProjectedViewMatrixUnscaled, &p.AltViewMatrix, &p.AltViewMatrixUnscaled,
-                           &p.AltProjectedViewMatrix, &p.AltProjectedViewMatrixUnscaled})
+  for (const KMatrix* m :
+       {&p.ViewMatrix, &p.ViewMatrixUnscaled, &p.ProjectedViewMatrix,
+        &p.ProjectedViewMatrixUnscaled, &p.AltViewMatrix, &p.AltViewMatrixUnscaled,
+        &p.AltProjectedViewMatrix, &p.AltProjectedViewMatrixUnscaled})
     EXPECT_TRUE(IsIdentity(*m));
   for (const KPoint* pt : {&p.Eye, &p.AltEye, &p.ViewAngles}) EXPECT_FALSE(*pt != KPoint());
   EXPECT_FALSE(p.Pan != KVector());
@@ -25,9 +26,10 @@ TEST(KProjectionInfoTest, StartsWithIdentityMatricesAndNeutralView) {
   EXPECT_EQ(p.Height, 0);
   // The projection kinds by view: perspective, camera, user, then the six
   // preset orthographic views.
-  const int kinds[] = {KProjectionInfo::KindPerspective, KProjectionInfo::KindCamera, KProjectionInfo::KindUser,
-                       KProjectionInfo::KindLeft,        KProjectionInfo::KindRight,  KProjectionInfo::KindTop,
-                       KProjectionInfo::KindBottom,      KProjectionInfo::KindFront,  KProjectionInfo::KindBack};
+  const int kinds[] = {
+      KProjectionInfo::KindPerspective, KProjectionInfo::KindCamera, KProjectionInfo::KindUser,
+      KProjectionInfo::KindLeft,        KProjectionInfo::KindRight,  KProjectionInfo::KindTop,
+      KProjectionInfo::KindBottom,      KProjectionInfo::KindFront,  KProjectionInfo::KindBack};
   for (int i = 0; i < 9; ++i) EXPECT_EQ(kinds[i], i);
 }
 

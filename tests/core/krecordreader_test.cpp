@@ -73,7 +73,7 @@ TEST_F(RecordReaderTest, CountsAreBoundedByTheBodyAndByTheStream) {
     std::int64_t count;
     bool holds;
   } cases[] = {
-      {"fits both", 100, true, 2, true},     // 8 bytes of 10 in the stream
+      {"fits both", 100, true, 2, true},  // 8 bytes of 10 in the stream
       {"past the stream", 100, true, 3, false},
       {"past the body", 6, true, 2, false},
       {"one-way stream: the body alone", 100, false, 3, true},
@@ -120,7 +120,8 @@ TEST_F(RecordReaderTest, ACheckAtCloseBodyReadsOnAndFailsWhenClosed) {
 }
 
 TEST_F(RecordReaderTest, BigEndianOrderTurnsIntegersFloatsAndLengths) {
-  const std::string data = Bytes({0x12, 0x34, 0x56, 0x78, 0xFF, 0xFE, 0x3F, 0x80, 0, 0, 0, 0, 0, 2, 'h', 'i'});
+  const std::string data =
+      Bytes({0x12, 0x34, 0x56, 0x78, 0xFF, 0xFE, 0x3F, 0x80, 0, 0, 0, 0, 0, 2, 'h', 'i'});
   for (auto order : {KRecordReader::ByteOrder::LittleEndian, KRecordReader::ByteOrder::BigEndian}) {
     const bool big = order == KRecordReader::ByteOrder::BigEndian;
     SCOPED_TRACE(big ? "big-endian" : "little-endian");
@@ -161,13 +162,29 @@ TEST_F(RecordReaderTest, TextsAreBoundedBeforeAnythingIsAllocated) {
     Lines lines;
   } cases[] = {
       {"up to the first zero", Bytes({4, 0, 0, 0, 'a', 0, 'b', 'c'}), true, true, "a", {}},
-      {"length past the body", Bytes({9, 0, 0, 0, 'a', 'b', 'c', 'd'}), true, false, "kept",
+      {"length past the body",
+       Bytes({9, 0, 0, 0, 'a', 'b', 'c', 'd'}),
+       true,
+       false,
+       "kept",
        {"KThing Error during loading file (2)"}},
-      {"0xFFFFFFFF on the stream alone", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 'a'}), false, false, "kept",
+      {"0xFFFFFFFF on the stream alone",
+       Bytes({0xFF, 0xFF, 0xFF, 0xFF, 'a'}),
+       false,
+       false,
+       "kept",
        {"KThing Error during loading file (2)", memory}},
-      {"long text past the stream's end", Bytes({0, 0, 2, 0, 'a'}), false, false, "kept",
+      {"long text past the stream's end",
+       Bytes({0, 0, 2, 0, 'a'}),
+       false,
+       false,
+       "kept",
        {"KThing Error during loading file (2)", memory}},
-      {"short text cut by the stream", Bytes({3, 0, 0, 0, 'a'}), false, false, "kept",
+      {"short text cut by the stream",
+       Bytes({3, 0, 0, 0, 'a'}),
+       false,
+       false,
+       "kept",
        {"KThing Error during loading file (2)"}},
   };
   for (const auto& c : cases) {
@@ -226,7 +243,8 @@ TEST_F(RecordReaderTest, ChunksBoundTheReadsInsideThemAndSkipTheirRest) {
 }
 
 TEST_F(RecordReaderTest, ValueTypesReadWholeAndOwnChecksFailTheReaderOnce) {
-  std::istringstream in(Bytes({0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0x40, 0x40, 0x56, 0x34, 0x12, 0xAB}));
+  std::istringstream in(
+      Bytes({0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0x40, 0x40, 0x56, 0x34, 0x12, 0xAB}));
   KRecordReader reader(in, 16, "KThing");
   KPoint point;
   KColor colour;

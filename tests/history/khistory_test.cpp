@@ -103,7 +103,6 @@ std::unique_ptr<KHistoryAction> Step(std::vector<std::string>* log,
   return action;
 }
 
-
 using Log = std::vector<std::string>;
 
 TEST(KHistory, UndoAndRedoRunTheItemsInOppositeOrders) {
@@ -351,7 +350,8 @@ TEST(KHistoryAction, RollbackLeavesTheRecordingOrder) {
   action.AddItem(Item(&action, "second", &log));
   action.Rollback();
   std::vector<std::string> names;
-  for (const auto& item : action.GetItems()) names.push_back(static_cast<FakeItem*>(item.get())->name);
+  for (const auto& item : action.GetItems())
+    names.push_back(static_cast<FakeItem*>(item.get())->name);
   EXPECT_EQ(names, (Log{"first", "second"}));
 }
 

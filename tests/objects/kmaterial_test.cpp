@@ -46,7 +46,6 @@ TEST(KMaterial, ColourGettersTakeTheirAlphaFromTheTransparency) {
   EXPECT_EQ(material.Parameters.PointsColor.a, 1.0f) << "the stored colour keeps alpha 1";
 }
 
-
 TEST(KMaterial, NotifyDropsTheCreatorFlagAndSkipsTheScene) {
   SpyObjectScene scene;
   KMaterial material(nullptr, &scene, 1, "m");

@@ -121,7 +121,6 @@ TEST(KTexture, UndecodableBytesAreTriedOnceAndLeaveTheAlphaFlag) {
     }
 }
 
-
 TEST(KTexture, NotifyReachesTheSceneOnlyWhenItShould) {
   SpyObjectScene scene;
   KTexture texture(&scene, nullptr, "t", 1);

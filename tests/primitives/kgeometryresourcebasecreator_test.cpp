@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <array>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <streambuf>
 
@@ -26,10 +26,14 @@ TEST(CreateGeometryResourceCreator, BuildsTheKnownTypesAndRefusesOthers) {
     bool storesGeometry;
   };
   const Case cases[] = {
-      {CreatorTypeBox, true, false, false},     {CreatorTypePlane, true, false, false},
-      {CreatorTypeGeometry, true, true, true},  {CreatorTypeClone, true, false, false},
-      {0, false, false, false},                 {14, false, false, false},
-      {-1, false, false, false},                {200, false, false, false},
+      {CreatorTypeBox, true, false, false},
+      {CreatorTypePlane, true, false, false},
+      {CreatorTypeGeometry, true, true, true},
+      {CreatorTypeClone, true, false, false},
+      {0, false, false, false},
+      {14, false, false, false},
+      {-1, false, false, false},
+      {200, false, false, false},
       {203, false, false, false},
   };
   for (const Case& c : cases) {
@@ -140,8 +144,10 @@ TEST(KGeometryResourceBaseCreator, NotifyUnderTheUpdateLockDoesNothing) {
 TEST(KGeometryResourceBaseCreator, CommonBlockReachesTheElementsOfAnArray) {
   CreatorWorld world;
   // Two element resources owned by the scene, and an element id without one.
-  auto* first = new KGeometryResource(&world.scene, &world.history, 0x300001, 1, CreatorTypeBox, "", "");
-  auto* second = new KGeometryResource(&world.scene, &world.history, 0x300002, 1, CreatorTypePlane, "", "");
+  auto* first =
+      new KGeometryResource(&world.scene, &world.history, 0x300001, 1, CreatorTypeBox, "", "");
+  auto* second =
+      new KGeometryResource(&world.scene, &world.history, 0x300002, 1, CreatorTypePlane, "", "");
   ASSERT_TRUE(world.scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(first)));
   ASSERT_TRUE(world.scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(second)));
   KGeometryResourceArray array(&world.scene, &world.history, 0x300010, 0, 0, "", "");
@@ -209,16 +215,22 @@ TEST(KGeometryResourceBaseCreator, HideInnerEdgesKeepsEightNeighboursAVertex) {
 
 TEST(KGeometryResourceBaseCreator, CommonRecord) {
   CreatorWorld world;
-  KGeometryResourceBaseCreator* creator = KGeometryResourceBaseCreator::Of(world.Make(CreatorTypeBox, 7));
+  KGeometryResourceBaseCreator* creator =
+      KGeometryResourceBaseCreator::Of(world.Make(CreatorTypeBox, 7));
   EXPECT_EQ(Hex(RecordBytes([creator](std::ostream& out, int& size) {
               return creator->SaveCommonData(out, size);
             })),
             "00 00 00 00 CD CC 4C 3D 07 00 00 00 1E 00 00 00");
 
   // A 12-byte body keeps the smoothing angle; a longer body is skipped.
-  KGeometryResourceBaseCreator* loaded = KGeometryResourceBaseCreator::Of(world.Make(CreatorTypeBox));
+  KGeometryResourceBaseCreator* loaded =
+      KGeometryResourceBaseCreator::Of(world.Make(CreatorTypeBox));
   loaded->Parameters.SmoothAngle = 77;
-  std::istringstream twelve(std::string("\x01\x00\x00\x00" "\x00\x00\x80\x3F" "\x09\x00\x00\x00", 12));
+  std::istringstream twelve(
+      std::string("\x01\x00\x00\x00"
+                  "\x00\x00\x80\x3F"
+                  "\x09\x00\x00\x00",
+                  12));
   ASSERT_TRUE(loaded->LoadCommonData(twelve, 12));
   EXPECT_EQ(loaded->GetCommonParameters().DistortionType, 1);
   EXPECT_FLOAT_EQ(loaded->GetCommonParameters().DistortionMaxRange, 1.0f);
@@ -236,8 +248,8 @@ struct Record {
   std::function<bool(KGeometryResourceBaseCreator*, std::ostream&, int&)> save;
   std::function<bool(KGeometryResourceBaseCreator*, std::istream&, int)> load;
   std::vector<int> widths;  // bytes of each field, in stored order
-  int shortest;  // the shortest body that loads
-  int skipMessage;  // number of the message of a failed skip
+  int shortest;             // the shortest body that loads
+  int skipMessage;          // number of the message of a failed skip
 };
 
 std::vector<Record> Records() {
@@ -254,28 +266,52 @@ std::vector<Record> Records() {
     return c->LoadData(in, size);
   };
   return {
-      {"common block", "KGeometryResourceBaseCreator", CreatorTypeBox,
+      {"common block",
+       "KGeometryResourceBaseCreator",
+       CreatorTypeBox,
        [](KGeometryResourceBaseCreator* c) {
          c->Parameters = {1, 0.25f, 0x00C00002, 60};
        },
-       common, commonLoad, {4, 4, 4, 4}, 12, 26},
-      {"plane", "KGeometryResourcePlaneCreator", CreatorTypePlane,
+       common,
+       commonLoad,
+       {4, 4, 4, 4},
+       12,
+       26},
+      {"plane",
+       "KGeometryResourcePlaneCreator",
+       CreatorTypePlane,
        [](KGeometryResourceBaseCreator* c) {
          KGeometryResourcePlaneCreatorParameters p{3.5f, 7, 1, true, 2, 3, 4, 5, 6, 8, 1};
          static_cast<KGeometryResourcePlaneCreator*>(c)->ExchangeParameters(p);
        },
-       own, ownLoad, {4, 4, 4, 1, 4, 4, 4, 4, 4, 4, 4}, 41, 12},
-      {"box", "KGeometryResourceBoxCreator", CreatorTypeBox,
+       own,
+       ownLoad,
+       {4, 4, 4, 1, 4, 4, 4, 4, 4, 4, 4},
+       41,
+       12},
+      {"box",
+       "KGeometryResourceBoxCreator",
+       CreatorTypeBox,
        [](KGeometryResourceBaseCreator* c) {
          KGeometryResourceBoxCreatorParameters p{2.5f, 4, true, true, 2, 3, 4, 5, 6, 7, 2, 0};
          static_cast<KGeometryResourceBoxCreator*>(c)->ExchangeParameters(p);
        },
-       own, ownLoad, {4, 4, 1, 1, 4, 4, 4, 4, 4, 4, 4, 4}, 42, 13},
-      {"geometry", "KGeometryResourceGeometryCreator", CreatorTypeGeometry,
+       own,
+       ownLoad,
+       {4, 4, 1, 1, 4, 4, 4, 4, 4, 4, 4, 4},
+       42,
+       13},
+      {"geometry",
+       "KGeometryResourceGeometryCreator",
+       CreatorTypeGeometry,
        [](KGeometryResourceBaseCreator* c) {
          static_cast<KGeometryResourceGeometryCreator*>(c)->CreatorParameters = {-9, false};
        },
-       own, ownLoad, {4, 1}, 4, -1},
+       own,
+       ownLoad,
+       {4, 1},
+       4,
+       -1},
   };
 }
 
@@ -283,19 +319,22 @@ TEST(CreatorRecords, RoundTripOfEveryBody) {
   for (const Record& record : Records()) {
     SCOPED_TRACE(record.name);
     CreatorWorld world;
-    KGeometryResourceBaseCreator* source = KGeometryResourceBaseCreator::Of(world.Make(record.type));
+    KGeometryResourceBaseCreator* source =
+        KGeometryResourceBaseCreator::Of(world.Make(record.type));
     record.customise(source);
-    const std::string bytes = RecordBytes(
-        [&](std::ostream& out, int& size) { return record.save(source, out, size); });
+    const std::string bytes =
+        RecordBytes([&](std::ostream& out, int& size) { return record.save(source, out, size); });
     int total = 0;
     for (int width : record.widths) total += width;
     ASSERT_EQ(static_cast<int>(bytes.size()), total);
 
-    KGeometryResourceBaseCreator* target = KGeometryResourceBaseCreator::Of(world.Make(record.type));
+    KGeometryResourceBaseCreator* target =
+        KGeometryResourceBaseCreator::Of(world.Make(record.type));
     std::istringstream in(bytes);
     ASSERT_TRUE(record.load(target, in, total));
-    EXPECT_EQ(RecordBytes([&](std::ostream& out, int& size) { return record.save(target, out, size); }),
-              bytes);
+    EXPECT_EQ(
+        RecordBytes([&](std::ostream& out, int& size) { return record.save(target, out, size); }),
+        bytes);
   }
 }
 
@@ -303,15 +342,17 @@ TEST(CreatorRecords, ShortBodiesFailAtTheirFieldAndLongBodiesAreSkipped) {
   const std::string marker = "\x5A\x5B\x5C\x5D";
   for (const Record& record : Records()) {
     CreatorWorld world;
-    KGeometryResourceBaseCreator* source = KGeometryResourceBaseCreator::Of(world.Make(record.type));
+    KGeometryResourceBaseCreator* source =
+        KGeometryResourceBaseCreator::Of(world.Make(record.type));
     record.customise(source);
-    const std::string bytes = RecordBytes(
-        [&](std::ostream& out, int& size) { return record.save(source, out, size); });
+    const std::string bytes =
+        RecordBytes([&](std::ostream& out, int& size) { return record.save(source, out, size); });
     const std::string padded = bytes + std::string("\xEE\xEE\xEE", 3);
     for (int length = -1; length <= static_cast<int>(padded.size()); ++length) {
       SCOPED_TRACE(testing::Message() << record.name << ", body of " << length << " bytes");
       LogCapture log;
-      KGeometryResourceBaseCreator* target = KGeometryResourceBaseCreator::Of(world.Make(record.type));
+      KGeometryResourceBaseCreator* target =
+          KGeometryResourceBaseCreator::Of(world.Make(record.type));
       const int body = std::max(length, 0);
       std::istringstream in(padded.substr(0, static_cast<size_t>(body)) + marker);
       const bool loaded = record.load(target, in, length);
@@ -342,16 +383,16 @@ TEST(CreatorRecords, ABodyCutShortInTheFileFailsOnItsSkip) {
   for (const Record& record : Records()) {
     SCOPED_TRACE(record.name);
     CreatorWorld world;
-    KGeometryResourceBaseCreator* creator = KGeometryResourceBaseCreator::Of(world.Make(record.type));
-    const std::string bytes = RecordBytes(
-        [&](std::ostream& out, int& size) { return record.save(creator, out, size); });
+    KGeometryResourceBaseCreator* creator =
+        KGeometryResourceBaseCreator::Of(world.Make(record.type));
+    const std::string bytes =
+        RecordBytes([&](std::ostream& out, int& size) { return record.save(creator, out, size); });
     // The chunk claims 10 more bytes than the file has.
     LogCapture log;
     std::istringstream in(bytes + "\x01\x02");
     EXPECT_FALSE(record.load(creator, in, static_cast<int>(bytes.size()) + 10));
     ASSERT_EQ(log.Lines().size(), 1u);
-    const std::string number =
-        record.skipMessage < 0 ? "skip" : std::to_string(record.skipMessage);
+    const std::string number = record.skipMessage < 0 ? "skip" : std::to_string(record.skipMessage);
     EXPECT_EQ(log.Lines()[0],
               std::string(record.className) + " Error during loading file (" + number + ")");
   }
@@ -377,7 +418,8 @@ class LimitedBuffer : public std::streambuf {
 TEST(CreatorRecords, AFailedWriteNamesItsField) {
   for (const Record& record : Records()) {
     CreatorWorld world;
-    KGeometryResourceBaseCreator* creator = KGeometryResourceBaseCreator::Of(world.Make(record.type));
+    KGeometryResourceBaseCreator* creator =
+        KGeometryResourceBaseCreator::Of(world.Make(record.type));
     int field = 1;
     int start = 0;
     for (int width : record.widths) {
@@ -407,14 +449,26 @@ TEST(KGeometryResourceBaseCreator, VersionZeroReaders) {
     const char* message;
   };
   const StringCase strings[] = {
-      {std::string("\x03\x00" "abc", 5), true, "abc", nullptr},
-      {std::string("\x05\x00" "ab\0cd", 7), true, "ab", nullptr},
+      {std::string("\x03\x00"
+                   "abc",
+                   5),
+       true, "abc", nullptr},
+      {std::string("\x05\x00"
+                   "ab\0cd",
+                   7),
+       true, "ab", nullptr},
       {std::string("\x00\x00", 2), true, "", nullptr},
       {std::string("\x03", 1), false, "kept",
        "KGeometryResourceBaseCreator::LoadStringFromStream Error during loading string (1)"},
-      {std::string("\x04\x00" "abc", 5), false, "kept",
+      {std::string("\x04\x00"
+                   "abc",
+                   5),
+       false, "kept",
        "KGeometryResourceBaseCreator::LoadStringFromStream Error during loading string (2)"},
-      {std::string("\xFF\xFF" "abc", 5), false, "kept",
+      {std::string("\xFF\xFF"
+                   "abc",
+                   5),
+       false, "kept",
        "KGeometryResourceBaseCreator::LoadStringFromStream Error during loading string (2)"},
   };
   for (const StringCase& c : strings) {
@@ -446,7 +500,8 @@ TEST(KGeometryResourceBaseCreator, VersionZeroReaders) {
   ASSERT_EQ(log.Lines().size(), 2u);
   EXPECT_EQ(log.Lines()[0],
             "KGeometryResourceBaseCreator::LoadBooleanFromStream Error during loading data");
-  EXPECT_EQ(log.Lines()[1], "KGeometryResourceBaseCreator::LoadFromStream Error during loading data");
+  EXPECT_EQ(log.Lines()[1],
+            "KGeometryResourceBaseCreator::LoadFromStream Error during loading data");
 }
 
 }  // namespace

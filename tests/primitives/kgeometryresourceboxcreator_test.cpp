@@ -35,8 +35,8 @@ void Build(KGeometryResource* resource, const KGeometryResourceBoxCreatorParamet
     const KPoint& p = mesh.Vertices[i].Position;
     auto [it, inserted] = positions.try_emplace({p.x + 0.0f, p.y + 0.0f, p.z + 0.0f}, int(i));
     if (!inserted)
-      return ::testing::AssertionFailure() << "vertices " << it->second << " and " << i
-                                           << " share a position";
+      return ::testing::AssertionFailure()
+             << "vertices " << it->second << " and " << i << " share a position";
   }
   return ::testing::AssertionSuccess();
 }
@@ -52,7 +52,8 @@ void Build(KGeometryResource* resource, const KGeometryResourceBoxCreatorParamet
       const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
       const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
       const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-      const double centre = nx * (a.x + b.x + c.x) + ny * (a.y + b.y + c.y) + nz * (a.z + b.z + c.z);
+      const double centre =
+          nx * (a.x + b.x + c.x) + ny * (a.y + b.y + c.y) + nz * (a.z + b.z + c.z);
       if (!(centre > 0.0)) return ::testing::AssertionFailure() << "face " << f << " faces inward";
     }
   }
@@ -100,10 +101,12 @@ TEST(KGeometryResourceBoxCreator, FormsCountsAndEdgeLines) {
       {"segments 2, edge lines", 2, false, false, 3, 1, 1, 2, 0, 1, 0, 26, 48, true, 24, 48, 1},
       {"segments 2, grid lines", 2, false, false, 3, 1, 1, 2, 0, 1, 1, 26, 48, true, 48, 96, 1},
       {"segments 2, skew lines", 2, false, false, 3, 1, 1, 2, 0, 1, 2, 26, 48, true, 24, 48, 2},
-      {"segments 3, unknown lines mode", 3, false, false, 3, 1, 1, 2, 0, 1, 9, 56, 108, true, 36, 72, 1},
+      {"segments 3, unknown lines mode", 3, false, false, 3, 1, 1, 2, 0, 1, 9, 56, 108, true, 36,
+       72, 1},
       {"skew tiling without tiling", 2, false, true, 3, 1, 1, 2, 0, 1, 1, 26, 48, true, 48, 96, 1},
       {"tiling, every cell", 2, true, false, 1, 1, 0, 0, 0, 1, 1, 26, 48, true, 0, 0, 0},
-      {"tiling, default pattern, one segment", 1, true, false, 3, 1, 1, 2, 0, 1, 0, 8, 12, true, 0, 0, 0},
+      {"tiling, default pattern, one segment", 1, true, false, 3, 1, 1, 2, 0, 1, 0, 8, 12, true, 0,
+       0, 0},
       {"tiling, no cell", 3, true, false, 1, 1, 5, 0, 1, 1, 0, 0, 0, false, 0, 0, 0},
       {"skew tiling, every half cell", 3, true, true, 1, 1, 1, 1, 0, 1, 0, 56, 108, true, 0, 0, 0},
   };
@@ -379,8 +382,12 @@ TEST(KGeometryResourceBoxCreator, LoadedValuesStayAsLoadedAndBuildClamped) {
   // Size -5, segments 0, tiling with periods of 0 and negative offsets.
   const std::string body = std::string("\x00\x00\xA0\xC0", 4) + std::string("\x00\x00\x00\x00", 4) +
                            "\x01" + std::string("\x00", 1) + std::string(16, '\0') +
-                           std::string("\xFF\xFF\xFF\xFF" "\xFE\xFF\xFF\xFF" "\x07\x00\x00\x00"
-                                       "\x00\x00\x00\x00", 16);
+                           std::string(
+                               "\xFF\xFF\xFF\xFF"
+                               "\xFE\xFF\xFF\xFF"
+                               "\x07\x00\x00\x00"
+                               "\x00\x00\x00\x00",
+                               16);
   ASSERT_EQ(body.size(), 42u);
   std::istringstream in(body);
   ASSERT_TRUE(box->LoadData(in, 42));
@@ -425,10 +432,21 @@ TEST(KGeometryResourceBoxCreator, AssignCopiesTheBlockOfABoxOnly) {
 TEST(KGeometryResourceBoxCreator, VersionZeroParameters) {
   CreatorWorld world;
   KGeometryResourceBoxCreator* box = Box(world.Make(CreatorTypeBox));
-  const std::string body = std::string("\x00\x00\x00\x40" "\x02\x00\x00\x00", 8) + "\x01\x01" +
-                           std::string("\x01\x00\x00\x00" "\x02\x00\x00\x00" "\x03\x00\x00\x00"
-                                       "\x04\x00\x00\x00" "\x05\x00\x00\x00" "\x06\x00\x00\x00"
-                                       "\x01\x00\x00\x00" "\x02\x00\x00\x00", 32);
+  const std::string body = std::string(
+                               "\x00\x00\x00\x40"
+                               "\x02\x00\x00\x00",
+                               8) +
+                           "\x01\x01" +
+                           std::string(
+                               "\x01\x00\x00\x00"
+                               "\x02\x00\x00\x00"
+                               "\x03\x00\x00\x00"
+                               "\x04\x00\x00\x00"
+                               "\x05\x00\x00\x00"
+                               "\x06\x00\x00\x00"
+                               "\x01\x00\x00\x00"
+                               "\x02\x00\x00\x00",
+                               32);
   std::istringstream in(body);
   ASSERT_TRUE(box->LoadParameters(in));
   const KGeometryResourceBoxCreatorParameters& p = box->GetParameters();

@@ -39,7 +39,8 @@ TEST(KGeometryResourceGeometryCreator, CreateRefreshesTheStoredMesh) {
   ASSERT_TRUE(Geometry(resource)->Create());
   const KGeometrySurface* surface = resource->Surfaces[0].get();
   // The kept surfaces rebuild every buffer at the next draw.
-  EXPECT_TRUE(surface->FillFlag && surface->LinesFlag && surface->OutlineFlag && surface->PointsFlag);
+  EXPECT_TRUE(surface->FillFlag && surface->LinesFlag && surface->OutlineFlag &&
+              surface->PointsFlag);
   EXPECT_EQ(surface->MaterialId, 4u);
   EXPECT_TRUE(surface->HasTextureCoordinates);
   EXPECT_EQ(VertexCount(*resource), 3);
@@ -64,9 +65,8 @@ TEST(KGeometryResourceGeometryCreator, RecordAndItsShortForm) {
   CreatorWorld world;
   KGeometryResourceGeometryCreator* creator = Geometry(world.Make(CreatorTypeGeometry));
   creator->CreatorParameters = {0x01020304, true};
-  EXPECT_EQ(Hex(RecordBytes([creator](std::ostream& out, int& size) {
-              return creator->SaveData(out, size);
-            })),
+  EXPECT_EQ(Hex(RecordBytes(
+                [creator](std::ostream& out, int& size) { return creator->SaveData(out, size); })),
             "04 03 02 01 01");
 
   struct Case {

@@ -173,9 +173,17 @@ TEST(KGeometryResourcePlaneCreator, LoadedValuesStayAsLoadedAndBuildClamped) {
   KGeometryResource* resource = world.Make(CreatorTypePlane);
   KGeometryResourcePlaneCreator* plane = Plane(resource);
   // Sides 0x7FFFFFFF, tiling with a period of 0 and negative offsets.
-  const std::string body = std::string("\x00\x00\x80\x3F" "\xFF\xFF\xFF\x7F" "\x01\x00\x00\x00", 12) +
+  const std::string body = std::string(
+                               "\x00\x00\x80\x3F"
+                               "\xFF\xFF\xFF\x7F"
+                               "\x01\x00\x00\x00",
+                               12) +
                            "\x01" + std::string(16, '\0') +
-                           std::string("\xFB\xFF\xFF\xFF" "\x00\x00\x00\x80" "\x01\x00\x00\x00", 12);
+                           std::string(
+                               "\xFB\xFF\xFF\xFF"
+                               "\x00\x00\x00\x80"
+                               "\x01\x00\x00\x00",
+                               12);
   ASSERT_EQ(body.size(), 41u);
   std::istringstream in(body);
   ASSERT_TRUE(plane->LoadData(in, 41));
@@ -191,11 +199,21 @@ TEST(KGeometryResourcePlaneCreator, LoadedValuesStayAsLoadedAndBuildClamped) {
 TEST(KGeometryResourcePlaneCreator, VersionZeroParameters) {
   CreatorWorld world;
   KGeometryResourcePlaneCreator* plane = Plane(world.Make(CreatorTypePlane));
-  const std::string body = std::string("\x00\x00\x40\x40" "\x03\x00\x00\x00" "\x01\x00\x00\x00", 12) +
+  const std::string body = std::string(
+                               "\x00\x00\x40\x40"
+                               "\x03\x00\x00\x00"
+                               "\x01\x00\x00\x00",
+                               12) +
                            "\x01" +
-                           std::string("\x02\x00\x00\x00" "\x03\x00\x00\x00" "\x04\x00\x00\x00"
-                                       "\x05\x00\x00\x00" "\x06\x00\x00\x00" "\x07\x00\x00\x00"
-                                       "\x01\x00\x00\x00", 28);
+                           std::string(
+                               "\x02\x00\x00\x00"
+                               "\x03\x00\x00\x00"
+                               "\x04\x00\x00\x00"
+                               "\x05\x00\x00\x00"
+                               "\x06\x00\x00\x00"
+                               "\x07\x00\x00\x00"
+                               "\x01\x00\x00\x00",
+                               28);
   std::istringstream in(body);
   ASSERT_TRUE(plane->LoadParameters(in));
   const KGeometryResourcePlaneCreatorParameters& p = plane->GetParameters();

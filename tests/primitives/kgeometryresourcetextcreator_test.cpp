@@ -69,7 +69,8 @@ TEST_F(TextTest, DefaultTextIsBuiltWithTheDefaults) {
   EXPECT_TRUE(text->Elements.empty());
   ASSERT_TRUE(creator->Create());
   // "Text": T, e, x and t are four letters.
-  EXPECT_EQ(ElementIds(), (std::vector<unsigned>{kTextId + 1, kTextId + 2, kTextId + 3, kTextId + 4}));
+  EXPECT_EQ(ElementIds(),
+            (std::vector<unsigned>{kTextId + 1, kTextId + 2, kTextId + 3, kTextId + 4}));
   KGeometryResource* letter = scene.GetGeometryResource(kTextId + 1);
   ASSERT_NE(letter, nullptr);
   EXPECT_EQ(letter->GetCreatorType(), CreatorTypeLetter);
@@ -118,7 +119,8 @@ TEST_F(TextTest, LettersAreReusedById) {
 
 TEST_F(TextTest, ManyDistinctCharactersStayInTheReservedIds) {
   // Whatever lies past the reserved ids belongs to someone else.
-  auto* neighbour = new KGeometryResource(&scene, &history, kTextId + 129, 0, CreatorTypePlane, "Plane", "");
+  auto* neighbour =
+      new KGeometryResource(&scene, &history, kTextId + 129, 0, CreatorTypePlane, "Plane", "");
   ASSERT_TRUE(scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(neighbour)));
   std::string all;
   for (int code = 33; code < 256; ++code) all += static_cast<char>(code);
@@ -140,7 +142,8 @@ TEST_F(TextTest, ManyDistinctCharactersStayInTheReservedIds) {
 }
 
 TEST_F(TextTest, ForeignResourceUnderALetterIdIsReplaced) {
-  auto* stranger = new KGeometryResource(&scene, &history, kTextId + 1, 0, CreatorTypePlane, "Plane", "");
+  auto* stranger =
+      new KGeometryResource(&scene, &history, kTextId + 1, 0, CreatorTypePlane, "Plane", "");
   ASSERT_TRUE(scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(stranger)));
   Show("A");
   KGeometryResource* letter = scene.GetGeometryResource(kTextId + 1);
@@ -183,7 +186,8 @@ TEST_F(TextTest, WithoutAnArrayOrASceneNothingIsBuilt) {
 
   KGeometryResourceArray lonely(nullptr, &history, 0x200200, 0, CreatorTypeText, "", "");
   EXPECT_FALSE(lonely.Creator->Create());
-  EXPECT_EQ(log.Lines(), std::vector<std::string>{"Internal error. Text creator needs parent scene"});
+  EXPECT_EQ(log.Lines(),
+            std::vector<std::string>{"Internal error. Text creator needs parent scene"});
   EXPECT_TRUE(lonely.Elements.empty());
 }
 
@@ -197,11 +201,13 @@ TEST_F(TextTest, SettersClampAndRecordOneStep) {
   const std::vector<Case> cases = {
       {"size below", [&] { creator->SetSize(0.5f, true); }, [&] { return p.Size == 1.0f; }},
       {"size above", [&] { creator->SetSize(80.0f, true); }, [&] { return p.Size == 50.0f; }},
-      {"split size", [&] { creator->SetSplitSize(0.01f, true); }, [&] { return p.SplitSize == 0.1f; }},
+      {"split size", [&] { creator->SetSplitSize(0.01f, true); },
+       [&] { return p.SplitSize == 0.1f; }},
       {"height", [&] { creator->SetHeight(0.0f, true); }, [&] { return p.Height == 0.01f; }},
       {"segments below", [&] { creator->SetSegments(0, true); }, [&] { return p.Segments == 1; }},
       {"segments above", [&] { creator->SetSegments(25, true); }, [&] { return p.Segments == 20; }},
-      {"font", [&] { creator->SetFontName("DejaVu Serif", true); }, [&] { return p.FontName == "DejaVu Serif"; }},
+      {"font", [&] { creator->SetFontName("DejaVu Serif", true); },
+       [&] { return p.FontName == "DejaVu Serif"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -248,8 +254,8 @@ TEST_F(TextTest, RecordRoundTripAndDamagedStrings) {
   creator->SetSize(12.5f, false);
   creator->SetSegments(3, false);
   Show(std::string("caf\xE9"));
-  const std::string bytes = RecordBytes(
-      [&](std::ostream& out, int& size) { return creator->SaveData(out, size); });
+  const std::string bytes =
+      RecordBytes([&](std::ostream& out, int& size) { return creator->SaveData(out, size); });
   EXPECT_EQ(bytes.size(), 1u + 4 * 4 + 4 + 4 + 4 + 5);
 
   KGeometryResourceArray copy(&scene, &history, 0x200300, 0, CreatorTypeText, "", "");
@@ -268,11 +274,15 @@ TEST_F(TextTest, RecordRoundTripAndDamagedStrings) {
   LogCapture log;
   std::istringstream bad(hostile + std::string(64, 'x'));
   EXPECT_FALSE(loaded->LoadData(bad, static_cast<int>(hostile.size()) + 64));
-  EXPECT_EQ(log.Lines(), std::vector<std::string>{"KGeometryResourceTextCreator Error during loading file (6)"});
+  EXPECT_EQ(log.Lines(),
+            std::vector<std::string>{"KGeometryResourceTextCreator Error during loading file (6)"});
 
   // The version-0 form: 16-bit string lengths.
   std::string v0 = bytes.substr(0, 17);
-  v0 += std::string("\x02\x00Hi\x05\x00" "Arial", 11);
+  v0 += std::string(
+      "\x02\x00Hi\x05\x00"
+      "Arial",
+      11);
   std::istringstream old(v0);
   ASSERT_TRUE(loaded->LoadParameters(old));
   EXPECT_EQ(loaded->GetParameters().Text, "Hi");

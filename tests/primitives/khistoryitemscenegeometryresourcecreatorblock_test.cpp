@@ -82,8 +82,8 @@ TEST(KHistoryItemSceneGeometryResourceCreatorBlock, InAnActionTheNotificationWai
   auto action = std::make_unique<KHistoryAction>(&world.history);
   action->AddItem(
       std::make_unique<KHistoryItemSceneGeometryResourceBoxCreator>(action.get(), 0, box, &two));
-  action->AddItem(
-      std::make_unique<KHistoryItemSceneGeometryResourceBaseCreator>(action.get(), 0, box, &common));
+  action->AddItem(std::make_unique<KHistoryItemSceneGeometryResourceBaseCreator>(action.get(), 0,
+                                                                                 box, &common));
   ASSERT_TRUE(action->Execute());
   // Both items asked for 1|2|4 on the one creator: one rebuild, one redraw.
   EXPECT_EQ(world.observer.redraws, 1);

@@ -79,7 +79,8 @@ TEST_F(ShapeItemTest, LayerPointRefusesIndicesTheLayerDoesNotHave) {
     int operation;
     int index;
   };
-  const std::vector<Case> cases = {{0, 4}, {0, -1}, {1, 3}, {1, -1}, {2, 3}, {3, 100}, {4, 0}, {-1, 0}};
+  const std::vector<Case> cases = {{0, 4}, {0, -1},  {1, 3}, {1, -1},
+                                   {2, 3}, {3, 100}, {4, 0}, {-1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.operation << " at " << c.index);
     LogCapture log;
@@ -126,8 +127,10 @@ TEST_F(ShapeItemTest, ShapeOperations) {
 
 TEST_F(ShapeItemTest, ItemsOfAnActionNotifyOnceAfterAllRan) {
   KHistoryAction action(nullptr);
-  action.AddItem(std::make_unique<KHistoryItemShape2LayerPoint>(&action, 1, layer, 2, layer->Points[2]));
-  action.AddItem(std::make_unique<KHistoryItemShape2LayerPoint>(&action, 1, layer, 1, layer->Points[1]));
+  action.AddItem(
+      std::make_unique<KHistoryItemShape2LayerPoint>(&action, 1, layer, 2, layer->Points[2]));
+  action.AddItem(
+      std::make_unique<KHistoryItemShape2LayerPoint>(&action, 1, layer, 1, layer->Points[1]));
   action.AddItem(std::make_unique<KHistoryItemShape2>(&action, 0, &shape));
   editor.calls = 0;
   ASSERT_TRUE(action.Execute());

@@ -34,8 +34,8 @@ void PutInt(std::string& text, std::int32_t value) {
 TEST(Shape2Persistence, GoldenRecord) {
   Profile profile;
   AddPoints(profile.shape, {{0, 0}, {1000, -500}, {2000, 0}});
-  const std::string bytes = RecordBytes(
-      [&](std::ostream& out, int& size) { return profile.shape.SaveData(out, size); });
+  const std::string bytes =
+      RecordBytes([&](std::ostream& out, int& size) { return profile.shape.SaveData(out, size); });
   EXPECT_EQ(Hex(bytes),
             "01 00 01 00 00 00 03 00 00 00 00 00 00 00 00 00 00 00 E8 03 00 00 0C FE FF FF D0 07 "
             "00 00 00 00 00 00");
@@ -63,8 +63,8 @@ TEST(Shape2Persistence, RoundTripKeepsLayersAndResetsTheDragState) {
   for (const std::unique_ptr<KShape2Layer>& layer : profile.shape.Layers)
     for (KShape2Point& point : layer->Points) point.Selected = true;
 
-  const std::string bytes = RecordBytes(
-      [&](std::ostream& out, int& size) { return profile.shape.SaveData(out, size); });
+  const std::string bytes =
+      RecordBytes([&](std::ostream& out, int& size) { return profile.shape.SaveData(out, size); });
   Profile loaded;
   std::istringstream in(bytes);
   KRecordReader reader(in, static_cast<int>(bytes.size()), "KGeometryResourceExtrudeCreator");
@@ -125,7 +125,7 @@ TEST(Shape2Persistence, HostileCountsFailCleanly) {
     const char* name;
     std::int32_t layers;
     std::int32_t points;  // of the first layer
-    int pointBytes;  // bytes of points that follow
+    int pointBytes;       // bytes of points that follow
     const char* message;
     const char* oldMessage;
   };
@@ -171,8 +171,8 @@ TEST(Shape2Persistence, EveryCutOfARecordFails) {
   AddPoints(profile.shape, {{1, 2}, {3, 4}});
   profile.shape.AddLayer();
   AddPoints(profile.shape, {{5, 6}});
-  const std::string bytes = RecordBytes(
-      [&](std::ostream& out, int& size) { return profile.shape.SaveData(out, size); });
+  const std::string bytes =
+      RecordBytes([&](std::ostream& out, int& size) { return profile.shape.SaveData(out, size); });
   for (size_t cut = 0; cut < bytes.size(); ++cut) {
     SCOPED_TRACE(cut);
     LogCapture log;
@@ -180,7 +180,8 @@ TEST(Shape2Persistence, EveryCutOfARecordFails) {
     // body that ends early inside a longer stream.
     Profile shortStream;
     std::istringstream in(bytes.substr(0, cut));
-    KRecordReader streamReader(in, static_cast<int>(bytes.size()), "KGeometryResourceExtrudeCreator");
+    KRecordReader streamReader(in, static_cast<int>(bytes.size()),
+                               "KGeometryResourceExtrudeCreator");
     EXPECT_FALSE(shortStream.shape.LoadData(streamReader));
     Profile shortBody;
     std::istringstream whole(bytes + "tail");

@@ -47,15 +47,43 @@ TEST_F(Shape2Test, EditSessionUndoesAndRedoesEveryStep) {
     size_t undoSteps;
   };
   const std::vector<Step> steps = {
-      {"add A", [&] { shape.AddPoint({0, 0}); }, 1},
-      {"add B", [&] { shape.AddPoint({1000, 0}); }, 1},
-      {"add C", [&] { shape.AddPoint({1000, 1000}); }, 1},
-      {"add D", [&] { shape.AddPoint({0, 1000}); }, 1},
+      {"add A",
+       [&] {
+         shape.AddPoint({0, 0});
+       },
+       1},
+      {"add B",
+       [&] {
+         shape.AddPoint({1000, 0});
+       },
+       1},
+      {"add C",
+       [&] {
+         shape.AddPoint({1000, 1000});
+       },
+       1},
+      {"add D",
+       [&] {
+         shape.AddPoint({0, 1000});
+       },
+       1},
       {"change end", [&] { shape.ChangeEndPoint(); }, 1},
-      {"insert before A", [&] { shape.AddPoint({-500, 500}); }, 1},
+      {"insert before A",
+       [&] {
+         shape.AddPoint({-500, 500});
+       },
+       1},
       {"change end back", [&] { shape.ChangeEndPoint(); }, 1},
-      {"select C", [&] { Drag({1000, 1000}, {}); }, 1},
-      {"move C", [&] { Drag({1002, 998}, {{1100, 1050}, {1200, 1100}}); }, 1},
+      {"select C",
+       [&] {
+         Drag({1000, 1000}, {});
+       },
+       1},
+      {"move C",
+       [&] {
+         Drag({1002, 998}, {{1100, 1050}, {1200, 1100}});
+       },
+       1},
       {"select B and C", [&] { shape.SelectPoints(900, -10, 1300, 1200, Shape2SelectReplace); }, 1},
       {"align vertically", [&] { shape.AlignSelectedPointsVertically(); }, 1},
       {"align horizontally", [&] { shape.AlignSelectedPointsHorizontally(); }, 1},
@@ -158,15 +186,50 @@ TEST_F(Shape2Test, ClosingQuestion) {
     bool closingSelectedAfter;
   };
   const std::vector<Case> cases = {
-      {"yes closes and selects nothing", {{0, 0}, {1000, 0}, {1000, 1000}}, true, false, {true},
-       true, true, false, false},
-      {"no selects without a drag", {{0, 0}, {1000, 0}, {1000, 1000}}, true, false, {false}, true,
-       false, false, true},
-      {"the first end when the active end is the first", {{1000, 1000}, {1000, 0}, {0, 0}}, false,
-       false, {true}, true, true, false, false},
-      {"a selected closing point is grabbed", {{0, 0}, {1000, 0}, {1000, 1000}}, true, true, {},
-       false, false, true, true},
-      {"two points are never closed", {{0, 0}, {1000, 0}}, true, false, {true}, false, false, true,
+      {"yes closes and selects nothing",
+       {{0, 0}, {1000, 0}, {1000, 1000}},
+       true,
+       false,
+       {true},
+       true,
+       true,
+       false,
+       false},
+      {"no selects without a drag",
+       {{0, 0}, {1000, 0}, {1000, 1000}},
+       true,
+       false,
+       {false},
+       true,
+       false,
+       false,
+       true},
+      {"the first end when the active end is the first",
+       {{1000, 1000}, {1000, 0}, {0, 0}},
+       false,
+       false,
+       {true},
+       true,
+       true,
+       false,
+       false},
+      {"a selected closing point is grabbed",
+       {{0, 0}, {1000, 0}, {1000, 1000}},
+       true,
+       true,
+       {},
+       false,
+       false,
+       true,
+       true},
+      {"two points are never closed",
+       {{0, 0}, {1000, 0}},
+       true,
+       false,
+       {true},
+       false,
+       false,
+       true,
        true},
   };
   for (const Case& c : cases) {
@@ -182,7 +245,8 @@ TEST_F(Shape2Test, ClosingQuestion) {
     for (bool a : c.answers) answers.Answer({a});
     const bool drag = profile.SelectPoint({2, -3}, kRadius, Shape2HitPoints, Shape2SelectReplace);
     EXPECT_EQ(drag, c.dragBegins);
-    EXPECT_EQ(answers.asked, c.asked ? std::vector<std::string>{"Close shape?"} : std::vector<std::string>{});
+    EXPECT_EQ(answers.asked,
+              c.asked ? std::vector<std::string>{"Close shape?"} : std::vector<std::string>{});
     EXPECT_EQ(profile.Flags.Closed, c.closed);
     EXPECT_EQ(profile.Layers[0]->Points[closing].Selected, c.closingSelectedAfter);
     if (c.closed) EXPECT_EQ(profile.GetSelectedPointCount(), 0);
@@ -329,8 +393,9 @@ TEST_F(Shape2Test, ScaleAndRotateTheSelection) {
   EXPECT_NEAR(shape.Corners[2].x, centre.x - 1500, 1);
   EXPECT_NEAR(shape.Corners[2].y, centre.y + 1500, 1);
   shape.EndDrag();
-  EXPECT_EQ(shape.Corners[0], KPoint2(std::min({turned[0].x, turned[1].x, turned[2].x, turned[3].x}),
-                                      std::min({turned[0].y, turned[1].y, turned[2].y, turned[3].y})));
+  EXPECT_EQ(shape.Corners[0],
+            KPoint2(std::min({turned[0].x, turned[1].x, turned[2].x, turned[3].x}),
+                    std::min({turned[0].y, turned[1].y, turned[2].y, turned[3].y})));
 }
 
 TEST_F(Shape2Test, ScalingABoxOfNoWidthKeepsThatAxis) {
@@ -354,10 +419,8 @@ TEST(Shape2, SnapDirection) {
     KPoint2 anchor, p, expected;
   };
   const std::vector<Case> cases = {
-      {{0, 0}, {10, 3}, {10, 0}},
-      {{0, 0}, {10, 9}, {9, 9}},
-      {{0, 0}, {2, 10}, {0, 10}},
-      {{0, 0}, {-10, 9}, {-9, 9}},
+      {{0, 0}, {10, 3}, {10, 0}},           {{0, 0}, {10, 9}, {9, 9}},
+      {{0, 0}, {2, 10}, {0, 10}},           {{0, 0}, {-10, 9}, {-9, 9}},
       {{100, 100}, {100, 100}, {100, 100}},
   };
   for (const Case& c : cases) EXPECT_EQ(KShape2::SnapDirection(c.anchor, c.p), c.expected);

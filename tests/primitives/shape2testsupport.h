@@ -42,7 +42,8 @@ inline std::ostream& operator<<(std::ostream& out, const Shape2State& state) {
   out << (state.closed ? "closed" : "open") << (state.endAtLast ? " end-at-last" : " end-at-first");
   for (const auto& layer : state.layers) {
     out << " [";
-    for (const auto& [x, y, selected] : layer) out << " (" << x << "," << y << (selected ? ",s" : "") << ")";
+    for (const auto& [x, y, selected] : layer)
+      out << " (" << x << "," << y << (selected ? ",s" : "") << ")";
     out << " ]";
   }
   return out;

@@ -133,7 +133,8 @@ TEST(KScene, ResourceIdsSkipTheIdsOfChildResourcesAndNeverGoBack) {
 TEST(KScene, DestroyingTheSceneDeletesWhatItOwns) {
   // Under the sanitizers a leak or a double delete fails the test.
   auto* scene = new KScene(nullptr);
-  scene->AddGeometryResource(std::unique_ptr<KGeometryResource>(new KGeometryResource(scene, nullptr, 0x200001, 0, 0, "", "")));
+  scene->AddGeometryResource(std::unique_ptr<KGeometryResource>(
+      new KGeometryResource(scene, nullptr, 0x200001, 0, 0, "", "")));
   auto* material = new KMaterial(nullptr, scene, 0xC00001, "m");
   scene->materials[material->Id].reset(material);
   auto* texture = new KTexture(scene, nullptr, "t", 0x800001);
@@ -145,7 +146,8 @@ TEST(KScene, DestroyingTheSceneDeletesWhatItOwns) {
   EXPECT_EQ(scene->GetMaterial(0xC00002), nullptr);
   scene->Clear();
   EXPECT_EQ(scene->GetMaterial(0xC00001), nullptr);
-  scene->AddGeometryResource(std::unique_ptr<KGeometryResource>(new KGeometryResource(scene, nullptr, 0x200002, 0, 0, "", "")));
+  scene->AddGeometryResource(std::unique_ptr<KGeometryResource>(
+      new KGeometryResource(scene, nullptr, 0x200002, 0, 0, "", "")));
   delete scene;
 }
 
