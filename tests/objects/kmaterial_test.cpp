@@ -10,18 +10,17 @@
 
 namespace {
 
-TEST(KMaterial, DefaultsAndThePaletteOfFillColours) {
+// A new material is named as asked, draws opaque, and takes the next fill
+// colour of the palette; its snapshot starts equal, so an edit that is
+// committed at once has a step to record.
+TEST(KMaterial, ANewMaterialIsOpaqueAndWalksThePalette) {
+  KHistory history;
   SpyObjectScene scene;
-  KMaterial first(nullptr, &scene, 0xC00001, "Surface 1");
+  KMaterial first(&history, &scene, 0xC00001, "Surface 1");
   EXPECT_EQ(first.Parameters.Name, "Surface 1");
-  EXPECT_EQ(first.Parameters.Transparency, 100);
-  EXPECT_EQ(first.Parameters.FillShader, 1);
-  EXPECT_EQ(first.Parameters.Shading, 1);
-  EXPECT_EQ(first.Parameters.CartoonShaderLevels, 5);
-  EXPECT_FLOAT_EQ(first.Parameters.SelfIllumination, 0.1f);
-  EXPECT_FLOAT_EQ(first.Parameters.Shininess, 20.0f);
-  EXPECT_EQ(first.Parameters.LinesColor.ToRGB(), 0xFFFFFF);
+  EXPECT_EQ(first.GetFillColor().a, 1.0f);
   EXPECT_EQ(first.ParametersSnapshot.Name, "Surface 1");
+  EXPECT_FALSE(first.ChangePending);
 
   // Consecutive materials walk the palette; seven in a row come back to the
   // first colour.

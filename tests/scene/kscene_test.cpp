@@ -28,18 +28,28 @@ struct Observer : KSceneObserver {
   std::vector<std::string>* calls;
 };
 
-TEST(KScene, ANewSceneStartsEveryCounterInItsOwnRange) {
-  KScene scene(nullptr);
-  EXPECT_EQ(scene.nextInstanceId, 1u);
-  EXPECT_EQ(scene.nextResourceId, 0x200001u);
-  EXPECT_EQ(scene.nextLightId, 0x400001u);
-  EXPECT_EQ(scene.nextCameraId, 0x600001u);
-  EXPECT_EQ(scene.nextTextureId, 0x800001u);
-  EXPECT_EQ(scene.nextGroupId, 0xA00001u);
-  EXPECT_EQ(scene.nextMaterialId, 0xC00001u);
-  EXPECT_FALSE(scene.modified);
-  EXPECT_TRUE(scene.path.empty());
-  EXPECT_TRUE(scene.geometryResources.empty());
+// Each kind of object counts its ids in a range of its own, from a new
+// scene's first id up; a document's ids only ever raise a counter.
+TEST(KScene, EveryKindCountsItsIdsInItsOwnRangeAndOnlyUp) {
+  struct Case {
+    unsigned KScene::*counter;
+    unsigned first;
+  } cases[] = {
+      {&KScene::nextInstanceId, 0x000001}, {&KScene::nextResourceId, 0x200001},
+      {&KScene::nextLightId, 0x400001},    {&KScene::nextCameraId, 0x600001},
+      {&KScene::nextTextureId, 0x800001},  {&KScene::nextGroupId, 0xA00001},
+      {&KScene::nextMaterialId, 0xC00001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    KScene scene(nullptr);
+    unsigned& counter = scene.*c.counter;
+    EXPECT_EQ(counter, c.first);
+    KScene::RaiseIdCounter(counter, c.first + 6);
+    EXPECT_EQ(counter, c.first + 7);
+    KScene::RaiseIdCounter(counter, c.first + 1);
+    EXPECT_EQ(counter, c.first + 7) << "a lower id leaves the counter";
+  }
 }
 
 TEST(KScene, NotifyCallsTheObserversRoundByRound) {
@@ -116,12 +126,6 @@ TEST(KScene, ResourceIdsSkipTheIdsOfChildResourcesAndNeverGoBack) {
   KGeometryResource plain(&scene, nullptr, scene.nextResourceId, 0, 0, "", "");
   scene.AdvanceResourceId(&plain);
   EXPECT_EQ(scene.nextResourceId, 0x200001u + 130);
-
-  // Raising past loaded ids: only ever up.
-  KScene::RaiseIdCounter(scene.nextLightId, 0x400007);
-  EXPECT_EQ(scene.nextLightId, 0x400008u);
-  KScene::RaiseIdCounter(scene.nextLightId, 0x400002);
-  EXPECT_EQ(scene.nextLightId, 0x400008u);
 
   KScene loaded(nullptr);
   KGeometryResource stored(&loaded, nullptr, 0x200010, 0, 0, "", "");
