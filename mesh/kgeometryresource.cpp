@@ -498,20 +498,26 @@ bool KGeometryResource::SaveGeometryDataBody(std::ostream& out, int& count) {
   return true;
 }
 
+bool KGeometryResource::LoadVertices(KRecordReader& reader, const char* context) {
+  // Fields 1 and 2 of both layouts: the count, refused when the body cannot
+  // hold that many positions, then the positions.
+  std::int32_t vertexCount = 0;
+  if (!reader.Read(vertexCount, 1)) return false;
+  if (!reader.Holds(vertexCount, 12))
+    return reader.FailFormat("%s Invalid vertex count %d", context, vertexCount);
+  if (!CreateVertices(vertexCount)) return false;
+  for (KVertex& vertex : Vertices)
+    if (!reader.Read(vertex.Position, 2)) return false;
+  return true;
+}
+
 bool KGeometryResource::LoadGeometryDataBody(std::istream& in, int bodySize) {
   // Counts and indices come from the file: a count must fit in the bytes the
   // body (and the stream) still holds, and every index must name a vertex,
   // or the mesh would be read or drawn out of bounds.
   KRecordReader reader(in, bodySize, "KGeometryResource::LoadGeometryDataBody",
                        KRecordReader::Bound::AtClose);
-  std::int32_t vertexCount = 0;
-  if (!reader.Read(vertexCount, 1)) return false;
-  if (!reader.Holds(vertexCount, 12))
-    return reader.FailFormat("KGeometryResource::LoadGeometryDataBody Invalid vertex count %d",
-                             vertexCount);
-  if (!CreateVertices(vertexCount)) return false;
-  for (KVertex& vertex : Vertices)
-    if (!reader.Read(vertex.Position, 2)) return false;
+  if (!LoadVertices(reader, "KGeometryResource::LoadGeometryDataBody")) return false;
 
   std::int32_t surfaceCount = 0;
   if (!reader.Read(surfaceCount, 3)) return false;
@@ -574,14 +580,7 @@ bool KGeometryResource::LoadGeometry(std::istream& in, int bodySize, int /*meshV
   // follow one another until the body's bytes are used up.
   KRecordReader reader(in, bodySize, "KGeometryResource::LoadGeometry",
                        KRecordReader::Bound::AtClose);
-  std::int32_t vertexCount = 0;
-  if (!reader.Read(vertexCount, 1)) return false;
-  if (!reader.Holds(vertexCount, 12))
-    return reader.FailFormat("KGeometryResource::LoadGeometry Invalid vertex count %d",
-                             vertexCount);
-  if (!CreateVertices(vertexCount)) return false;
-  for (KVertex& vertex : Vertices)
-    if (!reader.Read(vertex.Position, 2)) return false;
+  if (!LoadVertices(reader, "KGeometryResource::LoadGeometry")) return false;
 
   const int indexLimit = GetVertexCount();
   while (reader.Remaining() != 0) {

@@ -15,6 +15,7 @@
 
 class KHistory;
 class KMeshScene;
+class KRecordReader;
 class KGeometrySurface;
 class KGeometryResource;
 
@@ -114,4 +115,6 @@ class KGeometryResource : public KObject {
 
  private:
   void ReplaceCreator(int creatorType);
+  // The vertex count and positions that both mesh layouts begin with.
+  bool LoadVertices(KRecordReader& reader, const char* context);
 };

@@ -10,28 +10,12 @@
 
 #include "core/kcolor.h"
 #include "core/kpoint.h"
+#include "streamtestsupport.h"
 #include "support/logcapture.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-std::string Bytes(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s.push_back(static_cast<char>(b));
-  return s;
-}
-
-// An input stream that cannot seek, like a pipe.
-class OneWayBuffer : public std::streambuf {
- public:
-  explicit OneWayBuffer(std::string data) : data_(std::move(data)) {
-    setg(data_.data(), data_.data(), data_.data() + data_.size());
-  }
-
- private:
-  std::string data_;
-};
 
 class RecordReaderTest : public ::testing::Test {
  protected:
@@ -72,14 +56,16 @@ TEST_F(RecordReaderTest, CountsAreBoundedByTheBodyAndByTheStream) {
     bool seekable;
     std::int64_t count;
     bool holds;
+    // clang-format off
   } cases[] = {
-      {"fits both", 100, true, 2, true},  // 8 bytes of 10 in the stream
+      {"fits both", 100, true, 2, true},     // 8 bytes of 10 in the stream
       {"past the stream", 100, true, 3, false},
       {"past the body", 6, true, 2, false},
       {"one-way stream: the body alone", 100, false, 3, true},
       {"negative", 100, true, -1, false},
       {"would overflow", 100, false, INT64_MAX / 2, false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string data = Bytes({9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
@@ -160,33 +146,19 @@ TEST_F(RecordReaderTest, TextsAreBoundedBeforeAnythingIsAllocated) {
     bool read;
     std::string text;
     Lines lines;
+    // clang-format off
   } cases[] = {
       {"up to the first zero", Bytes({4, 0, 0, 0, 'a', 0, 'b', 'c'}), true, true, "a", {}},
-      {"length past the body",
-       Bytes({9, 0, 0, 0, 'a', 'b', 'c', 'd'}),
-       true,
-       false,
-       "kept",
+      {"length past the body", Bytes({9, 0, 0, 0, 'a', 'b', 'c', 'd'}), true, false, "kept",
        {"KThing Error during loading file (2)"}},
-      {"0xFFFFFFFF on the stream alone",
-       Bytes({0xFF, 0xFF, 0xFF, 0xFF, 'a'}),
-       false,
-       false,
-       "kept",
+      {"0xFFFFFFFF on the stream alone", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 'a'}), false, false, "kept",
        {"KThing Error during loading file (2)", memory}},
-      {"long text past the stream's end",
-       Bytes({0, 0, 2, 0, 'a'}),
-       false,
-       false,
-       "kept",
+      {"long text past the stream's end", Bytes({0, 0, 2, 0, 'a'}), false, false, "kept",
        {"KThing Error during loading file (2)", memory}},
-      {"short text cut by the stream",
-       Bytes({3, 0, 0, 0, 'a'}),
-       false,
-       false,
-       "kept",
+      {"short text cut by the stream", Bytes({3, 0, 0, 0, 'a'}), false, false, "kept",
        {"KThing Error during loading file (2)"}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     log_.Clear();

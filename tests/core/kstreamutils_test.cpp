@@ -15,6 +15,7 @@
 #include "core/kpoint.h"
 #include "core/kuvcoordinates.h"
 #include "core/kvector.h"
+#include "streamtestsupport.h"
 #include "support/logcapture.h"
 
 #if defined(__has_feature)
@@ -27,25 +28,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-std::string Bytes(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) {
-    s.push_back(static_cast<char>(b));
-  }
-  return s;
-}
-
-// An input stream that cannot seek, like a pipe: it only hands out its bytes.
-class OneWayBuffer : public std::streambuf {
- public:
-  explicit OneWayBuffer(std::string data) : data_(std::move(data)) {
-    setg(data_.data(), data_.data(), data_.data() + data_.size());
-  }
-
- private:
-  std::string data_;
-};
 
 // An output stream that takes only so many bytes, like a full disk.
 class LimitedSink : public std::streambuf {
@@ -394,6 +376,7 @@ TEST_F(StreamUtilsTest, HostileInputFailsWithTheMessageAndAllocatesNothingLarge)
     bool seekable;
     int counter;
     Lines lines;
+    // clang-format off
   } cases[] = {
       {"int of 3 bytes", kInt, Bytes({1, 2, 3}), true, 4, {msg}},
       {"unsigned of 3 bytes", kUnsigned, Bytes({1, 2, 3}), true, 4, {msg}},
@@ -401,52 +384,22 @@ TEST_F(StreamUtilsTest, HostileInputFailsWithTheMessageAndAllocatesNothingLarge)
       {"bool of no byte", kBool, "", true, 1, {msg}},
       {"raw block past the end", kRaw, Bytes({1, 2, 3}), true, 8, {msg}},
       {"string length of 2 bytes", kString, Bytes({1, 0}), true, 4, {msg}},
-      {"string length 0xFFFFFFFF",
-       kString,
-       Bytes({0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b'}),
-       true,
-       4,
+      {"string length 0xFFFFFFFF", kString, Bytes({0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b'}), true, 4, {msg, memory}},
+      {"string length 0xFFFFFFFF, one-way", kString, Bytes({0xFF, 0xFF, 0xFF, 0xFF, 'a'}), false, 4,
        {msg, memory}},
-      {"string length 0xFFFFFFFF, one-way",
-       kString,
-       Bytes({0xFF, 0xFF, 0xFF, 0xFF, 'a'}),
-       false,
-       4,
-       {msg, memory}},
-      {"string length past the end",
-       kString,
-       Bytes({0x00, 0x00, 0x00, 0x40, 'a', 'b'}),
-       true,
-       4,
-       {msg, memory}},
-      {"long string one byte short",
-       kString,
-       Bytes({0x01, 0x00, 0x01, 0x00}) + std::string(0x10000, 'a'),
-       true,
-       4,
-       {msg, memory}},
+      {"string length past the end", kString, Bytes({0x00, 0x00, 0x00, 0x40, 'a', 'b'}), true, 4, {msg, memory}},
+      {"long string one byte short", kString, Bytes({0x01, 0x00, 0x01, 0x00}) + std::string(0x10000, 'a'), true,
+       4, {msg, memory}},
       // A short text is read as it comes and fails as a short read.
-      {"short string one byte short",
-       kString,
-       Bytes({0x03, 0x00, 0x00, 0x00, 'a', 'b'}),
-       true,
-       7,
-       {msg}},
-      {"short string one byte short, one-way",
-       kString,
-       Bytes({0x03, 0x00, 0x00, 0x00, 'a', 'b'}),
-       false,
-       7,
+      {"short string one byte short", kString, Bytes({0x03, 0x00, 0x00, 0x00, 'a', 'b'}), true, 7, {msg}},
+      {"short string one byte short, one-way", kString, Bytes({0x03, 0x00, 0x00, 0x00, 'a', 'b'}), false, 7,
        {msg}},
       // Without a size to compare with, the text is read in bounded pieces
       // until the bytes run out.
-      {"string length past the end, one-way",
-       kString,
-       Bytes({0x00, 0x00, 0x00, 0x40, 'a', 'b'}),
-       false,
-       4 + 0x40000000,
-       {msg}},
+      {"string length past the end, one-way", kString, Bytes({0x00, 0x00, 0x00, 0x40, 'a', 'b'}), false,
+       4 + 0x40000000, {msg}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     log_.Clear();

@@ -25,17 +25,15 @@ TEST(CreateGeometryResourceCreator, BuildsTheKnownTypesAndRefusesOthers) {
     bool supportsTexture;
     bool storesGeometry;
   };
+  // clang-format off
   const Case cases[] = {
-      {CreatorTypeBox, true, false, false},
-      {CreatorTypePlane, true, false, false},
-      {CreatorTypeGeometry, true, true, true},
-      {CreatorTypeClone, true, false, false},
-      {0, false, false, false},
-      {14, false, false, false},
-      {-1, false, false, false},
-      {200, false, false, false},
+      {CreatorTypeBox, true, false, false},     {CreatorTypePlane, true, false, false},
+      {CreatorTypeGeometry, true, true, true},  {CreatorTypeClone, true, false, false},
+      {0, false, false, false},                 {14, false, false, false},
+      {-1, false, false, false},                {200, false, false, false},
       {203, false, false, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     CreatorWorld world;
@@ -448,29 +446,19 @@ TEST(KGeometryResourceBaseCreator, VersionZeroReaders) {
     const char* text;
     const char* message;
   };
+  // clang-format off
   const StringCase strings[] = {
-      {std::string("\x03\x00"
-                   "abc",
-                   5),
-       true, "abc", nullptr},
-      {std::string("\x05\x00"
-                   "ab\0cd",
-                   7),
-       true, "ab", nullptr},
+      {std::string("\x03\x00" "abc", 5), true, "abc", nullptr},
+      {std::string("\x05\x00" "ab\0cd", 7), true, "ab", nullptr},
       {std::string("\x00\x00", 2), true, "", nullptr},
       {std::string("\x03", 1), false, "kept",
        "KGeometryResourceBaseCreator::LoadStringFromStream Error during loading string (1)"},
-      {std::string("\x04\x00"
-                   "abc",
-                   5),
-       false, "kept",
+      {std::string("\x04\x00" "abc", 5), false, "kept",
        "KGeometryResourceBaseCreator::LoadStringFromStream Error during loading string (2)"},
-      {std::string("\xFF\xFF"
-                   "abc",
-                   5),
-       false, "kept",
+      {std::string("\xFF\xFF" "abc", 5), false, "kept",
        "KGeometryResourceBaseCreator::LoadStringFromStream Error during loading string (2)"},
   };
+  // clang-format on
   for (const StringCase& c : strings) {
     SCOPED_TRACE(Hex(c.bytes));
     LogCapture log;

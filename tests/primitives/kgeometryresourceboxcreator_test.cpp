@@ -96,20 +96,20 @@ TEST(KGeometryResourceBoxCreator, FormsCountsAndEdgeLines) {
     int flaggedFaceEdges;
     int flaggedAxes;  // 1 grid lines only, 2 diagonals only, 0 no check
   };
+  // clang-format off
   const Case cases[] = {
       {"single, skew lines", 1, false, false, 3, 1, 1, 2, 0, 1, 2, 8, 12, true, 12, 24, 1},
       {"segments 2, edge lines", 2, false, false, 3, 1, 1, 2, 0, 1, 0, 26, 48, true, 24, 48, 1},
       {"segments 2, grid lines", 2, false, false, 3, 1, 1, 2, 0, 1, 1, 26, 48, true, 48, 96, 1},
       {"segments 2, skew lines", 2, false, false, 3, 1, 1, 2, 0, 1, 2, 26, 48, true, 24, 48, 2},
-      {"segments 3, unknown lines mode", 3, false, false, 3, 1, 1, 2, 0, 1, 9, 56, 108, true, 36,
-       72, 1},
+      {"segments 3, unknown lines mode", 3, false, false, 3, 1, 1, 2, 0, 1, 9, 56, 108, true, 36, 72, 1},
       {"skew tiling without tiling", 2, false, true, 3, 1, 1, 2, 0, 1, 1, 26, 48, true, 48, 96, 1},
       {"tiling, every cell", 2, true, false, 1, 1, 0, 0, 0, 1, 1, 26, 48, true, 0, 0, 0},
-      {"tiling, default pattern, one segment", 1, true, false, 3, 1, 1, 2, 0, 1, 0, 8, 12, true, 0,
-       0, 0},
+      {"tiling, default pattern, one segment", 1, true, false, 3, 1, 1, 2, 0, 1, 0, 8, 12, true, 0, 0, 0},
       {"tiling, no cell", 3, true, false, 1, 1, 5, 0, 1, 1, 0, 0, 0, false, 0, 0, 0},
       {"skew tiling, every half cell", 3, true, true, 1, 1, 1, 1, 0, 1, 0, 56, 108, true, 0, 0, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CreatorWorld world;
@@ -237,6 +237,7 @@ TEST(KGeometryResourceBoxCreator, SettersClamp) {
   };
   using P = KGeometryResourceBoxCreatorParameters;
   using C = KGeometryResourceBoxCreator;
+  // clang-format off
   const Case cases[] = {
       {"segments 0", &C::SetSegments, 0, &P::Segments, 1},
       {"segments 250", &C::SetSegments, 250, &P::Segments, 100},
@@ -250,6 +251,7 @@ TEST(KGeometryResourceBoxCreator, SettersClamp) {
       {"logical sum 9", &C::SetLogicalSum, 9, &P::LogicalSum, 9},
       {"lines mode -4", &C::SetLinesMode, -4, &P::LinesMode, -4},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CreatorWorld world;

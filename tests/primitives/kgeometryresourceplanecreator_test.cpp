@@ -59,6 +59,7 @@ TEST(KGeometryResourcePlaneCreator, FormsCountsAndEdgeLines) {
     int flaggedFaceEdges;
     bool allOnBorder;
   };
+  // clang-format off
   const Case cases[] = {
       {"one side, outline", 2.0f, 1, 0, false, 1, 1, 0, 2, 4, 2, 4, 4, true},
       {"grid lines", 2.0f, 2, 1, false, 1, 1, 0, 2, 9, 8, 12, 16, false},
@@ -68,6 +69,7 @@ TEST(KGeometryResourcePlaneCreator, FormsCountsAndEdgeLines) {
       {"tiling, every cell", 3.0f, 3, 1, true, 1, 0, 0, 0, 16, 18, 12, 12, true},
       {"tiling, no cell", 3.0f, 3, 1, true, 1, 5, 1, 1, 0, 0, 0, 0, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CreatorWorld world;

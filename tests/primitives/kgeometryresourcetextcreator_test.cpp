@@ -198,17 +198,17 @@ TEST_F(TextTest, SettersClampAndRecordOneStep) {
     std::function<bool()> stored;
   };
   const auto& p = creator->GetParameters();
+  // clang-format off
   const std::vector<Case> cases = {
       {"size below", [&] { creator->SetSize(0.5f, true); }, [&] { return p.Size == 1.0f; }},
       {"size above", [&] { creator->SetSize(80.0f, true); }, [&] { return p.Size == 50.0f; }},
-      {"split size", [&] { creator->SetSplitSize(0.01f, true); },
-       [&] { return p.SplitSize == 0.1f; }},
+      {"split size", [&] { creator->SetSplitSize(0.01f, true); }, [&] { return p.SplitSize == 0.1f; }},
       {"height", [&] { creator->SetHeight(0.0f, true); }, [&] { return p.Height == 0.01f; }},
       {"segments below", [&] { creator->SetSegments(0, true); }, [&] { return p.Segments == 1; }},
       {"segments above", [&] { creator->SetSegments(25, true); }, [&] { return p.Segments == 20; }},
-      {"font", [&] { creator->SetFontName("DejaVu Serif", true); },
-       [&] { return p.FontName == "DejaVu Serif"; }},
+      {"font", [&] { creator->SetFontName("DejaVu Serif", true); }, [&] { return p.FontName == "DejaVu Serif"; }},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const KGeometryResourceTextCreatorParameters before = p;

@@ -46,44 +46,17 @@ TEST_F(Shape2Test, EditSessionUndoesAndRedoesEveryStep) {
     std::function<void()> edit;
     size_t undoSteps;
   };
+  // clang-format off
   const std::vector<Step> steps = {
-      {"add A",
-       [&] {
-         shape.AddPoint({0, 0});
-       },
-       1},
-      {"add B",
-       [&] {
-         shape.AddPoint({1000, 0});
-       },
-       1},
-      {"add C",
-       [&] {
-         shape.AddPoint({1000, 1000});
-       },
-       1},
-      {"add D",
-       [&] {
-         shape.AddPoint({0, 1000});
-       },
-       1},
+      {"add A", [&] { shape.AddPoint({0, 0}); }, 1},
+      {"add B", [&] { shape.AddPoint({1000, 0}); }, 1},
+      {"add C", [&] { shape.AddPoint({1000, 1000}); }, 1},
+      {"add D", [&] { shape.AddPoint({0, 1000}); }, 1},
       {"change end", [&] { shape.ChangeEndPoint(); }, 1},
-      {"insert before A",
-       [&] {
-         shape.AddPoint({-500, 500});
-       },
-       1},
+      {"insert before A", [&] { shape.AddPoint({-500, 500}); }, 1},
       {"change end back", [&] { shape.ChangeEndPoint(); }, 1},
-      {"select C",
-       [&] {
-         Drag({1000, 1000}, {});
-       },
-       1},
-      {"move C",
-       [&] {
-         Drag({1002, 998}, {{1100, 1050}, {1200, 1100}});
-       },
-       1},
+      {"select C", [&] { Drag({1000, 1000}, {}); }, 1},
+      {"move C", [&] { Drag({1002, 998}, {{1100, 1050}, {1200, 1100}}); }, 1},
       {"select B and C", [&] { shape.SelectPoints(900, -10, 1300, 1200, Shape2SelectReplace); }, 1},
       {"align vertically", [&] { shape.AlignSelectedPointsVertically(); }, 1},
       {"align horizontally", [&] { shape.AlignSelectedPointsHorizontally(); }, 1},
@@ -124,6 +97,7 @@ TEST_F(Shape2Test, EditSessionUndoesAndRedoesEveryStep) {
        },
        1},
   };
+  // clang-format on
 
   std::vector<Shape2State> states{StateOf(shape)};
   std::vector<size_t> counts{history.GetUndoCount()};
