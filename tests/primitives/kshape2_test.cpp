@@ -159,53 +159,20 @@ TEST_F(Shape2Test, ClosingQuestion) {
     bool dragBegins;
     bool closingSelectedAfter;
   };
+  // clang-format off
   const std::vector<Case> cases = {
-      {"yes closes and selects nothing",
-       {{0, 0}, {1000, 0}, {1000, 1000}},
-       true,
-       false,
-       {true},
-       true,
-       true,
-       false,
-       false},
-      {"no selects without a drag",
-       {{0, 0}, {1000, 0}, {1000, 1000}},
-       true,
-       false,
-       {false},
-       true,
-       false,
-       false,
-       true},
-      {"the first end when the active end is the first",
-       {{1000, 1000}, {1000, 0}, {0, 0}},
-       false,
-       false,
-       {true},
-       true,
-       true,
-       false,
-       false},
-      {"a selected closing point is grabbed",
-       {{0, 0}, {1000, 0}, {1000, 1000}},
-       true,
-       true,
-       {},
-       false,
-       false,
-       true,
-       true},
-      {"two points are never closed",
-       {{0, 0}, {1000, 0}},
-       true,
-       false,
-       {true},
-       false,
-       false,
-       true,
+      {"yes closes and selects nothing", {{0, 0}, {1000, 0}, {1000, 1000}}, true, false, {true},
+       true, true, false, false},
+      {"no selects without a drag", {{0, 0}, {1000, 0}, {1000, 1000}}, true, false, {false}, true,
+       false, false, true},
+      {"the first end when the active end is the first", {{1000, 1000}, {1000, 0}, {0, 0}}, false,
+       false, {true}, true, true, false, false},
+      {"a selected closing point is grabbed", {{0, 0}, {1000, 0}, {1000, 1000}}, true, true, {},
+       false, false, true, true},
+      {"two points are never closed", {{0, 0}, {1000, 0}}, true, false, {true}, false, false, true,
        true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     KHistory caseHistory;
@@ -237,6 +204,7 @@ TEST_F(Shape2Test, DeletingOpensAClosedContourAtTheFirstSelectedPoint) {
     std::vector<int> left;  // the x / 1000 of the points left
     bool closed;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"C", {2}, {true}, true, {3, 4, 0, 1}, false},
       {"C and E", {2, 4}, {true}, true, {3, 0, 1}, false},
@@ -244,6 +212,7 @@ TEST_F(Shape2Test, DeletingOpensAClosedContourAtTheFirstSelectedPoint) {
       {"three of five, no question", {0, 2, 4}, {}, false, {1, 3}, false},
       {"nothing selected", {}, {}, false, {0, 1, 2, 3, 4}, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     KHistory caseHistory;
@@ -278,11 +247,13 @@ TEST_F(Shape2Test, AlignTakesTheTruncatedMean) {
     std::vector<int> selected;
     std::vector<int> expected;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {{1, 2, 4}, {0, 1, 2}, {2, 2, 2}},
       {{-1, -2}, {0, 1}, {-1, -1}},
       {{5, 9}, {0}, {5, 9}},  // one selected: nothing happens
   };
+  // clang-format on
   for (const Case& c : cases) {
     KHistory caseHistory;
     KShape2 profile(&caseHistory, nullptr);
@@ -392,11 +363,15 @@ TEST(Shape2, SnapDirection) {
   struct Case {
     KPoint2 anchor, p, expected;
   };
+  // clang-format off
   const std::vector<Case> cases = {
-      {{0, 0}, {10, 3}, {10, 0}},           {{0, 0}, {10, 9}, {9, 9}},
-      {{0, 0}, {2, 10}, {0, 10}},           {{0, 0}, {-10, 9}, {-9, 9}},
+      {{0, 0}, {10, 3}, {10, 0}},
+      {{0, 0}, {10, 9}, {9, 9}},
+      {{0, 0}, {2, 10}, {0, 10}},
+      {{0, 0}, {-10, 9}, {-9, 9}},
       {{100, 100}, {100, 100}, {100, 100}},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(KShape2::SnapDirection(c.anchor, c.p), c.expected);
 }
 
