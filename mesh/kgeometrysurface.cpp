@@ -1,34 +1,29 @@
 #include "mesh/kgeometrysurface.h"
 
 #include <cstdlib>
-#include <new>
 
 #include "core/klog.h"
+#include "core/kmemory.h"
 #include "core/kprojectioninfo.h"
 #include "mesh/kextensions.h"
 #include "mesh/kgeometryresource.h"
+#include "mesh/kmeshscene.h"
 #include "mesh/kshaderprograms.h"
 #include "mesh/ksurfacebufferbuilder.h"
 #include "objects/kmaterial.h"
 #include "objects/ktexture.h"
-#include "scene/kscene.h"
 
 KGeometrySurface::KGeometrySurface(KGeometryResource* owner) : Owner(owner) {}
 
 KGeometrySurface::~KGeometrySurface() = default;
 
 bool KGeometrySurface::CreateFaces(int count) {
+  const char* const message = "KGeometrySurface::CreateFaces Memory allocation error";
   if (count < 0 || static_cast<size_t>(count) > Faces.max_size()) {
-    WriteErrorLog("KGeometrySurface::CreateFaces Memory allocation error");
+    WriteErrorLog("%s", message);
     return false;
   }
-  try {
-    Faces.resize(static_cast<size_t>(count));
-  } catch (const std::bad_alloc&) {
-    WriteErrorLog("KGeometrySurface::CreateFaces Memory allocation error");
-    return false;
-  }
-  return true;
+  return AllocateOrLog(message, [&] { Faces.resize(static_cast<size_t>(count)); });
 }
 
 // --- Drawing -------------------------------------------------------------

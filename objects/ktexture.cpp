@@ -4,24 +4,41 @@
 
 #include <cstring>
 
+#include "core/kmemory.h"
+#include "objects/khistoryitemscenetexture.h"
 #include "objects/kimage.h"
+#include "objects/kobjectscene.h"
 #include "objects/ktextureimage.h"
-#include "scene/kscene.h"
 
-KTexture::KTexture(KScene* scene, KHistory* history, const std::string& name, unsigned id)
+KTexture::KTexture(KObjectScene* scene, KHistory* history, const std::string& name, unsigned id)
     : History(history), Scene(scene), Id(id) {
   Parameters.Name = name;
 }
 
-KTexture::~KTexture() {
-  DeleteGLTexture();
-  delete[] Parameters.ImageData;
-  Parameters.ImageData = nullptr;
-}
+KTexture::~KTexture() { DeleteGLTexture(); }
 
 void KTexture::Notify(KObject* sender, int flags) {
   if (NotificationsSuspended || flags == 0 || Scene == nullptr || sender == Scene) return;
   Scene->Notify(this, flags);
+}
+
+std::unique_ptr<KHistoryItem> KTexture::MakeParametersItem(KHistoryAction* action,
+                                                           const KTextureParameters& snapshot) {
+  return MakeUniqueOrLog<KHistoryItemSceneTexture>(nullptr, action, Scene, 2, this, &snapshot);
+}
+
+void KTexture::MarkSceneModified() {
+  if (Scene != nullptr) Scene->MarkModified();
+}
+
+void KTexture::SetName(const std::string& name, bool commit) {
+  SetParameter(&KTextureParameters::Name, name, commit, 0);
+  MarkSceneModified();
+}
+
+void KTexture::SetAlwaysPublish(bool value, bool commit) {
+  SetParameter(&KTextureParameters::AlwaysPublish, value, commit, 0);
+  MarkSceneModified();
 }
 
 void KTexture::Upload() {
@@ -33,7 +50,7 @@ void KTexture::Upload() {
   // Kept pictures are at most 2048 on a side; a larger or damaged one is
   // not decoded.
   KImage image;
-  KTextureImage::DecodeStored(Parameters.ImageData, static_cast<std::size_t>(Parameters.ImageSize),
+  KTextureImage::DecodeStored(Parameters.ImageData.get(), static_cast<std::size_t>(Parameters.ImageSize),
                               image);
 
   // Sides above what the implementation takes are halved, taking every

@@ -4,8 +4,10 @@
 
 #include <vector>
 
+#include "history/khistory.h"
 #include "imagefixtures.h"
-#include "scene/kscene.h"
+#include "objects/khistoryitemscenetexture.h"
+#include "spyobjectscene.h"
 
 namespace {
 
@@ -16,9 +18,8 @@ std::vector<unsigned char> Png(unsigned width, unsigned height, bool alpha) {
 std::vector<unsigned char> Jpeg(unsigned width, unsigned height) { return imagefixtures::Jpeg(width, height); }
 
 void Store(KTexture& texture, const std::vector<unsigned char>& bytes, int format) {
-  delete[] texture.Parameters.ImageData;
-  texture.Parameters.ImageData = new unsigned char[bytes.size()];
-  std::copy(bytes.begin(), bytes.end(), texture.Parameters.ImageData);
+  texture.Parameters.ImageData = std::make_shared<unsigned char[]>(bytes.size());
+  std::copy(bytes.begin(), bytes.end(), texture.Parameters.ImageData.get());
   texture.Parameters.ImageSize = static_cast<int>(bytes.size());
   texture.Parameters.ImageFormat = format;
   texture.Uploaded = false;
@@ -87,18 +88,8 @@ TEST(KTexture, UndecodableBytesAreTriedOnceAndLeaveTheAlphaFlag) {
     }
 }
 
-struct SpyScene : KScene {
-  SpyScene() : KScene(nullptr) {}
-  void Notify(KObject* sender, int flags) override {
-    senders.push_back(sender);
-    received.push_back(flags);
-  }
-  std::vector<KObject*> senders;
-  std::vector<int> received;
-};
-
 TEST(KTexture, NotifyReachesTheSceneOnlyWhenItShould) {
-  SpyScene scene;
+  SpyObjectScene scene;
   KTexture texture(&scene, nullptr, "t", 1);
   KTexture other(nullptr, nullptr, "o", 2);
   texture.Notify(&other, 1 | 2);
@@ -108,6 +99,60 @@ TEST(KTexture, NotifyReachesTheSceneOnlyWhenItShould) {
   texture.Notify(&other, 1);
   EXPECT_EQ(scene.received, std::vector<int>{3});
   EXPECT_EQ(scene.senders, std::vector<KObject*>{&texture});
+}
+
+// Typing a name marks the scene modified at once without a notification or
+// an undo step; leaving the edit makes one step back to the name from
+// before the typing, which keeps the picture.
+TEST(KTexture, NameAndPublishFlagEditsAreOneStepEach) {
+  KHistory history;
+  SpyObjectScene scene;
+  KTexture texture(&scene, &history, "wood", 0x800001);
+  Store(texture, {1, 2, 3}, 1);
+  const unsigned char* picture = texture.Parameters.ImageData.get();
+  texture.SetName("woo", false);
+  EXPECT_TRUE(scene.modified);
+  EXPECT_EQ(history.GetUndoCount(), 0u);
+  texture.SetName("wood", true);
+  EXPECT_EQ(history.GetUndoCount(), 0u) << "committing the name it began with";
+  texture.SetName("oak", false);
+  texture.SetName("oak tree", true);
+  texture.SetAlwaysPublish(true, true);
+  EXPECT_TRUE(scene.received.empty());
+  ASSERT_EQ(history.GetUndoCount(), 2u);
+  history.Undo();
+  EXPECT_FALSE(texture.Parameters.AlwaysPublish);
+  history.Undo();
+  EXPECT_EQ(texture.Parameters.Name, "wood");
+  EXPECT_EQ(texture.Parameters.ImageData.get(), picture);
+  EXPECT_EQ(scene.received, (std::vector<int>{11, 11}));
+}
+
+// A picture replacement's step exchanges the whole record and marks the
+// picture for upload; dropped, it lets go of the picture it holds.
+TEST(KHistoryItemSceneTexture, AReplacementSwapsThePictureAndFreesTheOneLeft) {
+  SpyObjectScene scene;
+  KTexture texture(&scene, nullptr, "t", 0x800001);
+  Store(texture, {1, 2, 3}, 1);
+  KTextureParameters old = texture.Parameters;
+  std::weak_ptr<unsigned char[]> oldPicture = old.ImageData;
+  Store(texture, {4, 5}, 2);
+  texture.Uploaded = true;
+  {
+    KHistoryItemSceneTexture replaced(nullptr, &scene, 3, &texture, &old);
+    old = KTextureParameters();
+    ASSERT_TRUE(replaced.Execute());
+    EXPECT_EQ(texture.Parameters.ImageSize, 3);
+    EXPECT_EQ(texture.Parameters.ImageFormat, 1);
+    EXPECT_FALSE(texture.Uploaded);
+    ASSERT_TRUE(replaced.Execute());
+    EXPECT_EQ(texture.Parameters.ImageSize, 2);
+    replaced.Release();
+    replaced.Release();
+  }
+  EXPECT_TRUE(oldPicture.expired());
+  EXPECT_EQ(texture.Parameters.ImageData[1], 5);
+  EXPECT_EQ(scene.received, (std::vector<int>{11, 11}));
 }
 
 }  // namespace

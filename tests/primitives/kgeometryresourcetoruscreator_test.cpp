@@ -10,7 +10,7 @@
 namespace {
 
 KGeometryResourceTorusCreator* Torus(KGeometryResource* resource) {
-  return dynamic_cast<KGeometryResourceTorusCreator*>(resource->Creator);
+  return dynamic_cast<KGeometryResourceTorusCreator*>(resource->Creator.get());
 }
 
 void Build(KGeometryResource* resource, const KGeometryResourceTorusCreatorParameters& p) {

@@ -84,7 +84,7 @@ class Table {
   void Add(const std::string& creator, const std::string& parameters, int type,
            const std::function<void(TCreator&)>& configure, Common common = {}) {
     auto resource = std::make_unique<KGeometryResource>(nullptr, nullptr, nextId_++, common.materialId, type, "", "");
-    auto* c = dynamic_cast<TCreator*>(resource->Creator);
+    auto* c = dynamic_cast<TCreator*>(resource->Creator.get());
     if (c == nullptr) {
       std::fprintf(stderr, "%s: no creator of type %d\n", creator.c_str(), type);
       failed_ = true;
@@ -121,7 +121,7 @@ class Table {
     }
     auto resource = std::make_unique<KGeometryResource>(nullptr, nullptr, nextId_++, common.materialId,
                                                         CreatorTypeLetter, "", "");
-    auto* letter = dynamic_cast<KGeometryResourceFontCreator*>(resource->Creator);
+    auto* letter = dynamic_cast<KGeometryResourceFontCreator*>(resource->Creator.get());
     letter->Parameters.SmoothAngle = common.smoothAngle;
     letter->Parameters.DistortionType = common.distortionType;
     letter->Parameters.DistortionMaxRange = common.distortionRange;
@@ -304,7 +304,7 @@ class Table {
       Float(f, p.z);
     }
     U32(f, static_cast<std::uint32_t>(r.Surfaces.size()));
-    for (const KGeometrySurface* s : r.Surfaces) {
+    for (const auto& s : r.Surfaces) {
       U32(f, s->MaterialId);
       U8(f, static_cast<unsigned>(s->DistortionType));
       Float(f, s->DistortionRange);
@@ -754,6 +754,7 @@ void AddRows(Table& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  InstallGeometryResourceCreators();
   if (argc != 2) {
     std::fprintf(stderr, "usage: runtime_geometry_oracle <output file>\n");
     return 2;

@@ -109,7 +109,7 @@ float KOracleRecordEncoder::SmoothCosine(int degrees) {
 bool KOracleRecordEncoder::Encode(KGeometryResource& resource, std::vector<std::uint8_t>& out) {
   error_.clear();
   letterNumbers_.clear();
-  KGeometryResourceBaseCreator* creator = resource.Creator;
+  auto* creator = static_cast<KGeometryResourceBaseCreator*>(resource.Creator.get());
   if (creator == nullptr) {
     error_ = "the resource has no creator";
     return false;
@@ -129,7 +129,7 @@ bool KOracleRecordEncoder::Encode(KGeometryResource& resource, std::vector<std::
 
 bool KOracleRecordEncoder::EncodeCreator(KGeometryResource& resource, std::vector<std::uint8_t>& out) {
   Writer w(out);
-  KGeometryResourceBaseCreator* creator = resource.Creator;
+  auto* creator = static_cast<KGeometryResourceBaseCreator*>(resource.Creator.get());
   if (auto* torus = dynamic_cast<KGeometryResourceTorusCreator*>(creator)) {
     const auto& p = torus->CreatorParameters;
     w.U16(p.Tiling ? RecordTiledTorus : RecordTorus);
@@ -258,7 +258,7 @@ bool KOracleRecordEncoder::EncodeCreator(KGeometryResource& resource, std::vecto
     }
     w.U16(p.Type == 1 ? RecordRadialExtrude : RecordLinearExtrude);
     w.U16(static_cast<unsigned>(profile->Layers.size()));
-    for (const KShape2Layer* layer : profile->Layers) {
+    for (const auto& layer : profile->Layers) {
       if (layer->Points.size() > 0xFFFF) {
         error_ = "more points than a record holds";
         return false;

@@ -21,6 +21,10 @@
 
 namespace {
 
+KGeometryResourceBaseCreator* Base(KGeometryResource& resource) {
+  return static_cast<KGeometryResourceBaseCreator*>(resource.Creator.get());
+}
+
 // Expected bytes, written field by field as the record layout gives them.
 class Bytes {
  public:
@@ -39,6 +43,7 @@ class Bytes {
 };
 
 std::unique_ptr<KGeometryResource> Make(int type) {
+  InstallGeometryResourceCreators();
   return std::make_unique<KGeometryResource>(nullptr, nullptr, 0x1234, 0, type, "", "");
 }
 
@@ -54,10 +59,10 @@ std::vector<std::uint8_t> CreatorRecord(KGeometryResource& resource) {
 
 TEST(KOracleRecordEncoderTest, ResourceGroupFramesTheCreatorRecord) {
   auto box = Make(CreatorTypeBox);
-  box->Creator->Parameters.SmoothAngle = 0;
-  box->Creator->Parameters.MaterialId = 0;
-  box->Creator->Parameters.DistortionType = 1;
-  box->Creator->Parameters.DistortionMaxRange = 0.25f;
+  Base(*box)->Parameters.SmoothAngle = 0;
+  Base(*box)->Parameters.MaterialId = 0;
+  Base(*box)->Parameters.DistortionType = 1;
+  Base(*box)->Parameters.DistortionMaxRange = 0.25f;
   KOracleRecordEncoder encoder;
   std::vector<std::uint8_t> out;
   ASSERT_TRUE(encoder.Encode(*box, out));
@@ -144,7 +149,7 @@ TEST(KOracleRecordEncoderTest, CreatorRecordsFollowTheLayout) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto resource = Make(c.type);
-    c.setup(resource->Creator);
+    c.setup(Base(*resource));
     resource->Creator->Create();
     EXPECT_EQ(CreatorRecord(*resource), c.expected);
   }
@@ -160,7 +165,7 @@ TEST(KOracleRecordEncoderTest, ProfileContoursAndTheirFlags) {
   for (const Case& c : {Case{true, true, 0x0D}, Case{false, true, 0x0F}, Case{false, false, 0x0C}}) {
     SCOPED_TRACE(c.flags);
     auto resource = Make(c.radial ? CreatorTypeRadialExtrude : CreatorTypeLinearExtrude);
-    auto* extrude = static_cast<KGeometryResourceExtrudeCreator*>(resource->Creator);
+    auto* extrude = static_cast<KGeometryResourceExtrudeCreator*>(resource->Creator.get());
     for (const KPoint2& p : {KPoint2(1500, 2000), KPoint2(3000, 2000), KPoint2(3000, 4000), KPoint2(1500, 4000)}) {
       KShape2Point point;
       point.Position = p;

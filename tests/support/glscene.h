@@ -59,7 +59,7 @@ class GLTestScene {
     const unsigned id = scene.nextMaterialId++;
     auto* material = new KMaterial(nullptr, &scene, id, "test");
     material->Parameters.FillColor = fill;
-    scene.materials[id] = material;
+    scene.materials[id].reset(material);
     return *material;
   }
 
