@@ -1,0 +1,35 @@
+package com.quarnell.ombrisk3d.geometry;
+
+/**
+ * A mesh placed in the scene (record 2, its pivot record 13), with what
+ * clicks and the mouse over it do (records 38 to 46).
+ */
+class KGeometryInstance extends KTransformNode {
+	/** Bit of the instance flags: mouse events test the bounding box only. */
+	public static inline var FLAG_BOUNDING_BOX_EVENTS = 1;
+
+	public var resourceId:Float = 0;
+	/** The resource once the scene has resolved the id; null when the stream lacks it. */
+	public var resource:KGeometryResource = null;
+	public var flags:Int = 0;
+	public var click:KClickEvent = null;
+	public var mouseOver:KMouseOverEvent = null;
+
+	/**
+	 * The meshes the instance draws, set when the scene resolves its ids: its
+	 * resource, or for a resource array each element's resource at the
+	 * element's offset (elements whose resource the stream lacks draw
+	 * nothing). KScene.SetFrame places them.
+	 */
+	public var parts:Array<KDrawPart> = [];
+
+	public function new() {
+		super();
+	}
+
+	/** Places the parts under the instance's whole transform. */
+	public function PlaceParts():Void {
+		for (p in parts)
+			p.matrix = world.Clone().Translate(p.offset[0], p.offset[1], p.offset[2]);
+	}
+}
