@@ -27,9 +27,11 @@ class KGeometryInstance extends KTransformNode {
 		super();
 	}
 
-	/** Places the parts under the instance's whole transform. */
+	/** Places the parts under the instance's whole transform; a part at no offset shares it. */
 	public function PlaceParts():Void {
-		for (p in parts)
-			p.matrix = world.Clone().Translate(p.offset[0], p.offset[1], p.offset[2]);
+		for (p in parts) {
+			var o = p.offset;
+			p.matrix = o[0] == 0 && o[1] == 0 && o[2] == 0 ? world : world.Clone().Translate(o[0], o[1], o[2]);
+		}
 	}
 }
