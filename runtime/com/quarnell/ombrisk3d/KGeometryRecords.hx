@@ -99,7 +99,8 @@ class KGeometryRecords {
 					return true;
 				};
 			case RECORD_MESH:
-				return ReadMesh(reader, r);
+				var mesh = ReadMesh(reader);
+				return () -> r.CreateGeometryFromMesh(mesh.vertexCount, mesh.positions, mesh.faceCount, mesh.corners, mesh.faceFlags, mesh.uvs);
 			case RECORD_TORUS:
 				var radius1 = reader.ReadFloat();
 				var radius2 = reader.ReadFloat();
@@ -235,7 +236,14 @@ class KGeometryRecords {
 	 * vertices, 32-bit beyond), its flags and, with the flag, six texture
 	 * coordinates. A corner must name one of the vertices.
 	 */
-	static function ReadMesh(reader:KByteReader, r:KGeometryResource):Void->Bool {
+	static function ReadMesh(reader:KByteReader):{
+		vertexCount:Int,
+		positions:haxe.ds.Vector<Float>,
+		faceCount:Int,
+		corners:haxe.ds.Vector<Int>,
+		faceFlags:haxe.ds.Vector<Int>,
+		uvs:haxe.ds.Vector<Float>
+	} {
 		var vertexCount = reader.ReadCount(12, "vertex count");
 		var positions = new haxe.ds.Vector<Float>(3 * vertexCount);
 		for (i in 0...3 * vertexCount)
@@ -249,7 +257,7 @@ class KGeometryRecords {
 			throw new KStreamError('face count $faceCount at byte $at exceeds the ${reader.remaining} bytes left');
 		var faces = Std.int(faceCount);
 		var corners = new haxe.ds.Vector<Int>(3 * faces);
-		var flags = new haxe.ds.Vector<Int>(faces);
+		var faceFlags = new haxe.ds.Vector<Int>(faces);
 		var uvs = textured ? new haxe.ds.Vector<Float>(6 * faces) : null;
 		for (f in 0...faces) {
 			var k = 3;
@@ -259,12 +267,19 @@ class KGeometryRecords {
 					throw new KStreamError('face $f names vertex $index of $vertexCount');
 				corners[3 * f + k] = Std.int(index);
 			}
-			flags[f] = reader.ReadU8() & (MESH_FACE_EDGES | MESH_FACE_SMOOTH);
+			faceFlags[f] = reader.ReadU8() & (MESH_FACE_EDGES | MESH_FACE_SMOOTH);
 			if (textured)
 				for (i in 0...6)
 					uvs[6 * f + i] = reader.ReadFloat();
 		}
-		return () -> r.CreateGeometryFromMesh(vertexCount, positions, faces, corners, flags, uvs);
+		return {
+			vertexCount: vertexCount,
+			positions: positions,
+			faceCount: faces,
+			corners: corners,
+			faceFlags: faceFlags,
+			uvs: uvs
+		};
 	}
 
 	/** Filled, empty and offset along axis 1, then along axis 2. */

@@ -9,7 +9,6 @@ import flash.errors.Error;
 import flash.events.ErrorEvent;
 import flash.events.Event;
 import flash.events.EventDispatcher;
-import flash.events.IOErrorEvent;
 import flash.events.MouseEvent;
 import flash.utils.ByteArray;
 import flash.utils.Endian;
@@ -50,6 +49,7 @@ class KOmbrisk3D extends EventDispatcher {
 	var m_lastTime = 0;
 	/** The scene being set: its textures being decoded (how many are still out), then its meshes being built (how many are). */
 	var m_building:KScene;
+	var m_decoders:Array<KTextureDecoder> = [];
 	var m_decoding = 0;
 	var m_decoded = 0;
 	var m_built = 0;
@@ -134,43 +134,24 @@ class KOmbrisk3D extends EventDispatcher {
 			BuildResources();
 			return;
 		}
-		for (t in textures)
-			DecodeTexture(t);
+		// Held until they answer: a loader that nothing refers to may go before it has.
+		m_decoders = [for (t in textures) new KTextureDecoder(t, TextureDecoded)];
+		for (d in m_decoders)
+			d.Start();
 	}
 
-	function DecodeTexture(texture:KTexture):Void {
-		var scene = m_building;
-		var loader = new flash.display.Loader();
-		var info = loader.contentLoaderInfo;
-		var answered = false;
-		function answer(error:String):Void {
-			if (answered || scene != m_building)
-				return;
-			answered = true;
-			if (error != null)
-				KPageReport.Send('texture error: texture ${texture.id} does not decode: $error');
-			if (--m_decoding == 0) {
-				KPageReport.Send('textures decoded: $m_decoded of ${scene.textures.length}');
-				BuildResources();
-			}
-		}
-		info.addEventListener(Event.COMPLETE, function(e:Event):Void {
-			var bitmap = Std.downcast(loader.content, flash.display.Bitmap);
-			if (bitmap == null || bitmap.bitmapData == null) {
-				answer("it is no image");
-				return;
-			}
-			texture.bitmap = bitmap.bitmapData;
+	/** A texture's image has decoded (`error` null) or failed to. */
+	function TextureDecoded(texture:KTexture, error:String):Void {
+		if (m_building == null || m_building.textures.indexOf(texture) < 0)
+			return;
+		if (error != null)
+			KPageReport.Send('texture error: texture ${texture.id} does not decode: $error');
+		else
 			m_decoded++;
-			answer(null);
-		});
-		info.addEventListener(IOErrorEvent.IO_ERROR, function(e:IOErrorEvent):Void {
-			answer(e.text);
-		});
-		try {
-			loader.loadBytes(texture.image.getData());
-		} catch (e:Error) {
-			answer(e.message);
+		if (--m_decoding == 0) {
+			m_decoders = [];
+			KPageReport.Send('textures decoded: $m_decoded of ${m_building.textures.length}');
+			BuildResources();
 		}
 	}
 
