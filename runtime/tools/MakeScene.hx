@@ -7,9 +7,11 @@
  * By default the scene is black, 640 by 300 pixels, without offsets, with
  * an ambient light and a start view. The kinds of records, for the
  * end-to-end tests: "geometry", the largest meshes the editor builds
- * before the ambient light; "cut", a stream that ends inside its ambient
- * record; "huge-keys", a camera whose track claims more keys than the
- * stream holds; "empty", no scene data at all (an empty file).
+ * before the ambient light; "every-kind", the scene of every record kind
+ * (SceneFixtures.EveryRecordKind, whose own header it keeps); "cut", a
+ * stream that ends inside its ambient record; "huge-keys", a camera whose
+ * track claims more keys than the stream holds; "bad-texture", a texture
+ * whose bytes are no image; "empty", no scene data at all (an empty file).
  */
 class MakeScene {
 	static function main() {
@@ -28,19 +30,23 @@ class MakeScene {
 		var size = [640, 300, 0, 0];
 		for (i in 2...args.length)
 			size[i - 2] = Number(args[i], 0xFFFF);
-		var scene = new SceneBytes().Header(background, size[0], size[1], size[2], size[3]);
+		var scene = new ReferenceSceneEncoder().Header(background, size[0], size[1], size[2], size[3]);
 		var stream = switch (kind) {
 			case "placeholder":
-				SceneBytes.Placeholder(background, size[0], size[1], size[2], size[3]);
+				ReferenceSceneEncoder.Placeholder(background, size[0], size[1], size[2], size[3]);
 			case "geometry":
 				scene.LargestMeshes().Ambient(0x000000).StaticView(true, [0, 0, 0], [0, 0, 0], 1.0).End().GetBytes();
+			case "every-kind":
+				SceneFixtures.EveryRecordKind().GetBytes();
+			case "bad-texture":
+				scene.Ambient(0x000000).StaticView(true, [0, 0, 0], [0, 0, 0], 1.0).Texture(false, 7, haxe.io.Bytes.ofString("no image")).End().GetBytes();
 			case "cut":
 				var whole = scene.Ambient(0x000000).End().GetBytes();
-				whole.sub(0, SceneBytes.HEADER_SIZE + 4);
+				whole.sub(0, ReferenceSceneEncoder.HEADER_SIZE + 4);
 			case "huge-keys":
-				var camera = scene.Camera(0, 30, 1, [1, 0, 0]).End().GetBytes();
+				var camera = scene.Camera(0, 30, 1, [{frame: 1, value: [0, 0, 0]}], [], []).End().GetBytes();
 				// The key count of the first track: after the code, type, field of view and id.
-				camera.setInt32(SceneBytes.HEADER_SIZE + 2 + 1 + 4 + 4, 0x7FFFFFF0);
+				camera.setInt32(ReferenceSceneEncoder.HEADER_SIZE + 2 + 1 + 4 + 4, 0x7FFFFFF0);
 				camera;
 			case "empty":
 				null;
@@ -52,7 +58,7 @@ class MakeScene {
 	}
 
 	static function Usage():Void {
-		Sys.stderr().writeString("usage: MakeScene <output file> [RRGGBB [width height offsetX offsetY]] [--records geometry|cut|huge-keys|empty]\n");
+		Sys.stderr().writeString("usage: MakeScene <output file> [RRGGBB [width height offsetX offsetY]] [--records geometry|every-kind|cut|huge-keys|bad-texture|empty]\n");
 		Sys.exit(2);
 	}
 

@@ -28,36 +28,81 @@ const { playMovie, pixelAt } = await import('./player.mjs');
 const pageColour = [0x33, 0x66, 0x99];
 const ready = 'stage3D ready';
 const presented = 'frame presented';
-const summary = (stage, background, records) =>
-  `scene parsed: stage ${stage}, 24 fps, 500 frames, background #${background}, ${records} records`;
+// The parse summary of a scene of the placeholder's kind (an ambient
+// light, a perspective start view and whatever else `codes` lists, as
+// "code xcount" items), with the counts of its objects.
+const summary = (stage, background, { frames = 500, objects = {}, start = 'perspective view', codes = '1 x1 5 x1' } = {}) => {
+  const counted = ['materials', 'textures', 'resources', 'groups', 'instances', 'cameras', 'lights'];
+  const records = codes.split(' ').filter((t) => t.startsWith('x')).reduce((n, t) => n + Number(t.slice(1)), 0);
+  return (
+    `scene parsed: stage ${stage}, 24 fps, ${frames} frames, background #${background}, ${records} records; ` +
+    counted.map((k) => `${objects[k] || 0} ${k}`).join(', ') +
+    `; start: ${start}; codes ${codes}`
+  );
+};
+const timeline = (frames = 500) => `timeline: ${frames} frames at 24 fps, plays after load, in a loop, playing`;
 const clamped = (stage, buffer) =>
   `stage3D note: the stage of ${stage} takes a back buffer of ${buffer} (Stage3D draws 32 to 2048 pixels a side)`;
 const cases = {
   template: {
-    messages: [ready, summary('640x300', '000000', 2), presented],
+    messages: [ready, summary('640x300', '000000'), timeline(), presented],
     drawn: { width: 640, height: 300, colour: [0, 0, 0] },
   },
   red: {
-    messages: [ready, summary('400x200', 'FF0000', 2), presented],
+    messages: [ready, summary('400x200', 'FF0000'), timeline(), presented],
     drawn: { width: 400, height: 200, colour: [255, 0, 0] },
   },
   'stage-zero': {
-    messages: [ready, summary('0x0', '00FF00', 2), clamped('0x0', '32x32'), presented],
+    messages: [ready, summary('0x0', '00FF00'), clamped('0x0', '32x32'), timeline(), presented],
     drawn: { width: 32, height: 32, colour: [0, 255, 0] },
   },
   'stage-tiny': {
-    messages: [ready, summary('16x16', '00FF00', 2), clamped('16x16', '32x32'), presented],
+    messages: [ready, summary('16x16', '00FF00'), clamped('16x16', '32x32'), timeline(), presented],
     drawn: { width: 32, height: 32, colour: [0, 255, 0] },
   },
   'stage-huge': {
-    messages: [ready, summary('65535x65535', '00FF00', 2), clamped('65535x65535', '2048x2048'), presented],
+    messages: [ready, summary('65535x65535', '00FF00'), clamped('65535x65535', '2048x2048'), timeline(), presented],
     drawn: { width: 2048, height: 2048, colour: [0, 255, 0] },
   },
   geometry: {
     messages: [
       ready,
-      summary('640x300', '000000', 14),
+      summary('640x300', '000000', { objects: { resources: 3 }, codes: '1 x1 3 x3 4 x1 5 x1 16 x3 35 x1 36 x1 53 x3' }),
       /^geometry built: 3 resources, 36300 vertices, 72596 faces in \d+ ms \(#1 10000\/20000 \d+ ms, #2 15300\/30600 \d+ ms, #3 11000\/21996 \d+ ms\)$/,
+      timeline(),
+      presented,
+    ],
+    drawn: { width: 640, height: 300, colour: [0, 0, 0] },
+  },
+  // The scene of every record kind (runtime/tools/SceneFixtures.hx): every
+  // kind counted, both textures decoded, every mesh built.
+  'every-kind': {
+    messages: [
+      ready,
+      summary('640x300', '203040', {
+        frames: 120,
+        objects: { materials: 3, textures: 2, resources: 21, groups: 5, instances: 20, cameras: 4, lights: 2 },
+        start: 'camera 2',
+        codes:
+          '1 x1 2 x20 3 x20 4 x1 6 x4 7 x1 8 x2 9 x1 10 x2 11 x5 12 x2 13 x1 14 x1 15 x1 16 x21 18 x1 19 x2 ' +
+          '22 x1 23 x1 24 x1 25 x1 26 x1 27 x1 28 x1 29 x1 30 x1 31 x1 32 x1 33 x1 34 x1 35 x2 36 x1 37 x1 ' +
+          '38 x1 39 x1 40 x1 41 x1 42 x1 43 x1 44 x1 45 x1 46 x1 48 x3 49 x3 50 x1 51 x1 52 x1 53 x21',
+      }),
+      'textures decoded: 2 of 2',
+      /^geometry built: 21 resources, 583 vertices, 936 faces in \d+ ms \(#100 0\/0 \d+ ms, #101 8\/14 \d+ ms, /,
+      timeline(120),
+      presented,
+    ],
+    drawn: { width: 640, height: 300, colour: [0x20, 0x30, 0x40] },
+  },
+  // A texture whose bytes are no image: the page hears of it and the scene plays on.
+  'bad-texture': {
+    messages: [
+      ready,
+      summary('640x300', '000000', { objects: { textures: 1 }, codes: '1 x1 5 x1 19 x1' }),
+      /^texture error: texture 7 does not decode: /,
+      'textures decoded: 0 of 1',
+      timeline(),
       presented,
     ],
     drawn: { width: 640, height: 300, colour: [0, 0, 0] },

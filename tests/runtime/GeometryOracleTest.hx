@@ -84,7 +84,7 @@ class GeometryOracleTest {
 	/** The records as a whole scene stream: a header, the records, the end record. */
 	static function Build(records:Bytes):{resource:KGeometryResource, error:String} {
 		var stream = new BytesBuffer();
-		stream.add(new SceneBytes().Header(0).GetBytes());
+		stream.add(new ReferenceSceneEncoder().Header(0).GetBytes());
 		stream.add(records);
 		stream.addByte(0);
 		stream.addByte(0);

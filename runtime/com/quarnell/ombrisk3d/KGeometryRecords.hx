@@ -14,6 +14,7 @@ class KGeometryRecords {
 	public static inline var RECORD_RESOURCE = 3;
 	public static inline var RECORD_TORUS = 4;
 	public static inline var RECORD_TILED_TORUS = 14;
+	public static inline var RECORD_MESH = 15;
 	public static inline var RECORD_RESOURCE_MATERIAL = 16;
 	public static inline var RECORD_TEXTURED_PLANE = 18;
 	public static inline var RECORD_PLANE = 22;
@@ -37,6 +38,13 @@ class KGeometryRecords {
 	/** Bytes of an element of a resource array record. */
 	public static inline var ARRAY_ELEMENT_SIZE = 16;
 
+	/** Vertex counts up to this one index their faces with 16 bits in a mesh record, larger ones with 32. */
+	public static inline var SHORT_INDEX_LIMIT = 65535;
+
+	/** Bits of a face's flags in a mesh record: the three edge bits, and the smooth face. */
+	public static inline var MESH_FACE_EDGES = 7;
+	public static inline var MESH_FACE_SMOOTH = 8;
+
 	/** Point tags of the contour records: bit 0 a repeat of an earlier point, bit 1 a smooth point. */
 	public static inline var POINT_REPEAT = 1;
 	public static inline var POINT_SMOOTH = 2;
@@ -48,7 +56,7 @@ class KGeometryRecords {
 
 	/** Whether a record of this code attaches to the current resource. */
 	public static function AttachesToResource(code:Int):Bool {
-		return code == RECORD_SMOOTH_ANGLE || code == RECORD_RESOURCE_MATERIAL || IsCreator(code);
+		return code == RECORD_SMOOTH_ANGLE || code == RECORD_RESOURCE_MATERIAL || code == RECORD_MESH || IsCreator(code);
 	}
 
 	public static function IsCreator(code:Int):Bool {
@@ -90,6 +98,9 @@ class KGeometryRecords {
 					r.SetMaterialParameters(material, flags, range);
 					return true;
 				};
+			case RECORD_MESH:
+				var mesh = ReadMesh(reader);
+				return () -> r.CreateGeometryFromMesh(mesh.vertexCount, mesh.positions, mesh.faceCount, mesh.corners, mesh.faceFlags, mesh.uvs);
 			case RECORD_TORUS:
 				var radius1 = reader.ReadFloat();
 				var radius2 = reader.ReadFloat();
@@ -218,6 +229,59 @@ class KGeometryRecords {
 		}
 	}
 
+	/**
+	 * The mesh block of record 15: the vertex count and positions, then the
+	 * faces of one surface with a texture-coordinate flag. Each face lists
+	 * its third, second and first corner (16-bit indices up to 65535
+	 * vertices, 32-bit beyond), its flags and, with the flag, six texture
+	 * coordinates. A corner must name one of the vertices.
+	 */
+	static function ReadMesh(reader:KByteReader):{
+		vertexCount:Int,
+		positions:haxe.ds.Vector<Float>,
+		faceCount:Int,
+		corners:haxe.ds.Vector<Int>,
+		faceFlags:haxe.ds.Vector<Int>,
+		uvs:haxe.ds.Vector<Float>
+	} {
+		var vertexCount = reader.ReadCount(12, "vertex count");
+		var positions = new haxe.ds.Vector<Float>(3 * vertexCount);
+		for (i in 0...3 * vertexCount)
+			positions[i] = reader.ReadFloat();
+		var at = reader.position;
+		var faceCount = reader.ReadU32();
+		var textured = reader.ReadU8() != 0;
+		var wide = vertexCount > SHORT_INDEX_LIMIT;
+		var faceSize = (wide ? 12 : 6) + 1 + (textured ? 24 : 0);
+		if (faceCount > reader.remaining / faceSize)
+			throw new KStreamError('face count $faceCount at byte $at exceeds the ${reader.remaining} bytes left');
+		var faces = Std.int(faceCount);
+		var corners = new haxe.ds.Vector<Int>(3 * faces);
+		var faceFlags = new haxe.ds.Vector<Int>(faces);
+		var uvs = textured ? new haxe.ds.Vector<Float>(6 * faces) : null;
+		for (f in 0...faces) {
+			var k = 3;
+			while (k-- > 0) {
+				var index = wide ? reader.ReadU32() : reader.ReadU16();
+				if (index >= vertexCount)
+					throw new KStreamError('face $f names vertex $index of $vertexCount');
+				corners[3 * f + k] = Std.int(index);
+			}
+			faceFlags[f] = reader.ReadU8() & (MESH_FACE_EDGES | MESH_FACE_SMOOTH);
+			if (textured)
+				for (i in 0...6)
+					uvs[6 * f + i] = reader.ReadFloat();
+		}
+		return {
+			vertexCount: vertexCount,
+			positions: positions,
+			faceCount: faces,
+			corners: corners,
+			faceFlags: faceFlags,
+			uvs: uvs
+		};
+	}
+
 	/** Filled, empty and offset along axis 1, then along axis 2. */
 	static function ReadTiles(reader:KByteReader):Array<Int> {
 		return [for (i in 0...6) reader.ReadU16()];
@@ -231,6 +295,9 @@ class KGeometryRecords {
 	static function ReadContours(reader:KByteReader):Array<Array<KShapePoint>> {
 		var shapes = [];
 		var contours = reader.ReadU16();
+		// A contour takes at least its point count.
+		if (contours * 2 > reader.remaining)
+			throw new KStreamError('contour count $contours exceeds the ${reader.remaining} bytes left');
 		for (c in 0...contours) {
 			var points = reader.ReadU16();
 			// A point takes at least three bytes.

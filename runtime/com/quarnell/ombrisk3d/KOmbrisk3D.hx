@@ -1,6 +1,7 @@
 package com.quarnell.ombrisk3d;
 
 import com.quarnell.ombrisk3d.render.KRenderer;
+import com.quarnell.ombrisk3d.texture.KTexture;
 import flash.display.MovieClip;
 import flash.display.Stage3D;
 import flash.display3D.Context3D;
@@ -8,14 +9,18 @@ import flash.errors.Error;
 import flash.events.ErrorEvent;
 import flash.events.Event;
 import flash.events.EventDispatcher;
+import flash.events.MouseEvent;
 import flash.utils.ByteArray;
 import flash.utils.Endian;
 
 /**
  * The runtime of a published scene. It starts in three steps, each ending
  * with an event: InitializeStage3D (STAGE3D_INITIALIZATION_FINISHED),
- * SetScene (SET_SCENE_FINISHED) and Initialize (INITIALIZATION_FINISHED);
- * from then on it draws a frame on every frame of the movie clip.
+ * SetScene (SET_SCENE_FINISHED, once the scene is read, its texture images
+ * decoded and its meshes built) and Initialize (INITIALIZATION_FINISHED,
+ * once the back buffer is set up and the timeline started); from then on
+ * it evaluates the scene at the timeline's frame and draws it on every
+ * frame of the movie clip.
  *
  * Every failure reaches the page as a line with " error: " in it. Errors
  * are caught as the player's own error type (the scene reader's
@@ -38,9 +43,15 @@ class KOmbrisk3D extends EventDispatcher {
 	var m_stage3D:Stage3D;
 	var m_context:Context3D;
 	var m_renderer:KRenderer;
-	var m_scene:KSceneDescription;
-	/** The scene whose meshes are being built, and how many are. */
-	var m_building:KSceneDescription;
+	var m_scene:KScene;
+	var m_timeline:KTimeline;
+	/** The player's clock at the last frame, in milliseconds. */
+	var m_lastTime = 0;
+	/** The scene being set: its textures being decoded (how many are still out), then its meshes being built (how many are). */
+	var m_building:KScene;
+	var m_decoders:Array<KTextureDecoder> = [];
+	var m_decoding = 0;
+	var m_decoded = 0;
 	var m_built = 0;
 	var m_initialized = false;
 	var m_framePresented = false;
@@ -91,7 +102,7 @@ class KOmbrisk3D extends EventDispatcher {
 		}
 		inflated.endian = Endian.LITTLE_ENDIAN;
 		var reader = new KSceneStreamReader();
-		var scene:KSceneDescription = null;
+		var scene:KScene = null;
 		try {
 			scene = reader.Read(haxe.io.Bytes.ofData(inflated));
 		} catch (e:Error) {
@@ -103,9 +114,49 @@ class KOmbrisk3D extends EventDispatcher {
 			return;
 		}
 		KPageReport.Send(scene.Summary());
+		for (note in scene.notes)
+			KPageReport.Send('scene note: $note');
 		m_building = scene;
 		m_built = 0;
-		if (scene.resources.length == 0)
+		DecodeTextures();
+	}
+
+	/**
+	 * Hands every texture image to the player's image loader; the meshes
+	 * are built once all have answered. An image that does not decode
+	 * leaves its texture without a picture and the scene plays on.
+	 */
+	function DecodeTextures():Void {
+		var textures = m_building.textures;
+		m_decoding = textures.length;
+		m_decoded = 0;
+		if (m_decoding == 0) {
+			BuildResources();
+			return;
+		}
+		// Held until they answer: a loader that nothing refers to may go before it has.
+		m_decoders = [for (t in textures) new KTextureDecoder(t, TextureDecoded)];
+		for (d in m_decoders)
+			d.Start();
+	}
+
+	/** A texture's image has decoded (`error` null) or failed to. */
+	function TextureDecoded(texture:KTexture, error:String):Void {
+		if (m_building == null || m_building.textures.indexOf(texture) < 0)
+			return;
+		if (error != null)
+			KPageReport.Send('texture error: texture ${texture.id} does not decode: $error');
+		else
+			m_decoded++;
+		if (--m_decoding == 0) {
+			m_decoders = [];
+			KPageReport.Send('textures decoded: $m_decoded of ${m_building.textures.length}');
+			BuildResources();
+		}
+	}
+
+	function BuildResources():Void {
+		if (m_building.resources.length == 0)
 			SceneBuilt();
 		else
 			m_clip.addEventListener(Event.ENTER_FRAME, BuildNextResource);
@@ -148,9 +199,45 @@ class KOmbrisk3D extends EventDispatcher {
 		}
 		if (!ConfigureBackBuffer())
 			return;
+		m_timeline = new KTimeline(m_scene.header);
+		m_timeline.Start();
+		try {
+			m_scene.SetFrame(m_timeline.frame);
+		} catch (e:Error) {
+			KPageReport.Send('initialize error: the scene cannot be evaluated: ${e.message}');
+			return;
+		}
+		if (m_timeline.playOnMouseOver && m_clip.stage != null) {
+			m_clip.stage.addEventListener(MouseEvent.MOUSE_MOVE, MouseMoved);
+			m_clip.stage.addEventListener(Event.MOUSE_LEAVE, MouseLeft);
+		}
+		KPageReport.Send(TimelineSummary());
 		m_initialized = true;
+		m_lastTime = flash.Lib.getTimer();
 		m_clip.addEventListener(Event.ENTER_FRAME, EnterFrame);
 		dispatchEvent(new Event(INITIALIZATION_FINISHED));
+	}
+
+	/** One line for the page: how the timeline runs. */
+	function TimelineSummary():String {
+		var t = m_timeline;
+		var how = [];
+		if (t.playAfterLoad)
+			how.push("after load");
+		if (t.playOnMouseOver)
+			how.push("on mouse over");
+		if (t.loop)
+			how.push("in a loop");
+		return 'timeline: ${t.totalFrames} frames at ${t.framesPerSecond} fps, ' + (how.length == 0 ? "still" : 'plays ${how.join(", ")}')
+			+ (t.playing ? ", playing" : ", paused");
+	}
+
+	function MouseMoved(e:MouseEvent):Void {
+		m_timeline.MouseOver(true);
+	}
+
+	function MouseLeft(e:Event):Void {
+		m_timeline.MouseOver(false);
 	}
 
 	function ConfigureBackBuffer():Bool {
@@ -205,6 +292,18 @@ class KOmbrisk3D extends EventDispatcher {
 	}
 
 	function EnterFrame(e:Event):Void {
+		var now = flash.Lib.getTimer();
+		var frame = m_timeline.Advance((now - m_lastTime) / 1000.0);
+		m_lastTime = now;
+		try {
+			m_scene.SetFrame(frame);
+		} catch (error:Error) {
+			if (!m_drawFailed) {
+				m_drawFailed = true;
+				KPageReport.Send('render error: ${error.message}');
+			}
+			return;
+		}
 		if (m_renderer == null)
 			return;
 		try {

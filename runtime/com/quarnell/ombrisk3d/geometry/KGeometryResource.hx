@@ -217,6 +217,36 @@ class KGeometryResource {
 		return Finish(new KExtrudeBuilder(Start(), shapes).Linear(height, segments, flags));
 	}
 
+	/**
+	 * Code 15: a mesh that the editor imported, as the stream carries it:
+	 * `vertexCount` positions (x, y, z each), and one surface of `faceCount`
+	 * faces with corners a, b, c, flags (bits 0 to 2 the edge bits, bit 3
+	 * a smooth face) and, when `uvs` is not null, u and v of each corner.
+	 * The normals are computed as after any build.
+	 */
+	public function CreateGeometryFromMesh(vertexCount:Int, positions:Vector<Float>, faceCount:Int, corners:Vector<Int>, faceFlags:Vector<Int>,
+			uvs:Vector<Float>):Bool {
+		Start();
+		Clear();
+		if (!CreateVertices(vertexCount))
+			return Finish(false);
+		for (i in 0...vertexCount)
+			SetVertex(i, positions[3 * i], positions[3 * i + 1], positions[3 * i + 2]);
+		var surface = CreateSurface();
+		if (!CreateFaces(surface, faceCount))
+			return Finish(false);
+		surface.hasTextureCoordinates = uvs != null;
+		for (f in 0...faceCount) {
+			surface.SetFace(f, corners[3 * f], corners[3 * f + 1], corners[3 * f + 2], faceFlags[f] & 7);
+			surface.SetShading(f, (faceFlags[f] & 8) != 0 ? KGeometrySurface.SMOOTH_FACE : 0);
+			if (uvs != null)
+				for (k in 0...3)
+					surface.SetUV(f, k, uvs[6 * f + 2 * k], uvs[6 * f + 2 * k + 1]);
+		}
+		UpdateNormals();
+		return Finish(true);
+	}
+
 	// ------------------------------------------------------------------
 	// The mesh
 
