@@ -35,13 +35,6 @@ struct MaterialKind {
   }
   static auto& Map(SpyObjectScene& scene) { return scene.materials; }
   static void Rename(KMaterial& material, const std::string& name) { material.SetName(name); }
-  // Every field the record holds, as its bytes.
-  static std::string State(const KMaterial& material) {
-    std::ostringstream out;
-    int count = 0;
-    EXPECT_TRUE(material.Save(out, count));
-    return out.str();
-  }
 };
 
 struct TextureKind {
@@ -59,13 +52,16 @@ struct TextureKind {
   }
   static auto& Map(SpyObjectScene& scene) { return scene.textures; }
   static void Rename(KTexture& texture, const std::string& name) { texture.SetName(name, true); }
-  static std::string State(const KTexture& texture) {
-    std::ostringstream out;
-    int count = 0;
-    EXPECT_TRUE(texture.Save(out, count));
-    return out.str();
-  }
 };
+
+// Every field of an object's record, as its bytes.
+template <class T>
+std::string State(const T& object) {
+  std::ostringstream out;
+  int count = 0;
+  EXPECT_TRUE(object.Save(out, count));
+  return out.str();
+}
 
 template <class Kind>
 class SceneObjectItem : public ::testing::Test {
@@ -151,18 +147,18 @@ TYPED_TEST(SceneObjectItem, ARemovalOwnsTheObjectUntilItIsUndone) {
 // identity, for the object and for the item's copy alike.
 TYPED_TEST(SceneObjectItem, AParameterItemRunTwiceIsTheIdentity) {
   auto* object = this->AddRecorded();
-  const std::string before = TypeParam::State(*object);
+  const std::string before = State(*object);
   TypeParam::Rename(*object, "renamed");
-  const std::string after = TypeParam::State(*object);
+  const std::string after = State(*object);
   ASSERT_NE(before, after);
 
   typename TestFixture::Item item(nullptr, &this->scene, 2, object, &object->ParametersSnapshot);
   ASSERT_EQ(item.GetRecord().Name, TypeParam::FirstName);
   ASSERT_TRUE(item.Execute());
-  EXPECT_EQ(TypeParam::State(*object), before);
+  EXPECT_EQ(State(*object), before);
   EXPECT_EQ(item.GetRecord().Name, "renamed");
   ASSERT_TRUE(item.Execute());
-  EXPECT_EQ(TypeParam::State(*object), after);
+  EXPECT_EQ(State(*object), after);
   EXPECT_EQ(item.GetRecord().Name, TypeParam::FirstName);
   item.Release();
   EXPECT_EQ(item.GetOperation(), 2);

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "history/khistory.h"
+#include "imagefixtures.h"
 #include "objects/khistoryitemscenematerial.h"
 #include "spyobjectscene.h"
 #include "support/logcapture.h"
@@ -372,6 +374,30 @@ TEST(KMaterial, ARecordCutAtAnyByteFailsAtTheFieldItCuts) {
     std::istringstream cutStream(record.substr(0, cut));
     EXPECT_FALSE(byStream.Load(cutStream, static_cast<int>(record.size())));
     EXPECT_EQ(log.Lines(), std::vector<std::string>{message});
+  }
+}
+
+// A name length that the bytes left cannot hold is refused before anything
+// is allocated for it, whatever the record's size claims.
+TEST(KMaterial, ANameBeyondTheBytesLeftIsRefusedBeforeAllocating) {
+  LogCapture log;
+  std::string record = MaterialFixture::Record();
+  const std::size_t nameLength = 74;  // after the 23 fields before the name
+  ASSERT_EQ(record.substr(nameLength, 7), std::string("\3\0\0\0Red", 7));
+  for (int claimed : {static_cast<int>(record.size()), INT32_MAX}) {
+    SCOPED_TRACE(claimed);
+    log.Clear();
+    record.replace(nameLength, 4, std::string("\xF0\xFF\xFF\x7F", 4));
+    KMaterial material(nullptr, nullptr, 0, "kept");
+    bool loaded = true;
+    const std::size_t largest = imagefixtures::LargestAllocation([&] {
+      std::istringstream in(record);
+      loaded = material.Load(in, claimed);
+    });
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"KMaterial Error during loading file (24)"});
+    EXPECT_EQ(material.Parameters.Name, "kept");
+    if (largest != SIZE_MAX) EXPECT_LT(largest, 4096u);
   }
 }
 
