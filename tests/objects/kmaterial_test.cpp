@@ -296,6 +296,13 @@ TEST(KMaterial, TheRecordHoldsTheFieldsInTheDocumentsOrder) {
   EXPECT_EQ(loaded.Parameters.FillColor.a, 1.0f);
 }
 
+TEST(KMaterial, AFailedWriteNamesItsField) {
+  MaterialFixture fixture;
+  ExpectWriteFailuresNameTheirFields(
+      [&](std::ostream& out, int& count) { return fixture.material.Save(out, count); },
+      {4, 4, 1, 1, 1, 4, 1, 4, 4, 1, 4, 4, 4, 4, 4, 4, 4, 1, 4, 4, 4, 4, 4, 7, 4, 4}, "KMaterial");
+}
+
 // Older records end after the id; a later one may hold more than the 26
 // fields. The name ends at its first zero byte, and only the byte 1 reads
 // as true.

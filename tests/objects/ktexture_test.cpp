@@ -395,6 +395,14 @@ TEST(KTexture, TheRecordHoldsNameIdPictureAndFlag) {
             Hex(RecordWriter().Text("Oak").I32(0x800007).I32(0).I32(0).U8(0).Bytes()));
 }
 
+TEST(KTexture, AFailedWriteNamesItsField) {
+  KTexture texture(nullptr, nullptr, "Oak", 0x800007);
+  Store(texture, std::vector<unsigned char>(Picture.begin(), Picture.end()), 2);
+  ExpectWriteFailuresNameTheirFields(
+      [&](std::ostream& out, int& count) { return texture.Save(out, count); }, {7, 4, 4, 4, 10, 1},
+      "KTexture");
+}
+
 TEST(KTexture, RecordsOfEitherVersionLoadWhatTheyHold) {
   const struct Case {
     const char* what;

@@ -9,10 +9,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <vector>
 
 #include "core/kstreamutils.h"
+#include "support/logcapture.h"
 
 // The bytes a record writer produces, checking that a measuring run in
 // count-only mode gives the same size.
@@ -43,6 +47,47 @@ inline std::string Hex(const std::string& bytes) {
     text += digits[c & 15];
   }
   return text;
+}
+
+// An output that takes a given number of bytes and then fails, as a full
+// disk does.
+class LimitedBuffer : public std::streambuf {
+ public:
+  explicit LimitedBuffer(int room) : room_(room) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (room_ <= 0) return traits_type::eof();
+    --room_;
+    return c;
+  }
+
+ private:
+  int room_;
+};
+
+// A record writer on an output that fails at every byte of the record in
+// turn fails with the message of the field that byte belongs to
+// ("<className> Error during saving file (<n>)"), logged once. widths are
+// the fields' sizes in order.
+template <class Writer>
+void ExpectWriteFailuresNameTheirFields(Writer&& write, const std::vector<int>& widths,
+                                        const std::string& className) {
+  LogCapture log;
+  int start = 0;
+  for (std::size_t field = 1; field <= widths.size(); ++field) {
+    for (int room = start; room < start + widths[field - 1]; ++room) {
+      SCOPED_TRACE(testing::Message() << className << ", room for " << room << " bytes");
+      log.Clear();
+      LimitedBuffer buffer(room);
+      std::ostream out(&buffer);
+      int size = 0;
+      EXPECT_FALSE(write(out, size));
+      EXPECT_EQ(log.Lines(), std::vector<std::string>{className + " Error during saving file (" +
+                                                      std::to_string(field) + ")"});
+    }
+    start += widths[field - 1];
+  }
 }
 
 // Fields appended one by one, as the document stores them.
