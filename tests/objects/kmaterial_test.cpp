@@ -207,6 +207,10 @@ TEST(KHistoryItemSceneMaterial, MovesTheMaterialOutOfTheSceneAndBack) {
   // Under the sanitizers a leak of the released material fails the test.
 }
 
+std::string SavedBytes(const KMaterial& material) {
+  return RecordBytes([&](std::ostream& out, int& count) { return material.Save(out, count); });
+}
+
 TEST(KMaterial, AssignCopiesEverythingButTheName) {
   SpyObjectScene scene;
   KHistory history;
@@ -219,14 +223,10 @@ TEST(KMaterial, AssignCopiesEverythingButTheName) {
   target.BeginChange();
   target.Assign(source);
   EXPECT_EQ(target.Parameters.Name, "target");
+  // With the source's name and id, the record is the source's to the byte.
   target.Parameters.Name = source.Parameters.Name;
-  int count = 0;
-  std::ostringstream a, b;
-  ASSERT_TRUE(source.Save(a, count));
-  ASSERT_TRUE(target.Save(b, count));
-  EXPECT_EQ(Hex(a.str().substr(0, a.str().size() - 8)), Hex(b.str().substr(0, b.str().size() - 8)))
-      << "every field but the id (and the colour after it) as the source's";
-  EXPECT_EQ(a.str().substr(a.str().size() - 4), b.str().substr(b.str().size() - 4));
+  target.Id = source.Id;
+  EXPECT_EQ(Hex(SavedBytes(target)), Hex(SavedBytes(source)));
   EXPECT_EQ(target.ParametersSnapshot.Transparency, 100) << "the snapshot is untouched";
   EXPECT_TRUE(scene.received.empty());
   EXPECT_EQ(history.GetUndoCount(), 0u);
@@ -276,10 +276,6 @@ struct MaterialFixture {
 
   KMaterial material;
 };
-
-std::string SavedBytes(const KMaterial& material) {
-  return RecordBytes([&](std::ostream& out, int& count) { return material.Save(out, count); });
-}
 
 TEST(KMaterial, TheRecordHoldsTheFieldsInTheDocumentsOrder) {
   MaterialFixture fixture;

@@ -333,17 +333,14 @@ TEST(KTexture, ARenamePendingDuringAReplacementUndoesOnlyTheName) {
         {true, "wood", large},    {true, "wood", small}, {false, "wood", large},
         {false, "walnut", large}, {true, "wood", large}, {true, "wood", small},
     };
-    bool uploaded = true;
     for (const auto& step : steps) {
       ASSERT_TRUE(step.undo ? history.Undo() : history.Redo());
       EXPECT_EQ(texture.Parameters.Name, step.name);
-      if (!texture.Uploaded) {
+      if (!texture.Uploaded)
         EXPECT_EQ(Show(texture), step.shown);
-      } else {
-        EXPECT_TRUE(uploaded) << "the picture did not change";
-        EXPECT_EQ(texture.PixelsWidth, step.shown.width);
-      }
-      uploaded = texture.Uploaded;
+      else
+        EXPECT_EQ((Shown{texture.PixelsWidth, texture.PixelsHeight, texture.HasAlpha}), step.shown)
+            << "a step of the name keeps the uploaded picture, which is this state's";
     }
     // Both steps are on the redo list: the replacement holds the second
     // picture alone.
