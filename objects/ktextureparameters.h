@@ -7,8 +7,8 @@
 
 // The encoded bytes of a texture's picture. They never change once made: a
 // new picture is a new buffer. The records that share one (the texture's
-// current record, its snapshot, the undo step of a replacement) hold it
-// together, and it is freed with the last of them.
+// current record, the undo steps of replacements) hold it together, and it
+// is freed with the last of them.
 using KTextureImageBytes = std::shared_ptr<const unsigned char[]>;
 
 // A buffer holding a copy of size bytes (null for none, or when the memory
