@@ -1,9 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "core/kmemory.h"
 #include "core/kobject.h"
+#include "core/kpoint.h"
+#include "core/krotate.h"
 #include "history/khistoryaction.h"
 #include "history/kparametersedit.h"
 #include "objects/kobjectscene.h"
@@ -31,14 +35,47 @@ class KAnimatedObject : public KSplineContainer, public KEditableParameters<TOwn
     if (flags != 0 && Scene != nullptr && sender != Scene) Scene->Notify(this, flags);
   }
 
+  // The pose setters of the transform panel and the drag code; they notify
+  // nothing (their callers redraw or create keys). A committing call records
+  // the change when the pose moved from the snapshot's. RotateBy turns the
+  // angles by the increment with KRotate::Rotate; while not committing, both
+  // rotation setters also feed RotationAccumulator.
+  void SetPosition(const KPoint& position, bool commit) {
+    this->BeginChange();
+    ClosePoseChange(commit, position != this->ParametersSnapshot.Position);
+    this->Parameters.Position = position;
+  }
+  void RotateBy(const KRotate& increment, bool commit) {
+    if (!commit) RotationAccumulator.Rotate(increment);
+    this->BeginChange();
+    this->Parameters.Rotation.Rotate(increment);
+    ClosePoseChange(commit, this->Parameters.Rotation != this->ParametersSnapshot.Rotation);
+  }
+  void SetRotation(const KRotate& angles, bool commit) {
+    if (!commit) RotationAccumulator = angles;
+    this->BeginChange();
+    this->Parameters.Rotation = angles;
+    ClosePoseChange(commit, this->Parameters.Rotation != this->ParametersSnapshot.Rotation);
+  }
+
   KHistory* History;
   KObjectScene* Scene;
   unsigned Id;
+  // The rotation the rotation setters accumulate while not committing (the
+  // manipulator's readout).
+  KRotate RotationAccumulator;
 
  protected:
   KAnimatedObject(KObjectScene* scene, KHistory* history, unsigned id)
       : History(history), Scene(scene), Id(id) {}
   ~KAnimatedObject() override = default;
+
+  // Every field of the source's record but the name (the start of Clone).
+  void CopyParametersKeepingName(const TRecord& source) {
+    std::string name = std::move(this->Parameters.Name);
+    this->Parameters = source;
+    this->Parameters.Name = std::move(name);
+  }
 
   // The scene's current frame; 1 without a scene.
   int SceneFrame() const { return Scene != nullptr ? Scene->GetCurrentFrame() : 1; }

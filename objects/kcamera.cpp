@@ -255,30 +255,10 @@ void KCamera::SetPositionAndTarget(const KPoint& position, const KPoint& target,
   Parameters.Target = target;
 }
 
-void KCamera::SetPosition(const KPoint& position, bool commit) {
-  BeginChange();
-  ClosePoseChange(commit, position != ParametersSnapshot.Position);
-  Parameters.Position = position;
-}
-
 void KCamera::SetTarget(const KPoint& target, bool commit) {
   BeginChange();
   ClosePoseChange(commit, target != ParametersSnapshot.Target);
   Parameters.Target = target;
-}
-
-void KCamera::RotateBy(const KRotate& increment, bool commit) {
-  if (!commit) RotationAccumulator.Rotate(increment);
-  BeginChange();
-  Parameters.Rotation.Rotate(increment);
-  ClosePoseChange(commit, Parameters.Rotation != ParametersSnapshot.Rotation);
-}
-
-void KCamera::SetRotation(const KRotate& angles, bool commit) {
-  if (!commit) RotationAccumulator = angles;
-  BeginChange();
-  Parameters.Rotation = angles;
-  ClosePoseChange(commit, Parameters.Rotation != ParametersSnapshot.Rotation);
 }
 
 KVector KCamera::UpVector(const KPoint& position, const KPoint& target, float roll) {
@@ -352,9 +332,7 @@ void KCamera::ApplyViewMatrixAtFirstFrame() const { glMultMatrixd(GetViewMatrixA
 
 void KCamera::Clone(const KCamera* source, int mode) {
   if (source == nullptr) return;
-  const std::string name = Parameters.Name;
-  Parameters = source->Parameters;
-  Parameters.Name = name;
+  CopyParametersKeepingName(source->Parameters);
   if (mode == 1) {
     FrameTarget = source->FrameTarget;
     FramePosition = source->FramePosition;

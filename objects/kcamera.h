@@ -77,13 +77,10 @@ class KCamera : public KAnimatedObject<KCamera, KCameraParameters> {
   void SetRotationY(float value, bool commit);
   void SetRotationZ(float value, bool commit);
 
-  // The pose setters of the transform panel and the drag code; they notify
-  // nothing.
+  // The pose setters besides those of KAnimatedObject (SetPosition,
+  // RotateBy, SetRotation); they notify nothing.
   void SetPositionAndTarget(const KPoint& position, const KPoint& target, bool commit);
-  void SetPosition(const KPoint& position, bool commit);
   void SetTarget(const KPoint& target, bool commit);
-  void RotateBy(const KRotate& increment, bool commit);
-  void SetRotation(const KRotate& angles, bool commit);
 
   // The camera's placement (its frame to the world) and the view through it
   // (the world to its frame) at the current pose, and the view at frame 1.
@@ -118,9 +115,6 @@ class KCamera : public KAnimatedObject<KCamera, KCameraParameters> {
   KPoint FrameTarget;
   KPoint FramePosition;
   KPoint FrameRotation;
-  // The rotation that RotateBy and SetRotation accumulate while not
-  // committing (the manipulator's readout).
-  KRotate RotationAccumulator;
   std::unique_ptr<KBezierSpline> TargetSpline;
   std::unique_ptr<KBezierSpline> PositionSpline;
   std::unique_ptr<KBezierSpline> RotationSpline;

@@ -88,26 +88,6 @@ void KLight::SetColor(int rgb, bool commit) {
                [rgb](const KColor& before, const KColor&) { return before.ToRGB() == rgb; });
 }
 
-void KLight::SetPosition(const KPoint& position, bool commit) {
-  BeginChange();
-  ClosePoseChange(commit, position != ParametersSnapshot.Position);
-  Parameters.Position = position;
-}
-
-void KLight::RotateBy(const KRotate& increment, bool commit) {
-  if (!commit) RotationAccumulator.Rotate(increment);
-  BeginChange();
-  Parameters.Rotation.Rotate(increment);
-  ClosePoseChange(commit, Parameters.Rotation != ParametersSnapshot.Rotation);
-}
-
-void KLight::SetRotation(const KRotate& angles, bool commit) {
-  if (!commit) RotationAccumulator = angles;
-  BeginChange();
-  Parameters.Rotation = angles;
-  ClosePoseChange(commit, Parameters.Rotation != ParametersSnapshot.Rotation);
-}
-
 void KLight::MultLocalMatrix(KMatrix& matrix) const {
   const KLightParameters& p = Parameters;
   matrix.Translate(p.Position.x, p.Position.y, p.Position.z);
@@ -134,9 +114,7 @@ void KLight::GetFinalLight(std::vector<KFinalLight>& lights,
 
 void KLight::Clone(const KLight* source, int mode) {
   if (source == nullptr) return;
-  const std::string name = Parameters.Name;
-  Parameters = source->Parameters;
-  Parameters.Name = name;
+  CopyParametersKeepingName(source->Parameters);
   if (mode == 1) {
     FramePosition = source->FramePosition;
     FrameRotation = source->FrameRotation;

@@ -50,10 +50,8 @@ class KLight : public KAnimatedObject<KLight, KLightParameters> {
   void SetVisible(bool value, bool commit);
   void SetColor(int rgb, bool commit);
 
-  // The pose setters; they notify nothing.
-  void SetPosition(const KPoint& position, bool commit);
-  void RotateBy(const KRotate& increment, bool commit);
-  void SetRotation(const KRotate& angles, bool commit);
+  // The pose setters are KAnimatedObject's: SetPosition, RotateBy,
+  // SetRotation.
 
   // matrix = matrix x T(position) x Rz x Ry x Rx.
   void MultLocalMatrix(KMatrix& matrix) const;
@@ -77,9 +75,6 @@ class KLight : public KAnimatedObject<KLight, KLightParameters> {
 
   KPoint FramePosition;
   KPoint FrameRotation;
-  // The rotation that RotateBy and SetRotation accumulate while not
-  // committing (the manipulator's readout).
-  KRotate RotationAccumulator;
   std::unique_ptr<KBezierSpline> PositionSpline;
   std::unique_ptr<KBezierSpline> RotationSpline;
 

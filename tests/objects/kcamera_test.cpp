@@ -7,24 +7,12 @@
 #include <random>
 #include <vector>
 
-#include "core/koptions.h"
+#include "createoptions.h"
 #include "history/khistory.h"
 #include "objects/khistoryitemscenecamera.h"
 #include "spyobjectscene.h"
 
 namespace {
-
-// The options for new objects, put back after each test.
-class CreateOptions {
- public:
-  explicit CreateOptions(int value) : saved_(GetOptions().createObjectOptions) {
-    GetOptions().createObjectOptions = value;
-  }
-  ~CreateOptions() { GetOptions().createObjectOptions = saved_; }
-
- private:
-  int saved_;
-};
 
 // m times the direction (x, y, z, 0).
 KVector Direction(const KMatrix& m, float x, float y, float z) {

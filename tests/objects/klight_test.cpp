@@ -4,23 +4,12 @@
 
 #include <vector>
 
-#include "core/koptions.h"
+#include "createoptions.h"
 #include "history/khistory.h"
 #include "objects/khistoryitemscenelight.h"
 #include "spyobjectscene.h"
 
 namespace {
-
-class CreateOptions {
- public:
-  explicit CreateOptions(int value) : saved_(GetOptions().createObjectOptions) {
-    GetOptions().createObjectOptions = value;
-  }
-  ~CreateOptions() { GetOptions().createObjectOptions = saved_; }
-
- private:
-  int saved_;
-};
 
 TEST(KLight, ANewLightIsWhiteAndLightsDownward) {
   KLight light(nullptr, nullptr, "Light", 0x400001, KLight::TypeDirectional);
