@@ -4,3 +4,5 @@ ombrisk_fuzzer(image_decoders SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/image_decoders
   DEPS ombrisk_objects)
 ombrisk_fuzzer(material_texture_records
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/material_texture_records.cpp DEPS ombrisk_objects)
+ombrisk_fuzzer(animation_records SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/animation_records.cpp
+  DEPS ombrisk_objects)
