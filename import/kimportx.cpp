@@ -562,8 +562,7 @@ bool KImportX::ReadMeshWithChilds(std::size_t level, KImportXBone* frame, std::s
       if (!text_.ReadInt(index)) return false;
       corners.push_back(static_cast<std::uint32_t>(index));
     }
-    if (!mesh->AddFace(static_cast<std::uint32_t>(k), corners.data(), corners.size()))
-      return false;
+    if (!mesh->AddFace(static_cast<std::uint32_t>(k), corners.data(), corners.size())) return false;
   }
 
   // The ";" that closes the face list; the end of the file here ends the
@@ -839,8 +838,7 @@ bool KImportX::ReadBinMesh(std::size_t level, KImportXBone* frame, std::string n
     return tokens_->Fail("KImportX::ReadBinMesh vertex list shorter than its count");
   mesh->vertices.reserve(vertexCount);
   for (std::size_t i = 0; i < vertexCount; ++i)
-    if (!mesh->AddVertex(floats[3 * i], floats[3 * i + 1], floats[3 * i + 2]))
-      return false;
+    if (!mesh->AddVertex(floats[3 * i], floats[3 * i + 1], floats[3 * i + 2])) return false;
 
   if (!tokens_->ReadCode(code)) return false;
   if (code != KImportXBinaryTokens::TokenIntegerList)
@@ -999,11 +997,13 @@ bool KImportX::ReadBinMaterial(KImportMaterial& record) {
       case KImportXBinaryTokens::TokenName:
         if (!tokens_->ImportBinTokenName(text, true)) return false;
         if (text == "TextureFilename") {
-          if (!ExpectCode(KImportXBinaryTokens::TokenOBrace, "Unsupported TextureFilename member 0") ||
+          if (!ExpectCode(KImportXBinaryTokens::TokenOBrace,
+                          "Unsupported TextureFilename member 0") ||
               !ExpectCode(KImportXBinaryTokens::TokenString,
                           "Unsupported TextureFilename member 1") ||
               !tokens_->ImportBinTokenString(record.textureFileName, true) ||
-              !ExpectCode(KImportXBinaryTokens::TokenCBrace, "Unsupported TextureFilename member 2"))
+              !ExpectCode(KImportXBinaryTokens::TokenCBrace,
+                          "Unsupported TextureFilename member 2"))
             return false;
         }
         break;

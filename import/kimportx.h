@@ -39,8 +39,8 @@ class KImportX {
   struct KImportMaterial {
     KColor faceColor{0.0f, 0.0f, 0.0f};
     KColor specularColor{0.0f, 0.0f, 0.0f};
-    float power = 1.0f;  // never below 1
-    float emissive = 0.1f;  // the mean of the three emissive numbers
+    float power = 1.0f;           // never below 1
+    float emissive = 0.1f;        // the mean of the three emissive numbers
     std::string textureFileName;  // as written
     std::string name;
     explicit KImportMaterial(std::string name = {}) : name(std::move(name)) {}
@@ -168,7 +168,7 @@ class KImportX {
   Format format_ = Format::Text;
   bool doublePrecision_ = false;
   bool endedEarly_ = false;
-  int nesting_ = 0;  // frames and animation sets open
+  int nesting_ = 0;         // frames and animation sets open
   std::int64_t depth_ = 0;  // binary brace depth
 
   std::vector<std::unique_ptr<KImportXBone>> bones_;  // owns every record

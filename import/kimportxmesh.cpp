@@ -18,8 +18,7 @@ bool KImportXMesh::AddVertex(float x, float y, float z) {
     WriteErrorLog("KImportX vertex %zu is not finite", vertices.size());
     return false;
   }
-  return AllocateOrLog("KImportX memory error (vertices)",
-                       [&] { vertices.emplace_back(placed); });
+  return AllocateOrLog("KImportX memory error (vertices)", [&] { vertices.emplace_back(placed); });
 }
 
 bool KImportXMesh::AddFace(std::uint32_t faceNumber, const std::uint32_t* corners,
@@ -54,7 +53,8 @@ bool KImportXMesh::AddFace(std::uint32_t faceNumber, const std::uint32_t* corner
     KVector normal(0.0f, 0.0f, 0.0f);
     triangulation_.ComputeContourNormal(contour, vertices, normal);
     normal *= -1.0f;
-    const int made = triangulation_.Triangulate(contour, vertices, triangles, normal, false, 0, false);
+    const int made =
+        triangulation_.Triangulate(contour, vertices, triangles, normal, false, 0, false);
     triangleSourceFace.insert(triangleSourceFace.end(), static_cast<std::size_t>(std::max(made, 0)),
                               faceNumber);
   });
@@ -93,9 +93,9 @@ bool KImportXMesh::FillResource(const std::vector<std::uint32_t>& slotTriangles,
       }))
     return false;
   auto renumber = [&](int index) {
-    return static_cast<int>(std::lower_bound(used.begin(), used.end(),
-                                             static_cast<std::uint32_t>(index)) -
-                            used.begin());
+    return static_cast<int>(
+        std::lower_bound(used.begin(), used.end(), static_cast<std::uint32_t>(index)) -
+        used.begin());
   };
 
   KGeometrySurface* surface = resource.CreateSurface();

@@ -71,16 +71,12 @@ TEST(KImportX, HeaderTable) {
   };
   using F = KImportX::Format;
   const std::vector<Case> cases = {
-      {"xof 0303txt 0032", true, F::Text, false},
-      {"xof 0302bin 0032", true, F::Binary, false},
-      {"xof 0303bin 0064", true, F::Binary, true},
-      {"xof 0303txt 0064", true, F::Text, true},
+      {"xof 0303txt 0032", true, F::Text, false},  {"xof 0302bin 0032", true, F::Binary, false},
+      {"xof 0303bin 0064", true, F::Binary, true}, {"xof 0303txt 0064", true, F::Text, true},
       {"xof 9zQ!txt 0032", true, F::Text, false},  // the version is never judged
-      {"xof 0303tzip0032", false, F::Text, false},
-      {"xof 0303bzip0032", false, F::Text, false},
+      {"xof 0303tzip0032", false, F::Text, false}, {"xof 0303bzip0032", false, F::Text, false},
       {"xof 0303txt 003", false, F::Text, false},  // 15 bytes
-      {"xof0303txt 0032 ", false, F::Text, false},
-      {"XOF 0303txt 0032", false, F::Text, false},
+      {"xof0303txt 0032 ", false, F::Text, false}, {"XOF 0303txt 0032", false, F::Text, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.header);
@@ -130,7 +126,7 @@ TEST(KImportX, DoublePrecisionOnlyChangesBinaryFloatLists) {
 TEST(KImportX, MaterialTable) {
   struct Case {
     const char* name;
-    std::string text;        // the body after "Material M {"
+    std::string text;           // the body after "Material M {"
     std::vector<float> binary;  // the float list of the same material
     KImportX::KImportMaterial expected;
   };
@@ -145,15 +141,22 @@ TEST(KImportX, MaterialTable) {
   };
   const KColor black(0, 0, 0);
   const std::vector<Case> cases = {
-      {"power below 1", "1;0.5;0.25;0.5;; 0; 1;1;1;; 0.3;0.6;0.9;; }",
+      {"power below 1",
+       "1;0.5;0.25;0.5;; 0; 1;1;1;; 0.3;0.6;0.9;; }",
        {1, 0.5f, 0.25f, 0.5f, 0.5f, 1, 1, 1, 0.3f, 0.6f, 0.9f},
        M({1, 0.5f, 0.25f}, 1, {1, 1, 1}, (0.3f + 0.6f + 0.9f) / 3, "")},
-      {"texture", "0;1;0;1;; 8; 0.5;0.5;0.5;; 0;0;0;; TextureFilename { \"a\\\\b.bmp\"; } }",
-       {0, 1, 0, 1, 8, 0.5f, 0.5f, 0.5f, 0, 0, 0}, M({0, 1, 0}, 8, {0.5f, 0.5f, 0.5f}, 0, "a\\\\b.bmp")},
-      {"empty texture name", "0;0;1;1;; 2; 0;0;0;; 1;1;1;; TextureFilename { \"\"; } }",
-       {0, 0, 1, 1, 2, 0, 0, 0, 1, 1, 1}, M({0, 0, 1}, 2, black, 1, "")},
-      {"effect child skipped", "1;1;1;1;; 4; 0;0;0;; 0;0;0;; Effect fx { { nested } 1; } }",
-       {1, 1, 1, 1, 4, 0, 0, 0, 0, 0, 0}, M({1, 1, 1}, 4, black, 0, "")},
+      {"texture",
+       "0;1;0;1;; 8; 0.5;0.5;0.5;; 0;0;0;; TextureFilename { \"a\\\\b.bmp\"; } }",
+       {0, 1, 0, 1, 8, 0.5f, 0.5f, 0.5f, 0, 0, 0},
+       M({0, 1, 0}, 8, {0.5f, 0.5f, 0.5f}, 0, "a\\\\b.bmp")},
+      {"empty texture name",
+       "0;0;1;1;; 2; 0;0;0;; 1;1;1;; TextureFilename { \"\"; } }",
+       {0, 0, 1, 1, 2, 0, 0, 0, 1, 1, 1},
+       M({0, 0, 1}, 2, black, 1, "")},
+      {"effect child skipped",
+       "1;1;1;1;; 4; 0;0;0;; 0;0;0;; Effect fx { { nested } 1; } }",
+       {1, 1, 1, 1, 4, 0, 0, 0, 0, 0, 0},
+       M({1, 1, 1}, 4, black, 0, "")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,7 +165,13 @@ TEST(KImportX, MaterialTable) {
     ASSERT_EQ(text.Materials().size(), 1u);
     Binary b;
     b.Name("Mesh").Open().Integers({0}).Floats({}).Integers({0});
-    b.Name("MeshMaterialList").Open().Integers({1, 0}).Name("Material").Name("M").Open().Floats(c.binary);
+    b.Name("MeshMaterialList")
+        .Open()
+        .Integers({1, 0})
+        .Name("Material")
+        .Name("M")
+        .Open()
+        .Floats(c.binary);
     if (!c.expected.textureFileName.empty() || std::string(c.name) == "empty texture name")
       b.Name("TextureFilename").Open().String(c.expected.textureFileName).Close();
     b.Close().Close().Close();
@@ -329,9 +338,9 @@ TEST(KImportX, MaterialReferencesAndInlineMaterials) {
     const char* reference;
     bool matches;
   };
-  for (const Case& c : {Case{"{ Red }", true}, Case{"{Red}", true}, Case{"{Red }", true},
-                        Case{"{ Red <12345678-1234-1234-1234-123456789abc> }", true},
-                        Case{"{ Green }", false}}) {
+  for (const Case& c :
+       {Case{"{ Red }", true}, Case{"{Red}", true}, Case{"{Red }", true},
+        Case{"{ Red <12345678-1234-1234-1234-123456789abc> }", true}, Case{"{ Green }", false}}) {
     SCOPED_TRACE(c.reference);
     const std::string body =
         "Material Red { 1;0;0;1;; 1; 0;0;0;; 0;0;0;; }\n"
@@ -383,8 +392,7 @@ TEST(KImportX, OptionalWordsAfterListsAndNamedChildren) {
   ASSERT_EQ(mesh.meshMaterials.size(), 1u);
   EXPECT_EQ(reader.Materials()[0].textureFileName, "t.png");
   ASSERT_EQ(reader.UnboundBones().size(), 1u);
-  EXPECT_EQ(reader.UnboundBones()[0]->weights,
-            (std::vector<std::pair<int, float>>{{2, 0.5f}}));
+  EXPECT_EQ(reader.UnboundBones()[0]->weights, (std::vector<std::pair<int, float>>{{2, 0.5f}}));
 }
 
 TEST(KImportX, BinaryMeshMembers) {
@@ -398,13 +406,40 @@ TEST(KImportX, BinaryMeshMembers) {
   auto faces = [] { return std::vector<std::uint32_t>{1, 3, 0, 1, 2}; };
   const std::vector<Case> cases = {
       {"inline material and a child after it",
-       Binary().Integers({3}).Floats(triangle).Integers(faces()).Name("MeshMaterialList").Open()
-           .Integers({1, 1, 0}).Name("Material").Open().Floats({1, 0, 0, 1}).Close().Close()
-           .Name("MeshNormals").Open().Integers({1}).Floats({0, 0, 1}).Close().Close(),
+       Binary()
+           .Integers({3})
+           .Floats(triangle)
+           .Integers(faces())
+           .Name("MeshMaterialList")
+           .Open()
+           .Integers({1, 1, 0})
+           .Name("Material")
+           .Open()
+           .Floats({1, 0, 0, 1})
+           .Close()
+           .Close()
+           .Name("MeshNormals")
+           .Open()
+           .Integers({1})
+           .Floats({0, 0, 1})
+           .Close()
+           .Close(),
        true, ""},
       {"template inside the mesh",
-       Binary().Integers({3}).Floats(triangle).Integers(faces()).Code(31).Name("T").Open()
-           .Code(5).Raw(std::string(16, 'g')).Code(41).Name("x").Code(20).Close().Close(),
+       Binary()
+           .Integers({3})
+           .Floats(triangle)
+           .Integers(faces())
+           .Code(31)
+           .Name("T")
+           .Open()
+           .Code(5)
+           .Raw(std::string(16, 'g'))
+           .Code(41)
+           .Name("x")
+           .Code(20)
+           .Close()
+           .Close(),
        true, ""},
       {"ends inside the mesh", Binary().Integers({3}).Floats(triangle).Integers(faces()), true, ""},
       {"vertex count of two values", Binary().Integers({3, 3}), false,
@@ -419,21 +454,42 @@ TEST(KImportX, BinaryMeshMembers) {
        "KImportX::ReadBinMesh face list shorter than its count"},
       {"face longer than its list", Binary().Integers({3}).Floats(triangle).Integers({1, 4, 0, 1}),
        false, "KImportX::ReadBinMesh face list shorter than its count"},
-      {"vertex index out of range", Binary().Integers({3}).Floats(triangle).Integers({1, 3, 0, 1, 3}),
-       false, "KImportX face 0 names vertex 3 of 3"},
+      {"vertex index out of range",
+       Binary().Integers({3}).Floats(triangle).Integers({1, 3, 0, 1, 3}), false,
+       "KImportX face 0 names vertex 3 of 3"},
       {"guid in a mesh",
        Binary().Integers({3}).Floats(triangle).Integers(faces()).Code(5).Raw(std::string(16, 'g')),
        false, "Unknown token found"},
       {"material by reference",
-       Binary().Integers({3}).Floats(triangle).Integers(faces()).Name("MeshMaterialList").Open()
-           .Integers({1, 1, 0}).Open().Name("Red").Close(),
+       Binary()
+           .Integers({3})
+           .Floats(triangle)
+           .Integers(faces())
+           .Name("MeshMaterialList")
+           .Open()
+           .Integers({1, 1, 0})
+           .Open()
+           .Name("Red")
+           .Close(),
        false, "Unsupported MeshMaterial member 1"},
       {"texture coordinates shorter than their count",
-       Binary().Integers({3}).Floats(triangle).Integers(faces()).Name("MeshTextureCoords").Open()
-           .Integers({3}).Floats({0, 0, 1}).Close(),
+       Binary()
+           .Integers({3})
+           .Floats(triangle)
+           .Integers(faces())
+           .Name("MeshTextureCoords")
+           .Open()
+           .Integers({3})
+           .Floats({0, 0, 1})
+           .Close(),
        false, "KImportX::ReadBinMesh texture coordinate list shorter than its count"},
       {"face indices shorter than their count",
-       Binary().Integers({3}).Floats(triangle).Integers(faces()).Name("MeshMaterialList").Open()
+       Binary()
+           .Integers({3})
+           .Floats(triangle)
+           .Integers(faces())
+           .Name("MeshMaterialList")
+           .Open()
            .Integers({1, 5, 0}),
        false, "KImportX::ReadBinMesh face index list shorter than its count"},
   };
@@ -466,12 +522,14 @@ TEST(KImportX, TextMeshFailures) {
        "KImportX::ReadMeshWithChilds face count 999999 exceeds the file"},
       {"polygon too large", "Mesh m { 1; 0;0;0;; 1; 100000; 0,0,0;; }",
        "KImportX face 0 has 100000 corners, more than 4096"},
-      {"number not finite", "Mesh m { 1; 0;1e39;0;; 0;; }", "KImportX::ReadFloat number is not finite"},
+      {"number not finite", "Mesh m { 1; 0;1e39;0;; 0;; }",
+       "KImportX::ReadFloat number is not finite"},
       {"placed vertex not finite",
        "Frame f { FrameTransformMatrix { 3e38,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }\n"
        " Mesh m { 1; 3e38;0;0;; 0;; } }",
        "KImportX vertex 0 is not finite"},
-      {"named texture coordinates without brace", "Mesh m { 0;; 0;; MeshTextureCoords uv x { 0;; } }",
+      {"named texture coordinates without brace",
+       "Mesh m { 0;; 0;; MeshTextureCoords uv x { 0;; } }",
        "KImportX::ImportTxtFormat error during importing mesh m"},
   };
   for (const Case& c : cases) {
@@ -509,8 +567,12 @@ const std::vector<float> BoxPositions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0.5
 std::string ModelText() {
   return Text(
       "template Dummy { <3d82ab43-62da-11cf-ab39-0020af71e433> DWORD x; }\n"
-      "Frame Outer {\n FrameTransformMatrix { " + MatrixText(OuterMatrix()) + " }\n"
-      " Frame Inner {\n  FrameTransformMatrix { " + MatrixText(InnerMatrix()) + " }\n"
+      "Frame Outer {\n FrameTransformMatrix { " +
+      MatrixText(OuterMatrix()) +
+      " }\n"
+      " Frame Inner {\n  FrameTransformMatrix { " +
+      MatrixText(InnerMatrix()) +
+      " }\n"
       "  Mesh Box {\n   5; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;, 0.5;2;0;;\n"
       "   2; 4;0,1,2,3;, 3;3,2,4;;\n"
       "   MeshTextureCoords { 5; 0;0;, 1;0;, 1;1;, 0;1;, 0.5;0.5;; }\n"
@@ -523,14 +585,26 @@ std::string ModelText() {
 
 std::string ModelBinary() {
   Binary b;
-  b.Code(31).Name("Dummy").Open().Code(5).Raw(std::string(16, 'g')).Code(41).Name("x").Code(20).Close();
+  b.Code(31)
+      .Name("Dummy")
+      .Open()
+      .Code(5)
+      .Raw(std::string(16, 'g'))
+      .Code(41)
+      .Name("x")
+      .Code(20)
+      .Close();
   b.Name("Frame").Name("Outer").Open();
   b.Name("FrameTransformMatrix").Open().Floats(MatrixFloats(OuterMatrix())).Close();
   b.Name("Frame").Name("Inner").Open();
   b.Name("FrameTransformMatrix").Open().Floats(MatrixFloats(InnerMatrix())).Close();
   b.Name("Mesh").Name("Box").Open().Integers({5}).Floats(BoxPositions);
   b.Integers({2, 4, 0, 1, 2, 3, 3, 3, 2, 4});
-  b.Name("MeshTextureCoords").Open().Integers({5}).Floats({0, 0, 1, 0, 1, 1, 0, 1, 0.5f, 0.5f}).Close();
+  b.Name("MeshTextureCoords")
+      .Open()
+      .Integers({5})
+      .Floats({0, 0, 1, 0, 1, 1, 0, 1, 0.5f, 0.5f})
+      .Close();
   b.Name("MeshMaterialList").Open().Integers({2, 2, 0, 1});
   b.Name("Material").Open().Floats({1, 0, 0, 1, 8, 1, 1, 1, 0, 0, 0});
   b.Name("TextureFilename").Open().String("red.bmp").Close().Close();
@@ -549,8 +623,8 @@ TEST(KImportX, FrameMatricesComposeOverRotations) {
   const KImportXMesh& mesh = *reader.Meshes()[0];
   ASSERT_EQ(mesh.vertices.size(), 5u);
   for (std::size_t i = 0; i < 5; ++i) {
-    const KPoint p =
-        KPoint(BoxPositions[3 * i], BoxPositions[3 * i + 1], BoxPositions[3 * i + 2]).Transform(expected);
+    const KPoint p = KPoint(BoxPositions[3 * i], BoxPositions[3 * i + 1], BoxPositions[3 * i + 2])
+                         .Transform(expected);
     EXPECT_EQ(mesh.vertices[i].Position, p) << i;
   }
   // Applying the inner matrix first and the outer after differs.
@@ -573,7 +647,8 @@ TEST(KImportX, FrameMatricesComposeOverRotations) {
   ASSERT_TRUE(reader.BuildScene(builder, ids));
   EXPECT_EQ(builder.Kinds(), "MIMIGG");
   EXPECT_EQ(builder.calls[4].name, "Inner");
-  EXPECT_EQ(builder.calls[4].members, (std::vector<unsigned>{builder.calls[1].id, builder.calls[3].id}));
+  EXPECT_EQ(builder.calls[4].members,
+            (std::vector<unsigned>{builder.calls[1].id, builder.calls[3].id}));
   EXPECT_EQ(builder.calls[5].members, (std::vector<unsigned>{builder.calls[4].id}));
   EXPECT_EQ(ids, (std::vector<unsigned>{builder.calls[5].id}));
 }
@@ -627,7 +702,8 @@ void ExpectSameRecords(const KImportX& a, const KImportX& b) {
   ASSERT_EQ(a.FrameBones().size(), b.FrameBones().size());
   for (std::size_t i = 0; i < a.FrameBones().size(); ++i) {
     EXPECT_EQ(a.FrameBones()[i]->name, b.FrameBones()[i]->name);
-    for (int e = 0; e < 16; ++e) EXPECT_EQ(a.FrameBones()[i]->matrix.e[e], b.FrameBones()[i]->matrix.e[e]);
+    for (int e = 0; e < 16; ++e)
+      EXPECT_EQ(a.FrameBones()[i]->matrix.e[e], b.FrameBones()[i]->matrix.e[e]);
   }
 }
 
@@ -689,12 +765,13 @@ TEST(KImportX, SkinWeightsRecordIsTakenOverByItsFrame) {
 
 TEST(KImportX, TopLevelAndAnimationSetMatrices) {
   KImportX reader;
-  ASSERT_TRUE(ReadText(reader,
-                       "FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,4,5,6,1;; }\n"
-                       "AnimationSet walk { FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,7,0,0,1;; }\n"
-                       " Mesh { 1; 0;0;0;; 0;; }\n"
-                       " Animation { { Root } AnimationKey { 2; 1; 0;3;1,2,3;;; } }\n"
-                       " Animation { {Root} AnimationKey { 0; 1; 0;4;1,0,0,0;;; } } }\n"));
+  ASSERT_TRUE(
+      ReadText(reader,
+               "FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,4,5,6,1;; }\n"
+               "AnimationSet walk { FrameTransformMatrix { 1,0,0,0,0,1,0,0,0,0,1,0,7,0,0,1;; }\n"
+               " Mesh { 1; 0;0;0;; 0;; }\n"
+               " Animation { { Root } AnimationKey { 2; 1; 0;3;1,2,3;;; } }\n"
+               " Animation { {Root} AnimationKey { 0; 1; 0;4;1,0,0,0;;; } } }\n"));
   EXPECT_EQ(reader.FileMatrix().e[12], 4.0);
   RecordingBuilder builder;
   std::vector<unsigned> ids;
@@ -711,7 +788,8 @@ TEST(KImportX, AnimationFailures) {
     std::string line;  // empty: no line of its own
   };
   const std::vector<Case> cases = {
-      {"key type 3", "Animation { { R } AnimationKey { 3; 0; } }", "Unsupported animation key value (3)"},
+      {"key type 3", "Animation { { R } AnimationKey { 3; 0; } }",
+       "Unsupported animation key value (3)"},
       {"position key of two values", "Animation { { R } AnimationKey { 2; 1; 0;2;1,2;;; } }",
        "Unsupported animation type (2)"},
       {"matrix key of three values", "Animation { { R } AnimationKey { 4; 1; 0;3;1,2,3;;; } }",
@@ -767,7 +845,9 @@ TEST(KImportX, FileEndingEarlyKeepsWhatItHoldsAndSaysSo) {
 TEST(KImportX, NamesReachTheSceneCleaned) {
   const std::string longName(3000, 'n');
   KImportX reader;
-  ASSERT_TRUE(ReadText(reader, "Frame " + longName + " { Mesh a\x01\x7f" "b { 1; 0;0;0;; 0;; } }"));
+  ASSERT_TRUE(ReadText(reader, "Frame " + longName +
+                                   " { Mesh a\x01\x7f"
+                                   "b { 1; 0;0;0;; 0;; } }"));
   RecordingBuilder builder;
   std::vector<unsigned> ids;
   ASSERT_TRUE(reader.BuildScene(builder, ids));

@@ -15,7 +15,7 @@ namespace {
 struct Step {
   char op;
   bool ok;
-  std::string text;  // N, S
+  std::string text;     // N, S
   double number = 0.0;  // F, I
   bool refused = false;
 };
@@ -94,8 +94,7 @@ TEST(KImportXTextTokenizer, Table) {
       {"single slash dropped", "/x ", {Name("x")}},
       {"comment between numbers", "1.0;// 9\n2.0;", {Float(1.0), Float(2.0)}},
       // Numbers.
-      {"list with double separator", "1.0;2.0;3.0;;4.0;",
-       {Float(1), Float(2), Float(3), Float(4)}},
+      {"list with double separator", "1.0;2.0;3.0;;4.0;", {Float(1), Float(2), Float(3), Float(4)}},
       {"leading point", ".5;", {Float(0.5)}},
       {"negative exponent", "1e-5;7;", {Float(1e-5), Int(7)}},
       {"upper-case exponent", "1.5E3;", {Float(1500)}},

@@ -21,9 +21,9 @@ class RecordingBuilder : public KImportXSceneBuilder {
     char kind;  // 'M' material, 'I' instance, 'G' group
     std::string name;
     unsigned id = 0;
-    std::vector<unsigned> members;  // G
-    KMatrix matrix;                 // G
-    KMaterial* material = nullptr;  // M, I
+    std::vector<unsigned> members;          // G
+    KMatrix matrix;                         // G
+    KMaterial* material = nullptr;          // M, I
     KGeometryResource* resource = nullptr;  // I
   };
 
@@ -42,8 +42,8 @@ class RecordingBuilder : public KImportXSceneBuilder {
                           unsigned& id) override {
     if (failAt_ == calls.size()) return false;
     id = nextId_++;
-    auto resource = std::make_unique<KGeometryResource>(nullptr, nullptr, id, 0,
-                                                        CreatorTypeGeometry, name, "");
+    auto resource =
+        std::make_unique<KGeometryResource>(nullptr, nullptr, id, 0, CreatorTypeGeometry, name, "");
     if (!mesh.FillResource(slotTriangles, *resource)) return false;
     calls.push_back({'I', name, id, {}, {}, material, resource.get()});
     resources.push_back(std::move(resource));

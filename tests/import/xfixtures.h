@@ -39,7 +39,9 @@ class Binary {
     return *this;
   }
   Binary& Name(const std::string& name) {
-    return Code(KImportXBinaryTokens::TokenName).Word(static_cast<std::uint32_t>(name.size())).Raw(name);
+    return Code(KImportXBinaryTokens::TokenName)
+        .Word(static_cast<std::uint32_t>(name.size()))
+        .Raw(name);
   }
   Binary& String(const std::string& text) {
     return Code(KImportXBinaryTokens::TokenString)
@@ -55,9 +57,7 @@ class Binary {
     for (std::uint32_t v : values) Word(v);
     return *this;
   }
-  Binary& Floats(std::initializer_list<float> values) {
-    return Floats(std::vector<float>(values));
-  }
+  Binary& Floats(std::initializer_list<float> values) { return Floats(std::vector<float>(values)); }
   Binary& Floats(const std::vector<float>& values) {
     Code(KImportXBinaryTokens::TokenFloatList).Word(static_cast<std::uint32_t>(values.size()));
     for (float v : values) {
