@@ -710,8 +710,6 @@ bool KImportX::ExpectCode(std::uint16_t code, const char* message) {
 
 bool KImportX::ImportBinFormat(std::size_t level, KImportXBone* frame) {
   const std::int64_t stop = depth_ - 1;
-  std::vector<std::uint32_t> integers;
-  std::vector<float> floats;
   std::string text;
   for (;;) {
     std::uint16_t code = 0;
@@ -720,6 +718,9 @@ bool KImportX::ImportBinFormat(std::size_t level, KImportXBone* frame) {
       if (depth_ > 0) EndEarly();
       return true;
     }
+    bool dropped = false;
+    if (!tokens_->DropData(code, dropped)) return false;
+    if (dropped) continue;
     bool read = true;
     switch (code) {
       case KImportXBinaryTokens::TokenName:
@@ -739,15 +740,6 @@ bool KImportX::ImportBinFormat(std::size_t level, KImportXBone* frame) {
         break;
       case KImportXBinaryTokens::TokenTemplate:
         read = tokens_->ImportBinTokenTemplate();
-        break;
-      case KImportXBinaryTokens::TokenString:
-        read = tokens_->ImportBinTokenString(text, true);
-        break;
-      case KImportXBinaryTokens::TokenIntegerList:
-        read = tokens_->ImportBinTokenIntegerList(integers, true);
-        break;
-      case KImportXBinaryTokens::TokenFloatList:
-        read = tokens_->ImportBinTokenFloatList(floats, true);
         break;
       default:
         return tokens_->Fail("Unknown token found");
@@ -863,6 +855,9 @@ bool KImportX::ReadBinMesh(std::size_t level, KImportXBone* frame, std::string n
       EndEarly();
       break;
     }
+    bool dropped = false;
+    if (!tokens_->DropData(code, dropped)) return false;
+    if (dropped) continue;
     bool read = true;
     bool closed = false;
     switch (code) {
@@ -872,15 +867,6 @@ bool KImportX::ReadBinMesh(std::size_t level, KImportXBone* frame, std::string n
           read = ReadBinTextureCoords(*mesh);
         else if (text == "MeshMaterialList")
           read = ReadBinMaterialList(*mesh);
-        break;
-      case KImportXBinaryTokens::TokenString:
-        read = tokens_->ImportBinTokenString(text, true);
-        break;
-      case KImportXBinaryTokens::TokenIntegerList:
-        read = tokens_->ImportBinTokenIntegerList(integers, true);
-        break;
-      case KImportXBinaryTokens::TokenFloatList:
-        read = tokens_->ImportBinTokenFloatList(floats, true);
         break;
       case KImportXBinaryTokens::TokenOBrace:
         ++depth_;
@@ -971,7 +957,6 @@ bool KImportX::ReadBinMaterialList(KImportXMesh& mesh) {
 
 bool KImportX::ReadBinMaterial(KImportMaterial& record) {
   const std::int64_t end = depth_ - 1;
-  std::vector<std::uint32_t> integers;
   std::vector<float> floats;
   std::string text;
   std::uint16_t code = 0;
@@ -992,6 +977,9 @@ bool KImportX::ReadBinMaterial(KImportMaterial& record) {
       EndEarly();
       return true;
     }
+    bool dropped = false;
+    if (!tokens_->DropData(code, dropped)) return false;
+    if (dropped) continue;
     bool read = true;
     switch (code) {
       case KImportXBinaryTokens::TokenName:
@@ -1006,15 +994,6 @@ bool KImportX::ReadBinMaterial(KImportMaterial& record) {
                           "Unsupported TextureFilename member 2"))
             return false;
         }
-        break;
-      case KImportXBinaryTokens::TokenString:
-        read = tokens_->ImportBinTokenString(text, true);
-        break;
-      case KImportXBinaryTokens::TokenIntegerList:
-        read = tokens_->ImportBinTokenIntegerList(integers, true);
-        break;
-      case KImportXBinaryTokens::TokenFloatList:
-        read = tokens_->ImportBinTokenFloatList(floats, true);
         break;
       case KImportXBinaryTokens::TokenOBrace:
         ++depth_;

@@ -127,6 +127,23 @@ bool KImportXBinaryTokens::ImportBinTokenIntegerList(std::vector<std::uint32_t>&
   return true;
 }
 
+bool KImportXBinaryTokens::DropData(std::uint16_t code, bool& dropped) {
+  dropped = code == TokenString || code == TokenIntegerList || code == TokenFloatList;
+  if (code == TokenString) {
+    std::string text;
+    return ImportBinTokenString(text, true);
+  }
+  if (code == TokenIntegerList) {
+    std::vector<std::uint32_t> values;
+    return ImportBinTokenIntegerList(values, true);
+  }
+  if (code == TokenFloatList) {
+    std::vector<float> values;
+    return ImportBinTokenFloatList(values, true);
+  }
+  return true;
+}
+
 bool KImportXBinaryTokens::ImportBinTokenTemplate() {
   std::string name;
   if (!ImportBinTokenName(name, false)) return false;

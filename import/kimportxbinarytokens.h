@@ -41,6 +41,9 @@ class KImportXBinaryTokens {
   // A template declaration after its TOKEN_TEMPLATE code, up to and
   // including its closing brace.
   bool ImportBinTokenTemplate();
+  // Reads and drops the payload of a string or a list after its code;
+  // dropped tells whether the code was one of them.
+  bool DropData(std::uint16_t code, bool& dropped);
 
   // Logs the message and fails the reader (the data readers' own lines).
   bool Fail(const char* message);

@@ -403,13 +403,11 @@ TEST(KImportX, BinaryMeshMembers) {
     std::string line;
   };
   const std::vector<float> triangle = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-  auto faces = [] { return std::vector<std::uint32_t>{1, 3, 0, 1, 2}; };
+  // The three members of a mesh of one triangle.
+  auto Triangle = [&] { return Binary().Integers({3}).Floats(triangle).Integers({1, 3, 0, 1, 2}); };
   const std::vector<Case> cases = {
       {"inline material and a child after it",
-       Binary()
-           .Integers({3})
-           .Floats(triangle)
-           .Integers(faces())
+       Triangle()
            .Name("MeshMaterialList")
            .Open()
            .Integers({1, 1, 0})
@@ -426,10 +424,7 @@ TEST(KImportX, BinaryMeshMembers) {
            .Close(),
        true, ""},
       {"template inside the mesh",
-       Binary()
-           .Integers({3})
-           .Floats(triangle)
-           .Integers(faces())
+       Triangle()
            .Code(31)
            .Name("T")
            .Open()
@@ -441,7 +436,7 @@ TEST(KImportX, BinaryMeshMembers) {
            .Close()
            .Close(),
        true, ""},
-      {"ends inside the mesh", Binary().Integers({3}).Floats(triangle).Integers(faces()), true, ""},
+      {"ends inside the mesh", Triangle(), true, ""},
       {"vertex count of two values", Binary().Integers({3, 3}), false,
        "Unsupported mesh member 1 size"},
       {"no vertex list", Binary().Integers({3}).Integers({3}), false, "Unsupported mesh member 2"},
@@ -457,41 +452,17 @@ TEST(KImportX, BinaryMeshMembers) {
       {"vertex index out of range",
        Binary().Integers({3}).Floats(triangle).Integers({1, 3, 0, 1, 3}), false,
        "KImportX face 0 names vertex 3 of 3"},
-      {"guid in a mesh",
-       Binary().Integers({3}).Floats(triangle).Integers(faces()).Code(5).Raw(std::string(16, 'g')),
-       false, "Unknown token found"},
+      {"guid in a mesh", Triangle().Code(5).Raw(std::string(16, 'g')), false,
+       "Unknown token found"},
       {"material by reference",
-       Binary()
-           .Integers({3})
-           .Floats(triangle)
-           .Integers(faces())
-           .Name("MeshMaterialList")
-           .Open()
-           .Integers({1, 1, 0})
-           .Open()
-           .Name("Red")
-           .Close(),
+       Triangle().Name("MeshMaterialList").Open().Integers({1, 1, 0}).Open().Name("Red").Close(),
        false, "Unsupported MeshMaterial member 1"},
       {"texture coordinates shorter than their count",
-       Binary()
-           .Integers({3})
-           .Floats(triangle)
-           .Integers(faces())
-           .Name("MeshTextureCoords")
-           .Open()
-           .Integers({3})
-           .Floats({0, 0, 1})
-           .Close(),
-       false, "KImportX::ReadBinMesh texture coordinate list shorter than its count"},
+       Triangle().Name("MeshTextureCoords").Open().Integers({3}).Floats({0, 0, 1}).Close(), false,
+       "KImportX::ReadBinMesh texture coordinate list shorter than its count"},
       {"face indices shorter than their count",
-       Binary()
-           .Integers({3})
-           .Floats(triangle)
-           .Integers(faces())
-           .Name("MeshMaterialList")
-           .Open()
-           .Integers({1, 5, 0}),
-       false, "KImportX::ReadBinMesh face index list shorter than its count"},
+       Triangle().Name("MeshMaterialList").Open().Integers({1, 5, 0}), false,
+       "KImportX::ReadBinMesh face index list shorter than its count"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
