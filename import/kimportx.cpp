@@ -139,6 +139,7 @@ bool KImportX::ReadBuffer(const char* data, std::size_t size) {
     read = false;
   }
   tokens_ = nullptr;
+  text_.Reset(nullptr, 0);  // the text is the caller's
   // Nothing of a failed read is kept.
   unboundBones.erase(std::remove(unboundBones.begin(), unboundBones.end(), nullptr),
                      unboundBones.end());

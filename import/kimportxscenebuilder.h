@@ -20,10 +20,10 @@ class KImportXSceneBuilder {
  public:
   virtual ~KImportXSceneBuilder() = default;
 
-  // The scene material of a record (KScene::CreateMaterial with the
-  // record's cleaned name, then KImportX::ApplyMaterial; the texture file
-  // name, when not empty, goes to the import's texture names). Null when the
-  // scene cannot make one.
+  // The scene material of a record (KScene::CreateMaterial with its name,
+  // then KImportX::ApplyMaterial; a texture file name that is not empty goes
+  // to the import's texture names). Names arrive cleaned (CleanImportName).
+  // Null when the scene cannot make one.
   virtual KMaterial* CreateMaterial(const KImportX::KImportMaterial& record) = 0;
   // One geometry instance of a mesh slot (a resource of the stored-geometry
   // creator named after the mesh, filled with KImportXMesh::FillResource
