@@ -70,20 +70,23 @@ BENCHMARK(BM_WeldAndSmooth)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 
-// The weld without the normals pass that WeldVertices ends with.
+// The weld without the normals pass that WeldVertices ends with. With a
+// second argument of 1, one coordinate lies within the point tolerance of
+// zero, which makes the weld group the sorted positions.
 void BM_Weld(benchmark::State& state) {
   const int triangles = static_cast<int>(state.range(0));
   KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");
   for (auto _ : state) {
     state.PauseTiming();
     FillUnwelded(mesh, triangles);
+    if (state.range(1) != 0) mesh.Vertices[0].Position.z = 1e-20f;
     state.ResumeTiming();
     KVertexWeld::Weld(mesh.Vertices, mesh.Surfaces);
     benchmark::DoNotOptimize(mesh.Vertices.data());
   }
   state.counters["vertices"] = static_cast<double>(mesh.GetVertexCount());
 }
-BENCHMARK(BM_Weld)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Weld)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 #ifdef OMBRISK_REFERENCE_MESHOPTIMIZER
 // The reference: the remap table of the same mesh, its positions packed as
