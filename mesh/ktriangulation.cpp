@@ -1,9 +1,11 @@
 #include "mesh/ktriangulation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <unordered_set>
 
 #include "core/klog.h"
@@ -42,9 +44,64 @@ const KEdgeVertex* InvalidIndex(const KContour& contour, const std::vector<KVert
   return nullptr;
 }
 
+// KPlane's arithmetic without the parts the searches never read (the
+// stored points and the unit normal): the same coefficients, side tests and
+// intersections, bit for bit, at a fraction of the cost. The indexed
+// searches use it; the plain scans use KPlane itself, so the identity tests
+// of the two forms hold this copy to the original.
+struct FastPlane {
+  double a = 0.0;
+  double b = 0.0;
+  double c = 0.0;
+  double d = 0.0;
+
+  void Set(const KPoint& p1, const KPoint& p2, const KPoint& p3) {
+    const double x1 = p1.x, y1 = p1.y, z1 = p1.z;
+    const double x2 = p2.x, y2 = p2.y, z2 = p2.z;
+    const double x3 = p3.x, y3 = p3.y, z3 = p3.z;
+    a = y1 * (z3 - z2) + y2 * (z1 - z3) + y3 * (z2 - z1);
+    b = z1 * (x3 - x2) + z2 * (x1 - x3) + z3 * (x2 - x1);
+    c = x1 * (y3 - y2) + x2 * (y1 - y3) + x3 * (y2 - y1);
+    d = -(a * x1 + b * y1 + c * z1);
+  }
+  void Set(const KPoint& p, const KVector& n) {
+    a = n.x;
+    b = n.y;
+    c = n.z;
+    d = -(double(p.x) * n.x + double(p.y) * n.y + double(p.z) * n.z);
+  }
+  double Side(const KPoint& p) const { return a * p.x + b * p.y + c * p.z + d; }
+  bool IsInFront(const KPoint& p) const { return Side(p) > -KPlane::Tolerance; }
+  bool Contains(const KPoint& p) const {
+    const double s = Side(p);
+    return -KPlane::Tolerance < s && s < KPlane::Tolerance;
+  }
+  KPoint Intersect(const KPoint& A, const KPoint& B) const {
+    const double dx = double(A.x) - B.x;
+    const double dy = double(A.y) - B.y;
+    const double dz = double(A.z) - B.z;
+    float denominator = static_cast<float>(a * dx);
+    denominator = static_cast<float>(denominator + b * dy);
+    denominator = static_cast<float>(denominator + c * dz);
+    const float numerator = static_cast<float>(-Side(B));
+    const float t = denominator == 0.0f ? numerator : static_cast<float>(double(numerator) / denominator);
+    return KPoint(static_cast<float>(B.x + t * dx), static_cast<float>(B.y + t * dy),
+                  static_cast<float>(B.z + t * dz));
+  }
+};
+
+// The unit normal of a three-point plane, as KPlane::Set makes it.
+KVector UnitNormal(const KPlane& plane) { return plane.Normal; }
+KVector UnitNormal(const FastPlane& plane) {
+  KVector n(static_cast<float>(plane.a), static_cast<float>(plane.b), static_cast<float>(plane.c));
+  n.Normalize();
+  return n;
+}
+
 // The three planes whose front sides meet in the prism over a triangle.
+template <class Plane>
 struct TrianglePlanes {
-  KPlane planes[3];
+  Plane planes[3];
 
   TrianglePlanes(const KPoint& a, const KPoint& b, const KPoint& c) {
     KVector ab;
@@ -58,8 +115,8 @@ struct TrianglePlanes {
     planes[2].Set(c, a, a - n);
   }
   bool Contains(const KPoint& p) const {
-    for (const KPlane& plane : planes) {
-      if (!KPlane::IsPointInFront(plane.a, plane.b, plane.c, plane.d, p)) return false;
+    for (const Plane& plane : planes) {
+      if (!plane.IsInFront(p)) return false;
     }
     return true;
   }
@@ -67,14 +124,15 @@ struct TrianglePlanes {
 
 // The planes of the crossing test of one edge pk -> pk1 seen along r: s
 // holds the edge and r, d and g stand across the edge at its ends.
+template <class Plane>
 struct EdgePlanes {
-  KPlane s;
-  KPlane d;
-  KPlane g;
+  Plane s;
+  Plane d;
+  Plane g;
 
   EdgePlanes(const KPoint& pk, const KPoint& pk1, const KVector& r) {
     s.Set(pk, pk1, pk1 + r);
-    const KVector q = s.Normal;
+    const KVector q = UnitNormal(s);
     d.Set(pk, pk - r, pk + q);
     g.Set(pk1, pk1 - r, pk1 - q);
   }
@@ -86,12 +144,13 @@ struct EdgePlanes {
 };
 
 // The planes of a candidate bridge from outer vertex o to hole vertex h.
+template <class Plane>
 struct BridgePlanes {
   int o;
   int h;
-  KPlane i;
-  KPlane a;
-  KPlane b;
+  Plane i;
+  Plane a;
+  Plane b;
 
   BridgePlanes(int o, int h, const KPoint& po, const KPoint& ph, const KVector& normal) : o(o), h(h) {
     i.Set(po, ph, ph + normal);
@@ -108,10 +167,18 @@ struct BridgePlanes {
   }
 };
 
-void WriteFaces(std::vector<KFace>& staging, std::size_t& count, bool orientation, const KEdgeVertex& prev,
+// Room for more faces at the end of faces; the vector grows geometrically,
+// so that contours appended one after another cost linear time.
+void ReserveFaces(std::vector<KFace>& faces, std::size_t more) {
+  const std::size_t needed = faces.size() + more;
+  if (needed > faces.capacity()) faces.reserve(std::max(needed, 2 * faces.capacity()));
+}
+
+// Appends the face of an ear (and its mirror when two-sided).
+void WriteFaces(std::vector<KFace>& faces, bool orientation, const KEdgeVertex& prev,
                 const KEdgeVertex& cur, const KEdgeVertex& next, bool lastTriangle, bool twoSided, int backOffset) {
   const std::uint8_t last = lastTriangle ? next.edgeFlag : 0;
-  KFace& face = staging[count++];
+  KFace& face = faces.emplace_back();
   if (orientation) {
     face.a = prev.index;
     face.b = cur.index;
@@ -127,7 +194,7 @@ void WriteFaces(std::vector<KFace>& staging, std::size_t& count, bool orientatio
   }
   face.EdgeFlags[2] = last;
   if (!twoSided) return;
-  KFace& back = staging[count++];
+  KFace& back = faces.emplace_back();
   if (orientation) {
     back.a = next.index + backOffset;
     back.b = cur.index + backOffset;
@@ -271,6 +338,73 @@ class DirectionIndex {
   std::vector<int> steep_;
 };
 
+// The winding test of IsPointInContour on one contour, for many points:
+// the plane of each edge and the normal is made once. For a point P, the
+// sum over the edges (k, k+1) of the angle between the unit vectors from P
+// to v(k) and to v(k+1), added where P lies in front of the edge's plane and
+// subtracted elsewhere, in single precision, in contour order. Each unit
+// vector is made once and serves the two edges at its vertex.
+class WindingTest {
+  // KVector::Set (q - p) then KVector::Normalize, written out here so that
+  // the loop runs without calls; the same roundings (the identity tests
+  // hold it to the KVector form).
+  struct Unit {
+    float x, y, z;
+    Unit(const KPoint& q, const KPoint& p)
+        : x(static_cast<float>(double(q.x) - p.x)),
+          y(static_cast<float>(double(q.y) - p.y)),
+          z(static_cast<float>(double(q.z) - p.z)) {
+      const float length = static_cast<float>(std::sqrt(double(x) * x + double(y) * y + double(z) * z));
+      const float factor = length == 0.0f ? 0.0f : static_cast<float>(1.0 / length);
+      x = static_cast<float>(double(x) * factor);
+      y = static_cast<float>(double(y) * factor);
+      z = static_cast<float>(double(z) * factor);
+    }
+  };
+
+ public:
+  WindingTest(const KContour& contour, const std::vector<KVertex>& vertices, const KVector& normal) {
+    edges_.reserve(contour.size());
+    for (auto it = contour.begin(); it != contour.end(); ++it) {
+      auto next = std::next(it);
+      if (next == contour.end()) next = contour.begin();
+      const KPoint& pk = Position(vertices, it->index);
+      const KPoint& pk1 = Position(vertices, next->index);
+      FastPlane plane;
+      plane.Set(pk, pk1, pk1 + normal);
+      edges_.push_back({pk, plane.a, plane.b, plane.c, plane.d});
+    }
+  }
+
+  bool Encloses(const KPoint& p) const {
+    if (edges_.empty()) return false;
+    const Unit first(edges_.front().from, p);
+    Unit u = first;
+    float sum = 0.0f;
+    for (std::size_t k = 0; k < edges_.size(); ++k) {
+      const Edge& e = edges_[k];
+      const Unit w = k + 1 < edges_.size() ? Unit(edges_[k + 1].from, p) : first;
+      const float dot = static_cast<float>(double(u.x) * w.x + double(u.y) * w.y + double(u.z) * w.z);
+      const float angle = KTriangulation::SafeAcos(dot);
+      if (e.a * p.x + e.b * p.y + e.c * p.z + e.d > -KPlane::Tolerance) {
+        sum = static_cast<float>(double(sum) + angle);
+      } else {
+        sum = static_cast<float>(double(sum) - angle);
+      }
+      u = w;
+    }
+    constexpr double FullTurn = 6.283185307179586;
+    return std::fabs(FullTurn - sum) < 0.01 || std::fabs(double(sum) + FullTurn) < 0.01;
+  }
+
+ private:
+  struct Edge {
+    KPoint from;
+    double a, b, c, d;
+  };
+  std::vector<Edge> edges_;
+};
+
 }  // namespace
 
 void KTriangulation::SetMethod(Method method) { gMethod = method; }
@@ -278,6 +412,25 @@ void KTriangulation::SetMethod(Method method) { gMethod = method; }
 KTriangulation::Method KTriangulation::GetMethod() { return gMethod; }
 
 float KTriangulation::SafeAcos(float value) {
+  // Just below 1, where the small angles between far points lie, the arc
+  // cosine is a short series: acos(1 - 2s) = 2 sqrt(s) (1 + s/6 + 3s^2/40
+  // + ...), here to s^6, within a relative 1e-15 of the true value for
+  // s <= 2^-8. Its float is the float of std::acos wherever no rounding
+  // boundary of float lies within a relative 1e-14 of the series' value;
+  // elsewhere std::acos itself decides.
+  constexpr float NearOne = 1.0f - 0x1p-7f;
+  if (value >= NearOne && value < 1.0f) {
+    const double t = (1.0 - value) * 0.5;
+    const double series =
+        1.0 + t * (1.0 / 6 + t * (3.0 / 40 + t * (5.0 / 112 + t * (35.0 / 1152 + t * (63.0 / 2816 + t * (231.0 / 13312))))));
+    const double y = 2.0 * std::sqrt(t) * series;
+    const float f = static_cast<float>(y);
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+    // The midpoints to the neighbouring floats, exact in double.
+    const double below = (double(std::bit_cast<float>(bits - 1)) + f) * 0.5;
+    const double above = (double(std::bit_cast<float>(bits + 1)) + f) * 0.5;
+    if (y * (1.0 - 1e-14) > below && y * (1.0 + 1e-14) < above) return f;
+  }
   return static_cast<float>(std::acos(std::clamp(double(value), -1.0, 1.0)));
 }
 
@@ -317,7 +470,7 @@ bool KTriangulation::IsReflexCorner(const KPoint& prev, const KPoint& cur, const
 
 bool KTriangulation::IsVertexInTriangle(const KContour& contour, const std::vector<KVertex>& vertices, int i0, int i1,
                                         int i2) const {
-  const TrianglePlanes prism(Position(vertices, i0), Position(vertices, i1), Position(vertices, i2));
+  const TrianglePlanes<KPlane> prism(Position(vertices, i0), Position(vertices, i1), Position(vertices, i2));
   for (const KEdgeVertex& r : contour) {
     if (r.index == i0 || r.index == i1 || r.index == i2) continue;
     if (prism.Contains(Position(vertices, r.index))) return true;
@@ -340,7 +493,7 @@ bool KTriangulation::HasEdgeCrossingPlain(const KContour& contour, const std::ve
   const std::vector<KEdgeVertex> r(contour.begin(), contour.end());
   const std::size_t n = r.size();
   for (std::size_t k = 0; k + 1 < n; ++k) {
-    const EdgePlanes planes(Position(vertices, r[k].index), Position(vertices, r[k + 1].index), direction);
+    const EdgePlanes<KPlane> planes(Position(vertices, r[k].index), Position(vertices, r[k + 1].index), direction);
     for (std::size_t m = k + 2; m < n; ++m) {
       const std::size_t m1 = (m + 1) % n;
       if (r[k].index == r[m].index || r[k].index == r[m1].index || r[k + 1].index == r[m].index ||
@@ -393,7 +546,7 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour, const std::
     const KPoint& pk = Position(vertices, r[k].index);
     const KPoint& pk1 = Position(vertices, r[k + 1].index);
     if (pk.x == pk1.x && pk.y == pk1.y && pk.z == pk1.z) continue;  // an empty plane crosses nothing
-    const EdgePlanes planes(pk, pk1, direction);
+    const EdgePlanes<FastPlane> planes(pk, pk1, direction);
     auto test = [&](int item) {
       const std::size_t m = static_cast<std::size_t>(item);
       if (m < k + 2) return false;
@@ -452,8 +605,8 @@ int KTriangulation::Triangulate(KContour& contour, const std::vector<KVertex>& v
 int KTriangulation::TriangulatePlain(KContour& contour, const std::vector<KVertex>& vertices,
                                      std::vector<KFace>& faces, bool orientation, bool twoSided, int backOffset) {
   const std::size_t n = contour.size();
-  std::vector<KFace> staging(twoSided ? 2 * (n - 2) : n - 2);
-  std::size_t count = 0;
+  const std::size_t first = faces.size();
+  ReserveFaces(faces, twoSided ? 2 * (n - 2) : n - 2);
   std::size_t failures = 0;
   auto following = [&](KContour::iterator it) {
     ++it;
@@ -469,11 +622,8 @@ int KTriangulation::TriangulatePlain(KContour& contour, const std::vector<KVerte
                      !IsVertexInTriangle(contour, vertices, prev->index, cur->index, next->index);
     if (ear) {
       const bool lastTriangle = contour.size() == 3;
-      WriteFaces(staging, count, orientation, *prev, *cur, *next, lastTriangle, twoSided, backOffset);
-      if (lastTriangle) {
-        faces.insert(faces.end(), staging.begin(), staging.end());
-        return static_cast<int>(staging.size());
-      }
+      WriteFaces(faces, orientation, *prev, *cur, *next, lastTriangle, twoSided, backOffset);
+      if (lastTriangle) return static_cast<int>(faces.size() - first);
       *cur = *prev;
       cur->edgeFlag = 0;
       contour.erase(prev);
@@ -483,10 +633,12 @@ int KTriangulation::TriangulatePlain(KContour& contour, const std::vector<KVerte
       start = following(start);
       if (++failures == contour.size()) {
         WriteErrorLog("ST: Triangulation problem. Left %d", static_cast<int>(contour.size()));
+        faces.resize(first);
         return 0;
       }
     }
   }
+  faces.resize(first);
   return 0;
 }
 
@@ -532,8 +684,8 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
     contour.erase(out, contour.end());
   };
 
-  std::vector<KFace> staging(twoSided ? 2 * (n - 2) : n - 2);
-  std::size_t count = 0;
+  const std::size_t first = faces.size();
+  ReserveFaces(faces, twoSided ? 2 * (n - 2) : n - 2);
   std::size_t failures = 0;
   std::size_t size = n;
   std::size_t start = 0;
@@ -546,12 +698,12 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
     const int i2 = nodes[next].record.index;
     bool ear = !IsReflexCorner(Position(vertices, i0), Position(vertices, i1), Position(vertices, i2));
     if (ear) {
-      const TrianglePlanes prism(Position(vertices, i0), Position(vertices, i1), Position(vertices, i2));
+      const TrianglePlanes<FastPlane> prism(Position(vertices, i0), Position(vertices, i1), Position(vertices, i2));
       // Each plane a.p + d > -tolerance, written in the grid's frame with
       // the height w at its most favourable value.
       KPlanarGrid::HalfPlane halves[3];
       for (int k = 0; k < 3; ++k) {
-        const KPlane& plane = prism.planes[k];
+        const FastPlane& plane = prism.planes[k];
         const double alpha = plane.a * eu[0] + plane.b * eu[1] + plane.c * eu[2];
         const double beta = plane.a * ev[0] + plane.b * ev[1] + plane.c * ev[2];
         const double gamma = plane.a * ew[0] + plane.b * ew[1] + plane.c * ew[2];
@@ -568,12 +720,11 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
     }
     if (ear) {
       const bool lastTriangle = size == 3;
-      WriteFaces(staging, count, orientation, nodes[prev].record, nodes[cur].record, nodes[next].record,
-                 lastTriangle, twoSided, backOffset);
+      WriteFaces(faces, orientation, nodes[prev].record, nodes[cur].record, nodes[next].record, lastTriangle,
+                 twoSided, backOffset);
       if (lastTriangle) {
         finish();
-        faces.insert(faces.end(), staging.begin(), staging.end());
-        return static_cast<int>(staging.size());
+        return static_cast<int>(faces.size() - first);
       }
       // cur's place takes prev's record; the vertex of cur leaves.
       grid.RemovePoint(i1, nodes[cur].at);
@@ -592,10 +743,12 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
       if (++failures == size) {
         WriteErrorLog("ST: Triangulation problem. Left %d", static_cast<int>(size));
         finish();
+        faces.resize(first);
         return 0;
       }
     }
   }
+  faces.resize(first);
   return 0;
 }
 
@@ -619,30 +772,7 @@ int KTriangulation::TriangulateContours(KContourList& contours, const std::vecto
 bool KTriangulation::IsPointInContour(const KContour& contour, const std::vector<KVertex>& vertices,
                                       int index) const {
   if (contour.empty() || index < 0 || static_cast<std::size_t>(index) >= vertices.size()) return false;
-  const KPoint& p = Position(vertices, index);
-  float sum = 0.0f;
-  for (auto it = contour.begin(); it != contour.end(); ++it) {
-    auto next = std::next(it);
-    if (next == contour.end()) next = contour.begin();
-    const KPoint& pk = Position(vertices, it->index);
-    const KPoint& pk1 = Position(vertices, next->index);
-    KVector u;
-    u.Set(pk, p);
-    u.Normalize();
-    KVector w;
-    w.Set(pk1, p);
-    w.Normalize();
-    const float angle = SafeAcos(u.Dot(w));
-    KPlane plane;
-    plane.Set(pk, pk1, pk1 + normal);
-    if (plane.IsInFront(p)) {
-      sum = static_cast<float>(double(sum) + angle);
-    } else {
-      sum = static_cast<float>(double(sum) - angle);
-    }
-  }
-  constexpr double kFullTurn = 6.283185307179586;
-  return std::fabs(kFullTurn - sum) < 0.01 || std::fabs(double(sum) + kFullTurn) < 0.01;
+  return WindingTest(contour, vertices, normal).Encloses(Position(vertices, index));
 }
 
 bool KTriangulation::TriangulateWithHoles(KContourList& contours, const std::vector<KVertex>& vertices,
@@ -673,11 +803,17 @@ bool KTriangulation::TriangulateWithHoles(KContourList& contours, const std::vec
   std::vector<int> parent(static_cast<std::size_t>(count), count + 1);
   std::vector<KContour*> byPosition;
   for (KContour& contour : contours) byPosition.push_back(&contour);
+  // IsPointInContour of each outer contour for the first record of each
+  // hole; the last enclosing one in list order wins.
+  std::vector<std::unique_ptr<WindingTest>> outer(static_cast<std::size_t>(count));
+  for (int j = 0; j < count; ++j) {
+    if (!hole[j]) outer[j] = std::make_unique<WindingTest>(*byPosition[j], vertices, normal);
+  }
   for (int i = 0; i < count; ++i) {
     if (!hole[i] || byPosition[i]->empty()) continue;
+    const KPoint& p = Position(vertices, byPosition[i]->front().index);
     for (int j = 0; j < count; ++j) {
-      if (hole[j]) continue;
-      if (IsPointInContour(*byPosition[j], vertices, byPosition[i]->front().index)) parent[i] = j;
+      if (!hole[j] && outer[j]->Encloses(p)) parent[i] = j;
     }
   }
   for (int j = 0; j < count; ++j) {
@@ -735,7 +871,7 @@ void KTriangulation::MergeHolesPlain(KContourList& contours, const std::vector<K
                                      const std::vector<int>& holes) {
   std::vector<int> used;
   auto isUsed = [&](int index) { return std::find(used.begin(), used.end(), index) != used.end(); };
-  auto blockedBy = [&](const BridgePlanes& bridge, const KContour& contour) {
+  auto blockedBy = [&](const BridgePlanes<KPlane>& bridge, const KContour& contour) {
     for (auto it = contour.begin(); it != contour.end(); ++it) {
       auto next = std::next(it);
       if (next == contour.end()) next = contour.begin();
@@ -754,7 +890,7 @@ void KTriangulation::MergeHolesPlain(KContourList& contours, const std::vector<K
       if (isUsed(hi->index)) continue;
       for (auto oi = outer.begin(); oi != outer.end(); ++oi) {
         if (isUsed(oi->index)) continue;
-        const BridgePlanes bridge(oi->index, hi->index, Position(vertices, oi->index), Position(vertices, hi->index),
+        const BridgePlanes<KPlane> bridge(oi->index, hi->index, Position(vertices, oi->index), Position(vertices, hi->index),
                                   normal);
         bool blocked = blockedBy(bridge, outer);
         for (auto c = contours.begin(); !blocked && c != contours.end(); ++c) blocked = blockedBy(bridge, *c);
@@ -815,7 +951,7 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
       const KPlanarGrid::Coordinates ch = at(hi->index);
       for (auto oi = outer.begin(); oi != outer.end(); ++oi) {
         if (used.count(oi->index) != 0) continue;
-        const BridgePlanes bridge(oi->index, hi->index, Position(vertices, oi->index), Position(vertices, hi->index),
+        const BridgePlanes<FastPlane> bridge(oi->index, hi->index, Position(vertices, oi->index), Position(vertices, hi->index),
                                   normal);
         auto test = [&](int item) {
           const auto& e = edges[static_cast<std::size_t>(item)];

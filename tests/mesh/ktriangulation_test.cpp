@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "core/kplane.h"
 #include "support/logcapture.h"
 
 namespace {
@@ -537,6 +540,95 @@ TEST(KTriangulationIdentityTest, RandomHolesGiveThePlainResults) {
     if (round % 4 == 1) list.reverse();
     ExpectSame(vertices, list, KVector(0, 0, 1), true, true, "round " + std::to_string(round));
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KTriangulationSafeAcos, IsTheArcCosineOfTheClampedValueToTheBit) {
+  auto expected = [](float v) { return static_cast<float>(std::acos(std::clamp(double(v), -1.0, 1.0))); };
+  auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  // Every float from 0.99 up to just past 1: the small angles.
+  int checked = 0;
+  for (float v = 0.99f; v <= 1.0000005f; v = std::nextafter(v, 2.0f), ++checked)
+    ASSERT_TRUE(same(KTriangulation::SafeAcos(v), expected(v))) << std::hexfloat << v;
+  EXPECT_GT(checked, 160000);
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> any(-1.5f, 1.5f);
+  for (int i = 0; i < 100000; ++i) {
+    const float v = any(random);
+    ASSERT_TRUE(same(KTriangulation::SafeAcos(v), expected(v))) << std::hexfloat << v;
+  }
+  EXPECT_TRUE(std::isnan(KTriangulation::SafeAcos(std::nanf(""))));
+}
+
+}  // namespace
+
+namespace {
+
+// IsPointInContour in its plain form: the angle sum, edge by edge.
+bool ReferenceIsPointInContour(const KContour& contour, const std::vector<KVertex>& vertices, int index,
+                               const KVector& normal) {
+  if (contour.empty() || index < 0 || static_cast<std::size_t>(index) >= vertices.size()) return false;
+  const KPoint& p = vertices[index].Position;
+  float sum = 0.0f;
+  for (auto it = contour.begin(); it != contour.end(); ++it) {
+    auto next = std::next(it) == contour.end() ? contour.begin() : std::next(it);
+    const KPoint& pk = vertices[it->index].Position;
+    const KPoint& pk1 = vertices[next->index].Position;
+    KVector u;
+    u.Set(pk, p);
+    u.Normalize();
+    KVector w;
+    w.Set(pk1, p);
+    w.Normalize();
+    const float angle = static_cast<float>(std::acos(std::clamp(double(u.Dot(w)), -1.0, 1.0)));
+    KPlane plane;
+    plane.Set(pk, pk1, pk1 + normal);
+    sum = static_cast<float>(plane.IsInFront(p) ? double(sum) + angle : double(sum) - angle);
+  }
+  return std::fabs(6.283185307179586 - sum) < 0.01 || std::fabs(double(sum) + 6.283185307179586) < 0.01;
+}
+
+TEST(KTriangulationIdentityTest, IsPointInContourIsTheAngleSum) {
+  std::mt19937 random(31);
+  int inside = 0;
+  int outside = 0;
+  for (int round = 0; round < 16; ++round) {
+    const int n = round == 15 ? 4000 : 3 + round * 23;
+    std::vector<KVertex> vertices = round % 4 == 3 ? Subdivided(random, 5, 3 + n / 5) : Star(random, n, 0, 0, 4, 9);
+    KVector normal(0, 0, round % 2 == 0 ? 1.0f : -1.0f);
+    if (round % 5 == 4) {
+      // A tilted plane.
+      for (KVertex& v : vertices) v.Position = KPoint(v.Position.x * 0.6f, v.Position.y, v.Position.x * 0.8f);
+      normal = KVector(-0.8f, 0.0f, 0.6f);
+    }
+    const int count = static_cast<int>(vertices.size());
+    KContour contour = Range(0, count);
+    if (round % 3 == 1) contour.push_back(contour.front());  // a repeated vertex
+    // The contour's own vertices, the midpoints of its edges and points
+    // anywhere around it.
+    std::uniform_real_distribution<float> any(-10.0f, 10.0f);
+    for (int i = 0; i < count; ++i) {
+      const KPoint& a = vertices[i].Position;
+      const KPoint& b = vertices[(i + 1) % count].Position;
+      vertices.emplace_back(KPoint((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2));
+      const float x = any(random), y = any(random);
+      vertices.emplace_back(round % 5 == 4 ? KPoint(x * 0.6f, y, x * 0.8f) : KPoint(x, y, 0.0f));
+    }
+    KTriangulation t;
+    t.normal = normal;
+    // About 300 indices a round.
+    const int step = std::max(1, static_cast<int>(vertices.size()) / 300);
+    for (int index = -1; index <= static_cast<int>(vertices.size()); index += index < 0 ? 1 : step) {
+      const bool expected = ReferenceIsPointInContour(contour, vertices, index, normal);
+      ASSERT_EQ(t.IsPointInContour(contour, vertices, index), expected) << "round " << round << " index " << index;
+      (expected ? inside : outside) += 1;
+    }
+  }
+  EXPECT_GT(inside, 400);
+  EXPECT_GT(outside, 400);
 }
 
 }  // namespace
