@@ -7,9 +7,10 @@ triangulations are compared with mapbox earcut (Debian's python3-mapbox-earcut,
 its C++ library behind Python bindings), timed here on the points that
 triangulation_bench writes out; only the call is timed.
 
-Usage: /usr/bin/python3 bench/compare_references.py [BUILD] [REPETITIONS]
+Usage: /usr/bin/python3 bench/compare_references.py [BUILD] [ROUNDS]
 BUILD is a Release build configured with -DOMBRISK_BENCH=ON (default
-build/release); figures are medians over REPETITIONS runs (default 5).
+build/release). Each round times both sides of every case in turn; the
+figures and the ratios are medians over ROUNDS rounds (default 5).
 """
 
 import json
@@ -70,7 +71,7 @@ def read_rings(path):
 
 
 def time_earcut(points, ends, repetitions):
-    """Median ms of one call, each repetition timing enough calls for 0.2 s."""
+    """Median ms of one call, each repetition timing enough calls for 0.5 s."""
     triangles = mapbox_earcut.triangulate_float64(points, ends)
     start = time.perf_counter()
     calls = 0
@@ -78,7 +79,7 @@ def time_earcut(points, ends, repetitions):
         mapbox_earcut.triangulate_float64(points, ends)
         calls += 1
     per_call = (time.perf_counter() - start) / calls
-    batch = max(1, int(0.2 / per_call))
+    batch = max(1, int(0.5 / per_call))
     samples = []
     for _ in range(repetitions):
         start = time.perf_counter()
@@ -90,27 +91,40 @@ def time_earcut(points, ends, repetitions):
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build/release"
-    repetitions = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    mesh_bench = os.path.join(build, "bench", "mesh_bench")
+    triangulation_bench = os.path.join(build, "bench", "triangulation_bench")
+    # Each round times both sides of every case one after the other, so that
+    # a ratio compares figures taken under the same load; the medians over
+    # the rounds are printed.
     rows = []
-
-    welds = run_benchmarks(os.path.join(build, "bench", "mesh_bench"),
-                           sorted({n for _, a, b in WELDS for n in (a, b)}), repetitions)
-    for label, ours, reference in WELDS:
-        if reference not in welds:
-            sys.exit("mesh_bench has no meshoptimizer reference: install libmeshoptimizer-dev and reconfigure")
-        rows.append((label, welds[ours], welds[reference], "meshopt_generateVertexRemap"))
-
     with tempfile.TemporaryDirectory() as folder:
         env = dict(os.environ, OMBRISK_BENCH_POINTS=folder)
-        ours = run_benchmarks(os.path.join(build, "bench", "triangulation_bench"),
-                              [n for _, n, _ in TRIANGULATIONS], repetitions, env)
-        for label, name, points in TRIANGULATIONS:
-            reference, _ = time_earcut(*read_rings(os.path.join(folder, points + ".txt")), repetitions)
-            rows.append((label, ours[name], reference, "earcut"))
+        cases = [(label, ours, reference, "meshopt_generateVertexRemap") for label, ours, reference in WELDS]
+        cases += [(label, ours, points, "earcut") for label, ours, points in TRIANGULATIONS]
+        figures = {label: ([], []) for label, _, _, _ in cases}
+        for _ in range(rounds):
+            for label, ours, reference, kind in cases:
+                if kind == "earcut":
+                    a = run_benchmarks(triangulation_bench, [ours], 1, env)[ours]
+                    b, _ = time_earcut(*read_rings(os.path.join(folder, reference + ".txt")), 1)
+                else:
+                    a = run_benchmarks(mesh_bench, [ours], 1)[ours]
+                    measured = run_benchmarks(mesh_bench, [reference], 1)
+                    if reference not in measured:
+                        sys.exit("mesh_bench has no meshoptimizer reference: install libmeshoptimizer-dev and reconfigure")
+                    b = measured[reference]
+                figures[label][0].append(a)
+                figures[label][1].append(b)
+        for label, _, _, kind in cases:
+            a, b = figures[label]
+            ratio = statistics.median(x / y for x, y in zip(a, b))
+            rows.append((label, statistics.median(a), statistics.median(b), ratio, kind))
 
-    print("%-34s %10s %10s %7s  %s" % ("case", "ours ms", "ref ms", "ratio", "reference"))
-    for label, a, b, reference in rows:
-        print("%-34s %10.3f %10.3f %6.2fx  %s" % (label, a, b, a / b, reference))
+    print("%-34s %10s %10s %7s  %s" % ("case (medians of %d rounds)" % rounds, "ours ms", "ref ms", "ratio",
+                                       "reference"))
+    for label, a, b, ratio, reference in rows:
+        print("%-34s %10.3f %10.3f %6.2fx  %s" % (label, a, b, ratio, reference))
 
 
 if __name__ == "__main__":

@@ -33,18 +33,22 @@ class KPlanarGrid {
   const double* AxisW() const { return n_; }
 
   // Lays out cells over [u0, u1] x [v0, v1] for about count items, for item
-  // ids 0 .. itemLimit - 1.
+  // ids 0 .. itemLimit - 1. Items are then inserted, and filed by
+  // FinishInserting before the first query or removal.
   void Build(double u0, double v0, double u1, double v1, std::size_t count, std::size_t itemLimit);
   double Extent() const { return std::max(u1_ - u0_, v1_ - v0_); }
 
   void InsertPoint(int item, const Coordinates& p);
-  // Removes one filing of item at p.
-  void RemovePoint(int item, const Coordinates& p);
   // Files item in every cell within margin of the segment a-b.
   void InsertSegment(int item, const Coordinates& a, const Coordinates& b, double margin);
+  // Files the inserted items in their cells (one array, a slice per cell).
+  void FinishInserting();
+  // Removes one filing of item at p.
+  void RemovePoint(int item, const Coordinates& p);
 
   // Calls visit(item) once for every item filed within margin of segment
-  // a-b (and maybe others); stops and returns true as soon as visit does.
+  // a-b (and maybe others), the cells nearer a first; stops and returns true
+  // as soon as visit does.
   template <class Visit>
   bool VisitSegment(const Coordinates& a, const Coordinates& b, double margin, Visit visit);
 
@@ -81,9 +85,13 @@ class KPlanarGrid {
   double inverse_ = 1.0;
   int columns_ = 1;
   int rows_ = 1;
-  std::vector<std::vector<int>> cells_;
+  // (cell, item) in the order of insertion, until filed.
+  std::vector<std::pair<int, int>> inserted_;
+  // Cell c holds items_[first_[c]] .. items_[last_[c] - 1].
+  std::vector<int> items_;
+  std::vector<int> first_;
+  std::vector<int> last_;
   std::vector<unsigned> stamps_;
-  std::vector<std::pair<double, double>> clip_[2];
   unsigned stamp_ = 0;
 };
 
@@ -97,7 +105,11 @@ void KPlanarGrid::ForSegmentCells(const Coordinates& a, const Coordinates& b, do
   const double du = b.u - a.u;
   const int r0 = Row(vmin);
   const int r1 = Row(vmax);
-  for (int r = r0; r <= r1; ++r) {
+  // Rows and columns are walked from the end at a.
+  const bool up = a.v <= b.v;
+  const bool right = a.u <= b.u;
+  for (int k = 0; k <= r1 - r0; ++k) {
+    const int r = up ? r0 + k : r1 - k;
     const double y0 = v0_ + r * cell_ - margin;
     const double y1 = v0_ + (r + 1) * cell_ + margin;
     double t0 = 0.0;
@@ -114,7 +126,8 @@ void KPlanarGrid::ForSegmentCells(const Coordinates& a, const Coordinates& b, do
     const double ub = a.u + du * t1;
     const int c0 = Column(std::min(ua, ub) - margin);
     const int c1 = Column(std::max(ua, ub) + margin);
-    for (int c = c0; c <= c1; ++c) {
+    for (int j = 0; j <= c1 - c0; ++j) {
+      const int c = right ? c0 + j : c1 - j;
       if (cell(r * columns_ + c)) return;
     }
   }
@@ -125,7 +138,8 @@ bool KPlanarGrid::VisitSegment(const Coordinates& a, const Coordinates& b, doubl
   NextStamp();
   bool found = false;
   ForSegmentCells(a, b, margin, [&](int index) {
-    for (int item : cells_[index]) {
+    for (int k = first_[index]; k < last_[index]; ++k) {
+      const int item = items_[k];
       if (stamps_[item] == stamp_) continue;
       stamps_[item] = stamp_;
       if (visit(item)) {
@@ -143,8 +157,9 @@ bool KPlanarGrid::VisitRow(int row, double ulo, double uhi, Visit& visit) {
   const int c0 = Column(ulo);
   const int c1 = Column(uhi);
   for (int c = c0; c <= c1; ++c) {
-    for (int item : cells_[row * columns_ + c]) {
-      if (visit(item)) return true;
+    const int index = row * columns_ + c;
+    for (int k = first_[index]; k < last_[index]; ++k) {
+      if (visit(items_[k])) return true;
     }
   }
   return false;
@@ -155,9 +170,20 @@ bool KPlanarGrid::VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit) {
   const double slack = 1e-9 * (Extent() + cell_);
   // The rows that the region can reach: clip the grid's rectangle by the
   // half-planes (each loosened a little against rounding).
-  std::vector<std::pair<double, double>>& polygon = clip_[0];
-  std::vector<std::pair<double, double>>& clipped = clip_[1];
-  polygon.assign({{u0_ - cell_, v0_ - cell_}, {u1_ + cell_, v0_ - cell_}, {u1_ + cell_, v1_ + cell_}, {u0_ - cell_, v1_ + cell_}});
+  // A convex polygon clipped by a half-plane gains at most one corner: the
+  // rectangle ends with at most 4 + 3.
+  struct Polygon {
+    std::pair<double, double> corners[8];
+    int size = 0;
+  };
+  Polygon buffers[2];
+  Polygon* polygon = &buffers[0];
+  Polygon* clipped = &buffers[1];
+  polygon->corners[0] = {u0_ - cell_, v0_ - cell_};
+  polygon->corners[1] = {u1_ + cell_, v0_ - cell_};
+  polygon->corners[2] = {u1_ + cell_, v1_ + cell_};
+  polygon->corners[3] = {u0_ - cell_, v1_ + cell_};
+  polygon->size = 4;
   for (const HalfPlane& p : planes) {
     const double scale = std::fabs(p.alpha) + std::fabs(p.beta);
     if (scale == 0.0) {
@@ -165,26 +191,26 @@ bool KPlanarGrid::VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit) {
       continue;
     }
     const double theta = p.theta - 1e-9 * scale * (Extent() + cell_ + std::fabs(u0_) + std::fabs(v0_));
-    clipped.clear();
-    for (std::size_t i = 0; i < polygon.size(); ++i) {
-      const auto& a = polygon[i];
-      const auto& b = polygon[(i + 1) % polygon.size()];
+    clipped->size = 0;
+    for (int i = 0; i < polygon->size; ++i) {
+      const auto& a = polygon->corners[i];
+      const auto& b = polygon->corners[(i + 1) % polygon->size];
       const double sa = p.alpha * a.first + p.beta * a.second - theta;
       const double sb = p.alpha * b.first + p.beta * b.second - theta;
-      if (sa >= 0.0) clipped.push_back(a);
+      if (sa >= 0.0) clipped->corners[clipped->size++] = a;
       if ((sa >= 0.0) != (sb >= 0.0)) {
         const double t = sa / (sa - sb);
-        clipped.emplace_back(a.first + t * (b.first - a.first), a.second + t * (b.second - a.second));
+        clipped->corners[clipped->size++] = {a.first + t * (b.first - a.first), a.second + t * (b.second - a.second)};
       }
     }
     std::swap(polygon, clipped);
-    if (polygon.empty()) return false;
+    if (polygon->size == 0) return false;
   }
-  double vlo = polygon.front().second;
+  double vlo = polygon->corners[0].second;
   double vhi = vlo;
-  for (const auto& q : polygon) {
-    vlo = std::min(vlo, q.second);
-    vhi = std::max(vhi, q.second);
+  for (int i = 0; i < polygon->size; ++i) {
+    vlo = std::min(vlo, polygon->corners[i].second);
+    vhi = std::max(vhi, polygon->corners[i].second);
   }
   const int r0 = Row(vlo - cell_ * 1e-3 - slack);
   const int r1 = Row(vhi + cell_ * 1e-3 + slack);

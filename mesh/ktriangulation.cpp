@@ -277,7 +277,9 @@ struct SegmentMargins {
 };
 
 double Distance(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b) {
-  return std::hypot(b.u - a.u, b.v - a.v);
+  const double du = b.u - a.u;
+  const double dv = b.v - a.v;
+  return std::sqrt(du * du + dv * dv);
 }
 
 // Edges nearly parallel to the line of a test (the line of edge k, or of a
@@ -303,16 +305,32 @@ class DirectionIndex {
       steep_.push_back(item);
       return;
     }
-    entries_.emplace_back(Angle(a, b), item);
+    const double angle = Angle(a, b);
+    entries_.emplace_back(angle, item);
+    if (static_cast<std::size_t>(item) >= angles_.size()) angles_.resize(static_cast<std::size_t>(item) + 1, -1.0);
+    angles_[static_cast<std::size_t>(item)] = angle;
   }
   void Sort() { std::sort(entries_.begin(), entries_.end()); }
 
+  // Visits the edges nearly parallel to a -> b.
   template <class Visit>
   bool VisitNearlyParallel(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b, Visit visit) const {
+    return VisitNearlyParallel(Angle(a, b), visit);
+  }
+  // The same for the line of an added item, a -> b as it was added.
+  template <class Visit>
+  bool VisitNearlyParallel(int item, const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b,
+                           Visit visit) const {
+    const std::size_t i = static_cast<std::size_t>(item);
+    return VisitNearlyParallel(i < angles_.size() && angles_[i] >= 0.0 ? angles_[i] : Angle(a, b), visit);
+  }
+
+ private:
+  template <class Visit>
+  bool VisitNearlyParallel(double angle, Visit visit) const {
     for (int item : steep_) {
       if (visit(item)) return true;
     }
-    const double angle = Angle(a, b);
     auto range = [&](double lo, double hi) {
       auto it = std::lower_bound(entries_.begin(), entries_.end(), std::make_pair(lo, -1));
       for (; it != entries_.end() && it->first <= hi; ++it) {
@@ -326,7 +344,6 @@ class DirectionIndex {
     return false;
   }
 
- private:
   // The direction of a -> b as an angle in [0, pi].
   static double Angle(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b) {
     double angle = std::atan2(b.v - a.v, b.u - a.u);
@@ -336,6 +353,8 @@ class DirectionIndex {
 
   std::vector<std::pair<double, int>> entries_;
   std::vector<int> steep_;
+  // The angle of each item in entries_, -1 for the others.
+  std::vector<double> angles_;
 };
 
 // The winding test of IsPointInContour on one contour, for many points:
@@ -540,6 +559,7 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour, const std::
     directions.Add(static_cast<int>(m), Position(vertices, r[m].index), Position(vertices, r[m1].index), at[m],
                    at[m1], margins.tilt);
   }
+  grid.FinishInserting();
   directions.Sort();
 
   for (std::size_t k = 0; k + 1 < n; ++k) {
@@ -564,7 +584,7 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour, const std::
       continue;
     }
     if (grid.VisitSegment(at[k], at[k + 1], margins.margin, test)) return true;
-    if (directions.VisitNearlyParallel(at[k], at[k + 1], test)) return true;
+    if (directions.VisitNearlyParallel(static_cast<int>(k), at[k], at[k + 1], test)) return true;
   }
   return false;
 }
@@ -669,6 +689,7 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
   done = true;
   grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n, 0);
   for (const Node& node : nodes) grid.InsertPoint(node.record.index, node.at);
+  grid.FinishInserting();
   const double* eu = grid.AxisU();
   const double* ev = grid.AxisV();
   const double* ew = grid.AxisW();
@@ -936,6 +957,7 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
     directions.Add(static_cast<int>(e), Position(vertices, edges[e].first), Position(vertices, edges[e].second), a, b,
                    margins.tilt);
   }
+  grid.FinishInserting();
   directions.Sort();
   // The bridges made here, tested one by one.
   std::vector<int> bridges;
