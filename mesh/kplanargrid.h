@@ -64,8 +64,10 @@ class KPlanarGrid {
   bool VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit);
 
  private:
-  int Column(double u) const { return Clamp(std::floor((u - u0_) * inverse_), columns_); }
-  int Row(double v) const { return Clamp(std::floor((v - v0_) * inverse_), rows_); }
+  int Column(double u) const { return Clamp((u - u0_) * inverse_, columns_); }
+  int Row(double v) const { return Clamp((v - v0_) * inverse_, rows_); }
+  // The cell of a scaled coordinate: its floor within 0 .. count - 1 (a
+  // positive value truncates to its floor).
   static int Clamp(double c, int count) {
     if (!(c > 0.0)) return 0;
     if (c >= count - 1) return count - 1;
@@ -74,6 +76,8 @@ class KPlanarGrid {
   void NextStamp();
   template <class Visit>
   bool VisitRow(int row, double ulo, double uhi, Visit& visit);
+  template <class Visit>
+  bool VisitColumns(int row, int c0, int c1, Visit& visit);
   template <class Cell>
   void ForSegmentCells(const Coordinates& a, const Coordinates& b, double margin, Cell cell);
 
@@ -154,8 +158,11 @@ bool KPlanarGrid::VisitSegment(const Coordinates& a, const Coordinates& b, doubl
 
 template <class Visit>
 bool KPlanarGrid::VisitRow(int row, double ulo, double uhi, Visit& visit) {
-  const int c0 = Column(ulo);
-  const int c1 = Column(uhi);
+  return VisitColumns(row, Column(ulo), Column(uhi), visit);
+}
+
+template <class Visit>
+bool KPlanarGrid::VisitColumns(int row, int c0, int c1, Visit& visit) {
   for (int c = c0; c <= c1; ++c) {
     const int index = row * columns_ + c;
     for (int k = first_[index]; k < last_[index]; ++k) {
@@ -206,14 +213,29 @@ bool KPlanarGrid::VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit) {
     std::swap(polygon, clipped);
     if (polygon->size == 0) return false;
   }
+  double ulo = polygon->corners[0].first;
+  double uhi = ulo;
   double vlo = polygon->corners[0].second;
   double vhi = vlo;
   for (int i = 0; i < polygon->size; ++i) {
+    ulo = std::min(ulo, polygon->corners[i].first);
+    uhi = std::max(uhi, polygon->corners[i].first);
     vlo = std::min(vlo, polygon->corners[i].second);
     vhi = std::max(vhi, polygon->corners[i].second);
   }
-  const int r0 = Row(vlo - cell_ * 1e-3 - slack);
-  const int r1 = Row(vhi + cell_ * 1e-3 + slack);
+  const double loose = cell_ * 1e-3 + slack;
+  const int r0 = Row(vlo - loose);
+  const int r1 = Row(vhi + loose);
+  // A region within four cells: all of them. Larger ones are narrowed row
+  // by row.
+  const int c0 = Column(ulo - loose);
+  const int c1 = Column(uhi + loose);
+  if ((r1 - r0 + 1) * (c1 - c0 + 1) <= 4) {
+    for (int r = r0; r <= r1; ++r) {
+      if (VisitColumns(r, c0, c1, visit)) return true;
+    }
+    return false;
+  }
   for (int r = r0; r <= r1; ++r) {
     const double y0 = v0_ + r * cell_ - slack;
     const double y1 = v0_ + (r + 1) * cell_ + slack;

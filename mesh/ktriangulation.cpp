@@ -98,18 +98,26 @@ KVector UnitNormal(const FastPlane& plane) {
   return n;
 }
 
+// (a - b) x (c - b): the normal of the corner at b, which IsReflexCorner
+// compares with the working normal.
+KVector CornerNormal(const KPoint& a, const KPoint& b, const KPoint& c) {
+  KVector ab;
+  ab.Set(a, b);
+  KVector cb;
+  cb.Set(c, b);
+  KVector n;
+  n.Cross(ab, cb);
+  return n;
+}
+
 // The three planes whose front sides meet in the prism over a triangle.
 template <class Plane>
 struct TrianglePlanes {
   Plane planes[3];
 
-  TrianglePlanes(const KPoint& a, const KPoint& b, const KPoint& c) {
-    KVector ab;
-    ab.Set(a, b);
-    KVector cb;
-    cb.Set(c, b);
-    KVector n;
-    n.Cross(ab, cb);
+  TrianglePlanes(const KPoint& a, const KPoint& b, const KPoint& c) : TrianglePlanes(a, b, c, CornerNormal(a, b, c)) {}
+  // With n = CornerNormal(a, b, c) made already.
+  TrianglePlanes(const KPoint& a, const KPoint& b, const KPoint& c, const KVector& n) {
     planes[0].Set(a, b, b - n);
     planes[1].Set(b, c, c - n);
     planes[2].Set(c, a, a - n);
@@ -310,7 +318,18 @@ class DirectionIndex {
     if (static_cast<std::size_t>(item) >= angles_.size()) angles_.resize(static_cast<std::size_t>(item) + 1, -1.0);
     angles_[static_cast<std::size_t>(item)] = angle;
   }
-  void Sort() { std::sort(entries_.begin(), entries_.end()); }
+  // Files the added edges by angle, in buckets at least Window wide: the
+  // window around an angle lies within its bucket and the two beside it
+  // (directions wrap at pi).
+  void Finish() {
+    first_.assign(Buckets + 1, 0);
+    for (const auto& entry : entries_) ++first_[Bucket(entry.first) + 1];
+    for (int b = 0; b < Buckets; ++b) first_[b + 1] += first_[b];
+    std::vector<int> next(first_.begin(), first_.end() - 1);
+    filed_.resize(entries_.size());
+    for (const auto& entry : entries_) filed_[static_cast<std::size_t>(next[Bucket(entry.first)]++)] = entry;
+    entries_ = {};
+  }
 
   // Visits the edges nearly parallel to a -> b.
   template <class Visit>
@@ -326,21 +345,25 @@ class DirectionIndex {
   }
 
  private:
+  static constexpr int Buckets = static_cast<int>(M_PI / Window);
+  static int Bucket(double angle) { return std::min(Buckets - 1, static_cast<int>(angle * (Buckets / M_PI))); }
+
+  // Every edge whose angle lies within the window, around the wrap too (a
+  // hair wider, against the rounding of the distance).
   template <class Visit>
   bool VisitNearlyParallel(double angle, Visit visit) const {
     for (int item : steep_) {
       if (visit(item)) return true;
     }
-    auto range = [&](double lo, double hi) {
-      auto it = std::lower_bound(entries_.begin(), entries_.end(), std::make_pair(lo, -1));
-      for (; it != entries_.end() && it->first <= hi; ++it) {
-        if (visit(it->second)) return true;
+    const int b = Bucket(angle);
+    for (int k : {b - 1, b, b + 1}) {
+      const int bucket = (k + Buckets) % Buckets;
+      for (int e = first_[bucket]; e < first_[bucket + 1]; ++e) {
+        const auto& [other, item] = filed_[static_cast<std::size_t>(e)];
+        const double d = std::fabs(other - angle);
+        if (std::min(d, M_PI - d) <= Window + 1e-12 && visit(item)) return true;
       }
-      return false;
-    };
-    if (range(std::max(0.0, angle - Window), std::min(M_PI, angle + Window))) return true;
-    if (angle - Window < 0.0 && range(angle - Window + M_PI, M_PI)) return true;
-    if (angle + Window > M_PI && range(0.0, angle + Window - M_PI)) return true;
+    }
     return false;
   }
 
@@ -351,9 +374,13 @@ class DirectionIndex {
     return std::clamp(angle, 0.0, M_PI);
   }
 
+  // (angle, item) as added, then filed by bucket: bucket b holds
+  // filed_[first_[b]] .. filed_[first_[b + 1] - 1].
   std::vector<std::pair<double, int>> entries_;
+  std::vector<std::pair<double, int>> filed_;
+  std::vector<int> first_;
   std::vector<int> steep_;
-  // The angle of each item in entries_, -1 for the others.
+  // The angle of each item with one, -1 for the others.
   std::vector<double> angles_;
 };
 
@@ -478,13 +505,7 @@ bool KTriangulation::ComputeContourNormal(const KContour& contour, const std::ve
 }
 
 bool KTriangulation::IsReflexCorner(const KPoint& prev, const KPoint& cur, const KPoint& next) const {
-  KVector a;
-  a.Set(prev, cur);
-  KVector b;
-  b.Set(next, cur);
-  KVector c;
-  c.Cross(a, b);
-  return c.Dot(normal) < 0.0f;
+  return CornerNormal(prev, cur, next).Dot(normal) < 0.0f;
 }
 
 bool KTriangulation::IsVertexInTriangle(const KContour& contour, const std::vector<KVertex>& vertices, int i0, int i1,
@@ -560,7 +581,7 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour, const std::
                    at[m1], margins.tilt);
   }
   grid.FinishInserting();
-  directions.Sort();
+  directions.Finish();
 
   for (std::size_t k = 0; k + 1 < n; ++k) {
     const KPoint& pk = Position(vertices, r[k].index);
@@ -717,9 +738,14 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
     const int i0 = nodes[prev].record.index;
     const int i1 = nodes[cur].record.index;
     const int i2 = nodes[next].record.index;
-    bool ear = !IsReflexCorner(Position(vertices, i0), Position(vertices, i1), Position(vertices, i2));
+    const KPoint& p0 = Position(vertices, i0);
+    const KPoint& p1 = Position(vertices, i1);
+    const KPoint& p2 = Position(vertices, i2);
+    // IsReflexCorner, with its normal kept for the prism.
+    const KVector corner = CornerNormal(p0, p1, p2);
+    bool ear = !(corner.Dot(normal) < 0.0f);
     if (ear) {
-      const TrianglePlanes<FastPlane> prism(Position(vertices, i0), Position(vertices, i1), Position(vertices, i2));
+      const TrianglePlanes<FastPlane> prism(p0, p1, p2, corner);
       // Each plane a.p + d > -tolerance, written in the grid's frame with
       // the height w at its most favourable value.
       KPlanarGrid::HalfPlane halves[3];
@@ -958,7 +984,7 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
                    margins.tilt);
   }
   grid.FinishInserting();
-  directions.Sort();
+  directions.Finish();
   // The bridges made here, tested one by one.
   std::vector<int> bridges;
 
