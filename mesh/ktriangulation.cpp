@@ -391,64 +391,62 @@ class DirectionIndex {
 // subtracted elsewhere, in single precision, in contour order. Each unit
 // vector is made once and serves the two edges at its vertex.
 class WindingTest {
-  // KVector::Set (q - p) then KVector::Normalize, written out here so that
-  // the loop runs without calls; the same roundings (the identity tests
-  // hold it to the KVector form).
-  struct Unit {
-    float x, y, z;
-    Unit(const KPoint& q, const KPoint& p)
-        : x(static_cast<float>(double(q.x) - p.x)),
-          y(static_cast<float>(double(q.y) - p.y)),
-          z(static_cast<float>(double(q.z) - p.z)) {
-      const float length = static_cast<float>(std::sqrt(double(x) * x + double(y) * y + double(z) * z));
-      const float factor = length == 0.0f ? 0.0f : static_cast<float>(1.0 / length);
-      x = static_cast<float>(double(x) * factor);
-      y = static_cast<float>(double(y) * factor);
-      z = static_cast<float>(double(z) * factor);
-    }
-  };
-
  public:
   WindingTest(const KContour& contour, const std::vector<KVertex>& vertices, const KVector& normal) {
-    edges_.reserve(contour.size());
+    const std::size_t n = contour.size();
+    points_.reserve(n);
+    planes_.reserve(n);
     for (auto it = contour.begin(); it != contour.end(); ++it) {
       auto next = std::next(it);
       if (next == contour.end()) next = contour.begin();
       const KPoint& pk = Position(vertices, it->index);
       const KPoint& pk1 = Position(vertices, next->index);
-      FastPlane plane;
-      plane.Set(pk, pk1, pk1 + normal);
-      edges_.push_back({pk, plane.a, plane.b, plane.c, plane.d});
+      points_.push_back(pk);
+      planes_.emplace_back().Set(pk, pk1, pk1 + normal);
     }
+    units_.resize(n + 1);
+    angles_.resize(n);
   }
 
   bool Encloses(const KPoint& p) const {
-    if (edges_.empty()) return false;
-    const Unit first(edges_.front().from, p);
-    Unit u = first;
-    float sum = 0.0f;
-    for (std::size_t k = 0; k < edges_.size(); ++k) {
-      const Edge& e = edges_[k];
-      const Unit w = k + 1 < edges_.size() ? Unit(edges_[k + 1].from, p) : first;
+    const std::size_t n = points_.size();
+    if (n == 0) return false;
+    // Three passes, each of independent steps: the unit vectors from p to
+    // every vertex (KVector::Set and KVector::Normalize written out, the
+    // same roundings; the identity tests hold this form to the KVector
+    // one), the first again at the end for the closing edge; the angle of
+    // each edge; their sum, in contour order.
+    for (std::size_t k = 0; k < n; ++k) {
+      const KPoint& q = points_[k];
+      const float x = static_cast<float>(double(q.x) - p.x);
+      const float y = static_cast<float>(double(q.y) - p.y);
+      const float z = static_cast<float>(double(q.z) - p.z);
+      const float length = static_cast<float>(std::sqrt(double(x) * x + double(y) * y + double(z) * z));
+      const float factor = length == 0.0f ? 0.0f : static_cast<float>(1.0 / length);
+      units_[k] = {static_cast<float>(double(x) * factor), static_cast<float>(double(y) * factor),
+                   static_cast<float>(double(z) * factor)};
+    }
+    units_[n] = units_[0];
+    for (std::size_t k = 0; k < n; ++k) {
+      const KVector& u = units_[k];
+      const KVector& w = units_[k + 1];
       const float dot = static_cast<float>(double(u.x) * w.x + double(u.y) * w.y + double(u.z) * w.z);
       const float angle = KTriangulation::SafeAcos(dot);
-      if (e.a * p.x + e.b * p.y + e.c * p.z + e.d > -KPlane::Tolerance) {
-        sum = static_cast<float>(double(sum) + angle);
-      } else {
-        sum = static_cast<float>(double(sum) - angle);
-      }
-      u = w;
+      angles_[k] = planes_[k].IsInFront(p) ? angle : -angle;
     }
+    float sum = 0.0f;
+    for (float angle : angles_) sum = static_cast<float>(double(sum) + angle);
     constexpr double FullTurn = 6.283185307179586;
     return std::fabs(FullTurn - sum) < 0.01 || std::fabs(double(sum) + FullTurn) < 0.01;
   }
 
  private:
-  struct Edge {
-    KPoint from;
-    double a, b, c, d;
-  };
-  std::vector<Edge> edges_;
+  std::vector<KPoint> points_;
+  // The plane of each edge k -> k + 1 and the normal.
+  std::vector<FastPlane> planes_;
+  // Scratch of Encloses.
+  mutable std::vector<KVector> units_;
+  mutable std::vector<float> angles_;
 };
 
 }  // namespace
@@ -459,16 +457,17 @@ KTriangulation::Method KTriangulation::GetMethod() { return gMethod; }
 
 float KTriangulation::SafeAcos(float value) {
   // Just below 1, where the small angles between far points lie, the arc
-  // cosine is a short series: acos(1 - 2s) = 2 sqrt(s) (1 + s/6 + 3s^2/40
-  // + ...), here to s^6, within a relative 1e-15 of the true value for
-  // s <= 2^-8. Its float is the float of std::acos wherever no rounding
-  // boundary of float lies within a relative 1e-14 of the series' value;
-  // elsewhere std::acos itself decides.
-  constexpr float NearOne = 1.0f - 0x1p-7f;
+  // cosine is a short series: acos(1 - 2t) = 2 sqrt(t) (1 + t/6 + 3t^2/40
+  // + 5t^3/112 + 35t^4/1152 + ...), within a relative 1e-15 of the true
+  // value for t <= 2^-10 (the terms left out are below 2e-17, the rounding
+  // a few units of the last place). Its float is the float of std::acos
+  // wherever no rounding boundary of float lies within a relative 1e-14 of
+  // the series' value; elsewhere std::acos itself decides.
+  constexpr float NearOne = 1.0f - 0x1p-9f;
   if (value >= NearOne && value < 1.0f) {
     const double t = (1.0 - value) * 0.5;
-    const double series =
-        1.0 + t * (1.0 / 6 + t * (3.0 / 40 + t * (5.0 / 112 + t * (35.0 / 1152 + t * (63.0 / 2816 + t * (231.0 / 13312))))));
+    const double t2 = t * t;
+    const double series = (1.0 + t * (1.0 / 6)) + t2 * (3.0 / 40 + t * (5.0 / 112)) + t2 * t2 * (35.0 / 1152);
     const double y = 2.0 * std::sqrt(t) * series;
     const float f = static_cast<float>(y);
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
