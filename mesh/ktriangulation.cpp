@@ -356,8 +356,7 @@ class DirectionIndex {
       if (visit(item)) return true;
     }
     const int b = Bucket(angle);
-    for (int k : {b - 1, b, b + 1}) {
-      const int bucket = (k + Buckets) % Buckets;
+    for (int bucket : {b == 0 ? Buckets - 1 : b - 1, b, b == Buckets - 1 ? 0 : b + 1}) {
       for (int e = first_[bucket]; e < first_[bucket + 1]; ++e) {
         const auto& [other, item] = filed_[static_cast<std::size_t>(e)];
         const double d = std::fabs(other - angle);
