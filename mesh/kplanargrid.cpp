@@ -46,12 +46,12 @@ void KPlanarGrid::Build(double u0, double v0, double u1, double v1, std::size_t 
   double cell = std::sqrt(w * h / n);
   cell = std::max(cell, std::max(w, h) / n);
   if (!(cell > 0.0) || !std::isfinite(cell)) cell = 1.0;
-  constexpr double kMaxSide = 2048.0;
-  cell = std::max({cell, w / kMaxSide, h / kMaxSide});
+  constexpr double MaxSide = 2048.0;
+  cell = std::max({cell, w / MaxSide, h / MaxSide});
   cell_ = cell;
   inverse_ = 1.0 / cell;
-  columns_ = static_cast<int>(std::min(kMaxSide, std::floor(w / cell))) + 1;
-  rows_ = static_cast<int>(std::min(kMaxSide, std::floor(h / cell))) + 1;
+  columns_ = static_cast<int>(std::min(MaxSide, std::floor(w / cell))) + 1;
+  rows_ = static_cast<int>(std::min(MaxSide, std::floor(h / cell))) + 1;
   inserted_.clear();
   inserted_.reserve(2 * count);
   items_.clear();

@@ -177,10 +177,11 @@ bool KPlanarGrid::VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit) {
   const double slack = 1e-9 * (Extent() + cell_);
   // The rows that the region can reach: clip the grid's rectangle by the
   // half-planes (each loosened a little against rounding).
-  // A convex polygon clipped by a half-plane gains at most one corner: the
-  // rectangle ends with at most 4 + 3.
+  // A clip keeps at most every corner and one crossing per side, so the
+  // rectangle ends with at most 4 * 2 * 2 * 2 corners (a convex polygon
+  // gains one at most, but rounding may leave it slightly concave).
   struct Polygon {
-    std::pair<double, double> corners[8];
+    std::pair<double, double> corners[32];
     int size = 0;
   };
   Polygon buffers[2];

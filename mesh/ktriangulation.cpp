@@ -18,7 +18,7 @@ KTriangulation::Method gMethod = KTriangulation::Method::Automatic;
 
 // Contours below this size are searched by the plain scans in the automatic
 // mode: the indexes do not pay for themselves there.
-constexpr std::size_t kIndexedMinimum = 48;
+constexpr std::size_t IndexedMinimum = 48;
 
 bool UseIndex(std::size_t size) {
   switch (gMethod) {
@@ -29,7 +29,7 @@ bool UseIndex(std::size_t size) {
     case KTriangulation::Method::Automatic:
       break;
   }
-  return size >= kIndexedMinimum;
+  return size >= IndexedMinimum;
 }
 
 const KPoint& Position(const std::vector<KVertex>& vertices, int index) {
