@@ -57,6 +57,7 @@ void KPlanarGrid::Build(double u0, double v0, double u1, double v1, std::size_t 
   items_.clear();
   first_.assign(static_cast<std::size_t>(columns_) * rows_ + 1, 0);
   last_.assign(static_cast<std::size_t>(columns_) * rows_, 0);
+  cursor_.clear();
   stamps_.assign(itemLimit, 0);
   stamp_ = 0;
 }

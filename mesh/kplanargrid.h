@@ -51,6 +51,12 @@ class KPlanarGrid {
   // as soon as visit does.
   template <class Visit>
   bool VisitSegment(const Coordinates& a, const Coordinates& b, double margin, Visit visit);
+  // The same for the items from `from` on only, in a sweep of queries whose
+  // `from` never falls, where each cell holds its items in rising order (as
+  // items inserted in rising order are filed): each cell passes over its
+  // lower items once for the whole sweep.
+  template <class Visit>
+  bool VisitSegmentFrom(const Coordinates& a, const Coordinates& b, double margin, int from, Visit visit);
 
   // A half-plane alpha * u + beta * v >= theta.
   struct HalfPlane {
@@ -95,6 +101,8 @@ class KPlanarGrid {
   std::vector<int> items_;
   std::vector<int> first_;
   std::vector<int> last_;
+  // Where the sweep of VisitSegmentFrom has come to in each cell.
+  std::vector<int> cursor_;
   std::vector<unsigned> stamps_;
   unsigned stamp_ = 0;
 };
@@ -143,6 +151,28 @@ bool KPlanarGrid::VisitSegment(const Coordinates& a, const Coordinates& b, doubl
   bool found = false;
   ForSegmentCells(a, b, margin, [&](int index) {
     for (int k = first_[index]; k < last_[index]; ++k) {
+      const int item = items_[k];
+      if (stamps_[item] == stamp_) continue;
+      stamps_[item] = stamp_;
+      if (visit(item)) {
+        found = true;
+        return true;
+      }
+    }
+    return false;
+  });
+  return found;
+}
+
+template <class Visit>
+bool KPlanarGrid::VisitSegmentFrom(const Coordinates& a, const Coordinates& b, double margin, int from, Visit visit) {
+  if (cursor_.empty()) cursor_.assign(first_.begin(), first_.end() - 1);
+  NextStamp();
+  bool found = false;
+  ForSegmentCells(a, b, margin, [&](int index) {
+    int& start = cursor_[index];
+    while (start < last_[index] && items_[start] < from) ++start;
+    for (int k = start; k < last_[index]; ++k) {
       const int item = items_[k];
       if (stamps_[item] == stamp_) continue;
       stamps_[item] = stamp_;

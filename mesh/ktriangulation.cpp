@@ -602,7 +602,9 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour, const std::
       }
       continue;
     }
-    if (grid.VisitSegment(at[k], at[k + 1], margins.margin, test)) return true;
+    // Edges below k + 2 were tested with the earlier ones: the sweep passes
+    // over them (the cells hold their edges in rising order).
+    if (grid.VisitSegmentFrom(at[k], at[k + 1], margins.margin, static_cast<int>(k + 2), test)) return true;
     if (directions.VisitNearlyParallel(static_cast<int>(k), at[k], at[k + 1], test)) return true;
   }
   return false;
