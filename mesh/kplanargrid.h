@@ -210,9 +210,12 @@ bool KPlanarGrid::VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit) {
   // A clip keeps at most every corner and one crossing per side, so the
   // rectangle ends with at most 4 * 2 * 2 * 2 corners (a convex polygon
   // gains one at most, but rounding may leave it slightly concave).
+  struct Corner {
+    double u, v;
+  };
   struct Polygon {
-    std::pair<double, double> corners[32];
-    int size = 0;
+    Corner corners[32];
+    int size;
   };
   Polygon buffers[2];
   Polygon* polygon = &buffers[0];
@@ -233,31 +236,31 @@ bool KPlanarGrid::VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit) {
     for (int i = 0; i < polygon->size; ++i) {
       const auto& a = polygon->corners[i];
       const auto& b = polygon->corners[(i + 1) % polygon->size];
-      const double sa = p.alpha * a.first + p.beta * a.second - theta;
-      const double sb = p.alpha * b.first + p.beta * b.second - theta;
+      const double sa = p.alpha * a.u + p.beta * a.v - theta;
+      const double sb = p.alpha * b.u + p.beta * b.v - theta;
       if (sa >= 0.0) clipped->corners[clipped->size++] = a;
       if ((sa >= 0.0) != (sb >= 0.0)) {
         const double t = sa / (sa - sb);
-        clipped->corners[clipped->size++] = {a.first + t * (b.first - a.first), a.second + t * (b.second - a.second)};
+        clipped->corners[clipped->size++] = {a.u + t * (b.u - a.u), a.v + t * (b.v - a.v)};
       }
     }
     std::swap(polygon, clipped);
     if (polygon->size == 0) return false;
   }
-  double ulo = polygon->corners[0].first;
+  double ulo = polygon->corners[0].u;
   double uhi = ulo;
-  double vlo = polygon->corners[0].second;
+  double vlo = polygon->corners[0].v;
   double vhi = vlo;
   for (int i = 0; i < polygon->size; ++i) {
-    ulo = std::min(ulo, polygon->corners[i].first);
-    uhi = std::max(uhi, polygon->corners[i].first);
-    vlo = std::min(vlo, polygon->corners[i].second);
-    vhi = std::max(vhi, polygon->corners[i].second);
+    ulo = std::min(ulo, polygon->corners[i].u);
+    uhi = std::max(uhi, polygon->corners[i].u);
+    vlo = std::min(vlo, polygon->corners[i].v);
+    vhi = std::max(vhi, polygon->corners[i].v);
   }
   const double loose = cell_ * 1e-3 + slack;
   const int r0 = Row(vlo - loose);
   const int r1 = Row(vhi + loose);
-  // A region within four cells: all of them. Larger ones are narrowed row
+  // A region within sixteen cells: all of them. Larger ones are narrowed row
   // by row.
   const int c0 = Column(ulo - loose);
   const int c1 = Column(uhi + loose);
