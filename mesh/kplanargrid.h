@@ -84,6 +84,9 @@ class KPlanarGrid {
   bool VisitRow(int row, double ulo, double uhi, Visit& visit);
   template <class Visit>
   bool VisitColumns(int row, int c0, int c1, Visit& visit);
+  // Visits the items of the cells along a-b from start(cell) on, once each.
+  template <class Start, class Visit>
+  bool VisitSegmentCells(const Coordinates& a, const Coordinates& b, double margin, Start start, Visit& visit);
   template <class Cell>
   void ForSegmentCells(const Coordinates& a, const Coordinates& b, double margin, Cell cell);
 
@@ -145,12 +148,13 @@ void KPlanarGrid::ForSegmentCells(const Coordinates& a, const Coordinates& b, do
   }
 }
 
-template <class Visit>
-bool KPlanarGrid::VisitSegment(const Coordinates& a, const Coordinates& b, double margin, Visit visit) {
+template <class Start, class Visit>
+bool KPlanarGrid::VisitSegmentCells(const Coordinates& a, const Coordinates& b, double margin, Start start,
+                                    Visit& visit) {
   NextStamp();
   bool found = false;
   ForSegmentCells(a, b, margin, [&](int index) {
-    for (int k = first_[index]; k < last_[index]; ++k) {
+    for (int k = start(index); k < last_[index]; ++k) {
       const int item = items_[k];
       if (stamps_[item] == stamp_) continue;
       stamps_[item] = stamp_;
@@ -165,25 +169,19 @@ bool KPlanarGrid::VisitSegment(const Coordinates& a, const Coordinates& b, doubl
 }
 
 template <class Visit>
+bool KPlanarGrid::VisitSegment(const Coordinates& a, const Coordinates& b, double margin, Visit visit) {
+  return VisitSegmentCells(a, b, margin, [this](int index) { return first_[index]; }, visit);
+}
+
+template <class Visit>
 bool KPlanarGrid::VisitSegmentFrom(const Coordinates& a, const Coordinates& b, double margin, int from, Visit visit) {
   if (cursor_.empty()) cursor_.assign(first_.begin(), first_.end() - 1);
-  NextStamp();
-  bool found = false;
-  ForSegmentCells(a, b, margin, [&](int index) {
-    int& start = cursor_[index];
-    while (start < last_[index] && items_[start] < from) ++start;
-    for (int k = start; k < last_[index]; ++k) {
-      const int item = items_[k];
-      if (stamps_[item] == stamp_) continue;
-      stamps_[item] = stamp_;
-      if (visit(item)) {
-        found = true;
-        return true;
-      }
-    }
-    return false;
-  });
-  return found;
+  auto start = [&](int index) {
+    int& k = cursor_[index];
+    while (k < last_[index] && items_[k] < from) ++k;
+    return k;
+  };
+  return VisitSegmentCells(a, b, margin, start, visit);
 }
 
 template <class Visit>

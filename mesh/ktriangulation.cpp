@@ -488,13 +488,7 @@ bool KTriangulation::ComputeContourNormal(const KContour& contour, const std::ve
     for (auto next = std::next(it); next != contour.end(); ++it, ++next) {
       const KPoint& pk = Position(vertices, it->index);
       const KPoint& pk1 = Position(vertices, next->index);
-      KVector a;
-      a.Set(p0, pk);
-      KVector b;
-      b.Set(pk1, pk);
-      KVector c;
-      c.Cross(a, b);
-      out += c;
+      out += CornerNormal(p0, pk, pk1);
     }
   }
   KVector unit = out;
