@@ -10,7 +10,7 @@ triangulation_bench writes out; only the call is timed.
 Usage: /usr/bin/python3 bench/compare_references.py [BUILD] [ROUNDS]
 BUILD is a Release build configured with -DOMBRISK_BENCH=ON (default
 build/release). Each round times both sides of every case in turn; the
-figures and the ratios are medians over ROUNDS rounds (default 5).
+figures and the ratios are medians over ROUNDS rounds (default 15).
 """
 
 import json
@@ -23,6 +23,10 @@ import time
 
 import mapbox_earcut
 import numpy
+
+# How long each side of a case is timed in a round: short turns, so that the
+# two sides of a ratio see the same load on a shared machine.
+SECONDS = 0.2
 
 # (label, our benchmark, the reference's benchmark or points file)
 WELDS = [
@@ -42,7 +46,7 @@ def run_benchmarks(program, names, repetitions, env=None):
     pattern = "|".join("^" + n + "$" for n in names)
     out = subprocess.run(
         [program, "--benchmark_filter=" + pattern, "--benchmark_repetitions=%d" % repetitions,
-         "--benchmark_format=json"],
+         "--benchmark_min_time=%g" % SECONDS, "--benchmark_format=json"],
         check=True, capture_output=True, text=True, env=env).stdout
     times = {}
     for b in json.loads(out)["benchmarks"]:
@@ -71,7 +75,7 @@ def read_rings(path):
 
 
 def time_earcut(points, ends, repetitions):
-    """Median ms of one call, each repetition timing enough calls for 0.5 s."""
+    """Median ms of one call, each repetition timing calls for about SECONDS."""
     triangles = mapbox_earcut.triangulate_float64(points, ends)
     start = time.perf_counter()
     calls = 0
@@ -79,7 +83,7 @@ def time_earcut(points, ends, repetitions):
         mapbox_earcut.triangulate_float64(points, ends)
         calls += 1
     per_call = (time.perf_counter() - start) / calls
-    batch = max(1, int(0.5 / per_call))
+    batch = max(1, int(SECONDS / per_call))
     samples = []
     for _ in range(repetitions):
         start = time.perf_counter()
@@ -91,7 +95,7 @@ def time_earcut(points, ends, repetitions):
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build/release"
-    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 15
     mesh_bench = os.path.join(build, "bench", "mesh_bench")
     triangulation_bench = os.path.join(build, "bench", "triangulation_bench")
     # Each round times both sides of every case one after the other, so that
