@@ -542,9 +542,6 @@ TEST(KTriangulationIdentityTest, RandomHolesGiveThePlainResults) {
   }
 }
 
-}  // namespace
-
-namespace {
 
 TEST(KTriangulationSafeAcos, IsTheArcCosineOfTheClampedValueToTheBit) {
   auto expected = [](float v) { return static_cast<float>(std::acos(std::clamp(double(v), -1.0, 1.0))); };
@@ -563,9 +560,6 @@ TEST(KTriangulationSafeAcos, IsTheArcCosineOfTheClampedValueToTheBit) {
   EXPECT_TRUE(std::isnan(KTriangulation::SafeAcos(std::nanf(""))));
 }
 
-}  // namespace
-
-namespace {
 
 // IsPointInContour in its plain form: the angle sum, edge by edge.
 bool ReferenceIsPointInContour(const KContour& contour, const std::vector<KVertex>& vertices, int index,

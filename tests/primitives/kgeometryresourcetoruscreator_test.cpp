@@ -133,9 +133,6 @@ TEST(KGeometryResourceTorusCreator, TilingThatBuildsEveryCellIsClosedAndHasNoLin
   EXPECT_EQ(GetFlaggedEdges(*torus).edges.size(), 900u);
 }
 
-}  // namespace
-
-namespace {
 
 // The tiled build is the grid build's cells, renumbered: its vertices are
 // the grid's vertices in the order the faces first use them.
