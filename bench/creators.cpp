@@ -16,7 +16,7 @@ void BoxCreate(benchmark::State& state) {
   KHistory history;
   KScene scene(&history);
   KGeometryResource resource(&scene, &history, 0x200001, 0, CreatorTypeBox, "Box", "");
-  auto* box = static_cast<KGeometryResourceBoxCreator*>(resource.Creator);
+  auto* box = static_cast<KGeometryResourceBoxCreator*>(resource.Creator.get());
   KGeometryResourceBoxCreatorParameters p;
   p.Segments = static_cast<int>(state.range(0));
   p.Tiling = state.range(1) > 0;
@@ -34,7 +34,7 @@ void PlaneCreate(benchmark::State& state) {
   KHistory history;
   KScene scene(&history);
   KGeometryResource resource(&scene, &history, 0x200001, 0, CreatorTypePlane, "Plane", "");
-  auto* plane = static_cast<KGeometryResourcePlaneCreator*>(resource.Creator);
+  auto* plane = static_cast<KGeometryResourcePlaneCreator*>(resource.Creator.get());
   KGeometryResourcePlaneCreatorParameters p;
   p.Sides = static_cast<int>(state.range(0));
   p.Tiling = state.range(1) > 0;

@@ -1,1 +1,1 @@
-ombrisk_benchmark(primitive_creators_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/primitive_creators.cpp DEPS ombrisk_primitives)
+ombrisk_benchmark(primitive_creators_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/primitive_creators.cpp DEPS ombrisk_scene)

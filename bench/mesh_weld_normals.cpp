@@ -96,15 +96,16 @@ void BM_WeldReference(benchmark::State& state) {
   KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");
   FillUnwelded(mesh, triangles);
   std::vector<float> positions;
-  for (const KVertex& v : mesh.Vertices) positions.insert(positions.end(), {v.Position.x, v.Position.y, v.Position.z});
+  for (const KVertex& v : mesh.Vertices)
+    positions.insert(positions.end(), {v.Position.x, v.Position.y, v.Position.z});
   std::vector<unsigned> indices;
   for (const KFace& f : mesh.Surfaces[0]->Faces)
     indices.insert(indices.end(), {unsigned(f.a), unsigned(f.b), unsigned(f.c)});
   std::vector<unsigned> remap(mesh.Vertices.size());
   std::size_t unique = 0;
   for (auto _ : state) {
-    unique = meshopt_generateVertexRemap(remap.data(), indices.data(), indices.size(), positions.data(),
-                                         mesh.Vertices.size(), 3 * sizeof(float));
+    unique = meshopt_generateVertexRemap(remap.data(), indices.data(), indices.size(),
+                                         positions.data(), mesh.Vertices.size(), 3 * sizeof(float));
     benchmark::DoNotOptimize(remap.data());
   }
   state.counters["vertices"] = static_cast<double>(unique);

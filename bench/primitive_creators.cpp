@@ -23,7 +23,7 @@ void Rebuild(benchmark::State& state, int type, typename Creator::Block block) {
   KHistory history;
   KScene scene(&history);
   KGeometryResource resource(&scene, &history, 0x200001, 0, type, "Bench", "");
-  auto* creator = static_cast<Creator*>(resource.Creator);
+  auto* creator = static_cast<Creator*>(resource.Creator.get());
   creator->ExchangeParameters(block);
   for (auto _ : state) benchmark::DoNotOptimize(creator->Create());
   state.counters["vertices"] = resource.GetVertexCount();

@@ -5,10 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <cmath>
 #include <sstream>
 #include <string>
 
+#include "core/krecordreader.h"
 #include "history/khistory.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometryresourcearray.h"
@@ -41,7 +43,7 @@ void ExtrudeCreate(benchmark::State& state) {
   const bool radial = state.range(1) != 0;
   KGeometryResource resource(&scene, &history, 0x200001, 0,
                              radial ? CreatorTypeRadialExtrude : CreatorTypeLinearExtrude, "E", "");
-  auto* creator = static_cast<KGeometryResourceExtrudeCreator*>(resource.Creator);
+  auto* creator = static_cast<KGeometryResourceExtrudeCreator*>(resource.Creator.get());
   FillStar(*creator->GetProfile(), static_cast<int>(state.range(0)));
   creator->SetSegments(radial ? 100 : 10, false);
   for (auto _ : state) benchmark::DoNotOptimize(creator->Create());
@@ -63,8 +65,8 @@ void ProfileLoad(benchmark::State& state) {
     KShape2 profile(nullptr, nullptr);
     profile.AddLayer();
     std::istringstream in(bytes);
-    int count = 0;
-    benchmark::DoNotOptimize(profile.LoadData(in, count, size));
+    KRecordReader reader(in, size, "KGeometryResourceExtrudeCreator");
+    benchmark::DoNotOptimize(profile.LoadData(reader));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
 }
@@ -74,8 +76,8 @@ void TextCreate(benchmark::State& state) {
   KHistory history;
   KScene scene(&history);
   auto* text = new KGeometryResourceArray(&scene, &history, 0x200001, 0, CreatorTypeText, "T", "");
-  scene.AddGeometryResource(text);
-  auto* creator = static_cast<KGeometryResourceTextCreator*>(text->Creator);
+  scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(text));
+  auto* creator = static_cast<KGeometryResourceTextCreator*>(text->Creator.get());
   creator->SetSegments(static_cast<int>(state.range(0)), false);
   creator->SetText("The quick brown fox jumps over the lazy dog 0123456789", false);
   for (auto _ : state) benchmark::DoNotOptimize(creator->Create());

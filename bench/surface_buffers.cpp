@@ -41,40 +41,59 @@ Grid MakeGrid(int n) {
   return g;
 }
 
-void BM_BuildFill(benchmark::State& state) {
-  const Grid g = MakeGrid(static_cast<int>(state.range(0)));
+// Rebuilds of one surface's buffer, each into a new buffer as a creator's
+// rebuild makes new surfaces (while a parameter is dragged, say). One build
+// runs before the timing: the first build of a run touches fresh memory,
+// which BM_FirstBuildOutline measures on its own.
+template <class Build>
+void Rebuild(benchmark::State& state, long long items, Build build) {
+  {
+    KVertexBuffer warm;
+    build(warm);
+  }
   for (auto _ : state) {
     KVertexBuffer buffer;
-    benchmark::DoNotOptimize(KSurfaceBufferBuilder::BuildFill(buffer, g.vertices, g.faces, true));
+    benchmark::DoNotOptimize(build(buffer));
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<long long>(g.faces.size()));
+  state.SetItemsProcessed(state.iterations() * items);
+}
+
+void BM_BuildFill(benchmark::State& state) {
+  const Grid g = MakeGrid(static_cast<int>(state.range(0)));
+  Rebuild(state, static_cast<long long>(g.faces.size()),
+          [&](KVertexBuffer& buffer) { return KSurfaceBufferBuilder::BuildFill(buffer, g.vertices, g.faces, true); });
 }
 
 void BM_BuildLines(benchmark::State& state) {
   const Grid g = MakeGrid(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    KVertexBuffer buffer;
-    benchmark::DoNotOptimize(KSurfaceBufferBuilder::BuildLines(buffer, g.vertices, g.faces, [] { return std::rand(); }));
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<long long>(g.faces.size()));
+  Rebuild(state, static_cast<long long>(g.faces.size()), [&](KVertexBuffer& buffer) {
+    return KSurfaceBufferBuilder::BuildLines(buffer, g.vertices, g.faces, [] { return std::rand(); });
+  });
 }
 
 void BM_BuildOutline(benchmark::State& state) {
   const Grid g = MakeGrid(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    KVertexBuffer buffer;
-    benchmark::DoNotOptimize(KSurfaceBufferBuilder::BuildOutline(buffer, g.vertices, g.faces));
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<long long>(g.faces.size()));
+  Rebuild(state, static_cast<long long>(g.faces.size()),
+          [&](KVertexBuffer& buffer) { return KSurfaceBufferBuilder::BuildOutline(buffer, g.vertices, g.faces); });
 }
 
 void BM_BuildPoints(benchmark::State& state) {
   const Grid g = MakeGrid(static_cast<int>(state.range(0)));
+  Rebuild(state, static_cast<long long>(g.vertices.size()),
+          [&](KVertexBuffer& buffer) { return KSurfaceBufferBuilder::BuildPoints(buffer, g.vertices); });
+}
+
+// The first build of a run, into memory nothing has touched yet.
+void BM_FirstBuildOutline(benchmark::State& state) {
+  const Grid g = MakeGrid(static_cast<int>(state.range(0)));
   for (auto _ : state) {
+    state.PauseTiming();
+    KVertexBuffer::ReleasePool();
+    state.ResumeTiming();
     KVertexBuffer buffer;
-    benchmark::DoNotOptimize(KSurfaceBufferBuilder::BuildPoints(buffer, g.vertices));
+    benchmark::DoNotOptimize(KSurfaceBufferBuilder::BuildOutline(buffer, g.vertices, g.faces));
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<long long>(g.vertices.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<long long>(g.faces.size()));
 }
 
 }  // namespace
@@ -83,3 +102,4 @@ BENCHMARK(BM_BuildFill)->Arg(100)->Arg(300);
 BENCHMARK(BM_BuildLines)->Arg(100)->Arg(300);
 BENCHMARK(BM_BuildOutline)->Arg(100)->Arg(300);
 BENCHMARK(BM_BuildPoints)->Arg(100)->Arg(300);
+BENCHMARK(BM_FirstBuildOutline)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);

@@ -25,20 +25,22 @@ namespace {
 
 // A star polygon of n points around (cx, cy), radii in [rmin, rmax],
 // counter-clockwise; appended to vertices, its contour returned.
-KContour Star(std::vector<KVertex>& vertices, std::mt19937& random, int n, double cx, double cy, double rmin,
-              double rmax) {
+KContour Star(std::vector<KVertex>& vertices, std::mt19937& random, int n, double cx, double cy,
+              double rmin, double rmax) {
   std::uniform_real_distribution<double> radius(rmin, rmax);
   KContour contour;
   for (int i = 0; i < n; ++i) {
     const double angle = 2 * M_PI * i / n;
     const double r = radius(random);
     contour.emplace_back(static_cast<int>(vertices.size()), 1, 0);
-    vertices.emplace_back(KPoint(float(cx + r * std::cos(angle)), float(cy + r * std::sin(angle)), 0.0f));
+    vertices.emplace_back(
+        KPoint(float(cx + r * std::cos(angle)), float(cy + r * std::sin(angle)), 0.0f));
   }
   return contour;
 }
 
-void WritePoints(const std::string& name, const KContourList& rings, const std::vector<KVertex>& vertices) {
+void WritePoints(const std::string& name, const KContourList& rings,
+                 const std::vector<KVertex>& vertices) {
   const char* folder = std::getenv("OMBRISK_BENCH_POINTS");
   if (folder == nullptr || *folder == 0) return;
   FILE* out = std::fopen((std::string(folder) + "/" + name + ".txt").c_str(), "w");
@@ -67,7 +69,8 @@ double Area(const KContour& ring, const std::vector<KVertex>& vertices) {
 }
 
 void SetMethod(benchmark::State& state) {
-  KTriangulation::SetMethod(state.range(0) == 0 ? KTriangulation::Method::Plain : KTriangulation::Method::Automatic);
+  KTriangulation::SetMethod(state.range(0) == 0 ? KTriangulation::Method::Plain
+                                                : KTriangulation::Method::Automatic);
   state.SetLabel(state.range(0) == 0 ? "plain" : "indexed");
 }
 
@@ -168,9 +171,10 @@ void BM_GlyphFace(benchmark::State& state) {
   }
   {
     KContourList rings = input;
-    auto outer = std::max_element(rings.begin(), rings.end(), [&](const KContour& a, const KContour& b) {
-      return std::fabs(Area(a, vertices)) < std::fabs(Area(b, vertices));
-    });
+    auto outer =
+        std::max_element(rings.begin(), rings.end(), [&](const KContour& a, const KContour& b) {
+          return std::fabs(Area(a, vertices)) < std::fabs(Area(b, vertices));
+        });
     rings.splice(rings.begin(), rings, outer);
     WritePoints("GlyphFace", rings, vertices);
   }
@@ -180,7 +184,8 @@ void BM_GlyphFace(benchmark::State& state) {
     KTriangulation t;
     std::vector<KFace> out;
     t.TriangulateWithHoles(list, vertices, KVector(0, 0, 1));
-    faces = t.TriangulateContours(list, vertices, out, KVector(0, 0, 1), true, int(vertices.size()));
+    faces =
+        t.TriangulateContours(list, vertices, out, KVector(0, 0, 1), true, int(vertices.size()));
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["faces"] = faces;

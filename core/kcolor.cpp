@@ -7,7 +7,7 @@ namespace {
 // The default colour cycle of new materials, shared by the whole run.
 int g_defaultColorIndex = 0;
 
-constexpr float kDefaultColors[6][3] = {
+constexpr float DefaultColors[6][3] = {
     {1, 0, 0},  // red
     {0, 1, 0},  // green
     {0, 0, 1},  // blue
@@ -31,10 +31,12 @@ KColor::KColor(int rgb)
       b(static_cast<float>((rgb & 255) / 255.0)),
       a(1.0f) {}
 
-int KColor::ToRGB() const { return (PackChannel(r) << 16) + (PackChannel(g) << 8) + PackChannel(b); }
+int KColor::ToRGB() const {
+  return (PackChannel(r) << 16) + (PackChannel(g) << 8) + PackChannel(b);
+}
 
 void KColor::NextDefaultColor() {
-  const float* row = kDefaultColors[g_defaultColorIndex];
+  const float* row = DefaultColors[g_defaultColorIndex];
   r = row[0];
   g = row[1];
   b = row[2];

@@ -1,8 +1,8 @@
 #include "core/kcpumeter.h"
 
-#include <chrono>
-
 #include <sys/resource.h>
+
+#include <chrono>
 
 namespace {
 
@@ -21,7 +21,8 @@ Meter& State() {
 
 std::uint64_t SystemMilliseconds() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
 std::uint64_t SystemProcessTime() {
@@ -30,7 +31,8 @@ std::uint64_t SystemProcessTime() {
     return 0;
   }
   auto units = [](const timeval& t) {
-    return static_cast<std::uint64_t>(t.tv_sec) * 10000000u + static_cast<std::uint64_t>(t.tv_usec) * 10u;
+    return static_cast<std::uint64_t>(t.tv_sec) * 10000000u +
+           static_cast<std::uint64_t>(t.tv_usec) * 10u;
   };
   return units(usage.ru_stime) + units(usage.ru_utime);
 }

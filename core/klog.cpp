@@ -1,11 +1,11 @@
 #include "core/klog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -29,7 +29,7 @@ std::tm Now() {
   return local;
 }
 
-constexpr std::size_t kMaxText = 1024;
+constexpr std::size_t MaxText = 1024;
 
 }  // namespace
 
@@ -49,15 +49,16 @@ void WriteErrorLog(const char* format, ...) {
     return;
   }
   // The text is cut after its first 1024 bytes, then CR LF follows.
-  char text[kMaxText + 3];
+  char text[MaxText + 3];
   va_list args;
   va_start(args, format);
-  int n = std::vsnprintf(text, kMaxText + 1, format, args);
+  int n = std::vsnprintf(text, MaxText + 1, format, args);
   va_end(args);
   if (n < 0) {
     return;
   }
-  std::size_t length = static_cast<std::size_t>(n) < kMaxText ? static_cast<std::size_t>(n) : kMaxText;
+  std::size_t length =
+      static_cast<std::size_t>(n) < MaxText ? static_cast<std::size_t>(n) : MaxText;
   text[length++] = '\r';
   text[length++] = '\n';
 

@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr double kDegToRad = M_PI / 180.0;
-constexpr double kRadToDeg = 180.0 / M_PI;
+constexpr double DegToRad = M_PI / 180.0;
+constexpr double RadToDeg = 180.0 / M_PI;
 // Below this |determinant| a matrix counts as singular.
-constexpr double kSingular = 1e-10;
+constexpr double Singular = 1e-10;
 // cos y at or below 2^-19 is the gimbal lock of GetRotation.
-constexpr double kGimbal = 1.0 / 524288.0;
+constexpr double Gimbal = 1.0 / 524288.0;
 
 // The 3x3 determinant of rows r0..r2 and columns c0..c2 of e.
 double Minor(const double* e, int r0, int r1, int r2, int c0, int c1, int c2) {
@@ -56,7 +56,7 @@ double KMatrix::Determinant() const {
 
 bool KMatrix::Invert() {
   const double d = Determinant();
-  if (!(std::fabs(d) >= kSingular)) return false;
+  if (!(std::fabs(d) >= Singular)) return false;
   double inverse[16];
   // inverse(r, c) = cofactor(c, r) / d.
   for (int c = 0; c < 4; ++c)
@@ -89,7 +89,7 @@ void KMatrix::Scale(float x, float y, float z) {
 }
 
 void KMatrix::RotateX(float angle) {
-  const double a = angle * kDegToRad, c = std::cos(a), s = std::sin(a);
+  const double a = angle * DegToRad, c = std::cos(a), s = std::sin(a);
   for (int r = 0; r < 4; ++r) {
     const double c1 = e[4 + r], c2 = e[8 + r];
     e[4 + r] = c1 * c + c2 * s;
@@ -98,7 +98,7 @@ void KMatrix::RotateX(float angle) {
 }
 
 void KMatrix::RotateY(float angle) {
-  const double a = angle * kDegToRad, c = std::cos(a), s = std::sin(a);
+  const double a = angle * DegToRad, c = std::cos(a), s = std::sin(a);
   for (int r = 0; r < 4; ++r) {
     const double c0 = e[r], c2 = e[8 + r];
     e[r] = c0 * c - c2 * s;
@@ -107,7 +107,7 @@ void KMatrix::RotateY(float angle) {
 }
 
 void KMatrix::RotateZ(float angle) {
-  const double a = angle * kDegToRad, c = std::cos(a), s = std::sin(a);
+  const double a = angle * DegToRad, c = std::cos(a), s = std::sin(a);
   for (int r = 0; r < 4; ++r) {
     const double c0 = e[r], c1 = e[4 + r];
     e[r] = c0 * c + c1 * s;
@@ -131,20 +131,21 @@ void KMatrix::GetScale(float& x, float& y, float& z) const {
 
 void KMatrix::GetRotation(KRotate& out) const {
   const double cy = std::sqrt(e[0] * e[0] + e[1] * e[1]);
-  if (cy > kGimbal) {
-    out.x = static_cast<float>(std::atan2(e[6], e[10]) * kRadToDeg);
-    out.y = static_cast<float>(std::atan2(-e[2], cy) * kRadToDeg);
-    out.z = static_cast<float>(std::atan2(e[1], e[0]) * kRadToDeg);
+  if (cy > Gimbal) {
+    out.x = static_cast<float>(std::atan2(e[6], e[10]) * RadToDeg);
+    out.y = static_cast<float>(std::atan2(-e[2], cy) * RadToDeg);
+    out.z = static_cast<float>(std::atan2(e[1], e[0]) * RadToDeg);
   } else {
-    out.x = static_cast<float>(std::atan2(-e[9], e[5]) * kRadToDeg);
-    out.y = static_cast<float>(std::atan2(-e[2], cy) * kRadToDeg);
+    out.x = static_cast<float>(std::atan2(-e[9], e[5]) * RadToDeg);
+    out.y = static_cast<float>(std::atan2(-e[2], cy) * RadToDeg);
     out.z = 0.0f;
   }
 }
 
 namespace {
 
-void Basis(const KVector& up, const KPoint& p, const KPoint& q, KVector& side, KVector& upPrime, KVector& dir) {
+void Basis(const KVector& up, const KPoint& p, const KPoint& q, KVector& side, KVector& upPrime,
+           KVector& dir) {
   dir.Set(p, q);
   dir.Normalize();
   KVector u(up);

@@ -35,7 +35,8 @@ KPoint Snap(bool on, const KPoint& p, float step) {
   if (q == 0) {
     return p;
   }
-  return KPoint(SnapComponent(p.x, q, step), SnapComponent(p.y, q, step), SnapComponent(p.z, q, step));
+  return KPoint(SnapComponent(p.x, q, step), SnapComponent(p.y, q, step),
+                SnapComponent(p.z, q, step));
 }
 
 }  // namespace

@@ -7,18 +7,19 @@
 // in the comments) and the Options dialog edits it.
 class KOptions {
  public:
-  bool showFrameDots = true;                 // ShowFrameDots
-  bool showKeyFrameLabels = true;            // ShowKeyFrameLabels
-  int motionLength = 100;                    // MotionLength, 1 to 999999
-  float rotateSnap = 5.0f;                   // RotateSnap, degrees
-  float moveSnap = 0.1f;                     // MoveSnap, scene units
-  float scaleSnap = 0.1f;                    // ScaleSnap, scale factor
-  bool snap = false;                         // not stored: the "Snap" action of the run
-  bool showRenderingRegion = true;           // ShowRenderingRegion
-  bool useBackgroundSceneColor = false;      // UseBackgroundSceneColor
-  bool exportHiddenObjects = false;          // ExportHiddenObjects
-  int createObjectOptions = 0;               // CreateObjectOptions: 0 no key, 1 active operation key, 2 group of keys
-  int defaultSceneBackgroundColor = 0;       // DefaultSceneBackgroundColor, 0xRRGGBB
+  bool showFrameDots = true;             // ShowFrameDots
+  bool showKeyFrameLabels = true;        // ShowKeyFrameLabels
+  int motionLength = 100;                // MotionLength, 1 to 999999
+  float rotateSnap = 5.0f;               // RotateSnap, degrees
+  float moveSnap = 0.1f;                 // MoveSnap, scene units
+  float scaleSnap = 0.1f;                // ScaleSnap, scale factor
+  bool snap = false;                     // not stored: the "Snap" action of the run
+  bool showRenderingRegion = true;       // ShowRenderingRegion
+  bool useBackgroundSceneColor = false;  // UseBackgroundSceneColor
+  bool exportHiddenObjects = false;      // ExportHiddenObjects
+  int createObjectOptions =
+      0;  // CreateObjectOptions: 0 no key, 1 active operation key, 2 group of keys
+  int defaultSceneBackgroundColor = 0;  // DefaultSceneBackgroundColor, 0xRRGGBB
 
   // The triple snapped toward zero to a whole number of steps, in
   // thousandths: each component c becomes trunc(trunc(c*1000) / trunc(s*1000))

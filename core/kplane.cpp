@@ -4,7 +4,9 @@
 
 namespace {
 
-double Side(double a, double b, double c, double d, const KPoint& p) { return a * p.x + b * p.y + c * p.z + d; }
+double Side(double a, double b, double c, double d, const KPoint& p) {
+  return a * p.x + b * p.y + c * p.z + d;
+}
 
 }  // namespace
 
@@ -55,7 +57,8 @@ KPoint KPlane::Intersect(const KPoint& A, const KPoint& B) const {
   denominator = static_cast<float>(denominator + b * dy);
   denominator = static_cast<float>(denominator + c * dz);
   const float numerator = static_cast<float>(-Side(a, b, c, d, B));
-  const float t = denominator == 0.0f ? numerator : static_cast<float>(double(numerator) / denominator);
+  const float t =
+      denominator == 0.0f ? numerator : static_cast<float>(double(numerator) / denominator);
   return KPoint(static_cast<float>(B.x + t * dx), static_cast<float>(B.y + t * dy),
                 static_cast<float>(B.z + t * dz));
 }

@@ -12,11 +12,13 @@ float Rounded(double v) { return static_cast<float>(v); }
 }  // namespace
 
 KPoint KPoint::operator-(const KPoint& other) const {
-  return KPoint(Rounded(double(x) - other.x), Rounded(double(y) - other.y), Rounded(double(z) - other.z));
+  return KPoint(Rounded(double(x) - other.x), Rounded(double(y) - other.y),
+                Rounded(double(z) - other.z));
 }
 
 KPoint KPoint::operator+(const KPoint& other) const {
-  return KPoint(Rounded(double(x) + other.x), Rounded(double(y) + other.y), Rounded(double(z) + other.z));
+  return KPoint(Rounded(double(x) + other.x), Rounded(double(y) + other.y),
+                Rounded(double(z) + other.z));
 }
 
 KPoint& KPoint::operator+=(const KPoint& other) {

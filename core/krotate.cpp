@@ -8,7 +8,7 @@ namespace {
 
 // Beyond this many degrees from the reference, UnwrapAngle reduces the angle
 // with fmod instead of stepping a turn at a time.
-constexpr double kFarOff = 360.0 * 64;
+constexpr double FarOff = 360.0 * 64;
 
 float& Axis(KPoint& p, int axis) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; }
 
@@ -26,7 +26,7 @@ float KRotate::SnapAngle(float a) {
 void KRotate::UnwrapAngle(float ref, float& a) {
   const double low = double(ref) - 180.0;
   const double high = double(ref) + 180.0;
-  if (std::fabs(double(a) - ref) > kFarOff) {
+  if (std::fabs(double(a) - ref) > FarOff) {
     a = static_cast<float>(double(ref) + std::fmod(double(a) - ref, 360.0));
   }
   // Stepping stops when a turn no longer changes the float (huge values),
@@ -55,7 +55,8 @@ void KRotate::MakeClosest(const KRotate& ref, KRotate& angles) {
   UnwrapAngle(ref.x, angles.x);
   UnwrapAngle(ref.y, angles.y);
   UnwrapAngle(ref.z, angles.z);
-  if (std::fabs(double(ref.y) - angles.y) > 170.0) angles.x = static_cast<float>(double(angles.x) + 1.0);
+  if (std::fabs(double(ref.y) - angles.y) > 170.0)
+    angles.x = static_cast<float>(double(angles.x) + 1.0);
 }
 
 void KRotate::Snap() {

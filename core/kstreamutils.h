@@ -31,6 +31,9 @@ class KVector;
 // one line, verbatim, and returns false; the stream stays failed, so callers
 // stop at the first false.
 //
+// The load primitives and Skip read through a KRecordReader of the stream
+// alone (core/krecordreader.h), which record readers use directly.
+//
 // Count-only mode is process-wide: while it is on, every save primitive only
 // counts and writes nothing. Loading ignores it. A measuring run switches it
 // off again also when the measured writer fails.
@@ -39,7 +42,8 @@ class KStreamUtils {
   static void SetCountOnly(bool countOnly);
 
   // Raw blocks. A negative size is refused (message, false) and not counted.
-  static bool Save(std::ostream& out, int& counter, const void* data, int size, const char* message);
+  static bool Save(std::ostream& out, int& counter, const void* data, int size,
+                   const char* message);
   static bool Load(std::istream& in, int& counter, void* data, int size, const char* message);
 
   static bool Save(std::ostream& out, int& counter, bool value, const char* message);
@@ -49,10 +53,12 @@ class KStreamUtils {
   static bool Save(std::ostream& out, int& counter, const std::string& value, const char* message);
   static bool Save(std::ostream& out, int& counter, const KPoint& value, const char* message);
   static bool Save(std::ostream& out, int& counter, const KVector& value, const char* message);
-  static bool Save(std::ostream& out, int& counter, const KUVCoordinates& value, const char* message);
+  static bool Save(std::ostream& out, int& counter, const KUVCoordinates& value,
+                   const char* message);
   static bool Save(std::ostream& out, int& counter, const KColor& value, const char* message);
   // A text given as a character pointer would otherwise be saved as a bool.
-  static bool Save(std::ostream& out, int& counter, const char* value, const char* message) = delete;
+  static bool Save(std::ostream& out, int& counter, const char* value,
+                   const char* message) = delete;
 
   static bool Load(std::istream& in, int& counter, bool& value, const char* message);
   static bool Load(std::istream& in, int& counter, int& value, const char* message);

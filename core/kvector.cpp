@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr double kRadToDeg = 180.0 / M_PI;
+constexpr double RadToDeg = 180.0 / M_PI;
 
 }  // namespace
 
@@ -72,7 +72,7 @@ float KVector::GetAngle() const {
   n.Normalize();
   const float length = n.Length();
   if (!(length > 0.0f)) return 0.0f;
-  const double degrees = std::acos(double(n.x) / length) * kRadToDeg;
+  const double degrees = std::acos(double(n.x) / length) * RadToDeg;
   if (double(n.y) / length < 0) {
     const float angle = static_cast<float>(360.0 - degrees);
     // A y just below zero leaves 360 itself, which is the angle 0.

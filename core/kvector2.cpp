@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr double kRadToDeg = 180.0 / M_PI;
+constexpr double RadToDeg = 180.0 / M_PI;
 
 }  // namespace
 
@@ -30,7 +30,7 @@ float KVector2::GetAngle() const {
   // The float length can round below |x| for coordinates beyond 2^24; keep
   // acos in its domain.
   const double cosine = std::clamp(double(x) / length, -1.0, 1.0);
-  const double degrees = std::acos(cosine) * kRadToDeg;
+  const double degrees = std::acos(cosine) * RadToDeg;
   if (y < 0) {
     const float angle = static_cast<float>(360.0 - degrees);
     return angle >= 360.0f ? 0.0f : angle;

@@ -197,7 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case 10: {
         unsigned n = 0;
-        ok = KStreamUtils::Load(in, counter, n, "fuzz skip size") && KStreamUtils::Skip(in, n, "fuzz skip");
+        ok = KStreamUtils::Load(in, counter, n, "fuzz skip size") &&
+             KStreamUtils::Skip(in, n, "fuzz skip");
         if (ok) {
           // Skipping is not counted.
           Check(counter - counted == 4);

@@ -1,5 +1,6 @@
 // Feeds the resource record readers (the chunked record and its version-0
-// form) with the input as the whole record.
+// form) with the input as the whole record; the creator type they read
+// builds its creator.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,10 +9,12 @@
 
 #include "core/klog.h"
 #include "mesh/kgeometryresource.h"
+#include "primitives/kgeometryresourcebasecreator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool quiet = [] {
     SetLogFolder("/dev/null/none");  // the log's own failures are silent
+    InstallGeometryResourceCreators();
     return true;
   }();
   (void)quiet;

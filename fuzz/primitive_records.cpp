@@ -1,15 +1,16 @@
 // Feeds the parameter records of the cylinder, torus, sphere, arrow, gear,
 // extruded sphere, textured plane and 3D text creators (chunk bodies and
-// version-0 forms) with outside bytes, then builds the mesh from whatever was loaded
-// and saves the record again. The first byte picks the creator and the
-// reader, the second shifts the body size the chunk claims against the
-// bytes that follow.
+// version-0 forms) with outside bytes, saves the record again, then builds
+// the mesh from whatever was loaded, its counts capped (capbuild.h). The
+// first byte picks the creator and the reader, the second shifts the body
+// size the chunk claims against the bytes that follow.
 
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
 
+#include "capbuild.h"
 #include "history/khistory.h"
 #include "mesh/kgeometryresource.h"
 #include "primitives/kgeometryresourcebasecreator.h"
@@ -17,10 +18,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  static const int kTypes[] = {CreatorTypeCylinder,     CreatorTypeTorus, CreatorTypeSphere,
-                               CreatorTypeArrow,        CreatorTypeGear,  CreatorTypeExtrudedSphere,
-                               CreatorTypeTexturedPlane, CreatorTypeText};
-  const int type = kTypes[(data[0] & 0x7F) % 8];
+  static const int Types[] = {CreatorTypeCylinder,      CreatorTypeTorus, CreatorTypeSphere,
+                              CreatorTypeArrow,         CreatorTypeGear,  CreatorTypeExtrudedSphere,
+                              CreatorTypeTexturedPlane, CreatorTypeText};
+  const int type = Types[(data[0] & 0x7F) % 8];
   const bool version0 = (data[0] & 0x80) != 0;
   const int shift = static_cast<int8_t>(data[1]);
   const std::string body(reinterpret_cast<const char*>(data + 2), size - 2);
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KHistory history;
   KScene scene(&history);
   KGeometryResource resource(&scene, &history, 0x200001, 0, type, "Fuzz", "");
-  KGeometryResourceBaseCreator* creator = resource.Creator;
+  KGeometryResourceBaseCreator* creator = KGeometryResourceBaseCreator::Of(&resource);
   if (creator == nullptr) return 0;
 
   std::istringstream in(body);
@@ -37,9 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     creator->LoadParameters(in);
   else
     creator->LoadData(in, claimed);
-  creator->Create();
   std::ostringstream out;
   int written = 0;
   creator->SaveData(out, written);
+  fuzz::CapBuildSizes(creator);
+  creator->Create();
   return 0;
 }

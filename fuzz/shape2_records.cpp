@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/krecordreader.h"
 #include "history/khistory.h"
 #include "mesh/kgeometryresource.h"
 #include "primitives/kgeometryresourceextrudecreator.h"
@@ -40,18 +41,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KGeometryResource resource(&scene, &history, 0x200001, 0,
                              reader % 2 ? CreatorTypeRadialExtrude : CreatorTypeLinearExtrude,
                              "Fuzz", "");
-  auto* creator = dynamic_cast<KGeometryResourceExtrudeCreator*>(resource.Creator);
+  auto* creator = dynamic_cast<KGeometryResourceExtrudeCreator*>(resource.Creator.get());
   if (creator == nullptr || creator->GetProfile() == nullptr) return 0;
   KShape2& profile = *creator->GetProfile();
 
   std::istringstream in(body);
   bool loaded = false;
-  int count = 0;
   switch (reader) {
-    case 0:
-      loaded = profile.LoadData(in, count, claimed);
-      if (count > claimed && claimed >= 0) std::abort();
+    case 0: {
+      KRecordReader bounded(in, claimed, "KGeometryResourceExtrudeCreator");
+      loaded = profile.LoadData(bounded);
+      if (bounded.Consumed() > claimed && claimed >= 0) std::abort();
       break;
+    }
     case 1:
       loaded = profile.Load(in);
       break;
@@ -69,11 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int written = 0;
   if (!profile.SaveData(out, written)) std::abort();
   KGeometryResource copy(&scene, &history, 0x200002, 0, CreatorTypeLinearExtrude, "Copy", "");
-  auto* other = dynamic_cast<KGeometryResourceExtrudeCreator*>(copy.Creator);
+  auto* other = dynamic_cast<KGeometryResourceExtrudeCreator*>(copy.Creator.get());
   if (other == nullptr || other->GetProfile() == nullptr) return 0;
   std::istringstream back(out.str());
-  int read = 0;
-  if (!other->GetProfile()->LoadData(back, read, written) || read != written) std::abort();
+  KRecordReader copyReader(back, written, "KGeometryResourceExtrudeCreator");
+  if (!other->GetProfile()->LoadData(copyReader) || copyReader.Consumed() != written) std::abort();
   if (!SameProfile(profile, *other->GetProfile())) std::abort();
   return 0;
 }

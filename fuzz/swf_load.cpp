@@ -10,11 +10,11 @@
 
 namespace {
 
-std::vector<uint8_t> WithHeader(const std::vector<uint8_t>& body, uint8_t version) {
-  std::vector<uint8_t> file = {'F', 'W', 'S', version};
-  uint32_t length = static_cast<uint32_t>(body.size() + 8);
+std::vector<std::uint8_t> WithHeader(const std::vector<std::uint8_t>& body, std::uint8_t version) {
+  std::vector<std::uint8_t> file = {'F', 'W', 'S', version};
+  std::uint32_t length = static_cast<std::uint32_t>(body.size() + 8);
   for (int i = 0; i < 4; i++) {
-    file.push_back(static_cast<uint8_t>(length >> (8 * i)));
+    file.push_back(static_cast<std::uint8_t>(length >> (8 * i)));
   }
   file.insert(file.end(), body.begin(), body.end());
   return file;
@@ -22,7 +22,7 @@ std::vector<uint8_t> WithHeader(const std::vector<uint8_t>& body, uint8_t versio
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   static bool quiet = [] {
     SetLogFolder("/dev/null/none");  // the log goes nowhere
     return true;
@@ -32,19 +32,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   KSWF movie;
-  if (!movie.LoadFromMemory(data, static_cast<uint32_t>(size))) {
+  if (!movie.LoadFromMemory(data, static_cast<std::uint32_t>(size))) {
     return 0;
   }
-  std::vector<uint8_t> first;
+  std::vector<std::uint8_t> first;
   if (!movie.BuildBody(first)) {
     return 0;
   }
-  std::vector<uint8_t> file = WithHeader(first, movie.GetVersion());
+  std::vector<std::uint8_t> file = WithHeader(first, movie.GetVersion());
   KSWF again;
-  if (!again.LoadFromMemory(file.data(), static_cast<uint32_t>(file.size()))) {
+  if (!again.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size()))) {
     std::abort();
   }
-  std::vector<uint8_t> second;
+  std::vector<std::uint8_t> second;
   if (!again.BuildBody(second) || second != first) {
     std::abort();
   }

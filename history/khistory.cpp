@@ -1,58 +1,58 @@
 #include "history/khistory.h"
 
-#include <new>
-
-#include "core/klog.h"
+#include "core/kmemory.h"
 #include "history/khistoryaction.h"
+#include "history/khistoryitem.h"
 
 KHistory::KHistory() = default;
 
 KHistory::~KHistory() { Clear(); }
 
-void KHistory::DropAll(std::list<KHistoryAction*>& actions) {
+void KHistory::DropAll(Actions& actions) {
   // Detach the list first: releasing an item must never see a half-emptied
   // history.
-  std::list<KHistoryAction*> dropped;
+  Actions dropped;
   dropped.swap(actions);
-  for (KHistoryAction* action : dropped) {
+  for (std::unique_ptr<KHistoryAction>& action : dropped) {
     action->Release();
-    delete action;
+    action.reset();
   }
 }
 
 void KHistory::Clear() {
-  DropAll(undoActions);
-  DropAll(redoActions);
+  DropAll(undoActions_);
+  DropAll(redoActions_);
 }
 
-bool KHistory::ExecuteNewest(std::list<KHistoryAction*>& from, std::list<KHistoryAction*>& to) {
+bool KHistory::ExecuteNewest(Actions& from, Actions& to) {
   if (from.empty()) return false;
-  KHistoryAction* action = from.back();
-  action->Execute();
-  from.pop_back();
-  to.push_back(action);
+  from.back()->Execute();
+  to.splice(to.end(), from, std::prev(from.end()));
   return true;
 }
 
-bool KHistory::Undo() { return ExecuteNewest(undoActions, redoActions); }
+bool KHistory::Undo() { return ExecuteNewest(undoActions_, redoActions_); }
 
-bool KHistory::Redo() { return ExecuteNewest(redoActions, undoActions); }
+bool KHistory::Redo() { return ExecuteNewest(redoActions_, undoActions_); }
 
-bool KHistory::AddAction(KHistoryAction* action) {
+bool KHistory::AddAction(std::unique_ptr<KHistoryAction> action) {
   if (action == nullptr) return false;
   action->Reverse();
-  undoActions.push_back(action);
-  DropAll(redoActions);
+  undoActions_.push_back(std::move(action));
+  DropAll(redoActions_);
   return true;
 }
 
-bool KHistory::AddHistory(KHistoryItem* item) {
+bool KHistory::AddActionWithItems(std::unique_ptr<KHistoryAction> action) {
+  if (action == nullptr || action->IsEmpty()) return false;
+  return AddAction(std::move(action));
+}
+
+bool KHistory::AddHistory(std::unique_ptr<KHistoryItem> item) {
   if (item == nullptr) return false;
-  KHistoryAction* action = new (std::nothrow) KHistoryAction(this);
-  if (action == nullptr) {
-    WriteErrorLog("KHistory::AddHistory Memory error");
-    return false;
-  }
-  action->AddItem(item);
-  return AddAction(action);
+  std::unique_ptr<KHistoryAction> action =
+      MakeUniqueOrLog<KHistoryAction>("KHistory::AddHistory Memory error", this);
+  if (action == nullptr) return false;
+  action->AddItem(std::move(item));
+  return AddAction(std::move(action));
 }

@@ -6,41 +6,41 @@
 KHistoryAction::KHistoryAction(KHistory* /*history*/) {}
 
 KHistoryAction::~KHistoryAction() {
-  for (KHistoryItem* item : items) {
+  for (std::unique_ptr<KHistoryItem>& item : items_) {
     item->Release();
-    delete item;
+    item.reset();
   }
 }
 
-bool KHistoryAction::AddItem(KHistoryItem* item) {
+bool KHistoryAction::AddItem(std::unique_ptr<KHistoryItem> item) {
   if (item == nullptr) return false;
-  items.push_back(item);
+  items_.push_back(std::move(item));
   return true;
 }
 
 bool KHistoryAction::MergeFrom(KHistoryAction* other) {
   if (other == nullptr || other == this) return true;
-  for (KHistoryItem* item : other->items) item->SetAction(this);
-  items.splice(items.end(), other->items);
+  for (const std::unique_ptr<KHistoryItem>& item : other->items_) item->SetAction(this);
+  items_.splice(items_.end(), other->items_);
   return true;
 }
 
 void KHistoryAction::AddNotification(KObject* target, KObject* sender, int flags) {
-  for (KHistoryNotification& entry : notifications) {
+  for (KHistoryNotification& entry : notifications_) {
     if (entry.target == target) {
       entry.flags |= flags;
       return;
     }
   }
-  notifications.push_back(KHistoryNotification{target, sender, flags});
+  notifications_.push_back(KHistoryNotification{target, sender, flags});
 }
 
 bool KHistoryAction::Execute() {
-  for (KHistoryItem* item : items) item->Execute();
+  for (const std::unique_ptr<KHistoryItem>& item : items_) item->Execute();
   // A target's Notify may queue nothing here (the items are done), but take
   // the queue first so that delivery never walks a vector that changes.
   std::vector<KHistoryNotification> queued;
-  queued.swap(notifications);
+  queued.swap(notifications_);
   for (const KHistoryNotification& entry : queued) {
     if (entry.target != nullptr) entry.target->Notify(entry.sender, entry.flags);
   }
@@ -54,7 +54,7 @@ bool KHistoryAction::Rollback() {
 }
 
 void KHistoryAction::Release() {
-  for (KHistoryItem* item : items) item->Release();
+  for (const std::unique_ptr<KHistoryItem>& item : items_) item->Release();
 }
 
-void KHistoryAction::Reverse() { items.reverse(); }
+void KHistoryAction::Reverse() { items_.reverse(); }

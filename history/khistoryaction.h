@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <list>
+#include <memory>
 #include <vector>
 
 class KObject;
@@ -16,7 +17,10 @@ struct KHistoryNotification {
 };
 
 // One undoable step: an ordered list of items (owned) and the queue of the
-// change notifications they requested during an execution.
+// change notifications they requested during an execution. A step under
+// construction is held as a std::unique_ptr<KHistoryAction> until the
+// history takes it (KHistory::AddAction); dropped before, it releases and
+// deletes its items.
 class KHistoryAction {
  public:
   explicit KHistoryAction(KHistory* history);
@@ -28,7 +32,7 @@ class KHistoryAction {
 
   // Appends the item; the action owns it from then on. A null item is
   // refused (false): it only comes from a failed allocation.
-  bool AddItem(KHistoryItem* item);
+  bool AddItem(std::unique_ptr<KHistoryItem> item);
 
   // Moves every item of the other action, in its order, to the end of this
   // one; the moved items queue their notifications here from then on.
@@ -52,12 +56,12 @@ class KHistoryAction {
   void Release();
   void Reverse();
 
-  bool IsEmpty() const { return items.empty(); }
-  std::size_t GetItemCount() const { return items.size(); }
-  const std::list<KHistoryItem*>& GetItems() const { return items; }
-  const std::vector<KHistoryNotification>& GetNotifications() const { return notifications; }
+  bool IsEmpty() const { return items_.empty(); }
+  std::size_t GetItemCount() const { return items_.size(); }
+  const std::list<std::unique_ptr<KHistoryItem>>& GetItems() const { return items_; }
+  const std::vector<KHistoryNotification>& GetNotifications() const { return notifications_; }
 
  private:
-  std::list<KHistoryItem*> items;
-  std::vector<KHistoryNotification> notifications;
+  std::list<std::unique_ptr<KHistoryItem>> items_;
+  std::vector<KHistoryNotification> notifications_;
 };

@@ -26,8 +26,8 @@ class KHistoryItem {
   // the same item; every call after the first must do nothing.
   virtual void Release() = 0;
 
-  KHistoryAction* GetAction() const { return action; }
-  void SetAction(KHistoryAction* newAction) { action = newAction; }
+  KHistoryAction* GetAction() const { return action_; }
+  void SetAction(KHistoryAction* action) { action_ = action; }
 
  protected:
   // Ends an Execute: queues the notification on the item's action when it
@@ -35,5 +35,6 @@ class KHistoryItem {
   // sender.
   void RequestNotification(KObject* target, int flags);
 
-  KHistoryAction* action;
+ private:
+  KHistoryAction* action_;
 };

@@ -63,7 +63,7 @@ KExtensions::~KExtensions() { ClearBufferNames(); }
 void KExtensions::SetProcResolver(ProcResolver r) { resolver = r; }
 
 void KExtensions::Load() {
-  if (loaded || resolver == nullptr) {
+  if (loaded_ || resolver == nullptr) {
     return;
   }
   // Without a current context glGetString answers null: nothing is fetched
@@ -73,201 +73,201 @@ void KExtensions::Load() {
     return;
   }
   const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  loaded = true;
+  loaded_ = true;
 
   if (HasGLExtension(extensions, "GL_ARB_vertex_buffer_object")) {
-    Fetch(genBuffers, "glGenBuffersARB");
-    Fetch(bindBuffer, "glBindBufferARB");
-    Fetch(bufferData, "glBufferDataARB");
-    Fetch(deleteBuffers, "glDeleteBuffersARB");
+    Fetch(genBuffers_, "glGenBuffersARB");
+    Fetch(bindBuffer_, "glBindBufferARB");
+    Fetch(bufferData_, "glBufferDataARB");
+    Fetch(deleteBuffers_, "glDeleteBuffersARB");
   } else if (version >= 15) {
-    Fetch(genBuffers, "glGenBuffers");
-    Fetch(bindBuffer, "glBindBuffer");
-    Fetch(bufferData, "glBufferData");
-    Fetch(deleteBuffers, "glDeleteBuffers");
+    Fetch(genBuffers_, "glGenBuffers");
+    Fetch(bindBuffer_, "glBindBuffer");
+    Fetch(bufferData_, "glBufferData");
+    Fetch(deleteBuffers_, "glDeleteBuffers");
   }
   if (version >= 12) {
-    Fetch(texImage3D, "glTexImage3D");
-    Fetch(texSubImage3D, "glTexSubImage3D");
+    Fetch(texImage3D_, "glTexImage3D");
+    Fetch(texSubImage3D_, "glTexSubImage3D");
   } else if (HasGLExtension(extensions, "GL_EXT_texture3D")) {
-    Fetch(texImage3D, "glTexImage3DEXT");
-    Fetch(texSubImage3D, "glTexSubImage3DEXT");
+    Fetch(texImage3D_, "glTexImage3DEXT");
+    Fetch(texSubImage3D_, "glTexSubImage3DEXT");
   }
   if (version >= 20) {
-    Fetch(createShader, "glCreateShader");
-    Fetch(shaderSource, "glShaderSource");
-    Fetch(compileShader, "glCompileShader");
-    Fetch(deleteShader, "glDeleteShader");
-    Fetch(createProgram, "glCreateProgram");
-    Fetch(attachShader, "glAttachShader");
-    Fetch(detachShader, "glDetachShader");
-    Fetch(deleteProgram, "glDeleteProgram");
-    Fetch(linkProgram, "glLinkProgram");
-    Fetch(useProgram, "glUseProgram");
-    Fetch(getUniformLocation, "glGetUniformLocation");
-    Fetch(uniform1f, "glUniform1f");
-    Fetch(uniform1i, "glUniform1i");
-    Fetch(uniform3f, "glUniform3f");
-    Fetch(getShaderiv, "glGetShaderiv");
-    Fetch(getShaderInfoLog, "glGetShaderInfoLog");
-    Fetch(getProgramiv, "glGetProgramiv");
-    Fetch(getProgramInfoLog, "glGetProgramInfoLog");
+    Fetch(createShader_, "glCreateShader");
+    Fetch(shaderSource_, "glShaderSource");
+    Fetch(compileShader_, "glCompileShader");
+    Fetch(deleteShader_, "glDeleteShader");
+    Fetch(createProgram_, "glCreateProgram");
+    Fetch(attachShader_, "glAttachShader");
+    Fetch(detachShader_, "glDetachShader");
+    Fetch(deleteProgram_, "glDeleteProgram");
+    Fetch(linkProgram_, "glLinkProgram");
+    Fetch(useProgram_, "glUseProgram");
+    Fetch(getUniformLocation_, "glGetUniformLocation");
+    Fetch(uniform1f_, "glUniform1f");
+    Fetch(uniform1i_, "glUniform1i");
+    Fetch(uniform3f_, "glUniform3f");
+    Fetch(getShaderiv_, "glGetShaderiv");
+    Fetch(getShaderInfoLog_, "glGetShaderInfoLog");
+    Fetch(getProgramiv_, "glGetProgramiv");
+    Fetch(getProgramInfoLog_, "glGetProgramInfoLog");
   }
   if (version >= 14) {
-    Fetch(secondaryColorPointer, "glSecondaryColorPointer");
+    Fetch(secondaryColorPointer_, "glSecondaryColorPointer");
   } else if (HasGLExtension(extensions, "GL_EXT_secondary_color")) {
-    Fetch(secondaryColorPointer, "glSecondaryColorPointerEXT");
+    Fetch(secondaryColorPointer_, "glSecondaryColorPointerEXT");
   }
   if (version >= 13) {
-    Fetch(clientActiveTexture, "glClientActiveTexture");
-    Fetch(activeTexture, "glActiveTexture");
+    Fetch(clientActiveTexture_, "glClientActiveTexture");
+    Fetch(activeTexture_, "glActiveTexture");
   } else if (HasGLExtension(extensions, "GL_ARB_multitexture")) {
-    Fetch(clientActiveTexture, "glClientActiveTextureARB");
-    Fetch(activeTexture, "glActiveTextureARB");
+    Fetch(clientActiveTexture_, "glClientActiveTextureARB");
+    Fetch(activeTexture_, "glActiveTextureARB");
   }
 }
 
 bool KExtensions::HasBufferObjects() const {
-  return genBuffers != nullptr && bindBuffer != nullptr && bufferData != nullptr && deleteBuffers != nullptr;
+  return genBuffers_ != nullptr && bindBuffer_ != nullptr && bufferData_ != nullptr && deleteBuffers_ != nullptr;
 }
 
 bool KExtensions::HasShaders() const {
-  return createShader != nullptr && shaderSource != nullptr && compileShader != nullptr &&
-         createProgram != nullptr && attachShader != nullptr && linkProgram != nullptr &&
-         useProgram != nullptr;
+  return createShader_ != nullptr && shaderSource_ != nullptr && compileShader_ != nullptr &&
+         createProgram_ != nullptr && attachShader_ != nullptr && linkProgram_ != nullptr &&
+         useProgram_ != nullptr;
 }
 
-bool KExtensions::HasMultitexture() const { return clientActiveTexture != nullptr && activeTexture != nullptr; }
+bool KExtensions::HasMultitexture() const { return clientActiveTexture_ != nullptr && activeTexture_ != nullptr; }
 
 void KExtensions::GenBuffers(GLsizei count, GLuint* names) {
-  if (genBuffers == nullptr) {
+  if (genBuffers_ == nullptr) {
     return;
   }
-  if (count == 1 && !bufferNames.empty()) {
-    names[0] = bufferNames.front();
-    bufferNames.pop_front();
+  if (count == 1 && !bufferNames_.empty()) {
+    names[0] = bufferNames_.front();
+    bufferNames_.pop_front();
     return;
   }
-  genBuffers(count, names);
+  genBuffers_(count, names);
 }
 
 void KExtensions::DeleteBuffers(GLsizei count, const GLuint* names) {
-  if (deleteBuffers == nullptr) {
+  if (deleteBuffers_ == nullptr) {
     return;
   }
   if (count == 1) {
     // The name and its data store stay alive for the next single request.
-    bufferNames.push_back(names[0]);
+    bufferNames_.push_back(names[0]);
     return;
   }
-  deleteBuffers(count, names);
+  deleteBuffers_(count, names);
 }
 
 void KExtensions::BindBuffer(GLenum target, GLuint name) {
-  if (bindBuffer != nullptr) {
-    bindBuffer(target, name);
+  if (bindBuffer_ != nullptr) {
+    bindBuffer_(target, name);
   }
 }
 
 void KExtensions::BufferData(GLenum target, std::ptrdiff_t size, const void* data, GLenum usage) {
-  if (bufferData != nullptr) {
-    bufferData(target, size, data, usage);
+  if (bufferData_ != nullptr) {
+    bufferData_(target, size, data, usage);
   }
 }
 
-GLuint KExtensions::CreateShader(GLenum kind) { return createShader != nullptr ? createShader(kind) : 0; }
+GLuint KExtensions::CreateShader(GLenum kind) { return createShader_ != nullptr ? createShader_(kind) : 0; }
 
 void KExtensions::ShaderSource(GLuint shader, GLsizei count, const char* const* strings, const GLint* lengths) {
-  if (shaderSource != nullptr) {
-    shaderSource(shader, count, strings, lengths);
+  if (shaderSource_ != nullptr) {
+    shaderSource_(shader, count, strings, lengths);
   }
 }
 
 void KExtensions::CompileShader(GLuint shader) {
-  if (compileShader != nullptr) {
-    compileShader(shader);
+  if (compileShader_ != nullptr) {
+    compileShader_(shader);
   }
 }
 
-GLuint KExtensions::CreateProgram() { return createProgram != nullptr ? createProgram() : 0; }
+GLuint KExtensions::CreateProgram() { return createProgram_ != nullptr ? createProgram_() : 0; }
 
 void KExtensions::AttachShader(GLuint program, GLuint shader) {
-  if (attachShader != nullptr) {
-    attachShader(program, shader);
+  if (attachShader_ != nullptr) {
+    attachShader_(program, shader);
   }
 }
 
 void KExtensions::LinkProgram(GLuint program) {
-  if (linkProgram != nullptr) {
-    linkProgram(program);
+  if (linkProgram_ != nullptr) {
+    linkProgram_(program);
   }
 }
 
 void KExtensions::UseProgram(GLuint program) {
-  if (useProgram != nullptr) {
-    useProgram(program);
+  if (useProgram_ != nullptr) {
+    useProgram_(program);
   }
 }
 
 GLint KExtensions::GetUniformLocation(GLuint program, const char* name) {
-  return getUniformLocation != nullptr ? getUniformLocation(program, name) : 0;
+  return getUniformLocation_ != nullptr ? getUniformLocation_(program, name) : 0;
 }
 
 void KExtensions::Uniform1f(GLint location, GLfloat value) {
-  if (uniform1f != nullptr) {
-    uniform1f(location, value);
+  if (uniform1f_ != nullptr) {
+    uniform1f_(location, value);
   }
 }
 
 void KExtensions::Uniform1i(GLint location, GLint value) {
-  if (uniform1i != nullptr) {
-    uniform1i(location, value);
+  if (uniform1i_ != nullptr) {
+    uniform1i_(location, value);
   }
 }
 
 void KExtensions::GetShaderiv(GLuint shader, GLenum query, GLint* out) {
-  if (getShaderiv != nullptr) {
-    getShaderiv(shader, query, out);
+  if (getShaderiv_ != nullptr) {
+    getShaderiv_(shader, query, out);
   }
 }
 
 void KExtensions::GetShaderInfoLog(GLuint shader, GLsizei size, GLsizei* length, char* text) {
-  if (getShaderInfoLog != nullptr) {
-    getShaderInfoLog(shader, size, length, text);
+  if (getShaderInfoLog_ != nullptr) {
+    getShaderInfoLog_(shader, size, length, text);
   }
 }
 
 void KExtensions::GetProgramiv(GLuint program, GLenum query, GLint* out) {
-  if (getProgramiv != nullptr) {
-    getProgramiv(program, query, out);
+  if (getProgramiv_ != nullptr) {
+    getProgramiv_(program, query, out);
   }
 }
 
 void KExtensions::GetProgramInfoLog(GLuint program, GLsizei size, GLsizei* length, char* text) {
-  if (getProgramInfoLog != nullptr) {
-    getProgramInfoLog(program, size, length, text);
+  if (getProgramInfoLog_ != nullptr) {
+    getProgramInfoLog_(program, size, length, text);
   }
 }
 
 void KExtensions::SecondaryColorPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) {
-  if (secondaryColorPointer != nullptr) {
-    secondaryColorPointer(size, type, stride, pointer);
+  if (secondaryColorPointer_ != nullptr) {
+    secondaryColorPointer_(size, type, stride, pointer);
   }
 }
 
 void KExtensions::ClientActiveTexture(GLenum unit) {
-  if (clientActiveTexture != nullptr) {
-    clientActiveTexture(unit);
+  if (clientActiveTexture_ != nullptr) {
+    clientActiveTexture_(unit);
   }
 }
 
 void KExtensions::ActiveTexture(GLenum unit) {
-  if (activeTexture != nullptr) {
-    activeTexture(unit);
+  if (activeTexture_ != nullptr) {
+    activeTexture_(unit);
   }
 }
 
-void KExtensions::ClearBufferNames() { bufferNames.clear(); }
+void KExtensions::ClearBufferNames() { bufferNames_.clear(); }
 
 KExtensions& GetExtensions() {
   static KExtensions extensions;

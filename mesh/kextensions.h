@@ -32,7 +32,7 @@ class KExtensions {
   // without a resolver) it fetches nothing and tries again at the next call,
   // so an early call cannot switch buffer objects and GLSL off for good.
   void Load();
-  bool IsLoaded() const { return loaded; }
+  bool IsLoaded() const { return loaded_; }
 
   bool HasBufferObjects() const;
   bool HasShaders() const;
@@ -63,41 +63,41 @@ class KExtensions {
 
   // Empties the buffer-name ring without any GL call.
   void ClearBufferNames();
-  std::size_t GetRingSize() const { return bufferNames.size(); }
+  std::size_t GetRingSize() const { return bufferNames_.size(); }
 
  private:
-  std::deque<GLuint> bufferNames;
+  std::deque<GLuint> bufferNames_;
 
-  void (*genBuffers)(GLsizei, GLuint*) = nullptr;
-  void (*bindBuffer)(GLenum, GLuint) = nullptr;
-  void (*bufferData)(GLenum, std::ptrdiff_t, const void*, GLenum) = nullptr;
-  void (*deleteBuffers)(GLsizei, const GLuint*) = nullptr;
-  void (*texImage3D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*) = nullptr;
-  void (*texSubImage3D)(GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLenum, GLenum,
+  void (*genBuffers_)(GLsizei, GLuint*) = nullptr;
+  void (*bindBuffer_)(GLenum, GLuint) = nullptr;
+  void (*bufferData_)(GLenum, std::ptrdiff_t, const void*, GLenum) = nullptr;
+  void (*deleteBuffers_)(GLsizei, const GLuint*) = nullptr;
+  void (*texImage3D_)(GLenum, GLint, GLint, GLsizei, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*) = nullptr;
+  void (*texSubImage3D_)(GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLenum, GLenum,
                         const void*) = nullptr;
-  GLuint (*createShader)(GLenum) = nullptr;
-  void (*shaderSource)(GLuint, GLsizei, const char* const*, const GLint*) = nullptr;
-  void (*compileShader)(GLuint) = nullptr;
-  void (*deleteShader)(GLuint) = nullptr;
-  GLuint (*createProgram)() = nullptr;
-  void (*attachShader)(GLuint, GLuint) = nullptr;
-  void (*detachShader)(GLuint, GLuint) = nullptr;
-  void (*deleteProgram)(GLuint) = nullptr;
-  void (*linkProgram)(GLuint) = nullptr;
-  void (*useProgram)(GLuint) = nullptr;
-  GLint (*getUniformLocation)(GLuint, const char*) = nullptr;
-  void (*uniform1f)(GLint, GLfloat) = nullptr;
-  void (*uniform1i)(GLint, GLint) = nullptr;
-  void (*uniform3f)(GLint, GLfloat, GLfloat, GLfloat) = nullptr;
-  void (*getShaderiv)(GLuint, GLenum, GLint*) = nullptr;
-  void (*getShaderInfoLog)(GLuint, GLsizei, GLsizei*, char*) = nullptr;
-  void (*getProgramiv)(GLuint, GLenum, GLint*) = nullptr;
-  void (*getProgramInfoLog)(GLuint, GLsizei, GLsizei*, char*) = nullptr;
-  void (*secondaryColorPointer)(GLint, GLenum, GLsizei, const void*) = nullptr;
-  void (*clientActiveTexture)(GLenum) = nullptr;
-  void (*activeTexture)(GLenum) = nullptr;
+  GLuint (*createShader_)(GLenum) = nullptr;
+  void (*shaderSource_)(GLuint, GLsizei, const char* const*, const GLint*) = nullptr;
+  void (*compileShader_)(GLuint) = nullptr;
+  void (*deleteShader_)(GLuint) = nullptr;
+  GLuint (*createProgram_)() = nullptr;
+  void (*attachShader_)(GLuint, GLuint) = nullptr;
+  void (*detachShader_)(GLuint, GLuint) = nullptr;
+  void (*deleteProgram_)(GLuint) = nullptr;
+  void (*linkProgram_)(GLuint) = nullptr;
+  void (*useProgram_)(GLuint) = nullptr;
+  GLint (*getUniformLocation_)(GLuint, const char*) = nullptr;
+  void (*uniform1f_)(GLint, GLfloat) = nullptr;
+  void (*uniform1i_)(GLint, GLint) = nullptr;
+  void (*uniform3f_)(GLint, GLfloat, GLfloat, GLfloat) = nullptr;
+  void (*getShaderiv_)(GLuint, GLenum, GLint*) = nullptr;
+  void (*getShaderInfoLog_)(GLuint, GLsizei, GLsizei*, char*) = nullptr;
+  void (*getProgramiv_)(GLuint, GLenum, GLint*) = nullptr;
+  void (*getProgramInfoLog_)(GLuint, GLsizei, GLsizei*, char*) = nullptr;
+  void (*secondaryColorPointer_)(GLint, GLenum, GLsizei, const void*) = nullptr;
+  void (*clientActiveTexture_)(GLenum) = nullptr;
+  void (*activeTexture_)(GLenum) = nullptr;
 
-  bool loaded = false;
+  bool loaded_ = false;
 };
 
 // The one extension object of the run, after KExtensions::Load.

@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <memory>
-#include <new>
 
 #include "core/klog.h"
+#include "core/kmemory.h"
 #include "core/kplane.h"
 #include "core/kvector.h"
 #include "platform/fonts/kfontdevice.h"
 
 namespace {
 
-std::uint16_t Read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t Read16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 std::uint32_t Read32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
@@ -21,8 +22,10 @@ std::uint32_t Read32(const std::uint8_t* p) {
 }
 
 KPoint ReadPoint(const std::uint8_t* p) {
-  const float x = static_cast<float>(KFontOutline::FixedToOutlineUnits(static_cast<std::int32_t>(Read32(p))));
-  const float y = static_cast<float>(KFontOutline::FixedToOutlineUnits(static_cast<std::int32_t>(Read32(p + 4))));
+  const float x =
+      static_cast<float>(KFontOutline::FixedToOutlineUnits(static_cast<std::int32_t>(Read32(p))));
+  const float y = static_cast<float>(
+      KFontOutline::FixedToOutlineUnits(static_cast<std::int32_t>(Read32(p + 4))));
   return KPoint(x, y, 0.0f);
 }
 
@@ -84,7 +87,8 @@ bool KFontOutline::ReadOutline(const std::uint8_t* data, std::size_t size, float
       }
       const std::uint16_t type = Read16(record);
       const std::uint16_t count = Read16(record + 2);
-      const std::uint64_t bytes = KFontDevice::CurveHeaderSize + std::uint64_t(KFontDevice::PointSize) * count;
+      const std::uint64_t bytes =
+          KFontDevice::CurveHeaderSize + std::uint64_t(KFontDevice::PointSize) * count;
       if (bytes > left || (type == KFontDevice::PrimQSpline && count == 1)) {
         outline.pop_back();
         WriteErrorLog("KFontOutline::GetFontOutline corrupt outline");
@@ -109,8 +113,8 @@ bool KFontOutline::ReadOutline(const std::uint8_t* data, std::size_t size, float
           if (i == count - 1) {
             ++i;
           } else {
-            c = KPoint(static_cast<float>((double(b.x) + c.x) / 2.0), static_cast<float>((double(b.y) + c.y) / 2.0),
-                       0.0f);
+            c = KPoint(static_cast<float>((double(b.x) + c.x) / 2.0),
+                       static_cast<float>((double(b.y) + c.y) / 2.0), 0.0f);
           }
           const double dx = double(c.x) - a.x;
           const double dy = double(c.y) - a.y;
@@ -119,8 +123,10 @@ bool KFontOutline::ReadOutline(const std::uint8_t* data, std::size_t size, float
           const int steps = ArcSteps(chord, segment);
           for (int j = 1; j <= steps; ++j) {
             const double t = double(j) / double(steps + 1);
-            const double px = a.x + t * (2.0 * b.x - 2.0 * a.x) + t * t * (double(a.x) - 2.0 * b.x + c.x);
-            const double py = a.y + t * (2.0 * b.y - 2.0 * a.y) + t * t * (double(a.y) - 2.0 * b.y + c.y);
+            const double px =
+                a.x + t * (2.0 * b.x - 2.0 * a.x) + t * t * (double(a.x) - 2.0 * b.x + c.x);
+            const double py =
+                a.y + t * (2.0 * b.y - 2.0 * a.y) + t * t * (double(a.y) - 2.0 * b.y + c.y);
             AddOutlinePoint(contour, KFontOutlinePoint(KPoint(float(px), float(py), 0.0f), 1));
           }
           AddOutlinePoint(contour, KFontOutlinePoint(c, 1));
@@ -137,8 +143,8 @@ bool KFontOutline::ReadOutline(const std::uint8_t* data, std::size_t size, float
   return true;
 }
 
-bool KFontOutline::GetFontOutline(KFontDevice& dc, unsigned code, KFontOutlineContours& outline, float segment,
-                                  int& advance) {
+bool KFontOutline::GetFontOutline(KFontDevice& dc, unsigned code, KFontOutlineContours& outline,
+                                  float segment, int& advance) {
   if (code == 0) return true;
   KFontDevice::GlyphMetrics metrics;
   const float segment10 = static_cast<float>(double(segment) * 10.0);
@@ -151,18 +157,22 @@ bool KFontOutline::GetFontOutline(KFontDevice& dc, unsigned code, KFontOutlineCo
   }
   // A size the device cannot be asked for is refused before anything is
   // allocated for it.
-  std::unique_ptr<std::uint8_t[]> buffer;
-  if (size <= 0xFFFFFFFFll) buffer.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size) + 100]);
-  if (!buffer) {
-    WriteErrorLog("KFontOutline::GetFontOutline Memory error");
+  const char* const memoryMessage = "KFontOutline::GetFontOutline Memory error";
+  std::vector<std::uint8_t> buffer;
+  if (size > 0xFFFFFFFFll) {
+    WriteErrorLog("%s", memoryMessage);
     return false;
   }
-  const std::int64_t read = dc.GetGlyphOutline(code, metrics, buffer.get(), static_cast<std::uint32_t>(size));
+  if (!AllocateOrLog(memoryMessage, [&] { buffer.resize(static_cast<std::size_t>(size) + 100); }))
+    return false;
+  const std::int64_t read =
+      dc.GetGlyphOutline(code, metrics, buffer.data(), static_cast<std::uint32_t>(size));
   if (read <= 0) {
     WriteErrorLog("KFontOutline::GetFontOutline unsupported fonts 2");
     return false;
   }
-  return ReadOutline(buffer.get(), static_cast<std::size_t>(std::min(read, size)), segment10, outline);
+  return ReadOutline(buffer.data(), static_cast<std::size_t>(std::min(read, size)), segment10,
+                     outline);
 }
 
 int KFontOutline::GetCharAdvance(KFontDevice& dc, unsigned code) {
@@ -189,7 +199,8 @@ void KFontOutline::RemoveSelfCrossings(KFontOutlineContour& contour) {
     while (m != contour.end()) {
       auto m1 = std::next(m);
       if (m1 == contour.end()) m1 = contour.begin();
-      if (m == k || m == k1 || m1 == k || m1 == k1 || s.IsInFront(m->point) == s.IsInFront(m1->point)) {
+      if (m == k || m == k1 || m1 == k || m1 == k1 ||
+          s.IsInFront(m->point) == s.IsInFront(m1->point)) {
         ++m;
         continue;
       }
@@ -215,6 +226,7 @@ int EnumFontNamesProc(const std::string& fullName, std::vector<std::string>* nam
 
 void GetFontNames(KFontDevice& dc, std::vector<std::string>& names) {
   (void)dc;
-  for (const std::string& family : KFontDevice::EnumerateFamilies()) EnumFontNamesProc(family, &names);
+  for (const std::string& family : KFontDevice::EnumerateFamilies())
+    EnumFontNamesProc(family, &names);
   std::sort(names.begin(), names.end());
 }

@@ -24,8 +24,8 @@ class KFontOutline {
   // chords that curves are flattened into, in the font's pixels (ten outline
   // units each); a segment of 0 or less (or not a number) joins the points
   // of the curves by single chords.
-  static bool GetFontOutline(KFontDevice& dc, unsigned code, KFontOutlineContours& outline, float segment,
-                             int& advance);
+  static bool GetFontOutline(KFontDevice& dc, unsigned code, KFontOutlineContours& outline,
+                             float segment, int& advance);
   // The advance width of a character in outline units; 0 for code 0 and when
   // the font cannot tell.
   static int GetCharAdvance(KFontDevice& dc, unsigned code);
@@ -39,7 +39,8 @@ class KFontOutline {
   // and appends their contours, curves flattened into chords of segment
   // outline units. False, with the reason logged, for records of another
   // type or whose sizes do not fit; the contours read before stay.
-  static bool ReadOutline(const std::uint8_t* data, std::size_t size, float segment, KFontOutlineContours& outline);
+  static bool ReadOutline(const std::uint8_t* data, std::size_t size, float segment,
+                          KFontOutlineContours& outline);
 };
 
 // The installed font families, appended to names and then sorted byte-wise.

@@ -8,74 +8,24 @@
 #include <ostream>
 
 #include "core/klog.h"
+#include "core/kmemory.h"
 #include "core/kplane.h"
+#include "core/krecordreader.h"
 #include "core/kstreamutils.h"
 #include "core/kvector.h"
 #include "mesh/kgeometrysurface.h"
+#include "mesh/kmeshscene.h"
 #include "mesh/kvertexweld.h"
 #include "objects/kmaterial.h"
 #include "objects/ktexture.h"
-#include "primitives/kgeometryresourcebasecreator.h"
-#include "scene/kscene.h"
 
 namespace {
 
 // Bytes of a stored face in the chunked layout: three indices, three edge
 // flags, three UV pairs and the shading flags.
-constexpr std::int64_t kFaceBytes = 3 * 4 + 3 + 3 * 8 + 4;
+constexpr std::int64_t FaceBytes = 3 * 4 + 3 + 3 * 8 + 4;
 // The same in the version-0 layout, which has no shading flags.
-constexpr std::int64_t kFaceBytesV0 = 3 * 4 + 3 + 3 * 8;
-
-// Bytes left in a stream that can tell (a file or a string), else -1.
-std::int64_t StreamRemaining(std::istream& in) {
-  if (!in.good()) return -1;
-  const std::streampos here = in.tellg();
-  if (here == std::streampos(-1)) return -1;
-  in.seekg(0, std::ios::end);
-  const std::streampos end = in.tellg();
-  in.clear();
-  in.seekg(here);
-  if (end == std::streampos(-1)) return -1;
-  return static_cast<std::int64_t>(end - here);
-}
-
-// The most bytes a reader may still take: what is left of its body, and no
-// more than the stream still holds.
-std::int64_t Allowed(std::istream& in, std::int64_t bodySize, std::int64_t consumed) {
-  std::int64_t allowed = bodySize - consumed;
-  const std::int64_t left = StreamRemaining(in);
-  if (left >= 0) allowed = std::min(allowed, left);
-  return allowed;
-}
-
-bool ReadRaw(std::istream& in, void* data, std::size_t size) {
-  in.read(static_cast<char*>(data), static_cast<std::streamsize>(size));
-  return !in.fail() && static_cast<std::size_t>(in.gcount()) == size;
-}
-
-// Reads a version-0 text: a 16-bit length and that many bytes, taken up to
-// the first zero byte. A failure logs the message of the part that failed.
-bool ReadRawText(std::istream& in, std::string& text, const char* lengthMessage, const char* bytesMessage) {
-  unsigned char lengthBytes[2];
-  if (!ReadRaw(in, lengthBytes, 2)) {
-    WriteErrorLog("%s", lengthMessage);
-    return false;
-  }
-  const std::size_t length = lengthBytes[0] | static_cast<std::size_t>(lengthBytes[1]) << 8;
-  std::vector<char> buffer;
-  try {
-    buffer.assign(length + 1, '\0');
-  } catch (const std::bad_alloc&) {
-    WriteErrorLog("KGeometryResource::LoadParameters memory error");
-    return false;
-  }
-  if (!ReadRaw(in, buffer.data(), length)) {
-    WriteErrorLog("%s", bytesMessage);
-    return false;
-  }
-  text.assign(buffer.data());
-  return true;
-}
+constexpr std::int64_t FaceBytesV0 = 3 * 4 + 3 + 3 * 8;
 
 // Positive when (x, y) lies left of the directed line p -> q.
 double EdgeValue(float x, float y, const KPoint& p, const KPoint& q) {
@@ -84,10 +34,24 @@ double EdgeValue(float x, float y, const KPoint& p, const KPoint& q) {
 
 bool IndexInRange(int index, int vertexCount) { return index >= 0 && index < vertexCount; }
 
+KGeometryResourceCreatorFactory creatorFactory = nullptr;
+
+std::unique_ptr<KGeometryResourceCreator> BuildCreator(KGeometryResourceCreatorType type,
+                                                       KHistory* history,
+                                                       KGeometryResource* resource,
+                                                       int materialId) {
+  if (creatorFactory == nullptr) return nullptr;
+  return creatorFactory(type, history, resource, materialId);
+}
+
 }  // namespace
 
-KGeometryResource::KGeometryResource(KScene* scene, KHistory* history, unsigned id, int materialId,
-                                     int creatorType, const std::string& name,
+void KGeometryResource::InstallCreatorFactory(KGeometryResourceCreatorFactory factory) {
+  creatorFactory = factory;
+}
+
+KGeometryResource::KGeometryResource(KMeshScene* scene, KHistory* history, unsigned id,
+                                     int materialId, int creatorType, const std::string& name,
                                      const std::string& secondName)
     : Id(id),
       Name(name),
@@ -95,16 +59,14 @@ KGeometryResource::KGeometryResource(KScene* scene, KHistory* history, unsigned 
       History(history),
       Scene(scene),
       StoredCreatorType(creatorType) {
-  Creator = CreateGeometryResourceCreator(creatorType, history, this, materialId);
+  Creator = BuildCreator(creatorType, history, this, materialId);
 }
 
 KGeometryResource::~KGeometryResource() {
   // Not through the virtual slot: a derived resource is already gone here.
-  for (KGeometrySurface* surface : Surfaces) delete surface;
   Surfaces.clear();
   Vertices.clear();
-  delete Creator;
-  Creator = nullptr;
+  Creator.reset();
 }
 
 void KGeometryResource::Notify(KObject* sender, int flags) {
@@ -112,44 +74,32 @@ void KGeometryResource::Notify(KObject* sender, int flags) {
 }
 
 void KGeometryResource::Clear() {
-  for (KGeometrySurface* surface : Surfaces) delete surface;
   Surfaces.clear();
   CreateVertices(0);
 }
 
 bool KGeometryResource::CreateVertices(int count) {
+  const char* const message = "KGeometryResource::CreateVertices Memory allocation error";
   if (count < 0 || count > MaxVertexCount) {
-    WriteErrorLog("KGeometryResource::CreateVertices Memory allocation error");
+    WriteErrorLog("%s", message);
     return false;
   }
-  try {
-    Vertices.resize(static_cast<std::size_t>(count));
-  } catch (const std::bad_alloc&) {
-    WriteErrorLog("KGeometryResource::CreateVertices Memory allocation error");
-    return false;
-  }
-  return true;
+  return AllocateOrLog(message, [&] { Vertices.resize(static_cast<std::size_t>(count)); });
 }
 
 KGeometrySurface* KGeometryResource::CreateSurface() {
-  KGeometrySurface* surface = new (std::nothrow) KGeometrySurface(this);
-  if (surface == nullptr) {
-    WriteErrorLog("KGeometryResource::CreateSurface Memory allocation error");
+  const char* const message = "KGeometryResource::CreateSurface Memory allocation error";
+  std::unique_ptr<KGeometrySurface> surface = MakeUniqueOrLog<KGeometrySurface>(message, this);
+  KGeometrySurface* made = surface.get();
+  if (surface == nullptr ||
+      !AllocateOrLog(message, [&] { Surfaces.push_back(std::move(surface)); }))
     return nullptr;
-  }
-  try {
-    Surfaces.push_back(surface);
-  } catch (const std::bad_alloc&) {
-    delete surface;
-    WriteErrorLog("KGeometryResource::CreateSurface Memory allocation error");
-    return nullptr;
-  }
-  return surface;
+  return made;
 }
 
 int KGeometryResource::GetFaceCount() {
   std::int64_t total = 0;
-  for (const KGeometrySurface* surface : Surfaces) total += surface->GetFaceCount();
+  for (const auto& surface : Surfaces) total += surface->GetFaceCount();
   return static_cast<int>(total);
 }
 
@@ -172,14 +122,14 @@ int KGeometryResource::GetCreatorType() const {
 }
 
 void KGeometryResource::Draw(const KProjectionInfo& projection, int lightCount, bool wireframe) {
-  for (KGeometrySurface* surface : Surfaces) {
+  for (const auto& surface : Surfaces) {
     surface->Draw(projection, lightCount, wireframe);
   }
 }
 
 bool KGeometryResource::IsTransparent(const KProjectionInfo& /*projection*/) {
   if (Creator == nullptr || Scene == nullptr) return false;
-  KMaterial* material = Scene->GetMaterial(static_cast<unsigned>(Creator->Parameters.MaterialId));
+  KMaterial* material = Scene->GetMaterial(static_cast<unsigned>(Creator->GetMaterialId()));
   if (material == nullptr) return false;
   const KMaterialParameters& p = material->Parameters;
   if (p.Transparency != 100) return true;
@@ -193,8 +143,8 @@ bool KGeometryResource::IsTransparent(const KProjectionInfo& /*projection*/) {
 
 void KGeometryResource::CloneFrom(KGeometryResource* source, int materialId) {
   if (source == nullptr || Creator == nullptr || source->Creator == nullptr) return;
-  Creator->Assign(source->Creator);
-  Creator->Parameters.MaterialId = materialId;
+  Creator->Assign(source->Creator.get());
+  Creator->StoreMaterialId(materialId);
   CopyGeometryFrom(source);
   Creator->Create();
 }
@@ -205,7 +155,7 @@ void KGeometryResource::CopyGeometryFrom(KGeometryResource* source) {
   Clear();
   if (!CreateVertices(source->GetVertexCount())) return;
   std::copy(source->Vertices.begin(), source->Vertices.end(), Vertices.begin());
-  for (const KGeometrySurface* from : source->Surfaces) {
+  for (const auto& from : source->Surfaces) {
     KGeometrySurface* to = CreateSurface();
     if (to == nullptr) return;
     if (!to->CreateFaces(from->GetFaceCount())) return;
@@ -231,7 +181,7 @@ void KGeometryResource::ComputeNormals() {
   std::vector<int> touched;
   std::vector<int> lists;
 
-  for (KGeometrySurface* surface : Surfaces) {
+  for (const auto& surface : Surfaces) {
     std::vector<KFace>& faces = surface->Faces;
     const float threshold =
         static_cast<float>(std::cos(static_cast<double>(surface->SmoothAngle) * 3.1415 / 180.0));
@@ -357,7 +307,7 @@ bool KGeometryResource::HitTest(const KMouseInfo& mouse, const KProjectionInfo& 
   bool twoSided = true;
   if (!wireframe) {
     if (Scene == nullptr) return false;
-    KMaterial* material = Scene->GetMaterial(static_cast<unsigned>(Creator->Parameters.MaterialId));
+    KMaterial* material = Scene->GetMaterial(static_cast<unsigned>(Creator->GetMaterialId()));
     if (material == nullptr) return false;
     const KMaterialParameters& p = material->Parameters;
     twoSided = p.DoubleSided;
@@ -370,7 +320,7 @@ bool KGeometryResource::HitTest(const KMouseInfo& mouse, const KProjectionInfo& 
   }
 
   bool hit = false;
-  for (const KGeometrySurface* surface : Surfaces) {
+  for (const auto& surface : Surfaces) {
     for (const KFace& face : surface->Faces) {
       const KPoint& a = Vertices[face.a].Normal;
       const KPoint& b = Vertices[face.b].Normal;
@@ -413,10 +363,9 @@ bool KGeometryResource::HitTest(const KMouseInfo& mouse, const KProjectionInfo& 
 // Persistence
 
 void KGeometryResource::ReplaceCreator(int creatorType) {
-  delete Creator;
-  Creator = nullptr;
+  Creator.reset();
   StoredCreatorType = creatorType;
-  Creator = CreateGeometryResourceCreator(creatorType, History, this, 0);
+  Creator = BuildCreator(creatorType, History, this, 0);
   if (Creator == nullptr && creatorType != 0)
     WriteErrorLog("KGeometryResource Unknown creator type %d", creatorType);
 }
@@ -432,30 +381,21 @@ bool KGeometryResource::SaveData(std::ostream& out, int& count) {
 }
 
 bool KGeometryResource::LoadData(std::istream& in, int bodySize) {
-  int count = 0;
-  int id = 0;
-  int creatorType = 0;
-  if (!KStreamUtils::Load(in, count, Name, "KGeometryResource Error during loading file (1)"))
-    return false;
-  if (!KStreamUtils::Load(in, count, SecondName, "KGeometryResource Error during loading file (2)"))
-    return false;
-  if (!KStreamUtils::Load(in, count, id, "KGeometryResource Error during loading file (3)"))
+  // The fields are read as they come; a body shorter than they are fails at
+  // its closing skip.
+  KRecordReader reader(in, bodySize, "KGeometryResource", KRecordReader::Bound::AtClose);
+  std::int32_t id = 0;
+  std::int32_t creatorType = 0;
+  if (!reader.ReadText(Name, 1) || !reader.ReadText(SecondName, 2) || !reader.Read(id, 3))
     return false;
   Id = static_cast<unsigned>(id);
-  if (!KStreamUtils::Load(in, count, creatorType,
-                          "KGeometryResource Error during loading file (4)"))
-    return false;
+  if (!reader.Read(creatorType, 4)) return false;
   ReplaceCreator(creatorType);
-  if (bodySize < count) {
-    WriteErrorLog("KGeometryResource Error during loading file (5)");
-    return false;
-  }
-  return KStreamUtils::Skip(in, static_cast<unsigned>(bodySize - count),
-                            "KGeometryResource Error during loading file (5)");
+  return reader.SkipRest(5);
 }
 
 bool KGeometryResource::SaveGeometryDataBody(std::ostream& out, int& count) {
-  static const char* const kMessages[] = {
+  static const char* const Messages[] = {
       "KGeometryResource::SaveGeometryDataBody Error during saving file (1)",
       "KGeometryResource::SaveGeometryDataBody Error during saving file (2)",
       "KGeometryResource::SaveGeometryDataBody Error during saving file (3)",
@@ -471,13 +411,13 @@ bool KGeometryResource::SaveGeometryDataBody(std::ostream& out, int& count) {
       "KGeometryResource::SaveGeometryDataBody Error during saving file (13)",
       "KGeometryResource::SaveGeometryDataBody Error during saving file (14)",
   };
-  auto message = [](int n) { return kMessages[n - 1]; };
+  auto message = [](int n) { return Messages[n - 1]; };
 
   if (!KStreamUtils::Save(out, count, GetVertexCount(), message(1))) return false;
   for (const KVertex& vertex : Vertices)
     if (!KStreamUtils::Save(out, count, vertex.Position, message(2))) return false;
   if (!KStreamUtils::Save(out, count, static_cast<int>(Surfaces.size()), message(3))) return false;
-  for (const KGeometrySurface* surface : Surfaces) {
+  for (const auto& surface : Surfaces) {
     if (!KStreamUtils::Save(out, count, surface->GetFaceCount(), message(4))) return false;
     for (const KFace& face : surface->Faces) {
       if (!KStreamUtils::Save(out, count, face.a, message(5)) ||
@@ -494,104 +434,79 @@ bool KGeometryResource::SaveGeometryDataBody(std::ostream& out, int& count) {
   return true;
 }
 
-bool KGeometryResource::LoadGeometryDataBody(std::istream& in, int bodySize) {
-  static const char* const kMessages[] = {
-      "KGeometryResource::LoadGeometryDataBody Error during loading file (1)",
-      "KGeometryResource::LoadGeometryDataBody Error during loading file (2)",
-      "KGeometryResource::LoadGeometryDataBody Error during loading file (3)",
-      "KGeometryResource::LoadGeometryDataBody Error during loading file (4)",
-      "KGeometryResource::LoadGeometryDataBody Error during loading file (5)",
-      "KGeometryResource::LoadGeometryDataBody Error during loading file (6)",
-      "KGeometryResource::LoadGeometryDataBody Error during loading file (7)",
-      "KGeometryResource::LoadGeometryDataBody Error during loading file (8)",
-      "KGeometryResource::LoadGeometryDataBody Error during loading file (9)",
-      "KGeometryResource::LoadGeometryDataBody Error during loading file (10)",
-      "KGeometryResource::LoadGeometryDataBody Error during loading file (11)",
-      "KGeometryResource::LoadGeometryDataBody Error during loading file (12)",
-      "KGeometryResource::LoadGeometryDataBody Error during loading file (13)",
-      "KGeometryResource::LoadGeometryDataBody Error during loading file (14)",
-      "KGeometryResource::LoadGeometryDataBody Error during loading file (15)",
-  };
-  auto message = [](int n) { return kMessages[n - 1]; };
+bool KGeometryResource::LoadVertices(KRecordReader& reader, const char* context) {
+  // Fields 1 and 2 of both layouts: the count, refused when the body cannot
+  // hold that many positions, then the positions.
+  std::int32_t vertexCount = 0;
+  if (!reader.Read(vertexCount, 1)) return false;
+  if (!reader.Holds(vertexCount, 12))
+    return reader.FailFormat("%s Invalid vertex count %d", context, vertexCount);
+  if (!CreateVertices(vertexCount)) return false;
+  for (KVertex& vertex : Vertices)
+    if (!reader.Read(vertex.Position, 2)) return false;
+  return true;
+}
 
+bool KGeometryResource::LoadGeometryDataBody(std::istream& in, int bodySize) {
   // Counts and indices come from the file: a count must fit in the bytes the
   // body (and the stream) still holds, and every index must name a vertex,
   // or the mesh would be read or drawn out of bounds.
-  int count = 0;
-  int vertexCount = 0;
-  if (!KStreamUtils::Load(in, count, vertexCount, message(1))) return false;
-  if (vertexCount < 0 || std::int64_t{vertexCount} * 12 > Allowed(in, bodySize, count)) {
-    WriteErrorLog("KGeometryResource::LoadGeometryDataBody Invalid vertex count %d", vertexCount);
-    return false;
-  }
-  if (!CreateVertices(vertexCount)) return false;
-  for (KVertex& vertex : Vertices)
-    if (!KStreamUtils::Load(in, count, vertex.Position, message(2))) return false;
+  KRecordReader reader(in, bodySize, "KGeometryResource::LoadGeometryDataBody",
+                       KRecordReader::Bound::AtClose);
+  if (!LoadVertices(reader, "KGeometryResource::LoadGeometryDataBody")) return false;
 
-  int surfaceCount = 0;
-  if (!KStreamUtils::Load(in, count, surfaceCount, message(3))) return false;
-  if (surfaceCount < 0 || std::int64_t{surfaceCount} * 4 > Allowed(in, bodySize, count)) {
-    WriteErrorLog("KGeometryResource::LoadGeometryDataBody Invalid surface count %d", surfaceCount);
-    return false;
-  }
+  std::int32_t surfaceCount = 0;
+  if (!reader.Read(surfaceCount, 3)) return false;
+  if (!reader.Holds(surfaceCount, 4))
+    return reader.FailFormat("KGeometryResource::LoadGeometryDataBody Invalid surface count %d",
+                             surfaceCount);
   const int indexLimit = GetVertexCount();
   for (int s = 0; s < surfaceCount; ++s) {
     KGeometrySurface* surface = CreateSurface();
     if (surface == nullptr) return false;
-    int faceCount = 0;
-    if (!KStreamUtils::Load(in, count, faceCount, message(4))) return false;
-    if (faceCount < 0 || std::int64_t{faceCount} * kFaceBytes > Allowed(in, bodySize, count)) {
-      WriteErrorLog("KGeometryResource::LoadGeometryDataBody Invalid face count %d", faceCount);
-      return false;
-    }
+    std::int32_t faceCount = 0;
+    if (!reader.Read(faceCount, 4)) return false;
+    if (!reader.Holds(faceCount, FaceBytes))
+      return reader.FailFormat("KGeometryResource::LoadGeometryDataBody Invalid face count %d",
+                               faceCount);
     if (!surface->CreateFaces(faceCount)) return false;
     for (KFace& face : surface->Faces) {
       // Indices are checked before they are stored, so that a refused body
       // leaves no face pointing outside the vertices.
-      int corners[3] = {0, 0, 0};
-      if (!KStreamUtils::Load(in, count, corners[0], message(5)) ||
-          !KStreamUtils::Load(in, count, corners[1], message(6)) ||
-          !KStreamUtils::Load(in, count, corners[2], message(7)))
+      std::int32_t corners[3] = {0, 0, 0};
+      if (!reader.Read(corners[0], 5) || !reader.Read(corners[1], 6) || !reader.Read(corners[2], 7))
         return false;
       if (!IndexInRange(corners[0], indexLimit) || !IndexInRange(corners[1], indexLimit) ||
-          !IndexInRange(corners[2], indexLimit)) {
-        WriteErrorLog("KGeometryResource::LoadGeometryDataBody Vertex index out of range");
-        return false;
-      }
+          !IndexInRange(corners[2], indexLimit))
+        return reader.Fail("KGeometryResource::LoadGeometryDataBody Vertex index out of range");
       face.a = corners[0];
       face.b = corners[1];
       face.c = corners[2];
       for (int k = 0; k < 3; ++k) {
         bool visible = false;
-        if (!KStreamUtils::Load(in, count, visible, message(8 + k))) return false;
+        if (!reader.Read(visible, 8 + k)) return false;
         face.EdgeFlags[k] = visible ? 1 : 0;
       }
       for (int k = 0; k < 3; ++k)
-        if (!KStreamUtils::Load(in, count, face.uv[k], message(11 + k))) return false;
-      if (!KStreamUtils::Load(in, count, face.ShadingFlags, message(14))) return false;
+        if (!reader.Read(face.uv[k], 11 + k)) return false;
+      if (!reader.Read(face.ShadingFlags, 14)) return false;
     }
   }
-  if (bodySize < count) {
-    WriteErrorLog("KGeometryResource::LoadGeometryDataBody Error during loading file (15)");
-    return false;
-  }
-  return KStreamUtils::Skip(in, static_cast<unsigned>(bodySize - count), message(15));
+  return reader.SkipRest(15);
 }
 
 bool KGeometryResource::LoadParameters(std::istream& in, int /*bodySize*/) {
-  if (!ReadRawText(in, Name, "KGeometryResource::LoadParameters Error during loading file (1)",
-                   "KGeometryResource::LoadParameters Error during loading file (2)") ||
-      !ReadRawText(in, SecondName, "KGeometryResource::LoadParameters Error during loading file (3)",
-                   "KGeometryResource::LoadParameters Error during loading file (4)"))
+  // The version-0 record: raw fields, 16-bit texts, no body size.
+  KRecordReader reader(in, "KGeometryResource::LoadParameters");
+  const char* const memoryMessage = "KGeometryResource::LoadParameters memory error";
+  if (!reader.ReadText16(Name, 1, 2, memoryMessage) ||
+      !reader.ReadText16(SecondName, 3, 4, memoryMessage))
     return false;
-  int count = 0;
-  int id = 0;
-  if (!KStreamUtils::Load(in, count, id, "KGeometryResource::LoadParameters Error during loading file (5)"))
-    return false;
+  std::int32_t id = 0;
+  if (!reader.Read(id, 5)) return false;
   Id = static_cast<unsigned>(id);
-  int creatorType = 0;
-  if (!KStreamUtils::Load(in, count, creatorType, "KGeometryResource::LoadParameters Error during loading file (6)"))
-    return false;
+  std::int32_t creatorType = 0;
+  if (!reader.Read(creatorType, 6)) return false;
   ReplaceCreator(creatorType);
   return true;
 }
@@ -599,50 +514,27 @@ bool KGeometryResource::LoadParameters(std::istream& in, int /*bodySize*/) {
 bool KGeometryResource::LoadGeometry(std::istream& in, int bodySize, int /*meshVersion*/) {
   // The version-0 layout has no counts of its own for the surfaces: they
   // follow one another until the body's bytes are used up.
-  int count = 0;
-  auto remaining = [&] { return std::int64_t{bodySize} - count; };
-
-  int vertexCount = 0;
-  if (!KStreamUtils::Load(in, count, vertexCount, "KGeometryResource::LoadGeometry Error during loading file (1)"))
-    return false;
-  if (vertexCount < 0 || std::int64_t{vertexCount} * 12 > Allowed(in, bodySize, count)) {
-    WriteErrorLog("KGeometryResource::LoadGeometry Invalid vertex count %d", vertexCount);
-    return false;
-  }
-  if (!CreateVertices(vertexCount)) return false;
-  for (KVertex& vertex : Vertices) {
-    if (!KStreamUtils::Load(in, count, vertex.Position,
-                            "KGeometryResource::LoadGeometry Error during loading file (2)"))
-      return false;
-  }
+  KRecordReader reader(in, bodySize, "KGeometryResource::LoadGeometry",
+                       KRecordReader::Bound::AtClose);
+  if (!LoadVertices(reader, "KGeometryResource::LoadGeometry")) return false;
 
   const int indexLimit = GetVertexCount();
-  while (remaining() != 0) {
-    if (remaining() < 4) {
-      WriteErrorLog("KGeometryResource::LoadGeometry Error during loading file (3)");
-      return false;
-    }
+  while (reader.Remaining() != 0) {
+    if (reader.Remaining() < 4) return reader.Fail(3);
     KGeometrySurface* surface = CreateSurface();
     if (surface == nullptr) return false;
-    int faceCount = 0;
-    if (!KStreamUtils::Load(in, count, faceCount, "KGeometryResource::LoadGeometry Error during loading file (3)"))
-      return false;
-    if (faceCount < 0 || std::int64_t{faceCount} * kFaceBytesV0 > Allowed(in, bodySize, count)) {
-      WriteErrorLog("KGeometryResource::LoadGeometry Invalid face count %d", faceCount);
-      return false;
-    }
+    std::int32_t faceCount = 0;
+    if (!reader.Read(faceCount, 3)) return false;
+    if (!reader.Holds(faceCount, FaceBytesV0))
+      return reader.FailFormat("KGeometryResource::LoadGeometry Invalid face count %d", faceCount);
     if (!surface->CreateFaces(faceCount)) return false;
     for (KFace& face : surface->Faces) {
-      int corners[3] = {0, 0, 0};
-      for (int& corner : corners) {
-        if (!KStreamUtils::Load(in, count, corner, "KGeometryResource::LoadGeometry Error during loading file (4)"))
-          return false;
-      }
+      std::int32_t corners[3] = {0, 0, 0};
+      for (std::int32_t& corner : corners)
+        if (!reader.Read(corner, 4)) return false;
       if (!IndexInRange(corners[0], indexLimit) || !IndexInRange(corners[1], indexLimit) ||
-          !IndexInRange(corners[2], indexLimit)) {
-        WriteErrorLog("KGeometryResource::LoadGeometry Vertex index out of range");
-        return false;
-      }
+          !IndexInRange(corners[2], indexLimit))
+        return reader.Fail("KGeometryResource::LoadGeometry Vertex index out of range");
       face.a = corners[0];
       face.b = corners[1];
       face.c = corners[2];
@@ -650,14 +542,11 @@ bool KGeometryResource::LoadGeometry(std::istream& in, int bodySize, int /*meshV
       for (int k = 0; k < 3; ++k) {
         // Only the byte 1 marks a visible edge.
         bool visible = false;
-        if (!KStreamUtils::Load(in, count, visible, "KGeometryResource::LoadGeometry Error during loading file (5)"))
-          return false;
+        if (!reader.Read(visible, 5)) return false;
         face.EdgeFlags[k] = visible ? 1 : 0;
       }
-      for (int k = 0; k < 3; ++k) {
-        if (!KStreamUtils::Load(in, count, face.uv[k], "KGeometryResource::LoadGeometry Error during loading file (6)"))
-          return false;
-      }
+      for (int k = 0; k < 3; ++k)
+        if (!reader.Read(face.uv[k], 6)) return false;
     }
   }
   return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,19 @@
 #include "core/kobject.h"
 #include "core/kprojectioninfo.h"
 #include "core/kvertex.h"
+#include "mesh/kgeometryresourcecreator.h"
 
 class KHistory;
-class KScene;
+class KMeshScene;
+class KRecordReader;
 class KGeometrySurface;
-class KGeometryResourceBaseCreator;
+class KGeometryResource;
+
+// Builds the creator of a type for a resource and runs its Init and Create;
+// null for a type that has no creator class.
+using KGeometryResourceCreatorFactory = std::unique_ptr<KGeometryResourceCreator> (*)(
+    KGeometryResourceCreatorType type, KHistory* history, KGeometryResource* resource,
+    int materialId);
 
 // The editable mesh of a geometry object: one vertex array shared by the
 // surfaces, each a list of triangles that index it. At most one creator
@@ -26,10 +35,16 @@ class KGeometryResource : public KObject {
   // The largest vertex count an array of 24-byte vertices may hold.
   static constexpr int MaxVertexCount = 178956970;
 
+  // The factory every resource builds its creator with. primitives/ installs
+  // its own (InstallGeometryResourceCreators), and the scene does so when it
+  // is made; until one is installed every resource is built without a
+  // creator.
+  static void InstallCreatorFactory(KGeometryResourceCreatorFactory factory);
+
   // Keeps the arguments, then builds the creator of the type (which builds
   // the mesh at once); an unknown type leaves the resource without one.
-  KGeometryResource(KScene* scene, KHistory* history, unsigned id, int materialId, int creatorType,
-                    const std::string& name, const std::string& secondName);
+  KGeometryResource(KMeshScene* scene, KHistory* history, unsigned id, int materialId,
+                    int creatorType, const std::string& name, const std::string& secondName);
   ~KGeometryResource() override;
 
   KGeometryResource(const KGeometryResource&) = delete;
@@ -85,12 +100,12 @@ class KGeometryResource : public KObject {
                             bool twoSided);
 
   unsigned Id;
-  KGeometryResourceBaseCreator* Creator = nullptr;
+  std::unique_ptr<KGeometryResourceCreator> Creator;
   std::string Name;
   std::string SecondName;
-  std::vector<KGeometrySurface*> Surfaces;
+  std::vector<std::unique_ptr<KGeometrySurface>> Surfaces;
   KHistory* History;
-  KScene* Scene;
+  KMeshScene* Scene;
   std::vector<KVertex> Vertices;
   // The creator type the last resource record named. It differs from
   // GetCreatorType when the record named a type that has no creator class
@@ -100,4 +115,6 @@ class KGeometryResource : public KObject {
 
  private:
   void ReplaceCreator(int creatorType);
+  // The vertex count and positions that both mesh layouts begin with.
+  bool LoadVertices(KRecordReader& reader, const char* context);
 };

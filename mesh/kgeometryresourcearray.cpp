@@ -1,8 +1,8 @@
 #include "mesh/kgeometryresourcearray.h"
 
-#include "scene/kscene.h"
+#include "mesh/kmeshscene.h"
 
-KGeometryResourceArray::KGeometryResourceArray(KScene* scene, KHistory* history, unsigned id,
+KGeometryResourceArray::KGeometryResourceArray(KMeshScene* scene, KHistory* history, unsigned id,
                                                int materialId, int creatorType,
                                                const std::string& name,
                                                const std::string& secondName)
@@ -20,12 +20,14 @@ namespace {
 
 // The sum of a count over the resources the elements name; elements whose
 // resource is not in the scene count nothing.
-int SumOverElements(const KScene* scene, const std::list<KGeometryResourceArrayElement>& elements,
+int SumOverElements(const KMeshScene* scene,
+                    const std::list<KGeometryResourceArrayElement>& elements,
                     int (KGeometryResource::*count)()) {
   if (scene == nullptr) return 0;
   int total = 0;
   for (const KGeometryResourceArrayElement& element : elements) {
-    if (KGeometryResource* part = scene->GetGeometryResource(element.ResourceId)) total += (part->*count)();
+    if (KGeometryResource* part = scene->GetGeometryResource(element.ResourceId))
+      total += (part->*count)();
   }
   return total;
 }

@@ -17,7 +17,7 @@ struct KGeometryResourceArrayElement {
 // transparency question go to the referenced resources, which the scene owns.
 class KGeometryResourceArray : public KGeometryResource {
  public:
-  KGeometryResourceArray(KScene* scene, KHistory* history, unsigned id, int materialId,
+  KGeometryResourceArray(KMeshScene* scene, KHistory* history, unsigned id, int materialId,
                          int creatorType, const std::string& name, const std::string& secondName);
   ~KGeometryResourceArray() override;
 

@@ -1,34 +1,29 @@
 #include "mesh/kgeometrysurface.h"
 
 #include <cstdlib>
-#include <new>
 
 #include "core/klog.h"
+#include "core/kmemory.h"
 #include "core/kprojectioninfo.h"
 #include "mesh/kextensions.h"
 #include "mesh/kgeometryresource.h"
+#include "mesh/kmeshscene.h"
 #include "mesh/kshaderprograms.h"
 #include "mesh/ksurfacebufferbuilder.h"
 #include "objects/kmaterial.h"
 #include "objects/ktexture.h"
-#include "scene/kscene.h"
 
 KGeometrySurface::KGeometrySurface(KGeometryResource* owner) : Owner(owner) {}
 
 KGeometrySurface::~KGeometrySurface() = default;
 
 bool KGeometrySurface::CreateFaces(int count) {
+  const char* const message = "KGeometrySurface::CreateFaces Memory allocation error";
   if (count < 0 || static_cast<size_t>(count) > Faces.max_size()) {
-    WriteErrorLog("KGeometrySurface::CreateFaces Memory allocation error");
+    WriteErrorLog("%s", message);
     return false;
   }
-  try {
-    Faces.resize(static_cast<size_t>(count));
-  } catch (const std::bad_alloc&) {
-    WriteErrorLog("KGeometrySurface::CreateFaces Memory allocation error");
-    return false;
-  }
-  return true;
+  return AllocateOrLog(message, [&] { Faces.resize(static_cast<size_t>(count)); });
 }
 
 // --- Drawing -------------------------------------------------------------
@@ -76,6 +71,19 @@ float PixelSize() {
   GLint viewport[4] = {0, 0, 0, 0};
   glGetIntegerv(GL_VIEWPORT, viewport);
   return viewport[3] > 0 ? 2.0f / static_cast<float>(viewport[3]) : 0.0f;
+}
+
+// How far the lines program pulls its strips toward the viewer, in
+// normalised depth: a few steps of the depth buffer, and never less than
+// the rounding of the program's own arithmetic.
+float DepthBias() {
+  GLint bits = 0;
+  glGetIntegerv(GL_DEPTH_BITS, &bits);
+  if (bits <= 0 || bits > 24) {
+    bits = 24;
+  }
+  const float steps = 16.0f * 2.0f / static_cast<float>(1 << bits);
+  return steps > 2e-6f ? steps : 2e-6f;
 }
 
 // The distortion range the programs get: only the noise distortion has one.
@@ -348,6 +356,7 @@ void KGeometrySurface::DrawOutline(const KMaterial& material, const KProjectionI
   SetUniform(program, "perspective", projection.HalfFovTangent);
   SetUniform(program, "thickness", p.CartoonShaderLineThickness);
   SetUniform(program, "shaking", 0.0f);
+  SetUniform(program, "depthbias", DepthBias());
   SetUniform(program, "offset", phase);
   SetUniform(program, "distortion", DistortionOf(*this));
   Color(material.GetCartoonShaderLineColor());
@@ -367,6 +376,7 @@ void KGeometrySurface::DrawLines(const KMaterial& material, const KProjectionInf
   SetUniform(program, "perspective", projection.HalfFovTangent);
   SetUniform(program, "thickness", p.LinesThickness);
   SetUniform(program, "shaking", p.ShakingLines ? p.LinesMaxRange : 0.0f);
+  SetUniform(program, "depthbias", DepthBias());
   SetUniform(program, "distortion", DistortionOf(*this));
   Color(material.GetLinesColor());
   LinesBuffer.Draw(KVertexBuffer::Positions | KVertexBuffer::TextureCoordinates);

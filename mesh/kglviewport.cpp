@@ -61,8 +61,8 @@ KGLViewport::KGLViewport() = default;
 KGLViewport::~KGLViewport() = default;
 
 const char* KGLViewport::GetViewModeName(int mode) {
-  static const char* const names[] = {"PERSPECTIVE", "CAMERA", "FRONT", "BACK", "LEFT", "RIGHT", "TOP", "BOTTOM"};
-  return mode >= 0 && mode <= 7 ? names[mode] : "USER";
+  static const char* const Names[] = {"PERSPECTIVE", "CAMERA", "FRONT", "BACK", "LEFT", "RIGHT", "TOP", "BOTTOM"};
+  return mode >= 0 && mode <= 7 ? Names[mode] : "USER";
 }
 
 int KGLViewport::GetCircleRadiusFor(int width, int height) {
@@ -94,9 +94,11 @@ bool KGLViewport::SetUpContext() {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
-  const GLfloat lightPosition[4] = {0, 0, 100, 0};
+  // The viewer's light, in eye space (the model-view is the identity here).
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
   const GLfloat lightAmbient[4] = {0, 0, 0, 0};
-  glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+  glLightfv(GL_LIGHT0, GL_POSITION, ViewerLightPosition);
   glLightfv(GL_LIGHT0, GL_AMBIENT, lightAmbient);
   glEnable(GL_LIGHT0);
   glEnable(GL_BLEND);
@@ -108,25 +110,25 @@ bool KGLViewport::SetUpContext() {
   const GLfloat materialDiffuse[4] = {1, 1, 1, 1};
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, materialAmbient);
   glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, materialDiffuse);
-  if (fontListBase == 0) {
-    fontListBase = BuildFontLists();
+  if (fontListBase_ == 0) {
+    fontListBase_ = BuildFontLists();
   }
   glEnable(GL_ALPHA_TEST);
   glAlphaFunc(GL_GREATER, 0.01f);
-  pendingRotation = KVector(-80, 0, -10);
-  contextReady = true;
+  pendingRotation_ = KVector(-80, 0, -10);
+  contextReady_ = true;
   return true;
 }
 
 void KGLViewport::DeleteFontLists() {
-  if (fontListBase != 0) {
-    glDeleteLists(fontListBase, 96);
-    fontListBase = 0;
+  if (fontListBase_ != 0) {
+    glDeleteLists(fontListBase_, 96);
+    fontListBase_ = 0;
   }
 }
 
 void KGLViewport::Paint() {
-  if (!contextReady || !MakeCurrent()) {
+  if (!contextReady_ || !MakeCurrent()) {
     return;
   }
   if (OnBeforeRender) {
@@ -134,27 +136,28 @@ void KGLViewport::Paint() {
   }
   const int w = ClientWidth();
   const int h = ClientHeight();
-  aspect = h != 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
+  aspect_ = h != 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
   glViewport(0, 0, w, h);
+  // The frame is opaque: the clear writes alpha 1 and nothing drawn after
+  // it changes the alpha, so blended surfaces and overlays cannot make the
+  // view see-through.
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   if (GetOptions().useBackgroundSceneColor) {
-    glClearColor(backgroundColor.r, backgroundColor.g, backgroundColor.b, 0.0f);
+    glClearColor(backgroundColor_.r, backgroundColor_.g, backgroundColor_.b, 1.0f);
   } else {
-    glClearColor(0.55f, 0.55f, 0.55f, 0.0f);
+    glClearColor(0.55f, 0.55f, 0.55f, 1.0f);
   }
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
 
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_LIGHTING);
-  OverlayProjection();
-  DrawRotationCircle();
   ApplyViewRotation();
   SetViewProjection();
 
   glEnable(GL_LIGHTING);
-  DrawTripod();
+  glLineWidth(2.0f);  // the owner's drawing starts with it
 
   glPushAttrib(GL_LIST_BIT);
-  glListBase(fontListBase - 32);
+  glListBase(fontListBase_ - 32);
   if (OnRender) {
     OnRender(this);
   }
@@ -162,94 +165,101 @@ void KGLViewport::Paint() {
 
   glDisable(GL_CULL_FACE);
   glDisable(GL_LIGHTING);
+  DrawTripod();
   SetViewProjection();
 
+  // The overlays lie over the scene whatever its depth, the same in every
+  // view mode.
+  glDisable(GL_DEPTH_TEST);
   OverlayProjection();
+  DrawRotationCircle();
   DrawBorder();
   DrawCaptions();
   if (GetOptions().showRenderingRegion) {
     DrawRenderingRegion();
   }
+  glEnable(GL_DEPTH_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   SwapBuffers();
 }
 
 void KGLViewport::SetActive(bool value) {
-  if (active != value) {
-    active = value;
+  if (active_ != value) {
+    active_ = value;
     Repaint();
   }
 }
 
 void KGLViewport::SetViewMode(int mode) {
-  viewMode = mode;
+  viewMode_ = mode;
   Preset preset;
   if (GetPreset(mode, preset)) {
-    zoom = 1.0f;
-    pan = KVector();
-    viewRotation.LoadIdentity();
-    pendingRotation = KVector(preset.x, preset.y, preset.z);
+    zoom_ = 1.0f;
+    pan_ = KVector();
+    viewRotation_.LoadIdentity();
+    pendingRotation_ = KVector(preset.x, preset.y, preset.z);
     ApplyViewRotation();
   }
-  viewMode = mode;
+  viewMode_ = mode;
   UpdateViewName();
   Invalidate();
 }
 
 void KGLViewport::ResetView() {
-  zoom = 1.0f;
-  pan = KVector();
-  pendingRotation = KVector(-80, 0, -10);
-  viewRotation.LoadIdentity();
+  zoom_ = 1.0f;
+  pan_ = KVector();
+  pendingRotation_ = KVector(-80, 0, -10);
+  viewRotation_.LoadIdentity();
   ApplyViewRotation();
 }
 
 void KGLViewport::SetFrameSize(int width, int height) {
-  if (width != frameWidth || height != frameHeight) {
-    frameWidth = width;
-    frameHeight = height;
+  if (width != frameWidth_ || height != frameHeight_) {
+    frameWidth_ = width;
+    frameHeight_ = height;
     Invalidate();
   }
 }
 
 void KGLViewport::SetCameraView(const KMatrix& view, const KMatrix& second, float cameraFieldOfView) {
-  cameraViewMatrix = view;
-  secondCameraMatrix = second;
-  cameraFov = cameraFieldOfView;
+  cameraViewMatrix_ = view;
+  secondCameraMatrix_ = second;
+  cameraFov_ = cameraFieldOfView;
 }
 
 void KGLViewport::GetViewState(KRotate& angles, KVector& panOut, float& zoomOut, int& modeOut) const {
-  viewRotation.GetRotation(angles);
-  panOut = pan;
-  zoomOut = zoom;
-  modeOut = viewMode;
+  viewRotation_.GetRotation(angles);
+  panOut = pan_;
+  zoomOut = zoom_;
+  modeOut = viewMode_;
 }
 
 void KGLViewport::SetViewState(int mode, const KRotate& angles, const KVector& panIn, float zoomIn) {
-  viewRotation.LoadIdentity();
-  viewRotation.RotateZ(angles.z);
-  viewRotation.RotateY(angles.y);
-  viewRotation.RotateX(angles.x);
-  pan = panIn;
-  zoom = zoomIn;
-  viewMode = mode;
+  viewRotation_.LoadIdentity();
+  viewRotation_.RotateZ(angles.z);
+  viewRotation_.RotateY(angles.y);
+  viewRotation_.RotateX(angles.x);
+  pan_ = panIn;
+  zoom_ = zoomIn;
+  viewMode_ = mode;
   UpdateViewName();
   Invalidate();
 }
 
 void KGLViewport::SetClipPlanes(float nearValue, float farValue) {
-  nearPlane = nearValue;
-  farPlane = farValue;
+  nearPlane_ = nearValue;
+  farPlane_ = farValue;
 }
 
 void KGLViewport::SetNavigationMode(int mode) {
-  navigationMode = mode;
+  navigationMode_ = mode;
   Invalidate();
 }
 
 void KGLViewport::ApplyViewRotation() {
-  const bool pending = pendingRotation.x != 0.0f || pendingRotation.y != 0.0f || pendingRotation.z != 0.0f;
-  if (pending && IsSideView(viewMode)) {
-    viewMode = ViewModeUser;
+  const bool pending = pendingRotation_.x != 0.0f || pendingRotation_.y != 0.0f || pendingRotation_.z != 0.0f;
+  if (pending && IsSideView(viewMode_)) {
+    viewMode_ = ViewModeUser;
     UpdateViewName();
     if (OnUpdateComponents) {
       OnUpdateComponents(this);
@@ -257,21 +267,21 @@ void KGLViewport::ApplyViewRotation() {
   }
   // The new turn acts in view space, after the old rotation.
   KMatrix turn;
-  turn.RotateX(pendingRotation.x);
-  turn.RotateY(pendingRotation.y);
-  turn.RotateZ(pendingRotation.z);
-  turn.Multiply(viewRotation);
-  viewRotation = turn;
-  pendingRotation = KVector();
+  turn.RotateX(pendingRotation_.x);
+  turn.RotateY(pendingRotation_.y);
+  turn.RotateZ(pendingRotation_.z);
+  turn.Multiply(viewRotation_);
+  viewRotation_ = turn;
+  pendingRotation_ = KVector();
 }
 
 KMatrix KGLViewport::FreeModelView(bool withZoom) const {
   KMatrix m;
   m.Translate(0, 0, -10);
-  m.Multiply(viewRotation);
-  m.Translate(pan.x, pan.y, pan.z);
+  m.Multiply(viewRotation_);
+  m.Translate(pan_.x, pan_.y, pan_.z);
   if (withZoom) {
-    m.Scale(zoom, zoom, zoom);
+    m.Scale(zoom_, zoom_, zoom_);
   }
   return m;
 }
@@ -281,22 +291,22 @@ void KGLViewport::BeginProjection() {
   glLoadIdentity();
   const int w = ClientWidth();
   const int h = ClientHeight();
-  if (picking) {
+  if (picking_) {
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    gluPickMatrix(pickPoint.x, h - pickPoint.y, 1, 1, viewport);
+    gluPickMatrix(pickPoint_.x, h - pickPoint_.y, 1, 1, viewport);
   }
   // A view without height keeps its last aspect.
   if (h != 0) {
-    aspect = static_cast<float>(w) / static_cast<float>(h);
+    aspect_ = static_cast<float>(w) / static_cast<float>(h);
   }
 }
 
 void KGLViewport::EndProjection() {
   // The stored projection is the view's own; a pick's narrowed projection
   // must not reach GetProjectionInfo after the pick.
-  if (!picking) {
-    glGetDoublev(GL_PROJECTION_MATRIX, projectionMatrix.e);
+  if (!picking_) {
+    glGetDoublev(GL_PROJECTION_MATRIX, projectionMatrix_.e);
   }
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
@@ -304,25 +314,25 @@ void KGLViewport::EndProjection() {
 
 void KGLViewport::OrthoProjection() {
   BeginProjection();
-  glOrtho(-aspect, aspect, -1, 1, nearPlane, farPlane);
+  glOrtho(-aspect_, aspect_, -1, 1, nearPlane_, farPlane_);
   EndProjection();
 }
 
 void KGLViewport::PerspectiveProjection(float fieldOfView) {
   BeginProjection();
-  gluPerspective(fieldOfView, aspect, nearPlane, farPlane);
-  fovFactor = fieldOfView / 11.0f;
+  gluPerspective(fieldOfView, aspect_, nearPlane_, farPlane_);
+  fovFactor_ = fieldOfView / 11.0f;
   EndProjection();
 }
 
 void KGLViewport::SetViewProjection() {
-  if (viewMode == ViewModeCamera) {
-    PerspectiveProjection(cameraFov);
-    glLoadMatrixd(cameraViewMatrix.e);
+  if (viewMode_ == ViewModeCamera) {
+    PerspectiveProjection(cameraFov_);
+    glLoadMatrixd(cameraViewMatrix_.e);
     return;
   }
-  if (viewMode == ViewModePerspective) {
-    PerspectiveProjection(fov);
+  if (viewMode_ == ViewModePerspective) {
+    PerspectiveProjection(fov_);
   } else {
     OrthoProjection();
   }
@@ -340,13 +350,13 @@ void KGLViewport::OverlayProjection() {
 }
 
 void KGLViewport::DrawRotationCircle() {
-  if (navigationMode != NavigationRotate) {
+  if (navigationMode_ != NavigationRotate) {
     return;
   }
   const int w = ClientWidth();
   const int h = ClientHeight();
   const int r = GetCircleRadiusFor(w, h);
-  circleRadius = static_cast<float>(r);
+  circleRadius_ = static_cast<float>(r);
   glLineWidth(1.0f);
   glColor4f(0.8f, 0.8f, 0.8f, 0.8f);
   glBegin(GL_LINES);
@@ -362,7 +372,7 @@ void KGLViewport::DrawRotationCircle() {
 void KGLViewport::DrawBorder() {
   const int w = ClientWidth();
   const int h = ClientHeight();
-  if (active) {
+  if (active_) {
     glColor4f(1, 1, 1, 1);
   } else {
     glColor4f(0, 0, 0, 1);
@@ -377,7 +387,7 @@ void KGLViewport::DrawBorder() {
 }
 
 void KGLViewport::DrawText(int x, int y, const std::string& text) {
-  if (fontListBase == 0 || text.empty()) {
+  if (fontListBase_ == 0 || text.empty()) {
     return;
   }
   // Only the characters the font has lists for; any other code would call
@@ -391,7 +401,7 @@ void KGLViewport::DrawText(int x, int y, const std::string& text) {
   }
   glRasterPos2i(x, y);
   glPushAttrib(GL_LIST_BIT);
-  glListBase(fontListBase - 32);
+  glListBase(fontListBase_ - 32);
   glCallLists(static_cast<GLsizei>(shown.size()), GL_UNSIGNED_BYTE, shown.data());
   glPopAttrib();
 }
@@ -399,10 +409,10 @@ void KGLViewport::DrawText(int x, int y, const std::string& text) {
 void KGLViewport::DrawCaptions() {
   const int w = ClientWidth();
   glColor4f(1, 1, 1, 1);
-  if (!caption.empty()) {
-    DrawText(10, 16, caption);
+  if (!caption_.empty()) {
+    DrawText(10, 16, caption_);
   }
-  DrawText(w - 100, 16, viewName);
+  DrawText(w - 100, 16, viewName_);
   glColor4f(0, 0, 0, 0.3f);
   glBegin(GL_TRIANGLES);
   glVertex2i(0, 0);
@@ -418,7 +428,7 @@ void KGLViewport::DrawRenderingRegion() {
   const int w = ClientWidth();
   const int h = ClientHeight();
   int left, top, right, bottom;
-  if (!GetRenderingRegion(w, h, frameWidth, frameHeight, left, top, right, bottom)) {
+  if (!GetRenderingRegion(w, h, frameWidth_, frameHeight_, left, top, right, bottom)) {
     return;
   }
   glLineWidth(1.0f);
@@ -451,13 +461,55 @@ void KGLViewport::DrawRenderingRegion() {
   glEnd();
 }
 
+KMatrix KGLViewport::GetTripodRotation() const {
+  KMatrix rotation = viewMode_ == ViewModeCamera ? cameraViewMatrix_ : viewRotation_;
+  rotation.e[12] = 0;
+  rotation.e[13] = 0;
+  rotation.e[14] = 0;
+  return rotation;
+}
+
 void KGLViewport::DrawTripod() {
-  const float s = viewMode == ViewModePerspective ? 0.2f * fovFactor : 0.2f;
-  glLineWidth(2.0f);
+  const int w = ClientWidth();
+  const int h = ClientHeight();
+  if (w <= 0 || h <= 0) {
+    return;
+  }
+  // Over the scene in the lower left corner, in a projection of its own
+  // (one unit a pixel), lit by the viewer's light alone and hidden by
+  // nothing but itself.
+  glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT | GL_TRANSFORM_BIT);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_TEXTURE_1D);
+  glDisable(GL_TEXTURE_2D);
+  glMatrixMode(GL_PROJECTION);
   glPushMatrix();
   glLoadIdentity();
-  glTranslatef(-10 * s, -4 * s, 0);
-  glMultMatrixd(viewRotation.e);
+  glOrtho(0, w, 0, h, -TripodSize, TripodSize);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  const GLfloat white[4] = {1, 1, 1, 1};
+  const GLfloat none[4] = {0, 0, 0, 1};
+  glLightfv(GL_LIGHT0, GL_POSITION, ViewerLightPosition);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+  glEnable(GL_LIGHT0);
+  for (int i = 1; i < 8; ++i) {
+    glDisable(GL_LIGHT0 + i);
+  }
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, none);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_NORMALIZE);
+
+  const float s = TripodSize;
+  glTranslatef(s / 3, s / 3, 0);
+  const KMatrix rotation = GetTripodRotation();
+  glMultMatrixd(rotation.e);
   GLUquadric* quadric = gluNewQuadric();
   if (quadric != nullptr) {
     struct Axis {
@@ -466,12 +518,12 @@ void KGLViewport::DrawTripod() {
       float angle;
       float axis[3];
     };
-    const Axis axes[3] = {
+    static const Axis Axes[3] = {
         {{0.4f, 0.4f, 1.0f, 1.0f}, {0.5f, 0.9f, 0.9f}, 90, {0, 1, 0}},
         {{1.0f, 0.8f, 0.0f, 1.0f}, {0.9f, 0.5f, 0.9f}, 90, {-1, 0, 0}},
         {{1.0f, 0.0f, 0.0f, 1.0f}, {0.9f, 0.9f, 0.5f}, 0, {0, 0, 1}},
     };
-    for (const Axis& a : axes) {
+    for (const Axis& a : Axes) {
       glPushMatrix();
       glColor4fv(a.color);
       glScalef(a.scale[0], a.scale[1], a.scale[2]);
@@ -492,24 +544,28 @@ void KGLViewport::DrawTripod() {
     gluDeleteQuadric(quadric);
   }
   glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopAttrib();
 }
 
 void KGLViewport::MouseDown(KMouseButton button, unsigned shift, int x, int y) {
-  if (swallowNextPress) {
-    swallowNextPress = false;
+  if (swallowNextPress_) {
+    swallowNextPress_ = false;
     return;
   }
-  const bool wasActive = active;
+  const bool wasActive = active_;
   if (!HasFocus()) {
     TakeFocus();
   }
   if (!wasActive) {
     return;
   }
-  if (spaceHeld) {
-    pinnedCursorPosition = GetCursorScreenPosition();
+  if (spaceHeld_) {
+    pinnedCursorPosition_ = GetCursorScreenPosition();
     ShowCursor(false);
-    cursorHidden = true;
+    cursorHidden_ = true;
     return;
   }
   if (OnHandledMouseDown) {
@@ -519,15 +575,15 @@ void KGLViewport::MouseDown(KMouseButton button, unsigned shift, int x, int y) {
       return;
     }
   }
-  if ((shift & KShift::Left) != 0 && viewMode != ViewModeCamera) {
-    dragging = true;
-    lastPoint = KPoint2(x, y);
-    pressPoint = KPoint2(x, y);
-    pressCursorPosition = GetCursorScreenPosition();
-    sizeAtPress = KPoint2(ClientWidth(), ClientHeight());
-    if (navigationMode == NavigationRotate) {
+  if ((shift & KShift::Left) != 0 && viewMode_ != ViewModeCamera) {
+    dragging_ = true;
+    lastPoint_ = KPoint2(x, y);
+    pressPoint_ = KPoint2(x, y);
+    pressCursorPosition_ = GetCursorScreenPosition();
+    sizeAtPress_ = KPoint2(ClientWidth(), ClientHeight());
+    if (navigationMode_ == NavigationRotate) {
       const KVector2 fromCentre(x - ClientWidth() / 2, y - ClientHeight() / 2);
-      tumble = fromCentre.Length() < circleRadius;
+      tumble_ = fromCentre.Length() < circleRadius_;
     }
   }
 }
@@ -540,64 +596,64 @@ void KGLViewport::MovePan(const KMouseInfo& from, const KMouseInfo& to, const KP
   }
   const KPoint p0 = KPoint(from.Position.x, from.Position.y, depth).Transform(inverse);
   const KPoint p1 = KPoint(to.Position.x, to.Position.y, depth).Transform(inverse);
-  pan.x -= p0.x - p1.x;
-  pan.y -= p0.y - p1.y;
-  pan.z -= p0.z - p1.z;
+  pan_.x -= p0.x - p1.x;
+  pan_.y -= p0.y - p1.y;
+  pan_.z -= p0.z - p1.z;
 }
 
 void KGLViewport::RecenterCursor() {
   const KPoint2 c = GetCursorScreenPosition();
-  const KVector2 moved(c.x - pressCursorPosition.x, c.y - pressCursorPosition.y);
+  const KVector2 moved(c.x - pressCursorPosition_.x, c.y - pressCursorPosition_.y);
   if (moved.Length() > 200.0f) {
-    lastPoint = pressPoint;
-    SetCursorScreenPosition(pressCursorPosition.x, pressCursorPosition.y);
+    lastPoint_ = pressPoint_;
+    SetCursorScreenPosition(pressCursorPosition_.x, pressCursorPosition_.y);
   }
 }
 
 void KGLViewport::MouseMove(unsigned shift, int x, int y) {
-  if ((shift & KShift::Left) == 0 || sizeAtPress != KPoint2(ClientWidth(), ClientHeight())) {
-    dragging = false;
+  if ((shift & KShift::Left) == 0 || sizeAtPress_ != KPoint2(ClientWidth(), ClientHeight())) {
+    dragging_ = false;
   }
-  if (!active) {
-    dragging = false;
+  if (!active_) {
+    dragging_ = false;
     return;
   }
-  if (cursorHidden) {
+  if (cursorHidden_) {
     const KPoint2 c = GetCursorScreenPosition();
     KProjectionInfo projection;
     GetProjectionInfo(projection);
     KMouseInfo from;
     KMouseInfo to;
-    FillMouseInfo(from, pinnedCursorPosition.x, pinnedCursorPosition.y);
+    FillMouseInfo(from, pinnedCursorPosition_.x, pinnedCursorPosition_.y);
     FillMouseInfo(to, c.x, c.y);
     MovePan(from, to, projection);
-    if (c != pinnedCursorPosition) {
-      SetCursorScreenPosition(pinnedCursorPosition.x, pinnedCursorPosition.y);
+    if (c != pinnedCursorPosition_) {
+      SetCursorScreenPosition(pinnedCursorPosition_.x, pinnedCursorPosition_.y);
       Repaint();
     }
     Invalidate();
-  } else if (dragging) {
-    switch (navigationMode) {
+  } else if (dragging_) {
+    switch (navigationMode_) {
       case NavigationRotate:
-        if (tumble) {
-          pendingRotation.x = static_cast<float>(y - lastPoint.y);
-          pendingRotation.y = static_cast<float>(x - lastPoint.x);
+        if (tumble_) {
+          pendingRotation_.x = static_cast<float>(y - lastPoint_.y);
+          pendingRotation_.y = static_cast<float>(x - lastPoint_.x);
         } else {
           const int cx = ClientWidth() / 2;
           const int cy = ClientHeight() / 2;
-          const float before = KVector2(lastPoint.x - cx, lastPoint.y - cy).GetAngle();
+          const float before = KVector2(lastPoint_.x - cx, lastPoint_.y - cy).GetAngle();
           const float after = KVector2(x - cx, y - cy).GetAngle();
-          pendingRotation.z = before - after;
+          pendingRotation_.z = before - after;
         }
         break;
       case NavigationScale: {
         KMouseInfo from;
         KMouseInfo to;
-        FillMouseInfo(from, lastPoint.x, lastPoint.y);
+        FillMouseInfo(from, lastPoint_.x, lastPoint_.y);
         FillMouseInfo(to, x, y);
-        zoom += from.Position.y - to.Position.y;
-        if (zoom < 0.01f) {
-          zoom = 0.01f;
+        zoom_ += from.Position.y - to.Position.y;
+        if (zoom_ < 0.01f) {
+          zoom_ = 0.01f;
         }
         break;
       }
@@ -606,7 +662,7 @@ void KGLViewport::MouseMove(unsigned shift, int x, int y) {
         GetProjectionInfo(projection);
         KMouseInfo from;
         KMouseInfo to;
-        FillMouseInfo(from, lastPoint.x, lastPoint.y);
+        FillMouseInfo(from, lastPoint_.x, lastPoint_.y);
         FillMouseInfo(to, x, y);
         MovePan(from, to, projection);
         break;
@@ -614,7 +670,7 @@ void KGLViewport::MouseMove(unsigned shift, int x, int y) {
       default:
         break;
     }
-    lastPoint = KPoint2(x, y);
+    lastPoint_ = KPoint2(x, y);
     RecenterCursor();
     Invalidate();
   }
@@ -624,13 +680,13 @@ void KGLViewport::MouseMove(unsigned shift, int x, int y) {
 }
 
 void KGLViewport::MouseUp(KMouseButton button, unsigned shift, int x, int y) {
-  dragging = false;
+  dragging_ = false;
   if (!HasFocus()) {
     return;
   }
-  if (cursorHidden) {
+  if (cursorHidden_) {
     ShowCursor(true);
-    cursorHidden = false;
+    cursorHidden_ = false;
   }
   if (OnMouseUp) {
     OnMouseUp(this, button, shift, x, y);
@@ -638,17 +694,17 @@ void KGLViewport::MouseUp(KMouseButton button, unsigned shift, int x, int y) {
 }
 
 void KGLViewport::DblClick() {
-  swallowNextPress = true;
+  swallowNextPress_ = true;
   if (OnDblClick) {
     OnDblClick(this);
   }
 }
 
 bool KGLViewport::DoMouseWheel(unsigned, int delta, int, int) {
-  if (viewMode != ViewModeCamera) {
-    zoom = zoom + zoom * 0.1f * static_cast<float>(delta / 120);
-    if (zoom < 0.01f) {
-      zoom = 0.01f;
+  if (viewMode_ != ViewModeCamera) {
+    zoom_ = zoom_ + zoom_ * 0.1f * static_cast<float>(delta / 120);
+    if (zoom_ < 0.01f) {
+      zoom_ = 0.01f;
     }
     Invalidate();
   }
@@ -656,8 +712,8 @@ bool KGLViewport::DoMouseWheel(unsigned, int delta, int, int) {
 }
 
 void KGLViewport::KeyDown(int& key, unsigned shift) {
-  if (key == 32 && !spaceHeld) {
-    spaceHeld = true;
+  if (key == 32 && !spaceHeld_) {
+    spaceHeld_ = true;
   }
   if (OnKeyDown) {
     OnKeyDown(this, key, shift);
@@ -665,8 +721,8 @@ void KGLViewport::KeyDown(int& key, unsigned shift) {
 }
 
 void KGLViewport::KeyUp(int& key, unsigned shift) {
-  if (key == 32 && spaceHeld) {
-    spaceHeld = false;
+  if (key == 32 && spaceHeld_) {
+    spaceHeld_ = false;
   }
   if (OnKeyUp) {
     OnKeyUp(this, key, shift);
@@ -681,35 +737,35 @@ void KGLViewport::FillMouseInfo(KMouseInfo& info, int x, int y) const {
   // A view less than 2 pixels across has no half to divide by: 0 there.
   info.Position.x = halfWidth != 0 ? static_cast<float>(double(x - halfWidth) / halfWidth) : 0.0f;
   info.Position.y = halfHeight != 0 ? static_cast<float>(double(y - halfHeight) / -halfHeight) : 0.0f;
-  info.AspectPosition = KPoint(info.Position.x * aspect, info.Position.y, info.Position.z);
+  info.AspectPosition = KPoint(info.Position.x * aspect_, info.Position.y, info.Position.z);
 }
 
 void KGLViewport::GetProjectionInfo(KProjectionInfo& info) const {
-  if (viewMode == ViewModeCamera) {
-    KMatrix projected = projectionMatrix;
-    projected.Multiply(cameraViewMatrix);
+  if (viewMode_ == ViewModeCamera) {
+    KMatrix projected = projectionMatrix_;
+    projected.Multiply(cameraViewMatrix_);
     info.ProjectedViewMatrixUnscaled = projected;
     info.ProjectedViewMatrix = projected;
-    info.ViewMatrixUnscaled = cameraViewMatrix;
-    info.ViewMatrix = cameraViewMatrix;
+    info.ViewMatrixUnscaled = cameraViewMatrix_;
+    info.ViewMatrix = cameraViewMatrix_;
     info.Eye = EyeOf(info.ViewMatrix);
-    KMatrix alternate = projectionMatrix;
-    alternate.Multiply(secondCameraMatrix);
+    KMatrix alternate = projectionMatrix_;
+    alternate.Multiply(secondCameraMatrix_);
     info.AltProjectedViewMatrixUnscaled = alternate;
     info.AltProjectedViewMatrix = alternate;
-    info.AltViewMatrixUnscaled = secondCameraMatrix;
-    info.AltViewMatrix = secondCameraMatrix;
-    info.AltEye = EyeOf(secondCameraMatrix);
+    info.AltViewMatrixUnscaled = secondCameraMatrix_;
+    info.AltViewMatrix = secondCameraMatrix_;
+    info.AltEye = EyeOf(secondCameraMatrix_);
     info.ViewAngles = KPoint(0, 0, 0);
     info.Pan = KVector();
     info.Zoom = 1.0f;
   } else {
     info.ViewMatrixUnscaled = FreeModelView(false);
     info.ViewMatrix = FreeModelView(true);
-    KMatrix projected = projectionMatrix;
+    KMatrix projected = projectionMatrix_;
     projected.Multiply(info.ViewMatrixUnscaled);
     info.ProjectedViewMatrixUnscaled = projected;
-    projected = projectionMatrix;
+    projected = projectionMatrix_;
     projected.Multiply(info.ViewMatrix);
     info.ProjectedViewMatrix = projected;
     info.Eye = EyeOf(info.ViewMatrix);
@@ -719,28 +775,28 @@ void KGLViewport::GetProjectionInfo(KProjectionInfo& info) const {
     info.AltProjectedViewMatrixUnscaled = info.ProjectedViewMatrixUnscaled;
     info.AltEye = info.Eye;
     KRotate angles;
-    viewRotation.GetRotation(angles);
+    viewRotation_.GetRotation(angles);
     info.ViewAngles = angles;
-    info.Pan = pan;
-    info.Zoom = zoom;
+    info.Pan = pan_;
+    info.Zoom = zoom_;
   }
-  info.Scale = zoom;
-  switch (viewMode) {
+  info.Scale = zoom_;
+  switch (viewMode_) {
     case ViewModePerspective:
       info.ProjectionKind = KProjectionInfo::KindPerspective;
-      info.Scale = zoom / fovFactor;
-      info.HalfFovTangent = static_cast<float>(std::tan(fov * Pi / 360.0));
+      info.Scale = zoom_ / fovFactor_;
+      info.HalfFovTangent = static_cast<float>(std::tan(fov_ * Pi / 360.0));
       break;
     case ViewModeCamera:
       info.ProjectionKind = KProjectionInfo::KindCamera;
-      info.Scale = zoom / fovFactor;
-      info.HalfFovTangent = static_cast<float>(std::tan(cameraFov * Pi / 360.0));
+      info.Scale = zoom_ / fovFactor_;
+      info.HalfFovTangent = static_cast<float>(std::tan(cameraFov_ * Pi / 360.0));
       break;
     default: {
       info.HalfFovTangent = 0.0f;
-      static const int kinds[] = {KProjectionInfo::KindFront, KProjectionInfo::KindBack,  KProjectionInfo::KindLeft,
+      static const int Kinds[] = {KProjectionInfo::KindFront, KProjectionInfo::KindBack,  KProjectionInfo::KindLeft,
                                   KProjectionInfo::KindRight, KProjectionInfo::KindTop,   KProjectionInfo::KindBottom};
-      info.ProjectionKind = IsSideView(viewMode) ? kinds[viewMode - ViewModeFront] : KProjectionInfo::KindUser;
+      info.ProjectionKind = IsSideView(viewMode_) ? Kinds[viewMode_ - ViewModeFront] : KProjectionInfo::KindUser;
       break;
     }
   }
@@ -749,20 +805,20 @@ void KGLViewport::GetProjectionInfo(KProjectionInfo& info) const {
 }
 
 unsigned KGLViewport::Pick(int x, int y) {
-  if (!contextReady || !MakeCurrent()) {
+  if (!contextReady_ || !MakeCurrent()) {
     return 0;
   }
-  pickPoint = KPoint2(x, y);
-  std::memset(selectionBuffer, 0, sizeof(selectionBuffer));
-  glSelectBuffer(SelectionBufferSize, selectionBuffer);
+  pickPoint_ = KPoint2(x, y);
+  std::memset(selectionBuffer_, 0, sizeof(selectionBuffer_));
+  glSelectBuffer(SelectionBufferSize, selectionBuffer_);
   glRenderMode(GL_SELECT);
-  picking = true;
+  picking_ = true;
   glInitNames();
   glPushName(0);
 
   const int w = ClientWidth();
   const int h = ClientHeight();
-  aspect = h != 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
+  aspect_ = h != 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
   glViewport(0, 0, w, h);
   // The framebuffer is not cleared: selection records no pixels, and the
   // view keeps showing its last frame.
@@ -776,13 +832,13 @@ unsigned KGLViewport::Pick(int x, int y) {
 
   glEnable(GL_LIGHTING);
   glPushAttrib(GL_LIST_BIT);
-  glListBase(fontListBase - 32);
+  glListBase(fontListBase_ - 32);
   if (OnRender) {
     OnRender(this);
   }
   glPopAttrib();
 
-  picking = false;
+  picking_ = false;
   const GLint hits = glRenderMode(GL_RENDER);
   if (hits <= 0) {
     return 0;  // no hit, or more hits than the buffer holds
@@ -790,7 +846,7 @@ unsigned KGLViewport::Pick(int x, int y) {
   GLuint best = UINT_MAX;
   unsigned name = 0;
   for (GLint i = 0; i < hits && 4 * (i + 1) <= SelectionBufferSize; ++i) {
-    const GLuint* record = selectionBuffer + 4 * i;
+    const GLuint* record = selectionBuffer_ + 4 * i;
     if (record[0] != 1) {
       return 0;
     }

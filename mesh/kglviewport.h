@@ -58,6 +58,15 @@ enum class KMouseButton { Left, Right, Middle };
 class KGLViewport {
  public:
   static constexpr int SelectionBufferSize = 1536;
+  // The light every view sets up for the scene, in eye space: a directional
+  // light from above and to the left of the viewer. Straight from the
+  // viewer it would mirror off every face seen head-on, and those faces,
+  // the rule in the axis views, would show the highlight's colour instead
+  // of their own.
+  static constexpr GLfloat ViewerLightPosition[4] = {-1.0f, 1.0f, 2.0f, 0.0f};
+  // The axis tripod's size in pixels: its arrows are a quarter of it long,
+  // its centre a third of it from the lower left corner.
+  static constexpr float TripodSize = 120.0f;
 
   KGLViewport();
   virtual ~KGLViewport();
@@ -85,28 +94,28 @@ class KGLViewport {
   // which must be current; builds the bitmap font. Until it has succeeded
   // the view paints nothing.
   bool SetUpContext();
-  bool IsContextReady() const { return contextReady; }
+  bool IsContextReady() const { return contextReady_; }
 
   // The whole frame; nothing before the context is ready or when it cannot
   // be made current.
   void Paint();
 
   void SetActive(bool value);
-  bool IsActive() const { return active; }
-  void SetBackgroundColor(const KColor& color) { backgroundColor = color; }
-  void SetCaption(const std::string& text) { caption = text; }
-  const std::string& GetCaption() const { return caption; }
+  bool IsActive() const { return active_; }
+  void SetBackgroundColor(const KColor& color) { backgroundColor_ = color; }
+  void SetCaption(const std::string& text) { caption_ = text; }
+  const std::string& GetCaption() const { return caption_; }
   void SetViewMode(int mode);
-  int GetViewMode() const { return viewMode; }
-  const std::string& GetViewName() const { return viewName; }
+  int GetViewMode() const { return viewMode_; }
+  const std::string& GetViewName() const { return viewName_; }
   void ResetView();
   void SetFrameSize(int width, int height);
-  void SetCameraView(const KMatrix& view, const KMatrix& second, float fov);
+  void SetCameraView(const KMatrix& view, const KMatrix& second, float fieldOfView);
   void GetViewState(KRotate& angles, KVector& panOut, float& zoomOut, int& modeOut) const;
   void SetViewState(int mode, const KRotate& angles, const KVector& panIn, float zoomIn);
-  void SetClipPlanes(float nearPlane, float farPlane);
+  void SetClipPlanes(float nearValue, float farValue);
   void SetNavigationMode(int mode);
-  int GetNavigationMode() const { return navigationMode; }
+  int GetNavigationMode() const { return navigationMode_; }
 
   // Input, forwarded by the host. Each ends in the owner's event, as
   // described at each.
@@ -125,7 +134,7 @@ class KGLViewport {
   }
   // The view lost the keyboard focus: a drag ends.
   void FocusLost() {
-    dragging = false;
+    dragging_ = false;
     if (OnExit) {
       OnExit(this);
     }
@@ -143,18 +152,18 @@ class KGLViewport {
   void GetProjectionInfo(KProjectionInfo& info) const;
 
   // State, for the owner and the tests.
-  float GetZoom() const { return zoom; }
-  const KVector& GetPan() const { return pan; }
-  const KMatrix& GetViewRotation() const { return viewRotation; }
-  const KVector& GetPendingRotation() const { return pendingRotation; }
-  const KMatrix& GetProjectionMatrix() const { return projectionMatrix; }
-  float GetAspect() const { return aspect; }
-  float GetCircleRadius() const { return circleRadius; }
-  bool IsDragging() const { return dragging; }
-  bool IsCursorHidden() const { return cursorHidden; }
-  float GetFov() const { return fov; }
-  float GetFovFactor() const { return fovFactor; }
-  GLuint GetFontListBase() const { return fontListBase; }
+  float GetZoom() const { return zoom_; }
+  const KVector& GetPan() const { return pan_; }
+  const KMatrix& GetViewRotation() const { return viewRotation_; }
+  const KVector& GetPendingRotation() const { return pendingRotation_; }
+  const KMatrix& GetProjectionMatrix() const { return projectionMatrix_; }
+  float GetAspect() const { return aspect_; }
+  float GetCircleRadius() const { return circleRadius_; }
+  bool IsDragging() const { return dragging_; }
+  bool IsCursorHidden() const { return cursorHidden_; }
+  float GetFov() const { return fov_; }
+  float GetFovFactor() const { return fovFactor_; }
+  GLuint GetFontListBase() const { return fontListBase_; }
 
   // The name of a view mode ("USER" for values outside 0 to 7).
   static const char* GetViewModeName(int mode);
@@ -188,7 +197,7 @@ class KGLViewport {
   void DeleteFontLists();
 
  private:
-  void UpdateViewName() { viewName = GetViewModeName(viewMode); }
+  void UpdateViewName() { viewName_ = GetViewModeName(viewMode_); }
   void ApplyViewRotation();
   KMatrix FreeModelView(bool withZoom) const;
   void SetViewProjection();
@@ -202,45 +211,47 @@ class KGLViewport {
   void DrawCaptions();
   void DrawRenderingRegion();
   void DrawTripod();
+  // The turn of the scene in the view, without its translation.
+  KMatrix GetTripodRotation() const;
   void DrawText(int x, int y, const std::string& text);
   void MovePan(const KMouseInfo& from, const KMouseInfo& to, const KProjectionInfo& projection);
   void RecenterCursor();
 
-  float aspect = 1.0f;
-  bool contextReady = false;
-  bool active = false;
-  bool tumble = false;
-  bool dragging = false;
-  KPoint2 lastPoint;
-  KPoint2 pressCursorPosition;
-  KPoint2 sizeAtPress;
-  KPoint2 pressPoint;
-  float circleRadius = 0.0f;
-  KVector pendingRotation;
-  KMatrix projectionMatrix;
-  KMatrix viewRotation;
-  KMatrix cameraViewMatrix;
-  KMatrix secondCameraMatrix;
-  float zoom = 1.0f;
-  KVector pan;
-  float nearPlane = 0.0f;
-  float farPlane = 0.0f;
-  int navigationMode = NavigationRotate;
-  int viewMode = ViewModePerspective;
-  GLuint fontListBase = 0;
-  std::string caption;
-  std::string viewName = "PERSPECTIVE";
-  int frameWidth = 640;
-  int frameHeight = 300;
-  float cameraFov = 0.0f;
-  float fov = 30.0f;
-  float fovFactor = 1.0f;
-  bool swallowNextPress = false;
-  bool spaceHeld = false;
-  bool cursorHidden = false;
-  KPoint2 pinnedCursorPosition;
-  GLuint selectionBuffer[SelectionBufferSize] = {};
-  KPoint2 pickPoint;
-  bool picking = false;
-  KColor backgroundColor;
+  float aspect_ = 1.0f;
+  bool contextReady_ = false;
+  bool active_ = false;
+  bool tumble_ = false;
+  bool dragging_ = false;
+  KPoint2 lastPoint_;
+  KPoint2 pressCursorPosition_;
+  KPoint2 sizeAtPress_;
+  KPoint2 pressPoint_;
+  float circleRadius_ = 0.0f;
+  KVector pendingRotation_;
+  KMatrix projectionMatrix_;
+  KMatrix viewRotation_;
+  KMatrix cameraViewMatrix_;
+  KMatrix secondCameraMatrix_;
+  float zoom_ = 1.0f;
+  KVector pan_;
+  float nearPlane_ = 0.0f;
+  float farPlane_ = 0.0f;
+  int navigationMode_ = NavigationRotate;
+  int viewMode_ = ViewModePerspective;
+  GLuint fontListBase_ = 0;
+  std::string caption_;
+  std::string viewName_ = "PERSPECTIVE";
+  int frameWidth_ = 640;
+  int frameHeight_ = 300;
+  float cameraFov_ = 0.0f;
+  float fov_ = 30.0f;
+  float fovFactor_ = 1.0f;
+  bool swallowNextPress_ = false;
+  bool spaceHeld_ = false;
+  bool cursorHidden_ = false;
+  KPoint2 pinnedCursorPosition_;
+  GLuint selectionBuffer_[SelectionBufferSize] = {};
+  KPoint2 pickPoint_;
+  bool picking_ = false;
+  KColor backgroundColor_;
 };

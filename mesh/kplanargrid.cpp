@@ -15,13 +15,18 @@ void KPlanarGrid::SetFrame(const KVector& normal) {
   // The axis least aligned with the normal seeds the first in-plane axis.
   double seed[3] = {0, 0, 0};
   const double ax = std::fabs(n[0]), ay = std::fabs(n[1]), az = std::fabs(n[2]);
-  if (ax <= ay && ax <= az) seed[0] = 1;
-  else if (ay <= az) seed[1] = 1;
-  else seed[2] = 1;
-  double e1[3] = {seed[1] * n[2] - seed[2] * n[1], seed[2] * n[0] - seed[0] * n[2], seed[0] * n[1] - seed[1] * n[0]};
+  if (ax <= ay && ax <= az)
+    seed[0] = 1;
+  else if (ay <= az)
+    seed[1] = 1;
+  else
+    seed[2] = 1;
+  double e1[3] = {seed[1] * n[2] - seed[2] * n[1], seed[2] * n[0] - seed[0] * n[2],
+                  seed[0] * n[1] - seed[1] * n[0]};
   const double l1 = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]);
   for (double& c : e1) c /= l1;
-  const double e2[3] = {n[1] * e1[2] - n[2] * e1[1], n[2] * e1[0] - n[0] * e1[2], n[0] * e1[1] - n[1] * e1[0]};
+  const double e2[3] = {n[1] * e1[2] - n[2] * e1[1], n[2] * e1[0] - n[0] * e1[2],
+                        n[0] * e1[1] - n[1] * e1[0]};
   for (int i = 0; i < 3; ++i) {
     e1_[i] = e1[i];
     e2_[i] = e2[i];
@@ -35,7 +40,8 @@ KPlanarGrid::Coordinates KPlanarGrid::Project(const KPoint& p) const {
           x * n_[0] + y * n_[1] + z * n_[2]};
 }
 
-void KPlanarGrid::Build(double u0, double v0, double u1, double v1, std::size_t count, std::size_t itemLimit) {
+void KPlanarGrid::Build(double u0, double v0, double u1, double v1, std::size_t count,
+                        std::size_t itemLimit) {
   u0_ = u0;
   v0_ = v0;
   u1_ = std::max(u0, u1);
@@ -73,7 +79,8 @@ void KPlanarGrid::InsertPoint(int item, const Coordinates& p) {
   inserted_.emplace_back(Row(p.v) * columns_ + Column(p.u), item);
 }
 
-void KPlanarGrid::InsertSegment(int item, const Coordinates& a, const Coordinates& b, double margin) {
+void KPlanarGrid::InsertSegment(int item, const Coordinates& a, const Coordinates& b,
+                                double margin) {
   // A segment that spans at most four cells with its margin is filed in all
   // of them; a longer one only in the cells along its way.
   const double m = margin + 1e-9 * (Extent() + cell_);

@@ -56,7 +56,8 @@ class KPlanarGrid {
   // items inserted in rising order are filed): each cell passes over its
   // lower items once for the whole sweep.
   template <class Visit>
-  bool VisitSegmentFrom(const Coordinates& a, const Coordinates& b, double margin, int from, Visit visit);
+  bool VisitSegmentFrom(const Coordinates& a, const Coordinates& b, double margin, int from,
+                        Visit visit);
 
   // A half-plane alpha * u + beta * v >= theta.
   struct HalfPlane {
@@ -86,7 +87,8 @@ class KPlanarGrid {
   bool VisitColumns(int row, int c0, int c1, Visit& visit);
   // Visits the items of the cells along a-b from start(cell) on, once each.
   template <class Start, class Visit>
-  bool VisitSegmentCells(const Coordinates& a, const Coordinates& b, double margin, Start start, Visit& visit);
+  bool VisitSegmentCells(const Coordinates& a, const Coordinates& b, double margin, Start start,
+                         Visit& visit);
   template <class Cell>
   void ForSegmentCells(const Coordinates& a, const Coordinates& b, double margin, Cell cell);
 
@@ -111,7 +113,8 @@ class KPlanarGrid {
 };
 
 template <class Cell>
-void KPlanarGrid::ForSegmentCells(const Coordinates& a, const Coordinates& b, double margin, Cell cell) {
+void KPlanarGrid::ForSegmentCells(const Coordinates& a, const Coordinates& b, double margin,
+                                  Cell cell) {
   const double slack = 1e-9 * (Extent() + cell_);
   margin += slack;
   const double vmin = std::min(a.v, b.v) - margin;
@@ -149,8 +152,8 @@ void KPlanarGrid::ForSegmentCells(const Coordinates& a, const Coordinates& b, do
 }
 
 template <class Start, class Visit>
-bool KPlanarGrid::VisitSegmentCells(const Coordinates& a, const Coordinates& b, double margin, Start start,
-                                    Visit& visit) {
+bool KPlanarGrid::VisitSegmentCells(const Coordinates& a, const Coordinates& b, double margin,
+                                    Start start, Visit& visit) {
   NextStamp();
   bool found = false;
   ForSegmentCells(a, b, margin, [&](int index) {
@@ -169,12 +172,15 @@ bool KPlanarGrid::VisitSegmentCells(const Coordinates& a, const Coordinates& b, 
 }
 
 template <class Visit>
-bool KPlanarGrid::VisitSegment(const Coordinates& a, const Coordinates& b, double margin, Visit visit) {
-  return VisitSegmentCells(a, b, margin, [this](int index) { return first_[index]; }, visit);
+bool KPlanarGrid::VisitSegment(const Coordinates& a, const Coordinates& b, double margin,
+                               Visit visit) {
+  return VisitSegmentCells(
+      a, b, margin, [this](int index) { return first_[index]; }, visit);
 }
 
 template <class Visit>
-bool KPlanarGrid::VisitSegmentFrom(const Coordinates& a, const Coordinates& b, double margin, int from, Visit visit) {
+bool KPlanarGrid::VisitSegmentFrom(const Coordinates& a, const Coordinates& b, double margin,
+                                   int from, Visit visit) {
   if (cursor_.empty()) cursor_.assign(first_.begin(), first_.end() - 1);
   auto start = [&](int index) {
     int& k = cursor_[index];
@@ -229,7 +235,8 @@ bool KPlanarGrid::VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit) {
       if (0.0 < p.theta) return false;
       continue;
     }
-    const double theta = p.theta - 1e-9 * scale * (Extent() + cell_ + std::fabs(u0_) + std::fabs(v0_));
+    const double theta =
+        p.theta - 1e-9 * scale * (Extent() + cell_ + std::fabs(u0_) + std::fabs(v0_));
     clipped->size = 0;
     for (int i = 0; i < polygon->size; ++i) {
       const auto& a = polygon->corners[i];
@@ -283,7 +290,8 @@ bool KPlanarGrid::VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit) {
       const double b1 = (p.theta - p.beta * y1) / p.alpha;
       // Rounding of the bound itself, grown by the division.
       const double error =
-          4e-16 * (std::fabs(p.theta) + std::fabs(p.beta) * std::max(std::fabs(y0), std::fabs(y1))) /
+          4e-16 *
+              (std::fabs(p.theta) + std::fabs(p.beta) * std::max(std::fabs(y0), std::fabs(y1))) /
               std::fabs(p.alpha) +
           slack;
       if (p.alpha > 0.0) {

@@ -54,6 +54,14 @@ bool built = false;
   "  }\n"                                                                                    \
   "}\n"
 
+// The strips lie on their face: each corner of a strip takes the depth of
+// the face's plane under it (or its own, where that is nearer), pulled
+// toward the viewer by "depthbias", so that a line is never buried in its
+// own face nor fights with it, however far the face and however steep; the
+// plane is taken in normalised device coordinates, where a face's depth is
+// linear across the screen in both projections. The strip's perpendicular
+// is taken in pixel proportions (the aspect from the projection), so that a
+// strip is as wide as its thickness in every direction.
 const char* const LinesVertex =
     OMBRISK_DISTORT
     "uniform float pixelsize;\n"
@@ -62,6 +70,7 @@ const char* const LinesVertex =
     "uniform float thickness;\n"
     "uniform float frontside;\n"
     "uniform float shaking;\n"
+    "uniform float depthbias;\n"
     "varying float normalZ;\n"
     "void main() {\n"
     "  gl_FrontColor = gl_FrontMaterial.diffuse;\n"
@@ -69,6 +78,9 @@ const char* const LinesVertex =
     "  vec4 p1 = distort(gl_Vertex);\n"
     "  vec4 p2 = distort(vec4(gl_MultiTexCoord0.xyz, 1.0));\n"
     "  vec4 p3 = distort(vec4(gl_MultiTexCoord1.xyz, 1.0));\n"
+    "  vec4 c1 = gl_ModelViewProjectionMatrix * p1;\n"
+    "  vec4 c2 = gl_ModelViewProjectionMatrix * p2;\n"
+    "  vec4 c3 = gl_ModelViewProjectionMatrix * p3;\n"
     "  vec3 strip = gl_MultiTexCoord2.xyz;\n"
     "  float k = strip.z;\n"
     "  float s = gl_Vertex.x + gl_Vertex.y + gl_Vertex.z;\n"
@@ -76,8 +88,8 @@ const char* const LinesVertex =
     "  p1.y += shaking * sin(k * offset * 142.0 * s);\n"
     "  p1.z += shaking * sin(k * offset * 57.0 * s);\n"
     "  vec4 q1 = gl_ModelViewProjectionMatrix * p1;\n"
-    "  vec4 q2 = gl_ModelViewProjectionMatrix * p2;\n"
-    "  vec4 q3 = gl_ModelViewProjectionMatrix * p3;\n"
+    "  vec4 q2 = c2;\n"
+    "  vec4 q3 = c3;\n"
     "  q1.xy /= q1.w;\n"
     "  q2.xy /= q2.w;\n"
     "  q3.xy /= q3.w;\n"
@@ -93,16 +105,36 @@ const char* const LinesVertex =
     "    }\n"
     "  }\n"
     "  normalZ = normalZ * frontside;\n"
+    "  vec4 position;\n"
     "  if (normalZ > 0.0) {\n"
-    "    vec3 d = vec3(q1.x - q2.x, q1.y - q2.y, 0.0);\n"
+    "    float aspect = gl_ProjectionMatrix[1][1] / gl_ProjectionMatrix[0][0];\n"
+    "    vec3 d = vec3((q1.x - q2.x) * aspect, q1.y - q2.y, 0.0);\n"
     "    vec3 n = normalize(cross(d, vec3(0.0, 0.0, 1.0)));\n"
     "    vec4 E = gl_ModelViewMatrix * p1;\n"
     "    float f = perspective < 0.001 ? 1.0 : E.z * perspective;\n"
     "    E += vec4(n * pixelsize * thickness * strip.x * f, 0.0);\n"
-    "    gl_Position = gl_ProjectionMatrix * E;\n"
+    "    position = gl_ProjectionMatrix * E;\n"
     "  } else {\n"
-    "    gl_Position = gl_ModelViewProjectionMatrix * p1;\n"
+    "    position = gl_ModelViewProjectionMatrix * p1;\n"
     "  }\n"
+    "  if (position.w > 0.0) {\n"
+    "    float z = position.z / position.w;\n"
+    "    if (c1.w > 0.0 && c2.w > 0.0 && c3.w > 0.0) {\n"
+    "      vec3 a = c1.xyz / c1.w;\n"
+    "      vec3 u = c2.xyz / c2.w - a;\n"
+    "      vec3 v = c3.xyz / c3.w - a;\n"
+    "      float det = u.x * v.y - u.y * v.x;\n"
+    "      if (abs(det) > 1e-12) {\n"
+    "        vec2 r = position.xy / position.w - a.xy;\n"
+    "        float bu = (r.x * v.y - r.y * v.x) / det;\n"
+    "        float bv = (u.x * r.y - u.y * r.x) / det;\n"
+    "        z = min(z, a.z + bu * u.z + bv * v.z);\n"
+    "      }\n"
+    "    }\n"
+    "    z = max(z - depthbias, -1.0);\n"
+    "    position.z = z * position.w;\n"
+    "  }\n"
+    "  gl_Position = position;\n"
     "}\n";
 
 const char* const LinesFragment =
@@ -237,7 +269,7 @@ struct Source {
   const char* vertex;
 };
 
-const Source sources[KShaderPrograms::ProgramCount] = {
+const Source Sources[KShaderPrograms::ProgramCount] = {
     {"", LinesFragment, LinesVertex},
     {"Fill shader", ColorFragment, FillVertex},
     {"Fill phong shader", ColorFragment, FillPhongVertex},
@@ -324,9 +356,9 @@ void KShaderPrograms::Initialize() {
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   for (int i = 0; i < ProgramCount; ++i) {
     if (i != Lines) {
-      WriteErrorLog("%s", sources[i].label);
+      WriteErrorLog("%s", Sources[i].label);
     }
-    programs[i].program = Build(sources[i].fragment, sources[i].vertex, programs[i].fragment, programs[i].vertex);
+    programs[i].program = Build(Sources[i].fragment, Sources[i].vertex, programs[i].fragment, programs[i].vertex);
   }
 }
 
@@ -337,7 +369,7 @@ GLuint KShaderPrograms::Get(Program program) {
 }
 
 const char* KShaderPrograms::GetLabel(Program program) {
-  return program >= 0 && program < ProgramCount ? sources[program].label : "";
+  return program >= 0 && program < ProgramCount ? Sources[program].label : "";
 }
 
 void KShaderPrograms::ForgetForTesting() {

@@ -43,9 +43,9 @@ void WriteStrip(float*& positions, float*& units, const KPoint& p, const KPoint&
     bool atQ;
     float side;
   };
-  static constexpr Row rows[6] = {{false, -0.5f}, {true, 0.5f}, {false, 0.5f},
+  static constexpr Row Rows[6] = {{false, -0.5f}, {true, 0.5f}, {false, 0.5f},
                                   {true, 0.5f},   {false, 0.5f}, {true, -0.5f}};
-  for (const Row& row : rows) {
+  for (const Row& row : Rows) {
     positions = Put(positions, row.atQ ? q : p);
     units = Put(units, row.atQ ? p : q);
     units = Put(units, r);
@@ -165,10 +165,10 @@ bool KSurfaceBufferBuilder::BuildPoints(KVertexBuffer& buffer, const std::vector
   if (triangles > 0 && (positions == nullptr || uvs == nullptr)) {
     return false;
   }
-  static constexpr float offsets[6][2] = {{0.5f, 0.5f}, {-0.5f, 0.5f},  {-0.5f, -0.5f},
+  static constexpr float Offsets[6][2] = {{0.5f, 0.5f}, {-0.5f, 0.5f},  {-0.5f, -0.5f},
                                           {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, -0.5f}};
   for (const KVertex& vertex : vertices) {
-    for (const auto& offset : offsets) {
+    for (const auto& offset : Offsets) {
       positions = Put(positions, vertex.Position);
       uvs = Put(uvs, offset[0], offset[1], 0.0f);
     }

@@ -84,7 +84,8 @@ struct FastPlane {
     denominator = static_cast<float>(denominator + b * dy);
     denominator = static_cast<float>(denominator + c * dz);
     const float numerator = static_cast<float>(-Side(B));
-    const float t = denominator == 0.0f ? numerator : static_cast<float>(double(numerator) / denominator);
+    const float t =
+        denominator == 0.0f ? numerator : static_cast<float>(double(numerator) / denominator);
     return KPoint(static_cast<float>(B.x + t * dx), static_cast<float>(B.y + t * dy),
                   static_cast<float>(B.z + t * dz));
   }
@@ -115,7 +116,8 @@ template <class Plane>
 struct TrianglePlanes {
   Plane planes[3];
 
-  TrianglePlanes(const KPoint& a, const KPoint& b, const KPoint& c) : TrianglePlanes(a, b, c, CornerNormal(a, b, c)) {}
+  TrianglePlanes(const KPoint& a, const KPoint& b, const KPoint& c)
+      : TrianglePlanes(a, b, c, CornerNormal(a, b, c)) {}
   // With n = CornerNormal(a, b, c) made already.
   TrianglePlanes(const KPoint& a, const KPoint& b, const KPoint& c, const KVector& n) {
     planes[0].Set(a, b, b - n);
@@ -160,7 +162,8 @@ struct BridgePlanes {
   Plane a;
   Plane b;
 
-  BridgePlanes(int o, int h, const KPoint& po, const KPoint& ph, const KVector& normal) : o(o), h(h) {
+  BridgePlanes(int o, int h, const KPoint& po, const KPoint& ph, const KVector& normal)
+      : o(o), h(h) {
     i.Set(po, ph, ph + normal);
     KVector d;
     d.Set(ph, po);
@@ -184,7 +187,8 @@ void ReserveFaces(std::vector<KFace>& faces, std::size_t more) {
 
 // Appends the face of an ear (and its mirror when two-sided).
 void WriteFaces(std::vector<KFace>& faces, bool orientation, const KEdgeVertex& prev,
-                const KEdgeVertex& cur, const KEdgeVertex& next, bool lastTriangle, bool twoSided, int backOffset) {
+                const KEdgeVertex& cur, const KEdgeVertex& next, bool lastTriangle, bool twoSided,
+                int backOffset) {
   const std::uint8_t last = lastTriangle ? next.edgeFlag : 0;
   KFace& face = faces.emplace_back();
   if (orientation) {
@@ -242,7 +246,8 @@ struct Extents {
     vmax = std::max(vmax, c.v);
     wmin = std::min(wmin, c.w);
     wmax = std::max(wmax, c.w);
-    magnitude = std::max(magnitude, std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z));
+    magnitude =
+        std::max(magnitude, std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z));
   }
   double Extent() const { return std::max(umax - umin, vmax - vmin); }
   double Height() const { return wmax - wmin; }
@@ -272,10 +277,12 @@ struct SegmentMargins {
 
   bool Set(const Extents& e, double directionLength) {
     extent = e.Extent();
-    if (!e.finite || !(extent > 0.0) || !(directionLength > 0.0) || !std::isfinite(directionLength)) return false;
+    if (!e.finite || !(extent > 0.0) || !(directionLength > 0.0) || !std::isfinite(directionLength))
+      return false;
     const double unit = std::min(directionLength, 1.0);
     tilt = 1.2e-7 * (1.0 + e.magnitude / unit);
-    if (e.magnitude > 100.0 * extent || tilt > 0.1 || e.Height() * tilt > 1e-6 * extent) return false;
+    if (e.magnitude > 100.0 * extent || tilt > 0.1 || e.Height() * tilt > 1e-6 * extent)
+      return false;
     margin = 1e-3 * extent + 1e-6 / (extent * unit);
     if (margin > 0.05 * extent) return false;
     // Shorter edges are checked by the plain scan.
@@ -315,7 +322,8 @@ class DirectionIndex {
     }
     const double angle = Angle(a, b);
     entries_.emplace_back(angle, item);
-    if (static_cast<std::size_t>(item) >= angles_.size()) angles_.resize(static_cast<std::size_t>(item) + 1, -1.0);
+    if (static_cast<std::size_t>(item) >= angles_.size())
+      angles_.resize(static_cast<std::size_t>(item) + 1, -1.0);
     angles_[static_cast<std::size_t>(item)] = angle;
   }
   // Files the added edges by angle, in buckets at least Window wide: the
@@ -327,26 +335,31 @@ class DirectionIndex {
     for (int b = 0; b < Buckets; ++b) first_[b + 1] += first_[b];
     std::vector<int> next(first_.begin(), first_.end() - 1);
     filed_.resize(entries_.size());
-    for (const auto& entry : entries_) filed_[static_cast<std::size_t>(next[Bucket(entry.first)]++)] = entry;
+    for (const auto& entry : entries_)
+      filed_[static_cast<std::size_t>(next[Bucket(entry.first)]++)] = entry;
     entries_ = {};
   }
 
   // Visits the edges nearly parallel to a -> b.
   template <class Visit>
-  bool VisitNearlyParallel(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b, Visit visit) const {
+  bool VisitNearlyParallel(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b,
+                           Visit visit) const {
     return VisitNearlyParallel(Angle(a, b), visit);
   }
   // The same for the line of an added item, a -> b as it was added.
   template <class Visit>
-  bool VisitNearlyParallel(int item, const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b,
-                           Visit visit) const {
+  bool VisitNearlyParallel(int item, const KPlanarGrid::Coordinates& a,
+                           const KPlanarGrid::Coordinates& b, Visit visit) const {
     const std::size_t i = static_cast<std::size_t>(item);
-    return VisitNearlyParallel(i < angles_.size() && angles_[i] >= 0.0 ? angles_[i] : Angle(a, b), visit);
+    return VisitNearlyParallel(i < angles_.size() && angles_[i] >= 0.0 ? angles_[i] : Angle(a, b),
+                               visit);
   }
 
  private:
   static constexpr int Buckets = static_cast<int>(M_PI / Window);
-  static int Bucket(double angle) { return std::min(Buckets - 1, static_cast<int>(angle * (Buckets / M_PI))); }
+  static int Bucket(double angle) {
+    return std::min(Buckets - 1, static_cast<int>(angle * (Buckets / M_PI)));
+  }
 
   // Every edge whose angle lies within the window, around the wrap too (a
   // hair wider, against the rounding of the distance).
@@ -391,7 +404,8 @@ class DirectionIndex {
 // vector is made once and serves the two edges at its vertex.
 class WindingTest {
  public:
-  WindingTest(const KContour& contour, const std::vector<KVertex>& vertices, const KVector& normal) {
+  WindingTest(const KContour& contour, const std::vector<KVertex>& vertices,
+              const KVector& normal) {
     const std::size_t n = contour.size();
     points_.reserve(n);
     planes_.reserve(n);
@@ -420,7 +434,8 @@ class WindingTest {
       const float x = static_cast<float>(double(q.x) - p.x);
       const float y = static_cast<float>(double(q.y) - p.y);
       const float z = static_cast<float>(double(q.z) - p.z);
-      const float length = static_cast<float>(std::sqrt(double(x) * x + double(y) * y + double(z) * z));
+      const float length =
+          static_cast<float>(std::sqrt(double(x) * x + double(y) * y + double(z) * z));
       const float factor = length == 0.0f ? 0.0f : static_cast<float>(1.0 / length);
       units_[k] = {static_cast<float>(double(x) * factor), static_cast<float>(double(y) * factor),
                    static_cast<float>(double(z) * factor)};
@@ -429,7 +444,8 @@ class WindingTest {
     for (std::size_t k = 0; k < n; ++k) {
       const KVector& u = units_[k];
       const KVector& w = units_[k + 1];
-      const float dot = static_cast<float>(double(u.x) * w.x + double(u.y) * w.y + double(u.z) * w.z);
+      const float dot =
+          static_cast<float>(double(u.x) * w.x + double(u.y) * w.y + double(u.z) * w.z);
       const float angle = KTriangulation::SafeAcos(dot);
       angles_[k] = planes_[k].IsInFront(p) ? angle : -angle;
     }
@@ -466,7 +482,8 @@ float KTriangulation::SafeAcos(float value) {
   if (value >= NearOne && value < 1.0f) {
     const double t = (1.0 - value) * 0.5;
     const double t2 = t * t;
-    const double series = (1.0 + t * (1.0 / 6)) + t2 * (3.0 / 40 + t * (5.0 / 112)) + t2 * t2 * (35.0 / 1152);
+    const double series =
+        (1.0 + t * (1.0 / 6)) + t2 * (3.0 / 40 + t * (5.0 / 112)) + t2 * t2 * (35.0 / 1152);
     const double y = 2.0 * std::sqrt(t) * series;
     const float f = static_cast<float>(y);
     const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
@@ -478,7 +495,8 @@ float KTriangulation::SafeAcos(float value) {
   return static_cast<float>(std::acos(std::clamp(double(value), -1.0, 1.0)));
 }
 
-bool KTriangulation::ComputeContourNormal(const KContour& contour, const std::vector<KVertex>& vertices,
+bool KTriangulation::ComputeContourNormal(const KContour& contour,
+                                          const std::vector<KVertex>& vertices,
                                           KVector& out) const {
   out = KVector();
   if (contour.size() >= 3) {
@@ -496,13 +514,16 @@ bool KTriangulation::ComputeContourNormal(const KContour& contour, const std::ve
   return !(unit.Dot(normal) > 0.0f);
 }
 
-bool KTriangulation::IsReflexCorner(const KPoint& prev, const KPoint& cur, const KPoint& next) const {
+bool KTriangulation::IsReflexCorner(const KPoint& prev, const KPoint& cur,
+                                    const KPoint& next) const {
   return CornerNormal(prev, cur, next).Dot(normal) < 0.0f;
 }
 
-bool KTriangulation::IsVertexInTriangle(const KContour& contour, const std::vector<KVertex>& vertices, int i0, int i1,
+bool KTriangulation::IsVertexInTriangle(const KContour& contour,
+                                        const std::vector<KVertex>& vertices, int i0, int i1,
                                         int i2) const {
-  const TrianglePlanes<KPlane> prism(Position(vertices, i0), Position(vertices, i1), Position(vertices, i2));
+  const TrianglePlanes<KPlane> prism(Position(vertices, i0), Position(vertices, i1),
+                                     Position(vertices, i2));
   for (const KEdgeVertex& r : contour) {
     if (r.index == i0 || r.index == i1 || r.index == i2) continue;
     if (prism.Contains(Position(vertices, r.index))) return true;
@@ -520,25 +541,29 @@ bool KTriangulation::HasEdgeCrossing(const KContour& contour, const std::vector<
   return HasEdgeCrossingPlain(contour, vertices, direction);
 }
 
-bool KTriangulation::HasEdgeCrossingPlain(const KContour& contour, const std::vector<KVertex>& vertices,
+bool KTriangulation::HasEdgeCrossingPlain(const KContour& contour,
+                                          const std::vector<KVertex>& vertices,
                                           const KVector& direction) const {
   const std::vector<KEdgeVertex> r(contour.begin(), contour.end());
   const std::size_t n = r.size();
   for (std::size_t k = 0; k + 1 < n; ++k) {
-    const EdgePlanes<KPlane> planes(Position(vertices, r[k].index), Position(vertices, r[k + 1].index), direction);
+    const EdgePlanes<KPlane> planes(Position(vertices, r[k].index),
+                                    Position(vertices, r[k + 1].index), direction);
     for (std::size_t m = k + 2; m < n; ++m) {
       const std::size_t m1 = (m + 1) % n;
       if (r[k].index == r[m].index || r[k].index == r[m1].index || r[k + 1].index == r[m].index ||
           r[k + 1].index == r[m1].index) {
         continue;
       }
-      if (planes.Crosses(Position(vertices, r[m].index), Position(vertices, r[m1].index))) return true;
+      if (planes.Crosses(Position(vertices, r[m].index), Position(vertices, r[m1].index)))
+        return true;
     }
   }
   return false;
 }
 
-bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour, const std::vector<KVertex>& vertices,
+bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
+                                            const std::vector<KVertex>& vertices,
                                             const KVector& direction, bool& done) const {
   done = false;
   const std::vector<KEdgeVertex> r(contour.begin(), contour.end());
@@ -559,8 +584,9 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour, const std::
     extents.Add(p, at[i]);
   }
   SegmentMargins margins;
-  const double length = std::sqrt(double(direction.x) * direction.x + double(direction.y) * direction.y +
-                                  double(direction.z) * direction.z);
+  const double length =
+      std::sqrt(double(direction.x) * direction.x + double(direction.y) * direction.y +
+                double(direction.z) * direction.z);
   if (!margins.Set(extents, length)) return false;
   done = true;
 
@@ -569,8 +595,8 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour, const std::
   for (std::size_t m = 0; m < n; ++m) {
     const std::size_t m1 = (m + 1) % n;
     grid.InsertSegment(static_cast<int>(m), at[m], at[m1], margins.margin);
-    directions.Add(static_cast<int>(m), Position(vertices, r[m].index), Position(vertices, r[m1].index), at[m],
-                   at[m1], margins.tilt);
+    directions.Add(static_cast<int>(m), Position(vertices, r[m].index),
+                   Position(vertices, r[m1].index), at[m], at[m1], margins.tilt);
   }
   grid.FinishInserting();
   directions.Finish();
@@ -578,7 +604,8 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour, const std::
   for (std::size_t k = 0; k + 1 < n; ++k) {
     const KPoint& pk = Position(vertices, r[k].index);
     const KPoint& pk1 = Position(vertices, r[k + 1].index);
-    if (pk.x == pk1.x && pk.y == pk1.y && pk.z == pk1.z) continue;  // an empty plane crosses nothing
+    if (pk.x == pk1.x && pk.y == pk1.y && pk.z == pk1.z)
+      continue;  // an empty plane crosses nothing
     const EdgePlanes<FastPlane> planes(pk, pk1, direction);
     auto test = [&](int item) {
       const std::size_t m = static_cast<std::size_t>(item);
@@ -598,14 +625,16 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour, const std::
     }
     // Edges below k + 2 were tested with the earlier ones: the sweep passes
     // over them (the cells hold their edges in rising order).
-    if (grid.VisitSegmentFrom(at[k], at[k + 1], margins.margin, static_cast<int>(k + 2), test)) return true;
+    if (grid.VisitSegmentFrom(at[k], at[k + 1], margins.margin, static_cast<int>(k + 2), test))
+      return true;
     if (directions.VisitNearlyParallel(static_cast<int>(k), at[k], at[k + 1], test)) return true;
   }
   return false;
 }
 
-int KTriangulation::Triangulate(KContour& contour, const std::vector<KVertex>& vertices, std::vector<KFace>& faces,
-                                const KVector& reference, bool twoSided, int backOffset, bool checkCrossings) {
+int KTriangulation::Triangulate(KContour& contour, const std::vector<KVertex>& vertices,
+                                std::vector<KFace>& faces, const KVector& reference, bool twoSided,
+                                int backOffset, bool checkCrossings) {
   const int n = static_cast<int>(contour.size());
   if (n < 3) return 0;
   if (const KEdgeVertex* bad = InvalidIndex(contour, vertices)) {
@@ -631,14 +660,16 @@ int KTriangulation::Triangulate(KContour& contour, const std::vector<KVertex>& v
   }
   if (UseIndex(contour.size())) {
     bool done = false;
-    const int result = TriangulateIndexed(contour, vertices, faces, orientation, twoSided, backOffset, done);
+    const int result =
+        TriangulateIndexed(contour, vertices, faces, orientation, twoSided, backOffset, done);
     if (done) return result;
   }
   return TriangulatePlain(contour, vertices, faces, orientation, twoSided, backOffset);
 }
 
 int KTriangulation::TriangulatePlain(KContour& contour, const std::vector<KVertex>& vertices,
-                                     std::vector<KFace>& faces, bool orientation, bool twoSided, int backOffset) {
+                                     std::vector<KFace>& faces, bool orientation, bool twoSided,
+                                     int backOffset) {
   const std::size_t n = contour.size();
   const std::size_t first = faces.size();
   ReserveFaces(faces, twoSided ? 2 * (n - 2) : n - 2);
@@ -652,9 +683,10 @@ int KTriangulation::TriangulatePlain(KContour& contour, const std::vector<KVerte
     const auto prev = start;
     const auto cur = following(prev);
     const auto next = following(cur);
-    const bool ear = !IsReflexCorner(Position(vertices, prev->index), Position(vertices, cur->index),
-                                     Position(vertices, next->index)) &&
-                     !IsVertexInTriangle(contour, vertices, prev->index, cur->index, next->index);
+    const bool ear =
+        !IsReflexCorner(Position(vertices, prev->index), Position(vertices, cur->index),
+                        Position(vertices, next->index)) &&
+        !IsVertexInTriangle(contour, vertices, prev->index, cur->index, next->index);
     if (ear) {
       const bool lastTriangle = contour.size() == 3;
       WriteFaces(faces, orientation, *prev, *cur, *next, lastTriangle, twoSided, backOffset);
@@ -678,8 +710,8 @@ int KTriangulation::TriangulatePlain(KContour& contour, const std::vector<KVerte
 }
 
 int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVertex>& vertices,
-                                       std::vector<KFace>& faces, bool orientation, bool twoSided, int backOffset,
-                                       bool& done) {
+                                       std::vector<KFace>& faces, bool orientation, bool twoSided,
+                                       int backOffset, bool& done) {
   done = false;
   const std::size_t n = contour.size();
   struct Node {
@@ -761,8 +793,8 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
     }
     if (ear) {
       const bool lastTriangle = size == 3;
-      WriteFaces(faces, orientation, nodes[prev].record, nodes[cur].record, nodes[next].record, lastTriangle,
-                 twoSided, backOffset);
+      WriteFaces(faces, orientation, nodes[prev].record, nodes[cur].record, nodes[next].record,
+                 lastTriangle, twoSided, backOffset);
       if (lastTriangle) {
         finish();
         return static_cast<int>(faces.size() - first);
@@ -793,9 +825,10 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
   return 0;
 }
 
-int KTriangulation::TriangulateContours(KContourList& contours, const std::vector<KVertex>& vertices,
-                                        std::vector<KFace>& faces, const KVector& reference, bool twoSided,
-                                        int backOffset) {
+int KTriangulation::TriangulateContours(KContourList& contours,
+                                        const std::vector<KVertex>& vertices,
+                                        std::vector<KFace>& faces, const KVector& reference,
+                                        bool twoSided, int backOffset) {
   const std::size_t start = faces.size();
   int total = 0;
   for (KContour& contour : contours) {
@@ -812,11 +845,13 @@ int KTriangulation::TriangulateContours(KContourList& contours, const std::vecto
 
 bool KTriangulation::IsPointInContour(const KContour& contour, const std::vector<KVertex>& vertices,
                                       int index) const {
-  if (contour.empty() || index < 0 || static_cast<std::size_t>(index) >= vertices.size()) return false;
+  if (contour.empty() || index < 0 || static_cast<std::size_t>(index) >= vertices.size())
+    return false;
   return WindingTest(contour, vertices, normal).Encloses(Position(vertices, index));
 }
 
-bool KTriangulation::TriangulateWithHoles(KContourList& contours, const std::vector<KVertex>& vertices,
+bool KTriangulation::TriangulateWithHoles(KContourList& contours,
+                                          const std::vector<KVertex>& vertices,
                                           const KVector& reference) {
   if (contours.empty()) return true;
   normal = reference;
@@ -898,8 +933,9 @@ KContour* ContourAt(KContourList& contours, int position) {
 
 }  // namespace
 
-void KTriangulation::MergeHolesIntoContour(KContourList& contours, const std::vector<KVertex>& vertices,
-                                           KContour& outer, const std::vector<int>& holes) {
+void KTriangulation::MergeHolesIntoContour(KContourList& contours,
+                                           const std::vector<KVertex>& vertices, KContour& outer,
+                                           const std::vector<int>& holes) {
   std::size_t size = outer.size();
   for (int h : holes) {
     if (const KContour* hole = ContourAt(contours, h)) size += hole->size();
@@ -908,15 +944,16 @@ void KTriangulation::MergeHolesIntoContour(KContourList& contours, const std::ve
   MergeHolesPlain(contours, vertices, outer, holes);
 }
 
-void KTriangulation::MergeHolesPlain(KContourList& contours, const std::vector<KVertex>& vertices, KContour& outer,
-                                     const std::vector<int>& holes) {
+void KTriangulation::MergeHolesPlain(KContourList& contours, const std::vector<KVertex>& vertices,
+                                     KContour& outer, const std::vector<int>& holes) {
   std::vector<int> used;
   auto isUsed = [&](int index) { return std::find(used.begin(), used.end(), index) != used.end(); };
   auto blockedBy = [&](const BridgePlanes<KPlane>& bridge, const KContour& contour) {
     for (auto it = contour.begin(); it != contour.end(); ++it) {
       auto next = std::next(it);
       if (next == contour.end()) next = contour.begin();
-      if (bridge.Blocks(it->index, next->index, Position(vertices, it->index), Position(vertices, next->index))) {
+      if (bridge.Blocks(it->index, next->index, Position(vertices, it->index),
+                        Position(vertices, next->index))) {
         return true;
       }
     }
@@ -931,10 +968,11 @@ void KTriangulation::MergeHolesPlain(KContourList& contours, const std::vector<K
       if (isUsed(hi->index)) continue;
       for (auto oi = outer.begin(); oi != outer.end(); ++oi) {
         if (isUsed(oi->index)) continue;
-        const BridgePlanes<KPlane> bridge(oi->index, hi->index, Position(vertices, oi->index), Position(vertices, hi->index),
-                                  normal);
+        const BridgePlanes<KPlane> bridge(oi->index, hi->index, Position(vertices, oi->index),
+                                          Position(vertices, hi->index), normal);
         bool blocked = blockedBy(bridge, outer);
-        for (auto c = contours.begin(); !blocked && c != contours.end(); ++c) blocked = blockedBy(bridge, *c);
+        for (auto c = contours.begin(); !blocked && c != contours.end(); ++c)
+          blocked = blockedBy(bridge, *c);
         if (!blocked) {
           found = true;
           bestH = hi;
@@ -950,8 +988,8 @@ void KTriangulation::MergeHolesPlain(KContourList& contours, const std::vector<K
   }
 }
 
-bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector<KVertex>& vertices, KContour& outer,
-                                       const std::vector<int>& holes) {
+bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector<KVertex>& vertices,
+                                       KContour& outer, const std::vector<int>& holes) {
   KPlanarGrid grid;
   grid.SetFrame(normal);
   Extents extents;
@@ -968,14 +1006,15 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
   SegmentMargins margins;
   if (!margins.Set(extents, normal.Length())) return false;
   auto at = [&](int index) { return grid.Project(Position(vertices, index)); };
-  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, edges.size(), edges.size() + 2 * holes.size());
+  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, edges.size(),
+             edges.size() + 2 * holes.size());
   DirectionIndex directions;
   for (std::size_t e = 0; e < edges.size(); ++e) {
     const KPlanarGrid::Coordinates a = at(edges[e].first);
     const KPlanarGrid::Coordinates b = at(edges[e].second);
     grid.InsertSegment(static_cast<int>(e), a, b, margins.margin);
-    directions.Add(static_cast<int>(e), Position(vertices, edges[e].first), Position(vertices, edges[e].second), a, b,
-                   margins.tilt);
+    directions.Add(static_cast<int>(e), Position(vertices, edges[e].first),
+                   Position(vertices, edges[e].second), a, b, margins.tilt);
   }
   grid.FinishInserting();
   directions.Finish();
@@ -993,18 +1032,21 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
       const KPlanarGrid::Coordinates ch = at(hi->index);
       for (auto oi = outer.begin(); oi != outer.end(); ++oi) {
         if (used.count(oi->index) != 0) continue;
-        const BridgePlanes<FastPlane> bridge(oi->index, hi->index, Position(vertices, oi->index), Position(vertices, hi->index),
-                                  normal);
+        const BridgePlanes<FastPlane> bridge(oi->index, hi->index, Position(vertices, oi->index),
+                                             Position(vertices, hi->index), normal);
         auto test = [&](int item) {
           const auto& e = edges[static_cast<std::size_t>(item)];
-          return bridge.Blocks(e.first, e.second, Position(vertices, e.first), Position(vertices, e.second));
+          return bridge.Blocks(e.first, e.second, Position(vertices, e.first),
+                               Position(vertices, e.second));
         };
         const KPlanarGrid::Coordinates co = at(oi->index);
         bool blocked = false;
         if (Distance(co, ch) < margins.shortEdge) {
-          for (std::size_t e = 0; e < edges.size() && !blocked; ++e) blocked = test(static_cast<int>(e));
+          for (std::size_t e = 0; e < edges.size() && !blocked; ++e)
+            blocked = test(static_cast<int>(e));
         } else {
-          blocked = grid.VisitSegment(co, ch, margins.margin, test) || directions.VisitNearlyParallel(co, ch, test);
+          blocked = grid.VisitSegment(co, ch, margins.margin, test) ||
+                    directions.VisitNearlyParallel(co, ch, test);
           for (std::size_t b = 0; b < bridges.size() && !blocked; ++b) blocked = test(bridges[b]);
         }
         if (!blocked) {

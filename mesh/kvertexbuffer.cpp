@@ -1,6 +1,8 @@
 #include "mesh/kvertexbuffer.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "mesh/kextensions.h"
 
@@ -13,6 +15,53 @@ constexpr long long TextureBytesPerUnit = 36;
 
 GLenum TextureUnit(int k) { return static_cast<GLenum>(GL_TEXTURE0 + k); }
 
+// The arrays given back, for the next builds. Bounded, so that one huge
+// mesh does not keep its scratch memory for the rest of the run beyond
+// what the pool may hold; the smallest go first, the large ones being the
+// costly ones to fault in again.
+struct PooledArray {
+  std::unique_ptr<float[]> data;
+  std::size_t floats = 0;
+};
+constexpr std::size_t PoolArrays = 10;
+constexpr std::size_t PoolBytes = std::size_t{256} << 20;
+// Never destroyed: a buffer that outlives the statics at exit still gives
+// its arrays back.
+std::vector<PooledArray>& Pool() {
+  static auto* pool = new std::vector<PooledArray>();
+  return *pool;
+}
+std::size_t pooledBytes = 0;
+
+// The smallest pooled array of at least the floats, taken out of the pool;
+// empty when none is large enough.
+PooledArray TakeFromPool(std::size_t floats) {
+  std::vector<PooledArray>& pool = Pool();
+  std::size_t best = pool.size();
+  for (std::size_t i = 0; i < pool.size(); ++i) {
+    if (pool[i].floats >= floats && (best == pool.size() || pool[i].floats < pool[best].floats)) {
+      best = i;
+    }
+  }
+  if (best == pool.size()) {
+    return {};
+  }
+  PooledArray taken = std::move(pool[best]);
+  pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(best));
+  pooledBytes -= taken.floats * sizeof(float);
+  return taken;
+}
+
+void DropSmallest() {
+  std::vector<PooledArray>& pool = Pool();
+  const auto smallest =
+      std::min_element(pool.begin(), pool.end(), [](const PooledArray& a, const PooledArray& b) {
+        return a.floats < b.floats;
+      });
+  pooledBytes -= smallest->floats * sizeof(float);
+  pool.erase(smallest);
+}
+
 }  // namespace
 
 KVertexBuffer::KVertexBuffer() = default;
@@ -23,7 +72,8 @@ KVertexBuffer::~KVertexBuffer() {
   if (!ext.HasBufferObjects()) {
     return;
   }
-  for (GLuint* name : {&positionBuffer, &normalBuffer, &colorBuffer, &secondaryColorBuffer, &textureCoordinateBuffer}) {
+  for (GLuint* name :
+       {&positionBuffer_, &normalBuffer_, &colorBuffer_, &secondaryColorBuffer_, &textureCoordinateBuffer_}) {
     if (*name != 0) {
       ext.BindBuffer(GL_ARRAY_BUFFER, *name);
       ext.DeleteBuffers(1, name);
@@ -32,18 +82,53 @@ KVertexBuffer::~KVertexBuffer() {
   }
 }
 
-bool KVertexBuffer::Prepare(std::unique_ptr<float[]>& array, long long& allocatedTriangles, int& allocatedUnits,
-                            long long floatsPerTriangle, int unitsNeeded, GLuint& name) {
-  if (!array || allocatedTriangles < capacity || allocatedUnits < unitsNeeded) {
-    const long long count = static_cast<long long>(capacity) * floatsPerTriangle;
-    float* fresh = new (std::nothrow) float[static_cast<std::size_t>(count)];
-    if (fresh == nullptr) {
-      return false;
-    }
-    array.reset(fresh);
-    allocatedTriangles = capacity;
-    allocatedUnits = unitsNeeded;
+void KVertexBuffer::GiveBack(Array& array) {
+  if (!array.data) {
+    return;
   }
+  const std::size_t bytes = array.floats * sizeof(float);
+  std::vector<PooledArray>& pool = Pool();
+  if (bytes <= PoolBytes) {
+    try {
+      pool.push_back(PooledArray{std::move(array.data), array.floats});
+      pooledBytes += bytes;
+    } catch (const std::bad_alloc&) {
+      // No room to remember it: it is simply freed.
+    }
+    while (pooledBytes > PoolBytes || pool.size() > PoolArrays) {
+      DropSmallest();
+    }
+  }
+  array.data.reset();
+  array.floats = 0;
+  array.triangles = 0;
+}
+
+std::size_t KVertexBuffer::GetPooledArrays() { return Pool().size(); }
+
+std::size_t KVertexBuffer::GetPooledBytes() { return pooledBytes; }
+
+void KVertexBuffer::ReleasePool() {
+  Pool().clear();
+  pooledBytes = 0;
+}
+
+bool KVertexBuffer::Prepare(Array& array, long long floatsPerTriangle, GLuint& name) {
+  const std::size_t floats = static_cast<std::size_t>(capacity_) * static_cast<std::size_t>(floatsPerTriangle);
+  if (!array.data || array.floats < floats) {
+    GiveBack(array);
+    PooledArray taken = TakeFromPool(floats);
+    if (!taken.data) {
+      taken.data.reset(new (std::nothrow) float[floats]);
+      taken.floats = floats;
+      if (!taken.data) {
+        return false;
+      }
+    }
+    array.data = std::move(taken.data);
+    array.floats = taken.floats;
+  }
+  array.triangles = capacity_;
   KExtensions& ext = GetExtensions();
   if (name == 0 && ext.HasBufferObjects()) {
     ext.GenBuffers(1, &name);
@@ -60,30 +145,26 @@ bool KVertexBuffer::Create(int newFlags, int newCapacity, int newUnits) {
   if (newCapacity < 0) {
     return false;
   }
-  units = newUnits;
-  flags = newFlags;
-  capacity = newCapacity;
-  if (capacity == 0) {
+  units_ = newUnits;
+  flags_ = newFlags;
+  capacity_ = newCapacity;
+  if (capacity_ == 0) {
     return true;
   }
-  int unused = 0;
-  if ((flags & Positions) != 0 && !Prepare(positions, positionsTriangles, unused, 9, 0, positionBuffer)) {
+  if ((flags_ & Positions) != 0 && !Prepare(positions_, 9, positionBuffer_)) {
     return false;
   }
-  if ((flags & Normals) != 0 && !Prepare(normals, normalsTriangles, unused, 9, 0, normalBuffer)) {
+  if ((flags_ & Normals) != 0 && !Prepare(normals_, 9, normalBuffer_)) {
     return false;
   }
-  if ((flags & Colors) != 0 && !Prepare(colors, colorsTriangles, unused, 12, 0, colorBuffer)) {
+  if ((flags_ & Colors) != 0 && !Prepare(colors_, 12, colorBuffer_)) {
     return false;
   }
   // Secondary colours are three floats a vertex but get the room of four.
-  if ((flags & SecondaryColors) != 0 &&
-      !Prepare(secondaryColors, secondaryTriangles, unused, 12, 0, secondaryColorBuffer)) {
+  if ((flags_ & SecondaryColors) != 0 && !Prepare(secondaryColors_, 12, secondaryColorBuffer_)) {
     return false;
   }
-  if ((flags & TextureCoordinates) != 0 &&
-      !Prepare(textureCoordinates, textureTriangles, textureUnitsAllocated, 9LL * units, units,
-               textureCoordinateBuffer)) {
+  if ((flags_ & TextureCoordinates) != 0 && !Prepare(textureCoordinates_, 9LL * units_, textureCoordinateBuffer_)) {
     return false;
   }
   return true;
@@ -91,59 +172,56 @@ bool KVertexBuffer::Create(int newFlags, int newCapacity, int newUnits) {
 
 void KVertexBuffer::Upload() {
   KExtensions& ext = GetExtensions();
-  if (capacity == 0 || !ext.HasBufferObjects()) {
+  if (capacity_ == 0 || !ext.HasBufferObjects()) {
     return;
   }
   const long long count = TriangleCount < 0 ? 0 : TriangleCount;
   struct Item {
     int flag;
     GLuint name;
-    std::unique_ptr<float[]>* array;
-    long long* allocated;
+    Array* array;
     long long bytes;
   };
   const Item items[] = {
-      {Positions, positionBuffer, &positions, &positionsTriangles, PositionBytes},
-      {Normals, normalBuffer, &normals, &normalsTriangles, PositionBytes},
-      {Colors, colorBuffer, &colors, &colorsTriangles, ColorBytes},
-      {SecondaryColors, secondaryColorBuffer, &secondaryColors, &secondaryTriangles, PositionBytes},
-      {TextureCoordinates, textureCoordinateBuffer, &textureCoordinates, &textureTriangles,
-       TextureBytesPerUnit * units},
+      {Positions, positionBuffer_, &positions_, PositionBytes},
+      {Normals, normalBuffer_, &normals_, PositionBytes},
+      {Colors, colorBuffer_, &colors_, ColorBytes},
+      {SecondaryColors, secondaryColorBuffer_, &secondaryColors_, PositionBytes},
+      {TextureCoordinates, textureCoordinateBuffer_, &textureCoordinates_, TextureBytesPerUnit * units_},
   };
   for (const Item& item : items) {
-    if ((flags & item.flag) == 0 || !*item.array) {
+    if ((flags_ & item.flag) == 0 || !item.array->data) {
       continue;
     }
-    // Never more than the array holds, whatever the filler claimed.
-    const long long triangles = count < *item.allocated ? count : *item.allocated;
+    // Never more than the array was prepared for, whatever the filler
+    // claimed.
+    const long long triangles = count < item.array->triangles ? count : item.array->triangles;
     ext.BindBuffer(GL_ARRAY_BUFFER, item.name);
-    ext.BufferData(GL_ARRAY_BUFFER, static_cast<std::ptrdiff_t>(triangles * item.bytes), item.array->get(),
+    ext.BufferData(GL_ARRAY_BUFFER, static_cast<std::ptrdiff_t>(triangles * item.bytes), item.array->data.get(),
                    GL_DYNAMIC_DRAW);
-    item.array->reset();
-    *item.allocated = 0;
+    GiveBack(*item.array);
   }
-  textureUnitsAllocated = textureCoordinates ? textureUnitsAllocated : 0;
 }
 
 void KVertexBuffer::Draw(int mask) {
-  if (capacity == 0) {
+  if (capacity_ == 0) {
     return;
   }
   KExtensions& ext = GetExtensions();
-  const int use = mask & flags;
+  const int use = mask & flags_;
   const bool buffers = ext.HasBufferObjects();
-  const GLsizei stride = units * 12;
-  const int count = TriangleCount < 0 ? 0 : (TriangleCount > capacity ? capacity : TriangleCount);
+  const GLsizei stride = units_ * 12;
+  const int count = TriangleCount < 0 ? 0 : (TriangleCount > capacity_ ? capacity_ : TriangleCount);
 
   // Without buffer objects an attribute can only be drawn from an array
   // that exists.
   int draw = use;
   if (!buffers) {
-    if (!positions) draw &= ~Positions;
-    if (!normals) draw &= ~Normals;
-    if (!colors) draw &= ~Colors;
-    if (!secondaryColors) draw &= ~SecondaryColors;
-    if (!textureCoordinates) draw &= ~TextureCoordinates;
+    if (!positions_.data) draw &= ~Positions;
+    if (!normals_.data) draw &= ~Normals;
+    if (!colors_.data) draw &= ~Colors;
+    if (!secondaryColors_.data) draw &= ~SecondaryColors;
+    if (!textureCoordinates_.data) draw &= ~TextureCoordinates;
   }
 
   if ((draw & Positions) != 0) glEnableClientState(GL_VERTEX_ARRAY);
@@ -154,28 +232,28 @@ void KVertexBuffer::Draw(int mask) {
 
   if (buffers) {
     if ((draw & Positions) != 0) {
-      ext.BindBuffer(GL_ARRAY_BUFFER, positionBuffer);
+      ext.BindBuffer(GL_ARRAY_BUFFER, positionBuffer_);
       glVertexPointer(3, GL_FLOAT, 0, nullptr);
     }
     if ((draw & Normals) != 0) {
-      ext.BindBuffer(GL_ARRAY_BUFFER, normalBuffer);
+      ext.BindBuffer(GL_ARRAY_BUFFER, normalBuffer_);
       glNormalPointer(GL_FLOAT, 0, nullptr);
     }
     if ((draw & Colors) != 0) {
-      ext.BindBuffer(GL_ARRAY_BUFFER, colorBuffer);
+      ext.BindBuffer(GL_ARRAY_BUFFER, colorBuffer_);
       glColorPointer(4, GL_FLOAT, 0, nullptr);
     }
     if ((draw & SecondaryColors) != 0) {
-      ext.BindBuffer(GL_ARRAY_BUFFER, secondaryColorBuffer);
+      ext.BindBuffer(GL_ARRAY_BUFFER, secondaryColorBuffer_);
       ext.SecondaryColorPointer(3, GL_FLOAT, 0, nullptr);
     }
     if ((draw & TextureCoordinates) != 0) {
-      for (int k = 0; k < units; ++k) {
+      for (int k = 0; k < units_; ++k) {
         ext.ClientActiveTexture(TextureUnit(k));
         ext.ActiveTexture(TextureUnit(k));
         glEnable(GL_TEXTURE_2D);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        ext.BindBuffer(GL_ARRAY_BUFFER, textureCoordinateBuffer);
+        ext.BindBuffer(GL_ARRAY_BUFFER, textureCoordinateBuffer_);
         glTexCoordPointer(3, GL_FLOAT, stride, reinterpret_cast<const void*>(static_cast<std::size_t>(12 * k)));
       }
     }
@@ -186,7 +264,7 @@ void KVertexBuffer::Draw(int mask) {
     if ((draw & Colors) != 0) glColorPointer(4, GL_FLOAT, 0, nullptr);
     if ((draw & SecondaryColors) != 0) ext.SecondaryColorPointer(3, GL_FLOAT, 0, nullptr);
     if ((draw & TextureCoordinates) != 0) {
-      for (int k = 0; k < units; ++k) {
+      for (int k = 0; k < units_; ++k) {
         ext.ClientActiveTexture(TextureUnit(k));
         ext.ActiveTexture(TextureUnit(k));
         glDisable(GL_TEXTURE_2D);
@@ -196,17 +274,17 @@ void KVertexBuffer::Draw(int mask) {
       }
     }
   } else {
-    if ((draw & Positions) != 0) glVertexPointer(3, GL_FLOAT, 0, positions.get());
-    if ((draw & Normals) != 0) glNormalPointer(GL_FLOAT, 0, normals.get());
-    if ((draw & Colors) != 0) glColorPointer(4, GL_FLOAT, 0, colors.get());
-    if ((draw & SecondaryColors) != 0) ext.SecondaryColorPointer(3, GL_FLOAT, 0, secondaryColors.get());
+    if ((draw & Positions) != 0) glVertexPointer(3, GL_FLOAT, 0, positions_.data.get());
+    if ((draw & Normals) != 0) glNormalPointer(GL_FLOAT, 0, normals_.data.get());
+    if ((draw & Colors) != 0) glColorPointer(4, GL_FLOAT, 0, colors_.data.get());
+    if ((draw & SecondaryColors) != 0) ext.SecondaryColorPointer(3, GL_FLOAT, 0, secondaryColors_.data.get());
     // Without multitexture only unit 0 exists.
-    const int drawnUnits = ext.HasMultitexture() ? units : 1;
+    const int drawnUnits = ext.HasMultitexture() ? units_ : 1;
     if ((draw & TextureCoordinates) != 0) {
       for (int k = 0; k < drawnUnits; ++k) {
         ext.ClientActiveTexture(TextureUnit(k));
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(3, GL_FLOAT, stride, textureCoordinates.get() + 3 * k);
+        glTexCoordPointer(3, GL_FLOAT, stride, textureCoordinates_.data.get() + 3 * k);
       }
     }
     glDrawArrays(GL_TRIANGLES, 0, count * 3);
@@ -228,11 +306,7 @@ void KVertexBuffer::Draw(int mask) {
 }
 
 void KVertexBuffer::FreeClientArrays() {
-  positions.reset();
-  normals.reset();
-  colors.reset();
-  secondaryColors.reset();
-  textureCoordinates.reset();
-  positionsTriangles = normalsTriangles = colorsTriangles = secondaryTriangles = textureTriangles = 0;
-  textureUnitsAllocated = 0;
+  for (Array* array : {&positions_, &normals_, &colors_, &secondaryColors_, &textureCoordinates_}) {
+    GiveBack(*array);
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <GL/gl.h>
 
+#include <cstddef>
 #include <memory>
 
 // Per-triangle vertex arrays (positions, normals, colours, secondary colours
@@ -11,6 +12,12 @@
 //
 // A filler calls Create, writes the arrays it asked for and sets
 // TriangleCount, then calls Upload; Draw may follow any number of times.
+//
+// The client arrays are scratch space: an array that has been uploaded, or
+// whose buffer is gone, goes back to a pool of the run and serves the next
+// build of any buffer. A mesh rebuilt again and again (every edit of a
+// creator makes new surfaces) so writes into memory it already touched
+// instead of fresh pages from the system.
 class KVertexBuffer {
  public:
   static constexpr int Positions = 1;
@@ -38,43 +45,52 @@ class KVertexBuffer {
   void Draw(int mask);
   void FreeClientArrays();
 
-  int GetFlags() const { return flags; }
-  int GetCapacity() const { return capacity; }
-  int GetUnits() const { return units; }
+  int GetFlags() const { return flags_; }
+  int GetCapacity() const { return capacity_; }
+  int GetUnits() const { return units_; }
 
   // The client arrays, null when absent: 9 floats a triangle for positions,
   // normals and secondary colours, 12 for colours, units * 9 for texture
   // coordinates (per vertex the units lie together).
-  float* GetPositions() { return positions.get(); }
-  float* GetNormals() { return normals.get(); }
-  float* GetColors() { return colors.get(); }
-  float* GetSecondaryColors() { return secondaryColors.get(); }
-  float* GetTextureCoordinates() { return textureCoordinates.get(); }
+  float* GetPositions() { return positions_.data.get(); }
+  float* GetNormals() { return normals_.data.get(); }
+  float* GetColors() { return colors_.data.get(); }
+  float* GetSecondaryColors() { return secondaryColors_.data.get(); }
+  float* GetTextureCoordinates() { return textureCoordinates_.data.get(); }
 
-  GLuint GetPositionBuffer() const { return positionBuffer; }
-  GLuint GetTextureCoordinateBuffer() const { return textureCoordinateBuffer; }
+  GLuint GetPositionBuffer() const { return positionBuffer_; }
+  GLuint GetTextureCoordinateBuffer() const { return textureCoordinateBuffer_; }
+
+  // The arrays the pool holds for the next builds, and their bytes.
+  static std::size_t GetPooledArrays();
+  static std::size_t GetPooledBytes();
+  // Frees the pool.
+  static void ReleasePool();
 
   // Triangles written by the filler and drawn.
   int TriangleCount = 0;
 
  private:
-  bool Prepare(std::unique_ptr<float[]>& array, long long& allocatedTriangles, int& allocatedUnits,
-               long long floatsPerTriangle, int unitsNeeded, GLuint& name);
+  // One client array: floats for the triangles it was sized for.
+  struct Array {
+    std::unique_ptr<float[]> data;
+    std::size_t floats = 0;
+    long long triangles = 0;  // the capacity it was prepared for
+  };
+  bool Prepare(Array& array, long long floatsPerTriangle, GLuint& name);
+  static void GiveBack(Array& array);
 
-  int flags = 0;
-  GLuint colorBuffer = 0;
-  GLuint secondaryColorBuffer = 0;
-  GLuint positionBuffer = 0;
-  GLuint normalBuffer = 0;
-  GLuint textureCoordinateBuffer = 0;
-  int capacity = 0;
-  int units = 1;
-  std::unique_ptr<float[]> positions;
-  std::unique_ptr<float[]> normals;
-  std::unique_ptr<float[]> colors;
-  std::unique_ptr<float[]> secondaryColors;
-  std::unique_ptr<float[]> textureCoordinates;
-  long long positionsTriangles = 0, normalsTriangles = 0, colorsTriangles = 0, secondaryTriangles = 0,
-            textureTriangles = 0;
-  int textureUnitsAllocated = 0;
+  int flags_ = 0;
+  GLuint colorBuffer_ = 0;
+  GLuint secondaryColorBuffer_ = 0;
+  GLuint positionBuffer_ = 0;
+  GLuint normalBuffer_ = 0;
+  GLuint textureCoordinateBuffer_ = 0;
+  int capacity_ = 0;
+  int units_ = 1;
+  Array positions_;
+  Array normals_;
+  Array colors_;
+  Array secondaryColors_;
+  Array textureCoordinates_;
 };

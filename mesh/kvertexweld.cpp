@@ -15,7 +15,9 @@ namespace {
 // finite positions equal with the tolerance exactly when they are equal.
 constexpr float SmallestDistinct = 0x1p-20f;
 
-bool IsFinite(const KPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool IsFinite(const KPoint& p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 bool IsTiny(float c) { return c != 0.0f && std::fabs(c) < SmallestDistinct; }
 
@@ -37,7 +39,8 @@ bool GroupEqualPositions(const std::vector<KVertex>& vertices, std::vector<int>&
     if (!IsFinite(p)) continue;
     tiny = tiny || IsTiny(p.x) || IsTiny(p.y) || IsTiny(p.z);
     const std::uint32_t x = key(p.x), y = key(p.y), z = key(p.z);
-    std::uint64_t h = (std::uint64_t{x} << 32 | y) * 0x9E3779B97F4A7C15ull ^ std::uint64_t{z} * 0xC2B2AE3D27D4EB4Full;
+    std::uint64_t h = (std::uint64_t{x} << 32 | y) * 0x9E3779B97F4A7C15ull ^
+                      std::uint64_t{z} * 0xC2B2AE3D27D4EB4Full;
     h ^= h >> 29;
     std::size_t at = static_cast<std::size_t>((h * 0x165667B19E3779F9ull) >> (64 - bits));
     for (;; at = (at + 1) & mask) {
@@ -100,13 +103,14 @@ std::vector<int> KVertexWeld::Representatives(const std::vector<KVertex>& vertic
   return remap;
 }
 
-void KVertexWeld::Weld(std::vector<KVertex>& vertices, const std::vector<KGeometrySurface*>& surfaces) {
+void KVertexWeld::Weld(std::vector<KVertex>& vertices,
+                       const std::vector<std::unique_ptr<KGeometrySurface>>& surfaces) {
   const std::size_t n = vertices.size();
   if (n < 2) return;
   std::vector<int> remap = Representatives(vertices);
 
   std::vector<char> used(n, 0);
-  for (KGeometrySurface* surface : surfaces) {
+  for (const auto& surface : surfaces) {
     for (KFace& face : surface->Faces) {
       face.a = remap[face.a];
       face.b = remap[face.b];
@@ -125,7 +129,7 @@ void KVertexWeld::Weld(std::vector<KVertex>& vertices, const std::vector<KGeomet
   }
   vertices.resize(kept);
 
-  for (KGeometrySurface* surface : surfaces) {
+  for (const auto& surface : surfaces) {
     for (KFace& face : surface->Faces) {
       face.a = remap[face.a];
       face.b = remap[face.b];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/kvertex.h"
@@ -23,5 +24,6 @@ class KVertexWeld {
   // Welds in place: faces are moved onto the representatives, the used
   // representatives are kept in their order and the faces renumbered to
   // them. Fewer than two vertices: nothing changes.
-  static void Weld(std::vector<KVertex>& vertices, const std::vector<KGeometrySurface*>& surfaces);
+  static void Weld(std::vector<KVertex>& vertices,
+                   const std::vector<std::unique_ptr<KGeometrySurface>>& surfaces);
 };

@@ -1,22 +1,28 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "core/kobject.h"
+#include "history/kparametersedit.h"
 #include "objects/kmaterialparameters.h"
 
 class KHistory;
-class KScene;
+class KHistoryAction;
+class KHistoryItem;
+class KObjectScene;
 
 // The drawing properties that a mesh's faces are drawn with. The scene owns
-// its materials by id; the meshes refer to them by id. The change protocol,
-// the setters and the record in the scene document join this class with the
-// material editing.
-class KMaterial : public KObject {
+// its materials by id; the meshes refer to them by id. Parameters,
+// ParametersSnapshot, ChangePending and the change protocol (BeginChange,
+// EndChange, CancelChange) come from KEditableParameters: an edit becomes
+// one KHistoryItemSceneMaterial, always an undo step of its own. The record
+// in the scene document joins this class with the document's reader.
+class KMaterial : public KObject, public KEditableParameters<KMaterial, KMaterialParameters> {
  public:
   // Default parameters with the given name; the fill colour is the next
   // colour of the run's default palette.
-  KMaterial(KHistory* history, KScene* scene, unsigned id, std::string name);
+  KMaterial(KHistory* history, KObjectScene* scene, unsigned id, std::string name);
   ~KMaterial() override;
 
   // Drops flag 32 and passes the rest to the scene, unless the scene is the
@@ -30,13 +36,45 @@ class KMaterial : public KObject {
   KColor GetPointsColor() const;
   KColor GetSpecularColor() const;
 
-  KMaterialParameters Parameters;
+  // The setters of the surface page (value, commit): each stores the value
+  // and notifies 32|1|2 (SetShading and SetTexture 4|1|2); a committing call
+  // records one undo step unless the value is the one the change began
+  // with. Colours come as 0xRRGGBB and are compared as such; the two
+  // setters without a commit flag always commit.
+  void SetFillShaderColor(int rgb, bool commit);
+  void SetSpecularColor(int rgb, bool commit);
+  void SetLinesColor(int rgb, bool commit);
+  void SetSurfaceLines(bool value, bool commit);
+  void SetDoubleSided(bool value, bool commit);
+  void SetShakingLines(bool value, bool commit);
+  void SetFillShader(int value);
+  void SetShading(int value, bool commit);
+  void SetSelfIllumination(float value, bool commit);  // into 0 .. 1
+  void SetShininess(float value, bool commit);         // into 0 .. 1000
+  void SetTransparency(int value, bool commit);
+  void SetBlending(int value);
+  void SetLinesThickness(float value, bool commit);
+  void SetSurfacePoints(bool value, bool commit);
+  void SetPointsSize(float value, bool commit);
+  void SetPointsColor(int rgb, bool commit);
+  void SetCartoonShaderLineColor(int rgb, bool commit);
+  void SetCartoonShaderLineThickness(float value, bool commit);
+  void SetCartoonShaderLevels(int value, bool commit);
+  void SetCartoonLineRange(float value, bool commit);
+  void SetTexture(int textureId, bool commit);
+  // Another name: one undo step and 32|1|2; the same name: nothing.
+  void SetName(const std::string& name);
+
   KHistory* History;
-  KScene* Scene;
-  bool ChangePending = false;
-  KMaterialParameters ParametersSnapshot;
+  KObjectScene* Scene;
   unsigned Id;
 
  private:
+  friend class KEditableParameters<KMaterial, KMaterialParameters>;
+  KHistory* ParametersHistory() const { return History; }
+  std::unique_ptr<KHistoryItem> MakeParametersItem(KHistoryAction* action,
+                                                   const KMaterialParameters& snapshot);
+
+  void SetColor(KColor KMaterialParameters::*field, int rgb, bool commit);
   KColor WithAlpha(const KColor& color) const;
 };

@@ -1,14 +1,16 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 // The editable record of a texture. A copy copies the image pointer, not the
-// bytes: the bytes of a texture's current record belong to the texture, and
-// are allocated with new[].
+// bytes: the current record, its snapshot and the undo steps of a change
+// hold the same picture, which is freed with the last of them.
 struct KTextureParameters {
   std::string Name;
-  int ImageFormat = 0;                 // 1 JPEG, 2 PNG, 0 no picture
-  int ImageSize = 0;                   // bytes in ImageData
-  unsigned char* ImageData = nullptr;  // the encoded picture
+  std::int32_t ImageFormat = 0;                // 1 JPEG, 2 PNG, 0 no picture
+  std::int32_t ImageSize = 0;                  // bytes in ImageData
+  std::shared_ptr<unsigned char[]> ImageData;  // the encoded picture
   bool AlwaysPublish = false;
 };

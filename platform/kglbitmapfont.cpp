@@ -3,9 +3,24 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/fonts/kfontdevice.h"
+
+namespace {
+
+struct LibraryRelease {
+  void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+};
+struct FaceRelease {
+  void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+using LibraryHandle = std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryRelease>;
+using FaceHandle = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceRelease>;
+
+}  // namespace
 
 GLuint KGLBitmapFont::Build(const std::string& family, int pixelHeight) {
   if (pixelHeight <= 0) {
@@ -17,17 +32,15 @@ GLuint KGLBitmapFont::Build(const std::string& family, int pixelHeight) {
   if (!device.SelectFont(family, points > 0 ? points : 1) || device.GetFontFile().empty()) {
     return 0;
   }
-  FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) {
+  FT_Library libraryHandle = nullptr;
+  if (FT_Init_FreeType(&libraryHandle) != 0) {
     return 0;
   }
-  FT_Face face = nullptr;
-  if (FT_New_Face(library, device.GetFontFile().c_str(), 0, &face) != 0 ||
-      FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight)) != 0) {
-    if (face != nullptr) {
-      FT_Done_Face(face);
-    }
-    FT_Done_FreeType(library);
+  const LibraryHandle library(libraryHandle);
+  FT_Face faceHandle = nullptr;
+  const bool opened = FT_New_Face(library.get(), device.GetFontFile().c_str(), 0, &faceHandle) == 0;
+  const FaceHandle face(faceHandle);  // the face goes before its library
+  if (!opened || FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(pixelHeight)) != 0) {
     return 0;
   }
   const GLuint base = glGenLists(96);
@@ -45,7 +58,7 @@ GLuint KGLBitmapFont::Build(const std::string& family, int pixelHeight) {
       float left = 0;
       float below = 0;
       float advance = 0;
-      if (FT_Load_Char(face, KFontDevice::CodePageToUnicode(static_cast<unsigned char>(code)),
+      if (FT_Load_Char(face.get(), KFontDevice::CodePageToUnicode(static_cast<unsigned char>(code)),
                        FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME) == 0) {
         const FT_GlyphSlot glyph = face->glyph;
         const FT_Bitmap& bitmap = glyph->bitmap;
@@ -72,7 +85,5 @@ GLuint KGLBitmapFont::Build(const std::string& family, int pixelHeight) {
     }
     glPopClientAttrib();
   }
-  FT_Done_Face(face);
-  FT_Done_FreeType(library);
   return base;
 }

@@ -61,7 +61,7 @@ bool KGLWindow::InitializeContext() { return IsContextReady(); }
 void KGLWindow::initializeGL() {
   QOpenGLContext* shared = QOpenGLContext::globalShareContext();
   if (shared == nullptr || !QOpenGLContext::areSharing(context(), shared)) {
-    refused = true;
+    refused_ = true;
     WriteErrorLog("KGLWindow::InitializeContext The view's context cannot share with the other views");
     return;
   }
@@ -69,7 +69,7 @@ void KGLWindow::initializeGL() {
 }
 
 void KGLWindow::paintGL() {
-  if (refused) {
+  if (refused_) {
     return;
   }
   Paint();
@@ -78,7 +78,7 @@ void KGLWindow::paintGL() {
 void KGLWindow::resizeGL(int, int) {}
 
 bool KGLWindow::MakeCurrent() {
-  if (refused || context() == nullptr) {
+  if (refused_ || context() == nullptr) {
     return false;
   }
   makeCurrent();

@@ -52,5 +52,5 @@ class KGLWindow : public QOpenGLWidget, public KGLViewport {
 
  private:
   void CleanUp();
-  bool refused = false;
+  bool refused_ = false;
 };

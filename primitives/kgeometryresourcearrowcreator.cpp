@@ -12,8 +12,8 @@
 
 namespace {
 
-const char* const kClassName = "KGeometryResourceArrowCreator";
-constexpr double kPi = 3.14159265358979323846;
+const char* const ClassName = "KGeometryResourceArrowCreator";
+constexpr double Pi = 3.14159265358979323846;
 
 // The faces between two rings of the shaft: corners 0 to 3 of the previous
 // ring (P) and 4 to 7 of the new one (C), whether the face is smooth (the
@@ -25,7 +25,7 @@ struct ShaftFace {
   int lastBits;
 };
 // clang-format off
-constexpr ShaftFace kShaftFaces[8] = {
+constexpr ShaftFace ShaftFaces[8] = {
     {1, 5, 4, true, 1, 3},   // side wall at +width/2
     {4, 0, 1, true, 1, 1},
     {5, 1, 7, false, 1, 5},  // top
@@ -42,7 +42,7 @@ constexpr ShaftFace kShaftFaces[8] = {
 struct HeadFace {
   int a, b, c, bits;
 };
-constexpr HeadFace kHeadFaces[14] = {
+constexpr HeadFace HeadFaces[14] = {
     {1, 0, 2, 3}, {2, 3, 1, 3}, {3, 2, 8, 3}, {8, 9, 3, 3}, {0, 1, 5, 3},
     {5, 4, 0, 3}, {6, 4, 5, 3}, {5, 7, 6, 3}, {8, 2, 0, 3}, {6, 8, 0, 0},
     {0, 4, 6, 3}, {7, 5, 1, 3}, {9, 7, 1, 0}, {1, 3, 9, 3},
@@ -106,7 +106,7 @@ float KGeometryResourceArrowCreator::GetBendRadius() const {
   // The radius of the mesh Create builds, also for a loaded block.
   const KGeometryResourceArrowCreatorParameters p = Clamped(CreatorParameters);
   if (p.Alfa == 0) return 0.0f;
-  return static_cast<float>(p.Length * 180.0 / (p.Alfa * kPi));
+  return static_cast<float>(p.Length * 180.0 / (p.Alfa * Pi));
 }
 
 bool KGeometryResourceArrowCreator::Create() {
@@ -142,10 +142,10 @@ bool KGeometryResourceArrowCreator::Create() {
   AddVertex(vertex, 0, -w, h);
 
   int face = 0;
-  for (const HeadFace& f : kHeadFaces) AddFace(surface, face, f.a, f.b, f.c, f.bits);
+  for (const HeadFace& f : HeadFaces) AddFace(surface, face, f.a, f.b, f.c, f.bits);
 
   const bool bent = p.Alfa != 0;
-  const float radius = bent ? static_cast<float>(p.Length * 180.0 / (p.Alfa * kPi)) : 0.0f;
+  const float radius = bent ? static_cast<float>(p.Length * 180.0 / (p.Alfa * Pi)) : 0.0f;
   const float step =
       static_cast<float>((static_cast<double>(p.Alfa) / segments) * 0.017453292519943295);
   const float outer = radius + p.Width / 2.0f;
@@ -169,7 +169,7 @@ bool KGeometryResourceArrowCreator::Create() {
     }
     // Corners 0 to 3 are the previous ring, 4 to 7 this one.
     const int ring[8] = {e - 4, e - 3, e - 2, e - 1, e, e + 1, e + 2, e + 3};
-    for (const ShaftFace& f : kShaftFaces) {
+    for (const ShaftFace& f : ShaftFaces) {
       if (f.smooth) surface->Faces[static_cast<size_t>(face)].ShadingFlags = KFace::SmoothFace;
       AddFace(surface, face, ring[f.a], ring[f.b], ring[f.c], i == segments ? f.lastBits : f.bits);
     }
@@ -185,7 +185,7 @@ bool KGeometryResourceArrowCreator::Create() {
 bool KGeometryResourceArrowCreator::SaveData(std::ostream& out, int& size) {
   const KGeometryResourceArrowCreatorParameters& p = CreatorParameters;
   auto save = [&](auto value, int field) {
-    return KStreamUtils::Save(out, size, value, SavingMessage(kClassName, field).c_str());
+    return KStreamUtils::Save(out, size, value, SavingMessage(ClassName, field).c_str());
   };
   // A negative bend is stored in two's complement.
   return save(static_cast<unsigned>(p.Alfa), 1) && save(static_cast<unsigned>(p.Segments), 2) &&
@@ -195,23 +195,16 @@ bool KGeometryResourceArrowCreator::SaveData(std::ostream& out, int& size) {
 
 bool KGeometryResourceArrowCreator::LoadData(std::istream& in, int size) {
   KGeometryResourceArrowCreatorParameters& p = CreatorParameters;
-  int count = 0;
-  auto load = [&](auto& value, int field) {
-    return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
-  };
+  KRecordReader reader(in, size, ClassName);
   // Stored as uint32; the bits are kept, so a negative bend reads back.
-  auto loadCount = [&](int& value, int field) {
-    return LoadBoundedCount(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  return loadCount(p.Alfa, 1) && loadCount(p.Segments, 2) && load(p.Length, 3) &&
-         load(p.Width, 4) && load(p.Height, 5) && load(p.HeadWidth, 6) && load(p.HeadLength, 7) &&
-         SkipRest(in, count, size, LoadingMessage(kClassName, 8));
+  return reader.Read(p.Alfa, 1) && reader.Read(p.Segments, 2) && reader.Read(p.Length, 3) &&
+         reader.Read(p.Width, 4) && reader.Read(p.Height, 5) && reader.Read(p.HeadWidth, 6) &&
+         reader.Read(p.HeadLength, 7) && reader.SkipRest(8);
 }
 
 bool KGeometryResourceArrowCreator::LoadParameters(std::istream& in) {
+  Version0Reader v0(in);
   KGeometryResourceArrowCreatorParameters& p = CreatorParameters;
-  return LoadFromStream(in, &p.Alfa, 4) && LoadFromStream(in, &p.Segments, 4) &&
-         LoadFromStream(in, &p.Length, 4) && LoadFromStream(in, &p.Width, 4) &&
-         LoadFromStream(in, &p.Height, 4) && LoadFromStream(in, &p.HeadWidth, 4) &&
-         LoadFromStream(in, &p.HeadLength, 4);
+  return v0.Read(p.Alfa) && v0.Read(p.Segments) && v0.Read(p.Length) && v0.Read(p.Width) &&
+         v0.Read(p.Height) && v0.Read(p.HeadWidth) && v0.Read(p.HeadLength);
 }

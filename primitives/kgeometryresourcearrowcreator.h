@@ -18,7 +18,7 @@ class KGeometryResourceArrowCreator
   bool LoadParameters(std::istream& in) override;
   bool Create() override;
   KGeometryResourceCreatorType GetType() override { return CreatorTypeArrow; }
-  KGeometryResourceArrowCreator* Assign(KGeometryResourceBaseCreator* other) override {
+  KGeometryResourceArrowCreator* Assign(KGeometryResourceCreator* other) override {
     return AssignBlock(other);
   }
 

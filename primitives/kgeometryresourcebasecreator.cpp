@@ -7,34 +7,32 @@
 #include <vector>
 
 #include "core/klog.h"
+#include "core/kmemory.h"
 #include "core/kstreamutils.h"
 #include "history/khistory.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometryresourcearray.h"
 #include "mesh/kgeometrysurface.h"
+#include "mesh/kmeshscene.h"
 #include "primitives/kgeometryresourcearrowcreator.h"
 #include "primitives/kgeometryresourceboxcreator.h"
 #include "primitives/kgeometryresourceclonecreator.h"
 #include "primitives/kgeometryresourcecylindercreator.h"
+#include "primitives/kgeometryresourceextrudecreator.h"
 #include "primitives/kgeometryresourceextrudedspherecreator.h"
+#include "primitives/kgeometryresourcefontcreator.h"
 #include "primitives/kgeometryresourcegearcreator.h"
 #include "primitives/kgeometryresourcegeometrycreator.h"
 #include "primitives/kgeometryresourceplanecreator.h"
 #include "primitives/kgeometryresourcespherecreator.h"
+#include "primitives/kgeometryresourcetextcreator.h"
 #include "primitives/kgeometryresourcetexturedplanecreator.h"
 #include "primitives/kgeometryresourcetoruscreator.h"
 #include "primitives/khistoryitemscenegeometryresourcecreatorblock.h"
-#include "scene/kscene.h"
-#include "primitives/kgeometryresourceextrudecreator.h"
-#include "primitives/kgeometryresourcefontcreator.h"
-#include "primitives/kgeometryresourcetextcreator.h"
 
 namespace {
 
-const char* const kClassName = "KGeometryResourceBaseCreator";
-
-// The tolerance under which two float parameters count as equal.
-constexpr float kTolerance = 1e-15f;
+const char* const ClassName = "KGeometryResourceBaseCreator";
 
 }  // namespace
 
@@ -75,13 +73,18 @@ void KGeometryResourceBaseCreator::NotifyCreator(KObject* sender, int flags) {
 }
 
 KGeometryResourceBaseCreator* KGeometryResourceBaseCreator::Assign(
-    KGeometryResourceBaseCreator* other) {
-  if (other == nullptr) return nullptr;
-  Parameters = other->Parameters;
-  return other;
+    KGeometryResourceCreator* other) {
+  auto* base = dynamic_cast<KGeometryResourceBaseCreator*>(other);
+  if (base != nullptr) Parameters = base->Parameters;
+  return base;
 }
 
-KScene* KGeometryResourceBaseCreator::GetScene() const {
+KGeometryResourceBaseCreator* KGeometryResourceBaseCreator::Of(const KGeometryResource* resource) {
+  if (resource == nullptr) return nullptr;
+  return dynamic_cast<KGeometryResourceBaseCreator*>(resource->Creator.get());
+}
+
+KMeshScene* KGeometryResourceBaseCreator::GetScene() const {
   return Resource != nullptr ? Resource->Scene : nullptr;
 }
 
@@ -100,13 +103,15 @@ void KGeometryResourceBaseCreator::ApplyCommonParameters() {
     for (const KGeometryResourceArrayElement& element : array->Elements) {
       KGeometryResource* part = array->Scene->GetGeometryResource(element.ResourceId);
       if (part == nullptr) continue;
-      for (KGeometrySurface* surface : part->Surfaces) ApplyCommonToSurface(surface);
-      if (part->Creator != nullptr && array->Creator != nullptr)
-        part->Creator->Parameters = array->Creator->Parameters;
+      for (const auto& surface : part->Surfaces) ApplyCommonToSurface(surface.get());
+      KGeometryResourceBaseCreator* partCreator = Of(part);
+      KGeometryResourceBaseCreator* arrayCreator = Of(array);
+      if (partCreator != nullptr && arrayCreator != nullptr)
+        partCreator->Parameters = arrayCreator->Parameters;
     }
     return;
   }
-  for (KGeometrySurface* surface : Resource->Surfaces) ApplyCommonToSurface(surface);
+  for (const auto& surface : Resource->Surfaces) ApplyCommonToSurface(surface.get());
 }
 
 void KGeometryResourceBaseCreator::HideInnerEdges() {
@@ -123,11 +128,7 @@ void KGeometryResourceBaseCreator::HideInnerEdges() {
     int neighbours[8];
   };
   std::vector<Entry> table;
-  try {
-    table.assign(static_cast<size_t>(vertexCount), Entry{});
-  } catch (const std::bad_alloc&) {
-    return;
-  }
+  if (!TryAllocate([&] { table.assign(static_cast<size_t>(vertexCount), Entry{}); })) return;
 
   auto record = [&table](int x, int y) {
     Entry& entry = table[static_cast<size_t>(y)];
@@ -154,7 +155,7 @@ void KGeometryResourceBaseCreator::HideInnerEdges() {
            face.c >= 0 && face.c < vertexCount;
   };
 
-  for (KGeometrySurface* surface : Resource->Surfaces) {
+  for (const auto& surface : Resource->Surfaces) {
     if (surface == nullptr) continue;
     for (const KFace& face : surface->Faces) {
       if (!inRange(face)) continue;
@@ -174,37 +175,22 @@ void KGeometryResourceBaseCreator::HideInnerEdges() {
   }
 }
 
-void KGeometryResourceBaseCreator::BeginChange() {
-  if (ChangePending) return;
-  Snapshot = Parameters;
-  ChangePending = true;
-}
+void KGeometryResourceBaseCreator::BeginChange() { CommonEdit().Begin(); }
 
 void KGeometryResourceBaseCreator::CommitChange() {
-  if (ChangePending && History != nullptr) {
-    History->AddHistory(
-        new (std::nothrow) KHistoryItemSceneGeometryResourceBaseCreator(nullptr, 0, this, &Snapshot));
-  }
-  ChangePending = false;
+  CommonEdit().End(History, nullptr,
+                   [this](KHistoryAction*, const KGeometryResourceBaseCreatorParameters& snapshot) {
+                     return MakeUniqueOrLog<KHistoryItemSceneGeometryResourceBaseCreator>(
+                         nullptr, nullptr, 0, this, &snapshot);
+                   });
 }
 
-void KGeometryResourceBaseCreator::CancelChange() { ChangePending = false; }
-
-bool KGeometryResourceBaseCreator::SameValue(float a, float b) {
-  return std::fabs(static_cast<double>(a) - static_cast<double>(b)) <= kTolerance;
-}
+void KGeometryResourceBaseCreator::CancelChange() { CommonEdit().Cancel(); }
 
 template <class T>
 void KGeometryResourceBaseCreator::SetCommonField(T KGeometryResourceBaseCreatorParameters::*field,
                                                   T value, bool commit, int flags) {
-  BeginChange();
-  if (commit) {
-    if (SameValue(Snapshot.*field, value))
-      CancelChange();
-    else
-      CommitChange();
-  }
-  Parameters.*field = value;
+  if (CommonEdit().Set(field, value, commit)) CommitChange();
   Notify(this, flags);
 }
 
@@ -239,141 +225,81 @@ std::string KGeometryResourceBaseCreator::SavingMessage(const char* className, i
   return std::string(className) + " Error during saving file (" + std::to_string(field) + ")";
 }
 
-std::string KGeometryResourceBaseCreator::LoadingMessage(const char* className, int field) {
-  return std::string(className) + " Error during loading file (" + std::to_string(field) + ")";
-}
-
-namespace {
-
-// Whether a body of size bytes, of which count are read, still holds a field
-// of the given width; logs the field's message when it does not.
-bool BodyHolds(int count, int size, int width, const std::string& message) {
-  if (static_cast<int64_t>(count) + width <= static_cast<int64_t>(size)) return true;
-  WriteErrorLog("%s", message.c_str());
-  return false;
-}
-
-}  // namespace
-
-bool KGeometryResourceBaseCreator::LoadBoundedField(std::istream& in, int& count, int size,
-                                                    int& value, const std::string& message) {
-  return BodyHolds(count, size, 4, message) &&
-         KStreamUtils::Load(in, count, value, message.c_str());
-}
-
-bool KGeometryResourceBaseCreator::LoadBoundedField(std::istream& in, int& count, int size,
-                                                    unsigned& value, const std::string& message) {
-  return BodyHolds(count, size, 4, message) &&
-         KStreamUtils::Load(in, count, value, message.c_str());
-}
-
-bool KGeometryResourceBaseCreator::LoadBoundedField(std::istream& in, int& count, int size,
-                                                    float& value, const std::string& message) {
-  return BodyHolds(count, size, 4, message) &&
-         KStreamUtils::Load(in, count, value, message.c_str());
-}
-
-bool KGeometryResourceBaseCreator::LoadBoundedField(std::istream& in, int& count, int size,
-                                                    bool& value, const std::string& message) {
-  return BodyHolds(count, size, 1, message) &&
-         KStreamUtils::Load(in, count, value, message.c_str());
-}
-
-bool KGeometryResourceBaseCreator::LoadBoundedCount(std::istream& in, int& count, int size,
-                                                    int& value, const std::string& message) {
-  unsigned raw = 0;
-  if (!LoadBoundedField(in, count, size, raw, message)) return false;
-  value = static_cast<int>(raw);
-  return true;
-}
-
-bool KGeometryResourceBaseCreator::SkipRest(std::istream& in, int count, int size,
-                                            const std::string& message) {
-  if (size <= count) return true;
-  return KStreamUtils::Skip(in, static_cast<unsigned>(size - count), message.c_str());
-}
-
 bool KGeometryResourceBaseCreator::SaveCommonData(std::ostream& out, int& size) {
-  if (!KStreamUtils::Save(out, size, Parameters.DistortionType, SavingMessage(kClassName, 1).c_str()))
+  if (!KStreamUtils::Save(out, size, Parameters.DistortionType,
+                          SavingMessage(ClassName, 1).c_str()))
     return false;
   if (!KStreamUtils::Save(out, size, Parameters.DistortionMaxRange,
-                          SavingMessage(kClassName, 2).c_str()))
+                          SavingMessage(ClassName, 2).c_str()))
     return false;
-  if (!KStreamUtils::Save(out, size, Parameters.MaterialId, SavingMessage(kClassName, 3).c_str()))
+  if (!KStreamUtils::Save(out, size, Parameters.MaterialId, SavingMessage(ClassName, 3).c_str()))
     return false;
   if (!KStreamUtils::Save(out, size, static_cast<unsigned>(Parameters.SmoothAngle),
-                          SavingMessage(kClassName, 4).c_str()))
+                          SavingMessage(ClassName, 4).c_str()))
     return false;
   return true;
 }
 
 bool KGeometryResourceBaseCreator::LoadCommonData(std::istream& in, int size) {
-  int count = 0;
-  int distortionType = 0;
-  if (!LoadBoundedField(in, count, size, distortionType, LoadingMessage(kClassName, 1)))
-    return false;
+  KRecordReader reader(in, size, ClassName);
+  std::int32_t distortionType = 0;
+  if (!reader.Read(distortionType, 1)) return false;
   Parameters.DistortionType = distortionType;
-  if (!LoadBoundedField(in, count, size, Parameters.DistortionMaxRange,
-                        LoadingMessage(kClassName, 2)))
-    return false;
-  if (!LoadBoundedField(in, count, size, Parameters.MaterialId, LoadingMessage(kClassName, 3)))
+  if (!reader.Read(Parameters.DistortionMaxRange, 2) || !reader.Read(Parameters.MaterialId, 3))
     return false;
   // Older documents end the block after the material: the smoothing angle
-  // then keeps its value.
-  if (static_cast<int64_t>(size) - count >= 4 &&
-      !LoadBoundedCount(in, count, size, Parameters.SmoothAngle, LoadingMessage(kClassName, 4)))
-    return false;
-  return SkipRest(in, count, size, LoadingMessage(kClassName, 26));
+  // then keeps its value. It is stored as uint32; its bits go into the int.
+  if (reader.Remaining() >= 4 && !reader.Read(Parameters.SmoothAngle, 4)) return false;
+  return reader.SkipRest(26);
+}
+
+namespace {
+
+const char* const FromStreamMessage =
+    "KGeometryResourceBaseCreator::LoadFromStream Error during loading data";
+const char* const BooleanFromStreamMessage =
+    "KGeometryResourceBaseCreator::LoadBooleanFromStream Error during loading data";
+
+}  // namespace
+
+KGeometryResourceBaseCreator::Version0Reader::Version0Reader(std::istream& in)
+    : reader_(in, "KGeometryResourceBaseCreator::LoadStringFromStream") {}
+
+bool KGeometryResourceBaseCreator::Version0Reader::Read(std::int32_t& value) {
+  return reader_.Read(value, FromStreamMessage);
+}
+
+bool KGeometryResourceBaseCreator::Version0Reader::Read(float& value) {
+  return reader_.Read(value, FromStreamMessage);
+}
+
+bool KGeometryResourceBaseCreator::Version0Reader::Read(bool& value) {
+  return reader_.Read(value, BooleanFromStreamMessage);
+}
+
+bool KGeometryResourceBaseCreator::Version0Reader::Read(std::string& value) {
+  return reader_.ReadText16(
+      value, "KGeometryResourceBaseCreator::LoadStringFromStream Error during loading string (1)",
+      "KGeometryResourceBaseCreator::LoadStringFromStream Error during loading string (2)",
+      "KGeometryResourceBaseCreator::LoadStringFromStream memory error");
 }
 
 bool KGeometryResourceBaseCreator::LoadFromStream(std::istream& in, void* buffer, int n) {
-  if (n < 0 || buffer == nullptr) {
-    WriteErrorLog("KGeometryResourceBaseCreator::LoadFromStream Error during loading data");
-    return false;
-  }
-  std::vector<char> bytes(static_cast<size_t>(n));
-  in.read(bytes.data(), n);
-  if (!in || in.gcount() != n) {
-    WriteErrorLog("KGeometryResourceBaseCreator::LoadFromStream Error during loading data");
-    return false;
-  }
-  if (n > 0) std::memcpy(buffer, bytes.data(), static_cast<size_t>(n));
+  KRecordReader reader(in, "KGeometryResourceBaseCreator::LoadFromStream");
+  if (n < 0 || buffer == nullptr) return reader.Fail(FromStreamMessage);
+  // The target is left as it was when the bytes are not all there.
+  std::vector<char> bytes(static_cast<std::size_t>(n));
+  if (!reader.ReadBytes(bytes.data(), bytes.size(), FromStreamMessage)) return false;
+  if (n > 0) std::memcpy(buffer, bytes.data(), bytes.size());
   return true;
 }
 
 bool KGeometryResourceBaseCreator::LoadBooleanFromStream(std::istream& in, bool& value) {
-  char byte = 0;
-  in.read(&byte, 1);
-  if (!in || in.gcount() != 1) {
-    WriteErrorLog("KGeometryResourceBaseCreator::LoadBooleanFromStream Error during loading data");
-    return false;
-  }
-  value = byte == 1;
-  return true;
+  return Version0Reader(in).Read(value);
 }
 
 bool KGeometryResourceBaseCreator::LoadStringFromStream(std::istream& in, std::string& value) {
-  unsigned char lengthBytes[2] = {0, 0};
-  in.read(reinterpret_cast<char*>(lengthBytes), 2);
-  if (!in || in.gcount() != 2) {
-    WriteErrorLog("KGeometryResourceBaseCreator::LoadStringFromStream Error during loading string (1)");
-    return false;
-  }
-  const size_t length = static_cast<size_t>(lengthBytes[0]) | (static_cast<size_t>(lengthBytes[1]) << 8);
-  std::vector<char> text;
-  try {
-    text.assign(length + 1, '\0');
-  } catch (const std::bad_alloc&) {
-    WriteErrorLog("KGeometryResourceBaseCreator::LoadStringFromStream memory error");
-    return false;
-  }
-  in.read(text.data(), static_cast<std::streamsize>(length));
-  if (!in || static_cast<size_t>(in.gcount()) != length) {
-    WriteErrorLog("KGeometryResourceBaseCreator::LoadStringFromStream Error during loading string (2)");
-    return false;
-  }
-  value.assign(text.data());
-  return true;
+  return Version0Reader(in).Read(value);
 }
 
 void KGeometryResourceBaseCreator::AddVertex(int& count, double x, double y, double z) {
@@ -398,67 +324,81 @@ void KGeometryResourceBaseCreator::AddFace(KGeometrySurface* surface, int& count
   ++count;
 }
 
-KGeometryResourceBaseCreator* CreateGeometryResourceCreator(KGeometryResourceCreatorType type,
-                                                            KHistory* history,
-                                                            KGeometryResource* resource,
-                                                            int materialId) {
-  KGeometryResourceBaseCreator* creator = nullptr;
+namespace {
+
+template <class TCreator, class... Args>
+std::unique_ptr<KGeometryResourceBaseCreator> MakeCreator(Args&&... args) {
+  return MakeUniqueOrLog<TCreator>("CreateGeometryResourceCreator Memory allocation error",
+                                   std::forward<Args>(args)...);
+}
+
+}  // namespace
+
+std::unique_ptr<KGeometryResourceBaseCreator> CreateGeometryResourceCreator(
+    KGeometryResourceCreatorType type, KHistory* history, KGeometryResource* resource,
+    int materialId) {
+  std::unique_ptr<KGeometryResourceBaseCreator> creator;
   switch (type) {
     case CreatorTypeRadialExtrude:
     case CreatorTypeLinearExtrude:
-      creator = new (std::nothrow) KGeometryResourceExtrudeCreator(
-          history, resource, materialId, type == CreatorTypeRadialExtrude);
+      creator = MakeCreator<KGeometryResourceExtrudeCreator>(history, resource, materialId,
+                                                             type == CreatorTypeRadialExtrude);
       break;
     case CreatorTypeText:
-      creator = new (std::nothrow) KGeometryResourceTextCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceTextCreator>(history, resource, materialId);
       break;
     case CreatorTypeLetter:
-      creator = new (std::nothrow) KGeometryResourceFontCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceFontCreator>(history, resource, materialId);
       break;
     case CreatorTypeBox:
-      creator = new (std::nothrow) KGeometryResourceBoxCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceBoxCreator>(history, resource, materialId);
       break;
     case CreatorTypePlane:
-      creator = new (std::nothrow) KGeometryResourcePlaneCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourcePlaneCreator>(history, resource, materialId);
       break;
     case CreatorTypeTorus:
-      creator = new (std::nothrow) KGeometryResourceTorusCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceTorusCreator>(history, resource, materialId);
       break;
     case CreatorTypeCylinder:
-      creator = new (std::nothrow) KGeometryResourceCylinderCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceCylinderCreator>(history, resource, materialId);
       break;
     case CreatorTypeSphere:
-      creator = new (std::nothrow) KGeometryResourceSphereCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceSphereCreator>(history, resource, materialId);
       break;
     case CreatorTypeGear:
-      creator = new (std::nothrow) KGeometryResourceGearCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceGearCreator>(history, resource, materialId);
       break;
     case CreatorTypeArrow:
-      creator = new (std::nothrow) KGeometryResourceArrowCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceArrowCreator>(history, resource, materialId);
       break;
     case CreatorTypeExtrudedSphere:
-      creator = new (std::nothrow) KGeometryResourceExtrudedSphereCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceExtrudedSphereCreator>(history, resource, materialId);
       break;
     case CreatorTypeTexturedPlane:
-      creator = new (std::nothrow) KGeometryResourceTexturedPlaneCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceTexturedPlaneCreator>(history, resource, materialId);
       break;
     case CreatorTypeGeometry:
-      creator = new (std::nothrow) KGeometryResourceGeometryCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceGeometryCreator>(history, resource, materialId);
       break;
     case CreatorTypeClone:
-      creator = new (std::nothrow) KGeometryResourceCloneCreator(history, resource, materialId);
+      creator = MakeCreator<KGeometryResourceCloneCreator>(history, resource, materialId);
       break;
     default:
       // No creator class: the resource reports what it does with that.
       return nullptr;
   }
-  if (creator == nullptr) {
-    WriteErrorLog("CreateGeometryResourceCreator Memory allocation error");
-    return nullptr;
-  }
+  if (creator == nullptr) return nullptr;
   creator->Init();
   creator->Create();
   return creator;
+}
+
+void InstallGeometryResourceCreators() {
+  KGeometryResource::InstallCreatorFactory(
+      [](KGeometryResourceCreatorType type, KHistory* history, KGeometryResource* resource,
+         int materialId) -> std::unique_ptr<KGeometryResourceCreator> {
+        return CreateGeometryResourceCreator(type, history, resource, materialId);
+      });
 }
 
 bool IsTextCreatorType(KGeometryResourceCreatorType type) { return type == CreatorTypeText; }

@@ -2,19 +2,18 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
-#include "core/kobject.h"
+#include "core/krecordreader.h"
+#include "history/kparametersedit.h"
+#include "mesh/kgeometryresourcecreator.h"
 #include "primitives/kgeometryresourcebasecreatorparameters.h"
 
 class KHistory;
-class KScene;
+class KMeshScene;
 class KGeometryResource;
 class KGeometrySurface;
-
-// The type id of a creator. Resources whose creator type is below 200 are
-// saved with the scene; 201 (letters of a text) and 202 (clones) never are.
-using KGeometryResourceCreatorType = int;
 
 // The creator type ids.
 enum : KGeometryResourceCreatorType {
@@ -61,7 +60,7 @@ constexpr int CommonCreatorChunkId = 0x5F00;
 //
 // The KObject flag NotificationsSuspended is the creator's update lock:
 // while it is set, the concrete creators ignore every Notify.
-class KGeometryResourceBaseCreator : public KObject {
+class KGeometryResourceBaseCreator : public KGeometryResourceCreator {
  public:
   KGeometryResourceBaseCreator(KHistory* history, KGeometryResource* resource, int materialId);
   ~KGeometryResourceBaseCreator() override;
@@ -74,29 +73,29 @@ class KGeometryResourceBaseCreator : public KObject {
   // sender. The concrete creators override it with NotifyCreator.
   void Notify(KObject* sender, int flags) override;
 
-  // The creator's own parameter record in the scene document: SaveData adds
-  // the bytes it writes to size; LoadData reads a chunk body of size bytes,
-  // fails with the numbered message when the body is shorter than its
-  // fields and skips what follows them. LoadParameters reads the version-0
-  // form.
-  virtual bool SaveData(std::ostream& out, int& size) = 0;
-  virtual bool LoadData(std::istream& in, int size) = 0;
-  virtual bool LoadParameters(std::istream& in) = 0;
-
-  virtual bool Init() { return true; }
+  // The concrete creators give SaveData, LoadData and LoadParameters (their
+  // own parameter record; LoadData fails with the numbered message when the
+  // body is shorter than its fields and skips what follows them).
+  bool Init() override { return true; }
   // Rebuilds the owning resource's mesh; the base builds nothing.
-  virtual bool Create() { return true; }
-  virtual KGeometryResourceCreatorType GetType() { return 0; }
-  virtual int GetChildResourceCount() { return 0; }
-  virtual bool SupportsTexture() { return false; }
-  // Copies the common block of other; returns other, or null for null. The
-  // concrete creators also copy the parameter block of a creator of their
-  // own class and return it as that class (null for another class).
-  virtual KGeometryResourceBaseCreator* Assign(KGeometryResourceBaseCreator* other);
-  // True when the mesh itself is saved with the scene.
-  virtual bool StoresGeometry() { return false; }
+  bool Create() override { return true; }
+  KGeometryResourceCreatorType GetType() override { return 0; }
+  int GetChildResourceCount() override { return 0; }
+  bool SupportsTexture() override { return false; }
+  // Copies the common block of other; returns other, or null for null or a
+  // creator of no class of this folder. The concrete creators also copy the
+  // parameter block of a creator of their own class and return it as that
+  // class (null for another class).
+  KGeometryResourceBaseCreator* Assign(KGeometryResourceCreator* other) override;
+  bool StoresGeometry() override { return false; }
+  int GetMaterialId() const override { return Parameters.MaterialId; }
+  void StoreMaterialId(int materialId) override { Parameters.MaterialId = materialId; }
 
-  KScene* GetScene() const;
+  // The creator of a resource as the base of this folder's creators; null
+  // without a resource or a creator, or for a creator of another kind.
+  static KGeometryResourceBaseCreator* Of(const KGeometryResource* resource);
+
+  KMeshScene* GetScene() const;
 
   // Copies the common block into the owning resource's surfaces (for an
   // array resource: into the surfaces and creators of its elements).
@@ -140,7 +139,9 @@ class KGeometryResourceBaseCreator : public KObject {
 
   // A count of vertices or faces computed in 64 bits; one that an int cannot
   // hold becomes -1, which the allocators refuse with their message.
-  static int ToCount(std::int64_t count) { return count > INT32_MAX ? -1 : static_cast<int>(count); }
+  static int ToCount(std::int64_t count) {
+    return count > INT32_MAX ? -1 : static_cast<int>(count);
+  }
 
   KHistory* History;
   KGeometryResource* Resource;
@@ -162,51 +163,54 @@ class KGeometryResourceBaseCreator : public KObject {
   // (the member given) from a creator of the same class, returned as that
   // class (null for another class).
   template <class TCreator, class TBlock>
-  TCreator* AssignOwnBlock(KGeometryResourceBaseCreator* other, TBlock TCreator::*block) {
+  TCreator* AssignOwnBlock(KGeometryResourceCreator* other, TBlock TCreator::*block) {
     KGeometryResourceBaseCreator::Assign(other);
     auto* same = dynamic_cast<TCreator*>(other);
     if (same != nullptr) static_cast<TCreator*>(this)->*block = same->*block;
     return same;
   }
 
-  // Field readers and writers of the creator records. The loaders refuse to
-  // read a field that the rest of the body cannot hold, so a short body
-  // fails with the field's message instead of reading into the next chunk.
+  // The message of a failed write of field n of a creator record.
   static std::string SavingMessage(const char* className, int field);
-  static std::string LoadingMessage(const char* className, int field);
-  static bool LoadBoundedField(std::istream& in, int& count, int size, int& value,
-                               const std::string& message);
-  static bool LoadBoundedField(std::istream& in, int& count, int size, unsigned& value,
-                               const std::string& message);
-  static bool LoadBoundedField(std::istream& in, int& count, int size, float& value,
-                               const std::string& message);
-  static bool LoadBoundedField(std::istream& in, int& count, int size, bool& value,
-                               const std::string& message);
-  // A count stored as uint32: its bits go into the int field as they are.
-  static bool LoadBoundedCount(std::istream& in, int& count, int size, int& value,
-                               const std::string& message);
-  // Skips what is left of a body of size bytes after count bytes.
-  static bool SkipRest(std::istream& in, int count, int size, const std::string& message);
 
-  // Compares a committed value with the snapshot's: floats within the
-  // tolerance of 1e-15, everything else exactly.
-  static bool SameValue(float a, float b);
-  static bool SameValue(int a, int b) { return a == b; }
-  static bool SameValue(bool a, bool b) { return a == b; }
-  static bool SameValue(const std::string& a, const std::string& b) { return a == b; }
+  // The version-0 parameter stream of a creator: raw little-endian fields
+  // read as they come, each failure logged with the message of the
+  // version-0 reader of its kind (LoadFromStream for four-byte fields,
+  // LoadBooleanFromStream, LoadStringFromStream).
+  class Version0Reader {
+   public:
+    explicit Version0Reader(std::istream& in);
+    bool Read(std::int32_t& value);
+    bool Read(float& value);
+    bool Read(bool& value);
+    bool Read(std::string& value);
+
+   private:
+    KRecordReader reader_;
+  };
 
  private:
+  // The change protocol of the common block (history/kparametersedit.h).
+  KParametersEdit<KGeometryResourceBaseCreatorParameters> CommonEdit() {
+    return {Parameters, Snapshot, ChangePending};
+  }
   template <class T>
   void SetCommonField(T KGeometryResourceBaseCreatorParameters::*field, T value, bool commit,
                       int flags);
 };
 
 // Builds the creator of a type, runs its Init and Create and returns it; null
-// for a type that has no creator class.
-KGeometryResourceBaseCreator* CreateGeometryResourceCreator(KGeometryResourceCreatorType type,
-                                                            KHistory* history,
-                                                            KGeometryResource* resource,
-                                                            int materialId);
+// for a type that has no creator class (and, logged, when it cannot be
+// allocated).
+std::unique_ptr<KGeometryResourceBaseCreator> CreateGeometryResourceCreator(
+    KGeometryResourceCreatorType type, KHistory* history, KGeometryResource* resource,
+    int materialId);
+
+// Installs CreateGeometryResourceCreator as the factory of every geometry
+// resource (KGeometryResource::InstallCreatorFactory). The scene calls it
+// when it is made; code that builds resources without a scene calls it
+// first.
+void InstallGeometryResourceCreators();
 
 // True exactly for the 3D text (type 8), whose resource is an array.
 bool IsTextCreatorType(KGeometryResourceCreatorType type);

@@ -27,7 +27,7 @@ class KGeometryResourceBoxCreator
   bool LoadParameters(std::istream& in) override;
   bool Create() override;
   KGeometryResourceCreatorType GetType() override { return CreatorTypeBox; }
-  KGeometryResourceBoxCreator* Assign(KGeometryResourceBaseCreator* other) override {
+  KGeometryResourceBoxCreator* Assign(KGeometryResourceCreator* other) override {
     return AssignBlock(other);
   }
 
@@ -35,7 +35,7 @@ class KGeometryResourceBoxCreator
   using KGeometryResourceParametricCreator::EndUpdate;
 
   // Setters (value, commit); each rebuilds the mesh.
-  void SetSize(float value, bool commit);  // below 0.001 becomes 0.001
+  void SetSize(float value, bool commit);    // below 0.001 becomes 0.001
   void SetSegments(int value, bool commit);  // into 1 .. 100
   void SetTiling(bool value, bool commit);
   void SetSkewTiling(bool value, bool commit);
@@ -62,7 +62,8 @@ class KGeometryResourceBoxCreator
   };
 
   bool CreateSingle(double size);
-  bool CreateTwoPass(Form form, const KTilePattern& pattern, int linesMode, KGeometrySurface* surface);
+  bool CreateTwoPass(Form form, const KTilePattern& pattern, int linesMode,
+                     KGeometrySurface* surface);
   void FillSkewPattern(const KTilePattern& pattern);
   // The triangles of cell (r, c) of the current form, appended to out.
   int CellTriangles(Form form, const KTilePattern& pattern, int linesMode, int r, int c,
@@ -78,15 +79,15 @@ class KGeometryResourceBoxCreator
   int MakeVertex(int& slot, const int point[3]);
 
   // Work state of one Create; nothing carries over to the next.
-  int S = 1;  // segments of the build
-  double BuildSize = 1.0;
-  std::vector<int> EdgeCache;  // 12 x (S + 1)
-  std::vector<int> SideCache;  // (S + 1) x (S + 1)
-  int CornerCache[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-  std::vector<int> HalfCellPattern;  // (2S) x (2S)
-  std::vector<int> CellTypes;  // S x S
-  int FaceCount = 0;
-  int VertexCount = 0;
-  int FaceNumber = 0;
-  int VertexNumber = 0;
+  int s_ = 1;  // segments of the build
+  double buildSize_ = 1.0;
+  std::vector<int> edgeCache_;  // 12 x (s_ + 1)
+  std::vector<int> sideCache_;  // (s_ + 1) x (s_ + 1)
+  int cornerCache_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  std::vector<int> halfCellPattern_;  // (2S) x (2S)
+  std::vector<int> cellTypes_;        // s_ x s_
+  int faceCount_ = 0;
+  int vertexCount_ = 0;
+  int faceNumber_ = 0;
+  int vertexNumber_ = 0;
 };

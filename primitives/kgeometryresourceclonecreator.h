@@ -1,12 +1,14 @@
 #pragma once
 
+#include <cstdint>
+
 #include "primitives/kgeometryresourcebasecreator.h"
 
 // The values a clone creator carries; Assign copies them and nothing else
 // reads them.
 struct KGeometryResourceCloneCreatorParameters {
-  int First = 0;
-  int Second = 0;
+  std::int32_t First = 0;
+  std::int32_t Second = 0;
 };
 
 // A creator without behaviour of its own (type 202): it builds nothing,
@@ -22,7 +24,7 @@ class KGeometryResourceCloneCreator : public KGeometryResourceBaseCreator {
   bool LoadParameters(std::istream&) override { return false; }
   bool Create() override { return false; }
   KGeometryResourceCreatorType GetType() override { return CreatorTypeClone; }
-  KGeometryResourceCloneCreator* Assign(KGeometryResourceBaseCreator* other) override {
+  KGeometryResourceCloneCreator* Assign(KGeometryResourceCreator* other) override {
     return AssignOwnBlock(other, &KGeometryResourceCloneCreator::CreatorParameters);
   }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-const char* const kClassName = "KGeometryResourceCylinderCreator";
+const char* const ClassName = "KGeometryResourceCylinderCreator";
 
 }  // namespace
 
@@ -124,33 +124,27 @@ bool KGeometryResourceCylinderCreator::Create() {
 
 bool KGeometryResourceCylinderCreator::SaveData(std::ostream& out, int& size) {
   const KGeometryResourceCylinderCreatorParameters& p = CreatorParameters;
-  return KStreamUtils::Save(out, size, p.Radius, SavingMessage(kClassName, 1).c_str()) &&
-         KStreamUtils::Save(out, size, p.Height, SavingMessage(kClassName, 2).c_str()) &&
+  return KStreamUtils::Save(out, size, p.Radius, SavingMessage(ClassName, 1).c_str()) &&
+         KStreamUtils::Save(out, size, p.Height, SavingMessage(ClassName, 2).c_str()) &&
          KStreamUtils::Save(out, size, static_cast<unsigned>(p.Sides),
-                            SavingMessage(kClassName, 3).c_str()) &&
-         KStreamUtils::Save(out, size, p.VerticalLines, SavingMessage(kClassName, 4).c_str()) &&
-         KStreamUtils::Save(out, size, p.Slicing, SavingMessage(kClassName, 5).c_str()) &&
-         KStreamUtils::Save(out, size, p.Angle, SavingMessage(kClassName, 6).c_str());
+                            SavingMessage(ClassName, 3).c_str()) &&
+         KStreamUtils::Save(out, size, p.VerticalLines, SavingMessage(ClassName, 4).c_str()) &&
+         KStreamUtils::Save(out, size, p.Slicing, SavingMessage(ClassName, 5).c_str()) &&
+         KStreamUtils::Save(out, size, p.Angle, SavingMessage(ClassName, 6).c_str());
 }
 
 bool KGeometryResourceCylinderCreator::LoadData(std::istream& in, int size) {
   KGeometryResourceCylinderCreatorParameters& p = CreatorParameters;
-  int count = 0;
-  auto load = [&](auto& value, int field) {
-    return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  // Counts are stored as uint32 and keep their bits.
-  auto loadCount = [&](int& value, int field) {
-    return LoadBoundedCount(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  return load(p.Radius, 1) && load(p.Height, 2) && loadCount(p.Sides, 3) &&
-         load(p.VerticalLines, 4) && load(p.Slicing, 5) && load(p.Angle, 6) &&
-         SkipRest(in, count, size, LoadingMessage(kClassName, 7));
+  KRecordReader reader(in, size, ClassName);
+  // Counts are stored as uint32; their bits go into the int fields as they are.
+  return reader.Read(p.Radius, 1) && reader.Read(p.Height, 2) && reader.Read(p.Sides, 3) &&
+         reader.Read(p.VerticalLines, 4) && reader.Read(p.Slicing, 5) && reader.Read(p.Angle, 6) &&
+         reader.SkipRest(7);
 }
 
 bool KGeometryResourceCylinderCreator::LoadParameters(std::istream& in) {
+  Version0Reader v0(in);
   KGeometryResourceCylinderCreatorParameters& p = CreatorParameters;
-  return LoadFromStream(in, &p.Radius, 4) && LoadFromStream(in, &p.Height, 4) &&
-         LoadFromStream(in, &p.Sides, 4) && LoadBooleanFromStream(in, p.VerticalLines) &&
-         LoadBooleanFromStream(in, p.Slicing) && LoadFromStream(in, &p.Angle, 4);
+  return v0.Read(p.Radius) && v0.Read(p.Height) && v0.Read(p.Sides) && v0.Read(p.VerticalLines) &&
+         v0.Read(p.Slicing) && v0.Read(p.Angle);
 }

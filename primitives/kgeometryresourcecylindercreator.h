@@ -18,7 +18,7 @@ class KGeometryResourceCylinderCreator
   bool LoadParameters(std::istream& in) override;
   bool Create() override;
   KGeometryResourceCreatorType GetType() override { return CreatorTypeCylinder; }
-  KGeometryResourceCylinderCreator* Assign(KGeometryResourceBaseCreator* other) override {
+  KGeometryResourceCylinderCreator* Assign(KGeometryResourceCreator* other) override {
     return AssignBlock(other);
   }
 

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "core/klog.h"
+#include "core/kmemory.h"
 #include "core/kstreamutils.h"
 #include "core/kvector.h"
 #include "mesh/kedgevertex.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-const char* const kClassName = "KGeometryResourceExtrudeCreator";
+const char* const ClassName = "KGeometryResourceExtrudeCreator";
 
 void SetFace(KFace& face, int a, int b, int c) {
   face.a = a;
@@ -46,12 +47,12 @@ KGeometryResourceExtrudeCreator::KGeometryResourceExtrudeCreator(KHistory* histo
   CreatorSnapshot = CreatorParameters;
 }
 
-KGeometryResourceExtrudeCreator::~KGeometryResourceExtrudeCreator() { delete Profile; }
+KGeometryResourceExtrudeCreator::~KGeometryResourceExtrudeCreator() = default;
 
 void KGeometryResourceExtrudeCreator::Notify(KObject* sender, int flags) {
   flags = HandleCreatorFlags(flags);
   if (Resource != nullptr && Resource != sender) Resource->Notify(this, flags);
-  if (Profile != nullptr && Profile != sender) Profile->Notify(this, flags);
+  if (Profile != nullptr && Profile.get() != sender) Profile->Notify(this, flags);
 }
 
 KGeometryResourceCreatorType KGeometryResourceExtrudeCreator::GetType() {
@@ -59,20 +60,17 @@ KGeometryResourceCreatorType KGeometryResourceExtrudeCreator::GetType() {
 }
 
 bool KGeometryResourceExtrudeCreator::Init() {
-  delete Profile;
-  Profile = new (std::nothrow) KShape2(History, this);
-  if (Profile == nullptr) {
-    WriteErrorLog("KGeometryResourceExtrudeCreator::Init Memory allocation error");
-    return false;
-  }
-  return Profile->AddLayer();
+  Profile.reset();
+  Profile = MakeUniqueOrLog<KShape2>(
+      "KGeometryResourceExtrudeCreator::Init Memory allocation error", History, this);
+  return Profile != nullptr && Profile->AddLayer();
 }
 
 KGeometryResourceExtrudeCreator* KGeometryResourceExtrudeCreator::Assign(
-    KGeometryResourceBaseCreator* other) {
+    KGeometryResourceCreator* other) {
   KGeometryResourceExtrudeCreator* same = AssignBlock(other);
   if (same != nullptr && same != this && Profile != nullptr && same->Profile != nullptr)
-    Profile->Clone(same->Profile);
+    Profile->Clone(same->Profile.get());
   return same;
 }
 
@@ -125,7 +123,7 @@ bool KGeometryResourceExtrudeCreator::Create() {
 
 std::int64_t KGeometryResourceExtrudeCreator::CountVertices(int rings) const {
   std::int64_t vertexCount = 0;
-  for (const KShape2Layer* layer : Profile->Layers) {
+  for (const std::unique_ptr<KShape2Layer>& layer : Profile->Layers) {
     const std::int64_t n = static_cast<std::int64_t>(layer->Points.size());
     if (n >= 2) vertexCount += n * rings;
   }
@@ -154,7 +152,7 @@ bool KGeometryResourceExtrudeCreator::CreateRadial(int segments) {
   if (!Resource->CreateVertices(ToCount(vertexCount))) return false;
 
   std::int64_t base = 0;
-  for (const KShape2Layer* layer : Profile->Layers) {
+  for (const std::unique_ptr<KShape2Layer>& layer : Profile->Layers) {
     const auto& points = layer->Points;
     const std::int64_t n = static_cast<std::int64_t>(points.size());
     if (n < 2) continue;
@@ -178,7 +176,7 @@ bool KGeometryResourceExtrudeCreator::CreateRadial(int segments) {
 
   base = 0;
   const bool closed = Profile->Flags.Closed;
-  for (const KShape2Layer* layer : Profile->Layers) {
+  for (const std::unique_ptr<KShape2Layer>& layer : Profile->Layers) {
     const std::int64_t n = static_cast<std::int64_t>(layer->Points.size());
     const std::int64_t edges = n < 2 ? 0 : (closed ? n : n - 1);
     KGeometrySurface* surface = CreateWallSurface(edges, segments);
@@ -208,7 +206,7 @@ bool KGeometryResourceExtrudeCreator::CreateLinear(int segments) {
   if (!Resource->CreateVertices(ToCount(vertexCount))) return false;
 
   std::int64_t base = 0;
-  for (const KShape2Layer* layer : Profile->Layers) {
+  for (const std::unique_ptr<KShape2Layer>& layer : Profile->Layers) {
     const auto& points = layer->Points;
     const std::int64_t n = static_cast<std::int64_t>(points.size());
     if (n < 2) continue;
@@ -226,7 +224,7 @@ bool KGeometryResourceExtrudeCreator::CreateLinear(int segments) {
 
   base = 0;
   const bool closed = Profile->Flags.Closed;
-  for (const KShape2Layer* layer : Profile->Layers) {
+  for (const std::unique_ptr<KShape2Layer>& layer : Profile->Layers) {
     const std::int64_t n = static_cast<std::int64_t>(layer->Points.size());
     const std::int64_t edges = n < 2 ? 0 : (closed ? n : n - 1);
     KGeometrySurface* surface = CreateWallSurface(edges, segments);
@@ -245,7 +243,8 @@ bool KGeometryResourceExtrudeCreator::CreateLinear(int segments) {
     }
     if (closed) {
       KContour cap;
-      for (std::int64_t h = 0; h < n; ++h) cap.emplace_back(static_cast<std::int32_t>(base + h), 1, 0);
+      for (std::int64_t h = 0; h < n; ++h)
+        cap.emplace_back(static_cast<std::int32_t>(base + h), 1, 0);
       // The cap is triangulated without a reference normal, so that it faces
       // the way the walls do, whichever way the contour runs; the crossing
       // test therefore looks along the axis of the prism itself. A refused
@@ -254,8 +253,9 @@ bool KGeometryResourceExtrudeCreator::CreateLinear(int segments) {
       if (triangulation.HasEdgeCrossing(cap, Resource->Vertices, KVector(0.0f, 0.0f, 1.0f))) {
         WriteErrorLog("ST: Edge crossing %d", static_cast<int>(n));
       } else {
-        triangulation.Triangulate(cap, Resource->Vertices, surface->Faces, KVector(0.0f, 0.0f, 0.0f),
-                                  true, static_cast<int>(n * segments), true);
+        triangulation.Triangulate(cap, Resource->Vertices, surface->Faces,
+                                  KVector(0.0f, 0.0f, 0.0f), true, static_cast<int>(n * segments),
+                                  true);
       }
     }
     base += n * (segments + 1);
@@ -267,29 +267,28 @@ bool KGeometryResourceExtrudeCreator::CreateLinear(int segments) {
 bool KGeometryResourceExtrudeCreator::SaveData(std::ostream& out, int& size) {
   const KGeometryResourceExtrudeCreatorParameters& p = CreatorParameters;
   if (!KStreamUtils::Save(out, size, static_cast<unsigned>(p.Segments),
-                          SavingMessage(kClassName, 1).c_str()) ||
-      !KStreamUtils::Save(out, size, p.Height, SavingMessage(kClassName, 2).c_str()) ||
-      !KStreamUtils::Save(out, size, p.Type, SavingMessage(kClassName, 3).c_str()))
+                          SavingMessage(ClassName, 1).c_str()) ||
+      !KStreamUtils::Save(out, size, p.Height, SavingMessage(ClassName, 2).c_str()) ||
+      !KStreamUtils::Save(out, size, p.Type, SavingMessage(ClassName, 3).c_str()))
     return false;
   return Profile == nullptr || Profile->SaveData(out, size);
 }
 
 bool KGeometryResourceExtrudeCreator::LoadData(std::istream& in, int size) {
   KGeometryResourceExtrudeCreatorParameters& p = CreatorParameters;
-  int count = 0;
-  if (!LoadBoundedCount(in, count, size, p.Segments, LoadingMessage(kClassName, 1))) return false;
-  if (!LoadBoundedField(in, count, size, p.Height,
-                        "KGeometryResourceExtrudeCreator Error loading saving file (2)") ||
-      !LoadBoundedField(in, count, size, p.Type, LoadingMessage(kClassName, 3)))
+  KRecordReader reader(in, size, ClassName);
+  // The segment count is stored as uint32; its bits go into the int field.
+  if (!reader.Read(p.Segments, 1) ||
+      !reader.Read(p.Height, "KGeometryResourceExtrudeCreator Error loading saving file (2)") ||
+      !reader.Read(p.Type, 3))
     return false;
-  if (Profile != nullptr && !Profile->LoadData(in, count, size)) return false;
-  return SkipRest(in, count, size, LoadingMessage(kClassName, 4));
+  if (Profile != nullptr && !Profile->LoadData(reader)) return false;
+  return reader.SkipRest(4);
 }
 
 bool KGeometryResourceExtrudeCreator::LoadParameters(std::istream& in) {
+  Version0Reader v0(in);
   KGeometryResourceExtrudeCreatorParameters& p = CreatorParameters;
-  if (!LoadFromStream(in, &p.Segments, 4) || !LoadFromStream(in, &p.Height, 4) ||
-      !LoadFromStream(in, &p.Type, 4))
-    return false;
+  if (!v0.Read(p.Segments) || !v0.Read(p.Height) || !v0.Read(p.Type)) return false;
   return Profile == nullptr || Profile->Load(in);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "primitives/kgeometryresourceextrudecreatorparameters.h"
 #include "primitives/kgeometryresourceparametriccreator.h"
@@ -46,7 +47,7 @@ class KGeometryResourceExtrudeCreator
   // 1 while the type parameter is 1, otherwise 2.
   KGeometryResourceCreatorType GetType() override;
   // The common block, the three parameters and a copy of the profile.
-  KGeometryResourceExtrudeCreator* Assign(KGeometryResourceBaseCreator* other) override;
+  KGeometryResourceExtrudeCreator* Assign(KGeometryResourceCreator* other) override;
 
   void SetHeight(float value, bool commit);  // not clamped; negative heights stay
   // Radial: into 3 .. 100; linear: into 1 .. 100. A committing call
@@ -55,12 +56,12 @@ class KGeometryResourceExtrudeCreator
   // Committed at once; a radial type raises segments below 3 to 3.
   void SetType(int value);
 
-  KShape2* GetProfile() const { return Profile; }
+  KShape2* GetProfile() const { return Profile.get(); }
 
   // The segments the setters would store for a type.
   static int ClampSegments(int type, int value);
 
-  KShape2* Profile = nullptr;
+  std::unique_ptr<KShape2> Profile;
 
  private:
   bool CreateRadial(int segments);

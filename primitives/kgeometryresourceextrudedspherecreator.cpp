@@ -12,13 +12,13 @@
 
 namespace {
 
-const char* const kClassName = "KGeometryResourceExtrudedSphereCreator";
-constexpr double kPi = 3.14159265358979323846;
+const char* const ClassName = "KGeometryResourceExtrudedSphereCreator";
+constexpr double Pi = 3.14159265358979323846;
 
 // Edge bits of the face slots: 0 to 11 a box (sides, top, base), 12 to 14
 // the north cap, 15 to 17 the south cap, 18 and 19 the caps' bases.
-constexpr int kAllLines[20] = {5, 3, 3, 6, 3, 5, 3, 3, 5, 3, 5, 6, 5, 3, 7, 3, 5, 7, 7, 7};
-constexpr int kTopLines[20] = {0, 2, 2, 0, 2, 0, 1, 0, 5, 3, 0, 0, 0, 2, 1, 0, 4, 1, 0, 0};
+constexpr int AllLineBits[20] = {5, 3, 3, 6, 3, 5, 3, 3, 5, 3, 5, 6, 5, 3, 7, 3, 5, 7, 7, 7};
+constexpr int TopLineBits[20] = {0, 2, 2, 0, 2, 0, 1, 0, 5, 3, 0, 0, 0, 2, 1, 0, 4, 1, 0, 0};
 
 }  // namespace
 
@@ -112,9 +112,9 @@ bool KGeometryResourceExtrudedSphereCreator::Create() {
     const int pole = (rows + 1) * n + 1;
     AddVertex(vertex, 0.0, 0.0, -r);
     for (int v = 1; v < bands; ++v) {
-      const double phi = v * kPi / bands - kPi / 2;
+      const double phi = v * Pi / bands - Pi / 2;
       for (int i = 0; i < n; ++i) {
-        const double theta = 2 * i * kPi / n;
+        const double theta = 2 * i * Pi / n;
         AddVertex(vertex, std::cos(theta) * std::cos(phi) * r, std::sin(theta) * std::cos(phi) * r,
                   std::sin(phi) * r);
         const int d = (v - 1) * n + i + 1;
@@ -137,16 +137,16 @@ bool KGeometryResourceExtrudedSphereCreator::Create() {
     AddVertex(vertex, 0.0, 0.0, r);
   }
 
-  const int* bits = p.AllLines ? kAllLines : kTopLines;
+  const int* bits = p.AllLines ? AllLineBits : TopLineBits;
   const float w = (100.0f - p.BaseSize) * 0.005f;
   const float wi = 1.0f - w;
   const float c = (100.0f - p.TopSize) * 0.005f;
   const float ci = 1.0f - c;
   const float baseRadius = p.Radius + p.NearDistance;
   const float topRadius = p.Radius + p.NearDistance + p.FarDistance;
-  const float step = static_cast<float>(kPi / (n * 0.5));
+  const float step = static_cast<float>(Pi / (n * 0.5));
   auto place = [&](double x, double y, double radius) {
-    const double latitude = (x * 180.0 / b - 90.0) * (kPi / 180.0);
+    const double latitude = (x * 180.0 / b - 90.0) * (Pi / 180.0);
     const double longitude = y * step;
     AddVertex(vertex, std::cos(longitude) * std::cos(latitude) * radius,
               std::sin(longitude) * std::cos(latitude) * radius, std::sin(latitude) * radius);
@@ -174,8 +174,8 @@ bool KGeometryResourceExtrudedSphereCreator::Create() {
   if (caps) {
     // The rings lie where the southern edges of a box's base and top in the
     // polar band would be; the south cap mirrors the north one.
-    const double baseLatitude = (90.0 - wi * 180.0 / b) * (kPi / 180.0);
-    const double topLatitude = (90.0 - ci * 180.0 / b) * (kPi / 180.0);
+    const double baseLatitude = (90.0 - wi * 180.0 / b) * (Pi / 180.0);
+    const double topLatitude = (90.0 - ci * 180.0 / b) * (Pi / 180.0);
     for (int side = 0; side < 2; ++side) {
       const bool north = side == 0;
       const double sign = north ? 1.0 : -1.0;
@@ -225,7 +225,7 @@ bool KGeometryResourceExtrudedSphereCreator::Create() {
 bool KGeometryResourceExtrudedSphereCreator::SaveData(std::ostream& out, int& size) {
   const KGeometryResourceExtrudedSphereCreatorParameters& p = CreatorParameters;
   auto save = [&](auto value, int field) {
-    return KStreamUtils::Save(out, size, value, SavingMessage(kClassName, field).c_str());
+    return KStreamUtils::Save(out, size, value, SavingMessage(ClassName, field).c_str());
   };
   return save(p.Radius, 1) && save(static_cast<unsigned>(p.Sides), 2) && save(p.InsideSphere, 3) &&
          save(p.BaseFaces, 4) && save(p.BottomAndTop, 5) && save(p.AllLines, 6) &&
@@ -235,25 +235,18 @@ bool KGeometryResourceExtrudedSphereCreator::SaveData(std::ostream& out, int& si
 
 bool KGeometryResourceExtrudedSphereCreator::LoadData(std::istream& in, int size) {
   KGeometryResourceExtrudedSphereCreatorParameters& p = CreatorParameters;
-  int count = 0;
-  auto load = [&](auto& value, int field) {
-    return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  // The count is stored as uint32 and keeps its bits.
-  auto loadCount = [&](int& value, int field) {
-    return LoadBoundedCount(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  return load(p.Radius, 1) && loadCount(p.Sides, 2) && load(p.InsideSphere, 3) &&
-         load(p.BaseFaces, 4) && load(p.BottomAndTop, 5) && load(p.AllLines, 6) &&
-         load(p.BaseSize, 7) && load(p.TopSize, 8) && load(p.NearDistance, 9) &&
-         load(p.FarDistance, 10) && SkipRest(in, count, size, LoadingMessage(kClassName, 11));
+  KRecordReader reader(in, size, ClassName);
+  // The count is stored as uint32; its bits go into the int field as they are.
+  return reader.Read(p.Radius, 1) && reader.Read(p.Sides, 2) && reader.Read(p.InsideSphere, 3) &&
+         reader.Read(p.BaseFaces, 4) && reader.Read(p.BottomAndTop, 5) &&
+         reader.Read(p.AllLines, 6) && reader.Read(p.BaseSize, 7) && reader.Read(p.TopSize, 8) &&
+         reader.Read(p.NearDistance, 9) && reader.Read(p.FarDistance, 10) && reader.SkipRest(11);
 }
 
 bool KGeometryResourceExtrudedSphereCreator::LoadParameters(std::istream& in) {
+  Version0Reader v0(in);
   KGeometryResourceExtrudedSphereCreatorParameters& p = CreatorParameters;
-  return LoadFromStream(in, &p.Radius, 4) && LoadFromStream(in, &p.Sides, 4) &&
-         LoadBooleanFromStream(in, p.InsideSphere) && LoadBooleanFromStream(in, p.BaseFaces) &&
-         LoadBooleanFromStream(in, p.BottomAndTop) && LoadBooleanFromStream(in, p.AllLines) &&
-         LoadFromStream(in, &p.BaseSize, 4) && LoadFromStream(in, &p.TopSize, 4) &&
-         LoadFromStream(in, &p.NearDistance, 4) && LoadFromStream(in, &p.FarDistance, 4);
+  return v0.Read(p.Radius) && v0.Read(p.Sides) && v0.Read(p.InsideSphere) && v0.Read(p.BaseFaces) &&
+         v0.Read(p.BottomAndTop) && v0.Read(p.AllLines) && v0.Read(p.BaseSize) &&
+         v0.Read(p.TopSize) && v0.Read(p.NearDistance) && v0.Read(p.FarDistance);
 }

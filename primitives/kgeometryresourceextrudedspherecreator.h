@@ -18,7 +18,7 @@ class KGeometryResourceExtrudedSphereCreator
   bool LoadParameters(std::istream& in) override;
   bool Create() override;
   KGeometryResourceCreatorType GetType() override { return CreatorTypeExtrudedSphere; }
-  KGeometryResourceExtrudedSphereCreator* Assign(KGeometryResourceBaseCreator* other) override {
+  KGeometryResourceExtrudedSphereCreator* Assign(KGeometryResourceCreator* other) override {
     return AssignBlock(other);
   }
 

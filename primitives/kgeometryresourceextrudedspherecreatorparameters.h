@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
+
 // The parameters of the extruded sphere (chunk 0x6B00, 28 bytes).
 struct KGeometryResourceExtrudedSphereCreatorParameters {
   float Radius = 0.5f;        // radius of the sphere
-  int Sides = 9;              // longitude sectors; also fixes the number of latitude bands
+  std::int32_t Sides = 9;     // longitude sectors; also fixes the number of latitude bands
   bool InsideSphere = false;  // also build the sphere itself
   bool BaseFaces = true;      // close the base of every box and of both caps
   bool BottomAndTop = true;   // build the two polar caps

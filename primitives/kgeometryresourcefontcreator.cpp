@@ -35,7 +35,7 @@ KGeometryResourceFontCreator::KGeometryResourceFontCreator(KHistory* history,
 KGeometryResourceFontCreator::~KGeometryResourceFontCreator() { Contours.clear(); }
 
 KGeometryResourceFontCreator* KGeometryResourceFontCreator::Assign(
-    KGeometryResourceBaseCreator* other) {
+    KGeometryResourceCreator* other) {
   return AssignOwnBlock(other, &KGeometryResourceFontCreator::LetterParameters);
 }
 
@@ -49,7 +49,8 @@ bool KGeometryResourceFontCreator::Create(const KFontOutlineContours& outline) {
   const double height = static_cast<double>(LetterParameters.Height) * 1000.0;
 
   std::int64_t points = 0;
-  for (const KFontOutlineContour& contour : outline) points += static_cast<std::int64_t>(contour.size());
+  for (const KFontOutlineContour& contour : outline)
+    points += static_cast<std::int64_t>(contour.size());
   const std::int64_t vertexCount = extrude ? (segments + 1) * points : points;
   if (vertexCount == 0) return true;
   if (!Resource->CreateVertices(ToCount(vertexCount))) return false;

@@ -28,7 +28,7 @@ class KGeometryResourceFontCreator : public KGeometryResourceBaseCreator {
   // Builds nothing: a letter is built only from an outline.
   bool Create() override { return false; }
   KGeometryResourceCreatorType GetType() override { return CreatorTypeLetter; }
-  KGeometryResourceFontCreator* Assign(KGeometryResourceBaseCreator* other) override;
+  KGeometryResourceFontCreator* Assign(KGeometryResourceCreator* other) override;
 
   // Clears the resource and builds the letter from the contours of a glyph
   // in outline units (scaled by 0.001). Segments outside 1 .. 20, which no

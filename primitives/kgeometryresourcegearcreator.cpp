@@ -12,13 +12,13 @@
 
 namespace {
 
-const char* const kClassName = "KGeometryResourceGearCreator";
+const char* const ClassName = "KGeometryResourceGearCreator";
 
 // Edge bits of the twelve wall faces, by layer: a gear of one layer; the
 // bottom layer of a taller gear; middle layers, even and odd; the top layer,
 // even and odd. They draw the bottom and top outlines and the vertical
 // edges of the outer wall, never a diagonal and never a line along the bore.
-constexpr int kWallBits[6][12] = {
+constexpr int WallBits[6][12] = {
     {3, 6, 5, 3, 3, 6, 5, 3, 4, 1, 2, 4},  // one layer
     {3, 4, 5, 1, 3, 4, 5, 1, 4, 0, 0, 4},  // bottom layer
     {2, 4, 4, 1, 2, 4, 4, 1, 0, 0, 0, 0},  // middle layer, even
@@ -34,11 +34,11 @@ enum Slot { G0, G1, G2, G3, G4, G5, U0, U1, U2, U3, U4, U5, N0, N1, M0, M1 };
 struct WallFace {
   int a, b, c;
 };
-constexpr WallFace kEvenWall[12] = {
+constexpr WallFace EvenWall[12] = {
     {G1, G2, U2}, {G1, U2, U1}, {G2, G3, U2}, {G3, U3, U2}, {G3, G4, U4}, {G3, U4, U3},
     {G4, N1, U4}, {N1, M1, U4}, {G0, U0, G5}, {U0, U5, G5}, {G5, U5, M0}, {G5, M0, N0},
 };
-constexpr WallFace kOddWall[12] = {
+constexpr WallFace OddWall[12] = {
     {G1, G2, U1}, {G2, U2, U1}, {G2, G3, U3}, {G2, U3, U2}, {G3, G4, U3}, {G4, U4, U3},
     {G4, N1, M1}, {G4, M1, U4}, {G0, U0, G5}, {U0, U5, G5}, {G5, U5, M0}, {G5, M0, N0},
 };
@@ -55,7 +55,7 @@ int GetWallEdgeBits(int face, int layer, int segments, bool odd) {
     table = odd ? 5 : 4;
   else
     table = odd ? 3 : 2;
-  return kWallBits[table][face];
+  return WallBits[table][face];
 }
 
 }  // namespace
@@ -191,7 +191,7 @@ bool KGeometryResourceGearCreator::Create() {
         AddFace(surface, face, l + 1, l, h + 5, 2);
         AddFace(surface, face, h + 5, h + 4, l + 1, 2);
       } else {
-        const WallFace* wall = odd ? kOddWall : kEvenWall;
+        const WallFace* wall = odd ? OddWall : EvenWall;
         for (int k = 0; k < 12; ++k) {
           // The bore is smooth; the outer wall and the caps are flat.
           if (k >= 8) surface->Faces[static_cast<size_t>(face)].ShadingFlags = KFace::SmoothFace;
@@ -209,7 +209,7 @@ bool KGeometryResourceGearCreator::Create() {
 bool KGeometryResourceGearCreator::SaveData(std::ostream& out, int& size) {
   const KGeometryResourceGearCreatorParameters& p = CreatorParameters;
   auto save = [&](auto value, int field) {
-    return KStreamUtils::Save(out, size, value, SavingMessage(kClassName, field).c_str());
+    return KStreamUtils::Save(out, size, value, SavingMessage(ClassName, field).c_str());
   };
   return save(static_cast<unsigned>(p.Teeth), 1) && save(p.TeethHeight, 2) &&
          save(p.InternalRadius, 3) && save(p.ExternalRadius, 4) && save(p.Base, 5) &&
@@ -219,25 +219,18 @@ bool KGeometryResourceGearCreator::SaveData(std::ostream& out, int& size) {
 
 bool KGeometryResourceGearCreator::LoadData(std::istream& in, int size) {
   KGeometryResourceGearCreatorParameters& p = CreatorParameters;
-  int count = 0;
-  auto load = [&](auto& value, int field) {
-    return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  // Counts are stored as uint32 and keep their bits.
-  auto loadCount = [&](int& value, int field) {
-    return LoadBoundedCount(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  return loadCount(p.Teeth, 1) && load(p.TeethHeight, 2) && load(p.InternalRadius, 3) &&
-         load(p.ExternalRadius, 4) && load(p.Base, 5) && loadCount(p.Twist, 6) &&
-         load(p.Taper, 7) && load(p.Height, 8) && loadCount(p.Segments, 9) &&
-         SkipRest(in, count, size, LoadingMessage(kClassName, 10));
+  KRecordReader reader(in, size, ClassName);
+  // Counts are stored as uint32; their bits go into the int fields as they are.
+  return reader.Read(p.Teeth, 1) && reader.Read(p.TeethHeight, 2) &&
+         reader.Read(p.InternalRadius, 3) && reader.Read(p.ExternalRadius, 4) &&
+         reader.Read(p.Base, 5) && reader.Read(p.Twist, 6) && reader.Read(p.Taper, 7) &&
+         reader.Read(p.Height, 8) && reader.Read(p.Segments, 9) && reader.SkipRest(10);
 }
 
 bool KGeometryResourceGearCreator::LoadParameters(std::istream& in) {
+  Version0Reader v0(in);
   KGeometryResourceGearCreatorParameters& p = CreatorParameters;
-  return LoadFromStream(in, &p.Teeth, 4) && LoadFromStream(in, &p.TeethHeight, 4) &&
-         LoadFromStream(in, &p.InternalRadius, 4) && LoadFromStream(in, &p.ExternalRadius, 4) &&
-         LoadFromStream(in, &p.Base, 4) && LoadFromStream(in, &p.Twist, 4) &&
-         LoadFromStream(in, &p.Taper, 4) && LoadFromStream(in, &p.Height, 4) &&
-         LoadFromStream(in, &p.Segments, 4);
+  return v0.Read(p.Teeth) && v0.Read(p.TeethHeight) && v0.Read(p.InternalRadius) &&
+         v0.Read(p.ExternalRadius) && v0.Read(p.Base) && v0.Read(p.Twist) && v0.Read(p.Taper) &&
+         v0.Read(p.Height) && v0.Read(p.Segments);
 }

@@ -18,7 +18,7 @@ class KGeometryResourceGearCreator
   bool LoadParameters(std::istream& in) override;
   bool Create() override;
   KGeometryResourceCreatorType GetType() override { return CreatorTypeGear; }
-  KGeometryResourceGearCreator* Assign(KGeometryResourceBaseCreator* other) override {
+  KGeometryResourceGearCreator* Assign(KGeometryResourceCreator* other) override {
     return AssignBlock(other);
   }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kClassName = "KGeometryResourceGeometryCreator";
+const char* const ClassName = "KGeometryResourceGeometryCreator";
 
 }  // namespace
 
@@ -20,9 +20,9 @@ KGeometryResourceGeometryCreator::KGeometryResourceGeometryCreator(KHistory* his
 
 bool KGeometryResourceGeometryCreator::Create() {
   if (Resource == nullptr) return false;
-  for (KGeometrySurface* surface : Resource->Surfaces) {
+  for (const auto& surface : Resource->Surfaces) {
     if (surface == nullptr) continue;
-    ApplyCommonToSurface(surface);
+    ApplyCommonToSurface(surface.get());
     surface->HasTextureCoordinates = CreatorParameters.Textured;
     // The stored mesh is kept, so its buffers must be built again.
     surface->Invalidate();
@@ -32,34 +32,32 @@ bool KGeometryResourceGeometryCreator::Create() {
 }
 
 KGeometryResourceGeometryCreator* KGeometryResourceGeometryCreator::Assign(
-    KGeometryResourceBaseCreator* other) {
+    KGeometryResourceCreator* other) {
   return AssignOwnBlock(other, &KGeometryResourceGeometryCreator::CreatorParameters);
 }
 
 bool KGeometryResourceGeometryCreator::SaveData(std::ostream& out, int& size) {
   return KStreamUtils::Save(out, size, CreatorParameters.Reserved,
-                            SavingMessage(kClassName, 1).c_str()) &&
+                            SavingMessage(ClassName, 1).c_str()) &&
          KStreamUtils::Save(out, size, CreatorParameters.Textured,
-                            SavingMessage(kClassName, 2).c_str());
+                            SavingMessage(ClassName, 2).c_str());
 }
 
 bool KGeometryResourceGeometryCreator::LoadData(std::istream& in, int size) {
-  int count = 0;
-  if (!LoadBoundedField(in, count, size, CreatorParameters.Reserved, LoadingMessage(kClassName, 1)))
-    return false;
-  if (count >= size) {
+  KRecordReader reader(in, size, ClassName);
+  if (!reader.Read(CreatorParameters.Reserved, 1)) return false;
+  if (reader.Remaining() <= 0) {
     // Documents whose record ends here were written before the flag existed;
     // their meshes carry texture coordinates.
     CreatorParameters.Textured = true;
-  } else if (!LoadBoundedField(in, count, size, CreatorParameters.Textured,
-                               LoadingMessage(kClassName, 2))) {
+  } else if (!reader.Read(CreatorParameters.Textured, 2)) {
     return false;
   }
-  return SkipRest(in, count, size,
-                  std::string(kClassName) + " Error during loading file (skip)");
+  return reader.SkipRest("KGeometryResourceGeometryCreator Error during loading file (skip)");
 }
 
 bool KGeometryResourceGeometryCreator::LoadParameters(std::istream& in) {
+  Version0Reader v0(in);
   bool ignored = false;
-  return LoadFromStream(in, &CreatorParameters.Reserved, 4) && LoadBooleanFromStream(in, ignored);
+  return v0.Read(CreatorParameters.Reserved) && v0.Read(ignored);
 }

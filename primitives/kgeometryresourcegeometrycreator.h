@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
+
 #include "primitives/kgeometryresourcebasecreator.h"
 
 // The parameters of the plain-mesh creator (chunk 0x6D00).
 struct KGeometryResourceGeometryCreatorParameters {
-  int Reserved = 0;  // saved, loaded and copied; nothing else uses it
-  bool Textured = false;  // the mesh carries texture coordinates
+  std::int32_t Reserved = 0;  // saved, loaded and copied; nothing else uses it
+  bool Textured = false;      // the mesh carries texture coordinates
 };
 
 // The creator of a plain mesh (type 13): one that an importer filled or that
@@ -23,7 +25,7 @@ class KGeometryResourceGeometryCreator : public KGeometryResourceBaseCreator {
   bool Create() override;
   KGeometryResourceCreatorType GetType() override { return CreatorTypeGeometry; }
   bool SupportsTexture() override { return true; }
-  KGeometryResourceGeometryCreator* Assign(KGeometryResourceBaseCreator* other) override;
+  KGeometryResourceGeometryCreator* Assign(KGeometryResourceCreator* other) override;
   bool StoresGeometry() override { return true; }
 
   KGeometryResourceGeometryCreatorParameters CreatorParameters;

@@ -1,8 +1,10 @@
 #pragma once
 
-#include <new>
+#include <utility>
 
+#include "core/kmemory.h"
 #include "history/khistory.h"
+#include "history/kparametersedit.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "primitives/khistoryitemscenegeometryresourcecreatorblock.h"
 
@@ -38,19 +40,14 @@ class KGeometryResourceParametricCreator : public KGeometryResourceBaseCreator {
     other = current;
   }
 
-  // The change protocol of the creator's own block.
-  void BeginChange() {
-    if (CreatorChangePending) return;
-    CreatorSnapshot = CreatorParameters;
-    CreatorChangePending = true;
-  }
+  // The change protocol of the creator's own block (history/kparametersedit.h).
+  void BeginChange() { BlockEdit().Begin(); }
   void CommitChange() {
-    if (CreatorChangePending && History != nullptr)
-      History->AddHistory(
-          new (std::nothrow) Item(nullptr, 0, static_cast<TCreator*>(this), &CreatorSnapshot));
-    CreatorChangePending = false;
+    BlockEdit().End(History, nullptr, [this](KHistoryAction*, const TBlock& snapshot) {
+      return MakeUniqueOrLog<Item>(nullptr, nullptr, 0, static_cast<TCreator*>(this), &snapshot);
+    });
   }
-  void CancelChange() { CreatorChangePending = false; }
+  void CancelChange() { BlockEdit().Cancel(); }
 
   TBlock CreatorParameters{};
   TBlock CreatorSnapshot{};
@@ -79,20 +76,18 @@ class KGeometryResourceParametricCreator : public KGeometryResourceBaseCreator {
   template <class T>
   void SetField(T TBlock::*field, T value, bool commit,
                 int flags = NotifyRebuild | NotifyRedraw | NotifyModified) {
-    BeginChange();
-    if (commit) {
-      if (SameValue(CreatorSnapshot.*field, value))
-        CancelChange();
-      else
-        CommitChange();
-    }
-    CreatorParameters.*field = value;
+    if (BlockEdit().Set(field, std::move(value), commit)) CommitChange();
     this->Notify(this, flags);
   }
 
   // Assign of the concrete creators: the common block, then the whole
   // parameter block of a creator of the same class.
-  TCreator* AssignBlock(KGeometryResourceBaseCreator* other) {
+  TCreator* AssignBlock(KGeometryResourceCreator* other) {
     return AssignOwnBlock<TCreator, TBlock>(other, &TCreator::CreatorParameters);
+  }
+
+ private:
+  KParametersEdit<TBlock> BlockEdit() {
+    return {CreatorParameters, CreatorSnapshot, CreatorChangePending};
   }
 };

@@ -13,10 +13,10 @@
 
 namespace {
 
-const char* const kClassName = "KGeometryResourcePlaneCreator";
+const char* const ClassName = "KGeometryResourcePlaneCreator";
 
 // The keys of the tiled build: x index + 1000 * y index.
-constexpr unsigned kKeyRow = 1000;
+constexpr unsigned KeyRow = 1000;
 
 }  // namespace
 
@@ -137,38 +137,38 @@ bool KGeometryResourcePlaneCreator::CreateTiled(const KGeometryResourcePlaneCrea
       if (pattern.IsCellBuilt(i, j)) ++cells;
   if (!surface->CreateFaces(2 * cells)) return false;
 
-  VertexMap.Clear();
+  vertexMap_.Clear();
   int face = 0;
   for (int i = 0; i < sides; ++i) {
     for (int j = 0; j < sides; ++j) {
       if (!pattern.IsCellBuilt(i, j)) continue;
-      const unsigned key = static_cast<unsigned>(i) + kKeyRow * static_cast<unsigned>(j);
+      const unsigned key = static_cast<unsigned>(i) + KeyRow * static_cast<unsigned>(j);
       const int c00 = GetVertexIndex(key);
       const int c10 = GetVertexIndex(key + 1);
-      const int c11 = GetVertexIndex(key + 1 + kKeyRow);
+      const int c11 = GetVertexIndex(key + 1 + KeyRow);
       AddFace(surface, face, c00, c10, c11, 7);
-      const int c01 = GetVertexIndex(key + kKeyRow);
+      const int c01 = GetVertexIndex(key + KeyRow);
       AddFace(surface, face, c00, c11, c01, 7);
     }
   }
 
-  if (!Resource->CreateVertices(VertexMap.GetCount())) {
-    VertexMap.Clear();
+  if (!Resource->CreateVertices(vertexMap_.GetCount())) {
+    vertexMap_.Clear();
     return false;
   }
-  for (const auto& [key, index] : VertexMap.GetIndices()) {
+  for (const auto& [key, index] : vertexMap_.GetIndices()) {
     int vertex = index;
-    AddVertex(vertex, (key % kKeyRow) * cell - size / 2, (key / kKeyRow) * cell - size / 2, 0.0);
+    AddVertex(vertex, (key % KeyRow) * cell - size / 2, (key / KeyRow) * cell - size / 2, 0.0);
   }
   HideInnerEdges();
-  VertexMap.Clear();
+  vertexMap_.Clear();
   Resource->UpdateNormals();
   return true;
 }
 
 bool KGeometryResourcePlaneCreator::SaveData(std::ostream& out, int& size) {
   const KGeometryResourcePlaneCreatorParameters& p = CreatorParameters;
-  auto message = [](int field) { return SavingMessage(kClassName, field); };
+  auto message = [](int field) { return SavingMessage(ClassName, field); };
   return KStreamUtils::Save(out, size, p.Size, message(1).c_str()) &&
          KStreamUtils::Save(out, size, static_cast<unsigned>(p.Sides), message(2).c_str()) &&
          KStreamUtils::Save(out, size, p.LinesMode, message(3).c_str()) &&
@@ -184,26 +184,20 @@ bool KGeometryResourcePlaneCreator::SaveData(std::ostream& out, int& size) {
 
 bool KGeometryResourcePlaneCreator::LoadData(std::istream& in, int size) {
   KGeometryResourcePlaneCreatorParameters& p = CreatorParameters;
-  int count = 0;
-  auto load = [&](auto& value, int field) {
-    return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  auto loadCount = [&](int& value, int field) {
-    return LoadBoundedCount(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  return load(p.Size, 1) && loadCount(p.Sides, 2) && load(p.LinesMode, 3) && load(p.Tiling, 4) &&
-         loadCount(p.FilledAxis1, 5) && loadCount(p.FilledAxis2, 6) &&
-         loadCount(p.EmptyAxis1, 7) && loadCount(p.EmptyAxis2, 8) &&
-         loadCount(p.OffsetAxis1, 9) && loadCount(p.OffsetAxis2, 10) &&
-         load(p.LogicalSum, 11) && SkipRest(in, count, size, LoadingMessage(kClassName, 12));
+  KRecordReader reader(in, size, ClassName);
+  // Counts are stored as uint32; their bits go into the int fields as they are.
+  return reader.Read(p.Size, 1) && reader.Read(p.Sides, 2) && reader.Read(p.LinesMode, 3) &&
+         reader.Read(p.Tiling, 4) && reader.Read(p.FilledAxis1, 5) &&
+         reader.Read(p.FilledAxis2, 6) && reader.Read(p.EmptyAxis1, 7) &&
+         reader.Read(p.EmptyAxis2, 8) && reader.Read(p.OffsetAxis1, 9) &&
+         reader.Read(p.OffsetAxis2, 10) && reader.Read(p.LogicalSum, 11) && reader.SkipRest(12);
 }
 
 bool KGeometryResourcePlaneCreator::LoadParameters(std::istream& in) {
+  Version0Reader v0(in);
   KGeometryResourcePlaneCreatorParameters& p = CreatorParameters;
-  return LoadFromStream(in, &p.Size, 4) && LoadFromStream(in, &p.Sides, 4) &&
-         LoadFromStream(in, &p.LinesMode, 4) && LoadBooleanFromStream(in, p.Tiling) &&
-         LoadFromStream(in, &p.FilledAxis1, 4) && LoadFromStream(in, &p.FilledAxis2, 4) &&
-         LoadFromStream(in, &p.EmptyAxis1, 4) && LoadFromStream(in, &p.EmptyAxis2, 4) &&
-         LoadFromStream(in, &p.OffsetAxis1, 4) && LoadFromStream(in, &p.OffsetAxis2, 4) &&
-         LoadFromStream(in, &p.LogicalSum, 4);
+  return v0.Read(p.Size) && v0.Read(p.Sides) && v0.Read(p.LinesMode) && v0.Read(p.Tiling) &&
+         v0.Read(p.FilledAxis1) && v0.Read(p.FilledAxis2) && v0.Read(p.EmptyAxis1) &&
+         v0.Read(p.EmptyAxis2) && v0.Read(p.OffsetAxis1) && v0.Read(p.OffsetAxis2) &&
+         v0.Read(p.LogicalSum);
 }

@@ -19,7 +19,7 @@ class KGeometryResourcePlaneCreator
   bool LoadParameters(std::istream& in) override;
   bool Create() override;
   KGeometryResourceCreatorType GetType() override { return CreatorTypePlane; }
-  KGeometryResourcePlaneCreator* Assign(KGeometryResourceBaseCreator* other) override {
+  KGeometryResourcePlaneCreator* Assign(KGeometryResourceCreator* other) override {
     return AssignBlock(other);
   }
 
@@ -28,7 +28,7 @@ class KGeometryResourcePlaneCreator
 
   // Setters (value, commit); each rebuilds the mesh.
   void SetSize(float value, bool commit);  // below 0.001 becomes 0.001
-  void SetSides(int value, bool commit);  // into 1 .. 100
+  void SetSides(int value, bool commit);   // into 1 .. 100
   void SetLinesMode(int value, bool commit);
   void SetTiling(bool value, bool commit);
   void SetFilledAxis1(int value, bool commit);  // 0 or less becomes 1
@@ -41,7 +41,7 @@ class KGeometryResourcePlaneCreator
 
   // The index of the vertex of a key (x index + 1000 * y index) during a
   // tiled build: a key met for the first time gets the next index.
-  int GetVertexIndex(unsigned key) { return VertexMap.GetVertexIndex(key); }
+  int GetVertexIndex(unsigned key) { return vertexMap_.GetVertexIndex(key); }
 
   static float ClampSize(float value);
   static int ClampSides(int value);
@@ -50,5 +50,5 @@ class KGeometryResourcePlaneCreator
   bool CreateGrid(const KGeometryResourcePlaneCreatorParameters& p);
   bool CreateTiled(const KGeometryResourcePlaneCreatorParameters& p);
 
-  KTileVertexMap VertexMap;
+  KTileVertexMap vertexMap_;
 };

@@ -1,16 +1,18 @@
 #pragma once
 
+#include <cstdint>
+
 // The parameters of the plane (chunk 0x6700, 41 bytes).
 struct KGeometryResourcePlaneCreatorParameters {
-  float Size = 2.0f;  // edge length; the plane spans -size/2 .. size/2 in x and y
-  int Sides = 2;  // cells along each edge
-  int LinesMode = 0;  // 0 outline lines, any other value grid lines
-  bool Tiling = false;  // build only the cells of the tile pattern
-  int FilledAxis1 = 1;
-  int FilledAxis2 = 1;
-  int EmptyAxis1 = 1;
-  int EmptyAxis2 = 1;
-  int OffsetAxis1 = 0;
-  int OffsetAxis2 = 0;
-  int LogicalSum = 2;  // 0 or, 1 and, 2 equality
+  float Size = 2.0f;           // edge length; the plane spans -size/2 .. size/2 in x and y
+  std::int32_t Sides = 2;      // cells along each edge
+  std::int32_t LinesMode = 0;  // 0 outline lines, any other value grid lines
+  bool Tiling = false;         // build only the cells of the tile pattern
+  std::int32_t FilledAxis1 = 1;
+  std::int32_t FilledAxis2 = 1;
+  std::int32_t EmptyAxis1 = 1;
+  std::int32_t EmptyAxis2 = 1;
+  std::int32_t OffsetAxis1 = 0;
+  std::int32_t OffsetAxis2 = 0;
+  std::int32_t LogicalSum = 2;  // 0 or, 1 and, 2 equality
 };

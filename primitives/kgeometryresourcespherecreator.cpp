@@ -13,8 +13,8 @@
 
 namespace {
 
-const char* const kClassName = "KGeometryResourceSphereCreator";
-constexpr double kPi = 3.14159265358979323846;
+const char* const ClassName = "KGeometryResourceSphereCreator";
+constexpr double Pi = 3.14159265358979323846;
 
 // Edge bits (bit 0 edge 0, bit 1 edge 1, bit 2 edge 2) of the four kinds of
 // face, by line style code.
@@ -24,7 +24,7 @@ struct SphereEdgeBits {
   int faceB;
   int north;
 };
-constexpr SphereEdgeBits kEdgeBits[6] = {
+constexpr SphereEdgeBits EdgeBits[6] = {
     {2, 4, 4, 1},  // 0 meridians between the first and last circle, which are drawn
     {5, 5, 5, 7},  // 1 meridians and circles
     {2, 1, 1, 1},  // 2 circles only
@@ -117,8 +117,8 @@ void KGeometryResourceSphereCreator::SetGridVertex(
   }
   const int circle = static_cast<int>((key - 1) / static_cast<unsigned>(sides)) + 1;
   const int column = static_cast<int>((key - 1) % static_cast<unsigned>(sides));
-  const double latitude = circle * kPi / bands - kPi / 2;
-  const double longitude = 2 * kPi * column / sides;
+  const double latitude = circle * Pi / bands - Pi / 2;
+  const double longitude = 2 * Pi * column / sides;
   AddVertex(index, radius * std::cos(latitude) * std::cos(longitude),
             radius * std::cos(latitude) * std::sin(longitude), radius * std::sin(latitude));
 }
@@ -147,7 +147,7 @@ bool KGeometryResourceSphereCreator::CreateGrid(const KGeometryResourceSphereCre
     return false;
 
   const int style = GetLinesStyle();
-  const SphereEdgeBits& bits = kEdgeBits[style];
+  const SphereEdgeBits& bits = EdgeBits[style];
   const int south = 0;
   const int north = vertexCount - 1;
   auto at = [sides](int circle, int column) { return 1 + (circle - 1) * sides + column; };
@@ -200,7 +200,7 @@ bool KGeometryResourceSphereCreator::CreateTiled(const KGeometryResourceSphereCr
   auto at = [sides](int circle, int column) {
     return static_cast<unsigned>(1 + (circle - 1) * sides + column);
   };
-  VertexMap.Clear();
+  vertexMap_.Clear();
   int face = 0;
   auto add = [&](unsigned a, unsigned b, unsigned c) {
     const int ia = GetVertexIndex(a);
@@ -224,13 +224,13 @@ bool KGeometryResourceSphereCreator::CreateTiled(const KGeometryResourceSphereCr
     }
   }
 
-  if (!Resource->CreateVertices(VertexMap.GetCount())) {
-    VertexMap.Clear();
+  if (!Resource->CreateVertices(vertexMap_.GetCount())) {
+    vertexMap_.Clear();
     return false;
   }
-  for (const auto& [key, index] : VertexMap.GetIndices()) SetGridVertex(p, index, key);
+  for (const auto& [key, index] : vertexMap_.GetIndices()) SetGridVertex(p, index, key);
   HideInnerEdges();
-  VertexMap.Clear();
+  vertexMap_.Clear();
   Resource->UpdateNormals();
   return true;
 }
@@ -238,7 +238,7 @@ bool KGeometryResourceSphereCreator::CreateTiled(const KGeometryResourceSphereCr
 bool KGeometryResourceSphereCreator::SaveData(std::ostream& out, int& size) {
   const KGeometryResourceSphereCreatorParameters& p = CreatorParameters;
   auto save = [&](auto value, int field) {
-    return KStreamUtils::Save(out, size, value, SavingMessage(kClassName, field).c_str());
+    return KStreamUtils::Save(out, size, value, SavingMessage(ClassName, field).c_str());
   };
   auto count = [](int value) { return static_cast<unsigned>(value); };
   return save(p.Radius, 1) && save(count(p.Sides), 2) && save(p.HorizontalLines, 3) &&
@@ -250,29 +250,22 @@ bool KGeometryResourceSphereCreator::SaveData(std::ostream& out, int& size) {
 
 bool KGeometryResourceSphereCreator::LoadData(std::istream& in, int size) {
   KGeometryResourceSphereCreatorParameters& p = CreatorParameters;
-  int count = 0;
-  auto load = [&](auto& value, int field) {
-    return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  // Counts are stored as uint32 and keep their bits.
-  auto loadCount = [&](int& value, int field) {
-    return LoadBoundedCount(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  return load(p.Radius, 1) && loadCount(p.Sides, 2) && load(p.HorizontalLines, 3) &&
-         load(p.VerticalLines, 4) && load(p.EmptyPole, 5) && load(p.Tiling, 6) &&
-         loadCount(p.FilledAxis1, 7) && loadCount(p.FilledAxis2, 8) && loadCount(p.EmptyAxis1, 9) &&
-         loadCount(p.EmptyAxis2, 10) && loadCount(p.OffsetAxis1, 11) &&
-         loadCount(p.OffsetAxis2, 12) && load(p.LogicalSum, 13) &&
-         SkipRest(in, count, size, LoadingMessage(kClassName, 14));
+  KRecordReader reader(in, size, ClassName);
+  // Counts are stored as uint32; their bits go into the int fields as they are.
+  return reader.Read(p.Radius, 1) && reader.Read(p.Sides, 2) && reader.Read(p.HorizontalLines, 3) &&
+         reader.Read(p.VerticalLines, 4) && reader.Read(p.EmptyPole, 5) &&
+         reader.Read(p.Tiling, 6) && reader.Read(p.FilledAxis1, 7) &&
+         reader.Read(p.FilledAxis2, 8) && reader.Read(p.EmptyAxis1, 9) &&
+         reader.Read(p.EmptyAxis2, 10) && reader.Read(p.OffsetAxis1, 11) &&
+         reader.Read(p.OffsetAxis2, 12) && reader.Read(p.LogicalSum, 13) && reader.SkipRest(14);
 }
 
 bool KGeometryResourceSphereCreator::LoadParameters(std::istream& in) {
+  Version0Reader v0(in);
   KGeometryResourceSphereCreatorParameters& p = CreatorParameters;
-  return LoadFromStream(in, &p.Radius, 4) && LoadFromStream(in, &p.Sides, 4) &&
-         LoadBooleanFromStream(in, p.HorizontalLines) &&
-         LoadBooleanFromStream(in, p.VerticalLines) && LoadBooleanFromStream(in, p.EmptyPole) &&
-         LoadBooleanFromStream(in, p.Tiling) && LoadFromStream(in, &p.FilledAxis1, 4) &&
-         LoadFromStream(in, &p.FilledAxis2, 4) && LoadFromStream(in, &p.EmptyAxis1, 4) &&
-         LoadFromStream(in, &p.EmptyAxis2, 4) && LoadFromStream(in, &p.OffsetAxis1, 4) &&
-         LoadFromStream(in, &p.OffsetAxis2, 4) && LoadFromStream(in, &p.LogicalSum, 4);
+  return v0.Read(p.Radius) && v0.Read(p.Sides) && v0.Read(p.HorizontalLines) &&
+         v0.Read(p.VerticalLines) && v0.Read(p.EmptyPole) && v0.Read(p.Tiling) &&
+         v0.Read(p.FilledAxis1) && v0.Read(p.FilledAxis2) && v0.Read(p.EmptyAxis1) &&
+         v0.Read(p.EmptyAxis2) && v0.Read(p.OffsetAxis1) && v0.Read(p.OffsetAxis2) &&
+         v0.Read(p.LogicalSum);
 }

@@ -20,7 +20,7 @@ class KGeometryResourceSphereCreator
   bool LoadParameters(std::istream& in) override;
   bool Create() override;
   KGeometryResourceCreatorType GetType() override { return CreatorTypeSphere; }
-  KGeometryResourceSphereCreator* Assign(KGeometryResourceBaseCreator* other) override {
+  KGeometryResourceSphereCreator* Assign(KGeometryResourceCreator* other) override {
     return AssignBlock(other);
   }
 
@@ -49,7 +49,7 @@ class KGeometryResourceSphereCreator
 
   // The index of the vertex of a key (the vertex number of the full sphere)
   // during a tiled build: a key met for the first time gets the next index.
-  int GetVertexIndex(unsigned key) { return VertexMap.GetVertexIndex(key); }
+  int GetVertexIndex(unsigned key) { return vertexMap_.GetVertexIndex(key); }
 
   // The block as the setters would have stored it; Create builds from it.
   static KGeometryResourceSphereCreatorParameters Clamped(
@@ -61,5 +61,5 @@ class KGeometryResourceSphereCreator
   // Places the vertex of vertex number key of the full sphere at index.
   void SetGridVertex(const KGeometryResourceSphereCreatorParameters& p, int index, unsigned key);
 
-  KTileVertexMap VertexMap;
+  KTileVertexMap vertexMap_;
 };

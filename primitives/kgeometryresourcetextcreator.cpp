@@ -4,23 +4,24 @@
 #include <cstdint>
 #include <cstring>
 #include <istream>
-#include <new>
+#include <memory>
 #include <ostream>
 #include <vector>
 
 #include "core/klog.h"
+#include "core/kmemory.h"
 #include "core/kstreamutils.h"
 #include "mesh/kfontoutline.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometryresourcearray.h"
+#include "mesh/kmeshscene.h"
 #include "platform/fonts/kfontdevice.h"
 #include "primitives/kcreatorclamps.h"
 #include "primitives/kgeometryresourcefontcreator.h"
-#include "scene/kscene.h"
 
 namespace {
 
-const char* const kClassName = "KGeometryResourceTextCreator";
+const char* const ClassName = "KGeometryResourceTextCreator";
 
 // What Create knows of a character code during one build.
 enum class Known : unsigned char { No, Letter, Dropped };
@@ -73,19 +74,19 @@ void KGeometryResourceTextCreator::SetFontName(const std::string& value, bool co
 }
 
 void KGeometryResourceTextCreator::RemoveLetter(unsigned id) {
-  KScene* scene = GetScene();
+  KMeshScene* scene = GetScene();
   if (scene == nullptr) return;
   KGeometryResource* resource = scene->GetGeometryResource(id);
   if (resource == nullptr || resource == Resource) return;
+  // Nothing refers to a resource under a letter id once it left the scene:
+  // it goes with the pointer handed back.
   scene->RemoveGeometryResource(id);
-  // Nothing refers to a resource under a letter id once it left the scene.
-  delete resource;
 }
 
 bool KGeometryResourceTextCreator::Create() {
   auto* array = dynamic_cast<KGeometryResourceArray*>(Resource);
   if (array == nullptr) return false;
-  KScene* scene = GetScene();
+  KMeshScene* scene = GetScene();
   if (scene == nullptr) {
     WriteErrorLog("Internal error. Text creator needs parent scene");
     return false;
@@ -120,33 +121,32 @@ bool KGeometryResourceTextCreator::Create() {
           RemoveLetter(id);
           letter = nullptr;
         }
-        bool added = letter != nullptr;
+        std::unique_ptr<KGeometryResource> made;
         if (letter == nullptr) {
-          letter = new (std::nothrow) KGeometryResource(scene, nullptr, id, Parameters.MaterialId,
-                                                        CreatorTypeLetter, "", "");
-          if (letter == nullptr) return false;
+          made = MakeUniqueOrLog<KGeometryResource>(
+              nullptr, scene, nullptr, id, Parameters.MaterialId, CreatorTypeLetter, "", "");
+          if (made == nullptr) return false;
+          letter = made.get();
         }
-        if (auto* font = dynamic_cast<KGeometryResourceFontCreator*>(letter->Creator)) {
+        if (auto* font = dynamic_cast<KGeometryResourceFontCreator*>(letter->Creator.get())) {
           font->Parameters = Parameters;
           font->LetterParameters.Segments = p.Segments;
           font->LetterParameters.Height = p.Height;
           font->LetterParameters.Extrude = p.Extrude;
           font->Create(outline);
         }
-        if (!added && !scene->AddGeometryResource(letter)) {
-          delete letter;
-          return false;
-        }
+        if (made != nullptr && !scene->AddGeometryResource(std::move(made))) return false;
         known[code] = Known::Letter;
         letterOf[code] = id;
         ++count;
-        array->Elements.push_back(KGeometryResourceArrayElement{id, KVector(static_cast<float>(pen), 0.0f, 0.0f)});
+        array->Elements.push_back(
+            KGeometryResourceArrayElement{id, KVector(static_cast<float>(pen), 0.0f, 0.0f)});
       }
     } else {
       advance = KFontOutline::GetCharAdvance(device, code);
       if (known[code] == Known::Letter)
-        array->Elements.push_back(
-            KGeometryResourceArrayElement{letterOf[code], KVector(static_cast<float>(pen), 0.0f, 0.0f)});
+        array->Elements.push_back(KGeometryResourceArrayElement{
+            letterOf[code], KVector(static_cast<float>(pen), 0.0f, 0.0f)});
     }
     pen = static_cast<float>(pen + static_cast<double>(static_cast<unsigned>(advance)) * 0.001);
   }
@@ -157,61 +157,29 @@ bool KGeometryResourceTextCreator::Create() {
 
 bool KGeometryResourceTextCreator::SaveData(std::ostream& out, int& size) {
   const KGeometryResourceTextCreatorParameters& p = CreatorParameters;
-  return KStreamUtils::Save(out, size, p.Extrude, SavingMessage(kClassName, 1).c_str()) &&
-         KStreamUtils::Save(out, size, p.Size, SavingMessage(kClassName, 2).c_str()) &&
-         KStreamUtils::Save(out, size, p.SplitSize, SavingMessage(kClassName, 3).c_str()) &&
-         KStreamUtils::Save(out, size, p.Height, SavingMessage(kClassName, 4).c_str()) &&
+  return KStreamUtils::Save(out, size, p.Extrude, SavingMessage(ClassName, 1).c_str()) &&
+         KStreamUtils::Save(out, size, p.Size, SavingMessage(ClassName, 2).c_str()) &&
+         KStreamUtils::Save(out, size, p.SplitSize, SavingMessage(ClassName, 3).c_str()) &&
+         KStreamUtils::Save(out, size, p.Height, SavingMessage(ClassName, 4).c_str()) &&
          KStreamUtils::Save(out, size, static_cast<unsigned>(p.Segments),
-                            SavingMessage(kClassName, 5).c_str()) &&
-         KStreamUtils::Save(out, size, p.Text, SavingMessage(kClassName, 6).c_str()) &&
-         KStreamUtils::Save(out, size, p.FontName, SavingMessage(kClassName, 7).c_str());
+                            SavingMessage(ClassName, 5).c_str()) &&
+         KStreamUtils::Save(out, size, p.Text, SavingMessage(ClassName, 6).c_str()) &&
+         KStreamUtils::Save(out, size, p.FontName, SavingMessage(ClassName, 7).c_str());
 }
-
-namespace {
-
-// Reads a string field (uint32 length, the bytes) of a body of size bytes
-// of which count are read: a length the rest of the body cannot hold fails
-// before anything is allocated. The text ends at its first zero byte.
-bool LoadBoundedString(std::istream& in, int& count, int size, std::string& value,
-                       const std::string& message) {
-  if (static_cast<std::int64_t>(size) - count < 4) {
-    WriteErrorLog("%s", message.c_str());
-    return false;
-  }
-  unsigned length = 0;
-  if (!KStreamUtils::Load(in, count, length, message.c_str())) return false;
-  if (static_cast<std::int64_t>(length) > static_cast<std::int64_t>(size) - count) {
-    WriteErrorLog("%s", message.c_str());
-    return false;
-  }
-  std::vector<char> bytes(static_cast<size_t>(length) + 1, '\0');
-  if (!KStreamUtils::Load(in, count, bytes.data(), static_cast<int>(length), message.c_str()))
-    return false;
-  value.assign(bytes.data(), strnlen(bytes.data(), length));
-  return true;
-}
-
-}  // namespace
 
 bool KGeometryResourceTextCreator::LoadData(std::istream& in, int size) {
   KGeometryResourceTextCreatorParameters& p = CreatorParameters;
-  int count = 0;
-  auto load = [&](auto& value, int field) {
-    return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  if (!load(p.Extrude, 1) || !load(p.Size, 2) || !load(p.SplitSize, 3) || !load(p.Height, 4) ||
-      !LoadBoundedCount(in, count, size, p.Segments, LoadingMessage(kClassName, 5)))
-    return false;
-  if (!LoadBoundedString(in, count, size, p.Text, LoadingMessage(kClassName, 6)) ||
-      !LoadBoundedString(in, count, size, p.FontName, LoadingMessage(kClassName, 7)))
-    return false;
-  return SkipRest(in, count, size, LoadingMessage(kClassName, 8));
+  KRecordReader reader(in, size, ClassName);
+  // The segment count is stored as uint32; its bits go into the int field.
+  // A text's length must fit in the rest of the body.
+  return reader.Read(p.Extrude, 1) && reader.Read(p.Size, 2) && reader.Read(p.SplitSize, 3) &&
+         reader.Read(p.Height, 4) && reader.Read(p.Segments, 5) && reader.ReadText(p.Text, 6) &&
+         reader.ReadText(p.FontName, 7) && reader.SkipRest(8);
 }
 
 bool KGeometryResourceTextCreator::LoadParameters(std::istream& in) {
+  Version0Reader v0(in);
   KGeometryResourceTextCreatorParameters& p = CreatorParameters;
-  return LoadBooleanFromStream(in, p.Extrude) && LoadFromStream(in, &p.Size, 4) &&
-         LoadFromStream(in, &p.SplitSize, 4) && LoadFromStream(in, &p.Height, 4) &&
-         LoadFromStream(in, &p.Segments, 4) && LoadStringFromStream(in, p.Text) &&
-         LoadStringFromStream(in, p.FontName);
+  return v0.Read(p.Extrude) && v0.Read(p.Size) && v0.Read(p.SplitSize) && v0.Read(p.Height) &&
+         v0.Read(p.Segments) && v0.Read(p.Text) && v0.Read(p.FontName);
 }

@@ -34,15 +34,15 @@ class KGeometryResourceTextCreator
   bool Create() override;
   KGeometryResourceCreatorType GetType() override { return CreatorTypeText; }
   int GetChildResourceCount() override { return LetterIds; }
-  KGeometryResourceTextCreator* Assign(KGeometryResourceBaseCreator* other) override {
+  KGeometryResourceTextCreator* Assign(KGeometryResourceCreator* other) override {
     return AssignBlock(other);
   }
 
   // Setters (value, commit); each rebuilds the letters.
-  void SetSize(float value, bool commit);  // into 1 .. 50
+  void SetSize(float value, bool commit);       // into 1 .. 50
   void SetSplitSize(float value, bool commit);  // into 0.1 .. 20
-  void SetHeight(float value, bool commit);  // below 0.01 becomes 0.01
-  void SetSegments(int value, bool commit);  // into 1 .. 20
+  void SetHeight(float value, bool commit);     // below 0.01 becomes 0.01
+  void SetSegments(int value, bool commit);     // into 1 .. 20
   void SetText(const std::string& value, bool commit);
   void SetFontName(const std::string& value, bool commit);
   void SetExtrude(bool value, bool commit);

@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const kClassName = "KGeometryResourceTexturedPlaneCreator";
+const char* const ClassName = "KGeometryResourceTexturedPlaneCreator";
 
 }  // namespace
 
@@ -115,7 +115,7 @@ bool KGeometryResourceTexturedPlaneCreator::Create() {
 bool KGeometryResourceTexturedPlaneCreator::SaveData(std::ostream& out, int& size) {
   const KGeometryResourceTexturedPlaneCreatorParameters& p = CreatorParameters;
   auto save = [&](auto value, int field) {
-    return KStreamUtils::Save(out, size, value, SavingMessage(kClassName, field).c_str());
+    return KStreamUtils::Save(out, size, value, SavingMessage(ClassName, field).c_str());
   };
   return save(p.Width, 1) && save(p.Height, 2) && save(static_cast<unsigned>(p.WidthSegments), 3) &&
          save(static_cast<unsigned>(p.HeightSegments), 4) && save(p.LinesMode, 5) &&
@@ -124,25 +124,19 @@ bool KGeometryResourceTexturedPlaneCreator::SaveData(std::ostream& out, int& siz
 
 bool KGeometryResourceTexturedPlaneCreator::LoadData(std::istream& in, int size) {
   KGeometryResourceTexturedPlaneCreatorParameters& p = CreatorParameters;
-  int count = 0;
-  auto load = [&](auto& value, int field) {
-    return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  // Counts are stored as uint32 and keep their bits.
-  auto loadCount = [&](int& value, int field) {
-    return LoadBoundedCount(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  return load(p.Width, 1) && load(p.Height, 2) && loadCount(p.WidthSegments, 3) &&
-         loadCount(p.HeightSegments, 4) && load(p.LinesMode, 5) && load(p.TextureId, 6) &&
-         SkipRest(in, count, size, LoadingMessage(kClassName, 7));
+  KRecordReader reader(in, size, ClassName);
+  // Counts are stored as uint32; their bits go into the int fields as they are.
+  return reader.Read(p.Width, 1) && reader.Read(p.Height, 2) && reader.Read(p.WidthSegments, 3) &&
+         reader.Read(p.HeightSegments, 4) && reader.Read(p.LinesMode, 5) &&
+         reader.Read(p.TextureId, 6) && reader.SkipRest(7);
 }
 
 bool KGeometryResourceTexturedPlaneCreator::LoadParameters(std::istream& in) {
+  Version0Reader v0(in);
   KGeometryResourceTexturedPlaneCreatorParameters& p = CreatorParameters;
   // The record ends with one more byte, read and dropped.
   bool dropped = false;
-  return LoadFromStream(in, &p.Width, 4) && LoadFromStream(in, &p.Height, 4) &&
-         LoadFromStream(in, &p.WidthSegments, 4) && LoadFromStream(in, &p.HeightSegments, 4) &&
-         LoadFromStream(in, &p.LinesMode, 4) && LoadFromStream(in, &p.TextureId, 4) &&
-         LoadBooleanFromStream(in, dropped);
+  return v0.Read(p.Width) && v0.Read(p.Height) && v0.Read(p.WidthSegments) &&
+         v0.Read(p.HeightSegments) && v0.Read(p.LinesMode) && v0.Read(p.TextureId) &&
+         v0.Read(dropped);
 }

@@ -20,7 +20,7 @@ class KGeometryResourceTexturedPlaneCreator
   bool Create() override;
   KGeometryResourceCreatorType GetType() override { return CreatorTypeTexturedPlane; }
   bool SupportsTexture() override { return true; }
-  KGeometryResourceTexturedPlaneCreator* Assign(KGeometryResourceBaseCreator* other) override {
+  KGeometryResourceTexturedPlaneCreator* Assign(KGeometryResourceCreator* other) override {
     return AssignBlock(other);
   }
 

@@ -14,8 +14,8 @@
 
 namespace {
 
-const char* const kClassName = "KGeometryResourceTorusCreator";
-constexpr double kTwoPi = 6.283185307179586;
+const char* const ClassName = "KGeometryResourceTorusCreator";
+constexpr double TwoPi = 6.283185307179586;
 
 }  // namespace
 
@@ -85,8 +85,8 @@ void KGeometryResourceTorusCreator::SetLogicalSum(int value, bool commit) {
 
 void KGeometryResourceTorusCreator::SetGridVertex(const KGeometryResourceTorusCreatorParameters& p,
                                                   int index, int s, int b) {
-  const double around = kTwoPi * s / p.Sides1;
-  const double tube = kTwoPi * b / p.Sides2;
+  const double around = TwoPi * s / p.Sides1;
+  const double tube = TwoPi * b / p.Sides2;
   const double distance = p.Radius1 + p.Radius2 * std::sin(tube);
   AddVertex(index, std::cos(around) * distance, std::sin(around) * distance,
             p.Radius2 * std::cos(tube));
@@ -185,7 +185,8 @@ bool KGeometryResourceTorusCreator::CreateTiled(const KGeometryResourceTorusCrea
 
   if (!Resource->CreateVertices(static_cast<int>(keys.size()))) return false;
   for (std::size_t index = 0; index < keys.size(); ++index)
-    SetGridVertex(p, static_cast<int>(index), static_cast<int>(keys[index] / static_cast<unsigned>(sides2)),
+    SetGridVertex(p, static_cast<int>(index),
+                  static_cast<int>(keys[index] / static_cast<unsigned>(sides2)),
                   static_cast<int>(keys[index] % static_cast<unsigned>(sides2)));
   HideInnerEdges();
   Resource->UpdateNormals();
@@ -195,7 +196,7 @@ bool KGeometryResourceTorusCreator::CreateTiled(const KGeometryResourceTorusCrea
 bool KGeometryResourceTorusCreator::SaveData(std::ostream& out, int& size) {
   const KGeometryResourceTorusCreatorParameters& p = CreatorParameters;
   auto save = [&](auto value, int field) {
-    return KStreamUtils::Save(out, size, value, SavingMessage(kClassName, field).c_str());
+    return KStreamUtils::Save(out, size, value, SavingMessage(ClassName, field).c_str());
   };
   auto count = [](int value) { return static_cast<unsigned>(value); };
   return save(p.Radius1, 1) && save(p.Radius2, 2) && save(count(p.Sides1), 3) &&
@@ -207,29 +208,23 @@ bool KGeometryResourceTorusCreator::SaveData(std::ostream& out, int& size) {
 
 bool KGeometryResourceTorusCreator::LoadData(std::istream& in, int size) {
   KGeometryResourceTorusCreatorParameters& p = CreatorParameters;
-  int count = 0;
-  auto load = [&](auto& value, int field) {
-    return LoadBoundedField(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  // Counts are stored as uint32 and keep their bits.
-  auto loadCount = [&](int& value, int field) {
-    return LoadBoundedCount(in, count, size, value, LoadingMessage(kClassName, field));
-  };
-  return load(p.Radius1, 1) && load(p.Radius2, 2) && loadCount(p.Sides1, 3) &&
-         loadCount(p.Sides2, 4) && load(p.Radius1Lines, 5) && load(p.Radius2Lines, 6) &&
-         load(p.Tiling, 7) && loadCount(p.FilledAxis1, 8) && loadCount(p.FilledAxis2, 9) &&
-         loadCount(p.EmptyAxis1, 10) && loadCount(p.EmptyAxis2, 11) &&
-         loadCount(p.OffsetAxis1, 12) && loadCount(p.OffsetAxis2, 13) && load(p.LogicalSum, 14) &&
-         SkipRest(in, count, size, LoadingMessage(kClassName, 15));
+  KRecordReader reader(in, size, ClassName);
+  // Counts are stored as uint32; their bits go into the int fields as they are.
+  return reader.Read(p.Radius1, 1) && reader.Read(p.Radius2, 2) && reader.Read(p.Sides1, 3) &&
+         reader.Read(p.Sides2, 4) && reader.Read(p.Radius1Lines, 5) &&
+         reader.Read(p.Radius2Lines, 6) && reader.Read(p.Tiling, 7) &&
+         reader.Read(p.FilledAxis1, 8) && reader.Read(p.FilledAxis2, 9) &&
+         reader.Read(p.EmptyAxis1, 10) && reader.Read(p.EmptyAxis2, 11) &&
+         reader.Read(p.OffsetAxis1, 12) && reader.Read(p.OffsetAxis2, 13) &&
+         reader.Read(p.LogicalSum, 14) && reader.SkipRest(15);
 }
 
 bool KGeometryResourceTorusCreator::LoadParameters(std::istream& in) {
+  Version0Reader v0(in);
   KGeometryResourceTorusCreatorParameters& p = CreatorParameters;
-  return LoadFromStream(in, &p.Radius1, 4) && LoadFromStream(in, &p.Radius2, 4) &&
-         LoadFromStream(in, &p.Sides1, 4) && LoadFromStream(in, &p.Sides2, 4) &&
-         LoadBooleanFromStream(in, p.Radius1Lines) && LoadBooleanFromStream(in, p.Radius2Lines) &&
-         LoadBooleanFromStream(in, p.Tiling) && LoadFromStream(in, &p.FilledAxis1, 4) &&
-         LoadFromStream(in, &p.FilledAxis2, 4) && LoadFromStream(in, &p.EmptyAxis1, 4) &&
-         LoadFromStream(in, &p.EmptyAxis2, 4) && LoadFromStream(in, &p.OffsetAxis1, 4) &&
-         LoadFromStream(in, &p.OffsetAxis2, 4) && LoadFromStream(in, &p.LogicalSum, 4);
+  return v0.Read(p.Radius1) && v0.Read(p.Radius2) && v0.Read(p.Sides1) && v0.Read(p.Sides2) &&
+         v0.Read(p.Radius1Lines) && v0.Read(p.Radius2Lines) && v0.Read(p.Tiling) &&
+         v0.Read(p.FilledAxis1) && v0.Read(p.FilledAxis2) && v0.Read(p.EmptyAxis1) &&
+         v0.Read(p.EmptyAxis2) && v0.Read(p.OffsetAxis1) && v0.Read(p.OffsetAxis2) &&
+         v0.Read(p.LogicalSum);
 }

@@ -19,7 +19,7 @@ class KGeometryResourceTorusCreator
   bool LoadParameters(std::istream& in) override;
   bool Create() override;
   KGeometryResourceCreatorType GetType() override { return CreatorTypeTorus; }
-  KGeometryResourceTorusCreator* Assign(KGeometryResourceBaseCreator* other) override {
+  KGeometryResourceTorusCreator* Assign(KGeometryResourceCreator* other) override {
     return AssignBlock(other);
   }
 

@@ -19,7 +19,7 @@ bool KHistoryItemShape2::Execute() {
   if (shape_ == nullptr) return false;
   switch (operation_) {
     case 0:
-      for (KShape2Layer* layer : shape_->Layers)
+      for (const std::unique_ptr<KShape2Layer>& layer : shape_->Layers)
         std::reverse(layer->Points.begin(), layer->Points.end());
       break;
     case 1:

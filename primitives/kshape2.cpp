@@ -9,7 +9,9 @@
 #include <ostream>
 
 #include "core/klog.h"
+#include "core/kmemory.h"
 #include "core/kmessages.h"
+#include "core/krecordreader.h"
 #include "core/kstreamutils.h"
 #include "core/kvector2.h"
 #include "history/khistory.h"
@@ -19,7 +21,6 @@
 #include "primitives/khistoryitemshape2layerpoint.h"
 #include "primitives/kshape2editor.h"
 #include "primitives/kshape2layer.h"
-#include "primitives/kshape2streambounds.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ KPoint2 Midpoint(const KPoint2& a, const KPoint2& b) {
                  Truncate((static_cast<double>(a.y) + b.y) * 0.5));
 }
 
-constexpr int kGeometryFlags = NotifyRedraw | NotifyRebuild;
-constexpr int kSelectionFlags = NotifyRedraw | NotifyModified;
-constexpr int kPointsFlags = NotifyRedraw | NotifyRebuild | NotifyModified;
+constexpr int GeometryFlags = NotifyRedraw | NotifyRebuild;
+constexpr int SelectionFlags = NotifyRedraw | NotifyModified;
+constexpr int PointsFlags = NotifyRedraw | NotifyRebuild | NotifyModified;
 
 }  // namespace
 
@@ -57,21 +58,12 @@ KShape2::~KShape2() {
   DeletePendingAction();
 }
 
-void KShape2::DeleteLayers() {
-  for (KShape2Layer* layer : Layers) delete layer;
-  Layers.clear();
-}
+void KShape2::DeleteLayers() { Layers.clear(); }
 
-void KShape2::DeletePendingAction() {
-  delete PendingAction;
-  PendingAction = nullptr;
-}
+void KShape2::DeletePendingAction() { PendingAction.reset(); }
 
 void KShape2::CommitPendingAction() {
-  if (History != nullptr && PendingAction != nullptr) {
-    History->AddAction(PendingAction);
-    PendingAction = nullptr;
-  }
+  if (History != nullptr && PendingAction != nullptr) History->AddAction(std::move(PendingAction));
 }
 
 void KShape2::Notify(KObject* sender, int flags) {
@@ -81,12 +73,11 @@ void KShape2::Notify(KObject* sender, int flags) {
 }
 
 bool KShape2::AddLayer() {
-  KShape2Layer* layer = new (std::nothrow) KShape2Layer(this);
-  if (layer == nullptr) {
-    WriteErrorLog("KShape2::AddLayer Memory allocation error");
+  std::unique_ptr<KShape2Layer> layer =
+      MakeUniqueOrLog<KShape2Layer>("KShape2::AddLayer Memory allocation error", this);
+  if (layer == nullptr || !AllocateOrLog("KShape2::AddLayer Memory allocation error",
+                                         [&] { Layers.push_back(std::move(layer)); }))
     return false;
-  }
-  Layers.push_back(layer);
   CurrentLayer = static_cast<int>(Layers.size()) - 1;
   return true;
 }
@@ -94,7 +85,7 @@ bool KShape2::AddLayer() {
 void KShape2::AddPoint(const KPoint2& p) {
   if (Layers.empty() || Flags.Closed) return;
   if (CurrentLayer < 0 || CurrentLayer >= static_cast<int>(Layers.size())) return;
-  KShape2Layer* layer = Layers[static_cast<size_t>(CurrentLayer)];
+  KShape2Layer* layer = Layers[static_cast<size_t>(CurrentLayer)].get();
   KShape2Point point;
   point.Position = p;
   int index = 0;
@@ -105,13 +96,14 @@ void KShape2::AddPoint(const KPoint2& p) {
     layer->Points.insert(layer->Points.begin(), point);
   }
   if (History != nullptr)
-    History->AddHistory(new (std::nothrow) KHistoryItemShape2LayerPoint(nullptr, 1, layer, index, point));
-  Notify(this, kPointsFlags);
+    History->AddHistory(
+        MakeUniqueOrLog<KHistoryItemShape2LayerPoint>(nullptr, nullptr, 1, layer, index, point));
+  Notify(this, PointsFlags);
 }
 
 bool KShape2::GetTopPoint(KPoint2& top) const {
   bool found = false;
-  for (const KShape2Layer* layer : Layers) {
+  for (const std::unique_ptr<KShape2Layer>& layer : Layers) {
     for (const KShape2Point& point : layer->Points) {
       if (!found || point.Position.y > top.y) {
         top = point.Position;
@@ -167,7 +159,7 @@ bool KShape2::HitTest(const KPoint2& p, int r, int flagBits, bool& selected, int
     return true;
   }
   if (flagBits & Shape2HitPoints) {
-    for (const KShape2Layer* layer : Layers) {
+    for (const std::unique_ptr<KShape2Layer>& layer : Layers) {
       for (const KShape2Point& point : layer->Points) {
         if (Within(p, point.Position, r)) {
           kind = Shape2DragPoints;
@@ -187,25 +179,23 @@ bool KShape2::HitTest(const KPoint2& p, int r, int flagBits, bool& selected, int
 template <class Rule>
 bool KShape2::ChangeSelection(Rule&& newSelected, const char* actionMessage,
                               const char* itemMessage) {
-  KHistoryAction* action = nullptr;
+  std::unique_ptr<KHistoryAction> action;
   bool ok = true;
-  for (KShape2Layer* layer : Layers) {
+  for (const std::unique_ptr<KShape2Layer>& layer : Layers) {
     for (size_t i = 0; i < layer->Points.size() && ok; ++i) {
       KShape2Point& point = layer->Points[i];
-      const bool selected = newSelected(layer, static_cast<int>(i), point);
+      const bool selected = newSelected(layer.get(), static_cast<int>(i), point);
       if (selected == point.Selected) continue;
       if (History != nullptr) {
         if (action == nullptr) {
-          action = new (std::nothrow) KHistoryAction(History);
+          action = MakeUniqueOrLog<KHistoryAction>(actionMessage, History);
           if (action == nullptr) {
-            WriteErrorLog("%s", actionMessage);
             ok = false;
             break;
           }
         }
-        if (!action->AddItem(new (std::nothrow) KHistoryItemShape2LayerPoint(
-                action, 3, layer, static_cast<int>(i), point))) {
-          WriteErrorLog("%s", itemMessage);
+        if (!action->AddItem(MakeUniqueOrLog<KHistoryItemShape2LayerPoint>(
+                itemMessage, action.get(), 3, layer.get(), static_cast<int>(i), point))) {
           ok = false;
           break;
         }
@@ -215,7 +205,7 @@ bool KShape2::ChangeSelection(Rule&& newSelected, const char* actionMessage,
     if (!ok) break;
   }
   // The changes made so far are done; their undo step is kept.
-  if (action != nullptr) History->AddAction(action);
+  if (action != nullptr) History->AddAction(std::move(action));
   return ok;
 }
 
@@ -249,7 +239,7 @@ bool KShape2::SelectPoint(const KPoint2& p, int r, int flagBits, int mode) {
   if (flagBits & Shape2HitPoints) {
     bool declined = false;
     if (!Flags.Closed) {
-      for (const KShape2Layer* layer : Layers) {
+      for (const std::unique_ptr<KShape2Layer>& layer : Layers) {
         if (layer->Points.size() < 3) continue;
         const KShape2Point& closing =
             Flags.EndAtLast ? layer->Points.front() : layer->Points.back();
@@ -257,9 +247,9 @@ bool KShape2::SelectPoint(const KPoint2& p, int r, int flagBits, int mode) {
         if (!closing.Selected) {
           if (ShowQuestion("Close shape?")) {
             if (History != nullptr)
-              History->AddHistory(new (std::nothrow) KHistoryItemShape2(nullptr, 1, this));
+              History->AddHistory(MakeUniqueOrLog<KHistoryItemShape2>(nullptr, nullptr, 1, this));
             Flags.Closed = true;
-            Notify(this, kGeometryFlags);
+            Notify(this, GeometryFlags);
             return false;
           }
           declined = true;
@@ -276,7 +266,7 @@ bool KShape2::SelectPoint(const KPoint2& p, int r, int flagBits, int mode) {
       const auto& points = Layers[l]->Points;
       for (size_t i = 0; i < points.size(); ++i) {
         if (Within(p, points[i].Position, r)) {
-          hitLayer = Layers[l];
+          hitLayer = Layers[l].get();
           hitIndex = static_cast<int>(i);
           HitLayer = static_cast<int>(l);
           HitPoint = hitIndex;
@@ -297,7 +287,7 @@ bool KShape2::SelectPoint(const KPoint2& p, int r, int flagBits, int mode) {
 
     if (pointHit) {
       CreateHistoryActionFromSelected();
-      Notify(this, kSelectionFlags);
+      Notify(this, SelectionFlags);
       if (mode == Shape2SelectRemove) return false;
       StoreStartPositions();
       return !declined;
@@ -321,14 +311,14 @@ void KShape2::DragTo(const KPoint2& target, int dragBits) {
     const KPoint2 p = (dragBits & Shape2DragConstrain) ? SnapDirection(anchor, target) : target;
     const long long dx = static_cast<long long>(p.x) - anchor.x;
     const long long dy = static_cast<long long>(p.y) - anchor.y;
-    for (KShape2Layer* layer : Layers) {
+    for (const std::unique_ptr<KShape2Layer>& layer : Layers) {
       for (KShape2Point& point : layer->Points) {
         if (!point.Selected) continue;
         point.Position = KPoint2(Truncate(static_cast<double>(point.Start.x + dx)),
                                  Truncate(static_cast<double>(point.Start.y + dy)));
       }
     }
-    Notify(this, kGeometryFlags);
+    Notify(this, GeometryFlags);
     return;
   }
 
@@ -347,7 +337,8 @@ void KShape2::DragTo(const KPoint2& target, int dragBits) {
     auto factor = [](int p, int pivot, int grab, bool& defined) {
       defined = grab != pivot;
       if (!defined) return 1.0f;
-      return static_cast<float>((static_cast<double>(p) - pivot) / (static_cast<double>(grab) - pivot));
+      return static_cast<float>((static_cast<double>(p) - pivot) /
+                                (static_cast<double>(grab) - pivot));
     };
     bool hasX = false;
     bool hasY = false;
@@ -362,12 +353,12 @@ void KShape2::DragTo(const KPoint2& target, int dragBits) {
       sx = hasX ? both : 1.0f;
       sy = hasY ? both : 1.0f;
     }
-    for (KShape2Layer* layer : Layers) {
+    for (const std::unique_ptr<KShape2Layer>& layer : Layers) {
       for (KShape2Point& point : layer->Points) {
         if (!point.Selected) continue;
-        point.Position = KPoint2(
-            Truncate((static_cast<double>(point.Start.x) - Pivot.x) * sx + Pivot.x),
-            Truncate((static_cast<double>(point.Start.y) - Pivot.y) * sy + Pivot.y));
+        point.Position =
+            KPoint2(Truncate((static_cast<double>(point.Start.x) - Pivot.x) * sx + Pivot.x),
+                    Truncate((static_cast<double>(point.Start.y) - Pivot.y) * sy + Pivot.y));
       }
     }
     UpdateSelectionBox();
@@ -381,7 +372,7 @@ void KShape2::DragTo(const KPoint2& target, int dragBits) {
       Corners[i] = SavedCorners[i];
       Corners[i].Rotate(Pivot, angle);
     }
-    for (KShape2Layer* layer : Layers) {
+    for (const std::unique_ptr<KShape2Layer>& layer : Layers) {
       for (KShape2Point& point : layer->Points) {
         if (!point.Selected) continue;
         point.Position = point.Start;
@@ -393,8 +384,8 @@ void KShape2::DragTo(const KPoint2& target, int dragBits) {
   }
   // Told directly rather than through Notify, which would recompute the
   // turned box before the drag ends.
-  if (Creator != nullptr) Creator->Notify(this, kGeometryFlags);
-  if (Modeler != nullptr) Modeler->ShapeChanged(this, kGeometryFlags);
+  if (Creator != nullptr) Creator->Notify(this, GeometryFlags);
+  if (Modeler != nullptr) Modeler->ShapeChanged(this, GeometryFlags);
 }
 
 void KShape2::EndDrag() {
@@ -412,7 +403,7 @@ void KShape2::EndDrag() {
     CommitPendingAction();
   }
   DragKind = Shape2DragNone;
-  Notify(this, kGeometryFlags);
+  Notify(this, GeometryFlags);
 }
 
 void KShape2::SelectPoints(int x1, int y1, int x2, int y2, int mode) {
@@ -429,46 +420,35 @@ void KShape2::SelectPoints(int x1, int y1, int x2, int y2, int mode) {
         return mode == Shape2SelectReplace ? false : point.Selected;
       },
       "KShape2::SelectPoints Memory error 1", "KShape2::SelectPoints Memory error 2");
-  Notify(this, kSelectionFlags);
+  Notify(this, SelectionFlags);
 }
 
 void KShape2::DeselectAllPoints() {
   ChangeSelection([](const KShape2Layer*, int, const KShape2Point&) { return false; },
                   "KShape2::DeselectAllPoints Memory error 3",
                   "KShape2::DeselectAllPoints Memory error 4");
-  Notify(this, kSelectionFlags);
+  Notify(this, SelectionFlags);
 }
 
 bool KShape2::DeleteSelectePoints() {
-  KHistoryAction* action = nullptr;
-  // Hands over what was done so far, or drops the action without a history.
+  std::unique_ptr<KHistoryAction> action;
+  // Hands over what was done so far (an action is only made with a
+  // history).
   auto finish = [&](bool result) {
-    if (action != nullptr) {
-      if (History != nullptr)
-        History->AddAction(action);
-      else
-        delete action;
-    }
-    if (result) Notify(this, kPointsFlags);
+    if (action != nullptr) History->AddAction(std::move(action));
+    if (result) Notify(this, PointsFlags);
     return result;
   };
   auto ensureAction = [&](const char* message) {
     if (action != nullptr || History == nullptr) return true;
-    action = new (std::nothrow) KHistoryAction(History);
-    if (action == nullptr) {
-      WriteErrorLog("%s", message);
-      return false;
-    }
-    return true;
+    action = MakeUniqueOrLog<KHistoryAction>(message, History);
+    return action != nullptr;
   };
   auto record = [&](int operation, KShape2Layer* layer, int index, const KShape2Point& point,
                     const char* message) {
     if (action == nullptr) return true;
-    if (action->AddItem(new (std::nothrow)
-                            KHistoryItemShape2LayerPoint(action, operation, layer, index, point)))
-      return true;
-    WriteErrorLog("%s", message);
-    return false;
+    return action->AddItem(MakeUniqueOrLog<KHistoryItemShape2LayerPoint>(
+        message, action.get(), operation, layer, index, point));
   };
 
   bool opening = false;
@@ -480,14 +460,14 @@ bool KShape2::DeleteSelectePoints() {
   if (opening) {
     if (!ensureAction("KShape2::DeleteSelectePoints Memory error 7")) return false;
     if (action != nullptr &&
-        !action->AddItem(new (std::nothrow) KHistoryItemShape2(action, 1, this))) {
-      WriteErrorLog("KShape2::DeleteSelectePoints Memory error 1");
+        !action->AddItem(MakeUniqueOrLog<KHistoryItemShape2>(
+            "KShape2::DeleteSelectePoints Memory error 1", action.get(), 1, this)))
       return finish(false);
-    }
     Flags.Closed = false;
   }
 
-  for (KShape2Layer* layer : Layers) {
+  for (const std::unique_ptr<KShape2Layer>& owned : Layers) {
+    KShape2Layer* layer = owned.get();
     std::vector<KShape2Point>& points = layer->Points;
     if (opening) {
       // Cut the contour at its first selected point: the points before it
@@ -529,29 +509,31 @@ bool KShape2::DeleteSelectePoints() {
 }
 
 void KShape2::ChangeEndPoint() {
-  if (History != nullptr) History->AddHistory(new (std::nothrow) KHistoryItemShape2(nullptr, 1, this));
+  if (History != nullptr)
+    History->AddHistory(MakeUniqueOrLog<KHistoryItemShape2>(nullptr, nullptr, 1, this));
   Flags.EndAtLast = !Flags.EndAtLast;
-  Notify(this, kGeometryFlags);
+  Notify(this, GeometryFlags);
 }
 
 void KShape2::InvertNormals() {
   if (History != nullptr) {
-    KHistoryAction* action = new (std::nothrow) KHistoryAction(History);
+    std::unique_ptr<KHistoryAction> action = MakeUniqueOrLog<KHistoryAction>(nullptr, History);
     if (action != nullptr) {
-      action->AddItem(new (std::nothrow) KHistoryItemShape2(action, 1, this));
-      action->AddItem(new (std::nothrow) KHistoryItemShape2(action, 0, this));
-      History->AddAction(action);
+      action->AddItem(MakeUniqueOrLog<KHistoryItemShape2>(nullptr, action.get(), 1, this));
+      action->AddItem(MakeUniqueOrLog<KHistoryItemShape2>(nullptr, action.get(), 0, this));
+      History->AddAction(std::move(action));
     }
   }
   Flags.EndAtLast = !Flags.EndAtLast;
-  for (KShape2Layer* layer : Layers) std::reverse(layer->Points.begin(), layer->Points.end());
-  Notify(this, kGeometryFlags);
+  for (const std::unique_ptr<KShape2Layer>& layer : Layers)
+    std::reverse(layer->Points.begin(), layer->Points.end());
+  Notify(this, GeometryFlags);
 }
 
 void KShape2::AlignSelected(bool vertical) {
   long long sum = 0;
   int count = 0;
-  for (const KShape2Layer* layer : Layers) {
+  for (const std::unique_ptr<KShape2Layer>& layer : Layers) {
     for (const KShape2Point& point : layer->Points) {
       if (!point.Selected) continue;
       sum += vertical ? point.Position.x : point.Position.y;
@@ -561,14 +543,14 @@ void KShape2::AlignSelected(bool vertical) {
   if (count < 2) return;
   const int mean = static_cast<int>(sum / count);
   CreateHistoryActionFromSelected();
-  for (KShape2Layer* layer : Layers) {
+  for (const std::unique_ptr<KShape2Layer>& layer : Layers) {
     for (KShape2Point& point : layer->Points) {
       if (!point.Selected) continue;
       (vertical ? point.Position.x : point.Position.y) = mean;
     }
   }
   CommitPendingAction();
-  Notify(this, kGeometryFlags);
+  Notify(this, GeometryFlags);
 }
 
 void KShape2::AlignSelectedPointsVertically() { AlignSelected(true); }
@@ -578,28 +560,25 @@ void KShape2::AlignSelectedPointsHorizontally() { AlignSelected(false); }
 void KShape2::CreateHistoryActionFromSelected() {
   DeletePendingAction();
   if (History == nullptr) return;
-  for (KShape2Layer* layer : Layers) {
+  for (const std::unique_ptr<KShape2Layer>& layer : Layers) {
     for (size_t i = 0; i < layer->Points.size(); ++i) {
       const KShape2Point& point = layer->Points[i];
       if (!point.Selected) continue;
       if (PendingAction == nullptr) {
-        PendingAction = new (std::nothrow) KHistoryAction(History);
-        if (PendingAction == nullptr) {
-          WriteErrorLog("KShape2::CreateHistoryActionFromSelected Memory error 1");
-          return;
-        }
+        PendingAction = MakeUniqueOrLog<KHistoryAction>(
+            "KShape2::CreateHistoryActionFromSelected Memory error 1", History);
+        if (PendingAction == nullptr) return;
       }
-      if (!PendingAction->AddItem(new (std::nothrow) KHistoryItemShape2LayerPoint(
-              PendingAction, 2, layer, static_cast<int>(i), point))) {
-        WriteErrorLog("KShape2::CreateHistoryActionFromSelected Memory error 2");
+      if (!PendingAction->AddItem(MakeUniqueOrLog<KHistoryItemShape2LayerPoint>(
+              "KShape2::CreateHistoryActionFromSelected Memory error 2", PendingAction.get(), 2,
+              layer.get(), static_cast<int>(i), point)))
         return;
-      }
     }
   }
 }
 
 void KShape2::StoreStartPositions() {
-  for (KShape2Layer* layer : Layers)
+  for (const std::unique_ptr<KShape2Layer>& layer : Layers)
     for (KShape2Point& point : layer->Points) point.Start = point.Position;
 }
 
@@ -607,7 +586,7 @@ void KShape2::UpdateSelectionBox() {
   BoxValid = false;
   int count = 0;
   int minX = 0, minY = 0, maxX = 0, maxY = 0;
-  for (const KShape2Layer* layer : Layers) {
+  for (const std::unique_ptr<KShape2Layer>& layer : Layers) {
     for (const KShape2Point& point : layer->Points) {
       if (!point.Selected) continue;
       const KPoint2& q = point.Position;
@@ -664,13 +643,14 @@ KPoint2 KShape2::SnapDirection(const KPoint2& a, const KPoint2& b) {
 
 int KShape2::GetPointCount() const {
   int count = 0;
-  for (const KShape2Layer* layer : Layers) count += static_cast<int>(layer->Points.size());
+  for (const std::unique_ptr<KShape2Layer>& layer : Layers)
+    count += static_cast<int>(layer->Points.size());
   return count;
 }
 
 int KShape2::GetSelectedPointCount() const {
   int count = 0;
-  for (const KShape2Layer* layer : Layers)
+  for (const std::unique_ptr<KShape2Layer>& layer : Layers)
     for (const KShape2Point& point : layer->Points) count += point.Selected ? 1 : 0;
   return count;
 }
@@ -683,35 +663,24 @@ bool KShape2::SaveData(std::ostream& out, int& size) const {
   if (!KStreamUtils::Save(out, size, static_cast<int>(Layers.size()),
                           "KShape2 Error during saving file (3)"))
     return false;
-  for (const KShape2Layer* layer : Layers)
+  for (const std::unique_ptr<KShape2Layer>& layer : Layers)
     if (!layer->SaveData(out, size)) return false;
   return true;
 }
 
-bool KShape2::LoadData(std::istream& in, int& count, int size) {
-  // Each field is checked against what the body still holds before it is
-  // read.
-  auto holds = [&](int width, const char* message) {
-    return KShape2StreamBounds::Holds(in, count, size, width, message);
-  };
+bool KShape2::LoadData(KRecordReader& reader) {
   const char* const countMessage = "KShape2 Error during loading file (3)";
-  if (!holds(1, "KShape2 Error during loading file (1)") ||
-      !KStreamUtils::Load(in, count, Flags.EndAtLast, "KShape2 Error during loading file (1)"))
+  std::int32_t layers = 0;
+  if (!reader.Read(Flags.EndAtLast, "KShape2 Error during loading file (1)") ||
+      !reader.Read(Flags.Closed, "KShape2 Error during loading file (2)") ||
+      !reader.Read(layers, countMessage))
     return false;
-  if (!holds(1, "KShape2 Error during loading file (2)") ||
-      !KStreamUtils::Load(in, count, Flags.Closed, "KShape2 Error during loading file (2)"))
-    return false;
-  int layers = 0;
-  if (!holds(4, countMessage) || !KStreamUtils::Load(in, count, layers, countMessage)) return false;
   // Every layer record takes at least its four-byte point count.
-  if (layers < 0 || static_cast<std::int64_t>(layers) * 4 > KShape2StreamBounds::Left(in, count, size)) {
-    WriteErrorLog("%s", countMessage);
-    return false;
-  }
+  if (!reader.Holds(layers, 4)) return reader.Fail(countMessage);
   for (int i = 0; i < layers; ++i) {
     if (i > 0 && !AddLayer()) return false;
     if (static_cast<size_t>(i) >= Layers.size() && !AddLayer()) return false;
-    if (!Layers[static_cast<size_t>(i)]->LoadData(in, count, size)) return false;
+    if (!Layers[static_cast<size_t>(i)]->LoadData(reader)) return false;
   }
   StoreStartPositions();
   return true;
@@ -719,31 +688,11 @@ bool KShape2::LoadData(std::istream& in, int& count, int size) {
 
 bool KShape2::Load(std::istream& in) {
   Clear();
-  auto readByte = [&in](unsigned char& byte) {
-    in.read(reinterpret_cast<char*>(&byte), 1);
-    return !in.fail() && in.gcount() == 1;
-  };
-  unsigned char byte = 0;
-  if (!readByte(byte)) {
-    WriteErrorLog("KShape2::Load Error during loading file (1)");
-    return false;
-  }
-  Flags.EndAtLast = byte == 1;
-  if (!readByte(byte)) {
-    WriteErrorLog("KShape2::Load Error during loading file (2)");
-    return false;
-  }
-  Flags.Closed = byte == 1;
+  KRecordReader reader(in, "KShape2::Load");
   std::int32_t layers = 0;
-  if (!KShape2StreamBounds::ReadInt32(in, layers)) {
-    WriteErrorLog("KShape2::Load Error during loading file (3)");
+  if (!reader.Read(Flags.EndAtLast, 1) || !reader.Read(Flags.Closed, 2) || !reader.Read(layers, 3))
     return false;
-  }
-  const std::int64_t left = KShape2StreamBounds::StreamLeft(in);
-  if (layers < 0 || (left >= 0 && static_cast<std::int64_t>(layers) * 4 > left)) {
-    WriteErrorLog("KShape2::Load Error during loading file (3)");
-    return false;
-  }
+  if (!reader.Holds(layers, 4)) return reader.Fail(3);
   for (std::int32_t i = 0; i < layers; ++i) {
     if (i > 0 && !AddLayer()) return false;
     if (static_cast<size_t>(i) >= Layers.size() && !AddLayer()) return false;
@@ -778,13 +727,13 @@ void KShape2::Clone(const KShape2* other) {
     Corners[i] = other->Corners[i];
   }
   BoxValid = other->BoxValid;
-  for (const KShape2Layer* source : other->Layers) {
-    KShape2Layer* layer = new (std::nothrow) KShape2Layer(this);
-    if (layer == nullptr) {
-      WriteErrorLog("KShape2::Clone Memory allocation error");
+  for (const std::unique_ptr<KShape2Layer>& source : other->Layers) {
+    std::unique_ptr<KShape2Layer> layer =
+        MakeUniqueOrLog<KShape2Layer>("KShape2::Clone Memory allocation error", this);
+    if (layer == nullptr || !AllocateOrLog("KShape2::Clone Memory allocation error", [&] {
+          layer->Points = source->Points;
+          Layers.push_back(std::move(layer));
+        }))
       return;
-    }
-    layer->Points = source->Points;
-    Layers.push_back(layer);
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <vector>
 
 #include "core/kobject.h"
@@ -9,6 +10,7 @@
 #include "primitives/kshape2point.h"
 
 class KHistory;
+class KRecordReader;
 class KHistoryAction;
 class KShape2Editor;
 class KShape2Layer;
@@ -123,10 +125,10 @@ class KShape2 : public KObject {
   // EndAtLast and Closed as one byte each, int32 layer count, the layers.
   bool SaveData(std::ostream& out, int& size) const;
   // Reads a profile record into a profile as the creator's Init left it,
-  // from a body of size bytes of which count are read (count grows by the
-  // bytes read). Counts that the rest of the body cannot hold fail at once.
-  // Afterwards every point is unselected with its start at its position.
-  bool LoadData(std::istream& in, int& count, int size);
+  // with the reader of the creator's body. Counts that the rest of the body
+  // cannot hold fail at once. Afterwards every point is unselected with its
+  // start at its position.
+  bool LoadData(KRecordReader& reader);
   // Clears the profile, then reads the version-0 stream.
   bool Load(std::istream& in);
   // Back to one empty layer; Closed is cleared, EndAtLast kept.
@@ -151,7 +153,7 @@ class KShape2 : public KObject {
   int HitPoint = 0;
   int DragKind = Shape2DragNone;
   KShape2Point HitPointCopy;
-  KHistoryAction* PendingAction = nullptr;
+  std::unique_ptr<KHistoryAction> PendingAction;
   KShape2Flags Flags;
   KPoint2 BoxCentre;
   KPoint2 Pivot;
@@ -159,7 +161,7 @@ class KShape2 : public KObject {
   KPoint2 SavedCorners[4];
   bool BoxValid = false;
   KPoint2 Corners[4];
-  std::vector<KShape2Layer*> Layers;
+  std::vector<std::unique_ptr<KShape2Layer>> Layers;
 
  private:
   bool HitsHeightHandle(const KPoint2& p, int r) const;

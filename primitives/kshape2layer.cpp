@@ -6,18 +6,18 @@
 #include <ostream>
 
 #include "core/klog.h"
+#include "core/krecordreader.h"
 #include "core/kstreamutils.h"
 #include "primitives/kshape2.h"
-#include "primitives/kshape2streambounds.h"
 
 namespace {
 
 // Bytes of one stored point: x and y.
-constexpr std::int64_t kPointBytes = 8;
+constexpr std::int64_t PointBytes = 8;
 
 // The points reserved at once when the stream cannot tell its length: the
 // sequence then grows only with the points that arrive.
-constexpr std::int64_t kUnboundedReserve = 4096;
+constexpr std::int64_t UnboundedReserve = 4096;
 
 }  // namespace
 
@@ -40,52 +40,35 @@ bool KShape2Layer::SaveData(std::ostream& out, int& size) const {
   return true;
 }
 
-bool KShape2Layer::LoadData(std::istream& in, int& count, int size) {
+bool KShape2Layer::LoadData(KRecordReader& reader) {
   const char* const countMessage = "KShape2Layer Error during loading file (1)";
-  int stored = 0;
-  if (!KShape2StreamBounds::Holds(in, count, size, 4, countMessage) ||
-      !KStreamUtils::Load(in, count, stored, countMessage))
-    return false;
-  if (stored < 0 || stored * kPointBytes > KShape2StreamBounds::Left(in, count, size)) {
-    WriteErrorLog("%s", countMessage);
-    return false;
-  }
+  std::int32_t stored = 0;
+  if (!reader.Read(stored, countMessage)) return false;
+  if (!reader.Holds(stored, PointBytes)) return reader.Fail(countMessage);
   std::vector<KShape2Point> points(static_cast<std::size_t>(stored));
   for (KShape2Point& point : points) {
-    unsigned x = 0;
-    unsigned y = 0;
-    if (!KStreamUtils::Load(in, count, x, "KShape2Layer Error during loading file (2)") ||
-        !KStreamUtils::Load(in, count, y, "KShape2Layer Error during loading file (3)"))
+    // Stored by the unsigned primitive; the bits are the signed position.
+    if (!reader.Read(point.Position.x, "KShape2Layer Error during loading file (2)") ||
+        !reader.Read(point.Position.y, "KShape2Layer Error during loading file (3)"))
       return false;
-    point.Position = KPoint2(static_cast<int>(x), static_cast<int>(y));
   }
   Points = std::move(points);
   return true;
 }
 
 bool KShape2Layer::Load(std::istream& in) {
-  const char* const countMessage = "KShape2Layer::Load Error during loading file (1)";
+  KRecordReader reader(in, "KShape2Layer::Load");
   std::int32_t stored = 0;
-  if (!KShape2StreamBounds::ReadInt32(in, stored)) {
-    WriteErrorLog("%s", countMessage);
-    return false;
-  }
-  const std::int64_t left = KShape2StreamBounds::StreamLeft(in);
-  if (stored < 0 || (left >= 0 && stored * kPointBytes > left)) {
-    WriteErrorLog("%s", countMessage);
-    return false;
-  }
+  if (!reader.Read(stored, 1)) return false;
+  if (!reader.Holds(stored, PointBytes)) return reader.Fail(1);
+  // A stream that cannot tell its length gets the points as they arrive.
   std::vector<KShape2Point> points;
-  points.reserve(static_cast<std::size_t>(left >= 0 ? stored : std::min<std::int64_t>(stored, kUnboundedReserve)));
+  points.reserve(static_cast<std::size_t>(reader.Available() == KRecordReader::NoBound
+                                              ? std::min<std::int64_t>(stored, UnboundedReserve)
+                                              : stored));
   for (std::int32_t i = 0; i < stored; ++i) {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    if (!KShape2StreamBounds::ReadInt32(in, x) || !KShape2StreamBounds::ReadInt32(in, y)) {
-      WriteErrorLog("KShape2Layer::Load Error during loading file (2)");
-      return false;
-    }
     KShape2Point point;
-    point.Position = KPoint2(x, y);
+    if (!reader.Read(point.Position.x, 2) || !reader.Read(point.Position.y, 2)) return false;
     points.push_back(point);
   }
   Points = std::move(points);

@@ -1,11 +1,15 @@
 #include "scene/kscene.h"
 
+#include <type_traits>
+
+#include "core/kmemory.h"
 #include "mesh/kgeometryresource.h"
 #include "objects/kmaterial.h"
 #include "objects/ktexture.h"
+#include "primitives/kgeometryresourcebasecreator.h"
 #include "scene/ksceneobserver.h"
 
-KScene::KScene(KHistory* history) : history(history) {}
+KScene::KScene(KHistory* history) : history(history) { InstallGeometryResourceCreators(); }
 
 KScene::~KScene() { Clear(); }
 
@@ -29,39 +33,76 @@ void KScene::AddObserver(KSceneObserver* observer) {
 
 void KScene::Clear() {
   // Resources first: their creators may still look things up in the scene
-  // while they are destroyed, but never the other way round.
-  std::map<unsigned, KGeometryResource*> resources;
-  resources.swap(geometryResources);
-  for (auto& [id, resource] : resources) delete resource;
-  std::map<unsigned, KTexture*> oldTextures;
-  oldTextures.swap(textures);
-  for (auto& [id, texture] : oldTextures) delete texture;
-  std::map<unsigned, KMaterial*> oldMaterials;
-  oldMaterials.swap(materials);
-  for (auto& [id, material] : oldMaterials) delete material;
+  // while they are destroyed, but never the other way round. Each map is
+  // emptied before its objects go, so none of them finds itself in it.
+  auto release = [](auto& map) {
+    std::remove_reference_t<decltype(map)> old;
+    old.swap(map);
+    for (auto& [id, object] : old) object.reset();
+  };
+  release(geometryResources);
+  release(textures);
+  release(materials);
 }
+
+namespace {
+
+template <class T>
+T* Find(const std::map<unsigned, std::unique_ptr<T>>& map, unsigned id) {
+  auto it = map.find(id);
+  return it != map.end() ? it->second.get() : nullptr;
+}
+
+template <class T>
+std::unique_ptr<T> Take(std::map<unsigned, std::unique_ptr<T>>& map, unsigned id) {
+  auto it = map.find(id);
+  if (it == map.end()) return nullptr;
+  std::unique_ptr<T> object = std::move(it->second);
+  map.erase(it);
+  return object;
+}
+
+template <class T>
+void Put(std::map<unsigned, std::unique_ptr<T>>& map, std::unique_ptr<T> object) {
+  if (object == nullptr) return;
+  const unsigned id = object->Id;
+  AllocateOrLog("KScene::Attach Memory error", [&] { map[id] = std::move(object); });
+}
+
+}  // namespace
+
+void KScene::MarkModified() { modified = true; }
+
+std::unique_ptr<KMaterial> KScene::Detach(const KMaterial& material) {
+  return Take(materials, material.Id);
+}
+
+std::unique_ptr<KTexture> KScene::Detach(const KTexture& texture) {
+  return Take(textures, texture.Id);
+}
+
+void KScene::Attach(std::unique_ptr<KMaterial> material) { Put(materials, std::move(material)); }
+
+void KScene::Attach(std::unique_ptr<KTexture> texture) { Put(textures, std::move(texture)); }
 
 KGeometryResource* KScene::GetGeometryResource(unsigned id) const {
-  auto it = geometryResources.find(id);
-  return it != geometryResources.end() ? it->second : nullptr;
+  return Find(geometryResources, id);
 }
 
-KMaterial* KScene::GetMaterial(unsigned id) const {
-  auto it = materials.find(id);
-  return it != materials.end() ? it->second : nullptr;
+KMaterial* KScene::GetMaterial(unsigned id) const { return Find(materials, id); }
+
+KTexture* KScene::GetTexture(unsigned id) const { return Find(textures, id); }
+
+bool KScene::AddGeometryResource(std::unique_ptr<KGeometryResource> resource) {
+  if (resource == nullptr || geometryResources.contains(resource->Id)) return false;
+  const unsigned id = resource->Id;
+  return AllocateOrLog("KScene::AddGeometryResource Memory error",
+                       [&] { geometryResources.emplace(id, std::move(resource)); });
 }
 
-KTexture* KScene::GetTexture(unsigned id) const {
-  auto it = textures.find(id);
-  return it != textures.end() ? it->second : nullptr;
+std::unique_ptr<KGeometryResource> KScene::RemoveGeometryResource(unsigned id) {
+  return Take(geometryResources, id);
 }
-
-bool KScene::AddGeometryResource(KGeometryResource* resource) {
-  if (resource == nullptr) return false;
-  return geometryResources.emplace(resource->Id, resource).second;
-}
-
-void KScene::RemoveGeometryResource(unsigned id) { geometryResources.erase(id); }
 
 void KScene::AdvanceResourceId(KGeometryResource* resource) {
   const int children = resource != nullptr ? resource->GetChildResourceCount() : 0;

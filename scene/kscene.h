@@ -1,11 +1,12 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/kobject.h"
 #include "mesh/kfinallight.h"
+#include "mesh/kmeshscene.h"
 
 class KHistory;
 class KGeometryResource;
@@ -21,7 +22,7 @@ class KSceneObserver;
 // own; counters only grow, so an id is never reused within one scene. A
 // geometry resource also reserves the ids after its own for its child
 // resources (the letters of a 3D text).
-class KScene : public KObject {
+class KScene : public KMeshScene {
  public:
   static constexpr unsigned FirstInstanceId = 0x000001;
   static constexpr unsigned FirstResourceId = 0x200001;
@@ -31,6 +32,8 @@ class KScene : public KObject {
   static constexpr unsigned FirstGroupId = 0xA00001;
   static constexpr unsigned FirstMaterialId = 0xC00001;
 
+  // Installs the creators of primitives/ as the factory of the geometry
+  // resources (InstallGeometryResourceCreators).
   explicit KScene(KHistory* history);
   ~KScene() override;
 
@@ -48,16 +51,19 @@ class KScene : public KObject {
   // Deletes every object the scene owns and empties its maps.
   void Clear();
 
-  KGeometryResource* GetGeometryResource(unsigned id) const;
-  KMaterial* GetMaterial(unsigned id) const;
-  KTexture* GetTexture(unsigned id) const;
+  // KObjectScene: the modified flag and the maps of materials and textures.
+  void MarkModified() override;
+  std::unique_ptr<KMaterial> Detach(const KMaterial& material) override;
+  std::unique_ptr<KTexture> Detach(const KTexture& texture) override;
+  void Attach(std::unique_ptr<KMaterial> material) override;
+  void Attach(std::unique_ptr<KTexture> texture) override;
 
-  // Enters a resource under its id; false for null or an id already there.
-  // No undo is recorded.
-  bool AddGeometryResource(KGeometryResource* resource);
-  // Erases the entry of an id, when there is one; the resource is not
-  // deleted. No undo is recorded.
-  void RemoveGeometryResource(unsigned id);
+  // The lookups and the resource map of KMeshScene.
+  KGeometryResource* GetGeometryResource(unsigned id) const override;
+  KMaterial* GetMaterial(unsigned id) const override;
+  KTexture* GetTexture(unsigned id) const override;
+  bool AddGeometryResource(std::unique_ptr<KGeometryResource> resource) override;
+  std::unique_ptr<KGeometryResource> RemoveGeometryResource(unsigned id) override;
 
   // After a resource was made with nextResourceId: moves the counter past
   // its id and the ids it reserves for its child resources.
@@ -77,10 +83,10 @@ class KScene : public KObject {
   unsigned nextGroupId = FirstGroupId;
   unsigned nextMaterialId = FirstMaterialId;
   KHistory* history;
-  // Owned, keyed by id.
-  std::map<unsigned, KGeometryResource*> geometryResources;
-  std::map<unsigned, KTexture*> textures;
-  std::map<unsigned, KMaterial*> materials;
+  // Keyed by id.
+  std::map<unsigned, std::unique_ptr<KGeometryResource>> geometryResources;
+  std::map<unsigned, std::unique_ptr<KTexture>> textures;
+  std::map<unsigned, std::unique_ptr<KMaterial>> materials;
   std::vector<KSceneObserver*> observers;
   bool modified = false;
   std::string path;

@@ -3,8 +3,9 @@
 #include <new>
 
 #include "core/klog.h"
+#include "swf/kswfmemorybudget.h"
 
-KAS3Namespace* KAS3Class::FindOrAddNewNamespace(const std::string& nsName, uint8_t kind, bool& added) {
+KAS3Namespace* KAS3Class::FindOrAddNewNamespace(const std::string& nsName, std::uint8_t kind, bool& added) {
   std::string key = KAS3Namespace::MakeKey(kind, nsName);
   auto it = namespaceMap.find(key);
   if (it != namespaceMap.end()) {
@@ -12,7 +13,7 @@ KAS3Namespace* KAS3Class::FindOrAddNewNamespace(const std::string& nsName, uint8
     return it->second;
   }
   added = true;
-  std::unique_ptr<KAS3Namespace> ns(new (std::nothrow) KAS3Namespace(this));
+  std::unique_ptr<KAS3Namespace> ns = MakeCharged<KAS3Namespace>(nsName.size(), this);
   if (!ns) {
     WriteErrorLog("KAS3Class::FindOrAddNewNamespace Memory error");
     return nullptr;
@@ -25,7 +26,7 @@ KAS3Namespace* KAS3Class::FindOrAddNewNamespace(const std::string& nsName, uint8
   return result;
 }
 
-KAS3Namespace* KAS3Class::FindNamespace(const std::string& nsName, uint8_t kind) const {
+KAS3Namespace* KAS3Class::FindNamespace(const std::string& nsName, std::uint8_t kind) const {
   auto it = namespaceMap.find(KAS3Namespace::MakeKey(kind, nsName));
   return it == namespaceMap.end() ? nullptr : it->second;
 }

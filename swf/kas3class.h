@@ -22,21 +22,21 @@ class KAS3Class {
 
   // The namespace of that name and kind, created when missing; `added`
   // tells which. Null when it cannot be allocated.
-  KAS3Namespace* FindOrAddNewNamespace(const std::string& name, uint8_t kind, bool& added);
+  KAS3Namespace* FindOrAddNewNamespace(const std::string& name, std::uint8_t kind, bool& added);
   // The namespace of that name and kind, or null.
-  KAS3Namespace* FindNamespace(const std::string& name, uint8_t kind) const;
+  KAS3Namespace* FindNamespace(const std::string& name, std::uint8_t kind) const;
 
   std::vector<std::unique_ptr<KAS3Namespace>> namespaces;
   KAS3Namespace* package = nullptr;  // not owned
-  uint8_t walkFlag = 0;
+  std::uint8_t walkFlag = 0;
   std::map<std::string, KAS3Namespace*> namespaceMap;
   std::vector<std::unique_ptr<KAS3InterfaceGroup>> interfaceGroups;
-  uint8_t interfaceFlag = 0;
+  std::uint8_t interfaceFlag = 0;
   std::string name;
   KSWFDictionaryElement* dictionaryElement = nullptr;  // not owned
-  uint8_t hasSuper = 0;
+  std::uint8_t hasSuper = 0;
   KAS3Class* superClass = nullptr;  // not owned
-  uint8_t superNamespaceKind = 0;
+  std::uint8_t superNamespaceKind = 0;
   std::string superName;
   std::string superNamespaceName;
 };

@@ -17,6 +17,6 @@ class KAS3Interface {
   KAS3InterfaceGroup* group = nullptr;  // not owned
   std::string name;
   std::string namespaceName;
-  uint8_t namespaceKind = 0;
+  std::uint8_t namespaceKind = 0;
   KAS3Class* cls = nullptr;  // not owned
 };

@@ -10,10 +10,10 @@ class KSWFTagDoABC;
 class KAS3Method {
  public:
   // Method kinds (they differ from the trait kinds of the bytecode).
-  static constexpr uint8_t kMethod = 0;
-  static constexpr uint8_t kGetter = 1;
-  static constexpr uint8_t kSetter = 2;
-  static constexpr uint8_t kFunction = 3;
+  static constexpr std::uint8_t Method = 0;
+  static constexpr std::uint8_t Getter = 1;
+  static constexpr std::uint8_t Setter = 2;
+  static constexpr std::uint8_t Function = 3;
 
   explicit KAS3Method(KAS3Namespace* ns) : nameSpace(ns) {}
   KAS3Method(const KAS3Method&) = delete;
@@ -21,9 +21,9 @@ class KAS3Method {
 
   KAS3Namespace* nameSpace = nullptr;  // where it was created; not owned
   std::string name;
-  uint8_t methodKind = kMethod;
-  uint8_t overrideFlag = 0;
-  uint8_t externalName = 0;
-  uint32_t methodIndex = 0;
+  std::uint8_t methodKind = Method;
+  std::uint8_t overrideFlag = 0;
+  std::uint8_t externalName = 0;
+  std::uint32_t methodIndex = 0;
   KSWFTagDoABC* definingTag = nullptr;  // not owned
 };

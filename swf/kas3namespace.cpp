@@ -5,7 +5,7 @@
 #include "swf/kas3class.h"
 #include "swf/kas3method.h"
 
-std::string KAS3Namespace::MakeKey(uint8_t kind, const std::string& name) {
+std::string KAS3Namespace::MakeKey(std::uint8_t kind, const std::string& name) {
   std::string key(1, static_cast<char>(kind));
   key += name;
   return key;
@@ -27,27 +27,27 @@ bool KAS3Namespace::AddAttribute(KAS3Attribute* attribute) {
   return true;
 }
 
-bool KAS3Namespace::AddMethod(KAS3Method* method, uint8_t traitKind) {
+bool KAS3Namespace::AddMethod(KAS3Method* method, std::uint8_t traitKind) {
   std::map<std::string, KAS3Method*>* map = nullptr;
   const char* message = nullptr;
   switch (traitKind & 0x0F) {
     case 1:
-      method->methodKind = KAS3Method::kMethod;
+      method->methodKind = KAS3Method::Method;
       map = &methods;
       message = "KAS3Namespace::AddMethod Method already definied";
       break;
     case 5:
-      method->methodKind = KAS3Method::kFunction;
+      method->methodKind = KAS3Method::Function;
       map = &functions;
       message = "KAS3Namespace::AddMethod Function already definied";
       break;
     case 2:
-      method->methodKind = KAS3Method::kGetter;
+      method->methodKind = KAS3Method::Getter;
       map = &getters;
       message = "KAS3Namespace::AddMethod Getter already definied";
       break;
     case 3:
-      method->methodKind = KAS3Method::kSetter;
+      method->methodKind = KAS3Method::Setter;
       map = &setters;
       message = "KAS3Namespace::AddMethod Setter already definied";
       break;

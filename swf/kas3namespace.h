@@ -13,13 +13,13 @@ class KAS3Method;
 class KAS3Namespace {
  public:
   // Namespace kinds of the bytecode.
-  static constexpr uint8_t kPrivate = 0x05;
-  static constexpr uint8_t kNamespace = 0x08;
-  static constexpr uint8_t kPackage = 0x16;
-  static constexpr uint8_t kPackageInternal = 0x17;
-  static constexpr uint8_t kProtected = 0x18;
-  static constexpr uint8_t kExplicit = 0x19;
-  static constexpr uint8_t kStaticProtected = 0x1A;
+  static constexpr std::uint8_t Private = 0x05;
+  static constexpr std::uint8_t Namespace = 0x08;
+  static constexpr std::uint8_t Package = 0x16;
+  static constexpr std::uint8_t PackageInternal = 0x17;
+  static constexpr std::uint8_t Protected = 0x18;
+  static constexpr std::uint8_t Explicit = 0x19;
+  static constexpr std::uint8_t StaticProtected = 0x1A;
 
   // A package.
   KAS3Namespace() = default;
@@ -29,13 +29,13 @@ class KAS3Namespace {
   KAS3Namespace& operator=(const KAS3Namespace&) = delete;
 
   // The key of a namespace: its kind byte followed by its name.
-  static std::string MakeKey(uint8_t kind, const std::string& name);
+  static std::string MakeKey(std::uint8_t kind, const std::string& name);
 
   bool AddClass(KAS3Class* cls);
   bool AddAttribute(KAS3Attribute* attribute);
   // Files the method in the map of its trait kind (the low four bits: 1
   // method, 2 getter, 3 setter, 5 function) and sets its method kind.
-  bool AddMethod(KAS3Method* method, uint8_t traitKind);
+  bool AddMethod(KAS3Method* method, std::uint8_t traitKind);
   // A method (not a function, getter or setter) of that name, or null.
   KAS3Method* FindMethod(const std::string& name) const;
 
@@ -47,6 +47,6 @@ class KAS3Namespace {
   std::map<std::string, KAS3Method*> getters;
   std::map<std::string, KAS3Method*> setters;
   std::string name;
-  uint8_t kind = 0;
-  uint8_t privateFlag = 0;
+  std::uint8_t kind = 0;
+  std::uint8_t privateFlag = 0;
 };

@@ -9,7 +9,7 @@ class KAS3Class;
 // qualified name, and the class of that name when the movie defines it.
 struct KAS3Type {
   KAS3Class* cls = nullptr;  // not owned
-  uint8_t namespaceKind = 0;
+  std::uint8_t namespaceKind = 0;
   std::string name;
   std::string namespaceName;
 };

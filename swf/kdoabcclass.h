@@ -16,7 +16,7 @@ struct KDoABCClass {
   KDoABCClass(const KDoABCClass&) = delete;
   KDoABCClass& operator=(const KDoABCClass&) = delete;
 
-  uint32_t initializer = 0;
+  std::uint32_t initializer = 0;
   std::vector<KDoABCTrait> traits;
   KAS3Class* claim = nullptr;  // not owned
 };

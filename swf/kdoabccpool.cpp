@@ -3,130 +3,81 @@
 #include <cstdio>
 
 #include "core/klog.h"
+#include "swf/kswfmemorybudget.h"
 #include "swf/kswfrawdata.h"
 
 namespace {
 
-int32_t g_privateCounter = 1;
+std::int32_t g_privateCounter = 1;
 
-// Reads a table count and sizes the table to it (a count of 0 means one
-// entry, the implied one). Every entry takes at least one byte, so a count
-// beyond the bytes left is refused before anything is allocated.
-template <typename T>
-bool ReadCount(KSWFRAWData& s, std::vector<T>& table) {
-  uint32_t count = 0;
-  if (!s.ReadU30(count)) {
+// Reads a table: its count (0 means one entry, the implied one), the implied
+// entry, then each entry the bytes give, appended one by one.
+template <typename T, typename ReadEntry>
+bool ReadTable(KSWFRAWData& s, std::vector<T>& table, ReadEntry readEntry) {
+  table.clear();
+  std::uint32_t count = 0;
+  if (!s.ReadU30(count) || !AppendReadElement(table)) {
     return false;
   }
-  if (count == 0) {
-    count = 1;
+  for (std::uint32_t i = 1; i < count; i++) {
+    if (!AppendReadElement(table) || !readEntry(table.back())) {
+      return false;
+    }
   }
-  if (count - 1 > s.GetRemaining()) {
-    return false;
-  }
-  table.assign(count, T());
   return true;
 }
 
 template <typename T>
-uint32_t WrittenCount(const std::vector<T>& table) {
-  return table.size() <= 1 ? 0 : static_cast<uint32_t>(table.size());
+std::uint32_t WrittenCount(const std::vector<T>& table) {
+  return table.size() <= 1 ? 0 : static_cast<std::uint32_t>(table.size());
+}
+
+bool ReadNamespace(KSWFRAWData& s, KDoABCCPoolNamespace& ns) {
+  if (!s.ReadABCU8(ns.kind) || !s.ReadU30(ns.name)) {
+    return false;
+  }
+  if (ns.kind == KDoABCCPool::PrivateNamespace && ns.name != 0) {
+    // Noted, and kept: the name index goes back into the file unchanged.
+    WriteErrorLog("Private namespace with name!");
+  }
+  return true;
+}
+
+bool ReadMultiname(KSWFRAWData& s, KDoABCCPoolMultiname& m) {
+  if (!s.ReadABCU8(m.kind)) {
+    return false;
+  }
+  switch (m.kind) {
+    case KDoABCCPool::QName:
+    case KDoABCCPool::QNameA:
+      return s.ReadU30(m.nameSpace) && s.ReadU30(m.name);
+    case KDoABCCPool::RTQName:
+    case KDoABCCPool::RTQNameA:
+      return s.ReadU30(m.name);
+    case KDoABCCPool::Multiname:
+    case KDoABCCPool::MultinameA:
+      return s.ReadU30(m.name) && s.ReadU30(m.namespaceSet);
+    case KDoABCCPool::MultinameL:
+    case KDoABCCPool::MultinameLA:
+      return s.ReadU30(m.namespaceSet);
+    case KDoABCCPool::TypeName:
+      return s.ReadU30(m.name) && s.ReadU30List(m.typeParameters);
+    default:
+      WriteErrorLog("Unsupported multiname 0x%02x", m.kind);
+      return false;
+  }
 }
 
 }  // namespace
 
 bool KDoABCCPool::Read(KSWFRAWData& s) {
-  if (!ReadCount(s, integers)) {
-    return false;
-  }
-  for (size_t i = 1; i < integers.size(); i++) {
-    if (!s.ReadABCU32(integers[i])) {
-      return false;
-    }
-  }
-  if (!ReadCount(s, uintegers)) {
-    return false;
-  }
-  for (size_t i = 1; i < uintegers.size(); i++) {
-    if (!s.ReadEncodedU32(uintegers[i])) {
-      return false;
-    }
-  }
-  if (!ReadCount(s, doubles)) {
-    return false;
-  }
-  for (size_t i = 1; i < doubles.size(); i++) {
-    if (!s.ReadD64(doubles[i])) {
-      return false;
-    }
-  }
-  if (!ReadCount(s, strings)) {
-    return false;
-  }
-  for (size_t i = 1; i < strings.size(); i++) {
-    if (!s.ReadABCString(strings[i].value)) {
-      return false;
-    }
-  }
-  if (!ReadCount(s, namespaces)) {
-    return false;
-  }
-  for (size_t i = 1; i < namespaces.size(); i++) {
-    KDoABCCPoolNamespace& ns = namespaces[i];
-    if (!s.ReadABCU8(ns.kind) || !s.ReadU30(ns.name)) {
-      return false;
-    }
-    if (ns.kind == kPrivateNamespace && ns.name != 0) {
-      // Noted, and kept: the name index goes back into the file unchanged.
-      WriteErrorLog("Private namespace with name!");
-    }
-  }
-  if (!ReadCount(s, namespaceSets)) {
-    return false;
-  }
-  for (size_t i = 1; i < namespaceSets.size(); i++) {
-    if (!s.ReadU30List(namespaceSets[i].namespaces)) {
-      return false;
-    }
-  }
-  if (!ReadCount(s, multinames)) {
-    return false;
-  }
-  for (size_t i = 1; i < multinames.size(); i++) {
-    KDoABCCPoolMultiname& m = multinames[i];
-    if (!s.ReadABCU8(m.kind)) {
-      return false;
-    }
-    bool ok = false;
-    switch (m.kind) {
-      case kQName:
-      case kQNameA:
-        ok = s.ReadU30(m.nameSpace) && s.ReadU30(m.name);
-        break;
-      case kRTQName:
-      case kRTQNameA:
-        ok = s.ReadU30(m.name);
-        break;
-      case kMultiname:
-      case kMultinameA:
-        ok = s.ReadU30(m.name) && s.ReadU30(m.namespaceSet);
-        break;
-      case kMultinameL:
-      case kMultinameLA:
-        ok = s.ReadU30(m.namespaceSet);
-        break;
-      case kTypeName:
-        ok = s.ReadU30(m.name) && s.ReadU30List(m.typeParameters);
-        break;
-      default:
-        WriteErrorLog("Unsupported multiname 0x%02x", m.kind);
-        return false;
-    }
-    if (!ok) {
-      return false;
-    }
-  }
-  return true;
+  return ReadTable(s, integers, [&s](std::uint32_t& v) { return s.ReadABCU32(v); }) &&
+         ReadTable(s, uintegers, [&s](std::uint32_t& v) { return s.ReadEncodedU32(v); }) &&
+         ReadTable(s, doubles, [&s](double& v) { return s.ReadD64(v); }) &&
+         ReadTable(s, strings, [&s](KDoABCCPoolString& v) { return s.ReadABCString(v.value); }) &&
+         ReadTable(s, namespaces, [&s](KDoABCCPoolNamespace& ns) { return ReadNamespace(s, ns); }) &&
+         ReadTable(s, namespaceSets, [&s](KDoABCCPoolNamespaceSet& v) { return s.ReadU30List(v.namespaces); }) &&
+         ReadTable(s, multinames, [&s](KDoABCCPoolMultiname& m) { return ReadMultiname(s, m); });
 }
 
 bool KDoABCCPool::Write(KSWFRAWData& w, const KDoABCCPool& numbers, const KDoABCCPool& names) {
@@ -188,23 +139,23 @@ bool KDoABCCPool::Write(KSWFRAWData& w, const KDoABCCPool& numbers, const KDoABC
     }
     bool ok = true;
     switch (m.kind) {
-      case kQName:
-      case kQNameA:
+      case QName:
+      case QNameA:
         ok = w.WriteU30(m.nameSpace) && w.WriteU30(m.name);
         break;
-      case kRTQName:
-      case kRTQNameA:
+      case RTQName:
+      case RTQNameA:
         ok = w.WriteU30(m.name);
         break;
-      case kMultiname:
-      case kMultinameA:
+      case Multiname:
+      case MultinameA:
         ok = w.WriteU30(m.name) && w.WriteU30(m.namespaceSet);
         break;
-      case kMultinameL:
-      case kMultinameLA:
+      case MultinameL:
+      case MultinameLA:
         ok = w.WriteU30(m.namespaceSet);
         break;
-      case kTypeName:
+      case TypeName:
         ok = w.WriteU30(m.name) && w.WriteU30List(m.typeParameters);
         break;
       default:
@@ -217,12 +168,13 @@ bool KDoABCCPool::Write(KSWFRAWData& w, const KDoABCCPool& numbers, const KDoABC
   return true;
 }
 
-bool KDoABCCPool::GetQName(uint32_t index, std::string& namespaceName, std::string& name, uint8_t& namespaceKind) {
+bool KDoABCCPool::GetQName(std::uint32_t index, std::string& namespaceName, std::string& name,
+                           std::uint8_t& namespaceKind) {
   if (index >= multinames.size()) {
     return false;
   }
   const KDoABCCPoolMultiname& m = multinames[index];
-  if (m.kind != kQName) {
+  if (m.kind != QName) {
     WriteErrorLog("%d", m.kind);
     return false;
   }
@@ -233,13 +185,13 @@ bool KDoABCCPool::GetQName(uint32_t index, std::string& namespaceName, std::stri
   return GetNamespace(m.nameSpace, namespaceName, namespaceKind);
 }
 
-bool KDoABCCPool::GetNamespace(uint32_t index, std::string& name, uint8_t& kind) {
+bool KDoABCCPool::GetNamespace(std::uint32_t index, std::string& name, std::uint8_t& kind) {
   if (index >= namespaces.size()) {
     return false;
   }
   KDoABCCPoolNamespace& ns = namespaces[index];
   kind = ns.kind;
-  if (ns.kind == kPrivateNamespace) {
+  if (ns.kind == PrivateNamespace) {
     ns.privateNumber = MakePrivateNamespaceName(ns.privateNumber, name);
     return true;
   }
@@ -250,8 +202,8 @@ bool KDoABCCPool::GetNamespace(uint32_t index, std::string& name, uint8_t& kind)
   return true;
 }
 
-bool KDoABCCPool::GetMultiname(uint32_t index, std::vector<uint32_t>& namespaceSet, std::string& name) {
-  if (index >= multinames.size() || multinames[index].kind != kMultiname) {
+bool KDoABCCPool::GetMultiname(std::uint32_t index, std::vector<std::uint32_t>& namespaceSet, std::string& name) {
+  if (index >= multinames.size() || multinames[index].kind != Multiname) {
     return false;
   }
   const KDoABCCPoolMultiname& m = multinames[index];
@@ -262,7 +214,7 @@ bool KDoABCCPool::GetMultiname(uint32_t index, std::vector<uint32_t>& namespaceS
   return GetNamespaceSet(m.namespaceSet, namespaceSet);
 }
 
-bool KDoABCCPool::GetNamespaceSet(uint32_t index, std::vector<uint32_t>& list) const {
+bool KDoABCCPool::GetNamespaceSet(std::uint32_t index, std::vector<std::uint32_t>& list) const {
   if (index >= namespaceSets.size()) {
     return false;
   }
@@ -270,8 +222,8 @@ bool KDoABCCPool::GetNamespaceSet(uint32_t index, std::vector<uint32_t>& list) c
   return true;
 }
 
-bool KDoABCCPool::GetTypeName(uint32_t index, uint32_t& base, std::vector<uint32_t>& parameters) const {
-  if (index >= multinames.size() || multinames[index].kind != kTypeName) {
+bool KDoABCCPool::GetTypeName(std::uint32_t index, std::uint32_t& base, std::vector<std::uint32_t>& parameters) const {
+  if (index >= multinames.size() || multinames[index].kind != TypeName) {
     return false;
   }
   base = multinames[index].name;
@@ -279,7 +231,7 @@ bool KDoABCCPool::GetTypeName(uint32_t index, uint32_t& base, std::vector<uint32
   return true;
 }
 
-bool KDoABCCPool::GetMultinameKind(uint32_t index, uint8_t& kind) const {
+bool KDoABCCPool::GetMultinameKind(std::uint32_t index, std::uint8_t& kind) const {
   if (index >= multinames.size()) {
     return false;
   }
@@ -287,7 +239,7 @@ bool KDoABCCPool::GetMultinameKind(uint32_t index, uint8_t& kind) const {
   return true;
 }
 
-int32_t KDoABCCPool::MakePrivateNamespaceName(int32_t number, std::string& name) {
+std::int32_t KDoABCCPool::MakePrivateNamespaceName(std::int32_t number, std::string& name) {
   if (number == 0) {
     number = g_privateCounter++;
   }

@@ -16,39 +16,39 @@ struct KDoABCCPoolString {
 // number of its own, given at its first lookup, kept apart from the index
 // so that the index is written back as it was read.
 struct KDoABCCPoolNamespace {
-  uint8_t kind = 0;
-  uint32_t name = 0;
-  int32_t privateNumber = 0;
+  std::uint8_t kind = 0;
+  std::uint32_t name = 0;
+  std::int32_t privateNumber = 0;
 };
 
 struct KDoABCCPoolNamespaceSet {
-  std::vector<uint32_t> namespaces;
+  std::vector<std::uint32_t> namespaces;
 };
 
 // A multiname; the fields its kind does not carry stay 0. For a TypeName
 // (0x1D) `name` holds the base multiname's index.
 struct KDoABCCPoolMultiname {
-  uint8_t kind = 0;
-  uint32_t nameSpace = 0;
-  uint32_t name = 0;
-  uint32_t namespaceSet = 0;
-  std::vector<uint32_t> typeParameters;
+  std::uint8_t kind = 0;
+  std::uint32_t nameSpace = 0;
+  std::uint32_t name = 0;
+  std::uint32_t namespaceSet = 0;
+  std::vector<std::uint32_t> typeParameters;
 };
 
 // The constant pool of an AVM2 bytecode block. After reading, every table
 // holds its implied entry 0, which is never written.
 class KDoABCCPool {
  public:
-  static constexpr uint8_t kPrivateNamespace = 0x05;
-  static constexpr uint8_t kQName = 0x07;
-  static constexpr uint8_t kQNameA = 0x0D;
-  static constexpr uint8_t kRTQName = 0x0F;
-  static constexpr uint8_t kRTQNameA = 0x10;
-  static constexpr uint8_t kMultiname = 0x09;
-  static constexpr uint8_t kMultinameA = 0x0E;
-  static constexpr uint8_t kMultinameL = 0x1B;
-  static constexpr uint8_t kMultinameLA = 0x1C;
-  static constexpr uint8_t kTypeName = 0x1D;
+  static constexpr std::uint8_t PrivateNamespace = 0x05;
+  static constexpr std::uint8_t QName = 0x07;
+  static constexpr std::uint8_t QNameA = 0x0D;
+  static constexpr std::uint8_t RTQName = 0x0F;
+  static constexpr std::uint8_t RTQNameA = 0x10;
+  static constexpr std::uint8_t Multiname = 0x09;
+  static constexpr std::uint8_t MultinameA = 0x0E;
+  static constexpr std::uint8_t MultinameL = 0x1B;
+  static constexpr std::uint8_t MultinameLA = 0x1C;
+  static constexpr std::uint8_t TypeName = 0x1D;
 
   KDoABCCPool() = default;
   KDoABCCPool(const KDoABCCPool&) = delete;
@@ -59,19 +59,19 @@ class KDoABCCPool {
   // Writes the number tables of `numbers` and the name tables of `names`.
   static bool Write(KSWFRAWData& writer, const KDoABCCPool& numbers, const KDoABCCPool& names);
 
-  bool GetQName(uint32_t index, std::string& namespaceName, std::string& name, uint8_t& namespaceKind);
-  bool GetNamespace(uint32_t index, std::string& name, uint8_t& kind);
-  bool GetMultiname(uint32_t index, std::vector<uint32_t>& namespaceSet, std::string& name);
-  bool GetNamespaceSet(uint32_t index, std::vector<uint32_t>& namespaces) const;
-  bool GetTypeName(uint32_t index, uint32_t& base, std::vector<uint32_t>& parameters) const;
-  bool GetMultinameKind(uint32_t index, uint8_t& kind) const;
+  bool GetQName(std::uint32_t index, std::string& namespaceName, std::string& name, std::uint8_t& namespaceKind);
+  bool GetNamespace(std::uint32_t index, std::string& name, std::uint8_t& kind);
+  bool GetMultiname(std::uint32_t index, std::vector<std::uint32_t>& namespaceSet, std::string& name);
+  bool GetNamespaceSet(std::uint32_t index, std::vector<std::uint32_t>& namespaces) const;
+  bool GetTypeName(std::uint32_t index, std::uint32_t& base, std::vector<std::uint32_t>& parameters) const;
+  bool GetMultinameKind(std::uint32_t index, std::uint8_t& kind) const;
 
   // Names a private namespace: a number of 0 takes the next value of the
   // run's counter (which starts at 1); returns the number used.
-  static int32_t MakePrivateNamespaceName(int32_t number, std::string& name);
+  static std::int32_t MakePrivateNamespaceName(std::int32_t number, std::string& name);
 
-  std::vector<uint32_t> integers;
-  std::vector<uint32_t> uintegers;
+  std::vector<std::uint32_t> integers;
+  std::vector<std::uint32_t> uintegers;
   std::vector<double> doubles;
   std::vector<KDoABCCPoolString> strings;
   std::vector<KDoABCCPoolNamespace> namespaces;

@@ -17,7 +17,7 @@ struct KDoABCScript {
   KDoABCScript(const KDoABCScript&) = delete;
   KDoABCScript& operator=(const KDoABCScript&) = delete;
 
-  uint32_t initializer = 0;
+  std::uint32_t initializer = 0;
   std::vector<KDoABCTrait> traits;
   std::shared_ptr<KAS3Namespace> privatePackage;
 };

@@ -12,16 +12,16 @@
 // trait type does not use stay 0. The model objects made from the trait
 // belong to it.
 struct KDoABCTrait {
-  static constexpr uint8_t kSlot = 0;
-  static constexpr uint8_t kMethod = 1;
-  static constexpr uint8_t kGetter = 2;
-  static constexpr uint8_t kSetter = 3;
-  static constexpr uint8_t kClass = 4;
-  static constexpr uint8_t kFunction = 5;
-  static constexpr uint8_t kConst = 6;
-  static constexpr uint8_t kHasMetadata = 0x40;
-  static constexpr uint8_t kOverride = 0x20;
-  static constexpr uint8_t kFinal = 0x10;
+  static constexpr std::uint8_t Slot = 0;
+  static constexpr std::uint8_t Method = 1;
+  static constexpr std::uint8_t Getter = 2;
+  static constexpr std::uint8_t Setter = 3;
+  static constexpr std::uint8_t Class = 4;
+  static constexpr std::uint8_t Function = 5;
+  static constexpr std::uint8_t Const = 6;
+  static constexpr std::uint8_t HasMetadata = 0x40;
+  static constexpr std::uint8_t Override = 0x20;
+  static constexpr std::uint8_t Final = 0x10;
 
   KDoABCTrait() = default;
   KDoABCTrait(KDoABCTrait&&) noexcept = default;
@@ -29,19 +29,19 @@ struct KDoABCTrait {
   KDoABCTrait(const KDoABCTrait&) = delete;
   KDoABCTrait& operator=(const KDoABCTrait&) = delete;
 
-  uint8_t Type() const { return kind & 0x0F; }
+  std::uint8_t Type() const { return kind & 0x0F; }
 
-  uint32_t name = 0;
-  uint8_t kind = 0;
-  std::vector<uint32_t> metadata;
-  uint32_t slotId = 0;
-  uint32_t typeName = 0;
-  uint32_t valueIndex = 0;
-  uint8_t valueKind = 0;
-  uint32_t classIndex = 0;
-  uint32_t function = 0;
-  uint32_t dispId = 0;
-  uint32_t method = 0;
+  std::uint32_t name = 0;
+  std::uint8_t kind = 0;
+  std::vector<std::uint32_t> metadata;
+  std::uint32_t slotId = 0;
+  std::uint32_t typeName = 0;
+  std::uint32_t valueIndex = 0;
+  std::uint8_t valueKind = 0;
+  std::uint32_t classIndex = 0;
+  std::uint32_t function = 0;
+  std::uint32_t dispId = 0;
+  std::uint32_t method = 0;
   std::unique_ptr<KAS3Class> cls;
   std::unique_ptr<KAS3Attribute> attribute;
   std::unique_ptr<KAS3Method> memberMethod;

@@ -1,14 +1,14 @@
 #include "swf/kswf.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <new>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "core/klog.h"
 #include "swf/kswftagdefinebinarydata.h"
@@ -27,49 +27,63 @@ void KSWF::Clear() {
     tag.reset();
   }
   tags_.clear();
+  if (preparation_ != nullptr) {
+    preparation_->Reset();
+  }
   loaded_ = false;
 }
 
-std::unique_ptr<KSWFTag> KSWF::CreateTag(int16_t code) {
-  KSWFTag* tag = nullptr;
-  switch (code) {
-    case KSWFTagSetBackgroundColor::kCode:
-      tag = new (std::nothrow) KSWFTagSetBackgroundColor();
-      break;
-    case KSWFTagDefineBitsJPEG2::kCode:
-      tag = new (std::nothrow) KSWFTagDefineBitsJPEG2();
-      break;
-    case KSWFTagPlaceObject2::kCode:
-      tag = new (std::nothrow) KSWFTagPlaceObject2();
-      break;
-    case KSWFTagDefineSprite::kCode:
-      tag = new (std::nothrow) KSWFTagDefineSprite();
-      break;
-    case KSWFTagPlaceObject3::kCode:
-      tag = new (std::nothrow) KSWFTagPlaceObject3();
-      break;
-    case KSWFTagSymbolClass::kCode:
-      tag = new (std::nothrow) KSWFTagSymbolClass();
-      break;
-    case KSWFTagDoABC::kCode:
-      tag = new (std::nothrow) KSWFTagDoABC();
-      break;
-    case KSWFTagDefineBinaryData::kCode:
-      tag = new (std::nothrow) KSWFTagDefineBinaryData();
-      break;
-    default:
-      tag = new (std::nothrow) KSWFTag();
-      break;
+bool KSWF::Prepare() {
+  if (preparation_ == nullptr) {
+    WriteErrorLog("Movie preparation missing");
+    return false;
   }
-  return std::unique_ptr<KSWFTag>(tag);
+  KSWFMemoryBudget::Scope scope(budget_);
+  return preparation_->Obfuscate(this);
 }
 
-bool KSWF::LoadFromMemory(const void* data, uint32_t length) {
+namespace {
+
+// A new tag of a class, charged to the memory budget in force.
+template <class T>
+std::unique_ptr<KSWFTag> MakeTag() {
+  if (!KSWFMemoryBudget::Charge(sizeof(T))) {
+    return nullptr;
+  }
+  return std::unique_ptr<KSWFTag>(new (std::nothrow) T());
+}
+
+}  // namespace
+
+std::unique_ptr<KSWFTag> KSWF::CreateTag(std::int16_t code) {
+  switch (code) {
+    case KSWFTagSetBackgroundColor::Code:
+      return MakeTag<KSWFTagSetBackgroundColor>();
+    case KSWFTagDefineBitsJPEG2::Code:
+      return MakeTag<KSWFTagDefineBitsJPEG2>();
+    case KSWFTagPlaceObject2::Code:
+      return MakeTag<KSWFTagPlaceObject2>();
+    case KSWFTagDefineSprite::Code:
+      return MakeTag<KSWFTagDefineSprite>();
+    case KSWFTagPlaceObject3::Code:
+      return MakeTag<KSWFTagPlaceObject3>();
+    case KSWFTagSymbolClass::Code:
+      return MakeTag<KSWFTagSymbolClass>();
+    case KSWFTagDoABC::Code:
+      return MakeTag<KSWFTagDoABC>();
+    case KSWFTagDefineBinaryData::Code:
+      return MakeTag<KSWFTagDefineBinaryData>();
+    default:
+      return MakeTag<KSWFTag>();
+  }
+}
+
+bool KSWF::LoadFromMemory(const void* data, std::uint32_t length) {
   if (data == nullptr || length <= 7) {
     return false;
   }
   Clear();
-  const auto* bytes = static_cast<const uint8_t*>(data);
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
   if (std::memcmp(bytes, "CWS", 3) == 0) {
     compressed_ = true;
   } else if (std::memcmp(bytes, "FWS", 3) == 0) {
@@ -79,26 +93,26 @@ bool KSWF::LoadFromMemory(const void* data, uint32_t length) {
     return false;
   }
   version_ = bytes[3];
-  uint32_t fileLength = uint32_t(bytes[4]) | (uint32_t(bytes[5]) << 8) | (uint32_t(bytes[6]) << 16) |
-                        (uint32_t(bytes[7]) << 24);
+  std::uint32_t fileLength = std::uint32_t(bytes[4]) | (std::uint32_t(bytes[5]) << 8) |
+                             (std::uint32_t(bytes[6]) << 16) | (std::uint32_t(bytes[7]) << 24);
   KSWFRAWData body;
   if (compressed_) {
-    KSWFRAWData packed;
-    if (!packed.Create(length - 8)) {
+    if (length == 8) {
+      WriteErrorLog("Cannot create 0 size RAW data");
       return false;
     }
     // The header's length is trusted only within bounds: it must hold the
     // header itself, and the inflated body is capped.
-    if (fileLength < 8 || fileLength - 8 > kMaxInflatedSize) {
+    if (fileLength < 8 || fileLength - 8 > MaxInflatedSize) {
       WriteErrorLog("File data uncompress error");
       return false;
     }
-    if (!body.Create(fileLength - 8)) {
+    // zlib writes every byte of the body, straight from the caller's bytes.
+    if (!body.Allocate(fileLength - 8)) {
       return false;
     }
-    packed.WriteBytes(length - 8, bytes + 8);
     uLongf inflated = body.GetSize();
-    int rc = uncompress(body.GetData(), &inflated, packed.GetData(), packed.GetSize());
+    int rc = uncompress(body.GetData(), &inflated, bytes + 8, length - 8);
     if (rc != Z_OK) {
       WriteErrorLog("File data uncompress error");
       return false;
@@ -113,12 +127,13 @@ bool KSWF::LoadFromMemory(const void* data, uint32_t length) {
       WriteErrorLog("File data read error");
       return false;
     }
-    if (!body.Create(fileLength - 8)) {
+    if (!body.CreateFrom(bytes + 8, fileLength - 8)) {
       return false;
     }
-    body.WriteBytes(fileLength - 8, bytes + 8);
   }
   body.Rewind();
+  budget_.Reset(KSWFMemoryBudget::ForSize(body.GetSize()));
+  KSWFMemoryBudget::Scope scope(budget_);
   if (!ParseTags(body)) {
     return false;
   }
@@ -140,31 +155,9 @@ bool KSWF::ParseTags(KSWFRAWData& body) {
     return false;
   }
   while (body.GetPosition() < body.GetSize()) {
-    uint16_t word = 0;
-    if (!body.ReadUI16(word)) {
-      WriteErrorLog("Get TAG name error");
+    if (!ReadTagRecord(body, tags_, "")) {
       return false;
     }
-    int16_t code = static_cast<int16_t>(word >> 6);
-    uint32_t length = word & 0x3Fu;
-    bool longForm = false;
-    if (length == 0x3F) {
-      longForm = true;
-      if (!body.ReadUI32(length)) {
-        WriteErrorLog("Get TAG size error");
-        return false;
-      }
-    }
-    std::unique_ptr<KSWFTag> tag = CreateTag(code);
-    if (!tag) {
-      WriteErrorLog("TAG memory alloc error");
-      return false;
-    }
-    if (!tag->Create(code, length, longForm, body)) {
-      WriteErrorLog("TAG create error");
-      return false;
-    }
-    tags_.push_back(std::move(tag));
   }
   if (body.GetPosition() != body.GetSize()) {
     WriteErrorLog("Parse file data error");
@@ -173,8 +166,42 @@ bool KSWF::ParseTags(KSWFRAWData& body) {
   return true;
 }
 
-uint32_t KSWF::GetBitCount(uint32_t value) {
-  uint32_t bits = 0;
+bool KSWF::ReadTagRecord(KSWFRAWData& stream, std::vector<std::unique_ptr<KSWFTag>>& tags, const char* logPrefix) {
+  std::uint16_t word = 0;
+  if (!stream.ReadUI16(word)) {
+    WriteErrorLog("%sGet TAG name error", logPrefix);
+    return false;
+  }
+  std::int16_t code = static_cast<std::int16_t>(word >> 6);
+  std::uint32_t length = word & 0x3Fu;
+  bool longForm = false;
+  if (length == 0x3F) {
+    longForm = true;
+    if (!stream.ReadUI32(length)) {
+      WriteErrorLog("%sGet TAG size error", logPrefix);
+      return false;
+    }
+  }
+  if (!AppendReadElement(tags)) {
+    WriteErrorLog("%sTAG memory alloc error", logPrefix);
+    return false;
+  }
+  tags.back() = CreateTag(code);
+  if (!tags.back()) {
+    tags.pop_back();
+    WriteErrorLog("%sTAG memory alloc error", logPrefix);
+    return false;
+  }
+  if (!tags.back()->Create(code, length, longForm, stream)) {
+    tags.pop_back();
+    WriteErrorLog("%sTAG create error", logPrefix);
+    return false;
+  }
+  return true;
+}
+
+std::uint32_t KSWF::GetBitCount(std::uint32_t value) {
+  std::uint32_t bits = 0;
   while (value != 0) {
     bits++;
     value >>= 1;
@@ -182,21 +209,21 @@ uint32_t KSWF::GetBitCount(uint32_t value) {
   return bits + 1;
 }
 
-void KSWF::SetRect(int32_t width, int32_t height) {
+void KSWF::SetRect(std::int32_t width, std::int32_t height) {
   frameSize_.xmin = 0;
   frameSize_.ymin = 0;
-  frameSize_.xmax = static_cast<int32_t>(static_cast<uint32_t>(width) * 20u);
-  frameSize_.ymax = static_cast<int32_t>(static_cast<uint32_t>(height) * 20u);
-  uint32_t bx = GetBitCount(static_cast<uint32_t>(frameSize_.xmax));
-  uint32_t by = GetBitCount(static_cast<uint32_t>(frameSize_.ymax));
-  frameSize_.nbits = static_cast<uint8_t>(bx > by ? bx : by);
+  frameSize_.xmax = static_cast<std::int32_t>(static_cast<std::uint32_t>(width) * 20u);
+  frameSize_.ymax = static_cast<std::int32_t>(static_cast<std::uint32_t>(height) * 20u);
+  std::uint32_t bx = GetBitCount(static_cast<std::uint32_t>(frameSize_.xmax));
+  std::uint32_t by = GetBitCount(static_cast<std::uint32_t>(frameSize_.ymax));
+  frameSize_.nbits = static_cast<std::uint8_t>(bx > by ? bx : by);
 }
 
-void KSWF::SetFrameRate(uint8_t fps) {
-  frameRate_ = static_cast<uint16_t>((uint32_t(fps) << 8) | (frameRate_ & 0xFFu));
+void KSWF::SetFrameRate(std::uint8_t fps) {
+  frameRate_ = static_cast<std::uint16_t>((std::uint32_t(fps) << 8) | (frameRate_ & 0xFFu));
 }
 
-void KSWF::SetBackgroundColor(uint8_t red, uint8_t green, uint8_t blue) {
+void KSWF::SetBackgroundColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   for (std::unique_ptr<KSWFTag>& tag : tags_) {
     if (auto* background = dynamic_cast<KSWFTagSetBackgroundColor*>(tag.get())) {
       background->color = MakeRGB(red, green, blue);
@@ -204,7 +231,7 @@ void KSWF::SetBackgroundColor(uint8_t red, uint8_t green, uint8_t blue) {
   }
 }
 
-void KSWF::SetBinaryData(uint16_t characterId, uint32_t length, const void* data) {
+void KSWF::SetBinaryData(std::uint16_t characterId, std::uint32_t length, const void* data) {
   for (std::unique_ptr<KSWFTag>& tag : tags_) {
     auto* binary = dynamic_cast<KSWFTagDefineBinaryData*>(tag.get());
     if (binary != nullptr && binary->characterId == characterId) {
@@ -213,8 +240,8 @@ void KSWF::SetBinaryData(uint16_t characterId, uint32_t length, const void* data
   }
 }
 
-bool KSWF::BuildBody(std::vector<uint8_t>& out) {
-  uint64_t fileLength = uint64_t(frameSize_.GetSize()) + 12;
+bool KSWF::BuildBody(std::vector<std::uint8_t>& out) {
+  std::uint64_t fileLength = std::uint64_t(frameSize_.GetSize()) + 12;
   for (std::unique_ptr<KSWFTag>& tag : tags_) {
     if (!tag->PrepareRawData()) {
       WriteErrorLog("Prepare file data error");
@@ -227,7 +254,7 @@ bool KSWF::BuildBody(std::vector<uint8_t>& out) {
     return false;
   }
   KSWFRAWData body;
-  if (!body.Create(static_cast<uint32_t>(fileLength - 8))) {
+  if (!body.Create(static_cast<std::uint32_t>(fileLength - 8))) {
     return false;
   }
   if (!body.WriteRect(frameSize_.nbits, frameSize_.xmin, frameSize_.xmax, frameSize_.ymin, frameSize_.ymax)) {
@@ -323,14 +350,15 @@ bool KSWF::SaveToFile(const std::string& path) {
     WriteErrorLog("File header write error");
     return false;
   }
-  std::vector<uint8_t> body;
+  std::vector<std::uint8_t> body;
   if (!BuildBody(body)) {
     return false;
   }
   // The length is that of the uncompressed file, also for CWS.
-  uint32_t fileLength = static_cast<uint32_t>(body.size() + 8);
-  const uint8_t lengthBytes[4] = {static_cast<uint8_t>(fileLength), static_cast<uint8_t>(fileLength >> 8),
-                                  static_cast<uint8_t>(fileLength >> 16), static_cast<uint8_t>(fileLength >> 24)};
+  std::uint32_t fileLength = static_cast<std::uint32_t>(body.size() + 8);
+  const std::uint8_t lengthBytes[4] = {
+      static_cast<std::uint8_t>(fileLength), static_cast<std::uint8_t>(fileLength >> 8),
+      static_cast<std::uint8_t>(fileLength >> 16), static_cast<std::uint8_t>(fileLength >> 24)};
   if (!file.Write(lengthBytes, 4)) {
     WriteErrorLog("File size write error");
     return false;
@@ -338,7 +366,7 @@ bool KSWF::SaveToFile(const std::string& path) {
   if (compressed_) {
     // Room for the worst case: a body that does not shrink.
     uLongf packedSize = compressBound(static_cast<uLong>(body.size()));
-    std::vector<uint8_t> packed;
+    std::vector<std::uint8_t> packed;
     try {
       packed.resize(packedSize);
     } catch (const std::bad_alloc&) {

@@ -18,17 +18,14 @@ void KSWFExtRAWData::Clear() {
   capacity_ = 0;
 }
 
-bool KSWFExtRAWData::Create(uint32_t size) {
+bool KSWFExtRAWData::Create(std::uint32_t size) {
   if (size == 0) {
     WriteErrorLog("Cannot create 0 size RAW data");
     return false;
   }
-  std::free(block_);
-  size_ = 0;
-  position_ = 0;
-  bitPosition_ = 0;
+  Empty();
   capacity_ = 0;
-  block_ = static_cast<uint8_t*>(std::calloc(size, 1));
+  block_ = static_cast<std::uint8_t*>(std::calloc(size, 1));
   if (block_ == nullptr) {
     WriteErrorLog("Memory alloc error. Size: %u", size);
     return false;
@@ -37,13 +34,13 @@ bool KSWFExtRAWData::Create(uint32_t size) {
   return true;
 }
 
-bool KSWFExtRAWData::Grow(uint64_t steps) {
-  uint64_t capacity = uint64_t(capacity_) + steps * kGrowStep;
+bool KSWFExtRAWData::Grow(std::uint64_t steps) {
+  std::uint64_t capacity = std::uint64_t(capacity_) + steps * GrowStep;
   if (capacity > 0xFFFFFFFFu) {
     WriteErrorLog("Cannot create expanded RAW data");
     return false;
   }
-  auto* block = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(capacity), 1));
+  auto* block = static_cast<std::uint8_t*>(std::calloc(static_cast<size_t>(capacity), 1));
   if (block == nullptr) {
     WriteErrorLog("Cannot create expanded RAW data");
     return false;
@@ -51,24 +48,27 @@ bool KSWFExtRAWData::Grow(uint64_t steps) {
   if (block_ != nullptr && capacity_ > 0) {
     std::memcpy(block, block_, capacity_);
   }
-  std::free(block_);
+  ReleaseBlock();
   block_ = block;
-  capacity_ = static_cast<uint32_t>(capacity);
+  capacity_ = static_cast<std::uint32_t>(capacity);
   return true;
 }
 
-bool KSWFExtRAWData::MakeRoom(uint64_t k) {
-  uint64_t end = uint64_t(position_) + k;
-  if (end < capacity_) {
+bool KSWFExtRAWData::MakeRoom(std::uint64_t k) {
+  std::uint64_t end = std::uint64_t(position_) + k;
+  if (end < capacity_ && storage_ == nullptr) {
     return true;
+  }
+  if (end < capacity_) {
+    return Grow(0);  // a private copy before writing into shared bytes
   }
   // As many steps as it takes, in one allocation: the block always keeps at
   // least one free byte behind the last write.
-  uint64_t steps = (end - capacity_) / kGrowStep + 1;
+  std::uint64_t steps = (end - capacity_) / GrowStep + 1;
   return Grow(steps);
 }
 
-void KSWFExtRAWData::Put(const void* bytes, uint32_t count) {
+void KSWFExtRAWData::Put(const void* bytes, std::uint32_t count) {
   if (count > 0) {
     std::memcpy(block_ + position_, bytes, count);
   }
@@ -76,7 +76,7 @@ void KSWFExtRAWData::Put(const void* bytes, uint32_t count) {
   size_ = position_;
 }
 
-bool KSWFExtRAWData::WriteUI8(uint8_t value) {
+bool KSWFExtRAWData::WriteUI8(std::uint8_t value) {
   if (!MakeRoom(1)) {
     return false;
   }
@@ -84,16 +84,16 @@ bool KSWFExtRAWData::WriteUI8(uint8_t value) {
   return true;
 }
 
-bool KSWFExtRAWData::WriteBits(uint32_t count, uint32_t value) {
+bool KSWFExtRAWData::WriteBits(std::uint32_t count, std::uint32_t value) {
   if (count > 32) {
     return false;
   }
-  for (uint32_t i = 0; i < count; i++) {
-    if (position_ >= capacity_ && !Grow(1)) {
+  for (std::uint32_t i = 0; i < count; i++) {
+    if ((position_ >= capacity_ || storage_ != nullptr) && !Grow(1)) {
       return false;
     }
-    uint32_t bit = (value >> (count - 1 - i)) & 1u;
-    block_[position_] = static_cast<uint8_t>(block_[position_] | (bit << (7 - bitPosition_)));
+    std::uint32_t bit = (value >> (count - 1 - i)) & 1u;
+    block_[position_] = static_cast<std::uint8_t>(block_[position_] | (bit << (7 - bitPosition_)));
     if (++bitPosition_ == 8) {
       bitPosition_ = 0;
       position_++;
@@ -103,7 +103,7 @@ bool KSWFExtRAWData::WriteBits(uint32_t count, uint32_t value) {
   return true;
 }
 
-bool KSWFExtRAWData::WriteBytes(uint32_t count, const void* source) {
+bool KSWFExtRAWData::WriteBytes(std::uint32_t count, const void* source) {
   if (source == nullptr) {
     return false;
   }
@@ -117,8 +117,8 @@ bool KSWFExtRAWData::WriteBytes(uint32_t count, const void* source) {
   return true;
 }
 
-bool KSWFExtRAWData::WriteUI16(uint16_t value) {
-  uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+bool KSWFExtRAWData::WriteUI16(std::uint16_t value) {
+  std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
   if (!MakeRoom(2)) {
     return false;
   }
@@ -126,10 +126,10 @@ bool KSWFExtRAWData::WriteUI16(uint16_t value) {
   return true;
 }
 
-bool KSWFExtRAWData::WriteUI32(uint32_t value) {
-  uint8_t bytes[4];
+bool KSWFExtRAWData::WriteUI32(std::uint32_t value) {
+  std::uint8_t bytes[4];
   for (int i = 0; i < 4; i++) {
-    bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
   }
   if (!MakeRoom(4)) {
     return false;
@@ -139,7 +139,9 @@ bool KSWFExtRAWData::WriteUI32(uint32_t value) {
 }
 
 bool KSWFExtRAWData::WriteMatrix(const KSWFMatrix& m) {
-  auto bits = [this](int32_t n, int32_t v) { return WriteBits(static_cast<uint32_t>(n), static_cast<uint32_t>(v)); };
+  auto bits = [this](std::int32_t n, std::int32_t v) {
+    return WriteBits(static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(v));
+  };
   if (!bits(1, m.hasScale)) {
     return false;
   }
@@ -164,7 +166,9 @@ bool KSWFExtRAWData::WriteMatrix(const KSWFMatrix& m) {
 }
 
 bool KSWFExtRAWData::WriteColorTransform(const KSWFColorTransform& c) {
-  auto bits = [this](int32_t n, int32_t v) { return WriteBits(static_cast<uint32_t>(n), static_cast<uint32_t>(v)); };
+  auto bits = [this](std::int32_t n, std::int32_t v) {
+    return WriteBits(static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(v));
+  };
   if (!bits(1, c.hasAdd) || !bits(1, c.hasMult) || !bits(4, c.nbits)) {
     return false;
   }
@@ -185,22 +189,22 @@ bool KSWFExtRAWData::WriteRGB(const KSWFRGB& color) {
 }
 
 bool KSWFExtRAWData::WriteString(const std::string& value) {
-  if (!MakeRoom(uint64_t(value.size()) + 1)) {
+  if (!MakeRoom(std::uint64_t(value.size()) + 1)) {
     return false;
   }
-  Put(value.data(), static_cast<uint32_t>(value.size()));
-  const uint8_t zero = 0;
+  Put(value.data(), static_cast<std::uint32_t>(value.size()));
+  const std::uint8_t zero = 0;
   Put(&zero, 1);
   return true;
 }
 
-bool KSWFExtRAWData::WriteABCU8(uint8_t value) { return WriteUI8(value); }
+bool KSWFExtRAWData::WriteABCU8(std::uint8_t value) { return WriteUI8(value); }
 
-bool KSWFExtRAWData::WriteU30(uint32_t value) { return WriteEncodedU32(value); }
+bool KSWFExtRAWData::WriteU30(std::uint32_t value) { return WriteEncodedU32(value); }
 
-bool KSWFExtRAWData::WriteEncodedU32(uint32_t value) {
+bool KSWFExtRAWData::WriteEncodedU32(std::uint32_t value) {
   do {
-    uint8_t byte = value & 0x7F;
+    std::uint8_t byte = value & 0x7F;
     value >>= 7;
     if (value != 0) {
       byte |= 0x80;
@@ -212,19 +216,19 @@ bool KSWFExtRAWData::WriteEncodedU32(uint32_t value) {
   return true;
 }
 
-bool KSWFExtRAWData::WriteS24(uint32_t value) {
-  return WriteABCU8(static_cast<uint8_t>(value)) && WriteABCU8(static_cast<uint8_t>(value >> 8)) &&
-         WriteABCU8(static_cast<uint8_t>(value >> 16));
+bool KSWFExtRAWData::WriteS24(std::uint32_t value) {
+  return WriteABCU8(static_cast<std::uint8_t>(value)) && WriteABCU8(static_cast<std::uint8_t>(value >> 8)) &&
+         WriteABCU8(static_cast<std::uint8_t>(value >> 16));
 }
 
-bool KSWFExtRAWData::WriteABCU32(uint32_t value) { return WriteEncodedU32(value); }
+bool KSWFExtRAWData::WriteABCU32(std::uint32_t value) { return WriteEncodedU32(value); }
 
 bool KSWFExtRAWData::WriteD64(double value) {
-  uint64_t bits = 0;
+  std::uint64_t bits = 0;
   std::memcpy(&bits, &value, 8);
-  uint8_t bytes[8];
+  std::uint8_t bytes[8];
   for (int i = 0; i < 8; i++) {
-    bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
+    bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
   }
   if (!MakeRoom(8)) {
     return false;
@@ -234,8 +238,8 @@ bool KSWFExtRAWData::WriteD64(double value) {
 }
 
 bool KSWFExtRAWData::WriteABCString(std::string value) {
-  if (value.size() > 0xFFFFFFFFu || !WriteU30(static_cast<uint32_t>(value.size()))) {
+  if (value.size() > 0xFFFFFFFFu || !WriteU30(static_cast<std::uint32_t>(value.size()))) {
     return false;
   }
-  return WriteBytes(static_cast<uint32_t>(value.size()), value.data());
+  return WriteBytes(static_cast<std::uint32_t>(value.size()), value.data());
 }

@@ -29,13 +29,11 @@ bool ReadPlacementFields(KSWFRAWData& body, Tag& tag, const char* label) {
   if (tag.hasName && !body.ReadString(tag.name)) {
     return false;
   }
-  try {
-    tag.rest.resize(body.GetRemaining());
-  } catch (const std::bad_alloc&) {
+  if (!body.ReadByteVector(body.GetRemaining(), tag.rest)) {
     WriteErrorLog("KSWFTag%s::Create Memory error", label);
     return false;
   }
-  return tag.rest.empty() || body.ReadBytes(static_cast<uint32_t>(tag.rest.size()), tag.rest.data());
+  return true;
 }
 
 template <class Tag>
@@ -58,5 +56,5 @@ bool WritePlacementFields(KSWFExtRAWData& writer, const Tag& tag, const char* la
     }
     WriteErrorLog("%s: %s", label, tag.name.c_str());
   }
-  return tag.rest.empty() || writer.WriteBytes(static_cast<uint32_t>(tag.rest.size()), tag.rest.data());
+  return tag.rest.empty() || writer.WriteBytes(static_cast<std::uint32_t>(tag.rest.size()), tag.rest.data());
 }

@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/klog.h"
+#include "swf/kswfmemorybudget.h"
 
-KSWFRGB MakeRGB(uint8_t red, uint8_t green, uint8_t blue) {
+KSWFRGB MakeRGB(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   KSWFRGB color;
   color.red = red;
   color.green = green;
@@ -13,15 +15,25 @@ KSWFRGB MakeRGB(uint8_t red, uint8_t green, uint8_t blue) {
   return color;
 }
 
-KSWFRAWData::~KSWFRAWData() { std::free(block_); }
+KSWFRAWData::~KSWFRAWData() { ReleaseBlock(); }
 
-void KSWFRAWData::Clear() {
-  std::free(block_);
+void KSWFRAWData::ReleaseBlock() {
+  if (storage_ != nullptr) {
+    storage_.reset();
+  } else {
+    std::free(block_);
+  }
   block_ = nullptr;
+}
+
+void KSWFRAWData::Empty() {
+  ReleaseBlock();
   size_ = 0;
   position_ = 0;
   bitPosition_ = 0;
 }
+
+void KSWFRAWData::Clear() { Empty(); }
 
 void KSWFRAWData::AlignToByte() {
   if (bitPosition_ != 0) {
@@ -30,22 +42,15 @@ void KSWFRAWData::AlignToByte() {
   }
 }
 
-bool KSWFRAWData::Create(uint32_t size) {
+bool KSWFRAWData::Create(std::uint32_t size) {
   if (size == 0) {
     WriteErrorLog("Cannot create 0 size RAW data");
     return false;
   }
-  if (size != size_ || block_ == nullptr) {
-    std::free(block_);
-    block_ = static_cast<uint8_t*>(std::malloc(size));
-    if (block_ == nullptr) {
-      WriteErrorLog("Memory alloc error. Size: %u", size);
-      size_ = 0;
-      position_ = 0;
-      bitPosition_ = 0;
+  if (size != size_ || block_ == nullptr || storage_ != nullptr) {
+    if (!Allocate(size)) {
       return false;
     }
-    size_ = size;
   }
   position_ = 0;
   bitPosition_ = 0;
@@ -53,19 +58,77 @@ bool KSWFRAWData::Create(uint32_t size) {
   return true;
 }
 
-uint32_t KSWFRAWData::GetSize() const { return size_; }
+bool KSWFRAWData::Allocate(std::uint32_t size) {
+  if (size == 0) {
+    WriteErrorLog("Cannot create 0 size RAW data");
+    return false;
+  }
+  Empty();
+  block_ = static_cast<std::uint8_t*>(std::malloc(size));
+  if (block_ == nullptr) {
+    WriteErrorLog("Memory alloc error. Size: %u", size);
+    return false;
+  }
+  size_ = size;
+  return true;
+}
 
-bool KSWFRAWData::ReadBits(uint32_t count, uint32_t& value) {
+bool KSWFRAWData::CreateFrom(const void* data, std::uint32_t size) {
+  if (data == nullptr && size > 0) {
+    return false;
+  }
+  if (!Allocate(size)) {
+    return false;
+  }
+  std::memcpy(block_, data, size);
+  return true;
+}
+
+bool KSWFRAWData::Share(KSWFRAWData& source, std::uint32_t length) {
+  if (length == 0 || &source == this || source.block_ == nullptr || !source.Fits(length, source.size_)) {
+    return false;
+  }
+  if (source.storage_ == nullptr) {
+    // The source's own block becomes the shared one. Should the control
+    // block not fit in memory, the block is freed with it: the source is
+    // then left empty.
+    std::uint8_t* own = source.block_;
+    source.block_ = nullptr;
+    try {
+      source.storage_ = std::shared_ptr<std::uint8_t>(own, std::free);
+    } catch (const std::bad_alloc&) {
+      source.size_ = 0;
+      source.position_ = 0;
+      source.bitPosition_ = 0;
+      return false;
+    }
+    source.block_ = own;
+  }
+  std::shared_ptr<std::uint8_t> storage = source.storage_;
+  std::uint8_t* window = source.block_ + source.position_;
+  ReleaseBlock();
+  storage_ = std::move(storage);
+  block_ = window;
+  size_ = length;
+  position_ = 0;
+  bitPosition_ = 0;
+  source.position_ += length;
+  return true;
+}
+
+std::uint32_t KSWFRAWData::GetSize() const { return size_; }
+
+bool KSWFRAWData::ReadBits(std::uint32_t count, std::uint32_t& value) {
   // A field of 0 bits is legal (a RECT of bit count 0) and reads as 0.
   value = 0;
   if (count > 32) {
     return false;
   }
-  for (uint32_t i = 0; i < count; i++) {
+  for (std::uint32_t i = 0; i < count; i++) {
     if (position_ >= size_) {
       return false;
     }
-    uint32_t bit = (block_[position_] >> (7 - bitPosition_)) & 1u;
+    std::uint32_t bit = (block_[position_] >> (7 - bitPosition_)) & 1u;
     value |= bit << (count - 1 - i);
     if (++bitPosition_ == 8) {
       bitPosition_ = 0;
@@ -75,7 +138,7 @@ bool KSWFRAWData::ReadBits(uint32_t count, uint32_t& value) {
   return true;
 }
 
-bool KSWFRAWData::ReadBytes(uint32_t count, void* destination) {
+bool KSWFRAWData::ReadBytes(std::uint32_t count, void* destination) {
   if (destination == nullptr || !Fits(count, size_)) {
     return false;
   }
@@ -86,7 +149,7 @@ bool KSWFRAWData::ReadBytes(uint32_t count, void* destination) {
   return true;
 }
 
-bool KSWFRAWData::ReadUI8(uint8_t& value) {
+bool KSWFRAWData::ReadUI8(std::uint8_t& value) {
   if (!Fits(1, size_)) {
     return false;
   }
@@ -94,41 +157,41 @@ bool KSWFRAWData::ReadUI8(uint8_t& value) {
   return true;
 }
 
-bool KSWFRAWData::ReadUI16(uint16_t& value) {
+bool KSWFRAWData::ReadUI16(std::uint16_t& value) {
   if (!Fits(2, size_)) {
     return false;
   }
-  value = static_cast<uint16_t>(block_[position_] | (block_[position_ + 1] << 8));
+  value = static_cast<std::uint16_t>(block_[position_] | (block_[position_ + 1] << 8));
   position_ += 2;
   return true;
 }
 
-bool KSWFRAWData::ReadUI32(uint32_t& value) {
+bool KSWFRAWData::ReadUI32(std::uint32_t& value) {
   if (!Fits(4, size_)) {
     return false;
   }
-  const uint8_t* p = block_ + position_;
-  value = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+  const std::uint8_t* p = block_ + position_;
+  value = std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
   position_ += 4;
   return true;
 }
 
 bool KSWFRAWData::ReadRect(KSWFRect& rect) {
-  uint32_t nbits = 0;
-  uint32_t v[4] = {0, 0, 0, 0};
+  std::uint32_t nbits = 0;
+  std::uint32_t v[4] = {0, 0, 0, 0};
   if (!ReadBits(5, nbits)) {
     return false;
   }
-  rect.nbits = static_cast<uint8_t>(nbits);
-  for (uint32_t& field : v) {
+  rect.nbits = static_cast<std::uint8_t>(nbits);
+  for (std::uint32_t& field : v) {
     if (!ReadBits(nbits, field)) {
       return false;
     }
   }
-  rect.xmin = static_cast<int32_t>(v[0]);
-  rect.xmax = static_cast<int32_t>(v[1]);
-  rect.ymin = static_cast<int32_t>(v[2]);
-  rect.ymax = static_cast<int32_t>(v[3]);
+  rect.xmin = static_cast<std::int32_t>(v[0]);
+  rect.xmax = static_cast<std::int32_t>(v[1]);
+  rect.ymin = static_cast<std::int32_t>(v[2]);
+  rect.ymax = static_cast<std::int32_t>(v[3]);
   AlignToByte();
   return true;
 }
@@ -136,12 +199,12 @@ bool KSWFRAWData::ReadRect(KSWFRect& rect) {
 namespace {
 
 // Reads n bits into a signed field of a record, keeping the raw pattern.
-bool ReadField(KSWFRAWData& s, uint32_t n, int32_t& field) {
-  uint32_t v = 0;
+bool ReadField(KSWFRAWData& s, std::uint32_t n, std::int32_t& field) {
+  std::uint32_t v = 0;
   if (!s.ReadBits(n, v)) {
     return false;
   }
-  field = static_cast<int32_t>(v);
+  field = static_cast<std::int32_t>(v);
   return true;
 }
 
@@ -203,42 +266,43 @@ bool KSWFRAWData::ReadString(std::string& value) {
   if (position_ >= size_) {
     return false;
   }
-  const uint8_t* start = block_ + position_;
+  const std::uint8_t* start = block_ + position_;
   const void* zero = std::memchr(start, 0, size_ - position_);
   if (zero == nullptr) {
     value.assign(reinterpret_cast<const char*>(start), size_ - position_);
     position_ = size_;
     return false;
   }
-  uint32_t length = static_cast<uint32_t>(static_cast<const uint8_t*>(zero) - start);
+  std::uint32_t length = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(zero) - start);
+  if (!KSWFMemoryBudget::Charge(length)) {
+    return false;
+  }
   value.assign(reinterpret_cast<const char*>(start), length);
   position_ += length + 1;
   return true;
 }
 
-bool KSWFRAWData::ReadRGB(KSWFRGB& color) {
-  return ReadUI8(color.red) && ReadUI8(color.green) && ReadUI8(color.blue);
-}
+bool KSWFRAWData::ReadRGB(KSWFRGB& color) { return ReadUI8(color.red) && ReadUI8(color.green) && ReadUI8(color.blue); }
 
-bool KSWFRAWData::ReadABCU8(uint8_t& value) { return ReadUI8(value); }
+bool KSWFRAWData::ReadABCU8(std::uint8_t& value) { return ReadUI8(value); }
 
-bool KSWFRAWData::ReadABCBytes(uint32_t count, void* destination) { return ReadBytes(count, destination); }
+bool KSWFRAWData::ReadABCBytes(std::uint32_t count, void* destination) { return ReadBytes(count, destination); }
 
-bool KSWFRAWData::ReadU30(uint32_t& value) { return ReadEncodedU32(value); }
+bool KSWFRAWData::ReadU30(std::uint32_t& value) { return ReadEncodedU32(value); }
 
-bool KSWFRAWData::ReadEncodedU32(uint32_t& value) {
+bool KSWFRAWData::ReadEncodedU32(std::uint32_t& value) {
   value = 0;
-  uint32_t result = 0;
-  for (uint32_t i = 0; i < 5; i++) {
-    uint8_t byte = 0;
+  std::uint32_t result = 0;
+  for (std::uint32_t i = 0; i < 5; i++) {
+    std::uint8_t byte = 0;
     if (!ReadUI8(byte)) {
       return false;
     }
     if (i == 4) {
-      result |= uint32_t(byte & 0x0F) << 28;
+      result |= std::uint32_t(byte & 0x0F) << 28;
       break;
     }
-    result |= uint32_t(byte & 0x7F) << (7 * i);
+    result |= std::uint32_t(byte & 0x7F) << (7 * i);
     if ((byte & 0x80) == 0) {
       break;
     }
@@ -247,25 +311,25 @@ bool KSWFRAWData::ReadEncodedU32(uint32_t& value) {
   return true;
 }
 
-bool KSWFRAWData::ReadS24(uint32_t& value) {
-  uint8_t b0 = 0, b1 = 0, b2 = 0;
+bool KSWFRAWData::ReadS24(std::uint32_t& value) {
+  std::uint8_t b0 = 0, b1 = 0, b2 = 0;
   if (!Fits(3, size_)) {
     return false;
   }
   ReadABCU8(b0);
   ReadABCU8(b1);
   ReadABCU8(b2);
-  value = uint32_t(b0) | (uint32_t(b1) << 8) | (uint32_t(b2) << 16);
+  value = std::uint32_t(b0) | (std::uint32_t(b1) << 8) | (std::uint32_t(b2) << 16);
   return true;
 }
 
-bool KSWFRAWData::ReadABCU32(uint32_t& value) { return ReadEncodedU32(value); }
+bool KSWFRAWData::ReadABCU32(std::uint32_t& value) { return ReadEncodedU32(value); }
 
 bool KSWFRAWData::ReadD64(double& value) {
   if (!Fits(8, size_)) {
     return false;
   }
-  uint64_t bits = 0;
+  std::uint64_t bits = 0;
   for (int i = 7; i >= 0; i--) {
     bits = (bits << 8) | block_[position_ + i];
   }
@@ -276,8 +340,8 @@ bool KSWFRAWData::ReadD64(double& value) {
 
 bool KSWFRAWData::ReadABCString(std::string& value) {
   value.clear();
-  uint32_t length = 0;
-  if (!ReadU30(length) || !Fits(length, size_)) {
+  std::uint32_t length = 0;
+  if (!ReadU30(length) || !Fits(length, size_) || !KSWFMemoryBudget::Charge(length)) {
     return false;
   }
   value.assign(reinterpret_cast<const char*>(block_ + position_), length);
@@ -285,25 +349,39 @@ bool KSWFRAWData::ReadABCString(std::string& value) {
   return true;
 }
 
-bool KSWFRAWData::ReadU30List(std::vector<uint32_t>& values) {
-  uint32_t count = 0;
-  if (!ReadU30(count) || count > GetRemaining()) {
+bool KSWFRAWData::ReadU30List(std::vector<std::uint32_t>& values) {
+  values.clear();
+  std::uint32_t count = 0;
+  if (!ReadU30(count)) {
     return false;
   }
-  values.assign(count, 0);
-  for (uint32_t& value : values) {
-    if (!ReadU30(value)) {
+  for (std::uint32_t i = 0; i < count; i++) {
+    if (!AppendReadElement(values) || !ReadU30(values.back())) {
       return false;
     }
   }
   return true;
 }
 
-bool KSWFRAWData::WriteU30List(const std::vector<uint32_t>& values) {
-  if (values.size() > 0xFFFFFFFFu || !WriteU30(static_cast<uint32_t>(values.size()))) {
+bool KSWFRAWData::ReadByteVector(std::uint32_t count, std::vector<std::uint8_t>& bytes) {
+  if (!Fits(count, size_) || !KSWFMemoryBudget::Charge(count)) {
     return false;
   }
-  for (uint32_t value : values) {
+  const std::uint8_t* start = block_ + position_;
+  try {
+    bytes.assign(start, start + count);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  position_ += count;
+  return true;
+}
+
+bool KSWFRAWData::WriteU30List(const std::vector<std::uint32_t>& values) {
+  if (values.size() > 0xFFFFFFFFu || !WriteU30(static_cast<std::uint32_t>(values.size()))) {
+    return false;
+  }
+  for (std::uint32_t value : values) {
     if (!WriteU30(value)) {
       return false;
     }
@@ -311,24 +389,24 @@ bool KSWFRAWData::WriteU30List(const std::vector<uint32_t>& values) {
   return true;
 }
 
-bool KSWFRAWData::WriteUI8(uint8_t value) {
-  if (!Fits(1, size_)) {
+bool KSWFRAWData::WriteUI8(std::uint8_t value) {
+  if (!FitsWrite(1)) {
     return false;
   }
   block_[position_++] = value;
   return true;
 }
 
-bool KSWFRAWData::WriteBits(uint32_t count, uint32_t value) {
-  if (count > 32) {
+bool KSWFRAWData::WriteBits(std::uint32_t count, std::uint32_t value) {
+  if (count > 32 || storage_ != nullptr) {
     return false;
   }
-  for (uint32_t i = 0; i < count; i++) {
+  for (std::uint32_t i = 0; i < count; i++) {
     if (position_ >= size_) {
       return false;
     }
-    uint32_t bit = (value >> (count - 1 - i)) & 1u;
-    block_[position_] = static_cast<uint8_t>(block_[position_] | (bit << (7 - bitPosition_)));
+    std::uint32_t bit = (value >> (count - 1 - i)) & 1u;
+    block_[position_] = static_cast<std::uint8_t>(block_[position_] | (bit << (7 - bitPosition_)));
     if (++bitPosition_ == 8) {
       bitPosition_ = 0;
       position_++;
@@ -337,8 +415,8 @@ bool KSWFRAWData::WriteBits(uint32_t count, uint32_t value) {
   return true;
 }
 
-bool KSWFRAWData::WriteBytes(uint32_t count, const void* source) {
-  if (source == nullptr || !Fits(count, size_)) {
+bool KSWFRAWData::WriteBytes(std::uint32_t count, const void* source) {
+  if (source == nullptr || !FitsWrite(count)) {
     return false;
   }
   if (count > 0) {
@@ -348,33 +426,34 @@ bool KSWFRAWData::WriteBytes(uint32_t count, const void* source) {
   return true;
 }
 
-bool KSWFRAWData::WriteUI16(uint16_t value) {
-  if (!Fits(2, size_)) {
+bool KSWFRAWData::WriteUI16(std::uint16_t value) {
+  if (!FitsWrite(2)) {
     return false;
   }
-  block_[position_] = static_cast<uint8_t>(value);
-  block_[position_ + 1] = static_cast<uint8_t>(value >> 8);
+  block_[position_] = static_cast<std::uint8_t>(value);
+  block_[position_ + 1] = static_cast<std::uint8_t>(value >> 8);
   position_ += 2;
   return true;
 }
 
-bool KSWFRAWData::WriteUI32(uint32_t value) {
-  if (!Fits(4, size_)) {
+bool KSWFRAWData::WriteUI32(std::uint32_t value) {
+  if (!FitsWrite(4)) {
     return false;
   }
   for (int i = 0; i < 4; i++) {
-    block_[position_ + i] = static_cast<uint8_t>(value >> (8 * i));
+    block_[position_ + i] = static_cast<std::uint8_t>(value >> (8 * i));
   }
   position_ += 4;
   return true;
 }
 
-bool KSWFRAWData::WriteRect(uint32_t nbits, int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax) {
+bool KSWFRAWData::WriteRect(std::uint32_t nbits, std::int32_t xmin, std::int32_t xmax, std::int32_t ymin,
+                            std::int32_t ymax) {
   if (!WriteBits(5, nbits)) {
     return false;
   }
-  for (int32_t v : {xmin, xmax, ymin, ymax}) {
-    if (!WriteBits(nbits, static_cast<uint32_t>(v))) {
+  for (std::int32_t v : {xmin, xmax, ymin, ymax}) {
+    if (!WriteBits(nbits, static_cast<std::uint32_t>(v))) {
       return false;
     }
   }
@@ -386,10 +465,10 @@ bool KSWFRAWData::WriteMatrix(const KSWFMatrix&) { return false; }
 bool KSWFRAWData::WriteColorTransform(const KSWFColorTransform&) { return false; }
 bool KSWFRAWData::WriteRGB(const KSWFRGB&) { return false; }
 bool KSWFRAWData::WriteString(const std::string&) { return false; }
-bool KSWFRAWData::WriteABCU8(uint8_t) { return false; }
-bool KSWFRAWData::WriteU30(uint32_t) { return false; }
-bool KSWFRAWData::WriteEncodedU32(uint32_t) { return false; }
-bool KSWFRAWData::WriteS24(uint32_t) { return false; }
-bool KSWFRAWData::WriteABCU32(uint32_t) { return false; }
+bool KSWFRAWData::WriteABCU8(std::uint8_t) { return false; }
+bool KSWFRAWData::WriteU30(std::uint32_t) { return false; }
+bool KSWFRAWData::WriteEncodedU32(std::uint32_t) { return false; }
+bool KSWFRAWData::WriteS24(std::uint32_t) { return false; }
+bool KSWFRAWData::WriteABCU32(std::uint32_t) { return false; }
 bool KSWFRAWData::WriteD64(double) { return false; }
 bool KSWFRAWData::WriteABCString(std::string) { return false; }

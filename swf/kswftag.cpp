@@ -1,6 +1,6 @@
 #include "swf/kswftag.h"
 
-bool KSWFTag::Create(int16_t code, uint32_t length, bool longForm, KSWFRAWData& reader) {
+bool KSWFTag::Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) {
   code_ = code;
   longForm_ = longForm;
   if (length == 0) {
@@ -8,25 +8,20 @@ bool KSWFTag::Create(int16_t code, uint32_t length, bool longForm, KSWFRAWData& 
     body_.Clear();
     return true;
   }
-  // The length is checked against what the reader holds before anything is
-  // allocated for it.
-  if (length > reader.GetRemaining()) {
-    return false;
-  }
-  if (!body_.Create(length)) {
-    return false;
-  }
-  return reader.ReadBytes(length, body_.GetData());
+  // The body refers to the reader's bytes rather than copying them, so that
+  // nested sprites do not copy their contents once per level.
+  return body_.Share(reader, length);
 }
 
 bool KSWFTag::PrepareRawData() { return true; }
 
-uint32_t KSWFTag::GetSize() { return GetBodySize() + (UsesLongForm() ? 6u : 2u); }
+std::uint32_t KSWFTag::GetSize() { return GetBodySize() + (UsesLongForm() ? 6u : 2u); }
 
 bool KSWFTag::Write(KSWFRAWData& writer) {
-  uint32_t size = GetBodySize();
+  std::uint32_t size = GetBodySize();
   bool longForm = UsesLongForm();
-  uint16_t word = static_cast<uint16_t>((uint32_t(uint16_t(code_)) << 6) | (longForm ? 0x3Fu : size));
+  std::uint16_t word =
+      static_cast<std::uint16_t>((std::uint32_t(std::uint16_t(code_)) << 6) | (longForm ? 0x3Fu : size));
   if (!writer.WriteUI16(word)) {
     return false;
   }
@@ -40,10 +35,10 @@ bool KSWFTag::Write(KSWFRAWData& writer) {
 }
 
 bool KSWFTag::SetBody(const KSWFRAWData& writer) {
-  uint32_t size = writer.GetSize();
+  std::uint32_t size = writer.GetSize();
   if (size == 0) {
     body_.Clear();
     return true;
   }
-  return body_.Create(size) && body_.WriteBytes(size, writer.GetData());
+  return body_.CreateFrom(writer.GetData(), size);
 }

@@ -11,31 +11,31 @@
 class KSWFTag {
  public:
   // Bodies up to this length fit the short record header.
-  static constexpr uint32_t kMaxShortLength = 62;
+  static constexpr std::uint32_t MaxShortLength = 62;
 
   KSWFTag() = default;
   virtual ~KSWFTag() = default;
   KSWFTag(const KSWFTag&) = delete;
   KSWFTag& operator=(const KSWFTag&) = delete;
 
-  // Builds the tag from a record whose header has been read: the body of
-  // `length` bytes is copied out of the reader, which moves past it.
-  virtual bool Create(int16_t code, uint32_t length, bool longForm, KSWFRAWData& reader);
+  // Builds the tag from a record whose header has been read: the body is a
+  // window on the next `length` bytes of the reader, which moves past them.
+  virtual bool Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader);
   virtual bool PrepareRawData();
   // The size of the whole record: header and body.
-  virtual uint32_t GetSize();
+  virtual std::uint32_t GetSize();
   virtual bool Write(KSWFRAWData& writer);
 
-  int16_t GetCode() const { return code_; }
+  std::int16_t GetCode() const { return code_; }
   bool IsLongForm() const { return longForm_; }
   // The form the record is written in: the kept form, or the long one when
   // the body has grown past what the short header can carry.
-  bool UsesLongForm() const { return longForm_ || GetBodySize() > kMaxShortLength; }
+  bool UsesLongForm() const { return longForm_ || GetBodySize() > MaxShortLength; }
   void SetLongForm(bool longForm) { longForm_ = longForm; }
   KSWFRAWData& GetBody() { return body_; }
   const KSWFRAWData& GetBody() const { return body_; }
   // The body length (0 for an empty body).
-  uint32_t GetBodySize() const { return body_.GetData() == nullptr ? 0 : body_.GetSize(); }
+  std::uint32_t GetBodySize() const { return body_.GetData() == nullptr ? 0 : body_.GetSize(); }
 
  protected:
   // Replaces the body by the bytes a writer produced (empty when it wrote
@@ -43,9 +43,9 @@ class KSWFTag {
   bool SetBody(const KSWFRAWData& writer);
   // Long form exactly when the body needs it (the classes that re-decide the
   // header form on saving).
-  void DecideLongForm() { longForm_ = GetBodySize() > kMaxShortLength; }
+  void DecideLongForm() { longForm_ = GetBodySize() > MaxShortLength; }
 
-  int16_t code_ = 0;
+  std::int16_t code_ = 0;
   bool longForm_ = false;
   KSWFRAWData body_;
 };

@@ -5,25 +5,23 @@
 #include "core/klog.h"
 #include "swf/kswfextrawdata.h"
 
-bool KSWFTagDefineBinaryData::Create(int16_t code, uint32_t length, bool longForm, KSWFRAWData& reader) {
+bool KSWFTagDefineBinaryData::Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) {
   if (!KSWFTag::Create(code, length, longForm, reader)) {
     return false;
   }
-  uint32_t reserved = 0;
+  std::uint32_t reserved = 0;
   if (!body_.ReadUI16(characterId) || !body_.ReadUI32(reserved)) {
     return false;
   }
-  uint32_t dataLength = length - 6;
-  try {
-    data.resize(dataLength);
-  } catch (const std::bad_alloc&) {
+  std::uint32_t dataLength = length - 6;
+  if (!body_.ReadByteVector(dataLength, data)) {
     WriteErrorLog("KSWFTagDefineBinaryData::Create Memory error");
     return false;
   }
-  return dataLength == 0 || body_.ReadBytes(dataLength, data.data());
+  return true;
 }
 
-bool KSWFTagDefineBinaryData::Create(int16_t code, uint16_t id, uint32_t length, const void* bytes) {
+bool KSWFTagDefineBinaryData::Create(std::int16_t code, std::uint16_t id, std::uint32_t length, const void* bytes) {
   code_ = code;
   longForm_ = true;
   characterId = id;
@@ -34,13 +32,13 @@ bool KSWFTagDefineBinaryData::Create(int16_t code, uint16_t id, uint32_t length,
   return PrepareRawData();
 }
 
-bool KSWFTagDefineBinaryData::SetData(uint32_t length, const void* bytes) {
+bool KSWFTagDefineBinaryData::SetData(std::uint32_t length, const void* bytes) {
   if (bytes == nullptr && length > 0) {
     return false;
   }
   try {
-    const auto* p = static_cast<const uint8_t*>(bytes);
-    std::vector<uint8_t> copy(p, p + (p == nullptr ? 0 : length));
+    const auto* p = static_cast<const std::uint8_t*>(bytes);
+    std::vector<std::uint8_t> copy(p, p + (p == nullptr ? 0 : length));
     data.swap(copy);
   } catch (const std::bad_alloc&) {
     return false;
@@ -54,7 +52,7 @@ bool KSWFTagDefineBinaryData::PrepareRawData() {
     return false;
   }
   if (!writer.WriteUI16(characterId) || !writer.WriteUI32(0) ||
-      (!data.empty() && !writer.WriteBytes(static_cast<uint32_t>(data.size()), data.data()))) {
+      (!data.empty() && !writer.WriteBytes(static_cast<std::uint32_t>(data.size()), data.data()))) {
     return false;
   }
   if (!SetBody(writer)) {

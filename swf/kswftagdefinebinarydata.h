@@ -8,16 +8,16 @@
 // and the data.
 class KSWFTagDefineBinaryData : public KSWFTag {
  public:
-  static constexpr int16_t kCode = 87;
+  static constexpr std::int16_t Code = 87;
 
-  bool Create(int16_t code, uint32_t length, bool longForm, KSWFRAWData& reader) override;
+  bool Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) override;
   // Builds a new tag from values.
-  bool Create(int16_t code, uint16_t characterId, uint32_t length, const void* data);
+  bool Create(std::int16_t code, std::uint16_t characterId, std::uint32_t length, const void* data);
   bool PrepareRawData() override;
   // Replaces the data with a copy of the bytes; false, with the old data
   // kept, when the copy cannot be made.
-  bool SetData(uint32_t length, const void* bytes);
+  bool SetData(std::uint32_t length, const void* bytes);
 
-  uint16_t characterId = 0;
-  std::vector<uint8_t> data;
+  std::uint16_t characterId = 0;
+  std::vector<std::uint8_t> data;
 };

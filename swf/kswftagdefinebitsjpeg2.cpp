@@ -5,29 +5,27 @@
 #include "core/klog.h"
 #include "swf/kswfextrawdata.h"
 
-bool KSWFTagDefineBitsJPEG2::Create(int16_t code, uint32_t length, bool longForm, KSWFRAWData& reader) {
+bool KSWFTagDefineBitsJPEG2::Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) {
   if (!KSWFTag::Create(code, length, longForm, reader)) {
     return false;
   }
   if (!body_.ReadUI16(characterId)) {
     return false;
   }
-  uint32_t dataLength = length - 2;
-  try {
-    data.resize(dataLength);
-  } catch (const std::bad_alloc&) {
+  std::uint32_t dataLength = length - 2;
+  if (!body_.ReadByteVector(dataLength, data)) {
     WriteErrorLog("KSWFTagDefineBitsJPEG2::Create Memory error");
     return false;
   }
-  return dataLength == 0 || body_.ReadBytes(dataLength, data.data());
+  return true;
 }
 
-bool KSWFTagDefineBitsJPEG2::Create(int16_t code, uint16_t id, uint32_t length, const void* bytes) {
+bool KSWFTagDefineBitsJPEG2::Create(std::int16_t code, std::uint16_t id, std::uint32_t length, const void* bytes) {
   code_ = code;
   longForm_ = true;
   characterId = id;
   try {
-    const auto* p = static_cast<const uint8_t*>(bytes);
+    const auto* p = static_cast<const std::uint8_t*>(bytes);
     data.assign(p, p + (p == nullptr ? 0 : length));
   } catch (const std::bad_alloc&) {
     WriteErrorLog("KSWFTagDefineBitsJPEG2::Create Memory error");
@@ -41,7 +39,8 @@ bool KSWFTagDefineBitsJPEG2::PrepareRawData() {
   if (!writer.Create(GetBodySize() > 0 ? GetBodySize() : 2)) {
     return false;
   }
-  if (!writer.WriteUI16(characterId) || (!data.empty() && !writer.WriteBytes(static_cast<uint32_t>(data.size()), data.data()))) {
+  if (!writer.WriteUI16(characterId) ||
+      (!data.empty() && !writer.WriteBytes(static_cast<std::uint32_t>(data.size()), data.data()))) {
     return false;
   }
   if (!SetBody(writer)) {

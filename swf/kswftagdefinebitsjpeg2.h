@@ -8,13 +8,13 @@
 // data exactly as stored.
 class KSWFTagDefineBitsJPEG2 : public KSWFTag {
  public:
-  static constexpr int16_t kCode = 21;
+  static constexpr std::int16_t Code = 21;
 
-  bool Create(int16_t code, uint32_t length, bool longForm, KSWFRAWData& reader) override;
+  bool Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) override;
   // Builds a new tag from values.
-  bool Create(int16_t code, uint16_t characterId, uint32_t length, const void* data);
+  bool Create(std::int16_t code, std::uint16_t characterId, std::uint32_t length, const void* data);
   bool PrepareRawData() override;
 
-  uint16_t characterId = 0;
-  std::vector<uint8_t> data;
+  std::uint16_t characterId = 0;
+  std::vector<std::uint8_t> data;
 };

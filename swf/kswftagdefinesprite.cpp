@@ -7,7 +7,7 @@
 namespace {
 
 // How many sprites are being read at this moment, one inside the other.
-int g_nesting = 0;
+thread_local int g_nesting = 0;
 
 struct NestingGuard {
   NestingGuard() { ++g_nesting; }
@@ -18,9 +18,9 @@ struct NestingGuard {
 
 }  // namespace
 
-bool KSWFTagDefineSprite::Create(int16_t code, uint32_t length, bool longForm, KSWFRAWData& reader) {
+bool KSWFTagDefineSprite::Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) {
   NestingGuard guard;
-  if (g_nesting > kMaxNesting) {
+  if (g_nesting > MaxNesting) {
     WriteErrorLog("KSWFTagDefineSprite::Create sprites nested too deep");
     return false;
   }
@@ -37,31 +37,9 @@ bool KSWFTagDefineSprite::Create(int16_t code, uint32_t length, bool longForm, K
     return false;
   }
   while (body_.GetPosition() < body_.GetSize()) {
-    uint16_t word = 0;
-    if (!body_.ReadUI16(word)) {
-      WriteErrorLog("KSWFTagDefineSprite::Create Get TAG name error");
+    if (!KSWF::ReadTagRecord(body_, tags, "KSWFTagDefineSprite::Create ")) {
       return false;
     }
-    int16_t tagCode = static_cast<int16_t>(word >> 6);
-    uint32_t tagLength = word & 0x3Fu;
-    bool tagLong = false;
-    if (tagLength == 0x3F) {
-      tagLong = true;
-      if (!body_.ReadUI32(tagLength)) {
-        WriteErrorLog("KSWFTagDefineSprite::Create Get TAG size error");
-        return false;
-      }
-    }
-    std::unique_ptr<KSWFTag> tag = KSWF::CreateTag(tagCode);
-    if (!tag) {
-      WriteErrorLog("KSWFTagDefineSprite::Create TAG memory alloc error");
-      return false;
-    }
-    if (!tag->Create(tagCode, tagLength, tagLong, body_)) {
-      WriteErrorLog("KSWFTagDefineSprite::Create TAG create error");
-      return false;
-    }
-    tags.push_back(std::move(tag));
   }
   return true;
 }

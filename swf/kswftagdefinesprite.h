@@ -10,15 +10,15 @@
 // written like tags at the top level.
 class KSWFTagDefineSprite : public KSWFTag {
  public:
-  static constexpr int16_t kCode = 39;
+  static constexpr std::int16_t Code = 39;
   // Sprites nest at most this deep; deeper input is refused rather than
   // exhausting the stack.
-  static constexpr int kMaxNesting = 32;
+  static constexpr int MaxNesting = 32;
 
-  bool Create(int16_t code, uint32_t length, bool longForm, KSWFRAWData& reader) override;
+  bool Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) override;
   bool PrepareRawData() override;
 
-  uint16_t spriteId = 0;
-  uint16_t frameCount = 0;
+  std::uint16_t spriteId = 0;
+  std::uint16_t frameCount = 0;
   std::vector<std::unique_ptr<KSWFTag>> tags;
 };

@@ -2,22 +2,17 @@
 
 #include "core/klog.h"
 #include "swf/kswfextrawdata.h"
+#include "swf/kswfmemorybudget.h"
 
 namespace {
 
-// A list count that cannot be right: every element takes at least one
-// byte, so a count beyond the bytes left is refused before sizing a list.
-bool ReadListCount(KSWFRAWData& s, uint32_t& count) {
-  return s.ReadU30(count) && count <= s.GetRemaining();
-}
-
 bool WriteCount(KSWFRAWData& w, size_t count) {
-  return count <= 0xFFFFFFFFu && w.WriteU30(static_cast<uint32_t>(count));
+  return count <= 0xFFFFFFFFu && w.WriteU30(static_cast<std::uint32_t>(count));
 }
 
 }  // namespace
 
-bool KSWFTagDoABC::Create(int16_t code, uint32_t length, bool longForm, KSWFRAWData& reader) {
+bool KSWFTagDoABC::Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) {
   if (!KSWFTag::Create(code, length, longForm, reader)) {
     return false;
   }
@@ -65,8 +60,9 @@ bool KSWFTagDoABC::Create(int16_t code, uint32_t length, bool longForm, KSWFRAWD
   trailing.clear();
   if (s.GetRemaining() > 0) {
     WriteErrorLog("DoABC not fully read [left: %u bytes]", s.GetRemaining());
-    trailing.resize(s.GetRemaining());
-    s.ReadBytes(static_cast<uint32_t>(trailing.size()), trailing.data());
+    if (!s.ReadByteVector(s.GetRemaining(), trailing)) {
+      return false;
+    }
   }
   return true;
 }
@@ -121,7 +117,7 @@ bool KSWFTagDoABC::PrepareRawData() {
     WriteErrorLog("KSWFTagDoABC::PrepareRawData Write Method bodies error");
     return false;
   }
-  if (!trailing.empty() && !w.WriteBytes(static_cast<uint32_t>(trailing.size()), trailing.data())) {
+  if (!trailing.empty() && !w.WriteBytes(static_cast<std::uint32_t>(trailing.size()), trailing.data())) {
     return false;
   }
   return SetBody(w);
@@ -138,41 +134,46 @@ bool KSWFTagDoABC::WriteObfuscatedCPool(KSWFRAWData& writer) {
 }
 
 bool KSWFTagDoABC::ReadMethods(KSWFRAWData& s) {
-  uint32_t count = 0;
-  if (!ReadListCount(s, count)) {
+  methods.clear();
+  std::uint32_t count = 0;
+  if (!s.ReadU30(count)) {
     return false;
   }
-  methods.assign(count, KDoABCMethod());
-  for (KDoABCMethod& m : methods) {
-    uint32_t parameters = 0;
-    if (!ReadListCount(s, parameters) || !s.ReadU30(m.returnType)) {
+  for (std::uint32_t i = 0; i < count; i++) {
+    if (!AppendReadElement(methods)) {
       return false;
     }
-    m.parameterTypes.assign(parameters, 0);
-    for (uint32_t& type : m.parameterTypes) {
-      if (!s.ReadU30(type)) {
+    KDoABCMethod& m = methods.back();
+    std::uint32_t parameters = 0;
+    if (!s.ReadU30(parameters) || !s.ReadU30(m.returnType)) {
+      return false;
+    }
+    for (std::uint32_t p = 0; p < parameters; p++) {
+      if (!AppendReadElement(m.parameterTypes) || !s.ReadU30(m.parameterTypes.back())) {
         return false;
       }
     }
     if (!s.ReadU30(m.name) || !s.ReadABCU8(m.flags)) {
       return false;
     }
-    if (m.flags & KDoABCMethod::kHasOptional) {
-      uint32_t options = 0;
-      if (!ReadListCount(s, options)) {
+    if (m.flags & KDoABCMethod::HasOptional) {
+      std::uint32_t options = 0;
+      if (!s.ReadU30(options)) {
         return false;
       }
-      m.optionalParameters.assign(options, KDoABCMethodOptionalParameter());
-      for (KDoABCMethodOptionalParameter& option : m.optionalParameters) {
+      for (std::uint32_t o = 0; o < options; o++) {
+        if (!AppendReadElement(m.optionalParameters)) {
+          return false;
+        }
+        KDoABCMethodOptionalParameter& option = m.optionalParameters.back();
         if (!s.ReadU30(option.value) || !s.ReadABCU8(option.kind)) {
           return false;
         }
       }
     }
-    if (m.flags & KDoABCMethod::kHasParamNames) {
-      m.parameterNames.assign(parameters, 0);
-      for (uint32_t& parameterName : m.parameterNames) {
-        if (!s.ReadU30(parameterName)) {
+    if (m.flags & KDoABCMethod::HasParamNames) {
+      for (std::uint32_t p = 0; p < parameters; p++) {
+        if (!AppendReadElement(m.parameterNames) || !s.ReadU30(m.parameterNames.back())) {
           return false;
         }
       }
@@ -182,18 +183,25 @@ bool KSWFTagDoABC::ReadMethods(KSWFRAWData& s) {
 }
 
 bool KSWFTagDoABC::ReadMetadata(KSWFRAWData& s) {
-  uint32_t count = 0;
-  if (!ReadListCount(s, count)) {
+  metadata.clear();
+  std::uint32_t count = 0;
+  if (!s.ReadU30(count)) {
     return false;
   }
-  metadata.assign(count, KDoABCMetadata());
-  for (KDoABCMetadata& entry : metadata) {
-    uint32_t items = 0;
-    if (!s.ReadU30(entry.name) || !ReadListCount(s, items)) {
+  for (std::uint32_t i = 0; i < count; i++) {
+    if (!AppendReadElement(metadata)) {
       return false;
     }
-    entry.items.assign(items, KDoABCMetadataItem());
-    for (KDoABCMetadataItem& item : entry.items) {
+    KDoABCMetadata& entry = metadata.back();
+    std::uint32_t items = 0;
+    if (!s.ReadU30(entry.name) || !s.ReadU30(items)) {
+      return false;
+    }
+    for (std::uint32_t j = 0; j < items; j++) {
+      if (!AppendReadElement(entry.items)) {
+        return false;
+      }
+      KDoABCMetadataItem& item = entry.items.back();
       if (!s.ReadU30(item.key) || !s.ReadU30(item.value)) {
         return false;
       }
@@ -203,26 +211,32 @@ bool KSWFTagDoABC::ReadMetadata(KSWFRAWData& s) {
 }
 
 bool KSWFTagDoABC::ReadInstances(KSWFRAWData& s) {
-  uint32_t count = 0;
-  if (!ReadListCount(s, count)) {
+  instances.clear();
+  classes.clear();
+  std::uint32_t count = 0;
+  if (!s.ReadU30(count)) {
     return false;
   }
-  instances.clear();
-  instances.resize(count);
-  for (KDoABCClassInstance& instance : instances) {
+  for (std::uint32_t i = 0; i < count; i++) {
+    if (!AppendReadElement(instances)) {
+      return false;
+    }
+    KDoABCClassInstance& instance = instances.back();
     if (!s.ReadU30(instance.name) || !s.ReadU30(instance.superName) || !s.ReadABCU8(instance.flags)) {
       return false;
     }
-    if ((instance.flags & KDoABCClassInstance::kProtectedNs) && !s.ReadU30(instance.protectedNamespace)) {
+    if ((instance.flags & KDoABCClassInstance::ProtectedNs) && !s.ReadU30(instance.protectedNamespace)) {
       return false;
     }
     if (!s.ReadU30List(instance.interfaces) || !s.ReadU30(instance.initializer) || !ReadTraits(s, instance.traits)) {
       return false;
     }
   }
-  classes.clear();
-  classes.resize(count);
-  for (KDoABCClass& cls : classes) {
+  for (std::uint32_t i = 0; i < count; i++) {
+    if (!AppendReadElement(classes)) {
+      return false;
+    }
+    KDoABCClass& cls = classes.back();
     if (!s.ReadU30(cls.initializer) || !ReadTraits(s, cls.traits)) {
       return false;
     }
@@ -231,13 +245,16 @@ bool KSWFTagDoABC::ReadInstances(KSWFRAWData& s) {
 }
 
 bool KSWFTagDoABC::ReadScripts(KSWFRAWData& s) {
-  uint32_t count = 0;
-  if (!ReadListCount(s, count)) {
+  scripts.clear();
+  std::uint32_t count = 0;
+  if (!s.ReadU30(count)) {
     return false;
   }
-  scripts.clear();
-  scripts.resize(count);
-  for (KDoABCScript& script : scripts) {
+  for (std::uint32_t i = 0; i < count; i++) {
+    if (!AppendReadElement(scripts)) {
+      return false;
+    }
+    KDoABCScript& script = scripts.back();
     if (!s.ReadU30(script.initializer) || !ReadTraits(s, script.traits)) {
       return false;
     }
@@ -246,33 +263,34 @@ bool KSWFTagDoABC::ReadScripts(KSWFRAWData& s) {
 }
 
 bool KSWFTagDoABC::ReadMethodBodies(KSWFRAWData& s) {
-  uint32_t count = 0;
-  if (!ReadListCount(s, count)) {
+  methodBodies.clear();
+  std::uint32_t count = 0;
+  if (!s.ReadU30(count)) {
     return false;
   }
-  methodBodies.clear();
-  methodBodies.resize(count);
-  for (KDoABCMethodBody& body : methodBodies) {
-    uint32_t codeLength = 0;
+  for (std::uint32_t i = 0; i < count; i++) {
+    if (!AppendReadElement(methodBodies)) {
+      return false;
+    }
+    KDoABCMethodBody& body = methodBodies.back();
+    std::uint32_t codeLength = 0;
     if (!s.ReadU30(body.method) || !s.ReadU30(body.maxStack) || !s.ReadU30(body.localCount) ||
         !s.ReadU30(body.initScopeDepth) || !s.ReadU30(body.maxScopeDepth) || !s.ReadU30(codeLength)) {
       return false;
     }
-    // The code length is checked against the bytes left before the code is
-    // allocated; an empty code array is accepted.
-    if (codeLength > s.GetRemaining()) {
+    // An empty code array is accepted.
+    if (!s.ReadByteVector(codeLength, body.code)) {
       return false;
     }
-    body.code.assign(codeLength, 0);
-    if (codeLength > 0 && !s.ReadABCBytes(codeLength, body.code.data())) {
+    std::uint32_t exceptions = 0;
+    if (!s.ReadU30(exceptions)) {
       return false;
     }
-    uint32_t exceptions = 0;
-    if (!ReadListCount(s, exceptions)) {
-      return false;
-    }
-    body.exceptions.assign(exceptions, KDoABCMethodException());
-    for (KDoABCMethodException& e : body.exceptions) {
+    for (std::uint32_t j = 0; j < exceptions; j++) {
+      if (!AppendReadElement(body.exceptions)) {
+        return false;
+      }
+      KDoABCMethodException& e = body.exceptions.back();
       if (!s.ReadU30(e.from) || !s.ReadU30(e.to) || !s.ReadU30(e.target) || !s.ReadU30(e.exceptionType) ||
           !s.ReadU30(e.variableName)) {
         return false;
@@ -286,32 +304,35 @@ bool KSWFTagDoABC::ReadMethodBodies(KSWFRAWData& s) {
 }
 
 bool KSWFTagDoABC::ReadTraits(KSWFRAWData& s, std::vector<KDoABCTrait>& traits) {
-  uint32_t count = 0;
-  if (!ReadListCount(s, count)) {
+  traits.clear();
+  std::uint32_t count = 0;
+  if (!s.ReadU30(count)) {
     return false;
   }
-  traits.clear();
-  traits.resize(count);
-  for (KDoABCTrait& trait : traits) {
+  for (std::uint32_t i = 0; i < count; i++) {
+    if (!AppendReadElement(traits)) {
+      return false;
+    }
+    KDoABCTrait& trait = traits.back();
     if (!s.ReadU30(trait.name) || !s.ReadABCU8(trait.kind)) {
       return false;
     }
     bool ok = false;
     switch (trait.Type()) {
-      case KDoABCTrait::kSlot:
-      case KDoABCTrait::kConst:
+      case KDoABCTrait::Slot:
+      case KDoABCTrait::Const:
         ok = s.ReadU30(trait.slotId) && s.ReadU30(trait.typeName) && s.ReadU30(trait.valueIndex) &&
              (trait.valueIndex == 0 || s.ReadABCU8(trait.valueKind));
         break;
-      case KDoABCTrait::kClass:
+      case KDoABCTrait::Class:
         ok = s.ReadU30(trait.slotId) && s.ReadU30(trait.classIndex);
         break;
-      case KDoABCTrait::kFunction:
+      case KDoABCTrait::Function:
         ok = s.ReadU30(trait.slotId) && s.ReadU30(trait.function);
         break;
-      case KDoABCTrait::kMethod:
-      case KDoABCTrait::kGetter:
-      case KDoABCTrait::kSetter:
+      case KDoABCTrait::Method:
+      case KDoABCTrait::Getter:
+      case KDoABCTrait::Setter:
         ok = s.ReadU30(trait.dispId) && s.ReadU30(trait.method);
         break;
       default:
@@ -321,7 +342,7 @@ bool KSWFTagDoABC::ReadTraits(KSWFRAWData& s, std::vector<KDoABCTrait>& traits) 
     if (!ok) {
       return false;
     }
-    if ((trait.kind & KDoABCTrait::kHasMetadata) && !s.ReadU30List(trait.metadata)) {
+    if ((trait.kind & KDoABCTrait::HasMetadata) && !s.ReadU30List(trait.metadata)) {
       return false;
     }
   }
@@ -336,7 +357,7 @@ bool KSWFTagDoABC::WriteMethods(KSWFRAWData& w) {
     if (!WriteCount(w, m.parameterTypes.size()) || !w.WriteU30(m.returnType)) {
       return false;
     }
-    for (uint32_t type : m.parameterTypes) {
+    for (std::uint32_t type : m.parameterTypes) {
       if (!w.WriteU30(type)) {
         return false;
       }
@@ -344,7 +365,7 @@ bool KSWFTagDoABC::WriteMethods(KSWFRAWData& w) {
     if (!w.WriteU30(m.name) || !w.WriteABCU8(m.flags)) {
       return false;
     }
-    if (m.flags & KDoABCMethod::kHasOptional) {
+    if (m.flags & KDoABCMethod::HasOptional) {
       if (!WriteCount(w, m.optionalParameters.size())) {
         return false;
       }
@@ -354,8 +375,8 @@ bool KSWFTagDoABC::WriteMethods(KSWFRAWData& w) {
         }
       }
     }
-    if (m.flags & KDoABCMethod::kHasParamNames) {
-      for (uint32_t parameterName : m.parameterNames) {
+    if (m.flags & KDoABCMethod::HasParamNames) {
+      for (std::uint32_t parameterName : m.parameterNames) {
         if (!w.WriteU30(parameterName)) {
           return false;
         }
@@ -390,7 +411,7 @@ bool KSWFTagDoABC::WriteInstances(KSWFRAWData& w) {
     if (!w.WriteU30(instance.name) || !w.WriteU30(instance.superName) || !w.WriteABCU8(instance.flags)) {
       return false;
     }
-    if ((instance.flags & KDoABCClassInstance::kProtectedNs) && !w.WriteU30(instance.protectedNamespace)) {
+    if ((instance.flags & KDoABCClassInstance::ProtectedNs) && !w.WriteU30(instance.protectedNamespace)) {
       return false;
     }
     if (!w.WriteU30List(instance.interfaces) || !w.WriteU30(instance.initializer) || !WriteTraits(w, instance.traits)) {
@@ -426,7 +447,7 @@ bool KSWFTagDoABC::WriteMethodBodies(KSWFRAWData& w) {
         !w.WriteU30(body.initScopeDepth) || !w.WriteU30(body.maxScopeDepth) || !WriteCount(w, body.code.size())) {
       return false;
     }
-    if (!body.code.empty() && !w.WriteBytes(static_cast<uint32_t>(body.code.size()), body.code.data())) {
+    if (!body.code.empty() && !w.WriteBytes(static_cast<std::uint32_t>(body.code.size()), body.code.data())) {
       return false;
     }
     if (!WriteCount(w, body.exceptions.size())) {
@@ -455,20 +476,20 @@ bool KSWFTagDoABC::WriteTraits(KSWFRAWData& w, const std::vector<KDoABCTrait>& t
     }
     bool ok = true;
     switch (trait.Type()) {
-      case KDoABCTrait::kSlot:
-      case KDoABCTrait::kConst:
+      case KDoABCTrait::Slot:
+      case KDoABCTrait::Const:
         ok = w.WriteU30(trait.slotId) && w.WriteU30(trait.typeName) && w.WriteU30(trait.valueIndex) &&
              (trait.valueIndex == 0 || w.WriteABCU8(trait.valueKind));
         break;
-      case KDoABCTrait::kClass:
+      case KDoABCTrait::Class:
         ok = w.WriteU30(trait.slotId) && w.WriteU30(trait.classIndex);
         break;
-      case KDoABCTrait::kFunction:
+      case KDoABCTrait::Function:
         ok = w.WriteU30(trait.slotId) && w.WriteU30(trait.function);
         break;
-      case KDoABCTrait::kMethod:
-      case KDoABCTrait::kGetter:
-      case KDoABCTrait::kSetter:
+      case KDoABCTrait::Method:
+      case KDoABCTrait::Getter:
+      case KDoABCTrait::Setter:
         ok = w.WriteU30(trait.dispId) && w.WriteU30(trait.method);
         break;
       default:
@@ -477,7 +498,7 @@ bool KSWFTagDoABC::WriteTraits(KSWFRAWData& w, const std::vector<KDoABCTrait>& t
     if (!ok) {
       return false;
     }
-    if ((trait.kind & KDoABCTrait::kHasMetadata) && !w.WriteU30List(trait.metadata)) {
+    if ((trait.kind & KDoABCTrait::HasMetadata) && !w.WriteU30List(trait.metadata)) {
       return false;
     }
   }

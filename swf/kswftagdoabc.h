@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "swf/kdoabccpool.h"
 #include "swf/kdoabcclass.h"
 #include "swf/kdoabcclassinstance.h"
+#include "swf/kdoabccpool.h"
 #include "swf/kdoabcmetadata.h"
 #include "swf/kdoabcmethod.h"
 #include "swf/kdoabcmethodbody.h"
@@ -19,9 +19,9 @@
 // back from them on preparation. Method code stays raw bytes.
 class KSWFTagDoABC : public KSWFTag {
  public:
-  static constexpr int16_t kCode = 82;
+  static constexpr std::int16_t Code = 82;
 
-  bool Create(int16_t code, uint32_t length, bool longForm, KSWFRAWData& reader) override;
+  bool Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) override;
   bool PrepareRawData() override;
   bool Write(KSWFRAWData& writer) override;
 
@@ -41,10 +41,10 @@ class KSWFTagDoABC : public KSWFTag {
   bool WriteMethodBodies(KSWFRAWData& writer);
   bool WriteTraits(KSWFRAWData& writer, const std::vector<KDoABCTrait>& traits);
 
-  uint32_t flags = 0;
+  std::uint32_t flags = 0;
   std::string name;
-  uint16_t minorVersion = 0;
-  uint16_t majorVersion = 0;
+  std::uint16_t minorVersion = 0;
+  std::uint16_t majorVersion = 0;
   std::vector<KDoABCMethod> methods;
   std::vector<KDoABCMetadata> metadata;
   std::vector<KDoABCClassInstance> instances;
@@ -54,5 +54,5 @@ class KSWFTagDoABC : public KSWFTag {
   KDoABCCPool cpool;
   KDoABCCPool obfuscatedCPool;
   // Bytes after the last method body, kept and written back as they were.
-  std::vector<uint8_t> trailing;
+  std::vector<std::uint8_t> trailing;
 };

@@ -8,23 +8,23 @@
 
 namespace {
 
-bool ReadFlag(KSWFRAWData& s, int32_t& flag) {
-  uint32_t v = 0;
+bool ReadFlag(KSWFRAWData& s, std::int32_t& flag) {
+  std::uint32_t v = 0;
   if (!s.ReadBits(1, v)) {
     return false;
   }
-  flag = static_cast<int32_t>(v);
+  flag = static_cast<std::int32_t>(v);
   return true;
 }
 
 }  // namespace
 
-bool KSWFTagPlaceObject2::Create(int16_t code, uint32_t length, bool longForm, KSWFRAWData& reader) {
+bool KSWFTagPlaceObject2::Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) {
   if (!KSWFTag::Create(code, length, longForm, reader)) {
     return false;
   }
-  for (int32_t* flag : {&hasClipActions, &hasClipDepth, &hasName, &hasRatio, &hasColorTransform, &hasMatrix,
-                        &hasCharacter, &move}) {
+  for (std::int32_t* flag :
+       {&hasClipActions, &hasClipDepth, &hasName, &hasRatio, &hasColorTransform, &hasMatrix, &hasCharacter, &move}) {
     if (!ReadFlag(body_, *flag)) {
       return false;
     }
@@ -40,9 +40,9 @@ bool KSWFTagPlaceObject2::PrepareRawData() {
   if (!writer.Create(GetBodySize() > 0 ? GetBodySize() : 3)) {
     return false;
   }
-  for (int32_t flag : {hasClipActions, hasClipDepth, hasName, hasRatio, hasColorTransform, hasMatrix,
-                       hasCharacter, move}) {
-    if (!writer.WriteBits(1, static_cast<uint32_t>(flag) & 1u)) {
+  for (std::int32_t flag :
+       {hasClipActions, hasClipDepth, hasName, hasRatio, hasColorTransform, hasMatrix, hasCharacter, move}) {
+    if (!writer.WriteBits(1, static_cast<std::uint32_t>(flag) & 1u)) {
       return false;
     }
   }

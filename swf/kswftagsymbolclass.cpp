@@ -2,21 +2,22 @@
 
 #include "core/klog.h"
 #include "swf/kswfextrawdata.h"
+#include "swf/kswfmemorybudget.h"
 
-bool KSWFTagSymbolClass::Create(int16_t code, uint32_t length, bool longForm, KSWFRAWData& reader) {
+bool KSWFTagSymbolClass::Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) {
   if (!KSWFTag::Create(code, length, longForm, reader)) {
     return false;
   }
-  uint16_t count = 0;
+  std::uint16_t count = 0;
   if (!body_.ReadUI16(count)) {
     return false;
   }
-  // Each symbol takes at least three bytes (an id and a terminating zero).
-  if (uint64_t(count) * 3 > body_.GetRemaining()) {
-    return false;
-  }
-  symbols.assign(count, KSymbolClassSymbol());
-  for (KSymbolClassSymbol& symbol : symbols) {
+  symbols.clear();
+  for (std::uint16_t i = 0; i < count; i++) {
+    if (!AppendReadElement(symbols)) {
+      return false;
+    }
+    KSymbolClassSymbol& symbol = symbols.back();
     if (!body_.ReadUI16(symbol.characterId) || !body_.ReadString(symbol.className)) {
       return false;
     }
@@ -29,7 +30,7 @@ bool KSWFTagSymbolClass::PrepareRawData() {
   if (!writer.Create(GetBodySize() > 0 ? GetBodySize() : 2)) {
     return false;
   }
-  if (symbols.size() > 0xFFFF || !writer.WriteUI16(static_cast<uint16_t>(symbols.size()))) {
+  if (symbols.size() > 0xFFFF || !writer.WriteUI16(static_cast<std::uint16_t>(symbols.size()))) {
     WriteErrorLog("Symbol count write error");
     return false;
   }

@@ -12,7 +12,7 @@ class KAS3Method;
 // and the fully qualified class name, with the links into the code model
 // that preparing the movie fills (never written to the file).
 struct KSymbolClassSymbol {
-  uint16_t characterId = 0;
+  std::uint16_t characterId = 0;
   std::string className;
   KAS3Class* linkedClass = nullptr;
   KAS3Method* linkedMethod = nullptr;
@@ -21,9 +21,9 @@ struct KSymbolClassSymbol {
 // SymbolClass (code 76): the links of characters to ActionScript classes.
 class KSWFTagSymbolClass : public KSWFTag {
  public:
-  static constexpr int16_t kCode = 76;
+  static constexpr std::int16_t Code = 76;
 
-  bool Create(int16_t code, uint32_t length, bool longForm, KSWFRAWData& reader) override;
+  bool Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) override;
   bool PrepareRawData() override;
 
   std::vector<KSymbolClassSymbol> symbols;

@@ -8,8 +8,12 @@ packages=(
   build-essential cmake ninja-build git pkg-config clang libclang-rt-14-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # the reference decoder of the image benchmark
+  libjpeg-turbo-progs
   # model libraries
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libtinyxml2-dev
+  # picture resampling
+  libstb-dev
   # fonts: outlines and the family list
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-cantarell
   # user interface and OpenGL

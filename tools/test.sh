@@ -20,10 +20,15 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-# Tests that draw need a display: give them one on a virtual X server.
+# Tests that draw need a display: give them one on a virtual X server. Where
+# the run has a display, a drawing test that cannot draw fails (run by hand
+# without one, it skips).
 run=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
   run=(xvfb-run -a -s "-screen 0 1280x1024x24")
+fi
+if [ -n "${DISPLAY:-}" ] || [ ${#run[@]} -gt 0 ]; then
+  export OMBRISK_TEST_DISPLAY=1
 fi
 cd "$build"
 "${run[@]}" ctest --output-on-failure --timeout 600 -j "$jobs"

@@ -11,9 +11,13 @@ import haxe.io.BytesBuffer;
  * hold what publishing relies on: an ActionScript 3 movie of Flash Player 11
  * or later with a background record, the scene data as DefineBinaryData of
  * character id 1 (which must read as a scene stream), the bytecode, the
- * symbol classes, one frame and the end record.
+ * symbol classes, one frame and the end record; and the runtime's classes
+ * with the creator methods that published scenes call.
  *
- *   haxe -cp runtime -cp runtime/tools --run FinishMovie <compiled.swf> <template.swf>
+ *   haxe -cp runtime -cp runtime/tools --run FinishMovie <compiled.swf> <template.swf> [--any-scene]
+ *
+ * With --any-scene the scene data need not read (movies of the end-to-end
+ * tests that carry a broken scene).
  */
 class FinishMovie {
 	public static inline var TAG_END = 0;
@@ -28,17 +32,27 @@ class FinishMovie {
 	public static inline var BOOT_CLASS = "haxe";
 	public static inline var DOCUMENT_CLASS = "Ombrisk3DSWF";
 	public static inline var DATA_CLASS = "Ombrisk3DSWF_sceneInfo";
+	public static inline var GEOMETRY_CLASS = "KGeometryResource";
+	public static inline var GEOMETRY_PACKAGE = "com.quarnell.ombrisk3d.geometry";
+
+	/** The creator methods of the geometry class that the scene records name. */
+	public static var CREATOR_METHODS(default, never) = [
+		"CreateRadialExtrude", "CreateLinearExtrude", "CreateTorus", "CreateTiledTorus", "CreateFullCylinder", "CreateSlicedCylinder",
+		"CreateSphere", "CreateTiledSphere", "CreatePlane", "CreateTiledPlane", "CreateGear", "CreateArrow", "CreateExtrudedSphere",
+		"CreateBox", "CreateSegmentedBox", "CreateTilledBox", "CreateSkewTilledBox", "CreateTexturedPlane"
+	];
 
 	static function main() {
 		var args = Sys.args();
+		var anyScene = args.remove("--any-scene");
 		if (args.length != 2) {
-			Sys.stderr().writeString("usage: FinishMovie <compiled.swf> <template.swf>\n");
+			Sys.stderr().writeString("usage: FinishMovie <compiled.swf> <template.swf> [--any-scene]\n");
 			Sys.exit(2);
 		}
 		try {
 			var movie = MovieTags.Read(sys.io.File.getBytes(args[0]));
 			RebindRoot(movie);
-			Sys.println(Check(movie));
+			Sys.println(Check(movie, !anyScene));
 			sys.io.File.saveBytes(args[1], movie.Write());
 		} catch (e:String) {
 			Sys.stderr().writeString('FinishMovie: $e\n');
@@ -71,9 +85,10 @@ class FinishMovie {
 
 	/**
 	 * Checks a finished template and returns the summary of its scene;
-	 * throws the first requirement it does not meet.
+	 * throws the first requirement it does not meet. Without `readScene`
+	 * the scene data is not read.
 	 */
-	public static function Check(movie:MovieTags):String {
+	public static function Check(movie:MovieTags, readScene = true):String {
 		if (movie.version < 13)
 			throw 'movie version ${movie.version} is older than Flash Player 11';
 		var tags = movie.tags;
@@ -102,9 +117,11 @@ class FinishMovie {
 		var names = MovieTags.SymbolNames(symbols.body);
 		if (names.get(0) != DOCUMENT_CLASS || names.get(1) != DATA_CLASS)
 			throw 'the root and the scene data are not bound to $DOCUMENT_CLASS and $DATA_CLASS: $names';
-		for (name in [DOCUMENT_CLASS, DATA_CLASS, "KOmbrisk3D", "com.quarnell.ombrisk3d"])
+		for (name in [DOCUMENT_CLASS, DATA_CLASS, "KOmbrisk3D", "com.quarnell.ombrisk3d", GEOMETRY_CLASS, GEOMETRY_PACKAGE].concat(CREATOR_METHODS))
 			if (!Contains(abc.body, name))
 				throw 'the bytecode declares no $name';
+		if (!readScene)
+			return "the scene data is not read";
 
 		var scene = data[0].body.sub(6, data[0].body.length - 6);
 		if (scene.length < 2 || scene.get(0) != 0x78)
@@ -113,14 +130,24 @@ class FinishMovie {
 		var read = reader.Read(haxe.zip.Uncompress.run(scene));
 		if (read == null)
 			throw 'the scene data does not read: ${reader.error}';
+		var unbuilt = read.BuildAllResources();
+		if (unbuilt != null)
+			throw 'the scene\'s meshes cannot be built: $unbuilt';
 		return read.Summary();
 	}
 
 	static function Contains(haystack:Bytes, text:String):Bool {
 		var needle = Bytes.ofString(text);
-		for (i in 0...haystack.length - needle.length + 1)
-			if (haystack.sub(i, needle.length).compare(needle) == 0)
+		var first = needle.get(0);
+		for (i in 0...haystack.length - needle.length + 1) {
+			if (haystack.get(i) != first)
+				continue;
+			var k = 1;
+			while (k < needle.length && haystack.get(i + k) == needle.get(k))
+				k++;
+			if (k == needle.length)
 				return true;
+		}
 		return false;
 	}
 }

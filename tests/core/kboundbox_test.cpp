@@ -45,11 +45,12 @@ TEST(KBoundBoxTest, ContainsXYIncludesTheBoundsAndIgnoresZ) {
     bool inside;
   };
   const Case cases[] = {
-      {{1, 0.5f, 0.5f}, true}, {{0, 0, 0}, true},      {{2, 1, 0}, true},   {{2, 0.5f, -100}, true},
-      {{1, 1, 100}, true},     {{2.0001f, 0.5f, 0}, false}, {{-0.0001f, 0.5f, 0}, false},
-      {{1, 1.0001f, 0}, false}, {{1, -0.0001f, 0}, false},
+      {{1, 0.5f, 0.5f}, true},      {{0, 0, 0}, true},        {{2, 1, 0}, true},
+      {{2, 0.5f, -100}, true},      {{1, 1, 100}, true},      {{2.0001f, 0.5f, 0}, false},
+      {{-0.0001f, 0.5f, 0}, false}, {{1, 1.0001f, 0}, false}, {{1, -0.0001f, 0}, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(box.ContainsXY(c.p), c.inside) << c.p.x << "," << c.p.y << "," << c.p.z;
+  for (const Case& c : cases)
+    EXPECT_EQ(box.ContainsXY(c.p), c.inside) << c.p.x << "," << c.p.y << "," << c.p.z;
 }
 
 TEST(KBoundBoxTest, CornersInOrder) {

@@ -43,7 +43,8 @@ TEST(KColorTest, ToRGBTruncatesAndClampsEachChannel) {
       {{nan, 1, nan}, 0x00FF00},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(c.c.ToRGB(), c.rgb) << std::hex << c.c.ToRGB() << " for " << c.c.r << "," << c.c.g << "," << c.c.b;
+    EXPECT_EQ(c.c.ToRGB(), c.rgb) << std::hex << c.c.ToRGB() << " for " << c.c.r << "," << c.c.g
+                                  << "," << c.c.b;
   // Every packed colour comes back unchanged.
   for (int v : {0x000000, 0x123456, 0xFF7F00, 0x010203, 0xFEFDFC, 0xFFFFFF})
     EXPECT_EQ(KColor(v).ToRGB(), v) << std::hex << v;

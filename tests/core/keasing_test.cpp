@@ -52,7 +52,8 @@ TEST(EasingTest, EveryCurveStartsAtZeroAndEndsAtOne) {
         const bool bounce = type >= 4;
         for (float p1 : bounce ? std::initializer_list<float>{0, 1, 2, 3, 7, 20}
                                : std::initializer_list<float>{-1, -0.5f, 0, 0.3f, 1}) {
-          SCOPED_TRACE(testing::Message() << "type " << type << " p " << p1 << " " << p2 << " " << p3);
+          SCOPED_TRACE(testing::Message()
+                       << "type " << type << " p " << p1 << " " << p2 << " " << p3);
           // The bounces find their last bounce through float steps, so
           // they land on 1 within a few float roundings.
           const float tolerance = bounce ? 1e-5f : 0.0f;
@@ -72,9 +73,9 @@ TEST(EasingTest, ParameterRangesFollowTheType) {
     bool uses23;
     float min23, max23;
   } cases[] = {
-      {-1, false, 0, 0, false, 0, 0}, {0, false, 0, 0, false, 0, 0},  {1, true, -1, 1, false, 0, 0},
-      {2, true, -1, 1, false, 0, 0},  {3, true, -1, 1, false, 0, 0},  {4, true, 0, 20, true, -1, 1},
-      {5, true, 0, 20, true, -1, 1},  {6, true, 0, 20, true, -1, 1},  {7, false, 0, 0, false, 0, 0},
+      {-1, false, 0, 0, false, 0, 0}, {0, false, 0, 0, false, 0, 0}, {1, true, -1, 1, false, 0, 0},
+      {2, true, -1, 1, false, 0, 0},  {3, true, -1, 1, false, 0, 0}, {4, true, 0, 20, true, -1, 1},
+      {5, true, 0, 20, true, -1, 1},  {6, true, 0, 20, true, -1, 1}, {7, false, 0, 0, false, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);

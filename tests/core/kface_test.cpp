@@ -4,8 +4,6 @@
 
 #include <vector>
 
-#include "core/kvertex.h"
-
 namespace {
 
 KFace Filled(float seed) {
@@ -23,8 +21,11 @@ KFace Filled(float seed) {
   return f;
 }
 
-TEST(KFaceTest, StartsZeroed) {
-  const KFace f;
+// A default face assigned over a used one (a surface that is filled again)
+// leaves zero indices, coordinates and flags, and the vertex normals it had.
+TEST(KFaceTest, AssigningADefaultFaceClearsAllButTheVertexNormals) {
+  KFace f = Filled(3);
+  f = KFace();
   EXPECT_EQ(f.a, 0);
   EXPECT_EQ(f.b, 0);
   EXPECT_EQ(f.c, 0);
@@ -33,12 +34,9 @@ TEST(KFaceTest, StartsZeroed) {
     EXPECT_EQ(f.uv[i].u, 0);
     EXPECT_EQ(f.uv[i].v, 0);
     EXPECT_EQ(f.EdgeFlags[i], 0);
-    EXPECT_FALSE(f.VertexNormals[i] != KVector());
+    EXPECT_EQ(f.VertexNormals[i].x, 3) << i;
   }
   EXPECT_FALSE(f.FaceNormal != KVector());
-  const KVertex v;
-  EXPECT_FALSE(v.Position != KPoint());
-  EXPECT_FALSE(v.Normal != KPoint());
 }
 
 TEST(KFaceTest, AssignmentKeepsTheDestinationsVertexNormals) {

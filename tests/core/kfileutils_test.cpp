@@ -1,6 +1,7 @@
 #include "core/kfileutils.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -8,8 +9,6 @@
 #include <regex>
 #include <string>
 #include <system_error>
-
-#include <unistd.h>
 
 #include "core/kversion.h"
 
@@ -20,8 +19,9 @@ namespace fs = std::filesystem;
 class FileUtilsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kfileutils_test_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("kfileutils_test_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -96,7 +96,8 @@ TEST_F(FileUtilsTest, LengthAbove2GiBSaturates) {
 
 TEST_F(FileUtilsTest, OnlyTheProgramItselfHasAVersion) {
   const std::string version = GetFileVersionString("/proc/self/exe");
-  EXPECT_TRUE(std::regex_match(version, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+"))) << version;
+  EXPECT_TRUE(std::regex_match(version, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+")))
+      << version;
   EXPECT_EQ(version, OMBRISK_VERSION_STRING);
 
   // The executable under another name is still the program.

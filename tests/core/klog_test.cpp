@@ -1,13 +1,12 @@
 #include "core/klog.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -76,15 +75,26 @@ TEST_F(LogTest, TextEndingInCrLfLeavesAnEmptyLine) {
   EXPECT_EQ(Contents(), "09:05:03 done\r\n\r\n");
 }
 
+// A log that cannot be written loses its line and nothing else: the call
+// returns, no file appears, and the next line goes where the log can write.
 TEST_F(LogTest, UnwritableFolderIsSilent) {
-  if (::geteuid() == 0) {
+  const std::filesystem::path missing = dir_ / "missing";
+  const bool root = ::geteuid() == 0;
+  if (root) {
     // root writes anywhere: a missing folder stands in for a read-only one.
-    SetLogFolder((dir_ / "missing").string());
+    SetLogFolder(missing.string());
   } else {
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   }
   WriteErrorLog("lost");
-  SUCCEED();
+  EXPECT_FALSE(std::filesystem::exists(missing)) << "no folder is made for the log";
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "Ombrisk20240307.log"));
+
+  std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
+  SetLogFolder(dir_.string());
+  WriteErrorLog("kept");
+  EXPECT_EQ(Contents(), "09:05:03 kept\r\n");
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 namespace {
 
 void ExpectIdentity(const KMatrix& m, double tol = 0) {
-  for (int i = 0; i < 16; ++i) EXPECT_NEAR(m.e[i], (i % 5 == 0) ? 1.0 : 0.0, tol) << "element " << i;
+  for (int i = 0; i < 16; ++i)
+    EXPECT_NEAR(m.e[i], (i % 5 == 0) ? 1.0 : 0.0, tol) << "element " << i;
 }
 
 void ExpectMatrix(const KMatrix& m, const KMatrix& expected, double tol) {
@@ -27,7 +28,8 @@ KMatrix FromRows(const double rows[4][4]) {
 
 // A matrix with nothing special about it.
 KMatrix Sample() {
-  const double rows[4][4] = {{2, -1, 0.5, 3}, {0.25, 4, -2, 1}, {1, 0, 3, -1}, {0.5, 0.1, -0.2, 1.5}};
+  const double rows[4][4] = {
+      {2, -1, 0.5, 3}, {0.25, 4, -2, 1}, {1, 0, 3, -1}, {0.5, 0.1, -0.2, 1.5}};
   return FromRows(rows);
 }
 
@@ -135,7 +137,8 @@ TEST(KMatrixTest, GetRotationReturnsTheEulerAngles) {
   struct Case {
     float x, y, z;
   };
-  const Case cases[] = {{10, 20, 30}, {0, 0, 0}, {-120, 45, 170}, {90, -60, -90}, {179, 89, -179}, {0, -89.9f, 45}};
+  const Case cases[] = {{10, 20, 30},   {0, 0, 0},       {-120, 45, 170},
+                        {90, -60, -90}, {179, 89, -179}, {0, -89.9f, 45}};
   for (const Case& c : cases) {
     KMatrix m;
     m.RotateZ(c.z);
@@ -179,7 +182,8 @@ TEST(KMatrixTest, OrientationAndLookAtShareOneBasis) {
   orientation.SetOrientation(up, eye, target);
   view.LookAt(up, eye, target);
   for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(view.e[c * 4 + r], orientation.e[r * 4 + c]) << r << "," << c;
+    for (int c = 0; c < 4; ++c)
+      EXPECT_EQ(view.e[c * 4 + r], orientation.e[r * 4 + c]) << r << "," << c;
   // The view turns the direction toward the target into -Z and keeps +Y up.
   KVector forward;
   forward.Set(target, eye);

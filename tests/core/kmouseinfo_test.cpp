@@ -4,13 +4,16 @@
 
 namespace {
 
-TEST(KMouseInfoTest, StartsEmpty) {
-  const KMouseInfo m;
+// The view fills a record field by field: placing the mouse touches the
+// positions only, so keys and buttons stay as they were, none at first.
+TEST(KMouseInfoTest, PlacingTheMouseLeavesTheKeysAndButtons) {
+  KMouseInfo m;
+  m.SetPixel(10, 20, 100, 100);
   EXPECT_FALSE(m.Alt || m.Shift || m.Ctrl || m.Left || m.Middle || m.Right);
-  EXPECT_EQ(m.x, 0);
-  EXPECT_EQ(m.y, 0);
-  EXPECT_FALSE(m.Position != KPoint());
-  EXPECT_FALSE(m.AspectPosition != KPoint());
+  m.Shift = m.Right = true;
+  m.SetPixel(0, 0, 100, 100);
+  EXPECT_TRUE(m.Shift && m.Right);
+  EXPECT_FALSE(m.Alt || m.Ctrl || m.Left || m.Middle);
 }
 
 TEST(KMouseInfoTest, PixelPositionIsNormalisedWithYUp) {

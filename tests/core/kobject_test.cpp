@@ -32,8 +32,8 @@ class Child : public KObject {
 };
 
 TEST(KObjectTest, FlagsAreDistinctBitsAndTravelUpward) {
-  const int flags[] = {NotifyRedraw, NotifyModified, NotifyRebuild, NotifyAnimation, NotifyFrame,
-                       NotifyCreatorRefresh};
+  const int flags[] = {NotifyRedraw,    NotifyModified, NotifyRebuild,
+                       NotifyAnimation, NotifyFrame,    NotifyCreatorRefresh};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(flags[i], 1 << i);
 
   Owner owner;

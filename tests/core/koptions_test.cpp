@@ -71,6 +71,7 @@ TEST(OptionsTest, SnapsTowardZeroInThousandths) {
     float step;
     KPoint in;
     KPoint out;
+    // clang-format off
   } cases[] = {
       {"move 0.1", kMove, 0.1f, {0.25f, -0.25f, 0.0999f}, {0.2f, -0.2f, 0.0f}},
       {"move 0.001 keeps thousandths", kMove, 0.001f, {1.2345f, -1.2345f, 0.0009f}, {1.234f, -1.234f, 0.0f}},
@@ -81,6 +82,7 @@ TEST(OptionsTest, SnapsTowardZeroInThousandths) {
       // The lowest int over a step of -1 thousandth needs 64 bits.
       {"negative step", kMove, -0.001f, {-1e10f, 2.5f, -0.0025f}, {-2147483.648f, 2.5f, -0.002f}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const KPoint r = SnapWith(c.kind, c.step, c.in);

@@ -57,8 +57,8 @@ TEST(KPlaneTest, SideTestsUseTheToleranceOnTheRawValue) {
     bool inFront, contains;
   };
   const Case cases[] = {
-      {0, true, true},        {5e-16f, true, true}, {-5e-16f, true, true}, {2e-15f, true, false},
-      {-2e-15f, false, false}, {-1, false, false},  {1, true, false},
+      {0, true, true},         {5e-16f, true, true}, {-5e-16f, true, true}, {2e-15f, true, false},
+      {-2e-15f, false, false}, {-1, false, false},   {1, true, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(plane.IsInFront(KPoint(3, 4, c.z)), c.inFront) << c.z;

@@ -30,11 +30,9 @@ TEST(KPoint2Test, ScalingTruncatesTowardZero) {
     KPoint2 out;
   };
   const Case cases[] = {
-      {{3, -3}, 0.5f, {1, -1}},
-      {{7, -7}, 1.9f, {13, -13}},
+      {{3, -3}, 0.5f, {1, -1}},       {{7, -7}, 1.9f, {13, -13}},
       {{1000, 1000}, 0.001f, {1, 1}},  // 0.001f is just above 0.001
-      {{999, -999}, 0.001f, {0, 0}},
-      {{INT_MAX, INT_MIN}, 2.0f, {INT_MAX, INT_MIN}},  // saturates
+      {{999, -999}, 0.001f, {0, 0}},  {{INT_MAX, INT_MIN}, 2.0f, {INT_MAX, INT_MIN}},  // saturates
   };
   for (const Case& c : cases) {
     KPoint2 p = c.in;
@@ -62,7 +60,8 @@ TEST(KPoint2Test, RotateAboutACentre) {
   for (const Case& c : cases) {
     KPoint2 p = c.in;
     p.Rotate(c.centre, c.degrees);
-    EXPECT_EQ(p, c.out) << c.in.x << "," << c.in.y << " by " << c.degrees << " -> " << p.x << "," << p.y;
+    EXPECT_EQ(p, c.out) << c.in.x << "," << c.in.y << " by " << c.degrees << " -> " << p.x << ","
+                        << p.y;
   }
 }
 

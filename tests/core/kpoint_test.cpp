@@ -73,19 +73,18 @@ TEST(KPointTest, GreaterIsDescendingWithToleranceOnXAndY) {
     bool greater;
   };
   const Case cases[] = {
-      {{2, 0, 0}, {1, 5, 5}, true},        // larger x wins
-      {{1, 5, 5}, {2, 0, 0}, false},
-      {{1, 2, 0}, {1, 1, 9}, true},        // same x: larger y wins
-      {{1, 1, 2}, {1, 1, 1}, true},        // same x, y: larger z wins
-      {{1, 1, 1}, {1, 1, 1}, false},       // irreflexive
-      {{kTol, 1, 0}, {0, 2, 0}, false},    // x within tolerance: y decides
-      {{0, kTol, 1}, {0, 0, 0}, true},     // y within tolerance: z decides
-      {{0, 0, kTol}, {0, 0, 0}, true},     // z is exact
+      {{2, 0, 0}, {1, 5, 5}, true},                                       // larger x wins
+      {{1, 5, 5}, {2, 0, 0}, false},       {{1, 2, 0}, {1, 1, 9}, true},  // same x: larger y wins
+      {{1, 1, 2}, {1, 1, 1}, true},      // same x, y: larger z wins
+      {{1, 1, 1}, {1, 1, 1}, false},     // irreflexive
+      {{kTol, 1, 0}, {0, 2, 0}, false},  // x within tolerance: y decides
+      {{0, kTol, 1}, {0, 0, 0}, true},   // y within tolerance: z decides
+      {{0, 0, kTol}, {0, 0, 0}, true},   // z is exact
       {{0, 0, kTol / 4}, {0, 0, 0}, true},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(c.p > c.q, c.greater) << c.p.x << "," << c.p.y << "," << c.p.z << " > " << c.q.x << "," << c.q.y
-                                    << "," << c.q.z;
+    EXPECT_EQ(c.p > c.q, c.greater)
+        << c.p.x << "," << c.p.y << "," << c.p.z << " > " << c.q.x << "," << c.q.y << "," << c.q.z;
 }
 
 TEST(KPointTest, ExactOrderSortsLikeGreaterAndIsAStrictWeakOrder) {

@@ -36,7 +36,7 @@ TEST(KRotateTest, SnapAngleCutsTowardZeroToTwentiethsOfADegree) {
   };
   const Case cases[] = {
       {12.37f, 12.35f}, {-12.37f, -12.35f}, {0.35f, 0.30f},  // 0.35f is 0.34999999...
-      {-0.35f, -0.30f}, {5.0f, 5.0f},       {0.05f, 0.05f},  {0.049f, 0.0f},
+      {-0.35f, -0.30f}, {5.0f, 5.0f},       {0.05f, 0.05f},     {0.049f, 0.0f},
       {-0.049f, 0.0f},  {359.99f, 359.95f}, {-720.0f, -720.0f},
   };
   for (const Case& c : cases) EXPECT_FLOAT_EQ(KRotate::SnapAngle(c.in), c.out) << c.in;
@@ -53,8 +53,8 @@ TEST(KRotateTest, UnwrapAngleShiftsIntoHalfOpenTurnAroundReference) {
     float ref, in, out;
   };
   const Case cases[] = {
-      {0, 180, -180},  {0, -180, -180}, {0, 540, -180}, {0, 190, -170},   {0, -190, 170},
-      {0, 179.5f, 179.5f}, {0, 1000, -80}, {100, -100, 260}, {100, 280, -80}, {-170, 20, -340},
+      {0, 180, -180},      {0, -180, -180}, {0, 540, -180},   {0, 190, -170},  {0, -190, 170},
+      {0, 179.5f, 179.5f}, {0, 1000, -80},  {100, -100, 260}, {100, 280, -80}, {-170, 20, -340},
   };
   for (const Case& c : cases) {
     float a = c.in;
@@ -78,7 +78,8 @@ TEST(KRotateTest, UnwrapAngleMatchesTheTurnLoopBitForBitForNormalAngles) {
         float got = a;
         KRotate::UnwrapAngle(ref, got);
         const float expected = UnwrapByTurns(ref, a);
-        ASSERT_EQ(std::memcmp(&got, &expected, sizeof(float)), 0) << "ref " << ref << " angle " << a;
+        ASSERT_EQ(std::memcmp(&got, &expected, sizeof(float)), 0)
+            << "ref " << ref << " angle " << a;
       }
 }
 

@@ -15,6 +15,7 @@
 #include "core/kpoint.h"
 #include "core/kuvcoordinates.h"
 #include "core/kvector.h"
+#include "streamtestsupport.h"
 #include "support/logcapture.h"
 
 #if defined(__has_feature)
@@ -27,25 +28,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-std::string Bytes(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) {
-    s.push_back(static_cast<char>(b));
-  }
-  return s;
-}
-
-// An input stream that cannot seek, like a pipe: it only hands out its bytes.
-class OneWayBuffer : public std::streambuf {
- public:
-  explicit OneWayBuffer(std::string data) : data_(std::move(data)) {
-    setg(data_.data(), data_.data(), data_.data() + data_.size());
-  }
-
- private:
-  std::string data_;
-};
 
 // An output stream that takes only so many bytes, like a full disk.
 class LimitedSink : public std::streambuf {
@@ -113,7 +95,9 @@ bool Same(const T& a, const T& b) {
 bool Same(const KPoint& a, const KPoint& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 bool Same(const KVector& a, const KVector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 bool Same(const KUVCoordinates& a, const KUVCoordinates& b) { return a.u == b.u && a.v == b.v; }
-bool Same(const KColor& a, const KColor& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool Same(const KColor& a, const KColor& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
 
 // Saves the value, checks the bytes and the count, checks that count-only
 // mode counts the same and writes nothing, then reads the bytes back.
@@ -178,17 +162,18 @@ TEST_F(StreamUtilsTest, ScalarsAndStringsHaveTheirExactBytes) {
 TEST_F(StreamUtilsTest, ValueTypesHaveTheirExactBytes) {
   {
     SCOPED_TRACE("KPoint");
-    ExpectRoundTrip(KPoint(1.0f, -2.0f, 0.5f),
-                    Bytes({0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x3F}));
+    ExpectRoundTrip(KPoint(1.0f, -2.0f, 0.5f), Bytes({0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00,
+                                                      0xC0, 0x00, 0x00, 0x00, 0x3F}));
   }
   {
     SCOPED_TRACE("KVector");
-    ExpectRoundTrip(KVector(0.0f, 1.0f, -1.0f),
-                    Bytes({0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x80, 0xBF}));
+    ExpectRoundTrip(KVector(0.0f, 1.0f, -1.0f), Bytes({0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80,
+                                                       0x3F, 0x00, 0x00, 0x80, 0xBF}));
   }
   {
     SCOPED_TRACE("KUVCoordinates");
-    ExpectRoundTrip(KUVCoordinates(0.25f, 1.0f), Bytes({0x00, 0x00, 0x80, 0x3E, 0x00, 0x00, 0x80, 0x3F}));
+    ExpectRoundTrip(KUVCoordinates(0.25f, 1.0f),
+                    Bytes({0x00, 0x00, 0x80, 0x3E, 0x00, 0x00, 0x80, 0x3F}));
   }
   {
     SCOPED_TRACE("KColor");
@@ -217,7 +202,8 @@ TEST_F(StreamUtilsTest, ColourDropsAlphaAndReadsBackOpaque) {
 }
 
 TEST_F(StreamUtilsTest, ShortValueIsCountedWholeAndWrittenOnlyAsFarAsItWasRead) {
-  std::istringstream in(Bytes({0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00}), std::ios::binary);
+  std::istringstream in(Bytes({0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00}),
+                        std::ios::binary);
   int counter = 0;
   KPoint p(7.0f, 7.0f, 7.0f);
   EXPECT_FALSE(KStreamUtils::Load(in, counter, p, "KCamera Error during loading file (5)"));
@@ -246,7 +232,8 @@ TEST_F(StreamUtilsTest, RawBlocksAreCopiedAsTheyLieInMemory) {
   EXPECT_FALSE(KStreamUtils::Save(out, counter, data, -1, "KRaw Error during saving file (1)"));
   EXPECT_FALSE(KStreamUtils::Load(in, counter, back, -1, "KRaw Error during loading file (1)"));
   EXPECT_EQ(counter, 0);
-  EXPECT_EQ(log_.Lines(), (Lines{"KRaw Error during saving file (1)", "KRaw Error during loading file (1)"}));
+  EXPECT_EQ(log_.Lines(),
+            (Lines{"KRaw Error during saving file (1)", "KRaw Error during loading file (1)"}));
 }
 
 TEST_F(StreamUtilsTest, OnlyTheByteOneReadsAsTrue) {
@@ -312,12 +299,16 @@ bool SaveRecord(std::ostream& out, int& counter) {
          KStreamUtils::Save(out, counter, -7, "KRecord Error during saving file (2)") &&
          KStreamUtils::Save(out, counter, 9u, "KRecord Error during saving file (3)") &&
          KStreamUtils::Save(out, counter, 0.5f, "KRecord Error during saving file (4)") &&
-         KStreamUtils::Save(out, counter, std::string("hello"), "KRecord Error during saving file (5)") &&
+         KStreamUtils::Save(out, counter, std::string("hello"),
+                            "KRecord Error during saving file (5)") &&
          KStreamUtils::Save(out, counter, std::string(), "KRecord Error during saving file (6)") &&
          KStreamUtils::Save(out, counter, raw, 3, "KRecord Error during saving file (7)") &&
-         KStreamUtils::Save(out, counter, KPoint(1, 2, 3), "KRecord Error during saving file (8)") &&
-         KStreamUtils::Save(out, counter, KVector(1, 2, 3), "KRecord Error during saving file (9)") &&
-         KStreamUtils::Save(out, counter, KUVCoordinates(1, 2), "KRecord Error during saving file (10)") &&
+         KStreamUtils::Save(out, counter, KPoint(1, 2, 3),
+                            "KRecord Error during saving file (8)") &&
+         KStreamUtils::Save(out, counter, KVector(1, 2, 3),
+                            "KRecord Error during saving file (9)") &&
+         KStreamUtils::Save(out, counter, KUVCoordinates(1, 2),
+                            "KRecord Error during saving file (10)") &&
          KStreamUtils::Save(out, counter, KColor(1, 0, 0), "KRecord Error during saving file (11)");
 }
 
@@ -354,11 +345,14 @@ TEST_F(StreamUtilsTest, FullDiskFailsWithTheFieldsMessageAndStaysFailed) {
   EXPECT_EQ(counter, 9);
   // Every later field fails and logs too.
   EXPECT_FALSE(KStreamUtils::Save(out, counter, 1.0f, "KRecord Error during saving file (20)"));
-  EXPECT_FALSE(KStreamUtils::Save(out, counter, std::string("x"), "KRecord Error during saving file (21)"));
+  EXPECT_FALSE(
+      KStreamUtils::Save(out, counter, std::string("x"), "KRecord Error during saving file (21)"));
   EXPECT_FALSE(KStreamUtils::Save(out, counter, KPoint(), "KRecord Error during saving file (22)"));
   EXPECT_EQ(counter, 9 + 4 + 5 + 12);
-  EXPECT_EQ(log_.Lines(), (Lines{"KRecord Error during saving file (3)", "KRecord Error during saving file (20)",
-                                 "KRecord Error during saving file (21)", "KRecord Error during saving file (22)"}));
+  EXPECT_EQ(
+      log_.Lines(),
+      (Lines{"KRecord Error during saving file (3)", "KRecord Error during saving file (20)",
+             "KRecord Error during saving file (21)", "KRecord Error during saving file (22)"}));
 }
 
 TEST_F(StreamUtilsTest, PercentSignsInAMessageAreLoggedAsTheyAre) {
@@ -382,6 +376,7 @@ TEST_F(StreamUtilsTest, HostileInputFailsWithTheMessageAndAllocatesNothingLarge)
     bool seekable;
     int counter;
     Lines lines;
+    // clang-format off
   } cases[] = {
       {"int of 3 bytes", kInt, Bytes({1, 2, 3}), true, 4, {msg}},
       {"unsigned of 3 bytes", kUnsigned, Bytes({1, 2, 3}), true, 4, {msg}},
@@ -404,6 +399,7 @@ TEST_F(StreamUtilsTest, HostileInputFailsWithTheMessageAndAllocatesNothingLarge)
       {"string length past the end, one-way", kString, Bytes({0x00, 0x00, 0x00, 0x40, 'a', 'b'}), false,
        4 + 0x40000000, {msg}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     log_.Clear();
@@ -472,7 +468,8 @@ TEST_F(StreamUtilsTest, FailedStreamFailsEveryLaterRead) {
   EXPECT_FALSE(KStreamUtils::Load(in, counter, a, "KTrack Error during loading file (1)"));
   bool b = false;
   EXPECT_FALSE(KStreamUtils::Load(in, counter, b, "KTrack Error during loading file (2)"));
-  EXPECT_EQ(log_.Lines(), (Lines{"KTrack Error during loading file (1)", "KTrack Error during loading file (2)"}));
+  EXPECT_EQ(log_.Lines(), (Lines{"KTrack Error during loading file (1)",
+                                 "KTrack Error during loading file (2)"}));
   EXPECT_EQ(counter, 5);
 }
 

@@ -29,7 +29,8 @@ TEST(KVector2Test, SetAndLength) {
       {{INT_MIN, INT_MIN}, 3037000499.97605},
       {{INT_MAX, INT_MIN}, 3037000499.97605},
   };
-  for (const Case& c : cases) EXPECT_FLOAT_EQ(c.v.Length(), float(c.length)) << c.v.x << "," << c.v.y;
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(c.v.Length(), float(c.length)) << c.v.x << "," << c.v.y;
 }
 
 TEST(KVector2Test, AngleInDegreesSignedByY) {
@@ -37,13 +38,14 @@ TEST(KVector2Test, AngleInDegreesSignedByY) {
     KVector2 v;
     float degrees;
   };
-  const Case cases[] = {
-      {{10, 0}, 0},     {{0, 10}, 90},      {{-10, 0}, 180},     {{0, -10}, 270},
-      {{5, 5}, 45},     {{5, -5}, 315},     {{-5, -5}, 225},     {{100000, 100000}, 45},
-      {{0, 0}, 0},      // zero vector: 0 by choice
-      {{16777217, 0}, 0},  // float length rounds below x: still 0, not NaN
-      {{-16777217, 0}, 180},
-  };
+  const Case cases[] =
+      {
+          {{10, 0}, 0},          {{0, 10}, 90},          {{-10, 0}, 180},
+          {{0, -10}, 270},       {{5, 5}, 45},           {{5, -5}, 315},
+          {{-5, -5}, 225},       {{100000, 100000}, 45}, {{0, 0}, 0},  // zero vector: 0 by choice
+          {{16777217, 0}, 0},  // float length rounds below x: still 0, not NaN
+          {{-16777217, 0}, 180},
+      };
   for (const Case& c : cases) {
     const float angle = c.v.GetAngle();
     EXPECT_NEAR(angle, c.degrees, 1e-4) << c.v.x << "," << c.v.y;

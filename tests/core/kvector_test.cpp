@@ -67,7 +67,7 @@ TEST(KVectorTest, InequalityUsesTheToleranceStrictly) {
     bool unequal;
   };
   const Case cases[] = {
-      {{0, 0, 0}, false}, {{tol, 0, 0}, false}, {{0, -tol, 0}, false},
+      {{0, 0, 0}, false},      {{tol, 0, 0}, false}, {{0, -tol, 0}, false},
       {{0, 0, 2 * tol}, true}, {{1, 0, 0}, true},
   };
   for (const Case& c : cases) {
@@ -82,10 +82,12 @@ TEST(KVectorTest, AngleToPlusXSignedByY) {
     float degrees;
   };
   const Case cases[] = {
-      {{1, 0, 0}, 0},       {{0, 1, 0}, 90},       {{-1, 0, 0}, 180},  {{0, -1, 0}, 270},
-      {{1, 1, 0}, 45},      {{1, -1, 0}, 315},     {{5, 0, 0}, 0},     {{0, 0, 7}, 90},
+      {{1, 0, 0}, 0},       {{0, 1, 0}, 90},
+      {{-1, 0, 0}, 180},    {{0, -1, 0}, 270},
+      {{1, 1, 0}, 45},      {{1, -1, 0}, 315},
+      {{5, 0, 0}, 0},       {{0, 0, 7}, 90},
       {{1, 0, 1}, 45},      {{1, -1, 1.4142135f}, 300},
-      {{0, 0, 0}, 0},       // zero vector: 0 by choice
+      {{0, 0, 0}, 0},        // zero vector: 0 by choice
       {{1, -1e-10f, 0}, 0},  // just below +X wraps to 0, not 360
   };
   for (const Case& c : cases) {

@@ -15,23 +15,112 @@ if (!fs.existsSync(path.join(here, 'node_modules', 'playwright-core'))) {
 }
 const { playMovie, pixelAt } = await import('./player.mjs');
 
-// The movies' own frame is 640 by 480 pixels on a black stage; the runtime
-// sizes its back buffer to the scene's stage and clears it to the scene's
-// background, so the scene's colour must fill exactly that rectangle.
+// The movies' own frame is 640 by 480 pixels. The player shows the page
+// colour wherever the movie draws nothing (it replaces the movie's black
+// background), so a back buffer cleared to black shows. The runtime sizes
+// its back buffer to the scene's stage, within what Stage3D takes (32 to
+// 2048 pixels a side), and clears it to the scene's background: that
+// colour must fill exactly the back buffer's rectangle of the frame.
+//
+// Each case lists the messages the page must hear, in this order (strings
+// or patterns), and the rectangle drawn (none when the scene is refused).
+// A broken scene must reach the page as its error and nothing more.
+const pageColour = [0x33, 0x66, 0x99];
+const ready = 'stage3D ready';
+const presented = 'frame presented';
+// The parse summary of a scene of the placeholder's kind (an ambient
+// light, a perspective start view and whatever else `codes` lists, as
+// "code xcount" items), with the counts of its objects.
+const summary = (stage, background, { frames = 500, objects = {}, start = 'perspective view', codes = '1 x1 5 x1' } = {}) => {
+  const counted = ['materials', 'textures', 'resources', 'groups', 'instances', 'cameras', 'lights'];
+  const records = codes.split(' ').filter((t) => t.startsWith('x')).reduce((n, t) => n + Number(t.slice(1)), 0);
+  return (
+    `scene parsed: stage ${stage}, 24 fps, ${frames} frames, background #${background}, ${records} records; ` +
+    counted.map((k) => `${objects[k] || 0} ${k}`).join(', ') +
+    `; start: ${start}; codes ${codes}`
+  );
+};
+const timeline = (frames = 500) => `timeline: ${frames} frames at 24 fps, plays after load, in a loop, playing`;
+const clamped = (stage, buffer) =>
+  `stage3D note: the stage of ${stage} takes a back buffer of ${buffer} (Stage3D draws 32 to 2048 pixels a side)`;
 const cases = {
   template: {
-    summary: 'scene parsed: stage 640x300, 24 fps, 500 frames, background #000000, 2 records',
-    stage: { width: 640, height: 300 },
-    background: [0, 0, 0],
+    messages: [ready, summary('640x300', '000000'), timeline(), presented],
+    drawn: { width: 640, height: 300, colour: [0, 0, 0] },
   },
   red: {
-    summary: 'scene parsed: stage 400x200, 24 fps, 500 frames, background #FF0000, 2 records',
-    stage: { width: 400, height: 200 },
-    background: [255, 0, 0],
+    messages: [ready, summary('400x200', 'FF0000'), timeline(), presented],
+    drawn: { width: 400, height: 200, colour: [255, 0, 0] },
+  },
+  'stage-zero': {
+    messages: [ready, summary('0x0', '00FF00'), clamped('0x0', '32x32'), timeline(), presented],
+    drawn: { width: 32, height: 32, colour: [0, 255, 0] },
+  },
+  'stage-tiny': {
+    messages: [ready, summary('16x16', '00FF00'), clamped('16x16', '32x32'), timeline(), presented],
+    drawn: { width: 32, height: 32, colour: [0, 255, 0] },
+  },
+  'stage-huge': {
+    messages: [ready, summary('65535x65535', '00FF00'), clamped('65535x65535', '2048x2048'), timeline(), presented],
+    drawn: { width: 2048, height: 2048, colour: [0, 255, 0] },
+  },
+  geometry: {
+    messages: [
+      ready,
+      summary('640x300', '000000', { objects: { resources: 3 }, codes: '1 x1 3 x3 4 x1 5 x1 16 x3 35 x1 36 x1 53 x3' }),
+      /^geometry built: 3 resources, 36300 vertices, 72596 faces in \d+ ms \(#1 10000\/20000 \d+ ms, #2 15300\/30600 \d+ ms, #3 11000\/21996 \d+ ms\)$/,
+      timeline(),
+      presented,
+    ],
+    drawn: { width: 640, height: 300, colour: [0, 0, 0] },
+  },
+  // The scene of every record kind (runtime/tools/SceneFixtures.hx): every
+  // kind counted, both textures decoded, every mesh built.
+  'every-kind': {
+    messages: [
+      ready,
+      summary('640x300', '203040', {
+        frames: 120,
+        objects: { materials: 3, textures: 2, resources: 21, groups: 5, instances: 20, cameras: 4, lights: 2 },
+        start: 'camera 2',
+        codes:
+          '1 x1 2 x20 3 x20 4 x1 6 x4 7 x1 8 x2 9 x1 10 x2 11 x5 12 x2 13 x1 14 x1 15 x1 16 x21 18 x1 19 x2 ' +
+          '22 x1 23 x1 24 x1 25 x1 26 x1 27 x1 28 x1 29 x1 30 x1 31 x1 32 x1 33 x1 34 x1 35 x2 36 x1 37 x1 ' +
+          '38 x1 39 x1 40 x1 41 x1 42 x1 43 x1 44 x1 45 x1 46 x1 48 x3 49 x3 50 x1 51 x1 52 x1 53 x21',
+      }),
+      'textures decoded: 2 of 2',
+      /^geometry built: 21 resources, 583 vertices, 936 faces in \d+ ms \(#100 0\/0 \d+ ms, #101 8\/14 \d+ ms, /,
+      timeline(120),
+      presented,
+    ],
+    drawn: { width: 640, height: 300, colour: [0x20, 0x30, 0x40] },
+  },
+  // A texture whose bytes are no image: the page hears of it and the scene plays on.
+  'bad-texture': {
+    messages: [
+      ready,
+      summary('640x300', '000000', { objects: { textures: 1 }, codes: '1 x1 5 x1 19 x1' }),
+      /^texture error: texture 7 does not decode: /,
+      'textures decoded: 0 of 1',
+      timeline(),
+      presented,
+    ],
+    drawn: { width: 640, height: 300, colour: [0, 0, 0] },
+  },
+  cut: {
+    messages: [ready, 'scene error: record 1 at byte 31: unexpected end of data at byte 33 (needs 4, has 2)'],
+    drawn: null,
+  },
+  'huge-keys': {
+    messages: [ready, 'scene error: record 6 at byte 31: key count 2147483632 at byte 42 exceeds the 64 bytes left'],
+    drawn: null,
+  },
+  empty: {
+    messages: [ready, 'scene error: the movie carries no scene data'],
+    drawn: null,
   },
 };
 const movieFrame = { width: 640, height: 480 };
-const stageColour = [0, 0, 0];
 
 const [name, moviePath, screenshotPath] = process.argv.slice(2);
 const expected = cases[name];
@@ -40,24 +129,37 @@ if (!expected || !moviePath) {
   process.exit(2);
 }
 
+const matches = (message, wanted) => (wanted instanceof RegExp ? wanted.test(message) : message === wanted);
+const last = expected.messages[expected.messages.length - 1];
 const failures = [];
 const started = Date.now();
 const result = await playMovie({
   moviePath,
   width: movieFrame.width,
   height: movieFrame.height,
-  waitFor: 'frame presented',
+  waitFor: last,
   timeoutMs: 180000,
   screenshotPath,
+  backgroundColor: '#' + pageColour.map((c) => c.toString(16).padStart(2, '0')).join(''),
 });
 console.log(`played in ${((Date.now() - started) / 1000).toFixed(1)} s; messages: ${JSON.stringify(result.messages)}`);
 
-if (!result.reached) failures.push('the runtime never reported "frame presented"');
-const errors = result.messages.filter((m) => / error: /.test(m) || m.startsWith('load failed'));
+if (!result.reached) failures.push(`the runtime never reported ${last}`);
+// Every message expected, in order, and no other error.
+let at = 0;
+for (const wanted of expected.messages) {
+  const found = result.messages.findIndex((m, i) => i >= at && matches(m, wanted));
+  if (found < 0) {
+    failures.push(`expected ${wanted} after ${JSON.stringify(result.messages.slice(0, at))}`);
+    break;
+  }
+  at = found + 1;
+}
+const errors = result.messages.filter(
+  (m) => (/ error: /.test(m) || m.startsWith('load failed')) && !expected.messages.some((w) => matches(m, w)),
+);
 if (errors.length) failures.push(`the runtime reported errors: ${errors.join('; ')}`);
-const order = ['stage3D ready', expected.summary, 'frame presented'].map((m) => result.messages.indexOf(m));
-if (order.some((i) => i < 0) || !(order[0] < order[1] && order[1] < order[2]))
-  failures.push(`expected "stage3D ready", "${expected.summary}" and "frame presented" in this order`);
+if (!expected.drawn && result.messages.includes(presented)) failures.push('a refused scene presented a frame');
 
 function near(a, b) {
   return a.every((v, i) => Math.abs(v - b[i]) <= 8);
@@ -67,15 +169,16 @@ if (result.png) {
   if (result.png.width < movieFrame.width || result.png.height < movieFrame.height) {
     failures.push(`screenshot of ${result.png.width}x${result.png.height}, smaller than the movie`);
   } else {
-    // Every pixel: the scene's background inside its stage, the movie's stage colour outside.
+    // Every pixel: the scene's background inside the back buffer, the page colour outside.
+    const drawn = expected.drawn || { width: 0, height: 0, colour: pageColour };
     let wrongInside = 0;
     let wrongOutside = 0;
     let firstWrong = null;
     for (let y = 0; y < movieFrame.height; y++) {
       for (let x = 0; x < movieFrame.width; x++) {
-        const inside = x < expected.stage.width && y < expected.stage.height;
+        const inside = x < drawn.width && y < drawn.height;
         const colour = pixelAt(result.png, x, y);
-        if (!near(colour, inside ? expected.background : stageColour)) {
+        if (!near(colour, inside ? drawn.colour : pageColour)) {
           if (inside) wrongInside++;
           else wrongOutside++;
           if (!firstWrong) firstWrong = `(${x}, ${y}) is ${colour}`;
@@ -83,7 +186,7 @@ if (result.png) {
       }
     }
     if (wrongInside || wrongOutside)
-      failures.push(`${wrongInside} pixels inside the stage and ${wrongOutside} outside have the wrong colour; first ${firstWrong}`);
+      failures.push(`${wrongInside} pixels inside the back buffer and ${wrongOutside} outside have the wrong colour; first ${firstWrong}`);
   }
 }
 
@@ -92,4 +195,4 @@ if (failures.length) {
   console.error(result.consoleLines.filter((l) => !/GPU stall/.test(l)).join('\n'));
   process.exit(1);
 }
-console.log(`${name}: the movie shows its scene`);
+console.log(`${name}: the movie shows what its scene asks for`);

@@ -33,7 +33,7 @@ const contentTypes = {
   '.map': 'application/json',
 };
 
-function pageHtml(width, height) {
+function pageHtml(width, height, backgroundColor) {
   // The runtime calls ombriskMessage(text) for every step it reports.
   return `<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>movie</title>
@@ -46,7 +46,7 @@ window.ombriskMessage = function (text) { window.ombriskMessages.push(String(tex
 </head><body><div id="stage"></div>
 <script>
 window.RufflePlayer = window.RufflePlayer || {};
-const config = { logLevel: "info", allowScriptAccess: true, autoplay: "on", splashScreen: false };
+const config = { logLevel: "info", allowScriptAccess: true, autoplay: "on", splashScreen: false, backgroundColor: ${JSON.stringify(backgroundColor)} };
 window.RufflePlayer.config = config;
 window.addEventListener("load", () => {
   const ruffle = window.RufflePlayer.newest();
@@ -61,8 +61,8 @@ window.addEventListener("load", () => {
 }
 
 // Serves the page, the movie and the player's files; nothing else.
-function startServer(movieBytes, width, height) {
-  const page = pageHtml(width, height);
+function startServer(movieBytes, width, height, backgroundColor) {
+  const page = pageHtml(width, height, backgroundColor);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     let body = null;
@@ -101,11 +101,14 @@ function startServer(movieBytes, width, height) {
 }
 
 // Plays `moviePath` until the runtime reports `waitFor` (a message the page
-// must receive) or `timeoutMs` passes. Returns the messages, the console
-// lines and the screenshot of the player area as decoded PNG.
-export async function playMovie({ moviePath, width, height, waitFor, timeoutMs = 60000, screenshotPath }) {
+// must receive, or a regular expression one must match) or `timeoutMs`
+// passes. The player shows `backgroundColor` ("#RRGGBB") where the movie
+// draws nothing, instead of the movie's own background; null keeps the
+// movie's. Returns the messages, the console lines and the screenshot of
+// the player area as decoded PNG.
+export async function playMovie({ moviePath, width, height, waitFor, timeoutMs = 60000, screenshotPath, backgroundColor = null }) {
   const movieBytes = await fsp.readFile(moviePath);
-  const server = await startServer(movieBytes, width, height);
+  const server = await startServer(movieBytes, width, height, backgroundColor);
   const port = server.address().port;
   const profile = await fsp.mkdtemp(path.join(os.tmpdir(), 'ombrisk-e2e-'));
   const consoleLines = [];
@@ -124,7 +127,12 @@ export async function playMovie({ moviePath, width, height, waitFor, timeoutMs =
     await page.goto(`http://127.0.0.1:${port}/`);
     let reached = true;
     try {
-      await page.waitForFunction((m) => window.ombriskMessages.includes(m), waitFor, { timeout: timeoutMs, polling: 100 });
+      const pattern = waitFor instanceof RegExp ? { source: waitFor.source, flags: waitFor.flags } : null;
+      await page.waitForFunction(
+        ([m, p]) => window.ombriskMessages.some((text) => (p ? new RegExp(p.source, p.flags).test(text) : text === m)),
+        [pattern ? null : waitFor, pattern],
+        { timeout: timeoutMs, polling: 100 },
+      );
     } catch {
       reached = false;
     }

@@ -2,13 +2,32 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "core/kobject.h"
 #include "history/khistoryaction.h"
 #include "history/khistoryitem.h"
+#include "support/logcapture.h"
+
+namespace {
+bool failNextAllocation = false;
+}  // namespace
+
+// The program's allocation, which one test makes fail.
+void* operator new(std::size_t size) {
+  if (failNextAllocation) {
+    failNextAllocation = false;
+    throw std::bad_alloc();
+  }
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -72,9 +91,15 @@ class FakeItem : public KHistoryItem {
   Held* held = nullptr;
 };
 
-KHistoryAction* Step(std::vector<std::string>* log, std::initializer_list<const char*> names) {
-  auto* action = new KHistoryAction(nullptr);
-  for (const char* name : names) action->AddItem(new FakeItem(nullptr, name, log));
+template <class... Args>
+std::unique_ptr<FakeItem> Item(Args&&... args) {
+  return std::make_unique<FakeItem>(std::forward<Args>(args)...);
+}
+
+std::unique_ptr<KHistoryAction> Step(std::vector<std::string>* log,
+                                     std::initializer_list<const char*> names) {
+  auto action = std::make_unique<KHistoryAction>(nullptr);
+  for (const char* name : names) action->AddItem(Item(nullptr, name, log));
   return action;
 }
 
@@ -129,10 +154,47 @@ TEST(KHistory, StepsMoveBetweenTheTwoLists) {
 TEST(KHistory, AddHistoryMakesAOneItemStep) {
   Log log;
   KHistory history;
-  ASSERT_TRUE(history.AddHistory(new FakeItem(nullptr, "X", &log)));
+  ASSERT_TRUE(history.AddHistory(Item(nullptr, "X", &log)));
   EXPECT_EQ(history.GetUndoCount(), 1u);
   history.Undo();
   EXPECT_EQ(log, Log{"X"});
+}
+
+// When the step cannot be made the item goes with it: nothing is recorded
+// and nothing leaks.
+TEST(KHistory, AddHistoryDropsTheItemWhenItsStepCannotBeMade) {
+  LogCapture lines;
+  Log log;
+  int deletions = 0;
+  KHistory history;
+  auto item = Item(nullptr, "X", &log);
+  item->held = new Held(&deletions);
+  failNextAllocation = true;
+  EXPECT_FALSE(history.AddHistory(std::move(item)));
+  EXPECT_FALSE(failNextAllocation) << "the step's allocation was the one that failed";
+  EXPECT_EQ(deletions, 1);
+  EXPECT_EQ(history.GetUndoCount(), 0u);
+  EXPECT_EQ(lines.Lines(), std::vector<std::string>{"KHistory::AddHistory Memory error"});
+}
+
+// A step under construction is handed over only when it got items; an empty
+// one is dropped, and a dropped step takes its items with it.
+TEST(KHistory, AStepWithoutItemsIsDropped) {
+  Log log;
+  int deletions = 0;
+  KHistory history;
+  EXPECT_FALSE(history.AddActionWithItems(std::make_unique<KHistoryAction>(&history)));
+  EXPECT_FALSE(history.AddActionWithItems(nullptr));
+  EXPECT_EQ(history.GetUndoCount(), 0u);
+  ASSERT_TRUE(history.AddActionWithItems(Step(&log, {"A"})));
+  EXPECT_EQ(history.GetUndoCount(), 1u);
+  {
+    auto abandoned = std::make_unique<KHistoryAction>(&history);
+    auto item = Item(abandoned.get(), "held", &log);
+    item->held = new Held(&deletions);
+    abandoned->AddItem(std::move(item));
+  }
+  EXPECT_EQ(deletions, 1);
 }
 
 // Objects held by items of dropped steps are freed exactly once, whether the
@@ -141,10 +203,10 @@ TEST(KHistory, DroppedStepsFreeWhatTheirItemsHoldOnce) {
   Log log;
   int deletions = 0;
   auto holding = [&](const char* name) {
-    auto* item = new FakeItem(nullptr, name, &log);
+    auto item = Item(nullptr, name, &log);
     item->held = new Held(&deletions);
-    auto* action = new KHistoryAction(nullptr);
-    action->AddItem(item);
+    auto action = std::make_unique<KHistoryAction>(nullptr);
+    action->AddItem(std::move(item));
     return action;
   };
   {
@@ -170,14 +232,14 @@ TEST(KHistory, DroppedStepsFreeWhatTheirItemsHoldOnce) {
 TEST(KHistoryAction, DeletingAReleasedActionFreesItsHeldObjectOnce) {
   Log log;
   int deletions = 0;
-  auto* action = new KHistoryAction(nullptr);
-  auto* item = new FakeItem(nullptr, "held", &log);
+  auto action = std::make_unique<KHistoryAction>(nullptr);
+  auto item = Item(nullptr, "held", &log);
   item->held = new Held(&deletions);
-  action->AddItem(item);
+  action->AddItem(std::move(item));
   action->Release();
   action->Release();
   EXPECT_EQ(deletions, 1);
-  delete action;
+  action.reset();
   EXPECT_EQ(deletions, 1);
 }
 
@@ -205,7 +267,7 @@ TEST(KHistoryAction, QueuedNotificationsAreMergedPerTarget) {
     };
     KHistoryAction action(nullptr);
     for (const Request& r : c.requests)
-      action.AddItem(new FakeItem(&action, "item", &log, pick(r.target), r.flags));
+      action.AddItem(Item(&action, "item", &log, pick(r.target), r.flags));
 
     for (int run = 0; run < 2; ++run) {
       calls.clear();
@@ -227,8 +289,8 @@ TEST(KHistoryAction, AnItemWithoutActionNotifiesDuringTheLoop) {
   std::vector<Recorder::Call> calls;
   Recorder target("T", &calls, &log);
   KHistoryAction action(nullptr);
-  action.AddItem(new FakeItem(nullptr, "direct", &log, &target, 1));
-  action.AddItem(new FakeItem(nullptr, "after", &log));
+  action.AddItem(Item(nullptr, "direct", &log, &target, 1));
+  action.AddItem(Item(nullptr, "after", &log));
   action.Execute();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].executedBefore, 1u) << "reached the target before the next item ran";
@@ -240,15 +302,15 @@ TEST(KHistoryAction, MergeFromAppendsAndRedirectsTheItems) {
   std::vector<Recorder::Call> calls;
   Recorder target("T", &calls, &log);
   KHistoryAction receiver(nullptr);
-  receiver.AddItem(new FakeItem(&receiver, "W", &log));
+  receiver.AddItem(Item(&receiver, "W", &log));
   auto other = std::make_unique<KHistoryAction>(nullptr);
-  other->AddItem(new FakeItem(other.get(), "X", &log, &target, 1));
-  other->AddItem(new FakeItem(other.get(), "Y", &log, &target, 2));
+  other->AddItem(Item(other.get(), "X", &log, &target, 1));
+  other->AddItem(Item(other.get(), "Y", &log, &target, 2));
 
   EXPECT_TRUE(receiver.MergeFrom(other.get()));
   EXPECT_TRUE(receiver.MergeFrom(nullptr));
   EXPECT_TRUE(other->IsEmpty());
-  for (KHistoryItem* item : receiver.GetItems()) EXPECT_EQ(item->GetAction(), &receiver);
+  for (const auto& item : receiver.GetItems()) EXPECT_EQ(item->GetAction(), &receiver);
 
   other.reset();  // the moved items must not depend on the emptied action
   receiver.Execute();
@@ -273,8 +335,8 @@ TEST(KHistoryAction, RollbackRunsTheItemsNewestFirst) {
     Log log;
     int value = 2;
     KHistoryAction action(nullptr);
-    action.AddItem(new FakeItem(&action, "first", &log, nullptr, 0, &value, 0));
-    action.AddItem(new FakeItem(&action, "second", &log, nullptr, 0, &value, 1));
+    action.AddItem(Item(&action, "first", &log, nullptr, 0, &value, 0));
+    action.AddItem(Item(&action, "second", &log, nullptr, 0, &value, 1));
     c.rollback ? action.Rollback() : action.Execute();
     EXPECT_EQ(value, c.expected);
     EXPECT_EQ(log, c.order);
@@ -284,11 +346,12 @@ TEST(KHistoryAction, RollbackRunsTheItemsNewestFirst) {
 TEST(KHistoryAction, RollbackLeavesTheRecordingOrder) {
   Log log;
   KHistoryAction action(nullptr);
-  action.AddItem(new FakeItem(&action, "first", &log));
-  action.AddItem(new FakeItem(&action, "second", &log));
+  action.AddItem(Item(&action, "first", &log));
+  action.AddItem(Item(&action, "second", &log));
   action.Rollback();
   std::vector<std::string> names;
-  for (KHistoryItem* item : action.GetItems()) names.push_back(static_cast<FakeItem*>(item)->name);
+  for (const auto& item : action.GetItems())
+    names.push_back(static_cast<FakeItem*>(item.get())->name);
   EXPECT_EQ(names, (Log{"first", "second"}));
 }
 

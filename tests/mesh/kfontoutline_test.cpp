@@ -78,19 +78,21 @@ void ExpectContour(const KFontOutlineContour& contour, const std::vector<Expecte
 }
 
 bool Read(const Records& records, float segment, KFontOutlineContours& outline) {
-  return KFontOutline::ReadOutline(records.Bytes().data(), records.Bytes().size(), segment, outline);
+  return KFontOutline::ReadOutline(records.Bytes().data(), records.Bytes().size(), segment,
+                                   outline);
 }
 
 TEST(KFontOutlineTest, FixedPointTruncatesTowardZero) {
   const std::pair<std::int32_t, int> cases[] = {
-      {0x00018000, 15},                         // 1.5
+      {0x00018000, 15},                              // 1.5
       {static_cast<std::int32_t>(0xFFFE8000), -15},  // -1.5: integer part -2, fraction 0x8000
-      {0x00000A3D, 0},                          // 0.04
-      {-0x00000A3D, 0},                         // -0.04
+      {0x00000A3D, 0},                               // 0.04
+      {-0x00000A3D, 0},                              // -0.04
       {0x00010000, 10},
       {0x7FFFFFFF, 327679},
   };
-  for (const auto& [fixed, units] : cases) EXPECT_EQ(KFontOutline::FixedToOutlineUnits(fixed), units) << fixed;
+  for (const auto& [fixed, units] : cases)
+    EXPECT_EQ(KFontOutline::FixedToOutlineUnits(fixed), units) << fixed;
 }
 
 TEST(KFontOutlineTest, SquareOfOneLineRecord) {
@@ -114,28 +116,29 @@ TEST(KFontOutlineTest, ArcsLinesAndCurveFlags) {
   KFontOutlineContours outline;
   ASSERT_TRUE(Read(r, 10000.0f, outline));
   ASSERT_EQ(outline.size(), 1u);
-  ExpectContour(outline.front(), {{0, 0, 1},
-                                  {100, 0, 0},
-                                  {200, 0, 1},
-                                  {300, 150, 1},
-                                  {250, 250, 1},
-                                  {100, 300, 0}});
+  ExpectContour(outline.front(),
+                {{0, 0, 1}, {100, 0, 0}, {200, 0, 1}, {300, 150, 1}, {250, 250, 1}, {100, 300, 0}});
 }
 
 TEST(KFontOutlineTest, ArcIsFlattenedIntoChords) {
   // Chord 200 units, segment 60: three intermediate points at t = 1/4, 2/4, 3/4.
   Records r;
-  r.Polygon(0, 0).Curve(KFontDevice::PrimQSpline, {{10, 20}, {20, 0}}).Curve(KFontDevice::PrimLine, {{0, 0}});
+  r.Polygon(0, 0)
+      .Curve(KFontDevice::PrimQSpline, {{10, 20}, {20, 0}})
+      .Curve(KFontDevice::PrimLine, {{0, 0}});
   KFontOutlineContours outline;
   ASSERT_TRUE(Read(r, 60.0f, outline));
   ASSERT_EQ(outline.size(), 1u);
-  ExpectContour(outline.front(), {{0, 0, 1}, {50, 75, 1}, {100, 100, 1}, {150, 75, 1}, {200, 0, 0}});
+  ExpectContour(outline.front(),
+                {{0, 0, 1}, {50, 75, 1}, {100, 100, 1}, {150, 75, 1}, {200, 0, 0}});
 }
 
 TEST(KFontOutlineTest, SegmentOfZeroOrLessDrawsChordsOnly) {
   for (float segment : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN()}) {
     Records r;
-    r.Polygon(0, 0).Curve(KFontDevice::PrimQSpline, {{10, 20}, {20, 0}}).Curve(KFontDevice::PrimLine, {{0, 0}});
+    r.Polygon(0, 0)
+        .Curve(KFontDevice::PrimQSpline, {{10, 20}, {20, 0}})
+        .Curve(KFontDevice::PrimLine, {{0, 0}});
     KFontOutlineContours outline;
     ASSERT_TRUE(Read(r, segment, outline));
     ASSERT_EQ(outline.size(), 1u);
@@ -157,17 +160,22 @@ TEST(KFontOutlineTest, BadRecordsFailAndKeepEarlierContours) {
   std::vector<Case> cases;
   cases.push_back({"type", good().Polygon(1, 1, 25).Curve(KFontDevice::PrimLine, {{2, 2}}),
                    "KFontOutline::GetFontOutline unsupported fonts 3"});
-  cases.push_back({"size zero", good().Polygon(1, 1).SetSize(0), "KFontOutline::GetFontOutline corrupt outline"});
-  cases.push_back({"size short", good().Polygon(1, 1).SetSize(15), "KFontOutline::GetFontOutline corrupt outline"});
-  cases.push_back({"size past end", good().Polygon(1, 1).SetSize(1000), "KFontOutline::GetFontOutline corrupt outline"});
+  cases.push_back({"size zero", good().Polygon(1, 1).SetSize(0),
+                   "KFontOutline::GetFontOutline corrupt outline"});
+  cases.push_back({"size short", good().Polygon(1, 1).SetSize(15),
+                   "KFontOutline::GetFontOutline corrupt outline"});
+  cases.push_back({"size past end", good().Polygon(1, 1).SetSize(1000),
+                   "KFontOutline::GetFontOutline corrupt outline"});
   cases.push_back({"count past polygon",
                    good().Polygon(1, 1).Curve(KFontDevice::PrimLine, {{2, 2}}).SetSize(16 + 4 + 4),
                    "KFontOutline::GetFontOutline corrupt outline"});
-  cases.push_back({"spline of one point", good().Polygon(1, 1).Curve(KFontDevice::PrimQSpline, {{2, 2}}),
+  cases.push_back({"spline of one point",
+                   good().Polygon(1, 1).Curve(KFontDevice::PrimQSpline, {{2, 2}}),
                    "KFontOutline::GetFontOutline corrupt outline"});
   cases.push_back({"partial record", good().Polygon(1, 1).Raw({1, 0}).SetSize(18),
                    "KFontOutline::GetFontOutline corrupt outline"});
-  cases.push_back({"trailing bytes", good().Raw({1, 2, 3}), "KFontOutline::GetFontOutline corrupt outline"});
+  cases.push_back(
+      {"trailing bytes", good().Raw({1, 2, 3}), "KFontOutline::GetFontOutline corrupt outline"});
   for (Case& c : cases) {
     LogCapture log;
     KFontOutlineContours outline;
@@ -248,7 +256,8 @@ TEST(KFontOutlineTest, NoFontIsUnsupported) {
   int advance = 5;
   EXPECT_FALSE(KFontOutline::GetFontOutline(dc, 'A', outline, 10.0f, advance));
   EXPECT_EQ(advance, 0);
-  EXPECT_EQ(log.Lines(), std::vector<std::string>{"KFontOutline::GetFontOutline unsupported fonts"});
+  EXPECT_EQ(log.Lines(),
+            std::vector<std::string>{"KFontOutline::GetFontOutline unsupported fonts"});
   EXPECT_EQ(KFontOutline::GetCharAdvance(dc, 'A'), 0);
 }
 
@@ -303,13 +312,16 @@ TEST(KFontOutlineGlyphTest, LettersTriangulateWithTheirCounters) {
     t.TriangulateWithHoles(contours, vertices, KVector(0, 0, 1));
     ASSERT_EQ(contours.size(), 1u) << family;
     std::vector<KFace> faces;
-    EXPECT_EQ(t.TriangulateContours(contours, vertices, faces, KVector(0, 0, 1), false, 0), int(points)) << family;
+    EXPECT_EQ(t.TriangulateContours(contours, vertices, faces, KVector(0, 0, 1), false, 0),
+              int(points))
+        << family;
     double sum = 0;
     for (const KFace& f : faces) {
       const KPoint& a = vertices[f.a].Position;
       const KPoint& b = vertices[f.b].Position;
       const KPoint& c = vertices[f.c].Position;
-      const double z = (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+      const double z =
+          (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
       EXPECT_GE(z, 0.0);
       sum += z / 2;
     }

@@ -14,9 +14,9 @@ namespace {
 struct Picking : ::testing::Test {
   Picking() : scene(nullptr) {
     material = new KMaterial(nullptr, &scene, KScene::FirstMaterialId, "m");
-    scene.materials[material->Id] = material;
+    scene.materials[material->Id].reset(material);
     mesh = new KGeometryResource(&scene, nullptr, KScene::FirstResourceId, 0, 0, "", "");
-    scene.AddGeometryResource(mesh);
+    scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(mesh));
     AttachCreator(*mesh, 13, static_cast<int>(material->Id));
   }
 
@@ -79,8 +79,7 @@ TEST_F(Picking, AClickOutsideTheBoxChangesNothing) {
 
 TEST_F(Picking, WithoutACreatorNothingIsHitButTheVerticesAreProjected) {
   Triangle(0.5f);
-  delete mesh->Creator;
-  mesh->Creator = nullptr;
+  mesh->Creator.reset();
   float depth = 0.0f;
   EXPECT_FALSE(Click(0.0f, 0.0f, depth));
   EXPECT_EQ(mesh->Vertices[2].Normal, KPoint(0.0f, 0.5f, 0.5f));

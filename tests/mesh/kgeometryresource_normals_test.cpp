@@ -18,7 +18,7 @@ namespace {
 // The normals pass in its plain form: one list of faces per vertex, rebuilt
 // for every surface. The resource's pass must give the same bits.
 void ReferenceNormals(KGeometryResource& mesh) {
-  for (KGeometrySurface* surface : mesh.Surfaces) {
+  for (const auto& surface : mesh.Surfaces) {
     const float t =
         static_cast<float>(std::cos(static_cast<double>(surface->SmoothAngle) * 3.1415 / 180.0));
     std::vector<std::list<int>> lists(mesh.Vertices.size());
@@ -151,7 +151,7 @@ TEST(KGeometryResourceNormals, CubeCornersStaySharpAndSurfacesStayApart) {
   // at 180 degrees nothing is shared.
   KGeometryResource split(nullptr, nullptr, 1, 0, 0, "", "");
   FillMesh(split, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 0, -1}}, {{{0, 1, 2}}, {{1, 3, 2}}});
-  for (KGeometrySurface* s : split.Surfaces) s->SmoothAngle = 180;
+  for (const auto& s : split.Surfaces) s->SmoothAngle = 180;
   split.UpdateNormals();
   for (const KVector& n : split.Surfaces[0]->Faces[0].VertexNormals) ExpectNear(n, {0, 0, 1});
 }
@@ -183,7 +183,7 @@ void ReferenceWeld(KGeometryResource& mesh) {
     }
   }
   std::vector<char> used(n, 0);
-  for (KGeometrySurface* s : mesh.Surfaces)
+  for (const auto& s : mesh.Surfaces)
     for (KFace& f : s->Faces) {
       f.a = remap[f.a], f.b = remap[f.b], f.c = remap[f.c];
       used[f.a] = used[f.b] = used[f.c] = 1;
@@ -195,7 +195,7 @@ void ReferenceWeld(KGeometryResource& mesh) {
       remap[i] = static_cast<int>(kept++);
     }
   mesh.Vertices.resize(kept);
-  for (KGeometrySurface* s : mesh.Surfaces)
+  for (const auto& s : mesh.Surfaces)
     for (KFace& f : s->Faces) f.a = remap[f.a], f.b = remap[f.b], f.c = remap[f.c];
   ReferenceNormals(mesh);
 }
@@ -205,7 +205,7 @@ void ReferenceWeld(KGeometryResource& mesh) {
 void Unweld(KGeometryResource& mesh, unsigned seed) {
   std::mt19937 random(seed);
   std::vector<KVertex> vertices;
-  for (KGeometrySurface* s : mesh.Surfaces)
+  for (const auto& s : mesh.Surfaces)
     for (KFace& f : s->Faces)
       for (int* index : {&f.a, &f.b, &f.c}) {
         vertices.push_back(mesh.Vertices[*index]);
@@ -221,7 +221,7 @@ void Unweld(KGeometryResource& mesh, unsigned seed) {
     mesh.Vertices[i] = vertices[order[i]];
     where[order[i]] = static_cast<int>(i);
   }
-  for (KGeometrySurface* s : mesh.Surfaces)
+  for (const auto& s : mesh.Surfaces)
     for (KFace& f : s->Faces) f.a = where[f.a], f.b = where[f.b], f.c = where[f.c];
 }
 

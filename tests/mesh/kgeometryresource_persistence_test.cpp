@@ -55,7 +55,7 @@ void FillSample(KGeometryResource& mesh) {
   std::vector<FaceSpec> second(faces.begin() + 5, faces.end());
   FillMesh(mesh, CubeCorners(), {first, second, {}});
   int n = 0;
-  for (KGeometrySurface* s : mesh.Surfaces)
+  for (const auto& s : mesh.Surfaces)
     for (KFace& f : s->Faces) {
       f.EdgeFlags[n % 3] = 1;
       f.uv[0] = KUVCoordinates(0.5f * n, 0.25f);

@@ -10,6 +10,7 @@
 #include "scene/ksceneobserver.h"
 #include "support/logcapture.h"
 #include "support/meshcheck.h"
+#include "support/notifyspy.h"
 
 namespace {
 
@@ -75,18 +76,10 @@ struct Observer : KSceneObserver {
 };
 
 // A scene that records who sent what.
-struct SpyScene : KScene {
-  SpyScene() : KScene(nullptr) {}
-  void Notify(KObject* sender, int flags) override {
-    senders.push_back(sender);
-    received.push_back(flags);
-  }
-  std::vector<KObject*> senders;
-  std::vector<int> received;
-};
+using SpyScene = NotifySpy<KScene>;
 
 TEST(KGeometryResource, NotifyGoesToTheSceneUnlessTheSceneSentIt) {
-  SpyScene scene;
+  SpyScene scene(nullptr);
   KGeometryResource mesh(&scene, nullptr, 1, 0, 0, "", "");
   KGeometryResource other(nullptr, nullptr, 2, 0, 0, "", "");
   mesh.Notify(&other, 1 | 2);
@@ -118,27 +111,53 @@ TEST(KGeometryResource, TransparencyFollowsTheMaterial) {
     SCOPED_TRACE(c.what);
     KScene scene(nullptr);
     auto* material = new KMaterial(nullptr, &scene, KScene::FirstMaterialId, "m");
-    scene.materials[material->Id] = material;
+    scene.materials[material->Id].reset(material);
     material->Parameters.Transparency = c.transparency;
     material->Parameters.Blending = c.blending;
     material->Parameters.FillShader = c.fillShader;
     if (c.texture != 0) {
       auto* texture = new KTexture(&scene, nullptr, "t", KScene::FirstTextureId);
       const auto png = OnePixelPng(c.texture == 32);
-      texture->Parameters.ImageData = new unsigned char[png.size()];
-      std::copy(png.begin(), png.end(), texture->Parameters.ImageData);
+      texture->Parameters.ImageData = std::make_shared<unsigned char[]>(png.size());
+      std::copy(png.begin(), png.end(), texture->Parameters.ImageData.get());
       texture->Parameters.ImageSize = static_cast<int>(png.size());
       texture->Parameters.ImageFormat = 2;
-      scene.textures[texture->Id] = texture;
+      scene.textures[texture->Id].reset(texture);
       material->Parameters.TextureId = static_cast<int>(texture->Id);
     }
     auto* mesh = new KGeometryResource(&scene, nullptr, KScene::FirstResourceId, 0, 0, "", "");
-    scene.AddGeometryResource(mesh);
+    scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(mesh));
     KProjectionInfo projection;
     EXPECT_FALSE(mesh->IsTransparent(projection)) << "no creator, no material";
     AttachCreator(*mesh, 13, static_cast<int>(material->Id));
     EXPECT_EQ(mesh->IsTransparent(projection), c.transparent);
   }
+}
+
+// The resource builds its creator through the installed factory, at
+// construction and when a record names a new type; without a factory it has
+// none.
+TEST(KGeometryResource, CreatorsComeFromTheInstalledFactory) {
+  static int built = 0;
+  KGeometryResource::InstallCreatorFactory(
+      [](KGeometryResourceCreatorType type, KHistory*, KGeometryResource*,
+         int materialId) -> std::unique_ptr<KGeometryResourceCreator> {
+        ++built;
+        if (type != 42) return nullptr;
+        return std::make_unique<TestCreator>(type, materialId);
+      });
+  KGeometryResource mesh(nullptr, nullptr, 1, 7, 42, "", "");
+  ASSERT_NE(mesh.Creator, nullptr);
+  EXPECT_EQ(mesh.GetCreatorType(), 42);
+  EXPECT_EQ(mesh.Creator->GetMaterialId(), 7);
+  KGeometryResource other(nullptr, nullptr, 2, 0, 5, "", "");
+  EXPECT_EQ(other.Creator, nullptr);
+  EXPECT_EQ(built, 2);
+
+  KGeometryResource::InstallCreatorFactory(nullptr);
+  KGeometryResource bare(nullptr, nullptr, 3, 0, 42, "", "");
+  EXPECT_EQ(bare.Creator, nullptr);
+  EXPECT_EQ(built, 2);
 }
 
 TEST(KGeometryResource, ChildResourceCountComesFromTheCreator) {
@@ -157,7 +176,7 @@ TEST(KGeometryResource, CloneCopiesTheStoredMeshOnlyForCreatorsThatStoreIt) {
   source.UpdateNormals();
   source.Surfaces[0]->Faces[0].uv[1] = KUVCoordinates(0.25f, 0.75f);
   source.Surfaces[0]->Faces[0].EdgeFlags[2] = 1;
-  AttachCreator(source, 13, 5, true)->Parameters.SmoothAngle = 60;
+  TestCreator* sourceCreator = AttachCreator(source, 13, 5, true);
 
   struct Case {
     bool stores;
@@ -167,8 +186,8 @@ TEST(KGeometryResource, CloneCopiesTheStoredMeshOnlyForCreatorsThatStoreIt) {
     KGeometryResource copy(nullptr, nullptr, 2, 0, 0, "", "");
     TestCreator* creator = AttachCreator(copy, 13, 0, c.stores);
     copy.CloneFrom(&source, 42);
-    EXPECT_EQ(creator->Parameters.MaterialId, 42);
-    EXPECT_EQ(creator->Parameters.SmoothAngle, 60) << "the common block is copied";
+    EXPECT_EQ(creator->assigned, sourceCreator) << "the creator copies the source's parameters";
+    EXPECT_EQ(creator->GetMaterialId(), 42) << "then takes the material given";
     EXPECT_EQ(creator->creates, 1);
     ASSERT_EQ(copy.GetVertexCount(), c.vertices);
     if (!c.stores) continue;

@@ -14,9 +14,9 @@ namespace {
 struct ArrayScene : ::testing::Test {
   ArrayScene() : scene(nullptr) {
     material = new KMaterial(nullptr, &scene, KScene::FirstMaterialId, "m");
-    scene.materials[material->Id] = material;
+    scene.materials[material->Id].reset(material);
     array = new KGeometryResourceArray(&scene, nullptr, KScene::FirstResourceId, 0, 0, "Text", "");
-    scene.AddGeometryResource(array);
+    scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(array));
   }
 
   KGeometryResource* Letter(unsigned id, int faces) {
@@ -24,7 +24,7 @@ struct ArrayScene : ::testing::Test {
     std::vector<FaceSpec> list(static_cast<std::size_t>(faces), FaceSpec{0, 1, 2});
     FillMesh(*letter, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {list});
     AttachCreator(*letter, 201, static_cast<int>(material->Id));
-    scene.AddGeometryResource(letter);
+    scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(letter));
     return letter;
   }
 
@@ -84,19 +84,6 @@ TEST_F(ArrayScene, ElementsCountBoundAndPickThroughTheScene) {
   array->Clear();
   EXPECT_EQ(array->GetFaceCount(), 0);
   EXPECT_NE(scene.GetGeometryResource(array->Id + 1), nullptr) << "letters stay in the scene";
-}
-
-TEST_F(ArrayScene, CommonParametersReachTheLetters) {
-  KGeometryResource* letter = Letter(array->Id + 1, 1);
-  Element(letter->Id, 0.0f);
-  TestCreator* creator = AttachCreator(*array, 8, 77);
-  creator->Parameters.SmoothAngle = 45;
-  creator->Parameters.DistortionType = 1;
-  creator->ApplyCommonParameters();
-  EXPECT_EQ(letter->Surfaces[0]->MaterialId, 77u);
-  EXPECT_EQ(letter->Surfaces[0]->SmoothAngle, 45);
-  EXPECT_EQ(letter->Surfaces[0]->DistortionType, 1);
-  EXPECT_EQ(letter->Creator->Parameters.MaterialId, 77);
 }
 
 TEST(KFinalLight, PositionsForOpenGL) {

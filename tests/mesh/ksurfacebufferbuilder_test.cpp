@@ -162,3 +162,39 @@ TEST(KSurfaceBufferBuilder, EmptySurfacesAndDamagedIndicesBuildSafely) {
   ASSERT_TRUE(KSurfaceBufferBuilder::BuildLines(buffer, Triangle(), {face}, [] { return 0; }));
   EXPECT_EQ(buffer.TriangleCount, 2);
 }
+
+// Scratch arrays go back to the run's pool and serve later builds of other
+// buffers: a later build never gets an array too small for it (the
+// sanitizers would see the overrun) and writes its own content; the pool
+// keeps within its bound however many buffers come and go.
+TEST(KSurfaceBufferBuilder, LaterBuildsReuseScratchArraysOfTheRightSize) {
+  KVertexBuffer::ReleasePool();
+  std::vector<KVertex> grid;
+  for (int i = 0; i < 300; ++i) {
+    grid.emplace_back(KPoint(static_cast<float>(i), 1.0f, 2.0f));
+  }
+  std::vector<KFace> faces;
+  for (int i = 0; i + 2 < 300; ++i) {
+    faces.push_back(Face(i, i + 1, i + 2));
+  }
+  const std::size_t sizes[] = {faces.size(), 3, faces.size() / 2, 1, faces.size()};
+  for (std::size_t n : sizes) {
+    const std::vector<KFace> some(faces.begin(), faces.begin() + static_cast<std::ptrdiff_t>(n));
+    KVertexBuffer buffer;
+    ASSERT_TRUE(KSurfaceBufferBuilder::BuildOutline(buffer, grid, some));
+    ASSERT_EQ(buffer.TriangleCount, static_cast<int>(n * 6));
+    // The last corner written: the second end of the last face's edge c-a.
+    const float* last = buffer.GetPositions() + (n * 6 * 9 - 3);
+    ExpectTriple(last, static_cast<float>(n - 1), 1, 2, "last corner", static_cast<int>(n));
+  }
+  EXPECT_GT(KVertexBuffer::GetPooledArrays(), 0u);
+  EXPECT_LE(KVertexBuffer::GetPooledArrays(), 10u);
+  // A builder holding its arrays keeps them out of the pool.
+  KVertexBuffer held;
+  ASSERT_TRUE(KSurfaceBufferBuilder::BuildPoints(held, grid));
+  const std::size_t pooled = KVertexBuffer::GetPooledBytes();
+  held.FreeClientArrays();
+  EXPECT_GT(KVertexBuffer::GetPooledBytes(), pooled);
+  KVertexBuffer::ReleasePool();
+  EXPECT_EQ(KVertexBuffer::GetPooledBytes(), 0u);
+}

@@ -22,7 +22,8 @@ std::vector<int> ReferenceRepresentatives(const std::vector<KVertex>& vertices) 
   for (std::size_t i = 0; i < vertices.size(); ++i) {
     remap[i] = static_cast<int>(i);
     const KPoint& p = vertices[i].Position;
-    if (!std::isnan(p.x) && !std::isnan(p.y) && !std::isnan(p.z)) order.push_back(static_cast<int>(i));
+    if (!std::isnan(p.x) && !std::isnan(p.y) && !std::isnan(p.z))
+      order.push_back(static_cast<int>(i));
   }
   std::sort(order.begin(), order.end(), [&](int a, int b) {
     const KPoint& p = vertices[a].Position;
@@ -42,7 +43,7 @@ std::vector<int> ReferenceRepresentatives(const std::vector<KVertex>& vertices) 
 }
 
 TEST(KVertexWeld, GroupsLikeTheSortedRuns) {
-  constexpr float inf = std::numeric_limits<float>::infinity();
+  const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::nanf("");
   const float bound = 0x1p-20f;
   // Coordinates drawn from a few values, so that positions repeat, with the
@@ -53,7 +54,8 @@ TEST(KVertexWeld, GroupsLikeTheSortedRuns) {
     const char* what;
     std::vector<float> values;
   } cases[] = {
-      {"equal positions only", {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, bound, std::nextafter(bound, 1.0f), 3.0f}},
+      {"equal positions only",
+       {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, bound, std::nextafter(bound, 1.0f), 3.0f}},
       {"infinities and NaN", {0.0f, -0.0f, 1.0f, inf, -inf, nan, 2.0f}},
       {"values within the tolerance of zero",
        {0.0f, -0.0f, 1e-20f, -1e-20f, 5e-16f, 1e-15f, 2e-15f, 1.0f, inf, nan}},
@@ -67,8 +69,10 @@ TEST(KVertexWeld, GroupsLikeTheSortedRuns) {
       for (int round = 0; round < 20; ++round) {
         std::vector<KVertex> vertices;
         for (int i = 0; i < size; ++i)
-          vertices.emplace_back(KPoint(c.values[pick(random)], c.values[pick(random)], c.values[pick(random)]));
-        ASSERT_EQ(KVertexWeld::Representatives(vertices), ReferenceRepresentatives(vertices)) << size;
+          vertices.emplace_back(
+              KPoint(c.values[pick(random)], c.values[pick(random)], c.values[pick(random)]));
+        ASSERT_EQ(KVertexWeld::Representatives(vertices), ReferenceRepresentatives(vertices))
+            << size;
       }
     }
   }
@@ -79,7 +83,8 @@ TEST(KVertexWeld, AGridRepeatedInShuffledOrderGroupsOntoItsLowestVertices) {
   std::vector<KVertex> vertices;
   for (int copy = 0; copy < 4; ++copy)
     for (int y = 0; y < 100; ++y)
-      for (int x = 0; x < 100; ++x) vertices.emplace_back(KPoint(x * 0.25f, y * 0.5f, copy % 2 ? 0.0f : -0.0f));
+      for (int x = 0; x < 100; ++x)
+        vertices.emplace_back(KPoint(x * 0.25f, y * 0.5f, copy % 2 ? 0.0f : -0.0f));
   std::mt19937 random(5);
   std::shuffle(vertices.begin(), vertices.end(), random);
   EXPECT_EQ(KVertexWeld::Representatives(vertices), ReferenceRepresentatives(vertices));

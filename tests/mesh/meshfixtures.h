@@ -4,43 +4,54 @@
 
 #include <initializer_list>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <vector>
 
 #include "mesh/kgeometryresource.h"
+#include "mesh/kgeometryresourcecreator.h"
 #include "mesh/kgeometrysurface.h"
-#include "primitives/kgeometryresourcebasecreator.h"
 
-// A creator of a chosen type that counts its Create calls and builds nothing.
-class TestCreator : public KGeometryResourceBaseCreator {
+// A creator of a chosen type, on the resource's own interface, that counts
+// its Create calls and Assign sources and builds nothing.
+class TestCreator : public KGeometryResourceCreator {
  public:
-  TestCreator(KGeometryResource* resource, int type, int materialId, bool storesGeometry = false)
-      : KGeometryResourceBaseCreator(nullptr, resource, materialId),
-        type(type),
-        storesGeometry(storesGeometry) {}
+  TestCreator(int type, int materialId, bool storesGeometry = false)
+      : type(type), materialId(materialId), storesGeometry(storesGeometry) {}
+  void Notify(KObject*, int) override {}
   bool SaveData(std::ostream&, int&) override { return true; }
   bool LoadData(std::istream&, int) override { return true; }
   bool LoadParameters(std::istream&) override { return true; }
+  bool Init() override { return true; }
   bool Create() override {
     ++creates;
     return true;
   }
   int GetType() override { return type; }
   int GetChildResourceCount() override { return type == 8 ? 128 : 0; }
+  bool SupportsTexture() override { return false; }
+  KGeometryResourceCreator* Assign(KGeometryResourceCreator* other) override {
+    assigned = other;
+    return other;
+  }
   bool StoresGeometry() override { return storesGeometry; }
+  int GetMaterialId() const override { return materialId; }
+  void StoreMaterialId(int id) override { materialId = id; }
 
   int type;
+  int materialId;
   bool storesGeometry;
   int creates = 0;
+  KGeometryResourceCreator* assigned = nullptr;
 };
 
 // Gives a resource a test creator (the resource owns it).
 inline TestCreator* AttachCreator(KGeometryResource& resource, int type, int materialId,
                                   bool storesGeometry = false) {
-  delete resource.Creator;
-  auto* creator = new TestCreator(&resource, type, materialId, storesGeometry);
-  resource.Creator = creator;
-  return creator;
+  auto creator = std::make_unique<TestCreator>(type, materialId, storesGeometry);
+  TestCreator* attached = creator.get();
+  resource.Creator = std::move(creator);
+  return attached;
 }
 
 struct FaceSpec {

@@ -1,61 +1,25 @@
 #include "objects/ktexture.h"
 
 #include <gtest/gtest.h>
-#include <jpeglib.h>
-#include <png.h>
 
 #include <vector>
 
-#include "scene/kscene.h"
+#include "history/khistory.h"
+#include "imagefixtures.h"
+#include "objects/khistoryitemscenetexture.h"
+#include "spyobjectscene.h"
 
 namespace {
 
 std::vector<unsigned char> Png(unsigned width, unsigned height, bool alpha) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-  std::vector<unsigned char> pixels(width * height * (alpha ? 4 : 3));
-  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 7);
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-  std::vector<unsigned char> bytes(size);
-  png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
-  bytes.resize(size);
-  return bytes;
+  return imagefixtures::Pattern(width, height, alpha ? 4 : 3).EncodePng();
 }
 
-std::vector<unsigned char> Jpeg(unsigned width, unsigned height) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(width * 3, 128);
-  while (info.next_scanline < height) {
-    JSAMPROW line = row.data();
-    jpeg_write_scanlines(&info, &line, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::vector<unsigned char> bytes(out, out + size);
-  jpeg_destroy_compress(&info);
-  free(out);
-  return bytes;
-}
+std::vector<unsigned char> Jpeg(unsigned width, unsigned height) { return imagefixtures::Jpeg(width, height); }
 
 void Store(KTexture& texture, const std::vector<unsigned char>& bytes, int format) {
-  delete[] texture.Parameters.ImageData;
-  texture.Parameters.ImageData = new unsigned char[bytes.size()];
-  std::copy(bytes.begin(), bytes.end(), texture.Parameters.ImageData);
+  texture.Parameters.ImageData = std::make_shared<unsigned char[]>(bytes.size());
+  std::copy(bytes.begin(), bytes.end(), texture.Parameters.ImageData.get());
   texture.Parameters.ImageSize = static_cast<int>(bytes.size());
   texture.Parameters.ImageFormat = format;
   texture.Uploaded = false;
@@ -99,15 +63,19 @@ TEST(KTexture, UndecodableBytesAreTriedOnceAndLeaveTheAlphaFlag) {
   EXPECT_TRUE(texture.Uploaded);
   EXPECT_TRUE(texture.Pixels.empty());
 
-  // A picture far larger than any stored one is not decoded.
+  // Stored pictures are at most 2048 on a side; a larger one is not
+  // decoded.
   KTexture huge(nullptr, nullptr, "t", 1);
-  Store(huge, Jpeg(9000, 1), 1);
+  Store(huge, Png(2049, 1, true), 2);
   EXPECT_FALSE(huge.Bind());
   EXPECT_TRUE(huge.Pixels.empty());
+  Store(huge, Jpeg(1, 2049), 1);
+  huge.Bind();
+  EXPECT_TRUE(huge.Pixels.empty());
   KTexture largest(nullptr, nullptr, "t", 1);
-  Store(largest, Png(8192, 1, false), 2);
+  Store(largest, Png(2048, 1, false), 2);
   largest.Bind();
-  EXPECT_EQ(largest.PixelsWidth, 8192u);
+  EXPECT_EQ(largest.PixelsWidth, 2048u);
 
   // Truncated pictures must not crash the decoders either.
   const auto png = Png(16, 16, true);
@@ -120,18 +88,8 @@ TEST(KTexture, UndecodableBytesAreTriedOnceAndLeaveTheAlphaFlag) {
     }
 }
 
-struct SpyScene : KScene {
-  SpyScene() : KScene(nullptr) {}
-  void Notify(KObject* sender, int flags) override {
-    senders.push_back(sender);
-    received.push_back(flags);
-  }
-  std::vector<KObject*> senders;
-  std::vector<int> received;
-};
-
 TEST(KTexture, NotifyReachesTheSceneOnlyWhenItShould) {
-  SpyScene scene;
+  SpyObjectScene scene;
   KTexture texture(&scene, nullptr, "t", 1);
   KTexture other(nullptr, nullptr, "o", 2);
   texture.Notify(&other, 1 | 2);
@@ -141,6 +99,60 @@ TEST(KTexture, NotifyReachesTheSceneOnlyWhenItShould) {
   texture.Notify(&other, 1);
   EXPECT_EQ(scene.received, std::vector<int>{3});
   EXPECT_EQ(scene.senders, std::vector<KObject*>{&texture});
+}
+
+// Typing a name marks the scene modified at once without a notification or
+// an undo step; leaving the edit makes one step back to the name from
+// before the typing, which keeps the picture.
+TEST(KTexture, NameAndPublishFlagEditsAreOneStepEach) {
+  KHistory history;
+  SpyObjectScene scene;
+  KTexture texture(&scene, &history, "wood", 0x800001);
+  Store(texture, {1, 2, 3}, 1);
+  const unsigned char* picture = texture.Parameters.ImageData.get();
+  texture.SetName("woo", false);
+  EXPECT_TRUE(scene.modified);
+  EXPECT_EQ(history.GetUndoCount(), 0u);
+  texture.SetName("wood", true);
+  EXPECT_EQ(history.GetUndoCount(), 0u) << "committing the name it began with";
+  texture.SetName("oak", false);
+  texture.SetName("oak tree", true);
+  texture.SetAlwaysPublish(true, true);
+  EXPECT_TRUE(scene.received.empty());
+  ASSERT_EQ(history.GetUndoCount(), 2u);
+  history.Undo();
+  EXPECT_FALSE(texture.Parameters.AlwaysPublish);
+  history.Undo();
+  EXPECT_EQ(texture.Parameters.Name, "wood");
+  EXPECT_EQ(texture.Parameters.ImageData.get(), picture);
+  EXPECT_EQ(scene.received, (std::vector<int>{11, 11}));
+}
+
+// A picture replacement's step exchanges the whole record and marks the
+// picture for upload; dropped, it lets go of the picture it holds.
+TEST(KHistoryItemSceneTexture, AReplacementSwapsThePictureAndFreesTheOneLeft) {
+  SpyObjectScene scene;
+  KTexture texture(&scene, nullptr, "t", 0x800001);
+  Store(texture, {1, 2, 3}, 1);
+  KTextureParameters old = texture.Parameters;
+  std::weak_ptr<unsigned char[]> oldPicture = old.ImageData;
+  Store(texture, {4, 5}, 2);
+  texture.Uploaded = true;
+  {
+    KHistoryItemSceneTexture replaced(nullptr, &scene, 3, &texture, &old);
+    old = KTextureParameters();
+    ASSERT_TRUE(replaced.Execute());
+    EXPECT_EQ(texture.Parameters.ImageSize, 3);
+    EXPECT_EQ(texture.Parameters.ImageFormat, 1);
+    EXPECT_FALSE(texture.Uploaded);
+    ASSERT_TRUE(replaced.Execute());
+    EXPECT_EQ(texture.Parameters.ImageSize, 2);
+    replaced.Release();
+    replaced.Release();
+  }
+  EXPECT_TRUE(oldPicture.expired());
+  EXPECT_EQ(texture.Parameters.ImageData[1], 5);
+  EXPECT_EQ(scene.received, (std::vector<int>{11, 11}));
 }
 
 }  // namespace

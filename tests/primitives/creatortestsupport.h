@@ -54,7 +54,7 @@ class CreatorWorld {
 
 inline int FaceCount(const KGeometryResource& mesh) {
   int count = 0;
-  for (const KGeometrySurface* surface : mesh.Surfaces) count += surface->GetFaceCount();
+  for (const auto& surface : mesh.Surfaces) count += surface->GetFaceCount();
   return count;
 }
 
@@ -71,7 +71,7 @@ struct FlaggedEdges {
 
 inline FlaggedEdges GetFlaggedEdges(const KGeometryResource& mesh) {
   FlaggedEdges result;
-  for (const KGeometrySurface* surface : mesh.Surfaces) {
+  for (const auto& surface : mesh.Surfaces) {
     for (const KFace& face : surface->Faces) {
       const int corners[3] = {face.a, face.b, face.c};
       for (int k = 0; k < 3; ++k) {

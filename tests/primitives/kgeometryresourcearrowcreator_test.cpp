@@ -10,7 +10,7 @@
 namespace {
 
 KGeometryResourceArrowCreator* Arrow(KGeometryResource* resource) {
-  return dynamic_cast<KGeometryResourceArrowCreator*>(resource->Creator);
+  return dynamic_cast<KGeometryResourceArrowCreator*>(resource->Creator.get());
 }
 
 void Build(KGeometryResource* resource, const KGeometryResourceArrowCreatorParameters& p) {

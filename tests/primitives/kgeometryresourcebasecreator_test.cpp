@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <streambuf>
 
@@ -24,6 +25,7 @@ TEST(CreateGeometryResourceCreator, BuildsTheKnownTypesAndRefusesOthers) {
     bool supportsTexture;
     bool storesGeometry;
   };
+  // clang-format off
   const Case cases[] = {
       {CreatorTypeBox, true, false, false},     {CreatorTypePlane, true, false, false},
       {CreatorTypeGeometry, true, true, true},  {CreatorTypeClone, true, false, false},
@@ -31,11 +33,12 @@ TEST(CreateGeometryResourceCreator, BuildsTheKnownTypesAndRefusesOthers) {
       {-1, false, false, false},                {200, false, false, false},
       {203, false, false, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     CreatorWorld world;
     KGeometryResource resource(&world.scene, &world.history, 1, 0, 0, "", "");
-    KGeometryResourceBaseCreator* creator =
+    std::unique_ptr<KGeometryResourceBaseCreator> creator =
         CreateGeometryResourceCreator(c.type, &world.history, &resource, 12);
     ASSERT_EQ(creator != nullptr, c.built);
     if (creator == nullptr) continue;
@@ -47,7 +50,6 @@ TEST(CreateGeometryResourceCreator, BuildsTheKnownTypesAndRefusesOthers) {
     EXPECT_EQ(creator->StoresGeometry(), c.storesGeometry);
     EXPECT_EQ(creator->GetChildResourceCount(), 0);
     EXPECT_EQ(creator->GetScene(), &world.scene);
-    delete creator;
   }
   EXPECT_TRUE(IsTextCreatorType(8));
   EXPECT_FALSE(IsTextCreatorType(7));
@@ -61,8 +63,8 @@ TEST(CreateGeometryResourceCreator, BuildsTheKnownTypesAndRefusesOthers) {
 TEST(KGeometryResourceBaseCreator, CommonSettersReapplyOrRebuild) {
   CreatorWorld world;
   KGeometryResource* resource = world.Make(CreatorTypeBox);
-  KGeometryResourceBaseCreator* creator = resource->Creator;
-  KGeometrySurface* surface = resource->Surfaces[0];
+  KGeometryResourceBaseCreator* creator = KGeometryResourceBaseCreator::Of(resource);
+  KGeometrySurface* surface = resource->Surfaces[0].get();
   // A rebuild would put the vertex back.
   resource->Vertices[0].Position = KPoint(7, 7, 7);
 
@@ -70,7 +72,7 @@ TEST(KGeometryResourceBaseCreator, CommonSettersReapplyOrRebuild) {
   creator->SetDistortionType(1);
   creator->SetDistortionMaxRange(0.2f, false);
   creator->SetDistortionMaxRange(0.3f, true);
-  ASSERT_EQ(resource->Surfaces[0], surface);
+  ASSERT_EQ(resource->Surfaces[0].get(), surface);
   EXPECT_EQ(surface->MaterialId, 5u);
   EXPECT_EQ(surface->DistortionType, 1);
   EXPECT_FLOAT_EQ(surface->DistortionRange, 0.3f);
@@ -110,7 +112,7 @@ TEST(KGeometryResourceBaseCreator, CommonSettersReapplyOrRebuild) {
 TEST(KGeometryResourceBaseCreator, NotifyUnderTheUpdateLockDoesNothing) {
   CreatorWorld world;
   KGeometryResource* resource = world.Make(CreatorTypePlane);
-  KGeometryResourceBaseCreator* creator = resource->Creator;
+  KGeometryResourceBaseCreator* creator = KGeometryResourceBaseCreator::Of(resource);
   resource->Vertices[0].Position = KPoint(7, 7, 7);
   creator->Parameters.MaterialId = 3;
 
@@ -140,32 +142,37 @@ TEST(KGeometryResourceBaseCreator, NotifyUnderTheUpdateLockDoesNothing) {
 TEST(KGeometryResourceBaseCreator, CommonBlockReachesTheElementsOfAnArray) {
   CreatorWorld world;
   // Two element resources owned by the scene, and an element id without one.
-  auto* first = new KGeometryResource(&world.scene, &world.history, 0x300001, 1, CreatorTypeBox, "", "");
-  auto* second = new KGeometryResource(&world.scene, &world.history, 0x300002, 1, CreatorTypePlane, "", "");
-  ASSERT_TRUE(world.scene.AddGeometryResource(first));
-  ASSERT_TRUE(world.scene.AddGeometryResource(second));
+  auto* first =
+      new KGeometryResource(&world.scene, &world.history, 0x300001, 1, CreatorTypeBox, "", "");
+  auto* second =
+      new KGeometryResource(&world.scene, &world.history, 0x300002, 1, CreatorTypePlane, "", "");
+  ASSERT_TRUE(world.scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(first)));
+  ASSERT_TRUE(world.scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(second)));
   KGeometryResourceArray array(&world.scene, &world.history, 0x300010, 0, 0, "", "");
   for (unsigned id : {0x300001u, 0x300099u, 0x300002u}) array.Elements.push_back({id, KVector()});
-  array.Creator = new KGeometryResourceCloneCreator(&world.history, &array, 0);
-  array.Creator->Parameters = {1, 0.5f, 9, 45};
+  auto clone = std::make_unique<KGeometryResourceCloneCreator>(&world.history, &array, 0);
+  clone->Parameters = {1, 0.5f, 9, 45};
+  KGeometryResourceCloneCreator* arrayCreator = clone.get();
+  array.Creator = std::move(clone);
 
-  array.Creator->ApplyCommonParameters();
+  arrayCreator->ApplyCommonParameters();
   for (KGeometryResource* element : {first, second}) {
     ASSERT_EQ(element->Surfaces.size(), 1u);
     EXPECT_EQ(element->Surfaces[0]->MaterialId, 9u);
     EXPECT_EQ(element->Surfaces[0]->DistortionType, 1);
     EXPECT_FLOAT_EQ(element->Surfaces[0]->DistortionRange, 0.5f);
     EXPECT_EQ(element->Surfaces[0]->SmoothAngle, 45);
-    EXPECT_EQ(element->Creator->GetCommonParameters().MaterialId, 9);
-    EXPECT_EQ(element->Creator->GetCommonParameters().SmoothAngle, 45);
+    EXPECT_EQ(KGeometryResourceBaseCreator::Of(element)->GetCommonParameters().MaterialId, 9);
+    EXPECT_EQ(KGeometryResourceBaseCreator::Of(element)->GetCommonParameters().SmoothAngle, 45);
   }
 
   // Without a scene the array reaches nothing.
   KGeometryResourceArray lonely(nullptr, &world.history, 0x300020, 0, 0, "", "");
   lonely.Elements.push_back({0x300001u, KVector()});
-  lonely.Creator = new KGeometryResourceCloneCreator(&world.history, &lonely, 0);
-  lonely.Creator->Parameters.MaterialId = 4;
-  lonely.Creator->ApplyCommonParameters();
+  auto lonelyCreator = std::make_unique<KGeometryResourceCloneCreator>(&world.history, &lonely, 0);
+  lonelyCreator->Parameters.MaterialId = 4;
+  lonelyCreator->ApplyCommonParameters();
+  lonely.Creator = std::move(lonelyCreator);
   EXPECT_EQ(first->Surfaces[0]->MaterialId, 9u);
 }
 
@@ -190,7 +197,7 @@ TEST(KGeometryResourceBaseCreator, HideInnerEdgesKeepsEightNeighboursAVertex) {
       face.c = faces[f][2];
       face.EdgeFlags[0] = face.EdgeFlags[1] = face.EdgeFlags[2] = 1;
     }
-    resource->Creator->HideInnerEdges();
+    KGeometryResourceBaseCreator::Of(resource)->HideInnerEdges();
     return surface;
   };
   CreatorWorld world;
@@ -206,16 +213,22 @@ TEST(KGeometryResourceBaseCreator, HideInnerEdgesKeepsEightNeighboursAVertex) {
 
 TEST(KGeometryResourceBaseCreator, CommonRecord) {
   CreatorWorld world;
-  KGeometryResourceBaseCreator* creator = world.Make(CreatorTypeBox, 7)->Creator;
+  KGeometryResourceBaseCreator* creator =
+      KGeometryResourceBaseCreator::Of(world.Make(CreatorTypeBox, 7));
   EXPECT_EQ(Hex(RecordBytes([creator](std::ostream& out, int& size) {
               return creator->SaveCommonData(out, size);
             })),
             "00 00 00 00 CD CC 4C 3D 07 00 00 00 1E 00 00 00");
 
   // A 12-byte body keeps the smoothing angle; a longer body is skipped.
-  KGeometryResourceBaseCreator* loaded = world.Make(CreatorTypeBox)->Creator;
+  KGeometryResourceBaseCreator* loaded =
+      KGeometryResourceBaseCreator::Of(world.Make(CreatorTypeBox));
   loaded->Parameters.SmoothAngle = 77;
-  std::istringstream twelve(std::string("\x01\x00\x00\x00" "\x00\x00\x80\x3F" "\x09\x00\x00\x00", 12));
+  std::istringstream twelve(
+      std::string("\x01\x00\x00\x00"
+                  "\x00\x00\x80\x3F"
+                  "\x09\x00\x00\x00",
+                  12));
   ASSERT_TRUE(loaded->LoadCommonData(twelve, 12));
   EXPECT_EQ(loaded->GetCommonParameters().DistortionType, 1);
   EXPECT_FLOAT_EQ(loaded->GetCommonParameters().DistortionMaxRange, 1.0f);
@@ -233,8 +246,8 @@ struct Record {
   std::function<bool(KGeometryResourceBaseCreator*, std::ostream&, int&)> save;
   std::function<bool(KGeometryResourceBaseCreator*, std::istream&, int)> load;
   std::vector<int> widths;  // bytes of each field, in stored order
-  int shortest;  // the shortest body that loads
-  int skipMessage;  // number of the message of a failed skip
+  int shortest;             // the shortest body that loads
+  int skipMessage;          // number of the message of a failed skip
 };
 
 std::vector<Record> Records() {
@@ -251,28 +264,52 @@ std::vector<Record> Records() {
     return c->LoadData(in, size);
   };
   return {
-      {"common block", "KGeometryResourceBaseCreator", CreatorTypeBox,
+      {"common block",
+       "KGeometryResourceBaseCreator",
+       CreatorTypeBox,
        [](KGeometryResourceBaseCreator* c) {
          c->Parameters = {1, 0.25f, 0x00C00002, 60};
        },
-       common, commonLoad, {4, 4, 4, 4}, 12, 26},
-      {"plane", "KGeometryResourcePlaneCreator", CreatorTypePlane,
+       common,
+       commonLoad,
+       {4, 4, 4, 4},
+       12,
+       26},
+      {"plane",
+       "KGeometryResourcePlaneCreator",
+       CreatorTypePlane,
        [](KGeometryResourceBaseCreator* c) {
          KGeometryResourcePlaneCreatorParameters p{3.5f, 7, 1, true, 2, 3, 4, 5, 6, 8, 1};
          static_cast<KGeometryResourcePlaneCreator*>(c)->ExchangeParameters(p);
        },
-       own, ownLoad, {4, 4, 4, 1, 4, 4, 4, 4, 4, 4, 4}, 41, 12},
-      {"box", "KGeometryResourceBoxCreator", CreatorTypeBox,
+       own,
+       ownLoad,
+       {4, 4, 4, 1, 4, 4, 4, 4, 4, 4, 4},
+       41,
+       12},
+      {"box",
+       "KGeometryResourceBoxCreator",
+       CreatorTypeBox,
        [](KGeometryResourceBaseCreator* c) {
          KGeometryResourceBoxCreatorParameters p{2.5f, 4, true, true, 2, 3, 4, 5, 6, 7, 2, 0};
          static_cast<KGeometryResourceBoxCreator*>(c)->ExchangeParameters(p);
        },
-       own, ownLoad, {4, 4, 1, 1, 4, 4, 4, 4, 4, 4, 4, 4}, 42, 13},
-      {"geometry", "KGeometryResourceGeometryCreator", CreatorTypeGeometry,
+       own,
+       ownLoad,
+       {4, 4, 1, 1, 4, 4, 4, 4, 4, 4, 4, 4},
+       42,
+       13},
+      {"geometry",
+       "KGeometryResourceGeometryCreator",
+       CreatorTypeGeometry,
        [](KGeometryResourceBaseCreator* c) {
          static_cast<KGeometryResourceGeometryCreator*>(c)->CreatorParameters = {-9, false};
        },
-       own, ownLoad, {4, 1}, 4, -1},
+       own,
+       ownLoad,
+       {4, 1},
+       4,
+       -1},
   };
 }
 
@@ -280,19 +317,22 @@ TEST(CreatorRecords, RoundTripOfEveryBody) {
   for (const Record& record : Records()) {
     SCOPED_TRACE(record.name);
     CreatorWorld world;
-    KGeometryResourceBaseCreator* source = world.Make(record.type)->Creator;
+    KGeometryResourceBaseCreator* source =
+        KGeometryResourceBaseCreator::Of(world.Make(record.type));
     record.customise(source);
-    const std::string bytes = RecordBytes(
-        [&](std::ostream& out, int& size) { return record.save(source, out, size); });
+    const std::string bytes =
+        RecordBytes([&](std::ostream& out, int& size) { return record.save(source, out, size); });
     int total = 0;
     for (int width : record.widths) total += width;
     ASSERT_EQ(static_cast<int>(bytes.size()), total);
 
-    KGeometryResourceBaseCreator* target = world.Make(record.type)->Creator;
+    KGeometryResourceBaseCreator* target =
+        KGeometryResourceBaseCreator::Of(world.Make(record.type));
     std::istringstream in(bytes);
     ASSERT_TRUE(record.load(target, in, total));
-    EXPECT_EQ(RecordBytes([&](std::ostream& out, int& size) { return record.save(target, out, size); }),
-              bytes);
+    EXPECT_EQ(
+        RecordBytes([&](std::ostream& out, int& size) { return record.save(target, out, size); }),
+        bytes);
   }
 }
 
@@ -300,15 +340,17 @@ TEST(CreatorRecords, ShortBodiesFailAtTheirFieldAndLongBodiesAreSkipped) {
   const std::string marker = "\x5A\x5B\x5C\x5D";
   for (const Record& record : Records()) {
     CreatorWorld world;
-    KGeometryResourceBaseCreator* source = world.Make(record.type)->Creator;
+    KGeometryResourceBaseCreator* source =
+        KGeometryResourceBaseCreator::Of(world.Make(record.type));
     record.customise(source);
-    const std::string bytes = RecordBytes(
-        [&](std::ostream& out, int& size) { return record.save(source, out, size); });
+    const std::string bytes =
+        RecordBytes([&](std::ostream& out, int& size) { return record.save(source, out, size); });
     const std::string padded = bytes + std::string("\xEE\xEE\xEE", 3);
     for (int length = -1; length <= static_cast<int>(padded.size()); ++length) {
       SCOPED_TRACE(testing::Message() << record.name << ", body of " << length << " bytes");
       LogCapture log;
-      KGeometryResourceBaseCreator* target = world.Make(record.type)->Creator;
+      KGeometryResourceBaseCreator* target =
+          KGeometryResourceBaseCreator::Of(world.Make(record.type));
       const int body = std::max(length, 0);
       std::istringstream in(padded.substr(0, static_cast<size_t>(body)) + marker);
       const bool loaded = record.load(target, in, length);
@@ -339,16 +381,16 @@ TEST(CreatorRecords, ABodyCutShortInTheFileFailsOnItsSkip) {
   for (const Record& record : Records()) {
     SCOPED_TRACE(record.name);
     CreatorWorld world;
-    KGeometryResourceBaseCreator* creator = world.Make(record.type)->Creator;
-    const std::string bytes = RecordBytes(
-        [&](std::ostream& out, int& size) { return record.save(creator, out, size); });
+    KGeometryResourceBaseCreator* creator =
+        KGeometryResourceBaseCreator::Of(world.Make(record.type));
+    const std::string bytes =
+        RecordBytes([&](std::ostream& out, int& size) { return record.save(creator, out, size); });
     // The chunk claims 10 more bytes than the file has.
     LogCapture log;
     std::istringstream in(bytes + "\x01\x02");
     EXPECT_FALSE(record.load(creator, in, static_cast<int>(bytes.size()) + 10));
     ASSERT_EQ(log.Lines().size(), 1u);
-    const std::string number =
-        record.skipMessage < 0 ? "skip" : std::to_string(record.skipMessage);
+    const std::string number = record.skipMessage < 0 ? "skip" : std::to_string(record.skipMessage);
     EXPECT_EQ(log.Lines()[0],
               std::string(record.className) + " Error during loading file (" + number + ")");
   }
@@ -374,7 +416,8 @@ class LimitedBuffer : public std::streambuf {
 TEST(CreatorRecords, AFailedWriteNamesItsField) {
   for (const Record& record : Records()) {
     CreatorWorld world;
-    KGeometryResourceBaseCreator* creator = world.Make(record.type)->Creator;
+    KGeometryResourceBaseCreator* creator =
+        KGeometryResourceBaseCreator::Of(world.Make(record.type));
     int field = 1;
     int start = 0;
     for (int width : record.widths) {
@@ -403,6 +446,7 @@ TEST(KGeometryResourceBaseCreator, VersionZeroReaders) {
     const char* text;
     const char* message;
   };
+  // clang-format off
   const StringCase strings[] = {
       {std::string("\x03\x00" "abc", 5), true, "abc", nullptr},
       {std::string("\x05\x00" "ab\0cd", 7), true, "ab", nullptr},
@@ -414,6 +458,7 @@ TEST(KGeometryResourceBaseCreator, VersionZeroReaders) {
       {std::string("\xFF\xFF" "abc", 5), false, "kept",
        "KGeometryResourceBaseCreator::LoadStringFromStream Error during loading string (2)"},
   };
+  // clang-format on
   for (const StringCase& c : strings) {
     SCOPED_TRACE(Hex(c.bytes));
     LogCapture log;
@@ -443,7 +488,8 @@ TEST(KGeometryResourceBaseCreator, VersionZeroReaders) {
   ASSERT_EQ(log.Lines().size(), 2u);
   EXPECT_EQ(log.Lines()[0],
             "KGeometryResourceBaseCreator::LoadBooleanFromStream Error during loading data");
-  EXPECT_EQ(log.Lines()[1], "KGeometryResourceBaseCreator::LoadFromStream Error during loading data");
+  EXPECT_EQ(log.Lines()[1],
+            "KGeometryResourceBaseCreator::LoadFromStream Error during loading data");
 }
 
 }  // namespace

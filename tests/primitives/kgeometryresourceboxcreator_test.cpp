@@ -12,7 +12,7 @@
 namespace {
 
 KGeometryResourceBoxCreator* Box(KGeometryResource* resource) {
-  return dynamic_cast<KGeometryResourceBoxCreator*>(resource->Creator);
+  return dynamic_cast<KGeometryResourceBoxCreator*>(resource->Creator.get());
 }
 
 // Sets a whole block without undo, then rebuilds.
@@ -26,7 +26,7 @@ void Build(KGeometryResource* resource, const KGeometryResourceBoxCreatorParamet
 // sides reach the points that earlier sides made on their common edges.
 ::testing::AssertionResult Welded(const KGeometryResource& mesh) {
   std::vector<bool> used(mesh.Vertices.size(), false);
-  for (const KGeometrySurface* surface : mesh.Surfaces)
+  for (const auto& surface : mesh.Surfaces)
     for (const KFace& face : surface->Faces)
       for (int index : {face.a, face.b, face.c}) used[static_cast<size_t>(index)] = true;
   std::map<std::tuple<float, float, float>, int> positions;
@@ -35,15 +35,15 @@ void Build(KGeometryResource* resource, const KGeometryResourceBoxCreatorParamet
     const KPoint& p = mesh.Vertices[i].Position;
     auto [it, inserted] = positions.try_emplace({p.x + 0.0f, p.y + 0.0f, p.z + 0.0f}, int(i));
     if (!inserted)
-      return ::testing::AssertionFailure() << "vertices " << it->second << " and " << i
-                                           << " share a position";
+      return ::testing::AssertionFailure()
+             << "vertices " << it->second << " and " << i << " share a position";
   }
   return ::testing::AssertionSuccess();
 }
 
 // Every face of a box centred on the origin faces away from the centre.
 ::testing::AssertionResult FacesOutward(const KGeometryResource& mesh) {
-  for (const KGeometrySurface* surface : mesh.Surfaces) {
+  for (const auto& surface : mesh.Surfaces) {
     for (size_t f = 0; f < surface->Faces.size(); ++f) {
       const KFace& face = surface->Faces[f];
       const KPoint& a = mesh.Vertices[static_cast<size_t>(face.a)].Position;
@@ -52,7 +52,8 @@ void Build(KGeometryResource* resource, const KGeometryResourceBoxCreatorParamet
       const double ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
       const double vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
       const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-      const double centre = nx * (a.x + b.x + c.x) + ny * (a.y + b.y + c.y) + nz * (a.z + b.z + c.z);
+      const double centre =
+          nx * (a.x + b.x + c.x) + ny * (a.y + b.y + c.y) + nz * (a.z + b.z + c.z);
       if (!(centre > 0.0)) return ::testing::AssertionFailure() << "face " << f << " faces inward";
     }
   }
@@ -95,6 +96,7 @@ TEST(KGeometryResourceBoxCreator, FormsCountsAndEdgeLines) {
     int flaggedFaceEdges;
     int flaggedAxes;  // 1 grid lines only, 2 diagonals only, 0 no check
   };
+  // clang-format off
   const Case cases[] = {
       {"single, skew lines", 1, false, false, 3, 1, 1, 2, 0, 1, 2, 8, 12, true, 12, 24, 1},
       {"segments 2, edge lines", 2, false, false, 3, 1, 1, 2, 0, 1, 0, 26, 48, true, 24, 48, 1},
@@ -107,6 +109,7 @@ TEST(KGeometryResourceBoxCreator, FormsCountsAndEdgeLines) {
       {"tiling, no cell", 3, true, false, 1, 1, 5, 0, 1, 1, 0, 0, 0, false, 0, 0, 0},
       {"skew tiling, every half cell", 3, true, true, 1, 1, 1, 1, 0, 1, 0, 56, 108, true, 0, 0, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CreatorWorld world;
@@ -234,6 +237,7 @@ TEST(KGeometryResourceBoxCreator, SettersClamp) {
   };
   using P = KGeometryResourceBoxCreatorParameters;
   using C = KGeometryResourceBoxCreator;
+  // clang-format off
   const Case cases[] = {
       {"segments 0", &C::SetSegments, 0, &P::Segments, 1},
       {"segments 250", &C::SetSegments, 250, &P::Segments, 100},
@@ -247,6 +251,7 @@ TEST(KGeometryResourceBoxCreator, SettersClamp) {
       {"logical sum 9", &C::SetLogicalSum, 9, &P::LogicalSum, 9},
       {"lines mode -4", &C::SetLinesMode, -4, &P::LinesMode, -4},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CreatorWorld world;
@@ -379,8 +384,12 @@ TEST(KGeometryResourceBoxCreator, LoadedValuesStayAsLoadedAndBuildClamped) {
   // Size -5, segments 0, tiling with periods of 0 and negative offsets.
   const std::string body = std::string("\x00\x00\xA0\xC0", 4) + std::string("\x00\x00\x00\x00", 4) +
                            "\x01" + std::string("\x00", 1) + std::string(16, '\0') +
-                           std::string("\xFF\xFF\xFF\xFF" "\xFE\xFF\xFF\xFF" "\x07\x00\x00\x00"
-                                       "\x00\x00\x00\x00", 16);
+                           std::string(
+                               "\xFF\xFF\xFF\xFF"
+                               "\xFE\xFF\xFF\xFF"
+                               "\x07\x00\x00\x00"
+                               "\x00\x00\x00\x00",
+                               16);
   ASSERT_EQ(body.size(), 42u);
   std::istringstream in(body);
   ASSERT_TRUE(box->LoadData(in, 42));
@@ -413,10 +422,10 @@ TEST(KGeometryResourceBoxCreator, AssignCopiesTheBlockOfABoxOnly) {
   KGeometryResource* target = world.Make(CreatorTypeBox, 9);
   KGeometryResource* plane = world.Make(CreatorTypePlane, 6);
   Box(source)->SetSegments(5, true);
-  EXPECT_EQ(Box(target)->Assign(source->Creator), Box(source));
+  EXPECT_EQ(Box(target)->Assign(source->Creator.get()), Box(source));
   EXPECT_EQ(Box(target)->GetParameters().Segments, 5);
   EXPECT_EQ(Box(target)->GetCommonParameters().MaterialId, 4);
-  EXPECT_EQ(Box(target)->Assign(plane->Creator), nullptr);
+  EXPECT_EQ(Box(target)->Assign(plane->Creator.get()), nullptr);
   EXPECT_EQ(Box(target)->GetParameters().Segments, 5);
   EXPECT_EQ(Box(target)->GetCommonParameters().MaterialId, 6);
   EXPECT_EQ(Box(target)->Assign(nullptr), nullptr);
@@ -425,10 +434,21 @@ TEST(KGeometryResourceBoxCreator, AssignCopiesTheBlockOfABoxOnly) {
 TEST(KGeometryResourceBoxCreator, VersionZeroParameters) {
   CreatorWorld world;
   KGeometryResourceBoxCreator* box = Box(world.Make(CreatorTypeBox));
-  const std::string body = std::string("\x00\x00\x00\x40" "\x02\x00\x00\x00", 8) + "\x01\x01" +
-                           std::string("\x01\x00\x00\x00" "\x02\x00\x00\x00" "\x03\x00\x00\x00"
-                                       "\x04\x00\x00\x00" "\x05\x00\x00\x00" "\x06\x00\x00\x00"
-                                       "\x01\x00\x00\x00" "\x02\x00\x00\x00", 32);
+  const std::string body = std::string(
+                               "\x00\x00\x00\x40"
+                               "\x02\x00\x00\x00",
+                               8) +
+                           "\x01\x01" +
+                           std::string(
+                               "\x01\x00\x00\x00"
+                               "\x02\x00\x00\x00"
+                               "\x03\x00\x00\x00"
+                               "\x04\x00\x00\x00"
+                               "\x05\x00\x00\x00"
+                               "\x06\x00\x00\x00"
+                               "\x01\x00\x00\x00"
+                               "\x02\x00\x00\x00",
+                               32);
   std::istringstream in(body);
   ASSERT_TRUE(box->LoadParameters(in));
   const KGeometryResourceBoxCreatorParameters& p = box->GetParameters();

@@ -10,7 +10,7 @@
 namespace {
 
 KGeometryResourceCylinderCreator* Cylinder(KGeometryResource* resource) {
-  return dynamic_cast<KGeometryResourceCylinderCreator*>(resource->Creator);
+  return dynamic_cast<KGeometryResourceCylinderCreator*>(resource->Creator.get());
 }
 
 void Build(KGeometryResource* resource, const KGeometryResourceCylinderCreatorParameters& p) {

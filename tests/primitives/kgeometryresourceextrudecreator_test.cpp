@@ -16,7 +16,7 @@
 namespace {
 
 KGeometryResourceExtrudeCreator* Extrude(KGeometryResource* resource) {
-  return dynamic_cast<KGeometryResourceExtrudeCreator*>(resource->Creator);
+  return dynamic_cast<KGeometryResourceExtrudeCreator*>(resource->Creator.get());
 }
 
 // Fills the profile without undo steps and rebuilds the mesh.
@@ -48,8 +48,10 @@ TEST(KGeometryResourceExtrudeCreator, NewCreatorsHaveAnEmptyProfileAndMesh) {
   }
   const auto& radial = Extrude(world.resources[0].get())->GetParameters();
   const auto& linear = Extrude(world.resources[1].get())->GetParameters();
-  EXPECT_EQ(std::make_tuple(radial.Segments, radial.Height, radial.Type), std::make_tuple(10, 0.4f, 1));
-  EXPECT_EQ(std::make_tuple(linear.Segments, linear.Height, linear.Type), std::make_tuple(1, 0.8f, 0));
+  EXPECT_EQ(std::make_tuple(radial.Segments, radial.Height, radial.Type),
+            std::make_tuple(10, 0.4f, 1));
+  EXPECT_EQ(std::make_tuple(linear.Segments, linear.Height, linear.Type),
+            std::make_tuple(1, 0.8f, 0));
 }
 
 TEST(KGeometryResourceExtrudeCreator, CountsOfTheBuilds) {
@@ -78,7 +80,8 @@ TEST(KGeometryResourceExtrudeCreator, CountsOfTheBuilds) {
     ASSERT_EQ(resource->Surfaces.size(), 1u);
     EXPECT_EQ(FaceCount(*resource), c.faces);
     EXPECT_TRUE(MeshCheck::IndicesInRange(*resource));
-    for (const KFace& face : resource->Surfaces[0]->Faces) EXPECT_EQ(face.ShadingFlags == 1, face.EdgeFlags[2] == 0);
+    for (const KFace& face : resource->Surfaces[0]->Faces)
+      EXPECT_EQ(face.ShadingFlags == 1, face.EdgeFlags[2] == 0);
   }
 }
 
@@ -126,8 +129,8 @@ TEST(KGeometryResourceExtrudeCreator, SettersClampByType) {
     int stored;
   };
   const std::vector<Case> cases = {
-      {CreatorTypeRadialExtrude, 2, 3},   {CreatorTypeRadialExtrude, 101, 100},
-      {CreatorTypeLinearExtrude, 0, 1},   {CreatorTypeLinearExtrude, 101, 100},
+      {CreatorTypeRadialExtrude, 2, 3}, {CreatorTypeRadialExtrude, 101, 100},
+      {CreatorTypeLinearExtrude, 0, 1}, {CreatorTypeLinearExtrude, 101, 100},
       {CreatorTypeLinearExtrude, 2, 2},
   };
   for (const Case& c : cases) {
@@ -280,7 +283,7 @@ TEST(KGeometryResourceExtrudeCreator, AssignCopiesParametersAndProfile) {
   EXPECT_EQ(StateOf(*Extrude(target)->GetProfile()), StateOf(*Extrude(source)->GetProfile()));
   EXPECT_NE(Extrude(target)->GetProfile()->Layers[0], Extrude(source)->GetProfile()->Layers[0]);
   KGeometryResource* plane = world.Make(CreatorTypePlane);
-  EXPECT_EQ(Extrude(target)->Assign(plane->Creator), nullptr);
+  EXPECT_EQ(Extrude(target)->Assign(plane->Creator.get()), nullptr);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace {
 
 KGeometryResourceExtrudedSphereCreator* ExtrudedSphere(KGeometryResource* resource) {
-  return dynamic_cast<KGeometryResourceExtrudedSphereCreator*>(resource->Creator);
+  return dynamic_cast<KGeometryResourceExtrudedSphereCreator*>(resource->Creator.get());
 }
 
 void Build(KGeometryResource* resource, const KGeometryResourceExtrudedSphereCreatorParameters& p) {

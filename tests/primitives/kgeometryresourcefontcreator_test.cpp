@@ -25,7 +25,7 @@ const KFontOutlineContour kHole = Contour({{300, 300}, {700, 300}, {700, 700}, {
 
 struct Letter {
   Letter() : resource(nullptr, nullptr, 0x200002, 3, CreatorTypeLetter, "", "") {
-    creator = dynamic_cast<KGeometryResourceFontCreator*>(resource.Creator);
+    creator = dynamic_cast<KGeometryResourceFontCreator*>(resource.Creator.get());
   }
   bool Build(const KFontOutlineContours& outline, int segments, bool extrude, float height = 0.4f) {
     creator->LetterParameters = {segments, height, extrude};
@@ -87,9 +87,11 @@ TEST(KGeometryResourceFontCreator, LayersAndAlternatingDiagonals) {
   const auto& faces = letter.resource.Surfaces[0]->Faces;
   // First quad: diagonal from v(0) to w(1); the next quad's the other way.
   EXPECT_EQ(std::make_tuple(faces[0].a, faces[0].b, faces[0].c), std::make_tuple(0, 1, 5));
-  EXPECT_EQ(std::vector<int>(faces[0].EdgeFlags, faces[0].EdgeFlags + 3), (std::vector<int>{1, 1, 0}));
+  EXPECT_EQ(std::vector<int>(faces[0].EdgeFlags, faces[0].EdgeFlags + 3),
+            (std::vector<int>{1, 1, 0}));
   EXPECT_EQ(std::make_tuple(faces[2].a, faces[2].b, faces[2].c), std::make_tuple(5, 2, 6));
-  EXPECT_EQ(std::vector<int>(faces[2].EdgeFlags, faces[2].EdgeFlags + 3), (std::vector<int>{0, 1, 1}));
+  EXPECT_EQ(std::vector<int>(faces[2].EdgeFlags, faces[2].EdgeFlags + 3),
+            (std::vector<int>{0, 1, 1}));
   // Four quads a layer: the alternation runs on into the next layer.
   EXPECT_EQ(faces[8].EdgeFlags[0], 1);
   EXPECT_EQ(faces[10].EdgeFlags[0], 0);
@@ -97,7 +99,8 @@ TEST(KGeometryResourceFontCreator, LayersAndAlternatingDiagonals) {
 
 TEST(KGeometryResourceFontCreator, CurvedStretchesAreShadedSmoothly) {
   Letter letter;
-  ASSERT_TRUE(letter.Build({Contour({{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}}, {1, 0, 1, 0})}, 1, true));
+  ASSERT_TRUE(
+      letter.Build({Contour({{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}}, {1, 0, 1, 0})}, 1, true));
   const auto& faces = letter.resource.Surfaces[0]->Faces;
   ASSERT_EQ(faces.size(), 12u);
   const std::vector<int> wallShading = {1, 1, 0, 0, 1, 1, 0, 0};

@@ -11,7 +11,7 @@
 namespace {
 
 KGeometryResourceGearCreator* Gear(KGeometryResource* resource) {
-  return dynamic_cast<KGeometryResourceGearCreator*>(resource->Creator);
+  return dynamic_cast<KGeometryResourceGearCreator*>(resource->Creator.get());
 }
 
 void Build(KGeometryResource* resource, const KGeometryResourceGearCreatorParameters& p) {

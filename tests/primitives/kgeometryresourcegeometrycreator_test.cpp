@@ -10,7 +10,7 @@
 namespace {
 
 KGeometryResourceGeometryCreator* Geometry(KGeometryResource* resource) {
-  return dynamic_cast<KGeometryResourceGeometryCreator*>(resource->Creator);
+  return dynamic_cast<KGeometryResourceGeometryCreator*>(resource->Creator.get());
 }
 
 // One triangle in a surface of its own.
@@ -33,13 +33,14 @@ TEST(KGeometryResourceGeometryCreator, CreateRefreshesTheStoredMesh) {
   EXPECT_TRUE(Geometry(resource)->Create());
 
   AddTriangle(resource);
-  KGeometrySurface* built = resource->Surfaces[0];
+  KGeometrySurface* built = resource->Surfaces[0].get();
   built->FillFlag = built->LinesFlag = built->OutlineFlag = built->PointsFlag = false;
   Geometry(resource)->CreatorParameters.Textured = true;
   ASSERT_TRUE(Geometry(resource)->Create());
-  const KGeometrySurface* surface = resource->Surfaces[0];
+  const KGeometrySurface* surface = resource->Surfaces[0].get();
   // The kept surfaces rebuild every buffer at the next draw.
-  EXPECT_TRUE(surface->FillFlag && surface->LinesFlag && surface->OutlineFlag && surface->PointsFlag);
+  EXPECT_TRUE(surface->FillFlag && surface->LinesFlag && surface->OutlineFlag &&
+              surface->PointsFlag);
   EXPECT_EQ(surface->MaterialId, 4u);
   EXPECT_TRUE(surface->HasTextureCoordinates);
   EXPECT_EQ(VertexCount(*resource), 3);
@@ -64,9 +65,8 @@ TEST(KGeometryResourceGeometryCreator, RecordAndItsShortForm) {
   CreatorWorld world;
   KGeometryResourceGeometryCreator* creator = Geometry(world.Make(CreatorTypeGeometry));
   creator->CreatorParameters = {0x01020304, true};
-  EXPECT_EQ(Hex(RecordBytes([creator](std::ostream& out, int& size) {
-              return creator->SaveData(out, size);
-            })),
+  EXPECT_EQ(Hex(RecordBytes(
+                [creator](std::ostream& out, int& size) { return creator->SaveData(out, size); })),
             "04 03 02 01 01");
 
   struct Case {
@@ -111,14 +111,14 @@ TEST(KGeometryResourceGeometryCreator, AssignAndClone) {
   EXPECT_TRUE(copy->Surfaces[0]->HasTextureCoordinates);
 
   KGeometryResource* box = world.Make(CreatorTypeBox);
-  EXPECT_EQ(Geometry(copy)->Assign(box->Creator), nullptr);
+  EXPECT_EQ(Geometry(copy)->Assign(box->Creator.get()), nullptr);
   EXPECT_EQ(Geometry(copy)->CreatorParameters.Reserved, 11);
 }
 
 TEST(KGeometryResourceCloneCreator, DoesNothingOfItsOwn) {
   CreatorWorld world;
   KGeometryResource* resource = world.Make(CreatorTypeClone, 5);
-  auto* clone = dynamic_cast<KGeometryResourceCloneCreator*>(resource->Creator);
+  auto* clone = dynamic_cast<KGeometryResourceCloneCreator*>(resource->Creator.get());
   ASSERT_NE(clone, nullptr);
   EXPECT_EQ(resource->GetCreatorType(), CreatorTypeClone);
   EXPECT_TRUE(resource->Surfaces.empty());
@@ -138,7 +138,7 @@ TEST(KGeometryResourceCloneCreator, DoesNothingOfItsOwn) {
   EXPECT_EQ(world.observer.modifications, 0);
 
   KGeometryResource* other = world.Make(CreatorTypeClone, 2);
-  auto* second = dynamic_cast<KGeometryResourceCloneCreator*>(other->Creator);
+  auto* second = dynamic_cast<KGeometryResourceCloneCreator*>(other->Creator.get());
   second->CreatorParameters = {3, 4};
   EXPECT_EQ(clone->Assign(second), second);
   EXPECT_EQ(clone->CreatorParameters.First, 3);

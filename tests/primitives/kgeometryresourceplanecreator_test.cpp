@@ -10,7 +10,7 @@
 namespace {
 
 KGeometryResourcePlaneCreator* Plane(KGeometryResource* resource) {
-  return dynamic_cast<KGeometryResourcePlaneCreator*>(resource->Creator);
+  return dynamic_cast<KGeometryResourcePlaneCreator*>(resource->Creator.get());
 }
 
 void Build(KGeometryResource* resource, const KGeometryResourcePlaneCreatorParameters& p) {
@@ -59,6 +59,7 @@ TEST(KGeometryResourcePlaneCreator, FormsCountsAndEdgeLines) {
     int flaggedFaceEdges;
     bool allOnBorder;
   };
+  // clang-format off
   const Case cases[] = {
       {"one side, outline", 2.0f, 1, 0, false, 1, 1, 0, 2, 4, 2, 4, 4, true},
       {"grid lines", 2.0f, 2, 1, false, 1, 1, 0, 2, 9, 8, 12, 16, false},
@@ -68,6 +69,7 @@ TEST(KGeometryResourcePlaneCreator, FormsCountsAndEdgeLines) {
       {"tiling, every cell", 3.0f, 3, 1, true, 1, 0, 0, 0, 16, 18, 12, 12, true},
       {"tiling, no cell", 3.0f, 3, 1, true, 1, 5, 1, 1, 0, 0, 0, 0, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CreatorWorld world;
@@ -173,9 +175,17 @@ TEST(KGeometryResourcePlaneCreator, LoadedValuesStayAsLoadedAndBuildClamped) {
   KGeometryResource* resource = world.Make(CreatorTypePlane);
   KGeometryResourcePlaneCreator* plane = Plane(resource);
   // Sides 0x7FFFFFFF, tiling with a period of 0 and negative offsets.
-  const std::string body = std::string("\x00\x00\x80\x3F" "\xFF\xFF\xFF\x7F" "\x01\x00\x00\x00", 12) +
+  const std::string body = std::string(
+                               "\x00\x00\x80\x3F"
+                               "\xFF\xFF\xFF\x7F"
+                               "\x01\x00\x00\x00",
+                               12) +
                            "\x01" + std::string(16, '\0') +
-                           std::string("\xFB\xFF\xFF\xFF" "\x00\x00\x00\x80" "\x01\x00\x00\x00", 12);
+                           std::string(
+                               "\xFB\xFF\xFF\xFF"
+                               "\x00\x00\x00\x80"
+                               "\x01\x00\x00\x00",
+                               12);
   ASSERT_EQ(body.size(), 41u);
   std::istringstream in(body);
   ASSERT_TRUE(plane->LoadData(in, 41));
@@ -191,11 +201,21 @@ TEST(KGeometryResourcePlaneCreator, LoadedValuesStayAsLoadedAndBuildClamped) {
 TEST(KGeometryResourcePlaneCreator, VersionZeroParameters) {
   CreatorWorld world;
   KGeometryResourcePlaneCreator* plane = Plane(world.Make(CreatorTypePlane));
-  const std::string body = std::string("\x00\x00\x40\x40" "\x03\x00\x00\x00" "\x01\x00\x00\x00", 12) +
+  const std::string body = std::string(
+                               "\x00\x00\x40\x40"
+                               "\x03\x00\x00\x00"
+                               "\x01\x00\x00\x00",
+                               12) +
                            "\x01" +
-                           std::string("\x02\x00\x00\x00" "\x03\x00\x00\x00" "\x04\x00\x00\x00"
-                                       "\x05\x00\x00\x00" "\x06\x00\x00\x00" "\x07\x00\x00\x00"
-                                       "\x01\x00\x00\x00", 28);
+                           std::string(
+                               "\x02\x00\x00\x00"
+                               "\x03\x00\x00\x00"
+                               "\x04\x00\x00\x00"
+                               "\x05\x00\x00\x00"
+                               "\x06\x00\x00\x00"
+                               "\x07\x00\x00\x00"
+                               "\x01\x00\x00\x00",
+                               28);
   std::istringstream in(body);
   ASSERT_TRUE(plane->LoadParameters(in));
   const KGeometryResourcePlaneCreatorParameters& p = plane->GetParameters();

@@ -11,7 +11,7 @@
 namespace {
 
 KGeometryResourceSphereCreator* Sphere(KGeometryResource* resource) {
-  return dynamic_cast<KGeometryResourceSphereCreator*>(resource->Creator);
+  return dynamic_cast<KGeometryResourceSphereCreator*>(resource->Creator.get());
 }
 
 void Build(KGeometryResource* resource, const KGeometryResourceSphereCreatorParameters& p) {

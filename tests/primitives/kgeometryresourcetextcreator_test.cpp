@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,8 +24,8 @@ class TextTest : public ::testing::Test {
  protected:
   TextTest() : scene(&history) {
     text = new KGeometryResourceArray(&scene, &history, kTextId, 5, CreatorTypeText, "Text 1", "");
-    scene.AddGeometryResource(text);
-    creator = dynamic_cast<KGeometryResourceTextCreator*>(text->Creator);
+    scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(text));
+    creator = dynamic_cast<KGeometryResourceTextCreator*>(text->Creator.get());
   }
 
   // Sets the text without an undo step; the letters are rebuilt.
@@ -44,7 +45,7 @@ class TextTest : public ::testing::Test {
   std::vector<unsigned> LetterIds() const {
     std::vector<unsigned> ids;
     for (const auto& [id, resource] : scene.geometryResources)
-      if (resource != text) ids.push_back(id);
+      if (resource.get() != text) ids.push_back(id);
     return ids;
   }
   // Advance widths in outline units from the font the text selects.
@@ -68,7 +69,8 @@ TEST_F(TextTest, DefaultTextIsBuiltWithTheDefaults) {
   EXPECT_TRUE(text->Elements.empty());
   ASSERT_TRUE(creator->Create());
   // "Text": T, e, x and t are four letters.
-  EXPECT_EQ(ElementIds(), (std::vector<unsigned>{kTextId + 1, kTextId + 2, kTextId + 3, kTextId + 4}));
+  EXPECT_EQ(ElementIds(),
+            (std::vector<unsigned>{kTextId + 1, kTextId + 2, kTextId + 3, kTextId + 4}));
   KGeometryResource* letter = scene.GetGeometryResource(kTextId + 1);
   ASSERT_NE(letter, nullptr);
   EXPECT_EQ(letter->GetCreatorType(), CreatorTypeLetter);
@@ -117,8 +119,9 @@ TEST_F(TextTest, LettersAreReusedById) {
 
 TEST_F(TextTest, ManyDistinctCharactersStayInTheReservedIds) {
   // Whatever lies past the reserved ids belongs to someone else.
-  auto* neighbour = new KGeometryResource(&scene, &history, kTextId + 129, 0, CreatorTypePlane, "Plane", "");
-  ASSERT_TRUE(scene.AddGeometryResource(neighbour));
+  auto* neighbour =
+      new KGeometryResource(&scene, &history, kTextId + 129, 0, CreatorTypePlane, "Plane", "");
+  ASSERT_TRUE(scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(neighbour)));
   std::string all;
   for (int code = 33; code < 256; ++code) all += static_cast<char>(code);
   ASSERT_GE(all.size(), 200u);
@@ -139,8 +142,9 @@ TEST_F(TextTest, ManyDistinctCharactersStayInTheReservedIds) {
 }
 
 TEST_F(TextTest, ForeignResourceUnderALetterIdIsReplaced) {
-  auto* stranger = new KGeometryResource(&scene, &history, kTextId + 1, 0, CreatorTypePlane, "Plane", "");
-  ASSERT_TRUE(scene.AddGeometryResource(stranger));
+  auto* stranger =
+      new KGeometryResource(&scene, &history, kTextId + 1, 0, CreatorTypePlane, "Plane", "");
+  ASSERT_TRUE(scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(stranger)));
   Show("A");
   KGeometryResource* letter = scene.GetGeometryResource(kTextId + 1);
   ASSERT_NE(letter, nullptr);
@@ -158,7 +162,7 @@ TEST_F(TextTest, LettersWithHolesAreClosedSolids) {
       EXPECT_GT(letter->GetFaceCount(), 0);
       EXPECT_TRUE(MeshCheck::IsSoundClosedMesh(*letter));
       // The counters were bridged into the outer contours.
-      auto* font = dynamic_cast<KGeometryResourceFontCreator*>(letter->Creator);
+      auto* font = dynamic_cast<KGeometryResourceFontCreator*>(letter->Creator.get());
       ASSERT_NE(font, nullptr);
       int bridges = 0;
       for (const KContour& contour : font->Contours)
@@ -182,7 +186,8 @@ TEST_F(TextTest, WithoutAnArrayOrASceneNothingIsBuilt) {
 
   KGeometryResourceArray lonely(nullptr, &history, 0x200200, 0, CreatorTypeText, "", "");
   EXPECT_FALSE(lonely.Creator->Create());
-  EXPECT_EQ(log.Lines(), std::vector<std::string>{"Internal error. Text creator needs parent scene"});
+  EXPECT_EQ(log.Lines(),
+            std::vector<std::string>{"Internal error. Text creator needs parent scene"});
   EXPECT_TRUE(lonely.Elements.empty());
 }
 
@@ -193,6 +198,7 @@ TEST_F(TextTest, SettersClampAndRecordOneStep) {
     std::function<bool()> stored;
   };
   const auto& p = creator->GetParameters();
+  // clang-format off
   const std::vector<Case> cases = {
       {"size below", [&] { creator->SetSize(0.5f, true); }, [&] { return p.Size == 1.0f; }},
       {"size above", [&] { creator->SetSize(80.0f, true); }, [&] { return p.Size == 50.0f; }},
@@ -202,6 +208,7 @@ TEST_F(TextTest, SettersClampAndRecordOneStep) {
       {"segments above", [&] { creator->SetSegments(25, true); }, [&] { return p.Segments == 20; }},
       {"font", [&] { creator->SetFontName("DejaVu Serif", true); }, [&] { return p.FontName == "DejaVu Serif"; }},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const KGeometryResourceTextCreatorParameters before = p;
@@ -236,9 +243,9 @@ TEST_F(TextTest, UndoRebuildsTheLetters) {
 
   // A new material reaches the letters without a rebuild.
   KGeometryResource* letter = scene.GetGeometryResource(kTextId + 1);
-  KGeometrySurface* surface = letter->Surfaces[0];
+  KGeometrySurface* surface = letter->Surfaces[0].get();
   creator->SetMaterialId(9);
-  EXPECT_EQ(letter->Surfaces[0], surface);
+  EXPECT_EQ(letter->Surfaces[0].get(), surface);
   EXPECT_EQ(surface->MaterialId, 9u);
 }
 
@@ -247,12 +254,12 @@ TEST_F(TextTest, RecordRoundTripAndDamagedStrings) {
   creator->SetSize(12.5f, false);
   creator->SetSegments(3, false);
   Show(std::string("caf\xE9"));
-  const std::string bytes = RecordBytes(
-      [&](std::ostream& out, int& size) { return creator->SaveData(out, size); });
+  const std::string bytes =
+      RecordBytes([&](std::ostream& out, int& size) { return creator->SaveData(out, size); });
   EXPECT_EQ(bytes.size(), 1u + 4 * 4 + 4 + 4 + 4 + 5);
 
   KGeometryResourceArray copy(&scene, &history, 0x200300, 0, CreatorTypeText, "", "");
-  auto* loaded = dynamic_cast<KGeometryResourceTextCreator*>(copy.Creator);
+  auto* loaded = dynamic_cast<KGeometryResourceTextCreator*>(copy.Creator.get());
   std::istringstream in(bytes + "rest");
   ASSERT_TRUE(loaded->LoadData(in, static_cast<int>(bytes.size()) + 2));
   EXPECT_EQ(loaded->GetParameters().Text, "caf\xE9");
@@ -267,11 +274,15 @@ TEST_F(TextTest, RecordRoundTripAndDamagedStrings) {
   LogCapture log;
   std::istringstream bad(hostile + std::string(64, 'x'));
   EXPECT_FALSE(loaded->LoadData(bad, static_cast<int>(hostile.size()) + 64));
-  EXPECT_EQ(log.Lines(), std::vector<std::string>{"KGeometryResourceTextCreator Error during loading file (6)"});
+  EXPECT_EQ(log.Lines(),
+            std::vector<std::string>{"KGeometryResourceTextCreator Error during loading file (6)"});
 
   // The version-0 form: 16-bit string lengths.
   std::string v0 = bytes.substr(0, 17);
-  v0 += std::string("\x02\x00Hi\x05\x00" "Arial", 11);
+  v0 += std::string(
+      "\x02\x00Hi\x05\x00"
+      "Arial",
+      11);
   std::istringstream old(v0);
   ASSERT_TRUE(loaded->LoadParameters(old));
   EXPECT_EQ(loaded->GetParameters().Text, "Hi");

@@ -9,7 +9,7 @@
 namespace {
 
 KGeometryResourceTexturedPlaneCreator* Plane(KGeometryResource* resource) {
-  return dynamic_cast<KGeometryResourceTexturedPlaneCreator*>(resource->Creator);
+  return dynamic_cast<KGeometryResourceTexturedPlaneCreator*>(resource->Creator.get());
 }
 
 void Build(KGeometryResource* resource, const KGeometryResourceTexturedPlaneCreatorParameters& p) {

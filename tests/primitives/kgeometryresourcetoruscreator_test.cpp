@@ -13,7 +13,7 @@
 namespace {
 
 KGeometryResourceTorusCreator* Torus(KGeometryResource* resource) {
-  return dynamic_cast<KGeometryResourceTorusCreator*>(resource->Creator);
+  return dynamic_cast<KGeometryResourceTorusCreator*>(resource->Creator.get());
 }
 
 void Build(KGeometryResource* resource, const KGeometryResourceTorusCreatorParameters& p) {
@@ -133,13 +133,13 @@ TEST(KGeometryResourceTorusCreator, TilingThatBuildsEveryCellIsClosedAndHasNoLin
   EXPECT_EQ(GetFlaggedEdges(*torus).edges.size(), 900u);
 }
 
-
 // The tiled build is the grid build's cells, renumbered: its vertices are
 // the grid's vertices in the order the faces first use them.
 TEST(KGeometryResourceTorusCreator, TilingKeepsTheGridVerticesInTheOrderOfFirstUse) {
   struct Case {
     int sides1, sides2, filled1, filled2, empty1, empty2, offset1, offset2, sum;
-  } cases[] = {{15, 30, 1, 1, 1, 1, 0, 0, 2}, {100, 100, 3, 2, 1, 4, 1, 2, 0}, {7, 3, 2, 1, 3, 1, 0, 1, 1}};
+  } cases[] = {
+      {15, 30, 1, 1, 1, 1, 0, 0, 2}, {100, 100, 3, 2, 1, 4, 1, 2, 0}, {7, 3, 2, 1, 3, 1, 0, 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.sides1 << " x " << c.sides2);
     KGeometryResourceTorusCreatorParameters p;
@@ -161,14 +161,16 @@ TEST(KGeometryResourceTorusCreator, TilingKeepsTheGridVerticesInTheOrderOfFirstU
     KGeometryResource* tiled = world.Make(CreatorTypeTorus);
     Build(tiled, p);
 
-    const KTilePattern pattern(c.filled1, c.filled2, c.empty1, c.empty2, c.offset1, c.offset2, c.sum);
+    const KTilePattern pattern(c.filled1, c.filled2, c.empty1, c.empty2, c.offset1, c.offset2,
+                               c.sum);
     std::map<int, int> number;  // grid vertex -> tiled vertex
     std::vector<int> corners;
     for (int s = 0; s < c.sides1; ++s)
       for (int b = 0; b < c.sides2; ++b) {
         if (!pattern.IsCellBuilt(s, b)) continue;
         const int sn = (s + 1) % c.sides1, bn = (b + 1) % c.sides2;
-        const int cell = s * c.sides2 + b, cv = s * c.sides2 + bn, n = sn * c.sides2 + b, nv = sn * c.sides2 + bn;
+        const int cell = s * c.sides2 + b, cv = s * c.sides2 + bn, n = sn * c.sides2 + b,
+                  nv = sn * c.sides2 + bn;
         for (int key : {cell, cv, n, nv, n, cv}) {
           number.try_emplace(key, static_cast<int>(number.size()));
           corners.push_back(number[key]);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "creatortestsupport.h"
 #include "history/khistoryaction.h"
 #include "primitives/kgeometryresourceboxcreator.h"
@@ -10,7 +12,7 @@
 namespace {
 
 KGeometryResourceBoxCreator* Box(KGeometryResource* resource) {
-  return dynamic_cast<KGeometryResourceBoxCreator*>(resource->Creator);
+  return dynamic_cast<KGeometryResourceBoxCreator*>(resource->Creator.get());
 }
 
 TEST(KHistoryItemSceneGeometryResourceCreatorBlock, ExchangesTheBlockAndRebuilds) {
@@ -54,7 +56,7 @@ TEST(KHistoryItemSceneGeometryResourceCreatorBlock, OtherOperationsOnlyRebuild) 
 TEST(KHistoryItemSceneGeometryResourceCreatorBlock, WithoutABlockItHoldsTheDefaults) {
   CreatorWorld world;
   KGeometryResource* resource = world.Make(CreatorTypePlane, 6);
-  auto* plane = dynamic_cast<KGeometryResourcePlaneCreator*>(resource->Creator);
+  auto* plane = dynamic_cast<KGeometryResourcePlaneCreator*>(resource->Creator.get());
   plane->SetSides(5, true);
   plane->SetMaterialId(8);
   KHistoryItemSceneGeometryResourcePlaneCreator planeItem(nullptr, 0, plane, nullptr);
@@ -77,9 +79,11 @@ TEST(KHistoryItemSceneGeometryResourceCreatorBlock, InAnActionTheNotificationWai
   two.Segments = 2;
   KGeometryResourceBaseCreatorParameters common;
   common.MaterialId = 5;
-  auto* action = new KHistoryAction(&world.history);
-  action->AddItem(new KHistoryItemSceneGeometryResourceBoxCreator(action, 0, box, &two));
-  action->AddItem(new KHistoryItemSceneGeometryResourceBaseCreator(action, 0, box, &common));
+  auto action = std::make_unique<KHistoryAction>(&world.history);
+  action->AddItem(
+      std::make_unique<KHistoryItemSceneGeometryResourceBoxCreator>(action.get(), 0, box, &two));
+  action->AddItem(std::make_unique<KHistoryItemSceneGeometryResourceBaseCreator>(action.get(), 0,
+                                                                                 box, &common));
   ASSERT_TRUE(action->Execute());
   // Both items asked for 1|2|4 on the one creator: one rebuild, one redraw.
   EXPECT_EQ(world.observer.redraws, 1);
@@ -87,7 +91,6 @@ TEST(KHistoryItemSceneGeometryResourceCreatorBlock, InAnActionTheNotificationWai
   EXPECT_EQ(VertexCount(*resource), 26);
   EXPECT_EQ(resource->Surfaces[0]->MaterialId, 5u);
   EXPECT_TRUE(action->GetNotifications().empty());
-  delete action;
 }
 
 TEST(KHistoryItemSceneGeometryResourceCreatorBlock, NotifyForwardsToTheCreator) {

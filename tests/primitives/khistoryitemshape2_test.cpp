@@ -26,7 +26,7 @@ class ShapeItemTest : public ::testing::Test {
   ShapeItemTest() : shape(nullptr, nullptr) {
     shape.AddLayer();
     shape.SetModeler(&editor);
-    layer = shape.Layers[0];
+    layer = shape.Layers[0].get();
     layer->Points = {Point(1, 1), Point(2, 2), Point(3, 3)};
   }
   KShape2 shape;
@@ -79,7 +79,8 @@ TEST_F(ShapeItemTest, LayerPointRefusesIndicesTheLayerDoesNotHave) {
     int operation;
     int index;
   };
-  const std::vector<Case> cases = {{0, 4}, {0, -1}, {1, 3}, {1, -1}, {2, 3}, {3, 100}, {4, 0}, {-1, 0}};
+  const std::vector<Case> cases = {{0, 4}, {0, -1},  {1, 3}, {1, -1},
+                                   {2, 3}, {3, 100}, {4, 0}, {-1, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.operation << " at " << c.index);
     LogCapture log;
@@ -126,9 +127,11 @@ TEST_F(ShapeItemTest, ShapeOperations) {
 
 TEST_F(ShapeItemTest, ItemsOfAnActionNotifyOnceAfterAllRan) {
   KHistoryAction action(nullptr);
-  action.AddItem(new KHistoryItemShape2LayerPoint(&action, 1, layer, 2, layer->Points[2]));
-  action.AddItem(new KHistoryItemShape2LayerPoint(&action, 1, layer, 1, layer->Points[1]));
-  action.AddItem(new KHistoryItemShape2(&action, 0, &shape));
+  action.AddItem(
+      std::make_unique<KHistoryItemShape2LayerPoint>(&action, 1, layer, 2, layer->Points[2]));
+  action.AddItem(
+      std::make_unique<KHistoryItemShape2LayerPoint>(&action, 1, layer, 1, layer->Points[1]));
+  action.AddItem(std::make_unique<KHistoryItemShape2>(&action, 0, &shape));
   editor.calls = 0;
   ASSERT_TRUE(action.Execute());
   EXPECT_EQ(Positions(shape), (std::vector<KPoint2>{{1, 1}}));

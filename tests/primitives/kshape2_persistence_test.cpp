@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/krecordreader.h"
 #include "creatortestsupport.h"
 #include "primitives/kshape2.h"
 #include "primitives/kshape2layer.h"
@@ -33,8 +34,8 @@ void PutInt(std::string& text, std::int32_t value) {
 TEST(Shape2Persistence, GoldenRecord) {
   Profile profile;
   AddPoints(profile.shape, {{0, 0}, {1000, -500}, {2000, 0}});
-  const std::string bytes = RecordBytes(
-      [&](std::ostream& out, int& size) { return profile.shape.SaveData(out, size); });
+  const std::string bytes =
+      RecordBytes([&](std::ostream& out, int& size) { return profile.shape.SaveData(out, size); });
   EXPECT_EQ(Hex(bytes),
             "01 00 01 00 00 00 03 00 00 00 00 00 00 00 00 00 00 00 E8 03 00 00 0C FE FF FF D0 07 "
             "00 00 00 00 00 00");
@@ -43,9 +44,9 @@ TEST(Shape2Persistence, GoldenRecord) {
   // The same bytes read back, in both readers.
   Profile loaded;
   std::istringstream in(bytes);
-  int count = 0;
-  ASSERT_TRUE(loaded.shape.LoadData(in, count, static_cast<int>(bytes.size())));
-  EXPECT_EQ(count, 34);
+  KRecordReader reader(in, static_cast<int>(bytes.size()), "KGeometryResourceExtrudeCreator");
+  ASSERT_TRUE(loaded.shape.LoadData(reader));
+  EXPECT_EQ(reader.Consumed(), 34);
   EXPECT_EQ(StateOf(loaded.shape), StateOf(profile.shape));
   Profile old;
   std::istringstream v0(bytes);
@@ -59,20 +60,20 @@ TEST(Shape2Persistence, RoundTripKeepsLayersAndResetsTheDragState) {
   profile.shape.AddLayer();
   AddPoints(profile.shape, {{5, 6}, {7, 8}, {9, 10}});
   profile.shape.Flags = {false, true};
-  for (KShape2Layer* layer : profile.shape.Layers)
+  for (const std::unique_ptr<KShape2Layer>& layer : profile.shape.Layers)
     for (KShape2Point& point : layer->Points) point.Selected = true;
 
-  const std::string bytes = RecordBytes(
-      [&](std::ostream& out, int& size) { return profile.shape.SaveData(out, size); });
+  const std::string bytes =
+      RecordBytes([&](std::ostream& out, int& size) { return profile.shape.SaveData(out, size); });
   Profile loaded;
   std::istringstream in(bytes);
-  int count = 0;
-  ASSERT_TRUE(loaded.shape.LoadData(in, count, static_cast<int>(bytes.size())));
+  KRecordReader reader(in, static_cast<int>(bytes.size()), "KGeometryResourceExtrudeCreator");
+  ASSERT_TRUE(loaded.shape.LoadData(reader));
   ASSERT_EQ(loaded.shape.Layers.size(), 2u);
   EXPECT_EQ(loaded.shape.Flags, (KShape2Flags{false, true}));
   EXPECT_EQ(Positions(loaded.shape, 0), Positions(profile.shape, 0));
   EXPECT_EQ(Positions(loaded.shape, 1), Positions(profile.shape, 1));
-  for (const KShape2Layer* layer : loaded.shape.Layers) {
+  for (const std::unique_ptr<KShape2Layer>& layer : loaded.shape.Layers) {
     for (const KShape2Point& point : layer->Points) {
       EXPECT_FALSE(point.Selected);
       EXPECT_EQ(point.Start, point.Position);
@@ -102,8 +103,8 @@ TEST(Shape2Persistence, EdgeRecords) {
     SCOPED_TRACE(c.name);
     Profile chunked;
     std::istringstream in(c.bytes);
-    int count = 0;
-    ASSERT_TRUE(chunked.shape.LoadData(in, count, static_cast<int>(c.bytes.size())));
+    KRecordReader reader(in, static_cast<int>(c.bytes.size()), "KGeometryResourceExtrudeCreator");
+    ASSERT_TRUE(chunked.shape.LoadData(reader));
     EXPECT_EQ(chunked.shape.Flags, c.flags);
     EXPECT_EQ(chunked.shape.Layers.size(), c.layers);
     Profile old;
@@ -124,7 +125,7 @@ TEST(Shape2Persistence, HostileCountsFailCleanly) {
     const char* name;
     std::int32_t layers;
     std::int32_t points;  // of the first layer
-    int pointBytes;  // bytes of points that follow
+    int pointBytes;       // bytes of points that follow
     const char* message;
     const char* oldMessage;
   };
@@ -151,8 +152,8 @@ TEST(Shape2Persistence, HostileCountsFailCleanly) {
       LogCapture log;
       Profile profile;
       std::istringstream in(bytes);
-      int count = 0;
-      EXPECT_FALSE(profile.shape.LoadData(in, count, static_cast<int>(bytes.size())));
+      KRecordReader reader(in, static_cast<int>(bytes.size()), "KGeometryResourceExtrudeCreator");
+      EXPECT_FALSE(profile.shape.LoadData(reader));
       EXPECT_EQ(log.Lines(), std::vector<std::string>{c.message});
     }
     {
@@ -170,8 +171,8 @@ TEST(Shape2Persistence, EveryCutOfARecordFails) {
   AddPoints(profile.shape, {{1, 2}, {3, 4}});
   profile.shape.AddLayer();
   AddPoints(profile.shape, {{5, 6}});
-  const std::string bytes = RecordBytes(
-      [&](std::ostream& out, int& size) { return profile.shape.SaveData(out, size); });
+  const std::string bytes =
+      RecordBytes([&](std::ostream& out, int& size) { return profile.shape.SaveData(out, size); });
   for (size_t cut = 0; cut < bytes.size(); ++cut) {
     SCOPED_TRACE(cut);
     LogCapture log;
@@ -179,13 +180,14 @@ TEST(Shape2Persistence, EveryCutOfARecordFails) {
     // body that ends early inside a longer stream.
     Profile shortStream;
     std::istringstream in(bytes.substr(0, cut));
-    int count = 0;
-    EXPECT_FALSE(shortStream.shape.LoadData(in, count, static_cast<int>(bytes.size())));
+    KRecordReader streamReader(in, static_cast<int>(bytes.size()),
+                               "KGeometryResourceExtrudeCreator");
+    EXPECT_FALSE(shortStream.shape.LoadData(streamReader));
     Profile shortBody;
     std::istringstream whole(bytes + "tail");
-    count = 0;
-    EXPECT_FALSE(shortBody.shape.LoadData(whole, count, static_cast<int>(cut)));
-    EXPECT_LE(count, static_cast<int>(cut));
+    KRecordReader bodyReader(whole, static_cast<int>(cut), "KGeometryResourceExtrudeCreator");
+    EXPECT_FALSE(shortBody.shape.LoadData(bodyReader));
+    EXPECT_LE(bodyReader.Consumed(), static_cast<int>(cut));
     Profile old;
     std::istringstream v0(bytes.substr(0, cut));
     EXPECT_FALSE(old.shape.Load(v0));

@@ -46,6 +46,7 @@ TEST_F(Shape2Test, EditSessionUndoesAndRedoesEveryStep) {
     std::function<void()> edit;
     size_t undoSteps;
   };
+  // clang-format off
   const std::vector<Step> steps = {
       {"add A", [&] { shape.AddPoint({0, 0}); }, 1},
       {"add B", [&] { shape.AddPoint({1000, 0}); }, 1},
@@ -96,6 +97,7 @@ TEST_F(Shape2Test, EditSessionUndoesAndRedoesEveryStep) {
        },
        1},
   };
+  // clang-format on
 
   std::vector<Shape2State> states{StateOf(shape)};
   std::vector<size_t> counts{history.GetUndoCount()};
@@ -157,6 +159,7 @@ TEST_F(Shape2Test, ClosingQuestion) {
     bool dragBegins;
     bool closingSelectedAfter;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"yes closes and selects nothing", {{0, 0}, {1000, 0}, {1000, 1000}}, true, false, {true},
        true, true, false, false},
@@ -169,6 +172,7 @@ TEST_F(Shape2Test, ClosingQuestion) {
       {"two points are never closed", {{0, 0}, {1000, 0}}, true, false, {true}, false, false, true,
        true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     KHistory caseHistory;
@@ -182,7 +186,8 @@ TEST_F(Shape2Test, ClosingQuestion) {
     for (bool a : c.answers) answers.Answer({a});
     const bool drag = profile.SelectPoint({2, -3}, kRadius, Shape2HitPoints, Shape2SelectReplace);
     EXPECT_EQ(drag, c.dragBegins);
-    EXPECT_EQ(answers.asked, c.asked ? std::vector<std::string>{"Close shape?"} : std::vector<std::string>{});
+    EXPECT_EQ(answers.asked,
+              c.asked ? std::vector<std::string>{"Close shape?"} : std::vector<std::string>{});
     EXPECT_EQ(profile.Flags.Closed, c.closed);
     EXPECT_EQ(profile.Layers[0]->Points[closing].Selected, c.closingSelectedAfter);
     if (c.closed) EXPECT_EQ(profile.GetSelectedPointCount(), 0);
@@ -199,6 +204,7 @@ TEST_F(Shape2Test, DeletingOpensAClosedContourAtTheFirstSelectedPoint) {
     std::vector<int> left;  // the x / 1000 of the points left
     bool closed;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {"C", {2}, {true}, true, {3, 4, 0, 1}, false},
       {"C and E", {2, 4}, {true}, true, {3, 0, 1}, false},
@@ -206,6 +212,7 @@ TEST_F(Shape2Test, DeletingOpensAClosedContourAtTheFirstSelectedPoint) {
       {"three of five, no question", {0, 2, 4}, {}, false, {1, 3}, false},
       {"nothing selected", {}, {}, false, {0, 1, 2, 3, 4}, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     KHistory caseHistory;
@@ -240,11 +247,13 @@ TEST_F(Shape2Test, AlignTakesTheTruncatedMean) {
     std::vector<int> selected;
     std::vector<int> expected;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {{1, 2, 4}, {0, 1, 2}, {2, 2, 2}},
       {{-1, -2}, {0, 1}, {-1, -1}},
       {{5, 9}, {0}, {5, 9}},  // one selected: nothing happens
   };
+  // clang-format on
   for (const Case& c : cases) {
     KHistory caseHistory;
     KShape2 profile(&caseHistory, nullptr);
@@ -329,8 +338,9 @@ TEST_F(Shape2Test, ScaleAndRotateTheSelection) {
   EXPECT_NEAR(shape.Corners[2].x, centre.x - 1500, 1);
   EXPECT_NEAR(shape.Corners[2].y, centre.y + 1500, 1);
   shape.EndDrag();
-  EXPECT_EQ(shape.Corners[0], KPoint2(std::min({turned[0].x, turned[1].x, turned[2].x, turned[3].x}),
-                                      std::min({turned[0].y, turned[1].y, turned[2].y, turned[3].y})));
+  EXPECT_EQ(shape.Corners[0],
+            KPoint2(std::min({turned[0].x, turned[1].x, turned[2].x, turned[3].x}),
+                    std::min({turned[0].y, turned[1].y, turned[2].y, turned[3].y})));
 }
 
 TEST_F(Shape2Test, ScalingABoxOfNoWidthKeepsThatAxis) {
@@ -353,6 +363,7 @@ TEST(Shape2, SnapDirection) {
   struct Case {
     KPoint2 anchor, p, expected;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {{0, 0}, {10, 3}, {10, 0}},
       {{0, 0}, {10, 9}, {9, 9}},
@@ -360,13 +371,14 @@ TEST(Shape2, SnapDirection) {
       {{0, 0}, {-10, 9}, {-9, 9}},
       {{100, 100}, {100, 100}, {100, 100}},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(KShape2::SnapDirection(c.anchor, c.p), c.expected);
 }
 
 TEST(Shape2, HeightHandleOfTheCreator) {
   CreatorWorld world;
   KGeometryResource* resource = world.Make(CreatorTypeLinearExtrude);
-  auto* creator = dynamic_cast<KGeometryResourceExtrudeCreator*>(resource->Creator);
+  auto* creator = dynamic_cast<KGeometryResourceExtrudeCreator*>(resource->Creator.get());
   ASSERT_NE(creator, nullptr);
   KShape2& profile = *creator->GetProfile();
   AddPoints(profile, {{0, 0}, {1000, 500}, {2000, 500}});

@@ -52,14 +52,16 @@ void PrintTo(const SetterCase& c, std::ostream* os) { *os << c.name; }
 template <class C, class V, class B, class F>
 SetterCase Setter(const char* name, int type, void (C::*setter)(V, bool), V input, F B::*field,
                   double expected) {
-  return {name, type,
+  return {name,
+          type,
           [setter, input](KGeometryResourceBaseCreator* creator, bool commit) {
             (dynamic_cast<C*>(creator)->*setter)(input, commit);
           },
           [field](KGeometryResourceBaseCreator* creator) {
             return static_cast<double>(dynamic_cast<C*>(creator)->GetParameters().*field);
           },
-          expected, nullptr};
+          expected,
+          nullptr};
 }
 
 template <class C, class V, class B, class F>
@@ -76,70 +78,112 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Every setter once, with a value that its clamp changes where it has one.
 const SetterCase kSetters[] = {
-    Setter("CylinderRadius", CreatorTypeCylinder, &Cylinder::SetRadius, -1.0f, &CylinderBlock::Radius, 0.001),
-    Setter("CylinderRadiusNaN", CreatorTypeCylinder, &Cylinder::SetRadius, kNaN, &CylinderBlock::Radius, 0.001),
-    Setter("CylinderHeight", CreatorTypeCylinder, &Cylinder::SetHeight, 0.0f, &CylinderBlock::Height, 0.001),
-    Setter("CylinderSidesLow", CreatorTypeCylinder, &Cylinder::SetSides, 2, &CylinderBlock::Sides, 3),
-    Setter("CylinderSidesHigh", CreatorTypeCylinder, &Cylinder::SetSides, 101, &CylinderBlock::Sides, 100),
-    Setter("CylinderVerticalLines", CreatorTypeCylinder, &Cylinder::SetVerticalLines, false, &CylinderBlock::VerticalLines, 0),
-    Setter("CylinderSlicing", CreatorTypeCylinder, &Cylinder::SetSlicing, true, &CylinderBlock::Slicing, 1),
-    Setter("CylinderAngleHigh", CreatorTypeCylinder, &Cylinder::SetAngle, 400.0f, &CylinderBlock::Angle, 359),
-    Setter("CylinderAngleLow", CreatorTypeCylinder, &Cylinder::SetAngle, -10.0f, &CylinderBlock::Angle, 0),
+    Setter("CylinderRadius", CreatorTypeCylinder, &Cylinder::SetRadius, -1.0f,
+           &CylinderBlock::Radius, 0.001),
+    Setter("CylinderRadiusNaN", CreatorTypeCylinder, &Cylinder::SetRadius, kNaN,
+           &CylinderBlock::Radius, 0.001),
+    Setter("CylinderHeight", CreatorTypeCylinder, &Cylinder::SetHeight, 0.0f,
+           &CylinderBlock::Height, 0.001),
+    Setter("CylinderSidesLow", CreatorTypeCylinder, &Cylinder::SetSides, 2, &CylinderBlock::Sides,
+           3),
+    Setter("CylinderSidesHigh", CreatorTypeCylinder, &Cylinder::SetSides, 101,
+           &CylinderBlock::Sides, 100),
+    Setter("CylinderVerticalLines", CreatorTypeCylinder, &Cylinder::SetVerticalLines, false,
+           &CylinderBlock::VerticalLines, 0),
+    Setter("CylinderSlicing", CreatorTypeCylinder, &Cylinder::SetSlicing, true,
+           &CylinderBlock::Slicing, 1),
+    Setter("CylinderAngleHigh", CreatorTypeCylinder, &Cylinder::SetAngle, 400.0f,
+           &CylinderBlock::Angle, 359),
+    Setter("CylinderAngleLow", CreatorTypeCylinder, &Cylinder::SetAngle, -10.0f,
+           &CylinderBlock::Angle, 0),
 
     Setter("TorusRadius1", CreatorTypeTorus, &Torus::SetRadius1, 0.0f, &TorusBlock::Radius1, 0.001),
-    Setter("TorusRadius2", CreatorTypeTorus, &Torus::SetRadius2, -3.0f, &TorusBlock::Radius2, 0.001),
+    Setter("TorusRadius2", CreatorTypeTorus, &Torus::SetRadius2, -3.0f, &TorusBlock::Radius2,
+           0.001),
     Setter("TorusSides1Low", CreatorTypeTorus, &Torus::SetSides1, 0, &TorusBlock::Sides1, 3),
     Setter("TorusSides1High", CreatorTypeTorus, &Torus::SetSides1, 500, &TorusBlock::Sides1, 100),
     Setter("TorusSides2Low", CreatorTypeTorus, &Torus::SetSides2, -7, &TorusBlock::Sides2, 3),
     Setter("TorusSides2High", CreatorTypeTorus, &Torus::SetSides2, 101, &TorusBlock::Sides2, 100),
-    Setter("TorusRadius1Lines", CreatorTypeTorus, &Torus::SetRadius1Lines, false, &TorusBlock::Radius1Lines, 0),
-    Setter("TorusRadius2Lines", CreatorTypeTorus, &Torus::SetRadius2Lines, false, &TorusBlock::Radius2Lines, 0),
+    Setter("TorusRadius1Lines", CreatorTypeTorus, &Torus::SetRadius1Lines, false,
+           &TorusBlock::Radius1Lines, 0),
+    Setter("TorusRadius2Lines", CreatorTypeTorus, &Torus::SetRadius2Lines, false,
+           &TorusBlock::Radius2Lines, 0),
     Setter("TorusTiling", CreatorTypeTorus, &Torus::SetTiling, true, &TorusBlock::Tiling, 1),
-    Setter("TorusFilledAxis1", CreatorTypeTorus, &Torus::SetFilledAxis1, 3, 0, &TorusBlock::FilledAxis1, 1),
-    Setter("TorusFilledAxis2", CreatorTypeTorus, &Torus::SetFilledAxis2, 3, -4, &TorusBlock::FilledAxis2, 1),
-    Setter("TorusFilledAxis1Kept", CreatorTypeTorus, &Torus::SetFilledAxis1, 4, &TorusBlock::FilledAxis1, 4),
-    Setter("TorusEmptyAxis1", CreatorTypeTorus, &Torus::SetEmptyAxis1, -1, &TorusBlock::EmptyAxis1, 0),
-    Setter("TorusEmptyAxis2", CreatorTypeTorus, &Torus::SetEmptyAxis2, -1, &TorusBlock::EmptyAxis2, 0),
-    Setter("TorusOffsetAxis1", CreatorTypeTorus, &Torus::SetOffsetAxis1, 3, &TorusBlock::OffsetAxis1, 3),
-    Setter("TorusOffsetAxis2", CreatorTypeTorus, &Torus::SetOffsetAxis2, 2, &TorusBlock::OffsetAxis2, 2),
-    Setter("TorusLogicalSum", CreatorTypeTorus, &Torus::SetLogicalSum, 7, &TorusBlock::LogicalSum, 7),
+    Setter("TorusFilledAxis1", CreatorTypeTorus, &Torus::SetFilledAxis1, 3, 0,
+           &TorusBlock::FilledAxis1, 1),
+    Setter("TorusFilledAxis2", CreatorTypeTorus, &Torus::SetFilledAxis2, 3, -4,
+           &TorusBlock::FilledAxis2, 1),
+    Setter("TorusFilledAxis1Kept", CreatorTypeTorus, &Torus::SetFilledAxis1, 4,
+           &TorusBlock::FilledAxis1, 4),
+    Setter("TorusEmptyAxis1", CreatorTypeTorus, &Torus::SetEmptyAxis1, -1, &TorusBlock::EmptyAxis1,
+           0),
+    Setter("TorusEmptyAxis2", CreatorTypeTorus, &Torus::SetEmptyAxis2, -1, &TorusBlock::EmptyAxis2,
+           0),
+    Setter("TorusOffsetAxis1", CreatorTypeTorus, &Torus::SetOffsetAxis1, 3,
+           &TorusBlock::OffsetAxis1, 3),
+    Setter("TorusOffsetAxis2", CreatorTypeTorus, &Torus::SetOffsetAxis2, 2,
+           &TorusBlock::OffsetAxis2, 2),
+    Setter("TorusLogicalSum", CreatorTypeTorus, &Torus::SetLogicalSum, 7, &TorusBlock::LogicalSum,
+           7),
 
-    Setter("SphereRadius", CreatorTypeSphere, &Sphere::SetRadius, -2.0f, &SphereBlock::Radius, 0.001),
+    Setter("SphereRadius", CreatorTypeSphere, &Sphere::SetRadius, -2.0f, &SphereBlock::Radius,
+           0.001),
     Setter("SphereSidesLow", CreatorTypeSphere, &Sphere::SetSides, 1, &SphereBlock::Sides, 3),
     Setter("SphereSidesHigh", CreatorTypeSphere, &Sphere::SetSides, 1000, &SphereBlock::Sides, 100),
-    Setter("SphereVerticalLines", CreatorTypeSphere, &Sphere::SetVerticalLines, false, &SphereBlock::VerticalLines, 0),
-    Setter("SphereHorizontalLines", CreatorTypeSphere, &Sphere::SetHorizontalLines, false, &SphereBlock::HorizontalLines, 0),
-    Setter("SphereEmptyPole", CreatorTypeSphere, &Sphere::SetEmptyPole, true, &SphereBlock::EmptyPole, 1),
+    Setter("SphereVerticalLines", CreatorTypeSphere, &Sphere::SetVerticalLines, false,
+           &SphereBlock::VerticalLines, 0),
+    Setter("SphereHorizontalLines", CreatorTypeSphere, &Sphere::SetHorizontalLines, false,
+           &SphereBlock::HorizontalLines, 0),
+    Setter("SphereEmptyPole", CreatorTypeSphere, &Sphere::SetEmptyPole, true,
+           &SphereBlock::EmptyPole, 1),
     Setter("SphereTiling", CreatorTypeSphere, &Sphere::SetTiling, true, &SphereBlock::Tiling, 1),
-    Setter("SphereFilledAxis1", CreatorTypeSphere, &Sphere::SetFilledAxis1, 3, &SphereBlock::FilledAxis1, 3),
-    Setter("SphereFilledAxis2", CreatorTypeSphere, &Sphere::SetFilledAxis2, 2, -1, &SphereBlock::FilledAxis2, 1),
-    Setter("SphereEmptyAxis1", CreatorTypeSphere, &Sphere::SetEmptyAxis1, -5, &SphereBlock::EmptyAxis1, 0),
-    Setter("SphereEmptyAxis2", CreatorTypeSphere, &Sphere::SetEmptyAxis2, 2, &SphereBlock::EmptyAxis2, 2),
-    Setter("SphereOffsetAxis1", CreatorTypeSphere, &Sphere::SetOffsetAxis1, 4, -5, &SphereBlock::OffsetAxis1, 0),
-    Setter("SphereOffsetAxis1Kept", CreatorTypeSphere, &Sphere::SetOffsetAxis1, 5, &SphereBlock::OffsetAxis1, 5),
-    Setter("SphereOffsetAxis2", CreatorTypeSphere, &Sphere::SetOffsetAxis2, 1, &SphereBlock::OffsetAxis2, 1),
-    Setter("SphereLogicalSum", CreatorTypeSphere, &Sphere::SetLogicalSum, 0, &SphereBlock::LogicalSum, 0),
+    Setter("SphereFilledAxis1", CreatorTypeSphere, &Sphere::SetFilledAxis1, 3,
+           &SphereBlock::FilledAxis1, 3),
+    Setter("SphereFilledAxis2", CreatorTypeSphere, &Sphere::SetFilledAxis2, 2, -1,
+           &SphereBlock::FilledAxis2, 1),
+    Setter("SphereEmptyAxis1", CreatorTypeSphere, &Sphere::SetEmptyAxis1, -5,
+           &SphereBlock::EmptyAxis1, 0),
+    Setter("SphereEmptyAxis2", CreatorTypeSphere, &Sphere::SetEmptyAxis2, 2,
+           &SphereBlock::EmptyAxis2, 2),
+    Setter("SphereOffsetAxis1", CreatorTypeSphere, &Sphere::SetOffsetAxis1, 4, -5,
+           &SphereBlock::OffsetAxis1, 0),
+    Setter("SphereOffsetAxis1Kept", CreatorTypeSphere, &Sphere::SetOffsetAxis1, 5,
+           &SphereBlock::OffsetAxis1, 5),
+    Setter("SphereOffsetAxis2", CreatorTypeSphere, &Sphere::SetOffsetAxis2, 1,
+           &SphereBlock::OffsetAxis2, 1),
+    Setter("SphereLogicalSum", CreatorTypeSphere, &Sphere::SetLogicalSum, 0,
+           &SphereBlock::LogicalSum, 0),
 
     Setter("ArrowAlfaHigh", CreatorTypeArrow, &Arrow::SetAlfa, 400, &ArrowBlock::Alfa, 360),
     Setter("ArrowAlfaLow", CreatorTypeArrow, &Arrow::SetAlfa, -400, &ArrowBlock::Alfa, -360),
     Setter("ArrowSegmentsLow", CreatorTypeArrow, &Arrow::SetSegments, 0, &ArrowBlock::Segments, 1),
-    Setter("ArrowSegmentsHigh", CreatorTypeArrow, &Arrow::SetSegments, 101, &ArrowBlock::Segments, 100),
+    Setter("ArrowSegmentsHigh", CreatorTypeArrow, &Arrow::SetSegments, 101, &ArrowBlock::Segments,
+           100),
     Setter("ArrowLength", CreatorTypeArrow, &Arrow::SetLength, 0.0f, &ArrowBlock::Length, 0.001),
-    Setter("ArrowWidthOverHead", CreatorTypeArrow, &Arrow::SetWidth, 1.0f, &ArrowBlock::Width, 0.8f - 0.001f),
+    Setter("ArrowWidthOverHead", CreatorTypeArrow, &Arrow::SetWidth, 1.0f, &ArrowBlock::Width,
+           0.8f - 0.001f),
     Setter("ArrowWidthAtHead", CreatorTypeArrow, &Arrow::SetWidth, 0.8f, &ArrowBlock::Width, 0.8f),
     Setter("ArrowWidthLow", CreatorTypeArrow, &Arrow::SetWidth, -1.0f, &ArrowBlock::Width, 0.001),
     Setter("ArrowHeight", CreatorTypeArrow, &Arrow::SetHeight, -1.0f, &ArrowBlock::Height, 0.001),
-    Setter("ArrowHeadWidthUnderShaft", CreatorTypeArrow, &Arrow::SetHeadWidth, 0.1f, &ArrowBlock::HeadWidth, 0.2f + 0.001f),
-    Setter("ArrowHeadWidthAtShaft", CreatorTypeArrow, &Arrow::SetHeadWidth, 0.2f, &ArrowBlock::HeadWidth, 0.2f),
-    Setter("ArrowHeadLength", CreatorTypeArrow, &Arrow::SetHeadLength, 0.0f, &ArrowBlock::HeadLength, 0.001),
+    Setter("ArrowHeadWidthUnderShaft", CreatorTypeArrow, &Arrow::SetHeadWidth, 0.1f,
+           &ArrowBlock::HeadWidth, 0.2f + 0.001f),
+    Setter("ArrowHeadWidthAtShaft", CreatorTypeArrow, &Arrow::SetHeadWidth, 0.2f,
+           &ArrowBlock::HeadWidth, 0.2f),
+    Setter("ArrowHeadLength", CreatorTypeArrow, &Arrow::SetHeadLength, 0.0f,
+           &ArrowBlock::HeadLength, 0.001),
 
     Setter("GearTeethLow", CreatorTypeGear, &Gear::SetTeeth, 2, &GearBlock::Teeth, 3),
     Setter("GearTeethHigh", CreatorTypeGear, &Gear::SetTeeth, 60, &GearBlock::Teeth, 50),
-    Setter("GearTeethHeight", CreatorTypeGear, &Gear::SetTeethHeight, 0.0f, &GearBlock::TeethHeight, 0.001),
-    Setter("GearInternalAtExternal", CreatorTypeGear, &Gear::SetInternalRadius, 1.0f, &GearBlock::InternalRadius, 1.0f - 0.001f),
-    Setter("GearInternalLow", CreatorTypeGear, &Gear::SetInternalRadius, -1.0f, &GearBlock::InternalRadius, 0.001),
-    Setter("GearExternalAtInternal", CreatorTypeGear, &Gear::SetExternalRadius, 0.5f, &GearBlock::ExternalRadius, 0.5f + 0.001f),
-    Setter("GearExternalLow", CreatorTypeGear, &Gear::SetExternalRadius, 0.0f, &GearBlock::ExternalRadius, 0.001),
+    Setter("GearTeethHeight", CreatorTypeGear, &Gear::SetTeethHeight, 0.0f, &GearBlock::TeethHeight,
+           0.001),
+    Setter("GearInternalAtExternal", CreatorTypeGear, &Gear::SetInternalRadius, 1.0f,
+           &GearBlock::InternalRadius, 1.0f - 0.001f),
+    Setter("GearInternalLow", CreatorTypeGear, &Gear::SetInternalRadius, -1.0f,
+           &GearBlock::InternalRadius, 0.001),
+    Setter("GearExternalAtInternal", CreatorTypeGear, &Gear::SetExternalRadius, 0.5f,
+           &GearBlock::ExternalRadius, 0.5f + 0.001f),
+    Setter("GearExternalLow", CreatorTypeGear, &Gear::SetExternalRadius, 0.0f,
+           &GearBlock::ExternalRadius, 0.001),
     Setter("GearBaseHigh", CreatorTypeGear, &Gear::SetBase, 1.5f, &GearBlock::Base, 1),
     Setter("GearBaseLow", CreatorTypeGear, &Gear::SetBase, -0.5f, &GearBlock::Base, 0),
     Setter("GearTwistHigh", CreatorTypeGear, &Gear::SetTwist, 200, &GearBlock::Twist, 180),
@@ -151,28 +195,49 @@ const SetterCase kSetters[] = {
     Setter("GearSegmentsLow", CreatorTypeGear, &Gear::SetSegments, 5, 0, &GearBlock::Segments, 1),
     Setter("GearSegmentsHigh", CreatorTypeGear, &Gear::SetSegments, 51, &GearBlock::Segments, 50),
 
-    Setter("ExtrudedSphereRadius", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetRadius, 0.0f, &ExtrudedSphereBlock::Radius, 0.001),
-    Setter("ExtrudedSphereSidesLow", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetSides, 3, &ExtrudedSphereBlock::Sides, 5),
-    Setter("ExtrudedSphereSidesHigh", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetSides, 200, &ExtrudedSphereBlock::Sides, 100),
-    Setter("ExtrudedSphereInsideSphere", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetInsideSphere, true, &ExtrudedSphereBlock::InsideSphere, 1),
-    Setter("ExtrudedSphereBaseFaces", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetBaseFaces, false, &ExtrudedSphereBlock::BaseFaces, 0),
-    Setter("ExtrudedSphereBottomAndTop", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetBottomAndTop, false, &ExtrudedSphereBlock::BottomAndTop, 0),
-    Setter("ExtrudedSphereAllLines", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetAllLines, false, &ExtrudedSphereBlock::AllLines, 0),
-    Setter("ExtrudedSphereBaseSizeLow", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetBaseSize, -5.0f, &ExtrudedSphereBlock::BaseSize, 0.001),
-    Setter("ExtrudedSphereBaseSizeHigh", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetBaseSize, 150.0f, &ExtrudedSphereBlock::BaseSize, 100),
-    Setter("ExtrudedSphereTopSizeLow", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetTopSize, -5.0f, &ExtrudedSphereBlock::TopSize, 0),
-    Setter("ExtrudedSphereTopSizeHigh", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetTopSize, 101.0f, &ExtrudedSphereBlock::TopSize, 100),
-    Setter("ExtrudedSphereNearDistance", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetNearDistance, -1.0f, &ExtrudedSphereBlock::NearDistance, 0),
-    Setter("ExtrudedSphereFarDistance", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetFarDistance, -1.0f, &ExtrudedSphereBlock::FarDistance, 0),
+    Setter("ExtrudedSphereRadius", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetRadius, 0.0f,
+           &ExtrudedSphereBlock::Radius, 0.001),
+    Setter("ExtrudedSphereSidesLow", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetSides, 3,
+           &ExtrudedSphereBlock::Sides, 5),
+    Setter("ExtrudedSphereSidesHigh", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetSides, 200,
+           &ExtrudedSphereBlock::Sides, 100),
+    Setter("ExtrudedSphereInsideSphere", CreatorTypeExtrudedSphere,
+           &ExtrudedSphere::SetInsideSphere, true, &ExtrudedSphereBlock::InsideSphere, 1),
+    Setter("ExtrudedSphereBaseFaces", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetBaseFaces,
+           false, &ExtrudedSphereBlock::BaseFaces, 0),
+    Setter("ExtrudedSphereBottomAndTop", CreatorTypeExtrudedSphere,
+           &ExtrudedSphere::SetBottomAndTop, false, &ExtrudedSphereBlock::BottomAndTop, 0),
+    Setter("ExtrudedSphereAllLines", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetAllLines, false,
+           &ExtrudedSphereBlock::AllLines, 0),
+    Setter("ExtrudedSphereBaseSizeLow", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetBaseSize,
+           -5.0f, &ExtrudedSphereBlock::BaseSize, 0.001),
+    Setter("ExtrudedSphereBaseSizeHigh", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetBaseSize,
+           150.0f, &ExtrudedSphereBlock::BaseSize, 100),
+    Setter("ExtrudedSphereTopSizeLow", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetTopSize,
+           -5.0f, &ExtrudedSphereBlock::TopSize, 0),
+    Setter("ExtrudedSphereTopSizeHigh", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetTopSize,
+           101.0f, &ExtrudedSphereBlock::TopSize, 100),
+    Setter("ExtrudedSphereNearDistance", CreatorTypeExtrudedSphere,
+           &ExtrudedSphere::SetNearDistance, -1.0f, &ExtrudedSphereBlock::NearDistance, 0),
+    Setter("ExtrudedSphereFarDistance", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetFarDistance,
+           -1.0f, &ExtrudedSphereBlock::FarDistance, 0),
 
-    Setter("TexturedPlaneWidth", CreatorTypeTexturedPlane, &TexturedPlane::SetWidth, -1.0f, &TexturedPlaneBlock::Width, 0.001),
-    Setter("TexturedPlaneHeight", CreatorTypeTexturedPlane, &TexturedPlane::SetHeight, 0.0f, &TexturedPlaneBlock::Height, 0.001),
-    Setter("TexturedPlaneWidthSegmentsLow", CreatorTypeTexturedPlane, &TexturedPlane::SetWidthSegments, 0, &TexturedPlaneBlock::WidthSegments, 1),
-    Setter("TexturedPlaneWidthSegmentsHigh", CreatorTypeTexturedPlane, &TexturedPlane::SetWidthSegments, 500, &TexturedPlaneBlock::WidthSegments, 100),
-    Setter("TexturedPlaneHeightSegmentsLow", CreatorTypeTexturedPlane, &TexturedPlane::SetHeightSegments, -3, &TexturedPlaneBlock::HeightSegments, 1),
-    Setter("TexturedPlaneHeightSegmentsHigh", CreatorTypeTexturedPlane, &TexturedPlane::SetHeightSegments, 101, &TexturedPlaneBlock::HeightSegments, 100),
-    Setter("TexturedPlaneLinesMode", CreatorTypeTexturedPlane, &TexturedPlane::SetLinesMode, 2, &TexturedPlaneBlock::LinesMode, 2),
-    Setter("TexturedPlaneTextureId", CreatorTypeTexturedPlane, &TexturedPlane::SetTextureId, 42, &TexturedPlaneBlock::TextureId, 42),
+    Setter("TexturedPlaneWidth", CreatorTypeTexturedPlane, &TexturedPlane::SetWidth, -1.0f,
+           &TexturedPlaneBlock::Width, 0.001),
+    Setter("TexturedPlaneHeight", CreatorTypeTexturedPlane, &TexturedPlane::SetHeight, 0.0f,
+           &TexturedPlaneBlock::Height, 0.001),
+    Setter("TexturedPlaneWidthSegmentsLow", CreatorTypeTexturedPlane,
+           &TexturedPlane::SetWidthSegments, 0, &TexturedPlaneBlock::WidthSegments, 1),
+    Setter("TexturedPlaneWidthSegmentsHigh", CreatorTypeTexturedPlane,
+           &TexturedPlane::SetWidthSegments, 500, &TexturedPlaneBlock::WidthSegments, 100),
+    Setter("TexturedPlaneHeightSegmentsLow", CreatorTypeTexturedPlane,
+           &TexturedPlane::SetHeightSegments, -3, &TexturedPlaneBlock::HeightSegments, 1),
+    Setter("TexturedPlaneHeightSegmentsHigh", CreatorTypeTexturedPlane,
+           &TexturedPlane::SetHeightSegments, 101, &TexturedPlaneBlock::HeightSegments, 100),
+    Setter("TexturedPlaneLinesMode", CreatorTypeTexturedPlane, &TexturedPlane::SetLinesMode, 2,
+           &TexturedPlaneBlock::LinesMode, 2),
+    Setter("TexturedPlaneTextureId", CreatorTypeTexturedPlane, &TexturedPlane::SetTextureId, 42,
+           &TexturedPlaneBlock::TextureId, 42),
 };
 
 class PrimitiveSetters : public ::testing::TestWithParam<SetterCase> {};
@@ -180,7 +245,7 @@ class PrimitiveSetters : public ::testing::TestWithParam<SetterCase> {};
 TEST_P(PrimitiveSetters, ClampsStoresAndRecordsOneUndoStep) {
   const SetterCase& c = GetParam();
   CreatorWorld world;
-  KGeometryResourceBaseCreator* creator = world.Make(c.type)->Creator;
+  KGeometryResourceBaseCreator* creator = KGeometryResourceBaseCreator::Of(world.Make(c.type));
   ASSERT_NE(creator, nullptr);
   if (c.prepare) {
     c.prepare(creator);
@@ -229,8 +294,7 @@ std::function<void(KGeometryResourceBaseCreator*)> WithBlock(
 }
 
 const LoadedCase kLoaded[] = {
-    {"Cylinder", CreatorTypeCylinder,
-     WithBlock<Cylinder>([](CylinderBlock& b) {
+    {"Cylinder", CreatorTypeCylinder, WithBlock<Cylinder>([](CylinderBlock& b) {
        b.Sides = 0;
        b.Radius = -1.0f;
        b.Height = kNaN;
@@ -244,8 +308,7 @@ const LoadedCase kLoaded[] = {
        b.Slicing = true;
        b.Angle = 359.0f;
      })},
-    {"TorusTiled", CreatorTypeTorus,
-     WithBlock<Torus>([](TorusBlock& b) {
+    {"TorusTiled", CreatorTypeTorus, WithBlock<Torus>([](TorusBlock& b) {
        b.Sides1 = -5;
        b.Sides2 = 1000;
        b.Radius2 = 0.0f;
@@ -263,8 +326,7 @@ const LoadedCase kLoaded[] = {
        b.EmptyAxis2 = 0;
        b.OffsetAxis1 = 0;
      })},
-    {"Sphere", CreatorTypeSphere,
-     WithBlock<Sphere>([](SphereBlock& b) {
+    {"Sphere", CreatorTypeSphere, WithBlock<Sphere>([](SphereBlock& b) {
        b.Sides = 0;
        b.Radius = -4.0f;
      }),
@@ -272,8 +334,7 @@ const LoadedCase kLoaded[] = {
        b.Sides = 3;
        b.Radius = 0.001f;
      })},
-    {"SphereTiled", CreatorTypeSphere,
-     WithBlock<Sphere>([](SphereBlock& b) {
+    {"SphereTiled", CreatorTypeSphere, WithBlock<Sphere>([](SphereBlock& b) {
        b.Sides = 1000;
        b.Tiling = true;
        b.FilledAxis2 = -2;
@@ -285,8 +346,7 @@ const LoadedCase kLoaded[] = {
        b.FilledAxis2 = 1;
        b.EmptyAxis1 = 0;
      })},
-    {"Arrow", CreatorTypeArrow,
-     WithBlock<Arrow>([](ArrowBlock& b) {
+    {"Arrow", CreatorTypeArrow, WithBlock<Arrow>([](ArrowBlock& b) {
        b.Segments = 0;
        b.Alfa = 1000;
        b.Width = 5.0f;
@@ -299,8 +359,7 @@ const LoadedCase kLoaded[] = {
        b.HeadWidth = 5.001f;
        b.HeadLength = 0.001f;
      })},
-    {"Gear", CreatorTypeGear,
-     WithBlock<Gear>([](GearBlock& b) {
+    {"Gear", CreatorTypeGear, WithBlock<Gear>([](GearBlock& b) {
        b.Teeth = 0;
        b.Segments = -1;
        b.InternalRadius = 2.0f;
@@ -332,8 +391,7 @@ const LoadedCase kLoaded[] = {
        b.TopSize = 100.0f;
        b.FarDistance = 0.0f;
      })},
-    {"TexturedPlane", CreatorTypeTexturedPlane,
-     WithBlock<TexturedPlane>([](TexturedPlaneBlock& b) {
+    {"TexturedPlane", CreatorTypeTexturedPlane, WithBlock<TexturedPlane>([](TexturedPlaneBlock& b) {
        b.WidthSegments = 0;
        b.HeightSegments = -4;
        b.Width = -2.0f;
@@ -345,7 +403,7 @@ const LoadedCase kLoaded[] = {
      })},
 };
 
-std::string Body(KGeometryResourceBaseCreator* creator) {
+std::string Body(KGeometryResourceCreator* creator) {
   return RecordBytes([&](std::ostream& out, int& size) { return creator->SaveData(out, size); });
 }
 
@@ -354,7 +412,7 @@ std::string Describe(const KGeometryResource& mesh) {
   std::ostringstream text;
   for (const KVertex& v : mesh.Vertices)
     text << v.Position.x << ' ' << v.Position.y << ' ' << v.Position.z << '\n';
-  for (const KGeometrySurface* surface : mesh.Surfaces)
+  for (const auto& surface : mesh.Surfaces)
     for (const KFace& f : surface->Faces)
       text << f.a << ' ' << f.b << ' ' << f.c << ' ' << int{f.EdgeFlags[0]} << int{f.EdgeFlags[1]}
            << int{f.EdgeFlags[2]} << ' ' << f.ShadingFlags << ' ' << f.uv[0].u << ' ' << f.uv[2].v
@@ -370,17 +428,17 @@ TEST_P(LoadedBlocks, BuildAsClampedAndKeepTheStoredValues) {
   const LoadedCase& c = GetParam();
   CreatorWorld world;
   KGeometryResource* source = world.Make(c.type);
-  c.outOfRange(source->Creator);
-  const std::string stored = Body(source->Creator);
+  c.outOfRange(KGeometryResourceBaseCreator::Of(source));
+  const std::string stored = Body(source->Creator.get());
 
   KGeometryResource* loaded = world.Make(c.type);
   std::istringstream in(stored);
   ASSERT_TRUE(loaded->Creator->LoadData(in, static_cast<int>(stored.size())));
   ASSERT_TRUE(loaded->Creator->Create());
-  EXPECT_EQ(Hex(Body(loaded->Creator)), Hex(stored));
+  EXPECT_EQ(Hex(Body(loaded->Creator.get())), Hex(stored));
 
   KGeometryResource* expected = world.Make(c.type);
-  c.clamped(expected->Creator);
+  c.clamped(KGeometryResourceBaseCreator::Of(expected));
   ASSERT_TRUE(expected->Creator->Create());
   ASSERT_GT(FaceCount(*expected), 0);
   EXPECT_EQ(VertexCount(*loaded), VertexCount(*expected));

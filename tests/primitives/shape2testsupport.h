@@ -30,7 +30,7 @@ inline Shape2State StateOf(const KShape2& shape) {
   Shape2State state;
   state.endAtLast = shape.Flags.EndAtLast;
   state.closed = shape.Flags.Closed;
-  for (const KShape2Layer* layer : shape.Layers) {
+  for (const std::unique_ptr<KShape2Layer>& layer : shape.Layers) {
     auto& points = state.layers.emplace_back();
     for (const KShape2Point& point : layer->Points)
       points.emplace_back(point.Position.x, point.Position.y, point.Selected);
@@ -42,7 +42,8 @@ inline std::ostream& operator<<(std::ostream& out, const Shape2State& state) {
   out << (state.closed ? "closed" : "open") << (state.endAtLast ? " end-at-last" : " end-at-first");
   for (const auto& layer : state.layers) {
     out << " [";
-    for (const auto& [x, y, selected] : layer) out << " (" << x << "," << y << (selected ? ",s" : "") << ")";
+    for (const auto& [x, y, selected] : layer)
+      out << " (" << x << "," << y << (selected ? ",s" : "") << ")";
     out << " ]";
   }
   return out;

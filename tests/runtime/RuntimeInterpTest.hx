@@ -1,5 +1,9 @@
-import com.quarnell.ombrisk3d.KSceneDescription;
+import com.quarnell.ombrisk3d.KScene;
 import com.quarnell.ombrisk3d.KSceneStreamReader;
+import com.quarnell.ombrisk3d.geometry.KFloat32;
+import com.quarnell.ombrisk3d.geometry.KGeometryResource;
+import com.quarnell.ombrisk3d.geometry.KGeometryResourceArray;
+import com.quarnell.ombrisk3d.geometry.KGeometrySurface;
 import haxe.io.Bytes;
 
 /**
@@ -28,7 +32,7 @@ class RuntimeInterpTest {
 		}
 	}
 
-	static function Read(bytes:Bytes):{scene:KSceneDescription, error:String} {
+	static function Read(bytes:Bytes):{scene:KScene, error:String} {
 		var reader = new KSceneStreamReader();
 		try {
 			var scene = reader.Read(bytes);
@@ -46,10 +50,10 @@ class RuntimeInterpTest {
 		ReadsTheDefaultHeader();
 		ReadsThePlaceholderOfTheTemplate(Sys.args()[0]);
 		TemplateCheckRejectsBrokenMovies(Sys.args()[0]);
-		ReadsEveryKnownRecord();
-		FailsOnEveryCut();
-		FailsOnCountsLargerThanTheData();
-		FailsOnRecordsItCannotRead();
+		RoundsLikeThirtyTwoBitFloats();
+		ReadsGeometryRecords();
+		FailsOnGeometryRecordsItCannotBuild();
+		DistortsOnlyWithTheNoise();
 		Sys.println('$passed passed, $failed failed');
 		Sys.exit(failed == 0 ? 0 : 1);
 	}
@@ -65,7 +69,8 @@ class RuntimeInterpTest {
 		Check(Math.abs(h.nearZ - 0.001) < 1e-9 && h.farZ == 50.0, "near 0.001, far 50");
 		Check(h.antialiasing == 0 && h.flags == 0x118 && h.background == 0, "antialiasing 0, flags 0x118, black");
 		Check(r.scene.ambient == 0 && r.scene.recordCount == 1, "ambient record");
-		Check(r.scene.Summary() == "scene parsed: stage 640x300, 24 fps, 500 frames, background #000000, 1 records", r.scene.Summary());
+		Check(r.scene.Summary() == "scene parsed: stage 640x300, 24 fps, 500 frames, background #000000, 1 records; 0 materials, 0 textures, "
+			+ "0 resources, 0 groups, 0 instances, 0 cameras, 0 lights; start: perspective view; codes 1 x1", r.scene.Summary());
 
 		// The stage is the size plus the offsets; alpha bits of a colour word are dropped.
 		var header = Bytes.ofHex(DEFAULT_HEADER + BLACK_AMBIENT + "0000");
@@ -122,10 +127,21 @@ class RuntimeInterpTest {
 				message: "not bound"
 			},
 			{
+				what: "no creator method of a record",
+				change: m -> {
+					var body = m.Find(FinishMovie.TAG_DO_ABC).body;
+					var name = Bytes.ofString("CreateSkewTilledBox");
+					for (at in 0...body.length - name.length)
+						if (body.sub(at, name.length).compare(name) == 0)
+							body.set(at, "X".code);
+				},
+				message: "declares no CreateSkewTilledBox"
+			},
+			{
 				what: "scene data that is cut",
 				change: m -> {
 					var i = m.tags.indexOf(m.Find(FinishMovie.TAG_DEFINE_BINARY_DATA, 1));
-					var stream = SceneBytes.Placeholder(0);
+					var stream = ReferenceSceneEncoder.Placeholder(0);
 					var body = new haxe.io.BytesBuffer();
 					body.addBytes(Bytes.ofHex("010000000000"), 0, 6);
 					var packed = haxe.zip.Compress.run(stream.sub(0, stream.length - 1), 9);
@@ -143,87 +159,107 @@ class RuntimeInterpTest {
 		}
 	}
 
-	/** A stream with every record the reader knows, cameras with keys included. */
-	static function RichStream():Bytes {
-		return new SceneBytes().Header(0x336699)
-			.Ambient(0x102030)
-			.Camera(3, 45.0, 7, [2, 0, 1])
-			.UserInput()
-			.Presentation()
-			.Camera(0, 30.0, 0x80000001, [0, 0, 0])
-			.MainCamera(7)
-			.End()
-			.GetBytes();
-	}
-
-	static function ReadsEveryKnownRecord() {
-		var r = Read(RichStream());
-		Check(r.scene != null, 'rich stream reads (${r.error})');
-		if (r.scene == null)
-			return;
-		var s = r.scene;
-		Check(s.header.background == 0x336699 && s.ambient == 0x102030, "colours");
-		Check(s.cameras.length == 2 && s.recordCount == 6, "two cameras, six records");
-		var c = s.cameras[0];
-		Check(c.type == 3 && c.fieldOfView == 45.0 && c.id == 7, "first camera: presentation, 45 degrees, id 7");
-		Check(c.positionKeys == 2 && c.targetKeys == 0 && c.rotationKeys == 1, "first camera's tracks");
-		Check(c.hasUserInput && c.hasPresentationOptions, "mouse input and presentation records attach to the first camera");
-		Check(s.cameras[1].id == 2147483649.0 && !s.cameras[1].hasUserInput, "camera id above 2^31 stays unsigned");
-		Check(s.mainCameraId == 7 && s.staticView == null, "starts in camera 7");
-
-		var view = Read(new SceneBytes().Header(0).StaticView(false, [10, 20, 30], [1, 2, 3], 2.5).End().GetBytes()).scene;
-		Check(view != null && !view.staticView.perspective && view.staticView.rotationY == 20 && view.staticView.offsetZ == 3
-			&& view.staticView.scale == 2.5, "orthographic static view");
-	}
-
-	static function FailsOnEveryCut() {
-		var stream = RichStream();
-		var clean = 0;
-		for (n in 0...stream.length) {
-			// Cut inside a track, the key count no longer fits; anywhere else the data ends.
-			var r = Read(stream.sub(0, n));
-			if (r.scene == null && r.error != null && (r.error.indexOf("unexpected end of data") >= 0 || r.error.indexOf("key count") >= 0))
-				clean++;
-			else if (n - clean < 5)
-				Check(false, 'cut at $n: ${r.scene != null ? "read a scene" : r.error}');
+	/**
+	 * The player rounds to 32-bit floats by arithmetic; the interpreter's
+	 * bytes store them as the hardware does. Both must agree everywhere:
+	 * ties to even, the subnormal range, overflow, and values at random.
+	 */
+	static function RoundsLikeThirtyTwoBitFloats() {
+		var store = Bytes.alloc(4);
+		inline function hardware(x:Float):Float {
+			store.setFloat(0, x);
+			return store.getFloat(0);
 		}
-		Check(clean == stream.length, 'every one of the ${stream.length} cuts fails cleanly ($clean do)');
-	}
-
-	static function FailsOnCountsLargerThanTheData() {
-		// The key count of a camera's first track, followed by the bytes of one key.
-		var cases:Array<{count:Int, ok:Bool, what:String}> = [
-			{count: 1, ok: true, what: "one key that is there"},
-			{count: 2, ok: false, what: "two keys where one is"},
-			{count: 0x7FFFFFFF, ok: false, what: "2^31 - 1 keys"},
-			{count: 0x80000000, ok: false, what: "2^31 keys (negative as a signed count)"},
-			{count: 0xFFFFFFFF, ok: false, what: "2^32 - 1 keys"},
-			// 79536432 keys of 54 bytes wrap a 32-bit size to 32 bytes, fewer than there are.
-			{count: 79536432, ok: false, what: "a count whose byte size wraps 32 bits"},
+		var ulp = Math.pow(2, -23);
+		var cases = [
+			1.0 + ulp / 2, 1.0 + 3 * ulp / 2, 1.0 - ulp / 4, -(1.0 + ulp / 2), 0.1, 0.001, 3.4028234663852886e38, 3.4028235677973366e38,
+			3.402823567797336e38, 1e39, -1e300, 1.1754943508222875e-38, 1.1754942e-38, 1e-40, 1.401298464324817e-45,
+			0.7006492321624085e-45, 2.1e-45, 0.0, -0.0, 16777217.0, 16777219.0, 33554435.0
 		];
-		for (c in cases) {
-			var stream = new SceneBytes().Header(0).Camera(0, 30, 1, [1, 0, 0]).End().GetBytes();
-			// After the header: code, camera type, field of view and id.
-			stream.setInt32(31 + 2 + 1 + 4 + 4, c.count);
-			var r = Read(stream);
-			if (c.ok)
-				Check(r.scene != null, '${c.what}: reads (${r.error})');
-			else
-				Check(r.scene == null && r.error != null && r.error.indexOf("key count") >= 0, '${c.what}: ${r.error}');
+		var random = 12345;
+		for (i in 0...20000) {
+			random = (random * 1103515245 + 12345) & 0x7FFFFFFF;
+			var mantissa = random / 2147483648.0;
+			random = (random * 1103515245 + 12345) & 0x7FFFFFFF;
+			cases.push((random % 2 == 0 ? 1 : -1) * mantissa * Math.pow(2, (random >> 8) % 280 - 150));
 		}
+		var wrong = [for (x in cases) if (!Same(KFloat32.Round(x), hardware(x))) '$x -> ${KFloat32.Round(x)}, not ${hardware(x)}'];
+		Check(wrong.length == 0, 'rounding to 32-bit floats: ${wrong.slice(0, 5)}');
+		Check(Math.isNaN(KFloat32.Round(Math.NaN)) && KFloat32.Round(Math.POSITIVE_INFINITY) == Math.POSITIVE_INFINITY, "NaN and infinity stay");
 	}
 
-	static function FailsOnRecordsItCannotRead() {
-		var cases:Array<{stream:Bytes, message:String, what:String}> = [
-			{stream: new SceneBytes().Header(0).Code(3).U32(1).End().GetBytes(), message: "unknown record code 3 at byte 31", what: "a record it does not know"},
-			{stream: new SceneBytes().Header(0).UserInput().End().GetBytes(), message: "belongs to no camera", what: "mouse input before any camera"},
-			{stream: new SceneBytes().Header(0).Presentation().End().GetBytes(), message: "belongs to no camera", what: "presentation before any camera"},
-			{stream: new SceneBytes().Header(0).Ambient(0).GetBytes(), message: "unexpected end of data", what: "no end record"},
-			{stream: Bytes.alloc(0), message: "header: unexpected end of data", what: "no bytes at all"},
+	static function Same(a:Float, b:Float):Bool {
+		return a == b && (a != 0 || 1 / a == 1 / b);
+	}
+
+	/** A stream of a resource array and a box: the records attach to their resources and the meshes build. */
+	static function ReadsGeometryRecords() {
+		var stream = new ReferenceSceneEncoder().Header(0).Code(37).U32(5).U16(2);
+		for (element in [[6, 0], [6, 1]])
+			stream.U32(element[0]).Float(element[1] * 0.5).Float(0).Float(0);
+		stream.ResourceMaterial(3, true, 0.25);
+		stream.Resource(6).SmoothAngle(1.0).Code(24).Float(2.0).ResourceMaterial(4, false, 0.0);
+		var r = Read(stream.End().GetBytes());
+		Check(r.scene != null && r.scene.resources.length == 2, 'an array and a box read (${r.error})');
+		if (r.scene == null || r.scene.resources.length != 2)
+			return;
+		Check(r.scene.BuildAllResources() == null, "their meshes build");
+		var array = Std.downcast(r.scene.resources[0], KGeometryResourceArray);
+		Check(array != null && array.elements.length == 2 && array.elements[1].resourceId == 6 && array.elements[1].x == 0.5,
+			"the array's elements: resource 6 at 0 and 0.5");
+		Check(array != null && array.distortionType == KGeometrySurface.DISTORTION_NOISE && array.materialId == 3, "the array's material record");
+		var box = r.scene.resources[1];
+		Check(box.vertexCount == 8 && box.surfaces.length == 1 && box.surfaces[0].faceCount == 12, "a box of 8 vertices and 12 faces");
+		Check(box.surfaces[0].materialId == 4 && box.surfaces[0].smoothCosine == 1.0, "its material and smooth angle records reach its surface");
+		Check(box.GetVertex(7).x == 1.0 && box.GetVertex(0).z == -1.0, "a box of size 2 around the origin");
+		Check(r.scene.GeometrySummary().indexOf("geometry built: 2 resources, 8 vertices, 12 faces in ") == 0, r.scene.GeometrySummary());
+	}
+
+	/** Geometry records that cannot be read, or whose mesh the player cannot hold. */
+	static function FailsOnGeometryRecordsItCannotBuild() {
+		var header = () -> new ReferenceSceneEncoder().Header(0);
+		var tooMany = [for (i in 0...2 * 65535) 0.001 * i];
+		var cases:Array<{what:String, stream:Bytes, message:String}> = [
+			{what: "a creator record before any resource", stream: header().Code(24).Float(1.0).End().GetBytes(), message: "record 24 at byte 31 belongs to no resource"},
+			{what: "a material record before any resource", stream: header().ResourceMaterial(0, false, 0).End().GetBytes(), message: "belongs to no resource"},
+			{what: "a torus record cut short", stream: header().Resource(1).SmoothAngle(1.0).Code(4).Float(1.0).GetBytes(), message: "record 4 at byte 43: unexpected end of data"},
+			{
+				what: "more contour points than bytes",
+				stream: header().Resource(1).SmoothAngle(1.0).Code(35).U16(1).U16(60000).Code(0).GetBytes(),
+				message: "point count 60000 exceeds the 2 bytes left"
+			},
+			{what: "more array elements than bytes", stream: header().Code(37).U32(1).U16(300).End().GetBytes(), message: "element count 300 exceeds"},
 		];
 		for (c in cases) {
 			var r = Read(c.stream);
 			Check(r.scene == null && r.error != null && r.error.indexOf(c.message) >= 0, '${c.what}: ${r.error}');
 		}
+		// A profile of 65535 points in 100 segments: more vertices than the player holds.
+		var r = Read(header().Resource(9).SmoothAngle(1.0).Contours(35, [tooMany], 1.0, 100, 0x0D).End().GetBytes());
+		var built = r.scene == null ? 'does not read: ${r.error}' : r.scene.BuildAllResources();
+		Check(built == "resource 9: a mesh of 6619035 vertices exceeds the limit of 4194304", 'a mesh beyond the limit: $built');
+	}
+
+	/** The noise moves the points of a surface that has it, by at most its range, and no others. */
+	static function DistortsOnlyWithTheNoise() {
+		var sphere = new KGeometryResource(1);
+		sphere.CreateSphere(1.0, 12, 0, 1);
+		var surface = sphere.surfaces[0];
+		var moved = new haxe.ds.Vector<Float>(sphere.positions.length);
+		var largest = (phase:Float) -> {
+			surface.Distort(sphere.positions, sphere.vertexCount, phase, moved);
+			var m = 0.0;
+			for (i in 0...moved.length)
+				m = Math.max(m, Math.abs(moved[i] - sphere.positions[i]));
+			return m;
+		};
+		Check(largest(37.0) == 0, "no distortion: the points stay");
+		sphere.SetMaterialParameters(0, 0, 0.3);
+		Check(largest(37.0) == 0, "a range without the noise flag moves nothing");
+		sphere.SetMaterialParameters(0, 1, 0.3);
+		var m = largest(37.0);
+		Check(m > 0.2 && m <= 0.3 + 1e-9, 'the noise moves points by up to its range ($m)');
+		Check(largest(0.0) == 0, "at phase 0 the noise is still");
+		Check(KGeometrySurface.NextPhase(1.0) == 2.3 && Math.abs(KGeometrySurface.NextPhase(359.5) - 0.8) < 1e-9, "the phase steps by 1.3 and wraps past 360");
 	}
 }

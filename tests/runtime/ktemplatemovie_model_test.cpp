@@ -45,7 +45,7 @@ TEST(KTemplateMovieModelTest, EveryTagParsesAndTheBodyRoundTrips)
       }
     }
   }
-  EXPECT_EQ(counts[KSWFTagDoABC::kCode], 1);
+  EXPECT_EQ(counts[KSWFTagDoABC::Code], 1);
   EXPECT_EQ(symbols[0], "Ombrisk3DSWF");
   EXPECT_EQ(symbols[1], "Ombrisk3DSWF_sceneInfo");
   ASSERT_NE(scene, nullptr);

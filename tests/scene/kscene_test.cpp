@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,18 +28,28 @@ struct Observer : KSceneObserver {
   std::vector<std::string>* calls;
 };
 
-TEST(KScene, ANewSceneStartsEveryCounterInItsOwnRange) {
-  KScene scene(nullptr);
-  EXPECT_EQ(scene.nextInstanceId, 1u);
-  EXPECT_EQ(scene.nextResourceId, 0x200001u);
-  EXPECT_EQ(scene.nextLightId, 0x400001u);
-  EXPECT_EQ(scene.nextCameraId, 0x600001u);
-  EXPECT_EQ(scene.nextTextureId, 0x800001u);
-  EXPECT_EQ(scene.nextGroupId, 0xA00001u);
-  EXPECT_EQ(scene.nextMaterialId, 0xC00001u);
-  EXPECT_FALSE(scene.modified);
-  EXPECT_TRUE(scene.path.empty());
-  EXPECT_TRUE(scene.geometryResources.empty());
+// Each kind of object counts its ids in a range of its own, from a new
+// scene's first id up; a document's ids only ever raise a counter.
+TEST(KScene, EveryKindCountsItsIdsInItsOwnRangeAndOnlyUp) {
+  struct Case {
+    unsigned KScene::*counter;
+    unsigned first;
+  } cases[] = {
+      {&KScene::nextInstanceId, 0x000001}, {&KScene::nextResourceId, 0x200001},
+      {&KScene::nextLightId, 0x400001},    {&KScene::nextCameraId, 0x600001},
+      {&KScene::nextTextureId, 0x800001},  {&KScene::nextGroupId, 0xA00001},
+      {&KScene::nextMaterialId, 0xC00001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    KScene scene(nullptr);
+    unsigned& counter = scene.*c.counter;
+    EXPECT_EQ(counter, c.first);
+    KScene::RaiseIdCounter(counter, c.first + 6);
+    EXPECT_EQ(counter, c.first + 7);
+    KScene::RaiseIdCounter(counter, c.first + 1);
+    EXPECT_EQ(counter, c.first + 7) << "a lower id leaves the counter";
+  }
 }
 
 TEST(KScene, NotifyCallsTheObserversRoundByRound) {
@@ -78,20 +89,22 @@ TEST(KScene, AnObserverRegisteredTwiceHearsTwice) {
   EXPECT_EQ(calls, (std::vector<std::string>{"A redraw", "A redraw"}));
 }
 
-TEST(KScene, TheResourceMapRefusesNullAndTakenIds) {
+TEST(KScene, TheResourceMapRefusesNullAndTakenIdsAndHandsRemovedOnesBack) {
   KScene scene(nullptr);
-  auto* first = new KGeometryResource(&scene, nullptr, 0x200001, 0, 0, "", "");
-  KGeometryResource twin(&scene, nullptr, 0x200001, 0, 0, "", "");
+  auto owned = std::make_unique<KGeometryResource>(&scene, nullptr, 0x200001, 0, 0, "", "");
+  KGeometryResource* first = owned.get();
   EXPECT_FALSE(scene.AddGeometryResource(nullptr));
-  EXPECT_TRUE(scene.AddGeometryResource(first));
-  EXPECT_FALSE(scene.AddGeometryResource(&twin));
+  EXPECT_TRUE(scene.AddGeometryResource(std::move(owned)));
+  EXPECT_FALSE(scene.AddGeometryResource(
+      std::make_unique<KGeometryResource>(&scene, nullptr, 0x200001, 0, 0, "twin", "")));
   EXPECT_EQ(scene.GetGeometryResource(0x200001), first);
+  EXPECT_EQ(scene.GetGeometryResource(0x200001)->Name, "") << "the twin was refused";
   EXPECT_EQ(scene.GetGeometryResource(0x200002), nullptr);
 
-  scene.RemoveGeometryResource(0x200002);  // nothing there: nothing happens
-  scene.RemoveGeometryResource(0x200001);
+  EXPECT_EQ(scene.RemoveGeometryResource(0x200002), nullptr) << "nothing there: nothing happens";
+  std::unique_ptr<KGeometryResource> removed = scene.RemoveGeometryResource(0x200001);
+  EXPECT_EQ(removed.get(), first) << "removing hands the resource back, not deleted";
   EXPECT_EQ(scene.GetGeometryResource(0x200001), nullptr);
-  delete first;  // removing does not delete
 }
 
 // A creator that reserves ids like the 3D text does.
@@ -107,22 +120,16 @@ struct TextLike : KGeometryResourceBaseCreator {
 TEST(KScene, ResourceIdsSkipTheIdsOfChildResourcesAndNeverGoBack) {
   KScene scene(nullptr);
   KGeometryResource text(&scene, nullptr, scene.nextResourceId, 0, 0, "", "");
-  text.Creator = new TextLike(&text);
+  text.Creator = std::make_unique<TextLike>(&text);
   scene.AdvanceResourceId(&text);
   EXPECT_EQ(scene.nextResourceId, 0x200001u + 129);
   KGeometryResource plain(&scene, nullptr, scene.nextResourceId, 0, 0, "", "");
   scene.AdvanceResourceId(&plain);
   EXPECT_EQ(scene.nextResourceId, 0x200001u + 130);
 
-  // Raising past loaded ids: only ever up.
-  KScene::RaiseIdCounter(scene.nextLightId, 0x400007);
-  EXPECT_EQ(scene.nextLightId, 0x400008u);
-  KScene::RaiseIdCounter(scene.nextLightId, 0x400002);
-  EXPECT_EQ(scene.nextLightId, 0x400008u);
-
   KScene loaded(nullptr);
   KGeometryResource stored(&loaded, nullptr, 0x200010, 0, 0, "", "");
-  stored.Creator = new TextLike(&stored);
+  stored.Creator = std::make_unique<TextLike>(&stored);
   loaded.RaiseResourceIdCounter(&stored);
   EXPECT_EQ(loaded.nextResourceId, 0x200010u + 128 + 1);
 }
@@ -130,19 +137,21 @@ TEST(KScene, ResourceIdsSkipTheIdsOfChildResourcesAndNeverGoBack) {
 TEST(KScene, DestroyingTheSceneDeletesWhatItOwns) {
   // Under the sanitizers a leak or a double delete fails the test.
   auto* scene = new KScene(nullptr);
-  scene->AddGeometryResource(new KGeometryResource(scene, nullptr, 0x200001, 0, 0, "", ""));
+  scene->AddGeometryResource(std::unique_ptr<KGeometryResource>(
+      new KGeometryResource(scene, nullptr, 0x200001, 0, 0, "", "")));
   auto* material = new KMaterial(nullptr, scene, 0xC00001, "m");
-  scene->materials[material->Id] = material;
+  scene->materials[material->Id].reset(material);
   auto* texture = new KTexture(scene, nullptr, "t", 0x800001);
-  texture->Parameters.ImageData = new unsigned char[3]{1, 2, 3};
+  texture->Parameters.ImageData = std::make_shared<unsigned char[]>(3);
   texture->Parameters.ImageSize = 3;
-  scene->textures[texture->Id] = texture;
+  scene->textures[texture->Id].reset(texture);
   EXPECT_EQ(scene->GetMaterial(0xC00001), material);
   EXPECT_EQ(scene->GetTexture(0x800001), texture);
   EXPECT_EQ(scene->GetMaterial(0xC00002), nullptr);
   scene->Clear();
   EXPECT_EQ(scene->GetMaterial(0xC00001), nullptr);
-  scene->AddGeometryResource(new KGeometryResource(scene, nullptr, 0x200002, 0, 0, "", ""));
+  scene->AddGeometryResource(std::unique_ptr<KGeometryResource>(
+      new KGeometryResource(scene, nullptr, 0x200002, 0, 0, "", "")));
   delete scene;
 }
 

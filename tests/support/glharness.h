@@ -4,25 +4,31 @@
 // (tools/test.sh wraps ctest in xvfb-run) with Mesa's software rasteriser,
 // pinned to the floor the program promises: OpenGL 2.1 with GLSL 1.20
 // (MESA_GL_VERSION_OVERRIDE, MESA_GLSL_VERSION_OVERRIDE; a test program may
-// set lower values to exercise the fallbacks). Without a display a test
-// skips with a message that says so.
+// set lower values to exercise the fallbacks).
 //
-//   GLTestContext gl(64, 64);
-//   if (!gl.IsReady()) GTEST_SKIP() << gl.Why();
+// Where the test command provides the display (tools/test.sh exports
+// OMBRISK_TEST_DISPLAY=1), a test that cannot get its display or context
+// fails with the reason; run by hand without a display, it skips and says
+// why.
+//
+//   OMBRISK_NEED_GL(gl, 64, 64);  // fails, or skips without a display
 //   ... draw ...
 //   EXPECT_EQ(gl.Pixel(32, 32).r, 255);
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <GL/gl.h>
 #include <xcb/xcb.h>
@@ -36,6 +42,29 @@
 #ifndef OMBRISK_TEST_GL_EXTENSIONS
 #define OMBRISK_TEST_GL_EXTENSIONS ""
 #endif
+
+// The test command promised a display: a drawing test must draw.
+inline bool GLTestDisplayProvided() {
+  const char* provided = std::getenv("OMBRISK_TEST_DISPLAY");
+  return provided != nullptr && std::string(provided) == "1";
+}
+
+// Tries an operation that a loaded machine may refuse for a moment (the X
+// server taking a connection, the driver a context): once when nobody
+// promised a display, for a few seconds when the test command did.
+template <class Attempt>
+bool GLTestPersist(Attempt attempt) {
+  const int tries = GLTestDisplayProvided() ? 40 : 1;
+  for (int i = 0; i < tries; ++i) {
+    if (attempt()) {
+      return true;
+    }
+    if (i + 1 < tries) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+  }
+  return false;
+}
 
 struct GLTestPixel {
   int r = 0;
@@ -78,11 +107,14 @@ class GLTestApplication {
       reason = "no display: DISPLAY is not set (run the tests with tools/test.sh or under xvfb-run)";
       return nullptr;
     }
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool reachable = connection != nullptr && xcb_connection_has_error(connection) == 0;
-    if (connection != nullptr) {
-      xcb_disconnect(connection);
-    }
+    const bool reachable = GLTestPersist([] {
+      xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+      const bool connected = connection != nullptr && xcb_connection_has_error(connection) == 0;
+      if (connection != nullptr) {
+        xcb_disconnect(connection);
+      }
+      return connected;
+    });
     if (!reachable) {
       reason = std::string("no display: cannot connect to the X server at ") + display;
       return nullptr;
@@ -123,14 +155,14 @@ class GLTestContext {
     }
     context_->setFormat(format);
     context_->setShareContext(QOpenGLContext::globalShareContext());
-    if (!context_->create()) {
+    if (!GLTestPersist([this] { return context_->create(); })) {
       why_ = "no OpenGL: the context cannot be created on this display";
       return;
     }
     surface_ = std::make_unique<QOffscreenSurface>();
     surface_->setFormat(context_->format());
     surface_->create();
-    if (!context_->makeCurrent(surface_.get())) {
+    if (!GLTestPersist([this] { return context_->makeCurrent(surface_.get()); })) {
       why_ = "no OpenGL: the context cannot be made current";
       return;
     }
@@ -173,6 +205,16 @@ class GLTestContext {
     return GLTestPixel{rgba[0], rgba[1], rgba[2], rgba[3]};
   }
 
+  // The whole frame, top row first (as an image is stored), with the
+  // framebuffer's own alpha.
+  QImage Frame() const {
+    glFinish();
+    QImage image(width_, height_, QImage::Format_RGBA8888);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    return std::move(image).mirrored();
+  }
+
   // The version text of the context.
   static std::string Version() {
     const GLubyte* text = glGetString(GL_VERSION);
@@ -189,6 +231,22 @@ class GLTestContext {
   std::unique_ptr<QOpenGLFramebufferObject> framebuffer_;
 };
 
+// Without its context a drawing test fails where a display was provided,
+// and skips only where none was.
+#define OMBRISK_GL_UNAVAILABLE(why)     \
+  if (GLTestDisplayProvided()) {        \
+    FAIL() << (why);                    \
+  } else                                \
+    GTEST_SKIP() << (why)
+
 #define OMBRISK_NEED_GL(name, width, height) \
   GLTestContext name(width, height);         \
-  if (!name.IsReady()) GTEST_SKIP() << name.Why()
+  if (name.IsReady()) {                      \
+  } else                                     \
+    OMBRISK_GL_UNAVAILABLE(name.Why())
+
+// The application and its display, for tests that draw through views.
+#define OMBRISK_NEED_DISPLAY()                                    \
+  if (std::string why_; GLTestApplication::Get(&why_) != nullptr) { \
+  } else                                                            \
+    OMBRISK_GL_UNAVAILABLE(why_)

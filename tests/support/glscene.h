@@ -13,18 +13,22 @@
 #include "mesh/kgeometrysurface.h"
 #include "mesh/kglviewport.h"
 #include "objects/kmaterial.h"
+#include "platform/kglbitmapfont.h"
 #include "scene/kscene.h"
 #include "support/glharness.h"
 
-// A viewport whose window is the test context.
+// A viewport whose window is the test context; with the title-bar font when
+// asked for (the views' own, from the platform layer).
 class GLTestViewport : public KGLViewport {
  public:
-  explicit GLTestViewport(GLTestContext& gl) : gl_(gl) {
+  explicit GLTestViewport(GLTestContext& gl, bool withFont = false) : gl_(gl), withFont_(withFont) {
     SetClipPlanes(1.0f, 100.0f);
     SetNavigationMode(NavigationMove);  // no rotation circle over the scene
     GetOptions().showRenderingRegion = false;
     SetUpContext();
   }
+  ~GLTestViewport() override { DeleteFontLists(); }
+  GLuint BuildFontLists() override { return withFont_ ? KGLBitmapFont::Build("Arial", 11) : 0; }
   int ClientWidth() const override { return gl_.Width(); }
   int ClientHeight() const override { return gl_.Height(); }
   bool HasFocus() const override { return true; }
@@ -39,6 +43,7 @@ class GLTestViewport : public KGLViewport {
 
  private:
   GLTestContext& gl_;
+  bool withFont_;
 };
 
 // A scene with materials and meshes built by hand.
@@ -54,7 +59,7 @@ class GLTestScene {
     const unsigned id = scene.nextMaterialId++;
     auto* material = new KMaterial(nullptr, &scene, id, "test");
     material->Parameters.FillColor = fill;
-    scene.materials[id] = material;
+    scene.materials[id].reset(material);
     return *material;
   }
 

@@ -53,7 +53,8 @@ class GLTestViews {
   }
 
   bool IsReady() const { return ready_; }
-  // No display could be opened at all (the only reason to skip).
+  // No display could be opened at all (the only reason to skip, and only
+  // where the test command provided none).
   bool NoDisplay() const { return noDisplay_; }
   const std::string& Why() const { return why_; }
   KGLWindow& operator[](std::size_t i) { return *views_[i]; }
@@ -75,5 +76,7 @@ inline GLTestPixel PixelOf(const QImage& image, int x, int y) {
 
 #define OMBRISK_NEED_VIEWS(name, count, width, height) \
   GLTestViews name(count, width, height);              \
-  if (name.NoDisplay()) GTEST_SKIP() << name.Why();    \
+  if (!name.NoDisplay()) {                               \
+  } else                                                 \
+    OMBRISK_GL_UNAVAILABLE(name.Why());                  \
   if (!name.IsReady()) FAIL() << name.Why()

@@ -61,7 +61,7 @@ inline ::testing::AssertionResult IsClosed(const KGeometryResource& mesh,
   if (auto range = IndicesInRange(mesh); !range) return range;
   using Edge = std::pair<detail::Key, detail::Key>;
   std::map<Edge, int> directed;
-  for (const KGeometrySurface* surface : mesh.Surfaces) {
+  for (const auto& surface : mesh.Surfaces) {
     for (const KFace& face : surface->Faces) {
       const std::array<int, 3> corners{face.a, face.b, face.c};
       for (int k = 0; k < 3; ++k) {
@@ -91,7 +91,7 @@ inline ::testing::AssertionResult IsClosed(const KGeometryResource& mesh,
 // Six times the signed volume, from the origin to every face.
 inline double SignedVolume(const KGeometryResource& mesh) {
   double sum = 0.0;
-  for (const KGeometrySurface* surface : mesh.Surfaces) {
+  for (const auto& surface : mesh.Surfaces) {
     for (const KFace& face : surface->Faces) {
       const KPoint& a = mesh.Vertices[static_cast<std::size_t>(face.a)].Position;
       const KPoint& b = mesh.Vertices[static_cast<std::size_t>(face.b)].Position;

@@ -12,17 +12,17 @@ class NamespaceTest : public swftest::SwfTest {};
 
 TEST_F(NamespaceTest, AddMethodFilesByTraitKind) {
   struct Case {
-    uint8_t traitKind;
+    std::uint8_t traitKind;
     bool filed;
-    uint8_t methodKind;
+    std::uint8_t methodKind;
     std::map<std::string, KAS3Method*> KAS3Namespace::*map;
   };
   const Case cases[] = {
-      {0x01, true, KAS3Method::kMethod, &KAS3Namespace::methods},
-      {0x21, true, KAS3Method::kMethod, &KAS3Namespace::methods},  // override attribute
-      {0x52, true, KAS3Method::kGetter, &KAS3Namespace::getters},
-      {0x03, true, KAS3Method::kSetter, &KAS3Namespace::setters},
-      {0x05, true, KAS3Method::kFunction, &KAS3Namespace::functions},
+      {0x01, true, KAS3Method::Method, &KAS3Namespace::methods},
+      {0x21, true, KAS3Method::Method, &KAS3Namespace::methods},  // override attribute
+      {0x52, true, KAS3Method::Getter, &KAS3Namespace::getters},
+      {0x03, true, KAS3Method::Setter, &KAS3Namespace::setters},
+      {0x05, true, KAS3Method::Function, &KAS3Namespace::functions},
       {0x00, false, 9, nullptr},
       {0x04, false, 9, nullptr},
       {0x06, false, 9, nullptr},
@@ -58,7 +58,7 @@ TEST_F(NamespaceTest, OneNamePerMapAndSideBySideAcrossMaps) {
   EXPECT_TRUE(ns.AddMethod(&function, 5));
   twin.methodKind = 7;
   EXPECT_FALSE(ns.AddMethod(&twin, 1));
-  EXPECT_EQ(twin.methodKind, KAS3Method::kMethod);
+  EXPECT_EQ(twin.methodKind, KAS3Method::Method);
   EXPECT_EQ(ns.FindMethod("size"), &method);
   EXPECT_FALSE(ns.AddMethod(&twin, 2));
   EXPECT_FALSE(ns.AddMethod(&twin, 3));
@@ -100,23 +100,23 @@ TEST_F(NamespaceTest, FindMethodSeesOnlyMethods) {
 TEST_F(NamespaceTest, ClassNamespacesByKey) {
   KAS3Namespace package;
   package.name = "pkg";
-  package.kind = KAS3Namespace::kPackage;
+  package.kind = KAS3Namespace::Package;
   KAS3Class cls(&package);
-  EXPECT_EQ(cls.FindNamespace("", KAS3Namespace::kPackage), nullptr);
+  EXPECT_EQ(cls.FindNamespace("", KAS3Namespace::Package), nullptr);
 
   bool added = false;
-  KAS3Namespace* pub = cls.FindOrAddNewNamespace("", KAS3Namespace::kPackage, added);
+  KAS3Namespace* pub = cls.FindOrAddNewNamespace("", KAS3Namespace::Package, added);
   ASSERT_NE(pub, nullptr);
   EXPECT_TRUE(added);
   EXPECT_EQ(pub->ownerClass, &cls);
-  EXPECT_EQ(pub->kind, KAS3Namespace::kPackage);
+  EXPECT_EQ(pub->kind, KAS3Namespace::Package);
   EXPECT_EQ(pub->privateFlag, 0);
-  EXPECT_EQ(cls.FindOrAddNewNamespace("", KAS3Namespace::kPackage, added), pub);
+  EXPECT_EQ(cls.FindOrAddNewNamespace("", KAS3Namespace::Package, added), pub);
   EXPECT_FALSE(added);
-  KAS3Namespace* internal = cls.FindOrAddNewNamespace("", KAS3Namespace::kPackageInternal, added);
+  KAS3Namespace* internal = cls.FindOrAddNewNamespace("", KAS3Namespace::PackageInternal, added);
   EXPECT_TRUE(added);
   EXPECT_NE(internal, pub);
-  EXPECT_EQ(cls.FindNamespace("", KAS3Namespace::kPackage), pub);
+  EXPECT_EQ(cls.FindNamespace("", KAS3Namespace::Package), pub);
   EXPECT_EQ(cls.namespaces.size(), 2u);
   // The public namespace's key is the kind byte alone.
   EXPECT_EQ(cls.namespaceMap.begin()->first, std::string(1, '\x16'));
@@ -124,10 +124,10 @@ TEST_F(NamespaceTest, ClassNamespacesByKey) {
   // The script's private package, reached through the map only, is found
   // and not added to the class's own list.
   KAS3Namespace privatePackage;
-  privatePackage.kind = KAS3Namespace::kPrivate;
+  privatePackage.kind = KAS3Namespace::Private;
   privatePackage.name = "_prvNS$5nps_";
-  cls.namespaceMap[KAS3Namespace::MakeKey(KAS3Namespace::kPrivate, privatePackage.name)] = &privatePackage;
-  EXPECT_EQ(cls.FindOrAddNewNamespace("_prvNS$5nps_", KAS3Namespace::kPrivate, added), &privatePackage);
+  cls.namespaceMap[KAS3Namespace::MakeKey(KAS3Namespace::Private, privatePackage.name)] = &privatePackage;
+  EXPECT_EQ(cls.FindOrAddNewNamespace("_prvNS$5nps_", KAS3Namespace::Private, added), &privatePackage);
   EXPECT_FALSE(added);
   EXPECT_EQ(cls.namespaces.size(), 2u);
   EXPECT_TRUE(Log().empty());
@@ -145,7 +145,7 @@ TEST_F(NamespaceTest, OwnershipOfTheModel) {
   {
     KAS3Class cls(&package);
     bool added = false;
-    KAS3Namespace* pub = cls.FindOrAddNewNamespace("", KAS3Namespace::kPackage, added);
+    KAS3Namespace* pub = cls.FindOrAddNewNamespace("", KAS3Namespace::Package, added);
     ASSERT_TRUE(pub->AddMethod(member.get(), 1));
     cls.namespaceMap["\x05private"] = &privatePackage;
     group.namespaces.push_back(pub);

@@ -13,8 +13,8 @@ class CPoolTest : public swftest::SwfTest {
  protected:
   bool Read(KDoABCCPool& pool, const Bytes& bytes) {
     KSWFRAWData s;
-    if (!s.Create(static_cast<uint32_t>(bytes.size())) ||
-        !s.WriteBytes(static_cast<uint32_t>(bytes.size()), bytes.data())) {
+    if (!s.Create(static_cast<std::uint32_t>(bytes.size())) ||
+        !s.WriteBytes(static_cast<std::uint32_t>(bytes.size()), bytes.data())) {
       return false;
     }
     s.Rewind();
@@ -28,18 +28,18 @@ class CPoolTest : public swftest::SwfTest {
     EXPECT_TRUE(KDoABCCPool::Write(w, pool, pool));
     return Bytes(w.GetData(), w.GetData() + w.GetSize());
   }
-  uint32_t left_ = 0;
+  std::uint32_t left_ = 0;
 };
 
 // A pool that uses every table and every accepted multiname kind.
 Bytes FullPool() {
   AbcBytes b;
-  b.U30(3).U30(0xFFFFFFFF).U30(42);        // integers: -1 in five bytes, 42
-  b.U30(2).U30(0x80000000);                // unsigned
+  b.U30(3).U30(0xFFFFFFFF).U30(42);                                // integers: -1 in five bytes, 42
+  b.U30(2).U30(0x80000000);                                        // unsigned
   b.U30(2).Raw({0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF8, 0x7F});  // a NaN with a payload
-  b.U30(4).Str("").Str("flash.display").Str("Sprite");  // strings
-  b.U30(4).U8(0x16).U30(2).U8(0x05).U30(0).U8(0x05).U30(0);  // namespaces
-  b.U30(2).U30(2).U30(1).U30(2);           // one set of two namespaces
+  b.U30(4).Str("").Str("flash.display").Str("Sprite");             // strings
+  b.U30(4).U8(0x16).U30(2).U8(0x05).U30(0).U8(0x05).U30(0);        // namespaces
+  b.U30(2).U30(2).U30(1).U30(2);                                   // one set of two namespaces
   b.U30(10);
   b.U8(0x07).U30(1).U30(3);                // 1 QName
   b.U8(0x0D).U30(1).U30(3);                // 2 QNameA
@@ -65,13 +65,13 @@ TEST_F(CPoolTest, FullPoolRoundTrips) {
   EXPECT_EQ(pool.strings[0].value, "");
   EXPECT_EQ(pool.strings[3].value, "Sprite");
   EXPECT_EQ(pool.multinames[9].name, 1u);
-  EXPECT_EQ(pool.multinames[9].typeParameters, (std::vector<uint32_t>{1, 5}));
+  EXPECT_EQ(pool.multinames[9].typeParameters, (std::vector<std::uint32_t>{1, 5}));
   EXPECT_EQ(pool.multinames[3].nameSpace, 0u);
   EXPECT_TRUE(Log().empty());
 }
 
 TEST_F(CPoolTest, EmptyTablesAreWrittenAsCountsOfZero) {
-  for (uint8_t count : {0, 1}) {
+  for (std::uint8_t count : {0, 1}) {
     KDoABCCPool pool;
     ASSERT_TRUE(Read(pool, Bytes(7, count)));
     EXPECT_EQ(pool.integers.size(), 1u);
@@ -126,12 +126,12 @@ TEST_F(CPoolTest, PrivateNamespacesKeepTheirIndexAndGetNumberedNames) {
   EXPECT_EQ(Write(pool), bytes);
 
   std::string first, second, again;
-  uint8_t kind = 0;
+  std::uint8_t kind = 0;
   ASSERT_TRUE(pool.GetNamespace(1, first, kind));
   EXPECT_EQ(kind, 0x05);
   ASSERT_TRUE(pool.GetNamespace(2, second, kind));
   ASSERT_TRUE(pool.GetNamespace(1, again, kind));
-  int32_t n = pool.namespaces[1].privateNumber;
+  std::int32_t n = pool.namespaces[1].privateNumber;
   EXPECT_GT(n, 0);
   EXPECT_EQ(pool.namespaces[2].privateNumber, n + 1);
   EXPECT_EQ(first, "_prvNS$" + std::to_string(n) + "nps_");
@@ -151,7 +151,7 @@ TEST_F(CPoolTest, Lookups) {
   KDoABCCPool pool;
   ASSERT_TRUE(Read(pool, FullPool()));
   std::string ns, name;
-  uint8_t kind = 0;
+  std::uint8_t kind = 0;
   ASSERT_TRUE(pool.GetQName(1, ns, name, kind));
   EXPECT_EQ(ns, "flash.display");
   EXPECT_EQ(name, "Sprite");
@@ -162,17 +162,17 @@ TEST_F(CPoolTest, Lookups) {
   EXPECT_FALSE(pool.GetQName(2, ns, name, kind));
   EXPECT_EQ(Log(), (std::vector<std::string>{"9", "13"}));
 
-  std::vector<uint32_t> set;
+  std::vector<std::uint32_t> set;
   ASSERT_TRUE(pool.GetMultiname(5, set, name));
-  EXPECT_EQ(set, (std::vector<uint32_t>{1, 2}));
+  EXPECT_EQ(set, (std::vector<std::uint32_t>{1, 2}));
   EXPECT_FALSE(pool.GetMultiname(6, set, name));  // MultinameA is refused
   EXPECT_FALSE(pool.GetMultiname(99, set, name));
   EXPECT_FALSE(pool.GetNamespaceSet(2, set));
-  uint32_t base = 0;
-  std::vector<uint32_t> parameters;
+  std::uint32_t base = 0;
+  std::vector<std::uint32_t> parameters;
   ASSERT_TRUE(pool.GetTypeName(9, base, parameters));
   EXPECT_EQ(base, 1u);
-  EXPECT_EQ(parameters, (std::vector<uint32_t>{1, 5}));
+  EXPECT_EQ(parameters, (std::vector<std::uint32_t>{1, 5}));
   EXPECT_FALSE(pool.GetTypeName(1, base, parameters));
   ASSERT_TRUE(pool.GetMultinameKind(8, kind));
   EXPECT_EQ(kind, 0x1C);

@@ -16,7 +16,7 @@ using swftest::Record;
 class MovieTest : public swftest::SwfTest {
  protected:
   bool Load(KSWF& movie, const Bytes& bytes) {
-    return movie.LoadFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return movie.LoadFromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
   }
 };
 
@@ -24,7 +24,7 @@ class MovieTest : public swftest::SwfTest {
 Bytes PlainBody(const Bytes& file) {
   Bytes body(file.begin() + 8, file.end());
   if (file[0] == 'C') {
-    uint32_t length = file[4] | file[5] << 8 | file[6] << 16 | uint32_t(file[7]) << 24;
+    std::uint32_t length = file[4] | file[5] << 8 | file[6] << 16 | std::uint32_t(file[7]) << 24;
     Bytes out(length - 8);
     uLongf size = out.size();
     EXPECT_EQ(uncompress(out.data(), &size, body.data(), body.size()), Z_OK);
@@ -34,7 +34,7 @@ Bytes PlainBody(const Bytes& file) {
   return body;
 }
 
-Bytes CwsMovie(const Bytes& body, uint32_t declaredLength) {
+Bytes CwsMovie(const Bytes& body, std::uint32_t declaredLength) {
   Bytes packed(compressBound(body.size()));
   uLongf size = packed.size();
   compress(packed.data(), &size, body.data(), body.size());
@@ -83,7 +83,7 @@ TEST_F(MovieTest, LoadFailuresGiveTheirMessageAndSaveNothing) {
   wrongLength[4]++;
   Bytes truncated = FwsMovie(MovieBody(Record(2, Bytes(10, 0xAA))));
   truncated.resize(truncated.size() - 1);
-  truncated[4] = static_cast<uint8_t>(truncated.size());
+  truncated[4] = static_cast<std::uint8_t>(truncated.size());
   Bytes cwsShort = CwsMovie(MovieBody(endTag), 12);  // inflates to more than it says
   Bytes cwsLong = CwsMovie(MovieBody(endTag), 100);  // to less
 
@@ -97,9 +97,10 @@ TEST_F(MovieTest, LoadFailuresGiveTheirMessageAndSaveNothing) {
       {"bad signature", Bytes{'G', 'W', 'S', 10, 8, 0, 0, 0, 0}, {"Unknown file format"}},
       {"CWS with 8 bytes", Bytes{'C', 'W', 'S', 10, 8, 0, 0, 0}, {"Cannot create 0 size RAW data"}},
       {"CWS length 5", Bytes{'C', 'W', 'S', 10, 5, 0, 0, 0, 0x78, 0x9C}, {"File data uncompress error"}},
-      {"CWS length 0xFFFFFFFF", Bytes{'C', 'W', 'S', 10, 0xFF, 0xFF, 0xFF, 0xFF, 0x78, 0x9C},
+      {"CWS length 0xFFFFFFFF",
+       Bytes{'C', 'W', 'S', 10, 0xFF, 0xFF, 0xFF, 0xFF, 0x78, 0x9C},
        {"File data uncompress error"}},
-      {"CWS over 64 MiB", CwsMovie(MovieBody(endTag), KSWF::kMaxInflatedSize + 9), {"File data uncompress error"}},
+      {"CWS over 64 MiB", CwsMovie(MovieBody(endTag), KSWF::MaxInflatedSize + 9), {"File data uncompress error"}},
       {"CWS garbage", Bytes{'C', 'W', 'S', 10, 20, 0, 0, 0, 1, 2, 3, 4}, {"File data uncompress error"}},
       {"CWS inflating to more", cwsShort, {"File data uncompress error"}},
       {"CWS inflating to less", cwsLong, {"File data uncompress error (wrong size)"}},
@@ -168,7 +169,7 @@ TEST_F(MovieTest, PublishSetters) {
   EXPECT_EQ(movie.GetFrameRate(), 0x1E00);
   movie.SetBackgroundColor(0x10, 0x20, 0x30);
   const Bytes scene = {'s', 'c', 'e', 'n', 'e', 1, 2, 3, 4, 5};
-  movie.SetBinaryData(1, static_cast<uint32_t>(scene.size()), scene.data());
+  movie.SetBinaryData(1, static_cast<std::uint32_t>(scene.size()), scene.data());
   movie.SetBinaryData(99, 3, scene.data());  // no tag has it: nothing changes
 
   Bytes body;
@@ -198,10 +199,10 @@ TEST_F(MovieTest, PublishSetters) {
 
 TEST_F(MovieTest, CompressedSaveOfAnIncompressibleBody) {
   Bytes noise(4000);
-  uint32_t seed = 12345;
-  for (uint8_t& b : noise) {
+  std::uint32_t seed = 12345;
+  for (std::uint8_t& b : noise) {
     seed = seed * 1103515245u + 12345u;
-    b = static_cast<uint8_t>(seed >> 16);
+    b = static_cast<std::uint8_t>(seed >> 16);
   }
   Bytes data = {1, 0, 0, 0, 0, 0};
   swftest::Append(data, noise);
@@ -209,7 +210,7 @@ TEST_F(MovieTest, CompressedSaveOfAnIncompressibleBody) {
   swftest::Append(records, Record(0, {}));
   Bytes body = MovieBody(records);
   KSWF movie;
-  ASSERT_TRUE(Load(movie, CwsMovie(body, static_cast<uint32_t>(body.size() + 8))));
+  ASSERT_TRUE(Load(movie, CwsMovie(body, static_cast<std::uint32_t>(body.size() + 8))));
   ASSERT_TRUE(movie.SaveToFile(Path("noise.swf")));
   Bytes saved = swftest::ReadFile(Path("noise.swf"));
   EXPECT_GT(saved.size(), body.size() + 8);  // larger than the body itself
@@ -229,8 +230,8 @@ TEST_F(MovieTest, TruncationSweepOverTheFixtures) {
     size_t loaded = 0;
     for (size_t n = 8; n < file.size(); n++) {
       Bytes cut(file.begin(), file.begin() + static_cast<long>(n));
-      cut[4] = static_cast<uint8_t>(n);
-      cut[5] = static_cast<uint8_t>(n >> 8);
+      cut[4] = static_cast<std::uint8_t>(n);
+      cut[5] = static_cast<std::uint8_t>(n >> 8);
       cut[6] = 0;
       cut[7] = 0;
       KSWF movie;

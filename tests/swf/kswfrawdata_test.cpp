@@ -12,8 +12,8 @@ using swftest::Bytes;
 
 // A fixed stream holding the given bytes, positioned at their start.
 void Load(KSWFRAWData& s, const Bytes& bytes) {
-  ASSERT_TRUE(s.Create(static_cast<uint32_t>(bytes.size())));
-  ASSERT_TRUE(s.WriteBytes(static_cast<uint32_t>(bytes.size()), bytes.data()));
+  ASSERT_TRUE(s.Create(static_cast<std::uint32_t>(bytes.size())));
+  ASSERT_TRUE(s.WriteBytes(static_cast<std::uint32_t>(bytes.size()), bytes.data()));
   s.Rewind();
 }
 
@@ -23,7 +23,7 @@ class StreamTest : public swftest::SwfTest {};
 
 TEST_F(StreamTest, EncodedU32BothWays) {
   struct Case {
-    uint32_t value;
+    std::uint32_t value;
     Bytes bytes;
   };
   const Case cases[] = {
@@ -51,7 +51,7 @@ TEST_F(StreamTest, EncodedU32BothWays) {
 
     KSWFRAWData r;
     Load(r, twice);
-    uint32_t a = 1, b = 1;
+    std::uint32_t a = 1, b = 1;
     ASSERT_TRUE(r.ReadEncodedU32(a));
     ASSERT_TRUE(r.ReadU30(b));
     EXPECT_EQ(a, c.value);
@@ -61,7 +61,7 @@ TEST_F(StreamTest, EncodedU32BothWays) {
 }
 
 TEST_F(StreamTest, EncodedU32ReadEdges) {
-  uint32_t v = 7;
+  std::uint32_t v = 7;
   KSWFRAWData fifth;
   // The fifth byte gives only its low four bits, whatever the others hold.
   Load(fifth, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
@@ -153,7 +153,7 @@ TEST_F(StreamTest, RecordsOfZeroBitFields) {
   ASSERT_TRUE(w.WriteMatrix(KSWFMatrix()));
   EXPECT_EQ(Written(w), (Bytes{0x00, 0x00}));
 
-  uint32_t v = 0;
+  std::uint32_t v = 0;
   EXPECT_FALSE(r.ReadBits(33, v));
   EXPECT_FALSE(w.WriteBits(33, 0));
 }
@@ -172,7 +172,7 @@ TEST_F(StreamTest, FixedStreamBounds) {
 
   // Counts near the top of the range fail instead of wrapping past the end.
   Bytes room(16);
-  for (uint32_t k : {4u, 0xFFFFFFFFu, 0xFFFFFFFDu, 0x80000000u}) {
+  for (std::uint32_t k : {4u, 0xFFFFFFFFu, 0xFFFFFFFDu, 0x80000000u}) {
     SCOPED_TRACE(k);
     EXPECT_FALSE(s.ReadBytes(k, room.data()));
     EXPECT_FALSE(s.WriteBytes(k, room.data()));
@@ -187,7 +187,7 @@ TEST_F(StreamTest, FixedStreamBounds) {
   EXPECT_FALSE(s.ReadBytes(0, nullptr));
   EXPECT_FALSE(s.WriteBytes(0, nullptr));
   // Bits stop at the end; those handled before stay read.
-  uint32_t v = 0;
+  std::uint32_t v = 0;
   ASSERT_TRUE(s.ReadBytes(3, room.data()));
   EXPECT_FALSE(s.ReadBits(1, v));
   EXPECT_FALSE(s.WriteBits(1, 1));
@@ -221,7 +221,7 @@ TEST_F(StreamTest, CreateRulesOfBothStreams) {
   // cleared.
   ASSERT_TRUE(fixed.Create(4));
   ASSERT_TRUE(fixed.WriteUI32(0xFFFFFFFF));
-  const uint8_t* block = fixed.GetData();
+  const std::uint8_t* block = fixed.GetData();
   ASSERT_TRUE(fixed.Create(4));
   EXPECT_EQ(fixed.GetData(), block);
   EXPECT_EQ(fixed.GetPosition(), 0u);
@@ -232,22 +232,22 @@ TEST_F(StreamTest, GrowingWriterGrowsInSteps) {
   KSWFExtRAWData w;
   ASSERT_TRUE(w.Create(2));
   ASSERT_TRUE(w.WriteUI16(0x0201));  // 0 + 2 is not below 2: one step
-  EXPECT_EQ(w.GetCapacity(), 2u + KSWFExtRAWData::kGrowStep);
+  EXPECT_EQ(w.GetCapacity(), 2u + KSWFExtRAWData::GrowStep);
   EXPECT_EQ(w.GetSize(), 2u);
 
   // A string longer than one step grows as far as it needs.
-  std::string name(3 * KSWFExtRAWData::kGrowStep + 5, 'n');
+  std::string name(3 * KSWFExtRAWData::GrowStep + 5, 'n');
   ASSERT_TRUE(w.WriteString(name));
   ASSERT_TRUE(w.WriteUI8(0x7E));
   EXPECT_EQ(w.GetSize(), 2u + name.size() + 1 + 1);
   EXPECT_GT(w.GetCapacity(), w.GetSize());
-  EXPECT_EQ((w.GetCapacity() - 2) % KSWFExtRAWData::kGrowStep, 0u);
+  EXPECT_EQ((w.GetCapacity() - 2) % KSWFExtRAWData::GrowStep, 0u);
 
   KSWFRAWData r;
   Load(r, Written(w));
-  uint16_t head = 0;
+  std::uint16_t head = 0;
   std::string back;
-  uint8_t tail = 0;
+  std::uint8_t tail = 0;
   ASSERT_TRUE(r.ReadUI16(head) && r.ReadString(back) && r.ReadUI8(tail));
   EXPECT_EQ(head, 0x0201);
   EXPECT_EQ(back, name);
@@ -274,7 +274,7 @@ TEST_F(StreamTest, ClearedGrowingWriterStartsAnew) {
   ASSERT_TRUE(w.WriteBits(4, 0xC));
   w.AlignToByte();
   EXPECT_EQ(Written(w), (Bytes{0x0B, 0x0A, 0xC0}));
-  EXPECT_EQ(w.GetCapacity(), KSWFExtRAWData::kGrowStep);
+  EXPECT_EQ(w.GetCapacity(), KSWFExtRAWData::GrowStep);
 }
 
 TEST_F(StreamTest, AlignmentAndPendingBits) {
@@ -308,11 +308,11 @@ TEST_F(StreamTest, StringsAndOtherPrimitives) {
   KSWFRAWData r;
   Load(r, bytes);
   std::string empty = "x", frame, abc;
-  uint32_t s24 = 0, u32 = 0;
+  std::uint32_t s24 = 0, u32 = 0;
   double d = 0;
   KSWFRGB rgb;
-  ASSERT_TRUE(r.ReadString(empty) && r.ReadString(frame) && r.ReadS24(s24) && r.ReadD64(d) &&
-              r.ReadABCString(abc) && r.ReadRGB(rgb) && r.ReadUI32(u32));
+  ASSERT_TRUE(r.ReadString(empty) && r.ReadString(frame) && r.ReadS24(s24) && r.ReadD64(d) && r.ReadABCString(abc) &&
+              r.ReadRGB(rgb) && r.ReadUI32(u32));
   EXPECT_EQ(empty, "");
   EXPECT_EQ(frame, "frame1");
   EXPECT_EQ(s24, 0xFFFFFEu);  // not sign-extended

@@ -63,7 +63,7 @@ TEST_F(TagTest, PlainTagsKeepTheirBytesAndForm) {
 TEST_F(TagTest, BodyLongerThanTheReaderFailsBeforeAllocating) {
   KSWFRAWData s;
   ASSERT_TRUE(s.Create(10));
-  for (uint32_t length : {11u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+  for (std::uint32_t length : {11u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
     KSWFTag tag;
     EXPECT_FALSE(tag.Create(5, length, true, s));
     EXPECT_EQ(tag.GetBodySize(), 0u);
@@ -116,7 +116,7 @@ TEST_F(TagTest, DataTagFields) {
 TEST_F(TagTest, BinaryDataFromValuesAndRepeatedPreparation) {
   KSWFTagDefineBinaryData tag;
   const Bytes data(100, 0x42);
-  ASSERT_TRUE(tag.Create(87, 1, static_cast<uint32_t>(data.size()), data.data()));
+  ASSERT_TRUE(tag.Create(87, 1, static_cast<std::uint32_t>(data.size()), data.data()));
   Bytes body = {1, 0, 0, 0, 0, 0};
   swftest::Append(body, data);
   EXPECT_EQ(WriteRecord(tag), Record(87, body));

@@ -75,9 +75,9 @@ TEST_F(SpriteTest, DeepNestingIsRefused) {
     }
     return record;
   };
-  auto fine = ParseRecord(nest(KSWFTagDefineSprite::kMaxNesting));
+  auto fine = ParseRecord(nest(KSWFTagDefineSprite::MaxNesting));
   ASSERT_TRUE(fine);
-  EXPECT_EQ(WriteRecord(*fine), nest(KSWFTagDefineSprite::kMaxNesting));
+  EXPECT_EQ(WriteRecord(*fine), nest(KSWFTagDefineSprite::MaxNesting));
   EXPECT_TRUE(Log().empty());
 
   // Far deeper than the limit: refused cleanly, and inside a movie the load
@@ -89,7 +89,7 @@ TEST_F(SpriteTest, DeepNestingIsRefused) {
   EXPECT_EQ(log.front(), "KSWFTagDefineSprite::Create sprites nested too deep");
   KSWF movie;
   Bytes file = swftest::FwsMovie(swftest::MovieBody(deep));
-  EXPECT_FALSE(movie.LoadFromMemory(file.data(), static_cast<uint32_t>(file.size())));
+  EXPECT_FALSE(movie.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())));
 }
 
 }  // namespace

@@ -29,28 +29,53 @@ class DoAbcTest : public swftest::SwfTest {
 // The records after the pool: every record kind and every trait kind.
 Bytes Records() {
   AbcBytes b;
-  b.U30(4);                                           // methods
-  b.U30(0).U30(0).U30(0).U8(0x08).U30(0);             // HAS_OPTIONAL with no options
-  b.U30(0).U30(0).U30(0).U8(0x80);                    // HAS_PARAM_NAMES without parameters
-  b.U30(2).U30(1).U30(2).U30(3).U30(4).U8(0x88)       // two parameters, one option, names
-      .U30(1).U30(5).U8(0x03).U30(6).U30(7);
-  b.U30(0).U30(0).U30(0).U8(0x24);                    // other flag bits are carried
-  b.U30(1).U30(1).U30(2).U30(2).U30(3).U30(4).U30(5);  // metadata with two items
-  b.U30(2);                                           // two instances ...
+  b.U30(4);                                // methods
+  b.U30(0).U30(0).U30(0).U8(0x08).U30(0);  // HAS_OPTIONAL with no options
+  b.U30(0).U30(0).U30(0).U8(0x80);         // HAS_PARAM_NAMES without parameters
+  b.U30(2)
+      .U30(1)
+      .U30(2)
+      .U30(3)
+      .U30(4)
+      .U8(0x88)  // two parameters, one option, names
+      .U30(1)
+      .U30(5)
+      .U8(0x03)
+      .U30(6)
+      .U30(7);
+  b.U30(0).U30(0).U30(0).U8(0x24);                              // other flag bits are carried
+  b.U30(1).U30(1).U30(2).U30(2).U30(3).U30(4).U30(5);           // metadata with two items
+  b.U30(2);                                                     // two instances ...
   b.U30(1).U30(2).U8(0x08).U30(3).U30(2).U30(4).U30(5).U30(0);  // protected ns, two interfaces
-  b.U30(0);                                           //   and no traits
-  b.U30(6).U30(0).U8(0x04).U30(0).U30(1).U30(3);      // an interface with three traits
-  b.U30(1).U8(0x00).U30(1).U30(2).U30(0);             //   slot, value index 0: no kind byte
-  b.U30(3).U8(0x06).U30(2).U30(2).U30(3).U8(0x03);    //   const with value index 3 and kind
-  b.U30(4).U8(0x42).U30(1).U30(2).U30(2).U30(0).U30(0);  //   getter with two metadata
-  b.U30(2).U30(0);                                    // ... then two classes, no count between
-  b.U30(3).U30(1).U30(7).U8(0x23).U30(1).U30(0);      //   an override setter
-  b.U30(1);                                           // scripts
+  b.U30(0);                                                     //   and no traits
+  b.U30(6).U30(0).U8(0x04).U30(0).U30(1).U30(3);                // an interface with three traits
+  b.U30(1).U8(0x00).U30(1).U30(2).U30(0);                       //   slot, value index 0: no kind byte
+  b.U30(3).U8(0x06).U30(2).U30(2).U30(3).U8(0x03);              //   const with value index 3 and kind
+  b.U30(4).U8(0x42).U30(1).U30(2).U30(2).U30(0).U30(0);         //   getter with two metadata
+  b.U30(2).U30(0);                                              // ... then two classes, no count between
+  b.U30(3).U30(1).U30(7).U8(0x23).U30(1).U30(0);                //   an override setter
+  b.U30(1);                                                     // scripts
   b.U30(0).U30(2).U30(8).U8(0x04).U30(1).U30(0).U30(9).U8(0x05).U30(2).U30(1);  // class, function
-  b.U30(2);                                           // method bodies
-  b.U30(0).U30(1).U30(2).U30(3).U30(4).U30(3).Raw({0xD0, 0x30, 0x47})  // code of three bytes
-      .U30(1).U30(0).U30(1).U30(2).U30(3).U30(4)      // one exception
-      .U30(1).U30(5).U8(0x00).U30(1).U30(0).U30(0);   // an activation slot
+  b.U30(2);                                                                     // method bodies
+  b.U30(0)
+      .U30(1)
+      .U30(2)
+      .U30(3)
+      .U30(4)
+      .U30(3)
+      .Raw({0xD0, 0x30, 0x47})  // code of three bytes
+      .U30(1)
+      .U30(0)
+      .U30(1)
+      .U30(2)
+      .U30(3)
+      .U30(4)  // one exception
+      .U30(1)
+      .U30(5)
+      .U8(0x00)
+      .U30(1)
+      .U30(0)
+      .U30(0);                                                // an activation slot
   b.U30(1).U30(0).U30(0).U30(0).U30(0).U30(0).U30(0).U30(0);  // empty code is accepted
   return b.Get();
 }
@@ -74,24 +99,24 @@ TEST_F(DoAbcTest, EveryRecordRoundTrips) {
   EXPECT_TRUE(tag->methods[0].optionalParameters.empty());
   EXPECT_TRUE(tag->methods[1].parameterNames.empty());
   EXPECT_EQ(tag->methods[2].returnType, 1u);
-  EXPECT_EQ(tag->methods[2].parameterTypes, (std::vector<uint32_t>{2, 3}));
+  EXPECT_EQ(tag->methods[2].parameterTypes, (std::vector<std::uint32_t>{2, 3}));
   EXPECT_EQ(tag->methods[2].optionalParameters[0].kind, 0x03);
-  EXPECT_EQ(tag->methods[2].parameterNames, (std::vector<uint32_t>{6, 7}));
+  EXPECT_EQ(tag->methods[2].parameterNames, (std::vector<std::uint32_t>{6, 7}));
   ASSERT_EQ(tag->metadata.size(), 1u);
   EXPECT_EQ(tag->metadata[0].items[1].key, 4u);
   EXPECT_EQ(tag->metadata[0].items[1].value, 5u);
   ASSERT_EQ(tag->instances.size(), 2u);
   ASSERT_EQ(tag->classes.size(), 2u);
   EXPECT_EQ(tag->instances[0].protectedNamespace, 3u);
-  EXPECT_EQ(tag->instances[0].interfaces, (std::vector<uint32_t>{4, 5}));
+  EXPECT_EQ(tag->instances[0].interfaces, (std::vector<std::uint32_t>{4, 5}));
   const std::vector<KDoABCTrait>& traits = tag->instances[1].traits;
   ASSERT_EQ(traits.size(), 3u);
   EXPECT_EQ(traits[0].valueKind, 0);
   EXPECT_EQ(traits[1].valueIndex, 3u);
   EXPECT_EQ(traits[1].valueKind, 0x03);
-  EXPECT_EQ(traits[2].Type(), KDoABCTrait::kGetter);
-  EXPECT_EQ(traits[2].metadata, (std::vector<uint32_t>{0, 0}));
-  EXPECT_EQ(tag->classes[1].traits[0].Type(), KDoABCTrait::kSetter);
+  EXPECT_EQ(traits[2].Type(), KDoABCTrait::Getter);
+  EXPECT_EQ(traits[2].metadata, (std::vector<std::uint32_t>{0, 0}));
+  EXPECT_EQ(tag->classes[1].traits[0].Type(), KDoABCTrait::Setter);
   EXPECT_EQ(tag->scripts[0].traits[1].slotId, 2u);
   EXPECT_EQ(tag->scripts[0].traits[1].function, 1u);
   EXPECT_EQ(tag->methodBodies[0].code, (Bytes{0xD0, 0x30, 0x47}));
@@ -106,7 +131,7 @@ TEST_F(DoAbcTest, FixtureBlocksRoundTrip) {
     SCOPED_TRACE(name);
     Bytes file = swftest::Fixture(name);
     KSWF movie;
-    ASSERT_TRUE(movie.LoadFromMemory(file.data(), static_cast<uint32_t>(file.size())));
+    ASSERT_TRUE(movie.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())));
     int found = 0;
     for (auto& t : movie.GetTags()) {
       auto* abc = dynamic_cast<KSWFTagDoABC*>(t.get());
@@ -158,7 +183,8 @@ TEST_F(DoAbcTest, BrokenBlocksFailWithTheirMessage) {
       {"no minor", Bytes(full.begin(), full.begin() + 12), {"KSWFTagDoABC::Create Minor version not found"}},
       {"no major", Bytes(full.begin(), full.begin() + 14), {"KSWFTagDoABC::Create Major version not found"}},
       {"cut in the pool", Bytes(full.begin(), full.begin() + header + 3), {"KSWFTagDoABC::Create CPool not found"}},
-      {"cut in the methods", Bytes(full.begin(), full.begin() + header + 7 + 10),
+      {"cut in the methods",
+       Bytes(full.begin(), full.begin() + header + 7 + 10),
        {"KSWFTagDoABC::Create Methods not found"}},
       {"huge method count", hugeMethods, {"KSWFTagDoABC::Create Methods not found"}},
       {"multiname 0x12", badMultiname, {"Unsupported multiname 0x12", "KSWFTagDoABC::Create CPool not found"}},
@@ -211,7 +237,7 @@ TEST_F(DoAbcTest, RecordsOwnTheirModelObjectsOnce) {
     ASSERT_TRUE(tag);
     tag->scripts.resize(2);
     auto package = std::make_shared<KAS3Namespace>();
-    package->kind = KAS3Namespace::kPrivate;
+    package->kind = KAS3Namespace::Private;
     tag->scripts[0].privatePackage = package;
     tag->scripts[1].privatePackage = package;
     watch = package;
@@ -219,7 +245,7 @@ TEST_F(DoAbcTest, RecordsOwnTheirModelObjectsOnce) {
     KDoABCTrait& trait = tag->scripts[0].traits[0];
     trait.cls = std::make_unique<KAS3Class>(tag->scripts[0].privatePackage.get());
     bool added = false;
-    KAS3Namespace* ns = trait.cls->FindOrAddNewNamespace("", KAS3Namespace::kPackage, added);
+    KAS3Namespace* ns = trait.cls->FindOrAddNewNamespace("", KAS3Namespace::Package, added);
     ASSERT_TRUE(added);
     auto& slot = tag->instances[1].traits[0];
     slot.attribute = std::make_unique<KAS3Attribute>(ns);
@@ -241,7 +267,8 @@ TEST_F(DoAbcTest, KeptHeaderFormIsLongWhenTheBodyNeedsIt) {
   EXPECT_EQ(swftest::WriteRecord(*tag), Record(82, body, false));
   auto& abc = dynamic_cast<KSWFTagDoABC&>(*tag);
   abc.cpool.strings[1].value = std::string(100, 'z');
-  Bytes grown = DoAbcBody(AbcBytes().U30(0).U30(0).U30(0).U30(2).Str(std::string(100, 'z')).Raw({0, 0, 0}).Raw(Bytes(6, 0)).Get());
+  Bytes grown = DoAbcBody(
+      AbcBytes().U30(0).U30(0).U30(0).U30(2).Str(std::string(100, 'z')).Raw({0, 0, 0}).Raw(Bytes(6, 0)).Get());
   EXPECT_EQ(swftest::WriteRecord(*tag), Record(82, grown, true));
 }
 

@@ -100,12 +100,12 @@ TEST_F(PlaceObjectTest, HeaderFormFollowsTheBody) {
 TEST_F(PlaceObjectTest, PlaceObject3WithClassNameIsReadWhole) {
   struct Case {
     const char* what;
-    uint8_t flags2;  // reserved bits and the five further flags
+    std::uint8_t flags2;  // reserved bits and the five further flags
     bool className;
   };
   const Case cases[] = {
-      {"class name flag", 0xA8, true},          // reserved 101, has class name
-      {"image with character", 0x50, true},     // reserved 010, has image
+      {"class name flag", 0xA8, true},             // reserved 101, has class name
+      {"image with character", 0x50, true},        // reserved 010, has image
       {"no class name, blend mode", 0xE2, false},  // reserved 111, has blend mode
   };
   for (const Case& c : cases) {
@@ -121,7 +121,7 @@ TEST_F(PlaceObjectTest, PlaceObject3WithClassNameIsReadWhole) {
     auto tag = ParseRecord(Record(70, body));
     ASSERT_TRUE(tag);
     auto& p = dynamic_cast<KSWFTagPlaceObject3&>(*tag);
-    EXPECT_EQ(p.reserved, uint32_t(c.flags2 >> 5));
+    EXPECT_EQ(p.reserved, std::uint32_t(c.flags2 >> 5));
     EXPECT_EQ(p.className, c.className ? "pkg.Hero" : "");
     EXPECT_EQ(p.characterId, 9);
     EXPECT_EQ(p.matrix.translateX, 400);

@@ -4,6 +4,7 @@
 // the fixture movies and builders of tag records and movies.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <ctime>
@@ -15,13 +16,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "core/klog.h"
 
 namespace swftest {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = std::vector<std::uint8_t>;
 
 inline Bytes ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -38,9 +37,8 @@ inline Bytes Fixture(const std::string& name) { return ReadFile(FixturePath(name
 class SwfTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("swf_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("swf_test_" + std::to_string(::getpid()) + "_" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "log");
     SetLogFolder((dir_ / "log").string());
@@ -88,14 +86,14 @@ class SwfTest : public ::testing::Test {
 
 inline void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
 
-inline void PutU16(Bytes& out, uint32_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
+inline void PutU16(Bytes& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
 
-inline void PutU32(Bytes& out, uint32_t v) {
+inline void PutU32(Bytes& out, std::uint32_t v) {
   for (int i = 0; i < 4; i++) {
-    out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
   }
 }
 
@@ -103,10 +101,10 @@ inline void PutU32(Bytes& out, uint32_t v) {
 inline Bytes Record(int code, const Bytes& body, bool longForm = false) {
   Bytes out;
   if (longForm || body.size() >= 63) {
-    PutU16(out, uint32_t(code) << 6 | 0x3F);
-    PutU32(out, static_cast<uint32_t>(body.size()));
+    PutU16(out, std::uint32_t(code) << 6 | 0x3F);
+    PutU32(out, static_cast<std::uint32_t>(body.size()));
   } else {
-    PutU16(out, uint32_t(code) << 6 | static_cast<uint32_t>(body.size()));
+    PutU16(out, std::uint32_t(code) << 6 | static_cast<std::uint32_t>(body.size()));
   }
   Append(out, body);
   return out;
@@ -121,9 +119,9 @@ inline Bytes MovieBody(const Bytes& records) {
 }
 
 // An uncompressed movie around a body.
-inline Bytes FwsMovie(const Bytes& body, uint8_t version = 10) {
+inline Bytes FwsMovie(const Bytes& body, std::uint8_t version = 10) {
   Bytes out = {'F', 'W', 'S', version};
-  PutU32(out, static_cast<uint32_t>(body.size() + 8));
+  PutU32(out, static_cast<std::uint32_t>(body.size() + 8));
   Append(out, body);
   return out;
 }
@@ -140,17 +138,17 @@ namespace swftest {
 // Reads one tag record through the movie's factory; null when it fails.
 inline std::unique_ptr<KSWFTag> ParseRecord(const Bytes& record) {
   KSWFRAWData s;
-  if (!s.Create(static_cast<uint32_t>(record.size())) ||
-      !s.WriteBytes(static_cast<uint32_t>(record.size()), record.data())) {
+  if (!s.Create(static_cast<std::uint32_t>(record.size())) ||
+      !s.WriteBytes(static_cast<std::uint32_t>(record.size()), record.data())) {
     return nullptr;
   }
   s.Rewind();
-  uint16_t word = 0;
+  std::uint16_t word = 0;
   if (!s.ReadUI16(word)) {
     return nullptr;
   }
-  int16_t code = static_cast<int16_t>(word >> 6);
-  uint32_t length = word & 0x3F;
+  std::int16_t code = static_cast<std::int16_t>(word >> 6);
+  std::uint32_t length = word & 0x3F;
   bool longForm = length == 0x3F;
   if (longForm && !s.ReadUI32(length)) {
     return nullptr;
@@ -179,15 +177,15 @@ namespace swftest {
 // Builds AVM2 bytes: u30 values, single bytes and raw bytes in order.
 class AbcBytes {
  public:
-  AbcBytes& U30(uint32_t v) {
+  AbcBytes& U30(std::uint32_t v) {
     do {
-      uint8_t b = v & 0x7F;
+      std::uint8_t b = v & 0x7F;
       v >>= 7;
-      bytes_.push_back(static_cast<uint8_t>(b | (v ? 0x80 : 0)));
+      bytes_.push_back(static_cast<std::uint8_t>(b | (v ? 0x80 : 0)));
     } while (v);
     return *this;
   }
-  AbcBytes& U8(uint8_t v) {
+  AbcBytes& U8(std::uint8_t v) {
     bytes_.push_back(v);
     return *this;
   }
@@ -196,7 +194,7 @@ class AbcBytes {
     return *this;
   }
   AbcBytes& Str(const std::string& s) {
-    U30(static_cast<uint32_t>(s.size()));
+    U30(static_cast<std::uint32_t>(s.size()));
     bytes_.insert(bytes_.end(), s.begin(), s.end());
     return *this;
   }

@@ -38,10 +38,7 @@ TEST(KExtensionsText, FindsWholeExtensionNamesOnly) {
 }
 
 TEST(KExtensions, LoadsOnlyWhileAContextIsCurrent) {
-  std::string why;
-  if (GLTestApplication::Get(&why) == nullptr) {
-    GTEST_SKIP() << why;
-  }
+  OMBRISK_NEED_DISPLAY();
   KExtensions extensions;
   extensions.Load();  // no context yet
   EXPECT_FALSE(extensions.IsLoaded());

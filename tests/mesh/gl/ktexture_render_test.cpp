@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <memory>
 #include <vector>
 
 #include "support/glharness.h"
@@ -44,8 +45,8 @@ TEST(KTextureRender, UploadedTexelsAreThePicturesWhateverItsRowLength) {
     std::vector<unsigned char> expected;
     const std::vector<unsigned char> bytes = Png(c.width, c.height, c.alpha, expected);
     KTexture texture(nullptr, nullptr, "t", id);
-    texture.Parameters.ImageData = new unsigned char[bytes.size()];
-    std::copy(bytes.begin(), bytes.end(), texture.Parameters.ImageData);
+    texture.Parameters.ImageData = std::make_shared<unsigned char[]>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), texture.Parameters.ImageData.get());
     texture.Parameters.ImageSize = static_cast<int>(bytes.size());
     texture.Parameters.ImageFormat = 2;
     EXPECT_EQ(texture.Bind(), c.alpha);

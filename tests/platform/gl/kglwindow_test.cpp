@@ -82,9 +82,10 @@ TEST(KGLWindow, FourViewsEachDrawTheirProjection) {
   EXPECT_FALSE(IsRed(PixelOf(front, 140, 100)));
   // From below, x still runs to the right.
   EXPECT_TRUE(IsRed(PixelOf(bottom, 140, 100)));
-  // The clear colour fills what nothing covers: 0.55 grey.
+  // The clear colour fills what nothing covers: 0.55 grey (the tripod
+  // stands in the lower left corner).
   for (const QImage* image : {&top, &front, &bottom, &perspective}) {
-    const GLTestPixel p = PixelOf(*image, 40, 150);
+    const GLTestPixel p = PixelOf(*image, 170, 170);
     EXPECT_NEAR(p.r, 140, 1) << p;
     EXPECT_NEAR(p.g, 140, 1) << p;
   }
@@ -248,10 +249,7 @@ TEST(KGLWindow, ViewsShareOneContextGroup) {
 }
 
 TEST(KCursor, MovesAndReadsTheScreenCursor) {
-  std::string why;
-  if (GLTestApplication::Get(&why) == nullptr) {
-    GTEST_SKIP() << why;
-  }
+  OMBRISK_NEED_DISPLAY();
   SetCursorPosition(123, 234);
   QApplication::processEvents();
   EXPECT_EQ(GetCursorPosition(), KPoint2(123, 234));

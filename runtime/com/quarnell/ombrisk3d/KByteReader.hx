@@ -67,6 +67,14 @@ class KByteReader {
 		return v;
 	}
 
+	/** The next n bytes as a block of their own. */
+	public function ReadBytes(n:Int):Bytes {
+		Need(n);
+		var b = m_bytes.sub(m_position, n);
+		m_position += n;
+		return b;
+	}
+
 	public function Skip(n:Int):Void {
 		Need(n);
 		m_position += n;
@@ -74,14 +82,15 @@ class KByteReader {
 
 	/**
 	 * Reads a UI32 count of elements of `elementSize` bytes each and checks
-	 * that that many elements can still follow. The check divides instead
-	 * of multiplying, so no count can overflow it.
+	 * that that many elements can still follow; `what` names the count in
+	 * the message. The check divides instead of multiplying, so no count can
+	 * overflow it.
 	 */
 	public function ReadCount(elementSize:Int, what:String):Int {
 		var at = m_position;
 		var count = ReadU32();
 		if (count > remaining / elementSize)
-			throw new KStreamError('$what count $count at byte $at exceeds the $remaining bytes left');
+			throw new KStreamError('$what $count at byte $at exceeds the $remaining bytes left');
 		return Std.int(count);
 	}
 }

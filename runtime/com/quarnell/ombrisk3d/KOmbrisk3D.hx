@@ -1,25 +1,41 @@
 package com.quarnell.ombrisk3d;
 
 import com.quarnell.ombrisk3d.render.KRenderer;
+import com.quarnell.ombrisk3d.texture.KTexture;
 import flash.display.MovieClip;
 import flash.display.Stage3D;
 import flash.display3D.Context3D;
+import flash.errors.Error;
 import flash.events.ErrorEvent;
 import flash.events.Event;
 import flash.events.EventDispatcher;
+import flash.events.MouseEvent;
 import flash.utils.ByteArray;
 import flash.utils.Endian;
 
 /**
  * The runtime of a published scene. It starts in three steps, each ending
  * with an event: InitializeStage3D (STAGE3D_INITIALIZATION_FINISHED),
- * SetScene (SET_SCENE_FINISHED) and Initialize (INITIALIZATION_FINISHED);
- * from then on it draws a frame on every frame of the movie clip.
+ * SetScene (SET_SCENE_FINISHED, once the scene is read, its texture images
+ * decoded and its meshes built) and Initialize (INITIALIZATION_FINISHED,
+ * once the back buffer is set up and the timeline started); from then on
+ * it evaluates the scene at the timeline's frame and draws it on every
+ * frame of the movie clip.
+ *
+ * Every failure reaches the page as a line with " error: " in it. Errors
+ * are caught as the player's own error type (the scene reader's
+ * KStreamError is one): a catch of any value would have the language
+ * runtime wrap it and ask for a stack trace, which players without stack
+ * traces cannot give.
  */
 class KOmbrisk3D extends EventDispatcher {
 	public static var STAGE3D_INITIALIZATION_FINISHED(default, never):String = "stage3DInitializationFinished";
 	public static var SET_SCENE_FINISHED(default, never):String = "setSceneFinished";
 	public static var INITIALIZATION_FINISHED(default, never):String = "initializationFinished";
+
+	/** The sides a back buffer can have: Stage3D refuses smaller ones, and larger ones in the profiles of Flash Player 11. */
+	public static inline var MIN_BACK_BUFFER_SIDE = 32;
+	public static inline var MAX_BACK_BUFFER_SIDE = 2048;
 
 	static var s_languageRuntimeStarted = false;
 
@@ -27,7 +43,16 @@ class KOmbrisk3D extends EventDispatcher {
 	var m_stage3D:Stage3D;
 	var m_context:Context3D;
 	var m_renderer:KRenderer;
-	var m_scene:KSceneDescription;
+	var m_scene:KScene;
+	var m_timeline:KTimeline;
+	/** The player's clock at the last frame, in milliseconds. */
+	var m_lastTime = 0;
+	/** The scene being set: its textures being decoded (how many are still out), then its meshes being built (how many are). */
+	var m_building:KScene;
+	var m_decoders:Array<KTextureDecoder> = [];
+	var m_decoding = 0;
+	var m_decoded = 0;
+	var m_built = 0;
 	var m_initialized = false;
 	var m_framePresented = false;
 	var m_drawFailed = false;
@@ -59,26 +84,110 @@ class KOmbrisk3D extends EventDispatcher {
 		m_stage3D.requestContext3D();
 	}
 
-	/** Takes the compressed scene data of the movie; SET_SCENE_FINISHED follows when it has been read. */
+	/** Takes the compressed scene data of the movie; SET_SCENE_FINISHED follows when it has been read and its meshes built. */
 	public function SetScene(data:ByteArray):Void {
+		if (data == null || data.length == 0) {
+			// Some players inflate nothing to nothing without complaint.
+			KPageReport.Send("scene error: the movie carries no scene data");
+			return;
+		}
 		var inflated = new ByteArray();
 		try {
 			data.position = 0;
 			data.readBytes(inflated, 0, data.length);
 			inflated.uncompress();
-		} catch (e:Dynamic) {
+		} catch (e:Error) {
 			KPageReport.Send("scene error: the scene data does not inflate");
 			return;
 		}
 		inflated.endian = Endian.LITTLE_ENDIAN;
 		var reader = new KSceneStreamReader();
-		var scene = reader.Read(haxe.io.Bytes.ofData(inflated));
+		var scene:KScene = null;
+		try {
+			scene = reader.Read(haxe.io.Bytes.ofData(inflated));
+		} catch (e:Error) {
+			KPageReport.Send('scene error: ${e.message}');
+			return;
+		}
 		if (scene == null) {
 			KPageReport.Send("scene error: " + reader.error);
 			return;
 		}
-		m_scene = scene;
 		KPageReport.Send(scene.Summary());
+		for (note in scene.notes)
+			KPageReport.Send('scene note: $note');
+		m_building = scene;
+		m_built = 0;
+		DecodeTextures();
+	}
+
+	/**
+	 * Hands every texture image to the player's image loader; the meshes
+	 * are built once all have answered. An image that does not decode
+	 * leaves its texture without a picture and the scene plays on.
+	 */
+	function DecodeTextures():Void {
+		var textures = m_building.textures;
+		m_decoding = textures.length;
+		m_decoded = 0;
+		if (m_decoding == 0) {
+			BuildResources();
+			return;
+		}
+		// Held until they answer: a loader that nothing refers to may go before it has.
+		m_decoders = [for (t in textures) new KTextureDecoder(t, TextureDecoded)];
+		for (d in m_decoders)
+			d.Start();
+	}
+
+	/** A texture's image has decoded (`error` null) or failed to. */
+	function TextureDecoded(texture:KTexture, error:String):Void {
+		if (m_building == null || m_building.textures.indexOf(texture) < 0)
+			return;
+		if (error != null)
+			KPageReport.Send('texture error: texture ${texture.id} does not decode: $error');
+		else
+			m_decoded++;
+		if (--m_decoding == 0) {
+			m_decoders = [];
+			KPageReport.Send('textures decoded: $m_decoded of ${m_building.textures.length}');
+			BuildResources();
+		}
+	}
+
+	function BuildResources():Void {
+		if (m_building.resources.length == 0)
+			SceneBuilt();
+		else
+			m_clip.addEventListener(Event.ENTER_FRAME, BuildNextResource);
+	}
+
+	/**
+	 * Builds one mesh a frame: a player gives each run of the movie's code a
+	 * few seconds, and a scene of large meshes takes longer than that.
+	 */
+	function BuildNextResource(e:Event):Void {
+		var error:String = null;
+		try {
+			error = m_building.BuildResource(m_built);
+		} catch (caught:Error) {
+			error = caught.message;
+		}
+		if (error != null) {
+			m_clip.removeEventListener(Event.ENTER_FRAME, BuildNextResource);
+			KPageReport.Send('scene error: $error');
+			return;
+		}
+		if (++m_built < m_building.resources.length)
+			return;
+		m_clip.removeEventListener(Event.ENTER_FRAME, BuildNextResource);
+		KPageReport.Send(m_building.GeometrySummary());
+		SceneBuilt();
+	}
+
+	function SceneBuilt():Void {
+		m_scene = m_building;
+		m_building = null;
 		dispatchEvent(new Event(SET_SCENE_FINISHED));
 	}
 
@@ -90,20 +199,66 @@ class KOmbrisk3D extends EventDispatcher {
 		}
 		if (!ConfigureBackBuffer())
 			return;
+		m_timeline = new KTimeline(m_scene.header);
+		m_timeline.Start();
+		try {
+			m_scene.SetFrame(m_timeline.frame);
+		} catch (e:Error) {
+			KPageReport.Send('initialize error: the scene cannot be evaluated: ${e.message}');
+			return;
+		}
+		if (m_timeline.playOnMouseOver && m_clip.stage != null) {
+			m_clip.stage.addEventListener(MouseEvent.MOUSE_MOVE, MouseMoved);
+			m_clip.stage.addEventListener(Event.MOUSE_LEAVE, MouseLeft);
+		}
+		KPageReport.Send(TimelineSummary());
 		m_initialized = true;
+		m_lastTime = flash.Lib.getTimer();
 		m_clip.addEventListener(Event.ENTER_FRAME, EnterFrame);
 		dispatchEvent(new Event(INITIALIZATION_FINISHED));
 	}
 
+	/** One line for the page: how the timeline runs. */
+	function TimelineSummary():String {
+		var t = m_timeline;
+		var how = [];
+		if (t.playAfterLoad)
+			how.push("after load");
+		if (t.playOnMouseOver)
+			how.push("on mouse over");
+		if (t.loop)
+			how.push("in a loop");
+		return 'timeline: ${t.totalFrames} frames at ${t.framesPerSecond} fps, ' + (how.length == 0 ? "still" : 'plays ${how.join(", ")}')
+			+ (t.playing ? ", playing" : ", paused");
+	}
+
+	function MouseMoved(e:MouseEvent):Void {
+		m_timeline.MouseOver(true);
+	}
+
+	function MouseLeft(e:Event):Void {
+		m_timeline.MouseOver(false);
+	}
+
 	function ConfigureBackBuffer():Bool {
 		var header = m_scene.header;
+		var width = BackBufferSide(header.StageWidth());
+		var height = BackBufferSide(header.StageHeight());
+		if (width != header.StageWidth() || height != header.StageHeight())
+			KPageReport.Send('stage3D note: the stage of ${header.StageWidth()}x${header.StageHeight()} takes a back buffer of ${width}x${height} '
+				+ '(Stage3D draws $MIN_BACK_BUFFER_SIDE to $MAX_BACK_BUFFER_SIDE pixels a side)');
 		try {
-			m_context.configureBackBuffer(header.StageWidth(), header.StageHeight(), header.antialiasing, true);
-		} catch (e:Dynamic) {
-			KPageReport.Send('initialize error: no back buffer of ${header.StageWidth()}x${header.StageHeight()}: $e');
+			m_context.configureBackBuffer(width, height, header.antialiasing, true);
+		} catch (e:Error) {
+			KPageReport.Send('initialize error: no back buffer of ${width}x${height}: ${e.message}');
 			return false;
 		}
 		return true;
+	}
+
+	/** A side of the stage as the back buffer can take it. */
+	public static function BackBufferSide(side:Int):Int {
+		return side < MIN_BACK_BUFFER_SIDE ? MIN_BACK_BUFFER_SIDE : (side > MAX_BACK_BUFFER_SIDE ? MAX_BACK_BUFFER_SIDE : side);
 	}
 
 	function Context3DCreated(e:Event):Void {
@@ -111,7 +266,7 @@ class KOmbrisk3D extends EventDispatcher {
 		if (m_renderer != null) {
 			try {
 				m_renderer.Dispose();
-			} catch (error:Dynamic) {
+			} catch (error:Error) {
 				// Its context is gone and took the resources with it.
 			}
 		}
@@ -119,8 +274,8 @@ class KOmbrisk3D extends EventDispatcher {
 		m_context = m_stage3D.context3D;
 		try {
 			m_renderer = new KRenderer(m_context);
-		} catch (error:Dynamic) {
-			KPageReport.Send('stage3D error: $error');
+		} catch (error:Error) {
+			KPageReport.Send('stage3D error: ${error.message}');
 			return;
 		}
 		if (first) {
@@ -137,16 +292,28 @@ class KOmbrisk3D extends EventDispatcher {
 	}
 
 	function EnterFrame(e:Event):Void {
+		var now = flash.Lib.getTimer();
+		var frame = m_timeline.Advance((now - m_lastTime) / 1000.0);
+		m_lastTime = now;
+		try {
+			m_scene.SetFrame(frame);
+		} catch (error:Error) {
+			if (!m_drawFailed) {
+				m_drawFailed = true;
+				KPageReport.Send('render error: ${error.message}');
+			}
+			return;
+		}
 		if (m_renderer == null)
 			return;
 		try {
 			m_renderer.DrawFrame(m_scene.header.background);
-		} catch (error:Dynamic) {
+		} catch (error:Error) {
 			// A lost context throws until the player hands out a new one;
 			// the page hears once of each run of failed frames.
 			if (!m_drawFailed) {
 				m_drawFailed = true;
-				KPageReport.Send('render error: $error');
+				KPageReport.Send('render error: ${error.message}');
 			}
 			return;
 		}

@@ -14,7 +14,7 @@ class KPageReport {
 		try {
 			if (ExternalInterface.available)
 				ExternalInterface.call(FUNCTION_NAME, text);
-		} catch (e:Dynamic) {
+		} catch (e:flash.errors.Error) {
 			// No page to tell, or not allowed to: the movie plays on.
 		}
 	}

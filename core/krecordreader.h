@@ -1,0 +1,185 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class KColor;
+class KPoint;
+class KUVCoordinates;
+class KVector;
+
+// The message of one field: its number, logged in the reader's numbered form
+// "<context> Error during loading file (<number>)", or a text of its own,
+// logged as it stands. Converts from both, so a read names its field as
+// Read(value, 3) or Read(value, "KClass::Method Error during loading data").
+class KRecordMessage {
+ public:
+  KRecordMessage(int field) : field_(field) {}
+  KRecordMessage(const char* text) : text_(text != nullptr ? text : "") {}
+
+  // The text to log, in the numbered form of the given context.
+  std::string Format(const char* context) const;
+
+ private:
+  int field_ = 0;
+  const char* text_ = nullptr;
+};
+
+// The one reader of outside bytes: every record body of the scene document,
+// its version-0 layouts and the stream primitives of KStreamUtils read
+// through it, and so will the importers' chunks.
+//
+// A reader reads one body of a known size from the stream's position on (or,
+// made without a size, as much as the stream holds). Every field is read
+// whole or refused:
+//
+// - A field that the rest of the body cannot hold, or that the stream
+//   cannot hold when the stream can tell its size, is refused before
+//   anything is read, and a count is checked with Holds before anything is
+//   allocated for it: no stored size or count is trusted.
+// - The first failure is logged once (its message; a text that cannot be
+//   allocated adds the memory line of the primitives) and remembered with
+//   its message; every later read then returns false without reading or
+//   logging, so a reader written as a chain of reads stops at the first
+//   field that fails.
+// - Integers, floats and the lengths of texts are little-endian unless the
+//   big-endian order is chosen (the importers' formats). A bool is one byte
+//   that reads as true only when it is 1.
+//
+// Two layouts of the scene document read their fields as they come and only
+// find out at the end whether the body held them (the resource record and
+// the mesh body): a reader made with Bound::AtClose checks its fields
+// against the stream only, and SkipRest fails when they took more than the
+// body holds. Every other body is read with Bound::EachField.
+//
+// Chunks: EnterChunk opens a part of the body of a given size (a sub-chunk
+// of an importer's format, which nests); the reads that follow are bounded
+// by it until LeaveChunk skips what the chunk has left and returns to the
+// enclosing bound. The body itself is the outermost bound.
+//
+// Consumed counts the bytes of every field the reader tried, a failed one
+// whole, as the primitives count them; a refused field is not counted.
+class KRecordReader {
+ public:
+  enum class Bound { EachField, AtClose };
+  enum class ByteOrder { LittleEndian, BigEndian };
+
+  // What Available gives when nothing bounds the reader.
+  static constexpr std::int64_t NoBound = INT64_MAX;
+
+  // A body of bodySize bytes; context names the reader in the numbered
+  // messages ("KMaterial", "KGeometryResource::LoadGeometryDataBody") and
+  // must outlive it.
+  KRecordReader(std::istream& in, std::int64_t bodySize, const char* context,
+                Bound bound = Bound::EachField);
+  // A reader without a body of its own: only the stream bounds it (the
+  // version-0 layouts, the stream primitives).
+  KRecordReader(std::istream& in, const char* context);
+
+  KRecordReader(const KRecordReader&) = delete;
+  KRecordReader& operator=(const KRecordReader&) = delete;
+
+  void SetByteOrder(ByteOrder order) { order_ = order; }
+
+  bool Failed() const { return failed_; }
+  // The text logged for the first failure; empty while none.
+  const std::string& FailureMessage() const { return failureMessage_; }
+
+  std::int64_t Consumed() const { return consumed_; }
+  // What the innermost bound has left after the bytes consumed (negative
+  // once an AtClose reader read past its body; NoBound without a body).
+  std::int64_t Remaining() const;
+  // Remaining, and no more than the stream still holds when it can tell.
+  std::int64_t Available() const;
+  // Whether count elements of elementBytes each fit in Available; a
+  // negative count never fits. Logs nothing: the caller refuses the count
+  // with its own message (Fail).
+  bool Holds(std::int64_t count, std::int64_t elementBytes = 1) const;
+
+  bool Read(bool& value, KRecordMessage message);
+  bool Read(std::uint8_t& value, KRecordMessage message);
+  bool Read(std::int16_t& value, KRecordMessage message);
+  bool Read(std::uint16_t& value, KRecordMessage message);
+  bool Read(std::int32_t& value, KRecordMessage message);
+  bool Read(std::uint32_t& value, KRecordMessage message);
+  bool Read(float& value, KRecordMessage message);
+  // x, y, z (u, v) as floats, counted whole; a failed read may leave the
+  // first components written.
+  bool Read(KPoint& value, KRecordMessage message);
+  bool Read(KVector& value, KRecordMessage message);
+  bool Read(KUVCoordinates& value, KRecordMessage message);
+  // The int 0x00RRGGBB through KColor(int), alpha 1; replaced whole or not
+  // at all.
+  bool Read(KColor& value, KRecordMessage message);
+
+  // A text of a 32-bit length and that many bytes, taken up to the first
+  // zero byte; the value is replaced only when the whole text was read. Read
+  // with EachField, a length that the body cannot hold is refused like any
+  // field. Read against the stream only (AtClose, no body), the length
+  // 0xFFFFFFFF and a length above 64 KiB that the stream cannot hold fail
+  // before anything is allocated, with the memory line of the primitives
+  // after the message; on a stream that cannot tell its size a long text is
+  // read in bounded pieces.
+  bool ReadText(std::string& value, KRecordMessage message);
+  // A text of a 16-bit length and that many bytes, up to the first zero
+  // byte (the version-0 layouts): the length fails with lengthMessage, the
+  // bytes with bytesMessage, a buffer that cannot be had with memoryMessage.
+  bool ReadText16(std::string& value, KRecordMessage lengthMessage, KRecordMessage bytesMessage,
+                  const char* memoryMessage);
+  // n raw bytes as they stand.
+  bool ReadBytes(void* data, std::size_t size, KRecordMessage message);
+
+  // Drops n bytes; counted.
+  bool Skip(std::int64_t size, KRecordMessage message);
+  // Drops what the innermost bound has left; fails when the fields took more
+  // than it holds (AtClose). The closing step of a body.
+  bool SkipRest(KRecordMessage message);
+
+  // Opens a chunk of size bytes at the current position; refused (message)
+  // when the enclosing bound cannot hold it.
+  bool EnterChunk(std::int64_t size, KRecordMessage message);
+  // Skips what the innermost chunk has left and closes it (message when the
+  // skip fails); false when no chunk is open.
+  bool LeaveChunk(KRecordMessage message);
+
+  // Refuses the record at a check of the caller's own (a count that does not
+  // fit, a value out of range): logs the message, remembers it, and fails
+  // every later read. Returns false.
+  bool Fail(KRecordMessage message);
+  bool FailFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+  // Bytes left in the stream when it can tell (a file, a string), else
+  // NoBound; the stream's position and state stay as they were.
+  static std::int64_t StreamLeft(std::istream& in);
+
+ private:
+  // Whether a field of size bytes may be read; refuses it otherwise.
+  bool Admit(std::int64_t size, const KRecordMessage& message);
+  bool ReadRaw(void* data, std::size_t size);
+  bool ReadWord(std::uint32_t& value, const KRecordMessage& message);
+  bool ReadHalf(std::uint16_t& value, const KRecordMessage& message);
+  bool ReadFloats(float* const* parts, int count, const KRecordMessage& message);
+  bool FailMemory(const KRecordMessage& message, const char* memoryMessage);
+  // What the stream still holds after the bytes consumed, NoBound when it
+  // cannot tell.
+  std::int64_t StreamAvailable() const;
+
+  std::istream& in_;
+  const char* context_;
+  Bound bound_;
+  ByteOrder order_ = ByteOrder::LittleEndian;
+  // The ends of the open bounds, as counts of consumed bytes: the body
+  // first, then the chunks, innermost last.
+  std::vector<std::int64_t> ends_;
+  std::size_t bodyBounds_ = 0;  // 1 when ends_ starts with the body's end
+  std::int64_t consumed_ = 0;
+  // What the stream held when it was first asked, and the count then; -1
+  // before the first question.
+  mutable std::int64_t streamLeftAtAsk_ = -1;
+  mutable std::int64_t consumedAtAsk_ = 0;
+  bool failed_ = false;
+  std::string failureMessage_;
+};

@@ -1,0 +1,3 @@
+#include "mesh/kgeometryresourcecreator.h"
+
+KGeometryResourceCreator::~KGeometryResourceCreator() = default;

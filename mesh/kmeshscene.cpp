@@ -1,0 +1,3 @@
+#include "mesh/kmeshscene.h"
+
+KMeshScene::~KMeshScene() = default;

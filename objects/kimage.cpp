@@ -1,0 +1,501 @@
+#include "objects/kimage.h"
+
+// clang-format off
+#include <cstdio>  // jpeglib.h needs FILE
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+#include <png.h>
+#include <stb_image_resize.h>
+
+#include <algorithm>
+#include <bit>
+#include <csetjmp>
+#include <cstring>
+#include <new>
+
+// Both codec libraries report errors through a callback that must not
+// return. Ours jump back to a setjmp in the function that drives the
+// library; everything that function builds lives in a job object of its
+// caller, so nothing it needs afterwards is a local changed after setjmp.
+
+namespace {
+
+using Result = KImage::Result;
+
+bool WithinLimits(std::uint64_t width, std::uint64_t height, const KImage::Limits& limits) {
+  return width > 0 && height > 0 && width <= limits.MaxSide && height <= limits.MaxSide &&
+         width * height <= limits.MaxPixels;
+}
+
+// ---- JPEG
+
+// No real encoder writes nearly as many scans; each one can cost a pass
+// over the whole picture.
+constexpr int MaxJpegScans = 100;
+
+struct JpegGuard {
+  jpeg_error_mgr manager;  // first: the library hands it back as info->err
+  jpeg_progress_mgr progress;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void OnJpegError(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<JpegGuard*>(info->err)->jump, 1);
+}
+
+// The library goes on after these warnings with made-up data (grey blocks
+// for a file cut short); a picture that needs them is refused at once.
+// Warnings about harmless oddities (extra bytes between markers, unknown
+// header revisions) are let through.
+void OnJpegMessage(j_common_ptr info, int level) {
+  if (level >= 0) return;
+  switch (info->err->msg_code) {
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+      OnJpegError(info);
+    default:
+      break;
+  }
+}
+
+void OnJpegProgress(j_common_ptr info) {
+  if (info->is_decompressor &&
+      reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxJpegScans)
+    OnJpegError(info);
+}
+
+// The error manager that the codec's structure is to take.
+jpeg_error_mgr* InstallJpegGuard(JpegGuard& guard) {
+  jpeg_std_error(&guard.manager);
+  guard.manager.error_exit = OnJpegError;
+  guard.manager.emit_message = OnJpegMessage;
+  guard.progress.progress_monitor = OnJpegProgress;
+  return &guard.manager;
+}
+
+struct JpegDecodeJob {
+  const unsigned char* data;
+  std::size_t size;
+  const KImage::Limits& limits;
+  bool headerOnly;
+  unsigned leastWidth;
+  unsigned leastHeight;
+  unsigned width = 0;  // as declared
+  unsigned height = 0;
+  KImage image;
+};
+
+// The side that the decoder makes of s at eighths/8.
+unsigned ScaledSide(unsigned side, unsigned eighths) { return (side * eighths + 7) / 8; }
+
+Result RunJpegDecode(JpegDecodeJob& job) {
+  if (job.size == 0) return Result::Failed;
+  jpeg_decompress_struct info{};
+  JpegGuard guard;
+  info.err = InstallJpegGuard(guard);
+  if (setjmp(guard.jump)) {
+    jpeg_destroy_decompress(&info);
+    job.image = KImage();
+    return Result::Failed;
+  }
+  jpeg_create_decompress(&info);
+  info.progress = &guard.progress;
+  jpeg_mem_src(&info, job.data, static_cast<unsigned long>(job.size));
+  jpeg_read_header(&info, TRUE);
+  if (!WithinLimits(info.image_width, info.image_height, job.limits)) std::longjmp(guard.jump, 1);
+  job.width = info.image_width;
+  job.height = info.image_height;
+  if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
+    jpeg_destroy_decompress(&info);
+    return Result::Unsupported;
+  }
+  if (job.headerOnly) {
+    jpeg_destroy_decompress(&info);
+    return Result::Decoded;
+  }
+  if (job.leastWidth > 0 || job.leastHeight > 0) {
+    unsigned eighths = 1;
+    while (eighths < 8 && (ScaledSide(job.width, eighths) < job.leastWidth ||
+                           ScaledSide(job.height, eighths) < job.leastHeight))
+      ++eighths;
+    info.scale_num = eighths;
+    info.scale_denom = 8;
+  }
+  info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  job.image = KImage(info.output_width, info.output_height, 3);
+  if (job.image.Empty()) std::longjmp(guard.jump, 1);
+  const std::size_t row = job.image.RowBytes();
+  constexpr unsigned Batch = 16;
+  JSAMPROW lines[Batch];
+  while (info.output_scanline < info.output_height) {
+    const unsigned count = std::min(Batch, info.output_height - info.output_scanline);
+    for (unsigned i = 0; i < count; ++i)
+      lines[i] = job.image.Pixels() + row * (info.output_scanline + i);
+    if (jpeg_read_scanlines(&info, lines, count) == 0) std::longjmp(guard.jump, 1);
+  }
+  // Every row is there; what follows the image data (normally just its end
+  // marker) is not needed.
+  jpeg_destroy_decompress(&info);
+  return Result::Decoded;
+}
+
+// Writes the compressed bytes into a vector of the caller.
+struct JpegSink {
+  jpeg_destination_mgr manager;  // first: the library hands it back as info->dest
+  std::vector<unsigned char>* bytes;
+};
+
+void GrowJpegSink(j_compress_ptr info, std::size_t used) {
+  auto* sink = reinterpret_cast<JpegSink*>(info->dest);
+  // The error exit jumps, so it is left outside the handler.
+  bool grown = true;
+  try {
+    sink->bytes->resize(std::max<std::size_t>(sink->bytes->size() * 2, 1 << 16));
+  } catch (const std::bad_alloc&) {
+    grown = false;
+  }
+  if (!grown) ERREXIT(info, JERR_OUT_OF_MEMORY);
+  sink->manager.next_output_byte = sink->bytes->data() + used;
+  sink->manager.free_in_buffer = sink->bytes->size() - used;
+}
+
+void InitJpegSink(j_compress_ptr info) { GrowJpegSink(info, 0); }
+
+boolean EmptyJpegSink(j_compress_ptr info) {
+  GrowJpegSink(info, reinterpret_cast<JpegSink*>(info->dest)->bytes->size());
+  return TRUE;
+}
+
+void TermJpegSink(j_compress_ptr info) {
+  auto* sink = reinterpret_cast<JpegSink*>(info->dest);
+  sink->bytes->resize(sink->bytes->size() - sink->manager.free_in_buffer);
+}
+
+struct JpegEncodeJob {
+  const KImage& image;
+  int quality;
+  std::vector<unsigned char> bytes;
+};
+
+bool RunJpegEncode(JpegEncodeJob& job) {
+  jpeg_compress_struct info{};
+  JpegGuard guard;
+  JpegSink sink{};
+  info.err = InstallJpegGuard(guard);
+  if (setjmp(guard.jump)) {
+    jpeg_destroy_compress(&info);
+    return false;
+  }
+  jpeg_create_compress(&info);
+  sink.bytes = &job.bytes;
+  sink.manager.init_destination = InitJpegSink;
+  sink.manager.empty_output_buffer = EmptyJpegSink;
+  sink.manager.term_destination = TermJpegSink;
+  info.dest = &sink.manager;
+  info.image_width = job.image.Width();
+  info.image_height = job.image.Height();
+  info.input_components = static_cast<int>(job.image.Channels());
+  info.in_color_space = job.image.Channels() == 4 ? JCS_EXT_RGBX : JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, job.quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  const std::size_t row = job.image.RowBytes();
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW line = const_cast<unsigned char*>(job.image.Pixels()) + row * info.next_scanline;
+    jpeg_write_scanlines(&info, &line, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return true;
+}
+
+// ---- PNG
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+struct PngDecodeJob {
+  const unsigned char* data;
+  std::size_t size;
+  std::size_t offset;
+  const KImage::Limits& limits;
+  KImage image;
+  std::unique_ptr<png_bytep[]> rows;
+};
+
+void ReadPngBytes(png_structp png, png_bytep out, png_size_t count) {
+  auto* job = static_cast<PngDecodeJob*>(png_get_io_ptr(png));
+  if (count > job->size - job->offset) png_error(png, "cut short");
+  std::memcpy(out, job->data + job->offset, count);
+  job->offset += count;
+}
+
+// Deflate turns one byte into at most 1032 (a 258-byte match coded in two
+// bits), so image data that the bytes left cannot hold means a damaged or
+// cut file, known before the picture's memory is taken.
+constexpr std::uint64_t MaxInflateRatio = 1032;
+
+Result RunPngDecode(PngDecodeJob& job) {
+  if (job.size < 8 || png_sig_cmp(job.data, 0, 8) != 0) return Result::Failed;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+  if (png == nullptr) return Result::Failed;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    return Result::Failed;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    job.image = KImage();
+    return Result::Failed;
+  }
+  png_set_read_fn(png, &job, ReadPngBytes);
+  png_set_user_limits(png, job.limits.MaxSide, job.limits.MaxSide);
+  png_read_info(png, info);
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  if (!WithinLimits(width, height, job.limits)) png_error(png, "too large");
+  const std::uint64_t bits = std::uint64_t{png_get_channels(png, info)} * png_get_bit_depth(png, info);
+  if (std::uint64_t{height} * (width * bits / 8) > MaxInflateRatio * (job.size - job.offset))
+    png_error(png, "cut short");
+
+  png_set_expand(png);  // palette to RGB, gray below 8 bits to 8, transparency to alpha
+  png_set_scale_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const unsigned channels = png_get_channels(png, info);
+  if ((channels != 3 && channels != 4) || png_get_bit_depth(png, info) != 8)
+    png_error(png, "unexpected layout");
+  job.image = KImage(width, height, channels);
+  job.rows.reset(new (std::nothrow) png_bytep[height]);
+  if (job.image.Empty() || job.rows == nullptr) png_error(png, "out of memory");
+  for (png_uint_32 j = 0; j < height; ++j) job.rows[j] = job.image.Pixels() + job.image.RowBytes() * j;
+  png_read_image(png, job.rows.get());
+  png_destroy_read_struct(&png, &info, nullptr);
+  return Result::Decoded;
+}
+
+void WritePngBytes(png_structp png, png_bytep data, png_size_t count) {
+  auto* bytes = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
+  bool written = true;
+  try {
+    bytes->insert(bytes->end(), data, data + count);
+  } catch (const std::bad_alloc&) {
+    written = false;
+  }
+  if (!written) png_error(png, "out of memory");
+}
+
+void FlushPng(png_structp) {}
+
+struct PngEncodeJob {
+  const KImage& image;
+  std::vector<unsigned char> bytes;
+  std::unique_ptr<png_bytep[]> rows;
+};
+
+bool RunPngEncode(PngEncodeJob& job) {
+  job.rows.reset(new (std::nothrow) png_bytep[job.image.Height()]);
+  if (job.rows == nullptr) return false;
+  for (unsigned j = 0; j < job.image.Height(); ++j)
+    job.rows[j] = const_cast<unsigned char*>(job.image.Pixels()) + job.image.RowBytes() * j;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &job.bytes, WritePngBytes, FlushPng);
+  png_set_IHDR(png, info, job.image.Width(), job.image.Height(), 8,
+               job.image.Channels() == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, job.rows.get());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+// ---- BMP
+
+std::uint32_t U16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+
+std::uint32_t U32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
+}
+
+// One channel of a 32-bit pixel, by its bit mask, scaled to 8 bits.
+struct MaskChannel {
+  explicit MaskChannel(std::uint32_t mask)
+      : mask_(mask), shift_(mask ? std::countr_zero(mask) : 0), bits_(std::popcount(mask)) {}
+  unsigned char operator()(std::uint32_t pixel) const {
+    const std::uint32_t value = (pixel & mask_) >> shift_;
+    if (bits_ == 0) return 0;
+    if (bits_ >= 8) return static_cast<unsigned char>(value >> (bits_ - 8));
+    const std::uint32_t top = (1u << bits_) - 1;
+    return static_cast<unsigned char>((std::min(value, top) * 255 + top / 2) / top);
+  }
+
+ private:
+  std::uint32_t mask_;
+  int shift_;
+  int bits_;
+};
+
+constexpr std::uint32_t BmpRgb = 0;
+constexpr std::uint32_t BmpBitFields = 3;
+constexpr std::uint32_t BmpAlphaBitFields = 6;
+constexpr std::size_t BmpFileHeader = 14;
+
+}  // namespace
+
+KImage::KImage(unsigned width, unsigned height, unsigned channels) {
+  const std::size_t size = static_cast<std::size_t>(width) * height * channels;
+  if (size == 0) return;
+  pixels_.reset(new (std::nothrow) unsigned char[size]);
+  if (pixels_ == nullptr) return;
+  width_ = width;
+  height_ = height;
+  channels_ = channels;
+}
+
+KImage::Result KImage::ReadJpegSize(const unsigned char* data, std::size_t size, const Limits& limits,
+                                    unsigned& width, unsigned& height) {
+  JpegDecodeJob job{data, size, limits, true, 0, 0, 0, 0, {}};
+  const Result result = RunJpegDecode(job);
+  width = job.width;
+  height = job.height;
+  return result;
+}
+
+KImage::Result KImage::DecodeJpeg(const unsigned char* data, std::size_t size, const Limits& limits,
+                                  KImage& image, unsigned leastWidth, unsigned leastHeight) {
+  JpegDecodeJob job{data, size, limits, false, leastWidth, leastHeight, 0, 0, {}};
+  const Result result = RunJpegDecode(job);
+  image = std::move(job.image);
+  return result;
+}
+
+KImage::Result KImage::DecodePng(const unsigned char* data, std::size_t size, const Limits& limits,
+                                 KImage& image) {
+  PngDecodeJob job{data, size, 0, limits, {}, {}};
+  const Result result = RunPngDecode(job);
+  image = std::move(job.image);
+  return result;
+}
+
+KImage::Result KImage::ReadBmp(const unsigned char* data, std::size_t size, const Limits& limits,
+                               KImage& image) {
+  image = KImage();
+  if (size < BmpFileHeader + 12 || data[0] != 'B' || data[1] != 'M') return Result::Failed;
+  const std::uint64_t offset = U32(data + 10);
+  const std::uint32_t header = U32(data + BmpFileHeader);
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  std::uint32_t depth = 0;
+  std::uint32_t compression = BmpRgb;
+  if (header == 12) {  // the oldest header: 16-bit sides
+    width = U16(data + 18);
+    height = U16(data + 20);
+    depth = U16(data + 24);
+  } else if ((header == 40 || header == 52 || header == 56 || header == 108 || header == 124) &&
+             size >= BmpFileHeader + header) {
+    width = static_cast<std::int32_t>(U32(data + 18));
+    height = static_cast<std::int32_t>(U32(data + 22));
+    depth = U16(data + 28);
+    compression = U32(data + 30);
+  } else {
+    return Result::Failed;
+  }
+  const bool topDown = height < 0;
+  const std::int64_t rows = topDown ? -height : height;
+  if (width <= 0 || rows == 0) return Result::Failed;
+  if (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16) return Result::Unsupported;
+  if (depth != 24 && depth != 32) return Result::Failed;
+
+  // 32-bit pixels are read through masks: the plain layout's are blue,
+  // green, red, alpha from the lowest byte; bit fields give their own
+  // (after a 40-byte header, or inside a longer one, at the same place).
+  std::uint32_t masks[4] = {0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000};
+  if (depth == 24 && compression != BmpRgb) return Result::Failed;
+  if (depth == 32 && compression != BmpRgb) {
+    if (compression != BmpBitFields && compression != BmpAlphaBitFields) return Result::Failed;
+    const bool alphaMask = compression == BmpAlphaBitFields || header >= 56;
+    if (size < BmpFileHeader + 40 + (alphaMask ? 16 : 12)) return Result::Failed;
+    for (int i = 0; i < 3; ++i) masks[i] = U32(data + BmpFileHeader + 40 + 4 * i);
+    masks[3] = alphaMask ? U32(data + BmpFileHeader + 52) : 0;
+  }
+  if (!WithinLimits(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(rows), limits))
+    return Result::Failed;
+  const std::size_t pixelBytes = depth / 8;
+  const std::uint64_t stride = (static_cast<std::uint64_t>(width) * depth + 31) / 32 * 4;
+  // The last row may come without its padding.
+  if (offset + stride * (rows - 1) + width * pixelBytes > size) return Result::Failed;
+
+  KImage result(static_cast<unsigned>(width), static_cast<unsigned>(rows), depth == 24 ? 3 : 4);
+  if (result.Empty()) return Result::Failed;
+  const MaskChannel channels[4] = {MaskChannel(masks[0]), MaskChannel(masks[1]),
+                                   MaskChannel(masks[2]), MaskChannel(masks[3])};
+  bool anyAlpha = false;
+  for (std::int64_t j = 0; j < rows; ++j) {
+    const unsigned char* from = data + offset + stride * (topDown ? j : rows - 1 - j);
+    unsigned char* to = result.Pixels() + result.RowBytes() * j;
+    for (std::int64_t i = 0; i < width; ++i, from += pixelBytes) {
+      if (depth == 24) {
+        *to++ = from[2];
+        *to++ = from[1];
+        *to++ = from[0];
+        continue;
+      }
+      const std::uint32_t pixel = U32(from);
+      for (const MaskChannel& channel : channels) *to++ = channel(pixel);
+      anyAlpha = anyAlpha || to[-1] != 0;
+    }
+  }
+  // Most 32-bit bitmaps leave the fourth byte 0 and mean no transparency.
+  if (depth == 32 && !anyAlpha)
+    for (std::size_t i = 3; i < result.Size(); i += 4) result.Pixels()[i] = 255;
+  image = std::move(result);
+  return Result::Decoded;
+}
+
+KImage KImage::Resized(unsigned width, unsigned height) const {
+  if (Empty()) return KImage();
+  KImage result(width, height, channels_);
+  if (result.Empty()) return KImage();
+  const int alpha = channels_ == 4 ? 3 : STBIR_ALPHA_CHANNEL_NONE;
+  if (!stbir_resize_uint8_generic(Pixels(), static_cast<int>(width_), static_cast<int>(height_), 0,
+                                  result.Pixels(), static_cast<int>(width), static_cast<int>(height),
+                                  0, static_cast<int>(channels_), alpha, 0, STBIR_EDGE_CLAMP,
+                                  STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR, nullptr))
+    return KImage();
+  return result;
+}
+
+std::vector<unsigned char> KImage::EncodeJpeg(int quality) const {
+  if (Empty()) return {};
+  JpegEncodeJob job{*this, quality, {}};
+  if (!RunJpegEncode(job)) return {};
+  return std::move(job.bytes);
+}
+
+std::vector<unsigned char> KImage::EncodePng() const {
+  if (Empty()) return {};
+  PngEncodeJob job{*this, {}, {}};
+  if (!RunPngEncode(job)) return {};
+  return std::move(job.bytes);
+}

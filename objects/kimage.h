@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// A decoded picture: rows from the top, tightly packed, 3 (RGB) or 4 (RGBA)
+// bytes a pixel. It is decoded from JPEG, PNG or BMP bytes, resized and
+// encoded as JPEG or PNG. The decoders read only the bytes they are given,
+// refuse a picture larger than the caller's limits from its header, before
+// any pixel memory is taken, and report every failure of the codec
+// libraries as a result; none of them exits or throws.
+class KImage {
+ public:
+  enum class Result {
+    Decoded,
+    Failed,       // not this kind of file, damaged, cut short, or too large
+    Unsupported,  // a well-formed file whose picture is neither 24 nor 32 bits
+  };
+
+  // The largest picture a decoder takes, as declared by the file's header.
+  struct Limits {
+    unsigned MaxSide;
+    std::uint64_t MaxPixels;
+  };
+
+  KImage() = default;
+  // A picture of the given sides whose pixels are not yet set; empty when
+  // the memory cannot be had.
+  KImage(unsigned width, unsigned height, unsigned channels);
+  KImage(KImage&&) noexcept = default;
+  KImage& operator=(KImage&&) noexcept = default;
+
+  unsigned Width() const { return width_; }
+  unsigned Height() const { return height_; }
+  unsigned Channels() const { return channels_; }
+  bool Empty() const { return pixels_ == nullptr; }
+  unsigned char* Pixels() { return pixels_.get(); }
+  const unsigned char* Pixels() const { return pixels_.get(); }
+  std::size_t RowBytes() const { return static_cast<std::size_t>(width_) * channels_; }
+  std::size_t Size() const { return RowBytes() * height_; }
+
+  // The sides a JPEG's header declares. Unsupported for CMYK pictures.
+  static Result ReadJpegSize(const unsigned char* data, std::size_t size, const Limits& limits,
+                             unsigned& width, unsigned& height);
+  // A JPEG as RGB. With least sides given, the decoder's own scaling (an
+  // eighth up to the full size, in eighths) makes the smallest picture that
+  // is at least that wide and high; 0 and 0 decode the full size. Damaged or
+  // missing image data ends the decode at once.
+  static Result DecodeJpeg(const unsigned char* data, std::size_t size, const Limits& limits,
+                           KImage& image, unsigned leastWidth = 0, unsigned leastHeight = 0);
+  // A PNG of any kind as RGB, or RGBA when it has transparency.
+  static Result DecodePng(const unsigned char* data, std::size_t size, const Limits& limits,
+                          KImage& image);
+  // An uncompressed or bit-field BMP of 24 bits (RGB) or 32 bits (RGBA; a
+  // picture whose alpha bytes are all 0 is opaque). Other depths are
+  // Unsupported.
+  static Result ReadBmp(const unsigned char* data, std::size_t size, const Limits& limits,
+                        KImage& image);
+
+  // The picture resampled to the given sides (alpha-weighted when it has
+  // alpha); empty when memory runs out.
+  KImage Resized(unsigned width, unsigned height) const;
+
+  // Baseline JPEG of the colour channels at the given quality (1 to 100);
+  // empty on failure.
+  std::vector<unsigned char> EncodeJpeg(int quality) const;
+  // 8-bit RGB or RGBA PNG; empty on failure.
+  std::vector<unsigned char> EncodePng() const;
+
+ private:
+  unsigned width_ = 0;
+  unsigned height_ = 0;
+  unsigned channels_ = 0;
+  std::unique_ptr<unsigned char[]> pixels_;
+};

@@ -1,0 +1,3 @@
+#include "objects/kobjectscene.h"
+
+KObjectScene::~KObjectScene() = default;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+
+#include "core/kobject.h"
+
+class KMaterial;
+class KTexture;
+
+// The scene as the objects of this folder see it: the owner that their
+// Notify passes change flags to (Notify, from KObject), and the keeper of
+// the maps their undo items take them out of and put them back into. The
+// scene (scene/) implements it; objects hold a KObjectScene* and never
+// include the scene.
+//
+// What an object needs of its scene goes here as a pure virtual operation
+// that KScene implements: the current frame, the edit mode and the auto-key
+// flag for the animated objects when they come, and a Detach and Attach
+// pair for each kind of object the scene keeps by id. An object that draws a
+// mesh reaches it through an interface of this folder that the mesh
+// implements, since the mesh lies above the objects.
+class KObjectScene : public KObject {
+ public:
+  ~KObjectScene() override;
+
+  // Sets the document's modified flag without telling the observers.
+  virtual void MarkModified() = 0;
+
+  // Takes the object of the given one's id out of the scene's map of its
+  // kind and hands it over (null when the map has no entry of that id); the
+  // object is neither deleted nor changed.
+  virtual std::unique_ptr<KMaterial> Detach(const KMaterial& material) = 0;
+  virtual std::unique_ptr<KTexture> Detach(const KTexture& texture) = 0;
+  // Puts an object into the map of its kind under its id, in place of any
+  // entry of that id.
+  virtual void Attach(std::unique_ptr<KMaterial> material) = 0;
+  virtual void Attach(std::unique_ptr<KTexture> texture) = 0;
+};

@@ -1,0 +1,237 @@
+#include "core/krecordreader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "core/kcolor.h"
+#include "core/kpoint.h"
+#include "streamtestsupport.h"
+#include "support/logcapture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class RecordReaderTest : public ::testing::Test {
+ protected:
+  LogCapture log_;
+};
+
+// A body holds its fields, and no field is read past it: the one that does
+// not fit is refused with its numbered message before anything is taken from
+// the stream, and every later read fails without a word.
+TEST_F(RecordReaderTest, AFieldPastTheBodyIsRefusedAndTheReaderStaysFailed) {
+  std::istringstream in(Bytes({0x2A, 0, 0, 0, 1, 0x07, 0, 0, 0, 0xFF}));
+  KRecordReader reader(in, 6, "KThing");
+  std::int32_t first = 0;
+  bool flag = false;
+  std::int32_t past = -1;
+  EXPECT_TRUE(reader.Read(first, 1));
+  EXPECT_TRUE(reader.Read(flag, 2));
+  EXPECT_EQ(reader.Remaining(), 1);
+  EXPECT_FALSE(reader.Read(past, 3));
+  EXPECT_EQ(in.tellg(), 5) << "the refused field was not read";
+  std::uint8_t byte = 0;
+  EXPECT_FALSE(reader.Read(byte, 4));
+  EXPECT_FALSE(reader.SkipRest(5));
+  EXPECT_EQ(first, 42);
+  EXPECT_TRUE(flag);
+  EXPECT_EQ(past, -1);
+  EXPECT_TRUE(reader.Failed());
+  EXPECT_EQ(reader.FailureMessage(), "KThing Error during loading file (3)");
+  EXPECT_EQ(log_.Lines(), Lines{"KThing Error during loading file (3)"});
+}
+
+// A body may claim more than the stream holds: the stream bounds the counts,
+// so nothing is allocated for bytes that are not there.
+TEST_F(RecordReaderTest, CountsAreBoundedByTheBodyAndByTheStream) {
+  const struct {
+    const char* what;
+    std::int64_t body;
+    bool seekable;
+    std::int64_t count;
+    bool holds;
+    // clang-format off
+  } cases[] = {
+      {"fits both", 100, true, 2, true},     // 8 bytes of 10 in the stream
+      {"past the stream", 100, true, 3, false},
+      {"past the body", 6, true, 2, false},
+      {"one-way stream: the body alone", 100, false, 3, true},
+      {"negative", 100, true, -1, false},
+      {"would overflow", 100, false, INT64_MAX / 2, false},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string data = Bytes({9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
+    OneWayBuffer oneWay(data);
+    std::istream oneWayStream(&oneWay);
+    std::istringstream file(data);
+    std::istream& in = c.seekable ? static_cast<std::istream&>(file) : oneWayStream;
+    KRecordReader reader(in, c.body, "KThing");
+    EXPECT_EQ(reader.Holds(c.count, 4), c.holds);
+    EXPECT_FALSE(reader.Failed()) << "a count is refused by its caller";
+  }
+  EXPECT_EQ(log_.Lines(), Lines{});
+}
+
+// The layouts that check their body only at the end read on as the stream
+// has the bytes; closing the body then fails with its own message.
+TEST_F(RecordReaderTest, ACheckAtCloseBodyReadsOnAndFailsWhenClosed) {
+  std::istringstream in(Bytes({1, 0, 0, 0, 2, 0, 0, 0, 3}));
+  KRecordReader reader(in, 6, "KThing", KRecordReader::Bound::AtClose);
+  std::int32_t a = 0, b = 0;
+  EXPECT_TRUE(reader.Read(a, 1));
+  EXPECT_TRUE(reader.Read(b, 2));
+  EXPECT_EQ(reader.Remaining(), -2);
+  EXPECT_FALSE(reader.Holds(0)) << "nothing fits in a body already overrun";
+  EXPECT_FALSE(reader.SkipRest(5));
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(log_.Lines(), Lines{"KThing Error during loading file (5)"});
+
+  // A body that ends after its fields skips what is left.
+  log_.Clear();
+  std::istringstream longer(Bytes({1, 0, 0, 0, 7, 7, 7, 5}));
+  KRecordReader closing(longer, 7, "KThing", KRecordReader::Bound::AtClose);
+  EXPECT_TRUE(closing.Read(a, 1));
+  EXPECT_TRUE(closing.SkipRest(5));
+  EXPECT_EQ(longer.get(), 5);
+  EXPECT_EQ(closing.Consumed(), 7);
+  EXPECT_EQ(log_.Lines(), Lines{});
+}
+
+TEST_F(RecordReaderTest, BigEndianOrderTurnsIntegersFloatsAndLengths) {
+  const std::string data =
+      Bytes({0x12, 0x34, 0x56, 0x78, 0xFF, 0xFE, 0x3F, 0x80, 0, 0, 0, 0, 0, 2, 'h', 'i'});
+  for (auto order : {KRecordReader::ByteOrder::LittleEndian, KRecordReader::ByteOrder::BigEndian}) {
+    const bool big = order == KRecordReader::ByteOrder::BigEndian;
+    SCOPED_TRACE(big ? "big-endian" : "little-endian");
+    std::istringstream in(data);
+    KRecordReader reader(in, static_cast<std::int64_t>(data.size()), "KThing");
+    reader.SetByteOrder(order);
+    std::uint32_t word = 0;
+    std::int16_t half = 0;
+    float value = 0;
+    std::string text;
+    ASSERT_TRUE(reader.Read(word, 1));
+    ASSERT_TRUE(reader.Read(half, 2));
+    ASSERT_TRUE(reader.Read(value, 3));
+    EXPECT_EQ(word, big ? 0x12345678u : 0x78563412u);
+    EXPECT_EQ(half, big ? -2 : -257);
+    if (big) {
+      EXPECT_EQ(value, 1.0f);
+      ASSERT_TRUE(reader.ReadText16(text, 4, 5, "memory"));
+      EXPECT_EQ(text, "") << "the length 0 of the big-endian half";
+      ASSERT_TRUE(reader.ReadText16(text, 6, 7, "memory"));
+      EXPECT_EQ(text, "hi");
+    }
+  }
+  EXPECT_EQ(log_.Lines(), Lines{});
+}
+
+// Texts end at their first zero byte; a length the body cannot hold is a
+// field that does not fit, and a read against the stream alone refuses the
+// lengths it cannot have before allocating anything.
+TEST_F(RecordReaderTest, TextsAreBoundedBeforeAnythingIsAllocated) {
+  const std::string memory = "KStreamUtils::Load Memory error";
+  const struct {
+    const char* what;
+    std::string data;
+    bool body;
+    bool read;
+    std::string text;
+    Lines lines;
+    // clang-format off
+  } cases[] = {
+      {"up to the first zero", Bytes({4, 0, 0, 0, 'a', 0, 'b', 'c'}), true, true, "a", {}},
+      {"length past the body", Bytes({9, 0, 0, 0, 'a', 'b', 'c', 'd'}), true, false, "kept",
+       {"KThing Error during loading file (2)"}},
+      {"0xFFFFFFFF on the stream alone", Bytes({0xFF, 0xFF, 0xFF, 0xFF, 'a'}), false, false, "kept",
+       {"KThing Error during loading file (2)", memory}},
+      {"long text past the stream's end", Bytes({0, 0, 2, 0, 'a'}), false, false, "kept",
+       {"KThing Error during loading file (2)", memory}},
+      {"short text cut by the stream", Bytes({3, 0, 0, 0, 'a'}), false, false, "kept",
+       {"KThing Error during loading file (2)"}},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    log_.Clear();
+    std::istringstream in(c.data);
+    std::string text = "kept";
+    if (c.body) {
+      KRecordReader reader(in, 8, "KThing");
+      EXPECT_EQ(reader.ReadText(text, 2), c.read);
+    } else {
+      KRecordReader reader(in, "KThing");
+      EXPECT_EQ(reader.ReadText(text, 2), c.read);
+    }
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(log_.Lines(), c.lines);
+  }
+
+  // The 16-bit texts of the older layouts name the length and the bytes
+  // apart.
+  log_.Clear();
+  std::istringstream in(Bytes({5, 0, 'a', 'b'}));
+  KRecordReader reader(in, "KOld::Load");
+  std::string text = "kept";
+  EXPECT_FALSE(reader.ReadText16(text, 1, 2, "KOld::Load memory error"));
+  EXPECT_EQ(text, "kept");
+  EXPECT_EQ(log_.Lines(), Lines{"KOld::Load Error during loading file (2)"});
+}
+
+// Chunks nest: reads are bounded by the innermost one, leaving a chunk skips
+// what it has left, and a chunk larger than what encloses it is refused.
+TEST_F(RecordReaderTest, ChunksBoundTheReadsInsideThemAndSkipTheirRest) {
+  // body: [chunk of 6: [chunk of 2: AA BB] u32 1] u8 9, then a chunk of 4 in
+  // a body that has 1 left.
+  std::istringstream in(Bytes({0xAA, 0xBB, 1, 0, 0, 0, 9, 0}));
+  KRecordReader reader(in, 8, "KImport");
+  ASSERT_TRUE(reader.EnterChunk(6, 1));
+  ASSERT_TRUE(reader.EnterChunk(2, 2));
+  std::uint8_t first = 0;
+  ASSERT_TRUE(reader.Read(first, 3));
+  EXPECT_EQ(reader.Remaining(), 1);
+  ASSERT_TRUE(reader.LeaveChunk(4));
+  EXPECT_EQ(reader.Remaining(), 4);
+  std::uint32_t word = 0;
+  ASSERT_TRUE(reader.Read(word, 5));
+  ASSERT_TRUE(reader.LeaveChunk(6));
+  EXPECT_EQ(reader.Remaining(), 2);
+  EXPECT_FALSE(reader.LeaveChunk(7)) << "the body is not a chunk";
+  std::uint8_t last = 0;
+  ASSERT_TRUE(reader.Read(last, 8));
+  EXPECT_EQ(first, 0xAA);
+  EXPECT_EQ(word, 1u);
+  EXPECT_EQ(last, 9);
+  EXPECT_FALSE(reader.EnterChunk(4, 9));
+  EXPECT_EQ(log_.Lines(), Lines{"KImport Error during loading file (9)"});
+}
+
+TEST_F(RecordReaderTest, ValueTypesReadWholeAndOwnChecksFailTheReaderOnce) {
+  std::istringstream in(
+      Bytes({0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0x40, 0x40, 0x56, 0x34, 0x12, 0xAB}));
+  KRecordReader reader(in, 16, "KThing");
+  KPoint point;
+  KColor colour;
+  colour.a = 0.0f;
+  ASSERT_TRUE(reader.Read(point, 1));
+  ASSERT_TRUE(reader.Read(colour, 2));
+  EXPECT_EQ(point.x, 1.0f);
+  EXPECT_EQ(point.z, 3.0f);
+  EXPECT_EQ(colour.ToRGB(), 0x123456);
+  EXPECT_EQ(colour.a, 1.0f);
+
+  EXPECT_FALSE(reader.FailFormat("KThing Invalid count %d", -4));
+  EXPECT_FALSE(reader.Fail(3));
+  EXPECT_EQ(reader.FailureMessage(), "KThing Invalid count -4");
+  EXPECT_EQ(log_.Lines(), Lines{"KThing Invalid count -4"});
+}
+
+}  // namespace

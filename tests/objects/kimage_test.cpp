@@ -1,0 +1,448 @@
+#include "objects/kimage.h"
+
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "imagefixtures.h"
+
+namespace {
+
+using namespace imagefixtures;
+using Result = KImage::Result;
+
+constexpr KImage::Limits Wide{4096, 4096u * 4096u};
+
+bool SamePixels(const KImage& a, const KImage& b) {
+  return a.Width() == b.Width() && a.Height() == b.Height() && a.Channels() == b.Channels() &&
+         std::memcmp(a.Pixels(), b.Pixels(), a.Size()) == 0;
+}
+
+double MeanError(const KImage& a, const KImage& b) {
+  double sum = 0;
+  for (std::size_t i = 0; i < a.Size(); ++i) sum += std::abs(a.Pixels()[i] - b.Pixels()[i]);
+  return sum / static_cast<double>(a.Size());
+}
+
+TEST(KImage, EncodedPicturesDecodeToWhatWasEncoded) {
+  for (unsigned channels : {3u, 4u}) {
+    SCOPED_TRACE(channels);
+    const KImage picture = Pattern(13, 7, channels);
+    KImage decoded;
+    const Bytes png = picture.EncodePng();
+    ASSERT_EQ(KImage::DecodePng(png.data(), png.size(), Wide, decoded), Result::Decoded);
+    EXPECT_TRUE(SamePixels(decoded, picture));
+  }
+  // JPEG drops alpha and keeps the colours closely at quality 90.
+  const KImage gradient = Gradient(40, 24);
+  KImage rgba(40, 24, 4);
+  for (std::size_t p = 0; p < 40 * 24; ++p) {
+    std::memcpy(rgba.Pixels() + p * 4, gradient.Pixels() + p * 3, 3);
+    rgba.Pixels()[p * 4 + 3] = 7;
+  }
+  for (const KImage* picture : {&gradient, static_cast<const KImage*>(&rgba)}) {
+    const Bytes jpeg = picture->EncodeJpeg(90);
+    KImage decoded;
+    ASSERT_EQ(KImage::DecodeJpeg(jpeg.data(), jpeg.size(), Wide, decoded), Result::Decoded);
+    ASSERT_EQ(decoded.Channels(), 3u);
+    EXPECT_LT(MeanError(decoded, gradient), 2.0);
+  }
+  const Bytes progressive = ProgressiveJpeg(gradient);
+  KImage decoded;
+  ASSERT_EQ(KImage::DecodeJpeg(progressive.data(), progressive.size(), Wide, decoded), Result::Decoded);
+  EXPECT_LT(MeanError(decoded, gradient), 2.0);
+}
+
+TEST(KImage, JpegIsWrittenBaselineWithTheQuantisationOfItsQuality) {
+  const Bytes jpeg = Gradient(32, 16).EncodeJpeg(90);
+  jpeg_decompress_struct read;
+  jpeg_error_mgr readError;
+  read.err = jpeg_std_error(&readError);
+  jpeg_create_decompress(&read);
+  jpeg_mem_src(&read, jpeg.data(), jpeg.size());
+  ASSERT_EQ(jpeg_read_header(&read, TRUE), JPEG_HEADER_OK);
+  EXPECT_FALSE(read.progressive_mode);
+  EXPECT_EQ(read.num_components, 3);
+
+  jpeg_compress_struct reference;
+  jpeg_error_mgr referenceError;
+  reference.err = jpeg_std_error(&referenceError);
+  jpeg_create_compress(&reference);
+  reference.in_color_space = JCS_RGB;
+  reference.input_components = 3;
+  jpeg_set_defaults(&reference);
+  jpeg_set_quality(&reference, 90, TRUE);
+  for (int t = 0; t < 2; ++t) {
+    ASSERT_NE(read.quant_tbl_ptrs[t], nullptr);
+    EXPECT_EQ(std::memcmp(read.quant_tbl_ptrs[t]->quantval, reference.quant_tbl_ptrs[t]->quantval,
+                          sizeof(UINT16) * DCTSIZE2),
+              0)
+        << "table " << t;
+  }
+  jpeg_destroy_compress(&reference);
+  jpeg_destroy_decompress(&read);
+}
+
+// Writes one PNG of the given kind from 8-bit samples (16-bit ones are the
+// same values times 257, so they scale back exactly).
+Bytes PngOfKind(int colorType, int depth, bool interlaced, unsigned width, unsigned height,
+                const std::vector<unsigned char>& samples, const png_color_16* transparentColour,
+                const std::vector<png_byte>& paletteAlpha) {
+  Bytes bytes;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &bytes,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        auto* out = static_cast<Bytes*>(png_get_io_ptr(p));
+        out->insert(out->end(), data, data + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, width, height, depth, colorType,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) {
+    png_color palette[16];
+    for (int i = 0; i < 16; ++i)
+      palette[i] = {static_cast<png_byte>(i * 16), static_cast<png_byte>(255 - i * 16),
+                    static_cast<png_byte>(i * 5)};
+    png_set_PLTE(png, info, palette, 16);
+    if (!paletteAlpha.empty())
+      png_set_tRNS(png, info, paletteAlpha.data(), static_cast<int>(paletteAlpha.size()), nullptr);
+  }
+  if (transparentColour != nullptr) png_set_tRNS(png, info, nullptr, 0, transparentColour);
+  png_write_info(png, info);
+  const int channels = png_get_channels(png, info);
+  const std::size_t rowSamples = static_cast<std::size_t>(width) * channels;
+  std::vector<unsigned char> row(png_get_rowbytes(png, info));
+  const int passes = png_set_interlace_handling(png);
+  for (int pass = 0; pass < passes; ++pass)
+    for (unsigned j = 0; j < height; ++j) {
+      std::fill(row.begin(), row.end(), 0);
+      for (std::size_t s = 0; s < rowSamples; ++s) {
+        const unsigned value = samples[j * rowSamples + s];
+        if (depth == 16) {
+          row[2 * s] = row[2 * s + 1] = static_cast<unsigned char>(value);
+        } else if (depth == 8) {
+          row[s] = static_cast<unsigned char>(value);
+        } else {
+          const std::size_t bit = s * depth;
+          row[bit / 8] |= static_cast<unsigned char>(value << (8 - depth - bit % 8));
+        }
+      }
+      png_write_row(png, row.data());
+    }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return bytes;
+}
+
+TEST(KImage, EveryKindOfPngBecomesRgbOrRgba) {
+  constexpr unsigned W = 5;
+  constexpr unsigned H = 3;
+  // Sample s of a picture: a value per pixel, the same for each channel of
+  // a pixel but the alpha, which is the pixel number * 20.
+  auto samples = [](unsigned channels, bool alpha, unsigned top) {
+    std::vector<unsigned char> out;
+    for (unsigned p = 0; p < W * H; ++p)
+      for (unsigned c = 0; c < channels; ++c)
+        out.push_back(static_cast<unsigned char>(alpha && c == channels - 1 ? p * 20 : (p * 7 + c) % (top + 1)));
+    return out;
+  };
+  const png_color_16 transparentGrey{0, 0, 0, 0, 14};
+  const png_color_16 transparentRgb{0, 14, 15, 16, 0};
+  struct Case {
+    const char* what;
+    int type, depth;
+    bool interlaced;
+    std::vector<unsigned char> samples;
+    const png_color_16* transparent;
+    std::vector<png_byte> paletteAlpha;
+    unsigned channels;
+    // The expected RGB(A) of pixel p.
+    std::function<std::vector<int>(unsigned p)> expect;
+  } cases[] = {
+      {"grey 8", PNG_COLOR_TYPE_GRAY, 8, false, samples(1, false, 255), nullptr, {}, 3,
+       [](unsigned p) { int v = p * 7 % 256; return std::vector<int>{v, v, v}; }},
+      {"grey 1", PNG_COLOR_TYPE_GRAY, 1, false, samples(1, false, 1), nullptr, {}, 3,
+       [](unsigned p) { int v = p * 7 % 2 * 255; return std::vector<int>{v, v, v}; }},
+      {"grey 4 with a transparent value", PNG_COLOR_TYPE_GRAY, 4, false, samples(1, false, 15), &transparentGrey, {}, 4,
+       [](unsigned p) { int v = p * 7 % 16; return std::vector<int>{v * 17, v * 17, v * 17, v == 14 ? 0 : 255}; }},
+      {"grey and alpha 16", PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, samples(2, true, 255), nullptr, {}, 4,
+       [](unsigned p) { int v = p * 7 % 256; return std::vector<int>{v, v, v, int(p * 20 % 256)}; }},
+      {"palette 4", PNG_COLOR_TYPE_PALETTE, 4, false, samples(1, false, 15), nullptr, {}, 3,
+       [](unsigned p) { int i = p * 7 % 16; return std::vector<int>{i * 16, 255 - i * 16, i * 5}; }},
+      {"palette 8 with alpha", PNG_COLOR_TYPE_PALETTE, 8, false, samples(1, false, 15), nullptr, {10, 20, 30}, 4,
+       [](unsigned p) {
+         int i = p * 7 % 16;
+         return std::vector<int>{i * 16, 255 - i * 16, i * 5, i < 3 ? 10 * (i + 1) : 255};
+       }},
+      {"RGB 16 interlaced", PNG_COLOR_TYPE_RGB, 16, true, samples(3, false, 255), nullptr, {}, 3,
+       [](unsigned p) { return std::vector<int>{int(p * 7 % 256), int((p * 7 + 1) % 256), int((p * 7 + 2) % 256)}; }},
+      {"RGB 8 with a transparent colour", PNG_COLOR_TYPE_RGB, 8, false, samples(3, false, 255), &transparentRgb, {}, 4,
+       [](unsigned p) {
+         int v = p * 7 % 256;
+         return std::vector<int>{v, (v + 1) % 256, (v + 2) % 256, v == 14 ? 0 : 255};
+       }},
+      {"RGBA 8 interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true, samples(4, true, 255), nullptr, {}, 4,
+       [](unsigned p) { int v = p * 7 % 256; return std::vector<int>{v, v + 1, v + 2, int(p * 20 % 256)}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes png = PngOfKind(c.type, c.depth, c.interlaced, W, H, c.samples, c.transparent, c.paletteAlpha);
+    KImage image;
+    ASSERT_EQ(KImage::DecodePng(png.data(), png.size(), Wide, image), Result::Decoded);
+    ASSERT_EQ(image.Width(), W);
+    ASSERT_EQ(image.Height(), H);
+    ASSERT_EQ(image.Channels(), c.channels);
+    for (unsigned p = 0; p < W * H; ++p) {
+      std::vector<int> got(image.Pixels() + p * c.channels, image.Pixels() + (p + 1) * c.channels);
+      EXPECT_EQ(got, c.expect(p)) << "pixel " << p;
+    }
+  }
+}
+
+TEST(KImage, BmpOfTwentyFourAndThirtyTwoBitsReadsInEveryLayout) {
+  const std::array<std::uint32_t, 4> rgbaBytes = {0x000000ff, 0x0000ff00, 0x00ff0000, 0xff000000};
+  const std::array<std::uint32_t, 4> noAlpha = {0x00ff0000, 0x0000ff00, 0x000000ff, 0};
+  struct Case {
+    const char* what;
+    unsigned width;
+    BmpLayout layout;
+  } cases[] = {
+      {"24 bits, rows padded by 3", 1, {24, 40, false, 0, {}}},
+      {"24 bits, rows padded by 2", 2, {24, 40, false, 0, {}}},
+      {"24 bits, rows padded by 1", 3, {24, 40, false, 0, {}}},
+      {"24 bits, top row first", 5, {24, 40, true, 0, {}}},
+      {"24 bits, oldest header", 5, {24, 12, false, 0, {}}},
+      {"24 bits, version 5 header", 4, {24, 124, false, 0, {}}},
+      {"32 bits", 3, {32, 40, false, 0, {}}},
+      {"32 bits, bit fields with alpha after the header", 3, {32, 40, false, 6, rgbaBytes}},
+      {"32 bits, bit fields in a version 4 header", 3, {32, 108, true, 3, rgbaBytes}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const unsigned channels = c.layout.depth / 8;
+    const KImage picture = Pattern(c.width, 4, channels);
+    const Bytes bmp = Bmp(picture, c.layout);
+    KImage image;
+    ASSERT_EQ(KImage::ReadBmp(bmp.data(), bmp.size(), Wide, image), Result::Decoded);
+    EXPECT_TRUE(SamePixels(image, picture));
+  }
+
+  // Without alpha bits, or with every alpha byte 0, a 32-bit picture is
+  // opaque.
+  KImage clear = Pattern(3, 2, 4);
+  for (std::size_t i = 3; i < clear.Size(); i += 4) clear.Pixels()[i] = 0;
+  KImage opaque = Pattern(3, 2, 4);
+  for (std::size_t i = 3; i < opaque.Size(); i += 4) opaque.Pixels()[i] = 255;
+  for (const BmpLayout& layout : {BmpLayout{32, 40, false, 0, {}}, BmpLayout{32, 40, false, 3, noAlpha}}) {
+    const Bytes bmp = Bmp(clear, layout);
+    KImage image;
+    ASSERT_EQ(KImage::ReadBmp(bmp.data(), bmp.size(), Wide, image), Result::Decoded);
+    EXPECT_TRUE(SamePixels(image, opaque));
+  }
+}
+
+TEST(KImage, BmpOfOtherDepthsIsUnsupportedAndABrokenOneFails) {
+  const KImage picture = Pattern(4, 4, 3);
+  for (unsigned depth : {1u, 4u, 8u, 16u}) {
+    const Bytes bmp = Bmp(picture, {depth, 40, false, 0, {}});
+    KImage image;
+    EXPECT_EQ(KImage::ReadBmp(bmp.data(), bmp.size(), Wide, image), Result::Unsupported) << depth;
+    EXPECT_TRUE(image.Empty());
+  }
+  const Bytes good = Bmp(picture, {});
+  auto patched = [&](std::size_t at, unsigned char value) {
+    Bytes bytes = good;
+    bytes[at] = value;
+    return bytes;
+  };
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } broken[] = {
+      {"not BM", patched(1, 'A')},
+      {"unknown header size", patched(14, 41)},
+      {"24 bits run-length coded", patched(30, 1)},
+      {"depth 7", patched(28, 7)},
+      {"width 0", patched(18, 0)},
+      {"pixels past the end", patched(10, 200)},
+  };
+  for (const auto& b : broken) {
+    KImage image;
+    EXPECT_EQ(KImage::ReadBmp(b.bytes.data(), b.bytes.size(), Wide, image), Result::Failed) << b.what;
+  }
+}
+
+TEST(KImage, JpegDecodesAtTheSmallestScaleThatCoversTheLeastSides) {
+  const Bytes jpeg = Jpeg(64, 48);
+  const struct {
+    unsigned leastWidth, leastHeight, width, height;
+  } cases[] = {
+      {0, 0, 64, 48},    {1, 1, 8, 6},      {16, 12, 16, 12}, {17, 12, 24, 18},
+      {8, 13, 24, 18},   {64, 47, 64, 48},  {57, 1, 64, 48},  {500, 500, 64, 48},
+  };
+  for (const auto& c : cases) {
+    KImage image;
+    ASSERT_EQ(KImage::DecodeJpeg(jpeg.data(), jpeg.size(), Wide, image, c.leastWidth, c.leastHeight),
+              Result::Decoded);
+    EXPECT_EQ(image.Width(), c.width) << c.leastWidth << "x" << c.leastHeight;
+    EXPECT_EQ(image.Height(), c.height) << c.leastWidth << "x" << c.leastHeight;
+  }
+  unsigned width = 0;
+  unsigned height = 0;
+  EXPECT_EQ(KImage::ReadJpegSize(jpeg.data(), jpeg.size(), Wide, width, height), Result::Decoded);
+  EXPECT_EQ(width, 64u);
+  EXPECT_EQ(height, 48u);
+}
+
+Result DecodeAny(const Bytes& file, const KImage::Limits& limits, KImage& image) {
+  if (file[0] == 0xff) return KImage::DecodeJpeg(file.data(), file.size(), limits, image);
+  if (file[0] == 0x89) return KImage::DecodePng(file.data(), file.size(), limits, image);
+  return KImage::ReadBmp(file.data(), file.size(), limits, image);
+}
+
+TEST(KImage, PicturesBeyondTheLimitsAreRefusedFromTheHeader) {
+  const KImage::Limits limits{64, 64 * 32};
+  const Bytes files[] = {Jpeg(8, 8), Pattern(8, 8, 3).EncodePng(), Bmp(Pattern(8, 8, 3), {})};
+  const struct {
+    unsigned width, height;
+    Result result;
+  } sides[] = {{64, 32, Result::Decoded}, {32, 64, Result::Decoded}, {65, 1, Result::Failed},
+               {1, 65, Result::Failed},   {64, 33, Result::Failed}};
+  for (const Bytes& file : files)
+    for (const auto& s : sides) {
+      SCOPED_TRACE(std::to_string(file[0]) + " " + std::to_string(s.width) + "x" + std::to_string(s.height));
+      // Within the limits a header with other sides no longer matches its
+      // data, so the small pictures are made anew.
+      const Bytes bytes = s.result == Result::Decoded
+                              ? (file[0] == 0xff   ? Jpeg(s.width, s.height)
+                                 : file[0] == 0x89 ? Pattern(s.width, s.height, 3).EncodePng()
+                                                   : Bmp(Pattern(s.width, s.height, 3), {}))
+                              : WithSides(file, s.width, s.height);
+      KImage image;
+      EXPECT_EQ(DecodeAny(bytes, limits, image), s.result);
+      EXPECT_EQ(image.Empty(), s.result != Result::Decoded);
+    }
+}
+
+TEST(KImage, ADeclaredSixtyThousandSquareFailsAtOnceWithoutLargeAllocations) {
+  const Bytes jpeg = WithSides(Jpeg(8, 8), 60000, 60000);
+  const Bytes png = WithSides(Pattern(8, 8, 3).EncodePng(), 60000, 60000);
+  const Bytes bmp = WithSides(Bmp(Pattern(8, 8, 3), {}), 60000, 60000);
+  // Under limits that it fits, a PNG or BMP is still refused at once: its
+  // bytes cannot hold the picture.
+  const KImage::Limits generous{65535, std::uint64_t{65535} * 65535};
+  const struct {
+    const Bytes& file;
+    KImage::Limits limits;
+  } cases[] = {{jpeg, Wide}, {png, Wide}, {bmp, Wide}, {png, generous}, {bmp, generous}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.file[0]) + " within " + std::to_string(c.limits.MaxSide));
+    KImage image;
+    Result result = Result::Decoded;
+    std::size_t largest = 0;
+    const long rise = PeakMemoryRise([&] {
+      largest = LargestAllocation([&] { result = DecodeAny(c.file, c.limits, image); });
+    });
+    EXPECT_EQ(result, Result::Failed);
+    EXPECT_LT(rise, 8 * 1024);
+    if (largest != SIZE_MAX) EXPECT_LT(largest, 1u << 20);
+  }
+}
+
+TEST(KImage, CutAndDamagedFilesFailCleanly) {
+  const KImage picture = Pattern(16, 16, 4);
+  const struct {
+    const char* what;
+    Bytes bytes;
+    std::size_t tail;  // cuts within the last bytes may keep the whole picture
+    Result (*decode)(const unsigned char*, std::size_t, const KImage::Limits&, KImage&);
+  } files[] = {
+      {"baseline JPEG", Jpeg(24, 16), 2,
+       [](const unsigned char* d, std::size_t n, const KImage::Limits& l, KImage& i) { return KImage::DecodeJpeg(d, n, l, i); }},
+      {"progressive JPEG", ProgressiveJpeg(Gradient(24, 16)), 2,
+       [](const unsigned char* d, std::size_t n, const KImage::Limits& l, KImage& i) { return KImage::DecodeJpeg(d, n, l, i); }},
+      {"PNG", picture.EncodePng(), 12, KImage::DecodePng},
+      {"BMP", Bmp(picture, {32, 40, false, 0, {}}), 0, KImage::ReadBmp},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    KImage image;
+    ASSERT_EQ(f.decode(f.bytes.data(), f.bytes.size(), Wide, image), Result::Decoded);
+    for (std::size_t cut = 0; cut < f.bytes.size(); ++cut) {
+      const Result result = f.decode(f.bytes.data(), cut, Wide, image);
+      if (cut + f.tail < f.bytes.size()) {
+        EXPECT_NE(result, Result::Decoded) << "cut at " << cut;
+        EXPECT_TRUE(image.Empty());
+      }
+    }
+  }
+
+  // An end marker inside the image data ends the JPEG: the decoder would
+  // fill the rest with grey.
+  const Bytes jpeg = WithEndMarkerInside(Jpeg(64, 64));
+  KImage image;
+  EXPECT_EQ(KImage::DecodeJpeg(jpeg.data(), jpeg.size(), Wide, image), Result::Failed);
+  // A PNG whose image data does not match its checksum fails.
+  Bytes png = picture.EncodePng();
+  png[png.size() - 20] ^= 0x40;
+  EXPECT_EQ(KImage::DecodePng(png.data(), png.size(), Wide, image), Result::Failed);
+}
+
+// A grey progressive JPEG in a valid progression of 1 + 63 scans, or of
+// 1 + 2 x 63 when every band comes in two bit steps.
+Bytes JpegOfScans(bool twoSteps) {
+  std::vector<jpeg_scan_info> scans = {{1, {0}, 0, 0, 0, 0}};
+  for (int k = 1; k < 64; ++k) scans.push_back({1, {0}, k, k, 0, twoSteps ? 1 : 0});
+  if (twoSteps)
+    for (int k = 1; k < 64; ++k) scans.push_back({1, {0}, k, k, 1, 0});
+  const KImage grey = Pattern(16, 16, 1);
+  return LibraryJpeg(grey.Pixels(), 16, 16, 1, JCS_GRAYSCALE, [&](jpeg_compress_struct& info) {
+    info.scan_info = scans.data();
+    info.num_scans = static_cast<int>(scans.size());
+  });
+}
+
+TEST(KImage, AJpegOfMoreScansThanEncodersWriteIsRefused) {
+  KImage image;
+  const Bytes usual = JpegOfScans(false);
+  EXPECT_EQ(KImage::DecodeJpeg(usual.data(), usual.size(), Wide, image), Result::Decoded);
+  EXPECT_EQ(image.Channels(), 3u);
+  const Bytes many = JpegOfScans(true);
+  EXPECT_EQ(KImage::DecodeJpeg(many.data(), many.size(), Wide, image), Result::Failed);
+}
+
+TEST(KImage, ResizingKeepsFlatColoursAndDoesNotBleedTransparentOnes) {
+  const std::vector<unsigned char> rgb = {200, 30, 90};
+  const std::vector<unsigned char> rgba = {10, 250, 128, 77};
+  for (const auto& pixel : {rgb, rgba})
+    for (auto [w, h] : {std::pair{3u, 5u}, std::pair{64u, 2u}, std::pair{1u, 1u}}) {
+      const KImage resized = Solid(17, 9, pixel).Resized(w, h);
+      ASSERT_EQ(resized.Width(), w);
+      ASSERT_EQ(resized.Height(), h);
+      ASSERT_EQ(resized.Channels(), pixel.size());
+      EXPECT_TRUE(SamePixels(resized, Solid(w, h, pixel)));
+    }
+
+  // Opaque red beside fully transparent green: where the result has any
+  // opacity, its colour is red.
+  KImage halves = Solid(32, 4, {255, 0, 0, 255});
+  for (unsigned j = 0; j < 4; ++j)
+    for (unsigned i = 16; i < 32; ++i) std::memcpy(halves.Pixels() + (j * 32 + i) * 4, "\0\xff\0\0", 4);
+  for (unsigned w : {5u, 8u, 48u}) {
+    const KImage resized = halves.Resized(w, 4);
+    for (std::size_t p = 0; p < resized.Size(); p += 4)
+      if (resized.Pixels()[p + 3] > 0) {
+        EXPECT_GE(resized.Pixels()[p], 250) << w << " " << p;
+        EXPECT_LE(resized.Pixels()[p + 1], 5) << w << " " << p;
+      }
+  }
+}
+
+}  // namespace

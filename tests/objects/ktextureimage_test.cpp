@@ -1,0 +1,178 @@
+#include "objects/ktextureimage.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "imagefixtures.h"
+
+namespace {
+
+using namespace imagefixtures;
+using Result = KImage::Result;
+
+TEST(KTextureImage, SidesBecomeTheNearerPowerOfTwoFromFourTo2048TiesUp) {
+  const struct {
+    int side, rounded, result;
+  } cases[] = {
+      {1, 8, 4},       {5, 8, 4},         {6, 8, 8},         {8, 8, 8},         {9, 16, 8},
+      {12, 16, 16},    {95, 128, 64},     {96, 128, 128},    {100, 128, 128},   {767, 1024, 512},
+      {768, 1024, 1024}, {1000, 1024, 1024}, {1024, 1024, 1024}, {1025, 2048, 1024}, {1500, 2048, 1024},
+      {1536, 2048, 2048}, {2048, 2048, 2048}, {2049, 2048, 2048}, {5000, 2048, 2048}, {60000, 2048, 2048},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(KTextureImage::RoundImageSide(c.side), c.rounded) << c.side;
+    EXPECT_EQ(KTextureImage::NewImageSide(c.side), c.result) << c.side;
+  }
+}
+
+// A CMYK JPEG, which the texture cannot take.
+Bytes CmykJpeg() {
+  const std::vector<unsigned char> pixels(8 * 8 * 4, 100);
+  return LibraryJpeg(pixels.data(), 8, 8, 4, JCS_CMYK);
+}
+
+Bytes Text() {
+  const std::string text = "Not a picture, only a few words.\n";
+  return Bytes(text.begin(), text.end());
+}
+
+double MeanError(const KImage& a, const KImage& b) {
+  double sum = 0;
+  for (std::size_t i = 0; i < a.Size(); ++i) sum += std::abs(a.Pixels()[i] - b.Pixels()[i]);
+  return sum / static_cast<double>(a.Size());
+}
+
+TEST(KTextureImage, FilesBecomePowerOfTwoJpegOrPngByTheirContent) {
+  const std::string resized100 = "\nImage was resized from 100x50 to 128x64";
+  const struct Case {
+    const char* name;
+    Bytes bytes;
+    int format;
+    unsigned width, height, channels;
+    std::string information;
+    std::string error;
+    bool sameBytes;
+  } cases[] = {
+      {"small.jpg", Jpeg(100, 50), 1, 128, 64, 3, resized100, "", false},
+      {"kept.jpg", Jpeg(256, 128), 1, 256, 128, 3, "", "", true},
+      {"strip.jpg", Jpeg(3000, 40), 1, 2048, 32, 3, "\nImage was resized from 3000x40 to 2048x32", "", false},
+      {"jpeg-inside.png", Jpeg(256, 128), 1, 256, 128, 3, "", "", true},
+      // Written again by the same encoder, the bytes come out the same.
+      {"png-inside.jpg", Pattern(16, 8, 3).EncodePng(), 2, 16, 8, 3, "", "", true},
+      {"photo.png", Gradient(1500, 1000).EncodePng(), 2, 1024, 1024, 3,
+       "\nImage was resized from 1500x1000 to 1024x1024", "", false},
+      {"tiny.png", Pattern(5, 6, 4).EncodePng(), 2, 4, 8, 4, "\nImage was resized from 5x6 to 4x8", "", false},
+      {"plain.bmp", Bmp(Pattern(64, 64, 3), {}), 2, 64, 64, 3, "", "", false},
+      {"alpha.bmp", Bmp(Pattern(8, 4, 4), {32, 40, false, 0, {}}), 2, 8, 4, 4, "", "", false},
+      {"grey.bmp", Bmp(Pattern(8, 8, 3), {8, 40, false, 0, {}}), 0, 0, 0, 0, "", KTextureImage::UnsupportedFormatText,
+       false},
+      {"cmyk.jpg", CmykJpeg(), 0, 0, 0, 0, "", KTextureImage::UnsupportedFormatText, false},
+      {"words.png", Text(), 0, 0, 0, 0, "", "", false},
+      {"damaged.jpg", WithEndMarkerInside(Jpeg(256, 128)), 0, 0, 0, 0, "", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const KTextureImage::Conversion out = KTextureImage::ConvertFile(WriteFile(c.name, c.bytes));
+    EXPECT_EQ(out.Format, c.format);
+    EXPECT_EQ(out.Information, c.information);
+    EXPECT_EQ(out.Error, c.error);
+    if (c.format == 0) {
+      EXPECT_TRUE(out.Bytes.empty());
+      continue;
+    }
+    EXPECT_EQ(out.Bytes == c.bytes, c.sameBytes);
+    KImage stored;
+    ASSERT_EQ(c.format == 1 ? KImage::DecodeJpeg(out.Bytes.data(), out.Bytes.size(), KTextureImage::StoredLimits, stored)
+                            : KImage::DecodePng(out.Bytes.data(), out.Bytes.size(), KTextureImage::StoredLimits, stored),
+              Result::Decoded);
+    EXPECT_EQ(stored.Width(), c.width);
+    EXPECT_EQ(stored.Height(), c.height);
+    EXPECT_EQ(stored.Channels(), c.channels);
+  }
+
+  // The resized JPEG still shows its picture; an unresized BMP keeps every
+  // pixel.
+  const auto small = KTextureImage::Convert(cases[0].bytes.data(), cases[0].bytes.size());
+  KImage stored;
+  ASSERT_EQ(KImage::DecodeJpeg(small.Bytes.data(), small.Bytes.size(), KTextureImage::StoredLimits, stored),
+            Result::Decoded);
+  EXPECT_LT(MeanError(stored, Gradient(128, 64)), 4.0);
+  const auto plain = KTextureImage::Convert(cases[7].bytes.data(), cases[7].bytes.size());
+  ASSERT_EQ(KImage::DecodePng(plain.Bytes.data(), plain.Bytes.size(), KTextureImage::StoredLimits, stored),
+            Result::Decoded);
+  EXPECT_EQ(std::memcmp(stored.Pixels(), Pattern(64, 64, 3).Pixels(), stored.Size()), 0);
+
+  EXPECT_EQ(KTextureImage::ConvertFile(::testing::TempDir() + "no such picture.jpg").Format, 0);
+}
+
+TEST(KTextureImage, StoredPicturesAbove2048OnASideAreNotDecoded) {
+  const struct {
+    Bytes bytes;
+    bool decoded;
+  } cases[] = {
+      {Jpeg(2048, 8), true},
+      {Jpeg(2049, 8), false},
+      {Pattern(1, 2048, 4).EncodePng(), true},
+      {Pattern(1, 2049, 4).EncodePng(), false},
+      {Bmp(Pattern(4, 4, 3), {}), false},  // never stored as such
+  };
+  for (const auto& c : cases) {
+    KImage image;
+    std::size_t largest = 0;
+    bool decoded = false;
+    largest = LargestAllocation([&] { decoded = KTextureImage::DecodeStored(c.bytes.data(), c.bytes.size(), image); });
+    EXPECT_EQ(decoded, c.decoded);
+    EXPECT_EQ(image.Empty(), !c.decoded);
+    if (!c.decoded && largest != SIZE_MAX) EXPECT_LT(largest, 1u << 20);
+  }
+}
+
+TEST(KTextureImage, ACutJpegDeclaringAHugePictureFailsSmall) {
+  // A few hundred bytes that declare 4096 x 6912.
+  const Bytes cut = WithSides(Jpeg(16, 16), 4096, 6912);
+  ASSERT_LT(cut.size(), 1000u);
+  KImage image;
+  bool decoded = true;
+  const long storedRise = PeakMemoryRise([&] { decoded = KTextureImage::DecodeStored(cut.data(), cut.size(), image); });
+  EXPECT_FALSE(decoded);
+  EXPECT_LT(storedRise, 4 * 1024);
+  KTextureImage::Conversion out;
+  const long fileRise = PeakMemoryRise([&] { out = KTextureImage::Convert(cut.data(), cut.size()); });
+  EXPECT_EQ(out.Format, 0);
+  EXPECT_LT(fileRise, 16 * 1024);
+}
+
+TEST(KTextureImage, PreviewCentresThePictureAndShrinksItToFit) {
+  const std::vector<int> red = {250, 0, 0};
+  const struct {
+    const char* what;
+    Bytes bytes;
+    unsigned width, height;
+    unsigned left, top, right, bottom;  // where the picture shows
+  } cases[] = {
+      {"smaller: unscaled in the middle", Solid(4, 2, {250, 0, 0}).EncodePng(), 8, 8, 2, 3, 6, 5},
+      {"odd margins round down", Solid(3, 3, {250, 0, 0}).EncodePng(), 8, 6, 2, 1, 5, 4},
+      {"wider: shrunk to the width", Solid(16, 8, {250, 0, 0}).EncodePng(), 8, 8, 0, 2, 8, 6},
+      {"higher: shrunk to the height", Solid(10, 40, {250, 0, 0}).EncodePng(), 8, 8, 3, 0, 5, 8},
+      {"alpha is not drawn", Solid(2, 2, {250, 0, 0, 0}).EncodePng(), 4, 4, 1, 1, 3, 3},
+      {"the same size", Solid(8, 8, {250, 0, 0}).EncodePng(), 8, 8, 0, 0, 8, 8},
+      {"undecodable: black", Text(), 6, 6, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto preview = KTextureImage::DrawPreview(c.bytes.data(), c.bytes.size(), c.width, c.height);
+    ASSERT_EQ(preview.size(), c.width * c.height * 3);
+    for (unsigned j = 0; j < c.height; ++j)
+      for (unsigned i = 0; i < c.width; ++i) {
+        const bool inside = i >= c.left && i < c.right && j >= c.top && j < c.bottom;
+        const unsigned char* p = preview.data() + (j * c.width + i) * 3;
+        const std::vector<int> expected = inside ? red : std::vector<int>{0, 0, 0};
+        EXPECT_EQ(std::vector<int>(p, p + 3), expected) << i << "," << j;
+      }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+#include "swf/kswfmemorybudget.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+
+#include "craftedmovies.h"
+#include "swf/kswf.h"
+#include "swf/kswftagdefinesprite.h"
+#include "swftestsupport.h"
+
+namespace {
+
+using swftest::Bytes;
+
+class MemoryBudgetTest : public swftest::SwfTest {};
+
+// The peak resident memory, in MiB, that a step takes in a child process
+// beyond what the same child takes doing nothing; the step's result is the
+// child's exit code.
+struct ChildPeak {
+  double mebibytes = 0;
+  int result = -1;
+};
+
+ChildPeak PeakOfChild(const std::function<int()>& step) {
+  auto run = [](const std::function<int()>& f, long& peakKb) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::_exit(f());
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    peakKb = usage.ru_maxrss;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+  };
+  long idleKb = 0;
+  long busyKb = 0;
+  run([] { return 0; }, idleKb);
+  ChildPeak peak;
+  peak.result = run(step, busyKb);
+  peak.mebibytes = double(busyKb - idleKb) / 1024.0;
+  return peak;
+}
+
+TEST_F(MemoryBudgetTest, BudgetGrowsWithTheBodyUpToItsCeiling) {
+  EXPECT_EQ(KSWFMemoryBudget::ForSize(0), KSWFMemoryBudget::Floor);
+  EXPECT_EQ(KSWFMemoryBudget::ForSize(1000), KSWFMemoryBudget::Floor + 1000 * KSWFMemoryBudget::BytesPerByte);
+  EXPECT_EQ(KSWFMemoryBudget::ForSize(KSWF::MaxInflatedSize), KSWFMemoryBudget::Ceiling);
+  EXPECT_EQ(KSWFMemoryBudget::ForSize(~std::uint64_t(0)), KSWFMemoryBudget::Ceiling);
+
+  // Charges count against the budget in force only, the innermost when
+  // scopes nest; the refusal is logged once.
+  EXPECT_TRUE(KSWFMemoryBudget::Charge(~std::uint64_t(0)));
+  KSWFMemoryBudget outer;
+  outer.Reset(100);
+  KSWFMemoryBudget inner;
+  inner.Reset(10);
+  {
+    KSWFMemoryBudget::Scope outerScope(outer);
+    EXPECT_TRUE(KSWFMemoryBudget::Charge(60));
+    {
+      KSWFMemoryBudget::Scope innerScope(inner);
+      EXPECT_TRUE(KSWFMemoryBudget::Charge(10));
+      EXPECT_FALSE(KSWFMemoryBudget::Charge(1));
+      EXPECT_FALSE(KSWFMemoryBudget::Charge(1));
+    }
+    EXPECT_FALSE(KSWFMemoryBudget::Charge(41));
+    EXPECT_TRUE(KSWFMemoryBudget::Charge(40));
+  }
+  EXPECT_EQ(outer.GetSpent(), 100u);
+  EXPECT_EQ(inner.GetSpent(), 10u);
+  EXPECT_TRUE(KSWFMemoryBudget::Charge(1000));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"Movie memory limit exceeded [limit: 10 bytes]",
+                                             "Movie memory limit exceeded [limit: 100 bytes]"}));
+}
+
+TEST_F(MemoryBudgetTest, RealMoviesStayWellInsideTheirBudget) {
+  for (const char* name : {"shapes.swf", "store.swf"}) {
+    SCOPED_TRACE(name);
+    Bytes file = swftest::Fixture(name);
+    KSWF movie;
+    ASSERT_TRUE(movie.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())));
+    const KSWFMemoryBudget& budget = movie.GetBudget();
+    EXPECT_GT(budget.GetSpent(), 0u);
+    EXPECT_LT(budget.GetSpent(), (budget.GetLimit() - KSWFMemoryBudget::Floor) / 2);
+  }
+}
+
+// Each crafted movie is about 60 KB compressed and near the inflated cap; its
+// load refuses it (or accepts it) cleanly inside a bounded peak of memory,
+// where the model once took from 2 to 6.4 GB for them.
+TEST_F(MemoryBudgetTest, CraftedMoviesLoadInBoundedMemory) {
+  struct Case {
+    const char* what;
+    std::function<swftest::CraftedBytes()> build;
+    bool loads;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"16M methods",
+       swftest::CraftMethodBomb,
+       false,
+       {"Movie memory limit exceeded [limit: 536870912 bytes]", "KSWFTagDoABC::Create Methods not found",
+        "TAG create error"}},
+      {"15M traits",
+       swftest::CraftTraitBomb,
+       false,
+       {"Movie memory limit exceeded [limit: 536870912 bytes]", "KSWFTagDoABC::Create Script not found",
+        "TAG create error"}},
+      {"60M empty strings",
+       swftest::CraftStringBomb,
+       false,
+       {"Movie memory limit exceeded [limit: 536870912 bytes]", "KSWFTagDoABC::Create CPool not found",
+        "TAG create error"}},
+      {"32 nested sprites around 60 MiB", [] { return swftest::CraftNestedSprites(32, 60u << 20); }, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearLog();
+    swftest::CraftedBytes file = c.build();
+    EXPECT_LT(file.size(), 100000u);
+    ChildPeak peak = PeakOfChild([&] {
+      KSWF movie;
+      if (!movie.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size()))) {
+        return 1;
+      }
+      // A nested raw tag is a window on the movie's bytes, not a copy.
+      auto* sprite = dynamic_cast<KSWFTagDefineSprite*>(movie.GetTags()[0].get());
+      while (sprite != nullptr && sprite->tags.size() == 2) {
+        KSWFTag* inner = sprite->tags[0].get();
+        if (inner->GetCode() == 777) {
+          return inner->GetBody().IsShared() && inner->GetBodySize() == (60u << 20) ? 0 : 2;
+        }
+        sprite = dynamic_cast<KSWFTagDefineSprite*>(inner);
+      }
+      return 3;
+    });
+    std::printf("%s: peak %.0f MiB\n", c.what, peak.mebibytes);
+    EXPECT_EQ(peak.result, c.loads ? 0 : 1);
+    EXPECT_EQ(Log(), c.log);
+    // The refused ones stop at the budget's ceiling (512 MiB), on top of the
+    // 64 MiB body and what the sanitizers add; the accepted one holds its
+    // inflated body once.
+    EXPECT_LT(peak.mebibytes, c.loads ? 150.0 : 900.0);
+  }
+}
+
+}  // namespace
