@@ -265,7 +265,7 @@ bool KPlanarGrid::VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit) {
   const double loose = cell_ * 1e-3 + slack;
   const int r0 = Row(vlo - loose);
   const int r1 = Row(vhi + loose);
-  // A region within sixteen cells: all of them. Larger ones are narrowed row
+  // A region within four cells: all of them. Larger ones are narrowed row
   // by row.
   const int c0 = Column(ulo - loose);
   const int c1 = Column(uhi + loose);

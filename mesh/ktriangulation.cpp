@@ -396,6 +396,28 @@ class DirectionIndex {
   std::vector<double> angles_;
 };
 
+// The few items used last, the latest first.
+class RecentItems {
+ public:
+  void Use(int item) {
+    int* end = std::find(items_, items_ + Kept - 1, item);
+    std::copy_backward(items_, end, end + 1);
+    items_[0] = item;
+  }
+  // Whether visit(item) is true for one of them.
+  template <class Visit>
+  bool Any(Visit visit) const {
+    for (int item : items_) {
+      if (item >= 0 && visit(item)) return true;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr int Kept = 4;
+  int items_[Kept] = {-1, -1, -1, -1};
+};
+
 // The winding test of IsPointInContour on one contour, for many points:
 // the plane of each edge and the normal is made once. For a point P, the
 // sum over the edges (k, k+1) of the angle between the unit vectors from P
@@ -1022,6 +1044,12 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
   std::vector<int> bridges;
 
   std::unordered_set<int> used;
+  // The edges that blocked the latest candidates, the latest first: the
+  // next candidates are often blocked by one of them too (a hole in
+  // between, an outer edge nearby), so they are tried before the search.
+  // Whether an edge blocks depends on the edge and the bridge alone, so the
+  // answer stays that of the full search.
+  RecentItems blockers;
   for (int h : holes) {
     KContour* hole = ContourAt(contours, h);
     if (hole == nullptr || hole == &outer) continue;
@@ -1036,15 +1064,18 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
                                              Position(vertices, hi->index), normal);
         auto test = [&](int item) {
           const auto& e = edges[static_cast<std::size_t>(item)];
-          return bridge.Blocks(e.first, e.second, Position(vertices, e.first),
-                               Position(vertices, e.second));
+          if (!bridge.Blocks(e.first, e.second, Position(vertices, e.first),
+                             Position(vertices, e.second)))
+            return false;
+          blockers.Use(item);
+          return true;
         };
         const KPlanarGrid::Coordinates co = at(oi->index);
-        bool blocked = false;
-        if (Distance(co, ch) < margins.shortEdge) {
+        bool blocked = blockers.Any(test);
+        if (!blocked && Distance(co, ch) < margins.shortEdge) {
           for (std::size_t e = 0; e < edges.size() && !blocked; ++e)
             blocked = test(static_cast<int>(e));
-        } else {
+        } else if (!blocked) {
           blocked = grid.VisitSegment(co, ch, margins.margin, test) ||
                     directions.VisitNearlyParallel(co, ch, test);
           for (std::size_t b = 0; b < bridges.size() && !blocked; ++b) blocked = test(bridges[b]);
