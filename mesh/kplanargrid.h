@@ -240,7 +240,7 @@ bool KPlanarGrid::VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit) {
     clipped->size = 0;
     for (int i = 0; i < polygon->size; ++i) {
       const auto& a = polygon->corners[i];
-      const auto& b = polygon->corners[(i + 1) % polygon->size];
+      const auto& b = polygon->corners[i + 1 == polygon->size ? 0 : i + 1];
       const double sa = p.alpha * a.u + p.beta * a.v - theta;
       const double sb = p.alpha * b.u + p.beta * b.v - theta;
       if (sa >= 0.0) clipped->corners[clipped->size++] = a;

@@ -91,24 +91,48 @@ struct FastPlane {
   }
 };
 
+// KVector's and KPoint's arithmetic that the searches run most, written
+// here where the compiler can inline it: the same operations and roundings.
+// p + v and p - v.
+KPoint Plus(const KPoint& p, const KVector& v) {
+  return KPoint(static_cast<float>(double(p.x) + v.x), static_cast<float>(double(p.y) + v.y),
+                static_cast<float>(double(p.z) + v.z));
+}
+KPoint Minus(const KPoint& p, const KVector& v) {
+  return KPoint(static_cast<float>(double(p.x) - v.x), static_cast<float>(double(p.y) - v.y),
+                static_cast<float>(double(p.z) - v.z));
+}
+// KVector::Dot.
+float Dot(const KVector& u, const KVector& v) {
+  return static_cast<float>(double(u.x) * v.x + double(u.y) * v.y + double(u.z) * v.z);
+}
+// KVector::Normalize.
+KVector Normalized(float x, float y, float z) {
+  const float length = static_cast<float>(std::sqrt(double(x) * x + double(y) * y + double(z) * z));
+  const float factor = length == 0.0f ? 0.0f : static_cast<float>(1.0 / length);
+  return KVector(static_cast<float>(double(x) * factor), static_cast<float>(double(y) * factor),
+                 static_cast<float>(double(z) * factor));
+}
+
 // The unit normal of a three-point plane, as KPlane::Set makes it.
 KVector UnitNormal(const KPlane& plane) { return plane.Normal; }
 KVector UnitNormal(const FastPlane& plane) {
-  KVector n(static_cast<float>(plane.a), static_cast<float>(plane.b), static_cast<float>(plane.c));
-  n.Normalize();
-  return n;
+  return Normalized(static_cast<float>(plane.a), static_cast<float>(plane.b),
+                    static_cast<float>(plane.c));
 }
 
 // (a - b) x (c - b): the normal of the corner at b, which IsReflexCorner
-// compares with the working normal.
+// compares with the working normal (KVector::Set and KVector::Cross).
 KVector CornerNormal(const KPoint& a, const KPoint& b, const KPoint& c) {
-  KVector ab;
-  ab.Set(a, b);
-  KVector cb;
-  cb.Set(c, b);
-  KVector n;
-  n.Cross(ab, cb);
-  return n;
+  const double abx = static_cast<float>(double(a.x) - b.x);
+  const double aby = static_cast<float>(double(a.y) - b.y);
+  const double abz = static_cast<float>(double(a.z) - b.z);
+  const double cbx = static_cast<float>(double(c.x) - b.x);
+  const double cby = static_cast<float>(double(c.y) - b.y);
+  const double cbz = static_cast<float>(double(c.z) - b.z);
+  return KVector(static_cast<float>(aby * cbz - abz * cby),
+                 static_cast<float>(abz * cbx - abx * cbz),
+                 static_cast<float>(abx * cby - aby * cbx));
 }
 
 // The three planes whose front sides meet in the prism over a triangle.
@@ -120,9 +144,9 @@ struct TrianglePlanes {
       : TrianglePlanes(a, b, c, CornerNormal(a, b, c)) {}
   // With n = CornerNormal(a, b, c) made already.
   TrianglePlanes(const KPoint& a, const KPoint& b, const KPoint& c, const KVector& n) {
-    planes[0].Set(a, b, b - n);
-    planes[1].Set(b, c, c - n);
-    planes[2].Set(c, a, a - n);
+    planes[0].Set(a, b, Minus(b, n));
+    planes[1].Set(b, c, Minus(c, n));
+    planes[2].Set(c, a, Minus(a, n));
   }
   bool Contains(const KPoint& p) const {
     for (const Plane& plane : planes) {
@@ -141,10 +165,10 @@ struct EdgePlanes {
   Plane g;
 
   EdgePlanes(const KPoint& pk, const KPoint& pk1, const KVector& r) {
-    s.Set(pk, pk1, pk1 + r);
+    s.Set(pk, pk1, Plus(pk1, r));
     const KVector q = UnitNormal(s);
-    d.Set(pk, pk - r, pk + q);
-    g.Set(pk1, pk1 - r, pk1 - q);
+    d.Set(pk, Minus(pk, r), Plus(pk, q));
+    g.Set(pk1, Minus(pk1, r), Minus(pk1, q));
   }
   bool Crosses(const KPoint& pm, const KPoint& pm1) const {
     if (s.IsInFront(pm) == s.IsInFront(pm1)) return false;
@@ -164,7 +188,7 @@ struct BridgePlanes {
 
   BridgePlanes(int o, int h, const KPoint& po, const KPoint& ph, const KVector& normal)
       : o(o), h(h) {
-    i.Set(po, ph, ph + normal);
+    i.Set(po, ph, Plus(ph, normal));
     KVector d;
     d.Set(ph, po);
     a.Set(po, d);
@@ -418,58 +442,86 @@ class RecentItems {
   int items_[Kept] = {-1, -1, -1, -1};
 };
 
+// The arc cosine just below 1, where the small angles between far points
+// lie, as a short series: acos(1 - 2t) = 2 sqrt(t) (1 + t/6 + 3t^2/40 +
+// 5t^3/112 + 35t^4/1152 + ...), within a relative 1e-15 of the true value
+// for t <= 2^-10 (the terms left out are below 2e-17, the rounding a few
+// units of the last place). Its float is the float of std::acos wherever no
+// rounding boundary of float lies within a relative 1e-14 of the series'
+// value. False (out untouched) where the series does not decide: then
+// std::acos does. Free of branches, so that loops over it run in vector
+// registers.
+inline bool SeriesAcos(float value, float& out) {
+  constexpr float NearOne = 1.0f - 0x1p-9f;
+  const bool near = value >= NearOne && value < 1.0f;
+  const double t = near ? (1.0 - value) * 0.5 : 0x1p-12;
+  const double t2 = t * t;
+  const double series =
+      (1.0 + t * (1.0 / 6)) + t2 * (3.0 / 40 + t * (5.0 / 112)) + t2 * t2 * (35.0 / 1152);
+  const double y = 2.0 * std::sqrt(t) * series;
+  const float f = static_cast<float>(y);
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+  // The midpoints to the neighbouring floats, exact in double.
+  const double below = (double(std::bit_cast<float>(bits - 1)) + f) * 0.5;
+  const double above = (double(std::bit_cast<float>(bits + 1)) + f) * 0.5;
+  const bool decided = near & (y * (1.0 - 1e-14) > below) & (y * (1.0 + 1e-14) < above);
+  if (decided) out = f;
+  return decided;
+}
+
 // The winding test of IsPointInContour on one contour, for many points:
 // the plane of each edge and the normal is made once. For a point P, the
 // sum over the edges (k, k+1) of the angle between the unit vectors from P
 // to v(k) and to v(k+1), added where P lies in front of the edge's plane and
 // subtracted elsewhere, in single precision, in contour order. Each unit
-// vector is made once and serves the two edges at its vertex.
+// vector is made once and serves the two edges at its vertex. Coordinates
+// and coefficients are kept axis by axis, so that the passes of Encloses
+// run in vector registers.
 class WindingTest {
  public:
   WindingTest(const KContour& contour, const std::vector<KVertex>& vertices,
               const KVector& normal) {
     const std::size_t n = contour.size();
-    points_.reserve(n);
-    planes_.reserve(n);
+    for (std::vector<float>* v : {&x_, &y_, &z_}) v->reserve(n);
+    for (std::vector<double>* v : {&a_, &b_, &c_, &d_}) v->reserve(n);
     for (auto it = contour.begin(); it != contour.end(); ++it) {
       auto next = std::next(it);
       if (next == contour.end()) next = contour.begin();
       const KPoint& pk = Position(vertices, it->index);
       const KPoint& pk1 = Position(vertices, next->index);
-      points_.push_back(pk);
-      planes_.emplace_back().Set(pk, pk1, pk1 + normal);
+      x_.push_back(pk.x);
+      y_.push_back(pk.y);
+      z_.push_back(pk.z);
+      FastPlane plane;
+      plane.Set(pk, pk1, Plus(pk1, normal));
+      a_.push_back(plane.a);
+      b_.push_back(plane.b);
+      c_.push_back(plane.c);
+      d_.push_back(plane.d);
     }
-    units_.resize(n + 1);
+    for (std::vector<float>* v : {&ux_, &uy_, &uz_}) v->resize(n + 1);
     angles_.resize(n);
+    decided_.resize(n);
   }
 
   bool Encloses(const KPoint& p) const {
-    const std::size_t n = points_.size();
+    const std::size_t n = x_.size();
     if (n == 0) return false;
-    // Three passes, each of independent steps: the unit vectors from p to
+    // Four passes, each of independent steps: the unit vectors from p to
     // every vertex (KVector::Set and KVector::Normalize written out, the
     // same roundings; the identity tests hold this form to the KVector
-    // one), the first again at the end for the closing edge; the angle of
-    // each edge; their sum, in contour order.
+    // one), the first again at the end for the closing edge; the signed
+    // angle of each edge where the series decides it; std::acos for the
+    // others; their sum, in contour order.
+    const double px = p.x, py = p.y, pz = p.z;
+    UnitVectors(n, x_.data(), y_.data(), z_.data(), px, py, pz, ux_.data(), uy_.data(), uz_.data());
+    SeriesAngles(n, ux_.data(), uy_.data(), uz_.data(), a_.data(), b_.data(), c_.data(), d_.data(),
+                 px, py, pz, angles_.data(), decided_.data());
     for (std::size_t k = 0; k < n; ++k) {
-      const KPoint& q = points_[k];
-      const float x = static_cast<float>(double(q.x) - p.x);
-      const float y = static_cast<float>(double(q.y) - p.y);
-      const float z = static_cast<float>(double(q.z) - p.z);
-      const float length =
-          static_cast<float>(std::sqrt(double(x) * x + double(y) * y + double(z) * z));
-      const float factor = length == 0.0f ? 0.0f : static_cast<float>(1.0 / length);
-      units_[k] = {static_cast<float>(double(x) * factor), static_cast<float>(double(y) * factor),
-                   static_cast<float>(double(z) * factor)};
-    }
-    units_[n] = units_[0];
-    for (std::size_t k = 0; k < n; ++k) {
-      const KVector& u = units_[k];
-      const KVector& w = units_[k + 1];
-      const float dot =
-          static_cast<float>(double(u.x) * w.x + double(u.y) * w.y + double(u.z) * w.z);
-      const float angle = KTriangulation::SafeAcos(dot);
-      angles_[k] = planes_[k].IsInFront(p) ? angle : -angle;
+      if (decided_[k]) continue;
+      const float angle =
+          static_cast<float>(std::acos(std::clamp(double(Dot(ux_, uy_, uz_, k)), -1.0, 1.0)));
+      angles_[k] = InFront(a_, b_, c_, d_, k, px, py, pz) ? angle : -angle;
     }
     float sum = 0.0f;
     for (float angle : angles_) sum = static_cast<float>(double(sum) + angle);
@@ -478,12 +530,61 @@ class WindingTest {
   }
 
  private:
-  std::vector<KPoint> points_;
+  // The dot product of the unit vectors at edge k's ends, as KVector::Dot
+  // rounds it.
+  template <class Floats>
+  static float Dot(const Floats& ux, const Floats& uy, const Floats& uz, std::size_t k) {
+    return static_cast<float>(double(ux[k]) * ux[k + 1] + double(uy[k]) * uy[k + 1] +
+                              double(uz[k]) * uz[k + 1]);
+  }
+  // Whether (px, py, pz) lies in front of edge k's plane, as
+  // FastPlane::IsInFront decides.
+  template <class Doubles>
+  static bool InFront(const Doubles& a, const Doubles& b, const Doubles& c, const Doubles& d,
+                      std::size_t k, double px, double py, double pz) {
+    return a[k] * px + b[k] * py + c[k] * pz + d[k] > -KPlane::Tolerance;
+  }
+  // The unit vectors from (px, py, pz) to the n vertices.
+  static void UnitVectors(std::size_t n, const float* __restrict x0, const float* __restrict y0,
+                          const float* __restrict z0, double px, double py, double pz,
+                          float* __restrict ux, float* __restrict uy, float* __restrict uz) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const float x = static_cast<float>(double(x0[k]) - px);
+      const float y = static_cast<float>(double(y0[k]) - py);
+      const float z = static_cast<float>(double(z0[k]) - pz);
+      const float length =
+          static_cast<float>(std::sqrt(double(x) * x + double(y) * y + double(z) * z));
+      const float factor = length == 0.0f ? 0.0f : static_cast<float>(1.0 / length);
+      ux[k] = static_cast<float>(double(x) * factor);
+      uy[k] = static_cast<float>(double(y) * factor);
+      uz[k] = static_cast<float>(double(z) * factor);
+    }
+    ux[n] = ux[0];
+    uy[n] = uy[0];
+    uz[n] = uz[0];
+  }
+  // The signed angles of the n edges that SeriesAcos decides, and which
+  // ones it does.
+  static void SeriesAngles(std::size_t n, const float* __restrict ux, const float* __restrict uy,
+                           const float* __restrict uz, const double* __restrict a,
+                           const double* __restrict b, const double* __restrict c,
+                           const double* __restrict d, double px, double py, double pz,
+                           float* __restrict angles, char* __restrict decided) {
+    for (std::size_t k = 0; k < n; ++k) {
+      float angle = 0.0f;
+      decided[k] = SeriesAcos(Dot(ux, uy, uz, k), angle);
+      angles[k] = InFront(a, b, c, d, k, px, py, pz) ? angle : -angle;
+    }
+  }
+
+  // The vertices.
+  std::vector<float> x_, y_, z_;
   // The plane of each edge k -> k + 1 and the normal.
-  std::vector<FastPlane> planes_;
+  std::vector<double> a_, b_, c_, d_;
   // Scratch of Encloses.
-  mutable std::vector<KVector> units_;
+  mutable std::vector<float> ux_, uy_, uz_;
   mutable std::vector<float> angles_;
+  mutable std::vector<char> decided_;
 };
 
 }  // namespace
@@ -493,27 +594,8 @@ void KTriangulation::SetMethod(Method method) { gMethod = method; }
 KTriangulation::Method KTriangulation::GetMethod() { return gMethod; }
 
 float KTriangulation::SafeAcos(float value) {
-  // Just below 1, where the small angles between far points lie, the arc
-  // cosine is a short series: acos(1 - 2t) = 2 sqrt(t) (1 + t/6 + 3t^2/40
-  // + 5t^3/112 + 35t^4/1152 + ...), within a relative 1e-15 of the true
-  // value for t <= 2^-10 (the terms left out are below 2e-17, the rounding
-  // a few units of the last place). Its float is the float of std::acos
-  // wherever no rounding boundary of float lies within a relative 1e-14 of
-  // the series' value; elsewhere std::acos itself decides.
-  constexpr float NearOne = 1.0f - 0x1p-9f;
-  if (value >= NearOne && value < 1.0f) {
-    const double t = (1.0 - value) * 0.5;
-    const double t2 = t * t;
-    const double series =
-        (1.0 + t * (1.0 / 6)) + t2 * (3.0 / 40 + t * (5.0 / 112)) + t2 * t2 * (35.0 / 1152);
-    const double y = 2.0 * std::sqrt(t) * series;
-    const float f = static_cast<float>(y);
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
-    // The midpoints to the neighbouring floats, exact in double.
-    const double below = (double(std::bit_cast<float>(bits - 1)) + f) * 0.5;
-    const double above = (double(std::bit_cast<float>(bits + 1)) + f) * 0.5;
-    if (y * (1.0 - 1e-14) > below && y * (1.0 + 1e-14) < above) return f;
-  }
+  float angle;
+  if (SeriesAcos(value, angle)) return angle;
   return static_cast<float>(std::acos(std::clamp(double(value), -1.0, 1.0)));
 }
 
@@ -538,7 +620,7 @@ bool KTriangulation::ComputeContourNormal(const KContour& contour,
 
 bool KTriangulation::IsReflexCorner(const KPoint& prev, const KPoint& cur,
                                     const KPoint& next) const {
-  return CornerNormal(prev, cur, next).Dot(normal) < 0.0f;
+  return Dot(CornerNormal(prev, cur, next), normal) < 0.0f;
 }
 
 bool KTriangulation::IsVertexInTriangle(const KContour& contour,
@@ -632,7 +714,7 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
     auto test = [&](int item) {
       const std::size_t m = static_cast<std::size_t>(item);
       if (m < k + 2) return false;
-      const std::size_t m1 = (m + 1) % n;
+      const std::size_t m1 = m + 1 == n ? 0 : m + 1;
       if (r[k].index == r[m].index || r[k].index == r[m1].index || r[k + 1].index == r[m].index ||
           r[k + 1].index == r[m1].index) {
         return false;
@@ -791,7 +873,7 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
     const KPoint& p2 = Position(vertices, i2);
     // IsReflexCorner, with its normal kept for the prism.
     const KVector corner = CornerNormal(p0, p1, p2);
-    bool ear = !(corner.Dot(normal) < 0.0f);
+    bool ear = !(Dot(corner, normal) < 0.0f);
     if (ear) {
       const TrianglePlanes<FastPlane> prism(p0, p1, p2, corner);
       // Each plane a.p + d > -tolerance, written in the grid's frame with
@@ -802,7 +884,8 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
         const double alpha = plane.a * eu[0] + plane.b * eu[1] + plane.c * eu[2];
         const double beta = plane.a * ev[0] + plane.b * ev[1] + plane.c * ev[2];
         const double gamma = plane.a * ew[0] + plane.b * ew[1] + plane.c * ew[2];
-        const double length = std::sqrt(plane.a * plane.a + plane.b * plane.b + plane.c * plane.c);
+        // At least the length of (a, b, c), which is all the slack needs.
+        const double length = std::fabs(plane.a) + std::fabs(plane.b) + std::fabs(plane.c);
         const double slack = 1e-15 + 1e-12 * (length * extents.magnitude + std::fabs(plane.d));
         halves[k] = {alpha, beta,
                      -plane.d - std::max(gamma * extents.wmin, gamma * extents.wmax) - slack};
