@@ -587,6 +587,33 @@ TEST(KTriangulationIdentityTest, RandomHolesGiveThePlainResults) {
   }
 }
 
+// Many holes on two rings inside a jagged outline, as in a perforated
+// letter: each bridge passes between other holes, and most candidate
+// bridges are blocked by the edges that blocked the ones before.
+TEST(KTriangulationIdentityTest, ManyHolesGiveThePlainResults) {
+  std::mt19937 random(7);
+  for (int holes : {8, 13, 20}) {
+    std::vector<KVertex> vertices = Star(random, 30 * holes, 0, 0, 36, 40);
+    KContourList list{Range(0, static_cast<int>(vertices.size()))};
+    for (int h = 0; h < holes; ++h) {
+      const int first = static_cast<int>(vertices.size());
+      const double angle = 2 * M_PI * h / holes;
+      const double r = h % 2 == 0 ? 26 : 14;
+      std::vector<KVertex> hole =
+          Star(random, 8 + h % 5, r * std::cos(angle), r * std::sin(angle), 1.5, 2.5);
+      vertices.insert(vertices.end(), hole.begin(), hole.end());
+      KContour contour = Range(first, static_cast<int>(hole.size()));
+      contour.reverse();
+      list.push_back(contour);
+    }
+    ExpectSame(vertices, list, KVector(0, 0, 1), true, true, std::to_string(holes) + " holes");
+    // Every hole bridged: one two-sided fan over all points and two per bridge.
+    const Outcome plain = RunTriangulation(KTriangulation::Method::Plain, vertices, list,
+                                           KVector(0, 0, 1), true, true);
+    EXPECT_EQ(plain.result, 2 * (static_cast<int>(vertices.size()) + 2 * holes - 2));
+  }
+}
+
 TEST(KTriangulationSafeAcos, IsTheArcCosineOfTheClampedValueToTheBit) {
   auto expected = [](float v) {
     return static_cast<float>(std::acos(std::clamp(double(v), -1.0, 1.0)));
