@@ -10,7 +10,12 @@ triangulation_bench writes out; only the call is timed.
 Usage: /usr/bin/python3 bench/compare_references.py [BUILD] [ROUNDS]
 BUILD is a Release build configured with -DOMBRISK_BENCH=ON (default
 build/release). Each round times both sides of every case in turn; the
-figures and the ratios are medians over ROUNDS rounds (default 15).
+figures and the ratios are medians over ROUNDS rounds (default 15). Both
+sides are timed in CPU time of their process, which a shared machine's other
+work disturbs far less than the time on the clock. Beside each ratio stand
+the results of both sides: the vertex count of the weld and whether it
+groups the vertices as meshoptimizer does, the triangle counts of the
+triangulations (ours are two-sided where the benchmark asks for it).
 """
 
 import json
@@ -42,19 +47,21 @@ TRIANGULATIONS = [
 
 
 def run_benchmarks(program, names, repetitions, env=None):
-    """Median real time in ms of each named benchmark."""
+    """Median CPU time in ms and the counters of each named benchmark."""
     pattern = "|".join("^" + n + "$" for n in names)
     out = subprocess.run(
         [program, "--benchmark_filter=" + pattern, "--benchmark_repetitions=%d" % repetitions,
          "--benchmark_min_time=%g" % SECONDS, "--benchmark_format=json"],
         check=True, capture_output=True, text=True, env=env).stdout
     times = {}
+    counters = {}
     for b in json.loads(out)["benchmarks"]:
         if b.get("run_type") != "iteration":
             continue
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
-        times.setdefault(b["run_name"], []).append(b["real_time"] * scale)
-    return {name: statistics.median(t) for name, t in times.items()}
+        times.setdefault(b["run_name"], []).append(b["cpu_time"] * scale)
+        counters[b["run_name"]] = {k: v for k, v in b.items() if k in ("faces", "vertices", "same_groups")}
+    return {name: (statistics.median(t), counters[name]) for name, t in times.items()}
 
 
 def read_rings(path):
@@ -75,21 +82,21 @@ def read_rings(path):
 
 
 def time_earcut(points, ends, repetitions):
-    """Median ms of one call, each repetition timing calls for about SECONDS."""
+    """Median CPU ms of one call, each repetition timing calls for about SECONDS."""
     triangles = mapbox_earcut.triangulate_float64(points, ends)
-    start = time.perf_counter()
+    start = time.process_time()
     calls = 0
-    while time.perf_counter() - start < 0.05:
+    while time.process_time() - start < 0.05:
         mapbox_earcut.triangulate_float64(points, ends)
         calls += 1
-    per_call = (time.perf_counter() - start) / calls
+    per_call = (time.process_time() - start) / calls
     batch = max(1, int(SECONDS / per_call))
     samples = []
     for _ in range(repetitions):
-        start = time.perf_counter()
+        start = time.process_time()
         for _ in range(batch):
             mapbox_earcut.triangulate_float64(points, ends)
-        samples.append((time.perf_counter() - start) / batch * 1e3)
+        samples.append((time.process_time() - start) / batch * 1e3)
     return statistics.median(samples), len(triangles) // 3
 
 
@@ -107,28 +114,34 @@ def main():
         cases = [(label, ours, reference, "meshopt_generateVertexRemap") for label, ours, reference in WELDS]
         cases += [(label, ours, points, "earcut") for label, ours, points in TRIANGULATIONS]
         figures = {label: ([], []) for label, _, _, _ in cases}
+        results = {}
         for _ in range(rounds):
             for label, ours, reference, kind in cases:
                 if kind == "earcut":
-                    a = run_benchmarks(triangulation_bench, [ours], 1, env)[ours]
-                    b, _ = time_earcut(*read_rings(os.path.join(folder, reference + ".txt")), 1)
+                    a, counters = run_benchmarks(triangulation_bench, [ours], 1, env)[ours]
+                    b, triangles = time_earcut(*read_rings(os.path.join(folder, reference + ".txt")), 1)
+                    results[label] = "%d / %d triangles" % (counters["faces"], triangles)
                 else:
-                    a = run_benchmarks(mesh_bench, [ours], 1)[ours]
+                    a, counters = run_benchmarks(mesh_bench, [ours], 1)[ours]
                     measured = run_benchmarks(mesh_bench, [reference], 1)
                     if reference not in measured:
                         sys.exit("mesh_bench has no meshoptimizer reference: install libmeshoptimizer-dev and reconfigure")
-                    b = measured[reference]
+                    b, theirs = measured[reference]
+                    results[label] = "%d / %d vertices%s" % (
+                        counters["vertices"], theirs["vertices"],
+                        # The reference times the unchanged mesh only.
+                        ", same groups" if ours.endswith("/0") and theirs["same_groups"] == 1 else "")
                 figures[label][0].append(a)
                 figures[label][1].append(b)
         for label, _, _, kind in cases:
             a, b = figures[label]
             ratio = statistics.median(x / y for x, y in zip(a, b))
-            rows.append((label, statistics.median(a), statistics.median(b), ratio, kind))
+            rows.append((label, statistics.median(a), statistics.median(b), ratio, kind, results[label]))
 
-    print("%-34s %10s %10s %7s  %s" % ("case (medians of %d rounds)" % rounds, "ours ms", "ref ms", "ratio",
-                                       "reference"))
-    for label, a, b, ratio, reference in rows:
-        print("%-34s %10.3f %10.3f %6.2fx  %s" % (label, a, b, ratio, reference))
+    print("%-34s %10s %10s %7s  %-28s %s" % ("case (medians of %d rounds, CPU)" % rounds, "ours ms", "ref ms",
+                                             "ratio", "reference", "results (ours / reference)"))
+    for label, a, b, ratio, reference, result in rows:
+        print("%-34s %10.3f %10.3f %6.2fx  %-28s %s" % (label, a, b, ratio, reference, result))
 
 
 if __name__ == "__main__":

@@ -109,6 +109,21 @@ void BM_WeldReference(benchmark::State& state) {
     benchmark::DoNotOptimize(remap.data());
   }
   state.counters["vertices"] = static_cast<double>(unique);
+  // 1 when the weld groups the vertices exactly as the reference does: two
+  // vertices share a representative of ours exactly when they share a
+  // number of the reference's.
+  const std::vector<int> ours = KVertexWeld::Representatives(mesh.Vertices);
+  std::vector<int> ourOf(unique, -1);
+  std::vector<unsigned> theirsOf(ours.size(), ~0u);
+  bool same = true;
+  for (std::size_t i = 0; i < ours.size() && same; ++i) {
+    int& o = ourOf[remap[i]];
+    unsigned& t = theirsOf[static_cast<std::size_t>(ours[i])];
+    if (o < 0) o = ours[i];
+    if (t == ~0u) t = remap[i];
+    same = o == ours[i] && t == remap[i];
+  }
+  state.counters["same_groups"] = same ? 1 : 0;
 }
 BENCHMARK(BM_WeldReference)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 #endif
