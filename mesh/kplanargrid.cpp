@@ -108,7 +108,7 @@ void KPlanarGrid::FinishInserting() {
   std::copy(first_.begin(), first_.end() - 1, last_.begin());
   items_.resize(inserted_.size());
   for (const auto& [cell, item] : inserted_) items_[static_cast<std::size_t>(last_[cell]++)] = item;
-  inserted_ = {};
+  inserted_.clear();
 }
 
 void KPlanarGrid::RemovePoint(int item, const Coordinates& p) {

@@ -361,7 +361,13 @@ class DirectionIndex {
     filed_.resize(entries_.size());
     for (const auto& entry : entries_)
       filed_[static_cast<std::size_t>(next[Bucket(entry.first)]++)] = entry;
-    entries_ = {};
+    entries_.clear();
+  }
+  // Forgets every edge, keeping the arrays for the next use.
+  void Clear() {
+    entries_.clear();
+    steep_.clear();
+    angles_.clear();
   }
 
   // Visits the edges nearly parallel to a -> b.
@@ -587,6 +593,33 @@ class WindingTest {
   mutable std::vector<char> decided_;
 };
 
+// A record of the contour in the ear search: a ring of nodes, linked both
+// ways, with the record's place in the grid's frame.
+struct EarNode {
+  KEdgeVertex record;
+  std::size_t prev;
+  std::size_t next;
+  bool alive;
+  KPlanarGrid::Coordinates at;
+};
+
+// The arrays of the indexed searches, kept from one search to the next on
+// each thread: a large contour's would otherwise be fresh memory each time,
+// paid for in page faults. The searches never run inside one another.
+struct SearchScratch {
+  KPlanarGrid grid;
+  DirectionIndex directions;
+  std::vector<KEdgeVertex> records;
+  std::vector<KPlanarGrid::Coordinates> at;
+  std::vector<EarNode> nodes;
+  std::vector<std::pair<int, int>> edges;
+};
+
+SearchScratch& Scratch() {
+  thread_local SearchScratch scratch;
+  return scratch;
+}
+
 }  // namespace
 
 void KTriangulation::SetMethod(Method method) { gMethod = method; }
@@ -670,7 +703,9 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
                                             const std::vector<KVertex>& vertices,
                                             const KVector& direction, bool& done) const {
   done = false;
-  const std::vector<KEdgeVertex> r(contour.begin(), contour.end());
+  SearchScratch& scratch = Scratch();
+  std::vector<KEdgeVertex>& r = scratch.records;
+  r.assign(contour.begin(), contour.end());
   const std::size_t n = r.size();
   if (n < 4) return false;
   if (direction.x == 0.0f && direction.y == 0.0f && direction.z == 0.0f) {
@@ -678,9 +713,10 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
     done = true;
     return false;
   }
-  KPlanarGrid grid;
+  KPlanarGrid& grid = scratch.grid;
   grid.SetFrame(direction);
-  std::vector<KPlanarGrid::Coordinates> at(n);
+  std::vector<KPlanarGrid::Coordinates>& at = scratch.at;
+  at.resize(n);
   Extents extents;
   for (std::size_t i = 0; i < n; ++i) {
     const KPoint& p = Position(vertices, r[i].index);
@@ -695,7 +731,8 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   done = true;
 
   grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n, n);
-  DirectionIndex directions;
+  DirectionIndex& directions = scratch.directions;
+  directions.Clear();
   for (std::size_t m = 0; m < n; ++m) {
     const std::size_t m1 = (m + 1) % n;
     grid.InsertSegment(static_cast<int>(m), at[m], at[m1], margins.margin);
@@ -818,16 +855,11 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
                                        int backOffset, bool& done) {
   done = false;
   const std::size_t n = contour.size();
-  struct Node {
-    KEdgeVertex record;
-    std::size_t prev;
-    std::size_t next;
-    bool alive;
-    KPlanarGrid::Coordinates at;
-  };
-  KPlanarGrid grid;
+  SearchScratch& scratch = Scratch();
+  KPlanarGrid& grid = scratch.grid;
   grid.SetFrame(normal);
-  std::vector<Node> nodes;
+  std::vector<EarNode>& nodes = scratch.nodes;
+  nodes.clear();
   nodes.reserve(n);
   Extents extents;
   for (const KEdgeVertex& r : contour) {
@@ -839,7 +871,7 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
   if (!extents.finite) return 0;
   done = true;
   grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n, 0);
-  for (const Node& node : nodes) grid.InsertPoint(node.record.index, node.at);
+  for (const EarNode& node : nodes) grid.InsertPoint(node.record.index, node.at);
   grid.FinishInserting();
   const double* eu = grid.AxisU();
   const double* ev = grid.AxisV();
@@ -848,7 +880,7 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
   // Puts the contour back as the records still alive, in their order.
   auto finish = [&]() {
     KContour::iterator out = contour.begin();
-    for (const Node& node : nodes) {
+    for (const EarNode& node : nodes) {
       if (!node.alive) continue;
       *out = node.record;
       ++out;
@@ -1095,10 +1127,12 @@ void KTriangulation::MergeHolesPlain(KContourList& contours, const std::vector<K
 
 bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector<KVertex>& vertices,
                                        KContour& outer, const std::vector<int>& holes) {
-  KPlanarGrid grid;
+  SearchScratch& scratch = Scratch();
+  KPlanarGrid& grid = scratch.grid;
   grid.SetFrame(normal);
   Extents extents;
-  std::vector<std::pair<int, int>> edges;
+  std::vector<std::pair<int, int>>& edges = scratch.edges;
+  edges.clear();
   for (const KContour& contour : contours) {
     for (auto it = contour.begin(); it != contour.end(); ++it) {
       auto next = std::next(it);
@@ -1113,7 +1147,8 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
   auto at = [&](int index) { return grid.Project(Position(vertices, index)); };
   grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, edges.size(),
              edges.size() + 2 * holes.size());
-  DirectionIndex directions;
+  DirectionIndex& directions = scratch.directions;
+  directions.Clear();
   for (std::size_t e = 0; e < edges.size(); ++e) {
     const KPlanarGrid::Coordinates a = at(edges[e].first);
     const KPlanarGrid::Coordinates b = at(edges[e].second);
