@@ -609,7 +609,8 @@ struct EarNode {
 struct SearchScratch {
   KPlanarGrid grid;
   DirectionIndex directions;
-  std::vector<KEdgeVertex> records;
+  std::vector<int> ids;
+  std::vector<KPoint> points;
   std::vector<KPlanarGrid::Coordinates> at;
   std::vector<EarNode> nodes;
   std::vector<std::pair<int, int>> edges;
@@ -703,26 +704,36 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
                                             const std::vector<KVertex>& vertices,
                                             const KVector& direction, bool& done) const {
   done = false;
-  SearchScratch& scratch = Scratch();
-  std::vector<KEdgeVertex>& r = scratch.records;
-  r.assign(contour.begin(), contour.end());
-  const std::size_t n = r.size();
+  const std::size_t n = contour.size();
   if (n < 4) return false;
   if (direction.x == 0.0f && direction.y == 0.0f && direction.z == 0.0f) {
     // The plane of every edge is empty: nothing can cross.
     done = true;
     return false;
   }
+  // The records' vertex indices and positions side by side in contour
+  // order, the first again at the end: edge m runs from m to m + 1.
+  SearchScratch& scratch = Scratch();
+  std::vector<int>& ids = scratch.ids;
+  std::vector<KPoint>& points = scratch.points;
+  ids.clear();
+  points.clear();
+  for (const KEdgeVertex& record : contour) {
+    ids.push_back(record.index);
+    points.push_back(Position(vertices, record.index));
+  }
+  ids.push_back(ids.front());
+  points.push_back(points.front());
   KPlanarGrid& grid = scratch.grid;
   grid.SetFrame(direction);
   std::vector<KPlanarGrid::Coordinates>& at = scratch.at;
-  at.resize(n);
+  at.resize(n + 1);
   Extents extents;
   for (std::size_t i = 0; i < n; ++i) {
-    const KPoint& p = Position(vertices, r[i].index);
-    at[i] = grid.Project(p);
-    extents.Add(p, at[i]);
+    at[i] = grid.Project(points[i]);
+    extents.Add(points[i], at[i]);
   }
+  at[n] = at[0];
   SegmentMargins margins;
   const double length =
       std::sqrt(double(direction.x) * direction.x + double(direction.y) * direction.y +
@@ -734,29 +745,26 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   DirectionIndex& directions = scratch.directions;
   directions.Clear();
   for (std::size_t m = 0; m < n; ++m) {
-    const std::size_t m1 = (m + 1) % n;
-    grid.InsertSegment(static_cast<int>(m), at[m], at[m1], margins.margin);
-    directions.Add(static_cast<int>(m), Position(vertices, r[m].index),
-                   Position(vertices, r[m1].index), at[m], at[m1], margins.tilt);
+    grid.InsertSegment(static_cast<int>(m), at[m], at[m + 1], margins.margin);
+    directions.Add(static_cast<int>(m), points[m], points[m + 1], at[m], at[m + 1], margins.tilt);
   }
   grid.FinishInserting();
   directions.Finish();
 
   for (std::size_t k = 0; k + 1 < n; ++k) {
-    const KPoint& pk = Position(vertices, r[k].index);
-    const KPoint& pk1 = Position(vertices, r[k + 1].index);
+    const KPoint& pk = points[k];
+    const KPoint& pk1 = points[k + 1];
     if (pk.x == pk1.x && pk.y == pk1.y && pk.z == pk1.z)
       continue;  // an empty plane crosses nothing
     const EdgePlanes<FastPlane> planes(pk, pk1, direction);
     auto test = [&](int item) {
       const std::size_t m = static_cast<std::size_t>(item);
       if (m < k + 2) return false;
-      const std::size_t m1 = m + 1 == n ? 0 : m + 1;
-      if (r[k].index == r[m].index || r[k].index == r[m1].index || r[k + 1].index == r[m].index ||
-          r[k + 1].index == r[m1].index) {
+      if (ids[k] == ids[m] || ids[k] == ids[m + 1] || ids[k + 1] == ids[m] ||
+          ids[k + 1] == ids[m + 1]) {
         return false;
       }
-      return planes.Crosses(Position(vertices, r[m].index), Position(vertices, r[m1].index));
+      return planes.Crosses(points[m], points[m + 1]);
     };
     if (Distance(at[k], at[k + 1]) < margins.shortEdge) {
       for (std::size_t m = k + 2; m < n; ++m) {
