@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
-#include <unordered_set>
 
 #include "core/klog.h"
 #include "core/kplane.h"
@@ -1169,7 +1168,8 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
   // The bridges made here, tested one by one.
   std::vector<int> bridges;
 
-  std::unordered_set<int> used;
+  // The vertices that ends of bridges took.
+  std::vector<char> used(vertices.size(), 0);
   // The edges that blocked the latest candidates, the latest first: the
   // next candidates are often blocked by one of them too (a hole in
   // between, an outer edge nearby), so they are tried before the search.
@@ -1182,10 +1182,10 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
     bool found = false;
     KContour::iterator bestH, bestO;
     for (auto hi = hole->begin(); hi != hole->end() && !found; ++hi) {
-      if (used.count(hi->index) != 0) continue;
+      if (used[static_cast<std::size_t>(hi->index)]) continue;
       const KPlanarGrid::Coordinates ch = at(hi->index);
       for (auto oi = outer.begin(); oi != outer.end(); ++oi) {
-        if (used.count(oi->index) != 0) continue;
+        if (used[static_cast<std::size_t>(oi->index)]) continue;
         const BridgePlanes<FastPlane> bridge(oi->index, hi->index, Position(vertices, oi->index),
                                              Position(vertices, hi->index), normal);
         auto test = [&](int item) {
@@ -1215,8 +1215,8 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
       }
     }
     if (!found) continue;
-    used.insert(bestO->index);
-    used.insert(bestH->index);
+    used[static_cast<std::size_t>(bestO->index)] = 1;
+    used[static_cast<std::size_t>(bestH->index)] = 1;
     // The merged contour has the hole's edges and the bridge both ways.
     const int o = bestO->index;
     const int hv = bestH->index;
