@@ -33,8 +33,13 @@ std::string KAS3Identifiers::MakeAS3Identifier(const std::string& name) {
   }
   if (base.empty() || IsDigit(base.front())) base.insert(base.begin(), '_');
   std::string candidate = base;
-  for (unsigned k = 1; identifiers_.count(candidate) != 0; ++k)
-    candidate = base + "_" + std::to_string(k);
+  if (identifiers_.count(candidate) != 0) {
+    unsigned& k = nextSuffix_.try_emplace(base, 1).first->second;
+    do {
+      candidate = base + "_" + std::to_string(k);
+      ++k;
+    } while (identifiers_.count(candidate) != 0);
+  }
   identifiers_.insert(candidate);
   return candidate;
 }

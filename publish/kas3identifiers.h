@@ -2,13 +2,17 @@
 
 #include <set>
 #include <string>
+#include <unordered_map>
 
 // The identifiers of the ids class of an ActionScript export: each object's
 // name becomes an upper-case constant name, unique within one export.
 class KAS3Identifiers {
  public:
   // Empties the set; every export starts with it.
-  void Clear() { identifiers_.clear(); }
+  void Clear() {
+    identifiers_.clear();
+    nextSuffix_.clear();
+  }
 
   // The identifier for an object's name, recorded in the set: each byte
   // a-z as its upper-case letter, A-Z and 0-9 as it is, every other byte
@@ -24,4 +28,8 @@ class KAS3Identifiers {
 
  private:
   std::set<std::string> identifiers_;
+  // For each base that was taken, the first suffix not yet found taken: the
+  // set only grows during an export, so the search for a free suffix
+  // resumes there instead of counting from 1 again.
+  std::unordered_map<std::string, unsigned> nextSuffix_;
 };

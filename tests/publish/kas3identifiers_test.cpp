@@ -33,6 +33,36 @@ TEST(KAS3Identifiers, MakesUniqueConstantNamesInOrder) {
   }
 }
 
+// Counts every suffix from 1 for each name, as the set alone would.
+std::vector<std::string> CountedFromOne(const std::vector<std::string>& bases) {
+  std::set<std::string> taken;
+  std::vector<std::string> out;
+  for (const std::string& base : bases) {
+    std::string candidate = base;
+    for (unsigned k = 1; taken.count(candidate) != 0; ++k)
+      candidate = base + "_" + std::to_string(k);
+    taken.insert(candidate);
+    out.push_back(candidate);
+  }
+  return out;
+}
+
+TEST(KAS3Identifiers, ResumingTheSuffixSearchGivesWhatCountingFromOneGives) {
+  // Names whose suffixed forms are also names of their own, in every order.
+  std::vector<std::string> names;
+  for (int i = 0; i < 400; ++i) {
+    const int pick = (i * 7919) % 13;
+    names.push_back(pick < 5    ? "A"
+                    : pick < 8  ? "A_" + std::to_string(pick - 4)
+                    : pick < 10 ? "A_1_1"
+                                : "B");
+  }
+  KAS3Identifiers identifiers;
+  std::vector<std::string> made;
+  for (const std::string& name : names) made.push_back(identifiers.MakeAS3Identifier(name));
+  EXPECT_EQ(made, CountedFromOne(names));
+}
+
 TEST(KAS3Identifiers, AClearedSetGivesTheSameIdentifiersAgain) {
   KAS3Identifiers identifiers;
   const std::string first = identifiers.MakeAS3Identifier("Box");

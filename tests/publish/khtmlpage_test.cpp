@@ -40,7 +40,7 @@ TEST(KHtmlPage, BackgroundIsSixUpperCaseDigitsOfTheColourOnly) {
   values.background = 0x00000A;
   const std::string page = KHtmlPage::MainPageText("demo.swf", values);
   EXPECT_EQ(Count(page, "#00000A"), 4);  // the body and the three cells
-  values.background = 0x7F123456;  // a top byte that is no part of the colour
+  values.background = 0x7F123456;        // a top byte that is no part of the colour
   EXPECT_EQ(Count(KHtmlPage::MainPageText("demo.swf", values), "#123456"), 4);
 }
 
