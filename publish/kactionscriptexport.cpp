@@ -45,42 +45,32 @@ std::string KActionScriptExport::IdsClassText(const std::string& className,
   });
 
   std::string out;
-  out += "package com.quarnell.ombrisk3d\r\n";
-  out += "{\r\n";
+  AppendLines(out, {"package com.quarnell.ombrisk3d", "{"});
   AppendFormat(out, "\tpublic class %s\r\n", className.c_str());
   out += "\t{\r\n";
   AppendFormat(out, "\t\tpublic function %s()\r\n", className.c_str());
-  out += "\t\t{\r\n";
-  out += "\t\t}\r\n";
+  AppendLines(out, {"\t\t{", "\t\t}"});
   auto next = sorted.begin();
   for (const SectionTitle& section : Sections) {
-    out += "\t\t\t\r\n";
-    out += "\t\t\t//\r\n";
+    AppendLines(out, {"\t\t\t", "\t\t\t//"});
     AppendFormat(out, "\t\t\t// %s\r\n", section.title);
-    out += "\t\t\t//\r\n";
-    out += "\t\t\t\r\n";
+    AppendLines(out, {"\t\t\t//", "\t\t\t"});
     for (; next != sorted.end() && (*next)->section == section.section; ++next) {
       const std::string identifier = identifiers.MakeAS3Identifier((*next)->name);
       AppendFormat(out, "\t\t\tpublic static const %s:uint = 0x%x;\r\n", identifier.c_str(),
                    static_cast<unsigned>((*next)->id));
     }
   }
-  out += "\t}\r\n";
-  out += "}\r\n";
+  AppendLines(out, {"\t}", "}"});
   return out;
 }
 
 std::string KActionScriptExport::MainClassText(const std::string& className,
                                                const KActionScriptProject& project) {
   std::string out;
-  out += "package\r\n";
-  out += "{\r\n";
-  out += "    import flash.events.Event;\r\n";
-  out += "    import flash.utils.*;\r\n";
-  out += "    import flash.system.*;\r\n";
-  out += "    import flash.display.*;\r\n";
-  out += "    import flash.geom.Point;\r\n";
-  out += "    import flash.events.*;\r\n";
+  AppendLines(out, {"package", "{", "    import flash.events.Event;", "    import flash.utils.*;",
+                    "    import flash.system.*;", "    import flash.display.*;",
+                    "    import flash.geom.Point;", "    import flash.events.*;"});
   AppendFormat(out, "    import com.quarnell.ombrisk3d.%s;\r\n", className.c_str());
   out += "    import com.quarnell.ombrisk3d.KOmbrisk3D;\r\n";
   // The compiler reads the frame rate of this tag under the key frameRate.
@@ -89,8 +79,7 @@ std::string KActionScriptExport::MainClassText(const std::string& className,
                "frameRate = \"%d\")]\r\n",
                project.width, project.height, project.background & 0xFFFFFF,
                project.framesPerSecond);
-  out += "    public class Ombrisk extends MovieClip\r\n";
-  out += "    {\r\n";
+  AppendLines(out, {"    public class Ombrisk extends MovieClip", "    {"});
   AppendFormat(out,
                "        [Embed(source = \"../lib/%s.dat\", mimeType = "
                "\"application/octet-stream\")]\r\n",
@@ -142,10 +131,7 @@ std::string KActionScriptExport::MainClassText(const std::string& className,
       "    }",
       "};",
   };
-  for (const char* line : Body) {
-    out += line;
-    out += "\r\n";
-  }
+  AppendLines(out, Body);
   return out;
 }
 

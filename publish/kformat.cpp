@@ -18,3 +18,14 @@ void AppendFormat(std::string& out, const char* format, ...) {
   }
   va_end(args);
 }
+
+void AppendLines(std::string& out, std::span<const char* const> lines) {
+  for (const char* line : lines) {
+    out += line;
+    out += "\r\n";
+  }
+}
+
+void AppendLines(std::string& out, std::initializer_list<const char*> lines) {
+  AppendLines(out, std::span<const char* const>(lines.begin(), lines.size()));
+}

@@ -11,17 +11,15 @@ constexpr const char* PlayerCabinetAddress =
     "https://fpdownload.macromedia.com/pub/shockwave/cabs/flash/swflash.cab";
 constexpr const char* PlayerDownloadAddress = "https://www.adobe.com/go/getflashplayer";
 
-constexpr const char* Eol = "\r\n";
-
 void AppendCommonHead(std::string& out) {
   out +=
       "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
       "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n";
-  out += "<html xmlns=\"http://www.w3.org/1999/xhtml\">\r\n";
-  out += "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\"/>\r\n";
-  out += "<title>Ombrisk3D - published with Ombrisk 3D by Quarnell</title>\r\n";
-  out += "<style type=\"text/css\">\r\n";
-  out += "<!--\r\n";
+  AppendLines(
+      out, {"<html xmlns=\"http://www.w3.org/1999/xhtml\">",
+            "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\"/>",
+            "<title>Ombrisk3D - published with Ombrisk 3D by Quarnell</title>",
+            "<style type=\"text/css\">", "<!--"});
 }
 
 // The lines of createflash.js, without their line ends.
@@ -135,15 +133,11 @@ std::string KHtmlPage::MainPageText(const std::string& movieFileName, const KPag
   AppendCommonHead(out);
   out += "body, html {\r\n";
   AppendFormat(out, "\tbackground-color: #%06X;\r\n", b);
-  out += "\tmargin: 0px;\r\n";
-  out += "\tborder: 0px;\r\n";
+  AppendLines(out, {"\tmargin: 0px;", "\tborder: 0px;"});
   if (values.enableResizing) {
-    out += "\theight:100%;\r\n";
-    out += "\toverflow:hidden;\r\n";
+    AppendLines(out, {"\theight:100%;", "\toverflow:hidden;"});
   }
-  out += "}\r\n";
-  out += "-->\r\n";
-  out += "</style>\r\n";
+  AppendLines(out, {"}", "-->", "</style>"});
   if (values.enableResizing)
     out += "<script type=\"text/javascript\" src=\"createflash.js\"></script>\r\n";
   out += "</head><body onload=\"document.getElementById('ombriskSWF').focus();\">\r\n";
@@ -156,8 +150,8 @@ std::string KHtmlPage::MainPageText(const std::string& movieFileName, const KPag
                  "\"flash3d\",\"\",\"\");</script></div>\r\n",
                  inScript.c_str(), b);
   } else {
-    out += "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">\r\n";
-    out += "  <tr>\r\n";
+    AppendLines(
+        out, {"<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">", "  <tr>"});
     AppendFormat(out, "\t<td width=\"50%%\" bgcolor=\"#%06X\">&nbsp;</td>\r\n", b);
     AppendFormat(out,
                  "\t<td width=\"%d\" bgcolor=\"#%06X\"><object id=\"ombriskSWF\" "
@@ -165,16 +159,15 @@ std::string KHtmlPage::MainPageText(const std::string& movieFileName, const KPag
                  "codebase=\"%s#version=11,0,0,0\" width=\"%d\" height=\"%d\">\r\n",
                  w, b, PlayerCabinetAddress, w, h);
     AppendFormat(out, "\t\t<param name=\"movie\" value=\"%s\" />\r\n", inAttribute.c_str());
-    out += "\t\t<param name=\"menu\" value=\"false\" />\r\n";
-    out += "\t\t<param name=\"wmode\" value=\"direct\" />\r\n";
+    AppendLines(out, {"\t\t<param name=\"menu\" value=\"false\" />",
+                      "\t\t<param name=\"wmode\" value=\"direct\" />"});
     AppendFormat(out,
                  "\t  <embed src=\"%s\" menu=\"false\" wmode=\"direct\" pluginspage=\"%s\" "
                  "type=\"application/x-shockwave-flash\" width=\"%d\" height=\"%d\"></embed>\r\n",
                  inAttribute.c_str(), PlayerDownloadAddress, w, h);
     out += "\t</object></td>\r\n";
     AppendFormat(out, "\t<td width=\"50%%\" bgcolor=\"#%06X\">&nbsp;</td>\r\n", b);
-    out += "  </tr>\r\n";
-    out += "</table>\r\n";
+    AppendLines(out, {"  </tr>", "</table>"});
   }
   out += "</body></html>\r\n";
   return out;
@@ -183,22 +176,14 @@ std::string KHtmlPage::MainPageText(const std::string& movieFileName, const KPag
 std::string KHtmlPage::EmptyPageText() {
   std::string out;
   AppendCommonHead(out);
-  out += "body {\r\n";
-  out += "\tbackground-color: #000000;\r\n";
-  out += "\tmargin: 0px;\r\n";
-  out += "\tborder: 0px;\r\n";
-  out += "}\r\n";
-  out += "-->\r\n";
-  out += "</style></head><body></body></html>\r\n";
+  AppendLines(out, {"body {", "\tbackground-color: #000000;", "\tmargin: 0px;", "\tborder: 0px;",
+                    "}", "-->", "</style></head><body></body></html>"});
   return out;
 }
 
 std::string KHtmlPage::ScriptText() {
   std::string out;
-  for (const char* line : ScriptLines) {
-    out += line;
-    out += Eol;
-  }
+  AppendLines(out, ScriptLines);
   return out;
 }
 
