@@ -19,17 +19,11 @@ constexpr SectionTitle Sections[] = {
     {KAS3Section::Camera, "CAMERA"},     {KAS3Section::Light, "LIGHT"},
 };
 
-void WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-               KExportResult& result) {
+// Writes bytes or text; a file that cannot be written joins the failures.
+template <typename Contents>
+void WriteFile(const std::filesystem::path& path, const Contents& contents, KExportResult& result) {
   std::string reason;
-  if (!KFileWriter::Write(path, bytes, &reason)) result.failures.push_back(reason);
-}
-
-void WriteText(const std::filesystem::path& path, const std::string& text, KExportResult& result) {
-  WriteFile(path,
-            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                          text.size()),
-            result);
+  if (!KFileWriter::Write(path, contents, &reason)) result.failures.push_back(reason);
 }
 
 }  // namespace
@@ -163,12 +157,13 @@ KExportResult KActionScriptExport::Export(const std::filesystem::path& chosen,
     std::filesystem::create_directory(folder, code);
     if (code) result.failures.push_back(folder.string() + ": " + code.message());
   }
-  WriteText(paths.idsClass, IdsClassText(name, project.objects, identifiers), result);
-  WriteText(paths.mainClass, MainClassText(name, project), result);
+  WriteFile(paths.idsClass, std::string_view(IdsClassText(name, project.objects, identifiers)),
+            result);
+  WriteFile(paths.mainClass, std::string_view(MainClassText(name, project)), result);
   WriteFile(paths.package, GetRuntimePackage(), result);
   std::vector<std::uint8_t> data;
   if (project.sceneData && project.sceneData(data))
-    WriteFile(paths.sceneData, data, result);
+    WriteFile(paths.sceneData, std::span<const std::uint8_t>(data), result);
   else
     result.failures.push_back(paths.sceneData.string() + ": the scene data could not be made");
   return result;
