@@ -113,9 +113,8 @@ bool KGeometryGroup::Load(std::istream& in, std::int64_t size) {
   if (!reader.Read(p.Visible, 1) || !reader.ReadText(p.Name, 2) || !reader.Read(id, 3) ||
       !reader.Read(p.Pivot, 4) || !ReadChildIds(reader, p.ChildIds, 5, 6, nullptr))
     return false;
-  if (reader.Remaining() != 0 &&
-      (!reader.Read(p.BasePivot, 7) || !reader.Read(p.BasePosition, 8) ||
-       !reader.Read(p.BaseScale, 9) || !reader.Read(p.BaseRotation, 10)))
+  if (reader.Remaining() != 0 && (!reader.Read(p.BasePivot, 7) || !reader.Read(p.BasePosition, 8) ||
+                                  !reader.Read(p.BaseScale, 9) || !reader.Read(p.BaseRotation, 10)))
     return false;
   if (!reader.SkipRest(7)) return false;
   Parameters = std::move(p);

@@ -55,8 +55,7 @@ void KGeometryInstance::SetMouseClickCamera(unsigned value, bool commit) {
 }
 
 void KGeometryInstance::SetMouseClickTransition(unsigned value, bool commit) {
-  SetParameter(&P::MouseClickTransition, static_cast<std::uint32_t>(value), commit,
-               NotifyModified);
+  SetParameter(&P::MouseClickTransition, static_cast<std::uint32_t>(value), commit, NotifyModified);
 }
 
 void KGeometryInstance::SetMouseOverEvent(int value, bool commit) {
@@ -70,8 +69,7 @@ void KGeometryInstance::SetMouseOverEvent(int value, bool commit) {
 }
 
 void KGeometryInstance::SetMouseOverTransition(unsigned value, bool commit) {
-  SetParameter(&P::MouseOverTransition, static_cast<std::uint32_t>(value), commit,
-               NotifyModified);
+  SetParameter(&P::MouseOverTransition, static_cast<std::uint32_t>(value), commit, NotifyModified);
 }
 
 void KGeometryInstance::SetTween(int type, bool commit) {

@@ -167,8 +167,8 @@ void KTransformNode<TOwner, TRecord>::SetFrame(int frame) {
   if (PositionSpline != nullptr) FramePosition = PositionSpline->Evaluate(f);
   if (RotationSpline != nullptr) FrameRotation = RotationSpline->Evaluate(f);
   if (ScaleSpline != nullptr)
-    FrameScale = ScaleSpline->GetKeyCount() > 0 ? ScaleSpline->Evaluate(f)
-                                                : KPoint(1.0f, 1.0f, 1.0f);
+    FrameScale =
+        ScaleSpline->GetKeyCount() > 0 ? ScaleSpline->Evaluate(f) : KPoint(1.0f, 1.0f, 1.0f);
   this->Parameters.Position = FramePosition;
   this->Parameters.Rotation = KRotate(FrameRotation);
   this->Parameters.Scale = FrameScale;
@@ -193,8 +193,7 @@ void KTransformNode<TOwner, TRecord>::CreateKeys(int operation, bool force) {
   const KPoint rotation = this->Parameters.Rotation;
   const KPoint scale = this->Parameters.Scale;
   this->NotificationsSuspended = true;
-  std::unique_ptr<KHistoryAction> action =
-      MakeUniqueOrLog<KHistoryAction>(nullptr, this->History);
+  std::unique_ptr<KHistoryAction> action = MakeUniqueOrLog<KHistoryAction>(nullptr, this->History);
   CommitChanges(action.get());
   if (PositionSpline != nullptr &&
       (operation == 2 || position != this->Parameters.Position || force))

@@ -116,7 +116,9 @@ void KScene::Attach(std::unique_ptr<KGeometryInstance> instance) {
   Put(geometryInstances, std::move(instance));
 }
 
-void KScene::Attach(std::unique_ptr<KGeometryGroup> group) { Put(geometryGroups, std::move(group)); }
+void KScene::Attach(std::unique_ptr<KGeometryGroup> group) {
+  Put(geometryGroups, std::move(group));
+}
 
 KGeometryInstance* KScene::GetGeometryInstance(unsigned id) const {
   return Find(geometryInstances, id);
@@ -156,8 +158,8 @@ void KScene::LinkGroupMembers() {
         instance->Parameters.ParentGroupId = groupId;
       } else if (KGeometryGroup* child = GetGeometryGroup(member)) {
         if (child->Parameters.InGroup || closesCycle(group.get(), child)) {
-          WriteErrorLog("KScene::LinkGroupMembers group %u refused as a member of group %u",
-                        member, groupId);
+          WriteErrorLog("KScene::LinkGroupMembers group %u refused as a member of group %u", member,
+                        groupId);
           continue;
         }
         child->Parameters.InGroup = true;

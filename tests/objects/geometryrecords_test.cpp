@@ -159,8 +159,8 @@ TEST(GeometryInstanceRecord, ReadsTheOlderParameterChunks) {
 }
 
 std::string GroupBytes(bool withBase) {
-  std::string s = Bool(true) + Text32("G") + Int(0xA00002) + Point(1, 2, 3) + Int(2) + Int(1) +
-                  Int(0xA00001);
+  std::string s =
+      Bool(true) + Text32("G") + Int(0xA00002) + Point(1, 2, 3) + Int(2) + Int(1) + Int(0xA00001);
   if (withBase) s += Point(4, 5, 6) + Point(7, 8, 9) + Point(1, 2, 1) + Point(0, 0, 45);
   return s;
 }
@@ -193,10 +193,10 @@ TEST(GeometryGroupRecord, SavesTheLayoutAndReadsBothForms) {
 
 // A count no record could hold fails before anything is allocated for it.
 TEST(GeometryGroupRecord, RefusesACountTheRecordCannotHold) {
-  const std::string current = Bool(true) + Text32("G") + Int(1) + Point(0, 0, 0) +
-                              Int(0x7FFFFFFF) + Int(1);
-  const std::string older = Bool(true) + Text16("G") + Int(1) + Point(0, 0, 0) + Int(0x7FFFFFFF) +
-                            Int(1);
+  const std::string current =
+      Bool(true) + Text32("G") + Int(1) + Point(0, 0, 0) + Int(0x7FFFFFFF) + Int(1);
+  const std::string older =
+      Bool(true) + Text16("G") + Int(1) + Point(0, 0, 0) + Int(0x7FFFFFFF) + Int(1);
   KGeometryGroup group(nullptr, nullptr, "kept", 0, KMatrix());
   LogCapture log;
   std::istringstream a(current);
@@ -208,8 +208,8 @@ TEST(GeometryGroupRecord, RefusesACountTheRecordCannotHold) {
 }
 
 TEST(GeometryGroupRecord, ReadsTheOlderRecordAndChecksItsSize) {
-  const std::string bytes = Bool(true) + Text16("Old") + Int(0xA00005) + Point(1, 0, 0) + Int(2) +
-                            Int(3) + Int(4);
+  const std::string bytes =
+      Bool(true) + Text16("Old") + Int(0xA00005) + Point(1, 0, 0) + Int(2) + Int(3) + Int(4);
   EXPECT_EQ(bytes.size(), 23u + 3 + 8);
   std::istringstream in(bytes);
   KGeometryGroup read(nullptr, nullptr, "", 0, KMatrix());

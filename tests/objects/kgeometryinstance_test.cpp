@@ -1,6 +1,8 @@
 // Geometry instances and groups: the matrix chain through the groups, the
 // numerical transform editing with its undo steps, the interaction setters.
 
+#include "objects/kgeometryinstance.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,7 +11,6 @@
 #include "core/kmatrix.h"
 #include "history/khistory.h"
 #include "objects/kgeometrygroup.h"
-#include "objects/kgeometryinstance.h"
 #include "spyobjectscene.h"
 
 namespace {

@@ -76,7 +76,8 @@ struct GroupKind {
   static constexpr unsigned Id = 0xA00001;
   static constexpr const char* FirstName = "group";
   static std::unique_ptr<KGeometryGroup> Make(KHistory* history, KObjectScene* scene) {
-    auto group = std::make_unique<Counted<KGeometryGroup>>(scene, history, FirstName, Id, KMatrix());
+    auto group =
+        std::make_unique<Counted<KGeometryGroup>>(scene, history, FirstName, Id, KMatrix());
     group->Parameters.ChildIds = {1, 2, 3};
     return group;
   }

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/kmatrix.h"
 #include "history/khistory.h"
 #include "history/khistoryaction.h"
-#include "core/kmatrix.h"
 #include "objects/kcamera.h"
 #include "objects/kgeometrygroup.h"
 #include "objects/kgeometryinstance.h"
