@@ -19,10 +19,10 @@ class KTexture;
 //
 // What an object needs of its scene goes here as a pure virtual operation
 // that KScene implements: the current frame, the edit mode and the auto-key
-// flag for the animated objects when they come, and a Detach and Attach
-// pair for each kind of object the scene keeps by id. An object that draws a
-// mesh reaches it through an interface of this folder that the mesh
-// implements, since the mesh lies above the objects.
+// flag for the animated objects, the lookups of instances and groups, and a
+// Detach and Attach pair for each kind of object the scene keeps by id. An
+// object that draws a mesh reaches it through an interface of this folder
+// that the mesh implements, since the mesh lies above the objects.
 class KObjectScene : public KObject {
  public:
   ~KObjectScene() override;
