@@ -6,3 +6,5 @@ ombrisk_fuzzer(material_texture_records
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/material_texture_records.cpp DEPS ombrisk_objects)
 ombrisk_fuzzer(animation_records SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/animation_records.cpp
   DEPS ombrisk_objects)
+ombrisk_fuzzer(geometry_records SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/geometry_records.cpp
+  DEPS ombrisk_objects)

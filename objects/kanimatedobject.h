@@ -15,8 +15,8 @@
 
 class KHistory;
 
-// What the animated objects (cameras, lights, and the instances and groups
-// to come) share around their parameters record: the history, the scene and
+// What the animated objects (cameras, lights, geometry instances and
+// groups) share around their parameters record: the history, the scene and
 // the id, the change protocol of KEditableParameters, and the notification
 // rule of their tracks. TOwner gives SetFrame(int) besides what
 // KEditableParameters asks of it.

@@ -5,6 +5,8 @@
 #include "core/kobject.h"
 
 class KCamera;
+class KGeometryGroup;
+class KGeometryInstance;
 class KLight;
 class KMaterial;
 class KTexture;
@@ -17,10 +19,10 @@ class KTexture;
 //
 // What an object needs of its scene goes here as a pure virtual operation
 // that KScene implements: the current frame, the edit mode and the auto-key
-// flag for the animated objects when they come, and a Detach and Attach
-// pair for each kind of object the scene keeps by id. An object that draws a
-// mesh reaches it through an interface of this folder that the mesh
-// implements, since the mesh lies above the objects.
+// flag for the animated objects, the lookups of instances and groups, and a
+// Detach and Attach pair for each kind of object the scene keeps by id. An
+// object that draws a mesh reaches it through an interface of this folder
+// that the mesh implements, since the mesh lies above the objects.
 class KObjectScene : public KObject {
  public:
   ~KObjectScene() override;
@@ -41,6 +43,14 @@ class KObjectScene : public KObject {
   virtual std::unique_ptr<KLight> Detach(const KLight& light) = 0;
   virtual void Attach(std::unique_ptr<KCamera> camera) = 0;
   virtual void Attach(std::unique_ptr<KLight> light) = 0;
+  virtual std::unique_ptr<KGeometryInstance> Detach(const KGeometryInstance& instance) = 0;
+  virtual std::unique_ptr<KGeometryGroup> Detach(const KGeometryGroup& group) = 0;
+  virtual void Attach(std::unique_ptr<KGeometryInstance> instance) = 0;
+  virtual void Attach(std::unique_ptr<KGeometryGroup> group) = 0;
+
+  // The instance or group of the id; null when the scene holds none.
+  virtual KGeometryInstance* GetGeometryInstance(unsigned id) const = 0;
+  virtual KGeometryGroup* GetGeometryGroup(unsigned id) const = 0;
 
   // What the animated objects read at each use: the frame they are
   // evaluated and keyed at (1 or more), the edit mode (1 select, 2 move,

@@ -2,11 +2,14 @@
 
 #include <type_traits>
 
+#include "core/klog.h"
 #include "core/kmemory.h"
 #include "history/khistory.h"
 #include "history/khistoryaction.h"
 #include "mesh/kgeometryresource.h"
 #include "objects/kcamera.h"
+#include "objects/kgeometrygroup.h"
+#include "objects/kgeometryinstance.h"
 #include "objects/klight.h"
 #include "objects/kmaterial.h"
 #include "objects/ktexture.h"
@@ -44,6 +47,8 @@ void KScene::Clear() {
     old.swap(map);
     for (auto& [id, object] : old) object.reset();
   };
+  release(geometryInstances);
+  release(geometryGroups);
   release(geometryResources);
   release(lights);
   release(cameras);
@@ -99,6 +104,71 @@ void KScene::Attach(std::unique_ptr<KCamera> camera) { Put(cameras, std::move(ca
 
 void KScene::Attach(std::unique_ptr<KLight> light) { Put(lights, std::move(light)); }
 
+std::unique_ptr<KGeometryInstance> KScene::Detach(const KGeometryInstance& instance) {
+  return Take(geometryInstances, instance.Id);
+}
+
+std::unique_ptr<KGeometryGroup> KScene::Detach(const KGeometryGroup& group) {
+  return Take(geometryGroups, group.Id);
+}
+
+void KScene::Attach(std::unique_ptr<KGeometryInstance> instance) {
+  Put(geometryInstances, std::move(instance));
+}
+
+void KScene::Attach(std::unique_ptr<KGeometryGroup> group) {
+  Put(geometryGroups, std::move(group));
+}
+
+KGeometryInstance* KScene::GetGeometryInstance(unsigned id) const {
+  return Find(geometryInstances, id);
+}
+
+KGeometryGroup* KScene::GetGeometryGroup(unsigned id) const { return Find(geometryGroups, id); }
+
+void KScene::LinkGroupMembers() {
+  for (auto& [id, instance] : geometryInstances) {
+    instance->Parameters.InGroup = false;
+    instance->Parameters.ParentGroupId = 0;
+  }
+  for (auto& [id, group] : geometryGroups) {
+    group->Parameters.InGroup = false;
+    group->Parameters.ParentGroupId = 0;
+  }
+  // Whether linking child under parent would close a cycle: walking up from
+  // the parent must not reach the child, within the depth the chain walk
+  // follows.
+  auto closesCycle = [&](const KGeometryGroup* parent, const KGeometryGroup* child) {
+    int depth = 0;
+    for (const KGeometryGroup* g = parent; g != nullptr;
+         g = g->Parameters.InGroup ? GetGeometryGroup(g->Parameters.ParentGroupId) : nullptr) {
+      if (g == child || ++depth >= KGeometryGroup::MaxGroupDepth) return true;
+    }
+    return false;
+  };
+  for (auto& [groupId, group] : geometryGroups) {
+    for (std::uint32_t member : group->Parameters.ChildIds) {
+      if (KGeometryInstance* instance = GetGeometryInstance(member)) {
+        if (instance->Parameters.InGroup) {
+          WriteErrorLog("KScene::LinkGroupMembers member %u of group %u is in another group",
+                        member, groupId);
+          continue;
+        }
+        instance->Parameters.InGroup = true;
+        instance->Parameters.ParentGroupId = groupId;
+      } else if (KGeometryGroup* child = GetGeometryGroup(member)) {
+        if (child->Parameters.InGroup || closesCycle(group.get(), child)) {
+          WriteErrorLog("KScene::LinkGroupMembers group %u refused as a member of group %u", member,
+                        groupId);
+          continue;
+        }
+        child->Parameters.InGroup = true;
+        child->Parameters.ParentGroupId = groupId;
+      }
+    }
+  }
+}
+
 KCamera* KScene::GetCamera(unsigned id) const { return Find(cameras, id); }
 
 KLight* KScene::GetLight(unsigned id) const { return Find(lights, id); }
@@ -117,6 +187,8 @@ void KScene::ApplyCurrentFrame() {
       object->SetFrame(currentFrame);
     }
   };
+  apply(geometryGroups);
+  apply(geometryInstances);
   apply(lights);
   apply(cameras);
   if (action != nullptr && history != nullptr) history->AddActionWithItems(std::move(action));

@@ -9,6 +9,8 @@
 #include "mesh/kmeshscene.h"
 
 class KCamera;
+class KGeometryGroup;
+class KGeometryInstance;
 class KHistory;
 class KGeometryResource;
 class KLight;
@@ -63,6 +65,19 @@ class KScene : public KMeshScene {
   std::unique_ptr<KLight> Detach(const KLight& light) override;
   void Attach(std::unique_ptr<KCamera> camera) override;
   void Attach(std::unique_ptr<KLight> light) override;
+  std::unique_ptr<KGeometryInstance> Detach(const KGeometryInstance& instance) override;
+  std::unique_ptr<KGeometryGroup> Detach(const KGeometryGroup& group) override;
+  void Attach(std::unique_ptr<KGeometryInstance> instance) override;
+  void Attach(std::unique_ptr<KGeometryGroup> group) override;
+  KGeometryInstance* GetGeometryInstance(unsigned id) const override;
+  KGeometryGroup* GetGeometryGroup(unsigned id) const override;
+
+  // After a document was read: every member named in a group's member list
+  // is linked to that group (instances and groups alike). A link that would
+  // make a group its own ancestor, a member already claimed by another group
+  // and a group nested deeper than the chain allows are refused with a log
+  // line and the member stays at the top level.
+  void LinkGroupMembers();
 
   // The frame, edit mode and auto-key flag the objects read.
   int GetCurrentFrame() const override { return currentFrame; }
@@ -75,7 +90,8 @@ class KScene : public KMeshScene {
   void SetAutoKey(bool value);
   // On a frame change: every animated object records its pending pose
   // change into one shared undo step (made only when something was
-  // pending), then is evaluated at currentFrame.
+  // pending), then is evaluated at currentFrame: groups and instances
+  // first, then lights and cameras.
   void ApplyCurrentFrame();
 
   KCamera* GetCamera(unsigned id) const;
@@ -112,6 +128,8 @@ class KScene : public KMeshScene {
   std::map<unsigned, std::unique_ptr<KMaterial>> materials;
   std::map<unsigned, std::unique_ptr<KLight>> lights;
   std::map<unsigned, std::unique_ptr<KCamera>> cameras;
+  std::map<unsigned, std::unique_ptr<KGeometryInstance>> geometryInstances;
+  std::map<unsigned, std::unique_ptr<KGeometryGroup>> geometryGroups;
   std::vector<KSceneObserver*> observers;
   bool modified = false;
   std::string path;

@@ -1,4 +1,4 @@
-// Ownership of materials and textures under their undo items: an object
+// Ownership of materials, textures, geometry instances and groups under their undo items: an object
 // belongs to the scene's map or to exactly one operation-0 item, in every
 // transition of the history; counted destructors show each object
 // destroyed once, by the right owner, and the leak checker that none is
@@ -11,6 +11,8 @@
 #include <string>
 
 #include "history/khistory.h"
+#include "objects/khistoryitemscenegeometrygroup.h"
+#include "objects/khistoryitemscenegeometryinstance.h"
 #include "objects/khistoryitemscenematerial.h"
 #include "objects/khistoryitemscenetexture.h"
 #include "spyobjectscene.h"
@@ -54,6 +56,35 @@ struct TextureKind {
   static void Rename(KTexture& texture, const std::string& name) { texture.SetName(name, true); }
 };
 
+struct InstanceKind {
+  using Object = KGeometryInstance;
+  using Item = KHistoryItemSceneGeometryInstance;
+  static constexpr unsigned Id = 0x000001;
+  static constexpr const char* FirstName = "box";
+  static std::unique_ptr<KGeometryInstance> Make(KHistory* history, KObjectScene* scene) {
+    return std::make_unique<Counted<KGeometryInstance>>(scene, history, FirstName, Id, 0x200001);
+  }
+  static auto& Map(SpyObjectScene& scene) { return scene.instances; }
+  static void Rename(KGeometryInstance& instance, const std::string& name) {
+    instance.SetName(name, true);
+  }
+};
+
+struct GroupKind {
+  using Object = KGeometryGroup;
+  using Item = KHistoryItemSceneGeometryGroup;
+  static constexpr unsigned Id = 0xA00001;
+  static constexpr const char* FirstName = "group";
+  static std::unique_ptr<KGeometryGroup> Make(KHistory* history, KObjectScene* scene) {
+    auto group =
+        std::make_unique<Counted<KGeometryGroup>>(scene, history, FirstName, Id, KMatrix());
+    group->Parameters.ChildIds = {1, 2, 3};
+    return group;
+  }
+  static auto& Map(SpyObjectScene& scene) { return scene.groups; }
+  static void Rename(KGeometryGroup& group, const std::string& name) { group.SetName(name, true); }
+};
+
 // Every field of an object's record, as its bytes.
 template <class T>
 std::string State(const T& object) {
@@ -93,7 +124,7 @@ class SceneObjectItem : public ::testing::Test {
   SpyObjectScene scene;
 };
 
-using Kinds = ::testing::Types<MaterialKind, TextureKind>;
+using Kinds = ::testing::Types<MaterialKind, TextureKind, InstanceKind, GroupKind>;
 TYPED_TEST_SUITE(SceneObjectItem, Kinds);
 
 // An undone addition lives in its item until the redo step is dropped; an

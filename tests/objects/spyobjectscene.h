@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "objects/kcamera.h"
+#include "objects/kgeometrygroup.h"
+#include "objects/kgeometryinstance.h"
 #include "objects/klight.h"
 #include "objects/kmaterial.h"
 #include "objects/kobjectscene.h"
@@ -44,6 +46,28 @@ class SpyObjectScene : public NotifySpy<KObjectScene> {
     const unsigned id = light->Id;
     lights[id] = std::move(light);
   }
+  std::unique_ptr<KGeometryInstance> Detach(const KGeometryInstance& instance) override {
+    return Take(instances, instance.Id);
+  }
+  std::unique_ptr<KGeometryGroup> Detach(const KGeometryGroup& group) override {
+    return Take(groups, group.Id);
+  }
+  void Attach(std::unique_ptr<KGeometryInstance> instance) override {
+    const unsigned id = instance->Id;
+    instances[id] = std::move(instance);
+  }
+  void Attach(std::unique_ptr<KGeometryGroup> group) override {
+    const unsigned id = group->Id;
+    groups[id] = std::move(group);
+  }
+  KGeometryInstance* GetGeometryInstance(unsigned id) const override {
+    auto it = instances.find(id);
+    return it != instances.end() ? it->second.get() : nullptr;
+  }
+  KGeometryGroup* GetGeometryGroup(unsigned id) const override {
+    auto it = groups.find(id);
+    return it != groups.end() ? it->second.get() : nullptr;
+  }
   int GetCurrentFrame() const override { return currentFrame; }
   int GetEditMode() const override { return editMode; }
   bool GetAutoKey() const override { return autoKey; }
@@ -52,6 +76,8 @@ class SpyObjectScene : public NotifySpy<KObjectScene> {
   std::map<unsigned, std::unique_ptr<KTexture>> textures;
   std::map<unsigned, std::unique_ptr<KCamera>> cameras;
   std::map<unsigned, std::unique_ptr<KLight>> lights;
+  std::map<unsigned, std::unique_ptr<KGeometryInstance>> instances;
+  std::map<unsigned, std::unique_ptr<KGeometryGroup>> groups;
   bool modified = false;
   int currentFrame = 1;
   int editMode = 2;

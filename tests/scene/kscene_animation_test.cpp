@@ -7,14 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "core/kmatrix.h"
 #include "history/khistory.h"
 #include "history/khistoryaction.h"
 #include "objects/kcamera.h"
+#include "objects/kgeometrygroup.h"
+#include "objects/kgeometryinstance.h"
 #include "objects/khistoryitemscenecamera.h"
 #include "objects/khistoryitemscenelight.h"
 #include "objects/klight.h"
 #include "scene/kscene.h"
 #include "scene/ksceneobserver.h"
+#include "support/logcapture.h"
 
 namespace {
 
@@ -103,6 +107,55 @@ TEST(KSceneAnimation, ApplyCurrentFrameMakesOneStepOfPendingPoses) {
   history.Undo();
   EXPECT_FALSE(light->Parameters.Position != KPoint(9, 9, 9));
   EXPECT_FALSE(camera->Parameters.Target != KPoint(1, 1, 1));
+}
+
+// Member lists link members to their groups; a list that would make a group
+// its own ancestor, or claim a member twice, is refused with a log line and
+// the member stays at the top level.
+TEST(KSceneAnimation, LinkingMembersRefusesCyclesAndSecondClaims) {
+  KScene scene(nullptr);
+  auto group = [&](unsigned id, std::vector<std::uint32_t> members) {
+    auto g = std::make_unique<KGeometryGroup>(&scene, nullptr, "g", id, KMatrix());
+    g->Parameters.ChildIds = std::move(members);
+    scene.Attach(std::move(g));
+  };
+  scene.Attach(std::make_unique<KGeometryInstance>(&scene, nullptr, "box", 1, 0));
+  group(0xA00001, {0xA00002, 1});
+  group(0xA00002, {0xA00001, 0xA00003});
+  group(0xA00003, {0xA00003, 1});
+  LogCapture log;
+  scene.LinkGroupMembers();
+  const KGeometryGroupParameters& a = scene.GetGeometryGroup(0xA00001)->Parameters;
+  const KGeometryGroupParameters& b = scene.GetGeometryGroup(0xA00002)->Parameters;
+  const KGeometryGroupParameters& c = scene.GetGeometryGroup(0xA00003)->Parameters;
+  EXPECT_FALSE(a.InGroup) << "the link back to the group's own member is refused";
+  EXPECT_TRUE(b.InGroup);
+  EXPECT_EQ(b.ParentGroupId, 0xA00001u);
+  EXPECT_EQ(c.ParentGroupId, 0xA00002u) << "a group is not its own member";
+  EXPECT_EQ(scene.GetGeometryInstance(1)->Parameters.ParentGroupId, 0xA00001u);
+  EXPECT_EQ(log.Lines().size(), 3u);
+  KMatrix m;
+  scene.GetGeometryInstance(1)->MultFullMatrix(m, true);
+}
+
+// A frame change evaluates instances and groups with the other objects.
+TEST(KSceneAnimation, AFrameChangeEvaluatesInstancesAndGroups) {
+  KHistory history;
+  KScene scene(&history);
+  auto owned = std::make_unique<KGeometryInstance>(&scene, &history, "box", 1, 0);
+  KGeometryInstance* instance = owned.get();
+  scene.Attach(std::move(owned));
+  {
+    KHistoryAction scratch(nullptr);
+    instance->PositionSpline->SetKey(1, KPoint(), &scratch);
+    instance->PositionSpline->SetKey(11, KPoint(10, 0, 0), &scratch);
+  }
+  instance->Parameters.Position = KPoint(0, 5, 0);
+  scene.SetCurrentFrame(6);
+  scene.ApplyCurrentFrame();
+  EXPECT_EQ(instance->FramePosition, instance->Parameters.Position);
+  EXPECT_GT(instance->Parameters.Position.x, 0.0f);
+  EXPECT_EQ(history.GetUndoCount(), 1u) << "the unkeyed pose change is one step";
 }
 
 }  // namespace
