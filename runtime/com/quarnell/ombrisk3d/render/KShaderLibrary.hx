@@ -85,10 +85,11 @@ class KShaderLibrary {
 		var lights = -1;
 		var lit = base.indexOf("-lit-");
 		if (lit >= 0) {
-			lights = Std.parseInt(base.substr(lit + 5));
+			var count:Null<Int> = Std.parseInt(base.substr(lit + 5));
 			base = base.substr(0, lit);
-			if (lights == null || lights < 0 || lights > MAX_LIGHTS)
+			if (count == null || count < 0 || count > MAX_LIGHTS)
 				return null;
+			lights = count;
 		}
 		var b = new StringBuf();
 		switch (base) {
