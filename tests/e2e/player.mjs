@@ -33,7 +33,7 @@ const contentTypes = {
   '.map': 'application/json',
 };
 
-function pageHtml(width, height, backgroundColor) {
+function pageHtml(width, height, backgroundColor, flashVars) {
   // The runtime calls ombriskMessage(text) for every step it reports.
   return `<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>movie</title>
@@ -55,14 +55,14 @@ window.addEventListener("load", () => {
   player.style.width = "${width}px";
   player.style.height = "${height}px";
   document.getElementById("stage").appendChild(player);
-  player.ruffle().load({ url: "/movie.swf", ...config }).catch((e) => window.ombriskMessage("load failed: " + e));
+  player.ruffle().load({ url: "/movie.swf", parameters: ${JSON.stringify(flashVars || {})}, ...config }).catch((e) => window.ombriskMessage("load failed: " + e));
 });
 </script></body></html>`;
 }
 
-// Serves the page, the movie and the player's files; nothing else.
-function startServer(movieBytes, width, height, backgroundColor) {
-  const page = pageHtml(width, height, backgroundColor);
+// Serves the page and the movie of the current play, and the player's
+// files; nothing else.
+function startServer(current) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     let body = null;
@@ -73,10 +73,10 @@ function startServer(movieBytes, width, height, backgroundColor) {
       return;
     }
     if (url.pathname === '/' || url.pathname === '/index.html') {
-      body = page;
+      body = current.page;
       type = contentTypes['.html'];
     } else if (url.pathname === '/movie.swf') {
-      body = movieBytes;
+      body = current.movieBytes;
       type = contentTypes['.swf'];
     } else if (url.pathname.startsWith('/ruffle/')) {
       const name = path.basename(url.pathname);
@@ -100,18 +100,15 @@ function startServer(movieBytes, width, height, backgroundColor) {
   });
 }
 
-// Plays `moviePath` until the runtime reports `waitFor` (a message the page
-// must receive, or a regular expression one must match) or `timeoutMs`
-// passes. The player shows `backgroundColor` ("#RRGGBB") where the movie
-// draws nothing, instead of the movie's own background; null keeps the
-// movie's. Returns the messages, the console lines and the screenshot of
-// the player area as decoded PNG.
-export async function playMovie({ moviePath, width, height, waitFor, timeoutMs = 60000, screenshotPath, backgroundColor = null }) {
-  const movieBytes = await fsp.readFile(moviePath);
-  const server = await startServer(movieBytes, width, height, backgroundColor);
+// One browser and one server for movies played one after another (the
+// browser's start is the slow part of a play). `play` takes what
+// playMovie takes, with the movie's bytes (`movieBytes`) or its path, and
+// FlashVars (`flashVars`, an object of strings); `close` ends the session.
+export async function openPlayer({ viewport = { width: 680, height: 520 } } = {}) {
+  const current = { page: '', movieBytes: null };
+  const server = await startServer(current);
   const port = server.address().port;
   const profile = await fsp.mkdtemp(path.join(os.tmpdir(), 'ombrisk-e2e-'));
-  const consoleLines = [];
   let browser = null;
   try {
     // A persistent context over a fresh folder: the profile of this run only.
@@ -119,36 +116,68 @@ export async function playMovie({ moviePath, width, height, waitFor, timeoutMs =
       executablePath: process.env.OMBRISK_CHROMIUM || '/usr/bin/chromium',
       headless: true,
       args: chromiumFlags,
-      viewport: { width: width + 40, height: height + 40 },
+      viewport,
     });
-    const page = await browser.newPage();
-    page.on('console', (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
-    page.on('pageerror', (e) => consoleLines.push(`pageerror: ${e.message}`));
-    await page.goto(`http://127.0.0.1:${port}/`);
-    let reached = true;
-    try {
-      const pattern = waitFor instanceof RegExp ? { source: waitFor.source, flags: waitFor.flags } : null;
-      await page.waitForFunction(
-        ([m, p]) => window.ombriskMessages.some((text) => (p ? new RegExp(p.source, p.flags).test(text) : text === m)),
-        [pattern ? null : waitFor, pattern],
-        { timeout: timeoutMs, polling: 100 },
-      );
-    } catch {
-      reached = false;
-    }
-    const messages = await page.evaluate(() => window.ombriskMessages.slice());
-    // A few more frames, so that the shot shows a presented frame. The
-    // shot is kept when the wait failed too: it shows how far the movie got.
-    if (reached) await page.waitForTimeout(500);
-    const shot = await page.locator('#stage').screenshot();
-    if (screenshotPath) await fsp.writeFile(screenshotPath, shot);
-    const png = reached ? PNG.sync.read(shot) : null;
-    return { reached, messages, consoleLines, png };
-  } finally {
-    if (browser) await browser.close();
+  } catch (e) {
     server.closeAllConnections();
     await new Promise((r) => server.close(r));
     await fsp.rm(profile, { recursive: true, force: true });
+    throw e;
+  }
+  async function play({ moviePath, movieBytes, width, height, waitFor, timeoutMs = 60000, screenshotPath, backgroundColor = null, flashVars = null, settleMs = 500 }) {
+    current.movieBytes = movieBytes || (await fsp.readFile(moviePath));
+    current.page = pageHtml(width, height, backgroundColor, flashVars);
+    const consoleLines = [];
+    const page = await browser.newPage();
+    await page.setViewportSize({ width: width + 40, height: height + 40 });
+    try {
+      page.on('console', (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
+      page.on('pageerror', (e) => consoleLines.push(`pageerror: ${e.message}`));
+      await page.goto(`http://127.0.0.1:${port}/`);
+      let reached = true;
+      try {
+        const pattern = waitFor instanceof RegExp ? { source: waitFor.source, flags: waitFor.flags } : null;
+        await page.waitForFunction(
+          ([m, p]) => window.ombriskMessages.some((text) => (p ? new RegExp(p.source, p.flags).test(text) : text === m)),
+          [pattern ? null : waitFor, pattern],
+          { timeout: timeoutMs, polling: 100 },
+        );
+      } catch {
+        reached = false;
+      }
+      const messages = await page.evaluate(() => window.ombriskMessages.slice());
+      // A few more frames, so that the shot shows a presented frame. The
+      // shot is kept when the wait failed too: it shows how far the movie got.
+      if (reached) await page.waitForTimeout(settleMs);
+      const shot = await page.locator('#stage').screenshot();
+      if (screenshotPath) await fsp.writeFile(screenshotPath, shot);
+      const png = reached ? PNG.sync.read(shot) : null;
+      return { reached, messages, consoleLines, png };
+    } finally {
+      await page.close();
+    }
+  }
+  async function close() {
+    await browser.close();
+    server.closeAllConnections();
+    await new Promise((r) => server.close(r));
+    await fsp.rm(profile, { recursive: true, force: true });
+  }
+  return { play, close };
+}
+
+// Plays `moviePath` until the runtime reports `waitFor` (a message the page
+// must receive, or a regular expression one must match) or `timeoutMs`
+// passes. The player shows `backgroundColor` ("#RRGGBB") where the movie
+// draws nothing, instead of the movie's own background; null keeps the
+// movie's. Returns the messages, the console lines and the screenshot of
+// the player area as decoded PNG.
+export async function playMovie(options) {
+  const player = await openPlayer({ viewport: { width: options.width + 40, height: options.height + 40 } });
+  try {
+    return await player.play(options);
+  } finally {
+    await player.close();
   }
 }
 
