@@ -48,15 +48,22 @@ window.ombriskMessage = function (text) { window.ombriskMessages.push(String(tex
 window.RufflePlayer = window.RufflePlayer || {};
 const config = { logLevel: "info", allowScriptAccess: true, autoplay: "on", splashScreen: false, backgroundColor: ${JSON.stringify(backgroundColor)} };
 window.RufflePlayer.config = config;
-window.addEventListener("load", () => {
-  const ruffle = window.RufflePlayer.newest();
-  const player = ruffle.createPlayer();
+// Plays the server's current movie in a new player of the given size; the
+// page's earlier player goes.
+window.ombriskPlay = (width, height, parameters, serial) => {
+  window.ombriskMessages = [];
+  const stage = document.getElementById("stage");
+  stage.replaceChildren();
+  stage.style.width = width + "px";
+  stage.style.height = height + "px";
+  const player = window.RufflePlayer.newest().createPlayer();
   player.id = "player";
-  player.style.width = "${width}px";
-  player.style.height = "${height}px";
-  document.getElementById("stage").appendChild(player);
-  player.ruffle().load({ url: "/movie.swf", parameters: ${JSON.stringify(flashVars || {})}, ...config }).catch((e) => window.ombriskMessage("load failed: " + e));
-});
+  player.style.width = width + "px";
+  player.style.height = height + "px";
+  stage.appendChild(player);
+  player.ruffle().load({ url: "/movie.swf?" + serial, parameters, ...config }).catch((e) => window.ombriskMessage("load failed: " + e));
+};
+window.addEventListener("load", () => window.ombriskPlay(${width}, ${height}, ${JSON.stringify(flashVars || {})}, 0));
 </script></body></html>`;
 }
 
@@ -100,10 +107,12 @@ function startServer(current) {
   });
 }
 
-// One browser and one server for movies played one after another (the
-// browser's start is the slow part of a play). `play` takes what
-// playMovie takes, with the movie's bytes (`movieBytes`) or its path, and
-// FlashVars (`flashVars`, an object of strings); `close` ends the session.
+// One browser, page and server for movies played one after another (the
+// browser's start and the player's own loading are the slow part of a
+// play): each later movie replaces the page's player with a new one.
+// `play` takes what playMovie takes, with the movie's bytes (`movieBytes`)
+// or its path, and FlashVars (`flashVars`, an object of strings); `close`
+// ends the session.
 export async function openPlayer({ viewport = { width: 680, height: 520 } } = {}) {
   const current = { page: '', movieBytes: null };
   const server = await startServer(current);
@@ -124,40 +133,48 @@ export async function openPlayer({ viewport = { width: 680, height: 520 } } = {}
     await fsp.rm(profile, { recursive: true, force: true });
     throw e;
   }
+  let page = null;
+  let pageBackground;
+  let serial = 0;
+  let consoleLines = [];
   async function play({ moviePath, movieBytes, width, height, waitFor, timeoutMs = 60000, screenshotPath, backgroundColor = null, flashVars = null, settleMs = 500 }) {
     current.movieBytes = movieBytes || (await fsp.readFile(moviePath));
-    current.page = pageHtml(width, height, backgroundColor, flashVars);
-    const consoleLines = [];
-    const page = await browser.newPage();
-    await page.setViewportSize({ width: width + 40, height: height + 40 });
-    try {
+    consoleLines = [];
+    if (page === null || pageBackground !== backgroundColor) {
+      if (page !== null) await page.close();
+      current.page = pageHtml(width, height, backgroundColor, flashVars);
+      pageBackground = backgroundColor;
+      page = await browser.newPage();
       page.on('console', (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
       page.on('pageerror', (e) => consoleLines.push(`pageerror: ${e.message}`));
+      await page.setViewportSize({ width: width + 40, height: height + 40 });
       await page.goto(`http://127.0.0.1:${port}/`);
-      let reached = true;
-      try {
-        const pattern = waitFor instanceof RegExp ? { source: waitFor.source, flags: waitFor.flags } : null;
-        await page.waitForFunction(
-          ([m, p]) => window.ombriskMessages.some((text) => (p ? new RegExp(p.source, p.flags).test(text) : text === m)),
-          [pattern ? null : waitFor, pattern],
-          { timeout: timeoutMs, polling: 100 },
-        );
-      } catch {
-        reached = false;
-      }
-      const messages = await page.evaluate(() => window.ombriskMessages.slice());
-      // A few more frames, so that the shot shows a presented frame. The
-      // shot is kept when the wait failed too: it shows how far the movie got.
-      if (reached) await page.waitForTimeout(settleMs);
-      const shot = await page.locator('#stage').screenshot();
-      if (screenshotPath) await fsp.writeFile(screenshotPath, shot);
-      const png = reached ? PNG.sync.read(shot) : null;
-      return { reached, messages, consoleLines, png };
-    } finally {
-      await page.close();
+    } else {
+      await page.setViewportSize({ width: width + 40, height: height + 40 });
+      await page.evaluate(([w, h, p, n]) => window.ombriskPlay(w, h, p, n), [width, height, flashVars || {}, ++serial]);
     }
+    let reached = true;
+    try {
+      const pattern = waitFor instanceof RegExp ? { source: waitFor.source, flags: waitFor.flags } : null;
+      await page.waitForFunction(
+        ([m, p]) => window.ombriskMessages.some((text) => (p ? new RegExp(p.source, p.flags).test(text) : text === m)),
+        [pattern ? null : waitFor, pattern],
+        { timeout: timeoutMs, polling: 100 },
+      );
+    } catch {
+      reached = false;
+    }
+    const messages = await page.evaluate(() => window.ombriskMessages.slice());
+    // A few more frames, so that the shot shows a presented frame. The
+    // shot is kept when the wait failed too: it shows how far the movie got.
+    if (reached) await page.waitForTimeout(settleMs);
+    const shot = await page.locator('#stage').screenshot();
+    if (screenshotPath) await fsp.writeFile(screenshotPath, shot);
+    const png = reached ? PNG.sync.read(shot) : null;
+    return { reached, messages, consoleLines, png };
   }
   async function close() {
+    if (page !== null) await page.close();
     await browser.close();
     server.closeAllConnections();
     await new Promise((r) => server.close(r));

@@ -116,7 +116,7 @@ struct Fixture {
   unsigned ambient = 0x000000;
   bool perspective = true;
   float viewRotation[3] = {-60, 0, -20};
-  float viewScale = 0.3f;
+  float viewScale = 0.5f;
   std::vector<Light> lights;
   // Each material by its parameters, with its id the position in the list plus one.
   std::vector<std::function<void(KMaterialParameters&)>> materials;
@@ -538,6 +538,73 @@ std::vector<Fixture> Fixtures() {
     f.viewScale = 0.4f;
     f.materials = {Solid(0xD0A020, 2)};
     f.resources = {{1, CreatorTypeTorus, 1, nullptr}};
+    f.instances = {Centre};
+    t.push_back(f);
+  }
+  {
+    Fixture f = Named("surface-lines");
+    f.materials = {[](KMaterialParameters& p) {
+      Solid(0x2050C0, 1)(p);
+      p.SurfaceLines = true;
+      p.LinesColor = KColor(0xFFE040);
+      p.LinesThickness = 2.0f;
+    }};
+    f.resources = {{1, CreatorTypeBox, 1, nullptr}};
+    f.instances = {{1, {0, 0, 0}, {20, 30, 10}, 1.0f}};
+    t.push_back(f);
+  }
+  {
+    // No fill: the lines of the faces turned away show too.
+    Fixture f = Named("double-sided-lines-only");
+    f.materials = {[](KMaterialParameters& p) {
+      Solid(0x2050C0, 1)(p);
+      p.FillShader = 0;
+      p.DoubleSided = true;
+      p.SurfaceLines = true;
+      p.LinesColor = KColor(0x40FF80);
+      p.LinesThickness = 1.5f;
+    }};
+    f.resources = {{1, CreatorTypeBox, 1, nullptr}};
+    f.instances = {{1, {0, 0, 0}, {20, 30, 10}, 1.0f}};
+    t.push_back(f);
+  }
+  {
+    // The shaking follows each run's own random numbers: only the shapes compare.
+    Fixture f = Named("shaking-lines");
+    f.comparison = "shape";
+    f.materials = {[](KMaterialParameters& p) {
+      Solid(0x802020, 1)(p);
+      p.SurfaceLines = true;
+      p.ShakingLines = true;
+      p.LinesMaxRange = 0.01f;
+      p.LinesColor = KColor(0xFFFFFF);
+    }};
+    f.resources = {{1, CreatorTypeBox, 1, nullptr}};
+    f.instances = {{1, {0, 0, 0}, {20, 30, 10}, 1.0f}};
+    t.push_back(f);
+  }
+  {
+    Fixture f = Named("surface-points");
+    f.materials = {[](KMaterialParameters& p) {
+      Solid(0x206020, 1)(p);
+      p.SurfacePoints = true;
+      p.PointsSize = 4.0f;
+      p.PointsColor = KColor(0xFF80FF);
+    }};
+    f.resources = {{1, CreatorTypeBox, 1, nullptr}};
+    f.instances = {{1, {0, 0, 0}, {20, 30, 10}, 1.0f}};
+    t.push_back(f);
+  }
+  {
+    Fixture f = Named("cartoon");
+    f.materials = {[](KMaterialParameters& p) {
+      Solid(0xF08020, 1)(p);
+      p.FillShader = 2;
+      p.CartoonShaderLevels = 4;
+      p.CartoonShaderLineThickness = 2.0f;
+      p.CartoonShaderLineColor = KColor(0xFFFFFF);
+    }};
+    f.resources = {sphere(1, 1)};
     f.instances = {Centre};
     t.push_back(f);
   }

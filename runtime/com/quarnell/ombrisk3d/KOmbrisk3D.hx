@@ -38,6 +38,10 @@ class KOmbrisk3D extends EventDispatcher {
 	public static inline var MAX_BACK_BUFFER_SIDE = 2048;
 	/** The FlashVars value of the frame to show and stop at. */
 	public static inline var TEST_FRAME_PARAMETER = "ombriskFrame";
+	/** The FlashVars value that has the movie run as fast as the player lets it and report its frame rate. */
+	public static inline var TEST_MEASURE_PARAMETER = "ombriskMeasure";
+	/** How long one figure of the frame rate is measured, in milliseconds. */
+	static inline var MEASURE_SPAN = 3000;
 
 	static var s_languageRuntimeStarted = false;
 
@@ -58,6 +62,9 @@ class KOmbrisk3D extends EventDispatcher {
 	var m_initialized = false;
 	var m_framePresented = false;
 	var m_drawFailed = false;
+	/** Measuring the frame rate: the frames drawn since and the time it started (0 when not measuring). */
+	var m_measuredFrames = 0;
+	var m_measureStart = 0;
 
 	public function new(clip:MovieClip) {
 		super();
@@ -206,6 +213,10 @@ class KOmbrisk3D extends EventDispatcher {
 		var shown = TestFrame();
 		if (shown != null)
 			m_timeline.ShowAndStop(shown);
+		if (TestParameter(TEST_MEASURE_PARAMETER) != null && m_clip.stage != null) {
+			m_clip.stage.frameRate = 1000;
+			m_measureStart = flash.Lib.getTimer();
+		}
 		try {
 			m_scene.SetFrame(m_timeline.frame);
 		} catch (e:Error) {
@@ -245,14 +256,31 @@ class KOmbrisk3D extends EventDispatcher {
 	 * null without it or for a value that is no frame.
 	 */
 	function TestFrame():Null<Float> {
-		var info = m_clip.root != null ? m_clip.root.loaderInfo : m_clip.loaderInfo;
-		if (info == null || info.parameters == null)
-			return null;
-		var text:String = Reflect.field(info.parameters, TEST_FRAME_PARAMETER);
+		var text = TestParameter(TEST_FRAME_PARAMETER);
 		if (text == null)
 			return null;
 		var frame = Std.parseFloat(text);
 		return Math.isNaN(frame) || !Math.isFinite(frame) ? null : frame;
+	}
+
+	/** A FlashVars value of the page, or null. */
+	function TestParameter(name:String):String {
+		var info = m_clip.root != null ? m_clip.root.loaderInfo : m_clip.loaderInfo;
+		if (info == null || info.parameters == null)
+			return null;
+		return Reflect.field(info.parameters, name);
+	}
+
+	/** While measuring: one more frame drawn; every few seconds the page hears the rate. */
+	function CountFrame():Void {
+		m_measuredFrames++;
+		var now = flash.Lib.getTimer();
+		if (now - m_measureStart < MEASURE_SPAN)
+			return;
+		var rate = Math.round(10000.0 * m_measuredFrames / (now - m_measureStart)) / 10;
+		KPageReport.Send('frame rate: $rate fps over $m_measuredFrames frames');
+		m_measuredFrames = 0;
+		m_measureStart = now;
 	}
 
 	/** With the resize flag the back buffer follows the stage, and the projection its aspect. */
@@ -364,6 +392,8 @@ class KOmbrisk3D extends EventDispatcher {
 			return;
 		}
 		m_drawFailed = false;
+		if (m_measureStart != 0)
+			CountFrame();
 		if (!m_framePresented) {
 			m_framePresented = true;
 			KPageReport.Send("frame presented");

@@ -60,7 +60,7 @@ class KRenderer {
 	var m_indices:IndexBuffer3D;
 	var m_programs = new Map<String, Program3D>();
 	var m_buffers = new Map<KGeometrySurface, KSurfaceBuffers>();
-	var m_textures = new Map<KTexture, Texture>();
+	var m_textures = new Map<KTexture, KStageTexture>();
 	var m_materials = new Map<Int, KMaterial>();
 	var m_materialScene:KScene = null;
 
@@ -132,7 +132,7 @@ class KRenderer {
 		for (b in m_buffers)
 			b.Dispose();
 		for (t in m_textures)
-			t.dispose();
+			t.texture.dispose();
 		m_programs = new Map();
 		m_buffers = new Map();
 		m_textures = new Map();
@@ -387,7 +387,7 @@ class KRenderer {
 		for (i in 0...m_lights.length >> 2)
 			SetVector(KShaderLibrary.VC_LIGHTS + i, m_lights[4 * i], m_lights[4 * i + 1], m_lights[4 * i + 2], m_lights[4 * i + 3]);
 
-		var texture = m.fillShader == KMaterial.FST_TEXTURE && surface.hasTextureCoordinates ? TextureOf(m.texture) : null;
+		var texture:KStageTexture = m.fillShader == KMaterial.FST_TEXTURE && surface.hasTextureCoordinates ? TextureOf(m.texture) : null;
 		var fill = m.fillShader;
 		if (fill == KMaterial.FST_TEXTURE && texture == null)
 			fill = KMaterial.FST_FILL;
@@ -404,7 +404,7 @@ class KRenderer {
 		m_phase = KGeometrySurface.NextPhase(m_phase);
 	}
 
-	function DrawFill(m:KMaterial, buffers:KSurfaceBuffers, fill:Int, texture:Texture, distorted:Bool):Void {
+	function DrawFill(m:KMaterial, buffers:KSurfaceBuffers, fill:Int, texture:KStageTexture, distorted:Bool):Void {
 		var lit = m.shading == KMaterial.LT_SMOOTH || m.shading == KMaterial.LT_FLAT;
 		var doubleSided = (m.flags & KMaterial.FLAG_DOUBLE_SIDED) != 0;
 		buffers.BuildFill(m.shading == KMaterial.LT_SMOOTH);
@@ -418,15 +418,19 @@ class KRenderer {
 			SetVector(KShaderLibrary.VC_EMISSION, s * colour[0], s * colour[1], s * colour[2], 0);
 			SetColour(KShaderLibrary.VC_COLOUR, colour);
 		}
-		var kind = fill == KMaterial.FST_TEXTURE ? KShaderLibrary.TEXTURE : (fill == KMaterial.FST_CARTOON && lit ? KShaderLibrary.CARTOON : KShaderLibrary.FILL);
+		var kind = fill == KMaterial.FST_TEXTURE ? (texture.padded ? KShaderLibrary.PADDED_TEXTURE : KShaderLibrary.TEXTURE)
+			: (fill == KMaterial.FST_CARTOON && lit ? KShaderLibrary.CARTOON : KShaderLibrary.FILL);
 		m_context.setProgram(Program(KShaderLibrary.Name(kind, lit ? m_lightCount : -1, distorted)));
 		if (fill == KMaterial.FST_CARTOON && lit) {
 			var levels = m.cartoonLevels < 2 ? 2 : m.cartoonLevels;
 			SetFragmentConstants([colour[0], colour[1], colour[2], 0.0, 64.0, levels, 255.0 / (levels - 1), 1.0 / 255.0, 0.0, 63.0, 255.0, 0.001]);
-		} else
+		} else if (texture != null && texture.padded)
+			SetFragmentConstants([texture.width, texture.height, 1.0 / texture.width, 1.0 / texture.height, 1.0 / texture.textureWidth,
+				1.0 / texture.textureHeight, 0.5, 1.0]);
+		else
 			SetFragmentConstants(null);
 		if (texture != null)
-			m_context.setTextureAt(0, texture);
+			m_context.setTextureAt(0, texture.texture);
 		if (!lit) {
 			m_context.setCulling(doubleSided ? Context3DTriangleFace.NONE : CULL_BACK_FACES);
 			UploadVertexConstants();
@@ -528,29 +532,33 @@ class KRenderer {
 
 	/**
 	 * The texture of a decoded picture, made once. Stage3D takes only sides
-	 * that are powers of two: a picture of other sides is scaled to the
-	 * next larger ones (at most 2048), which keeps every texture coordinate
-	 * on the same spot of the picture. A picture whose record says it has
-	 * no alpha is made opaque.
+	 * that are powers of two: a picture of other sides goes into the corner
+	 * of the next larger texture (at most 2048 a side; a larger picture is
+	 * scaled down into it), and its programs fetch and blend its texels
+	 * themselves, so that it is filtered and repeated as the picture itself
+	 * is. A picture whose record says it has no alpha is made opaque.
 	 */
-	function TextureOf(texture:KTexture):Texture {
+	function TextureOf(texture:KTexture):KStageTexture {
 		if (texture == null || texture.bitmap == null)
 			return null;
 		var t = m_textures.get(texture);
 		if (t != null)
 			return t;
 		var source = texture.bitmap;
-		var width = PowerOfTwo(source.width);
-		var height = PowerOfTwo(source.height);
+		var width = source.width > 2048 ? 2048 : source.width;
+		var height = source.height > 2048 ? 2048 : source.height;
+		var textureWidth = PowerOfTwo(width);
+		var textureHeight = PowerOfTwo(height);
 		var picture = source;
-		if (width != source.width || height != source.height || !texture.alpha) {
-			picture = new BitmapData(width, height, texture.alpha, 0);
+		if (textureWidth != source.width || textureHeight != source.height || !texture.alpha) {
+			picture = new BitmapData(textureWidth, textureHeight, texture.alpha, 0);
 			var scale = new Matrix();
 			scale.scale(width / source.width, height / source.height);
 			picture.draw(source, scale, null, null, null, true);
 		}
-		t = m_context.createTexture(width, height, Context3DTextureFormat.BGRA, false);
-		t.uploadFromBitmapData(picture, 0);
+		t = new KStageTexture(m_context.createTexture(textureWidth, textureHeight, Context3DTextureFormat.BGRA, false), width, height,
+			textureWidth, textureHeight);
+		t.texture.uploadFromBitmapData(picture, 0);
 		if (picture != source)
 			picture.dispose();
 		m_textures.set(texture, t);

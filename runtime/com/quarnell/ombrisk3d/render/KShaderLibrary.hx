@@ -56,6 +56,8 @@ class KShaderLibrary {
 
 	public static inline var FILL = "fill";
 	public static inline var TEXTURE = "texture";
+	/** The texture fill of a picture whose sides are no powers of two, sampled by hand (PaddedSample). */
+	public static inline var PADDED_TEXTURE = "padded";
 	public static inline var CARTOON = "cartoon";
 	public static inline var LINES = "lines";
 	public static inline var POINTS = "points";
@@ -69,9 +71,9 @@ class KShaderLibrary {
 	public static function ProgramNames():Array<String> {
 		var names = [];
 		for (d in [false, true]) {
-			for (kind in [FILL, TEXTURE, LINES, POINTS])
+			for (kind in [FILL, TEXTURE, PADDED_TEXTURE, LINES, POINTS])
 				names.push(Name(kind, -1, d));
-			for (kind in [FILL, TEXTURE, CARTOON])
+			for (kind in [FILL, TEXTURE, PADDED_TEXTURE, CARTOON])
 				for (n in 0...MAX_LIGHTS + 1)
 					names.push(Name(kind, n, d));
 		}
@@ -98,18 +100,18 @@ class KShaderLibrary {
 				b.add("m44 op, vt0, vc0\n");
 				b.add("mov v0, vc15\n");
 				return {vertex: b.toString(), fragment: AlphaTest("v0") + "mov oc, v0\n"};
-			case TEXTURE if (lights < 0):
+			case TEXTURE | PADDED_TEXTURE if (lights < 0):
 				Position(b, distorted);
 				b.add("m44 op, vt0, vc0\n");
 				b.add("mov v0, vc15\n");
 				b.add("mov v1, va2\n");
-				return {vertex: b.toString(), fragment: "tex ft0, v1, fs0 <2d, linear, repeat, mipnone>\nmul ft0, ft0, v0\n" + AlphaTest("ft0") + "mov oc, ft0\n"};
-			case FILL | TEXTURE | CARTOON if (lights >= 0):
+				return {vertex: b.toString(), fragment: Sample(base, "v1") + "mul ft0, ft0, v0\n" + AlphaTest("ft0") + "mov oc, ft0\n"};
+			case FILL | TEXTURE | PADDED_TEXTURE | CARTOON if (lights >= 0):
 				Lit(b, base, lights, distorted);
 				var fragment = switch (base) {
 					case FILL: AlphaTest("v0") + "mov oc, v0\n";
-					case TEXTURE:
-						"tex ft0, v2, fs0 <2d, linear, repeat, mipnone>\nmul ft0, ft0, v0\nadd ft0, ft0, v1\n" + AlphaTest("ft0") + "mov oc, ft0\n";
+					case TEXTURE | PADDED_TEXTURE:
+						Sample(base, "v2") + "mul ft0, ft0, v0\nadd ft0, ft0, v1\n" + AlphaTest("ft0") + "mov oc, ft0\n";
 					default: CartoonFragment();
 				}
 				return {vertex: b.toString(), fragment: fragment};
@@ -129,6 +131,52 @@ class KShaderLibrary {
 			default:
 				return null;
 		}
+	}
+
+	/** ft0 = the texel at the texture coordinates `uv`, filtered linearly and repeated. */
+	static function Sample(kind:String, uv:String):String {
+		if (kind == TEXTURE)
+			return 'tex ft0, $uv, fs0 <2d, linear, repeat, mipnone>\n';
+		// The picture lies in the corner of a texture of powers of two:
+		// the four texels around the point are fetched one by one, each
+		// wrapped into the picture, and blended as linear filtering blends
+		// them. fc1 (width, height, 1 / width, 1 / height) of the picture,
+		// fc2 (1 / width, 1 / height of the texture, 0.5, 1).
+		var b = new StringBuf();
+		b.add('mul ft1.xy, $uv.xy, fc1.xy\n');
+		b.add("sub ft1.xy, ft1.xy, fc2.zz\n");
+		b.add("frc ft2.xy, ft1.xy\n"); // the blend weights
+		b.add("sub ft1.xy, ft1.xy, ft2.xy\n"); // the first texel
+		// the centres of the first and the next texel, wrapped, on the texture
+		b.add("add ft3.xy, ft1.xy, fc2.zz\n");
+		b.add("add ft4.xy, ft3.xy, fc2.ww\n");
+		for (t in ["ft3", "ft4"]) {
+			b.add('mul $t.xy, $t.xy, fc1.zw\n');
+			b.add('frc $t.xy, $t.xy\n');
+			b.add('mul $t.xy, $t.xy, fc1.xy\n');
+			b.add('mul $t.xy, $t.xy, fc2.xy\n');
+		}
+		var nearest = "fs0 <2d, nearest, clamp, mipnone>";
+		b.add("mov ft5, ft3\n");
+		b.add('tex ft5, ft5, $nearest\n');
+		b.add("mov ft6, ft3\n");
+		b.add("mov ft6.x, ft4.x\n");
+		b.add('tex ft6, ft6, $nearest\n');
+		b.add("sub ft6, ft6, ft5\n");
+		b.add("mul ft6, ft6, ft2.xxxx\n");
+		b.add("add ft5, ft5, ft6\n"); // the first row
+		b.add("mov ft6, ft4\n");
+		b.add("mov ft6.x, ft3.x\n");
+		b.add('tex ft6, ft6, $nearest\n');
+		b.add("mov ft1, ft4\n");
+		b.add('tex ft1, ft1, $nearest\n');
+		b.add("sub ft1, ft1, ft6\n");
+		b.add("mul ft1, ft1, ft2.xxxx\n");
+		b.add("add ft6, ft6, ft1\n"); // the next row
+		b.add("sub ft6, ft6, ft5\n");
+		b.add("mul ft6, ft6, ft2.yyyy\n");
+		b.add("add ft0, ft5, ft6\n");
+		return b.toString();
 	}
 
 	/** The view's alpha test: fragments of alpha 0.01 and less are dropped. */
@@ -212,7 +260,7 @@ class KShaderLibrary {
 		b.add("sat v0, vt5\n");
 		b.add("mov vt4.w, vc20.x\n");
 		b.add("mov v1, vt4\n");
-		if (kind == TEXTURE)
+		if (kind == TEXTURE || kind == PADDED_TEXTURE)
 			b.add("mov v2, va2\n");
 	}
 
