@@ -154,7 +154,9 @@ async function main() {
     .map((l) => {
       const [name, width, height, frame, kind] = l.trim().split(/\s+/);
       return { name, width: Number(width), height: Number(height), frame, kind };
-    });
+    })
+    // OMBRISK_RENDER_SCENES, a regular expression, plays only the scenes it matches.
+    .filter((s) => !process.env.OMBRISK_RENDER_SCENES || new RegExp(process.env.OMBRISK_RENDER_SCENES).test(s.name));
   const player = await openPlayer();
   let failures = 0;
   try {

@@ -145,10 +145,14 @@ std::vector<unsigned char> TexturePng() {
     for (unsigned x = 0; x < w; ++x) {
       unsigned char* p = &pixels[(y * w + x) * 4];
       const bool dark = ((x / 2) + (y / 2)) % 2 == 0;
-      p[0] = dark ? 200 : 40;
-      p[1] = dark ? 40 : 180;
-      p[2] = y < h / 2 ? 60 : 220;
-      p[3] = x < 2 && y < 2 ? 0 : 255;
+      // The see-through texels are black: the player's image loader keeps
+      // no colour of a texel without alpha, the editor's filtering would
+      // blend in whatever colour it has.
+      const bool clear = x < 2 && y < 2;
+      p[0] = clear ? 0 : (dark ? 200 : 40);
+      p[1] = clear ? 0 : (dark ? 40 : 180);
+      p[2] = clear ? 0 : (y < h / 2 ? 60 : 220);
+      p[3] = clear ? 0 : 255;
     }
   }
   png_image image{};

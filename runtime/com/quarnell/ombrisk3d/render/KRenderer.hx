@@ -62,6 +62,7 @@ class KRenderer {
 	var m_buffers = new Map<KGeometrySurface, KSurfaceBuffers>();
 	var m_textures = new Map<KTexture, KStageTexture>();
 	var m_materials = new Map<Int, KMaterial>();
+	var m_boxes = new Map<KGeometryResource, Array<Array<Float>>>();
 	var m_materialScene:KScene = null;
 
 	/** The noise's phase: advances after every surface drawn, for the whole run. */
@@ -237,17 +238,13 @@ class KRenderer {
 		var resource = instance.resource;
 		if (resource == null || resource.vertexCount == 0 || instance.parts.length == 0)
 			return 0.0;
-		var p = resource.positions;
-		var low = [p[0], p[1], p[2]];
-		var high = [p[0], p[1], p[2]];
-		for (v in 1...resource.vertexCount)
-			for (k in 0...3) {
-				var x = p[3 * v + k];
-				if (x < low[k])
-					low[k] = x;
-				if (x > high[k])
-					high[k] = x;
-			}
+		var box = m_boxes.get(resource);
+		if (box == null) {
+			box = BoundBox(resource);
+			m_boxes.set(resource, box);
+		}
+		var low = box[0];
+		var high = box[1];
 		var m = m_projection.Clone().Multiply(m_view).Multiply(instance.parts[0].matrix);
 		var nearest = 0.0;
 		var farthest = 0.0;
@@ -259,6 +256,22 @@ class KRenderer {
 				farthest = c[2];
 		}
 		return nearest + farthest;
+	}
+
+	/** The smallest and the largest coordinates of the resource's vertices. */
+	static function BoundBox(resource:KGeometryResource):Array<Array<Float>> {
+		var p = resource.positions;
+		var low = [p[0], p[1], p[2]];
+		var high = [p[0], p[1], p[2]];
+		for (v in 1...resource.vertexCount)
+			for (k in 0...3) {
+				var x = p[3 * v + k];
+				if (x < low[k])
+					low[k] = x;
+				if (x > high[k])
+					high[k] = x;
+			}
+		return [low, high];
 	}
 
 	function DrawInstance(instance:KGeometryInstance):Void {

@@ -357,12 +357,13 @@ class KShaderLibrary {
 		// at the first end (end < 0.5) (q2 - q1) x (q3 - q1), at the second
 		// (q1 - q2) x (q3 - q2); both are the same triangle's.
 		b.add("sub vt6.xy, vt4.xy, vt3.xy\n"); // q2 - q1
-		b.add("sub vt6.zw, vt5.xy, vt3.xy\n"); // q3 - q1
+		// (a source's swizzle feeds the written components in place: z takes its third, w its fourth)
+		b.add("sub vt6.zw, vt5.xxxy, vt3.xxxy\n"); // q3 - q1
 		b.add("mul vt7.x, vt6.x, vt6.w\n");
 		b.add("mul vt7.y, vt6.z, vt6.y\n");
 		b.add("sub vt7.x, vt7.x, vt7.y\n"); // A at the first end
 		b.add("sub vt6.xy, vt3.xy, vt4.xy\n"); // q1 - q2
-		b.add("sub vt6.zw, vt5.xy, vt4.xy\n"); // q3 - q2
+		b.add("sub vt6.zw, vt5.xxxy, vt4.xxxy\n"); // q3 - q2
 		b.add("mul vt7.y, vt6.x, vt6.w\n");
 		b.add("mul vt7.z, vt6.z, vt6.y\n");
 		b.add("sub vt7.y, vt7.y, vt7.z\n"); // A at the second end
