@@ -2,7 +2,8 @@
  * A scene of about `triangles` lit triangles for the frame-rate figures of
  * the runtime in the Flash player: instances of one torus of 50 x 100
  * sides (10,000 faces; a smaller torus below that), smooth-shaded under
- * two lights, side by side before the start view.
+ * two lights, side by side before the start view; 0 triangles is the
+ * empty scene, the cost of a frame itself.
  *
  *   haxe -cp runtime/tools -cp bench/runtime --run BenchScene <triangles> <output file>
  *
@@ -14,15 +15,17 @@ class BenchScene {
 		var triangles = Std.parseInt(args[0]);
 		var e = new ReferenceSceneEncoder().Header(0x000000, 640, 480).Ambient(0x202020);
 		e.Material(1, 0xC04020, 1.0, 0xFFFFFF, 0, 0, 1, 1, 0.1, 20);
-		var instances = 1;
-		if (triangles >= 10000) {
+		var instances = triangles == 0 ? 0 : 1;
+		if (triangles == 0) {
+			// the frame alone: the player's cost of a frame of Stage3D
+		} else if (triangles >= 10000) {
 			e.Resource(1).SmoothAngle(ReferenceSceneEncoder.SmoothCosine(30)).Torus(1.0, 0.3, 50, 100, 0).ResourceMaterial(1, false, 0);
 			instances = Math.round(triangles / 10000);
 		} else {
 			var sides = Math.round(Math.sqrt(triangles / 2));
 			e.Resource(1).SmoothAngle(ReferenceSceneEncoder.SmoothCosine(30)).Torus(1.0, 0.3, sides, sides, 0).ResourceMaterial(1, false, 0);
 		}
-		var across = Math.ceil(Math.sqrt(instances));
+		var across = instances == 0 ? 1 : Math.ceil(Math.sqrt(instances));
 		for (i in 0...instances) {
 			var x = (i % across) - (across - 1) / 2;
 			var y = Math.floor(i / across) - (across - 1) / 2;

@@ -2,7 +2,8 @@
 // (Ruffle in headless Chromium; Stage3D on WebGL through SwiftShader, the
 // software renderer, here): scenes of about 5,000, 50,000 and 200,000 lit
 // triangles, each played for a few measuring spans at the fastest frame
-// rate the player gives (FlashVars ombriskMeasure).
+// rate the player gives (FlashVars ombriskMeasure); the empty scene first,
+// for the cost of a frame itself.
 //
 //   node bench/runtime/frame_rate.mjs <template.swf> [triangles ...]
 import { execFileSync } from 'node:child_process';
@@ -25,7 +26,7 @@ const template = fs.readFileSync(templatePath);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ombrisk-frame-rate-'));
 const player = await openPlayer();
 try {
-  for (const triangles of counts.length ? counts.map(Number) : [5000, 50000, 200000]) {
+  for (const triangles of counts.length ? counts.map(Number) : [0, 5000, 50000, 200000]) {
     const scene = path.join(work, `${triangles}.scene`);
     execFileSync('haxe', ['-cp', path.join(root, 'runtime/tools'), '-cp', here, '--run', 'BenchScene', String(triangles), scene]);
     const result = await player.play({
@@ -35,7 +36,7 @@ try {
       waitFor: /^frame rate: .*(\n|$)/,
       timeoutMs: 240000,
       flashVars: { ombriskMeasure: '1' },
-      settleMs: 7000,
+      settleMs: 10000,
     });
     const built = result.messages.find((m) => m.startsWith('geometry built')) || '(not built)';
     const rates = result.messages.filter((m) => m.startsWith('frame rate'));

@@ -68,6 +68,8 @@ class KRenderer {
 	/** The noise's phase: advances after every surface drawn, for the whole run. */
 	var m_phase = 0.0;
 	var m_width = 1;
+	/** Triangle draws of the frame so far. */
+	var m_draws = 0;
 	var m_height = 1;
 
 	/** The frame's lights in eye space: position (w 1) or direction (w 0), then colour, each light. */
@@ -112,8 +114,13 @@ class KRenderer {
 		m_context.setDepthTest(true, Context3DCompareMode.LESS);
 		// The frame stays opaque, whatever the surfaces' alpha.
 		m_context.setColorMask(true, true, true, false);
+		m_draws = 0;
 		DrawScene(scene);
 		m_context.setColorMask(true, true, true, true);
+		if (m_draws > 0) {
+			m_context.present();
+			return;
+		}
 		m_context.setCulling(Context3DTriangleFace.NONE);
 		m_context.setBlendFactors(Context3DBlendFactor.ONE, Context3DBlendFactor.ZERO);
 		m_context.setProgram(m_blank);
@@ -534,6 +541,7 @@ class KRenderer {
 			if (textured)
 				m_context.setVertexBufferAt(2, b, 6, Context3DVertexBufferFormat.FLOAT_2);
 			m_context.drawTriangles(m_indices, 0, triangles[i]);
+			m_draws++;
 		}
 		m_context.setVertexBufferAt(0, null);
 		m_context.setVertexBufferAt(1, null);
