@@ -19,7 +19,6 @@ import flash.display3D.Context3DVertexBufferFormat;
 import flash.display3D.IndexBuffer3D;
 import flash.display3D.Program3D;
 import flash.display3D.VertexBuffer3D;
-import flash.display3D.textures.Texture;
 import flash.geom.Matrix;
 import flash.utils.ByteArray;
 import flash.utils.Endian;
@@ -67,7 +66,6 @@ class KRenderer {
 
 	/** The noise's phase: advances after every surface drawn, for the whole run. */
 	var m_phase = 0.0;
-	var m_width = 1;
 	/** Triangle draws of the frame so far. */
 	var m_draws = 0;
 	var m_height = 1;
@@ -98,9 +96,8 @@ class KRenderer {
 		m_indices.uploadFromByteArray(indices, 0, 0, KSurfaceBuffers.MAX_VERTICES);
 	}
 
-	/** The back buffer's size, for the size of a pixel. */
+	/** The back buffer's size: its height gives the size of a pixel. */
 	public function SetSize(width:Int, height:Int):Void {
-		m_width = width < 1 ? 1 : width;
 		m_height = height < 1 ? 1 : height;
 	}
 
