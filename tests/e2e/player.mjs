@@ -168,7 +168,8 @@ export async function openPlayer({ viewport = { width: 680, height: 520 } } = {}
     // A few more frames, so that the shot shows a presented frame. The
     // shot is kept when the wait failed too: it shows how far the movie got.
     if (reached) await page.waitForTimeout(settleMs);
-    const shot = await page.locator('#stage').screenshot();
+    // The first frames compile the scene's programs, slow in a software renderer.
+    const shot = await page.locator('#stage').screenshot({ timeout: Math.max(timeoutMs, 30000) });
     if (screenshotPath) await fsp.writeFile(screenshotPath, shot);
     const png = reached ? PNG.sync.read(shot) : null;
     return { reached, messages, consoleLines, png };
