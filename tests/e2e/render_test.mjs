@@ -157,6 +157,10 @@ async function main() {
     })
     // OMBRISK_RENDER_SCENES, a regular expression, plays only the scenes it matches.
     .filter((s) => !process.env.OMBRISK_RENDER_SCENES || new RegExp(process.env.OMBRISK_RENDER_SCENES).test(s.name));
+  if (scenes.length === 0) {
+    console.error(`no scenes in ${oracle}/fixtures.txt: the oracle drew nothing`);
+    process.exit(1);
+  }
   const player = await openPlayer();
   let failures = 0;
   try {

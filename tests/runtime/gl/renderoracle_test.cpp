@@ -19,6 +19,7 @@
 #include <QImage>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -34,6 +35,7 @@
 #include "mesh/kglviewport.h"
 #include "objects/ktexture.h"
 #include "primitives/kgeometryresourcebasecreator.h"
+#include "primitives/kgeometryresourcespherecreator.h"
 #include "runtime/koraclerecordencoder.h"
 #include "support/glscene.h"
 
@@ -43,14 +45,23 @@ constexpr float NearZ = 0.5f;
 constexpr float FarZ = 50.0f;
 constexpr float FieldOfView = 30.0f;
 
-struct StreamBytes {
-  std::vector<std::uint8_t> bytes;
-};
-
-// The fields of the scene stream, appended to its bytes.
-class Stream : public StreamBytes, public KOracleByteWriter {
+// Little-endian fields of the scene stream.
+class Stream {
  public:
-  Stream() : KOracleByteWriter(bytes) {}
+  void U8(unsigned v) { bytes.push_back(static_cast<std::uint8_t>(v)); }
+  void U16(unsigned v) {
+    U8(v & 0xFF);
+    U8((v >> 8) & 0xFF);
+  }
+  void U32(std::uint32_t v) {
+    U16(v & 0xFFFF);
+    U16(v >> 16);
+  }
+  void Float(float v) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &v, 4);
+    U32(bits);
+  }
   void RGB(unsigned rgb) {
     U8((rgb >> 16) & 0xFF);
     U8((rgb >> 8) & 0xFF);
@@ -74,6 +85,7 @@ class Stream : public StreamBytes, public KOracleByteWriter {
     U8(0);
     Point(parameters);
   }
+  std::vector<std::uint8_t> bytes;
 };
 
 struct Light {
@@ -425,8 +437,6 @@ auto Solid(unsigned rgb, int shading) {
 }
 
 const Instance Centre{1, {0, 0, 0}, {0, 0, 0}, 1.0f};
-// The box turned to show three faces.
-const Instance Turned{1, {0, 0, 0}, {20, 30, 10}, 1.0f};
 
 Fixture Named(const std::string& name) {
   Fixture f;
@@ -434,44 +444,57 @@ Fixture Named(const std::string& name) {
   return f;
 }
 
-// A scene of one mesh of the creator type in one material.
-Fixture OneMesh(const std::string& name, int type,
-                std::function<void(KMaterialParameters&)> material, const Instance& at = Centre) {
-  Fixture f = Named(name);
-  f.materials = {std::move(material)};
-  f.resources = {{1, type, 1, nullptr}};
-  f.instances = {at};
-  return f;
-}
-
 std::vector<Fixture> Fixtures() {
-  using P = KMaterialParameters;
   std::vector<Fixture> t;
   auto sphere = [](unsigned id, unsigned material) {
     return Resource{id, CreatorTypeSphere, material, nullptr};
   };
-  t.push_back(OneMesh("smooth-viewer-light", CreatorTypeSphere, Solid(0xE02010, 1)));
-  t.push_back(OneMesh("flat-ambient", CreatorTypeSphere, [](P& p) {
-    Solid(0x20C040, 2)(p);
-    p.SelfIllumination = 0.3f;
-    p.Shininess = 5.0f;
-    p.SpecularColor = KColor(0x806040);
-  }));
-  t.back().ambient = 0x303060;
-  t.push_back(OneMesh("unlit-box", CreatorTypeBox, Solid(0x3366CC, 0), Turned));
-  // A red point light to the right, a blue directional light from above.
-  t.push_back(OneMesh("point-and-directional-lights", CreatorTypeSphere, Solid(0xFFFFFF, 1)));
-  t.back().lights = {{0, 0xFF4020, {4, -1, 1}}, {1, 0x2040FF, {-30, 20, 0}}};
+  {
+    Fixture f = Named("smooth-viewer-light");
+    f.materials = {Solid(0xE02010, 1)};
+    f.resources = {sphere(1, 1)};
+    f.instances = {Centre};
+    t.push_back(f);
+  }
+  {
+    Fixture f = Named("flat-ambient");
+    f.ambient = 0x303060;
+    f.materials = {[](KMaterialParameters& p) {
+      Solid(0x20C040, 2)(p);
+      p.SelfIllumination = 0.3f;
+      p.Shininess = 5.0f;
+      p.SpecularColor = KColor(0x806040);
+    }};
+    f.resources = {sphere(1, 1)};
+    f.instances = {Centre};
+    t.push_back(f);
+  }
+  {
+    Fixture f = Named("unlit-box");
+    f.materials = {Solid(0x3366CC, 0)};
+    f.resources = {{1, CreatorTypeBox, 1, nullptr}};
+    f.instances = {{1, {0, 0, 0}, {20, 30, 10}, 1.0f}};
+    t.push_back(f);
+  }
+  {
+    // A red point light to the right, a blue directional light from above.
+    Fixture f = Named("point-and-directional-lights");
+    f.materials = {Solid(0xFFFFFF, 1)};
+    f.lights = {{0, 0xFF4020, {4, -1, 1}}, {1, 0x2040FF, {-30, 20, 0}}};
+    f.resources = {sphere(1, 1)};
+    f.instances = {Centre};
+    t.push_back(f);
+  }
   {
     // The two transparent spheres come in the wrong order: the runtime
     // must sort them farthest first, after the opaque box.
     Fixture f = Named("transparency-sorted");
     f.materials = {Solid(0xE0E0E0, 1),
-                   [](P& p) {
+                   [](KMaterialParameters& p) {
                      Solid(0xFF2020, 1)(p);
                      p.Transparency = 50;
                    },
-                   [](P& p) {
+                   [](KMaterialParameters& p) {
                      Solid(0x2020FF, 1)(p);
                      p.Transparency = 60;
                    }};
@@ -484,7 +507,7 @@ std::vector<Fixture> Fixtures() {
   {
     Fixture f = Named("add-blending");
     f.background = 0x202020;
-    f.materials = {Solid(0x2040A0, 1), [](P& p) {
+    f.materials = {Solid(0x2040A0, 1), [](KMaterialParameters& p) {
                      Solid(0xA04010, 0)(p);
                      p.Blending = 1;
                    }};
@@ -492,73 +515,109 @@ std::vector<Fixture> Fixtures() {
     f.instances = {{2, {0.5f, 0, 0.5f}, {0, 0, 0}, 1.0f}, {1, {-0.5f, 0, 0}, {0, 0, 30}, 1.3f}};
     t.push_back(f);
   }
-  // Seen from below: the plane's back, lit with reversed normals.
-  t.push_back(OneMesh("double-sided-plane", CreatorTypePlane, [](P& p) {
-    Solid(0x40D0D0, 1)(p);
-    p.DoubleSided = true;
-  }));
-  t.back().viewRotation[0] = -120;
-  t.push_back(OneMesh("textured-plane-alpha", CreatorTypeTexturedPlane, [](P& p) {
-    Solid(0xFFFFFF, 1)(p);
-    p.FillShader = 3;
-    p.TextureId = static_cast<int>(TextureId);
-    p.SpecularColor = KColor(0x000000);
-  }));
-  t.back().background = 0x102030;
-  t.back().texture = true;
-  t.back().viewRotation[0] = -30;
-  t.push_back(OneMesh("orthographic-flat", CreatorTypeTorus, Solid(0xD0A020, 2)));
-  t.back().perspective = false;
-  t.back().viewScale = 0.4f;
-  t.push_back(OneMesh(
-      "surface-lines", CreatorTypeBox,
-      [](P& p) {
-        Solid(0x2050C0, 1)(p);
-        p.SurfaceLines = true;
-        p.LinesColor = KColor(0xFFE040);
-        p.LinesThickness = 2.0f;
-      },
-      Turned));
-  // No fill: the lines of the faces turned away show too.
-  t.push_back(OneMesh(
-      "double-sided-lines-only", CreatorTypeBox,
-      [](P& p) {
-        Solid(0x2050C0, 1)(p);
-        p.FillShader = 0;
-        p.DoubleSided = true;
-        p.SurfaceLines = true;
-        p.LinesColor = KColor(0x40FF80);
-        p.LinesThickness = 1.5f;
-      },
-      Turned));
-  // The shaking follows each run's own random numbers: only the shapes compare.
-  t.push_back(OneMesh(
-      "shaking-lines", CreatorTypeBox,
-      [](P& p) {
-        Solid(0x802020, 1)(p);
-        p.SurfaceLines = true;
-        p.ShakingLines = true;
-        p.LinesMaxRange = 0.01f;
-        p.LinesColor = KColor(0xFFFFFF);
-      },
-      Turned));
-  t.back().comparison = "shape";
-  t.push_back(OneMesh(
-      "surface-points", CreatorTypeBox,
-      [](P& p) {
-        Solid(0x206020, 1)(p);
-        p.SurfacePoints = true;
-        p.PointsSize = 4.0f;
-        p.PointsColor = KColor(0xFF80FF);
-      },
-      Turned));
-  t.push_back(OneMesh("cartoon", CreatorTypeSphere, [](P& p) {
-    Solid(0xF08020, 1)(p);
-    p.FillShader = 2;
-    p.CartoonShaderLevels = 4;
-    p.CartoonShaderLineThickness = 2.0f;
-    p.CartoonShaderLineColor = KColor(0xFFFFFF);
-  }));
+  {
+    // Seen from below: the plane's back, lit with reversed normals.
+    Fixture f = Named("double-sided-plane");
+    f.viewRotation[0] = -120;
+    f.materials = {[](KMaterialParameters& p) {
+      Solid(0x40D0D0, 1)(p);
+      p.DoubleSided = true;
+    }};
+    f.resources = {{1, CreatorTypePlane, 1, nullptr}};
+    f.instances = {Centre};
+    t.push_back(f);
+  }
+  {
+    Fixture f = Named("textured-plane-alpha");
+    f.background = 0x102030;
+    f.texture = true;
+    f.viewRotation[0] = -30;
+    f.materials = {[](KMaterialParameters& p) {
+      Solid(0xFFFFFF, 1)(p);
+      p.FillShader = 3;
+      p.TextureId = static_cast<int>(TextureId);
+      p.SpecularColor = KColor(0x000000);
+    }};
+    f.resources = {{1, CreatorTypeTexturedPlane, 1, nullptr}};
+    f.instances = {Centre};
+    t.push_back(f);
+  }
+  {
+    Fixture f = Named("orthographic-flat");
+    f.perspective = false;
+    f.viewScale = 0.4f;
+    f.materials = {Solid(0xD0A020, 2)};
+    f.resources = {{1, CreatorTypeTorus, 1, nullptr}};
+    f.instances = {Centre};
+    t.push_back(f);
+  }
+  {
+    Fixture f = Named("surface-lines");
+    f.materials = {[](KMaterialParameters& p) {
+      Solid(0x2050C0, 1)(p);
+      p.SurfaceLines = true;
+      p.LinesColor = KColor(0xFFE040);
+      p.LinesThickness = 2.0f;
+    }};
+    f.resources = {{1, CreatorTypeBox, 1, nullptr}};
+    f.instances = {{1, {0, 0, 0}, {20, 30, 10}, 1.0f}};
+    t.push_back(f);
+  }
+  {
+    // No fill: the lines of the faces turned away show too.
+    Fixture f = Named("double-sided-lines-only");
+    f.materials = {[](KMaterialParameters& p) {
+      Solid(0x2050C0, 1)(p);
+      p.FillShader = 0;
+      p.DoubleSided = true;
+      p.SurfaceLines = true;
+      p.LinesColor = KColor(0x40FF80);
+      p.LinesThickness = 1.5f;
+    }};
+    f.resources = {{1, CreatorTypeBox, 1, nullptr}};
+    f.instances = {{1, {0, 0, 0}, {20, 30, 10}, 1.0f}};
+    t.push_back(f);
+  }
+  {
+    // The shaking follows each run's own random numbers: only the shapes compare.
+    Fixture f = Named("shaking-lines");
+    f.comparison = "shape";
+    f.materials = {[](KMaterialParameters& p) {
+      Solid(0x802020, 1)(p);
+      p.SurfaceLines = true;
+      p.ShakingLines = true;
+      p.LinesMaxRange = 0.01f;
+      p.LinesColor = KColor(0xFFFFFF);
+    }};
+    f.resources = {{1, CreatorTypeBox, 1, nullptr}};
+    f.instances = {{1, {0, 0, 0}, {20, 30, 10}, 1.0f}};
+    t.push_back(f);
+  }
+  {
+    Fixture f = Named("surface-points");
+    f.materials = {[](KMaterialParameters& p) {
+      Solid(0x206020, 1)(p);
+      p.SurfacePoints = true;
+      p.PointsSize = 4.0f;
+      p.PointsColor = KColor(0xFF80FF);
+    }};
+    f.resources = {{1, CreatorTypeBox, 1, nullptr}};
+    f.instances = {{1, {0, 0, 0}, {20, 30, 10}, 1.0f}};
+    t.push_back(f);
+  }
+  {
+    Fixture f = Named("cartoon");
+    f.materials = {[](KMaterialParameters& p) {
+      Solid(0xF08020, 1)(p);
+      p.FillShader = 2;
+      p.CartoonShaderLevels = 4;
+      p.CartoonShaderLineThickness = 2.0f;
+      p.CartoonShaderLineColor = KColor(0xFFFFFF);
+    }};
+    f.resources = {sphere(1, 1)};
+    f.instances = {Centre};
+    t.push_back(f);
+  }
   // Every creator at its defaults, red on black.
   const std::pair<const char*, int> creators[] = {
       {"torus", CreatorTypeTorus},
@@ -572,12 +631,16 @@ std::vector<Fixture> Fixtures() {
       {"textured-plane", CreatorTypeTexturedPlane},
   };
   for (const auto& [name, type] : creators) {
-    t.push_back(OneMesh(std::string("creator-") + name, type, Solid(0xFF0000, 1)));
+    Fixture f = Named(std::string("creator-") + name);
+    f.materials = {Solid(0xFF0000, 1)};
+    f.resources = {{1, type, 1, nullptr}};
+    f.instances = {Centre};
+    t.push_back(f);
   }
   // What a faithful player must not match: the first scene published with
   // a fill colour a little off, and the sorted scene without its box.
   {
-    Fixture f = t[0];  // smooth-viewer-light
+    Fixture f = t[0];
     f.name = "must-differ-colour";
     f.comparison = "must-differ";
     f.published = std::make_shared<Fixture>(t[0]);
@@ -585,7 +648,7 @@ std::vector<Fixture> Fixtures() {
     t.push_back(f);
   }
   {
-    Fixture f = t[4];  // transparency-sorted
+    Fixture f = t[4];
     f.name = "must-differ-missing-object";
     f.comparison = "must-differ";
     f.published = std::make_shared<Fixture>(t[4]);
@@ -599,10 +662,16 @@ std::vector<Fixture> Fixtures() {
 
 TEST(RenderOracle, WritesEveryScene) {
   const std::string folder = std::string(OMBRISK_BINARY_DIR) + "/tests/runtime/render-oracle";
+  // A list of an earlier run must not outlive a run that cannot draw.
+  std::remove((folder + "/fixtures.txt").c_str());
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
   Oracle oracle(folder);
   for (const Fixture& f : Fixtures()) {
     oracle.Write(f);
+  }
+  // A run that cannot draw skips, and lists nothing for the player test.
+  if (IsSkipped() || HasFailure()) {
+    return;
   }
   std::ofstream list(folder + "/fixtures.txt");
   list << oracle.List();
