@@ -1,6 +1,9 @@
 // Welding and smoothing of imported-size meshes: a bumpy height field whose
 // triangles each carry their own three vertices, as a model file stores them,
-// from 100k to 1M triangles.
+// from 100k to 1M triangles. The weld alone is measured beside
+// meshoptimizer's meshopt_generateVertexRemap on the same positions and
+// faces (when the library was found; bench/compare_references.py prints the
+// ratio).
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +11,11 @@
 
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
+#include "mesh/kvertexweld.h"
+
+#ifdef OMBRISK_REFERENCE_MESHOPTIMIZER
+#include <meshoptimizer.h>
+#endif
 
 namespace {
 
@@ -61,6 +69,64 @@ BENCHMARK(BM_WeldAndSmooth)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
+
+// The weld without the normals pass that WeldVertices ends with. With a
+// second argument of 1, one coordinate lies within the point tolerance of
+// zero, which makes the weld group the sorted positions.
+void BM_Weld(benchmark::State& state) {
+  const int triangles = static_cast<int>(state.range(0));
+  KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");
+  for (auto _ : state) {
+    state.PauseTiming();
+    FillUnwelded(mesh, triangles);
+    if (state.range(1) != 0) mesh.Vertices[0].Position.z = 1e-20f;
+    state.ResumeTiming();
+    KVertexWeld::Weld(mesh.Vertices, mesh.Surfaces);
+    benchmark::DoNotOptimize(mesh.Vertices.data());
+  }
+  state.counters["vertices"] = static_cast<double>(mesh.GetVertexCount());
+}
+BENCHMARK(BM_Weld)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+#ifdef OMBRISK_REFERENCE_MESHOPTIMIZER
+// The reference: the remap table of the same mesh, its positions packed as
+// three floats a vertex and its faces as an index buffer.
+void BM_WeldReference(benchmark::State& state) {
+  const int triangles = static_cast<int>(state.range(0));
+  KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");
+  FillUnwelded(mesh, triangles);
+  std::vector<float> positions;
+  for (const KVertex& v : mesh.Vertices)
+    positions.insert(positions.end(), {v.Position.x, v.Position.y, v.Position.z});
+  std::vector<unsigned> indices;
+  for (const KFace& f : mesh.Surfaces[0]->Faces)
+    indices.insert(indices.end(), {unsigned(f.a), unsigned(f.b), unsigned(f.c)});
+  std::vector<unsigned> remap(mesh.Vertices.size());
+  std::size_t unique = 0;
+  for (auto _ : state) {
+    unique = meshopt_generateVertexRemap(remap.data(), indices.data(), indices.size(),
+                                         positions.data(), mesh.Vertices.size(), 3 * sizeof(float));
+    benchmark::DoNotOptimize(remap.data());
+  }
+  state.counters["vertices"] = static_cast<double>(unique);
+  // 1 when the weld groups the vertices exactly as the reference does: two
+  // vertices share a representative of ours exactly when they share a
+  // number of the reference's.
+  const std::vector<int> ours = KVertexWeld::Representatives(mesh.Vertices);
+  std::vector<int> ourOf(unique, -1);
+  std::vector<unsigned> theirsOf(ours.size(), ~0u);
+  bool same = true;
+  for (std::size_t i = 0; i < ours.size() && same; ++i) {
+    int& o = ourOf[remap[i]];
+    unsigned& t = theirsOf[static_cast<std::size_t>(ours[i])];
+    if (o < 0) o = ours[i];
+    if (t == ~0u) t = remap[i];
+    same = o == ours[i] && t == remap[i];
+  }
+  state.counters["same_groups"] = same ? 1 : 0;
+}
+BENCHMARK(BM_WeldReference)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+#endif
 
 void BM_Normals(benchmark::State& state) {
   const int triangles = static_cast<int>(state.range(0));

@@ -1,10 +1,20 @@
 // Triangulation of large contours: the plain scans against the indexed
 // searches (identical results), on a glyph-like contour with holes and on
 // star polygons of growing size.
+//
+// With OMBRISK_BENCH_POINTS set to a folder, each benchmark writes the
+// contours it triangulates there (<benchmark>.txt: the number of rings, then
+// each ring as its point count and one "x y" line a point, the outer ring
+// first), for bench/compare_references.py to time the reference
+// triangulation on the same points.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "mesh/kfontoutline.h"
@@ -15,21 +25,52 @@ namespace {
 
 // A star polygon of n points around (cx, cy), radii in [rmin, rmax],
 // counter-clockwise; appended to vertices, its contour returned.
-KContour Star(std::vector<KVertex>& vertices, std::mt19937& random, int n, double cx, double cy, double rmin,
-              double rmax) {
+KContour Star(std::vector<KVertex>& vertices, std::mt19937& random, int n, double cx, double cy,
+              double rmin, double rmax) {
   std::uniform_real_distribution<double> radius(rmin, rmax);
   KContour contour;
   for (int i = 0; i < n; ++i) {
     const double angle = 2 * M_PI * i / n;
     const double r = radius(random);
     contour.emplace_back(static_cast<int>(vertices.size()), 1, 0);
-    vertices.emplace_back(KPoint(float(cx + r * std::cos(angle)), float(cy + r * std::sin(angle)), 0.0f));
+    vertices.emplace_back(
+        KPoint(float(cx + r * std::cos(angle)), float(cy + r * std::sin(angle)), 0.0f));
   }
   return contour;
 }
 
+void WritePoints(const std::string& name, const KContourList& rings,
+                 const std::vector<KVertex>& vertices) {
+  const char* folder = std::getenv("OMBRISK_BENCH_POINTS");
+  if (folder == nullptr || *folder == 0) return;
+  FILE* out = std::fopen((std::string(folder) + "/" + name + ".txt").c_str(), "w");
+  if (out == nullptr) return;
+  std::fprintf(out, "%zu\n", rings.size());
+  for (const KContour& ring : rings) {
+    std::fprintf(out, "%zu\n", ring.size());
+    for (const KEdgeVertex& r : ring) {
+      const KPoint& p = vertices[static_cast<std::size_t>(r.index)].Position;
+      std::fprintf(out, "%.9g %.9g\n", p.x, p.y);
+    }
+  }
+  std::fclose(out);
+}
+
+// Twice the signed area of a ring in the xy-plane.
+double Area(const KContour& ring, const std::vector<KVertex>& vertices) {
+  double sum = 0.0;
+  for (auto it = ring.begin(); it != ring.end(); ++it) {
+    auto next = std::next(it) == ring.end() ? ring.begin() : std::next(it);
+    const KPoint& p = vertices[static_cast<std::size_t>(it->index)].Position;
+    const KPoint& q = vertices[static_cast<std::size_t>(next->index)].Position;
+    sum += double(p.x) * q.y - double(q.x) * p.y;
+  }
+  return sum;
+}
+
 void SetMethod(benchmark::State& state) {
-  KTriangulation::SetMethod(state.range(0) == 0 ? KTriangulation::Method::Plain : KTriangulation::Method::Automatic);
+  KTriangulation::SetMethod(state.range(0) == 0 ? KTriangulation::Method::Plain
+                                                : KTriangulation::Method::Automatic);
   state.SetLabel(state.range(0) == 0 ? "plain" : "indexed");
 }
 
@@ -48,6 +89,7 @@ void BM_ContourWithHoles(benchmark::State& state) {
     hole.reverse();
     input.push_back(hole);
   }
+  WritePoints("ContourWithHoles", input, vertices);
   int faces = 0;
   for (auto _ : state) {
     KContourList list = input;
@@ -69,6 +111,7 @@ void BM_StarGrowth(benchmark::State& state) {
   std::mt19937 random(2);
   std::vector<KVertex> vertices;
   const KContour input = Star(vertices, random, n, 0, 0, 5.0, 10.0);
+  WritePoints("StarGrowth-" + std::to_string(n), {input}, vertices);
   int faces = 0;
   for (auto _ : state) {
     KContour contour = input;
@@ -126,13 +169,23 @@ void BM_GlyphFace(benchmark::State& state) {
       vertices.emplace_back(KPoint(p.point.x * 0.001f, p.point.y * 0.001f, 0.0f));
     }
   }
+  {
+    KContourList rings = input;
+    auto outer =
+        std::max_element(rings.begin(), rings.end(), [&](const KContour& a, const KContour& b) {
+          return std::fabs(Area(a, vertices)) < std::fabs(Area(b, vertices));
+        });
+    rings.splice(rings.begin(), rings, outer);
+    WritePoints("GlyphFace", rings, vertices);
+  }
   int faces = 0;
   for (auto _ : state) {
     KContourList list = input;
     KTriangulation t;
     std::vector<KFace> out;
     t.TriangulateWithHoles(list, vertices, KVector(0, 0, 1));
-    faces = t.TriangulateContours(list, vertices, out, KVector(0, 0, 1), true, int(vertices.size()));
+    faces =
+        t.TriangulateContours(list, vertices, out, KVector(0, 0, 1), true, int(vertices.size()));
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["faces"] = faces;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <utility>
@@ -44,4 +45,16 @@ bool AllocateOrLog(const char* message, Allocate&& allocate) {
   if (TryAllocate(std::forward<Allocate>(allocate))) return true;
   WriteErrorLog("%s", message);
   return false;
+}
+
+// An array of count elements left uninitialised (the caller writes every
+// one), or null when memory runs out; for callers whose failure path is
+// their own result.
+template <class T>
+std::unique_ptr<T[]> MakeArrayOrNull(std::size_t count) {
+  try {
+    return std::make_unique_for_overwrite<T[]>(count);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }

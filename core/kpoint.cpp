@@ -64,12 +64,6 @@ bool KPoint::operator>(const KPoint& other) const {
   return other.z < z;
 }
 
-bool KPoint::SortsBefore(const KPoint& a, const KPoint& b) {
-  if (a.x != b.x) return a.x > b.x;
-  if (a.y != b.y) return a.y > b.y;
-  return a.z > b.z;
-}
-
 KPoint KPoint::Transform(const KMatrix& m) const {
   const double* e = m.e;
   const float tx = Rounded(x * e[0] + y * e[4] + z * e[8] + e[12]);

@@ -44,7 +44,11 @@ class KPoint {
   // first, then larger y, then larger z, without any tolerance. A strict weak
   // ordering on non-NaN points (+0 and -0 are equivalent), for std::sort and
   // ordered containers.
-  static bool SortsBefore(const KPoint& a, const KPoint& b);
+  static bool SortsBefore(const KPoint& a, const KPoint& b) {
+    if (a.x != b.x) return a.x > b.x;
+    if (a.y != b.y) return a.y > b.y;
+    return a.z > b.z;
+  }
 
   // The point transformed by m (column order) with a homogeneous divide by
   // |w|; a w within Tolerance of 0 multiplies by w instead, so w = 0 yields

@@ -11,8 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0 || size > (1u << 20)) return 0;
   KTexture texture(nullptr, nullptr, "", 1);
-  texture.Parameters.ImageData = std::make_shared<unsigned char[]>(size);
-  std::copy(data, data + size, texture.Parameters.ImageData.get());
+  texture.Parameters.ImageData = CopyTextureImageBytes(data, size);
   texture.Parameters.ImageSize = static_cast<int>(size);
   texture.Bind();
   return 0;

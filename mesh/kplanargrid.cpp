@@ -15,13 +15,18 @@ void KPlanarGrid::SetFrame(const KVector& normal) {
   // The axis least aligned with the normal seeds the first in-plane axis.
   double seed[3] = {0, 0, 0};
   const double ax = std::fabs(n[0]), ay = std::fabs(n[1]), az = std::fabs(n[2]);
-  if (ax <= ay && ax <= az) seed[0] = 1;
-  else if (ay <= az) seed[1] = 1;
-  else seed[2] = 1;
-  double e1[3] = {seed[1] * n[2] - seed[2] * n[1], seed[2] * n[0] - seed[0] * n[2], seed[0] * n[1] - seed[1] * n[0]};
+  if (ax <= ay && ax <= az)
+    seed[0] = 1;
+  else if (ay <= az)
+    seed[1] = 1;
+  else
+    seed[2] = 1;
+  double e1[3] = {seed[1] * n[2] - seed[2] * n[1], seed[2] * n[0] - seed[0] * n[2],
+                  seed[0] * n[1] - seed[1] * n[0]};
   const double l1 = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]);
   for (double& c : e1) c /= l1;
-  const double e2[3] = {n[1] * e1[2] - n[2] * e1[1], n[2] * e1[0] - n[0] * e1[2], n[0] * e1[1] - n[1] * e1[0]};
+  const double e2[3] = {n[1] * e1[2] - n[2] * e1[1], n[2] * e1[0] - n[0] * e1[2],
+                        n[0] * e1[1] - n[1] * e1[0]};
   for (int i = 0; i < 3; ++i) {
     e1_[i] = e1[i];
     e2_[i] = e2[i];
@@ -35,7 +40,8 @@ KPlanarGrid::Coordinates KPlanarGrid::Project(const KPoint& p) const {
           x * n_[0] + y * n_[1] + z * n_[2]};
 }
 
-void KPlanarGrid::Build(double u0, double v0, double u1, double v1, std::size_t count, std::size_t itemLimit) {
+void KPlanarGrid::Build(double u0, double v0, double u1, double v1, std::size_t count,
+                        std::size_t itemLimit) {
   u0_ = u0;
   v0_ = v0;
   u1_ = std::max(u0, u1);
@@ -46,13 +52,18 @@ void KPlanarGrid::Build(double u0, double v0, double u1, double v1, std::size_t 
   double cell = std::sqrt(w * h / n);
   cell = std::max(cell, std::max(w, h) / n);
   if (!(cell > 0.0) || !std::isfinite(cell)) cell = 1.0;
-  constexpr double kMaxSide = 2048.0;
-  cell = std::max({cell, w / kMaxSide, h / kMaxSide});
+  constexpr double MaxSide = 2048.0;
+  cell = std::max({cell, w / MaxSide, h / MaxSide});
   cell_ = cell;
   inverse_ = 1.0 / cell;
-  columns_ = static_cast<int>(std::min(kMaxSide, std::floor(w / cell))) + 1;
-  rows_ = static_cast<int>(std::min(kMaxSide, std::floor(h / cell))) + 1;
-  cells_.assign(static_cast<std::size_t>(columns_) * rows_, {});
+  columns_ = static_cast<int>(std::min(MaxSide, std::floor(w / cell))) + 1;
+  rows_ = static_cast<int>(std::min(MaxSide, std::floor(h / cell))) + 1;
+  inserted_.clear();
+  inserted_.reserve(2 * count);
+  items_.clear();
+  first_.assign(static_cast<std::size_t>(columns_) * rows_ + 1, 0);
+  last_.assign(static_cast<std::size_t>(columns_) * rows_, 0);
+  cursor_.clear();
   stamps_.assign(itemLimit, 0);
   stamp_ = 0;
 }
@@ -65,24 +76,47 @@ void KPlanarGrid::NextStamp() {
 }
 
 void KPlanarGrid::InsertPoint(int item, const Coordinates& p) {
-  cells_[static_cast<std::size_t>(Row(p.v)) * columns_ + Column(p.u)].push_back(item);
+  inserted_.emplace_back(Row(p.v) * columns_ + Column(p.u), item);
+}
+
+void KPlanarGrid::InsertSegment(int item, const Coordinates& a, const Coordinates& b,
+                                double margin) {
+  // A segment that spans at most four cells with its margin is filed in all
+  // of them; a longer one only in the cells along its way.
+  const double m = margin + 1e-9 * (Extent() + cell_);
+  const int c0 = Column(std::min(a.u, b.u) - m);
+  const int c1 = Column(std::max(a.u, b.u) + m);
+  const int r0 = Row(std::min(a.v, b.v) - m);
+  const int r1 = Row(std::max(a.v, b.v) + m);
+  if ((c1 - c0 + 1) * (r1 - r0 + 1) <= 4) {
+    for (int r = r0; r <= r1; ++r)
+      for (int c = c0; c <= c1; ++c) inserted_.emplace_back(r * columns_ + c, item);
+    return;
+  }
+  ForSegmentCells(a, b, margin, [&](int index) {
+    inserted_.emplace_back(index, item);
+    return false;
+  });
+}
+
+void KPlanarGrid::FinishInserting() {
+  // A counting sort by cell, each cell's items in insertion order.
+  const std::size_t cells = last_.size();
+  std::fill(first_.begin(), first_.end(), 0);
+  for (const auto& [cell, item] : inserted_) ++first_[static_cast<std::size_t>(cell) + 1];
+  for (std::size_t c = 0; c < cells; ++c) first_[c + 1] += first_[c];
+  std::copy(first_.begin(), first_.end() - 1, last_.begin());
+  items_.resize(inserted_.size());
+  for (const auto& [cell, item] : inserted_) items_[static_cast<std::size_t>(last_[cell]++)] = item;
+  inserted_.clear();
 }
 
 void KPlanarGrid::RemovePoint(int item, const Coordinates& p) {
-  std::vector<int>& cell = cells_[static_cast<std::size_t>(Row(p.v)) * columns_ + Column(p.u)];
-  for (std::size_t i = 0; i < cell.size(); ++i) {
-    if (cell[i] == item) {
-      cell[i] = cell.back();
-      cell.pop_back();
+  const int cell = Row(p.v) * columns_ + Column(p.u);
+  for (int k = first_[cell]; k < last_[cell]; ++k) {
+    if (items_[k] == item) {
+      items_[k] = items_[--last_[cell]];
       return;
     }
   }
-}
-
-void KPlanarGrid::InsertSegment(int item, const Coordinates& a, const Coordinates& b, double margin) {
-  ForSegmentCells(a, b, margin, [&](int index) {
-    std::vector<int>& cell = cells_[index];
-    if (cell.empty() || cell.back() != item) cell.push_back(item);
-    return false;
-  });
 }

@@ -33,20 +33,31 @@ class KPlanarGrid {
   const double* AxisW() const { return n_; }
 
   // Lays out cells over [u0, u1] x [v0, v1] for about count items, for item
-  // ids 0 .. itemLimit - 1.
+  // ids 0 .. itemLimit - 1. Items are then inserted, and filed by
+  // FinishInserting before the first query or removal.
   void Build(double u0, double v0, double u1, double v1, std::size_t count, std::size_t itemLimit);
   double Extent() const { return std::max(u1_ - u0_, v1_ - v0_); }
 
   void InsertPoint(int item, const Coordinates& p);
-  // Removes one filing of item at p.
-  void RemovePoint(int item, const Coordinates& p);
   // Files item in every cell within margin of the segment a-b.
   void InsertSegment(int item, const Coordinates& a, const Coordinates& b, double margin);
+  // Files the inserted items in their cells (one array, a slice per cell).
+  void FinishInserting();
+  // Removes one filing of item at p.
+  void RemovePoint(int item, const Coordinates& p);
 
   // Calls visit(item) once for every item filed within margin of segment
-  // a-b (and maybe others); stops and returns true as soon as visit does.
+  // a-b (and maybe others), the cells nearer a first; stops and returns true
+  // as soon as visit does.
   template <class Visit>
   bool VisitSegment(const Coordinates& a, const Coordinates& b, double margin, Visit visit);
+  // The same for the items from `from` on only, in a sweep of queries whose
+  // `from` never falls, where each cell holds its items in rising order (as
+  // items inserted in rising order are filed): each cell passes over its
+  // lower items once for the whole sweep.
+  template <class Visit>
+  bool VisitSegmentFrom(const Coordinates& a, const Coordinates& b, double margin, int from,
+                        Visit visit);
 
   // A half-plane alpha * u + beta * v >= theta.
   struct HalfPlane {
@@ -60,8 +71,10 @@ class KPlanarGrid {
   bool VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit);
 
  private:
-  int Column(double u) const { return Clamp(std::floor((u - u0_) * inverse_), columns_); }
-  int Row(double v) const { return Clamp(std::floor((v - v0_) * inverse_), rows_); }
+  int Column(double u) const { return Clamp((u - u0_) * inverse_, columns_); }
+  int Row(double v) const { return Clamp((v - v0_) * inverse_, rows_); }
+  // The cell of a scaled coordinate: its floor within 0 .. count - 1 (a
+  // positive value truncates to its floor).
   static int Clamp(double c, int count) {
     if (!(c > 0.0)) return 0;
     if (c >= count - 1) return count - 1;
@@ -70,6 +83,12 @@ class KPlanarGrid {
   void NextStamp();
   template <class Visit>
   bool VisitRow(int row, double ulo, double uhi, Visit& visit);
+  template <class Visit>
+  bool VisitColumns(int row, int c0, int c1, Visit& visit);
+  // Visits the items of the cells along a-b from start(cell) on, once each.
+  template <class Start, class Visit>
+  bool VisitSegmentCells(const Coordinates& a, const Coordinates& b, double margin, Start start,
+                         Visit& visit);
   template <class Cell>
   void ForSegmentCells(const Coordinates& a, const Coordinates& b, double margin, Cell cell);
 
@@ -81,14 +100,21 @@ class KPlanarGrid {
   double inverse_ = 1.0;
   int columns_ = 1;
   int rows_ = 1;
-  std::vector<std::vector<int>> cells_;
+  // (cell, item) in the order of insertion, until filed.
+  std::vector<std::pair<int, int>> inserted_;
+  // Cell c holds items_[first_[c]] .. items_[last_[c] - 1].
+  std::vector<int> items_;
+  std::vector<int> first_;
+  std::vector<int> last_;
+  // Where the sweep of VisitSegmentFrom has come to in each cell.
+  std::vector<int> cursor_;
   std::vector<unsigned> stamps_;
-  std::vector<std::pair<double, double>> clip_[2];
   unsigned stamp_ = 0;
 };
 
 template <class Cell>
-void KPlanarGrid::ForSegmentCells(const Coordinates& a, const Coordinates& b, double margin, Cell cell) {
+void KPlanarGrid::ForSegmentCells(const Coordinates& a, const Coordinates& b, double margin,
+                                  Cell cell) {
   const double slack = 1e-9 * (Extent() + cell_);
   margin += slack;
   const double vmin = std::min(a.v, b.v) - margin;
@@ -97,7 +123,11 @@ void KPlanarGrid::ForSegmentCells(const Coordinates& a, const Coordinates& b, do
   const double du = b.u - a.u;
   const int r0 = Row(vmin);
   const int r1 = Row(vmax);
-  for (int r = r0; r <= r1; ++r) {
+  // Rows and columns are walked from the end at a.
+  const bool up = a.v <= b.v;
+  const bool right = a.u <= b.u;
+  for (int k = 0; k <= r1 - r0; ++k) {
+    const int r = up ? r0 + k : r1 - k;
     const double y0 = v0_ + r * cell_ - margin;
     const double y1 = v0_ + (r + 1) * cell_ + margin;
     double t0 = 0.0;
@@ -114,18 +144,21 @@ void KPlanarGrid::ForSegmentCells(const Coordinates& a, const Coordinates& b, do
     const double ub = a.u + du * t1;
     const int c0 = Column(std::min(ua, ub) - margin);
     const int c1 = Column(std::max(ua, ub) + margin);
-    for (int c = c0; c <= c1; ++c) {
+    for (int j = 0; j <= c1 - c0; ++j) {
+      const int c = right ? c0 + j : c1 - j;
       if (cell(r * columns_ + c)) return;
     }
   }
 }
 
-template <class Visit>
-bool KPlanarGrid::VisitSegment(const Coordinates& a, const Coordinates& b, double margin, Visit visit) {
+template <class Start, class Visit>
+bool KPlanarGrid::VisitSegmentCells(const Coordinates& a, const Coordinates& b, double margin,
+                                    Start start, Visit& visit) {
   NextStamp();
   bool found = false;
   ForSegmentCells(a, b, margin, [&](int index) {
-    for (int item : cells_[index]) {
+    for (int k = start(index); k < last_[index]; ++k) {
+      const int item = items_[k];
       if (stamps_[item] == stamp_) continue;
       stamps_[item] = stamp_;
       if (visit(item)) {
@@ -139,12 +172,35 @@ bool KPlanarGrid::VisitSegment(const Coordinates& a, const Coordinates& b, doubl
 }
 
 template <class Visit>
+bool KPlanarGrid::VisitSegment(const Coordinates& a, const Coordinates& b, double margin,
+                               Visit visit) {
+  return VisitSegmentCells(
+      a, b, margin, [this](int index) { return first_[index]; }, visit);
+}
+
+template <class Visit>
+bool KPlanarGrid::VisitSegmentFrom(const Coordinates& a, const Coordinates& b, double margin,
+                                   int from, Visit visit) {
+  if (cursor_.empty()) cursor_.assign(first_.begin(), first_.end() - 1);
+  auto start = [&](int index) {
+    int& k = cursor_[index];
+    while (k < last_[index] && items_[k] < from) ++k;
+    return k;
+  };
+  return VisitSegmentCells(a, b, margin, start, visit);
+}
+
+template <class Visit>
 bool KPlanarGrid::VisitRow(int row, double ulo, double uhi, Visit& visit) {
-  const int c0 = Column(ulo);
-  const int c1 = Column(uhi);
+  return VisitColumns(row, Column(ulo), Column(uhi), visit);
+}
+
+template <class Visit>
+bool KPlanarGrid::VisitColumns(int row, int c0, int c1, Visit& visit) {
   for (int c = c0; c <= c1; ++c) {
-    for (int item : cells_[row * columns_ + c]) {
-      if (visit(item)) return true;
+    const int index = row * columns_ + c;
+    for (int k = first_[index]; k < last_[index]; ++k) {
+      if (visit(items_[k])) return true;
     }
   }
   return false;
@@ -155,39 +211,70 @@ bool KPlanarGrid::VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit) {
   const double slack = 1e-9 * (Extent() + cell_);
   // The rows that the region can reach: clip the grid's rectangle by the
   // half-planes (each loosened a little against rounding).
-  std::vector<std::pair<double, double>>& polygon = clip_[0];
-  std::vector<std::pair<double, double>>& clipped = clip_[1];
-  polygon.assign({{u0_ - cell_, v0_ - cell_}, {u1_ + cell_, v0_ - cell_}, {u1_ + cell_, v1_ + cell_}, {u0_ - cell_, v1_ + cell_}});
+  // A clip keeps at most every corner and one crossing per side, so the
+  // rectangle ends with at most 4 * 2 * 2 * 2 corners (a convex polygon
+  // gains one at most, but rounding may leave it slightly concave).
+  struct Corner {
+    double u, v;
+  };
+  struct Polygon {
+    Corner corners[32];
+    int size;
+  };
+  Polygon buffers[2];
+  Polygon* polygon = &buffers[0];
+  Polygon* clipped = &buffers[1];
+  polygon->corners[0] = {u0_ - cell_, v0_ - cell_};
+  polygon->corners[1] = {u1_ + cell_, v0_ - cell_};
+  polygon->corners[2] = {u1_ + cell_, v1_ + cell_};
+  polygon->corners[3] = {u0_ - cell_, v1_ + cell_};
+  polygon->size = 4;
   for (const HalfPlane& p : planes) {
     const double scale = std::fabs(p.alpha) + std::fabs(p.beta);
     if (scale == 0.0) {
       if (0.0 < p.theta) return false;
       continue;
     }
-    const double theta = p.theta - 1e-9 * scale * (Extent() + cell_ + std::fabs(u0_) + std::fabs(v0_));
-    clipped.clear();
-    for (std::size_t i = 0; i < polygon.size(); ++i) {
-      const auto& a = polygon[i];
-      const auto& b = polygon[(i + 1) % polygon.size()];
-      const double sa = p.alpha * a.first + p.beta * a.second - theta;
-      const double sb = p.alpha * b.first + p.beta * b.second - theta;
-      if (sa >= 0.0) clipped.push_back(a);
+    const double theta =
+        p.theta - 1e-9 * scale * (Extent() + cell_ + std::fabs(u0_) + std::fabs(v0_));
+    clipped->size = 0;
+    for (int i = 0; i < polygon->size; ++i) {
+      const auto& a = polygon->corners[i];
+      const auto& b = polygon->corners[i + 1 == polygon->size ? 0 : i + 1];
+      const double sa = p.alpha * a.u + p.beta * a.v - theta;
+      const double sb = p.alpha * b.u + p.beta * b.v - theta;
+      if (sa >= 0.0) clipped->corners[clipped->size++] = a;
       if ((sa >= 0.0) != (sb >= 0.0)) {
         const double t = sa / (sa - sb);
-        clipped.emplace_back(a.first + t * (b.first - a.first), a.second + t * (b.second - a.second));
+        clipped->corners[clipped->size++] = {a.u + t * (b.u - a.u), a.v + t * (b.v - a.v)};
       }
     }
     std::swap(polygon, clipped);
-    if (polygon.empty()) return false;
+    if (polygon->size == 0) return false;
   }
-  double vlo = polygon.front().second;
+  double ulo = polygon->corners[0].u;
+  double uhi = ulo;
+  double vlo = polygon->corners[0].v;
   double vhi = vlo;
-  for (const auto& q : polygon) {
-    vlo = std::min(vlo, q.second);
-    vhi = std::max(vhi, q.second);
+  for (int i = 0; i < polygon->size; ++i) {
+    ulo = std::min(ulo, polygon->corners[i].u);
+    uhi = std::max(uhi, polygon->corners[i].u);
+    vlo = std::min(vlo, polygon->corners[i].v);
+    vhi = std::max(vhi, polygon->corners[i].v);
   }
-  const int r0 = Row(vlo - cell_ * 1e-3 - slack);
-  const int r1 = Row(vhi + cell_ * 1e-3 + slack);
+  const double loose = cell_ * 1e-3 + slack;
+  const int r0 = Row(vlo - loose);
+  const int r1 = Row(vhi + loose);
+  // A region within four cells: all of them. Larger ones are narrowed row
+  // by row.
+  const int c0 = Column(ulo - loose);
+  const int c1 = Column(uhi + loose);
+  if ((r1 - r0 + 1) * (c1 - c0 + 1) <= 4) {
+    for (int r = r0; r <= r1; ++r) {
+      if (VisitColumns(r, c0, c1, visit)) return true;
+    }
+    return false;
+  }
   for (int r = r0; r <= r1; ++r) {
     const double y0 = v0_ + r * cell_ - slack;
     const double y1 = v0_ + (r + 1) * cell_ + slack;
@@ -203,7 +290,8 @@ bool KPlanarGrid::VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit) {
       const double b1 = (p.theta - p.beta * y1) / p.alpha;
       // Rounding of the bound itself, grown by the division.
       const double error =
-          4e-16 * (std::fabs(p.theta) + std::fabs(p.beta) * std::max(std::fabs(y0), std::fabs(y1))) /
+          4e-16 *
+              (std::fabs(p.theta) + std::fabs(p.beta) * std::max(std::fabs(y0), std::fabs(y1))) /
               std::fabs(p.alpha) +
           slack;
       if (p.alpha > 0.0) {

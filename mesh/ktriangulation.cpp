@@ -1,10 +1,11 @@
 #include "mesh/ktriangulation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
-#include <unordered_set>
+#include <memory>
 
 #include "core/klog.h"
 #include "core/kplane.h"
@@ -16,7 +17,7 @@ KTriangulation::Method gMethod = KTriangulation::Method::Automatic;
 
 // Contours below this size are searched by the plain scans in the automatic
 // mode: the indexes do not pay for themselves there.
-constexpr std::size_t kIndexedMinimum = 48;
+constexpr std::size_t IndexedMinimum = 48;
 
 bool UseIndex(std::size_t size) {
   switch (gMethod) {
@@ -27,7 +28,7 @@ bool UseIndex(std::size_t size) {
     case KTriangulation::Method::Automatic:
       break;
   }
-  return size >= kIndexedMinimum;
+  return size >= IndexedMinimum;
 }
 
 const KPoint& Position(const std::vector<KVertex>& vertices, int index) {
@@ -42,24 +43,113 @@ const KEdgeVertex* InvalidIndex(const KContour& contour, const std::vector<KVert
   return nullptr;
 }
 
-// The three planes whose front sides meet in the prism over a triangle.
-struct TrianglePlanes {
-  KPlane planes[3];
+// KPlane's arithmetic without the parts the searches never read (the
+// stored points and the unit normal): the same coefficients, side tests and
+// intersections, bit for bit, at a fraction of the cost. The indexed
+// searches use it; the plain scans use KPlane itself, so the identity tests
+// of the two forms hold this copy to the original.
+struct FastPlane {
+  double a = 0.0;
+  double b = 0.0;
+  double c = 0.0;
+  double d = 0.0;
 
-  TrianglePlanes(const KPoint& a, const KPoint& b, const KPoint& c) {
-    KVector ab;
-    ab.Set(a, b);
-    KVector cb;
-    cb.Set(c, b);
-    KVector n;
-    n.Cross(ab, cb);
-    planes[0].Set(a, b, b - n);
-    planes[1].Set(b, c, c - n);
-    planes[2].Set(c, a, a - n);
+  void Set(const KPoint& p1, const KPoint& p2, const KPoint& p3) {
+    const double x1 = p1.x, y1 = p1.y, z1 = p1.z;
+    const double x2 = p2.x, y2 = p2.y, z2 = p2.z;
+    const double x3 = p3.x, y3 = p3.y, z3 = p3.z;
+    a = y1 * (z3 - z2) + y2 * (z1 - z3) + y3 * (z2 - z1);
+    b = z1 * (x3 - x2) + z2 * (x1 - x3) + z3 * (x2 - x1);
+    c = x1 * (y3 - y2) + x2 * (y1 - y3) + x3 * (y2 - y1);
+    d = -(a * x1 + b * y1 + c * z1);
+  }
+  void Set(const KPoint& p, const KVector& n) {
+    a = n.x;
+    b = n.y;
+    c = n.z;
+    d = -(double(p.x) * n.x + double(p.y) * n.y + double(p.z) * n.z);
+  }
+  double Side(const KPoint& p) const { return a * p.x + b * p.y + c * p.z + d; }
+  bool IsInFront(const KPoint& p) const { return Side(p) > -KPlane::Tolerance; }
+  bool Contains(const KPoint& p) const {
+    const double s = Side(p);
+    return -KPlane::Tolerance < s && s < KPlane::Tolerance;
+  }
+  KPoint Intersect(const KPoint& A, const KPoint& B) const {
+    const double dx = double(A.x) - B.x;
+    const double dy = double(A.y) - B.y;
+    const double dz = double(A.z) - B.z;
+    float denominator = static_cast<float>(a * dx);
+    denominator = static_cast<float>(denominator + b * dy);
+    denominator = static_cast<float>(denominator + c * dz);
+    const float numerator = static_cast<float>(-Side(B));
+    const float t =
+        denominator == 0.0f ? numerator : static_cast<float>(double(numerator) / denominator);
+    return KPoint(static_cast<float>(B.x + t * dx), static_cast<float>(B.y + t * dy),
+                  static_cast<float>(B.z + t * dz));
+  }
+};
+
+// KVector's and KPoint's arithmetic that the searches run most, written
+// here where the compiler can inline it: the same operations and roundings.
+// p + v and p - v.
+KPoint Plus(const KPoint& p, const KVector& v) {
+  return KPoint(static_cast<float>(double(p.x) + v.x), static_cast<float>(double(p.y) + v.y),
+                static_cast<float>(double(p.z) + v.z));
+}
+KPoint Minus(const KPoint& p, const KVector& v) {
+  return KPoint(static_cast<float>(double(p.x) - v.x), static_cast<float>(double(p.y) - v.y),
+                static_cast<float>(double(p.z) - v.z));
+}
+// KVector::Dot.
+float Dot(const KVector& u, const KVector& v) {
+  return static_cast<float>(double(u.x) * v.x + double(u.y) * v.y + double(u.z) * v.z);
+}
+// KVector::Normalize.
+KVector Normalized(float x, float y, float z) {
+  const float length = static_cast<float>(std::sqrt(double(x) * x + double(y) * y + double(z) * z));
+  const float factor = length == 0.0f ? 0.0f : static_cast<float>(1.0 / length);
+  return KVector(static_cast<float>(double(x) * factor), static_cast<float>(double(y) * factor),
+                 static_cast<float>(double(z) * factor));
+}
+
+// The unit normal of a three-point plane, as KPlane::Set makes it.
+KVector UnitNormal(const KPlane& plane) { return plane.Normal; }
+KVector UnitNormal(const FastPlane& plane) {
+  return Normalized(static_cast<float>(plane.a), static_cast<float>(plane.b),
+                    static_cast<float>(plane.c));
+}
+
+// (a - b) x (c - b): the normal of the corner at b, which IsReflexCorner
+// compares with the working normal (KVector::Set and KVector::Cross).
+KVector CornerNormal(const KPoint& a, const KPoint& b, const KPoint& c) {
+  const double abx = static_cast<float>(double(a.x) - b.x);
+  const double aby = static_cast<float>(double(a.y) - b.y);
+  const double abz = static_cast<float>(double(a.z) - b.z);
+  const double cbx = static_cast<float>(double(c.x) - b.x);
+  const double cby = static_cast<float>(double(c.y) - b.y);
+  const double cbz = static_cast<float>(double(c.z) - b.z);
+  return KVector(static_cast<float>(aby * cbz - abz * cby),
+                 static_cast<float>(abz * cbx - abx * cbz),
+                 static_cast<float>(abx * cby - aby * cbx));
+}
+
+// The three planes whose front sides meet in the prism over a triangle.
+template <class Plane>
+struct TrianglePlanes {
+  Plane planes[3];
+
+  TrianglePlanes(const KPoint& a, const KPoint& b, const KPoint& c)
+      : TrianglePlanes(a, b, c, CornerNormal(a, b, c)) {}
+  // With n = CornerNormal(a, b, c) made already.
+  TrianglePlanes(const KPoint& a, const KPoint& b, const KPoint& c, const KVector& n) {
+    planes[0].Set(a, b, Minus(b, n));
+    planes[1].Set(b, c, Minus(c, n));
+    planes[2].Set(c, a, Minus(a, n));
   }
   bool Contains(const KPoint& p) const {
-    for (const KPlane& plane : planes) {
-      if (!KPlane::IsPointInFront(plane.a, plane.b, plane.c, plane.d, p)) return false;
+    for (const Plane& plane : planes) {
+      if (!plane.IsInFront(p)) return false;
     }
     return true;
   }
@@ -67,16 +157,17 @@ struct TrianglePlanes {
 
 // The planes of the crossing test of one edge pk -> pk1 seen along r: s
 // holds the edge and r, d and g stand across the edge at its ends.
+template <class Plane>
 struct EdgePlanes {
-  KPlane s;
-  KPlane d;
-  KPlane g;
+  Plane s;
+  Plane d;
+  Plane g;
 
   EdgePlanes(const KPoint& pk, const KPoint& pk1, const KVector& r) {
-    s.Set(pk, pk1, pk1 + r);
-    const KVector q = s.Normal;
-    d.Set(pk, pk - r, pk + q);
-    g.Set(pk1, pk1 - r, pk1 - q);
+    s.Set(pk, pk1, Plus(pk1, r));
+    const KVector q = UnitNormal(s);
+    d.Set(pk, Minus(pk, r), Plus(pk, q));
+    g.Set(pk1, Minus(pk1, r), Minus(pk1, q));
   }
   bool Crosses(const KPoint& pm, const KPoint& pm1) const {
     if (s.IsInFront(pm) == s.IsInFront(pm1)) return false;
@@ -86,15 +177,17 @@ struct EdgePlanes {
 };
 
 // The planes of a candidate bridge from outer vertex o to hole vertex h.
+template <class Plane>
 struct BridgePlanes {
   int o;
   int h;
-  KPlane i;
-  KPlane a;
-  KPlane b;
+  Plane i;
+  Plane a;
+  Plane b;
 
-  BridgePlanes(int o, int h, const KPoint& po, const KPoint& ph, const KVector& normal) : o(o), h(h) {
-    i.Set(po, ph, ph + normal);
+  BridgePlanes(int o, int h, const KPoint& po, const KPoint& ph, const KVector& normal)
+      : o(o), h(h) {
+    i.Set(po, ph, Plus(ph, normal));
     KVector d;
     d.Set(ph, po);
     a.Set(po, d);
@@ -108,10 +201,19 @@ struct BridgePlanes {
   }
 };
 
-void WriteFaces(std::vector<KFace>& staging, std::size_t& count, bool orientation, const KEdgeVertex& prev,
-                const KEdgeVertex& cur, const KEdgeVertex& next, bool lastTriangle, bool twoSided, int backOffset) {
+// Room for more faces at the end of faces; the vector grows geometrically,
+// so that contours appended one after another cost linear time.
+void ReserveFaces(std::vector<KFace>& faces, std::size_t more) {
+  const std::size_t needed = faces.size() + more;
+  if (needed > faces.capacity()) faces.reserve(std::max(needed, 2 * faces.capacity()));
+}
+
+// Appends the face of an ear (and its mirror when two-sided).
+void WriteFaces(std::vector<KFace>& faces, bool orientation, const KEdgeVertex& prev,
+                const KEdgeVertex& cur, const KEdgeVertex& next, bool lastTriangle, bool twoSided,
+                int backOffset) {
   const std::uint8_t last = lastTriangle ? next.edgeFlag : 0;
-  KFace& face = staging[count++];
+  KFace& face = faces.emplace_back();
   if (orientation) {
     face.a = prev.index;
     face.b = cur.index;
@@ -127,7 +229,7 @@ void WriteFaces(std::vector<KFace>& staging, std::size_t& count, bool orientatio
   }
   face.EdgeFlags[2] = last;
   if (!twoSided) return;
-  KFace& back = staging[count++];
+  KFace& back = faces.emplace_back();
   if (orientation) {
     back.a = next.index + backOffset;
     back.b = cur.index + backOffset;
@@ -167,7 +269,8 @@ struct Extents {
     vmax = std::max(vmax, c.v);
     wmin = std::min(wmin, c.w);
     wmax = std::max(wmax, c.w);
-    magnitude = std::max(magnitude, std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z));
+    magnitude =
+        std::max(magnitude, std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z));
   }
   double Extent() const { return std::max(umax - umin, vmax - vmin); }
   double Height() const { return wmax - wmin; }
@@ -197,10 +300,12 @@ struct SegmentMargins {
 
   bool Set(const Extents& e, double directionLength) {
     extent = e.Extent();
-    if (!e.finite || !(extent > 0.0) || !(directionLength > 0.0) || !std::isfinite(directionLength)) return false;
+    if (!e.finite || !(extent > 0.0) || !(directionLength > 0.0) || !std::isfinite(directionLength))
+      return false;
     const double unit = std::min(directionLength, 1.0);
     tilt = 1.2e-7 * (1.0 + e.magnitude / unit);
-    if (e.magnitude > 100.0 * extent || tilt > 0.1 || e.Height() * tilt > 1e-6 * extent) return false;
+    if (e.magnitude > 100.0 * extent || tilt > 0.1 || e.Height() * tilt > 1e-6 * extent)
+      return false;
     margin = 1e-3 * extent + 1e-6 / (extent * unit);
     if (margin > 0.05 * extent) return false;
     // Shorter edges are checked by the plain scan.
@@ -210,7 +315,9 @@ struct SegmentMargins {
 };
 
 double Distance(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b) {
-  return std::hypot(b.u - a.u, b.v - a.v);
+  const double du = b.u - a.u;
+  const double dv = b.v - a.v;
+  return std::sqrt(du * du + dv * dv);
 }
 
 // Edges nearly parallel to the line of a test (the line of edge k, or of a
@@ -236,30 +343,71 @@ class DirectionIndex {
       steep_.push_back(item);
       return;
     }
-    entries_.emplace_back(Angle(a, b), item);
-  }
-  void Sort() { std::sort(entries_.begin(), entries_.end()); }
-
-  template <class Visit>
-  bool VisitNearlyParallel(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b, Visit visit) const {
-    for (int item : steep_) {
-      if (visit(item)) return true;
-    }
     const double angle = Angle(a, b);
-    auto range = [&](double lo, double hi) {
-      auto it = std::lower_bound(entries_.begin(), entries_.end(), std::make_pair(lo, -1));
-      for (; it != entries_.end() && it->first <= hi; ++it) {
-        if (visit(it->second)) return true;
-      }
-      return false;
-    };
-    if (range(std::max(0.0, angle - Window), std::min(M_PI, angle + Window))) return true;
-    if (angle - Window < 0.0 && range(angle - Window + M_PI, M_PI)) return true;
-    if (angle + Window > M_PI && range(0.0, angle + Window - M_PI)) return true;
-    return false;
+    entries_.emplace_back(angle, item);
+    if (static_cast<std::size_t>(item) >= angles_.size())
+      angles_.resize(static_cast<std::size_t>(item) + 1, -1.0);
+    angles_[static_cast<std::size_t>(item)] = angle;
+  }
+  // Files the added edges by angle, in buckets at least Window wide: the
+  // window around an angle lies within its bucket and the two beside it
+  // (directions wrap at pi).
+  void Finish() {
+    first_.assign(Buckets + 1, 0);
+    for (const auto& entry : entries_) ++first_[Bucket(entry.first) + 1];
+    for (int b = 0; b < Buckets; ++b) first_[b + 1] += first_[b];
+    std::vector<int> next(first_.begin(), first_.end() - 1);
+    filed_.resize(entries_.size());
+    for (const auto& entry : entries_)
+      filed_[static_cast<std::size_t>(next[Bucket(entry.first)]++)] = entry;
+    entries_.clear();
+  }
+  // Forgets every edge, keeping the arrays for the next use.
+  void Clear() {
+    entries_.clear();
+    steep_.clear();
+    angles_.clear();
+  }
+
+  // Visits the edges nearly parallel to a -> b.
+  template <class Visit>
+  bool VisitNearlyParallel(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b,
+                           Visit visit) const {
+    return VisitNearlyParallel(Angle(a, b), visit);
+  }
+  // The same for the line of an added item, a -> b as it was added.
+  template <class Visit>
+  bool VisitNearlyParallel(int item, const KPlanarGrid::Coordinates& a,
+                           const KPlanarGrid::Coordinates& b, Visit visit) const {
+    const std::size_t i = static_cast<std::size_t>(item);
+    return VisitNearlyParallel(i < angles_.size() && angles_[i] >= 0.0 ? angles_[i] : Angle(a, b),
+                               visit);
   }
 
  private:
+  static constexpr int Buckets = static_cast<int>(M_PI / Window);
+  static int Bucket(double angle) {
+    return std::min(Buckets - 1, static_cast<int>(angle * (Buckets / M_PI)));
+  }
+
+  // Every edge whose angle lies within the window, around the wrap too (a
+  // hair wider, against the rounding of the distance).
+  template <class Visit>
+  bool VisitNearlyParallel(double angle, Visit visit) const {
+    for (int item : steep_) {
+      if (visit(item)) return true;
+    }
+    const int b = Bucket(angle);
+    for (int bucket : {b == 0 ? Buckets - 1 : b - 1, b, b == Buckets - 1 ? 0 : b + 1}) {
+      for (int e = first_[bucket]; e < first_[bucket + 1]; ++e) {
+        const auto& [other, item] = filed_[static_cast<std::size_t>(e)];
+        const double d = std::fabs(other - angle);
+        if (std::min(d, M_PI - d) <= Window + 1e-12 && visit(item)) return true;
+      }
+    }
+    return false;
+  }
+
   // The direction of a -> b as an angle in [0, pi].
   static double Angle(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b) {
     double angle = std::atan2(b.v - a.v, b.u - a.u);
@@ -267,9 +415,210 @@ class DirectionIndex {
     return std::clamp(angle, 0.0, M_PI);
   }
 
+  // (angle, item) as added, then filed by bucket: bucket b holds
+  // filed_[first_[b]] .. filed_[first_[b + 1] - 1].
   std::vector<std::pair<double, int>> entries_;
+  std::vector<std::pair<double, int>> filed_;
+  std::vector<int> first_;
   std::vector<int> steep_;
+  // The angle of each item with one, -1 for the others.
+  std::vector<double> angles_;
 };
+
+// The few items used last, the latest first.
+class RecentItems {
+ public:
+  void Use(int item) {
+    int* end = std::find(items_, items_ + Kept - 1, item);
+    std::copy_backward(items_, end, end + 1);
+    items_[0] = item;
+  }
+  // Whether visit(item) is true for one of them.
+  template <class Visit>
+  bool Any(Visit visit) const {
+    for (int item : items_) {
+      if (item >= 0 && visit(item)) return true;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr int Kept = 4;
+  int items_[Kept] = {-1, -1, -1, -1};
+};
+
+// The arc cosine just below 1, where the small angles between far points
+// lie, as a short series: acos(1 - 2t) = 2 sqrt(t) (1 + t/6 + 3t^2/40 +
+// 5t^3/112 + 35t^4/1152 + ...), within a relative 1e-15 of the true value
+// for t <= 2^-10 (the terms left out are below 2e-17, the rounding a few
+// units of the last place). Its float is the float of std::acos wherever no
+// rounding boundary of float lies within a relative 1e-14 of the series'
+// value. False (out untouched) where the series does not decide: then
+// std::acos does. Free of branches, so that loops over it run in vector
+// registers.
+inline bool SeriesAcos(float value, float& out) {
+  constexpr float NearOne = 1.0f - 0x1p-9f;
+  const bool near = value >= NearOne && value < 1.0f;
+  const double t = near ? (1.0 - value) * 0.5 : 0x1p-12;
+  const double t2 = t * t;
+  const double series =
+      (1.0 + t * (1.0 / 6)) + t2 * (3.0 / 40 + t * (5.0 / 112)) + t2 * t2 * (35.0 / 1152);
+  const double y = 2.0 * std::sqrt(t) * series;
+  const float f = static_cast<float>(y);
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+  // The midpoints to the neighbouring floats, exact in double.
+  const double below = (double(std::bit_cast<float>(bits - 1)) + f) * 0.5;
+  const double above = (double(std::bit_cast<float>(bits + 1)) + f) * 0.5;
+  const bool decided = near & (y * (1.0 - 1e-14) > below) & (y * (1.0 + 1e-14) < above);
+  if (decided) out = f;
+  return decided;
+}
+
+// The winding test of IsPointInContour on one contour, for many points:
+// the plane of each edge and the normal is made once. For a point P, the
+// sum over the edges (k, k+1) of the angle between the unit vectors from P
+// to v(k) and to v(k+1), added where P lies in front of the edge's plane and
+// subtracted elsewhere, in single precision, in contour order. Each unit
+// vector is made once and serves the two edges at its vertex. Coordinates
+// and coefficients are kept axis by axis, so that the passes of Encloses
+// run in vector registers.
+class WindingTest {
+ public:
+  WindingTest(const KContour& contour, const std::vector<KVertex>& vertices,
+              const KVector& normal) {
+    const std::size_t n = contour.size();
+    for (std::vector<float>* v : {&x_, &y_, &z_}) v->reserve(n);
+    for (std::vector<double>* v : {&a_, &b_, &c_, &d_}) v->reserve(n);
+    for (auto it = contour.begin(); it != contour.end(); ++it) {
+      auto next = std::next(it);
+      if (next == contour.end()) next = contour.begin();
+      const KPoint& pk = Position(vertices, it->index);
+      const KPoint& pk1 = Position(vertices, next->index);
+      x_.push_back(pk.x);
+      y_.push_back(pk.y);
+      z_.push_back(pk.z);
+      FastPlane plane;
+      plane.Set(pk, pk1, Plus(pk1, normal));
+      a_.push_back(plane.a);
+      b_.push_back(plane.b);
+      c_.push_back(plane.c);
+      d_.push_back(plane.d);
+    }
+    for (std::vector<float>* v : {&ux_, &uy_, &uz_}) v->resize(n + 1);
+    angles_.resize(n);
+    decided_.resize(n);
+  }
+
+  bool Encloses(const KPoint& p) const {
+    const std::size_t n = x_.size();
+    if (n == 0) return false;
+    // Four passes, each of independent steps: the unit vectors from p to
+    // every vertex (KVector::Set and KVector::Normalize written out, the
+    // same roundings; the identity tests hold this form to the KVector
+    // one), the first again at the end for the closing edge; the signed
+    // angle of each edge where the series decides it; std::acos for the
+    // others; their sum, in contour order.
+    const double px = p.x, py = p.y, pz = p.z;
+    UnitVectors(n, x_.data(), y_.data(), z_.data(), px, py, pz, ux_.data(), uy_.data(), uz_.data());
+    SeriesAngles(n, ux_.data(), uy_.data(), uz_.data(), a_.data(), b_.data(), c_.data(), d_.data(),
+                 px, py, pz, angles_.data(), decided_.data());
+    for (std::size_t k = 0; k < n; ++k) {
+      if (decided_[k]) continue;
+      const float angle =
+          static_cast<float>(std::acos(std::clamp(double(Dot(ux_, uy_, uz_, k)), -1.0, 1.0)));
+      angles_[k] = InFront(a_, b_, c_, d_, k, px, py, pz) ? angle : -angle;
+    }
+    float sum = 0.0f;
+    for (float angle : angles_) sum = static_cast<float>(double(sum) + angle);
+    constexpr double FullTurn = 6.283185307179586;
+    return std::fabs(FullTurn - sum) < 0.01 || std::fabs(double(sum) + FullTurn) < 0.01;
+  }
+
+ private:
+  // The dot product of the unit vectors at edge k's ends, as KVector::Dot
+  // rounds it.
+  template <class Floats>
+  static float Dot(const Floats& ux, const Floats& uy, const Floats& uz, std::size_t k) {
+    return static_cast<float>(double(ux[k]) * ux[k + 1] + double(uy[k]) * uy[k + 1] +
+                              double(uz[k]) * uz[k + 1]);
+  }
+  // Whether (px, py, pz) lies in front of edge k's plane, as
+  // FastPlane::IsInFront decides.
+  template <class Doubles>
+  static bool InFront(const Doubles& a, const Doubles& b, const Doubles& c, const Doubles& d,
+                      std::size_t k, double px, double py, double pz) {
+    return a[k] * px + b[k] * py + c[k] * pz + d[k] > -KPlane::Tolerance;
+  }
+  // The unit vectors from (px, py, pz) to the n vertices.
+  static void UnitVectors(std::size_t n, const float* __restrict x0, const float* __restrict y0,
+                          const float* __restrict z0, double px, double py, double pz,
+                          float* __restrict ux, float* __restrict uy, float* __restrict uz) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const float x = static_cast<float>(double(x0[k]) - px);
+      const float y = static_cast<float>(double(y0[k]) - py);
+      const float z = static_cast<float>(double(z0[k]) - pz);
+      const float length =
+          static_cast<float>(std::sqrt(double(x) * x + double(y) * y + double(z) * z));
+      const float factor = length == 0.0f ? 0.0f : static_cast<float>(1.0 / length);
+      ux[k] = static_cast<float>(double(x) * factor);
+      uy[k] = static_cast<float>(double(y) * factor);
+      uz[k] = static_cast<float>(double(z) * factor);
+    }
+    ux[n] = ux[0];
+    uy[n] = uy[0];
+    uz[n] = uz[0];
+  }
+  // The signed angles of the n edges that SeriesAcos decides, and which
+  // ones it does.
+  static void SeriesAngles(std::size_t n, const float* __restrict ux, const float* __restrict uy,
+                           const float* __restrict uz, const double* __restrict a,
+                           const double* __restrict b, const double* __restrict c,
+                           const double* __restrict d, double px, double py, double pz,
+                           float* __restrict angles, char* __restrict decided) {
+    for (std::size_t k = 0; k < n; ++k) {
+      float angle = 0.0f;
+      decided[k] = SeriesAcos(Dot(ux, uy, uz, k), angle);
+      angles[k] = InFront(a, b, c, d, k, px, py, pz) ? angle : -angle;
+    }
+  }
+
+  // The vertices.
+  std::vector<float> x_, y_, z_;
+  // The plane of each edge k -> k + 1 and the normal.
+  std::vector<double> a_, b_, c_, d_;
+  // Scratch of Encloses.
+  mutable std::vector<float> ux_, uy_, uz_;
+  mutable std::vector<float> angles_;
+  mutable std::vector<char> decided_;
+};
+
+// A record of the contour in the ear search: a ring of nodes, linked both
+// ways, with the record's place in the grid's frame.
+struct EarNode {
+  KEdgeVertex record;
+  std::size_t prev;
+  std::size_t next;
+  bool alive;
+  KPlanarGrid::Coordinates at;
+};
+
+// The arrays of the indexed searches, kept from one search to the next on
+// each thread: a large contour's would otherwise be fresh memory each time,
+// paid for in page faults. The searches never run inside one another.
+struct SearchScratch {
+  KPlanarGrid grid;
+  DirectionIndex directions;
+  std::vector<int> ids;
+  std::vector<KPoint> points;
+  std::vector<KPlanarGrid::Coordinates> at;
+  std::vector<EarNode> nodes;
+  std::vector<std::pair<int, int>> edges;
+};
+
+SearchScratch& Scratch() {
+  thread_local SearchScratch scratch;
+  return scratch;
+}
 
 }  // namespace
 
@@ -278,10 +627,13 @@ void KTriangulation::SetMethod(Method method) { gMethod = method; }
 KTriangulation::Method KTriangulation::GetMethod() { return gMethod; }
 
 float KTriangulation::SafeAcos(float value) {
+  float angle;
+  if (SeriesAcos(value, angle)) return angle;
   return static_cast<float>(std::acos(std::clamp(double(value), -1.0, 1.0)));
 }
 
-bool KTriangulation::ComputeContourNormal(const KContour& contour, const std::vector<KVertex>& vertices,
+bool KTriangulation::ComputeContourNormal(const KContour& contour,
+                                          const std::vector<KVertex>& vertices,
                                           KVector& out) const {
   out = KVector();
   if (contour.size() >= 3) {
@@ -291,13 +643,7 @@ bool KTriangulation::ComputeContourNormal(const KContour& contour, const std::ve
     for (auto next = std::next(it); next != contour.end(); ++it, ++next) {
       const KPoint& pk = Position(vertices, it->index);
       const KPoint& pk1 = Position(vertices, next->index);
-      KVector a;
-      a.Set(p0, pk);
-      KVector b;
-      b.Set(pk1, pk);
-      KVector c;
-      c.Cross(a, b);
-      out += c;
+      out += CornerNormal(p0, pk, pk1);
     }
   }
   KVector unit = out;
@@ -305,19 +651,16 @@ bool KTriangulation::ComputeContourNormal(const KContour& contour, const std::ve
   return !(unit.Dot(normal) > 0.0f);
 }
 
-bool KTriangulation::IsReflexCorner(const KPoint& prev, const KPoint& cur, const KPoint& next) const {
-  KVector a;
-  a.Set(prev, cur);
-  KVector b;
-  b.Set(next, cur);
-  KVector c;
-  c.Cross(a, b);
-  return c.Dot(normal) < 0.0f;
+bool KTriangulation::IsReflexCorner(const KPoint& prev, const KPoint& cur,
+                                    const KPoint& next) const {
+  return Dot(CornerNormal(prev, cur, next), normal) < 0.0f;
 }
 
-bool KTriangulation::IsVertexInTriangle(const KContour& contour, const std::vector<KVertex>& vertices, int i0, int i1,
+bool KTriangulation::IsVertexInTriangle(const KContour& contour,
+                                        const std::vector<KVertex>& vertices, int i0, int i1,
                                         int i2) const {
-  const TrianglePlanes prism(Position(vertices, i0), Position(vertices, i1), Position(vertices, i2));
+  const TrianglePlanes<KPlane> prism(Position(vertices, i0), Position(vertices, i1),
+                                     Position(vertices, i2));
   for (const KEdgeVertex& r : contour) {
     if (r.index == i0 || r.index == i1 || r.index == i2) continue;
     if (prism.Contains(Position(vertices, r.index))) return true;
@@ -335,74 +678,92 @@ bool KTriangulation::HasEdgeCrossing(const KContour& contour, const std::vector<
   return HasEdgeCrossingPlain(contour, vertices, direction);
 }
 
-bool KTriangulation::HasEdgeCrossingPlain(const KContour& contour, const std::vector<KVertex>& vertices,
+bool KTriangulation::HasEdgeCrossingPlain(const KContour& contour,
+                                          const std::vector<KVertex>& vertices,
                                           const KVector& direction) const {
   const std::vector<KEdgeVertex> r(contour.begin(), contour.end());
   const std::size_t n = r.size();
   for (std::size_t k = 0; k + 1 < n; ++k) {
-    const EdgePlanes planes(Position(vertices, r[k].index), Position(vertices, r[k + 1].index), direction);
+    const EdgePlanes<KPlane> planes(Position(vertices, r[k].index),
+                                    Position(vertices, r[k + 1].index), direction);
     for (std::size_t m = k + 2; m < n; ++m) {
       const std::size_t m1 = (m + 1) % n;
       if (r[k].index == r[m].index || r[k].index == r[m1].index || r[k + 1].index == r[m].index ||
           r[k + 1].index == r[m1].index) {
         continue;
       }
-      if (planes.Crosses(Position(vertices, r[m].index), Position(vertices, r[m1].index))) return true;
+      if (planes.Crosses(Position(vertices, r[m].index), Position(vertices, r[m1].index)))
+        return true;
     }
   }
   return false;
 }
 
-bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour, const std::vector<KVertex>& vertices,
+bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
+                                            const std::vector<KVertex>& vertices,
                                             const KVector& direction, bool& done) const {
   done = false;
-  const std::vector<KEdgeVertex> r(contour.begin(), contour.end());
-  const std::size_t n = r.size();
+  const std::size_t n = contour.size();
   if (n < 4) return false;
   if (direction.x == 0.0f && direction.y == 0.0f && direction.z == 0.0f) {
     // The plane of every edge is empty: nothing can cross.
     done = true;
     return false;
   }
-  KPlanarGrid grid;
+  // The records' vertex indices and positions side by side in contour
+  // order, the first again at the end: edge m runs from m to m + 1.
+  SearchScratch& scratch = Scratch();
+  std::vector<int>& ids = scratch.ids;
+  std::vector<KPoint>& points = scratch.points;
+  ids.clear();
+  points.clear();
+  for (const KEdgeVertex& record : contour) {
+    ids.push_back(record.index);
+    points.push_back(Position(vertices, record.index));
+  }
+  ids.push_back(ids.front());
+  points.push_back(points.front());
+  KPlanarGrid& grid = scratch.grid;
   grid.SetFrame(direction);
-  std::vector<KPlanarGrid::Coordinates> at(n);
+  std::vector<KPlanarGrid::Coordinates>& at = scratch.at;
+  at.resize(n + 1);
   Extents extents;
   for (std::size_t i = 0; i < n; ++i) {
-    const KPoint& p = Position(vertices, r[i].index);
-    at[i] = grid.Project(p);
-    extents.Add(p, at[i]);
+    at[i] = grid.Project(points[i]);
+    extents.Add(points[i], at[i]);
   }
+  at[n] = at[0];
   SegmentMargins margins;
-  const double length = std::sqrt(double(direction.x) * direction.x + double(direction.y) * direction.y +
-                                  double(direction.z) * direction.z);
+  const double length =
+      std::sqrt(double(direction.x) * direction.x + double(direction.y) * direction.y +
+                double(direction.z) * direction.z);
   if (!margins.Set(extents, length)) return false;
   done = true;
 
   grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n, n);
-  DirectionIndex directions;
+  DirectionIndex& directions = scratch.directions;
+  directions.Clear();
   for (std::size_t m = 0; m < n; ++m) {
-    const std::size_t m1 = (m + 1) % n;
-    grid.InsertSegment(static_cast<int>(m), at[m], at[m1], margins.margin);
-    directions.Add(static_cast<int>(m), Position(vertices, r[m].index), Position(vertices, r[m1].index), at[m],
-                   at[m1], margins.tilt);
+    grid.InsertSegment(static_cast<int>(m), at[m], at[m + 1], margins.margin);
+    directions.Add(static_cast<int>(m), points[m], points[m + 1], at[m], at[m + 1], margins.tilt);
   }
-  directions.Sort();
+  grid.FinishInserting();
+  directions.Finish();
 
   for (std::size_t k = 0; k + 1 < n; ++k) {
-    const KPoint& pk = Position(vertices, r[k].index);
-    const KPoint& pk1 = Position(vertices, r[k + 1].index);
-    if (pk.x == pk1.x && pk.y == pk1.y && pk.z == pk1.z) continue;  // an empty plane crosses nothing
-    const EdgePlanes planes(pk, pk1, direction);
+    const KPoint& pk = points[k];
+    const KPoint& pk1 = points[k + 1];
+    if (pk.x == pk1.x && pk.y == pk1.y && pk.z == pk1.z)
+      continue;  // an empty plane crosses nothing
+    const EdgePlanes<FastPlane> planes(pk, pk1, direction);
     auto test = [&](int item) {
       const std::size_t m = static_cast<std::size_t>(item);
       if (m < k + 2) return false;
-      const std::size_t m1 = (m + 1) % n;
-      if (r[k].index == r[m].index || r[k].index == r[m1].index || r[k + 1].index == r[m].index ||
-          r[k + 1].index == r[m1].index) {
+      if (ids[k] == ids[m] || ids[k] == ids[m + 1] || ids[k + 1] == ids[m] ||
+          ids[k + 1] == ids[m + 1]) {
         return false;
       }
-      return planes.Crosses(Position(vertices, r[m].index), Position(vertices, r[m1].index));
+      return planes.Crosses(points[m], points[m + 1]);
     };
     if (Distance(at[k], at[k + 1]) < margins.shortEdge) {
       for (std::size_t m = k + 2; m < n; ++m) {
@@ -410,14 +771,18 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour, const std::
       }
       continue;
     }
-    if (grid.VisitSegment(at[k], at[k + 1], margins.margin, test)) return true;
-    if (directions.VisitNearlyParallel(at[k], at[k + 1], test)) return true;
+    // Edges below k + 2 were tested with the earlier ones: the sweep passes
+    // over them (the cells hold their edges in rising order).
+    if (grid.VisitSegmentFrom(at[k], at[k + 1], margins.margin, static_cast<int>(k + 2), test))
+      return true;
+    if (directions.VisitNearlyParallel(static_cast<int>(k), at[k], at[k + 1], test)) return true;
   }
   return false;
 }
 
-int KTriangulation::Triangulate(KContour& contour, const std::vector<KVertex>& vertices, std::vector<KFace>& faces,
-                                const KVector& reference, bool twoSided, int backOffset, bool checkCrossings) {
+int KTriangulation::Triangulate(KContour& contour, const std::vector<KVertex>& vertices,
+                                std::vector<KFace>& faces, const KVector& reference, bool twoSided,
+                                int backOffset, bool checkCrossings) {
   const int n = static_cast<int>(contour.size());
   if (n < 3) return 0;
   if (const KEdgeVertex* bad = InvalidIndex(contour, vertices)) {
@@ -443,17 +808,19 @@ int KTriangulation::Triangulate(KContour& contour, const std::vector<KVertex>& v
   }
   if (UseIndex(contour.size())) {
     bool done = false;
-    const int result = TriangulateIndexed(contour, vertices, faces, orientation, twoSided, backOffset, done);
+    const int result =
+        TriangulateIndexed(contour, vertices, faces, orientation, twoSided, backOffset, done);
     if (done) return result;
   }
   return TriangulatePlain(contour, vertices, faces, orientation, twoSided, backOffset);
 }
 
 int KTriangulation::TriangulatePlain(KContour& contour, const std::vector<KVertex>& vertices,
-                                     std::vector<KFace>& faces, bool orientation, bool twoSided, int backOffset) {
+                                     std::vector<KFace>& faces, bool orientation, bool twoSided,
+                                     int backOffset) {
   const std::size_t n = contour.size();
-  std::vector<KFace> staging(twoSided ? 2 * (n - 2) : n - 2);
-  std::size_t count = 0;
+  const std::size_t first = faces.size();
+  ReserveFaces(faces, twoSided ? 2 * (n - 2) : n - 2);
   std::size_t failures = 0;
   auto following = [&](KContour::iterator it) {
     ++it;
@@ -464,16 +831,14 @@ int KTriangulation::TriangulatePlain(KContour& contour, const std::vector<KVerte
     const auto prev = start;
     const auto cur = following(prev);
     const auto next = following(cur);
-    const bool ear = !IsReflexCorner(Position(vertices, prev->index), Position(vertices, cur->index),
-                                     Position(vertices, next->index)) &&
-                     !IsVertexInTriangle(contour, vertices, prev->index, cur->index, next->index);
+    const bool ear =
+        !IsReflexCorner(Position(vertices, prev->index), Position(vertices, cur->index),
+                        Position(vertices, next->index)) &&
+        !IsVertexInTriangle(contour, vertices, prev->index, cur->index, next->index);
     if (ear) {
       const bool lastTriangle = contour.size() == 3;
-      WriteFaces(staging, count, orientation, *prev, *cur, *next, lastTriangle, twoSided, backOffset);
-      if (lastTriangle) {
-        faces.insert(faces.end(), staging.begin(), staging.end());
-        return static_cast<int>(staging.size());
-      }
+      WriteFaces(faces, orientation, *prev, *cur, *next, lastTriangle, twoSided, backOffset);
+      if (lastTriangle) return static_cast<int>(faces.size() - first);
       *cur = *prev;
       cur->edgeFlag = 0;
       contour.erase(prev);
@@ -483,28 +848,25 @@ int KTriangulation::TriangulatePlain(KContour& contour, const std::vector<KVerte
       start = following(start);
       if (++failures == contour.size()) {
         WriteErrorLog("ST: Triangulation problem. Left %d", static_cast<int>(contour.size()));
+        faces.resize(first);
         return 0;
       }
     }
   }
+  faces.resize(first);
   return 0;
 }
 
 int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVertex>& vertices,
-                                       std::vector<KFace>& faces, bool orientation, bool twoSided, int backOffset,
-                                       bool& done) {
+                                       std::vector<KFace>& faces, bool orientation, bool twoSided,
+                                       int backOffset, bool& done) {
   done = false;
   const std::size_t n = contour.size();
-  struct Node {
-    KEdgeVertex record;
-    std::size_t prev;
-    std::size_t next;
-    bool alive;
-    KPlanarGrid::Coordinates at;
-  };
-  KPlanarGrid grid;
+  SearchScratch& scratch = Scratch();
+  KPlanarGrid& grid = scratch.grid;
   grid.SetFrame(normal);
-  std::vector<Node> nodes;
+  std::vector<EarNode>& nodes = scratch.nodes;
+  nodes.clear();
   nodes.reserve(n);
   Extents extents;
   for (const KEdgeVertex& r : contour) {
@@ -516,7 +878,8 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
   if (!extents.finite) return 0;
   done = true;
   grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n, 0);
-  for (const Node& node : nodes) grid.InsertPoint(node.record.index, node.at);
+  for (const EarNode& node : nodes) grid.InsertPoint(node.record.index, node.at);
+  grid.FinishInserting();
   const double* eu = grid.AxisU();
   const double* ev = grid.AxisV();
   const double* ew = grid.AxisW();
@@ -524,7 +887,7 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
   // Puts the contour back as the records still alive, in their order.
   auto finish = [&]() {
     KContour::iterator out = contour.begin();
-    for (const Node& node : nodes) {
+    for (const EarNode& node : nodes) {
       if (!node.alive) continue;
       *out = node.record;
       ++out;
@@ -532,8 +895,8 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
     contour.erase(out, contour.end());
   };
 
-  std::vector<KFace> staging(twoSided ? 2 * (n - 2) : n - 2);
-  std::size_t count = 0;
+  const std::size_t first = faces.size();
+  ReserveFaces(faces, twoSided ? 2 * (n - 2) : n - 2);
   std::size_t failures = 0;
   std::size_t size = n;
   std::size_t start = 0;
@@ -544,18 +907,24 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
     const int i0 = nodes[prev].record.index;
     const int i1 = nodes[cur].record.index;
     const int i2 = nodes[next].record.index;
-    bool ear = !IsReflexCorner(Position(vertices, i0), Position(vertices, i1), Position(vertices, i2));
+    const KPoint& p0 = Position(vertices, i0);
+    const KPoint& p1 = Position(vertices, i1);
+    const KPoint& p2 = Position(vertices, i2);
+    // IsReflexCorner, with its normal kept for the prism.
+    const KVector corner = CornerNormal(p0, p1, p2);
+    bool ear = !(Dot(corner, normal) < 0.0f);
     if (ear) {
-      const TrianglePlanes prism(Position(vertices, i0), Position(vertices, i1), Position(vertices, i2));
+      const TrianglePlanes<FastPlane> prism(p0, p1, p2, corner);
       // Each plane a.p + d > -tolerance, written in the grid's frame with
       // the height w at its most favourable value.
       KPlanarGrid::HalfPlane halves[3];
       for (int k = 0; k < 3; ++k) {
-        const KPlane& plane = prism.planes[k];
+        const FastPlane& plane = prism.planes[k];
         const double alpha = plane.a * eu[0] + plane.b * eu[1] + plane.c * eu[2];
         const double beta = plane.a * ev[0] + plane.b * ev[1] + plane.c * ev[2];
         const double gamma = plane.a * ew[0] + plane.b * ew[1] + plane.c * ew[2];
-        const double length = std::sqrt(plane.a * plane.a + plane.b * plane.b + plane.c * plane.c);
+        // At least the length of (a, b, c), which is all the slack needs.
+        const double length = std::fabs(plane.a) + std::fabs(plane.b) + std::fabs(plane.c);
         const double slack = 1e-15 + 1e-12 * (length * extents.magnitude + std::fabs(plane.d));
         halves[k] = {alpha, beta,
                      -plane.d - std::max(gamma * extents.wmin, gamma * extents.wmax) - slack};
@@ -568,12 +937,11 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
     }
     if (ear) {
       const bool lastTriangle = size == 3;
-      WriteFaces(staging, count, orientation, nodes[prev].record, nodes[cur].record, nodes[next].record,
+      WriteFaces(faces, orientation, nodes[prev].record, nodes[cur].record, nodes[next].record,
                  lastTriangle, twoSided, backOffset);
       if (lastTriangle) {
         finish();
-        faces.insert(faces.end(), staging.begin(), staging.end());
-        return static_cast<int>(staging.size());
+        return static_cast<int>(faces.size() - first);
       }
       // cur's place takes prev's record; the vertex of cur leaves.
       grid.RemovePoint(i1, nodes[cur].at);
@@ -592,16 +960,19 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
       if (++failures == size) {
         WriteErrorLog("ST: Triangulation problem. Left %d", static_cast<int>(size));
         finish();
+        faces.resize(first);
         return 0;
       }
     }
   }
+  faces.resize(first);
   return 0;
 }
 
-int KTriangulation::TriangulateContours(KContourList& contours, const std::vector<KVertex>& vertices,
-                                        std::vector<KFace>& faces, const KVector& reference, bool twoSided,
-                                        int backOffset) {
+int KTriangulation::TriangulateContours(KContourList& contours,
+                                        const std::vector<KVertex>& vertices,
+                                        std::vector<KFace>& faces, const KVector& reference,
+                                        bool twoSided, int backOffset) {
   const std::size_t start = faces.size();
   int total = 0;
   for (KContour& contour : contours) {
@@ -618,34 +989,13 @@ int KTriangulation::TriangulateContours(KContourList& contours, const std::vecto
 
 bool KTriangulation::IsPointInContour(const KContour& contour, const std::vector<KVertex>& vertices,
                                       int index) const {
-  if (contour.empty() || index < 0 || static_cast<std::size_t>(index) >= vertices.size()) return false;
-  const KPoint& p = Position(vertices, index);
-  float sum = 0.0f;
-  for (auto it = contour.begin(); it != contour.end(); ++it) {
-    auto next = std::next(it);
-    if (next == contour.end()) next = contour.begin();
-    const KPoint& pk = Position(vertices, it->index);
-    const KPoint& pk1 = Position(vertices, next->index);
-    KVector u;
-    u.Set(pk, p);
-    u.Normalize();
-    KVector w;
-    w.Set(pk1, p);
-    w.Normalize();
-    const float angle = SafeAcos(u.Dot(w));
-    KPlane plane;
-    plane.Set(pk, pk1, pk1 + normal);
-    if (plane.IsInFront(p)) {
-      sum = static_cast<float>(double(sum) + angle);
-    } else {
-      sum = static_cast<float>(double(sum) - angle);
-    }
-  }
-  constexpr double kFullTurn = 6.283185307179586;
-  return std::fabs(kFullTurn - sum) < 0.01 || std::fabs(double(sum) + kFullTurn) < 0.01;
+  if (contour.empty() || index < 0 || static_cast<std::size_t>(index) >= vertices.size())
+    return false;
+  return WindingTest(contour, vertices, normal).Encloses(Position(vertices, index));
 }
 
-bool KTriangulation::TriangulateWithHoles(KContourList& contours, const std::vector<KVertex>& vertices,
+bool KTriangulation::TriangulateWithHoles(KContourList& contours,
+                                          const std::vector<KVertex>& vertices,
                                           const KVector& reference) {
   if (contours.empty()) return true;
   normal = reference;
@@ -673,11 +1023,17 @@ bool KTriangulation::TriangulateWithHoles(KContourList& contours, const std::vec
   std::vector<int> parent(static_cast<std::size_t>(count), count + 1);
   std::vector<KContour*> byPosition;
   for (KContour& contour : contours) byPosition.push_back(&contour);
+  // IsPointInContour of each outer contour for the first record of each
+  // hole; the last enclosing one in list order wins.
+  std::vector<std::unique_ptr<WindingTest>> outer(static_cast<std::size_t>(count));
+  for (int j = 0; j < count; ++j) {
+    if (!hole[j]) outer[j] = std::make_unique<WindingTest>(*byPosition[j], vertices, normal);
+  }
   for (int i = 0; i < count; ++i) {
     if (!hole[i] || byPosition[i]->empty()) continue;
+    const KPoint& p = Position(vertices, byPosition[i]->front().index);
     for (int j = 0; j < count; ++j) {
-      if (hole[j]) continue;
-      if (IsPointInContour(*byPosition[j], vertices, byPosition[i]->front().index)) parent[i] = j;
+      if (!hole[j] && outer[j]->Encloses(p)) parent[i] = j;
     }
   }
   for (int j = 0; j < count; ++j) {
@@ -721,8 +1077,9 @@ KContour* ContourAt(KContourList& contours, int position) {
 
 }  // namespace
 
-void KTriangulation::MergeHolesIntoContour(KContourList& contours, const std::vector<KVertex>& vertices,
-                                           KContour& outer, const std::vector<int>& holes) {
+void KTriangulation::MergeHolesIntoContour(KContourList& contours,
+                                           const std::vector<KVertex>& vertices, KContour& outer,
+                                           const std::vector<int>& holes) {
   std::size_t size = outer.size();
   for (int h : holes) {
     if (const KContour* hole = ContourAt(contours, h)) size += hole->size();
@@ -731,15 +1088,16 @@ void KTriangulation::MergeHolesIntoContour(KContourList& contours, const std::ve
   MergeHolesPlain(contours, vertices, outer, holes);
 }
 
-void KTriangulation::MergeHolesPlain(KContourList& contours, const std::vector<KVertex>& vertices, KContour& outer,
-                                     const std::vector<int>& holes) {
+void KTriangulation::MergeHolesPlain(KContourList& contours, const std::vector<KVertex>& vertices,
+                                     KContour& outer, const std::vector<int>& holes) {
   std::vector<int> used;
   auto isUsed = [&](int index) { return std::find(used.begin(), used.end(), index) != used.end(); };
-  auto blockedBy = [&](const BridgePlanes& bridge, const KContour& contour) {
+  auto blockedBy = [&](const BridgePlanes<KPlane>& bridge, const KContour& contour) {
     for (auto it = contour.begin(); it != contour.end(); ++it) {
       auto next = std::next(it);
       if (next == contour.end()) next = contour.begin();
-      if (bridge.Blocks(it->index, next->index, Position(vertices, it->index), Position(vertices, next->index))) {
+      if (bridge.Blocks(it->index, next->index, Position(vertices, it->index),
+                        Position(vertices, next->index))) {
         return true;
       }
     }
@@ -754,10 +1112,11 @@ void KTriangulation::MergeHolesPlain(KContourList& contours, const std::vector<K
       if (isUsed(hi->index)) continue;
       for (auto oi = outer.begin(); oi != outer.end(); ++oi) {
         if (isUsed(oi->index)) continue;
-        const BridgePlanes bridge(oi->index, hi->index, Position(vertices, oi->index), Position(vertices, hi->index),
-                                  normal);
+        const BridgePlanes<KPlane> bridge(oi->index, hi->index, Position(vertices, oi->index),
+                                          Position(vertices, hi->index), normal);
         bool blocked = blockedBy(bridge, outer);
-        for (auto c = contours.begin(); !blocked && c != contours.end(); ++c) blocked = blockedBy(bridge, *c);
+        for (auto c = contours.begin(); !blocked && c != contours.end(); ++c)
+          blocked = blockedBy(bridge, *c);
         if (!blocked) {
           found = true;
           bestH = hi;
@@ -773,12 +1132,14 @@ void KTriangulation::MergeHolesPlain(KContourList& contours, const std::vector<K
   }
 }
 
-bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector<KVertex>& vertices, KContour& outer,
-                                       const std::vector<int>& holes) {
-  KPlanarGrid grid;
+bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector<KVertex>& vertices,
+                                       KContour& outer, const std::vector<int>& holes) {
+  SearchScratch& scratch = Scratch();
+  KPlanarGrid& grid = scratch.grid;
   grid.SetFrame(normal);
   Extents extents;
-  std::vector<std::pair<int, int>> edges;
+  std::vector<std::pair<int, int>>& edges = scratch.edges;
+  edges.clear();
   for (const KContour& contour : contours) {
     for (auto it = contour.begin(); it != contour.end(); ++it) {
       auto next = std::next(it);
@@ -791,42 +1152,58 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
   SegmentMargins margins;
   if (!margins.Set(extents, normal.Length())) return false;
   auto at = [&](int index) { return grid.Project(Position(vertices, index)); };
-  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, edges.size(), edges.size() + 2 * holes.size());
-  DirectionIndex directions;
+  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, edges.size(),
+             edges.size() + 2 * holes.size());
+  DirectionIndex& directions = scratch.directions;
+  directions.Clear();
   for (std::size_t e = 0; e < edges.size(); ++e) {
     const KPlanarGrid::Coordinates a = at(edges[e].first);
     const KPlanarGrid::Coordinates b = at(edges[e].second);
     grid.InsertSegment(static_cast<int>(e), a, b, margins.margin);
-    directions.Add(static_cast<int>(e), Position(vertices, edges[e].first), Position(vertices, edges[e].second), a, b,
-                   margins.tilt);
+    directions.Add(static_cast<int>(e), Position(vertices, edges[e].first),
+                   Position(vertices, edges[e].second), a, b, margins.tilt);
   }
-  directions.Sort();
+  grid.FinishInserting();
+  directions.Finish();
   // The bridges made here, tested one by one.
   std::vector<int> bridges;
 
-  std::unordered_set<int> used;
+  // The vertices that ends of bridges took.
+  std::vector<char> used(vertices.size(), 0);
+  // The edges that blocked the latest candidates, the latest first: the
+  // next candidates are often blocked by one of them too (a hole in
+  // between, an outer edge nearby), so they are tried before the search.
+  // Whether an edge blocks depends on the edge and the bridge alone, so the
+  // answer stays that of the full search.
+  RecentItems blockers;
   for (int h : holes) {
     KContour* hole = ContourAt(contours, h);
     if (hole == nullptr || hole == &outer) continue;
     bool found = false;
     KContour::iterator bestH, bestO;
     for (auto hi = hole->begin(); hi != hole->end() && !found; ++hi) {
-      if (used.count(hi->index) != 0) continue;
+      if (used[static_cast<std::size_t>(hi->index)]) continue;
       const KPlanarGrid::Coordinates ch = at(hi->index);
       for (auto oi = outer.begin(); oi != outer.end(); ++oi) {
-        if (used.count(oi->index) != 0) continue;
-        const BridgePlanes bridge(oi->index, hi->index, Position(vertices, oi->index), Position(vertices, hi->index),
-                                  normal);
+        if (used[static_cast<std::size_t>(oi->index)]) continue;
+        const BridgePlanes<FastPlane> bridge(oi->index, hi->index, Position(vertices, oi->index),
+                                             Position(vertices, hi->index), normal);
         auto test = [&](int item) {
           const auto& e = edges[static_cast<std::size_t>(item)];
-          return bridge.Blocks(e.first, e.second, Position(vertices, e.first), Position(vertices, e.second));
+          if (!bridge.Blocks(e.first, e.second, Position(vertices, e.first),
+                             Position(vertices, e.second)))
+            return false;
+          blockers.Use(item);
+          return true;
         };
         const KPlanarGrid::Coordinates co = at(oi->index);
-        bool blocked = false;
-        if (Distance(co, ch) < margins.shortEdge) {
-          for (std::size_t e = 0; e < edges.size() && !blocked; ++e) blocked = test(static_cast<int>(e));
-        } else {
-          blocked = grid.VisitSegment(co, ch, margins.margin, test) || directions.VisitNearlyParallel(co, ch, test);
+        bool blocked = blockers.Any(test);
+        if (!blocked && Distance(co, ch) < margins.shortEdge) {
+          for (std::size_t e = 0; e < edges.size() && !blocked; ++e)
+            blocked = test(static_cast<int>(e));
+        } else if (!blocked) {
+          blocked = grid.VisitSegment(co, ch, margins.margin, test) ||
+                    directions.VisitNearlyParallel(co, ch, test);
           for (std::size_t b = 0; b < bridges.size() && !blocked; ++b) blocked = test(bridges[b]);
         }
         if (!blocked) {
@@ -838,8 +1215,8 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
       }
     }
     if (!found) continue;
-    used.insert(bestO->index);
-    used.insert(bestH->index);
+    used[static_cast<std::size_t>(bestO->index)] = 1;
+    used[static_cast<std::size_t>(bestH->index)] = 1;
     // The merged contour has the hole's edges and the bridge both ways.
     const int o = bestO->index;
     const int hv = bestH->index;

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "core/kmemory.h"
 #include "mesh/kextensions.h"
 
 namespace {
@@ -119,7 +120,7 @@ bool KVertexBuffer::Prepare(Array& array, long long floatsPerTriangle, GLuint& n
     GiveBack(array);
     PooledArray taken = TakeFromPool(floats);
     if (!taken.data) {
-      taken.data.reset(new (std::nothrow) float[floats]);
+      taken.data = MakeArrayOrNull<float>(floats);
       taken.floats = floats;
       if (!taken.data) {
         return false;

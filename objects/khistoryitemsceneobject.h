@@ -74,7 +74,9 @@ class KHistoryItemSceneObject : public KHistoryItem {
  protected:
   // The operations of a kind of its own (the texture's 3).
   virtual void ExecuteOther() {}
-  void ExchangeParameters() {
+  // Operation 2: the whole record. A kind whose record holds what operation
+  // 2 must leave alone (the texture's picture) exchanges only the rest.
+  virtual void ExchangeParameters() {
     if (object_ == nullptr) return;
     TRecord current = object_->Parameters;
     object_->Parameters = record_;

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <new>
 
+#include "core/kmemory.h"
+
 // Both codec libraries report errors through a callback that must not
 // return. Ours jump back to a setjmp in the function that drives the
 // library; everything that function builds lives in a job object of its
@@ -276,7 +278,7 @@ Result RunPngDecode(PngDecodeJob& job) {
   if ((channels != 3 && channels != 4) || png_get_bit_depth(png, info) != 8)
     png_error(png, "unexpected layout");
   job.image = KImage(width, height, channels);
-  job.rows.reset(new (std::nothrow) png_bytep[height]);
+  job.rows = MakeArrayOrNull<png_bytep>(height);
   if (job.image.Empty() || job.rows == nullptr) png_error(png, "out of memory");
   for (png_uint_32 j = 0; j < height; ++j) job.rows[j] = job.image.Pixels() + job.image.RowBytes() * j;
   png_read_image(png, job.rows.get());
@@ -304,7 +306,7 @@ struct PngEncodeJob {
 };
 
 bool RunPngEncode(PngEncodeJob& job) {
-  job.rows.reset(new (std::nothrow) png_bytep[job.image.Height()]);
+  job.rows = MakeArrayOrNull<png_bytep>(job.image.Height());
   if (job.rows == nullptr) return false;
   for (unsigned j = 0; j < job.image.Height(); ++j)
     job.rows[j] = const_cast<unsigned char*>(job.image.Pixels()) + job.image.RowBytes() * j;
@@ -366,7 +368,7 @@ constexpr std::size_t BmpFileHeader = 14;
 KImage::KImage(unsigned width, unsigned height, unsigned channels) {
   const std::size_t size = static_cast<std::size_t>(width) * height * channels;
   if (size == 0) return;
-  pixels_.reset(new (std::nothrow) unsigned char[size]);
+  pixels_ = MakeArrayOrNull<unsigned char>(size);
   if (pixels_ == nullptr) return;
   width_ = width;
   height_ = height;

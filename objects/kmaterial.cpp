@@ -1,8 +1,13 @@
 #include "objects/kmaterial.h"
 
+#include <cstdint>
+#include <istream>
+#include <ostream>
 #include <utility>
 
 #include "core/kmemory.h"
+#include "core/krecordreader.h"
+#include "core/kstreamutils.h"
 #include "objects/khistoryitemscenematerial.h"
 #include "objects/kobjectscene.h"
 
@@ -128,4 +133,64 @@ void KMaterial::SetName(const std::string& name) {
   EndChange();
   Parameters.Name = name;
   Notify(this, Refresh);
+}
+
+void KMaterial::Assign(const KMaterial& source) {
+  std::string name = std::move(Parameters.Name);
+  Parameters = source.Parameters;
+  Parameters.Name = std::move(name);
+}
+
+bool KMaterial::Save(std::ostream& out, int& count) const {
+  const KMaterialParameters& p = Parameters;
+  int field = 0;
+  std::string message;
+  auto save = [&](const auto& value) {
+    message = "KMaterial Error during saving file (" + std::to_string(++field) + ")";
+    return KStreamUtils::Save(out, count, value, message.c_str());
+  };
+  return save(p.FillColor) && save(p.LinesColor) && save(p.SurfaceLines) && save(p.ShakingLines) &&
+         save(p.DoubleSided) && save(int{p.Shading}) && save(p.ReservedFlag) &&
+         save(p.ReservedValue) && save(p.SelfIllumination) && save(p.SpecularEnabled) &&
+         save(p.Shininess) && save(int{p.FillShader}) && save(p.LinesMaxRange) &&
+         save(p.CartoonShaderLineColor) && save(p.CartoonShaderLineThickness) &&
+         save(static_cast<unsigned>(p.CartoonShaderLevels)) && save(p.LinesThickness) &&
+         save(p.SurfacePoints) && save(p.PointsSize) && save(p.PointsColor) &&
+         save(static_cast<unsigned>(p.Transparency)) && save(int{p.Blending}) &&
+         save(int{p.TextureId}) && save(p.Name) && save(static_cast<int>(Id)) &&
+         save(p.SpecularColor);
+}
+
+bool KMaterial::Load(std::istream& in, int size) {
+  KMaterialParameters& p = Parameters;
+  KRecordReader reader(in, size, "KMaterial");
+  if (!reader.Read(p.FillColor, 1) || !reader.Read(p.LinesColor, 2) ||
+      !reader.Read(p.SurfaceLines, 3) || !reader.Read(p.ShakingLines, 4) ||
+      !reader.Read(p.DoubleSided, 5) || !reader.Read(p.Shading, 6) ||
+      !reader.Read(p.ReservedFlag, 7) || !reader.Read(p.ReservedValue, 8) ||
+      !reader.Read(p.SelfIllumination, 9) || !reader.Read(p.SpecularEnabled, 10))
+    return false;
+  if (!p.SpecularEnabled) p.SpecularColor = KColor(0.0f, 0.0f, 0.0f);
+  // The levels and the transparency are stored unsigned; their bits go into
+  // the int fields as they are.
+  std::uint32_t levels = 0;
+  std::uint32_t transparency = 0;
+  std::int32_t id = 0;
+  if (!reader.Read(p.Shininess, 11) || !reader.Read(p.FillShader, 12) ||
+      !reader.Read(p.LinesMaxRange, 13) || !reader.Read(p.CartoonShaderLineColor, 14) ||
+      !reader.Read(p.CartoonShaderLineThickness, 15) || !reader.Read(levels, 16))
+    return false;
+  p.CartoonShaderLevels = static_cast<std::int32_t>(levels);
+  if (!reader.Read(p.LinesThickness, 17) || !reader.Read(p.SurfacePoints, 18) ||
+      !reader.Read(p.PointsSize, 19) || !reader.Read(p.PointsColor, 20) ||
+      !reader.Read(transparency, 21))
+    return false;
+  p.Transparency = static_cast<std::int32_t>(transparency);
+  if (!reader.Read(p.Blending, 22) || !reader.Read(p.TextureId, 23) ||
+      !reader.ReadText(p.Name, 24) || !reader.Read(id, 25))
+    return false;
+  Id = static_cast<unsigned>(id);
+  // Older records end before the specular colour.
+  if (reader.Remaining() >= 4 && !reader.Read(p.SpecularColor, 26)) return false;
+  return reader.SkipRest("KMaterial Error during loading file (skip)");
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -16,8 +17,7 @@ class KObjectScene;
 // its materials by id; the meshes refer to them by id. Parameters,
 // ParametersSnapshot, ChangePending and the change protocol (BeginChange,
 // EndChange, CancelChange) come from KEditableParameters: an edit becomes
-// one KHistoryItemSceneMaterial, always an undo step of its own. The record
-// in the scene document joins this class with the document's reader.
+// one KHistoryItemSceneMaterial, always an undo step of its own.
 class KMaterial : public KObject, public KEditableParameters<KMaterial, KMaterialParameters> {
  public:
   // Default parameters with the given name; the fill colour is the next
@@ -64,6 +64,24 @@ class KMaterial : public KObject, public KEditableParameters<KMaterial, KMateria
   void SetTexture(int textureId, bool commit);
   // Another name: one undo step and 32|1|2; the same name: nothing.
   void SetName(const std::string& name);
+
+  // Records the open change as an undo step of its own: a material's change
+  // never joins another step.
+  void EndChange() { KEditableParameters::EndChange(); }
+
+  // Every field of the source's parameters but the name; no undo step, no
+  // notification, the snapshot untouched.
+  void Assign(const KMaterial& source);
+
+  // The record in the scene document (26 fields, 86 bytes and the name).
+  // Save adds every field's size to count (in the count-only mode of
+  // KStreamUtils it only counts). Load reads a record of size bytes: a
+  // record that ends before the specular colour keeps the one it has (black
+  // when the record's specular flag is off), and what a longer record holds
+  // after it is skipped. Load fails (logged) at the first field that the
+  // record or the stream cannot hold; the fields read so far stay.
+  bool Save(std::ostream& out, int& count) const;
+  bool Load(std::istream& in, int size);
 
   KHistory* History;
   KObjectScene* Scene;

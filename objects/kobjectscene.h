@@ -4,6 +4,8 @@
 
 #include "core/kobject.h"
 
+class KCamera;
+class KLight;
 class KMaterial;
 class KTexture;
 
@@ -35,4 +37,15 @@ class KObjectScene : public KObject {
   // entry of that id.
   virtual void Attach(std::unique_ptr<KMaterial> material) = 0;
   virtual void Attach(std::unique_ptr<KTexture> texture) = 0;
+  virtual std::unique_ptr<KCamera> Detach(const KCamera& camera) = 0;
+  virtual std::unique_ptr<KLight> Detach(const KLight& light) = 0;
+  virtual void Attach(std::unique_ptr<KCamera> camera) = 0;
+  virtual void Attach(std::unique_ptr<KLight> light) = 0;
+
+  // What the animated objects read at each use: the frame they are
+  // evaluated and keyed at (1 or more), the edit mode (1 select, 2 move,
+  // 3 scale, 4 rotate, 5 move pivot) and the auto-key flag.
+  virtual int GetCurrentFrame() const = 0;
+  virtual int GetEditMode() const = 0;
+  virtual bool GetAutoKey() const = 0;
 };

@@ -3,12 +3,43 @@
 #include <GL/gl.h>
 
 #include <cstring>
+#include <istream>
+#include <ostream>
+#include <utility>
 
 #include "core/kmemory.h"
+#include "core/krecordreader.h"
+#include "core/kstreamutils.h"
+#include "history/khistory.h"
 #include "objects/khistoryitemscenetexture.h"
 #include "objects/kimage.h"
 #include "objects/kobjectscene.h"
 #include "objects/ktextureimage.h"
+
+namespace {
+
+std::string SavingMessage(int field) {
+  return "KTexture Error during saving file (" + std::to_string(field) + ")";
+}
+
+// Reads size picture bytes into a new buffer; false (logged as
+// memoryMessage or as the field) when they cannot be had. The caller has
+// checked that the record holds them.
+bool ReadPicture(KRecordReader& reader, std::int32_t size, KRecordMessage field,
+                 const char* memoryMessage, KTextureImageBytes& bytes) {
+  bytes = nullptr;
+  if (size == 0) return true;
+  std::shared_ptr<unsigned char[]> buffer;
+  if (!TryAllocate([&] {
+        buffer = std::make_shared_for_overwrite<unsigned char[]>(static_cast<std::size_t>(size));
+      }))
+    return reader.Fail(memoryMessage);
+  if (!reader.ReadBytes(buffer.get(), static_cast<std::size_t>(size), field)) return false;
+  bytes = std::move(buffer);
+  return true;
+}
+
+}  // namespace
 
 KTexture::KTexture(KObjectScene* scene, KHistory* history, const std::string& name, unsigned id)
     : History(history), Scene(scene), Id(id) {
@@ -31,14 +62,158 @@ void KTexture::MarkSceneModified() {
   if (Scene != nullptr) Scene->MarkModified();
 }
 
+void KTexture::ForgetSnapshotPicture() {
+  // A change of the name or the flag never brings a picture back, so the
+  // snapshot need not keep one alive.
+  ParametersSnapshot.ImageFormat = 0;
+  ParametersSnapshot.ImageSize = 0;
+  ParametersSnapshot.ImageData = nullptr;
+}
+
+void KTexture::BeginChange() {
+  KEditableParameters::BeginChange();
+  ForgetSnapshotPicture();
+}
+
 void KTexture::SetName(const std::string& name, bool commit) {
   SetParameter(&KTextureParameters::Name, name, commit, 0);
+  ForgetSnapshotPicture();
   MarkSceneModified();
 }
 
 void KTexture::SetAlwaysPublish(bool value, bool commit) {
   SetParameter(&KTextureParameters::AlwaysPublish, value, commit, 0);
+  ForgetSnapshotPicture();
   MarkSceneModified();
+}
+
+void KTexture::StorePicture(int format, int size, KTextureImageBytes bytes) {
+  Parameters.ImageFormat = format;
+  Parameters.ImageSize = bytes != nullptr ? size : 0;
+  Parameters.ImageData = std::move(bytes);
+  Uploaded = false;
+}
+
+KTextureImageBytes KTexture::ConvertImageFile(const std::string& path, int& format, int& size,
+                                              std::string& error, std::string& information) {
+  format = 0;
+  KTextureImage::Conversion conversion = KTextureImage::ConvertFile(path);
+  if (conversion.Format == 0) {
+    error += conversion.Error;
+    return nullptr;
+  }
+  // The buffer of the conversion becomes the picture's, without a copy.
+  std::shared_ptr<std::vector<unsigned char>> holder;
+  if (!TryAllocate([&] {
+        holder = std::make_shared<std::vector<unsigned char>>(std::move(conversion.Bytes));
+      }))
+    return nullptr;
+  if (!conversion.Information.empty()) information = conversion.Information;
+  format = conversion.Format;
+  size = static_cast<int>(holder->size());
+  return KTextureImageBytes(holder, holder->data());
+}
+
+namespace {
+
+// The steps that LoadImageFile and ReplaceImage share: the file as a kept
+// picture, and the texts of the outcome.
+KTextureImageBytes ReadImageFile(const std::string& path, std::string& error,
+                                 std::string& information, int& format, int& size) {
+  error = "Error during loading '" + path + "' image file";
+  std::string note;
+  KTextureImageBytes bytes = KTexture::ConvertImageFile(path, format, size, error, note);
+  if (bytes == nullptr) return nullptr;
+  if (!note.empty()) information = "Information about '" + path + "' image file" + note;
+  error.clear();
+  return bytes;
+}
+
+}  // namespace
+
+bool KTexture::LoadImageFile(const std::string& path, std::string& error,
+                             std::string& information) {
+  int format = 0;
+  int size = 0;
+  KTextureImageBytes bytes = ReadImageFile(path, error, information, format, size);
+  if (bytes == nullptr) return false;
+  StorePicture(format, size, std::move(bytes));
+  return true;
+}
+
+bool KTexture::ReplaceImage(const std::string& path, std::string& error, std::string& information) {
+  // The step holds the picture as it is now; it is made first, so that a
+  // replacement that cannot be undone does not happen.
+  std::unique_ptr<KHistoryItem> step;
+  if (History != nullptr) {
+    step = MakeUniqueOrLog<KHistoryItemSceneTexture>(nullptr, nullptr, Scene, 3, this, &Parameters);
+    if (step == nullptr) {
+      error = "Error during loading '" + path + "' image file";
+      return false;
+    }
+  }
+  int format = 0;
+  int size = 0;
+  KTextureImageBytes bytes = ReadImageFile(path, error, information, format, size);
+  if (bytes == nullptr) return false;
+  if (step != nullptr) History->AddHistory(std::move(step));
+  StorePicture(format, size, std::move(bytes));
+  return true;
+}
+
+std::vector<unsigned char> KTexture::DrawToBitmap(unsigned width, unsigned height) const {
+  const std::size_t size =
+      Parameters.ImageData != nullptr && Parameters.ImageSize > 0 ? Parameters.ImageSize : 0;
+  return KTextureImage::DrawPreview(Parameters.ImageData.get(), size, width, height);
+}
+
+bool KTexture::Save(std::ostream& out, int& count) const {
+  const bool picture = Parameters.ImageData != nullptr && Parameters.ImageSize > 0;
+  const int size = picture ? Parameters.ImageSize : 0;
+  return KStreamUtils::Save(out, count, Parameters.Name, SavingMessage(1).c_str()) &&
+         KStreamUtils::Save(out, count, static_cast<int>(Id), SavingMessage(2).c_str()) &&
+         KStreamUtils::Save(out, count, static_cast<int>(Parameters.ImageFormat),
+                            SavingMessage(3).c_str()) &&
+         KStreamUtils::Save(out, count, size, SavingMessage(4).c_str()) &&
+         KStreamUtils::Save(out, count, Parameters.ImageData.get(), size,
+                            SavingMessage(5).c_str()) &&
+         KStreamUtils::Save(out, count, Parameters.AlwaysPublish, SavingMessage(6).c_str());
+}
+
+bool KTexture::Load(std::istream& in, int size) {
+  KRecordReader reader(in, size, "KTexture");
+  std::int32_t id = 0;
+  std::int32_t format = 0;
+  std::int32_t imageSize = 0;
+  if (!reader.ReadText(Parameters.Name, 1) || !reader.Read(id, 2) || !reader.Read(format, 3) ||
+      !reader.Read(imageSize, 4))
+    return false;
+  Id = static_cast<unsigned>(id);
+  if (!reader.Holds(imageSize)) return reader.Fail(5);
+  KTextureImageBytes bytes;
+  if (!ReadPicture(reader, imageSize, 5, "KTexture memory error", bytes)) return false;
+  StorePicture(format, imageSize, std::move(bytes));
+  // A record may end after the picture; the flag then stays.
+  if (reader.Remaining() > 0 && !reader.Read(Parameters.AlwaysPublish, 6)) return false;
+  return reader.SkipRest("KTexture Error during loading file (skip)");
+}
+
+bool KTexture::LoadParameters(std::istream& in, int /*size*/) {
+  // The version-0 record: a 16-bit name length, no size of its own.
+  KRecordReader reader(in, "KTexture::LoadParameters");
+  std::int32_t id = 0;
+  std::int32_t format = 0;
+  std::int32_t imageSize = 0;
+  if (!reader.ReadText16(Parameters.Name, 1, 2, "KTexture::LoadParameters memory error") ||
+      !reader.Read(id, 3) || !reader.Read(format, 4) || !reader.Read(imageSize, 5))
+    return false;
+  Id = static_cast<unsigned>(id);
+  if (!reader.Holds(imageSize)) return reader.Fail(6);
+  KTextureImageBytes bytes;
+  if (!ReadPicture(reader, imageSize, 6, "KTexture::LoadParameters memory error (2)", bytes))
+    return false;
+  StorePicture(format, imageSize, std::move(bytes));
+  return true;
 }
 
 void KTexture::Upload() {
@@ -50,8 +225,8 @@ void KTexture::Upload() {
   // Kept pictures are at most 2048 on a side; a larger or damaged one is
   // not decoded.
   KImage image;
-  KTextureImage::DecodeStored(Parameters.ImageData.get(), static_cast<std::size_t>(Parameters.ImageSize),
-                              image);
+  KTextureImage::DecodeStored(Parameters.ImageData.get(),
+                              static_cast<std::size_t>(Parameters.ImageSize), image);
 
   // Sides above what the implementation takes are halved, taking every
   // second sample per halving. Without a context nothing can be asked; the
@@ -82,8 +257,8 @@ void KTexture::Upload() {
       for (unsigned i = 0; i < width; ++i) {
         const unsigned char* from =
             image.Pixels() + (static_cast<std::size_t>(j) * yStep * image.Width() +
-                                   static_cast<std::size_t>(i) * xStep) *
-                                      channels;
+                              static_cast<std::size_t>(i) * xStep) *
+                                 channels;
         unsigned char* to = Pixels.data() + (static_cast<std::size_t>(j) * width + i) * channels;
         std::memcpy(to, from, channels);
       }

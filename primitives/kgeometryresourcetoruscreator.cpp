@@ -3,6 +3,7 @@
 #include <cmath>
 #include <istream>
 #include <ostream>
+#include <vector>
 
 #include "core/klog.h"
 #include "core/kstreamutils.h"
@@ -147,7 +148,22 @@ bool KGeometryResourceTorusCreator::CreateTiled(const KGeometryResourceTorusCrea
       if (pattern.IsCellBuilt(s, b)) ++cells;
   if (!surface->CreateFaces(2 * cells)) return false;
 
-  VertexMap.Clear();
+  // The vertices are numbered as GetVertexIndex numbers them, in the order
+  // the faces first use their keys (s * sides 2 + b). The keys are the grid's
+  // own vertex numbers, so a table over the grid serves as the map (an
+  // ordered map cost more than the rest of the build).
+  const unsigned keyCount = static_cast<unsigned>(sides1) * static_cast<unsigned>(sides2);
+  std::vector<int> numbers(keyCount, -1);
+  std::vector<unsigned> keys;
+  keys.reserve(keyCount);
+  auto vertexIndex = [&](unsigned key) {
+    int& number = numbers[key];
+    if (number < 0) {
+      number = static_cast<int>(keys.size());
+      keys.push_back(key);
+    }
+    return number;
+  };
   int face = 0;
   for (int s = 0; s < sides1; ++s) {
     const unsigned sn = static_cast<unsigned>((s + 1) % sides1);
@@ -156,26 +172,23 @@ bool KGeometryResourceTorusCreator::CreateTiled(const KGeometryResourceTorusCrea
       const unsigned bn = static_cast<unsigned>((b + 1) % sides2);
       const unsigned row = static_cast<unsigned>(s) * static_cast<unsigned>(sides2);
       const unsigned nextRow = sn * static_cast<unsigned>(sides2);
-      const int c = GetVertexIndex(row + static_cast<unsigned>(b));
-      const int cv = GetVertexIndex(row + bn);
-      const int n = GetVertexIndex(nextRow + static_cast<unsigned>(b));
+      const int c = vertexIndex(row + static_cast<unsigned>(b));
+      const int cv = vertexIndex(row + bn);
+      const int n = vertexIndex(nextRow + static_cast<unsigned>(b));
       surface->Faces[static_cast<size_t>(face)].ShadingFlags = KFace::SmoothFace;
       AddFace(surface, face, c, cv, n, 7);
-      const int nv = GetVertexIndex(nextRow + bn);
+      const int nv = vertexIndex(nextRow + bn);
       surface->Faces[static_cast<size_t>(face)].ShadingFlags = KFace::SmoothFace;
       AddFace(surface, face, nv, n, cv, 7);
     }
   }
 
-  if (!Resource->CreateVertices(VertexMap.GetCount())) {
-    VertexMap.Clear();
-    return false;
-  }
-  for (const auto& [key, index] : VertexMap.GetIndices())
-    SetGridVertex(p, index, static_cast<int>(key / static_cast<unsigned>(sides2)),
-                  static_cast<int>(key % static_cast<unsigned>(sides2)));
+  if (!Resource->CreateVertices(static_cast<int>(keys.size()))) return false;
+  for (std::size_t index = 0; index < keys.size(); ++index)
+    SetGridVertex(p, static_cast<int>(index),
+                  static_cast<int>(keys[index] / static_cast<unsigned>(sides2)),
+                  static_cast<int>(keys[index] % static_cast<unsigned>(sides2)));
   HideInnerEdges();
-  VertexMap.Clear();
   Resource->UpdateNormals();
   return true;
 }

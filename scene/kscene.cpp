@@ -3,7 +3,11 @@
 #include <type_traits>
 
 #include "core/kmemory.h"
+#include "history/khistory.h"
+#include "history/khistoryaction.h"
 #include "mesh/kgeometryresource.h"
+#include "objects/kcamera.h"
+#include "objects/klight.h"
 #include "objects/kmaterial.h"
 #include "objects/ktexture.h"
 #include "primitives/kgeometryresourcebasecreator.h"
@@ -41,6 +45,8 @@ void KScene::Clear() {
     for (auto& [id, object] : old) object.reset();
   };
   release(geometryResources);
+  release(lights);
+  release(cameras);
   release(textures);
   release(materials);
 }
@@ -84,6 +90,37 @@ std::unique_ptr<KTexture> KScene::Detach(const KTexture& texture) {
 void KScene::Attach(std::unique_ptr<KMaterial> material) { Put(materials, std::move(material)); }
 
 void KScene::Attach(std::unique_ptr<KTexture> texture) { Put(textures, std::move(texture)); }
+
+std::unique_ptr<KCamera> KScene::Detach(const KCamera& camera) { return Take(cameras, camera.Id); }
+
+std::unique_ptr<KLight> KScene::Detach(const KLight& light) { return Take(lights, light.Id); }
+
+void KScene::Attach(std::unique_ptr<KCamera> camera) { Put(cameras, std::move(camera)); }
+
+void KScene::Attach(std::unique_ptr<KLight> light) { Put(lights, std::move(light)); }
+
+KCamera* KScene::GetCamera(unsigned id) const { return Find(cameras, id); }
+
+KLight* KScene::GetLight(unsigned id) const { return Find(lights, id); }
+
+void KScene::SetAutoKey(bool value) {
+  autoKey = value;
+  Notify(this, NotifyRedraw);
+}
+
+void KScene::ApplyCurrentFrame() {
+  std::unique_ptr<KHistoryAction> action =
+      MakeUniqueOrLog<KHistoryAction>("KScene::ApplyCurrentFrame Memory error", history);
+  auto apply = [&](auto& objects) {
+    for (auto& [id, object] : objects) {
+      object->CommitChanges(action.get());
+      object->SetFrame(currentFrame);
+    }
+  };
+  apply(lights);
+  apply(cameras);
+  if (action != nullptr && history != nullptr) history->AddActionWithItems(std::move(action));
+}
 
 KGeometryResource* KScene::GetGeometryResource(unsigned id) const {
   return Find(geometryResources, id);

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "mesh/kfinallight.h"
+#include "core/kfinallight.h"
 #include "mesh/kmeshscene.h"
 
+class KCamera;
 class KHistory;
 class KGeometryResource;
+class KLight;
 class KMaterial;
 class KTexture;
 class KSceneObserver;
@@ -57,6 +59,27 @@ class KScene : public KMeshScene {
   std::unique_ptr<KTexture> Detach(const KTexture& texture) override;
   void Attach(std::unique_ptr<KMaterial> material) override;
   void Attach(std::unique_ptr<KTexture> texture) override;
+  std::unique_ptr<KCamera> Detach(const KCamera& camera) override;
+  std::unique_ptr<KLight> Detach(const KLight& light) override;
+  void Attach(std::unique_ptr<KCamera> camera) override;
+  void Attach(std::unique_ptr<KLight> light) override;
+
+  // The frame, edit mode and auto-key flag the objects read.
+  int GetCurrentFrame() const override { return currentFrame; }
+  int GetEditMode() const override { return editMode; }
+  bool GetAutoKey() const override { return autoKey; }
+  // Stores the frame; no undo step, no notification, no range check. The
+  // caller follows it with ApplyCurrentFrame.
+  void SetCurrentFrame(int frame) { currentFrame = frame; }
+  // Stores the flag and notifies 1.
+  void SetAutoKey(bool value);
+  // On a frame change: every animated object records its pending pose
+  // change into one shared undo step (made only when something was
+  // pending), then is evaluated at currentFrame.
+  void ApplyCurrentFrame();
+
+  KCamera* GetCamera(unsigned id) const;
+  KLight* GetLight(unsigned id) const;
 
   // The lookups and the resource map of KMeshScene.
   KGeometryResource* GetGeometryResource(unsigned id) const override;
@@ -87,7 +110,12 @@ class KScene : public KMeshScene {
   std::map<unsigned, std::unique_ptr<KGeometryResource>> geometryResources;
   std::map<unsigned, std::unique_ptr<KTexture>> textures;
   std::map<unsigned, std::unique_ptr<KMaterial>> materials;
+  std::map<unsigned, std::unique_ptr<KLight>> lights;
+  std::map<unsigned, std::unique_ptr<KCamera>> cameras;
   std::vector<KSceneObserver*> observers;
   bool modified = false;
   std::string path;
+  int currentFrame = 1;
+  int editMode = 2;  // 1 select, 2 move, 3 scale, 4 rotate, 5 move pivot
+  bool autoKey = false;
 };

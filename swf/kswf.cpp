@@ -11,6 +11,7 @@
 #include <new>
 
 #include "core/klog.h"
+#include "core/kmemory.h"
 #include "swf/kswftagdefinebinarydata.h"
 #include "swf/kswftagdefinebitsjpeg2.h"
 #include "swf/kswftagdefinesprite.h"
@@ -50,7 +51,7 @@ std::unique_ptr<KSWFTag> MakeTag() {
   if (!KSWFMemoryBudget::Charge(sizeof(T))) {
     return nullptr;
   }
-  return std::unique_ptr<KSWFTag>(new (std::nothrow) T());
+  return MakeUniqueOrLog<T>(nullptr);
 }
 
 }  // namespace

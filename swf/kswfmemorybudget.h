@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/kmemory.h"
+
 // How much memory the model of one movie may take. Every reader of the
 // movie's bytes and the preparation of its code charge what they allocate to
 // the budget in force; once the budget is spent, the charge that passes it
@@ -89,5 +91,5 @@ std::unique_ptr<T> MakeCharged(std::uint64_t extra, Args&&... args) {
   if (!KSWFMemoryBudget::Charge(sizeof(T) + MapEntry + extra)) {
     return nullptr;
   }
-  return std::unique_ptr<T>(new (std::nothrow) T(std::forward<Args>(args)...));
+  return MakeUniqueOrLog<T>(nullptr, std::forward<Args>(args)...);
 }

@@ -21,6 +21,12 @@ packages=(
   # the movie runtime and the player used by the end-to-end tests
   haxe chromium
 )
+# The reference libraries that the benchmarks are compared with
+# (bench/compare_references.py), never linked into the program; a machine
+# that builds no benchmarks sets OMBRISK_BENCH=OFF and goes without them.
+if [ "${OMBRISK_BENCH:-ON}" != "OFF" ]; then
+  packages+=(libmeshoptimizer-dev python3-mapbox-earcut)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

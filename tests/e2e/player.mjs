@@ -67,39 +67,33 @@ window.addEventListener("load", () => window.ombriskPlay(${width}, ${height}, ${
 </script></body></html>`;
 }
 
-// Serves the page and the movie of the current play, and the player's
-// files; nothing else.
-function startServer(current) {
+// Serves what `resolve(pathname)` gives ({ body, type } or null) and the
+// player's files under /ruffle/; nothing else.
+function startServer(resolve) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
-    let body = null;
-    let type = 'application/octet-stream';
+    let found = null;
     if (url.pathname === '/favicon.ico') {
       res.writeHead(204);
       res.end();
       return;
     }
-    if (url.pathname === '/' || url.pathname === '/index.html') {
-      body = current.page;
-      type = contentTypes['.html'];
-    } else if (url.pathname === '/movie.swf') {
-      body = current.movieBytes;
-      type = contentTypes['.swf'];
-    } else if (url.pathname.startsWith('/ruffle/')) {
+    if (url.pathname.startsWith('/ruffle/')) {
       const name = path.basename(url.pathname);
       const file = path.join(ruffleDir, name);
       if (fs.existsSync(file)) {
-        body = fs.readFileSync(file);
-        type = contentTypes[path.extname(name)] || type;
+        found = { body: fs.readFileSync(file), type: contentTypes[path.extname(name)] || 'application/octet-stream' };
       }
+    } else {
+      found = resolve(url.pathname);
     }
-    if (body === null) {
+    if (found === null) {
       res.writeHead(404);
       res.end();
       return;
     }
-    res.writeHead(200, { 'Content-Type': type, 'Cache-Control': 'no-store' });
-    res.end(body);
+    res.writeHead(200, { 'Content-Type': found.type, 'Cache-Control': 'no-store' });
+    res.end(found.body);
   });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
@@ -115,7 +109,11 @@ function startServer(current) {
 // ends the session.
 export async function openPlayer({ viewport = { width: 680, height: 520 } } = {}) {
   const current = { page: '', movieBytes: null };
-  const server = await startServer(current);
+  const server = await startServer((pathname) => {
+    if (pathname === '/' || pathname === '/index.html') return { body: current.page, type: contentTypes['.html'] };
+    if (pathname === '/movie.swf') return { body: current.movieBytes, type: contentTypes['.swf'] };
+    return null;
+  });
   const port = server.address().port;
   const profile = await fsp.mkdtemp(path.join(os.tmpdir(), 'ombrisk-e2e-'));
   let browser = null;
@@ -196,6 +194,118 @@ export async function playMovie(options) {
     return await player.play(options);
   } finally {
     await player.close();
+  }
+}
+
+// What a served page gets besides its own text: the hook that collects the
+// runtime's reports and the player's script, which takes the page's object
+// and embed elements over. The player shows `backgroundColor` where the
+// movie draws nothing.
+function playerScripts(backgroundColor) {
+  const config = { logLevel: 'info', allowScriptAccess: true, autoplay: 'on', splashScreen: false, backgroundColor };
+  return `<script>
+window.ombriskMessages = [];
+window.ombriskMessage = function (text) { window.ombriskMessages.push(String(text)); };
+window.RufflePlayer = window.RufflePlayer || {};
+window.RufflePlayer.config = ${JSON.stringify(config)};
+</script>
+<script src="/ruffle/ruffle.js"></script>
+`;
+}
+
+// The files of one folder, as they are; the player's scripts go in at the
+// start of the head of `pageName`. A name is one path segment of the
+// address, percent-decoded as bytes of UTF-8.
+function folderResolver(folder, pageName, backgroundColor) {
+  return (pathname) => {
+    let name;
+    try {
+      name = decodeURIComponent(pathname.slice(1));
+    } catch {
+      return null;
+    }
+    if (name === '' || name.includes('/') || name === '.' || name === '..') return null;
+    const file = path.join(folder, name);
+    if (!fs.existsSync(file) || !fs.statSync(file).isFile()) return null;
+    let body = fs.readFileSync(file);
+    const type = contentTypes[path.extname(name)] || 'application/octet-stream';
+    if (name === pageName) {
+      const text = body.toString('latin1');
+      const at = text.indexOf('<head>');
+      if (at < 0) return null;
+      body = Buffer.from(text.slice(0, at + 6) + playerScripts(backgroundColor) + text.slice(at + 6), 'latin1');
+      return { body, type: 'text/html; charset=iso-8859-1' };
+    }
+    return { body, type };
+  };
+}
+
+// Plays the page `pageName` of `folder`, served as it is with the player's
+// scripts added (see playMovie for `waitFor` and `backgroundColor`), in a
+// window of `width` by `height`. Returns what playMovie does, with the
+// screenshot of the whole window and, in `players`, the place and size of
+// each player on the page.
+export async function playPage({ folder, pageName, width, height, waitFor, timeoutMs = 60000, screenshotPath, backgroundColor = null }) {
+  const server = await startServer(folderResolver(folder, pageName, backgroundColor));
+  return runBrowser(server, {
+    address: '/' + encodeURIComponent(pageName),
+    viewport: { width, height },
+    shoot: (page) => page.screenshot(),
+    measure: (page) =>
+      page.evaluate(() =>
+        Array.from(document.querySelectorAll('ruffle-object, ruffle-embed, ruffle-player')).map((e) => {
+          const r = e.getBoundingClientRect();
+          return { tag: e.tagName.toLowerCase(), id: e.id, x: r.x, y: r.y, width: r.width, height: r.height };
+        }),
+      ),
+    waitFor,
+    timeoutMs,
+    screenshotPath,
+  });
+}
+
+async function runBrowser(server, { address, viewport, shoot, measure = null, waitFor, timeoutMs, screenshotPath }) {
+  const port = server.address().port;
+  const profile = await fsp.mkdtemp(path.join(os.tmpdir(), 'ombrisk-e2e-'));
+  const consoleLines = [];
+  let browser = null;
+  try {
+    // A persistent context over a fresh folder: the profile of this run only.
+    browser = await chromium.launchPersistentContext(profile, {
+      executablePath: process.env.OMBRISK_CHROMIUM || '/usr/bin/chromium',
+      headless: true,
+      args: chromiumFlags,
+      viewport,
+    });
+    const page = await browser.newPage();
+    page.on('console', (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
+    page.on('pageerror', (e) => consoleLines.push(`pageerror: ${e.message}`));
+    await page.goto(`http://127.0.0.1:${port}${address}`);
+    let reached = true;
+    try {
+      const pattern = waitFor instanceof RegExp ? { source: waitFor.source, flags: waitFor.flags } : null;
+      await page.waitForFunction(
+        ([m, p]) => window.ombriskMessages.some((text) => (p ? new RegExp(p.source, p.flags).test(text) : text === m)),
+        [pattern ? null : waitFor, pattern],
+        { timeout: timeoutMs, polling: 100 },
+      );
+    } catch {
+      reached = false;
+    }
+    const messages = await page.evaluate(() => window.ombriskMessages.slice());
+    // A few more frames, so that the shot shows a presented frame. The
+    // shot is kept when the wait failed too: it shows how far the movie got.
+    if (reached) await page.waitForTimeout(500);
+    const players = measure ? await measure(page) : null;
+    const shot = await shoot(page);
+    if (screenshotPath) await fsp.writeFile(screenshotPath, shot);
+    const png = reached ? PNG.sync.read(shot) : null;
+    return { reached, messages, consoleLines, png, players };
+  } finally {
+    if (browser) await browser.close();
+    server.closeAllConnections();
+    await new Promise((r) => server.close(r));
+    await fsp.rm(profile, { recursive: true, force: true });
   }
 }
 

@@ -118,8 +118,7 @@ TEST(KGeometryResource, TransparencyFollowsTheMaterial) {
     if (c.texture != 0) {
       auto* texture = new KTexture(&scene, nullptr, "t", KScene::FirstTextureId);
       const auto png = OnePixelPng(c.texture == 32);
-      texture->Parameters.ImageData = std::make_shared<unsigned char[]>(png.size());
-      std::copy(png.begin(), png.end(), texture->Parameters.ImageData.get());
+      texture->Parameters.ImageData = CopyTextureImageBytes(png.data(), png.size());
       texture->Parameters.ImageSize = static_cast<int>(png.size());
       texture->Parameters.ImageFormat = 2;
       scene.textures[texture->Id].reset(texture);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mesh/kfinallight.h"
+#include "core/kfinallight.h"
 #include "mesh/kgeometrysurface.h"
 #include "meshfixtures.h"
 #include "objects/kmaterial.h"

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "core/kplane.h"
 #include "support/logcapture.h"
 
 namespace {
@@ -35,7 +38,8 @@ KContour Range(int first, int count) {
 
 std::vector<Face> Faces(const std::vector<KFace>& faces) {
   std::vector<Face> out;
-  for (const KFace& f : faces) out.emplace_back(f.a, f.b, f.c, f.EdgeFlags[0], f.EdgeFlags[1], f.EdgeFlags[2]);
+  for (const KFace& f : faces)
+    out.emplace_back(f.a, f.b, f.c, f.EdgeFlags[0], f.EdgeFlags[1], f.EdgeFlags[2]);
   return out;
 }
 
@@ -69,7 +73,9 @@ TEST_P(KTriangulationTest, SquareFacesFollowTheReference) {
   const Case cases[] = {
       {KVector(0, 0, 1), false, {{0, 1, 2, 1, 1, 0}, {0, 2, 3, 0, 1, 1}}},
       {KVector(0, 0, 0), false, {{2, 1, 0, 1, 1, 0}, {3, 2, 0, 1, 0, 1}}},
-      {KVector(0, 0, 1), true, {{0, 1, 2, 1, 1, 0}, {6, 5, 4, 1, 1, 0}, {0, 2, 3, 0, 1, 1}, {7, 6, 4, 1, 0, 1}}},
+      {KVector(0, 0, 1),
+       true,
+       {{0, 1, 2, 1, 1, 0}, {6, 5, 4, 1, 1, 0}, {0, 2, 3, 0, 1, 1}, {7, 6, 4, 1, 0, 1}}},
       // The reference pointing away: the faces turn toward it.
       {KVector(0, 0, -2), false, {{2, 1, 0, 1, 1, 0}, {3, 2, 0, 1, 0, 1}}},
   };
@@ -78,7 +84,8 @@ TEST_P(KTriangulationTest, SquareFacesFollowTheReference) {
     KTriangulation t;
     KContour contour = Range(0, 4);
     std::vector<KFace> faces;
-    EXPECT_EQ(t.Triangulate(contour, kSquare, faces, c.reference, c.twoSided, 4, true), int(c.faces.size()));
+    EXPECT_EQ(t.Triangulate(contour, kSquare, faces, c.reference, c.twoSided, 4, true),
+              int(c.faces.size()));
     EXPECT_EQ(Faces(faces), c.faces);
     EXPECT_EQ(contour.size(), 3u);
     EXPECT_TRUE(log.Lines().empty());
@@ -178,7 +185,8 @@ TEST_P(KTriangulationTest, IndexOutsideTheVerticesIsRefused) {
     EXPECT_EQ(t.Triangulate(contour, kSquare, faces, KVector(0, 0, 1), false, 0, true), 0);
     EXPECT_TRUE(faces.empty());
   }
-  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"ST: Vertex index out of range -1", "ST: Vertex index out of range 4"}));
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"ST: Vertex index out of range -1",
+                                                   "ST: Vertex index out of range 4"}));
   // The hole merging leaves such a list as it is.
   KContourList list{Contour({0, 1, 2, 3}), Contour({3, 2, 9})};
   EXPECT_TRUE(t.TriangulateWithHoles(list, kSquare, KVector(0, 0, 1)));
@@ -186,10 +194,22 @@ TEST_P(KTriangulationTest, IndexOutsideTheVerticesIsRefused) {
 }
 
 // Outer square 0..3 (clockwise seen from +z) and a hole 4..7.
-const auto kFrame = Vertices({{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0},
-                              {3, 3, 0}, {7, 3, 0}, {7, 7, 0}, {3, 7, 0},
-                              {20, 20, 0}, {22, 20, 0}, {22, 22, 0}, {20, 22, 0},
-                              {8, 1, 0}, {9, 1, 0}, {9, 2, 0}, {8, 2, 0}});
+const auto kFrame = Vertices({{0, 0, 0},
+                              {0, 10, 0},
+                              {10, 10, 0},
+                              {10, 0, 0},
+                              {3, 3, 0},
+                              {7, 3, 0},
+                              {7, 7, 0},
+                              {3, 7, 0},
+                              {20, 20, 0},
+                              {22, 20, 0},
+                              {22, 22, 0},
+                              {20, 22, 0},
+                              {8, 1, 0},
+                              {9, 1, 0},
+                              {9, 2, 0},
+                              {8, 2, 0}});
 
 TEST_P(KTriangulationTest, HoleIsBridgedIntoItsOuterContour) {
   for (bool reversed : {false, true}) {
@@ -213,7 +233,8 @@ TEST_P(KTriangulationTest, HoleIsBridgedIntoItsOuterContour) {
       const KPoint& a = kFrame[f.a].Position;
       const KPoint& b = kFrame[f.b].Position;
       const KPoint& c = kFrame[f.c].Position;
-      const double z = (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+      const double z =
+          (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
       EXPECT_GT(z, 0.0);
       area += z / 2;
     }
@@ -261,17 +282,31 @@ TEST_P(KTriangulationTest, HolesAndOuterContoursInOtherArrangements) {
 TEST_P(KTriangulationTest, NestedRegions) {
   // Outer 0..3, hole 4..7, the island 8..11 inside the hole and the hole
   // 12..15 inside the island.
-  auto vertices = Vertices({{-10, -10, 0}, {-10, 10, 0}, {10, 10, 0}, {10, -10, 0},
-                            {-6, -6, 0}, {6, -6, 0}, {6, 6, 0}, {-6, 6, 0},
-                            {-4, -4, 0}, {-4, 4, 0}, {4, 4, 0}, {4, -4, 0},
-                            {-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}});
+  auto vertices = Vertices({{-10, -10, 0},
+                            {-10, 10, 0},
+                            {10, 10, 0},
+                            {10, -10, 0},
+                            {-6, -6, 0},
+                            {6, -6, 0},
+                            {6, 6, 0},
+                            {-6, 6, 0},
+                            {-4, -4, 0},
+                            {-4, 4, 0},
+                            {4, 4, 0},
+                            {4, -4, 0},
+                            {-1, -1, 0},
+                            {1, -1, 0},
+                            {1, 1, 0},
+                            {-1, 1, 0}});
   for (bool islandFirst : {false, true}) {
     KTriangulation t;
     KContourList list;
     if (islandFirst) {
-      list = {Contour({8, 9, 10, 11}), Contour({0, 1, 2, 3}), Contour({4, 5, 6, 7}), Contour({12, 13, 14, 15})};
+      list = {Contour({8, 9, 10, 11}), Contour({0, 1, 2, 3}), Contour({4, 5, 6, 7}),
+              Contour({12, 13, 14, 15})};
     } else {
-      list = {Contour({0, 1, 2, 3}), Contour({4, 5, 6, 7}), Contour({8, 9, 10, 11}), Contour({12, 13, 14, 15})};
+      list = {Contour({0, 1, 2, 3}), Contour({4, 5, 6, 7}), Contour({8, 9, 10, 11}),
+              Contour({12, 13, 14, 15})};
     }
     EXPECT_TRUE(t.TriangulateWithHoles(list, vertices, KVector(0, 0, 1)));
     // The inner hole joins whichever enclosing outer contour comes later.
@@ -280,7 +315,8 @@ TEST_P(KTriangulationTest, NestedRegions) {
     if (islandFirst) {
       ASSERT_EQ(list.size(), 3u);
       EXPECT_EQ(Indices(list.front()), (std::vector<int>{8, 9, 10, 11}));
-      EXPECT_EQ(Indices(*std::next(list.begin())), (std::vector<int>{0, 4, 5, 6, 7, 4, 0, 1, 2, 3}));
+      EXPECT_EQ(Indices(*std::next(list.begin())),
+                (std::vector<int>{0, 4, 5, 6, 7, 4, 0, 1, 2, 3}));
       EXPECT_EQ(Indices(list.back()), (std::vector<int>{15, 14, 13, 12}));
     } else {
       ASSERT_EQ(list.size(), 2u);
@@ -291,14 +327,15 @@ TEST_P(KTriangulationTest, NestedRegions) {
 }
 
 // Star polygons: n points at random radii around the origin.
-std::vector<KVertex> Star(std::mt19937& random, int n, double cx = 0, double cy = 0, double rmin = 1,
-                          double rmax = 10) {
+std::vector<KVertex> Star(std::mt19937& random, int n, double cx = 0, double cy = 0,
+                          double rmin = 1, double rmax = 10) {
   std::uniform_real_distribution<double> radius(rmin, rmax);
   std::vector<KVertex> vertices;
   for (int i = 0; i < n; ++i) {
     const double angle = 2 * M_PI * i / n;
     const double r = radius(random);
-    vertices.emplace_back(KPoint(float(cx + r * std::cos(angle)), float(cy + r * std::sin(angle)), 0.0f));
+    vertices.emplace_back(
+        KPoint(float(cx + r * std::cos(angle)), float(cy + r * std::sin(angle)), 0.0f));
   }
   return vertices;
 }
@@ -319,7 +356,8 @@ TEST_P(KTriangulationTest, StarPolygonsKeepAreaAndWinding) {
       KContour contour = Range(0, n);
       if (clockwise) contour.reverse();
       std::vector<KFace> faces;
-      ASSERT_EQ(t.Triangulate(contour, vertices, faces, KVector(0, 0, 1), true, n, true), 2 * (n - 2));
+      ASSERT_EQ(t.Triangulate(contour, vertices, faces, KVector(0, 0, 1), true, n, true),
+                2 * (n - 2));
       double sum = 0;
       for (std::size_t i = 0; i < faces.size(); ++i) {
         const KFace& f = faces[i];
@@ -327,7 +365,8 @@ TEST_P(KTriangulationTest, StarPolygonsKeepAreaAndWinding) {
         const KPoint& a = vertices[f.a - (back ? n : 0)].Position;
         const KPoint& b = vertices[f.b - (back ? n : 0)].Position;
         const KPoint& c = vertices[f.c - (back ? n : 0)].Position;
-        const double z = (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+        const double z =
+            (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
         EXPECT_GE(back ? -z : z, 0.0);
         if (!back) sum += z / 2;
       }
@@ -380,10 +419,12 @@ TEST_P(KTriangulationTest, DegenerateContoursEndWithAResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, KTriangulationTest,
-                         ::testing::Values(KTriangulation::Method::Plain, KTriangulation::Method::Indexed),
+                         ::testing::Values(KTriangulation::Method::Plain,
+                                           KTriangulation::Method::Indexed),
                          [](const auto& info) {
-                           return info.param == KTriangulation::Method::Plain ? std::string("Plain")
-                                                                              : std::string("Indexed");
+                           return info.param == KTriangulation::Method::Plain
+                                      ? std::string("Plain")
+                                      : std::string("Indexed");
                          });
 
 // ---- The indexed searches give exactly the plain results. ----
@@ -397,8 +438,9 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-Outcome RunTriangulation(KTriangulation::Method method, const std::vector<KVertex>& vertices, const KContourList& input,
-                     const KVector& reference, bool holes, bool checkCrossings) {
+Outcome RunTriangulation(KTriangulation::Method method, const std::vector<KVertex>& vertices,
+                         const KContourList& input, const KVector& reference, bool holes,
+                         bool checkCrossings) {
   KTriangulation::SetMethod(method);
   LogCapture log;
   Outcome run;
@@ -425,11 +467,13 @@ Outcome RunTriangulation(KTriangulation::Method method, const std::vector<KVerte
   return run;
 }
 
-void ExpectSame(const std::vector<KVertex>& vertices, const KContourList& list, const KVector& reference, bool holes,
-                bool checkCrossings, const std::string& what) {
-  const Outcome plain = RunTriangulation(KTriangulation::Method::Plain, vertices, list, reference, holes, checkCrossings);
-  const Outcome indexed =
-      RunTriangulation(KTriangulation::Method::Indexed, vertices, list, reference, holes, checkCrossings);
+void ExpectSame(const std::vector<KVertex>& vertices, const KContourList& list,
+                const KVector& reference, bool holes, bool checkCrossings,
+                const std::string& what) {
+  const Outcome plain = RunTriangulation(KTriangulation::Method::Plain, vertices, list, reference,
+                                         holes, checkCrossings);
+  const Outcome indexed = RunTriangulation(KTriangulation::Method::Indexed, vertices, list,
+                                           reference, holes, checkCrossings);
   EXPECT_EQ(plain.result, indexed.result) << what;
   EXPECT_TRUE(plain == indexed) << what;
 }
@@ -498,11 +542,13 @@ TEST(KTriangulationIdentityTest, RandomContoursGiveThePlainResults) {
     if (order.empty()) {
       for (int i = 0; i < n; ++i) order.push_back(i);
     }
-    const KVector reference = kind == 4 ? KVector(-0.8f, 0.0f, 0.6f) : KVector(0, 0, round % 2 == 0 ? 1.0f : -1.0f);
+    const KVector reference =
+        kind == 4 ? KVector(-0.8f, 0.0f, 0.6f) : KVector(0, 0, round % 2 == 0 ? 1.0f : -1.0f);
     KContourList list{Contour(order)};
     for (bool check : {true, false}) {
       ExpectSame(vertices, list, reference, false, check, "round " + std::to_string(round));
-      const Outcome plain = RunTriangulation(KTriangulation::Method::Plain, vertices, list, reference, false, check);
+      const Outcome plain =
+          RunTriangulation(KTriangulation::Method::Plain, vertices, list, reference, false, check);
       (plain.result > 0 ? successes : failures) += 1;
     }
   }
@@ -515,13 +561,15 @@ TEST(KTriangulationIdentityTest, RandomHolesGiveThePlainResults) {
   std::mt19937 random(99);
   for (int round = 0; round < 24; ++round) {
     const int n = 40 + round * 9;
-    std::vector<KVertex> vertices = round % 3 == 2 ? Subdivided(random, 4, n / 4) : Star(random, n, 0, 0, 30, 40);
+    std::vector<KVertex> vertices =
+        round % 3 == 2 ? Subdivided(random, 4, n / 4) : Star(random, n, 0, 0, 30, 40);
     KContourList list{Range(0, static_cast<int>(vertices.size()))};
     const int holes = 1 + round % 6;
     for (int h = 0; h < holes; ++h) {
       const int first = static_cast<int>(vertices.size());
       const double angle = 2 * M_PI * h / holes;
-      std::vector<KVertex> hole = Star(random, 6 + h * 3, 15 * std::cos(angle), 15 * std::sin(angle), 2, 5);
+      std::vector<KVertex> hole =
+          Star(random, 6 + h * 3, 15 * std::cos(angle), 15 * std::sin(angle), 2, 5);
       if (round % 4 == 3) {
         // Holes on a lattice: their corners line up with each other.
         for (KVertex& v : hole) {
@@ -537,6 +585,122 @@ TEST(KTriangulationIdentityTest, RandomHolesGiveThePlainResults) {
     if (round % 4 == 1) list.reverse();
     ExpectSame(vertices, list, KVector(0, 0, 1), true, true, "round " + std::to_string(round));
   }
+}
+
+// Many holes on two rings inside a jagged outline, as in a perforated
+// letter: each bridge passes between other holes, and most candidate
+// bridges are blocked by the edges that blocked the ones before.
+TEST(KTriangulationIdentityTest, ManyHolesGiveThePlainResults) {
+  std::mt19937 random(7);
+  for (int holes : {8, 13, 20}) {
+    std::vector<KVertex> vertices = Star(random, 30 * holes, 0, 0, 36, 40);
+    KContourList list{Range(0, static_cast<int>(vertices.size()))};
+    for (int h = 0; h < holes; ++h) {
+      const int first = static_cast<int>(vertices.size());
+      const double angle = 2 * M_PI * h / holes;
+      const double r = h % 2 == 0 ? 26 : 14;
+      std::vector<KVertex> hole =
+          Star(random, 8 + h % 5, r * std::cos(angle), r * std::sin(angle), 1.5, 2.5);
+      vertices.insert(vertices.end(), hole.begin(), hole.end());
+      KContour contour = Range(first, static_cast<int>(hole.size()));
+      contour.reverse();
+      list.push_back(contour);
+    }
+    ExpectSame(vertices, list, KVector(0, 0, 1), true, true, std::to_string(holes) + " holes");
+    // Every hole bridged: one two-sided fan over all points and two per bridge.
+    const Outcome plain = RunTriangulation(KTriangulation::Method::Plain, vertices, list,
+                                           KVector(0, 0, 1), true, true);
+    EXPECT_EQ(plain.result, 2 * (static_cast<int>(vertices.size()) + 2 * holes - 2));
+  }
+}
+
+TEST(KTriangulationSafeAcos, IsTheArcCosineOfTheClampedValueToTheBit) {
+  auto expected = [](float v) {
+    return static_cast<float>(std::acos(std::clamp(double(v), -1.0, 1.0)));
+  };
+  auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  // Every float from 0.99 up to just past 1: the small angles.
+  int checked = 0;
+  for (float v = 0.99f; v <= 1.0000005f; v = std::nextafter(v, 2.0f), ++checked)
+    ASSERT_TRUE(same(KTriangulation::SafeAcos(v), expected(v))) << std::hexfloat << v;
+  EXPECT_GT(checked, 160000);
+  std::mt19937 random(3);
+  std::uniform_real_distribution<float> any(-1.5f, 1.5f);
+  for (int i = 0; i < 100000; ++i) {
+    const float v = any(random);
+    ASSERT_TRUE(same(KTriangulation::SafeAcos(v), expected(v))) << std::hexfloat << v;
+  }
+  EXPECT_TRUE(std::isnan(KTriangulation::SafeAcos(std::nanf(""))));
+}
+
+// IsPointInContour in its plain form: the angle sum, edge by edge.
+bool ReferenceIsPointInContour(const KContour& contour, const std::vector<KVertex>& vertices,
+                               int index, const KVector& normal) {
+  if (contour.empty() || index < 0 || static_cast<std::size_t>(index) >= vertices.size())
+    return false;
+  const KPoint& p = vertices[index].Position;
+  float sum = 0.0f;
+  for (auto it = contour.begin(); it != contour.end(); ++it) {
+    auto next = std::next(it) == contour.end() ? contour.begin() : std::next(it);
+    const KPoint& pk = vertices[it->index].Position;
+    const KPoint& pk1 = vertices[next->index].Position;
+    KVector u;
+    u.Set(pk, p);
+    u.Normalize();
+    KVector w;
+    w.Set(pk1, p);
+    w.Normalize();
+    const float angle = static_cast<float>(std::acos(std::clamp(double(u.Dot(w)), -1.0, 1.0)));
+    KPlane plane;
+    plane.Set(pk, pk1, pk1 + normal);
+    sum = static_cast<float>(plane.IsInFront(p) ? double(sum) + angle : double(sum) - angle);
+  }
+  return std::fabs(6.283185307179586 - sum) < 0.01 ||
+         std::fabs(double(sum) + 6.283185307179586) < 0.01;
+}
+
+TEST(KTriangulationIdentityTest, IsPointInContourIsTheAngleSum) {
+  std::mt19937 random(31);
+  int inside = 0;
+  int outside = 0;
+  for (int round = 0; round < 16; ++round) {
+    const int n = round == 15 ? 4000 : 3 + round * 23;
+    std::vector<KVertex> vertices =
+        round % 4 == 3 ? Subdivided(random, 5, 3 + n / 5) : Star(random, n, 0, 0, 4, 9);
+    KVector normal(0, 0, round % 2 == 0 ? 1.0f : -1.0f);
+    if (round % 5 == 4) {
+      // A tilted plane.
+      for (KVertex& v : vertices)
+        v.Position = KPoint(v.Position.x * 0.6f, v.Position.y, v.Position.x * 0.8f);
+      normal = KVector(-0.8f, 0.0f, 0.6f);
+    }
+    const int count = static_cast<int>(vertices.size());
+    KContour contour = Range(0, count);
+    if (round % 3 == 1) contour.push_back(contour.front());  // a repeated vertex
+    // The contour's own vertices, the midpoints of its edges and points
+    // anywhere around it.
+    std::uniform_real_distribution<float> any(-10.0f, 10.0f);
+    for (int i = 0; i < count; ++i) {
+      const KPoint& a = vertices[i].Position;
+      const KPoint& b = vertices[(i + 1) % count].Position;
+      vertices.emplace_back(KPoint((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2));
+      const float x = any(random), y = any(random);
+      vertices.emplace_back(round % 5 == 4 ? KPoint(x * 0.6f, y, x * 0.8f) : KPoint(x, y, 0.0f));
+    }
+    KTriangulation t;
+    t.normal = normal;
+    // About 300 indices a round.
+    const int step = std::max(1, static_cast<int>(vertices.size()) / 300);
+    for (int index = -1; index <= static_cast<int>(vertices.size());
+         index += index < 0 ? 1 : step) {
+      const bool expected = ReferenceIsPointInContour(contour, vertices, index, normal);
+      ASSERT_EQ(t.IsPointInContour(contour, vertices, index), expected)
+          << "round " << round << " index " << index;
+      (expected ? inside : outside) += 1;
+    }
+  }
+  EXPECT_GT(inside, 400);
+  EXPECT_GT(outside, 400);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "scene/kscene.h"
 #include "scene/ksceneobserver.h"
+#include "support/recordbytes.h"
 
 // Counts what the scene tells its observer.
 class CountingObserver : public KSceneObserver {
@@ -92,35 +93,4 @@ inline int DifferingAxes(const KGeometryResource& mesh, std::pair<int, int> edge
   const KPoint& a = mesh.Vertices[static_cast<size_t>(edge.first)].Position;
   const KPoint& b = mesh.Vertices[static_cast<size_t>(edge.second)].Position;
   return (a.x != b.x) + (a.y != b.y) + (a.z != b.z);
-}
-
-// The bytes a record writer produces, checking that a measuring run in
-// count-only mode gives the same size.
-template <class Writer>
-std::string RecordBytes(Writer&& write) {
-  int measured = 0;
-  std::ostringstream ignored;
-  KStreamUtils::SetCountOnly(true);
-  const bool measuredOk = write(ignored, measured);
-  KStreamUtils::SetCountOnly(false);
-  EXPECT_TRUE(measuredOk);
-  EXPECT_TRUE(ignored.str().empty());
-
-  std::ostringstream out;
-  int size = 0;
-  EXPECT_TRUE(write(out, size));
-  EXPECT_EQ(size, measured);
-  EXPECT_EQ(static_cast<size_t>(size), out.str().size());
-  return out.str();
-}
-
-inline std::string Hex(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned char c : bytes) {
-    if (!text.empty()) text += ' ';
-    text += digits[c >> 4];
-    text += digits[c & 15];
-  }
-  return text;
 }

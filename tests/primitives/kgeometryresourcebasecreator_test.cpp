@@ -396,23 +396,6 @@ TEST(CreatorRecords, ABodyCutShortInTheFileFailsOnItsSkip) {
   }
 }
 
-// An output that takes a given number of bytes and then fails, as a full
-// disk does.
-class LimitedBuffer : public std::streambuf {
- public:
-  explicit LimitedBuffer(int room) : room_(room) {}
-
- protected:
-  int_type overflow(int_type c) override {
-    if (room_ <= 0) return traits_type::eof();
-    --room_;
-    return c;
-  }
-
- private:
-  int room_;
-};
-
 TEST(CreatorRecords, AFailedWriteNamesItsField) {
   for (const Record& record : Records()) {
     CreatorWorld world;

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include "creatortestsupport.h"
+#include "primitives/ktilepattern.h"
 #include "support/meshcheck.h"
 
 namespace {
@@ -128,6 +131,64 @@ TEST(KGeometryResourceTorusCreator, TilingThatBuildsEveryCellIsClosedAndHasNoLin
   EXPECT_EQ(creator->GetParameters().EmptyAxis1, 1);
   EXPECT_EQ(FaceCount(*torus), 900);
   EXPECT_EQ(GetFlaggedEdges(*torus).edges.size(), 900u);
+}
+
+// The tiled build is the grid build's cells, renumbered: its vertices are
+// the grid's vertices in the order the faces first use them.
+TEST(KGeometryResourceTorusCreator, TilingKeepsTheGridVerticesInTheOrderOfFirstUse) {
+  struct Case {
+    int sides1, sides2, filled1, filled2, empty1, empty2, offset1, offset2, sum;
+  } cases[] = {
+      {15, 30, 1, 1, 1, 1, 0, 0, 2}, {100, 100, 3, 2, 1, 4, 1, 2, 0}, {7, 3, 2, 1, 3, 1, 0, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.sides1 << " x " << c.sides2);
+    KGeometryResourceTorusCreatorParameters p;
+    p.Sides1 = c.sides1;
+    p.Sides2 = c.sides2;
+    p.Radius1 = 1.5f;
+    p.Radius2 = 0.4f;
+    CreatorWorld world;
+    KGeometryResource* grid = world.Make(CreatorTypeTorus);
+    Build(grid, p);
+    p.Tiling = true;
+    p.FilledAxis1 = c.filled1;
+    p.FilledAxis2 = c.filled2;
+    p.EmptyAxis1 = c.empty1;
+    p.EmptyAxis2 = c.empty2;
+    p.OffsetAxis1 = c.offset1;
+    p.OffsetAxis2 = c.offset2;
+    p.LogicalSum = c.sum;
+    KGeometryResource* tiled = world.Make(CreatorTypeTorus);
+    Build(tiled, p);
+
+    const KTilePattern pattern(c.filled1, c.filled2, c.empty1, c.empty2, c.offset1, c.offset2,
+                               c.sum);
+    std::map<int, int> number;  // grid vertex -> tiled vertex
+    std::vector<int> corners;
+    for (int s = 0; s < c.sides1; ++s)
+      for (int b = 0; b < c.sides2; ++b) {
+        if (!pattern.IsCellBuilt(s, b)) continue;
+        const int sn = (s + 1) % c.sides1, bn = (b + 1) % c.sides2;
+        const int cell = s * c.sides2 + b, cv = s * c.sides2 + bn, n = sn * c.sides2 + b,
+                  nv = sn * c.sides2 + bn;
+        for (int key : {cell, cv, n, nv, n, cv}) {
+          number.try_emplace(key, static_cast<int>(number.size()));
+          corners.push_back(number[key]);
+        }
+      }
+    ASSERT_EQ(VertexCount(*tiled), static_cast<int>(number.size()));
+    for (const auto& [key, index] : number) {
+      const KPoint& a = tiled->Vertices[static_cast<size_t>(index)].Position;
+      const KPoint& b = grid->Vertices[static_cast<size_t>(key)].Position;
+      ASSERT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << key;
+    }
+    const std::vector<KFace>& faces = tiled->Surfaces[0]->Faces;
+    ASSERT_EQ(faces.size() * 3, corners.size());
+    for (size_t f = 0; f < faces.size(); ++f)
+      ASSERT_EQ(std::vector<int>({faces[f].a, faces[f].b, faces[f].c}),
+                std::vector<int>(corners.begin() + 3 * f, corners.begin() + 3 * f + 3))
+          << f;
+  }
 }
 
 }  // namespace

@@ -45,8 +45,7 @@ TEST(KTextureRender, UploadedTexelsAreThePicturesWhateverItsRowLength) {
     std::vector<unsigned char> expected;
     const std::vector<unsigned char> bytes = Png(c.width, c.height, c.alpha, expected);
     KTexture texture(nullptr, nullptr, "t", id);
-    texture.Parameters.ImageData = std::make_shared<unsigned char[]>(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), texture.Parameters.ImageData.get());
+    texture.Parameters.ImageData = CopyTextureImageBytes(bytes.data(), bytes.size());
     texture.Parameters.ImageSize = static_cast<int>(bytes.size());
     texture.Parameters.ImageFormat = 2;
     EXPECT_EQ(texture.Bind(), c.alpha);

@@ -1,4 +1,4 @@
-#include "mesh/kfinallight.h"
+#include "core/kfinallight.h"
 
 KFinalLight::KFinalLight(const KVector& direction, const KColor& color)
     : Direction(direction), Color(color), Kind(Directional) {}

@@ -1,0 +1,190 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/kcolor.h"
+#include "core/kmatrix.h"
+#include "import/kimportxbinarytokens.h"
+#include "import/kimportxmesh.h"
+#include "import/kimportxtexttokenizer.h"
+
+class KImportXSceneBuilder;
+class KMaterial;
+struct KMaterialParameters;
+
+// The reader of DirectX .x model files, text and uncompressed binary. It
+// reads a whole file into records: the materials, the meshes with their
+// placed vertices, triangles, texture coordinates and material slots, the
+// frame records with their matrices, and the levels (the file, its frames
+// and animation sets) listing what each holds in file order. BuildScene then
+// hands the records, in the order the file makes them, to a scene builder.
+// A failed read leaves nothing half-made: the records are only built from
+// once the whole file has been read.
+class KImportX {
+ public:
+  // The frames and animation sets nest at most this deep.
+  static constexpr int MaxNesting = 256;
+
+  enum class Format { Text, Binary };
+
+  // One Material object.
+  struct KImportMaterial {
+    KColor faceColor{0.0f, 0.0f, 0.0f};
+    KColor specularColor{0.0f, 0.0f, 0.0f};
+    float power = 1.0f;           // never below 1
+    float emissive = 0.1f;        // the mean of the three emissive numbers
+    std::string textureFileName;  // as written
+    std::string name;
+    explicit KImportMaterial(std::string name = {}) : name(std::move(name)) {}
+  };
+
+  // The record of one frame (and of the bone of that name that skin
+  // weights name).
+  struct KImportXBone {
+    std::vector<std::pair<int, float>> weights;
+    std::string name;
+    KImportXBone* parent = nullptr;
+    KMatrix matrix;
+    KMatrix offsetMatrix;
+  };
+
+  // What a level holds, in file order.
+  struct KImportXItem {
+    enum class Kind { Material, Mesh, Level };
+    Kind kind;
+    std::size_t index;  // in materials, meshes or levels
+  };
+
+  // The file itself, a Frame or an AnimationSet: its objects become one
+  // group (when it holds any) made with its matrix.
+  struct KImportXLevel {
+    enum class Kind { File, Frame, AnimationSet };
+    Kind kind = Kind::File;
+    std::string groupName;
+    KMatrix matrix;  // the group's; frames keep the identity
+    KImportXBone* frame = nullptr;
+    std::vector<KImportXItem> items;
+  };
+
+  KImportX() = default;
+  KImportX(const KImportX&) = delete;
+  KImportX& operator=(const KImportX&) = delete;
+
+  // Whether the 16 bytes are the header of a file this reader takes: the
+  // magic "xof ", any version, the format "txt " or "bin " (the compressed
+  // forms are refused), and any float size ("0032" or else double
+  // precision for binary float lists).
+  static bool CheckHeader(const char* data, std::size_t size, Format* format = nullptr,
+                          bool* doublePrecision = nullptr);
+  // Opens the file (a regular file only) and checks its header.
+  bool CheckFormat(const std::string& fileName);
+
+  // Reads a whole file into the records; false (logged) on any failure.
+  // Every call starts from empty records.
+  bool Read(const std::string& fileName);
+  bool ReadBuffer(const char* data, std::size_t size);
+
+  // Makes the scene objects of the records through the builder, in the
+  // order the file makes them: a Material outside a mesh as it comes, then
+  // for each mesh its slots (the slot's material made the first time a
+  // slot uses it, then its instance), and each level's group once its
+  // contents are made. The ids of the file's top-level objects are
+  // appended to topLevelIds. False at the builder's first failure.
+  bool BuildScene(KImportXSceneBuilder& builder, std::vector<unsigned>& topLevelIds) const;
+
+  // The record's values as the scene material takes them: fill colour,
+  // specular colour, shininess, self-illumination; nothing else changes.
+  static void ApplyMaterial(const KImportMaterial& record, KMaterialParameters& parameters);
+
+  // The records of the last read.
+  Format GetFormat() const { return format_; }
+  bool DoublePrecision() const { return doublePrecision_; }
+  bool EndedEarly() const { return endedEarly_; }
+  const std::vector<KImportMaterial>& Materials() const { return materials; }
+  const std::vector<std::unique_ptr<KImportXMesh>>& Meshes() const { return meshes; }
+  const std::vector<KImportXLevel>& Levels() const { return levels; }
+  const std::vector<KImportXBone*>& FrameBones() const { return frameBones; }
+  const std::vector<KImportXBone*>& UnboundBones() const { return unboundBones; }
+  // The file's group matrix: a FrameTransformMatrix at the top of a text
+  // file, else the identity.
+  const KMatrix& FileMatrix() const { return levels.front().matrix; }
+
+ private:
+  void Clear();
+  void EndEarly();
+  std::size_t AddLevel(KImportXLevel::Kind kind, std::string groupName, KImportXBone* frame);
+  void AddItem(std::size_t level, KImportXItem::Kind kind, std::size_t index);
+  bool AddMaterial(KImportMaterial record, std::size_t& index);
+  // Makes a new frame record, or finds the record of a named frame as the
+  // format has it (skin weights' records first, then the first frame record
+  // of that name) unless that record is the enclosing frame's or one of its
+  // ancestors'.
+  KImportXBone* FindOrAddFrame(const std::string* name, KImportXBone* parent);
+  KImportXBone* NewBone(std::vector<KImportXBone*>& list);
+  KMatrix MeshTransform(const KImportXBone* frame) const;
+  bool EnterLevel();
+
+  // Text.
+  bool ImportTxtFormat(std::size_t level, KImportXBone* frame, bool braceRead);
+  bool ReadTxtFrame(std::size_t level, KImportXBone* frame);
+  bool ReadTxtAnimationSet(std::size_t level);
+  bool ReadTxtFrameTransformMatrix(std::size_t level, KImportXBone* frame);
+  bool ReadTxtMaterial(std::size_t level);
+  bool ReadAnimation(bool braceRead);
+  bool ReadAnimationKey();
+  bool ReadMeshWithChilds(std::size_t level, KImportXBone* frame, std::string name, bool braceRead);
+  bool ReadTxtTextureCoords(KImportXMesh& mesh, bool& ended);
+  bool ReadTxtMaterialList(KImportXMesh& mesh, bool& ended);
+  bool ReadTxtSkinWeights(bool& ended);
+  bool ReadMaterial(KImportMaterial& record, bool opened);
+  // The next word, which must be "{", after an optional name.
+  bool ReadOpeningBrace(bool allowName);
+  // Drops the next word when it is ";", else leaves it.
+  bool DropSemicolon();
+  bool SkipObject();
+
+  // Binary.
+  bool ImportBinFormat(std::size_t level, KImportXBone* frame);
+  bool ReadBinFrame(std::size_t level, KImportXBone* frame);
+  bool ReadBinObjectMesh(std::size_t level, KImportXBone* frame);
+  bool ReadBinFrameTransformMatrix(KImportXBone* frame);
+  bool ReadBinMesh(std::size_t level, KImportXBone* frame, std::string name);
+  bool ReadBinTextureCoords(KImportXMesh& mesh);
+  bool ReadBinMaterialList(KImportXMesh& mesh);
+  bool ReadBinMaterial(KImportMaterial& record);
+  bool ExpectCode(std::uint16_t code, const char* message);
+
+  bool BuildLevel(KImportXSceneBuilder& builder, std::size_t level, std::vector<unsigned>& ids,
+                  std::vector<KMaterial*>& made) const;
+
+  Format format_ = Format::Text;
+  bool doublePrecision_ = false;
+  bool endedEarly_ = false;
+  int nesting_ = 0;         // frames and animation sets open
+  std::int64_t depth_ = 0;  // binary brace depth
+
+  std::vector<std::unique_ptr<KImportXBone>> bones_;  // owns every record
+  std::vector<KImportXBone*> unboundBones;
+  std::vector<KImportXBone*> frameBones;
+  // The first record of each name in frameBones; the records of each name in
+  // unboundBones, in order.
+  std::unordered_map<std::string, KImportXBone*> frameIndex_;
+  std::unordered_map<std::string, std::deque<KImportXBone*>> unboundIndex_;
+
+  std::vector<KImportMaterial> materials;
+  // The first Material outside a mesh of each name (text).
+  std::unordered_map<std::string, std::size_t> materialIndex_;
+  std::vector<std::unique_ptr<KImportXMesh>> meshes;
+  std::vector<KImportXLevel> levels;
+
+  KImportXTextTokenizer text_;
+  KImportXBinaryTokens* tokens_ = nullptr;
+};

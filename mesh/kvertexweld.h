@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/kvertex.h"
+
+class KGeometrySurface;
+
+// The welding of a mesh's vertices: every vertex of the array that shares
+// its position with others becomes one, the faces of every surface are
+// renumbered to the survivors, and vertices that no face uses are dropped.
+// Normals are left to the caller (KGeometryResource::WeldVertices).
+class KVertexWeld {
+ public:
+  // For each vertex, the number of the vertex that represents its position.
+  // Positions are sorted in descending exact order (the vertex number
+  // breaking ties) and grouped into runs whose members equal (with the
+  // point tolerance) the first of the run, which represents them all. A
+  // position with a NaN or an infinite coordinate equals nothing and
+  // represents itself.
+  static std::vector<int> Representatives(const std::vector<KVertex>& vertices);
+
+  // Welds in place: faces are moved onto the representatives, the used
+  // representatives are kept in their order and the faces renumbered to
+  // them. Fewer than two vertices: nothing changes.
+  static void Weld(std::vector<KVertex>& vertices,
+                   const std::vector<std::unique_ptr<KGeometrySurface>>& surfaces);
+};

@@ -1,0 +1,3 @@
+#include "objects/ksplinecontainer.h"
+
+KSplineContainer::~KSplineContainer() = default;

@@ -1,0 +1,198 @@
+#include "publish/khtmlpage.h"
+
+#include "publish/kfilewriter.h"
+#include "publish/kformat.h"
+#include "publish/kwebtext.h"
+
+namespace {
+
+// The player vendor's installer cabinet and download page.
+constexpr const char* PlayerCabinetAddress =
+    "https://fpdownload.macromedia.com/pub/shockwave/cabs/flash/swflash.cab";
+constexpr const char* PlayerDownloadAddress = "https://www.adobe.com/go/getflashplayer";
+
+void AppendCommonHead(std::string& out) {
+  out +=
+      "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+      "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n";
+  AppendLines(
+      out, {"<html xmlns=\"http://www.w3.org/1999/xhtml\">",
+            "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\"/>",
+            "<title>Ombrisk3D - published with Ombrisk 3D by Quarnell</title>",
+            "<style type=\"text/css\">", "<!--"});
+}
+
+// The lines of createflash.js, without their line ends.
+constexpr const char* ScriptLines[] = {
+    "/*",
+    " * createFlash: puts a Flash movie into an element of the page.",
+    " * Written for the pages of movies published with Ombrisk 3D by Quarnell.",
+    " */",
+    "var nr = 0;",
+    "function createFlash(movie, wdth, hght, bgnd, wmode, qlty, idName, target, fVars, altImg)",
+    "{",
+    "\tvar element = document.getElementById(target);",
+    "\tif (!element)",
+    "\t\treturn;",
+    "\tfVars = fVars.replace(\"amp;\", \"\");",
+    "\tif (idName == \"\")",
+    "\t{",
+    "\t\tidName = target + \"_flash\" + nr;",
+    "\t\tnr++;",
+    "\t}",
+    "\tvar values = {",
+    "\t\tbgcolor: bgnd != \"\" ? bgnd : \"#000000\",",
+    "\t\twmode: wmode != \"\" ? wmode : \"window\",",
+    "\t\tquality: qlty != \"\" ? qlty : \"high\",",
+    "\t\tscale: \"noscale\",",
+    "\t\tmenu: \"false\",",
+    "\t\tallowScriptAccess: \"always\",",
+    "\t\tswliveconnect: \"true\"",
+    "\t};",
+    "\tvar names = [\"bgcolor\", \"wmode\", \"quality\", \"scale\", \"menu\", "
+    "\"allowScriptAccess\", "
+    "\"swliveconnect\"];",
+    "\tvar flashVars = fVars + (altImg != \"\" ? \"&altImg=\" + altImg : \"\");",
+    "\tvar ieObject = \"<object classid='clsid:D27CDB6E-AE6D-11cf-96B8-444553540000' width='\" + "
+    "wdth + \"' height='\" + hght + \"' id='\" + idName + \"'>\";",
+    "\tvar object = \"<object data='\" + movie + \"' type='application/x-shockwave-flash' "
+    "width='\" + wdth + \"' height='\" + hght + \"' id='\" + idName + \"'>\";",
+    "\tvar params = \"<param name='movie' value='\" + movie + \"' />\";",
+    "\tfor (var i = 0; i < names.length; i++)",
+    "\t\tparams += \"<param name='\" + names[i] + \"' value='\" + values[names[i]] + \"' />\";",
+    "\tif (fVars != \"\")",
+    "\t\tparams += \"<param name='FlashVars' value='\" + flashVars + \"' />\";",
+    "\tif (altImg != \"\")",
+    "\t\tparams += \"<img src='\" + altImg + \"' alt='\" + idName + \"' title='' />\";",
+    "\telse",
+    "\t\tparams += idName;",
+    "\tparams += \"</object>\";",
+    "\tif (typeof HTMLElement != \"undefined\")",
+    "\t{",
+    "\t\tvar sign = document.getElementById(\"signImage\");",
+    "\t\tif (sign && sign.parentNode == element)",
+    "\t\t\telement.removeChild(sign);",
+    "\t\tvar flash = document.createElement(\"object\");",
+    "\t\tflash.setAttribute(\"data\", movie);",
+    "\t\tflash.setAttribute(\"type\", \"application/x-shockwave-flash\");",
+    "\t\tflash.setAttribute(\"width\", wdth);",
+    "\t\tflash.setAttribute(\"height\", hght);",
+    "\t\tflash.setAttribute(\"id\", idName);",
+    "\t\tvar appendParam = function (name, value)",
+    "\t\t{",
+    "\t\t\tvar param = document.createElement(\"param\");",
+    "\t\t\tparam.setAttribute(\"name\", name);",
+    "\t\t\tparam.setAttribute(\"value\", value);",
+    "\t\t\tflash.appendChild(param);",
+    "\t\t};",
+    "\t\tfor (var j = 0; j < names.length; j++)",
+    "\t\t\tappendParam(names[j], values[names[j]]);",
+    "\t\tif (fVars != \"\")",
+    "\t\t\tappendParam(\"FlashVars\", flashVars);",
+    "\t\tif (altImg != \"\")",
+    "\t\t{",
+    "\t\t\tvar img = document.createElement(\"img\");",
+    "\t\t\timg.setAttribute(\"src\", altImg);",
+    "\t\t\timg.setAttribute(\"alt\", idName);",
+    "\t\t\timg.setAttribute(\"title\", \"\");",
+    "\t\t\tflash.appendChild(img);",
+    "\t\t}",
+    "\t\telse",
+    "\t\t\tflash.appendChild(document.createTextNode(idName));",
+    "\t\treturn element.appendChild(flash);",
+    "\t}",
+    "\tif (document.all && !window.opera)",
+    "\t{",
+    "\t\telement.insertAdjacentHTML(\"beforeEnd\", ieObject + params);",
+    "\t\treturn;",
+    "\t}",
+    "\telement.innerHTML = object + params;",
+    "}",
+};
+
+void AppendFile(const std::filesystem::path& path, const std::string& text, bool& allWritten,
+                std::string* error) {
+  std::string reason;
+  if (!KFileWriter::Write(path, text, &reason)) {
+    allWritten = false;
+    if (error) *error += reason + "\n";
+  }
+}
+
+}  // namespace
+
+std::string KHtmlPage::MainPageText(const std::string& movieFileName, const KPageValues& values) {
+  const int b = values.background & 0xFFFFFF;
+  const int w = values.width;
+  const int h = values.height;
+  const std::string address = KWebText::PercentEncodeAddress(movieFileName);
+  const std::string inAttribute = KWebText::EscapeHtml(address);
+  const std::string inScript = KWebText::EscapeJavaScript(address);
+
+  std::string out;
+  AppendCommonHead(out);
+  out += "body, html {\r\n";
+  AppendFormat(out, "\tbackground-color: #%06X;\r\n", b);
+  AppendLines(out, {"\tmargin: 0px;", "\tborder: 0px;"});
+  if (values.enableResizing) {
+    AppendLines(out, {"\theight:100%;", "\toverflow:hidden;"});
+  }
+  AppendLines(out, {"}", "-->", "</style>"});
+  if (values.enableResizing)
+    out += "<script type=\"text/javascript\" src=\"createflash.js\"></script>\r\n";
+  out += "</head><body onload=\"document.getElementById('ombriskSWF').focus();\">\r\n";
+  if (values.enableResizing) {
+    out +=
+        "<div id=\"flash3d\" style=\"height:100%; width:100%\"><script "
+        "type=\"text/javascript\">\r\n";
+    AppendFormat(out,
+                 "createFlash(\"%s\",\"100%%\",\"100%%\",\"#%06X\",\"direct\",\"\",\"ombriskSWF\","
+                 "\"flash3d\",\"\",\"\");</script></div>\r\n",
+                 inScript.c_str(), b);
+  } else {
+    AppendLines(
+        out, {"<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\">", "  <tr>"});
+    AppendFormat(out, "\t<td width=\"50%%\" bgcolor=\"#%06X\">&nbsp;</td>\r\n", b);
+    AppendFormat(out,
+                 "\t<td width=\"%d\" bgcolor=\"#%06X\"><object id=\"ombriskSWF\" "
+                 "classid=\"clsid:D27CDB6E-AE6D-11cf-96B8-444553540000\" "
+                 "codebase=\"%s#version=11,0,0,0\" width=\"%d\" height=\"%d\">\r\n",
+                 w, b, PlayerCabinetAddress, w, h);
+    AppendFormat(out, "\t\t<param name=\"movie\" value=\"%s\" />\r\n", inAttribute.c_str());
+    AppendLines(out, {"\t\t<param name=\"menu\" value=\"false\" />",
+                      "\t\t<param name=\"wmode\" value=\"direct\" />"});
+    AppendFormat(out,
+                 "\t  <embed src=\"%s\" menu=\"false\" wmode=\"direct\" pluginspage=\"%s\" "
+                 "type=\"application/x-shockwave-flash\" width=\"%d\" height=\"%d\"></embed>\r\n",
+                 inAttribute.c_str(), PlayerDownloadAddress, w, h);
+    out += "\t</object></td>\r\n";
+    AppendFormat(out, "\t<td width=\"50%%\" bgcolor=\"#%06X\">&nbsp;</td>\r\n", b);
+    AppendLines(out, {"  </tr>", "</table>"});
+  }
+  out += "</body></html>\r\n";
+  return out;
+}
+
+std::string KHtmlPage::EmptyPageText() {
+  std::string out;
+  AppendCommonHead(out);
+  AppendLines(out, {"body {", "\tbackground-color: #000000;", "\tmargin: 0px;", "\tborder: 0px;",
+                    "}", "-->", "</style></head><body></body></html>"});
+  return out;
+}
+
+std::string KHtmlPage::ScriptText() {
+  std::string out;
+  AppendLines(out, ScriptLines);
+  return out;
+}
+
+bool KHtmlPage::Save(const std::filesystem::path& pagePath, const std::filesystem::path& moviePath,
+                     bool writeEmptyPage, const std::filesystem::path& emptyPagePath,
+                     const KPageValues& values, std::string* error) {
+  bool allWritten = true;
+  if (writeEmptyPage) AppendFile(emptyPagePath, EmptyPageText(), allWritten, error);
+  AppendFile(pagePath, MainPageText(moviePath.filename().string(), values), allWritten, error);
+  AppendFile(pagePath.parent_path() / ScriptFileName, ScriptText(), allWritten, error);
+  return allWritten;
+}

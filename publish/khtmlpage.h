@@ -1,0 +1,36 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// What the page of a published movie takes from the scene's parameters.
+struct KPageValues {
+  int width = 640;     // the stage: width + offset X
+  int height = 300;    // height + offset Y
+  int background = 0;  // 0xRRGGBB
+  bool enableResizing = false;
+};
+
+// The XHTML page that embeds a published movie, the script "createflash.js"
+// it uses when the movie fills the browser window, and the empty black page
+// of Test movie. Every line ends in CR LF. The movie is named by its file
+// name only, so page and movie belong in one folder; the name is
+// percent-encoded as an address and then escaped for the HTML attribute or
+// JavaScript string that holds it.
+class KHtmlPage {
+ public:
+  static constexpr const char* ScriptFileName = "createflash.js";
+
+  static std::string MainPageText(const std::string& movieFileName, const KPageValues& values);
+  static std::string EmptyPageText();
+  static std::string ScriptText();
+
+  // Writes the empty page to `emptyPagePath` when `writeEmptyPage` is set,
+  // the main page to `pagePath` and "createflash.js" beside the page, in
+  // this order. A file that cannot be written is skipped and the next one
+  // still written; the result is false when any was skipped, with the
+  // reasons in `error` (one line each) when it is given.
+  static bool Save(const std::filesystem::path& pagePath, const std::filesystem::path& moviePath,
+                   bool writeEmptyPage, const std::filesystem::path& emptyPagePath,
+                   const KPageValues& values, std::string* error = nullptr);
+};

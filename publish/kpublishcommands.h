@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "publish/khtmlpage.h"
+#include "publish/kpublishpaths.h"
+
+// Makes the bytes of a published movie (or of the scene data); false when
+// the publish routine failed, which reports its own failures.
+using KPublishBytes = std::function<bool(std::vector<std::uint8_t>&)>;
+
+struct KPublishResult {
+  // False when the chosen name names no file: nothing was written.
+  bool named = false;
+  KPublishPaths paths;
+  bool pageWritten = false;   // the page and createflash.js
+  bool movieWritten = false;  // false: "Error during saving SWF file"
+  // Why files were not written, one line each.
+  std::string failures;
+};
+
+// The file handling of the Publish and Test movie commands; the window's
+// part (dialogs, the preview, messages) is the caller's.
+class KPublishCommands {
+ public:
+  // Publish: the page (with createflash.js) and then the movie, under the
+  // names KPublishNames derives from the chosen file. The page stays when
+  // the movie fails. The caller stores paths.folder as the publish folder
+  // whenever `named` is set.
+  static KPublishResult Publish(const std::filesystem::path& chosen, const KPageValues& values,
+                                const KPublishBytes& movie);
+
+  // Test movie: the movie, then the page, the empty page and createflash.js,
+  // under the fixed names in `temporaryFolder`; `preview` shows the movie,
+  // and once it returns the movie and the page (and nothing else) are
+  // removed. When the movie cannot be made or written nothing more happens
+  // and the result is false. An exception of `preview` passes through and
+  // leaves the files.
+  static bool TestMovie(const std::filesystem::path& temporaryFolder, const KPageValues& values,
+                        const KPublishBytes& movie,
+                        const std::function<void(const KTestMoviePaths&)>& preview);
+};

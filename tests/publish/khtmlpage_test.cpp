@@ -1,0 +1,93 @@
+#include "publish/khtmlpage.h"
+
+#include <gtest/gtest.h>
+
+#include "publishtestsupport.h"
+
+namespace {
+
+constexpr const char* OddName = "a\"b<c&\xC3\xA9.swf";
+
+KPageValues Values(bool resizing) {
+  KPageValues values;
+  values.width = 660;   // 640 + offset X 20
+  values.height = 310;  // 300 + offset Y 10
+  values.background = 0x1A2B3C;
+  values.enableResizing = resizing;
+  return values;
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+TEST(KHtmlPage, TextsEqualTheGoldenFiles) {
+  EXPECT_EQ(KHtmlPage::MainPageText("demo.swf", Values(false)), Golden("page_fixed.html"));
+  EXPECT_EQ(KHtmlPage::MainPageText("demo.swf", Values(true)), Golden("page_resizing.html"));
+  EXPECT_EQ(KHtmlPage::EmptyPageText(), Golden("empty.html"));
+  EXPECT_EQ(KHtmlPage::ScriptText(), Golden("createflash.js"));
+  for (const std::string& text : {KHtmlPage::MainPageText("demo.swf", Values(false)),
+                                  KHtmlPage::MainPageText("demo.swf", Values(true)),
+                                  KHtmlPage::EmptyPageText(), KHtmlPage::ScriptText()})
+    EXPECT_TRUE(EndsEveryLineInCrLf(text));
+}
+
+TEST(KHtmlPage, BackgroundIsSixUpperCaseDigitsOfTheColourOnly) {
+  KPageValues values = Values(false);
+  values.background = 0x00000A;
+  const std::string page = KHtmlPage::MainPageText("demo.swf", values);
+  EXPECT_EQ(Count(page, "#00000A"), 4);  // the body and the three cells
+  values.background = 0x7F123456;        // a top byte that is no part of the colour
+  EXPECT_EQ(Count(KHtmlPage::MainPageText("demo.swf", values), "#123456"), 4);
+}
+
+TEST(KHtmlPage, AnOddMovieNameIsEscapedEverywhere) {
+  const std::string address = "a%22b%3Cc%26%C3%A9.swf";
+  const std::string fixed = KHtmlPage::MainPageText(OddName, Values(false));
+  EXPECT_EQ(Count(fixed, "<param name=\"movie\" value=\"" + address + "\" />"), 1);
+  EXPECT_EQ(Count(fixed, "<embed src=\"" + address + "\" "), 1);
+  const std::string resizing = KHtmlPage::MainPageText(OddName, Values(true));
+  EXPECT_EQ(Count(resizing, "createFlash(\"" + address + "\",\"100%\""), 1);
+  for (const std::string& page : {fixed, resizing}) {
+    EXPECT_EQ(page.find("a\"b"), std::string::npos);
+    EXPECT_EQ(page.find("<c&"), std::string::npos);
+    for (char c : page) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+  }
+}
+
+TEST(KHtmlPage, NamesTheMovieByItsFileNameOnly) {
+  const std::filesystem::path movie = std::filesystem::path("/elsewhere") / "demo.swf";
+  EXPECT_EQ(KHtmlPage::MainPageText(movie.filename().string(), Values(false)),
+            Golden("page_fixed.html"));
+}
+
+class KHtmlPageSave : public PublishFolderTest {};
+
+TEST_F(KHtmlPageSave, WritesThePageTheScriptAndOnRequestTheEmptyPage) {
+  std::filesystem::create_directories(dir_ / "pages");
+  std::filesystem::create_directories(dir_ / "movies");
+  ASSERT_TRUE(KHtmlPage::Save(dir_ / "pages" / "demo.html", dir_ / "movies" / "demo.swf", false, {},
+                              Values(false)));
+  // The script goes beside the page, not the movie, in either layout.
+  EXPECT_EQ(FilesBelow(dir_), (std::set<std::string>{"pages/createflash.js", "pages/demo.html"}));
+  EXPECT_EQ(ReadFileText(dir_ / "pages" / "demo.html"), Golden("page_fixed.html"));
+  EXPECT_EQ(ReadFileText(dir_ / "pages" / "createflash.js"), Golden("createflash.js"));
+
+  ASSERT_TRUE(KHtmlPage::Save(dir_ / "pages" / "demo.html", dir_ / "movies" / "demo.swf", true,
+                              dir_ / "empty.html", Values(true)));
+  EXPECT_EQ(ReadFileText(dir_ / "pages" / "demo.html"), Golden("page_resizing.html"));
+  EXPECT_EQ(ReadFileText(dir_ / "empty.html"), Golden("empty.html"));
+}
+
+TEST_F(KHtmlPageSave, AFileThatCannotBeWrittenIsSkippedAndTheOthersStillWritten) {
+  std::string error;
+  EXPECT_FALSE(KHtmlPage::Save(dir_ / "demo.html", dir_ / "demo.swf", true,
+                               dir_ / "missing" / "empty.html", Values(false), &error));
+  EXPECT_NE(error.find("missing/empty.html"), std::string::npos) << error;
+  EXPECT_EQ(FilesBelow(dir_), (std::set<std::string>{"createflash.js", "demo.html"}));
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+// A fresh folder of its own for each test, removed afterwards.
+class PublishFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("publish_test_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::filesystem::path dir_;
+};
+
+inline std::string ReadFileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
+  const std::string text = ReadFileText(path);
+  return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+inline std::string Golden(const std::string& name) {
+  return ReadFileText(std::filesystem::path(OMBRISK_SOURCE_DIR) / "tests" / "publish" / "golden" /
+                      name);
+}
+
+// Every file below `folder`, as paths relative to it ("lib/N.dat").
+inline std::set<std::string> FilesBelow(const std::filesystem::path& folder) {
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    if (!entry.is_directory())
+      files.insert(std::filesystem::relative(entry.path(), folder).generic_string());
+  return files;
+}
+
+// True when every "\n" of the text follows a "\r" and no "\r" stands alone.
+inline bool EndsEveryLineInCrLf(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) return false;
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) return false;
+  }
+  return !text.empty() && text.back() == '\n';
+}

@@ -1,0 +1,108 @@
+// What the scene gives its animated objects: the frame, edit mode and
+// auto-key flag, the maps of lights and cameras, and the frame change.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "history/khistory.h"
+#include "history/khistoryaction.h"
+#include "objects/kcamera.h"
+#include "objects/khistoryitemscenecamera.h"
+#include "objects/khistoryitemscenelight.h"
+#include "objects/klight.h"
+#include "scene/kscene.h"
+#include "scene/ksceneobserver.h"
+
+namespace {
+
+struct Calls : KSceneObserver {
+  void OnSceneRedraw(KScene*) override { calls.push_back("redraw"); }
+  void OnSceneModified(KScene*) override { calls.push_back("modified"); }
+  void OnSelectionChanged(KScene*) override { calls.push_back("selection"); }
+  void OnAnimationChanged(KScene*) override { calls.push_back("animation"); }
+  std::vector<std::string> calls;
+};
+
+TEST(KSceneAnimation, ANewSceneStartsAtFrameOneInMoveMode) {
+  KScene scene(nullptr);
+  EXPECT_EQ(scene.GetCurrentFrame(), 1);
+  EXPECT_EQ(scene.GetEditMode(), 2);
+  EXPECT_FALSE(scene.GetAutoKey());
+  Calls observer;
+  scene.AddObserver(&observer);
+  scene.SetAutoKey(true);
+  EXPECT_TRUE(scene.GetAutoKey());
+  EXPECT_EQ(observer.calls, std::vector<std::string>{"redraw"});
+  scene.SetCurrentFrame(0);
+  EXPECT_EQ(scene.GetCurrentFrame(), 0) << "no range check";
+  EXPECT_EQ(observer.calls.size(), 1u) << "a frame is set without a notice";
+}
+
+// Undo of a new light takes it out of the map; the light survives with its
+// tracks and comes back under the same id. A deletion still undoable when
+// the history is cleared deletes the camera (the leak check would see it
+// otherwise).
+TEST(KSceneAnimation, LightsAndCamerasLeaveAndReturnByTheirItems) {
+  KHistory history;
+  KScene scene(&history);
+  auto owned = std::make_unique<KLight>(&scene, &history, "Light 1", scene.nextLightId, 0);
+  KLight* light = owned.get();
+  light->PositionSpline->SetKey(1, KPoint(1, 2, 3), nullptr);
+  scene.Attach(std::move(owned));
+  auto action = std::make_unique<KHistoryAction>(&history);
+  action->AddItem(
+      std::make_unique<KHistoryItemSceneLight>(action.get(), &scene, 1, light, nullptr));
+  history.AddAction(std::move(action));
+  EXPECT_EQ(scene.GetLight(KScene::FirstLightId), light);
+
+  history.Undo();
+  EXPECT_EQ(scene.GetLight(KScene::FirstLightId), nullptr);
+  EXPECT_EQ(light->PositionSpline->GetKeyCount(), 1);
+  history.Redo();
+  EXPECT_EQ(scene.GetLight(KScene::FirstLightId), light);
+
+  scene.Attach(std::make_unique<KCamera>(&scene, &history, "Camera 1", KScene::FirstCameraId, 1));
+  KCamera* camera = scene.GetCamera(KScene::FirstCameraId);
+  ASSERT_NE(camera, nullptr);
+  history.AddHistory(
+      std::make_unique<KHistoryItemSceneCamera>(nullptr, &scene, scene.Detach(*camera)));
+  EXPECT_EQ(scene.GetCamera(KScene::FirstCameraId), nullptr);
+  history.Clear();
+  EXPECT_EQ(scene.GetCamera(0x123), nullptr);
+}
+
+// A frame change commits every object's pending pose into one step and
+// evaluates them at the new frame; with nothing pending it adds no step.
+TEST(KSceneAnimation, ApplyCurrentFrameMakesOneStepOfPendingPoses) {
+  KHistory history;
+  KScene scene(&history);
+  scene.Attach(std::make_unique<KLight>(&scene, &history, "L", KScene::FirstLightId, 0));
+  scene.Attach(std::make_unique<KCamera>(&scene, &history, "C", KScene::FirstCameraId, 1));
+  KLight* light = scene.GetLight(KScene::FirstLightId);
+  KCamera* camera = scene.GetCamera(KScene::FirstCameraId);
+  light->PositionSpline->SetKey(1, KPoint(0, 0, 0), nullptr);
+  light->PositionSpline->SetKey(11, KPoint(10, 0, 0), nullptr);
+  const std::size_t steps = history.GetUndoCount();
+
+  scene.SetCurrentFrame(6);
+  scene.ApplyCurrentFrame();
+  EXPECT_EQ(history.GetUndoCount(), steps) << "nothing pending";
+  EXPECT_FLOAT_EQ(light->Parameters.Position.x, 5.0f);
+
+  light->SetPosition(KPoint(9, 9, 9), true);
+  camera->SetPositionAndTarget(KPoint(4, 4, 4), KPoint(1, 1, 1), true);
+  const std::size_t moved = history.GetUndoCount();
+  scene.SetCurrentFrame(11);
+  scene.ApplyCurrentFrame();
+  ASSERT_EQ(history.GetUndoCount(), moved + 1);
+  EXPECT_FLOAT_EQ(light->Parameters.Position.x, 10.0f);
+  EXPECT_FALSE(camera->Parameters.Position != KCamera::TargetedPosition);
+  history.Undo();
+  EXPECT_FALSE(light->Parameters.Position != KPoint(9, 9, 9));
+  EXPECT_FALSE(camera->Parameters.Target != KPoint(1, 1, 1));
+}
+
+}  // namespace
