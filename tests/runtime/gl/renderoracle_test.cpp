@@ -222,8 +222,7 @@ class Oracle {
     if (f.texture) {
       png = TexturePng();
       auto* texture = new KTexture(&s.scene, nullptr, "t", TextureId);
-      texture->Parameters.ImageData = std::make_shared<unsigned char[]>(png.size());
-      std::copy(png.begin(), png.end(), texture->Parameters.ImageData.get());
+      texture->Parameters.ImageData = CopyTextureImageBytes(png.data(), png.size());
       texture->Parameters.ImageSize = static_cast<int>(png.size());
       texture->Parameters.ImageFormat = 2;
       s.scene.textures[TextureId].reset(texture);
