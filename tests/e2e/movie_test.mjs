@@ -93,7 +93,8 @@ const cases = {
       timeline(120),
       presented,
     ],
-    drawn: { width: 640, height: 300, colour: [0x20, 0x30, 0x40] },
+    // Its instances show over the background (e2e.render compares such pictures with the editor's).
+    drawn: { width: 640, height: 300, colour: [0x20, 0x30, 0x40], objects: true },
   },
   // A texture whose bytes are no image: the page hears of it and the scene plays on.
   'bad-texture': {
@@ -171,22 +172,26 @@ if (result.png) {
   } else {
     // Every pixel: the scene's background inside the back buffer, the page colour outside.
     const drawn = expected.drawn || { width: 0, height: 0, colour: pageColour };
+    // A scene with objects shows them inside the back buffer, and only there.
     let wrongInside = 0;
     let wrongOutside = 0;
+    let objectPixels = 0;
     let firstWrong = null;
     for (let y = 0; y < movieFrame.height; y++) {
       for (let x = 0; x < movieFrame.width; x++) {
         const inside = x < drawn.width && y < drawn.height;
         const colour = pixelAt(result.png, x, y);
         if (!near(colour, inside ? drawn.colour : pageColour)) {
-          if (inside) wrongInside++;
+          if (inside && drawn.objects) objectPixels++;
+          else if (inside) wrongInside++;
           else wrongOutside++;
-          if (!firstWrong) firstWrong = `(${x}, ${y}) is ${colour}`;
+          if (!firstWrong && !(inside && drawn.objects)) firstWrong = `(${x}, ${y}) is ${colour}`;
         }
       }
     }
     if (wrongInside || wrongOutside)
       failures.push(`${wrongInside} pixels inside the back buffer and ${wrongOutside} outside have the wrong colour; first ${firstWrong}`);
+    if (drawn.objects && objectPixels === 0) failures.push('the scene\'s objects do not show');
   }
 }
 

@@ -33,7 +33,7 @@ const contentTypes = {
   '.map': 'application/json',
 };
 
-function pageHtml(width, height, backgroundColor) {
+function pageHtml(width, height, backgroundColor, flashVars) {
   // The runtime calls ombriskMessage(text) for every step it reports.
   return `<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>movie</title>
@@ -48,15 +48,22 @@ window.ombriskMessage = function (text) { window.ombriskMessages.push(String(tex
 window.RufflePlayer = window.RufflePlayer || {};
 const config = { logLevel: "info", allowScriptAccess: true, autoplay: "on", splashScreen: false, backgroundColor: ${JSON.stringify(backgroundColor)} };
 window.RufflePlayer.config = config;
-window.addEventListener("load", () => {
-  const ruffle = window.RufflePlayer.newest();
-  const player = ruffle.createPlayer();
+// Plays the server's current movie in a new player of the given size; the
+// page's earlier player goes.
+window.ombriskPlay = (width, height, parameters, serial) => {
+  window.ombriskMessages = [];
+  const stage = document.getElementById("stage");
+  stage.replaceChildren();
+  stage.style.width = width + "px";
+  stage.style.height = height + "px";
+  const player = window.RufflePlayer.newest().createPlayer();
   player.id = "player";
-  player.style.width = "${width}px";
-  player.style.height = "${height}px";
-  document.getElementById("stage").appendChild(player);
-  player.ruffle().load({ url: "/movie.swf", ...config }).catch((e) => window.ombriskMessage("load failed: " + e));
-});
+  player.style.width = width + "px";
+  player.style.height = height + "px";
+  stage.appendChild(player);
+  player.ruffle().load({ url: "/movie.swf?" + serial, parameters, ...config }).catch((e) => window.ombriskMessage("load failed: " + e));
+};
+window.addEventListener("load", () => window.ombriskPlay(${width}, ${height}, ${JSON.stringify(flashVars || {})}, 0));
 </script></body></html>`;
 }
 
@@ -94,14 +101,100 @@ function startServer(resolve) {
   });
 }
 
-// The page and the movie of playMovie.
-function movieResolver(movieBytes, width, height, backgroundColor) {
-  const page = pageHtml(width, height, backgroundColor);
-  return (pathname) => {
-    if (pathname === '/' || pathname === '/index.html') return { body: page, type: contentTypes['.html'] };
-    if (pathname === '/movie.swf') return { body: movieBytes, type: contentTypes['.swf'] };
+// One browser, page and server for movies played one after another (the
+// browser's start and the player's own loading are the slow part of a
+// play): each later movie replaces the page's player with a new one.
+// `play` takes what playMovie takes, with the movie's bytes (`movieBytes`)
+// or its path, and FlashVars (`flashVars`, an object of strings); `close`
+// ends the session.
+export async function openPlayer({ viewport = { width: 680, height: 520 } } = {}) {
+  const current = { page: '', movieBytes: null };
+  const server = await startServer((pathname) => {
+    if (pathname === '/' || pathname === '/index.html') return { body: current.page, type: contentTypes['.html'] };
+    if (pathname === '/movie.swf') return { body: current.movieBytes, type: contentTypes['.swf'] };
     return null;
-  };
+  });
+  const port = server.address().port;
+  const profile = await fsp.mkdtemp(path.join(os.tmpdir(), 'ombrisk-e2e-'));
+  let browser = null;
+  try {
+    // A persistent context over a fresh folder: the profile of this run only.
+    browser = await chromium.launchPersistentContext(profile, {
+      executablePath: process.env.OMBRISK_CHROMIUM || '/usr/bin/chromium',
+      headless: true,
+      args: chromiumFlags,
+      viewport,
+    });
+  } catch (e) {
+    server.closeAllConnections();
+    await new Promise((r) => server.close(r));
+    await fsp.rm(profile, { recursive: true, force: true });
+    throw e;
+  }
+  let page = null;
+  let pageBackground;
+  let serial = 0;
+  let consoleLines = [];
+  async function play({ moviePath, movieBytes, width, height, waitFor, timeoutMs = 60000, screenshotPath, backgroundColor = null, flashVars = null, settleMs = 500 }) {
+    current.movieBytes = movieBytes || (await fsp.readFile(moviePath));
+    consoleLines = [];
+    if (page === null || pageBackground !== backgroundColor) {
+      if (page !== null) await page.close();
+      current.page = pageHtml(width, height, backgroundColor, flashVars);
+      pageBackground = backgroundColor;
+      page = await browser.newPage();
+      page.on('console', (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
+      page.on('pageerror', (e) => consoleLines.push(`pageerror: ${e.message}`));
+      await page.setViewportSize({ width: width + 40, height: height + 40 });
+      await page.goto(`http://127.0.0.1:${port}/`);
+    } else {
+      await page.setViewportSize({ width: width + 40, height: height + 40 });
+      await page.evaluate(([w, h, p, n]) => window.ombriskPlay(w, h, p, n), [width, height, flashVars || {}, ++serial]);
+    }
+    let reached = true;
+    try {
+      const pattern = waitFor instanceof RegExp ? { source: waitFor.source, flags: waitFor.flags } : null;
+      await page.waitForFunction(
+        ([m, p]) => window.ombriskMessages.some((text) => (p ? new RegExp(p.source, p.flags).test(text) : text === m)),
+        [pattern ? null : waitFor, pattern],
+        { timeout: timeoutMs, polling: 100 },
+      );
+    } catch {
+      reached = false;
+    }
+    const messages = await page.evaluate(() => window.ombriskMessages.slice());
+    // A few more frames, so that the shot shows a presented frame. The
+    // shot is kept when the wait failed too: it shows how far the movie got.
+    if (reached) await page.waitForTimeout(settleMs);
+    // The first frames compile the scene's programs, slow in a software renderer.
+    const shot = await page.locator('#stage').screenshot({ timeout: Math.max(timeoutMs, 30000) });
+    if (screenshotPath) await fsp.writeFile(screenshotPath, shot);
+    const png = reached ? PNG.sync.read(shot) : null;
+    return { reached, messages, consoleLines, png };
+  }
+  async function close() {
+    if (page !== null) await page.close();
+    await browser.close();
+    server.closeAllConnections();
+    await new Promise((r) => server.close(r));
+    await fsp.rm(profile, { recursive: true, force: true });
+  }
+  return { play, close };
+}
+
+// Plays `moviePath` until the runtime reports `waitFor` (a message the page
+// must receive, or a regular expression one must match) or `timeoutMs`
+// passes. The player shows `backgroundColor` ("#RRGGBB") where the movie
+// draws nothing, instead of the movie's own background; null keeps the
+// movie's. Returns the messages, the console lines and the screenshot of
+// the player area as decoded PNG.
+export async function playMovie(options) {
+  const player = await openPlayer({ viewport: { width: options.width + 40, height: options.height + 40 } });
+  try {
+    return await player.play(options);
+  } finally {
+    await player.close();
+  }
 }
 
 // What a served page gets besides its own text: the hook that collects the
@@ -145,25 +238,6 @@ function folderResolver(folder, pageName, backgroundColor) {
     }
     return { body, type };
   };
-}
-
-// Plays `moviePath` until the runtime reports `waitFor` (a message the page
-// must receive, or a regular expression one must match) or `timeoutMs`
-// passes. The player shows `backgroundColor` ("#RRGGBB") where the movie
-// draws nothing, instead of the movie's own background; null keeps the
-// movie's. Returns the messages, the console lines and the screenshot of
-// the player area as decoded PNG.
-export async function playMovie({ moviePath, width, height, waitFor, timeoutMs = 60000, screenshotPath, backgroundColor = null }) {
-  const movieBytes = await fsp.readFile(moviePath);
-  const server = await startServer(movieResolver(movieBytes, width, height, backgroundColor));
-  return runBrowser(server, {
-    address: '/',
-    viewport: { width: width + 40, height: height + 40 },
-    shoot: (page) => page.locator('#stage').screenshot(),
-    waitFor,
-    timeoutMs,
-    screenshotPath,
-  });
 }
 
 // Plays the page `pageName` of `folder`, served as it is with the player's

@@ -542,12 +542,19 @@ class SceneInterpTest {
 			{what: "the mouse means nothing without the flag", flags: afterLoad, fps: 10, frames: 100, steps: [false, 1.0], frame: 11, playing: true},
 			{what: "time that runs back or is no number moves nothing", flags: afterLoad, fps: 10, frames: 100, steps: [-5.0, Math.NaN, 0.1], frame: 2, playing: true},
 			{what: "a rate and a length of 0 are 1", flags: afterLoad | loop, fps: 0, frames: 0, steps: [0.5, 0.75], frame: 1.25, playing: true},
+			// The tests' control: a frame shown and kept, whatever the flags.
+			{what: "a frame shown stays", flags: afterLoad | loop, fps: 24, frames: 100, steps: [1.0, "show 12", 5.0], frame: 12, playing: false},
+			{what: "a frame shown lies within the scene", flags: afterLoad, fps: 24, frames: 100, steps: ["show 900"], frame: 100, playing: false},
+			{what: "and never before its first frame", flags: afterLoad, fps: 24, frames: 100, steps: ["show -3"], frame: 1, playing: false},
+			{what: "the mouse does not move a frame shown", flags: mouse, fps: 10, frames: 100, steps: ["show 7.5", true, 1.0], frame: 7.5, playing: false},
 		];
 		for (c in cases) {
 			var t = timeline(c.flags, c.fps, c.frames);
 			for (step in c.steps)
 				if (Std.isOfType(step, Bool))
 					t.MouseOver(step);
+				else if (Std.isOfType(step, String))
+					t.ShowAndStop(Std.parseFloat((step : String).substr(5)));
 				else
 					t.Advance(step);
 			Check(Math.abs(t.frame - c.frame) < 1e-9 && t.playing == c.playing, '${c.what}: frame ${t.frame}, playing ${t.playing}');

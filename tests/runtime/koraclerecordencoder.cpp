@@ -49,23 +49,9 @@ enum : std::uint16_t {
 // Point tags of the contour records.
 enum : std::uint8_t { TagNew = 0, TagRepeat = 1, TagSmooth = 2 };
 
-class Writer {
+class Writer : public KOracleByteWriter {
  public:
-  explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
-  void U8(unsigned v) { out_.push_back(static_cast<std::uint8_t>(v)); }
-  void U16(unsigned v) {
-    U8(v & 0xFF);
-    U8((v >> 8) & 0xFF);
-  }
-  void U32(std::uint32_t v) {
-    U16(v & 0xFFFF);
-    U16(v >> 16);
-  }
-  void Float(float v) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &v, 4);
-    U32(bits);
-  }
+  explicit Writer(std::vector<std::uint8_t>& out) : KOracleByteWriter(out) {}
   // A count of a 16-bit field, saturated into the field.
   void Count(long long v) { U16(static_cast<unsigned>(v < 0 ? 0 : (v > 0xFFFF ? 0xFFFF : v))); }
   // The six tiling counts: filled, empty, offset along axis 1, then axis 2.
@@ -84,12 +70,12 @@ class Writer {
     Count(e);
     Count(o);
   }
-
-  std::vector<std::uint8_t>& out_;
 };
 
 // 1 << the logical sum for "OR", "AND" and "XOR"; 0 for any other sum.
-unsigned TilingOperator(int logicalSum) { return logicalSum >= 0 && logicalSum <= 2 ? 1u << logicalSum : 0u; }
+unsigned TilingOperator(int logicalSum) {
+  return logicalSum >= 0 && logicalSum <= 2 ? 1u << logicalSum : 0u;
+}
 
 // The tiling operator and the six counts of a block with tiling.
 template <class TBlock>
@@ -127,7 +113,8 @@ bool KOracleRecordEncoder::Encode(KGeometryResource& resource, std::vector<std::
   return true;
 }
 
-bool KOracleRecordEncoder::EncodeCreator(KGeometryResource& resource, std::vector<std::uint8_t>& out) {
+bool KOracleRecordEncoder::EncodeCreator(KGeometryResource& resource,
+                                         std::vector<std::uint8_t>& out) {
   Writer w(out);
   auto* creator = static_cast<KGeometryResourceBaseCreator*>(resource.Creator.get());
   if (auto* torus = dynamic_cast<KGeometryResourceTorusCreator*>(creator)) {
@@ -174,7 +161,8 @@ bool KOracleRecordEncoder::EncodeCreator(KGeometryResource& resource, std::vecto
       w.U8(TilingOperator(p.LogicalSum));
       w.Float(p.Size);
       w.Count(p.Segments);
-      w.Tiles(p.FilledAxis1, p.EmptyAxis1, p.OffsetAxis1, p.FilledAxis2, p.EmptyAxis2, p.OffsetAxis2);
+      w.Tiles(p.FilledAxis1, p.EmptyAxis1, p.OffsetAxis1, p.FilledAxis2, p.EmptyAxis2,
+              p.OffsetAxis2);
     } else if (p.Segments == 1) {
       w.U16(RecordBox);
       w.Float(p.Size);
@@ -206,7 +194,8 @@ bool KOracleRecordEncoder::EncodeCreator(KGeometryResource& resource, std::vecto
     w.Float(p.Radius);
     w.Count(p.Sides);
     // All lines is bit 2 and bottom and top bit 3, the reverse of the block's order.
-    w.U8((p.InsideSphere ? 1 : 0) | (p.BaseFaces ? 2 : 0) | (p.AllLines ? 4 : 0) | (p.BottomAndTop ? 8 : 0));
+    w.U8((p.InsideSphere ? 1 : 0) | (p.BaseFaces ? 2 : 0) | (p.AllLines ? 4 : 0) |
+         (p.BottomAndTop ? 8 : 0));
     w.Float(p.BaseSize);
     w.Float(p.TopSize);
     w.Float(p.NearDistance);
@@ -312,7 +301,8 @@ bool KOracleRecordEncoder::EncodeCreator(KGeometryResource& resource, std::vecto
       for (const KEdgeVertex& record : contour) {
         const unsigned smooth = record.userFlag != 0 ? TagSmooth : 0;
         if (record.edgeFlag != 0) {
-          const KPoint& position = resource.Vertices[static_cast<std::size_t>(record.index)].Position;
+          const KPoint& position =
+              resource.Vertices[static_cast<std::size_t>(record.index)].Position;
           w.U8(TagNew | smooth);
           w.Float(position.x);
           w.Float(position.y);

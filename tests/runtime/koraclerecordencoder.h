@@ -1,11 +1,36 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 class KGeometryResource;
+
+// Little-endian fields appended to a byte vector, as the scene stream lays
+// them out.
+class KOracleByteWriter {
+ public:
+  explicit KOracleByteWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+  void U8(unsigned v) { out_.push_back(static_cast<std::uint8_t>(v)); }
+  void U16(unsigned v) {
+    U8(v & 0xFF);
+    U8((v >> 8) & 0xFF);
+  }
+  void U32(std::uint32_t v) {
+    U16(v & 0xFFFF);
+    U16(v >> 16);
+  }
+  void Float(float v) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &v, 4);
+    U32(bits);
+  }
+
+ private:
+  std::vector<std::uint8_t>& out_;
+};
 
 // The records that a published scene carries for one geometry resource with
 // a parametric creator, written the way the movie's runtime reads them:

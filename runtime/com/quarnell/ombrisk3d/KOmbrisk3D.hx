@@ -36,6 +36,12 @@ class KOmbrisk3D extends EventDispatcher {
 	/** The sides a back buffer can have: Stage3D refuses smaller ones, and larger ones in the profiles of Flash Player 11. */
 	public static inline var MIN_BACK_BUFFER_SIDE = 32;
 	public static inline var MAX_BACK_BUFFER_SIDE = 2048;
+	/** The FlashVars value of the frame to show and stop at. */
+	public static inline var TEST_FRAME_PARAMETER = "ombriskFrame";
+	/** The FlashVars value that has the movie run as fast as the player lets it and report its frame rate. */
+	public static inline var TEST_MEASURE_PARAMETER = "ombriskMeasure";
+	/** How long one figure of the frame rate is measured, in milliseconds. */
+	static inline var MEASURE_SPAN = 3000;
 
 	static var s_languageRuntimeStarted = false;
 
@@ -56,6 +62,9 @@ class KOmbrisk3D extends EventDispatcher {
 	var m_initialized = false;
 	var m_framePresented = false;
 	var m_drawFailed = false;
+	/** Measuring the frame rate: the frames drawn since and the time it started (0 when not measuring). */
+	var m_measuredFrames = 0;
+	var m_measureStart = 0;
 
 	public function new(clip:MovieClip) {
 		super();
@@ -201,13 +210,22 @@ class KOmbrisk3D extends EventDispatcher {
 			return;
 		m_timeline = new KTimeline(m_scene.header);
 		m_timeline.Start();
+		var shown = TestFrame();
+		if (shown != null)
+			m_timeline.ShowAndStop(shown);
+		if (TestParameter(TEST_MEASURE_PARAMETER) != null && m_clip.stage != null) {
+			m_clip.stage.frameRate = 1000;
+			m_measureStart = flash.Lib.getTimer();
+		}
 		try {
 			m_scene.SetFrame(m_timeline.frame);
 		} catch (e:Error) {
 			KPageReport.Send('initialize error: the scene cannot be evaluated: ${e.message}');
 			return;
 		}
-		if (m_timeline.playOnMouseOver && m_clip.stage != null) {
+		if ((m_scene.header.flags & KSceneHeader.FLAG_RESIZE) != 0 && m_clip.stage != null)
+			m_clip.stage.addEventListener(Event.RESIZE, StageResized);
+		if (m_timeline.playOnMouseOver && shown == null && m_clip.stage != null) {
 			m_clip.stage.addEventListener(MouseEvent.MOUSE_MOVE, MouseMoved);
 			m_clip.stage.addEventListener(Event.MOUSE_LEAVE, MouseLeft);
 		}
@@ -229,7 +247,45 @@ class KOmbrisk3D extends EventDispatcher {
 		if (t.loop)
 			how.push("in a loop");
 		return 'timeline: ${t.totalFrames} frames at ${t.framesPerSecond} fps, ' + (how.length == 0 ? "still" : 'plays ${how.join(", ")}')
-			+ (t.playing ? ", playing" : ", paused");
+			+ (t.stopped ? ', shown at frame ${t.frame}' : (t.playing ? ", playing" : ", paused"));
+	}
+
+	/**
+	 * The frame the page asks to show and stop at (FlashVars
+	 * ombriskFrame=<frame>), so that tests see a frame that does not move;
+	 * null without it or for a value that is no frame.
+	 */
+	function TestFrame():Null<Float> {
+		var text = TestParameter(TEST_FRAME_PARAMETER);
+		if (text == null)
+			return null;
+		var frame = Std.parseFloat(text);
+		return Math.isNaN(frame) || !Math.isFinite(frame) ? null : frame;
+	}
+
+	/** A FlashVars value of the page, or null. */
+	function TestParameter(name:String):String {
+		var info = m_clip.root != null ? m_clip.root.loaderInfo : m_clip.loaderInfo;
+		if (info == null || info.parameters == null)
+			return null;
+		return Reflect.field(info.parameters, name);
+	}
+
+	/** While measuring: one more frame drawn; every few seconds the page hears the rate. */
+	function CountFrame():Void {
+		m_measuredFrames++;
+		var now = flash.Lib.getTimer();
+		if (now - m_measureStart < MEASURE_SPAN)
+			return;
+		var rate = Math.round(10000.0 * m_measuredFrames / (now - m_measureStart)) / 10;
+		KPageReport.Send('frame rate: $rate fps over $m_measuredFrames frames');
+		m_measuredFrames = 0;
+		m_measureStart = now;
+	}
+
+	/** With the resize flag the back buffer follows the stage, and the projection its aspect. */
+	function StageResized(e:Event):Void {
+		ConfigureBackBuffer();
 	}
 
 	function MouseMoved(e:MouseEvent):Void {
@@ -242,18 +298,35 @@ class KOmbrisk3D extends EventDispatcher {
 
 	function ConfigureBackBuffer():Bool {
 		var header = m_scene.header;
-		var width = BackBufferSide(header.StageWidth());
-		var height = BackBufferSide(header.StageHeight());
-		if (width != header.StageWidth() || height != header.StageHeight())
-			KPageReport.Send('stage3D note: the stage of ${header.StageWidth()}x${header.StageHeight()} takes a back buffer of ${width}x${height} '
+		var stageWidth = header.StageWidth();
+		var stageHeight = header.StageHeight();
+		var stage = m_clip.stage;
+		var resizes = (header.flags & KSceneHeader.FLAG_RESIZE) != 0 && stage != null && stage.stageWidth > 0 && stage.stageHeight > 0;
+		if (resizes) {
+			stageWidth = stage.stageWidth;
+			stageHeight = stage.stageHeight;
+		}
+		var width = BackBufferSide(stageWidth);
+		var height = BackBufferSide(stageHeight);
+		if (width != stageWidth || height != stageHeight)
+			KPageReport.Send('stage3D note: the stage of ${stageWidth}x${stageHeight} takes a back buffer of ${width}x${height} '
 				+ '(Stage3D draws $MIN_BACK_BUFFER_SIDE to $MAX_BACK_BUFFER_SIDE pixels a side)');
 		try {
-			m_context.configureBackBuffer(width, height, header.antialiasing, true);
+			m_context.configureBackBuffer(width, height, Antialiasing(header.antialiasing), true);
 		} catch (e:Error) {
 			KPageReport.Send('initialize error: no back buffer of ${width}x${height}: ${e.message}');
 			return false;
 		}
+		if (resizes)
+			m_scene.SetViewSize(width, height);
+		if (m_renderer != null)
+			m_renderer.SetSize(width, height);
 		return true;
+	}
+
+	/** The header's antialiasing as Stage3D takes it: 0, 2, 4 or 16 as they are, anything else off. */
+	public static function Antialiasing(value:Int):Int {
+		return value == 2 || value == 4 || value == 16 ? value : 0;
 	}
 
 	/** A side of the stage as the back buffer can take it. */
@@ -282,7 +355,8 @@ class KOmbrisk3D extends EventDispatcher {
 			KPageReport.Send("stage3D ready");
 			dispatchEvent(new Event(STAGE3D_INITIALIZATION_FINISHED));
 		} else if (m_initialized) {
-			// The context was lost and made anew: set it up as before.
+			// The context was lost and made anew: set it up as before; the
+			// new renderer uploads the meshes again.
 			ConfigureBackBuffer();
 		}
 	}
@@ -307,7 +381,7 @@ class KOmbrisk3D extends EventDispatcher {
 		if (m_renderer == null)
 			return;
 		try {
-			m_renderer.DrawFrame(m_scene.header.background);
+			m_renderer.DrawFrame(m_scene);
 		} catch (error:Error) {
 			// A lost context throws until the player hands out a new one;
 			// the page hears once of each run of failed frames.
@@ -318,6 +392,8 @@ class KOmbrisk3D extends EventDispatcher {
 			return;
 		}
 		m_drawFailed = false;
+		if (m_measureStart != 0)
+			CountFrame();
 		if (!m_framePresented) {
 			m_framePresented = true;
 			KPageReport.Send("frame presented");

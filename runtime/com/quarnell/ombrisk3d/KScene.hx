@@ -68,6 +68,8 @@ class KScene {
 	/** The groups, every one after its parent (Resolve). */
 	var m_groupOrder:Array<KGeometryGroup> = [];
 
+	var m_viewWidth = 0;
+	var m_viewHeight = 0;
 	var m_resourceById = new Map<Int, KGeometryResource>();
 	var m_groupById = new Map<Int, KGeometryGroup>();
 	var m_cameraById = new Map<Int, KCamera>();
@@ -223,10 +225,18 @@ class KScene {
 	// ------------------------------------------------------------------
 	// Evaluation
 
-	/** Width over height of the movie's stage, the aspect of every projection; 1 for a stage without height. */
+	/** Width over height of the movie's stage (or of the view SetViewSize gave), the aspect of every projection; 1 for a stage without height. */
 	public function GetAspect():Float {
+		if (m_viewWidth > 0 && m_viewHeight > 0)
+			return m_viewWidth / m_viewHeight;
 		var h = header.StageHeight();
 		return h == 0 ? 1.0 : header.StageWidth() / h;
+	}
+
+	/** The size the scene is shown at, when it is not the stage's (a movie that resizes with its page). */
+	public function SetViewSize(width:Int, height:Int):Void {
+		m_viewWidth = width;
+		m_viewHeight = height;
 	}
 
 	/** Evaluates every object at `frame` (1 is the first frame; fractions lie between frames). */

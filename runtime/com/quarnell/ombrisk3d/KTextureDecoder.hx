@@ -6,6 +6,7 @@ import flash.display.Loader;
 import flash.errors.Error;
 import flash.events.Event;
 import flash.events.IOErrorEvent;
+import flash.system.LoaderContext;
 
 /**
  * Decodes the image of one texture with the player's image loader and
@@ -31,7 +32,10 @@ class KTextureDecoder {
 		m_loader.contentLoaderInfo.addEventListener(Event.COMPLETE, Loaded);
 		m_loader.contentLoaderInfo.addEventListener(IOErrorEvent.IO_ERROR, Failed);
 		try {
-			m_loader.loadBytes(m_texture.image.getData());
+			// The bytes are an image: a movie among them must not run.
+			var context = new LoaderContext();
+			context.allowCodeImport = false;
+			m_loader.loadBytes(m_texture.image.getData(), context);
 		} catch (e:Error) {
 			Answer(e.message);
 		}

@@ -22,6 +22,8 @@ class KTimeline {
 	/** The frame shown: 1 up to totalFrames + 1 (the last frame lasts until then). */
 	public var frame(default, null):Float = 1;
 	public var playing(default, null):Bool = false;
+	/** Shown at one frame for good (ShowAndStop): nothing moves it on. */
+	public var stopped(default, null):Bool = false;
 
 	public function new(header:KSceneHeader) {
 		// A scene always has a frame, and time always moves.
@@ -38,14 +40,21 @@ class KTimeline {
 		playing = playAfterLoad;
 	}
 
+	/** Shows `frame` (kept within 1 and the last frame) and stays there, whatever the playback flags say. */
+	public function ShowAndStop(frame:Float):Void {
+		this.frame = frame < 1 ? 1 : (frame > totalFrames ? totalFrames : frame);
+		playing = false;
+		stopped = true;
+	}
+
 	/** The mouse came over the movie or left it. */
 	public function MouseOver(over:Bool):Void {
-		if (playOnMouseOver)
+		if (playOnMouseOver && !stopped)
 			playing = over;
 	}
 
 	public function Play():Void {
-		playing = true;
+		playing = !stopped;
 	}
 
 	public function Pause():Void {

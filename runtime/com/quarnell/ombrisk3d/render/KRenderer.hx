@@ -1,46 +1,127 @@
 package com.quarnell.ombrisk3d.render;
 
+import com.quarnell.ombrisk3d.KScene;
+import com.quarnell.ombrisk3d.geometry.KGeometryInstance;
+import com.quarnell.ombrisk3d.geometry.KGeometryResource;
+import com.quarnell.ombrisk3d.geometry.KGeometrySurface;
+import com.quarnell.ombrisk3d.light.KLight;
+import com.quarnell.ombrisk3d.material.KMaterial;
+import com.quarnell.ombrisk3d.math.KMatrix;
+import com.quarnell.ombrisk3d.texture.KTexture;
+import flash.display.BitmapData;
 import flash.display3D.Context3D;
+import flash.display3D.Context3DBlendFactor;
+import flash.display3D.Context3DCompareMode;
 import flash.display3D.Context3DProgramType;
+import flash.display3D.Context3DTextureFormat;
+import flash.display3D.Context3DTriangleFace;
 import flash.display3D.Context3DVertexBufferFormat;
 import flash.display3D.IndexBuffer3D;
 import flash.display3D.Program3D;
 import flash.display3D.VertexBuffer3D;
+import flash.geom.Matrix;
 import flash.utils.ByteArray;
 import flash.utils.Endian;
 
 /**
- * Draws the frames of the scene into a Stage3D context: clears the back
- * buffer to the background colour and presents it.
+ * Draws the frames of the scene into a Stage3D context the way the
+ * editor's view draws the scene: the lights, then the opaque instances in
+ * their order, then the transparent ones farthest first, every surface
+ * with its material's fill, lines and points (KShaderLibrary holds the
+ * programs).
+ *
+ * Front faces are counter-clockwise, as in the editor. Geometry goes to
+ * the context once per surface and pass, at its first draw; a frame only
+ * sets constants and state.
  *
  * Some players carry out a clear only when a draw follows it in the same
  * frame, so every frame also draws one triangle of zero area, which covers
  * no pixel.
  */
 class KRenderer {
+	/** The light of a scene without lights, in eye space: from above and to the left of the viewer. */
+	public static var VIEWER_LIGHT(default, never):Array<Float> = [-1.0, 1.0, 2.0, 0.0];
+	/** The view drops fragments of this alpha and less. */
+	public static inline var ALPHA_THRESHOLD = 0.01;
+	/** How far the lines are pulled towards the viewer, in depth from 0 to 1. */
+	public static inline var LINES_DEPTH_BIAS = 0.0005;
+
+	/**
+	 * Stage3D names the faces the other way round from the editor's
+	 * counter-clockwise front faces: its "front" is clockwise on the screen.
+	 */
+	static var CULL_BACK_FACES(default, never) = Context3DTriangleFace.FRONT;
+	static var CULL_FRONT_FACES(default, never) = Context3DTriangleFace.BACK;
+
 	var m_context:Context3D;
-	var m_program:Program3D;
-	var m_vertices:VertexBuffer3D;
+	var m_blank:Program3D;
+	var m_blankVertices:VertexBuffer3D;
 	var m_indices:IndexBuffer3D;
+	var m_programs = new Map<String, Program3D>();
+	var m_buffers = new Map<KGeometrySurface, KSurfaceBuffers>();
+	var m_textures = new Map<KTexture, KStageTexture>();
+	var m_materials = new Map<Int, KMaterial>();
+	var m_boxes = new Map<KGeometryResource, Array<Array<Float>>>();
+	var m_materialScene:KScene = null;
+
+	/** The noise's phase: advances after every surface drawn, for the whole run. */
+	var m_phase = 0.0;
+	/** Triangle draws of the frame so far. */
+	var m_draws = 0;
+	var m_height = 1;
+
+	/** The frame's lights in eye space: position (w 1) or direction (w 0), then colour, each light. */
+	var m_lights:Array<Float> = [];
+	var m_lightCount = 0;
+	var m_view:KMatrix;
+	var m_projection:KMatrix;
+	var m_ambient:Array<Float>;
+	var m_constants = new flash.Vector<Float>(4 * KShaderLibrary.VC_COUNT);
+	var m_transparent:Array<KGeometryInstance> = [];
+	var m_depths:Array<Float> = [];
 
 	public function new(context:Context3D) {
 		m_context = context;
-		m_program = context.createProgram();
-		m_program.upload(MoveProgram(0, 3, 0), MoveProgram(1, 3, 1));
-		m_vertices = context.createVertexBuffer(3, 2);
-		m_vertices.uploadFromVector(flash.Vector.ofArray([0.0, 0.0, 0.0, 0.0, 0.0, 0.0]), 0, 3);
-		m_indices = context.createIndexBuffer(3);
-		m_indices.uploadFromVector(flash.Vector.ofArray(([0, 1, 2] : Array<UInt>)), 0, 3);
+		m_blank = context.createProgram();
+		m_blank.upload(KAGALAssembler.Assemble(KAGALAssembler.VERTEX, "mov op, va0").getData(),
+			KAGALAssembler.Assemble(KAGALAssembler.FRAGMENT, "mov oc, fc0").getData());
+		m_blankVertices = context.createVertexBuffer(3, 2);
+		m_blankVertices.uploadFromVector(flash.Vector.ofArray([0.0, 0.0, 0.0, 0.0, 0.0, 0.0]), 0, 3);
+		// One index buffer of consecutive indices serves every chunk of triangles.
+		m_indices = context.createIndexBuffer(KSurfaceBuffers.MAX_VERTICES);
+		var indices = new ByteArray();
+		indices.endian = Endian.LITTLE_ENDIAN;
+		for (i in 0...KSurfaceBuffers.MAX_VERTICES)
+			indices.writeShort(i);
+		m_indices.uploadFromByteArray(indices, 0, 0, KSurfaceBuffers.MAX_VERTICES);
 	}
 
-	/** Clears to 0xRRGGBB, draws the frame and shows it. */
-	public function DrawFrame(background:Int):Void {
+	/** The back buffer's size: its height gives the size of a pixel. */
+	public function SetSize(width:Int, height:Int):Void {
+		m_height = height < 1 ? 1 : height;
+	}
+
+	/** Clears to the background, draws the scene as it stands at its current frame and shows it. */
+	public function DrawFrame(scene:KScene):Void {
+		var background = scene.header.background;
 		var r = ((background >> 16) & 0xFF) / 255.0;
 		var g = ((background >> 8) & 0xFF) / 255.0;
 		var b = (background & 0xFF) / 255.0;
 		m_context.clear(r, g, b, 1.0);
-		m_context.setProgram(m_program);
-		m_context.setVertexBufferAt(0, m_vertices, 0, Context3DVertexBufferFormat.FLOAT_2);
+		m_context.setDepthTest(true, Context3DCompareMode.LESS);
+		// The frame stays opaque, whatever the surfaces' alpha.
+		m_context.setColorMask(true, true, true, false);
+		m_draws = 0;
+		DrawScene(scene);
+		m_context.setColorMask(true, true, true, true);
+		if (m_draws > 0) {
+			m_context.present();
+			return;
+		}
+		m_context.setCulling(Context3DTriangleFace.NONE);
+		m_context.setBlendFactors(Context3DBlendFactor.ONE, Context3DBlendFactor.ZERO);
+		m_context.setProgram(m_blank);
+		m_context.setVertexBufferAt(0, m_blankVertices, 0, Context3DVertexBufferFormat.FLOAT_2);
 		m_context.setProgramConstantsFromVector(Context3DProgramType.FRAGMENT, 0, flash.Vector.ofArray([r, g, b, 1.0]));
 		m_context.drawTriangles(m_indices, 0, 1);
 		m_context.setVertexBufferAt(0, null);
@@ -48,35 +129,464 @@ class KRenderer {
 	}
 
 	public function Dispose():Void {
-		m_program.dispose();
-		m_vertices.dispose();
+		m_blank.dispose();
+		m_blankVertices.dispose();
 		m_indices.dispose();
+		for (p in m_programs)
+			p.dispose();
+		for (b in m_buffers)
+			b.Dispose();
+		for (t in m_textures)
+			t.texture.dispose();
+		m_programs = new Map();
+		m_buffers = new Map();
+		m_textures = new Map();
+	}
+
+	// ------------------------------------------------------------------
+	// The scene
+
+	function DrawScene(scene:KScene):Void {
+		if (m_materialScene != scene) {
+			m_materialScene = scene;
+			m_materials = new Map();
+			for (m in scene.materials)
+				m_materials.set(KScene.IdKey(m.id), m);
+		}
+		m_view = scene.view;
+		m_projection = scene.projection;
+		m_ambient = Colour(scene.ambient, 1.0);
+		SetLights(scene);
+		// Opaque instances first, in their order; the transparent ones after
+		// them, the farthest (largest sum of nearest and farthest depth) first.
+		m_transparent = [];
+		m_depths = [];
+		for (instance in scene.instances) {
+			if (IsTransparent(instance)) {
+				m_transparent.push(instance);
+				m_depths.push(DepthSum(instance));
+			} else
+				DrawInstance(instance);
+		}
+		var order = [for (i in 0...m_transparent.length) i];
+		SortByDepth(order);
+		for (i in order)
+			DrawInstance(m_transparent[i]);
+	}
+
+	/** Farthest first; a stable insertion sort (scenes hold few transparent instances). */
+	function SortByDepth(order:Array<Int>):Void {
+		for (i in 1...order.length) {
+			var item = order[i];
+			var j = i - 1;
+			while (j >= 0 && m_depths[order[j]] < m_depths[item]) {
+				order[j + 1] = order[j];
+				j--;
+			}
+			order[j + 1] = item;
+		}
 	}
 
 	/**
-	 * An AGAL program of one instruction, "mov <output>, <register 0 of
-	 * sourceType>": the vertex program passes attribute 0 to the position,
-	 * the fragment program constant 0 to the colour.
+	 * Up to eight lights of the scene in their order, each in eye space: a
+	 * point light's position, a directional light's direction turned by the
+	 * view. Without lights the viewer's light shines.
 	 */
-	static function MoveProgram(shaderType:Int, destinationType:Int, sourceType:Int):ByteArray {
-		var b = new ByteArray();
-		b.endian = Endian.LITTLE_ENDIAN;
-		b.writeByte(0xA0); // magic
-		b.writeUnsignedInt(1); // version
-		b.writeByte(0xA1); // shader type tag
-		b.writeByte(shaderType); // 0 vertex, 1 fragment
-		b.writeUnsignedInt(0x00); // opcode mov
-		b.writeShort(0); // destination register 0
-		b.writeByte(0x0F); // write mask xyzw
-		b.writeByte(destinationType);
-		b.writeShort(0); // source register 0
-		b.writeByte(0); // indirect offset
-		b.writeByte(0xE4); // swizzle xyzw
-		b.writeByte(sourceType);
-		b.writeByte(0); // index register type
-		b.writeShort(0); // index select, indirect flag
-		b.writeUnsignedInt(0); // second source: none
-		b.writeUnsignedInt(0);
+	function SetLights(scene:KScene):Void {
+		m_lights = [];
+		m_lightCount = 0;
+		for (light in scene.lights) {
+			if (m_lightCount == KShaderLibrary.MAX_LIGHTS)
+				break;
+			var e = m_view.e;
+			var point = light.type == KLight.TYPE_POINT;
+			if (!point && light.type != KLight.TYPE_DIRECTIONAL)
+				continue;
+			var v = point ? light.position : light.direction;
+			var w = point ? 1.0 : 0.0;
+			for (row in 0...3)
+				m_lights.push(e[row] * v[0] + e[4 + row] * v[1] + e[8 + row] * v[2] + e[12 + row] * w);
+			m_lights.push(w);
+			for (c in Colour(light.colour, 1.0))
+				m_lights.push(c);
+			m_lightCount++;
+		}
+		if (m_lightCount == 0) {
+			for (c in VIEWER_LIGHT)
+				m_lights.push(c);
+			for (c in [1.0, 1.0, 1.0, 1.0])
+				m_lights.push(c);
+			m_lightCount = 1;
+		}
+	}
+
+	function MaterialOf(id:Int):KMaterial {
+		return m_materials.get(id);
+	}
+
+	/** The instance draws among the transparent ones: its resource's material is see-through, adds, or has a texture with alpha. */
+	function IsTransparent(instance:KGeometryInstance):Bool {
+		var resource = instance.resource;
+		if (resource == null)
+			return false;
+		var m = MaterialOf(resource.materialId);
+		if (m == null)
+			return false;
+		if (m.opacity != 1.0 || m.blending != KMaterial.BM_NORMAL)
+			return true;
+		return m.fillShader == KMaterial.FST_TEXTURE && m.texture != null && m.texture.alpha && m.texture.bitmap != null;
+	}
+
+	/** The sum of the nearest and farthest depth of the instance's box corners on the screen. */
+	function DepthSum(instance:KGeometryInstance):Float {
+		var resource = instance.resource;
+		if (resource == null || resource.vertexCount == 0 || instance.parts.length == 0)
+			return 0.0;
+		var box = m_boxes.get(resource);
+		if (box == null) {
+			box = BoundBox(resource);
+			m_boxes.set(resource, box);
+		}
+		var low = box[0];
+		var high = box[1];
+		var m = m_projection.Clone().Multiply(m_view).Multiply(instance.parts[0].matrix);
+		var nearest = 0.0;
+		var farthest = 0.0;
+		for (corner in 0...8) {
+			var c = m.TransformPoint(corner & 1 == 0 ? low[0] : high[0], corner & 2 == 0 ? low[1] : high[1], corner & 4 == 0 ? low[2] : high[2]);
+			if (corner == 0 || c[2] < nearest)
+				nearest = c[2];
+			if (corner == 0 || c[2] > farthest)
+				farthest = c[2];
+		}
+		return nearest + farthest;
+	}
+
+	/** The smallest and the largest coordinates of the resource's vertices. */
+	static function BoundBox(resource:KGeometryResource):Array<Array<Float>> {
+		var p = resource.positions;
+		var low = [p[0], p[1], p[2]];
+		var high = [p[0], p[1], p[2]];
+		for (v in 1...resource.vertexCount)
+			for (k in 0...3) {
+				var x = p[3 * v + k];
+				if (x < low[k])
+					low[k] = x;
+				if (x > high[k])
+					high[k] = x;
+			}
+		return [low, high];
+	}
+
+	function DrawInstance(instance:KGeometryInstance):Void {
+		for (part in instance.parts) {
+			var resource = part.resource;
+			if (resource == null)
+				continue;
+			SetMatrices(part.matrix);
+			for (surface in resource.surfaces)
+				DrawSurface(resource, surface);
+		}
+	}
+
+	// ------------------------------------------------------------------
+	// Constants
+
+	/** (r, g, b, alpha) of 0xRRGGBB. */
+	static function Colour(rgb:Int, alpha:Float):Array<Float> {
+		return [((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha];
+	}
+
+	inline function SetVector(register:Int, x:Float, y:Float, z:Float, w:Float):Void {
+		var i = 4 * register;
+		m_constants[i] = x;
+		m_constants[i + 1] = y;
+		m_constants[i + 2] = z;
+		m_constants[i + 3] = w;
+	}
+
+	function SetColour(register:Int, c:Array<Float>):Void {
+		SetVector(register, c[0], c[1], c[2], c[3]);
+	}
+
+	/** Four rows of `m` from `register` on. */
+	function SetRows(register:Int, m:KMatrix):Void {
+		var e = m.e;
+		for (r in 0...4)
+			SetVector(register + r, e[r], e[4 + r], e[8 + r], e[12 + r]);
+	}
+
+	/**
+	 * The matrices of a mesh under `model`: model-view-projection and
+	 * projection with depth from 0 to 1 (Stage3D's clip space) instead of
+	 * the editor's -1 to 1, model-view, and the normal matrix (the inverse
+	 * transpose of the model-view's turn, that is its cofactors over its
+	 * determinant).
+	 */
+	function SetMatrices(model:KMatrix):Void {
+		var modelView = m_view.Clone().Multiply(model);
+		var projection = m_projection.Clone();
+		var p = projection.e;
+		for (c in 0...4)
+			p[4 * c + 2] = 0.5 * p[4 * c + 2] + 0.5 * p[4 * c + 3];
+		SetRows(KShaderLibrary.VC_PROJECTION, projection);
+		SetRows(KShaderLibrary.VC_MVP, projection.Clone().Multiply(modelView));
+		SetRows(KShaderLibrary.VC_MODEL_VIEW, modelView);
+		var e = modelView.e;
+		// a(r, c) = e[4c + r]
+		var a00 = e[0], a01 = e[4], a02 = e[8];
+		var a10 = e[1], a11 = e[5], a12 = e[9];
+		var a20 = e[2], a21 = e[6], a22 = e[10];
+		var c00 = a11 * a22 - a12 * a21;
+		var c01 = a12 * a20 - a10 * a22;
+		var c02 = a10 * a21 - a11 * a20;
+		var det = a00 * c00 + a01 * c01 + a02 * c02;
+		var f = det == 0 ? 0.0 : 1.0 / det;
+		SetVector(KShaderLibrary.VC_NORMAL, c00 * f, c01 * f, c02 * f, 0);
+		SetVector(KShaderLibrary.VC_NORMAL + 1, (a02 * a21 - a01 * a22) * f, (a00 * a22 - a02 * a20) * f, (a01 * a20 - a00 * a21) * f, 0);
+		SetVector(KShaderLibrary.VC_NORMAL + 2, (a01 * a12 - a02 * a11) * f, (a02 * a10 - a00 * a12) * f, (a00 * a11 - a01 * a10) * f, 0);
+	}
+
+	function UploadVertexConstants():Void {
+		m_context.setProgramConstantsFromVector(Context3DProgramType.VERTEX, 0, m_constants, KShaderLibrary.VC_LIGHTS + 2 * m_lightCount);
+	}
+
+	function SetFragmentConstants(extra:Array<Float>):Void {
+		var v = flash.Vector.ofArray([ALPHA_THRESHOLD, 0.0, 0.0, 1e-6]);
+		if (extra != null)
+			for (x in extra)
+				v.push(x);
+		m_context.setProgramConstantsFromVector(Context3DProgramType.FRAGMENT, 0, v);
+	}
+
+	function Program(name:String):Program3D {
+		var p = m_programs.get(name);
+		if (p != null)
+			return p;
+		var source = KShaderLibrary.Source(name);
+		p = m_context.createProgram();
+		p.upload(KAGALAssembler.Assemble(KAGALAssembler.VERTEX, source.vertex).getData(),
+			KAGALAssembler.Assemble(KAGALAssembler.FRAGMENT, source.fragment).getData());
+		m_programs.set(name, p);
+		return p;
+	}
+
+	// ------------------------------------------------------------------
+	// Surfaces
+
+	function BuffersOf(resource:KGeometryResource, surface:KGeometrySurface):KSurfaceBuffers {
+		var b = m_buffers.get(surface);
+		if (b == null) {
+			b = new KSurfaceBuffers(m_context, resource, surface);
+			m_buffers.set(surface, b);
+		}
 		return b;
+	}
+
+	/** The editor's surface draw: the fill its material chooses, then the lines and the points when shown. */
+	function DrawSurface(resource:KGeometryResource, surface:KGeometrySurface):Void {
+		var m = MaterialOf(surface.materialId);
+		if (m == null)
+			return;
+		var buffers = BuffersOf(resource, surface);
+		var distorted = surface.distortionType == KGeometrySurface.DISTORTION_NOISE && surface.distortionRange != 0;
+		var opacity = m.opacity;
+		m_context.setBlendFactors(Context3DBlendFactor.SOURCE_ALPHA,
+			m.blending == KMaterial.BM_ADD ? Context3DBlendFactor.ONE : Context3DBlendFactor.ONE_MINUS_SOURCE_ALPHA);
+		// The constants every program of this surface shares.
+		SetColour(KShaderLibrary.VC_AMBIENT, m_ambient);
+		SetColour(KShaderLibrary.VC_SPECULAR, Colour(m.specularColour, opacity));
+		SetVector(KShaderLibrary.VC_SHININESS, m.shininess, 1.0, 0.5, 1e-30);
+		SetVector(KShaderLibrary.VC_CONSTANTS, 0, 0, 1, 1);
+		SetVector(KShaderLibrary.VC_DISTORTION, distorted ? surface.distortionRange : 0.0, m_phase, 0, 0);
+		SetVector(KShaderLibrary.VC_DISTORTION + 1, 311, 113, 59, 0);
+		SetVector(KShaderLibrary.VC_SIDES + 1, 314, 142, 57, 0.001);
+		for (i in 0...m_lights.length >> 2)
+			SetVector(KShaderLibrary.VC_LIGHTS + i, m_lights[4 * i], m_lights[4 * i + 1], m_lights[4 * i + 2], m_lights[4 * i + 3]);
+
+		var texture:KStageTexture = m.fillShader == KMaterial.FST_TEXTURE && surface.hasTextureCoordinates ? TextureOf(m.texture) : null;
+		var fill = m.fillShader;
+		if (fill == KMaterial.FST_TEXTURE && texture == null)
+			fill = KMaterial.FST_FILL;
+		if (fill == KMaterial.FST_FILL || fill == KMaterial.FST_CARTOON || fill == KMaterial.FST_TEXTURE)
+			DrawFill(m, buffers, fill, texture, distorted);
+		if ((m.flags & KMaterial.FLAG_LINES) != 0) {
+			buffers.BuildLines();
+			DrawStrips(buffers.lines, buffers.linesTriangles, Colour(m.linesColour, opacity), m.linesThickness,
+				(m.flags & KMaterial.FLAG_SHAKING_LINES) != 0 ? m.shakingLinesRange : 0.0, (m.flags & KMaterial.FLAG_DOUBLE_SIDED) != 0, 1.0,
+				distorted);
+		}
+		if (m.hasPoints && (m.pointsFlags & 1) != 0)
+			DrawPoints(m, buffers, distorted);
+		m_phase = KGeometrySurface.NextPhase(m_phase);
+	}
+
+	function DrawFill(m:KMaterial, buffers:KSurfaceBuffers, fill:Int, texture:KStageTexture, distorted:Bool):Void {
+		var lit = m.shading == KMaterial.LT_SMOOTH || m.shading == KMaterial.LT_FLAT;
+		var doubleSided = (m.flags & KMaterial.FLAG_DOUBLE_SIDED) != 0;
+		buffers.BuildFill(m.shading == KMaterial.LT_SMOOTH);
+		var colour = Colour(m.fillColour, m.opacity);
+		var s = m.selfIllumination;
+		if (fill == KMaterial.FST_TEXTURE) {
+			SetVector(KShaderLibrary.VC_EMISSION, s, s, s, 0);
+			// The texels in white light, with the fill's alpha.
+			SetVector(KShaderLibrary.VC_COLOUR, 1, 1, 1, m.opacity);
+		} else {
+			SetVector(KShaderLibrary.VC_EMISSION, s * colour[0], s * colour[1], s * colour[2], 0);
+			SetColour(KShaderLibrary.VC_COLOUR, colour);
+		}
+		var kind = fill == KMaterial.FST_TEXTURE ? (texture.padded ? KShaderLibrary.PADDED_TEXTURE : KShaderLibrary.TEXTURE)
+			: (fill == KMaterial.FST_CARTOON && lit ? KShaderLibrary.CARTOON : KShaderLibrary.FILL);
+		m_context.setProgram(Program(KShaderLibrary.Name(kind, lit ? m_lightCount : -1, distorted)));
+		if (fill == KMaterial.FST_CARTOON && lit) {
+			var levels = m.cartoonLevels < 2 ? 2 : m.cartoonLevels;
+			SetFragmentConstants([colour[0], colour[1], colour[2], 0.0, 64.0, levels, 255.0 / (levels - 1), 1.0 / 255.0, 0.0, 63.0, 255.0, 0.001]);
+		} else if (texture != null && texture.padded)
+			SetFragmentConstants([texture.width, texture.height, 1.0 / texture.width, 1.0 / texture.height, 1.0 / texture.textureWidth,
+				1.0 / texture.textureHeight, 0.5, 1.0]);
+		else
+			SetFragmentConstants(null);
+		if (texture != null)
+			m_context.setTextureAt(0, texture.texture);
+		if (!lit) {
+			m_context.setCulling(doubleSided ? Context3DTriangleFace.NONE : CULL_BACK_FACES);
+			UploadVertexConstants();
+			DrawChunks(buffers.fill, buffers.fillTriangles, KSurfaceBuffers.FILL_FLOATS, texture != null, false);
+		} else {
+			m_context.setCulling(CULL_BACK_FACES);
+			UploadVertexConstants();
+			DrawChunks(buffers.fill, buffers.fillTriangles, KSurfaceBuffers.FILL_FLOATS, texture != null, true);
+			if (doubleSided) {
+				// The back faces, lit with reversed normals.
+				m_context.setCulling(CULL_FRONT_FACES);
+				SetVector(KShaderLibrary.VC_SHININESS, m.shininess, -1.0, 0.5, 1e-30);
+				UploadVertexConstants();
+				DrawChunks(buffers.fill, buffers.fillTriangles, KSurfaceBuffers.FILL_FLOATS, texture != null, true);
+				SetVector(KShaderLibrary.VC_SHININESS, m.shininess, 1.0, 0.5, 1e-30);
+			}
+		}
+		if (texture != null)
+			m_context.setTextureAt(0, null);
+		if (fill == KMaterial.FST_CARTOON && m.cartoonLineThickness > 0.01) {
+			buffers.BuildOutline();
+			DrawStrips(buffers.outline, buffers.outlineTriangles, Colour(m.cartoonLineColour, m.opacity), m.cartoonLineThickness, 0.0, false,
+				-1.0, distorted);
+		}
+	}
+
+	/** Surface lines (front side 1) or the cartoon outline (front side -1, which keeps the strips of the faces turned away). */
+	function DrawStrips(chunks:Array<VertexBuffer3D>, triangles:Array<Int>, colour:Array<Float>, thickness:Float, shaking:Float,
+			doubleSided:Bool, frontSide:Float, distorted:Bool):Void {
+		if (chunks.length == 0)
+			return;
+		m_context.setCulling(Context3DTriangleFace.NONE);
+		m_context.setProgram(Program(KShaderLibrary.Name(KShaderLibrary.LINES, -1, distorted)));
+		SetColour(KShaderLibrary.VC_COLOUR, colour);
+		SetStripConstants(thickness, shaking);
+		var p = m_projection.e;
+		// The aspect of the projection, which stretches x against y on the screen.
+		var aspect = p[0] == 0 ? 1.0 : p[5] / p[0];
+		SetVector(KShaderLibrary.VC_SIDES, doubleSided ? 1.0 : 0.0, frontSide, aspect, LINES_DEPTH_BIAS);
+		UploadVertexConstants();
+		SetFragmentConstants(null);
+		for (i in 0...chunks.length) {
+			var b = chunks[i];
+			m_context.setVertexBufferAt(0, b, 0, Context3DVertexBufferFormat.FLOAT_3);
+			m_context.setVertexBufferAt(1, b, 3, Context3DVertexBufferFormat.FLOAT_3);
+			m_context.setVertexBufferAt(2, b, 6, Context3DVertexBufferFormat.FLOAT_3);
+			m_context.setVertexBufferAt(3, b, 9, Context3DVertexBufferFormat.FLOAT_3);
+			m_context.drawTriangles(m_indices, 0, triangles[i]);
+		}
+		for (i in 0...4)
+			m_context.setVertexBufferAt(i, null);
+	}
+
+	/** (pixel size, perspective, thickness or size, shaking): a pixel is 2 / the buffer's height in clip space. */
+	function SetStripConstants(size:Float, shaking:Float):Void {
+		// The tangent of half the vertical field of view: 1 / p(1, 1) in perspective, 0 in orthographic views.
+		var p = m_projection.e;
+		var perspective = p[11] != 0 && p[5] != 0 ? 1.0 / p[5] : 0.0;
+		SetVector(KShaderLibrary.VC_STRIP, 2.0 / m_height, perspective, size, shaking);
+	}
+
+	function DrawPoints(m:KMaterial, buffers:KSurfaceBuffers, distorted:Bool):Void {
+		buffers.BuildPoints();
+		if (buffers.points.length == 0)
+			return;
+		m_context.setCulling(Context3DTriangleFace.NONE);
+		m_context.setProgram(Program(KShaderLibrary.Name(KShaderLibrary.POINTS, -1, distorted)));
+		SetColour(KShaderLibrary.VC_COLOUR, Colour(m.pointsColour, m.opacity));
+		SetStripConstants(m.pointsSize, 0.0);
+		UploadVertexConstants();
+		SetFragmentConstants(null);
+		for (i in 0...buffers.points.length) {
+			var b = buffers.points[i];
+			m_context.setVertexBufferAt(0, b, 0, Context3DVertexBufferFormat.FLOAT_3);
+			m_context.setVertexBufferAt(1, b, 3, Context3DVertexBufferFormat.FLOAT_2);
+			m_context.drawTriangles(m_indices, 0, buffers.pointsTriangles[i]);
+		}
+		m_context.setVertexBufferAt(0, null);
+		m_context.setVertexBufferAt(1, null);
+	}
+
+	function DrawChunks(chunks:Array<VertexBuffer3D>, triangles:Array<Int>, floats:Int, textured:Bool, normals:Bool):Void {
+		for (i in 0...chunks.length) {
+			var b = chunks[i];
+			m_context.setVertexBufferAt(0, b, 0, Context3DVertexBufferFormat.FLOAT_3);
+			if (normals)
+				m_context.setVertexBufferAt(1, b, 3, Context3DVertexBufferFormat.FLOAT_3);
+			if (textured)
+				m_context.setVertexBufferAt(2, b, 6, Context3DVertexBufferFormat.FLOAT_2);
+			m_context.drawTriangles(m_indices, 0, triangles[i]);
+			m_draws++;
+		}
+		m_context.setVertexBufferAt(0, null);
+		m_context.setVertexBufferAt(1, null);
+		m_context.setVertexBufferAt(2, null);
+	}
+
+	// ------------------------------------------------------------------
+	// Textures
+
+	/**
+	 * The texture of a decoded picture, made once. Stage3D takes only sides
+	 * that are powers of two: a picture of other sides goes into the corner
+	 * of the next larger texture (at most 2048 a side; a larger picture is
+	 * scaled down into it), and its programs fetch and blend its texels
+	 * themselves, so that it is filtered and repeated as the picture itself
+	 * is. A picture whose record says it has no alpha is made opaque.
+	 */
+	function TextureOf(texture:KTexture):KStageTexture {
+		if (texture == null || texture.bitmap == null)
+			return null;
+		var t = m_textures.get(texture);
+		if (t != null)
+			return t;
+		var source = texture.bitmap;
+		var width = source.width > 2048 ? 2048 : source.width;
+		var height = source.height > 2048 ? 2048 : source.height;
+		var textureWidth = PowerOfTwo(width);
+		var textureHeight = PowerOfTwo(height);
+		var picture = source;
+		if (textureWidth != source.width || textureHeight != source.height || !texture.alpha) {
+			picture = new BitmapData(textureWidth, textureHeight, texture.alpha, 0);
+			var scale = new Matrix();
+			scale.scale(width / source.width, height / source.height);
+			picture.draw(source, scale, null, null, null, true);
+		}
+		t = new KStageTexture(m_context.createTexture(textureWidth, textureHeight, Context3DTextureFormat.BGRA, false), width, height,
+			textureWidth, textureHeight);
+		t.texture.uploadFromBitmapData(picture, 0);
+		if (picture != source)
+			picture.dispose();
+		m_textures.set(texture, t);
+		return t;
+	}
+
+	public static function PowerOfTwo(side:Int):Int {
+		var p = 1;
+		while (p < side && p < 2048)
+			p <<= 1;
+		return p;
 	}
 }
