@@ -101,6 +101,25 @@ function startServer(resolve) {
   });
 }
 
+// Waits until the page has heard `waitFor` (a message, or a regular
+// expression one must match) or `timeoutMs` passes; gives whether it was
+// heard and every message so far.
+async function waitForMessage(page, waitFor, timeoutMs) {
+  let reached = true;
+  try {
+    const pattern = waitFor instanceof RegExp ? { source: waitFor.source, flags: waitFor.flags } : null;
+    await page.waitForFunction(
+      ([m, p]) => window.ombriskMessages.some((text) => (p ? new RegExp(p.source, p.flags).test(text) : text === m)),
+      [pattern ? null : waitFor, pattern],
+      { timeout: timeoutMs, polling: 100 },
+    );
+  } catch {
+    reached = false;
+  }
+  const messages = await page.evaluate(() => window.ombriskMessages.slice());
+  return { reached, messages };
+}
+
 // One browser, page and server for movies played one after another (the
 // browser's start and the player's own loading are the slow part of a
 // play): each later movie replaces the page's player with a new one.
@@ -151,18 +170,7 @@ export async function openPlayer({ viewport = { width: 680, height: 520 } } = {}
       await page.setViewportSize({ width: width + 40, height: height + 40 });
       await page.evaluate(([w, h, p, n]) => window.ombriskPlay(w, h, p, n), [width, height, flashVars || {}, ++serial]);
     }
-    let reached = true;
-    try {
-      const pattern = waitFor instanceof RegExp ? { source: waitFor.source, flags: waitFor.flags } : null;
-      await page.waitForFunction(
-        ([m, p]) => window.ombriskMessages.some((text) => (p ? new RegExp(p.source, p.flags).test(text) : text === m)),
-        [pattern ? null : waitFor, pattern],
-        { timeout: timeoutMs, polling: 100 },
-      );
-    } catch {
-      reached = false;
-    }
-    const messages = await page.evaluate(() => window.ombriskMessages.slice());
+    const { reached, messages } = await waitForMessage(page, waitFor, timeoutMs);
     // A few more frames, so that the shot shows a presented frame. The
     // shot is kept when the wait failed too: it shows how far the movie got.
     if (reached) await page.waitForTimeout(settleMs);
@@ -281,18 +289,7 @@ async function runBrowser(server, { address, viewport, shoot, measure = null, wa
     page.on('console', (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
     page.on('pageerror', (e) => consoleLines.push(`pageerror: ${e.message}`));
     await page.goto(`http://127.0.0.1:${port}${address}`);
-    let reached = true;
-    try {
-      const pattern = waitFor instanceof RegExp ? { source: waitFor.source, flags: waitFor.flags } : null;
-      await page.waitForFunction(
-        ([m, p]) => window.ombriskMessages.some((text) => (p ? new RegExp(p.source, p.flags).test(text) : text === m)),
-        [pattern ? null : waitFor, pattern],
-        { timeout: timeoutMs, polling: 100 },
-      );
-    } catch {
-      reached = false;
-    }
-    const messages = await page.evaluate(() => window.ombriskMessages.slice());
+    const { reached, messages } = await waitForMessage(page, waitFor, timeoutMs);
     // A few more frames, so that the shot shows a presented frame. The
     // shot is kept when the wait failed too: it shows how far the movie got.
     if (reached) await page.waitForTimeout(500);
