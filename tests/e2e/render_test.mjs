@@ -11,7 +11,8 @@
 // channels differs from the background by more than 16 levels. The two
 // silhouettes must cover the same pixels in at least 97 % of their union,
 // and inside both the colours may differ by at most 4 levels a channel on
-// average. Scenes of kind "shape" are held to the silhouettes only; scenes
+// average. Scenes of kind "shape" (shaken lines) are held to the silhouettes
+// only, sharing at least 93 % of their union; scenes
 // of kind "must-differ" (a wrong colour, a missing object) must fail the
 // comparison. For every scene that does not turn out as it must, the
 // editor's picture, the player's and their difference are kept side by
@@ -31,6 +32,10 @@ const { PNG } = await import('pngjs');
 
 export const SilhouetteLevels = 16;
 export const MinOverlap = 0.97;
+// Shaken lines move by up to their shaking range in every run, the editor's
+// and the player's each by their own random numbers, so their silhouettes
+// share fewer pixels (96-99 % seen) than those of a still picture.
+export const MinShapeOverlap = 0.93;
 export const MaxMeanDifference = 4;
 
 // The movie with its scene data (DefineBinaryData of character 1) replaced
@@ -113,8 +118,9 @@ export function comparePictures(editor, player, background) {
 
 export function agrees(result, kind) {
   if (result.pixels === 0) return false; // an empty picture shows nothing of the scene
+  if (kind === 'shape') return result.overlap >= MinShapeOverlap;
   if (result.overlap < MinOverlap) return false;
-  return kind === 'shape' || result.meanDifference <= MaxMeanDifference;
+  return result.meanDifference <= MaxMeanDifference;
 }
 
 // The editor's picture, the player's and their difference side by side.
