@@ -1,7 +1,8 @@
-// Plays a built movie in the Flash player and checks what the page hears
-// from the runtime and what the player shows.
+// Plays built movies in the Flash player, one after another in one page,
+// and checks for each what the page hears from the runtime and what the
+// player shows.
 //
-//   node movie_test.mjs <case> <movie.swf> [screenshot.png]
+//   node movie_test.mjs <artifact folder> <case>=<movie.swf> ...
 //
 // The cases name the scene the movie was built with (see CMakeLists.txt).
 import fs from 'node:fs';
@@ -13,7 +14,7 @@ if (!fs.existsSync(path.join(here, 'node_modules', 'playwright-core'))) {
   console.error(`The player packages are missing in ${here}/node_modules: run tools/setup.sh (npm ci).`);
   process.exit(1);
 }
-const { playMovie, pixelAt } = await import('./player.mjs');
+const { openPlayer, pixelAt } = await import('./player.mjs');
 
 // The movies' own frame is 640 by 480 pixels. The player shows the page
 // colour wherever the movie draws nothing (it replaces the movie's black
@@ -123,81 +124,103 @@ const cases = {
 };
 const movieFrame = { width: 640, height: 480 };
 
-const [name, moviePath, screenshotPath] = process.argv.slice(2);
-const expected = cases[name];
-if (!expected || !moviePath) {
-  console.error(`usage: node movie_test.mjs <${Object.keys(cases).join('|')}> <movie.swf> [screenshot.png]`);
+// Every case named on the command line plays in one player session, one
+// after another; each one's screenshot is kept as <artifact folder>/<case>.png.
+const [artifacts, ...items] = process.argv.slice(2);
+const plays = items.map((item) => {
+  const at = item.indexOf('=');
+  return { name: item.slice(0, at), moviePath: item.slice(at + 1) };
+});
+if (!artifacts || plays.length === 0 || plays.some((p) => !cases[p.name] || !p.moviePath)) {
+  console.error(`usage: node movie_test.mjs <artifact folder> <case>=<movie.swf> ... with cases ${Object.keys(cases).join('|')}`);
   process.exit(2);
 }
+fs.mkdirSync(artifacts, { recursive: true });
 
 const matches = (message, wanted) => (wanted instanceof RegExp ? wanted.test(message) : message === wanted);
-const last = expected.messages[expected.messages.length - 1];
-const failures = [];
-const started = Date.now();
-const result = await playMovie({
-  moviePath,
-  width: movieFrame.width,
-  height: movieFrame.height,
-  waitFor: last,
-  timeoutMs: 180000,
-  screenshotPath,
-  backgroundColor: '#' + pageColour.map((c) => c.toString(16).padStart(2, '0')).join(''),
-});
-console.log(`played in ${((Date.now() - started) / 1000).toFixed(1)} s; messages: ${JSON.stringify(result.messages)}`);
+const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 8);
 
-if (!result.reached) failures.push(`the runtime never reported ${last}`);
-// Every message expected, in order, and no other error.
-let at = 0;
-for (const wanted of expected.messages) {
-  const found = result.messages.findIndex((m, i) => i >= at && matches(m, wanted));
-  if (found < 0) {
-    failures.push(`expected ${wanted} after ${JSON.stringify(result.messages.slice(0, at))}`);
-    break;
+// What is wrong with one case's play, as lines (none when it is right).
+function check(expected, result) {
+  const failures = [];
+  const last = expected.messages[expected.messages.length - 1];
+  if (!result.reached) failures.push(`the runtime never reported ${last}`);
+  // Every message expected, in order, and no other error.
+  let at = 0;
+  for (const wanted of expected.messages) {
+    const found = result.messages.findIndex((m, i) => i >= at && matches(m, wanted));
+    if (found < 0) {
+      failures.push(`expected ${wanted} after ${JSON.stringify(result.messages.slice(0, at))}`);
+      break;
+    }
+    at = found + 1;
   }
-  at = found + 1;
-}
-const errors = result.messages.filter(
-  (m) => (/ error: /.test(m) || m.startsWith('load failed')) && !expected.messages.some((w) => matches(m, w)),
-);
-if (errors.length) failures.push(`the runtime reported errors: ${errors.join('; ')}`);
-if (!expected.drawn && result.messages.includes(presented)) failures.push('a refused scene presented a frame');
-
-function near(a, b) {
-  return a.every((v, i) => Math.abs(v - b[i]) <= 8);
-}
-
-if (result.png) {
+  const errors = result.messages.filter(
+    (m) => (/ error: /.test(m) || m.startsWith('load failed')) && !expected.messages.some((w) => matches(m, w)),
+  );
+  if (errors.length) failures.push(`the runtime reported errors: ${errors.join('; ')}`);
+  if (!expected.drawn && result.messages.includes(presented)) failures.push('a refused scene presented a frame');
+  if (!result.png) return failures;
   if (result.png.width < movieFrame.width || result.png.height < movieFrame.height) {
     failures.push(`screenshot of ${result.png.width}x${result.png.height}, smaller than the movie`);
-  } else {
-    // Every pixel: the scene's background inside the back buffer, the page colour outside.
-    const drawn = expected.drawn || { width: 0, height: 0, colour: pageColour };
-    // A scene with objects shows them inside the back buffer, and only there.
-    let wrongInside = 0;
-    let wrongOutside = 0;
-    let objectPixels = 0;
-    let firstWrong = null;
-    for (let y = 0; y < movieFrame.height; y++) {
-      for (let x = 0; x < movieFrame.width; x++) {
-        const inside = x < drawn.width && y < drawn.height;
-        const colour = pixelAt(result.png, x, y);
-        if (!near(colour, inside ? drawn.colour : pageColour)) {
-          if (inside && drawn.objects) objectPixels++;
-          else if (inside) wrongInside++;
-          else wrongOutside++;
-          if (!firstWrong && !(inside && drawn.objects)) firstWrong = `(${x}, ${y}) is ${colour}`;
-        }
+    return failures;
+  }
+  // Every pixel: the scene's background inside the back buffer, the page colour outside.
+  const drawn = expected.drawn || { width: 0, height: 0, colour: pageColour };
+  // A scene with objects shows them inside the back buffer, and only there.
+  let wrongInside = 0;
+  let wrongOutside = 0;
+  let objectPixels = 0;
+  let firstWrong = null;
+  for (let y = 0; y < movieFrame.height; y++) {
+    for (let x = 0; x < movieFrame.width; x++) {
+      const inside = x < drawn.width && y < drawn.height;
+      const colour = pixelAt(result.png, x, y);
+      if (!near(colour, inside ? drawn.colour : pageColour)) {
+        if (inside && drawn.objects) objectPixels++;
+        else if (inside) wrongInside++;
+        else wrongOutside++;
+        if (!firstWrong && !(inside && drawn.objects)) firstWrong = `(${x}, ${y}) is ${colour}`;
       }
     }
-    if (wrongInside || wrongOutside)
-      failures.push(`${wrongInside} pixels inside the back buffer and ${wrongOutside} outside have the wrong colour; first ${firstWrong}`);
-    if (drawn.objects && objectPixels === 0) failures.push('the scene\'s objects do not show');
   }
+  if (wrongInside || wrongOutside)
+    failures.push(`${wrongInside} pixels inside the back buffer and ${wrongOutside} outside have the wrong colour; first ${firstWrong}`);
+  if (drawn.objects && objectPixels === 0) failures.push("the scene's objects do not show");
+  return failures;
 }
 
-if (failures.length) {
-  for (const f of failures) console.error(`FAILED: ${f}`);
-  console.error(result.consoleLines.filter((l) => !/GPU stall/.test(l)).join('\n'));
+const player = await openPlayer({ viewport: { width: movieFrame.width + 40, height: movieFrame.height + 40 } });
+let failed = 0;
+try {
+  for (const { name, moviePath } of plays) {
+    const expected = cases[name];
+    const started = Date.now();
+    const result = await player.play({
+      moviePath,
+      width: movieFrame.width,
+      height: movieFrame.height,
+      waitFor: expected.messages[expected.messages.length - 1],
+      timeoutMs: 180000,
+      screenshotPath: path.join(artifacts, `${name}.png`),
+      backgroundColor: '#' + pageColour.map((c) => c.toString(16).padStart(2, '0')).join(''),
+    });
+    const seconds = ((Date.now() - started) / 1000).toFixed(1);
+    const failures = check(expected, result);
+    if (failures.length === 0) {
+      console.log(`ok   ${name} (${seconds} s): the movie shows what its scene asks for`);
+      continue;
+    }
+    failed++;
+    console.error(`FAIL ${name} (${seconds} s); messages: ${JSON.stringify(result.messages)}`);
+    for (const f of failures) console.error(`  ${f}`);
+    console.error(result.consoleLines.filter((l) => !/GPU stall/.test(l)).map((l) => `  ${l}`).join('\n'));
+  }
+} finally {
+  await player.close();
+}
+if (failed > 0) {
+  console.error(`${failed} of ${plays.length} movies do not show what their scenes ask for`);
   process.exit(1);
 }
-console.log(`${name}: the movie shows what its scene asks for`);
+console.log(`all ${plays.length} movies show what their scenes ask for`);

@@ -1,7 +1,8 @@
 // Publishes a built movie with its page and plays the page in the Flash
-// player, served as the publisher wrote it with the player's scripts added.
+// player, served as the publisher wrote it with the player's scripts added,
+// for each layout case named.
 //
-//   node page_test.mjs <publish_page_writer> <movie.swf> <work folder> <case> [screenshot.png]
+//   node page_test.mjs <publish_page_writer> <movie.swf> <work root> <case> ...
 //
 // The movie is the runtime over a red scene of 400 by 200 pixels (the
 // "red" movie of CMakeLists.txt); its back buffer must show on the page
@@ -16,7 +17,7 @@ if (!fs.existsSync(path.join(here, 'node_modules', 'playwright-core'))) {
   console.error(`The player packages are missing in ${here}/node_modules: run tools/setup.sh (npm ci).`);
   process.exit(1);
 }
-const { playPage, pixelAt } = await import('./player.mjs');
+const { openPages, pixelAt } = await import('./player.mjs');
 
 const window = { width: 1000, height: 600 };
 const stage = { width: 400, height: 200 };
@@ -37,73 +38,97 @@ const cases = {
   'odd-resizing': { name: oddName, layout: 'resizing', player: filling },
 };
 
-const [writer, moviePath, work, name, screenshotPath] = process.argv.slice(2);
-const expected = cases[name];
-if (!expected || !writer || !moviePath || !work) {
-  console.error(`usage: node page_test.mjs <publish_page_writer> <movie.swf> <work folder> <${Object.keys(cases).join('|')}> [screenshot.png]`);
+// Every case named on the command line is published into
+// <work root>/page-<case> and played in one browser, page after page; each
+// one's screenshot is kept as <work root>/page-<case>.png.
+const [writer, moviePath, root, ...names] = process.argv.slice(2);
+if (!writer || !moviePath || !root || names.length === 0 || names.some((n) => !cases[n])) {
+  console.error(`usage: node page_test.mjs <publish_page_writer> <movie.swf> <work root> <case> ... with cases ${Object.keys(cases).join('|')}`);
   process.exit(2);
 }
-
-fs.rmSync(work, { recursive: true, force: true });
 const hex = pageColour.map((c) => c.toString(16).padStart(2, '0')).join('');
-const pageName = execFileSync(writer, [work, moviePath, expected.name, expected.layout, String(stage.width), String(stage.height), hex])
-  .toString()
-  .trim();
-const written = fs.readdirSync(work).sort();
-const failures = [];
-const wantFiles = ['createflash.js', path.basename(expected.name, '.swf') + '.html', expected.name].sort();
-if (JSON.stringify(written) !== JSON.stringify(wantFiles)) failures.push(`the folder holds ${JSON.stringify(written)}, not ${JSON.stringify(wantFiles)}`);
-
-const started = Date.now();
-const result = await playPage({
-  folder: work,
-  pageName,
-  ...window,
-  waitFor: 'frame presented',
-  screenshotPath,
-  backgroundColor: '#' + playerColour.map((c) => c.toString(16).padStart(2, '0')).join(''),
-});
-const seconds = ((Date.now() - started) / 1000).toFixed(1);
-
-if (!result.reached) failures.push('the movie presented no frame');
-if (!result.messages.includes('stage3D ready')) failures.push('no "stage3D ready"');
-for (const message of result.messages) if (message.includes(' error: ')) failures.push(`reported: ${message}`);
-const players = result.players || [];
-if (players.length !== 1) {
-  failures.push(`${players.length} players on the page: ${JSON.stringify(players)}`);
-} else {
-  const p = players[0];
-  const want = expected.player;
-  if ([p.x - want.x, p.y - want.y, p.width - want.width, p.height - want.height].some((d) => Math.abs(d) > 1))
-    failures.push(`the player is at ${p.x},${p.y} ${p.width}x${p.height}, not ${want.x},${want.y} ${want.width}x${want.height}`);
-}
 const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 8);
-if (result.png) {
-  const at = (x, y, colour, what) => {
-    const got = pixelAt(result.png, x, y);
-    if (!near(got, colour)) failures.push(`${what} at ${x},${y} is ${got}, not ${colour}`);
-  };
-  const { x, y } = expected.player;
-  // The back buffer: the stage's rectangle at the player's top left.
-  at(x + 2, y + 2, red, 'the back buffer');
-  at(x + stage.width - 3, y + stage.height - 3, red, 'the back buffer');
-  if (expected.layout === 'fixed') {
-    // Outside the player: the page's own colour, on both sides and below.
-    at(x - 20, 100, pageColour, 'the left cell');
-    at(x + stage.width + 20, 100, pageColour, 'the right cell');
-    at(window.width / 2, window.height - 10, pageColour, 'the page below the table');
+
+// Publishes one case and plays it; gives what is wrong, as lines.
+async function runCase(pages, name) {
+  const expected = cases[name];
+  const work = path.join(root, `page-${name}`);
+  fs.rmSync(work, { recursive: true, force: true });
+  const pageName = execFileSync(writer, [work, moviePath, expected.name, expected.layout, String(stage.width), String(stage.height), hex])
+    .toString()
+    .trim();
+  const written = fs.readdirSync(work).sort();
+  const failures = [];
+  const wantFiles = ['createflash.js', path.basename(expected.name, '.swf') + '.html', expected.name].sort();
+  if (JSON.stringify(written) !== JSON.stringify(wantFiles)) failures.push(`the folder holds ${JSON.stringify(written)}, not ${JSON.stringify(wantFiles)}`);
+
+  const result = await pages.play({
+    folder: work,
+    pageName,
+    ...window,
+    waitFor: 'frame presented',
+    screenshotPath: path.join(root, `page-${name}.png`),
+    backgroundColor: '#' + playerColour.map((c) => c.toString(16).padStart(2, '0')).join(''),
+  });
+  if (!result.reached) failures.push('the movie presented no frame');
+  if (!result.messages.includes('stage3D ready')) failures.push('no "stage3D ready"');
+  for (const message of result.messages) if (message.includes(' error: ')) failures.push(`reported: ${message}`);
+  const players = result.players || [];
+  if (players.length !== 1) {
+    failures.push(`${players.length} players on the page: ${JSON.stringify(players)}`);
   } else {
-    // The rest of the window is the player's, where the movie draws
-    // nothing: the page hands it its colour (the bgcolor parameter).
-    at(stage.width + 50, stage.height + 50, pageColour, 'the player beyond the back buffer');
-    at(window.width - 3, window.height - 3, pageColour, 'the player in the window corner');
+    const p = players[0];
+    const want = expected.player;
+    if ([p.x - want.x, p.y - want.y, p.width - want.width, p.height - want.height].some((d) => Math.abs(d) > 1))
+      failures.push(`the player is at ${p.x},${p.y} ${p.width}x${p.height}, not ${want.x},${want.y} ${want.width}x${want.height}`);
   }
+  if (result.png) {
+    const at = (x, y, colour, what) => {
+      const got = pixelAt(result.png, x, y);
+      if (!near(got, colour)) failures.push(`${what} at ${x},${y} is ${got}, not ${colour}`);
+    };
+    const { x, y } = expected.player;
+    // The back buffer: the stage's rectangle at the player's top left.
+    at(x + 2, y + 2, red, 'the back buffer');
+    at(x + stage.width - 3, y + stage.height - 3, red, 'the back buffer');
+    if (expected.layout === 'fixed') {
+      // Outside the player: the page's own colour, on both sides and below.
+      at(x - 20, 100, pageColour, 'the left cell');
+      at(x + stage.width + 20, 100, pageColour, 'the right cell');
+      at(window.width / 2, window.height - 10, pageColour, 'the page below the table');
+    } else {
+      // The rest of the window is the player's, where the movie draws
+      // nothing: the page hands it its colour (the bgcolor parameter).
+      at(stage.width + 50, stage.height + 50, pageColour, 'the player beyond the back buffer');
+      at(window.width - 3, window.height - 3, pageColour, 'the player in the window corner');
+    }
+  }
+  if (failures.length > 0) {
+    failures.push(`messages:\n    ${result.messages.join('\n    ')}`);
+    failures.push(`console:\n    ${result.consoleLines.slice(-30).join('\n    ')}`);
+  }
+  return failures;
 }
 
-if (failures.length > 0) {
-  console.error(`page ${name} (${seconds} s):\n  ${failures.join('\n  ')}`);
-  console.error(`messages:\n  ${result.messages.join('\n  ')}`);
-  console.error(`console:\n  ${result.consoleLines.slice(-30).join('\n  ')}`);
+const pages = await openPages();
+let failed = 0;
+try {
+  for (const name of names) {
+    const started = Date.now();
+    const failures = await runCase(pages, name);
+    const seconds = ((Date.now() - started) / 1000).toFixed(1);
+    if (failures.length === 0) {
+      console.log(`ok   page ${name}: the movie plays as laid out (${seconds} s)`);
+      continue;
+    }
+    failed++;
+    console.error(`FAIL page ${name} (${seconds} s):\n  ${failures.join('\n  ')}`);
+  }
+} finally {
+  await pages.close();
+}
+if (failed > 0) {
+  console.error(`${failed} of ${names.length} pages do not play as laid out`);
   process.exit(1);
 }
-console.log(`page ${name}: the movie plays as laid out (${seconds} s)`);
+console.log(`all ${names.length} pages play as laid out`);

@@ -82,7 +82,9 @@ function startServer(resolve) {
       const name = path.basename(url.pathname);
       const file = path.join(ruffleDir, name);
       if (fs.existsSync(file)) {
-        found = { body: fs.readFileSync(file), type: contentTypes[path.extname(name)] || 'application/octet-stream' };
+        // The player's own files may be kept: later pages of a session
+        // then reuse them, and the browser its compiled code.
+        found = { body: fs.readFileSync(file), type: contentTypes[path.extname(name)] || 'application/octet-stream', keep: true };
       }
     } else {
       found = resolve(url.pathname);
@@ -92,7 +94,7 @@ function startServer(resolve) {
       res.end();
       return;
     }
-    res.writeHead(200, { 'Content-Type': found.type, 'Cache-Control': 'no-store' });
+    res.writeHead(200, { 'Content-Type': found.type, 'Cache-Control': found.keep ? 'max-age=3600' : 'no-store' });
     res.end(found.body);
   });
   return new Promise((resolve, reject) => {
@@ -120,6 +122,80 @@ async function waitForMessage(page, waitFor, timeoutMs) {
   return { reached, messages };
 }
 
+// The system's chromium, headless, over a fresh profile folder of its own
+// (a persistent context: the profile of this run only). `close` ends the
+// browser and removes the folder.
+async function launchBrowser(viewport) {
+  const profile = await fsp.mkdtemp(path.join(os.tmpdir(), 'ombrisk-e2e-'));
+  let browser;
+  try {
+    browser = await chromium.launchPersistentContext(profile, {
+      executablePath: process.env.OMBRISK_CHROMIUM || '/usr/bin/chromium',
+      headless: true,
+      args: chromiumFlags,
+      viewport,
+    });
+  } catch (e) {
+    await fsp.rm(profile, { recursive: true, force: true });
+    throw e;
+  }
+  return {
+    browser,
+    async close() {
+      await browser.close();
+      await fsp.rm(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+async function stopServer(server) {
+  server.closeAllConnections();
+  await new Promise((r) => server.close(r));
+}
+
+// A browser and a server that serves what `resolve` gives, started together
+// and ended together.
+async function openSession(resolve, viewport) {
+  const server = await startServer(resolve);
+  let launched;
+  try {
+    launched = await launchBrowser(viewport);
+  } catch (e) {
+    await stopServer(server);
+    throw e;
+  }
+  return {
+    browser: launched.browser,
+    port: server.address().port,
+    async close() {
+      await launched.close();
+      await stopServer(server);
+    },
+  };
+}
+
+// A new page of the session that keeps its console lines in `lines`.
+async function newPage(session, lines) {
+  const page = await session.browser.newPage();
+  page.on('console', (m) => lines.push(`${m.type()}: ${m.text()}`));
+  page.on('pageerror', (e) => lines.push(`pageerror: ${e.message}`));
+  return page;
+}
+
+// The end of every play: the wait for `waitFor`, a few more frames so that
+// the shot shows a presented frame, then what `measure` takes of the page
+// and the shot `shoot` takes. The shot is kept when the wait failed too: it
+// shows how far the movie got.
+async function finishPlay(page, { waitFor, timeoutMs, settleMs, shoot, measure = null, screenshotPath, consoleLines }) {
+  const { reached, messages } = await waitForMessage(page, waitFor, timeoutMs);
+  if (reached) await page.waitForTimeout(settleMs);
+  const players = measure ? await measure(page) : null;
+  const shot = await shoot(page);
+  if (screenshotPath) await fsp.writeFile(screenshotPath, shot);
+  const png = reached ? PNG.sync.read(shot) : null;
+  return { reached, messages, consoleLines, png, players };
+}
+
 // One browser, page and server for movies played one after another (the
 // browser's start and the player's own loading are the slow part of a
 // play): each later movie replaces the page's player with a new one.
@@ -128,64 +204,39 @@ async function waitForMessage(page, waitFor, timeoutMs) {
 // ends the session.
 export async function openPlayer({ viewport = { width: 680, height: 520 } } = {}) {
   const current = { page: '', movieBytes: null };
-  const server = await startServer((pathname) => {
+  const session = await openSession((pathname) => {
     if (pathname === '/' || pathname === '/index.html') return { body: current.page, type: contentTypes['.html'] };
     if (pathname === '/movie.swf') return { body: current.movieBytes, type: contentTypes['.swf'] };
     return null;
-  });
-  const port = server.address().port;
-  const profile = await fsp.mkdtemp(path.join(os.tmpdir(), 'ombrisk-e2e-'));
-  let browser = null;
-  try {
-    // A persistent context over a fresh folder: the profile of this run only.
-    browser = await chromium.launchPersistentContext(profile, {
-      executablePath: process.env.OMBRISK_CHROMIUM || '/usr/bin/chromium',
-      headless: true,
-      args: chromiumFlags,
-      viewport,
-    });
-  } catch (e) {
-    server.closeAllConnections();
-    await new Promise((r) => server.close(r));
-    await fsp.rm(profile, { recursive: true, force: true });
-    throw e;
-  }
+  }, viewport);
   let page = null;
   let pageBackground;
   let serial = 0;
-  let consoleLines = [];
+  const consoleLines = [];
   async function play({ moviePath, movieBytes, width, height, waitFor, timeoutMs = 60000, screenshotPath, backgroundColor = null, flashVars = null, settleMs = 500 }) {
     current.movieBytes = movieBytes || (await fsp.readFile(moviePath));
-    consoleLines = [];
+    consoleLines.length = 0;
     if (page === null || pageBackground !== backgroundColor) {
       if (page !== null) await page.close();
       current.page = pageHtml(width, height, backgroundColor, flashVars);
       pageBackground = backgroundColor;
-      page = await browser.newPage();
-      page.on('console', (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
-      page.on('pageerror', (e) => consoleLines.push(`pageerror: ${e.message}`));
+      page = await newPage(session, consoleLines);
       await page.setViewportSize({ width: width + 40, height: height + 40 });
-      await page.goto(`http://127.0.0.1:${port}/`);
+      await page.goto(`http://127.0.0.1:${session.port}/`);
     } else {
       await page.setViewportSize({ width: width + 40, height: height + 40 });
       await page.evaluate(([w, h, p, n]) => window.ombriskPlay(w, h, p, n), [width, height, flashVars || {}, ++serial]);
     }
-    const { reached, messages } = await waitForMessage(page, waitFor, timeoutMs);
-    // A few more frames, so that the shot shows a presented frame. The
-    // shot is kept when the wait failed too: it shows how far the movie got.
-    if (reached) await page.waitForTimeout(settleMs);
-    // The first frames compile the scene's programs, slow in a software renderer.
-    const shot = await page.locator('#stage').screenshot({ timeout: Math.max(timeoutMs, 30000) });
-    if (screenshotPath) await fsp.writeFile(screenshotPath, shot);
-    const png = reached ? PNG.sync.read(shot) : null;
-    return { reached, messages, consoleLines, png };
+    // The player sits at the page's top left (the page has no margins). A
+    // clipped page shot, unlike an element's, does not wait for the page to
+    // be still, which a busy software renderer may never be.
+    const shoot = (p) => p.screenshot({ clip: { x: 0, y: 0, width, height }, timeout: Math.max(timeoutMs, 30000) });
+    const result = await finishPlay(page, { waitFor, timeoutMs, settleMs, shoot, screenshotPath, consoleLines });
+    return { ...result, consoleLines: consoleLines.slice() };
   }
   async function close() {
     if (page !== null) await page.close();
-    await browser.close();
-    server.closeAllConnections();
-    await new Promise((r) => server.close(r));
-    await fsp.rm(profile, { recursive: true, force: true });
+    await session.close();
   }
   return { play, close };
 }
@@ -248,62 +299,42 @@ function folderResolver(folder, pageName, backgroundColor) {
   };
 }
 
-// Plays the page `pageName` of `folder`, served as it is with the player's
-// scripts added (see playMovie for `waitFor` and `backgroundColor`), in a
-// window of `width` by `height`. Returns what playMovie does, with the
-// screenshot of the whole window and, in `players`, the place and size of
-// each player on the page.
-export async function playPage({ folder, pageName, width, height, waitFor, timeoutMs = 60000, screenshotPath, backgroundColor = null }) {
-  const server = await startServer(folderResolver(folder, pageName, backgroundColor));
-  return runBrowser(server, {
-    address: '/' + encodeURIComponent(pageName),
-    viewport: { width, height },
-    shoot: (page) => page.screenshot(),
-    measure: (page) =>
-      page.evaluate(() =>
-        Array.from(document.querySelectorAll('ruffle-object, ruffle-embed, ruffle-player')).map((e) => {
-          const r = e.getBoundingClientRect();
-          return { tag: e.tagName.toLowerCase(), id: e.id, x: r.x, y: r.y, width: r.width, height: r.height };
-        }),
-      ),
-    waitFor,
-    timeoutMs,
-    screenshotPath,
-  });
-}
-
-async function runBrowser(server, { address, viewport, shoot, measure = null, waitFor, timeoutMs, screenshotPath }) {
-  const port = server.address().port;
-  const profile = await fsp.mkdtemp(path.join(os.tmpdir(), 'ombrisk-e2e-'));
-  const consoleLines = [];
-  let browser = null;
-  try {
-    // A persistent context over a fresh folder: the profile of this run only.
-    browser = await chromium.launchPersistentContext(profile, {
-      executablePath: process.env.OMBRISK_CHROMIUM || '/usr/bin/chromium',
-      headless: true,
-      args: chromiumFlags,
-      viewport,
-    });
-    const page = await browser.newPage();
-    page.on('console', (m) => consoleLines.push(`${m.type()}: ${m.text()}`));
-    page.on('pageerror', (e) => consoleLines.push(`pageerror: ${e.message}`));
-    await page.goto(`http://127.0.0.1:${port}${address}`);
-    const { reached, messages } = await waitForMessage(page, waitFor, timeoutMs);
-    // A few more frames, so that the shot shows a presented frame. The
-    // shot is kept when the wait failed too: it shows how far the movie got.
-    if (reached) await page.waitForTimeout(500);
-    const players = measure ? await measure(page) : null;
-    const shot = await shoot(page);
-    if (screenshotPath) await fsp.writeFile(screenshotPath, shot);
-    const png = reached ? PNG.sync.read(shot) : null;
-    return { reached, messages, consoleLines, png, players };
-  } finally {
-    if (browser) await browser.close();
-    server.closeAllConnections();
-    await new Promise((r) => server.close(r));
-    await fsp.rm(profile, { recursive: true, force: true });
+// One browser and server for published pages played one after another,
+// each in a page of its own. `play` plays the page `pageName` of `folder`,
+// served as it is with the player's scripts added (see playMovie for
+// `waitFor` and `backgroundColor`), in a window of `width` by `height`, and
+// returns what playMovie does, with the screenshot of the whole window and,
+// in `players`, the place and size of each player on the page.
+export async function openPages() {
+  let resolve = () => null;
+  const session = await openSession((pathname) => resolve(pathname), { width: 1000, height: 600 });
+  async function play({ folder, pageName, width, height, waitFor, timeoutMs = 60000, screenshotPath, backgroundColor = null }) {
+    resolve = folderResolver(folder, pageName, backgroundColor);
+    const consoleLines = [];
+    const page = await newPage(session, consoleLines);
+    try {
+      await page.setViewportSize({ width, height });
+      await page.goto(`http://127.0.0.1:${session.port}/${encodeURIComponent(pageName)}`);
+      return await finishPlay(page, {
+        waitFor,
+        timeoutMs,
+        settleMs: 500,
+        shoot: (p) => p.screenshot(),
+        measure: (p) =>
+          p.evaluate(() =>
+            Array.from(document.querySelectorAll('ruffle-object, ruffle-embed, ruffle-player')).map((e) => {
+              const r = e.getBoundingClientRect();
+              return { tag: e.tagName.toLowerCase(), id: e.id, x: r.x, y: r.y, width: r.width, height: r.height };
+            }),
+          ),
+        screenshotPath,
+        consoleLines,
+      });
+    } finally {
+      await page.close();
+    }
   }
+  return { play, close: () => session.close() };
 }
 
 // The colour of the pixel at (x, y) as [r, g, b].
