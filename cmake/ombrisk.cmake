@@ -15,8 +15,19 @@ if(OMBRISK_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "The fuzz targets need clang (configure with CMAKE_CXX_COMPILER=clang++)")
   endif()
-  # Coverage instrumentation for everything the fuzzers reach.
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  # Coverage instrumentation for everything the fuzzers reach: the model's
+  # libraries and the fuzz targets themselves. Test programs and benchmarks
+  # do not need it.
+  set(OMBRISK_COVERAGE -fsanitize=fuzzer-no-link)
+endif()
+
+# In the sanitized build the test programs' and benchmarks' own code is
+# compiled for a quick build: no optimisation and line tables only (enough
+# for the sanitizers' stack traces). Most of the build's time went into
+# them. The model's libraries they link keep the build type's flags, and
+# benchmarks are measured in a build without sanitizers.
+if(OMBRISK_SANITIZE)
+  set(OMBRISK_QUICK_CODE_OPTIONS -O0 -gline-tables-only)
 endif()
 
 # ombrisk_library(<name> SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
@@ -26,7 +37,7 @@ function(ombrisk_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
-  target_compile_options(${name} PRIVATE ${OMBRISK_WARNINGS})
+  target_compile_options(${name} PRIVATE ${OMBRISK_WARNINGS} ${OMBRISK_COVERAGE})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
 endfunction()
 
@@ -38,7 +49,9 @@ function(ombrisk_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT;LABELS;RESOURCE_LOCK" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${OMBRISK_WARNINGS})
+  target_compile_options(${name} PRIVATE ${OMBRISK_WARNINGS} ${OMBRISK_QUICK_CODE_OPTIONS})
+  # GoogleTest's headers are parsed once per program, not once per file.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
@@ -57,7 +70,7 @@ endfunction()
 function(ombrisk_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${OMBRISK_WARNINGS})
+  target_compile_options(${name} PRIVATE ${OMBRISK_WARNINGS} ${OMBRISK_COVERAGE})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
@@ -78,7 +91,7 @@ function(ombrisk_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${OMBRISK_WARNINGS})
+  target_compile_options(${name} PRIVATE ${OMBRISK_WARNINGS} ${OMBRISK_QUICK_CODE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
