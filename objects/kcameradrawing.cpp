@@ -9,19 +9,13 @@
 #include "objects/kbodyhittest.h"
 #include "objects/kcamera.h"
 #include "objects/kobjectscene.h"
+#include "objects/kselectionframe.h"
 
 namespace {
 
 constexpr double Pi = 3.141592653589793;
 // Half the edge of the lens square and of the target cube.
 constexpr float Lens = 0.04f;
-
-void LineColor(bool selected) {
-  if (selected)
-    glColor4f(1.0f, 0.89f, 0.0f, 1.0f);
-  else
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-}
 
 void Line(float x1, float y1, float z1, float x2, float y2, float z2) {
   glVertex3f(x1, y1, z1);
@@ -80,7 +74,7 @@ void DrawTarget(float d, bool selected) {
   CubeFace({-Lens, 0, -d}, z, y);
   CubeFace({Lens, 0, -d}, y, z);
   glEnd();
-  LineColor(selected);
+  KSelectionFrame::SetLineColor(selected);
   glBegin(GL_LINES);
 }
 
@@ -90,7 +84,7 @@ void KCamera::Draw(bool selected, const KProjectionInfo& /*projection*/) const {
   glDisable(GL_LIGHTING);
   glPushMatrix();
   ApplyModelMatrix();
-  LineColor(selected);
+  KSelectionFrame::SetLineColor(selected);
   glLineWidth(1.0f);
   glBegin(GL_LINES);
 

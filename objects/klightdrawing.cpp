@@ -9,17 +9,11 @@
 #include "objects/kbodyhittest.h"
 #include "objects/klight.h"
 #include "objects/kobjectscene.h"
+#include "objects/kselectionframe.h"
 
 namespace {
 
 constexpr double Pi = 3.141592653589793;
-
-void LineColor(bool selected) {
-  if (selected)
-    glColor4f(1.0f, 0.89f, 0.0f, 1.0f);
-  else
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-}
 
 double Sin(int degrees) { return std::sin(degrees * Pi / 180.0); }
 double Cos(int degrees) { return std::cos(degrees * Pi / 180.0); }
@@ -41,7 +35,7 @@ void KLight::Draw(bool selected, const KProjectionInfo& projection) const {
   if (Parameters.Type == TypePoint) {
     glColor4f(colour.r, colour.g, colour.b, 0.6f);
     gluSphere(quadric, 0.05 / v, 20, 20);
-    LineColor(selected);
+    KSelectionFrame::SetLineColor(selected);
     glDisable(GL_LIGHTING);
     glLineWidth(1.0f);
     const float r = 0.07f / v;
@@ -79,7 +73,7 @@ void KLight::Draw(bool selected, const KProjectionInfo& projection) const {
 
   const float r = 0.05f / v;
   const float length = 0.2f / v;
-  LineColor(selected);
+  KSelectionFrame::SetLineColor(selected);
   glDisable(GL_LIGHTING);
   glLineWidth(1.0f);
   glBegin(GL_LINES);

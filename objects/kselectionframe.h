@@ -22,4 +22,7 @@ class KSelectionFrame {
   // Lighting off, the selection colour, line width 1, one GL_LINES batch of
   // the segments, line width 1; lighting stays off.
   static void Draw(const KBoundBox& box);
+  // The colour of an object's lines in the views: the selection colour
+  // (1, 0.89, 0, 1) when selected, else white.
+  static void SetLineColor(bool selected);
 };
