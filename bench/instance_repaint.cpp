@@ -32,10 +32,9 @@ class Field {
     mesh->CreateVertices(Side * Side);
     for (int y = 0; y < Side; ++y) {
       for (int x = 0; x < Side; ++x) {
-        mesh->Vertices[static_cast<std::size_t>(y * Side + x)].Position =
-            KPoint(static_cast<float>(x) / (Side - 1) - 0.5f,
-                   static_cast<float>(y) / (Side - 1) - 0.5f,
-                   0.1f * static_cast<float>((x * y) % 7));
+        mesh->Vertices[static_cast<std::size_t>(y * Side + x)].Position = KPoint(
+            static_cast<float>(x) / (Side - 1) - 0.5f, static_cast<float>(y) / (Side - 1) - 0.5f,
+            0.1f * static_cast<float>((x * y) % 7));
       }
     }
     KGeometrySurface* surface = mesh->CreateSurface();
@@ -60,11 +59,10 @@ class Field {
     // A 40 x 25 field of instances, each turned and stretched its own way,
     // in front of a perspective view that sees part of them.
     for (int i = 0; i < Instances; ++i) {
-      auto instance =
-          std::make_unique<KGeometryInstance>(&scene_, nullptr, "grid", i + 1, MeshId);
+      auto instance = std::make_unique<KGeometryInstance>(&scene_, nullptr, "grid", i + 1, MeshId);
       KGeometryInstanceParameters& p = instance->Parameters;
-      p.BasePosition = KPoint(static_cast<float>(i % 40) - 20.0f,
-                              static_cast<float>(i / 40) - 12.0f, 0.0f);
+      p.BasePosition =
+          KPoint(static_cast<float>(i % 40) - 20.0f, static_cast<float>(i / 40) - 12.0f, 0.0f);
       p.BaseRotation = KRotate(static_cast<float>(i % 90), static_cast<float>(i % 45),
                                static_cast<float>(i % 30));
       p.BaseScale = KPoint(1.0f, 1.0f + 0.001f * static_cast<float>(i), 1.0f);

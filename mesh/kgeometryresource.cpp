@@ -455,7 +455,6 @@ bool KGeometryResource::LoadVertices(KRecordReader& reader, const char* context)
   if (!reader.Holds(vertexCount, 12))
     return reader.FailFormat("%s Invalid vertex count %d", context, vertexCount);
   if (!CreateVertices(vertexCount)) return false;
-  MarkGeometryChanged();
   for (KVertex& vertex : Vertices)
     if (!reader.Read(vertex.Position, 2)) return false;
   MarkGeometryChanged();

@@ -91,18 +91,16 @@ std::uint64_t KGeometryResourceArray::GetGeometryVersion() {
     KGeometryResource* part =
         Scene != nullptr ? Scene->GetGeometryResource(element.ResourceId) : nullptr;
     // An element naming the array itself adds nothing that could change.
-    const std::uint64_t version =
-        part == nullptr || part == this ? 0 : part->GetGeometryVersion();
+    const std::uint64_t version = part == nullptr || part == this ? 0 : part->GetGeometryVersion();
     seen.push_back({element.ResourceId, element.Offset, version});
   }
-  const bool same =
-      seen.size() == seenElements_.size() &&
-      std::equal(seen.begin(), seen.end(), seenElements_.begin(),
-                 [](const ElementState& a, const ElementState& b) {
-                   return a.ResourceId == b.ResourceId && a.Version == b.Version &&
-                          a.Offset.x == b.Offset.x && a.Offset.y == b.Offset.y &&
-                          a.Offset.z == b.Offset.z;
-                 });
+  const bool same = seen.size() == seenElements_.size() &&
+                    std::equal(seen.begin(), seen.end(), seenElements_.begin(),
+                               [](const ElementState& a, const ElementState& b) {
+                                 return a.ResourceId == b.ResourceId && a.Version == b.Version &&
+                                        a.Offset.x == b.Offset.x && a.Offset.y == b.Offset.y &&
+                                        a.Offset.z == b.Offset.z;
+                               });
   if (!same) {
     seenElements_ = std::move(seen);
     MarkGeometryChanged();

@@ -18,7 +18,8 @@ void KGeometryInstance::Draw(const KProjectionInfo& projection, int lightCount,
   MultFullMatrix(m, true);
   glPushMatrix();
   glMultMatrixd(m.e);
-  if (KInstanceResource* resource = GetResource()) resource->Draw(projection, lightCount, wireframe);
+  if (KInstanceResource* resource = GetResource())
+    resource->Draw(projection, lightCount, wireframe);
   glPopMatrix();
 }
 

@@ -144,6 +144,7 @@ bool KLight::HitTestBody(const KMouseInfo& mouse, const KProjectionInfo& project
 void KLight::DrawSplines(const KProjectionInfo& projection, bool moveMode) const {
   if (Scene == nullptr) return;
   glPushMatrix();
-  if (PositionSpline != nullptr) PositionSpline->Draw(Scene->GetCurrentFrame(), projection, moveMode);
+  if (PositionSpline != nullptr)
+    PositionSpline->Draw(Scene->GetCurrentFrame(), projection, moveMode);
   glPopMatrix();
 }

@@ -109,8 +109,7 @@ void KTrackDrawing::DrawLabel(const KPoint& p, const std::string& text) {
 // ---------------------------------------------------------------------------
 // The track's operations
 
-void KBezierSpline::Draw(int currentFrame, const KProjectionInfo& projection,
-                         bool moveMode) const {
+void KBezierSpline::Draw(int currentFrame, const KProjectionInfo& projection, bool moveMode) const {
   glDisable(GL_LIGHTING);
   const bool handles = moveMode && KTrackDrawing::IsHandleView(projection.ProjectionKind);
   if (keys_.empty()) {
@@ -151,11 +150,12 @@ void KBezierSpline::Draw(int currentFrame, const KProjectionInfo& projection,
 
   char label[16];
   for (int f = window.First; f <= window.Last; ++f) {
-    const KPoint a = Evaluate(static_cast<float>(f)).Transform(KTrackDrawing::OwnerMatrix(*this, f));
+    const KPoint a =
+        Evaluate(static_cast<float>(f)).Transform(KTrackDrawing::OwnerMatrix(*this, f));
     glColor4f(1.0f, 0.89f, 0.0f, 1.0f);
     if (f != window.Last) {
-      const KPoint b = Evaluate(static_cast<float>(f + 1))
-                           .Transform(KTrackDrawing::OwnerMatrix(*this, f + 1));
+      const KPoint b =
+          Evaluate(static_cast<float>(f + 1)).Transform(KTrackDrawing::OwnerMatrix(*this, f + 1));
       glBegin(GL_LINES);
       Vertex(a);
       Vertex(b);
@@ -201,7 +201,8 @@ bool KBezierSpline::MouseDown(int currentFrame, const KMouseInfo& mouse,
     const double in = Length(key.InTangent);
     const double out = Length(key.OutTangent);
     if (in > 1e-15 && out > 1e-15)
-      DragTangentRatio = static_cast<float>(handle == KTrackDrawing::HandleIn ? -out / in : -in / out);
+      DragTangentRatio =
+          static_cast<float>(handle == KTrackDrawing::HandleIn ? -out / in : -in / out);
   }
   return true;
 }
@@ -222,7 +223,8 @@ bool KBezierSpline::MouseMove(int currentFrame, const KMouseInfo& mouse,
   KMatrix unproject = projection.ProjectedViewMatrix;
   unproject.Multiply(KTrackDrawing::OwnerMatrix(*this, key.Frame));
   if (!unproject.Invert()) return false;
-  const KPoint from = KPoint(LastMouse.Position.x, LastMouse.Position.y, depth).Transform(unproject);
+  const KPoint from =
+      KPoint(LastMouse.Position.x, LastMouse.Position.y, depth).Transform(unproject);
   const KPoint to = KPoint(mouse.Position.x, mouse.Position.y, depth).Transform(unproject);
   const KVector d(to.x - from.x, to.y - from.y, to.z - from.z);
   if (DragHandle == KTrackDrawing::HandleIn) {

@@ -12,9 +12,9 @@
 
 class KGeometryGroup;
 class KHistory;
-class KProjectionInfo;
 class KHistoryAction;
 class KObjectScene;
+class KProjectionInfo;
 
 // What geometry instances and groups share: the animated layer about a
 // pivot (position, rotation and scale tracks), the base layer, membership in

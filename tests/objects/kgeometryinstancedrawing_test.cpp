@@ -118,7 +118,8 @@ TEST_F(InstanceDrawing, TransparencyIsTheMeshs) {
 }
 
 TEST_F(InstanceDrawing, BoxesAreKeptWhileTheMeshAndTheBaseLayerStay) {
-  BoxResource& mesh = scene.AddResource(MeshId, KPoint(-0.5f, -0.5f, -0.5f), KPoint(0.5f, 0.5f, 0.5f));
+  BoxResource& mesh =
+      scene.AddResource(MeshId, KPoint(-0.5f, -0.5f, -0.5f), KPoint(0.5f, 0.5f, 0.5f));
   KGeometryInstance* instance = AddInstance(1);
   for (int repaint = 0; repaint < 5; ++repaint) {
     EXPECT_TRUE(instance->IsInView(projection));

@@ -121,8 +121,8 @@ TEST_F(TrackDragging, InTangentWinsOverOutTangentOverValue) {
   GetOptions().motionLength = 10;
   EXPECT_FALSE(track.MouseDown(100, At(0.0f, 0.0f), top));
   GetOptions().motionLength = 100;
-  for (int kind : {KProjectionInfo::KindPerspective, KProjectionInfo::KindCamera,
-                   KProjectionInfo::KindUser}) {
+  for (int kind :
+       {KProjectionInfo::KindPerspective, KProjectionInfo::KindCamera, KProjectionInfo::KindUser}) {
     KProjectionInfo view = top;
     view.ProjectionKind = kind;
     EXPECT_FALSE(track.MouseDown(10, At(0.0f, 0.0f), view));

@@ -30,12 +30,11 @@ TEST(SymbolHitTest, CameraBodyBoxOnly) {
   camera.Parameters.FieldOfView = 45.0f;
   KProjectionInfo view;
   const Click clicks[] = {
-      {0.1f, 0.14f, true},     // on the corner of the rectangle
-      {-0.1f, -0.14f, true},   // the opposite corner
-      {0.0f, 0.0f, true},
-      {0.1001f, 0.0f, false},  // just past the edge
-      {0.5f, 0.0f, false},     // over the field of view, beside the body
-      {0.0f, 0.3f, false},     // over the reels, above the body
+      {0.1f, 0.14f, true},                            // on the corner of the rectangle
+      {-0.1f, -0.14f, true},                          // the opposite corner
+      {0.0f, 0.0f, true},    {0.1001f, 0.0f, false},  // just past the edge
+      {0.5f, 0.0f, false},                            // over the field of view, beside the body
+      {0.0f, 0.3f, false},                            // over the reels, above the body
   };
   for (const Click& c : clicks) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
@@ -59,10 +58,8 @@ TEST(SymbolHitTest, LightBoxShrinksWithTheViewScale) {
     float depth;
   };
   const Case cases[] = {
-      {&point, 0.025f, 0.025f, true, -0.025f},
-      {&point, 0.026f, 0.0f, false, 0.0f},
-      {&directional, 0.0f, -0.1f, true, -0.025f},
-      {&directional, 0.025f, -0.05f, true, -0.025f},
+      {&point, 0.025f, 0.025f, true, -0.025f},    {&point, 0.026f, 0.0f, false, 0.0f},
+      {&directional, 0.0f, -0.1f, true, -0.025f}, {&directional, 0.025f, -0.05f, true, -0.025f},
       {&directional, 0.0f, 0.01f, false, 0.0f},
   };
   for (const Case& c : cases) {

@@ -162,7 +162,8 @@ TEST_F(SceneInstances, BoxesFollowTheMeshesGeometry) {
   EXPECT_EQ(instance->GetBoundBox(KMatrix()).Max, KPoint(3.0f, 1.0f, 1.0f));
 
   // An array resource follows its elements and their meshes.
-  auto array = std::make_unique<KGeometryResourceArray>(&scene, nullptr, 0x200010, 0, 0, "text", "");
+  auto array =
+      std::make_unique<KGeometryResourceArray>(&scene, nullptr, 0x200010, 0, 0, "text", "");
   KGeometryResourceArray& letters = *array;
   scene.AddGeometryResource(std::move(array));
   KGeometryResource& letter = AddCube(0x200011, 0.25f);

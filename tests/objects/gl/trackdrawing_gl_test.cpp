@@ -49,10 +49,8 @@ TEST_F(TrackPathDrawing, WindowAroundTheFrameClampedToTheKeys) {
   // its out-tangent (a point and a line); the key at 200 is out of the
   // window.
   const Case cases[] = {
-      {&top, false, true, true, 90, 91, 2},
-      {&top, true, true, true, 91, 92, 2},
-      {&perspective, true, true, true, 90, 91, 2},
-      {&top, false, false, true, 90, 1, 2},
+      {&top, false, true, true, 90, 91, 2},        {&top, true, true, true, 91, 92, 2},
+      {&perspective, true, true, true, 90, 91, 2}, {&top, false, false, true, 90, 1, 2},
       {&top, false, true, false, 90, 91, 0},
   };
   for (const Case& c : cases) {
