@@ -70,6 +70,7 @@ KGeometryResource::~KGeometryResource() {
 }
 
 void KGeometryResource::Notify(KObject* sender, int flags) {
+  MarkGeometryChanged();
   if (Scene != nullptr && sender != Scene) Scene->Notify(this, flags);
 }
 
@@ -84,8 +85,18 @@ bool KGeometryResource::CreateVertices(int count) {
     WriteErrorLog("%s", message);
     return false;
   }
+  MarkGeometryChanged();
   return AllocateOrLog(message, [&] { Vertices.resize(static_cast<std::size_t>(count)); });
 }
+
+std::uint64_t KGeometryResource::NextGeometryVersion() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
+std::uint64_t KGeometryResource::GetGeometryVersion() { return geometryVersion_; }
+
+void KGeometryResource::MarkGeometryChanged() { geometryVersion_ = NextGeometryVersion(); }
 
 KGeometrySurface* KGeometryResource::CreateSurface() {
   const char* const message = "KGeometryResource::CreateSurface Memory allocation error";
@@ -155,6 +166,7 @@ void KGeometryResource::CopyGeometryFrom(KGeometryResource* source) {
   Clear();
   if (!CreateVertices(source->GetVertexCount())) return;
   std::copy(source->Vertices.begin(), source->Vertices.end(), Vertices.begin());
+  MarkGeometryChanged();
   for (const auto& from : source->Surfaces) {
     KGeometrySurface* to = CreateSurface();
     if (to == nullptr) return;
@@ -256,6 +268,7 @@ void KGeometryResource::ComputeNormals() {
 void KGeometryResource::WeldVertices() {
   if (Vertices.size() < 2) return;
   KVertexWeld::Weld(Vertices, Surfaces);
+  MarkGeometryChanged();
   ComputeNormals();
 }
 
@@ -444,6 +457,7 @@ bool KGeometryResource::LoadVertices(KRecordReader& reader, const char* context)
   if (!CreateVertices(vertexCount)) return false;
   for (KVertex& vertex : Vertices)
     if (!reader.Read(vertex.Position, 2)) return false;
+  MarkGeometryChanged();
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "core/kprojectioninfo.h"
 #include "core/kvertex.h"
 #include "mesh/kgeometryresourcecreator.h"
+#include "objects/kinstanceresource.h"
 
 class KHistory;
 class KMeshScene;
@@ -30,7 +32,11 @@ using KGeometryResourceCreatorFactory = std::unique_ptr<KGeometryResourceCreator
 // rebuilds the mesh from its parameters. Invariant kept by all code that
 // fills a mesh: every face index is below the vertex count.
 //
-class KGeometryResource : public KObject {
+// The geometry version (KInstanceResource) moves on with every vertex
+// array made, welded, copied or read and with every notification of the
+// creator (each rebuild ends with one); code that moves vertex positions in
+// place any other way calls MarkGeometryChanged when it is done.
+class KGeometryResource : public KObject, public KInstanceResource {
  public:
   // The largest vertex count an array of 24-byte vertices may hold.
   static constexpr int MaxVertexCount = 178956970;
@@ -57,17 +63,19 @@ class KGeometryResource : public KObject {
   virtual KGeometrySurface* CreateSurface();
   virtual int GetFaceCount();
   virtual int GetVertexCount();
-  virtual KBoundBox GetBoundBox(const KMatrix& matrix);
+  KBoundBox GetBoundBox(const KMatrix& matrix) override;
   // Draws every surface in list order under the current GL matrix (the
   // caller has pushed the instance's matrix).
-  virtual void Draw(const KProjectionInfo& projection, int lightCount, bool wireframe);
+  void Draw(const KProjectionInfo& projection, int lightCount, bool wireframe) override;
   // True when the click falls on a face of the mesh drawn with matrix; depth
   // then holds the nearest (smallest) depth of the faces hit.
   virtual bool HitTest(const KMouseInfo& mouse, const KProjectionInfo& projection,
                        const KMatrix& matrix, float& depth, bool wireframe);
   virtual int GetChildResourceCount();
   // Whether the mesh belongs to the transparent pass of a draw.
-  virtual bool IsTransparent(const KProjectionInfo& projection);
+  bool IsTransparent(const KProjectionInfo& projection) override;
+  std::uint64_t GetGeometryVersion() override;
+  void MarkGeometryChanged();
 
   // Deletes the surfaces and empties the vertex array.
   void Clear();
@@ -114,7 +122,12 @@ class KGeometryResource : public KObject {
   int StoredCreatorType = 0;
 
  private:
+  // The next number of the run's one version sequence.
+  static std::uint64_t NextGeometryVersion();
+
   void ReplaceCreator(int creatorType);
   // The vertex count and positions that both mesh layouts begin with.
   bool LoadVertices(KRecordReader& reader, const char* context);
+
+  std::uint64_t geometryVersion_ = NextGeometryVersion();
 };

@@ -1,5 +1,8 @@
 #include "mesh/kgeometryresourcearray.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "mesh/kmeshscene.h"
 
 KGeometryResourceArray::KGeometryResourceArray(KMeshScene* scene, KHistory* history, unsigned id,
@@ -79,4 +82,28 @@ bool KGeometryResourceArray::IsTransparent(const KProjectionInfo& projection) {
   if (Elements.empty() || Scene == nullptr) return false;
   KGeometryResource* first = Scene->GetGeometryResource(Elements.front().ResourceId);
   return first != nullptr && first->IsTransparent(projection);
+}
+
+std::uint64_t KGeometryResourceArray::GetGeometryVersion() {
+  std::vector<ElementState> seen;
+  seen.reserve(Elements.size());
+  for (const KGeometryResourceArrayElement& element : Elements) {
+    KGeometryResource* part =
+        Scene != nullptr ? Scene->GetGeometryResource(element.ResourceId) : nullptr;
+    // An element naming the array itself adds nothing that could change.
+    const std::uint64_t version = part == nullptr || part == this ? 0 : part->GetGeometryVersion();
+    seen.push_back({element.ResourceId, element.Offset, version});
+  }
+  const bool same = seen.size() == seenElements_.size() &&
+                    std::equal(seen.begin(), seen.end(), seenElements_.begin(),
+                               [](const ElementState& a, const ElementState& b) {
+                                 return a.ResourceId == b.ResourceId && a.Version == b.Version &&
+                                        a.Offset.x == b.Offset.x && a.Offset.y == b.Offset.y &&
+                                        a.Offset.z == b.Offset.z;
+                               });
+  if (!same) {
+    seenElements_ = std::move(seen);
+    MarkGeometryChanged();
+  }
+  return KGeometryResource::GetGeometryVersion();
 }

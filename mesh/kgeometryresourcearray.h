@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <list>
+#include <vector>
 
 #include "core/kvector.h"
 #include "mesh/kgeometryresource.h"
@@ -31,9 +33,22 @@ class KGeometryResourceArray : public KGeometryResource {
                float& depth, bool wireframe) override;
   // The first element decides for the whole array.
   bool IsTransparent(const KProjectionInfo& projection) override;
+  // Moves on when the element list or the version of a resource it names
+  // changed since the last call.
+  std::uint64_t GetGeometryVersion() override;
 
   // Removes the elements; the referenced resources stay in the scene.
   void Clear();
 
   std::list<KGeometryResourceArrayElement> Elements;
+
+ private:
+  // What the last GetGeometryVersion saw of each element: its resource id,
+  // offset and the resource's version (0 when the scene lacked it).
+  struct ElementState {
+    unsigned ResourceId;
+    KVector Offset;
+    std::uint64_t Version;
+  };
+  std::vector<ElementState> seenElements_;
 };

@@ -21,6 +21,8 @@ class KMeshScene : public KObjectScene {
   virtual KMaterial* GetMaterial(unsigned id) const = 0;
   virtual KTexture* GetTexture(unsigned id) const = 0;
   virtual KGeometryResource* GetGeometryResource(unsigned id) const = 0;
+  // The resource of GetGeometryResource, as the instances see it.
+  KInstanceResource* GetInstanceResource(unsigned id) const final;
 
   // Takes a resource over under its id; false for null or an id already
   // there, and the resource refused is destroyed. No undo is recorded.

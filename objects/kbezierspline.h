@@ -5,12 +5,14 @@
 #include <memory>
 #include <vector>
 
+#include "core/kmouseinfo.h"
 #include "core/kobject.h"
 #include "core/kpoint.h"
 #include "objects/kbeziercontrolpoint.h"
 
 class KHistory;
 class KHistoryAction;
+class KProjectionInfo;
 class KRecordReader;
 class KSplineContainer;
 
@@ -123,6 +125,30 @@ class KBezierSpline : public KObject {
   KSplineContainer* Owner;
   KHistory* History;
   std::int32_t DefaultInterpolation;
+
+  // The motion path in the viewport and the dragging of its keys and
+  // tangent handles (ktrackdrawing.cpp). Draw shows the path of the frames
+  // around the current one, a dot a frame, the keys in red with their frame
+  // numbers, and in move mode in the six axis views the tangent handles.
+  void Draw(int currentFrame, const KProjectionInfo& projection, bool moveMode) const;
+  // Grabs the key or handle under the mouse (axis views only).
+  bool MouseDown(int currentFrame, const KMouseInfo& mouse, const KProjectionInfo& projection);
+  // While nothing is held, whether a key or handle is under the mouse;
+  // while dragging, moves the held one (commit false) and gives false.
+  bool MouseMove(int currentFrame, const KMouseInfo& mouse, const KProjectionInfo& projection);
+  // Ends the drag, committing the held key as one undo step; a release
+  // without a grab only asks for a redraw. Always true.
+  bool MouseUp(int currentFrame, const KMouseInfo& mouse, const KProjectionInfo& projection);
+
+  // The drag state. DragHandle: 0 the value, 1 the in-tangent, 2 the
+  // out-tangent. DragTangentRatio gives the opposite tangent from the
+  // dragged one (-1 unless both were longer than 1e-15 at the grab).
+  bool Dragging = false;
+  int DragKeyIndex = -1;
+  int DragHandle = 0;
+  float DragTangentRatio = -1.0f;
+  KMouseInfo LastMouse;
+  KMouseInfo DownMouse;
 
  private:
   friend class KHistoryItemBezierControlPoint;

@@ -15,7 +15,9 @@
 class KHistory;
 class KHistoryAction;
 class KHistoryItem;
+class KMouseInfo;
 class KObjectScene;
+class KProjectionInfo;
 
 // A camera of the scene: a viewpoint that the camera view looks through and
 // the published movie uses. A free camera (type 0) is aimed by its rotation;
@@ -101,6 +103,18 @@ class KCamera : public KAnimatedObject<KCamera, KCameraParameters> {
   // copies the tracks; mode 2 keys the source's pose; any other mode leaves
   // the tracks empty.
   void Clone(const KCamera* source, int mode);
+
+  // The symbol in the views (kcameradrawing.cpp): a film camera with its
+  // reels, its field of view and, for the targeted types, a cube at the
+  // target, in scene units under the current GL matrix. Selected cameras
+  // draw their lines in the selection colour. Lighting is left on.
+  void Draw(bool selected, const KProjectionInfo& projection) const;
+  // Whether the click falls in the screen rectangle of the projected body
+  // box; depth then becomes the box's nearest projected depth.
+  bool HitTestBody(const KMouseInfo& mouse, const KProjectionInfo& projection, float& depth) const;
+  // The motion paths of the position and target tracks at the scene's
+  // frame.
+  void DrawSplines(const KProjectionInfo& projection, bool moveMode) const;
 
   // The record of a current document (70 + name bytes): Save writes it
   // ("KCamera Error during saving file (n)"), Load reads it from a body of

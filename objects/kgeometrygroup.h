@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/kboundbox.h"
 #include "core/kmatrix.h"
 #include "objects/kgeometrygroupparameters.h"
 #include "objects/ktransformnode.h"
@@ -47,7 +48,17 @@ class KGeometryGroup : public KTransformNode<KGeometryGroup, KGeometryGroupParam
   bool Load(std::istream& in, std::int64_t size);
   bool LoadParameters(std::istream& in, std::int64_t size, int version);
 
+  // The union of the members' boxes under matrix x the base layer, each
+  // member under its animated layer (kgeometrygroupdrawing.cpp); the zero
+  // box without a scene or members, and for a member the scene lacks. A
+  // member list that leads back into a group already being bounded, or
+  // deeper than MaxGroupDepth, adds the zero box there.
+  KBoundBox GetBoundBox(KMatrix matrix) const;
+
  private:
+  // GetBoundBox below the groups of path, the outermost first.
+  KBoundBox BoundBoxWithin(KMatrix matrix, std::vector<const KGeometryGroup*>& path) const;
+
   friend class KEditableParameters<KGeometryGroup, KGeometryGroupParameters>;
   KHistory* ParametersHistory() const { return History; }
   std::unique_ptr<KHistoryItem> MakeParametersItem(KHistoryAction* action,

@@ -5,14 +5,19 @@
 #include <memory>
 #include <string>
 
+#include "core/kboundbox.h"
+#include "core/kmatrix.h"
 #include "core/kpoint.h"
+#include "objects/kboundboxcache.h"
 #include "objects/kgeometryinstanceparameters.h"
 #include "objects/ktransformnode.h"
 
 class KHistory;
 class KHistoryAction;
 class KHistoryItem;
+class KInstanceResource;
 class KObjectScene;
+class KProjectionInfo;
 
 // One mesh resource of the scene placed in it: the two transform layers of
 // KTransformNode, membership in at most one group and the settings the
@@ -68,7 +73,30 @@ class KGeometryInstance : public KTransformNode<KGeometryInstance, KGeometryInst
 
   unsigned ResourceId;
 
+  // Drawing and bounds (kgeometryinstancedrawing.cpp). The mesh under the
+  // full matrix; nothing without the resource.
+  void Draw(const KProjectionInfo& projection, int lightCount, bool wireframe) const;
+  // Whether the resource draws translucent; false without it.
+  bool IsResourceTransparent(const KProjectionInfo& projection) const;
+  // False when the box, under the view and the parent and animated
+  // matrices, lies wholly beyond one side of the view; records the depth
+  // range of its corners. True without a scene (depths kept) or without
+  // the resource (depths 0).
+  bool IsInView(const KProjectionInfo& projection);
+  // The resource's box under matrix x the base layer; the zero box without
+  // the resource. Boxes are kept per geometry version and matrix, so
+  // repeated calls for an unchanged mesh cost no pass over its vertices.
+  KBoundBox GetBoundBox(KMatrix matrix) const;
+  // The resource of ResourceId in the scene; null without either.
+  KInstanceResource* GetResource() const;
+
+  // The projected depth range of the box at the last IsInView.
+  float ViewDepthMax = 0.0f;
+  float ViewDepthMin = 0.0f;
+
  private:
+  mutable KBoundBoxCache boxCache_;
+
   friend class KEditableParameters<KGeometryInstance, KGeometryInstanceParameters>;
   KHistory* ParametersHistory() const { return History; }
   std::unique_ptr<KHistoryItem> MakeParametersItem(KHistoryAction* action,

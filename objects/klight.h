@@ -17,6 +17,7 @@
 class KHistory;
 class KHistoryAction;
 class KHistoryItem;
+class KMouseInfo;
 class KObjectScene;
 class KProjectionInfo;
 
@@ -63,6 +64,17 @@ class KLight : public KAnimatedObject<KLight, KLightParameters> {
   // copies the tracks; mode 2 keys the source's pose; any other mode leaves
   // the tracks empty and the light at the origin.
   void Clone(const KLight* source, int mode);
+
+  // The symbol in the views (klightdrawing.cpp): a translucent sphere with
+  // three circles for a point light, a disc, cone and fading tube along the
+  // direction for a directional one; its lengths are divided by the view
+  // scale so that it keeps its size on screen in the orthographic views.
+  // Lighting is left on.
+  void Draw(bool selected, const KProjectionInfo& projection) const;
+  // As the camera's: the box of the symbol, projected.
+  bool HitTestBody(const KMouseInfo& mouse, const KProjectionInfo& projection, float& depth) const;
+  // The motion path of the position track at the scene's frame.
+  void DrawSplines(const KProjectionInfo& projection, bool moveMode) const;
 
   // The record of a current document (17 + name bytes): Save ("KLight Error
   // during saving file (n)") and Load from a body of size bytes ("KLight

@@ -7,6 +7,7 @@
 class KCamera;
 class KGeometryGroup;
 class KGeometryInstance;
+class KInstanceResource;
 class KLight;
 class KMaterial;
 class KTexture;
@@ -51,6 +52,10 @@ class KObjectScene : public KObject {
   // The instance or group of the id; null when the scene holds none.
   virtual KGeometryInstance* GetGeometryInstance(unsigned id) const = 0;
   virtual KGeometryGroup* GetGeometryGroup(unsigned id) const = 0;
+
+  // The mesh resource of the id as an instance draws and bounds it; null
+  // when the scene holds none. A scene without meshes keeps this default.
+  virtual KInstanceResource* GetInstanceResource(unsigned id) const;
 
   // What the animated objects read at each use: the frame they are
   // evaluated and keyed at (1 or more), the edit mode (1 select, 2 move,

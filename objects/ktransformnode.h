@@ -14,6 +14,7 @@ class KGeometryGroup;
 class KHistory;
 class KHistoryAction;
 class KObjectScene;
+class KProjectionInfo;
 
 // What geometry instances and groups share: the animated layer about a
 // pivot (position, rotation and scale tracks), the base layer, membership in
@@ -82,6 +83,17 @@ class KTransformNode : public KAnimatedObject<TOwner, TRecord> {
 
   // Each component below 0.001 becomes 0.001.
   static void ClampScale(KPoint& scale);
+
+  // Drawing shared by instances and groups (ktransformnodedrawing.cpp).
+  // The selection frame of the owner's box, under the parent and animated
+  // matrices (the base layer lies inside the box); nothing unless selected.
+  // Lighting is left off.
+  void DrawSelection(bool selected, const KProjectionInfo& projection) const;
+  // The pivot set to the centre of the owner's box, as one undo step when
+  // it moved; then a redraw. Nothing without a scene.
+  void CenterPivot();
+  // The motion path of the position track at the scene's frame.
+  void DrawSplines(const KProjectionInfo& projection, bool moveMode) const;
 
   KPoint FramePosition;
   KPoint FrameRotation;

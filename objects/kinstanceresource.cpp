@@ -1,0 +1,3 @@
+#include "objects/kinstanceresource.h"
+
+KInstanceResource::~KInstanceResource() = default;
