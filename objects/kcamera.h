@@ -10,12 +10,15 @@
 #include "core/krotate.h"
 #include "objects/kanimatedobject.h"
 #include "objects/kbezierspline.h"
+#include "objects/kmanipulatorstate.h"
 #include "objects/kcameraparameters.h"
 
 class KHistory;
 class KHistoryAction;
 class KHistoryItem;
+class KMouseInfo;
 class KObjectScene;
+class KProjectionInfo;
 
 // A camera of the scene: a viewpoint that the camera view looks through and
 // the published movie uses. A free camera (type 0) is aimed by its rotation;
@@ -23,7 +26,7 @@ class KObjectScene;
 // target, rolled by the z angle. Three tracks animate target, position and
 // rotation; photo target and presentation cameras are keyed at frame 1
 // only. In its own frame a camera looks along -Z with +Y up.
-class KCamera : public KAnimatedObject<KCamera, KCameraParameters> {
+class KCamera : public KAnimatedObject<KCamera, KCameraParameters>, public KManipulatorState {
  public:
   static constexpr int TypeFree = 0;
   static constexpr int TypeTarget = 1;
@@ -111,6 +114,19 @@ class KCamera : public KAnimatedObject<KCamera, KCameraParameters> {
   bool Save(std::ostream& out, int& counter) const;
   bool Load(std::istream& in, std::int64_t size);
   bool LoadParameters(std::istream& in, std::int64_t size, int recordVersion);
+
+  // The manipulator (edit modes 2 move and 4 rotate; see KTransformNode
+  // for the operations): the handle layout, drawing, picking and the drag
+  // with the mouse.
+  KManipulatorLayout GetManipulatorLayout(int mode, const KProjectionInfo& projection) const;
+  void DrawManipulator(const KProjectionInfo& projection, int mode);
+  int HitTestManipulator(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection);
+  bool MouseDown(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection);
+  bool MouseMove(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection);
+  bool MouseUp(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection, bool autoKey);
+  // The pose against the tracks' values at the last SetFrame while a
+  // handle drag is under way; empty otherwise.
+  std::string GetManipulationText(int mode) const;
 
   KPoint FrameTarget;
   KPoint FramePosition;
