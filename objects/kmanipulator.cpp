@@ -167,8 +167,14 @@ bool KManipulator::HitTestTriangle(float x, float y, const KPoint& a, const KPoi
   const double e1 = (py - a.y) * (double(b.x) - a.x) - (px - a.x) * (double(b.y) - a.y);
   const double e2 = (py - b.y) * (double(c.x) - b.x) - (px - b.x) * (double(c.y) - b.y);
   const double e3 = (py - c.y) * (double(a.x) - c.x) - (px - c.x) * (double(a.y) - c.y);
-  const bool n1 = e1 < 0.0;
-  if (n1 != (e2 < 0.0) || n1 != (e3 < 0.0)) return false;
+  // A triangle seen edge-on covers no area: every point of its line would
+  // give three zeros.
+  const double area = (double(b.x) - a.x) * (double(c.y) - a.y) -
+                      (double(b.y) - a.y) * (double(c.x) - a.x);
+  if (area == 0.0) return false;
+  const bool negative = e1 < 0.0 || e2 < 0.0 || e3 < 0.0;
+  const bool positive = e1 > 0.0 || e2 > 0.0 || e3 > 0.0;
+  if (negative && positive) return false;
   KPlane plane;
   plane.Set(a, b, c);
   depth = plane.Intersect(KPoint(x, y, 1.0f), KPoint(x, y, 0.0f)).z;

@@ -91,9 +91,9 @@ class KManipulator {
   // for Z.
   static void RingTurn(KMatrix& m, int ring);
 
-  // True when (x, y) lies inside the projected triangle (either winding;
-  // an edge counts as inside); depth then receives the triangle's depth
-  // under the point.
+  // True when (x, y) lies inside the projected triangle or on its edges,
+  // whatever its winding; depth then receives the triangle's depth under
+  // the point. A triangle seen edge-on (no projected area) is never hit.
   static bool HitTestTriangle(float x, float y, const KPoint& a, const KPoint& b, const KPoint& c,
                               float& depth);
 
