@@ -172,6 +172,38 @@ TEST_F(ManipulatorDrag, AMemberMovesInItsGroupsSpace) {
   ExpectPointNear(instance->Parameters.Position, KPoint(0.1f, 0, 0));
 }
 
+// In perspective the object follows the mouse: the displacement is measured
+// at the depth of the manipulator centre, here a member of a group that
+// stands 5 units farther from the eye than the group's origin.
+TEST_F(ManipulatorDrag, InPerspectiveTheCentreFollowsTheMouse) {
+  const float k = 0.5f;
+  const double nearPlane = 1.0;
+  const double farPlane = 100.0;
+  KMatrix& v = view.ProjectedViewMatrix;
+  v = KMatrix();
+  v.e[0] = v.e[5] = 1.0 / k;
+  v.e[10] = (farPlane + nearPlane) / (nearPlane - farPlane);
+  v.e[11] = -1.0;
+  v.e[14] = 2.0 * farPlane * nearPlane / (nearPlane - farPlane);
+  v.e[15] = 0.0;
+  v.Translate(0, 0, -10);
+  view.Eye = KPoint(0, 0, 10);
+  view.HalfFovTangent = k;
+  auto group = std::make_unique<KGeometryGroup>(&scene, &history, "group", 9, KMatrix());
+  group->Parameters.Position = KPoint(0, 0, -5);
+  scene.Attach(std::move(group));
+  instance->Parameters.InGroup = true;
+  instance->Parameters.ParentGroupId = 9;
+  instance->Parameters.Position = KPoint(0, 0, -5);
+  const KPoint centre(0, 0, -10);
+  const float s = 1.0f / (20.0f * k);
+  const KMouseInfo press = MouseOver(view, centre + KPoint(0.25f / s, 0, 0));
+  ASSERT_TRUE(Drag(*instance, Move, press, {Shifted(press, 0.1f, 0)}));
+  ASSERT_EQ(instance->ActiveAxes, 1);
+  const KPoint moved = centre + KPoint(instance->Parameters.Position.x, 0, 0);
+  EXPECT_NEAR(moved.Transform(v).x - centre.Transform(v).x, 0.1f, 1e-4f);
+}
+
 // The Z ring has a radius of 0.25 in the view; the mouse on its sample 30
 // grabs sample 26, whose tangent points on towards the ring's ahead point.
 class RingDrag : public ManipulatorDrag {
