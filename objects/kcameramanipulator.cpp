@@ -86,9 +86,7 @@ bool KCamera::MouseMove(int mode, const KMouseInfo& mouse, const KProjectionInfo
   const KMatrix& view = projection.ProjectedViewMatrix;
   if (mode == 2) {
     if ((ActiveAxes & KManipulator::CentreBox) != 0) {
-      const KPoint step = MoveStep(view, Parameters.Position, mouse, 0, MoveRemainder);
-      SetPosition(Parameters.Position + step, false);
-      MoveRemainder -= step;
+      DragPosition(*this, view, mouse);
     } else if ((ActiveAxes & KManipulator::TargetAxes) != 0) {
       const KPoint step =
           MoveStep(view, Parameters.Target, mouse, KManipulator::TargetShift, TargetRemainder);
@@ -96,9 +94,7 @@ bool KCamera::MouseMove(int mode, const KMouseInfo& mouse, const KProjectionInfo
       TargetRemainder -= step;
     }
   } else {
-    const KRotate step = RotateStep(projection, mouse);
-    RotateBy(step, false);
-    TakeRotation(step);
+    DragRing(*this, projection, mouse);
   }
   FinishMotion(mouse);
   Notify(this, NotifyRedraw);

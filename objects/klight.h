@@ -12,8 +12,8 @@
 #include "core/krotate.h"
 #include "objects/kanimatedobject.h"
 #include "objects/kbezierspline.h"
-#include "objects/kmanipulatorstate.h"
 #include "objects/klightparameters.h"
+#include "objects/kmanipulatorstate.h"
 
 class KHistory;
 class KHistoryAction;

@@ -10,8 +10,7 @@
 #include "objects/kmanipulatordrawing.h"
 #include "objects/ktrackmouse.h"
 
-KManipulatorLayout KLight::GetManipulatorLayout(int mode,
-                                                const KProjectionInfo& projection) const {
+KManipulatorLayout KLight::GetManipulatorLayout(int mode, const KProjectionInfo& projection) const {
   KManipulatorLayout layout;
   const KPoint& position = Parameters.Position;
   if (mode == 2) {
@@ -76,14 +75,9 @@ bool KLight::MouseMove(int mode, const KMouseInfo& mouse, const KProjectionInfo&
   }
   if (ActiveAxes == 0) return track();
   if (mode == 2) {
-    const KPoint step =
-        MoveStep(projection.ProjectedViewMatrix, Parameters.Position, mouse, 0, MoveRemainder);
-    SetPosition(Parameters.Position + step, false);
-    MoveRemainder -= step;
+    DragPosition(*this, projection.ProjectedViewMatrix, mouse);
   } else {
-    const KRotate step = RotateStep(projection, mouse);
-    RotateBy(step, false);
-    TakeRotation(step);
+    DragRing(*this, projection, mouse);
   }
   FinishMotion(mouse);
   Notify(this, NotifyRedraw);

@@ -112,9 +112,8 @@ void PickRing(const KMatrix& view, const KMatrix& frame, float s, int code, cons
     if (!selection.Offer(code, p.z)) continue;
     ring.Center = KPoint().Transform(place);
     ring.Grab = RingSample(i, s).Transform(place);
-    ring.Ahead =
-        RingSample((i + KManipulator::RingAheadSamples) % KManipulator::RingSamples, s)
-            .Transform(place);
+    ring.Ahead = RingSample((i + KManipulator::RingAheadSamples) % KManipulator::RingSamples, s)
+                     .Transform(place);
     return;
   }
 }
@@ -169,8 +168,8 @@ bool KManipulator::HitTestTriangle(float x, float y, const KPoint& a, const KPoi
   const double e3 = (py - c.y) * (double(a.x) - c.x) - (px - c.x) * (double(a.y) - c.y);
   // A triangle seen edge-on covers no area: every point of its line would
   // give three zeros.
-  const double area = (double(b.x) - a.x) * (double(c.y) - a.y) -
-                      (double(b.y) - a.y) * (double(c.x) - a.x);
+  const double area =
+      (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
   if (area == 0.0) return false;
   const bool negative = e1 < 0.0 || e2 < 0.0 || e3 < 0.0;
   const bool positive = e1 > 0.0 || e2 > 0.0 || e3 > 0.0;
@@ -189,8 +188,7 @@ int KManipulator::HitTest(const KManipulatorLayout& layout, const KMouseInfo& mo
   const float s = layout.Scale;
   Selection selection;
   if (layout.Move) PickMoveSet(Product(view, layout.MoveFrame), s, m, 0, selection);
-  if (layout.Target)
-    PickMoveSet(Product(view, layout.TargetFrame), s, m, TargetShift, selection);
+  if (layout.Target) PickMoveSet(Product(view, layout.TargetFrame), s, m, TargetShift, selection);
   if (layout.ScaleSet) PickScaleSet(Product(view, layout.ScaleFrame), s, m, selection);
   for (int code : {AxisX, AxisY, AxisZ})
     if ((layout.Rings & code) != 0) PickRing(view, layout.RingFrame, s, code, m, selection, ring);

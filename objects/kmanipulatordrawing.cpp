@@ -67,22 +67,29 @@ void Vertex(const Sizes& u, const KPoint& p) {
 }
 
 // One square as two triangles, then the same two with the opposite winding.
+constexpr int Forward[3] = {0, 1, 2};
+constexpr int Backward[3] = {0, 2, 1};
+
 void Square(const Sizes& u, const KPoint& side1, const KPoint& side2) {
   const KPoint o;
   const KPoint corner = side1 + side2;
   const KPoint triangles[2][3] = {{o, side1, corner}, {o, corner, side2}};
-  for (const auto& t : triangles) Vertex(u, t[0]), Vertex(u, t[1]), Vertex(u, t[2]);
-  for (const auto& t : triangles) Vertex(u, t[0]), Vertex(u, t[2]), Vertex(u, t[1]);
+  for (const int* order : {Forward, Backward})
+    for (const auto& t : triangles)
+      for (int k = 0; k < 3; ++k) Vertex(u, t[order[k]]);
 }
 
+// A point on an axis given by its code.
+KPoint OnAxis(int axis, float length) {
+  return KPoint(axis == KManipulator::AxisX ? length : 0.0f,
+                axis == KManipulator::AxisY ? length : 0.0f,
+                axis == KManipulator::AxisZ ? length : 0.0f);
+}
+
+// The square of the axes first and second: its edge arrows run from the
+// far end of each side along the other axis.
 struct PlaneHandle {
-  int code;
-  KPoint side1, side2;
-  // The two edge arrows: start and axis.
-  KPoint from1;
-  int axis1;
-  KPoint from2;
-  int axis2;
+  int first, second;
   Colour colour;
 };
 
@@ -99,23 +106,23 @@ void DrawMoveSet(GLUquadric* q, const Sizes& u, int activeAxes, int shift) {
     DrawArrowAt(q, u, AxisArrow, KPoint(), arrow.axis);
   }
   const PlaneHandle planes[] = {
-      {KManipulator::PlaneXY, KPoint(0, a, 0), KPoint(a, 0, 0), KPoint(0, a, 0),
-       KManipulator::AxisX, KPoint(a, 0, 0), KManipulator::AxisY, {0.7f, 0.6f, 0.5f, 0.8f}},
-      {KManipulator::PlaneXZ, KPoint(0, 0, a), KPoint(a, 0, 0), KPoint(0, 0, a),
-       KManipulator::AxisX, KPoint(a, 0, 0), KManipulator::AxisZ, {0.7f, 0.2f, 0.5f, 0.8f}},
-      {KManipulator::PlaneYZ, KPoint(0, 0, a), KPoint(0, a, 0), KPoint(0, 0, a),
-       KManipulator::AxisY, KPoint(0, a, 0), KManipulator::AxisZ, {1.0f, 0.4f, 0.0f, 0.8f}}};
-  auto lit = [&](const PlaneHandle& p) { return (activeAxes & p.code << shift) == p.code << shift; };
+      {KManipulator::AxisX, KManipulator::AxisY, {0.7f, 0.6f, 0.5f, 0.8f}},
+      {KManipulator::AxisX, KManipulator::AxisZ, {0.7f, 0.2f, 0.5f, 0.8f}},
+      {KManipulator::AxisY, KManipulator::AxisZ, {1.0f, 0.4f, 0.0f, 0.8f}}};
+  auto lit = [&](const PlaneHandle& p) {
+    const int code = (p.first | p.second) << shift;
+    return (activeAxes & code) == code;
+  };
   for (const PlaneHandle& p : planes) {
     SetColour(lit(p) ? White : p.colour);
-    DrawArrowAt(q, u, EdgeArrow, p.from1, p.axis1);
-    DrawArrowAt(q, u, EdgeArrow, p.from2, p.axis2);
+    DrawArrowAt(q, u, EdgeArrow, OnAxis(p.second, a), p.first);
+    DrawArrowAt(q, u, EdgeArrow, OnAxis(p.first, a), p.second);
   }
   glDisable(GL_LIGHTING);
   glBegin(GL_TRIANGLES);
   for (const PlaneHandle& p : planes) {
     SetColour(lit(p) ? Colour{1.0f, 1.0f, 1.0f, 0.8f} : p.colour);
-    Square(u, p.side1, p.side2);
+    Square(u, OnAxis(p.second, a), OnAxis(p.first, a));
   }
   glEnd();
   glEnable(GL_LIGHTING);

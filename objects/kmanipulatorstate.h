@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "core/kmatrix.h"
 #include "core/kmouseinfo.h"
 #include "core/kpoint.h"
@@ -59,8 +57,8 @@ class KManipulatorState {
   // A move motion: the displacement at the reference's depth is taken off
   // remainder on the axes of ActiveAxes >> shift; the snapped part comes
   // back (the caller applies it and takes it off remainder).
-  KPoint MoveStep(const KMatrix& m, const KPoint& reference, const KMouseInfo& mouse,
-                  int shift, KPoint& remainder) const;
+  KPoint MoveStep(const KMatrix& m, const KPoint& reference, const KMouseInfo& mouse, int shift,
+                  KPoint& remainder) const;
   // A scale motion measured along the frame's axes (m maps the frame, whose
   // origin is the reference); the snapped part of ScaleRemainder comes back.
   KPoint ScaleStep(const KMatrix& m, const KMouseInfo& mouse);
@@ -68,4 +66,21 @@ class KManipulatorState {
   KRotate RotateStep(const KProjectionInfo& projection, const KMouseInfo& mouse);
   // Takes an applied turn off RotateRemainder.
   void TakeRotation(const KRotate& step);
+
+  // The position drag of a camera or a light: the snapped step goes to its
+  // SetPosition.
+  template <class T>
+  void DragPosition(T& object, const KMatrix& view, const KMouseInfo& mouse) {
+    const KPoint step = MoveStep(view, object.Parameters.Position, mouse, 0, MoveRemainder);
+    object.SetPosition(object.Parameters.Position + step, false);
+    MoveRemainder -= step;
+  }
+  // The ring drag of any manipulable object: the snapped turn goes to its
+  // RotateBy.
+  template <class T>
+  void DragRing(T& object, const KProjectionInfo& projection, const KMouseInfo& mouse) {
+    const KRotate step = RotateStep(projection, mouse);
+    object.RotateBy(step, false);
+    TakeRotation(step);
+  }
 };

@@ -63,8 +63,7 @@ KManipulatorLayout KTransformNode<TOwner, TRecord>::GetManipulatorLayout(
 }
 
 template <class TOwner, class TRecord>
-void KTransformNode<TOwner, TRecord>::DrawManipulator(const KProjectionInfo& projection,
-                                                      int mode) {
+void KTransformNode<TOwner, TRecord>::DrawManipulator(const KProjectionInfo& projection, int mode) {
   KManipulatorDrawing::Draw(GetManipulatorLayout(mode, projection), ActiveAxes, Dragging,
                             KRingPoints{RingCenter, RingGrabPoint, RingAheadPoint});
 }
@@ -92,8 +91,8 @@ bool KTransformNode<TOwner, TRecord>::MouseDown(int mode, const KMouseInfo& mous
     if (ActiveAxes != 0)
       taken = true;
     else if (mode == 2 && this->Scene != nullptr)
-      taken = TrackMouseDown(PositionSpline.get(), this->Scene->GetCurrentFrame(), mouse,
-                             projection);
+      taken =
+          TrackMouseDown(PositionSpline.get(), this->Scene->GetCurrentFrame(), mouse, projection);
   }
   Dragging = taken;
   return taken;
@@ -143,9 +142,7 @@ bool KTransformNode<TOwner, TRecord>::MouseMove(int mode, const KMouseInfo& mous
     ScaleBy(step, false);
     ScaleRemainder -= step;
   } else {
-    const KRotate step = RotateStep(projection, mouse);
-    RotateBy(step, false);
-    TakeRotation(step);
+    DragRing(*this, projection, mouse);
   }
   FinishMotion(mouse);
   this->Notify(this, NotifyRedraw);
@@ -196,19 +193,19 @@ std::string KTransformNode<TOwner, TRecord>::GetManipulationText(int mode) const
   }
 }
 
-#define OMBRISK_MANIPULATOR_MEMBERS(Owner, Record)                                               \
-  template void KTransformNode<Owner, Record>::ManipulatorBasis(KMatrix&, KPoint&) const;        \
-  template KManipulatorLayout KTransformNode<Owner, Record>::GetManipulatorLayout(               \
-      int, const KProjectionInfo&) const;                                                        \
-  template void KTransformNode<Owner, Record>::DrawManipulator(const KProjectionInfo&, int);     \
-  template int KTransformNode<Owner, Record>::HitTestManipulator(int, const KMouseInfo&,         \
-                                                                 const KProjectionInfo&);        \
-  template bool KTransformNode<Owner, Record>::MouseDown(int, const KMouseInfo&,                 \
-                                                         const KProjectionInfo&);                \
-  template bool KTransformNode<Owner, Record>::MouseMove(int, const KMouseInfo&,                 \
-                                                         const KProjectionInfo&);                \
-  template bool KTransformNode<Owner, Record>::MouseUp(int, const KMouseInfo&,                   \
-                                                       const KProjectionInfo&, bool);            \
+#define OMBRISK_MANIPULATOR_MEMBERS(Owner, Record)                                           \
+  template void KTransformNode<Owner, Record>::ManipulatorBasis(KMatrix&, KPoint&) const;    \
+  template KManipulatorLayout KTransformNode<Owner, Record>::GetManipulatorLayout(           \
+      int, const KProjectionInfo&) const;                                                    \
+  template void KTransformNode<Owner, Record>::DrawManipulator(const KProjectionInfo&, int); \
+  template int KTransformNode<Owner, Record>::HitTestManipulator(int, const KMouseInfo&,     \
+                                                                 const KProjectionInfo&);    \
+  template bool KTransformNode<Owner, Record>::MouseDown(int, const KMouseInfo&,             \
+                                                         const KProjectionInfo&);            \
+  template bool KTransformNode<Owner, Record>::MouseMove(int, const KMouseInfo&,             \
+                                                         const KProjectionInfo&);            \
+  template bool KTransformNode<Owner, Record>::MouseUp(int, const KMouseInfo&,               \
+                                                       const KProjectionInfo&, bool);        \
   template std::string KTransformNode<Owner, Record>::GetManipulationText(int) const;
 
 OMBRISK_MANIPULATOR_MEMBERS(KGeometryInstance, KGeometryInstanceParameters)

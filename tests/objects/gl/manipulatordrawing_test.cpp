@@ -3,9 +3,8 @@
 // handles, the constant size on screen, the guide line of a ring drag and
 // the GL state left behind.
 
-#include <gtest/gtest.h>
-
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
@@ -39,12 +38,16 @@ struct Feedback {
   float Extent() const {
     float lo = 1e9f;
     float hi = -1e9f;
-    for (const FeedbackVertex& v : vertices) lo = std::min(lo, v.x), hi = std::max(hi, v.x);
+    for (const FeedbackVertex& v : vertices) {
+      lo = std::min(lo, v.x);
+      hi = std::max(hi, v.x);
+    }
     return hi - lo;
   }
   int CountWhite(float alpha = 1.0f) const {
-    return static_cast<int>(std::count_if(vertices.begin(), vertices.end(),
-                                          [&](const FeedbackVertex& v) { return v.IsWhite(alpha); }));
+    return static_cast<int>(
+        std::count_if(vertices.begin(), vertices.end(),
+                      [&](const FeedbackVertex& v) { return v.IsWhite(alpha); }));
   }
 };
 
@@ -242,8 +245,7 @@ TEST_F(ManipulatorDrawing, HandlesKeepTheirSizeOnScreen) {
   EXPECT_NEAR(extent(KPoint(0, 0, 8)), 2.0f * near, near * 1e-4f);
   // The eye on the centre and a zero view scale draw nothing.
   EXPECT_TRUE(capture(KPoint()).vertices.empty());
-  EXPECT_TRUE(Capture([&] { instance->DrawManipulator(OrthoView({}, 0.0f), 2); })
-                  .vertices.empty());
+  EXPECT_TRUE(Capture([&] { instance->DrawManipulator(OrthoView({}, 0.0f), 2); }).vertices.empty());
 }
 
 TEST_F(ManipulatorDrawing, ARingDragDrawsItsTangent) {
