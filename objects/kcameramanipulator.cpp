@@ -28,8 +28,7 @@ KManipulatorLayout KCamera::GetManipulatorLayout(int mode,
     layout.Target = IsTargeted();
     layout.TargetFrame = KManipulator::Frame(p.Target);
   } else {
-    layout.Rings = IsTargeted() ? KManipulator::AxisZ
-                                : KManipulator::AxisX | KManipulator::AxisY | KManipulator::AxisZ;
+    layout.Rings = IsTargeted() ? KManipulator::AxisZ : KManipulator::OwnAxes;
     layout.RingFrame = GetModelMatrix();
   }
   layout.Valid = KManipulator::GetScale(projection, p.Position, layout.Scale);
@@ -85,7 +84,7 @@ bool KCamera::MouseMove(int mode, const KMouseInfo& mouse, const KProjectionInfo
   if (ActiveAxes == 0) return tracks();
   const KMatrix& view = projection.ProjectedViewMatrix;
   if (mode == 2) {
-    if ((ActiveAxes & KManipulator::CentreBox) != 0) {
+    if ((ActiveAxes & KManipulator::OwnAxes) != 0) {
       DragPosition(*this, view, mouse);
     } else if ((ActiveAxes & KManipulator::TargetAxes) != 0) {
       const KPoint step =
@@ -110,7 +109,7 @@ bool KCamera::MouseUp(int mode, const KMouseInfo& mouse, const KProjectionInfo& 
         CreateKeys(mode, false);
       else if (mode == 4)
         RotateBy(KRotate(), true);
-      else if ((ActiveAxes & KManipulator::CentreBox) != 0)
+      else if ((ActiveAxes & KManipulator::OwnAxes) != 0)
         SetPosition(Parameters.Position, true);
       else
         SetTarget(Parameters.Target, true);

@@ -17,7 +17,7 @@ KManipulatorLayout KLight::GetManipulatorLayout(int mode, const KProjectionInfo&
     layout.Move = true;
     layout.MoveFrame = KManipulator::Frame(position);
   } else if (mode == 4 && IsDirectional()) {
-    layout.Rings = KManipulator::AxisX | KManipulator::AxisY | KManipulator::AxisZ;
+    layout.Rings = KManipulator::OwnAxes;
     MultLocalMatrix(layout.RingFrame);
   } else {
     return layout;

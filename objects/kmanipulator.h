@@ -56,8 +56,11 @@ class KManipulator {
   static constexpr int PlaneXZ = 5;
   static constexpr int PlaneYZ = 6;
   static constexpr int CentreBox = 7;
+  // The axis bits of the manipulator's own handles and of a camera's
+  // target handles.
+  static constexpr int OwnAxes = AxisX | AxisY | AxisZ;
   static constexpr int TargetShift = 3;
-  static constexpr int TargetAxes = 7 << TargetShift;
+  static constexpr int TargetAxes = OwnAxes << TargetShift;
 
   // Below this perspective factor a view counts as orthographic.
   static constexpr float PerspectiveMinimum = 0.00001f;

@@ -51,7 +51,7 @@ KManipulatorLayout KTransformNode<TOwner, TRecord>::GetManipulatorLayout(
       KManipulator::Turn(layout.ScaleFrame, p.BaseRotation);
     }
   } else {
-    layout.Rings = KManipulator::AxisX | KManipulator::AxisY | KManipulator::AxisZ;
+    layout.Rings = KManipulator::OwnAxes;
     layout.RingFrame = KManipulator::Frame(c);
     if (autoKey) {
       layout.RingFrame = turned;
