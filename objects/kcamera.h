@@ -11,6 +11,7 @@
 #include "objects/kanimatedobject.h"
 #include "objects/kbezierspline.h"
 #include "objects/kcameraparameters.h"
+#include "objects/kmanipulatorstate.h"
 
 class KHistory;
 class KHistoryAction;
@@ -25,7 +26,7 @@ class KProjectionInfo;
 // target, rolled by the z angle. Three tracks animate target, position and
 // rotation; photo target and presentation cameras are keyed at frame 1
 // only. In its own frame a camera looks along -Z with +Y up.
-class KCamera : public KAnimatedObject<KCamera, KCameraParameters> {
+class KCamera : public KAnimatedObject<KCamera, KCameraParameters>, public KManipulatorState {
  public:
   static constexpr int TypeFree = 0;
   static constexpr int TypeTarget = 1;
@@ -125,6 +126,19 @@ class KCamera : public KAnimatedObject<KCamera, KCameraParameters> {
   bool Save(std::ostream& out, int& counter) const;
   bool Load(std::istream& in, std::int64_t size);
   bool LoadParameters(std::istream& in, std::int64_t size, int recordVersion);
+
+  // The manipulator (edit modes 2 move and 4 rotate; see KTransformNode
+  // for the operations): the handle layout, drawing, picking and the drag
+  // with the mouse.
+  KManipulatorLayout GetManipulatorLayout(int mode, const KProjectionInfo& projection) const;
+  void DrawManipulator(const KProjectionInfo& projection, int mode);
+  int HitTestManipulator(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection);
+  bool MouseDown(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection);
+  bool MouseMove(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection);
+  bool MouseUp(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection, bool autoKey);
+  // The pose against the tracks' values at the last SetFrame while a
+  // handle drag is under way; empty otherwise.
+  std::string GetManipulationText(int mode) const;
 
   KPoint FrameTarget;
   KPoint FramePosition;

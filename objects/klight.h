@@ -13,6 +13,7 @@
 #include "objects/kanimatedobject.h"
 #include "objects/kbezierspline.h"
 #include "objects/klightparameters.h"
+#include "objects/kmanipulatorstate.h"
 
 class KHistory;
 class KHistoryAction;
@@ -25,7 +26,7 @@ class KProjectionInfo;
 // directional light (type 1) whose rotation turns the direction (0, 0, -1).
 // Two tracks animate position and rotation; a point light's rotation track
 // is never keyed nor evaluated. Every key goes to the scene's frame.
-class KLight : public KAnimatedObject<KLight, KLightParameters> {
+class KLight : public KAnimatedObject<KLight, KLightParameters>, public KManipulatorState {
  public:
   static constexpr int TypePoint = 0;
   static constexpr int TypeDirectional = 1;
@@ -84,6 +85,19 @@ class KLight : public KAnimatedObject<KLight, KLightParameters> {
   bool Save(std::ostream& out, int& counter) const;
   bool Load(std::istream& in, std::int64_t size);
   bool LoadParameters(std::istream& in, std::int64_t size);
+
+  // The manipulator (edit modes 2 move and 4 rotate; see KTransformNode
+  // for the operations): the handle layout, drawing, picking and the drag
+  // with the mouse.
+  KManipulatorLayout GetManipulatorLayout(int mode, const KProjectionInfo& projection) const;
+  void DrawManipulator(const KProjectionInfo& projection, int mode);
+  int HitTestManipulator(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection);
+  bool MouseDown(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection);
+  bool MouseMove(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection);
+  bool MouseUp(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection, bool autoKey);
+  // The pose against the tracks' values at the last SetFrame while a
+  // handle drag is under way; empty otherwise.
+  std::string GetManipulationText(int mode) const;
 
   KPoint FramePosition;
   KPoint FrameRotation;

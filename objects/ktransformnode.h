@@ -9,10 +9,12 @@
 #include "core/krotate.h"
 #include "objects/kanimatedobject.h"
 #include "objects/kbezierspline.h"
+#include "objects/kmanipulatorstate.h"
 
 class KGeometryGroup;
 class KHistory;
 class KHistoryAction;
+class KMouseInfo;
 class KObjectScene;
 class KProjectionInfo;
 
@@ -29,7 +31,7 @@ class KProjectionInfo;
 // already met or after MaxGroupDepth links, so a chain that a damaged
 // document made circular still ends.
 template <class TOwner, class TRecord>
-class KTransformNode : public KAnimatedObject<TOwner, TRecord> {
+class KTransformNode : public KAnimatedObject<TOwner, TRecord>, public KManipulatorState {
  public:
   static constexpr int MaxGroupDepth = 256;
 
@@ -95,6 +97,24 @@ class KTransformNode : public KAnimatedObject<TOwner, TRecord> {
   // The motion path of the position track at the scene's frame.
   void DrawSplines(const KProjectionInfo& projection, bool moveMode) const;
 
+  // The manipulator (edit modes 2 move, 3 scale, 4 rotate, 5 move pivot):
+  // the layout of its handles, their drawing and picking, and the drag with
+  // the mouse. It serves the animated layer with the scene's auto-key flag
+  // on and the base layer with it off; without a scene there is none.
+  KManipulatorLayout GetManipulatorLayout(int mode, const KProjectionInfo& projection) const;
+  void DrawManipulator(const KProjectionInfo& projection, int mode);
+  int HitTestManipulator(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection);
+  // True when a handle or a key of the motion path took the press.
+  bool MouseDown(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection);
+  // Hover: true when a handle (or a key of the motion path) lies under the
+  // mouse. A handle drag applies one step and answers false; a key drag
+  // answers as the track does.
+  bool MouseMove(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection);
+  // Ends the drag with keys (autoKey) or one committing step; always true.
+  bool MouseUp(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection, bool autoKey);
+  // The status text of the handle drag under way, empty when none.
+  std::string GetManipulationText(int mode) const;
+
   KPoint FramePosition;
   KPoint FrameRotation;
   KPoint FrameScale;
@@ -124,4 +144,8 @@ class KTransformNode : public KAnimatedObject<TOwner, TRecord> {
   void MoveBaseBy(const KPoint& d, bool commit);
   void MoveBasePivotBy(const KPoint& d, bool commit);
   void RotateBaseBy(const KPoint& r, bool commit);
+
+  // The frame the manipulator centre is given in (group chain, and the
+  // animated layer with auto-key off) and the centre in the scene.
+  void ManipulatorBasis(KMatrix& frame, KPoint& centre) const;
 };
