@@ -6,6 +6,7 @@
 #include "core/kmemory.h"
 #include "history/khistory.h"
 #include "history/khistoryaction.h"
+#include "history/kparametersedit.h"
 #include "mesh/kgeometryresource.h"
 #include "objects/kcamera.h"
 #include "objects/kgeometrygroup.h"
@@ -14,6 +15,7 @@
 #include "objects/kmaterial.h"
 #include "objects/ktexture.h"
 #include "primitives/kgeometryresourcebasecreator.h"
+#include "scene/khistoryitemscene.h"
 #include "scene/ksceneobserver.h"
 
 KScene::KScene(KHistory* history) : history(history) { InstallGeometryResourceCreators(); }
@@ -73,11 +75,35 @@ std::unique_ptr<T> Take(std::map<unsigned, std::unique_ptr<T>>& map, unsigned id
   return object;
 }
 
+// Detach: the entry must be the very object, so that an undo item never
+// takes over an object that the scene holds under the same id.
 template <class T>
-void Put(std::map<unsigned, std::unique_ptr<T>>& map, std::unique_ptr<T> object) {
-  if (object == nullptr) return;
+std::unique_ptr<T> TakeObject(std::map<unsigned, std::unique_ptr<T>>& map, const T& object) {
+  auto it = map.find(object.Id);
+  if (it == map.end()) return nullptr;
+  if (it->second.get() != &object) {
+    WriteErrorLog("KScene::Detach object %u is not the one in the scene", object.Id);
+    return nullptr;
+  }
+  return Take(map, object.Id);
+}
+
+// Attach: an entry of another object under the id stays; the object given
+// goes back to the caller.
+template <class T>
+std::unique_ptr<T> Put(std::map<unsigned, std::unique_ptr<T>>& map, std::unique_ptr<T> object) {
+  if (object == nullptr) return nullptr;
   const unsigned id = object->Id;
-  AllocateOrLog("KScene::Attach Memory error", [&] { map[id] = std::move(object); });
+  auto it = map.find(id);
+  if (it != map.end() && it->second != nullptr) {
+    if (it->second == object) return nullptr;
+    WriteErrorLog("KScene::Attach another object holds id %u", id);
+    return object;
+  }
+  if (!AllocateOrLog("KScene::Attach Memory error", [&] { map[id] = std::move(object); })) {
+    return object;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -85,39 +111,49 @@ void Put(std::map<unsigned, std::unique_ptr<T>>& map, std::unique_ptr<T> object)
 void KScene::MarkModified() { modified = true; }
 
 std::unique_ptr<KMaterial> KScene::Detach(const KMaterial& material) {
-  return Take(materials, material.Id);
+  return TakeObject(materials, material);
 }
 
 std::unique_ptr<KTexture> KScene::Detach(const KTexture& texture) {
-  return Take(textures, texture.Id);
+  return TakeObject(textures, texture);
 }
 
-void KScene::Attach(std::unique_ptr<KMaterial> material) { Put(materials, std::move(material)); }
+std::unique_ptr<KMaterial> KScene::Attach(std::unique_ptr<KMaterial> material) {
+  return Put(materials, std::move(material));
+}
 
-void KScene::Attach(std::unique_ptr<KTexture> texture) { Put(textures, std::move(texture)); }
+std::unique_ptr<KTexture> KScene::Attach(std::unique_ptr<KTexture> texture) {
+  return Put(textures, std::move(texture));
+}
 
-std::unique_ptr<KCamera> KScene::Detach(const KCamera& camera) { return Take(cameras, camera.Id); }
+std::unique_ptr<KCamera> KScene::Detach(const KCamera& camera) {
+  return TakeObject(cameras, camera);
+}
 
-std::unique_ptr<KLight> KScene::Detach(const KLight& light) { return Take(lights, light.Id); }
+std::unique_ptr<KLight> KScene::Detach(const KLight& light) { return TakeObject(lights, light); }
 
-void KScene::Attach(std::unique_ptr<KCamera> camera) { Put(cameras, std::move(camera)); }
+std::unique_ptr<KCamera> KScene::Attach(std::unique_ptr<KCamera> camera) {
+  return Put(cameras, std::move(camera));
+}
 
-void KScene::Attach(std::unique_ptr<KLight> light) { Put(lights, std::move(light)); }
+std::unique_ptr<KLight> KScene::Attach(std::unique_ptr<KLight> light) {
+  return Put(lights, std::move(light));
+}
 
 std::unique_ptr<KGeometryInstance> KScene::Detach(const KGeometryInstance& instance) {
-  return Take(geometryInstances, instance.Id);
+  return TakeObject(geometryInstances, instance);
 }
 
 std::unique_ptr<KGeometryGroup> KScene::Detach(const KGeometryGroup& group) {
-  return Take(geometryGroups, group.Id);
+  return TakeObject(geometryGroups, group);
 }
 
-void KScene::Attach(std::unique_ptr<KGeometryInstance> instance) {
-  Put(geometryInstances, std::move(instance));
+std::unique_ptr<KGeometryInstance> KScene::Attach(std::unique_ptr<KGeometryInstance> instance) {
+  return Put(geometryInstances, std::move(instance));
 }
 
-void KScene::Attach(std::unique_ptr<KGeometryGroup> group) {
-  Put(geometryGroups, std::move(group));
+std::unique_ptr<KGeometryGroup> KScene::Attach(std::unique_ptr<KGeometryGroup> group) {
+  return Put(geometryGroups, std::move(group));
 }
 
 KGeometryInstance* KScene::GetGeometryInstance(unsigned id) const {
@@ -226,4 +262,155 @@ void KScene::RaiseResourceIdCounter(KGeometryResource* resource) {
   if (resource == nullptr) return;
   const int children = resource->GetChildResourceCount();
   RaiseIdCounter(nextResourceId, resource->Id + static_cast<unsigned>(children > 0 ? children : 0));
+}
+
+namespace {
+
+KParametersEdit<KSceneParameters> ParametersEdit(KScene& scene) {
+  return {scene.parameters, scene.parametersSnapshot, scene.parametersEditing};
+}
+
+// Hands one new item to the action, or to the history as a step of its own;
+// nothing is recorded without either.
+void Record(KHistory* history, KHistoryAction* action, std::unique_ptr<KHistoryItem> item) {
+  if (item == nullptr) return;
+  if (action != nullptr) {
+    action->AddItem(std::move(item));
+  } else if (history != nullptr) {
+    history->AddHistory(std::move(item));
+  }
+}
+
+std::unique_ptr<KHistoryItem> MakeSceneItem(KHistoryAction* action, KScene* scene,
+                                            const KSceneParameters& record) {
+  return MakeUniqueOrLog<KHistoryItemScene>(nullptr, action, 0, scene, &record);
+}
+
+}  // namespace
+
+void KScene::BeginParametersChange() { ParametersEdit(*this).Begin(); }
+
+void KScene::CommitParametersChange(KHistoryAction* action) {
+  ParametersEdit(*this).End(history, action,
+                            [this](KHistoryAction* into, const KSceneParameters& snapshot) {
+                              return MakeSceneItem(into, this, snapshot);
+                            });
+}
+
+void KScene::CancelParametersChange() { ParametersEdit(*this).Cancel(); }
+
+namespace {
+
+constexpr int PageFlags = NotifyRedraw | NotifyModified;
+
+template <class T, class Same = bool (*)(const T&, const T&)>
+void SetSceneParameter(KScene& scene, T KSceneParameters::*field, T value, bool commit, int flags,
+                       Same same = KSameParameter<T>) {
+  if (ParametersEdit(scene).Set(field, std::move(value), commit, same)) {
+    scene.CommitParametersChange(nullptr);
+  }
+  scene.Notify(&scene, flags);
+}
+
+// A colour edit compares the value given with the snapshot's colour packed
+// back to 0xRRGGBB.
+void SetSceneColor(KScene& scene, KColor KSceneParameters::*field, int rgb, bool commit) {
+  SetSceneParameter(scene, field, KColor(rgb), commit, PageFlags,
+                    [rgb](const KColor& before, const KColor&) { return before.ToRGB() == rgb; });
+}
+
+}  // namespace
+
+void KScene::SetWidth(int value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::Width, value, commit, PageFlags);
+}
+void KScene::SetHeight(int value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::Height, value, commit, PageFlags);
+}
+void KScene::SetFramesPerSecond(int value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::FramesPerSecond, value, commit, PageFlags);
+}
+void KScene::SetOffsetX(int value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::OffsetX, value, commit, PageFlags);
+}
+void KScene::SetOffsetY(int value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::OffsetY, value, commit, PageFlags);
+}
+void KScene::SetNearZ(float value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::NearZ, value, commit, PageFlags);
+}
+void KScene::SetFarZ(float value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::FarZ, value, commit, PageFlags);
+}
+void KScene::SetTotalFrames(int value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::TotalFrames, value, commit, PageFlags);
+}
+void KScene::SetBackgroundColor(int rgb, bool commit) {
+  SetSceneColor(*this, &KSceneParameters::BackgroundColor, rgb, commit);
+}
+void KScene::SetAmbientColor(int rgb, bool commit) {
+  SetSceneColor(*this, &KSceneParameters::AmbientColor, rgb, commit);
+}
+void KScene::SetAntialiasing(int value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::Antialiasing, value, commit, PageFlags);
+}
+void KScene::SetPlayAfterLoad(bool value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::PlayAfterLoad, value, commit, NotifyModified);
+}
+void KScene::SetLoopPlay(bool value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::LoopPlay, value, commit, NotifyModified);
+}
+void KScene::SetPlayOnMouseOver(bool value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::PlayOnMouseOver, value, commit, NotifyModified);
+}
+void KScene::SetEnableResizing(bool value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::EnableResizing, value, commit, NotifyModified);
+}
+void KScene::SetEnableMouseEvents(bool value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::EnableMouseEvents, value, commit, NotifyModified);
+}
+
+bool KScene::SetActiveCamera(unsigned id, KHistoryAction* action) {
+  Record(history, action, MakeSceneItem(action, this, parameters));
+  modified = true;
+  parameters.ActiveCameraId = id;
+  return true;
+}
+
+void KScene::SetCurrentMaterial(unsigned id, KHistoryAction* action) {
+  if (id == parameters.CurrentMaterialId) return;
+  Record(history, action, MakeSceneItem(action, this, parameters));
+  modified = true;
+  parameters.CurrentMaterialId = id;
+  if (action == nullptr) Notify(this, NotifyModified | NotifyAnimation);
+}
+
+KMaterial* KScene::GetCurrentMaterial() const { return GetMaterial(parameters.CurrentMaterialId); }
+
+bool KScene::GetViewportParameters(int index, KPoint& rotation, KVector& pan, float& zoom,
+                                   unsigned& viewMode) const {
+  auto it = viewports.find(static_cast<unsigned>(index));
+  if (it == viewports.end()) return false;
+  rotation = it->second.Rotation;
+  pan = it->second.Pan;
+  zoom = it->second.Zoom;
+  viewMode = it->second.ViewMode;
+  return true;
+}
+
+void KScene::SetViewportParameters(int index, const KPoint& rotation, const KVector& pan,
+                                   float zoom, unsigned viewMode) {
+  AllocateOrLog("KScene::SetViewportParameters Memory error", [&] {
+    viewports[static_cast<unsigned>(index)] = ViewportParameters{rotation, pan, zoom, viewMode};
+  });
+}
+
+void KScene::SetActiveViewport(int view, int four) {
+  activeView = view;
+  fourViews = four;
+}
+
+void KScene::GetActiveViewport(int& view, int& four) const {
+  view = activeView;
+  four = fourViews;
 }

@@ -6,12 +6,16 @@
 #include <vector>
 
 #include "core/kfinallight.h"
+#include "core/kpoint.h"
+#include "core/kvector.h"
 #include "mesh/kmeshscene.h"
+#include "scene/ksceneparameters.h"
 
 class KCamera;
 class KGeometryGroup;
 class KGeometryInstance;
 class KHistory;
+class KHistoryAction;
 class KGeometryResource;
 class KLight;
 class KMaterial;
@@ -36,6 +40,14 @@ class KScene : public KMeshScene {
   static constexpr unsigned FirstGroupId = 0xA00001;
   static constexpr unsigned FirstMaterialId = 0xC00001;
 
+  // The saved state of one view of the main window.
+  struct ViewportParameters {
+    KPoint Rotation;  // angles x, y, z, degrees
+    KVector Pan;
+    float Zoom = 1.0f;
+    unsigned ViewMode = 0;  // 0 perspective, 1 camera, 2 front ... 7 bottom
+  };
+
   // Installs the creators of primitives/ as the factory of the geometry
   // resources (InstallGeometryResourceCreators).
   explicit KScene(KHistory* history);
@@ -59,16 +71,16 @@ class KScene : public KMeshScene {
   void MarkModified() override;
   std::unique_ptr<KMaterial> Detach(const KMaterial& material) override;
   std::unique_ptr<KTexture> Detach(const KTexture& texture) override;
-  void Attach(std::unique_ptr<KMaterial> material) override;
-  void Attach(std::unique_ptr<KTexture> texture) override;
+  std::unique_ptr<KMaterial> Attach(std::unique_ptr<KMaterial> material) override;
+  std::unique_ptr<KTexture> Attach(std::unique_ptr<KTexture> texture) override;
   std::unique_ptr<KCamera> Detach(const KCamera& camera) override;
   std::unique_ptr<KLight> Detach(const KLight& light) override;
-  void Attach(std::unique_ptr<KCamera> camera) override;
-  void Attach(std::unique_ptr<KLight> light) override;
+  std::unique_ptr<KCamera> Attach(std::unique_ptr<KCamera> camera) override;
+  std::unique_ptr<KLight> Attach(std::unique_ptr<KLight> light) override;
   std::unique_ptr<KGeometryInstance> Detach(const KGeometryInstance& instance) override;
   std::unique_ptr<KGeometryGroup> Detach(const KGeometryGroup& group) override;
-  void Attach(std::unique_ptr<KGeometryInstance> instance) override;
-  void Attach(std::unique_ptr<KGeometryGroup> group) override;
+  std::unique_ptr<KGeometryInstance> Attach(std::unique_ptr<KGeometryInstance> instance) override;
+  std::unique_ptr<KGeometryGroup> Attach(std::unique_ptr<KGeometryGroup> group) override;
   KGeometryInstance* GetGeometryInstance(unsigned id) const override;
   KGeometryGroup* GetGeometryGroup(unsigned id) const override;
 
@@ -97,6 +109,55 @@ class KScene : public KMeshScene {
   KCamera* GetCamera(unsigned id) const;
   KLight* GetLight(unsigned id) const;
 
+  // The settings edit. Begin snapshots the whole record unless an edit is
+  // open; Commit records the snapshot as one undo item (into the action, or
+  // as a step of its own) when an edit is open and the scene has a
+  // history, and closes the edit in every case; Cancel only closes it.
+  void BeginParametersChange();
+  void CommitParametersChange(KHistoryAction* action);
+  void CancelParametersChange();
+
+  // The setters of the scene page (value, commit): the value is stored and
+  // the scene notified (1|2, the playback switches 2 only); the committing
+  // call of an edit records one undo step unless the value equals the one
+  // the edit began with. Nothing is clamped. Colours come as 0xRRGGBB.
+  void SetWidth(int value, bool commit);
+  void SetHeight(int value, bool commit);
+  void SetFramesPerSecond(int value, bool commit);
+  void SetOffsetX(int value, bool commit);
+  void SetOffsetY(int value, bool commit);
+  void SetNearZ(float value, bool commit);
+  void SetFarZ(float value, bool commit);
+  void SetTotalFrames(int value, bool commit);
+  void SetBackgroundColor(int rgb, bool commit);
+  void SetAmbientColor(int rgb, bool commit);
+  void SetAntialiasing(int value, bool commit);
+  void SetPlayAfterLoad(bool value, bool commit);
+  void SetLoopPlay(bool value, bool commit);
+  void SetPlayOnMouseOver(bool value, bool commit);
+  void SetEnableResizing(bool value, bool commit);
+  void SetEnableMouseEvents(bool value, bool commit);
+
+  // Records the current settings (an open edit's values included) into the
+  // action, or as a step of its own, sets modified and stores the id; no
+  // notification. Always true.
+  bool SetActiveCamera(unsigned id, KHistoryAction* action);
+  // The same for the current material, unless the id is current already
+  // (then nothing at all); without an action it then notifies 2|8.
+  void SetCurrentMaterial(unsigned id, KHistoryAction* action);
+  // The material of CurrentMaterialId; null when there is none.
+  KMaterial* GetCurrentMaterial() const;
+
+  // The view records: no undo, no notification, modified untouched.
+  // GetViewportParameters is false (the outputs untouched) for an index
+  // without a record.
+  bool GetViewportParameters(int index, KPoint& rotation, KVector& pan, float& zoom,
+                             unsigned& viewMode) const;
+  void SetViewportParameters(int index, const KPoint& rotation, const KVector& pan, float zoom,
+                             unsigned viewMode);
+  void SetActiveViewport(int view, int four);
+  void GetActiveViewport(int& view, int& four) const;
+
   // The lookups and the resource map of KMeshScene.
   KGeometryResource* GetGeometryResource(unsigned id) const override;
   KMaterial* GetMaterial(unsigned id) const override;
@@ -113,6 +174,9 @@ class KScene : public KMeshScene {
   // The same for a resource, past its child resources' ids too.
   void RaiseResourceIdCounter(KGeometryResource* resource);
 
+  std::map<unsigned, ViewportParameters> viewports;  // by view index 0 to 3
+  int activeView = 0;
+  int fourViews = 0;
   std::vector<KFinalLight> frameLights;
   unsigned nextResourceId = FirstResourceId;
   unsigned nextInstanceId = FirstInstanceId;
@@ -122,6 +186,16 @@ class KScene : public KMeshScene {
   unsigned nextGroupId = FirstGroupId;
   unsigned nextMaterialId = FirstMaterialId;
   KHistory* history;
+  // The selection: nothing, one object of any kind (singleSelection,
+  // selectedId), or two or more instances and groups in the order they
+  // were selected (multiSelection, selectedIds); never both flags.
+  bool multiSelection = false;
+  std::vector<unsigned> selectedIds;
+  bool singleSelection = false;
+  unsigned selectedId = 0;
+  KSceneParameters parameters;
+  KSceneParameters parametersSnapshot;
+  bool parametersEditing = false;
   // Keyed by id.
   std::map<unsigned, std::unique_ptr<KGeometryResource>> geometryResources;
   std::map<unsigned, std::unique_ptr<KTexture>> textures;
@@ -130,10 +204,13 @@ class KScene : public KMeshScene {
   std::map<unsigned, std::unique_ptr<KCamera>> cameras;
   std::map<unsigned, std::unique_ptr<KGeometryInstance>> geometryInstances;
   std::map<unsigned, std::unique_ptr<KGeometryGroup>> geometryGroups;
+  // The instances the draw pass draws after all others, refilled each pass.
+  std::vector<KGeometryInstance*> deferredInstances;
   std::vector<KSceneObserver*> observers;
   bool modified = false;
   std::string path;
   int currentFrame = 1;
-  int editMode = 2;  // 1 select, 2 move, 3 scale, 4 rotate, 5 move pivot
+  int editMode = 2;            // 1 select, 2 move, 3 scale, 4 rotate, 5 move pivot
+  int pivotCenterPicking = 0;  // 1: the next pick chooses the pivot centre
   bool autoKey = false;
 };
