@@ -21,6 +21,20 @@ class KLight;
 class KMaterial;
 class KTexture;
 class KSceneObserver;
+class KGeometryResourceBaseCreator;
+class KGeometryResourceGeometryCreator;
+class KGeometryResourceTorusCreator;
+class KGeometryResourceBoxCreator;
+class KGeometryResourcePlaneCreator;
+class KGeometryResourceTexturedPlaneCreator;
+class KGeometryResourceCylinderCreator;
+class KGeometryResourceGearCreator;
+class KGeometryResourceArrowCreator;
+class KGeometryResourceTextCreator;
+class KGeometryResourceExtrudeCreator;
+class KGeometryResourceSphereCreator;
+class KGeometryResourceExtrudedSphereCreator;
+class KMatrix;
 
 // The scene document: the owner of everything a scene consists of, the
 // source of the objects' ids, and the one that tells its observers what
@@ -63,6 +77,8 @@ class KScene : public KMeshScene {
 
   // Appends an observer (not owned); null is ignored.
   void AddObserver(KSceneObserver* observer);
+  // OnSelectionChanged on every observer, in registration order.
+  void NotifySelectionChanged();
 
   // Deletes every object the scene owns and empties its maps.
   void Clear();
@@ -147,6 +163,92 @@ class KScene : public KMeshScene {
   void SetCurrentMaterial(unsigned id, KHistoryAction* action);
   // The material of CurrentMaterialId; null when there is none.
   KMaterial* GetCurrentMaterial() const;
+
+  // Materials. CreateMaterial makes a material of the next id (an empty
+  // name gives "Unnamed surface") and makes it current: without an action
+  // as an undo step of its own, notified 1|2|8; with one, recorded into it
+  // and the rest left to the caller. CloneSelectedMaterial does the same
+  // with a copy of the current material's settings (nothing without one).
+  // RemoveCurrentMaterial takes the current material out (its undo item
+  // holds it) and makes the material of the smallest id current, unless
+  // CanRemoveCurrentMaterial is false: no current material, or a resource
+  // of the scene uses it.
+  KMaterial* CreateMaterial(const std::string& name, KHistoryAction* action);
+  void CloneSelectedMaterial(const std::string& name);
+  bool CanRemoveCurrentMaterial() const;
+  void RemoveCurrentMaterial();
+
+  // A new resource whose creator of the type builds its mesh (an array
+  // resource for the 3D text), a new material for it unless one is given,
+  // and an instance named "<name> <number>" showing it. Without an action
+  // the creation is one undo step that selects the instance, makes its
+  // material current and notifies 1|2|8; with one, only the items go into
+  // it. Null when something cannot be made; the scene is then unchanged.
+  KGeometryInstance* CreateGeometryInstanceWithGeometryResourceArray(int creatorType,
+                                                                     const std::string& name,
+                                                                     const std::string& secondName,
+                                                                     KHistoryAction* action,
+                                                                     KMaterial* material);
+  // A new group placed by the matrix over the given instances and groups
+  // (ids of neither kind stay in its member list, linked to nothing).
+  // Without an action one undo step that notifies and selects the group.
+  KGeometryGroup* CreateGeometry(const std::string& name, const std::vector<unsigned>& childIds,
+                                 const KMatrix& placement, KHistoryAction* action);
+  // Lights (0 point, 1 directional) and cameras (0 free, 1 target, 2 photo
+  // target, 3 presentation) named "<prefix> <number>", each one undo step
+  // that notifies 1|2|8 and selects the new object; the scene's first
+  // camera becomes the active camera in the same step.
+  KLight* CreateLight(int type, const std::string& prefix);
+  KCamera* CreateCamera(int type, const std::string& prefix);
+  // An instance of a resource already in the scene (the id is not looked
+  // up); with an action only recorded into it, else an own step that
+  // selects it and notifies.
+  KGeometryInstance* CreateGeometryInstance(unsigned resourceId, const std::string& prefix,
+                                            KHistoryAction* action);
+  // A texture from an image file, named after the file without folder and
+  // extension; one undo step, nothing notified or selected. Null, with the
+  // reason in error, when the image cannot be loaded; information tells of
+  // a change the loading made to the image.
+  KTexture* CreateTexture(const std::string& path, std::string& error, std::string& information);
+  // Takes the texture out as one undo step and frees its OpenGL texture;
+  // the materials keep their texture ids. Nothing for an unknown id.
+  void DeleteTexture(unsigned id);
+
+  // The selection. SelectObject makes the object of the id (an instance,
+  // group, light or camera; 0 for none) the single selection; selecting an
+  // instance makes its material current. AddToSelection adds an instance or
+  // group, making a multi-selection of a single one; RemoveFromSelection
+  // takes one out of a multi-selection (one left becomes the single
+  // selection). Each records the former selection into the action, or as
+  // an own step, and tells the observers; false when nothing changed or
+  // the call was refused.
+  bool SelectObject(unsigned id, KHistoryAction* action);
+  bool AddToSelection(unsigned id, KHistoryAction* action);
+  bool RemoveFromSelection(unsigned id, KHistoryAction* action);
+  // A multi-selection none of whose instances and groups is in a group.
+  bool CanGroupSelection() const;
+  bool IsObjectSelected(unsigned id) const;
+  // The single selection's object, or its resource's creator down-cast to
+  // one class; null for a multi-selection, for an id the scene does not
+  // hold (also while an undo step is half-way through) and for another
+  // kind or class.
+  KGeometryInstance* GetSelectedGeometryInstance() const;
+  KGeometryGroup* GetSelectedGeometryGroup() const;
+  KLight* GetSelectedLight() const;
+  KCamera* GetSelectedCamera() const;
+  KGeometryResourceBaseCreator* GetSelectedGeometryResourceCreator() const;
+  KGeometryResourceGeometryCreator* GetSelectedGeometryCreator() const;
+  KGeometryResourceTorusCreator* GetSelectedTorusCreator() const;
+  KGeometryResourceBoxCreator* GetSelectedBoxCreator() const;
+  KGeometryResourcePlaneCreator* GetSelectedPlaneCreator() const;
+  KGeometryResourceTexturedPlaneCreator* GetSelectedTexturedPlaneCreator() const;
+  KGeometryResourceCylinderCreator* GetSelectedCylinderCreator() const;
+  KGeometryResourceGearCreator* GetSelectedGearCreator() const;
+  KGeometryResourceArrowCreator* GetSelectedArrowCreator() const;
+  KGeometryResourceTextCreator* GetSelectedTextCreator() const;
+  KGeometryResourceExtrudeCreator* GetSelectedExtrudeCreator() const;
+  KGeometryResourceSphereCreator* GetSelectedSphereCreator() const;
+  KGeometryResourceExtrudedSphereCreator* GetSelectedExtrudedSphereCreator() const;
 
   // The view records: no undo, no notification, modified untouched.
   // GetViewportParameters is false (the outputs untouched) for an index
