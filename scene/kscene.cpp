@@ -476,11 +476,21 @@ void RecordArrival(KHistoryAction* action, KScene* scene, TObject* object) {
   }
 }
 
-// Enters a new object under its id; false (nothing entered) when memory
-// runs out.
+// The scene's selection as it is now, into the action or as a step of its
+// own.
+void RecordSelection(KScene& scene, KHistoryAction* action) {
+  std::unique_ptr<KHistoryItem> item = MakeUniqueOrLog<KHistoryItemSceneSelection>(
+      nullptr, action, &scene, scene.singleSelection, scene.selectedId, scene.multiSelection,
+      scene.selectedIds);
+  Record(scene.history, action, std::move(item));
+}
+
+// Enters a new object under its id; false (nothing entered, the message
+// logged) when memory runs out.
 template <class T>
-bool Enter(std::map<unsigned, std::unique_ptr<T>>& map, std::unique_ptr<T>& object) {
-  return TryAllocate([&] { map[object->Id] = std::move(object); });
+bool Enter(std::map<unsigned, std::unique_ptr<T>>& map, std::unique_ptr<T>& object,
+           const char* message) {
+  return AllocateOrLog(message, [&] { map[object->Id] = std::move(object); });
 }
 
 }  // namespace
@@ -492,10 +502,7 @@ KMaterial* KScene::CreateMaterial(const std::string& name, KHistoryAction* actio
                                  nextMaterialId, name.empty() ? "Unnamed surface" : name);
   if (material == nullptr) return nullptr;
   KMaterial* made = material.get();
-  if (!Enter(materials, material)) {
-    WriteErrorLog("KScene::CreateMaterial Memory error (material)");
-    return nullptr;
-  }
+  if (!Enter(materials, material, "KScene::CreateMaterial Memory error (material)")) return nullptr;
   const bool ownStep = action == nullptr;
   if (ownStep) {
     own = MakeOwnStep(history);
@@ -519,10 +526,7 @@ void KScene::CloneSelectedMaterial(const std::string& name) {
   if (material == nullptr) return;
   material->Assign(*current);
   KMaterial* made = material.get();
-  if (!Enter(materials, material)) {
-    WriteErrorLog("KScene::CloneSelectedMaterial Memory error (material)");
-    return;
-  }
+  if (!Enter(materials, material, "KScene::CloneSelectedMaterial Memory error (material)")) return;
   std::unique_ptr<KHistoryAction> own = MakeOwnStep(history);
   RecordArrival<KHistoryItemSceneMaterial>(own.get(), this, made);
   SetCurrentMaterial(made->Id, own.get());
@@ -655,19 +659,12 @@ KGeometryGroup* KScene::CreateGeometry(const std::string& name,
       "KScene::CreateGeometry Memory error", this, history, name, nextGroupId, placement);
   if (group == nullptr) return nullptr;
   KGeometryGroup* made = group.get();
-  if (!Enter(geometryGroups, group)) {
-    WriteErrorLog("KScene::CreateGeometry Memory error");
-    return nullptr;
-  }
+  if (!Enter(geometryGroups, group, "KScene::CreateGeometry Memory error")) return nullptr;
   std::unique_ptr<KHistoryAction> own;
   if (ownStep) {
     own = MakeOwnStep(history);
     action = own.get();
-    if (action != nullptr) {
-      AddToStep(action, MakeUniqueOrLog<KHistoryItemSceneSelection>(nullptr, action, this,
-                                                                    singleSelection, selectedId,
-                                                                    multiSelection, selectedIds));
-    }
+    if (action != nullptr) RecordSelection(*this, action);
   }
   RecordArrival<KHistoryItemSceneGeometryGroup>(action, this, made);
   for (unsigned id : childIds) {
@@ -688,43 +685,43 @@ KGeometryGroup* KScene::CreateGeometry(const std::string& name,
   return made;
 }
 
-KLight* KScene::CreateLight(int type, const std::string& prefix) {
-  std::unique_ptr<KLight> light =
-      MakeUniqueOrLog<KLight>("KScene::CreateLight Memory error", this, history,
-                              NumberedName(prefix, nextLightId), nextLightId, type);
-  if (light == nullptr) return nullptr;
-  KLight* made = light.get();
-  if (!Enter(lights, light)) {
-    WriteErrorLog("KScene::CreateLight Memory error");
-    return nullptr;
-  }
-  std::unique_ptr<KHistoryAction> own = MakeOwnStep(history);
-  RecordArrival<KHistoryItemSceneLight>(own.get(), this, made);
-  ++nextLightId;
-  Notify(this, CreationFlags);
-  SelectObject(made->Id, own.get());
-  if (own != nullptr) history->AddAction(std::move(own));
+namespace {
+
+// A light or a camera: made, entered, recorded and counted, then announced
+// and selected in its own step; finish adds what the kind adds to it.
+template <class TItem, class T, class Finish>
+T* CreateSelectable(KScene& scene, std::map<unsigned, std::unique_ptr<T>>& map, unsigned& counter,
+                    const char* message, int type, const std::string& prefix, Finish&& finish) {
+  std::unique_ptr<T> object = MakeUniqueOrLog<T>(message, &scene, scene.history,
+                                                 NumberedName(prefix, counter), counter, type);
+  if (object == nullptr) return nullptr;
+  T* made = object.get();
+  if (!Enter(map, object, message)) return nullptr;
+  std::unique_ptr<KHistoryAction> own = MakeOwnStep(scene.history);
+  RecordArrival<TItem>(own.get(), &scene, made);
+  ++counter;
+  scene.Notify(&scene, CreationFlags);
+  scene.SelectObject(made->Id, own.get());
+  finish(made, own.get());
+  if (own != nullptr) scene.history->AddAction(std::move(own));
   return made;
 }
 
+}  // namespace
+
+KLight* KScene::CreateLight(int type, const std::string& prefix) {
+  return CreateSelectable<KHistoryItemSceneLight>(*this, lights, nextLightId,
+                                                  "KScene::CreateLight Memory error", type, prefix,
+                                                  [](KLight*, KHistoryAction*) {});
+}
+
 KCamera* KScene::CreateCamera(int type, const std::string& prefix) {
-  std::unique_ptr<KCamera> camera =
-      MakeUniqueOrLog<KCamera>("KScene::CreateCamera Memory error", this, history,
-                               NumberedName(prefix, nextCameraId), nextCameraId, type);
-  if (camera == nullptr) return nullptr;
-  KCamera* made = camera.get();
-  if (!Enter(cameras, camera)) {
-    WriteErrorLog("KScene::CreateCamera Memory error");
-    return nullptr;
-  }
-  std::unique_ptr<KHistoryAction> own = MakeOwnStep(history);
-  RecordArrival<KHistoryItemSceneCamera>(own.get(), this, made);
-  ++nextCameraId;
-  Notify(this, CreationFlags);
-  SelectObject(made->Id, own.get());
-  if (cameras.size() == 1) SetActiveCamera(made->Id, own.get());
-  if (own != nullptr) history->AddAction(std::move(own));
-  return made;
+  return CreateSelectable<KHistoryItemSceneCamera>(
+      *this, cameras, nextCameraId, "KScene::CreateCamera Memory error", type, prefix,
+      [this](KCamera* camera, KHistoryAction* action) {
+        // The scene's first camera is the one the camera view shows.
+        if (cameras.size() == 1) SetActiveCamera(camera->Id, action);
+      });
 }
 
 KGeometryInstance* KScene::CreateGeometryInstance(unsigned resourceId, const std::string& prefix,
@@ -734,10 +731,8 @@ KGeometryInstance* KScene::CreateGeometryInstance(unsigned resourceId, const std
       NumberedName(prefix, nextInstanceId), nextInstanceId, resourceId);
   if (instance == nullptr) return nullptr;
   KGeometryInstance* made = instance.get();
-  if (!Enter(geometryInstances, instance)) {
-    WriteErrorLog("KScene::CreateGeometryInstance Memory error");
+  if (!Enter(geometryInstances, instance, "KScene::CreateGeometryInstance Memory error"))
     return nullptr;
-  }
   const bool ownStep = action == nullptr;
   std::unique_ptr<KHistoryAction> own;
   if (ownStep) {
@@ -764,10 +759,7 @@ KTexture* KScene::CreateTexture(const std::string& path, std::string& error,
   if (texture == nullptr) return nullptr;
   if (!texture->LoadImageFile(path, error, information)) return nullptr;
   KTexture* made = texture.get();
-  if (!Enter(textures, texture)) {
-    WriteErrorLog("KScene::CreateTexture Memory error");
-    return nullptr;
-  }
+  if (!Enter(textures, texture, "KScene::CreateTexture Memory error")) return nullptr;
   std::unique_ptr<KHistoryAction> own = MakeOwnStep(history);
   if (own != nullptr) {
     AddToStep(own.get(), MakeUniqueOrLog<KHistoryItemSceneTexture>(nullptr, own.get(), this, 1,
@@ -794,17 +786,6 @@ void KScene::DeleteTexture(unsigned id) {
 
 // Selection -----------------------------------------------------------------
 
-namespace {
-
-void RecordSelection(KScene& scene, KHistoryAction* action) {
-  std::unique_ptr<KHistoryItem> item = MakeUniqueOrLog<KHistoryItemSceneSelection>(
-      nullptr, action, &scene, scene.singleSelection, scene.selectedId, scene.multiSelection,
-      scene.selectedIds);
-  Record(scene.history, action, std::move(item));
-}
-
-}  // namespace
-
 bool KScene::SelectObject(unsigned id, KHistoryAction* action) {
   pivotCenterPicking = 0;
   if (id == 0 && !singleSelection && !multiSelection && selectedId == 0) return false;
@@ -821,11 +802,7 @@ bool KScene::SelectObject(unsigned id, KHistoryAction* action) {
     own = MakeOwnStep(history);
     action = own.get();
   }
-  if (action != nullptr) {
-    AddToStep(action,
-              MakeUniqueOrLog<KHistoryItemSceneSelection>(nullptr, action, this, singleSelection,
-                                                          selectedId, multiSelection, selectedIds));
-  }
+  if (action != nullptr) RecordSelection(*this, action);
   if (const KGeometryInstance* instance = GetGeometryInstance(newId)) {
     if (const KGeometryResource* resource = GetGeometryResource(instance->ResourceId)) {
       if (resource->Creator != nullptr) {

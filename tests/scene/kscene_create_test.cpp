@@ -94,10 +94,7 @@ TEST(KSceneCreate, TheFirstBoxIsOneStepWithTheFirstIdsAndNamesAndUndoRedoGiveExa
   KMaterial* material = scene.GetMaterial(0xC00001);
 
   ASSERT_TRUE(history.Undo());
-  // Undo leaves the counters where the creation took them.
-  std::string undone = empty;
-  undone.replace(0, undone.find('\n'), created.substr(0, created.find('\n')));
-  EXPECT_EQ(DumpScene(scene), undone);
+  EXPECT_EQ(DumpScene(scene), WithCountersOf(empty, created));
 
   ASSERT_TRUE(history.Redo());
   EXPECT_EQ(DumpScene(scene), created);
@@ -203,6 +200,12 @@ TEST(KSceneCreate, EveryCreationIsOneStepThatUndoAndRedoExchangeWhole) {
                      },
                      name + " 2"});
   }
+  cases.push_back({"instance of a resource",
+                   [](KScene& s) {
+                     KGeometryInstance* i = s.CreateGeometryInstance(0x200001, "Instance", nullptr);
+                     return i != nullptr && s.selectedId == i->Id;
+                   },
+                   "Instance 2"});
   cases.push_back({"group",
                    [](KScene& s) {
                      return s.CreateGeometry("Group", {1, 0x999}, KMatrix(), nullptr) != nullptr;
@@ -241,16 +244,14 @@ TEST(KSceneCreate, EveryCreationIsOneStepThatUndoAndRedoExchangeWhole) {
     // A selected box first, so that undo must bring a selection back.
     scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
     const std::size_t steps = history.GetUndoCount();
-    std::string before = DumpScene(scene);
+    const std::string before = DumpScene(scene);
     ASSERT_TRUE(c.create(scene));
     ASSERT_EQ(history.GetUndoCount(), steps + 1);
     const std::string after = DumpScene(scene);
     EXPECT_NE(after.find("\"" + c.expectedName + "\""), std::string::npos) << after;
 
     ASSERT_TRUE(history.Undo());
-    // The counters stay; everything else is as before.
-    before.replace(0, before.find('\n'), after.substr(0, after.find('\n')));
-    EXPECT_EQ(WithoutLetters(DumpScene(scene)), before);
+    EXPECT_EQ(WithoutLetters(DumpScene(scene)), WithCountersOf(before, after));
     ASSERT_TRUE(history.Redo());
     EXPECT_EQ(DumpScene(scene), after);
   }
@@ -283,9 +284,7 @@ TEST(KSceneCreate, AGroupLinksItsMembersAndUndoUnlinksThem) {
 
   const std::string after = DumpScene(scene);
   history.Undo();
-  std::string undone = before;
-  undone.replace(0, undone.find('\n'), after.substr(0, after.find('\n')));
-  EXPECT_EQ(DumpScene(scene), undone);
+  EXPECT_EQ(DumpScene(scene), WithCountersOf(before, after));
   history.Redo();
   EXPECT_EQ(DumpScene(scene), after);
 

@@ -30,9 +30,7 @@ TEST(KSceneMaterials, CreatingASurfaceMakesItCurrentInOneStep) {
   const std::string after = DumpScene(scene);
 
   history.Undo();
-  std::string undone = before;
-  undone.replace(0, undone.find('\n'), after.substr(0, after.find('\n')));
-  EXPECT_EQ(DumpScene(scene), undone);
+  EXPECT_EQ(DumpScene(scene), WithCountersOf(before, after));
   history.Redo();
   EXPECT_EQ(DumpScene(scene), after);
   EXPECT_EQ(scene.GetMaterial(0xC00001), surface);

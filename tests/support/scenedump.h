@@ -135,3 +135,9 @@ inline std::string DumpScene(const KScene& scene) {
   }
   return out.str();
 }
+
+// What undo of a step gives: the dump from before it with the id counters
+// of the dump after it, since counters never go back.
+inline std::string WithCountersOf(const std::string& before, const std::string& after) {
+  return after.substr(0, after.find('\n')) + before.substr(before.find('\n'));
+}
