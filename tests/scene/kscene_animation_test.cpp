@@ -19,16 +19,11 @@
 #include "scene/kscene.h"
 #include "scene/ksceneobserver.h"
 #include "support/logcapture.h"
+#include "support/scenecalls.h"
 
 namespace {
 
-struct Calls : KSceneObserver {
-  void OnSceneRedraw(KScene*) override { calls.push_back("redraw"); }
-  void OnSceneModified(KScene*) override { calls.push_back("modified"); }
-  void OnSelectionChanged(KScene*) override { calls.push_back("selection"); }
-  void OnAnimationChanged(KScene*) override { calls.push_back("animation"); }
-  std::vector<std::string> calls;
-};
+using Calls = SceneCalls;
 
 TEST(KSceneAnimation, ANewSceneStartsAtFrameOneInMoveMode) {
   KScene scene(nullptr);
