@@ -12,7 +12,7 @@
 #include "core/kmemory.h"
 #include "core/krecordreader.h"
 #include "import/kimportname.h"
-#include "import/kimportxscenebuilder.h"
+#include "import/kimportscenebuilder.h"
 #include "objects/kmaterialparameters.h"
 
 namespace {
@@ -243,18 +243,21 @@ void KImportX::ApplyMaterial(const KImportMaterial& record, KMaterialParameters&
 // ---------------------------------------------------------------------------
 // Building
 
-bool KImportX::BuildScene(KImportXSceneBuilder& builder, std::vector<unsigned>& topLevelIds) const {
+bool KImportX::BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) const {
   std::vector<KMaterial*> made(materials.size(), nullptr);
   return BuildLevel(builder, 0, topLevelIds, made);
 }
 
-bool KImportX::BuildLevel(KImportXSceneBuilder& builder, std::size_t level,
+bool KImportX::BuildLevel(KImportSceneBuilder& builder, std::size_t level,
                           std::vector<unsigned>& ids, std::vector<KMaterial*>& made) const {
   auto material = [&](std::size_t index) {
     if (made[index] == nullptr) {
-      KImportMaterial record = materials[index];
-      record.name = CleanImportName(record.name);
-      made[index] = builder.CreateMaterial(record);
+      const KImportMaterial& record = materials[index];
+      made[index] = builder.CreateMaterial(
+          CleanImportName(record.name),
+          [&](KMaterialParameters& parameters) { ApplyMaterial(record, parameters); });
+      if (made[index] != nullptr && !record.textureFileName.empty())
+        builder.AddTextureName(made[index], record.textureFileName);
     }
     return made[index];
   };
@@ -272,7 +275,12 @@ bool KImportX::BuildLevel(KImportXSceneBuilder& builder, std::size_t level,
           if (slotMaterial == nullptr) return false;
         }
         unsigned id = 0;
-        if (!builder.CreateMeshInstance(mesh, name, slots[slot], slotMaterial, id)) return false;
+        const std::vector<std::uint32_t>& triangles = slots[slot];
+        if (!builder.CreateMeshInstance(
+                name,
+                [&](KGeometryResource& resource) { return mesh.FillResource(triangles, resource); },
+                slotMaterial, id))
+          return false;
         ids.push_back(id);
       }
     } else {
