@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <istream>
-#include <streambuf>
 
 #include "core/klog.h"
 #include "core/kmemory.h"
+#include "core/kmemorystream.h"
 #include "core/krecordreader.h"
+#include "core/kregularfile.h"
 #include "import/kimportname.h"
 #include "import/kimportscenebuilder.h"
 #include "objects/kmaterialparameters.h"
@@ -18,30 +17,6 @@
 namespace {
 
 constexpr std::size_t HeaderSize = 16;
-
-// The bytes of a file held in memory as a stream, with the positions a
-// record reader asks for.
-class MemoryBuffer : public std::streambuf {
- public:
-  MemoryBuffer(const char* data, std::size_t size) {
-    char* begin = const_cast<char*>(data);
-    setg(begin, begin, begin + size);
-  }
-
- protected:
-  pos_type seekoff(off_type offset, std::ios_base::seekdir way, std::ios_base::openmode) override {
-    off_type base = 0;
-    if (way == std::ios_base::cur) base = gptr() - eback();
-    if (way == std::ios_base::end) base = egptr() - eback();
-    const off_type target = base + offset;
-    if (target < 0 || target > egptr() - eback()) return pos_type(off_type(-1));
-    setg(eback(), eback() + target, egptr());
-    return pos_type(target);
-  }
-  pos_type seekpos(pos_type position, std::ios_base::openmode mode) override {
-    return seekoff(off_type(position), std::ios_base::beg, mode);
-  }
-};
 
 bool IsWord(std::string_view token, const char* word) { return token == word; }
 
@@ -72,28 +47,16 @@ bool KImportX::CheckHeader(const char* data, std::size_t size, Format* format,
 }
 
 bool KImportX::CheckFormat(const std::string& fileName) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(fileName, error)) return false;
-  std::ifstream in(fileName, std::ios::binary);
   char header[HeaderSize];
-  if (!in.read(header, HeaderSize)) return false;
-  return CheckHeader(header, HeaderSize);
+  std::size_t count = 0;
+  return ReadRegularFileHead(fileName, header, HeaderSize, count) && count == HeaderSize &&
+         CheckHeader(header, HeaderSize);
 }
 
 bool KImportX::Read(const std::string& fileName) {
   Clear();
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(fileName, error)) return false;
-  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  in.seekg(0);
   std::string bytes;
-  if (!AllocateOrLog("KImportX::Read Memory error (file)",
-                     [&] { bytes.resize(static_cast<std::size_t>(size)); }))
-    return false;
-  if (!in.read(bytes.data(), size)) return false;
+  if (!ReadRegularFile(fileName, bytes, "KImportX::Read Memory error (file)")) return false;
   return ReadBuffer(bytes.data(), bytes.size());
 }
 
@@ -126,8 +89,7 @@ bool KImportX::ReadBuffer(const char* data, std::size_t size) {
       text_.Reset(body, bodySize);
       read = ImportTxtFormat(0, nullptr, true);
     } else {
-      MemoryBuffer buffer(body, bodySize);
-      std::istream in(&buffer);
+      KMemoryStream in(body, bodySize);
       KRecordReader reader(in, static_cast<std::int64_t>(bodySize), "KImportX");
       KImportXBinaryTokens tokens(reader, doublePrecision_);
       tokens_ = &tokens;
