@@ -6,6 +6,7 @@
 
 #include "core/kbyteorder.h"
 #include "core/kcolor.h"
+#include "core/kface.h"
 #include "core/klog.h"
 #include "core/kmemory.h"
 #include "core/kmemorystream.h"
@@ -120,9 +121,10 @@ bool KImport3DS::ReadBuffer(const void* data, std::size_t size) {
           WriteErrorLog("KImport3DS::Import Wrong size of chunk. Trying to import rest of file...");
           body = reader.Remaining();
         }
-        read = reader.EnterChunk(body, ReadError) &&
-               ReadChildren("KImport3DS::Import Wrong size of chunk. Trying to import rest of file...",
-                            [&](std::uint16_t child) { return child != EditChunk || ReadEdit(); });
+        read =
+            reader.EnterChunk(body, ReadError) &&
+            ReadChildren("KImport3DS::Import Wrong size of chunk. Trying to import rest of file...",
+                         [&](std::uint16_t child) { return child != EditChunk || ReadEdit(); });
       })) {
     WriteErrorLog("KImport3DS::Import Memory error");
     read = false;
@@ -396,12 +398,12 @@ bool KImport3DS::CheckMesh(const K3DSMesh& mesh) {
   const std::size_t coordinates = mesh.textured ? mesh.textureCoordinates.size() : SIZE_MAX;
   const std::size_t limit = std::min(vertices, coordinates);
   for (const K3DSInstance& instance : mesh.instances)
-    for (const KFace& face : instance.faces)
-      if (static_cast<std::size_t>(face.a) >= limit || static_cast<std::size_t>(face.b) >= limit ||
-          static_cast<std::size_t>(face.c) >= limit) {
-        return reader_->Fail(static_cast<std::size_t>(std::max({face.a, face.b, face.c})) < vertices
-                                 ? "KImport3DS::ImportTriMesh face corner without texture coordinates"
-                                 : "KImport3DS::ImportTriMesh face corner past the vertex list");
+    for (const K3DSFace& face : instance.faces)
+      if (face.a >= limit || face.b >= limit || face.c >= limit) {
+        return reader_->Fail(
+            std::max({face.a, face.b, face.c}) < vertices
+                ? "KImport3DS::ImportTriMesh face corner without texture coordinates"
+                : "KImport3DS::ImportTriMesh face corner past the vertex list");
       }
   return true;
 }
@@ -454,19 +456,10 @@ bool KImport3DS::ReadFaces(K3DSMesh& mesh) {
   if (!Spend(count)) return false;
   std::vector<unsigned char> bytes(8 * std::size_t{count});
   if (!reader.ReadBytes(bytes.data(), bytes.size(), ReadError)) return false;
-  std::vector<KFace> faces(count);
+  std::vector<K3DSFace> faces(count);
   for (std::size_t i = 0; i < count; ++i) {
     const unsigned char* p = bytes.data() + 8 * i;
-    KFace& face = faces[i];
-    face.a = LoadLittleU16(p);
-    face.b = LoadLittleU16(p + 2);
-    face.c = LoadLittleU16(p + 4);
-    const std::uint16_t flags = LoadLittleU16(p + 6);
-    // The visibility of the edges AB, BC and CA.
-    face.EdgeFlags[0] = (flags >> 2) & 1;
-    face.EdgeFlags[1] = (flags >> 1) & 1;
-    face.EdgeFlags[2] = flags & 1;
-    face.ShadingFlags = KFace::SmoothFace;
+    faces[i] = {LoadLittleU16(p), LoadLittleU16(p + 2), LoadLittleU16(p + 4), LoadLittleU16(p + 6)};
   }
 
   bool grouped = false;
@@ -494,7 +487,8 @@ bool KImport3DS::ReadFaces(K3DSMesh& mesh) {
         instance.faces.resize(groupCount);
         for (std::size_t j = 0; j < groupCount; ++j) {
           const std::uint16_t f = LoadLittleU16(numbers.data() + 2 * j);
-          if (f >= count) return reader.Fail("KImport3DS::ImportFaces face number past the face list");
+          if (f >= count)
+            return reader.Fail("KImport3DS::ImportFaces face number past the face list");
           instance.faces[j] = faces[f];
         }
         mesh.instances.push_back(std::move(instance));
@@ -517,8 +511,11 @@ bool KImport3DS::FillResource(const K3DSMesh& mesh, const K3DSInstance& instance
   // Each file vertex the faces use, numbered in file order.
   constexpr std::uint32_t Unused = 0xFFFFFFFF;
   std::vector<std::uint32_t> vertexMap(mesh.vertices.size(), Unused);
-  for (const KFace& face : instance.faces)
-    for (int corner : {face.a, face.b, face.c}) vertexMap[static_cast<std::size_t>(corner)] = 0;
+  for (const K3DSFace& face : instance.faces) {
+    vertexMap[face.a] = 0;
+    vertexMap[face.b] = 0;
+    vertexMap[face.c] = 0;
+  }
   std::uint32_t used = 0;
   for (std::uint32_t& entry : vertexMap)
     if (entry != Unused) entry = used++;
@@ -532,18 +529,21 @@ bool KImport3DS::FillResource(const K3DSMesh& mesh, const K3DSInstance& instance
   auto* creator = dynamic_cast<KGeometryResourceGeometryCreator*>(resource.Creator.get());
   if (mesh.textured && creator != nullptr) creator->CreatorParameters.Textured = true;
   for (std::size_t j = 0; j < instance.faces.size(); ++j) {
-    const KFace& source = instance.faces[j];
+    const K3DSFace& source = instance.faces[j];
     KFace& face = surface->Faces[j];
-    face = source;
-    const int corners[3] = {source.a, source.b, source.c};
-    if (mesh.textured)
-      for (int k = 0; k < 3; ++k) {
-        const KUVCoordinates& uv = mesh.textureCoordinates[static_cast<std::size_t>(corners[k])];
+    const std::uint16_t corners[3] = {source.a, source.b, source.c};
+    for (int k = 0; k < 3; ++k) {
+      if (mesh.textured) {
+        const KUVCoordinates& uv = mesh.textureCoordinates[corners[k]];
         face.uv[k] = KUVCoordinates(uv.u, 1.0f - uv.v);
       }
-    face.a = static_cast<int>(vertexMap[static_cast<std::size_t>(source.a)]);
-    face.b = static_cast<int>(vertexMap[static_cast<std::size_t>(source.b)]);
-    face.c = static_cast<int>(vertexMap[static_cast<std::size_t>(source.c)]);
+      // The visibility of the edges AB, BC and CA: bits 2, 1 and 0.
+      face.EdgeFlags[k] = static_cast<unsigned char>((source.flags >> (2 - k)) & 1);
+    }
+    face.a = static_cast<int>(vertexMap[source.a]);
+    face.b = static_cast<int>(vertexMap[source.b]);
+    face.c = static_cast<int>(vertexMap[source.c]);
+    face.ShadingFlags = KFace::SmoothFace;
   }
   return true;
 }

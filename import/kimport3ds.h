@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/kface.h"
 #include "core/kpoint.h"
 #include "core/kuvcoordinates.h"
 #include "import/kimport.h"
@@ -58,11 +57,19 @@ class KImport3DS : public KImport {
     std::string textureName;  // as written
   };
 
+  // One face as written: the file's vertex numbers and its flag word.
+  struct K3DSFace {
+    std::uint16_t a = 0;
+    std::uint16_t b = 0;
+    std::uint16_t c = 0;
+    std::uint16_t flags = 0;
+  };
+
   // One material group of a mesh (or the whole face list of a mesh without
-  // groups): the faces with the file's vertex numbers.
+  // groups): its faces in the group's order.
   struct K3DSInstance {
     std::int64_t material = -1;  // in Materials(); -1: the scene's default
-    std::vector<KFace> faces;
+    std::vector<K3DSFace> faces;
   };
 
   struct K3DSMesh {
@@ -87,8 +94,7 @@ class KImport3DS : public KImport {
   bool Read(const std::string& fileName) override;
   // Reads a file held in memory.
   bool ReadBuffer(const void* data, std::size_t size);
-  bool BuildScene(KImportSceneBuilder& builder,
-                  std::vector<unsigned>& topLevelIds) const override;
+  bool BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) const override;
 
   // The record's values as the scene material takes them; the rest keeps
   // the material's defaults.

@@ -20,7 +20,7 @@ namespace {
 constexpr const char* ReadError = "ImportSTL: Read file error";
 
 // Triangles read at once: whole records, not one field at a time.
-constexpr std::size_t BatchTriangles = 4096;
+constexpr std::size_t BatchTriangles = 1024;
 
 }  // namespace
 
@@ -44,8 +44,9 @@ bool KImportSTL::CheckFormat(const std::string& fileName) {
 }
 
 void KImportSTL::Clear() {
-  positions_.clear();
-  positions_.shrink_to_fit();
+  bytes_.clear();
+  bytes_.shrink_to_fit();
+  count_ = 0;
   meshName_.clear();
   read_ = false;
 }
@@ -57,25 +58,37 @@ bool KImportSTL::Read(const std::string& fileName) {
     WriteErrorLog("ImportSTL: %s file not found", fileName.c_str());
     return false;
   }
-  return ReadBuffer(bytes.data(), bytes.size(), fileName);
+  return ReadFile(std::move(bytes), fileName);
 }
 
 bool KImportSTL::ReadBuffer(const void* data, std::size_t size, const std::string& fileName) {
   Clear();
+  std::string bytes;
+  if (!AllocateOrLog("ImportSTL: Memory error",
+                     [&] { bytes.assign(static_cast<const char*>(data), size); }))
+    return false;
+  return ReadFile(std::move(bytes), fileName);
+}
+
+bool KImportSTL::ReadFile(std::string bytes, const std::string& fileName) {
+  Clear();
   WriteErrorLog("ImportSTL: Importing file %s", fileName.c_str());
-  if (size < HeaderSize) {
+  if (bytes.size() < HeaderSize) {
     WriteErrorLog("%s", ReadError);
     return false;
   }
-  const std::uint32_t count = LoadLittleU32(static_cast<const unsigned char*>(data) + 80);
-  if (!MatchesSize(count, size)) {
+  const std::uint32_t count =
+      LoadLittleU32(reinterpret_cast<const unsigned char*>(bytes.data()) + 80);
+  if (!MatchesSize(count, bytes.size())) {
     WriteErrorLog("ImportSTL: Not STL file");
     return false;
   }
+  bytes_ = std::move(bytes);
+  count_ = count;
   bool read = false;
   if (!TryAllocate([&] {
         meshName_ = CleanImportName(GroupName(fileName));
-        read = ReadTriangles(data, size, count);
+        read = ReadTriangles();
       })) {
     WriteErrorLog("ImportSTL: Memory error");
     read = false;
@@ -88,44 +101,36 @@ bool KImportSTL::ReadBuffer(const void* data, std::size_t size, const std::strin
   return true;
 }
 
-bool KImportSTL::ReadTriangles(const void* data, std::size_t size, std::uint32_t count) {
-  const std::uint64_t vertices = 3 * std::uint64_t{count};
-  WriteErrorLog("ImportSTL: found %u faces", count);
+bool KImportSTL::ReadTriangles() {
+  const std::uint64_t vertices = 3 * std::uint64_t{count_};
+  WriteErrorLog("ImportSTL: found %u faces", count_);
   WriteErrorLog("ImportSTL: found %llu vertices", static_cast<unsigned long long>(vertices));
   // A resource holds at most MaxVertexCount vertices; the budget bounds the
   // whole import.
-  if (vertices + count > ElementBudget() ||
+  if (vertices + count_ > ElementBudget() ||
       vertices > static_cast<std::uint64_t>(KGeometryResource::MaxVertexCount)) {
-    WriteErrorLog("ImportSTL: too many faces (%u)", count);
+    WriteErrorLog("ImportSTL: too many faces (%u)", count_);
     return false;
   }
-  if (!AllocateOrLog("ImportSTL: Memory error",
-                     [&] { positions_.resize(static_cast<std::size_t>(vertices)); }))
-    return false;
 
-  KMemoryStream in(data, size);
-  KRecordReader reader(in, static_cast<std::int64_t>(size), "ImportSTL");
+  // Whole records at a time: the 50 bytes of each triangle are taken apart
+  // in memory.
+  KMemoryStream in(bytes_.data(), bytes_.size());
+  KRecordReader reader(in, static_cast<std::int64_t>(bytes_.size()), "ImportSTL");
   if (!reader.Skip(HeaderSize, ReadError)) return false;
-  std::vector<unsigned char> batch;
-  if (!AllocateOrLog("ImportSTL: Memory error",
-                     [&] { batch.resize(TriangleSize * std::min<std::size_t>(count, BatchTriangles)); }))
-    return false;
-  KPoint* out = positions_.data();
-  for (std::uint32_t first = 0; first < count;) {
-    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(count - first, BatchTriangles));
-    if (!reader.ReadBytes(batch.data(), TriangleSize * n, ReadError)) return false;
+  unsigned char batch[TriangleSize * BatchTriangles];
+  for (std::uint32_t first = 0; first < count_;) {
+    const auto n =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(count_ - first, BatchTriangles));
+    if (!reader.ReadBytes(batch, TriangleSize * n, ReadError)) return false;
     for (std::uint32_t t = 0; t < n; ++t) {
       // The normal (12 bytes) and the attribute count (2) are not used.
-      const unsigned char* corner = batch.data() + TriangleSize * t + 12;
-      for (int k = 0; k < 3; ++k, corner += 12, ++out) {
-        out->x = LoadLittleFloat(corner);
-        out->y = LoadLittleFloat(corner + 4);
-        out->z = LoadLittleFloat(corner + 8);
-        if (!std::isfinite(out->x) || !std::isfinite(out->y) || !std::isfinite(out->z)) {
+      const unsigned char* corner = batch + TriangleSize * t + 12;
+      for (int k = 0; k < 9; ++k)
+        if (!std::isfinite(LoadLittleFloat(corner + 4 * k))) {
           WriteErrorLog("ImportSTL: vertex not finite in face %u", first + t);
           return false;
         }
-      }
     }
     first += n;
   }
@@ -135,15 +140,18 @@ bool KImportSTL::ReadTriangles(const void* data, std::size_t size, std::uint32_t
 bool KImportSTL::BuildScene(KImportSceneBuilder& builder,
                             std::vector<unsigned>& topLevelIds) const {
   if (!read_) return true;
-  const std::size_t faceCount = positions_.size() / 3;
   auto fill = [&](KGeometryResource& resource) {
     KGeometrySurface* surface = resource.CreateSurface();
-    if (surface == nullptr || !surface->CreateFaces(static_cast<int>(faceCount)) ||
-        !resource.CreateVertices(static_cast<int>(positions_.size())))
+    if (surface == nullptr || !surface->CreateFaces(static_cast<int>(count_)) ||
+        !resource.CreateVertices(static_cast<int>(3 * count_)))
       return false;
-    for (std::size_t i = 0; i < positions_.size(); ++i)
-      resource.Vertices[i].Position = positions_[i];
-    for (std::size_t i = 0; i < faceCount; ++i) {
+    const auto* record = reinterpret_cast<const unsigned char*>(bytes_.data()) + HeaderSize;
+    KVertex* vertex = resource.Vertices.data();
+    for (std::uint32_t i = 0; i < count_; ++i, record += TriangleSize) {
+      const unsigned char* corner = record + 12;
+      for (int k = 0; k < 3; ++k, corner += 12, ++vertex)
+        vertex->Position = KPoint(LoadLittleFloat(corner), LoadLittleFloat(corner + 4),
+                                  LoadLittleFloat(corner + 8));
       KFace& face = surface->Faces[i];
       face.a = static_cast<int>(3 * i);
       face.b = static_cast<int>(3 * i + 1);

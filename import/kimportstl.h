@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/kpoint.h"
 #include "import/kimport.h"
 
 // The reader of binary STL files: one mesh of independent triangles, without
@@ -29,18 +28,22 @@ class KImportSTL : public KImport {
   bool ReadBuffer(const void* data, std::size_t size, const std::string& fileName);
   // One instance of one mesh named after the file: vertices 3i, 3i + 1,
   // 3i + 2 make face i; the scene gives it its material.
-  bool BuildScene(KImportSceneBuilder& builder,
-                  std::vector<unsigned>& topLevelIds) const override;
+  bool BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) const override;
 
-  // The records of the last read: three corners a triangle, in file order.
-  const std::vector<KPoint>& Positions() const { return positions_; }
+  // The last read: its triangles and the mesh's name.
+  std::uint32_t TriangleCount() const { return count_; }
   const std::string& MeshName() const { return meshName_; }
 
  private:
-  bool ReadTriangles(const void* data, std::size_t size, std::uint32_t count);
+  bool ReadFile(std::string bytes, const std::string& fileName);
+  bool ReadTriangles();
   void Clear();
 
-  std::vector<KPoint> positions_;
+  // The file as read, its size checked and every corner found finite; the
+  // mesh is built from it, so the file's bytes are all the memory a read
+  // keeps.
+  std::string bytes_;
+  std::uint32_t count_ = 0;
   std::string meshName_;
   bool read_ = false;
 };

@@ -43,7 +43,8 @@ std::string File(const std::string& edit) { return Chunk(0x4D4D, Chunk(0x3D3D, e
 std::string Material(const std::string& body) { return Chunk(0xAFFF, body); }
 std::string MaterialName(const std::string& name) { return Chunk(0xA000, Name(name)); }
 std::string Color24(int r, int g, int b) {
-  return Chunk(0x0011, std::string{static_cast<char>(r), static_cast<char>(g), static_cast<char>(b)});
+  return Chunk(0x0011,
+               std::string{static_cast<char>(r), static_cast<char>(g), static_cast<char>(b)});
 }
 std::string IntPercent(std::uint16_t value) { return Chunk(0x0030, U16(value)); }
 std::string TexMap(const std::string& name) { return Chunk(0xA200, Chunk(0xA300, Name(name))); }
@@ -195,13 +196,12 @@ TEST(KImport3DS, MaterialValuesAndTextureNames) {
       {"unknown colour keeps the colour",
        Chunk(0xA020, Color24(0, 0, 255)) + Chunk(0xA020, Chunk(0x0013, std::string(3, '\x10'))),
        with([](auto& p) { p.FillColor = KColor(0.0f, 0.0f, 1.0f); }), nullptr},
-      {"linear colour after the gamma one keeps the texture",
-       linearAfterGamma + TexMap("wood.jpg"),
+      {"linear colour after the gamma one keeps the texture", linearAfterGamma + TexMap("wood.jpg"),
        with([](auto& p) { p.FillColor = KColor(0.0f, 1.0f, 0.0f); }), "wood.jpg"},
       {"transparency 30", Chunk(0xA050, IntPercent(30)), with([](auto& p) { p.Transparency = 70; }),
        nullptr},
-      {"transparency 150", Chunk(0xA050, IntPercent(150)), with([](auto& p) { p.Transparency = 0; }),
-       nullptr},
+      {"transparency 150", Chunk(0xA050, IntPercent(150)),
+       with([](auto& p) { p.Transparency = 0; }), nullptr},
       {"float transparency", Chunk(0xA050, Chunk(0x0031, Floats({25.0f}))),
        with([](auto& p) { p.Transparency = 75; }), nullptr},
       {"float transparency above 100", Chunk(0xA050, Chunk(0x0031, Floats({400.0f}))),
@@ -270,7 +270,7 @@ TEST(KImport3DS, DamagedChunks) {
     const char* name;
     std::string file;
     bool read;
-    const char* line;  // the last line logged
+    const char* line;   // the last line logged
     const char* kinds;  // what a read builds
   };
   const Case cases[] = {
@@ -289,25 +289,25 @@ TEST(KImport3DS, DamagedChunks) {
       {"a group face past the face list",
        File(Object("A", triangle + Faces({0, 1, 2, 7}, Group("M", {1})))), false,
        "KImport3DS::ImportFaces face number past the face list", ""},
-      {"a vertex count past its chunk", File(Object("A", Chunk(0x4110, U16(2) + Floats({1, 2, 3})))),
-       false, "KImport3DS::ImportVertices vertex count past its chunk", ""},
+      {"a vertex count past its chunk",
+       File(Object("A", Chunk(0x4110, U16(2) + Floats({1, 2, 3})))), false,
+       "KImport3DS::ImportVertices vertex count past its chunk", ""},
       {"a face list longer than its chunk",
        File(Object("A", triangle + Chunk(0x4120, U16(3) + std::string(8, '\0')))), false,
        "KImport3DS::ImportFaces face count past its chunk", ""},
       {"a vertex that is not finite",
        File(Object("A", Points({0, 0, 0, nan, 0, 0, 0, 1, 0}) + Faces({0, 1, 2, 7}))), false,
        "KImport3DS::ImportVertices vertex not finite", ""},
-      {"a name without its end",
-       File(Chunk(0x4000, std::string(300, 'n'))), false,
+      {"a name without its end", File(Chunk(0x4000, std::string(300, 'n'))), false,
        "KImport3DS::ImportString name without its end", ""},
-      {"a name of 255 characters",
-       File(Chunk(0x4000, Name(std::string(255, 'n')))), false,
+      {"a name of 255 characters", File(Chunk(0x4000, Name(std::string(255, 'n')))), false,
        "KImport3DS::ImportString name without its end", ""},
       {"a material name longer than 255 bytes",
        File(Material(Chunk(0xA000, std::string(256, 'n')))), false,
        "KImport3DS::ImportMaterial name longer than 255 bytes", ""},
-      {"an unknown percentage chunk", File(Material(MaterialName("M") + Chunk(0xA040, Chunk(0x0032, U16(1))))),
-       false, "KImport3DS::ImportPercentage unknown percentage chunk", ""},
+      {"an unknown percentage chunk",
+       File(Material(MaterialName("M") + Chunk(0xA040, Chunk(0x0032, U16(1))))), false,
+       "KImport3DS::ImportPercentage unknown percentage chunk", ""},
       {"a list cut inside the file", File(Object("A", triangle)).substr(0, 40), false,
        "KImport3DS::ImportVertices vertex count past its chunk", ""},
       {"a name of 254 characters",
@@ -317,8 +317,9 @@ TEST(KImport3DS, DamagedChunks) {
        File(Cat({Material(MaterialName("M") + ChunkSized(0xA081, 100, "")),
                  Object("A", triangle + Faces({0, 1, 2, 7}))})),
        true, "Import3DS: import finished successfully", "MI"},
-      {"an object holding only a light", File(Chunk(0x4000, Name("L") + Chunk(0x4600, Floats({1, 2, 3})))),
-       true, "Import3DS: import finished successfully", ""},
+      {"an object holding only a light",
+       File(Chunk(0x4000, Name("L") + Chunk(0x4600, Floats({1, 2, 3})))), true,
+       "Import3DS: import finished successfully", ""},
       {"a main chunk larger than the file",
        ChunkSized(0x4D4D, 1000, Chunk(0x3D3D, Object("A", triangle + Faces({0, 1, 2, 7})))), true,
        "Import3DS: import finished successfully", "I"},
@@ -346,9 +347,10 @@ TEST(KImport3DS, DamagedChunks) {
   KImport3DS reader;
   const std::string wrong = File(Material(MaterialName("M") + ChunkSized(0xA081, 100, "")));
   EXPECT_TRUE(reader.ReadBuffer(wrong.data(), wrong.size()));
-  EXPECT_EQ(log.Lines(),
-            (Lines{"KImport3DS::ImportMaterial Wrong size of chunk. Trying to import rest of file...",
-                   "Import3DS: import finished successfully"}));
+  EXPECT_EQ(
+      log.Lines(),
+      (Lines{"KImport3DS::ImportMaterial Wrong size of chunk. Trying to import rest of file...",
+             "Import3DS: import finished successfully"}));
 }
 
 // Nothing of one mesh or import is built on by the next: a mesh without
@@ -356,14 +358,16 @@ TEST(KImport3DS, DamagedChunks) {
 // a second read starts from empty records.
 TEST(KImport3DS, EveryMeshAndImportStartsFromEmptyLists) {
   KImport3DS reader;
-  const std::string textured =
-      Object("T", Points({0, 0, 0, 1, 0, 0, 0, 1, 0}) + TexVerts({0, 0, 1, 0, 0, 1}) + Faces({0, 1, 2, 7}));
+  const std::string textured = Object("T", Points({0, 0, 0, 1, 0, 0, 0, 1, 0}) +
+                                               TexVerts({0, 0, 1, 0, 0, 1}) + Faces({0, 1, 2, 7}));
   Built plain;
-  ReadAndBuild(File(textured + Object("P", Points({0, 0, 0, 1, 0, 0, 0, 1, 0}) + Faces({0, 1, 2, 7}))),
-               plain, reader);
+  ReadAndBuild(
+      File(textured + Object("P", Points({0, 0, 0, 1, 0, 0, 0, 1, 0}) + Faces({0, 1, 2, 7}))),
+      plain, reader);
   ASSERT_TRUE(plain.read);
   ASSERT_EQ(plain.builder.Kinds(), "II");
-  auto* creator = dynamic_cast<KGeometryResourceGeometryCreator*>(plain.builder.resources[1]->Creator.get());
+  auto* creator =
+      dynamic_cast<KGeometryResourceGeometryCreator*>(plain.builder.resources[1]->Creator.get());
   ASSERT_NE(creator, nullptr);
   EXPECT_FALSE(creator->CreatorParameters.Textured);
   EXPECT_EQ(plain.builder.resources[1]->Surfaces[0]->Faces[0].uv[2].v, 0.0f);
@@ -384,9 +388,10 @@ TEST(KImport3DS, EveryMeshAndImportStartsFromEmptyLists) {
 // reads what lies before the cut; what fails builds nothing.
 TEST(KImport3DS, ACutAtEveryByte) {
   LogCapture log;
-  const std::string file = File(Cat({Material(MaterialName("Red") + Chunk(0xA020, Color24(255, 0, 0)) +
-                                             Chunk(0xA050, IntPercent(20)) + TexMap("red.jpg")),
-                                    Object("Cube", CubeMesh())}));
+  const std::string file =
+      File(Cat({Material(MaterialName("Red") + Chunk(0xA020, Color24(255, 0, 0)) +
+                         Chunk(0xA050, IntPercent(20)) + TexMap("red.jpg")),
+                Object("Cube", CubeMesh())}));
   KImport3DS reader;
   std::size_t reads = 0;
   for (std::size_t cut = 0; cut < file.size(); ++cut) {

@@ -69,9 +69,9 @@ TEST(ImportDispatcher, TheFirstImporterThatAcceptsTheContentOwnsTheResult) {
   const std::string missing = folder.Path("missing.stl");
   EXPECT_FALSE(ImportGeometry(missing, [&](KImport&) { return called = true; }));
   EXPECT_FALSE(called);
-  EXPECT_EQ(log.Lines(), (Lines{"Import3DS: " + missing + " file not found",
-                                "ImportSTL: " + missing + " file not found",
-                                "IM: Unknown import format"}));
+  EXPECT_EQ(log.Lines(),
+            (Lines{"Import3DS: " + missing + " file not found",
+                   "ImportSTL: " + missing + " file not found", "IM: Unknown import format"}));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST(KImportSTL, ReadsTwoTrianglesIntoOneMeshThatWeldsToFourVertices) {
   modelfiles::TempFolder folder;
   KImportSTL reader;
   ASSERT_TRUE(reader.Read(folder.Write("quad.part.stl", TwoTriangles)));
-  EXPECT_EQ(reader.Positions().size(), 6u);
+  EXPECT_EQ(reader.TriangleCount(), 2u);
   RecordingBuilder builder;
   std::vector<unsigned> ids;
   ASSERT_TRUE(reader.BuildScene(builder, ids));
@@ -88,8 +88,8 @@ TEST(KImportSTL, TheFileSizeDecidesWhatIsBinarySTL) {
     const Lines lines = log.Lines();
     ASSERT_GE(lines.size(), 2u);
     if (!c.accepted)
-      EXPECT_EQ(lines[1], c.bytes.size() < 84 ? "ImportSTL: Read file error"
-                                               : "ImportSTL: Not STL file");
+      EXPECT_EQ(lines[1],
+                c.bytes.size() < 84 ? "ImportSTL: Read file error" : "ImportSTL: Not STL file");
   }
 
   KImportSTL reader;
@@ -123,7 +123,7 @@ TEST(KImportSTL, RefusedFilesLeaveNothingToBuild) {
     log.Clear();
     EXPECT_FALSE(reader.ReadBuffer(file.data(), file.size(), "bad.stl"));
     EXPECT_EQ(log.Lines().back(), "ImportSTL: vertex not finite in face 1");
-    EXPECT_TRUE(reader.Positions().empty());
+    EXPECT_EQ(reader.TriangleCount(), 0u);
   }
 
   reader.SetElementBudget(7);  // two triangles are 6 vertices and 2 faces

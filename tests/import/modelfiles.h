@@ -3,6 +3,7 @@
 // Small model files for the importers' tests, built byte by byte, and a
 // folder of their own to write them to.
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,8 +12,6 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace modelfiles {
 
