@@ -408,38 +408,41 @@ bool KImport3DS::CheckMesh(const K3DSMesh& mesh) {
   return true;
 }
 
-bool KImport3DS::ReadVertices(K3DSMesh& mesh) {
+bool KImport3DS::ReadList(std::size_t recordBytes, const char* countMessage, bool budgeted,
+                          std::vector<unsigned char>& bytes) {
   KRecordReader& reader = *reader_;
   std::uint16_t count = 0;
   if (!reader.Read(count, ReadError)) return false;
-  if (!reader.Holds(count, 12))
-    return reader.Fail("KImport3DS::ImportVertices vertex count past its chunk");
-  if (!Spend(count)) return false;
-  std::vector<unsigned char> bytes(12 * std::size_t{count});
-  if (!reader.ReadBytes(bytes.data(), bytes.size(), ReadError)) return false;
-  mesh.vertices.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
+  if (!reader.Holds(count, static_cast<std::int64_t>(recordBytes)))
+    return reader.Fail(countMessage);
+  if (budgeted && !Spend(count)) return false;
+  bytes.resize(recordBytes * count);
+  return reader.ReadBytes(bytes.data(), bytes.size(), ReadError);
+}
+
+bool KImport3DS::ReadVertices(K3DSMesh& mesh) {
+  std::vector<unsigned char> bytes;
+  if (!ReadList(12, "KImport3DS::ImportVertices vertex count past its chunk", true, bytes))
+    return false;
+  mesh.vertices.resize(bytes.size() / 12);
+  for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
     const unsigned char* p = bytes.data() + 12 * i;
     KPoint& point = mesh.vertices[i];
     point.x = LoadLittleFloat(p);
     point.y = LoadLittleFloat(p + 4);
     point.z = LoadLittleFloat(p + 8);
     if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
-      return reader.Fail("KImport3DS::ImportVertices vertex not finite");
+      return reader_->Fail("KImport3DS::ImportVertices vertex not finite");
   }
   return true;
 }
 
 bool KImport3DS::ReadTextureCoordinates(K3DSMesh& mesh) {
-  KRecordReader& reader = *reader_;
-  std::uint16_t count = 0;
-  if (!reader.Read(count, ReadError)) return false;
-  if (!reader.Holds(count, 8))
-    return reader.Fail("KImport3DS::ImportTextureCoordinates count past its chunk");
-  std::vector<unsigned char> bytes(8 * std::size_t{count});
-  if (!reader.ReadBytes(bytes.data(), bytes.size(), ReadError)) return false;
-  mesh.textureCoordinates.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
+  std::vector<unsigned char> bytes;
+  if (!ReadList(8, "KImport3DS::ImportTextureCoordinates count past its chunk", false, bytes))
+    return false;
+  mesh.textureCoordinates.resize(bytes.size() / 8);
+  for (std::size_t i = 0; i < mesh.textureCoordinates.size(); ++i) {
     mesh.textureCoordinates[i].u = LoadLittleFloat(bytes.data() + 8 * i);
     mesh.textureCoordinates[i].v = LoadLittleFloat(bytes.data() + 8 * i + 4);
   }
@@ -449,13 +452,9 @@ bool KImport3DS::ReadTextureCoordinates(K3DSMesh& mesh) {
 
 bool KImport3DS::ReadFaces(K3DSMesh& mesh) {
   KRecordReader& reader = *reader_;
-  std::uint16_t count = 0;
-  if (!reader.Read(count, ReadError)) return false;
-  if (!reader.Holds(count, 8))
-    return reader.Fail("KImport3DS::ImportFaces face count past its chunk");
-  if (!Spend(count)) return false;
-  std::vector<unsigned char> bytes(8 * std::size_t{count});
-  if (!reader.ReadBytes(bytes.data(), bytes.size(), ReadError)) return false;
+  std::vector<unsigned char> bytes;
+  if (!ReadList(8, "KImport3DS::ImportFaces face count past its chunk", true, bytes)) return false;
+  const std::size_t count = bytes.size() / 8;
   std::vector<K3DSFace> faces(count);
   for (std::size_t i = 0; i < count; ++i) {
     const unsigned char* p = bytes.data() + 8 * i;
@@ -469,12 +468,11 @@ bool KImport3DS::ReadFaces(K3DSMesh& mesh) {
         if (id != MaterialGroup) return true;
         grouped = true;
         std::string name;
-        std::uint16_t groupCount = 0;
-        if (!ReadString(name) || !reader.Read(groupCount, ReadError)) return false;
-        if (groupCount == 0) return true;
-        if (!reader.Holds(groupCount, 2))
-          return reader.Fail("KImport3DS::ImportFaces group count past its chunk");
-        if (!Spend(groupCount)) return false;
+        std::vector<unsigned char> numbers;
+        if (!ReadString(name) ||
+            !ReadList(2, "KImport3DS::ImportFaces group count past its chunk", true, numbers))
+          return false;
+        if (numbers.empty()) return true;
         K3DSInstance instance;
         // Only the materials read so far are found, the first of the name.
         for (std::size_t m = 0; m < materials_.size(); ++m)
@@ -482,10 +480,8 @@ bool KImport3DS::ReadFaces(K3DSMesh& mesh) {
             instance.material = static_cast<std::int64_t>(m);
             break;
           }
-        std::vector<unsigned char> numbers(2 * std::size_t{groupCount});
-        if (!reader.ReadBytes(numbers.data(), numbers.size(), ReadError)) return false;
-        instance.faces.resize(groupCount);
-        for (std::size_t j = 0; j < groupCount; ++j) {
+        instance.faces.resize(numbers.size() / 2);
+        for (std::size_t j = 0; j < instance.faces.size(); ++j) {
           const std::uint16_t f = LoadLittleU16(numbers.data() + 2 * j);
           if (f >= count)
             return reader.Fail("KImport3DS::ImportFaces face number past the face list");

@@ -100,7 +100,8 @@ class KImport3DS : public KImport {
   // the material's defaults.
   static void ApplyMaterial(const K3DSMaterial& record, KMaterialParameters& parameters);
   // Fills an empty resource with one instance of a mesh: the vertices its
-  // faces use, in file order, its faces renumbered to them.
+  // faces use, in file order, its faces renumbered to them. The corners
+  // must lie in the mesh's lists, as a read checks for every mesh it keeps.
   static bool FillResource(const K3DSMesh& mesh, const K3DSInstance& instance,
                            KGeometryResource& resource);
 
@@ -124,6 +125,11 @@ class KImport3DS : public KImport {
   bool ReadVertices(K3DSMesh& mesh);
   bool ReadTextureCoordinates(K3DSMesh& mesh);
   bool ReadFaces(K3DSMesh& mesh);
+  // A 2-byte count and that many records of recordBytes each, read whole;
+  // a count the chunk cannot hold fails with countMessage, and a budgeted
+  // count is spent from the import's budget.
+  bool ReadList(std::size_t recordBytes, const char* countMessage, bool budgeted,
+                std::vector<unsigned char>& bytes);
   // A zero-terminated name with its zero byte within MaxNameBytes.
   bool ReadString(std::string& value);
   // A name that is the whole body of the innermost chunk.

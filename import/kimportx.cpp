@@ -67,6 +67,7 @@ bool KImportX::Read(const std::string& fileName) {
 }
 
 void KImportX::Clear() {
+  elements_ = 0;
   endedEarly_ = false;
   nesting_ = 0;
   depth_ = 0;
@@ -142,6 +143,17 @@ std::size_t KImportX::AddLevel(KImportXLevel::Kind kind, std::string groupName,
 
 void KImportX::AddItem(std::size_t level, KImportXItem::Kind kind, std::size_t index) {
   levels[level].items.push_back({kind, index});
+}
+
+bool KImportX::AddMesh(std::size_t level, std::unique_ptr<KImportXMesh> mesh) {
+  elements_ += mesh->vertices.size() + mesh->triangles.size();
+  if (elements_ > ElementBudget()) {
+    WriteErrorLog("KImportX more vertices and faces than an import may read");
+    return false;
+  }
+  meshes.push_back(std::move(mesh));
+  AddItem(level, KImportXItem::Kind::Mesh, meshes.size() - 1);
+  return true;
 }
 
 bool KImportX::AddMaterial(KImportMaterial record, std::size_t& index) {
@@ -572,9 +584,7 @@ bool KImportX::ReadMeshWithChilds(std::size_t level, KImportXBone* frame, std::s
     }
   }
   if (ended) EndEarly();
-  meshes.push_back(std::move(mesh));
-  AddItem(level, KImportXItem::Kind::Mesh, meshes.size() - 1);
-  return true;
+  return AddMesh(level, std::move(mesh));
 }
 
 bool KImportX::ReadTxtTextureCoords(KImportXMesh& mesh, bool& ended) {
@@ -860,9 +870,7 @@ bool KImportX::ReadBinMesh(std::size_t level, KImportXBone* frame, std::string n
     if (!read) return false;
     if (closed) break;
   }
-  meshes.push_back(std::move(mesh));
-  AddItem(level, KImportXItem::Kind::Mesh, meshes.size() - 1);
-  return true;
+  return AddMesh(level, std::move(mesh));
 }
 
 bool KImportX::ReadBinTextureCoords(KImportXMesh& mesh) {

@@ -124,6 +124,8 @@ class KImportX : public KImport {
   void EndEarly();
   std::size_t AddLevel(KImportXLevel::Kind kind, std::string groupName, KImportXBone* frame);
   void AddItem(std::size_t level, KImportXItem::Kind kind, std::size_t index);
+  // Keeps a mesh that was read whole; false (logged) beyond the budget.
+  bool AddMesh(std::size_t level, std::unique_ptr<KImportXMesh> mesh);
   bool AddMaterial(KImportMaterial record, std::size_t& index);
   // Makes a new frame record, or finds the record of a named frame as the
   // format has it (skin weights' records first, then the first frame record
@@ -170,8 +172,9 @@ class KImportX : public KImport {
   Format format_ = Format::Text;
   bool doublePrecision_ = false;
   bool endedEarly_ = false;
-  int nesting_ = 0;         // frames and animation sets open
-  std::int64_t depth_ = 0;  // binary brace depth
+  int nesting_ = 0;             // frames and animation sets open
+  std::int64_t depth_ = 0;      // binary brace depth
+  std::uint64_t elements_ = 0;  // vertices and triangles read
 
   std::vector<std::unique_ptr<KImportXBone>> bones_;  // owns every record
   std::vector<KImportXBone*> unboundBones;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -925,6 +926,24 @@ TEST(KImportX, TruncationSweepThenACleanRead) {
     }
   }
   SetLogFolder("");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KImportX, TheBudgetOfVerticesAndFacesEndsTheRead) {
+  LogCapture log;
+  const std::string body = "Mesh m { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }";
+  KImportX reader;
+  reader.SetElementBudget(3);  // three vertices and one triangle are four
+  EXPECT_FALSE(ReadText(reader, body));
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "KImportX more vertices and faces than an import may read"),
+            lines.end());
+  reader.SetElementBudget(4);
+  EXPECT_TRUE(ReadText(reader, body));
 }
 
 }  // namespace
