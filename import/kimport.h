@@ -57,8 +57,8 @@ class KImport {
 
 // The dispatcher's importers, in the order they are asked: 3D Studio, STL,
 // LightWave, DirectX, Collada. They are made on the first call of
-// ImportGeometry and kept for the whole run (a slot whose importer this
-// build does not have stays empty and is not asked). Made on first use.
+// ImportGeometry or GetImporters and kept for the whole run (a slot whose importer this
+// build does not have stays empty and is not asked).
 const std::vector<KImport*>& GetImporters();
 
 // Offers the file to each importer in order; the first whose CheckFormat

@@ -57,13 +57,7 @@ bool KImportX::Read(const std::string& fileName) {
   Clear();
   std::string bytes;
   if (!ReadRegularFile(fileName, bytes, "KImportX::Read Memory error (file)")) return false;
-  bool read = false;
-  if (!TryAllocate([&] { read = ReadBuffer(bytes.data(), bytes.size()); })) {
-    WriteErrorLog("KImportX::Read Memory error");
-    Clear();
-    return false;
-  }
-  return read;
+  return ReadBuffer(bytes.data(), bytes.size());
 }
 
 void KImportX::Clear() {

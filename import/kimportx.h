@@ -88,8 +88,8 @@ class KImportX : public KImport {
   // Opens the file (a regular file only) and checks its header.
   bool CheckFormat(const std::string& fileName) override;
 
-  // Reads a whole file into the records; false (logged) on any failure,
-  // running out of memory included. Every call starts from empty records.
+  // Reads a whole file into the records; false (logged) on any failure.
+  // Every call starts from empty records.
   bool Read(const std::string& fileName) override;
   bool ReadBuffer(const char* data, std::size_t size);
 
