@@ -5,47 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/klog.h"
 #include "import/kimportx.h"
-#include "import/kimportxscenebuilder.h"
-#include "mesh/kgeometryresource.h"
-#include "objects/kmaterial.h"
+#include "importseam.h"
 #include "primitives/kgeometryresourcebasecreator.h"
-
-namespace {
-
-class Builder : public KImportXSceneBuilder {
- public:
-  KMaterial* CreateMaterial(const KImportX::KImportMaterial& record) override {
-    materials_.push_back(std::make_unique<KMaterial>(nullptr, nullptr, 1, record.name));
-    KImportX::ApplyMaterial(record, materials_.back()->Parameters);
-    return materials_.back().get();
-  }
-  bool CreateMeshInstance(const KImportXMesh& mesh, const std::string& name,
-                          const std::vector<std::uint32_t>& slotTriangles, KMaterial*,
-                          unsigned& id) override {
-    KGeometryResource resource(nullptr, nullptr, 1, 0, CreatorTypeGeometry, name, "");
-    if (!mesh.FillResource(slotTriangles, resource)) return false;
-    resource.WeldVertices();
-    id = ++ids_;
-    return true;
-  }
-  bool CreateGroup(const std::string&, const std::vector<unsigned>&, const KMatrix&,
-                   unsigned& id) override {
-    id = ++ids_;
-    return true;
-  }
-
- private:
-  std::vector<std::unique_ptr<KMaterial>> materials_;
-  unsigned ids_ = 0;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool quiet = [] {
@@ -67,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   file.append(body, size);
   KImportX reader;
   if (!reader.ReadBuffer(file.data(), file.size())) return 0;
-  Builder builder;
+  fuzz::ImportSeam builder;
   std::vector<unsigned> ids;
   reader.BuildScene(builder, ids);
   return 0;

@@ -12,11 +12,12 @@
 
 #include "core/kcolor.h"
 #include "core/kmatrix.h"
+#include "import/kimport.h"
 #include "import/kimportxbinarytokens.h"
 #include "import/kimportxmesh.h"
 #include "import/kimportxtexttokenizer.h"
 
-class KImportXSceneBuilder;
+class KImportSceneBuilder;
 class KMaterial;
 struct KMaterialParameters;
 
@@ -28,7 +29,7 @@ struct KMaterialParameters;
 // hands the records, in the order the file makes them, to a scene builder.
 // A failed read leaves nothing half-made: the records are only built from
 // once the whole file has been read.
-class KImportX {
+class KImportX : public KImport {
  public:
   // The frames and animation sets nest at most this deep.
   static constexpr int MaxNesting = 256;
@@ -85,11 +86,11 @@ class KImportX {
   static bool CheckHeader(const char* data, std::size_t size, Format* format = nullptr,
                           bool* doublePrecision = nullptr);
   // Opens the file (a regular file only) and checks its header.
-  bool CheckFormat(const std::string& fileName);
+  bool CheckFormat(const std::string& fileName) override;
 
   // Reads a whole file into the records; false (logged) on any failure.
   // Every call starts from empty records.
-  bool Read(const std::string& fileName);
+  bool Read(const std::string& fileName) override;
   bool ReadBuffer(const char* data, std::size_t size);
 
   // Makes the scene objects of the records through the builder, in the
@@ -98,7 +99,7 @@ class KImportX {
   // slot uses it, then its instance), and each level's group once its
   // contents are made. The ids of the file's top-level objects are
   // appended to topLevelIds. False at the builder's first failure.
-  bool BuildScene(KImportXSceneBuilder& builder, std::vector<unsigned>& topLevelIds) const;
+  bool BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) const override;
 
   // The record's values as the scene material takes them: fill colour,
   // specular colour, shininess, self-illumination; nothing else changes.
@@ -116,12 +117,15 @@ class KImportX {
   // The file's group matrix: a FrameTransformMatrix at the top of a text
   // file, else the identity.
   const KMatrix& FileMatrix() const { return levels.front().matrix; }
+  KMatrix GroupMatrix() const override { return FileMatrix(); }
 
  private:
   void Clear();
   void EndEarly();
   std::size_t AddLevel(KImportXLevel::Kind kind, std::string groupName, KImportXBone* frame);
   void AddItem(std::size_t level, KImportXItem::Kind kind, std::size_t index);
+  // Keeps a mesh that was read whole; false (logged) beyond the budget.
+  bool AddMesh(std::size_t level, std::unique_ptr<KImportXMesh> mesh);
   bool AddMaterial(KImportMaterial record, std::size_t& index);
   // Makes a new frame record, or finds the record of a named frame as the
   // format has it (skin weights' records first, then the first frame record
@@ -162,14 +166,15 @@ class KImportX {
   bool ReadBinMaterial(KImportMaterial& record);
   bool ExpectCode(std::uint16_t code, const char* message);
 
-  bool BuildLevel(KImportXSceneBuilder& builder, std::size_t level, std::vector<unsigned>& ids,
+  bool BuildLevel(KImportSceneBuilder& builder, std::size_t level, std::vector<unsigned>& ids,
                   std::vector<KMaterial*>& made) const;
 
   Format format_ = Format::Text;
   bool doublePrecision_ = false;
   bool endedEarly_ = false;
-  int nesting_ = 0;         // frames and animation sets open
-  std::int64_t depth_ = 0;  // binary brace depth
+  int nesting_ = 0;             // frames and animation sets open
+  std::int64_t depth_ = 0;      // binary brace depth
+  std::uint64_t elements_ = 0;  // vertices and triangles read
 
   std::vector<std::unique_ptr<KImportXBone>> bones_;  // owns every record
   std::vector<KImportXBone*> unboundBones;

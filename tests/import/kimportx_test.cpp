@@ -3,11 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -391,6 +393,12 @@ TEST(KImportX, OptionalWordsAfterListsAndNamedChildren) {
   EXPECT_EQ(mesh.textureCoords.size(), 3u);
   ASSERT_EQ(mesh.meshMaterials.size(), 1u);
   EXPECT_EQ(reader.Materials()[0].textureFileName, "t.png");
+  RecordingBuilder builder;
+  std::vector<unsigned> ids;
+  ASSERT_TRUE(reader.BuildScene(builder, ids));
+  ASSERT_EQ(builder.Kinds(), "MI");
+  EXPECT_EQ(builder.textureNames,
+            (std::map<KMaterial*, std::string>{{builder.calls[0].material, "t.png"}}));
   ASSERT_EQ(reader.UnboundBones().size(), 1u);
   EXPECT_EQ(reader.UnboundBones()[0]->weights, (std::vector<std::pair<int, float>>{{2, 0.5f}}));
 }
@@ -918,6 +926,24 @@ TEST(KImportX, TruncationSweepThenACleanRead) {
     }
   }
   SetLogFolder("");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(KImportX, TheBudgetOfVerticesAndFacesEndsTheRead) {
+  LogCapture log;
+  const std::string body = "Mesh m { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }";
+  KImportX reader;
+  reader.SetElementBudget(3);  // three vertices and one triangle are four
+  EXPECT_FALSE(ReadText(reader, body));
+  const std::vector<std::string> lines = log.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "KImportX more vertices and faces than an import may read"),
+            lines.end());
+  reader.SetElementBudget(4);
+  EXPECT_TRUE(ReadText(reader, body));
 }
 
 }  // namespace
