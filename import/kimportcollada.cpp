@@ -6,16 +6,18 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 
 #include "core/kfileutils.h"
 #include "core/klog.h"
 #include "core/kmemory.h"
+#include "core/kregularfile.h"
 #include "import/kimportname.h"
+#include "import/kimportscenebuilder.h"
 #include "mesh/kgeometryresource.h"
+#include "mesh/kgeometrysurface.h"
 #include "objects/kmaterialparameters.h"
+#include "primitives/kgeometryresourcegeometrycreator.h"
 
 using tinyxml2::XMLDocument;
 using tinyxml2::XMLElement;
@@ -189,30 +191,25 @@ bool KImportCollada::IsColladaRoot(const XMLDocument& document) {
 bool KImportCollada::Load(const std::string& fileName, bool logErrors) {
   document_.reset();
   documentFile_.clear();
-  std::error_code error;
-  const bool regular = std::filesystem::is_regular_file(fileName, error);
-  const std::uintmax_t size = regular ? std::filesystem::file_size(fileName, error) : 0;
-  if (!regular || error) {
-    if (logErrors) WriteErrorLog("KImportCollada Can not open file %s", fileName.c_str());
-    return false;
-  }
-  if (size > MaxFileSize) {
+  std::string bytes;
+  std::size_t size = 0;
+  std::int64_t fileSize = 0;
+  if (ReadRegularFileHead(fileName, nullptr, 0, size, &fileSize) &&
+      static_cast<std::uintmax_t>(fileSize) > MaxFileSize) {
     if (logErrors)
       WriteErrorLog("KImportCollada file %s is larger than %ju bytes", fileName.c_str(),
                     MaxFileSize);
     return false;
   }
-  std::string bytes;
-  std::ifstream in(fileName, std::ios::binary);
-  if (!TryAllocate([&] { bytes.resize(static_cast<std::size_t>(size)); })) {
-    if (logErrors) WriteErrorLog("KImportCollada memory error");
+  if (!ReadRegularFile(fileName, bytes, "KImportCollada memory error",
+                       static_cast<std::int64_t>(MaxFileSize))) {
+    if (logErrors) WriteErrorLog("KImportCollada Can not open file %s", fileName.c_str());
     return false;
   }
   auto document = MakeUniqueOrLog<XMLDocument>(logErrors ? "KImportCollada memory error" : nullptr,
                                                true, tinyxml2::PRESERVE_WHITESPACE);
   if (document == nullptr) return false;
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(size)) ||
-      document->Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS) {
+  if (document->Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS) {
     if (logErrors) WriteErrorLog("KImportCollada Can not open file %s", fileName.c_str());
     return false;
   }
@@ -727,5 +724,95 @@ bool KImportCollada::ImportLibraryImage(const XMLElement* root, const char* imag
   }
   WriteErrorLog("Importing image %s", Shown(init->GetText()).c_str());
   materials_[static_cast<std::size_t>(material)].imageFileName = init->GetText();
+  return true;
+}
+
+// Building.
+
+bool KImportCollada::FillResource(const KColladaMeshPart& part, KGeometryResource& resource) {
+  KGeometrySurface* surface = resource.CreateSurface();
+  if (surface == nullptr) {
+    WriteErrorLog("KColladaImport::ImportMesh memory error (3)");
+    return false;
+  }
+  if (!resource.CreateVertices(static_cast<int>(part.vertices.size()))) {
+    WriteErrorLog("KImportCollada create vertices error");
+    return false;
+  }
+  for (std::size_t i = 0; i < part.vertices.size(); ++i)
+    resource.Vertices[i].Position = part.vertices[i].Position;
+  if (part.textured) {
+    if (auto* creator = dynamic_cast<KGeometryResourceGeometryCreator*>(resource.Creator.get()))
+      creator->CreatorParameters.Textured = true;
+  }
+  if (!surface->CreateFaces(static_cast<int>(part.faces.size()))) {
+    WriteErrorLog("KImportCollada create faces eror");
+    return false;
+  }
+  for (std::size_t i = 0; i < part.faces.size(); ++i) surface->Faces[i] = part.faces[i];
+  return true;
+}
+
+bool KImportCollada::BuildScene(KImportSceneBuilder& builder, unsigned& sceneGroup) const {
+  sceneGroup = 0;
+  std::vector<KMaterial*> materials(materials_.size(), nullptr);
+  std::vector<unsigned> ids(steps_.size(), 0);
+  std::vector<unsigned> firstInstance(parts_.size(), 0);
+  std::vector<bool> built(parts_.size(), false);
+  std::vector<unsigned> members;
+  for (std::size_t i = 0; i < steps_.size(); ++i) {
+    const KColladaStep& step = steps_[i];
+    switch (step.kind) {
+      case KColladaStep::Kind::Material: {
+        const KColladaMaterial& record = materials_[step.index];
+        KMaterial* material = builder.CreateMaterial(
+            record.name, [&record](KMaterialParameters& p) { ApplyMaterial(record, p); });
+        if (material == nullptr) {
+          WriteErrorLog("KColladaImport import material memory error");
+          return false;
+        }
+        if (!record.imageFileName.empty()) builder.AddTextureName(material, record.imageFileName);
+        materials[step.index] = material;
+        break;
+      }
+      case KColladaStep::Kind::Instance: {
+        const KColladaMeshPart& part = parts_[step.index];
+        const bool made =
+            built[step.index]
+                ? builder.CreateSharedInstance(firstInstance[step.index], part.meshName, ids[i])
+                : builder.CreateMeshInstance(
+                      part.meshName,
+                      [&part](KGeometryResource& resource) { return FillResource(part, resource); },
+                      part.material >= 0 ? materials[static_cast<std::size_t>(part.material)]
+                                         : nullptr,
+                      ids[i]);
+        if (!made) {
+          WriteErrorLog("KColladaImport::ImportMesh memory error (1)");
+          return false;
+        }
+        if (!built[step.index]) firstInstance[step.index] = ids[i];
+        built[step.index] = true;
+        if (step.placed && !builder.PlaceInstance(ids[i], step.matrix)) {
+          WriteErrorLog("KImportCollada place instance error");
+          return false;
+        }
+        break;
+      }
+      case KColladaStep::Kind::MeshGroup:
+      case KColladaStep::Kind::NodeGroup:
+      case KColladaStep::Kind::SceneGroup: {
+        members.clear();
+        for (std::size_t member : step.members) members.push_back(ids[member]);
+        if (!builder.CreateGroup(step.name, members, step.matrix, ids[i])) {
+          WriteErrorLog(step.kind == KColladaStep::Kind::MeshGroup
+                            ? "KImportCollada create group error with meshes"
+                            : "KImportCollada create group error");
+          return false;
+        }
+        break;
+      }
+    }
+  }
+  if (sceneGroupStep_ >= 0) sceneGroup = ids[static_cast<std::size_t>(sceneGroupStep_)];
   return true;
 }

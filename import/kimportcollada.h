@@ -19,6 +19,8 @@ class XMLDocument;
 class XMLElement;
 }  // namespace tinyxml2
 
+class KGeometryResource;
+class KImportSceneBuilder;
 struct KMaterialParameters;
 
 // The reader of Collada (.dae) documents. The document is parsed with
@@ -115,6 +117,19 @@ class KImportCollada {
   // ReadFloats found fewer; Bad at a token that is no number.
   static Number ReadFloats(const char* text, std::int64_t count, std::vector<float>& out);
   static Number ReadInts(const char* text, std::int64_t limit, std::vector<int>& out);
+
+  // Makes the scene objects of the records through the builder, in the
+  // order the document made them: each material, each mesh part's instance
+  // (a part met again shares the first instance's resource), a single
+  // part's instance placed by its node's matrix, and the groups once their
+  // members are made. sceneGroup gets the id of the last visual scene's
+  // group, to be selected, or 0 when none was made. False (logged) at the
+  // builder's first failure.
+  bool BuildScene(KImportSceneBuilder& builder, unsigned& sceneGroup) const;
+  // Fills an empty resource with a part: its vertices and one surface of its
+  // faces (the stored-geometry creator gets its texture flag when the faces
+  // carry coordinates). False (logged) when the resource cannot hold them.
+  static bool FillResource(const KColladaMeshPart& part, KGeometryResource& resource);
 
   // The records of the last read.
   const std::vector<KColladaMaterial>& Materials() const { return materials_; }
