@@ -729,31 +729,26 @@ bool KImportCollada::ImportLibraryImage(const XMLElement* root, const char* imag
 
 // Building.
 
-bool KImportCollada::FillResource(const KColladaMeshPart& part, KGeometryResource& resource) {
+bool KImportCollada::FillResource(KColladaMeshPart& part, KGeometryResource& resource) {
   KGeometrySurface* surface = resource.CreateSurface();
   if (surface == nullptr) {
     WriteErrorLog("KColladaImport::ImportMesh memory error (3)");
     return false;
   }
-  if (!resource.CreateVertices(static_cast<int>(part.vertices.size()))) {
-    WriteErrorLog("KImportCollada create vertices error");
-    return false;
-  }
-  for (std::size_t i = 0; i < part.vertices.size(); ++i)
-    resource.Vertices[i].Position = part.vertices[i].Position;
+  // The lists were sized and bounded when they were read; the resource takes
+  // them as they are (their normals are the defaults the resource would give).
+  resource.Vertices = std::move(part.vertices);
+  part.vertices.clear();
   if (part.textured) {
     if (auto* creator = dynamic_cast<KGeometryResourceGeometryCreator*>(resource.Creator.get()))
       creator->CreatorParameters.Textured = true;
   }
-  if (!surface->CreateFaces(static_cast<int>(part.faces.size()))) {
-    WriteErrorLog("KImportCollada create faces eror");
-    return false;
-  }
-  for (std::size_t i = 0; i < part.faces.size(); ++i) surface->Faces[i] = part.faces[i];
+  surface->Faces = std::move(part.faces);
+  part.faces.clear();
   return true;
 }
 
-bool KImportCollada::BuildScene(KImportSceneBuilder& builder, unsigned& sceneGroup) const {
+bool KImportCollada::BuildScene(KImportSceneBuilder& builder, unsigned& sceneGroup) {
   sceneGroup = 0;
   std::vector<KMaterial*> materials(materials_.size(), nullptr);
   std::vector<unsigned> ids(steps_.size(), 0);
@@ -776,7 +771,7 @@ bool KImportCollada::BuildScene(KImportSceneBuilder& builder, unsigned& sceneGro
         break;
       }
       case KColladaStep::Kind::Instance: {
-        const KColladaMeshPart& part = parts_[step.index];
+        KColladaMeshPart& part = parts_[step.index];
         const bool made =
             built[step.index]
                 ? builder.CreateSharedInstance(firstInstance[step.index], part.meshName, ids[i])

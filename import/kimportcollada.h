@@ -124,12 +124,14 @@ class KImportCollada {
   // part's instance placed by its node's matrix, and the groups once their
   // members are made. sceneGroup gets the id of the last visual scene's
   // group, to be selected, or 0 when none was made. False (logged) at the
-  // builder's first failure.
-  bool BuildScene(KImportSceneBuilder& builder, unsigned& sceneGroup) const;
-  // Fills an empty resource with a part: its vertices and one surface of its
-  // faces (the stored-geometry creator gets its texture flag when the faces
-  // carry coordinates). False (logged) when the resource cannot hold them.
-  static bool FillResource(const KColladaMeshPart& part, KGeometryResource& resource);
+  // builder's first failure. The vertices and faces of each part move into
+  // its resource: a part's lists are empty once it was built.
+  bool BuildScene(KImportSceneBuilder& builder, unsigned& sceneGroup);
+  // Fills an empty resource with a part, whose vertices and faces it takes:
+  // the vertices and one surface of the faces (the stored-geometry creator
+  // gets its texture flag when the faces carry coordinates). False (logged)
+  // when the resource makes no surface.
+  static bool FillResource(KColladaMeshPart& part, KGeometryResource& resource);
 
   // The records of the last read.
   const std::vector<KColladaMaterial>& Materials() const { return materials_; }
