@@ -178,6 +178,8 @@ void KImportCollada::Clear() {
   steps_.clear();
   sceneGroupStep_ = -1;
   spent_ = 0;
+  elements_ = 0;
+  read_ = false;
 }
 
 // Format check and loading.
@@ -229,7 +231,7 @@ bool KImportCollada::CheckFormat(const std::string& fileName) {
 bool KImportCollada::Read(const std::string& fileName) {
   Clear();
   if ((document_ == nullptr || documentFile_ != fileName) && !Load(fileName, true)) return false;
-  const bool read = ReadDocument(RemoveFileExtension(GetFileNameFromPath(fileName)));
+  const bool read = ReadDocument(fileName, RemoveFileExtension(GetFileNameFromPath(fileName)));
   document_.reset();
   documentFile_.clear();
   return read;
@@ -253,12 +255,12 @@ bool KImportCollada::ReadBuffer(const char* data, std::size_t size,
     return false;
   }
   document_ = std::move(document);
-  const bool read = ReadDocument(defaultName);
+  const bool read = ReadDocument(defaultName, defaultName);
   document_.reset();
   return read;
 }
 
-bool KImportCollada::ReadDocument(const std::string& defaultName) {
+bool KImportCollada::ReadDocument(const std::string& fileName, const std::string& defaultName) {
   const XMLElement* root = document_->RootElement();
   if (root == nullptr) {
     WriteErrorLog("KImportCollada root element not found");
@@ -272,18 +274,27 @@ bool KImportCollada::ReadDocument(const std::string& defaultName) {
     WriteErrorLog("KImportCollada XML is not collada file");
     return false;
   }
-  WriteErrorLog("Importing %s", defaultName.c_str());
+  WriteErrorLog("Importing %s", fileName.c_str());
   bool read = false;
   if (!TryAllocate([&] { read = ImportScene(root, CleanImportName(defaultName)); })) {
     WriteErrorLog("KImportCollada memory error");
     read = false;
   }
+  read_ = read;
   return read;
 }
 
 bool KImportCollada::Spend() {
   if (++spent_ <= objectBudget_) return true;
   WriteErrorLog("KImportCollada object budget of %zu exceeded", objectBudget_);
+  return false;
+}
+
+bool KImportCollada::SpendElements(std::int64_t count) {
+  elements_ += static_cast<std::uint64_t>(count);
+  if (elements_ <= elementBudget_) return true;
+  WriteErrorLog("KImportCollada element budget of %llu exceeded",
+                static_cast<unsigned long long>(elementBudget_));
   return false;
 }
 
@@ -750,6 +761,8 @@ bool KImportCollada::FillResource(KColladaMeshPart& part, KGeometryResource& res
 
 bool KImportCollada::BuildScene(KImportSceneBuilder& builder, unsigned& sceneGroup) {
   sceneGroup = 0;
+  if (!read_) return false;  // what a failed read left is never built
+  read_ = false;             // and the records are built once
   std::vector<KMaterial*> materials(materials_.size(), nullptr);
   std::vector<unsigned> ids(steps_.size(), 0);
   std::vector<unsigned> firstInstance(parts_.size(), 0);

@@ -29,7 +29,8 @@ struct KMaterialParameters;
 // the scene uses is read. The walk fills records: the materials, one mesh
 // part per polygon list (the resource it becomes, with its positions and
 // faces), and the steps that make the scene objects in the order the walk
-// meets them. A failed read leaves records that nothing builds from.
+// meets them. A failed read leaves records that nothing builds from, so a
+// document that fails anywhere leaves the scene as it was.
 class KImportCollada {
  public:
   // Documents larger than this are refused.
@@ -37,7 +38,9 @@ class KImportCollada {
   // Nodes nest at most this deep, library nodes instanced in place included.
   static constexpr int MaxNesting = 256;
   // The most nodes read and objects made by one import, unless set.
-  static constexpr std::size_t DefaultObjectBudget = 1000000;
+  static constexpr std::size_t DefaultObjectBudget = 200000;
+  // The most vertices and faces of the mesh parts of one import, unless set.
+  static constexpr std::uint64_t DefaultElementBudget = 100'000'000;
 
   // One "material" element with what its effect gives; a value the effect
   // does not give keeps the default of the scene's new material.
@@ -104,6 +107,8 @@ class KImportCollada {
 
   // The most nodes read plus objects made by one read.
   void SetObjectBudget(std::size_t budget) { objectBudget_ = budget; }
+  // The most vertices plus faces of one read.
+  void SetElementBudget(std::uint64_t budget) { elementBudget_ = budget; }
 
   // The next number of a text, from position: whitespace skipped, then a
   // decimal number in the C locale's form whatever the process locale is,
@@ -124,8 +129,9 @@ class KImportCollada {
   // part's instance placed by its node's matrix, and the groups once their
   // members are made. sceneGroup gets the id of the last visual scene's
   // group, to be selected, or 0 when none was made. False (logged) at the
-  // builder's first failure. The vertices and faces of each part move into
-  // its resource: a part's lists are empty once it was built.
+  // builder's first failure, and at once, making nothing, when the last
+  // read failed or was built already. The vertices and faces of each part
+  // move into its resource: a part's lists are empty once it was built.
   bool BuildScene(KImportSceneBuilder& builder, unsigned& sceneGroup);
   // Fills an empty resource with a part, whose vertices and faces it takes:
   // the vertices and one surface of the faces (the stored-geometry creator
@@ -152,7 +158,7 @@ class KImportCollada {
   void Clear();
   bool Load(const std::string& fileName, bool logErrors);
   static bool IsColladaRoot(const tinyxml2::XMLDocument& document);
-  bool ReadDocument(const std::string& defaultName);
+  bool ReadDocument(const std::string& fileName, const std::string& defaultName);
   bool Spend();
   std::size_t AddStep(KColladaStep step);
 
@@ -191,6 +197,10 @@ class KImportCollada {
   std::ptrdiff_t sceneGroupStep_ = -1;
   std::size_t objectBudget_ = DefaultObjectBudget;
   std::size_t spent_ = 0;
+  std::uint64_t elementBudget_ = DefaultElementBudget;
+  std::uint64_t elements_ = 0;
+  bool SpendElements(std::int64_t count);
+  bool read_ = false;  // the records are those of a whole successful read
 
   // Per polygon list, kept between them.
   KTriangulation triangulation_;

@@ -287,6 +287,7 @@ bool KImportCollada::ReadPart(const XMLElement* mesh, const XMLElement* primitiv
       WriteErrorLog("KImportCollada text not found in float_array vertices");
       return false;
     }
+    if (!SpendElements(n)) return false;
     const Number read = ReadFloats(array->GetText(), std::int64_t{3} * n, numbers_);
     if (read != Number::Value) {
       WriteErrorLog(read == Number::End ? "KImportCollada to less data in vertices text"
@@ -397,6 +398,7 @@ bool KImportCollada::ReadPart(const XMLElement* mesh, const XMLElement* primitiv
     WriteErrorLog("KImportCollada create faces eror");
     return false;
   }
+  if (!SpendElements(faceTotal)) return false;
   part.textured = textured;
   part.faces.resize(static_cast<std::size_t>(faceTotal));
 

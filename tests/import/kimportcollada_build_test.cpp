@@ -76,7 +76,6 @@ TEST(KImportColladaBuild, RecordsAreMadeInOrderSharingWhatTheDocumentShares) {
 
 TEST(KImportColladaBuild, TheFirstRefusalEndsTheBuildWithItsMessage) {
   KImportCollada reader;
-  ASSERT_TRUE(reader.ReadBuffer(Sample.data(), Sample.size(), "model"));
   const char* lines[] = {"KColladaImport import material memory error",
                          "KColladaImport::ImportMesh memory error (1)",
                          "KImportCollada place instance error",
@@ -89,6 +88,7 @@ TEST(KImportColladaBuild, TheFirstRefusalEndsTheBuildWithItsMessage) {
                          "KImportCollada create group error"};
   for (std::size_t fail = 0; fail < std::size(lines); ++fail) {
     SCOPED_TRACE(fail);
+    ASSERT_TRUE(reader.ReadBuffer(Sample.data(), Sample.size(), "model"));
     LogCapture log;
     SharingBuilder builder;
     builder.FailCall(fail);
@@ -97,6 +97,27 @@ TEST(KImportColladaBuild, TheFirstRefusalEndsTheBuildWithItsMessage) {
     EXPECT_EQ(builder.calls.size(), fail);  // nothing after the refusal
     EXPECT_THAT(log.Lines(), Contains(lines[fail]));
   }
+}
+
+// A document that fails anywhere, here after its material was read, leaves
+// nothing to build; records are built once.
+TEST(KImportColladaBuild, AFailedReadBuildsNothing) {
+  std::string broken = Sample;
+  broken.replace(broken.find("url=\"#two\""), 10, "url=\"#gone\"");
+  KImportCollada reader;
+  ASSERT_FALSE(reader.ReadBuffer(broken.data(), broken.size(), "model"));
+  ASSERT_FALSE(reader.Materials().empty());
+  SharingBuilder builder;
+  unsigned sceneGroup = 7;
+  EXPECT_FALSE(reader.BuildScene(builder, sceneGroup));
+  EXPECT_TRUE(builder.calls.empty());
+  EXPECT_EQ(sceneGroup, 0u);
+
+  ASSERT_TRUE(reader.ReadBuffer(Sample.data(), Sample.size(), "model"));
+  ASSERT_TRUE(reader.BuildScene(builder, sceneGroup));
+  SharingBuilder again;
+  EXPECT_FALSE(reader.BuildScene(again, sceneGroup));
+  EXPECT_TRUE(again.calls.empty());
 }
 
 }  // namespace

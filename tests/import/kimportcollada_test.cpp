@@ -325,6 +325,14 @@ TEST(KImportColladaNodes, LibraryNodesAreReadInPlaceAndCyclesFail) {
   EXPECT_FALSE(Read(reader, Document(geometry + library(chain), Node("<instance_node url=\"#n40\"/>"))));
   EXPECT_THAT(log.Lines(), Contains("KImportCollada object budget of 100000 exceeded"));
 
+  // The vertices and faces of the parts have a budget of their own.
+  LogCapture elementLog;
+  reader.SetElementBudget(5);
+  EXPECT_FALSE(Read(reader, Document(geometry, Node(InstanceGeometry("#g")))));
+  EXPECT_THAT(elementLog.Lines(), Contains("KImportCollada element budget of 5 exceeded"));
+  reader.SetElementBudget(6);
+  EXPECT_TRUE(Read(reader, Document(geometry, Node(InstanceGeometry("#g")))));
+
   // A chain of library nodes deeper than the nesting limit.
   std::string deep = Node("", " id=\"d0\"");
   for (int i = 1; i <= 300; ++i)
@@ -629,6 +637,48 @@ TEST(KImportColladaHostile, EveryTruncationIsReadOrRefused) {
   }
   SetLogFolder("");
   EXPECT_EQ(read, 0u);  // a cut document is never well-formed XML
+}
+
+// Number lists cut short at every character: a list that lacks a number is
+// reported, never read as a repeated or zero value.
+TEST(KImportColladaHostile, EveryCutOfANumberListIsReportedOrRead) {
+  struct List {
+    std::string full;
+    std::size_t needed;  // numbers the document needs
+    const char* line;
+  };
+  const std::vector<List> lists = {
+      {"0 1 2 3 0 1 2", 7, "KImportCollada to less data in p in mesh"},
+      {"4 3", 2, "KImportCollada to less data in vcount in mesh"},
+      {"0 0 0 1 0 0 1 1 0 0 1 0", 12, "KImportCollada to less data in vertices text"},
+  };
+  for (std::size_t which = 0; which < lists.size(); ++which) {
+    const List& list = lists[which];
+    for (std::size_t cut = 0; cut <= list.full.size(); ++cut) {
+      std::string text = list.full.substr(0, cut);
+      SCOPED_TRACE(text);
+      const std::string p = which == 0 ? text : lists[0].full;
+      const std::string vcount = which == 1 ? text : lists[1].full;
+      const std::string positions = which == 2 ? text + " " : lists[2].full;
+      LogCapture log;
+      KImportCollada reader;
+      const bool read = Read(
+          reader, Document(Geometries(Geometry("g", "M", positions, 12,
+                                               "<polylist count=\"2\">" + VertexInput("g") +
+                                                   "<vcount>" + vcount + "</vcount><p>" + p +
+                                                   "</p></polylist>")),
+                           Node(InstanceGeometry("#g"))));
+      std::size_t tokens = 0;
+      const char* position = text.c_str();
+      float ignored = 0.0f;
+      while (KImportCollada::ReadFloat(position, ignored) == Number::Value) ++tokens;
+      // An empty text is missing, not short.
+      if (tokens == 0) continue;
+      EXPECT_EQ(read, tokens >= list.needed);
+      if (!read) EXPECT_THAT(log.Lines(), Contains(list.line));
+      if (read) EXPECT_EQ(reader.MeshParts()[0].faces.size(), 3u);
+    }
+  }
 }
 
 }  // namespace
