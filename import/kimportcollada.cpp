@@ -59,6 +59,32 @@ const XMLElement* FindByReference(const XMLElement* first, const char* name,
   return nullptr;
 }
 
+// The element of a library that a reference names: the root's first child
+// named library, then over its children named kind. Null (logged) when the
+// library, its first element or the named one is missing; notFound holds the
+// reference's place as "%s".
+const XMLElement* FindInLibrary(const XMLElement* root, const char* library, const char* kind,
+                                const char* reference, const char* noLibrary,
+                                const char* noElement, const std::string& notFound) {
+  const XMLElement* folder = root->FirstChildElement(library);
+  if (folder == nullptr) {
+    WriteErrorLog("%s", noLibrary);
+    return nullptr;
+  }
+  const XMLElement* first = folder->FirstChildElement(kind);
+  if (first == nullptr) {
+    WriteErrorLog("%s", noElement);
+    return nullptr;
+  }
+  const XMLElement* found = FindByReference(first, kind, reference);
+  if (found == nullptr) {
+    std::string line = notFound;
+    line.replace(line.find("%s"), 2, Shown(reference));
+    WriteErrorLog("%s", line.c_str());
+  }
+  return found;
+}
+
 // count floats of an element's text into values; a missing number keeps
 // what values held. False (logged) for a token that is no number.
 bool ReadValues(const XMLElement* element, float* values, int count) {
@@ -326,21 +352,11 @@ bool KImportCollada::ImportScene(const XMLElement* root, const std::string& defa
 bool KImportCollada::ImportVisualScene(const XMLElement* root, const char* reference,
                                        const std::string& defaultName) {
   if (reference[0] == '\0') return true;
-  const XMLElement* library = First(root, "library_visual_scenes");
-  if (library == nullptr) {
-    WriteErrorLog("KImportCollada library_visual_scenes not found");
-    return false;
-  }
-  const XMLElement* first = First(library, "visual_scene");
-  if (first == nullptr) {
-    WriteErrorLog("KImportCollada visual_scene element not found");
-    return false;
-  }
-  const XMLElement* scene = FindByReference(first, "visual_scene", reference);
-  if (scene == nullptr) {
-    WriteErrorLog("KImportCollada Scene %s not found", Shown(reference).c_str());
-    return false;
-  }
+  const XMLElement* scene = FindInLibrary(
+      root, "library_visual_scenes", "visual_scene", reference,
+      "KImportCollada library_visual_scenes not found",
+      "KImportCollada visual_scene element not found", "KImportCollada Scene %s not found");
+  if (scene == nullptr) return false;
   const char* name = scene->Attribute("name");
   Members members;
   for (const XMLElement* node = First(scene, "node"); node != nullptr;
@@ -466,21 +482,11 @@ bool KImportCollada::ImportBindings(const XMLElement* root, const XMLElement* in
 
 bool KImportCollada::ImportLibraryNode(const XMLElement* root, const char* reference,
                                        Members& list, int depth) {
-  const XMLElement* library = First(root, "library_nodes");
-  if (library == nullptr) {
-    WriteErrorLog("KImportCollada library_nodes not found");
-    return false;
-  }
-  const XMLElement* first = First(library, "node");
-  if (first == nullptr) {
-    WriteErrorLog("KImportCollada node element not found");
-    return false;
-  }
-  const XMLElement* node = FindByReference(first, "node", reference);
-  if (node == nullptr) {
-    WriteErrorLog("KImportCollada node %s not found", Shown(reference).c_str());
-    return false;
-  }
+  const XMLElement* node = FindInLibrary(root, "library_nodes", "node", reference,
+                                        "KImportCollada library_nodes not found",
+                                        "KImportCollada node element not found",
+                                        "KImportCollada node %s not found");
+  if (node == nullptr) return false;
   if (std::find(libraryNodes_.begin(), libraryNodes_.end(), node) != libraryNodes_.end()) {
     WriteErrorLog("KImportCollada node %s instances itself", Shown(reference).c_str());
     return false;
@@ -494,21 +500,11 @@ bool KImportCollada::ImportLibraryNode(const XMLElement* root, const char* refer
 bool KImportCollada::ImportLibraryGeometry(const XMLElement* root, const char* reference,
                                            const Bindings& bindings, Members& list,
                                            const KMatrix& matrix) {
-  const XMLElement* library = First(root, "library_geometries");
-  if (library == nullptr) {
-    WriteErrorLog("KImportCollada library_geometries not found");
-    return false;
-  }
-  const XMLElement* first = First(library, "geometry");
-  if (first == nullptr) {
-    WriteErrorLog("KImportCollada geometry element not found");
-    return false;
-  }
-  const XMLElement* geometry = FindByReference(first, "geometry", reference);
-  if (geometry == nullptr) {
-    WriteErrorLog("KImportCollada geometry %s not found", Shown(reference).c_str());
-    return false;
-  }
+  const XMLElement* geometry = FindInLibrary(root, "library_geometries", "geometry", reference,
+                                            "KImportCollada library_geometries not found",
+                                            "KImportCollada geometry element not found",
+                                            "KImportCollada geometry %s not found");
+  if (geometry == nullptr) return false;
   const char* name = geometry->Attribute("name");
   const XMLElement* mesh = First(geometry, "mesh");
   if (mesh == nullptr) {
@@ -522,21 +518,11 @@ bool KImportCollada::ImportLibraryGeometry(const XMLElement* root, const char* r
 bool KImportCollada::ImportLibraryController(const XMLElement* root, const char* reference,
                                              const Bindings& bindings, Members& list,
                                              const KMatrix& matrix) {
-  const XMLElement* library = First(root, "library_controllers");
-  if (library == nullptr) {
-    WriteErrorLog("KImportCollada library_controllers not found");
-    return false;
-  }
-  const XMLElement* first = First(library, "controller");
-  if (first == nullptr) {
-    WriteErrorLog("KImportCollada controller element not found");
-    return false;
-  }
-  const XMLElement* controller = FindByReference(first, "controller", reference);
-  if (controller == nullptr) {
-    WriteErrorLog("KImportCollada controler %s not found", Shown(reference).c_str());
-    return false;
-  }
+  const XMLElement* controller = FindInLibrary(
+      root, "library_controllers", "controller", reference,
+      "KImportCollada library_controllers not found",
+      "KImportCollada controller element not found", "KImportCollada controler %s not found");
+  if (controller == nullptr) return false;
   const XMLElement* skin = First(controller, "skin");
   if (skin == nullptr) {
     WriteErrorLog("KImportCollada source for controler %s not found", Shown(reference).c_str());
@@ -558,21 +544,11 @@ bool KImportCollada::ImportLibraryMaterial(const XMLElement* root, const char* s
     bindings[symbol] = known->second;
     return true;
   }
-  const XMLElement* library = First(root, "library_materials");
-  if (library == nullptr) {
-    WriteErrorLog("KImportCollada library_materials not found");
-    return false;
-  }
-  const XMLElement* first = First(library, "material");
-  if (first == nullptr) {
-    WriteErrorLog("KImportCollada material element not found");
-    return false;
-  }
-  const XMLElement* element = FindByReference(first, "material", target);
-  if (element == nullptr) {
-    WriteErrorLog("KImportCollada material %s not found", Shown(target).c_str());
-    return false;
-  }
+  const XMLElement* element = FindInLibrary(root, "library_materials", "material", target,
+                                           "KImportCollada library_materials not found",
+                                           "KImportCollada material element not found",
+                                           "KImportCollada material %s not found");
+  if (element == nullptr) return false;
   if (!Spend()) return false;
   const char* name = element->Attribute("name");
   KColladaMaterial record;
@@ -603,21 +579,11 @@ bool KImportCollada::ImportLibraryMaterial(const XMLElement* root, const char* s
 
 bool KImportCollada::ImportLibraryEffect(const XMLElement* root, const char* reference,
                                          int material) {
-  const XMLElement* library = First(root, "library_effects");
-  if (library == nullptr) {
-    WriteErrorLog("KImportCollada library_effect not found");
-    return false;
-  }
-  const XMLElement* first = First(library, "effect");
-  if (first == nullptr) {
-    WriteErrorLog("KImportCollada effect element not found");
-    return false;
-  }
-  const XMLElement* effect = FindByReference(first, "effect", reference);
-  if (effect == nullptr) {
-    WriteErrorLog("KImportCollada material %s not found", Shown(reference).c_str());
-    return false;
-  }
+  const XMLElement* effect = FindInLibrary(root, "library_effects", "effect", reference,
+                                          "KImportCollada library_effect not found",
+                                          "KImportCollada effect element not found",
+                                          "KImportCollada material %s not found");
+  if (effect == nullptr) return false;
   KColladaMaterial& record = materials_[static_cast<std::size_t>(material)];
   for (const XMLElement* extra = First(effect, "extra"); extra != nullptr;
        extra = extra->NextSiblingElement("extra")) {

@@ -4,6 +4,7 @@
 #include <tinyxml2.h>
 
 #include <cstring>
+#include <string>
 #include <limits>
 
 #include "core/klog.h"
@@ -82,6 +83,26 @@ bool ReadCount(const XMLElement* element, const char* attribute, int& value,
   return true;
 }
 
+// The float_array of the source the reference names (what: "vertices" or
+// "textcoord") and its count; false (logged) when that source lacks one of
+// them. array stays null when no source matches.
+bool FindArray(const XMLElement* mesh, const char* reference, const char* what,
+               const XMLElement*& array, int& count) {
+  array = nullptr;
+  const XMLElement* source = FindSource(mesh, reference);
+  if (source == nullptr) return true;
+  const XMLElement* found = source->FirstChildElement("float_array");
+  if (found == nullptr) {
+    WriteErrorLog("KImportCollada float array not found in %s source", what);
+    return false;
+  }
+  const std::string name = std::string("float_array ") + what;
+  const std::string missing = "KImportCollada count not found in " + name;
+  if (!ReadCount(found, "count", count, missing.c_str(), name.c_str())) return false;
+  array = found;
+  return true;
+}
+
 }  // namespace
 
 bool KImportCollada::CountMesh(const XMLElement* mesh, const char* kind, int& vertexTotal,
@@ -115,17 +136,10 @@ bool KImportCollada::CountMesh(const XMLElement* mesh, const char* kind, int& ve
     }
     const char* positionSource = nullptr;
     if (!FindPositionSource(mesh, vertexSource, positionSource)) return false;
-    const XMLElement* source = FindSource(mesh, positionSource);
-    if (source == nullptr) continue;
-    const XMLElement* array = source->FirstChildElement("float_array");
-    if (array == nullptr) {
-      WriteErrorLog("KImportCollada float array not found in vertices source");
-      return false;
-    }
+    const XMLElement* array = nullptr;
     int floats = 0;
-    if (!ReadCount(array, "count", floats, "KImportCollada count not found in float_array vertices",
-                   "float_array vertices"))
-      return false;
+    if (!FindArray(mesh, positionSource, "vertices", array, floats)) return false;
+    if (array == nullptr) continue;
     vertexTotal += std::min(floats / 3, std::numeric_limits<int>::max() - vertexTotal);
   }
   return true;
@@ -268,16 +282,10 @@ bool KImportCollada::ReadPart(const XMLElement* mesh, const XMLElement* primitiv
   // Positions.
   const char* positionSource = nullptr;
   if (!FindPositionSource(mesh, vertexSource, positionSource)) return false;
-  if (const XMLElement* source = FindSource(mesh, positionSource)) {
-    const XMLElement* array = source->FirstChildElement("float_array");
-    if (array == nullptr) {
-      WriteErrorLog("KImportCollada float array not found in vertices source");
-      return false;
-    }
-    int floats = 0;
-    if (!ReadCount(array, "count", floats, "KImportCollada count not found in float_array vertices",
-                   "float_array vertices"))
-      return false;
+  const XMLElement* array = nullptr;
+  int floats = 0;
+  if (!FindArray(mesh, positionSource, "vertices", array, floats)) return false;
+  if (array != nullptr) {
     const int n = floats / 3;
     if (n > KGeometryResource::MaxVertexCount) {
       WriteErrorLog("KImportCollada create vertices error");
@@ -307,17 +315,8 @@ bool KImportCollada::ReadPart(const XMLElement* mesh, const XMLElement* primitiv
   bool textured = false;
   if (textureSource != nullptr) {
     WriteErrorLog("Uv found for mesh");
-    if (const XMLElement* source = FindSource(mesh, textureSource)) {
-      const XMLElement* array = source->FirstChildElement("float_array");
-      if (array == nullptr) {
-        WriteErrorLog("KImportCollada float array not found in textcoord source");
-        return false;
-      }
-      int floats = 0;
-      if (!ReadCount(array, "count", floats,
-                     "KImportCollada count not found in float_array textcoord",
-                     "float_array textcoord"))
-        return false;
+    if (!FindArray(mesh, textureSource, "textcoord", array, floats)) return false;
+    if (array != nullptr) {
       if (array->GetText() == nullptr) {
         WriteErrorLog("KImportCollada text not found in float_array textcoord");
         return false;
