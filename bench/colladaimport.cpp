@@ -19,8 +19,9 @@
 #include "primitives/kgeometryresourcebasecreator.h"
 
 #ifdef OMBRISK_BENCH_ASSIMP
-#include <assimp/Importer.hpp>
 #include <assimp/scene.h>
+
+#include <assimp/Importer.hpp>
 #endif
 
 namespace {
@@ -69,7 +70,8 @@ void Ours(benchmark::State& state, const std::string& path) {
   for (auto _ : state) {
     Builder builder;
     unsigned group = 0;
-    const bool done = reader.CheckFormat(path) && reader.Read(path) && reader.BuildScene(builder, group);
+    const bool done =
+        reader.CheckFormat(path) && reader.Read(path) && reader.BuildScene(builder, group);
     if (!done) state.SkipWithError("not read");
     benchmark::DoNotOptimize(group);
   }

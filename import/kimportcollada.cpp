@@ -64,8 +64,8 @@ const XMLElement* FindByReference(const XMLElement* first, const char* name,
 // library, its first element or the named one is missing; notFound holds the
 // reference's place as "%s".
 const XMLElement* FindInLibrary(const XMLElement* root, const char* library, const char* kind,
-                                const char* reference, const char* noLibrary,
-                                const char* noElement, const std::string& notFound) {
+                                const char* reference, const char* noLibrary, const char* noElement,
+                                const std::string& notFound) {
   const XMLElement* folder = root->FirstChildElement(library);
   if (folder == nullptr) {
     WriteErrorLog("%s", noLibrary);
@@ -153,7 +153,8 @@ KImportCollada::Number KImportCollada::ReadFloat(const char*& position, float& v
   return Number::Value;
 }
 
-KImportCollada::Number KImportCollada::ReadFloats(const char* text, std::int64_t count, std::vector<float>& out) {
+KImportCollada::Number KImportCollada::ReadFloats(const char* text, std::int64_t count,
+                                                  std::vector<float>& out) {
   out.clear();
   const char* position = text;
   for (std::int64_t i = 0; i < count; ++i) {
@@ -165,7 +166,8 @@ KImportCollada::Number KImportCollada::ReadFloats(const char* text, std::int64_t
   return KImportCollada::Number::Value;
 }
 
-KImportCollada::Number KImportCollada::ReadInts(const char* text, std::int64_t limit, std::vector<int>& out) {
+KImportCollada::Number KImportCollada::ReadInts(const char* text, std::int64_t limit,
+                                                std::vector<int>& out) {
   out.clear();
   const char* position = text;
   for (std::int64_t i = 0; i < limit; ++i) {
@@ -273,8 +275,8 @@ bool KImportCollada::ReadBuffer(const char* data, std::size_t size,
                   MaxFileSize);
     return false;
   }
-  auto document =
-      MakeUniqueOrLog<XMLDocument>("KImportCollada memory error", true, tinyxml2::PRESERVE_WHITESPACE);
+  auto document = MakeUniqueOrLog<XMLDocument>("KImportCollada memory error", true,
+                                               tinyxml2::PRESERVE_WHITESPACE);
   if (document == nullptr) return false;
   if (document->Parse(data, size) != tinyxml2::XML_SUCCESS) {
     WriteErrorLog("KImportCollada Can not open file %s", defaultName.c_str());
@@ -352,10 +354,10 @@ bool KImportCollada::ImportScene(const XMLElement* root, const std::string& defa
 bool KImportCollada::ImportVisualScene(const XMLElement* root, const char* reference,
                                        const std::string& defaultName) {
   if (reference[0] == '\0') return true;
-  const XMLElement* scene = FindInLibrary(
-      root, "library_visual_scenes", "visual_scene", reference,
-      "KImportCollada library_visual_scenes not found",
-      "KImportCollada visual_scene element not found", "KImportCollada Scene %s not found");
+  const XMLElement* scene = FindInLibrary(root, "library_visual_scenes", "visual_scene", reference,
+                                          "KImportCollada library_visual_scenes not found",
+                                          "KImportCollada visual_scene element not found",
+                                          "KImportCollada Scene %s not found");
   if (scene == nullptr) return false;
   const char* name = scene->Attribute("name");
   Members members;
@@ -480,12 +482,11 @@ bool KImportCollada::ImportBindings(const XMLElement* root, const XMLElement* in
   return true;
 }
 
-bool KImportCollada::ImportLibraryNode(const XMLElement* root, const char* reference,
-                                       Members& list, int depth) {
-  const XMLElement* node = FindInLibrary(root, "library_nodes", "node", reference,
-                                        "KImportCollada library_nodes not found",
-                                        "KImportCollada node element not found",
-                                        "KImportCollada node %s not found");
+bool KImportCollada::ImportLibraryNode(const XMLElement* root, const char* reference, Members& list,
+                                       int depth) {
+  const XMLElement* node = FindInLibrary(
+      root, "library_nodes", "node", reference, "KImportCollada library_nodes not found",
+      "KImportCollada node element not found", "KImportCollada node %s not found");
   if (node == nullptr) return false;
   if (std::find(libraryNodes_.begin(), libraryNodes_.end(), node) != libraryNodes_.end()) {
     WriteErrorLog("KImportCollada node %s instances itself", Shown(reference).c_str());
@@ -501,9 +502,9 @@ bool KImportCollada::ImportLibraryGeometry(const XMLElement* root, const char* r
                                            const Bindings& bindings, Members& list,
                                            const KMatrix& matrix) {
   const XMLElement* geometry = FindInLibrary(root, "library_geometries", "geometry", reference,
-                                            "KImportCollada library_geometries not found",
-                                            "KImportCollada geometry element not found",
-                                            "KImportCollada geometry %s not found");
+                                             "KImportCollada library_geometries not found",
+                                             "KImportCollada geometry element not found",
+                                             "KImportCollada geometry %s not found");
   if (geometry == nullptr) return false;
   const char* name = geometry->Attribute("name");
   const XMLElement* mesh = First(geometry, "mesh");
@@ -511,17 +512,17 @@ bool KImportCollada::ImportLibraryGeometry(const XMLElement* root, const char* r
     WriteErrorLog("KImportCollada mesh for geometry %s not found", Shown(reference).c_str());
     return false;
   }
-  return ImportMesh(mesh, name != nullptr ? CleanImportName(name) : "Geometry mesh",
-                    reference + 1, bindings, list, matrix);
+  return ImportMesh(mesh, name != nullptr ? CleanImportName(name) : "Geometry mesh", reference + 1,
+                    bindings, list, matrix);
 }
 
 bool KImportCollada::ImportLibraryController(const XMLElement* root, const char* reference,
                                              const Bindings& bindings, Members& list,
                                              const KMatrix& matrix) {
-  const XMLElement* controller = FindInLibrary(
-      root, "library_controllers", "controller", reference,
-      "KImportCollada library_controllers not found",
-      "KImportCollada controller element not found", "KImportCollada controler %s not found");
+  const XMLElement* controller = FindInLibrary(root, "library_controllers", "controller", reference,
+                                               "KImportCollada library_controllers not found",
+                                               "KImportCollada controller element not found",
+                                               "KImportCollada controler %s not found");
   if (controller == nullptr) return false;
   const XMLElement* skin = First(controller, "skin");
   if (skin == nullptr) {
@@ -544,10 +545,9 @@ bool KImportCollada::ImportLibraryMaterial(const XMLElement* root, const char* s
     bindings[symbol] = known->second;
     return true;
   }
-  const XMLElement* element = FindInLibrary(root, "library_materials", "material", target,
-                                           "KImportCollada library_materials not found",
-                                           "KImportCollada material element not found",
-                                           "KImportCollada material %s not found");
+  const XMLElement* element = FindInLibrary(
+      root, "library_materials", "material", target, "KImportCollada library_materials not found",
+      "KImportCollada material element not found", "KImportCollada material %s not found");
   if (element == nullptr) return false;
   if (!Spend()) return false;
   const char* name = element->Attribute("name");
@@ -579,10 +579,9 @@ bool KImportCollada::ImportLibraryMaterial(const XMLElement* root, const char* s
 
 bool KImportCollada::ImportLibraryEffect(const XMLElement* root, const char* reference,
                                          int material) {
-  const XMLElement* effect = FindInLibrary(root, "library_effects", "effect", reference,
-                                          "KImportCollada library_effect not found",
-                                          "KImportCollada effect element not found",
-                                          "KImportCollada material %s not found");
+  const XMLElement* effect = FindInLibrary(
+      root, "library_effects", "effect", reference, "KImportCollada library_effect not found",
+      "KImportCollada effect element not found", "KImportCollada material %s not found");
   if (effect == nullptr) return false;
   KColladaMaterial& record = materials_[static_cast<std::size_t>(material)];
   for (const XMLElement* extra = First(effect, "extra"); extra != nullptr;
@@ -670,8 +669,7 @@ bool KImportCollada::ImportLibraryEffect(const XMLElement* root, const char* ref
   return true;
 }
 
-bool KImportCollada::ImportLibraryImage(const XMLElement* root, const char* imageId,
-                                        int material) {
+bool KImportCollada::ImportLibraryImage(const XMLElement* root, const char* imageId, int material) {
   const XMLElement* library = First(root, "library_images");
   if (library == nullptr) {
     WriteErrorLog("KImportCollada library_images not found");

@@ -169,19 +169,19 @@ class KImportCollada {
   bool ImportTransform(const Element* node, KMatrix& matrix);
   bool ImportBindings(const Element* root, const Element* instance, Bindings& bindings);
   bool ImportLibraryNode(const Element* root, const char* reference, Members& list, int depth);
-  bool ImportLibraryGeometry(const Element* root, const char* reference,
-                             const Bindings& bindings, Members& list, const KMatrix& matrix);
-  bool ImportLibraryController(const Element* root, const char* reference,
-                               const Bindings& bindings, Members& list, const KMatrix& matrix);
+  bool ImportLibraryGeometry(const Element* root, const char* reference, const Bindings& bindings,
+                             Members& list, const KMatrix& matrix);
+  bool ImportLibraryController(const Element* root, const char* reference, const Bindings& bindings,
+                               Members& list, const KMatrix& matrix);
   bool ImportLibraryMaterial(const Element* root, const char* symbol, const char* target,
                              Bindings& bindings);
   bool ImportLibraryEffect(const Element* root, const char* reference, int material);
   bool ImportLibraryImage(const Element* root, const char* imageId, int material);
   bool ImportMesh(const Element* mesh, const std::string& name, const std::string& key,
                   const Bindings& bindings, Members& list, const KMatrix& matrix);
-  bool CountMesh(const Element* mesh, const char* kind, int& vertexTotal,
-                 std::int64_t& faceTotal);
-  bool ReadPart(const Element* mesh, const Element* primitive, bool polylist, KColladaMeshPart& part);
+  bool CountMesh(const Element* mesh, const char* kind, int& vertexTotal, std::int64_t& faceTotal);
+  bool ReadPart(const Element* mesh, const Element* primitive, bool polylist,
+                KColladaMeshPart& part);
   bool Place(const std::string& name, const Members& made, Members& list, const KMatrix& matrix);
 
   std::unique_ptr<tinyxml2::XMLDocument> document_;

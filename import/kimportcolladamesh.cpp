@@ -4,8 +4,8 @@
 #include <tinyxml2.h>
 
 #include <cstring>
-#include <string>
 #include <limits>
+#include <string>
 
 #include "core/klog.h"
 #include "import/kimportcollada.h"
@@ -64,8 +64,8 @@ bool FindPositionSource(const XMLElement* mesh, const char* vertexSource,
   return false;
 }
 
-bool ReadCount(const XMLElement* element, const char* attribute, int& value,
-               const char* missing, const char* what) {
+bool ReadCount(const XMLElement* element, const char* attribute, int& value, const char* missing,
+               const char* what) {
   const char* text = element->Attribute(attribute);
   if (text == nullptr) {
     WriteErrorLog("%s", missing);
@@ -433,7 +433,8 @@ bool KImportCollada::ReadPart(const XMLElement* mesh, const XMLElement* primitiv
       }
     }
     auto uvOf = [&](int corner) {
-      const KUVCoordinates& uv = uvs[static_cast<std::size_t>(textureList_[static_cast<std::size_t>(corner)])];
+      const KUVCoordinates& uv =
+          uvs[static_cast<std::size_t>(textureList_[static_cast<std::size_t>(corner)])];
       return KUVCoordinates(uv.u, 1.0f - uv.v);
     };
     if (corners == 3) {
@@ -450,13 +451,15 @@ bool KImportCollada::ReadPart(const XMLElement* mesh, const XMLElement* primitiv
     contourVertices_.clear();
     for (int j = 0; j < corners; ++j) {
       contour.emplace_back(j, 1, 1);
-      contourVertices_.push_back(part.vertices[static_cast<std::size_t>(positionList_[static_cast<std::size_t>(j)])]);
+      contourVertices_.push_back(
+          part.vertices[static_cast<std::size_t>(positionList_[static_cast<std::size_t>(j)])]);
     }
     KVector normal(0.0f, 0.0f, 0.0f);
     triangulation_.ComputeContourNormal(contour, contourVertices_, normal);
     normal *= -1.0f;
     triangles_.clear();
-    const int c = triangulation_.Triangulate(contour, contourVertices_, triangles_, normal, false, 0, true);
+    const int c =
+        triangulation_.Triangulate(contour, contourVertices_, triangles_, normal, false, 0, true);
     if (c != corners - 2) {
       WriteErrorLog("Error during triangulation");
       continue;

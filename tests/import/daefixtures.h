@@ -26,8 +26,8 @@ inline std::string Geometry(const std::string& id, const std::string& name,
 inline const std::string SquarePositions = "0 0 0 1 0 0 1 1 0 0 1 0 ";
 
 inline std::string VertexInput(const std::string& id, int offset = 0) {
-  return "<input semantic=\"VERTEX\" source=\"#" + id + "-v\" offset=\"" +
-         std::to_string(offset) + "\"/>";
+  return "<input semantic=\"VERTEX\" source=\"#" + id + "-v\" offset=\"" + std::to_string(offset) +
+         "\"/>";
 }
 
 // The square "g" as two triangles.
@@ -50,7 +50,8 @@ inline std::string Document(const std::string& libraries, const std::string& sce
   return "<?xml version=\"1.0\"?><" + root + ">" + libraries +
          "<library_visual_scenes><visual_scene id=\"s\" name=\"Scene\">" + sceneNodes +
          "</visual_scene></library_visual_scenes><scene><instance_visual_scene url=\"#s\"/>"
-         "</scene></" + root + ">";
+         "</scene></" +
+         root + ">";
 }
 
 inline std::string Geometries(const std::string& geometries) {

@@ -19,18 +19,24 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using namespace daefixtures;
 
-const std::string Sample = Document(
-    MaterialLibraries("<diffuse><color>1 0 0 1</color><texture texture=\"samp\" texcoord=\"CHANNEL0\"/></diffuse>",
-                      "<newparam sid=\"surf\"><surface type=\"2D\"><init_from>img</init_from></surface></newparam>"
-                      "<newparam sid=\"samp\"><sampler2D><source>surf</source></sampler2D></newparam>") +
-        "<library_images><image id=\"img\"><init_from>wood.png</init_from></image></library_images>" +
-        Geometries(SquareGeometry() +
-                   Geometry("two", "Two", SquarePositions, 12,
-                            "<triangles count=\"1\">" + VertexInput("two") + "<p>0 1 2</p></triangles>"
-                            "<triangles count=\"1\">" + VertexInput("two") + "<p>0 2 3</p></triangles>")),
-    Node("<translate>1 2 3</translate>" + InstanceGeometry("#g", BindMaterial)) +
-        Node("<translate>4 5 6</translate>" + InstanceGeometry("#g")) +
-        Node(Node(InstanceGeometry("#two")), " name=\"Holder\""));
+const std::string Sample =
+    Document(MaterialLibraries(
+                 "<diffuse><color>1 0 0 1</color><texture texture=\"samp\" "
+                 "texcoord=\"CHANNEL0\"/></diffuse>",
+                 "<newparam sid=\"surf\"><surface "
+                 "type=\"2D\"><init_from>img</init_from></surface></newparam>"
+                 "<newparam sid=\"samp\"><sampler2D><source>surf</source></sampler2D></newparam>") +
+                 "<library_images><image "
+                 "id=\"img\"><init_from>wood.png</init_from></image></library_images>" +
+                 Geometries(SquareGeometry() +
+                            Geometry("two", "Two", SquarePositions, 12,
+                                     "<triangles count=\"1\">" + VertexInput("two") +
+                                         "<p>0 1 2</p></triangles>"
+                                         "<triangles count=\"1\">" +
+                                         VertexInput("two") + "<p>0 2 3</p></triangles>")),
+             Node("<translate>1 2 3</translate>" + InstanceGeometry("#g", BindMaterial)) +
+                 Node("<translate>4 5 6</translate>" + InstanceGeometry("#g")) +
+                 Node(Node(InstanceGeometry("#two")), " name=\"Holder\""));
 
 TEST(KImportColladaBuild, RecordsAreMadeInOrderSharingWhatTheDocumentShares) {
   KImportCollada reader;

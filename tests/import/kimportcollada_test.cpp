@@ -31,11 +31,21 @@ std::string Kinds(const KImportCollada& reader) {
   std::string kinds;
   for (const auto& step : reader.Steps()) {
     switch (step.kind) {
-      case Kind::Material: kinds += 'M'; break;
-      case Kind::Instance: kinds += 'I'; break;
-      case Kind::MeshGroup: kinds += 'm'; break;
-      case Kind::NodeGroup: kinds += 'G'; break;
-      case Kind::SceneGroup: kinds += 'S'; break;
+      case Kind::Material:
+        kinds += 'M';
+        break;
+      case Kind::Instance:
+        kinds += 'I';
+        break;
+      case Kind::MeshGroup:
+        kinds += 'm';
+        break;
+      case Kind::NodeGroup:
+        kinds += 'G';
+        break;
+      case Kind::SceneGroup:
+        kinds += 'S';
+        break;
     }
   }
   return kinds;
@@ -142,8 +152,8 @@ TEST(KImportColladaNumbers, TokensAreReadInTheCLocaleFormAndBadOnesRefused) {
 TEST(KImportColladaNumbers, AGermanLocaleReadsTheSame) {
   const auto folder = std::filesystem::temp_directory_path() / "kimportcollada_locales";
   std::filesystem::create_directories(folder);
-  const std::string command = "localedef -i de_DE -f UTF-8 " + (folder / "de_DE.UTF-8").string() +
-                              " >/dev/null 2>&1";
+  const std::string command =
+      "localedef -i de_DE -f UTF-8 " + (folder / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
   if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
     // Not installed: made once in a folder of its own.
     if (!std::filesystem::exists(folder / "de_DE.UTF-8") && std::system(command.c_str()) != 0)
@@ -153,9 +163,10 @@ TEST(KImportColladaNumbers, AGermanLocaleReadsTheSame) {
   }
   ASSERT_EQ(std::strtod("0.5", nullptr), 0.0);  // the locale is in force
   KImportCollada reader;
-  const bool read = Read(reader, Document(Geometries(SquareGeometry("g", "Square").replace(
-                                              SquareGeometry().find("1 1 0"), 5, "0.5 1.25 0")),
-                                          Node(InstanceGeometry("#g"))));
+  const bool read = Read(
+      reader, Document(Geometries(SquareGeometry("g", "Square")
+                                      .replace(SquareGeometry().find("1 1 0"), 5, "0.5 1.25 0")),
+                       Node(InstanceGeometry("#g"))));
   std::setlocale(LC_NUMERIC, "C");
   unsetenv("LOCPATH");
   ASSERT_TRUE(read);
@@ -168,11 +179,11 @@ TEST(KImportColladaScene, NodesBecomeGroupsAndInstancesInOrder) {
   KImportCollada reader;
   // A grouping node with one geometry child and an empty one, then a
   // geometry at the top.
-  ASSERT_TRUE(Read(reader, Document(Geometries(SquareGeometry()),
-                                    Node(Node(InstanceGeometry("#g"), " name=\"Inner\"") +
-                                             Node(Node("")),
-                                         " name=\"Outer\"") +
-                                        Node(InstanceGeometry("#g")))));
+  ASSERT_TRUE(
+      Read(reader, Document(Geometries(SquareGeometry()),
+                            Node(Node(InstanceGeometry("#g"), " name=\"Inner\"") + Node(Node("")),
+                                 " name=\"Outer\"") +
+                                Node(InstanceGeometry("#g")))));
   EXPECT_EQ(Kinds(reader), "IGIS");
   const auto& steps = reader.Steps();
   EXPECT_TRUE(steps[0].placed);
@@ -251,8 +262,7 @@ TEST(KImportColladaNodes, TransformsAreComposedInTheirFixedOrder) {
   full.RotateY(-45);
   full.Scale(2, 3, 4);
   const std::vector<Case> cases = {
-      {"<matrix>1 0 0 5 0 1 0 6 0 0 1 7 0 0 0 1</matrix><translate>9 9 9</translate>",
-       translated},
+      {"<matrix>1 0 0 5 0 1 0 6 0 0 1 7 0 0 0 1</matrix><translate>9 9 9</translate>", translated},
       {"<rotate>0 0 1 90</rotate><translate>1 0 0</translate>", turned},
       {"<scale>2 3 4</scale><rotate>0 1 0 -45</rotate><rotate>1 0 0 30</rotate>"
        "<translate>1 2 3</translate><translate>8 8 8</translate>",
@@ -271,25 +281,30 @@ TEST(KImportColladaNodes, TransformsAreComposedInTheirFixedOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     KImportCollada reader;
-    ASSERT_TRUE(Read(reader, Document(Geometries(SquareGeometry()),
-                                      Node(c.body + InstanceGeometry("#g")))));
+    ASSERT_TRUE(Read(
+        reader, Document(Geometries(SquareGeometry()), Node(c.body + InstanceGeometry("#g")))));
     ASSERT_EQ(reader.Steps().size(), 2u);
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(reader.Steps()[0].matrix.e[i], c.expected.e[i], 1e-5) << i;
+    for (int i = 0; i < 16; ++i)
+      EXPECT_NEAR(reader.Steps()[0].matrix.e[i], c.expected.e[i], 1e-5) << i;
   }
   LogCapture log;
   KImportCollada reader;
-  EXPECT_FALSE(Read(reader, Document(Geometries(SquareGeometry()),
-                                     Node("<translate>1 nan 3</translate>" + InstanceGeometry("#g")))));
+  EXPECT_FALSE(
+      Read(reader, Document(Geometries(SquareGeometry()),
+                            Node("<translate>1 nan 3</translate>" + InstanceGeometry("#g")))));
   EXPECT_THAT(log.Lines(), Contains("KImportCollada bad number in translate"));
 }
 
 TEST(KImportColladaNodes, LibraryNodesAreReadInPlaceAndCyclesFail) {
   const std::string geometry = Geometries(SquareGeometry());
-  auto library = [](const std::string& nodes) { return "<library_nodes>" + nodes + "</library_nodes>"; };
+  auto library = [](const std::string& nodes) {
+    return "<library_nodes>" + nodes + "</library_nodes>";
+  };
   KImportCollada reader;
-  ASSERT_TRUE(Read(reader,
-                   Document(geometry + library(Node(Node(InstanceGeometry("#g")), " id=\"n\" name=\"Lib\"")),
-                            Node("<instance_node url=\"#n\"/>") + Node("<instance_node url=\"#n\"/>"))));
+  ASSERT_TRUE(Read(
+      reader,
+      Document(geometry + library(Node(Node(InstanceGeometry("#g")), " id=\"n\" name=\"Lib\"")),
+               Node("<instance_node url=\"#n\"/>") + Node("<instance_node url=\"#n\"/>"))));
   // Two groups of the library node, each inside the group of its instancing node.
   EXPECT_EQ(Kinds(reader), "IGGIGGS");
 
@@ -299,7 +314,8 @@ TEST(KImportColladaNodes, LibraryNodesAreReadInPlaceAndCyclesFail) {
   };
   // Each is entered through node "a".
   const std::vector<Case> cases = {
-      {library(Node("<instance_node url=\"#a\"/>", " id=\"a\"")), "KImportCollada node #a instances itself"},
+      {library(Node("<instance_node url=\"#a\"/>", " id=\"a\"")),
+       "KImportCollada node #a instances itself"},
       {library(Node("<instance_node url=\"#b\"/>", " id=\"a\"") +
                Node(Node("<instance_node url=\"#a\"/>"), " id=\"b\"")),
        "KImportCollada node #a instances itself"},
@@ -308,8 +324,8 @@ TEST(KImportColladaNodes, LibraryNodesAreReadInPlaceAndCyclesFail) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     LogCapture log;
-    EXPECT_FALSE(Read(reader, Document(geometry + c.libraries,
-                                       Node("<instance_node url=\"#a\"/>"))));
+    EXPECT_FALSE(
+        Read(reader, Document(geometry + c.libraries, Node("<instance_node url=\"#a\"/>"))));
     EXPECT_THAT(log.Lines(), Contains(c.line));
   }
 
@@ -322,7 +338,8 @@ TEST(KImportColladaNodes, LibraryNodesAreReadInPlaceAndCyclesFail) {
   }
   LogCapture log;
   reader.SetObjectBudget(100000);
-  EXPECT_FALSE(Read(reader, Document(geometry + library(chain), Node("<instance_node url=\"#n40\"/>"))));
+  EXPECT_FALSE(
+      Read(reader, Document(geometry + library(chain), Node("<instance_node url=\"#n40\"/>"))));
   EXPECT_THAT(log.Lines(), Contains("KImportCollada object budget of 100000 exceeded"));
 
   // The vertices and faces of the parts have a budget of their own.
@@ -336,9 +353,11 @@ TEST(KImportColladaNodes, LibraryNodesAreReadInPlaceAndCyclesFail) {
   // A chain of library nodes deeper than the nesting limit.
   std::string deep = Node("", " id=\"d0\"");
   for (int i = 1; i <= 300; ++i)
-    deep += Node("<instance_node url=\"#d" + std::to_string(i - 1) + "\"/>", " id=\"d" + std::to_string(i) + "\"");
+    deep += Node("<instance_node url=\"#d" + std::to_string(i - 1) + "\"/>",
+                 " id=\"d" + std::to_string(i) + "\"");
   LogCapture deepLog;
-  EXPECT_FALSE(Read(reader, Document(geometry + library(deep), Node("<instance_node url=\"#d300\"/>"))));
+  EXPECT_FALSE(
+      Read(reader, Document(geometry + library(deep), Node("<instance_node url=\"#d300\"/>"))));
   EXPECT_THAT(deepLog.Lines(), Contains("KImportCollada nodes nested deeper than 256"));
 }
 
@@ -359,26 +378,32 @@ TEST(KImportColladaMaterials, EffectValuesReachTheMaterial) {
   const std::vector<Case> cases = {
       {"<emission><color>0.3 0.6 0.9 1</color></emission>", "",
        with([](KMaterialParameters& p) { p.SelfIllumination = 0.6f; })},
-      {"<specular><color>0.1 0.2 0.3 1</color></specular><shininess><float>42</float></shininess>", "",
-       with([](KMaterialParameters& p) {
+      {"<specular><color>0.1 0.2 0.3 1</color></specular><shininess><float>42</float></shininess>",
+       "", with([](KMaterialParameters& p) {
          p.SpecularColor = KColor(0.1f, 0.2f, 0.3f);
          p.Shininess = 42.0f;
        })},
-      {"<transparency><float>1</float></transparency>", "", with([](KMaterialParameters& p) { p.Transparency = 99; })},
-      {"<transparency><float>0</float></transparency>", "", with([](KMaterialParameters& p) { p.Transparency = 100; })},
-      {"<transparency><float>0.5</float></transparency>", "", with([](KMaterialParameters& p) { p.Transparency = 99; })},
-      {"<transparency><float>25</float></transparency>", "", with([](KMaterialParameters& p) { p.Transparency = 75; })},
+      {"<transparency><float>1</float></transparency>", "",
+       with([](KMaterialParameters& p) { p.Transparency = 99; })},
+      {"<transparency><float>0</float></transparency>", "",
+       with([](KMaterialParameters& p) { p.Transparency = 100; })},
+      {"<transparency><float>0.5</float></transparency>", "",
+       with([](KMaterialParameters& p) { p.Transparency = 99; })},
+      {"<transparency><float>25</float></transparency>", "",
+       with([](KMaterialParameters& p) { p.Transparency = 75; })},
       {"<diffuse><color>1 0.5 0 1</color></diffuse>", doubleSided, with([](KMaterialParameters& p) {
          p.FillColor = KColor(1.0f, 0.5f, 0.0f);
          p.DoubleSided = true;
        })},
-      {"", "<extra><technique profile=\"X\"><double_sided>0</double_sided></technique></extra>", defaults},
+      {"", "<extra><technique profile=\"X\"><double_sided>0</double_sided></technique></extra>",
+       defaults},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.phong + c.extra);
     KImportCollada reader;
-    ASSERT_TRUE(Read(reader, Document(MaterialLibraries(c.phong, "", c.extra) + Geometries(SquareGeometry()),
-                                      Node(InstanceGeometry("#g", BindMaterial)))));
+    ASSERT_TRUE(Read(
+        reader, Document(MaterialLibraries(c.phong, "", c.extra) + Geometries(SquareGeometry()),
+                         Node(InstanceGeometry("#g", BindMaterial)))));
     ASSERT_EQ(reader.Materials().size(), 1u);
     EXPECT_EQ(reader.Materials()[0].name, "Red");
     KMaterialParameters p = defaults;
@@ -398,9 +423,10 @@ TEST(KImportColladaMaterials, SharedMaterialsImagesAndOtherShadingModels) {
       "<newparam sid=\"surf\"><surface type=\"2D\"><init_from>img</init_from></surface></newparam>"
       "<newparam sid=\"samp\"><sampler2D><source>surf</source></sampler2D></newparam>";
   const std::string images =
-      "<library_images><image id=\"img\"><init_from>tex/wood.png</init_from></image></library_images>";
-  const std::string twoNodes = Node(InstanceGeometry("#g", BindMaterial)) +
-                               Node(InstanceGeometry("#h", BindMaterial));
+      "<library_images><image "
+      "id=\"img\"><init_from>tex/wood.png</init_from></image></library_images>";
+  const std::string twoNodes =
+      Node(InstanceGeometry("#g", BindMaterial)) + Node(InstanceGeometry("#h", BindMaterial));
   const std::string geometries = Geometries(SquareGeometry() + SquareGeometry("h", "Other"));
   auto texture = [](const char* channel) {
     return std::string("<diffuse><color>0 0 1 1</color><texture texture=\"samp\" texcoord=\"") +
@@ -408,23 +434,29 @@ TEST(KImportColladaMaterials, SharedMaterialsImagesAndOtherShadingModels) {
   };
 
   KImportCollada reader;
-  ASSERT_TRUE(Read(reader, Document(MaterialLibraries(texture("CHANNEL0"), sampler) + images + geometries, twoNodes)));
+  ASSERT_TRUE(Read(
+      reader,
+      Document(MaterialLibraries(texture("CHANNEL0"), sampler) + images + geometries, twoNodes)));
   EXPECT_EQ(Kinds(reader), "MIIS");  // one material for both
   EXPECT_EQ(reader.Materials()[0].imageFileName, "tex/wood.png");
   EXPECT_EQ(reader.MeshParts()[1].material, 0);
 
-  ASSERT_TRUE(Read(reader, Document(MaterialLibraries(texture("CHANNEL1"), sampler) + images + geometries, twoNodes)));
+  ASSERT_TRUE(Read(
+      reader,
+      Document(MaterialLibraries(texture("CHANNEL1"), sampler) + images + geometries, twoNodes)));
   EXPECT_EQ(reader.Materials()[0].imageFileName, "");
   EXPECT_TRUE(reader.Materials()[0].hasFillColor);
 
   LogCapture log;
-  EXPECT_FALSE(Read(reader, Document(MaterialLibraries(texture("CHANNEL0"), sampler) +
-                                         "<library_images><image id=\"other\"/></library_images>" + geometries,
-                                     twoNodes)));
+  EXPECT_FALSE(Read(
+      reader, Document(MaterialLibraries(texture("CHANNEL0"), sampler) +
+                           "<library_images><image id=\"other\"/></library_images>" + geometries,
+                       twoNodes)));
   EXPECT_THAT(log.Lines(), Contains("KImportCollada image img not found"));
 
   std::string lambert = MaterialLibraries("");
-  lambert.replace(lambert.find("<phong>"), 7, "<lambert>").replace(lambert.find("</phong>"), 8, "</lambert>");
+  lambert.replace(lambert.find("<phong>"), 7, "<lambert>")
+      .replace(lambert.find("</phong>"), 8, "</lambert>");
   ASSERT_TRUE(Read(reader, Document(lambert + geometries, twoNodes)));
   EXPECT_FALSE(reader.Materials()[0].hasFillColor);
 }
@@ -434,16 +466,19 @@ TEST(KImportColladaMaterials, SharedMaterialsImagesAndOtherShadingModels) {
 TEST(KImportColladaMesh, PolygonListsBecomeParts) {
   const std::string uvSource =
       "<source id=\"g-uv\"><float_array count=\"8\">0 0 1 0 1 1 0.25 0.1</float_array></source>";
-  const std::string inputs = VertexInput("g", 0) +
-                             "<input semantic=\"NORMAL\" source=\"#n\" offset=\"1\"/>"
-                             "<input semantic=\"TEXCOORD\" source=\"#g-uv\" offset=\"2\" set=\"0\"/>";
+  const std::string inputs =
+      VertexInput("g", 0) +
+      "<input semantic=\"NORMAL\" source=\"#n\" offset=\"1\"/>"
+      "<input semantic=\"TEXCOORD\" source=\"#g-uv\" offset=\"2\" set=\"0\"/>";
   KImportCollada reader;
   // A quad with stride 3: the vertex index first, the uv index third.
-  ASSERT_TRUE(Read(reader, Document(Geometries(Geometry("g", "Quad", SquarePositions, 12,
-                                                        "<polylist count=\"1\">" + inputs +
-                                                            "<vcount>4</vcount><p>0 9 3 1 9 2 2 9 1 3 9 0</p></polylist>",
-                                                        uvSource)),
-                                    Node(InstanceGeometry("#g")))));
+  ASSERT_TRUE(
+      Read(reader, Document(Geometries(Geometry(
+                                "g", "Quad", SquarePositions, 12,
+                                "<polylist count=\"1\">" + inputs +
+                                    "<vcount>4</vcount><p>0 9 3 1 9 2 2 9 1 3 9 0</p></polylist>",
+                                uvSource)),
+                            Node(InstanceGeometry("#g")))));
   ASSERT_EQ(reader.MeshParts().size(), 1u);
   const auto& quad = reader.MeshParts()[0];
   EXPECT_TRUE(quad.textured);
@@ -462,12 +497,15 @@ TEST(KImportColladaMesh, PolygonListsBecomeParts) {
   }
 
   // Triangles, a TEXCOORD of set 1 only, a float_array count of 10.
-  ASSERT_TRUE(Read(reader, Document(Geometries(Geometry("g", "", SquarePositions + "5", 13,
-                                                        "<triangles count=\"2\">" + VertexInput("g") +
-                                                            "<input semantic=\"TEXCOORD\" source=\"#g-uv\" offset=\"0\" set=\"1\"/>"
-                                                            "<p>0 1 2 2 3 0</p></triangles>",
-                                                        uvSource)),
-                                    Node(InstanceGeometry("#g")))));
+  ASSERT_TRUE(
+      Read(reader,
+           Document(Geometries(Geometry(
+                        "g", "", SquarePositions + "5", 13,
+                        "<triangles count=\"2\">" + VertexInput("g") +
+                            "<input semantic=\"TEXCOORD\" source=\"#g-uv\" offset=\"0\" set=\"1\"/>"
+                            "<p>0 1 2 2 3 0</p></triangles>",
+                        uvSource)),
+                    Node(InstanceGeometry("#g")))));
   const auto& square = reader.MeshParts()[0];
   EXPECT_EQ(square.meshName, "Geometry mesh");
   EXPECT_FALSE(square.textured);
@@ -483,8 +521,8 @@ TEST(KImportColladaMesh, PolygonListsBecomeParts) {
 TEST(KImportColladaMesh, PolylistsTrianglesAndPartsOfOneMesh) {
   const std::string tri = "<triangles count=\"1\">" + VertexInput("g") + "<p>0 1 2</p></triangles>";
   auto polylist = [](const std::string& vcount, const std::string& p, int count) {
-    return "<polylist count=\"" + std::to_string(count) + "\">" + VertexInput("g") + "<vcount>" + vcount +
-           "</vcount><p>" + p + "</p></polylist>";
+    return "<polylist count=\"" + std::to_string(count) + "\">" + VertexInput("g") + "<vcount>" +
+           vcount + "</vcount><p>" + p + "</p></polylist>";
   };
   struct Case {
     std::string primitives;
@@ -498,7 +536,9 @@ TEST(KImportColladaMesh, PolylistsTrianglesAndPartsOfOneMesh) {
       // with their indices.
       {polylist("2 1 -1 3 4", "0 1 2 0 1 2 3 0 1 2 3", 5), "IS", {3}},
       // Three primitives: three parts in a group named after the mesh.
-      {polylist("3", "0 1 2", 1) + polylist("4", "0 1 2 3", 1) + polylist("3", "1 2 3", 1), "IIImS", {1, 2, 1}},
+      {polylist("3", "0 1 2", 1) + polylist("4", "0 1 2 3", 1) + polylist("3", "1 2 3", 1),
+       "IIImS",
+       {1, 2, 1}},
       // A degenerate quad fails triangulation and leaves its faces default.
       {polylist("4 3", "0 1 0 1 0 1 2", 2), "IS", {3}},
   };
@@ -506,15 +546,18 @@ TEST(KImportColladaMesh, PolylistsTrianglesAndPartsOfOneMesh) {
     SCOPED_TRACE(c.primitives);
     LogCapture log;
     KImportCollada reader;
-    ASSERT_TRUE(Read(reader, Document(Geometries(Geometry("g", "M", SquarePositions, 12, c.primitives)),
-                                      Node(InstanceGeometry("#g"), " name=\"N\""))));
+    ASSERT_TRUE(
+        Read(reader, Document(Geometries(Geometry("g", "M", SquarePositions, 12, c.primitives)),
+                              Node(InstanceGeometry("#g"), " name=\"N\""))));
     EXPECT_EQ(Kinds(reader), c.kinds);
     ASSERT_EQ(reader.MeshParts().size(), c.faces.size());
-    for (std::size_t i = 0; i < c.faces.size(); ++i) EXPECT_EQ(reader.MeshParts()[i].faces.size(), c.faces[i]);
+    for (std::size_t i = 0; i < c.faces.size(); ++i)
+      EXPECT_EQ(reader.MeshParts()[i].faces.size(), c.faces[i]);
   }
   KImportCollada reader;
   LogCapture log;
-  ASSERT_TRUE(Read(reader, Document(Geometries(Geometry("g", "M", SquarePositions, 12, polylist("4 3", "0 1 0 1 0 1 2", 2))),
+  ASSERT_TRUE(Read(reader, Document(Geometries(Geometry("g", "M", SquarePositions, 12,
+                                                        polylist("4 3", "0 1 0 1 0 1 2", 2))),
                                     Node(InstanceGeometry("#g")))));
   EXPECT_THAT(log.Lines(), Contains("Error during triangulation"));
   const auto& faces = reader.MeshParts()[0].faces;
@@ -532,11 +575,13 @@ TEST(KImportColladaMesh, EmptyMeshesAreSkippedAndMeshesAreRememberedById) {
 
   // Two geometries without a name stay two meshes; the second instance of
   // the first one shares its part and carries its own node's matrix.
-  const std::string other = Geometry("h", "", "0 0 0 0 0 1 0 1 0 ", 9,
-                                     "<triangles count=\"1\">" + VertexInput("h") + "<p>0 1 2</p></triangles>");
-  ASSERT_TRUE(Read(reader, Document(Geometries(SquareGeometry("g", "") + other),
-                                    Node(InstanceGeometry("#g")) + Node(InstanceGeometry("#h")) +
-                                        Node("<translate>1 2 3</translate>" + InstanceGeometry("#g")))));
+  const std::string other =
+      Geometry("h", "", "0 0 0 0 0 1 0 1 0 ", 9,
+               "<triangles count=\"1\">" + VertexInput("h") + "<p>0 1 2</p></triangles>");
+  ASSERT_TRUE(
+      Read(reader, Document(Geometries(SquareGeometry("g", "") + other),
+                            Node(InstanceGeometry("#g")) + Node(InstanceGeometry("#h")) +
+                                Node("<translate>1 2 3</translate>" + InstanceGeometry("#g")))));
   ASSERT_EQ(reader.MeshParts().size(), 2u);
   EXPECT_EQ(reader.MeshParts()[1].vertices[1].Position.z, 1.0f);
   const auto& steps = reader.Steps();
@@ -572,39 +617,60 @@ TEST(KImportColladaMesh, BadListsAndIndicesFailTheMesh) {
        "KImportCollada vertex index 4 out of range in mesh"},
       {SquarePositions, 12, "<triangles count=\"1\">" + v + "<p>0 -1 2</p></triangles>",
        "KImportCollada vertex index -1 out of range in mesh"},
-      {SquarePositions, 12, "<polylist count=\"2\">" + v + "<vcount>3 </vcount><p>0 1 2 0 1 2</p></polylist>",
+      {SquarePositions, 12,
+       "<polylist count=\"2\">" + v + "<vcount>3 </vcount><p>0 1 2 0 1 2</p></polylist>",
        "KImportCollada to less data in vcount in mesh"},
-      {SquarePositions, 12, "<polylist count=\"1\">" + v + "<vcount>1000000000</vcount><p>0 1 2</p></polylist>",
+      {SquarePositions, 12,
+       "<polylist count=\"1\">" + v + "<vcount>1000000000</vcount><p>0 1 2</p></polylist>",
        "KImportCollada to less data in p in mesh"},
       {SquarePositions, 12, "<polylist count=\"1\">" + v + "<p>0 1 2</p></polylist>",
        "KImportCollada vcount not found in mesh"},
       {SquarePositions, 12, "<polylist count=\"1\">" + v + "<vcount/><p>0 1 2</p></polylist>",
        "KImportCollada vcount text not found in mesh"},
-      {SquarePositions, 12, "<triangles count=\"1\">" + v + "</triangles>", "KImportCollada p not found in mesh"},
-      {SquarePositions, 12, "<triangles count=\"1\">" + v + "<p/></triangles>", "KImportCollada p text not found in mesh"},
+      {SquarePositions, 12, "<triangles count=\"1\">" + v + "</triangles>",
+       "KImportCollada p not found in mesh"},
+      {SquarePositions, 12, "<triangles count=\"1\">" + v + "<p/></triangles>",
+       "KImportCollada p text not found in mesh"},
       {SquarePositions, 12, "<triangles>" + v + "<p>0 1 2</p></triangles>",
        "KImportCollada count not found in mesh polylist"},
-      {SquarePositions, 12, "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#g-v\" offset=\"64\"/><p>0 1 2</p></triangles>",
+      {SquarePositions, 12,
+       "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#g-v\" offset=\"64\"/><p>0 1 "
+       "2</p></triangles>",
        "KImportCollada offset of VERTEX out of range in polylist"},
-      {SquarePositions, 12, "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#g-v\" offset=\"-1\"/><p>0 1 2</p></triangles>",
+      {SquarePositions, 12,
+       "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#g-v\" offset=\"-1\"/><p>0 1 "
+       "2</p></triangles>",
        "KImportCollada offset of VERTEX out of range in polylist"},
-      {SquarePositions, 12, "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#g-v\"/><p>0 1 2</p></triangles>",
+      {SquarePositions, 12,
+       "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#g-v\"/><p>0 1 "
+       "2</p></triangles>",
        "KImportCollada offset of VERTEX not found in polylist"},
-      {SquarePositions, 12, "<triangles count=\"1\"><input semantic=\"NORMAL\" source=\"#n\" offset=\"0\"/><p>0 1 2</p></triangles>",
+      {SquarePositions, 12,
+       "<triangles count=\"1\"><input semantic=\"NORMAL\" source=\"#n\" offset=\"0\"/><p>0 1 "
+       "2</p></triangles>",
        "KImportCollada vertices surce not found for polylist in mesh"},
-      {SquarePositions, 12, "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#x\" offset=\"0\"/><p>0 1 2</p></triangles>",
+      {SquarePositions, 12,
+       "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#x\" offset=\"0\"/><p>0 1 "
+       "2</p></triangles>",
        "KImportCollada vertices (#x) not found for polylist in mesh"},
-      {SquarePositions, 12, "<triangles count=\"1\">" + v + "<input semantic=\"TEXCOORD\" source=\"#g-uv\" offset=\"1\"/><p>0 1 2</p></triangles>",
+      {SquarePositions, 12,
+       "<triangles count=\"1\">" + v +
+           "<input semantic=\"TEXCOORD\" source=\"#g-uv\" offset=\"1\"/><p>0 1 2</p></triangles>",
        "KImportCollada set of texcoord not found in polylist"},
-      {SquarePositions, 12, "<triangles count=\"1\">" + v + "<input semantic=\"TEXCOORD\" source=\"#g-uv\" offset=\"0\" set=\"0\"/><p>0 1 3</p></triangles>",
+      {SquarePositions, 12,
+       "<triangles count=\"1\">" + v +
+           "<input semantic=\"TEXCOORD\" source=\"#g-uv\" offset=\"0\" set=\"0\"/><p>0 1 "
+           "3</p></triangles>",
        "KImportCollada texcoord index 3 out of range in mesh"},
   };
-  const std::string uv = "<source id=\"g-uv\"><float_array count=\"6\">0 0 1 0 1 1</float_array></source>";
+  const std::string uv =
+      "<source id=\"g-uv\"><float_array count=\"6\">0 0 1 0 1 1</float_array></source>";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.primitive);
     LogCapture log;
     KImportCollada reader;
-    EXPECT_FALSE(Read(reader, Document(Geometries(Geometry("g", "M", c.positions, c.positionCount, c.primitive, uv)),
+    EXPECT_FALSE(Read(reader, Document(Geometries(Geometry("g", "M", c.positions, c.positionCount,
+                                                           c.primitive, uv)),
                                        Node(InstanceGeometry("#g")))));
     EXPECT_THAT(log.Lines(), Contains(c.line));
   }
@@ -612,7 +678,8 @@ TEST(KImportColladaMesh, BadListsAndIndicesFailTheMesh) {
   // not read as a z of 0. A last number with nothing behind it is read.
   KImportCollada reader;
   ASSERT_TRUE(Read(reader, Document(Geometries(Geometry("g", "M", "0 0 0 1 0 0 1 1 9", 9,
-                                                        "<triangles count=\"1\">" + v + "<p>0 1 2</p></triangles>")),
+                                                        "<triangles count=\"1\">" + v +
+                                                            "<p>0 1 2</p></triangles>")),
                                     Node(InstanceGeometry("#g")))));
   EXPECT_EQ(reader.MeshParts()[0].vertices[2].Position.z, 9.0f);
   EXPECT_EQ(reader.MeshParts()[0].faces[0].c, 2);
@@ -620,14 +687,14 @@ TEST(KImportColladaMesh, BadListsAndIndicesFailTheMesh) {
 
 // Every cut of a small document is read or refused without a fault.
 TEST(KImportColladaHostile, EveryTruncationIsReadOrRefused) {
-  const std::string document =
-      Document(MaterialLibraries("<diffuse><color>1 0 0 1</color></diffuse>") +
-                   Geometries(Geometry("g", "M", SquarePositions, 12,
-                                       "<polylist count=\"2\" material=\"m\">" + VertexInput("g") +
-                                           "<vcount>4 3</vcount><p>0 1 2 3 0 1 2</p></polylist>")) +
-                   "<library_nodes>" + Node(Node(InstanceGeometry("#g", BindMaterial)), " id=\"n\"") +
-                   "</library_nodes>",
-               Node("<matrix>1 0 0 1 0 1 0 2 0 0 1 3 0 0 0 1</matrix><instance_node url=\"#n\"/>"));
+  const std::string document = Document(
+      MaterialLibraries("<diffuse><color>1 0 0 1</color></diffuse>") +
+          Geometries(Geometry("g", "M", SquarePositions, 12,
+                              "<polylist count=\"2\" material=\"m\">" + VertexInput("g") +
+                                  "<vcount>4 3</vcount><p>0 1 2 3 0 1 2</p></polylist>")) +
+          "<library_nodes>" + Node(Node(InstanceGeometry("#g", BindMaterial)), " id=\"n\"") +
+          "</library_nodes>",
+      Node("<matrix>1 0 0 1 0 1 0 2 0 0 1 3 0 0 0 1</matrix><instance_node url=\"#n\"/>"));
   SetLogFolder("/dev/null/none");
   KImportCollada reader;
   ASSERT_TRUE(Read(reader, document));
@@ -663,11 +730,11 @@ TEST(KImportColladaHostile, EveryCutOfANumberListIsReportedOrRead) {
       LogCapture log;
       KImportCollada reader;
       const bool read = Read(
-          reader, Document(Geometries(Geometry("g", "M", positions, 12,
-                                               "<polylist count=\"2\">" + VertexInput("g") +
-                                                   "<vcount>" + vcount + "</vcount><p>" + p +
-                                                   "</p></polylist>")),
-                           Node(InstanceGeometry("#g"))));
+          reader,
+          Document(Geometries(Geometry("g", "M", positions, 12,
+                                       "<polylist count=\"2\">" + VertexInput("g") + "<vcount>" +
+                                           vcount + "</vcount><p>" + p + "</p></polylist>")),
+                   Node(InstanceGeometry("#g"))));
       std::size_t tokens = 0;
       const char* position = text.c_str();
       float ignored = 0.0f;
