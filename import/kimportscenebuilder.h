@@ -44,4 +44,20 @@ class KImportSceneBuilder {
   // the matrix; its id goes to id. False when it cannot be made.
   virtual bool CreateGroup(const std::string& name, const std::vector<unsigned>& memberIds,
                            const KMatrix& matrix, unsigned& id) = 0;
+
+  // For readers that meet one mesh several times (Collada): another geometry
+  // instance, named name, of the resource of an instance this build made
+  // (KScene::CreateGeometryInstance); its id goes to id. False when it
+  // cannot be made, and in builders for readers that never share.
+  virtual bool CreateSharedInstance(unsigned instanceId, const std::string& name, unsigned& id) {
+    (void)instanceId, (void)name, (void)id;
+    return false;
+  }
+  // Places an instance this build made by the matrix
+  // (KGeometryInstance::ApplyImportMatrix). False when it cannot be done,
+  // and in builders for readers that never place instances.
+  virtual bool PlaceInstance(unsigned id, const KMatrix& matrix) {
+    (void)id, (void)matrix;
+    return false;
+  }
 };

@@ -1,0 +1,751 @@
+#include "import/kimportcollada.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "daefixtures.h"
+#include "objects/kmaterialparameters.h"
+#include "support/logcapture.h"
+
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using Kind = KImportCollada::KColladaStep::Kind;
+using Number = KImportCollada::Number;
+using namespace daefixtures;
+
+bool Read(KImportCollada& reader, const std::string& document) {
+  return reader.ReadBuffer(document.data(), document.size(), "model");
+}
+
+std::string Kinds(const KImportCollada& reader) {
+  std::string kinds;
+  for (const auto& step : reader.Steps()) {
+    switch (step.kind) {
+      case Kind::Material:
+        kinds += 'M';
+        break;
+      case Kind::Instance:
+        kinds += 'I';
+        break;
+      case Kind::MeshGroup:
+        kinds += 'm';
+        break;
+      case Kind::NodeGroup:
+        kinds += 'G';
+        break;
+      case Kind::SceneGroup:
+        kinds += 'S';
+        break;
+    }
+  }
+  return kinds;
+}
+
+std::filesystem::path WriteTemp(const std::string& name, const std::string& bytes) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("kimportcollada_" + std::to_string(::getpid()) + "_" + name);
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+TEST(KImportColladaFormat, RootNameDecidesAndTheCheckedDocumentIsRead) {
+  struct Case {
+    std::string bytes;
+    bool accepted;
+  };
+  const std::string square = Geometries(SquareGeometry());
+  const std::vector<Case> cases = {
+      {Document(square, ""), true},
+      {Document(square, "", "collada"), true},
+      {Document(square, "", "COLLADAX"), true},
+      {Document(square, "", "COLLAD"), false},
+      {"<COLLADA><unclosed></COLLADA>", false},
+      {"not xml at all", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    const auto path = WriteTemp("format.dae", c.bytes);
+    KImportCollada reader;
+    EXPECT_EQ(reader.CheckFormat(path.string()), c.accepted);
+    std::filesystem::remove(path);
+    // The accepted document was kept: reading it needs the file no more.
+    if (c.accepted) EXPECT_TRUE(reader.Read(path.string()));
+  }
+  KImportCollada reader;
+  EXPECT_FALSE(reader.CheckFormat("/no/such/file.dae"));
+  EXPECT_FALSE(reader.CheckFormat("/dev/null"));
+  LogCapture log;
+  EXPECT_FALSE(reader.Read("/no/such/file.dae"));
+  EXPECT_THAT(log.Lines(), Contains("KImportCollada Can not open file /no/such/file.dae"));
+}
+
+TEST(KImportColladaFormat, ReadRefusesWhatIsNoColladaDocument) {
+  struct Case {
+    std::string bytes;
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {"<?xml version=\"1.0\"?><COLLADA>", "KImportCollada Can not open file model"},
+      {"<?xml version=\"1.0\"?><!-- nothing -->", "KImportCollada root element not found"},
+      {"<COLLAD></COLLAD>", "KImportCollada XML is not collada file"},
+      {"<COLLADA/>", "KImportCollada Scene element not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    LogCapture log;
+    KImportCollada reader;
+    EXPECT_FALSE(Read(reader, c.bytes));
+    EXPECT_THAT(log.Lines(), Contains(c.line));
+  }
+}
+
+TEST(KImportColladaNumbers, TokensAreReadInTheCLocaleFormAndBadOnesRefused) {
+  struct Case {
+    const char* text;
+    std::vector<float> values;  // read before the end
+    bool bad;                   // the read after them is Bad, not End
+  };
+  const std::vector<Case> cases = {
+      {"  1.5  2", {1.5f, 2.0f}, false},
+      {"  \t\n ", {}, false},
+      {"+3 -0.25 1e3 7.5abc", {3.0f, -0.25f, 1000.0f, 7.5f}, false},
+      {"1 nan", {1.0f}, true},
+      {"inf", {}, true},
+      {"1e39", {}, true},
+      {"abc", {}, true},
+      {"1,5", {1.0f}, false},  // the comma ends the number, as in the C locale
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const char* position = c.text;
+    std::vector<float> read;
+    float value = -7.0f;
+    Number result;
+    while ((result = KImportCollada::ReadFloat(position, value)) == Number::Value)
+      read.push_back(value);
+    EXPECT_EQ(read, c.values);
+    EXPECT_EQ(result, c.bad ? Number::Bad : Number::End);
+  }
+  const char* position = "12 -4 2147483648 3.9";
+  int value = 0;
+  EXPECT_EQ(KImportCollada::ReadInt(position, value), Number::Value);
+  EXPECT_EQ(value, 12);
+  EXPECT_EQ(KImportCollada::ReadInt(position, value), Number::Value);
+  EXPECT_EQ(value, -4);
+  EXPECT_EQ(KImportCollada::ReadInt(position, value), Number::Bad);  // past int
+  EXPECT_EQ(value, -4);
+}
+
+// A locale of decimal commas must not change a number: the user interface
+// sets the locale from the desktop.
+TEST(KImportColladaNumbers, AGermanLocaleReadsTheSame) {
+  const auto folder = std::filesystem::temp_directory_path() / "kimportcollada_locales";
+  std::filesystem::create_directories(folder);
+  const std::string command =
+      "localedef -i de_DE -f UTF-8 " + (folder / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
+    // Not installed: made once in a folder of its own.
+    if (!std::filesystem::exists(folder / "de_DE.UTF-8") && std::system(command.c_str()) != 0)
+      GTEST_SKIP() << "no de_DE locale";
+    setenv("LOCPATH", folder.c_str(), 1);
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no de_DE locale";
+  }
+  ASSERT_EQ(std::strtod("0.5", nullptr), 0.0);  // the locale is in force
+  KImportCollada reader;
+  const bool read = Read(
+      reader, Document(Geometries(SquareGeometry("g", "Square")
+                                      .replace(SquareGeometry().find("1 1 0"), 5, "0.5 1.25 0")),
+                       Node(InstanceGeometry("#g"))));
+  std::setlocale(LC_NUMERIC, "C");
+  unsetenv("LOCPATH");
+  ASSERT_TRUE(read);
+  const KPoint& p = reader.MeshParts().at(0).vertices.at(2).Position;
+  EXPECT_EQ(p.x, 0.5f);
+  EXPECT_EQ(p.y, 1.25f);
+}
+
+TEST(KImportColladaScene, NodesBecomeGroupsAndInstancesInOrder) {
+  KImportCollada reader;
+  // A grouping node with one geometry child and an empty one, then a
+  // geometry at the top.
+  ASSERT_TRUE(
+      Read(reader, Document(Geometries(SquareGeometry()),
+                            Node(Node(InstanceGeometry("#g"), " name=\"Inner\"") + Node(Node("")),
+                                 " name=\"Outer\"") +
+                                Node(InstanceGeometry("#g")))));
+  EXPECT_EQ(Kinds(reader), "IGIS");
+  const auto& steps = reader.Steps();
+  EXPECT_TRUE(steps[0].placed);
+  EXPECT_EQ(steps[1].name, "Outer");
+  EXPECT_THAT(steps[1].members, ElementsAre(0u));
+  EXPECT_EQ(steps[2].index, steps[0].index);  // the second reference shares the part
+  EXPECT_EQ(steps[3].name, "Scene");
+  EXPECT_THAT(steps[3].members, ElementsAre(1u, 2u));
+  EXPECT_EQ(reader.SceneGroupStep(), 3);
+  EXPECT_EQ(reader.MeshParts().size(), 1u);
+
+  // No nodes: no group; no name: the file's.
+  ASSERT_TRUE(Read(reader, Document("", "")));
+  EXPECT_EQ(Kinds(reader), "");
+  EXPECT_EQ(reader.SceneGroupStep(), -1);
+  std::string unnamed = Document(Geometries(SquareGeometry()), Node(InstanceGeometry("#g")));
+  unnamed.replace(unnamed.find(" name=\"Scene\""), 13, "");
+  ASSERT_TRUE(Read(reader, unnamed));
+  EXPECT_EQ(reader.Steps().back().name, "model");
+}
+
+TEST(KImportColladaScene, MissingPiecesFailWithTheirMessage) {
+  struct Case {
+    std::string document;
+    const char* line;
+  };
+  const std::string geometry = Geometries(SquareGeometry());
+  const std::vector<Case> cases = {
+      {"<COLLADA><scene/></COLLADA>", "KImportCollada instance_visual_scene element not found"},
+      {"<COLLADA><scene><instance_visual_scene url=\"#s\"/></scene></COLLADA>",
+       "KImportCollada library_visual_scenes not found"},
+      {Document(geometry, Node(InstanceGeometry("#nothing"))),
+       "KImportCollada geometry #nothing not found"},
+      {Document("", Node(InstanceGeometry("#g"))), "KImportCollada library_geometries not found"},
+      {Document(geometry, Node("<instance_geometry/>")),
+       "KImportCollada instance_geometry name not found"},
+      {Document(geometry, Node("<instance_controller url=\"#c\"/>")),
+       "KImportCollada library_controllers not found"},
+      {Document(geometry + "<library_controllers><controller id=\"c\"><morph/></controller>"
+                           "</library_controllers>",
+                Node("<instance_controller url=\"#c\"/>")),
+       "KImportCollada source for controler #c not found"},
+      {Document(geometry, Node("<instance_node url=\"#n\"/>")),
+       "KImportCollada library_nodes not found"},
+      {Document(geometry, Node(InstanceGeometry("#g", BindMaterial))),
+       "KImportCollada library_materials not found"},
+      {Document(geometry + "<library_materials><material id=\"mat\"/></library_materials>",
+                Node(InstanceGeometry("#g", BindMaterial))),
+       "KImportCollada instance_effect not found for material #mat not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    LogCapture log;
+    KImportCollada reader;
+    EXPECT_FALSE(Read(reader, c.document));
+    EXPECT_THAT(log.Lines(), Contains(c.line));
+  }
+  // An instance_visual_scene without url imports nothing and succeeds.
+  KImportCollada reader;
+  EXPECT_TRUE(Read(reader, "<COLLADA><scene><instance_visual_scene/></scene></COLLADA>"));
+}
+
+TEST(KImportColladaNodes, TransformsAreComposedInTheirFixedOrder) {
+  struct Case {
+    std::string body;
+    KMatrix expected;
+  };
+  KMatrix translated;
+  translated.Translate(5, 6, 7);
+  KMatrix turned;  // translate, then rotate, whatever the document's order
+  turned.Translate(1, 0, 0);
+  turned.RotateZ(90);
+  KMatrix full;
+  full.Translate(1, 2, 3);
+  full.RotateX(30);
+  full.RotateY(-45);
+  full.Scale(2, 3, 4);
+  const std::vector<Case> cases = {
+      {"<matrix>1 0 0 5 0 1 0 6 0 0 1 7 0 0 0 1</matrix><translate>9 9 9</translate>", translated},
+      {"<rotate>0 0 1 90</rotate><translate>1 0 0</translate>", turned},
+      {"<scale>2 3 4</scale><rotate>0 1 0 -45</rotate><rotate>1 0 0 30</rotate>"
+       "<translate>1 2 3</translate><translate>8 8 8</translate>",
+       [] {
+         KMatrix m;  // rotations in document order
+         m.Translate(1, 2, 3);
+         m.RotateY(-45);
+         m.RotateX(30);
+         m.Scale(2, 3, 4);
+         return m;
+       }()},
+      {"<translate>1 2 3</translate><rotate>1 0 0 30</rotate><rotate>0 1 0 -45</rotate>"
+       "<scale>2 3 4</scale>",
+       full},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    KImportCollada reader;
+    ASSERT_TRUE(Read(
+        reader, Document(Geometries(SquareGeometry()), Node(c.body + InstanceGeometry("#g")))));
+    ASSERT_EQ(reader.Steps().size(), 2u);
+    for (int i = 0; i < 16; ++i)
+      EXPECT_NEAR(reader.Steps()[0].matrix.e[i], c.expected.e[i], 1e-5) << i;
+  }
+  LogCapture log;
+  KImportCollada reader;
+  EXPECT_FALSE(
+      Read(reader, Document(Geometries(SquareGeometry()),
+                            Node("<translate>1 nan 3</translate>" + InstanceGeometry("#g")))));
+  EXPECT_THAT(log.Lines(), Contains("KImportCollada bad number in translate"));
+}
+
+TEST(KImportColladaNodes, LibraryNodesAreReadInPlaceAndCyclesFail) {
+  const std::string geometry = Geometries(SquareGeometry());
+  auto library = [](const std::string& nodes) {
+    return "<library_nodes>" + nodes + "</library_nodes>";
+  };
+  KImportCollada reader;
+  ASSERT_TRUE(Read(
+      reader,
+      Document(geometry + library(Node(Node(InstanceGeometry("#g")), " id=\"n\" name=\"Lib\"")),
+               Node("<instance_node url=\"#n\"/>") + Node("<instance_node url=\"#n\"/>"))));
+  // Two groups of the library node, each inside the group of its instancing node.
+  EXPECT_EQ(Kinds(reader), "IGGIGGS");
+
+  struct Case {
+    std::string libraries;
+    const char* line;
+  };
+  // Each is entered through node "a".
+  const std::vector<Case> cases = {
+      {library(Node("<instance_node url=\"#a\"/>", " id=\"a\"")),
+       "KImportCollada node #a instances itself"},
+      {library(Node("<instance_node url=\"#b\"/>", " id=\"a\"") +
+               Node(Node("<instance_node url=\"#a\"/>"), " id=\"b\"")),
+       "KImportCollada node #a instances itself"},
+      {library(Node("", " id=\"x\"")), "KImportCollada node #a not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    LogCapture log;
+    EXPECT_FALSE(
+        Read(reader, Document(geometry + c.libraries, Node("<instance_node url=\"#a\"/>"))));
+    EXPECT_THAT(log.Lines(), Contains(c.line));
+  }
+
+  // Each library node instancing the next one twice doubles the work per
+  // level: the budget stops it.
+  std::string chain = Node(InstanceGeometry("#g"), " id=\"n0\"");
+  for (int i = 1; i <= 40; ++i) {
+    const std::string inner = "<instance_node url=\"#n" + std::to_string(i - 1) + "\"/>";
+    chain += Node(Node(inner) + Node(inner), " id=\"n" + std::to_string(i) + "\"");
+  }
+  LogCapture log;
+  reader.SetObjectBudget(100000);
+  EXPECT_FALSE(
+      Read(reader, Document(geometry + library(chain), Node("<instance_node url=\"#n40\"/>"))));
+  EXPECT_THAT(log.Lines(), Contains("KImportCollada object budget of 100000 exceeded"));
+
+  // The vertices and faces of the parts have a budget of their own.
+  LogCapture elementLog;
+  reader.SetElementBudget(5);
+  EXPECT_FALSE(Read(reader, Document(geometry, Node(InstanceGeometry("#g")))));
+  EXPECT_THAT(elementLog.Lines(), Contains("KImportCollada element budget of 5 exceeded"));
+  reader.SetElementBudget(6);
+  EXPECT_TRUE(Read(reader, Document(geometry, Node(InstanceGeometry("#g")))));
+
+  // A chain of library nodes deeper than the nesting limit.
+  std::string deep = Node("", " id=\"d0\"");
+  for (int i = 1; i <= 300; ++i)
+    deep += Node("<instance_node url=\"#d" + std::to_string(i - 1) + "\"/>",
+                 " id=\"d" + std::to_string(i) + "\"");
+  LogCapture deepLog;
+  EXPECT_FALSE(
+      Read(reader, Document(geometry + library(deep), Node("<instance_node url=\"#d300\"/>"))));
+  EXPECT_THAT(deepLog.Lines(), Contains("KImportCollada nodes nested deeper than 256"));
+}
+
+TEST(KImportColladaMaterials, EffectValuesReachTheMaterial) {
+  struct Case {
+    std::string phong;
+    std::string extra;
+    KMaterialParameters expected;
+  };
+  KMaterialParameters defaults;
+  auto with = [&](auto change) {
+    KMaterialParameters p = defaults;
+    change(p);
+    return p;
+  };
+  const std::string doubleSided =
+      "<extra><technique profile=\"X\"><double_sided>1</double_sided></technique></extra>";
+  const std::vector<Case> cases = {
+      {"<emission><color>0.3 0.6 0.9 1</color></emission>", "",
+       with([](KMaterialParameters& p) { p.SelfIllumination = 0.6f; })},
+      {"<specular><color>0.1 0.2 0.3 1</color></specular><shininess><float>42</float></shininess>",
+       "", with([](KMaterialParameters& p) {
+         p.SpecularColor = KColor(0.1f, 0.2f, 0.3f);
+         p.Shininess = 42.0f;
+       })},
+      {"<transparency><float>1</float></transparency>", "",
+       with([](KMaterialParameters& p) { p.Transparency = 99; })},
+      {"<transparency><float>0</float></transparency>", "",
+       with([](KMaterialParameters& p) { p.Transparency = 100; })},
+      {"<transparency><float>0.5</float></transparency>", "",
+       with([](KMaterialParameters& p) { p.Transparency = 99; })},
+      {"<transparency><float>25</float></transparency>", "",
+       with([](KMaterialParameters& p) { p.Transparency = 75; })},
+      {"<diffuse><color>1 0.5 0 1</color></diffuse>", doubleSided, with([](KMaterialParameters& p) {
+         p.FillColor = KColor(1.0f, 0.5f, 0.0f);
+         p.DoubleSided = true;
+       })},
+      {"", "<extra><technique profile=\"X\"><double_sided>0</double_sided></technique></extra>",
+       defaults},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.phong + c.extra);
+    KImportCollada reader;
+    ASSERT_TRUE(Read(
+        reader, Document(MaterialLibraries(c.phong, "", c.extra) + Geometries(SquareGeometry()),
+                         Node(InstanceGeometry("#g", BindMaterial)))));
+    ASSERT_EQ(reader.Materials().size(), 1u);
+    EXPECT_EQ(reader.Materials()[0].name, "Red");
+    KMaterialParameters p = defaults;
+    KImportCollada::ApplyMaterial(reader.Materials()[0], p);
+    EXPECT_FLOAT_EQ(p.SelfIllumination, c.expected.SelfIllumination);
+    EXPECT_FLOAT_EQ(p.Shininess, c.expected.Shininess);
+    EXPECT_EQ(p.Transparency, c.expected.Transparency);
+    EXPECT_EQ(p.DoubleSided, c.expected.DoubleSided);
+    EXPECT_EQ(p.FillColor.ToRGB(), c.expected.FillColor.ToRGB());
+    EXPECT_EQ(p.SpecularColor.ToRGB(), c.expected.SpecularColor.ToRGB());
+    EXPECT_EQ(reader.MeshParts().at(0).material, 0);
+  }
+}
+
+TEST(KImportColladaMaterials, SharedMaterialsImagesAndOtherShadingModels) {
+  const std::string sampler =
+      "<newparam sid=\"surf\"><surface type=\"2D\"><init_from>img</init_from></surface></newparam>"
+      "<newparam sid=\"samp\"><sampler2D><source>surf</source></sampler2D></newparam>";
+  const std::string images =
+      "<library_images><image "
+      "id=\"img\"><init_from>tex/wood.png</init_from></image></library_images>";
+  const std::string twoNodes =
+      Node(InstanceGeometry("#g", BindMaterial)) + Node(InstanceGeometry("#h", BindMaterial));
+  const std::string geometries = Geometries(SquareGeometry() + SquareGeometry("h", "Other"));
+  auto texture = [](const char* channel) {
+    return std::string("<diffuse><color>0 0 1 1</color><texture texture=\"samp\" texcoord=\"") +
+           channel + "\"/></diffuse>";
+  };
+
+  KImportCollada reader;
+  ASSERT_TRUE(Read(
+      reader,
+      Document(MaterialLibraries(texture("CHANNEL0"), sampler) + images + geometries, twoNodes)));
+  EXPECT_EQ(Kinds(reader), "MIIS");  // one material for both
+  EXPECT_EQ(reader.Materials()[0].imageFileName, "tex/wood.png");
+  EXPECT_EQ(reader.MeshParts()[1].material, 0);
+
+  ASSERT_TRUE(Read(
+      reader,
+      Document(MaterialLibraries(texture("CHANNEL1"), sampler) + images + geometries, twoNodes)));
+  EXPECT_EQ(reader.Materials()[0].imageFileName, "");
+  EXPECT_TRUE(reader.Materials()[0].hasFillColor);
+
+  LogCapture log;
+  EXPECT_FALSE(Read(
+      reader, Document(MaterialLibraries(texture("CHANNEL0"), sampler) +
+                           "<library_images><image id=\"other\"/></library_images>" + geometries,
+                       twoNodes)));
+  EXPECT_THAT(log.Lines(), Contains("KImportCollada image img not found"));
+
+  std::string lambert = MaterialLibraries("");
+  lambert.replace(lambert.find("<phong>"), 7, "<lambert>")
+      .replace(lambert.find("</phong>"), 8, "</lambert>");
+  ASSERT_TRUE(Read(reader, Document(lambert + geometries, twoNodes)));
+  EXPECT_FALSE(reader.Materials()[0].hasFillColor);
+}
+
+// One part per polygon list: positions, faces with their corners, tags and
+// flipped texture coordinates.
+TEST(KImportColladaMesh, PolygonListsBecomeParts) {
+  const std::string uvSource =
+      "<source id=\"g-uv\"><float_array count=\"8\">0 0 1 0 1 1 0.25 0.1</float_array></source>";
+  const std::string inputs =
+      VertexInput("g", 0) +
+      "<input semantic=\"NORMAL\" source=\"#n\" offset=\"1\"/>"
+      "<input semantic=\"TEXCOORD\" source=\"#g-uv\" offset=\"2\" set=\"0\"/>";
+  KImportCollada reader;
+  // A quad with stride 3: the vertex index first, the uv index third.
+  ASSERT_TRUE(
+      Read(reader, Document(Geometries(Geometry(
+                                "g", "Quad", SquarePositions, 12,
+                                "<polylist count=\"1\">" + inputs +
+                                    "<vcount>4</vcount><p>0 9 3 1 9 2 2 9 1 3 9 0</p></polylist>",
+                                uvSource)),
+                            Node(InstanceGeometry("#g")))));
+  ASSERT_EQ(reader.MeshParts().size(), 1u);
+  const auto& quad = reader.MeshParts()[0];
+  EXPECT_TRUE(quad.textured);
+  EXPECT_EQ(quad.meshName, "Quad");
+  ASSERT_EQ(quad.faces.size(), 2u);
+  for (const KFace& f : quad.faces) {
+    EXPECT_EQ(f.ShadingFlags, 0);
+    for (int c = 0; c < 3; ++c) {
+      const int corner = c == 0 ? f.a : c == 1 ? f.b : f.c;
+      // uv index = 3 - vertex index; (0.25, 0.1) comes back as (0.25, 0.9)
+      const float expectedU[] = {0.25f, 1.0f, 1.0f, 0.0f};
+      const float expectedV[] = {0.9f, 0.0f, 1.0f, 1.0f};
+      EXPECT_FLOAT_EQ(f.uv[c].u, expectedU[corner]);
+      EXPECT_FLOAT_EQ(f.uv[c].v, expectedV[corner]);
+    }
+  }
+
+  // Triangles, a TEXCOORD of set 1 only, a float_array count of 10.
+  ASSERT_TRUE(
+      Read(reader,
+           Document(Geometries(Geometry(
+                        "g", "", SquarePositions + "5", 13,
+                        "<triangles count=\"2\">" + VertexInput("g") +
+                            "<input semantic=\"TEXCOORD\" source=\"#g-uv\" offset=\"0\" set=\"1\"/>"
+                            "<p>0 1 2 2 3 0</p></triangles>",
+                        uvSource)),
+                    Node(InstanceGeometry("#g")))));
+  const auto& square = reader.MeshParts()[0];
+  EXPECT_EQ(square.meshName, "Geometry mesh");
+  EXPECT_FALSE(square.textured);
+  EXPECT_EQ(square.vertices.size(), 4u);
+  ASSERT_EQ(square.faces.size(), 2u);
+  EXPECT_EQ(square.faces[1].a, 2);
+  EXPECT_EQ(square.faces[1].b, 3);
+  EXPECT_EQ(square.faces[1].c, 0);
+  EXPECT_EQ(square.faces[1].ShadingFlags, 1);
+  EXPECT_EQ(square.vertices[2].Position.x, 1.0f);
+}
+
+TEST(KImportColladaMesh, PolylistsTrianglesAndPartsOfOneMesh) {
+  const std::string tri = "<triangles count=\"1\">" + VertexInput("g") + "<p>0 1 2</p></triangles>";
+  auto polylist = [](const std::string& vcount, const std::string& p, int count) {
+    return "<polylist count=\"" + std::to_string(count) + "\">" + VertexInput("g") + "<vcount>" +
+           vcount + "</vcount><p>" + p + "</p></polylist>";
+  };
+  struct Case {
+    std::string primitives;
+    std::string kinds;
+    std::vector<std::size_t> faces;  // per part
+  };
+  const std::vector<Case> cases = {
+      // Both kinds: the polylist alone is read.
+      {tri + polylist("3", "0 1 2", 1), "IS", {1}},
+      // A polygon of two corners, one of one and a negative count are skipped
+      // with their indices.
+      {polylist("2 1 -1 3 4", "0 1 2 0 1 2 3 0 1 2 3", 5), "IS", {3}},
+      // Three primitives: three parts in a group named after the mesh.
+      {polylist("3", "0 1 2", 1) + polylist("4", "0 1 2 3", 1) + polylist("3", "1 2 3", 1),
+       "IIImS",
+       {1, 2, 1}},
+      // A degenerate quad fails triangulation and leaves its faces default.
+      {polylist("4 3", "0 1 0 1 0 1 2", 2), "IS", {3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.primitives);
+    LogCapture log;
+    KImportCollada reader;
+    ASSERT_TRUE(
+        Read(reader, Document(Geometries(Geometry("g", "M", SquarePositions, 12, c.primitives)),
+                              Node(InstanceGeometry("#g"), " name=\"N\""))));
+    EXPECT_EQ(Kinds(reader), c.kinds);
+    ASSERT_EQ(reader.MeshParts().size(), c.faces.size());
+    for (std::size_t i = 0; i < c.faces.size(); ++i)
+      EXPECT_EQ(reader.MeshParts()[i].faces.size(), c.faces[i]);
+  }
+  KImportCollada reader;
+  LogCapture log;
+  ASSERT_TRUE(Read(reader, Document(Geometries(Geometry("g", "M", SquarePositions, 12,
+                                                        polylist("4 3", "0 1 0 1 0 1 2", 2))),
+                                    Node(InstanceGeometry("#g")))));
+  EXPECT_THAT(log.Lines(), Contains("Error during triangulation"));
+  const auto& faces = reader.MeshParts()[0].faces;
+  EXPECT_EQ(faces[0].b, 1);  // the triangle that followed comes first
+  EXPECT_EQ(faces[2].a + faces[2].b + faces[2].c, 0);
+}
+
+TEST(KImportColladaMesh, EmptyMeshesAreSkippedAndMeshesAreRememberedById) {
+  LogCapture log;
+  KImportCollada reader;
+  ASSERT_TRUE(Read(reader, Document(Geometries(Geometry("g", "M", SquarePositions, 12, "")),
+                                    Node(InstanceGeometry("#g")))));
+  EXPECT_THAT(log.Lines(), Contains("Skipping mesh with 0 faces"));
+  EXPECT_EQ(Kinds(reader), "");
+
+  // Two geometries without a name stay two meshes; the second instance of
+  // the first one shares its part and carries its own node's matrix.
+  const std::string other =
+      Geometry("h", "", "0 0 0 0 0 1 0 1 0 ", 9,
+               "<triangles count=\"1\">" + VertexInput("h") + "<p>0 1 2</p></triangles>");
+  ASSERT_TRUE(
+      Read(reader, Document(Geometries(SquareGeometry("g", "") + other),
+                            Node(InstanceGeometry("#g")) + Node(InstanceGeometry("#h")) +
+                                Node("<translate>1 2 3</translate>" + InstanceGeometry("#g")))));
+  ASSERT_EQ(reader.MeshParts().size(), 2u);
+  EXPECT_EQ(reader.MeshParts()[1].vertices[1].Position.z, 1.0f);
+  const auto& steps = reader.Steps();
+  EXPECT_EQ(steps[2].index, 0u);
+  EXPECT_TRUE(steps[2].placed);
+  EXPECT_EQ(steps[2].matrix.e[13], 2.0);
+}
+
+TEST(KImportColladaMesh, BadListsAndIndicesFailTheMesh) {
+  struct Case {
+    std::string positions;
+    int positionCount;
+    std::string primitive;
+    const char* line;
+  };
+  const std::string v = VertexInput("g");
+  const std::vector<Case> cases = {
+      {"0 0 0 1 0 0 1 1", 9, "<triangles count=\"1\">" + v + "<p>0 1 2</p></triangles>",
+       "KImportCollada to less data in vertices text"},
+      {"0 0 0 1 0 0 1 1 ", 9, "<triangles count=\"1\">" + v + "<p>0 1 2</p></triangles>",
+       "KImportCollada to less data in vertices text"},
+      {"0 0 0 1 0 0 1 1 inf", 9, "<triangles count=\"1\">" + v + "<p>0 1 2</p></triangles>",
+       "KImportCollada bad number in float_array vertices"},
+      {SquarePositions, 12, "<triangles count=\"1\">" + v + "<p>0 1 </p></triangles>",
+       "KImportCollada to less data in p in mesh"},
+      {SquarePositions, 12, "<triangles count=\"2000000000\">" + v + "<p>0 1 2</p></triangles>",
+       "KImportCollada to less data in p in mesh"},
+      {SquarePositions, 12, "<triangles count=\"-1\">" + v + "<p>0 1 2</p></triangles>",
+       "KImportCollada count -1 out of range in triangles"},
+      {SquarePositions, -12, "<triangles count=\"1\">" + v + "<p>0 1 2</p></triangles>",
+       "KImportCollada count -12 out of range in float_array vertices"},
+      {SquarePositions, 12, "<triangles count=\"1\">" + v + "<p>0 1 4</p></triangles>",
+       "KImportCollada vertex index 4 out of range in mesh"},
+      {SquarePositions, 12, "<triangles count=\"1\">" + v + "<p>0 -1 2</p></triangles>",
+       "KImportCollada vertex index -1 out of range in mesh"},
+      {SquarePositions, 12,
+       "<polylist count=\"2\">" + v + "<vcount>3 </vcount><p>0 1 2 0 1 2</p></polylist>",
+       "KImportCollada to less data in vcount in mesh"},
+      {SquarePositions, 12,
+       "<polylist count=\"1\">" + v + "<vcount>1000000000</vcount><p>0 1 2</p></polylist>",
+       "KImportCollada to less data in p in mesh"},
+      {SquarePositions, 12, "<polylist count=\"1\">" + v + "<p>0 1 2</p></polylist>",
+       "KImportCollada vcount not found in mesh"},
+      {SquarePositions, 12, "<polylist count=\"1\">" + v + "<vcount/><p>0 1 2</p></polylist>",
+       "KImportCollada vcount text not found in mesh"},
+      {SquarePositions, 12, "<triangles count=\"1\">" + v + "</triangles>",
+       "KImportCollada p not found in mesh"},
+      {SquarePositions, 12, "<triangles count=\"1\">" + v + "<p/></triangles>",
+       "KImportCollada p text not found in mesh"},
+      {SquarePositions, 12, "<triangles>" + v + "<p>0 1 2</p></triangles>",
+       "KImportCollada count not found in mesh polylist"},
+      {SquarePositions, 12,
+       "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#g-v\" offset=\"64\"/><p>0 1 "
+       "2</p></triangles>",
+       "KImportCollada offset of VERTEX out of range in polylist"},
+      {SquarePositions, 12,
+       "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#g-v\" offset=\"-1\"/><p>0 1 "
+       "2</p></triangles>",
+       "KImportCollada offset of VERTEX out of range in polylist"},
+      {SquarePositions, 12,
+       "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#g-v\"/><p>0 1 "
+       "2</p></triangles>",
+       "KImportCollada offset of VERTEX not found in polylist"},
+      {SquarePositions, 12,
+       "<triangles count=\"1\"><input semantic=\"NORMAL\" source=\"#n\" offset=\"0\"/><p>0 1 "
+       "2</p></triangles>",
+       "KImportCollada vertices surce not found for polylist in mesh"},
+      {SquarePositions, 12,
+       "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#x\" offset=\"0\"/><p>0 1 "
+       "2</p></triangles>",
+       "KImportCollada vertices (#x) not found for polylist in mesh"},
+      {SquarePositions, 12,
+       "<triangles count=\"1\">" + v +
+           "<input semantic=\"TEXCOORD\" source=\"#g-uv\" offset=\"1\"/><p>0 1 2</p></triangles>",
+       "KImportCollada set of texcoord not found in polylist"},
+      {SquarePositions, 12,
+       "<triangles count=\"1\">" + v +
+           "<input semantic=\"TEXCOORD\" source=\"#g-uv\" offset=\"0\" set=\"0\"/><p>0 1 "
+           "3</p></triangles>",
+       "KImportCollada texcoord index 3 out of range in mesh"},
+  };
+  const std::string uv =
+      "<source id=\"g-uv\"><float_array count=\"6\">0 0 1 0 1 1</float_array></source>";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.primitive);
+    LogCapture log;
+    KImportCollada reader;
+    EXPECT_FALSE(Read(reader, Document(Geometries(Geometry("g", "M", c.positions, c.positionCount,
+                                                           c.primitive, uv)),
+                                       Node(InstanceGeometry("#g")))));
+    EXPECT_THAT(log.Lines(), Contains(c.line));
+  }
+  // A count of 9 and a blank after 8 numbers: the short list is reported,
+  // not read as a z of 0. A last number with nothing behind it is read.
+  KImportCollada reader;
+  ASSERT_TRUE(Read(reader, Document(Geometries(Geometry("g", "M", "0 0 0 1 0 0 1 1 9", 9,
+                                                        "<triangles count=\"1\">" + v +
+                                                            "<p>0 1 2</p></triangles>")),
+                                    Node(InstanceGeometry("#g")))));
+  EXPECT_EQ(reader.MeshParts()[0].vertices[2].Position.z, 9.0f);
+  EXPECT_EQ(reader.MeshParts()[0].faces[0].c, 2);
+}
+
+// Every cut of a small document is read or refused without a fault.
+TEST(KImportColladaHostile, EveryTruncationIsReadOrRefused) {
+  const std::string document = Document(
+      MaterialLibraries("<diffuse><color>1 0 0 1</color></diffuse>") +
+          Geometries(Geometry("g", "M", SquarePositions, 12,
+                              "<polylist count=\"2\" material=\"m\">" + VertexInput("g") +
+                                  "<vcount>4 3</vcount><p>0 1 2 3 0 1 2</p></polylist>")) +
+          "<library_nodes>" + Node(Node(InstanceGeometry("#g", BindMaterial)), " id=\"n\"") +
+          "</library_nodes>",
+      Node("<matrix>1 0 0 1 0 1 0 2 0 0 1 3 0 0 0 1</matrix><instance_node url=\"#n\"/>"));
+  SetLogFolder("/dev/null/none");
+  KImportCollada reader;
+  ASSERT_TRUE(Read(reader, document));
+  std::size_t read = 0;
+  for (std::size_t size = 0; size < document.size(); ++size) {
+    if (Read(reader, document.substr(0, size))) ++read;
+  }
+  SetLogFolder("");
+  EXPECT_EQ(read, 0u);  // a cut document is never well-formed XML
+}
+
+// Number lists cut short at every character: a list that lacks a number is
+// reported, never read as a repeated or zero value.
+TEST(KImportColladaHostile, EveryCutOfANumberListIsReportedOrRead) {
+  struct List {
+    std::string full;
+    std::size_t needed;  // numbers the document needs
+    const char* line;
+  };
+  const std::vector<List> lists = {
+      {"0 1 2 3 0 1 2", 7, "KImportCollada to less data in p in mesh"},
+      {"4 3", 2, "KImportCollada to less data in vcount in mesh"},
+      {"0 0 0 1 0 0 1 1 0 0 1 0", 12, "KImportCollada to less data in vertices text"},
+  };
+  for (std::size_t which = 0; which < lists.size(); ++which) {
+    const List& list = lists[which];
+    for (std::size_t cut = 0; cut <= list.full.size(); ++cut) {
+      std::string text = list.full.substr(0, cut);
+      SCOPED_TRACE(text);
+      const std::string p = which == 0 ? text : lists[0].full;
+      const std::string vcount = which == 1 ? text : lists[1].full;
+      const std::string positions = which == 2 ? text + " " : lists[2].full;
+      LogCapture log;
+      KImportCollada reader;
+      const bool read = Read(
+          reader,
+          Document(Geometries(Geometry("g", "M", positions, 12,
+                                       "<polylist count=\"2\">" + VertexInput("g") + "<vcount>" +
+                                           vcount + "</vcount><p>" + p + "</p></polylist>")),
+                   Node(InstanceGeometry("#g"))));
+      std::size_t tokens = 0;
+      const char* position = text.c_str();
+      float ignored = 0.0f;
+      while (KImportCollada::ReadFloat(position, ignored) == Number::Value) ++tokens;
+      // An empty text is missing, not short.
+      if (tokens == 0) continue;
+      EXPECT_EQ(read, tokens >= list.needed);
+      if (!read) EXPECT_THAT(log.Lines(), Contains(list.line));
+      if (read) EXPECT_EQ(reader.MeshParts()[0].faces.size(), 3u);
+    }
+  }
+}
+
+}  // namespace
