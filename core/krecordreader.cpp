@@ -282,6 +282,12 @@ bool KRecordReader::Skip(std::int64_t size, KRecordMessage message) {
   return true;
 }
 
+bool KRecordReader::SkipTo(std::int64_t offset, KRecordMessage message) {
+  if (failed_) return false;
+  if (offset < consumed_ || offset > BoundEnd()) return Fail(message);
+  return Skip(offset - consumed_, message);
+}
+
 bool KRecordReader::SkipRest(KRecordMessage message) {
   if (failed_) return false;
   if (ends_.empty()) return true;

@@ -58,7 +58,13 @@ class KRecordMessage {
 // Chunks: EnterChunk opens a part of the body of a given size (a sub-chunk
 // of an importer's format, which nests); the reads that follow are bounded
 // by it until LeaveChunk skips what the chunk has left and returns to the
-// enclosing bound. The body itself is the outermost bound.
+// enclosing bound. The body itself is the outermost bound. Offsets and
+// sizes are 64-bit counts of consumed bytes, and the reader only moves
+// forward: a skip never goes back, so no chunk size can make a reader loop.
+//
+// Model files are read whole into memory (ReadRegularFile) and read through
+// a KMemoryStream; a record of many fields is best read whole with
+// ReadBytes and taken apart with the decoders of core/kbyteorder.h.
 //
 // Consumed counts the bytes of every field the reader tried, a failed one
 // whole, as the primitives count them; a refused field is not counted.
@@ -132,8 +138,12 @@ class KRecordReader {
   // n raw bytes as they stand.
   bool ReadBytes(void* data, std::size_t size, KRecordMessage message);
 
-  // Drops n bytes; counted.
+  // Drops n bytes; counted. Only forward: a negative size fails.
   bool Skip(std::int64_t size, KRecordMessage message);
+  // Drops the bytes up to offset, a count of consumed bytes (a chunk's
+  // start plus its declared size, say): refused (message) when the offset
+  // lies behind the reader or past the innermost bound.
+  bool SkipTo(std::int64_t offset, KRecordMessage message);
   // Drops what the innermost bound has left; fails when the fields took more
   // than it holds (AtClose). The closing step of a body.
   bool SkipRest(KRecordMessage message);
@@ -144,6 +154,11 @@ class KRecordReader {
   // Skips what the innermost chunk has left and closes it (message when the
   // skip fails); false when no chunk is open.
   bool LeaveChunk(KRecordMessage message);
+  // How many chunks are open.
+  std::size_t ChunkDepth() const { return ends_.size() - bodyBounds_; }
+  // Where the innermost bound ends, as a count of consumed bytes; NoBound
+  // when nothing bounds the reader.
+  std::int64_t BoundEnd() const { return ends_.empty() ? NoBound : ends_.back(); }
 
   // Refuses the record at a check of the caller's own (a count that does not
   // fit, a value out of range): logs the message, remembers it, and fails

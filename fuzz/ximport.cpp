@@ -5,31 +5,34 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/klog.h"
 #include "import/kimportx.h"
-#include "import/kimportxscenebuilder.h"
+#include "import/kimportscenebuilder.h"
 #include "mesh/kgeometryresource.h"
 #include "objects/kmaterial.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 
 namespace {
 
-class Builder : public KImportXSceneBuilder {
+class Builder : public KImportSceneBuilder {
  public:
-  KMaterial* CreateMaterial(const KImportX::KImportMaterial& record) override {
-    materials_.push_back(std::make_unique<KMaterial>(nullptr, nullptr, 1, record.name));
-    KImportX::ApplyMaterial(record, materials_.back()->Parameters);
+  KMaterial* CreateMaterial(const std::string& name,
+                            const std::function<void(KMaterialParameters&)>& apply) override {
+    materials_.push_back(std::make_unique<KMaterial>(nullptr, nullptr, 1, name));
+    apply(materials_.back()->Parameters);
     return materials_.back().get();
   }
-  bool CreateMeshInstance(const KImportXMesh& mesh, const std::string& name,
-                          const std::vector<std::uint32_t>& slotTriangles, KMaterial*,
+  void AddTextureName(KMaterial*, const std::string&) override {}
+  bool CreateMeshInstance(const std::string& name,
+                          const std::function<bool(KGeometryResource&)>& fill, KMaterial*,
                           unsigned& id) override {
     KGeometryResource resource(nullptr, nullptr, 1, 0, CreatorTypeGeometry, name, "");
-    if (!mesh.FillResource(slotTriangles, resource)) return false;
+    if (!fill(resource)) return false;
     resource.WeldVertices();
     id = ++ids_;
     return true;

@@ -3,45 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <istream>
-#include <streambuf>
 
 #include "core/klog.h"
 #include "core/kmemory.h"
+#include "core/kmemorystream.h"
 #include "core/krecordreader.h"
+#include "core/kregularfile.h"
 #include "import/kimportname.h"
-#include "import/kimportxscenebuilder.h"
+#include "import/kimportscenebuilder.h"
 #include "objects/kmaterialparameters.h"
 
 namespace {
 
 constexpr std::size_t HeaderSize = 16;
-
-// The bytes of a file held in memory as a stream, with the positions a
-// record reader asks for.
-class MemoryBuffer : public std::streambuf {
- public:
-  MemoryBuffer(const char* data, std::size_t size) {
-    char* begin = const_cast<char*>(data);
-    setg(begin, begin, begin + size);
-  }
-
- protected:
-  pos_type seekoff(off_type offset, std::ios_base::seekdir way, std::ios_base::openmode) override {
-    off_type base = 0;
-    if (way == std::ios_base::cur) base = gptr() - eback();
-    if (way == std::ios_base::end) base = egptr() - eback();
-    const off_type target = base + offset;
-    if (target < 0 || target > egptr() - eback()) return pos_type(off_type(-1));
-    setg(eback(), eback() + target, egptr());
-    return pos_type(target);
-  }
-  pos_type seekpos(pos_type position, std::ios_base::openmode mode) override {
-    return seekoff(off_type(position), std::ios_base::beg, mode);
-  }
-};
 
 bool IsWord(std::string_view token, const char* word) { return token == word; }
 
@@ -72,28 +47,16 @@ bool KImportX::CheckHeader(const char* data, std::size_t size, Format* format,
 }
 
 bool KImportX::CheckFormat(const std::string& fileName) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(fileName, error)) return false;
-  std::ifstream in(fileName, std::ios::binary);
   char header[HeaderSize];
-  if (!in.read(header, HeaderSize)) return false;
-  return CheckHeader(header, HeaderSize);
+  std::size_t count = 0;
+  return ReadRegularFileHead(fileName, header, HeaderSize, count) && count == HeaderSize &&
+         CheckHeader(header, HeaderSize);
 }
 
 bool KImportX::Read(const std::string& fileName) {
   Clear();
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(fileName, error)) return false;
-  std::ifstream in(fileName, std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  in.seekg(0);
   std::string bytes;
-  if (!AllocateOrLog("KImportX::Read Memory error (file)",
-                     [&] { bytes.resize(static_cast<std::size_t>(size)); }))
-    return false;
-  if (!in.read(bytes.data(), size)) return false;
+  if (!ReadRegularFile(fileName, bytes, "KImportX::Read Memory error (file)")) return false;
   return ReadBuffer(bytes.data(), bytes.size());
 }
 
@@ -126,8 +89,7 @@ bool KImportX::ReadBuffer(const char* data, std::size_t size) {
       text_.Reset(body, bodySize);
       read = ImportTxtFormat(0, nullptr, true);
     } else {
-      MemoryBuffer buffer(body, bodySize);
-      std::istream in(&buffer);
+      KMemoryStream in(body, bodySize);
       KRecordReader reader(in, static_cast<std::int64_t>(bodySize), "KImportX");
       KImportXBinaryTokens tokens(reader, doublePrecision_);
       tokens_ = &tokens;
@@ -243,18 +205,21 @@ void KImportX::ApplyMaterial(const KImportMaterial& record, KMaterialParameters&
 // ---------------------------------------------------------------------------
 // Building
 
-bool KImportX::BuildScene(KImportXSceneBuilder& builder, std::vector<unsigned>& topLevelIds) const {
+bool KImportX::BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) const {
   std::vector<KMaterial*> made(materials.size(), nullptr);
   return BuildLevel(builder, 0, topLevelIds, made);
 }
 
-bool KImportX::BuildLevel(KImportXSceneBuilder& builder, std::size_t level,
+bool KImportX::BuildLevel(KImportSceneBuilder& builder, std::size_t level,
                           std::vector<unsigned>& ids, std::vector<KMaterial*>& made) const {
   auto material = [&](std::size_t index) {
     if (made[index] == nullptr) {
-      KImportMaterial record = materials[index];
-      record.name = CleanImportName(record.name);
-      made[index] = builder.CreateMaterial(record);
+      const KImportMaterial& record = materials[index];
+      made[index] = builder.CreateMaterial(
+          CleanImportName(record.name),
+          [&](KMaterialParameters& parameters) { ApplyMaterial(record, parameters); });
+      if (made[index] != nullptr && !record.textureFileName.empty())
+        builder.AddTextureName(made[index], record.textureFileName);
     }
     return made[index];
   };
@@ -272,7 +237,12 @@ bool KImportX::BuildLevel(KImportXSceneBuilder& builder, std::size_t level,
           if (slotMaterial == nullptr) return false;
         }
         unsigned id = 0;
-        if (!builder.CreateMeshInstance(mesh, name, slots[slot], slotMaterial, id)) return false;
+        const std::vector<std::uint32_t>& triangles = slots[slot];
+        if (!builder.CreateMeshInstance(
+                name,
+                [&](KGeometryResource& resource) { return mesh.FillResource(triangles, resource); },
+                slotMaterial, id))
+          return false;
         ids.push_back(id);
       }
     } else {

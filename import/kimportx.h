@@ -16,7 +16,7 @@
 #include "import/kimportxmesh.h"
 #include "import/kimportxtexttokenizer.h"
 
-class KImportXSceneBuilder;
+class KImportSceneBuilder;
 class KMaterial;
 struct KMaterialParameters;
 
@@ -98,7 +98,7 @@ class KImportX {
   // slot uses it, then its instance), and each level's group once its
   // contents are made. The ids of the file's top-level objects are
   // appended to topLevelIds. False at the builder's first failure.
-  bool BuildScene(KImportXSceneBuilder& builder, std::vector<unsigned>& topLevelIds) const;
+  bool BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) const;
 
   // The record's values as the scene material takes them: fill colour,
   // specular colour, shininess, self-illumination; nothing else changes.
@@ -162,7 +162,7 @@ class KImportX {
   bool ReadBinMaterial(KImportMaterial& record);
   bool ExpectCode(std::uint16_t code, const char* message);
 
-  bool BuildLevel(KImportXSceneBuilder& builder, std::size_t level, std::vector<unsigned>& ids,
+  bool BuildLevel(KImportSceneBuilder& builder, std::size_t level, std::vector<unsigned>& ids,
                   std::vector<KMaterial*>& made) const;
 
   Format format_ = Format::Text;

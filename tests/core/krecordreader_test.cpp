@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/kbyteorder.h"
 #include "core/kcolor.h"
+#include "core/kmemorystream.h"
 #include "core/kpoint.h"
 #include "streamtestsupport.h"
 #include "support/logcapture.h"
@@ -232,6 +234,65 @@ TEST_F(RecordReaderTest, ValueTypesReadWholeAndOwnChecksFailTheReaderOnce) {
   EXPECT_FALSE(reader.Fail(3));
   EXPECT_EQ(reader.FailureMessage(), "KThing Invalid count -4");
   EXPECT_EQ(log_.Lines(), Lines{"KThing Invalid count -4"});
+}
+
+}  // namespace
+
+namespace {
+
+// Over bytes in memory the reader knows what is left, skips only forward to
+// an offset inside its bound, and the decoders take fields apart in both
+// orders.
+TEST_F(RecordReaderTest, MemoryStreamSkipsForwardOnlyAndFieldsDecodeInBothOrders) {
+  const unsigned char bytes[] = {0x12, 0x34, 0x56, 0x78, 0x00, 0x00, 0x80, 0x3F, 0xEE};
+  KMemoryStream in(bytes, sizeof bytes);
+  KRecordReader reader(in, "KImport");
+  EXPECT_EQ(reader.Available(), 9);
+  ASSERT_TRUE(reader.EnterChunk(8, 1));
+  EXPECT_EQ(reader.ChunkDepth(), 1u);
+  EXPECT_EQ(reader.BoundEnd(), 8);
+  ASSERT_TRUE(reader.SkipTo(4, 2));
+  float one = 0;
+  ASSERT_TRUE(reader.Read(one, 3));
+  EXPECT_EQ(one, 1.0f);
+  ASSERT_TRUE(reader.LeaveChunk(4));
+  EXPECT_EQ(reader.ChunkDepth(), 0u);
+  EXPECT_FALSE(reader.SkipTo(2, 5)) << "behind the reader";
+  EXPECT_EQ(log_.Lines(), Lines{"KImport Error during loading file (5)"});
+
+  KMemoryStream again(bytes, sizeof bytes);
+  KRecordReader bounded(again, "KImport");
+  ASSERT_TRUE(bounded.EnterChunk(4, 1));
+  EXPECT_FALSE(bounded.SkipTo(5, 6)) << "past the chunk";
+
+  EXPECT_EQ(LoadLittleU16(bytes), 0x3412u);
+  EXPECT_EQ(LoadBigU16(bytes), 0x1234u);
+  EXPECT_EQ(LoadLittleU32(bytes), 0x78563412u);
+  EXPECT_EQ(LoadBigU32(bytes), 0x12345678u);
+  EXPECT_EQ(LoadLittleFloat(bytes + 4), 1.0f);
+  const unsigned char big[] = {0x3F, 0x80, 0, 0};
+  EXPECT_EQ(LoadBigFloat(big), 1.0f);
+}
+
+TEST_F(RecordReaderTest, MemoryStreamSeeksStayInsideItsBytes) {
+  const char bytes[] = "abcdef";
+  KMemoryStream in(bytes, 6);
+  in.seekg(4);
+  EXPECT_EQ(in.tellg(), 4);
+  char c = 0;
+  in.get(c);
+  EXPECT_EQ(c, 'e');
+  in.seekg(-1, std::ios::beg);
+  EXPECT_TRUE(in.fail());
+  in.clear();
+  in.seekg(7, std::ios::beg);
+  EXPECT_TRUE(in.fail());
+  in.clear();
+  in.seekg(0);
+  char all[8] = {};
+  in.read(all, 8);
+  EXPECT_EQ(in.gcount(), 6);
+  EXPECT_EQ(std::string(all), "abcdef");
 }
 
 }  // namespace

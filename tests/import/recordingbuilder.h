@@ -2,20 +2,24 @@
 
 // A scene builder that stands in for the scene of the import framework,
 // which does not exist yet: it makes real materials and fills real geometry
-// resources with the reader's slots, and records every call in order.
+// resources through the readers' fill steps, and records every call in
+// order.
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/kmatrix.h"
-#include "import/kimportx.h"
-#include "import/kimportxscenebuilder.h"
+#include "import/kimportscenebuilder.h"
 #include "mesh/kgeometryresource.h"
 #include "objects/kmaterial.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 
-class RecordingBuilder : public KImportXSceneBuilder {
+class RecordingBuilder : public KImportSceneBuilder {
  public:
   struct Call {
     char kind;  // 'M' material, 'I' instance, 'G' group
@@ -29,22 +33,26 @@ class RecordingBuilder : public KImportXSceneBuilder {
 
   RecordingBuilder() { InstallGeometryResourceCreators(); }
 
-  KMaterial* CreateMaterial(const KImportX::KImportMaterial& record) override {
+  KMaterial* CreateMaterial(const std::string& name,
+                            const std::function<void(KMaterialParameters&)>& apply) override {
     if (failAt_ == calls.size()) return nullptr;
-    auto material = std::make_unique<KMaterial>(nullptr, nullptr, nextId_++, record.name);
-    KImportX::ApplyMaterial(record, material->Parameters);
-    calls.push_back({'M', record.name, material->Id, {}, {}, material.get(), nullptr});
+    auto material = std::make_unique<KMaterial>(nullptr, nullptr, nextId_++, name);
+    apply(material->Parameters);
+    calls.push_back({'M', name, material->Id, {}, {}, material.get(), nullptr});
     materials.push_back(std::move(material));
     return materials.back().get();
   }
-  bool CreateMeshInstance(const KImportXMesh& mesh, const std::string& name,
-                          const std::vector<std::uint32_t>& slotTriangles, KMaterial* material,
-                          unsigned& id) override {
+  void AddTextureName(KMaterial* material, const std::string& fileName) override {
+    textureNames[material] = fileName;
+  }
+  bool CreateMeshInstance(const std::string& name,
+                          const std::function<bool(KGeometryResource&)>& fill,
+                          KMaterial* material, unsigned& id) override {
     if (failAt_ == calls.size()) return false;
     id = nextId_++;
     auto resource =
         std::make_unique<KGeometryResource>(nullptr, nullptr, id, 0, CreatorTypeGeometry, name, "");
-    if (!mesh.FillResource(slotTriangles, *resource)) return false;
+    if (!fill(*resource)) return false;
     calls.push_back({'I', name, id, {}, {}, material, resource.get()});
     resources.push_back(std::move(resource));
     return true;
@@ -69,6 +77,7 @@ class RecordingBuilder : public KImportXSceneBuilder {
   std::vector<Call> calls;
   std::vector<std::unique_ptr<KMaterial>> materials;
   std::vector<std::unique_ptr<KGeometryResource>> resources;
+  std::map<KMaterial*, std::string> textureNames;
 
  private:
   unsigned nextId_ = 1;

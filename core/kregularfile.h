@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Opening files that come from outside (model files, the images they name):
+// only a regular file is opened. A folder, a device, a pipe or a socket is
+// refused without reading from it, so a name inside a model file can never
+// make a read block or run without end; the check is made on the opened
+// file, not on the name, so the file cannot be swapped between check and
+// read.
+
+// Reads up to size bytes from the start of a regular file into data; count
+// gets how many were read (fewer when the file is shorter) and fileSize,
+// when given, the file's size. False when the path names no regular file or
+// it cannot be opened or read.
+bool ReadRegularFileHead(const std::string& fileName, void* data, std::size_t size,
+                         std::size_t& count, std::int64_t* fileSize = nullptr);
+
+// Reads a whole regular file into bytes (replaced only on success). False
+// when the path names no regular file, it cannot be opened or read, or it
+// is larger than maxSize; memoryMessage is logged when the bytes cannot be
+// had.
+bool ReadRegularFile(const std::string& fileName, std::string& bytes, const char* memoryMessage,
+                     std::int64_t maxSize = INT64_MAX);

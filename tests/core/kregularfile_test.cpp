@@ -1,0 +1,68 @@
+#include "core/kregularfile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+class RegularFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("ombrisk_regularfile_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string Write(const char* name, const std::string& bytes) {
+    const std::string path = (folder_ / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  std::filesystem::path folder_;
+};
+
+TEST_F(RegularFileTest, ReadsAWholeFileAndItsHead) {
+  const std::string path = Write("model.bin", std::string("ab\0cd", 5));
+  std::string bytes = "old";
+  ASSERT_TRUE(ReadRegularFile(path, bytes, "memory"));
+  EXPECT_EQ(bytes, std::string("ab\0cd", 5));
+
+  char head[8] = {};
+  std::size_t count = 0;
+  std::int64_t size = -1;
+  ASSERT_TRUE(ReadRegularFileHead(path, head, 3, count, &size));
+  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(size, 5);
+  ASSERT_TRUE(ReadRegularFileHead(path, head, 8, count));
+  EXPECT_EQ(count, 5u) << "a short file gives what it holds";
+
+  EXPECT_FALSE(ReadRegularFile(path, bytes, "memory", 4)) << "larger than allowed";
+  EXPECT_EQ(bytes, std::string("ab\0cd", 5)) << "kept on failure";
+}
+
+// What is no regular file is refused without a read: a folder, a pipe that
+// nobody writes (which would block a plain open), a device, a missing name.
+TEST_F(RegularFileTest, RefusesWhatIsNoRegularFile) {
+  const std::string pipe = (folder_ / "pipe").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& path :
+       {folder_.string(), pipe, std::string("/dev/zero"), (folder_ / "missing").string()}) {
+    std::string bytes = "kept";
+    char head[4];
+    std::size_t count = 7;
+    EXPECT_FALSE(ReadRegularFile(path, bytes, "memory")) << path;
+    EXPECT_EQ(bytes, "kept");
+    EXPECT_FALSE(ReadRegularFileHead(path, head, sizeof head, count)) << path;
+    EXPECT_EQ(count, 0u);
+  }
+}
+
+}  // namespace
