@@ -2,21 +2,23 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <istream>
 #include <new>
-#include <streambuf>
-#include <system_error>
 
+#include "core/kbyteorder.h"
+#include "core/kfileutils.h"
 #include "core/klog.h"
+#include "core/kmatrix.h"
 #include "core/kmemory.h"
+#include "core/kmemorystream.h"
 #include "core/krecordreader.h"
+#include "core/kregularfile.h"
 #include "core/kvector.h"
+#include "import/kimportname.h"
+#include "import/kimportscenebuilder.h"
 #include "mesh/kedgevertex.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
+#include "objects/kmaterialparameters.h"
 #include "primitives/kgeometryresourcegeometrycreator.h"
 
 namespace {
@@ -31,35 +33,13 @@ constexpr std::uint32_t Id(const char (&text)[5]) {
 }
 
 std::uint32_t BigEndian32(const char* data) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
-  return (static_cast<std::uint32_t>(bytes[0]) << 24) |
-         (static_cast<std::uint32_t>(bytes[1]) << 16) |
-         (static_cast<std::uint32_t>(bytes[2]) << 8) | static_cast<std::uint32_t>(bytes[3]);
+  return LoadBigU32(reinterpret_cast<const unsigned char*>(data));
 }
 
-// The bytes of a file held in memory as a stream, with the positions a
-// record reader asks for.
-class MemoryBuffer : public std::streambuf {
- public:
-  MemoryBuffer(const char* data, std::size_t size) {
-    char* begin = const_cast<char*>(data);
-    setg(begin, begin, begin + size);
-  }
-
- protected:
-  pos_type seekoff(off_type offset, std::ios_base::seekdir way, std::ios_base::openmode) override {
-    off_type base = 0;
-    if (way == std::ios_base::cur) base = gptr() - eback();
-    if (way == std::ios_base::end) base = egptr() - eback();
-    const off_type target = base + offset;
-    if (target < 0 || target > egptr() - eback()) return pos_type(off_type(-1));
-    setg(eback(), eback() + target, egptr());
-    return pos_type(target);
-  }
-  pos_type seekpos(pos_type position, std::ios_base::openmode mode) override {
-    return seekoff(off_type(position), std::ios_base::beg, mode);
-  }
-};
+// The name of the objects of a file: its name without folder and extension.
+std::string ObjectName(const std::string& fileName) {
+  return CleanImportName(GetFileNameFromPath(RemoveFileExtension(fileName)));
+}
 
 }  // namespace
 
@@ -70,45 +50,34 @@ bool KImportLWO::CheckHeader(const char* data, std::size_t size) {
 }
 
 bool KImportLWO::CheckFormat(const std::string& fileName) {
-  std::error_code error;
-  std::ifstream in;
-  if (std::filesystem::is_regular_file(fileName, error)) in.open(fileName, std::ios::binary);
-  if (!in.is_open()) {
+  char header[HeaderSize];
+  std::size_t count = 0;
+  if (!ReadRegularFileHead(fileName, header, HeaderSize, count)) {
     WriteErrorLog("ImportLWO: %s file not found", fileName.c_str());
     return false;
   }
-  char header[HeaderSize];
-  if (!in.read(header, HeaderSize)) return false;
-  return CheckHeader(header, HeaderSize);
+  return CheckHeader(header, count);
 }
 
 bool KImportLWO::Read(const std::string& fileName) {
   Clear();
-  std::error_code error;
-  std::ifstream in;
-  if (std::filesystem::is_regular_file(fileName, error))
-    in.open(fileName, std::ios::binary | std::ios::ate);
-  if (!in.is_open()) {
+  std::string bytes;
+  if (!ReadRegularFile(fileName, bytes, "KImportLWO::Import memory error (file)")) {
     WriteErrorLog("ImportLWO: %s file not found", fileName.c_str());
     return false;
   }
   WriteErrorLog("ImportLWO: Importing file %s", fileName.c_str());
-  const std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  in.seekg(0);
-  std::string bytes;
-  if (!AllocateOrLog("KImportLWO::Import memory error (file)",
-                     [&] { bytes.resize(static_cast<std::size_t>(size)); }))
-    return false;
-  if (!in.read(bytes.data(), size)) {
-    WriteErrorLog("KImportLWO::Import file read error");
-    return false;
-  }
-  return ReadBuffer(bytes.data(), bytes.size());
+  if (!ReadBuffer(bytes.data(), bytes.size())) return false;
+  fileName_ = fileName;
+  return true;
 }
 
 void KImportLWO::Clear() {
   ClearLayers();
+  fileName_.clear();
+  createdInstances.clear();
+  createdMaterials.clear();
+  group_ = 0;
   clips.clear();
   tags.clear();
   surfaces.clear();
@@ -129,8 +98,7 @@ bool KImportLWO::ReadBuffer(const char* data, std::size_t size) {
   // The FORM body after its type; a size past the file's end is bounded by
   // the bytes there are.
   const std::int64_t formBody = static_cast<std::int64_t>(BigEndian32(data + 4)) - 4;
-  MemoryBuffer buffer(data + HeaderSize, size - HeaderSize);
-  std::istream in(&buffer);
+  KMemoryStream in(data + HeaderSize, size - HeaderSize);
   KRecordReader reader(in, formBody, "KImportLWO");
   reader.SetByteOrder(KRecordReader::ByteOrder::BigEndian);
   reader_ = &reader;
@@ -288,16 +256,17 @@ int KImportLWO::FindVertexMap(const std::string& name) const {
 bool KImportLWO::ImportPoints(std::uint32_t size) {
   KLWOLayer* layer = GeometryLayer();
   if (layer == nullptr) return false;
+  // The chunk holds them: its size was checked against the file. They are
+  // read whole and taken apart.
   const std::size_t count = size / 12;
-  // The chunk holds them: its size was checked against the file.
+  std::vector<unsigned char> bytes(count * 12);
+  if (!reader_->ReadBytes(bytes.data(), bytes.size(), "KImportLWO::ImportUInt file read error"))
+    return false;
   std::vector<KVertex>& points = layer->points;
   points.assign(count, KVertex());
-  for (KVertex& point : points) {
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-    if (!ImportFloat(x) || !ImportFloat(y) || !ImportFloat(z)) return false;
-    point.Position = KPoint(x, y, -z);
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned char* p = bytes.data() + 12 * i;
+    points[i].Position = KPoint(LoadBigFloat(p), LoadBigFloat(p + 4), -LoadBigFloat(p + 8));
   }
   return true;
 }
@@ -690,5 +659,58 @@ bool KImportLWO::FillResource(const KLWOObject& object, KGeometryResource& resou
   for (std::size_t j = 0; j < object.faces.size(); ++j) surface->Faces[j] = object.faces[j];
   auto* creator = dynamic_cast<KGeometryResourceGeometryCreator*>(resource.Creator.get());
   if (object.textured && creator != nullptr) creator->CreatorParameters.Textured = true;
+  return true;
+}
+
+bool KImportLWO::CreateObjects(KImportSceneBuilder& builder) {
+  std::vector<KLWOObject> objects;
+  if (!CollectObjects(objects)) return false;
+  const std::string name = ObjectName(fileName_);
+  createdMaterials.assign(tags.size(), nullptr);
+  for (const KLWOObject& object : objects) {
+    KMaterial*& material = createdMaterials[object.tag];
+    if (material == nullptr) {
+      const std::string& tag = tags[object.tag];
+      const auto found = surfaces.find(tag);
+      const KLWOSurface* surface = found != surfaces.end() ? &found->second : nullptr;
+      material = builder.CreateMaterial(CleanImportName(tag), [&](KMaterialParameters& parameters) {
+        if (surface == nullptr) return;
+        parameters.FillColor = surface->color;
+        parameters.DoubleSided = surface->doubleSided;
+        parameters.Shading = surface->smoothing ? 1 : 2;
+      });
+      if (material == nullptr) return false;
+      if (surface != nullptr && !surface->textureName.empty())
+        builder.AddTextureName(material, surface->textureName);
+    }
+    unsigned id = 0;
+    if (!builder.CreateMeshInstance(
+            name, [&](KGeometryResource& resource) { return FillResource(object, resource); },
+            material, id))
+      return false;
+    createdInstances.push_back(id);
+  }
+  return true;
+}
+
+bool KImportLWO::Import(KImportSceneBuilder& builder, const std::string& fileName) {
+  Clear();
+  if (!Read(fileName)) return false;
+  bool built = false;
+  try {
+    built = CreateObjects(builder);
+  } catch (const std::bad_alloc&) {
+    WriteErrorLog("KImportLWO::CreateObjects memory error");
+  }
+  if (!built) {
+    Clear();
+    return false;
+  }
+  ClearLayers();
+  WriteErrorLog("ImportLWO: import finished successfully");
+  if (!createdInstances.empty()) {
+    unsigned id = 0;
+    if (builder.CreateGroup(ObjectName(fileName), createdInstances, KMatrix(), id)) group_ = id;
+  }
   return true;
 }

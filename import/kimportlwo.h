@@ -12,8 +12,10 @@
 #include "core/kvertex.h"
 #include "mesh/ktriangulation.h"
 
-class KRecordReader;
 class KGeometryResource;
+class KImportSceneBuilder;
+class KMaterial;
+class KRecordReader;
 
 // The reader of LightWave object files, LWO2 and the older LWOB. Both are
 // IFF files: a "FORM" chunk whose body starts with the form type and goes on
@@ -122,6 +124,22 @@ class KImportLWO {
   // resource cannot hold it.
   static bool FillResource(const KLWOObject& object, KGeometryResource& resource);
 
+  // Makes the objects of the records through the builder: for each object
+  // (CollectObjects) the material of its tag, made the first time a tag is
+  // used and shared by every layer after (named after the tag, with the
+  // surface's colour, sides and shading, and its image as the texture
+  // name), then one instance named after the file. The instances' ids go to
+  // CreatedInstances. False at the builder's first failure.
+  bool CreateObjects(KImportSceneBuilder& builder);
+
+  // The whole import of a file: read, build the objects, then one group of
+  // them named after the file. False (logged) when the file cannot be read
+  // or the builder fails; every record is then emptied.
+  bool Import(KImportSceneBuilder& builder, const std::string& fileName);
+  const std::vector<unsigned>& CreatedInstances() const { return createdInstances; }
+  // The id of the group the last import made, 0 when it made none.
+  unsigned Group() const { return group_; }
+
   // The position of the first UV map of that name in the current layer, -1
   // when there is none or no current layer.
   int FindVertexMap(const std::string& name) const;
@@ -174,6 +192,12 @@ class KImportLWO {
   // file order; false only when memory runs out.
   bool AddPolygon(KLWOLayer& layer, const std::vector<std::uint32_t>& corners,
                   std::uint32_t surface);
+
+  std::string fileName_;
+  std::vector<unsigned> createdInstances;
+  // One slot per tag, null until an object of the tag is made.
+  std::vector<KMaterial*> createdMaterials;
+  unsigned group_ = 0;
 
   KRecordReader* reader_ = nullptr;
   KLWOLayer* currentLayer = nullptr;

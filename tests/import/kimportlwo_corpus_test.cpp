@@ -1,6 +1,7 @@
 // The real LightWave files of the shared corpus, read where the folder
 // exists: every file's outcome is recorded here, and what a file builds must
-// be a sound mesh (every face index inside its object's vertices).
+// be a sound mesh (every face index inside its object's vertices), built
+// through the scene builder as well.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "core/klog.h"
 #include "import/kimportlwo.h"
+#include "recordingbuilder.h"
 
 namespace {
 
@@ -76,6 +78,12 @@ TEST(KImportLWOCorpus, EveryFileHasItsOutcome) {
     EXPECT_EQ(triangles, expected->triangles);
     EXPECT_EQ(objects.size(), expected->objects);
     EXPECT_EQ(textured, expected->textured);
+
+    // The same through the scene builder: one instance per object.
+    RecordingBuilder builder;
+    KImportLWO importer;
+    ASSERT_EQ(importer.Import(builder, entry.path().string()), expected->read);
+    EXPECT_EQ(builder.resources.size(), expected->objects);
   }
   EXPECT_EQ(seen, Outcomes.size());
   SetLogFolder("");

@@ -2,11 +2,18 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "lwofixtures.h"
+#include "mesh/kgeometrysurface.h"
+#include "objects/kmaterialparameters.h"
+#include "primitives/kgeometryresourcegeometrycreator.h"
+#include "recordingbuilder.h"
 #include "support/logcapture.h"
 
 namespace {
@@ -508,6 +515,133 @@ TEST(KImportLWOObjects, SurfaceNotFound) {
   ASSERT_EQ(objects.size(), 1u);
   EXPECT_FALSE(objects[0].textured);
   EXPECT_THAT(log.Lines(), Contains("Surface not found 1"));
+}
+
+// --- The import through the scene builder ---
+
+// A model file on disk for the length of a test.
+class ModelFile {
+ public:
+  ModelFile(const std::string& name, const std::string& bytes)
+      : path_(std::filesystem::temp_directory_path() / ("lwo_" + std::to_string(::getpid())) /
+              name) {
+    std::filesystem::create_directories(path_.parent_path());
+    std::ofstream(path_, std::ios::binary) << bytes;
+  }
+  ~ModelFile() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_.parent_path(), ignored);
+  }
+  std::string Path() const { return path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Two layers: tags 2 and 0 in the first, tag 0 again in the second.
+std::string TwoLayers() {
+  return Form("LWO2", Tags({"A", "B", "C"}) + Clip(1, "img/a.png") +
+                          Surface("A", Color(0.5f, 0.25f, 1) + Sub("SIDE", U16(3)) +
+                                           Sub("SMAN", F32(1)) + ImageBlock(1, "uv")) +
+                          Layer() + Square() + UVMap("uv", {0, 1, 1}) +
+                          Faces(Polygon({0, 1, 2}) + Polygon({0, 2, 3})) + SurfTags({0, 2, 1, 0}) +
+                          Layer() + Square() + Faces(Polygon({0, 1, 2, 3})));
+}
+
+TEST(KImportLWOImport, BuildsMaterialsInstancesAndTheGroup) {
+  const ModelFile file("boxes.lwo", TwoLayers());
+  LogCapture log;
+  RecordingBuilder builder;
+  KImportLWO reader;
+  ASSERT_TRUE(reader.Import(builder, file.Path()));
+  // Tag 0 (its material, its instance), tag 2, then tag 0 of the second
+  // layer with the material already made, and the group.
+  ASSERT_EQ(builder.Kinds(), "MIMIIG");
+  EXPECT_EQ(builder.calls[0].name, "A");
+  EXPECT_EQ(builder.calls[2].name, "C");
+  for (std::size_t i : {1u, 3u, 4u}) EXPECT_EQ(builder.calls[i].name, "boxes");
+  EXPECT_EQ(builder.calls[4].material, builder.calls[1].material);
+  const auto& group = builder.calls[5];
+  EXPECT_EQ(group.name, "boxes");
+  EXPECT_EQ(group.members,
+            (std::vector<unsigned>{builder.calls[1].id, builder.calls[3].id, builder.calls[4].id}));
+  EXPECT_EQ(reader.Group(), group.id);
+  EXPECT_EQ(reader.CreatedInstances(), group.members);
+  EXPECT_TRUE(reader.Layers().empty());
+
+  // Surface A's values; C has no surface and keeps a new material's.
+  const KMaterialParameters& a = builder.calls[0].material->Parameters;
+  EXPECT_FLOAT_EQ(a.FillColor.g, 0.25f);
+  EXPECT_TRUE(a.DoubleSided);
+  EXPECT_EQ(a.Shading, 1);
+  EXPECT_EQ(builder.textureNames.at(builder.calls[0].material), "img/a.png");
+  const KMaterialParameters fresh = KMaterial(nullptr, nullptr, 99, "x").Parameters;
+  EXPECT_EQ(builder.calls[2].material->Parameters.Shading, fresh.Shading);
+  EXPECT_EQ(builder.textureNames.count(builder.calls[2].material), 0u);
+
+  // The resources: the first textured, with its own vertices.
+  KGeometryResource& first = *builder.calls[1].resource;
+  ASSERT_EQ(first.Surfaces.size(), 1u);
+  EXPECT_EQ(first.Surfaces[0]->Faces.size(), 1u);
+  EXPECT_EQ(first.Vertices.size(), 3u);
+  auto* creator = dynamic_cast<KGeometryResourceGeometryCreator*>(first.Creator.get());
+  ASSERT_NE(creator, nullptr);
+  EXPECT_TRUE(creator->CreatorParameters.Textured);
+  EXPECT_EQ(builder.calls[4].resource->Surfaces[0]->Faces.size(), 2u);
+  EXPECT_EQ(log.Lines().back(), "ImportLWO: import finished successfully");
+}
+
+TEST(KImportLWOImport, FailuresLeaveNoRecords) {
+  const ModelFile file("boxes.lwo", TwoLayers());
+  for (std::size_t call = 0; call < 5; ++call) {
+    SCOPED_TRACE(call);
+    RecordingBuilder builder;
+    builder.FailAt(call);
+    KImportLWO reader;
+    EXPECT_FALSE(reader.Import(builder, file.Path()));
+    EXPECT_EQ(builder.calls.size(), call);
+    EXPECT_TRUE(reader.Layers().empty());
+    EXPECT_TRUE(reader.Surfaces().empty());
+    EXPECT_TRUE(reader.CreatedInstances().empty());
+  }
+  // A failing group is no failure of the import.
+  RecordingBuilder builder;
+  builder.FailAt(5);
+  KImportLWO reader;
+  EXPECT_TRUE(reader.Import(builder, file.Path()));
+  EXPECT_EQ(reader.Group(), 0u);
+}
+
+TEST(KImportLWOImport, FilesThatAreNotImported) {
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: no file
+    bool imported;
+    std::vector<std::string> lines;  // of the check and the import
+  };
+  const ModelFile folder("x.lwo", "");
+  const std::string path = folder.Path() + ".model";
+  const std::string notFound = "ImportLWO: " + path + " file not found";
+  const std::string importing = "ImportLWO: Importing file " + path;
+  const std::vector<Case> cases = {
+      {"no file", "", false, {notFound, notFound}},
+      {"another form type", Form("LWO3", Tags({"A"})), false, {importing}},
+      {"an empty object",
+       Form("LWO2", ""),
+       true,
+       {importing, "ImportLWO: LWO2 file type found", "ImportLWO: import finished successfully"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.bytes.empty()) std::ofstream(path, std::ios::binary) << c.bytes;
+    LogCapture log;
+    RecordingBuilder builder;
+    KImportLWO reader;
+    EXPECT_EQ(reader.CheckFormat(path), c.imported);
+    EXPECT_EQ(reader.Import(builder, path), c.imported);
+    EXPECT_EQ(builder.Kinds(), "");  // no object, no group
+    EXPECT_EQ(log.Lines(), c.lines);
+  }
 }
 
 // --- Hostile input ---
