@@ -572,7 +572,17 @@ bool KImportLWO::CollectObjects(std::vector<KLWOObject>& objects) {
     // its polygon, the first tag when no "PTAG" entry names the polygon.
     std::vector<std::vector<std::uint32_t>> byTag(tags.size());
     std::size_t untagged = 0;
+    // A later point chunk of the layer may have left faces without their points.
+    std::size_t pointless = 0;
+    const std::size_t points = layer.points.size();
     for (std::uint32_t f = 0; f < layer.faces.size(); ++f) {
+      const KFace& face = layer.faces[f];
+      if (static_cast<std::size_t>(face.a) >= points ||
+          static_cast<std::size_t>(face.b) >= points ||
+          static_cast<std::size_t>(face.c) >= points) {
+        ++pointless;
+        continue;
+      }
       std::uint32_t tag = layer.faceSurfaces[f];
       if (lwo2) {
         tag = tag < layer.polygonTags.size() ? layer.polygonTags[tag] : NoTag;
@@ -583,6 +593,9 @@ bool KImportLWO::CollectObjects(std::vector<KLWOObject>& objects) {
       else
         ++untagged;
     }
+    if (pointless != 0)
+      WriteErrorLog("KImportLWO::CreateObjects %zu faces of layer %zu name a point past its %zu",
+                    pointless, l, points);
     if (untagged != 0)
       WriteErrorLog("KImportLWO::CreateObjects %zu faces of layer %zu have no surface name",
                     untagged, l);

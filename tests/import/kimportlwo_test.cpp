@@ -477,6 +477,21 @@ TEST(KImportLWOObjects, FacesWithoutASurfaceNameAreLeftOut) {
   }
 }
 
+TEST(KImportLWOObjects, FacesLeftWithoutTheirPointsAreLeftOut) {
+  // A second point chunk in the layer replaces the points the faces named.
+  LogCapture log;
+  KImportLWO reader;
+  ASSERT_TRUE(Read(
+      reader, Form("LWO2", Tags({"A"}) + Square() + Faces(Polygon({0, 1, 2}) + Polygon({1, 2, 3})) +
+                               Points({0, 0, 0, 1, 0, 0, 1, 1, 0}))));
+  std::vector<Object> objects;
+  ASSERT_TRUE(reader.CollectObjects(objects));
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0].faces.size(), 1u);
+  EXPECT_THAT(log.Lines(),
+              Contains("KImportLWO::CreateObjects 1 faces of layer 0 name a point past its 3"));
+}
+
 TEST(KImportLWOObjects, TextureCoordinates) {
   // Point 3 has no entry in the map: (0, 1). The layer-2 map "uv" sits at
   // another position than in layer 1: it is found by its name.
