@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 #include "core/kbyteorder.h"
@@ -562,15 +563,24 @@ bool KImportLWO::LWOBImportMaterial() {
 
 bool KImportLWO::CollectObjects(std::vector<KLWOObject>& objects) {
   objects.clear();
+  return VisitObjects([&](const KLWOObject& object) {
+    objects.push_back(object);
+    return true;
+  });
+}
+
+bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObject&)>& visit) {
   const bool lwo2 = fileType_ == IdLWO2;
   std::vector<std::uint32_t> renumber;
   std::vector<std::uint32_t> used;
+  // Each face as its tag (high half) and its number (low half), sorted: the
+  // faces of each tag in layer order.
+  std::vector<std::uint64_t> byTag;
+  KLWOObject object;
   for (std::size_t l = 0; l < layers.size(); ++l) {
     KLWOLayer& layer = *layers[l];
     currentLayer = &layer;
-    // The faces of each tag, in layer order. An LWO2 face has the tag of
-    // its polygon, the first tag when no "PTAG" entry names the polygon.
-    std::vector<std::vector<std::uint32_t>> byTag(tags.size());
+    byTag.clear();
     std::size_t untagged = 0;
     // A later point chunk of the layer may have left faces without their points.
     std::size_t pointless = 0;
@@ -583,13 +593,15 @@ bool KImportLWO::CollectObjects(std::vector<KLWOObject>& objects) {
         ++pointless;
         continue;
       }
+      // An LWO2 face has the tag of its polygon, the first tag when no
+      // "PTAG" entry names the polygon.
       std::uint32_t tag = layer.faceSurfaces[f];
       if (lwo2) {
         tag = tag < layer.polygonTags.size() ? layer.polygonTags[tag] : NoTag;
         if (tag == NoTag) tag = 0;
       }
-      if (tag < byTag.size())
-        byTag[tag].push_back(f);
+      if (tag < tags.size())
+        byTag.push_back(static_cast<std::uint64_t>(tag) << 32 | f);
       else
         ++untagged;
     }
@@ -599,14 +611,16 @@ bool KImportLWO::CollectObjects(std::vector<KLWOObject>& objects) {
     if (untagged != 0)
       WriteErrorLog("KImportLWO::CreateObjects %zu faces of layer %zu have no surface name",
                     untagged, l);
-    renumber.assign(layer.points.size(), 0);
-    for (std::uint32_t tag = 0; tag < byTag.size(); ++tag) {
-      const std::vector<std::uint32_t>& faces = byTag[tag];
-      if (faces.empty()) continue;
-      objects.emplace_back();
-      KLWOObject& object = objects.back();
+    std::sort(byTag.begin(), byTag.end());
+    renumber.assign(points, 0);
+    for (std::size_t begin = 0, end = 0; begin < byTag.size(); begin = end) {
+      const auto tag = static_cast<std::uint32_t>(byTag[begin] >> 32);
+      end = begin;
+      while (end < byTag.size() && static_cast<std::uint32_t>(byTag[end] >> 32) == tag) ++end;
       object.layer = l;
       object.tag = tag;
+      object.vertices.clear();
+      object.faces.clear();
       // Texture coordinates from the surface's map in this layer.
       const KLWOMap* map = nullptr;
       const auto surface = surfaces.find(tags[tag]);
@@ -625,8 +639,8 @@ bool KImportLWO::CollectObjects(std::vector<KLWOObject>& objects) {
       };
       // The vertices the faces use, ascending, numbered from 0.
       used.clear();
-      for (std::uint32_t f : faces) {
-        const KFace& face = layer.faces[f];
+      for (std::size_t i = begin; i < end; ++i) {
+        const KFace& face = layer.faces[static_cast<std::uint32_t>(byTag[i])];
         used.push_back(static_cast<std::uint32_t>(face.a));
         used.push_back(static_cast<std::uint32_t>(face.b));
         used.push_back(static_cast<std::uint32_t>(face.c));
@@ -638,9 +652,9 @@ bool KImportLWO::CollectObjects(std::vector<KLWOObject>& objects) {
         renumber[used[i]] = i;
         object.vertices.push_back(layer.points[used[i]]);
       }
-      object.faces.reserve(faces.size());
-      for (std::uint32_t f : faces) {
-        KFace face = layer.faces[f];
+      object.faces.reserve(end - begin);
+      for (std::size_t i = begin; i < end; ++i) {
+        KFace& face = object.faces.emplace_back(layer.faces[static_cast<std::uint32_t>(byTag[i])]);
         if (map != nullptr) {
           face.uv[0] = uv(face.a);
           face.uv[1] = uv(face.b);
@@ -650,7 +664,10 @@ bool KImportLWO::CollectObjects(std::vector<KLWOObject>& objects) {
         face.b = static_cast<int>(renumber[static_cast<std::size_t>(face.b)]);
         face.c = static_cast<int>(renumber[static_cast<std::size_t>(face.c)]);
         face.ShadingFlags = KFace::SmoothFace;
-        object.faces.push_back(face);
+      }
+      if (!visit(object)) {
+        currentLayer = nullptr;
+        return false;
       }
     }
   }
@@ -676,11 +693,9 @@ bool KImportLWO::FillResource(const KLWOObject& object, KGeometryResource& resou
 }
 
 bool KImportLWO::CreateObjects(KImportSceneBuilder& builder) {
-  std::vector<KLWOObject> objects;
-  if (!CollectObjects(objects)) return false;
   const std::string name = ObjectName(fileName_);
   createdMaterials.assign(tags.size(), nullptr);
-  for (const KLWOObject& object : objects) {
+  return VisitObjects([&](const KLWOObject& object) {
     KMaterial*& material = createdMaterials[object.tag];
     if (material == nullptr) {
       const std::string& tag = tags[object.tag];
@@ -702,8 +717,8 @@ bool KImportLWO::CreateObjects(KImportSceneBuilder& builder) {
             material, id))
       return false;
     createdInstances.push_back(id);
-  }
-  return true;
+    return true;
+  });
 }
 
 bool KImportLWO::Import(KImportSceneBuilder& builder, const std::string& fileName) {

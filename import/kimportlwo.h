@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -156,6 +157,9 @@ class KImportLWO {
  private:
   void Clear();
   bool ReadForm();
+  // Hands each object, in the order of CollectObjects, to visit; false when
+  // visit does.
+  bool VisitObjects(const std::function<bool(const KLWOObject&)>& visit);
 
   // Primitive readers; each logs its own message and fails the reader.
   bool ImportUInt(std::uint32_t& value);
