@@ -1,7 +1,7 @@
 // Importing LightWave files: the largest files of the shared corpus (where
 // it exists) and a synthetic LWO2 grid of 360k quads with a UV map, read by
 // ours (the file read whole, its records, then filled geometry resources
-// through a builder without a scene) beside Debian's assimp in the same run
+// through the tests' builder without a scene) beside Debian's assimp in the same run
 // (ReadFile without post-processing, which also builds its meshes). assimp
 // is linked into this benchmark only, never into the program.
 
@@ -9,20 +9,16 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/klog.h"
 #include "import/kimportlwo.h"
-#include "import/kimportscenebuilder.h"
-#include "mesh/kgeometryresource.h"
-#include "objects/kmaterial.h"
-#include "primitives/kgeometryresourcebasecreator.h"
+#include "tests/import/recordingbuilder.h"
 
 #if OMBRISK_REFERENCE_ASSIMP
 #include <assimp/scene.h>
@@ -33,34 +29,6 @@
 namespace {
 
 const std::string Corpus = "/work/shared/corpus/lwo/";
-
-class Builder : public KImportSceneBuilder {
- public:
-  KMaterial* CreateMaterial(const std::string& name,
-                            const std::function<void(KMaterialParameters&)>& apply) override {
-    materials_.push_back(std::make_unique<KMaterial>(nullptr, nullptr, 1, name));
-    apply(materials_.back()->Parameters);
-    return materials_.back().get();
-  }
-  void AddTextureName(KMaterial*, const std::string&) override {}
-  bool CreateMeshInstance(const std::string& name,
-                          const std::function<bool(KGeometryResource&)>& fill, KMaterial*,
-                          unsigned& id) override {
-    resources_.push_back(
-        std::make_unique<KGeometryResource>(nullptr, nullptr, 1, 0, CreatorTypeGeometry, name, ""));
-    id = static_cast<unsigned>(resources_.size());
-    return fill(*resources_.back());
-  }
-  bool CreateGroup(const std::string&, const std::vector<unsigned>&, const KMatrix&,
-                   unsigned& id) override {
-    id = 0;
-    return true;
-  }
-
- private:
-  std::vector<std::unique_ptr<KMaterial>> materials_;
-  std::vector<std::unique_ptr<KGeometryResource>> resources_;
-};
 
 // A grid of Side x Side points in one layer, its quads of two surfaces, and
 // a UV map of every point.
@@ -157,16 +125,27 @@ bool Present(benchmark::State& state, const std::string& file) {
 
 void Ours(benchmark::State& state, const std::string& file) {
   SetLogFolder("/dev/null/none");
-  InstallGeometryResourceCreators();
   if (!Present(state, file)) return;
   for (auto _ : state) {
     KImportLWO reader;
-    Builder builder;
+    RecordingBuilder builder;
     if (!reader.Import(builder, file)) state.SkipWithError("import failed");
     benchmark::DoNotOptimize(reader.CreatedInstances().size());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(std::filesystem::file_size(file)));
+}
+
+// The records alone: the file read whole and its chunks, polygons
+// triangulated, nothing built.
+void OursRecords(benchmark::State& state, const std::string& file) {
+  SetLogFolder("/dev/null/none");
+  if (!Present(state, file)) return;
+  for (auto _ : state) {
+    KImportLWO reader;
+    if (!reader.Read(file)) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(reader.Layers().size());
+  }
 }
 
 #if OMBRISK_REFERENCE_ASSIMP
@@ -189,6 +168,9 @@ BENCHMARK_CAPTURE(Ours, box4_uv_layers, Corpus + "box4-uv-layers.lwo")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ours, teddy, Corpus + "Teddy.lwo")->Unit(benchmark::kMillisecond);
 BENCHMARK(OursGrid)->Unit(benchmark::kMillisecond);
+void OursRecordsGrid(benchmark::State& state) { OursRecords(state, GridFile()); }
+BENCHMARK_CAPTURE(OursRecords, ngon3, Corpus + "ngon3.lwo")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursRecordsGrid)->Unit(benchmark::kMillisecond);
 #if OMBRISK_REFERENCE_ASSIMP
 void AssimpGrid(benchmark::State& state) { Assimp(state, GridFile()); }
 BENCHMARK_CAPTURE(Assimp, ngon3, Corpus + "ngon3.lwo")->Unit(benchmark::kMillisecond);

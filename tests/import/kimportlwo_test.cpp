@@ -60,6 +60,7 @@ TEST(KImportLWOFile, HeaderChecks) {
       {"LWOB", Form("LWOB", ""), true},
       {"another form type", Form("LWO3", ""), false},
       {"not FORM", "FORX" + U32(4) + "LWO2", false},
+      {"FORM size 0", "FORM" + U32(0) + "LWO2", false},
       {"FORM size below 4", "FORM" + U32(3) + "LWO2", false},
       {"too short", "FORM" + U32(4) + "LW", false},
   };
