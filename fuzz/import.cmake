@@ -2,3 +2,7 @@ ombrisk_fuzzer(ximport_text SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ximport.cpp DEPS
 target_compile_definitions(ximport_text PRIVATE XIMPORT_TEXT=1)
 ombrisk_fuzzer(ximport_binary SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ximport.cpp DEPS ombrisk_import)
 target_compile_definitions(ximport_binary PRIVATE XIMPORT_TEXT=0)
+ombrisk_fuzzer(stl_import SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/modelimport.cpp DEPS ombrisk_import)
+target_compile_definitions(stl_import PRIVATE MODELIMPORT_STL=1)
+ombrisk_fuzzer(import3ds SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/modelimport.cpp DEPS ombrisk_import)
+target_compile_definitions(import3ds PRIVATE MODELIMPORT_STL=0)

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/klog.h"
-#include "import/kimportx.h"
 #include "import/kimportscenebuilder.h"
+#include "import/kimportx.h"
 #include "mesh/kgeometryresource.h"
 #include "objects/kmaterial.h"
 #include "primitives/kgeometryresourcebasecreator.h"

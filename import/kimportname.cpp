@@ -11,3 +11,31 @@ std::string CleanImportName(std::string_view name) {
   }
   return clean;
 }
+
+namespace {
+
+// Where the last part of the path starts.
+std::size_t LastPartStart(std::string_view path) {
+  const std::size_t separator = path.find_last_of("\\/");
+  return separator == std::string_view::npos ? 0 : separator + 1;
+}
+
+}  // namespace
+
+std::string ImportFileName(std::string_view path) {
+  const std::string_view name = path.substr(LastPartStart(path));
+  if (name == "." || name == "..") return std::string();
+  return std::string(name);
+}
+
+std::string ImportReplaceExtension(std::string_view path, std::string_view suffix) {
+  const std::size_t start = LastPartStart(path);
+  const std::size_t dot = path.rfind('.');
+  std::string result(dot != std::string_view::npos && dot >= start ? path.substr(0, dot) : path);
+  result += suffix;
+  return result;
+}
+
+std::string ImportBaseName(std::string_view path) {
+  return ImportFileName(ImportReplaceExtension(path, ""));
+}

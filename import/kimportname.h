@@ -10,3 +10,18 @@ inline constexpr std::size_t MaxImportNameLength = 1024;
 // A name from a model file as the scene takes it: control bytes (below 32,
 // and 127) removed, then cut to MaxImportNameLength bytes.
 std::string CleanImportName(std::string_view name);
+
+// Paths of model files and of the images they name. Both separators count,
+// whichever comes last, so that a name written in a model file never keeps
+// a folder part (a\b/../../x gives x).
+
+// The part after the last backslash or slash, else the whole path; empty
+// when that part names no file: nothing, "." or "..".
+std::string ImportFileName(std::string_view path);
+// The path without the extension of its last part (a dot after the last
+// separator; a dot in a folder name is none), followed by suffix.
+std::string ImportReplaceExtension(std::string_view path, std::string_view suffix);
+// The file's name without folder and extension: the name of the group of an
+// imported file and of its single mesh (C:\models\bracket.stl gives
+// bracket).
+std::string ImportBaseName(std::string_view path);

@@ -57,7 +57,13 @@ bool KImportX::Read(const std::string& fileName) {
   Clear();
   std::string bytes;
   if (!ReadRegularFile(fileName, bytes, "KImportX::Read Memory error (file)")) return false;
-  return ReadBuffer(bytes.data(), bytes.size());
+  bool read = false;
+  if (!TryAllocate([&] { read = ReadBuffer(bytes.data(), bytes.size()); })) {
+    WriteErrorLog("KImportX::Read Memory error");
+    Clear();
+    return false;
+  }
+  return read;
 }
 
 void KImportX::Clear() {

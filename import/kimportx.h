@@ -12,6 +12,7 @@
 
 #include "core/kcolor.h"
 #include "core/kmatrix.h"
+#include "import/kimport.h"
 #include "import/kimportxbinarytokens.h"
 #include "import/kimportxmesh.h"
 #include "import/kimportxtexttokenizer.h"
@@ -28,7 +29,7 @@ struct KMaterialParameters;
 // hands the records, in the order the file makes them, to a scene builder.
 // A failed read leaves nothing half-made: the records are only built from
 // once the whole file has been read.
-class KImportX {
+class KImportX : public KImport {
  public:
   // The frames and animation sets nest at most this deep.
   static constexpr int MaxNesting = 256;
@@ -85,11 +86,11 @@ class KImportX {
   static bool CheckHeader(const char* data, std::size_t size, Format* format = nullptr,
                           bool* doublePrecision = nullptr);
   // Opens the file (a regular file only) and checks its header.
-  bool CheckFormat(const std::string& fileName);
+  bool CheckFormat(const std::string& fileName) override;
 
-  // Reads a whole file into the records; false (logged) on any failure.
-  // Every call starts from empty records.
-  bool Read(const std::string& fileName);
+  // Reads a whole file into the records; false (logged) on any failure,
+  // running out of memory included. Every call starts from empty records.
+  bool Read(const std::string& fileName) override;
   bool ReadBuffer(const char* data, std::size_t size);
 
   // Makes the scene objects of the records through the builder, in the
@@ -98,7 +99,7 @@ class KImportX {
   // slot uses it, then its instance), and each level's group once its
   // contents are made. The ids of the file's top-level objects are
   // appended to topLevelIds. False at the builder's first failure.
-  bool BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) const;
+  bool BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) const override;
 
   // The record's values as the scene material takes them: fill colour,
   // specular colour, shininess, self-illumination; nothing else changes.
@@ -116,6 +117,7 @@ class KImportX {
   // The file's group matrix: a FrameTransformMatrix at the top of a text
   // file, else the identity.
   const KMatrix& FileMatrix() const { return levels.front().matrix; }
+  KMatrix GroupMatrix() const override { return FileMatrix(); }
 
  private:
   void Clear();

@@ -25,7 +25,7 @@ packages=(
 # (bench/compare_references.py), never linked into the program; a machine
 # that builds no benchmarks sets OMBRISK_BENCH=OFF and goes without them.
 if [ "${OMBRISK_BENCH:-ON}" != "OFF" ]; then
-  packages+=(libmeshoptimizer-dev python3-mapbox-earcut)
+  packages+=(libmeshoptimizer-dev python3-mapbox-earcut libassimp-dev)
 fi
 
 missing=()

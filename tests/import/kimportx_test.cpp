@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -391,6 +392,12 @@ TEST(KImportX, OptionalWordsAfterListsAndNamedChildren) {
   EXPECT_EQ(mesh.textureCoords.size(), 3u);
   ASSERT_EQ(mesh.meshMaterials.size(), 1u);
   EXPECT_EQ(reader.Materials()[0].textureFileName, "t.png");
+  RecordingBuilder builder;
+  std::vector<unsigned> ids;
+  ASSERT_TRUE(reader.BuildScene(builder, ids));
+  ASSERT_EQ(builder.Kinds(), "MI");
+  EXPECT_EQ(builder.textureNames,
+            (std::map<KMaterial*, std::string>{{builder.calls[0].material, "t.png"}}));
   ASSERT_EQ(reader.UnboundBones().size(), 1u);
   EXPECT_EQ(reader.UnboundBones()[0]->weights, (std::vector<std::pair<int, float>>{{2, 0.5f}}));
 }

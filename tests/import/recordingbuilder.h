@@ -46,8 +46,8 @@ class RecordingBuilder : public KImportSceneBuilder {
     textureNames[material] = fileName;
   }
   bool CreateMeshInstance(const std::string& name,
-                          const std::function<bool(KGeometryResource&)>& fill,
-                          KMaterial* material, unsigned& id) override {
+                          const std::function<bool(KGeometryResource&)>& fill, KMaterial* material,
+                          unsigned& id) override {
     if (failAt_ == calls.size()) return false;
     id = nextId_++;
     auto resource =

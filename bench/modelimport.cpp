@@ -1,0 +1,129 @@
+// Reading the largest 3D Studio and STL files of the shared corpus (where it
+// exists): ours (the file read whole into records, then built into real
+// resources through a builder without a scene) beside Debian's assimp in
+// the same run (ReadFile without post-processing, which also builds its
+// meshes). assimp is linked into this benchmark only, never into the
+// program.
+//
+// The resources of a large STL file are tens of megabytes; freed at the end
+// of each round, glibc hands them back to the system and the next round
+// faults every page in again, which on a virtual machine can cost more than
+// the reading. To time the reading itself, as one import into a scene that
+// keeps its meshes would, run with the allocator keeping its memory:
+//   GLIBC_TUNABLES=glibc.malloc.trim_threshold=1000000000:glibc.malloc.mmap_threshold=1000000000
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/klog.h"
+#include "import/kimport3ds.h"
+#include "import/kimportscenebuilder.h"
+#include "import/kimportstl.h"
+#include "mesh/kgeometryresource.h"
+#include "objects/kmaterial.h"
+#include "primitives/kgeometryresourcebasecreator.h"
+
+#if OMBRISK_REFERENCE_ASSIMP
+#include <assimp/scene.h>
+
+#include <assimp/Importer.hpp>
+#endif
+
+namespace {
+
+const std::string Corpus = "/work/shared/corpus/";
+
+// Makes what the scene would: materials and filled resources, kept until
+// the next round.
+class Builder : public KImportSceneBuilder {
+ public:
+  KMaterial* CreateMaterial(const std::string& name,
+                            const std::function<void(KMaterialParameters&)>& apply) override {
+    materials_.push_back(std::make_unique<KMaterial>(nullptr, nullptr, 1, name));
+    apply(materials_.back()->Parameters);
+    return materials_.back().get();
+  }
+  void AddTextureName(KMaterial*, const std::string&) override {}
+  bool CreateMeshInstance(const std::string& name,
+                          const std::function<bool(KGeometryResource&)>& fill, KMaterial*,
+                          unsigned& id) override {
+    resources_.push_back(
+        std::make_unique<KGeometryResource>(nullptr, nullptr, 1, 0, CreatorTypeGeometry, name, ""));
+    id = static_cast<unsigned>(resources_.size());
+    return fill(*resources_.back());
+  }
+  bool CreateGroup(const std::string&, const std::vector<unsigned>&, const KMatrix&,
+                   unsigned& id) override {
+    id = 0;
+    return true;
+  }
+
+ private:
+  std::vector<std::unique_ptr<KMaterial>> materials_;
+  std::vector<std::unique_ptr<KGeometryResource>> resources_;
+};
+
+void Ours(benchmark::State& state, KImport& reader, const std::string& file) {
+  SetLogFolder("/dev/null/none");
+  InstallGeometryResourceCreators();
+  if (!std::filesystem::exists(file)) {
+    state.SkipWithError("no corpus");
+    return;
+  }
+  for (auto _ : state) {
+    if (!reader.Read(file)) state.SkipWithError("read failed");
+    Builder builder;
+    std::vector<unsigned> ids;
+    if (!reader.BuildScene(builder, ids)) state.SkipWithError("build failed");
+    benchmark::DoNotOptimize(ids.data());
+  }
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(file)));
+}
+
+#if OMBRISK_REFERENCE_ASSIMP
+void Reference(benchmark::State& state, const std::string& file) {
+  if (!std::filesystem::exists(file)) {
+    state.SkipWithError("no corpus");
+    return;
+  }
+  Assimp::Importer importer;
+  for (auto _ : state) {
+    const aiScene* scene = importer.ReadFile(file, 0);
+    if (scene == nullptr) state.SkipWithError("assimp read failed");
+    benchmark::DoNotOptimize(scene);
+    importer.FreeScene();
+  }
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(file)));
+}
+#endif
+
+void Ours3DS(benchmark::State& state, const char* name) {
+  KImport3DS reader;
+  Ours(state, reader, Corpus + "3ds/" + name);
+}
+void OursSTL(benchmark::State& state, const char* name) {
+  KImportSTL reader;
+  Ours(state, reader, Corpus + "stl/" + name);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(Ours3DS, gnome, "gnome.3DS")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ours3DS, skeleton, "SKELETON.3DS")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OursSTL, ultimaker, "UltimakerRobot_support.stl")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OursSTL, simple_mesh, "simple_mesh_binary.stl")->Unit(benchmark::kMillisecond);
+#if OMBRISK_REFERENCE_ASSIMP
+BENCHMARK_CAPTURE(Reference, gnome, Corpus + "3ds/gnome.3DS")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Reference, skeleton, Corpus + "3ds/SKELETON.3DS")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Reference, ultimaker, Corpus + "stl/UltimakerRobot_support.stl")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Reference, simple_mesh, Corpus + "stl/simple_mesh_binary.stl")
+    ->Unit(benchmark::kMillisecond);
+#endif
