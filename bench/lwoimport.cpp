@@ -129,8 +129,10 @@ void Ours(benchmark::State& state, const std::string& file) {
   for (auto _ : state) {
     KImportLWO reader;
     RecordingBuilder builder;
-    if (!reader.Import(builder, file)) state.SkipWithError("import failed");
-    benchmark::DoNotOptimize(reader.CreatedInstances().size());
+    std::vector<unsigned> ids;
+    if (!reader.Read(file) || !reader.BuildScene(builder, ids))
+      state.SkipWithError("import failed");
+    benchmark::DoNotOptimize(ids.size());
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(std::filesystem::file_size(file)));

@@ -85,8 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   RecordingBuilder builder;
-  if (!reader.CreateObjects(builder)) std::abort();  // the builder never fails
-  if (reader.CreatedInstances().size() !=
+  std::vector<unsigned> ids;
+  if (!reader.BuildScene(builder, ids)) std::abort();  // the builder never fails
+  if (ids.size() !=
       static_cast<std::size_t>(std::count(builder.calls.begin(), builder.calls.end(), 'I')))
     std::abort();
   return 0;

@@ -8,7 +8,6 @@
 #include "core/kbyteorder.h"
 #include "core/kfileutils.h"
 #include "core/klog.h"
-#include "core/kmatrix.h"
 #include "core/kmemory.h"
 #include "core/kmemorystream.h"
 #include "core/krecordreader.h"
@@ -35,11 +34,6 @@ constexpr std::uint32_t Id(const char (&text)[5]) {
 
 std::uint32_t BigEndian32(const char* data) {
   return LoadBigU32(reinterpret_cast<const unsigned char*>(data));
-}
-
-// The name of the objects of a file: its name without folder and extension.
-std::string ObjectName(const std::string& fileName) {
-  return CleanImportName(GetFileNameFromPath(RemoveFileExtension(fileName)));
 }
 
 }  // namespace
@@ -76,9 +70,7 @@ bool KImportLWO::Read(const std::string& fileName) {
 void KImportLWO::Clear() {
   ClearLayers();
   fileName_.clear();
-  createdInstances.clear();
-  createdMaterials.clear();
-  group_ = 0;
+  elements_ = 0;
   clips.clear();
   tags.clear();
   surfaces.clear();
@@ -245,11 +237,19 @@ KImportLWO::KLWOLayer* KImportLWO::GeometryLayer() {
   return currentLayer;
 }
 
-int KImportLWO::FindVertexMap(const std::string& name) const {
-  if (currentLayer == nullptr) return -1;
-  for (std::size_t i = 0; i < currentLayer->uvMaps.size(); ++i)
-    if (currentLayer->uvMaps[i].name == name) return static_cast<int>(i);
+int KImportLWO::FindVertexMap(const std::string& name) const { return FindMap(currentLayer, name); }
+
+int KImportLWO::FindMap(const KLWOLayer* layer, const std::string& name) {
+  if (layer == nullptr) return -1;
+  for (std::size_t i = 0; i < layer->uvMaps.size(); ++i)
+    if (layer->uvMaps[i].name == name) return static_cast<int>(i);
   return -1;
+}
+
+bool KImportLWO::Spend(std::size_t elements) {
+  elements_ += elements;
+  if (elements_ <= ElementBudget()) return true;
+  return reader_->Fail("KImportLWO more points and faces than an import may read");
 }
 
 // Layer geometry.
@@ -260,6 +260,7 @@ bool KImportLWO::ImportPoints(std::uint32_t size) {
   // The chunk holds them: its size was checked against the file. They are
   // read whole and taken apart.
   const std::size_t count = size / 12;
+  if (!Spend(count)) return false;
   std::vector<unsigned char> bytes(count * 12);
   if (!reader_->ReadBytes(bytes.data(), bytes.size(), "KImportLWO::ImportUInt file read error"))
     return false;
@@ -282,6 +283,7 @@ bool KImportLWO::AddPolygon(KLWOLayer& layer, const std::vector<std::uint32_t>& 
       return true;
     }
   if (n == 3) {
+    if (!Spend(1)) return false;
     KFace face;
     face.a = static_cast<int>(corners[2]);
     face.b = static_cast<int>(corners[1]);
@@ -299,7 +301,7 @@ bool KImportLWO::AddPolygon(KLWOLayer& layer, const std::vector<std::uint32_t>& 
       triangulation_.Triangulate(contour_, layer.points, layer.faces, normal, false, 0, false);
   layer.faceSurfaces.insert(layer.faceSurfaces.end(), static_cast<std::size_t>(std::max(made, 0)),
                             surface);
-  return true;
+  return Spend(static_cast<std::size_t>(std::max(made, 0)));
 }
 
 bool KImportLWO::LWO2ImportFaces() {
@@ -561,7 +563,7 @@ bool KImportLWO::LWOBImportMaterial() {
 
 // Building.
 
-bool KImportLWO::CollectObjects(std::vector<KLWOObject>& objects) {
+bool KImportLWO::CollectObjects(std::vector<KLWOObject>& objects) const {
   objects.clear();
   return VisitObjects([&](const KLWOObject& object) {
     objects.push_back(object);
@@ -569,7 +571,7 @@ bool KImportLWO::CollectObjects(std::vector<KLWOObject>& objects) {
   });
 }
 
-bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObject&)>& visit) {
+bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObject&)>& visit) const {
   const bool lwo2 = fileType_ == IdLWO2;
   std::vector<std::uint32_t> renumber;
   std::vector<std::uint32_t> used;
@@ -578,8 +580,7 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObject&)>& visi
   std::vector<std::uint64_t> byTag;
   KLWOObject object;
   for (std::size_t l = 0; l < layers.size(); ++l) {
-    KLWOLayer& layer = *layers[l];
-    currentLayer = &layer;
+    const KLWOLayer& layer = *layers[l];
     byTag.clear();
     std::size_t untagged = 0;
     // A later point chunk of the layer may have left faces without their points.
@@ -627,7 +628,7 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObject&)>& visi
       if (surface == surfaces.end()) {
         WriteErrorLog("Surface not found %d", static_cast<int>(tag));
       } else if (surface->second.hasUVMap) {
-        const int index = FindVertexMap(surface->second.uvMapName);
+        const int index = FindMap(&layer, surface->second.uvMapName);
         if (index >= 0) map = &layer.uvMaps[static_cast<std::size_t>(index)];
       }
       object.textured = map != nullptr;
@@ -665,13 +666,9 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObject&)>& visi
         face.c = static_cast<int>(renumber[static_cast<std::size_t>(face.c)]);
         face.ShadingFlags = KFace::SmoothFace;
       }
-      if (!visit(object)) {
-        currentLayer = nullptr;
-        return false;
-      }
+      if (!visit(object)) return false;
     }
   }
-  currentLayer = nullptr;
   return true;
 }
 
@@ -692,53 +689,41 @@ bool KImportLWO::FillResource(const KLWOObject& object, KGeometryResource& resou
   return true;
 }
 
-bool KImportLWO::CreateObjects(KImportSceneBuilder& builder) {
-  const std::string name = ObjectName(fileName_);
-  createdMaterials.assign(tags.size(), nullptr);
-  return VisitObjects([&](const KLWOObject& object) {
-    KMaterial*& material = createdMaterials[object.tag];
-    if (material == nullptr) {
-      const std::string& tag = tags[object.tag];
-      const auto found = surfaces.find(tag);
-      const KLWOSurface* surface = found != surfaces.end() ? &found->second : nullptr;
-      material = builder.CreateMaterial(CleanImportName(tag), [&](KMaterialParameters& parameters) {
-        if (surface == nullptr) return;
-        parameters.FillColor = surface->color;
-        parameters.DoubleSided = surface->doubleSided;
-        parameters.Shading = surface->smoothing ? 1 : 2;
-      });
-      if (material == nullptr) return false;
-      if (surface != nullptr && !surface->textureName.empty())
-        builder.AddTextureName(material, surface->textureName);
-    }
-    unsigned id = 0;
-    if (!builder.CreateMeshInstance(
-            name, [&](KGeometryResource& resource) { return FillResource(object, resource); },
-            material, id))
-      return false;
-    createdInstances.push_back(id);
-    return true;
-  });
-}
-
-bool KImportLWO::Import(KImportSceneBuilder& builder, const std::string& fileName) {
-  Clear();
-  if (!Read(fileName)) return false;
+bool KImportLWO::CreateObjects(KImportSceneBuilder& builder,
+                               std::vector<unsigned>& instanceIds) const {
+  const std::string name = GroupName(fileName_);
+  // One material per tag, made with the first object of the tag.
+  std::vector<KMaterial*> materials(tags.size(), nullptr);
   bool built = false;
   try {
-    built = CreateObjects(builder);
+    built = VisitObjects([&](const KLWOObject& object) {
+      KMaterial*& material = materials[object.tag];
+      if (material == nullptr) {
+        const std::string& tag = tags[object.tag];
+        const auto found = surfaces.find(tag);
+        const KLWOSurface* surface = found != surfaces.end() ? &found->second : nullptr;
+        material =
+            builder.CreateMaterial(CleanImportName(tag), [&](KMaterialParameters& parameters) {
+              if (surface == nullptr) return;
+              parameters.FillColor = surface->color;
+              parameters.DoubleSided = surface->doubleSided;
+              parameters.Shading = surface->smoothing ? 1 : 2;
+            });
+        if (material == nullptr) return false;
+        if (surface != nullptr && !surface->textureName.empty())
+          builder.AddTextureName(material, surface->textureName);
+      }
+      unsigned id = 0;
+      if (!builder.CreateMeshInstance(
+              name, [&](KGeometryResource& resource) { return FillResource(object, resource); },
+              material, id))
+        return false;
+      instanceIds.push_back(id);
+      return true;
+    });
   } catch (const std::bad_alloc&) {
     WriteErrorLog("KImportLWO::CreateObjects memory error");
   }
-  if (!built) {
-    Clear();
-    return false;
-  }
-  ClearLayers();
-  WriteErrorLog("ImportLWO: import finished successfully");
-  if (!createdInstances.empty()) {
-    unsigned id = 0;
-    if (builder.CreateGroup(ObjectName(fileName), createdInstances, KMatrix(), id)) group_ = id;
-  }
-  return true;
+  if (built) WriteErrorLog("ImportLWO: import finished successfully");
+  return built;
 }

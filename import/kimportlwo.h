@@ -11,6 +11,7 @@
 #include "core/kcolor.h"
 #include "core/kface.h"
 #include "core/kvertex.h"
+#include "import/kimport.h"
 #include "mesh/ktriangulation.h"
 
 class KGeometryResource;
@@ -31,8 +32,9 @@ class KRecordReader;
 // handler consumed. Indices are checked where they are read: a polygon that
 // names a point the layer does not have is dropped (one log line per
 // chunk), and so are UV entries and polygon tags that name no point or
-// polygon. A failed read empties every record.
-class KImportLWO {
+// polygon. A failed read empties every record, and so does a read of more
+// points and faces than the import's budget.
+class KImportLWO : public KImport {
  public:
   static constexpr std::uint32_t IdForm = 0x464F524D;  // "FORM"
   static constexpr std::uint32_t IdLWO2 = 0x4C574F32;  // "LWO2"
@@ -105,11 +107,11 @@ class KImportLWO {
   // "FORM", a size of at least 4 and the form type "LWO2" or "LWOB".
   static bool CheckHeader(const char* data, std::size_t size);
   // Opens the file (a regular file only) and checks its header.
-  bool CheckFormat(const std::string& fileName);
+  bool CheckFormat(const std::string& fileName) override;
 
   // Reads a whole file into the records; false (logged) on any failure,
   // with every record emptied. Every call starts from empty records.
-  bool Read(const std::string& fileName);
+  bool Read(const std::string& fileName) override;
   bool ReadBuffer(const char* data, std::size_t size);
 
   // The objects of the records, one per tag that has faces in each layer,
@@ -119,7 +121,7 @@ class KImportLWO {
   // looked up by name in the object's own layer: u as stored, 1 - v, and
   // (0, 1) for a point the map does not list. Every face carries the smooth
   // tag.
-  bool CollectObjects(std::vector<KLWOObject>& objects);
+  bool CollectObjects(std::vector<KLWOObject>& objects) const;
 
   // Fills an empty resource with one object as one surface; false when the
   // resource cannot hold it.
@@ -129,17 +131,14 @@ class KImportLWO {
   // (CollectObjects) the material of its tag, made the first time a tag is
   // used and shared by every layer after (named after the tag, with the
   // surface's colour, sides and shading, and its image as the texture
-  // name), then one instance named after the file. The instances' ids go to
-  // CreatedInstances. False at the builder's first failure.
-  bool CreateObjects(KImportSceneBuilder& builder);
-
-  // The whole import of a file: read, build the objects, then one group of
-  // them named after the file. False (logged) when the file cannot be read
-  // or the builder fails; every record is then emptied.
-  bool Import(KImportSceneBuilder& builder, const std::string& fileName);
-  const std::vector<unsigned>& CreatedInstances() const { return createdInstances; }
-  // The id of the group the last import made, 0 when it made none.
-  unsigned Group() const { return group_; }
+  // name), then one instance named after the file (GroupName). The
+  // instances' ids are appended to instanceIds; they are the file's
+  // top-level objects. Logs the end of the import. False at the builder's
+  // first failure.
+  bool CreateObjects(KImportSceneBuilder& builder, std::vector<unsigned>& instanceIds) const;
+  bool BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) const override {
+    return CreateObjects(builder, topLevelIds);
+  }
 
   // The position of the first UV map of that name in the current layer, -1
   // when there is none or no current layer.
@@ -159,7 +158,11 @@ class KImportLWO {
   bool ReadForm();
   // Hands each object, in the order of CollectObjects, to visit; false when
   // visit does.
-  bool VisitObjects(const std::function<bool(const KLWOObject&)>& visit);
+  bool VisitObjects(const std::function<bool(const KLWOObject&)>& visit) const;
+  static int FindMap(const KLWOLayer* layer, const std::string& name);
+  // Counts points or faces against the import's budget; false (logged,
+  // the reader failed) past it.
+  bool Spend(std::size_t elements);
 
   // Primitive readers; each logs its own message and fails the reader.
   bool ImportUInt(std::uint32_t& value);
@@ -193,15 +196,12 @@ class KImportLWO {
   bool LWO2ImportBlok(KLWOSurface& surface);
 
   // Appends the triangles of one polygon of the current layer, corners in
-  // file order; false only when memory runs out.
+  // file order; false past the import's budget.
   bool AddPolygon(KLWOLayer& layer, const std::vector<std::uint32_t>& corners,
                   std::uint32_t surface);
 
   std::string fileName_;
-  std::vector<unsigned> createdInstances;
-  // One slot per tag, null until an object of the tag is made.
-  std::vector<KMaterial*> createdMaterials;
-  unsigned group_ = 0;
+  std::uint64_t elements_ = 0;
 
   KRecordReader* reader_ = nullptr;
   KLWOLayer* currentLayer = nullptr;

@@ -81,9 +81,10 @@ TEST(KImportLWOCorpus, EveryFileHasItsOutcome) {
 
     // The same through the scene builder: one instance per object.
     RecordingBuilder builder;
-    KImportLWO importer;
-    ASSERT_EQ(importer.Import(builder, entry.path().string()), expected->read);
+    std::vector<unsigned> ids;
+    ASSERT_EQ(read && reader.BuildScene(builder, ids), expected->read);
     EXPECT_EQ(builder.resources.size(), expected->objects);
+    EXPECT_EQ(ids.size(), expected->objects);
   }
   EXPECT_EQ(seen, Outcomes.size());
   SetLogFolder("");

@@ -564,26 +564,29 @@ std::string TwoLayers() {
                           Layer() + Square() + Faces(Polygon({0, 1, 2, 3})));
 }
 
-TEST(KImportLWOImport, BuildsMaterialsInstancesAndTheGroup) {
+// Reads the file and builds its objects; the ids of the instances go to ids.
+bool Import(KImportLWO& reader, RecordingBuilder& builder, const std::string& path,
+            std::vector<unsigned>& ids) {
+  return reader.Read(path) && reader.BuildScene(builder, ids);
+}
+
+TEST(KImportLWOImport, BuildsMaterialsAndInstances) {
   const ModelFile file("boxes.lwo", TwoLayers());
   LogCapture log;
   RecordingBuilder builder;
   KImportLWO reader;
-  ASSERT_TRUE(reader.Import(builder, file.Path()));
+  std::vector<unsigned> ids;
+  ASSERT_TRUE(Import(reader, builder, file.Path(), ids));
   // Tag 0 (its material, its instance), tag 2, then tag 0 of the second
-  // layer with the material already made, and the group.
-  ASSERT_EQ(builder.Kinds(), "MIMIIG");
+  // layer with the material already made.
+  ASSERT_EQ(builder.Kinds(), "MIMII");
   EXPECT_EQ(builder.calls[0].name, "A");
   EXPECT_EQ(builder.calls[2].name, "C");
   for (std::size_t i : {1u, 3u, 4u}) EXPECT_EQ(builder.calls[i].name, "boxes");
   EXPECT_EQ(builder.calls[4].material, builder.calls[1].material);
-  const auto& group = builder.calls[5];
-  EXPECT_EQ(group.name, "boxes");
-  EXPECT_EQ(group.members,
+  EXPECT_EQ(ids,
             (std::vector<unsigned>{builder.calls[1].id, builder.calls[3].id, builder.calls[4].id}));
-  EXPECT_EQ(reader.Group(), group.id);
-  EXPECT_EQ(reader.CreatedInstances(), group.members);
-  EXPECT_TRUE(reader.Layers().empty());
+  EXPECT_EQ(KImport::GroupName(file.Path()), "boxes");
 
   // Surface A's values; C has no surface and keeps a new material's.
   const KMaterialParameters& a = builder.calls[0].material->Parameters;
@@ -595,7 +598,8 @@ TEST(KImportLWOImport, BuildsMaterialsInstancesAndTheGroup) {
   EXPECT_EQ(builder.calls[2].material->Parameters.Shading, fresh.Shading);
   EXPECT_EQ(builder.textureNames.count(builder.calls[2].material), 0u);
 
-  // The resources: the first textured, with its own vertices.
+  // The resources: the first textured by a map of a layer read after its
+  // surface, with its own vertices.
   KGeometryResource& first = *builder.calls[1].resource;
   ASSERT_EQ(first.Surfaces.size(), 1u);
   EXPECT_EQ(first.Surfaces[0]->Faces.size(), 1u);
@@ -607,25 +611,36 @@ TEST(KImportLWOImport, BuildsMaterialsInstancesAndTheGroup) {
   EXPECT_EQ(log.Lines().back(), "ImportLWO: import finished successfully");
 }
 
-TEST(KImportLWOImport, FailuresLeaveNoRecords) {
+TEST(KImportLWOImport, ABuilderFailureEndsTheBuild) {
   const ModelFile file("boxes.lwo", TwoLayers());
   for (std::size_t call = 0; call < 5; ++call) {
     SCOPED_TRACE(call);
     RecordingBuilder builder;
     builder.FailAt(call);
     KImportLWO reader;
-    EXPECT_FALSE(reader.Import(builder, file.Path()));
+    std::vector<unsigned> ids;
+    EXPECT_FALSE(Import(reader, builder, file.Path(), ids));
     EXPECT_EQ(builder.calls.size(), call);
-    EXPECT_TRUE(reader.Layers().empty());
-    EXPECT_TRUE(reader.Surfaces().empty());
-    EXPECT_TRUE(reader.CreatedInstances().empty());
   }
-  // A failing group is no failure of the import.
-  RecordingBuilder builder;
-  builder.FailAt(5);
-  KImportLWO reader;
-  EXPECT_TRUE(reader.Import(builder, file.Path()));
-  EXPECT_EQ(reader.Group(), 0u);
+}
+
+TEST(KImportLWOImport, TheBudgetBoundsPointsAndFaces) {
+  // 4 points and 3 triangles of two polygons.
+  const std::string file =
+      Form("LWO2", Tags({"A"}) + Square() + Faces(Polygon({0, 1, 2, 3}) + Polygon({0, 1, 2})));
+  for (const auto& [budget, read] :
+       std::vector<std::pair<std::uint64_t, bool>>{{7, true}, {6, false}, {3, false}}) {
+    SCOPED_TRACE(budget);
+    LogCapture log;
+    KImportLWO reader;
+    reader.SetElementBudget(budget);
+    EXPECT_EQ(Read(reader, file), read);
+    if (!read) {
+      EXPECT_THAT(log.Lines(),
+                  Contains("KImportLWO more points and faces than an import may read"));
+      EXPECT_TRUE(reader.Layers().empty());
+    }
+  }
 }
 
 TEST(KImportLWOImport, FilesThatAreNotImported) {
@@ -654,8 +669,9 @@ TEST(KImportLWOImport, FilesThatAreNotImported) {
     RecordingBuilder builder;
     KImportLWO reader;
     EXPECT_EQ(reader.CheckFormat(path), c.imported);
-    EXPECT_EQ(reader.Import(builder, path), c.imported);
-    EXPECT_EQ(builder.Kinds(), "");  // no object, no group
+    std::vector<unsigned> ids;
+    EXPECT_EQ(Import(reader, builder, path, ids), c.imported);
+    EXPECT_EQ(builder.Kinds(), "");  // no object
     EXPECT_EQ(log.Lines(), c.lines);
   }
 }
