@@ -16,7 +16,6 @@
 
 class KGeometryResource;
 class KImportSceneBuilder;
-class KMaterial;
 class KRecordReader;
 
 // The reader of LightWave object files, LWO2 and the older LWOB. Both are
