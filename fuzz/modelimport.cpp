@@ -1,5 +1,5 @@
-// Feeds one model reader (STL, LightWave or 3D Studio, chosen at build time) a file
-// held in memory, then builds its records through a scene builder that
+// Feeds one model reader (STL, LightWave or 3D Studio, chosen at build
+// time) a file held in memory, then builds its records through a scene builder that
 // fills and welds real resources and records every call. A read that fails
 // must leave nothing to build (the scene an import fails in stays as it
 // was); a read that succeeds must build meshes whose corners lie inside
