@@ -1,5 +1,5 @@
-// Feeds one model reader (STL or 3D Studio, chosen at build time) a file
-// held in memory, then builds its records through a scene builder that
+// Feeds one model reader (STL, LightWave or 3D Studio, chosen at build
+// time) a file held in memory, then builds its records through a scene builder that
 // fills and welds real resources and records every call. A read that fails
 // must leave nothing to build (the scene an import fails in stays as it
 // was); a read that succeeds must build meshes whose corners lie inside
@@ -15,6 +15,8 @@
 #include "primitives/kgeometryresourcebasecreator.h"
 #if MODELIMPORT_STL
 #include "import/kimportstl.h"
+#elif MODELIMPORT_LWO
+#include "import/kimportlwo.h"
 #else
 #include "import/kimport3ds.h"
 #endif
@@ -29,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #if MODELIMPORT_STL
   static KImportSTL reader;
   const bool read = reader.ReadBuffer(data, size, "fuzz.stl");
+#elif MODELIMPORT_LWO
+  static KImportLWO reader;
+  const bool read = reader.ReadBuffer(reinterpret_cast<const char*>(data), size);
 #else
   static KImport3DS reader;
   const bool read = reader.ReadBuffer(data, size);

@@ -5,6 +5,7 @@
 #include "core/klog.h"
 #include "core/kmemory.h"
 #include "import/kimport3ds.h"
+#include "import/kimportlwo.h"
 #include "import/kimportname.h"
 #include "import/kimportstl.h"
 #include "import/kimportx.h"
@@ -18,10 +19,10 @@ std::unique_ptr<KImport> Make() {
 
 using Factory = std::unique_ptr<KImport> (*)();
 
-// The importers in the order they are asked. The LightWave and Collada
-// importers take the third and fifth slots once they are built.
+// The importers in the order they are asked. The Collada importer takes
+// the fifth slot once it is built.
 constexpr Factory Factories[] = {
-    &Make<KImport3DS>, &Make<KImportSTL>, nullptr, &Make<KImportX>, nullptr,
+    &Make<KImport3DS>, &Make<KImportSTL>, &Make<KImportLWO>, &Make<KImportX>, nullptr,
 };
 
 struct Registry {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "import/kimport3ds.h"
+#include "import/kimportlwo.h"
 #include "import/kimportstl.h"
 #include "import/kimportx.h"
 #include "modelfiles.h"
@@ -21,10 +22,11 @@ using Lines = std::vector<std::string>;
 // every later import.
 TEST(ImportDispatcher, MakesTheImportersOnceInTheirOrder) {
   const std::vector<KImport*> first = GetImporters();
-  ASSERT_EQ(first.size(), 3u);
+  ASSERT_EQ(first.size(), 4u);
   EXPECT_NE(dynamic_cast<KImport3DS*>(first[0]), nullptr);
   EXPECT_NE(dynamic_cast<KImportSTL*>(first[1]), nullptr);
-  EXPECT_NE(dynamic_cast<KImportX*>(first[2]), nullptr);
+  EXPECT_NE(dynamic_cast<KImportLWO*>(first[2]), nullptr);
+  EXPECT_NE(dynamic_cast<KImportX*>(first[3]), nullptr);
   modelfiles::TempFolder folder;
   ImportGeometry(folder.Write("one.stl", Stl({})), [](KImport&) { return true; });
   EXPECT_EQ(GetImporters(), first);
@@ -71,7 +73,8 @@ TEST(ImportDispatcher, TheFirstImporterThatAcceptsTheContentOwnsTheResult) {
   EXPECT_FALSE(called);
   EXPECT_EQ(log.Lines(),
             (Lines{"Import3DS: " + missing + " file not found",
-                   "ImportSTL: " + missing + " file not found", "IM: Unknown import format"}));
+                   "ImportSTL: " + missing + " file not found",
+                   "ImportLWO: " + missing + " file not found", "IM: Unknown import format"}));
 }
 
 }  // namespace

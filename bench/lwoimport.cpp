@@ -1,0 +1,185 @@
+// Importing LightWave files: the largest files of the shared corpus (where
+// it exists) and a synthetic LWO2 grid of 360k quads with a UV map, read by
+// ours (the file read whole, its records, then filled geometry resources
+// through the tests' builder without a scene) beside Debian's assimp in the same run
+// (ReadFile without post-processing, which also builds its meshes). assimp
+// is linked into this benchmark only, never into the program.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/klog.h"
+#include "import/kimportlwo.h"
+#include "tests/import/recordingbuilder.h"
+
+#if OMBRISK_REFERENCE_ASSIMP
+#include <assimp/scene.h>
+
+#include <assimp/Importer.hpp>
+#endif
+
+namespace {
+
+const std::string Corpus = "/work/shared/corpus/lwo/";
+
+// A grid of Side x Side points in one layer, its quads of two surfaces, and
+// a UV map of every point.
+std::string Grid() {
+  constexpr std::uint32_t Side = 601;
+  auto u32 = [](std::string& out, std::uint32_t v) {
+    const char bytes[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 8), static_cast<char>(v)};
+    out.append(bytes, 4);
+  };
+  auto u16 = [](std::string& out, std::uint32_t v) {
+    out += static_cast<char>(v >> 8);
+    out += static_cast<char>(v);
+  };
+  auto f32 = [&](std::string& out, float f) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &f, 4);
+    u32(out, bits);
+  };
+  auto vx = [&](std::string& out, std::uint32_t v) {
+    if (v < 0xFF00)
+      u16(out, v);
+    else
+      u32(out, v | 0xFF000000u);
+  };
+  auto chunk = [&](std::string& out, const char* id, const std::string& body) {
+    out.append(id, 4);
+    u32(out, static_cast<std::uint32_t>(body.size()));
+    out += body;
+    if (body.size() % 2 != 0) out += '\0';
+  };
+  std::string body = "LWO2";
+  chunk(body, "TAGS", std::string("Even\0\0Odd\0", 10));
+  std::string layer;
+  u16(layer, 0);
+  u16(layer, 0);
+  for (int i = 0; i < 3; ++i) f32(layer, 0);
+  layer += std::string(2, '\0');
+  chunk(body, "LAYR", layer);
+  std::string points;
+  std::string uv = "TXUV";
+  u16(uv, 2);
+  uv += std::string("uv\0\0", 4);
+  for (std::uint32_t y = 0; y < Side; ++y)
+    for (std::uint32_t x = 0; x < Side; ++x) {
+      f32(points, static_cast<float>(x));
+      f32(points, static_cast<float>(y));
+      f32(points, static_cast<float>((x * y) % 7));
+      vx(uv, y * Side + x);
+      f32(uv, static_cast<float>(x) / Side);
+      f32(uv, static_cast<float>(y) / Side);
+    }
+  chunk(body, "PNTS", points);
+  chunk(body, "VMAP", uv);
+  std::string polygons = "FACE";
+  std::string tags = "SURF";
+  std::uint32_t polygon = 0;
+  for (std::uint32_t y = 0; y + 1 < Side; ++y)
+    for (std::uint32_t x = 0; x + 1 < Side; ++x, ++polygon) {
+      u16(polygons, 4);
+      for (std::uint32_t p :
+           {y * Side + x, y * Side + x + 1, (y + 1) * Side + x + 1, (y + 1) * Side + x})
+        vx(polygons, p);
+      vx(tags, polygon);
+      u16(tags, polygon % 2);
+    }
+  chunk(body, "POLS", polygons);
+  chunk(body, "PTAG", tags);
+  std::string surface = std::string("Even\0\0\0\0", 8);
+  chunk(body, "SURF", surface);
+  std::string file;
+  chunk(file, "FORM", body);
+  return file;
+}
+
+// The synthetic file on disk, so that both readers read a file.
+const std::string& GridFile() {
+  static const std::string path = [] {
+    const std::string name = (std::filesystem::temp_directory_path() /
+                              ("lwo_grid_" + std::to_string(::getpid()) + ".lwo"))
+                                 .string();
+    std::ofstream(name, std::ios::binary) << Grid();
+    std::atexit([] { std::filesystem::remove(GridFile()); });
+    return name;
+  }();
+  return path;
+}
+
+bool Present(benchmark::State& state, const std::string& file) {
+  if (std::filesystem::is_regular_file(file)) return true;
+  state.SkipWithError("no file");
+  return false;
+}
+
+void Ours(benchmark::State& state, const std::string& file) {
+  SetLogFolder("/dev/null/none");
+  if (!Present(state, file)) return;
+  for (auto _ : state) {
+    KImportLWO reader;
+    RecordingBuilder builder;
+    std::vector<unsigned> ids;
+    if (!reader.Read(file) || !reader.BuildScene(builder, ids))
+      state.SkipWithError("import failed");
+    benchmark::DoNotOptimize(ids.size());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(std::filesystem::file_size(file)));
+}
+
+// The records alone: the file read whole and its chunks, polygons
+// triangulated, nothing built.
+void OursRecords(benchmark::State& state, const std::string& file) {
+  SetLogFolder("/dev/null/none");
+  if (!Present(state, file)) return;
+  for (auto _ : state) {
+    KImportLWO reader;
+    if (!reader.Read(file)) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(reader.Layers().size());
+  }
+}
+
+#if OMBRISK_REFERENCE_ASSIMP
+void Assimp(benchmark::State& state, const std::string& file) {
+  if (!Present(state, file)) return;
+  for (auto _ : state) {
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(file, 0);
+    if (scene == nullptr) state.SkipWithError("assimp read failed");
+    benchmark::DoNotOptimize(scene);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(std::filesystem::file_size(file)));
+}
+#endif
+
+void OursGrid(benchmark::State& state) { Ours(state, GridFile()); }
+BENCHMARK_CAPTURE(Ours, ngon3, Corpus + "ngon3.lwo")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ours, box4_uv_layers, Corpus + "box4-uv-layers.lwo")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ours, teddy, Corpus + "Teddy.lwo")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursGrid)->Unit(benchmark::kMillisecond);
+void OursRecordsGrid(benchmark::State& state) { OursRecords(state, GridFile()); }
+BENCHMARK_CAPTURE(OursRecords, ngon3, Corpus + "ngon3.lwo")->Unit(benchmark::kMillisecond);
+BENCHMARK(OursRecordsGrid)->Unit(benchmark::kMillisecond);
+#if OMBRISK_REFERENCE_ASSIMP
+void AssimpGrid(benchmark::State& state) { Assimp(state, GridFile()); }
+BENCHMARK_CAPTURE(Assimp, ngon3, Corpus + "ngon3.lwo")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Assimp, box4_uv_layers, Corpus + "box4-uv-layers.lwo")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Assimp, teddy, Corpus + "Teddy.lwo")->Unit(benchmark::kMillisecond);
+BENCHMARK(AssimpGrid)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace

@@ -1,0 +1,729 @@
+#include "import/kimportlwo.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <new>
+
+#include "core/kbyteorder.h"
+#include "core/kfileutils.h"
+#include "core/klog.h"
+#include "core/kmemory.h"
+#include "core/kmemorystream.h"
+#include "core/krecordreader.h"
+#include "core/kregularfile.h"
+#include "core/kvector.h"
+#include "import/kimportname.h"
+#include "import/kimportscenebuilder.h"
+#include "mesh/kedgevertex.h"
+#include "mesh/kgeometryresource.h"
+#include "mesh/kgeometrysurface.h"
+#include "objects/kmaterialparameters.h"
+#include "primitives/kgeometryresourcegeometrycreator.h"
+
+namespace {
+
+constexpr std::size_t HeaderSize = 12;
+
+constexpr std::uint32_t Id(const char (&text)[5]) {
+  return (static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) << 24) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 16) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 8) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(text[3]));
+}
+
+std::uint32_t BigEndian32(const char* data) {
+  return LoadBigU32(reinterpret_cast<const unsigned char*>(data));
+}
+
+}  // namespace
+
+bool KImportLWO::CheckHeader(const char* data, std::size_t size) {
+  if (size < HeaderSize || BigEndian32(data) != IdForm || BigEndian32(data + 4) < 4) return false;
+  const std::uint32_t type = BigEndian32(data + 8);
+  return type == IdLWO2 || type == IdLWOB;
+}
+
+bool KImportLWO::CheckFormat(const std::string& fileName) {
+  char header[HeaderSize];
+  std::size_t count = 0;
+  if (!ReadRegularFileHead(fileName, header, HeaderSize, count)) {
+    WriteErrorLog("ImportLWO: %s file not found", fileName.c_str());
+    return false;
+  }
+  return CheckHeader(header, count);
+}
+
+bool KImportLWO::Read(const std::string& fileName) {
+  Clear();
+  std::string bytes;
+  if (!ReadRegularFile(fileName, bytes, "KImportLWO::Import memory error (file)")) {
+    WriteErrorLog("ImportLWO: %s file not found", fileName.c_str());
+    return false;
+  }
+  WriteErrorLog("ImportLWO: Importing file %s", fileName.c_str());
+  if (!ReadBuffer(bytes.data(), bytes.size())) return false;
+  fileName_ = fileName;
+  return true;
+}
+
+void KImportLWO::Clear() {
+  ClearLayers();
+  fileName_.clear();
+  elements_ = 0;
+  clips.clear();
+  tags.clear();
+  surfaces.clear();
+  fileType_ = 0;
+  imageBlockTaken = false;
+  dropped_ = 0;
+}
+
+void KImportLWO::ClearLayers() {
+  layers.clear();
+  currentLayer = nullptr;
+}
+
+bool KImportLWO::ReadBuffer(const char* data, std::size_t size) {
+  Clear();
+  if (!CheckHeader(data, size)) return false;
+  fileType_ = BigEndian32(data + 8);
+  // The FORM body after its type; a size past the file's end is bounded by
+  // the bytes there are.
+  const std::int64_t formBody = static_cast<std::int64_t>(BigEndian32(data + 4)) - 4;
+  KMemoryStream in(data + HeaderSize, size - HeaderSize);
+  KRecordReader reader(in, formBody, "KImportLWO");
+  reader.SetByteOrder(KRecordReader::ByteOrder::BigEndian);
+  reader_ = &reader;
+  bool read = false;
+  try {
+    read = ReadForm();
+  } catch (const std::bad_alloc&) {
+    WriteErrorLog("KImportLWO::Import memory error");
+  }
+  reader_ = nullptr;
+  if (!read) Clear();
+  return read;
+}
+
+bool KImportLWO::ReadForm() {
+  if (fileType_ == IdLWO2) {
+    WriteErrorLog("ImportLWO: LWO2 file type found");
+  } else {
+    WriteErrorLog("ImportLWO: LWOB file type found");
+    if (!AddLayer()) {
+      WriteErrorLog("KImportLWO::Import memory error (0)");
+      return false;
+    }
+  }
+  const bool lwob = fileType_ == IdLWOB;
+  while (reader_->Remaining() > 0) {
+    std::uint32_t id = 0;
+    std::uint32_t size = 0;
+    if (!ReadChunkHeader(id, size)) return false;
+    if (!reader_->EnterChunk(size, "KImportLWO::Import file read error")) return false;
+    bool handled = true;
+    switch (id) {
+      case Id("CLIP"):
+        handled = ImportMaps();
+        break;
+      case Id("LAYR"):
+        if (!AddLayer()) {
+          WriteErrorLog("KImportLWO::Import memory error");
+          return false;
+        }
+        break;
+      case Id("PNTS"):
+        handled = ImportPoints(size);
+        break;
+      case Id("POLS"):
+        handled = lwob ? LWOBImportFaces() : LWO2ImportFaces();
+        break;
+      case Id("PTAG"):
+        handled = ImportMaterialMapping();
+        break;
+      case Id("SRFS"):
+      case Id("TAGS"):
+        handled = ImportTags();
+        break;
+      case Id("SURF"):
+        handled = lwob ? LWOBImportMaterial() : LWO2ImportMaterial();
+        break;
+      case Id("VMAP"):
+        handled = ImportMapping();
+        break;
+      default:
+        break;
+    }
+    if (!handled || !LeaveChunk(size, "KImportLWO::Import file read error")) return false;
+  }
+  return true;
+}
+
+// Primitive readers.
+
+bool KImportLWO::ImportUInt(std::uint32_t& value) {
+  return reader_->Read(value, "KImportLWO::ImportUInt file read error");
+}
+
+bool KImportLWO::ImportUShort(std::uint16_t& value) {
+  return reader_->Read(value, "KImportLWO::ImportUShort file read error");
+}
+
+bool KImportLWO::ImportShort(std::int16_t& value) {
+  return reader_->Read(value, "KImportLWO::ImportShort file read error");
+}
+
+bool KImportLWO::ImportFloat(float& value) {
+  return reader_->Read(value, "KImportLWO::ImportUInt file read error");
+}
+
+int KImportLWO::ImportString(std::string& value) {
+  char buffer[NameLimit];
+  int n = 0;
+  while (true) {
+    if (n == NameLimit) return -1;
+    std::uint8_t byte = 0;
+    if (!reader_->Read(byte, "KImportLWO::ImportString file read error")) return -1;
+    buffer[n++] = static_cast<char>(byte);
+    if (byte == 0) break;
+  }
+  value.assign(buffer, static_cast<std::size_t>(n - 1));
+  if (n % 2 != 0) {
+    std::uint8_t pad = 0;
+    if (!reader_->Read(pad, "KImportLWO::ImportString file read error (2)")) return -1;
+    ++n;
+  }
+  return n;
+}
+
+int KImportLWO::ImportVX(std::uint32_t& value) {
+  std::uint16_t first = 0;
+  if (!ImportUShort(first)) return 0;
+  if (first < 0xFF00) {
+    value = first;
+    return 2;
+  }
+  std::uint16_t second = 0;
+  if (!ImportUShort(second)) return 0;
+  value = (static_cast<std::uint32_t>(first & 0xFF) << 16) | second;
+  return 4;
+}
+
+bool KImportLWO::ReadChunkHeader(std::uint32_t& id, std::uint32_t& size) {
+  return ImportUInt(id) && ImportUInt(size);
+}
+
+bool KImportLWO::ReadSubChunkHeader(std::uint32_t& id, std::uint16_t& size) {
+  return ImportUInt(id) && ImportUShort(size);
+}
+
+bool KImportLWO::LeaveChunk(std::int64_t size, const char* message) {
+  if (!reader_->LeaveChunk(message)) return false;
+  // A last chunk without its pad byte is taken as it is.
+  if (size % 2 != 0 && reader_->Remaining() > 0) return reader_->Skip(1, message);
+  return true;
+}
+
+bool KImportLWO::AddLayer() {
+  auto layer = MakeUniqueOrLog<KLWOLayer>(nullptr);
+  if (layer == nullptr || !TryAllocate([&] { layers.push_back(std::move(layer)); })) return false;
+  currentLayer = layers.back().get();
+  return true;
+}
+
+KImportLWO::KLWOLayer* KImportLWO::GeometryLayer() {
+  if (currentLayer == nullptr && !AddLayer()) WriteErrorLog("KImportLWO::Import memory error");
+  return currentLayer;
+}
+
+int KImportLWO::FindVertexMap(const std::string& name) const { return FindMap(currentLayer, name); }
+
+int KImportLWO::FindMap(const KLWOLayer* layer, const std::string& name) {
+  if (layer == nullptr) return -1;
+  for (std::size_t i = 0; i < layer->uvMaps.size(); ++i)
+    if (layer->uvMaps[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+bool KImportLWO::Spend(std::size_t elements) {
+  elements_ += elements;
+  if (elements_ <= ElementBudget()) return true;
+  return reader_->Fail("KImportLWO more points and faces than an import may read");
+}
+
+// Layer geometry.
+
+bool KImportLWO::ImportPoints(std::uint32_t size) {
+  KLWOLayer* layer = GeometryLayer();
+  if (layer == nullptr) return false;
+  // The chunk holds them: its size was checked against the file. They are
+  // read whole and taken apart.
+  const std::size_t count = size / 12;
+  if (!Spend(count)) return false;
+  std::vector<unsigned char> bytes(count * 12);
+  if (!reader_->ReadBytes(bytes.data(), bytes.size(), "KImportLWO::ImportUInt file read error"))
+    return false;
+  std::vector<KVertex>& points = layer->points;
+  points.assign(count, KVertex());
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned char* p = bytes.data() + 12 * i;
+    points[i].Position = KPoint(LoadBigFloat(p), LoadBigFloat(p + 4), -LoadBigFloat(p + 8));
+  }
+  return true;
+}
+
+bool KImportLWO::AddPolygon(KLWOLayer& layer, const std::vector<std::uint32_t>& corners,
+                            std::uint32_t surface) {
+  const std::size_t n = corners.size();
+  if (n < 3) return true;
+  for (std::uint32_t corner : corners)
+    if (corner >= layer.points.size()) {
+      ++dropped_;
+      return true;
+    }
+  if (n == 3) {
+    if (!Spend(1)) return false;
+    KFace face;
+    face.a = static_cast<int>(corners[2]);
+    face.b = static_cast<int>(corners[1]);
+    face.c = static_cast<int>(corners[0]);
+    layer.faces.push_back(face);
+    layer.faceSurfaces.push_back(surface);
+    return true;
+  }
+  contour_.clear();
+  for (std::uint32_t corner : corners)
+    contour_.emplace_back(static_cast<std::int32_t>(corner), 1, 0);
+  KVector normal(0.0f, 0.0f, 0.0f);
+  triangulation_.ComputeContourNormal(contour_, layer.points, normal);
+  const int made =
+      triangulation_.Triangulate(contour_, layer.points, layer.faces, normal, false, 0, false);
+  layer.faceSurfaces.insert(layer.faceSurfaces.end(), static_cast<std::size_t>(std::max(made, 0)),
+                            surface);
+  return Spend(static_cast<std::size_t>(std::max(made, 0)));
+}
+
+bool KImportLWO::LWO2ImportFaces() {
+  KLWOLayer* layer = GeometryLayer();
+  if (layer == nullptr) return false;
+  std::uint32_t type = 0;
+  if (!ImportUInt(type)) return false;
+  if (type != Id("FACE") && type != Id("PTCH")) return true;
+  dropped_ = 0;
+  std::uint32_t polygon = 0;
+  std::vector<std::uint32_t> corners;
+  while (reader_->Remaining() > 0) {
+    std::uint16_t count = 0;
+    if (!ImportUShort(count)) return false;
+    const std::size_t n = count & 0x3FF;
+    corners.resize(n);
+    for (std::uint32_t& corner : corners)
+      if (ImportVX(corner) == 0) return false;
+    if (!AddPolygon(*layer, corners, polygon)) return false;
+    ++polygon;
+  }
+  if (layer->polygonTags.size() < polygon) layer->polygonTags.resize(polygon, NoTag);
+  if (dropped_ != 0)
+    WriteErrorLog("KImportLWO::LWO2ImportFaces %zu polygons name a point past the layer's %zu",
+                  dropped_, layer->points.size());
+  return true;
+}
+
+bool KImportLWO::LWOBImportFaces() {
+  KLWOLayer* layer = GeometryLayer();
+  if (layer == nullptr) return false;
+  dropped_ = 0;
+  std::size_t badSurface = 0;
+  std::vector<std::uint32_t> corners;
+  auto readPolygon = [&](std::int16_t& surface) {
+    std::uint16_t count = 0;
+    if (!ImportUShort(count)) return false;
+    corners.resize(count & 0x3FF);
+    for (std::uint32_t& corner : corners) {
+      std::uint16_t index = 0;
+      if (!ImportUShort(index)) return false;
+      corner = index;
+    }
+    return ImportShort(surface);
+  };
+  while (reader_->Remaining() > 0) {
+    std::int16_t surface = 0;
+    if (!readPolygon(surface)) return false;
+    // Surface numbers count from 1; a detail polygon list follows a negative one.
+    if (surface == 0)
+      ++badSurface;
+    else if (!AddPolygon(*layer, corners, static_cast<std::uint32_t>(std::abs(surface)) - 1))
+      return false;
+    if (surface < 0) {
+      std::uint16_t details = 0;
+      if (!ImportUShort(details)) return false;
+      for (std::uint16_t i = 0; i < details; ++i) {
+        std::int16_t dropped = 0;
+        if (!readPolygon(dropped)) return false;
+      }
+    }
+  }
+  if (dropped_ != 0)
+    WriteErrorLog("KImportLWO::LWOBImportFaces %zu polygons name a point past the layer's %zu",
+                  dropped_, layer->points.size());
+  if (badSurface != 0)
+    WriteErrorLog("KImportLWO::LWOBImportFaces %zu polygons have the surface number 0", badSurface);
+  return true;
+}
+
+bool KImportLWO::ImportMaterialMapping() {
+  KLWOLayer* layer = GeometryLayer();
+  if (layer == nullptr) return false;
+  std::uint32_t type = 0;
+  if (!ImportUInt(type)) return false;
+  if (type != Id("SURF")) return true;
+  std::size_t bad = 0;
+  while (reader_->Remaining() > 0) {
+    std::uint32_t polygon = 0;
+    std::uint16_t tag = 0;
+    if (ImportVX(polygon) == 0 || !ImportUShort(tag)) return false;
+    if (polygon < layer->polygonTags.size())
+      layer->polygonTags[polygon] = tag;
+    else
+      ++bad;
+  }
+  if (bad != 0)
+    WriteErrorLog("KImportLWO::ImportMaterialMapping %zu tags name a polygon past the layer's %zu",
+                  bad, layer->polygonTags.size());
+  return true;
+}
+
+bool KImportLWO::ImportMapping() {
+  KLWOLayer* layer = GeometryLayer();
+  if (layer == nullptr) return false;
+  std::uint32_t type = 0;
+  if (!ImportUInt(type)) return false;
+  if (type != Id("TXUV")) return true;
+  std::uint16_t dimension = 0;
+  std::string name;
+  if (!ImportUShort(dimension) || ImportString(name) < 0) return false;
+  layer->uvMaps.emplace_back();
+  KLWOMap& map = layer->uvMaps.back();
+  map.name = std::move(name);
+  map.coordinates.resize(layer->points.size());
+  std::size_t bad = 0;
+  KLWOTextureCoordinate value;
+  while (reader_->Remaining() > 0) {
+    std::uint32_t point = 0;
+    if (ImportVX(point) == 0) return false;
+    for (std::uint16_t i = 0; i < dimension; ++i) {
+      float component = 0.0f;
+      if (!ImportFloat(component)) return false;
+      if (i == 0) value.u = component;
+      if (i == 1) value.v = component;
+    }
+    if (point < map.coordinates.size())
+      map.coordinates[point] = value;
+    else
+      ++bad;
+  }
+  if (bad != 0)
+    WriteErrorLog("KImportLWO::ImportMapping %zu entries name a point past the layer's %zu", bad,
+                  map.coordinates.size());
+  return true;
+}
+
+// Surfaces, texture blocks and image clips.
+
+bool KImportLWO::ImportTags() {
+  while (reader_->Remaining() > 0) {
+    std::string name;
+    if (ImportString(name) < 0) return false;
+    tags.push_back(std::move(name));
+  }
+  return true;
+}
+
+bool KImportLWO::ImportMaps() {
+  std::uint32_t index = 0;
+  if (!ImportUInt(index)) return false;
+  while (reader_->Remaining() > 0) {
+    std::uint32_t id = 0;
+    std::uint16_t size = 0;
+    if (!ReadSubChunkHeader(id, size) ||
+        !reader_->EnterChunk(size, "KImportLWO::ImportMaps file read error"))
+      return false;
+    if (id == Id("STIL")) {
+      std::string path;
+      if (ImportString(path) < 0) return false;
+      clips[index] = std::move(path);
+    }
+    if (!LeaveChunk(size, "KImportLWO::ImportMaps file read error")) return false;
+  }
+  return true;
+}
+
+bool KImportLWO::LWO2ImportMaterial() {
+  std::string name;
+  std::string source;
+  if (ImportString(name) < 0 || ImportString(source) < 0) return false;
+  imageBlockTaken = false;
+  KLWOSurface surface;
+  constexpr const char* SkipError = "KImportLWO::LWO2ImportMaterial file read error";
+  while (reader_->Remaining() > 0) {
+    std::uint32_t id = 0;
+    std::uint16_t size = 0;
+    if (!ReadSubChunkHeader(id, size) || !reader_->EnterChunk(size, SkipError)) return false;
+    bool read = true;
+    switch (id) {
+      case Id("COLR"): {
+        std::uint32_t envelope = 0;
+        read = ImportFloat(surface.color.r) && ImportFloat(surface.color.g) &&
+               ImportFloat(surface.color.b) && ImportVX(envelope) != 0;
+        break;
+      }
+      case Id("SIDE"): {
+        std::uint16_t sides = 0;
+        read = ImportUShort(sides);
+        if (sides == 3) surface.doubleSided = true;
+        break;
+      }
+      case Id("SMAN"): {
+        float angle = 0.0f;
+        read = ImportFloat(angle);
+        surface.smoothing = true;
+        break;
+      }
+      case Id("BLOK"):
+        read = LWO2ImportBlok(surface);
+        break;
+      default:
+        break;
+    }
+    if (!read || !LeaveChunk(size, SkipError)) return false;
+  }
+  surfaces[name] = std::move(surface);
+  return true;
+}
+
+bool KImportLWO::LWO2ImportBlok(KLWOSurface& surface) {
+  constexpr const char* SkipError = "KImportLWO::LWO2ImportBlok file read error";
+  bool first = true;
+  while (reader_->Remaining() > 0) {
+    std::uint32_t id = 0;
+    std::uint16_t size = 0;
+    if (!ReadSubChunkHeader(id, size)) return false;
+    // Only the surface's first image map is kept: any other block is
+    // skipped whole by the caller.
+    if (first && (id != Id("IMAP") || imageBlockTaken)) return true;
+    if (!reader_->EnterChunk(size, SkipError)) return false;
+    if (first) {
+      first = false;
+      imageBlockTaken = true;
+    } else if (id == Id("IMAG")) {
+      std::uint32_t clip = 0;
+      if (ImportVX(clip) == 0) return false;
+      const auto found = clips.find(clip);
+      if (found != clips.end()) surface.textureName = found->second;
+    } else if (id == Id("VMAP")) {
+      std::string name;
+      if (ImportString(name) < 0) return false;
+      surface.hasUVMap = true;
+      surface.uvMapIndex = FindVertexMap(name);
+      surface.uvMapName = std::move(name);
+    }
+    if (!LeaveChunk(size, SkipError)) return false;
+  }
+  return true;
+}
+
+bool KImportLWO::LWOBImportMaterial() {
+  std::string name;
+  if (ImportString(name) < 0) return false;
+  KLWOSurface surface;
+  constexpr const char* SkipError = "KImportLWO::LWOBImportMaterial file read error";
+  while (reader_->Remaining() > 0) {
+    std::uint32_t id = 0;
+    std::uint16_t size = 0;
+    if (!ReadSubChunkHeader(id, size) || !reader_->EnterChunk(size, SkipError)) return false;
+    bool read = true;
+    if (id == Id("COLR")) {
+      std::uint32_t rgb = 0;
+      read = ImportUInt(rgb);
+      surface.color = KColor(static_cast<float>((rgb >> 24) & 0xFF) / 255.0f,
+                             static_cast<float>((rgb >> 16) & 0xFF) / 255.0f,
+                             static_cast<float>((rgb >> 8) & 0xFF) / 255.0f);
+    } else if (id == Id("FLAG")) {
+      std::uint16_t flags = 0;
+      read = ImportUShort(flags);
+      if ((flags & 4) != 0) surface.smoothing = true;
+      if ((flags & 256) != 0) surface.doubleSided = true;
+    }
+    if (!read || !LeaveChunk(size, SkipError)) return false;
+  }
+  surfaces[name] = std::move(surface);
+  return true;
+}
+
+// Building.
+
+bool KImportLWO::CollectObjects(std::vector<KLWOObject>& objects) const {
+  objects.clear();
+  return VisitObjects([&](const KLWOObject& object) {
+    objects.push_back(object);
+    return true;
+  });
+}
+
+bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObject&)>& visit) const {
+  const bool lwo2 = fileType_ == IdLWO2;
+  std::vector<std::uint32_t> renumber;
+  std::vector<std::uint32_t> used;
+  // Each face as its tag (high half) and its number (low half), sorted: the
+  // faces of each tag in layer order.
+  std::vector<std::uint64_t> byTag;
+  KLWOObject object;
+  for (std::size_t l = 0; l < layers.size(); ++l) {
+    const KLWOLayer& layer = *layers[l];
+    byTag.clear();
+    std::size_t untagged = 0;
+    // A later point chunk of the layer may have left faces without their points.
+    std::size_t pointless = 0;
+    const std::size_t points = layer.points.size();
+    for (std::uint32_t f = 0; f < layer.faces.size(); ++f) {
+      const KFace& face = layer.faces[f];
+      if (static_cast<std::size_t>(face.a) >= points ||
+          static_cast<std::size_t>(face.b) >= points ||
+          static_cast<std::size_t>(face.c) >= points) {
+        ++pointless;
+        continue;
+      }
+      // An LWO2 face has the tag of its polygon, the first tag when no
+      // "PTAG" entry names the polygon.
+      std::uint32_t tag = layer.faceSurfaces[f];
+      if (lwo2) {
+        tag = tag < layer.polygonTags.size() ? layer.polygonTags[tag] : NoTag;
+        if (tag == NoTag) tag = 0;
+      }
+      if (tag < tags.size())
+        byTag.push_back(static_cast<std::uint64_t>(tag) << 32 | f);
+      else
+        ++untagged;
+    }
+    if (pointless != 0)
+      WriteErrorLog("KImportLWO::CreateObjects %zu faces of layer %zu name a point past its %zu",
+                    pointless, l, points);
+    if (untagged != 0)
+      WriteErrorLog("KImportLWO::CreateObjects %zu faces of layer %zu have no surface name",
+                    untagged, l);
+    std::sort(byTag.begin(), byTag.end());
+    renumber.assign(points, 0);
+    for (std::size_t begin = 0, end = 0; begin < byTag.size(); begin = end) {
+      const auto tag = static_cast<std::uint32_t>(byTag[begin] >> 32);
+      end = begin;
+      while (end < byTag.size() && static_cast<std::uint32_t>(byTag[end] >> 32) == tag) ++end;
+      object.layer = l;
+      object.tag = tag;
+      object.vertices.clear();
+      object.faces.clear();
+      // Texture coordinates from the surface's map in this layer.
+      const KLWOMap* map = nullptr;
+      const auto surface = surfaces.find(tags[tag]);
+      if (surface == surfaces.end()) {
+        WriteErrorLog("Surface not found %d", static_cast<int>(tag));
+      } else if (surface->second.hasUVMap) {
+        const int index = FindMap(&layer, surface->second.uvMapName);
+        if (index >= 0) map = &layer.uvMaps[static_cast<std::size_t>(index)];
+      }
+      object.textured = map != nullptr;
+      auto uv = [&](int point) {
+        KLWOTextureCoordinate value;
+        if (static_cast<std::size_t>(point) < map->coordinates.size())
+          value = map->coordinates[static_cast<std::size_t>(point)];
+        return KUVCoordinates(value.u, 1.0f - value.v);
+      };
+      // The vertices the faces use, ascending, numbered from 0.
+      used.clear();
+      for (std::size_t i = begin; i < end; ++i) {
+        const KFace& face = layer.faces[static_cast<std::uint32_t>(byTag[i])];
+        used.push_back(static_cast<std::uint32_t>(face.a));
+        used.push_back(static_cast<std::uint32_t>(face.b));
+        used.push_back(static_cast<std::uint32_t>(face.c));
+      }
+      std::sort(used.begin(), used.end());
+      used.erase(std::unique(used.begin(), used.end()), used.end());
+      object.vertices.reserve(used.size());
+      for (std::uint32_t i = 0; i < used.size(); ++i) {
+        renumber[used[i]] = i;
+        object.vertices.push_back(layer.points[used[i]]);
+      }
+      object.faces.reserve(end - begin);
+      for (std::size_t i = begin; i < end; ++i) {
+        KFace& face = object.faces.emplace_back(layer.faces[static_cast<std::uint32_t>(byTag[i])]);
+        if (map != nullptr) {
+          face.uv[0] = uv(face.a);
+          face.uv[1] = uv(face.b);
+          face.uv[2] = uv(face.c);
+        }
+        face.a = static_cast<int>(renumber[static_cast<std::size_t>(face.a)]);
+        face.b = static_cast<int>(renumber[static_cast<std::size_t>(face.b)]);
+        face.c = static_cast<int>(renumber[static_cast<std::size_t>(face.c)]);
+        face.ShadingFlags = KFace::SmoothFace;
+      }
+      if (!visit(object)) return false;
+    }
+  }
+  return true;
+}
+
+bool KImportLWO::FillResource(const KLWOObject& object, KGeometryResource& resource) {
+  KGeometrySurface* surface = resource.CreateSurface();
+  if (surface == nullptr) return false;
+  if (object.vertices.size() > static_cast<std::size_t>(KGeometryResource::MaxVertexCount) ||
+      !resource.CreateVertices(static_cast<int>(object.vertices.size())))
+    return false;
+  for (std::size_t i = 0; i < object.vertices.size(); ++i)
+    resource.Vertices[i].Position = object.vertices[i].Position;
+  if (object.faces.size() > static_cast<std::size_t>(INT32_MAX) ||
+      !surface->CreateFaces(static_cast<int>(object.faces.size())))
+    return false;
+  for (std::size_t j = 0; j < object.faces.size(); ++j) surface->Faces[j] = object.faces[j];
+  auto* creator = dynamic_cast<KGeometryResourceGeometryCreator*>(resource.Creator.get());
+  if (object.textured && creator != nullptr) creator->CreatorParameters.Textured = true;
+  return true;
+}
+
+bool KImportLWO::CreateObjects(KImportSceneBuilder& builder,
+                               std::vector<unsigned>& instanceIds) const {
+  const std::string name = GroupName(fileName_);
+  // One material per tag, made with the first object of the tag.
+  std::vector<KMaterial*> materials(tags.size(), nullptr);
+  bool built = false;
+  try {
+    built = VisitObjects([&](const KLWOObject& object) {
+      KMaterial*& material = materials[object.tag];
+      if (material == nullptr) {
+        const std::string& tag = tags[object.tag];
+        const auto found = surfaces.find(tag);
+        const KLWOSurface* surface = found != surfaces.end() ? &found->second : nullptr;
+        material =
+            builder.CreateMaterial(CleanImportName(tag), [&](KMaterialParameters& parameters) {
+              if (surface == nullptr) return;
+              parameters.FillColor = surface->color;
+              parameters.DoubleSided = surface->doubleSided;
+              parameters.Shading = surface->smoothing ? 1 : 2;
+            });
+        if (material == nullptr) return false;
+        if (surface != nullptr && !surface->textureName.empty())
+          builder.AddTextureName(material, surface->textureName);
+      }
+      unsigned id = 0;
+      if (!builder.CreateMeshInstance(
+              name, [&](KGeometryResource& resource) { return FillResource(object, resource); },
+              material, id))
+        return false;
+      instanceIds.push_back(id);
+      return true;
+    });
+  } catch (const std::bad_alloc&) {
+    WriteErrorLog("KImportLWO::CreateObjects memory error");
+  }
+  if (built) WriteErrorLog("ImportLWO: import finished successfully");
+  return built;
+}
