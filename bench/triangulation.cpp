@@ -104,6 +104,55 @@ void BM_ContourWithHoles(benchmark::State& state) {
 }
 BENCHMARK(BM_ContourWithHoles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The stages of BM_ContourWithHoles/1 one by one, to show where its time
+// goes: 0 copies the list, 1 prepares it (orientation, enclosing contours,
+// bridges), 2 bridges the holes only, 3 checks the merged contour for
+// crossings, 4 triangulates it without the check.
+void BM_ContourWithHolesStage(benchmark::State& state) {
+  std::mt19937 random(1);
+  std::vector<KVertex> vertices;
+  KContourList input;
+  input.push_back(Star(vertices, random, 4000, 0, 0, 9.0, 10.0));
+  std::vector<int> holes;
+  for (int h = 0; h < 20; ++h) {
+    const double angle = 2 * M_PI * h / 20;
+    const double r = h % 2 == 0 ? 6.5 : 3.5;
+    KContour hole = Star(vertices, random, 40, r * std::cos(angle), r * std::sin(angle), 0.5, 0.8);
+    hole.reverse();
+    input.push_back(hole);
+    holes.push_back(h + 1);
+  }
+  const KVector up(0, 0, 1);
+  // The corner normals of these rings point down: the preparation turns
+  // every ring round before it bridges the holes.
+  KContourList turned = input;
+  for (KContour& contour : turned) contour.reverse();
+  KContourList merged = input;
+  {
+    KTriangulation t;
+    t.TriangulateWithHoles(merged, vertices, up);
+  }
+  const int stage = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    KTriangulation t;
+    t.normal = up;
+    if (stage <= 2) {
+      KContourList list = stage == 2 ? turned : input;
+      if (stage == 1) t.TriangulateWithHoles(list, vertices, up);
+      if (stage == 2) t.MergeHolesIntoContour(list, vertices, list.front(), holes);
+      benchmark::DoNotOptimize(list.front().size());
+    } else if (stage == 3) {
+      benchmark::DoNotOptimize(t.HasEdgeCrossing(merged.front(), vertices, up));
+    } else {
+      KContour contour = merged.front();
+      std::vector<KFace> out;
+      t.Triangulate(contour, vertices, out, up, true, 5000, false);
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+}
+BENCHMARK(BM_ContourWithHolesStage)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
 // A star polygon of n points with the crossing check.
 void BM_StarGrowth(benchmark::State& state) {
   SetMethod(state);

@@ -34,10 +34,29 @@ void KPlanarGrid::SetFrame(const KVector& normal) {
   }
 }
 
-KPlanarGrid::Coordinates KPlanarGrid::Project(const KPoint& p) const {
-  const double x = p.x, y = p.y, z = p.z;
-  return {x * e1_[0] + y * e1_[1] + z * e1_[2], x * e2_[0] + y * e2_[1] + z * e2_[2],
-          x * n_[0] + y * n_[1] + z * n_[2]};
+double KPlanarGrid::LineAngle(const Coordinates& a, const Coordinates& b) {
+  double du = b.u - a.u;
+  double dv = b.v - a.v;
+  // A line has two directions: take the one that does not point down.
+  if (dv < 0.0) {
+    du = -du;
+    dv = -dv;
+  }
+  const double ax = std::fabs(du);
+  if (!(ax > 0.0) && !(dv > 0.0)) return 0.0;
+  // atan(t) for t in [0, 1] as t P(t^2), P fitted for the least largest
+  // error (1.7e-6 over [0, 1]).
+  const bool flat = ax >= dv;
+  const double t = flat ? dv / ax : ax / dv;
+  const double t2 = t * t;
+  const double atan =
+      t * (0.9999772208442289 +
+           t2 * (-0.332622870716707 +
+                 t2 * (0.19354065787051536 +
+                       t2 * (-0.11642722098031355 +
+                             t2 * (0.05264818457771628 + t2 * -0.011719472644888443)))));
+  const double angle = flat ? atan : M_PI / 2 - atan;
+  return du >= 0.0 ? angle : M_PI - angle;
 }
 
 void KPlanarGrid::Build(double u0, double v0, double u1, double v1, std::size_t count,

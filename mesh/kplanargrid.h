@@ -24,9 +24,21 @@ class KPlanarGrid {
     double w = 0.0;
   };
 
+  // The direction of the line through a and b in the plane, as an angle in
+  // [0, pi] (pi and 0 are the same direction), within LineAngleError of
+  // the true angle; 0 where a and b coincide. A short polynomial where
+  // std::atan2 would be many times the cost: the searches only compare
+  // these angles, with windows widened by the error.
+  static double LineAngle(const Coordinates& a, const Coordinates& b);
+  static constexpr double LineAngleError = 2e-6;
+
   // Sets the plane's frame from a normal of any length (zero: the xy-plane).
   void SetFrame(const KVector& normal);
-  Coordinates Project(const KPoint& p) const;
+  Coordinates Project(const KPoint& p) const {
+    const double x = p.x, y = p.y, z = p.z;
+    return {x * e1_[0] + y * e1_[1] + z * e1_[2], x * e2_[0] + y * e2_[1] + z * e2_[2],
+            x * n_[0] + y * n_[1] + z * n_[2]};
+  }
   // The frame's axes as unit vectors.
   const double* AxisU() const { return e1_; }
   const double* AxisV() const { return e2_; }
