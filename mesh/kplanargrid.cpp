@@ -139,3 +139,90 @@ void KPlanarGrid::RemovePoint(int item, const Coordinates& p) {
     }
   }
 }
+
+bool KPlanarGrid::CornerBounds(const HalfPlane (&planes)[3], double reach, double& ulo, double& uhi,
+                               double& vlo, double& vhi) {
+  double turn = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    const HalfPlane& p = planes[k];
+    const HalfPlane& q = planes[k == 2 ? 0 : k + 1];
+    const double sp = std::fabs(p.alpha) + std::fabs(p.beta);
+    const double sq = std::fabs(q.alpha) + std::fabs(q.beta);
+    const double det = p.alpha * q.beta - p.beta * q.alpha;
+    // The same sign at every corner, and no corner nearly parallel.
+    if (!(std::fabs(det) > 1e-3 * sp * sq) || det * turn < 0.0) return false;
+    turn = det;
+    const double tp = p.theta - 1e-9 * sp * reach;
+    const double tq = q.theta - 1e-9 * sq * reach;
+    const double u = (tp * q.beta - tq * p.beta) / det;
+    const double v = (p.alpha * tq - q.alpha * tp) / det;
+    // Rounding of the crossing, grown by the division (generously: the
+    // determinant is at least 1e-3 of its scale).
+    const double error = 1e-10 * (std::fabs(tp) * sq + std::fabs(tq) * sp) / std::fabs(det);
+    if (!std::isfinite(u) || !std::isfinite(v) || !std::isfinite(error)) return false;
+    if (k == 0) {
+      ulo = uhi = u;
+      vlo = vhi = v;
+    }
+    ulo = std::min(ulo, u - error);
+    uhi = std::max(uhi, u + error);
+    vlo = std::min(vlo, v - error);
+    vhi = std::max(vhi, v + error);
+  }
+  return true;
+}
+
+bool KPlanarGrid::ClipBounds(const HalfPlane (&planes)[3], double reach, double& ulo, double& uhi,
+                             double& vlo, double& vhi) const {
+  // The rows that the region can reach: clip the grid's rectangle by the
+  // half-planes (each loosened a little against rounding).
+  // A clip keeps at most every corner and one crossing per side, so the
+  // rectangle ends with at most 4 * 2 * 2 * 2 corners (a convex polygon
+  // gains one at most, but rounding may leave it slightly concave).
+  struct Corner {
+    double u, v;
+  };
+  struct Polygon {
+    Corner corners[32];
+    int size;
+  };
+  Polygon buffers[2];
+  Polygon* polygon = &buffers[0];
+  Polygon* clipped = &buffers[1];
+  polygon->corners[0] = {u0_ - cell_, v0_ - cell_};
+  polygon->corners[1] = {u1_ + cell_, v0_ - cell_};
+  polygon->corners[2] = {u1_ + cell_, v1_ + cell_};
+  polygon->corners[3] = {u0_ - cell_, v1_ + cell_};
+  polygon->size = 4;
+  for (const HalfPlane& p : planes) {
+    const double scale = std::fabs(p.alpha) + std::fabs(p.beta);
+    if (scale == 0.0) {
+      if (0.0 < p.theta) return false;
+      continue;
+    }
+    const double theta = p.theta - 1e-9 * scale * reach;
+    clipped->size = 0;
+    for (int i = 0; i < polygon->size; ++i) {
+      const auto& a = polygon->corners[i];
+      const auto& b = polygon->corners[i + 1 == polygon->size ? 0 : i + 1];
+      const double sa = p.alpha * a.u + p.beta * a.v - theta;
+      const double sb = p.alpha * b.u + p.beta * b.v - theta;
+      if (sa >= 0.0) clipped->corners[clipped->size++] = a;
+      if ((sa >= 0.0) != (sb >= 0.0)) {
+        const double t = sa / (sa - sb);
+        clipped->corners[clipped->size++] = {a.u + t * (b.u - a.u), a.v + t * (b.v - a.v)};
+      }
+    }
+    std::swap(polygon, clipped);
+    if (polygon->size == 0) return false;
+  }
+  ulo = uhi = polygon->corners[0].u;
+  vlo = vhi = polygon->corners[0].v;
+  for (int i = 0; i < polygon->size; ++i) {
+    ulo = std::min(ulo, polygon->corners[i].u);
+    uhi = std::max(uhi, polygon->corners[i].u);
+    vlo = std::min(vlo, polygon->corners[i].v);
+    vhi = std::max(vhi, polygon->corners[i].v);
+  }
+  return true;
+}

@@ -93,6 +93,16 @@ class KPlanarGrid {
     return static_cast<int>(c);
   }
   void NextStamp();
+  // Bounds of the intersection of three half-planes, each loosened by
+  // 1e-9 * reach of its scale against rounding: from the crossings of their
+  // lines, where these meet at clear angles with normals that turn all one
+  // way (the region is then that triangle or empty), false elsewhere.
+  static bool CornerBounds(const HalfPlane (&planes)[3], double reach, double& ulo, double& uhi,
+                           double& vlo, double& vhi);
+  // The same by clipping the grid's rectangle; false where the region is
+  // empty.
+  bool ClipBounds(const HalfPlane (&planes)[3], double reach, double& ulo, double& uhi, double& vlo,
+                  double& vhi) const;
   template <class Visit>
   bool VisitRow(int row, double ulo, double uhi, Visit& visit);
   template <class Visit>
@@ -221,60 +231,12 @@ bool KPlanarGrid::VisitColumns(int row, int c0, int c1, Visit& visit) {
 template <class Visit>
 bool KPlanarGrid::VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit) {
   const double slack = 1e-9 * (Extent() + cell_);
-  // The rows that the region can reach: clip the grid's rectangle by the
-  // half-planes (each loosened a little against rounding).
-  // A clip keeps at most every corner and one crossing per side, so the
-  // rectangle ends with at most 4 * 2 * 2 * 2 corners (a convex polygon
-  // gains one at most, but rounding may leave it slightly concave).
-  struct Corner {
-    double u, v;
-  };
-  struct Polygon {
-    Corner corners[32];
-    int size;
-  };
-  Polygon buffers[2];
-  Polygon* polygon = &buffers[0];
-  Polygon* clipped = &buffers[1];
-  polygon->corners[0] = {u0_ - cell_, v0_ - cell_};
-  polygon->corners[1] = {u1_ + cell_, v0_ - cell_};
-  polygon->corners[2] = {u1_ + cell_, v1_ + cell_};
-  polygon->corners[3] = {u0_ - cell_, v1_ + cell_};
-  polygon->size = 4;
-  for (const HalfPlane& p : planes) {
-    const double scale = std::fabs(p.alpha) + std::fabs(p.beta);
-    if (scale == 0.0) {
-      if (0.0 < p.theta) return false;
-      continue;
-    }
-    const double theta =
-        p.theta - 1e-9 * scale * (Extent() + cell_ + std::fabs(u0_) + std::fabs(v0_));
-    clipped->size = 0;
-    for (int i = 0; i < polygon->size; ++i) {
-      const auto& a = polygon->corners[i];
-      const auto& b = polygon->corners[i + 1 == polygon->size ? 0 : i + 1];
-      const double sa = p.alpha * a.u + p.beta * a.v - theta;
-      const double sb = p.alpha * b.u + p.beta * b.v - theta;
-      if (sa >= 0.0) clipped->corners[clipped->size++] = a;
-      if ((sa >= 0.0) != (sb >= 0.0)) {
-        const double t = sa / (sa - sb);
-        clipped->corners[clipped->size++] = {a.u + t * (b.u - a.u), a.v + t * (b.v - a.v)};
-      }
-    }
-    std::swap(polygon, clipped);
-    if (polygon->size == 0) return false;
-  }
-  double ulo = polygon->corners[0].u;
-  double uhi = ulo;
-  double vlo = polygon->corners[0].v;
-  double vhi = vlo;
-  for (int i = 0; i < polygon->size; ++i) {
-    ulo = std::min(ulo, polygon->corners[i].u);
-    uhi = std::max(uhi, polygon->corners[i].u);
-    vlo = std::min(vlo, polygon->corners[i].v);
-    vhi = std::max(vhi, polygon->corners[i].v);
-  }
   const double loose = cell_ * 1e-3 + slack;
+  const double reach = Extent() + cell_ + std::fabs(u0_) + std::fabs(v0_);
+  double ulo = 0.0, uhi = 0.0, vlo = 0.0, vhi = 0.0;
+  if (!CornerBounds(planes, reach, ulo, uhi, vlo, vhi)) {
+    if (!ClipBounds(planes, reach, ulo, uhi, vlo, vhi)) return false;
+  }
   const int r0 = Row(vlo - loose);
   const int r1 = Row(vhi + loose);
   // A region within four cells: all of them. Larger ones are narrowed row
