@@ -83,6 +83,7 @@ void KPlanarGrid::Build(double u0, double v0, double u1, double v1, std::size_t 
   first_.assign(static_cast<std::size_t>(columns_) * rows_ + 1, 0);
   last_.assign(static_cast<std::size_t>(columns_) * rows_, 0);
   cursor_.clear();
+  keepCells_ = false;
   stamps_.assign(itemLimit, 0);
   stamp_ = 0;
 }
@@ -127,6 +128,16 @@ void KPlanarGrid::FinishInserting() {
   std::copy(first_.begin(), first_.end() - 1, last_.begin());
   items_.resize(inserted_.size());
   for (const auto& [cell, item] : inserted_) items_[static_cast<std::size_t>(last_[cell]++)] = item;
+  if (keepCells_) {
+    // The same by item.
+    itemFirst_.assign(stamps_.size() + 1, 0);
+    for (const auto& [cell, item] : inserted_) ++itemFirst_[static_cast<std::size_t>(item) + 1];
+    for (std::size_t i = 0; i + 1 < itemFirst_.size(); ++i) itemFirst_[i + 1] += itemFirst_[i];
+    itemCells_.resize(inserted_.size());
+    itemNext_.assign(itemFirst_.begin(), itemFirst_.end() - 1);
+    for (const auto& [cell, item] : inserted_)
+      itemCells_[static_cast<std::size_t>(itemNext_[static_cast<std::size_t>(item)]++)] = cell;
+  }
   inserted_.clear();
 }
 
@@ -154,11 +165,12 @@ bool KPlanarGrid::CornerBounds(const HalfPlane (&planes)[3], double reach, doubl
     turn = det;
     const double tp = p.theta - 1e-9 * sp * reach;
     const double tq = q.theta - 1e-9 * sq * reach;
-    const double u = (tp * q.beta - tq * p.beta) / det;
-    const double v = (p.alpha * tq - q.alpha * tp) / det;
+    const double inverse = 1.0 / det;
+    const double u = (tp * q.beta - tq * p.beta) * inverse;
+    const double v = (p.alpha * tq - q.alpha * tp) * inverse;
     // Rounding of the crossing, grown by the division (generously: the
     // determinant is at least 1e-3 of its scale).
-    const double error = 1e-10 * (std::fabs(tp) * sq + std::fabs(tq) * sp) / std::fabs(det);
+    const double error = 1e-10 * (std::fabs(tp) * sq + std::fabs(tq) * sp) * std::fabs(inverse);
     if (!std::isfinite(u) || !std::isfinite(v) || !std::isfinite(error)) return false;
     if (k == 0) {
       ulo = uhi = u;

@@ -55,6 +55,9 @@ class KPlanarGrid {
   void InsertSegment(int item, const Coordinates& a, const Coordinates& b, double margin);
   // Files the inserted items in their cells (one array, a slice per cell).
   void FinishInserting();
+  // Makes FinishInserting keep the cells each item was filed in, for
+  // VisitFilingsFrom (until the next Build).
+  void KeepItemCells() { keepCells_ = true; }
   // Removes one filing of item at p.
   void RemovePoint(int item, const Coordinates& p);
 
@@ -63,13 +66,14 @@ class KPlanarGrid {
   // as soon as visit does.
   template <class Visit>
   bool VisitSegment(const Coordinates& a, const Coordinates& b, double margin, Visit visit);
-  // The same for the items from `from` on only, in a sweep of queries whose
-  // `from` never falls, where each cell holds its items in rising order (as
-  // items inserted in rising order are filed): each cell passes over its
-  // lower items once for the whole sweep.
+  // The items filed in the cells that segment item was filed in (kept by
+  // KeepItemCells), from `from` on only, in a sweep of queries whose `from`
+  // never falls, where each cell holds its items in rising order (as items
+  // inserted in rising order are filed): each cell passes over its lower
+  // items once for the whole sweep. For segments filed with one margin,
+  // these are all the segments filed within that margin of this one.
   template <class Visit>
-  bool VisitSegmentFrom(const Coordinates& a, const Coordinates& b, double margin, int from,
-                        Visit visit);
+  bool VisitFilingsFrom(int item, int from, Visit visit);
 
   // A half-plane alpha * u + beta * v >= theta.
   struct HalfPlane {
@@ -93,6 +97,13 @@ class KPlanarGrid {
     return static_cast<int>(c);
   }
   void NextStamp();
+  // Where the sweep of items from `from` on starts in a cell.
+  int SweepStart(int index, int from) {
+    if (cursor_.empty()) cursor_.assign(first_.begin(), first_.end() - 1);
+    int& k = cursor_[index];
+    while (k < last_[index] && items_[k] < from) ++k;
+    return k;
+  }
   // Bounds of the intersection of three half-planes, each loosened by
   // 1e-9 * reach of its scale against rounding: from the crossings of their
   // lines, where these meet at clear angles with normals that turn all one
@@ -128,8 +139,14 @@ class KPlanarGrid {
   std::vector<int> items_;
   std::vector<int> first_;
   std::vector<int> last_;
-  // Where the sweep of VisitSegmentFrom has come to in each cell.
+  // Where the sweep of VisitFilingsFrom has come to in each cell.
   std::vector<int> cursor_;
+  // With keepCells_, item i was filed in cells itemCells_[itemFirst_[i]]
+  // .. itemCells_[itemFirst_[i + 1] - 1].
+  bool keepCells_ = false;
+  std::vector<int> itemFirst_;
+  std::vector<int> itemCells_;
+  std::vector<int> itemNext_;
   std::vector<unsigned> stamps_;
   unsigned stamp_ = 0;
 };
@@ -201,15 +218,18 @@ bool KPlanarGrid::VisitSegment(const Coordinates& a, const Coordinates& b, doubl
 }
 
 template <class Visit>
-bool KPlanarGrid::VisitSegmentFrom(const Coordinates& a, const Coordinates& b, double margin,
-                                   int from, Visit visit) {
-  if (cursor_.empty()) cursor_.assign(first_.begin(), first_.end() - 1);
-  auto start = [&](int index) {
-    int& k = cursor_[index];
-    while (k < last_[index] && items_[k] < from) ++k;
-    return k;
-  };
-  return VisitSegmentCells(a, b, margin, start, visit);
+bool KPlanarGrid::VisitFilingsFrom(int item, int from, Visit visit) {
+  NextStamp();
+  for (int f = itemFirst_[item]; f < itemFirst_[item + 1]; ++f) {
+    const int index = itemCells_[f];
+    for (int k = SweepStart(index, from); k < last_[index]; ++k) {
+      const int other = items_[k];
+      if (stamps_[other] == stamp_) continue;
+      stamps_[other] = stamp_;
+      if (visit(other)) return true;
+    }
+  }
+  return false;
 }
 
 template <class Visit>

@@ -749,6 +749,7 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   done = true;
 
   grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n, n);
+  grid.KeepItemCells();
   DirectionIndex& directions = scratch.directions;
   directions.Clear(n);
   for (std::size_t m = 0; m < n; ++m) {
@@ -780,9 +781,9 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
       continue;
     }
     // Edges below k + 2 were tested with the earlier ones: the sweep passes
-    // over them (the cells hold their edges in rising order).
-    if (grid.VisitSegmentFrom(at[k], at[k + 1], margins.margin, static_cast<int>(k + 2), test))
-      return true;
+    // over them (the cells hold their edges in rising order). Edge k was
+    // filed with the query's margin, so its own cells are the query's.
+    if (grid.VisitFilingsFrom(static_cast<int>(k), static_cast<int>(k + 2), test)) return true;
     if (directions.VisitNearlyParallel(static_cast<int>(k), at[k], at[k + 1], test)) return true;
   }
   return false;
