@@ -170,7 +170,14 @@ struct EdgePlanes {
     g.Set(pk1, Minus(pk1, r), Minus(pk1, q));
   }
   bool Crosses(const KPoint& pm, const KPoint& pm1) const {
-    if (s.IsInFront(pm) == s.IsInFront(pm1)) return false;
+    return Straddles(pm, pm1) && CrossesStraddling(pm, pm1);
+  }
+  // The two halves of Crosses: whether pm and pm1 lie on both sides of s,
+  // and then whether the edge between them crosses.
+  bool Straddles(const KPoint& pm, const KPoint& pm1) const {
+    return s.IsInFront(pm) != s.IsInFront(pm1);
+  }
+  bool CrossesStraddling(const KPoint& pm, const KPoint& pm1) const {
     const KPoint x = s.Intersect(pm, pm1);
     return d.IsInFront(x) == g.IsInFront(x);
   }
@@ -765,14 +772,15 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
     if (pk.x == pk1.x && pk.y == pk1.y && pk.z == pk1.z)
       continue;  // an empty plane crosses nothing
     const EdgePlanes<FastPlane> planes(pk, pk1, direction);
+    // The side test first: it turns most candidates away.
     auto test = [&](int item) {
       const std::size_t m = static_cast<std::size_t>(item);
-      if (m < k + 2) return false;
+      if (m < k + 2 || !planes.Straddles(points[m], points[m + 1])) return false;
       if (ids[k] == ids[m] || ids[k] == ids[m + 1] || ids[k + 1] == ids[m] ||
           ids[k + 1] == ids[m + 1]) {
         return false;
       }
-      return planes.Crosses(points[m], points[m + 1]);
+      return planes.CrossesStraddling(points[m], points[m + 1]);
     };
     if (Distance(at[k], at[k + 1]) < margins.shortEdge) {
       for (std::size_t m = k + 2; m < n; ++m) {
