@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <random>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -50,6 +52,56 @@ TEST(KPlanarGridLineAngle, StaysWithinItsErrorOfTheTrueDirection) {
   // The same point: a defined angle.
   const KPlanarGrid::Coordinates p{2.0, 2.0, 0.0};
   EXPECT_EQ(KPlanarGrid::LineAngle(p, p), 0.0);
+}
+
+// The half-plane query is a filter: every point inside the three
+// half-planes must come to the caller, whatever the triangle's shape (fat,
+// thin, tiny, inverted so that the region is empty, or spanning the grid).
+TEST(KPlanarGridHalfPlanes, VisitsEveryPointInsideTheRegion) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> any(-10.0, 10.0);
+  std::vector<KPlanarGrid::Coordinates> points;
+  for (int i = 0; i < 3000; ++i) points.push_back({any(random), any(random), 0.0});
+  KPlanarGrid grid;
+  grid.Build(-10.0, -10.0, 10.0, 10.0, points.size(), 0);
+  for (std::size_t i = 0; i < points.size(); ++i) grid.InsertPoint(static_cast<int>(i), points[i]);
+  grid.FinishInserting();
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int checked = 0;
+  for (int round = 0; round < 3000; ++round) {
+    // Corners near a centre at a scale from a hundredth of a cell to the
+    // whole grid; every fourth triangle squashed into a sliver.
+    const double cu = any(random), cv = any(random);
+    const double scale = std::pow(10.0, -2.0 + 3.5 * unit(random));
+    KPlanarGrid::Coordinates c[3];
+    for (auto& corner : c)
+      corner = {cu + scale * (unit(random) - 0.5), cv + scale * (unit(random) - 0.5), 0.0};
+    if (round % 4 == 1) c[2] = {(c[0].u + c[1].u) / 2 + 1e-4 * scale, (c[0].v + c[1].v) / 2, 0.0};
+    KPlanarGrid::HalfPlane planes[3];
+    for (int k = 0; k < 3; ++k) {
+      const auto& a = c[k];
+      const auto& b = c[(k + 1) % 3];
+      // The left side of a -> b, through a, loosened by a small amount.
+      const double alpha = -(b.v - a.v), beta = b.u - a.u;
+      planes[k] = {alpha, beta,
+                   alpha * a.u + beta * a.v - 1e-9 * (std::fabs(alpha) + std::fabs(beta))};
+    }
+    std::set<int> visited;
+    grid.VisitHalfPlanes(planes, [&](int item) {
+      visited.insert(item);
+      return false;
+    });
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      bool inside = true;
+      for (const auto& p : planes)
+        inside = inside && p.alpha * points[i].u + p.beta * points[i].v >= p.theta;
+      if (!inside) continue;
+      ++checked;
+      ASSERT_TRUE(visited.count(static_cast<int>(i))) << "round " << round << " point " << i;
+    }
+  }
+  // Enough of the regions hold points to mean something.
+  EXPECT_GT(checked, 1000);
 }
 
 }  // namespace
