@@ -74,12 +74,9 @@ void SetMethod(benchmark::State& state) {
   state.SetLabel(state.range(0) == 0 ? "plain" : "indexed");
 }
 
-// 4,000 outline points around 20 holes of 40 points each, prepared with the
-// hole merging and triangulated two-sided, as the letters are.
-void BM_ContourWithHoles(benchmark::State& state) {
-  SetMethod(state);
+// 4,000 outline points around 20 holes of 40 points each, the outline first.
+KContourList ContourWithHoles(std::vector<KVertex>& vertices) {
   std::mt19937 random(1);
-  std::vector<KVertex> vertices;
   KContourList input;
   input.push_back(Star(vertices, random, 4000, 0, 0, 9.0, 10.0));
   for (int h = 0; h < 20; ++h) {
@@ -89,6 +86,15 @@ void BM_ContourWithHoles(benchmark::State& state) {
     hole.reverse();
     input.push_back(hole);
   }
+  return input;
+}
+
+// The contour with holes prepared with the hole merging and triangulated
+// two-sided, as the letters are.
+void BM_ContourWithHoles(benchmark::State& state) {
+  SetMethod(state);
+  std::vector<KVertex> vertices;
+  const KContourList input = ContourWithHoles(vertices);
   WritePoints("ContourWithHoles", input, vertices);
   int faces = 0;
   for (auto _ : state) {
@@ -109,19 +115,10 @@ BENCHMARK(BM_ContourWithHoles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // bridges), 2 bridges the holes only, 3 checks the merged contour for
 // crossings, 4 triangulates it without the check.
 void BM_ContourWithHolesStage(benchmark::State& state) {
-  std::mt19937 random(1);
   std::vector<KVertex> vertices;
-  KContourList input;
-  input.push_back(Star(vertices, random, 4000, 0, 0, 9.0, 10.0));
+  const KContourList input = ContourWithHoles(vertices);
   std::vector<int> holes;
-  for (int h = 0; h < 20; ++h) {
-    const double angle = 2 * M_PI * h / 20;
-    const double r = h % 2 == 0 ? 6.5 : 3.5;
-    KContour hole = Star(vertices, random, 40, r * std::cos(angle), r * std::sin(angle), 0.5, 0.8);
-    hole.reverse();
-    input.push_back(hole);
-    holes.push_back(h + 1);
-  }
+  for (int h = 1; h < static_cast<int>(input.size()); ++h) holes.push_back(h);
   const KVector up(0, 0, 1);
   // The corner normals of these rings point down: the preparation turns
   // every ring round before it bridges the holes.
