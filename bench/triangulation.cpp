@@ -74,12 +74,9 @@ void SetMethod(benchmark::State& state) {
   state.SetLabel(state.range(0) == 0 ? "plain" : "indexed");
 }
 
-// 4,000 outline points around 20 holes of 40 points each, prepared with the
-// hole merging and triangulated two-sided, as the letters are.
-void BM_ContourWithHoles(benchmark::State& state) {
-  SetMethod(state);
+// 4,000 outline points around 20 holes of 40 points each, the outline first.
+KContourList ContourWithHoles(std::vector<KVertex>& vertices) {
   std::mt19937 random(1);
-  std::vector<KVertex> vertices;
   KContourList input;
   input.push_back(Star(vertices, random, 4000, 0, 0, 9.0, 10.0));
   for (int h = 0; h < 20; ++h) {
@@ -89,6 +86,15 @@ void BM_ContourWithHoles(benchmark::State& state) {
     hole.reverse();
     input.push_back(hole);
   }
+  return input;
+}
+
+// The contour with holes prepared with the hole merging and triangulated
+// two-sided, as the letters are.
+void BM_ContourWithHoles(benchmark::State& state) {
+  SetMethod(state);
+  std::vector<KVertex> vertices;
+  const KContourList input = ContourWithHoles(vertices);
   WritePoints("ContourWithHoles", input, vertices);
   int faces = 0;
   for (auto _ : state) {
@@ -103,6 +109,46 @@ void BM_ContourWithHoles(benchmark::State& state) {
   KTriangulation::SetMethod(KTriangulation::Method::Automatic);
 }
 BENCHMARK(BM_ContourWithHoles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The stages of BM_ContourWithHoles/1 one by one, to show where its time
+// goes: 0 copies the list, 1 prepares it (orientation, enclosing contours,
+// bridges), 2 bridges the holes only, 3 checks the merged contour for
+// crossings, 4 triangulates it without the check.
+void BM_ContourWithHolesStage(benchmark::State& state) {
+  std::vector<KVertex> vertices;
+  const KContourList input = ContourWithHoles(vertices);
+  std::vector<int> holes;
+  for (int h = 1; h < static_cast<int>(input.size()); ++h) holes.push_back(h);
+  const KVector up(0, 0, 1);
+  // The corner normals of these rings point down: the preparation turns
+  // every ring round before it bridges the holes.
+  KContourList turned = input;
+  for (KContour& contour : turned) contour.reverse();
+  KContourList merged = input;
+  {
+    KTriangulation t;
+    t.TriangulateWithHoles(merged, vertices, up);
+  }
+  const int stage = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    KTriangulation t;
+    t.normal = up;
+    if (stage <= 2) {
+      KContourList list = stage == 2 ? turned : input;
+      if (stage == 1) t.TriangulateWithHoles(list, vertices, up);
+      if (stage == 2) t.MergeHolesIntoContour(list, vertices, list.front(), holes);
+      benchmark::DoNotOptimize(list.front().size());
+    } else if (stage == 3) {
+      benchmark::DoNotOptimize(t.HasEdgeCrossing(merged.front(), vertices, up));
+    } else {
+      KContour contour = merged.front();
+      std::vector<KFace> out;
+      t.Triangulate(contour, vertices, out, up, true, 5000, false);
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+}
+BENCHMARK(BM_ContourWithHolesStage)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 // A star polygon of n points with the crossing check.
 void BM_StarGrowth(benchmark::State& state) {

@@ -34,10 +34,29 @@ void KPlanarGrid::SetFrame(const KVector& normal) {
   }
 }
 
-KPlanarGrid::Coordinates KPlanarGrid::Project(const KPoint& p) const {
-  const double x = p.x, y = p.y, z = p.z;
-  return {x * e1_[0] + y * e1_[1] + z * e1_[2], x * e2_[0] + y * e2_[1] + z * e2_[2],
-          x * n_[0] + y * n_[1] + z * n_[2]};
+double KPlanarGrid::LineAngle(const Coordinates& a, const Coordinates& b) {
+  double du = b.u - a.u;
+  double dv = b.v - a.v;
+  // A line has two directions: take the one that does not point down.
+  if (dv < 0.0) {
+    du = -du;
+    dv = -dv;
+  }
+  const double ax = std::fabs(du);
+  if (!(ax > 0.0) && !(dv > 0.0)) return 0.0;
+  // atan(t) for t in [0, 1] as t P(t^2), P fitted for the least largest
+  // error (1.7e-6 over [0, 1]).
+  const bool flat = ax >= dv;
+  const double t = flat ? dv / ax : ax / dv;
+  const double t2 = t * t;
+  const double atan =
+      t * (0.9999772208442289 +
+           t2 * (-0.332622870716707 +
+                 t2 * (0.19354065787051536 +
+                       t2 * (-0.11642722098031355 +
+                             t2 * (0.05264818457771628 + t2 * -0.011719472644888443)))));
+  const double angle = flat ? atan : M_PI / 2 - atan;
+  return du >= 0.0 ? angle : M_PI - angle;
 }
 
 void KPlanarGrid::Build(double u0, double v0, double u1, double v1, std::size_t count,
@@ -64,6 +83,7 @@ void KPlanarGrid::Build(double u0, double v0, double u1, double v1, std::size_t 
   first_.assign(static_cast<std::size_t>(columns_) * rows_ + 1, 0);
   last_.assign(static_cast<std::size_t>(columns_) * rows_, 0);
   cursor_.clear();
+  keepCells_ = false;
   stamps_.assign(itemLimit, 0);
   stamp_ = 0;
 }
@@ -108,6 +128,16 @@ void KPlanarGrid::FinishInserting() {
   std::copy(first_.begin(), first_.end() - 1, last_.begin());
   items_.resize(inserted_.size());
   for (const auto& [cell, item] : inserted_) items_[static_cast<std::size_t>(last_[cell]++)] = item;
+  if (keepCells_) {
+    // The same by item.
+    itemFirst_.assign(stamps_.size() + 1, 0);
+    for (const auto& [cell, item] : inserted_) ++itemFirst_[static_cast<std::size_t>(item) + 1];
+    for (std::size_t i = 0; i + 1 < itemFirst_.size(); ++i) itemFirst_[i + 1] += itemFirst_[i];
+    itemCells_.resize(inserted_.size());
+    itemNext_.assign(itemFirst_.begin(), itemFirst_.end() - 1);
+    for (const auto& [cell, item] : inserted_)
+      itemCells_[static_cast<std::size_t>(itemNext_[static_cast<std::size_t>(item)]++)] = cell;
+  }
   inserted_.clear();
 }
 
@@ -119,4 +149,92 @@ void KPlanarGrid::RemovePoint(int item, const Coordinates& p) {
       return;
     }
   }
+}
+
+bool KPlanarGrid::CornerBounds(const HalfPlane (&planes)[3], double reach, double& ulo, double& uhi,
+                               double& vlo, double& vhi) {
+  double turn = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    const HalfPlane& p = planes[k];
+    const HalfPlane& q = planes[k == 2 ? 0 : k + 1];
+    const double sp = std::fabs(p.alpha) + std::fabs(p.beta);
+    const double sq = std::fabs(q.alpha) + std::fabs(q.beta);
+    const double det = p.alpha * q.beta - p.beta * q.alpha;
+    // The same sign at every corner, and no corner nearly parallel.
+    if (!(std::fabs(det) > 1e-3 * sp * sq) || det * turn < 0.0) return false;
+    turn = det;
+    const double tp = p.theta - 1e-9 * sp * reach;
+    const double tq = q.theta - 1e-9 * sq * reach;
+    const double inverse = 1.0 / det;
+    const double u = (tp * q.beta - tq * p.beta) * inverse;
+    const double v = (p.alpha * tq - q.alpha * tp) * inverse;
+    // Rounding of the crossing, grown by the division (generously: the
+    // determinant is at least 1e-3 of its scale).
+    const double error = 1e-10 * (std::fabs(tp) * sq + std::fabs(tq) * sp) * std::fabs(inverse);
+    if (!std::isfinite(u) || !std::isfinite(v) || !std::isfinite(error)) return false;
+    if (k == 0) {
+      ulo = uhi = u;
+      vlo = vhi = v;
+    }
+    ulo = std::min(ulo, u - error);
+    uhi = std::max(uhi, u + error);
+    vlo = std::min(vlo, v - error);
+    vhi = std::max(vhi, v + error);
+  }
+  return true;
+}
+
+bool KPlanarGrid::ClipBounds(const HalfPlane (&planes)[3], double reach, double& ulo, double& uhi,
+                             double& vlo, double& vhi) const {
+  // The rows that the region can reach: clip the grid's rectangle by the
+  // half-planes (each loosened a little against rounding).
+  // A clip keeps at most every corner and one crossing per side, so the
+  // rectangle ends with at most 4 * 2 * 2 * 2 corners (a convex polygon
+  // gains one at most, but rounding may leave it slightly concave).
+  struct Corner {
+    double u, v;
+  };
+  struct Polygon {
+    Corner corners[32];
+    int size;
+  };
+  Polygon buffers[2];
+  Polygon* polygon = &buffers[0];
+  Polygon* clipped = &buffers[1];
+  polygon->corners[0] = {u0_ - cell_, v0_ - cell_};
+  polygon->corners[1] = {u1_ + cell_, v0_ - cell_};
+  polygon->corners[2] = {u1_ + cell_, v1_ + cell_};
+  polygon->corners[3] = {u0_ - cell_, v1_ + cell_};
+  polygon->size = 4;
+  for (const HalfPlane& p : planes) {
+    const double scale = std::fabs(p.alpha) + std::fabs(p.beta);
+    if (scale == 0.0) {
+      if (0.0 < p.theta) return false;
+      continue;
+    }
+    const double theta = p.theta - 1e-9 * scale * reach;
+    clipped->size = 0;
+    for (int i = 0; i < polygon->size; ++i) {
+      const auto& a = polygon->corners[i];
+      const auto& b = polygon->corners[i + 1 == polygon->size ? 0 : i + 1];
+      const double sa = p.alpha * a.u + p.beta * a.v - theta;
+      const double sb = p.alpha * b.u + p.beta * b.v - theta;
+      if (sa >= 0.0) clipped->corners[clipped->size++] = a;
+      if ((sa >= 0.0) != (sb >= 0.0)) {
+        const double t = sa / (sa - sb);
+        clipped->corners[clipped->size++] = {a.u + t * (b.u - a.u), a.v + t * (b.v - a.v)};
+      }
+    }
+    std::swap(polygon, clipped);
+    if (polygon->size == 0) return false;
+  }
+  ulo = uhi = polygon->corners[0].u;
+  vlo = vhi = polygon->corners[0].v;
+  for (int i = 0; i < polygon->size; ++i) {
+    ulo = std::min(ulo, polygon->corners[i].u);
+    uhi = std::max(uhi, polygon->corners[i].u);
+    vlo = std::min(vlo, polygon->corners[i].v);
+    vhi = std::max(vhi, polygon->corners[i].v);
+  }
+  return true;
 }

@@ -24,9 +24,21 @@ class KPlanarGrid {
     double w = 0.0;
   };
 
+  // The direction of the line through a and b in the plane, as an angle in
+  // [0, pi] (pi and 0 are the same direction), within LineAngleError of
+  // the true angle; 0 where a and b coincide. A short polynomial where
+  // std::atan2 would be many times the cost: the searches only compare
+  // these angles, with windows widened by the error.
+  static double LineAngle(const Coordinates& a, const Coordinates& b);
+  static constexpr double LineAngleError = 2e-6;
+
   // Sets the plane's frame from a normal of any length (zero: the xy-plane).
   void SetFrame(const KVector& normal);
-  Coordinates Project(const KPoint& p) const;
+  Coordinates Project(const KPoint& p) const {
+    const double x = p.x, y = p.y, z = p.z;
+    return {x * e1_[0] + y * e1_[1] + z * e1_[2], x * e2_[0] + y * e2_[1] + z * e2_[2],
+            x * n_[0] + y * n_[1] + z * n_[2]};
+  }
   // The frame's axes as unit vectors.
   const double* AxisU() const { return e1_; }
   const double* AxisV() const { return e2_; }
@@ -43,6 +55,9 @@ class KPlanarGrid {
   void InsertSegment(int item, const Coordinates& a, const Coordinates& b, double margin);
   // Files the inserted items in their cells (one array, a slice per cell).
   void FinishInserting();
+  // Makes FinishInserting keep the cells each item was filed in, for
+  // VisitFilingsFrom (until the next Build).
+  void KeepItemCells() { keepCells_ = true; }
   // Removes one filing of item at p.
   void RemovePoint(int item, const Coordinates& p);
 
@@ -51,13 +66,14 @@ class KPlanarGrid {
   // as soon as visit does.
   template <class Visit>
   bool VisitSegment(const Coordinates& a, const Coordinates& b, double margin, Visit visit);
-  // The same for the items from `from` on only, in a sweep of queries whose
-  // `from` never falls, where each cell holds its items in rising order (as
-  // items inserted in rising order are filed): each cell passes over its
-  // lower items once for the whole sweep.
+  // The items filed in the cells that segment item was filed in (kept by
+  // KeepItemCells), from `from` on only, in a sweep of queries whose `from`
+  // never falls, where each cell holds its items in rising order (as items
+  // inserted in rising order are filed): each cell passes over its lower
+  // items once for the whole sweep. For segments filed with one margin,
+  // these are all the segments filed within that margin of this one.
   template <class Visit>
-  bool VisitSegmentFrom(const Coordinates& a, const Coordinates& b, double margin, int from,
-                        Visit visit);
+  bool VisitFilingsFrom(int item, int from, Visit visit);
 
   // A half-plane alpha * u + beta * v >= theta.
   struct HalfPlane {
@@ -81,6 +97,23 @@ class KPlanarGrid {
     return static_cast<int>(c);
   }
   void NextStamp();
+  // Where the sweep of items from `from` on starts in a cell.
+  int SweepStart(int index, int from) {
+    if (cursor_.empty()) cursor_.assign(first_.begin(), first_.end() - 1);
+    int& k = cursor_[index];
+    while (k < last_[index] && items_[k] < from) ++k;
+    return k;
+  }
+  // Bounds of the intersection of three half-planes, each loosened by
+  // 1e-9 * reach of its scale against rounding: from the crossings of their
+  // lines, where these meet at clear angles with normals that turn all one
+  // way (the region is then that triangle or empty), false elsewhere.
+  static bool CornerBounds(const HalfPlane (&planes)[3], double reach, double& ulo, double& uhi,
+                           double& vlo, double& vhi);
+  // The same by clipping the grid's rectangle; false where the region is
+  // empty.
+  bool ClipBounds(const HalfPlane (&planes)[3], double reach, double& ulo, double& uhi, double& vlo,
+                  double& vhi) const;
   template <class Visit>
   bool VisitRow(int row, double ulo, double uhi, Visit& visit);
   template <class Visit>
@@ -106,8 +139,14 @@ class KPlanarGrid {
   std::vector<int> items_;
   std::vector<int> first_;
   std::vector<int> last_;
-  // Where the sweep of VisitSegmentFrom has come to in each cell.
+  // Where the sweep of VisitFilingsFrom has come to in each cell.
   std::vector<int> cursor_;
+  // With keepCells_, item i was filed in cells itemCells_[itemFirst_[i]]
+  // .. itemCells_[itemFirst_[i + 1] - 1].
+  bool keepCells_ = false;
+  std::vector<int> itemFirst_;
+  std::vector<int> itemCells_;
+  std::vector<int> itemNext_;
   std::vector<unsigned> stamps_;
   unsigned stamp_ = 0;
 };
@@ -179,15 +218,18 @@ bool KPlanarGrid::VisitSegment(const Coordinates& a, const Coordinates& b, doubl
 }
 
 template <class Visit>
-bool KPlanarGrid::VisitSegmentFrom(const Coordinates& a, const Coordinates& b, double margin,
-                                   int from, Visit visit) {
-  if (cursor_.empty()) cursor_.assign(first_.begin(), first_.end() - 1);
-  auto start = [&](int index) {
-    int& k = cursor_[index];
-    while (k < last_[index] && items_[k] < from) ++k;
-    return k;
-  };
-  return VisitSegmentCells(a, b, margin, start, visit);
+bool KPlanarGrid::VisitFilingsFrom(int item, int from, Visit visit) {
+  NextStamp();
+  for (int f = itemFirst_[item]; f < itemFirst_[item + 1]; ++f) {
+    const int index = itemCells_[f];
+    for (int k = SweepStart(index, from); k < last_[index]; ++k) {
+      const int other = items_[k];
+      if (stamps_[other] == stamp_) continue;
+      stamps_[other] = stamp_;
+      if (visit(other)) return true;
+    }
+  }
+  return false;
 }
 
 template <class Visit>
@@ -209,60 +251,12 @@ bool KPlanarGrid::VisitColumns(int row, int c0, int c1, Visit& visit) {
 template <class Visit>
 bool KPlanarGrid::VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit) {
   const double slack = 1e-9 * (Extent() + cell_);
-  // The rows that the region can reach: clip the grid's rectangle by the
-  // half-planes (each loosened a little against rounding).
-  // A clip keeps at most every corner and one crossing per side, so the
-  // rectangle ends with at most 4 * 2 * 2 * 2 corners (a convex polygon
-  // gains one at most, but rounding may leave it slightly concave).
-  struct Corner {
-    double u, v;
-  };
-  struct Polygon {
-    Corner corners[32];
-    int size;
-  };
-  Polygon buffers[2];
-  Polygon* polygon = &buffers[0];
-  Polygon* clipped = &buffers[1];
-  polygon->corners[0] = {u0_ - cell_, v0_ - cell_};
-  polygon->corners[1] = {u1_ + cell_, v0_ - cell_};
-  polygon->corners[2] = {u1_ + cell_, v1_ + cell_};
-  polygon->corners[3] = {u0_ - cell_, v1_ + cell_};
-  polygon->size = 4;
-  for (const HalfPlane& p : planes) {
-    const double scale = std::fabs(p.alpha) + std::fabs(p.beta);
-    if (scale == 0.0) {
-      if (0.0 < p.theta) return false;
-      continue;
-    }
-    const double theta =
-        p.theta - 1e-9 * scale * (Extent() + cell_ + std::fabs(u0_) + std::fabs(v0_));
-    clipped->size = 0;
-    for (int i = 0; i < polygon->size; ++i) {
-      const auto& a = polygon->corners[i];
-      const auto& b = polygon->corners[i + 1 == polygon->size ? 0 : i + 1];
-      const double sa = p.alpha * a.u + p.beta * a.v - theta;
-      const double sb = p.alpha * b.u + p.beta * b.v - theta;
-      if (sa >= 0.0) clipped->corners[clipped->size++] = a;
-      if ((sa >= 0.0) != (sb >= 0.0)) {
-        const double t = sa / (sa - sb);
-        clipped->corners[clipped->size++] = {a.u + t * (b.u - a.u), a.v + t * (b.v - a.v)};
-      }
-    }
-    std::swap(polygon, clipped);
-    if (polygon->size == 0) return false;
-  }
-  double ulo = polygon->corners[0].u;
-  double uhi = ulo;
-  double vlo = polygon->corners[0].v;
-  double vhi = vlo;
-  for (int i = 0; i < polygon->size; ++i) {
-    ulo = std::min(ulo, polygon->corners[i].u);
-    uhi = std::max(uhi, polygon->corners[i].u);
-    vlo = std::min(vlo, polygon->corners[i].v);
-    vhi = std::max(vhi, polygon->corners[i].v);
-  }
   const double loose = cell_ * 1e-3 + slack;
+  const double reach = Extent() + cell_ + std::fabs(u0_) + std::fabs(v0_);
+  double ulo = 0.0, uhi = 0.0, vlo = 0.0, vhi = 0.0;
+  if (!CornerBounds(planes, reach, ulo, uhi, vlo, vhi)) {
+    if (!ClipBounds(planes, reach, ulo, uhi, vlo, vhi)) return false;
+  }
   const int r0 = Row(vlo - loose);
   const int r1 = Row(vhi + loose);
   // A region within four cells: all of them. Larger ones are narrowed row

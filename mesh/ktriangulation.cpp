@@ -170,7 +170,14 @@ struct EdgePlanes {
     g.Set(pk1, Minus(pk1, r), Minus(pk1, q));
   }
   bool Crosses(const KPoint& pm, const KPoint& pm1) const {
-    if (s.IsInFront(pm) == s.IsInFront(pm1)) return false;
+    return Straddles(pm, pm1) && CrossesStraddling(pm, pm1);
+  }
+  // The two halves of Crosses: whether pm and pm1 lie on both sides of s,
+  // and then whether the edge between them crosses.
+  bool Straddles(const KPoint& pm, const KPoint& pm1) const {
+    return s.IsInFront(pm) != s.IsInFront(pm1);
+  }
+  bool CrossesStraddling(const KPoint& pm, const KPoint& pm1) const {
     const KPoint x = s.Intersect(pm, pm1);
     return d.IsInFront(x) == g.IsInFront(x);
   }
@@ -345,11 +352,9 @@ class DirectionIndex {
     }
     const double angle = Angle(a, b);
     entries_.emplace_back(angle, item);
-    if (static_cast<std::size_t>(item) >= angles_.size())
-      angles_.resize(static_cast<std::size_t>(item) + 1, -1.0);
     angles_[static_cast<std::size_t>(item)] = angle;
   }
-  // Files the added edges by angle, in buckets at least Window wide: the
+  // Files the added edges by angle, in buckets at least Reach wide: the
   // window around an angle lies within its bucket and the two beside it
   // (directions wrap at pi).
   void Finish() {
@@ -362,11 +367,12 @@ class DirectionIndex {
       filed_[static_cast<std::size_t>(next[Bucket(entry.first)]++)] = entry;
     entries_.clear();
   }
-  // Forgets every edge, keeping the arrays for the next use.
-  void Clear() {
+  // Forgets every edge, keeping the arrays for the next use; items will be
+  // numbered below items.
+  void Clear(std::size_t items) {
     entries_.clear();
     steep_.clear();
-    angles_.clear();
+    angles_.assign(items, -1.0);
   }
 
   // Visits the edges nearly parallel to a -> b.
@@ -385,13 +391,16 @@ class DirectionIndex {
   }
 
  private:
-  static constexpr int Buckets = static_cast<int>(M_PI / Window);
+  // The window of the angle comparisons: Window with the error of the
+  // angles on both sides (and their rounding), so that every edge whose
+  // true angle lies within Window is visited.
+  static constexpr double Reach = Window + 2 * KPlanarGrid::LineAngleError + 1e-12;
+  static constexpr int Buckets = static_cast<int>(M_PI / Reach);
   static int Bucket(double angle) {
     return std::min(Buckets - 1, static_cast<int>(angle * (Buckets / M_PI)));
   }
 
-  // Every edge whose angle lies within the window, around the wrap too (a
-  // hair wider, against the rounding of the distance).
+  // Every edge whose angle lies within reach, around the wrap too.
   template <class Visit>
   bool VisitNearlyParallel(double angle, Visit visit) const {
     for (int item : steep_) {
@@ -402,7 +411,7 @@ class DirectionIndex {
       for (int e = first_[bucket]; e < first_[bucket + 1]; ++e) {
         const auto& [other, item] = filed_[static_cast<std::size_t>(e)];
         const double d = std::fabs(other - angle);
-        if (std::min(d, M_PI - d) <= Window + 1e-12 && visit(item)) return true;
+        if (std::min(d, M_PI - d) <= Reach && visit(item)) return true;
       }
     }
     return false;
@@ -410,9 +419,7 @@ class DirectionIndex {
 
   // The direction of a -> b as an angle in [0, pi].
   static double Angle(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b) {
-    double angle = std::atan2(b.v - a.v, b.u - a.u);
-    if (angle < 0.0) angle += M_PI;
-    return std::clamp(angle, 0.0, M_PI);
+    return std::clamp(KPlanarGrid::LineAngle(a, b), 0.0, M_PI);
   }
 
   // (angle, item) as added, then filed by bucket: bucket b holds
@@ -512,24 +519,27 @@ class WindingTest {
   bool Encloses(const KPoint& p) const {
     const std::size_t n = x_.size();
     if (n == 0) return false;
-    // Four passes, each of independent steps: the unit vectors from p to
-    // every vertex (KVector::Set and KVector::Normalize written out, the
-    // same roundings; the identity tests hold this form to the KVector
-    // one), the first again at the end for the closing edge; the signed
-    // angle of each edge where the series decides it; std::acos for the
-    // others; their sum, in contour order.
+    // Three passes: the unit vectors from p to every vertex (KVector::Set
+    // and KVector::Normalize written out, the same roundings; the identity
+    // tests hold this form to the KVector one), the first again at the end
+    // for the closing edge; the signed angle of each edge where the series
+    // decides it; std::acos for the others and their sum, in contour order.
     const double px = p.x, py = p.y, pz = p.z;
-    UnitVectors(n, x_.data(), y_.data(), z_.data(), px, py, pz, ux_.data(), uy_.data(), uz_.data());
+    UnitVectors(n, x_.data(), y_.data(), z_.data(), p.x, p.y, p.z, ux_.data(), uy_.data(),
+                uz_.data());
     SeriesAngles(n, ux_.data(), uy_.data(), uz_.data(), a_.data(), b_.data(), c_.data(), d_.data(),
                  px, py, pz, angles_.data(), decided_.data());
-    for (std::size_t k = 0; k < n; ++k) {
-      if (decided_[k]) continue;
-      const float angle =
-          static_cast<float>(std::acos(std::clamp(double(Dot(ux_, uy_, uz_, k)), -1.0, 1.0)));
-      angles_[k] = InFront(a_, b_, c_, d_, k, px, py, pz) ? angle : -angle;
-    }
+    // A float sum rounded from double is the float sum itself (the double
+    // holds more than twice a float's digits), so the sum runs in float.
     float sum = 0.0f;
-    for (float angle : angles_) sum = static_cast<float>(double(sum) + angle);
+    for (std::size_t k = 0; k < n; ++k) {
+      float angle = angles_[k];
+      if (!decided_[k]) {
+        angle = static_cast<float>(std::acos(std::clamp(double(Dot(ux_, uy_, uz_, k)), -1.0, 1.0)));
+        if (!InFront(a_, b_, c_, d_, k, px, py, pz)) angle = -angle;
+      }
+      sum += angle;
+    }
     constexpr double FullTurn = 6.283185307179586;
     return std::fabs(FullTurn - sum) < 0.01 || std::fabs(double(sum) + FullTurn) < 0.01;
   }
@@ -549,20 +559,25 @@ class WindingTest {
                       std::size_t k, double px, double py, double pz) {
     return a[k] * px + b[k] * py + c[k] * pz + d[k] > -KPlane::Tolerance;
   }
-  // The unit vectors from (px, py, pz) to the n vertices.
-  static void UnitVectors(std::size_t n, const float* __restrict x0, const float* __restrict y0,
-                          const float* __restrict z0, double px, double py, double pz,
-                          float* __restrict ux, float* __restrict uy, float* __restrict uz) {
+  // The unit vectors from (px, py, pz) to the n vertices. The differences,
+  // the reciprocal and the products are float operations: each one rounded
+  // from double, where it is exact or rounded once, is the float operation
+  // (the double holds more than twice a float's digits). Only the squared
+  // length, a sum of three, needs the double.
+  __attribute__((target_clones("avx2", "default"))) static void UnitVectors(
+      std::size_t n, const float* __restrict x0, const float* __restrict y0,
+      const float* __restrict z0, float px, float py, float pz, float* __restrict ux,
+      float* __restrict uy, float* __restrict uz) {
     for (std::size_t k = 0; k < n; ++k) {
-      const float x = static_cast<float>(double(x0[k]) - px);
-      const float y = static_cast<float>(double(y0[k]) - py);
-      const float z = static_cast<float>(double(z0[k]) - pz);
+      const float x = x0[k] - px;
+      const float y = y0[k] - py;
+      const float z = z0[k] - pz;
       const float length =
           static_cast<float>(std::sqrt(double(x) * x + double(y) * y + double(z) * z));
-      const float factor = length == 0.0f ? 0.0f : static_cast<float>(1.0 / length);
-      ux[k] = static_cast<float>(double(x) * factor);
-      uy[k] = static_cast<float>(double(y) * factor);
-      uz[k] = static_cast<float>(double(z) * factor);
+      const float factor = length == 0.0f ? 0.0f : 1.0f / length;
+      ux[k] = x * factor;
+      uy[k] = y * factor;
+      uz[k] = z * factor;
     }
     ux[n] = ux[0];
     uy[n] = uy[0];
@@ -570,11 +585,11 @@ class WindingTest {
   }
   // The signed angles of the n edges that SeriesAcos decides, and which
   // ones it does.
-  static void SeriesAngles(std::size_t n, const float* __restrict ux, const float* __restrict uy,
-                           const float* __restrict uz, const double* __restrict a,
-                           const double* __restrict b, const double* __restrict c,
-                           const double* __restrict d, double px, double py, double pz,
-                           float* __restrict angles, char* __restrict decided) {
+  __attribute__((target_clones("avx2", "default"))) static void SeriesAngles(
+      std::size_t n, const float* __restrict ux, const float* __restrict uy,
+      const float* __restrict uz, const double* __restrict a, const double* __restrict b,
+      const double* __restrict c, const double* __restrict d, double px, double py, double pz,
+      float* __restrict angles, char* __restrict decided) {
     for (std::size_t k = 0; k < n; ++k) {
       float angle = 0.0f;
       decided[k] = SeriesAcos(Dot(ux, uy, uz, k), angle);
@@ -741,8 +756,9 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   done = true;
 
   grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n, n);
+  grid.KeepItemCells();
   DirectionIndex& directions = scratch.directions;
-  directions.Clear();
+  directions.Clear(n);
   for (std::size_t m = 0; m < n; ++m) {
     grid.InsertSegment(static_cast<int>(m), at[m], at[m + 1], margins.margin);
     directions.Add(static_cast<int>(m), points[m], points[m + 1], at[m], at[m + 1], margins.tilt);
@@ -756,14 +772,15 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
     if (pk.x == pk1.x && pk.y == pk1.y && pk.z == pk1.z)
       continue;  // an empty plane crosses nothing
     const EdgePlanes<FastPlane> planes(pk, pk1, direction);
+    // The side test first: it turns most candidates away.
     auto test = [&](int item) {
       const std::size_t m = static_cast<std::size_t>(item);
-      if (m < k + 2) return false;
+      if (m < k + 2 || !planes.Straddles(points[m], points[m + 1])) return false;
       if (ids[k] == ids[m] || ids[k] == ids[m + 1] || ids[k + 1] == ids[m] ||
           ids[k + 1] == ids[m + 1]) {
         return false;
       }
-      return planes.Crosses(points[m], points[m + 1]);
+      return planes.CrossesStraddling(points[m], points[m + 1]);
     };
     if (Distance(at[k], at[k + 1]) < margins.shortEdge) {
       for (std::size_t m = k + 2; m < n; ++m) {
@@ -772,9 +789,9 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
       continue;
     }
     // Edges below k + 2 were tested with the earlier ones: the sweep passes
-    // over them (the cells hold their edges in rising order).
-    if (grid.VisitSegmentFrom(at[k], at[k + 1], margins.margin, static_cast<int>(k + 2), test))
-      return true;
+    // over them (the cells hold their edges in rising order). Edge k was
+    // filed with the query's margin, so its own cells are the query's.
+    if (grid.VisitFilingsFrom(static_cast<int>(k), static_cast<int>(k + 2), test)) return true;
     if (directions.VisitNearlyParallel(static_cast<int>(k), at[k], at[k + 1], test)) return true;
   }
   return false;
@@ -1059,15 +1076,15 @@ void Bridge(KContour& outer, KContour::iterator o, KContour& hole, KContour::ite
   o->edgeFlag = 0;
   KEdgeVertex hCopy = *h;
   hCopy.edgeFlag = 0;
+  // The hole's records move over, from h round to the one before it.
   KContour sequence;
-  sequence.insert(sequence.end(), h, hole.end());
-  sequence.insert(sequence.end(), hole.begin(), h);
+  sequence.splice(sequence.end(), hole, h, hole.end());
+  sequence.splice(sequence.end(), hole);
   sequence.push_back(hCopy);
   sequence.push_back(oCopy);
   auto at = std::next(o);
   if (at == outer.end()) at = outer.begin();
   outer.splice(at, sequence);
-  hole.clear();
 }
 
 KContour* ContourAt(KContourList& contours, int position) {
@@ -1155,7 +1172,7 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
   grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, edges.size(),
              edges.size() + 2 * holes.size());
   DirectionIndex& directions = scratch.directions;
-  directions.Clear();
+  directions.Clear(edges.size());
   for (std::size_t e = 0; e < edges.size(); ++e) {
     const KPlanarGrid::Coordinates a = at(edges[e].first);
     const KPlanarGrid::Coordinates b = at(edges[e].second);

@@ -1,0 +1,107 @@
+#include "mesh/kplanargrid.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace {
+
+// The distance of two line directions, angles taken modulo pi.
+double LineDistance(double a, double b) {
+  const double d = std::fabs(std::fmod(a - b, M_PI));
+  return std::min(d, M_PI - d);
+}
+
+double TrueAngle(double du, double dv) {
+  double angle = std::atan2(dv, du);
+  if (angle < 0.0) angle += M_PI;
+  return angle;
+}
+
+// The searches widen their angle windows by the stated error alone: a
+// direction beyond it would drop a nearly parallel edge from the candidates.
+TEST(KPlanarGridLineAngle, StaysWithinItsErrorOfTheTrueDirection) {
+  auto check = [](double du, double dv) {
+    const KPlanarGrid::Coordinates a{1.25, -3.5, 0.0};
+    const KPlanarGrid::Coordinates b{1.25 + du, -3.5 + dv, 7.0};
+    const double angle = KPlanarGrid::LineAngle(a, b);
+    ASSERT_GE(angle, 0.0) << du << " " << dv;
+    ASSERT_LE(angle, M_PI) << du << " " << dv;
+    // b - a in double is du and dv to within their last bits.
+    ASSERT_LE(LineDistance(angle, TrueAngle(b.u - a.u, b.v - a.v)), KPlanarGrid::LineAngleError)
+        << du << " " << dv;
+  };
+  // Every direction on a fine turn, both senses of each line, at scales
+  // from tiny to large.
+  for (int i = 0; i < 400000; ++i) {
+    const double t = 2 * M_PI * i / 400000;
+    for (double scale : {1e-6, 1.0, 3e4}) check(scale * std::cos(t), scale * std::sin(t));
+  }
+  // The axes and diagonals, where the branches meet.
+  for (double du : {-1.0, 0.0, 1.0}) {
+    for (double dv : {-1.0, 0.0, 1.0}) {
+      if (du != 0.0 || dv != 0.0) check(du, dv);
+    }
+  }
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> any(-10.0, 10.0);
+  for (int i = 0; i < 100000; ++i) check(any(random), any(random));
+  // The same point: a defined angle.
+  const KPlanarGrid::Coordinates p{2.0, 2.0, 0.0};
+  EXPECT_EQ(KPlanarGrid::LineAngle(p, p), 0.0);
+}
+
+// The half-plane query is a filter: every point inside the three
+// half-planes must come to the caller, whatever the triangle's shape (fat,
+// thin, tiny, inverted so that the region is empty, or spanning the grid).
+TEST(KPlanarGridHalfPlanes, VisitsEveryPointInsideTheRegion) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> any(-10.0, 10.0);
+  std::vector<KPlanarGrid::Coordinates> points;
+  for (int i = 0; i < 3000; ++i) points.push_back({any(random), any(random), 0.0});
+  KPlanarGrid grid;
+  grid.Build(-10.0, -10.0, 10.0, 10.0, points.size(), 0);
+  for (std::size_t i = 0; i < points.size(); ++i) grid.InsertPoint(static_cast<int>(i), points[i]);
+  grid.FinishInserting();
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int checked = 0;
+  for (int round = 0; round < 3000; ++round) {
+    // Corners near a centre at a scale from a hundredth of a cell to the
+    // whole grid; every fourth triangle squashed into a sliver.
+    const double cu = any(random), cv = any(random);
+    const double scale = std::pow(10.0, -2.0 + 3.5 * unit(random));
+    KPlanarGrid::Coordinates c[3];
+    for (auto& corner : c)
+      corner = {cu + scale * (unit(random) - 0.5), cv + scale * (unit(random) - 0.5), 0.0};
+    if (round % 4 == 1) c[2] = {(c[0].u + c[1].u) / 2 + 1e-4 * scale, (c[0].v + c[1].v) / 2, 0.0};
+    KPlanarGrid::HalfPlane planes[3];
+    for (int k = 0; k < 3; ++k) {
+      const auto& a = c[k];
+      const auto& b = c[(k + 1) % 3];
+      // The left side of a -> b, through a, loosened by a small amount.
+      const double alpha = -(b.v - a.v), beta = b.u - a.u;
+      planes[k] = {alpha, beta,
+                   alpha * a.u + beta * a.v - 1e-9 * (std::fabs(alpha) + std::fabs(beta))};
+    }
+    std::set<int> visited;
+    grid.VisitHalfPlanes(planes, [&](int item) {
+      visited.insert(item);
+      return false;
+    });
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      bool inside = true;
+      for (const auto& p : planes)
+        inside = inside && p.alpha * points[i].u + p.beta * points[i].v >= p.theta;
+      if (!inside) continue;
+      ++checked;
+      ASSERT_TRUE(visited.count(static_cast<int>(i))) << "round " << round << " point " << i;
+    }
+  }
+  // Enough of the regions hold points to mean something.
+  EXPECT_GT(checked, 1000);
+}
+
+}  // namespace
