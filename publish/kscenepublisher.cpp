@@ -1,0 +1,160 @@
+#include "publish/kscenepublisher.h"
+
+#include <zlib.h>
+
+#include <memory>
+#include <new>
+
+#include "core/koptions.h"
+#include "obfuscator/kswfobfuscator.h"
+#include "publish/kfilewriter.h"
+#include "publish/kscenerecordwriter.h"
+#include "runtime/ktemplatemovie.h"
+#include "swf/kas3class.h"
+#include "swf/kas3namespace.h"
+#include "swf/kswf.h"
+#include "swf/kswftagdefinebinarydata.h"
+
+namespace {
+
+// zlib's one-call compression at the default level into a buffer of the
+// worst-case size; false when zlib fails or memory runs out.
+bool Compress(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
+  uLongf packed = compressBound(static_cast<uLong>(size));
+  try {
+    out.resize(packed);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (compress(out.data(), &packed, data, static_cast<uLong>(size)) != Z_OK) return false;
+  out.resize(packed);
+  return true;
+}
+
+bool HasCharacter(const KSWF& movie, std::uint16_t characterId) {
+  for (const auto& tag : movie.GetTags()) {
+    const auto* binary = dynamic_cast<const KSWFTagDefineBinaryData*>(tag.get());
+    if (binary != nullptr && binary->characterId == characterId) return true;
+  }
+  return false;
+}
+
+// The movie file: signature, version, the uncompressed length and the body,
+// compressed when the movie was.
+bool MovieFile(KSWF& movie, std::vector<std::uint8_t>& out) {
+  std::vector<std::uint8_t> body;
+  if (!movie.BuildBody(body)) return false;
+  const auto length = static_cast<std::uint32_t>(body.size() + 8);
+  std::vector<std::uint8_t> packed;
+  if (movie.IsCompressed() && !Compress(body.data(), body.size(), packed)) return false;
+  const std::vector<std::uint8_t>& payload = movie.IsCompressed() ? packed : body;
+  try {
+    out.clear();
+    out.reserve(8 + payload.size());
+    out.push_back(movie.IsCompressed() ? 'C' : 'F');
+    out.push_back('W');
+    out.push_back('S');
+    out.push_back(movie.GetVersion());
+    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(length >> shift));
+    out.insert(out.end(), payload.begin(), payload.end());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+KScenePublisher::KScenePublisher() : template_(GetTemplateMovie()) {}
+
+KScenePublisher::KScenePublisher(std::span<const std::uint8_t> templateMovie)
+    : template_(templateMovie) {}
+
+bool KScenePublisher::Fail(const std::string& message) {
+  error_ = message;
+  return false;
+}
+
+bool KScenePublisher::MakeMovie(const KScene& scene, const KProjectionInfo& projection,
+                                const KSceneHeaderValues& header, std::vector<std::uint8_t>& movie) {
+  return Make(scene, projection, header, true, movie);
+}
+
+bool KScenePublisher::MakeSceneData(const KScene& scene, const KProjectionInfo& projection,
+                                    const KSceneHeaderValues& header,
+                                    std::vector<std::uint8_t>& data) {
+  return Make(scene, projection, header, false, data);
+}
+
+bool KScenePublisher::PublishSceneMovie(const KScene& scene, const KProjectionInfo& projection,
+                                        const KSceneHeaderValues& header,
+                                        const std::string& fileName, bool asMovie) {
+  std::vector<std::uint8_t> bytes;
+  if (!Make(scene, projection, header, asMovie, bytes)) return false;
+  std::string reason;
+  if (!KFileWriter::Write(fileName, bytes, &reason))
+    return Fail((asMovie ? "Cannot save SWF movie\n" : "Cannot save the scene data\n") + reason);
+  return true;
+}
+
+bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projection,
+                           const KSceneHeaderValues& header, bool asMovie,
+                           std::vector<std::uint8_t>& out) {
+  error_.clear();
+  checkedMethods_.clear();
+  selection_.creatorUses.fill(0);
+  const bool exportHidden = GetOptions().exportHiddenObjects;
+
+  KSWF movie(std::make_unique<KSWFObfuscator>());
+  if (!movie.LoadFromMemory(template_.data(), static_cast<std::uint32_t>(template_.size())))
+    return Fail("Cannot load SWF movie");
+  if (!movie.Prepare()) return Fail("Cannot prepare SWF movie");
+  KSWFObfuscator* classes = KSWFObfuscator::Of(movie);
+  if (classes == nullptr) return Fail("Cannot prepare SWF movie");
+  KAS3Class* runtime = classes->FindClass(RuntimePackage, PackageKind, RuntimeClass);
+  if (runtime == nullptr) return Fail("Cannot find class");
+  if (runtime->FindNamespace("", PackageKind) == nullptr) return Fail("Cannot find namespace");
+
+  selection_.Build(scene, exportHidden);
+
+  movie.SetRect(header.width + header.offsetX, header.height + header.offsetY);
+  movie.SetFrameRate(static_cast<std::uint8_t>(header.framesPerSecond & 0xFF));
+  const auto background = static_cast<std::uint32_t>(header.background.ToRGB());
+  movie.SetBackgroundColor(static_cast<std::uint8_t>(background >> 16),
+                           static_cast<std::uint8_t>(background >> 8),
+                           static_cast<std::uint8_t>(background));
+
+  KSceneRecordWriter records(stream_, scene, selection_, header, projection, exportHidden);
+  std::string recordError;
+  if (!records.Write(recordError)) return Fail(recordError);
+
+  // The slots that stand for no method count as used.
+  for (int slot : {0, 1, 2, 4, 21}) selection_.creatorUses[static_cast<std::size_t>(slot)] = 1;
+  // Every creator method the scene does not use must be in the runtime too.
+  KAS3Namespace* geometry = nullptr;
+  for (int slot = 0; slot <= KPublishSelection::LastMethodSlot; ++slot) {
+    if (selection_.creatorUses[static_cast<std::size_t>(slot)] != 0) continue;
+    if (geometry == nullptr) {
+      KAS3Class* resource = classes->FindClass(GeometryPackage, PackageKind, GeometryClass);
+      if (resource == nullptr) return Fail("Cannot find class");
+      geometry = resource->FindNamespace("", PackageKind);
+      if (geometry == nullptr) return Fail("Cannot find namespace");
+    }
+    const char* name = KPublishSelection::CreatorMethodName(slot);
+    if (name == nullptr || geometry->FindMethod(name) == nullptr) return Fail("Cannot find method");
+    checkedMethods_.emplace_back(name);
+  }
+
+  std::vector<std::uint8_t> packed;
+  if (!Compress(stream_.GetData(), stream_.GetLength(), packed))
+    return Fail("Cannot compress the scene data");
+  if (!asMovie) {
+    out = std::move(packed);
+    return true;
+  }
+  if (!HasCharacter(movie, SceneCharacterId))
+    return Fail("The template movie has no data record for the scene");
+  movie.SetBinaryData(SceneCharacterId, static_cast<std::uint32_t>(packed.size()), packed.data());
+  if (!MovieFile(movie, out)) return Fail("Cannot save SWF movie");
+  return true;
+}
