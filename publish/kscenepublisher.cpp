@@ -31,12 +31,17 @@ bool Compress(const std::uint8_t* data, std::size_t size, std::vector<std::uint8
   return true;
 }
 
-bool HasCharacter(const KSWF& movie, std::uint16_t characterId) {
+// Gives every top-level data record of the character id a copy of the
+// bytes; false when there is none or a copy could not be made.
+bool StoreData(KSWF& movie, std::uint16_t characterId, const std::vector<std::uint8_t>& bytes) {
+  bool stored = false;
   for (const auto& tag : movie.GetTags()) {
-    const auto* binary = dynamic_cast<const KSWFTagDefineBinaryData*>(tag.get());
-    if (binary != nullptr && binary->characterId == characterId) return true;
+    auto* binary = dynamic_cast<KSWFTagDefineBinaryData*>(tag.get());
+    if (binary == nullptr || binary->characterId != characterId) continue;
+    if (!binary->SetData(static_cast<std::uint32_t>(bytes.size()), bytes.data())) return false;
+    stored = true;
   }
-  return false;
+  return stored;
 }
 
 // The movie file: signature, version, the uncompressed length and the body,
@@ -152,9 +157,8 @@ bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projectio
     out = std::move(packed);
     return true;
   }
-  if (!HasCharacter(movie, SceneCharacterId))
-    return Fail("The template movie has no data record for the scene");
-  movie.SetBinaryData(SceneCharacterId, static_cast<std::uint32_t>(packed.size()), packed.data());
+  if (!StoreData(movie, SceneCharacterId, packed))
+    return Fail("Cannot store the scene data in the SWF movie");
   if (!MovieFile(movie, out)) return Fail("Cannot save SWF movie");
   return true;
 }
