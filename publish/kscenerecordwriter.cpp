@@ -1,5 +1,6 @@
 #include "publish/kscenerecordwriter.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -158,6 +159,14 @@ bool ExtrudeCapped(const KGeometryResource& resource, const KGeometryResourceExt
   return false;
 }
 
+constexpr std::array<unsigned char, 3> JpegSignature = {0xFF, 0xD8, 0xFF};
+constexpr std::array<unsigned char, 8> PngSignature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+template <std::size_t N>
+bool StartsWith(const unsigned char* data, std::size_t size, const std::array<unsigned char, N>& prefix) {
+  return data != nullptr && size >= N && std::memcmp(data, prefix.data(), N) == 0;
+}
+
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 }  // namespace
@@ -169,15 +178,12 @@ float KSceneRecordWriter::SmoothCosine(int degrees) {
 }
 
 bool KSceneRecordWriter::IsPublishableImage(const unsigned char* data, std::size_t size) {
-  static constexpr unsigned char Jpeg[3] = {0xFF, 0xD8, 0xFF};
-  static constexpr unsigned char Png[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  if (data == nullptr) return false;
-  return (size >= sizeof Jpeg && std::memcmp(data, Jpeg, sizeof Jpeg) == 0) ||
-         (size >= sizeof Png && std::memcmp(data, Png, sizeof Png) == 0);
+  return StartsWith(data, size, JpegSignature) || StartsWith(data, size, PngSignature);
 }
 
 bool KSceneRecordWriter::ImageHasAlpha(const unsigned char* data, std::size_t size) {
-  if (data == nullptr || size == 0) return false;
+  // A JPEG decodes to RGB only: no need to decode it to know.
+  if (data == nullptr || size == 0 || StartsWith(data, size, JpegSignature)) return false;
   KImage image;
   return KTextureImage::DecodeStored(data, size, image) && image.Channels() == 4;
 }
@@ -206,10 +212,16 @@ bool KSceneRecordWriter::Write(std::string& error) {
   stream_.Reset();
   WriteHeader();
   WriteMaterials();
-  const bool ok = WriteResources() && (WriteGroups(), WriteInstances()) &&
-                  (WriteCameras(), WriteStartView(), WriteLights(), WriteTextures());
-  if (ok) stream_.WriteU16(RecordEnd);
-  if (ok && stream_.Failed()) Refuse("Not enough memory for the scene data");
+  if (WriteResources()) {
+    WriteGroups();
+    if (WriteInstances()) {
+      WriteCameras();
+      WriteStartView();
+      WriteLights();
+      if (WriteTextures()) stream_.WriteU16(RecordEnd);
+    }
+  }
+  if (error_.empty() && stream_.Failed()) Refuse("Not enough memory for the scene data");
   error = error_;
   return error_.empty();
 }

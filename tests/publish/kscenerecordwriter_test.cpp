@@ -197,6 +197,18 @@ TEST(KSceneRecordWriter, OnlyJpegAndPngBytesArePublished) {
   }
 }
 
+TEST(KSceneRecordWriter, AlphaComesFromTheDecodedPicture) {
+  const std::vector<std::uint8_t> alpha = Picture(true, true);
+  EXPECT_TRUE(KSceneRecordWriter::ImageHasAlpha(alpha.data(), alpha.size()));
+  const std::vector<std::uint8_t> opaque = Picture(true, false);
+  EXPECT_FALSE(KSceneRecordWriter::ImageHasAlpha(opaque.data(), opaque.size()));
+  const std::vector<std::uint8_t> jpeg = Picture(false, false);
+  EXPECT_FALSE(KSceneRecordWriter::ImageHasAlpha(jpeg.data(), jpeg.size()));
+  // A damaged picture has no alpha to report.
+  const std::vector<std::uint8_t> cut(alpha.begin(), alpha.begin() + 20);
+  EXPECT_FALSE(KSceneRecordWriter::ImageHasAlpha(cut.data(), cut.size()));
+}
+
 // The creator record of a scene of one resource and one instance without
 // keys: what lies between the resource and smooth angle records (12 bytes)
 // and the resource material record with the instance record (11 + 63).
