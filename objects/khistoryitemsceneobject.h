@@ -14,6 +14,12 @@
 //   (the item then holds it) and makes the item operation 0.
 // - 0: the item holds the object taken out. Executing puts it back and makes
 //   the item operation 1. Releasing an operation-0 item destroys the object.
+//
+// The scene only hands over the very object of the item and never lets it
+// replace another object under the same id (the scene logs either): the
+// code still alternates, but the object stays where it was, so it is never
+// deleted twice nor lost. An item still holding an object when it is
+// destroyed deletes it.
 // - 2: the item holds a copy of a parameters record (the one given, or the
 //   record's defaults). Executing exchanges it with the object's current
 //   Parameters, so the same execution serves undo and redo.
@@ -46,11 +52,13 @@ class KHistoryItemSceneObject : public KHistoryItem {
     switch (operation_) {
       case 1:
         operation_ = 0;
-        if (scene_ != nullptr && object_ != nullptr) held_ = scene_->Detach(*object_);
+        if (scene_ != nullptr && object_ != nullptr && held_ == nullptr) {
+          held_ = scene_->Detach(*object_);
+        }
         break;
       case 0:
         operation_ = 1;
-        if (scene_ != nullptr && held_ != nullptr) scene_->Attach(std::move(held_));
+        if (scene_ != nullptr && held_ != nullptr) held_ = scene_->Attach(std::move(held_));
         break;
       case 2:
         ExchangeParameters();

@@ -30,23 +30,25 @@ class KObjectScene : public KObject {
   // Sets the document's modified flag without telling the observers.
   virtual void MarkModified() = 0;
 
-  // Takes the object of the given one's id out of the scene's map of its
-  // kind and hands it over (null when the map has no entry of that id); the
-  // object is neither deleted nor changed.
+  // Takes the given object out of the scene's map of its kind and hands it
+  // over; the object is neither deleted nor changed. Null when the map's
+  // entry of its id is missing or is another object, which stays.
   virtual std::unique_ptr<KMaterial> Detach(const KMaterial& material) = 0;
   virtual std::unique_ptr<KTexture> Detach(const KTexture& texture) = 0;
-  // Puts an object into the map of its kind under its id, in place of any
-  // entry of that id.
-  virtual void Attach(std::unique_ptr<KMaterial> material) = 0;
-  virtual void Attach(std::unique_ptr<KTexture> texture) = 0;
+  // Puts an object into the map of its kind under its id and returns null;
+  // when the map holds another object under that id, that one stays and the
+  // object given comes back to the caller.
+  virtual std::unique_ptr<KMaterial> Attach(std::unique_ptr<KMaterial> material) = 0;
+  virtual std::unique_ptr<KTexture> Attach(std::unique_ptr<KTexture> texture) = 0;
   virtual std::unique_ptr<KCamera> Detach(const KCamera& camera) = 0;
   virtual std::unique_ptr<KLight> Detach(const KLight& light) = 0;
-  virtual void Attach(std::unique_ptr<KCamera> camera) = 0;
-  virtual void Attach(std::unique_ptr<KLight> light) = 0;
+  virtual std::unique_ptr<KCamera> Attach(std::unique_ptr<KCamera> camera) = 0;
+  virtual std::unique_ptr<KLight> Attach(std::unique_ptr<KLight> light) = 0;
   virtual std::unique_ptr<KGeometryInstance> Detach(const KGeometryInstance& instance) = 0;
   virtual std::unique_ptr<KGeometryGroup> Detach(const KGeometryGroup& group) = 0;
-  virtual void Attach(std::unique_ptr<KGeometryInstance> instance) = 0;
-  virtual void Attach(std::unique_ptr<KGeometryGroup> group) = 0;
+  virtual std::unique_ptr<KGeometryInstance> Attach(
+      std::unique_ptr<KGeometryInstance> instance) = 0;
+  virtual std::unique_ptr<KGeometryGroup> Attach(std::unique_ptr<KGeometryGroup> group) = 0;
 
   // The instance or group of the id; null when the scene holds none.
   virtual KGeometryInstance* GetGeometryInstance(unsigned id) const = 0;

@@ -1,19 +1,46 @@
 #include "scene/kscene.h"
 
+#include <algorithm>
+#include <string>
 #include <type_traits>
 
+#include "core/kfileutils.h"
 #include "core/klog.h"
+#include "core/kmatrix.h"
 #include "core/kmemory.h"
 #include "history/khistory.h"
 #include "history/khistoryaction.h"
+#include "history/kparametersedit.h"
 #include "mesh/kgeometryresource.h"
+#include "mesh/kgeometryresourcearray.h"
 #include "objects/kcamera.h"
 #include "objects/kgeometrygroup.h"
 #include "objects/kgeometryinstance.h"
+#include "objects/khistoryitemscenecamera.h"
+#include "objects/khistoryitemscenegeometrygroup.h"
+#include "objects/khistoryitemscenegeometryinstance.h"
+#include "objects/khistoryitemscenelight.h"
+#include "objects/khistoryitemscenematerial.h"
+#include "objects/khistoryitemscenetexture.h"
 #include "objects/klight.h"
 #include "objects/kmaterial.h"
 #include "objects/ktexture.h"
+#include "primitives/kgeometryresourcearrowcreator.h"
 #include "primitives/kgeometryresourcebasecreator.h"
+#include "primitives/kgeometryresourceboxcreator.h"
+#include "primitives/kgeometryresourcecylindercreator.h"
+#include "primitives/kgeometryresourceextrudecreator.h"
+#include "primitives/kgeometryresourceextrudedspherecreator.h"
+#include "primitives/kgeometryresourcegearcreator.h"
+#include "primitives/kgeometryresourcegeometrycreator.h"
+#include "primitives/kgeometryresourceplanecreator.h"
+#include "primitives/kgeometryresourcespherecreator.h"
+#include "primitives/kgeometryresourcetextcreator.h"
+#include "primitives/kgeometryresourcetexturedplanecreator.h"
+#include "primitives/kgeometryresourcetoruscreator.h"
+#include "scene/khistoryitemscene.h"
+#include "scene/khistoryitemscenegeometryresource.h"
+#include "scene/khistoryitemsceneselection.h"
 #include "scene/ksceneobserver.h"
 
 KScene::KScene(KHistory* history) : history(history) { InstallGeometryResourceCreators(); }
@@ -36,6 +63,10 @@ void KScene::Notify(KObject* /*sender*/, int flags) {
 
 void KScene::AddObserver(KSceneObserver* observer) {
   if (observer != nullptr) observers.push_back(observer);
+}
+
+void KScene::NotifySelectionChanged() {
+  for (KSceneObserver* observer : observers) observer->OnSelectionChanged(this);
 }
 
 void KScene::Clear() {
@@ -73,11 +104,35 @@ std::unique_ptr<T> Take(std::map<unsigned, std::unique_ptr<T>>& map, unsigned id
   return object;
 }
 
+// Detach: the entry must be the very object, so that an undo item never
+// takes over an object that the scene holds under the same id.
 template <class T>
-void Put(std::map<unsigned, std::unique_ptr<T>>& map, std::unique_ptr<T> object) {
-  if (object == nullptr) return;
+std::unique_ptr<T> TakeObject(std::map<unsigned, std::unique_ptr<T>>& map, const T& object) {
+  auto it = map.find(object.Id);
+  if (it == map.end()) return nullptr;
+  if (it->second.get() != &object) {
+    WriteErrorLog("KScene::Detach object %u is not the one in the scene", object.Id);
+    return nullptr;
+  }
+  return Take(map, object.Id);
+}
+
+// Attach: an entry of another object under the id stays; the object given
+// goes back to the caller.
+template <class T>
+std::unique_ptr<T> Put(std::map<unsigned, std::unique_ptr<T>>& map, std::unique_ptr<T> object) {
+  if (object == nullptr) return nullptr;
   const unsigned id = object->Id;
-  AllocateOrLog("KScene::Attach Memory error", [&] { map[id] = std::move(object); });
+  auto it = map.find(id);
+  if (it != map.end() && it->second != nullptr) {
+    if (it->second == object) return nullptr;
+    WriteErrorLog("KScene::Attach another object holds id %u", id);
+    return object;
+  }
+  if (!AllocateOrLog("KScene::Attach Memory error", [&] { map[id] = std::move(object); })) {
+    return object;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -85,39 +140,49 @@ void Put(std::map<unsigned, std::unique_ptr<T>>& map, std::unique_ptr<T> object)
 void KScene::MarkModified() { modified = true; }
 
 std::unique_ptr<KMaterial> KScene::Detach(const KMaterial& material) {
-  return Take(materials, material.Id);
+  return TakeObject(materials, material);
 }
 
 std::unique_ptr<KTexture> KScene::Detach(const KTexture& texture) {
-  return Take(textures, texture.Id);
+  return TakeObject(textures, texture);
 }
 
-void KScene::Attach(std::unique_ptr<KMaterial> material) { Put(materials, std::move(material)); }
+std::unique_ptr<KMaterial> KScene::Attach(std::unique_ptr<KMaterial> material) {
+  return Put(materials, std::move(material));
+}
 
-void KScene::Attach(std::unique_ptr<KTexture> texture) { Put(textures, std::move(texture)); }
+std::unique_ptr<KTexture> KScene::Attach(std::unique_ptr<KTexture> texture) {
+  return Put(textures, std::move(texture));
+}
 
-std::unique_ptr<KCamera> KScene::Detach(const KCamera& camera) { return Take(cameras, camera.Id); }
+std::unique_ptr<KCamera> KScene::Detach(const KCamera& camera) {
+  return TakeObject(cameras, camera);
+}
 
-std::unique_ptr<KLight> KScene::Detach(const KLight& light) { return Take(lights, light.Id); }
+std::unique_ptr<KLight> KScene::Detach(const KLight& light) { return TakeObject(lights, light); }
 
-void KScene::Attach(std::unique_ptr<KCamera> camera) { Put(cameras, std::move(camera)); }
+std::unique_ptr<KCamera> KScene::Attach(std::unique_ptr<KCamera> camera) {
+  return Put(cameras, std::move(camera));
+}
 
-void KScene::Attach(std::unique_ptr<KLight> light) { Put(lights, std::move(light)); }
+std::unique_ptr<KLight> KScene::Attach(std::unique_ptr<KLight> light) {
+  return Put(lights, std::move(light));
+}
 
 std::unique_ptr<KGeometryInstance> KScene::Detach(const KGeometryInstance& instance) {
-  return Take(geometryInstances, instance.Id);
+  return TakeObject(geometryInstances, instance);
 }
 
 std::unique_ptr<KGeometryGroup> KScene::Detach(const KGeometryGroup& group) {
-  return Take(geometryGroups, group.Id);
+  return TakeObject(geometryGroups, group);
 }
 
-void KScene::Attach(std::unique_ptr<KGeometryInstance> instance) {
-  Put(geometryInstances, std::move(instance));
+std::unique_ptr<KGeometryInstance> KScene::Attach(std::unique_ptr<KGeometryInstance> instance) {
+  return Put(geometryInstances, std::move(instance));
 }
 
-void KScene::Attach(std::unique_ptr<KGeometryGroup> group) {
-  Put(geometryGroups, std::move(group));
+std::unique_ptr<KGeometryGroup> KScene::Attach(std::unique_ptr<KGeometryGroup> group) {
+  return Put(geometryGroups, std::move(group));
 }
 
 KGeometryInstance* KScene::GetGeometryInstance(unsigned id) const {
@@ -226,4 +291,681 @@ void KScene::RaiseResourceIdCounter(KGeometryResource* resource) {
   if (resource == nullptr) return;
   const int children = resource->GetChildResourceCount();
   RaiseIdCounter(nextResourceId, resource->Id + static_cast<unsigned>(children > 0 ? children : 0));
+}
+
+namespace {
+
+KParametersEdit<KSceneParameters> ParametersEdit(KScene& scene) {
+  return {scene.parameters, scene.parametersSnapshot, scene.parametersEditing};
+}
+
+// Hands one new item to the action, or to the history as a step of its own;
+// nothing is recorded without either.
+void Record(KHistory* history, KHistoryAction* action, std::unique_ptr<KHistoryItem> item) {
+  if (item == nullptr) return;
+  if (action != nullptr) {
+    action->AddItem(std::move(item));
+  } else if (history != nullptr) {
+    history->AddHistory(std::move(item));
+  }
+}
+
+std::unique_ptr<KHistoryItem> MakeSceneItem(KHistoryAction* action, KScene* scene,
+                                            const KSceneParameters& record) {
+  return MakeUniqueOrLog<KHistoryItemScene>(nullptr, action, 0, scene, &record);
+}
+
+}  // namespace
+
+void KScene::BeginParametersChange() { ParametersEdit(*this).Begin(); }
+
+void KScene::CommitParametersChange(KHistoryAction* action) {
+  ParametersEdit(*this).End(history, action,
+                            [this](KHistoryAction* into, const KSceneParameters& snapshot) {
+                              return MakeSceneItem(into, this, snapshot);
+                            });
+}
+
+void KScene::CancelParametersChange() { ParametersEdit(*this).Cancel(); }
+
+namespace {
+
+constexpr int PageFlags = NotifyRedraw | NotifyModified;
+
+template <class T, class Same = bool (*)(const T&, const T&)>
+void SetSceneParameter(KScene& scene, T KSceneParameters::*field, T value, bool commit, int flags,
+                       Same same = KSameParameter<T>) {
+  if (ParametersEdit(scene).Set(field, std::move(value), commit, same)) {
+    scene.CommitParametersChange(nullptr);
+  }
+  scene.Notify(&scene, flags);
+}
+
+// A colour edit compares the value given with the snapshot's colour packed
+// back to 0xRRGGBB.
+void SetSceneColor(KScene& scene, KColor KSceneParameters::*field, int rgb, bool commit) {
+  SetSceneParameter(scene, field, KColor(rgb), commit, PageFlags,
+                    [rgb](const KColor& before, const KColor&) { return before.ToRGB() == rgb; });
+}
+
+}  // namespace
+
+void KScene::SetWidth(int value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::Width, value, commit, PageFlags);
+}
+void KScene::SetHeight(int value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::Height, value, commit, PageFlags);
+}
+void KScene::SetFramesPerSecond(int value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::FramesPerSecond, value, commit, PageFlags);
+}
+void KScene::SetOffsetX(int value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::OffsetX, value, commit, PageFlags);
+}
+void KScene::SetOffsetY(int value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::OffsetY, value, commit, PageFlags);
+}
+void KScene::SetNearZ(float value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::NearZ, value, commit, PageFlags);
+}
+void KScene::SetFarZ(float value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::FarZ, value, commit, PageFlags);
+}
+void KScene::SetTotalFrames(int value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::TotalFrames, value, commit, PageFlags);
+}
+void KScene::SetBackgroundColor(int rgb, bool commit) {
+  SetSceneColor(*this, &KSceneParameters::BackgroundColor, rgb, commit);
+}
+void KScene::SetAmbientColor(int rgb, bool commit) {
+  SetSceneColor(*this, &KSceneParameters::AmbientColor, rgb, commit);
+}
+void KScene::SetAntialiasing(int value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::Antialiasing, value, commit, PageFlags);
+}
+void KScene::SetPlayAfterLoad(bool value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::PlayAfterLoad, value, commit, NotifyModified);
+}
+void KScene::SetLoopPlay(bool value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::LoopPlay, value, commit, NotifyModified);
+}
+void KScene::SetPlayOnMouseOver(bool value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::PlayOnMouseOver, value, commit, NotifyModified);
+}
+void KScene::SetEnableResizing(bool value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::EnableResizing, value, commit, NotifyModified);
+}
+void KScene::SetEnableMouseEvents(bool value, bool commit) {
+  SetSceneParameter(*this, &KSceneParameters::EnableMouseEvents, value, commit, NotifyModified);
+}
+
+bool KScene::SetActiveCamera(unsigned id, KHistoryAction* action) {
+  Record(history, action, MakeSceneItem(action, this, parameters));
+  modified = true;
+  parameters.ActiveCameraId = id;
+  return true;
+}
+
+void KScene::SetCurrentMaterial(unsigned id, KHistoryAction* action) {
+  if (id == parameters.CurrentMaterialId) return;
+  Record(history, action, MakeSceneItem(action, this, parameters));
+  modified = true;
+  parameters.CurrentMaterialId = id;
+  if (action == nullptr) Notify(this, NotifyModified | NotifyAnimation);
+}
+
+KMaterial* KScene::GetCurrentMaterial() const { return GetMaterial(parameters.CurrentMaterialId); }
+
+bool KScene::GetViewportParameters(int index, KPoint& rotation, KVector& pan, float& zoom,
+                                   unsigned& viewMode) const {
+  auto it = viewports.find(static_cast<unsigned>(index));
+  if (it == viewports.end()) return false;
+  rotation = it->second.Rotation;
+  pan = it->second.Pan;
+  zoom = it->second.Zoom;
+  viewMode = it->second.ViewMode;
+  return true;
+}
+
+void KScene::SetViewportParameters(int index, const KPoint& rotation, const KVector& pan,
+                                   float zoom, unsigned viewMode) {
+  AllocateOrLog("KScene::SetViewportParameters Memory error", [&] {
+    viewports[static_cast<unsigned>(index)] = ViewportParameters{rotation, pan, zoom, viewMode};
+  });
+}
+
+void KScene::SetActiveViewport(int view, int four) {
+  activeView = view;
+  fourViews = four;
+}
+
+void KScene::GetActiveViewport(int& view, int& four) const {
+  view = activeView;
+  four = fourViews;
+}
+
+// Creation ------------------------------------------------------------------
+
+namespace {
+
+constexpr int CreationFlags = NotifyRedraw | NotifyModified | NotifyAnimation;
+
+// "<prefix> <sequence number>": the id's low 20 bits in decimal.
+std::string NumberedName(const std::string& prefix, unsigned id) {
+  return prefix + " " + std::to_string(id & 0xFFFFF);
+}
+
+// The undo step of an operation called without its caller's action; none
+// without a history (or memory), and the operation goes on unrecorded.
+std::unique_ptr<KHistoryAction> MakeOwnStep(KHistory* history) {
+  if (history == nullptr) return nullptr;
+  return MakeUniqueOrLog<KHistoryAction>(nullptr, history);
+}
+
+void AddToStep(KHistoryAction* action, std::unique_ptr<KHistoryItem> item) {
+  if (action != nullptr && item != nullptr) action->AddItem(std::move(item));
+}
+
+template <class TItem, class TObject>
+void RecordArrival(KHistoryAction* action, KScene* scene, TObject* object) {
+  if (action == nullptr) return;
+  if constexpr (std::is_same_v<TItem, KHistoryItemSceneGeometryResource>) {
+    AddToStep(action, MakeUniqueOrLog<TItem>(nullptr, action, scene, 1, object));
+  } else {
+    AddToStep(action, MakeUniqueOrLog<TItem>(nullptr, action, scene, 1, object, nullptr));
+  }
+}
+
+// Enters a new object under its id; false (nothing entered) when memory
+// runs out.
+template <class T>
+bool Enter(std::map<unsigned, std::unique_ptr<T>>& map, std::unique_ptr<T>& object) {
+  return TryAllocate([&] { map[object->Id] = std::move(object); });
+}
+
+}  // namespace
+
+KMaterial* KScene::CreateMaterial(const std::string& name, KHistoryAction* action) {
+  std::unique_ptr<KHistoryAction> own;
+  std::unique_ptr<KMaterial> material =
+      MakeUniqueOrLog<KMaterial>("KScene::CreateMaterial Memory error (material)", history, this,
+                                 nextMaterialId, name.empty() ? "Unnamed surface" : name);
+  if (material == nullptr) return nullptr;
+  KMaterial* made = material.get();
+  if (!Enter(materials, material)) {
+    WriteErrorLog("KScene::CreateMaterial Memory error (material)");
+    return nullptr;
+  }
+  const bool ownStep = action == nullptr;
+  if (ownStep) {
+    own = MakeOwnStep(history);
+    action = own.get();
+  }
+  RecordArrival<KHistoryItemSceneMaterial>(action, this, made);
+  SetCurrentMaterial(made->Id, action);
+  ++nextMaterialId;
+  if (ownStep) {
+    if (own != nullptr) history->AddAction(std::move(own));
+    Notify(this, CreationFlags);
+  }
+  return made;
+}
+
+void KScene::CloneSelectedMaterial(const std::string& name) {
+  const KMaterial* current = GetCurrentMaterial();
+  if (current == nullptr) return;
+  std::unique_ptr<KMaterial> material = MakeUniqueOrLog<KMaterial>(
+      "KScene::CloneSelectedMaterial Memory error (material)", history, this, nextMaterialId, name);
+  if (material == nullptr) return;
+  material->Assign(*current);
+  KMaterial* made = material.get();
+  if (!Enter(materials, material)) {
+    WriteErrorLog("KScene::CloneSelectedMaterial Memory error (material)");
+    return;
+  }
+  std::unique_ptr<KHistoryAction> own = MakeOwnStep(history);
+  RecordArrival<KHistoryItemSceneMaterial>(own.get(), this, made);
+  SetCurrentMaterial(made->Id, own.get());
+  ++nextMaterialId;
+  if (own != nullptr) history->AddAction(std::move(own));
+  Notify(this, CreationFlags);
+}
+
+bool KScene::CanRemoveCurrentMaterial() const {
+  const KMaterial* current = GetCurrentMaterial();
+  if (current == nullptr) return false;
+  return std::none_of(geometryResources.begin(), geometryResources.end(), [&](const auto& entry) {
+    const KGeometryResourceCreator* creator = entry.second->Creator.get();
+    return creator != nullptr && static_cast<unsigned>(creator->GetMaterialId()) == current->Id;
+  });
+}
+
+void KScene::RemoveCurrentMaterial() {
+  if (!CanRemoveCurrentMaterial()) return;
+  std::unique_ptr<KMaterial> removed = Take(materials, parameters.CurrentMaterialId);
+  std::unique_ptr<KHistoryAction> own = MakeOwnStep(history);
+  if (own != nullptr) {
+    std::unique_ptr<KHistoryItemSceneMaterial> item =
+        MakeUniqueOrLog<KHistoryItemSceneMaterial>(nullptr, own.get(), this, std::move(removed));
+    // Without an item to hold it the material is deleted here, unrecorded.
+    AddToStep(own.get(), std::move(item));
+  }
+  removed.reset();
+  SetCurrentMaterial(materials.empty() ? 0 : materials.begin()->first, own.get());
+  if (own != nullptr) history->AddAction(std::move(own));
+  Notify(this, CreationFlags);
+}
+
+KGeometryInstance* KScene::CreateGeometryInstanceWithGeometryResourceArray(
+    int creatorType, const std::string& name, const std::string& secondName, KHistoryAction* action,
+    KMaterial* material) {
+  const bool ownStep = action == nullptr;
+  const bool makesMaterial = material == nullptr;
+  std::unique_ptr<KMaterial> ownMaterial;
+  if (makesMaterial) {
+    ownMaterial = MakeUniqueOrLog<KMaterial>(
+        "KScene::CreateGeometryInstanceWithGeometryResourceArray Memory error (material)", history,
+        this, nextMaterialId, NumberedName("Surface", nextMaterialId));
+    if (ownMaterial == nullptr) return nullptr;
+    material = ownMaterial.get();
+  }
+  const unsigned resourceId = nextResourceId;
+  const int materialId = static_cast<int>(material->Id);
+  std::unique_ptr<KGeometryResource> resource;
+  if (IsTextCreatorType(creatorType)) {
+    resource = MakeUniqueOrLog<KGeometryResourceArray>(
+        "KScene::CreateGeometryInstanceWithGeometryResourceArray Memory error", this, history,
+        resourceId, materialId, creatorType, name, secondName);
+    // The creator ran inside the base constructor, before the array was
+    // complete: once more now.
+    if (resource != nullptr && resource->Creator != nullptr) resource->Creator->Create();
+  } else {
+    resource = MakeUniqueOrLog<KGeometryResource>(
+        "KScene::CreateGeometryInstanceWithGeometryResource Memory error", this, history,
+        resourceId, materialId, creatorType, name, secondName);
+  }
+  if (resource == nullptr) return nullptr;
+  // A text has registered its letters under the ids it reserves; a failure
+  // from here on takes them out again.
+  auto dropLetters = [&] {
+    const int children = resource->GetChildResourceCount();
+    for (int i = 1; i <= children; ++i)
+      RemoveGeometryResource(resourceId + static_cast<unsigned>(i));
+  };
+  std::unique_ptr<KGeometryInstance> instance = MakeUniqueOrLog<KGeometryInstance>(
+      "KScene::CreateGeometryInstanceWithGeometryResource Memory error", this, history,
+      NumberedName(name, nextInstanceId), nextInstanceId, resourceId);
+  if (instance == nullptr) {
+    dropLetters();
+    return nullptr;
+  }
+  KGeometryResource* madeResource = resource.get();
+  KGeometryInstance* made = instance.get();
+  // The entries are made first, empty, so that running out of memory
+  // leaves no object half-entered.
+  auto dropEntries = [&] {
+    auto dropEmpty = [](auto& map, unsigned id) {
+      auto it = map.find(id);
+      if (it != map.end() && it->second == nullptr) map.erase(it);
+    };
+    dropEmpty(geometryResources, resourceId);
+    dropEmpty(geometryInstances, made->Id);
+    if (makesMaterial) dropEmpty(materials, material->Id);
+  };
+  const bool entered = TryAllocate([&] {
+    geometryResources[resourceId];
+    geometryInstances[made->Id];
+    if (makesMaterial) materials[material->Id];
+  });
+  if (!entered) {
+    WriteErrorLog("KScene::CreateGeometryInstanceWithGeometryResource Memory error");
+    dropEntries();
+    dropLetters();
+    return nullptr;
+  }
+  geometryResources[resourceId] = std::move(resource);
+  geometryInstances[made->Id] = std::move(instance);
+  if (makesMaterial) materials[material->Id] = std::move(ownMaterial);
+
+  std::unique_ptr<KHistoryAction> own;
+  if (ownStep) {
+    own = MakeOwnStep(history);
+    action = own.get();
+  }
+  RecordArrival<KHistoryItemSceneGeometryInstance>(action, this, made);
+  RecordArrival<KHistoryItemSceneGeometryResource>(action, this, madeResource);
+  if (makesMaterial) RecordArrival<KHistoryItemSceneMaterial>(action, this, material);
+  ++nextInstanceId;
+  AdvanceResourceId(madeResource);
+  if (makesMaterial) ++nextMaterialId;
+  if (ownStep) {
+    SelectObject(made->Id, action);
+    SetCurrentMaterial(material->Id, action);
+    Notify(this, CreationFlags);
+    if (own != nullptr) history->AddAction(std::move(own));
+  }
+  return made;
+}
+
+KGeometryGroup* KScene::CreateGeometry(const std::string& name,
+                                       const std::vector<unsigned>& childIds,
+                                       const KMatrix& placement, KHistoryAction* action) {
+  const bool ownStep = action == nullptr;
+  std::unique_ptr<KGeometryGroup> group = MakeUniqueOrLog<KGeometryGroup>(
+      "KScene::CreateGeometry Memory error", this, history, name, nextGroupId, placement);
+  if (group == nullptr) return nullptr;
+  KGeometryGroup* made = group.get();
+  if (!Enter(geometryGroups, group)) {
+    WriteErrorLog("KScene::CreateGeometry Memory error");
+    return nullptr;
+  }
+  std::unique_ptr<KHistoryAction> own;
+  if (ownStep) {
+    own = MakeOwnStep(history);
+    action = own.get();
+    if (action != nullptr) {
+      AddToStep(action, MakeUniqueOrLog<KHistoryItemSceneSelection>(nullptr, action, this,
+                                                                    singleSelection, selectedId,
+                                                                    multiSelection, selectedIds));
+    }
+  }
+  RecordArrival<KHistoryItemSceneGeometryGroup>(action, this, made);
+  for (unsigned id : childIds) {
+    if (KGeometryInstance* instance = GetGeometryInstance(id)) {
+      instance->SetParentGroup(made->Id, action);
+    } else if (KGeometryGroup* member = GetGeometryGroup(id)) {
+      member->SetParentGroup(made->Id, action);
+    }
+  }
+  made->SetChildIds(std::vector<std::uint32_t>(childIds.begin(), childIds.end()), action);
+  made->UpdateFromChildren();
+  ++nextGroupId;
+  if (ownStep) {
+    Notify(this, CreationFlags);
+    SelectObject(made->Id, action);
+    if (own != nullptr) history->AddAction(std::move(own));
+  }
+  return made;
+}
+
+KLight* KScene::CreateLight(int type, const std::string& prefix) {
+  std::unique_ptr<KLight> light =
+      MakeUniqueOrLog<KLight>("KScene::CreateLight Memory error", this, history,
+                              NumberedName(prefix, nextLightId), nextLightId, type);
+  if (light == nullptr) return nullptr;
+  KLight* made = light.get();
+  if (!Enter(lights, light)) {
+    WriteErrorLog("KScene::CreateLight Memory error");
+    return nullptr;
+  }
+  std::unique_ptr<KHistoryAction> own = MakeOwnStep(history);
+  RecordArrival<KHistoryItemSceneLight>(own.get(), this, made);
+  ++nextLightId;
+  Notify(this, CreationFlags);
+  SelectObject(made->Id, own.get());
+  if (own != nullptr) history->AddAction(std::move(own));
+  return made;
+}
+
+KCamera* KScene::CreateCamera(int type, const std::string& prefix) {
+  std::unique_ptr<KCamera> camera =
+      MakeUniqueOrLog<KCamera>("KScene::CreateCamera Memory error", this, history,
+                               NumberedName(prefix, nextCameraId), nextCameraId, type);
+  if (camera == nullptr) return nullptr;
+  KCamera* made = camera.get();
+  if (!Enter(cameras, camera)) {
+    WriteErrorLog("KScene::CreateCamera Memory error");
+    return nullptr;
+  }
+  std::unique_ptr<KHistoryAction> own = MakeOwnStep(history);
+  RecordArrival<KHistoryItemSceneCamera>(own.get(), this, made);
+  ++nextCameraId;
+  Notify(this, CreationFlags);
+  SelectObject(made->Id, own.get());
+  if (cameras.size() == 1) SetActiveCamera(made->Id, own.get());
+  if (own != nullptr) history->AddAction(std::move(own));
+  return made;
+}
+
+KGeometryInstance* KScene::CreateGeometryInstance(unsigned resourceId, const std::string& prefix,
+                                                  KHistoryAction* action) {
+  std::unique_ptr<KGeometryInstance> instance = MakeUniqueOrLog<KGeometryInstance>(
+      "KScene::CreateGeometryInstance Memory error", this, history,
+      NumberedName(prefix, nextInstanceId), nextInstanceId, resourceId);
+  if (instance == nullptr) return nullptr;
+  KGeometryInstance* made = instance.get();
+  if (!Enter(geometryInstances, instance)) {
+    WriteErrorLog("KScene::CreateGeometryInstance Memory error");
+    return nullptr;
+  }
+  const bool ownStep = action == nullptr;
+  std::unique_ptr<KHistoryAction> own;
+  if (ownStep) {
+    own = MakeOwnStep(history);
+    action = own.get();
+  }
+  RecordArrival<KHistoryItemSceneGeometryInstance>(action, this, made);
+  ++nextInstanceId;
+  if (ownStep) {
+    SelectObject(made->Id, action);
+    Notify(this, CreationFlags);
+    if (own != nullptr) history->AddAction(std::move(own));
+  }
+  return made;
+}
+
+KTexture* KScene::CreateTexture(const std::string& path, std::string& error,
+                                std::string& information) {
+  // The file's name first, then its extension: a dot in a folder's name
+  // must not cut the name of a file that has none.
+  std::unique_ptr<KTexture> texture =
+      MakeUniqueOrLog<KTexture>("KScene::CreateTexture Memory error", this, history,
+                                RemoveFileExtension(GetFileNameFromPath(path)), nextTextureId);
+  if (texture == nullptr) return nullptr;
+  if (!texture->LoadImageFile(path, error, information)) return nullptr;
+  KTexture* made = texture.get();
+  if (!Enter(textures, texture)) {
+    WriteErrorLog("KScene::CreateTexture Memory error");
+    return nullptr;
+  }
+  std::unique_ptr<KHistoryAction> own = MakeOwnStep(history);
+  if (own != nullptr) {
+    AddToStep(own.get(), MakeUniqueOrLog<KHistoryItemSceneTexture>(nullptr, own.get(), this, 1,
+                                                                   made, nullptr));
+    history->AddAction(std::move(own));
+  }
+  ++nextTextureId;
+  return made;
+}
+
+void KScene::DeleteTexture(unsigned id) {
+  KTexture* texture = GetTexture(id);
+  if (texture == nullptr) return;
+  texture->DeleteGLTexture();
+  std::unique_ptr<KTexture> removed = Take(textures, id);
+  std::unique_ptr<KHistoryAction> own = MakeOwnStep(history);
+  if (own != nullptr) {
+    // Without an item to hold it the texture is deleted here, unrecorded.
+    AddToStep(own.get(), MakeUniqueOrLog<KHistoryItemSceneTexture>(nullptr, own.get(), this,
+                                                                   std::move(removed)));
+    history->AddAction(std::move(own));
+  }
+}
+
+// Selection -----------------------------------------------------------------
+
+namespace {
+
+void RecordSelection(KScene& scene, KHistoryAction* action) {
+  std::unique_ptr<KHistoryItem> item = MakeUniqueOrLog<KHistoryItemSceneSelection>(
+      nullptr, action, &scene, scene.singleSelection, scene.selectedId, scene.multiSelection,
+      scene.selectedIds);
+  Record(scene.history, action, std::move(item));
+}
+
+}  // namespace
+
+bool KScene::SelectObject(unsigned id, KHistoryAction* action) {
+  pivotCenterPicking = 0;
+  if (id == 0 && !singleSelection && !multiSelection && selectedId == 0) return false;
+  if (id != 0 && id == selectedId && singleSelection) return false;
+  const bool found =
+      id != 0 && (GetGeometryInstance(id) != nullptr || GetGeometryGroup(id) != nullptr ||
+                  GetLight(id) != nullptr || GetCamera(id) != nullptr);
+  const bool newSingle = found;
+  const unsigned newId = found ? id : 0;
+  if (id != 0 && newSingle == singleSelection && newId == selectedId) return true;
+
+  std::unique_ptr<KHistoryAction> own;
+  if (action == nullptr) {
+    own = MakeOwnStep(history);
+    action = own.get();
+  }
+  if (action != nullptr) {
+    AddToStep(action,
+              MakeUniqueOrLog<KHistoryItemSceneSelection>(nullptr, action, this, singleSelection,
+                                                          selectedId, multiSelection, selectedIds));
+  }
+  if (const KGeometryInstance* instance = GetGeometryInstance(newId)) {
+    if (const KGeometryResource* resource = GetGeometryResource(instance->ResourceId)) {
+      if (resource->Creator != nullptr) {
+        SetCurrentMaterial(static_cast<unsigned>(resource->Creator->GetMaterialId()), action);
+      }
+    }
+  }
+  if (own != nullptr) history->AddAction(std::move(own));
+  multiSelection = false;
+  selectedIds.clear();
+  singleSelection = newSingle;
+  selectedId = newId;
+  NotifySelectionChanged();
+  return true;
+}
+
+bool KScene::AddToSelection(unsigned id, KHistoryAction* action) {
+  auto groupable = [this](unsigned candidate) {
+    return GetGeometryInstance(candidate) != nullptr || GetGeometryGroup(candidate) != nullptr;
+  };
+  if (!groupable(id)) return false;
+  if (multiSelection) {
+    if (std::find(selectedIds.begin(), selectedIds.end(), id) != selectedIds.end()) return false;
+    RecordSelection(*this, action);
+    selectedIds.push_back(id);
+    NotifySelectionChanged();
+    return true;
+  }
+  if (!singleSelection) return SelectObject(id, action);
+  if (!groupable(selectedId) || id == selectedId) return false;
+  RecordSelection(*this, action);
+  multiSelection = true;
+  selectedIds = {selectedId, id};
+  singleSelection = false;
+  selectedId = 0;
+  NotifySelectionChanged();
+  return true;
+}
+
+bool KScene::RemoveFromSelection(unsigned id, KHistoryAction* action) {
+  if ((GetGeometryInstance(id) == nullptr && GetGeometryGroup(id) == nullptr) || !multiSelection) {
+    return false;
+  }
+  auto it = std::find(selectedIds.begin(), selectedIds.end(), id);
+  if (it == selectedIds.end()) return false;
+  RecordSelection(*this, action);
+  selectedIds.erase(it);
+  if (selectedIds.size() == 1) {
+    singleSelection = true;
+    selectedId = selectedIds.front();
+    selectedIds.clear();
+    multiSelection = false;
+  }
+  NotifySelectionChanged();
+  return true;
+}
+
+bool KScene::CanGroupSelection() const {
+  if (!multiSelection || selectedIds.size() < 2) return false;
+  for (unsigned id : selectedIds) {
+    if (const KGeometryInstance* instance = GetGeometryInstance(id)) {
+      if (instance->Parameters.InGroup) return false;
+    } else if (const KGeometryGroup* group = GetGeometryGroup(id)) {
+      if (group->Parameters.InGroup) return false;
+    }
+  }
+  return true;
+}
+
+bool KScene::IsObjectSelected(unsigned id) const {
+  if (singleSelection) return id == selectedId;
+  return std::find(selectedIds.begin(), selectedIds.end(), id) != selectedIds.end();
+}
+
+KGeometryInstance* KScene::GetSelectedGeometryInstance() const {
+  return singleSelection ? GetGeometryInstance(selectedId) : nullptr;
+}
+
+KGeometryGroup* KScene::GetSelectedGeometryGroup() const {
+  return singleSelection ? GetGeometryGroup(selectedId) : nullptr;
+}
+
+KLight* KScene::GetSelectedLight() const {
+  return singleSelection ? GetLight(selectedId) : nullptr;
+}
+
+KCamera* KScene::GetSelectedCamera() const {
+  return singleSelection ? GetCamera(selectedId) : nullptr;
+}
+
+KGeometryResourceBaseCreator* KScene::GetSelectedGeometryResourceCreator() const {
+  const KGeometryInstance* instance = GetSelectedGeometryInstance();
+  if (instance == nullptr) return nullptr;
+  const KGeometryResource* resource = GetGeometryResource(instance->ResourceId);
+  if (resource == nullptr) return nullptr;
+  return dynamic_cast<KGeometryResourceBaseCreator*>(resource->Creator.get());
+}
+
+namespace {
+
+template <class T>
+T* SelectedCreatorAs(const KScene& scene) {
+  return dynamic_cast<T*>(scene.GetSelectedGeometryResourceCreator());
+}
+
+}  // namespace
+
+KGeometryResourceGeometryCreator* KScene::GetSelectedGeometryCreator() const {
+  return SelectedCreatorAs<KGeometryResourceGeometryCreator>(*this);
+}
+KGeometryResourceTorusCreator* KScene::GetSelectedTorusCreator() const {
+  return SelectedCreatorAs<KGeometryResourceTorusCreator>(*this);
+}
+KGeometryResourceBoxCreator* KScene::GetSelectedBoxCreator() const {
+  return SelectedCreatorAs<KGeometryResourceBoxCreator>(*this);
+}
+KGeometryResourcePlaneCreator* KScene::GetSelectedPlaneCreator() const {
+  return SelectedCreatorAs<KGeometryResourcePlaneCreator>(*this);
+}
+KGeometryResourceTexturedPlaneCreator* KScene::GetSelectedTexturedPlaneCreator() const {
+  return SelectedCreatorAs<KGeometryResourceTexturedPlaneCreator>(*this);
+}
+KGeometryResourceCylinderCreator* KScene::GetSelectedCylinderCreator() const {
+  return SelectedCreatorAs<KGeometryResourceCylinderCreator>(*this);
+}
+KGeometryResourceGearCreator* KScene::GetSelectedGearCreator() const {
+  return SelectedCreatorAs<KGeometryResourceGearCreator>(*this);
+}
+KGeometryResourceArrowCreator* KScene::GetSelectedArrowCreator() const {
+  return SelectedCreatorAs<KGeometryResourceArrowCreator>(*this);
+}
+KGeometryResourceTextCreator* KScene::GetSelectedTextCreator() const {
+  return SelectedCreatorAs<KGeometryResourceTextCreator>(*this);
+}
+KGeometryResourceExtrudeCreator* KScene::GetSelectedExtrudeCreator() const {
+  return SelectedCreatorAs<KGeometryResourceExtrudeCreator>(*this);
+}
+KGeometryResourceSphereCreator* KScene::GetSelectedSphereCreator() const {
+  return SelectedCreatorAs<KGeometryResourceSphereCreator>(*this);
+}
+KGeometryResourceExtrudedSphereCreator* KScene::GetSelectedExtrudedSphereCreator() const {
+  return SelectedCreatorAs<KGeometryResourceExtrudedSphereCreator>(*this);
 }

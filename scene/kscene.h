@@ -6,17 +6,35 @@
 #include <vector>
 
 #include "core/kfinallight.h"
+#include "core/kpoint.h"
+#include "core/kvector.h"
 #include "mesh/kmeshscene.h"
+#include "scene/ksceneparameters.h"
 
 class KCamera;
 class KGeometryGroup;
 class KGeometryInstance;
 class KHistory;
+class KHistoryAction;
 class KGeometryResource;
 class KLight;
 class KMaterial;
 class KTexture;
 class KSceneObserver;
+class KGeometryResourceBaseCreator;
+class KGeometryResourceGeometryCreator;
+class KGeometryResourceTorusCreator;
+class KGeometryResourceBoxCreator;
+class KGeometryResourcePlaneCreator;
+class KGeometryResourceTexturedPlaneCreator;
+class KGeometryResourceCylinderCreator;
+class KGeometryResourceGearCreator;
+class KGeometryResourceArrowCreator;
+class KGeometryResourceTextCreator;
+class KGeometryResourceExtrudeCreator;
+class KGeometryResourceSphereCreator;
+class KGeometryResourceExtrudedSphereCreator;
+class KMatrix;
 
 // The scene document: the owner of everything a scene consists of, the
 // source of the objects' ids, and the one that tells its observers what
@@ -36,6 +54,14 @@ class KScene : public KMeshScene {
   static constexpr unsigned FirstGroupId = 0xA00001;
   static constexpr unsigned FirstMaterialId = 0xC00001;
 
+  // The saved state of one view of the main window.
+  struct ViewportParameters {
+    KPoint Rotation;  // angles x, y, z, degrees
+    KVector Pan;
+    float Zoom = 1.0f;
+    unsigned ViewMode = 0;  // 0 perspective, 1 camera, 2 front ... 7 bottom
+  };
+
   // Installs the creators of primitives/ as the factory of the geometry
   // resources (InstallGeometryResourceCreators).
   explicit KScene(KHistory* history);
@@ -51,6 +77,8 @@ class KScene : public KMeshScene {
 
   // Appends an observer (not owned); null is ignored.
   void AddObserver(KSceneObserver* observer);
+  // OnSelectionChanged on every observer, in registration order.
+  void NotifySelectionChanged();
 
   // Deletes every object the scene owns and empties its maps.
   void Clear();
@@ -59,16 +87,16 @@ class KScene : public KMeshScene {
   void MarkModified() override;
   std::unique_ptr<KMaterial> Detach(const KMaterial& material) override;
   std::unique_ptr<KTexture> Detach(const KTexture& texture) override;
-  void Attach(std::unique_ptr<KMaterial> material) override;
-  void Attach(std::unique_ptr<KTexture> texture) override;
+  std::unique_ptr<KMaterial> Attach(std::unique_ptr<KMaterial> material) override;
+  std::unique_ptr<KTexture> Attach(std::unique_ptr<KTexture> texture) override;
   std::unique_ptr<KCamera> Detach(const KCamera& camera) override;
   std::unique_ptr<KLight> Detach(const KLight& light) override;
-  void Attach(std::unique_ptr<KCamera> camera) override;
-  void Attach(std::unique_ptr<KLight> light) override;
+  std::unique_ptr<KCamera> Attach(std::unique_ptr<KCamera> camera) override;
+  std::unique_ptr<KLight> Attach(std::unique_ptr<KLight> light) override;
   std::unique_ptr<KGeometryInstance> Detach(const KGeometryInstance& instance) override;
   std::unique_ptr<KGeometryGroup> Detach(const KGeometryGroup& group) override;
-  void Attach(std::unique_ptr<KGeometryInstance> instance) override;
-  void Attach(std::unique_ptr<KGeometryGroup> group) override;
+  std::unique_ptr<KGeometryInstance> Attach(std::unique_ptr<KGeometryInstance> instance) override;
+  std::unique_ptr<KGeometryGroup> Attach(std::unique_ptr<KGeometryGroup> group) override;
   KGeometryInstance* GetGeometryInstance(unsigned id) const override;
   KGeometryGroup* GetGeometryGroup(unsigned id) const override;
 
@@ -97,6 +125,141 @@ class KScene : public KMeshScene {
   KCamera* GetCamera(unsigned id) const;
   KLight* GetLight(unsigned id) const;
 
+  // The settings edit. Begin snapshots the whole record unless an edit is
+  // open; Commit records the snapshot as one undo item (into the action, or
+  // as a step of its own) when an edit is open and the scene has a
+  // history, and closes the edit in every case; Cancel only closes it.
+  void BeginParametersChange();
+  void CommitParametersChange(KHistoryAction* action);
+  void CancelParametersChange();
+
+  // The setters of the scene page (value, commit): the value is stored and
+  // the scene notified (1|2, the playback switches 2 only); the committing
+  // call of an edit records one undo step unless the value equals the one
+  // the edit began with. Nothing is clamped. Colours come as 0xRRGGBB.
+  void SetWidth(int value, bool commit);
+  void SetHeight(int value, bool commit);
+  void SetFramesPerSecond(int value, bool commit);
+  void SetOffsetX(int value, bool commit);
+  void SetOffsetY(int value, bool commit);
+  void SetNearZ(float value, bool commit);
+  void SetFarZ(float value, bool commit);
+  void SetTotalFrames(int value, bool commit);
+  void SetBackgroundColor(int rgb, bool commit);
+  void SetAmbientColor(int rgb, bool commit);
+  void SetAntialiasing(int value, bool commit);
+  void SetPlayAfterLoad(bool value, bool commit);
+  void SetLoopPlay(bool value, bool commit);
+  void SetPlayOnMouseOver(bool value, bool commit);
+  void SetEnableResizing(bool value, bool commit);
+  void SetEnableMouseEvents(bool value, bool commit);
+
+  // Records the current settings (an open edit's values included) into the
+  // action, or as a step of its own, sets modified and stores the id; no
+  // notification. Always true.
+  bool SetActiveCamera(unsigned id, KHistoryAction* action);
+  // The same for the current material, unless the id is current already
+  // (then nothing at all); without an action it then notifies 2|8.
+  void SetCurrentMaterial(unsigned id, KHistoryAction* action);
+  // The material of CurrentMaterialId; null when there is none.
+  KMaterial* GetCurrentMaterial() const;
+
+  // Materials. CreateMaterial makes a material of the next id (an empty
+  // name gives "Unnamed surface") and makes it current: without an action
+  // as an undo step of its own, notified 1|2|8; with one, recorded into it
+  // and the rest left to the caller. CloneSelectedMaterial does the same
+  // with a copy of the current material's settings (nothing without one).
+  // RemoveCurrentMaterial takes the current material out (its undo item
+  // holds it) and makes the material of the smallest id current, unless
+  // CanRemoveCurrentMaterial is false: no current material, or a resource
+  // of the scene uses it.
+  KMaterial* CreateMaterial(const std::string& name, KHistoryAction* action);
+  void CloneSelectedMaterial(const std::string& name);
+  bool CanRemoveCurrentMaterial() const;
+  void RemoveCurrentMaterial();
+
+  // A new resource whose creator of the type builds its mesh (an array
+  // resource for the 3D text), a new material for it unless one is given,
+  // and an instance named "<name> <number>" showing it. Without an action
+  // the creation is one undo step that selects the instance, makes its
+  // material current and notifies 1|2|8; with one, only the items go into
+  // it. Null when something cannot be made; the scene is then unchanged.
+  KGeometryInstance* CreateGeometryInstanceWithGeometryResourceArray(int creatorType,
+                                                                     const std::string& name,
+                                                                     const std::string& secondName,
+                                                                     KHistoryAction* action,
+                                                                     KMaterial* material);
+  // A new group placed by the matrix over the given instances and groups
+  // (ids of neither kind stay in its member list, linked to nothing).
+  // Without an action one undo step that notifies and selects the group.
+  KGeometryGroup* CreateGeometry(const std::string& name, const std::vector<unsigned>& childIds,
+                                 const KMatrix& placement, KHistoryAction* action);
+  // Lights (0 point, 1 directional) and cameras (0 free, 1 target, 2 photo
+  // target, 3 presentation) named "<prefix> <number>", each one undo step
+  // that notifies 1|2|8 and selects the new object; the scene's first
+  // camera becomes the active camera in the same step.
+  KLight* CreateLight(int type, const std::string& prefix);
+  KCamera* CreateCamera(int type, const std::string& prefix);
+  // An instance of a resource already in the scene (the id is not looked
+  // up); with an action only recorded into it, else an own step that
+  // selects it and notifies.
+  KGeometryInstance* CreateGeometryInstance(unsigned resourceId, const std::string& prefix,
+                                            KHistoryAction* action);
+  // A texture from an image file, named after the file without folder and
+  // extension; one undo step, nothing notified or selected. Null, with the
+  // reason in error, when the image cannot be loaded; information tells of
+  // a change the loading made to the image.
+  KTexture* CreateTexture(const std::string& path, std::string& error, std::string& information);
+  // Takes the texture out as one undo step and frees its OpenGL texture;
+  // the materials keep their texture ids. Nothing for an unknown id.
+  void DeleteTexture(unsigned id);
+
+  // The selection. SelectObject makes the object of the id (an instance,
+  // group, light or camera; 0 for none) the single selection; selecting an
+  // instance makes its material current. AddToSelection adds an instance or
+  // group, making a multi-selection of a single one; RemoveFromSelection
+  // takes one out of a multi-selection (one left becomes the single
+  // selection). Each records the former selection into the action, or as
+  // an own step, and tells the observers; false when nothing changed or
+  // the call was refused.
+  bool SelectObject(unsigned id, KHistoryAction* action);
+  bool AddToSelection(unsigned id, KHistoryAction* action);
+  bool RemoveFromSelection(unsigned id, KHistoryAction* action);
+  // A multi-selection none of whose instances and groups is in a group.
+  bool CanGroupSelection() const;
+  bool IsObjectSelected(unsigned id) const;
+  // The single selection's object, or its resource's creator down-cast to
+  // one class; null for a multi-selection, for an id the scene does not
+  // hold (also while an undo step is half-way through) and for another
+  // kind or class.
+  KGeometryInstance* GetSelectedGeometryInstance() const;
+  KGeometryGroup* GetSelectedGeometryGroup() const;
+  KLight* GetSelectedLight() const;
+  KCamera* GetSelectedCamera() const;
+  KGeometryResourceBaseCreator* GetSelectedGeometryResourceCreator() const;
+  KGeometryResourceGeometryCreator* GetSelectedGeometryCreator() const;
+  KGeometryResourceTorusCreator* GetSelectedTorusCreator() const;
+  KGeometryResourceBoxCreator* GetSelectedBoxCreator() const;
+  KGeometryResourcePlaneCreator* GetSelectedPlaneCreator() const;
+  KGeometryResourceTexturedPlaneCreator* GetSelectedTexturedPlaneCreator() const;
+  KGeometryResourceCylinderCreator* GetSelectedCylinderCreator() const;
+  KGeometryResourceGearCreator* GetSelectedGearCreator() const;
+  KGeometryResourceArrowCreator* GetSelectedArrowCreator() const;
+  KGeometryResourceTextCreator* GetSelectedTextCreator() const;
+  KGeometryResourceExtrudeCreator* GetSelectedExtrudeCreator() const;
+  KGeometryResourceSphereCreator* GetSelectedSphereCreator() const;
+  KGeometryResourceExtrudedSphereCreator* GetSelectedExtrudedSphereCreator() const;
+
+  // The view records: no undo, no notification, modified untouched.
+  // GetViewportParameters is false (the outputs untouched) for an index
+  // without a record.
+  bool GetViewportParameters(int index, KPoint& rotation, KVector& pan, float& zoom,
+                             unsigned& viewMode) const;
+  void SetViewportParameters(int index, const KPoint& rotation, const KVector& pan, float zoom,
+                             unsigned viewMode);
+  void SetActiveViewport(int view, int four);
+  void GetActiveViewport(int& view, int& four) const;
+
   // The lookups and the resource map of KMeshScene.
   KGeometryResource* GetGeometryResource(unsigned id) const override;
   KMaterial* GetMaterial(unsigned id) const override;
@@ -113,6 +276,9 @@ class KScene : public KMeshScene {
   // The same for a resource, past its child resources' ids too.
   void RaiseResourceIdCounter(KGeometryResource* resource);
 
+  std::map<unsigned, ViewportParameters> viewports;  // by view index 0 to 3
+  int activeView = 0;
+  int fourViews = 0;
   std::vector<KFinalLight> frameLights;
   unsigned nextResourceId = FirstResourceId;
   unsigned nextInstanceId = FirstInstanceId;
@@ -122,6 +288,16 @@ class KScene : public KMeshScene {
   unsigned nextGroupId = FirstGroupId;
   unsigned nextMaterialId = FirstMaterialId;
   KHistory* history;
+  // The selection: nothing, one object of any kind (singleSelection,
+  // selectedId), or two or more instances and groups in the order they
+  // were selected (multiSelection, selectedIds); never both flags.
+  bool multiSelection = false;
+  std::vector<unsigned> selectedIds;
+  bool singleSelection = false;
+  unsigned selectedId = 0;
+  KSceneParameters parameters;
+  KSceneParameters parametersSnapshot;
+  bool parametersEditing = false;
   // Keyed by id.
   std::map<unsigned, std::unique_ptr<KGeometryResource>> geometryResources;
   std::map<unsigned, std::unique_ptr<KTexture>> textures;
@@ -130,10 +306,13 @@ class KScene : public KMeshScene {
   std::map<unsigned, std::unique_ptr<KCamera>> cameras;
   std::map<unsigned, std::unique_ptr<KGeometryInstance>> geometryInstances;
   std::map<unsigned, std::unique_ptr<KGeometryGroup>> geometryGroups;
+  // The instances the draw pass draws after all others, refilled each pass.
+  std::vector<KGeometryInstance*> deferredInstances;
   std::vector<KSceneObserver*> observers;
   bool modified = false;
   std::string path;
   int currentFrame = 1;
-  int editMode = 2;  // 1 select, 2 move, 3 scale, 4 rotate, 5 move pivot
+  int editMode = 2;            // 1 select, 2 move, 3 scale, 4 rotate, 5 move pivot
+  int pivotCenterPicking = 0;  // 1: the next pick chooses the pivot centre
   bool autoKey = false;
 };

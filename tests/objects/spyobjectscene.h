@@ -20,45 +20,37 @@ class SpyObjectScene : public NotifySpy<KObjectScene> {
  public:
   void MarkModified() override { modified = true; }
   std::unique_ptr<KMaterial> Detach(const KMaterial& material) override {
-    return Take(materials, material.Id);
+    return Take(materials, material);
   }
   std::unique_ptr<KTexture> Detach(const KTexture& texture) override {
-    return Take(textures, texture.Id);
+    return Take(textures, texture);
   }
-  void Attach(std::unique_ptr<KMaterial> material) override {
-    const unsigned id = material->Id;
-    materials[id] = std::move(material);
+  std::unique_ptr<KMaterial> Attach(std::unique_ptr<KMaterial> material) override {
+    return Put(materials, std::move(material));
   }
-  void Attach(std::unique_ptr<KTexture> texture) override {
-    const unsigned id = texture->Id;
-    textures[id] = std::move(texture);
+  std::unique_ptr<KTexture> Attach(std::unique_ptr<KTexture> texture) override {
+    return Put(textures, std::move(texture));
   }
 
-  std::unique_ptr<KCamera> Detach(const KCamera& camera) override {
-    return Take(cameras, camera.Id);
+  std::unique_ptr<KCamera> Detach(const KCamera& camera) override { return Take(cameras, camera); }
+  std::unique_ptr<KLight> Detach(const KLight& light) override { return Take(lights, light); }
+  std::unique_ptr<KCamera> Attach(std::unique_ptr<KCamera> camera) override {
+    return Put(cameras, std::move(camera));
   }
-  std::unique_ptr<KLight> Detach(const KLight& light) override { return Take(lights, light.Id); }
-  void Attach(std::unique_ptr<KCamera> camera) override {
-    const unsigned id = camera->Id;
-    cameras[id] = std::move(camera);
-  }
-  void Attach(std::unique_ptr<KLight> light) override {
-    const unsigned id = light->Id;
-    lights[id] = std::move(light);
+  std::unique_ptr<KLight> Attach(std::unique_ptr<KLight> light) override {
+    return Put(lights, std::move(light));
   }
   std::unique_ptr<KGeometryInstance> Detach(const KGeometryInstance& instance) override {
-    return Take(instances, instance.Id);
+    return Take(instances, instance);
   }
   std::unique_ptr<KGeometryGroup> Detach(const KGeometryGroup& group) override {
-    return Take(groups, group.Id);
+    return Take(groups, group);
   }
-  void Attach(std::unique_ptr<KGeometryInstance> instance) override {
-    const unsigned id = instance->Id;
-    instances[id] = std::move(instance);
+  std::unique_ptr<KGeometryInstance> Attach(std::unique_ptr<KGeometryInstance> instance) override {
+    return Put(instances, std::move(instance));
   }
-  void Attach(std::unique_ptr<KGeometryGroup> group) override {
-    const unsigned id = group->Id;
-    groups[id] = std::move(group);
+  std::unique_ptr<KGeometryGroup> Attach(std::unique_ptr<KGeometryGroup> group) override {
+    return Put(groups, std::move(group));
   }
   KGeometryInstance* GetGeometryInstance(unsigned id) const override {
     auto it = instances.find(id);
@@ -84,12 +76,22 @@ class SpyObjectScene : public NotifySpy<KObjectScene> {
   bool autoKey = false;
 
  private:
+  // As the scene does: only the very object leaves, and an id held by
+  // another object refuses the one given back.
   template <class T>
-  static std::unique_ptr<T> Take(std::map<unsigned, std::unique_ptr<T>>& map, unsigned id) {
-    auto it = map.find(id);
-    if (it == map.end()) return nullptr;
-    std::unique_ptr<T> object = std::move(it->second);
+  static std::unique_ptr<T> Take(std::map<unsigned, std::unique_ptr<T>>& map, const T& object) {
+    auto it = map.find(object.Id);
+    if (it == map.end() || it->second.get() != &object) return nullptr;
+    std::unique_ptr<T> taken = std::move(it->second);
     map.erase(it);
-    return object;
+    return taken;
+  }
+  template <class T>
+  static std::unique_ptr<T> Put(std::map<unsigned, std::unique_ptr<T>>& map,
+                                std::unique_ptr<T> object) {
+    auto [it, inserted] = map.try_emplace(object->Id);
+    if (!inserted && it->second != nullptr) return object;
+    it->second = std::move(object);
+    return nullptr;
   }
 };
