@@ -4,6 +4,8 @@
 
 #include "core/kcolor.h"
 
+struct KSceneParameters;
+
 // The scene's settings that a publish reads: the stage, the timing, the
 // playback switches, the colours and the camera the movie starts with.
 struct KSceneHeaderValues {
@@ -24,4 +26,7 @@ struct KSceneHeaderValues {
   KColor background{0.0f, 0.0f, 0.0f};
   KColor ambient{0.0f, 0.0f, 0.0f};
   std::uint32_t activeCameraId = 0;
+
+  // The values of a scene's settings.
+  static KSceneHeaderValues Of(const KSceneParameters& parameters);
 };

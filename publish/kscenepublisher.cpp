@@ -10,6 +10,7 @@
 #include "publish/kfilewriter.h"
 #include "publish/kscenerecordwriter.h"
 #include "runtime/ktemplatemovie.h"
+#include "scene/kscene.h"
 #include "swf/kas3class.h"
 #include "swf/kas3namespace.h"
 #include "swf/kswf.h"
@@ -100,6 +101,12 @@ bool KScenePublisher::PublishSceneMovie(const KScene& scene, const KProjectionIn
   if (!KFileWriter::Write(fileName, bytes, &reason))
     return Fail((asMovie ? "Cannot save SWF movie\n" : "Cannot save the scene data\n") + reason);
   return true;
+}
+
+bool KScenePublisher::PublishSceneMovie(const KScene& scene, const KProjectionInfo& projection,
+                                        const std::string& fileName, bool asMovie) {
+  return PublishSceneMovie(scene, projection, KSceneHeaderValues::Of(scene.parameters), fileName,
+                           asMovie);
 }
 
 bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projection,

@@ -45,6 +45,9 @@ class KScenePublisher {
   bool PublishSceneMovie(const KScene& scene, const KProjectionInfo& projection,
                          const KSceneHeaderValues& header, const std::string& fileName,
                          bool asMovie);
+  // The same with the header values of the scene's own settings.
+  bool PublishSceneMovie(const KScene& scene, const KProjectionInfo& projection,
+                         const std::string& fileName, bool asMovie);
 
   // The instance id as the stream carries it: its low 20 bits. Everything
   // else that names a published instance uses the same value.

@@ -226,6 +226,34 @@ TEST_F(KScenePublisherFiles, DataModeWritesTheZlibStreamAlone) {
   EXPECT_EQ(ReadFileBytes(movie)[0], 'C');
 }
 
+TEST_F(KScenePublisherFiles, TheSceneSettingsMakeTheHeaderAndTheStage) {
+  PublishScene s;
+  KSceneParameters& p = s.scene.parameters;
+  p.Width = 320, p.Height = 200, p.OffsetX = 10, p.OffsetY = 20, p.FramesPerSecond = 30;
+  p.TotalFrames = 90, p.NearZ = 0.5f, p.FarZ = 9.0f, p.Antialiasing = 4;
+  p.PlayAfterLoad = false, p.LoopPlay = true, p.PlayOnMouseOver = true;
+  p.EnableResizing = true, p.EnableMouseEvents = true;
+  p.BackgroundColor = KColor(0, 0, 1);
+  p.AmbientColor = KColor(0, 1, 0);
+  p.ActiveCameraId = 0x600001;
+  KScenePublisher publisher;
+  const auto path = dir_ / "scene.swf";
+  ASSERT_TRUE(publisher.PublishSceneMovie(s.scene, CameraView(), path.string(), true))
+      << publisher.GetError();
+  const std::vector<std::uint8_t> stream = StreamOf(publisher);
+  EXPECT_EQ(stream, Bytes()
+                        .u16(320).u16(200).u16(10).u16(20).u16(30).u32(90).f(0.5f).f(9.0f).u8(4)
+                        .u32(0x1F0).hex("FF 00 00 00").u16(1).hex("00 FF 00 00")
+                        .u16(7).u32(0x600001).u16(0)
+                        .v);
+  const std::vector<std::uint8_t> file = ReadFileBytes(path);
+  KSWF movie;
+  ASSERT_TRUE(movie.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())));
+  EXPECT_EQ(movie.GetFrameSize().xmax, 330 * 20);
+  EXPECT_EQ(movie.GetFrameSize().ymax, 220 * 20);
+  EXPECT_EQ(movie.GetFrameRate() >> 8, 30);
+}
+
 TEST_F(KScenePublisherFiles, UncreatablePathsFail) {
   PublishScene s;
   KScenePublisher publisher;
