@@ -24,7 +24,8 @@ namespace {
 struct MeshScene {
   KScene scene{nullptr};
   explicit MeshScene(int side) {
-    auto* mesh = new KGeometryResource(&scene, nullptr, 0x200001, 0, CreatorTypeGeometry, "mesh", "");
+    auto* mesh =
+        new KGeometryResource(&scene, nullptr, 0x200001, 0, CreatorTypeGeometry, "mesh", "");
     scene.geometryResources[mesh->Id].reset(mesh);
     const int row = side + 1;
     mesh->Vertices.resize(static_cast<std::size_t>(row) * row);
@@ -64,7 +65,6 @@ MeshScene& Scene() {
 
 KProjectionInfo Perspective() { return KProjectionInfo(); }
 
-
 void BM_PublishMillionTriangles(benchmark::State& state) {
   KScenePublisher publisher;
   std::vector<std::uint8_t> movie;
@@ -88,14 +88,35 @@ void BM_CompressSameStream(benchmark::State& state) {
   }
   const KSceneStreamWriter& stream = publisher.GetStream();
   std::vector<std::uint8_t> packed(compressBound(stream.GetLength()));
+  uLongf size = 0;
   for (auto _ : state) {
-    uLongf size = static_cast<uLongf>(packed.size());
+    size = static_cast<uLongf>(packed.size());
     compress(packed.data(), &size, stream.GetData(), stream.GetLength());
     benchmark::DoNotOptimize(packed.data());
   }
+  state.counters["packed_MB"] = static_cast<double>(size) / 1e6;
 }
 
 }  // namespace
 
 BENCHMARK(BM_PublishMillionTriangles)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_CompressSameStream)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+namespace {
+
+// The same publish in data mode: no movie is built.
+void BM_PublishMillionTrianglesData(benchmark::State& state) {
+  KScenePublisher publisher;
+  std::vector<std::uint8_t> data;
+  for (auto _ : state) {
+    if (!publisher.MakeSceneData(Scene().scene, Perspective(), {}, data)) {
+      state.SkipWithError(publisher.GetError().c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(data.data());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_PublishMillionTrianglesData)->Unit(benchmark::kMillisecond)->MinTime(3.0);

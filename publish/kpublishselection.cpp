@@ -8,15 +8,28 @@
 #include "scene/kscene.h"
 
 const char* KPublishSelection::CreatorMethodName(int slot) {
-  static constexpr const char* Names[LastMethodSlot + 1] = {
-      nullptr,                 nullptr,           nullptr,
-      "CreateRadialExtrude",   nullptr,           "CreateLinearExtrude",
-      "CreateTorus",           "CreateTiledTorus", "CreateFullCylinder",
-      "CreateSlicedCylinder",  "CreateSphere",    "CreateTiledSphere",
-      "CreatePlane",           "CreateTiledPlane", "CreateGear",
-      "CreateArrow",           "CreateExtrudedSphere", "CreateBox",
-      "CreateSegmentedBox",    "CreateTilledBox", "CreateSkewTilledBox",
-      nullptr};
+  static constexpr const char* Names[LastMethodSlot + 1] = {nullptr,
+                                                            nullptr,
+                                                            nullptr,
+                                                            "CreateRadialExtrude",
+                                                            nullptr,
+                                                            "CreateLinearExtrude",
+                                                            "CreateTorus",
+                                                            "CreateTiledTorus",
+                                                            "CreateFullCylinder",
+                                                            "CreateSlicedCylinder",
+                                                            "CreateSphere",
+                                                            "CreateTiledSphere",
+                                                            "CreatePlane",
+                                                            "CreateTiledPlane",
+                                                            "CreateGear",
+                                                            "CreateArrow",
+                                                            "CreateExtrudedSphere",
+                                                            "CreateBox",
+                                                            "CreateSegmentedBox",
+                                                            "CreateTilledBox",
+                                                            "CreateSkewTilledBox",
+                                                            nullptr};
   return slot >= 0 && slot <= LastMethodSlot ? Names[slot] : nullptr;
 }
 
@@ -51,8 +64,8 @@ void KPublishSelection::Build(const KScene& scene, bool exportHidden) {
   for (const auto& [id, instance] : scene.geometryInstances) {
     if (!IsInstancePublished(scene, *instance, exportHidden)) continue;
     usedResources.insert(instance->ResourceId);
-    if (const auto* array =
-            dynamic_cast<const KGeometryResourceArray*>(scene.GetGeometryResource(instance->ResourceId)))
+    if (const auto* array = dynamic_cast<const KGeometryResourceArray*>(
+            scene.GetGeometryResource(instance->ResourceId)))
       for (const KGeometryResourceArrayElement& element : array->Elements)
         usedResources.insert(element.ResourceId);
   }

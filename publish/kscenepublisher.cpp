@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -22,14 +23,57 @@ namespace {
 // worst-case size; false when zlib fails or memory runs out.
 bool Compress(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
   uLongf packed = compressBound(static_cast<uLong>(size));
+  // Left uninitialised: zlib writes what counts.
+  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[packed]);
+  if (buffer == nullptr) return false;
+  if (compress(buffer.get(), &packed, data, static_cast<uLong>(size)) != Z_OK) return false;
   try {
-    out.resize(packed);
+    out.assign(buffer.get(), buffer.get() + packed);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (compress(out.data(), &packed, data, static_cast<uLong>(size)) != Z_OK) return false;
-  out.resize(packed);
   return true;
+}
+
+// Deflates the movie's body at the default level, except its span
+// [rawBegin, rawEnd), the compressed scene data, which another pass could
+// not shrink: that goes out in stored blocks. Appends the zlib stream.
+bool DeflateBody(const std::vector<std::uint8_t>& body, std::size_t rawBegin, std::size_t rawEnd,
+                 std::vector<std::uint8_t>& out) {
+  z_stream z{};
+  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+  const std::size_t start = out.size();
+  bool ok = true;
+  try {
+    out.resize(start + compressBound(static_cast<uLong>(body.size())) + 1024);
+    z.next_out = out.data() + start;
+    z.avail_out = static_cast<uInt>(out.size() - start);
+    // Each step: its level, then its input.
+    const struct {
+      int level;
+      std::size_t begin, end;
+    } steps[] = {{Z_DEFAULT_COMPRESSION, 0, rawBegin},
+                 {Z_NO_COMPRESSION, rawBegin, rawEnd},
+                 {Z_DEFAULT_COMPRESSION, rawEnd, body.size()}};
+    for (const auto& step : steps) {
+      if (step.begin != 0 && deflateParams(&z, step.level, Z_DEFAULT_STRATEGY) != Z_OK) ok = false;
+      z.next_in = const_cast<Bytef*>(body.data() + step.begin);
+      z.avail_in = static_cast<uInt>(step.end - step.begin);
+      const bool last = step.end == body.size();
+      while (ok && (z.avail_in != 0 || last)) {
+        const int rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+        if (rc == Z_STREAM_END) break;
+        if (rc != Z_OK || z.avail_out == 0) ok = false;
+      }
+      if (!ok) break;
+    }
+    if (ok) out.resize(out.size() - z.avail_out);
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  deflateEnd(&z);
+  if (!ok) out.resize(start);
+  return ok;
 }
 
 // Gives every top-level data record of the character id a copy of the
@@ -46,27 +90,40 @@ bool StoreData(KSWF& movie, std::uint16_t characterId, const std::vector<std::ui
 }
 
 // The movie file: signature, version, the uncompressed length and the body,
-// compressed when the movie was.
-bool MovieFile(KSWF& movie, std::vector<std::uint8_t>& out) {
+// compressed when the movie was. `scene` is the scene data, which the body
+// holds as it stands.
+bool MovieFile(KSWF& movie, const std::vector<std::uint8_t>& scene,
+               std::vector<std::uint8_t>& out) {
   std::vector<std::uint8_t> body;
   if (!movie.BuildBody(body)) return false;
   const auto length = static_cast<std::uint32_t>(body.size() + 8);
-  std::vector<std::uint8_t> packed;
-  if (movie.IsCompressed() && !Compress(body.data(), body.size(), packed)) return false;
-  const std::vector<std::uint8_t>& payload = movie.IsCompressed() ? packed : body;
   try {
     out.clear();
-    out.reserve(8 + payload.size());
     out.push_back(movie.IsCompressed() ? 'C' : 'F');
     out.push_back('W');
     out.push_back('S');
     out.push_back(movie.GetVersion());
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(length >> shift));
-    out.insert(out.end(), payload.begin(), payload.end());
+    for (int shift = 0; shift < 32; shift += 8)
+      out.push_back(static_cast<std::uint8_t>(length >> shift));
+    if (!movie.IsCompressed()) {
+      out.insert(out.end(), body.begin(), body.end());
+      return true;
+    }
   } catch (const std::bad_alloc&) {
     return false;
   }
-  return true;
+  // Where the scene data lies in the body; should the search land
+  // elsewhere, only the size of the result changes.
+  std::size_t rawBegin = 0;
+  std::size_t rawEnd = 0;
+  if (!scene.empty()) {
+    const auto found = std::search(body.begin(), body.end(), scene.begin(), scene.end());
+    if (found != body.end()) {
+      rawBegin = static_cast<std::size_t>(found - body.begin());
+      rawEnd = rawBegin + scene.size();
+    }
+  }
+  return DeflateBody(body, rawBegin, rawEnd, out);
 }
 
 }  // namespace
@@ -82,7 +139,8 @@ bool KScenePublisher::Fail(const std::string& message) {
 }
 
 bool KScenePublisher::MakeMovie(const KScene& scene, const KProjectionInfo& projection,
-                                const KSceneHeaderValues& header, std::vector<std::uint8_t>& movie) {
+                                const KSceneHeaderValues& header,
+                                std::vector<std::uint8_t>& movie) {
   return Make(scene, projection, header, true, movie);
 }
 
@@ -166,6 +224,6 @@ bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projectio
   }
   if (!StoreData(movie, SceneCharacterId, packed))
     return Fail("Cannot store the scene data in the SWF movie");
-  if (!MovieFile(movie, out)) return Fail("Cannot save SWF movie");
+  if (!MovieFile(movie, packed, out)) return Fail("Cannot save SWF movie");
   return true;
 }

@@ -146,8 +146,8 @@ unsigned PlaneLines(int linesMode) { return linesMode == 0 ? 1u : (linesMode == 
 
 // Whether the last build cut the closed profile's cap: some surface holds
 // more faces than the walls of its contour.
-bool ExtrudeCapped(const KGeometryResource& resource, const KGeometryResourceExtrudeCreator& creator,
-                   const KShape2& profile) {
+bool ExtrudeCapped(const KGeometryResource& resource,
+                   const KGeometryResourceExtrudeCreator& creator, const KShape2& profile) {
   const auto& p = creator.CreatorParameters;
   const bool closed = profile.Flags.Closed;
   const long long segments = KGeometryResourceExtrudeCreator::ClampSegments(p.Type, p.Segments);
@@ -163,7 +163,8 @@ constexpr std::array<unsigned char, 3> JpegSignature = {0xFF, 0xD8, 0xFF};
 constexpr std::array<unsigned char, 8> PngSignature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
 template <std::size_t N>
-bool StartsWith(const unsigned char* data, std::size_t size, const std::array<unsigned char, N>& prefix) {
+bool StartsWith(const unsigned char* data, std::size_t size,
+                const std::array<unsigned char, N>& prefix) {
   return data != nullptr && size >= N && std::memcmp(data, prefix.data(), N) == 0;
 }
 
@@ -517,8 +518,8 @@ bool KSceneRecordWriter::WriteCreator(const KGeometryResource& resource,
       }
     for (const KContour& contour : letter->Contours)
       for (const KEdgeVertex& vertex : contour)
-        if (vertex.edgeFlag != 0 &&
-            (vertex.index < 0 || static_cast<std::size_t>(vertex.index) >= resource.Vertices.size()))
+        if (vertex.edgeFlag != 0 && (vertex.index < 0 || static_cast<std::size_t>(vertex.index) >=
+                                                             resource.Vertices.size()))
           return Refuse("The letter " + Quoted(resource.Name) + " names a point it does not have");
     s.WriteU16(RecordLinearExtrude);
     s.WriteU16(static_cast<unsigned>(letter->Contours.size()));
@@ -527,7 +528,8 @@ bool KSceneRecordWriter::WriteCreator(const KGeometryResource& resource,
       for (const KEdgeVertex& vertex : contour) {
         const unsigned smooth = vertex.userFlag != 0 ? TagSmooth : 0u;
         if (vertex.edgeFlag != 0) {
-          const KPoint& position = resource.Vertices[static_cast<std::size_t>(vertex.index)].Position;
+          const KPoint& position =
+              resource.Vertices[static_cast<std::size_t>(vertex.index)].Position;
           s.WriteU8(TagNew | smooth);
           s.WriteFloat(position.x);
           s.WriteFloat(position.y);
@@ -603,13 +605,20 @@ bool KSceneRecordWriter::WriteInstances() {
     }
     const int event = p.MouseOverEvent;
     unsigned code = 0;
-    if (event == 1) code = RecordMouseOverColor;
-    else if (event == 2) code = RecordMouseOverLinesColor;
-    else if (event >= 3 && event <= 10) code = RecordMouseOverSwitch;
-    else if (event == 11) code = RecordMouseOverMove;
-    else if (event == 12) code = RecordMouseOverRotate;
-    else if (event == 13) code = RecordMouseOverScale;
-    else if (event == 14) code = RecordMouseOverPause;
+    if (event == 1)
+      code = RecordMouseOverColor;
+    else if (event == 2)
+      code = RecordMouseOverLinesColor;
+    else if (event >= 3 && event <= 10)
+      code = RecordMouseOverSwitch;
+    else if (event == 11)
+      code = RecordMouseOverMove;
+    else if (event == 12)
+      code = RecordMouseOverRotate;
+    else if (event == 13)
+      code = RecordMouseOverScale;
+    else if (event == 14)
+      code = RecordMouseOverPause;
     if (code == 0) continue;
     s.WriteU16(code);
     if (code == RecordMouseOverSwitch) {
@@ -622,11 +631,16 @@ bool KSceneRecordWriter::WriteInstances() {
     s.WriteFloat(p.TweenParameter);
     s.WriteFloat(p.TweenParameter1);
     s.WriteFloat(p.TweenParameter2);
-    if (code == RecordMouseOverColor) s.WriteRGB(p.FillColor);
-    else if (code == RecordMouseOverLinesColor) s.WriteRGB(p.LinesColor);
-    else if (code == RecordMouseOverMove) WritePoint(s, p.MouseOverMove);
-    else if (code == RecordMouseOverRotate) WritePoint(s, p.MouseOverRotate);
-    else WritePoint(s, p.MouseOverScale);
+    if (code == RecordMouseOverColor)
+      s.WriteRGB(p.FillColor);
+    else if (code == RecordMouseOverLinesColor)
+      s.WriteRGB(p.LinesColor);
+    else if (code == RecordMouseOverMove)
+      WritePoint(s, p.MouseOverMove);
+    else if (code == RecordMouseOverRotate)
+      WritePoint(s, p.MouseOverRotate);
+    else
+      WritePoint(s, p.MouseOverScale);
   }
   return true;
 }

@@ -51,7 +51,8 @@ bool KSceneStreamWriter::Reserve(std::size_t n) {
   if (capacity_ != 0 && length_ + n < capacity_) return true;
   const std::size_t step = n <= GrowthStep ? GrowthStep : n + GrowthStep;
   const std::size_t grown = static_cast<std::size_t>(capacity_) + step;
-  if (n > std::numeric_limits<std::uint32_t>::max() || grown > std::numeric_limits<std::uint32_t>::max()) {
+  if (n > std::numeric_limits<std::uint32_t>::max() ||
+      grown > std::numeric_limits<std::uint32_t>::max()) {
     failed_ = true;
     return false;
   }
@@ -162,10 +163,9 @@ void KSceneStreamWriter::WriteMesh(const KGeometryResource* resource) {
         at = PutU16(at, static_cast<unsigned>(face.b));
         at = PutU16(at, static_cast<unsigned>(face.a));
       }
-      *at++ = static_cast<std::uint8_t>((face.EdgeFlags[0] != 0 ? 1 : 0) |
-                                        (face.EdgeFlags[1] != 0 ? 2 : 0) |
-                                        (face.EdgeFlags[2] != 0 ? 4 : 0) |
-                                        ((face.ShadingFlags & 1) != 0 ? 8 : 0));
+      *at++ = static_cast<std::uint8_t>(
+          (face.EdgeFlags[0] != 0 ? 1 : 0) | (face.EdgeFlags[1] != 0 ? 2 : 0) |
+          (face.EdgeFlags[2] != 0 ? 4 : 0) | ((face.ShadingFlags & 1) != 0 ? 8 : 0));
       if (uv) {
         for (const KUVCoordinates& corner : face.uv) {
           at = PutFloat(at, corner.u);

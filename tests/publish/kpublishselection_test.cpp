@@ -86,7 +86,8 @@ TEST(KPublishSelection, TexturesOfTexturedMaterials) {
   };
   // Textured and used by nobody; texture id 0; a texture the scene lacks;
   // a solid fill that names a texture; a cartoon that names one.
-  const std::vector<Case> cases = {{3, 0x800001}, {3, 0}, {3, 0x800009}, {1, 0x800002}, {2, 0x800003}};
+  const std::vector<Case> cases = {
+      {3, 0x800001}, {3, 0}, {3, 0x800009}, {1, 0x800002}, {2, 0x800003}};
   unsigned id = 0xC00001;
   for (const Case& c : cases) {
     KMaterial* material = s.AddMaterial(id++);
@@ -103,11 +104,11 @@ TEST(KPublishSelection, CreatorMethodNames) {
   for (int slot = 0; slot < KPublishSelection::SlotCount; ++slot)
     if (const char* name = KPublishSelection::CreatorMethodName(slot)) names.emplace_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{
-                       "CreateRadialExtrude", "CreateLinearExtrude", "CreateTorus", "CreateTiledTorus",
-                       "CreateFullCylinder", "CreateSlicedCylinder", "CreateSphere", "CreateTiledSphere",
-                       "CreatePlane", "CreateTiledPlane", "CreateGear", "CreateArrow",
-                       "CreateExtrudedSphere", "CreateBox", "CreateSegmentedBox", "CreateTilledBox",
-                       "CreateSkewTilledBox"}));
+                       "CreateRadialExtrude", "CreateLinearExtrude", "CreateTorus",
+                       "CreateTiledTorus", "CreateFullCylinder", "CreateSlicedCylinder",
+                       "CreateSphere", "CreateTiledSphere", "CreatePlane", "CreateTiledPlane",
+                       "CreateGear", "CreateArrow", "CreateExtrudedSphere", "CreateBox",
+                       "CreateSegmentedBox", "CreateTilledBox", "CreateSkewTilledBox"}));
   EXPECT_STREQ(KPublishSelection::CreatorMethodName(14), "CreateGear");
   EXPECT_EQ(KPublishSelection::CreatorMethodName(4), nullptr);
 }

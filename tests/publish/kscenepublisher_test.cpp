@@ -70,7 +70,8 @@ std::vector<std::uint8_t> PlainTemplate(
   if (editBody) editBody(body);
   std::vector<std::uint8_t> file = {'F', 'W', 'S', movie.GetVersion()};
   const auto length = static_cast<std::uint32_t>(body.size() + 8);
-  for (int shift = 0; shift < 32; shift += 8) file.push_back(static_cast<std::uint8_t>(length >> shift));
+  for (int shift = 0; shift < 32; shift += 8)
+    file.push_back(static_cast<std::uint8_t>(length >> shift));
   file.insert(file.end(), body.begin(), body.end());
   return file;
 }
@@ -117,7 +118,8 @@ TEST(KScenePublisher, CreatorMethodsCheckedAreThoseTheSceneDoesNotUse) {
   boxes.AddInstance(1, 0x200001);
   KScenePublisher publisher;
   std::vector<std::uint8_t> bytes;
-  ASSERT_TRUE(publisher.MakeSceneData(boxes.scene, CameraView(), {}, bytes)) << publisher.GetError();
+  ASSERT_TRUE(publisher.MakeSceneData(boxes.scene, CameraView(), {}, bytes))
+      << publisher.GetError();
   const auto& checked = publisher.GetCheckedMethods();
   EXPECT_EQ(checked.size(), 16u);
   EXPECT_EQ(std::count(checked.begin(), checked.end(), "CreateBox"), 0);
@@ -160,7 +162,8 @@ TEST(KScenePublisher, CreatorMethodsCheckedAreThoseTheSceneDoesNotUse) {
       p.SkewTiling = on;
     });
   }
-  ASSERT_TRUE(publisher.MakeSceneData(every.scene, CameraView(), {}, bytes)) << publisher.GetError();
+  ASSERT_TRUE(publisher.MakeSceneData(every.scene, CameraView(), {}, bytes))
+      << publisher.GetError();
   EXPECT_TRUE(publisher.GetCheckedMethods().empty());
 }
 
@@ -193,7 +196,8 @@ TEST(KScenePublisher, TemplateRequirements) {
       {"no CreateGear, empty scene", &noGear, &empty.scene, true, "Cannot find method"},
       {"no CreateGear, scene of gears", &noGear, &gears.scene, true, nullptr},
       {"no CreateGear, data mode", &noGear, &empty.scene, false, "Cannot find method"},
-      {"no scene record", &noScene, &empty.scene, true, "Cannot store the scene data in the SWF movie"},
+      {"no scene record", &noScene, &empty.scene, true,
+       "Cannot store the scene data in the SWF movie"},
       {"no scene record, data mode", &noScene, &empty.scene, false, nullptr},
       {"not a movie", &garbage, &empty.scene, true, "Cannot load SWF movie"},
   };
@@ -242,9 +246,22 @@ TEST_F(KScenePublisherFiles, TheSceneSettingsMakeTheHeaderAndTheStage) {
       << publisher.GetError();
   const std::vector<std::uint8_t> stream = StreamOf(publisher);
   EXPECT_EQ(stream, Bytes()
-                        .u16(320).u16(200).u16(10).u16(20).u16(30).u32(90).f(0.5f).f(9.0f).u8(4)
-                        .u32(0x1F0).hex("FF 00 00 00").u16(1).hex("00 FF 00 00")
-                        .u16(7).u32(0x600001).u16(0)
+                        .u16(320)
+                        .u16(200)
+                        .u16(10)
+                        .u16(20)
+                        .u16(30)
+                        .u32(90)
+                        .f(0.5f)
+                        .f(9.0f)
+                        .u8(4)
+                        .u32(0x1F0)
+                        .hex("FF 00 00 00")
+                        .u16(1)
+                        .hex("00 FF 00 00")
+                        .u16(7)
+                        .u32(0x600001)
+                        .u16(0)
                         .v);
   const std::vector<std::uint8_t> file = ReadFileBytes(path);
   KSWF movie;
@@ -260,7 +277,9 @@ TEST_F(KScenePublisherFiles, UncreatablePathsFail) {
   for (bool asMovie : {true, false}) {
     const auto path = dir_ / "missing" / "scene.out";
     EXPECT_FALSE(publisher.PublishSceneMovie(s.scene, CameraView(), {}, path.string(), asMovie));
-    EXPECT_EQ(publisher.GetError().rfind(asMovie ? "Cannot save SWF movie" : "Cannot save the scene data", 0), 0u)
+    EXPECT_EQ(publisher.GetError().rfind(
+                  asMovie ? "Cannot save SWF movie" : "Cannot save the scene data", 0),
+              0u)
         << publisher.GetError();
     EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
   }
@@ -282,10 +301,14 @@ TEST(KScenePublisher, IncompressibleTextureIsPublishedWhole) {
   const KSWFTagDefineBinaryData* data = SceneData(movie);
   ASSERT_NE(data, nullptr);
   EXPECT_GT(data->data.size(), image.size());
+  // The scene data is not compressed a second time: the movie is about as
+  // large as the data.
+  EXPECT_LT(bytes.size(), data->data.size() + 200 * 1024);
   const std::vector<std::uint8_t> stream = Inflate(data->data);
   EXPECT_EQ(stream, StreamOf(publisher));
   ASSERT_GT(stream.size(), image.size() + 2);
-  EXPECT_TRUE(std::equal(image.begin(), image.end(), stream.end() - 2 - static_cast<long>(image.size())));
+  EXPECT_TRUE(
+      std::equal(image.begin(), image.end(), stream.end() - 2 - static_cast<long>(image.size())));
 }
 
 }  // namespace

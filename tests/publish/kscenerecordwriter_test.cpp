@@ -50,8 +50,8 @@ TEST(KSceneRecordWriter, HeaderFlagsOffsetsAndColours) {
     Bytes expected;
   };
   const std::vector<Case> cases = {
-      {"every switch off", [](KSceneHeaderValues& h) { h.playAfterLoad = h.loopPlay = false; },
-       23, Bytes().u32(0x100)},
+      {"every switch off", [](KSceneHeaderValues& h) { h.playAfterLoad = h.loopPlay = false; }, 23,
+       Bytes().u32(0x100)},
       {"every switch on",
        [](KSceneHeaderValues& h) {
          h.playOnMouseOver = h.enableResizing = h.enableMouseEventsInAPI = true;
@@ -70,7 +70,8 @@ TEST(KSceneRecordWriter, HeaderFlagsOffsetsAndColours) {
     c.set(header);
     Written w = WriteScene(s.scene, false, CameraView(), header);
     ASSERT_TRUE(w.ok) << c.name;
-    EXPECT_EQ(std::vector<std::uint8_t>(w.bytes.begin() + c.at, w.bytes.begin() + c.at + c.expected.v.size()),
+    EXPECT_EQ(std::vector<std::uint8_t>(w.bytes.begin() + c.at,
+                                        w.bytes.begin() + c.at + c.expected.v.size()),
               c.expected.v)
         << c.name;
   }
@@ -84,12 +85,8 @@ std::vector<std::uint8_t> Picture(bool png, bool alpha) {
 }
 
 TEST(KSceneRecordWriter, MaterialRecords) {
-  const Bytes material = Bytes()
-                             .u16(48)
-                             .u32(kMaterial)
-                             .rgb(0xFF, 0, 0)
-                             .f(1.0f)
-                             .rgb(0xFF, 0xFF, 0xFF);
+  const Bytes material =
+      Bytes().u16(48).u32(kMaterial).rgb(0xFF, 0, 0).f(1.0f).rgb(0xFF, 0xFF, 0xFF);
   // Flags, blending, fill shader, shading, self illumination, shininess.
   const auto tail = [](unsigned flags, unsigned shader) {
     return Bytes().u8(flags).u8(0).u8(shader).u8(1).f(0.1f).f(20.0f);
@@ -103,9 +100,15 @@ TEST(KSceneRecordWriter, MaterialRecords) {
   const std::vector<Case> cases = {
       {"solid colour", [](KMaterialParameters&) {},
        Bytes().add(material).add(tail(0, 1)).add(lines)},
-      {"half transparent",
-       [](KMaterialParameters& p) { p.Transparency = 50; },
-       Bytes().u16(48).u32(kMaterial).rgb(0xFF, 0, 0).f(0.5f).rgb(0xFF, 0xFF, 0xFF).add(tail(0, 1)).add(lines)},
+      {"half transparent", [](KMaterialParameters& p) { p.Transparency = 50; },
+       Bytes()
+           .u16(48)
+           .u32(kMaterial)
+           .rgb(0xFF, 0, 0)
+           .f(0.5f)
+           .rgb(0xFF, 0xFF, 0xFF)
+           .add(tail(0, 1))
+           .add(lines)},
       {"double sided, lines, shaking",
        [](KMaterialParameters& p) { p.DoubleSided = p.SurfaceLines = p.ShakingLines = true; },
        Bytes().add(material).add(tail(0x0E, 1)).add(lines)},
@@ -120,8 +123,14 @@ TEST(KSceneRecordWriter, MaterialRecords) {
            .add(material)
            .add(tail(0, 2))
            .add(lines)
-           .u16(50).u8(5).rgb(0, 0, 0xFF).f(3.0f)
-           .u16(51).u8(1).rgb(0, 0xFF, 0).f(2.0f)},
+           .u16(50)
+           .u8(5)
+           .rgb(0, 0, 0xFF)
+           .f(3.0f)
+           .u16(51)
+           .u8(1)
+           .rgb(0, 0xFF, 0)
+           .f(2.0f)},
       {"texture with alpha",
        [](KMaterialParameters& p) {
          p.FillShader = 3;
@@ -147,9 +156,15 @@ TEST(KSceneRecordWriter, MaterialRecords) {
     std::vector<std::uint8_t> records(w.bytes.begin() + 37, w.bytes.end());
     // A used texture is written last, before the end record.
     Bytes expected = Bytes().add(c.expected).hex("0700 00000000");
-    if (texture->Parameters.Name == "tex" && s.scene.materials.at(kMaterial)->Parameters.FillShader == 3 &&
-        s.scene.materials.at(kMaterial)->Parameters.TextureId == static_cast<std::int32_t>(kTexture))
-      expected.u16(19).u8(1).u32(kTexture).u32(static_cast<std::uint32_t>(png.size())).add(Bytes{png});
+    if (texture->Parameters.Name == "tex" &&
+        s.scene.materials.at(kMaterial)->Parameters.FillShader == 3 &&
+        s.scene.materials.at(kMaterial)->Parameters.TextureId ==
+            static_cast<std::int32_t>(kTexture))
+      expected.u16(19)
+          .u8(1)
+          .u32(kTexture)
+          .u32(static_cast<std::uint32_t>(png.size()))
+          .add(Bytes{png});
     expected.u16(0);
     EXPECT_EQ(records, expected.v) << c.name;
   }
@@ -165,11 +180,16 @@ TEST(KSceneRecordWriter, TextureRecordsFollowUseAndAlwaysPublish) {
   ASSERT_TRUE(w.ok) << w.error;
   const Bytes tail = Bytes()
                          .hex("0700 00000000")
-                         .u16(19).u8(0).u32(kTexture + 1).u32(static_cast<std::uint32_t>(jpeg.size()))
+                         .u16(19)
+                         .u8(0)
+                         .u32(kTexture + 1)
+                         .u32(static_cast<std::uint32_t>(jpeg.size()))
                          .add(Bytes{jpeg})
                          .u16(0);
   ASSERT_GE(w.bytes.size(), tail.v.size());
-  EXPECT_EQ(std::vector<std::uint8_t>(w.bytes.end() - static_cast<long>(tail.v.size()), w.bytes.end()), tail.v);
+  EXPECT_EQ(
+      std::vector<std::uint8_t>(w.bytes.end() - static_cast<long>(tail.v.size()), w.bytes.end()),
+      tail.v);
 }
 
 TEST(KSceneRecordWriter, OnlyJpegAndPngBytesArePublished) {
@@ -240,9 +260,11 @@ TEST(KSceneRecordWriter, CreatorRecordsAndTheirSlots) {
          p.LogicalSum = 0;
          p.FilledAxis1 = 2, p.EmptyAxis1 = 3, p.OffsetAxis1 = 1;
        },
-       Bytes().u16(14).f(1.0f).f(0.3f).u16(15).u16(30).u8(1).u16(2).u16(3).u16(1).u16(1).u16(1).u16(0),
+       Bytes().u16(14).f(1.0f).f(0.3f).u16(15).u16(30).u8(1).u16(2).u16(3).u16(1).u16(1).u16(1).u16(
+           0),
        7},
-      {"box", CreatorTypeBox, [](PublishScene&, KGeometryResource*) {}, Bytes().u16(24).f(1.0f), 17},
+      {"box", CreatorTypeBox, [](PublishScene&, KGeometryResource*) {}, Bytes().u16(24).f(1.0f),
+       17},
       {"segmented box", CreatorTypeBox,
        [](PublishScene& s, KGeometryResource* r) {
          auto& p = s.Creator<Box>(r)->CreatorParameters;
@@ -251,7 +273,9 @@ TEST(KSceneRecordWriter, CreatorRecordsAndTheirSlots) {
        },
        Bytes().u16(25).u8(0).f(1.0f).u16(2).u8(3), 18},
       {"tiled box", CreatorTypeBox,
-       [](PublishScene& s, KGeometryResource* r) { s.Creator<Box>(r)->CreatorParameters.Tiling = true; },
+       [](PublishScene& s, KGeometryResource* r) {
+         s.Creator<Box>(r)->CreatorParameters.Tiling = true;
+       },
        Bytes().u16(26).u8(2).f(1.0f).u16(1).u16(3).u16(1).u16(0).u16(1).u16(2).u16(0), 19},
       {"skew tiled box", CreatorTypeBox,
        [](PublishScene& s, KGeometryResource* r) {
@@ -262,7 +286,9 @@ TEST(KSceneRecordWriter, CreatorRecordsAndTheirSlots) {
       {"sphere", CreatorTypeSphere, [](PublishScene&, KGeometryResource*) {},
        Bytes().u16(28).f(1.0f).u16(30).u8(0).u8(1), 10},
       {"tiled sphere, XOR", CreatorTypeSphere,
-       [](PublishScene& s, KGeometryResource* r) { s.Creator<Sphere>(r)->CreatorParameters.Tiling = true; },
+       [](PublishScene& s, KGeometryResource* r) {
+         s.Creator<Sphere>(r)->CreatorParameters.Tiling = true;
+       },
        Bytes().u16(29).f(1.0f).u16(30).u8(4).u16(1).u16(1).u16(0).u16(1).u16(1).u16(0), 11},
       {"plane", CreatorTypePlane, [](PublishScene&, KGeometryResource*) {},
        Bytes().u16(22).f(2.0f).u16(2).u8(1), 12},
@@ -299,7 +325,8 @@ TEST(KSceneRecordWriter, CreatorRecordsAndTheirSlots) {
        [](PublishScene& s, KGeometryResource* r) {
          s.Creator<KGeometryResourceGearCreator>(r)->CreatorParameters.Twist = 45;
        },
-       Bytes().u16(36).u8(0).u16(10).f(0.25f).f(0.5f).f(1.0f).f(0.25f).f(0.5f).u16(1).u16(45).f(0.0f),
+       Bytes().u16(36).u8(0).u16(10).f(0.25f).f(0.5f).f(1.0f).f(0.25f).f(0.5f).u16(1).u16(45).f(
+           0.0f),
        14},
   };
   for (const Case& c : cases) {
@@ -325,13 +352,27 @@ TEST(KSceneRecordWriter, ResourceFramingSmoothAngleAndMaterial) {
   s.AddInstance(1, kResource);
   const std::vector<std::uint8_t> body = Body(WriteScene(s.scene));
   const std::vector<std::uint8_t> expected = Bytes()
-                                                 .u16(3).u32(kResource)
-                                                 .u16(53).f(FloatAt(body, 8))
-                                                 .u16(24).f(1.0f)
-                                                 .u16(16).u32(7).u8(1).f(0.25f)
-                                                 .u16(2).u32(1).u32(kResource).u32(0).u8(0)
-                                                 .f3(0, 0, 0).f3(0, 0, 0).f3(1, 1, 1)
-                                                 .u32(0).u32(0).u32(0)
+                                                 .u16(3)
+                                                 .u32(kResource)
+                                                 .u16(53)
+                                                 .f(FloatAt(body, 8))
+                                                 .u16(24)
+                                                 .f(1.0f)
+                                                 .u16(16)
+                                                 .u32(7)
+                                                 .u8(1)
+                                                 .f(0.25f)
+                                                 .u16(2)
+                                                 .u32(1)
+                                                 .u32(kResource)
+                                                 .u32(0)
+                                                 .u8(0)
+                                                 .f3(0, 0, 0)
+                                                 .f3(0, 0, 0)
+                                                 .f3(1, 1, 1)
+                                                 .u32(0)
+                                                 .u32(0)
+                                                 .u32(0)
                                                  .v;
   EXPECT_EQ(body, expected);
   EXPECT_NEAR(FloatAt(body, 8), 0.86603f, 1e-5f);
@@ -393,12 +434,24 @@ TEST(KSceneRecordWriter, ExtrudeContours) {
     Written w = WriteScene(s.scene);
     const auto& p = s.Creator<KGeometryResourceExtrudeCreator>(resource)->CreatorParameters;
     const std::vector<std::uint8_t> expected = Bytes()
-                                                   .u16(c.code).u16(1).u16(4)
-                                                   .u8(2).f(1.5f).f(-2.0f)
-                                                   .u8(2).f(2.5f).f(-2.0f)
-                                                   .u8(2).f(2.5f).f(-3.0f)
-                                                   .u8(2).f(1.5f).f(-3.0f)
-                                                   .f(p.Height).u16(static_cast<unsigned>(p.Segments)).u8(c.flags)
+                                                   .u16(c.code)
+                                                   .u16(1)
+                                                   .u16(4)
+                                                   .u8(2)
+                                                   .f(1.5f)
+                                                   .f(-2.0f)
+                                                   .u8(2)
+                                                   .f(2.5f)
+                                                   .f(-2.0f)
+                                                   .u8(2)
+                                                   .f(2.5f)
+                                                   .f(-3.0f)
+                                                   .u8(2)
+                                                   .f(1.5f)
+                                                   .f(-3.0f)
+                                                   .f(p.Height)
+                                                   .u16(static_cast<unsigned>(p.Segments))
+                                                   .u8(c.flags)
                                                    .v;
     EXPECT_EQ(Hex(CreatorRecord(w)), Hex(expected)) << c.name;
     EXPECT_EQ(w.selection.creatorUses[static_cast<std::size_t>(c.slot)], 1) << c.name;
@@ -420,18 +473,34 @@ TEST(KSceneRecordWriter, LetterContoursNumberTheirNewPoints) {
   s.AddInstance(1, kResource);
   Written w = WriteScene(s.scene);
   const std::vector<std::uint8_t> expected = Bytes()
-                                                 .u16(35).u16(2)
+                                                 .u16(35)
+                                                 .u16(2)
                                                  .u16(4)
-                                                 .u8(0).f(0).f(0)
-                                                 .u8(2).f(1).f(0)
-                                                 .u8(0).f(1).f(1)
-                                                 .u8(1).u16(0)
+                                                 .u8(0)
+                                                 .f(0)
+                                                 .f(0)
+                                                 .u8(2)
+                                                 .f(1)
+                                                 .f(0)
+                                                 .u8(0)
+                                                 .f(1)
+                                                 .f(1)
+                                                 .u8(1)
+                                                 .u16(0)
                                                  .u16(4)
-                                                 .u8(0).f(5).f(5)
-                                                 .u8(2).f(1).f(1)
-                                                 .u8(3).u16(4)
-                                                 .u8(1).u16(0)
-                                                 .f(0.5f).u16(3).u8(0x03)
+                                                 .u8(0)
+                                                 .f(5)
+                                                 .f(5)
+                                                 .u8(2)
+                                                 .f(1)
+                                                 .f(1)
+                                                 .u8(3)
+                                                 .u16(4)
+                                                 .u8(1)
+                                                 .u16(0)
+                                                 .f(0.5f)
+                                                 .u16(3)
+                                                 .u8(0x03)
                                                  .v;
   EXPECT_EQ(CreatorRecord(w), expected);
   EXPECT_EQ(w.selection.creatorUses[5], 1);
@@ -448,15 +517,37 @@ TEST(KSceneRecordWriter, TextArrayWritesItsLettersAtTheirIds) {
   s.AddInstance(1, kResource);
   const std::vector<std::uint8_t> body = Body(WriteScene(s.scene));
   const Bytes expected = Bytes()
-                             .u16(37).u32(kResource).u16(1).u32(kResource + 1).f3(0.5f, 0, 0)
-                             .u16(53).f(FloatAt(body, 26))
-                             .u16(16).u32(0).u8(0).f(0.05f)
-                             .u16(3).u32(kResource + 1)
-                             .u16(53).f(FloatAt(body, 26))
-                             .u16(35).u16(1).u16(1).u8(0).f(2).f(3).f(0.4f).u16(10).u8(0x07)
-                             .u16(16).u32(4).u8(0).f(0.05f);
+                             .u16(37)
+                             .u32(kResource)
+                             .u16(1)
+                             .u32(kResource + 1)
+                             .f3(0.5f, 0, 0)
+                             .u16(53)
+                             .f(FloatAt(body, 26))
+                             .u16(16)
+                             .u32(0)
+                             .u8(0)
+                             .f(0.05f)
+                             .u16(3)
+                             .u32(kResource + 1)
+                             .u16(53)
+                             .f(FloatAt(body, 26))
+                             .u16(35)
+                             .u16(1)
+                             .u16(1)
+                             .u8(0)
+                             .f(2)
+                             .f(3)
+                             .f(0.4f)
+                             .u16(10)
+                             .u8(0x07)
+                             .u16(16)
+                             .u32(4)
+                             .u8(0)
+                             .f(0.05f);
   ASSERT_GE(body.size(), expected.v.size());
-  EXPECT_EQ(Hex(std::vector<std::uint8_t>(body.begin(), body.begin() + static_cast<long>(expected.v.size()))),
+  EXPECT_EQ(Hex(std::vector<std::uint8_t>(body.begin(),
+                                          body.begin() + static_cast<long>(expected.v.size()))),
             Hex(expected.v));
 }
 
@@ -472,15 +563,30 @@ TEST(KSceneRecordWriter, ImportedMeshTravelsAsAMeshBlock) {
   s.AddInstance(1, kResource);
   const std::vector<std::uint8_t> body = Body(WriteScene(s.scene));
   const std::vector<std::uint8_t> expected = Bytes()
-                                                 .u16(3).u32(kResource)
-                                                 .u16(53).f(FloatAt(body, 8))
-                                                 .u16(15).u32(3).f3(0, 0, 0).f3(1, 0, 0).f3(0, 1, 0)
-                                                 .u32(1).u8(0).u16(2).u16(1).u16(0).u8(0)
-                                                 .u16(16).u32(0).u8(0).f(0.05f)
+                                                 .u16(3)
+                                                 .u32(kResource)
+                                                 .u16(53)
+                                                 .f(FloatAt(body, 8))
+                                                 .u16(15)
+                                                 .u32(3)
+                                                 .f3(0, 0, 0)
+                                                 .f3(1, 0, 0)
+                                                 .f3(0, 1, 0)
+                                                 .u32(1)
+                                                 .u8(0)
+                                                 .u16(2)
+                                                 .u16(1)
+                                                 .u16(0)
+                                                 .u8(0)
+                                                 .u16(16)
+                                                 .u32(0)
+                                                 .u8(0)
+                                                 .f(0.05f)
                                                  .v;
   ASSERT_GE(body.size(), expected.size());
-  EXPECT_EQ(std::vector<std::uint8_t>(body.begin(), body.begin() + static_cast<long>(expected.size())),
-            expected);
+  EXPECT_EQ(
+      std::vector<std::uint8_t>(body.begin(), body.begin() + static_cast<long>(expected.size())),
+      expected);
 }
 
 TEST(KSceneRecordWriter, ResourceWithoutCreatorWritesItsRecordAlone) {
@@ -490,7 +596,8 @@ TEST(KSceneRecordWriter, ResourceWithoutCreatorWritesItsRecordAlone) {
   s.AddInstance(1, kResource);
   const std::vector<std::uint8_t> body = Body(WriteScene(s.scene));
   ASSERT_GE(body.size(), 6u);
-  EXPECT_EQ(std::vector<std::uint8_t>(body.begin(), body.begin() + 8), Bytes().u16(3).u32(kResource).u16(2).v);
+  EXPECT_EQ(std::vector<std::uint8_t>(body.begin(), body.begin() + 8),
+            Bytes().u16(3).u32(kResource).u16(2).v);
 }
 
 // The bytes of the one instance's records after its 63-byte instance
@@ -515,9 +622,16 @@ TEST(KSceneRecordWriter, InstanceRecordAtTheOrigin) {
   s.AddInstance(0x1234567, kResource);
   const std::vector<std::uint8_t> body = Body(WriteScene(s.scene));
   const std::vector<std::uint8_t> expected = Bytes()
-                                                 .u16(3).u32(kResource)
-                                                 .u16(2).u32(0x34567).u32(kResource).u32(0).u8(0)
-                                                 .f3(0, 0, 0).f3(0, 0, 0).f3(1, 1, 1)
+                                                 .u16(3)
+                                                 .u32(kResource)
+                                                 .u16(2)
+                                                 .u32(0x34567)
+                                                 .u32(kResource)
+                                                 .u32(0)
+                                                 .u8(0)
+                                                 .f3(0, 0, 0)
+                                                 .f3(0, 0, 0)
+                                                 .f3(1, 1, 1)
                                                  .hex("00000000 00000000 00000000")
                                                  .v;
   EXPECT_EQ(body, expected);
@@ -530,41 +644,47 @@ TEST(KSceneRecordWriter, InstancePivotClickAndMouseOverRecords) {
     Bytes expected;
   };
   const std::vector<Case> cases = {
-      {"pivot within the tolerance", [](KGeometryInstanceParameters& p) { p.Pivot = KPoint(0, 0, 1e-16f); },
-       Bytes()},
+      {"pivot within the tolerance",
+       [](KGeometryInstanceParameters& p) { p.Pivot = KPoint(0, 0, 1e-16f); }, Bytes()},
       {"pivot", [](KGeometryInstanceParameters& p) { p.Pivot = KPoint(0, 0, 0.001f); },
        Bytes().u16(13).f3(0, 0, 0.001f)},
-      {"link", [](KGeometryInstanceParameters& p) {
+      {"link",
+       [](KGeometryInstanceParameters& p) {
          p.MouseClickEvent = 1;
          p.LinkURL = "abc";
          p.LinkTarget = 1;
        },
        Bytes().hex("2E 00 03 00 61 62 63 01 00 00 00")},
-      {"photo target without a camera", [](KGeometryInstanceParameters& p) { p.MouseClickEvent = 2; },
-       Bytes()},
-      {"photo target", [](KGeometryInstanceParameters& p) {
+      {"photo target without a camera",
+       [](KGeometryInstanceParameters& p) { p.MouseClickEvent = 2; }, Bytes()},
+      {"photo target",
+       [](KGeometryInstanceParameters& p) {
          p.MouseClickEvent = 2;
          p.MouseClickCamera = 0x600002;
        },
        Bytes().u16(45).u32(10).u32(0x600002)},
       {"disable lines mode", [](KGeometryInstanceParameters& p) { p.MouseOverEvent = 6; },
        Bytes().u16(43).u8(6)},
-      {"pause scene", [](KGeometryInstanceParameters& p) { p.MouseOverEvent = 14; }, Bytes().u16(44)},
-      {"fill colour", [](KGeometryInstanceParameters& p) {
+      {"pause scene", [](KGeometryInstanceParameters& p) { p.MouseOverEvent = 14; },
+       Bytes().u16(44)},
+      {"fill colour",
+       [](KGeometryInstanceParameters& p) {
          p.MouseOverEvent = 1;
          p.TweenType = 5;
        },
        Bytes().u16(38).u32(10).u8(5).f(1.0f).f(-1.0f).f(-1.0f).rgb(0xFF, 0xFF, 0xFF)},
       {"lines colour", [](KGeometryInstanceParameters& p) { p.MouseOverEvent = 2; },
        Bytes().u16(39).u32(10).u8(0).f(1.0f).f(-1.0f).f(-1.0f).rgb(0xFF, 0, 0)},
-      {"move", [](KGeometryInstanceParameters& p) {
+      {"move",
+       [](KGeometryInstanceParameters& p) {
          p.MouseOverEvent = 11;
          p.MouseOverMove = KPoint(1, 2, 3);
        },
        Bytes().u16(40).u32(10).u8(0).f(1.0f).f(-1.0f).f(-1.0f).f3(1, 2, 3)},
       {"rotate", [](KGeometryInstanceParameters& p) { p.MouseOverEvent = 12; },
        Bytes().u16(41).u32(10).u8(0).f(1.0f).f(-1.0f).f(-1.0f).f3(0, 0, 0)},
-      {"scale, with a pivot first", [](KGeometryInstanceParameters& p) {
+      {"scale, with a pivot first",
+       [](KGeometryInstanceParameters& p) {
          p.MouseOverEvent = 13;
          p.Pivot = KPoint(1, 0, 0);
        },
@@ -589,7 +709,8 @@ TEST(KSceneRecordWriter, OverlongFieldsRefuseThePublishNamingTheObject) {
     p.LinkURL.assign(65535, 'a');
   });
   ASSERT_GE(fits.size(), 4u);
-  EXPECT_EQ(std::vector<std::uint8_t>(fits.begin(), fits.begin() + 4), Bytes().u16(46).u16(65535).v);
+  EXPECT_EQ(std::vector<std::uint8_t>(fits.begin(), fits.begin() + 4),
+            Bytes().u16(46).u16(65535).v);
 
   PublishScene s;
   KGeometryResource* resource = s.AddResource(kResource, CreatorTypeLinearExtrude);
@@ -622,11 +743,18 @@ TEST(KSceneRecordWriter, GroupsWithPivotAndParent) {
   s.AddGroup(0xA00002)->Parameters.Visible = false;  // hidden: not written
   const std::vector<std::uint8_t> body = Body(WriteScene(s.scene));
   EXPECT_EQ(Hex(body), Hex(Bytes()
-                      .u16(11).u32(0xA00001).u32(0xA00002)
-                      .f3(0, 0, 0).f3(0, 0, 0).f3(1, 1, 1)
-                      .u32(0).u32(0).u32(0)
-                      .u16(12).f3(0, 0.5f, 0)
-                      .v));
+                               .u16(11)
+                               .u32(0xA00001)
+                               .u32(0xA00002)
+                               .f3(0, 0, 0)
+                               .f3(0, 0, 0)
+                               .f3(1, 1, 1)
+                               .u32(0)
+                               .u32(0)
+                               .u32(0)
+                               .u16(12)
+                               .f3(0, 0.5f, 0)
+                               .v));
 }
 
 TEST(KSceneRecordWriter, CamerasAndStartViews) {
@@ -642,16 +770,27 @@ TEST(KSceneRecordWriter, CamerasAndStartViews) {
   const std::vector<std::uint8_t> cameras(w.bytes.begin() + 37, w.bytes.end() - 8);
   const std::size_t targetKeys =
       presentation->TargetSpline != nullptr ? presentation->TargetSpline->GetKeys().size() : 0;
-  Bytes expected = Bytes()
-                       .u16(6).u8(0).f(30.0f).u32(0x600001)
-                       .u32(static_cast<std::uint32_t>(free->PositionSpline->GetKeys().size()));
+  Bytes expected = Bytes().u16(6).u8(0).f(30.0f).u32(0x600001).u32(
+      static_cast<std::uint32_t>(free->PositionSpline->GetKeys().size()));
   ASSERT_EQ(free->PositionSpline->GetKeys().size(), 0u);
   ASSERT_EQ(presentation->PositionSpline->GetKeys().size(), 0u);
   ASSERT_EQ(targetKeys, 0u);
-  expected.u32(0).u32(0)
-      .u16(8).f3(0, 0, 0).f3(0, 0, 0).f3(-1.0f, 5.0f, 0.5f)
-      .u16(6).u8(3).f(30.0f).u32(0x600002).u32(0).u32(0).u32(0)
-      .u16(9).f3(0, 0, 1.0f).u8(3);
+  expected.u32(0)
+      .u32(0)
+      .u16(8)
+      .f3(0, 0, 0)
+      .f3(0, 0, 0)
+      .f3(-1.0f, 5.0f, 0.5f)
+      .u16(6)
+      .u8(3)
+      .f(30.0f)
+      .u32(0x600002)
+      .u32(0)
+      .u32(0)
+      .u32(0)
+      .u16(9)
+      .f3(0, 0, 1.0f)
+      .u8(3);
   EXPECT_EQ(cameras, expected.v);
   EXPECT_EQ(std::vector<std::uint8_t>(w.bytes.end() - 8, w.bytes.end()),
             Bytes().u16(7).u32(0x600002).u16(0).v);
@@ -667,13 +806,15 @@ TEST(KSceneRecordWriter, CamerasAndStartViews) {
   projection.Zoom = 2.0f;
   const std::vector<View> views = {
       {"top", KProjectionInfo::KindTop, Bytes().u16(5).u8(0).f3(90, 0, 0).f3(1, 2, 3).f(2.0f)},
-      {"perspective", KProjectionInfo::KindPerspective, Bytes().u16(5).u8(1).f3(90, 0, 0).f3(1, 2, 3).f(2.0f)},
+      {"perspective", KProjectionInfo::KindPerspective,
+       Bytes().u16(5).u8(1).f3(90, 0, 0).f3(1, 2, 3).f(2.0f)},
   };
   PublishScene empty;
   for (const View& v : views) {
     projection.ProjectionKind = v.kind;
     Written view = WriteScene(empty.scene, false, projection);
-    EXPECT_EQ(std::vector<std::uint8_t>(view.bytes.begin() + 37, view.bytes.end() - 2), v.expected.v)
+    EXPECT_EQ(std::vector<std::uint8_t>(view.bytes.begin() + 37, view.bytes.end() - 2),
+              v.expected.v)
         << v.name;
   }
   // From the camera view of a scene without an active camera.
@@ -690,14 +831,21 @@ TEST(KSceneRecordWriter, LightsAndHiddenObjects) {
   for (bool exportHidden : {false, true}) {
     Written w = WriteScene(s.scene, exportHidden);
     ASSERT_TRUE(w.ok);
-    Bytes expected = Bytes().u16(7).u32(0).u16(10).u8(0).rgb(0, 0xFF, 0).u32(0x400001).u32(0).u32(0);
+    Bytes expected =
+        Bytes().u16(7).u32(0).u16(10).u8(0).rgb(0, 0xFF, 0).u32(0x400001).u32(0).u32(0);
     if (exportHidden) {
       const KColor& c = s.scene.lights.at(0x400002)->Parameters.Color;
       const auto rgb = static_cast<unsigned>(c.ToRGB());
-      expected.u16(10).u8(1).rgb(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF).u32(0x400002).u32(0).u32(0);
+      expected.u16(10)
+          .u8(1)
+          .rgb(rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF)
+          .u32(0x400002)
+          .u32(0)
+          .u32(0);
     }
     expected.u16(0);
-    EXPECT_EQ(std::vector<std::uint8_t>(w.bytes.begin() + 37, w.bytes.end()), expected.v) << exportHidden;
+    EXPECT_EQ(std::vector<std::uint8_t>(w.bytes.begin() + 37, w.bytes.end()), expected.v)
+        << exportHidden;
   }
 }
 
@@ -718,10 +866,22 @@ TEST(KSceneRecordWriter, TracksGoOutKeyByKey) {
   Written w = WriteScene(s.scene);
   ASSERT_TRUE(w.ok);
   const std::vector<std::uint8_t> expected = Bytes()
-                                                 .u16(10).u8(0).rgb(0, 0, 0).u32(0x400001)
-                                                 .u32(1).u32(5).f3(1, 2, 3).f3(4, 5, 6).f3(7, 8, 9)
-                                                 .u8(1).u8(4).f(0.5f).f(-1.0f).f(-1.0f)
-                                                 .u32(0).u16(0)
+                                                 .u16(10)
+                                                 .u8(0)
+                                                 .rgb(0, 0, 0)
+                                                 .u32(0x400001)
+                                                 .u32(1)
+                                                 .u32(5)
+                                                 .f3(1, 2, 3)
+                                                 .f3(4, 5, 6)
+                                                 .f3(7, 8, 9)
+                                                 .u8(1)
+                                                 .u8(4)
+                                                 .f(0.5f)
+                                                 .f(-1.0f)
+                                                 .f(-1.0f)
+                                                 .u32(0)
+                                                 .u16(0)
                                                  .v;
   EXPECT_EQ(std::vector<std::uint8_t>(w.bytes.begin() + 43, w.bytes.end()), expected);
 }

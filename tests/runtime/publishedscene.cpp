@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "mesh/kgeometrysurface.h"
 #include "objects/kimage.h"
 #include "primitives/kgeometryresourceboxcreator.h"
 #include "primitives/kgeometryresourcecylindercreator.h"
+#include "primitives/kgeometryresourceextrudecreator.h"
 #include "primitives/kgeometryresourcefontcreator.h"
 #include "primitives/kgeometryresourceplanecreator.h"
 #include "primitives/kgeometryresourcespherecreator.h"
 #include "primitives/kgeometryresourcetoruscreator.h"
-#include "primitives/kgeometryresourceextrudecreator.h"
 #include "primitives/kshape2.h"
 #include "primitives/kshape2layer.h"
-#include "mesh/kgeometrysurface.h"
 #include "publish/kscenepublisher.h"
 #include "publish/scenetestsupport.h"
 
@@ -73,12 +73,14 @@ int main(int argc, char** argv) {
   auto& skew = s.Creator<KGeometryResourceBoxCreator>(add(CreatorTypeBox))->CreatorParameters;
   skew.Tiling = skew.SkewTiling = true;
   add(CreatorTypeSphere);
-  s.Creator<KGeometryResourceSphereCreator>(add(CreatorTypeSphere))->CreatorParameters.Tiling = true;
+  s.Creator<KGeometryResourceSphereCreator>(add(CreatorTypeSphere))->CreatorParameters.Tiling =
+      true;
   add(CreatorTypePlane);
   s.Creator<KGeometryResourcePlaneCreator>(add(CreatorTypePlane))->CreatorParameters.Tiling = true;
   add(CreatorTypeTexturedPlane);
   add(CreatorTypeCylinder);
-  s.Creator<KGeometryResourceCylinderCreator>(add(CreatorTypeCylinder))->CreatorParameters.Slicing = true;
+  s.Creator<KGeometryResourceCylinderCreator>(add(CreatorTypeCylinder))->CreatorParameters.Slicing =
+      true;
   add(CreatorTypeArrow);
   add(CreatorTypeGear);
   add(CreatorTypeExtrudedSphere);
@@ -96,7 +98,8 @@ int main(int argc, char** argv) {
   text->Elements.push_back({letterId, KVector(0.5f, 0, 0)});
   KGeometryResource* letter = s.AddResource(letterId, CreatorTypeLetter, 0xC00002);
   letter->Vertices = {KVertex(KPoint(0, 0, 0)), KVertex(KPoint(1, 0, 0)), KVertex(KPoint(0, 1, 0))};
-  s.Creator<KGeometryResourceFontCreator>(letter)->Contours = {{{0, 1, 0}, {1, 1, 1}, {2, 1, 0}, {0, 0, 0}}};
+  s.Creator<KGeometryResourceFontCreator>(letter)->Contours = {
+      {{0, 1, 0}, {1, 1, 1}, {2, 1, 0}, {0, 0, 0}}};
   shown.push_back(textId);
 
   // Groups: a parent, a child with a pivot.
@@ -126,7 +129,8 @@ int main(int argc, char** argv) {
   s.AddCamera(0x600001, KCamera::TypeFree)->Parameters.MouseEventsZoom = true;
   s.AddCamera(0x600002, KCamera::TypeTarget);
   s.AddCamera(0x600003, KCamera::TypePresentation);
-  expected += "object camera 6291457 type 0\nobject camera 6291458 type 1\nobject camera 6291459 type 3\n";
+  expected +=
+      "object camera 6291457 type 0\nobject camera 6291458 type 1\nobject camera 6291459 type 3\n";
   s.AddLight(0x400001, KLight::TypePoint);
   s.AddLight(0x400002, KLight::TypeDirectional);
   expected += "object light 4194305 type 0\nobject light 4194306 type 1\n";
