@@ -14,8 +14,7 @@ class KScene;
 class KPublishSelection {
  public:
   static constexpr int SlotCount = 100;
-  // The creator slots that stand for a runtime method; the others have none.
-  static constexpr int FirstMethodSlot = 3;
+  // The last creator slot that may stand for a runtime method.
   static constexpr int LastMethodSlot = 21;
 
   // The runtime's creator method of a slot; null for a slot without one.

@@ -76,6 +76,21 @@ std::vector<std::uint8_t> PlainTemplate(
   return file;
 }
 
+TEST(KScenePublisher, TheCarriedTemplatesPlaceholderIsAScene) {
+  KSWF movie;
+  const auto bytes = GetTemplateMovie();
+  ASSERT_TRUE(movie.LoadFromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
+  const KSWFTagDefineBinaryData* data = SceneData(movie);
+  ASSERT_NE(data, nullptr);
+  const std::vector<std::uint8_t> stream = Inflate(data->data);
+  // Header, ambient record, a static view, the end record.
+  ASSERT_EQ(stream.size(), 70u);
+  EXPECT_EQ(std::vector<std::uint8_t>(stream.begin(), stream.begin() + 14),
+            Bytes().u16(640).u16(300).u16(0).u16(0).u16(24).u32(500).v);
+  EXPECT_EQ(std::vector<std::uint8_t>(stream.begin() + 37, stream.begin() + 39), Bytes().u16(5).v);
+  EXPECT_EQ(std::vector<std::uint8_t>(stream.end() - 2, stream.end()), Bytes().u16(0).v);
+}
+
 TEST(KScenePublisher, EmptySceneOverTheTemplate) {
   PublishScene s;
   KSceneHeaderValues header;

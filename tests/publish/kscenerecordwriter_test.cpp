@@ -399,19 +399,6 @@ TEST(KSceneRecordWriter, BentArrowWritesItsBendRadius) {
   EXPECT_NEAR(FloatAt(record, 7), 2.5465f, 1e-4f);
 }
 
-void SetProfile(KGeometryResource* resource, const std::vector<KPoint2>& points, bool closed) {
-  auto* extrude = dynamic_cast<KGeometryResourceExtrudeCreator*>(resource->Creator.get());
-  KShape2& profile = *extrude->GetProfile();
-  profile.Layers[0]->Points.clear();
-  for (const KPoint2& p : points) {
-    KShape2Point point;
-    point.Position = p;
-    profile.Layers[0]->Points.push_back(point);
-  }
-  profile.Flags.Closed = closed;
-  ASSERT_TRUE(extrude->Create());
-}
-
 TEST(KSceneRecordWriter, ExtrudeContours) {
   struct Case {
     const char* name;
@@ -429,7 +416,8 @@ TEST(KSceneRecordWriter, ExtrudeContours) {
   for (const Case& c : cases) {
     PublishScene s;
     KGeometryResource* resource = s.AddResource(kResource, c.type);
-    SetProfile(resource, {{1500, 2000}, {2500, 2000}, {2500, 3000}, {1500, 3000}}, c.closed);
+    ASSERT_TRUE(
+        SetProfile(resource, {{1500, 2000}, {2500, 2000}, {2500, 3000}, {1500, 3000}}, c.closed));
     s.AddInstance(1, kResource);
     Written w = WriteScene(s.scene);
     const auto& p = s.Creator<KGeometryResourceExtrudeCreator>(resource)->CreatorParameters;

@@ -19,6 +19,9 @@
 #include "objects/kmaterial.h"
 #include "objects/ktexture.h"
 #include "primitives/kgeometryresourcebasecreator.h"
+#include "primitives/kgeometryresourceextrudecreator.h"
+#include "primitives/kshape2.h"
+#include "primitives/kshape2layer.h"
 #include "publish/kpublishselection.h"
 #include "publish/ksceneheadervalues.h"
 #include "publish/kscenerecordwriter.h"
@@ -129,6 +132,22 @@ struct PublishScene {
     return light;
   }
 };
+
+// Gives an extrusion's profile one layer of these points and rebuilds it.
+inline bool SetProfile(KGeometryResource* resource, const std::vector<KPoint2>& points,
+                       bool closed) {
+  auto* extrude = dynamic_cast<KGeometryResourceExtrudeCreator*>(resource->Creator.get());
+  if (extrude == nullptr) return false;
+  KShape2& profile = *extrude->GetProfile();
+  profile.Layers[0]->Points.clear();
+  for (const KPoint2& p : points) {
+    KShape2Point point;
+    point.Position = p;
+    profile.Layers[0]->Points.push_back(point);
+  }
+  profile.Flags.Closed = closed;
+  return extrude->Create();
+}
 
 inline KProjectionInfo CameraView() {
   KProjectionInfo projection;

@@ -21,23 +21,6 @@
 #include "publish/kscenepublisher.h"
 #include "publish/scenetestsupport.h"
 
-namespace {
-
-void Profile(KGeometryResource* resource) {
-  auto* extrude = dynamic_cast<KGeometryResourceExtrudeCreator*>(resource->Creator.get());
-  KShape2& profile = *extrude->GetProfile();
-  profile.Layers[0]->Points.clear();
-  for (KPoint2 p : {KPoint2{0, 0}, KPoint2{1000, 0}, KPoint2{1000, 1000}, KPoint2{0, 1000}}) {
-    KShape2Point point;
-    point.Position = p;
-    profile.Layers[0]->Points.push_back(point);
-  }
-  profile.Flags.Closed = true;
-  extrude->Create();
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: runtime_published_scene <data file> <expected objects>\n");
@@ -84,8 +67,8 @@ int main(int argc, char** argv) {
   add(CreatorTypeArrow);
   add(CreatorTypeGear);
   add(CreatorTypeExtrudedSphere);
-  Profile(add(CreatorTypeRadialExtrude));
-  Profile(add(CreatorTypeLinearExtrude));
+  SetProfile(add(CreatorTypeRadialExtrude), {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, true);
+  SetProfile(add(CreatorTypeLinearExtrude), {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, true);
   KGeometryResource* mesh = add(CreatorTypeGeometry);
   mesh->Vertices = {KVertex(KPoint(0, 0, 0)), KVertex(KPoint(1, 0, 0)), KVertex(KPoint(0, 1, 0))};
   KFace face;
