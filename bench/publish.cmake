@@ -1,2 +1,2 @@
 ombrisk_benchmark(publish_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/publish_identifiers.cpp
-  DEPS ombrisk_publish)
+  ${CMAKE_CURRENT_SOURCE_DIR}/publish_scene.cpp DEPS ombrisk_publish)

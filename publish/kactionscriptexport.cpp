@@ -5,6 +5,7 @@
 
 #include "publish/kfilewriter.h"
 #include "publish/kformat.h"
+#include "publish/kscenepublisher.h"
 #include "runtime/kruntimepackage.h"
 
 namespace {
@@ -51,8 +52,12 @@ std::string KActionScriptExport::IdsClassText(const std::string& className,
     AppendLines(out, {"\t\t\t//", "\t\t\t"});
     for (; next != sorted.end() && (*next)->section == section.section; ++next) {
       const std::string identifier = identifiers.MakeAS3Identifier((*next)->name);
+      // An instance goes by the id its movie knows it by.
+      const std::uint32_t id = section.section == KAS3Section::Geometry
+                                   ? KScenePublisher::PublishedInstanceId((*next)->id)
+                                   : (*next)->id;
       AppendFormat(out, "\t\t\tpublic static const %s:uint = 0x%x;\r\n", identifier.c_str(),
-                   static_cast<unsigned>((*next)->id));
+                   static_cast<unsigned>(id));
     }
   }
   AppendLines(out, {"\t}", "}"});

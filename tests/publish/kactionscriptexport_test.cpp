@@ -37,6 +37,17 @@ KActionScriptProject GoldenProject() {
   return project;
 }
 
+TEST(KActionScriptExport, InstancesGoByTheIdTheMovieKnows) {
+  // The movie's stream carries an instance id's low 20 bits; other kinds
+  // keep their whole ids.
+  KAS3Identifiers identifiers;
+  const std::string text = KActionScriptExport::IdsClassText(
+      "Ids", {{KAS3Section::Geometry, "Door", 0x1000005}, {KAS3Section::Group, "Wing", 0xA00001}},
+      identifiers);
+  EXPECT_NE(text.find("DOOR:uint = 0x5;"), std::string::npos) << text;
+  EXPECT_NE(text.find(":uint = 0xa00001;"), std::string::npos) << text;
+}
+
 TEST(KActionScriptExport, ClassTextsEqualTheGoldenFiles) {
   KAS3Identifiers identifiers;
   const std::string ids =

@@ -1,0 +1,78 @@
+#include "publish/kpublishselection.h"
+
+#include "mesh/kgeometryresourcearray.h"
+#include "objects/kgeometrygroup.h"
+#include "objects/kgeometryinstance.h"
+#include "objects/kmaterial.h"
+#include "objects/ktexture.h"
+#include "scene/kscene.h"
+
+const char* KPublishSelection::CreatorMethodName(int slot) {
+  static constexpr const char* Names[LastMethodSlot + 1] = {nullptr,
+                                                            nullptr,
+                                                            nullptr,
+                                                            "CreateRadialExtrude",
+                                                            nullptr,
+                                                            "CreateLinearExtrude",
+                                                            "CreateTorus",
+                                                            "CreateTiledTorus",
+                                                            "CreateFullCylinder",
+                                                            "CreateSlicedCylinder",
+                                                            "CreateSphere",
+                                                            "CreateTiledSphere",
+                                                            "CreatePlane",
+                                                            "CreateTiledPlane",
+                                                            "CreateGear",
+                                                            "CreateArrow",
+                                                            "CreateExtrudedSphere",
+                                                            "CreateBox",
+                                                            "CreateSegmentedBox",
+                                                            "CreateTilledBox",
+                                                            "CreateSkewTilledBox",
+                                                            nullptr};
+  return slot >= 0 && slot <= LastMethodSlot ? Names[slot] : nullptr;
+}
+
+bool KPublishSelection::IsGroupChainVisible(const KScene& scene, std::uint32_t groupId) {
+  std::set<std::uint32_t> seen;
+  while (groupId != 0 && seen.insert(groupId).second) {
+    const KGeometryGroup* group = scene.GetGeometryGroup(groupId);
+    if (group == nullptr) return true;
+    if (!group->Parameters.Visible) return false;
+    if (!group->Parameters.InGroup) return true;
+    groupId = group->Parameters.ParentGroupId;
+  }
+  return true;
+}
+
+bool KPublishSelection::IsInstancePublished(const KScene& scene, const KGeometryInstance& instance,
+                                            bool exportHidden) {
+  if (exportHidden) return true;
+  if (!instance.Parameters.Visible) return false;
+  return !instance.Parameters.InGroup ||
+         IsGroupChainVisible(scene, instance.Parameters.ParentGroupId);
+}
+
+bool KPublishSelection::IsGroupPublished(const KGeometryGroup& group, bool exportHidden) {
+  return exportHidden || group.Parameters.Visible;
+}
+
+void KPublishSelection::Build(const KScene& scene, bool exportHidden) {
+  creatorUses.fill(0);
+  usedResources.clear();
+  usedTextures.clear();
+  for (const auto& [id, instance] : scene.geometryInstances) {
+    if (!IsInstancePublished(scene, *instance, exportHidden)) continue;
+    usedResources.insert(instance->ResourceId);
+    if (const auto* array = dynamic_cast<const KGeometryResourceArray*>(
+            scene.GetGeometryResource(instance->ResourceId)))
+      for (const KGeometryResourceArrayElement& element : array->Elements)
+        usedResources.insert(element.ResourceId);
+  }
+  for (const auto& [id, material] : scene.materials) {
+    const KMaterialParameters& p = material->Parameters;
+    if (p.FillShader != 3 || p.TextureId == 0) continue;
+    const auto textureId = static_cast<std::uint32_t>(p.TextureId);
+    if (scene.GetTexture(textureId) != nullptr) usedTextures.insert(textureId);
+  }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/kcolor.h"
+
+struct KSceneParameters;
+
+// The scene's settings that a publish reads: the stage, the timing, the
+// playback switches, the colours and the camera the movie starts with.
+struct KSceneHeaderValues {
+  int width = 640;
+  int height = 300;
+  int offsetX = 0;
+  int offsetY = 0;
+  int framesPerSecond = 24;
+  int totalFrames = 500;
+  float nearZ = 0.001f;
+  float farZ = 50.0f;
+  int antialiasing = 0;  // 0, 2, 4 or 16
+  bool playAfterLoad = true;
+  bool loopPlay = true;
+  bool playOnMouseOver = false;
+  bool enableResizing = false;
+  bool enableMouseEventsInAPI = false;
+  KColor background{0.0f, 0.0f, 0.0f};
+  KColor ambient{0.0f, 0.0f, 0.0f};
+  std::uint32_t activeCameraId = 0;
+
+  // The values of a scene's settings.
+  static KSceneHeaderValues Of(const KSceneParameters& parameters);
+};

@@ -1,0 +1,229 @@
+#include "publish/kscenepublisher.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "core/koptions.h"
+#include "obfuscator/kswfobfuscator.h"
+#include "publish/kfilewriter.h"
+#include "publish/kscenerecordwriter.h"
+#include "runtime/ktemplatemovie.h"
+#include "scene/kscene.h"
+#include "swf/kas3class.h"
+#include "swf/kas3namespace.h"
+#include "swf/kswf.h"
+#include "swf/kswftagdefinebinarydata.h"
+
+namespace {
+
+// zlib's one-call compression at the default level into a buffer of the
+// worst-case size; false when zlib fails or memory runs out.
+bool Compress(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
+  uLongf packed = compressBound(static_cast<uLong>(size));
+  // Left uninitialised: zlib writes what counts.
+  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[packed]);
+  if (buffer == nullptr) return false;
+  if (compress(buffer.get(), &packed, data, static_cast<uLong>(size)) != Z_OK) return false;
+  try {
+    out.assign(buffer.get(), buffer.get() + packed);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// Deflates the movie's body at the default level, except its span
+// [rawBegin, rawEnd), the compressed scene data, which another pass could
+// not shrink: that goes out in stored blocks. Appends the zlib stream.
+bool DeflateBody(const std::vector<std::uint8_t>& body, std::size_t rawBegin, std::size_t rawEnd,
+                 std::vector<std::uint8_t>& out) {
+  z_stream z{};
+  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
+  const std::size_t start = out.size();
+  bool ok = true;
+  try {
+    out.resize(start + compressBound(static_cast<uLong>(body.size())) + 1024);
+    z.next_out = out.data() + start;
+    z.avail_out = static_cast<uInt>(out.size() - start);
+    // Each step: its level, then its input.
+    const struct {
+      int level;
+      std::size_t begin, end;
+    } steps[] = {{Z_DEFAULT_COMPRESSION, 0, rawBegin},
+                 {Z_NO_COMPRESSION, rawBegin, rawEnd},
+                 {Z_DEFAULT_COMPRESSION, rawEnd, body.size()}};
+    for (const auto& step : steps) {
+      if (step.begin != 0 && deflateParams(&z, step.level, Z_DEFAULT_STRATEGY) != Z_OK) ok = false;
+      z.next_in = const_cast<Bytef*>(body.data() + step.begin);
+      z.avail_in = static_cast<uInt>(step.end - step.begin);
+      const bool last = step.end == body.size();
+      while (ok && (z.avail_in != 0 || last)) {
+        const int rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+        if (rc == Z_STREAM_END) break;
+        if (rc != Z_OK || z.avail_out == 0) ok = false;
+      }
+      if (!ok) break;
+    }
+    if (ok) out.resize(out.size() - z.avail_out);
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  deflateEnd(&z);
+  if (!ok) out.resize(start);
+  return ok;
+}
+
+// Gives every top-level data record of the character id a copy of the
+// bytes; false when there is none or a copy could not be made.
+bool StoreData(KSWF& movie, std::uint16_t characterId, const std::vector<std::uint8_t>& bytes) {
+  bool stored = false;
+  for (const auto& tag : movie.GetTags()) {
+    auto* binary = dynamic_cast<KSWFTagDefineBinaryData*>(tag.get());
+    if (binary == nullptr || binary->characterId != characterId) continue;
+    if (!binary->SetData(static_cast<std::uint32_t>(bytes.size()), bytes.data())) return false;
+    stored = true;
+  }
+  return stored;
+}
+
+// The movie file: signature, version, the uncompressed length and the body,
+// compressed when the movie was. `scene` is the scene data, which the body
+// holds as it stands.
+bool MovieFile(KSWF& movie, const std::vector<std::uint8_t>& scene,
+               std::vector<std::uint8_t>& out) {
+  std::vector<std::uint8_t> body;
+  if (!movie.BuildBody(body)) return false;
+  const auto length = static_cast<std::uint32_t>(body.size() + 8);
+  try {
+    out.clear();
+    out.push_back(movie.IsCompressed() ? 'C' : 'F');
+    out.push_back('W');
+    out.push_back('S');
+    out.push_back(movie.GetVersion());
+    for (int shift = 0; shift < 32; shift += 8)
+      out.push_back(static_cast<std::uint8_t>(length >> shift));
+    if (!movie.IsCompressed()) {
+      out.insert(out.end(), body.begin(), body.end());
+      return true;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  // Where the scene data lies in the body; should the search land
+  // elsewhere, only the size of the result changes.
+  std::size_t rawBegin = 0;
+  std::size_t rawEnd = 0;
+  if (!scene.empty()) {
+    const auto found = std::search(body.begin(), body.end(), scene.begin(), scene.end());
+    if (found != body.end()) {
+      rawBegin = static_cast<std::size_t>(found - body.begin());
+      rawEnd = rawBegin + scene.size();
+    }
+  }
+  return DeflateBody(body, rawBegin, rawEnd, out);
+}
+
+}  // namespace
+
+KScenePublisher::KScenePublisher() : template_(GetTemplateMovie()) {}
+
+KScenePublisher::KScenePublisher(std::span<const std::uint8_t> templateMovie)
+    : template_(templateMovie) {}
+
+bool KScenePublisher::Fail(const std::string& message) {
+  error_ = message;
+  return false;
+}
+
+bool KScenePublisher::MakeMovie(const KScene& scene, const KProjectionInfo& projection,
+                                const KSceneHeaderValues& header,
+                                std::vector<std::uint8_t>& movie) {
+  return Make(scene, projection, header, true, movie);
+}
+
+bool KScenePublisher::MakeSceneData(const KScene& scene, const KProjectionInfo& projection,
+                                    const KSceneHeaderValues& header,
+                                    std::vector<std::uint8_t>& data) {
+  return Make(scene, projection, header, false, data);
+}
+
+bool KScenePublisher::PublishSceneMovie(const KScene& scene, const KProjectionInfo& projection,
+                                        const KSceneHeaderValues& header,
+                                        const std::string& fileName, bool asMovie) {
+  std::vector<std::uint8_t> bytes;
+  if (!Make(scene, projection, header, asMovie, bytes)) return false;
+  std::string reason;
+  if (!KFileWriter::Write(fileName, bytes, &reason))
+    return Fail((asMovie ? "Cannot save SWF movie\n" : "Cannot save the scene data\n") + reason);
+  return true;
+}
+
+bool KScenePublisher::PublishSceneMovie(const KScene& scene, const KProjectionInfo& projection,
+                                        const std::string& fileName, bool asMovie) {
+  return PublishSceneMovie(scene, projection, KSceneHeaderValues::Of(scene.parameters), fileName,
+                           asMovie);
+}
+
+bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projection,
+                           const KSceneHeaderValues& header, bool asMovie,
+                           std::vector<std::uint8_t>& out) {
+  error_.clear();
+  checkedMethods_.clear();
+  selection_.creatorUses.fill(0);
+  const bool exportHidden = GetOptions().exportHiddenObjects;
+
+  KSWF movie(std::make_unique<KSWFObfuscator>());
+  if (!movie.LoadFromMemory(template_.data(), static_cast<std::uint32_t>(template_.size())))
+    return Fail("Cannot load SWF movie");
+  if (!movie.Prepare()) return Fail("Cannot prepare SWF movie");
+  KSWFObfuscator* classes = KSWFObfuscator::Of(movie);
+  if (classes == nullptr) return Fail("Cannot prepare SWF movie");
+  KAS3Class* runtime = classes->FindClass(RuntimePackage, PackageKind, RuntimeClass);
+  if (runtime == nullptr) return Fail("Cannot find class");
+  if (runtime->FindNamespace("", PackageKind) == nullptr) return Fail("Cannot find namespace");
+
+  selection_.Build(scene, exportHidden);
+
+  movie.SetRect(header.width + header.offsetX, header.height + header.offsetY);
+  movie.SetFrameRate(static_cast<std::uint8_t>(header.framesPerSecond & 0xFF));
+  const auto background = static_cast<std::uint32_t>(header.background.ToRGB());
+  movie.SetBackgroundColor(static_cast<std::uint8_t>(background >> 16),
+                           static_cast<std::uint8_t>(background >> 8),
+                           static_cast<std::uint8_t>(background));
+
+  KSceneRecordWriter records(stream_, scene, selection_, header, projection, exportHidden);
+  std::string recordError;
+  if (!records.Write(recordError)) return Fail(recordError);
+
+  // The slots that stand for no method count as used.
+  for (int slot : {0, 1, 2, 4, 21}) selection_.creatorUses[static_cast<std::size_t>(slot)] = 1;
+  // Every creator method the scene does not use must be in the runtime too.
+  KAS3Namespace* geometry = nullptr;
+  for (int slot = 0; slot <= KPublishSelection::LastMethodSlot; ++slot) {
+    if (selection_.creatorUses[static_cast<std::size_t>(slot)] != 0) continue;
+    if (geometry == nullptr) {
+      KAS3Class* resource = classes->FindClass(GeometryPackage, PackageKind, GeometryClass);
+      if (resource == nullptr) return Fail("Cannot find class");
+      geometry = resource->FindNamespace("", PackageKind);
+      if (geometry == nullptr) return Fail("Cannot find namespace");
+    }
+    const char* name = KPublishSelection::CreatorMethodName(slot);
+    if (name == nullptr || geometry->FindMethod(name) == nullptr) return Fail("Cannot find method");
+    checkedMethods_.emplace_back(name);
+  }
+
+  std::vector<std::uint8_t> packed;
+  if (!Compress(stream_.GetData(), stream_.GetLength(), packed))
+    return Fail("Cannot compress the scene data");
+  if (!asMovie) {
+    out = std::move(packed);
+    return true;
+  }
+  if (!StoreData(movie, SceneCharacterId, packed))
+    return Fail("Cannot store the scene data in the SWF movie");
+  if (!MovieFile(movie, packed, out)) return Fail("Cannot save SWF movie");
+  return true;
+}

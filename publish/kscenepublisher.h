@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "publish/kpublishselection.h"
+#include "publish/ksceneheadervalues.h"
+#include "publish/kscenestreamwriter.h"
+
+class KProjectionInfo;
+class KScene;
+
+// Publishes a scene over the template movie: loads and prepares the
+// template, checks that its runtime has the main class and the creator
+// methods the scene does not use, sets the stage, writes the scene stream,
+// compresses it with zlib and either puts it into the movie's data record of
+// character id 1 or keeps it alone (data mode).
+//
+// Failures are returned with the message for the user in GetError; nothing
+// is logged. The stream buffer belongs to the publisher and keeps its block
+// between publishes; one publisher serves one publish at a time.
+class KScenePublisher {
+ public:
+  static constexpr const char* RuntimePackage = "com.quarnell.ombrisk3d";
+  static constexpr const char* RuntimeClass = "KOmbrisk3D";
+  static constexpr const char* GeometryPackage = "com.quarnell.ombrisk3d.geometry";
+  static constexpr const char* GeometryClass = "KGeometryResource";
+  static constexpr std::uint8_t PackageKind = 0x16;
+  static constexpr std::uint16_t SceneCharacterId = 1;
+
+  // Over the template the program carries.
+  KScenePublisher();
+  // Over other template bytes, which must outlive the publisher.
+  explicit KScenePublisher(std::span<const std::uint8_t> templateMovie);
+
+  // The whole movie file, or in data mode the compressed scene stream.
+  bool MakeMovie(const KScene& scene, const KProjectionInfo& projection,
+                 const KSceneHeaderValues& header, std::vector<std::uint8_t>& movie);
+  bool MakeSceneData(const KScene& scene, const KProjectionInfo& projection,
+                     const KSceneHeaderValues& header, std::vector<std::uint8_t>& data);
+  // Makes the movie (asMovie) or the scene data and writes it to fileName
+  // whole or not at all.
+  bool PublishSceneMovie(const KScene& scene, const KProjectionInfo& projection,
+                         const KSceneHeaderValues& header, const std::string& fileName,
+                         bool asMovie);
+  // The same with the header values of the scene's own settings.
+  bool PublishSceneMovie(const KScene& scene, const KProjectionInfo& projection,
+                         const std::string& fileName, bool asMovie);
+
+  // The instance id as the stream carries it: its low 20 bits. Everything
+  // else that names a published instance uses the same value.
+  static std::uint32_t PublishedInstanceId(std::uint32_t id) { return id & 0xFFFFFu; }
+
+  const std::string& GetError() const { return error_; }
+  const KSceneStreamWriter& GetStream() const { return stream_; }
+  // The selection and the creator methods checked by the last publish.
+  const KPublishSelection& GetSelection() const { return selection_; }
+  const std::vector<std::string>& GetCheckedMethods() const { return checkedMethods_; }
+
+ private:
+  bool Make(const KScene& scene, const KProjectionInfo& projection,
+            const KSceneHeaderValues& header, bool asMovie, std::vector<std::uint8_t>& out);
+  bool Fail(const std::string& message);
+
+  std::span<const std::uint8_t> template_;
+  KSceneStreamWriter stream_;
+  KPublishSelection selection_;
+  std::vector<std::string> checkedMethods_;
+  std::string error_;
+};
