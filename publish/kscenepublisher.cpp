@@ -198,20 +198,20 @@ bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projectio
   std::string recordError;
   if (!records.Write(recordError)) return Fail(recordError);
 
-  // The slots that stand for no method count as used.
-  for (int slot : {0, 1, 2, 4, 21}) selection_.creatorUses[static_cast<std::size_t>(slot)] = 1;
-  // Every creator method the scene does not use must be in the runtime too.
+  // Every creator method must be in the runtime, whichever creators this
+  // scene uses: a missing one the scene needs would leave its objects unbuilt
+  // in a movie that was reported published.
   KAS3Namespace* geometry = nullptr;
   for (int slot = 0; slot <= KPublishSelection::LastMethodSlot; ++slot) {
-    if (selection_.creatorUses[static_cast<std::size_t>(slot)] != 0) continue;
+    const char* name = KPublishSelection::CreatorMethodName(slot);
+    if (name == nullptr) continue;  // a slot that stands for no method
     if (geometry == nullptr) {
       KAS3Class* resource = classes->FindClass(GeometryPackage, PackageKind, GeometryClass);
       if (resource == nullptr) return Fail("Cannot find class");
       geometry = resource->FindNamespace("", PackageKind);
       if (geometry == nullptr) return Fail("Cannot find namespace");
     }
-    const char* name = KPublishSelection::CreatorMethodName(slot);
-    if (name == nullptr || geometry->FindMethod(name) == nullptr) return Fail("Cannot find method");
+    if (geometry->FindMethod(name) == nullptr) return Fail("Cannot find method");
     checkedMethods_.emplace_back(name);
   }
 

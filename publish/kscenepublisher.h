@@ -13,8 +13,8 @@ class KProjectionInfo;
 class KScene;
 
 // Publishes a scene over the template movie: loads and prepares the
-// template, checks that its runtime has the main class and the creator
-// methods the scene does not use, sets the stage, writes the scene stream,
+// template, checks that its runtime has the main class and every creator
+// method, sets the stage, writes the scene stream,
 // compresses it with zlib and either puts it into the movie's data record of
 // character id 1 or keeps it alone (data mode).
 //

@@ -127,7 +127,7 @@ TEST(KScenePublisher, EmptySceneOverTheTemplate) {
   EXPECT_EQ(stream.size(), 31u + 6u + 6u + 2u);
 }
 
-TEST(KScenePublisher, CreatorMethodsCheckedAreThoseTheSceneDoesNotUse) {
+TEST(KScenePublisher, EveryCreatorMethodIsCheckedWhateverTheSceneUses) {
   PublishScene boxes;
   boxes.AddResource(0x200001, CreatorTypeBox);
   boxes.AddInstance(1, 0x200001);
@@ -136,11 +136,11 @@ TEST(KScenePublisher, CreatorMethodsCheckedAreThoseTheSceneDoesNotUse) {
   ASSERT_TRUE(publisher.MakeSceneData(boxes.scene, CameraView(), {}, bytes))
       << publisher.GetError();
   const auto& checked = publisher.GetCheckedMethods();
-  EXPECT_EQ(checked.size(), 16u);
-  EXPECT_EQ(std::count(checked.begin(), checked.end(), "CreateBox"), 0);
+  EXPECT_EQ(checked.size(), 17u);
+  EXPECT_EQ(std::count(checked.begin(), checked.end(), "CreateBox"), 1);
   EXPECT_EQ(std::count(checked.begin(), checked.end(), "CreateSegmentedBox"), 1);
 
-  // A scene with a creator record of every slot checks nothing.
+  // A scene with a creator record of every slot checks them all too.
   PublishScene every;
   unsigned id = 0x200001;
   const auto add = [&](int type, const std::function<void(KGeometryResource*)>& set) {
@@ -179,7 +179,7 @@ TEST(KScenePublisher, CreatorMethodsCheckedAreThoseTheSceneDoesNotUse) {
   }
   ASSERT_TRUE(publisher.MakeSceneData(every.scene, CameraView(), {}, bytes))
       << publisher.GetError();
-  EXPECT_TRUE(publisher.GetCheckedMethods().empty());
+  EXPECT_EQ(publisher.GetCheckedMethods().size(), 17u);
 }
 
 TEST(KScenePublisher, TemplateRequirements) {
@@ -209,7 +209,8 @@ TEST(KScenePublisher, TemplateRequirements) {
   };
   const std::vector<Case> cases = {
       {"no CreateGear, empty scene", &noGear, &empty.scene, true, "Cannot find method"},
-      {"no CreateGear, scene of gears", &noGear, &gears.scene, true, nullptr},
+      // The scene's gears would not be built by such a runtime.
+      {"no CreateGear, scene of gears", &noGear, &gears.scene, true, "Cannot find method"},
       {"no CreateGear, data mode", &noGear, &empty.scene, false, "Cannot find method"},
       {"no scene record", &noScene, &empty.scene, true,
        "Cannot store the scene data in the SWF movie"},
