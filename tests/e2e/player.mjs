@@ -23,6 +23,9 @@ const chromiumFlags = [
   '--disable-component-update',
   '--disable-sync',
   '--enable-unsafe-swiftshader',
+  // Sound may start without a click, so the player never lays its
+  // "Click to unmute" overlay over the picture.
+  '--autoplay-policy=no-user-gesture-required',
 ];
 
 const contentTypes = {
@@ -46,7 +49,7 @@ window.ombriskMessage = function (text) { window.ombriskMessages.push(String(tex
 </head><body><div id="stage"></div>
 <script>
 window.RufflePlayer = window.RufflePlayer || {};
-const config = { logLevel: "info", allowScriptAccess: true, autoplay: "on", splashScreen: false, backgroundColor: ${JSON.stringify(backgroundColor)} };
+const config = { logLevel: "info", allowScriptAccess: true, autoplay: "on", splashScreen: false, unmuteOverlay: "hidden", backgroundColor: ${JSON.stringify(backgroundColor)} };
 window.RufflePlayer.config = config;
 // Plays the server's current movie in a new player of the given size; the
 // page's earlier player goes.
@@ -188,7 +191,18 @@ async function newPage(session, lines) {
 // shows how far the movie got.
 async function finishPlay(page, { waitFor, timeoutMs, settleMs, shoot, measure = null, screenshotPath, consoleLines }) {
   const { reached, messages } = await waitForMessage(page, waitFor, timeoutMs);
-  if (reached) await page.waitForTimeout(settleMs);
+  if (reached) {
+    await page.waitForTimeout(settleMs);
+    // Two more frames painted, when the page gets to paint them: a busy
+    // software renderer may take long, so this wait has a bound.
+    await page.evaluate(
+      () =>
+        new Promise((done) => {
+          setTimeout(done, 10000);
+          requestAnimationFrame(() => requestAnimationFrame(done));
+        }),
+    );
+  }
   const players = measure ? await measure(page) : null;
   const shot = await shoot(page);
   if (screenshotPath) await fsp.writeFile(screenshotPath, shot);
@@ -261,7 +275,7 @@ export async function playMovie(options) {
 // and embed elements over. The player shows `backgroundColor` where the
 // movie draws nothing.
 function playerScripts(backgroundColor) {
-  const config = { logLevel: 'info', allowScriptAccess: true, autoplay: 'on', splashScreen: false, backgroundColor };
+  const config = { logLevel: 'info', allowScriptAccess: true, autoplay: 'on', splashScreen: false, unmuteOverlay: "hidden", backgroundColor };
   return `<script>
 window.ombriskMessages = [];
 window.ombriskMessage = function (text) { window.ombriskMessages.push(String(text)); };
