@@ -6,16 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/importbuilder.h"
 #include "core/klog.h"
 #include "import/kimportcollada.h"
-#include "import/kimportscenebuilder.h"
-#include "mesh/kgeometryresource.h"
-#include "objects/kmaterial.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 
 #ifdef OMBRISK_BENCH_ASSIMP
@@ -30,45 +26,12 @@ const char* const Folder = "/work/shared/corpus/dae/";
 const char* const Files[] = {"upperarm.dae", "seymour_plane_triangles.dae",
                              "seymour_plane_polylist.dae", "asus_xtion_pro_camera.dae"};
 
-// Makes every resource and keeps nothing: the scene's share of the work.
-class Builder : public KImportSceneBuilder {
- public:
-  KMaterial* CreateMaterial(const std::string& name,
-                            const std::function<void(KMaterialParameters&)>& apply) override {
-    materials_.push_back(std::make_unique<KMaterial>(nullptr, nullptr, 1, name));
-    apply(materials_.back()->Parameters);
-    return materials_.back().get();
-  }
-  void AddTextureName(KMaterial*, const std::string&) override {}
-  bool CreateMeshInstance(const std::string& name,
-                          const std::function<bool(KGeometryResource&)>& fill, KMaterial*,
-                          unsigned& id) override {
-    KGeometryResource resource(nullptr, nullptr, 1, 0, CreatorTypeGeometry, name, "");
-    id = ++ids_;
-    return fill(resource);
-  }
-  bool CreateSharedInstance(unsigned, const std::string&, unsigned& id) override {
-    id = ++ids_;
-    return true;
-  }
-  bool PlaceInstance(unsigned, const KMatrix&) override { return true; }
-  bool CreateGroup(const std::string&, const std::vector<unsigned>&, const KMatrix&,
-                   unsigned& id) override {
-    id = ++ids_;
-    return true;
-  }
-
- private:
-  std::vector<std::unique_ptr<KMaterial>> materials_;
-  unsigned ids_ = 0;
-};
-
 void Ours(benchmark::State& state, const std::string& path) {
   SetLogFolder("/dev/null/none");
   InstallGeometryResourceCreators();
   KImportCollada reader;
   for (auto _ : state) {
-    Builder builder;
+    bench::ImportBuilder builder;
     unsigned group = 0;
     const bool done =
         reader.CheckFormat(path) && reader.Read(path) && reader.BuildScene(builder, group);

@@ -15,17 +15,13 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/importbuilder.h"
 #include "core/klog.h"
 #include "import/kimport3ds.h"
-#include "import/kimportscenebuilder.h"
 #include "import/kimportstl.h"
-#include "mesh/kgeometryresource.h"
-#include "objects/kmaterial.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 
 #if OMBRISK_REFERENCE_ASSIMP
@@ -38,36 +34,6 @@ namespace {
 
 const std::string Corpus = "/work/shared/corpus/";
 
-// Makes what the scene would: materials and filled resources, kept until
-// the next round.
-class Builder : public KImportSceneBuilder {
- public:
-  KMaterial* CreateMaterial(const std::string& name,
-                            const std::function<void(KMaterialParameters&)>& apply) override {
-    materials_.push_back(std::make_unique<KMaterial>(nullptr, nullptr, 1, name));
-    apply(materials_.back()->Parameters);
-    return materials_.back().get();
-  }
-  void AddTextureName(KMaterial*, const std::string&) override {}
-  bool CreateMeshInstance(const std::string& name,
-                          const std::function<bool(KGeometryResource&)>& fill, KMaterial*,
-                          unsigned& id) override {
-    resources_.push_back(
-        std::make_unique<KGeometryResource>(nullptr, nullptr, 1, 0, CreatorTypeGeometry, name, ""));
-    id = static_cast<unsigned>(resources_.size());
-    return fill(*resources_.back());
-  }
-  bool CreateGroup(const std::string&, const std::vector<unsigned>&, const KMatrix&,
-                   unsigned& id) override {
-    id = 0;
-    return true;
-  }
-
- private:
-  std::vector<std::unique_ptr<KMaterial>> materials_;
-  std::vector<std::unique_ptr<KGeometryResource>> resources_;
-};
-
 void Ours(benchmark::State& state, KImport& reader, const std::string& file) {
   SetLogFolder("/dev/null/none");
   InstallGeometryResourceCreators();
@@ -77,7 +43,7 @@ void Ours(benchmark::State& state, KImport& reader, const std::string& file) {
   }
   for (auto _ : state) {
     if (!reader.Read(file)) state.SkipWithError("read failed");
-    Builder builder;
+    bench::ImportBuilder builder;
     std::vector<unsigned> ids;
     if (!reader.BuildScene(builder, ids)) state.SkipWithError("build failed");
     benchmark::DoNotOptimize(ids.data());

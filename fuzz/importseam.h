@@ -3,8 +3,9 @@
 // The scene builder of the model readers' fuzz targets: it stands in for
 // the scene, which a fuzz target has none of. It makes real materials,
 // fills real resources through the readers' fill steps, aborts when a
-// filled face has a corner outside its resource, welds each resource as the
-// import does, and counts its calls.
+// filled face has a corner outside its resource or a call names an object
+// it never made, welds each resource as the import does, and counts its
+// calls.
 
 #include <cstddef>
 #include <cstdlib>
@@ -46,9 +47,21 @@ class ImportSeam : public KImportSceneBuilder {
     id = ++ids_;
     return true;
   }
-  bool CreateGroup(const std::string&, const std::vector<unsigned>&, const KMatrix&,
+  bool CreateSharedInstance(unsigned instanceId, const std::string&, unsigned& id) override {
+    ++calls;
+    Made(instanceId);
+    id = ++ids_;
+    return true;
+  }
+  bool PlaceInstance(unsigned id, const KMatrix&) override {
+    ++calls;
+    Made(id);
+    return true;
+  }
+  bool CreateGroup(const std::string&, const std::vector<unsigned>& members, const KMatrix&,
                    unsigned& id) override {
     ++calls;
+    for (unsigned member : members) Made(member);
     id = ++ids_;
     return true;
   }
@@ -56,6 +69,10 @@ class ImportSeam : public KImportSceneBuilder {
   std::size_t calls = 0;
 
  private:
+  void Made(unsigned id) const {
+    if (id == 0 || id > ids_) std::abort();
+  }
+
   std::vector<std::unique_ptr<KMaterial>> materials_;
   unsigned ids_ = 0;
 };
