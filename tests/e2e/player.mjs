@@ -213,9 +213,14 @@ async function finishPlay(page, { waitFor, timeoutMs, settleMs, shoot, measure =
 // One browser, page and server for movies played one after another (the
 // browser's start and the player's own loading are the slow part of a
 // play): each later movie replaces the page's player with a new one.
-// `play` takes what playMovie takes, with the movie's bytes (`movieBytes`)
-// or its path, and FlashVars (`flashVars`, an object of strings); `close`
-// ends the session.
+// `play` plays a movie (its bytes, `movieBytes`, or its path, `moviePath`)
+// in a player of `width` by `height` with FlashVars `flashVars` (an object
+// of strings) until the runtime reports `waitFor` (a message the page must
+// receive, or a regular expression one must match) or `timeoutMs` passes.
+// The player shows `backgroundColor` ("#RRGGBB") where the movie draws
+// nothing, instead of the movie's own background; null keeps the movie's.
+// It returns the messages, the console lines and the shot of the player
+// area as decoded PNG. `close` ends the session.
 export async function openPlayer({ viewport = { width: 680, height: 520 } } = {}) {
   const current = { page: '', movieBytes: null };
   const session = await openSession((pathname) => {
@@ -253,21 +258,6 @@ export async function openPlayer({ viewport = { width: 680, height: 520 } } = {}
     await session.close();
   }
   return { play, close };
-}
-
-// Plays `moviePath` until the runtime reports `waitFor` (a message the page
-// must receive, or a regular expression one must match) or `timeoutMs`
-// passes. The player shows `backgroundColor` ("#RRGGBB") where the movie
-// draws nothing, instead of the movie's own background; null keeps the
-// movie's. Returns the messages, the console lines and the screenshot of
-// the player area as decoded PNG.
-export async function playMovie(options) {
-  const player = await openPlayer({ viewport: { width: options.width + 40, height: options.height + 40 } });
-  try {
-    return await player.play(options);
-  } finally {
-    await player.close();
-  }
 }
 
 // What a served page gets besides its own text: the hook that collects the
@@ -315,10 +305,10 @@ function folderResolver(folder, pageName, backgroundColor) {
 
 // One browser and server for published pages played one after another,
 // each in a page of its own. `play` plays the page `pageName` of `folder`,
-// served as it is with the player's scripts added (see playMovie for
-// `waitFor` and `backgroundColor`), in a window of `width` by `height`, and
-// returns what playMovie does, with the screenshot of the whole window and,
-// in `players`, the place and size of each player on the page.
+// served as it is with the player's scripts added (see openPlayer's play
+// for `waitFor` and `backgroundColor`), in a window of `width` by `height`,
+// and returns what that play does, with the screenshot of the whole window
+// and, in `players`, the place and size of each player on the page.
 export async function openPages() {
   let resolve = () => null;
   const session = await openSession((pathname) => resolve(pathname), { width: 1000, height: 600 });
