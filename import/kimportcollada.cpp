@@ -47,6 +47,14 @@ const XMLElement* First(const XMLElement* parent, const char* name) {
   return parent->FirstChildElement(name);
 }
 
+// The first child element of that name; null, with the message logged, when
+// there is none.
+const XMLElement* Required(const XMLElement* parent, const char* name, const char* message) {
+  const XMLElement* element = First(parent, name);
+  if (element == nullptr) WriteErrorLog("%s", message);
+  return element;
+}
+
 // The first child named name whose id equals the reference less its first
 // character; an empty reference matches nothing.
 const XMLElement* FindByReference(const XMLElement* first, const char* name,
@@ -334,16 +342,11 @@ std::size_t KImportCollada::AddStep(KColladaStep step) {
 // Scenes.
 
 bool KImportCollada::ImportScene(const XMLElement* root, const std::string& defaultName) {
-  const XMLElement* scene = First(root, "scene");
-  if (scene == nullptr) {
-    WriteErrorLog("KImportCollada Scene element not found");
-    return false;
-  }
-  const XMLElement* instance = First(scene, "instance_visual_scene");
-  if (instance == nullptr) {
-    WriteErrorLog("KImportCollada instance_visual_scene element not found");
-    return false;
-  }
+  const XMLElement* scene = Required(root, "scene", "KImportCollada Scene element not found");
+  if (scene == nullptr) return false;
+  const XMLElement* instance = Required(scene, "instance_visual_scene",
+                                        "KImportCollada instance_visual_scene element not found");
+  if (instance == nullptr) return false;
   for (; instance != nullptr; instance = instance->NextSiblingElement("instance_visual_scene")) {
     const char* url = instance->Attribute("url");
     if (url != nullptr && !ImportVisualScene(root, url, defaultName)) return false;
@@ -670,16 +673,11 @@ bool KImportCollada::ImportLibraryEffect(const XMLElement* root, const char* ref
 }
 
 bool KImportCollada::ImportLibraryImage(const XMLElement* root, const char* imageId, int material) {
-  const XMLElement* library = First(root, "library_images");
-  if (library == nullptr) {
-    WriteErrorLog("KImportCollada library_images not found");
-    return false;
-  }
-  const XMLElement* image = First(library, "image");
-  if (image == nullptr) {
-    WriteErrorLog("KImportCollada image element not found");
-    return false;
-  }
+  const XMLElement* library =
+      Required(root, "library_images", "KImportCollada library_images not found");
+  if (library == nullptr) return false;
+  const XMLElement* image = Required(library, "image", "KImportCollada image element not found");
+  if (image == nullptr) return false;
   for (; image != nullptr; image = image->NextSiblingElement("image")) {
     const char* id = image->Attribute("id");
     if (id != nullptr && std::strcmp(id, imageId) == 0) break;
