@@ -31,63 +31,11 @@
 #include "primitives/kshape2.h"
 #include "primitives/kshape2layer.h"
 #include "publish/kpublishselection.h"
+#include "publish/kscenerecordcodes.h"
 #include "publish/kscenestreamwriter.h"
 #include "scene/kscene.h"
 
 namespace {
-
-enum : unsigned {
-  RecordEnd = 0,
-  RecordAmbient = 1,
-  RecordInstance = 2,
-  RecordResource = 3,
-  RecordTorus = 4,
-  RecordStaticView = 5,
-  RecordCamera = 6,
-  RecordMainCamera = 7,
-  RecordCameraInput = 8,
-  RecordPresentation = 9,
-  RecordLight = 10,
-  RecordGroup = 11,
-  RecordGroupPivot = 12,
-  RecordInstancePivot = 13,
-  RecordTiledTorus = 14,
-  RecordMesh = 15,
-  RecordResourceMaterial = 16,
-  RecordTexturedPlane = 18,
-  RecordTexture = 19,
-  RecordPlane = 22,
-  RecordTiledPlane = 23,
-  RecordBox = 24,
-  RecordSegmentedBox = 25,
-  RecordTilledBox = 26,
-  RecordSkewTilledBox = 27,
-  RecordSphere = 28,
-  RecordTiledSphere = 29,
-  RecordExtrudedSphere = 30,
-  RecordFullCylinder = 31,
-  RecordSlicedCylinder = 32,
-  RecordArrow = 33,
-  RecordRadialExtrude = 34,
-  RecordLinearExtrude = 35,
-  RecordGear = 36,
-  RecordResourceArray = 37,
-  RecordMouseOverColor = 38,
-  RecordMouseOverLinesColor = 39,
-  RecordMouseOverMove = 40,
-  RecordMouseOverRotate = 41,
-  RecordMouseOverScale = 42,
-  RecordMouseOverSwitch = 43,
-  RecordMouseOverPause = 44,
-  RecordClickPhotoTarget = 45,
-  RecordClickLink = 46,
-  RecordMaterial = 48,
-  RecordMaterialLines = 49,
-  RecordCartoon = 50,
-  RecordPoints = 51,
-  RecordMaterialTexture = 52,
-  RecordSmoothAngle = 53,
-};
 
 // The creator slots the records count.
 enum : int {

@@ -18,33 +18,9 @@
 #include "primitives/kgeometryresourcetoruscreator.h"
 #include "primitives/kshape2.h"
 #include "primitives/kshape2layer.h"
+#include "publish/kscenerecordcodes.h"
 
 namespace {
-
-// The record codes.
-enum : std::uint16_t {
-  RecordResource = 3,
-  RecordTorus = 4,
-  RecordTiledTorus = 14,
-  RecordResourceMaterial = 16,
-  RecordTexturedPlane = 18,
-  RecordPlane = 22,
-  RecordTiledPlane = 23,
-  RecordBox = 24,
-  RecordSegmentedBox = 25,
-  RecordTilledBox = 26,
-  RecordSkewTilledBox = 27,
-  RecordSphere = 28,
-  RecordTiledSphere = 29,
-  RecordExtrudedSphere = 30,
-  RecordFullCylinder = 31,
-  RecordSlicedCylinder = 32,
-  RecordArrow = 33,
-  RecordRadialExtrude = 34,
-  RecordLinearExtrude = 35,
-  RecordGear = 36,
-  RecordSmoothAngle = 53,
-};
 
 // Point tags of the contour records.
 enum : std::uint8_t { TagNew = 0, TagRepeat = 1, TagSmooth = 2 };
