@@ -448,6 +448,21 @@ class RecentItems {
     }
     return false;
   }
+  // Whether visit is true for an item beside one of them (before[i] and
+  // after[i] name the items beside item i, or -1).
+  template <class Visit>
+  bool AnyBeside(const std::vector<int>& before, const std::vector<int>& after,
+                 Visit visit) const {
+    int kept[Kept];
+    std::copy(items_, items_ + Kept, kept);
+    for (int item : kept) {
+      if (item < 0) continue;
+      const int b = before[static_cast<std::size_t>(item)];
+      const int a = after[static_cast<std::size_t>(item)];
+      if ((b >= 0 && visit(b)) || (a >= 0 && visit(a))) return true;
+    }
+    return false;
+  }
 
  private:
   static constexpr int Kept = 4;
@@ -628,6 +643,8 @@ struct SearchScratch {
   std::vector<KPlanarGrid::Coordinates> at;
   std::vector<EarNode> nodes;
   std::vector<std::pair<int, int>> edges;
+  std::vector<int> edgeBefore;
+  std::vector<int> edgeAfter;
 };
 
 SearchScratch& Scratch() {
@@ -1156,12 +1173,22 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
   grid.SetFrame(normal);
   Extents extents;
   std::vector<std::pair<int, int>>& edges = scratch.edges;
+  // The edges before and after each one along its contour.
+  std::vector<int>& before = scratch.edgeBefore;
+  std::vector<int>& after = scratch.edgeAfter;
   edges.clear();
+  before.clear();
+  after.clear();
   for (const KContour& contour : contours) {
+    const int first = static_cast<int>(edges.size());
+    const int count = static_cast<int>(contour.size());
     for (auto it = contour.begin(); it != contour.end(); ++it) {
       auto next = std::next(it);
       if (next == contour.end()) next = contour.begin();
+      const int j = static_cast<int>(edges.size()) - first;
       edges.emplace_back(it->index, next->index);
+      before.push_back(first + (j + count - 1) % count);
+      after.push_back(first + (j + 1) % count);
       const KPoint& p = Position(vertices, it->index);
       extents.Add(p, grid.Project(p));
     }
@@ -1189,9 +1216,10 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
   std::vector<char> used(vertices.size(), 0);
   // The edges that blocked the latest candidates, the latest first: the
   // next candidates are often blocked by one of them too (a hole in
-  // between, an outer edge nearby), so they are tried before the search.
-  // Whether an edge blocks depends on the edge and the bridge alone, so the
-  // answer stays that of the full search.
+  // between, an outer edge nearby), or by an edge beside one of them (the
+  // candidates' lines sweep along the contour in between), so these are
+  // tried before the search. Whether an edge blocks depends on the edge and
+  // the bridge alone, so the answer stays that of the full search.
   RecentItems blockers;
   for (int h : holes) {
     KContour* hole = ContourAt(contours, h);
@@ -1214,7 +1242,7 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
           return true;
         };
         const KPlanarGrid::Coordinates co = at(oi->index);
-        bool blocked = blockers.Any(test);
+        bool blocked = blockers.Any(test) || blockers.AnyBeside(before, after, test);
         if (!blocked && Distance(co, ch) < margins.shortEdge) {
           for (std::size_t e = 0; e < edges.size() && !blocked; ++e)
             blocked = test(static_cast<int>(e));
@@ -1239,6 +1267,8 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
     const int hv = bestH->index;
     for (const auto& e : {std::make_pair(o, hv), std::make_pair(hv, o)}) {
       edges.push_back(e);
+      before.push_back(-1);
+      after.push_back(-1);
       bridges.push_back(static_cast<int>(edges.size() - 1));
     }
     Bridge(outer, bestO, *hole, bestH);
