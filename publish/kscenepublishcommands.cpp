@@ -28,18 +28,15 @@ std::vector<KAS3Object> KScenePublishCommands::Objects(const KScene& scene) {
   std::vector<KAS3Object> objects;
   objects.reserve(scene.materials.size() + scene.textures.size() + scene.geometryInstances.size() +
                   scene.geometryGroups.size() + scene.cameras.size() + scene.lights.size());
-  for (const auto& [id, material] : scene.materials)
-    objects.push_back({KAS3Section::Surface, material->Parameters.Name, id});
-  for (const auto& [id, texture] : scene.textures)
-    objects.push_back({KAS3Section::Texture, texture->Parameters.Name, id});
-  for (const auto& [id, instance] : scene.geometryInstances)
-    objects.push_back({KAS3Section::Geometry, instance->Parameters.Name, id});
-  for (const auto& [id, group] : scene.geometryGroups)
-    objects.push_back({KAS3Section::Group, group->Parameters.Name, id});
-  for (const auto& [id, camera] : scene.cameras)
-    objects.push_back({KAS3Section::Camera, camera->Parameters.Name, id});
-  for (const auto& [id, light] : scene.lights)
-    objects.push_back({KAS3Section::Light, light->Parameters.Name, id});
+  const auto list = [&objects](KAS3Section section, const auto& byId) {
+    for (const auto& [id, object] : byId) objects.push_back({section, object->Parameters.Name, id});
+  };
+  list(KAS3Section::Surface, scene.materials);
+  list(KAS3Section::Texture, scene.textures);
+  list(KAS3Section::Geometry, scene.geometryInstances);
+  list(KAS3Section::Group, scene.geometryGroups);
+  list(KAS3Section::Camera, scene.cameras);
+  list(KAS3Section::Light, scene.lights);
   return objects;
 }
 
