@@ -198,7 +198,7 @@ KAS3Namespace* KSWFObfuscator::ScopePrivatePackage(KSWFTagDoABC* tag, const std:
     std::string nsName;
     std::string name;
     std::uint8_t kind = 0;
-    if (!tag->cpool.GetQName(trait.name, nsName, name, kind)) {
+    if (!tag->cpool.GetQName(trait.name, privateNames_, nsName, name, kind)) {
       WriteErrorLog("KSWFObfuscator::CreateClassTree Name and namespace name not found for trait");
       return nullptr;
     }
@@ -209,7 +209,7 @@ KAS3Namespace* KSWFObfuscator::ScopePrivatePackage(KSWFTagDoABC* tag, const std:
     }
   }
   if (!found) {
-    KDoABCCPool::MakePrivateNamespaceName(0, privateName);
+    KDoABCCPool::MakePrivateNamespaceName(0, privateNames_, privateName);
   }
   KAS3Namespace* package = FindOrAndNewPackage(std::move(privateName), PrivateKind);
   if (package != nullptr) {
@@ -224,7 +224,7 @@ bool KSWFObfuscator::PlaceScopeTraits(KSWFTagDoABC* tag, std::vector<KDoABCTrait
     std::string nsName;
     std::string name;
     std::uint8_t kind = 0;
-    if (!tag->cpool.GetQName(trait.name, nsName, name, kind)) {
+    if (!tag->cpool.GetQName(trait.name, privateNames_, nsName, name, kind)) {
       WriteErrorLog("KSWFObfuscator::CreateClassTree Name and namespace name not found for trait");
       return false;
     }
@@ -293,7 +293,7 @@ std::unique_ptr<KAS3Class> KSWFObfuscator::CreateClass(KSWFTagDoABC* tag, KAS3Na
   cls->name = std::move(name);
   cls->interfaceFlag = (instance.flags & KDoABCClassInstance::Interface) ? 1 : 0;
   if (instance.superName != 0) {
-    if (!tag->cpool.GetQName(instance.superName, cls->superNamespaceName, cls->superName, cls->superNamespaceKind)) {
+    if (!tag->cpool.GetQName(instance.superName, privateNames_, cls->superNamespaceName, cls->superName, cls->superNamespaceKind)) {
       WriteErrorLog("KSWFObfuscator::CreateClass Super class name and namespace not found");
       return nullptr;
     }
@@ -302,7 +302,7 @@ std::unique_ptr<KAS3Class> KSWFObfuscator::CreateClass(KSWFTagDoABC* tag, KAS3Na
   if (instance.flags & KDoABCClassInstance::ProtectedNs) {
     std::string nsName;
     std::uint8_t kind = 0;
-    if (!tag->cpool.GetNamespace(instance.protectedNamespace, nsName, kind)) {
+    if (!tag->cpool.GetNamespace(instance.protectedNamespace, privateNames_, nsName, kind)) {
       WriteErrorLog("KSWFObfuscator::CreateClass ProtectedNS not found");
       return nullptr;
     }
@@ -329,7 +329,7 @@ std::unique_ptr<KAS3Class> KSWFObfuscator::CreateClass(KSWFTagDoABC* tag, KAS3Na
     for (std::uint32_t nsIndex : namespaceSet) {
       std::string nsName;
       std::uint8_t kind = 0;
-      if (!tag->cpool.GetNamespace(nsIndex, nsName, kind)) {
+      if (!tag->cpool.GetNamespace(nsIndex, privateNames_, nsName, kind)) {
         WriteErrorLog("KSWFObfuscator::CreateClass Namespace not found for interface");
         DiscardClass(tag, classIndex, cls.get());
         return nullptr;
@@ -411,7 +411,7 @@ bool KSWFObfuscator::AddTraitsToClass(KSWFTagDoABC* tag, std::vector<KDoABCTrait
     std::string nsName;
     std::string name;
     std::uint8_t kind = 0;
-    if (!tag->cpool.GetQName(trait.name, nsName, name, kind)) {
+    if (!tag->cpool.GetQName(trait.name, privateNames_, nsName, name, kind)) {
       WriteErrorLog("KSWFObfuscator::AddTraitsToClass Name and namespace name not found for trait");
       return false;
     }
@@ -444,8 +444,8 @@ std::unique_ptr<KAS3Attribute> KSWFObfuscator::CreateAttribute(KSWFTagDoABC* tag
       WriteErrorLog("KSWFObfuscator::CreateAttribute type not found");
       return nullptr;
     }
-    auto readType = [&pool](std::uint32_t index, KAS3Type& type) {
-      if (!pool.GetQName(index, type.namespaceName, type.name, type.namespaceKind)) {
+    auto readType = [&pool, this](std::uint32_t index, KAS3Type& type) {
+      if (!pool.GetQName(index, privateNames_, type.namespaceName, type.name, type.namespaceKind)) {
         WriteErrorLog("KSWFObfuscator::CreateAttribute Name and namespace name not found for type");
         return false;
       }

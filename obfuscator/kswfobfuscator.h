@@ -15,6 +15,7 @@
 #include "swf/kas3namespace.h"
 #include "swf/kas3namespacegroup.h"
 #include "swf/kdoabctrait.h"
+#include "swf/kprivatenamespacecounter.h"
 #include "swf/kswfpreparation.h"
 
 class KSWF;
@@ -128,6 +129,10 @@ class KSWFObfuscator : public KSWFPreparation {
   std::map<std::string, std::unique_ptr<KAS3NamespaceGroup>> namespaceGroups_;
   std::map<std::string, KAS3Namespace*> packageIndex_;
   std::map<std::string, std::shared_ptr<KAS3Namespace>> privatePackages_;
+  // Names the private namespaces of this movie's pools. Reset leaves it
+  // alone: the pools keep the numbers they were given, and a number handed
+  // out again would join two scopes in one private package.
+  KPrivateNamespaceCounter privateNames_;
   std::map<int, std::unique_ptr<KSWFDictionaryElement>> spriteMap_;
   std::unique_ptr<KSWFDictionaryElement> rootElement_;
   // The walk: the classes being finished, and the searches left.

@@ -3,12 +3,11 @@
 #include <cstdio>
 
 #include "core/klog.h"
+#include "swf/kprivatenamespacecounter.h"
 #include "swf/kswfmemorybudget.h"
 #include "swf/kswfrawdata.h"
 
 namespace {
-
-std::int32_t g_privateCounter = 1;
 
 // Reads a table: its count (0 means one entry, the implied one), the implied
 // entry, then each entry the bytes give, appended one by one.
@@ -168,7 +167,8 @@ bool KDoABCCPool::Write(KSWFRAWData& w, const KDoABCCPool& numbers, const KDoABC
   return true;
 }
 
-bool KDoABCCPool::GetQName(std::uint32_t index, std::string& namespaceName, std::string& name,
+bool KDoABCCPool::GetQName(std::uint32_t index, KPrivateNamespaceCounter& privateNames,
+                           std::string& namespaceName, std::string& name,
                            std::uint8_t& namespaceKind) {
   if (index >= multinames.size()) {
     return false;
@@ -182,17 +182,18 @@ bool KDoABCCPool::GetQName(std::uint32_t index, std::string& namespaceName, std:
     return false;
   }
   name = strings[m.name].value;
-  return GetNamespace(m.nameSpace, namespaceName, namespaceKind);
+  return GetNamespace(m.nameSpace, privateNames, namespaceName, namespaceKind);
 }
 
-bool KDoABCCPool::GetNamespace(std::uint32_t index, std::string& name, std::uint8_t& kind) {
+bool KDoABCCPool::GetNamespace(std::uint32_t index, KPrivateNamespaceCounter& privateNames,
+                               std::string& name, std::uint8_t& kind) {
   if (index >= namespaces.size()) {
     return false;
   }
   KDoABCCPoolNamespace& ns = namespaces[index];
   kind = ns.kind;
   if (ns.kind == PrivateNamespace) {
-    ns.privateNumber = MakePrivateNamespaceName(ns.privateNumber, name);
+    ns.privateNumber = MakePrivateNamespaceName(ns.privateNumber, privateNames, name);
     return true;
   }
   if (ns.name >= strings.size()) {
@@ -239,9 +240,11 @@ bool KDoABCCPool::GetMultinameKind(std::uint32_t index, std::uint8_t& kind) cons
   return true;
 }
 
-std::int32_t KDoABCCPool::MakePrivateNamespaceName(std::int32_t number, std::string& name) {
+std::int32_t KDoABCCPool::MakePrivateNamespaceName(std::int32_t number,
+                                                   KPrivateNamespaceCounter& privateNames,
+                                                   std::string& name) {
   if (number == 0) {
-    number = g_privateCounter++;
+    number = privateNames.Take();
   }
   char text[40];
   std::snprintf(text, sizeof text, "_prvNS$%dnps_", number);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+class KPrivateNamespaceCounter;
 class KSWFRAWData;
 
 // A string of the pool: the bytes as stored (UTF-8, not validated).
@@ -59,16 +60,22 @@ class KDoABCCPool {
   // Writes the number tables of `numbers` and the name tables of `names`.
   static bool Write(KSWFRAWData& writer, const KDoABCCPool& numbers, const KDoABCCPool& names);
 
-  bool GetQName(std::uint32_t index, std::string& namespaceName, std::string& name, std::uint8_t& namespaceKind);
-  bool GetNamespace(std::uint32_t index, std::string& name, std::uint8_t& kind);
+  // A private namespace is named at its first lookup by the next number of
+  // `privateNames`, and keeps that number in the pool from then on.
+  bool GetQName(std::uint32_t index, KPrivateNamespaceCounter& privateNames,
+                std::string& namespaceName, std::string& name, std::uint8_t& namespaceKind);
+  bool GetNamespace(std::uint32_t index, KPrivateNamespaceCounter& privateNames,
+                    std::string& name, std::uint8_t& kind);
   bool GetMultiname(std::uint32_t index, std::vector<std::uint32_t>& namespaceSet, std::string& name);
   bool GetNamespaceSet(std::uint32_t index, std::vector<std::uint32_t>& namespaces) const;
   bool GetTypeName(std::uint32_t index, std::uint32_t& base, std::vector<std::uint32_t>& parameters) const;
   bool GetMultinameKind(std::uint32_t index, std::uint8_t& kind) const;
 
   // Names a private namespace: a number of 0 takes the next value of the
-  // run's counter (which starts at 1); returns the number used.
-  static std::int32_t MakePrivateNamespaceName(std::int32_t number, std::string& name);
+  // counter; returns the number used.
+  static std::int32_t MakePrivateNamespaceName(std::int32_t number,
+                                               KPrivateNamespaceCounter& privateNames,
+                                               std::string& name);
 
   std::vector<std::uint32_t> integers;
   std::vector<std::uint32_t> uintegers;

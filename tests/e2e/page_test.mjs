@@ -4,9 +4,11 @@
 //
 //   node page_test.mjs <publish_page_writer> <movie.swf> <work root> <case> ...
 //
-// The movie is the runtime over a red scene of 400 by 200 pixels (the
-// "red" movie of CMakeLists.txt); its back buffer must show on the page
-// where the layout puts the player.
+// The movie is the runtime over a red scene of 400 by 200 pixels: the
+// "red" movie of CMakeLists.txt beside a page of another colour, or, in the
+// scene cases, an empty scene of those settings (380 + 20 by 190 + 10, red)
+// that the writer publishes with its page over the carried template. Its
+// back buffer must show on the page where the layout puts the player.
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
@@ -36,7 +38,11 @@ const cases = {
   resizing: { name: 'demo.swf', layout: 'resizing', player: filling },
   'odd-fixed': { name: oddName, layout: 'fixed', player: centred },
   'odd-resizing': { name: oddName, layout: 'resizing', player: filling },
+  'scene-fixed': { name: 'scene.swf', layout: 'fixed', player: centred, scene: true },
+  'scene-resizing': { name: 'scene.swf', layout: 'resizing', player: filling, scene: true },
 };
+// What the runtime reports of the published scene's settings.
+const sceneSummary = 'scene parsed: stage 400x200, 24 fps, 500 frames, background #FF0000,';
 
 // Every case named on the command line is published into
 // <work root>/page-<case> and played in one browser, page after page; each
@@ -54,9 +60,13 @@ async function runCase(pages, name) {
   const expected = cases[name];
   const work = path.join(root, `page-${name}`);
   fs.rmSync(work, { recursive: true, force: true });
-  const pageName = execFileSync(writer, [work, moviePath, expected.name, expected.layout, String(stage.width), String(stage.height), hex])
-    .toString()
-    .trim();
+  // A published scene's page has the scene's colour, the red movie's a
+  // colour of its own.
+  const args = expected.scene
+    ? [work, '--scene', expected.name, expected.layout, '380', '190', '20', '10', 'FF0000']
+    : [work, moviePath, expected.name, expected.layout, String(stage.width), String(stage.height), hex];
+  const outside = expected.scene ? red : pageColour;
+  const pageName = execFileSync(writer, args).toString().trim();
   const written = fs.readdirSync(work).sort();
   const failures = [];
   const wantFiles = ['createflash.js', path.basename(expected.name, '.swf') + '.html', expected.name].sort();
@@ -72,6 +82,7 @@ async function runCase(pages, name) {
   });
   if (!result.reached) failures.push('the movie presented no frame');
   if (!result.messages.includes('stage3D ready')) failures.push('no "stage3D ready"');
+  if (expected.scene && !result.messages.some((m) => m.startsWith(sceneSummary))) failures.push(`no "${sceneSummary}"`);
   for (const message of result.messages) if (message.includes(' error: ')) failures.push(`reported: ${message}`);
   const players = result.players || [];
   if (players.length !== 1) {
@@ -93,14 +104,14 @@ async function runCase(pages, name) {
     at(x + stage.width - 3, y + stage.height - 3, red, 'the back buffer');
     if (expected.layout === 'fixed') {
       // Outside the player: the page's own colour, on both sides and below.
-      at(x - 20, 100, pageColour, 'the left cell');
-      at(x + stage.width + 20, 100, pageColour, 'the right cell');
-      at(window.width / 2, window.height - 10, pageColour, 'the page below the table');
+      at(x - 20, 100, outside, 'the left cell');
+      at(x + stage.width + 20, 100, outside, 'the right cell');
+      at(window.width / 2, window.height - 10, outside, 'the page below the table');
     } else {
       // The rest of the window is the player's, where the movie draws
       // nothing: the page hands it its colour (the bgcolor parameter).
-      at(stage.width + 50, stage.height + 50, pageColour, 'the player beyond the back buffer');
-      at(window.width - 3, window.height - 3, pageColour, 'the player in the window corner');
+      at(stage.width + 50, stage.height + 50, outside, 'the player beyond the back buffer');
+      at(window.width - 3, window.height - 3, outside, 'the player in the window corner');
     }
   }
   if (failures.length > 0) {

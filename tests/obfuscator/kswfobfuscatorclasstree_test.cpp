@@ -1,4 +1,5 @@
 #include <functional>
+#include <set>
 
 #include "abcwriter.h"
 #include "obfuscator/kswfobfuscator.h"
@@ -265,6 +266,25 @@ TEST_F(ClassTreeTest, TheTreeOfHandWrittenBytecode) {
   const auto& geo = obfuscator.GetNamespaceGroups().at("geo")->namespaces;
   EXPECT_EQ(geo.size(), 1u);  // the package; "geo" names no class namespace
   EXPECT_EQ(obfuscator.GetNamespaceGroups().at(used->name)->namespaces, std::vector<KAS3Namespace*>{used.get()});
+
+  // The private packages are named by the movie's own counter: the scripts
+  // of both tags get distinct names, and the same bytes prepared again in
+  // this process get the same names.
+  auto privateNames = [](const obftest::Movie& m) {
+    std::vector<std::string> names;
+    for (const auto& t : m.swf->GetTags()) {
+      if (auto* abcTag = dynamic_cast<KSWFTagDoABC*>(t.get())) {
+        for (const KDoABCScript& script : abcTag->scripts) names.push_back(script.privatePackage->name);
+      }
+    }
+    return names;
+  };
+  const std::vector<std::string> first = privateNames(movie);
+  ASSERT_EQ(first.size(), 4u);
+  EXPECT_EQ(std::set<std::string>(first.begin(), first.end()).size(), 4u);
+  obftest::Movie again;
+  ASSERT_TRUE(Prepare(again, {abc.Record(), more.Record()}));
+  EXPECT_EQ(privateNames(again), first);
 }
 
 }  // namespace

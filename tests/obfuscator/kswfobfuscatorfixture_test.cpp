@@ -210,9 +210,10 @@ TEST_F(FixtureTest, ReorderedRecordsAndWiderNamespaceSetsGiveTheSameTree) {
   ASSERT_NE(abc, nullptr);
   auto indexOf = [&](const std::string& wanted) {
     for (std::uint32_t i = 0; i < abc->instances.size(); i++) {
+      KPrivateNamespaceCounter names;
       std::string ns, name;
       std::uint8_t kind = 0;
-      if (abc->cpool.GetQName(abc->instances[i].name, ns, name, kind) && name == wanted) {
+      if (abc->cpool.GetQName(abc->instances[i].name, names, ns, name, kind) && name == wanted) {
         return i;
       }
     }

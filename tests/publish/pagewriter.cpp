@@ -1,9 +1,16 @@
-// Publishes a built movie with its page for the player tests:
+// Publishes a movie with its page for the player tests, as the Publish
+// command does:
 //
 //   publish_page_writer <folder> <movie.swf> <file name> fixed|resizing <width> <height> <RRGGBB>
 //
-// writes <folder>/<file name>'s movie (a copy of movie.swf) and page as the
-// Publish command does, and prints the page's file name.
+// writes <folder>/<file name>'s movie (a copy of movie.swf) and page, with
+// the page's stage and colour given;
+//
+//   publish_page_writer <folder> --scene <file name> fixed|resizing <width> <height> <offset x>
+//                       <offset y> <RRGGBB>
+//
+// publishes an empty scene of those settings over the carried template: its
+// movie and its page. Either prints the page's file name.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,34 +18,64 @@
 #include <iterator>
 #include <string>
 
+#include "core/kprojectioninfo.h"
 #include "publish/kpublishcommands.h"
+#include "publish/kscenepublishcommands.h"
+#include "scene/kscene.h"
 
-int main(int argc, char** argv) {
-  if (argc != 8) {
-    std::fprintf(stderr,
-                 "usage: %s <folder> <movie.swf> <file name> fixed|resizing <width> <height> "
-                 "<RRGGBB>\n",
-                 argv[0]);
-    return 2;
-  }
-  const std::filesystem::path folder = argv[1];
-  const std::string source = argv[2];
-  KPageValues values;
-  values.enableResizing = std::string(argv[4]) == "resizing";
-  values.width = std::atoi(argv[5]);
-  values.height = std::atoi(argv[6]);
-  values.background = static_cast<int>(std::strtol(argv[7], nullptr, 16));
-  std::filesystem::create_directories(folder);
-  const KPublishResult result =
-      KPublishCommands::Publish(folder / argv[3], values, [&](std::vector<std::uint8_t>& bytes) {
-        std::ifstream in(source, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return in.good() || in.eof();
-      });
+namespace {
+
+int Report(const KPublishResult& result) {
   if (!result.named || !result.pageWritten || !result.movieWritten) {
     std::fprintf(stderr, "publishing failed:\n%s", result.failures.c_str());
     return 1;
   }
   std::printf("%s\n", result.paths.page.filename().c_str());
   return 0;
+}
+
+int Background(const char* text) { return static_cast<int>(std::strtol(text, nullptr, 16)); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool scene = argc > 2 && std::string(argv[2]) == "--scene";
+  if (argc != (scene ? 10 : 8)) {
+    std::fprintf(stderr,
+                 "usage: %s <folder> <movie.swf> <file name> fixed|resizing <width> <height> "
+                 "<RRGGBB>\n"
+                 "       %s <folder> --scene <file name> fixed|resizing <width> <height> "
+                 "<offset x> <offset y> <RRGGBB>\n",
+                 argv[0], argv[0]);
+    return 2;
+  }
+  const std::filesystem::path folder = argv[1];
+  const bool resizing = std::string(argv[4]) == "resizing";
+  std::filesystem::create_directories(folder);
+
+  if (scene) {
+    KScene published(nullptr);
+    KSceneParameters& p = published.parameters;
+    p.EnableResizing = resizing;
+    p.Width = std::atoi(argv[5]);
+    p.Height = std::atoi(argv[6]);
+    p.OffsetX = std::atoi(argv[7]);
+    p.OffsetY = std::atoi(argv[8]);
+    p.BackgroundColor = KColor(Background(argv[9]));
+    KScenePublishCommands commands(published);
+    return Report(commands.Publish(folder / argv[3], KProjectionInfo()));
+  }
+
+  const std::string source = argv[2];
+  KPageValues values;
+  values.enableResizing = resizing;
+  values.width = std::atoi(argv[5]);
+  values.height = std::atoi(argv[6]);
+  values.background = Background(argv[7]);
+  return Report(
+      KPublishCommands::Publish(folder / argv[3], values, [&](std::vector<std::uint8_t>& bytes) {
+        std::ifstream in(source, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return in.good() || in.eof();
+      }));
 }

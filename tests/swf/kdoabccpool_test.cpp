@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "swf/kprivatenamespacecounter.h"
 #include "swftestsupport.h"
 
 namespace {
@@ -125,41 +126,46 @@ TEST_F(CPoolTest, PrivateNamespacesKeepTheirIndexAndGetNumberedNames) {
   EXPECT_EQ(pool.namespaces[1].name, 1u);
   EXPECT_EQ(Write(pool), bytes);
 
+  // Each counter numbers from 1: the names do not depend on what was
+  // prepared before in the same process.
+  KPrivateNamespaceCounter privateNames;
   std::string first, second, again;
   std::uint8_t kind = 0;
-  ASSERT_TRUE(pool.GetNamespace(1, first, kind));
+  ASSERT_TRUE(pool.GetNamespace(1, privateNames, first, kind));
   EXPECT_EQ(kind, 0x05);
-  ASSERT_TRUE(pool.GetNamespace(2, second, kind));
-  ASSERT_TRUE(pool.GetNamespace(1, again, kind));
-  std::int32_t n = pool.namespaces[1].privateNumber;
-  EXPECT_GT(n, 0);
-  EXPECT_EQ(pool.namespaces[2].privateNumber, n + 1);
-  EXPECT_EQ(first, "_prvNS$" + std::to_string(n) + "nps_");
-  EXPECT_EQ(second, "_prvNS$" + std::to_string(n + 1) + "nps_");
+  ASSERT_TRUE(pool.GetNamespace(2, privateNames, second, kind));
+  ASSERT_TRUE(pool.GetNamespace(1, privateNames, again, kind));
+  EXPECT_EQ(pool.namespaces[1].privateNumber, 1);
+  EXPECT_EQ(pool.namespaces[2].privateNumber, 2);
+  EXPECT_EQ(first, "_prvNS$1nps_");
+  EXPECT_EQ(second, "_prvNS$2nps_");
   EXPECT_EQ(again, first);
   // The numbers never reach the file.
   EXPECT_EQ(Write(pool), bytes);
 
   // A given number is used as it is and leaves the counter alone.
   std::string name;
-  EXPECT_EQ(KDoABCCPool::MakePrivateNamespaceName(7, name), 7);
+  EXPECT_EQ(KDoABCCPool::MakePrivateNamespaceName(7, privateNames, name), 7);
   EXPECT_EQ(name, "_prvNS$7nps_");
-  EXPECT_EQ(KDoABCCPool::MakePrivateNamespaceName(0, name), n + 2);
+  EXPECT_EQ(KDoABCCPool::MakePrivateNamespaceName(0, privateNames, name), 3);
+  KPrivateNamespaceCounter other;
+  EXPECT_EQ(KDoABCCPool::MakePrivateNamespaceName(0, other, name), 1);
 }
 
 TEST_F(CPoolTest, Lookups) {
   KDoABCCPool pool;
   ASSERT_TRUE(Read(pool, FullPool()));
+  KPrivateNamespaceCounter names;
   std::string ns, name;
   std::uint8_t kind = 0;
-  ASSERT_TRUE(pool.GetQName(1, ns, name, kind));
+  ASSERT_TRUE(pool.GetQName(1, names, ns, name, kind));
   EXPECT_EQ(ns, "flash.display");
   EXPECT_EQ(name, "Sprite");
   EXPECT_EQ(kind, 0x16);
-  EXPECT_FALSE(pool.GetQName(10, ns, name, kind));
+  EXPECT_FALSE(pool.GetQName(10, names, ns, name, kind));
   EXPECT_TRUE(Log().empty());
-  EXPECT_FALSE(pool.GetQName(5, ns, name, kind));
-  EXPECT_FALSE(pool.GetQName(2, ns, name, kind));
+  EXPECT_FALSE(pool.GetQName(5, names, ns, name, kind));
+  EXPECT_FALSE(pool.GetQName(2, names, ns, name, kind));
   EXPECT_EQ(Log(), (std::vector<std::string>{"9", "13"}));
 
   std::vector<std::uint32_t> set;
@@ -183,11 +189,11 @@ TEST_F(CPoolTest, Lookups) {
   // a private namespace is not numbered by it.
   pool.multinames[1].name = 50;
   pool.multinames[1].nameSpace = 2;
-  EXPECT_FALSE(pool.GetQName(1, ns, name, kind));
+  EXPECT_FALSE(pool.GetQName(1, names, ns, name, kind));
   EXPECT_EQ(pool.namespaces[2].privateNumber, 0);
   pool.namespaces[1].name = 77;
-  EXPECT_FALSE(pool.GetNamespace(1, ns, kind));
-  EXPECT_FALSE(pool.GetNamespace(4, ns, kind));
+  EXPECT_FALSE(pool.GetNamespace(1, names, ns, kind));
+  EXPECT_FALSE(pool.GetNamespace(4, names, ns, kind));
 }
 
 }  // namespace

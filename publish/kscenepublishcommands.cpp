@@ -1,0 +1,92 @@
+#include "publish/kscenepublishcommands.h"
+
+#include "objects/kcamera.h"
+#include "objects/kgeometrygroup.h"
+#include "objects/kgeometryinstance.h"
+#include "objects/klight.h"
+#include "objects/kmaterial.h"
+#include "objects/ktexture.h"
+#include "publish/ksceneheadervalues.h"
+#include "scene/kscene.h"
+
+KScenePublishCommands::KScenePublishCommands(const KScene& scene) : scene_(scene) {}
+
+KScenePublishCommands::KScenePublishCommands(const KScene& scene,
+                                             std::span<const std::uint8_t> templateMovie)
+    : scene_(scene), publisher_(templateMovie) {}
+
+KPageValues KScenePublishCommands::PageValues(const KSceneParameters& parameters) {
+  KPageValues values;
+  values.width = parameters.Width + parameters.OffsetX;
+  values.height = parameters.Height + parameters.OffsetY;
+  values.background = parameters.BackgroundColor.ToRGB() & 0xFFFFFF;
+  values.enableResizing = parameters.EnableResizing;
+  return values;
+}
+
+std::vector<KAS3Object> KScenePublishCommands::Objects(const KScene& scene) {
+  std::vector<KAS3Object> objects;
+  objects.reserve(scene.materials.size() + scene.textures.size() + scene.geometryInstances.size() +
+                  scene.geometryGroups.size() + scene.cameras.size() + scene.lights.size());
+  const auto list = [&objects](KAS3Section section, const auto& byId) {
+    for (const auto& [id, object] : byId) objects.push_back({section, object->Parameters.Name, id});
+  };
+  list(KAS3Section::Surface, scene.materials);
+  list(KAS3Section::Texture, scene.textures);
+  list(KAS3Section::Geometry, scene.geometryInstances);
+  list(KAS3Section::Group, scene.geometryGroups);
+  list(KAS3Section::Camera, scene.cameras);
+  list(KAS3Section::Light, scene.lights);
+  return objects;
+}
+
+KActionScriptProject KScenePublishCommands::Project(const KProjectionInfo& projection) {
+  const KPageValues page = PageValues(scene_.parameters);
+  KActionScriptProject project;
+  project.width = page.width;
+  project.height = page.height;
+  project.background = page.background;
+  project.framesPerSecond = scene_.parameters.FramesPerSecond;
+  project.objects = Objects(scene_);
+  project.sceneData = SceneDataBytes(projection);
+  return project;
+}
+
+KPublishBytes KScenePublishCommands::Bytes(const KProjectionInfo& projection, bool asMovie) {
+  return [this, projection, asMovie](std::vector<std::uint8_t>& bytes) {
+    const KSceneHeaderValues header = KSceneHeaderValues::Of(scene_.parameters);
+    return asMovie ? publisher_.MakeMovie(scene_, projection, header, bytes)
+                   : publisher_.MakeSceneData(scene_, projection, header, bytes);
+  };
+}
+
+KPublishBytes KScenePublishCommands::MovieBytes(const KProjectionInfo& projection) {
+  return Bytes(projection, true);
+}
+
+KPublishBytes KScenePublishCommands::SceneDataBytes(const KProjectionInfo& projection) {
+  return Bytes(projection, false);
+}
+
+KPublishResult KScenePublishCommands::Publish(const std::filesystem::path& chosen,
+                                              const KProjectionInfo& projection) {
+  KPublishResult result =
+      KPublishCommands::Publish(chosen, PageValues(scene_.parameters), MovieBytes(projection));
+  if (!result.movieWritten && !GetError().empty()) result.failures += GetError() + "\n";
+  return result;
+}
+
+bool KScenePublishCommands::TestMovie(const std::filesystem::path& temporaryFolder,
+                                      const KProjectionInfo& projection,
+                                      const std::function<void(const KTestMoviePaths&)>& preview) {
+  return KPublishCommands::TestMovie(temporaryFolder, PageValues(scene_.parameters),
+                                     MovieBytes(projection), preview);
+}
+
+KExportResult KScenePublishCommands::ExportActionScript(const std::filesystem::path& chosen,
+                                                        const KProjectionInfo& projection,
+                                                        KAS3Identifiers& identifiers) {
+  KExportResult result = KActionScriptExport::Export(chosen, Project(projection), identifiers);
+  if (result.accepted && !GetError().empty()) result.failures.push_back(GetError());
+  return result;
+}
