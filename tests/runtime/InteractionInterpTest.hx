@@ -336,26 +336,26 @@ class InteractionInterpTest {
 			var scene = Scene(s.MainCamera(5));
 			var input = new KCameraInput(scene.cameras[0]);
 			for (d in c.drags)
-				input.Drag(d[0], d[1], false, 0.01);
+				input.Drag(d[0], d[1]);
 			for (w in c.steps)
 				input.Wheel(w);
 			Check(Near([input.turnZ, input.turnY, input.zoom], c.expect), 'camera controls ${c.what}: ${[input.turnZ, input.turnY, input.zoom]}');
-			input.Drag(50, 50, true, 0.01);
-			Check(input.panX == 0 && input.panY == 0, 'camera controls ${c.what}: a camera that is no presentation camera does not move');
+			Check(input.scale == 1, 'camera controls ${c.what}: a camera that is no presentation camera does not scale');
 		}
-		// A presentation camera moves only with "enable moving", and scales only with "enable scaling".
+		// A presentation camera turns by hand only with "enable moving", without limits, and scales only with "enable scaling".
 		for (flags in 0...4) {
 			var s = Base();
-			s.Camera(3, 30, 5, [K(1, [0, -10, 0])], [K(1, [0, 0, 0])], []).PresentationCamera([0, 0, 0], flags);
+			s.Camera(3, 30, 5, [K(1, [0, -10, 0])], [K(1, [0, 0, 0])], []).PresentationCamera([0, 0, 1], flags);
 			var scene = Scene(s.MainCamera(5));
 			var input = new KCameraInput(scene.cameras[0]);
-			input.Drag(100, 50, true, 0.01);
+			input.Drag(1000, 50);
 			for (k in 0...100)
 				input.Wheel(1);
 			var moving = flags & 1 != 0;
 			var scaling = flags & 2 != 0;
-			Check(Near([input.panX, input.panY], moving ? [1, -0.5] : [0, 0]), 'presentation flags $flags: the move');
+			Check(Near([input.turnZ, input.turnY], moving ? [500, 25] : [0, 0]), 'presentation flags $flags: the turn by hand');
 			Check(Near([input.scale], [scaling ? KCameraInput.MAX_SCALE : 1]), 'presentation flags $flags: the scale within its limit');
+			Check(input.zoom == 0, 'presentation flags $flags: no zoom without a zoom group');
 		}
 	}
 
@@ -369,18 +369,18 @@ class InteractionInterpTest {
 	static function TurnsAboutThePivot() {
 		var s = Base();
 		s.Camera(1, 30, 5, [K(1, [0, -10, 0])], [K(1, [0, 0, 1])], []).CameraUserInput([-90, 90, 1, -90, 90, 1, -5, 5, 1]);
-		s.Camera(3, 30, 6, [K(1, [0, -10, 0])], [K(1, [0, 0, 0])], []).PresentationCamera([0, 0, 90], 0);
+		s.Camera(3, 30, 6, [K(1, [0, -10, 0])], [K(1, [0, 0, 0])], []).PresentationCamera([0, 0, 2], 0);
 		var scene = Scene(s.MainCamera(5));
 		var camera = scene.cameras[0];
 		var input = new KCameraInput(camera);
-		input.Drag(180, 0, false, 0);
+		input.Drag(180, 0);
 		var view = input.Apply(camera.view, 1);
 		Check(Near(view.TransformPoint(0, 0, 1), camera.view.TransformPoint(0, 0, 1), 1e-5), "the target stays where it is seen");
 		// Turned by 90 degrees counter-clockwise: the near side goes right, the right side away.
 		Check(Near(view.TransformPoint(0, -1, 1), camera.view.TransformPoint(1, 0, 1), 1e-5), "a drag to the right turns the near side right");
 		Check(Near(view.TransformPoint(1, 0, 1), camera.view.TransformPoint(0, 1, 1), 1e-5), "a drag to the right turns the scene about z");
 		input = new KCameraInput(camera);
-		input.Drag(0, 180, false, 0);
+		input.Drag(0, 180);
 		view = input.Apply(camera.view, 1);
 		Check(Near(view.TransformPoint(0, -1, 1), camera.view.TransformPoint(0, 0, 0), 1e-5), "a drag down tilts the near side down");
 		input.Wheel(3);
@@ -389,20 +389,37 @@ class InteractionInterpTest {
 		Check(Near(target, [0, 0, camera.view.TransformPoint(0, 0, 1)[2] + 1.5], 1e-5), 'the wheel brings the target closer: $target');
 
 		var presentation = new KCameraInput(scene.cameras[1]);
+		presentation.Spin(45);
 		Check(Near(presentation.Apply(scene.cameras[1].view, 1).TransformPoint(1, 0, 0), scene.cameras[1].view.TransformPoint(0, 1, 0), 1e-5),
-			"a presentation camera shows the scene turned by its initial rotation");
+			"a presentation camera spins the scene by its rotation a frame: 2 degrees a frame over 45 frames");
 
 		var interaction = new KInteraction(scene, null, new RecordingHost());
-		interaction.MouseDown(300, 150, false);
+		interaction.MouseDown(300, 150);
 		interaction.MouseMove(330, 150);
 		interaction.MouseMove(360, 150);
 		interaction.MouseUp(360, 150);
 		scene.SetFrame(1);
 		interaction.AfterFrame();
 		var expected = new KCameraInput(camera);
-		expected.Drag(60, 0, false, 0);
+		expected.Drag(60, 0);
 		Check(Near([for (i in 0...16) scene.view.e[i]], [for (i in 0...16) expected.Apply(camera.view, 1).e[i]], 1e-9),
 			"a drag through the interaction turns the view the movie shows");
+
+		// The spin of a presentation camera runs with the movie's frames, rests while the button is held and in a scene shown at one frame.
+		var p = Base(0x118, 10);
+		p.Camera(3, 30, 6, [K(1, [0, -10, 0])], [K(1, [0, 0, 0])], []).PresentationCamera([0, 0, 2], 1);
+		var shown = Scene(p.MainCamera(6));
+		var timeline = new KTimeline(shown.header);
+		timeline.Start();
+		var spinning = new KInteraction(shown, timeline, new RecordingHost());
+		spinning.Advance(1);
+		Check(Near(spinning.input.spin, [0, 0, 20]), 'a second of 10 frames spins the presentation by 20 degrees: ${spinning.input.spin}');
+		spinning.MouseDown(100, 100);
+		spinning.Advance(1);
+		spinning.MouseUp(100, 100);
+		timeline.ShowAndStop(5);
+		spinning.Advance(1);
+		Check(Near(spinning.input.spin, [0, 0, 20]), 'the spin rests while the button is held and at a frame shown for good: ${spinning.input.spin}');
 	}
 
 	static function ChecksLinks() {
@@ -426,17 +443,17 @@ class InteractionInterpTest {
 		var interaction = new KInteraction(scene, null, host);
 		var at = (x:Float) -> Pixel(scene, [x, 0, 0]);
 		var click = (p:Array<Float>) -> {
-			interaction.MouseDown(p[0], p[1], false);
+			interaction.MouseDown(p[0], p[1]);
 			interaction.MouseUp(p[0] + 1, p[1]);
 		};
 		for (link in SceneFixtures.LINKS)
 			click(at(link.x));
 		var left = at(-2);
-		interaction.MouseDown(left[0], left[1], false);
+		interaction.MouseDown(left[0], left[1]);
 		interaction.MouseMove(left[0] + 10, left[1]);
 		interaction.MouseMove(left[0], left[1]);
 		interaction.MouseUp(left[0], left[1]);
-		interaction.MouseDown(left[0], left[1], false);
+		interaction.MouseDown(left[0], left[1]);
 		var middle = at(0);
 		interaction.MouseUp(middle[0], middle[1]);
 		click(at(1));
@@ -459,7 +476,7 @@ class InteractionInterpTest {
 		var host = new RecordingHost();
 		var interaction = new KInteraction(scene, null, host);
 		var centre = Pixel(scene, [0, 0, 0.5]);
-		interaction.MouseDown(centre[0], centre[1], false);
+		interaction.MouseDown(centre[0], centre[1]);
 		interaction.MouseUp(centre[0], centre[1]);
 		Check(interaction.flight != null, "a click on a photo-target instance starts a flight");
 		var camera = scene.cameras[0];
@@ -477,7 +494,7 @@ class InteractionInterpTest {
 		Check(Near([for (i in 0...16) scene.view.e[i]], [for (i in 0...16) camera.view.e[i]], 1e-9), "the view is the camera's");
 		Check(interaction.input != null && interaction.input.camera == camera, "the camera's own controls take over");
 		var beside = Pixel(scene, [2, 0, 0.5]);
-		interaction.MouseDown(beside[0], beside[1], false);
+		interaction.MouseDown(beside[0], beside[1]);
 		interaction.MouseUp(beside[0], beside[1]);
 		Check(interaction.flight == null && host.calls.length == 1 && host.calls[0].indexOf("camera 99") > 0,
 			'a click towards a camera the scene lacks only tells the page: ${host.calls}');
@@ -499,7 +516,7 @@ class InteractionInterpTest {
 			var right = Pixel(scene, [2, 0, 0.5]);
 			interaction.MouseMove(left[0], left[1]);
 			interaction.AfterFrame();
-			interaction.MouseDown(left[0], left[1], false);
+			interaction.MouseDown(left[0], left[1]);
 			interaction.MouseUp(left[0], left[1]);
 			interaction.MouseMove(right[0], right[1]);
 			interaction.AfterFrame();

@@ -39,7 +39,7 @@ class KMovieInteraction implements KInteractionHost {
 	}
 
 	function MousePressed(e:MouseEvent):Void {
-		interaction.MouseDown(e.stageX, e.stageY, e.shiftKey);
+		interaction.MouseDown(e.stageX, e.stageY);
 	}
 
 	function MouseReleased(e:MouseEvent):Void {

@@ -19,12 +19,16 @@ import com.quarnell.ombrisk3d.math.KMatrix;
  * it has come staying within the zoom group's minimum and maximum. A group
  * that is off (three zeros) does nothing: its angle or distance stays 0.
  *
- * A presentation camera also turns the scene about its pivot by its
- * initial rotation (Euler angles in degrees, x first, before the turns of
- * the drag); with "enable moving" a drag with Shift held moves the scene
- * in the view's plane, following the mouse at the pivot's depth; with
- * "enable scaling" each wheel step scales the scene about the pivot by
- * SCALE_PER_STEP, between MIN_SCALE and MAX_SCALE.
+ * A presentation camera shows the scene spinning about its target: its
+ * rotation X, Y and Z (the presentation record's initial rotation) are
+ * degrees per frame of the movie (at the scene's frames per second) about
+ * the world's x, y and z axes, turned as Euler angles, x first, before the
+ * turns of the drag. The spin rests while the mouse button is held, and
+ * in a scene shown at one frame for good. With "enable moving" a drag
+ * turns the scene by hand as the groups above do, without limits (a mouse
+ * input record, where one comes, keeps its limits); with "enable scaling"
+ * each wheel step scales the scene about the target by SCALE_PER_STEP,
+ * between MIN_SCALE and MAX_SCALE.
  */
 class KCameraInput {
 	public static inline var DEGREES_PER_PIXEL = 0.5;
@@ -34,13 +38,12 @@ class KCameraInput {
 	public static inline var MAX_SCALE = 10.0;
 
 	public var camera(default, null):KCamera;
-	/** The angles of the two turns in degrees, the distance come closer, the move in the view's plane and the scale. */
+	/** The angles of the two turns in degrees, the distance come closer, the scale, and the angles the presentation has spun by. */
 	public var turnZ(default, null):Float = 0;
 	public var turnY(default, null):Float = 0;
 	public var zoom(default, null):Float = 0;
-	public var panX(default, null):Float = 0;
-	public var panY(default, null):Float = 0;
 	public var scale(default, null):Float = 1;
+	public var spin(default, null):Array<Float> = [0.0, 0.0, 0.0];
 
 	public function new(camera:KCamera) {
 		this.camera = camera;
@@ -63,30 +66,37 @@ class KCameraInput {
 		return v < low ? low : (v > high ? high : v);
 	}
 
-	/**
-	 * A drag of (dx, dy) stage pixels; with `move`, the move of a
-	 * presentation camera that allows it, where `unitsPerPixel` is the size
-	 * of a pixel at the pivot's depth.
-	 */
-	public function Drag(dx:Float, dy:Float, move:Bool, unitsPerPixel:Float):Void {
-		if (move) {
-			if (camera.presentationRotation != null && (camera.presentationFlags & KCamera.PRESENTATION_MOVING) != 0) {
-				panX += dx * unitsPerPixel;
-				panY -= dy * unitsPerPixel;
-			}
-			return;
+	function Presents(flag:Int):Bool {
+		return camera.presentationRotation != null && (camera.presentationFlags & flag) != 0;
+	}
+
+	/** A drag of (dx, dy) stage pixels. */
+	public function Drag(dx:Float, dy:Float):Void {
+		if (camera.userInput != null) {
+			var z = Group(0);
+			var y = Group(1);
+			turnZ = Within(turnZ + dx * DEGREES_PER_PIXEL * z[2], z);
+			turnY = Within(turnY + dy * DEGREES_PER_PIXEL * y[2], y);
+		} else if (Presents(KCamera.PRESENTATION_MOVING)) {
+			turnZ += dx * DEGREES_PER_PIXEL;
+			turnY += dy * DEGREES_PER_PIXEL;
 		}
-		var z = Group(0);
-		var y = Group(1);
-		turnZ = Within(turnZ + dx * DEGREES_PER_PIXEL * z[2], z);
-		turnY = Within(turnY + dy * DEGREES_PER_PIXEL * y[2], y);
+	}
+
+	/** The presentation spins on by `frames` of the movie. */
+	public function Spin(frames:Float):Void {
+		var rates = camera.presentationRotation;
+		if (rates == null || !(frames > 0))
+			return;
+		for (k in 0...3)
+			spin[k] = (spin[k] + rates[k] * frames) % 360;
 	}
 
 	/** Wheel steps: positive towards the scene. */
 	public function Wheel(steps:Float):Void {
 		var g = Group(2);
 		zoom = Within(zoom + steps * ZOOM_PER_STEP * g[2], g);
-		if (camera.presentationRotation != null && (camera.presentationFlags & KCamera.PRESENTATION_SCALING) != 0) {
+		if (Presents(KCamera.PRESENTATION_SCALING)) {
 			scale *= Math.pow(SCALE_PER_STEP, steps);
 			scale = scale < MIN_SCALE ? MIN_SCALE : (scale > MAX_SCALE ? MAX_SCALE : scale);
 		}
@@ -105,11 +115,9 @@ class KCameraInput {
 		turn.Multiply(AxisRotation([e[0], e[4], e[8]], turnY));
 		turn.RotateZ(turnZ);
 		turn.Scale(scale, scale, scale);
-		var initial = camera.presentationRotation;
-		if (initial != null)
-			turn.RotateEuler(initial[0], initial[1], initial[2]);
+		turn.RotateEuler(spin[0], spin[1], spin[2]);
 		turn.Translate(-c[0], -c[1], -c[2]);
-		return new KMatrix().Translate(panX, panY, zoom).Multiply(view).Multiply(turn);
+		return new KMatrix().Translate(0, 0, zoom).Multiply(view).Multiply(turn);
 	}
 
 	/** The turn by `degrees` about the axis (made unit length; no turn about a zero axis). */

@@ -73,7 +73,6 @@ class KInteraction {
 	var m_lastY = 0.0;
 	var m_pressedOn:KGeometryInstance = null;
 	var m_dragged = false;
-	var m_shift = false;
 
 	public function new(scene:KScene, timeline:KTimeline, host:KInteractionHost) {
 		this.scene = scene;
@@ -132,12 +131,11 @@ class KInteraction {
 		SetHovered(null);
 	}
 
-	/** A press at (x, y); `shift` when Shift is held (the move of a presentation camera). */
-	public function MouseDown(x:Float, y:Float, shift:Bool):Void {
+	/** A press at (x, y). */
+	public function MouseDown(x:Float, y:Float):Void {
 		m_inside = true;
 		m_x = m_pressX = m_lastX = x;
 		m_y = m_pressY = m_lastY = y;
-		m_shift = shift;
 		m_pressed = true;
 		m_dragged = false;
 		var under = PickAt(x, y);
@@ -169,20 +167,7 @@ class KInteraction {
 	function DragBy(dx:Float, dy:Float):Void {
 		if (input == null || flight != null || (dx == 0 && dy == 0))
 			return;
-		input.Drag(dx, dy, m_shift, UnitsPerPixel());
-	}
-
-	/** The size of a stage pixel at the depth of the camera's pivot, in scene units. */
-	function UnitsPerPixel():Float {
-		var p = scene.projection.e;
-		if (p[5] == 0)
-			return 0;
-		if (p[11] == 0)
-			return 2 / (p[5] * m_height);
-		var c = input.Pivot(scene.frame);
-		var v = scene.view.e;
-		var depth = -(v[2] * c[0] + v[6] * c[1] + v[10] * c[2] + v[14]);
-		return 2 * Math.abs(depth) / (p[5] * m_height);
+		input.Drag(dx, dy);
 	}
 
 	// ------------------------------------------------------------------
@@ -221,6 +206,8 @@ class KInteraction {
 			state.Advance(seconds);
 		if (flight != null)
 			flight.Advance(seconds);
+		else if (input != null && !m_pressed && (m_timeline == null || !m_timeline.stopped))
+			input.Spin(seconds * Math.max(1, scene.header.framesPerSecond));
 	}
 
 	/** After the scene's SetFrame: sets the view the movie shows, then finds what is under the mouse. */
