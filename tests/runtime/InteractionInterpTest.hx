@@ -62,6 +62,7 @@ class InteractionInterpTest {
 		FollowsClicks();
 		FliesToPhotoTargets();
 		SendsObjectEvents();
+		LooksAgainWhenTheSceneMoves();
 		Sys.println('$passed passed, $failed failed');
 		Sys.exit(failed == 0 ? 0 : 1);
 	}
@@ -532,5 +533,25 @@ class InteractionInterpTest {
 			] : [];
 			Check(host.calls.join(", ") == expected.join(", "), 'object events with flags $flags: ${host.calls}');
 		}
+	}
+
+	/** A box that the animation brings under a still mouse is over it once it gets there, and no longer once it has gone. */
+	static function LooksAgainWhenTheSceneMoves() {
+		var s = Base(0x198);
+		s.Instance(1, 10, 0, 0, [[3, 0, 0], ZERO, ONE], [[K(1, [0, 0, 0]), K(11, [-3, 0, 0]), K(21, [-6, 0, 0])], [], []]);
+		var scene = Scene(StraightView(s));
+		var host = new RecordingHost();
+		var interaction = new KInteraction(scene, null, host);
+		var centre = Pixel(scene, [0, 0, 0.5]);
+		interaction.MouseMove(centre[0], centre[1]);
+		interaction.AfterFrame();
+		interaction.AfterFrame();
+		Check(host.calls.length == 0, 'nothing is under the mouse at first: ${host.calls}');
+		scene.SetFrame(11);
+		interaction.AfterFrame();
+		Check(host.calls.join(", ") == '${KInteraction.EVENT_OVER} 1', 'the box the animation brings is under the mouse: ${host.calls}');
+		scene.SetFrame(21);
+		interaction.AfterFrame();
+		Check(host.calls.length == 2 && host.calls[1] == '${KInteraction.EVENT_OUT} 1', 'the box that has gone is no longer: ${host.calls}');
 	}
 }

@@ -15,8 +15,10 @@ import com.quarnell.ombrisk3d.math.KMatrix;
  *
  * The instance under the mouse is the nearest one hit (KPicker) in the
  * view the movie shows; it is looked for once a frame, after the scene has
- * been evaluated, so that animated objects pass under a still mouse too.
- * The mouse is over nothing while it is off the stage.
+ * been evaluated, so that animated objects pass under a still mouse too,
+ * unless nothing has moved since the last look (the mouse, the frame, the
+ * view and every mouse-over transition the same). The mouse is over
+ * nothing while it is off the stage.
  *
  * A click is a press and a release on the same instance with the mouse
  * moved less than CLICK_SLOP pixels between them (a longer way is a drag).
@@ -74,6 +76,10 @@ class KInteraction {
 	var m_pressedOn:KGeometryInstance = null;
 	var m_dragged = false;
 
+	/** What the last look under the mouse saw: the mouse, the frame and the view; and whether every transition had come to rest. */
+	var m_looked:Array<Float> = null;
+	var m_settled = false;
+
 	public function new(scene:KScene, timeline:KTimeline, host:KInteractionHost) {
 		this.scene = scene;
 		m_timeline = timeline;
@@ -126,6 +132,7 @@ class KInteraction {
 	public function MouseLeave():Void {
 		m_inside = false;
 		m_pressed = false;
+		m_looked = null;
 		if (m_timeline != null)
 			m_timeline.MouseOver(false);
 		SetHovered(null);
@@ -213,8 +220,21 @@ class KInteraction {
 	/** After the scene's SetFrame: sets the view the movie shows, then finds what is under the mouse. */
 	public function AfterFrame():Void {
 		ApplyView();
-		if (m_inside && m_needsPicking)
-			SetHovered(PickAt(m_x, m_y));
+		if (!m_inside || !m_needsPicking)
+			return;
+		var looked = [m_x, m_y, scene.frame].concat([for (i in 0...16) scene.view.e[i]]);
+		var same = m_looked != null && m_settled;
+		for (i in 0...looked.length)
+			if (same && looked[i] != m_looked[i])
+				same = false;
+		if (same)
+			return;
+		SetHovered(PickAt(m_x, m_y));
+		m_looked = looked;
+		m_settled = true;
+		for (state in m_states)
+			if (!state.Settled())
+				m_settled = false;
 	}
 
 	function ApplyView():Void {

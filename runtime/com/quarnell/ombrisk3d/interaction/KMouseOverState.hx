@@ -79,6 +79,11 @@ class KMouseOverState {
 		Apply(Amount());
 	}
 
+	/** Whether the instance has come to where the mouse sends it (always, for an effect without a transition). */
+	public function Settled():Bool {
+		return !IsTransition() || time == (over ? 1.0 : 0.0);
+	}
+
 	function IsTransition():Bool {
 		return event.kind >= KMouseOverEvent.CHANGE_COLOR && event.kind <= KMouseOverEvent.SCALE;
 	}
