@@ -393,7 +393,8 @@ class KRenderer {
 		if (m == null)
 			return;
 		var buffers = BuffersOf(resource, surface);
-		var distorted = KDrawEffects.Distorted(m_effects, surface.distortionType == KGeometrySurface.DISTORTION_NOISE) && surface.distortionRange != 0;
+		var noise = surface.distortionType == KGeometrySurface.DISTORTION_NOISE;
+		var distorted = KDrawEffects.Distorted(m_effects, noise) && surface.distortionRange != 0;
 		var flags = KDrawEffects.MaterialFlags(m_effects, m);
 		var opacity = m.opacity;
 		m_context.setBlendFactors(Context3DBlendFactor.SOURCE_ALPHA,
