@@ -11,7 +11,9 @@
  * (SceneFixtures.EveryRecordKind, whose own header it keeps); "cut", a
  * stream that ends inside its ambient record; "huge-keys", a camera whose
  * track claims more keys than the stream holds; "bad-texture", a texture
- * whose bytes are no image; "empty", no scene data at all (an empty file).
+ * whose bytes are no image; "empty", no scene data at all (an empty file);
+ * "links", "hover" and "camera-input", the interaction scenes of
+ * SceneFixtures (their own headers).
  */
 class MakeScene {
 	static function main() {
@@ -38,6 +40,12 @@ class MakeScene {
 				scene.LargestMeshes().Ambient(0x000000).StaticView(true, [0, 0, 0], [0, 0, 0], 1.0).End().GetBytes();
 			case "every-kind":
 				SceneFixtures.EveryRecordKind().GetBytes();
+			case "links":
+				SceneFixtures.Links().GetBytes();
+			case "hover":
+				SceneFixtures.Hover().GetBytes();
+			case "camera-input":
+				SceneFixtures.CameraInput().GetBytes();
 			case "bad-texture":
 				scene.Ambient(0x000000).StaticView(true, [0, 0, 0], [0, 0, 0], 1.0).Texture(false, 7, haxe.io.Bytes.ofString("no image")).End().GetBytes();
 			case "cut":
@@ -58,7 +66,7 @@ class MakeScene {
 	}
 
 	static function Usage():Void {
-		Sys.stderr().writeString("usage: MakeScene <output file> [RRGGBB [width height offsetX offsetY]] [--records geometry|every-kind|cut|huge-keys|bad-texture|empty]\n");
+		Sys.stderr().writeString("usage: MakeScene <output file> [RRGGBB [width height offsetX offsetY]] [--records geometry|every-kind|cut|huge-keys|bad-texture|empty|links|hover|camera-input]\n");
 		Sys.exit(2);
 	}
 

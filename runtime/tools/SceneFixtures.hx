@@ -15,6 +15,13 @@ import haxe.io.Bytes;
  * directional light, and two textures (one with alpha, one used by no
  * material). Its tracks hold keys of both interpolations and of every
  * easing.
+ *
+ * The interaction scenes show boxes in the editor's view straight down the
+ * z axis (a perspective of zoom 1 from 10 units away), so that a box at x
+ * stands 150 / (10 tan 15 degrees) x pixels right of the stage's centre:
+ * Links (three boxes with a link each), Hover (a box whose fill changes
+ * colour under the mouse) and CameraInput (two boxes seen through a target
+ * camera with drag and wheel limits).
  */
 class SceneFixtures {
 	public static inline var TOTAL_FRAMES = 120;
@@ -116,6 +123,70 @@ class SceneFixtures {
 		s.Texture(true, 20, ReferenceSceneEncoder.Png(2, 2, true, [0xFFFF0000, 0x8000FF00, 0x400000FF, 0x00FFFFFF]));
 		s.Texture(false, 21, ReferenceSceneEncoder.Png(2, 1, false, [0x123456, 0xABCDEF]));
 		return s.End();
+	}
+
+	/** The stage of the interaction scenes, and where on it x = 1 (at z = 0) stands from the centre, in pixels. */
+	public static inline var INTERACTION_WIDTH = 640;
+	public static inline var INTERACTION_HEIGHT = 300;
+	public static var PIXELS_PER_UNIT(default, never):Float = 150 / (10 * Math.tan(15 * Math.PI / 180));
+
+	/** The colours of the interaction scenes: background, box, and the fill under the mouse. */
+	public static inline var INTERACTION_BACKGROUND = 0x000040;
+	public static inline var BOX_COLOUR = 0xE02020;
+	public static inline var HOVER_COLOUR = 0x20E020;
+
+	/** The links of the Links scene, left to right, with their targets (0 self, 1 blank). */
+	public static var LINKS(default, never):Array<{url:String, target:Int, x:Float}> = [
+		{url: "landed.html?from=self", target: 0, x: -2.0},
+		{url: "popup.html", target: 1, x: 0.0},
+		{url: " java	script:window.ombriskMessage('script ran')", target: 0, x: 2.0}
+	];
+
+	/** A header, the ambient, an unlit solid material (1) and a box (10) of `size`, for the interaction scenes. */
+	static function InteractionBase(size:Float, ?flags = 0x118):ReferenceSceneEncoder {
+		var s = new ReferenceSceneEncoder().Header(INTERACTION_BACKGROUND, INTERACTION_WIDTH, INTERACTION_HEIGHT, 0, 0, flags, 24, TOTAL_FRAMES);
+		s.Ambient(0x000000);
+		s.Material(1, BOX_COLOUR, 1.0, 0xFFFFFF, 0, 0, 1, 0, 0.1, 20).MaterialLines(0x000000, 1.0, 0.02);
+		s.Resource(10).SmoothAngle(ReferenceSceneEncoder.SmoothCosine(30)).Box(size).ResourceMaterial(1, false, 0.05);
+		return s;
+	}
+
+	/** The editor's view down the z axis from 10 units away, zoom 1. */
+	static function StraightView(s:ReferenceSceneEncoder):ReferenceSceneEncoder {
+		return s.StaticView(true, ZERO, ZERO, 11 / 30);
+	}
+
+	/** Three boxes of side 1.2 at the x of LINKS, each opening its link. */
+	public static function Links():ReferenceSceneEncoder {
+		var s = InteractionBase(1.2);
+		for (i in 0...LINKS.length) {
+			var link = LINKS[i];
+			s.Instance(1 + i, 10, 0, 0, [[link.x, 0, 0], ZERO, ONE], [[], [], []]).LinkClick(link.url, link.target);
+		}
+		return StraightView(s).End();
+	}
+
+	/** A box of side 2 at the centre whose fill turns HOVER_COLOUR over 6 frames (a quarter of a second) with an ease in-out. */
+	public static function Hover():ReferenceSceneEncoder {
+		var s = InteractionBase(2.0);
+		s.Instance(1, 10, 0, 0, AtOrigin(), [[], [], []]).MouseOver(38, 6, 3, [0.5, -1, -1], [HOVER_COLOUR]);
+		return StraightView(s).End();
+	}
+
+	/**
+	 * Two boxes, one of side 1 at the origin and one of side 0.6 at x = 2,
+	 * seen from 10 units down the y axis by a target camera aimed at the
+	 * origin; a drag turns the scene about z within -15 to 15 degrees (half
+	 * a degree a pixel), the wheel brings the camera from 0 to 4 units closer
+	 * (half a unit a step). The vertical drag is off.
+	 */
+	public static function CameraInput():ReferenceSceneEncoder {
+		var s = InteractionBase(1.0);
+		s.Resource(11).SmoothAngle(ReferenceSceneEncoder.SmoothCosine(30)).Box(0.6).ResourceMaterial(1, false, 0.05);
+		s.Instance(1, 10, 0, 0, AtOrigin(), [[], [], []]);
+		s.Instance(2, 11, 0, 0, [[2, 0, 0], ZERO, ONE], [[], [], []]);
+		s.Camera(1, 30, 5, [Key(1, [0, -10, 0], 0, 0)], [Key(1, [0, 0, 0], 0, 0)], []).CameraUserInput([-15, 15, 1, 0, 0, 0, 0, 4, 1]);
+		return s.MainCamera(5).End();
 	}
 
 	/** A key at `frame` holding `value`, of interpolation 0 (Bezier) or 1 (linear), with its easing. */

@@ -90,7 +90,7 @@ function startServer(resolve) {
         found = { body: fs.readFileSync(file), type: contentTypes[path.extname(name)] || 'application/octet-stream', keep: true };
       }
     } else {
-      found = resolve(url.pathname);
+      found = resolve(url.pathname, url.search);
     }
     if (found === null) {
       res.writeHead(404);
@@ -221,16 +221,28 @@ async function finishPlay(page, { waitFor, timeoutMs, settleMs, shoot, measure =
 // nothing, instead of the movie's own background; null keeps the movie's.
 // It returns the messages, the console lines and the shot of the player
 // area as decoded PNG. `close` ends the session.
-export async function openPlayer({ viewport = { width: 680, height: 520 } } = {}) {
+//
+// For tests that act on a playing movie: `page()` is the page that plays
+// it, `context` the browser (its pages), `pointerReady()` readies the
+// player for the mouse (see below), `shoot()` takes the player area
+// as decoded PNG again, `forgetPage()` drops a page that has gone
+// elsewhere (the next play loads a new one), `requests` lists the path and
+// query of every request the server got, and the server answers the paths
+// of `pages` ({ '/name.html': text }) with those texts.
+export async function openPlayer({ viewport = { width: 680, height: 520 }, pages = {} } = {}) {
   const current = { page: '', movieBytes: null };
-  const session = await openSession((pathname) => {
+  const requests = [];
+  const session = await openSession((pathname, search) => {
+    requests.push(pathname + (search || ''));
     if (pathname === '/' || pathname === '/index.html') return { body: current.page, type: contentTypes['.html'] };
     if (pathname === '/movie.swf') return { body: current.movieBytes, type: contentTypes['.swf'] };
+    if (Object.hasOwn(pages, pathname)) return { body: pages[pathname], type: contentTypes['.html'] };
     return null;
   }, viewport);
   let page = null;
   let pageBackground;
   let serial = 0;
+  let lastSize = { width: 0, height: 0 };
   const consoleLines = [];
   async function play({ moviePath, movieBytes, width, height, waitFor, timeoutMs = 60000, screenshotPath, backgroundColor = null, flashVars = null, settleMs = 500 }) {
     current.movieBytes = movieBytes || (await fsp.readFile(moviePath));
@@ -250,6 +262,7 @@ export async function openPlayer({ viewport = { width: 680, height: 520 } } = {}
     // clipped page shot, unlike an element's, does not wait for the page to
     // be still, which a busy software renderer may never be.
     const shoot = (p) => p.screenshot({ clip: { x: 0, y: 0, width, height }, timeout: Math.max(timeoutMs, 30000) });
+    lastSize = { width, height };
     const result = await finishPlay(page, { waitFor, timeoutMs, settleMs, shoot, screenshotPath, consoleLines });
     return { ...result, consoleLines: consoleLines.slice() };
   }
@@ -257,7 +270,27 @@ export async function openPlayer({ viewport = { width: 680, height: 520 } } = {}
     if (page !== null) await page.close();
     await session.close();
   }
-  return { play, close };
+  async function shoot() {
+    const { width, height } = lastSize;
+    return PNG.sync.read(await page.screenshot({ clip: { x: 0, y: 0, width, height }, timeout: 30000 }));
+  }
+  // On a software renderer the player lays a notice over the movie the
+  // first time the mouse comes over it, which then takes the mouse's
+  // events: bring it up and put it away before the test's own moves.
+  async function pointerReady() {
+    await page.mouse.move(1, 1);
+    await page.mouse.move(2, 2);
+    await page.waitForTimeout(200);
+    await page.evaluate(() => {
+      const root = document.getElementById('player')?.shadowRoot;
+      root?.getElementById('hardware-acceleration-modal')?.classList.add('hidden');
+    });
+  }
+  async function forgetPage() {
+    if (page !== null) await page.close();
+    page = null;
+  }
+  return { play, close, page: () => page, context: session.browser, pointerReady, shoot, forgetPage, requests };
 }
 
 // What a served page gets besides its own text: the hook that collects the

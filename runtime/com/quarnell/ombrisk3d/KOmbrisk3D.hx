@@ -9,7 +9,6 @@ import flash.errors.Error;
 import flash.events.ErrorEvent;
 import flash.events.Event;
 import flash.events.EventDispatcher;
-import flash.events.MouseEvent;
 import flash.utils.ByteArray;
 import flash.utils.Endian;
 
@@ -21,6 +20,10 @@ import flash.utils.Endian;
  * once the back buffer is set up and the timeline started); from then on
  * it evaluates the scene at the timeline's frame and draws it on every
  * frame of the movie clip.
+ *
+ * The mouse acts on the scene as KInteraction says; with the scene's API
+ * mouse events setting on, the runtime sends a KObjectMouseEvent for
+ * every mouse event on an instance.
  *
  * Every failure reaches the page as a line with " error: " in it. Errors
  * are caught as the player's own error type (the scene reader's
@@ -51,6 +54,10 @@ class KOmbrisk3D extends EventDispatcher {
 	var m_renderer:KRenderer;
 	var m_scene:KScene;
 	var m_timeline:KTimeline;
+	var m_interaction:KMovieInteraction;
+	/** The back buffer's size: the view the mouse points into. */
+	var m_viewWidth = 0;
+	var m_viewHeight = 0;
 	/** The player's clock at the last frame, in milliseconds. */
 	var m_lastTime = 0;
 	/** The scene being set: its textures being decoded (how many are still out), then its meshes being built (how many are). */
@@ -217,18 +224,17 @@ class KOmbrisk3D extends EventDispatcher {
 			m_clip.stage.frameRate = 1000;
 			m_measureStart = flash.Lib.getTimer();
 		}
+		m_interaction = new KMovieInteraction(m_scene, m_timeline, m_clip.stage, this);
+		m_interaction.interaction.SetViewSize(m_viewWidth, m_viewHeight);
 		try {
 			m_scene.SetFrame(m_timeline.frame);
+			m_interaction.interaction.AfterFrame();
 		} catch (e:Error) {
 			KPageReport.Send('initialize error: the scene cannot be evaluated: ${e.message}');
 			return;
 		}
 		if ((m_scene.header.flags & KSceneHeader.FLAG_RESIZE) != 0 && m_clip.stage != null)
 			m_clip.stage.addEventListener(Event.RESIZE, StageResized);
-		if (m_timeline.playOnMouseOver && shown == null && m_clip.stage != null) {
-			m_clip.stage.addEventListener(MouseEvent.MOUSE_MOVE, MouseMoved);
-			m_clip.stage.addEventListener(Event.MOUSE_LEAVE, MouseLeft);
-		}
 		KPageReport.Send(TimelineSummary());
 		m_initialized = true;
 		m_lastTime = flash.Lib.getTimer();
@@ -288,14 +294,6 @@ class KOmbrisk3D extends EventDispatcher {
 		ConfigureBackBuffer();
 	}
 
-	function MouseMoved(e:MouseEvent):Void {
-		m_timeline.MouseOver(true);
-	}
-
-	function MouseLeft(e:Event):Void {
-		m_timeline.MouseOver(false);
-	}
-
 	function ConfigureBackBuffer():Bool {
 		var header = m_scene.header;
 		var stageWidth = header.StageWidth();
@@ -319,6 +317,10 @@ class KOmbrisk3D extends EventDispatcher {
 		}
 		if (resizes)
 			m_scene.SetViewSize(width, height);
+		m_viewWidth = width;
+		m_viewHeight = height;
+		if (m_interaction != null)
+			m_interaction.interaction.SetViewSize(width, height);
 		if (m_renderer != null)
 			m_renderer.SetSize(width, height);
 		return true;
@@ -367,10 +369,13 @@ class KOmbrisk3D extends EventDispatcher {
 
 	function EnterFrame(e:Event):Void {
 		var now = flash.Lib.getTimer();
-		var frame = m_timeline.Advance((now - m_lastTime) / 1000.0);
+		var seconds = (now - m_lastTime) / 1000.0;
+		var frame = m_timeline.Advance(seconds);
 		m_lastTime = now;
 		try {
+			m_interaction.interaction.Advance(seconds);
 			m_scene.SetFrame(frame);
+			m_interaction.interaction.AfterFrame();
 		} catch (error:Error) {
 			if (!m_drawFailed) {
 				m_drawFailed = true;

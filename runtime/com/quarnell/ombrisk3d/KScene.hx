@@ -262,6 +262,12 @@ class KScene {
 		}
 	}
 
+	/** Shows the scene through another view and projection until the next SetFrame (the mouse's camera controls and flights). */
+	public function SetView(view:KMatrix, projection:KMatrix):Void {
+		this.view = view;
+		this.projection = projection;
+	}
+
 	// ------------------------------------------------------------------
 	// Meshes
 

@@ -22,6 +22,8 @@ class KTimeline {
 	/** The frame shown: 1 up to totalFrames + 1 (the last frame lasts until then). */
 	public var frame(default, null):Float = 1;
 	public var playing(default, null):Bool = false;
+	/** Held by the mouse over an instance that pauses the scene: time stands while it is. */
+	public var held(default, null):Bool = false;
 	/** Shown at one frame for good (ShowAndStop): nothing moves it on. */
 	public var stopped(default, null):Bool = false;
 
@@ -61,9 +63,14 @@ class KTimeline {
 		playing = false;
 	}
 
+	/** Holds the clock where it is, or lets it go on as it would have. */
+	public function Hold(held:Bool):Void {
+		this.held = held;
+	}
+
 	/** Moves the clock on by `seconds` of the player's time; the frame it shows then. */
 	public function Advance(seconds:Float):Float {
-		if (!playing || !(seconds > 0))
+		if (!playing || held || !(seconds > 0))
 			return frame;
 		var position = frame - 1 + seconds * framesPerSecond;
 		if (position >= totalFrames) {

@@ -1,5 +1,7 @@
 package com.quarnell.ombrisk3d.geometry;
 
+import com.quarnell.ombrisk3d.interaction.KDrawEffects;
+
 /**
  * A mesh placed in the scene (record 2, its pivot record 13), with what
  * clicks and the mouse over it do (records 38 to 46).
@@ -14,6 +16,8 @@ class KGeometryInstance extends KTransformNode {
 	public var flags:Int = 0;
 	public var click:KClickEvent = null;
 	public var mouseOver:KMouseOverEvent = null;
+	/** What the mouse over the instance changes in its drawing, or null. */
+	public var effects:KDrawEffects = null;
 
 	/**
 	 * The meshes the instance draws, set when the scene resolves its ids: its

@@ -33,6 +33,15 @@ class KTransformNode {
 	public var rotationSpline(default, null) = new KBezierSpline();
 	public var scaleSpline(default, null) = new KBezierSpline();
 
+	/**
+	 * What the mouse over the object adds to its animated layer, or null:
+	 * an offset to the position, angles to the rotation, factors to the
+	 * scale.
+	 */
+	public var overMove:Array<Float> = null;
+	public var overRotate:Array<Float> = null;
+	public var overScale:Array<Float> = null;
+
 	/** The whole transform at the scene's current frame (KScene.SetFrame). */
 	public var world(default, null) = new KMatrix();
 
@@ -43,6 +52,14 @@ class KTransformNode {
 		var p = positionSpline.Evaluate(frame, ORIGIN);
 		var r = rotationSpline.Evaluate(frame, ORIGIN);
 		var s = scaleSpline.Evaluate(frame, UNIT);
+		for (k in 0...3) {
+			if (overMove != null)
+				p[k] += overMove[k];
+			if (overRotate != null)
+				r[k] += overRotate[k];
+			if (overScale != null)
+				s[k] *= overScale[k];
+		}
 		return m.Translate(pivot[0], pivot[1], pivot[2])
 			.Translate(p[0], p[1], p[2])
 			.RotateEuler(r[0], r[1], r[2])

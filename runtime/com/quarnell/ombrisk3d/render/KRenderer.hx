@@ -4,6 +4,7 @@ import com.quarnell.ombrisk3d.KScene;
 import com.quarnell.ombrisk3d.geometry.KGeometryInstance;
 import com.quarnell.ombrisk3d.geometry.KGeometryResource;
 import com.quarnell.ombrisk3d.geometry.KGeometrySurface;
+import com.quarnell.ombrisk3d.interaction.KDrawEffects;
 import com.quarnell.ombrisk3d.light.KLight;
 import com.quarnell.ombrisk3d.material.KMaterial;
 import com.quarnell.ombrisk3d.math.KMatrix;
@@ -78,6 +79,8 @@ class KRenderer {
 	var m_ambient:Array<Float>;
 	var m_constants = new flash.Vector<Float>(4 * KShaderLibrary.VC_COUNT);
 	var m_transparent:Array<KGeometryInstance> = [];
+	/** What the mouse over the instance being drawn changes, or null. */
+	var m_effects:KDrawEffects = null;
 	var m_depths:Array<Float> = [];
 
 	public function new(context:Context3D) {
@@ -279,6 +282,7 @@ class KRenderer {
 	}
 
 	function DrawInstance(instance:KGeometryInstance):Void {
+		m_effects = instance.effects;
 		for (part in instance.parts) {
 			var resource = part.resource;
 			if (resource == null)
@@ -389,7 +393,9 @@ class KRenderer {
 		if (m == null)
 			return;
 		var buffers = BuffersOf(resource, surface);
-		var distorted = surface.distortionType == KGeometrySurface.DISTORTION_NOISE && surface.distortionRange != 0;
+		var noise = surface.distortionType == KGeometrySurface.DISTORTION_NOISE;
+		var distorted = KDrawEffects.Distorted(m_effects, noise) && surface.distortionRange != 0;
+		var flags = KDrawEffects.MaterialFlags(m_effects, m);
 		var opacity = m.opacity;
 		m_context.setBlendFactors(Context3DBlendFactor.SOURCE_ALPHA,
 			m.blending == KMaterial.BM_ADD ? Context3DBlendFactor.ONE : Context3DBlendFactor.ONE_MINUS_SOURCE_ALPHA);
@@ -405,15 +411,15 @@ class KRenderer {
 			SetVector(KShaderLibrary.VC_LIGHTS + i, m_lights[4 * i], m_lights[4 * i + 1], m_lights[4 * i + 2], m_lights[4 * i + 3]);
 
 		var texture:KStageTexture = m.fillShader == KMaterial.FST_TEXTURE && surface.hasTextureCoordinates ? TextureOf(m.texture) : null;
-		var fill = m.fillShader;
+		var fill = KDrawEffects.FillShader(m_effects, m);
 		if (fill == KMaterial.FST_TEXTURE && texture == null)
 			fill = KMaterial.FST_FILL;
 		if (fill == KMaterial.FST_FILL || fill == KMaterial.FST_CARTOON || fill == KMaterial.FST_TEXTURE)
 			DrawFill(m, buffers, fill, texture, distorted);
-		if ((m.flags & KMaterial.FLAG_LINES) != 0) {
+		if ((flags & KMaterial.FLAG_LINES) != 0) {
 			buffers.BuildLines();
-			DrawStrips(buffers.lines, buffers.linesTriangles, Colour(m.linesColour, opacity), m.linesThickness,
-				(m.flags & KMaterial.FLAG_SHAKING_LINES) != 0 ? m.shakingLinesRange : 0.0, (m.flags & KMaterial.FLAG_DOUBLE_SIDED) != 0, 1.0,
+			DrawStrips(buffers.lines, buffers.linesTriangles, Colour(KDrawEffects.LinesColour(m_effects, m), opacity), m.linesThickness,
+				(flags & KMaterial.FLAG_SHAKING_LINES) != 0 ? m.shakingLinesRange : 0.0, (flags & KMaterial.FLAG_DOUBLE_SIDED) != 0, 1.0,
 				distorted);
 		}
 		if (m.hasPoints && (m.pointsFlags & 1) != 0)
@@ -425,7 +431,7 @@ class KRenderer {
 		var lit = m.shading == KMaterial.LT_SMOOTH || m.shading == KMaterial.LT_FLAT;
 		var doubleSided = (m.flags & KMaterial.FLAG_DOUBLE_SIDED) != 0;
 		buffers.BuildFill(m.shading == KMaterial.LT_SMOOTH);
-		var colour = Colour(m.fillColour, m.opacity);
+		var colour = Colour(KDrawEffects.FillColour(m_effects, m), m.opacity);
 		var s = m.selfIllumination;
 		if (fill == KMaterial.FST_TEXTURE) {
 			SetVector(KShaderLibrary.VC_EMISSION, s, s, s, 0);
