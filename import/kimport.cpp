@@ -68,8 +68,12 @@ bool FillRegistry(Registry& registry) {
 std::string KImport::GroupName(const std::string& fileName) { return ImportBaseName(fileName); }
 
 bool KImport::Import(KScene* scene, const std::string& fileName, const KImportOptions* options) {
+  return scene != nullptr && Read(fileName) && ImportRecords(scene, fileName, options);
+}
+
+bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
+                            const KImportOptions* options) {
   if (scene == nullptr) return false;
-  if (!Read(fileName)) return false;
   std::unique_ptr<KHistoryAction> action =
       MakeUniqueOrLog<KHistoryAction>("IM: Memory allocation error (action)", scene->history);
   if (action == nullptr) return false;

@@ -66,6 +66,10 @@ class KImport {
   // taken back, so that the objects, the selection, the current material
   // and the history are as they were (only id counters may have moved).
   bool Import(KScene* scene, const std::string& fileName, const KImportOptions* options);
+  // The scene's side of Import over the records of the last successful
+  // read (Read, or a reader's read of a file in memory); fileName names
+  // the file's group and the folder its images are looked for in.
+  bool ImportRecords(KScene* scene, const std::string& fileName, const KImportOptions* options);
 
   // The step shared by every importer once the file's objects exist in the
   // scene (their creation recorded in action, which this never hands to
