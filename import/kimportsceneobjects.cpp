@@ -24,7 +24,6 @@
 #include "mesh/kgeometryresourcecreator.h"
 #include "objects/kgeometrygroup.h"
 #include "objects/kgeometryinstance.h"
-#include "objects/khistoryitemscenegeometrygroup.h"
 #include "objects/kmaterial.h"
 #include "objects/ktexture.h"
 #include "scene/kscene.h"
@@ -240,23 +239,6 @@ KBoundBox GroupBox(const KScene* scene, KGeometryGroup* group, KMatrix m, int de
   return box;
 }
 
-// Takes the group out of the scene and its members out of it, each move
-// recorded in action; the members keep their own transforms and become
-// top-level objects.
-void DissolveGroup(KScene& scene, KGeometryGroup& group, KHistoryAction* action) {
-  for (unsigned id : group.Parameters.ChildIds) {
-    if (KGeometryInstance* instance = scene.GetGeometryInstance(id))
-      instance->RemoveFromGroup(action);
-    else if (KGeometryGroup* member = scene.GetGeometryGroup(id);
-             member != nullptr && member != &group)
-      member->RemoveFromGroup(action);
-  }
-  auto item = std::make_unique<KHistoryItemSceneGeometryGroup>(action, &scene, 1, &group, nullptr);
-  // Executing the arrival item takes the group out; the item holds it.
-  item->Execute();
-  if (action != nullptr) action->AddItem(std::move(item));
-}
-
 }  // namespace
 
 KBoundBox KImport::GetInstanceBoundBox(const KScene* scene, const KGeometryInstance* instance,
@@ -297,7 +279,7 @@ void KImport::UngroupAll(KScene* scene, KGeometryGroup* group, KHistoryAction* a
       KGeometryGroup* current = scene->GetGeometryGroup(id);
       if (current == nullptr) continue;
       const std::vector<std::uint32_t> childIds = current->Parameters.ChildIds;
-      DissolveGroup(*scene, *current, action);
+      scene->UngroupGeometryGroup(id, action);
       for (unsigned child : childIds)
         if (scene->GetGeometryGroup(child) != nullptr) next.push_back(child);
     }
