@@ -110,6 +110,7 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
   }
   if (scene->history != nullptr) scene->history->AddAction(std::move(action));
   scene->Notify(nullptr, NotifyRedraw | NotifyModified | NotifyAnimation);
+  if (const char* message = FinishedMessage()) WriteErrorLog("%s", message);
   return true;
 }
 

@@ -56,6 +56,9 @@ class KImport {
   // that group's id alone, or nothing when the file made no group, and
   // Import selects it instead of making one.
   virtual bool BuildsFileGroup() const { return false; }
+  // The line Import logs once the import's step is in the history; none
+  // when null.
+  virtual const char* FinishedMessage() const { return nullptr; }
 
   // Reads the file and builds its objects in the scene as one undoable
   // step: the objects, the file's group (selected), then

@@ -144,6 +144,7 @@ bool Triangle(KImportSceneBuilder& builder, KMaterial* material, unsigned& id, K
 // A successful import is one undo step that takes back every object,
 // group, material and the selection; redo brings it all back.
 TEST(ImportStep, OneStepThatUndoAndRedoTakeBackAndBringBack) {
+  LogCapture log;
   Fixture f;
   modelfiles::TempFolder folder;
   const std::string before = State(f.scene);
@@ -156,6 +157,7 @@ TEST(ImportStep, OneStepThatUndoAndRedoTakeBackAndBringBack) {
 
   EXPECT_EQ(f.Undos(), undos + 1);
   EXPECT_EQ(f.Redos(), 0u);
+  EXPECT_EQ(log.Lines().back(), "ImportSTL: import finished successfully");
   const std::vector<KGeometryInstance*> made = Imported(f.scene, f.box);
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0]->Parameters.Name, "two");
@@ -214,6 +216,56 @@ TEST(ImportStep, AFailedBuildLeavesSceneAndHistoryAsTheyWere) {
     ASSERT_TRUE(ImportGeometry(&f.scene, stl, &options));
     EXPECT_EQ(Imported(f.scene, f.box).size(), 1u);
     EXPECT_EQ(f.Undos(), undos + 1);
+  }
+}
+
+// The importers are made once and serve every import: a file that fails
+// leaves nothing behind in its importer, so the next file of the format
+// imports exactly its own objects.
+TEST(ImportStep, ASecondImportAfterAFailedOneIsClean) {
+  using modelfiles::Cat;
+  using modelfiles::Chunk;
+  auto x = [](const char* corners) {
+    return std::string("xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;") + corners +
+           ";; }\n";
+  };
+  auto studio = [](std::uint16_t corner) {
+    std::string vertices;
+    modelfiles::PutU16(vertices, 3);
+    for (float v : {0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f, 0.f}) modelfiles::PutFloat(vertices, v);
+    std::string faces;
+    for (std::uint16_t v :
+         {std::uint16_t{1}, std::uint16_t{0}, std::uint16_t{1}, corner, std::uint16_t{0}})
+      modelfiles::PutU16(faces, v);
+    return Chunk(0x4D4D,
+                 Chunk(0x3D3D, Chunk(0x4000, Cat({modelfiles::Name("Tri"),
+                                                  Chunk(0x4100, Cat({Chunk(0x4110, vertices),
+                                                                     Chunk(0x4120, faces)}))}))));
+  };
+  struct Case {
+    const char* name;
+    std::string failing;
+    std::string good;
+  };
+  const Case cases[] = {
+      {"DirectX", x("0,1,5"), x("0,1,2")},
+      {"3D Studio", studio(7), studio(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    Fixture f;
+    modelfiles::TempFolder folder;
+    const std::string before = State(f.scene);
+    KImportOptions options = Plain();
+    EXPECT_FALSE(ImportGeometry(&f.scene, folder.Write("bad.model", c.failing), &options));
+    EXPECT_EQ(State(f.scene), before);
+    ASSERT_TRUE(ImportGeometry(&f.scene, folder.Write("good.model", c.good), &options));
+    const std::vector<KGeometryInstance*> made = Imported(f.scene, f.box);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(f.scene.GetGeometryResource(made[0]->ResourceId)->Vertices.size(), 3u);
+    ASSERT_EQ(f.scene.geometryGroups.size(), 1u);
+    EXPECT_EQ(f.scene.geometryGroups.begin()->second->Parameters.ChildIds.size(), 1u);
   }
 }
 
