@@ -52,6 +52,8 @@ TEST(ImportDispatcher, TheFirstImporterThatAcceptsTheContentOwnsTheResult) {
       {"model.x", stl, &typeid(KImportSTL), true},
       {"model.stl", "xof 0303txt 0032\nMesh {}", &typeid(KImportX), true},
       {"mm.stl", Stl({}, mmHeader), &typeid(KImport3DS), true},
+      {"model.3ds", std::string("FORM\0\0\0\4LWO2", 12), &typeid(KImportLWO), true},
+      {"model.lwo", "<?xml version=\"1.0\"?><collada/>", &typeid(KImportCollada), true},
       {"fails.stl", stl, &typeid(KImportSTL), false},
   };
   for (const Case& c : cases) {
