@@ -20,9 +20,12 @@
 
 #include "bench/importbuilder.h"
 #include "core/klog.h"
+#include "history/khistory.h"
 #include "import/kimport3ds.h"
+#include "import/kimportoptions.h"
 #include "import/kimportstl.h"
 #include "primitives/kgeometryresourcebasecreator.h"
+#include "scene/kscene.h"
 
 #if OMBRISK_REFERENCE_ASSIMP
 #include <assimp/scene.h>
@@ -47,6 +50,26 @@ void Ours(benchmark::State& state, KImport& reader, const std::string& file) {
     std::vector<unsigned> ids;
     if (!reader.BuildScene(builder, ids)) state.SkipWithError("build failed");
     benchmark::DoNotOptimize(ids.data());
+  }
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(file)));
+}
+
+// The whole import into a new scene with the import dialog's defaults: the
+// read, the build through the scene's creation calls and the shared step
+// (weld, scale, centre, rebuild with normals, pivots).
+void IntoScene(benchmark::State& state, KImport& reader, const std::string& file) {
+  SetLogFolder("/dev/null/none");
+  if (!std::filesystem::exists(file)) {
+    state.SkipWithError("no corpus");
+    return;
+  }
+  const KImportOptions options;
+  for (auto _ : state) {
+    KHistory history;
+    KScene scene(&history);
+    if (!reader.Import(&scene, file, &options)) state.SkipWithError("import failed");
+    benchmark::DoNotOptimize(scene.geometryResources.size());
   }
   state.SetBytesProcessed(
       static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(file)));
@@ -78,6 +101,14 @@ void OursSTL(benchmark::State& state, const char* name) {
   KImportSTL reader;
   Ours(state, reader, Corpus + "stl/" + name);
 }
+void Scene3DS(benchmark::State& state, const char* name) {
+  KImport3DS reader;
+  IntoScene(state, reader, Corpus + "3ds/" + name);
+}
+void SceneSTL(benchmark::State& state, const char* name) {
+  KImportSTL reader;
+  IntoScene(state, reader, Corpus + "stl/" + name);
+}
 
 }  // namespace
 
@@ -85,6 +116,8 @@ BENCHMARK_CAPTURE(Ours3DS, gnome, "gnome.3DS")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ours3DS, skeleton, "SKELETON.3DS")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OursSTL, ultimaker, "UltimakerRobot_support.stl")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OursSTL, simple_mesh, "simple_mesh_binary.stl")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Scene3DS, gnome, "gnome.3DS")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SceneSTL, ultimaker, "UltimakerRobot_support.stl")->Unit(benchmark::kMillisecond);
 #if OMBRISK_REFERENCE_ASSIMP
 BENCHMARK_CAPTURE(Reference, gnome, Corpus + "3ds/gnome.3DS")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Reference, skeleton, Corpus + "3ds/SKELETON.3DS")->Unit(benchmark::kMillisecond);

@@ -1,28 +1,18 @@
-// Feeds the Collada reader a document held in memory, then builds what it
-// read through the fuzz targets' builder without a scene: every material,
-// every resource filled from its part, shared instances, placements and
-// groups.
+// Feeds the Collada reader a document held in memory, then runs the
+// import's scene step over a real scene (fuzz/importscene.h): materials,
+// resources filled from their parts, shared instances, placements and the
+// node groups, kept for inputs of even size and flattened for the others.
 
 #include <cstddef>
 #include <cstdint>
 
-#include "core/klog.h"
-#include "fuzz/importseam.h"
+#include "fuzz/importscene.h"
 #include "import/kimportcollada.h"
-#include "primitives/kgeometryresourcebasecreator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = [] {
-    SetLogFolder("/dev/null/none");  // the log's own failures are silent
-    InstallGeometryResourceCreators();
-    return true;
-  }();
-  (void)quiet;
   static KImportCollada reader;  // one reader for every import, as in the program
   reader.SetObjectBudget(20000);
-  if (!reader.ReadBuffer(reinterpret_cast<const char*>(data), size, "fuzz")) return 0;
-  fuzz::ImportSeam builder;
-  unsigned sceneGroup = 0;
-  reader.BuildScene(builder, sceneGroup);
+  const bool read = reader.ReadBuffer(reinterpret_cast<const char*>(data), size, "fuzz");
+  fuzz::ImportIntoScene(reader, read, size % 2 == 0);
   return 0;
 }

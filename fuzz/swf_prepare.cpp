@@ -34,7 +34,8 @@ void RunLookups(const KSWF& movie, const KSWFObfuscator& obfuscator) {
     }
     for (const auto* map : {&package->functions, &package->getters, &package->setters}) {
       for (const auto& [memberName, member] : *map) {
-        Check(package->methods.count(memberName) != 0 || obfuscator.FindMethod(name, kind, memberName) == nullptr);
+        Check(package->methods.count(memberName) != 0 ||
+              obfuscator.FindMethod(name, kind, memberName) == nullptr);
       }
     }
     Check(obfuscator.FindClass(name, kind, std::string(1, '\0')) == nullptr);
@@ -45,7 +46,8 @@ void RunLookups(const KSWF& movie, const KSWFObfuscator& obfuscator) {
       for (const KSymbolClassSymbol& symbol : symbols->symbols) {
         std::string::size_type dot = symbol.className.rfind('.');
         std::string package = dot == std::string::npos ? "" : symbol.className.substr(0, dot);
-        std::string name = dot == std::string::npos ? symbol.className : symbol.className.substr(dot + 1);
+        std::string name =
+            dot == std::string::npos ? symbol.className : symbol.className.substr(dot + 1);
         for (std::uint8_t kind : {0x05, 0x16, 0x17}) {
           obfuscator.FindClass(package, kind, name);
           obfuscator.FindMethod(package, kind, name);

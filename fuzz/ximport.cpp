@@ -1,25 +1,17 @@
 // Feeds the DirectX reader a file of the input after a header of its form
-// (text, or binary with the float size chosen by the first byte), then
-// builds every slot of every mesh into a geometry resource through a builder
-// without a scene, and welds it as the import does.
+// (text, or binary with the float size chosen by the first byte), then runs
+// the import's scene step over a real scene (fuzz/importscene.h), with the
+// file's group for inputs of even size and individual objects for the
+// others.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
-#include "core/klog.h"
+#include "fuzz/importscene.h"
 #include "import/kimportx.h"
-#include "importseam.h"
-#include "primitives/kgeometryresourcebasecreator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = [] {
-    SetLogFolder("/dev/null/none");  // the log's own failures are silent
-    InstallGeometryResourceCreators();
-    return true;
-  }();
-  (void)quiet;
   std::string file;
   const char* body = reinterpret_cast<const char*>(data);
 #if XIMPORT_TEXT
@@ -31,10 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   --size;
 #endif
   file.append(body, size);
-  KImportX reader;
-  if (!reader.ReadBuffer(file.data(), file.size())) return 0;
-  fuzz::ImportSeam builder;
-  std::vector<unsigned> ids;
-  reader.BuildScene(builder, ids);
+  static KImportX reader;  // one reader for every import, as in the program
+  const bool read = reader.ReadBuffer(file.data(), file.size());
+  fuzz::ImportIntoScene(reader, read, size % 2 == 0);
   return 0;
 }

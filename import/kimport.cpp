@@ -1,14 +1,22 @@
 #include "import/kimport.h"
 
 #include <memory>
+#include <new>
 
 #include "core/klog.h"
 #include "core/kmemory.h"
+#include "history/khistory.h"
+#include "history/khistoryaction.h"
 #include "import/kimport3ds.h"
+#include "import/kimportbuilder.h"
+#include "import/kimportcollada.h"
 #include "import/kimportlwo.h"
 #include "import/kimportname.h"
+#include "import/kimportoptions.h"
 #include "import/kimportstl.h"
 #include "import/kimportx.h"
+#include "objects/kgeometrygroup.h"
+#include "scene/kscene.h"
 
 namespace {
 
@@ -19,10 +27,9 @@ std::unique_ptr<KImport> Make() {
 
 using Factory = std::unique_ptr<KImport> (*)();
 
-// The importers in the order they are asked. The Collada importer takes
-// the fifth slot once it is built.
+// The importers in the order they are asked.
 constexpr Factory Factories[] = {
-    &Make<KImport3DS>, &Make<KImportSTL>, &Make<KImportLWO>, &Make<KImportX>, nullptr,
+    &Make<KImport3DS>, &Make<KImportSTL>, &Make<KImportLWO>, &Make<KImportX>, &Make<KImportCollada>,
 };
 
 struct Registry {
@@ -60,6 +67,53 @@ bool FillRegistry(Registry& registry) {
 
 std::string KImport::GroupName(const std::string& fileName) { return ImportBaseName(fileName); }
 
+bool KImport::Import(KScene* scene, const std::string& fileName, const KImportOptions* options) {
+  return scene != nullptr && Read(fileName) && ImportRecords(scene, fileName, options);
+}
+
+bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
+                            const KImportOptions* options) {
+  if (scene == nullptr) return false;
+  std::unique_ptr<KHistoryAction> action =
+      MakeUniqueOrLog<KHistoryAction>("IM: Memory allocation error (action)", scene->history);
+  if (action == nullptr) return false;
+  const KImportOptions defaults;
+  if (options == nullptr) options = &defaults;
+
+  bool built = false;
+  try {
+    KImportBuilder builder(*scene, *action);
+    std::vector<unsigned> topLevelIds;
+    built = BuildScene(builder, topLevelIds);
+    KGeometryGroup* group = nullptr;
+    if (built && BuildsFileGroup()) {
+      if (!topLevelIds.empty()) group = scene->GetGeometryGroup(topLevelIds.back());
+    } else if (built && !topLevelIds.empty()) {
+      group = scene->CreateGeometry(CleanImportName(GroupName(fileName)), topLevelIds,
+                                    GroupMatrix(), action.get());
+      built = group != nullptr;
+    }
+    if (built) {
+      if (group != nullptr) scene->SelectObject(group->Id, action.get());
+      CreateSceneObjects(scene, action.get(), group, builder.createdInstances, fileName, options,
+                         builder.textureNames, builder.createdMaterials);
+    }
+  } catch (const std::bad_alloc&) {
+    WriteErrorLog("IM: Memory allocation error (import)");
+    built = false;
+  }
+  if (!built) {
+    // Everything the build made is taken back, newest first; the action is
+    // then dropped without reaching the history.
+    action->Rollback();
+    return false;
+  }
+  if (scene->history != nullptr) scene->history->AddAction(std::move(action));
+  scene->Notify(nullptr, NotifyRedraw | NotifyModified | NotifyAnimation);
+  if (const char* message = FinishedMessage()) WriteErrorLog("%s", message);
+  return true;
+}
+
 const std::vector<KImport*>& GetImporters() {
   Registry& registry = TheRegistry();
   FillRegistry(registry);
@@ -73,4 +127,9 @@ bool ImportGeometry(const std::string& fileName, const std::function<bool(KImpor
     if (importer->CheckFormat(fileName)) return import(*importer);
   WriteErrorLog("IM: Unknown import format");
   return false;
+}
+
+bool ImportGeometry(KScene* scene, const std::string& fileName, const KImportOptions* options) {
+  return ImportGeometry(
+      fileName, [&](KImport& importer) { return importer.Import(scene, fileName, options); });
 }

@@ -2,20 +2,30 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "core/kboundbox.h"
 #include "core/kmatrix.h"
 
+class KGeometryGroup;
+class KGeometryInstance;
+class KHistoryAction;
 class KImportSceneBuilder;
+class KMaterial;
+class KPoint;
+class KScene;
+struct KImportOptions;
 
 // An importer of one model format. Reading comes first and touches no
 // scene: Read takes the whole file into the importer's records (every call
 // starts from empty ones) and fails, logged, without leaving anything to
 // build; BuildScene then makes the records' objects through the scene
-// builder in the order the file makes them. The import of the framework
-// drives both inside one undoable step and makes the file's group of the
-// top-level objects BuildScene returns (named GroupName, with GroupMatrix).
+// builder in the order the file makes them. Import drives both inside one
+// undoable step over a scene, makes the file's group of the top-level
+// objects BuildScene returns (named GroupName, with GroupMatrix) and ends
+// with CreateSceneObjects, which applies the import options.
 //
 // One object of each importer serves every import of the run (the
 // dispatcher makes them once).
@@ -38,11 +48,67 @@ class KImport {
   // Makes the objects of the last successful read through the builder; the
   // ids of the file's top-level objects are appended to topLevelIds. False
   // at the builder's first failure.
-  virtual bool BuildScene(KImportSceneBuilder& builder,
-                          std::vector<unsigned>& topLevelIds) const = 0;
+  virtual bool BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) = 0;
   // The matrix of the file's group: the identity unless the format gives
   // the file a transform of its own.
   virtual KMatrix GroupMatrix() const { return KMatrix(); }
+  // Whether BuildScene makes the file's group itself: topLevelIds then holds
+  // that group's id alone, or nothing when the file made no group, and
+  // Import selects it instead of making one.
+  virtual bool BuildsFileGroup() const { return false; }
+  // The line Import logs once the import's step is in the history; none
+  // when null.
+  virtual const char* FinishedMessage() const { return nullptr; }
+
+  // Reads the file and builds its objects in the scene as one undoable
+  // step: the objects, the file's group (selected), then
+  // CreateSceneObjects; the step goes to the scene's history and the scene
+  // is notified 1|2|8. Null options are the defaults of KImportOptions.
+  // False when the scene is null, the read fails or the scene cannot make
+  // an object (running out of memory included): whatever was made is then
+  // taken back, so that the objects, the selection, the current material
+  // and the history are as they were (only id counters may have moved).
+  bool Import(KScene* scene, const std::string& fileName, const KImportOptions* options);
+  // The scene's side of Import over the records of the last successful
+  // read (Read, or a reader's read of a file in memory); fileName names
+  // the file's group and the folder its images are looked for in.
+  bool ImportRecords(KScene* scene, const std::string& fileName, const KImportOptions* options);
+
+  // The step shared by every importer once the file's objects exist in the
+  // scene (their creation recorded in action, which this never hands to
+  // the history). In this order: the lighting options onto the created
+  // materials; the images of textureNames as textures (looked for in the
+  // model's folder, then offered to the user through KImportQuestions; each
+  // texture is an undo step of its own); the meshes welded; without
+  // CreateGroup the instances placed at their world transforms and every
+  // group dissolved, the first instance selected; a scale about the origin
+  // (ScaleFactor, or BoundBoxSize over the largest extent of the common
+  // bound box, 1 when that extent is zero, tiny or not finite); with
+  // CenterGeometry a move of the box's centre to the origin; the meshes
+  // rebuilt; every object's pivot at the centre of its box. Transform
+  // changes, the ungrouping and the selection are recorded in action.
+  // Nothing for a null scene or null options.
+  static void CreateSceneObjects(KScene* scene, KHistoryAction* action, KGeometryGroup* group,
+                                 std::vector<KGeometryInstance*>& createdInstances,
+                                 const std::string& fileName, const KImportOptions* options,
+                                 std::map<KMaterial*, std::string>& textureNames,
+                                 std::vector<KMaterial*>& createdMaterials);
+
+  // The box of the instance's mesh vertices, each transformed by m; the
+  // zero box for a null instance, a missing mesh or one without vertices.
+  static KBoundBox GetInstanceBoundBox(const KScene* scene, const KGeometryInstance* instance,
+                                       KMatrix m);
+  // The box of a group's members, each under its own transform, then the
+  // corners under m; on the way every member's pivot becomes the centre of
+  // its box. The zero box for a null group; a group without members gives
+  // the point m x (0, 0, 0).
+  static KBoundBox GetGroupBoundBox(const KScene* scene, KGeometryGroup* group, KMatrix m);
+  // Both pivot points (animated and base layer), directly, without undo.
+  static void SetInstancePivot(KGeometryInstance* instance, const KPoint& point);
+  static void SetGroupPivot(KGeometryGroup* group, const KPoint& point);
+  // Dissolves the group and every group nested in it, recorded in action;
+  // the members keep their own transforms.
+  static void UngroupAll(KScene* scene, KGeometryGroup* group, KHistoryAction* action);
 
   // The name of the file's group: its name without folder and extension.
   static std::string GroupName(const std::string& fileName);
@@ -69,3 +135,6 @@ const std::vector<KImport*>& GetImporters();
 // number in the order, and gives false (the ones made before it stay, and
 // later calls dispatch among them).
 bool ImportGeometry(const std::string& fileName, const std::function<bool(KImport&)>& import);
+// The import of a model file into the scene: the dispatcher above with the
+// accepting importer's Import.
+bool ImportGeometry(KScene* scene, const std::string& fileName, const KImportOptions* options);

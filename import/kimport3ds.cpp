@@ -544,8 +544,7 @@ bool KImport3DS::FillResource(const K3DSMesh& mesh, const K3DSInstance& instance
   return true;
 }
 
-bool KImport3DS::BuildScene(KImportSceneBuilder& builder,
-                            std::vector<unsigned>& topLevelIds) const {
+bool KImport3DS::BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) {
   std::vector<KMaterial*> made(materials_.size(), nullptr);
   for (const K3DSItem& item : items_) {
     if (item.kind == K3DSItem::Kind::Material) {

@@ -94,7 +94,7 @@ class KImport3DS : public KImport {
   bool Read(const std::string& fileName) override;
   // Reads a file held in memory.
   bool ReadBuffer(const void* data, std::size_t size);
-  bool BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) const override;
+  bool BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) override;
 
   // The record's values as the scene material takes them; the rest keeps
   // the material's defaults.

@@ -328,9 +328,9 @@ bool KImportCollada::Spend() {
 
 bool KImportCollada::SpendElements(std::int64_t count) {
   elements_ += static_cast<std::uint64_t>(count);
-  if (elements_ <= elementBudget_) return true;
+  if (elements_ <= ElementBudget()) return true;
   WriteErrorLog("KImportCollada element budget of %llu exceeded",
-                static_cast<unsigned long long>(elementBudget_));
+                static_cast<unsigned long long>(ElementBudget()));
   return false;
 }
 
@@ -784,5 +784,12 @@ bool KImportCollada::BuildScene(KImportSceneBuilder& builder, unsigned& sceneGro
     }
   }
   if (sceneGroupStep_ >= 0) sceneGroup = ids[static_cast<std::size_t>(sceneGroupStep_)];
+  return true;
+}
+
+bool KImportCollada::BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) {
+  unsigned sceneGroup = 0;
+  if (!BuildScene(builder, sceneGroup)) return false;
+  if (sceneGroup != 0) topLevelIds.push_back(sceneGroup);
   return true;
 }

@@ -12,6 +12,7 @@
 #include "core/kface.h"
 #include "core/kmatrix.h"
 #include "core/kvertex.h"
+#include "import/kimport.h"
 #include "mesh/ktriangulation.h"
 
 namespace tinyxml2 {
@@ -30,8 +31,9 @@ struct KMaterialParameters;
 // part per polygon list (the resource it becomes, with its positions and
 // faces), and the steps that make the scene objects in the order the walk
 // meets them. A failed read leaves records that nothing builds from, so a
-// document that fails anywhere leaves the scene as it was.
-class KImportCollada {
+// document that fails anywhere leaves the scene as it was. The build makes
+// the visual scenes' groups itself; the last one is the file's group.
+class KImportCollada : public KImport {
  public:
   // Documents larger than this are refused.
   static constexpr std::uintmax_t MaxFileSize = std::uintmax_t{512} << 20;
@@ -39,8 +41,6 @@ class KImportCollada {
   static constexpr int MaxNesting = 256;
   // The most nodes read and objects made by one import, unless set.
   static constexpr std::size_t DefaultObjectBudget = 200000;
-  // The most vertices and faces of the mesh parts of one import, unless set.
-  static constexpr std::uint64_t DefaultElementBudget = 100'000'000;
 
   // One "material" element with what its effect gives; a value the effect
   // does not give keeps the default of the scene's new material.
@@ -91,24 +91,23 @@ class KImportCollada {
   enum class Number { Value, End, Bad };
 
   KImportCollada();
-  ~KImportCollada();
+  ~KImportCollada() override;
   KImportCollada(const KImportCollada&) = delete;
   KImportCollada& operator=(const KImportCollada&) = delete;
 
   // Whether the file is an XML document whose root's name begins with
   // "COLLADA" in any case. The parsed document is kept for a Read of the
   // same file name that follows. Nothing is logged.
-  bool CheckFormat(const std::string& fileName);
+  bool CheckFormat(const std::string& fileName) override;
   // Reads the file (the document kept by CheckFormat when it was this
   // file) into the records; false (logged) on any failure. Every call starts
   // from empty records.
-  bool Read(const std::string& fileName);
+  bool Read(const std::string& fileName) override;
   bool ReadBuffer(const char* data, std::size_t size, const std::string& defaultName);
 
-  // The most nodes read plus objects made by one read.
+  // The most nodes read plus objects made by one read (the vertices plus
+  // faces of its mesh parts are bounded by the element budget).
   void SetObjectBudget(std::size_t budget) { objectBudget_ = budget; }
-  // The most vertices plus faces of one read.
-  void SetElementBudget(std::uint64_t budget) { elementBudget_ = budget; }
 
   // The next number of a text, from position: whitespace skipped, then a
   // decimal number in the C locale's form whatever the process locale is,
@@ -133,6 +132,10 @@ class KImportCollada {
   // read failed or was built already. The vertices and faces of each part
   // move into its resource: a part's lists are empty once it was built.
   bool BuildScene(KImportSceneBuilder& builder, unsigned& sceneGroup);
+  // The same for the framework: the scene group's id, when there is one, is
+  // the only top-level id.
+  bool BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) override;
+  bool BuildsFileGroup() const override { return true; }
   // Fills an empty resource with a part, whose vertices and faces it takes:
   // the vertices and one surface of the faces (the stored-geometry creator
   // gets its texture flag when the faces carry coordinates). False (logged)
@@ -197,7 +200,6 @@ class KImportCollada {
   std::ptrdiff_t sceneGroupStep_ = -1;
   std::size_t objectBudget_ = DefaultObjectBudget;
   std::size_t spent_ = 0;
-  std::uint64_t elementBudget_ = DefaultElementBudget;
   std::uint64_t elements_ = 0;
   bool SpendElements(std::int64_t count);
   bool read_ = false;  // the records are those of a whole successful read

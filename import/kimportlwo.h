@@ -135,7 +135,7 @@ class KImportLWO : public KImport {
   // top-level objects. Logs the end of the import. False at the builder's
   // first failure.
   bool CreateObjects(KImportSceneBuilder& builder, std::vector<unsigned>& instanceIds) const;
-  bool BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) const override {
+  bool BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) override {
     return CreateObjects(builder, topLevelIds);
   }
 

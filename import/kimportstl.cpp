@@ -137,8 +137,7 @@ bool KImportSTL::ReadTriangles() {
   return true;
 }
 
-bool KImportSTL::BuildScene(KImportSceneBuilder& builder,
-                            std::vector<unsigned>& topLevelIds) const {
+bool KImportSTL::BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) {
   if (!read_) return true;
   auto fill = [&](KGeometryResource& resource) {
     KGeometrySurface* surface = resource.CreateSurface();

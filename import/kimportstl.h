@@ -28,7 +28,8 @@ class KImportSTL : public KImport {
   bool ReadBuffer(const void* data, std::size_t size, const std::string& fileName);
   // One instance of one mesh named after the file: vertices 3i, 3i + 1,
   // 3i + 2 make face i; the scene gives it its material.
-  bool BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) const override;
+  bool BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) override;
+  const char* FinishedMessage() const override { return "ImportSTL: import finished successfully"; }
 
   // The last read: its triangles and the mesh's name.
   std::uint32_t TriangleCount() const { return count_; }

@@ -217,7 +217,7 @@ void KImportX::ApplyMaterial(const KImportMaterial& record, KMaterialParameters&
 // ---------------------------------------------------------------------------
 // Building
 
-bool KImportX::BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) const {
+bool KImportX::BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) {
   std::vector<KMaterial*> made(materials.size(), nullptr);
   return BuildLevel(builder, 0, topLevelIds, made);
 }

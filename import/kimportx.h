@@ -99,7 +99,7 @@ class KImportX : public KImport {
   // slot uses it, then its instance), and each level's group once its
   // contents are made. The ids of the file's top-level objects are
   // appended to topLevelIds. False at the builder's first failure.
-  bool BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) const override;
+  bool BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) override;
 
   // The record's values as the scene material takes them: fill colour,
   // specular colour, shininess, self-illumination; nothing else changes.

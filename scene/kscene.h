@@ -250,6 +250,53 @@ class KScene : public KMeshScene {
   KGeometryResourceSphereCreator* GetSelectedSphereCreator() const;
   KGeometryResourceExtrudedSphereCreator* GetSelectedExtrudedSphereCreator() const;
 
+  // Grouping (ksceneediting.cpp). GroupSelection puts the multi-selected
+  // instances and groups into a new group named "Group  <n>" whose pivots
+  // are the mean of theirs, and selects it. UngroupGeometryGroup takes the
+  // group out of the scene, its members to the top level and the group out
+  // of its parent (a parent left empty goes the same way); with an action
+  // the group's item holds it, without one it is deleted. UngroupSelection
+  // does so for the selected group and selects the fallback object.
+  // SetSelectedGroupMembers makes the selected group's member list the ids
+  // given (instances first); a list that names the group, one of its
+  // ancestors, a member of another group or an id twice is refused and
+  // logged. Each is one undo step notifying 1|2|8.
+  void GroupSelection();
+  void UngroupGeometryGroup(unsigned id, KHistoryAction* action);
+  void UngroupSelection();
+  void SetSelectedGroupMembers(const std::vector<unsigned>& ids);
+
+  // Deleting (ksceneediting.cpp): the selected objects leave the scene as
+  // one undo step whose items hold them; a group takes its members, the
+  // last instance of a resource takes the resource (and a text's letters),
+  // a group left without members goes too, and the active camera falls
+  // back to the lowest camera. False, with nothing recorded, when nothing
+  // was deleted.
+  bool DeleteSelection();
+  void DeleteGeometryInstance(unsigned id, KHistoryAction* action);
+  void DeleteGeometryGroup(unsigned id, KHistoryAction* action);
+  int CountGeometryInstancesOfResource(unsigned id) const;
+
+  // Cloning (ksceneediting.cpp): the single-selected object duplicated
+  // under the name as one undo step that selects the duplicate. Flags 1 and
+  // 2 choose what becomes of the tracks; 4 copies the meshes of instances
+  // (else they are shared) and 8 then keeps their materials (else each
+  // material is copied once). A group clone that fails half-way is rolled
+  // back whole.
+  static constexpr int CloneDuplicateSplines = 1;
+  static constexpr int CloneCurrentPositionKeys = 2;
+  static constexpr int CloneCopyGeometry = 4;
+  static constexpr int CloneShareSurfaces = 8;
+  bool CloneSelectedObject(const std::string& name, int flags);
+  KGeometryGroup* CloneGeometryGroup(KGeometryGroup* source, KGeometryGroup* parent,
+                                     const std::string& name, int flags, KHistoryAction* action,
+                                     std::map<unsigned, unsigned>& resourceMap,
+                                     std::map<unsigned, unsigned>& materialMap);
+  // What deleting and ungrouping select afterwards: the lowest instance in
+  // no group, else the lowest group, light, camera; 0 when the scene is
+  // empty.
+  unsigned FallbackSelectionId() const;
+
   // The view records: no undo, no notification, modified untouched.
   // GetViewportParameters is false (the outputs untouched) for an index
   // without a record.
@@ -315,4 +362,13 @@ class KScene : public KMeshScene {
   int editMode = 2;            // 1 select, 2 move, 3 scale, 4 rotate, 5 move pivot
   int pivotCenterPicking = 0;  // 1: the next pick chooses the pivot centre
   bool autoKey = false;
+
+ private:
+  // The copy of a geometry resource for a clone: an array for a text, its
+  // mesh and parameters under the material id; null when memory runs out.
+  std::unique_ptr<KGeometryResource> CopyGeometryResource(KGeometryResource* source,
+                                                          int materialId);
+  // The groups whose deletion is under way, so that a member list leading
+  // back to one of them is not followed again.
+  std::vector<unsigned> groupsBeingDeleted_;
 };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "import/kimport3ds.h"
+#include "import/kimportcollada.h"
 #include "import/kimportlwo.h"
 #include "import/kimportstl.h"
 #include "import/kimportx.h"
@@ -22,11 +23,12 @@ using Lines = std::vector<std::string>;
 // every later import.
 TEST(ImportDispatcher, MakesTheImportersOnceInTheirOrder) {
   const std::vector<KImport*> first = GetImporters();
-  ASSERT_EQ(first.size(), 4u);
+  ASSERT_EQ(first.size(), 5u);
   EXPECT_NE(dynamic_cast<KImport3DS*>(first[0]), nullptr);
   EXPECT_NE(dynamic_cast<KImportSTL*>(first[1]), nullptr);
   EXPECT_NE(dynamic_cast<KImportLWO*>(first[2]), nullptr);
   EXPECT_NE(dynamic_cast<KImportX*>(first[3]), nullptr);
+  EXPECT_NE(dynamic_cast<KImportCollada*>(first[4]), nullptr);
   modelfiles::TempFolder folder;
   ImportGeometry(folder.Write("one.stl", Stl({})), [](KImport&) { return true; });
   EXPECT_EQ(GetImporters(), first);
@@ -50,6 +52,8 @@ TEST(ImportDispatcher, TheFirstImporterThatAcceptsTheContentOwnsTheResult) {
       {"model.x", stl, &typeid(KImportSTL), true},
       {"model.stl", "xof 0303txt 0032\nMesh {}", &typeid(KImportX), true},
       {"mm.stl", Stl({}, mmHeader), &typeid(KImport3DS), true},
+      {"model.3ds", std::string("FORM\0\0\0\4LWO2", 12), &typeid(KImportLWO), true},
+      {"model.lwo", "<?xml version=\"1.0\"?><collada/>", &typeid(KImportCollada), true},
       {"fails.stl", stl, &typeid(KImportSTL), false},
   };
   for (const Case& c : cases) {

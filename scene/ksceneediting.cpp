@@ -1,0 +1,668 @@
+// The editing operations of the scene that change its structure: grouping
+// and ungrouping, deleting and cloning. Each is one undo step; objects that
+// leave the scene are held by the step's items, never destroyed on the spot.
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/klog.h"
+#include "core/kmatrix.h"
+#include "core/kmemory.h"
+#include "core/kobject.h"
+#include "history/khistory.h"
+#include "history/khistoryaction.h"
+#include "mesh/kgeometryresource.h"
+#include "mesh/kgeometryresourcearray.h"
+#include "objects/kcamera.h"
+#include "objects/kgeometrygroup.h"
+#include "objects/kgeometryinstance.h"
+#include "objects/khistoryitemscenecamera.h"
+#include "objects/khistoryitemscenegeometrygroup.h"
+#include "objects/khistoryitemscenegeometryinstance.h"
+#include "objects/khistoryitemscenelight.h"
+#include "objects/klight.h"
+#include "objects/kmaterial.h"
+#include "primitives/kgeometryresourcebasecreator.h"
+#include "scene/khistoryitemscenegeometryresource.h"
+#include "scene/khistoryitemsceneselection.h"
+#include "scene/kscene.h"
+
+namespace {
+
+constexpr int EditFlags = NotifyRedraw | NotifyModified | NotifyAnimation;
+
+std::unique_ptr<KHistoryAction> NewStep(KHistory* history) {
+  return MakeUniqueOrLog<KHistoryAction>(nullptr, history);
+}
+
+// A finished step goes to the history; without one it is dropped, and the
+// objects its items hold go with it.
+void Finish(KHistory* history, std::unique_ptr<KHistoryAction> action) {
+  if (history != nullptr && action != nullptr) history->AddAction(std::move(action));
+}
+
+// An operation called without its caller's action records into a step of
+// its own, which Close hands to the history with the scene's notification.
+class OwnStep {
+ public:
+  OwnStep(KScene& scene, KHistoryAction*& action) : scene_(scene) {
+    if (action != nullptr) return;
+    own_ = NewStep(scene.history);
+    action = own_.get();
+  }
+  OwnStep(const OwnStep&) = delete;
+  OwnStep& operator=(const OwnStep&) = delete;
+  ~OwnStep() {
+    if (own_ == nullptr || own_->IsEmpty()) return;
+    Finish(scene_.history, std::move(own_));
+    scene_.Notify(&scene_, NotifyRedraw | NotifyModified | NotifyAnimation);
+  }
+
+ private:
+  KScene& scene_;
+  std::unique_ptr<KHistoryAction> own_;
+};
+
+void Add(KHistoryAction* action, std::unique_ptr<KHistoryItem> item) {
+  if (action != nullptr && item != nullptr) action->AddItem(std::move(item));
+}
+
+void AddSelection(KScene& scene, KHistoryAction* action) {
+  if (action == nullptr) return;
+  Add(action, MakeUniqueOrLog<KHistoryItemSceneSelection>(nullptr, action, &scene,
+                                                          scene.singleSelection, scene.selectedId,
+                                                          scene.multiSelection, scene.selectedIds));
+}
+
+// The item of an object that has just entered the scene.
+template <class TItem, class T>
+void AddArrival(KScene& scene, KHistoryAction* action, T* object) {
+  if (action == nullptr) return;
+  if constexpr (std::is_same_v<TItem, KHistoryItemSceneGeometryResource>) {
+    Add(action, MakeUniqueOrLog<TItem>(nullptr, action, &scene, 1, object));
+  } else {
+    Add(action, MakeUniqueOrLog<TItem>(nullptr, action, &scene, 1, object, nullptr));
+  }
+}
+
+// Takes the object of the id out of its map and hands it to an operation-0
+// item of the action; when no item can be made the object stays.
+template <class TItem, class T>
+void TakeIntoItem(KScene& scene, std::map<unsigned, std::unique_ptr<T>>& map, unsigned id,
+                  KHistoryAction* action) {
+  auto it = map.find(id);
+  if (it == map.end() || action == nullptr) return;
+  std::unique_ptr<TItem> item =
+      MakeUniqueOrLog<TItem>(nullptr, action, &scene, std::move(it->second));
+  if (item == nullptr) return;
+  map.erase(it);
+  action->AddItem(std::move(item));
+}
+
+// Enters a new object under its id; false (logged) when memory runs out.
+template <class T>
+bool EnterNew(std::map<unsigned, std::unique_ptr<T>>& map, std::unique_ptr<T>& object,
+              const char* message) {
+  const unsigned id = object->Id;
+  return AllocateOrLog(message, [&] { map[id] = std::move(object); });
+}
+
+std::vector<std::uint32_t> WithoutFirst(const std::vector<std::uint32_t>& ids, unsigned id) {
+  std::vector<std::uint32_t> copy = ids;
+  auto it = std::find(copy.begin(), copy.end(), id);
+  if (it != copy.end()) copy.erase(it);
+  return copy;
+}
+
+template <class T>
+bool IsMemberOf(const T& object, unsigned groupId) {
+  return object.Parameters.InGroup && object.Parameters.ParentGroupId == groupId;
+}
+
+constexpr const char* CloneMemoryError = "KScene::CloneSelectedObject Memory error";
+
+}  // namespace
+
+// Fallback selection ----------------------------------------------------------
+
+unsigned KScene::FallbackSelectionId() const {
+  for (const auto& [id, instance] : geometryInstances) {
+    if (!instance->Parameters.InGroup) return id;
+  }
+  if (!geometryGroups.empty()) return geometryGroups.begin()->first;
+  if (!lights.empty()) return lights.begin()->first;
+  if (!cameras.empty()) return cameras.begin()->first;
+  return 0;
+}
+
+// Grouping --------------------------------------------------------------------
+
+void KScene::GroupSelection() {
+  // A member of a group would end up listed by two groups.
+  if (!multiSelection || !CanGroupSelection()) return;
+  const unsigned id = nextGroupId;
+  std::unique_ptr<KGeometryGroup> group =
+      MakeUniqueOrLog<KGeometryGroup>("KScene::pGeometryGroup Memory error", this, history,
+                                      "Group  " + std::to_string(id & 0xFFFFF), id, KMatrix());
+  if (group == nullptr) return;
+  std::unique_ptr<KHistoryAction> action = NewStep(history);
+  if (action == nullptr) return;
+  KGeometryGroup* made = group.get();
+  if (!EnterNew(geometryGroups, group, "KScene::pGeometryGroup Memory error")) return;
+  AddSelection(*this, action.get());
+  AddArrival<KHistoryItemSceneGeometryGroup>(*this, action.get(), made);
+
+  KPoint pivotSum;
+  KPoint basePivotSum;
+  int count = 0;
+  auto join = [&](auto& member) {
+    member.SetParentGroup(id, action.get());
+    pivotSum += member.Parameters.Pivot;
+    basePivotSum += member.Parameters.BasePivot;
+    ++count;
+  };
+  for (unsigned member : selectedIds) {
+    if (KGeometryInstance* instance = GetGeometryInstance(member)) {
+      join(*instance);
+    } else if (KGeometryGroup* inner = GetGeometryGroup(member)) {
+      join(*inner);
+    }
+  }
+  made->SetChildIds(std::vector<std::uint32_t>(selectedIds.begin(), selectedIds.end()),
+                    action.get());
+  if (count > 0) {
+    const float factor = 1.0f / static_cast<float>(count);
+    made->Parameters.Pivot = pivotSum * factor;
+    made->Parameters.BasePivot = basePivotSum * factor;
+  }
+  ++nextGroupId;
+  Notify(this, EditFlags);
+  SelectObject(id, action.get());
+  Finish(history, std::move(action));
+}
+
+void KScene::UngroupGeometryGroup(unsigned id, KHistoryAction* action) {
+  auto it = geometryGroups.find(id);
+  if (it == geometryGroups.end()) return;
+  const OwnStep own(*this, action);
+  if (action == nullptr) return;
+  // The group leaves the map at once; its item holds it while its members
+  // and its parent are unlinked.
+  std::unique_ptr<KHistoryItemSceneGeometryGroup> item =
+      MakeUniqueOrLog<KHistoryItemSceneGeometryGroup>(nullptr, action, this, std::move(it->second));
+  if (item == nullptr) return;
+  geometryGroups.erase(it);
+  KGeometryGroup* group = item->GetObject();
+  action->AddItem(std::move(item));
+
+  for (std::uint32_t member : std::vector<std::uint32_t>(group->Parameters.ChildIds)) {
+    // Only the members linked to this group: one claimed by another group
+    // stays with it.
+    if (KGeometryInstance* instance = GetGeometryInstance(member)) {
+      if (IsMemberOf(*instance, id)) instance->RemoveFromGroup(action);
+    } else if (KGeometryGroup* inner = GetGeometryGroup(member)) {
+      if (IsMemberOf(*inner, id)) inner->RemoveFromGroup(action);
+    }
+  }
+
+  KGeometryGroup* parent =
+      group->Parameters.InGroup ? GetGeometryGroup(group->Parameters.ParentGroupId) : nullptr;
+  if (parent != nullptr) {
+    group->RemoveFromGroup(action);
+    std::vector<std::uint32_t> rest = WithoutFirst(parent->Parameters.ChildIds, id);
+    const bool empty = rest.empty();
+    parent->SetChildIds(rest, action);
+    if (empty) UngroupGeometryGroup(parent->Id, action);
+  }
+}
+
+void KScene::UngroupSelection() {
+  if (!singleSelection || GetGeometryGroup(selectedId) == nullptr) return;
+  std::unique_ptr<KHistoryAction> action = NewStep(history);
+  if (action == nullptr) return;
+  AddSelection(*this, action.get());
+  UngroupGeometryGroup(selectedId, action.get());
+  SelectObject(FallbackSelectionId(), action.get());
+  Finish(history, std::move(action));
+  Notify(this, EditFlags);
+}
+
+void KScene::SetSelectedGroupMembers(const std::vector<unsigned>& ids) {
+  KGeometryGroup* group = GetSelectedGeometryGroup();
+  if (group == nullptr) return;
+  const unsigned groupId = group->Id;
+  const std::vector<std::uint32_t>& members = group->Parameters.ChildIds;
+  auto listed = [](const auto& list, unsigned id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+  };
+  std::vector<unsigned> toAdd;
+  std::vector<unsigned> toRemove;
+  for (unsigned id : ids)
+    if (!listed(members, id)) toAdd.push_back(id);
+  for (std::uint32_t id : members)
+    if (!listed(ids, id)) toRemove.push_back(id);
+  if (toAdd.empty() && toRemove.empty()) return;
+
+  // The list must leave the group structure a forest: no id twice, neither
+  // the group nor one of its ancestors, no member of another group.
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (std::find(ids.begin() + static_cast<std::ptrdiff_t>(i) + 1, ids.end(), ids[i]) !=
+        ids.end()) {
+      WriteErrorLog("KScene::SetSelectedGroupMembers member %u is listed twice", ids[i]);
+      return;
+    }
+  }
+  const std::vector<const KGeometryGroup*> ancestors = group->GetParentChain();
+  for (unsigned id : toAdd) {
+    const bool ancestor = std::any_of(ancestors.begin(), ancestors.end(),
+                                      [id](const KGeometryGroup* g) { return g->Id == id; });
+    if (id == groupId || ancestor) {
+      WriteErrorLog("KScene::SetSelectedGroupMembers group %u cannot contain group %u", groupId,
+                    id);
+      return;
+    }
+    bool elsewhere = false;
+    if (const KGeometryInstance* instance = GetGeometryInstance(id)) {
+      elsewhere = instance->Parameters.InGroup && !IsMemberOf(*instance, groupId);
+    } else if (const KGeometryGroup* inner = GetGeometryGroup(id)) {
+      elsewhere = inner->Parameters.InGroup && !IsMemberOf(*inner, groupId);
+    }
+    if (elsewhere) {
+      WriteErrorLog("KScene::SetSelectedGroupMembers member %u belongs to another group", id);
+      return;
+    }
+  }
+
+  std::unique_ptr<KHistoryAction> action = NewStep(history);
+  if (action == nullptr) return;
+  for (unsigned id : toAdd) {
+    if (KGeometryInstance* instance = GetGeometryInstance(id)) {
+      instance->SetParentGroup(groupId, action.get());
+    } else if (KGeometryGroup* inner = GetGeometryGroup(id)) {
+      inner->SetParentGroup(groupId, action.get());
+    }
+  }
+  for (unsigned id : toRemove) {
+    if (KGeometryInstance* instance = GetGeometryInstance(id)) {
+      if (IsMemberOf(*instance, groupId)) instance->RemoveFromGroup(action.get());
+    } else if (KGeometryGroup* inner = GetGeometryGroup(id)) {
+      if (IsMemberOf(*inner, groupId)) inner->RemoveFromGroup(action.get());
+    }
+  }
+  std::vector<std::uint32_t> list;
+  for (unsigned id : ids)
+    if (GetGeometryInstance(id) != nullptr) list.push_back(id);
+  for (unsigned id : ids)
+    if (GetGeometryInstance(id) == nullptr) list.push_back(id);
+  group->SetChildIds(list, action.get());
+  Finish(history, std::move(action));
+  Notify(this, EditFlags);
+}
+
+// Deleting --------------------------------------------------------------------
+
+int KScene::CountGeometryInstancesOfResource(unsigned id) const {
+  return static_cast<int>(
+      std::count_if(geometryInstances.begin(), geometryInstances.end(),
+                    [id](const auto& entry) { return entry.second->ResourceId == id; }));
+}
+
+bool KScene::DeleteSelection() {
+  std::unique_ptr<KHistoryAction> action = NewStep(history);
+  if (action == nullptr) return false;
+  AddSelection(*this, action.get());
+  auto objectCount = [this] {
+    return geometryInstances.size() + geometryGroups.size() + lights.size() + cameras.size();
+  };
+  const std::size_t before = objectCount();
+
+  if (multiSelection) {
+    for (unsigned id : std::vector<unsigned>(selectedIds)) {
+      if (GetGeometryInstance(id) != nullptr) DeleteGeometryInstance(id, action.get());
+      if (GetGeometryGroup(id) != nullptr) DeleteGeometryGroup(id, action.get());
+    }
+  } else if (singleSelection) {
+    const unsigned id = selectedId;
+    if (GetGeometryInstance(id) != nullptr) {
+      DeleteGeometryInstance(id, action.get());
+    } else if (GetGeometryGroup(id) != nullptr) {
+      DeleteGeometryGroup(id, action.get());
+    } else if (GetLight(id) != nullptr) {
+      TakeIntoItem<KHistoryItemSceneLight>(*this, lights, id, action.get());
+    } else if (GetCamera(id) != nullptr) {
+      TakeIntoItem<KHistoryItemSceneCamera>(*this, cameras, id, action.get());
+      if (cameras.empty()) {
+        SetActiveCamera(0, action.get());
+      } else if (parameters.ActiveCameraId == id) {
+        SetActiveCamera(cameras.begin()->first, action.get());
+      }
+    }
+  }
+  if (objectCount() == before) return false;
+
+  SelectObject(FallbackSelectionId(), action.get());
+  Finish(history, std::move(action));
+  Notify(this, EditFlags);
+  return true;
+}
+
+void KScene::DeleteGeometryInstance(unsigned id, KHistoryAction* action) {
+  KGeometryInstance* instance = GetGeometryInstance(id);
+  if (instance == nullptr) return;
+  const OwnStep own(*this, action);
+  if (action == nullptr) return;
+  const unsigned resourceId = instance->ResourceId;
+  KGeometryResource* resource = GetGeometryResource(resourceId);
+  const bool resourceGoes =
+      resource != nullptr && CountGeometryInstancesOfResource(resourceId) == 1;
+  // The child resources (a text's letters) go to the resource's item, which
+  // puts them back before the text is rebuilt.
+  std::vector<std::unique_ptr<KGeometryResource>> children;
+  if (resourceGoes) {
+    const int count = resource->GetChildResourceCount();
+    for (int i = 1; i <= count; ++i) {
+      std::unique_ptr<KGeometryResource> child =
+          RemoveGeometryResource(resourceId + static_cast<unsigned>(i));
+      if (child != nullptr) TryAllocate([&] { children.push_back(std::move(child)); });
+    }
+  }
+
+  KGeometryGroup* parent =
+      instance->Parameters.InGroup ? GetGeometryGroup(instance->Parameters.ParentGroupId) : nullptr;
+  if (parent != nullptr) {
+    instance->RemoveFromGroup(action);
+    std::vector<std::uint32_t> rest = WithoutFirst(parent->Parameters.ChildIds, id);
+    const bool empty = rest.empty();
+    parent->SetChildIds(rest, action);
+    if (empty) DeleteGeometryGroup(parent->Id, action);
+  }
+
+  TakeIntoItem<KHistoryItemSceneGeometryInstance>(*this, geometryInstances, id, action);
+  if (resourceGoes) {
+    std::unique_ptr<KGeometryResource> taken = RemoveGeometryResource(resourceId);
+    if (taken != nullptr) {
+      Add(action, MakeUniqueOrLog<KHistoryItemSceneGeometryResource>(
+                      nullptr, action, this, std::move(taken), std::move(children)));
+    }
+  }
+}
+
+void KScene::DeleteGeometryGroup(unsigned id, KHistoryAction* action) {
+  KGeometryGroup* group = GetGeometryGroup(id);
+  if (group == nullptr) return;
+  // A member list that leads back to a group being deleted is not followed.
+  if (std::find(groupsBeingDeleted_.begin(), groupsBeingDeleted_.end(), id) !=
+      groupsBeingDeleted_.end())
+    return;
+  const OwnStep own(*this, action);
+  if (action == nullptr) return;
+  if (!AllocateOrLog("KScene::DeleteGeometryGroup Memory error",
+                     [&] { groupsBeingDeleted_.push_back(id); }))
+    return;
+
+  KGeometryGroup* parent =
+      group->Parameters.InGroup ? GetGeometryGroup(group->Parameters.ParentGroupId) : nullptr;
+  if (parent != nullptr) {
+    group->RemoveFromGroup(action);
+    std::vector<std::uint32_t> rest = WithoutFirst(parent->Parameters.ChildIds, id);
+    const bool empty = rest.empty();
+    parent->SetChildIds(rest, action);
+    if (empty) DeleteGeometryGroup(parent->Id, action);
+  }
+
+  for (std::uint32_t member : std::vector<std::uint32_t>(group->Parameters.ChildIds)) {
+    if (KGeometryInstance* instance = GetGeometryInstance(member)) {
+      if (IsMemberOf(*instance, id)) instance->RemoveFromGroup(action);
+      DeleteGeometryInstance(member, action);
+    } else if (KGeometryGroup* inner = GetGeometryGroup(member)) {
+      if (IsMemberOf(*inner, id)) inner->RemoveFromGroup(action);
+      DeleteGeometryGroup(member, action);
+    }
+  }
+
+  TakeIntoItem<KHistoryItemSceneGeometryGroup>(*this, geometryGroups, id, action);
+  groupsBeingDeleted_.pop_back();
+}
+
+// Cloning ---------------------------------------------------------------------
+
+std::unique_ptr<KGeometryResource> KScene::CopyGeometryResource(KGeometryResource* source,
+                                                                int materialId) {
+  const int type = source->GetCreatorType();
+  std::unique_ptr<KGeometryResource> copy;
+  if (IsTextCreatorType(type)) {
+    copy = MakeUniqueOrLog<KGeometryResourceArray>(CloneMemoryError, this, history, nextResourceId,
+                                                   materialId, type, "", "");
+  } else {
+    copy = MakeUniqueOrLog<KGeometryResource>(CloneMemoryError, this, history, nextResourceId,
+                                              materialId, type, "", "");
+  }
+  if (copy != nullptr) copy->CloneFrom(source, materialId);
+  return copy;
+}
+
+namespace {
+
+// The letters a copied text registered under its ids, taken out again when
+// the copy does not enter the scene.
+void DropChildResources(KScene& scene, KGeometryResource& resource) {
+  const int count = resource.GetChildResourceCount();
+  for (int i = 1; i <= count; ++i)
+    scene.RemoveGeometryResource(resource.Id + static_cast<unsigned>(i));
+}
+
+// A new member appended to its parent's list; nothing when the parent id
+// names no group.
+template <class T>
+void JoinParentList(KScene& scene, const T& member, KHistoryAction* action) {
+  KGeometryGroup* parent = scene.GetGeometryGroup(member.Parameters.ParentGroupId);
+  if (parent == nullptr) return;
+  std::vector<std::uint32_t> list = parent->Parameters.ChildIds;
+  list.push_back(member.Id);
+  parent->SetChildIds(list, action);
+}
+
+int CreatorMaterialId(const KGeometryResource& resource) {
+  return resource.Creator != nullptr ? resource.Creator->GetMaterialId() : 0;
+}
+
+// A light or a camera duplicated under the counter of its kind.
+template <class TItem, class T>
+bool CloneSelectable(KScene& scene, std::map<unsigned, std::unique_ptr<T>>& map, unsigned& counter,
+                     const T& source, const std::string& name, int flags) {
+  std::unique_ptr<T> copy = MakeUniqueOrLog<T>("KScene::Clone Memory error", &scene, scene.history,
+                                               name, counter, source.Parameters.Type);
+  if (copy == nullptr) return false;
+  copy->Clone(&source, flags);
+  T* made = copy.get();
+  if (!EnterNew(map, copy, "KScene::Clone Memory error")) return false;
+  std::unique_ptr<KHistoryAction> action = NewStep(scene.history);
+  AddArrival<TItem>(scene, action.get(), made);
+  ++counter;
+  scene.Notify(&scene, EditFlags);
+  scene.SelectObject(made->Id, action.get());
+  Finish(scene.history, std::move(action));
+  return true;
+}
+
+}  // namespace
+
+bool KScene::CloneSelectedObject(const std::string& name, int flags) {
+  std::map<unsigned, unsigned> resourceMap;
+  std::map<unsigned, unsigned> materialMap;
+
+  if (KGeometryGroup* source = GetSelectedGeometryGroup()) {
+    std::unique_ptr<KHistoryAction> action = NewStep(history);
+    if (action == nullptr) return false;
+    KGeometryGroup* parent =
+        source->Parameters.InGroup ? GetGeometryGroup(source->Parameters.ParentGroupId) : nullptr;
+    KGeometryGroup* made =
+        CloneGeometryGroup(source, parent, name, flags, action.get(), resourceMap, materialMap);
+    if (made == nullptr) {
+      // Nothing of a half-made duplicate stays: the step is undone, and
+      // dropping it deletes what its items took back.
+      action->Rollback();
+      return false;
+    }
+    SelectObject(made->Id, action.get());
+    Finish(history, std::move(action));
+    Notify(this, EditFlags);
+    return true;
+  }
+
+  if (KGeometryInstance* source = GetSelectedGeometryInstance()) {
+    unsigned resourceId = source->ResourceId;
+    std::unique_ptr<KGeometryResource> resource;
+    if ((flags & CloneCopyGeometry) != 0) {
+      KGeometryResource* original = GetGeometryResource(source->ResourceId);
+      if (original == nullptr) return false;
+      int materialId = CreatorMaterialId(*original);
+      const KMaterial* material = GetMaterial(static_cast<unsigned>(materialId));
+      if ((flags & CloneShareSurfaces) == 0 && material != nullptr) {
+        // The material is a step of its own, before the clone's.
+        KMaterial* copy = CreateMaterial(name + " surface", nullptr);
+        if (copy == nullptr) return false;
+        copy->Assign(*material);
+        materialId = static_cast<int>(copy->Id);
+      }
+      resource = CopyGeometryResource(original, materialId);
+      if (resource == nullptr) return false;
+      resourceId = resource->Id;
+    }
+    std::unique_ptr<KGeometryInstance> instance = MakeUniqueOrLog<KGeometryInstance>(
+        CloneMemoryError, this, history, name, nextInstanceId, resourceId);
+    auto dropResource = [&] {
+      if (resource != nullptr) DropChildResources(*this, *resource);
+    };
+    if (instance == nullptr) {
+      dropResource();
+      return false;
+    }
+    instance->Clone(source, static_cast<unsigned>(flags));
+    KGeometryInstance* made = instance.get();
+    KGeometryResource* madeResource = resource.get();
+    if (madeResource != nullptr && !AddGeometryResource(std::move(resource))) {
+      WriteErrorLog("%s", CloneMemoryError);
+      return false;
+    }
+    if (!EnterNew(geometryInstances, instance, CloneMemoryError)) {
+      if (madeResource != nullptr) {
+        RemoveGeometryResource(madeResource->Id);
+        DropChildResources(*this, *madeResource);
+      }
+      return false;
+    }
+    std::unique_ptr<KHistoryAction> action = NewStep(history);
+    AddArrival<KHistoryItemSceneGeometryInstance>(*this, action.get(), made);
+    if (madeResource != nullptr)
+      AddArrival<KHistoryItemSceneGeometryResource>(*this, action.get(), madeResource);
+    JoinParentList(*this, *made, action.get());
+    ++nextInstanceId;
+    if (madeResource != nullptr) AdvanceResourceId(madeResource);
+    Notify(this, EditFlags);
+    SelectObject(made->Id, action.get());
+    Finish(history, std::move(action));
+    return true;
+  }
+
+  if (const KCamera* source = GetSelectedCamera()) {
+    return CloneSelectable<KHistoryItemSceneCamera>(*this, cameras, nextCameraId, *source, name,
+                                                    flags);
+  }
+  if (const KLight* source = GetSelectedLight()) {
+    return CloneSelectable<KHistoryItemSceneLight>(*this, lights, nextLightId, *source, name,
+                                                   flags);
+  }
+  return false;
+}
+
+KGeometryGroup* KScene::CloneGeometryGroup(KGeometryGroup* source, KGeometryGroup* parent,
+                                           const std::string& name, int flags,
+                                           KHistoryAction* action,
+                                           std::map<unsigned, unsigned>& resourceMap,
+                                           std::map<unsigned, unsigned>& materialMap) {
+  if (source == nullptr) return nullptr;
+  std::unique_ptr<KGeometryGroup> group = MakeUniqueOrLog<KGeometryGroup>(
+      CloneMemoryError, this, history, name, nextGroupId, KMatrix());
+  if (group == nullptr) return nullptr;
+  KGeometryGroup* made = group.get();
+  if (!EnterNew(geometryGroups, group, CloneMemoryError)) return nullptr;
+  AddArrival<KHistoryItemSceneGeometryGroup>(*this, action, made);
+  ++nextGroupId;
+  made->Clone(source, static_cast<unsigned>(flags));
+  if (parent != nullptr) {
+    std::vector<std::uint32_t> list = parent->Parameters.ChildIds;
+    list.push_back(made->Id);
+    parent->SetChildIds(list, action);
+    made->SetParentGroup(parent->Id, action);
+  }
+
+  // The instances first, in the source's order.
+  std::vector<std::uint32_t> members;
+  for (std::uint32_t member : source->Parameters.ChildIds) {
+    const KGeometryInstance* original = GetGeometryInstance(member);
+    if (original == nullptr) continue;
+    std::unique_ptr<KGeometryInstance> instance = MakeUniqueOrLog<KGeometryInstance>(
+        CloneMemoryError, this, history, original->Parameters.Name, nextInstanceId,
+        original->ResourceId);
+    if (instance == nullptr) return nullptr;
+    instance->Clone(original, static_cast<unsigned>(flags));
+    KGeometryInstance* copy = instance.get();
+    if (!EnterNew(geometryInstances, instance, CloneMemoryError)) return nullptr;
+    AddArrival<KHistoryItemSceneGeometryInstance>(*this, action, copy);
+    ++nextInstanceId;
+    copy->SetParentGroup(made->Id, action);
+    if (!TryAllocate([&] { members.push_back(copy->Id); })) return nullptr;
+
+    if ((flags & CloneCopyGeometry) == 0) continue;
+    if (auto mapped = resourceMap.find(original->ResourceId); mapped != resourceMap.end()) {
+      copy->ResourceId = mapped->second;
+      continue;
+    }
+    KGeometryResource* resource = GetGeometryResource(original->ResourceId);
+    if (resource == nullptr) continue;
+    int materialId = CreatorMaterialId(*resource);
+    if ((flags & CloneShareSurfaces) == 0) {
+      const unsigned sourceMaterial = static_cast<unsigned>(materialId);
+      if (auto mapped = materialMap.find(sourceMaterial); mapped != materialMap.end()) {
+        materialId = static_cast<int>(mapped->second);
+      } else if (const KMaterial* material = GetMaterial(sourceMaterial)) {
+        KMaterial* surface = CreateMaterial(name + " surface", action);
+        if (surface == nullptr) return nullptr;
+        surface->Assign(*material);
+        if (!TryAllocate([&] { materialMap[sourceMaterial] = surface->Id; })) return nullptr;
+        materialId = static_cast<int>(surface->Id);
+      }
+    }
+    std::unique_ptr<KGeometryResource> resourceCopy = CopyGeometryResource(resource, materialId);
+    if (resourceCopy == nullptr) return nullptr;
+    KGeometryResource* madeResource = resourceCopy.get();
+    if (!TryAllocate([&] { resourceMap[original->ResourceId] = madeResource->Id; }) ||
+        !AddGeometryResource(std::move(resourceCopy))) {
+      WriteErrorLog("%s", CloneMemoryError);
+      DropChildResources(*this, *madeResource);
+      return nullptr;
+    }
+    copy->ResourceId = madeResource->Id;
+    AddArrival<KHistoryItemSceneGeometryResource>(*this, action, madeResource);
+    AdvanceResourceId(madeResource);
+  }
+  made->SetChildIds(members, action);
+
+  // Then the nested groups, each appending itself to the new group's list.
+  for (std::uint32_t member : std::vector<std::uint32_t>(source->Parameters.ChildIds)) {
+    // Only groups linked to the source: a damaged list cannot lead round.
+    KGeometryGroup* inner = GetGeometryGroup(member);
+    if (inner == nullptr || !IsMemberOf(*inner, source->Id)) continue;
+    if (CloneGeometryGroup(inner, made, inner->Parameters.Name, flags, action, resourceMap,
+                           materialMap) == nullptr)
+      return nullptr;
+  }
+  return made;
+}

@@ -1,0 +1,154 @@
+// The real model files of the shared corpus, where the folder exists,
+// imported into a real scene with the import dialog's defaults: every
+// file's outcome is recorded here (imported, with its instances, groups and
+// the materials that found their image beside the model, or refused), a
+// refused file leaves the scene as it was, and an imported one is taken
+// back whole by one undo.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "core/klog.h"
+#include "history/khistory.h"
+#include "import/kimport.h"
+#include "import/kimportoptions.h"
+#include "mesh/kgeometryresource.h"
+#include "mesh/kgeometrysurface.h"
+#include "objects/kmaterial.h"
+#include "scene/kscene.h"
+#include "support/scenedump.h"
+
+namespace {
+
+const std::filesystem::path CorpusFolder = "/work/shared/corpus";
+
+struct Outcome {
+  bool imported;
+  std::size_t instances;
+  std::size_t groups;
+  std::size_t textured;  // materials with a texture
+};
+
+// By folder and file name.
+const std::map<std::string, Outcome> Outcomes = {
+    {"3ds/fireplace.3DS", {true, 29, 1, 8}},
+    {"3ds/p47d.3ds", {true, 22, 1, 0}},
+    {"3ds/gnome.3DS", {true, 1, 1, 0}},
+    {"3ds/polyhedron.3ds", {true, 1, 1, 0}},
+    {"3ds/wcrate1.3ds", {true, 1, 1, 1}},
+    {"3ds/rallycar1.3ds", {true, 5, 1, 1}},
+    {"3ds/fighter.3ds", {true, 1, 1, 1}},
+    {"3ds/SKELETON.3DS", {true, 26, 1, 0}},
+    {"3ds/mak_robotic.3DS", {true, 38, 1, 3}},
+    {"stl/cordless_drill.stl", {true, 1, 1, 0}},
+    {"stl/simple_mesh_binary.stl", {true, 1, 1, 0}},
+    {"stl/death_star.stl", {true, 1, 1, 0}},
+    {"stl/Prosilica_w_Lens--coarse.STL", {true, 1, 1, 0}},
+    {"stl/l_finger.stl", {true, 1, 1, 0}},
+    {"stl/finger_tip_pad2_l.stl", {true, 1, 1, 0}},
+    {"stl/UltimakerRobot_support.stl", {true, 1, 1, 0}},
+    {"stl/landscape.stl", {true, 1, 1, 0}},
+    {"lwo/box4-uv-layers.lwo", {true, 9, 1, 1}},
+    {"lwo/Apple.lwo", {true, 2, 1, 2}},
+    {"lwo/Teddy.lwo", {true, 3, 1, 0}},
+    {"lwo/box0.5.lwo", {true, 1, 1, 0}},
+    {"lwo/ngon3.lwo", {true, 7, 1, 0}},
+    {"lwo/box5-ngon.lwo", {true, 3, 1, 0}},
+    {"lwo/naming-box1.lwo", {true, 3, 1, 1}},
+    {"lwo/box1.5.lwo", {true, 6, 1, 0}},
+    {"lwo/box3-uv-layers-LWOB.lwo", {true, 1, 1, 0}},
+    {"x/sphere0.x", {true, 1, 1, 0}},
+    {"x/teapot.x", {true, 1, 1, 0}},
+    {"x/knot.x", {true, 1, 1, 0}},
+    // Its image is an 8-bit BMP, which textures do not take.
+    {"x/tiger.x", {true, 1, 1, 0}},
+    {"x/heli.x", {true, 9, 11, 0}},
+    // Refused by every format check.
+    {"x/cube_on_plane.x", {false, 0, 0, 0}},
+    {"x/crate.x", {true, 2, 4, 1}},
+    {"x/CASTLE1.X", {true, 20, 21, 4}},
+    {"x/bigship1.x", {true, 5, 2, 0}},
+    {"x/Canyon.x", {true, 4, 1, 0}},
+    {"x/OcclusionBox.x", {true, 1, 1, 0}},
+    {"x/airplane 2.x", {true, 8, 10, 0}},
+    // Refused by its reader (see the DirectX corpus test).
+    {"x/tiny.x", {false, 0, 0, 0}},
+    // Their TEXCOORD inputs have no "set", which fails the mesh.
+    {"dae/cafe.dae", {false, 0, 0, 0}},
+    {"dae/upperarm.dae", {true, 4, 1, 0}},
+    {"dae/asus_xtion_pro_camera.dae", {true, 1, 1, 0}},
+    {"dae/console.dae", {true, 1, 1, 0}},
+    // The effects map their images to texture coordinates other than
+    // CHANNEL0, so no image is taken.
+    {"dae/car_wheel.dae", {true, 1, 1, 0}},
+    {"dae/seymour_plane_triangles.dae", {true, 2, 2, 0}},
+    {"dae/seymour_plane_polylist.dae", {true, 2, 2, 0}},
+    {"dae/kinect.dae", {false, 0, 0, 0}},
+    {"dae/fountain.dae", {true, 1, 2, 0}},
+};
+
+std::string State(const KScene& scene) {
+  const std::string dump = DumpScene(scene);
+  return dump.substr(dump.find('\n') + 1);
+}
+
+TEST(ImportSceneCorpus, EveryModelFileImportsIntoARealScene) {
+  if (!std::filesystem::is_directory(CorpusFolder)) GTEST_SKIP() << "no corpus";
+  SetLogFolder("/dev/null/none");
+  std::size_t seen = 0;
+  for (const char* folder : {"3ds", "stl", "lwo", "x", "dae"}) {
+    const std::filesystem::path path = CorpusFolder / folder;
+    if (!std::filesystem::is_directory(path)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+      std::string extension = entry.path().extension().string();
+      for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (!entry.is_regular_file() || extension != std::string(".") + folder) continue;
+      ++seen;
+      const std::string key = std::string(folder) + "/" + entry.path().filename().string();
+      SCOPED_TRACE(key);
+      KHistory history;
+      KScene scene(&history);
+      const std::string before = State(scene);
+      const KImportOptions options;
+      Outcome got{};
+      got.imported = ImportGeometry(&scene, entry.path().string(), &options);
+      if (!got.imported) {
+        EXPECT_EQ(State(scene), before);
+        EXPECT_EQ(history.GetUndoCount(), 0u);
+      } else {
+        got.instances = scene.geometryInstances.size();
+        got.groups = scene.geometryGroups.size();
+        for (const auto& [id, material] : scene.materials)
+          if (material->Parameters.FillShader == 3) ++got.textured;
+        for (const auto& [id, resource] : scene.geometryResources)
+          for (const auto& surface : resource->Surfaces)
+            for (const KFace& face : surface->Faces)
+              for (int corner : {face.a, face.b, face.c})
+                ASSERT_LT(static_cast<std::size_t>(corner), resource->Vertices.size());
+        // The textures are steps of their own, before the import's.
+        ASSERT_EQ(history.GetUndoCount(), scene.textures.size() + 1);
+        while (history.Undo()) {
+        }
+        EXPECT_EQ(State(scene), before);
+      }
+      const auto expected = Outcomes.find(key);
+      if (expected == Outcomes.end()) {
+        ADD_FAILURE() << "no outcome recorded: {\"" << key << "\", {" << got.imported << ", "
+                      << got.instances << ", " << got.groups << ", " << got.textured << "}},";
+        continue;
+      }
+      const Outcome& e = expected->second;
+      EXPECT_EQ(got.imported, e.imported);
+      EXPECT_EQ(got.instances, e.instances);
+      EXPECT_EQ(got.groups, e.groups);
+      EXPECT_EQ(got.textured, e.textured);
+    }
+  }
+  EXPECT_GT(seen, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// Deleting the selection: what leaves with what (members, shared and
+// unshared resources, emptied groups, a text's letters), the active camera,
+// the selection afterwards, and one undo and one redo of the whole step.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/kmatrix.h"
+#include "history/khistory.h"
+#include "support/scenecalls.h"
+#include "support/scenedump.h"
+
+namespace {
+
+constexpr unsigned R1 = 0x200001;  // the box of 1, shared by 2
+constexpr unsigned R2 = 0x200002;  // the sphere of 3
+constexpr unsigned R3 = 0x200003;  // the box of 4
+constexpr unsigned G1 = 0xA00001;  // inner group [2, 3]
+constexpr unsigned G2 = 0xA00002;  // outer group [G1, 4]
+constexpr unsigned L1 = 0x400001;
+constexpr unsigned C1 = 0x600001;  // active
+constexpr unsigned C2 = 0x600002;
+
+bool Holds(const KScene& s, unsigned id) {
+  return s.GetGeometryInstance(id) || s.GetGeometryGroup(id) || s.GetGeometryResource(id) ||
+         s.GetLight(id) || s.GetCamera(id);
+}
+
+// Box 1 and its second instance 2 share a resource; 2 and sphere 3 form the
+// inner group, which box 4 joins in the outer group; a light and two
+// cameras, the first active.
+struct Nested {
+  Nested() : scene(&history) {
+    scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+    scene.CreateGeometryInstance(R1, "Copy", nullptr);
+    scene.CreateGeometryInstanceWithGeometryResourceArray(6, "Sphere", "", nullptr, nullptr);
+    scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+    scene.CreateGeometry("Inner", {2, 3}, KMatrix(), nullptr);
+    scene.CreateGeometry("Outer", {G1, 4}, KMatrix(), nullptr);
+    scene.CreateLight(0, "Point light");
+    scene.CreateCamera(0, "Camera");
+    scene.CreateCamera(0, "Camera");
+    history.Clear();
+    scene.AddObserver(&observer);
+  }
+  void Select(const std::vector<unsigned>& ids) {
+    scene.SelectObject(ids.front(), nullptr);
+    for (std::size_t i = 1; i < ids.size(); ++i) scene.AddToSelection(ids[i], nullptr);
+    history.Clear();
+    observer.calls.clear();
+  }
+  KHistory history;
+  KScene scene;
+  SceneCalls observer;
+};
+
+TEST(KSceneDelete, EachSelectionTakesWhatBelongsToItAndUndoRedoGiveExactScenes) {
+  const struct Case {
+    const char* what;
+    std::vector<unsigned> selection;
+    std::vector<unsigned> gone;
+    unsigned selectedAfter;
+    unsigned activeCamera;
+  } cases[] = {
+      {"the outer group with everything in it; the shared box stays",
+       {G2},
+       {G2, G1, 2, 3, 4, R2, R3},
+       1,
+       C1},
+      {"one user of a shared resource; only grouped instances are left", {1}, {1}, G1, C1},
+      {"both users of the shared resource", {1, 2}, {1, 2, R1}, G1, C1},
+      {"a group and its own member: the member goes with the group",
+       {G1, 3},
+       {G1, 2, 3, R2},
+       1,
+       C1},
+      {"the last members of the inner group: it goes, the outer stays",
+       {2, 3},
+       {2, 3, R2, G1},
+       1,
+       C1},
+      {"the outer group's last members: both groups go", {4, G1}, {4, G1, 2, 3, G2, R2, R3}, 1, C1},
+      {"the light", {L1}, {L1}, 1, C1},
+      {"the active camera: the lowest other takes over", {C1}, {C1}, 1, C2},
+      {"another camera: the active one stays", {C2}, {C2}, 1, C1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Nested n;
+    n.Select(c.selection);
+    const std::string before = DumpScene(n.scene);
+    std::vector<unsigned> all;
+    for (unsigned id : {1u, 2u, 3u, 4u, R1, R2, R3, G1, G2, L1, C1, C2}) all.push_back(id);
+
+    ASSERT_TRUE(n.scene.DeleteSelection());
+    const std::string after = DumpScene(n.scene);
+    for (unsigned id : all) {
+      const bool gone = std::find(c.gone.begin(), c.gone.end(), id) != c.gone.end();
+      EXPECT_EQ(Holds(n.scene, id), !gone) << scenedump::Hex(id);
+    }
+    EXPECT_TRUE(n.scene.singleSelection);
+    EXPECT_EQ(n.scene.selectedId, c.selectedAfter);
+    EXPECT_EQ(n.scene.parameters.ActiveCameraId, c.activeCamera);
+    EXPECT_EQ(n.history.GetUndoCount(), 1u);
+    EXPECT_EQ(n.observer.calls.back(), "animation");
+    // Every link names a group that lists the member once, and every
+    // listed member is in the scene.
+    auto linked = [&](unsigned id, const auto& p) {
+      if (!p.InGroup) return;
+      const KGeometryGroup* parent = n.scene.GetGeometryGroup(p.ParentGroupId);
+      ASSERT_NE(parent, nullptr) << scenedump::Hex(id);
+      const auto& list = parent->Parameters.ChildIds;
+      EXPECT_EQ(std::count(list.begin(), list.end(), id), 1) << scenedump::Hex(id);
+    };
+    for (const auto& [id, i] : n.scene.geometryInstances) linked(id, i->Parameters);
+    for (const auto& [id, g] : n.scene.geometryGroups) {
+      linked(id, g->Parameters);
+      for (std::uint32_t member : g->Parameters.ChildIds)
+        EXPECT_TRUE(Holds(n.scene, member)) << scenedump::Hex(member);
+    }
+
+    ASSERT_TRUE(n.history.Undo());
+    EXPECT_EQ(DumpScene(n.scene), before);
+    ASSERT_TRUE(n.history.Redo());
+    EXPECT_EQ(DumpScene(n.scene), after);
+  }
+}
+
+TEST(KSceneDelete, TheLastCameraLeavesNoActiveCameraAndAnEmptiedSceneSelectsNothing) {
+  Nested n;
+  for (unsigned id : {C1, C2, L1, 1u, G2}) {
+    n.Select({id});
+    ASSERT_TRUE(n.scene.DeleteSelection()) << scenedump::Hex(id);
+  }
+  EXPECT_EQ(n.scene.parameters.ActiveCameraId, 0u);
+  EXPECT_FALSE(n.scene.singleSelection);
+  EXPECT_EQ(n.scene.selectedId, 0u);
+  EXPECT_TRUE(n.scene.geometryResources.empty());
+
+  // Nothing selected: no step, no notice.
+  n.observer.calls.clear();
+  const std::size_t steps = n.history.GetUndoCount();
+  EXPECT_FALSE(n.scene.DeleteSelection());
+  EXPECT_EQ(n.history.GetUndoCount(), steps);
+  EXPECT_TRUE(n.observer.calls.empty());
+}
+
+TEST(KSceneDelete, ATextsLettersGoWithItsItemAndNothingLeaksWhenTheHistoryIsDropped) {
+  KHistory history;
+  KScene scene(&history);
+  KGeometryInstance* text =
+      scene.CreateGeometryInstanceWithGeometryResourceArray(8, "Text", "", nullptr, nullptr);
+  ASSERT_NE(text, nullptr);
+  std::vector<const KGeometryResource*> letters;
+  for (const auto& [id, resource] : scene.geometryResources)
+    if (id != R1) letters.push_back(resource.get());
+  ASSERT_FALSE(letters.empty());
+  const std::string before = DumpScene(scene);
+
+  ASSERT_TRUE(scene.DeleteSelection());
+  EXPECT_TRUE(scene.geometryResources.empty()) << "the text and all its letters";
+  ASSERT_TRUE(history.Undo());
+  EXPECT_EQ(DumpScene(scene), before);
+  for (const KGeometryResource* letter : letters)
+    EXPECT_EQ(scene.GetGeometryResource(letter->Id), letter) << "the same letters come back";
+  ASSERT_TRUE(history.Redo());
+  EXPECT_TRUE(scene.geometryResources.empty());
+
+  // Undone and redone once more, then dropped with the history.
+  ASSERT_TRUE(history.Undo());
+  ASSERT_TRUE(history.Redo());
+  // The leak checker of the test program sees whatever the dropped steps
+  // left behind when the program ends.
+  history.Clear();
+}
+
+}  // namespace
