@@ -60,8 +60,7 @@ const KSceneDrawPlan& KScene::PlanDraw(const KProjectionInfo& projection, bool s
   return drawPlan;
 }
 
-void KScene::Draw(const KProjectionInfo& projection, bool showGrid, bool picking,
-                  bool wireframe) {
+void KScene::Draw(const KProjectionInfo& projection, bool showGrid, bool picking, bool wireframe) {
   PlanDraw(projection, showGrid, picking).Emit(projection, wireframe);
 }
 

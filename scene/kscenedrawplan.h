@@ -22,7 +22,9 @@ class KScene;
 //
 // The lists keep their storage from pass to pass; the lights and the
 // transparent instances are the scene's own lists (frameLights,
-// deferredInstances), refilled by every Build.
+// deferredInstances), refilled by every Build. The objects a plan names are
+// the scene's: a plan holds until the scene's objects change, so Emit
+// follows its Build.
 class KSceneDrawPlan {
  public:
   // OpenGL has eight lights: visible lights beyond the eighth in id order do
@@ -45,8 +47,8 @@ class KSceneDrawPlan {
 
   // The floor grid's step for a view's zoom: 0.1 close up, 1, 10 far away.
   static float GridStep(float zoom);
-  // The grid lines, each as two end points: the two axes first, then 81
-  // lines each way.
+  // The grid in the plane z = 0 around the origin: the two axes in black,
+  // then 81 lines each way, every tenth darker; all half transparent.
   static void DrawGrid(float zoom);
 
   bool Picking() const { return picking_; }

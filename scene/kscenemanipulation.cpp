@@ -93,12 +93,13 @@ void KScene::SetPivotCenterPicking(int on) {
   Notify(this, NotifyRedraw);
 }
 
-bool KScene::MouseDown(const KMouseInfo& mouse, const KProjectionInfo& projection,
-                       bool wireframe) {
+bool KScene::MouseDown(const KMouseInfo& mouse, const KProjectionInfo& projection, bool wireframe) {
   const int mode = editMode;
   if (mouse.Left && ManipulatingMode(mode)) {
-    const bool taken = GetManipulatedObject(projection).Apply<bool>(
-        [&](auto& object) { return object.MouseDown(mode, mouse, projection); }, false);
+    const bool taken =
+        GetManipulatedObject(projection)
+            .Apply<bool>([&](auto& object) { return object.MouseDown(mode, mouse, projection); },
+                         false);
     if (taken) return true;
   }
   if (!mouse.Right && !(mouse.Left && mode == ModeSelect)) return false;
@@ -158,8 +159,8 @@ bool KScene::MouseDown(const KMouseInfo& mouse, const KProjectionInfo& projectio
 bool KScene::MouseMove(const KMouseInfo& mouse, const KProjectionInfo& projection) {
   const int mode = editMode;
   if (!ManipulatingMode(mode)) return false;
-  return GetManipulatedObject(projection).Apply<bool>(
-      [&](auto& object) { return object.MouseMove(mode, mouse, projection); }, false);
+  return GetManipulatedObject(projection)
+      .Apply<bool>([&](auto& object) { return object.MouseMove(mode, mouse, projection); }, false);
 }
 
 bool KScene::MouseUp(const KMouseInfo& mouse, const KProjectionInfo& projection) {

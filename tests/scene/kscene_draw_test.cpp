@@ -109,8 +109,8 @@ TEST(SceneDrawPlan, TransparentInstancesComeAfterTheOpaqueOnesFarthestFirst) {
   // Frames for every instance in view, in id order.
   std::vector<unsigned> framed;
   for (const auto& [instance, selected] : plan.InstanceFrames()) framed.push_back(instance->Id);
-  EXPECT_EQ(framed, std::vector<unsigned>({nearGlass->Id, opaque->Id, farGlass->Id,
-                                           middleGlass->Id}));
+  EXPECT_EQ(framed,
+            std::vector<unsigned>({nearGlass->Id, opaque->Id, farGlass->Id, middleGlass->Id}));
   (void)outOfView;
 
   // Whatever the ids: moving the nearest one to the back reorders them.
@@ -274,9 +274,9 @@ TEST(SceneDrawPlan, GridStepFollowsTheZoom) {
   };
   // The thresholds are doubles: the float nearest 1.1 lies above 1.1, and
   // the one nearest 0.1 above 0.1.
-  for (const Case& c : {Case{2.0f, 0.1f}, Case{1.1f, 0.1f}, Case{1.0999999f, 1.0f},
-                        Case{0.5f, 1.0f}, Case{0.1f, 1.0f}, Case{0.099999994f, 10.0f},
-                        Case{0.01f, 10.0f}}) {
+  for (const Case& c :
+       {Case{2.0f, 0.1f}, Case{1.1f, 0.1f}, Case{1.0999999f, 1.0f}, Case{0.5f, 1.0f},
+        Case{0.1f, 1.0f}, Case{0.099999994f, 10.0f}, Case{0.01f, 10.0f}}) {
     EXPECT_EQ(KSceneDrawPlan::GridStep(c.zoom), c.step) << "zoom " << c.zoom;
   }
 }

@@ -303,12 +303,12 @@ TEST(SceneKeys, TheListsSplitTheTracksByTheEditMode) {
     Frames other;
   };
   const Row rows[] = {
-      {box->Id, 1, {}, {5, 10, 20, 30}},         {box->Id, 2, {5, 10}, {20, 30}},
-      {box->Id, 3, {30}, {5, 10, 20}},           {box->Id, 4, {20}, {5, 10, 30}},
-      {box->Id, 5, {}, {5, 10, 20, 30}},         {group->Id, 3, {30}, {5, 10, 20}},
-      {light->Id, 2, {5}, {20}},                 {light->Id, 3, {}, {5, 20}},
-      {light->Id, 4, {20}, {5}},                 {camera->Id, 1, {}, {5, 10, 15, 20}},
-      {camera->Id, 2, {5, 10, 15}, {20}},        {camera->Id, 4, {20}, {5, 10, 15}},
+      {box->Id, 1, {}, {5, 10, 20, 30}},  {box->Id, 2, {5, 10}, {20, 30}},
+      {box->Id, 3, {30}, {5, 10, 20}},    {box->Id, 4, {20}, {5, 10, 30}},
+      {box->Id, 5, {}, {5, 10, 20, 30}},  {group->Id, 3, {30}, {5, 10, 20}},
+      {light->Id, 2, {5}, {20}},          {light->Id, 3, {}, {5, 20}},
+      {light->Id, 4, {20}, {5}},          {camera->Id, 1, {}, {5, 10, 15, 20}},
+      {camera->Id, 2, {5, 10, 15}, {20}}, {camera->Id, 4, {20}, {5, 10, 15}},
       {free->Id, 2, {5}, {20}},
   };
   for (const Row& row : rows) {

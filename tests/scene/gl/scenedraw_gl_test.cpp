@@ -2,9 +2,8 @@
 // leaves the overlay state behind, and a picking pass names every instance
 // it draws with its id.
 
-#include <gtest/gtest.h>
-
 #include <GL/gl.h>
+#include <gtest/gtest.h>
 
 #include <set>
 #include <vector>
