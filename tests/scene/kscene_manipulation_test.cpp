@@ -252,8 +252,11 @@ TEST(SceneMouse, PressesGoToTheShownSelectedObjectsManipulator) {
   EXPECT_TRUE(s.scene.MouseMove(over, s.projection));
   EXPECT_TRUE(s.scene.MouseDown(over, s.projection, false));
   EXPECT_TRUE(box->Dragging);
+  // The drag's readout ends the caption until the release.
+  EXPECT_EQ(s.scene.GetStatusText().rfind("Move: ", 0), 0u) << s.scene.GetStatusText();
   EXPECT_TRUE(s.scene.MouseUp(over, s.projection));
   EXPECT_FALSE(box->Dragging);
+  EXPECT_EQ(s.scene.GetStatusText(), "");
 
   box->Parameters.Visible = false;
   EXPECT_FALSE(s.scene.MouseMove(over, s.projection));
