@@ -3,8 +3,8 @@
 // pivot-centre pick, keys and the status text.
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "core/kmatrix.h"
@@ -68,16 +68,6 @@ const KBezierSpline* TrackOfMode(const T& object, int mode) {
     if (mode == ModeScale) return object.ScaleSpline.get();
   }
   return nullptr;
-}
-
-// The modes whose tracks an object has, in the order the lists take them.
-template <class T>
-std::vector<int> TrackModes() {
-  if constexpr (requires(T t) { t.ScaleSpline; }) {
-    return {ModeMove, ModeRotate, ModeScale};
-  } else {
-    return {ModeMove, ModeRotate};
-  }
 }
 
 }  // namespace
@@ -235,8 +225,8 @@ void KScene::GetOtherOperationKeyFrames(std::vector<int>& frames) const {
   }
   SelectedObject(*this).Apply<bool>(
       [&](auto& object) {
-        using Kind = std::remove_cvref_t<decltype(object)>;
-        for (int trackMode : TrackModes<Kind>()) {
+        // Position, rotation, scale: the order the timeline's marks take.
+        for (int trackMode : {ModeMove, ModeRotate, ModeScale}) {
           if (trackMode != mode) AppendKeys(TrackOfMode(object, trackMode), frames);
         }
         return true;
