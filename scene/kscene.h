@@ -9,7 +9,9 @@
 #include "core/kpoint.h"
 #include "core/kvector.h"
 #include "mesh/kmeshscene.h"
+#include "scene/kscenedrawplan.h"
 #include "scene/ksceneparameters.h"
+#include "scene/kscenetarget.h"
 
 class KCamera;
 class KGeometryGroup;
@@ -35,6 +37,8 @@ class KGeometryResourceExtrudeCreator;
 class KGeometryResourceSphereCreator;
 class KGeometryResourceExtrudedSphereCreator;
 class KMatrix;
+class KMouseInfo;
+class KProjectionInfo;
 
 // The scene document: the owner of everything a scene consists of, the
 // source of the objects' ids, and the one that tells its observers what
@@ -322,6 +326,79 @@ class KScene : public KMeshScene {
   static void RaiseIdCounter(unsigned& counter, unsigned usedId);
   // The same for a resource, past its child resources' ids too.
   void RaiseResourceIdCounter(KGeometryResource* resource);
+
+  // The views (kscenedrawing.cpp) -------------------------------------------
+
+  // What a view shows. An instance: its visible flag, and the group chain
+  // above it when it is in a group; a group likewise; a light by its flag; a
+  // camera by its flag, except the active camera in the camera view, which
+  // the view looks through.
+  bool IsShown(const KGeometryInstance& instance) const;
+  bool IsShown(const KGeometryGroup& group) const;
+  bool IsShown(const KCamera& camera, const KProjectionInfo& projection) const;
+  // False when the group of the id, or a group above it reached through the
+  // parents of groups in a group, is hidden; true otherwise, also for an id
+  // that names no group. A chain that loops ends after every group was met.
+  bool IsGroupChainVisible(unsigned id) const;
+  // The selected object that the view's track, manipulator and mouse go to:
+  // the instance when shown, the group when its own flag is set, the light
+  // when shown, the camera when shown; empty for none or a multi-selection.
+  KSceneTarget GetManipulatedObject(const KProjectionInfo& projection) const;
+
+  // One pass of a view in its GL context: lights, state, grid, the selected
+  // object's track, opaque then transparent instances (back to front),
+  // selection frames, light and camera bodies and the manipulator. With
+  // picking set only the instances are drawn, each under its id.
+  void Draw(const KProjectionInfo& projection, bool showGrid, bool picking, bool wireframe);
+  // The choices of such a pass without drawing it.
+  const KSceneDrawPlan& PlanDraw(const KProjectionInfo& projection, bool showGrid, bool picking);
+  // The floor grid in z = 0, its step chosen by the zoom.
+  void DrawGrid(float zoom);
+  // The active camera's view now and at frame 1, and its field of view in
+  // degrees; the outputs stay as they were without an active camera.
+  void GetActiveCameraMatrices(KMatrix& view, KMatrix& firstFrameView, float& fieldOfView) const;
+  // Over all instances, or over the shown ones only (whatever the view),
+  // the faces and vertices of their resources, once per instance.
+  int GetFaceCount() const;
+  int GetVisibleFaceCount() const;
+  int GetVertexCount() const;
+  int GetVisibleVertexCount() const;
+
+  // Working in a view with the mouse (kscenemanipulation.cpp) ----------------
+
+  // Stores the mode (1 select, 2 move, 3 scale, 4 rotate, 5 move pivot);
+  // modes other than 0, 1 and 5 end pivot-centre picking. Notifies 1.
+  void SetEditMode(int mode);
+  void SetPivotCenterPicking(int on);
+  // A press: first offered to the selected object's manipulator (a left
+  // press in modes 2 to 5), then, for a right press or a left press in
+  // select mode, a pick of the nearest shown object (instances before lights
+  // before cameras, lower ids first among equal depths) that selects it,
+  // adds it (shift) or removes it (alt); ctrl climbs through its groups. In
+  // pivot-centre picking the picked instance gives the selected object its
+  // pivot. True when the press was taken.
+  bool MouseDown(const KMouseInfo& mouse, const KProjectionInfo& projection, bool wireframe);
+  // The selected object's manipulator in modes 2 to 5; true while the
+  // pointer is over one of its handles.
+  bool MouseMove(const KMouseInfo& mouse, const KProjectionInfo& projection);
+  // Ends the selected object's drag in modes 2 to 5; true otherwise.
+  bool MouseUp(const KMouseInfo& mouse, const KProjectionInfo& projection);
+  // What a ctrl-click on the object of the id selects: the innermost group
+  // of an instance, then one group further out per click, then the
+  // innermost again; the id itself for an object in no group.
+  unsigned ResolveGroupPick(unsigned id) const;
+  // Keys the singly selected object for the edit mode (allTracks: every
+  // track); nothing otherwise.
+  void SetKey(bool allTracks);
+  // The frames of the selected object's keys on the edit mode's track, and
+  // on its other tracks, appended to the list.
+  void GetActiveOperationKeyFrames(std::vector<int>& frames) const;
+  void GetOtherOperationKeyFrames(std::vector<int>& frames) const;
+  // The text that ends the active view's caption.
+  std::string GetStatusText() const;
+
+  // The plan of the last pass; its lists keep their storage.
+  KSceneDrawPlan drawPlan;
 
   std::map<unsigned, ViewportParameters> viewports;  // by view index 0 to 3
   int activeView = 0;

@@ -1,0 +1,242 @@
+// Working in a view with the mouse: the edit mode, the routing of presses,
+// moves and releases to the selected object's manipulator, picking, the
+// pivot-centre pick, keys and the status text.
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "core/kmatrix.h"
+#include "core/kmouseinfo.h"
+#include "core/kobject.h"
+#include "core/kprojectioninfo.h"
+#include "mesh/kgeometryresource.h"
+#include "objects/kbezierspline.h"
+#include "objects/kcamera.h"
+#include "objects/kgeometrygroup.h"
+#include "objects/kgeometryinstance.h"
+#include "objects/klight.h"
+#include "scene/kscene.h"
+
+namespace {
+
+constexpr int ModeSelect = 1;
+constexpr int ModeMove = 2;
+constexpr int ModeScale = 3;
+constexpr int ModeRotate = 4;
+constexpr int ModePivot = 5;
+
+bool ManipulatingMode(int mode) { return mode >= ModeMove && mode <= ModePivot; }
+
+// The single selection's object whatever its visibility.
+KSceneTarget SelectedObject(const KScene& scene) {
+  KSceneTarget target;
+  target.instance = scene.GetSelectedGeometryInstance();
+  if (target.instance == nullptr) target.group = scene.GetSelectedGeometryGroup();
+  if (target.IsEmpty()) target.light = scene.GetSelectedLight();
+  if (target.IsEmpty()) target.camera = scene.GetSelectedCamera();
+  return target;
+}
+
+void AppendKeys(const KBezierSpline* track, std::vector<int>& frames) {
+  if (track != nullptr) track->GetKeyFrames(frames);
+}
+
+void SortUnique(std::vector<int>& frames) {
+  std::sort(frames.begin(), frames.end());
+  frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+}
+
+// A camera's position and target keys as one list of distinct frames (the
+// whole list is sorted, and only when the position track exists).
+void AppendCameraPlacementKeys(const KCamera& camera, std::vector<int>& frames) {
+  if (camera.PositionSpline == nullptr) return;
+  camera.PositionSpline->GetKeyFrames(frames);
+  AppendKeys(camera.GetTargetSpline(), frames);
+  SortUnique(frames);
+}
+
+// The tracks of an object by the edit mode they serve: position for move,
+// rotation (a light's direction) for rotate, scale for scale; null where
+// the object has no such track. A camera's move track is handled apart.
+template <class T>
+const KBezierSpline* TrackOfMode(const T& object, int mode) {
+  if (mode == ModeMove) return object.PositionSpline.get();
+  if (mode == ModeRotate) return object.RotationSpline.get();
+  if constexpr (requires { object.ScaleSpline; }) {
+    if (mode == ModeScale) return object.ScaleSpline.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void KScene::SetEditMode(int mode) {
+  editMode = mode;
+  if (mode != 0 && mode != ModeSelect && mode != ModePivot) pivotCenterPicking = 0;
+  Notify(this, NotifyRedraw);
+}
+
+void KScene::SetPivotCenterPicking(int on) {
+  pivotCenterPicking = on;
+  Notify(this, NotifyRedraw);
+}
+
+bool KScene::MouseDown(const KMouseInfo& mouse, const KProjectionInfo& projection, bool wireframe) {
+  const int mode = editMode;
+  if (mouse.Left && ManipulatingMode(mode)) {
+    const bool taken =
+        GetManipulatedObject(projection)
+            .Apply<bool>([&](auto& object) { return object.MouseDown(mode, mouse, projection); },
+                         false);
+    if (taken) return true;
+  }
+  if (!mouse.Right && !(mouse.Left && mode == ModeSelect)) return false;
+
+  // The nearest hit; among equal depths the first visited: instances, then
+  // lights, then cameras, each in id order.
+  unsigned picked = 0;
+  float nearest = 0.0f;
+  const auto offer = [&](unsigned id, float depth) {
+    if (picked == 0 || depth < nearest) {
+      picked = id;
+      nearest = depth;
+    }
+  };
+  float depth = 0.0f;
+  for (const auto& [id, instance] : geometryInstances) {
+    if (!IsShown(*instance)) continue;
+    KGeometryResource* resource = GetGeometryResource(instance->ResourceId);
+    if (resource == nullptr) continue;
+    KMatrix full;
+    instance->MultFullMatrix(full, true);
+    if (resource->HitTest(mouse, projection, full, depth, wireframe)) offer(id, depth);
+  }
+  for (const auto& [id, light] : lights) {
+    if (light->Parameters.Visible && light->HitTestBody(mouse, projection, depth)) {
+      offer(id, depth);
+    }
+  }
+  for (const auto& [id, camera] : cameras) {
+    if (IsShown(*camera, projection) && camera->HitTestBody(mouse, projection, depth)) {
+      offer(id, depth);
+    }
+  }
+  if (picked == 0) return false;
+
+  if (pivotCenterPicking == 0) {
+    if (mouse.Ctrl) picked = ResolveGroupPick(picked);
+    if (mouse.Shift) return AddToSelection(picked, nullptr);
+    if (mouse.Alt) return RemoveFromSelection(picked, nullptr);
+    return SelectObject(picked, nullptr);
+  }
+  // Only an instance (or, with ctrl, one of its groups) can give the pivot;
+  // anything else leaves the picking on.
+  if (GetGeometryInstance(picked) == nullptr) return false;
+  if (mouse.Ctrl) picked = ResolveGroupPick(picked);
+  pivotCenterPicking = 0;
+  if (KGeometryInstance* instance = GetSelectedGeometryInstance()) {
+    instance->SetPivotFromObject(picked);
+  } else if (KGeometryGroup* group = GetSelectedGeometryGroup()) {
+    group->SetPivotFromObject(picked);
+  } else {
+    Notify(this, NotifyRedraw);
+  }
+  return true;
+}
+
+bool KScene::MouseMove(const KMouseInfo& mouse, const KProjectionInfo& projection) {
+  const int mode = editMode;
+  if (!ManipulatingMode(mode)) return false;
+  return GetManipulatedObject(projection)
+      .Apply<bool>([&](auto& object) { return object.MouseMove(mode, mouse, projection); }, false);
+}
+
+bool KScene::MouseUp(const KMouseInfo& mouse, const KProjectionInfo& projection) {
+  const int mode = editMode;
+  if (!ManipulatingMode(mode)) return true;
+  // A drag ends even when the object was hidden meanwhile; only the camera
+  // the view looks through has none.
+  KSceneTarget target = SelectedObject(*this);
+  if (target.camera != nullptr && projection.ProjectionKind == KProjectionInfo::KindCamera &&
+      target.camera->Id == parameters.ActiveCameraId) {
+    target.camera = nullptr;
+  }
+  const bool autoKeyOn = autoKey;
+  return target.Apply<bool>(
+      [&](auto& object) { return object.MouseUp(mode, mouse, projection, autoKeyOn); }, true);
+}
+
+unsigned KScene::ResolveGroupPick(unsigned id) const {
+  const KGeometryInstance* instance = GetGeometryInstance(id);
+  const KGeometryGroup* group = nullptr;
+  if (instance != nullptr) {
+    if (!instance->Parameters.InGroup) return id;
+    if (IsObjectSelected(id)) return instance->Parameters.ParentGroupId;
+    group = GetGeometryGroup(instance->Parameters.ParentGroupId);
+  } else {
+    group = GetGeometryGroup(id);
+  }
+  // One level further out than the selected group of the chain; a chain
+  // longer than the map has looped.
+  for (std::size_t links = 0; group != nullptr && links <= geometryGroups.size(); ++links) {
+    if (!group->Parameters.InGroup) break;
+    if (IsObjectSelected(group->Id)) return group->Parameters.ParentGroupId;
+    group = GetGeometryGroup(group->Parameters.ParentGroupId);
+  }
+  return instance != nullptr ? instance->Parameters.ParentGroupId : id;
+}
+
+void KScene::SetKey(bool allTracks) {
+  const int mode = editMode;
+  SelectedObject(*this).Apply<bool>(
+      [&](auto& object) {
+        object.CreateKeys(mode, allTracks);
+        return true;
+      },
+      false);
+}
+
+void KScene::GetActiveOperationKeyFrames(std::vector<int>& frames) const {
+  const int mode = editMode;
+  if (const KCamera* camera = GetSelectedCamera()) {
+    if (mode == ModeMove) {
+      AppendCameraPlacementKeys(*camera, frames);
+    } else if (mode == ModeRotate) {
+      AppendKeys(camera->RotationSpline.get(), frames);
+    }
+    return;
+  }
+  SelectedObject(*this).Apply<bool>(
+      [&](auto& object) {
+        AppendKeys(TrackOfMode(object, mode), frames);
+        return true;
+      },
+      false);
+}
+
+void KScene::GetOtherOperationKeyFrames(std::vector<int>& frames) const {
+  const int mode = editMode;
+  if (const KCamera* camera = GetSelectedCamera()) {
+    if (mode != ModeMove) AppendCameraPlacementKeys(*camera, frames);
+    if (mode != ModeRotate) AppendKeys(camera->RotationSpline.get(), frames);
+    return;
+  }
+  SelectedObject(*this).Apply<bool>(
+      [&](auto& object) {
+        // Position, rotation, scale: the order the timeline's marks take.
+        for (int trackMode : {ModeMove, ModeRotate, ModeScale}) {
+          if (trackMode != mode) AppendKeys(TrackOfMode(object, trackMode), frames);
+        }
+        return true;
+      },
+      false);
+}
+
+std::string KScene::GetStatusText() const {
+  if (pivotCenterPicking != 0) return "Select object as pivot point center";
+  const int mode = editMode;
+  return SelectedObject(*this).Apply<std::string>(
+      [&](auto& object) { return object.GetManipulationText(mode); }, std::string());
+}
