@@ -15,10 +15,11 @@
 // The test runtime.scene_model_oracle has the runtime compute each text
 // from the data; e2e.published plays the movies.
 //
-// Besides, the pictures of three of the scenes drawn by the objects' own
-// drawing, with the scene data beside them, for the picture comparison
-// (e2e.render), in <build>/tests/runtime/render-oracle/ with their list
-// fixtures-scene.txt.
+// Besides, the pictures of a few scenes drawn by the objects' own drawing
+// (a keyed instance at a later frame, an axis view, a camera view), with
+// the scene data the publisher writes for them, for the picture
+// comparison (e2e.render), in <build>/tests/runtime/render-oracle/ with
+// their list fixtures-scene.txt.
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
@@ -271,11 +272,21 @@ void DrawScene(const KScene& s, const KProjectionInfo& info, const KMatrix& proj
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
+// A scene of the picture comparison: drawn at its first frame, played at
+// playedFrame, compared as the comparison says (exact, or must-differ for
+// a picture a faithful player must not match).
+struct PictureScene {
+  FixtureScene f;
+  int playedFrame;
+  std::string comparison = "exact";
+};
+
 // The scenes of the picture comparison: a keyed instance at frame 12, an
-// axis view and a camera view, red and blue solids on black.
-std::vector<FixtureScene> PictureScenes() {
+// axis view and a camera view, red and blue solids on black; and the keyed
+// instance drawn at frame 1 but played at 12, which must not match.
+std::vector<PictureScene> PictureScenes() {
   using namespace fixturescenes;
-  std::vector<FixtureScene> t;
+  std::vector<PictureScene> t;
   const auto base = [](const std::string& name) {
     FixtureScene f;
     f.name = name;
@@ -292,33 +303,38 @@ std::vector<FixtureScene> PictureScenes() {
     }
     return f;
   };
-  {
-    FixtureScene f = base("scene-keyed-frame-12");
+  const auto keyed = [&base](const std::string& name, int drawnFrame) {
+    FixtureScene f = base(name);
     KGeometryInstance* box = f.scene->GetGeometryInstance(KScene::FirstInstanceId);
+    if (box == nullptr) return f;
     Key(*box->PositionSpline, 1, KPoint(-2, 0, 0), KBezierControlPoint::Linear);
     Key(*box->PositionSpline, 23, KPoint(1, 0.5f, 0));
     Key(*box->RotationSpline, 1, KPoint(0, 0, 0), 0, 3, 0.5f);
     Key(*box->RotationSpline, 23, KPoint(0, 0, 90));
-    f.frames = {12};
-    f.zoom = 0.6f;
-    t.push_back(std::move(f));
-  }
+    f.frames = {drawnFrame};
+    f.zoom = 1.1f;
+    return f;
+  };
+  t.push_back({keyed("scene-keyed-frame-12", 12), 12});
   {
     FixtureScene f = base("scene-axis-view");
     f.viewMode = ViewModeFront;
     f.zoom = 0.35f;
     f.pan = KVector(-0.4f, 0, 0);
-    t.push_back(std::move(f));
+    t.push_back({std::move(f), 1});
   }
   {
     FixtureScene f = base("scene-camera-view");
     KCamera* camera = f.scene->CreateCamera(KCamera::TypeTarget, "Camera");
-    Key(*camera->PositionSpline, 1, KPoint(4, -5, 3));
-    Key(*camera->TargetSpline, 1, KPoint(0.5f, 0, 0));
-    f.scene->SetActiveCamera(camera->Id, nullptr);
+    if (camera != nullptr) {
+      Key(*camera->PositionSpline, 1, KPoint(4, -5, 3));
+      Key(*camera->TargetSpline, 1, KPoint(0.5f, 0, 0));
+      f.scene->SetActiveCamera(camera->Id, nullptr);
+    }
     f.viewMode = ViewModeCamera;
-    t.push_back(std::move(f));
+    t.push_back({std::move(f), 1});
   }
+  t.push_back({keyed("must-differ-keyed-frame", 1), 12, "must-differ"});
   return t;
 }
 
@@ -357,7 +373,8 @@ TEST(SceneModelOracle, DrawsThePictureScenes) {
   std::remove((folder + "/fixtures-scene.txt").c_str());
   ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
   std::string list;
-  for (FixtureScene& f : PictureScenes()) {
+  for (PictureScene& picture : PictureScenes()) {
+    FixtureScene& f = picture.f;
     SCOPED_TRACE(f.name);
     ASSERT_TRUE(f.error.empty()) << f.error;
     KScene& s = *f.scene;
@@ -376,10 +393,10 @@ TEST(SceneModelOracle, DrawsThePictureScenes) {
     s.ApplyCurrentFrame();
     const KProjectionInfo info = editor.Project();
     DrawScene(s, info, editor.Projection(), width, height);
-    const QImage picture = gl.Frame().convertToFormat(QImage::Format_RGB888);
-    ASSERT_TRUE(picture.save(QString::fromStdString(base + ".png"), "PNG"));
+    const QImage image = gl.Frame().convertToFormat(QImage::Format_RGB888);
+    ASSERT_TRUE(image.save(QString::fromStdString(base + ".png"), "PNG"));
     list += f.name + " " + std::to_string(width) + " " + std::to_string(height) + " " +
-            std::to_string(frame) + " exact\n";
+            std::to_string(picture.playedFrame) + " " + picture.comparison + "\n";
   }
   if (IsSkipped() || HasFailure()) return;
   ASSERT_TRUE(WriteText(folder + "/fixtures-scene.txt", list));
