@@ -21,6 +21,7 @@
 #include "history/khistory.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometryresourcecreator.h"
+#include "mesh/kgeometrysurface.h"
 #include "mesh/kglviewport.h"
 #include "objects/kbezierspline.h"
 #include "objects/kcamera.h"
@@ -31,6 +32,11 @@
 #include "objects/kmaterial.h"
 #include "objects/ktexture.h"
 #include "primitives/kgeometryresourcebasecreator.h"
+#include "primitives/kgeometryresourceboxcreator.h"
+#include "primitives/kgeometryresourcecylindercreator.h"
+#include "primitives/kgeometryresourceplanecreator.h"
+#include "primitives/kgeometryresourcespherecreator.h"
+#include "primitives/kgeometryresourcetoruscreator.h"
 #include "scene/kscene.h"
 
 namespace fixturescenes {
@@ -207,6 +213,76 @@ inline void AddEveryKind(FixtureScene& f, const std::string& textureFolder) {
     p.BasePosition = KPoint(-2.0f + 0.45f * static_cast<float>(i), 1.5f, 0);
     p.BaseScale = KPoint(0.2f, 0.2f, 0.2f);
   }
+  // The creators' variants that have records of their own, and a mesh
+  // stored whole.
+  const auto variant = [&](int type, const auto& configure) {
+    KGeometryInstance* instance = AddShape(f, type, "Variant");
+    KGeometryResource* resource =
+        instance == nullptr ? nullptr : s.GetGeometryResource(instance->ResourceId);
+    KGeometryResourceBaseCreator* creator =
+        resource == nullptr ? nullptr : KGeometryResourceBaseCreator::Of(resource);
+    if (creator == nullptr || !configure(*creator) || !creator->Create()) {
+      if (f.error.empty()) f.error = "a variant of creator " + std::to_string(type) + " failed";
+      return;
+    }
+    instance->Parameters.BasePosition =
+        KPoint(-2.0f + 0.45f * static_cast<float>(shapes.size()), -1.5f, 0);
+    instance->Parameters.BaseScale = KPoint(0.2f, 0.2f, 0.2f);
+    shapes.push_back(instance);
+  };
+  const auto tiled = [](auto* creator) {
+    if (creator != nullptr) creator->CreatorParameters.Tiling = true;
+    return creator != nullptr;
+  };
+  variant(CreatorTypeTorus, [&](KGeometryResourceBaseCreator& c) {
+    return tiled(dynamic_cast<KGeometryResourceTorusCreator*>(&c));
+  });
+  variant(CreatorTypePlane, [&](KGeometryResourceBaseCreator& c) {
+    return tiled(dynamic_cast<KGeometryResourcePlaneCreator*>(&c));
+  });
+  variant(CreatorTypeSphere, [&](KGeometryResourceBaseCreator& c) {
+    return tiled(dynamic_cast<KGeometryResourceSphereCreator*>(&c));
+  });
+  variant(CreatorTypeBox, [&](KGeometryResourceBaseCreator& c) {
+    return tiled(dynamic_cast<KGeometryResourceBoxCreator*>(&c));
+  });
+  variant(CreatorTypeBox, [&](KGeometryResourceBaseCreator& c) {
+    auto* box = dynamic_cast<KGeometryResourceBoxCreator*>(&c);
+    if (box != nullptr) box->CreatorParameters.SkewTiling = true;
+    return tiled(box);
+  });
+  variant(CreatorTypeBox, [&](KGeometryResourceBaseCreator& c) {
+    auto* box = dynamic_cast<KGeometryResourceBoxCreator*>(&c);
+    if (box != nullptr) box->CreatorParameters.Segments = 2;
+    return box != nullptr;
+  });
+  variant(CreatorTypeCylinder, [&](KGeometryResourceBaseCreator& c) {
+    auto* cylinder = dynamic_cast<KGeometryResourceCylinderCreator*>(&c);
+    if (cylinder != nullptr) cylinder->CreatorParameters.Slicing = true;
+    return cylinder != nullptr;
+  });
+  KGeometryInstance* imported = AddShape(f, CreatorTypeGeometry, "Mesh");
+  if (!f.error.empty()) return;
+  if (KGeometryResource* mesh = s.GetGeometryResource(imported->ResourceId)) {
+    mesh->Vertices = {KVertex(KPoint(0, 0, 0)), KVertex(KPoint(1, 0, 0)), KVertex(KPoint(0, 1, 0)),
+                      KVertex(KPoint(1, 1, 0.5f))};
+    KGeometrySurface* surface =
+        mesh->Surfaces.empty() ? mesh->CreateSurface() : mesh->Surfaces.front().get();
+    surface->Faces.clear();
+    KFace face;
+    face.a = 0, face.b = 1, face.c = 2;
+    surface->Faces.push_back(face);
+    face.a = 1, face.b = 3, face.c = 2;
+    surface->Faces.push_back(face);
+    mesh->UpdateNormals();
+  }
+  imported->Parameters.BasePosition = KPoint(1.5f, -1.5f, 0);
+  shapes.push_back(imported);
+  const int overs[] = {2, 11, 13, 14};
+  for (std::size_t i = 0; i < 4; ++i) shapes[7 + i]->SetMouseOverEvent(overs[i], true);
+  shapes[8]->SetMouseOverMove(0.5f, 0, 0, true);
+  shapes[9]->SetMouseOverScale(1.5f, 1.5f, 1.5f, true);
+
   shapes[0]->SetMouseClickEvent(1, true);
   shapes[0]->SetLinkURL("http://example.com/?a=1&b=2", true);
   shapes[1]->SetMouseOverEvent(1, true);

@@ -256,12 +256,7 @@ void DrawScene(const KScene& s, const KProjectionInfo& info, const KMatrix& proj
   glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
   glEnable(GL_LIGHT0);
   for (int i = 1; i < 8; ++i) glDisable(GL_LIGHT0 + i);
-  const KColor ambient = s.parameters.AmbientColor;
-  const GLfloat ambientColour[4] = {ambient.r, ambient.g, ambient.b, 1};
-  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambientColour);
-  glEnable(GL_CULL_FACE);
-  glFrontFace(GL_CCW);
-  glDepthFunc(GL_LESS);
+  SetSceneDrawState(s.parameters.AmbientColor);
   for (int pass = 0; pass < 2; ++pass) {
     for (const auto& [id, instance] : s.geometryInstances) {
       if (instance->IsResourceTransparent(info) != (pass == 1)) continue;
