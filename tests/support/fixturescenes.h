@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,8 +75,8 @@ inline void Key(KBezierSpline& track, int frame, const KPoint& value, int interp
 }
 
 inline KGeometryInstance* AddShape(FixtureScene& f, int creatorType, const std::string& name) {
-  KGeometryInstance* instance =
-      f.scene->CreateGeometryInstanceWithGeometryResourceArray(creatorType, name, "", nullptr, nullptr);
+  KGeometryInstance* instance = f.scene->CreateGeometryInstanceWithGeometryResourceArray(
+      creatorType, name, "", nullptr, nullptr);
   if (instance == nullptr && f.error.empty()) f.error = "the scene did not make a " + name;
   return instance;
 }
@@ -102,9 +101,11 @@ inline void Settings(FixtureScene& f, int width, int height) {
   s.SetAmbientColor(0x202020, true);
 }
 
-// Two boxes in nested groups, keyed: the outer group turns with ease-in
-// Bezier keys about its pivot, the inner one scales with bounces, the
-// boxes move linearly and with every other easing.
+// A box and a sphere in nested groups, keyed with linear and Bezier keys
+// and every easing curve: the outer group turns with ease-in about its
+// pivot and moves, the inner one scales with bounces, the box moves with
+// ease-out and ease-in-out and turns with bounces, the sphere scales with
+// bounces. The box's group comes before its parent in id order.
 inline void AddAnimatedGroups(FixtureScene& f) {
   KScene& s = *f.scene;
   KGeometryInstance* a = AddShape(f, CreatorTypeBox, "Box");
@@ -132,7 +133,8 @@ inline void AddAnimatedGroups(FixtureScene& f) {
   KMatrix outerPlacement;
   outerPlacement.Scale(1.2f, 1.2f, 1.2f);
   KGeometryGroup* outer =
-      inner == nullptr ? nullptr : s.CreateGeometry("Outer", {inner->Id, b->Id}, outerPlacement, nullptr);
+      inner == nullptr ? nullptr
+                       : s.CreateGeometry("Outer", {inner->Id, b->Id}, outerPlacement, nullptr);
   if (outer == nullptr) {
     f.error = "the scene did not make the groups";
     return;
@@ -201,10 +203,11 @@ inline KCamera* AddCamera(FixtureScene& f, int type) {
 inline void AddEveryKind(FixtureScene& f, const std::string& textureFolder) {
   KScene& s = *f.scene;
   AddAnimatedGroups(f);
-  const int creators[] = {CreatorTypeTorus,   CreatorTypeCylinder,       CreatorTypePlane,
-                          CreatorTypeGear,    CreatorTypeArrow,          CreatorTypeExtrudedSphere,
-                          CreatorTypeTexturedPlane, CreatorTypeRadialExtrude, CreatorTypeLinearExtrude,
-                          CreatorTypeText};
+  const int creators[] = {CreatorTypeTorus,         CreatorTypeCylinder,
+                          CreatorTypePlane,         CreatorTypeGear,
+                          CreatorTypeArrow,         CreatorTypeExtrudedSphere,
+                          CreatorTypeTexturedPlane, CreatorTypeRadialExtrude,
+                          CreatorTypeLinearExtrude, CreatorTypeText};
   std::vector<KGeometryInstance*> shapes;
   for (int type : creators) shapes.push_back(AddShape(f, type, "Shape"));
   if (!f.error.empty()) return;
@@ -353,10 +356,11 @@ inline std::vector<FixtureScene> FixtureScenes(const std::string& scratchFolder)
     f.zoom = 0.7f;
     t.push_back(std::move(f));
   }
-  const std::pair<const char*, int> cameras[] = {{"camera-free", KCamera::TypeFree},
-                                                 {"camera-target", KCamera::TypeTarget},
-                                                 {"camera-photo-target", KCamera::TypePhotoTarget},
-                                                 {"camera-presentation", KCamera::TypePresentation}};
+  const std::pair<const char*, int> cameras[] = {
+      {"camera-free", KCamera::TypeFree},
+      {"camera-target", KCamera::TypeTarget},
+      {"camera-photo-target", KCamera::TypePhotoTarget},
+      {"camera-presentation", KCamera::TypePresentation}};
   for (const auto& [name, type] : cameras) {
     FixtureScene f = Named(name);
     AddAnimatedGroups(f);
@@ -365,11 +369,13 @@ inline std::vector<FixtureScene> FixtureScenes(const std::string& scratchFolder)
     f.viewMode = ViewModeCamera;
     t.push_back(std::move(f));
   }
-  const std::pair<const char*, int> views[] = {
-      {"view-perspective", ViewModePerspective}, {"view-front", ViewModeFront},
-      {"view-back", ViewModeBack},               {"view-left", ViewModeLeft},
-      {"view-right", ViewModeRight},             {"view-top", ViewModeTop},
-      {"view-bottom", ViewModeBottom}};
+  const std::pair<const char*, int> views[] = {{"view-perspective", ViewModePerspective},
+                                               {"view-front", ViewModeFront},
+                                               {"view-back", ViewModeBack},
+                                               {"view-left", ViewModeLeft},
+                                               {"view-right", ViewModeRight},
+                                               {"view-top", ViewModeTop},
+                                               {"view-bottom", ViewModeBottom}};
   for (const auto& [name, mode] : views) {
     FixtureScene f = Named(name);
     AddAnimatedGroups(f);

@@ -140,11 +140,13 @@ std::string OracleText(GLTestContext& gl, FixtureScene& f, EditorView& editor, b
   for (const auto& [id, c] : s.cameras)
     out << "object camera " << Id(c->Id) << " type " << c->Parameters.Type << "\n";
   for (const auto& [id, l] : s.lights)
-    if (l->Parameters.Visible) out << "object light " << Id(l->Id) << " type " << l->Parameters.Type << "\n";
+    if (l->Parameters.Visible)
+      out << "object light " << Id(l->Id) << " type " << l->Parameters.Type << "\n";
   if (cameraStart)
     out << "start camera " << Id(s.parameters.ActiveCameraId) << "\n";
   else
-    out << "start view " << (f.viewMode == ViewModePerspective ? "perspective" : "orthographic") << "\n";
+    out << "start view " << (f.viewMode == ViewModePerspective ? "perspective" : "orthographic")
+        << "\n";
 
   for (const int frame : f.frames) {
     s.SetCurrentFrame(frame);
@@ -161,7 +163,8 @@ std::string OracleText(GLTestContext& gl, FixtureScene& f, EditorView& editor, b
       if (resource == nullptr) continue;
       const auto* array = dynamic_cast<const KGeometryResourceArray*>(resource);
       if (array == nullptr) {
-        out << "part instance " << Id(id) << " 0 resource " << Id(resource->Id) << " " << Matrix(world) << "\n";
+        out << "part instance " << Id(id) << " 0 resource " << Id(resource->Id) << " "
+            << Matrix(world) << "\n";
         continue;
       }
       int n = 0;
@@ -178,7 +181,8 @@ std::string OracleText(GLTestContext& gl, FixtureScene& f, EditorView& editor, b
     for (const auto& [cid, c] : s.cameras) {
       out << "world camera " << Id(c->Id) << " " << Matrix(c->GetModelMatrix()) << "\n";
       out << "view camera " << Id(c->Id) << " " << Matrix(c->GetViewMatrix()) << "\n";
-      out << "projection camera " << Id(c->Id) << " " << Matrix(CameraProjection(gl, s, *c)) << "\n";
+      out << "projection camera " << Id(c->Id) << " " << Matrix(CameraProjection(gl, s, *c))
+          << "\n";
     }
     for (const auto& [lid, l] : s.lights) {
       if (!l->Parameters.Visible) continue;
@@ -207,23 +211,27 @@ std::string Expected(const KScene& s, const KScenePublisher& publisher, bool cam
   int groups = 0;
   int instances = 0;
   int lights = 0;
-  for (const auto& [id, g] : s.geometryGroups) groups += KPublishSelection::IsGroupPublished(*g, false);
-  for (const auto& [id, i] : s.geometryInstances) instances += KPublishSelection::IsInstancePublished(s, *i, false);
+  for (const auto& [id, g] : s.geometryGroups)
+    groups += KPublishSelection::IsGroupPublished(*g, false);
+  for (const auto& [id, i] : s.geometryInstances)
+    instances += KPublishSelection::IsInstancePublished(s, *i, false);
   for (const auto& [id, l] : s.lights) lights += l->Parameters.Visible;
   const KPublishSelection& selection = publisher.GetSelection();
   int textures = 0;
   for (const auto& [id, t] : s.textures)
     textures += selection.usedTextures.count(id) != 0 || t->Parameters.AlwaysPublish;
-  const std::string start = cameraStart ? "camera " + Id(s.parameters.ActiveCameraId)
-                                        : (f.viewMode == ViewModePerspective ? "perspective view" : "orthographic view");
+  const std::string start =
+      cameraStart ? "camera " + Id(s.parameters.ActiveCameraId)
+                  : (f.viewMode == ViewModePerspective ? "perspective view" : "orthographic view");
   std::ostringstream out;
   out << "= stage3D ready\n";
   out << "~ ^scene parsed: stage " << h.width + h.offsetX << "x" << h.height + h.offsetY << ", "
       << h.framesPerSecond << " fps, " << h.totalFrames << " frames, background #"
-      << Hex6(static_cast<unsigned>(h.background.ToRGB())) << ", [0-9]+ records; " << s.materials.size()
-      << " materials, " << textures << " textures, " << selection.usedResources.size() << " resources, "
-      << groups << " groups, " << instances << " instances, " << s.cameras.size() << " cameras, "
-      << lights << " lights; start: " << start << "; codes [0-9 x]+$\n";
+      << Hex6(static_cast<unsigned>(h.background.ToRGB())) << ", [0-9]+ records; "
+      << s.materials.size() << " materials, " << textures << " textures, "
+      << selection.usedResources.size() << " resources, " << groups << " groups, " << instances
+      << " instances, " << s.cameras.size() << " cameras, " << lights << " lights; start: " << start
+      << "; codes [0-9 x]+$\n";
   if (textures > 0) out << "= textures decoded: " << textures << " of " << textures << "\n";
   out << "~ ^geometry built: " << selection.usedResources.size() << " resources, \n";
   out << "~ ^timeline: " << h.totalFrames << " frames at " << h.framesPerSecond << " fps\n";
@@ -240,7 +248,8 @@ bool WriteText(const std::string& path, const std::string& text) {
 // The editor's picture of the scene at its first frame: the viewer's
 // light, the scene's ambient colour, the opaque instances, then the
 // transparent ones, each by its own drawing under the view.
-void DrawScene(const KScene& s, const KProjectionInfo& info, const KMatrix& projection, int width, int height) {
+void DrawScene(const KScene& s, const KProjectionInfo& info, const KMatrix& projection, int width,
+               int height) {
   glViewport(0, 0, width, height);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   const KColor background = s.parameters.BackgroundColor;
@@ -333,7 +342,9 @@ std::vector<PictureScene> PictureScenes() {
   return t;
 }
 
-std::string Folder(const char* name) { return std::string(OMBRISK_BINARY_DIR) + "/tests/runtime/" + name; }
+std::string Folder(const char* name) {
+  return std::string(OMBRISK_BINARY_DIR) + "/tests/runtime/" + name;
+}
 
 TEST(SceneModelOracle, PublishesEveryFixtureWithTheEditorsPlacements) {
   const std::string folder = Folder("scene-model-oracle");
