@@ -33,9 +33,12 @@
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "primitives/kgeometryresourceboxcreator.h"
 #include "primitives/kgeometryresourcecylindercreator.h"
+#include "primitives/kgeometryresourceextrudecreator.h"
 #include "primitives/kgeometryresourceplanecreator.h"
 #include "primitives/kgeometryresourcespherecreator.h"
 #include "primitives/kgeometryresourcetoruscreator.h"
+#include "primitives/kshape2.h"
+#include "primitives/kshape2layer.h"
 #include "scene/kscene.h"
 
 namespace fixturescenes {
@@ -292,6 +295,31 @@ inline void AddEveryKind(FixtureScene& f, const std::string& textureFolder) {
   shapes[2]->SetMouseOverEvent(12, true);
   shapes[2]->SetMouseOverRotate(0, 0, 90, true);
   shapes[3]->SetMouseOverEvent(5, true);
+
+  // The extrusions' profile, drawn as a user draws one: a closed square.
+  for (KGeometryInstance* extruded : {shapes[7], shapes[8]}) {
+    KGeometryResource* resource = s.GetGeometryResource(extruded->ResourceId);
+    auto* extrude = resource == nullptr ? nullptr
+                                        : dynamic_cast<KGeometryResourceExtrudeCreator*>(
+                                              KGeometryResourceBaseCreator::Of(resource));
+    if (extrude == nullptr || extrude->GetProfile() == nullptr ||
+        extrude->GetProfile()->Layers.empty()) {
+      f.error = "an extrusion has no profile";
+      return;
+    }
+    KShape2& profile = *extrude->GetProfile();
+    for (const KPoint2& p :
+         {KPoint2(0, 0), KPoint2(1000, 0), KPoint2(1000, 1000), KPoint2(0, 1000)}) {
+      KShape2Point point;
+      point.Position = p;
+      profile.Layers[0]->Points.push_back(point);
+    }
+    profile.Flags.Closed = true;
+    if (!extrude->Create()) {
+      f.error = "an extrusion did not build";
+      return;
+    }
+  }
 
   KMaterial* lined = MaterialOf(f, shapes[0]);
   KMaterial* cartoon = MaterialOf(f, shapes[1]);
