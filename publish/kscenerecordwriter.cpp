@@ -641,7 +641,9 @@ void KSceneRecordWriter::WriteStartView() {
   s.WriteFloat(projection_.Pan.x);
   s.WriteFloat(projection_.Pan.y);
   s.WriteFloat(projection_.Pan.z);
-  s.WriteFloat(projection_.Zoom);
+  // The view's scale, not its zoom: in perspective it is the zoom over the
+  // field of view's factor (FOV / 11), which the player multiplies back.
+  s.WriteFloat(projection_.Scale);
 }
 
 void KSceneRecordWriter::WriteLights() {

@@ -124,15 +124,53 @@ const cases = {
 };
 const movieFrame = { width: 640, height: 480 };
 
+// The movies the editor's publisher wrote for its fixture scenes
+// (tests/runtime/gl/scenemodeloracle_test.cpp): <folder>/scenes.txt names
+// them; each <name>.swf comes with <name>.expect, the reports it must give
+// in order, one a line: "= <text>" or "~ <regular expression>". Their
+// stage shows the scene's objects over its background.
+function publishedCases(folder) {
+  const list = path.join(folder, 'scenes.txt');
+  if (!fs.existsSync(list)) {
+    console.error(`no scenes in ${list}: the publisher's fixtures were not written`);
+    process.exit(1);
+  }
+  return fs
+    .readFileSync(list, 'utf8')
+    .split('\n')
+    .filter((l) => l.trim())
+    .map((name) => {
+      const expect = fs.readFileSync(path.join(folder, `${name}.expect`), 'utf8').split('\n').filter((l) => l.trim());
+      const messages = expect.map((l) => (l.startsWith('~ ') ? new RegExp(l.slice(2)) : l.slice(2)));
+      const stage = /stage (\d+)x(\d+)/.exec(expect.find((l) => l.includes('scene parsed')) || '');
+      const background = /background #([0-9A-F]{6})/.exec(expect.find((l) => l.includes('scene parsed')) || '');
+      cases[name] = {
+        messages,
+        drawn: {
+          width: stage ? Number(stage[1]) : 0,
+          height: stage ? Number(stage[2]) : 0,
+          colour: background ? [0, 2, 4].map((k) => parseInt(background[1].slice(k, k + 2), 16)) : [0, 0, 0],
+          objects: true,
+        },
+      };
+      return { name, moviePath: path.join(folder, `${name}.swf`) };
+    });
+}
+
 // Every case named on the command line plays in one player session, one
 // after another; each one's screenshot is kept as <artifact folder>/<case>.png.
+// An item published=<folder> stands for every movie of that folder.
 const [artifacts, ...items] = process.argv.slice(2);
-const plays = items.map((item) => {
+const plays = items.flatMap((item) => {
   const at = item.indexOf('=');
-  return { name: item.slice(0, at), moviePath: item.slice(at + 1) };
+  const name = item.slice(0, at);
+  if (name === 'published') return publishedCases(item.slice(at + 1));
+  return [{ name, moviePath: item.slice(at + 1) }];
 });
 if (!artifacts || plays.length === 0 || plays.some((p) => !cases[p.name] || !p.moviePath)) {
-  console.error(`usage: node movie_test.mjs <artifact folder> <case>=<movie.swf> ... with cases ${Object.keys(cases).join('|')}`);
+  console.error(
+    `usage: node movie_test.mjs <artifact folder> <case>=<movie.swf> ... published=<folder> with cases ${Object.keys(cases).join('|')}`,
+  );
   process.exit(2);
 }
 fs.mkdirSync(artifacts, { recursive: true });

@@ -1,5 +1,7 @@
 // Compares the published movie's pictures with the editor's: every scene
-// of the render oracle (tests/runtime/gl/renderoracle_test.cpp) is put into
+// of the render oracle (tests/runtime/gl/renderoracle_test.cpp, and the
+// scenes the publisher published in tests/runtime/gl/scenemodeloracle_test.cpp)
+// is put into
 // the template movie in place of its placeholder scene, played in the
 // Flash player at the oracle's size, shown at the oracle's frame and
 // stopped there (FlashVars ombriskFrame), and its screenshot compared with
@@ -153,8 +155,16 @@ async function main() {
   }
   fs.mkdirSync(artifacts, { recursive: true });
   const template = fs.readFileSync(templatePath);
-  const scenes = fs
-    .readFileSync(path.join(oracle, 'fixtures.txt'), 'utf8')
+  // fixtures.txt lists the render oracle's scenes; fixtures-<more>.txt the
+  // scenes other oracles drew into the same folder.
+  const lists = fs.readdirSync(oracle).filter((f) => /^fixtures(-[\w-]+)?\.txt$/.test(f)).sort();
+  if (!lists.includes('fixtures.txt')) {
+    console.error(`no scenes in ${oracle}/fixtures.txt: the oracle drew nothing`);
+    process.exit(1);
+  }
+  const scenes = lists
+    .map((f) => fs.readFileSync(path.join(oracle, f), 'utf8'))
+    .join('\n')
     .split('\n')
     .filter((l) => l.trim())
     .map((l) => {

@@ -791,15 +791,18 @@ TEST(KSceneRecordWriter, CamerasAndStartViews) {
   KProjectionInfo projection;
   projection.ViewAngles = KPoint(90, 0, 0);
   projection.Pan = KVector(1, 2, 3);
+  // The record carries the view's scale: the zoom in the orthographic
+  // views, the zoom over FOV / 11 in perspective (2 / (30 / 11) here).
   projection.Zoom = 2.0f;
   const std::vector<View> views = {
       {"top", KProjectionInfo::KindTop, Bytes().u16(5).u8(0).f3(90, 0, 0).f3(1, 2, 3).f(2.0f)},
       {"perspective", KProjectionInfo::KindPerspective,
-       Bytes().u16(5).u8(1).f3(90, 0, 0).f3(1, 2, 3).f(2.0f)},
+       Bytes().u16(5).u8(1).f3(90, 0, 0).f3(1, 2, 3).f(2.0f / (30.0f / 11.0f))},
   };
   PublishScene empty;
   for (const View& v : views) {
     projection.ProjectionKind = v.kind;
+    projection.Scale = v.kind == KProjectionInfo::KindPerspective ? 2.0f / (30.0f / 11.0f) : 2.0f;
     Written view = WriteScene(empty.scene, false, projection);
     EXPECT_EQ(std::vector<std::uint8_t>(view.bytes.begin() + 37, view.bytes.end() - 2),
               v.expected.v)

@@ -46,6 +46,17 @@ class GLTestViewport : public KGLViewport {
   bool withFont_;
 };
 
+// The state the editor's draw pass draws a scene's meshes in: the scene's
+// ambient colour on every material, back faces culled, counter-clockwise
+// fronts, the nearer fragment kept.
+inline void SetSceneDrawState(const KColor& ambient) {
+  const GLfloat ambientColour[4] = {ambient.r, ambient.g, ambient.b, 1};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambientColour);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CCW);
+  glDepthFunc(GL_LESS);
+}
+
 // A scene with materials and meshes built by hand.
 class GLTestScene {
  public:

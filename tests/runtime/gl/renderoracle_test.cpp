@@ -404,12 +404,7 @@ class Oracle {
       }
     }
     for (int i = lights; i < 8; ++i) glDisable(GL_LIGHT0 + i);
-    const KColor ambient(static_cast<int>(f.ambient));
-    const GLfloat ambientColour[4] = {ambient.r, ambient.g, ambient.b, 1};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambientColour);
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glDepthFunc(GL_LESS);
+    SetSceneDrawState(KColor(static_cast<int>(f.ambient)));
     for (int pass = 0; pass < 2; ++pass) {
       for (const Instance& in : f.instances) {
         KGeometryResource* mesh = resources[in.resource];
