@@ -22,6 +22,7 @@
 #include "objects/klight.h"
 #include "objects/kmaterial.h"
 #include "primitives/kgeometryresourcebasecreator.h"
+#include "primitives/kgeometryresourcetextcreator.h"
 #include "scene/kscene.h"
 #include "support/logcapture.h"
 #include "support/recordbytes.h"
@@ -295,6 +296,38 @@ TEST(KSceneDocument, AnUnknownCreatorTypeNeitherBreaksSavingNorLoads) {
   EXPECT_TRUE(Logged(log, "KScene::LoadGeometryResourceData Unknown creator type 77"));
 }
 
+// A loaded text of more distinct letters than the ids it reserves makes
+// letters under those ids only: the resource after them stays.
+TEST(KSceneDocument, ALoadedTextKeepsItsLettersWithinItsIds) {
+  KScene scene(nullptr);
+  KGeometryInstance* text =
+      scene.CreateGeometryInstanceWithGeometryResourceArray(8, "Text", "", nullptr, nullptr);
+  KGeometryInstance* box =
+      scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+  ASSERT_NE(text, nullptr);
+  ASSERT_NE(box, nullptr);
+  const unsigned textId = text->ResourceId;
+  ASSERT_EQ(box->ResourceId, textId + 129);
+  auto* creator =
+      dynamic_cast<KGeometryResourceTextCreator*>(scene.GetGeometryResource(textId)->Creator.get());
+  ASSERT_NE(creator, nullptr);
+  for (int c = 0x21; c <= 0xFF; ++c) creator->CreatorParameters.Text += static_cast<char>(c);
+
+  KScene loaded(nullptr);
+  ASSERT_TRUE(loaded.LoadDocument(Document(scene)));
+  int letters = 0;
+  for (const auto& [id, resource] : loaded.geometryResources) {
+    if (resource->GetCreatorType() != CreatorTypeLetter) continue;
+    ++letters;
+    EXPECT_GT(id, textId);
+    EXPECT_LE(id, textId + 128);
+  }
+  EXPECT_EQ(letters, 128) << "the font has more letters than the text has ids";
+  ASSERT_NE(loaded.GetGeometryResource(textId + 129), nullptr);
+  EXPECT_EQ(loaded.GetGeometryResource(textId + 129)->GetCreatorType(), CreatorTypeBox);
+  EXPECT_EQ(loaded.nextResourceId, textId + 130);
+}
+
 // A small scene's document after setup changed the scene before saving.
 std::string SmallDocument(const std::function<void(KScene&)>& setup) {
   KScene scene(nullptr);
@@ -498,6 +531,11 @@ TEST(KSceneDocument, EveryTruncationEndsSoundly) {
     if (c.depth == 0) ends.push_back(c.offset + 8 + c.size);
   ASSERT_TRUE(ok);
 
+  // The scene open beside the loads stays as it was.
+  KScene open(nullptr);
+  ASSERT_TRUE(open.LoadDocument(bytes));
+  const std::string openDump = DumpScene(open);
+
   // Past the resources the scene holds every earlier chunk: only the cheap
   // end of the file is swept byte by byte.
   LogCapture log;
@@ -519,6 +557,8 @@ TEST(KSceneDocument, EveryTruncationEndsSoundly) {
       if (loaded) EXPECT_LE(part.lights.size() + part.cameras.size() + part.materials.size(), 1u);
     }
   }
+  EXPECT_EQ(DumpScene(open), openDump);
+  EXPECT_EQ(Document(open), bytes);
   std::filesystem::remove_all(folder);
 }
 
