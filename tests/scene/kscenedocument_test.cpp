@@ -164,6 +164,10 @@ TEST(KSceneDocument, AFullDocumentHoldsItsChunksWholeAndInOrder) {
   const auto folder = Folder();
   KScene scene(nullptr);
   BuildEveryKindScene(scene, folder);
+  // A clone resource, as cloning leaves one, is made again from its source.
+  ASSERT_TRUE(scene.AddGeometryResource(std::make_unique<KGeometryResource>(
+      &scene, nullptr, scene.nextResourceId, 0, CreatorTypeClone, "Clone", "")));
+  ASSERT_EQ(scene.GetGeometryResource(scene.nextResourceId)->GetCreatorType(), CreatorTypeClone);
   const std::string bytes = Document(scene);
   bool ok = false;
   const std::vector<DocumentChunk> chunks = WalkDocument(bytes, ok);
@@ -199,7 +203,7 @@ TEST(KSceneDocument, AFullDocumentHoldsItsChunksWholeAndInOrder) {
     if (c.id == 0x5000 || c.id == 0x5100) ++resources;
   }
   checkResource();
-  // Thirteen creators; the text's letters stay out.
+  // Thirteen creators; the text's letters and the clone stay out.
   EXPECT_EQ(resources, 13);
 
   // A camera container holds its body and the tracks in the format's order.
