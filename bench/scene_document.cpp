@@ -12,6 +12,7 @@
 
 #include "core/katomicfile.h"
 #include "core/kregularfile.h"
+#include "primitives/kgeometryresourcebasecreator.h"
 #include "scene/kscene.h"
 #include "tests/support/scenedocument.h"
 

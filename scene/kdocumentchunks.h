@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/klog.h"
+#include "core/kmemorystream.h"
+
 // The chunks of one body of the scene document (the file after its header,
 // or a container's body), one after the other: a 32-bit id, a 32-bit size
 // read unsigned, and that many bytes. A size larger than what is left of
@@ -28,6 +31,43 @@ class KDocumentChunks {
   std::size_t Left() const { return bytes_.size() - offset_; }
   // The offset of the last chunk read (of its head).
   std::size_t Offset() const { return start_; }
+
+  // Hands every chunk of a body to take(id, body), which returns false to
+  // fail the walk. A head cut short fails it with "<reader> Error during
+  // loading file (1)" (the id) or "(2)" (the size), unless quiet (the older
+  // layout logs none); a chunk that overruns the body fails it with a line
+  // that names the chunk.
+  template <class Take>
+  static bool ForEach(std::string_view body, const char* reader, bool quiet, Take&& take) {
+    KDocumentChunks chunks(body);
+    for (;;) {
+      switch (chunks.Next()) {
+        case Step::End:
+          return true;
+        case Step::ShortId:
+          if (!quiet) WriteErrorLog("%s Error during loading file (1)", reader);
+          return false;
+        case Step::ShortSize:
+          if (!quiet) WriteErrorLog("%s Error during loading file (2)", reader);
+          return false;
+        case Step::Overrun:
+          WriteErrorLog("%s sub-chunk %#x of %u bytes overruns its chunk", reader, chunks.Id(),
+                        chunks.Size());
+          return false;
+        case Step::Chunk:
+          if (!take(chunks.Id(), chunks.Body())) return false;
+          break;
+      }
+    }
+  }
+
+  // Runs read(stream, size) over a stream of exactly the body's bytes, for
+  // the object readers that take a stream and a size.
+  template <class Read>
+  static bool WithStream(std::string_view body, Read&& read) {
+    KMemoryStream in(body.data(), body.size());
+    return read(in, static_cast<int>(body.size()));
+  }
 
  private:
   std::uint32_t Word(std::size_t at) const;

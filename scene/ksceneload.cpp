@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "core/klog.h"
 #include "core/kmatrix.h"
@@ -34,39 +35,17 @@ using Step = KDocumentChunks::Step;
 // readers take.
 constexpr std::int64_t MaxDocumentSize = std::numeric_limits<std::int32_t>::max();
 
-// Runs read over a stream of exactly the body's bytes.
 template <class Read>
 bool WithStream(std::string_view body, Read&& read) {
-  KMemoryStream in(body.data(), body.size());
-  return read(in, static_cast<int>(body.size()));
+  return KDocumentChunks::WithStream(body, std::forward<Read>(read));
 }
 
-// Walks the sub-chunks of a container; take(id, body) reads one and returns
-// false when the container fails (an id it does not take returns true and
-// is so skipped). reader names the container in the messages of a short or
-// overrunning head; null for the older layout, whose heads fail silently.
+// The sub-chunks of a container; reader names it in the messages (null for
+// the older layout, whose short heads fail silently).
 template <class Take>
 bool ReadContainer(std::string_view body, const char* reader, Take&& take) {
-  KDocumentChunks chunks(body);
-  for (;;) {
-    switch (chunks.Next()) {
-      case Step::End:
-        return true;
-      case Step::ShortId:
-        if (reader != nullptr) WriteErrorLog("%s Error during loading file (1)", reader);
-        return false;
-      case Step::ShortSize:
-        if (reader != nullptr) WriteErrorLog("%s Error during loading file (2)", reader);
-        return false;
-      case Step::Overrun:
-        WriteErrorLog("%s sub-chunk %#x of %u bytes overruns its chunk",
-                      reader ? reader : "KScene::Load", chunks.Id(), chunks.Size());
-        return false;
-      case Step::Chunk:
-        if (!take(chunks.Id(), chunks.Body())) return false;
-        break;
-    }
-  }
+  return KDocumentChunks::ForEach(body, reader != nullptr ? reader : "KScene::Load",
+                                  reader == nullptr, std::forward<Take>(take));
 }
 
 bool LoadTrack(KBezierSpline* track, std::string_view body, int keyVersion) {
@@ -83,12 +62,12 @@ bool LoadTrack(KBezierSpline* track, std::string_view body, int keyVersion) {
 // layout.
 constexpr int CurrentKeys = -1;
 
-// The transform tracks of an instance or a group: position, rotation,
-// scale; true when the id is none of them (the caller goes on).
+// The transform tracks of an instance or a group (position, rotation,
+// scale), of the current layout or the older one (older), whose instances
+// also take tracks of key layout 0 (olderKeys). Any other id is skipped.
 template <class T>
 bool TakeTransformTrack(T& object, std::uint32_t id, std::string_view body, bool older,
-                        bool olderKeys, bool& taken) {
-  taken = true;
+                        bool olderKeys) {
   const int current = older ? 1 : CurrentKeys;
   switch (id) {
     case DocPositionTrack:
@@ -109,7 +88,6 @@ bool TakeTransformTrack(T& object, std::uint32_t id, std::string_view body, bool
     default:
       break;
   }
-  taken = false;
   return true;
 }
 
@@ -612,8 +590,7 @@ bool KScene::LoadGeometryInstanceData(std::string_view body) {
         if (id == DocInstanceBody)
           return WithStream(b,
                             [&](std::istream& in, int size) { return instance->Load(in, size); });
-        bool taken = false;
-        return TakeTransformTrack(*instance, id, b, false, false, taken);
+        return TakeTransformTrack(*instance, id, b, false, false);
       });
   if (!read) return false;
   instance->SetFrame(currentFrame);
@@ -630,8 +607,7 @@ bool KScene::LoadGeometryInstance(std::string_view body) {
       return WithStream(b, [&](std::istream& in, int size) {
         return instance->LoadParameters(in, size, DocLayoutVersion(id));
       });
-    bool taken = false;
-    return TakeTransformTrack(*instance, id, b, true, true, taken);
+    return TakeTransformTrack(*instance, id, b, true, true);
   });
   if (!read) return false;
   instance->SetFrame(currentFrame);
@@ -646,8 +622,7 @@ bool KScene::LoadGeometryGroupData(std::string_view body) {
       body, "KScene::LoadGeometryGroupData", [&](std::uint32_t id, std::string_view b) {
         if (id == DocGroupBody)
           return WithStream(b, [&](std::istream& in, int size) { return group->Load(in, size); });
-        bool taken = false;
-        return TakeTransformTrack(*group, id, b, false, false, taken);
+        return TakeTransformTrack(*group, id, b, false, false);
       });
   if (!read) return false;
   group->SetFrame(currentFrame);
@@ -663,8 +638,7 @@ bool KScene::LoadGeometryGroup(std::string_view body) {
       return WithStream(b, [&](std::istream& in, int size) {
         return group->LoadParameters(in, size, DocLayoutVersion(id));
       });
-    bool taken = false;
-    return TakeTransformTrack(*group, id, b, true, false, taken);
+    return TakeTransformTrack(*group, id, b, true, false);
   });
   if (!read) return false;
   group->SetFrame(currentFrame);

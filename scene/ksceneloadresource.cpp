@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "core/klog.h"
 #include "core/kmemory.h"
@@ -25,8 +26,7 @@ bool IsCreatorChunk(std::uint32_t id) {
 
 template <class Read>
 bool WithStream(std::string_view body, Read&& read) {
-  KMemoryStream in(body.data(), body.size());
-  return read(in, static_cast<int>(body.size()));
+  return KDocumentChunks::WithStream(body, std::forward<Read>(read));
 }
 
 // The surface record of the version-1 layout, fields 1 to 25 (82 bytes);
@@ -191,32 +191,6 @@ class KResourceRead {
   std::unique_ptr<KGeometryResource> resource_;
 };
 
-// Walks the sub-chunks of a resource chunk (heads as ReadContainer in the
-// scene's loader does).
-template <class Take>
-bool ReadSubChunks(std::string_view body, const char* reader, bool quiet, Take&& take) {
-  KDocumentChunks chunks(body);
-  for (;;) {
-    switch (chunks.Next()) {
-      case KDocumentChunks::Step::End:
-        return true;
-      case KDocumentChunks::Step::ShortId:
-        if (!quiet) WriteErrorLog("%s Error during loading file (1)", reader);
-        return false;
-      case KDocumentChunks::Step::ShortSize:
-        if (!quiet) WriteErrorLog("%s Error during loading file (2)", reader);
-        return false;
-      case KDocumentChunks::Step::Overrun:
-        WriteErrorLog("%s sub-chunk %#x of %u bytes overruns its chunk", reader, chunks.Id(),
-                      chunks.Size());
-        return false;
-      case KDocumentChunks::Step::Chunk:
-        if (!take(chunks.Id(), chunks.Body())) return false;
-        break;
-    }
-  }
-}
-
 }  // namespace
 
 bool KScene::LoadGeometryResourceData(std::string_view body, bool array) {
@@ -224,27 +198,29 @@ bool KScene::LoadGeometryResourceData(std::string_view body, bool array) {
   KResourceRead read(*this, reader);
   if (!read.Make(array)) return false;
   KGeometryResource& r = read.Resource();
-  const bool subs = ReadSubChunks(body, reader, false, [&](std::uint32_t id, std::string_view b) {
-    if (id == DocResourceRecord)
-      return WithStream(b, [&](std::istream& in, int size) { return r.LoadData(in, size); }) &&
-             read.CheckCreatorType();
-    if (id == DocStoredMesh)
-      return WithStream(
-          b, [&](std::istream& in, int size) { return r.LoadGeometryDataBody(in, size); });
-    if (id == static_cast<std::uint32_t>(CommonCreatorChunkId)) {
-      KGeometryResourceBaseCreator* creator = read.Creator();
-      return creator != nullptr && WithStream(b, [&](std::istream& in, int size) {
-               return creator->LoadCommonData(in, size);
-             });
-    }
-    if (id == DocSurface) return read.Surface(b, reader, ReadSurface);
-    if (IsCreatorChunk(id)) {
-      KGeometryResourceBaseCreator* creator = read.Creator();
-      return creator != nullptr &&
-             WithStream(b, [&](std::istream& in, int size) { return creator->LoadData(in, size); });
-    }
-    return true;
-  });
+  const bool subs =
+      KDocumentChunks::ForEach(body, reader, false, [&](std::uint32_t id, std::string_view b) {
+        if (id == DocResourceRecord)
+          return WithStream(b, [&](std::istream& in, int size) { return r.LoadData(in, size); }) &&
+                 read.CheckCreatorType();
+        if (id == DocStoredMesh)
+          return WithStream(
+              b, [&](std::istream& in, int size) { return r.LoadGeometryDataBody(in, size); });
+        if (id == static_cast<std::uint32_t>(CommonCreatorChunkId)) {
+          KGeometryResourceBaseCreator* creator = read.Creator();
+          return creator != nullptr && WithStream(b, [&](std::istream& in, int size) {
+                   return creator->LoadCommonData(in, size);
+                 });
+        }
+        if (id == DocSurface) return read.Surface(b, reader, ReadSurface);
+        if (IsCreatorChunk(id)) {
+          KGeometryResourceBaseCreator* creator = read.Creator();
+          return creator != nullptr && WithStream(b, [&](std::istream& in, int size) {
+                   return creator->LoadData(in, size);
+                 });
+        }
+        return true;
+      });
   return subs && read.Finish();
 }
 
@@ -253,32 +229,34 @@ bool KScene::LoadGeometryResource(std::string_view body, bool array) {
   KResourceRead read(*this, reader);
   if (!read.Make(array)) return false;
   KGeometryResource& r = read.Resource();
-  const bool subs = ReadSubChunks(body, reader, true, [&](std::uint32_t id, std::string_view b) {
-    if (id == DocResourceRecord)
-      return WithStream(b,
-                        [&](std::istream& in, int size) { return r.LoadParameters(in, size); }) &&
-             read.CheckCreatorType();
-    if (id == DocStoredMesh)
-      return WithStream(b, [&](std::istream& in, int size) { return r.LoadGeometry(in, size, 0); });
-    if (id == DocSurface || id == DocSurfaceExtended) {
-      const bool extended = id == DocSurfaceExtended;
-      if (!extended && b.size() != 41) {
-        if (read.Creator() == nullptr) return false;
-        WriteErrorLog("KScene::LoadGeometryResource file corruption (version 0)");
-        return false;
-      }
-      return read.Surface(b, reader,
-                          [extended](KRecordReader& rr, KMaterialParameters& m,
-                                     KGeometryResourceBaseCreatorParameters&) {
-                            return ReadOlderSurface(rr, m, extended);
-                          });
-    }
-    if (IsCreatorChunk(id)) {
-      KGeometryResourceBaseCreator* creator = read.Creator();
-      return creator != nullptr &&
-             WithStream(b, [&](std::istream& in, int) { return creator->LoadParameters(in); });
-    }
-    return true;
-  });
+  const bool subs =
+      KDocumentChunks::ForEach(body, reader, true, [&](std::uint32_t id, std::string_view b) {
+        if (id == DocResourceRecord)
+          return WithStream(
+                     b, [&](std::istream& in, int size) { return r.LoadParameters(in, size); }) &&
+                 read.CheckCreatorType();
+        if (id == DocStoredMesh)
+          return WithStream(
+              b, [&](std::istream& in, int size) { return r.LoadGeometry(in, size, 0); });
+        if (id == DocSurface || id == DocSurfaceExtended) {
+          const bool extended = id == DocSurfaceExtended;
+          if (!extended && b.size() != 41) {
+            if (read.Creator() == nullptr) return false;
+            WriteErrorLog("KScene::LoadGeometryResource file corruption (version 0)");
+            return false;
+          }
+          return read.Surface(b, reader,
+                              [extended](KRecordReader& rr, KMaterialParameters& m,
+                                         KGeometryResourceBaseCreatorParameters&) {
+                                return ReadOlderSurface(rr, m, extended);
+                              });
+        }
+        if (IsCreatorChunk(id)) {
+          KGeometryResourceBaseCreator* creator = read.Creator();
+          return creator != nullptr &&
+                 WithStream(b, [&](std::istream& in, int) { return creator->LoadParameters(in); });
+        }
+        return true;
+      });
   return subs && read.Finish();
 }
