@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <istream>
+#include <memory>
 #include <new>
 #include <ostream>
 
@@ -407,44 +409,101 @@ bool KGeometryResource::LoadData(std::istream& in, int bodySize) {
   return reader.SkipRest(5);
 }
 
-bool KGeometryResource::SaveGeometryDataBody(std::ostream& out, int& count) {
-  static const char* const Messages[] = {
-      "KGeometryResource::SaveGeometryDataBody Error during saving file (1)",
-      "KGeometryResource::SaveGeometryDataBody Error during saving file (2)",
-      "KGeometryResource::SaveGeometryDataBody Error during saving file (3)",
-      "KGeometryResource::SaveGeometryDataBody Error during saving file (4)",
-      "KGeometryResource::SaveGeometryDataBody Error during saving file (5)",
-      "KGeometryResource::SaveGeometryDataBody Error during saving file (6)",
-      "KGeometryResource::SaveGeometryDataBody Error during saving file (7)",
-      "KGeometryResource::SaveGeometryDataBody Error during saving file (8)",
-      "KGeometryResource::SaveGeometryDataBody Error during saving file (9)",
-      "KGeometryResource::SaveGeometryDataBody Error during saving file (10)",
-      "KGeometryResource::SaveGeometryDataBody Error during saving file (11)",
-      "KGeometryResource::SaveGeometryDataBody Error during saving file (12)",
-      "KGeometryResource::SaveGeometryDataBody Error during saving file (13)",
-      "KGeometryResource::SaveGeometryDataBody Error during saving file (14)",
-  };
-  auto message = [](int n) { return Messages[n - 1]; };
+namespace {
 
-  if (!KStreamUtils::Save(out, count, GetVertexCount(), message(1))) return false;
-  for (const KVertex& vertex : Vertices)
-    if (!KStreamUtils::Save(out, count, vertex.Position, message(2))) return false;
-  if (!KStreamUtils::Save(out, count, static_cast<int>(Surfaces.size()), message(3))) return false;
+// The mesh body's fields encoded into a block and written a block at a
+// time (a mesh has millions of fields). Each byte remembers its field, so a
+// write cut short logs the message of the first field that did not go out,
+// as the field-by-field primitives do.
+class KMeshBodyWriter {
+ public:
+  KMeshBodyWriter(std::ostream& out, int& count) : out_(out), count_(count) {}
+
+  void Word(std::uint32_t value, int field) {
+    if (size_ + 4 > BlockBytes) Flush();
+    for (int i = 0; i < 4; ++i) Put(static_cast<char>((value >> (8 * i)) & 0xFF), field);
+  }
+  void Float(float value, int field) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    Word(bits, field);
+  }
+  void Byte(bool value, int field) {
+    if (size_ + 1 > BlockBytes) Flush();
+    Put(value ? 1 : 0, field);
+  }
+  // Writes what the block holds; false, with the field's message, when the
+  // output takes less.
+  bool Flush() {
+    if (failed_) {
+      size_ = 0;
+      return false;
+    }
+    std::streambuf* buffer = out_.good() ? out_.rdbuf() : nullptr;
+    const std::streamsize written =
+        buffer != nullptr ? buffer->sputn(block_, static_cast<std::streamsize>(size_)) : 0;
+    if (written != static_cast<std::streamsize>(size_)) {
+      out_.setstate(std::ios::badbit);
+      WriteErrorLog("KGeometryResource::SaveGeometryDataBody Error during saving file (%d)",
+                    fields_[written]);
+      failed_ = true;
+    }
+    count_ = static_cast<int>(static_cast<std::uint32_t>(count_) + size_);
+    size_ = 0;
+    return !failed_;
+  }
+
+ private:
+  static constexpr std::size_t BlockBytes = 1 << 15;
+
+  void Put(char byte, int field) {
+    block_[size_] = byte;
+    fields_[size_] = static_cast<unsigned char>(field);
+    ++size_;
+  }
+
+  std::ostream& out_;
+  int& count_;
+  char block_[BlockBytes];
+  unsigned char fields_[BlockBytes];
+  std::size_t size_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+bool KGeometryResource::SaveGeometryDataBody(std::ostream& out, int& count) {
+  // Measuring: the widths alone.
+  if (KStreamUtils::IsCountOnly()) {
+    std::uint64_t bytes = 8 + 12 * static_cast<std::uint64_t>(Vertices.size());
+    for (const auto& surface : Surfaces) bytes += 4 + FaceBytes * surface->Faces.size();
+    count = static_cast<int>(static_cast<std::uint32_t>(count) + static_cast<std::uint32_t>(bytes));
+    return true;
+  }
+  auto body = std::make_unique<KMeshBodyWriter>(out, count);
+  KMeshBodyWriter& w = *body;
+  w.Word(static_cast<std::uint32_t>(GetVertexCount()), 1);
+  for (const KVertex& vertex : Vertices) {
+    w.Float(vertex.Position.x, 2);
+    w.Float(vertex.Position.y, 2);
+    w.Float(vertex.Position.z, 2);
+  }
+  w.Word(static_cast<std::uint32_t>(Surfaces.size()), 3);
   for (const auto& surface : Surfaces) {
-    if (!KStreamUtils::Save(out, count, surface->GetFaceCount(), message(4))) return false;
+    w.Word(static_cast<std::uint32_t>(surface->GetFaceCount()), 4);
     for (const KFace& face : surface->Faces) {
-      if (!KStreamUtils::Save(out, count, face.a, message(5)) ||
-          !KStreamUtils::Save(out, count, face.b, message(6)) ||
-          !KStreamUtils::Save(out, count, face.c, message(7)))
-        return false;
-      for (int k = 0; k < 3; ++k)
-        if (!KStreamUtils::Save(out, count, face.EdgeFlags[k] != 0, message(8 + k))) return false;
-      for (int k = 0; k < 3; ++k)
-        if (!KStreamUtils::Save(out, count, face.uv[k], message(11 + k))) return false;
-      if (!KStreamUtils::Save(out, count, face.ShadingFlags, message(14))) return false;
+      w.Word(static_cast<std::uint32_t>(face.a), 5);
+      w.Word(static_cast<std::uint32_t>(face.b), 6);
+      w.Word(static_cast<std::uint32_t>(face.c), 7);
+      for (int k = 0; k < 3; ++k) w.Byte(face.EdgeFlags[k] != 0, 8 + k);
+      for (int k = 0; k < 3; ++k) {
+        w.Float(face.uv[k].u, 11 + k);
+        w.Float(face.uv[k].v, 11 + k);
+      }
+      w.Word(static_cast<std::uint32_t>(face.ShadingFlags), 14);
     }
   }
-  return true;
+  return w.Flush();
 }
 
 bool KGeometryResource::LoadVertices(KRecordReader& reader, const char* context) {

@@ -12,7 +12,7 @@ KSceneHeaderValues KSceneHeaderValues::Of(const KSceneParameters& p) {
   h.totalFrames = p.TotalFrames;
   h.nearZ = p.NearZ;
   h.farZ = p.FarZ;
-  h.antialiasing = p.Antialiasing;
+  h.antialiasing = StreamedAntialiasing(p.Antialiasing);
   h.playAfterLoad = p.PlayAfterLoad;
   h.loopPlay = p.LoopPlay;
   h.playOnMouseOver = p.PlayOnMouseOver;
@@ -22,4 +22,9 @@ KSceneHeaderValues KSceneHeaderValues::Of(const KSceneParameters& p) {
   h.ambient = p.AmbientColor;
   h.activeCameraId = p.ActiveCameraId;
   return h;
+}
+
+int KSceneHeaderValues::StreamedAntialiasing(int level) {
+  static constexpr int Samples[] = {0, 2, 4, 16};
+  return level >= 0 && level <= 3 ? Samples[level] : 0;
 }

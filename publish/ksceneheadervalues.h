@@ -29,4 +29,8 @@ struct KSceneHeaderValues {
 
   // The values of a scene's settings.
   static KSceneHeaderValues Of(const KSceneParameters& parameters);
+  // The scene stores the antialiasing level as 0 to 3 (disabled, minimal,
+  // high, very high); the stream carries the player's sample counts 0, 2,
+  // 4 and 16. A level outside 0 to 3 is streamed as 0.
+  static int StreamedAntialiasing(int level);
 };

@@ -13,6 +13,7 @@
 #include "meshfixtures.h"
 #include "support/logcapture.h"
 #include "support/meshcheck.h"
+#include "support/recordbytes.h"
 
 namespace {
 
@@ -94,6 +95,34 @@ TEST(KGeometryResourcePersistence, TheMeshBodyReadsBackByteForByte) {
   EXPECT_TRUE(loaded.Surfaces[2]->Faces.empty());
   EXPECT_EQ(SaveBody(loaded), body);
   EXPECT_TRUE(MeshCheck::IsSoundClosedMesh(loaded));
+}
+
+// The body is written in blocks; an output that takes fewer bytes still
+// fails with the message of the field its first refused byte belongs to.
+TEST(KGeometryResourcePersistence, AWriteCutShortNamesItsField) {
+  KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");
+  FillMesh(mesh, {KPoint(1, 2, 3), KPoint(4, 5, 6), KPoint(7, 8, 9)}, {{{0, 1, 2}}});
+  // The field of every byte: the vertex count, three positions, the
+  // surface count, the face count, then the face's fields 5 to 14.
+  std::vector<int> fieldOf;
+  const std::pair<int, int> layout[] = {{1, 4},  {2, 36}, {3, 4},  {4, 4}, {5, 4},
+                                        {6, 4},  {7, 4},  {8, 1},  {9, 1}, {10, 1},
+                                        {11, 8}, {12, 8}, {13, 8}, {14, 4}};
+  for (const auto& [field, width] : layout) fieldOf.insert(fieldOf.end(), width, field);
+  ASSERT_EQ(fieldOf.size(), SaveBody(mesh).size());
+  LogCapture log;
+  for (std::size_t room = 0; room < fieldOf.size(); ++room) {
+    SCOPED_TRACE(room);
+    log.Clear();
+    LimitedBuffer buffer(static_cast<int>(room));
+    std::ostream out(&buffer);
+    int size = 0;
+    EXPECT_FALSE(mesh.SaveGeometryDataBody(out, size));
+    EXPECT_EQ(log.Lines(),
+              std::vector<std::string>{
+                  "KGeometryResource::SaveGeometryDataBody Error during saving file (" +
+                  std::to_string(fieldOf[room]) + ")"});
+  }
 }
 
 TEST(KGeometryResourcePersistence, TheResourceRecordReadsBack) {

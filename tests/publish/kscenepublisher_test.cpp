@@ -250,7 +250,7 @@ TEST_F(KScenePublisherFiles, TheSceneSettingsMakeTheHeaderAndTheStage) {
   PublishScene s;
   KSceneParameters& p = s.scene.parameters;
   p.Width = 320, p.Height = 200, p.OffsetX = 10, p.OffsetY = 20, p.FramesPerSecond = 30;
-  p.TotalFrames = 90, p.NearZ = 0.5f, p.FarZ = 9.0f, p.Antialiasing = 4;
+  p.TotalFrames = 90, p.NearZ = 0.5f, p.FarZ = 9.0f, p.Antialiasing = 2;  // high: 4 samples
   p.PlayAfterLoad = false, p.LoopPlay = true, p.PlayOnMouseOver = true;
   p.EnableResizing = true, p.EnableMouseEvents = true;
   p.BackgroundColor = KColor(0, 0, 1);

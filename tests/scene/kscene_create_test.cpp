@@ -17,6 +17,7 @@
 #include "scene/khistoryitemscenegeometryresource.h"
 #include "support/logcapture.h"
 #include "support/scenecalls.h"
+#include "support/scenedocument.h"
 #include "support/scenedump.h"
 
 namespace {
@@ -30,16 +31,7 @@ void RestartPalette() {
   for (int i = 0; i < 6 && !(c.r == 1 && c.g == 0 && c.b == 1); ++i) c.NextDefaultColor();
 }
 
-// A JPEG picture of a few pixels at path.
-std::string WriteJpeg(const std::filesystem::path& path) {
-  std::filesystem::create_directories(path.parent_path());
-  KImage image(4, 4, 3);
-  const std::vector<unsigned char> bytes = image.EncodeJpeg(90);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
-  return path.string();
-}
+using scenedocument::WriteJpeg;
 
 // The dump without the letter resources of texts: no undo item records
 // them, so they stay in the scene when the text's creation is undone and
