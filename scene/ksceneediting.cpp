@@ -80,15 +80,18 @@ void AddSelection(KScene& scene, KHistoryAction* action) {
                                                           scene.multiSelection, scene.selectedIds));
 }
 
-// The item of an object that has just entered the scene.
+// The item of an object that has just entered the scene; false when it
+// cannot be made (an action is given).
 template <class TItem, class T>
-void AddArrival(KScene& scene, KHistoryAction* action, T* object) {
-  if (action == nullptr) return;
+bool AddArrival(KScene& scene, KHistoryAction* action, T* object) {
+  if (action == nullptr) return true;
+  std::unique_ptr<TItem> item;
   if constexpr (std::is_same_v<TItem, KHistoryItemSceneGeometryResource>) {
-    Add(action, MakeUniqueOrLog<TItem>(nullptr, action, &scene, 1, object));
+    item = MakeUniqueOrLog<TItem>(nullptr, action, &scene, 1, object);
   } else {
-    Add(action, MakeUniqueOrLog<TItem>(nullptr, action, &scene, 1, object, nullptr));
+    item = MakeUniqueOrLog<TItem>(nullptr, action, &scene, 1, object, nullptr);
   }
+  return item != nullptr && action->AddItem(std::move(item));
 }
 
 // Takes the object of the id out of its map and hands it to an operation-0
@@ -449,12 +452,28 @@ std::unique_ptr<KGeometryResource> KScene::CopyGeometryResource(KGeometryResourc
 
 namespace {
 
-// The letters a copied text registered under its ids, taken out again when
-// the copy does not enter the scene.
-void DropChildResources(KScene& scene, KGeometryResource& resource) {
-  const int count = resource.GetChildResourceCount();
-  for (int i = 1; i <= count; ++i)
-    scene.RemoveGeometryResource(resource.Id + static_cast<unsigned>(i));
+// The child resources (a text's letters) registered under the ids after a
+// resource's own, taken out of the scene.
+void RemoveChildResources(KScene& scene, unsigned id, int count) {
+  for (int i = 1; i <= count; ++i) scene.RemoveGeometryResource(id + static_cast<unsigned>(i));
+}
+
+// A copied resource into the resource map. When it cannot go in it is
+// destroyed, and the letters a copied text registered go with it.
+bool EnterResourceCopy(KScene& scene, std::unique_ptr<KGeometryResource> copy) {
+  const unsigned id = copy->Id;
+  const int children = copy->GetChildResourceCount();
+  if (scene.AddGeometryResource(std::move(copy))) return true;
+  WriteErrorLog("%s", CloneMemoryError);
+  RemoveChildResources(scene, id, children);
+  return false;
+}
+
+// A resource copy that entered the scene taken out again, its children
+// with it.
+void RemoveResourceCopy(KScene& scene, unsigned id) {
+  std::unique_ptr<KGeometryResource> copy = scene.RemoveGeometryResource(id);
+  if (copy != nullptr) RemoveChildResources(scene, id, copy->GetChildResourceCount());
 }
 
 // A new member appended to its parent's list; nothing when the parent id
@@ -479,7 +498,9 @@ bool CloneSelectable(KScene& scene, std::map<unsigned, std::unique_ptr<T>>& map,
   std::unique_ptr<T> copy = MakeUniqueOrLog<T>("KScene::Clone Memory error", &scene, scene.history,
                                                name, counter, source.Parameters.Type);
   if (copy == nullptr) return false;
-  copy->Clone(&source, flags);
+  // Their clone takes one mode: 1 wins over 2, and the geometry flags are
+  // not theirs.
+  copy->Clone(&source, (flags & 1) != 0 ? 1 : (flags & 2) != 0 ? 2 : 0);
   T* made = copy.get();
   if (!EnterNew(map, copy, "KScene::Clone Memory error")) return false;
   std::unique_ptr<KHistoryAction> action = NewStep(scene.history);
@@ -502,8 +523,12 @@ bool KScene::CloneSelectedObject(const std::string& name, int flags) {
     if (action == nullptr) return false;
     KGeometryGroup* parent =
         source->Parameters.InGroup ? GetGeometryGroup(source->Parameters.ParentGroupId) : nullptr;
-    KGeometryGroup* made =
-        CloneGeometryGroup(source, parent, name, flags, action.get(), resourceMap, materialMap);
+    KGeometryGroup* made = nullptr;
+    if (!AllocateOrLog(CloneMemoryError, [&] {
+          made = CloneGeometryGroup(source, parent, name, flags, action.get(), resourceMap,
+                                    materialMap);
+        }))
+      made = nullptr;
     if (made == nullptr) {
       // Nothing of a half-made duplicate stays: the step is undone, and
       // dropping it deletes what its items took back.
@@ -537,34 +562,32 @@ bool KScene::CloneSelectedObject(const std::string& name, int flags) {
     }
     std::unique_ptr<KGeometryInstance> instance = MakeUniqueOrLog<KGeometryInstance>(
         CloneMemoryError, this, history, name, nextInstanceId, resourceId);
-    auto dropResource = [&] {
-      if (resource != nullptr) DropChildResources(*this, *resource);
-    };
-    if (instance == nullptr) {
-      dropResource();
+    std::unique_ptr<KHistoryAction> action = NewStep(history);
+    const bool copied = resource != nullptr;
+    if (instance == nullptr || action == nullptr) {
+      if (copied) RemoveChildResources(*this, resourceId, resource->GetChildResourceCount());
       return false;
     }
     instance->Clone(source, static_cast<unsigned>(flags));
     KGeometryInstance* made = instance.get();
     KGeometryResource* madeResource = resource.get();
-    if (madeResource != nullptr && !AddGeometryResource(std::move(resource))) {
-      WriteErrorLog("%s", CloneMemoryError);
-      return false;
-    }
+    if (copied && !EnterResourceCopy(*this, std::move(resource))) return false;
     if (!EnterNew(geometryInstances, instance, CloneMemoryError)) {
-      if (madeResource != nullptr) {
-        RemoveGeometryResource(madeResource->Id);
-        DropChildResources(*this, *madeResource);
-      }
+      if (copied) RemoveResourceCopy(*this, resourceId);
       return false;
     }
-    std::unique_ptr<KHistoryAction> action = NewStep(history);
-    AddArrival<KHistoryItemSceneGeometryInstance>(*this, action.get(), made);
-    if (madeResource != nullptr)
-      AddArrival<KHistoryItemSceneGeometryResource>(*this, action.get(), madeResource);
+    if (!AddArrival<KHistoryItemSceneGeometryInstance>(*this, action.get(), made) ||
+        (copied &&
+         !AddArrival<KHistoryItemSceneGeometryResource>(*this, action.get(), madeResource))) {
+      // What was recorded goes back with the step; the rest is taken out.
+      action->Rollback();
+      geometryInstances.erase(made->Id);
+      if (copied) RemoveResourceCopy(*this, resourceId);
+      return false;
+    }
     JoinParentList(*this, *made, action.get());
     ++nextInstanceId;
-    if (madeResource != nullptr) AdvanceResourceId(madeResource);
+    if (copied) AdvanceResourceId(madeResource);
     Notify(this, EditFlags);
     SelectObject(made->Id, action.get());
     Finish(history, std::move(action));
@@ -593,7 +616,11 @@ KGeometryGroup* KScene::CloneGeometryGroup(KGeometryGroup* source, KGeometryGrou
   if (group == nullptr) return nullptr;
   KGeometryGroup* made = group.get();
   if (!EnterNew(geometryGroups, group, CloneMemoryError)) return nullptr;
-  AddArrival<KHistoryItemSceneGeometryGroup>(*this, action, made);
+  // An object the step could not take back would outlive a rollback.
+  if (!AddArrival<KHistoryItemSceneGeometryGroup>(*this, action, made)) {
+    geometryGroups.erase(made->Id);
+    return nullptr;
+  }
   ++nextGroupId;
   made->Clone(source, static_cast<unsigned>(flags));
   if (parent != nullptr) {
@@ -615,7 +642,10 @@ KGeometryGroup* KScene::CloneGeometryGroup(KGeometryGroup* source, KGeometryGrou
     instance->Clone(original, static_cast<unsigned>(flags));
     KGeometryInstance* copy = instance.get();
     if (!EnterNew(geometryInstances, instance, CloneMemoryError)) return nullptr;
-    AddArrival<KHistoryItemSceneGeometryInstance>(*this, action, copy);
+    if (!AddArrival<KHistoryItemSceneGeometryInstance>(*this, action, copy)) {
+      geometryInstances.erase(copy->Id);
+      return nullptr;
+    }
     ++nextInstanceId;
     copy->SetParentGroup(made->Id, action);
     if (!TryAllocate([&] { members.push_back(copy->Id); })) return nullptr;
@@ -643,14 +673,15 @@ KGeometryGroup* KScene::CloneGeometryGroup(KGeometryGroup* source, KGeometryGrou
     std::unique_ptr<KGeometryResource> resourceCopy = CopyGeometryResource(resource, materialId);
     if (resourceCopy == nullptr) return nullptr;
     KGeometryResource* madeResource = resourceCopy.get();
-    if (!TryAllocate([&] { resourceMap[original->ResourceId] = madeResource->Id; }) ||
-        !AddGeometryResource(std::move(resourceCopy))) {
-      WriteErrorLog("%s", CloneMemoryError);
-      DropChildResources(*this, *madeResource);
+    const unsigned copyId = madeResource->Id;
+    if (!AllocateOrLog(CloneMemoryError, [&] { resourceMap[original->ResourceId] = copyId; }) ||
+        !EnterResourceCopy(*this, std::move(resourceCopy)))
+      return nullptr;
+    copy->ResourceId = copyId;
+    if (!AddArrival<KHistoryItemSceneGeometryResource>(*this, action, madeResource)) {
+      RemoveResourceCopy(*this, copyId);
       return nullptr;
     }
-    copy->ResourceId = madeResource->Id;
-    AddArrival<KHistoryItemSceneGeometryResource>(*this, action, madeResource);
     AdvanceResourceId(madeResource);
   }
   made->SetChildIds(members, action);
