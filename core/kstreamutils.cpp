@@ -91,6 +91,8 @@ bool SaveFloats(std::ostream& out, int& counter, std::initializer_list<float> pa
 
 void KStreamUtils::SetCountOnly(bool countOnly) { g_countOnly = countOnly; }
 
+bool KStreamUtils::IsCountOnly() { return g_countOnly; }
+
 bool KStreamUtils::Save(std::ostream& out, int& counter, const void* data, int size,
                         const char* message) {
   if (size < 0) {

@@ -40,6 +40,7 @@ class KVector;
 class KStreamUtils {
  public:
   static void SetCountOnly(bool countOnly);
+  static bool IsCountOnly();
 
   // Raw blocks. A negative size is refused (message, false) and not counted.
   static bool Save(std::ostream& out, int& counter, const void* data, int size,

@@ -669,6 +669,9 @@ bool KShape2::SaveData(std::ostream& out, int& size) const {
 }
 
 bool KShape2::LoadData(KRecordReader& reader) {
+  // The record is the whole profile: what the shape held before goes, so
+  // that a record of fewer layers leaves none of the old ones behind.
+  Clear();
   const char* const countMessage = "KShape2 Error during loading file (3)";
   std::int32_t layers = 0;
   if (!reader.Read(Flags.EndAtLast, "KShape2 Error during loading file (1)") ||
@@ -679,7 +682,6 @@ bool KShape2::LoadData(KRecordReader& reader) {
   if (!reader.Holds(layers, 4)) return reader.Fail(countMessage);
   for (int i = 0; i < layers; ++i) {
     if (i > 0 && !AddLayer()) return false;
-    if (static_cast<size_t>(i) >= Layers.size() && !AddLayer()) return false;
     if (!Layers[static_cast<size_t>(i)]->LoadData(reader)) return false;
   }
   StoreStartPositions();

@@ -124,10 +124,11 @@ class KShape2 : public KObject {
   // The profile record that ends the extrude creator's parameters:
   // EndAtLast and Closed as one byte each, int32 layer count, the layers.
   bool SaveData(std::ostream& out, int& size) const;
-  // Reads a profile record into a profile as the creator's Init left it,
-  // with the reader of the creator's body. Counts that the rest of the body
-  // cannot hold fail at once. Afterwards every point is unselected with its
-  // start at its position.
+  // Reads a profile record with the reader of the creator's body; the
+  // profile is cleared first, so it holds the record's layers alone, also
+  // when it had layers before. Counts that the rest of the body cannot hold
+  // fail at once. Afterwards every point is unselected with its start at
+  // its position.
   bool LoadData(KRecordReader& reader);
   // Clears the profile, then reads the version-0 stream.
   bool Load(std::istream& in);

@@ -192,11 +192,16 @@ KGeometryInstance* KScene::GetGeometryInstance(unsigned id) const {
 KGeometryGroup* KScene::GetGeometryGroup(unsigned id) const { return Find(geometryGroups, id); }
 
 void KScene::LinkGroupMembers() {
+  // The flags are set again from the member lists alone; a flag the lists
+  // do not back is stale.
+  std::vector<unsigned> flagged;
   for (auto& [id, instance] : geometryInstances) {
+    if (instance->Parameters.InGroup) flagged.push_back(id);
     instance->Parameters.InGroup = false;
     instance->Parameters.ParentGroupId = 0;
   }
   for (auto& [id, group] : geometryGroups) {
+    if (group->Parameters.InGroup) flagged.push_back(id);
     group->Parameters.InGroup = false;
     group->Parameters.ParentGroupId = 0;
   }
@@ -211,26 +216,40 @@ void KScene::LinkGroupMembers() {
     }
     return false;
   };
-  for (auto& [groupId, group] : geometryGroups) {
-    for (std::uint32_t member : group->Parameters.ChildIds) {
+  // A refused member also leaves the list, so that the list and the
+  // member's flags agree.
+  for (auto& entry : geometryGroups) {
+    const unsigned groupId = entry.first;
+    KGeometryGroup* group = entry.second.get();
+    std::vector<std::uint32_t>& members = group->Parameters.ChildIds;
+    std::erase_if(members, [&](std::uint32_t member) {
       if (KGeometryInstance* instance = GetGeometryInstance(member)) {
         if (instance->Parameters.InGroup) {
           WriteErrorLog("KScene::LinkGroupMembers member %u of group %u is in another group",
                         member, groupId);
-          continue;
+          return true;
         }
         instance->Parameters.InGroup = true;
         instance->Parameters.ParentGroupId = groupId;
       } else if (KGeometryGroup* child = GetGeometryGroup(member)) {
-        if (child->Parameters.InGroup || closesCycle(group.get(), child)) {
+        if (child->Parameters.InGroup || closesCycle(group, child)) {
           WriteErrorLog("KScene::LinkGroupMembers group %u refused as a member of group %u", member,
                         groupId);
-          continue;
+          return true;
         }
         child->Parameters.InGroup = true;
         child->Parameters.ParentGroupId = groupId;
       }
-    }
+      return false;
+    });
+  }
+  for (unsigned id : flagged) {
+    const KGeometryInstance* instance = GetGeometryInstance(id);
+    const KGeometryGroup* group = GetGeometryGroup(id);
+    if ((instance != nullptr && !instance->Parameters.InGroup) ||
+        (group != nullptr && !group->Parameters.InGroup))
+      WriteErrorLog("KScene::LinkGroupMembers %u is in no group's member list; its flag is cleared",
+                    id);
   }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/kfinallight.h"
@@ -104,7 +106,8 @@ class KScene : public KMeshScene {
   // is linked to that group (instances and groups alike). A link that would
   // make a group its own ancestor, a member already claimed by another group
   // and a group nested deeper than the chain allows are refused with a log
-  // line and the member stays at the top level.
+  // line and taken out of the list, and the member stays at the top level;
+  // an in-group flag that no list backs is cleared, with a log line.
   void LinkGroupMembers();
 
   // The frame, edit mode and auto-key flag the objects read.
@@ -322,6 +325,78 @@ class KScene : public KMeshScene {
   static void RaiseIdCounter(unsigned& counter, unsigned usedId);
   // The same for a resource, past its child resources' ids too.
   void RaiseResourceIdCounter(KGeometryResource* resource);
+
+  // ---- The scene document (kscenesave.cpp, ksceneload.cpp) ----
+  //
+  // Saving writes version 1. Each chunk is built in memory, its size taken
+  // from the bytes its writers produced (and checked against what they
+  // counted), then written out; the file is written under a temporary name
+  // and replaces the old document only once complete, so a failed save
+  // leaves the old document as it was. A body that would not fit the
+  // format's 31-bit size fails the save.
+  static constexpr unsigned DocumentVersion = 1;
+
+  // SaveAs with the scene's path.
+  bool Save();
+  // Writes the document to the path with its extension replaced by ".omb";
+  // on success the path is stored and the modified flag cleared.
+  bool SaveAs(const std::string& path);
+  // The header and every chunk, into any stream.
+  bool SaveDocument(std::ostream& out);
+
+  // The chunk writers, each one kind of chunk, in the order of the file.
+  bool SaveData(std::ostream& out);
+  bool SaveDataBody(std::ostream& out, int& counter) const;
+  bool SaveMaterialsData(std::ostream& out);
+  bool SaveLights(std::ostream& out);
+  bool SaveCamerasData(std::ostream& out);
+  bool SaveGeometryInstancesData(std::ostream& out);
+  bool SaveGeometryGroupsData(std::ostream& out);
+  bool SaveGeometryResourcesData(std::ostream& out);
+  bool SaveTextures(std::ostream& out);
+  bool SaveViewportData(std::ostream& out);
+  bool SaveActiveViewportData(std::ostream& out);
+  bool SaveActiveViewportDataBody(std::ostream& out, int& counter) const;
+
+  // Reads a document of version 0 or 1 into this scene, which should be
+  // new: the file is read whole, each chunk is read from its own bytes
+  // only (no chunk can reach into the next), and the finish makes the
+  // scene consistent (counters, group links, selection, current material).
+  // False on any damage; the caller then discards the scene.
+  bool Load(const std::string& path);
+  // The same over bytes held in memory; the path is left as it is.
+  bool LoadDocument(std::string_view bytes);
+
+  // The chunk readers: each takes exactly the body of its chunk.
+  bool LoadData(std::string_view body);
+  bool LoadSceneParameters(std::string_view body, int layoutVersion);
+  bool LoadViewportDataBody(std::string_view body);
+  bool LoadViewportParameters(std::string_view body);
+  bool LoadActiveViewportData(std::string_view body);
+  bool LoadActiveViewportParameters(std::string_view body);
+  bool LoadLightsData(std::string_view body);
+  bool LoadLight(std::string_view body);
+  bool LoadCamerasData(std::string_view body);
+  bool LoadCamera(std::string_view body);
+  bool LoadMaterialsData(std::string_view body);
+  bool LoadTexturesData(std::string_view body);
+  bool LoadTexture(std::string_view body);
+  bool LoadGeometryInstanceData(std::string_view body);
+  bool LoadGeometryInstance(std::string_view body);
+  bool LoadGeometryGroupData(std::string_view body);
+  bool LoadGeometryGroup(std::string_view body);
+  bool LoadGeometryResourceData(std::string_view body, bool array);
+  bool LoadGeometryResource(std::string_view body, bool array);
+  // After the last chunk: the settings and views brought into range, the
+  // counters raised, the group graph made a forest, the selection and the
+  // current material chosen.
+  void FinishLoad();
+
+  // The first id after a kind's range (the next kind's first id).
+  static unsigned IdRangeEnd(unsigned firstId) { return firstId + 0x1FFFFF; }
+  // Whether any map of the scene holds the id.
+  bool IsIdInUse(unsigned id) const;
+  // ---- end of the scene document ----
 
   std::map<unsigned, ViewportParameters> viewports;  // by view index 0 to 3
   int activeView = 0;

@@ -1,8 +1,5 @@
 #include "swf/kswf.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -10,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/katomicfile.h"
 #include "core/klog.h"
 #include "core/kmemory.h"
 #include "swf/kswftagdefinebinarydata.h"
@@ -285,63 +283,11 @@ bool KSWF::BuildBody(std::vector<std::uint8_t>& out) {
   return true;
 }
 
-namespace {
-
-// A file written under a temporary name beside its target and renamed over
-// it once complete; removed if it is never committed.
-class KPendingFile {
- public:
-  explicit KPendingFile(const std::string& path) : path_(path), temp_(path + ".XXXXXX") {
-    int fd = ::mkstemp(temp_.data());
-    if (fd < 0) {
-      return;
-    }
-    // mkstemp creates the file for its owner alone; a movie gets the usual
-    // permissions.
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    file_ = ::fdopen(fd, "wb");
-    if (file_ == nullptr) {
-      ::close(fd);
-      ::unlink(temp_.c_str());
-    }
-  }
-  ~KPendingFile() {
-    if (file_ != nullptr) {
-      std::fclose(file_);
-      ::unlink(temp_.c_str());
-    }
-  }
-  KPendingFile(const KPendingFile&) = delete;
-  KPendingFile& operator=(const KPendingFile&) = delete;
-
-  bool IsOpen() const { return file_ != nullptr; }
-  bool Write(const void* data, size_t size) { return std::fwrite(data, 1, size, file_) == size; }
-  bool Commit() {
-    bool ok = std::fflush(file_) == 0 && ::fsync(::fileno(file_)) == 0;
-    ok = std::fclose(file_) == 0 && ok;
-    file_ = nullptr;
-    if (ok && std::rename(temp_.c_str(), path_.c_str()) == 0) {
-      return true;
-    }
-    ::unlink(temp_.c_str());
-    return false;
-  }
-
- private:
-  std::string path_;
-  std::string temp_;
-  FILE* file_ = nullptr;
-};
-
-}  // namespace
-
 bool KSWF::SaveToFile(const std::string& path) {
   if (!loaded_) {
     return false;
   }
-  KPendingFile file(path);
+  KAtomicFile file(path);
   if (!file.IsOpen()) {
     WriteErrorLog("Open file to save error [%s]", path.c_str());
     return false;

@@ -83,6 +83,28 @@ TEST(Shape2Persistence, RoundTripKeepsLayersAndResetsTheDragState) {
   EXPECT_EQ(loaded.shape.CurrentLayer, 1);
 }
 
+// A record read into a profile that already has layers replaces them all:
+// the old layers neither stay behind the new ones nor keep their points.
+TEST(Shape2Persistence, ARecordReplacesAProfileThatHasLayers) {
+  Profile small;
+  AddPoints(small.shape, {{1, 2}, {3, 4}});
+  small.shape.AddLayer();
+  AddPoints(small.shape, {{5, 6}});
+  const std::string bytes =
+      RecordBytes([&](std::ostream& out, int& size) { return small.shape.SaveData(out, size); });
+
+  Profile busy;
+  AddPoints(busy.shape, {{10, 10}, {20, 20}, {30, 30}});
+  for (int layer = 0; layer < 2; ++layer) {
+    busy.shape.AddLayer();
+    AddPoints(busy.shape, {{40, 40}, {50, 50}});
+  }
+  std::istringstream in(bytes);
+  KRecordReader reader(in, static_cast<int>(bytes.size()), "KGeometryResourceExtrudeCreator");
+  ASSERT_TRUE(busy.shape.LoadData(reader));
+  EXPECT_EQ(StateOf(busy.shape), StateOf(small.shape));
+}
+
 TEST(Shape2Persistence, EdgeRecords) {
   struct Case {
     const char* name;

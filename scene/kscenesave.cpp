@@ -1,0 +1,385 @@
+// Writing the scene document (version 1).
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include "core/katomicfile.h"
+#include "core/klog.h"
+#include "core/kstreamutils.h"
+#include "mesh/kgeometryresource.h"
+#include "mesh/kgeometryresourcearray.h"
+#include "objects/kbezierspline.h"
+#include "objects/kcamera.h"
+#include "objects/kgeometrygroup.h"
+#include "objects/kgeometryinstance.h"
+#include "objects/klight.h"
+#include "objects/kmaterial.h"
+#include "objects/ktexture.h"
+#include "primitives/kgeometryresourcebasecreator.h"
+#include "scene/kscene.h"
+#include "scene/kscenedocumentids.h"
+
+namespace {
+
+// The bytes of one top-level chunk as they are built: appended through an
+// output stream, with the sizes of the chunk heads filled in once their
+// bodies are complete.
+class KChunkBuffer : public std::streambuf {
+ public:
+  std::string& Bytes() { return bytes_; }
+  std::size_t Size() const { return bytes_.size(); }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    bytes_.push_back(traits_type::to_char_type(c));
+    return c;
+  }
+  std::streamsize xsputn(const char_type* data, std::streamsize count) override {
+    bytes_.append(data, static_cast<std::size_t>(count));
+    return count;
+  }
+
+ private:
+  std::string bytes_;
+};
+
+void PutWord(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// One top-level chunk: a head, then either a body or sub-chunks, each
+// written by the objects' own writers into memory. The writers count what
+// they write; a count that differs from the bytes that arrived (a writer
+// left in count-only mode, a writer whose measure and bytes disagree) fails
+// the chunk rather than write a size that does not match its body.
+class KChunkWriter {
+ public:
+  KChunkWriter(std::uint32_t id, const char* writer) : out_(&buffer_), writer_(writer) {
+    Begin(id);
+  }
+
+  // Writes one body (of the chunk itself, or of a sub-chunk of id).
+  template <class Writer>
+  bool Body(Writer&& body) {
+    const std::size_t start = buffer_.Size();
+    int counter = 0;
+    if (!body(out_, counter)) return false;
+    return Check(start, counter);
+  }
+  template <class Writer>
+  bool Sub(std::uint32_t id, Writer&& body) {
+    const std::size_t head = Begin(id);
+    return this->Body(body) && End(head);
+  }
+
+  // Closes the chunk and writes it out.
+  bool Flush(std::ostream& out) {
+    if (!End(0)) return false;
+    out.write(buffer_.Bytes().data(), static_cast<std::streamsize>(buffer_.Size()));
+    if (out.fail()) {
+      WriteErrorLog("%s Error during saving file (1)", writer_);
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  std::size_t Begin(std::uint32_t id) {
+    const std::size_t head = buffer_.Size();
+    const char bytes[8] = {static_cast<char>(id & 0xFF), static_cast<char>((id >> 8) & 0xFF),
+                           static_cast<char>((id >> 16) & 0xFF), static_cast<char>(id >> 24)};
+    out_.write(bytes, 8);
+    return head;
+  }
+  // The body of the chunk whose head is at offset head ends here.
+  bool End(std::size_t head) {
+    if (out_.fail()) {
+      WriteErrorLog("%s Memory error", writer_);
+      return false;
+    }
+    const std::size_t size = buffer_.Size() - head - 8;
+    if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+      WriteErrorLog("%s chunk of %zu bytes is too large for the document", writer_, size);
+      return false;
+    }
+    PutWord(buffer_.Bytes(), head + 4, static_cast<std::uint32_t>(size));
+    return true;
+  }
+  bool Check(std::size_t start, int counter) {
+    const std::size_t written = buffer_.Size() - start;
+    if (out_.fail() || static_cast<std::uint32_t>(counter) != written) {
+      WriteErrorLog("%s written size %zu differs from the counted size %u", writer_, written,
+                    static_cast<unsigned>(counter));
+      return false;
+    }
+    return true;
+  }
+
+  KChunkBuffer buffer_;
+  std::ostream out_;
+  const char* writer_;
+};
+
+// A writer of a chunk per object: every object in id order, a container of
+// its body and tracks each.
+template <class Map, class Fill>
+bool SavePerObject(std::ostream& out, const Map& map, std::uint32_t id, const char* writer,
+                   Fill&& fill) {
+  for (const auto& [objectId, object] : map) {
+    KChunkWriter chunk(id, writer);
+    if (!fill(chunk, *object) || !chunk.Flush(out)) return false;
+  }
+  return true;
+}
+
+template <class T>
+auto SaveBody(const T& object) {
+  return [&object](std::ostream& out, int& counter) { return object.Save(out, counter); };
+}
+
+// A track sub-chunk, when the object has the track.
+bool SaveTrack(KChunkWriter& chunk, std::uint32_t id, const KBezierSpline* track) {
+  return track == nullptr || chunk.Sub(id, SaveBody(*track));
+}
+
+template <class T>
+bool SaveTransformTracks(KChunkWriter& chunk, const T& object) {
+  return SaveTrack(chunk, DocPositionTrack, object.PositionSpline.get()) &&
+         SaveTrack(chunk, DocRotationTrack, object.RotationSpline.get()) &&
+         SaveTrack(chunk, DocScaleTrack, object.ScaleSpline.get());
+}
+
+std::string WithDocumentExtension(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || dot < nameStart) return path + ".omb";
+  return path.substr(0, dot) + ".omb";
+}
+
+}  // namespace
+
+bool KScene::Save() { return SaveAs(path); }
+
+bool KScene::SaveAs(const std::string& target) {
+  const std::string documentPath = WithDocumentExtension(target);
+  KAtomicFile file(documentPath);
+  if (!file.IsOpen()) {
+    WriteErrorLog("KScene::SaveAs Can not open file '%s' for writing", documentPath.c_str());
+    return false;
+  }
+  if (!SaveDocument(file.Stream())) return false;
+  file.Stream().flush();
+  if (!file.Commit()) {
+    WriteErrorLog("KScene::SaveAs Error during saving file '%s'", file.Error().c_str());
+    return false;
+  }
+  path = documentPath;
+  modified = false;
+  return true;
+}
+
+bool KScene::SaveDocument(std::ostream& out) {
+  // Every writer below writes for real: a measuring run elsewhere that left
+  // the stream utilities counting would otherwise make this save write
+  // nothing and succeed.
+  if (KStreamUtils::IsCountOnly()) {
+    WriteErrorLog("KScene::Save count-only mode was left on; switched off");
+    KStreamUtils::SetCountOnly(false);
+  }
+  int counter = 0;
+  if (!KStreamUtils::Save(out, counter, static_cast<int>(DocHeaderFirst),
+                          "KScene::Save Error during saving file (1)") ||
+      !KStreamUtils::Save(out, counter, static_cast<int>(DocHeaderSecond | DocumentVersion << 24),
+                          "KScene::Save Error during saving file (2)"))
+    return false;
+  return SaveData(out) && SaveMaterialsData(out) && SaveLights(out) && SaveCamerasData(out) &&
+         SaveGeometryInstancesData(out) && SaveGeometryGroupsData(out) &&
+         SaveGeometryResourcesData(out) && SaveTextures(out) && SaveViewportData(out) &&
+         SaveActiveViewportData(out);
+}
+
+bool KScene::SaveData(std::ostream& out) {
+  KChunkWriter chunk(DocSceneData, "KScene::SaveData");
+  return chunk.Body([this](std::ostream& o, int& c) { return SaveDataBody(o, c); }) &&
+         chunk.Flush(out);
+}
+
+bool KScene::SaveDataBody(std::ostream& out, int& counter) const {
+  static const char* const M[] = {
+      "KScene::SaveDataBody Error during saving file (1)",
+      "KScene::SaveDataBody Error during saving file (2)",
+      "KScene::SaveDataBody Error during saving file (3)",
+      "KScene::SaveDataBody Error during saving file (4)",
+      "KScene::SaveDataBody Error during saving file (5)",
+      "KScene::SaveDataBody Error during saving file (6)",
+      "KScene::SaveDataBody Error during saving file (7)",
+      "KScene::SaveDataBody Error during saving file (8)",
+      "KScene::SaveDataBody Error during saving file (9)",
+      "KScene::SaveDataBody Error during saving file (10)",
+      "KScene::SaveDataBody Error during saving file (11)",
+      "KScene::SaveDataBody Error during saving file (12)",
+      "KScene::SaveDataBody Error during saving file (13)",
+      "KScene::SaveDataBody Error during saving file (14)",
+      "KScene::SaveDataBody Error during saving file (15)",
+      "KScene::SaveDataBody Error during saving file (16)",
+      "KScene::SaveDataBody Error during saving file (17)",
+      "KScene::SaveDataBody Error during saving file (18)",
+  };
+  const KSceneParameters& p = parameters;
+  auto u = [](int value) { return static_cast<unsigned>(value); };
+  return KStreamUtils::Save(out, counter, u(p.Width), M[0]) &&
+         KStreamUtils::Save(out, counter, u(p.Height), M[1]) &&
+         KStreamUtils::Save(out, counter, u(p.FramesPerSecond), M[2]) &&
+         KStreamUtils::Save(out, counter, u(p.OffsetX), M[3]) &&
+         KStreamUtils::Save(out, counter, u(p.OffsetY), M[4]) &&
+         KStreamUtils::Save(out, counter, p.NearZ, M[5]) &&
+         KStreamUtils::Save(out, counter, p.FarZ, M[6]) &&
+         KStreamUtils::Save(out, counter, u(p.TotalFrames), M[7]) &&
+         KStreamUtils::Save(out, counter, p.Reserved, M[8]) &&
+         KStreamUtils::Save(out, counter, p.BackgroundColor, M[9]) &&
+         KStreamUtils::Save(out, counter, static_cast<int>(p.ActiveCameraId), M[10]) &&
+         KStreamUtils::Save(out, counter, p.PlayAfterLoad, M[11]) &&
+         KStreamUtils::Save(out, counter, p.LoopPlay, M[12]) &&
+         KStreamUtils::Save(out, counter, p.Antialiasing, M[13]) &&
+         KStreamUtils::Save(out, counter, p.PlayOnMouseOver, M[14]) &&
+         KStreamUtils::Save(out, counter, p.AmbientColor, M[15]) &&
+         KStreamUtils::Save(out, counter, p.EnableResizing, M[16]) &&
+         KStreamUtils::Save(out, counter, p.EnableMouseEvents, M[17]);
+}
+
+bool KScene::SaveMaterialsData(std::ostream& out) {
+  return SavePerObject(out, materials, DocMaterial, "KScene::SaveMaterialsData",
+                       [](KChunkWriter& chunk, const KMaterial& material) {
+                         return chunk.Sub(DocMaterialBody, SaveBody(material));
+                       });
+}
+
+bool KScene::SaveLights(std::ostream& out) {
+  return SavePerObject(out, lights, DocLight, "KScene::SaveLights",
+                       [](KChunkWriter& chunk, const KLight& light) {
+                         return chunk.Sub(DocLightBody, SaveBody(light)) &&
+                                SaveTrack(chunk, DocPositionTrack, light.PositionSpline.get()) &&
+                                SaveTrack(chunk, DocRotationTrack, light.RotationSpline.get());
+                       });
+}
+
+bool KScene::SaveCamerasData(std::ostream& out) {
+  // Every camera has a target track, a free one too: it is kept for the
+  // day the camera becomes targeted.
+  return SavePerObject(out, cameras, DocCamera, "KScene::SaveCamerasData",
+                       [](KChunkWriter& chunk, const KCamera& camera) {
+                         return chunk.Sub(DocCameraBody, SaveBody(camera)) &&
+                                SaveTrack(chunk, DocPositionTrack, camera.PositionSpline.get()) &&
+                                SaveTrack(chunk, DocTargetTrack, camera.TargetSpline.get()) &&
+                                SaveTrack(chunk, DocRotationTrack, camera.RotationSpline.get());
+                       });
+}
+
+bool KScene::SaveGeometryInstancesData(std::ostream& out) {
+  return SavePerObject(out, geometryInstances, DocInstance, "KScene::SaveGeometryInstancesData",
+                       [](KChunkWriter& chunk, const KGeometryInstance& instance) {
+                         return chunk.Sub(DocInstanceBody, SaveBody(instance)) &&
+                                SaveTransformTracks(chunk, instance);
+                       });
+}
+
+bool KScene::SaveGeometryGroupsData(std::ostream& out) {
+  return SavePerObject(out, geometryGroups, DocGroup, "KScene::SaveGeometryGroupsData",
+                       [](KChunkWriter& chunk, const KGeometryGroup& group) {
+                         return chunk.Sub(DocGroupBody, SaveBody(group)) &&
+                                SaveTransformTracks(chunk, group);
+                       });
+}
+
+bool KScene::SaveGeometryResourcesData(std::ostream& out) {
+  const char* const writer = "KScene::SaveGeometryResourcesData";
+  for (const auto& [id, resource] : geometryResources) {
+    // Letters and clones are made again from their text and source.
+    if (resource->StoredCreatorType >= 200 && resource->Creator == nullptr) continue;
+    if (resource->GetCreatorType() >= 200) continue;
+    auto* creator = KGeometryResourceBaseCreator::Of(resource.get());
+    const int type = creator != nullptr ? creator->GetType() : 0;
+    const bool known = type >= CreatorTypeRadialExtrude && type <= CreatorTypeGeometry;
+    const bool isArray = dynamic_cast<KGeometryResourceArray*>(resource.get()) != nullptr;
+    KChunkWriter chunk(isArray ? DocResourceArray : DocResource, writer);
+    KGeometryResource& r = *resource;
+    if (!chunk.Sub(DocResourceRecord, [&r](std::ostream& o, int& c) { return r.SaveData(o, c); }))
+      return false;
+    if (!known) {
+      // A resource whose creator this program does not have (from an older
+      // file or an importer): its record alone keeps its name and id, so
+      // that the rest of the scene is still saved.
+      WriteErrorLog("KScene::SaveGeometryResourcesData Unknown creator type parameters");
+      if (!chunk.Flush(out)) return false;
+      continue;
+    }
+    if (!chunk.Sub(CommonCreatorChunkId,
+                   [creator](std::ostream& o, int& c) { return creator->SaveCommonData(o, c); }) ||
+        !chunk.Sub(static_cast<std::uint32_t>(GetCreatorChunkId(type)),
+                   [creator](std::ostream& o, int& c) { return creator->SaveData(o, c); }))
+      return false;
+    if (creator->StoresGeometry() && !chunk.Sub(DocStoredMesh, [&r](std::ostream& o, int& c) {
+          return r.SaveGeometryDataBody(o, c);
+        }))
+      return false;
+    if (!chunk.Flush(out)) return false;
+  }
+  return true;
+}
+
+bool KScene::SaveTextures(std::ostream& out) {
+  return SavePerObject(out, textures, DocTexture, "KScene::SaveTextures",
+                       [](KChunkWriter& chunk, const KTexture& texture) {
+                         return chunk.Sub(DocTextureBody, SaveBody(texture));
+                       });
+}
+
+namespace {
+
+bool SaveViewportDataBody(std::ostream& out, int& counter, const KScene::ViewportParameters& view,
+                          int index) {
+  return KStreamUtils::Save(out, counter, index,
+                            "SaveViewportDataBody Error during saving file (1)") &&
+         KStreamUtils::Save(out, counter, view.Rotation,
+                            "SaveViewportDataBody Error during saving file (2)") &&
+         KStreamUtils::Save(out, counter, view.Pan,
+                            "SaveViewportDataBody Error during saving file (3)") &&
+         KStreamUtils::Save(out, counter, view.Zoom,
+                            "SaveViewportDataBody Error during saving file (4)") &&
+         KStreamUtils::Save(out, counter, view.ViewMode,
+                            "SaveViewportDataBody Error during saving file (5)");
+}
+
+}  // namespace
+
+bool KScene::SaveViewportData(std::ostream& out) {
+  for (const auto& entry : viewports) {
+    KChunkWriter chunk(DocView, "KScene::SaveViewportData");
+    const ViewportParameters& view = entry.second;
+    const int viewIndex = static_cast<int>(entry.first);
+    if (!chunk.Body(
+            [&](std::ostream& o, int& c) { return SaveViewportDataBody(o, c, view, viewIndex); }) ||
+        !chunk.Flush(out))
+      return false;
+  }
+  return true;
+}
+
+bool KScene::SaveActiveViewportData(std::ostream& out) {
+  KChunkWriter chunk(DocActiveView, "KScene::SaveActiveViewportData");
+  return chunk.Body([this](std::ostream& o, int& c) { return SaveActiveViewportDataBody(o, c); }) &&
+         chunk.Flush(out);
+}
+
+bool KScene::SaveActiveViewportDataBody(std::ostream& out, int& counter) const {
+  return KStreamUtils::Save(out, counter, activeView,
+                            "KScene::SaveActiveViewportDataBody Error during saving file (1)") &&
+         KStreamUtils::Save(out, counter, fourViews,
+                            "KScene::SaveActiveViewportDataBody Error during saving file (2)");
+}

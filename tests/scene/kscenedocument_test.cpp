@@ -1,0 +1,525 @@
+// The scene document: what a save writes, what a load makes of it, and
+// what a load does with damaged files.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/kstreamutils.h"
+#include "history/khistory.h"
+#include "mesh/kgeometryresource.h"
+#include "objects/kgeometrygroup.h"
+#include "objects/kgeometryinstance.h"
+#include "objects/klight.h"
+#include "objects/kmaterial.h"
+#include "primitives/kgeometryresourcebasecreator.h"
+#include "scene/kscene.h"
+#include "support/logcapture.h"
+#include "support/recordbytes.h"
+#include "support/scenedocument.h"
+#include "support/scenedump.h"
+
+namespace {
+
+std::filesystem::path Folder() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  auto folder = std::filesystem::temp_directory_path() /
+                ("kscenedocument_" + std::to_string(::getpid()) + "_" + info->name());
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+std::string Document(KScene& scene) {
+  std::ostringstream out;
+  EXPECT_TRUE(scene.SaveDocument(out));
+  return out.str();
+}
+
+// The dump without what a load chooses afresh: the selection and the
+// current material.
+std::string Stored(const std::string& dump) {
+  std::string kept;
+  std::istringstream lines(dump);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("selection ")) continue;
+    const std::size_t material = line.find(" material=0x");
+    if (line.starts_with("parameters ") && material != std::string::npos)
+      line.erase(material, line.find(' ', material + 1) - material);
+    kept += line + "\n";
+  }
+  return kept;
+}
+
+bool Logged(const LogCapture& log, const std::string& text) {
+  for (const std::string& line : log.Lines())
+    if (line.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// The rank of a top-level chunk in the writer's order.
+int Rank(std::uint32_t id) {
+  const std::uint32_t order[] = {0x1000, 0x3400, 0x2000, 0x3000, 0x4000,
+                                 0x4100, 0x5000, 0x2800, 0x0F00, 0x0F10};
+  if (id == 0x5100) id = 0x5000;
+  return static_cast<int>(std::find(std::begin(order), std::end(order), id) - std::begin(order));
+}
+
+TEST(KSceneDocument, EveryKindRoundTripsToTheSameBytesAndTheSameScene) {
+  const auto folder = Folder();
+  KHistory history;
+  KScene scene(&history);
+  BuildEveryKindScene(scene, folder);
+  scene.modified = true;
+  ASSERT_TRUE(scene.SaveAs((folder / "first.txt").string()));
+  EXPECT_EQ(scene.path, (folder / "first.omb").string()) << "the extension is always .omb";
+  EXPECT_FALSE(scene.modified);
+  const std::string first = ReadFile(folder / "first.omb");
+
+  KScene loaded(&history);
+  ASSERT_TRUE(loaded.Load((folder / "first.omb").string()));
+  EXPECT_EQ(Stored(DumpScene(loaded)), Stored(DumpScene(scene)));
+  EXPECT_EQ(loaded.path, (folder / "first.omb").string());
+  EXPECT_FALSE(loaded.modified);
+  // The lowest group is selected; the counters stand past every id, the
+  // text's letters included.
+  EXPECT_TRUE(loaded.singleSelection);
+  EXPECT_EQ(loaded.selectedId, loaded.geometryGroups.begin()->first);
+  EXPECT_EQ(loaded.nextResourceId, scene.nextResourceId);
+
+  ASSERT_TRUE(loaded.SaveAs((folder / "second").string()));
+  EXPECT_EQ(ReadFile(folder / "second.omb"), first);
+  KScene again(&history);
+  ASSERT_TRUE(again.Load((folder / "second.omb").string()));
+  EXPECT_EQ(DumpScene(again), DumpScene(loaded));
+  std::filesystem::remove_all(folder);
+}
+
+TEST(KSceneDocument, AnEmptySceneSavesToTheBytesOfTheFormat) {
+  KScene scene(nullptr);
+  scene.parameters.BackgroundColor = KColor(1.0f, 0.0f, 0.0f);
+  scene.SetViewportParameters(1, KPoint(1, 2, 3), KVector(4, 5, 6), 2.0f, 6);
+  scene.SetActiveViewport(1, 0);
+  const std::string expected = RecordWriter()
+                                   .Raw("Ombrisk\x01")
+                                   .U32(0x1000)
+                                   .U32(57)
+                                   .U32(640)
+                                   .U32(300)
+                                   .U32(24)
+                                   .U32(0)
+                                   .U32(0)
+                                   .F32(0.001f)
+                                   .F32(50.0f)
+                                   .U32(500)
+                                   .I32(2)
+                                   .U32(0xFF0000)
+                                   .I32(0)
+                                   .Bool(true)
+                                   .Bool(true)
+                                   .I32(0)
+                                   .Bool(false)
+                                   .U32(0)
+                                   .Bool(false)
+                                   .Bool(false)
+                                   .U32(0x0F00)
+                                   .U32(36)
+                                   .I32(1)
+                                   .F32(1)
+                                   .F32(2)
+                                   .F32(3)
+                                   .F32(4)
+                                   .F32(5)
+                                   .F32(6)
+                                   .F32(2.0f)
+                                   .U32(6)
+                                   .U32(0x0F10)
+                                   .U32(8)
+                                   .I32(1)
+                                   .I32(0)
+                                   .Bytes();
+  EXPECT_EQ(Hex(Document(scene)), Hex(expected));
+}
+
+// Every container's size is the sum of its sub-chunks, the chunks come in
+// the writer's order, letters are not written and only the stored mesh's
+// creator carries the mesh.
+TEST(KSceneDocument, AFullDocumentHoldsItsChunksWholeAndInOrder) {
+  const auto folder = Folder();
+  KScene scene(nullptr);
+  BuildEveryKindScene(scene, folder);
+  const std::string bytes = Document(scene);
+  bool ok = false;
+  const std::vector<DocumentChunk> chunks = WalkDocument(bytes, ok);
+  ASSERT_TRUE(ok);
+
+  int lastRank = -1;
+  int resources = 0;
+  std::vector<std::uint32_t> subs;
+  std::uint32_t container = 0;
+  auto checkResource = [&] {
+    if (container != 0x5000 && container != 0x5100) return subs.clear();
+    ASSERT_GE(subs.size(), 3u);
+    const bool storesMesh = std::count(subs.begin(), subs.end(), 0x6D00u) == 1;
+    std::vector<std::uint32_t> expected = {0x5001, 0x5F00, subs[2]};
+    if (storesMesh) expected.push_back(0x5020);
+    EXPECT_EQ(subs, expected);
+    subs.clear();
+  };
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    const DocumentChunk& c = chunks[i];
+    if (c.depth == 1) {
+      subs.push_back(c.id);
+      continue;
+    }
+    checkResource();
+    container = c.id;
+    EXPECT_GE(Rank(c.id), lastRank) << std::hex << c.id;
+    lastRank = Rank(c.id);
+    std::uint64_t sum = 0;
+    for (std::size_t j = i + 1; j < chunks.size() && chunks[j].depth == 1; ++j)
+      sum += 8 + chunks[j].size;
+    if (i + 1 < chunks.size() && chunks[i + 1].depth == 1) EXPECT_EQ(sum, c.size);
+    if (c.id == 0x5000 || c.id == 0x5100) ++resources;
+  }
+  checkResource();
+  // Thirteen creators; the text's letters stay out.
+  EXPECT_EQ(resources, 13);
+
+  // A camera container holds its body and the tracks in the format's order.
+  auto camera = std::find_if(chunks.begin(), chunks.end(),
+                             [](const DocumentChunk& c) { return c.id == 0x3000; });
+  ASSERT_NE(camera, chunks.end());
+  std::vector<std::uint32_t> cameraSubs;
+  for (auto it = camera + 1; it != chunks.end() && it->depth == 1; ++it)
+    cameraSubs.push_back(it->id);
+  EXPECT_EQ(cameraSubs, (std::vector<std::uint32_t>{0x3001, 0x1201, 0x1501, 0x1301}));
+  std::filesystem::remove_all(folder);
+}
+
+// A save cut short at any byte (the file-size limit makes the disk full)
+// returns false, leaves the old document as it was and no other file
+// beside it, and the next save works.
+TEST(KSceneDocument, AFailedSaveKeepsTheOldDocument) {
+  const auto folder = Folder();
+  KScene scene(nullptr);
+  BuildEveryKindScene(scene, folder);
+  const std::string target = (folder / "kept.omb").string();
+  ASSERT_TRUE(scene.SaveAs(target));
+  const std::string old = ReadFile(target);
+  scene.parameters.Width = 1234;
+  scene.modified = true;
+  const std::size_t size = Document(scene).size();
+
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  LogCapture log;
+  for (std::size_t limit = 0; limit < size; limit += 1 + size / 23) {
+    SCOPED_TRACE(limit);
+    rlimit cut = saved;
+    cut.rlim_cur = limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+    const bool savedOk = scene.SaveAs(target);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_FALSE(savedOk);
+    EXPECT_TRUE(scene.modified);
+    EXPECT_EQ(ReadFile(target), old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                            std::filesystem::directory_iterator()),
+              2)
+        << "the picture and the old document only";
+  }
+  std::signal(SIGXFSZ, SIG_DFL);
+  EXPECT_TRUE(Logged(log, "KScene::SaveAs Error during saving file"));
+
+  // A measuring run elsewhere that left count-only mode on does not make
+  // the save write nothing.
+  KStreamUtils::SetCountOnly(true);
+  EXPECT_TRUE(scene.SaveAs(target));
+  EXPECT_FALSE(KStreamUtils::IsCountOnly());
+  EXPECT_EQ(ReadFile(target).size(), size);
+  KScene loaded(nullptr);
+  ASSERT_TRUE(loaded.Load(target));
+  EXPECT_EQ(loaded.parameters.Width, 1234);
+
+  EXPECT_FALSE(scene.SaveAs((folder / "no such folder" / "x.omb").string()));
+  EXPECT_TRUE(Logged(log, "KScene::SaveAs Can not open file"));
+  std::filesystem::remove_all(folder);
+}
+
+// A resource whose creator this program lacks is saved with its record
+// only (and a log line) so that the rest of the scene is kept; a document
+// that names such a creator is refused.
+TEST(KSceneDocument, AnUnknownCreatorTypeNeitherBreaksSavingNorLoads) {
+  KScene scene(nullptr);
+  scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+  auto foreign =
+      std::make_unique<KGeometryResource>(&scene, nullptr, 0x200100u, 0, 77, "Imported", "");
+  ASSERT_EQ(foreign->Creator, nullptr);
+  scene.AddGeometryResource(std::move(foreign));
+  LogCapture log;
+  const std::string bytes = Document(scene);
+  EXPECT_TRUE(Logged(log, "KScene::SaveGeometryResourcesData Unknown creator type parameters"));
+  KScene loaded(nullptr);
+  ASSERT_TRUE(loaded.LoadDocument(bytes));
+  EXPECT_EQ(loaded.geometryResources.size(), 2u);
+
+  const std::string record = RecordWriter().Text("Imported").Text("").I32(0x200100).I32(77).Bytes();
+  const std::string named = RecordWriter()
+                                .Raw("Ombrisk\x01")
+                                .U32(0x5000)
+                                .U32(8 + static_cast<std::uint32_t>(record.size()))
+                                .U32(0x5001)
+                                .U32(static_cast<std::uint32_t>(record.size()))
+                                .Raw(record)
+                                .Bytes();
+  log.Clear();
+  KScene refused(nullptr);
+  EXPECT_FALSE(refused.LoadDocument(named));
+  EXPECT_TRUE(Logged(log, "KScene::LoadGeometryResourceData Unknown creator type 77"));
+}
+
+// A small scene's document after setup changed the scene before saving.
+std::string SmallDocument(const std::function<void(KScene&)>& setup) {
+  KScene scene(nullptr);
+  scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+  scene.CreateGeometryInstanceWithGeometryResourceArray(7, "Plane", "", nullptr, nullptr);
+  scene.CreateLight(0, "Light");
+  scene.SetViewportParameters(0, KPoint(), KVector(), 1.0f, 0);
+  setup(scene);
+  return Document(scene);
+}
+
+void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// The offset of the first chunk of id at the depth.
+std::size_t Find(const std::string& bytes, std::uint32_t id, int depth = 0) {
+  bool ok = false;
+  for (const DocumentChunk& c : WalkDocument(bytes, ok))
+    if (c.id == id && c.depth == depth) return c.offset;
+  ADD_FAILURE() << "no chunk " << std::hex << id;
+  return 0;
+}
+
+TEST(KSceneDocument, DamagedDocumentsFailOrLoadSoundly) {
+  struct Case {
+    const char* what;
+    std::function<std::string()> document;
+    bool loads;
+    const char* logged;
+    std::function<void(const KScene&)> check;
+  };
+  const auto none = [](const KScene&) {};
+  const Case cases[] = {
+      {"a negative chunk size",
+       [] {
+         std::string d = SmallDocument([](KScene&) {});
+         Put32(d, Find(d, 0x2000) + 4, 0xFFFFFFF0u);
+         return d;
+       },
+       false, "runs past the end of the file", none},
+      {"sub-chunks that overrun their container",
+       [] {
+         std::string d = SmallDocument([](KScene&) {});
+         Put32(d, Find(d, 0x1201, 1) + 4, 0x200);
+         return d;
+       },
+       false, "KScene::LoadLightsData sub-chunk 0x1201", none},
+      {"a container shorter than its last sub-chunk head",
+       [] {
+         std::string d = SmallDocument([](KScene&) {});
+         const std::size_t light = Find(d, 0x2000);
+         std::uint32_t size = 0;
+         for (int i = 3; i >= 0; --i)
+           size = size << 8 | static_cast<unsigned char>(d[light + 4 + static_cast<unsigned>(i)]);
+         // The first sub-chunk then ends 5 bytes short of the next head.
+         const std::size_t body = Find(d, 0x2001, 1);
+         std::uint32_t first = 0;
+         for (int i = 3; i >= 0; --i)
+           first = first << 8 | static_cast<unsigned char>(d[body + 4 + static_cast<unsigned>(i)]);
+         const std::string head = d.substr(0, light);
+         const std::string cut = d.substr(light + 8, 8 + first + 3);
+         return head +
+                RecordWriter().U32(0x2000).U32(static_cast<std::uint32_t>(cut.size())).Bytes() +
+                cut;
+       },
+       false, "KScene::LoadLightsData Error during loading file (1)", none},
+      {"a huge string length",
+       [] {
+         std::string d = SmallDocument([](KScene&) {});
+         Put32(d, Find(d, 0x5001, 1) + 8, 0x7FFFFFFFu);
+         return d;
+       },
+       false, "KGeometryResource", none},
+      {"a light chunk of size 0: an object without an id",
+       [] { return SmallDocument([](KScene&) {}) + RecordWriter().U32(0x2000).U32(0).Bytes(); },
+       true, "KScene::LoadLightsData object without an id dropped",
+       [](const KScene& s) { EXPECT_EQ(s.lights.size(), 1u); }},
+      {"an unknown chunk of size 0 and stray bytes",
+       [] {
+         return SmallDocument([](KScene&) {}) + RecordWriter().U32(0x7777).U32(0).Bytes() + "ab";
+       },
+       true, "KScene::Load skipping chunk", none},
+      {"a group cycle and a member claimed twice",
+       [] {
+         return SmallDocument([](KScene& s) {
+           const unsigned a = s.geometryInstances.begin()->first;
+           const unsigned b = std::next(s.geometryInstances.begin())->first;
+           KGeometryGroup* g1 = s.CreateGeometry("G1", {a}, KMatrix(), nullptr);
+           KGeometryGroup* g2 = s.CreateGeometry("G2", {b}, KMatrix(), nullptr);
+           g1->Parameters.ChildIds = {g2->Id, a, g1->Id};
+           g2->Parameters.ChildIds = {g1->Id, b, a};
+           s.GetGeometryInstance(b)->Parameters.InGroup = false;
+         });
+       },
+       true, "refused as a member",
+       [](const KScene& s) {
+         const KGeometryGroup* g1 = s.geometryGroups.begin()->second.get();
+         const KGeometryGroup* g2 = std::next(s.geometryGroups.begin())->second.get();
+         EXPECT_FALSE(g1->Parameters.InGroup);
+         EXPECT_EQ(g2->Parameters.ParentGroupId, g1->Id);
+         EXPECT_EQ(g1->Parameters.ChildIds,
+                   (std::vector<std::uint32_t>{g2->Id, s.geometryInstances.begin()->first}));
+         EXPECT_EQ(g2->Parameters.ChildIds,
+                   (std::vector<std::uint32_t>{std::next(s.geometryInstances.begin())->first}));
+       }},
+      {"ids 0xFFFFFFFF, at a range's end and of another kind",
+       [] {
+         return SmallDocument([](KScene& s) {
+           s.lights.begin()->second->Id = 0xFFFFFFFFu;
+           s.geometryInstances.begin()->second->Id = 0x1FFFFFu;
+           s.CreateLight(1, "Light");
+           std::prev(s.lights.end())->second->Id = std::next(s.geometryInstances.begin())->first;
+         });
+       },
+       true, "is held by an object of another kind",
+       [](const KScene& s) {
+         // The lights come first: the instance under the second light's id
+         // is the one dropped.
+         EXPECT_EQ(s.lights.size(), 2u);
+         EXPECT_EQ(s.geometryInstances.size(), 1u);
+         EXPECT_TRUE(s.lights.contains(0xFFFFFFFFu));
+         EXPECT_EQ(s.nextLightId, KScene::FirstLightId);
+         EXPECT_EQ(s.nextInstanceId, 0x1FFFFFu) << "never the next kind's ids";
+       }},
+      {"a view index, an active view and a view mode out of range",
+       [] {
+         return SmallDocument([](KScene& s) {
+           s.SetViewportParameters(7, KPoint(), KVector(), 1.0f, 0);
+           s.SetViewportParameters(2, KPoint(), KVector(), 1.0f, 9);
+           s.SetActiveViewport(5, 1);
+         });
+       },
+       true, "LoadViewportDataBody view index 7 out of range",
+       [](const KScene& s) {
+         EXPECT_FALSE(s.viewports.contains(7));
+         EXPECT_EQ(s.viewports.at(2).ViewMode, 0u);
+         EXPECT_EQ(s.activeView, 0);
+       }},
+      {"a frame rate of 0 and other settings no editor writes",
+       [] {
+         return SmallDocument([](KScene& s) {
+           s.parameters.FramesPerSecond = 0;
+           s.parameters.Width = -5;
+           s.parameters.TotalFrames = 0;
+           s.parameters.NearZ = std::numeric_limits<float>::quiet_NaN();
+           s.parameters.Antialiasing = 16;
+         });
+       },
+       true, "KScene::LoadData frame rate out of range",
+       [](const KScene& s) {
+         const KSceneParameters defaults;
+         EXPECT_EQ(s.parameters.FramesPerSecond, defaults.FramesPerSecond);
+         EXPECT_EQ(s.parameters.Width, defaults.Width);
+         EXPECT_EQ(s.parameters.TotalFrames, defaults.TotalFrames);
+         EXPECT_EQ(s.parameters.NearZ, defaults.NearZ);
+         EXPECT_EQ(s.parameters.Antialiasing, 0);
+       }},
+      {"a scene body of 55 bytes",
+       [] {
+         std::string d = SmallDocument([](KScene& s) { s.parameters.EnableResizing = true; });
+         const std::size_t at = Find(d, 0x1000);
+         Put32(d, at + 4, 55);
+         return d.erase(at + 8 + 55, 2);
+       },
+       true, nullptr, [](const KScene& s) { EXPECT_FALSE(s.parameters.EnableResizing); }},
+      {"a short view record",
+       [] {
+         std::string d = SmallDocument([](KScene&) {});
+         const std::size_t at = Find(d, 0x0F00);
+         Put32(d, at + 4, 35);
+         return d.erase(at + 8 + 35, 1);
+       },
+       false, "LoadViewportDataBody Error during loading file (5)", none},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = c.document();
+    LogCapture log;
+    KScene scene(nullptr);
+    EXPECT_EQ(scene.LoadDocument(bytes), c.loads);
+    if (c.logged != nullptr)
+      EXPECT_TRUE(Logged(log, c.logged)) << ::testing::PrintToString(log.Lines());
+    if (c.loads) c.check(scene);
+  }
+}
+
+// Cut at every byte, a document loads exactly when the cut falls at the end
+// of a chunk (or up to three bytes after it); a chunk cut short is refused
+// before anything of it is read. Every container of the document, cut at
+// every length of its body (its size set to match), fails or loads with
+// nothing read past it.
+TEST(KSceneDocument, EveryTruncationEndsSoundly) {
+  const auto folder = Folder();
+  KScene scene(nullptr);
+  BuildEveryKindScene(scene, folder);
+  const std::string bytes = Document(scene);
+  bool ok = false;
+  std::vector<std::size_t> ends = {8};
+  for (const DocumentChunk& c : WalkDocument(bytes, ok))
+    if (c.depth == 0) ends.push_back(c.offset + 8 + c.size);
+  ASSERT_TRUE(ok);
+
+  // Past the resources the scene holds every earlier chunk: only the cheap
+  // end of the file is swept byte by byte.
+  LogCapture log;
+  const std::size_t firstTexture = Find(bytes, 0x2800);
+  for (std::size_t n = 0; n < bytes.size(); n += n < firstTexture ? 7 : 1) {
+    const bool atEnd =
+        std::any_of(ends.begin(), ends.end(), [&](std::size_t e) { return n >= e && n - e < 4; });
+    KScene cut(nullptr);
+    EXPECT_EQ(cut.LoadDocument(std::string_view(bytes).substr(0, n)), atEnd && n >= 8) << n;
+  }
+
+  for (const DocumentChunk& c : WalkDocument(bytes, ok)) {
+    if (c.depth != 0) continue;
+    for (std::uint32_t size = 0; size < c.size; ++size) {
+      std::string one = bytes.substr(0, 8) + bytes.substr(c.offset, 8 + size);
+      Put32(one, 12, size);
+      KScene part(nullptr);
+      const bool loaded = part.LoadDocument(one);
+      if (loaded) EXPECT_LE(part.lights.size() + part.cameras.size() + part.materials.size(), 1u);
+    }
+  }
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
