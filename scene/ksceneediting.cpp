@@ -48,7 +48,8 @@ void Finish(KHistory* history, std::unique_ptr<KHistoryAction> action) {
 }
 
 // An operation called without its caller's action records into a step of
-// its own, which Close hands to the history with the scene's notification.
+// its own, handed to the history (with the scene's notification) when the
+// operation ends; a step that got no items is dropped.
 class OwnStep {
  public:
   OwnStep(KScene& scene, KHistoryAction*& action) : scene_(scene) {
@@ -61,7 +62,7 @@ class OwnStep {
   ~OwnStep() {
     if (own_ == nullptr || own_->IsEmpty()) return;
     Finish(scene_.history, std::move(own_));
-    scene_.Notify(&scene_, NotifyRedraw | NotifyModified | NotifyAnimation);
+    scene_.Notify(&scene_, EditFlags);
   }
 
  private:
@@ -128,6 +129,33 @@ bool IsMemberOf(const T& object, unsigned groupId) {
   return object.Parameters.InGroup && object.Parameters.ParentGroupId == groupId;
 }
 
+// Calls f with each instance or group a list of ids names (over a copy of
+// the list, which f may change); other ids are passed over.
+template <class F>
+void ForEachMember(KScene& scene, const std::vector<std::uint32_t>& ids, F&& f) {
+  for (std::uint32_t id : std::vector<std::uint32_t>(ids)) {
+    if (KGeometryInstance* instance = scene.GetGeometryInstance(id)) {
+      f(*instance);
+    } else if (KGeometryGroup* group = scene.GetGeometryGroup(id)) {
+      f(*group);
+    }
+  }
+}
+
+// Takes a member out of its parent group, its link and the parent's list
+// both recorded; the parent when that is left without members, else null.
+template <class T>
+KGeometryGroup* LeaveParent(KScene& scene, T& member, KHistoryAction* action) {
+  KGeometryGroup* parent =
+      member.Parameters.InGroup ? scene.GetGeometryGroup(member.Parameters.ParentGroupId) : nullptr;
+  if (parent == nullptr) return nullptr;
+  member.RemoveFromGroup(action);
+  std::vector<std::uint32_t> rest = WithoutFirst(parent->Parameters.ChildIds, member.Id);
+  const bool empty = rest.empty();
+  parent->SetChildIds(rest, action);
+  return empty ? parent : nullptr;
+}
+
 constexpr const char* CloneMemoryError = "KScene::CloneSelectedObject Memory error";
 
 }  // namespace
@@ -159,7 +187,10 @@ void KScene::GroupSelection() {
   KGeometryGroup* made = group.get();
   if (!EnterNew(geometryGroups, group, "KScene::pGeometryGroup Memory error")) return;
   AddSelection(*this, action.get());
-  AddArrival<KHistoryItemSceneGeometryGroup>(*this, action.get(), made);
+  if (!AddArrival<KHistoryItemSceneGeometryGroup>(*this, action.get(), made)) {
+    geometryGroups.erase(id);
+    return;
+  }
 
   KPoint pivotSum;
   KPoint basePivotSum;
@@ -202,27 +233,16 @@ void KScene::UngroupGeometryGroup(unsigned id, KHistoryAction* action) {
   if (item == nullptr) return;
   geometryGroups.erase(it);
   KGeometryGroup* group = item->GetObject();
-  action->AddItem(std::move(item));
+  // A list without room destroys the item, and the group with it.
+  if (!action->AddItem(std::move(item))) return;
 
-  for (std::uint32_t member : std::vector<std::uint32_t>(group->Parameters.ChildIds)) {
-    // Only the members linked to this group: one claimed by another group
-    // stays with it.
-    if (KGeometryInstance* instance = GetGeometryInstance(member)) {
-      if (IsMemberOf(*instance, id)) instance->RemoveFromGroup(action);
-    } else if (KGeometryGroup* inner = GetGeometryGroup(member)) {
-      if (IsMemberOf(*inner, id)) inner->RemoveFromGroup(action);
-    }
-  }
-
-  KGeometryGroup* parent =
-      group->Parameters.InGroup ? GetGeometryGroup(group->Parameters.ParentGroupId) : nullptr;
-  if (parent != nullptr) {
-    group->RemoveFromGroup(action);
-    std::vector<std::uint32_t> rest = WithoutFirst(parent->Parameters.ChildIds, id);
-    const bool empty = rest.empty();
-    parent->SetChildIds(rest, action);
-    if (empty) UngroupGeometryGroup(parent->Id, action);
-  }
+  // Only the members linked to this group: one claimed by another group
+  // stays with it.
+  ForEachMember(*this, group->Parameters.ChildIds, [&](auto& member) {
+    if (IsMemberOf(member, id)) member.RemoveFromGroup(action);
+  });
+  if (KGeometryGroup* emptied = LeaveParent(*this, *group, action))
+    UngroupGeometryGroup(emptied->Id, action);
 }
 
 void KScene::UngroupSelection() {
@@ -244,8 +264,8 @@ void KScene::SetSelectedGroupMembers(const std::vector<unsigned>& ids) {
   auto listed = [](const auto& list, unsigned id) {
     return std::find(list.begin(), list.end(), id) != list.end();
   };
-  std::vector<unsigned> toAdd;
-  std::vector<unsigned> toRemove;
+  std::vector<std::uint32_t> toAdd;
+  std::vector<std::uint32_t> toRemove;
   for (unsigned id : ids)
     if (!listed(members, id)) toAdd.push_back(id);
   for (std::uint32_t id : members)
@@ -284,20 +304,10 @@ void KScene::SetSelectedGroupMembers(const std::vector<unsigned>& ids) {
 
   std::unique_ptr<KHistoryAction> action = NewStep(history);
   if (action == nullptr) return;
-  for (unsigned id : toAdd) {
-    if (KGeometryInstance* instance = GetGeometryInstance(id)) {
-      instance->SetParentGroup(groupId, action.get());
-    } else if (KGeometryGroup* inner = GetGeometryGroup(id)) {
-      inner->SetParentGroup(groupId, action.get());
-    }
-  }
-  for (unsigned id : toRemove) {
-    if (KGeometryInstance* instance = GetGeometryInstance(id)) {
-      if (IsMemberOf(*instance, groupId)) instance->RemoveFromGroup(action.get());
-    } else if (KGeometryGroup* inner = GetGeometryGroup(id)) {
-      if (IsMemberOf(*inner, groupId)) inner->RemoveFromGroup(action.get());
-    }
-  }
+  ForEachMember(*this, toAdd, [&](auto& member) { member.SetParentGroup(groupId, action.get()); });
+  ForEachMember(*this, toRemove, [&](auto& member) {
+    if (IsMemberOf(member, groupId)) member.RemoveFromGroup(action.get());
+  });
   std::vector<std::uint32_t> list;
   for (unsigned id : ids)
     if (GetGeometryInstance(id) != nullptr) list.push_back(id);
@@ -376,15 +386,8 @@ void KScene::DeleteGeometryInstance(unsigned id, KHistoryAction* action) {
     }
   }
 
-  KGeometryGroup* parent =
-      instance->Parameters.InGroup ? GetGeometryGroup(instance->Parameters.ParentGroupId) : nullptr;
-  if (parent != nullptr) {
-    instance->RemoveFromGroup(action);
-    std::vector<std::uint32_t> rest = WithoutFirst(parent->Parameters.ChildIds, id);
-    const bool empty = rest.empty();
-    parent->SetChildIds(rest, action);
-    if (empty) DeleteGeometryGroup(parent->Id, action);
-  }
+  if (KGeometryGroup* emptied = LeaveParent(*this, *instance, action))
+    DeleteGeometryGroup(emptied->Id, action);
 
   TakeIntoItem<KHistoryItemSceneGeometryInstance>(*this, geometryInstances, id, action);
   if (resourceGoes) {
@@ -409,25 +412,18 @@ void KScene::DeleteGeometryGroup(unsigned id, KHistoryAction* action) {
                      [&] { groupsBeingDeleted_.push_back(id); }))
     return;
 
-  KGeometryGroup* parent =
-      group->Parameters.InGroup ? GetGeometryGroup(group->Parameters.ParentGroupId) : nullptr;
-  if (parent != nullptr) {
-    group->RemoveFromGroup(action);
-    std::vector<std::uint32_t> rest = WithoutFirst(parent->Parameters.ChildIds, id);
-    const bool empty = rest.empty();
-    parent->SetChildIds(rest, action);
-    if (empty) DeleteGeometryGroup(parent->Id, action);
-  }
+  if (KGeometryGroup* emptied = LeaveParent(*this, *group, action))
+    DeleteGeometryGroup(emptied->Id, action);
 
-  for (std::uint32_t member : std::vector<std::uint32_t>(group->Parameters.ChildIds)) {
-    if (KGeometryInstance* instance = GetGeometryInstance(member)) {
-      if (IsMemberOf(*instance, id)) instance->RemoveFromGroup(action);
-      DeleteGeometryInstance(member, action);
-    } else if (KGeometryGroup* inner = GetGeometryGroup(member)) {
-      if (IsMemberOf(*inner, id)) inner->RemoveFromGroup(action);
-      DeleteGeometryGroup(member, action);
+  // A member linked to another group leaves that one as it goes.
+  ForEachMember(*this, group->Parameters.ChildIds, [&](auto& member) {
+    if (IsMemberOf(member, id)) member.RemoveFromGroup(action);
+    if constexpr (std::is_same_v<std::decay_t<decltype(member)>, KGeometryInstance>) {
+      DeleteGeometryInstance(member.Id, action);
+    } else {
+      DeleteGeometryGroup(member.Id, action);
     }
-  }
+  });
 
   TakeIntoItem<KHistoryItemSceneGeometryGroup>(*this, geometryGroups, id, action);
   groupsBeingDeleted_.pop_back();

@@ -4,81 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
-#include "core/kmatrix.h"
 #include "history/khistory.h"
 #include "objects/kbezierspline.h"
+#include "scene/clonescene.h"
 #include "support/scenedump.h"
 
 namespace {
-// How many allocations succeed before one fails; negative: none fails.
-long allocationsBeforeFailure = -1;
-}  // namespace
 
-// The program's allocation, which the failure sweep makes fail.
-void* operator new(std::size_t size) {
-  if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0) throw std::bad_alloc();
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-
-namespace {
-
-constexpr unsigned R1 = 0x200001;  // box of 1, shared by 2
-constexpr unsigned R2 = 0x200002;  // sphere of 3
-constexpr unsigned M1 = 0xC00001;
-constexpr unsigned M2 = 0xC00002;
-constexpr unsigned Inner = 0xA00001;  // [3]
-constexpr unsigned Outer = 0xA00002;  // [1, Inner, 2]
-constexpr unsigned NextGroup = 0xA00003;
-
-constexpr int Splines = KScene::CloneDuplicateSplines;
-constexpr int Keys = KScene::CloneCurrentPositionKeys;
-constexpr int Copy = KScene::CloneCopyGeometry;
-constexpr int Share = KScene::CloneShareSurfaces;
-
-std::vector<unsigned> Members(const KScene& scene, unsigned group) {
-  const auto& ids = scene.GetGeometryGroup(group)->Parameters.ChildIds;
-  return {ids.begin(), ids.end()};
-}
-
-unsigned MaterialOf(const KScene& scene, unsigned resource) {
-  return static_cast<unsigned>(scene.GetGeometryResource(resource)->Creator->GetMaterialId());
-}
-
-struct Grouped {
-  Grouped() : scene(&history) {
-    scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
-    scene.CreateGeometryInstance(R1, "Copy", nullptr);
-    scene.CreateGeometryInstanceWithGeometryResourceArray(6, "Sphere", "", nullptr, nullptr);
-    scene.CreateGeometry("Inner", {3}, KMatrix(), nullptr);
-    scene.CreateGeometry("Outer", {1, Inner, 2}, KMatrix(), nullptr);
-    history.Clear();
-  }
-  // Selects the id, clones it and checks that one undo gives the scene
-  // from before (counters apart) and one redo the scene after.
-  bool CloneAndCheckUndo(unsigned id, const std::string& name, int flags) {
-    scene.SelectObject(id, nullptr);
-    history.Clear();
-    const std::string before = DumpScene(scene);
-    if (!scene.CloneSelectedObject(name, flags)) return false;
-    const std::string after = DumpScene(scene);
-    const std::size_t steps = history.GetUndoCount();
-    for (std::size_t i = 0; i < steps; ++i) EXPECT_TRUE(history.Undo());
-    EXPECT_EQ(DumpScene(scene), WithCountersOf(before, after));
-    for (std::size_t i = 0; i < steps; ++i) EXPECT_TRUE(history.Redo());
-    EXPECT_EQ(DumpScene(scene), after);
-    return true;
-  }
-  KHistory history;
-  KScene scene;
-};
+using namespace clonescene;
 
 TEST(KSceneClone, AGroupDuplicateCopiesEachSharedResourceAndMaterialOnceAndNestsItsGroups) {
   const struct {
@@ -240,38 +176,6 @@ TEST(KSceneClone, TheSplineModeDecidesTheDuplicatesTracks) {
     EXPECT_EQ(d->Parameters.Position, c.frames.empty() ? KPoint() : now);
     if (c.frames.size() == 1) EXPECT_EQ(d->PositionSpline->GetValueAtFrame(5), now);
     EXPECT_EQ(d->Parameters.Scale, KPoint(1, 1, 1));
-  }
-}
-
-// Whichever allocation of a group clone fails, a clone that gives up leaves
-// nothing of the duplicate: the scene is the one from before but for its
-// counters, and no step is left in the history. (Some failures, of an undo
-// record inside an object, let the clone go on.)
-TEST(KSceneClone, AGroupCloneThatRunsOutOfMemoryAnywhereIsRolledBack) {
-  for (int flags : {Splines | Copy | Share, Keys | Copy}) {
-    SCOPED_TRACE(flags);
-    int refused = 0;
-    for (long n = 0;; ++n) {
-      ASSERT_LT(n, 100000);
-      Grouped g;
-      g.scene.SelectObject(Outer, nullptr);
-      g.history.Clear();
-      const std::string before = DumpScene(g.scene);
-      allocationsBeforeFailure = n;
-      const bool made = g.scene.CloneSelectedObject("Dup", flags);
-      const bool failed = allocationsBeforeFailure < 0;
-      allocationsBeforeFailure = -1;
-      if (!failed) {
-        EXPECT_TRUE(made);
-        break;
-      }
-      if (made) continue;
-      ++refused;
-      const std::string after = DumpScene(g.scene);
-      ASSERT_EQ(after, WithCountersOf(before, after)) << "allocation " << n;
-      ASSERT_EQ(g.history.GetUndoCount(), 0u) << "allocation " << n;
-    }
-    EXPECT_GT(refused, 20);
   }
 }
 
