@@ -448,6 +448,21 @@ std::unique_ptr<KGeometryResource> KScene::CopyGeometryResource(KGeometryResourc
 
 namespace {
 
+// A new object entered and its arrival recorded in the action; null, and
+// the object gone, when memory runs out for either, so that rolling the
+// action back leaves nothing of it.
+template <class TItem, class T>
+T* EnterRecorded(KScene& scene, std::map<unsigned, std::unique_ptr<T>>& map,
+                 std::unique_ptr<T>& object, KHistoryAction* action) {
+  T* made = object.get();
+  if (!EnterNew(map, object, CloneMemoryError)) return nullptr;
+  if (!AddArrival<TItem>(scene, action, made)) {
+    map.erase(made->Id);
+    return nullptr;
+  }
+  return made;
+}
+
 // The child resources (a text's letters) registered under the ids after a
 // resource's own, taken out of the scene.
 void RemoveChildResources(KScene& scene, unsigned id, int count) {
@@ -610,13 +625,9 @@ KGeometryGroup* KScene::CloneGeometryGroup(KGeometryGroup* source, KGeometryGrou
   std::unique_ptr<KGeometryGroup> group = MakeUniqueOrLog<KGeometryGroup>(
       CloneMemoryError, this, history, name, nextGroupId, KMatrix());
   if (group == nullptr) return nullptr;
-  KGeometryGroup* made = group.get();
-  if (!EnterNew(geometryGroups, group, CloneMemoryError)) return nullptr;
-  // An object the step could not take back would outlive a rollback.
-  if (!AddArrival<KHistoryItemSceneGeometryGroup>(*this, action, made)) {
-    geometryGroups.erase(made->Id);
-    return nullptr;
-  }
+  KGeometryGroup* made =
+      EnterRecorded<KHistoryItemSceneGeometryGroup>(*this, geometryGroups, group, action);
+  if (made == nullptr) return nullptr;
   ++nextGroupId;
   made->Clone(source, static_cast<unsigned>(flags));
   if (parent != nullptr) {
@@ -636,12 +647,9 @@ KGeometryGroup* KScene::CloneGeometryGroup(KGeometryGroup* source, KGeometryGrou
         original->ResourceId);
     if (instance == nullptr) return nullptr;
     instance->Clone(original, static_cast<unsigned>(flags));
-    KGeometryInstance* copy = instance.get();
-    if (!EnterNew(geometryInstances, instance, CloneMemoryError)) return nullptr;
-    if (!AddArrival<KHistoryItemSceneGeometryInstance>(*this, action, copy)) {
-      geometryInstances.erase(copy->Id);
-      return nullptr;
-    }
+    KGeometryInstance* copy = EnterRecorded<KHistoryItemSceneGeometryInstance>(
+        *this, geometryInstances, instance, action);
+    if (copy == nullptr) return nullptr;
     ++nextInstanceId;
     copy->SetParentGroup(made->Id, action);
     if (!TryAllocate([&] { members.push_back(copy->Id); })) return nullptr;
