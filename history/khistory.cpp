@@ -38,7 +38,11 @@ bool KHistory::Redo() { return ExecuteNewest(redoActions_, undoActions_); }
 bool KHistory::AddAction(std::unique_ptr<KHistoryAction> action) {
   if (action == nullptr) return false;
   action->Reverse();
-  undoActions_.push_back(std::move(action));
+  // Without room for the step the edit stays done but cannot be undone: the
+  // step is dropped, and what its items hold goes with it.
+  if (!AllocateOrLog("KHistory::AddAction Memory error",
+                     [&] { undoActions_.push_back(std::move(action)); }))
+    return false;
   DropAll(redoActions_);
   return true;
 }

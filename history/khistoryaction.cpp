@@ -1,5 +1,6 @@
 #include "history/khistoryaction.h"
 
+#include "core/kmemory.h"
 #include "core/kobject.h"
 #include "history/khistoryitem.h"
 
@@ -14,8 +15,9 @@ KHistoryAction::~KHistoryAction() {
 
 bool KHistoryAction::AddItem(std::unique_ptr<KHistoryItem> item) {
   if (item == nullptr) return false;
-  items_.push_back(std::move(item));
-  return true;
+  // Without room in the list the item is refused like a null one, and goes.
+  return AllocateOrLog("KHistoryAction::AddItem Memory error",
+                       [&] { items_.push_back(std::move(item)); });
 }
 
 bool KHistoryAction::MergeFrom(KHistoryAction* other) {

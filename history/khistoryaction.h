@@ -31,7 +31,8 @@ class KHistoryAction {
   KHistoryAction& operator=(const KHistoryAction&) = delete;
 
   // Appends the item; the action owns it from then on. A null item is
-  // refused (false): it only comes from a failed allocation.
+  // refused (false): it only comes from a failed allocation; so is one the
+  // list has no room for (logged), which is destroyed.
   bool AddItem(std::unique_ptr<KHistoryItem> item);
 
   // Moves every item of the other action, in its order, to the end of this

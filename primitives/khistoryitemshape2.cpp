@@ -28,6 +28,7 @@ bool KHistoryItemShape2::Execute() {
     default:
       return false;
   }
-  RequestNotification(shape_, NotifyRedraw | NotifyRebuild);
+  // The document changed, also when the change undone came after a save.
+  RequestNotification(shape_, NotifyRedraw | NotifyRebuild | NotifyModified);
   return true;
 }

@@ -8,7 +8,7 @@ class KShape2;
 // The undo item of a change of a whole 2D profile that is not about one
 // point. Operation 1 exchanges the flags copied at construction with the
 // profile's; operation 0 reverses the point order of every layer. Both serve
-// undo and redo alike and tell the profile 1|4 (through the action when the
+// undo and redo alike and tell the profile 1|2|4 (through the action when the
 // item belongs to one). Any other operation, or no profile, changes nothing
 // and reports false.
 class KHistoryItemShape2 : public KHistoryItem {

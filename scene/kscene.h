@@ -261,8 +261,9 @@ class KScene : public KMeshScene {
   // instances and groups into a new group named "Group  <n>" whose pivots
   // are the mean of theirs, and selects it. UngroupGeometryGroup takes the
   // group out of the scene, its members to the top level and the group out
-  // of its parent (a parent left empty goes the same way); with an action
-  // the group's item holds it, without one it is deleted. UngroupSelection
+  // of its parent (a parent left empty goes the same way); the group's item
+  // in the action holds it (called without one, the call is a step of its
+  // own). UngroupSelection
   // does so for the selected group and selects the fallback object.
   // SetSelectedGroupMembers makes the selected group's member list the ids
   // given (instances first); a list that names the group, one of its
@@ -278,7 +279,8 @@ class KScene : public KMeshScene {
   // last instance of a resource takes the resource (and a text's letters),
   // a group left without members goes too, and the active camera falls
   // back to the lowest camera. False, with nothing recorded, when nothing
-  // was deleted.
+  // was deleted. The two Delete calls record into the action given, or
+  // without one into a step of their own.
   bool DeleteSelection();
   void DeleteGeometryInstance(unsigned id, KHistoryAction* action);
   void DeleteGeometryGroup(unsigned id, KHistoryAction* action);

@@ -48,7 +48,8 @@ void Finish(KHistory* history, std::unique_ptr<KHistoryAction> action) {
 }
 
 // An operation called without its caller's action records into a step of
-// its own, which Close hands to the history with the scene's notification.
+// its own, handed to the history (with the scene's notification) when the
+// operation ends; a step that got no items is dropped.
 class OwnStep {
  public:
   OwnStep(KScene& scene, KHistoryAction*& action) : scene_(scene) {
@@ -61,7 +62,7 @@ class OwnStep {
   ~OwnStep() {
     if (own_ == nullptr || own_->IsEmpty()) return;
     Finish(scene_.history, std::move(own_));
-    scene_.Notify(&scene_, NotifyRedraw | NotifyModified | NotifyAnimation);
+    scene_.Notify(&scene_, EditFlags);
   }
 
  private:
@@ -80,15 +81,18 @@ void AddSelection(KScene& scene, KHistoryAction* action) {
                                                           scene.multiSelection, scene.selectedIds));
 }
 
-// The item of an object that has just entered the scene.
+// The item of an object that has just entered the scene; false when it
+// cannot be made (an action is given).
 template <class TItem, class T>
-void AddArrival(KScene& scene, KHistoryAction* action, T* object) {
-  if (action == nullptr) return;
+bool AddArrival(KScene& scene, KHistoryAction* action, T* object) {
+  if (action == nullptr) return true;
+  std::unique_ptr<TItem> item;
   if constexpr (std::is_same_v<TItem, KHistoryItemSceneGeometryResource>) {
-    Add(action, MakeUniqueOrLog<TItem>(nullptr, action, &scene, 1, object));
+    item = MakeUniqueOrLog<TItem>(nullptr, action, &scene, 1, object);
   } else {
-    Add(action, MakeUniqueOrLog<TItem>(nullptr, action, &scene, 1, object, nullptr));
+    item = MakeUniqueOrLog<TItem>(nullptr, action, &scene, 1, object, nullptr);
   }
+  return item != nullptr && action->AddItem(std::move(item));
 }
 
 // Takes the object of the id out of its map and hands it to an operation-0
@@ -125,6 +129,33 @@ bool IsMemberOf(const T& object, unsigned groupId) {
   return object.Parameters.InGroup && object.Parameters.ParentGroupId == groupId;
 }
 
+// Calls f with each instance or group a list of ids names (over a copy of
+// the list, which f may change); other ids are passed over.
+template <class F>
+void ForEachMember(KScene& scene, const std::vector<std::uint32_t>& ids, F&& f) {
+  for (std::uint32_t id : std::vector<std::uint32_t>(ids)) {
+    if (KGeometryInstance* instance = scene.GetGeometryInstance(id)) {
+      f(*instance);
+    } else if (KGeometryGroup* group = scene.GetGeometryGroup(id)) {
+      f(*group);
+    }
+  }
+}
+
+// Takes a member out of its parent group, its link and the parent's list
+// both recorded; the parent when that is left without members, else null.
+template <class T>
+KGeometryGroup* LeaveParent(KScene& scene, T& member, KHistoryAction* action) {
+  KGeometryGroup* parent =
+      member.Parameters.InGroup ? scene.GetGeometryGroup(member.Parameters.ParentGroupId) : nullptr;
+  if (parent == nullptr) return nullptr;
+  member.RemoveFromGroup(action);
+  std::vector<std::uint32_t> rest = WithoutFirst(parent->Parameters.ChildIds, member.Id);
+  const bool empty = rest.empty();
+  parent->SetChildIds(rest, action);
+  return empty ? parent : nullptr;
+}
+
 constexpr const char* CloneMemoryError = "KScene::CloneSelectedObject Memory error";
 
 }  // namespace
@@ -156,7 +187,10 @@ void KScene::GroupSelection() {
   KGeometryGroup* made = group.get();
   if (!EnterNew(geometryGroups, group, "KScene::pGeometryGroup Memory error")) return;
   AddSelection(*this, action.get());
-  AddArrival<KHistoryItemSceneGeometryGroup>(*this, action.get(), made);
+  if (!AddArrival<KHistoryItemSceneGeometryGroup>(*this, action.get(), made)) {
+    geometryGroups.erase(id);
+    return;
+  }
 
   KPoint pivotSum;
   KPoint basePivotSum;
@@ -199,27 +233,16 @@ void KScene::UngroupGeometryGroup(unsigned id, KHistoryAction* action) {
   if (item == nullptr) return;
   geometryGroups.erase(it);
   KGeometryGroup* group = item->GetObject();
-  action->AddItem(std::move(item));
+  // A list without room destroys the item, and the group with it.
+  if (!action->AddItem(std::move(item))) return;
 
-  for (std::uint32_t member : std::vector<std::uint32_t>(group->Parameters.ChildIds)) {
-    // Only the members linked to this group: one claimed by another group
-    // stays with it.
-    if (KGeometryInstance* instance = GetGeometryInstance(member)) {
-      if (IsMemberOf(*instance, id)) instance->RemoveFromGroup(action);
-    } else if (KGeometryGroup* inner = GetGeometryGroup(member)) {
-      if (IsMemberOf(*inner, id)) inner->RemoveFromGroup(action);
-    }
-  }
-
-  KGeometryGroup* parent =
-      group->Parameters.InGroup ? GetGeometryGroup(group->Parameters.ParentGroupId) : nullptr;
-  if (parent != nullptr) {
-    group->RemoveFromGroup(action);
-    std::vector<std::uint32_t> rest = WithoutFirst(parent->Parameters.ChildIds, id);
-    const bool empty = rest.empty();
-    parent->SetChildIds(rest, action);
-    if (empty) UngroupGeometryGroup(parent->Id, action);
-  }
+  // Only the members linked to this group: one claimed by another group
+  // stays with it.
+  ForEachMember(*this, group->Parameters.ChildIds, [&](auto& member) {
+    if (IsMemberOf(member, id)) member.RemoveFromGroup(action);
+  });
+  if (KGeometryGroup* emptied = LeaveParent(*this, *group, action))
+    UngroupGeometryGroup(emptied->Id, action);
 }
 
 void KScene::UngroupSelection() {
@@ -241,8 +264,8 @@ void KScene::SetSelectedGroupMembers(const std::vector<unsigned>& ids) {
   auto listed = [](const auto& list, unsigned id) {
     return std::find(list.begin(), list.end(), id) != list.end();
   };
-  std::vector<unsigned> toAdd;
-  std::vector<unsigned> toRemove;
+  std::vector<std::uint32_t> toAdd;
+  std::vector<std::uint32_t> toRemove;
   for (unsigned id : ids)
     if (!listed(members, id)) toAdd.push_back(id);
   for (std::uint32_t id : members)
@@ -281,20 +304,10 @@ void KScene::SetSelectedGroupMembers(const std::vector<unsigned>& ids) {
 
   std::unique_ptr<KHistoryAction> action = NewStep(history);
   if (action == nullptr) return;
-  for (unsigned id : toAdd) {
-    if (KGeometryInstance* instance = GetGeometryInstance(id)) {
-      instance->SetParentGroup(groupId, action.get());
-    } else if (KGeometryGroup* inner = GetGeometryGroup(id)) {
-      inner->SetParentGroup(groupId, action.get());
-    }
-  }
-  for (unsigned id : toRemove) {
-    if (KGeometryInstance* instance = GetGeometryInstance(id)) {
-      if (IsMemberOf(*instance, groupId)) instance->RemoveFromGroup(action.get());
-    } else if (KGeometryGroup* inner = GetGeometryGroup(id)) {
-      if (IsMemberOf(*inner, groupId)) inner->RemoveFromGroup(action.get());
-    }
-  }
+  ForEachMember(*this, toAdd, [&](auto& member) { member.SetParentGroup(groupId, action.get()); });
+  ForEachMember(*this, toRemove, [&](auto& member) {
+    if (IsMemberOf(member, groupId)) member.RemoveFromGroup(action.get());
+  });
   std::vector<std::uint32_t> list;
   for (unsigned id : ids)
     if (GetGeometryInstance(id) != nullptr) list.push_back(id);
@@ -373,15 +386,8 @@ void KScene::DeleteGeometryInstance(unsigned id, KHistoryAction* action) {
     }
   }
 
-  KGeometryGroup* parent =
-      instance->Parameters.InGroup ? GetGeometryGroup(instance->Parameters.ParentGroupId) : nullptr;
-  if (parent != nullptr) {
-    instance->RemoveFromGroup(action);
-    std::vector<std::uint32_t> rest = WithoutFirst(parent->Parameters.ChildIds, id);
-    const bool empty = rest.empty();
-    parent->SetChildIds(rest, action);
-    if (empty) DeleteGeometryGroup(parent->Id, action);
-  }
+  if (KGeometryGroup* emptied = LeaveParent(*this, *instance, action))
+    DeleteGeometryGroup(emptied->Id, action);
 
   TakeIntoItem<KHistoryItemSceneGeometryInstance>(*this, geometryInstances, id, action);
   if (resourceGoes) {
@@ -406,25 +412,18 @@ void KScene::DeleteGeometryGroup(unsigned id, KHistoryAction* action) {
                      [&] { groupsBeingDeleted_.push_back(id); }))
     return;
 
-  KGeometryGroup* parent =
-      group->Parameters.InGroup ? GetGeometryGroup(group->Parameters.ParentGroupId) : nullptr;
-  if (parent != nullptr) {
-    group->RemoveFromGroup(action);
-    std::vector<std::uint32_t> rest = WithoutFirst(parent->Parameters.ChildIds, id);
-    const bool empty = rest.empty();
-    parent->SetChildIds(rest, action);
-    if (empty) DeleteGeometryGroup(parent->Id, action);
-  }
+  if (KGeometryGroup* emptied = LeaveParent(*this, *group, action))
+    DeleteGeometryGroup(emptied->Id, action);
 
-  for (std::uint32_t member : std::vector<std::uint32_t>(group->Parameters.ChildIds)) {
-    if (KGeometryInstance* instance = GetGeometryInstance(member)) {
-      if (IsMemberOf(*instance, id)) instance->RemoveFromGroup(action);
-      DeleteGeometryInstance(member, action);
-    } else if (KGeometryGroup* inner = GetGeometryGroup(member)) {
-      if (IsMemberOf(*inner, id)) inner->RemoveFromGroup(action);
-      DeleteGeometryGroup(member, action);
+  // A member linked to another group leaves that one as it goes.
+  ForEachMember(*this, group->Parameters.ChildIds, [&](auto& member) {
+    if (IsMemberOf(member, id)) member.RemoveFromGroup(action);
+    if constexpr (std::is_same_v<std::decay_t<decltype(member)>, KGeometryInstance>) {
+      DeleteGeometryInstance(member.Id, action);
+    } else {
+      DeleteGeometryGroup(member.Id, action);
     }
-  }
+  });
 
   TakeIntoItem<KHistoryItemSceneGeometryGroup>(*this, geometryGroups, id, action);
   groupsBeingDeleted_.pop_back();
@@ -449,12 +448,43 @@ std::unique_ptr<KGeometryResource> KScene::CopyGeometryResource(KGeometryResourc
 
 namespace {
 
-// The letters a copied text registered under its ids, taken out again when
-// the copy does not enter the scene.
-void DropChildResources(KScene& scene, KGeometryResource& resource) {
-  const int count = resource.GetChildResourceCount();
-  for (int i = 1; i <= count; ++i)
-    scene.RemoveGeometryResource(resource.Id + static_cast<unsigned>(i));
+// A new object entered and its arrival recorded in the action; null, and
+// the object gone, when memory runs out for either, so that rolling the
+// action back leaves nothing of it.
+template <class TItem, class T>
+T* EnterRecorded(KScene& scene, std::map<unsigned, std::unique_ptr<T>>& map,
+                 std::unique_ptr<T>& object, KHistoryAction* action) {
+  T* made = object.get();
+  if (!EnterNew(map, object, CloneMemoryError)) return nullptr;
+  if (!AddArrival<TItem>(scene, action, made)) {
+    map.erase(made->Id);
+    return nullptr;
+  }
+  return made;
+}
+
+// The child resources (a text's letters) registered under the ids after a
+// resource's own, taken out of the scene.
+void RemoveChildResources(KScene& scene, unsigned id, int count) {
+  for (int i = 1; i <= count; ++i) scene.RemoveGeometryResource(id + static_cast<unsigned>(i));
+}
+
+// A copied resource into the resource map. When it cannot go in it is
+// destroyed, and the letters a copied text registered go with it.
+bool EnterResourceCopy(KScene& scene, std::unique_ptr<KGeometryResource> copy) {
+  const unsigned id = copy->Id;
+  const int children = copy->GetChildResourceCount();
+  if (scene.AddGeometryResource(std::move(copy))) return true;
+  WriteErrorLog("%s", CloneMemoryError);
+  RemoveChildResources(scene, id, children);
+  return false;
+}
+
+// A resource copy that entered the scene taken out again, its children
+// with it.
+void RemoveResourceCopy(KScene& scene, unsigned id) {
+  std::unique_ptr<KGeometryResource> copy = scene.RemoveGeometryResource(id);
+  if (copy != nullptr) RemoveChildResources(scene, id, copy->GetChildResourceCount());
 }
 
 // A new member appended to its parent's list; nothing when the parent id
@@ -479,7 +509,9 @@ bool CloneSelectable(KScene& scene, std::map<unsigned, std::unique_ptr<T>>& map,
   std::unique_ptr<T> copy = MakeUniqueOrLog<T>("KScene::Clone Memory error", &scene, scene.history,
                                                name, counter, source.Parameters.Type);
   if (copy == nullptr) return false;
-  copy->Clone(&source, flags);
+  // Their clone takes one mode: 1 wins over 2, and the geometry flags are
+  // not theirs.
+  copy->Clone(&source, (flags & 1) != 0 ? 1 : (flags & 2) != 0 ? 2 : 0);
   T* made = copy.get();
   if (!EnterNew(map, copy, "KScene::Clone Memory error")) return false;
   std::unique_ptr<KHistoryAction> action = NewStep(scene.history);
@@ -502,8 +534,12 @@ bool KScene::CloneSelectedObject(const std::string& name, int flags) {
     if (action == nullptr) return false;
     KGeometryGroup* parent =
         source->Parameters.InGroup ? GetGeometryGroup(source->Parameters.ParentGroupId) : nullptr;
-    KGeometryGroup* made =
-        CloneGeometryGroup(source, parent, name, flags, action.get(), resourceMap, materialMap);
+    KGeometryGroup* made = nullptr;
+    if (!AllocateOrLog(CloneMemoryError, [&] {
+          made = CloneGeometryGroup(source, parent, name, flags, action.get(), resourceMap,
+                                    materialMap);
+        }))
+      made = nullptr;
     if (made == nullptr) {
       // Nothing of a half-made duplicate stays: the step is undone, and
       // dropping it deletes what its items took back.
@@ -537,34 +573,32 @@ bool KScene::CloneSelectedObject(const std::string& name, int flags) {
     }
     std::unique_ptr<KGeometryInstance> instance = MakeUniqueOrLog<KGeometryInstance>(
         CloneMemoryError, this, history, name, nextInstanceId, resourceId);
-    auto dropResource = [&] {
-      if (resource != nullptr) DropChildResources(*this, *resource);
-    };
-    if (instance == nullptr) {
-      dropResource();
+    std::unique_ptr<KHistoryAction> action = NewStep(history);
+    const bool copied = resource != nullptr;
+    if (instance == nullptr || action == nullptr) {
+      if (copied) RemoveChildResources(*this, resourceId, resource->GetChildResourceCount());
       return false;
     }
     instance->Clone(source, static_cast<unsigned>(flags));
     KGeometryInstance* made = instance.get();
     KGeometryResource* madeResource = resource.get();
-    if (madeResource != nullptr && !AddGeometryResource(std::move(resource))) {
-      WriteErrorLog("%s", CloneMemoryError);
-      return false;
-    }
+    if (copied && !EnterResourceCopy(*this, std::move(resource))) return false;
     if (!EnterNew(geometryInstances, instance, CloneMemoryError)) {
-      if (madeResource != nullptr) {
-        RemoveGeometryResource(madeResource->Id);
-        DropChildResources(*this, *madeResource);
-      }
+      if (copied) RemoveResourceCopy(*this, resourceId);
       return false;
     }
-    std::unique_ptr<KHistoryAction> action = NewStep(history);
-    AddArrival<KHistoryItemSceneGeometryInstance>(*this, action.get(), made);
-    if (madeResource != nullptr)
-      AddArrival<KHistoryItemSceneGeometryResource>(*this, action.get(), madeResource);
+    if (!AddArrival<KHistoryItemSceneGeometryInstance>(*this, action.get(), made) ||
+        (copied &&
+         !AddArrival<KHistoryItemSceneGeometryResource>(*this, action.get(), madeResource))) {
+      // What was recorded goes back with the step; the rest is taken out.
+      action->Rollback();
+      geometryInstances.erase(made->Id);
+      if (copied) RemoveResourceCopy(*this, resourceId);
+      return false;
+    }
     JoinParentList(*this, *made, action.get());
     ++nextInstanceId;
-    if (madeResource != nullptr) AdvanceResourceId(madeResource);
+    if (copied) AdvanceResourceId(madeResource);
     Notify(this, EditFlags);
     SelectObject(made->Id, action.get());
     Finish(history, std::move(action));
@@ -591,9 +625,9 @@ KGeometryGroup* KScene::CloneGeometryGroup(KGeometryGroup* source, KGeometryGrou
   std::unique_ptr<KGeometryGroup> group = MakeUniqueOrLog<KGeometryGroup>(
       CloneMemoryError, this, history, name, nextGroupId, KMatrix());
   if (group == nullptr) return nullptr;
-  KGeometryGroup* made = group.get();
-  if (!EnterNew(geometryGroups, group, CloneMemoryError)) return nullptr;
-  AddArrival<KHistoryItemSceneGeometryGroup>(*this, action, made);
+  KGeometryGroup* made =
+      EnterRecorded<KHistoryItemSceneGeometryGroup>(*this, geometryGroups, group, action);
+  if (made == nullptr) return nullptr;
   ++nextGroupId;
   made->Clone(source, static_cast<unsigned>(flags));
   if (parent != nullptr) {
@@ -613,9 +647,9 @@ KGeometryGroup* KScene::CloneGeometryGroup(KGeometryGroup* source, KGeometryGrou
         original->ResourceId);
     if (instance == nullptr) return nullptr;
     instance->Clone(original, static_cast<unsigned>(flags));
-    KGeometryInstance* copy = instance.get();
-    if (!EnterNew(geometryInstances, instance, CloneMemoryError)) return nullptr;
-    AddArrival<KHistoryItemSceneGeometryInstance>(*this, action, copy);
+    KGeometryInstance* copy = EnterRecorded<KHistoryItemSceneGeometryInstance>(
+        *this, geometryInstances, instance, action);
+    if (copy == nullptr) return nullptr;
     ++nextInstanceId;
     copy->SetParentGroup(made->Id, action);
     if (!TryAllocate([&] { members.push_back(copy->Id); })) return nullptr;
@@ -643,14 +677,15 @@ KGeometryGroup* KScene::CloneGeometryGroup(KGeometryGroup* source, KGeometryGrou
     std::unique_ptr<KGeometryResource> resourceCopy = CopyGeometryResource(resource, materialId);
     if (resourceCopy == nullptr) return nullptr;
     KGeometryResource* madeResource = resourceCopy.get();
-    if (!TryAllocate([&] { resourceMap[original->ResourceId] = madeResource->Id; }) ||
-        !AddGeometryResource(std::move(resourceCopy))) {
-      WriteErrorLog("%s", CloneMemoryError);
-      DropChildResources(*this, *madeResource);
+    const unsigned copyId = madeResource->Id;
+    if (!AllocateOrLog(CloneMemoryError, [&] { resourceMap[original->ResourceId] = copyId; }) ||
+        !EnterResourceCopy(*this, std::move(resourceCopy)))
+      return nullptr;
+    copy->ResourceId = copyId;
+    if (!AddArrival<KHistoryItemSceneGeometryResource>(*this, action, madeResource)) {
+      RemoveResourceCopy(*this, copyId);
       return nullptr;
     }
-    copy->ResourceId = madeResource->Id;
-    AddArrival<KHistoryItemSceneGeometryResource>(*this, action, madeResource);
     AdvanceResourceId(madeResource);
   }
   made->SetChildIds(members, action);

@@ -106,7 +106,7 @@ TEST_F(ShapeItemTest, ShapeOperations) {
   ASSERT_TRUE(flags.Execute());
   EXPECT_EQ(shape.Flags, (KShape2Flags{true, false}));
   EXPECT_EQ(flags.GetFlags(), (KShape2Flags{false, true}));
-  EXPECT_EQ(editor.lastFlags, NotifyRedraw | NotifyRebuild);
+  EXPECT_EQ(editor.lastFlags, NotifyRedraw | NotifyRebuild | NotifyModified);
 
   KHistoryItemShape2 reverse(nullptr, 0, &shape);
   shape.AddLayer();

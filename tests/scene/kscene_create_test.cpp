@@ -33,21 +33,6 @@ void RestartPalette() {
 
 using scenedocument::WriteJpeg;
 
-// The dump without the letter resources of texts: no undo item records
-// them, so they stay in the scene when the text's creation is undone and
-// are used again when it is redone.
-std::string WithoutLetters(const std::string& dump) {
-  std::string kept;
-  std::size_t start = 0;
-  while (start < dump.size()) {
-    const std::size_t end = dump.find('\n', start) + 1;
-    const std::string line = dump.substr(start, end - start);
-    if (line.find(" creator=201 ") == std::string::npos) kept += line;
-    start = end;
-  }
-  return kept;
-}
-
 std::filesystem::path TempFolder() {
   return std::filesystem::temp_directory_path() /
          ("kscene_create_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
@@ -243,7 +228,7 @@ TEST(KSceneCreate, EveryCreationIsOneStepThatUndoAndRedoExchangeWhole) {
     EXPECT_NE(after.find("\"" + c.expectedName + "\""), std::string::npos) << after;
 
     ASSERT_TRUE(history.Undo());
-    EXPECT_EQ(WithoutLetters(DumpScene(scene)), WithCountersOf(before, after));
+    EXPECT_EQ(DumpScene(scene), WithCountersOf(before, after)) << "a text's letters go with it";
     ASSERT_TRUE(history.Redo());
     EXPECT_EQ(DumpScene(scene), after);
   }

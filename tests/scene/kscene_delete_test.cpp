@@ -92,8 +92,7 @@ TEST(KSceneDelete, EachSelectionTakesWhatBelongsToItAndUndoRedoGiveExactScenes) 
     Nested n;
     n.Select(c.selection);
     const std::string before = DumpScene(n.scene);
-    std::vector<unsigned> all;
-    for (unsigned id : {1u, 2u, 3u, 4u, R1, R2, R3, G1, G2, L1, C1, C2}) all.push_back(id);
+    const unsigned all[] = {1, 2, 3, 4, R1, R2, R3, G1, G2, L1, C1, C2};
 
     ASSERT_TRUE(n.scene.DeleteSelection());
     const std::string after = DumpScene(n.scene);

@@ -11,6 +11,8 @@
 #include "mesh/kgeometryresource.h"
 #include "objects/khistoryitemscenegeometryinstance.h"
 #include "objects/khistoryitemscenematerial.h"
+#include "primitives/kgeometryresourceextrudecreator.h"
+#include "primitives/kshape2.h"
 #include "scene/khistoryitemscenegeometryresource.h"
 #include "support/logcapture.h"
 #include "support/scenedump.h"
@@ -97,6 +99,24 @@ TEST(KSceneUndoItems, TheResourceItemAlternatesAndRebuildsThroughItsCreator) {
     EXPECT_EQ(item.GetOperation(), 1);
     item.Release();
     EXPECT_EQ(scene.GetGeometryResource(id), resource) << "an operation-1 item owns nothing";
+  }
+}
+
+// A profile change undone or redone after a save marks the document
+// changed again, so that closing the program asks to save it.
+TEST(KSceneUndoItems, UndoingAProfileChangeAfterASaveMarksTheDocument) {
+  KHistory history;
+  KScene scene(&history);
+  ASSERT_NE(
+      scene.CreateGeometryInstanceWithGeometryResourceArray(2, "Extrusion", "", nullptr, nullptr),
+      nullptr);
+  KGeometryResourceExtrudeCreator* creator = scene.GetSelectedExtrudeCreator();
+  ASSERT_NE(creator, nullptr);
+  creator->GetProfile()->ChangeEndPoint();
+  for (bool undo : {true, false}) {
+    scene.modified = false;  // saved
+    ASSERT_TRUE(undo ? history.Undo() : history.Redo());
+    EXPECT_TRUE(scene.modified) << (undo ? "undo" : "redo");
   }
 }
 
