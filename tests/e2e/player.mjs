@@ -220,7 +220,8 @@ async function finishPlay(page, { waitFor, timeoutMs, settleMs, shoot, measure =
 // The player shows `backgroundColor` ("#RRGGBB") where the movie draws
 // nothing, instead of the movie's own background; null keeps the movie's.
 // It returns the messages, the console lines and the shot of the player
-// area as decoded PNG. `close` ends the session.
+// area as decoded PNG. `resize` gives the playing player a new size and
+// `shoot` takes a shot of the page's corner. `close` ends the session.
 export async function openPlayer({ viewport = { width: 680, height: 520 } } = {}) {
   const current = { page: '', movieBytes: null };
   const session = await openSession((pathname) => {
@@ -253,11 +254,29 @@ export async function openPlayer({ viewport = { width: 680, height: 520 } } = {}
     const result = await finishPlay(page, { waitFor, timeoutMs, settleMs, shoot, screenshotPath, consoleLines });
     return { ...result, consoleLines: consoleLines.slice() };
   }
+  // Gives the player of the last play, and its place on the page, a new
+  // size, as a page laid out anew does; the movie plays on.
+  async function resize(width, height) {
+    await page.setViewportSize({ width: width + 40, height: height + 40 });
+    await page.evaluate(([w, h]) => {
+      for (const id of ['stage', 'player']) {
+        const e = document.getElementById(id);
+        e.style.width = w + 'px';
+        e.style.height = h + 'px';
+      }
+    }, [width, height]);
+  }
+  // The shot of the page's top left `width` by `height` pixels, decoded.
+  async function shoot(width, height, screenshotPath = null) {
+    const shot = await page.screenshot({ clip: { x: 0, y: 0, width, height }, timeout: 60000 });
+    if (screenshotPath) await fsp.writeFile(screenshotPath, shot);
+    return PNG.sync.read(shot);
+  }
   async function close() {
     if (page !== null) await page.close();
     await session.close();
   }
-  return { play, close };
+  return { play, resize, shoot, close };
 }
 
 // What a served page gets besides its own text: the hook that collects the
