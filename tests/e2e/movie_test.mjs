@@ -42,6 +42,16 @@ const summary = (stage, background, { frames = 500, objects = {}, start = 'persp
   );
 };
 const timeline = (frames = 500) => `timeline: ${frames} frames at 24 fps, plays after load, in a loop, playing`;
+const everyKindSummary = summary('640x300', '203040', {
+  frames: 120,
+  objects: { materials: 3, textures: 2, resources: 21, groups: 5, instances: 20, cameras: 4, lights: 2 },
+  start: 'camera 2',
+  codes:
+    '1 x1 2 x20 3 x20 4 x1 6 x4 7 x1 8 x2 9 x1 10 x2 11 x5 12 x2 13 x1 14 x1 15 x1 16 x21 18 x1 19 x2 ' +
+    '22 x1 23 x1 24 x1 25 x1 26 x1 27 x1 28 x1 29 x1 30 x1 31 x1 32 x1 33 x1 34 x1 35 x2 36 x1 37 x1 ' +
+    '38 x1 39 x1 40 x1 41 x1 42 x1 43 x1 44 x1 45 x1 46 x1 48 x3 49 x3 50 x1 51 x1 52 x1 53 x21',
+});
+const everyKindBuilt = /^geometry built: 21 resources, 583 vertices, 936 faces in \d+ ms \(#100 0\/0 \d+ ms, #101 8\/14 \d+ ms, /;
 const clamped = (stage, buffer) =>
   `stage3D note: the stage of ${stage} takes a back buffer of ${buffer} (Stage3D draws 32 to 2048 pixels a side)`;
 const cases = {
@@ -80,21 +90,31 @@ const cases = {
   'every-kind': {
     messages: [
       ready,
-      summary('640x300', '203040', {
-        frames: 120,
-        objects: { materials: 3, textures: 2, resources: 21, groups: 5, instances: 20, cameras: 4, lights: 2 },
-        start: 'camera 2',
-        codes:
-          '1 x1 2 x20 3 x20 4 x1 6 x4 7 x1 8 x2 9 x1 10 x2 11 x5 12 x2 13 x1 14 x1 15 x1 16 x21 18 x1 19 x2 ' +
-          '22 x1 23 x1 24 x1 25 x1 26 x1 27 x1 28 x1 29 x1 30 x1 31 x1 32 x1 33 x1 34 x1 35 x2 36 x1 37 x1 ' +
-          '38 x1 39 x1 40 x1 41 x1 42 x1 43 x1 44 x1 45 x1 46 x1 48 x3 49 x3 50 x1 51 x1 52 x1 53 x21',
-      }),
+      everyKindSummary,
       'textures decoded: 2 of 2',
-      /^geometry built: 21 resources, 583 vertices, 936 faces in \d+ ms \(#100 0\/0 \d+ ms, #101 8\/14 \d+ ms, /,
+      everyKindBuilt,
       timeline(120),
       presented,
     ],
     // Its instances show over the background (e2e.render compares such pictures with the editor's).
+    drawn: { width: 640, height: 300, colour: [0x20, 0x30, 0x40], objects: true },
+  },
+  // The same movie measured at a fixed frame: what a frame asks of the
+  // player stays as it is. The first report may count the frame that
+  // uploaded the buffers; a later frame uploads none, shades each shared
+  // corner once and changes program only where the drawing needs another.
+  'every-kind-work': {
+    flashVars: { ombriskMeasure: '1', ombriskFrame: '12' },
+    messages: [
+      ready,
+      everyKindSummary,
+      'textures decoded: 2 of 2',
+      everyKindBuilt,
+      'timeline: 120 frames at 24 fps, plays after load, in a loop, shown at frame 12',
+      presented,
+      /^frame work: /,
+      'frame work: 49 draws, 6488 triangles, 13403 vertices, 94 constant uploads, 42 program changes, 0 buffer uploads',
+    ],
     drawn: { width: 640, height: 300, colour: [0x20, 0x30, 0x40], objects: true },
   },
   // A texture whose bytes are no image: the page hears of it and the scene plays on.
@@ -240,6 +260,7 @@ try {
       height: movieFrame.height,
       waitFor: expected.messages[expected.messages.length - 1],
       timeoutMs: 180000,
+      flashVars: expected.flashVars || null,
       screenshotPath: path.join(artifacts, `${name}.png`),
       backgroundColor: '#' + pageColour.map((c) => c.toString(16).padStart(2, '0')).join(''),
     });

@@ -220,12 +220,14 @@ async function finishPlay(page, { waitFor, timeoutMs, settleMs, shoot, measure =
 // The player shows `backgroundColor` ("#RRGGBB") where the movie draws
 // nothing, instead of the movie's own background; null keeps the movie's.
 // It returns the messages, the console lines and the shot of the player
-// area as decoded PNG. `close` ends the session.
+// area as decoded PNG. `resize` gives the playing player a new size.
+// `close` ends the session.
 //
 // For tests that act on a playing movie: `page()` is the page that plays
 // it, `context` the browser (its pages), `pointerReady()` readies the
-// player for the mouse (see below), `shoot()` takes the player area
-// as decoded PNG again, `forgetPage()` drops a page that has gone
+// player for the mouse (see below), `shoot(width, height)` takes the page's
+// top left (the player area of the last play by default) as decoded PNG
+// again, `forgetPage()` drops a page that has gone
 // elsewhere (the next play loads a new one), `requests` lists the path and
 // query of every request the server got, and the server answers the paths
 // of `pages` ({ '/name.html': text }) with those texts.
@@ -266,13 +268,33 @@ export async function openPlayer({ viewport = { width: 680, height: 520 }, pages
     const result = await finishPlay(page, { waitFor, timeoutMs, settleMs, shoot, screenshotPath, consoleLines });
     return { ...result, consoleLines: consoleLines.slice() };
   }
+  // Gives the player of the last play, and its place on the page, a new
+  // size, as a page laid out anew does; the movie plays on.
+  async function resize(width, height) {
+    await page.setViewportSize({ width: width + 40, height: height + 40 });
+    await page.evaluate(([w, h]) => {
+      for (const id of ['stage', 'player']) {
+        const e = document.getElementById(id);
+        e.style.width = w + 'px';
+        e.style.height = h + 'px';
+      }
+    }, [width, height]);
+  }
+  // The shot of the page's top left `width` by `height` pixels, decoded.
+  async function shoot(width, height, screenshotPath = null) {
+    const shot = await page.screenshot({ clip: { x: 0, y: 0, width, height }, timeout: 60000 });
+    if (screenshotPath) await fsp.writeFile(screenshotPath, shot);
+    return PNG.sync.read(shot);
+  }
   async function close() {
     if (page !== null) await page.close();
     await session.close();
   }
-  async function shoot() {
-    const { width, height } = lastSize;
-    return PNG.sync.read(await page.screenshot({ clip: { x: 0, y: 0, width, height }, timeout: 30000 }));
+  // The shot of the page's top left `width` by `height` pixels, decoded.
+  async function shoot(width = lastSize.width, height = lastSize.height, screenshotPath = null) {
+    const shot = await page.screenshot({ clip: { x: 0, y: 0, width, height }, timeout: 60000 });
+    if (screenshotPath) await fsp.writeFile(screenshotPath, shot);
+    return PNG.sync.read(shot);
   }
   // On a software renderer the player lays a notice over the movie the
   // first time the mouse comes over it, which then takes the mouse's
@@ -290,7 +312,7 @@ export async function openPlayer({ viewport = { width: 680, height: 520 }, pages
     if (page !== null) await page.close();
     page = null;
   }
-  return { play, close, page: () => page, context: session.browser, pointerReady, shoot, forgetPage, requests };
+  return { play, resize, close, page: () => page, context: session.browser, pointerReady, shoot, forgetPage, requests };
 }
 
 // What a served page gets besides its own text: the hook that collects the

@@ -277,7 +277,7 @@ class KOmbrisk3D extends EventDispatcher {
 		return Reflect.field(info.parameters, name);
 	}
 
-	/** While measuring: one more frame drawn; every few seconds the page hears the rate. */
+	/** While measuring: one more frame drawn; every few seconds the page hears the rate and what the last frame asked of the player. */
 	function CountFrame():Void {
 		m_measuredFrames++;
 		var now = flash.Lib.getTimer();
@@ -285,6 +285,8 @@ class KOmbrisk3D extends EventDispatcher {
 			return;
 		var rate = Math.round(10000.0 * m_measuredFrames / (now - m_measureStart)) / 10;
 		KPageReport.Send('frame rate: $rate fps over $m_measuredFrames frames');
+		if (m_renderer != null)
+			KPageReport.Send('frame work: ' + m_renderer.Work().Summary());
 		m_measuredFrames = 0;
 		m_measureStart = now;
 	}

@@ -21,8 +21,6 @@ import flash.display3D.IndexBuffer3D;
 import flash.display3D.Program3D;
 import flash.display3D.VertexBuffer3D;
 import flash.geom.Matrix;
-import flash.utils.ByteArray;
-import flash.utils.Endian;
 
 /**
  * Draws the frames of the scene into a Stage3D context the way the
@@ -32,12 +30,19 @@ import flash.utils.Endian;
  * programs).
  *
  * Front faces are counter-clockwise, as in the editor. Geometry goes to
- * the context once per surface and pass, at its first draw; a frame only
- * sets constants and state.
+ * the context once per surface and pass, at its first draw, with shared
+ * corners stored once, so that the player's vertex programs run once for
+ * them; a frame only sets constants and state.
  *
  * Some players carry out a clear only when a draw follows it in the same
- * frame, so every frame also draws one triangle of zero area, which covers
- * no pixel.
+ * frame, so a frame that draws nothing else draws one triangle of zero
+ * area, which covers no pixel.
+ *
+ * A change of program is what costs most in the player of the tests: it
+ * builds the program's pipeline anew, a few hundred milliseconds on a
+ * software renderer, while a draw with the program set is cheap. A program
+ * is therefore set only when it changes, and the blank triangle drawn only
+ * when the frame drew nothing else, not after frames of lines or points.
  */
 class KRenderer {
 	/** The light of a scene without lights, in eye space: from above and to the left of the viewer. */
@@ -57,7 +62,7 @@ class KRenderer {
 	var m_context:Context3D;
 	var m_blank:Program3D;
 	var m_blankVertices:VertexBuffer3D;
-	var m_indices:IndexBuffer3D;
+	var m_blankIndices:IndexBuffer3D;
 	var m_programs = new Map<String, Program3D>();
 	var m_buffers = new Map<KGeometrySurface, KSurfaceBuffers>();
 	var m_textures = new Map<KTexture, KStageTexture>();
@@ -67,8 +72,11 @@ class KRenderer {
 
 	/** The noise's phase: advances after every surface drawn, for the whole run. */
 	var m_phase = 0.0;
-	/** Triangle draws of the frame so far. */
-	var m_draws = 0;
+	/** The work of the frame being drawn, then of the last frame drawn (see Work). */
+	var m_work = new KFrameWork();
+	var m_uploadsBefore = 0;
+	/** The program set last in this frame. */
+	var m_program:Program3D = null;
 	var m_height = 1;
 
 	/** The frame's lights in eye space: position (w 1) or direction (w 0), then colour, each light. */
@@ -90,13 +98,8 @@ class KRenderer {
 			KAGALAssembler.Assemble(KAGALAssembler.FRAGMENT, "mov oc, fc0").getData());
 		m_blankVertices = context.createVertexBuffer(3, 2);
 		m_blankVertices.uploadFromVector(flash.Vector.ofArray([0.0, 0.0, 0.0, 0.0, 0.0, 0.0]), 0, 3);
-		// One index buffer of consecutive indices serves every chunk of triangles.
-		m_indices = context.createIndexBuffer(KSurfaceBuffers.MAX_VERTICES);
-		var indices = new ByteArray();
-		indices.endian = Endian.LITTLE_ENDIAN;
-		for (i in 0...KSurfaceBuffers.MAX_VERTICES)
-			indices.writeShort(i);
-		m_indices.uploadFromByteArray(indices, 0, 0, KSurfaceBuffers.MAX_VERTICES);
+		m_blankIndices = context.createIndexBuffer(3);
+		m_blankIndices.uploadFromVector(flash.Vector.ofArray(([0, 1, 2] : Array<UInt>)), 0, 3);
 	}
 
 	/** The back buffer's size: its height gives the size of a pixel. */
@@ -114,27 +117,47 @@ class KRenderer {
 		m_context.setDepthTest(true, Context3DCompareMode.LESS);
 		// The frame stays opaque, whatever the surfaces' alpha.
 		m_context.setColorMask(true, true, true, false);
-		m_draws = 0;
+		m_work.Clear();
+		m_program = null;
 		DrawScene(scene);
 		m_context.setColorMask(true, true, true, true);
-		if (m_draws > 0) {
+		if (m_work.draws > 0) {
+			FinishWork();
 			m_context.present();
 			return;
 		}
 		m_context.setCulling(Context3DTriangleFace.NONE);
 		m_context.setBlendFactors(Context3DBlendFactor.ONE, Context3DBlendFactor.ZERO);
-		m_context.setProgram(m_blank);
+		SetProgram(m_blank);
 		m_context.setVertexBufferAt(0, m_blankVertices, 0, Context3DVertexBufferFormat.FLOAT_2);
 		m_context.setProgramConstantsFromVector(Context3DProgramType.FRAGMENT, 0, flash.Vector.ofArray([r, g, b, 1.0]));
-		m_context.drawTriangles(m_indices, 0, 1);
+		m_work.constants++;
+		m_context.drawTriangles(m_blankIndices, 0, 1);
 		m_context.setVertexBufferAt(0, null);
+		m_work.draws++;
+		m_work.triangles++;
+		m_work.vertices += 3;
+		FinishWork();
 		m_context.present();
+	}
+
+	/** What the last frame drawn asked of the player: draws, triangles, vertices, constants, program changes, buffers uploaded. */
+	public function Work():KFrameWork {
+		return m_work;
+	}
+
+	function FinishWork():Void {
+		var uploads = 0;
+		for (b in m_buffers)
+			uploads += b.uploads;
+		m_work.uploads = uploads - m_uploadsBefore;
+		m_uploadsBefore = uploads;
 	}
 
 	public function Dispose():Void {
 		m_blank.dispose();
 		m_blankVertices.dispose();
-		m_indices.dispose();
+		m_blankIndices.dispose();
 		for (p in m_programs)
 			p.dispose();
 		for (b in m_buffers)
@@ -352,6 +375,7 @@ class KRenderer {
 	}
 
 	function UploadVertexConstants():Void {
+		m_work.constants++;
 		m_context.setProgramConstantsFromVector(Context3DProgramType.VERTEX, 0, m_constants, KShaderLibrary.VC_LIGHTS + 2 * m_lightCount);
 	}
 
@@ -360,7 +384,20 @@ class KRenderer {
 		if (extra != null)
 			for (x in extra)
 				v.push(x);
+		m_work.constants++;
 		m_context.setProgramConstantsFromVector(Context3DProgramType.FRAGMENT, 0, v);
+	}
+
+	function UseProgram(name:String):Void {
+		SetProgram(Program(name));
+	}
+
+	function SetProgram(p:Program3D):Void {
+		if (p == m_program)
+			return;
+		m_context.setProgram(p);
+		m_program = p;
+		m_work.programs++;
 	}
 
 	function Program(name:String):Program3D {
@@ -418,7 +455,8 @@ class KRenderer {
 			DrawFill(m, buffers, fill, texture, distorted);
 		if ((flags & KMaterial.FLAG_LINES) != 0) {
 			buffers.BuildLines();
-			DrawStrips(buffers.lines, buffers.linesTriangles, Colour(KDrawEffects.LinesColour(m_effects, m), opacity), m.linesThickness,
+			DrawStrips(buffers.lines, buffers.linesIndices, buffers.linesTriangles, buffers.linesVertices,
+				Colour(KDrawEffects.LinesColour(m_effects, m), opacity), m.linesThickness,
 				(flags & KMaterial.FLAG_SHAKING_LINES) != 0 ? m.shakingLinesRange : 0.0, (flags & KMaterial.FLAG_DOUBLE_SIDED) != 0, 1.0,
 				distorted);
 		}
@@ -443,7 +481,7 @@ class KRenderer {
 		}
 		var kind = fill == KMaterial.FST_TEXTURE ? (texture.padded ? KShaderLibrary.PADDED_TEXTURE : KShaderLibrary.TEXTURE)
 			: (fill == KMaterial.FST_CARTOON && lit ? KShaderLibrary.CARTOON : KShaderLibrary.FILL);
-		m_context.setProgram(Program(KShaderLibrary.Name(kind, lit ? m_lightCount : -1, distorted)));
+		UseProgram(KShaderLibrary.Name(kind, lit ? m_lightCount : -1, distorted));
 		if (fill == KMaterial.FST_CARTOON && lit) {
 			var levels = m.cartoonLevels < 2 ? 2 : m.cartoonLevels;
 			SetFragmentConstants([colour[0], colour[1], colour[2], 0.0, 64.0, levels, 255.0 / (levels - 1), 1.0 / 255.0, 0.0, 63.0, 255.0, 0.001]);
@@ -457,17 +495,17 @@ class KRenderer {
 		if (!lit) {
 			m_context.setCulling(doubleSided ? Context3DTriangleFace.NONE : CULL_BACK_FACES);
 			UploadVertexConstants();
-			DrawChunks(buffers.fill, buffers.fillTriangles, KSurfaceBuffers.FILL_FLOATS, texture != null, false);
+			DrawChunks(buffers, texture != null, false);
 		} else {
 			m_context.setCulling(CULL_BACK_FACES);
 			UploadVertexConstants();
-			DrawChunks(buffers.fill, buffers.fillTriangles, KSurfaceBuffers.FILL_FLOATS, texture != null, true);
+			DrawChunks(buffers, texture != null, true);
 			if (doubleSided) {
 				// The back faces, lit with reversed normals.
 				m_context.setCulling(CULL_FRONT_FACES);
 				SetVector(KShaderLibrary.VC_SHININESS, m.shininess, -1.0, 0.5, 1e-30);
 				UploadVertexConstants();
-				DrawChunks(buffers.fill, buffers.fillTriangles, KSurfaceBuffers.FILL_FLOATS, texture != null, true);
+				DrawChunks(buffers, texture != null, true);
 				SetVector(KShaderLibrary.VC_SHININESS, m.shininess, 1.0, 0.5, 1e-30);
 			}
 		}
@@ -475,18 +513,18 @@ class KRenderer {
 			m_context.setTextureAt(0, null);
 		if (fill == KMaterial.FST_CARTOON && m.cartoonLineThickness > 0.01) {
 			buffers.BuildOutline();
-			DrawStrips(buffers.outline, buffers.outlineTriangles, Colour(m.cartoonLineColour, m.opacity), m.cartoonLineThickness, 0.0, false,
-				-1.0, distorted);
+			DrawStrips(buffers.outline, buffers.outlineIndices, buffers.outlineTriangles, buffers.outlineVertices,
+				Colour(m.cartoonLineColour, m.opacity), m.cartoonLineThickness, 0.0, false, -1.0, distorted);
 		}
 	}
 
 	/** Surface lines (front side 1) or the cartoon outline (front side -1, which keeps the strips of the faces turned away). */
-	function DrawStrips(chunks:Array<VertexBuffer3D>, triangles:Array<Int>, colour:Array<Float>, thickness:Float, shaking:Float,
-			doubleSided:Bool, frontSide:Float, distorted:Bool):Void {
+	function DrawStrips(chunks:Array<VertexBuffer3D>, indices:Array<IndexBuffer3D>, triangles:Array<Int>, vertices:Array<Int>,
+			colour:Array<Float>, thickness:Float, shaking:Float, doubleSided:Bool, frontSide:Float, distorted:Bool):Void {
 		if (chunks.length == 0)
 			return;
 		m_context.setCulling(Context3DTriangleFace.NONE);
-		m_context.setProgram(Program(KShaderLibrary.Name(KShaderLibrary.LINES, -1, distorted)));
+		UseProgram(KShaderLibrary.Name(KShaderLibrary.LINES, -1, distorted));
 		SetColour(KShaderLibrary.VC_COLOUR, colour);
 		SetStripConstants(thickness, shaking);
 		var p = m_projection.e;
@@ -501,7 +539,7 @@ class KRenderer {
 			m_context.setVertexBufferAt(1, b, 3, Context3DVertexBufferFormat.FLOAT_3);
 			m_context.setVertexBufferAt(2, b, 6, Context3DVertexBufferFormat.FLOAT_3);
 			m_context.setVertexBufferAt(3, b, 9, Context3DVertexBufferFormat.FLOAT_3);
-			m_context.drawTriangles(m_indices, 0, triangles[i]);
+			Draw(indices[i], triangles[i], vertices[i]);
 		}
 		for (i in 0...4)
 			m_context.setVertexBufferAt(i, null);
@@ -520,7 +558,7 @@ class KRenderer {
 		if (buffers.points.length == 0)
 			return;
 		m_context.setCulling(Context3DTriangleFace.NONE);
-		m_context.setProgram(Program(KShaderLibrary.Name(KShaderLibrary.POINTS, -1, distorted)));
+		UseProgram(KShaderLibrary.Name(KShaderLibrary.POINTS, -1, distorted));
 		SetColour(KShaderLibrary.VC_COLOUR, Colour(m.pointsColour, m.opacity));
 		SetStripConstants(m.pointsSize, 0.0);
 		UploadVertexConstants();
@@ -529,26 +567,33 @@ class KRenderer {
 			var b = buffers.points[i];
 			m_context.setVertexBufferAt(0, b, 0, Context3DVertexBufferFormat.FLOAT_3);
 			m_context.setVertexBufferAt(1, b, 3, Context3DVertexBufferFormat.FLOAT_2);
-			m_context.drawTriangles(m_indices, 0, buffers.pointsTriangles[i]);
+			Draw(buffers.pointsIndices[i], buffers.pointsTriangles[i], buffers.pointsVertices[i]);
 		}
 		m_context.setVertexBufferAt(0, null);
 		m_context.setVertexBufferAt(1, null);
 	}
 
-	function DrawChunks(chunks:Array<VertexBuffer3D>, triangles:Array<Int>, floats:Int, textured:Bool, normals:Bool):Void {
-		for (i in 0...chunks.length) {
-			var b = chunks[i];
+	function DrawChunks(buffers:KSurfaceBuffers, textured:Bool, normals:Bool):Void {
+		for (i in 0...buffers.fill.length) {
+			var b = buffers.fill[i];
 			m_context.setVertexBufferAt(0, b, 0, Context3DVertexBufferFormat.FLOAT_3);
 			if (normals)
 				m_context.setVertexBufferAt(1, b, 3, Context3DVertexBufferFormat.FLOAT_3);
 			if (textured)
 				m_context.setVertexBufferAt(2, b, 6, Context3DVertexBufferFormat.FLOAT_2);
-			m_context.drawTriangles(m_indices, 0, triangles[i]);
-			m_draws++;
+			Draw(buffers.fillIndices[i], buffers.fillTriangles[i], buffers.fillVertices[i]);
 		}
 		m_context.setVertexBufferAt(0, null);
 		m_context.setVertexBufferAt(1, null);
 		m_context.setVertexBufferAt(2, null);
+	}
+
+	/** One chunk's triangles, counted in the frame's work. */
+	inline function Draw(indices:IndexBuffer3D, triangles:Int, vertices:Int):Void {
+		m_context.drawTriangles(indices, 0, triangles);
+		m_work.draws++;
+		m_work.triangles += triangles;
+		m_work.vertices += vertices;
 	}
 
 	// ------------------------------------------------------------------
