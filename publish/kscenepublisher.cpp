@@ -185,6 +185,13 @@ bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projectio
   if (runtime == nullptr) return Fail("Cannot find class");
   if (runtime->FindNamespace("", PackageKind) == nullptr) return Fail("Cannot find namespace");
 
+  // The scene stream carries the stage's sizes and offsets in 16 bits each;
+  // a document may hold any int there.
+  for (const int value : {header.width, header.height, header.offsetX, header.offsetY}) {
+    if (value < 0 || value > 0xFFFF)
+      return Fail("The stage size and offsets must lie between 0 and 65535 pixels");
+  }
+
   selection_.Build(scene, exportHidden);
 
   movie.SetRect(header.width + header.offsetX, header.height + header.offsetY);

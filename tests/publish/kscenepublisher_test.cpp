@@ -287,6 +287,23 @@ TEST_F(KScenePublisherFiles, TheSceneSettingsMakeTheHeaderAndTheStage) {
   EXPECT_EQ(movie.GetFrameRate() >> 8, 30);
 }
 
+TEST_F(KScenePublisherFiles, StageFieldsOutsideSixteenBitsFail) {
+  // A loaded document may hold sizes whose sum overflows an int.
+  const std::vector<std::pair<int, int>> cases = {
+      {70000, 0}, {-1, 0}, {640, 65536}, {640, -5}, {1766654592, 808537939}};
+  for (const auto& [width, offsetX] : cases) {
+    PublishScene s;
+    s.scene.parameters.Width = width;
+    s.scene.parameters.OffsetX = offsetX;
+    KScenePublisher publisher;
+    const auto path = dir_ / "scene.swf";
+    EXPECT_FALSE(publisher.PublishSceneMovie(s.scene, CameraView(), path.string(), true))
+        << width << " + " << offsetX;
+    EXPECT_EQ(publisher.GetError(), "The stage size and offsets must lie between 0 and 65535 pixels");
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+}
+
 TEST_F(KScenePublisherFiles, UncreatablePathsFail) {
   PublishScene s;
   KScenePublisher publisher;
