@@ -67,12 +67,14 @@ std::unique_ptr<T[]> MakeArrayOrNull(std::size_t count) {
 // Asks the system to back a large block of fresh memory (the room reserved
 // for a big array, before it is written) with large pages: the block is
 // then faulted in a few hundred times fewer steps. Only the whole large
-// pages inside the block are named; a hint, which changes no contents and
-// may be ignored.
+// pages inside the block are named, and only in blocks of several of them:
+// smaller blocks mostly come back from the allocator's own store, where a
+// large page would be cleared whole for a part of it. A hint, which changes
+// no contents and may be ignored.
 inline void AdviseLargePages(const void* data, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   constexpr std::uintptr_t Page = std::uintptr_t{2} << 20;
-  if (data == nullptr || bytes < 2 * Page) return;
+  if (data == nullptr || bytes < 4 * Page) return;
   const auto start = reinterpret_cast<std::uintptr_t>(data);
   const std::uintptr_t first = (start + Page - 1) & ~(Page - 1);
   const std::uintptr_t last = (start + bytes) & ~(Page - 1);

@@ -141,25 +141,28 @@ bool KImportSTL::BuildScene(KImportSceneBuilder& builder,
                             std::vector<unsigned>& topLevelIds) const {
   if (!read_) return true;
   auto fill = [&](KGeometryResource& resource) {
-    // The arrays are made empty with room for every element, which is then
-    // built in place: memory this large is touched once, not cleared first
-    // and written again.
     KGeometrySurface* surface = resource.CreateSurface();
-    if (surface == nullptr || !surface->CreateFaces(0) || !resource.CreateVertices(0) ||
-        !AllocateOrLog("ImportSTL: Memory error", [&] {
-          surface->Faces.reserve(count_);
-          resource.Vertices.reserve(3 * std::size_t{count_});
-        }))
-      return false;
+    if (surface == nullptr) return false;
+    // The room for the arrays first, so that large ones get large pages
+    // before they are first touched; without it the arrays are made (or
+    // refused, and logged) as they would be.
+    TryAllocate([&] {
+      surface->Faces.reserve(count_);
+      resource.Vertices.reserve(3 * std::size_t{count_});
+    });
     AdviseLargePages(surface->Faces.data(), surface->Faces.capacity() * sizeof(KFace));
     AdviseLargePages(resource.Vertices.data(), resource.Vertices.capacity() * sizeof(KVertex));
+    if (!surface->CreateFaces(static_cast<int>(count_)) ||
+        !resource.CreateVertices(static_cast<int>(3 * count_)))
+      return false;
     const auto* record = reinterpret_cast<const unsigned char*>(bytes_.data()) + HeaderSize;
+    KVertex* vertex = resource.Vertices.data();
     for (std::uint32_t i = 0; i < count_; ++i, record += TriangleSize) {
       const unsigned char* corner = record + 12;
-      for (int k = 0; k < 3; ++k, corner += 12)
-        resource.Vertices.emplace_back(KPoint(LoadLittleFloat(corner), LoadLittleFloat(corner + 4),
-                                              LoadLittleFloat(corner + 8)));
-      KFace& face = surface->Faces.emplace_back();
+      for (int k = 0; k < 3; ++k, corner += 12, ++vertex)
+        vertex->Position = KPoint(LoadLittleFloat(corner), LoadLittleFloat(corner + 4),
+                                  LoadLittleFloat(corner + 8));
+      KFace& face = surface->Faces[i];
       face.a = static_cast<int>(3 * i);
       face.b = static_cast<int>(3 * i + 1);
       face.c = static_cast<int>(3 * i + 2);
