@@ -149,11 +149,11 @@ void Reference(benchmark::State& state, const std::string& file) {
 
 // The five largest models of the corpus: text (knot, tiny, Canyon, bigship1)
 // and binary (OcclusionBox).
-#define OMBRISK_X_IMPORTS(bench)                                                   \
-  BENCHMARK_CAPTURE(bench, knot, Corpus + "knot.x")->Unit(benchmark::kMillisecond); \
-  BENCHMARK_CAPTURE(bench, tiny, Corpus + "tiny.x")->Unit(benchmark::kMillisecond); \
-  BENCHMARK_CAPTURE(bench, occlusion_box, Corpus + "OcclusionBox.x")                 \
-      ->Unit(benchmark::kMillisecond);                                               \
+#define OMBRISK_X_IMPORTS(bench)                                                        \
+  BENCHMARK_CAPTURE(bench, knot, Corpus + "knot.x")->Unit(benchmark::kMillisecond);     \
+  BENCHMARK_CAPTURE(bench, tiny, Corpus + "tiny.x")->Unit(benchmark::kMillisecond);     \
+  BENCHMARK_CAPTURE(bench, occlusion_box, Corpus + "OcclusionBox.x")                    \
+      ->Unit(benchmark::kMillisecond);                                                  \
   BENCHMARK_CAPTURE(bench, canyon, Corpus + "Canyon.x")->Unit(benchmark::kMillisecond); \
   BENCHMARK_CAPTURE(bench, bigship1, Corpus + "bigship1.x")->Unit(benchmark::kMillisecond)
 OMBRISK_X_IMPORTS(Import);

@@ -714,13 +714,11 @@ bool KImportLWO::FillResource(const KLWOObject& object, KGeometryResource& resou
   // The faces are copied whole (their vertex normals are still unset), not
   // made blank first and then overwritten.
   if (object.faces.size() > static_cast<std::size_t>(INT32_MAX) || !surface->CreateFaces(0) ||
-      !AllocateOrLog("KImportLWO::CreateObjects memory error",
-                     [&] {
-                       surface->Faces.reserve(object.faces.size());
-                       AdviseLargePages(surface->Faces.data(),
-                                        surface->Faces.capacity() * sizeof(KFace));
-                       surface->Faces.assign(object.faces.begin(), object.faces.end());
-                     }))
+      !AllocateOrLog("KImportLWO::CreateObjects memory error", [&] {
+        surface->Faces.reserve(object.faces.size());
+        AdviseLargePages(surface->Faces.data(), surface->Faces.capacity() * sizeof(KFace));
+        surface->Faces.assign(object.faces.begin(), object.faces.end());
+      }))
     return false;
   auto* creator = dynamic_cast<KGeometryResourceGeometryCreator*>(resource.Creator.get());
   if (object.textured && creator != nullptr) creator->CreatorParameters.Textured = true;
