@@ -6,7 +6,7 @@ ombrisk_benchmark(lwoimport_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/lwoimport.
 # The readers' reference, Debian's assimp (libassimp-dev), is linked into
 # these benchmarks only, never into the program.
 find_package(assimp CONFIG QUIET)
-foreach(target modelimport_bench lwoimport_bench)
+foreach(target modelimport_bench lwoimport_bench ximport_bench)
   if(assimp_FOUND)
     target_link_libraries(${target} PRIVATE assimp::assimp)
     target_compile_definitions(${target} PRIVATE OMBRISK_REFERENCE_ASSIMP=1)

@@ -2,6 +2,12 @@
 // the shared corpus (where it exists), a synthetic text mesh of 200k
 // triangles written with exponents, and the largest polygon a mesh may hold
 // (a comb of 4096 corners, the triangulation's hard case).
+//
+// Whole imports of the largest corpus files (the file read, its records,
+// then filled resources through a builder without a scene) beside Debian's
+// assimp in the same run (ReadFile without post-processing, which also
+// builds its meshes). assimp is linked into this benchmark only, never into
+// the program.
 
 #include <benchmark/benchmark.h>
 
@@ -13,13 +19,23 @@
 #include <string>
 #include <vector>
 
+#include "bench/importbuilder.h"
 #include "core/klog.h"
 #include "import/kimportx.h"
+#include "primitives/kgeometryresourcebasecreator.h"
+
+#if OMBRISK_REFERENCE_ASSIMP
+#include <assimp/scene.h>
+
+#include <assimp/Importer.hpp>
+#endif
 
 namespace {
 
+const std::string Corpus = "/work/shared/corpus/x/";
+
 std::string Load(const char* name) {
-  std::ifstream in(std::string("/work/shared/corpus/x/") + name, std::ios::binary);
+  std::ifstream in(Corpus + name, std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
@@ -92,7 +108,58 @@ void BM_LargestPolygon(benchmark::State& state) {
   ReadFile(state, file);
 }
 
+void Import(benchmark::State& state, const std::string& file) {
+  SetLogFolder("/dev/null/none");
+  InstallGeometryResourceCreators();
+  if (!std::filesystem::is_regular_file(file)) {
+    state.SkipWithError("no corpus");
+    return;
+  }
+  for (auto _ : state) {
+    KImportX reader;
+    bench::ImportBuilder builder;
+    std::vector<unsigned> ids;
+    if (!reader.Read(file) || !reader.BuildScene(builder, ids))
+      state.SkipWithError("import failed");
+    benchmark::DoNotOptimize(ids.data());
+  }
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(file)));
+}
+
+#if OMBRISK_REFERENCE_ASSIMP
+void Reference(benchmark::State& state, const std::string& file) {
+  if (!std::filesystem::is_regular_file(file)) {
+    state.SkipWithError("no corpus");
+    return;
+  }
+  Assimp::Importer importer;
+  for (auto _ : state) {
+    const aiScene* scene = importer.ReadFile(file, 0);
+    if (scene == nullptr) state.SkipWithError("assimp read failed");
+    benchmark::DoNotOptimize(scene);
+    importer.FreeScene();
+  }
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(file)));
+}
+#endif
+
 }  // namespace
+
+// The five largest models of the corpus: text (knot, tiny, Canyon, bigship1)
+// and binary (OcclusionBox).
+#define OMBRISK_X_IMPORTS(bench)                                                        \
+  BENCHMARK_CAPTURE(bench, knot, Corpus + "knot.x")->Unit(benchmark::kMillisecond);     \
+  BENCHMARK_CAPTURE(bench, tiny, Corpus + "tiny.x")->Unit(benchmark::kMillisecond);     \
+  BENCHMARK_CAPTURE(bench, occlusion_box, Corpus + "OcclusionBox.x")                    \
+      ->Unit(benchmark::kMillisecond);                                                  \
+  BENCHMARK_CAPTURE(bench, canyon, Corpus + "Canyon.x")->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(bench, bigship1, Corpus + "bigship1.x")->Unit(benchmark::kMillisecond)
+OMBRISK_X_IMPORTS(Import);
+#if OMBRISK_REFERENCE_ASSIMP
+OMBRISK_X_IMPORTS(Reference);
+#endif
 
 BENCHMARK(BM_CorpusText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CorpusBinary)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "core/klog.h"
 
@@ -57,4 +62,25 @@ std::unique_ptr<T[]> MakeArrayOrNull(std::size_t count) {
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+}
+
+// Asks the system to back a large block of fresh memory (the room reserved
+// for a big array, before it is written) with large pages: the block is
+// then faulted in a few hundred times fewer steps. Only the whole large
+// pages inside the block are named, and only in blocks of several of them:
+// smaller blocks mostly come back from the allocator's own store, where a
+// large page would be cleared whole for a part of it. A hint, which changes
+// no contents and may be ignored.
+inline void AdviseLargePages(const void* data, std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::uintptr_t Page = std::uintptr_t{2} << 20;
+  if (data == nullptr || bytes < 4 * Page) return;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (start + Page - 1) & ~(Page - 1);
+  const std::uintptr_t last = (start + bytes) & ~(Page - 1);
+  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
 }

@@ -73,7 +73,11 @@ bool ReadRegularFile(const std::string& fileName, std::string& bytes, const char
   RegularFile file(fileName);
   if (!file.IsOpen() || file.Size() < 0 || file.Size() > maxSize) return false;
   std::string data;
-  if (!AllocateOrLog(memoryMessage, [&] { data.resize(static_cast<std::size_t>(file.Size())); }))
+  if (!AllocateOrLog(memoryMessage, [&] {
+        data.reserve(static_cast<std::size_t>(file.Size()));
+        AdviseLargePages(data.data(), data.capacity());
+        data.resize(static_cast<std::size_t>(file.Size()));
+      }))
     return false;
   std::size_t count = 0;
   if (!file.Read(data.data(), data.size(), count)) return false;

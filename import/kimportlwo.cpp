@@ -95,6 +95,7 @@ bool KImportLWO::ReadBuffer(const char* data, std::size_t size) {
   KRecordReader reader(in, formBody, "KImportLWO");
   reader.SetByteOrder(KRecordReader::ByteOrder::BigEndian);
   reader_ = &reader;
+  body_ = reinterpret_cast<const unsigned char*>(data) + HeaderSize;
   bool read = false;
   try {
     read = ReadForm();
@@ -102,6 +103,7 @@ bool KImportLWO::ReadBuffer(const char* data, std::size_t size) {
     WriteErrorLog("KImportLWO::Import memory error");
   }
   reader_ = nullptr;
+  body_ = nullptr;
   if (!read) Clear();
   return read;
 }
@@ -304,6 +306,33 @@ bool KImportLWO::AddPolygon(KLWOLayer& layer, const std::vector<std::uint32_t>& 
   return Spend(static_cast<std::size_t>(std::max(made, 0)));
 }
 
+void KImportLWO::ReserveFaces(KLWOLayer& layer) const {
+  // The faces the rest of the polygon chunk can give (n - 2 for each polygon
+  // of n corners), counted over its bytes first so that the face vector is
+  // made once instead of regrowing and copying itself over and over. Only a
+  // bound: the reading itself checks every polygon.
+  const std::int64_t left = std::min(reader_->Remaining(), reader_->Available());
+  if (body_ == nullptr || left <= 0) return;
+  const unsigned char* const bytes = body_ + reader_->Consumed();
+  const auto size = static_cast<std::size_t>(left);
+  std::uint64_t faces = 0;
+  for (std::size_t at = 0; at + 2 <= size;) {
+    const unsigned n = ((unsigned{bytes[at]} << 8) | bytes[at + 1]) & 0x3FF;
+    at += 2;
+    if (n >= 3) faces += n - 2;
+    for (unsigned k = 0; k < n && at < size; ++k) at += bytes[at] == 0xFF ? 4 : 2;
+  }
+  const std::uint64_t budget = ElementBudget() > elements_ ? ElementBudget() - elements_ : 0;
+  const auto more = static_cast<std::size_t>(std::min(faces, budget));
+  // Without the room the vector grows as it needs.
+  TryAllocate([&] {
+    layer.faces.reserve(layer.faces.size() + more);
+    layer.faceSurfaces.reserve(layer.faceSurfaces.size() + more);
+  });
+  AdviseLargePages(layer.faces.data() + layer.faces.size(),
+                   (layer.faces.capacity() - layer.faces.size()) * sizeof(KFace));
+}
+
 bool KImportLWO::LWO2ImportFaces() {
   KLWOLayer* layer = GeometryLayer();
   if (layer == nullptr) return false;
@@ -311,6 +340,7 @@ bool KImportLWO::LWO2ImportFaces() {
   if (!ImportUInt(type)) return false;
   if (type != Id("FACE") && type != Id("PTCH")) return true;
   dropped_ = 0;
+  ReserveFaces(*layer);
   std::uint32_t polygon = 0;
   std::vector<std::uint32_t> corners;
   while (reader_->Remaining() > 0) {
@@ -654,6 +684,7 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObject&)>& visi
         object.vertices.push_back(layer.points[used[i]]);
       }
       object.faces.reserve(end - begin);
+      AdviseLargePages(object.faces.data(), object.faces.capacity() * sizeof(KFace));
       for (std::size_t i = begin; i < end; ++i) {
         KFace& face = object.faces.emplace_back(layer.faces[static_cast<std::uint32_t>(byTag[i])]);
         if (map != nullptr) {
@@ -680,10 +711,15 @@ bool KImportLWO::FillResource(const KLWOObject& object, KGeometryResource& resou
     return false;
   for (std::size_t i = 0; i < object.vertices.size(); ++i)
     resource.Vertices[i].Position = object.vertices[i].Position;
-  if (object.faces.size() > static_cast<std::size_t>(INT32_MAX) ||
-      !surface->CreateFaces(static_cast<int>(object.faces.size())))
+  // The faces are copied whole (their vertex normals are still unset), not
+  // made blank first and then overwritten.
+  if (object.faces.size() > static_cast<std::size_t>(INT32_MAX) || !surface->CreateFaces(0) ||
+      !AllocateOrLog("KImportLWO::CreateObjects memory error", [&] {
+        surface->Faces.reserve(object.faces.size());
+        AdviseLargePages(surface->Faces.data(), surface->Faces.capacity() * sizeof(KFace));
+        surface->Faces.assign(object.faces.begin(), object.faces.end());
+      }))
     return false;
-  for (std::size_t j = 0; j < object.faces.size(); ++j) surface->Faces[j] = object.faces[j];
   auto* creator = dynamic_cast<KGeometryResourceGeometryCreator*>(resource.Creator.get());
   if (object.textured && creator != nullptr) creator->CreatorParameters.Textured = true;
   return true;

@@ -198,11 +198,15 @@ class KImportLWO : public KImport {
   // file order; false past the import's budget.
   bool AddPolygon(KLWOLayer& layer, const std::vector<std::uint32_t>& corners,
                   std::uint32_t surface);
+  // Makes room in the layer for the faces the rest of a polygon chunk holds.
+  void ReserveFaces(KLWOLayer& layer) const;
 
   std::string fileName_;
   std::uint64_t elements_ = 0;
 
   KRecordReader* reader_ = nullptr;
+  // The bytes reader_ reads (its offset 0), while it reads.
+  const unsigned char* body_ = nullptr;
   KLWOLayer* currentLayer = nullptr;
   std::vector<std::unique_ptr<KLWOLayer>> layers;
   std::map<std::uint32_t, std::string> clips;

@@ -19,6 +19,10 @@ KTriangulation::Method gMethod = KTriangulation::Method::Automatic;
 // mode: the indexes do not pay for themselves there.
 constexpr std::size_t IndexedMinimum = 48;
 
+// Contours up to this size take the plain scan's lean ear test in the
+// automatic mode.
+constexpr std::size_t SmallContour = 8;
+
 bool UseIndex(std::size_t size) {
   switch (gMethod) {
     case KTriangulation::Method::Plain:
@@ -710,14 +714,16 @@ bool KTriangulation::HasEdgeCrossing(const KContour& contour, const std::vector<
   return HasEdgeCrossingPlain(contour, vertices, direction);
 }
 
-bool KTriangulation::HasEdgeCrossingPlain(const KContour& contour,
-                                          const std::vector<KVertex>& vertices,
-                                          const KVector& direction) const {
-  const std::vector<KEdgeVertex> r(contour.begin(), contour.end());
-  const std::size_t n = r.size();
+namespace {
+
+// The plain crossing scan over the records r[0..n), with the planes of
+// Plane.
+template <class Plane>
+bool AnyEdgeCrossing(const KEdgeVertex* r, std::size_t n, const std::vector<KVertex>& vertices,
+                     const KVector& direction) {
   for (std::size_t k = 0; k + 1 < n; ++k) {
-    const EdgePlanes<KPlane> planes(Position(vertices, r[k].index),
-                                    Position(vertices, r[k + 1].index), direction);
+    const EdgePlanes<Plane> planes(Position(vertices, r[k].index),
+                                   Position(vertices, r[k + 1].index), direction);
     for (std::size_t m = k + 2; m < n; ++m) {
       const std::size_t m1 = (m + 1) % n;
       if (r[k].index == r[m].index || r[k].index == r[m1].index || r[k + 1].index == r[m].index ||
@@ -729,6 +735,22 @@ bool KTriangulation::HasEdgeCrossingPlain(const KContour& contour,
     }
   }
   return false;
+}
+
+}  // namespace
+
+bool KTriangulation::HasEdgeCrossingPlain(const KContour& contour,
+                                          const std::vector<KVertex>& vertices,
+                                          const KVector& direction) const {
+  // Small polygons, as in TriangulatePlain: the records on the stack and the
+  // lean planes, unless the plain form is forced.
+  if (contour.size() <= SmallContour && GetMethod() == Method::Automatic) {
+    KEdgeVertex r[SmallContour];
+    std::copy(contour.begin(), contour.end(), r);
+    return AnyEdgeCrossing<FastPlane>(r, contour.size(), vertices, direction);
+  }
+  const std::vector<KEdgeVertex> r(contour.begin(), contour.end());
+  return AnyEdgeCrossing<KPlane>(r.data(), r.size(), vertices, direction);
 }
 
 bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
@@ -855,6 +877,22 @@ int KTriangulation::TriangulatePlain(KContour& contour, const std::vector<KVerte
   const std::size_t n = contour.size();
   const std::size_t first = faces.size();
   ReserveFaces(faces, twoSided ? 2 * (n - 2) : n - 2);
+  // Triangles, quads and other small polygons, which models hold by the
+  // million: the ear test builds its prism with the lean plane arithmetic
+  // (the same planes bit for bit, without KPlane's stored points and unit
+  // normal). The forced plain form keeps KPlane, so the two can be compared.
+  const bool lean = n <= SmallContour && GetMethod() == Method::Automatic;
+  auto inTriangle = [&](int i0, int i1, int i2) {
+    if (!lean) return IsVertexInTriangle(contour, vertices, i0, i1, i2);
+    if (contour.size() == 3) return false;
+    const TrianglePlanes<FastPlane> prism(Position(vertices, i0), Position(vertices, i1),
+                                          Position(vertices, i2));
+    for (const KEdgeVertex& r : contour) {
+      if (r.index == i0 || r.index == i1 || r.index == i2) continue;
+      if (prism.Contains(Position(vertices, r.index))) return true;
+    }
+    return false;
+  };
   std::size_t failures = 0;
   auto following = [&](KContour::iterator it) {
     ++it;
@@ -868,7 +906,7 @@ int KTriangulation::TriangulatePlain(KContour& contour, const std::vector<KVerte
     const bool ear =
         !IsReflexCorner(Position(vertices, prev->index), Position(vertices, cur->index),
                         Position(vertices, next->index)) &&
-        !IsVertexInTriangle(contour, vertices, prev->index, cur->index, next->index);
+        !inTriangle(prev->index, cur->index, next->index);
     if (ear) {
       const bool lastTriangle = contour.size() == 3;
       WriteFaces(faces, orientation, *prev, *cur, *next, lastTriangle, twoSided, backOffset);

@@ -557,6 +557,69 @@ TEST(KTriangulationIdentityTest, RandomContoursGiveThePlainResults) {
   EXPECT_GT(failures, 15);
 }
 
+// Small polygons take a lean ear test in the automatic mode: random convex
+// and non-convex quads, triangles and polygons of up to eight corners,
+// degenerate ones among them (repeated corners, collinear runs, zero area,
+// lattice points), flat and tilted, give the forced plain results.
+TEST(KTriangulationIdentityTest, SmallPolygonsGiveThePlainResults) {
+  std::mt19937 random(77);
+  std::uniform_real_distribution<float> any(-2.0f, 2.0f);
+  std::uniform_int_distribution<int> lattice(0, 2);
+  std::uniform_int_distribution<int> corners(3, 8);
+  int successes = 0;
+  int failures = 0;
+  constexpr int kKinds = 6;
+  for (int round = 0; round < 600 * kKinds; ++round) {
+    const int kind = round % kKinds;
+    const int n = kind < 3 ? 4 : corners(random);
+    std::vector<KVertex> vertices;
+    if (kind == 0) {
+      // Convex: corners in angle order on a jittered ellipse.
+      std::vector<float> angles;
+      for (int i = 0; i < n; ++i) angles.push_back((any(random) + 2.0f) * 1.5707964f);
+      std::sort(angles.begin(), angles.end());
+      const float rx = 0.5f + std::abs(any(random));
+      const float ry = 0.5f + std::abs(any(random));
+      for (float a : angles)
+        vertices.emplace_back(KPoint(rx * std::cos(a), ry * std::sin(a), 0.0f));
+    } else if (kind == 1 || kind == 3) {
+      // Anywhere: reflex corners and self-crossings.
+      for (int i = 0; i < n; ++i) vertices.emplace_back(KPoint(any(random), any(random), 0.0f));
+    } else if (kind == 2 || kind == 4) {
+      // Lattice points: repeated corners, collinear runs, zero area.
+      for (int i = 0; i < n; ++i)
+        vertices.emplace_back(
+            KPoint(static_cast<float>(lattice(random)), static_cast<float>(lattice(random)), 0.0f));
+    } else {
+      // Anywhere in space, off any plane.
+      for (int i = 0; i < n; ++i)
+        vertices.emplace_back(KPoint(any(random), any(random), any(random)));
+    }
+    if (round % 3 == 1) {
+      for (KVertex& v : vertices) {
+        const float x = v.Position.x;
+        v.Position = KPoint(x * 0.6f, v.Position.y, v.Position.z + x * 0.8f + 4.0f);
+      }
+    }
+    const KVector reference = round % 4 == 0   ? KVector(0, 0, 0)
+                              : round % 4 == 1 ? KVector(-0.8f, 0.0f, 0.6f)
+                              : round % 4 == 2 ? KVector(0, 0, 1)
+                                               : KVector(0, 0, -1);
+    KContourList list{Range(0, n)};
+    for (bool check : {true, false}) {
+      const Outcome plain =
+          RunTriangulation(KTriangulation::Method::Plain, vertices, list, reference, false, check);
+      const Outcome lean = RunTriangulation(KTriangulation::Method::Automatic, vertices, list,
+                                            reference, false, check);
+      EXPECT_TRUE(plain == lean) << "round " << round << " check " << check;
+      (plain.result > 0 ? successes : failures) += 1;
+    }
+  }
+  // The inputs reach both outcomes.
+  EXPECT_GT(successes, 1000);
+  EXPECT_GT(failures, 100);
+}
+
 TEST(KTriangulationIdentityTest, RandomHolesGiveThePlainResults) {
   std::mt19937 random(99);
   for (int round = 0; round < 24; ++round) {
