@@ -88,7 +88,14 @@ bool KGeometryResource::CreateVertices(int count) {
     return false;
   }
   MarkGeometryChanged();
-  return AllocateOrLog(message, [&] { Vertices.resize(static_cast<std::size_t>(count)); });
+  return AllocateOrLog(message, [&] {
+    // Room for a large array is offered large pages before it is written.
+    if (static_cast<std::size_t>(count) > Vertices.capacity()) {
+      Vertices.reserve(static_cast<std::size_t>(count));
+      AdviseLargePages(Vertices.data(), Vertices.capacity() * sizeof(KVertex));
+    }
+    Vertices.resize(static_cast<std::size_t>(count));
+  });
 }
 
 std::uint64_t KGeometryResource::NextGeometryVersion() {

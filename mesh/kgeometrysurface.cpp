@@ -23,7 +23,14 @@ bool KGeometrySurface::CreateFaces(int count) {
     WriteErrorLog("%s", message);
     return false;
   }
-  return AllocateOrLog(message, [&] { Faces.resize(static_cast<size_t>(count)); });
+  return AllocateOrLog(message, [&] {
+    // Room for a large array is offered large pages before it is written.
+    if (static_cast<size_t>(count) > Faces.capacity()) {
+      Faces.reserve(static_cast<size_t>(count));
+      AdviseLargePages(Faces.data(), Faces.capacity() * sizeof(KFace));
+    }
+    Faces.resize(static_cast<size_t>(count));
+  });
 }
 
 // --- Drawing -------------------------------------------------------------

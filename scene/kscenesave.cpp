@@ -1,14 +1,19 @@
 // Writing the scene document (version 1).
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/katomicfile.h"
 #include "core/klog.h"
+#include "core/kmemory.h"
 #include "core/kstreamutils.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometryresourcearray.h"
@@ -28,29 +33,69 @@ namespace {
 // The bytes of one top-level chunk as they are built: appended through an
 // output stream, with the sizes of the chunk heads filled in once their
 // bodies are complete.
+// The bytes of one chunk in memory, in blocks that never move: a large body
+// (a mesh of millions of faces) is copied in once, not again each time the
+// buffer grows, and its large blocks may take large pages before they are
+// first written. The first block is small: most chunks are.
 class KChunkBuffer : public std::streambuf {
  public:
-  std::string& Bytes() { return bytes_; }
-  std::size_t Size() const { return bytes_.size(); }
+  std::size_t Size() const { return size_; }
+  // Puts a little-endian word at offset at (within what was written).
+  void PutWord(std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i, ++at) {
+      const auto [block, offset] = Locate(at);
+      blocks_[block][offset] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+  }
+  // Writes everything out in order.
+  void WriteTo(std::ostream& out) const {
+    std::size_t left = size_;
+    for (std::size_t b = 0; b < blocks_.size() && left > 0; ++b) {
+      const std::size_t n = std::min(left, Capacity(b));
+      out.write(blocks_[b].get(), static_cast<std::streamsize>(n));
+      left -= n;
+    }
+  }
 
  protected:
   int_type overflow(int_type c) override {
     if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    bytes_.push_back(traits_type::to_char_type(c));
-    return c;
+    const char byte = traits_type::to_char_type(c);
+    return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
   }
   std::streamsize xsputn(const char_type* data, std::streamsize count) override {
-    bytes_.append(data, static_cast<std::size_t>(count));
+    std::size_t left = static_cast<std::size_t>(count);
+    while (left > 0) {
+      const auto [block, offset] = Locate(size_);
+      if (block == blocks_.size()) {
+        // A failed allocation ends the writing; the stream reports it.
+        std::unique_ptr<char[]> room(new (std::nothrow) char[Capacity(block)]);
+        if (room == nullptr) return count - static_cast<std::streamsize>(left);
+        AdviseLargePages(room.get(), Capacity(block));
+        blocks_.push_back(std::move(room));
+      }
+      const std::size_t n = std::min(left, Capacity(block) - offset);
+      std::memcpy(blocks_[block].get() + offset, data, n);
+      data += n;
+      size_ += n;
+      left -= n;
+    }
     return count;
   }
 
  private:
-  std::string bytes_;
-};
+  static constexpr std::size_t FirstBlock = std::size_t{64} << 10;
+  static constexpr std::size_t LaterBlock = std::size_t{16} << 20;
+  static std::size_t Capacity(std::size_t block) { return block == 0 ? FirstBlock : LaterBlock; }
+  // The block and the offset in it of a byte of the chunk.
+  static std::pair<std::size_t, std::size_t> Locate(std::size_t at) {
+    if (at < FirstBlock) return {0, at};
+    return {1 + (at - FirstBlock) / LaterBlock, (at - FirstBlock) % LaterBlock};
+  }
 
-void PutWord(std::string& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::size_t size_ = 0;
+};
 
 // One top-level chunk: a head, then either a body or sub-chunks, each
 // written by the objects' own writers into memory. The writers count what
@@ -80,7 +125,7 @@ class KChunkWriter {
   // Closes the chunk and writes it out.
   bool Flush(std::ostream& out) {
     if (!End(0)) return false;
-    out.write(buffer_.Bytes().data(), static_cast<std::streamsize>(buffer_.Size()));
+    buffer_.WriteTo(out);
     if (out.fail()) {
       WriteErrorLog("%s Error during saving file (1)", writer_);
       return false;
@@ -107,7 +152,7 @@ class KChunkWriter {
       WriteErrorLog("%s chunk of %zu bytes is too large for the document", writer_, size);
       return false;
     }
-    PutWord(buffer_.Bytes(), head + 4, static_cast<std::uint32_t>(size));
+    buffer_.PutWord(head + 4, static_cast<std::uint32_t>(size));
     return true;
   }
   bool Check(std::size_t start, int counter) {
