@@ -32,10 +32,9 @@ namespace {
 
 // The bytes of one top-level chunk as they are built: appended through an
 // output stream, with the sizes of the chunk heads filled in once their
-// bodies are complete.
-// The bytes of one chunk in memory, in blocks that never move: a large body
+// bodies are complete. They lie in blocks that never move, so a large body
 // (a mesh of millions of faces) is copied in once, not again each time the
-// buffer grows, and its large blocks may take large pages before they are
+// buffer grows, and the large blocks may take large pages before they are
 // first written. The first block is small: most chunks are.
 class KChunkBuffer : public std::streambuf {
  public:
