@@ -111,6 +111,24 @@ TEST(KSceneDocument, EveryKindRoundTripsToTheSameBytesAndTheSameScene) {
   std::filesystem::remove_all(folder);
 }
 
+// A chunk larger than the writer's first blocks: its sizes, written into
+// the chunk after its body, and its bytes come out whole.
+TEST(KSceneDocument, AMeshLargerThanTheChunkBlocksRoundTrips) {
+  KScene scene(nullptr);
+  KGeometryInstance* instance = scene.CreateGeometryInstanceWithGeometryResourceArray(
+      CreatorTypeGeometry, "Mesh", "", nullptr, nullptr);
+  ASSERT_NE(instance, nullptr);
+  FillMesh(*scene.GetGeometryResource(instance->ResourceId), 340000);
+  const std::string bytes = Document(scene);
+  ASSERT_GT(bytes.size(), std::size_t{17} << 20);
+  bool ok = false;
+  WalkDocument(bytes, ok);
+  EXPECT_TRUE(ok);
+  KScene loaded(nullptr);
+  ASSERT_TRUE(loaded.LoadDocument(bytes));
+  EXPECT_TRUE(Document(loaded) == bytes);
+}
+
 TEST(KSceneDocument, AnEmptySceneSavesToTheBytesOfTheFormat) {
   KScene scene(nullptr);
   scene.parameters.BackgroundColor = KColor(1.0f, 0.0f, 0.0f);
