@@ -118,7 +118,7 @@ TEST(KSceneDocument, AMeshLargerThanTheChunkBlocksRoundTrips) {
   KGeometryInstance* instance = scene.CreateGeometryInstanceWithGeometryResourceArray(
       CreatorTypeGeometry, "Mesh", "", nullptr, nullptr);
   ASSERT_NE(instance, nullptr);
-  FillMesh(*scene.GetGeometryResource(instance->ResourceId), 340000);
+  scenedocument::FillMesh(*scene.GetGeometryResource(instance->ResourceId), 340000);
   const std::string bytes = Document(scene);
   ASSERT_GT(bytes.size(), std::size_t{17} << 20);
   bool ok = false;
