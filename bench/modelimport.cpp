@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/assimpreference.h"
 #include "bench/importbuilder.h"
 #include "core/klog.h"
 #include "history/khistory.h"
@@ -27,11 +28,6 @@
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "scene/kscene.h"
 
-#if OMBRISK_REFERENCE_ASSIMP
-#include <assimp/scene.h>
-
-#include <assimp/Importer.hpp>
-#endif
 
 namespace {
 
@@ -76,21 +72,7 @@ void IntoScene(benchmark::State& state, KImport& reader, const std::string& file
 }
 
 #if OMBRISK_REFERENCE_ASSIMP
-void Reference(benchmark::State& state, const std::string& file) {
-  if (!std::filesystem::exists(file)) {
-    state.SkipWithError("no corpus");
-    return;
-  }
-  Assimp::Importer importer;
-  for (auto _ : state) {
-    const aiScene* scene = importer.ReadFile(file, 0);
-    if (scene == nullptr) state.SkipWithError("assimp read failed");
-    benchmark::DoNotOptimize(scene);
-    importer.FreeScene();
-  }
-  state.SetBytesProcessed(
-      static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(file)));
-}
+void Reference(benchmark::State& state, const std::string& file) { bench::AssimpRead(state, file); }
 #endif
 
 void Ours3DS(benchmark::State& state, const char* name) {

@@ -19,16 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/assimpreference.h"
 #include "bench/importbuilder.h"
 #include "core/klog.h"
 #include "import/kimportx.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 
-#if OMBRISK_REFERENCE_ASSIMP
-#include <assimp/scene.h>
-
-#include <assimp/Importer.hpp>
-#endif
 
 namespace {
 
@@ -128,21 +124,7 @@ void Import(benchmark::State& state, const std::string& file) {
 }
 
 #if OMBRISK_REFERENCE_ASSIMP
-void Reference(benchmark::State& state, const std::string& file) {
-  if (!std::filesystem::is_regular_file(file)) {
-    state.SkipWithError("no corpus");
-    return;
-  }
-  Assimp::Importer importer;
-  for (auto _ : state) {
-    const aiScene* scene = importer.ReadFile(file, 0);
-    if (scene == nullptr) state.SkipWithError("assimp read failed");
-    benchmark::DoNotOptimize(scene);
-    importer.FreeScene();
-  }
-  state.SetBytesProcessed(
-      static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(file)));
-}
+void Reference(benchmark::State& state, const std::string& file) { bench::AssimpRead(state, file); }
 #endif
 
 }  // namespace

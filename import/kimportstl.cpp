@@ -142,15 +142,7 @@ bool KImportSTL::BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>&
   auto fill = [&](KGeometryResource& resource) {
     KGeometrySurface* surface = resource.CreateSurface();
     if (surface == nullptr) return false;
-    // The room for the arrays first, so that large ones get large pages
-    // before they are first touched; without it the arrays are made (or
-    // refused, and logged) as they would be.
-    TryAllocate([&] {
-      surface->Faces.reserve(count_);
-      resource.Vertices.reserve(3 * std::size_t{count_});
-    });
-    AdviseLargePages(surface->Faces.data(), surface->Faces.capacity() * sizeof(KFace));
-    AdviseLargePages(resource.Vertices.data(), resource.Vertices.capacity() * sizeof(KVertex));
+    // Large arrays get large pages there, before they are first touched.
     if (!surface->CreateFaces(static_cast<int>(count_)) ||
         !resource.CreateVertices(static_cast<int>(3 * count_)))
       return false;

@@ -1,0 +1,36 @@
+#pragma once
+
+// The readers' reference in the benchmarks: Debian's assimp reading a file
+// without post-processing (it also builds its meshes), timed in the same run
+// as ours. Linked into the benchmarks only, never into the program.
+
+#if OMBRISK_REFERENCE_ASSIMP
+#include <benchmark/benchmark.h>
+
+#include <assimp/scene.h>
+
+#include <assimp/Importer.hpp>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace bench {
+
+inline void AssimpRead(benchmark::State& state, const std::string& file) {
+  if (!std::filesystem::is_regular_file(file)) {
+    state.SkipWithError("no corpus");
+    return;
+  }
+  Assimp::Importer importer;
+  for (auto _ : state) {
+    const aiScene* scene = importer.ReadFile(file, 0);
+    if (scene == nullptr) state.SkipWithError("assimp read failed");
+    benchmark::DoNotOptimize(scene);
+    importer.FreeScene();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(std::filesystem::file_size(file)));
+}
+
+}  // namespace bench
+#endif
