@@ -33,24 +33,9 @@ const char* KPublishSelection::CreatorMethodName(int slot) {
   return slot >= 0 && slot <= LastMethodSlot ? Names[slot] : nullptr;
 }
 
-bool KPublishSelection::IsGroupChainVisible(const KScene& scene, std::uint32_t groupId) {
-  std::set<std::uint32_t> seen;
-  while (groupId != 0 && seen.insert(groupId).second) {
-    const KGeometryGroup* group = scene.GetGeometryGroup(groupId);
-    if (group == nullptr) return true;
-    if (!group->Parameters.Visible) return false;
-    if (!group->Parameters.InGroup) return true;
-    groupId = group->Parameters.ParentGroupId;
-  }
-  return true;
-}
-
 bool KPublishSelection::IsInstancePublished(const KScene& scene, const KGeometryInstance& instance,
                                             bool exportHidden) {
-  if (exportHidden) return true;
-  if (!instance.Parameters.Visible) return false;
-  return !instance.Parameters.InGroup ||
-         IsGroupChainVisible(scene, instance.Parameters.ParentGroupId);
+  return exportHidden || scene.IsShown(instance);
 }
 
 bool KPublishSelection::IsGroupPublished(const KGeometryGroup& group, bool exportHidden) {

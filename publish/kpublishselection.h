@@ -20,9 +20,6 @@ class KPublishSelection {
   // The runtime's creator method of a slot; null for a slot without one.
   static const char* CreatorMethodName(int slot);
 
-  // Whether a group and every group above it are visible; true also when no
-  // group has the id. A chain that loops ends at the first repeat.
-  static bool IsGroupChainVisible(const KScene& scene, std::uint32_t groupId);
   // An instance is published when hidden objects are exported, or when it
   // is visible and in no group or in a visible group chain.
   static bool IsInstancePublished(const KScene& scene, const KGeometryInstance& instance,

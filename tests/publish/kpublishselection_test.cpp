@@ -55,10 +55,16 @@ TEST(KPublishSelection, GroupChainsThatLoopEnd) {
   PublishScene s;
   s.AddGroup(0xA00001, 0xA00002);
   s.AddGroup(0xA00002, 0xA00001);
-  EXPECT_TRUE(KPublishSelection::IsGroupChainVisible(s.scene, 0xA00001));
+  s.AddInstance(1, kRes, 0xA00001);
+  s.AddInstance(2, kRes + 1, 0xA00009);  // a group nobody has
+  const auto published = [&s] {
+    KPublishSelection selection;
+    selection.Build(s.scene, false);
+    return selection.usedResources;
+  };
+  EXPECT_EQ(published(), (std::set<std::uint32_t>{kRes, kRes + 1}));
   s.scene.geometryGroups.at(0xA00002)->Parameters.Visible = false;
-  EXPECT_FALSE(KPublishSelection::IsGroupChainVisible(s.scene, 0xA00001));
-  EXPECT_TRUE(KPublishSelection::IsGroupChainVisible(s.scene, 0xA00009));
+  EXPECT_EQ(published(), (std::set<std::uint32_t>{kRes + 1}));
 }
 
 TEST(KPublishSelection, ArraysBringTheirElementsOnly) {
