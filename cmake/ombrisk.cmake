@@ -43,7 +43,7 @@ endfunction()
 
 # ombrisk_test(<name> SOURCES ... [DEPS ...] [ENVIRONMENT ...] [LABELS ...]
 #              [RESOURCE_LOCK ...])
-# One GoogleTest program; each test case is registered with CTest. Cases
+# One GoogleTest program; each of its test suites is a CTest test. Suites
 # that hold a resource lock never run at the same time as another holder.
 function(ombrisk_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT;LABELS;RESOURCE_LOCK" ${ARGN})
@@ -57,11 +57,33 @@ function(ombrisk_test name)
   target_compile_definitions(${name} PRIVATE
     OMBRISK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     OMBRISK_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  include(GoogleTest)
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" LABELS "${ARG_LABELS}" RESOURCE_LOCK "${ARG_RESOURCE_LOCK}"
-    DISCOVERY_TIMEOUT 60)
+  # One CTest test a test suite (cmake/gtestsuites.cmake), listed once the
+  # program is built.
+  set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    BYPRODUCTS ${suites_file}
+    COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${name}> -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
+            -DCTEST_FILE=${suites_file} -DTIMEOUT=60 -P ${PROJECT_SOURCE_DIR}/cmake/gtestsuites.cmake
+    VERBATIM)
+  set(properties "")
+  foreach(property ENVIRONMENT LABELS RESOURCE_LOCK)
+    if(NOT "${ARG_${property}}" STREQUAL "")
+      string(APPEND properties " ${property} [==[${ARG_${property}}]==]")
+    endif()
+  endforeach()
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  set(apply "")
+  if(NOT properties STREQUAL "")
+    set(apply "  if(suites)\n    set_tests_properties(\${suites} PROPERTIES${properties})\n  endif()\n")
+  endif()
+  file(WRITE ${include_file}
+    "if(EXISTS [==[${suites_file}]==])\n"
+    "  include([==[${suites_file}]==])\n"
+    "${apply}"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # ombrisk_fuzzer(<name> SOURCES ... DEPS ...)
