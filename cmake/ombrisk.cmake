@@ -38,10 +38,9 @@ endif()
 
 # In the sanitized build the own code of the test programs, of the
 # programs that write the tests' oracles and of the benchmarks is compiled
-# for a quick build, without optimisation. Most of the build's
-# time went into them. The model's libraries they link keep the build
-# type's optimisation, and benchmarks are measured in a build without
-# sanitizers.
+# for a quick build, without optimisation: most of the build's time went
+# into them. The model's libraries they link keep the build type's
+# optimisation, and benchmarks are measured in a build without sanitizers.
 if(OMBRISK_SANITIZE)
   set(OMBRISK_QUICK_CODE_OPTIONS -O0)
 endif()
