@@ -9,6 +9,21 @@ if(OMBRISK_SANITIZE)
   # A sanitizer report must stop the program so that the test fails.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+  # The sanitized build is read through the sanitizers' stack traces, which
+  # need line tables only; full debug information made its objects half as
+  # large again and cost a fifth of each compile of the model's libraries.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options(-gline-tables-only)
+  endif()
+endif()
+
+# LLVM's linker where clang has it: it links a sanitized test program in
+# little more than half the time the system linker takes.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  find_program(OMBRISK_LLD ld.lld)
+  if(OMBRISK_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
 endif()
 
 if(OMBRISK_FUZZ)
@@ -21,13 +36,13 @@ if(OMBRISK_FUZZ)
   set(OMBRISK_COVERAGE -fsanitize=fuzzer-no-link)
 endif()
 
-# In the sanitized build the test programs' and benchmarks' own code is
-# compiled for a quick build: no optimisation and line tables only (enough
-# for the sanitizers' stack traces). Most of the build's time went into
-# them. The model's libraries they link keep the build type's flags, and
-# benchmarks are measured in a build without sanitizers.
+# In the sanitized build the own code of the test programs, of the
+# programs that write the tests' oracles and of the benchmarks is compiled
+# for a quick build, without optimisation: most of the build's time went
+# into them. The model's libraries they link keep the build type's
+# optimisation, and benchmarks are measured in a build without sanitizers.
 if(OMBRISK_SANITIZE)
-  set(OMBRISK_QUICK_CODE_OPTIONS -O0 -gline-tables-only)
+  set(OMBRISK_QUICK_CODE_OPTIONS -O0)
 endif()
 
 # ombrisk_library(<name> SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
@@ -41,27 +56,71 @@ function(ombrisk_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
 endfunction()
 
+# The test programs' code is compiled position independent: the programs
+# that draw get that from Qt, and one precompiled header serves them all.
+set(OMBRISK_TEST_CODE_OPTIONS ${OMBRISK_WARNINGS} ${OMBRISK_QUICK_CODE_OPTIONS} -fPIC)
+
+# ombrisk_test_header(): the target that owns the test programs'
+# precompiled GoogleTest header, made once.
+function(ombrisk_test_header)
+  if(TARGET ombrisk_test_header)
+    return()
+  endif()
+  find_package(GTest REQUIRED)
+  set(source ${PROJECT_BINARY_DIR}/generated/ombrisk_test_header.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// The owner of the test programs' precompiled header.\n")
+  endif()
+  add_library(ombrisk_test_header OBJECT ${source})
+  target_compile_options(ombrisk_test_header PRIVATE ${OMBRISK_TEST_CODE_OPTIONS})
+  target_link_libraries(ombrisk_test_header PRIVATE GTest::gtest GTest::gmock)
+  target_precompile_headers(ombrisk_test_header PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+endfunction()
+
 # ombrisk_test(<name> SOURCES ... [DEPS ...] [ENVIRONMENT ...] [LABELS ...]
 #              [RESOURCE_LOCK ...])
-# One GoogleTest program; each test case is registered with CTest. Cases
+# One GoogleTest program; each of its test suites is a CTest test. Suites
 # that hold a resource lock never run at the same time as another holder.
 function(ombrisk_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT;LABELS;RESOURCE_LOCK" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${OMBRISK_WARNINGS} ${OMBRISK_QUICK_CODE_OPTIONS})
-  # GoogleTest's headers are parsed once per program, not once per file.
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  target_compile_options(${name} PRIVATE ${OMBRISK_TEST_CODE_OPTIONS})
+  # GoogleTest's headers are parsed once for every test program.
+  ombrisk_test_header()
+  target_precompile_headers(${name} REUSE_FROM ombrisk_test_header)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     OMBRISK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     OMBRISK_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  include(GoogleTest)
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}" LABELS "${ARG_LABELS}" RESOURCE_LOCK "${ARG_RESOURCE_LOCK}"
-    DISCOVERY_TIMEOUT 60)
+  # One CTest test a test suite (cmake/gtestsuites.cmake), listed once the
+  # program is built.
+  set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    BYPRODUCTS ${suites_file}
+    COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${name}> -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
+            -DCTEST_FILE=${suites_file} -DTIMEOUT=60 -P ${PROJECT_SOURCE_DIR}/cmake/gtestsuites.cmake
+    VERBATIM)
+  set(properties "")
+  foreach(property ENVIRONMENT LABELS RESOURCE_LOCK)
+    if(NOT "${ARG_${property}}" STREQUAL "")
+      string(APPEND properties " ${property} [==[${ARG_${property}}]==]")
+    endif()
+  endforeach()
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  set(apply "")
+  if(NOT properties STREQUAL "")
+    set(apply "  if(suites)\n    set_tests_properties(\${suites} PROPERTIES${properties})\n  endif()\n")
+  endif()
+  file(WRITE ${include_file}
+    "if(EXISTS [==[${suites_file}]==])\n"
+    "  include([==[${suites_file}]==])\n"
+    "${apply}"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # ombrisk_fuzzer(<name> SOURCES ... DEPS ...)

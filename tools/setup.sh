@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build git pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build git pkg-config clang libclang-rt-14-dev lld
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # the reference decoder of the image benchmark
