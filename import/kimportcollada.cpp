@@ -135,6 +135,19 @@ KImportCollada::Number KImportCollada::ReadInt(const char*& position, int& value
     position = at;
     return Number::End;
   }
+  // A sign and up to nine digits, the form of nearly every index, are summed
+  // here; from_chars gives them the same value.
+  const char* digits = begin + (*begin == '-' ? 1 : 0);
+  if (end - digits >= 1 && end - digits <= 9) {
+    int sum = 0;
+    const char* at = digits;
+    for (; at != end && *at >= '0' && *at <= '9'; ++at) sum = 10 * sum + (*at - '0');
+    if (at == end) {
+      value = digits == begin ? sum : -sum;
+      position = end;
+      return Number::Value;
+    }
+  }
   long long parsed = 0;
   const auto result = std::from_chars(begin, end, parsed);
   if (result.ec != std::errc{} || parsed < std::numeric_limits<int>::min() ||

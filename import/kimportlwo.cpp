@@ -639,7 +639,7 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
   for (std::size_t l = 0; l < layers.size(); ++l) {
     const KLWOLayer& layer = *layers[l];
     byTag.clear();
-    byTag.reserve(layer.faces.size());
+    ReserveMapped(byTag, layer.faces.size());
     std::size_t untagged = 0;
     // A later point chunk of the layer may have left faces without their points.
     std::size_t pointless = 0;
@@ -693,6 +693,7 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
       }
       // The vertices the faces use, ascending, numbered from 0.
       used.clear();
+      ReserveMapped(used, 3 * (end - begin));
       for (std::size_t i = begin; i < end; ++i) {
         const KFace& face = layer.faces[static_cast<std::uint32_t>(byTag[i])];
         used.push_back(static_cast<std::uint32_t>(face.a));
