@@ -9,16 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/assimpreference.h"
 #include "bench/importbuilder.h"
 #include "core/klog.h"
 #include "import/kimportcollada.h"
 #include "primitives/kgeometryresourcebasecreator.h"
-
-#ifdef OMBRISK_BENCH_ASSIMP
-#include <assimp/scene.h>
-
-#include <assimp/Importer.hpp>
-#endif
 
 namespace {
 
@@ -42,27 +37,14 @@ void Ours(benchmark::State& state, const std::string& path) {
                           static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
-#ifdef OMBRISK_BENCH_ASSIMP
-void Assimp(benchmark::State& state, const std::string& path) {
-  for (auto _ : state) {
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(path, 0);
-    if (scene == nullptr) state.SkipWithError("not read");
-    benchmark::DoNotOptimize(scene);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(std::filesystem::file_size(path)));
-}
-#endif
-
 const bool Registered = [] {
   for (const char* file : Files) {
     const std::string path = std::string(Folder) + file;
     if (!std::filesystem::exists(path)) continue;
     benchmark::RegisterBenchmark((std::string("Ours/") + file).c_str(), Ours, path)
         ->Unit(benchmark::kMillisecond);
-#ifdef OMBRISK_BENCH_ASSIMP
-    benchmark::RegisterBenchmark((std::string("Assimp/") + file).c_str(), Assimp, path)
+#if OMBRISK_REFERENCE_ASSIMP
+    benchmark::RegisterBenchmark((std::string("Assimp/") + file).c_str(), bench::AssimpRead, path)
         ->Unit(benchmark::kMillisecond);
 #endif
   }

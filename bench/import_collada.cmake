@@ -3,5 +3,5 @@ ombrisk_benchmark(colladaimport_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/collad
 find_package(assimp CONFIG QUIET)
 if(assimp_FOUND)
   target_link_libraries(colladaimport_bench PRIVATE assimp::assimp)
-  target_compile_definitions(colladaimport_bench PRIVATE OMBRISK_BENCH_ASSIMP=1)
+  target_compile_definitions(colladaimport_bench PRIVATE OMBRISK_REFERENCE_ASSIMP=1)
 endif()

@@ -16,15 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/assimpreference.h"
 #include "core/klog.h"
 #include "import/kimportlwo.h"
 #include "tests/import/recordingbuilder.h"
-
-#if OMBRISK_REFERENCE_ASSIMP
-#include <assimp/scene.h>
-
-#include <assimp/Importer.hpp>
-#endif
 
 namespace {
 
@@ -151,17 +146,7 @@ void OursRecords(benchmark::State& state, const std::string& file) {
 }
 
 #if OMBRISK_REFERENCE_ASSIMP
-void Assimp(benchmark::State& state, const std::string& file) {
-  if (!Present(state, file)) return;
-  for (auto _ : state) {
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(file, 0);
-    if (scene == nullptr) state.SkipWithError("assimp read failed");
-    benchmark::DoNotOptimize(scene);
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(std::filesystem::file_size(file)));
-}
+void Assimp(benchmark::State& state, const std::string& file) { bench::AssimpRead(state, file); }
 #endif
 
 void OursGrid(benchmark::State& state) { Ours(state, GridFile()); }

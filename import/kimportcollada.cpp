@@ -1,17 +1,20 @@
 #include "import/kimportcollada.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tinyxml2.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
 #include "core/kfileutils.h"
 #include "core/klog.h"
 #include "core/kmemory.h"
-#include "core/kregularfile.h"
 #include "import/kimportname.h"
 #include "import/kimportscenebuilder.h"
 #include "mesh/kgeometryresource.h"
@@ -132,6 +135,19 @@ KImportCollada::Number KImportCollada::ReadInt(const char*& position, int& value
     position = at;
     return Number::End;
   }
+  // A sign and up to nine digits, the form of nearly every index, are summed
+  // here; from_chars gives them the same value.
+  const char* digits = begin + (*begin == '-' ? 1 : 0);
+  if (end - digits >= 1 && end - digits <= 9) {
+    int sum = 0;
+    const char* at = digits;
+    for (; at != end && *at >= '0' && *at <= '9'; ++at) sum = 10 * sum + (*at - '0');
+    if (at == end) {
+      value = digits == begin ? sum : -sum;
+      position = end;
+      return Number::Value;
+    }
+  }
   long long parsed = 0;
   const auto result = std::from_chars(begin, end, parsed);
   if (result.ec != std::errc{} || parsed < std::numeric_limits<int>::min() ||
@@ -164,6 +180,9 @@ KImportCollada::Number KImportCollada::ReadFloat(const char*& position, float& v
 KImportCollada::Number KImportCollada::ReadFloats(const char* text, std::int64_t count,
                                                   std::vector<float>& out) {
   out.clear();
+  if (text == nullptr) return count > 0 ? Number::End : Number::Value;
+  ReserveMapped(out, static_cast<std::size_t>(std::min<std::int64_t>(
+                         std::max<std::int64_t>(count, 0), TokenBound(text))));
   const char* position = text;
   for (std::int64_t i = 0; i < count; ++i) {
     float value = 0.0f;
@@ -177,6 +196,9 @@ KImportCollada::Number KImportCollada::ReadFloats(const char* text, std::int64_t
 KImportCollada::Number KImportCollada::ReadInts(const char* text, std::int64_t limit,
                                                 std::vector<int>& out) {
   out.clear();
+  if (text == nullptr) return Number::Value;
+  ReserveMapped(out, static_cast<std::size_t>(std::min<std::int64_t>(
+                         std::max<std::int64_t>(limit, 0), TokenBound(text))));
   const char* position = text;
   for (std::int64_t i = 0; i < limit; ++i) {
     int value = 0;
@@ -229,25 +251,41 @@ bool KImportCollada::IsColladaRoot(const XMLDocument& document) {
 bool KImportCollada::Load(const std::string& fileName, bool logErrors) {
   document_.reset();
   documentFile_.clear();
-  std::string bytes;
-  std::size_t size = 0;
-  std::int64_t fileSize = 0;
-  if (ReadRegularFileHead(fileName, nullptr, 0, size, &fileSize) &&
-      static_cast<std::uintmax_t>(fileSize) > MaxFileSize) {
+  // Only a regular file is read, checked on the opened descriptor (a pipe
+  // that nobody writes does not block the open). The parser reads it into
+  // its own buffer: the bytes are not held twice.
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat status {};
+  if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    if (logErrors) WriteErrorLog("KImportCollada Can not open file %s", fileName.c_str());
+    return false;
+  }
+  if (static_cast<std::uintmax_t>(status.st_size) > MaxFileSize) {
+    ::close(fd);
     if (logErrors)
       WriteErrorLog("KImportCollada file %s is larger than %ju bytes", fileName.c_str(),
                     MaxFileSize);
     return false;
   }
-  if (!ReadRegularFile(fileName, bytes, "KImportCollada memory error",
-                       static_cast<std::int64_t>(MaxFileSize))) {
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (file == nullptr) {
+    ::close(fd);
     if (logErrors) WriteErrorLog("KImportCollada Can not open file %s", fileName.c_str());
     return false;
   }
   auto document = MakeUniqueOrLog<XMLDocument>(logErrors ? "KImportCollada memory error" : nullptr,
                                                true, tinyxml2::PRESERVE_WHITESPACE);
+  tinyxml2::XMLError parsed = tinyxml2::XML_ERROR_FILE_READ_ERROR;
+  const bool allocated =
+      document != nullptr && TryAllocate([&] { parsed = document->LoadFile(file); });
+  std::fclose(file);
   if (document == nullptr) return false;
-  if (document->Parse(bytes.data(), bytes.size()) != tinyxml2::XML_SUCCESS) {
+  if (!allocated) {
+    if (logErrors) WriteErrorLog("KImportCollada memory error");
+    return false;
+  }
+  if (parsed != tinyxml2::XML_SUCCESS) {
     if (logErrors) WriteErrorLog("KImportCollada Can not open file %s", fileName.c_str());
     return false;
   }

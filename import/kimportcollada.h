@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -121,6 +122,9 @@ class KImportCollada : public KImport {
   // ReadFloats found fewer; Bad at a token that is no number.
   static Number ReadFloats(const char* text, std::int64_t count, std::vector<float>& out);
   static Number ReadInts(const char* text, std::int64_t limit, std::vector<int>& out);
+  // At most how many numbers a text holds: each takes a character and a
+  // separator.
+  static std::size_t TokenBound(const char* text) { return (std::strlen(text) + 1) / 2; }
 
   // Makes the scene objects of the records through the builder, in the
   // order the document made them: each material, each mesh part's instance
@@ -212,5 +216,6 @@ class KImportCollada : public KImport {
   std::vector<int> positionList_;
   std::vector<int> textureList_;
   std::vector<KVertex> contourVertices_;
+  std::vector<std::int32_t> corners_;  // 0, 1, ... for the polygon being cut
   std::vector<KFace> triangles_;
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/klog.h"
+#include "core/kmemory.h"
 #include "import/kimportcollada.h"
 #include "import/kimportname.h"
 #include "mesh/kgeometryresource.h"
@@ -101,6 +102,20 @@ bool FindArray(const XMLElement* mesh, const char* reference, const char* what,
   if (!ReadCount(found, "count", count, missing.c_str(), name.c_str())) return false;
   array = found;
   return true;
+}
+
+// The first count numbers of a text, each handed to store(i, value) as it is
+// read; ReadFloats' outcome.
+template <class Store>
+KImportCollada::Number ReadFloatsInto(const char* text, std::size_t count, Store&& store) {
+  const char* position = text;
+  for (std::size_t i = 0; i < count; ++i) {
+    float value = 0.0f;
+    const KImportCollada::Number read = KImportCollada::ReadFloat(position, value);
+    if (read != KImportCollada::Number::Value) return read;
+    store(i, value);
+  }
+  return KImportCollada::Number::Value;
 }
 
 }  // namespace
@@ -296,17 +311,24 @@ bool KImportCollada::ReadPart(const XMLElement* mesh, const XMLElement* primitiv
       return false;
     }
     if (!SpendElements(n)) return false;
-    const Number read = ReadFloats(array->GetText(), std::int64_t{3} * n, numbers_);
+    // The numbers go straight into the vertices, made once the text can
+    // hold them; a text too short for them is read through to its outcome.
+    const auto wanted = static_cast<std::size_t>(n);
+    Number read = Number::End;
+    if (3 * wanted <= TokenBound(array->GetText())) {
+      ReserveMapped(part.vertices, wanted);
+      part.vertices.resize(wanted);
+      read = ReadFloatsInto(array->GetText(), 3 * wanted, [&](std::size_t i, float value) {
+        KPoint& position = part.vertices[i / 3].Position;
+        (i % 3 == 0 ? position.x : i % 3 == 1 ? position.y : position.z) = value;
+      });
+    } else {
+      read = ReadFloats(array->GetText(), std::int64_t{3} * n, numbers_);
+    }
     if (read != Number::Value) {
       WriteErrorLog(read == Number::End ? "KImportCollada to less data in vertices text"
                                         : "KImportCollada bad number in float_array vertices");
       return false;
-    }
-    part.vertices.resize(static_cast<std::size_t>(n));
-    for (std::size_t i = 0; i < part.vertices.size(); ++i) {
-      part.vertices[i].Position.x = numbers_[3 * i];
-      part.vertices[i].Position.y = numbers_[3 * i + 1];
-      part.vertices[i].Position.z = numbers_[3 * i + 2];
     }
   }
 
@@ -321,16 +343,23 @@ bool KImportCollada::ReadPart(const XMLElement* mesh, const XMLElement* primitiv
         WriteErrorLog("KImportCollada text not found in float_array textcoord");
         return false;
       }
-      const int m = floats / 2;
-      const Number read = ReadFloats(array->GetText(), std::int64_t{2} * m, numbers_);
+      const auto m = static_cast<std::size_t>(floats / 2);
+      Number read = Number::End;
+      if (2 * m <= TokenBound(array->GetText())) {
+        ReserveMapped(uvs, m);
+        uvs.resize(m);
+        read = ReadFloatsInto(array->GetText(), 2 * m, [&](std::size_t i, float value) {
+          (i % 2 == 0 ? uvs[i / 2].u : uvs[i / 2].v) = value;
+        });
+      } else {
+        read =
+            ReadFloats(array->GetText(), std::int64_t{2} * static_cast<std::int64_t>(m), numbers_);
+      }
       if (read != Number::Value) {
         WriteErrorLog(read == Number::End ? "KImportCollada to less data in textcoord text"
                                           : "KImportCollada bad number in float_array textcoord");
         return false;
       }
-      uvs.resize(static_cast<std::size_t>(m));
-      for (std::size_t i = 0; i < uvs.size(); ++i)
-        uvs[i] = KUVCoordinates(numbers_[2 * i], numbers_[2 * i + 1]);
       textured = true;
     }
   }
@@ -399,6 +428,7 @@ bool KImportCollada::ReadPart(const XMLElement* mesh, const XMLElement* primitiv
   }
   if (!SpendElements(faceTotal)) return false;
   part.textured = textured;
+  ReserveMapped(part.faces, static_cast<std::size_t>(faceTotal));
   part.faces.resize(static_cast<std::size_t>(faceTotal));
 
   // Polygons.
@@ -447,19 +477,16 @@ bool KImportCollada::ReadPart(const XMLElement* mesh, const XMLElement* primitiv
         for (int c = 0; c < 3; ++c) out.uv[c] = uvOf(c);
       continue;
     }
-    KContour contour;
     contourVertices_.clear();
+    corners_.clear();
     for (int j = 0; j < corners; ++j) {
-      contour.emplace_back(j, 1, 1);
+      corners_.push_back(j);
       contourVertices_.push_back(
           part.vertices[static_cast<std::size_t>(positionList_[static_cast<std::size_t>(j)])]);
     }
-    KVector normal(0.0f, 0.0f, 0.0f);
-    triangulation_.ComputeContourNormal(contour, contourVertices_, normal);
-    normal *= -1.0f;
     triangles_.clear();
-    const int c =
-        triangulation_.Triangulate(contour, contourVertices_, triangles_, normal, false, 0, true);
+    const int c = triangulation_.TriangulatePolygon(corners_.data(), corners_.size(),
+                                                    contourVertices_, triangles_, true, true);
     if (c != corners - 2) {
       WriteErrorLog("Error during triangulation");
       continue;

@@ -260,19 +260,20 @@ bool KImportLWO::ImportPoints(std::uint32_t size) {
   KLWOLayer* layer = GeometryLayer();
   if (layer == nullptr) return false;
   // The chunk holds them: its size was checked against the file. They are
-  // read whole and taken apart.
+  // taken apart where they lie.
   const std::size_t count = size / 12;
   if (!Spend(count)) return false;
-  std::vector<unsigned char> bytes(count * 12);
-  if (!reader_->ReadBytes(bytes.data(), bytes.size(), "KImportLWO::ImportUInt file read error"))
-    return false;
+  const auto bytes = static_cast<std::int64_t>(count * 12);
+  if (!reader_->Holds(bytes)) return reader_->Fail("KImportLWO::ImportUInt file read error");
+  const unsigned char* const data = body_ + reader_->Consumed();
   std::vector<KVertex>& points = layer->points;
-  points.assign(count, KVertex());
+  points.clear();
+  ReserveMapped(points, count);
   for (std::size_t i = 0; i < count; ++i) {
-    const unsigned char* p = bytes.data() + 12 * i;
-    points[i].Position = KPoint(LoadBigFloat(p), LoadBigFloat(p + 4), -LoadBigFloat(p + 8));
+    const unsigned char* p = data + 12 * i;
+    points.emplace_back(KPoint(LoadBigFloat(p), LoadBigFloat(p + 4), -LoadBigFloat(p + 8)));
   }
-  return true;
+  return reader_->Skip(bytes, "KImportLWO::ImportUInt file read error");
 }
 
 bool KImportLWO::AddPolygon(KLWOLayer& layer, const std::vector<std::uint32_t>& corners,
@@ -294,13 +295,11 @@ bool KImportLWO::AddPolygon(KLWOLayer& layer, const std::vector<std::uint32_t>& 
     layer.faceSurfaces.push_back(surface);
     return true;
   }
-  contour_.clear();
-  for (std::uint32_t corner : corners)
-    contour_.emplace_back(static_cast<std::int32_t>(corner), 1, 0);
-  KVector normal(0.0f, 0.0f, 0.0f);
-  triangulation_.ComputeContourNormal(contour_, layer.points, normal);
+  // The corners were checked against the layer's points, which are fewer
+  // than 2^31.
   const int made =
-      triangulation_.Triangulate(contour_, layer.points, layer.faces, normal, false, 0, false);
+      triangulation_.TriangulatePolygon(reinterpret_cast<const std::int32_t*>(corners.data()), n,
+                                        layer.points, layer.faces, false, false);
   layer.faceSurfaces.insert(layer.faceSurfaces.end(), static_cast<std::size_t>(std::max(made, 0)),
                             surface);
   return Spend(static_cast<std::size_t>(std::max(made, 0)));
@@ -326,11 +325,9 @@ void KImportLWO::ReserveFaces(KLWOLayer& layer) const {
   const auto more = static_cast<std::size_t>(std::min(faces, budget));
   // Without the room the vector grows as it needs.
   TryAllocate([&] {
-    layer.faces.reserve(layer.faces.size() + more);
-    layer.faceSurfaces.reserve(layer.faceSurfaces.size() + more);
+    ReserveMapped(layer.faces, more);
+    ReserveMapped(layer.faceSurfaces, more);
   });
-  AdviseLargePages(layer.faces.data() + layer.faces.size(),
-                   (layer.faces.capacity() - layer.faces.size()) * sizeof(KFace));
 }
 
 bool KImportLWO::LWO2ImportFaces() {
@@ -436,6 +433,7 @@ bool KImportLWO::ImportMapping() {
   layer->uvMaps.emplace_back();
   KLWOMap& map = layer->uvMaps.back();
   map.name = std::move(name);
+  ReserveMapped(map.coordinates, layer->points.size());
   map.coordinates.resize(layer->points.size());
   std::size_t bad = 0;
   KLWOTextureCoordinate value;
@@ -595,23 +593,53 @@ bool KImportLWO::LWOBImportMaterial() {
 
 bool KImportLWO::CollectObjects(std::vector<KLWOObject>& objects) const {
   objects.clear();
-  return VisitObjects([&](const KLWOObject& object) {
-    objects.push_back(object);
+  return VisitObjects([&](const KLWOObjectFaces& found) {
+    KLWOObject& object = objects.emplace_back();
+    object.layer = found.layer;
+    object.tag = found.tag;
+    object.textured = found.map != nullptr;
+    object.vertices.reserve(found.used->size());
+    for (std::uint32_t point : *found.used) object.vertices.push_back(found.records->points[point]);
+    object.faces.reserve(found.FaceCount());
+    for (std::size_t i = 0; i < found.FaceCount(); ++i) object.faces.push_back(found.Face(i));
     return true;
   });
 }
 
-bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObject&)>& visit) const {
+KFace KImportLWO::KLWOObjectFaces::Face(std::size_t i) const {
+  KFace face = records->faces[static_cast<std::uint32_t>(begin[i])];
+  if (map != nullptr) {
+    auto uv = [&](int point) {
+      KLWOTextureCoordinate value;
+      if (static_cast<std::size_t>(point) < map->coordinates.size())
+        value = map->coordinates[static_cast<std::size_t>(point)];
+      return KUVCoordinates(value.u, 1.0f - value.v);
+    };
+    face.uv[0] = uv(face.a);
+    face.uv[1] = uv(face.b);
+    face.uv[2] = uv(face.c);
+  }
+  face.a = static_cast<int>((*renumber)[static_cast<std::size_t>(face.a)]);
+  face.b = static_cast<int>((*renumber)[static_cast<std::size_t>(face.b)]);
+  face.c = static_cast<int>((*renumber)[static_cast<std::size_t>(face.c)]);
+  face.ShadingFlags = KFace::SmoothFace;
+  return face;
+}
+
+bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>& visit) const {
   const bool lwo2 = fileType_ == IdLWO2;
   std::vector<std::uint32_t> renumber;
   std::vector<std::uint32_t> used;
   // Each face as its tag (high half) and its number (low half), sorted: the
   // faces of each tag in layer order.
   std::vector<std::uint64_t> byTag;
-  KLWOObject object;
+  KLWOObjectFaces object;
+  object.used = &used;
+  object.renumber = &renumber;
   for (std::size_t l = 0; l < layers.size(); ++l) {
     const KLWOLayer& layer = *layers[l];
     byTag.clear();
+    ReserveMapped(byTag, layer.faces.size());
     std::size_t untagged = 0;
     // A later point chunk of the layer may have left faces without their points.
     std::size_t pointless = 0;
@@ -642,34 +670,30 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObject&)>& visi
     if (untagged != 0)
       WriteErrorLog("KImportLWO::CreateObjects %zu faces of layer %zu have no surface name",
                     untagged, l);
-    std::sort(byTag.begin(), byTag.end());
+    // The faces come in layer order: a layer of one tag is sorted already.
+    if (!std::is_sorted(byTag.begin(), byTag.end())) std::sort(byTag.begin(), byTag.end());
     renumber.assign(points, 0);
+    object.layer = l;
+    object.records = &layer;
     for (std::size_t begin = 0, end = 0; begin < byTag.size(); begin = end) {
       const auto tag = static_cast<std::uint32_t>(byTag[begin] >> 32);
       end = begin;
       while (end < byTag.size() && static_cast<std::uint32_t>(byTag[end] >> 32) == tag) ++end;
-      object.layer = l;
       object.tag = tag;
-      object.vertices.clear();
-      object.faces.clear();
+      object.begin = byTag.data() + begin;
+      object.end = byTag.data() + end;
       // Texture coordinates from the surface's map in this layer.
-      const KLWOMap* map = nullptr;
+      object.map = nullptr;
       const auto surface = surfaces.find(tags[tag]);
       if (surface == surfaces.end()) {
         WriteErrorLog("Surface not found %d", static_cast<int>(tag));
       } else if (surface->second.hasUVMap) {
         const int index = FindMap(&layer, surface->second.uvMapName);
-        if (index >= 0) map = &layer.uvMaps[static_cast<std::size_t>(index)];
+        if (index >= 0) object.map = &layer.uvMaps[static_cast<std::size_t>(index)];
       }
-      object.textured = map != nullptr;
-      auto uv = [&](int point) {
-        KLWOTextureCoordinate value;
-        if (static_cast<std::size_t>(point) < map->coordinates.size())
-          value = map->coordinates[static_cast<std::size_t>(point)];
-        return KUVCoordinates(value.u, 1.0f - value.v);
-      };
       // The vertices the faces use, ascending, numbered from 0.
       used.clear();
+      ReserveMapped(used, 3 * (end - begin));
       for (std::size_t i = begin; i < end; ++i) {
         const KFace& face = layer.faces[static_cast<std::uint32_t>(byTag[i])];
         used.push_back(static_cast<std::uint32_t>(face.a));
@@ -678,25 +702,7 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObject&)>& visi
       }
       std::sort(used.begin(), used.end());
       used.erase(std::unique(used.begin(), used.end()), used.end());
-      object.vertices.reserve(used.size());
-      for (std::uint32_t i = 0; i < used.size(); ++i) {
-        renumber[used[i]] = i;
-        object.vertices.push_back(layer.points[used[i]]);
-      }
-      object.faces.reserve(end - begin);
-      AdviseLargePages(object.faces.data(), object.faces.capacity() * sizeof(KFace));
-      for (std::size_t i = begin; i < end; ++i) {
-        KFace& face = object.faces.emplace_back(layer.faces[static_cast<std::uint32_t>(byTag[i])]);
-        if (map != nullptr) {
-          face.uv[0] = uv(face.a);
-          face.uv[1] = uv(face.b);
-          face.uv[2] = uv(face.c);
-        }
-        face.a = static_cast<int>(renumber[static_cast<std::size_t>(face.a)]);
-        face.b = static_cast<int>(renumber[static_cast<std::size_t>(face.b)]);
-        face.c = static_cast<int>(renumber[static_cast<std::size_t>(face.c)]);
-        face.ShadingFlags = KFace::SmoothFace;
-      }
+      for (std::uint32_t i = 0; i < used.size(); ++i) renumber[used[i]] = i;
       if (!visit(object)) return false;
     }
   }
@@ -715,13 +721,37 @@ bool KImportLWO::FillResource(const KLWOObject& object, KGeometryResource& resou
   // made blank first and then overwritten.
   if (object.faces.size() > static_cast<std::size_t>(INT32_MAX) || !surface->CreateFaces(0) ||
       !AllocateOrLog("KImportLWO::CreateObjects memory error", [&] {
-        surface->Faces.reserve(object.faces.size());
-        AdviseLargePages(surface->Faces.data(), surface->Faces.capacity() * sizeof(KFace));
+        ReserveMapped(surface->Faces, object.faces.size());
         surface->Faces.assign(object.faces.begin(), object.faces.end());
       }))
     return false;
   auto* creator = dynamic_cast<KGeometryResourceGeometryCreator*>(resource.Creator.get());
   if (object.textured && creator != nullptr) creator->CreatorParameters.Textured = true;
+  return true;
+}
+
+bool KImportLWO::FillResource(const KLWOObjectFaces& object, KGeometryResource& resource) {
+  KGeometrySurface* surface = resource.CreateSurface();
+  if (surface == nullptr) return false;
+  const std::vector<std::uint32_t>& used = *object.used;
+  if (used.size() > static_cast<std::size_t>(KGeometryResource::MaxVertexCount) ||
+      !AllocateOrLog("KImportLWO::CreateObjects memory error",
+                     [&] { ReserveMapped(resource.Vertices, used.size()); }) ||
+      !resource.CreateVertices(static_cast<int>(used.size())))
+    return false;
+  for (std::size_t i = 0; i < used.size(); ++i)
+    resource.Vertices[i].Position = object.records->points[used[i]].Position;
+  // The faces are made where they stay, each whole (their vertex normals
+  // still unset), not made blank first and then overwritten.
+  const std::size_t count = object.FaceCount();
+  if (count > static_cast<std::size_t>(INT32_MAX) || !surface->CreateFaces(0) ||
+      !AllocateOrLog("KImportLWO::CreateObjects memory error", [&] {
+        ReserveMapped(surface->Faces, count);
+        for (std::size_t i = 0; i < count; ++i) surface->Faces.push_back(object.Face(i));
+      }))
+    return false;
+  auto* creator = dynamic_cast<KGeometryResourceGeometryCreator*>(resource.Creator.get());
+  if (object.map != nullptr && creator != nullptr) creator->CreatorParameters.Textured = true;
   return true;
 }
 
@@ -732,7 +762,7 @@ bool KImportLWO::CreateObjects(KImportSceneBuilder& builder,
   std::vector<KMaterial*> materials(tags.size(), nullptr);
   bool built = false;
   try {
-    built = VisitObjects([&](const KLWOObject& object) {
+    built = VisitObjects([&](const KLWOObjectFaces& object) {
       KMaterial*& material = materials[object.tag];
       if (material == nullptr) {
         const std::string& tag = tags[object.tag];

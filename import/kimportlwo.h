@@ -155,9 +155,30 @@ class KImportLWO : public KImport {
  private:
   void Clear();
   bool ReadForm();
+  // One object of the records before it is copied out: its faces (their
+  // numbers in the layer, in order), the points they use (ascending) and
+  // the new number of each, and the UV map of its surface (null: none).
+  struct KLWOObjectFaces {
+    std::size_t layer = 0;
+    std::uint32_t tag = 0;
+    const KLWOLayer* records = nullptr;
+    // Entries of a tag and face list: the face's number is the low half.
+    const std::uint64_t* begin = nullptr;
+    const std::uint64_t* end = nullptr;
+    const std::vector<std::uint32_t>* used = nullptr;
+    const std::vector<std::uint32_t>* renumber = nullptr;
+    const KLWOMap* map = nullptr;
+
+    std::size_t FaceCount() const { return static_cast<std::size_t>(end - begin); }
+    // Face i as the object holds it: renumbered, with its texture
+    // coordinates and the smooth tag.
+    KFace Face(std::size_t i) const;
+  };
   // Hands each object, in the order of CollectObjects, to visit; false when
   // visit does.
-  bool VisitObjects(const std::function<bool(const KLWOObject&)>& visit) const;
+  bool VisitObjects(const std::function<bool(const KLWOObjectFaces&)>& visit) const;
+  // FillResource straight from the records.
+  static bool FillResource(const KLWOObjectFaces& object, KGeometryResource& resource);
   static int FindMap(const KLWOLayer* layer, const std::string& name);
   // Counts points or faces against the import's budget; false (logged,
   // the reader failed) past it.
@@ -216,6 +237,5 @@ class KImportLWO : public KImport {
   bool imageBlockTaken = false;
   // Polygons of the chunk being read that were dropped for a bad index.
   std::size_t dropped_ = 0;
-  KContour contour_;
   KTriangulation triangulation_;
 };

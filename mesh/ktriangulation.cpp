@@ -871,6 +871,106 @@ int KTriangulation::Triangulate(KContour& contour, const std::vector<KVertex>& v
   return TriangulatePlain(contour, vertices, faces, orientation, twoSided, backOffset);
 }
 
+int KTriangulation::TriangulatePolygon(const std::int32_t* corners, std::size_t n,
+                                       const std::vector<KVertex>& vertices,
+                                       std::vector<KFace>& faces, bool reversed,
+                                       bool checkCrossings) {
+  if (n > SmallContour || GetMethod() != Method::Automatic) {
+    KContour contour;
+    for (std::size_t i = 0; i < n; ++i) contour.emplace_back(corners[i], 1, 0);
+    for (const KEdgeVertex& r : contour) {
+      if (r.index < 0 || static_cast<std::size_t>(r.index) >= vertices.size()) {
+        WriteErrorLog("ST: Vertex index out of range %d", r.index);
+        return 0;
+      }
+    }
+    KVector reference;
+    ComputeContourNormal(contour, vertices, reference);
+    if (reversed) reference *= -1.0f;
+    return Triangulate(contour, vertices, faces, reference, false, 0, checkCrossings);
+  }
+  // Triangulate and the lean TriangulatePlain over the records on the stack:
+  // the same arithmetic in the same order, a removed record shifting the
+  // later ones down as the list's erase leaves them.
+  if (n < 3) return 0;
+  KEdgeVertex r[SmallContour];
+  for (std::size_t i = 0; i < n; ++i) {
+    if (corners[i] < 0 || static_cast<std::size_t>(corners[i]) >= vertices.size()) {
+      WriteErrorLog("ST: Vertex index out of range %d", corners[i]);
+      return 0;
+    }
+    r[i] = KEdgeVertex(corners[i], 1, 0);
+  }
+  // ComputeContourNormal's sum.
+  KVector sum;
+  const KPoint& p0 = Position(vertices, r[0].index);
+  for (std::size_t k = 1; k + 1 < n; ++k)
+    sum += CornerNormal(p0, Position(vertices, r[k].index), Position(vertices, r[k + 1].index));
+  KVector reference = sum;
+  if (reversed) reference *= -1.0f;
+  if (checkCrossings && AnyEdgeCrossing<FastPlane>(r, n, vertices, reference)) {
+    WriteErrorLog("ST: Edge crossing %d", static_cast<int>(n));
+    return 0;
+  }
+  bool orientation = false;
+  KVector unit = sum;
+  unit.Normalize();
+  if (reference.Length() < 0.00001f) {
+    normal = unit;
+  } else {
+    normal = reference;
+    normal.Normalize();
+    orientation = !(unit.Dot(normal) > 0.0f);
+    if (orientation) normal *= -1.0f;
+  }
+
+  const std::size_t first = faces.size();
+  ReserveFaces(faces, n - 2);
+  std::size_t size = n;
+  std::size_t start = 0;
+  std::size_t failures = 0;
+  auto following = [&](std::size_t i) { return i + 1 == size ? 0 : i + 1; };
+  while (size > 2) {
+    const std::size_t prev = start;
+    const std::size_t cur = following(prev);
+    const std::size_t next = following(cur);
+    const int i0 = r[prev].index;
+    const int i1 = r[cur].index;
+    const int i2 = r[next].index;
+    bool ear =
+        !IsReflexCorner(Position(vertices, i0), Position(vertices, i1), Position(vertices, i2));
+    if (ear && size > 3) {
+      const TrianglePlanes<FastPlane> prism(Position(vertices, i0), Position(vertices, i1),
+                                            Position(vertices, i2));
+      for (std::size_t j = 0; j < size && ear; ++j) {
+        const int index = r[j].index;
+        if (index == i0 || index == i1 || index == i2) continue;
+        if (prism.Contains(Position(vertices, index))) ear = false;
+      }
+    }
+    if (ear) {
+      const bool lastTriangle = size == 3;
+      WriteFaces(faces, orientation, r[prev], r[cur], r[next], lastTriangle, false, 0);
+      if (lastTriangle) return static_cast<int>(faces.size() - first);
+      r[cur] = r[prev];
+      r[cur].edgeFlag = 0;
+      std::copy(r + prev + 1, r + size, r + prev);
+      --size;
+      start = cur > prev ? cur - 1 : cur;
+      failures = 0;
+    } else {
+      start = following(start);
+      if (++failures == size) {
+        WriteErrorLog("ST: Triangulation problem. Left %d", static_cast<int>(size));
+        faces.resize(first);
+        return 0;
+      }
+    }
+  }
+  faces.resize(first);
+  return 0;
+}
+
 int KTriangulation::TriangulatePlain(KContour& contour, const std::vector<KVertex>& vertices,
                                      std::vector<KFace>& faces, bool orientation, bool twoSided,
                                      int backOffset) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "core/kface.h"
@@ -32,6 +34,14 @@ class KTriangulation {
   // 0 on failure, with the face vector unchanged.
   int Triangulate(KContour& contour, const std::vector<KVertex>& vertices, std::vector<KFace>& faces,
                   const KVector& reference, bool twoSided, int backOffset, bool checkCrossings);
+  // Triangulate for one polygon given as the vertex indices of its n
+  // corners, every side an outline edge, one-sided, with the polygon's own
+  // normal (ComputeContourNormal), negated when reversed, as the reference:
+  // the same faces, result and log. Polygons of a few corners are cut on the
+  // stack, without the contour list.
+  int TriangulatePolygon(const std::int32_t* corners, std::size_t n,
+                         const std::vector<KVertex>& vertices, std::vector<KFace>& faces,
+                         bool reversed, bool checkCrossings);
   // Triangulates every contour of the list with the crossing check; 0 and
   // the face vector back at its size on entry when a non-empty contour fails.
   int TriangulateContours(KContourList& contours, const std::vector<KVertex>& vertices, std::vector<KFace>& faces,

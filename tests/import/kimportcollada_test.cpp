@@ -3,11 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -145,6 +148,38 @@ TEST(KImportColladaNumbers, TokensAreReadInTheCLocaleFormAndBadOnesRefused) {
   EXPECT_EQ(value, -4);
   EXPECT_EQ(KImportCollada::ReadInt(position, value), Number::Bad);  // past int
   EXPECT_EQ(value, -4);
+}
+
+// Integer tokens read as from_chars reads the token (its leading digits,
+// Bad past int or without a digit), in their short and long forms.
+TEST(KImportColladaNumbers, IntegerTokensReadAsFromChars) {
+  // Space-separated: no token holds a space.
+  std::istringstream list(
+      "0 -0 7 007 -12 123456789 -123456789 999999999 1234567890 2147483647 2147483648 "
+      "-2147483648 -2147483649 0000000000012 12abc 1.5 - + +5 --5 -+5 5- 99999999999999999999 "
+      "1e3 0x1F \xff\x39");
+  for (std::string word; list >> word;) {
+    const char* token = word.c_str();
+    SCOPED_TRACE(token);
+    const std::string text = std::string(" \t") + token + "\n 4";
+    const char* begin = text.c_str() + 2;
+    const char* end = begin + std::strlen(token);
+    if (*begin == '+' && end - begin > 1) ++begin;
+    long long expected = 0;
+    const auto parsed = std::from_chars(begin, end, expected);
+    const bool good = parsed.ec == std::errc{} && expected >= INT_MIN && expected <= INT_MAX;
+    const char* position = text.c_str();
+    int value = -99;
+    ASSERT_EQ(KImportCollada::ReadInt(position, value), good ? Number::Value : Number::Bad);
+    if (!good) {
+      EXPECT_EQ(value, -99);
+      EXPECT_EQ(position, text.c_str());
+      continue;
+    }
+    EXPECT_EQ(value, expected);
+    EXPECT_EQ(KImportCollada::ReadInt(position, value), Number::Value);
+    EXPECT_EQ(value, 4);
+  }
 }
 
 // A locale of decimal commas must not change a number: the user interface
