@@ -347,7 +347,6 @@ class KRenderer {
 	/** Records the passes of the instance's surfaces; those of a transparent one keep their order. */
 	function DrawInstance(instance:KGeometryInstance, transparent:Bool):Void {
 		m_effects = instance.effects;
-		m_keepsOrder = transparent;
 		for (part in instance.parts) {
 			var resource = part.resource;
 			if (resource == null)
