@@ -114,7 +114,7 @@ const cases = {
       everyKindBuilt,
       'timeline: 120 frames at 24 fps, plays after load, in a loop, shown at frame 12',
       presented,
-      'frame work: 49 draws, 6488 triangles, 13403 vertices, 65 constant uploads, 16 program changes, 0 buffer uploads',
+      'frame work: 49 draws, 6488 triangles, 13403 vertices, 60 constant uploads, 11 program changes, 0 buffer uploads',
     ],
     drawn: { width: 640, height: 300, colour: [0x20, 0x30, 0x40], objects: true },
   },

@@ -122,9 +122,6 @@ class KRenderer {
 		Context3DVertexBufferFormat.FLOAT_3,
 		Context3DVertexBufferFormat.FLOAT_3
 	];
-	static var POINTS_SLOTS(default, never) = [0, 1];
-	static var POINTS_OFFSETS(default, never) = [0, 3];
-	static var POINTS_FORMATS(default, never) = [Context3DVertexBufferFormat.FLOAT_3, Context3DVertexBufferFormat.FLOAT_2];
 
 	public function new(context:Context3D) {
 		m_context = context;
@@ -569,10 +566,19 @@ class KRenderer {
 		m_culling = Context3DTriangleFace.NONE;
 		SetColour(KShaderLibrary.VC_COLOUR, colour);
 		SetStripConstants(thickness, shaking);
+		SetVector(KShaderLibrary.VC_SIDES, doubleSided ? 1.0 : 0.0, frontSide, Aspect(), LINES_DEPTH_BIAS);
+		RecordStrips(chunks, indices, triangles, vertices, distorted);
+	}
+
+	/** The aspect of the projection, which stretches x against y on the screen. */
+	function Aspect():Float {
 		var p = m_projection.e;
-		// The aspect of the projection, which stretches x against y on the screen.
-		var aspect = p[0] == 0 ? 1.0 : p[5] / p[0];
-		SetVector(KShaderLibrary.VC_SIDES, doubleSided ? 1.0 : 0.0, frontSide, aspect, LINES_DEPTH_BIAS);
+		return p[0] == 0 ? 1.0 : p[5] / p[0];
+	}
+
+	/** A pass of the lines program, which draws the points too. */
+	function RecordStrips(chunks:Array<VertexBuffer3D>, indices:Array<IndexBuffer3D>, triangles:Array<Int>, vertices:Array<Int>,
+			distorted:Bool):Void {
 		SetFragmentConstants(null);
 		var pass = Record(KShaderLibrary.Name(KShaderLibrary.LINES, -1, distorted), chunks, indices, triangles, vertices);
 		pass.slots = LINES_SLOTS;
@@ -595,12 +601,11 @@ class KRenderer {
 		m_culling = Context3DTriangleFace.NONE;
 		SetColour(KShaderLibrary.VC_COLOUR, Colour(m.pointsColour, m.opacity));
 		SetStripConstants(m.pointsSize, 0.0);
-		SetFragmentConstants(null);
-		var pass = Record(KShaderLibrary.Name(KShaderLibrary.POINTS, -1, distorted), buffers.points, buffers.pointsIndices,
-			buffers.pointsTriangles, buffers.pointsVertices);
-		pass.slots = POINTS_SLOTS;
-		pass.offsets = POINTS_OFFSETS;
-		pass.formats = POINTS_FORMATS;
+		// double sided, facing, no depth bias; the lines program in its points mode
+		SetVector(KShaderLibrary.VC_SIDES, 1.0, 1.0, Aspect(), 0.0);
+		SetVector(KShaderLibrary.VC_DISTORTION + 1, 311, 113, 59, 1);
+		RecordStrips(buffers.points, buffers.pointsIndices, buffers.pointsTriangles, buffers.pointsVertices, distorted);
+		SetVector(KShaderLibrary.VC_DISTORTION + 1, 311, 113, 59, 0);
 	}
 
 	/** A pass of `program` over the chunks with the state and constants set now (the caller gives its vertex layout). */
