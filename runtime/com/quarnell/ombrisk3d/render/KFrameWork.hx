@@ -11,7 +11,7 @@ class KFrameWork {
 	public var triangles = 0;
 	public var vertices = 0;
 	public var constants = 0;
-	/** Changes of program, the first of the frame included. */
+	/** Changes of program, the first of the frame included unless it keeps the one the frame before ended with. */
 	public var programs = 0;
 	public var uploads = 0;
 

@@ -20,6 +20,7 @@ import flash.display3D.Context3DVertexBufferFormat;
 import flash.display3D.IndexBuffer3D;
 import flash.display3D.Program3D;
 import flash.display3D.VertexBuffer3D;
+import flash.display3D.textures.Texture;
 import flash.geom.Matrix;
 
 /**
@@ -40,9 +41,11 @@ import flash.geom.Matrix;
  *
  * A change of program is what costs most in the player of the tests: it
  * builds the program's pipeline anew, a few hundred milliseconds on a
- * software renderer, while a draw with the program set is cheap. A program
- * is therefore set only when it changes, and the blank triangle drawn only
- * when the frame drew nothing else, not after frames of lines or points.
+ * software renderer, while a draw with the program set is cheap. A frame
+ * therefore records its passes first (KDrawPass) and draws them in the
+ * order KPassOrder gives, opaque passes grouped by program; a program is
+ * set only when it changes, from frame to frame too, and the blank
+ * triangle drawn only when the frame drew nothing else.
  */
 class KRenderer {
 	/** The light of a scene without lights, in eye space: from above and to the left of the viewer. */
@@ -75,8 +78,9 @@ class KRenderer {
 	/** The work of the frame being drawn, then of the last frame drawn (see Work). */
 	var m_work = new KFrameWork();
 	var m_uploadsBefore = 0;
-	/** The program set last in this frame. */
+	/** The program set last, and its name (null for the blank triangle's). */
 	var m_program:Program3D = null;
+	var m_programName:String = null;
 	var m_height = 1;
 
 	/** The frame's lights in eye space: position (w 1) or direction (w 0), then colour, each light. */
@@ -90,6 +94,34 @@ class KRenderer {
 	/** What the mouse over the instance being drawn changes, or null. */
 	var m_effects:KDrawEffects = null;
 	var m_depths:Array<Float> = [];
+
+	/** The frame's passes in the order the editor draws them, and the state the next one recorded takes. */
+	var m_passes:Array<KDrawPass> = [];
+	var m_keepsOrder = false;
+	var m_destination = Context3DBlendFactor.ONE_MINUS_SOURCE_ALPHA;
+	var m_culling = Context3DTriangleFace.NONE;
+	var m_texture:Texture = null;
+	var m_fragment:flash.Vector<Float> = null;
+	/** The fragment constants uploaded last with the program set. */
+	var m_fragmentUploaded:flash.Vector<Float> = null;
+	/** The fragment constants of every program but the cartoon and the padded texture: the alpha test's. */
+	var m_plainFragment = flash.Vector.ofArray([ALPHA_THRESHOLD, 0.0, 0.0, 1e-6]);
+
+	static var FILL_SLOTS(default, never) = [0, 1, 2];
+	static var FILL_OFFSETS(default, never) = [0, 3, 6];
+	static var FILL_FORMATS(default, never) = [
+		Context3DVertexBufferFormat.FLOAT_3,
+		Context3DVertexBufferFormat.FLOAT_3,
+		Context3DVertexBufferFormat.FLOAT_2
+	];
+	static var LINES_SLOTS(default, never) = [0, 1, 2, 3];
+	static var LINES_OFFSETS(default, never) = [0, 3, 6, 9];
+	static var LINES_FORMATS(default, never) = [
+		Context3DVertexBufferFormat.FLOAT_3,
+		Context3DVertexBufferFormat.FLOAT_3,
+		Context3DVertexBufferFormat.FLOAT_3,
+		Context3DVertexBufferFormat.FLOAT_3
+	];
 
 	public function new(context:Context3D) {
 		m_context = context;
@@ -118,7 +150,6 @@ class KRenderer {
 		// The frame stays opaque, whatever the surfaces' alpha.
 		m_context.setColorMask(true, true, true, false);
 		m_work.Clear();
-		m_program = null;
 		DrawScene(scene);
 		m_context.setColorMask(true, true, true, true);
 		if (m_work.draws > 0) {
@@ -129,6 +160,7 @@ class KRenderer {
 		m_context.setCulling(Context3DTriangleFace.NONE);
 		m_context.setBlendFactors(Context3DBlendFactor.ONE, Context3DBlendFactor.ZERO);
 		SetProgram(m_blank);
+		m_programName = null;
 		m_context.setVertexBufferAt(0, m_blankVertices, 0, Context3DVertexBufferFormat.FLOAT_2);
 		m_context.setProgramConstantsFromVector(Context3DProgramType.FRAGMENT, 0, flash.Vector.ofArray([r, g, b, 1.0]));
 		m_work.constants++;
@@ -165,6 +197,8 @@ class KRenderer {
 		for (t in m_textures)
 			t.texture.dispose();
 		m_programs = new Map();
+		m_program = null;
+		m_programName = null;
 		m_buffers = new Map();
 		m_textures = new Map();
 	}
@@ -192,12 +226,13 @@ class KRenderer {
 				m_transparent.push(instance);
 				m_depths.push(DepthSum(instance));
 			} else
-				DrawInstance(instance);
+				DrawInstance(instance, false);
 		}
 		var order = [for (i in 0...m_transparent.length) i];
 		SortByDepth(order);
 		for (i in order)
-			DrawInstance(m_transparent[i]);
+			DrawInstance(m_transparent[i], true);
+		DrawPasses();
 	}
 
 	/** Farthest first; a stable insertion sort (scenes hold few transparent instances). */
@@ -250,12 +285,14 @@ class KRenderer {
 		return m_materials.get(id);
 	}
 
-	/** The instance draws among the transparent ones: its resource's material is see-through, adds, or has a texture with alpha. */
+	/** The instance draws among the transparent ones: its resource's material blends. */
 	function IsTransparent(instance:KGeometryInstance):Bool {
 		var resource = instance.resource;
-		if (resource == null)
-			return false;
-		var m = MaterialOf(resource.materialId);
+		return resource != null && Blends(MaterialOf(resource.materialId));
+	}
+
+	/** The material blends with what is under it: it is see-through, adds, or has a texture with alpha. */
+	static function Blends(m:KMaterial):Bool {
 		if (m == null)
 			return false;
 		if (m.opacity != 1.0 || m.blending != KMaterial.BM_NORMAL)
@@ -304,7 +341,8 @@ class KRenderer {
 		return [low, high];
 	}
 
-	function DrawInstance(instance:KGeometryInstance):Void {
+	/** Records the passes of the instance's surfaces; those of a transparent one keep their order. */
+	function DrawInstance(instance:KGeometryInstance, transparent:Bool):Void {
 		m_effects = instance.effects;
 		for (part in instance.parts) {
 			var resource = part.resource;
@@ -312,7 +350,7 @@ class KRenderer {
 				continue;
 			SetMatrices(part.matrix);
 			for (surface in resource.surfaces)
-				DrawSurface(resource, surface);
+				DrawSurface(resource, surface, transparent);
 		}
 	}
 
@@ -374,22 +412,15 @@ class KRenderer {
 		SetVector(KShaderLibrary.VC_NORMAL + 2, (a01 * a12 - a02 * a11) * f, (a02 * a10 - a00 * a12) * f, (a00 * a11 - a01 * a10) * f, 0);
 	}
 
-	function UploadVertexConstants():Void {
-		m_work.constants++;
-		m_context.setProgramConstantsFromVector(Context3DProgramType.VERTEX, 0, m_constants, KShaderLibrary.VC_LIGHTS + 2 * m_lightCount);
-	}
-
+	/** The fragment constants of the passes recorded next: the alpha test's, then `extra`. */
 	function SetFragmentConstants(extra:Array<Float>):Void {
-		var v = flash.Vector.ofArray([ALPHA_THRESHOLD, 0.0, 0.0, 1e-6]);
-		if (extra != null)
-			for (x in extra)
-				v.push(x);
-		m_work.constants++;
-		m_context.setProgramConstantsFromVector(Context3DProgramType.FRAGMENT, 0, v);
-	}
-
-	function UseProgram(name:String):Void {
-		SetProgram(Program(name));
+		if (extra == null) {
+			m_fragment = m_plainFragment;
+			return;
+		}
+		m_fragment = m_plainFragment.concat();
+		for (x in extra)
+			m_fragment.push(x);
 	}
 
 	function SetProgram(p:Program3D):Void {
@@ -397,6 +428,7 @@ class KRenderer {
 			return;
 		m_context.setProgram(p);
 		m_program = p;
+		m_fragmentUploaded = null;
 		m_work.programs++;
 	}
 
@@ -424,8 +456,12 @@ class KRenderer {
 		return b;
 	}
 
-	/** The editor's surface draw: the fill its material chooses, then the lines and the points when shown. */
-	function DrawSurface(resource:KGeometryResource, surface:KGeometrySurface):Void {
+	/**
+	 * The editor's surface draw: the fill its material chooses, then the
+	 * lines and the points when shown. The passes of a surface whose material
+	 * blends keep their order, as those of a transparent instance do.
+	 */
+	function DrawSurface(resource:KGeometryResource, surface:KGeometrySurface, transparent:Bool):Void {
 		var m = MaterialOf(surface.materialId);
 		if (m == null)
 			return;
@@ -434,8 +470,8 @@ class KRenderer {
 		var distorted = KDrawEffects.Distorted(m_effects, noise) && surface.distortionRange != 0;
 		var flags = KDrawEffects.MaterialFlags(m_effects, m);
 		var opacity = m.opacity;
-		m_context.setBlendFactors(Context3DBlendFactor.SOURCE_ALPHA,
-			m.blending == KMaterial.BM_ADD ? Context3DBlendFactor.ONE : Context3DBlendFactor.ONE_MINUS_SOURCE_ALPHA);
+		m_keepsOrder = transparent || Blends(m);
+		m_destination = m.blending == KMaterial.BM_ADD ? Context3DBlendFactor.ONE : Context3DBlendFactor.ONE_MINUS_SOURCE_ALPHA;
 		// The constants every program of this surface shares.
 		SetColour(KShaderLibrary.VC_AMBIENT, m_ambient);
 		SetColour(KShaderLibrary.VC_SPECULAR, Colour(m.specularColour, opacity));
@@ -481,7 +517,7 @@ class KRenderer {
 		}
 		var kind = fill == KMaterial.FST_TEXTURE ? (texture.padded ? KShaderLibrary.PADDED_TEXTURE : KShaderLibrary.TEXTURE)
 			: (fill == KMaterial.FST_CARTOON && lit ? KShaderLibrary.CARTOON : KShaderLibrary.FILL);
-		UseProgram(KShaderLibrary.Name(kind, lit ? m_lightCount : -1, distorted));
+		var program = KShaderLibrary.Name(kind, lit ? m_lightCount : -1, distorted);
 		if (fill == KMaterial.FST_CARTOON && lit) {
 			var levels = m.cartoonLevels < 2 ? 2 : m.cartoonLevels;
 			SetFragmentConstants([colour[0], colour[1], colour[2], 0.0, 64.0, levels, 255.0 / (levels - 1), 1.0 / 255.0, 0.0, 63.0, 255.0, 0.001]);
@@ -490,27 +526,22 @@ class KRenderer {
 				1.0 / texture.textureHeight, 0.5, 1.0]);
 		else
 			SetFragmentConstants(null);
-		if (texture != null)
-			m_context.setTextureAt(0, texture.texture);
+		m_texture = texture != null ? texture.texture : null;
 		if (!lit) {
-			m_context.setCulling(doubleSided ? Context3DTriangleFace.NONE : CULL_BACK_FACES);
-			UploadVertexConstants();
-			DrawChunks(buffers, texture != null, false);
+			m_culling = doubleSided ? Context3DTriangleFace.NONE : CULL_BACK_FACES;
+			RecordFill(program, buffers, texture != null, false);
 		} else {
-			m_context.setCulling(CULL_BACK_FACES);
-			UploadVertexConstants();
-			DrawChunks(buffers, texture != null, true);
+			m_culling = CULL_BACK_FACES;
+			RecordFill(program, buffers, texture != null, true);
 			if (doubleSided) {
 				// The back faces, lit with reversed normals.
-				m_context.setCulling(CULL_FRONT_FACES);
+				m_culling = CULL_FRONT_FACES;
 				SetVector(KShaderLibrary.VC_SHININESS, m.shininess, -1.0, 0.5, 1e-30);
-				UploadVertexConstants();
-				DrawChunks(buffers, texture != null, true);
+				RecordFill(program, buffers, texture != null, true);
 				SetVector(KShaderLibrary.VC_SHININESS, m.shininess, 1.0, 0.5, 1e-30);
 			}
 		}
-		if (texture != null)
-			m_context.setTextureAt(0, null);
+		m_texture = null;
 		if (fill == KMaterial.FST_CARTOON && m.cartoonLineThickness > 0.01) {
 			buffers.BuildOutline();
 			DrawStrips(buffers.outline, buffers.outlineIndices, buffers.outlineTriangles, buffers.outlineVertices,
@@ -518,31 +549,41 @@ class KRenderer {
 		}
 	}
 
+	/** The fill's chunks: positions, with normals and texture coordinates when the program reads them. */
+	function RecordFill(program:String, buffers:KSurfaceBuffers, textured:Bool, normals:Bool):Void {
+		var pass = Record(program, buffers.fill, buffers.fillIndices, buffers.fillTriangles, buffers.fillVertices);
+		var read = [for (k in 0...FILL_SLOTS.length) if (k == 0 || (k == 1 && normals) || (k == 2 && textured)) k];
+		pass.slots = [for (k in read) FILL_SLOTS[k]];
+		pass.offsets = [for (k in read) FILL_OFFSETS[k]];
+		pass.formats = [for (k in read) FILL_FORMATS[k]];
+	}
+
 	/** Surface lines (front side 1) or the cartoon outline (front side -1, which keeps the strips of the faces turned away). */
 	function DrawStrips(chunks:Array<VertexBuffer3D>, indices:Array<IndexBuffer3D>, triangles:Array<Int>, vertices:Array<Int>,
 			colour:Array<Float>, thickness:Float, shaking:Float, doubleSided:Bool, frontSide:Float, distorted:Bool):Void {
 		if (chunks.length == 0)
 			return;
-		m_context.setCulling(Context3DTriangleFace.NONE);
-		UseProgram(KShaderLibrary.Name(KShaderLibrary.LINES, -1, distorted));
+		m_culling = Context3DTriangleFace.NONE;
 		SetColour(KShaderLibrary.VC_COLOUR, colour);
 		SetStripConstants(thickness, shaking);
+		SetVector(KShaderLibrary.VC_SIDES, doubleSided ? 1.0 : 0.0, frontSide, Aspect(), LINES_DEPTH_BIAS);
+		RecordStrips(chunks, indices, triangles, vertices, distorted);
+	}
+
+	/** The aspect of the projection, which stretches x against y on the screen. */
+	function Aspect():Float {
 		var p = m_projection.e;
-		// The aspect of the projection, which stretches x against y on the screen.
-		var aspect = p[0] == 0 ? 1.0 : p[5] / p[0];
-		SetVector(KShaderLibrary.VC_SIDES, doubleSided ? 1.0 : 0.0, frontSide, aspect, LINES_DEPTH_BIAS);
-		UploadVertexConstants();
+		return p[0] == 0 ? 1.0 : p[5] / p[0];
+	}
+
+	/** A pass of the lines program, which draws the points too. */
+	function RecordStrips(chunks:Array<VertexBuffer3D>, indices:Array<IndexBuffer3D>, triangles:Array<Int>, vertices:Array<Int>,
+			distorted:Bool):Void {
 		SetFragmentConstants(null);
-		for (i in 0...chunks.length) {
-			var b = chunks[i];
-			m_context.setVertexBufferAt(0, b, 0, Context3DVertexBufferFormat.FLOAT_3);
-			m_context.setVertexBufferAt(1, b, 3, Context3DVertexBufferFormat.FLOAT_3);
-			m_context.setVertexBufferAt(2, b, 6, Context3DVertexBufferFormat.FLOAT_3);
-			m_context.setVertexBufferAt(3, b, 9, Context3DVertexBufferFormat.FLOAT_3);
-			Draw(indices[i], triangles[i], vertices[i]);
-		}
-		for (i in 0...4)
-			m_context.setVertexBufferAt(i, null);
+		var pass = Record(KShaderLibrary.Name(KShaderLibrary.LINES, -1, distorted), chunks, indices, triangles, vertices);
+		pass.slots = LINES_SLOTS;
+		pass.offsets = LINES_OFFSETS;
+		pass.formats = LINES_FORMATS;
 	}
 
 	/** (pixel size, perspective, thickness or size, shaking): a pixel is 2 / the buffer's height in clip space. */
@@ -557,35 +598,73 @@ class KRenderer {
 		buffers.BuildPoints();
 		if (buffers.points.length == 0)
 			return;
-		m_context.setCulling(Context3DTriangleFace.NONE);
-		UseProgram(KShaderLibrary.Name(KShaderLibrary.POINTS, -1, distorted));
+		m_culling = Context3DTriangleFace.NONE;
 		SetColour(KShaderLibrary.VC_COLOUR, Colour(m.pointsColour, m.opacity));
 		SetStripConstants(m.pointsSize, 0.0);
-		UploadVertexConstants();
-		SetFragmentConstants(null);
-		for (i in 0...buffers.points.length) {
-			var b = buffers.points[i];
-			m_context.setVertexBufferAt(0, b, 0, Context3DVertexBufferFormat.FLOAT_3);
-			m_context.setVertexBufferAt(1, b, 3, Context3DVertexBufferFormat.FLOAT_2);
-			Draw(buffers.pointsIndices[i], buffers.pointsTriangles[i], buffers.pointsVertices[i]);
-		}
-		m_context.setVertexBufferAt(0, null);
-		m_context.setVertexBufferAt(1, null);
+		// double sided, facing, no depth bias; the lines program in its points mode
+		SetVector(KShaderLibrary.VC_SIDES, 1.0, 1.0, Aspect(), 0.0);
+		SetVector(KShaderLibrary.VC_DISTORTION + 1, 311, 113, 59, 1);
+		RecordStrips(buffers.points, buffers.pointsIndices, buffers.pointsTriangles, buffers.pointsVertices, distorted);
+		SetVector(KShaderLibrary.VC_DISTORTION + 1, 311, 113, 59, 0);
 	}
 
-	function DrawChunks(buffers:KSurfaceBuffers, textured:Bool, normals:Bool):Void {
-		for (i in 0...buffers.fill.length) {
-			var b = buffers.fill[i];
-			m_context.setVertexBufferAt(0, b, 0, Context3DVertexBufferFormat.FLOAT_3);
-			if (normals)
-				m_context.setVertexBufferAt(1, b, 3, Context3DVertexBufferFormat.FLOAT_3);
-			if (textured)
-				m_context.setVertexBufferAt(2, b, 6, Context3DVertexBufferFormat.FLOAT_2);
-			Draw(buffers.fillIndices[i], buffers.fillTriangles[i], buffers.fillVertices[i]);
+	/** A pass of `program` over the chunks with the state and constants set now (the caller gives its vertex layout). */
+	function Record(program:String, chunks:Array<VertexBuffer3D>, indices:Array<IndexBuffer3D>, triangles:Array<Int>,
+			vertices:Array<Int>):KDrawPass {
+		var pass = new KDrawPass();
+		pass.program = program;
+		pass.keepsOrder = m_keepsOrder;
+		pass.destination = m_destination;
+		pass.culling = m_culling;
+		pass.texture = m_texture;
+		pass.vertexRegisters = KShaderLibrary.VC_LIGHTS + 2 * m_lightCount;
+		var n = 4 * pass.vertexRegisters;
+		var v = new flash.Vector<Float>(n, true);
+		for (i in 0...n)
+			v[i] = m_constants[i];
+		pass.vertexConstants = v;
+		pass.fragmentConstants = m_fragment;
+		pass.chunks = chunks;
+		pass.indices = indices;
+		pass.triangles = triangles;
+		pass.vertices = vertices;
+		m_passes.push(pass);
+		return pass;
+	}
+
+	/** Draws the frame's passes in the order and with the programs KPassOrder gives. */
+	function DrawPasses():Void {
+		var programs = KPassOrder.Programs([for (p in m_passes) p.program]);
+		var order = KPassOrder.Order(programs, [for (p in m_passes) p.keepsOrder], m_programName);
+		for (i in order)
+			DrawPass(m_passes[i], programs[i]);
+		m_passes = [];
+	}
+
+	function DrawPass(pass:KDrawPass, program:String):Void {
+		SetProgram(Program(program));
+		m_programName = program;
+		m_context.setBlendFactors(Context3DBlendFactor.SOURCE_ALPHA, pass.destination);
+		m_context.setCulling(pass.culling);
+		if (pass.texture != null)
+			m_context.setTextureAt(0, pass.texture);
+		m_context.setProgramConstantsFromVector(Context3DProgramType.VERTEX, 0, pass.vertexConstants, pass.vertexRegisters);
+		m_work.constants++;
+		if (pass.fragmentConstants != m_fragmentUploaded) {
+			m_context.setProgramConstantsFromVector(Context3DProgramType.FRAGMENT, 0, pass.fragmentConstants);
+			m_fragmentUploaded = pass.fragmentConstants;
+			m_work.constants++;
 		}
-		m_context.setVertexBufferAt(0, null);
-		m_context.setVertexBufferAt(1, null);
-		m_context.setVertexBufferAt(2, null);
+		for (i in 0...pass.chunks.length) {
+			var b = pass.chunks[i];
+			for (k in 0...pass.slots.length)
+				m_context.setVertexBufferAt(pass.slots[k], b, pass.offsets[k], pass.formats[k]);
+			Draw(pass.indices[i], pass.triangles[i], pass.vertices[i]);
+		}
+		for (slot in pass.slots)
+			m_context.setVertexBufferAt(slot, null);
+		if (pass.texture != null)
+			m_context.setTextureAt(0, null);
 	}
 
 	/** One chunk's triangles, counted in the frame's work. */
@@ -595,6 +674,8 @@ class KRenderer {
 		m_work.triangles += triangles;
 		m_work.vertices += vertices;
 	}
+
+	// ------------------------------------------------------------------
 
 	// ------------------------------------------------------------------
 	// Textures

@@ -6,9 +6,9 @@ package com.quarnell.ombrisk3d.render;
  *
  * A program is named by its kind, its number of lights (lit kinds) and
  * whether it moves its points by the noise distortion: "fill",
- * "fill-lit-3", "texture-lit-1-distorted", "cartoon-lit-8", "lines",
- * "points". The lights are unrolled, so a program only pays for the lights
- * the scene has; the distortion is left out where a surface has none.
+ * "fill-lit-3", "texture-lit-1-distorted", "cartoon-lit-8", "lines". The
+ * lights are unrolled, so a program only pays for the lights the scene
+ * has; the distortion is left out where a surface has none.
  *
  * Vertex constants, the same registers in every program:
  *
@@ -18,7 +18,7 @@ package com.quarnell.ombrisk3d.render;
  *   vc17     ambient                           vc18    specular
  *   vc19     (shininess, normal factor, 0.5, smallest base of the power)
  *   vc20     (0, 0, 1, 1)
- *   vc21     (distortion range, phase, 0, 0)   vc22    (311, 113, 59, 0)
+ *   vc21     (distortion range, phase, 0, 0)   vc22    (311, 113, 59, points: 1 or 0)
  *   vc23     (pixel size, perspective, thickness or size, shaking)
  *   vc24     (double sided, front side, aspect, depth bias)
  *   vc25     (314, 142, 57, 0.001)
@@ -31,8 +31,14 @@ package com.quarnell.ombrisk3d.render;
  *
  * Attributes: fills va0 position, va1 normal, va2 texture coordinates;
  * lines va0 the point, va1 the edge's other end, va2 the face's third
- * corner, va3 (side, end, shake frequency); points va0 position, va1 the
- * corner's offset.
+ * corner, va3 (side, end, shake frequency).
+ *
+ * The lines program draws the points too (vc22.w 1), so that a surface's
+ * lines and points need no change of program between them: a point's
+ * square comes as strips whose three points are the vertex, va3 (corner
+ * offset x, y, 0); its constants make it double sided, without shaking or
+ * depth bias. The selection by vc22.w multiplies by exactly 1 and 0, so
+ * both give the very values of a program of their own.
  */
 class KShaderLibrary {
 	public static inline var MAX_LIGHTS = 8;
@@ -60,7 +66,6 @@ class KShaderLibrary {
 	public static inline var PADDED_TEXTURE = "padded";
 	public static inline var CARTOON = "cartoon";
 	public static inline var LINES = "lines";
-	public static inline var POINTS = "points";
 
 	/** The name of a program: `kind` with lights (lit fills; -1 for none) and the distortion. */
 	public static function Name(kind:String, lights:Int, distorted:Bool):String {
@@ -71,7 +76,7 @@ class KShaderLibrary {
 	public static function ProgramNames():Array<String> {
 		var names = [];
 		for (d in [false, true]) {
-			for (kind in [FILL, TEXTURE, PADDED_TEXTURE, LINES, POINTS])
+			for (kind in [FILL, TEXTURE, PADDED_TEXTURE, LINES])
 				names.push(Name(kind, -1, d));
 			for (kind in [FILL, TEXTURE, PADDED_TEXTURE, CARTOON])
 				for (n in 0...MAX_LIGHTS + 1)
@@ -119,15 +124,6 @@ class KShaderLibrary {
 				Lines(b, distorted);
 				// The strips of back faces (or, for the outline, of front faces) are dropped.
 				return {vertex: b.toString(), fragment: "kil v1.x\n" + AlphaTest("v0") + "mov oc, v0\n"};
-			case POINTS if (lights < 0):
-				Position(b, distorted);
-				b.add("mov v0, vc15\n");
-				b.add("m44 vt1, vt0, vc4\n");
-				PixelScale(b, "vt1", "vt2");
-				b.add("mul vt2.xy, vt2.xx, va1.xy\n");
-				b.add("add vt1.xy, vt1.xy, vt2.xy\n");
-				b.add("m44 op, vt1, vc8\n");
-				return {vertex: b.toString(), fragment: AlphaTest("v0") + "mov oc, v0\n"};
 			default:
 				return null;
 		}
@@ -323,7 +319,8 @@ class KShaderLibrary {
 	 * of an edge's quad is pushed sideways by half the thickness in pixels,
 	 * perpendicular to the edge on the screen; a strip whose face turns away
 	 * (towards, for the outline) is marked for the fragment program to drop
-	 * (v1.x < 0). Shaking moves the point along its own sines.
+	 * (v1.x < 0). Shaking moves the point along its own sines. A point's
+	 * square (vc22.w 1) is pushed by its corner offset instead.
 	 */
 	static function Lines(b:StringBuf, distorted:Bool):Void {
 		b.add("mov v0, vc15\n");
@@ -381,17 +378,27 @@ class KShaderLibrary {
 		// n = normalize(d x (0, 0, 1)), d = q1 - q2 in pixel proportions
 		b.add("sub vt6.xy, vt3.xy, vt4.xy\n");
 		b.add("mul vt6.x, vt6.x, vc24.z\n");
+		// a point's strips have no length: any direction will do, its push is dropped below
+		b.add("add vt6.x, vt6.x, vc22.w\n");
 		b.add("mov vt6.z, vc20.x\n");
 		b.add("crs vt5.xyz, vt6.xyz, vc20.xyz\n");
 		b.add("nrm vt5.xyz, vt5.xyz\n");
 		// E = model-view x p1 pushed by n x pixel size x thickness x side x f
 		b.add("m44 vt1, vt0, vc4\n");
 		PixelScale(b, "vt1", "vt2");
+		// a point's push: the corner offset x pixel size x size x f
+		b.add("mul vt3.xy, vt2.xx, va3.xy\n");
+		b.add("mov vt3.z, vc20.x\n");
 		b.add("mul vt2.x, vt2.x, va3.x\n");
 		// Strips that are dropped keep their place: the push only where normalZ > 0.
 		b.add("slt vt2.y, vc20.x, vt7.y\n");
 		b.add("mul vt2.x, vt2.x, vt2.y\n");
 		b.add("mul vt5.xyz, vt5.xyz, vt2.xxx\n");
+		// the line's push x (1 - points) + the point's push x points
+		b.add("sub vt4.x, vc20.w, vc22.w\n");
+		b.add("mul vt5.xyz, vt5.xyz, vt4.xxx\n");
+		b.add("mul vt3.xyz, vt3.xyz, vc22.www\n");
+		b.add("add vt5.xyz, vt5.xyz, vt3.xyz\n");
 		b.add("add vt1.xyz, vt1.xyz, vt5.xyz\n");
 		b.add("m44 vt1, vt1, vc8\n");
 		// pulled towards the viewer by the depth bias, so that a line is not buried in its face

@@ -21,12 +21,11 @@ import flash.utils.Endian;
  *   fill     position, normal, texture coordinates (8 floats)
  *   lines    the point, the other end, the third corner, (side, end, shake frequency) (12 floats), two triangles a visible edge
  *   outline  the same for every edge of every face, without shaking
- *   points   position, corner offset (5 floats), two triangles a vertex of the resource
+ *   points   the position three times, (corner offset x, y, 0) (12 floats, the lines' layout), two triangles a vertex of the resource
  */
 class KSurfaceBuffers {
 	public static inline var FILL_FLOATS = 8;
 	public static inline var STRIP_FLOATS = 12;
-	public static inline var POINT_FLOATS = 5;
 
 	/** Each pass's chunks: vertices, indices and triangles; null until built. */
 	public var fill:Array<VertexBuffer3D> = null;
@@ -230,16 +229,16 @@ class KSurfaceBuffers {
 	public function BuildPoints():Void {
 		if (points != null)
 			return;
-		Begin(POINT_FLOATS);
+		Begin(STRIP_FLOATS);
 		var p = m_resource.positions;
 		for (v in 0...m_resource.vertexCount) {
 			m_chunks.Reserve(4, 2);
 			var corners = [0, 0, 0, 0];
 			for (corner in 0...4) {
-				Put(p[3 * v], p[3 * v + 1], p[3 * v + 2]);
+				for (k in 0...3)
+					Put(p[3 * v], p[3 * v + 1], p[3 * v + 2]);
 				// (0.5, 0.5) (-0.5, 0.5) (-0.5, -0.5) (0.5, -0.5)
-				m_chunks.Put(corner == 0 || corner == 3 ? 0.5 : -0.5);
-				m_chunks.Put(corner < 2 ? 0.5 : -0.5);
+				Put(corner == 0 || corner == 3 ? 0.5 : -0.5, corner < 2 ? 0.5 : -0.5, 0.0);
 				corners[corner] = m_chunks.EndVertex(-1);
 			}
 			m_chunks.Triangle(corners[0], corners[1], corners[2]);
