@@ -211,12 +211,15 @@ void KGeometryResource::ComputeNormals() {
   // kept as one array with a slice per vertex; only the vertices a surface
   // touches are visited, so many surfaces over one large vertex array cost
   // no more than one.
+  // Only the counts start at zero: a vertex's start and fill mark, and the
+  // lists, are written before they are read, so they are made unfilled.
   const std::size_t vertexCount = Vertices.size();
   std::vector<int> listCount(vertexCount, 0);
-  std::vector<int> listStart(vertexCount, 0);
-  std::vector<int> listFill(vertexCount, 0);
+  const auto listStart = std::make_unique_for_overwrite<int[]>(vertexCount);
+  const auto listFill = std::make_unique_for_overwrite<int[]>(vertexCount);
   std::vector<int> touched;
-  std::vector<int> lists;
+  std::unique_ptr<int[]> lists;
+  std::size_t listsRoom = 0;
 
   for (const auto& surface : Surfaces) {
     std::vector<KFace>& faces = surface->Faces;
@@ -252,7 +255,10 @@ void KGeometryResource::ComputeNormals() {
       listFill[v] = running;
       running += listCount[v];
     }
-    lists.resize(static_cast<std::size_t>(running));
+    if (static_cast<std::size_t>(running) > listsRoom) {
+      listsRoom = static_cast<std::size_t>(running);
+      lists = std::make_unique_for_overwrite<int[]>(listsRoom);
+    }
     for (std::size_t i = 0; i < faces.size(); ++i) {
       const KFace& face = faces[i];
       for (int v : {face.a, face.b, face.c}) lists[listFill[v]++] = static_cast<int>(i);
@@ -266,7 +272,7 @@ void KGeometryResource::ComputeNormals() {
       const int corners[3] = {face.a, face.b, face.c};
       for (int k = 0; k < 3; ++k) {
         const int v = corners[k];
-        const int* entry = lists.data() + listStart[v];
+        const int* entry = lists.get() + listStart[v];
         const int* end = entry + listCount[v];
         for (; entry != end; ++entry) {
           if (static_cast<std::size_t>(*entry) == i) continue;
