@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -211,15 +212,25 @@ void KGeometryResource::ComputeNormals() {
   // kept as one array with a slice per vertex; only the vertices a surface
   // touches are visited, so many surfaces over one large vertex array cost
   // no more than one.
-  // Only the counts start at zero: a vertex's start and fill mark, and the
-  // lists, are written before they are read, so they are made unfilled.
+  //
+  // The scratch is one block, so that a large mesh's is offered large pages
+  // (a fresh small page costs more to fault in than the work done on it):
+  // per vertex its list's count, start and fill mark, the vertices the
+  // surface touches, then the lists, three entries a face of the largest
+  // surface. Only the counts start at zero; the rest is written before it
+  // is read.
   const std::size_t vertexCount = Vertices.size();
-  std::vector<int> listCount(vertexCount, 0);
-  const auto listStart = std::make_unique_for_overwrite<int[]>(vertexCount);
-  const auto listFill = std::make_unique_for_overwrite<int[]>(vertexCount);
-  std::vector<int> touched;
-  std::unique_ptr<int[]> lists;
-  std::size_t listsRoom = 0;
+  std::size_t largest = 0;
+  for (const auto& surface : Surfaces) largest = std::max(largest, surface->Faces.size());
+  const std::size_t scratchSize = 4 * vertexCount + 3 * largest;
+  const auto scratch = std::make_unique_for_overwrite<int[]>(scratchSize);
+  AdviseLargePages(scratch.get(), scratchSize * sizeof(int));
+  int* const listCount = scratch.get();
+  int* const listStart = listCount + vertexCount;
+  int* const listFill = listStart + vertexCount;
+  int* const touched = listFill + vertexCount;
+  int* const lists = touched + vertexCount;
+  std::fill_n(listCount, vertexCount, 0);
 
   for (const auto& surface : Surfaces) {
     std::vector<KFace>& faces = surface->Faces;
@@ -243,21 +254,18 @@ void KGeometryResource::ComputeNormals() {
     }
 
     // The face lists of the vertices this surface uses.
-    touched.clear();
+    std::size_t touchedCount = 0;
     for (const KFace& face : faces) {
       for (int v : {face.a, face.b, face.c}) {
-        if (listCount[v]++ == 0) touched.push_back(v);
+        if (listCount[v]++ == 0) touched[touchedCount++] = v;
       }
     }
+    const std::span<const int> touchedList(touched, touchedCount);
     int running = 0;
-    for (int v : touched) {
+    for (int v : touchedList) {
       listStart[v] = running;
       listFill[v] = running;
       running += listCount[v];
-    }
-    if (static_cast<std::size_t>(running) > listsRoom) {
-      listsRoom = static_cast<std::size_t>(running);
-      lists = std::make_unique_for_overwrite<int[]>(listsRoom);
     }
     for (std::size_t i = 0; i < faces.size(); ++i) {
       const KFace& face = faces[i];
@@ -272,7 +280,7 @@ void KGeometryResource::ComputeNormals() {
       const int corners[3] = {face.a, face.b, face.c};
       for (int k = 0; k < 3; ++k) {
         const int v = corners[k];
-        const int* entry = lists.get() + listStart[v];
+        const int* entry = lists + listStart[v];
         const int* end = entry + listCount[v];
         for (; entry != end; ++entry) {
           if (static_cast<std::size_t>(*entry) == i) continue;
@@ -289,7 +297,7 @@ void KGeometryResource::ComputeNormals() {
       face.VertexNormals[2].Normalize();
     }
 
-    for (int v : touched) listCount[v] = 0;
+    for (int v : touchedList) listCount[v] = 0;
   }
 }
 
