@@ -603,25 +603,48 @@ bool DecodeFace(const unsigned char* p, int vertexCount, KFace& face) {
   return true;
 }
 
-// Appends count faces of faceBytes each to surface, every one made once
-// from its bytes; shading gives a face's shading flags from its bytes.
-// Indices are checked before a face is added, so that a refused body
-// leaves no face pointing outside the vertices.
-template <class Shading>
-bool AppendFaces(KRecordReader& reader, std::string_view bytes, KGeometrySurface& surface,
-                 std::int32_t count, std::int64_t faceBytes, int vertexCount, int field,
-                 const char* indexMessage, Shading&& shading) {
-  const unsigned char* at = BytesAt(bytes, reader, count * faceBytes);
-  if (at == nullptr) return reader.Fail(field);
-  if (!surface.ReserveFaces(count)) return false;
+// How a layout stores the faces of a surface: the fields of the face count
+// and of the faces, the bytes of a face, and whether the shading flags
+// close each face (the chunked layout) or every face is smooth (the
+// version-0 layout).
+struct FaceLayout {
+  int countField;
+  int facesField;
+  std::int64_t faceBytes;
+  bool storesShading;
+};
+
+constexpr FaceLayout ChunkedFaces{4, 5, FaceBytes, true};
+constexpr FaceLayout OlderFaces{3, 4, FaceBytesV0, false};
+
+// One surface of a mesh body, added to resource: its face count, refused
+// when the body cannot hold that many faces, then the faces, each made once
+// from its bytes. Indices are checked before a face is added, so that a
+// refused body leaves no face pointing outside the vertices.
+bool ReadSurface(KGeometryResource& resource, KRecordReader& reader, std::string_view bytes,
+                 const char* context, const FaceLayout& layout) {
+  KGeometrySurface* surface = resource.CreateSurface();
+  if (surface == nullptr) return false;
+  std::int32_t count = 0;
+  if (!reader.Read(count, layout.countField)) return false;
+  if (!reader.Holds(count, layout.faceBytes))
+    return reader.FailFormat("%s Invalid face count %d", context, count);
+  const std::int64_t size = count * layout.faceBytes;
+  const unsigned char* at = BytesAt(bytes, reader, size);
+  if (at == nullptr) return reader.Fail(layout.facesField);
+  if (!surface->ReserveFaces(count)) return false;
+  const int vertexCount = resource.GetVertexCount();
   // The fields not stored (the normals) start as in a face made empty.
   KFace face;
-  for (std::int32_t i = 0; i < count; ++i, at += faceBytes) {
-    if (!DecodeFace(at, vertexCount, face)) return reader.Fail(indexMessage);
-    face.ShadingFlags = shading(at);
-    surface.Faces.push_back(face);
+  face.ShadingFlags = 1;
+  for (std::int32_t i = 0; i < count; ++i, at += layout.faceBytes) {
+    if (!DecodeFace(at, vertexCount, face))
+      return reader.FailFormat("%s Vertex index out of range", context);
+    if (layout.storesShading)
+      face.ShadingFlags = static_cast<int>(LoadLittleU32(at + layout.faceBytes - 4));
+    surface->Faces.push_back(face);
   }
-  return reader.Skip(count * faceBytes, field);
+  return reader.Skip(size, layout.facesField);
 }
 
 }  // namespace
@@ -670,21 +693,8 @@ bool KGeometryResource::ReadGeometryDataBody(std::string_view bytes, std::int64_
   if (!reader.Read(surfaceCount, 3)) return false;
   if (!reader.Holds(surfaceCount, 4))
     return reader.FailFormat("%s Invalid surface count %d", context, surfaceCount);
-  const int indexLimit = GetVertexCount();
-  for (int s = 0; s < surfaceCount; ++s) {
-    KGeometrySurface* surface = CreateSurface();
-    if (surface == nullptr) return false;
-    std::int32_t faceCount = 0;
-    if (!reader.Read(faceCount, 4)) return false;
-    if (!reader.Holds(faceCount, FaceBytes))
-      return reader.FailFormat("%s Invalid face count %d", context, faceCount);
-    if (!AppendFaces(reader, bytes, *surface, faceCount, FaceBytes, indexLimit, 5,
-                     "KGeometryResource::LoadGeometryDataBody Vertex index out of range",
-                     [](const unsigned char* face) {
-                       return static_cast<int>(LoadLittleU32(face + FaceBytes - 4));
-                     }))
-      return false;
-  }
+  for (int s = 0; s < surfaceCount; ++s)
+    if (!ReadSurface(*this, reader, bytes, context, ChunkedFaces)) return false;
   return reader.SkipRest(15);
 }
 
@@ -722,20 +732,9 @@ bool KGeometryResource::ReadGeometry(std::string_view bytes, std::int64_t bodySi
   KRecordReader reader(in, bodySize, context, KRecordReader::Bound::AtClose);
   if (!LoadVertices(reader, bytes, context)) return false;
 
-  const int indexLimit = GetVertexCount();
   while (reader.Remaining() != 0) {
     if (reader.Remaining() < 4) return reader.Fail(3);
-    KGeometrySurface* surface = CreateSurface();
-    if (surface == nullptr) return false;
-    std::int32_t faceCount = 0;
-    if (!reader.Read(faceCount, 3)) return false;
-    if (!reader.Holds(faceCount, FaceBytesV0))
-      return reader.FailFormat("%s Invalid face count %d", context, faceCount);
-    // Every face of this layout is smooth.
-    if (!AppendFaces(reader, bytes, *surface, faceCount, FaceBytesV0, indexLimit, 4,
-                     "KGeometryResource::LoadGeometry Vertex index out of range",
-                     [](const unsigned char*) { return 1; }))
-      return false;
+    if (!ReadSurface(*this, reader, bytes, context, OlderFaces)) return false;
   }
   return true;
 }

@@ -105,9 +105,10 @@ class KGeometryResource : public KObject, public KInstanceResource {
   bool LoadParameters(std::istream& in, int bodySize);
   bool LoadGeometry(std::istream& in, int bodySize, int meshVersion = 0);
   // The two mesh bodies read from their bytes in memory (a chunk of a
-  // document read whole), with the same checks and messages as the stream
-  // forms, which read the body's bytes first and then go through these.
-  // Every vertex and face is made once, from its bytes.
+  // document read whole). The stream forms read the body's bytes first (as
+  // many of bodySize as the stream holds) and then go through these, so
+  // both check and log alike. Every vertex and face is made once, from its
+  // bytes.
   bool LoadGeometryDataBody(std::string_view body);
   bool LoadGeometry(std::string_view body);
 
