@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // Opening files that come from outside (model files, the images they name):
@@ -24,3 +25,9 @@ bool ReadRegularFileHead(const std::string& fileName, void* data, std::size_t si
 // had.
 bool ReadRegularFile(const std::string& fileName, std::string& bytes, const char* memoryMessage,
                      std::int64_t maxSize = INT64_MAX);
+
+// The same into an array of its own that nothing writes before the read
+// (no fill that the read overwrites at once); size gets the bytes read.
+// For a large file read once and parsed in place (a document).
+bool ReadRegularFile(const std::string& fileName, std::unique_ptr<char[]>& bytes, std::size_t& size,
+                     const char* memoryMessage, std::int64_t maxSize = INT64_MAX);

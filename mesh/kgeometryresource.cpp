@@ -8,9 +8,14 @@
 #include <memory>
 #include <new>
 #include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
 
+#include "core/kbyteorder.h"
 #include "core/klog.h"
 #include "core/kmemory.h"
+#include "core/kmemorystream.h"
 #include "core/kplane.h"
 #include "core/krecordreader.h"
 #include "core/kstreamutils.h"
@@ -81,21 +86,33 @@ void KGeometryResource::Clear() {
   CreateVertices(0);
 }
 
-bool KGeometryResource::CreateVertices(int count) {
-  const char* const message = "KGeometryResource::CreateVertices Memory allocation error";
+namespace {
+
+const char* const VerticesMemoryMessage =
+    "KGeometryResource::CreateVertices Memory allocation error";
+
+}  // namespace
+
+bool KGeometryResource::ReserveVertices(int count) {
   if (count < 0 || count > MaxVertexCount) {
-    WriteErrorLog("%s", message);
+    WriteErrorLog("%s", VerticesMemoryMessage);
     return false;
   }
-  MarkGeometryChanged();
-  return AllocateOrLog(message, [&] {
+  return AllocateOrLog(VerticesMemoryMessage, [&] {
     // Room for a large array is offered large pages before it is written.
     if (static_cast<std::size_t>(count) > Vertices.capacity()) {
       Vertices.reserve(static_cast<std::size_t>(count));
       AdviseLargePages(Vertices.data(), Vertices.capacity() * sizeof(KVertex));
     }
-    Vertices.resize(static_cast<std::size_t>(count));
   });
+}
+
+bool KGeometryResource::CreateVertices(int count) {
+  if (!ReserveVertices(count)) return false;
+  MarkGeometryChanged();
+  // Within the room reserved: nothing is allocated.
+  Vertices.resize(static_cast<std::size_t>(count));
+  return true;
 }
 
 std::uint64_t KGeometryResource::NextGeometryVersion() {
@@ -195,12 +212,25 @@ void KGeometryResource::ComputeNormals() {
   // kept as one array with a slice per vertex; only the vertices a surface
   // touches are visited, so many surfaces over one large vertex array cost
   // no more than one.
+  //
+  // The scratch is one block, so that a large mesh's is offered large pages
+  // (a fresh small page costs more to fault in than the work done on it):
+  // per vertex its list's count, start and fill mark, the vertices the
+  // surface touches, then the lists, three entries a face of the largest
+  // surface. Only the counts start at zero; the rest is written before it
+  // is read.
   const std::size_t vertexCount = Vertices.size();
-  std::vector<int> listCount(vertexCount, 0);
-  std::vector<int> listStart(vertexCount, 0);
-  std::vector<int> listFill(vertexCount, 0);
-  std::vector<int> touched;
-  std::vector<int> lists;
+  std::size_t largest = 0;
+  for (const auto& surface : Surfaces) largest = std::max(largest, surface->Faces.size());
+  const std::size_t scratchSize = 4 * vertexCount + 3 * largest;
+  const auto scratch = std::make_unique_for_overwrite<int[]>(scratchSize);
+  AdviseLargePages(scratch.get(), scratchSize * sizeof(int));
+  int* const listCount = scratch.get();
+  int* const listStart = listCount + vertexCount;
+  int* const listFill = listStart + vertexCount;
+  int* const touched = listFill + vertexCount;
+  int* const lists = touched + vertexCount;
+  std::fill_n(listCount, vertexCount, 0);
 
   for (const auto& surface : Surfaces) {
     std::vector<KFace>& faces = surface->Faces;
@@ -224,19 +254,19 @@ void KGeometryResource::ComputeNormals() {
     }
 
     // The face lists of the vertices this surface uses.
-    touched.clear();
+    std::size_t touchedCount = 0;
     for (const KFace& face : faces) {
       for (int v : {face.a, face.b, face.c}) {
-        if (listCount[v]++ == 0) touched.push_back(v);
+        if (listCount[v]++ == 0) touched[touchedCount++] = v;
       }
     }
+    const std::span<const int> touchedList(touched, touchedCount);
     int running = 0;
-    for (int v : touched) {
+    for (int v : touchedList) {
       listStart[v] = running;
       listFill[v] = running;
       running += listCount[v];
     }
-    lists.resize(static_cast<std::size_t>(running));
     for (std::size_t i = 0; i < faces.size(); ++i) {
       const KFace& face = faces[i];
       for (int v : {face.a, face.b, face.c}) lists[listFill[v]++] = static_cast<int>(i);
@@ -250,7 +280,7 @@ void KGeometryResource::ComputeNormals() {
       const int corners[3] = {face.a, face.b, face.c};
       for (int k = 0; k < 3; ++k) {
         const int v = corners[k];
-        const int* entry = lists.data() + listStart[v];
+        const int* entry = lists + listStart[v];
         const int* end = entry + listCount[v];
         for (; entry != end; ++entry) {
           if (static_cast<std::size_t>(*entry) == i) continue;
@@ -267,7 +297,7 @@ void KGeometryResource::ComputeNormals() {
       face.VertexNormals[2].Normalize();
     }
 
-    for (int v : touched) listCount[v] = 0;
+    for (int v : touchedList) listCount[v] = 0;
   }
 }
 
@@ -513,65 +543,158 @@ bool KGeometryResource::SaveGeometryDataBody(std::ostream& out, int& count) {
   return w.Flush();
 }
 
-bool KGeometryResource::LoadVertices(KRecordReader& reader, const char* context) {
+namespace {
+
+// The bytes of a body that a stream holds: as many of bodySize as it has,
+// all that a reader of the body bounded by the stream could reach.
+bool ReadBodyBytes(std::istream& in, std::int64_t bodySize, std::string& bytes,
+                   const char* context) {
+  const std::int64_t left = KRecordReader::StreamLeft(in);
+  const auto wanted = static_cast<std::size_t>(std::max<std::int64_t>(0, std::min(bodySize, left)));
+  try {
+    if (left != KRecordReader::NoBound) bytes.reserve(wanted);
+    // In pieces, so that a stream that cannot tell its size gets room only
+    // for what it gives.
+    constexpr std::size_t Piece = std::size_t{1} << 20;
+    std::size_t got = 0;
+    while (got < wanted) {
+      const std::size_t piece = std::min(wanted - got, Piece);
+      bytes.resize(got + piece);
+      in.read(bytes.data() + got, static_cast<std::streamsize>(piece));
+      got += static_cast<std::size_t>(in.gcount());
+      if (static_cast<std::size_t>(in.gcount()) < piece) break;
+    }
+    bytes.resize(got);
+  } catch (const std::bad_alloc&) {
+    WriteErrorLog("%s Memory allocation error", context);
+    return false;
+  }
+  return true;
+}
+
+// The size bytes of a body that follow what reader has consumed (the
+// reader reads the same bytes through a memory stream from their start),
+// or null when the bytes end first.
+const unsigned char* BytesAt(std::string_view bytes, const KRecordReader& reader,
+                             std::int64_t size) {
+  const std::int64_t at = reader.Consumed();
+  if (at < 0 || size < 0 || size > static_cast<std::int64_t>(bytes.size()) - at) return nullptr;
+  return reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+}
+
+// The fields both layouts store for a face, in order (three indices, three
+// edge flags, three UV pairs), into face; false, face unfinished, when an
+// index names no vertex. Only the byte 1 marks a visible edge.
+bool DecodeFace(const unsigned char* p, int vertexCount, KFace& face) {
+  const auto a = static_cast<std::int32_t>(LoadLittleU32(p));
+  const auto b = static_cast<std::int32_t>(LoadLittleU32(p + 4));
+  const auto c = static_cast<std::int32_t>(LoadLittleU32(p + 8));
+  if (!IndexInRange(a, vertexCount) || !IndexInRange(b, vertexCount) ||
+      !IndexInRange(c, vertexCount))
+    return false;
+  face.a = a;
+  face.b = b;
+  face.c = c;
+  for (int k = 0; k < 3; ++k) face.EdgeFlags[k] = p[12 + k] == 1 ? 1 : 0;
+  for (int k = 0; k < 3; ++k) {
+    face.uv[k].u = LoadLittleFloat(p + 15 + 8 * k);
+    face.uv[k].v = LoadLittleFloat(p + 19 + 8 * k);
+  }
+  return true;
+}
+
+// How a layout stores the faces of a surface: the fields of the face count
+// and of the faces, the bytes of a face, and whether the shading flags
+// close each face (the chunked layout) or every face is smooth (the
+// version-0 layout).
+struct FaceLayout {
+  int countField;
+  int facesField;
+  std::int64_t faceBytes;
+  bool storesShading;
+};
+
+constexpr FaceLayout ChunkedFaces{4, 5, FaceBytes, true};
+constexpr FaceLayout OlderFaces{3, 4, FaceBytesV0, false};
+
+// One surface of a mesh body, added to resource: its face count, refused
+// when the body cannot hold that many faces, then the faces, each made once
+// from its bytes. Indices are checked before a face is added, so that a
+// refused body leaves no face pointing outside the vertices.
+bool ReadSurface(KGeometryResource& resource, KRecordReader& reader, std::string_view bytes,
+                 const char* context, const FaceLayout& layout) {
+  KGeometrySurface* surface = resource.CreateSurface();
+  if (surface == nullptr) return false;
+  std::int32_t count = 0;
+  if (!reader.Read(count, layout.countField)) return false;
+  if (!reader.Holds(count, layout.faceBytes))
+    return reader.FailFormat("%s Invalid face count %d", context, count);
+  const std::int64_t size = count * layout.faceBytes;
+  const unsigned char* at = BytesAt(bytes, reader, size);
+  if (at == nullptr) return reader.Fail(layout.facesField);
+  if (!surface->ReserveFaces(count)) return false;
+  const int vertexCount = resource.GetVertexCount();
+  // The fields not stored (the normals) start as in a face made empty.
+  KFace face;
+  face.ShadingFlags = 1;
+  for (std::int32_t i = 0; i < count; ++i, at += layout.faceBytes) {
+    if (!DecodeFace(at, vertexCount, face))
+      return reader.FailFormat("%s Vertex index out of range", context);
+    if (layout.storesShading)
+      face.ShadingFlags = static_cast<int>(LoadLittleU32(at + layout.faceBytes - 4));
+    surface->Faces.push_back(face);
+  }
+  return reader.Skip(size, layout.facesField);
+}
+
+}  // namespace
+
+bool KGeometryResource::LoadVertices(KRecordReader& reader, std::string_view bytes,
+                                     const char* context) {
   // Fields 1 and 2 of both layouts: the count, refused when the body cannot
   // hold that many positions, then the positions.
   std::int32_t vertexCount = 0;
   if (!reader.Read(vertexCount, 1)) return false;
   if (!reader.Holds(vertexCount, 12))
     return reader.FailFormat("%s Invalid vertex count %d", context, vertexCount);
-  if (!CreateVertices(vertexCount)) return false;
-  for (KVertex& vertex : Vertices)
-    if (!reader.Read(vertex.Position, 2)) return false;
+  const std::int64_t size = std::int64_t{12} * vertexCount;
+  const unsigned char* at = BytesAt(bytes, reader, size);
+  if (at == nullptr) return reader.Fail(2);
+  // Emptied through the virtual slot (a resource that keeps no vertices of
+  // its own refuses the body there), then each vertex made from its bytes.
+  if (!CreateVertices(0) || !ReserveVertices(vertexCount)) return false;
+  for (std::int32_t i = 0; i < vertexCount; ++i, at += 12)
+    Vertices.emplace_back(
+        KPoint(LoadLittleFloat(at), LoadLittleFloat(at + 4), LoadLittleFloat(at + 8)));
   MarkGeometryChanged();
-  return true;
+  return reader.Skip(size, 2);
 }
 
 bool KGeometryResource::LoadGeometryDataBody(std::istream& in, int bodySize) {
+  std::string bytes;
+  return ReadBodyBytes(in, bodySize, bytes, "KGeometryResource::LoadGeometryDataBody") &&
+         ReadGeometryDataBody(bytes, bodySize);
+}
+
+bool KGeometryResource::LoadGeometryDataBody(std::string_view body) {
+  return ReadGeometryDataBody(body, static_cast<std::int64_t>(body.size()));
+}
+
+bool KGeometryResource::ReadGeometryDataBody(std::string_view bytes, std::int64_t bodySize) {
   // Counts and indices come from the file: a count must fit in the bytes the
-  // body (and the stream) still holds, and every index must name a vertex,
-  // or the mesh would be read or drawn out of bounds.
-  KRecordReader reader(in, bodySize, "KGeometryResource::LoadGeometryDataBody",
-                       KRecordReader::Bound::AtClose);
-  if (!LoadVertices(reader, "KGeometryResource::LoadGeometryDataBody")) return false;
+  // body still holds, and every index must name a vertex, or the mesh would
+  // be read or drawn out of bounds.
+  const char* const context = "KGeometryResource::LoadGeometryDataBody";
+  KMemoryStream in(bytes.data(), bytes.size());
+  KRecordReader reader(in, bodySize, context, KRecordReader::Bound::AtClose);
+  if (!LoadVertices(reader, bytes, context)) return false;
 
   std::int32_t surfaceCount = 0;
   if (!reader.Read(surfaceCount, 3)) return false;
   if (!reader.Holds(surfaceCount, 4))
-    return reader.FailFormat("KGeometryResource::LoadGeometryDataBody Invalid surface count %d",
-                             surfaceCount);
-  const int indexLimit = GetVertexCount();
-  for (int s = 0; s < surfaceCount; ++s) {
-    KGeometrySurface* surface = CreateSurface();
-    if (surface == nullptr) return false;
-    std::int32_t faceCount = 0;
-    if (!reader.Read(faceCount, 4)) return false;
-    if (!reader.Holds(faceCount, FaceBytes))
-      return reader.FailFormat("KGeometryResource::LoadGeometryDataBody Invalid face count %d",
-                               faceCount);
-    if (!surface->CreateFaces(faceCount)) return false;
-    for (KFace& face : surface->Faces) {
-      // Indices are checked before they are stored, so that a refused body
-      // leaves no face pointing outside the vertices.
-      std::int32_t corners[3] = {0, 0, 0};
-      if (!reader.Read(corners[0], 5) || !reader.Read(corners[1], 6) || !reader.Read(corners[2], 7))
-        return false;
-      if (!IndexInRange(corners[0], indexLimit) || !IndexInRange(corners[1], indexLimit) ||
-          !IndexInRange(corners[2], indexLimit))
-        return reader.Fail("KGeometryResource::LoadGeometryDataBody Vertex index out of range");
-      face.a = corners[0];
-      face.b = corners[1];
-      face.c = corners[2];
-      for (int k = 0; k < 3; ++k) {
-        bool visible = false;
-        if (!reader.Read(visible, 8 + k)) return false;
-        face.EdgeFlags[k] = visible ? 1 : 0;
-      }
-      for (int k = 0; k < 3; ++k)
-        if (!reader.Read(face.uv[k], 11 + k)) return false;
-      if (!reader.Read(face.ShadingFlags, 14)) return false;
-    }
-  }
+    return reader.FailFormat("%s Invalid surface count %d", context, surfaceCount);
+  for (int s = 0; s < surfaceCount; ++s)
+    if (!ReadSurface(*this, reader, bytes, context, ChunkedFaces)) return false;
   return reader.SkipRest(15);
 }
 
@@ -592,42 +715,26 @@ bool KGeometryResource::LoadParameters(std::istream& in, int /*bodySize*/) {
 }
 
 bool KGeometryResource::LoadGeometry(std::istream& in, int bodySize, int /*meshVersion*/) {
+  std::string bytes;
+  return ReadBodyBytes(in, bodySize, bytes, "KGeometryResource::LoadGeometry") &&
+         ReadGeometry(bytes, bodySize);
+}
+
+bool KGeometryResource::LoadGeometry(std::string_view body) {
+  return ReadGeometry(body, static_cast<std::int64_t>(body.size()));
+}
+
+bool KGeometryResource::ReadGeometry(std::string_view bytes, std::int64_t bodySize) {
   // The version-0 layout has no counts of its own for the surfaces: they
   // follow one another until the body's bytes are used up.
-  KRecordReader reader(in, bodySize, "KGeometryResource::LoadGeometry",
-                       KRecordReader::Bound::AtClose);
-  if (!LoadVertices(reader, "KGeometryResource::LoadGeometry")) return false;
+  const char* const context = "KGeometryResource::LoadGeometry";
+  KMemoryStream in(bytes.data(), bytes.size());
+  KRecordReader reader(in, bodySize, context, KRecordReader::Bound::AtClose);
+  if (!LoadVertices(reader, bytes, context)) return false;
 
-  const int indexLimit = GetVertexCount();
   while (reader.Remaining() != 0) {
     if (reader.Remaining() < 4) return reader.Fail(3);
-    KGeometrySurface* surface = CreateSurface();
-    if (surface == nullptr) return false;
-    std::int32_t faceCount = 0;
-    if (!reader.Read(faceCount, 3)) return false;
-    if (!reader.Holds(faceCount, FaceBytesV0))
-      return reader.FailFormat("KGeometryResource::LoadGeometry Invalid face count %d", faceCount);
-    if (!surface->CreateFaces(faceCount)) return false;
-    for (KFace& face : surface->Faces) {
-      std::int32_t corners[3] = {0, 0, 0};
-      for (std::int32_t& corner : corners)
-        if (!reader.Read(corner, 4)) return false;
-      if (!IndexInRange(corners[0], indexLimit) || !IndexInRange(corners[1], indexLimit) ||
-          !IndexInRange(corners[2], indexLimit))
-        return reader.Fail("KGeometryResource::LoadGeometry Vertex index out of range");
-      face.a = corners[0];
-      face.b = corners[1];
-      face.c = corners[2];
-      face.ShadingFlags = 1;
-      for (int k = 0; k < 3; ++k) {
-        // Only the byte 1 marks a visible edge.
-        bool visible = false;
-        if (!reader.Read(visible, 5)) return false;
-        face.EdgeFlags[k] = visible ? 1 : 0;
-      }
-      for (int k = 0; k < 3; ++k)
-        if (!reader.Read(face.uv[k], 6)) return false;
-    }
+    if (!ReadSurface(*this, reader, bytes, context, OlderFaces)) return false;
   }
   return true;
 }

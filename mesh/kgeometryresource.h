@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/kboundbox.h"
@@ -60,6 +61,10 @@ class KGeometryResource : public KObject, public KInstanceResource {
   // scene itself is the sender.
   void Notify(KObject* sender, int flags) override;
   virtual bool CreateVertices(int count);
+  // Makes room for count vertices without making any, for a reader that
+  // appends each vertex as it is read; the vertices held stay. False (and
+  // the same log line) when the count cannot be held or the room had.
+  bool ReserveVertices(int count);
   virtual KGeometrySurface* CreateSurface();
   virtual int GetFaceCount();
   virtual int GetVertexCount();
@@ -99,6 +104,13 @@ class KGeometryResource : public KObject, public KInstanceResource {
   // The same records in the version-0 layout.
   bool LoadParameters(std::istream& in, int bodySize);
   bool LoadGeometry(std::istream& in, int bodySize, int meshVersion = 0);
+  // The two mesh bodies read from their bytes in memory (a chunk of a
+  // document read whole). The stream forms read the body's bytes first (as
+  // many of bodySize as the stream holds) and then go through these, so
+  // both check and log alike. Every vertex and face is made once, from its
+  // bytes.
+  bool LoadGeometryDataBody(std::string_view body);
+  bool LoadGeometry(std::string_view body);
 
   // Triangle tests on the x and y of projected points.
   static bool PointInTriangle(float x, float y, const KPoint& a, const KPoint& b, const KPoint& c);
@@ -127,7 +139,11 @@ class KGeometryResource : public KObject, public KInstanceResource {
 
   void ReplaceCreator(int creatorType);
   // The vertex count and positions that both mesh layouts begin with.
-  bool LoadVertices(KRecordReader& reader, const char* context);
+  bool LoadVertices(KRecordReader& reader, std::string_view bytes, const char* context);
+  // The mesh bodies over bytes, the reader bounded by bodySize (which may
+  // differ from the bytes held when a stream held fewer).
+  bool ReadGeometryDataBody(std::string_view bytes, std::int64_t bodySize);
+  bool ReadGeometry(std::string_view bytes, std::int64_t bodySize);
 
   std::uint64_t geometryVersion_ = NextGeometryVersion();
 };

@@ -17,20 +17,31 @@ KGeometrySurface::KGeometrySurface(KGeometryResource* owner) : Owner(owner) {}
 
 KGeometrySurface::~KGeometrySurface() = default;
 
-bool KGeometrySurface::CreateFaces(int count) {
-  const char* const message = "KGeometrySurface::CreateFaces Memory allocation error";
+namespace {
+
+const char* const FacesMemoryMessage = "KGeometrySurface::CreateFaces Memory allocation error";
+
+}  // namespace
+
+bool KGeometrySurface::ReserveFaces(int count) {
   if (count < 0 || static_cast<size_t>(count) > Faces.max_size()) {
-    WriteErrorLog("%s", message);
+    WriteErrorLog("%s", FacesMemoryMessage);
     return false;
   }
-  return AllocateOrLog(message, [&] {
+  return AllocateOrLog(FacesMemoryMessage, [&] {
     // Room for a large array is offered large pages before it is written.
     if (static_cast<size_t>(count) > Faces.capacity()) {
       Faces.reserve(static_cast<size_t>(count));
       AdviseLargePages(Faces.data(), Faces.capacity() * sizeof(KFace));
     }
-    Faces.resize(static_cast<size_t>(count));
   });
+}
+
+bool KGeometrySurface::CreateFaces(int count) {
+  if (!ReserveFaces(count)) return false;
+  // Within the room reserved: nothing is allocated.
+  Faces.resize(static_cast<size_t>(count));
+  return true;
 }
 
 // --- Drawing -------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -133,12 +134,14 @@ bool EnterLoaded(KScene& scene, std::map<unsigned, std::unique_ptr<T>>& map,
 }  // namespace
 
 bool KScene::Load(const std::string& filePath) {
-  std::string bytes;
-  if (!ReadRegularFile(filePath, bytes, "KScene::Load Memory error", MaxDocumentSize)) {
+  // Read once; every reader takes a view of its chunk's bytes.
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+  if (!ReadRegularFile(filePath, bytes, size, "KScene::Load Memory error", MaxDocumentSize)) {
     WriteErrorLog("KScene::Load Can not open file '%s'", filePath.c_str());
     return false;
   }
-  if (!LoadDocument(bytes)) return false;
+  if (!LoadDocument(std::string_view(bytes.get(), size))) return false;
   path = filePath;
   return true;
 }

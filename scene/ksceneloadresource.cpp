@@ -203,9 +203,7 @@ bool KScene::LoadGeometryResourceData(std::string_view body, bool array) {
         if (id == DocResourceRecord)
           return WithStream(b, [&](std::istream& in, int size) { return r.LoadData(in, size); }) &&
                  read.CheckCreatorType();
-        if (id == DocStoredMesh)
-          return WithStream(
-              b, [&](std::istream& in, int size) { return r.LoadGeometryDataBody(in, size); });
+        if (id == DocStoredMesh) return r.LoadGeometryDataBody(b);
         if (id == static_cast<std::uint32_t>(CommonCreatorChunkId)) {
           KGeometryResourceBaseCreator* creator = read.Creator();
           return creator != nullptr && WithStream(b, [&](std::istream& in, int size) {
@@ -235,9 +233,7 @@ bool KScene::LoadGeometryResource(std::string_view body, bool array) {
           return WithStream(
                      b, [&](std::istream& in, int size) { return r.LoadParameters(in, size); }) &&
                  read.CheckCreatorType();
-        if (id == DocStoredMesh)
-          return WithStream(
-              b, [&](std::istream& in, int size) { return r.LoadGeometry(in, size, 0); });
+        if (id == DocStoredMesh) return r.LoadGeometry(b);
         if (id == DocSurface || id == DocSurfaceExtended) {
           const bool extended = id == DocSurfaceExtended;
           if (!extended && b.size() != 41) {

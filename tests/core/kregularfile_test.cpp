@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -46,6 +47,19 @@ TEST_F(RegularFileTest, ReadsAWholeFileAndItsHead) {
 
   EXPECT_FALSE(ReadRegularFile(path, bytes, "memory", 4)) << "larger than allowed";
   EXPECT_EQ(bytes, std::string("ab\0cd", 5)) << "kept on failure";
+
+  // The same read into an array of its own.
+  std::unique_ptr<char[]> array;
+  std::size_t arraySize = 0;
+  ASSERT_TRUE(ReadRegularFile(path, array, arraySize, "memory"));
+  EXPECT_EQ(std::string(array.get(), arraySize), std::string("ab\0cd", 5));
+  const char* const held = array.get();
+  EXPECT_FALSE(ReadRegularFile(path, array, arraySize, "memory", 4)) << "larger than allowed";
+  EXPECT_EQ(array.get(), held) << "kept on failure";
+  EXPECT_EQ(arraySize, 5u);
+  ASSERT_TRUE(ReadRegularFile(Write("empty.bin", ""), array, arraySize, "memory"));
+  EXPECT_NE(array, nullptr);
+  EXPECT_EQ(arraySize, 0u);
 }
 
 // What is no regular file is refused without a read: a folder, a pipe that
@@ -60,6 +74,10 @@ TEST_F(RegularFileTest, RefusesWhatIsNoRegularFile) {
     std::size_t count = 7;
     EXPECT_FALSE(ReadRegularFile(path, bytes, "memory")) << path;
     EXPECT_EQ(bytes, "kept");
+    std::unique_ptr<char[]> array;
+    std::size_t arraySize = 0;
+    EXPECT_FALSE(ReadRegularFile(path, array, arraySize, "memory")) << path;
+    EXPECT_EQ(array, nullptr);
     EXPECT_FALSE(ReadRegularFileHead(path, head, sizeof head, count)) << path;
     EXPECT_EQ(count, 0u);
   }

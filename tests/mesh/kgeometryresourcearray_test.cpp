@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "core/kfinallight.h"
 #include "mesh/kgeometrysurface.h"
 #include "meshfixtures.h"
@@ -52,6 +54,15 @@ TEST_F(ArrayScene, AnEmptyArrayIsNothing) {
   EXPECT_FALSE(array->IsTransparent(projection));
   EXPECT_FALSE(array->CreateVertices(3));
   EXPECT_EQ(array->CreateSurface(), nullptr);
+
+  // Nor does a stored mesh body give it vertices, in either layout.
+  KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");
+  FillMesh(mesh, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{FaceSpec{0, 1, 2}}});
+  std::ostringstream body;
+  int size = 0;
+  ASSERT_TRUE(mesh.SaveGeometryDataBody(body, size));
+  EXPECT_FALSE(array->LoadGeometryDataBody(body.str()));
+  EXPECT_FALSE(array->LoadGeometry(body.str()));
   EXPECT_TRUE(array->Surfaces.empty());
   EXPECT_TRUE(array->Vertices.empty());
 }
