@@ -199,10 +199,12 @@ struct BridgePlanes {
   BridgePlanes(int o, int h, const KPoint& po, const KPoint& ph, const KVector& normal)
       : o(o), h(h) {
     i.Set(po, ph, Plus(ph, normal));
-    KVector d;
-    d.Set(ph, po);
+    // KVector::Set(ph, po), written here where it inlines: through the
+    // call, the stores of its parts stall the loads that read them.
+    const KVector d(static_cast<float>(double(ph.x) - po.x), static_cast<float>(double(ph.y) - po.y),
+                    static_cast<float>(double(ph.z) - po.z));
     a.Set(po, d);
-    b.Set(ph, -d);
+    b.Set(ph, KVector(-d.x, -d.y, -d.z));
   }
   bool Blocks(int e0, int e1, const KPoint& p0, const KPoint& p1) const {
     if (e0 == o || e0 == h || e1 == o || e1 == h) return false;
@@ -261,8 +263,8 @@ void WriteFaces(std::vector<KFace>& faces, bool orientation, const KEdgeVertex& 
 // indexes.
 struct Extents {
   double umin = 0, umax = 0, vmin = 0, vmax = 0, wmin = 0, wmax = 0;
-  // Largest distance of a point from the origin.
-  double magnitude = 0;
+  // Largest squared distance of a point from the origin.
+  double squaredMagnitude = 0;
   bool finite = true;
   bool any = false;
 
@@ -280,11 +282,14 @@ struct Extents {
     vmax = std::max(vmax, c.v);
     wmin = std::min(wmin, c.w);
     wmax = std::max(wmax, c.w);
-    magnitude =
-        std::max(magnitude, std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z));
+    squaredMagnitude =
+        std::max(squaredMagnitude, double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z);
   }
   double Extent() const { return std::max(umax - umin, vmax - vmin); }
   double Height() const { return wmax - wmin; }
+  // Largest distance of a point from the origin (the root of the largest
+  // square is the largest root).
+  double Magnitude() const { return std::sqrt(squaredMagnitude); }
 };
 
 // Margins of the crossing and bridge searches, or false where the error
@@ -314,8 +319,9 @@ struct SegmentMargins {
     if (!e.finite || !(extent > 0.0) || !(directionLength > 0.0) || !std::isfinite(directionLength))
       return false;
     const double unit = std::min(directionLength, 1.0);
-    tilt = 1.2e-7 * (1.0 + e.magnitude / unit);
-    if (e.magnitude > 100.0 * extent || tilt > 0.1 || e.Height() * tilt > 1e-6 * extent)
+    const double magnitude = e.Magnitude();
+    tilt = 1.2e-7 * (1.0 + magnitude / unit);
+    if (magnitude > 100.0 * extent || tilt > 0.1 || e.Height() * tilt > 1e-6 * extent)
       return false;
     margin = 1e-3 * extent + 1e-6 / (extent * unit);
     if (margin > 0.05 * extent) return false;
@@ -649,6 +655,7 @@ struct SearchScratch {
   std::vector<std::pair<int, int>> edges;
   std::vector<int> edgeBefore;
   std::vector<int> edgeAfter;
+  std::vector<int> candidates;
 };
 
 SearchScratch& Scratch() {
@@ -805,21 +812,25 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   grid.FinishInserting();
   directions.Finish();
 
+  std::vector<int>& candidates = scratch.candidates;
   for (std::size_t k = 0; k + 1 < n; ++k) {
     const KPoint& pk = points[k];
     const KPoint& pk1 = points[k + 1];
     if (pk.x == pk1.x && pk.y == pk1.y && pk.z == pk1.z)
       continue;  // an empty plane crosses nothing
     const EdgePlanes<FastPlane> planes(pk, pk1, direction);
-    // The side test first: it turns most candidates away.
-    auto test = [&](int item) {
-      const std::size_t m = static_cast<std::size_t>(item);
-      if (m < k + 2 || !planes.Straddles(points[m], points[m + 1])) return false;
+    // The test of an edge m >= k + 2 that straddles the plane of edge k.
+    auto crossesStraddling = [&](std::size_t m) {
       if (ids[k] == ids[m] || ids[k] == ids[m + 1] || ids[k + 1] == ids[m] ||
           ids[k + 1] == ids[m + 1]) {
         return false;
       }
       return planes.CrossesStraddling(points[m], points[m + 1]);
+    };
+    // The side test first: it turns most candidates away.
+    auto test = [&](int item) {
+      const std::size_t m = static_cast<std::size_t>(item);
+      return m >= k + 2 && planes.Straddles(points[m], points[m + 1]) && crossesStraddling(m);
     };
     if (Distance(at[k], at[k + 1]) < margins.shortEdge) {
       for (std::size_t m = k + 2; m < n; ++m) {
@@ -829,8 +840,19 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
     }
     // Edges below k + 2 were tested with the earlier ones: the sweep passes
     // over them (the cells hold their edges in rising order). Edge k was
-    // filed with the query's margin, so its own cells are the query's.
-    if (grid.VisitFilingsFrom(static_cast<int>(k), static_cast<int>(k + 2), test)) return true;
+    // filed with the query's margin, so its own cells are the query's. The
+    // side test runs over them all in one pass without branches (its
+    // outcomes are too mixed to predict), keeping the few that straddle.
+    grid.CollectFilingsFrom(static_cast<int>(k), static_cast<int>(k + 2), candidates);
+    std::size_t straddling = 0;
+    for (const int item : candidates) {
+      const std::size_t m = static_cast<std::size_t>(item);
+      candidates[straddling] = item;
+      straddling += planes.Straddles(points[m], points[m + 1]) ? 1 : 0;
+    }
+    for (std::size_t c = 0; c < straddling; ++c) {
+      if (crossesStraddling(static_cast<std::size_t>(candidates[c]))) return true;
+    }
     if (directions.VisitNearlyParallel(static_cast<int>(k), at[k], at[k + 1], test)) return true;
   }
   return false;
@@ -955,6 +977,7 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
   const double* eu = grid.AxisU();
   const double* ev = grid.AxisV();
   const double* ew = grid.AxisW();
+  const double magnitude = extents.Magnitude();
 
   // Puts the contour back as the records still alive, in their order.
   auto finish = [&]() {
@@ -997,7 +1020,7 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
         const double gamma = plane.a * ew[0] + plane.b * ew[1] + plane.c * ew[2];
         // At least the length of (a, b, c), which is all the slack needs.
         const double length = std::fabs(plane.a) + std::fabs(plane.b) + std::fabs(plane.c);
-        const double slack = 1e-15 + 1e-12 * (length * extents.magnitude + std::fabs(plane.d));
+        const double slack = 1e-15 + 1e-12 * (length * magnitude + std::fabs(plane.d));
         halves[k] = {alpha, beta,
                      -plane.d - std::max(gamma * extents.wmin, gamma * extents.wmax) - slack};
       }
@@ -1279,15 +1302,18 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
           blockers.Use(item);
           return true;
         };
-        const KPlanarGrid::Coordinates co = at(oi->index);
         bool blocked = blockers.Any(test) || blockers.AnyBeside(before, after, test);
-        if (!blocked && Distance(co, ch) < margins.shortEdge) {
-          for (std::size_t e = 0; e < edges.size() && !blocked; ++e)
-            blocked = test(static_cast<int>(e));
-        } else if (!blocked) {
-          blocked = grid.VisitSegment(co, ch, margins.margin, test) ||
-                    directions.VisitNearlyParallel(co, ch, test);
-          for (std::size_t b = 0; b < bridges.size() && !blocked; ++b) blocked = test(bridges[b]);
+        if (!blocked) {
+          const KPlanarGrid::Coordinates co = at(oi->index);
+          if (Distance(co, ch) < margins.shortEdge) {
+            for (std::size_t e = 0; e < edges.size() && !blocked; ++e)
+              blocked = test(static_cast<int>(e));
+          } else {
+            blocked = grid.VisitSegment(co, ch, margins.margin, test) ||
+                      directions.VisitNearlyParallel(co, ch, test);
+            for (std::size_t b = 0; b < bridges.size() && !blocked; ++b)
+              blocked = test(bridges[b]);
+          }
         }
         if (!blocked) {
           found = true;
