@@ -801,7 +801,9 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   if (!margins.Set(extents, length)) return false;
   done = true;
 
-  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n, n);
+  // Half as many cells as edges: the side test is cheap without branches,
+  // so fuller cells pay for the fewer filings to make and sweep.
+  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n / 2, n);
   grid.KeepItemCells();
   DirectionIndex& directions = scratch.directions;
   directions.Clear(n);
@@ -1257,7 +1259,9 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
   SegmentMargins margins;
   if (!margins.Set(extents, normal.Length())) return false;
   auto at = [&](int index) { return grid.Project(Position(vertices, index)); };
-  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, edges.size(),
+  // Half as many cells as edges: fewer cells to walk along the long
+  // candidate bridges pay for the fuller ones.
+  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, edges.size() / 2,
              edges.size() + 2 * holes.size());
   DirectionIndex& directions = scratch.directions;
   directions.Clear(edges.size());
