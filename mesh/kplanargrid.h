@@ -86,6 +86,10 @@ class KPlanarGrid {
   // intersection of the three half-planes; stops when visit returns true.
   template <class Visit>
   bool VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit);
+  // The same a cell at a time: visit(first, last) gets the filings of one
+  // cell, [first, last).
+  template <class Visit>
+  bool VisitHalfPlaneSpans(const HalfPlane (&planes)[3], Visit visit);
 
  private:
   int Column(double u) const { return Clamp((u - u0_) * inverse_, columns_); }
@@ -227,15 +231,25 @@ template <class Visit>
 bool KPlanarGrid::VisitColumns(int row, int c0, int c1, Visit& visit) {
   for (int c = c0; c <= c1; ++c) {
     const int index = row * columns_ + c;
-    for (int k = first_[index]; k < last_[index]; ++k) {
-      if (visit(items_[k])) return true;
-    }
+    if (first_[index] < last_[index] &&
+        visit(items_.data() + first_[index], items_.data() + last_[index]))
+      return true;
   }
   return false;
 }
 
 template <class Visit>
 bool KPlanarGrid::VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit) {
+  return VisitHalfPlaneSpans(planes, [&visit](const int* first, const int* last) {
+    for (; first != last; ++first) {
+      if (visit(*first)) return true;
+    }
+    return false;
+  });
+}
+
+template <class Visit>
+bool KPlanarGrid::VisitHalfPlaneSpans(const HalfPlane (&planes)[3], Visit visit) {
   const double slack = 1e-9 * (Extent() + cell_);
   const double loose = cell_ * 1e-3 + slack;
   const double reach = Extent() + cell_ + std::fabs(u0_) + std::fabs(v0_);

@@ -1026,9 +1026,18 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
         halves[k] = {alpha, beta,
                      -plane.d - std::max(gamma * extents.wmin, gamma * extents.wmax) - slack};
       }
-      const bool inside = grid.VisitHalfPlanes(halves, [&](int index) {
-        if (index == i0 || index == i1 || index == i2) return false;
-        return prism.Contains(Position(vertices, index));
+      // A cell's records take the whole test without branches: whether
+      // one lies inside is too mixed to predict record by record.
+      const bool inside = grid.VisitHalfPlaneSpans(halves, [&](const int* first, const int* last) {
+        int any = 0;
+        for (; first != last; ++first) {
+          const int index = *first;
+          const KPoint& p = Position(vertices, index);
+          any |= int(index != i0) & int(index != i1) & int(index != i2) &
+                 int(prism.planes[0].IsInFront(p)) & int(prism.planes[1].IsInFront(p)) &
+                 int(prism.planes[2].IsInFront(p));
+        }
+        return any != 0;
       });
       ear = !inside;
     }
