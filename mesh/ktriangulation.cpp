@@ -169,6 +169,14 @@ struct EdgePlanes {
 
   EdgePlanes(const KPoint& pk, const KPoint& pk1, const KVector& r) {
     s.Set(pk, pk1, Plus(pk1, r));
+    SetEnds(pk, pk1, r);
+  }
+  // Only s, for Straddles; SetEnds makes d and g before CrossesStraddling.
+  struct SideOnly {};
+  EdgePlanes(const KPoint& pk, const KPoint& pk1, const KVector& r, SideOnly) {
+    s.Set(pk, pk1, Plus(pk1, r));
+  }
+  void SetEnds(const KPoint& pk, const KPoint& pk1, const KVector& r) {
     const KVector q = UnitNormal(s);
     d.Set(pk, Minus(pk, r), Plus(pk, q));
     g.Set(pk1, Minus(pk1, r), Minus(pk1, q));
@@ -820,12 +828,19 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
     const KPoint& pk1 = points[k + 1];
     if (pk.x == pk1.x && pk.y == pk1.y && pk.z == pk1.z)
       continue;  // an empty plane crosses nothing
-    const EdgePlanes<FastPlane> planes(pk, pk1, direction);
+    // The planes at the ends wait for the first candidate that needs them:
+    // for many edges k none does.
+    EdgePlanes<FastPlane> planes(pk, pk1, direction, EdgePlanes<FastPlane>::SideOnly{});
+    bool ends = false;
     // The test of an edge m >= k + 2 that straddles the plane of edge k.
     auto crossesStraddling = [&](std::size_t m) {
       if (ids[k] == ids[m] || ids[k] == ids[m + 1] || ids[k + 1] == ids[m] ||
           ids[k + 1] == ids[m + 1]) {
         return false;
+      }
+      if (!ends) {
+        planes.SetEnds(pk, pk1, direction);
+        ends = true;
       }
       return planes.CrossesStraddling(points[m], points[m + 1]);
     };
