@@ -1012,6 +1012,9 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
   std::size_t failures = 0;
   std::size_t size = n;
   std::size_t start = 0;
+  // Convex corners tested so far, and those whose triangle held a record.
+  std::size_t convex = 0;
+  std::size_t blocked = 0;
   while (size > 2) {
     const std::size_t prev = start;
     const std::size_t cur = nodes[prev].next;
@@ -1041,19 +1044,32 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
         halves[k] = {alpha, beta,
                      -plane.d - std::max(gamma * extents.wmin, gamma * extents.wmax) - slack};
       }
-      // A cell's records take the whole test without branches: whether
-      // one lies inside is too mixed to predict record by record.
-      const bool inside = grid.VisitHalfPlaneSpans(halves, [&](const int* first, const int* last) {
-        int any = 0;
-        for (; first != last; ++first) {
-          const int index = *first;
-          const KPoint& p = Position(vertices, index);
-          any |= int(index != i0) & int(index != i1) & int(index != i2) &
-                 int(prism.planes[0].IsInFront(p)) & int(prism.planes[1].IsInFront(p)) &
-                 int(prism.planes[2].IsInFront(p));
-        }
-        return any != 0;
-      });
+      // Where convex corners rarely hold a record, a cell's records take
+      // the whole test without branches (which part turns a record away is
+      // too mixed to predict); where they often do, the test stops at the
+      // first record inside. Both give the same answer.
+      const bool batches = 8 * blocked < convex;
+      ++convex;
+      const bool inside =
+          batches ? grid.VisitHalfPlaneSpans(halves,
+                                             [&](const int* first, const int* last) {
+                                               int any = 0;
+                                               for (; first != last; ++first) {
+                                                 const int index = *first;
+                                                 const KPoint& p = Position(vertices, index);
+                                                 any |= int(index != i0) & int(index != i1) &
+                                                        int(index != i2) &
+                                                        int(prism.planes[0].IsInFront(p)) &
+                                                        int(prism.planes[1].IsInFront(p)) &
+                                                        int(prism.planes[2].IsInFront(p));
+                                               }
+                                               return any != 0;
+                                             })
+                  : grid.VisitHalfPlanes(halves, [&](int index) {
+                      if (index == i0 || index == i1 || index == i2) return false;
+                      return prism.Contains(Position(vertices, index));
+                    });
+      if (inside) ++blocked;
       ear = !inside;
     }
     if (ear) {
