@@ -209,7 +209,8 @@ struct BridgePlanes {
     i.Set(po, ph, Plus(ph, normal));
     // KVector::Set(ph, po), written here where it inlines: through the
     // call, the stores of its parts stall the loads that read them.
-    const KVector d(static_cast<float>(double(ph.x) - po.x), static_cast<float>(double(ph.y) - po.y),
+    const KVector d(static_cast<float>(double(ph.x) - po.x),
+                    static_cast<float>(double(ph.y) - po.y),
                     static_cast<float>(double(ph.z) - po.z));
     a.Set(po, d);
     b.Set(ph, KVector(-d.x, -d.y, -d.z));
@@ -329,8 +330,7 @@ struct SegmentMargins {
     const double unit = std::min(directionLength, 1.0);
     const double magnitude = e.Magnitude();
     tilt = 1.2e-7 * (1.0 + magnitude / unit);
-    if (magnitude > 100.0 * extent || tilt > 0.1 || e.Height() * tilt > 1e-6 * extent)
-      return false;
+    if (magnitude > 100.0 * extent || tilt > 0.1 || e.Height() * tilt > 1e-6 * extent) return false;
     margin = 1e-3 * extent + 1e-6 / (extent * unit);
     if (margin > 0.05 * extent) return false;
     // Shorter edges are checked by the plain scan.
@@ -1048,27 +1048,25 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
       // the whole test without branches (which part turns a record away is
       // too mixed to predict); where they often do, the test stops at the
       // first record inside. Both give the same answer.
+      auto holds = [&](int index) {
+        if (index == i0 || index == i1 || index == i2) return false;
+        return prism.Contains(Position(vertices, index));
+      };
+      auto cellHolds = [&](const int* first, const int* last) {
+        int any = 0;
+        for (; first != last; ++first) {
+          const int index = *first;
+          const KPoint& p = Position(vertices, index);
+          any |= int(index != i0) & int(index != i1) & int(index != i2) &
+                 int(prism.planes[0].IsInFront(p)) & int(prism.planes[1].IsInFront(p)) &
+                 int(prism.planes[2].IsInFront(p));
+        }
+        return any != 0;
+      };
       const bool batches = 8 * blocked < convex;
       ++convex;
-      const bool inside =
-          batches ? grid.VisitHalfPlaneSpans(halves,
-                                             [&](const int* first, const int* last) {
-                                               int any = 0;
-                                               for (; first != last; ++first) {
-                                                 const int index = *first;
-                                                 const KPoint& p = Position(vertices, index);
-                                                 any |= int(index != i0) & int(index != i1) &
-                                                        int(index != i2) &
-                                                        int(prism.planes[0].IsInFront(p)) &
-                                                        int(prism.planes[1].IsInFront(p)) &
-                                                        int(prism.planes[2].IsInFront(p));
-                                               }
-                                               return any != 0;
-                                             })
-                  : grid.VisitHalfPlanes(halves, [&](int index) {
-                      if (index == i0 || index == i1 || index == i2) return false;
-                      return prism.Contains(Position(vertices, index));
-                    });
+      const bool inside = batches ? grid.VisitHalfPlaneSpans(halves, cellHolds)
+                                  : grid.VisitHalfPlanes(halves, holds);
       if (inside) ++blocked;
       ear = !inside;
     }
@@ -1355,8 +1353,7 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
           } else {
             blocked = grid.VisitSegment(co, ch, margins.margin, test) ||
                       directions.VisitNearlyParallel(co, ch, test);
-            for (std::size_t b = 0; b < bridges.size() && !blocked; ++b)
-              blocked = test(bridges[b]);
+            for (std::size_t b = 0; b < bridges.size() && !blocked; ++b) blocked = test(bridges[b]);
           }
         }
         if (!blocked) {
