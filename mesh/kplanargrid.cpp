@@ -141,6 +141,26 @@ void KPlanarGrid::FinishInserting() {
   inserted_.clear();
 }
 
+void KPlanarGrid::CollectFilingsFrom(int item, int from, std::vector<int>& out) {
+  NextStamp();
+  std::size_t count = 0;
+  for (int f = itemFirst_[item]; f < itemFirst_[item + 1]; ++f) {
+    const int index = itemCells_[f];
+    const int first = SweepStart(index, from);
+    const std::size_t needed = count + static_cast<std::size_t>(last_[index] - first);
+    if (out.size() < needed) out.resize(std::max(needed, 2 * out.size()));
+    int* kept = out.data();
+    for (int k = first; k < last_[index]; ++k) {
+      const int other = items_[k];
+      // Kept where not seen before; the next one overwrites it otherwise.
+      kept[count] = other;
+      count += stamps_[other] != stamp_ ? 1 : 0;
+      stamps_[other] = stamp_;
+    }
+  }
+  out.resize(count);
+}
+
 void KPlanarGrid::RemovePoint(int item, const Coordinates& p) {
   const int cell = Row(p.v) * columns_ + Column(p.u);
   for (int k = first_[cell]; k < last_[cell]; ++k) {

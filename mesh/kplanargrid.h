@@ -56,7 +56,7 @@ class KPlanarGrid {
   // Files the inserted items in their cells (one array, a slice per cell).
   void FinishInserting();
   // Makes FinishInserting keep the cells each item was filed in, for
-  // VisitFilingsFrom (until the next Build).
+  // CollectFilingsFrom (until the next Build).
   void KeepItemCells() { keepCells_ = true; }
   // Removes one filing of item at p.
   void RemovePoint(int item, const Coordinates& p);
@@ -66,14 +66,15 @@ class KPlanarGrid {
   // as soon as visit does.
   template <class Visit>
   bool VisitSegment(const Coordinates& a, const Coordinates& b, double margin, Visit visit);
-  // The items filed in the cells that segment item was filed in (kept by
-  // KeepItemCells), from `from` on only, in a sweep of queries whose `from`
-  // never falls, where each cell holds its items in rising order (as items
-  // inserted in rising order are filed): each cell passes over its lower
-  // items once for the whole sweep. For segments filed with one margin,
-  // these are all the segments filed within that margin of this one.
-  template <class Visit>
-  bool VisitFilingsFrom(int item, int from, Visit visit);
+  // Writes to out (resized to hold them) the items filed in the cells that
+  // segment item was filed in (kept by KeepItemCells), each once, from
+  // `from` on only, in a sweep of queries whose `from` never falls, where
+  // each cell holds its items in rising order (as items inserted in rising
+  // order are filed): each cell passes over its lower items once for the
+  // whole sweep. For segments filed with one margin, these are all the
+  // segments filed within that margin of this one. The pass takes no
+  // branch on the items, whose order in the cells is too mixed to predict.
+  void CollectFilingsFrom(int item, int from, std::vector<int>& out);
 
   // A half-plane alpha * u + beta * v >= theta.
   struct HalfPlane {
@@ -85,6 +86,10 @@ class KPlanarGrid {
   // intersection of the three half-planes; stops when visit returns true.
   template <class Visit>
   bool VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit);
+  // The same a cell at a time: visit(first, last) gets the filings of one
+  // cell, [first, last).
+  template <class Visit>
+  bool VisitHalfPlaneSpans(const HalfPlane (&planes)[3], Visit visit);
 
  private:
   int Column(double u) const { return Clamp((u - u0_) * inverse_, columns_); }
@@ -139,7 +144,7 @@ class KPlanarGrid {
   std::vector<int> items_;
   std::vector<int> first_;
   std::vector<int> last_;
-  // Where the sweep of VisitFilingsFrom has come to in each cell.
+  // Where the sweep of CollectFilingsFrom has come to in each cell.
   std::vector<int> cursor_;
   // With keepCells_, item i was filed in cells itemCells_[itemFirst_[i]]
   // .. itemCells_[itemFirst_[i + 1] - 1].
@@ -218,21 +223,6 @@ bool KPlanarGrid::VisitSegment(const Coordinates& a, const Coordinates& b, doubl
 }
 
 template <class Visit>
-bool KPlanarGrid::VisitFilingsFrom(int item, int from, Visit visit) {
-  NextStamp();
-  for (int f = itemFirst_[item]; f < itemFirst_[item + 1]; ++f) {
-    const int index = itemCells_[f];
-    for (int k = SweepStart(index, from); k < last_[index]; ++k) {
-      const int other = items_[k];
-      if (stamps_[other] == stamp_) continue;
-      stamps_[other] = stamp_;
-      if (visit(other)) return true;
-    }
-  }
-  return false;
-}
-
-template <class Visit>
 bool KPlanarGrid::VisitRow(int row, double ulo, double uhi, Visit& visit) {
   return VisitColumns(row, Column(ulo), Column(uhi), visit);
 }
@@ -241,15 +231,25 @@ template <class Visit>
 bool KPlanarGrid::VisitColumns(int row, int c0, int c1, Visit& visit) {
   for (int c = c0; c <= c1; ++c) {
     const int index = row * columns_ + c;
-    for (int k = first_[index]; k < last_[index]; ++k) {
-      if (visit(items_[k])) return true;
-    }
+    if (first_[index] < last_[index] &&
+        visit(items_.data() + first_[index], items_.data() + last_[index]))
+      return true;
   }
   return false;
 }
 
 template <class Visit>
 bool KPlanarGrid::VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit) {
+  return VisitHalfPlaneSpans(planes, [&visit](const int* first, const int* last) {
+    for (; first != last; ++first) {
+      if (visit(*first)) return true;
+    }
+    return false;
+  });
+}
+
+template <class Visit>
+bool KPlanarGrid::VisitHalfPlaneSpans(const HalfPlane (&planes)[3], Visit visit) {
   const double slack = 1e-9 * (Extent() + cell_);
   const double loose = cell_ * 1e-3 + slack;
   const double reach = Extent() + cell_ + std::fabs(u0_) + std::fabs(v0_);

@@ -169,6 +169,14 @@ struct EdgePlanes {
 
   EdgePlanes(const KPoint& pk, const KPoint& pk1, const KVector& r) {
     s.Set(pk, pk1, Plus(pk1, r));
+    SetEnds(pk, pk1, r);
+  }
+  // Only s, for Straddles; SetEnds makes d and g before CrossesStraddling.
+  struct SideOnly {};
+  EdgePlanes(const KPoint& pk, const KPoint& pk1, const KVector& r, SideOnly) {
+    s.Set(pk, pk1, Plus(pk1, r));
+  }
+  void SetEnds(const KPoint& pk, const KPoint& pk1, const KVector& r) {
     const KVector q = UnitNormal(s);
     d.Set(pk, Minus(pk, r), Plus(pk, q));
     g.Set(pk1, Minus(pk1, r), Minus(pk1, q));
@@ -199,10 +207,13 @@ struct BridgePlanes {
   BridgePlanes(int o, int h, const KPoint& po, const KPoint& ph, const KVector& normal)
       : o(o), h(h) {
     i.Set(po, ph, Plus(ph, normal));
-    KVector d;
-    d.Set(ph, po);
+    // KVector::Set(ph, po), written here where it inlines: through the
+    // call, the stores of its parts stall the loads that read them.
+    const KVector d(static_cast<float>(double(ph.x) - po.x),
+                    static_cast<float>(double(ph.y) - po.y),
+                    static_cast<float>(double(ph.z) - po.z));
     a.Set(po, d);
-    b.Set(ph, -d);
+    b.Set(ph, KVector(-d.x, -d.y, -d.z));
   }
   bool Blocks(int e0, int e1, const KPoint& p0, const KPoint& p1) const {
     if (e0 == o || e0 == h || e1 == o || e1 == h) return false;
@@ -261,8 +272,8 @@ void WriteFaces(std::vector<KFace>& faces, bool orientation, const KEdgeVertex& 
 // indexes.
 struct Extents {
   double umin = 0, umax = 0, vmin = 0, vmax = 0, wmin = 0, wmax = 0;
-  // Largest distance of a point from the origin.
-  double magnitude = 0;
+  // Largest squared distance of a point from the origin.
+  double squaredMagnitude = 0;
   bool finite = true;
   bool any = false;
 
@@ -280,11 +291,14 @@ struct Extents {
     vmax = std::max(vmax, c.v);
     wmin = std::min(wmin, c.w);
     wmax = std::max(wmax, c.w);
-    magnitude =
-        std::max(magnitude, std::sqrt(double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z));
+    squaredMagnitude =
+        std::max(squaredMagnitude, double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z);
   }
   double Extent() const { return std::max(umax - umin, vmax - vmin); }
   double Height() const { return wmax - wmin; }
+  // Largest distance of a point from the origin (the root of the largest
+  // square is the largest root).
+  double Magnitude() const { return std::sqrt(squaredMagnitude); }
 };
 
 // Margins of the crossing and bridge searches, or false where the error
@@ -314,9 +328,9 @@ struct SegmentMargins {
     if (!e.finite || !(extent > 0.0) || !(directionLength > 0.0) || !std::isfinite(directionLength))
       return false;
     const double unit = std::min(directionLength, 1.0);
-    tilt = 1.2e-7 * (1.0 + e.magnitude / unit);
-    if (e.magnitude > 100.0 * extent || tilt > 0.1 || e.Height() * tilt > 1e-6 * extent)
-      return false;
+    const double magnitude = e.Magnitude();
+    tilt = 1.2e-7 * (1.0 + magnitude / unit);
+    if (magnitude > 100.0 * extent || tilt > 0.1 || e.Height() * tilt > 1e-6 * extent) return false;
     margin = 1e-3 * extent + 1e-6 / (extent * unit);
     if (margin > 0.05 * extent) return false;
     // Shorter edges are checked by the plain scan.
@@ -649,6 +663,7 @@ struct SearchScratch {
   std::vector<std::pair<int, int>> edges;
   std::vector<int> edgeBefore;
   std::vector<int> edgeAfter;
+  std::vector<int> candidates;
 };
 
 SearchScratch& Scratch() {
@@ -794,7 +809,9 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   if (!margins.Set(extents, length)) return false;
   done = true;
 
-  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n, n);
+  // Half as many cells as edges: the side test is cheap without branches,
+  // so fuller cells pay for the fewer filings to make and sweep.
+  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n / 2, n);
   grid.KeepItemCells();
   DirectionIndex& directions = scratch.directions;
   directions.Clear(n);
@@ -805,21 +822,32 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   grid.FinishInserting();
   directions.Finish();
 
+  std::vector<int>& candidates = scratch.candidates;
   for (std::size_t k = 0; k + 1 < n; ++k) {
     const KPoint& pk = points[k];
     const KPoint& pk1 = points[k + 1];
     if (pk.x == pk1.x && pk.y == pk1.y && pk.z == pk1.z)
       continue;  // an empty plane crosses nothing
-    const EdgePlanes<FastPlane> planes(pk, pk1, direction);
-    // The side test first: it turns most candidates away.
-    auto test = [&](int item) {
-      const std::size_t m = static_cast<std::size_t>(item);
-      if (m < k + 2 || !planes.Straddles(points[m], points[m + 1])) return false;
+    // The planes at the ends wait for the first candidate that needs them:
+    // for many edges k none does.
+    EdgePlanes<FastPlane> planes(pk, pk1, direction, EdgePlanes<FastPlane>::SideOnly{});
+    bool ends = false;
+    // The test of an edge m >= k + 2 that straddles the plane of edge k.
+    auto crossesStraddling = [&](std::size_t m) {
       if (ids[k] == ids[m] || ids[k] == ids[m + 1] || ids[k + 1] == ids[m] ||
           ids[k + 1] == ids[m + 1]) {
         return false;
       }
+      if (!ends) {
+        planes.SetEnds(pk, pk1, direction);
+        ends = true;
+      }
       return planes.CrossesStraddling(points[m], points[m + 1]);
+    };
+    // The side test first: it turns most candidates away.
+    auto test = [&](int item) {
+      const std::size_t m = static_cast<std::size_t>(item);
+      return m >= k + 2 && planes.Straddles(points[m], points[m + 1]) && crossesStraddling(m);
     };
     if (Distance(at[k], at[k + 1]) < margins.shortEdge) {
       for (std::size_t m = k + 2; m < n; ++m) {
@@ -829,8 +857,19 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
     }
     // Edges below k + 2 were tested with the earlier ones: the sweep passes
     // over them (the cells hold their edges in rising order). Edge k was
-    // filed with the query's margin, so its own cells are the query's.
-    if (grid.VisitFilingsFrom(static_cast<int>(k), static_cast<int>(k + 2), test)) return true;
+    // filed with the query's margin, so its own cells are the query's. The
+    // side test runs over them all in one pass without branches (its
+    // outcomes are too mixed to predict), keeping the few that straddle.
+    grid.CollectFilingsFrom(static_cast<int>(k), static_cast<int>(k + 2), candidates);
+    std::size_t straddling = 0;
+    for (const int item : candidates) {
+      const std::size_t m = static_cast<std::size_t>(item);
+      candidates[straddling] = item;
+      straddling += planes.Straddles(points[m], points[m + 1]) ? 1 : 0;
+    }
+    for (std::size_t c = 0; c < straddling; ++c) {
+      if (crossesStraddling(static_cast<std::size_t>(candidates[c]))) return true;
+    }
     if (directions.VisitNearlyParallel(static_cast<int>(k), at[k], at[k + 1], test)) return true;
   }
   return false;
@@ -1055,6 +1094,7 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
   const double* eu = grid.AxisU();
   const double* ev = grid.AxisV();
   const double* ew = grid.AxisW();
+  const double magnitude = extents.Magnitude();
 
   // Puts the contour back as the records still alive, in their order.
   auto finish = [&]() {
@@ -1072,6 +1112,9 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
   std::size_t failures = 0;
   std::size_t size = n;
   std::size_t start = 0;
+  // Convex corners tested so far, and those whose triangle held a record.
+  std::size_t convex = 0;
+  std::size_t blocked = 0;
   while (size > 2) {
     const std::size_t prev = start;
     const std::size_t cur = nodes[prev].next;
@@ -1097,14 +1140,34 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
         const double gamma = plane.a * ew[0] + plane.b * ew[1] + plane.c * ew[2];
         // At least the length of (a, b, c), which is all the slack needs.
         const double length = std::fabs(plane.a) + std::fabs(plane.b) + std::fabs(plane.c);
-        const double slack = 1e-15 + 1e-12 * (length * extents.magnitude + std::fabs(plane.d));
+        const double slack = 1e-15 + 1e-12 * (length * magnitude + std::fabs(plane.d));
         halves[k] = {alpha, beta,
                      -plane.d - std::max(gamma * extents.wmin, gamma * extents.wmax) - slack};
       }
-      const bool inside = grid.VisitHalfPlanes(halves, [&](int index) {
+      // Where convex corners rarely hold a record, a cell's records take
+      // the whole test without branches (which part turns a record away is
+      // too mixed to predict); where they often do, the test stops at the
+      // first record inside. Both give the same answer.
+      auto holds = [&](int index) {
         if (index == i0 || index == i1 || index == i2) return false;
         return prism.Contains(Position(vertices, index));
-      });
+      };
+      auto cellHolds = [&](const int* first, const int* last) {
+        int any = 0;
+        for (; first != last; ++first) {
+          const int index = *first;
+          const KPoint& p = Position(vertices, index);
+          any |= int(index != i0) & int(index != i1) & int(index != i2) &
+                 int(prism.planes[0].IsInFront(p)) & int(prism.planes[1].IsInFront(p)) &
+                 int(prism.planes[2].IsInFront(p));
+        }
+        return any != 0;
+      };
+      const bool batches = 8 * blocked < convex;
+      ++convex;
+      const bool inside = batches ? grid.VisitHalfPlaneSpans(halves, cellHolds)
+                                  : grid.VisitHalfPlanes(halves, holds);
+      if (inside) ++blocked;
       ear = !inside;
     }
     if (ear) {
@@ -1334,7 +1397,9 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
   SegmentMargins margins;
   if (!margins.Set(extents, normal.Length())) return false;
   auto at = [&](int index) { return grid.Project(Position(vertices, index)); };
-  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, edges.size(),
+  // Half as many cells as edges: fewer cells to walk along the long
+  // candidate bridges pay for the fuller ones.
+  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, edges.size() / 2,
              edges.size() + 2 * holes.size());
   DirectionIndex& directions = scratch.directions;
   directions.Clear(edges.size());
@@ -1379,15 +1444,17 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
           blockers.Use(item);
           return true;
         };
-        const KPlanarGrid::Coordinates co = at(oi->index);
         bool blocked = blockers.Any(test) || blockers.AnyBeside(before, after, test);
-        if (!blocked && Distance(co, ch) < margins.shortEdge) {
-          for (std::size_t e = 0; e < edges.size() && !blocked; ++e)
-            blocked = test(static_cast<int>(e));
-        } else if (!blocked) {
-          blocked = grid.VisitSegment(co, ch, margins.margin, test) ||
-                    directions.VisitNearlyParallel(co, ch, test);
-          for (std::size_t b = 0; b < bridges.size() && !blocked; ++b) blocked = test(bridges[b]);
+        if (!blocked) {
+          const KPlanarGrid::Coordinates co = at(oi->index);
+          if (Distance(co, ch) < margins.shortEdge) {
+            for (std::size_t e = 0; e < edges.size() && !blocked; ++e)
+              blocked = test(static_cast<int>(e));
+          } else {
+            blocked = grid.VisitSegment(co, ch, margins.margin, test) ||
+                      directions.VisitNearlyParallel(co, ch, test);
+            for (std::size_t b = 0; b < bridges.size() && !blocked; ++b) blocked = test(bridges[b]);
+          }
         }
         if (!blocked) {
           found = true;
