@@ -81,21 +81,43 @@ void KGeometryResource::Clear() {
   CreateVertices(0);
 }
 
+namespace {
+
+constexpr const char* CreateVerticesMessage =
+    "KGeometryResource::CreateVertices Memory allocation error";
+
+// Room for count vertices; room for a large array is offered large pages
+// before it is written.
+void MakeVertexRoom(std::vector<KVertex>& vertices, std::size_t count) {
+  if (count > vertices.capacity()) {
+    vertices.reserve(count);
+    AdviseLargePages(vertices.data(), vertices.capacity() * sizeof(KVertex));
+  }
+}
+
+}  // namespace
+
 bool KGeometryResource::CreateVertices(int count) {
-  const char* const message = "KGeometryResource::CreateVertices Memory allocation error";
   if (count < 0 || count > MaxVertexCount) {
-    WriteErrorLog("%s", message);
+    WriteErrorLog("%s", CreateVerticesMessage);
     return false;
   }
   MarkGeometryChanged();
-  return AllocateOrLog(message, [&] {
-    // Room for a large array is offered large pages before it is written.
-    if (static_cast<std::size_t>(count) > Vertices.capacity()) {
-      Vertices.reserve(static_cast<std::size_t>(count));
-      AdviseLargePages(Vertices.data(), Vertices.capacity() * sizeof(KVertex));
-    }
+  return AllocateOrLog(CreateVerticesMessage, [&] {
+    MakeVertexRoom(Vertices, static_cast<std::size_t>(count));
     Vertices.resize(static_cast<std::size_t>(count));
   });
+}
+
+bool KGeometryResource::ReserveVertices(int count) {
+  if (count < 0 || count > MaxVertexCount) {
+    WriteErrorLog("%s", CreateVerticesMessage);
+    return false;
+  }
+  MarkGeometryChanged();
+  Vertices.clear();
+  return AllocateOrLog(CreateVerticesMessage,
+                       [&] { MakeVertexRoom(Vertices, static_cast<std::size_t>(count)); });
 }
 
 std::uint64_t KGeometryResource::NextGeometryVersion() {

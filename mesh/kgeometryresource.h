@@ -60,6 +60,10 @@ class KGeometryResource : public KObject, public KInstanceResource {
   // scene itself is the sender.
   void Notify(KObject* sender, int flags) override;
   virtual bool CreateVertices(int count);
+  // Empties the vertex array and makes room for count vertices, for a
+  // caller that then appends each vertex; the geometry counts as changed.
+  // False (and CreateVertices's log line) when the room cannot be had.
+  bool ReserveVertices(int count);
   virtual KGeometrySurface* CreateSurface();
   virtual int GetFaceCount();
   virtual int GetVertexCount();

@@ -17,20 +17,39 @@ KGeometrySurface::KGeometrySurface(KGeometryResource* owner) : Owner(owner) {}
 
 KGeometrySurface::~KGeometrySurface() = default;
 
+namespace {
+
+constexpr const char* CreateFacesMessage = "KGeometrySurface::CreateFaces Memory allocation error";
+
+// Room for count faces; room for a large array is offered large pages before
+// it is written.
+void MakeFaceRoom(std::vector<KFace>& faces, std::size_t count) {
+  if (count > faces.capacity()) {
+    faces.reserve(count);
+    AdviseLargePages(faces.data(), faces.capacity() * sizeof(KFace));
+  }
+}
+
+}  // namespace
+
 bool KGeometrySurface::CreateFaces(int count) {
-  const char* const message = "KGeometrySurface::CreateFaces Memory allocation error";
   if (count < 0 || static_cast<size_t>(count) > Faces.max_size()) {
-    WriteErrorLog("%s", message);
+    WriteErrorLog("%s", CreateFacesMessage);
     return false;
   }
-  return AllocateOrLog(message, [&] {
-    // Room for a large array is offered large pages before it is written.
-    if (static_cast<size_t>(count) > Faces.capacity()) {
-      Faces.reserve(static_cast<size_t>(count));
-      AdviseLargePages(Faces.data(), Faces.capacity() * sizeof(KFace));
-    }
+  return AllocateOrLog(CreateFacesMessage, [&] {
+    MakeFaceRoom(Faces, static_cast<size_t>(count));
     Faces.resize(static_cast<size_t>(count));
   });
+}
+
+bool KGeometrySurface::ReserveFaces(int count) {
+  if (count < 0 || static_cast<size_t>(count) > Faces.max_size()) {
+    WriteErrorLog("%s", CreateFacesMessage);
+    return false;
+  }
+  Faces.clear();
+  return AllocateOrLog(CreateFacesMessage, [&] { MakeFaceRoom(Faces, static_cast<size_t>(count)); });
 }
 
 // --- Drawing -------------------------------------------------------------

@@ -32,6 +32,10 @@ class KGeometrySurface {
   // their values. False (and a log line) when the count cannot be held or
   // allocated, the faces unchanged.
   bool CreateFaces(int count);
+  // Empties the face array and makes room for count faces, for a caller
+  // that then appends each face whole (no default faces written first).
+  // False (and the same log line) when the room cannot be had.
+  bool ReserveFaces(int count);
 
   int GetFaceCount() const { return static_cast<int>(Faces.size()); }
 
