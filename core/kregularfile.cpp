@@ -86,3 +86,22 @@ bool ReadRegularFile(const std::string& fileName, std::string& bytes, const char
   bytes = std::move(data);
   return true;
 }
+
+bool ReadRegularFile(const std::string& fileName, std::unique_ptr<char[]>& bytes,
+                     std::size_t& size, const char* memoryMessage, std::int64_t maxSize) {
+  RegularFile file(fileName);
+  if (!file.IsOpen() || file.Size() < 0 || file.Size() > maxSize) return false;
+  const auto capacity = static_cast<std::size_t>(file.Size());
+  std::unique_ptr<char[]> data = MakeArrayOrNull<char>(capacity);
+  if (data == nullptr) {
+    WriteErrorLog("%s", memoryMessage);
+    return false;
+  }
+  AdviseLargePages(data.get(), capacity);
+  std::size_t count = 0;
+  if (!file.Read(data.get(), capacity, count)) return false;
+  // A file that shrank while it was read gives what it held.
+  bytes = std::move(data);
+  size = count;
+  return true;
+}

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // Opening files that come from outside (model files, the images they name):
@@ -23,4 +24,11 @@ bool ReadRegularFileHead(const std::string& fileName, void* data, std::size_t si
 // is larger than maxSize; memoryMessage is logged when the bytes cannot be
 // had.
 bool ReadRegularFile(const std::string& fileName, std::string& bytes, const char* memoryMessage,
+                     std::int64_t maxSize = INT64_MAX);
+
+// The same into a buffer of the file's size, not written before the read;
+// size gets how many bytes it holds. bytes and size are replaced only on
+// success.
+bool ReadRegularFile(const std::string& fileName, std::unique_ptr<char[]>& bytes,
+                     std::size_t& size, const char* memoryMessage,
                      std::int64_t maxSize = INT64_MAX);

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/kbyteorder.h"
 #include "core/kface.h"
 #include "core/klog.h"
 #include "core/kmemory.h"
-#include "core/kmemorystream.h"
-#include "core/krecordreader.h"
 #include "core/kregularfile.h"
 #include "import/kimportname.h"
 #include "import/kimportscenebuilder.h"
@@ -18,9 +17,6 @@
 namespace {
 
 constexpr const char* ReadError = "ImportSTL: Read file error";
-
-// Triangles read at once: whole records, not one field at a time.
-constexpr std::size_t BatchTriangles = 1024;
 
 }  // namespace
 
@@ -44,8 +40,8 @@ bool KImportSTL::CheckFormat(const std::string& fileName) {
 }
 
 void KImportSTL::Clear() {
-  bytes_.clear();
-  bytes_.shrink_to_fit();
+  bytes_.reset();
+  size_ = 0;
   count_ = 0;
   meshName_.clear();
   read_ = false;
@@ -53,37 +49,41 @@ void KImportSTL::Clear() {
 
 bool KImportSTL::Read(const std::string& fileName) {
   Clear();
-  std::string bytes;
-  if (!ReadRegularFile(fileName, bytes, "ImportSTL: Memory error")) {
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+  if (!ReadRegularFile(fileName, bytes, size, "ImportSTL: Memory error")) {
     WriteErrorLog("ImportSTL: %s file not found", fileName.c_str());
     return false;
   }
-  return ReadFile(std::move(bytes), fileName);
+  return ReadFile(std::move(bytes), size, fileName);
 }
 
 bool KImportSTL::ReadBuffer(const void* data, std::size_t size, const std::string& fileName) {
   Clear();
-  std::string bytes;
-  if (!AllocateOrLog("ImportSTL: Memory error",
-                     [&] { bytes.assign(static_cast<const char*>(data), size); }))
+  std::unique_ptr<char[]> bytes = MakeArrayOrNull<char>(size);
+  if (bytes == nullptr) {
+    WriteErrorLog("ImportSTL: Memory error");
     return false;
-  return ReadFile(std::move(bytes), fileName);
+  }
+  if (size > 0) std::memcpy(bytes.get(), data, size);
+  return ReadFile(std::move(bytes), size, fileName);
 }
 
-bool KImportSTL::ReadFile(std::string bytes, const std::string& fileName) {
+bool KImportSTL::ReadFile(std::unique_ptr<char[]> bytes, std::size_t size,
+                          const std::string& fileName) {
   Clear();
   WriteErrorLog("ImportSTL: Importing file %s", fileName.c_str());
-  if (bytes.size() < HeaderSize) {
+  if (size < HeaderSize) {
     WriteErrorLog("%s", ReadError);
     return false;
   }
-  const std::uint32_t count =
-      LoadLittleU32(reinterpret_cast<const unsigned char*>(bytes.data()) + 80);
-  if (!MatchesSize(count, bytes.size())) {
+  const std::uint32_t count = LoadLittleU32(reinterpret_cast<const unsigned char*>(bytes.get()) + 80);
+  if (!MatchesSize(count, size)) {
     WriteErrorLog("ImportSTL: Not STL file");
     return false;
   }
   bytes_ = std::move(bytes);
+  size_ = size;
   count_ = count;
   bool read = false;
   if (!TryAllocate([&] {
@@ -113,26 +113,17 @@ bool KImportSTL::ReadTriangles() {
     return false;
   }
 
-  // Whole records at a time: the 50 bytes of each triangle are taken apart
-  // in memory.
-  KMemoryStream in(bytes_.data(), bytes_.size());
-  KRecordReader reader(in, static_cast<std::int64_t>(bytes_.size()), "ImportSTL");
-  if (!reader.Skip(HeaderSize, ReadError)) return false;
-  unsigned char batch[TriangleSize * BatchTriangles];
-  for (std::uint32_t first = 0; first < count_;) {
-    const auto n =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(count_ - first, BatchTriangles));
-    if (!reader.ReadBytes(batch, TriangleSize * n, ReadError)) return false;
-    for (std::uint32_t t = 0; t < n; ++t) {
-      // The normal (12 bytes) and the attribute count (2) are not used.
-      const unsigned char* corner = batch + TriangleSize * t + 12;
-      for (int k = 0; k < 9; ++k)
-        if (!std::isfinite(LoadLittleFloat(corner + 4 * k))) {
-          WriteErrorLog("ImportSTL: vertex not finite in face %u", first + t);
-          return false;
-        }
-    }
-    first += n;
+  // The size rule made every record whole: each is taken apart where it
+  // lies in the file's bytes.
+  const auto* record = reinterpret_cast<const unsigned char*>(bytes_.get()) + HeaderSize;
+  for (std::uint32_t t = 0; t < count_; ++t, record += TriangleSize) {
+    // The normal (12 bytes) and the attribute count (2) are not used.
+    const unsigned char* corner = record + 12;
+    for (int k = 0; k < 9; ++k)
+      if (!std::isfinite(LoadLittleFloat(corner + 4 * k))) {
+        WriteErrorLog("ImportSTL: vertex not finite in face %u", t);
+        return false;
+      }
   }
   return true;
 }
@@ -142,18 +133,21 @@ bool KImportSTL::BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>&
   auto fill = [&](KGeometryResource& resource) {
     KGeometrySurface* surface = resource.CreateSurface();
     if (surface == nullptr) return false;
-    // Large arrays get large pages there, before they are first touched.
-    if (!surface->CreateFaces(static_cast<int>(count_)) ||
-        !resource.CreateVertices(static_cast<int>(3 * count_)))
+    // Each face and vertex is written once, whole, into room made for all
+    // of them (large arrays get large pages there, before they are first
+    // touched).
+    if (!surface->ReserveFaces(static_cast<int>(count_)) ||
+        !resource.ReserveVertices(static_cast<int>(3 * count_)))
       return false;
-    const auto* record = reinterpret_cast<const unsigned char*>(bytes_.data()) + HeaderSize;
-    KVertex* vertex = resource.Vertices.data();
+    const auto* record = reinterpret_cast<const unsigned char*>(bytes_.get()) + HeaderSize;
+    std::vector<KVertex>& vertices = resource.Vertices;
+    std::vector<KFace>& faces = surface->Faces;
     for (std::uint32_t i = 0; i < count_; ++i, record += TriangleSize) {
       const unsigned char* corner = record + 12;
-      for (int k = 0; k < 3; ++k, corner += 12, ++vertex)
-        vertex->Position = KPoint(LoadLittleFloat(corner), LoadLittleFloat(corner + 4),
-                                  LoadLittleFloat(corner + 8));
-      KFace& face = surface->Faces[i];
+      for (int k = 0; k < 3; ++k, corner += 12)
+        vertices.emplace_back(KPoint(LoadLittleFloat(corner), LoadLittleFloat(corner + 4),
+                                     LoadLittleFloat(corner + 8)));
+      KFace& face = faces.emplace_back();
       face.a = static_cast<int>(3 * i);
       face.b = static_cast<int>(3 * i + 1);
       face.c = static_cast<int>(3 * i + 2);

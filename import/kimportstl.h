@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,14 +37,15 @@ class KImportSTL : public KImport {
   const std::string& MeshName() const { return meshName_; }
 
  private:
-  bool ReadFile(std::string bytes, const std::string& fileName);
+  bool ReadFile(std::unique_ptr<char[]> bytes, std::size_t size, const std::string& fileName);
   bool ReadTriangles();
   void Clear();
 
   // The file as read, its size checked and every corner found finite; the
   // mesh is built from it, so the file's bytes are all the memory a read
   // keeps.
-  std::string bytes_;
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
   std::uint32_t count_ = 0;
   std::string meshName_;
   bool read_ = false;

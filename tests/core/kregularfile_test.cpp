@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -46,6 +47,16 @@ TEST_F(RegularFileTest, ReadsAWholeFileAndItsHead) {
 
   EXPECT_FALSE(ReadRegularFile(path, bytes, "memory", 4)) << "larger than allowed";
   EXPECT_EQ(bytes, std::string("ab\0cd", 5)) << "kept on failure";
+
+  // The same into a buffer of the file's size.
+  std::unique_ptr<char[]> buffer;
+  std::size_t held = 0;
+  ASSERT_TRUE(ReadRegularFile(path, buffer, held, "memory"));
+  EXPECT_EQ(std::string(buffer.get(), held), std::string("ab\0cd", 5));
+  const char* kept = buffer.get();
+  EXPECT_FALSE(ReadRegularFile(path, buffer, held, "memory", 4));
+  EXPECT_EQ(buffer.get(), kept);
+  EXPECT_EQ(held, 5u);
 }
 
 // What is no regular file is refused without a read: a folder, a pipe that
@@ -60,6 +71,10 @@ TEST_F(RegularFileTest, RefusesWhatIsNoRegularFile) {
     std::size_t count = 7;
     EXPECT_FALSE(ReadRegularFile(path, bytes, "memory")) << path;
     EXPECT_EQ(bytes, "kept");
+    std::unique_ptr<char[]> buffer;
+    std::size_t held = 3;
+    EXPECT_FALSE(ReadRegularFile(path, buffer, held, "memory")) << path;
+    EXPECT_EQ(held, 3u);
     EXPECT_FALSE(ReadRegularFileHead(path, head, sizeof head, count)) << path;
     EXPECT_EQ(count, 0u);
   }
