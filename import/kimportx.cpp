@@ -55,9 +55,10 @@ bool KImportX::CheckFormat(const std::string& fileName) {
 
 bool KImportX::Read(const std::string& fileName) {
   Clear();
-  std::string bytes;
-  if (!ReadRegularFile(fileName, bytes, "KImportX::Read Memory error (file)")) return false;
-  return ReadBuffer(bytes.data(), bytes.size());
+  std::unique_ptr<char[]> bytes;
+  std::size_t size = 0;
+  if (!ReadRegularFile(fileName, bytes, size, "KImportX::Read Memory error (file)")) return false;
+  return ReadBuffer(bytes.get(), size);
 }
 
 void KImportX::Clear() {
