@@ -1,10 +1,13 @@
 #include "core/kregularfile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <new>
 #include <utility>
 
 #include "core/kmemory.h"
@@ -87,21 +90,74 @@ bool ReadRegularFile(const std::string& fileName, std::string& bytes, const char
   return true;
 }
 
-bool ReadRegularFile(const std::string& fileName, std::unique_ptr<char[]>& bytes,
-                     std::size_t& size, const char* memoryMessage, std::int64_t maxSize) {
+KFileBytes::KFileBytes(KFileBytes&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      mapped_(std::exchange(other.mapped_, 0)) {}
+
+KFileBytes& KFileBytes::operator=(KFileBytes&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    mapped_ = std::exchange(other.mapped_, 0);
+  }
+  return *this;
+}
+
+void KFileBytes::Reset() {
+#if defined(__linux__)
+  if (mapped_ != 0) ::munmap(data_, mapped_);
+#endif
+  if (mapped_ == 0) delete[] data_;
+  data_ = nullptr;
+  size_ = 0;
+  mapped_ = 0;
+}
+
+bool KFileBytes::Allocate(std::size_t capacity) {
+  Reset();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  // Whole large pages from a mapping of one more, its unaligned ends given
+  // back.
+  constexpr std::size_t Page = std::size_t{2} << 20;
+  if (capacity >= 4 * Page && capacity <= SIZE_MAX - 2 * Page) {
+    const std::size_t length = (capacity + Page - 1) & ~(Page - 1);
+    void* mapping =
+        ::mmap(nullptr, length + Page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED) return false;
+    auto* first = static_cast<char*>(mapping);
+    const auto start = reinterpret_cast<std::uintptr_t>(first);
+    char* aligned = first + (((start + Page - 1) & ~(Page - 1)) - start);
+    if (aligned > first) ::munmap(first, static_cast<std::size_t>(aligned - first));
+    const std::size_t tail = Page - static_cast<std::size_t>(aligned - first);
+    if (tail > 0) ::munmap(aligned + length, tail);
+    ::madvise(aligned, length, MADV_HUGEPAGE);
+    data_ = aligned;
+    size_ = capacity;
+    mapped_ = length;
+    return true;
+  }
+#endif
+  data_ = new (std::nothrow) char[capacity > 0 ? capacity : 1];
+  if (data_ == nullptr) return false;
+  size_ = capacity;
+  return true;
+}
+
+bool ReadRegularFile(const std::string& fileName, KFileBytes& bytes, const char* memoryMessage,
+                     std::int64_t maxSize) {
   RegularFile file(fileName);
   if (!file.IsOpen() || file.Size() < 0 || file.Size() > maxSize) return false;
-  const auto capacity = static_cast<std::size_t>(file.Size());
-  std::unique_ptr<char[]> data = MakeArrayOrNull<char>(capacity);
-  if (data == nullptr) {
+  KFileBytes data;
+  if (!data.Allocate(static_cast<std::size_t>(file.Size()))) {
     WriteErrorLog("%s", memoryMessage);
     return false;
   }
-  AdviseLargePages(data.get(), capacity);
   std::size_t count = 0;
-  if (!file.Read(data.get(), capacity, count)) return false;
+  if (!file.Read(data.data(), data.size(), count)) return false;
   // A file that shrank while it was read gives what it held.
+  data.Shrink(count);
   bytes = std::move(data);
-  size = count;
   return true;
 }

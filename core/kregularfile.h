@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 // Opening files that come from outside (model files, the images they name):
@@ -26,9 +25,38 @@ bool ReadRegularFileHead(const std::string& fileName, void* data, std::size_t si
 bool ReadRegularFile(const std::string& fileName, std::string& bytes, const char* memoryMessage,
                      std::int64_t maxSize = INT64_MAX);
 
-// The same into a buffer of the file's size, not written before the read;
-// size gets how many bytes it holds. bytes and size are replaced only on
-// success.
-bool ReadRegularFile(const std::string& fileName, std::unique_ptr<char[]>& bytes,
-                     std::size_t& size, const char* memoryMessage,
+// The bytes of a whole file in memory. A large file gets memory of its own
+// in whole large pages (on Linux), so that the system faults it in a few
+// hundred times fewer steps than in small pages; a small one comes from the
+// allocator.
+class KFileBytes {
+ public:
+  KFileBytes() = default;
+  ~KFileBytes() { Reset(); }
+  KFileBytes(KFileBytes&& other) noexcept;
+  KFileBytes& operator=(KFileBytes&& other) noexcept;
+  KFileBytes(const KFileBytes&) = delete;
+  KFileBytes& operator=(const KFileBytes&) = delete;
+
+  // Room for capacity bytes, not written; the size becomes capacity. False
+  // when memory runs out (the bytes are then empty).
+  bool Allocate(std::size_t capacity);
+  // Fewer bytes than were allocated count.
+  void Shrink(std::size_t size) {
+    if (size < size_) size_ = size;
+  }
+  void Reset();
+
+  char* data() { return data_; }
+  const char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t mapped_ = 0;  // the length of memory of its own, else 0
+};
+
+// The same into file bytes (replaced only on success).
+bool ReadRegularFile(const std::string& fileName, KFileBytes& bytes, const char* memoryMessage,
                      std::int64_t maxSize = INT64_MAX);

@@ -40,8 +40,7 @@ bool KImportSTL::CheckFormat(const std::string& fileName) {
 }
 
 void KImportSTL::Clear() {
-  bytes_.reset();
-  size_ = 0;
+  bytes_.Reset();
   count_ = 0;
   meshName_.clear();
   read_ = false;
@@ -49,41 +48,39 @@ void KImportSTL::Clear() {
 
 bool KImportSTL::Read(const std::string& fileName) {
   Clear();
-  std::unique_ptr<char[]> bytes;
-  std::size_t size = 0;
-  if (!ReadRegularFile(fileName, bytes, size, "ImportSTL: Memory error")) {
+  KFileBytes bytes;
+  if (!ReadRegularFile(fileName, bytes, "ImportSTL: Memory error")) {
     WriteErrorLog("ImportSTL: %s file not found", fileName.c_str());
     return false;
   }
-  return ReadFile(std::move(bytes), size, fileName);
+  return ReadFile(std::move(bytes), fileName);
 }
 
 bool KImportSTL::ReadBuffer(const void* data, std::size_t size, const std::string& fileName) {
   Clear();
-  std::unique_ptr<char[]> bytes = MakeArrayOrNull<char>(size);
-  if (bytes == nullptr) {
+  KFileBytes bytes;
+  if (!bytes.Allocate(size)) {
     WriteErrorLog("ImportSTL: Memory error");
     return false;
   }
-  if (size > 0) std::memcpy(bytes.get(), data, size);
-  return ReadFile(std::move(bytes), size, fileName);
+  if (size > 0) std::memcpy(bytes.data(), data, size);
+  return ReadFile(std::move(bytes), fileName);
 }
 
-bool KImportSTL::ReadFile(std::unique_ptr<char[]> bytes, std::size_t size,
-                          const std::string& fileName) {
+bool KImportSTL::ReadFile(KFileBytes bytes, const std::string& fileName) {
   Clear();
+  const std::size_t size = bytes.size();
   WriteErrorLog("ImportSTL: Importing file %s", fileName.c_str());
   if (size < HeaderSize) {
     WriteErrorLog("%s", ReadError);
     return false;
   }
-  const std::uint32_t count = LoadLittleU32(reinterpret_cast<const unsigned char*>(bytes.get()) + 80);
+  const std::uint32_t count = LoadLittleU32(reinterpret_cast<const unsigned char*>(bytes.data()) + 80);
   if (!MatchesSize(count, size)) {
     WriteErrorLog("ImportSTL: Not STL file");
     return false;
   }
   bytes_ = std::move(bytes);
-  size_ = size;
   count_ = count;
   bool read = false;
   if (!TryAllocate([&] {
@@ -115,7 +112,7 @@ bool KImportSTL::ReadTriangles() {
 
   // The size rule made every record whole: each is taken apart where it
   // lies in the file's bytes.
-  const auto* record = reinterpret_cast<const unsigned char*>(bytes_.get()) + HeaderSize;
+  const auto* record = reinterpret_cast<const unsigned char*>(bytes_.data()) + HeaderSize;
   for (std::uint32_t t = 0; t < count_; ++t, record += TriangleSize) {
     // The normal (12 bytes) and the attribute count (2) are not used.
     const unsigned char* corner = record + 12;
@@ -139,7 +136,7 @@ bool KImportSTL::BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>&
     if (!surface->ReserveFaces(static_cast<int>(count_)) ||
         !resource.ReserveVertices(static_cast<int>(3 * count_)))
       return false;
-    const auto* record = reinterpret_cast<const unsigned char*>(bytes_.get()) + HeaderSize;
+    const auto* record = reinterpret_cast<const unsigned char*>(bytes_.data()) + HeaderSize;
     std::vector<KVertex>& vertices = resource.Vertices;
     std::vector<KFace>& faces = surface->Faces;
     for (std::uint32_t i = 0; i < count_; ++i, record += TriangleSize) {

@@ -55,10 +55,9 @@ bool KImportX::CheckFormat(const std::string& fileName) {
 
 bool KImportX::Read(const std::string& fileName) {
   Clear();
-  std::unique_ptr<char[]> bytes;
-  std::size_t size = 0;
-  if (!ReadRegularFile(fileName, bytes, size, "KImportX::Read Memory error (file)")) return false;
-  return ReadBuffer(bytes.get(), size);
+  KFileBytes bytes;
+  if (!ReadRegularFile(fileName, bytes, "KImportX::Read Memory error (file)")) return false;
+  return ReadBuffer(bytes.data(), bytes.size());
 }
 
 void KImportX::Clear() {
