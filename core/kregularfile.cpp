@@ -1,13 +1,10 @@
 #include "core/kregularfile.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
-#include <new>
 #include <utility>
 
 #include "core/kmemory.h"
@@ -90,57 +87,25 @@ bool ReadRegularFile(const std::string& fileName, std::string& bytes, const char
   return true;
 }
 
-KFileBytes::KFileBytes(KFileBytes&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      mapped_(std::exchange(other.mapped_, 0)) {}
-
 KFileBytes& KFileBytes::operator=(KFileBytes&& other) noexcept {
   if (this != &other) {
-    Reset();
-    data_ = std::exchange(other.data_, nullptr);
+    data_ = std::move(other.data_);
     size_ = std::exchange(other.size_, 0);
-    mapped_ = std::exchange(other.mapped_, 0);
   }
   return *this;
 }
 
 void KFileBytes::Reset() {
-#if defined(__linux__)
-  if (mapped_ != 0) ::munmap(data_, mapped_);
-#endif
-  if (mapped_ == 0) delete[] data_;
-  data_ = nullptr;
+  data_.reset();
   size_ = 0;
-  mapped_ = 0;
 }
 
 bool KFileBytes::Allocate(std::size_t capacity) {
   Reset();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  // Whole large pages from a mapping of one more, its unaligned ends given
-  // back.
-  constexpr std::size_t Page = std::size_t{2} << 20;
-  if (capacity >= 4 * Page && capacity <= SIZE_MAX - 2 * Page) {
-    const std::size_t length = (capacity + Page - 1) & ~(Page - 1);
-    void* mapping =
-        ::mmap(nullptr, length + Page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping == MAP_FAILED) return false;
-    auto* first = static_cast<char*>(mapping);
-    const auto start = reinterpret_cast<std::uintptr_t>(first);
-    char* aligned = first + (((start + Page - 1) & ~(Page - 1)) - start);
-    if (aligned > first) ::munmap(first, static_cast<std::size_t>(aligned - first));
-    const std::size_t tail = Page - static_cast<std::size_t>(aligned - first);
-    if (tail > 0) ::munmap(aligned + length, tail);
-    ::madvise(aligned, length, MADV_HUGEPAGE);
-    data_ = aligned;
-    size_ = capacity;
-    mapped_ = length;
-    return true;
-  }
-#endif
-  data_ = new (std::nothrow) char[capacity > 0 ? capacity : 1];
+  data_ = MakeArrayOrNull<char>(capacity);
   if (data_ == nullptr) return false;
+  // A large file's room is offered large pages before the read fills it.
+  AdviseLargePages(data_.get(), capacity);
   size_ = capacity;
   return true;
 }

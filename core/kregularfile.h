@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 // Opening files that come from outside (model files, the images they name):
 // only a regular file is opened. A folder, a device, a pipe or a socket is
@@ -25,18 +27,13 @@ bool ReadRegularFileHead(const std::string& fileName, void* data, std::size_t si
 bool ReadRegularFile(const std::string& fileName, std::string& bytes, const char* memoryMessage,
                      std::int64_t maxSize = INT64_MAX);
 
-// The bytes of a whole file in memory. A large file gets memory of its own
-// in whole large pages (on Linux), so that the system faults it in a few
-// hundred times fewer steps than in small pages; a small one comes from the
-// allocator.
+// The bytes of a whole file in memory, in room that is not cleared before
+// the read fills it.
 class KFileBytes {
  public:
   KFileBytes() = default;
-  ~KFileBytes() { Reset(); }
-  KFileBytes(KFileBytes&& other) noexcept;
+  KFileBytes(KFileBytes&& other) noexcept { *this = std::move(other); }
   KFileBytes& operator=(KFileBytes&& other) noexcept;
-  KFileBytes(const KFileBytes&) = delete;
-  KFileBytes& operator=(const KFileBytes&) = delete;
 
   // Room for capacity bytes, not written; the size becomes capacity. False
   // when memory runs out (the bytes are then empty).
@@ -47,14 +44,13 @@ class KFileBytes {
   }
   void Reset();
 
-  char* data() { return data_; }
-  const char* data() const { return data_; }
+  char* data() { return data_.get(); }
+  const char* data() const { return data_.get(); }
   std::size_t size() const { return size_; }
 
  private:
-  char* data_ = nullptr;
+  std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;
-  std::size_t mapped_ = 0;  // the length of memory of its own, else 0
 };
 
 // The same into file bytes (replaced only on success).

@@ -57,8 +57,8 @@ TEST_F(RegularFileTest, ReadsAWholeFileAndItsHead) {
   EXPECT_EQ(buffer.size(), 5u);
 }
 
-// A large file is held in memory of its own; moved bytes keep it, the moved
-// from are empty.
+// A file larger than a few large pages reads whole; moved bytes keep it, the
+// moved from are empty.
 TEST_F(RegularFileTest, ReadsALargeFileWhole) {
   std::string large(9u << 20, '\0');
   for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 4096);
