@@ -130,21 +130,20 @@ bool KImportSTL::BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>&
   auto fill = [&](KGeometryResource& resource) {
     KGeometrySurface* surface = resource.CreateSurface();
     if (surface == nullptr) return false;
-    // Each face and vertex is written once, whole, into room made for all
-    // of them (large arrays get large pages there, before they are first
-    // touched).
-    if (!surface->ReserveFaces(static_cast<int>(count_)) ||
-        !resource.ReserveVertices(static_cast<int>(3 * count_)))
+    // The faces and vertices are made as defaults (large arrays get large
+    // pages there, before they are first touched), then the few values a
+    // record gives are written in.
+    if (!surface->CreateFaces(static_cast<int>(count_)) ||
+        !resource.CreateVertices(static_cast<int>(3 * count_)))
       return false;
     const auto* record = reinterpret_cast<const unsigned char*>(bytes_.data()) + HeaderSize;
-    std::vector<KVertex>& vertices = resource.Vertices;
-    std::vector<KFace>& faces = surface->Faces;
+    KVertex* vertex = resource.Vertices.data();
     for (std::uint32_t i = 0; i < count_; ++i, record += TriangleSize) {
       const unsigned char* corner = record + 12;
-      for (int k = 0; k < 3; ++k, corner += 12)
-        vertices.emplace_back(KPoint(LoadLittleFloat(corner), LoadLittleFloat(corner + 4),
-                                     LoadLittleFloat(corner + 8)));
-      KFace& face = faces.emplace_back();
+      for (int k = 0; k < 3; ++k, corner += 12, ++vertex)
+        vertex->Position = KPoint(LoadLittleFloat(corner), LoadLittleFloat(corner + 4),
+                                  LoadLittleFloat(corner + 8));
+      KFace& face = surface->Faces[i];
       face.a = static_cast<int>(3 * i);
       face.b = static_cast<int>(3 * i + 1);
       face.c = static_cast<int>(3 * i + 2);
