@@ -49,7 +49,8 @@ bool KGeometrySurface::ReserveFaces(int count) {
     return false;
   }
   Faces.clear();
-  return AllocateOrLog(CreateFacesMessage, [&] { MakeFaceRoom(Faces, static_cast<size_t>(count)); });
+  return AllocateOrLog(CreateFacesMessage,
+                       [&] { MakeFaceRoom(Faces, static_cast<size_t>(count)); });
 }
 
 // --- Drawing -------------------------------------------------------------
