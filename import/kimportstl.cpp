@@ -75,7 +75,8 @@ bool KImportSTL::ReadFile(KFileBytes bytes, const std::string& fileName) {
     WriteErrorLog("%s", ReadError);
     return false;
   }
-  const std::uint32_t count = LoadLittleU32(reinterpret_cast<const unsigned char*>(bytes.data()) + 80);
+  const std::uint32_t count =
+      LoadLittleU32(reinterpret_cast<const unsigned char*>(bytes.data()) + 80);
   if (!MatchesSize(count, size)) {
     WriteErrorLog("ImportSTL: Not STL file");
     return false;

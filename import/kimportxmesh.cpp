@@ -13,7 +13,10 @@
 #include "primitives/kgeometryresourcegeometrycreator.h"
 
 KImportXTriangle::KImportXTriangle(const KFace& face)
-    : a(face.a), b(face.b), c(face.c), EdgeFlags{face.EdgeFlags[0], face.EdgeFlags[1], face.EdgeFlags[2]} {}
+    : a(face.a),
+      b(face.b),
+      c(face.c),
+      EdgeFlags{face.EdgeFlags[0], face.EdgeFlags[1], face.EdgeFlags[2]} {}
 
 KImportXTriangle::operator KFace() const {
   KFace face;

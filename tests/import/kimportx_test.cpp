@@ -365,8 +365,7 @@ TEST(KImportX, SparseAndDenseSlotsNumberTheirVertices) {
   EXPECT_EQ(corners(sparse), (std::vector<int>{2, 0, 1}));
   const KGeometryResource& dense = *builder.resources[1];
   EXPECT_EQ(xs(dense), (std::vector<float>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 14, 16}));
-  EXPECT_EQ(corners(dense),
-            (std::vector<int>{0, 2, 4, 6, 8, 10, 11, 12, 13, 1, 5, 9, 7, 3, 11}));
+  EXPECT_EQ(corners(dense), (std::vector<int>{0, 2, 4, 6, 8, 10, 11, 12, 13, 1, 5, 9, 7, 3, 11}));
 }
 
 TEST(KImportX, MaterialReferencesAndInlineMaterials) {
