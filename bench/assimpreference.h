@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/pagefaults.h"
+
 namespace bench {
 
 inline void AssimpRead(benchmark::State& state, const std::string& file) {
@@ -22,12 +24,14 @@ inline void AssimpRead(benchmark::State& state, const std::string& file) {
     return;
   }
   Assimp::Importer importer;
+  const PageFaults faults;
   for (auto _ : state) {
     const aiScene* scene = importer.ReadFile(file, 0);
     if (scene == nullptr) state.SkipWithError("assimp read failed");
     benchmark::DoNotOptimize(scene);
     importer.FreeScene();
   }
+  faults.Report(state);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(std::filesystem::file_size(file)));
 }

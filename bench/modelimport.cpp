@@ -20,6 +20,7 @@
 
 #include "bench/assimpreference.h"
 #include "bench/importbuilder.h"
+#include "bench/pagefaults.h"
 #include "core/klog.h"
 #include "history/khistory.h"
 #include "import/kimport3ds.h"
@@ -40,6 +41,7 @@ void Ours(benchmark::State& state, KImport& reader, const std::string& file) {
     state.SkipWithError("no corpus");
     return;
   }
+  const bench::PageFaults faults;
   for (auto _ : state) {
     if (!reader.Read(file)) state.SkipWithError("read failed");
     bench::ImportBuilder builder;
@@ -47,6 +49,7 @@ void Ours(benchmark::State& state, KImport& reader, const std::string& file) {
     if (!reader.BuildScene(builder, ids)) state.SkipWithError("build failed");
     benchmark::DoNotOptimize(ids.data());
   }
+  faults.Report(state);
   state.SetBytesProcessed(
       static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(file)));
 }
@@ -61,12 +64,14 @@ void IntoScene(benchmark::State& state, KImport& reader, const std::string& file
     return;
   }
   const KImportOptions options;
+  const bench::PageFaults faults;
   for (auto _ : state) {
     KHistory history;
     KScene scene(&history);
     if (!reader.Import(&scene, file, &options)) state.SkipWithError("import failed");
     benchmark::DoNotOptimize(scene.geometryResources.size());
   }
+  faults.Report(state);
   state.SetBytesProcessed(
       static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(file)));
 }

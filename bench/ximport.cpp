@@ -21,6 +21,7 @@
 
 #include "bench/assimpreference.h"
 #include "bench/importbuilder.h"
+#include "bench/pagefaults.h"
 #include "core/klog.h"
 #include "import/kimportx.h"
 #include "primitives/kgeometryresourcebasecreator.h"
@@ -111,6 +112,7 @@ void Import(benchmark::State& state, const std::string& file) {
     state.SkipWithError("no corpus");
     return;
   }
+  const bench::PageFaults faults;
   for (auto _ : state) {
     KImportX reader;
     bench::ImportBuilder builder;
@@ -119,6 +121,7 @@ void Import(benchmark::State& state, const std::string& file) {
       state.SkipWithError("import failed");
     benchmark::DoNotOptimize(ids.data());
   }
+  faults.Report(state);
   state.SetBytesProcessed(
       static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(file)));
 }

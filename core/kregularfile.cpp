@@ -87,22 +87,42 @@ bool ReadRegularFile(const std::string& fileName, std::string& bytes, const char
   return true;
 }
 
-bool ReadRegularFile(const std::string& fileName, std::unique_ptr<char[]>& bytes, std::size_t& size,
-                     const char* memoryMessage, std::int64_t maxSize) {
+KFileBytes& KFileBytes::operator=(KFileBytes&& other) noexcept {
+  if (this != &other) {
+    data_ = std::move(other.data_);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+void KFileBytes::Reset() {
+  data_.reset();
+  size_ = 0;
+}
+
+bool KFileBytes::Allocate(std::size_t capacity) {
+  Reset();
+  data_ = MakeArrayOrNull<char>(capacity);
+  if (data_ == nullptr) return false;
+  // A large file's room is offered large pages before the read fills it.
+  AdviseLargePages(data_.get(), capacity);
+  size_ = capacity;
+  return true;
+}
+
+bool ReadRegularFile(const std::string& fileName, KFileBytes& bytes, const char* memoryMessage,
+                     std::int64_t maxSize) {
   RegularFile file(fileName);
   if (!file.IsOpen() || file.Size() < 0 || file.Size() > maxSize) return false;
-  const auto wanted = static_cast<std::size_t>(file.Size());
-  // One byte at least, so that an empty file has an array too.
-  std::unique_ptr<char[]> data = MakeArrayOrNull<char>(wanted > 0 ? wanted : 1);
-  if (data == nullptr) {
-    if (memoryMessage != nullptr) WriteErrorLog("%s", memoryMessage);
+  KFileBytes data;
+  if (!data.Allocate(static_cast<std::size_t>(file.Size()))) {
+    WriteErrorLog("%s", memoryMessage);
     return false;
   }
-  AdviseLargePages(data.get(), wanted);
   std::size_t count = 0;
-  if (!file.Read(data.get(), wanted, count)) return false;
+  if (!file.Read(data.data(), data.size(), count)) return false;
   // A file that shrank while it was read gives what it held.
+  data.Shrink(count);
   bytes = std::move(data);
-  size = count;
   return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 // Opening files that come from outside (model files, the images they name):
 // only a regular file is opened. A folder, a device, a pipe or a socket is
@@ -26,8 +27,32 @@ bool ReadRegularFileHead(const std::string& fileName, void* data, std::size_t si
 bool ReadRegularFile(const std::string& fileName, std::string& bytes, const char* memoryMessage,
                      std::int64_t maxSize = INT64_MAX);
 
-// The same into an array of its own that nothing writes before the read
-// (no fill that the read overwrites at once); size gets the bytes read.
-// For a large file read once and parsed in place (a document).
-bool ReadRegularFile(const std::string& fileName, std::unique_ptr<char[]>& bytes, std::size_t& size,
-                     const char* memoryMessage, std::int64_t maxSize = INT64_MAX);
+// The bytes of a whole file in memory, in room that is not cleared before
+// the read fills it.
+class KFileBytes {
+ public:
+  KFileBytes() = default;
+  KFileBytes(KFileBytes&& other) noexcept { *this = std::move(other); }
+  KFileBytes& operator=(KFileBytes&& other) noexcept;
+
+  // Room for capacity bytes, not written; the size becomes capacity. False
+  // when memory runs out (the bytes are then empty).
+  bool Allocate(std::size_t capacity);
+  // Fewer bytes than were allocated count.
+  void Shrink(std::size_t size) {
+    if (size < size_) size_ = size;
+  }
+  void Reset();
+
+  char* data() { return data_.get(); }
+  const char* data() const { return data_.get(); }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+};
+
+// The same into file bytes (replaced only on success).
+bool ReadRegularFile(const std::string& fileName, KFileBytes& bytes, const char* memoryMessage,
+                     std::int64_t maxSize = INT64_MAX);

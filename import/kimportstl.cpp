@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/kbyteorder.h"
 #include "core/kface.h"
 #include "core/klog.h"
 #include "core/kmemory.h"
-#include "core/kmemorystream.h"
-#include "core/krecordreader.h"
 #include "core/kregularfile.h"
 #include "import/kimportname.h"
 #include "import/kimportscenebuilder.h"
@@ -18,9 +17,6 @@
 namespace {
 
 constexpr const char* ReadError = "ImportSTL: Read file error";
-
-// Triangles read at once: whole records, not one field at a time.
-constexpr std::size_t BatchTriangles = 1024;
 
 }  // namespace
 
@@ -44,8 +40,7 @@ bool KImportSTL::CheckFormat(const std::string& fileName) {
 }
 
 void KImportSTL::Clear() {
-  bytes_.clear();
-  bytes_.shrink_to_fit();
+  bytes_.Reset();
   count_ = 0;
   meshName_.clear();
   read_ = false;
@@ -53,7 +48,7 @@ void KImportSTL::Clear() {
 
 bool KImportSTL::Read(const std::string& fileName) {
   Clear();
-  std::string bytes;
+  KFileBytes bytes;
   if (!ReadRegularFile(fileName, bytes, "ImportSTL: Memory error")) {
     WriteErrorLog("ImportSTL: %s file not found", fileName.c_str());
     return false;
@@ -63,23 +58,26 @@ bool KImportSTL::Read(const std::string& fileName) {
 
 bool KImportSTL::ReadBuffer(const void* data, std::size_t size, const std::string& fileName) {
   Clear();
-  std::string bytes;
-  if (!AllocateOrLog("ImportSTL: Memory error",
-                     [&] { bytes.assign(static_cast<const char*>(data), size); }))
+  KFileBytes bytes;
+  if (!bytes.Allocate(size)) {
+    WriteErrorLog("ImportSTL: Memory error");
     return false;
+  }
+  if (size > 0) std::memcpy(bytes.data(), data, size);
   return ReadFile(std::move(bytes), fileName);
 }
 
-bool KImportSTL::ReadFile(std::string bytes, const std::string& fileName) {
+bool KImportSTL::ReadFile(KFileBytes bytes, const std::string& fileName) {
   Clear();
+  const std::size_t size = bytes.size();
   WriteErrorLog("ImportSTL: Importing file %s", fileName.c_str());
-  if (bytes.size() < HeaderSize) {
+  if (size < HeaderSize) {
     WriteErrorLog("%s", ReadError);
     return false;
   }
   const std::uint32_t count =
       LoadLittleU32(reinterpret_cast<const unsigned char*>(bytes.data()) + 80);
-  if (!MatchesSize(count, bytes.size())) {
+  if (!MatchesSize(count, size)) {
     WriteErrorLog("ImportSTL: Not STL file");
     return false;
   }
@@ -113,26 +111,17 @@ bool KImportSTL::ReadTriangles() {
     return false;
   }
 
-  // Whole records at a time: the 50 bytes of each triangle are taken apart
-  // in memory.
-  KMemoryStream in(bytes_.data(), bytes_.size());
-  KRecordReader reader(in, static_cast<std::int64_t>(bytes_.size()), "ImportSTL");
-  if (!reader.Skip(HeaderSize, ReadError)) return false;
-  unsigned char batch[TriangleSize * BatchTriangles];
-  for (std::uint32_t first = 0; first < count_;) {
-    const auto n =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(count_ - first, BatchTriangles));
-    if (!reader.ReadBytes(batch, TriangleSize * n, ReadError)) return false;
-    for (std::uint32_t t = 0; t < n; ++t) {
-      // The normal (12 bytes) and the attribute count (2) are not used.
-      const unsigned char* corner = batch + TriangleSize * t + 12;
-      for (int k = 0; k < 9; ++k)
-        if (!std::isfinite(LoadLittleFloat(corner + 4 * k))) {
-          WriteErrorLog("ImportSTL: vertex not finite in face %u", first + t);
-          return false;
-        }
-    }
-    first += n;
+  // The size rule made every record whole: each is taken apart where it
+  // lies in the file's bytes.
+  const auto* record = reinterpret_cast<const unsigned char*>(bytes_.data()) + HeaderSize;
+  for (std::uint32_t t = 0; t < count_; ++t, record += TriangleSize) {
+    // The normal (12 bytes) and the attribute count (2) are not used.
+    const unsigned char* corner = record + 12;
+    for (int k = 0; k < 9; ++k)
+      if (!std::isfinite(LoadLittleFloat(corner + 4 * k))) {
+        WriteErrorLog("ImportSTL: vertex not finite in face %u", t);
+        return false;
+      }
   }
   return true;
 }
@@ -142,7 +131,9 @@ bool KImportSTL::BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>&
   auto fill = [&](KGeometryResource& resource) {
     KGeometrySurface* surface = resource.CreateSurface();
     if (surface == nullptr) return false;
-    // Large arrays get large pages there, before they are first touched.
+    // The faces and vertices are made as defaults (large arrays get large
+    // pages there, before they are first touched), then the few values a
+    // record gives are written in.
     if (!surface->CreateFaces(static_cast<int>(count_)) ||
         !resource.CreateVertices(static_cast<int>(3 * count_)))
       return false;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/kregularfile.h"
 #include "import/kimport.h"
 
 // The reader of binary STL files: one mesh of independent triangles, without
@@ -36,14 +37,14 @@ class KImportSTL : public KImport {
   const std::string& MeshName() const { return meshName_; }
 
  private:
-  bool ReadFile(std::string bytes, const std::string& fileName);
+  bool ReadFile(KFileBytes bytes, const std::string& fileName);
   bool ReadTriangles();
   void Clear();
 
   // The file as read, its size checked and every corner found finite; the
   // mesh is built from it, so the file's bytes are all the memory a read
   // keeps.
-  std::string bytes_;
+  KFileBytes bytes_;
   std::uint32_t count_ = 0;
   std::string meshName_;
   bool read_ = false;

@@ -55,7 +55,7 @@ bool KImportX::CheckFormat(const std::string& fileName) {
 
 bool KImportX::Read(const std::string& fileName) {
   Clear();
-  std::string bytes;
+  KFileBytes bytes;
   if (!ReadRegularFile(fileName, bytes, "KImportX::Read Memory error (file)")) return false;
   return ReadBuffer(bytes.data(), bytes.size());
 }
@@ -529,7 +529,9 @@ bool KImportX::ReadMeshWithChilds(std::size_t level, KImportXBone* frame, std::s
   if (!text_.ReadInt(faceCount) || faceCount < 0 ||
       !FitsText(faceCount, 2, text_.BytesLeft(), "face"))
     return false;
+  // Exact for a mesh of triangles; polygons make more.
   mesh->triangles.reserve(static_cast<std::size_t>(faceCount));
+  mesh->triangleSourceFace.reserve(static_cast<std::size_t>(faceCount));
   std::vector<std::uint32_t> corners;
   for (int k = 0; k < faceCount; ++k) {
     int count = 0;
@@ -819,7 +821,18 @@ bool KImportX::ReadBinMesh(std::size_t level, KImportXBone* frame, std::string n
   if (!tokens_->ImportBinTokenIntegerList(integers, true)) return false;
   if (integers.empty()) return tokens_->Fail("Unsupported mesh member 3 size");
   const std::uint32_t faceCount = integers[0];
+  // The triangles the faces make, counted first for the room they take.
+  std::size_t made = 0;
   std::size_t cursor = 1;
+  for (std::uint32_t k = 0; k < faceCount && cursor < integers.size(); ++k) {
+    const std::uint32_t count = integers[cursor++];
+    if (count > integers.size() - cursor) break;
+    if (count >= 3) made += count - 2;
+    cursor += count;
+  }
+  mesh->triangles.reserve(made);
+  mesh->triangleSourceFace.reserve(made);
+  cursor = 1;
   for (std::uint32_t k = 0; k < faceCount; ++k) {
     if (cursor >= integers.size())
       return tokens_->Fail("KImportX::ReadBinMesh face list shorter than its count");

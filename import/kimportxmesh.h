@@ -13,6 +13,22 @@
 
 class KGeometryResource;
 
+// One triangle of a mesh as the readers keep it: its corners and the
+// visibility of its edges a-b, b-c, c-a, all a face takes from the file.
+struct KImportXTriangle {
+  int a = 0;
+  int b = 0;
+  int c = 0;
+  unsigned char EdgeFlags[3] = {0, 0, 0};
+
+  KImportXTriangle() = default;
+  KImportXTriangle(int a, int b, int c, unsigned char edges)
+      : a(a), b(b), c(c), EdgeFlags{edges, edges, edges} {}
+  explicit KImportXTriangle(const KFace& face);
+  // A default face with these corners and edge flags.
+  operator KFace() const;
+};
+
 // One Mesh data object of a DirectX file as its readers collect it: the
 // vertices already placed by the frames around the mesh, the faces as
 // triangles with the face each came from, the texture coordinates and the
@@ -31,7 +47,7 @@ class KImportXMesh {
   std::vector<KVertex> vertices;
   // Every texture-coordinate list of the mesh, appended.
   std::vector<KUVCoordinates> textureCoords;
-  std::vector<KFace> triangles;
+  std::vector<KImportXTriangle> triangles;
   // The mesh face each triangle came from.
   std::vector<std::uint32_t> triangleSourceFace;
   // The material index of each mesh face, from the material lists.
@@ -68,4 +84,5 @@ class KImportXMesh {
 
  private:
   KTriangulation triangulation_;
+  std::vector<KFace> polygonTriangles_;  // one polygon's, before they are kept
 };

@@ -11,6 +11,12 @@ namespace {
 bool IsWhitespace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A character that the search for a number passes over with nothing more
+// to look at: neither a possible start of a number nor of a comment.
+bool PassedBeforeNumber(char c) {
+  return !(IsDigit(c) || c == '+' || c == '-' || c == '.' || c == '/' || c == '#');
+}
+
 // The separators a number may end with and take along.
 bool IsSeparator(char c) { return c == ';' || c == ',' || IsWhitespace(c); }
 
@@ -96,6 +102,7 @@ bool KImportXTextTokenizer::Refuse(const char* message) {
 bool KImportXTextTokenizer::ReadFloat(float& value) {
   char c = 0;
   for (;;) {
+    while (pos_ != end_ && PassedBeforeNumber(*pos_)) ++pos_;
     if (!GetChar(c) || !SkipComment(c)) return false;
     if (StartsNumber(c, true)) break;
   }
@@ -134,6 +141,7 @@ bool KImportXTextTokenizer::ReadFloat(float& value) {
 bool KImportXTextTokenizer::ReadInt(int& value) {
   char c = 0;
   for (;;) {
+    while (pos_ != end_ && PassedBeforeNumber(*pos_)) ++pos_;
     if (!GetChar(c) || !SkipComment(c)) return false;
     if (StartsNumber(c, false)) break;
   }

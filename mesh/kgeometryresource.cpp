@@ -88,31 +88,41 @@ void KGeometryResource::Clear() {
 
 namespace {
 
-const char* const VerticesMemoryMessage =
+constexpr const char* CreateVerticesMessage =
     "KGeometryResource::CreateVertices Memory allocation error";
+
+// Room for count vertices; room for a large array is offered large pages
+// before it is written.
+void MakeVertexRoom(std::vector<KVertex>& vertices, std::size_t count) {
+  if (count > vertices.capacity()) {
+    vertices.reserve(count);
+    AdviseLargePages(vertices.data(), vertices.capacity() * sizeof(KVertex));
+  }
+}
 
 }  // namespace
 
-bool KGeometryResource::ReserveVertices(int count) {
+bool KGeometryResource::CreateVertices(int count) {
   if (count < 0 || count > MaxVertexCount) {
-    WriteErrorLog("%s", VerticesMemoryMessage);
+    WriteErrorLog("%s", CreateVerticesMessage);
     return false;
   }
-  return AllocateOrLog(VerticesMemoryMessage, [&] {
-    // Room for a large array is offered large pages before it is written.
-    if (static_cast<std::size_t>(count) > Vertices.capacity()) {
-      Vertices.reserve(static_cast<std::size_t>(count));
-      AdviseLargePages(Vertices.data(), Vertices.capacity() * sizeof(KVertex));
-    }
+  MarkGeometryChanged();
+  return AllocateOrLog(CreateVerticesMessage, [&] {
+    MakeVertexRoom(Vertices, static_cast<std::size_t>(count));
+    Vertices.resize(static_cast<std::size_t>(count));
   });
 }
 
-bool KGeometryResource::CreateVertices(int count) {
-  if (!ReserveVertices(count)) return false;
+bool KGeometryResource::ReserveVertices(int count) {
+  if (count < 0 || count > MaxVertexCount) {
+    WriteErrorLog("%s", CreateVerticesMessage);
+    return false;
+  }
   MarkGeometryChanged();
-  // Within the room reserved: nothing is allocated.
-  Vertices.resize(static_cast<std::size_t>(count));
-  return true;
+  Vertices.clear();
+  return AllocateOrLog(CreateVerticesMessage,
+                       [&] { MakeVertexRoom(Vertices, static_cast<std::size_t>(count)); });
 }
 
 std::uint64_t KGeometryResource::NextGeometryVersion() {

@@ -61,9 +61,9 @@ class KGeometryResource : public KObject, public KInstanceResource {
   // scene itself is the sender.
   void Notify(KObject* sender, int flags) override;
   virtual bool CreateVertices(int count);
-  // Makes room for count vertices without making any, for a reader that
-  // appends each vertex as it is read; the vertices held stay. False (and
-  // the same log line) when the count cannot be held or the room had.
+  // Empties the vertex array and makes room for count vertices, for a
+  // caller that then appends each vertex; the geometry counts as changed.
+  // False (and CreateVertices's log line) when the room cannot be had.
   bool ReserveVertices(int count);
   virtual KGeometrySurface* CreateSurface();
   virtual int GetFaceCount();

@@ -19,29 +19,38 @@ KGeometrySurface::~KGeometrySurface() = default;
 
 namespace {
 
-const char* const FacesMemoryMessage = "KGeometrySurface::CreateFaces Memory allocation error";
+constexpr const char* CreateFacesMessage = "KGeometrySurface::CreateFaces Memory allocation error";
+
+// Room for count faces; room for a large array is offered large pages before
+// it is written.
+void MakeFaceRoom(std::vector<KFace>& faces, std::size_t count) {
+  if (count > faces.capacity()) {
+    faces.reserve(count);
+    AdviseLargePages(faces.data(), faces.capacity() * sizeof(KFace));
+  }
+}
 
 }  // namespace
 
-bool KGeometrySurface::ReserveFaces(int count) {
+bool KGeometrySurface::CreateFaces(int count) {
   if (count < 0 || static_cast<size_t>(count) > Faces.max_size()) {
-    WriteErrorLog("%s", FacesMemoryMessage);
+    WriteErrorLog("%s", CreateFacesMessage);
     return false;
   }
-  return AllocateOrLog(FacesMemoryMessage, [&] {
-    // Room for a large array is offered large pages before it is written.
-    if (static_cast<size_t>(count) > Faces.capacity()) {
-      Faces.reserve(static_cast<size_t>(count));
-      AdviseLargePages(Faces.data(), Faces.capacity() * sizeof(KFace));
-    }
+  return AllocateOrLog(CreateFacesMessage, [&] {
+    MakeFaceRoom(Faces, static_cast<size_t>(count));
+    Faces.resize(static_cast<size_t>(count));
   });
 }
 
-bool KGeometrySurface::CreateFaces(int count) {
-  if (!ReserveFaces(count)) return false;
-  // Within the room reserved: nothing is allocated.
-  Faces.resize(static_cast<size_t>(count));
-  return true;
+bool KGeometrySurface::ReserveFaces(int count) {
+  if (count < 0 || static_cast<size_t>(count) > Faces.max_size()) {
+    WriteErrorLog("%s", CreateFacesMessage);
+    return false;
+  }
+  Faces.clear();
+  return AllocateOrLog(CreateFacesMessage,
+                       [&] { MakeFaceRoom(Faces, static_cast<size_t>(count)); });
 }
 
 // --- Drawing -------------------------------------------------------------

@@ -32,9 +32,9 @@ class KGeometrySurface {
   // their values. False (and a log line) when the count cannot be held or
   // allocated, the faces unchanged.
   bool CreateFaces(int count);
-  // Makes room for count faces without making any, for a reader that
-  // appends each face as it is read; the faces held stay. False (and the
-  // same log line) when the room cannot be had.
+  // Empties the face array and makes room for count faces, for a caller
+  // that then appends each face whole (no default faces written first).
+  // False (and the same log line) when the room cannot be had.
   bool ReserveFaces(int count);
 
   int GetFaceCount() const { return static_cast<int>(Faces.size()); }

@@ -135,13 +135,12 @@ bool EnterLoaded(KScene& scene, std::map<unsigned, std::unique_ptr<T>>& map,
 
 bool KScene::Load(const std::string& filePath) {
   // Read once; every reader takes a view of its chunk's bytes.
-  std::unique_ptr<char[]> bytes;
-  std::size_t size = 0;
-  if (!ReadRegularFile(filePath, bytes, size, "KScene::Load Memory error", MaxDocumentSize)) {
+  KFileBytes bytes;
+  if (!ReadRegularFile(filePath, bytes, "KScene::Load Memory error", MaxDocumentSize)) {
     WriteErrorLog("KScene::Load Can not open file '%s'", filePath.c_str());
     return false;
   }
-  if (!LoadDocument(std::string_view(bytes.get(), size))) return false;
+  if (!LoadDocument(std::string_view(bytes.data(), bytes.size()))) return false;
   path = filePath;
   return true;
 }

@@ -48,18 +48,34 @@ TEST_F(RegularFileTest, ReadsAWholeFileAndItsHead) {
   EXPECT_FALSE(ReadRegularFile(path, bytes, "memory", 4)) << "larger than allowed";
   EXPECT_EQ(bytes, std::string("ab\0cd", 5)) << "kept on failure";
 
-  // The same read into an array of its own.
-  std::unique_ptr<char[]> array;
-  std::size_t arraySize = 0;
-  ASSERT_TRUE(ReadRegularFile(path, array, arraySize, "memory"));
-  EXPECT_EQ(std::string(array.get(), arraySize), std::string("ab\0cd", 5));
-  const char* const held = array.get();
-  EXPECT_FALSE(ReadRegularFile(path, array, arraySize, "memory", 4)) << "larger than allowed";
-  EXPECT_EQ(array.get(), held) << "kept on failure";
-  EXPECT_EQ(arraySize, 5u);
-  ASSERT_TRUE(ReadRegularFile(Write("empty.bin", ""), array, arraySize, "memory"));
-  EXPECT_NE(array, nullptr);
-  EXPECT_EQ(arraySize, 0u);
+  // The same into file bytes.
+  KFileBytes buffer;
+  ASSERT_TRUE(ReadRegularFile(path, buffer, "memory"));
+  EXPECT_EQ(std::string(buffer.data(), buffer.size()), std::string("ab\0cd", 5));
+  const char* kept = buffer.data();
+  EXPECT_FALSE(ReadRegularFile(path, buffer, "memory", 4));
+  EXPECT_EQ(buffer.data(), kept);
+  EXPECT_EQ(buffer.size(), 5u);
+  ASSERT_TRUE(ReadRegularFile(Write("empty.bin", ""), buffer, "memory"));
+  EXPECT_EQ(buffer.size(), 0u);
+}
+
+// A file larger than a few large pages reads whole; moved bytes keep it, the
+// moved from are empty.
+TEST_F(RegularFileTest, ReadsALargeFileWhole) {
+  std::string large(9u << 20, '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 + i / 4096);
+  const std::string path = Write("large.bin", large);
+  KFileBytes bytes;
+  ASSERT_TRUE(ReadRegularFile(path, bytes, "memory"));
+  ASSERT_EQ(bytes.size(), large.size());
+  EXPECT_EQ(std::string(bytes.data(), bytes.size()), large);
+  KFileBytes moved = std::move(bytes);
+  EXPECT_EQ(bytes.data(), nullptr);
+  EXPECT_EQ(bytes.size(), 0u);
+  EXPECT_EQ(std::string(moved.data(), moved.size()), large);
+  ASSERT_TRUE(ReadRegularFile(Write("small.bin", "xyz"), moved, "memory"));
+  EXPECT_EQ(std::string(moved.data(), moved.size()), "xyz");
 }
 
 // What is no regular file is refused without a read: a folder, a pipe that
@@ -74,10 +90,9 @@ TEST_F(RegularFileTest, RefusesWhatIsNoRegularFile) {
     std::size_t count = 7;
     EXPECT_FALSE(ReadRegularFile(path, bytes, "memory")) << path;
     EXPECT_EQ(bytes, "kept");
-    std::unique_ptr<char[]> array;
-    std::size_t arraySize = 0;
-    EXPECT_FALSE(ReadRegularFile(path, array, arraySize, "memory")) << path;
-    EXPECT_EQ(array, nullptr);
+    KFileBytes buffer;
+    EXPECT_FALSE(ReadRegularFile(path, buffer, "memory")) << path;
+    EXPECT_EQ(buffer.data(), nullptr);
     EXPECT_FALSE(ReadRegularFileHead(path, head, sizeof head, count)) << path;
     EXPECT_EQ(count, 0u);
   }

@@ -335,6 +335,39 @@ TEST(KImportX, SlotResourcesWeldLikeFullCopies) {
   }
 }
 
+// A slot that uses few of many vertices and one that uses most of them get
+// the same numbering: the used vertices ascending, each face renumbered to
+// them.
+TEST(KImportX, SparseAndDenseSlotsNumberTheirVertices) {
+  std::string body = "Mesh M { 20;";
+  for (int i = 0; i < 20; ++i) body += " " + std::to_string(i) + ";0;0;" + (i < 19 ? "," : ";");
+  body +=
+      "\n 6; 3;19,3,7;, 3;0,2,4;, 3;6,8,10;, 3;12,14,16;, 3;1,5,9;, 3;7,3,12;;\n"
+      " MeshMaterialList { 2; 6; 0,1,1,1,1,1;; {A} {B} } }";
+  KImportX reader;
+  ASSERT_TRUE(ReadText(reader, body));
+  RecordingBuilder builder;
+  std::vector<unsigned> ids;
+  ASSERT_TRUE(reader.BuildScene(builder, ids));
+  ASSERT_EQ(builder.resources.size(), 2u);
+  auto xs = [](const KGeometryResource& r) {
+    std::vector<float> x;
+    for (const KVertex& v : r.Vertices) x.push_back(v.Position.x);
+    return x;
+  };
+  auto corners = [](const KGeometryResource& r) {
+    std::vector<int> c;
+    for (const KFace& f : r.Surfaces[0]->Faces) c.insert(c.end(), {f.a, f.b, f.c});
+    return c;
+  };
+  const KGeometryResource& sparse = *builder.resources[0];
+  EXPECT_EQ(xs(sparse), (std::vector<float>{3, 7, 19}));
+  EXPECT_EQ(corners(sparse), (std::vector<int>{2, 0, 1}));
+  const KGeometryResource& dense = *builder.resources[1];
+  EXPECT_EQ(xs(dense), (std::vector<float>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 14, 16}));
+  EXPECT_EQ(corners(dense), (std::vector<int>{0, 2, 4, 6, 8, 10, 11, 12, 13, 1, 5, 9, 7, 3, 11}));
+}
+
 TEST(KImportX, MaterialReferencesAndInlineMaterials) {
   struct Case {
     const char* reference;
