@@ -2,13 +2,20 @@
 
 // The scene builder of the model readers' benchmarks: it does the scene's
 // share of an import without a scene, making real materials and real filled
-// resources and keeping them until it goes.
+// resources and keeping them until it goes. And the rounds of a reader's
+// import through it.
 
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/pagefaults.h"
+#include "core/klog.h"
 #include "import/kimportscenebuilder.h"
 #include "mesh/kgeometryresource.h"
 #include "objects/kmaterial.h"
@@ -49,5 +56,33 @@ class ImportBuilder : public KImportSceneBuilder {
   std::vector<std::unique_ptr<KGeometryResource>> resources_;
   unsigned ids_ = 0;
 };
+
+// Rounds of a reader's whole import of file (the read, then the build into
+// an ImportBuilder); readerOf() gives each round's reader, the same one again
+// or a new one. Reports the page faults a round meets and the file's bytes a
+// second; a missing file skips the benchmark.
+template <class ReaderOf>
+void ImportRounds(benchmark::State& state, const std::string& file, ReaderOf readerOf) {
+  SetLogFolder("/dev/null/none");
+  InstallGeometryResourceCreators();
+  if (!std::filesystem::is_regular_file(file)) {
+    state.SkipWithError("no corpus");
+    return;
+  }
+  const PageFaults faults;
+  for (auto _ : state) {
+    auto&& reader = readerOf();
+    ImportBuilder builder;
+    std::vector<unsigned> ids;
+    if (!reader.Read(file))
+      state.SkipWithError("read failed");
+    else if (!reader.BuildScene(builder, ids))
+      state.SkipWithError("build failed");
+    benchmark::DoNotOptimize(ids.data());
+  }
+  faults.Report(state);
+  state.SetBytesProcessed(
+      static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(file)));
+}
 
 }  // namespace bench

@@ -29,29 +29,12 @@
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "scene/kscene.h"
 
-
 namespace {
 
 const std::string Corpus = "/work/shared/corpus/";
 
 void Ours(benchmark::State& state, KImport& reader, const std::string& file) {
-  SetLogFolder("/dev/null/none");
-  InstallGeometryResourceCreators();
-  if (!std::filesystem::exists(file)) {
-    state.SkipWithError("no corpus");
-    return;
-  }
-  const bench::PageFaults faults;
-  for (auto _ : state) {
-    if (!reader.Read(file)) state.SkipWithError("read failed");
-    bench::ImportBuilder builder;
-    std::vector<unsigned> ids;
-    if (!reader.BuildScene(builder, ids)) state.SkipWithError("build failed");
-    benchmark::DoNotOptimize(ids.data());
-  }
-  faults.Report(state);
-  state.SetBytesProcessed(
-      static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(file)));
+  bench::ImportRounds(state, file, [&reader]() -> KImport& { return reader; });
 }
 
 // The whole import into a new scene with the import dialog's defaults: the

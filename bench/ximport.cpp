@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,11 +20,9 @@
 
 #include "bench/assimpreference.h"
 #include "bench/importbuilder.h"
-#include "bench/pagefaults.h"
 #include "core/klog.h"
 #include "import/kimportx.h"
 #include "primitives/kgeometryresourcebasecreator.h"
-
 
 namespace {
 
@@ -106,24 +103,8 @@ void BM_LargestPolygon(benchmark::State& state) {
 }
 
 void Import(benchmark::State& state, const std::string& file) {
-  SetLogFolder("/dev/null/none");
-  InstallGeometryResourceCreators();
-  if (!std::filesystem::is_regular_file(file)) {
-    state.SkipWithError("no corpus");
-    return;
-  }
-  const bench::PageFaults faults;
-  for (auto _ : state) {
-    KImportX reader;
-    bench::ImportBuilder builder;
-    std::vector<unsigned> ids;
-    if (!reader.Read(file) || !reader.BuildScene(builder, ids))
-      state.SkipWithError("import failed");
-    benchmark::DoNotOptimize(ids.data());
-  }
-  faults.Report(state);
-  state.SetBytesProcessed(
-      static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(file)));
+  // A new reader each round.
+  bench::ImportRounds(state, file, [] { return KImportX(); });
 }
 
 #if OMBRISK_REFERENCE_ASSIMP
