@@ -25,6 +25,7 @@ void Ours(benchmark::State& state, const std::string& path) {
   SetLogFolder("/dev/null/none");
   InstallGeometryResourceCreators();
   KImportCollada reader;
+  const bench::PageFaults faults;
   for (auto _ : state) {
     bench::ImportBuilder builder;
     unsigned group = 0;
@@ -33,6 +34,7 @@ void Ours(benchmark::State& state, const std::string& path) {
     if (!done) state.SkipWithError("not read");
     benchmark::DoNotOptimize(group);
   }
+  faults.Report(state);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }

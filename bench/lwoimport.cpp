@@ -1,7 +1,7 @@
 // Importing LightWave files: the largest files of the shared corpus (where
 // it exists) and a synthetic LWO2 grid of 360k quads with a UV map, read by
 // ours (the file read whole, its records, then filled geometry resources
-// through the tests' builder without a scene) beside Debian's assimp in the same run
+// through the benchmarks' builder without a scene) beside Debian's assimp in the same run
 // (ReadFile without post-processing, which also builds its meshes). assimp
 // is linked into this benchmark only, never into the program.
 
@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "bench/assimpreference.h"
+#include "bench/importbuilder.h"
 #include "core/klog.h"
 #include "import/kimportlwo.h"
-#include "tests/import/recordingbuilder.h"
 
 namespace {
 
@@ -119,18 +119,7 @@ bool Present(benchmark::State& state, const std::string& file) {
 }
 
 void Ours(benchmark::State& state, const std::string& file) {
-  SetLogFolder("/dev/null/none");
-  if (!Present(state, file)) return;
-  for (auto _ : state) {
-    KImportLWO reader;
-    RecordingBuilder builder;
-    std::vector<unsigned> ids;
-    if (!reader.Read(file) || !reader.BuildScene(builder, ids))
-      state.SkipWithError("import failed");
-    benchmark::DoNotOptimize(ids.size());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(std::filesystem::file_size(file)));
+  bench::ImportRounds(state, file, [] { return KImportLWO(); });
 }
 
 // The records alone: the file read whole and its chunks, polygons
@@ -138,11 +127,13 @@ void Ours(benchmark::State& state, const std::string& file) {
 void OursRecords(benchmark::State& state, const std::string& file) {
   SetLogFolder("/dev/null/none");
   if (!Present(state, file)) return;
+  const bench::PageFaults faults;
   for (auto _ : state) {
     KImportLWO reader;
     if (!reader.Read(file)) state.SkipWithError("read failed");
     benchmark::DoNotOptimize(reader.Layers().size());
   }
+  faults.Report(state);
 }
 
 #if OMBRISK_REFERENCE_ASSIMP
