@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -40,6 +41,54 @@ bool NextToken(const char*& position, const char*& begin, const char*& end) {
   end = position;
   while (*end != '\0' && !IsSpace(*end)) ++end;
   if (*begin == '+' && end - begin > 1) ++begin;
+  return true;
+}
+
+// Exact powers of ten as doubles: 10^22 is the largest one a double holds
+// exactly.
+constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The value of a plain decimal token [begin, end) (an optional minus, digits
+// with an optional point, an optional exponent), for the tokens where one
+// product or quotient of exact doubles gives it: at most 19 digits making an
+// integer up to 2^53, scaled by a power of ten up to 10^22 either way. Each
+// operand is then exact and the operation rounds once, so the result is the
+// correctly rounded double that from_chars gives. False for any other token,
+// which from_chars reads instead.
+bool ReadPlainDecimal(const char* begin, const char* end, double& value) {
+  const char* at = begin;
+  const bool negative = *at == '-';
+  if (negative) ++at;
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int scale = 0;
+  for (; at != end && *at >= '0' && *at <= '9'; ++at, ++digits)
+    mantissa = 10 * mantissa + static_cast<unsigned>(*at - '0');
+  if (at != end && *at == '.') {
+    for (++at; at != end && *at >= '0' && *at <= '9'; ++at, ++digits, --scale)
+      mantissa = 10 * mantissa + static_cast<unsigned>(*at - '0');
+  }
+  if (digits == 0 || digits > 19) return false;
+  if (at != end && (*at == 'e' || *at == 'E')) {
+    ++at;
+    const bool down = at != end && *at == '-';
+    if (at != end && (*at == '-' || *at == '+')) ++at;
+    int exponent = 0;
+    int exponentDigits = 0;
+    for (; at != end && *at >= '0' && *at <= '9' && exponentDigits < 4; ++at, ++exponentDigits)
+      exponent = 10 * exponent + (*at - '0');
+    if (exponentDigits == 0) return false;
+    scale += down ? -exponent : exponent;
+  }
+  if (at != end || mantissa > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) return false;
+  double result = static_cast<double>(mantissa);
+  if (scale < 0)
+    result /= PowersOfTen[-scale];
+  else
+    result *= PowersOfTen[scale];
+  value = negative ? -result : result;
   return true;
 }
 
@@ -128,6 +177,22 @@ KImportCollada::~KImportCollada() = default;
 
 KImportCollada::Number KImportCollada::ReadInt(const char*& position, int& value) {
   if (position == nullptr) return Number::End;
+  {
+    // The common token, a minus and up to nine digits then a separator or
+    // the end, is summed in the one pass that finds its end.
+    const char* at = position;
+    while (IsSpace(*at)) ++at;
+    const bool negative = *at == '-';
+    const char* const digits = at + (negative ? 1 : 0);
+    int sum = 0;
+    for (at = digits; at - digits < 9 && *at >= '0' && *at <= '9'; ++at)
+      sum = 10 * sum + (*at - '0');
+    if (at != digits && (*at == '\0' || IsSpace(*at))) {
+      value = negative ? -sum : sum;
+      position = at;
+      return Number::Value;
+    }
+  }
   const char* begin = nullptr;
   const char* end = nullptr;
   const char* at = position;
@@ -168,8 +233,11 @@ KImportCollada::Number KImportCollada::ReadFloat(const char*& position, float& v
     return Number::End;
   }
   double parsed = 0.0;
-  const auto result = std::from_chars(begin, end, parsed);
-  if (result.ec != std::errc{} || !std::isfinite(parsed) ||
+  if (!ReadPlainDecimal(begin, end, parsed)) {
+    const auto result = std::from_chars(begin, end, parsed);
+    if (result.ec != std::errc{}) return Number::Bad;
+  }
+  if (!std::isfinite(parsed) ||
       std::fabs(parsed) > std::numeric_limits<float>::max())
     return Number::Bad;
   value = static_cast<float>(parsed);

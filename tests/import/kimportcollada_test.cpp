@@ -3,13 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -182,28 +186,89 @@ TEST(KImportColladaNumbers, IntegerTokensReadAsFromChars) {
   }
 }
 
-// A locale of decimal commas must not change a number: the user interface
-// sets the locale from the desktop.
-TEST(KImportColladaNumbers, AGermanLocaleReadsTheSame) {
+// Puts the numbers of a German locale (decimal commas) in force, made once
+// in a folder of its own where it is not installed; false when there is
+// none. LeaveGermanNumbers goes back to the C locale.
+bool UseGermanNumbers() {
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) return true;
   const auto folder = std::filesystem::temp_directory_path() / "kimportcollada_locales";
   std::filesystem::create_directories(folder);
   const std::string command =
       "localedef -i de_DE -f UTF-8 " + (folder / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) {
-    // Not installed: made once in a folder of its own.
-    if (!std::filesystem::exists(folder / "de_DE.UTF-8") && std::system(command.c_str()) != 0)
-      GTEST_SKIP() << "no de_DE locale";
-    setenv("LOCPATH", folder.c_str(), 1);
-    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no de_DE locale";
+  if (!std::filesystem::exists(folder / "de_DE.UTF-8") && std::system(command.c_str()) != 0)
+    return false;
+  setenv("LOCPATH", folder.c_str(), 1);
+  return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
+void LeaveGermanNumbers() {
+  std::setlocale(LC_NUMERIC, "C");
+  unsetenv("LOCPATH");
+}
+
+// Random float tokens of every form (signs, points, exponents, many digits,
+// suffixes, specials) read as from_chars reads the token to a double then
+// narrowed, bit for bit, in the C and a German locale.
+TEST(KImportColladaNumbers, FloatTokensReadAsFromChars) {
+  std::mt19937 random(31);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto digits = [&](int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += static_cast<char>('0' + pick(10));
+    return out;
+  };
+  std::vector<std::string> tokens = {"0",     "-0",     "-0.0",   ".5",     "-.5",    "5.",
+                                     ".",     "-",      "1e",     "1e+",    "1E-05",  "1e22",
+                                     "1e-22", "1e23",   "1e-23",  "9007199254740993",
+                                     "9007199254740992", "0.1",  "3.4028235e38", "3.4028236e38",
+                                     "1e-46", "1.5x",   "1e0004", "1e00004", "nan",  "inf"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string token = pick(3) == 0 ? "-" : "";
+    token += digits(pick(12));
+    if (pick(3) != 0) token += "." + digits(pick(14));
+    if (pick(4) == 0) {
+      token += pick(2) == 0 ? "e" : "E";
+      if (pick(2) == 0) token += pick(2) == 0 ? "-" : "+";
+      token += digits(pick(4));
+    }
+    if (pick(50) == 0) token += "x";
+    if (!token.empty()) tokens.push_back(token);
   }
+  auto sweep = [&] {
+    for (const std::string& token : tokens) {
+      SCOPED_TRACE(token);
+      const std::string text = " " + token + "\t";
+      const char* begin = text.c_str() + 1;
+      const char* end = begin + token.size();
+      double expected = 0.0;
+      const auto parsed = std::from_chars(begin, end, expected);
+      const bool good = parsed.ec == std::errc{} && std::isfinite(expected) &&
+                        std::fabs(expected) <= std::numeric_limits<float>::max();
+      const char* position = text.c_str();
+      float value = -99.0f;
+      ASSERT_EQ(KImportCollada::ReadFloat(position, value), good ? Number::Value : Number::Bad);
+      const float wanted = good ? static_cast<float>(expected) : -99.0f;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(value), std::bit_cast<std::uint32_t>(wanted));
+      ASSERT_EQ(position, good ? end : text.c_str());
+    }
+  };
+  sweep();
+  if (!UseGermanNumbers()) GTEST_SKIP() << "no de_DE locale";
+  sweep();
+  LeaveGermanNumbers();
+}
+
+// A locale of decimal commas must not change a number: the user interface
+// sets the locale from the desktop.
+TEST(KImportColladaNumbers, AGermanLocaleReadsTheSame) {
+  if (!UseGermanNumbers()) GTEST_SKIP() << "no de_DE locale";
   ASSERT_EQ(std::strtod("0.5", nullptr), 0.0);  // the locale is in force
   KImportCollada reader;
   const bool read = Read(
       reader, Document(Geometries(SquareGeometry("g", "Square")
                                       .replace(SquareGeometry().find("1 1 0"), 5, "0.5 1.25 0")),
                        Node(InstanceGeometry("#g"))));
-  std::setlocale(LC_NUMERIC, "C");
-  unsetenv("LOCPATH");
+  LeaveGermanNumbers();
   ASSERT_TRUE(read);
   const KPoint& p = reader.MeshParts().at(0).vertices.at(2).Position;
   EXPECT_EQ(p.x, 0.5f);
