@@ -28,9 +28,8 @@ using tinyxml2::XMLElement;
 
 namespace {
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+// ' ', or '\t', '\n', '\v', '\f' and '\r', which follow each other.
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The token at position (whitespace skipped first) as [begin, end); false
 // when only whitespace is left.
@@ -50,46 +49,50 @@ constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The value of a plain decimal token [begin, end) (an optional minus, digits
-// with an optional point, an optional exponent), for the tokens where one
-// product or quotient of exact doubles gives it: at most 19 digits making an
-// integer up to 2^53, scaled by a power of ten up to 10^22 either way. Each
-// operand is then exact and the operation rounds once, so the result is the
-// correctly rounded double that from_chars gives. False for any other token,
-// which from_chars reads instead.
-bool ReadPlainDecimal(const char* begin, const char* end, double& value) {
+// The value of a plain decimal token at begin (an optional minus, digits
+// with an optional point, an optional exponent, then whitespace or the
+// end), for the tokens where one product or quotient of exact doubles gives
+// it: at most 19 digits making an integer up to 2^53, scaled by a power of
+// ten up to 10^22 either way. Each operand is then exact and the operation
+// rounds once, so the result is the correctly rounded double that
+// from_chars gives. The token's end, or null for any other token, which
+// from_chars reads instead.
+const char* ReadPlainDecimal(const char* begin, double& value) {
   const char* at = begin;
   const bool negative = *at == '-';
   if (negative) ++at;
   std::uint64_t mantissa = 0;
   int digits = 0;
   int scale = 0;
-  for (; at != end && *at >= '0' && *at <= '9'; ++at, ++digits)
+  for (; *at >= '0' && *at <= '9'; ++at, ++digits)
     mantissa = 10 * mantissa + static_cast<unsigned>(*at - '0');
-  if (at != end && *at == '.') {
-    for (++at; at != end && *at >= '0' && *at <= '9'; ++at, ++digits, --scale)
+  if (*at == '.') {
+    for (++at; *at >= '0' && *at <= '9'; ++at, ++digits, --scale)
       mantissa = 10 * mantissa + static_cast<unsigned>(*at - '0');
   }
-  if (digits == 0 || digits > 19) return false;
-  if (at != end && (*at == 'e' || *at == 'E')) {
+  // More digits than 19 may have wrapped the mantissa: from_chars reads them.
+  if (digits == 0 || digits > 19) return nullptr;
+  if (*at == 'e' || *at == 'E') {
     ++at;
-    const bool down = at != end && *at == '-';
-    if (at != end && (*at == '-' || *at == '+')) ++at;
+    const bool down = *at == '-';
+    if (*at == '-' || *at == '+') ++at;
     int exponent = 0;
     int exponentDigits = 0;
-    for (; at != end && *at >= '0' && *at <= '9' && exponentDigits < 4; ++at, ++exponentDigits)
+    for (; *at >= '0' && *at <= '9' && exponentDigits < 4; ++at, ++exponentDigits)
       exponent = 10 * exponent + (*at - '0');
-    if (exponentDigits == 0) return false;
+    if (exponentDigits == 0) return nullptr;
     scale += down ? -exponent : exponent;
   }
-  if (at != end || mantissa > (std::uint64_t{1} << 53) || scale < -22 || scale > 22) return false;
+  if ((*at != '\0' && !IsSpace(*at)) || mantissa > (std::uint64_t{1} << 53) || scale < -22 ||
+      scale > 22)
+    return nullptr;
   double result = static_cast<double>(mantissa);
   if (scale < 0)
     result /= PowersOfTen[-scale];
   else
     result *= PowersOfTen[scale];
   value = negative ? -result : result;
-  return true;
+  return at;
 }
 
 // A name or reference of the document as the log and the scene take it.
@@ -225,20 +228,21 @@ KImportCollada::Number KImportCollada::ReadInt(const char*& position, int& value
 
 KImportCollada::Number KImportCollada::ReadFloat(const char*& position, float& value) {
   if (position == nullptr) return Number::End;
-  const char* begin = nullptr;
-  const char* end = nullptr;
   const char* at = position;
-  if (!NextToken(at, begin, end)) {
-    position = at;
-    return Number::End;
-  }
+  while (IsSpace(*at)) ++at;
   double parsed = 0.0;
-  if (!ReadPlainDecimal(begin, end, parsed)) {
+  // The token's end is found by the pass that reads a plain decimal.
+  const char* end = *at == '\0' ? nullptr : ReadPlainDecimal(at, parsed);
+  if (end == nullptr) {
+    const char* begin = nullptr;
+    if (!NextToken(at, begin, end)) {
+      position = at;
+      return Number::End;
+    }
     const auto result = std::from_chars(begin, end, parsed);
     if (result.ec != std::errc{}) return Number::Bad;
   }
-  if (!std::isfinite(parsed) ||
-      std::fabs(parsed) > std::numeric_limits<float>::max())
+  if (!std::isfinite(parsed) || std::fabs(parsed) > std::numeric_limits<float>::max())
     return Number::Bad;
   value = static_cast<float>(parsed);
   position = end;

@@ -691,18 +691,38 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
         const int index = FindMap(&layer, surface->second.uvMapName);
         if (index >= 0) object.map = &layer.uvMaps[static_cast<std::size_t>(index)];
       }
-      // The vertices the faces use, ascending, numbered from 0.
+      // The vertices the faces use, ascending, numbered from 0: marked in
+      // renumber (no number is that large) and collected in the layer's
+      // order where the corners are not many fewer than the points, sorted
+      // otherwise.
       used.clear();
-      ReserveMapped(used, 3 * (end - begin));
-      for (std::size_t i = begin; i < end; ++i) {
-        const KFace& face = layer.faces[static_cast<std::uint32_t>(byTag[i])];
-        used.push_back(static_cast<std::uint32_t>(face.a));
-        used.push_back(static_cast<std::uint32_t>(face.b));
-        used.push_back(static_cast<std::uint32_t>(face.c));
+      const std::size_t corners = 3 * (end - begin);
+      if (8 * corners >= points) {
+        constexpr std::uint32_t Marked = UINT32_MAX;
+        ReserveMapped(used, std::min(corners, points));
+        for (std::size_t i = begin; i < end; ++i) {
+          const KFace& face = layer.faces[static_cast<std::uint32_t>(byTag[i])];
+          renumber[static_cast<std::size_t>(face.a)] = Marked;
+          renumber[static_cast<std::size_t>(face.b)] = Marked;
+          renumber[static_cast<std::size_t>(face.c)] = Marked;
+        }
+        for (std::uint32_t point = 0; point < points; ++point)
+          if (renumber[point] == Marked) {
+            renumber[point] = static_cast<std::uint32_t>(used.size());
+            used.push_back(point);
+          }
+      } else {
+        ReserveMapped(used, corners);
+        for (std::size_t i = begin; i < end; ++i) {
+          const KFace& face = layer.faces[static_cast<std::uint32_t>(byTag[i])];
+          used.push_back(static_cast<std::uint32_t>(face.a));
+          used.push_back(static_cast<std::uint32_t>(face.b));
+          used.push_back(static_cast<std::uint32_t>(face.c));
+        }
+        std::sort(used.begin(), used.end());
+        used.erase(std::unique(used.begin(), used.end()), used.end());
+        for (std::uint32_t i = 0; i < used.size(); ++i) renumber[used[i]] = i;
       }
-      std::sort(used.begin(), used.end());
-      used.erase(std::unique(used.begin(), used.end()), used.end());
-      for (std::uint32_t i = 0; i < used.size(); ++i) renumber[used[i]] = i;
       if (!visit(object)) return false;
     }
   }

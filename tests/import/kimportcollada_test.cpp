@@ -6,9 +6,9 @@
 #include <bit>
 #include <charconv>
 #include <climits>
-#include <cstdint>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -217,11 +217,32 @@ TEST(KImportColladaNumbers, FloatTokensReadAsFromChars) {
     for (int i = 0; i < n; ++i) out += static_cast<char>('0' + pick(10));
     return out;
   };
-  std::vector<std::string> tokens = {"0",     "-0",     "-0.0",   ".5",     "-.5",    "5.",
-                                     ".",     "-",      "1e",     "1e+",    "1E-05",  "1e22",
-                                     "1e-22", "1e23",   "1e-23",  "9007199254740993",
-                                     "9007199254740992", "0.1",  "3.4028235e38", "3.4028236e38",
-                                     "1e-46", "1.5x",   "1e0004", "1e00004", "nan",  "inf"};
+  std::vector<std::string> tokens = {"0",
+                                     "-0",
+                                     "-0.0",
+                                     ".5",
+                                     "-.5",
+                                     "5.",
+                                     ".",
+                                     "-",
+                                     "1e",
+                                     "1e+",
+                                     "1E-05",
+                                     "1e22",
+                                     "1e-22",
+                                     "1e23",
+                                     "1e-23",
+                                     "9007199254740993",
+                                     "9007199254740992",
+                                     "0.1",
+                                     "3.4028235e38",
+                                     "3.4028236e38",
+                                     "1e-46",
+                                     "1.5x",
+                                     "1e0004",
+                                     "1e00004",
+                                     "nan",
+                                     "inf"};
   for (int i = 0; i < 20000; ++i) {
     std::string token = pick(3) == 0 ? "-" : "";
     token += digits(pick(12));

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -448,6 +450,57 @@ TEST(KImportLWOObjects, OneObjectPerTagInTagOrder) {
   EXPECT_EQ(Corners(objects[1].faces), (std::vector<std::vector<int>>{{2, 1, 0}}));
   for (const Object& o : objects)
     for (const KFace& f : o.faces) EXPECT_EQ(f.ShadingFlags, KFace::SmoothFace);
+}
+
+// Random layers whose tags hold many faces, a few or one: every object has
+// exactly the points its faces use, ascending in the layer, and its faces
+// are the layer's faces of its tag renumbered over them.
+TEST(KImportLWOObjects, ObjectsHoldTheirPointsInLayerOrder) {
+  std::mt19937 random(7);
+  for (int round = 0; round < 40; ++round) {
+    const auto points = 3 + random() % 400;
+    std::string xyz;
+    for (std::uint32_t i = 0; i < points; ++i) xyz += F32(static_cast<float>(i)) + F32(0) + F32(0);
+    std::string polygons;
+    std::string tags;
+    const auto polygonCount = 1 + random() % 60;
+    for (std::uint32_t i = 0; i < polygonCount; ++i) {
+      polygons += Polygon({static_cast<std::uint32_t>(random() % points),
+                           static_cast<std::uint32_t>(random() % points),
+                           static_cast<std::uint32_t>(random() % points)});
+      // Tag 0 mostly, tag 2 now and then, tag 1 for the first polygon only.
+      tags += VX(i) + U16(i == 0 ? 1 : random() % 8 == 0 ? 2 : 0);
+    }
+    KImportLWO reader;
+    ASSERT_TRUE(Read(reader, Form("LWO2", Tags({"A", "B", "C"}) + Layer() + Chunk("PNTS", xyz) +
+                                              Faces(polygons) + Chunk("PTAG", "SURF" + tags))));
+    std::vector<Object> objects;
+    ASSERT_TRUE(reader.CollectObjects(objects));
+    const KImportLWO::KLWOLayer& layer = *reader.Layers().at(0);
+    for (const Object& object : objects) {
+      SCOPED_TRACE(testing::Message() << "round " << round << " tag " << object.tag);
+      std::vector<int> corners;
+      std::vector<std::vector<int>> faces;
+      for (std::size_t f = 0; f < layer.faces.size(); ++f) {
+        if (layer.polygonTags.at(layer.faceSurfaces[f]) != object.tag) continue;
+        const KFace& face = layer.faces[f];
+        faces.push_back({face.a, face.b, face.c});
+        corners.insert(corners.end(), {face.a, face.b, face.c});
+      }
+      std::sort(corners.begin(), corners.end());
+      corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
+      std::vector<int> held;
+      for (const KVertex& vertex : object.vertices)
+        held.push_back(static_cast<int>(vertex.Position.x));
+      EXPECT_EQ(held, corners);
+      std::vector<std::vector<int>> made;
+      for (const KFace& face : object.faces)
+        made.push_back({held.at(static_cast<std::size_t>(face.a)),
+                        held.at(static_cast<std::size_t>(face.b)),
+                        held.at(static_cast<std::size_t>(face.c))});
+      EXPECT_EQ(made, faces);
+    }
+  }
 }
 
 TEST(KImportLWOObjects, UntaggedPolygonsGoToTheFirstTag) {
