@@ -36,6 +36,19 @@ std::uint32_t BigEndian32(const char* data) {
   return LoadBigU32(reinterpret_cast<const unsigned char*>(data));
 }
 
+// A variable-length index at data[at], read when it lies whole before size:
+// the bytes it takes (2 or 4), 0 when it does not lie there whole.
+int LoadVX(const unsigned char* data, std::size_t size, std::size_t at, std::uint32_t& value) {
+  if (at + 2 > size) return 0;
+  if (data[at] != 0xFF) {
+    value = LoadBigU16(data + at);
+    return 2;
+  }
+  if (at + 4 > size) return 0;
+  value = LoadBigU32(data + at) & 0xFFFFFF;
+  return 4;
+}
+
 }  // namespace
 
 bool KImportLWO::CheckHeader(const char* data, std::size_t size) {
@@ -305,15 +318,21 @@ bool KImportLWO::AddPolygon(KLWOLayer& layer, const std::vector<std::uint32_t>& 
   return Spend(static_cast<std::size_t>(std::max(made, 0)));
 }
 
+std::size_t KImportLWO::ChunkBytes(const unsigned char*& data) const {
+  const std::int64_t left = std::min(reader_->Remaining(), reader_->Available());
+  if (body_ == nullptr || left <= 0) return 0;
+  data = body_ + reader_->Consumed();
+  return static_cast<std::size_t>(left);
+}
+
 void KImportLWO::ReserveFaces(KLWOLayer& layer) const {
   // The faces the rest of the polygon chunk can give (n - 2 for each polygon
   // of n corners), counted over its bytes first so that the face vector is
   // made once instead of regrowing and copying itself over and over. Only a
   // bound: the reading itself checks every polygon.
-  const std::int64_t left = std::min(reader_->Remaining(), reader_->Available());
-  if (body_ == nullptr || left <= 0) return;
-  const unsigned char* const bytes = body_ + reader_->Consumed();
-  const auto size = static_cast<std::size_t>(left);
+  const unsigned char* bytes = nullptr;
+  const std::size_t size = ChunkBytes(bytes);
+  if (size == 0) return;
   std::uint64_t faces = 0;
   for (std::size_t at = 0; at + 2 <= size;) {
     const unsigned n = ((unsigned{bytes[at]} << 8) | bytes[at + 1]) & 0x3FF;
@@ -340,6 +359,31 @@ bool KImportLWO::LWO2ImportFaces() {
   ReserveFaces(*layer);
   std::uint32_t polygon = 0;
   std::vector<std::uint32_t> corners;
+  // The polygons that lie whole in the chunk's bytes are taken apart where
+  // they lie; the reader goes on from the first that does not, which the
+  // chunk's end cuts, and fails with its own message.
+  const unsigned char* data = nullptr;
+  const std::size_t size = ChunkBytes(data);
+  std::size_t at = 0;
+  while (at + 2 <= size) {
+    corners.resize(LoadBigU16(data + at) & 0x3FF);
+    std::size_t next = at + 2;
+    bool whole = true;
+    for (std::uint32_t& corner : corners) {
+      const int taken = LoadVX(data, size, next, corner);
+      if (taken == 0) {
+        whole = false;
+        break;
+      }
+      next += static_cast<std::size_t>(taken);
+    }
+    if (!whole) break;
+    at = next;
+    if (!AddPolygon(*layer, corners, polygon)) return false;
+    ++polygon;
+  }
+  if (!reader_->Skip(static_cast<std::int64_t>(at), "KImportLWO::ImportUShort file read error"))
+    return false;
   while (reader_->Remaining() > 0) {
     std::uint16_t count = 0;
     if (!ImportUShort(count)) return false;
@@ -406,14 +450,30 @@ bool KImportLWO::ImportMaterialMapping() {
   if (!ImportUInt(type)) return false;
   if (type != Id("SURF")) return true;
   std::size_t bad = 0;
-  while (reader_->Remaining() > 0) {
-    std::uint32_t polygon = 0;
-    std::uint16_t tag = 0;
-    if (ImportVX(polygon) == 0 || !ImportUShort(tag)) return false;
+  auto set = [&](std::uint32_t polygon, std::uint16_t tag) {
     if (polygon < layer->polygonTags.size())
       layer->polygonTags[polygon] = tag;
     else
       ++bad;
+  };
+  // The entries that lie whole in the chunk's bytes are read there, the
+  // rest through the reader.
+  const unsigned char* data = nullptr;
+  const std::size_t size = ChunkBytes(data);
+  std::size_t at = 0;
+  for (std::uint32_t polygon = 0;;) {
+    const auto taken = static_cast<std::size_t>(LoadVX(data, size, at, polygon));
+    if (taken == 0 || at + taken + 2 > size) break;
+    set(polygon, LoadBigU16(data + at + taken));
+    at += taken + 2;
+  }
+  if (!reader_->Skip(static_cast<std::int64_t>(at), "KImportLWO::ImportUShort file read error"))
+    return false;
+  while (reader_->Remaining() > 0) {
+    std::uint32_t polygon = 0;
+    std::uint16_t tag = 0;
+    if (ImportVX(polygon) == 0 || !ImportUShort(tag)) return false;
+    set(polygon, tag);
   }
   if (bad != 0)
     WriteErrorLog("KImportLWO::ImportMaterialMapping %zu tags name a polygon past the layer's %zu",
@@ -436,7 +496,31 @@ bool KImportLWO::ImportMapping() {
   ReserveMapped(map.coordinates, layer->points.size());
   map.coordinates.resize(layer->points.size());
   std::size_t bad = 0;
+  // A map of one dimension keeps v from the entry before.
   KLWOTextureCoordinate value;
+  auto set = [&](std::uint32_t point) {
+    if (point < map.coordinates.size())
+      map.coordinates[point] = value;
+    else
+      ++bad;
+  };
+  // The entries that lie whole in the chunk's bytes are read there, the
+  // rest through the reader.
+  const unsigned char* data = nullptr;
+  const std::size_t size = ChunkBytes(data);
+  const std::size_t components = 4 * std::size_t{dimension};
+  std::size_t at = 0;
+  for (std::uint32_t point = 0;;) {
+    const auto taken = static_cast<std::size_t>(LoadVX(data, size, at, point));
+    if (taken == 0 || at + taken + components > size) break;
+    at += taken;
+    if (dimension > 0) value.u = LoadBigFloat(data + at);
+    if (dimension > 1) value.v = LoadBigFloat(data + at + 4);
+    at += components;
+    set(point);
+  }
+  if (!reader_->Skip(static_cast<std::int64_t>(at), "KImportLWO::ImportUShort file read error"))
+    return false;
   while (reader_->Remaining() > 0) {
     std::uint32_t point = 0;
     if (ImportVX(point) == 0) return false;
@@ -446,10 +530,7 @@ bool KImportLWO::ImportMapping() {
       if (i == 0) value.u = component;
       if (i == 1) value.v = component;
     }
-    if (point < map.coordinates.size())
-      map.coordinates[point] = value;
-    else
-      ++bad;
+    set(point);
   }
   if (bad != 0)
     WriteErrorLog("KImportLWO::ImportMapping %zu entries name a point past the layer's %zu", bad,

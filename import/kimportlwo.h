@@ -219,6 +219,9 @@ class KImportLWO : public KImport {
   // file order; false past the import's budget.
   bool AddPolygon(KLWOLayer& layer, const std::vector<std::uint32_t>& corners,
                   std::uint32_t surface);
+  // The bytes of the current chunk that are left and in memory, at data;
+  // 0 when none are.
+  std::size_t ChunkBytes(const unsigned char*& data) const;
   // Makes room in the layer for the faces the rest of a polygon chunk holds.
   void ReserveFaces(KLWOLayer& layer) const;
 

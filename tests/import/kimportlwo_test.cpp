@@ -297,6 +297,63 @@ TEST(KImportLWOGeometry, UVMaps) {
               Contains("KImportLWO::ImportMapping 1 entries name a point past the layer's 4"));
 }
 
+// Maps of one and three components, and indices of four bytes: u and v are
+// the first two components, and a map of one keeps v from the entry before.
+TEST(KImportLWOGeometry, UVMapsOfOtherSizes) {
+  const std::string one = Chunk("VMAP", "TXUV" + U16(1) + S("w") + VX(0) + F32(0.5f) +
+                                            VX(0xFF00 + 1) + F32(7) + VX(2) + F32(0.25f));
+  const std::string three =
+      Chunk("VMAP", "TXUV" + U16(3) + S("t") + VX(1) + F32(0.1f) + F32(0.2f) + F32(0.3f) + VX(3) +
+                        F32(0.4f) + F32(0.6f) + F32(0.9f));
+  LogCapture log;
+  KImportLWO reader;
+  ASSERT_TRUE(Read(reader, Form("LWO2", Square() + UVMap("uv", {1, 0.75f, 0.125f}) + one + three)));
+  const auto& maps = OnlyLayer(reader).uvMaps;
+  ASSERT_EQ(maps.size(), 3u);
+  auto pairs = [](const KImportLWO::KLWOMap& map) {
+    std::vector<std::pair<float, float>> out;
+    for (const auto& c : map.coordinates) out.emplace_back(c.u, c.v);
+    return out;
+  };
+  using Pairs = std::vector<std::pair<float, float>>;
+  EXPECT_EQ(pairs(maps[1]), (Pairs{{0.5f, 0}, {0, 0}, {0.25f, 0}, {0, 0}}));
+  EXPECT_EQ(pairs(maps[2]), (Pairs{{0, 0}, {0.1f, 0.2f}, {0, 0}, {0.4f, 0.6f}}));
+  EXPECT_THAT(log.Lines(),
+              Contains("KImportLWO::ImportMapping 1 entries name a point past the layer's 4"));
+}
+
+// A polygon, tag or map entry cut by its chunk's end (the file going on
+// after it) fails the read with the line of the field it cuts; the entries
+// before it, four-byte indices among them, are read.
+TEST(KImportLWOGeometry, EntriesCutByTheirChunkFailWithTheFieldsLine) {
+  struct Case {
+    const char* name;
+    std::string chunk;
+    const char* line;
+  };
+  auto cut = [](const char* id, const std::string& body, std::size_t drop) {
+    return std::string(id, 4) + U32(static_cast<std::uint32_t>(body.size() - drop)) + body;
+  };
+  const std::string polygons = "FACE" + Polygon({0, 1, 2}) + Polygon({0, 0xFF00 + 1, 2});
+  const std::string tags = "SURF" + VX(0) + U16(1) + VX(0xFF00 + 1) + U16(0);
+  const std::string uvs =
+      "TXUV" + U16(2) + S("uv") + VX(0) + F32(1) + F32(1) + VX(1) + F32(2) + F32(2);
+  const std::vector<Case> cases = {
+      {"polygon count", cut("POLS", polygons, 9), "KImportLWO::ImportUShort file read error"},
+      {"long corner", cut("POLS", polygons, 4), "KImportLWO::ImportUShort file read error"},
+      {"tag", cut("PTAG", tags, 1), "KImportLWO::ImportUShort file read error"},
+      {"long polygon", cut("PTAG", tags, 4), "KImportLWO::ImportUShort file read error"},
+      {"component", cut("VMAP", uvs, 2), "KImportLWO::ImportUInt file read error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    KImportLWO reader;
+    EXPECT_FALSE(Read(reader, Form("LWO2", Square() + c.chunk + Tags({"A"}))));
+    EXPECT_THAT(log.Lines(), Contains(HasSubstr(c.line)));
+  }
+}
+
 TEST(KImportLWOGeometry, LWOBPolygons) {
   // Surface 3 goes to index 2; -1 goes to index 0 and its two detail
   // polygons are dropped; surface 0 has no index and is dropped.
