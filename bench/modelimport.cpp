@@ -1,15 +1,19 @@
 // Reading the largest 3D Studio and STL files of the shared corpus (where it
-// exists): ours (the file read whole into records, then built into real
-// resources through a builder without a scene) beside Debian's assimp in
+// exists): ours (the file read into records, then built into real resources
+// through a builder without a scene) beside Debian's assimp in
 // the same run (ReadFile without post-processing, which also builds its
 // meshes). assimp is linked into this benchmark only, never into the
 // program.
 //
 // The resources of a large STL file are tens of megabytes; freed at the end
-// of each round, glibc hands them back to the system and the next round
-// faults every page in again, which on a virtual machine can cost more than
-// the reading. To time the reading itself, as one import into a scene that
-// keeps its meshes would, run with the allocator keeping its memory:
+// of each round, glibc hands them back to the system once more than about
+// twice its largest block is free at the top of its heap, and the next
+// round faults every page in again, which on a virtual machine can cost
+// more than the reading (the faults counter shows it). The STL reader
+// holds no more than its mesh, which stays below that; the whole import
+// into a scene holds more. To time the work itself, as one import into a
+// scene that keeps its meshes would, run with the allocator keeping its
+// memory:
 //   GLIBC_TUNABLES=glibc.malloc.trim_threshold=1000000000:glibc.malloc.mmap_threshold=1000000000
 
 #include <benchmark/benchmark.h>

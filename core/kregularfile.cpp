@@ -9,60 +9,46 @@
 
 #include "core/kmemory.h"
 
-namespace {
+bool KRegularFile::Open(const std::string& fileName) {
+  Close();
+  // Non-blocking, so that opening a pipe that nobody writes returns at
+  // once; the type is then checked on the descriptor.
+  fd_ = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+    Close();
+    return false;
+  }
+  size_ = static_cast<std::int64_t>(status.st_size);
+  return true;
+}
 
-// The open descriptor of a regular file, closed when it goes.
-class RegularFile {
- public:
-  explicit RegularFile(const std::string& fileName) {
-    // Non-blocking, so that opening a pipe that nobody writes returns at
-    // once; the type is then checked on the descriptor.
-    fd_ = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    struct stat status {};
-    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
-      ::close(fd_);
-      fd_ = -1;
-      return;
+void KRegularFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  size_ = 0;
+}
+
+bool KRegularFile::Read(void* data, std::size_t size, std::size_t& count) {
+  count = 0;
+  auto* out = static_cast<char*>(data);
+  while (count < size) {
+    const ::ssize_t n = ::read(fd_, out + count, size - count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
     }
-    size_ = static_cast<std::int64_t>(status.st_size);
+    if (n == 0) break;
+    count += static_cast<std::size_t>(n);
   }
-  ~RegularFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  RegularFile(const RegularFile&) = delete;
-  RegularFile& operator=(const RegularFile&) = delete;
-
-  bool IsOpen() const { return fd_ >= 0; }
-  std::int64_t Size() const { return size_; }
-
-  // Reads until size bytes or the end of the file; false on an error.
-  bool Read(void* data, std::size_t size, std::size_t& count) {
-    count = 0;
-    auto* out = static_cast<char*>(data);
-    while (count < size) {
-      const ::ssize_t n = ::read(fd_, out + count, size - count);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      if (n == 0) break;
-      count += static_cast<std::size_t>(n);
-    }
-    return true;
-  }
-
- private:
-  int fd_ = -1;
-  std::int64_t size_ = 0;
-};
-
-}  // namespace
+  return true;
+}
 
 bool ReadRegularFileHead(const std::string& fileName, void* data, std::size_t size,
                          std::size_t& count, std::int64_t* fileSize) {
   count = 0;
-  RegularFile file(fileName);
+  KRegularFile file(fileName);
   if (!file.IsOpen()) return false;
   if (fileSize != nullptr) *fileSize = file.Size();
   return file.Read(data, size, count);
@@ -70,7 +56,7 @@ bool ReadRegularFileHead(const std::string& fileName, void* data, std::size_t si
 
 bool ReadRegularFile(const std::string& fileName, std::string& bytes, const char* memoryMessage,
                      std::int64_t maxSize) {
-  RegularFile file(fileName);
+  KRegularFile file(fileName);
   if (!file.IsOpen() || file.Size() < 0 || file.Size() > maxSize) return false;
   std::string data;
   if (!AllocateOrLog(memoryMessage, [&] {
@@ -112,7 +98,7 @@ bool KFileBytes::Allocate(std::size_t capacity) {
 
 bool ReadRegularFile(const std::string& fileName, KFileBytes& bytes, const char* memoryMessage,
                      std::int64_t maxSize) {
-  RegularFile file(fileName);
+  KRegularFile file(fileName);
   if (!file.IsOpen() || file.Size() < 0 || file.Size() > maxSize) return false;
   KFileBytes data;
   if (!data.Allocate(static_cast<std::size_t>(file.Size()))) {

@@ -13,6 +13,35 @@
 // file, not on the name, so the file cannot be swapped between check and
 // read.
 
+// An open regular file, read from the start in pieces; closed when it
+// goes. A file is opened only when the name gives a regular file (checked
+// on the descriptor).
+class KRegularFile {
+ public:
+  KRegularFile() = default;
+  explicit KRegularFile(const std::string& fileName) { Open(fileName); }
+  ~KRegularFile() { Close(); }
+  KRegularFile(const KRegularFile&) = delete;
+  KRegularFile& operator=(const KRegularFile&) = delete;
+
+  // Opens fileName in place of any file open before; false when the name
+  // gives no regular file or it cannot be opened.
+  bool Open(const std::string& fileName);
+  void Close();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  // The size when the file was opened.
+  std::int64_t Size() const { return size_; }
+
+  // Reads on from where the last read ended until size bytes or the end
+  // of the file; count gets how many were read. False on an error.
+  bool Read(void* data, std::size_t size, std::size_t& count);
+
+ private:
+  int fd_ = -1;
+  std::int64_t size_ = 0;
+};
+
 // Reads up to size bytes from the start of a regular file into data; count
 // gets how many were read (fewer when the file is shorter) and fileSize,
 // when given, the file's size. False when the path names no regular file or

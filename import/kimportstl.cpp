@@ -1,8 +1,8 @@
 #include "import/kimportstl.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
+#include <bit>
+#include <utility>
 
 #include "core/kbyteorder.h"
 #include "core/kface.h"
@@ -40,7 +40,9 @@ bool KImportSTL::CheckFormat(const std::string& fileName) {
 }
 
 void KImportSTL::Clear() {
-  bytes_.Reset();
+  // The records' room goes back too: a failed read keeps nothing.
+  vertices_ = {};
+  faces_ = {};
   count_ = 0;
   meshName_.clear();
   read_ = false;
@@ -48,108 +50,141 @@ void KImportSTL::Clear() {
 
 bool KImportSTL::Read(const std::string& fileName) {
   Clear();
-  KFileBytes bytes;
-  if (!ReadRegularFile(fileName, bytes, "ImportSTL: Memory error")) {
+  KRegularFile file(fileName);
+  if (!file.IsOpen()) {
     WriteErrorLog("ImportSTL: %s file not found", fileName.c_str());
     return false;
   }
-  return ReadFile(std::move(bytes), fileName);
+  if (block_ == nullptr) block_ = MakeArrayOrNull<unsigned char>(BlockTriangles * TriangleSize);
+  if (block_ == nullptr) {
+    WriteErrorLog("ImportSTL: Memory error");
+    return false;
+  }
+  WriteErrorLog("ImportSTL: Importing file %s", fileName.c_str());
+  unsigned char header[HeaderSize];
+  std::size_t got = 0;
+  if (!file.Read(header, HeaderSize, got)) got = 0;
+  // The blocks are asked for in file order, so each read goes on where the
+  // last one ended.
+  return ReadRecords(got == HeaderSize ? header : nullptr, static_cast<std::uint64_t>(file.Size()),
+                     fileName, [&](std::uint32_t, std::uint32_t n) -> const unsigned char* {
+                       const std::size_t bytes = std::size_t{n} * TriangleSize;
+                       std::size_t count = 0;
+                       if (!file.Read(block_.get(), bytes, count) || count != bytes) return nullptr;
+                       return block_.get();
+                     });
 }
 
 bool KImportSTL::ReadBuffer(const void* data, std::size_t size, const std::string& fileName) {
   Clear();
-  KFileBytes bytes;
-  if (!bytes.Allocate(size)) {
-    WriteErrorLog("ImportSTL: Memory error");
-    return false;
-  }
-  if (size > 0) std::memcpy(bytes.data(), data, size);
-  return ReadFile(std::move(bytes), fileName);
+  WriteErrorLog("ImportSTL: Importing file %s", fileName.c_str());
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  return ReadRecords(size >= HeaderSize ? bytes : nullptr, size, fileName,
+                     [&](std::uint32_t first, std::uint32_t) {
+                       return bytes + HeaderSize + std::size_t{first} * TriangleSize;
+                     });
 }
 
-bool KImportSTL::ReadFile(KFileBytes bytes, const std::string& fileName) {
-  Clear();
-  const std::size_t size = bytes.size();
-  WriteErrorLog("ImportSTL: Importing file %s", fileName.c_str());
-  if (size < HeaderSize) {
+template <class Records>
+bool KImportSTL::ReadRecords(const unsigned char* header, std::uint64_t size,
+                             const std::string& fileName, Records&& records) {
+  if (header == nullptr) {
     WriteErrorLog("%s", ReadError);
     return false;
   }
-  const std::uint32_t count =
-      LoadLittleU32(reinterpret_cast<const unsigned char*>(bytes.data()) + 80);
+  const std::uint32_t count = LoadLittleU32(header + 80);
   if (!MatchesSize(count, size)) {
     WriteErrorLog("ImportSTL: Not STL file");
     return false;
   }
-  bytes_ = std::move(bytes);
-  count_ = count;
-  bool read = false;
+  const std::uint64_t vertices = 3 * std::uint64_t{count};
+  WriteErrorLog("ImportSTL: found %u faces", count);
+  WriteErrorLog("ImportSTL: found %llu vertices", static_cast<unsigned long long>(vertices));
+  // A resource holds at most MaxVertexCount vertices; the budget bounds the
+  // whole import.
+  if (vertices + count > ElementBudget() ||
+      vertices > static_cast<std::uint64_t>(KGeometryResource::MaxVertexCount)) {
+    WriteErrorLog("ImportSTL: too many faces (%u)", count);
+    return false;
+  }
   if (!TryAllocate([&] {
         meshName_ = CleanImportName(GroupName(fileName));
-        read = ReadTriangles();
+        ReserveMapped(vertices_, static_cast<std::size_t>(vertices));
+        ReserveMapped(faces_, count);
       })) {
     WriteErrorLog("ImportSTL: Memory error");
-    read = false;
-  }
-  if (!read) {
     Clear();
     return false;
+  }
+  count_ = count;
+  for (std::uint32_t first = 0; first < count; first += BlockTriangles) {
+    const std::uint32_t n = std::min(BlockTriangles, count - first);
+    const unsigned char* block = records(first, n);
+    if (block == nullptr) {
+      WriteErrorLog("%s", ReadError);
+      Clear();
+      return false;
+    }
+    if (!AppendTriangles(block, first, n)) {
+      Clear();
+      return false;
+    }
   }
   read_ = true;
   return true;
 }
 
-bool KImportSTL::ReadTriangles() {
-  const std::uint64_t vertices = 3 * std::uint64_t{count_};
-  WriteErrorLog("ImportSTL: found %u faces", count_);
-  WriteErrorLog("ImportSTL: found %llu vertices", static_cast<unsigned long long>(vertices));
-  // A resource holds at most MaxVertexCount vertices; the budget bounds the
-  // whole import.
-  if (vertices + count_ > ElementBudget() ||
-      vertices > static_cast<std::uint64_t>(KGeometryResource::MaxVertexCount)) {
-    WriteErrorLog("ImportSTL: too many faces (%u)", count_);
-    return false;
-  }
+namespace {
 
-  // The size rule made every record whole: each is taken apart where it
-  // lies in the file's bytes.
-  const auto* record = reinterpret_cast<const unsigned char*>(bytes_.data()) + HeaderSize;
-  for (std::uint32_t t = 0; t < count_; ++t, record += TriangleSize) {
+// 1 when the bits of a float give infinity or NaN (every exponent bit set),
+// else 0: a number, so that many can be or-ed without branches.
+unsigned NotFinite(std::uint32_t bits) { return (bits & 0x7F800000u) == 0x7F800000u ? 1u : 0u; }
+
+}  // namespace
+
+bool KImportSTL::AppendTriangles(const unsigned char* records, std::uint32_t first,
+                                 std::uint32_t n) {
+  // Every corner is taken first and checked after the block, which keeps
+  // the loop free of early exits.
+  unsigned bad = 0;
+  const unsigned char* record = records;
+  for (std::uint32_t i = first; i < first + n; ++i, record += TriangleSize) {
     // The normal (12 bytes) and the attribute count (2) are not used.
     const unsigned char* corner = record + 12;
+    for (int k = 0; k < 3; ++k, corner += 12) {
+      const std::uint32_t x = LoadLittleU32(corner);
+      const std::uint32_t y = LoadLittleU32(corner + 4);
+      const std::uint32_t z = LoadLittleU32(corner + 8);
+      bad |= NotFinite(x) | NotFinite(y) | NotFinite(z);
+      vertices_.emplace_back(
+          KPoint(std::bit_cast<float>(x), std::bit_cast<float>(y), std::bit_cast<float>(z)));
+    }
+    KFace& face = faces_.emplace_back();
+    face.a = static_cast<int>(3 * i);
+    face.b = static_cast<int>(3 * i + 1);
+    face.c = static_cast<int>(3 * i + 2);
+    face.ShadingFlags = KFace::SmoothFace;
+  }
+  if (bad == 0) return true;
+  record = records;
+  for (std::uint32_t i = first;; ++i, record += TriangleSize)
     for (int k = 0; k < 9; ++k)
-      if (!std::isfinite(LoadLittleFloat(corner + 4 * k))) {
-        WriteErrorLog("ImportSTL: vertex not finite in face %u", t);
+      if (NotFinite(LoadLittleU32(record + 12 + 4 * k)) != 0) {
+        WriteErrorLog("ImportSTL: vertex not finite in face %u", i);
         return false;
       }
-  }
-  return true;
 }
 
 bool KImportSTL::BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) {
   if (!read_) return true;
   auto fill = [&](KGeometryResource& resource) {
     KGeometrySurface* surface = resource.CreateSurface();
-    if (surface == nullptr) return false;
-    // The faces and vertices are made as defaults (large arrays get large
-    // pages there, before they are first touched), then the few values a
-    // record gives are written in.
-    if (!surface->CreateFaces(static_cast<int>(count_)) ||
-        !resource.CreateVertices(static_cast<int>(3 * count_)))
-      return false;
-    const auto* record = reinterpret_cast<const unsigned char*>(bytes_.data()) + HeaderSize;
-    KVertex* vertex = resource.Vertices.data();
-    for (std::uint32_t i = 0; i < count_; ++i, record += TriangleSize) {
-      const unsigned char* corner = record + 12;
-      for (int k = 0; k < 3; ++k, corner += 12, ++vertex)
-        vertex->Position = KPoint(LoadLittleFloat(corner), LoadLittleFloat(corner + 4),
-                                  LoadLittleFloat(corner + 8));
-      KFace& face = surface->Faces[i];
-      face.a = static_cast<int>(3 * i);
-      face.b = static_cast<int>(3 * i + 1);
-      face.c = static_cast<int>(3 * i + 2);
-      face.ShadingFlags = KFace::SmoothFace;
-    }
+    // Making the (empty) vertices first lets a resource refuse to hold any
+    // and counts the geometry as changed.
+    if (surface == nullptr || !resource.CreateVertices(0)) return false;
+    resource.Vertices = std::move(vertices_);
+    surface->Faces = std::move(faces_);
+    read_ = false;
     return true;
   };
   unsigned id = 0;

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/kregularfile.h"
+#include "core/kface.h"
+#include "core/kvertex.h"
 #include "import/kimport.h"
 
 // The reader of binary STL files: one mesh of independent triangles, without
@@ -14,10 +16,17 @@
 // is never looked at, and text STL files are not read. The triangles keep
 // their corners, winding and axes; the framework's weld joins equal
 // vertices afterwards.
+//
+// A read takes the records through a small block at a time, never the whole
+// file, straight into the mesh's vertices and faces, which BuildScene then
+// hands to the resource it fills: a large file costs the mesh's memory and
+// nothing beside it.
 class KImportSTL : public KImport {
  public:
   static constexpr std::size_t HeaderSize = 84;
   static constexpr std::size_t TriangleSize = 50;
+  // The records read from a file at a time.
+  static constexpr std::uint32_t BlockTriangles = 1024;
 
   // Whether size bytes are a binary STL file of the count at offset 80
   // (computed in 64 bits, so no count wraps).
@@ -28,7 +37,8 @@ class KImportSTL : public KImport {
   // Reads a file held in memory; fileName names the mesh.
   bool ReadBuffer(const void* data, std::size_t size, const std::string& fileName);
   // One instance of one mesh named after the file: vertices 3i, 3i + 1,
-  // 3i + 2 make face i; the scene gives it its material.
+  // 3i + 2 make face i; the scene gives it its material. The records move
+  // into the mesh: a second build of one read makes nothing.
   bool BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) override;
   const char* FinishedMessage() const override { return "ImportSTL: import finished successfully"; }
 
@@ -37,14 +47,24 @@ class KImportSTL : public KImport {
   const std::string& MeshName() const { return meshName_; }
 
  private:
-  bool ReadFile(KFileBytes bytes, const std::string& fileName);
-  bool ReadTriangles();
+  // The rest of a read once the header (null when the file is shorter) and
+  // the file's size are known; records(first, n) gives the bytes of
+  // triangles first .. first + n - 1, or null when they cannot be read.
+  template <class Records>
+  bool ReadRecords(const unsigned char* header, std::uint64_t size, const std::string& fileName,
+                   Records&& records);
+  // Appends the n triangles of the records, counted from first; false
+  // (logged) at a corner that is not finite.
+  bool AppendTriangles(const unsigned char* records, std::uint32_t first, std::uint32_t n);
   void Clear();
 
-  // The file as read, its size checked and every corner found finite; the
-  // mesh is built from it, so the file's bytes are all the memory a read
-  // keeps.
-  KFileBytes bytes_;
+  // The block a file's records are read through, made once and kept from
+  // read to read.
+  std::unique_ptr<unsigned char[]> block_;
+  // The records: the corners in file order, and face i over corners 3i,
+  // 3i + 1, 3i + 2.
+  std::vector<KVertex> vertices_;
+  std::vector<KFace> faces_;
   std::uint32_t count_ = 0;
   std::string meshName_;
   bool read_ = false;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 
 namespace {
 
+using modelfiles::PutU16;
 using modelfiles::PutU32;
 using modelfiles::Stl;
 using Lines = std::vector<std::string>;
@@ -139,6 +142,85 @@ TEST(KImportSTL, RefusedFilesLeaveNothingToBuild) {
     EXPECT_FALSE(reader.CheckFormat(path));
     EXPECT_FALSE(reader.Read(path));
     EXPECT_EQ(log.Lines().back(), "ImportSTL: " + path + " file not found");
+  }
+}
+
+// Records in several blocks, the last one partial, read from disk and from
+// memory: every corner keeps its float's bits (negative zero and denormals
+// too), faces are 3i .. 3i + 2 with the defaults elsewhere, and a corner
+// that is not finite is reported by its face wherever its block lies.
+TEST(KImportSTL, EveryBlockOfRecordsIsReadBitForBit) {
+  LogCapture log;
+  modelfiles::TempFolder folder;
+  constexpr std::uint32_t Count = 2 * KImportSTL::BlockTriangles + 77;
+  std::mt19937 random(29);
+  std::vector<std::uint32_t> corners;
+  std::string file(80, 'h');
+  PutU32(file, Count);
+  for (std::uint32_t t = 0; t < Count; ++t) {
+    for (int k = 0; k < 3; ++k) PutU32(file, random());  // normal, not used
+    for (int k = 0; k < 9; ++k) {
+      std::uint32_t bits = random();
+      if ((bits & 0x7F800000u) == 0x7F800000u) bits &= ~0x00800000u;
+      if (t == 5) bits = k == 0 ? 0x80000000u : 0x00000001u;
+      corners.push_back(bits);
+      PutU32(file, bits);
+    }
+    PutU16(file, static_cast<std::uint16_t>(random()));
+  }
+  const std::string path = folder.Write("blocks.stl", file);
+
+  for (bool fromDisk : {true, false}) {
+    SCOPED_TRACE(fromDisk ? "disk" : "memory");
+    KImportSTL reader;
+    ASSERT_TRUE(fromDisk ? reader.Read(path) : reader.ReadBuffer(file.data(), file.size(), path));
+    RecordingBuilder builder;
+    std::vector<unsigned> ids;
+    ASSERT_TRUE(reader.BuildScene(builder, ids));
+    const KGeometryResource& mesh = *builder.resources.at(0);
+    ASSERT_EQ(mesh.Vertices.size(), 3u * Count);
+    const KVertex plain;
+    for (std::size_t v = 0; v < mesh.Vertices.size(); ++v) {
+      const KPoint& p = mesh.Vertices[v].Position;
+      const float expected[3] = {std::bit_cast<float>(corners[3 * v]),
+                                 std::bit_cast<float>(corners[3 * v + 1]),
+                                 std::bit_cast<float>(corners[3 * v + 2])};
+      ASSERT_EQ(std::memcmp(&p, expected, sizeof expected), 0) << v;
+      ASSERT_EQ(std::memcmp(&mesh.Vertices[v].Normal, &plain.Normal, sizeof plain.Normal), 0);
+    }
+    const std::vector<KFace>& faces = mesh.Surfaces.at(0)->Faces;
+    ASSERT_EQ(faces.size(), Count);
+    for (std::uint32_t i = 0; i < Count; ++i) {
+      KFace expected;
+      expected.a = static_cast<int>(3 * i);
+      expected.b = expected.a + 1;
+      expected.c = expected.a + 2;
+      expected.ShadingFlags = KFace::SmoothFace;
+      ASSERT_EQ(std::memcmp(&faces[i], &expected, sizeof expected), 0) << i;
+    }
+    RecordingBuilder again;
+    ASSERT_TRUE(reader.BuildScene(again, ids));
+    EXPECT_TRUE(again.calls.empty()) << "the records moved into the first mesh";
+  }
+
+  const std::uint32_t badFace = 2 * KImportSTL::BlockTriangles + 3;
+  std::string bad = file;
+  const float inf = std::numeric_limits<float>::infinity();
+  std::memcpy(bad.data() + KImportSTL::HeaderSize + badFace * KImportSTL::TriangleSize + 12 + 32,
+              &inf, 4);
+  const std::string badPath = folder.Write("bad.stl", bad);
+  for (bool fromDisk : {true, false}) {
+    SCOPED_TRACE(fromDisk ? "disk" : "memory");
+    KImportSTL reader;
+    log.Clear();
+    EXPECT_FALSE(fromDisk ? reader.Read(badPath)
+                          : reader.ReadBuffer(bad.data(), bad.size(), badPath));
+    EXPECT_EQ(log.Lines().back(),
+              "ImportSTL: vertex not finite in face " + std::to_string(badFace));
+    RecordingBuilder builder;
+    std::vector<unsigned> ids;
+    ASSERT_TRUE(reader.BuildScene(builder, ids));
+    EXPECT_TRUE(builder.calls.empty());
   }
 }
 
