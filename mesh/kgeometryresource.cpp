@@ -245,8 +245,8 @@ inline void AddTo(KVector& sum, const KVector& n) {
 }
 
 inline void NormalizeInPlace(KVector& n) {
-  const auto length = static_cast<float>(
-      std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z));
+  const auto length =
+      static_cast<float>(std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z));
   const float factor = length == 0.0f ? 0.0f : static_cast<float>(1.0 / length);
   n.x = static_cast<float>(double(n.x) * factor);
   n.y = static_cast<float>(double(n.y) * factor);
