@@ -90,8 +90,10 @@ bool KFileBytes::Allocate(std::size_t capacity) {
   Reset();
   data_ = MakeArrayOrNull<char>(capacity);
   if (data_ == nullptr) return false;
-  // A large file's room is offered large pages before the read fills it.
+  // A large file's room is offered large pages and mapped in at once
+  // before the read fills it.
   AdviseLargePages(data_.get(), capacity);
+  PrefaultPages(data_.get(), capacity);
   size_ = capacity;
   return true;
 }

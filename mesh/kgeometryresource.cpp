@@ -8,7 +8,6 @@
 #include <memory>
 #include <new>
 #include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -97,6 +96,7 @@ void MakeVertexRoom(std::vector<KVertex>& vertices, std::size_t count) {
   if (count > vertices.capacity()) {
     vertices.reserve(count);
     AdviseLargePages(vertices.data(), vertices.capacity() * sizeof(KVertex));
+    PrefaultPages(vertices.data(), count * sizeof(KVertex));
   }
 }
 
@@ -216,98 +216,116 @@ void KGeometryResource::CopyGeometryFrom(KGeometryResource* source) {
 
 void KGeometryResource::UpdateNormals() { ComputeNormals(); }
 
+namespace {
+
+// The vector operations of the normals pass, inline in its loops: each is
+// the same operation, rounded the same way, as KVector's own (double
+// arithmetic, one rounding to float per stored component), so the normals
+// keep their bits.
+inline KVector FaceNormalOf(const KPoint& a, const KPoint& b, const KPoint& c) {
+  // (c - b) x (a - b), normalized.
+  const double ux = static_cast<float>(double(c.x) - b.x);
+  const double uy = static_cast<float>(double(c.y) - b.y);
+  const double uz = static_cast<float>(double(c.z) - b.z);
+  const double vx = static_cast<float>(double(a.x) - b.x);
+  const double vy = static_cast<float>(double(a.y) - b.y);
+  const double vz = static_cast<float>(double(a.z) - b.z);
+  return KVector(static_cast<float>(uy * vz - uz * vy), static_cast<float>(uz * vx - ux * vz),
+                 static_cast<float>(ux * vy - uy * vx));
+}
+
+inline float DotOf(const KVector& a, const KVector& b) {
+  return static_cast<float>(double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z);
+}
+
+inline void AddTo(KVector& sum, const KVector& n) {
+  sum.x = static_cast<float>(double(sum.x) + n.x);
+  sum.y = static_cast<float>(double(sum.y) + n.y);
+  sum.z = static_cast<float>(double(sum.z) + n.z);
+}
+
+inline void NormalizeInPlace(KVector& n) {
+  const auto length =
+      static_cast<float>(std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z));
+  const float factor = length == 0.0f ? 0.0f : static_cast<float>(1.0 / length);
+  n.x = static_cast<float>(double(n.x) * factor);
+  n.y = static_cast<float>(double(n.y) * factor);
+  n.z = static_cast<float>(double(n.z) * factor);
+}
+
+}  // namespace
+
 void KGeometryResource::ComputeNormals() {
-  // For each vertex, the faces of the current surface that use it, in the
-  // order they were met (face order, then corners a, b, c). The lists are
-  // kept as one array with a slice per vertex; only the vertices a surface
-  // touches are visited, so many surfaces over one large vertex array cost
-  // no more than one.
+  // For each vertex, the corners of the current surface that use it, in the
+  // order they were met (face order, then corners a, b, c): a chain through
+  // the corners (corner 3 * face + k), built back to front so that each
+  // vertex's chain runs forward. Only the vertices a surface touches are
+  // visited, so many surfaces over one large vertex array cost no more than
+  // one.
   //
-  // The scratch is one block, so that a large mesh's is offered large pages
-  // (a fresh small page costs more to fault in than the work done on it):
-  // per vertex its list's count, start and fill mark, the vertices the
-  // surface touches, then the lists, three entries a face of the largest
-  // surface. Only the counts start at zero; the rest is written before it
-  // is read.
+  // The scratch is one block, offered large pages and mapped in at once (a
+  // fresh page costs more to fault in than the work done on it): per vertex
+  // the first corner of its chain (none: -1), the vertices the surface
+  // touches, then per corner of the largest surface the next corner of its
+  // vertex's chain. Only the chain heads start at -1; the rest is written
+  // before it is read.
   const std::size_t vertexCount = Vertices.size();
   std::size_t largest = 0;
   for (const auto& surface : Surfaces) largest = std::max(largest, surface->Faces.size());
-  const std::size_t scratchSize = 4 * vertexCount + 3 * largest;
+  const std::size_t scratchSize = 2 * vertexCount + 3 * largest;
   const auto scratch = std::make_unique_for_overwrite<int[]>(scratchSize);
   AdviseLargePages(scratch.get(), scratchSize * sizeof(int));
-  int* const listCount = scratch.get();
-  int* const listStart = listCount + vertexCount;
-  int* const listFill = listStart + vertexCount;
-  int* const touched = listFill + vertexCount;
-  int* const lists = touched + vertexCount;
-  std::fill_n(listCount, vertexCount, 0);
+  PrefaultPages(scratch.get(), scratchSize * sizeof(int));
+  int* const first = scratch.get();
+  int* const touched = first + vertexCount;
+  int* const next = touched + vertexCount;
+  std::fill_n(first, vertexCount, -1);
 
   for (const auto& surface : Surfaces) {
     std::vector<KFace>& faces = surface->Faces;
     const float threshold =
         static_cast<float>(std::cos(static_cast<double>(surface->SmoothAngle) * 3.1415 / 180.0));
 
-    // First pass: face normals, and the vertex normals start at them.
-    for (KFace& face : faces) {
-      const KPoint& pa = Vertices[face.a].Position;
-      const KPoint& pb = Vertices[face.b].Position;
-      const KPoint& pc = Vertices[face.c].Position;
-      KVector u, v, n;
-      u.Set(pc, pb);
-      v.Set(pa, pb);
-      n.Cross(u, v);
-      n.Normalize();
-      face.FaceNormal = n;
-      face.VertexNormals[0] = n;
-      face.VertexNormals[1] = n;
-      face.VertexNormals[2] = n;
-    }
-
-    // The face lists of the vertices this surface uses.
+    // First pass, last face first: face normals and the chains.
     std::size_t touchedCount = 0;
-    for (const KFace& face : faces) {
-      for (int v : {face.a, face.b, face.c}) {
-        if (listCount[v]++ == 0) touched[touchedCount++] = v;
+    for (std::size_t i = faces.size(); i-- > 0;) {
+      KFace& face = faces[i];
+      KVector n = FaceNormalOf(Vertices[face.a].Position, Vertices[face.b].Position,
+                               Vertices[face.c].Position);
+      NormalizeInPlace(n);
+      face.FaceNormal = n;
+      const int corners[3] = {face.a, face.b, face.c};
+      for (int k = 2; k >= 0; --k) {
+        const int v = corners[k];
+        if (first[v] < 0) touched[touchedCount++] = v;
+        const int corner = static_cast<int>(3 * i) + k;
+        next[corner] = first[v];
+        first[v] = corner;
       }
     }
-    const std::span<const int> touchedList(touched, touchedCount);
-    int running = 0;
-    for (int v : touchedList) {
-      listStart[v] = running;
-      listFill[v] = running;
-      running += listCount[v];
-    }
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-      const KFace& face = faces[i];
-      for (int v : {face.a, face.b, face.c}) lists[listFill[v]++] = static_cast<int>(i);
-    }
 
-    // Second pass: every corner adds the normals of the neighbours around its
-    // vertex that lie within the crease angle of the face's own normal.
+    // Second pass: every corner starts at the face's own normal and adds the
+    // normals of the other faces along its vertex's chain that lie within
+    // the crease angle of it; it is then made unit length (only the face
+    // normals of the others are read).
     for (std::size_t i = 0; i < faces.size(); ++i) {
       KFace& face = faces[i];
       const KVector n = face.FaceNormal;
       const int corners[3] = {face.a, face.b, face.c};
       for (int k = 0; k < 3; ++k) {
-        const int v = corners[k];
-        const int* entry = lists + listStart[v];
-        const int* end = entry + listCount[v];
-        for (; entry != end; ++entry) {
-          if (static_cast<std::size_t>(*entry) == i) continue;
-          const KVector& nj = faces[*entry].FaceNormal;
-          if (n.Dot(nj) > threshold) face.VertexNormals[k] += nj;
+        KVector sum = n;
+        for (int corner = first[corners[k]]; corner >= 0; corner = next[corner]) {
+          const auto j = static_cast<unsigned>(corner) / 3u;
+          if (j == i) continue;
+          const KVector& nj = faces[j].FaceNormal;
+          if (DotOf(n, nj) > threshold) AddTo(sum, nj);
         }
+        NormalizeInPlace(sum);
+        face.VertexNormals[k] = sum;
       }
     }
 
-    // Third pass.
-    for (KFace& face : faces) {
-      face.VertexNormals[0].Normalize();
-      face.VertexNormals[1].Normalize();
-      face.VertexNormals[2].Normalize();
-    }
-
-    for (int v : touchedList) listCount[v] = 0;
+    for (std::size_t t = 0; t < touchedCount; ++t) first[touched[t]] = -1;
   }
 }
 

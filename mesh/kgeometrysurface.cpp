@@ -27,6 +27,7 @@ void MakeFaceRoom(std::vector<KFace>& faces, std::size_t count) {
   if (count > faces.capacity()) {
     faces.reserve(count);
     AdviseLargePages(faces.data(), faces.capacity() * sizeof(KFace));
+    PrefaultPages(faces.data(), count * sizeof(KFace));
   }
 }
 
