@@ -1,6 +1,8 @@
 #pragma once
 
-class KPoint;
+#include <cmath>
+
+#include "core/kpoint.h"
 
 // A direction or offset: three 32-bit floats. Arithmetic is carried in
 // double precision and rounded to float when a component is stored.
@@ -36,3 +38,56 @@ class KVector {
   // (negative y gives 360 - angle). A zero vector gives 0.
   float GetAngle() const;
 };
+
+// The small operations are defined here so that the loops over many
+// vectors (normals, planes) get them inline.
+
+inline KVector& KVector::operator+=(const KVector& other) {
+  x = static_cast<float>(double(x) + other.x);
+  y = static_cast<float>(double(y) + other.y);
+  z = static_cast<float>(double(z) + other.z);
+  return *this;
+}
+
+inline KVector& KVector::operator-=(const KVector& other) {
+  x = static_cast<float>(double(x) - other.x);
+  y = static_cast<float>(double(y) - other.y);
+  z = static_cast<float>(double(z) - other.z);
+  return *this;
+}
+
+inline KVector& KVector::operator*=(float f) {
+  x = static_cast<float>(double(x) * f);
+  y = static_cast<float>(double(y) * f);
+  z = static_cast<float>(double(z) * f);
+  return *this;
+}
+
+inline KVector& KVector::Set(const KPoint& a, const KPoint& b) {
+  x = static_cast<float>(double(a.x) - b.x);
+  y = static_cast<float>(double(a.y) - b.y);
+  z = static_cast<float>(double(a.z) - b.z);
+  return *this;
+}
+
+inline KVector& KVector::Cross(const KVector& a, const KVector& b) {
+  const double ax = a.x, ay = a.y, az = a.z, bx = b.x, by = b.y, bz = b.z;
+  x = static_cast<float>(ay * bz - az * by);
+  y = static_cast<float>(az * bx - ax * bz);
+  z = static_cast<float>(ax * by - ay * bx);
+  return *this;
+}
+
+inline float KVector::Dot(const KVector& other) const {
+  return static_cast<float>(double(x) * other.x + double(y) * other.y + double(z) * other.z);
+}
+
+inline float KVector::Length() const {
+  return static_cast<float>(std::sqrt(double(x) * x + double(y) * y + double(z) * z));
+}
+
+inline void KVector::Normalize() {
+  const float length = Length();
+  const float factor = length == 0.0f ? 0.0f : static_cast<float>(1.0 / length);
+  *this *= factor;
+}

@@ -216,45 +216,6 @@ void KGeometryResource::CopyGeometryFrom(KGeometryResource* source) {
 
 void KGeometryResource::UpdateNormals() { ComputeNormals(); }
 
-namespace {
-
-// The vector operations of the normals pass, inline in its loops: each is
-// the same operation, rounded the same way, as KVector's own (double
-// arithmetic, one rounding to float per stored component), so the normals
-// keep their bits.
-inline KVector FaceNormalOf(const KPoint& a, const KPoint& b, const KPoint& c) {
-  // (c - b) x (a - b), normalized.
-  const double ux = static_cast<float>(double(c.x) - b.x);
-  const double uy = static_cast<float>(double(c.y) - b.y);
-  const double uz = static_cast<float>(double(c.z) - b.z);
-  const double vx = static_cast<float>(double(a.x) - b.x);
-  const double vy = static_cast<float>(double(a.y) - b.y);
-  const double vz = static_cast<float>(double(a.z) - b.z);
-  return KVector(static_cast<float>(uy * vz - uz * vy), static_cast<float>(uz * vx - ux * vz),
-                 static_cast<float>(ux * vy - uy * vx));
-}
-
-inline float DotOf(const KVector& a, const KVector& b) {
-  return static_cast<float>(double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z);
-}
-
-inline void AddTo(KVector& sum, const KVector& n) {
-  sum.x = static_cast<float>(double(sum.x) + n.x);
-  sum.y = static_cast<float>(double(sum.y) + n.y);
-  sum.z = static_cast<float>(double(sum.z) + n.z);
-}
-
-inline void NormalizeInPlace(KVector& n) {
-  const auto length =
-      static_cast<float>(std::sqrt(double(n.x) * n.x + double(n.y) * n.y + double(n.z) * n.z));
-  const float factor = length == 0.0f ? 0.0f : static_cast<float>(1.0 / length);
-  n.x = static_cast<float>(double(n.x) * factor);
-  n.y = static_cast<float>(double(n.y) * factor);
-  n.z = static_cast<float>(double(n.z) * factor);
-}
-
-}  // namespace
-
 void KGeometryResource::ComputeNormals() {
   // For each vertex, the corners of the current surface that use it, in the
   // order they were met (face order, then corners a, b, c): a chain through
@@ -290,9 +251,14 @@ void KGeometryResource::ComputeNormals() {
     std::size_t touchedCount = 0;
     for (std::size_t i = faces.size(); i-- > 0;) {
       KFace& face = faces[i];
-      KVector n = FaceNormalOf(Vertices[face.a].Position, Vertices[face.b].Position,
-                               Vertices[face.c].Position);
-      NormalizeInPlace(n);
+      const KPoint& pa = Vertices[face.a].Position;
+      const KPoint& pb = Vertices[face.b].Position;
+      const KPoint& pc = Vertices[face.c].Position;
+      KVector u, v, n;
+      u.Set(pc, pb);
+      v.Set(pa, pb);
+      n.Cross(u, v);
+      n.Normalize();
       face.FaceNormal = n;
       const int corners[3] = {face.a, face.b, face.c};
       for (int k = 2; k >= 0; --k) {
@@ -318,9 +284,9 @@ void KGeometryResource::ComputeNormals() {
           const auto j = static_cast<unsigned>(corner) / 3u;
           if (j == i) continue;
           const KVector& nj = faces[j].FaceNormal;
-          if (DotOf(n, nj) > threshold) AddTo(sum, nj);
+          if (n.Dot(nj) > threshold) sum += nj;
         }
-        NormalizeInPlace(sum);
+        sum.Normalize();
         face.VertexNormals[k] = sum;
       }
     }

@@ -127,15 +127,10 @@ KVector UnitNormal(const FastPlane& plane) {
 // (a - b) x (c - b): the normal of the corner at b, which IsReflexCorner
 // compares with the working normal (KVector::Set and KVector::Cross).
 KVector CornerNormal(const KPoint& a, const KPoint& b, const KPoint& c) {
-  const double abx = static_cast<float>(double(a.x) - b.x);
-  const double aby = static_cast<float>(double(a.y) - b.y);
-  const double abz = static_cast<float>(double(a.z) - b.z);
-  const double cbx = static_cast<float>(double(c.x) - b.x);
-  const double cby = static_cast<float>(double(c.y) - b.y);
-  const double cbz = static_cast<float>(double(c.z) - b.z);
-  return KVector(static_cast<float>(aby * cbz - abz * cby),
-                 static_cast<float>(abz * cbx - abx * cbz),
-                 static_cast<float>(abx * cby - aby * cbx));
+  KVector ab, cb, n;
+  ab.Set(a, b);
+  cb.Set(c, b);
+  return n.Cross(ab, cb);
 }
 
 // The three planes whose front sides meet in the prism over a triangle.
