@@ -10,6 +10,8 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "core/kbyteorder.h"
 #include "core/klog.h"
@@ -216,6 +218,39 @@ void KGeometryResource::CopyGeometryFrom(KGeometryResource* source) {
 
 void KGeometryResource::UpdateNormals() { ComputeNormals(); }
 
+namespace {
+
+// Runs work(begin, end) over the ranges of [0, count), in parallel when
+// count is large enough to pay for the threads: work must treat each index
+// on its own, so that the result is that of one call over the whole. Where
+// no thread can be started, the whole runs here.
+template <class Work>
+void SplitWork(std::size_t count, Work&& work) {
+  constexpr std::size_t Large = std::size_t{1} << 16;
+  constexpr unsigned MostParts = 4;
+  const unsigned parts =
+      count < Large ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, MostParts);
+  std::vector<std::thread> helpers;
+  std::size_t done = 0;
+  try {
+    helpers.reserve(parts - 1);
+    for (unsigned part = 1; part < parts; ++part) {
+      const std::size_t begin = count * part / parts;
+      const std::size_t end = count * (part + 1) / parts;
+      helpers.emplace_back([&work, begin, end] { work(begin, end); });
+      done = end;
+    }
+  } catch (const std::exception&) {
+    // A helper that could not start leaves its part and those after it here.
+  }
+  const std::size_t own = helpers.empty() ? count : count / parts;
+  work(0, own);
+  for (std::thread& helper : helpers) helper.join();
+  if (!helpers.empty() && done < count) work(done, count);
+}
+
+}  // namespace
+
 void KGeometryResource::ComputeNormals() {
   // For each vertex, the corners of the current surface that use it, in the
   // order they were met (face order, then corners a, b, c): a chain through
@@ -247,19 +282,26 @@ void KGeometryResource::ComputeNormals() {
     const float threshold =
         static_cast<float>(std::cos(static_cast<double>(surface->SmoothAngle) * 3.1415 / 180.0));
 
-    // First pass, last face first: face normals and the chains.
+    // First pass: the face normals, each face on its own.
+    SplitWork(faces.size(), [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) {
+        KFace& face = faces[i];
+        const KPoint& pa = Vertices[face.a].Position;
+        const KPoint& pb = Vertices[face.b].Position;
+        const KPoint& pc = Vertices[face.c].Position;
+        KVector u, v, n;
+        u.Set(pc, pb);
+        v.Set(pa, pb);
+        n.Cross(u, v);
+        n.Normalize();
+        face.FaceNormal = n;
+      }
+    });
+
+    // Then the chains, last face first.
     std::size_t touchedCount = 0;
     for (std::size_t i = faces.size(); i-- > 0;) {
-      KFace& face = faces[i];
-      const KPoint& pa = Vertices[face.a].Position;
-      const KPoint& pb = Vertices[face.b].Position;
-      const KPoint& pc = Vertices[face.c].Position;
-      KVector u, v, n;
-      u.Set(pc, pb);
-      v.Set(pa, pb);
-      n.Cross(u, v);
-      n.Normalize();
-      face.FaceNormal = n;
+      const KFace& face = faces[i];
       const int corners[3] = {face.a, face.b, face.c};
       for (int k = 2; k >= 0; --k) {
         const int v = corners[k];
@@ -274,22 +316,24 @@ void KGeometryResource::ComputeNormals() {
     // normals of the other faces along its vertex's chain that lie within
     // the crease angle of it; it is then made unit length (only the face
     // normals of the others are read).
-    for (std::size_t i = 0; i < faces.size(); ++i) {
-      KFace& face = faces[i];
-      const KVector n = face.FaceNormal;
-      const int corners[3] = {face.a, face.b, face.c};
-      for (int k = 0; k < 3; ++k) {
-        KVector sum = n;
-        for (int corner = first[corners[k]]; corner >= 0; corner = next[corner]) {
-          const auto j = static_cast<unsigned>(corner) / 3u;
-          if (j == i) continue;
-          const KVector& nj = faces[j].FaceNormal;
-          if (n.Dot(nj) > threshold) sum += nj;
+    SplitWork(faces.size(), [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) {
+        KFace& face = faces[i];
+        const KVector n = face.FaceNormal;
+        const int corners[3] = {face.a, face.b, face.c};
+        for (int k = 0; k < 3; ++k) {
+          KVector sum = n;
+          for (int corner = first[corners[k]]; corner >= 0; corner = next[corner]) {
+            const auto j = static_cast<unsigned>(corner) / 3u;
+            if (j == i) continue;
+            const KVector& nj = faces[j].FaceNormal;
+            if (n.Dot(nj) > threshold) sum += nj;
+          }
+          sum.Normalize();
+          face.VertexNormals[k] = sum;
         }
-        sum.Normalize();
-        face.VertexNormals[k] = sum;
       }
-    }
+    });
 
     for (std::size_t t = 0; t < touchedCount; ++t) first[touched[t]] = -1;
   }

@@ -84,11 +84,17 @@ void FillRandomMesh(KGeometryResource& mesh, unsigned seed, int side) {
 }
 
 TEST(KGeometryResourceNormals, MatchTheListFormBitForBit) {
-  for (unsigned seed = 1; seed <= 6; ++seed) {
+  // Small meshes, then one whose surfaces are large enough to be shared
+  // out between threads.
+  const struct {
+    unsigned seed;
+    int side;
+  } cases[] = {{1, 13}, {2, 13}, {3, 13}, {4, 13}, {5, 13}, {6, 13}, {7, 330}};
+  for (const auto& [seed, side] : cases) {
     KGeometryResource fast(nullptr, nullptr, 1, 0, 0, "", "");
     KGeometryResource plain(nullptr, nullptr, 1, 0, 0, "", "");
-    FillRandomMesh(fast, seed, 13);
-    FillRandomMesh(plain, seed, 13);
+    FillRandomMesh(fast, seed, side);
+    FillRandomMesh(plain, seed, side);
     fast.ComputeNormals();
     ReferenceNormals(plain);
     for (std::size_t s = 0; s < fast.Surfaces.size(); ++s) {
