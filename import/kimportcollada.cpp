@@ -500,36 +500,41 @@ bool KImportCollada::ImportNode(const XMLElement* root, const XMLElement* node, 
   if (!ImportTransform(node, matrix)) return false;
   const char* name = node->Attribute("name");
 
-  if (const XMLElement* instance = First(node, "instance_geometry")) {
-    Bindings bindings;
-    if (!ImportBindings(root, instance, bindings)) return false;
-    const char* url = instance->Attribute("url");
-    if (url == nullptr) {
-      WriteErrorLog("KImportCollada instance_geometry name not found");
-      return false;
-    }
-    return ImportLibraryGeometry(root, url, bindings, parent, matrix);
-  }
-  if (const XMLElement* instance = First(node, "instance_controller")) {
-    Bindings bindings;
-    if (!ImportBindings(root, instance, bindings)) return false;
-    const char* url = instance->Attribute("url");
-    if (url == nullptr) {
-      WriteErrorLog("KImportCollada instance_controller name not found");
-      return false;
-    }
-    return ImportLibraryController(root, url, bindings, parent, matrix);
-  }
+  // The node's content: its first geometry instance (or, without one, its
+  // first controller instance), its first library node instance and its
+  // child nodes, read in document order.
+  const XMLElement* instance = First(node, "instance_geometry");
+  const bool controller = instance == nullptr;
+  if (controller) instance = First(node, "instance_controller");
+  const XMLElement* libraryInstance = First(node, "instance_node");
+  if (libraryInstance != nullptr && libraryInstance->Attribute("url") == nullptr)
+    libraryInstance = nullptr;
+  const bool grouping = libraryInstance != nullptr || First(node, "node") != nullptr;
+  // A node that only instances a mesh places it by its own matrix.
+  if (instance != nullptr && !grouping)
+    return ImportInstance(root, instance, controller, parent, matrix);
 
   Members own;
-  const XMLElement* instance = First(node, "instance_node");
-  if (instance != nullptr && instance->Attribute("url") != nullptr &&
-      !ImportLibraryNode(root, instance->Attribute("url"), own, depth))
-    return false;
-  for (const XMLElement* child = First(node, "node"); child != nullptr;
-       child = child->NextSiblingElement("node"))
-    if (!ImportNode(root, child, own, depth + 1)) return false;
+  std::size_t instanceMembers = 0;  // what the node's own mesh added to own
+  for (const XMLElement* child = node->FirstChildElement(); child != nullptr;
+       child = child->NextSiblingElement()) {
+    if (child == instance) {
+      if (!ImportInstance(root, instance, controller, own, KMatrix())) return false;
+      instanceMembers = own.size();
+    } else if (child == libraryInstance) {
+      if (!ImportLibraryNode(root, libraryInstance->Attribute("url"), own, depth)) return false;
+    } else if (std::strcmp(child->Name(), "node") == 0) {
+      if (!ImportNode(root, child, own, depth + 1)) return false;
+    }
+  }
   if (own.empty()) return true;
+  if (instanceMembers == own.size()) {
+    // Only the node's own mesh came out: it is placed by the node's matrix,
+    // without a group, as for a node without children.
+    steps_[own.front()].matrix = matrix;
+    parent.push_back(own.front());
+    return true;
+  }
   if (!Spend()) return false;
   KColladaStep group;
   group.kind = KColladaStep::Kind::NodeGroup;
@@ -538,6 +543,20 @@ bool KImportCollada::ImportNode(const XMLElement* root, const XMLElement* node, 
   group.members = std::move(own);
   parent.push_back(AddStep(std::move(group)));
   return true;
+}
+
+bool KImportCollada::ImportInstance(const XMLElement* root, const XMLElement* instance,
+                                    bool controller, Members& list, const KMatrix& matrix) {
+  Bindings bindings;
+  if (!ImportBindings(root, instance, bindings)) return false;
+  const char* url = instance->Attribute("url");
+  if (url == nullptr) {
+    WriteErrorLog(controller ? "KImportCollada instance_controller name not found"
+                             : "KImportCollada instance_geometry name not found");
+    return false;
+  }
+  return controller ? ImportLibraryController(root, url, bindings, list, matrix)
+                    : ImportLibraryGeometry(root, url, bindings, list, matrix);
 }
 
 bool KImportCollada::ImportTransform(const XMLElement* node, KMatrix& matrix) {

@@ -29,10 +29,12 @@ struct Outcome {
 const std::vector<Outcome> Outcomes = {
     {"upperarm.dae", true, 4, 20998, 5, 10},
     {"asus_xtion_pro_camera.dae", true, 1, 3252, 1, 3},
-    {"console.dae", true, 1, 1496, 1, 3},
+    // Nodes with meshes of their own hold more nodes with meshes: 40 lamps
+    // in a room, a propeller on an aircraft.
+    {"console.dae", true, 41, 1576, 2, 85},
     {"car_wheel.dae", true, 1, 240, 1, 3},
-    {"seymour_plane_triangles.dae", true, 2, 10437, 2, 6},
-    {"seymour_plane_polylist.dae", true, 2, 10437, 2, 6},
+    {"seymour_plane_triangles.dae", true, 3, 11229, 2, 8},
+    {"seymour_plane_polylist.dae", true, 3, 11229, 2, 8},
     {"fountain.dae", true, 1, 1965, 1, 4},
     // Their TEXCOORD inputs have no "set", which fails the mesh.
     {"cafe.dae", false, 0, 0, 1, 1},

@@ -316,6 +316,34 @@ TEST(KImportColladaScene, NodesBecomeGroupsAndInstancesInOrder) {
   EXPECT_EQ(reader.SceneGroupStep(), 3);
   EXPECT_EQ(reader.MeshParts().size(), 1u);
 
+  // A node that instances a mesh and has child nodes with meshes of their
+  // own keeps them all, in document order, in a group placed by its matrix;
+  // its own mesh sits in the group untransformed.
+  const std::string three = Geometries(SquareGeometry("g", "Body") + SquareGeometry("h", "Blade") +
+                                       SquareGeometry("k", "Hub"));
+  ASSERT_TRUE(Read(
+      reader, Document(three, Node(Node("<translate>1 0 0</translate>" + InstanceGeometry("#h")) +
+                                       "<translate>0 0 5</translate>" + InstanceGeometry("#g") +
+                                       Node(InstanceGeometry("#k")) + Node(Node("")),
+                                   " name=\"Plane\""))));
+  EXPECT_EQ(Kinds(reader), "IIIGS");
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < 3; ++i)
+    names.push_back(reader.MeshParts()[reader.Steps()[i].index].meshName);
+  EXPECT_THAT(names, ElementsAre("Blade", "Body", "Hub"));
+  EXPECT_EQ(reader.Steps()[0].matrix.e[12], 1.0);
+  EXPECT_EQ(reader.Steps()[1].matrix.e[14], 0.0);
+  EXPECT_EQ(reader.Steps()[3].name, "Plane");
+  EXPECT_EQ(reader.Steps()[3].matrix.e[14], 5.0);
+  EXPECT_THAT(reader.Steps()[3].members, ElementsAre(0u, 1u, 2u));
+  // Children that make nothing leave the node's mesh placed by its matrix,
+  // with no group.
+  ASSERT_TRUE(Read(reader, Document(three, Node("<translate>0 0 5</translate>" +
+                                                InstanceGeometry("#g") + Node(Node(""))))));
+  EXPECT_EQ(Kinds(reader), "IS");
+  EXPECT_TRUE(reader.Steps()[0].placed);
+  EXPECT_EQ(reader.Steps()[0].matrix.e[14], 5.0);
+
   // No nodes: no group; no name: the file's.
   ASSERT_TRUE(Read(reader, Document("", "")));
   EXPECT_EQ(Kinds(reader), "");

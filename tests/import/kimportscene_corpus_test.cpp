@@ -81,12 +81,13 @@ const std::map<std::string, Outcome> Outcomes = {
     {"dae/cafe.dae", {false, 0, 0, 0}},
     {"dae/upperarm.dae", {true, 4, 1, 0}},
     {"dae/asus_xtion_pro_camera.dae", {true, 1, 1, 0}},
-    {"dae/console.dae", {true, 1, 1, 0}},
+    // Nodes with meshes of their own hold more nodes with meshes.
+    {"dae/console.dae", {true, 41, 42, 0}},
     // The effects map their images to texture coordinates other than
     // CHANNEL0, so no image is taken.
     {"dae/car_wheel.dae", {true, 1, 1, 0}},
-    {"dae/seymour_plane_triangles.dae", {true, 2, 2, 0}},
-    {"dae/seymour_plane_polylist.dae", {true, 2, 2, 0}},
+    {"dae/seymour_plane_triangles.dae", {true, 3, 3, 0}},
+    {"dae/seymour_plane_polylist.dae", {true, 3, 3, 0}},
     {"dae/kinect.dae", {false, 0, 0, 0}},
     {"dae/fountain.dae", {true, 1, 2, 0}},
 };
