@@ -81,14 +81,19 @@ void KImportX::Clear() {
 
 bool KImportX::ReadBuffer(const char* data, std::size_t size) {
   Clear();
-  if (!CheckHeader(data, size, &format_, &doublePrecision_)) return false;
+  if (!CheckHeader(data, size, &format_, &doublePrecision_)) {
+    WriteErrorLog("KImportX::Read file not imported: no header of a text or binary DirectX file");
+    return false;
+  }
   const char* body = data + HeaderSize;
   const std::size_t bodySize = size - HeaderSize;
   bool read = false;
+  std::size_t stopped = 0;  // in the body, where a failed read got to
   try {
     if (format_ == Format::Text) {
       text_.Reset(body, bodySize);
       read = ImportTxtFormat(0, nullptr, true);
+      stopped = text_.Offset();
     } else {
       KMemoryStream in(body, bodySize);
       KRecordReader reader(in, static_cast<std::int64_t>(bodySize), "KImportX");
@@ -96,11 +101,19 @@ bool KImportX::ReadBuffer(const char* data, std::size_t size) {
       tokens_ = &tokens;
       read = ImportBinFormat(0, nullptr);
       tokens_ = nullptr;
+      stopped = static_cast<std::size_t>(
+          std::clamp<std::int64_t>(reader.Consumed(), 0, static_cast<std::int64_t>(bodySize)));
     }
   } catch (const std::bad_alloc&) {
     WriteErrorLog("KImportX::Read Memory error");
     read = false;
   }
+  // Whatever the reason logged above, the last line tells where the file
+  // stopped being read (some failures of the format have no line of their
+  // own).
+  if (!read)
+    WriteErrorLog("KImportX::Read file not imported: reading stopped at byte %zu of %zu",
+                  HeaderSize + stopped, size);
   tokens_ = nullptr;
   text_.Reset(nullptr, 0);  // the text is the caller's
   // Nothing of a failed read is kept.
@@ -283,11 +296,12 @@ bool KImportX::SkipObject() {
 }
 
 bool KImportX::ReadOpeningBrace(bool allowName) {
-  std::string_view word;
-  if (!text_.ReadName(word)) return false;
-  if (word == "{") return true;
-  if (!allowName) return false;
-  return text_.ReadName(word) && word == "{";
+  if (text_.ReadOpeningBrace(allowName)) return true;
+  if (text_.BytesLeft() == 0)
+    WriteErrorLog("KImportX file ends where \"{\" was expected");
+  else
+    WriteErrorLog("KImportX \"{\" expected before byte %zu", HeaderSize + text_.Offset());
+  return false;
 }
 
 bool KImportX::DropSemicolon() {
@@ -384,7 +398,7 @@ bool KImportX::ReadTxtAnimationSet(std::size_t level) {
 }
 
 bool KImportX::ReadTxtFrameTransformMatrix(std::size_t level, KImportXBone* frame) {
-  if (!ReadOpeningBrace(false)) return false;
+  if (!ReadOpeningBrace(true)) return false;
   KMatrix matrix;
   for (double& element : matrix.e) {
     float value = 0.0f;
@@ -431,7 +445,7 @@ bool KImportX::ReadMaterial(KImportMaterial& record, bool opened) {
     if (word == "}") return true;
     if (word == ";" || word == ",") continue;
     if (IsWord(word, "TextureFilename")) {
-      if (!ReadOpeningBrace(false) || !text_.ReadString(record.textureFileName)) return false;
+      if (!ReadOpeningBrace(true) || !text_.ReadString(record.textureFileName)) return false;
       if (!text_.SkipBlock(true)) {
         EndEarly();
         return true;
@@ -446,9 +460,11 @@ bool KImportX::ReadAnimation(bool braceRead) {
   if (!braceRead && !ReadOpeningBrace(false)) return false;
   // The animated frame's reference comes first.
   std::string_view word;
-  if (!ReadOpeningBrace(false) || !text_.ReadName(word) || word == "}" || !text_.ReadName(word) ||
-      word != "}")
+  if (!text_.ReadName(word) || word != "{" || !text_.ReadName(word) || word == "}" ||
+      !text_.ReadName(word) || word != "}") {
+    WriteErrorLog("KImportX animation without the reference { frame } to its frame first");
     return false;
+  }
   for (;;) {
     if (!text_.ReadName(word)) {
       EndEarly();
@@ -467,7 +483,7 @@ bool KImportX::ReadAnimation(bool braceRead) {
 bool KImportX::ReadAnimationKey() {
   int type = 0;
   int keys = 0;
-  if (!ReadOpeningBrace(false) || !text_.ReadInt(type)) return false;
+  if (!ReadOpeningBrace(true) || !text_.ReadInt(type)) return false;
   if (type != 0 && type != 1 && type != 2 && type != 4) {
     WriteErrorLog("Unsupported animation key value (%d)", type);
     return false;
@@ -774,9 +790,20 @@ bool KImportX::ReadBinObjectMesh(std::size_t level, KImportXBone* frame) {
   return ReadBinMesh(level, frame, std::move(name));
 }
 
+bool KImportX::ExpectOpening(const char* message) {
+  std::uint16_t code = 0;
+  if (!tokens_->ReadCode(code)) return false;
+  if (code == KImportXBinaryTokens::TokenName) {
+    std::string name;  // the object's own name, of no use here
+    if (!tokens_->ImportBinTokenName(name, true) || !tokens_->ReadCode(code)) return false;
+  }
+  if (code != KImportXBinaryTokens::TokenOBrace) return tokens_->Fail(message);
+  return true;
+}
+
 bool KImportX::ReadBinFrameTransformMatrix(KImportXBone* frame) {
   std::vector<float> values;
-  if (!ExpectCode(KImportXBinaryTokens::TokenOBrace, "Unsupported FrameTransformMatrix member 0") ||
+  if (!ExpectOpening("Unsupported FrameTransformMatrix member 0") ||
       !ExpectCode(KImportXBinaryTokens::TokenFloatList,
                   "Unsupported FrameTransformMatrix member 1") ||
       !tokens_->ImportBinTokenFloatList(values, true))
@@ -884,7 +911,7 @@ bool KImportX::ReadBinTextureCoords(KImportXMesh& mesh) {
   std::vector<std::uint32_t> integers;
   std::vector<float> floats;
   std::uint16_t code = 0;
-  if (!ExpectCode(KImportXBinaryTokens::TokenOBrace, "Unsupported MeshTextureCoords member 0") ||
+  if (!ExpectOpening("Unsupported MeshTextureCoords member 0") ||
       !ExpectCode(KImportXBinaryTokens::TokenIntegerList,
                   "Unsupported MeshTextureCoords member 1") ||
       !tokens_->ImportBinTokenIntegerList(integers, true))
@@ -907,7 +934,7 @@ bool KImportX::ReadBinTextureCoords(KImportXMesh& mesh) {
 
 bool KImportX::ReadBinMaterialList(KImportXMesh& mesh) {
   std::vector<std::uint32_t> integers;
-  if (!ExpectCode(KImportXBinaryTokens::TokenOBrace, "Unsupported MeshMaterialList member 0") ||
+  if (!ExpectOpening("Unsupported MeshMaterialList member 0") ||
       !ExpectCode(KImportXBinaryTokens::TokenIntegerList,
                   "Unsupported MeshMaterialList member 1") ||
       !tokens_->ImportBinTokenIntegerList(integers, true))
@@ -977,8 +1004,7 @@ bool KImportX::ReadBinMaterial(KImportMaterial& record) {
       case KImportXBinaryTokens::TokenName:
         if (!tokens_->ImportBinTokenName(text, true)) return false;
         if (text == "TextureFilename") {
-          if (!ExpectCode(KImportXBinaryTokens::TokenOBrace,
-                          "Unsupported TextureFilename member 0") ||
+          if (!ExpectOpening("Unsupported TextureFilename member 0") ||
               !ExpectCode(KImportXBinaryTokens::TokenString,
                           "Unsupported TextureFilename member 1") ||
               !tokens_->ImportBinTokenString(record.textureFileName, true) ||

@@ -118,6 +118,8 @@ class KImportX : public KImport {
   // file, else the identity.
   const KMatrix& FileMatrix() const { return levels.front().matrix; }
   KMatrix GroupMatrix() const override { return FileMatrix(); }
+  // Instances keep the scene's names ("Mesh 1").
+  bool NamesInstancesAfterMeshes() const override { return false; }
 
  private:
   void Clear();
@@ -149,7 +151,8 @@ class KImportX : public KImport {
   bool ReadTxtMaterialList(KImportXMesh& mesh, bool& ended);
   bool ReadTxtSkinWeights(bool& ended);
   bool ReadMaterial(KImportMaterial& record, bool opened);
-  // The next word, which must be "{", after an optional name.
+  // The next word, which must be "{", after an optional name; false
+  // (logged) otherwise.
   bool ReadOpeningBrace(bool allowName);
   // Drops the next word when it is ";", else leaves it.
   bool DropSemicolon();
@@ -165,6 +168,9 @@ class KImportX : public KImport {
   bool ReadBinMaterialList(KImportXMesh& mesh);
   bool ReadBinMaterial(KImportMaterial& record);
   bool ExpectCode(std::uint16_t code, const char* message);
+  // The opening brace of a data object after its optional name; false
+  // (message logged) at another token.
+  bool ExpectOpening(const char* message);
 
   bool BuildLevel(KImportSceneBuilder& builder, std::size_t level, std::vector<unsigned>& ids,
                   std::vector<KMaterial*>& made) const;

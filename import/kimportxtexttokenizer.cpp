@@ -79,6 +79,14 @@ void KImportXTextTokenizer::UngetName() {
   lastName_ = nullptr;
 }
 
+bool KImportXTextTokenizer::ReadOpeningBrace(bool allowName) {
+  std::string_view word;
+  if (!ReadName(word)) return false;
+  if (word == "{") return true;
+  if (!allowName || word == "}") return false;
+  return ReadName(word) && word == "{";
+}
+
 bool KImportXTextTokenizer::StartsNumber(char c, bool allowPoint) const {
   if (c == '+' || c == '-' || IsDigit(c)) return true;
   return allowPoint && c == '.' && pos_ != end_ && IsDigit(*pos_);

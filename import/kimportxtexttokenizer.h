@@ -29,6 +29,10 @@ class KImportXTextTokenizer {
   bool ReadName(std::string_view& token);
   // Makes the word that the last ReadName returned the next one again.
   void UngetName();
+  // The "{" that opens a data object, after the object's optional name when
+  // allowName is set (any word but a brace). False at another word or at the
+  // end of the text.
+  bool ReadOpeningBrace(bool allowName);
   // The next number: it starts at "+", "-", a digit, or a "." before a
   // digit, and is read with the full float syntax (exponents of either case
   // and sign). A ";", "," or whitespace right after it is consumed with it.
@@ -45,6 +49,8 @@ class KImportXTextTokenizer {
   bool SkipBlock(bool inside);
 
   std::size_t BytesLeft() const { return static_cast<std::size_t>(end_ - pos_); }
+  // How far into the text the scanners have got, in bytes.
+  std::size_t Offset() const { return static_cast<std::size_t>(pos_ - begin_); }
   // Whether the last failure was a refused number rather than the end of the
   // text.
   bool Refused() const { return refused_; }

@@ -806,14 +806,50 @@ TEST(KImportX, AnimationFailures) {
        "Unsupported animation type (2)"},
       {"matrix key of three values", "Animation { { R } AnimationKey { 4; 1; 0;3;1,2,3;;; } }",
        "Unsupported animation matrix type (3)"},
-      {"reference after the keys", "Animation { AnimationKey { 2; 0; } { R } }", ""},
+      {"reference after the keys", "Animation { AnimationKey { 2; 0; } { R } }",
+       "KImportX animation without the reference { frame } to its frame first"},
+      {"key without its brace", "Animation { { R } AnimationKey 2; 0; }",
+       "KImportX \"{\" expected before byte 69"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LogCapture log;
     KImportX reader;
     EXPECT_FALSE(ReadText(reader, "AnimationSet { " + c.body + " }"));
-    if (!c.line.empty()) EXPECT_THAT(log.Lines(), Contains(c.line));
+    EXPECT_THAT(log.Lines(), Contains(c.line));
+  }
+}
+
+// Every data object may carry a name after its template's name; the readers
+// take it where they have no use for it, in text and binary.
+TEST(KImportX, NamedDataObjectsAreRead) {
+  KMatrix moved;
+  moved.Translate(0, 0, 5);
+  const std::string text = Text(
+      "Frame F { FrameTransformMatrix relative { " + MatrixText(moved) +
+      " }\n"
+      " Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+      "  MeshMaterialList list { 1; 1; 0;;\n"
+      "   Material { 1;1;1;1;; 1; 0;0;0;; 0;0;0;; TextureFilename file { \"t.png\"; } } } }\n"
+      " AnimationSet { Animation { { F } AnimationKey position { 2; 1; 0;3;1,2,3;;; } } } }\n");
+  Binary b;
+  b.Name("Frame").Name("F").Open();
+  b.Name("FrameTransformMatrix").Name("relative").Open().Floats(MatrixFloats(moved)).Close();
+  b.Name("Mesh").Open().Integers({3}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0});
+  b.Integers({1, 3, 0, 1, 2});
+  b.Name("MeshTextureCoords").Name("uv").Open().Integers({3}).Floats({0, 0, 1, 0, 0, 1}).Close();
+  b.Name("MeshMaterialList").Name("list").Open().Integers({1, 1, 0});
+  b.Name("Material").Open().Floats({1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0});
+  b.Name("TextureFilename").Name("file").Open().String("t.png").Close().Close();
+  b.Close().Close().Close();
+  for (const std::string& file : {text, b.File()}) {
+    LogCapture log;
+    KImportX reader;
+    ASSERT_TRUE(xfixtures::Read(reader, file)) << ::testing::PrintToString(log.Lines());
+    ASSERT_EQ(reader.Meshes().size(), 1u);
+    EXPECT_EQ(reader.Meshes()[0]->vertices[1].Position, KPoint(1, 0, 5));
+    ASSERT_EQ(reader.Materials().size(), 1u);
+    EXPECT_EQ(reader.Materials()[0].textureFileName, "t.png");
   }
 }
 
@@ -936,7 +972,6 @@ TEST(KImportX, HugePolygonEndsInBoundedTime) {
 }
 
 TEST(KImportX, TruncationSweepThenACleanRead) {
-  SetLogFolder("/dev/null/none");
   for (const std::string& file : {ModelText(), ModelBinary()}) {
     KImportX reference;
     ASSERT_TRUE(xfixtures::Read(reference, file));
@@ -944,12 +979,18 @@ TEST(KImportX, TruncationSweepThenACleanRead) {
     for (std::size_t size = 0; size < file.size(); ++size) {
       // Only the bytes of the prefix are readable.
       std::vector<char> prefix(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(size));
+      LogCapture log;
       if (xfixtures::Read(reader, std::string(prefix.begin(), prefix.end()))) {
         RecordingBuilder builder;
         std::vector<unsigned> ids;
         EXPECT_TRUE(reader.BuildScene(builder, ids)) << size;
       } else {
         EXPECT_TRUE(reader.Meshes().empty()) << size;
+        // A failure always says so, and where.
+        const std::vector<std::string> lines = log.Lines();
+        ASSERT_FALSE(lines.empty()) << size;
+        EXPECT_EQ(lines.back().rfind("KImportX::Read file not imported: ", 0), 0u)
+            << size << ": " << lines.back();
       }
       // The same reader then reads the whole file as a fresh one does.
       if (size % 97 == 0) {

@@ -9,7 +9,8 @@
 namespace {
 
 // One scan and what it must give: N a word, F a float, I an integer, S a
-// string, K a block skipped from outside, k from inside. A step that must
+// string, K a block skipped from outside, k from inside, O an object's
+// opening brace after an optional name, o one without a name. A step that must
 // fail has no value; one that must be refused (not the end of the text) is
 // marked.
 struct Step {
@@ -25,6 +26,7 @@ Step Float(double value) { return {'F', true, "", value}; }
 Step Int(int value) { return {'I', true, "", static_cast<double>(value)}; }
 Step Str(std::string text) { return {'S', true, std::move(text)}; }
 Step Skip(bool inside) { return {inside ? 'k' : 'K', true, ""}; }
+Step Opening(bool allowName) { return {allowName ? 'O' : 'o', true, ""}; }
 Step Fails(char op) { return {op, false, ""}; }
 Step Refused(char op) { return {op, false, "", 0.0, true}; }
 
@@ -63,6 +65,10 @@ void RunCase(const Case& c) {
       case 'K':
       case 'k':
         ok = tokens.SkipBlock(step.op == 'k');
+        break;
+      case 'O':
+      case 'o':
+        ok = tokens.ReadOpeningBrace(step.op == 'O');
         break;
     }
     ASSERT_EQ(ok, step.ok);
@@ -122,6 +128,14 @@ TEST(KImportXTextTokenizer, Table) {
       {"brace in a string counts", "{ \"}\" after ", {Skip(false), Name("\""), Name("after")}},
       {"closing brace before any opening", "} { x } y ", {Fails('K')}},
       {"block at the end of the text", "{ a ", {Fails('K')}},
+      // Object openings.
+      {"opening brace", "{ 1;", {Opening(true), Int(1)}},
+      {"named opening", "relative{ 1;", {Opening(true), Int(1)}},
+      {"named opening spaced", "relative\n { 1;", {Opening(true), Int(1)}},
+      {"name where none is allowed", "relative { ", {Fails('o')}},
+      {"two names", "a b { ", {Fails('O')}},
+      {"closing brace is no name", "} { ", {Fails('O')}},
+      {"name at the end of the text", "relative ", {Fails('O')}},
   };
   for (const Case& c : cases) RunCase(c);
 }
