@@ -1,5 +1,6 @@
 #include "import/kimport.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -13,9 +14,13 @@
 #include "import/kimportlwo.h"
 #include "import/kimportname.h"
 #include "import/kimportoptions.h"
+#include "import/kimportquestions.h"
 #include "import/kimportstl.h"
 #include "import/kimportx.h"
+#include "mesh/kgeometryresource.h"
+#include "mesh/kgeometrysurface.h"
 #include "objects/kgeometrygroup.h"
+#include "objects/kgeometryinstance.h"
 #include "scene/kscene.h"
 
 namespace {
@@ -63,6 +68,28 @@ bool FillRegistry(Registry& registry) {
   return true;
 }
 
+// The note for the user on the imported meshes that have no face at all
+// (every polygon of theirs failed, or the file gave none), which nothing
+// would show; each is logged. Empty when every mesh has faces.
+std::string EmptyMeshesNote(const KScene& scene, const std::vector<KGeometryInstance*>& instances) {
+  std::string names;
+  std::vector<unsigned> seen;  // resources, for instances that share one
+  for (const KGeometryInstance* instance : instances) {
+    const KGeometryResource* resource = scene.GetGeometryResource(instance->ResourceId);
+    if (resource == nullptr || std::find(seen.begin(), seen.end(), resource->Id) != seen.end())
+      continue;
+    seen.push_back(resource->Id);
+    bool faces = false;
+    for (const auto& surface : resource->Surfaces) faces = faces || !surface->Faces.empty();
+    if (faces) continue;
+    WriteErrorLog("IM: mesh %s has no faces", instance->Parameters.Name.c_str());
+    names += names.empty() ? "" : ", ";
+    names += instance->Parameters.Name;
+  }
+  if (names.empty()) return names;
+  return "The model file gave these meshes no faces, so they show nothing: " + names + ".";
+}
+
 }  // namespace
 
 std::string KImport::GroupName(const std::string& fileName) { return ImportBaseName(fileName); }
@@ -81,8 +108,10 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
   if (options == nullptr) options = &defaults;
 
   bool built = false;
+  std::string emptyNote;
   try {
     KImportBuilder builder(*scene, *action);
+    builder.namesInstancesAfterMeshes = NamesInstancesAfterMeshes();
     std::vector<unsigned> topLevelIds;
     built = BuildScene(builder, topLevelIds);
     KGeometryGroup* group = nullptr;
@@ -97,6 +126,7 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
       if (group != nullptr) scene->SelectObject(group->Id, action.get());
       CreateSceneObjects(scene, action.get(), group, builder.createdInstances, fileName, options,
                          builder.textureNames, builder.createdMaterials);
+      emptyNote = EmptyMeshesNote(*scene, builder.createdInstances);
     }
   } catch (const std::bad_alloc&) {
     WriteErrorLog("IM: Memory allocation error (import)");
@@ -111,6 +141,8 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
   if (scene->history != nullptr) scene->history->AddAction(std::move(action));
   scene->Notify(nullptr, NotifyRedraw | NotifyModified | NotifyAnimation);
   if (const char* message = FinishedMessage()) WriteErrorLog("%s", message);
+  if (!emptyNote.empty())
+    if (KImportQuestions* questions = GetImportQuestions()) questions->ShowInformation(emptyNote);
   return true;
 }
 

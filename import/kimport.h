@@ -59,6 +59,9 @@ class KImport {
   // The line Import logs once the import's step is in the history; none
   // when null.
   virtual const char* FinishedMessage() const { return nullptr; }
+  // Whether each new instance is named after its mesh alone; otherwise it
+  // keeps the scene's name for it (the mesh's name and the instance number).
+  virtual bool NamesInstancesAfterMeshes() const { return true; }
 
   // Reads the file and builds its objects in the scene as one undoable
   // step: the objects, the file's group (selected), then

@@ -40,7 +40,7 @@ bool KImportBuilder::CreateMeshInstance(const std::string& name,
   // is taken back with the rest of the import.
   instanceIds_.insert(instance->Id);
   createdInstances.push_back(instance);
-  instance->Parameters.Name = name;
+  if (namesInstancesAfterMeshes) instance->Parameters.Name = name;
   KGeometryResource* resource = scene_.GetGeometryResource(instance->ResourceId);
   if (resource == nullptr || resource->Creator == nullptr) return false;
   if (material == nullptr) {
@@ -73,7 +73,7 @@ bool KImportBuilder::CreateSharedInstance(unsigned instanceId, const std::string
   if (instance == nullptr) return false;
   instanceIds_.insert(instance->Id);
   createdInstances.push_back(instance);
-  instance->Parameters.Name = name;
+  if (namesInstancesAfterMeshes) instance->Parameters.Name = name;
   id = instance->Id;
   return true;
 }

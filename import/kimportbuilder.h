@@ -33,6 +33,9 @@ class KImportBuilder : public KImportSceneBuilder {
   bool CreateSharedInstance(unsigned instanceId, const std::string& name, unsigned& id) override;
   bool PlaceInstance(unsigned id, const KMatrix& matrix) override;
 
+  // Whether a new instance is renamed to the mesh's name; otherwise it keeps
+  // the name the scene gave it.
+  bool namesInstancesAfterMeshes = true;
   std::vector<KGeometryInstance*> createdInstances;
   std::vector<KMaterial*> createdMaterials;
   std::map<KMaterial*, std::string> textureNames;

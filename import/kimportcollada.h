@@ -140,6 +140,8 @@ class KImportCollada : public KImport {
   // the only top-level id.
   bool BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) override;
   bool BuildsFileGroup() const override { return true; }
+  // Instances keep the scene's names ("Mesh 1").
+  bool NamesInstancesAfterMeshes() const override { return false; }
   // Fills an empty resource with a part, whose vertices and faces it takes:
   // the vertices and one surface of the faces (the stored-geometry creator
   // gets its texture flag when the faces carry coordinates). False (logged)

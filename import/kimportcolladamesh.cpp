@@ -501,5 +501,8 @@ bool KImportCollada::ReadPart(const XMLElement* mesh, const XMLElement* primitiv
         for (int n = 0; n < 3; ++n) out.uv[n] = uvOf(cornersOf[n]);
     }
   }
+  // The faces of polygons that did not triangulate are dropped, not left as
+  // faces of vertex 0.
+  part.faces.resize(face);
   return true;
 }

@@ -25,6 +25,15 @@ inline std::string Geometry(const std::string& id, const std::string& name,
 // The unit square as four positions.
 inline const std::string SquarePositions = "0 0 0 1 0 0 1 1 0 0 1 0 ";
 
+// A keyhole polygon: the square (0, 0) to (10, 10) with the hole (3, 3) to
+// (7, 7), joined by the bridge from (0, 0) to (3, 3), both of whose corners
+// come twice (positions 0 to 7), then a unit square beside it (8 to 11).
+inline const std::string KeyholePositions =
+    "0 0 0 10 0 0 10 10 0 0 10 0 3 3 0 7 3 0 7 7 0 3 7 0 "
+    "20 0 0 21 0 0 21 1 0 20 1 0 ";
+inline const std::string KeyholeCorners = "0 1 2 3 0 4 7 6 5 4 ";
+inline const std::string KeyholeVcount = "10";
+
 inline std::string VertexInput(const std::string& id, int offset = 0) {
   return "<input semantic=\"VERTEX\" source=\"#" + id + "-v\" offset=\"" + std::to_string(offset) +
          "\"/>";

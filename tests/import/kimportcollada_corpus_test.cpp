@@ -30,8 +30,10 @@ const std::vector<Outcome> Outcomes = {
     {"upperarm.dae", true, 4, 20998, 5, 10},
     {"asus_xtion_pro_camera.dae", true, 1, 3252, 1, 3},
     // Nodes with meshes of their own hold more nodes with meshes: 40 lamps
-    // in a room, a propeller on an aircraft.
-    {"console.dae", true, 41, 1576, 2, 85},
+    // in a room, a propeller on an aircraft. Some of the room's polygons are
+    // keyholes whose bridge corners come twice; they do not triangulate and
+    // make no faces.
+    {"console.dae", true, 41, 1360, 2, 85},
     {"car_wheel.dae", true, 1, 240, 1, 3},
     {"seymour_plane_triangles.dae", true, 3, 11229, 2, 8},
     {"seymour_plane_polylist.dae", true, 3, 11229, 2, 8},

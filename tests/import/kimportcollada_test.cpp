@@ -688,8 +688,8 @@ TEST(KImportColladaMesh, PolylistsTrianglesAndPartsOfOneMesh) {
       {polylist("3", "0 1 2", 1) + polylist("4", "0 1 2 3", 1) + polylist("3", "1 2 3", 1),
        "IIImS",
        {1, 2, 1}},
-      // A degenerate quad fails triangulation and leaves its faces default.
-      {polylist("4 3", "0 1 0 1 0 1 2", 2), "IS", {3}},
+      // A degenerate quad fails triangulation and makes no faces.
+      {polylist("4 3", "0 1 0 1 0 1 2", 2), "IS", {1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.primitives);
@@ -710,8 +710,22 @@ TEST(KImportColladaMesh, PolylistsTrianglesAndPartsOfOneMesh) {
                                     Node(InstanceGeometry("#g")))));
   EXPECT_THAT(log.Lines(), Contains("Error during triangulation"));
   const auto& faces = reader.MeshParts()[0].faces;
-  EXPECT_EQ(faces[0].b, 1);  // the triangle that followed comes first
-  EXPECT_EQ(faces[2].a + faces[2].b + faces[2].c, 0);
+  ASSERT_EQ(faces.size(), 1u);
+  EXPECT_EQ(faces[0].b, 1);  // the triangle that followed
+
+  // A keyhole: a square with a square hole, joined by a bridge whose two
+  // corners come twice. Its triangulation fails; the quad beside it keeps
+  // its two faces and nothing else is left in the part.
+  LogCapture keyholeLog;
+  ASSERT_TRUE(
+      Read(reader, Document(Geometries(Geometry(
+                                "g", "M", KeyholePositions, 36,
+                                polylist("4 " + KeyholeVcount, "8 9 10 11 " + KeyholeCorners, 2))),
+                            Node(InstanceGeometry("#g")))));
+  EXPECT_THAT(keyholeLog.Lines(), Contains("Error during triangulation"));
+  ASSERT_EQ(reader.MeshParts()[0].faces.size(), 2u);
+  for (const KFace& face : reader.MeshParts()[0].faces)
+    EXPECT_GE(face.a + face.b + face.c, 8 + 9 + 10);
 }
 
 TEST(KImportColladaMesh, EmptyMeshesAreSkippedAndMeshesAreRememberedById) {

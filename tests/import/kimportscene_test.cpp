@@ -2,6 +2,7 @@
 // scene's creation calls inside one undoable step, its rollback, and the
 // shared step that applies the import options.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -627,6 +628,121 @@ TEST(ImportStep, LightingGoesOntoEveryCreatedMaterial) {
       EXPECT_EQ(p.Shininess, apply ? 300.0f : KMaterialParameters().Shininess);
       EXPECT_EQ(p.SpecularEnabled, !apply);
     }
+  }
+}
+
+// ---- Model files that once came in wrong without a word
+
+// Each imports as it says, into one undo step, or fails with a line that
+// says why and leaves the scene as it was: a Collada node that instances a
+// mesh and has child nodes with meshes, a mesh whose only polygon does not
+// triangulate, a DirectX frame with a named transform, and a DirectX
+// animation whose frame reference comes after its keys. The instances of
+// DirectX and Collada files keep the scene's names.
+TEST(ImportStep, ModelFilesImportAsTheySayOrFailWithAReason) {
+  using namespace daefixtures;
+  const std::string x = "xof 0303txt 0032\n";
+  const std::string triangle = "Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\n";
+  const std::string three = Geometries(SquareGeometry("g", "Body") + SquareGeometry("h", "Blade") +
+                                       SquareGeometry("k", "Hub"));
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    std::vector<std::string> meshes;  // of the instances, sorted; none: the import fails
+    std::size_t groups;
+    float top;          // the largest z of the imported vertices
+    std::string shown;  // part of the note shown to the user; empty: none
+    std::string line;   // a line the log must hold
+  };
+  const Case cases[] = {
+      {"node with a mesh and child nodes",
+       "plane.dae",
+       Document(three, Node(Node(InstanceGeometry("#h")) + "<translate>0 0 2</translate>" +
+                                InstanceGeometry("#g") + Node(InstanceGeometry("#k")),
+                            " name=\"Plane\"")),
+       {"Blade", "Body", "Hub"},
+       2,
+       2.0f,
+       "",
+       "Mesh Hub"},
+      {"polygon that does not triangulate",
+       "keyhole.dae",
+       Document(Geometries(Geometry("g", "Keyhole", KeyholePositions, 36,
+                                    "<polylist count=\"1\">" + VertexInput("g") + "<vcount>" +
+                                        KeyholeVcount + "</vcount><p>" + KeyholeCorners +
+                                        "</p></polylist>")),
+                Node(InstanceGeometry("#g"))),
+       {"Keyhole"},
+       1,
+       0.0f,
+       "gave these meshes no faces, so they show nothing: Keyhole ",
+       "Error during triangulation"},
+      {"child node of a missing mesh",
+       "broken.dae",
+       Document(three, Node(InstanceGeometry("#g") + Node(InstanceGeometry("#missing")))),
+       {},
+       0,
+       0.0f,
+       "",
+       "KImportCollada geometry #missing not found"},
+      {"named frame transform",
+       "frame.x",
+       x + "Frame F { FrameTransformMatrix relative { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,5,1;; }\n" +
+           triangle + "}\n",
+       {"Mesh"},
+       2,
+       5.0f,
+       "",
+       ""},
+      {"animation reference after its keys",
+       "walk.x",
+       x + triangle + "AnimationSet { Animation { AnimationKey { 2; 0; } { F } } }\n",
+       {},
+       0,
+       0.0f,
+       "",
+       "KImportX animation without the reference { frame } to its frame first"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture log;
+    FakeQuestions questions;
+    Fixture f;
+    modelfiles::TempFolder folder;
+    const std::string before = State(f.scene);
+    const std::size_t undos = f.Undos();
+    KImportOptions options = Plain();
+    const bool imported = ImportGeometry(&f.scene, folder.Write(c.file, c.bytes), &options);
+    if (!c.line.empty()) EXPECT_THAT(log.Lines(), ::testing::Contains(c.line));
+    if (c.meshes.empty()) {
+      EXPECT_FALSE(imported);
+      EXPECT_EQ(State(f.scene), before);
+      EXPECT_EQ(f.Undos(), undos);
+      EXPECT_TRUE(questions.shown.empty());
+      continue;
+    }
+    ASSERT_TRUE(imported);
+    std::vector<KGeometryInstance*> made = Imported(f.scene, f.box);
+    std::vector<std::string> meshes;
+    for (const KGeometryInstance* instance : made) {
+      const std::string& mesh = f.scene.GetGeometryResource(instance->ResourceId)->Name;
+      EXPECT_EQ(instance->Parameters.Name, mesh + " " + std::to_string(instance->Id & 0xFFFFF));
+      meshes.push_back(mesh);
+    }
+    std::sort(meshes.begin(), meshes.end());
+    EXPECT_EQ(meshes, c.meshes);
+    EXPECT_EQ(f.scene.geometryGroups.size(), c.groups);
+    EXPECT_NEAR(WorldBox(f.scene, made).Max.z, c.top, 1e-5f);
+    if (c.shown.empty()) {
+      EXPECT_TRUE(questions.shown.empty());
+    } else {
+      ASSERT_EQ(questions.shown.size(), 1u);
+      EXPECT_NE((questions.shown[0] + " ").find(c.shown), std::string::npos) << questions.shown[0];
+    }
+    EXPECT_EQ(f.Undos(), undos + 1);
+    ASSERT_TRUE(f.history.Undo());
+    EXPECT_EQ(State(f.scene), before);
   }
 }
 
