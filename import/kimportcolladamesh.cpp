@@ -19,6 +19,9 @@ namespace {
 
 // Offsets of an input are below this.
 constexpr int MaxOffset = 64;
+// Polygons of up to this many corners, all of different vertices, are cut
+// over the mesh's vertices directly.
+constexpr std::size_t MaxDirectCorners = 8;
 
 // The "source" child of the mesh whose id is the reference less its first
 // character.
@@ -477,28 +480,52 @@ bool KImportCollada::ReadPart(const XMLElement* mesh, const XMLElement* primitiv
         for (int c = 0; c < 3; ++c) out.uv[c] = uvOf(c);
       continue;
     }
-    contourVertices_.clear();
-    corners_.clear();
-    for (int j = 0; j < corners; ++j) {
-      corners_.push_back(j);
-      contourVertices_.push_back(
-          part.vertices[static_cast<std::size_t>(positionList_[static_cast<std::size_t>(j)])]);
-    }
+    // The polygon is cut over copies of its corners' vertices, numbered by
+    // corner, so that a vertex the polygon visits twice counts as two
+    // corners. A small polygon whose corners are all different vertices is
+    // cut over the mesh's own vertices instead: the same positions under a
+    // one-to-one renumbering, so the same faces, without the copies.
     triangles_.clear();
-    const int c = triangulation_.TriangulatePolygon(corners_.data(), corners_.size(),
-                                                    contourVertices_, triangles_, true, true);
+    const auto n = static_cast<std::size_t>(corners);
+    bool distinct = n <= MaxDirectCorners;
+    for (std::size_t j = 1; distinct && j < n; ++j)
+      for (std::size_t i = 0; i < j; ++i)
+        if (positionList_[i] == positionList_[j]) distinct = false;
+    int c = 0;
+    if (distinct) {
+      c = triangulation_.TriangulatePolygon(positionList_.data(), n, part.vertices, triangles_,
+                                            true, true);
+    } else {
+      contourVertices_.clear();
+      corners_.clear();
+      for (int j = 0; j < corners; ++j) {
+        corners_.push_back(j);
+        contourVertices_.push_back(
+            part.vertices[static_cast<std::size_t>(positionList_[static_cast<std::size_t>(j)])]);
+      }
+      c = triangulation_.TriangulatePolygon(corners_.data(), corners_.size(), contourVertices_,
+                                            triangles_, true, true);
+    }
     if (c != corners - 2) {
       WriteErrorLog("Error during triangulation");
       continue;
     }
+    // The corner number of a face index: itself after the copies, its place
+    // in the polygon after the direct cut.
+    auto cornerOf = [&](int index) {
+      if (!distinct) return index;
+      int j = 0;
+      while (positionList_[static_cast<std::size_t>(j)] != index) ++j;
+      return j;
+    };
     for (const KFace& triangle : triangles_) {
       KFace& out = part.faces[face++];
-      const int cornersOf[3] = {triangle.a, triangle.b, triangle.c};
+      const int cornersOf[3] = {cornerOf(triangle.a), cornerOf(triangle.b), cornerOf(triangle.c)};
       out.a = positionList_[static_cast<std::size_t>(cornersOf[0])];
       out.b = positionList_[static_cast<std::size_t>(cornersOf[1])];
       out.c = positionList_[static_cast<std::size_t>(cornersOf[2])];
       if (textured)
-        for (int n = 0; n < 3; ++n) out.uv[n] = uvOf(cornersOf[n]);
+        for (int v = 0; v < 3; ++v) out.uv[v] = uvOf(cornersOf[v]);
     }
   }
   // The faces of polygons that did not triangulate are dropped, not left as

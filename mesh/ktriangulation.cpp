@@ -731,17 +731,27 @@ namespace {
 template <class Plane>
 bool AnyEdgeCrossing(const KEdgeVertex* r, std::size_t n, const std::vector<KVertex>& vertices,
                      const KVector& direction) {
-  for (std::size_t k = 0; k + 1 < n; ++k) {
-    const EdgePlanes<Plane> planes(Position(vertices, r[k].index),
-                                   Position(vertices, r[k + 1].index), direction);
+  // The end planes of an edge are made only once another edge straddles its
+  // side plane, the only case that reads them: the same answers as Crosses.
+  for (std::size_t k = 0; k + 2 < n; ++k) {
+    const KPoint& pk = Position(vertices, r[k].index);
+    const KPoint& pk1 = Position(vertices, r[k + 1].index);
+    EdgePlanes<Plane> planes(pk, pk1, direction, typename EdgePlanes<Plane>::SideOnly{});
+    bool ends = false;
     for (std::size_t m = k + 2; m < n; ++m) {
       const std::size_t m1 = (m + 1) % n;
       if (r[k].index == r[m].index || r[k].index == r[m1].index || r[k + 1].index == r[m].index ||
           r[k + 1].index == r[m1].index) {
         continue;
       }
-      if (planes.Crosses(Position(vertices, r[m].index), Position(vertices, r[m1].index)))
-        return true;
+      const KPoint& pm = Position(vertices, r[m].index);
+      const KPoint& pm1 = Position(vertices, r[m1].index);
+      if (!planes.Straddles(pm, pm1)) continue;
+      if (!ends) {
+        planes.SetEnds(pk, pk1, direction);
+        ends = true;
+      }
+      if (planes.CrossesStraddling(pm, pm1)) return true;
     }
   }
   return false;
