@@ -24,7 +24,7 @@
 
 namespace {
 
-TEST(ScriptedPrompter, AnswersQuestionsErrorsAndFileDialogs) {
+TEST(Prompter, ScriptedAnswersQuestionsErrorsAndFileDialogs) {
   KScriptedPrompter prompter;
   prompter.Answer(KPrompter::Cancel);
   prompter.Answer(KPrompter::Yes);
@@ -72,7 +72,7 @@ TEST(ScriptedPrompter, AnswersQuestionsErrorsAndFileDialogs) {
   EXPECT_TRUE(prompter.asked[3].request.overwritePrompt);
 }
 
-TEST(ScriptedPrompter, GoesWhenItsScopeEnds) {
+TEST(Prompter, ScriptedGoesWhenItsScopeEnds) {
   KPrompter* real = &Prompter();
   {
     KScriptedPrompter prompter;
@@ -89,7 +89,7 @@ TEST(ScriptedPrompter, GoesWhenItsScopeEnds) {
   EXPECT_EQ(real, &KDialogPrompter::Instance());
 }
 
-TEST(DialogPrompter, TurnsFiltersIntoQtsNameFilters) {
+TEST(Prompter, TurnsFiltersIntoQtsNameFilters) {
   EXPECT_EQ(KDialogPrompter::NameFilters(
                 "All supported images|*.jpg;*.png;*.bmp|JPG images|*.jpg|PNG images|*.png"),
             QStringList({"All supported images (*.jpg *.png *.bmp)", "JPG images (*.jpg)",
@@ -118,7 +118,7 @@ void WhenModalShows(std::function<void(QWidget*)> answer) {
   timer->start();
 }
 
-TEST(DialogPrompter, ShowsRealMessageBoxes) {
+TEST(Prompter, ShowsRealMessageBoxes) {
   OMBRISK_NEED_UI();
   QWidget main;
   main.show();
@@ -199,7 +199,7 @@ TEST(DialogPrompter, ShowsRealMessageBoxes) {
   dialogs.SetMainWindow(nullptr);
 }
 
-TEST(DialogPrompter, ShowsRealFileDialogs) {
+TEST(Prompter, ShowsRealFileDialogs) {
   OMBRISK_NEED_UI();
   const QString folder = QDir::temp().filePath("ombrisk_prompter_test");
   QDir(folder).removeRecursively();

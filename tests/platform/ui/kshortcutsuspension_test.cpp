@@ -154,8 +154,8 @@ TEST_F(ActionShortcutSuspension, RegistersTheControlsWindowOnce) {
   EXPECT_EQ(copy_->ShortCut(), Ctrl | 'C');
 }
 
-TEST(ActionShortcutSuspensionProcess, TheProcessWideFunctionsShareOneSuspension) {
-  OMBRISK_NEED_UI();
+TEST_F(ActionShortcutSuspension, TheProcessWideFunctionsShareOneSuspension) {
+  // The process's own suspension, over a window of its own.
   QWidget window;
   auto* list = new KActionList(&window);
   KAction* snap = list->Add("actionSnap", "Snap", "Timeline", 'S');

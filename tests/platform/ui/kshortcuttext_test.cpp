@@ -92,7 +92,7 @@ TEST(KShortcutText, EveryNamedKeyReadsBackAsItself) {
   EXPECT_EQ(ShortCutToText(None), "");
 }
 
-TEST(KVirtualKeyMap, MapsQtKeysOntoTheirKeys) {
+TEST(KShortcutText, QtKeysMapOntoTheirVirtualKeys) {
   const struct {
     const char* what;
     int qtKey;
