@@ -2,18 +2,20 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 
 #include "platform/kaction.h"
 #include "platform/kshortcuttext.h"
 
 KActionMenuItem::KActionMenuItem(QAction* item) : QObject(item), item_(item) {
   QObject::connect(item_, &QAction::triggered, this, [this] {
-    if (KAction* action = Action()) {
-      action->Execute();
-      // Qt turned a checkable item over by itself: the action's state rules
-      // (it may still be linked only if the action survived its handler).
-      if (Action() != nullptr) ActionChanged(*Action());
-    }
+    KAction* action = Action();
+    if (action == nullptr) return;
+    // The handler may rebuild the menu (this item goes) or drop the action.
+    const QPointer<KActionMenuItem> self(this);
+    action->Execute();
+    // Qt turned a checkable item over by itself: the action's state rules.
+    if (self && Action() != nullptr) ActionChanged(*Action());
   });
 }
 

@@ -23,6 +23,7 @@
 #include "platform/kactionmenuitem.h"
 #include "platform/kmenutitle.h"
 #include "platform/kshortcutdispatcher.h"
+#include "platform/kshortcutsuspension.h"
 #include "platform/kshortcuttext.h"
 #include "uiapplication.h"
 
@@ -235,6 +236,23 @@ TEST_F(ActionWindow, ActionsInNoMenuAndAltLettersFire) {
   EXPECT_EQ(fired_.size(), 6u);
 }
 
+TEST_F(ActionWindow, SuspendedShortcutsLeaveTheKeysToTheTextField) {
+  Add("actionSnap", 'S');
+  Add("actionSetFocusToView", KVirtualKey::Escape);
+  KShortcutSuspension suspension;
+  suspension.RegisterActionLists(edit_);
+  {
+    KSuspendedShortcuts typing(suspension);
+    Press(Qt::Key_S);
+    Press(Qt::Key_Escape);
+  }
+  EXPECT_EQ(edit_->text(), "s");
+  EXPECT_EQ(fired_, std::vector<std::string>({"actionSetFocusToView"}));
+  Press(Qt::Key_S);
+  EXPECT_EQ(fired_.back(), "actionSnap");
+  EXPECT_EQ(edit_->text(), "s");
+}
+
 TEST_F(ActionWindow, LinksEndWithEitherSide) {
   auto action = std::make_unique<KAction>("actionSave");
   int runs = 0;
@@ -250,6 +268,12 @@ TEST_F(ActionWindow, LinksEndWithEitherSide) {
   EXPECT_EQ(action->Links().size(), 2u);
   delete item;
   EXPECT_EQ(action->Links().size(), 1u);
+  // A handler that rebuilds the menu takes the chosen item away with it.
+  KAction* rebuild = Add("actionRebuild", None);
+  rebuild->OnExecute = [menu](KAction&) { menu->clear(); };
+  KActionMenuItem::AddTo(menu, rebuild)->trigger();
+  EXPECT_TRUE(menu->actions().isEmpty());
+  EXPECT_TRUE(rebuild->Links().empty());
   action.reset();
   EXPECT_EQ(button_->Action(), nullptr);
   QTest::mouseClick(button_, Qt::LeftButton);
