@@ -157,7 +157,8 @@ TEST(Prompter, ShowsRealMessageBoxes) {
         return;
       }
       title = box->windowTitle();
-      text = box->text();
+      // The text as it stands, never read as markup.
+      text = box->textFormat() == Qt::PlainText ? box->text() : QString();
       owner = box->parentWidget();
       icon = box->icon();
       buttonCount = static_cast<int>(box->buttons().size());
