@@ -33,7 +33,7 @@ bool KShortcutDispatcher::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress || !watched->isWindowType() || window_.isNull()) {
     return false;
   }
-  if (static_cast<QWindow*>(watched) != window_->windowHandle()) return false;
+  if (static_cast<QWindow*>(watched) != window_->window()->windowHandle()) return false;
   if (QApplication::activePopupWidget() != nullptr) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   if (!Dispatch(ShortCutOfKeyEvent(*key))) return false;

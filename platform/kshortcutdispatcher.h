@@ -16,8 +16,9 @@ class QWidget;
 // knows actions placed in a menu; here every action of the lists is live,
 // and the first enabled one wins. Pop-up menus and other windows (dialogs)
 // have their own keys.
-// The dispatcher is a child of the window and watches the application's
-// events from its construction.
+// The dispatcher is a child of the widget it is made for (the window, or any
+// control of it: the keys are its window's) and watches the application's
+// events from its construction, which needs the application object.
 class KShortcutDispatcher : public QObject {
  public:
   explicit KShortcutDispatcher(QWidget* window);
