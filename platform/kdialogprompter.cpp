@@ -1,0 +1,115 @@
+#include "platform/kdialogprompter.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::Icon IconOf(KPrompter::Icon icon) {
+  switch (icon) {
+    case KPrompter::Icon::Question:
+      return QMessageBox::Question;
+    case KPrompter::Icon::Information:
+      return QMessageBox::Information;
+    case KPrompter::Icon::Warning:
+      return QMessageBox::Warning;
+    case KPrompter::Icon::Error:
+      return QMessageBox::Critical;
+    case KPrompter::Icon::None:
+      break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+constexpr struct {
+  int button;
+  QMessageBox::StandardButton standard;
+} Buttons[] = {
+    {KPrompter::Yes, QMessageBox::Yes},
+    {KPrompter::No, QMessageBox::No},
+    {KPrompter::Ok, QMessageBox::Ok},
+    {KPrompter::Cancel, QMessageBox::Cancel},
+};
+
+// What a box closed without a button answers.
+int ClosedAnswer(int buttons) {
+  if (buttons & KPrompter::Cancel) return KPrompter::Cancel;
+  if (buttons & KPrompter::No) return KPrompter::No;
+  return KPrompter::Ok;
+}
+
+}  // namespace
+
+KDialogPrompter& KDialogPrompter::Instance() {
+  static KDialogPrompter prompter;
+  return prompter;
+}
+
+void KDialogPrompter::SetMainWindow(QWidget* window) { mainWindow_ = window; }
+
+QWidget* KDialogPrompter::OwnerOf(QWidget* owner) const {
+  return owner != nullptr ? owner : mainWindow_.data();
+}
+
+int KDialogPrompter::ShowMessage(const Message& message, QWidget* owner) {
+  QMessageBox box(IconOf(message.icon), QString::fromStdString(message.caption),
+                  QString::fromStdString(message.text), QMessageBox::NoButton, OwnerOf(owner));
+  // The text is shown as it stands, never read as markup.
+  box.setTextFormat(Qt::PlainText);
+  int buttons = message.buttons;
+  if ((buttons & (Ok | Yes | No | Cancel)) == 0) buttons = Ok;
+  for (const auto& b : Buttons) {
+    if (buttons & b.button) {
+      QPushButton* button = box.addButton(b.standard);
+      if (message.defaultButton == b.button) box.setDefaultButton(button);
+    }
+  }
+  // Esc (and the close button) answers as a closed box does.
+  for (const auto& b : Buttons) {
+    if (b.button == ClosedAnswer(buttons)) box.setEscapeButton(b.standard);
+  }
+  box.exec();
+  QAbstractButton* clicked = box.clickedButton();
+  for (const auto& b : Buttons) {
+    if ((buttons & b.button) && clicked != nullptr && clicked == box.button(b.standard)) {
+      return b.button;
+    }
+  }
+  return ClosedAnswer(buttons);
+}
+
+QStringList KDialogPrompter::NameFilters(const std::string& filter) {
+  const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& pattern : patterns) pattern = pattern.trimmed();
+    patterns.removeAll(QString());
+    if (patterns.isEmpty()) continue;
+    filters << parts[i].trimmed() + QLatin1String(" (") + patterns.join(QLatin1Char(' ')) +
+                   QLatin1Char(')');
+  }
+  return filters;
+}
+
+bool KDialogPrompter::ChooseFile(const FileRequest& request, QWidget* owner,
+                                 std::string& fileName) {
+  QFileDialog dialog(OwnerOf(owner));
+  dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(!request.save && request.mustExist ? QFileDialog::ExistingFile
+                                                        : QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.save && request.overwritePrompt));
+  const QStringList filters = NameFilters(request.filter);
+  if (!filters.isEmpty()) dialog.setNameFilters(filters);
+  if (!request.initialFolder.empty()) {
+    dialog.setDirectory(QFile::decodeName(request.initialFolder.c_str()));
+  }
+  if (!request.fileName.empty()) dialog.selectFile(QFile::decodeName(request.fileName.c_str()));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return false;
+  fileName = QFile::encodeName(chosen.first()).toStdString();
+  return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <cstdint>
+#include <vector>
+
+class KActionList;
+class QWidget;
+
+// The shortcut keys of one window. A key pressed while the window (any of
+// its controls) has the keyboard runs the first enabled action, over the
+// given lists in order, whose shortcut it is, before the focused control
+// sees the key; a key no action takes goes on to the control. Qt's own
+// shortcut map would fire nothing where two actions share a key and only
+// knows actions placed in a menu; here every action of the lists is live,
+// and the first enabled one wins. Pop-up menus and other windows (dialogs)
+// have their own keys.
+// The dispatcher is a child of the widget it is made for (the window, or any
+// control of it: the keys are its window's) and watches the application's
+// events from its construction, which needs the application object.
+class KShortcutDispatcher : public QObject {
+ public:
+  explicit KShortcutDispatcher(QWidget* window);
+
+  // Appends a list; its actions come after those of the lists before it.
+  void AddActionList(KActionList* list);
+
+  // Runs the first enabled action with this shortcut; false when none.
+  bool Dispatch(std::uint16_t shortCut);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QPointer<QWidget> window_;
+  std::vector<QPointer<KActionList>> lists_;
+};

@@ -1,0 +1,73 @@
+#include "platform/kshortcutsuspension.h"
+
+#include <QWidget>
+
+#include "platform/kactionlist.h"
+#include "platform/kshortcuttext.h"
+
+namespace {
+
+// Esc and F1 to F12 stay, whatever the modifiers.
+bool StaysInForce(std::uint16_t shortCut) {
+  const int key = KShortCut::KeyOf(shortCut);
+  return key == KVirtualKey::Escape || (key >= KVirtualKey::F1 && key <= KVirtualKey::F12);
+}
+
+}  // namespace
+
+KShortcutSuspension& KShortcutSuspension::Instance() {
+  static KShortcutSuspension suspension;
+  return suspension;
+}
+
+void KShortcutSuspension::RegisterActionLists(QWidget* control) {
+  if (registered_ || control == nullptr) return;
+  registered_ = true;
+  QWidget* window = control->window();
+  for (QObject* child : window->children()) {
+    if (auto* list = dynamic_cast<KActionList*>(child)) lists_.emplace_back(list);
+  }
+}
+
+void KShortcutSuspension::Suspend() {
+  if (depth_ == 0) {
+    saved_.clear();
+    for (const QPointer<KActionList>& list : lists_) {
+      if (!list) continue;
+      for (int i = 0; i < list->Count(); ++i) {
+        KAction* action = list->At(i);
+        saved_.push_back({list, action, action->ShortCut()});
+        if (!StaysInForce(action->ShortCut())) action->SetShortCut(KShortCut::None);
+      }
+    }
+  }
+  ++depth_;
+}
+
+void KShortcutSuspension::Restore() {
+  if (depth_ == 0) return;
+  if (depth_ == 1) {
+    for (const Saved& saved : saved_) {
+      if (saved.list && saved.list->Contains(saved.action)) {
+        saved.action->SetShortCut(saved.shortCut);
+      }
+    }
+    saved_.clear();
+  }
+  --depth_;
+}
+
+void RegisterActionLists(QWidget* control) {
+  KShortcutSuspension::Instance().RegisterActionLists(control);
+}
+
+void SuspendActionShortcuts() { KShortcutSuspension::Instance().Suspend(); }
+
+void RestoreActionShortcuts() { KShortcutSuspension::Instance().Restore(); }
+
+KSuspendedShortcuts::KSuspendedShortcuts(KShortcutSuspension& suspension)
+    : suspension_(suspension) {
+  suspension_.Suspend();
+}
+
+KSuspendedShortcuts::~KSuspendedShortcuts() { suspension_.Restore(); }
