@@ -1100,6 +1100,13 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
     p.fillRect(QRect(4, 9, 4, 4), Rgb(0x9A9A9A));
     return image;
   });
+  Add(all, 21129, 2, 23, [] {
+    QImage image = Canvas(2, 23, Rgb(0x343434));
+    QPainter p(&image);
+    p.fillRect(QRect(0, 0, 2, 1), Rgb(0x404040));
+    p.fillRect(QRect(0, 22, 2, 1), Rgb(0x262626));
+    return image;
+  });
   for (int k = 0; k < 4; ++k) {
     Add(all, 21029 + k, 17, 23, [k] {
       QImage image = Canvas(17, 23, Rgb(0x3A3A3A));

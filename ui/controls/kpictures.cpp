@@ -34,7 +34,8 @@ QRgb Qt(std::uint32_t color) {
 QImage InDepth(QImage image, int depth) {
   switch (depth) {
     case 8:
-      return image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+      return image.convertToFormat(QImage::Format_RGB32)
+          .convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
     case 32:
       return image.convertToFormat(QImage::Format_ARGB32);
     default:
