@@ -46,7 +46,7 @@ struct PixelCase {
   std::vector<std::string> expected;  // 8 x 5
 };
 
-TEST(KCanvasPixels, PrimitivesSetExactlyTheirPixels) {
+TEST(KCanvas, PrimitivesSetExactlyTheirPixels) {
   OMBRISK_NEED_DISPLAY();
   const std::vector<PixelCase> cases = {
       {"FillRect leaves right and bottom out", [](KCanvas& c) { c.FillRect(KRect{1, 1, 4, 3}); },
@@ -98,7 +98,7 @@ TEST(KCanvasPixels, PrimitivesSetExactlyTheirPixels) {
   }
 }
 
-TEST(KCanvasPixels, LinePixelsKeepTheDirection) {
+TEST(KCanvas, LinePixelsKeepTheDirection) {
   const std::vector<QPoint> forward = KCanvas::LinePixels(0, 0, 4, 1);
   const std::vector<QPoint> backward = KCanvas::LinePixels(4, 1, 0, 0);
   EXPECT_EQ(forward, (std::vector<QPoint>{{0, 0}, {1, 0}, {2, 1}, {3, 1}}));
@@ -116,7 +116,7 @@ KBitmap MakeBitmap(const std::vector<std::vector<std::uint32_t>>& rows) {
   return KBitmap(image);
 }
 
-TEST(KCanvasPictures, TransparencyModesCopyModeAndStretch) {
+TEST(KCanvas, TransparencyModesCopyModeAndStretch) {
   OMBRISK_NEED_DISPLAY();
   constexpr std::uint32_t K = 0xFF00FF;  // a key colour
   constexpr std::uint32_t G = 0x00FF00;
@@ -198,7 +198,7 @@ QFont TestFont() {
   return font;
 }
 
-TEST(KCanvasText, CellsClippingAlignmentPrefixAndTurnedText) {
+TEST(KCanvas, CellsClippingAlignmentPrefixAndTurnedText) {
   OMBRISK_NEED_DISPLAY();
   auto draw = [](int w, int h, const std::function<void(KCanvas&)>& steps) {
     QImage image = Picture(w, h);
@@ -288,7 +288,7 @@ TEST(KCanvasText, CellsClippingAlignmentPrefixAndTurnedText) {
   EXPECT_GT(box.height(), box.width());
 }
 
-TEST(KCanvasDensity, LogicalPixelsAtRatioTwo) {
+TEST(KCanvas, LogicalPixelsAtRatioTwo) {
   OMBRISK_NEED_DISPLAY();
   QImage image = Picture(8, 5, Black, 2);
   {

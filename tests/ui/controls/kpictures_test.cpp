@@ -99,7 +99,7 @@ std::map<int, Size> Expected() {
   return expected;
 }
 
-TEST(KPicturesTable, EveryIdAtItsSizeAndDepthAndNoOther) {
+TEST(KPictures, EveryIdAtItsSizeAndDepthAndNoOther) {
   OMBRISK_NEED_DISPLAY();
   const std::map<int, Size> expected = Expected();
   for (const auto& [id, size] : expected) {
@@ -123,7 +123,7 @@ TEST(KPicturesTable, EveryIdAtItsSizeAndDepthAndNoOther) {
   }
 }
 
-TEST(KPicturesTable, PicturesAreDrawnForTheirTransparency) {
+TEST(KPictures, PicturesAreDrawnForTheirTransparency) {
   OMBRISK_NEED_DISPLAY();
   // Pictures drawn on a fixed transparent colour have it in their corner,
   // and a picture made transparent by its bottom-left pixel is not solid.
@@ -148,7 +148,7 @@ TEST(KPicturesTable, PicturesAreDrawnForTheirTransparency) {
   }
 }
 
-TEST(KPicturesTable, PlaceholdersEncodeTheirId) {
+TEST(KPictures, PlaceholdersEncodeTheirId) {
   OMBRISK_NEED_DISPLAY();
   KPictures::SetPlaceholders(true);
   for (int id : {10000, 10093, 20029, 21085, 21109}) {
@@ -171,7 +171,7 @@ TEST(KPicturesTable, PlaceholdersEncodeTheirId) {
   }
 }
 
-TEST(KPicturesTable, CursorsOfTheEditModes) {
+TEST(KPictures, CursorsOfTheEditModes) {
   OMBRISK_NEED_DISPLAY();
   for (int id = 30000; id <= 30010; ++id) {
     const QCursor cursor = KPictures::Cursor(id);
@@ -186,7 +186,7 @@ TEST(KPicturesTable, CursorsOfTheEditModes) {
 
 // A sheet of every picture, four times its size where small, with its id,
 // for a person to look at: build/artifacts/ui_pictures.png.
-TEST(KPicturesSheet, WritesTheSheetOfAllPictures) {
+TEST(KPictures, WritesTheSheetOfAllPictures) {
   OMBRISK_NEED_DISPLAY();
   const int columns = 12;
   const int cellWidth = 104;

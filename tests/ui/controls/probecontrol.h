@@ -16,6 +16,7 @@ class ProbeControl : public KControl {
   int wheelDelta = 0;
   bool takeWheel = true;
   std::uint32_t background = 0x454545;
+  QString text;
 
  protected:
   void Paint(KCanvas& canvas) override {
@@ -23,6 +24,14 @@ class ProbeControl : public KControl {
     canvas.FillRect(KRect{0, 0, Width(), Height()});
     if (Hover()) {
       canvas.SetPixel(0, 0, 0x0000FF);
+    }
+    if (Pressed()) {
+      canvas.SetPixel(1, 0, 0x00FF00);
+    }
+    if (!text.isEmpty()) {
+      canvas.SetFontColor(0xFFFFFF);
+      canvas.SetBrushStyle(KCanvas::BrushStyle::Clear);
+      canvas.TextOut(2, 2, text);
     }
   }
   void MouseDown(KMouseButton button, int shift, int, int) override {
