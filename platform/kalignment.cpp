@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QObject>
 #include <QWidget>
-
 #include <algorithm>
 #include <unordered_map>
 

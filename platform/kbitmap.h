@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QImage>
-
 #include <cstdint>
 
 // A picture the controls draw: an image in logical pixels (one image pixel

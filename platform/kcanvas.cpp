@@ -1,7 +1,6 @@
 #include "platform/kcanvas.h"
 
 #include <QFontMetrics>
-
 #include <algorithm>
 #include <cstdlib>
 

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QWheelEvent>
-
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -294,7 +293,8 @@ void KControl::mouseDoubleClickEvent(QMouseEvent* event) {
 void KControl::wheelEvent(QWheelEvent* event) {
   const int delta = event->angleDelta().y();
   const QPoint p = event->position().toPoint();
-  event->setAccepted(MouseWheel(delta, ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y()));
+  event->setAccepted(
+      MouseWheel(delta, ShiftOf(event->modifiers(), event->buttons()), p.x(), p.y()));
 }
 
 void KControl::keyPressEvent(QKeyEvent* event) {

@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
-
 #include <cmath>
 
 // The pictures are drawn for the dark controls: glyphs in light grey,
@@ -114,7 +113,8 @@ void Arrow(QPainter& p, QPointF from, QPointF to, QColor c, double width = 1.6) 
   const double angle = std::atan2(to.y() - from.y(), to.x() - from.x());
   const double head = 4.5;
   Stroke(p, c, width);
-  p.drawLine(from, QPointF(to.x() - head * 0.6 * std::cos(angle), to.y() - head * 0.6 * std::sin(angle)));
+  p.drawLine(from,
+             QPointF(to.x() - head * 0.6 * std::cos(angle), to.y() - head * 0.6 * std::sin(angle)));
   Head(p, to, angle, head, c);
 }
 
@@ -133,9 +133,12 @@ void Cube(QPainter& p, QRectF b, QColor c, int face) {
   QPolygonF frontFace({front.topLeft(), front.topRight(), front.bottomRight(), front.bottomLeft()});
   QPolygonF backFace = frontFace.translated(o);
   QPolygonF top({front.topLeft(), front.topRight(), front.topRight() + o, front.topLeft() + o});
-  QPolygonF right({front.topRight(), front.topRight() + o, front.bottomRight() + o, front.bottomRight()});
-  QPolygonF left({front.topLeft(), front.topLeft() + o, front.bottomLeft() + o, front.bottomLeft()});
-  QPolygonF bottom({front.bottomLeft(), front.bottomRight(), front.bottomRight() + o, front.bottomLeft() + o});
+  QPolygonF right(
+      {front.topRight(), front.topRight() + o, front.bottomRight() + o, front.bottomRight()});
+  QPolygonF left(
+      {front.topLeft(), front.topLeft() + o, front.bottomLeft() + o, front.bottomLeft()});
+  QPolygonF bottom(
+      {front.bottomLeft(), front.bottomRight(), front.bottomRight() + o, front.bottomLeft() + o});
   const QPolygonF* faces[] = {nullptr, &frontFace, &backFace, &right, &left, &top, &bottom};
   if (face > 0) {
     QColor fill = c;
@@ -188,11 +191,13 @@ void GlyphMove(QPainter& p, QRectF b, QColor c) {
 }
 
 void GlyphRotate(QPainter& p, QRectF b, QColor c) {
-  const QRectF r = b.adjusted(b.width() * 0.12, b.width() * 0.12, -b.width() * 0.12, -b.width() * 0.12);
+  const QRectF r =
+      b.adjusted(b.width() * 0.12, b.width() * 0.12, -b.width() * 0.12, -b.width() * 0.12);
   Stroke(p, c, 1.8);
   p.drawArc(r, 60 * 16, 280 * 16);
   const double a = 60 * M_PI / 180;
-  const QPointF tip(r.center().x() + r.width() / 2 * std::cos(a), r.center().y() - r.height() / 2 * std::sin(a));
+  const QPointF tip(r.center().x() + r.width() / 2 * std::cos(a),
+                    r.center().y() - r.height() / 2 * std::sin(a));
   Head(p, tip + QPointF(-1.5, -2.5), -M_PI / 6 + M_PI, 5, c);
 }
 
@@ -205,7 +210,8 @@ void GlyphScale(QPainter& p, QRectF b, QColor c) {
 }
 
 void GlyphSnap(QPainter& p, QRectF b, QColor c) {
-  const QRectF r = b.adjusted(b.width() * 0.1, b.width() * 0.05, -b.width() * 0.1, -b.width() * 0.3);
+  const QRectF r =
+      b.adjusted(b.width() * 0.1, b.width() * 0.05, -b.width() * 0.1, -b.width() * 0.3);
   Stroke(p, c, 3.2);
   QPainterPath u;
   u.moveTo(r.left(), r.bottom());
@@ -279,8 +285,8 @@ void GlyphCamera(QPainter& p, QRectF b, QColor c) {
   p.setPen(Qt::NoPen);
   p.setBrush(c);
   p.drawRoundedRect(body, 2, 2);
-  p.drawPolygon(QPolygonF({QPointF(body.right(), body.center().y()),
-                           QPointF(b.right(), body.top()), QPointF(b.right(), body.bottom())}));
+  p.drawPolygon(QPolygonF({QPointF(body.right(), body.center().y()), QPointF(b.right(), body.top()),
+                           QPointF(b.right(), body.bottom())}));
   p.drawEllipse(QRectF(b.left() + 1, b.top(), b.width() * 0.3, b.height() * 0.3));
   p.drawEllipse(QRectF(b.left() + b.width() * 0.34, b.top(), b.width() * 0.3, b.height() * 0.3));
 }
@@ -339,13 +345,17 @@ void GlyphSelectPoints(QPainter& p, QRectF b, QColor c) {
   Stroke(p, c, 1);
   p.setPen(QPen(c, 1, Qt::DotLine));
   p.drawRect(b.adjusted(0, 0, -b.width() * 0.3, -b.height() * 0.3));
-  Dots(p, {b.topLeft() + QPointF(5, 5), b.topLeft() + QPointF(b.width() * 0.45, b.height() * 0.4)}, c);
+  Dots(p, {b.topLeft() + QPointF(5, 5), b.topLeft() + QPointF(b.width() * 0.45, b.height() * 0.4)},
+       c);
   GlyphSelect(p, b.adjusted(b.width() * 0.35, b.height() * 0.35, 0, 0), c);
 }
 
 void GlyphScalePoints(QPainter& p, QRectF b, QColor c) {
   const QPointF m = b.center();
-  Dots(p, {m + QPointF(-b.width() * 0.38, -b.width() * 0.38), m + QPointF(b.width() * 0.38, b.width() * 0.38)}, c);
+  Dots(p,
+       {m + QPointF(-b.width() * 0.38, -b.width() * 0.38),
+        m + QPointF(b.width() * 0.38, b.width() * 0.38)},
+       c);
   Arrow(p, m + QPointF(-1, -1), m + QPointF(-b.width() * 0.2, -b.width() * 0.2), c, 1.3);
   Arrow(p, m + QPointF(1, 1), m + QPointF(b.width() * 0.2, b.width() * 0.2), c, 1.3);
 }
@@ -353,14 +363,17 @@ void GlyphScalePoints(QPainter& p, QRectF b, QColor c) {
 void GlyphRotatePoints(QPainter& p, QRectF b, QColor c) {
   Stroke(p, c.darker(140), 1.2);
   p.drawArc(b.adjusted(3, 3, -3, -3), 30 * 16, 200 * 16);
-  Dots(p, {b.center() + QPointF(b.width() * 0.3, -b.width() * 0.17),
-           b.center() + QPointF(-b.width() * 0.34, b.width() * 0.1)}, c);
+  Dots(p,
+       {b.center() + QPointF(b.width() * 0.3, -b.width() * 0.17),
+        b.center() + QPointF(-b.width() * 0.34, b.width() * 0.1)},
+       c);
   Head(p, b.center() + QPointF(b.width() * 0.3, -b.width() * 0.17), -M_PI / 3, 5, c);
 }
 
 void GlyphDelete(QPainter& p, QRectF b, QColor c) {
   Stroke(p, c, 2.2);
-  const QRectF r = b.adjusted(b.width() * 0.18, b.width() * 0.18, -b.width() * 0.18, -b.width() * 0.18);
+  const QRectF r =
+      b.adjusted(b.width() * 0.18, b.width() * 0.18, -b.width() * 0.18, -b.width() * 0.18);
   p.drawLine(r.topLeft(), r.bottomRight());
   p.drawLine(r.topRight(), r.bottomLeft());
 }
@@ -394,12 +407,15 @@ void GlyphModifyGroup(QPainter& p, QRectF b, QColor c) {
   p.setBrush(Qt::NoBrush);
   p.drawRect(b.adjusted(0.5, 0.5, -b.width() * 0.3, -b.width() * 0.3));
   Stroke(p, c, 2.4);
-  p.drawLine(b.bottomLeft() + QPointF(b.width() * 0.35, -1), b.topRight() + QPointF(-1, b.width() * 0.35));
+  p.drawLine(b.bottomLeft() + QPointF(b.width() * 0.35, -1),
+             b.topRight() + QPointF(-1, b.width() * 0.35));
 }
 
 void GlyphPlane(QPainter& p, QRectF b, QColor c) {
-  QPolygonF plane({QPointF(b.left(), b.bottom() - b.height() * 0.2), QPointF(b.left() + b.width() * 0.3, b.top() + b.height() * 0.35),
-                   QPointF(b.right(), b.top() + b.height() * 0.35), QPointF(b.right() - b.width() * 0.3, b.bottom() - b.height() * 0.2)});
+  QPolygonF plane({QPointF(b.left(), b.bottom() - b.height() * 0.2),
+                   QPointF(b.left() + b.width() * 0.3, b.top() + b.height() * 0.35),
+                   QPointF(b.right(), b.top() + b.height() * 0.35),
+                   QPointF(b.right() - b.width() * 0.3, b.bottom() - b.height() * 0.2)});
   p.setPen(QPen(c, 1.4));
   QColor fill = c;
   fill.setAlpha(90);
@@ -412,10 +428,13 @@ void GlyphTexturedPlane(QPainter& p, QRectF b, QColor c) {
   p.setPen(QPen(c.darker(150), 1));
   for (int i = 1; i < 3; ++i) {
     const double t = i / 3.0;
-    p.drawLine(QPointF(b.left() + b.width() * 0.3 * (1 - t) + 0, b.bottom() - b.height() * 0.2 - (b.height() * 0.45) * t),
-               QPointF(b.right() - b.width() * 0.3 * t, b.bottom() - b.height() * 0.2 - (b.height() * 0.45) * t));
+    p.drawLine(QPointF(b.left() + b.width() * 0.3 * (1 - t) + 0,
+                       b.bottom() - b.height() * 0.2 - (b.height() * 0.45) * t),
+               QPointF(b.right() - b.width() * 0.3 * t,
+                       b.bottom() - b.height() * 0.2 - (b.height() * 0.45) * t));
     const double x = b.left() + b.width() * 0.7 * t;
-    p.drawLine(QPointF(x, b.bottom() - b.height() * 0.2), QPointF(x + b.width() * 0.3, b.top() + b.height() * 0.35));
+    p.drawLine(QPointF(x, b.bottom() - b.height() * 0.2),
+               QPointF(x + b.width() * 0.3, b.top() + b.height() * 0.35));
   }
 }
 
@@ -435,15 +454,18 @@ void GlyphExtrudedSphere(QPainter& p, QRectF b, QColor c) {
   p.setPen(QPen(c, 1.4));
   p.setBrush(Qt::NoBrush);
   p.drawArc(b.adjusted(0, b.height() * 0.3, 0, 0), 180 * 16, 180 * 16);
-  p.drawLine(QPointF(b.left(), b.center().y() - b.height() * 0.15 + b.height() * 0.15), QPointF(b.left(), b.center().y() + b.height() * 0.15));
-  p.drawLine(QPointF(b.right(), b.center().y()), QPointF(b.right(), b.center().y() + b.height() * 0.15));
+  p.drawLine(QPointF(b.left(), b.center().y() - b.height() * 0.15 + b.height() * 0.15),
+             QPointF(b.left(), b.center().y() + b.height() * 0.15));
+  p.drawLine(QPointF(b.right(), b.center().y()),
+             QPointF(b.right(), b.center().y() + b.height() * 0.15));
 }
 
 void GlyphTorus(QPainter& p, QRectF b, QColor c) {
   const QRectF outer = b.adjusted(0, b.height() * 0.2, 0, -b.height() * 0.2);
   QPainterPath ring;
   ring.addEllipse(outer);
-  ring.addEllipse(outer.adjusted(outer.width() * 0.3, outer.height() * 0.32, -outer.width() * 0.3, -outer.height() * 0.32));
+  ring.addEllipse(outer.adjusted(outer.width() * 0.3, outer.height() * 0.32, -outer.width() * 0.3,
+                                 -outer.height() * 0.32));
   ring.setFillRule(Qt::OddEvenFill);
   p.setPen(QPen(c.darker(150), 1));
   p.setBrush(c.darker(115));
@@ -463,15 +485,18 @@ void GlyphCylinder(QPainter& p, QRectF b, QColor c) {
 void GlyphArrowShape(QPainter& p, QRectF b, QColor c) {
   const double y = b.center().y();
   const double t = b.height() * 0.14;
-  QPolygonF arrow({QPointF(b.left(), y - t), QPointF(b.center().x(), y - t), QPointF(b.center().x(), y - 3 * t),
-                   QPointF(b.right(), y), QPointF(b.center().x(), y + 3 * t), QPointF(b.center().x(), y + t),
+  QPolygonF arrow({QPointF(b.left(), y - t), QPointF(b.center().x(), y - t),
+                   QPointF(b.center().x(), y - 3 * t), QPointF(b.right(), y),
+                   QPointF(b.center().x(), y + 3 * t), QPointF(b.center().x(), y + t),
                    QPointF(b.left(), y + t)});
   p.setPen(QPen(c.darker(150), 1));
   p.setBrush(c);
   p.drawPolygon(arrow);
 }
 
-void GlyphText(QPainter& p, QRectF b, QColor c) { Letter(p, b, "T", c, static_cast<int>(b.height() * 0.95), true); }
+void GlyphText(QPainter& p, QRectF b, QColor c) {
+  Letter(p, b, "T", c, static_cast<int>(b.height() * 0.95), true);
+}
 
 void GlyphGear(QPainter& p, QRectF b, QColor c) {
   QPainterPath gear;
@@ -498,7 +523,8 @@ void GlyphGear(QPainter& p, QRectF b, QColor c) {
 }
 
 void GlyphExtrudeLinear(QPainter& p, QRectF b, QColor c) {
-  QPolygonF profile({QPointF(b.left(), b.bottom()), QPointF(b.left() + b.width() * 0.2, b.top() + b.height() * 0.45),
+  QPolygonF profile({QPointF(b.left(), b.bottom()),
+                     QPointF(b.left() + b.width() * 0.2, b.top() + b.height() * 0.45),
                      QPointF(b.left() + b.width() * 0.45, b.bottom() - b.height() * 0.1)});
   Stroke(p, c, 1.4);
   p.drawPolyline(profile);
@@ -511,27 +537,34 @@ void GlyphExtrudeLinear(QPainter& p, QRectF b, QColor c) {
 void GlyphExtrudeRadial(QPainter& p, QRectF b, QColor c) {
   Stroke(p, c, 1.4);
   p.drawEllipse(QRectF(b.left(), b.top(), b.width(), b.height() * 0.3));
-  p.drawEllipse(QRectF(b.left() + b.width() * 0.2, b.bottom() - b.height() * 0.25, b.width() * 0.6, b.height() * 0.25));
-  p.drawLine(QPointF(b.left(), b.top() + b.height() * 0.15), QPointF(b.left() + b.width() * 0.2, b.bottom() - b.height() * 0.125));
-  p.drawLine(QPointF(b.right(), b.top() + b.height() * 0.15), QPointF(b.right() - b.width() * 0.2, b.bottom() - b.height() * 0.125));
+  p.drawEllipse(QRectF(b.left() + b.width() * 0.2, b.bottom() - b.height() * 0.25, b.width() * 0.6,
+                       b.height() * 0.25));
+  p.drawLine(QPointF(b.left(), b.top() + b.height() * 0.15),
+             QPointF(b.left() + b.width() * 0.2, b.bottom() - b.height() * 0.125));
+  p.drawLine(QPointF(b.right(), b.top() + b.height() * 0.15),
+             QPointF(b.right() - b.width() * 0.2, b.bottom() - b.height() * 0.125));
   Head(p, QPointF(b.center().x() + 3, b.top() + b.height() * 0.3), 0, 5, c);
 }
 
 void GlyphImport(QPainter& p, QRectF b, QColor c) {
   Stroke(p, c, 1.4);
-  QPolygonF tray({QPointF(b.left(), b.center().y()), QPointF(b.left(), b.bottom()), QPointF(b.right(), b.bottom()),
-                  QPointF(b.right(), b.center().y())});
+  QPolygonF tray({QPointF(b.left(), b.center().y()), QPointF(b.left(), b.bottom()),
+                  QPointF(b.right(), b.bottom()), QPointF(b.right(), b.center().y())});
   p.drawPolyline(tray);
-  Arrow(p, QPointF(b.center().x(), b.top()), QPointF(b.center().x(), b.bottom() - b.height() * 0.15), c, 2.4);
+  Arrow(p, QPointF(b.center().x(), b.top()),
+        QPointF(b.center().x(), b.bottom() - b.height() * 0.15), c, 2.4);
 }
 
-void GlyphFreeCamera(QPainter& p, QRectF b, QColor c) { GlyphCamera(p, b.adjusted(0, b.height() * 0.1, 0, -b.height() * 0.1), c); }
+void GlyphFreeCamera(QPainter& p, QRectF b, QColor c) {
+  GlyphCamera(p, b.adjusted(0, b.height() * 0.1, 0, -b.height() * 0.1), c);
+}
 
 void GlyphTargetCamera(QPainter& p, QRectF b, QColor c) {
   GlyphCamera(p, QRectF(b.left(), b.top(), b.width() * 0.6, b.height() * 0.6), c);
   Stroke(p, c, 1);
   p.setPen(QPen(c, 1, Qt::DashLine));
-  p.drawLine(QPointF(b.left() + b.width() * 0.6, b.top() + b.height() * 0.35), b.bottomRight() - QPointF(4, 4));
+  p.drawLine(QPointF(b.left() + b.width() * 0.6, b.top() + b.height() * 0.35),
+             b.bottomRight() - QPointF(4, 4));
   Stroke(p, c, 1.3);
   p.drawEllipse(b.bottomRight() - QPointF(4, 4), 3.5, 3.5);
 }
@@ -541,13 +574,17 @@ void GlyphPhotoCamera(QPainter& p, QRectF b, QColor c) {
   p.setPen(Qt::NoPen);
   p.setBrush(c);
   p.drawRoundedRect(body, 3, 3);
-  p.drawRect(QRectF(b.left() + b.width() * 0.3, b.top() + b.height() * 0.12, b.width() * 0.35, b.height() * 0.15));
+  p.drawRect(QRectF(b.left() + b.width() * 0.3, b.top() + b.height() * 0.12, b.width() * 0.35,
+                    b.height() * 0.15));
   p.setBrush(c.darker(250));
   p.drawEllipse(body.center(), body.height() * 0.32, body.height() * 0.32);
 }
 
 void GlyphPresentationCamera(QPainter& p, QRectF b, QColor c) {
-  GlyphCamera(p, QRectF(b.left() + b.width() * 0.2, b.top() + b.height() * 0.2, b.width() * 0.6, b.height() * 0.6), c);
+  GlyphCamera(p,
+              QRectF(b.left() + b.width() * 0.2, b.top() + b.height() * 0.2, b.width() * 0.6,
+                     b.height() * 0.6),
+              c);
   Stroke(p, c, 1.3);
   p.drawArc(b, 200 * 16, 140 * 16);
   Head(p, QPointF(b.right() - 3, b.center().y() + b.height() * 0.28), -M_PI / 4, 5, c);
@@ -558,8 +595,9 @@ void GlyphPointLight(QPainter& p, QRectF b, QColor c) {
   Stroke(p, c, 1.5);
   for (int i = 0; i < 8; ++i) {
     const double a = i * M_PI / 4;
-    p.drawLine(QPointF(m.x() + b.width() * 0.3 * std::cos(a), m.y() + b.width() * 0.3 * std::sin(a)),
-               QPointF(m.x() + b.width() * 0.48 * std::cos(a), m.y() + b.width() * 0.48 * std::sin(a)));
+    p.drawLine(
+        QPointF(m.x() + b.width() * 0.3 * std::cos(a), m.y() + b.width() * 0.3 * std::sin(a)),
+        QPointF(m.x() + b.width() * 0.48 * std::cos(a), m.y() + b.width() * 0.48 * std::sin(a)));
   }
   p.setBrush(c);
   p.drawEllipse(m, b.width() * 0.2, b.width() * 0.2);
@@ -572,7 +610,8 @@ void GlyphDirectionalLight(QPainter& p, QRectF b, QColor c) {
   for (int i = 0; i < 3; ++i) {
     const double o = i * b.width() * 0.22;
     Arrow(p, QPointF(b.left() + b.width() * 0.3 + o, b.top() + b.height() * 0.15),
-          QPointF(b.left() + b.width() * 0.3 + o - b.width() * 0.05 + b.width() * 0.15, b.bottom()), c, 1.4);
+          QPointF(b.left() + b.width() * 0.3 + o - b.width() * 0.05 + b.width() * 0.15, b.bottom()),
+          c, 1.4);
   }
 }
 
@@ -593,7 +632,8 @@ void Play(QPainter& p, QRectF b, QColor c, bool forward, int triangles, bool bar
     if (slow) {
       fill.setAlpha(i == 0 ? 255 : 120);
     }
-    Triangle(p, QPointF(x0, b.top()), QPointF(x0, b.bottom()), QPointF(x0 + dir * w, b.center().y()), fill);
+    Triangle(p, QPointF(x0, b.top()), QPointF(x0, b.bottom()),
+             QPointF(x0 + dir * w, b.center().y()), fill);
   }
   if (bar && forward) {
     p.setPen(Qt::NoPen);
@@ -602,22 +642,31 @@ void Play(QPainter& p, QRectF b, QColor c, bool forward, int triangles, bool bar
   }
 }
 
-void GlyphFirst(QPainter& p, QRectF b, QColor c) { Play(p, b.adjusted(1, 0, -1, 0), c, false, 2, true, false); }
+void GlyphFirst(QPainter& p, QRectF b, QColor c) {
+  Play(p, b.adjusted(1, 0, -1, 0), c, false, 2, true, false);
+}
 void GlyphSlowBackward(QPainter& p, QRectF b, QColor c) { Play(p, b, c, false, 2, false, true); }
-void GlyphBackward(QPainter& p, QRectF b, QColor c) { Play(p, b.adjusted(b.width() * 0.25, 0, -b.width() * 0.25, 0), c, false, 1, false, false); }
+void GlyphBackward(QPainter& p, QRectF b, QColor c) {
+  Play(p, b.adjusted(b.width() * 0.25, 0, -b.width() * 0.25, 0), c, false, 1, false, false);
+}
 void GlyphStop(QPainter& p, QRectF b, QColor c) {
   p.setPen(Qt::NoPen);
   p.setBrush(c);
-  p.drawRect(b.adjusted(b.width() * 0.15, b.height() * 0.15, -b.width() * 0.15, -b.height() * 0.15));
+  p.drawRect(
+      b.adjusted(b.width() * 0.15, b.height() * 0.15, -b.width() * 0.15, -b.height() * 0.15));
 }
-void GlyphForward(QPainter& p, QRectF b, QColor c) { Play(p, b.adjusted(b.width() * 0.25, 0, -b.width() * 0.25, 0), c, true, 1, false, false); }
+void GlyphForward(QPainter& p, QRectF b, QColor c) {
+  Play(p, b.adjusted(b.width() * 0.25, 0, -b.width() * 0.25, 0), c, true, 1, false, false);
+}
 void GlyphSlowForward(QPainter& p, QRectF b, QColor c) { Play(p, b, c, true, 2, false, true); }
-void GlyphLast(QPainter& p, QRectF b, QColor c) { Play(p, b.adjusted(1, 0, -1, 0), c, true, 2, true, false); }
+void GlyphLast(QPainter& p, QRectF b, QColor c) {
+  Play(p, b.adjusted(1, 0, -1, 0), c, true, 2, true, false);
+}
 
 // ---- families of pictures ----
 
-void Add(std::vector<Drawing>& all, int id, int w, int h, std::function<QImage()> draw, int depth = 24,
-         bool bottomLeft = false) {
+void Add(std::vector<Drawing>& all, int id, int w, int h, std::function<QImage()> draw,
+         int depth = 24, bool bottomLeft = false) {
   Drawing d;
   d.id = id;
   d.width = w;
@@ -629,8 +678,8 @@ void Add(std::vector<Drawing>& all, int id, int w, int h, std::function<QImage()
 }
 
 // A button picture: a plate on the ground with the glyph, in a state.
-void AddButton(std::vector<Drawing>& all, int id, int w, int h, std::uint32_t ground, Glyph glyph, State s,
-               double margin) {
+void AddButton(std::vector<Drawing>& all, int id, int w, int h, std::uint32_t ground, Glyph glyph,
+               State s, double margin) {
   Add(all, id, w, h, [=] {
     QImage image = Canvas(w, h, Rgb(ground));
     Pen pen(&image, true);
@@ -658,8 +707,8 @@ void AddSlice(std::vector<Drawing>& all, int id, int x, int w, int h, int fullWi
 
 // The three parts (left cap, 1-pixel middle, right part) of a bar drawn
 // across the whole width.
-void AddThreeParts(std::vector<Drawing>& all, int left, int middle, int right, int leftW, int rightW, int h,
-                   std::function<void(QPainter&, int, int)> draw) {
+void AddThreeParts(std::vector<Drawing>& all, int left, int middle, int right, int leftW,
+                   int rightW, int h, std::function<void(QPainter&, int, int)> draw) {
   const int full = leftW + 1 + rightW;
   AddSlice(all, left, 0, leftW, h, full, draw);
   AddSlice(all, middle, leftW, 1, h, full, draw);
@@ -711,8 +760,12 @@ void AddScrollBar(std::vector<Drawing>& all, int base, bool vertical) {
         }
       });
     }
-    const QColor face = s == State::Normal ? Rgb(0x6A6A6A) : s == State::Hover ? Rgb(0x7E7E7E) : Rgb(0x8C7440);
-    const QColor rim = s == State::Normal ? Rgb(0x585858) : s == State::Hover ? Rgb(0x6A6A6A) : Rgb(0xB08A30);
+    const QColor face = s == State::Normal  ? Rgb(0x6A6A6A)
+                        : s == State::Hover ? Rgb(0x7E7E7E)
+                                            : Rgb(0x8C7440);
+    const QColor rim = s == State::Normal  ? Rgb(0x585858)
+                       : s == State::Hover ? Rgb(0x6A6A6A)
+                                           : Rgb(0xB08A30);
     // Thumb body strip, 1 along.
     add(base + 7 + i, 1, [face, rim, track](QPainter& p, int, int h) {
       p.fillRect(0, 0, 1, h, track);
@@ -756,7 +809,9 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
       Add(all, 10000 + k * 4 + i, 28, 11, [k, s] {
         QImage image = Canvas(28, 11, Bgr(0xBA00FF));
         QPainter p(&image);
-        QColor face = s == State::Hover ? Rgb(0x585858) : s == State::Pressed ? Rgb(0x2A2A2A) : Rgb(0x4C4C4C);
+        QColor face = s == State::Hover     ? Rgb(0x585858)
+                      : s == State::Pressed ? Rgb(0x2A2A2A)
+                                            : Rgb(0x4C4C4C);
         if (s == State::Disabled) {
           face = Rgb(0x404040);
         }
@@ -778,23 +833,30 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
   for (int k = 0; k < 2; ++k) {
     for (int i = 0; i < 4; ++i) {
       const State s = four[i];
-      Add(all, 10010 + k * 4 + i, 20, 20, [k, s] {
-        QImage image = Canvas(20, 20, Rgb(0xFF00FF));
-        QPainter p(&image);
-        const QColor frame = s == State::Hover ? Rgb(0xC89000) : s == State::Disabled ? Rgb(0x555555) : Rgb(0x7A7A7A);
-        const QColor face = s == State::Pressed ? Rgb(0x1E1E1E) : s == State::Disabled ? Rgb(0x3A3A3A) : Rgb(0x2F2F2F);
-        p.fillRect(QRect(3, 3, 14, 14), frame);
-        p.fillRect(QRect(4, 4, 12, 12), face);
-        if (k == 0) {
-          const QColor ink = s == State::Disabled ? Rgb(0x6D6D6D) : Rgb(0xFFC000);
-          const int xs[] = {6, 7, 8, 9, 10, 11, 12, 13};
-          const int ys[] = {9, 10, 11, 10, 9, 8, 7, 6};
-          for (int j = 0; j < 8; ++j) {
-            p.fillRect(QRect(xs[j], ys[j], 1, 3), ink);
-          }
-        }
-        return image;
-      }, 24, true);
+      Add(
+          all, 10010 + k * 4 + i, 20, 20,
+          [k, s] {
+            QImage image = Canvas(20, 20, Rgb(0xFF00FF));
+            QPainter p(&image);
+            const QColor frame = s == State::Hover      ? Rgb(0xC89000)
+                                 : s == State::Disabled ? Rgb(0x555555)
+                                                        : Rgb(0x7A7A7A);
+            const QColor face = s == State::Pressed    ? Rgb(0x1E1E1E)
+                                : s == State::Disabled ? Rgb(0x3A3A3A)
+                                                       : Rgb(0x2F2F2F);
+            p.fillRect(QRect(3, 3, 14, 14), frame);
+            p.fillRect(QRect(4, 4, 12, 12), face);
+            if (k == 0) {
+              const QColor ink = s == State::Disabled ? Rgb(0x6D6D6D) : Rgb(0xFFC000);
+              const int xs[] = {6, 7, 8, 9, 10, 11, 12, 13};
+              const int ys[] = {9, 10, 11, 10, 9, 8, 7, 6};
+              for (int j = 0; j < 8; ++j) {
+                p.fillRect(QRect(xs[j], ys[j], 1, 3), ink);
+              }
+            }
+            return image;
+          },
+          24, true);
     }
   }
 
@@ -828,10 +890,12 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
   for (int k = 0; k < 2; ++k) {
     for (int i = 0; i < 3; ++i) {
       Add(all, 10070 + k * 3 + i, k == 0 ? 6 : 1, k == 0 ? 1 : 6, [k, i] {
-        const QColor shades[3][6] = {
-            {Rgb(0x2A2A2A), Rgb(0x3A3A3A), Rgb(0x4A4A4A), Rgb(0x4A4A4A), Rgb(0x3A3A3A), Rgb(0x2A2A2A)},
-            {Rgb(0x2A2A2A), Rgb(0x6A5420), Rgb(0xC89000), Rgb(0xC89000), Rgb(0x6A5420), Rgb(0x2A2A2A)},
-            {Rgb(0x2A2A2A), Rgb(0x8A6A10), Rgb(0xFFC000), Rgb(0xFFC000), Rgb(0x8A6A10), Rgb(0x2A2A2A)}};
+        const QColor shades[3][6] = {{Rgb(0x2A2A2A), Rgb(0x3A3A3A), Rgb(0x4A4A4A), Rgb(0x4A4A4A),
+                                      Rgb(0x3A3A3A), Rgb(0x2A2A2A)},
+                                     {Rgb(0x2A2A2A), Rgb(0x6A5420), Rgb(0xC89000), Rgb(0xC89000),
+                                      Rgb(0x6A5420), Rgb(0x2A2A2A)},
+                                     {Rgb(0x2A2A2A), Rgb(0x8A6A10), Rgb(0xFFC000), Rgb(0xFFC000),
+                                      Rgb(0x8A6A10), Rgb(0x2A2A2A)}};
         QImage image = Canvas(k == 0 ? 6 : 1, k == 0 ? 1 : 6, Qt::black);
         for (int j = 0; j < 6; ++j) {
           image.setPixelColor(k == 0 ? j : 0, k == 0 ? 0 : j, shades[i][j]);
@@ -843,17 +907,20 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
 
   // The colour picker's position marker, 15 x 15, 8 bits, the bottom-left
   // pixel transparent: a ring in white and black.
-  Add(all, 10080, 15, 15, [] {
-    QImage image = Canvas(15, 15, Rgb(0xFF00FF));
-    QPainter p(&image);
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRect(1, 1, 12, 12));
-    p.drawEllipse(QRect(3, 3, 8, 8));
-    p.setPen(QPen(Qt::white, 1));
-    p.drawEllipse(QRect(2, 2, 10, 10));
-    return image;
-  }, 8, true);
+  Add(
+      all, 10080, 15, 15,
+      [] {
+        QImage image = Canvas(15, 15, Rgb(0xFF00FF));
+        QPainter p(&image);
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRect(1, 1, 12, 12));
+        p.drawEllipse(QRect(3, 3, 8, 8));
+        p.setPen(QPen(Qt::white, 1));
+        p.drawEllipse(QRect(2, 2, 10, 10));
+        return image;
+      },
+      8, true);
 
   // Push button caps (8 wide), middles and right caps (7 wide), 26 high,
   // on the transparent colour 0x6E00FF: normal, hover, pressed, disabled.
@@ -882,7 +949,8 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
       for (int y = 1; y < h - 1; ++y) {
         const int row = std::min(y - 1, h - 2 - y);
         const int inset = row < 3 ? corner[row] : 0;
-        p.fillRect(QRect(inset, y, w - 2 * inset, 1), y == 1 || y == h - 2 ? edge : (y < 4 ? top : face));
+        p.fillRect(QRect(inset, y, w - 2 * inset, 1),
+                   y == 1 || y == h - 2 ? edge : (y < 4 ? top : face));
         p.fillRect(QRect(inset, y, 1, 1), edge);
         p.fillRect(QRect(w - 1 - inset, y, 1, 1), edge);
       }
@@ -891,32 +959,39 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
 
   // Colour edit buttons, 28 x 22, opaque: normal, hover, pressed, disabled.
   for (int i = 0; i < 4; ++i) {
-    AddButton(all, 10110 + i, 28, 22, Ground, [](QPainter& p, QRectF b, QColor c) {
-      const QColor colours[3] = {Rgb(0xD04040), Rgb(0x40B040), Rgb(0x4060D0)};
-      for (int j = 0; j < 3; ++j) {
-        QColor fill = colours[j];
-        if (c == Ink(State::Disabled)) {
-          fill = Rgb(0x5A5A5A);
-        }
-        p.setPen(Qt::NoPen);
-        p.setBrush(fill);
-        p.drawEllipse(QRectF(b.left() + j * b.width() / 3.2, b.top() + (j == 1 ? 0 : b.height() * 0.35),
-                             b.width() * 0.45, b.width() * 0.45));
-      }
-    }, four[i], 5);
+    AddButton(
+        all, 10110 + i, 28, 22, Ground,
+        [](QPainter& p, QRectF b, QColor c) {
+          const QColor colours[3] = {Rgb(0xD04040), Rgb(0x40B040), Rgb(0x4060D0)};
+          for (int j = 0; j < 3; ++j) {
+            QColor fill = colours[j];
+            if (c == Ink(State::Disabled)) {
+              fill = Rgb(0x5A5A5A);
+            }
+            p.setPen(Qt::NoPen);
+            p.setBrush(fill);
+            p.drawEllipse(QRectF(b.left() + j * b.width() / 3.2,
+                                 b.top() + (j == 1 ? 0 : b.height() * 0.35), b.width() * 0.45,
+                                 b.width() * 0.45));
+          }
+        },
+        four[i], 5);
   }
 
   // The menus' check mark, 16 x 16, the bottom-left pixel transparent.
-  Add(all, 10120, 16, 16, [] {
-    QImage image = Canvas(16, 16, Rgb(0xFF00FF));
-    QPainter p(&image);
-    const int xs[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    const int ys[] = {7, 8, 9, 10, 9, 8, 7, 6, 5, 4};
-    for (int j = 0; j < 10; ++j) {
-      p.fillRect(QRect(xs[j], ys[j], 2, 3), Bgr(0xC2C2C2));
-    }
-    return image;
-  }, 24, true);
+  Add(
+      all, 10120, 16, 16,
+      [] {
+        QImage image = Canvas(16, 16, Rgb(0xFF00FF));
+        QPainter p(&image);
+        const int xs[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        const int ys[] = {7, 8, 9, 10, 9, 8, 7, 6, 5, 4};
+        for (int j = 0; j < 10; ++j) {
+          p.fillRect(QRect(xs[j], ys[j], 2, 3), Bgr(0xC2C2C2));
+        }
+        return image;
+      },
+      24, true);
 
   // The object list's caption bar (28 high: left 12, middle 1, right 17)
   // and footer (42 high: left 12, middle 1, right 12), on the panel's
@@ -932,8 +1007,10 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
     p.setClipRect(0, 0, w, h);
     p.drawPath(path);
   };
-  AddThreeParts(all, 10130, 10131, 10132, 12, 17, 28, [bar](QPainter& p, int w, int h) { bar(p, w, h, Rgb(0x2E2E2E), true); });
-  AddThreeParts(all, 10133, 10134, 10135, 12, 12, 42, [bar](QPainter& p, int w, int h) { bar(p, w, h, Rgb(0x343434), false); });
+  AddThreeParts(all, 10130, 10131, 10132, 12, 17, 28,
+                [bar](QPainter& p, int w, int h) { bar(p, w, h, Rgb(0x2E2E2E), true); });
+  AddThreeParts(all, 10133, 10134, 10135, 12, 12, 42,
+                [bar](QPainter& p, int w, int h) { bar(p, w, h, Rgb(0x343434), false); });
 
   // The combo box: left caps (8 x 24), middles (1 x 24), right ends with
   // the arrow (57 x 24), on the transparent colour 0xFF0C00: normal, mouse
@@ -942,8 +1019,12 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
     const State s = four[i];
     AddThreeParts(all, 10140 + i, 10144 + i, 10148 + i, 8, 57, 24, [s](QPainter& p, int w, int h) {
       p.fillRect(0, 0, w, h, Bgr(0xFF0C00));
-      QColor face = s == State::Hover ? Rgb(0x3E3E3E) : s == State::Pressed ? Rgb(0x262626) : Rgb(0x333333);
-      QColor edge = s == State::Hover ? Rgb(0xA07000) : s == State::Pressed ? Rgb(0xDEA700) : Rgb(0x262626);
+      QColor face = s == State::Hover     ? Rgb(0x3E3E3E)
+                    : s == State::Pressed ? Rgb(0x262626)
+                                          : Rgb(0x333333);
+      QColor edge = s == State::Hover     ? Rgb(0xA07000)
+                    : s == State::Pressed ? Rgb(0xDEA700)
+                                          : Rgb(0x262626);
       if (s == State::Disabled) {
         face = Rgb(0x3A3A3A);
         edge = Rgb(0x333333);
@@ -978,8 +1059,12 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
 
   // The profile editor's point tools, 28 x 28 on the controls' ground:
   // normal, hover, down, down hover.
-  const std::pair<int, State> downSet[] = {{0, State::Normal}, {1, State::Hover}, {2, State::Down}, {3, State::DownHover}};
-  const std::pair<int, Glyph> pointTools[] = {{20000, GlyphAddPoints}, {20004, GlyphSelectPoints}, {20008, GlyphScalePoints}, {20012, GlyphRotatePoints}};
+  const std::pair<int, State> downSet[] = {
+      {0, State::Normal}, {1, State::Hover}, {2, State::Down}, {3, State::DownHover}};
+  const std::pair<int, Glyph> pointTools[] = {{20000, GlyphAddPoints},
+                                              {20004, GlyphSelectPoints},
+                                              {20008, GlyphScalePoints},
+                                              {20012, GlyphRotatePoints}};
   for (const auto& [first, glyph] : pointTools) {
     for (const auto& [k, s] : downSet) {
       AddButton(all, first + k, 28, 28, Ground, glyph, s, 6);
@@ -994,7 +1079,8 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
       QImage image = Canvas(64, 30, Rgb(KeyGround));
       Pen pen(&image, true);
       Plate(pen.p, QRectF(0, 2, 64, 26), s, Rgb(0x303030));
-      GlyphKey(pen.p, QRectF(6, 9, 12, 12), s == State::Normal || s == State::Disabled ? Ink(s) : Rgb(0xE04030));
+      GlyphKey(pen.p, QRectF(6, 9, 12, 12),
+               s == State::Normal || s == State::Disabled ? Ink(s) : Rgb(0xE04030));
       Letter(pen.p, QRectF(20, 2, 42, 26), "AUTO", Ink(s), 10);
       return image;
     });
@@ -1003,7 +1089,9 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
   autoKey(20021, State::Hover);
   autoKey(20023, State::Down);
   autoKey(20024, State::DownHover);
-  for (const auto& [id, s] : {std::pair<int, State>{20026, State::Normal}, {20027, State::Hover}, {20028, State::Pressed}}) {
+  for (const auto& [id, s] : {std::pair<int, State>{20026, State::Normal},
+                              {20027, State::Hover},
+                              {20028, State::Pressed}}) {
     AddButton(all, id, 30, 30, KeyGround, GlyphSetKey, s, 7);
   }
 
@@ -1016,12 +1104,12 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
     Glyph glyph;
   };
   const Tool tools[] = {
-      {20029, 4, GlyphMove},         {20033, 4, GlyphSelect},     {20037, 4, GlyphScale},
-      {20041, 4, GlyphRotate},       {20045, 4, GlyphMoveView},   {20049, 4, GlyphScaleView},
-      {20053, 4, GlyphRotateView},   {20057, 4, GlyphCamera},     {20061, 3, GlyphPerspective},
+      {20029, 4, GlyphMove},         {20033, 4, GlyphSelect},       {20037, 4, GlyphScale},
+      {20041, 4, GlyphRotate},       {20045, 4, GlyphMoveView},     {20049, 4, GlyphScaleView},
+      {20053, 4, GlyphRotateView},   {20057, 4, GlyphCamera},       {20061, 3, GlyphPerspective},
       {20065, 3, GlyphView<2, 'B'>}, {20069, 3, GlyphView<1, 'F'>}, {20073, 3, GlyphView<4, 'L'>},
       {20077, 3, GlyphView<3, 'R'>}, {20081, 3, GlyphView<5, 'T'>}, {20085, 3, GlyphView<6, 'B'>},
-      {20094, 4, GlyphPivot},        {20098, 4, GlyphFourViews},  {21110, 4, GlyphSnap},
+      {20094, 4, GlyphPivot},        {20098, 4, GlyphFourViews},    {21110, 4, GlyphSnap},
   };
   for (const Tool& t : tools) {
     for (int k = 0; k < t.count; ++k) {
@@ -1043,12 +1131,24 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
   // The creation pages' buttons, 40 x 40 on the controls' ground: normal,
   // hover, pressed.
   const std::pair<int, Glyph> create[] = {
-      {21000, GlyphExtrudeLinear}, {21003, GlyphExtrudeRadial}, {21006, GlyphTorus},
-      {21012, GlyphBox},           {21015, GlyphCylinder},      {21018, GlyphPlane},
-      {21021, GlyphSphere},        {21065, GlyphFreeCamera},    {21068, GlyphTargetCamera},
-      {21071, GlyphPointLight},    {21074, GlyphDirectionalLight}, {21086, GlyphText},
-      {21089, GlyphGear},          {21092, GlyphArrowShape},    {21095, GlyphExtrudedSphere},
-      {21098, GlyphPhotoCamera},   {21101, GlyphTexturedPlane}, {21126, GlyphImport},
+      {21000, GlyphExtrudeLinear},
+      {21003, GlyphExtrudeRadial},
+      {21006, GlyphTorus},
+      {21012, GlyphBox},
+      {21015, GlyphCylinder},
+      {21018, GlyphPlane},
+      {21021, GlyphSphere},
+      {21065, GlyphFreeCamera},
+      {21068, GlyphTargetCamera},
+      {21071, GlyphPointLight},
+      {21074, GlyphDirectionalLight},
+      {21086, GlyphText},
+      {21089, GlyphGear},
+      {21092, GlyphArrowShape},
+      {21095, GlyphExtrudedSphere},
+      {21098, GlyphPhotoCamera},
+      {21101, GlyphTexturedPlane},
+      {21126, GlyphImport},
       {21130, GlyphPresentationCamera},
   };
   const State three[] = {State::Normal, State::Hover, State::Pressed};
@@ -1146,8 +1246,11 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
 
   // The object list's buttons, 24 x 24 on the footer: normal, hover,
   // pressed, disabled.
-  const std::pair<int, Glyph> listButtons[] = {
-      {21061, GlyphDelete}, {21105, GlyphClone}, {21114, GlyphGroup}, {21118, GlyphModifyGroup}, {21122, GlyphUngroup}};
+  const std::pair<int, Glyph> listButtons[] = {{21061, GlyphDelete},
+                                               {21105, GlyphClone},
+                                               {21114, GlyphGroup},
+                                               {21118, GlyphModifyGroup},
+                                               {21122, GlyphUngroup}};
   for (const auto& [first, glyph] : listButtons) {
     for (int k = 0; k < 4; ++k) {
       AddButton(all, first + k, 24, 24, 0x343434, glyph, four[k], 5);
@@ -1157,21 +1260,28 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
   // Radio marks, 19 x 19, the bottom-left pixel transparent: checked
   // (21077; 21080 disabled), unchecked normal, hover, pressed, disabled.
   auto radio = [&all](int id, bool checked, State s) {
-    Add(all, id, 19, 19, [checked, s] {
-      QImage image = Canvas(19, 19, Rgb(0xFF00FF));
-      QPainter p(&image);
-      const QColor frame = s == State::Hover ? Rgb(0xC89000) : s == State::Disabled ? Rgb(0x555555) : Rgb(0x7A7A7A);
-      const QColor face = s == State::Pressed ? Rgb(0x1E1E1E) : s == State::Disabled ? Rgb(0x3A3A3A) : Rgb(0x2F2F2F);
-      p.setPen(frame);
-      p.setBrush(face);
-      p.drawEllipse(QRect(3, 3, 12, 12));
-      if (checked) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(s == State::Disabled ? Rgb(0x6D6D6D) : Rgb(0xFFC000));
-        p.drawEllipse(QRect(6, 6, 7, 7));
-      }
-      return image;
-    }, 24, true);
+    Add(
+        all, id, 19, 19,
+        [checked, s] {
+          QImage image = Canvas(19, 19, Rgb(0xFF00FF));
+          QPainter p(&image);
+          const QColor frame = s == State::Hover      ? Rgb(0xC89000)
+                               : s == State::Disabled ? Rgb(0x555555)
+                                                      : Rgb(0x7A7A7A);
+          const QColor face = s == State::Pressed    ? Rgb(0x1E1E1E)
+                              : s == State::Disabled ? Rgb(0x3A3A3A)
+                                                     : Rgb(0x2F2F2F);
+          p.setPen(frame);
+          p.setBrush(face);
+          p.drawEllipse(QRect(3, 3, 12, 12));
+          if (checked) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(s == State::Disabled ? Rgb(0x6D6D6D) : Rgb(0xFFC000));
+            p.drawEllipse(QRect(6, 6, 7, 7));
+          }
+          return image;
+        },
+        24, true);
   };
   radio(21077, true, State::Normal);
   radio(21080, true, State::Disabled);
@@ -1190,7 +1300,8 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
     auto square = [&](int x, int quarters) {
       // Quarters: 1 upper left, 2 upper right, 4 lower left, 8 lower right.
       p.fillRect(QRect(x, 2, 25, 25), Rgb(0x2F2F2F));
-      const QRect q[4] = {QRect(x, 2, 12, 12), QRect(x + 12, 2, 13, 12), QRect(x, 14, 12, 13), QRect(x + 12, 14, 13, 13)};
+      const QRect q[4] = {QRect(x, 2, 12, 12), QRect(x + 12, 2, 13, 12), QRect(x, 14, 12, 13),
+                          QRect(x + 12, 14, 13, 13)};
       for (int i = 0; i < 4; ++i) {
         if ((quarters & (1 << i)) != 0) {
           p.fillRect(q[i], fill);
@@ -1212,27 +1323,33 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
   });
 
   // The views' key-group mark (8 bits).
-  Add(all, 21109, 12, 22, [] {
-    QImage image = Canvas(12, 22, Rgb(0x505050));
-    QPainter p(&image);
-    p.fillRect(QRect(0, 0, 12, 1), Rgb(0x5E5E5E));
-    p.fillRect(QRect(0, 21, 12, 1), Rgb(0x404040));
-    p.fillRect(QRect(3, 8, 6, 6), Rgb(0xFFB000));
-    return image;
-  }, 8);
+  Add(
+      all, 21109, 12, 22,
+      [] {
+        QImage image = Canvas(12, 22, Rgb(0x505050));
+        QPainter p(&image);
+        p.fillRect(QRect(0, 0, 12, 1), Rgb(0x5E5E5E));
+        p.fillRect(QRect(0, 21, 12, 1), Rgb(0x404040));
+        p.fillRect(QRect(3, 8, 6, 6), Rgb(0xFFB000));
+        return image;
+      },
+      8);
 
   // The edit-mode cursors, 32 x 32 with alpha: arrow, four-way move, two
   // squares, the rotation arrows in four orientations, the diagonal,
   // vertical and horizontal resize arrows.
   auto cursor = [&all](int id, int hotX, int hotY, std::function<void(QPainter&)> draw) {
-    Add(all, id, 32, 32, [draw] {
-      QImage image(32, 32, QImage::Format_ARGB32);
-      image.fill(Qt::transparent);
-      QPainter p(&image);
-      p.setRenderHint(QPainter::Antialiasing, true);
-      draw(p);
-      return image;
-    }, 32);
+    Add(
+        all, id, 32, 32,
+        [draw] {
+          QImage image(32, 32, QImage::Format_ARGB32);
+          image.fill(Qt::transparent);
+          QPainter p(&image);
+          p.setRenderHint(QPainter::Antialiasing, true);
+          draw(p);
+          return image;
+        },
+        32);
     all.back().hotX = hotX;
     all.back().hotY = hotY;
   };
@@ -1243,17 +1360,17 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
   };
   auto doubleArrow = [outlined](QPainter& p, double angle) {
     QPainterPath path;
-    path.addPolygon(QPolygonF({QPointF(-11, 0), QPointF(-5, -5), QPointF(-5, -2), QPointF(5, -2), QPointF(5, -5),
-                               QPointF(11, 0), QPointF(5, 5), QPointF(5, 2), QPointF(-5, 2), QPointF(-5, 5),
-                               QPointF(-11, 0)}));
+    path.addPolygon(QPolygonF({QPointF(-11, 0), QPointF(-5, -5), QPointF(-5, -2), QPointF(5, -2),
+                               QPointF(5, -5), QPointF(11, 0), QPointF(5, 5), QPointF(5, 2),
+                               QPointF(-5, 2), QPointF(-5, 5), QPointF(-11, 0)}));
     p.translate(15.5, 15.5);
     p.rotate(angle);
     outlined(p, path);
   };
   cursor(30000, 1, 1, [outlined](QPainter& p) {
     QPainterPath path;
-    path.addPolygon(QPolygonF({QPointF(1, 1), QPointF(1, 18), QPointF(5.5, 14), QPointF(8.5, 21), QPointF(11, 20),
-                               QPointF(8, 13), QPointF(14, 13), QPointF(1, 1)}));
+    path.addPolygon(QPolygonF({QPointF(1, 1), QPointF(1, 18), QPointF(5.5, 14), QPointF(8.5, 21),
+                               QPointF(11, 20), QPointF(8, 13), QPointF(14, 13), QPointF(1, 1)}));
     outlined(p, path);
   });
   cursor(30001, 15, 15, [doubleArrow](QPainter& p) {
@@ -1278,7 +1395,8 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
       stroker.setWidth(3.5);
       QPainterPath band = stroker.createStroke(arc);
       const QPointF end = arc.currentPosition();
-      band.addPolygon(QPolygonF({end + QPointF(-6, -3), end + QPointF(5, 0), end + QPointF(-3, 6)}));
+      band.addPolygon(
+          QPolygonF({end + QPointF(-6, -3), end + QPointF(5, 0), end + QPointF(-3, 6)}));
       outlined(p, band.simplified());
     });
   }

@@ -1,7 +1,6 @@
 #include "ui/controls/kpictures.h"
 
 #include <QPixmap>
-
 #include <algorithm>
 #include <map>
 
@@ -110,6 +109,7 @@ std::uint32_t KPictures::PlaceholderColor(int id) {
   // The id in the colour's low bits, with a fixed high byte that no id
   // reaches: 0x80 | the id's bits 16..22 in blue, then green and red.
   const std::uint32_t v = static_cast<std::uint32_t>(id);
-  const std::uint32_t color = (v & 0xFF) | (((v >> 8) & 0xFF) << 8) | ((0x80 | ((v >> 16) & 0x7F)) << 16);
+  const std::uint32_t color =
+      (v & 0xFF) | (((v >> 8) & 0xFF) << 8) | ((0x80 | ((v >> 16) & 0x7F)) << 16);
   return color;
 }

@@ -2,7 +2,6 @@
 
 #include <QCursor>
 #include <QImage>
-
 #include <cstdint>
 #include <vector>
 

@@ -4,7 +4,6 @@
 
 #include <QTest>
 #include <QWidget>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +21,12 @@ struct Child {
 
 QString Describe(const QWidget* w) {
   const QRect g = w->geometry();
-  return QString("%1 %2,%3 %4x%5").arg(w->objectName()).arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
+  return QString("%1 %2,%3 %4x%5")
+      .arg(w->objectName())
+      .arg(g.x())
+      .arg(g.y())
+      .arg(g.width())
+      .arg(g.height());
 }
 
 class KAlignmentLayout : public ::testing::Test {
@@ -66,13 +70,15 @@ TEST_F(KAlignmentLayout, EdgesInTheirOrderThenCreationOrderAndClientLast) {
   Add({"bottom", KAlign::Bottom, 15});
   QWidget* top2 = Add({"top2", KAlign::Top, 5});
   Add({"right", KAlign::Right, 30});
-  EXPECT_EQ(Layout(), (std::vector<QString>{"top1 0,0 200x10", "left 0,15 20x70", "client 20,15 150x70",
-                                            "bottom 0,85 200x15", "top2 0,10 200x5", "right 170,15 30x70"}));
+  EXPECT_EQ(Layout(),
+            (std::vector<QString>{"top1 0,0 200x10", "left 0,15 20x70", "client 20,15 150x70",
+                                  "bottom 0,85 200x15", "top2 0,10 200x5", "right 170,15 30x70"}));
   // A hidden child takes no room; the parent's resize lays them out again.
   top2->hide();
   panel_->resize(300, 200);
-  EXPECT_EQ(Layout(), (std::vector<QString>{"top1 0,0 300x10", "left 0,10 20x175", "client 20,10 250x175",
-                                            "bottom 0,185 300x15", "right 270,10 30x175"}));
+  EXPECT_EQ(Layout(),
+            (std::vector<QString>{"top1 0,0 300x10", "left 0,10 20x175", "client 20,10 250x175",
+                                  "bottom 0,185 300x15", "right 270,10 30x175"}));
   // Margins count only with AlignWithMargins; a changed thickness realigns.
   KMargins margins{1, 2, 3, 4};
   KAlignment::SetMargins(client, margins);
@@ -96,8 +102,10 @@ TEST_F(KAlignmentLayout, AnchorsKeepTheDistancesWhenTheParentIsResized) {
   const std::vector<Case> cases = {
       {KAlignment::AnchorLeft | KAlignment::AnchorTop, QRect(150, 60, 40, 30)},
       {KAlignment::AnchorRight | KAlignment::AnchorBottom, QRect(250, 110, 40, 30)},
-      {KAlignment::AnchorLeft | KAlignment::AnchorRight | KAlignment::AnchorTop, QRect(150, 60, 140, 30)},
-      {KAlignment::AnchorLeft | KAlignment::AnchorTop | KAlignment::AnchorRight | KAlignment::AnchorBottom,
+      {KAlignment::AnchorLeft | KAlignment::AnchorRight | KAlignment::AnchorTop,
+       QRect(150, 60, 140, 30)},
+      {KAlignment::AnchorLeft | KAlignment::AnchorTop | KAlignment::AnchorRight |
+           KAlignment::AnchorBottom,
        QRect(150, 60, 140, 80)},
       {0, QRect(200, 85, 40, 30)},
   };

@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,11 +15,12 @@
 namespace {
 
 constexpr std::uint32_t Black = 0x000000;
-constexpr std::uint32_t Ink = 0xFFFFFF;     // '#'
-constexpr std::uint32_t Brush = 0x0000FF;   // 'o' (red)
+constexpr std::uint32_t Ink = 0xFFFFFF;    // '#'
+constexpr std::uint32_t Brush = 0x0000FF;  // 'o' (red)
 
 QImage Picture(int width, int height, std::uint32_t fill = Black, qreal ratio = 1) {
-  QImage image(static_cast<int>(width * ratio), static_cast<int>(height * ratio), QImage::Format_RGB32);
+  QImage image(static_cast<int>(width * ratio), static_cast<int>(height * ratio),
+               QImage::Format_RGB32);
   image.setDevicePixelRatio(ratio);
   image.fill(KCanvas::ToRgb(fill));
   return image;
@@ -49,11 +49,20 @@ struct PixelCase {
 TEST(KCanvas, PrimitivesSetExactlyTheirPixels) {
   OMBRISK_NEED_DISPLAY();
   const std::vector<PixelCase> cases = {
-      {"FillRect leaves right and bottom out", [](KCanvas& c) { c.FillRect(KRect{1, 1, 4, 3}); },
+      {"FillRect leaves right and bottom out",
+       [](KCanvas& c) {
+         c.FillRect(KRect{1, 1, 4, 3});
+       },
        {"........", ".ooo....", ".ooo....", "........", "........"}},
-      {"FrameRect inside the rectangle", [](KCanvas& c) { c.FrameRect(KRect{1, 0, 6, 4}); },
+      {"FrameRect inside the rectangle",
+       [](KCanvas& c) {
+         c.FrameRect(KRect{1, 0, 6, 4});
+       },
        {".ooooo..", ".o...o..", ".o...o..", ".ooooo..", "........"}},
-      {"Rectangle: pen outline, brush inside", [](KCanvas& c) { c.Rectangle(KRect{0, 0, 5, 4}); },
+      {"Rectangle: pen outline, brush inside",
+       [](KCanvas& c) {
+         c.Rectangle(KRect{0, 0, 5, 4});
+       },
        {"#####...", "#ooo#...", "#ooo#...", "#####...", "........"}},
       {"Rectangle with a clear brush",
        [](KCanvas& c) {
@@ -61,19 +70,47 @@ TEST(KCanvas, PrimitivesSetExactlyTheirPixels) {
          c.Rectangle(KRect{2, 1, 5, 4});
        },
        {"........", "..###...", "..#.#...", "..###...", "........"}},
-      {"LineTo leaves its end point out", [](KCanvas& c) { c.MoveTo(1, 1); c.LineTo(5, 1); },
+      {"LineTo leaves its end point out",
+       [](KCanvas& c) {
+         c.MoveTo(1, 1);
+         c.LineTo(5, 1);
+       },
        {"........", ".####...", "........", "........", "........"}},
-      {"LineTo backwards starts at the pen", [](KCanvas& c) { c.MoveTo(5, 1); c.LineTo(1, 1); },
+      {"LineTo backwards starts at the pen",
+       [](KCanvas& c) {
+         c.MoveTo(5, 1);
+         c.LineTo(1, 1);
+       },
        {"........", "..####..", "........", "........", "........"}},
-      {"LineTo vertical", [](KCanvas& c) { c.MoveTo(2, 0); c.LineTo(2, 4); },
+      {"LineTo vertical",
+       [](KCanvas& c) {
+         c.MoveTo(2, 0);
+         c.LineTo(2, 4);
+       },
        {"..#.....", "..#.....", "..#.....", "..#.....", "........"}},
-      {"LineTo diagonal", [](KCanvas& c) { c.MoveTo(0, 0); c.LineTo(4, 4); },
+      {"LineTo diagonal",
+       [](KCanvas& c) {
+         c.MoveTo(0, 0);
+         c.LineTo(4, 4);
+       },
        {"#.......", ".#......", "..#.....", "...#....", "........"}},
-      {"shallow line forwards", [](KCanvas& c) { c.MoveTo(0, 0); c.LineTo(4, 1); },
+      {"shallow line forwards",
+       [](KCanvas& c) {
+         c.MoveTo(0, 0);
+         c.LineTo(4, 1);
+       },
        {"##......", "..##....", "........", "........", "........"}},
-      {"the same line backwards keeps its own walk", [](KCanvas& c) { c.MoveTo(4, 1); c.LineTo(0, 0); },
+      {"the same line backwards keeps its own walk",
+       [](KCanvas& c) {
+         c.MoveTo(4, 1);
+         c.LineTo(0, 0);
+       },
        {".##.....", "...##...", "........", "........", "........"}},
-      {"a line to the pen position draws nothing", [](KCanvas& c) { c.MoveTo(3, 3); c.LineTo(3, 3); },
+      {"a line to the pen position draws nothing",
+       [](KCanvas& c) {
+         c.MoveTo(3, 3);
+         c.LineTo(3, 3);
+       },
        {"........", "........", "........", "........", "........"}},
       {"LineTo goes on from where it ended",
        [](KCanvas& c) {
@@ -83,7 +120,9 @@ TEST(KCanvas, PrimitivesSetExactlyTheirPixels) {
        },
        {"........", ".####...", "....#...", "....#...", "........"}},
       {"RoundRect cuts its corners",
-       [](KCanvas& c) { c.RoundRect(KRect{0, 0, 8, 5}, 4, 4); },
+       [](KCanvas& c) {
+         c.RoundRect(KRect{0, 0, 8, 5}, 4, 4);
+       },
        {".######.", "#oooooo#", "#oooooo#", "#oooooo#", ".######."}},
   };
   for (const PixelCase& pc : cases) {
@@ -107,7 +146,8 @@ TEST(KCanvas, LinePixelsKeepTheDirection) {
 }
 
 KBitmap MakeBitmap(const std::vector<std::vector<std::uint32_t>>& rows) {
-  QImage image(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), QImage::Format_RGB32);
+  QImage image(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()),
+               QImage::Format_RGB32);
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
       image.setPixel(x, y, KCanvas::ToRgb(rows[y][x]));
@@ -129,8 +169,12 @@ TEST(KCanvas, TransparencyModesCopyModeAndStretch) {
   };
   const std::vector<Case> cases = {
       {"opaque", [](KBitmap&) {}, {".#?o.", ".?#?.", "....."}},
-      {"fixed transparent colour", [](KBitmap& b) { b.SetTransparentColor(K); }, {".#.o.", ".?#..", "....."}},
-      {"bottom-left pixel", [](KBitmap& b) { b.SetTransparent(true); }, {".#?o.", "..#?.", "....."}},
+      {"fixed transparent colour",
+       [](KBitmap& b) { b.SetTransparentColor(K); },
+       {".#.o.", ".?#..", "....."}},
+      {"bottom-left pixel",
+       [](KBitmap& b) { b.SetTransparent(true); },
+       {".#?o.", "..#?.", "....."}},
   };
   for (const Case& c : cases) {
     KBitmap bitmap = MakeBitmap(rows);
@@ -239,7 +283,9 @@ TEST(KCanvas, CellsClippingAlignmentPrefixAndTurnedText) {
   }
 
   // TextRect at a point: cut to the rectangle, which the brush fills.
-  QImage clipped = draw(60, 30, [](KCanvas& c) { c.TextRect(KRect{8, 6, 20, 14}, 2, 0, "Wide text"); });
+  QImage clipped = draw(60, 30, [](KCanvas& c) {
+    c.TextRect(KRect{8, 6, 20, 14}, 2, 0, "Wide text");
+  });
   EXPECT_EQ(Inked(clipped), QRect(8, 6, 12, 8));
 
   // Right alignment: the text ends at the right edge.
@@ -282,9 +328,8 @@ TEST(KCanvas, CellsClippingAlignmentPrefixAndTurnedText) {
     c.TextOut(10, 50, "Hig");
   });
   const QRect box = Inked(turned);
-  EXPECT_TRUE(QRect(10, 50 - width, height, width + 1).contains(box)) << box.x() << "," << box.y()
-                                                                      << " " << box.width() << "x"
-                                                                      << box.height();
+  EXPECT_TRUE(QRect(10, 50 - width, height, width + 1).contains(box))
+      << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
   EXPECT_GT(box.height(), box.width());
 }
 

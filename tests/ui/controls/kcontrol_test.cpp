@@ -7,7 +7,6 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
-
 #include <memory>
 
 #include "platform/kcanvas.h"
@@ -28,7 +27,9 @@ std::unique_ptr<QWidget> ShowWindow(int width = 200, int height = 150) {
   return window;
 }
 
-std::uint32_t PixelOf(const QImage& image, int x, int y) { return KCanvas::FromRgb(image.pixel(x, y)); }
+std::uint32_t PixelOf(const QImage& image, int x, int y) {
+  return KCanvas::FromRgb(image.pixel(x, y));
+}
 
 TEST(KControl, DoubleClickComesAsDownUpDoubleClickAndMarkedDown) {
   OMBRISK_NEED_DISPLAY();
@@ -62,8 +63,8 @@ TEST(KControl, WheelDeltaInNotchesAndWhatIsNotTakenIsLeftToTheParent) {
   // The wheel event is accepted when the control took it, and otherwise
   // left to Qt to hand to the parent.
   auto wheel = [&](int delta) {
-    QWheelEvent event(QPointF(20, 20), inner->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, delta),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(20, 20), inner->mapToGlobal(QPointF(20, 20)), QPoint(),
+                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(inner, &event);
     return event.isAccepted();
   };
@@ -83,8 +84,8 @@ TEST(KControl, HoverFromEnterAndLeaveOnlyWhileEnabledAndClearedByEnabling) {
   QTest::mouseMove(window->windowHandle(), QPoint(5, 5));
   QApplication::processEvents();
   // A move alone sets no hover.
-  QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), probe->mapToGlobal(QPointF(10, 10)), Qt::NoButton,
-                   Qt::NoButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), probe->mapToGlobal(QPointF(10, 10)),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(probe, &move);
   EXPECT_FALSE(probe->Hover());
   // Entering and leaving.
@@ -222,7 +223,8 @@ TEST(KControl, RatioTwoKeepsLogicalSizesAndSharpText) {
   for (int y = 0; y + 1 < twice.height(); y += 2) {
     for (int x = 0; x + 1 < twice.width(); x += 2) {
       const QRgb c = twice.pixel(x, y);
-      if (twice.pixel(x + 1, y) != c || twice.pixel(x, y + 1) != c || twice.pixel(x + 1, y + 1) != c) {
+      if (twice.pixel(x + 1, y) != c || twice.pixel(x, y + 1) != c ||
+          twice.pixel(x + 1, y + 1) != c) {
         ++split;
       }
     }

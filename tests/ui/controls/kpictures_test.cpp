@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFont>
 #include <QPainter>
-
 #include <map>
 #include <string>
 
@@ -44,7 +43,7 @@ std::map<int, Size> Expected() {
   range(10066, 10068, {16, 14, 24});
   range(10070, 10072, {6, 1, 24});  // splitter strips
   range(10073, 10075, {1, 6, 24});
-  expected[10080] = {15, 15, 8};  // colour picker marker
+  expected[10080] = {15, 15, 8};     // colour picker marker
   range(10090, 10093, {8, 26, 24});  // push button
   range(10094, 10097, {1, 26, 24});
   range(10098, 10101, {7, 26, 24});
@@ -59,7 +58,7 @@ std::map<int, Size> Expected() {
   range(10140, 10143, {8, 24, 24});  // combo box
   range(10144, 10147, {1, 24, 24});
   range(10148, 10151, {57, 24, 24});
-  expected[10152] = {6, 14, 24};  // page container marker
+  expected[10152] = {6, 14, 24};      // page container marker
   range(20000, 20015, {28, 28, 24});  // profile point tools
   for (int id : {20020, 20021, 20023, 20024, 20092}) {
     expected[id] = {64, 30, 24};  // auto key
@@ -94,7 +93,7 @@ std::map<int, Size> Expected() {
   }
   expected[21077] = {19, 19, 24};  // radio marks
   range(21080, 21084, {19, 19, 24});
-  expected[21085] = {273, 29, 24};  // logical sums
+  expected[21085] = {273, 29, 24};    // logical sums
   range(30000, 30010, {32, 32, 32});  // cursors
   return expected;
 }
@@ -127,8 +126,8 @@ TEST(KPictures, PicturesAreDrawnForTheirTransparency) {
   OMBRISK_NEED_DISPLAY();
   // Pictures drawn on a fixed transparent colour have it in their corner,
   // and a picture made transparent by its bottom-left pixel is not solid.
-  const std::map<int, std::uint32_t> keyed = {{10000, 0xBA00FF}, {10090, 0x6E00FF},
-                                              {10140, 0xFF0C00}, {10152, 0xFF00F0}};
+  const std::map<int, std::uint32_t> keyed = {
+      {10000, 0xBA00FF}, {10090, 0x6E00FF}, {10140, 0xFF0C00}, {10152, 0xFF00F0}};
   for (const auto& [id, key] : keyed) {
     EXPECT_EQ(KCanvas::FromRgb(KPictures::Image(id).pixel(0, 0)), key) << id;
   }
@@ -153,15 +152,18 @@ TEST(KPictures, PlaceholdersEncodeTheirId) {
   KPictures::SetPlaceholders(true);
   for (int id : {10000, 10093, 20029, 21085, 21109}) {
     const QImage image = KPictures::Image(id);
-    EXPECT_EQ(KCanvas::FromRgb(image.pixel(image.width() - 1, 0)), KPictures::PlaceholderColor(id)) << id;
-    EXPECT_EQ(KCanvas::FromRgb(image.pixel(0, image.height() - 1)), KPictures::PlaceholderColor(id)) << id;
+    EXPECT_EQ(KCanvas::FromRgb(image.pixel(image.width() - 1, 0)), KPictures::PlaceholderColor(id))
+        << id;
+    EXPECT_EQ(KCanvas::FromRgb(image.pixel(0, image.height() - 1)), KPictures::PlaceholderColor(id))
+        << id;
   }
   // A mark made transparent by its bottom-left pixel keeps that pixel out.
   const QImage mark = KPictures::Image(10010);
   EXPECT_EQ(KCanvas::FromRgb(mark.pixel(0, 19)), KPictures::PlaceholderTransparentColor);
   EXPECT_EQ(KCanvas::FromRgb(mark.pixel(10, 10)), KPictures::PlaceholderColor(10010));
   KPictures::SetPlaceholders(false);
-  EXPECT_NE(KCanvas::FromRgb(KPictures::Image(10093).pixel(7, 13)), KPictures::PlaceholderColor(10093));
+  EXPECT_NE(KCanvas::FromRgb(KPictures::Image(10093).pixel(7, 13)),
+            KPictures::PlaceholderColor(10093));
   // Every id has its own colour.
   std::map<std::uint32_t, int> seen;
   for (const KPictures::Info& info : KPictures::Table()) {
@@ -210,7 +212,8 @@ TEST(KPictures, WritesTheSheetOfAllPictures) {
              image.height() * (scale + 1) <= cellHeight - 22) {
         ++scale;
       }
-      const QSize shown(std::min(image.width() * scale, cellWidth - 4), std::min(image.height() * scale, cellHeight - 18));
+      const QSize shown(std::min(image.width() * scale, cellWidth - 4),
+                        std::min(image.height() * scale, cellHeight - 18));
       if (info.depth == 32) {
         p.fillRect(QRect(x + 2, y + 2, shown.width(), shown.height()), QColor(0x2F, 0x2F, 0x2F));
       }

@@ -35,9 +35,12 @@ class ProbeControl : public KControl {
     }
   }
   void MouseDown(KMouseButton button, int shift, int, int) override {
-    Log(std::string("down") + Button(button) + ((shift & KShiftState::Double) != 0 ? " double" : ""));
+    Log(std::string("down") + Button(button) +
+        ((shift & KShiftState::Double) != 0 ? " double" : ""));
   }
-  void MouseUp(KMouseButton button, int, int, int) override { Log(std::string("up") + Button(button)); }
+  void MouseUp(KMouseButton button, int, int, int) override {
+    Log(std::string("up") + Button(button));
+  }
   void DblClick() override {
     Log("dblclick");
     KControl::DblClick();
