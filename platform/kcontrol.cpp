@@ -199,6 +199,46 @@ void KControl::Paint(KCanvas& canvas) {
   canvas.FillRect(KRect{0, 0, width(), height()});
 }
 
+bool KControl::PressByMouse(KMouseButton button) {
+  if (button != KMouseButton::Left || !isEnabled()) {
+    return false;
+  }
+  if (TabStop()) {
+    setFocus(Qt::MouseFocusReason);
+  }
+  pressed_ = true;
+  update();
+  return true;
+}
+
+bool KControl::ReleaseByMouse(KMouseButton button, int x, int y) {
+  if (button != KMouseButton::Left || !isEnabled()) {
+    return false;
+  }
+  pressed_ = false;
+  update();
+  return x >= 0 && x < width() && y >= 0 && y < height();
+}
+
+bool KControl::PressBySpace(int key) {
+  if (key != Qt::Key_Space || !isEnabled()) {
+    return false;
+  }
+  pressed_ = true;
+  update();
+  return true;
+}
+
+bool KControl::ReleaseBySpace(int key) {
+  if (key != Qt::Key_Space || !isEnabled()) {
+    return false;
+  }
+  const bool was = pressed_;
+  pressed_ = false;
+  update();
+  return was;
+}
+
 void KControl::paintEvent(QPaintEvent*) {
   if (!Render(0)) {
     return;

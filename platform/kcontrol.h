@@ -134,6 +134,20 @@ class KControl : public QWidget {
   virtual void DoEnter();
   virtual void DoExit();
 
+  // The press and release of the clickable controls (push button, check
+  // box, radio button): only the left button, and only while enabled,
+  // presses: the control takes the focus when it is a tab stop, sets
+  // pressed and repaints (PressByMouse is then true). The left button's
+  // release while enabled clears pressed and repaints; ReleaseByMouse is
+  // true when the control is to act, the release lying inside it.
+  bool PressByMouse(KMouseButton button);
+  bool ReleaseByMouse(KMouseButton button, int x, int y);
+  // The same with the Space key: PressBySpace sets pressed; ReleaseBySpace
+  // clears it and tells whether pressed had been set. Both false for other
+  // keys and while disabled.
+  bool PressBySpace(int key);
+  bool ReleaseBySpace(int key);
+
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

@@ -50,6 +50,58 @@ TEST(KControl, DoubleClickComesAsDownUpDoubleClickAndMarkedDown) {
   EXPECT_EQ(log, (std::vector<std::string>{"down right", "up right"}));
 }
 
+TEST(KControl, ClickablePressAndRelease) {
+  OMBRISK_NEED_DISPLAY();
+  auto window = ShowWindow();
+  auto* other = new ProbeControl(window.get());
+  other->setGeometry(150, 100, 20, 20);
+  auto* probe = new ClickProbe(window.get());
+  probe->setGeometry(10, 10, 50, 30);
+  probe->SetTabStop(true);
+  other->setFocus();
+  QApplication::processEvents();
+  struct Step {
+    const char* name;
+    Qt::MouseButton button;
+    QPoint release;  // in the control
+    bool enabled;
+    int clicks;
+  };
+  const std::vector<Step> steps = {
+      {"left, released inside", Qt::LeftButton, QPoint(49, 29), true, 1},
+      {"left, released outside", Qt::LeftButton, QPoint(50, 10), true, 0},
+      {"right", Qt::RightButton, QPoint(5, 5), true, 0},
+      {"middle", Qt::MiddleButton, QPoint(5, 5), true, 0},
+      {"disabled", Qt::LeftButton, QPoint(5, 5), false, 0},
+  };
+  for (const Step& step : steps) {
+    probe->clicks = 0;
+    probe->SetEnabled(step.enabled);
+    QTest::mousePress(probe, step.button, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(probe->Pressed(), step.button == Qt::LeftButton && step.enabled) << step.name;
+    QTest::mouseRelease(probe, step.button, Qt::NoModifier, step.release);
+    EXPECT_FALSE(probe->Pressed()) << step.name;
+    EXPECT_EQ(probe->clicks, step.clicks) << step.name;
+  }
+  probe->SetEnabled(true);
+  QTest::mousePress(probe, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  QTest::mouseRelease(probe, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_TRUE(probe->hasFocus());  // a tab stop takes the focus
+  // Space: a release acts only after a press; losing the focus ends a press.
+  probe->clicks = 0;
+  QTest::keyClick(probe, Qt::Key_Space);
+  EXPECT_EQ(probe->clicks, 1);
+  QTest::keyRelease(probe, Qt::Key_Space);
+  EXPECT_EQ(probe->clicks, 1);
+  QTest::keyPress(probe, Qt::Key_Space);
+  EXPECT_TRUE(probe->Pressed());
+  other->setFocus();
+  QApplication::processEvents();
+  EXPECT_FALSE(probe->Pressed());
+  QTest::keyClick(probe, Qt::Key_A);
+  EXPECT_EQ(probe->clicks, 1);
+}
+
 TEST(KControl, WheelDeltaInNotchesAndWhatIsNotTakenIsLeftToTheParent) {
   OMBRISK_NEED_DISPLAY();
   EXPECT_EQ(KControl::WheelNotches(-240), -2);

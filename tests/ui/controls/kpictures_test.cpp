@@ -10,6 +10,7 @@
 
 #include "platform/kcanvas.h"
 #include "support/glharness.h"
+#include "ui/controls/kpictureset.h"
 
 namespace {
 
@@ -171,6 +172,26 @@ TEST(KPictures, PlaceholdersEncodeTheirId) {
     EXPECT_NE(color, KPictures::PlaceholderTransparentColor);
     EXPECT_TRUE(seen.emplace(color, info.id).second) << info.id << " and " << seen[color];
   }
+}
+
+TEST(KPictures, ClassWidePicturesLoadOnceAndMissingOnesDrawNothing) {
+  OMBRISK_NEED_DISPLAY();
+  KPictureSet parts({10090, 99999, 10010}, KPictureSet::Fixed, 0x6E00FF);
+  EXPECT_FALSE(parts.IsLoaded());
+  parts.Load();
+  parts.Load();
+  EXPECT_EQ(parts.Loads(), 1);
+  EXPECT_EQ(parts[0].Width(), 8);
+  EXPECT_TRUE(parts[0].Transparent());
+  EXPECT_EQ(parts[0].TransparentColor(), 0x6E00FFu);
+  EXPECT_TRUE(parts[1].IsEmpty());
+  EXPECT_TRUE(parts[7].IsEmpty());
+  EXPECT_EQ(parts.WidthOr(1, 10), 10);
+  EXPECT_EQ(parts.HeightOr(0, 10), 26);
+  KPictureSet marks({10010}, KPictureSet::BottomLeft);
+  marks.Load();
+  EXPECT_TRUE(marks[0].AutomaticTransparency());
+  EXPECT_EQ(marks[0].TransparentColor(), KCanvas::FromRgb(KPictures::Image(10010).pixel(0, 19)));
 }
 
 TEST(KPictures, CursorsOfTheEditModes) {

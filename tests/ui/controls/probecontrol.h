@@ -71,3 +71,25 @@ class ProbeControl : public KControl {
   }
   std::vector<std::string>* log_;
 };
+
+// A control with the clickable controls' press and release, counting what
+// it would act on.
+class ClickProbe : public KControl {
+ public:
+  explicit ClickProbe(QObject* owner) : KControl(owner) {}
+  int clicks = 0;
+
+ protected:
+  void MouseDown(KMouseButton button, int, int, int) override { PressByMouse(button); }
+  void MouseUp(KMouseButton button, int, int x, int y) override {
+    if (ReleaseByMouse(button, x, y)) {
+      ++clicks;
+    }
+  }
+  void KeyDown(int key, int) override { PressBySpace(key); }
+  void KeyUp(int key, int) override {
+    if (ReleaseBySpace(key)) {
+      ++clicks;
+    }
+  }
+};
