@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 
 #include "core/kcpumeter.h"
 #include "fakemovieplayer.h"
@@ -237,6 +238,22 @@ TEST_F(KTestMovieTest, ThePreviewShowsTheMovieAndItsFilesGoAfterThePlayer) {
     EXPECT_GT(match.captured(1).toInt(), 1000);
   }
   EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(KTestMovieTest, AFailureOfThePreviewIsToldAndLeavesTheFiles) {
+  KHistory history;
+  KScene scene(&history);
+  ErrorBoxes boxes;
+  TfrmPreview preview(
+      nullptr,
+      [](QWidget*) -> std::unique_ptr<KMoviePlayer> { throw std::runtime_error("no control"); },
+      boxes.Box());
+  EXPECT_TRUE(
+      KTestMovie::Run(scene, KProjectionInfo(), dir_, preview, QRect(0, 0, 800, 600), boxes.Box()));
+  EXPECT_EQ(boxes.texts, std::vector<QString>{"Movie preview exception"});
+  EXPECT_FALSE(preview.isVisible());
+  EXPECT_EQ(Files(), (std::set<std::string>{"createflash.js", "empty.html", "ombrisk3d.html",
+                                            "ombrisk3d.swf"}));
 }
 
 TEST_F(KTestMovieTest, AFailedPublishOpensNoPreview) {
