@@ -79,14 +79,11 @@ endfunction()
 
 # ombrisk_test(<name> SOURCES ... [DEPS ...] [ENVIRONMENT ...] [LABELS ...]
 #              [RESOURCE_LOCK ...] [TIMEOUT <seconds>])
-# One GoogleTest program; each of its test suites is a CTest test (60 s
-# each unless TIMEOUT says otherwise). Suites that hold a resource lock
-# never run at the same time as another holder.
+# One GoogleTest program; each of its test suites is a CTest test. Suites
+# that hold a resource lock never run at the same time as another holder.
+# TIMEOUT bounds each suite of the program.
 function(ombrisk_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;ENVIRONMENT;LABELS;RESOURCE_LOCK" ${ARGN})
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 60)
-  endif()
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${OMBRISK_TEST_CODE_OPTIONS})
@@ -104,10 +101,10 @@ function(ombrisk_test name)
   add_custom_command(TARGET ${name} POST_BUILD
     BYPRODUCTS ${suites_file}
     COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${name}> -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
-            -DCTEST_FILE=${suites_file} -DTIMEOUT=${ARG_TIMEOUT} -P ${PROJECT_SOURCE_DIR}/cmake/gtestsuites.cmake
+            -DCTEST_FILE=${suites_file} -DTIMEOUT=60 -P ${PROJECT_SOURCE_DIR}/cmake/gtestsuites.cmake
     VERBATIM)
   set(properties "")
-  foreach(property ENVIRONMENT LABELS RESOURCE_LOCK)
+  foreach(property ENVIRONMENT LABELS RESOURCE_LOCK TIMEOUT)
     if(NOT "${ARG_${property}}" STREQUAL "")
       string(APPEND properties " ${property} [==[${ARG_${property}}]==]")
     endif()

@@ -26,6 +26,10 @@ int main(int argc, char** argv) {
     fprintf(stderr, "no display: the real player's tests are skipped (run under xvfb-run)\n");
     return 0;
   }
+  // No session bus: libdbus would start one, forking this many-threaded
+  // program, and a sanitized child can hang in the allocator's lock before
+  // it runs the launcher. An address that leads nowhere fails at once.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ombrisk-no-session-bus", 0);
   KWebEngineSetup::PrepareApplication();
   KOpenGLSetup::PrepareApplication();
   QApplication app(argc, argv);

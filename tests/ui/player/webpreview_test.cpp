@@ -21,6 +21,7 @@
 #include "history/khistory.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "scene/kscene.h"
+#include "support/logcapture.h"
 #include "ui/ktestmovie.h"
 #include "ui/kwebmovieplayer.h"
 #include "ui/tfrmpreview.h"
@@ -195,6 +196,41 @@ TEST_F(WebPreviewTest, APublishedMoviePlaysAndItsFilesGoWhenThePreviewCloses) {
     EXPECT_EQ(preview.Player(), nullptr);
     EXPECT_EQ(Files(), (std::set<std::string>{"createflash.js", "empty.html"}));
   }
+}
+
+// A movie without scene data: its runtime's report reaches the dialog
+// through the page, which logs it and shows it once.
+TEST_F(WebPreviewTest, AMovieThatCannotPlayIsLoggedAndShown) {
+  LogCapture log;
+  std::vector<QString> boxes;
+  TfrmPreview preview(nullptr, {}, [&](QWidget*, const QString& text) { boxes.push_back(text); });
+  preview.resize(320, 240);
+  preview.OpenMovie(OMBRISK_BROKEN_MOVIE);
+  ASSERT_NE(preview.Player(), nullptr);
+  std::vector<QString> failures;
+  QObject::connect(&preview, &TfrmPreview::PageMessage, [&](const QString& text, bool failure) {
+    if (failure) failures.push_back(text);
+  });
+  QElapsedTimer clock;
+  clock.start();
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!boxes.empty() || clock.elapsed() > 60000) preview.reject();
+  });
+  poll.start(100);
+  preview.exec();
+  preview.CloseMovie();
+  std::printf("the failure was shown %lld ms after the preview opened\n",
+              static_cast<long long>(clock.elapsed()));
+  ASSERT_FALSE(failures.empty());
+  EXPECT_EQ(failures[0], "scene error: the movie carries no scene data");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "The movie does not play: " + failures[0]);
+  bool logged = false;
+  for (const std::string& line : log.Lines())
+    logged = logged ||
+             line.find("TfrmPreview::OpenMovie " + failures[0].toStdString()) != std::string::npos;
+  EXPECT_TRUE(logged);
 }
 
 }  // namespace
