@@ -78,11 +78,12 @@ function(ombrisk_test_header)
 endfunction()
 
 # ombrisk_test(<name> SOURCES ... [DEPS ...] [ENVIRONMENT ...] [LABELS ...]
-#              [RESOURCE_LOCK ...])
+#              [RESOURCE_LOCK ...] [TIMEOUT <seconds>])
 # One GoogleTest program; each of its test suites is a CTest test. Suites
 # that hold a resource lock never run at the same time as another holder.
+# TIMEOUT bounds each suite of the program.
 function(ombrisk_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENVIRONMENT;LABELS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;ENVIRONMENT;LABELS;RESOURCE_LOCK" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${OMBRISK_TEST_CODE_OPTIONS})
@@ -103,7 +104,7 @@ function(ombrisk_test name)
             -DCTEST_FILE=${suites_file} -DTIMEOUT=60 -P ${PROJECT_SOURCE_DIR}/cmake/gtestsuites.cmake
     VERBATIM)
   set(properties "")
-  foreach(property ENVIRONMENT LABELS RESOURCE_LOCK)
+  foreach(property ENVIRONMENT LABELS RESOURCE_LOCK TIMEOUT)
     if(NOT "${ARG_${property}}" STREQUAL "")
       string(APPEND properties " ${property} [==[${ARG_${property}}]==]")
     endif()

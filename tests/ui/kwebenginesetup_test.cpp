@@ -1,0 +1,75 @@
+#include "ui/kwebenginesetup.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/logcapture.h"
+#include "ui/kwebmovieplayer.h"
+
+namespace {
+
+TEST(KWebEngineSetupTest, AddsTheBlocklistFlagOnceAndKeepsOtherFlags) {
+  const char* saved = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  const std::string keep = saved != nullptr ? saved : "";
+  struct Case {
+    const char* before;  // null: unset
+    std::string after;
+  };
+  const Case cases[] = {
+      {nullptr, "--ignore-gpu-blocklist"},
+      {"", "--ignore-gpu-blocklist"},
+      {"--enable-logging", "--enable-logging --ignore-gpu-blocklist"},
+      {"--ignore-gpu-blocklist --x", "--ignore-gpu-blocklist --x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before ? c.before : "unset");
+    if (c.before == nullptr) {
+      unsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    } else {
+      setenv("QTWEBENGINE_CHROMIUM_FLAGS", c.before, 1);
+    }
+    KWebEngineSetup::PrepareApplication();
+    KWebEngineSetup::PrepareApplication();
+    EXPECT_EQ(std::string(std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")), c.after);
+  }
+  const char* sandbox = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
+  EXPECT_EQ(sandbox != nullptr && std::string(sandbox) == "1", ::geteuid() == 0);
+  if (saved != nullptr) {
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", keep.c_str(), 1);
+  } else {
+    unsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  }
+}
+
+TEST(KWebMoviePlayerTest, TheRuntimesErrorsAndLoadFailuresAreFailures) {
+  const std::pair<const char*, bool> cases[] = {
+      {"scene error: record 3 at byte 12: cut", true},
+      {"stage3D error: no context", true},
+      {"initialize error: no Stage3D context", true},
+      {"load failed: TypeError: x", true},
+      {"stage3D ready", false},
+      {"frame presented", false},
+      {"scene note: group 5 is its own ancestor", false},
+      {"link refused: instance 2: javascript", false},
+      {"textures decoded: 1 of 2", false},
+      {"a scene error: in the middle", false},
+  };
+  for (const auto& [text, failure] : cases) {
+    EXPECT_EQ(KWebMoviePlayer::IsFailure(text), failure) << text;
+  }
+}
+
+TEST(KWebMoviePlayerTest, WithoutThePlayersFilesNoPlayerIsMade) {
+  LogCapture log;
+  KWebMoviePlayer::SetPlayerFolder("/nonexistent/ruffle");
+  EXPECT_EQ(KWebMoviePlayer::Create(nullptr), nullptr);
+  KWebMoviePlayer::SetPlayerFolder({});
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_NE(log.Lines()[0].find("KWebMoviePlayer::Create no player in /nonexistent/ruffle"),
+            std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// Test movie with the real player: a published scene plays in the
+// preview, the caption tells the load and the size, Escape closes it and
+// the temporary movie and page are gone; a second preview plays again.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "core/kfileutils.h"
+#include "history/khistory.h"
+#include "primitives/kgeometryresourcebasecreator.h"
+#include "scene/kscene.h"
+#include "support/logcapture.h"
+#include "ui/ktestmovie.h"
+#include "ui/kwebmovieplayer.h"
+#include "ui/tfrmpreview.h"
+
+namespace {
+
+constexpr QRgb Background = 0x2060A0;
+
+bool Near(QRgb a, QRgb b, int tolerance) {
+  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+         std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// The window shows the background at its corners and something else in
+// its middle.
+bool ShowsTheStage(const QImage& image) {
+  if (image.isNull() || image.width() < 8 || image.height() < 8) return false;
+  const QImage shot = image.convertToFormat(QImage::Format_RGB32);
+  return Near(shot.pixel(3, 3), Background, 8) &&
+         !Near(shot.pixel(shot.width() / 2, shot.height() / 2), Background, 40);
+}
+
+struct Round {
+  std::vector<QString> messages;
+  std::set<std::string> filesWhilePlaying;
+  bool framePresented = false;
+  bool escapeInsideThePlayer = false;
+  QImage shot;
+  QString caption;
+  int movieSize = -1;
+  qint64 firstFrameMs = -1;
+  qint64 shownMs = -1;
+  QString timedOut;
+};
+
+class WebPreviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ =
+        std::filesystem::temp_directory_path() / ("webpreview_test_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    KWebMoviePlayer::SetPlayerFolder(std::filesystem::path(OMBRISK_BINARY_DIR) / "ruffle");
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(dir_);
+    KWebMoviePlayer::SetPlayerFolder({});
+  }
+
+  std::set<std::string> Files() const {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      names.insert(e.path().filename().string());
+    return names;
+  }
+
+  // Plays the scene's Test movie until its first frame is shown and the
+  // caption has ticked, then closes it with Escape sent to the focused
+  // control of the player.
+  Round Play(KScene& scene, TfrmPreview& preview, std::vector<QString>& boxes) {
+    Round r;
+    QElapsedTimer clock;
+    clock.start();
+    QMetaObject::Connection heard =
+        QObject::connect(&preview, &TfrmPreview::PageMessage, [&](const QString& text, bool) {
+          r.messages.push_back(text);
+          if (text == "frame presented" && !r.framePresented) {
+            r.framePresented = true;
+            r.firstFrameMs = clock.elapsed();
+          }
+        });
+    QTimer poll;
+    qint64 presentedAt = -1;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (!preview.isVisible()) return;
+      if (r.filesWhilePlaying.empty()) {
+        r.filesWhilePlaying = Files();
+        r.movieSize = GetFileLength((dir_ / "ombrisk3d.swf").string());
+      }
+      if (clock.elapsed() > 120000) {
+        r.timedOut = "no first frame within 120 s";
+        preview.done(QDialog::Accepted);
+        return;
+      }
+      if (!r.framePresented) return;
+      if (presentedAt < 0) presentedAt = clock.elapsed();
+      // At least one tick of the caption (1 s), and the frame on the
+      // screen: the engine's compositor may show it some time after the
+      // player drew it, the first time the engine starts above all.
+      if (clock.elapsed() - presentedAt < 1200) return;
+      r.shot = preview.screen()->grabWindow(preview.winId()).toImage();
+      if (!ShowsTheStage(r.shot) && clock.elapsed() - presentedAt < 30000) return;
+      poll.stop();
+      r.shownMs = clock.elapsed();
+      r.caption = preview.windowTitle();
+      QWidget* view = preview.Player()->Widget();
+      view->setFocus();
+      QApplication::processEvents();
+      QWidget* focused = QApplication::focusWidget();
+      r.escapeInsideThePlayer =
+          focused != nullptr && (focused == view || view->isAncestorOf(focused));
+      QTest::keyClick(focused != nullptr ? focused : &preview, Qt::Key_Escape);
+    });
+    poll.start(100);
+    const bool published = KTestMovie::Run(
+        scene, KProjectionInfo(), dir_, preview, QGuiApplication::primaryScreen()->geometry(),
+        [&](QWidget*, const QString& text) { boxes.push_back(text); });
+    QObject::disconnect(heard);
+    EXPECT_TRUE(published);
+    return r;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(WebPreviewTest, APublishedMoviePlaysAndItsFilesGoWhenThePreviewCloses) {
+  KHistory history;
+  KScene scene(&history);
+  scene.SetWidth(320, true);
+  scene.SetHeight(240, true);
+  scene.SetBackgroundColor(Background, true);
+  ASSERT_NE(scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "",
+                                                                  nullptr, nullptr),
+            nullptr);
+  std::vector<QString> boxes;
+  TfrmPreview preview;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    Round r = Play(scene, preview, boxes);
+    std::string heard;
+    for (const QString& m : r.messages) heard += m.toStdString() + "\n";
+    ASSERT_TRUE(r.timedOut.isEmpty()) << r.timedOut.toStdString() << "\n" << heard;
+    std::printf(
+        "round %d: first frame presented %lld ms after Test movie began, on the screen "
+        "by %lld ms\n",
+        round, static_cast<long long>(r.firstFrameMs), static_cast<long long>(r.shownMs));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+    EXPECT_EQ(r.filesWhilePlaying, (std::set<std::string>{"createflash.js", "empty.html",
+                                                          "ombrisk3d.html", "ombrisk3d.swf"}));
+    EXPECT_TRUE(r.framePresented) << heard;
+
+    // The caption: the load of the last second and the movie's size.
+    const QRegularExpression caption(
+        "^Movie preview\\. CPU usage: ([0-9]+)%\\. File size: ([0-9]+) bytes$");
+    const auto match = caption.match(r.caption);
+    ASSERT_TRUE(match.hasMatch()) << r.caption.toStdString();
+    EXPECT_GT(match.captured(1).toInt(), 0);
+    EXPECT_EQ(match.captured(2).toInt(), r.movieSize);
+    EXPECT_GT(r.movieSize, 1000);
+
+    // The picture: the scene's background around the box, the box in the
+    // middle.
+    ASSERT_FALSE(r.shot.isNull());
+    const std::string artifacts = std::string(OMBRISK_BINARY_DIR) + "/artifacts";
+    std::filesystem::create_directories(artifacts);
+    r.shot.save(
+        QString::fromStdString(artifacts + "/ui_preview_round" + std::to_string(round) + ".png"));
+    EXPECT_EQ(r.shot.size(), QSize(320, 240) * preview.devicePixelRatio());
+    const QImage shot = r.shot.convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(Near(shot.pixel(3, 3), Background, 8)) << std::hex << shot.pixel(3, 3);
+    EXPECT_TRUE(Near(shot.pixel(shot.width() - 4, shot.height() - 4), Background, 8));
+    int object = 0;
+    for (int y = shot.height() / 4; y < shot.height() * 3 / 4; ++y)
+      for (int x = shot.width() / 4; x < shot.width() * 3 / 4; ++x)
+        if (!Near(shot.pixel(x, y), Background, 40)) ++object;
+    EXPECT_GT(object, shot.width() * shot.height() / 100) << "pixels of the box: " << object;
+
+    // Escape reached the dialog through the player's focused view, the
+    // player ended and both temporary files are gone.
+    EXPECT_TRUE(r.escapeInsideThePlayer);
+    EXPECT_FALSE(preview.isVisible());
+    EXPECT_EQ(preview.Player(), nullptr);
+    EXPECT_EQ(Files(), (std::set<std::string>{"createflash.js", "empty.html"}));
+  }
+}
+
+// A movie without scene data: its runtime's report reaches the dialog
+// through the page, which logs it and shows it once.
+TEST_F(WebPreviewTest, AMovieThatCannotPlayIsLoggedAndShown) {
+  LogCapture log;
+  std::vector<QString> boxes;
+  TfrmPreview preview(nullptr, {}, [&](QWidget*, const QString& text) { boxes.push_back(text); });
+  preview.resize(320, 240);
+  preview.OpenMovie(OMBRISK_BROKEN_MOVIE);
+  ASSERT_NE(preview.Player(), nullptr);
+  std::vector<QString> failures;
+  QObject::connect(&preview, &TfrmPreview::PageMessage, [&](const QString& text, bool failure) {
+    if (failure) failures.push_back(text);
+  });
+  QElapsedTimer clock;
+  clock.start();
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (!boxes.empty() || clock.elapsed() > 60000) preview.reject();
+  });
+  poll.start(100);
+  preview.exec();
+  preview.CloseMovie();
+  std::printf("the failure was shown %lld ms after the preview opened\n",
+              static_cast<long long>(clock.elapsed()));
+  ASSERT_FALSE(failures.empty());
+  EXPECT_EQ(failures[0], "scene error: the movie carries no scene data");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "The movie does not play: " + failures[0]);
+  bool logged = false;
+  for (const std::string& line : log.Lines())
+    logged = logged ||
+             line.find("TfrmPreview::OpenMovie " + failures[0].toStdString()) != std::string::npos;
+  EXPECT_TRUE(logged);
+}
+
+}  // namespace

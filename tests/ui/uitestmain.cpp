@@ -1,0 +1,13 @@
+// The ui tests' program: one application object on Qt's offscreen
+// platform (the dialogs' tests draw nothing and use no GL).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

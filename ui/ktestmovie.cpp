@@ -1,0 +1,38 @@
+#include "ui/ktestmovie.h"
+
+#include <exception>
+
+#include "core/kcpumeter.h"
+#include "core/kfileutils.h"
+#include "publish/kscenepublishcommands.h"
+#include "scene/kscene.h"
+#include "ui/tfrmpreview.h"
+
+bool KTestMovie::Run(const KScene& scene, const KProjectionInfo& projection,
+                     const std::filesystem::path& temporaryFolder, TfrmPreview& preview,
+                     const QRect& desktop, const KErrorBox& errorBox) {
+  KScenePublishCommands commands(scene);
+  const KPageValues values = KScenePublishCommands::PageValues(scene.parameters);
+  try {
+    return commands.TestMovie(temporaryFolder, projection, [&](const KTestMoviePaths& paths) {
+      preview.SetFileSize(GetFileLength(paths.movie.string()));
+      preview.resize(values.width, values.height);
+      const QRect frame = preview.frameGeometry();
+      preview.move(desktop.left() + (desktop.width() - frame.width()) / 2,
+                   desktop.top() + (desktop.height() - frame.height()) / 2);
+      preview.OpenMovie(paths.movie.string());
+      preview.tmrCPU.start();
+      ResetCpuUsage();
+      preview.exec();
+      preview.tmrCPU.stop();
+      // The player ends (and with it the server that reads the movie)
+      // before the files go.
+      preview.CloseMovie();
+    });
+  } catch (const std::exception&) {
+    // The files stay: the preview may still hold them.
+    preview.CloseMovie();
+    if (errorBox) errorBox(&preview, QStringLiteral("Movie preview exception"));
+    return true;
+  }
+}
