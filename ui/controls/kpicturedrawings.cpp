@@ -291,11 +291,15 @@ void GlyphCamera(QPainter& p, QRectF b, QColor c) {
   p.drawEllipse(QRectF(b.left() + b.width() * 0.34, b.top(), b.width() * 0.3, b.height() * 0.3));
 }
 
-template <int Face, char L>
+template <int Face, char L, char L2 = 0>
 void GlyphView(QPainter& p, QRectF b, QColor c) {
   Cube(p, b.adjusted(0, 0, 0, -b.height() * 0.05), c, Face);
+  QString text = QString(QChar(L));
+  if constexpr (L2 != 0) {
+    text += QChar(L2);
+  }
   Letter(p, QRectF(b.left(), b.top() + b.height() * 0.25, b.width() * 0.72, b.height() * 0.75),
-         QString(QChar(L)), Face == 1 || Face == 3 || Face == 6 ? Rgb(0xF4F4F4) : c, 8);
+         text, Face == 1 || Face == 3 || Face == 6 ? Rgb(0xF4F4F4) : c, L2 != 0 ? 7 : 8);
 }
 
 void GlyphSeparator(QPainter& p, QRectF b, QColor) {
@@ -1104,12 +1108,24 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
     Glyph glyph;
   };
   const Tool tools[] = {
-      {20029, 4, GlyphMove},         {20033, 4, GlyphSelect},       {20037, 4, GlyphScale},
-      {20041, 4, GlyphRotate},       {20045, 4, GlyphMoveView},     {20049, 4, GlyphScaleView},
-      {20053, 4, GlyphRotateView},   {20057, 4, GlyphCamera},       {20061, 3, GlyphPerspective},
-      {20065, 3, GlyphView<2, 'B'>}, {20069, 3, GlyphView<1, 'F'>}, {20073, 3, GlyphView<4, 'L'>},
-      {20077, 3, GlyphView<3, 'R'>}, {20081, 3, GlyphView<5, 'T'>}, {20085, 3, GlyphView<6, 'B'>},
-      {20094, 4, GlyphPivot},        {20098, 4, GlyphFourViews},    {21110, 4, GlyphSnap},
+      {20029, 4, GlyphMove},
+      {20033, 4, GlyphSelect},
+      {20037, 4, GlyphScale},
+      {20041, 4, GlyphRotate},
+      {20045, 4, GlyphMoveView},
+      {20049, 4, GlyphScaleView},
+      {20053, 4, GlyphRotateView},
+      {20057, 4, GlyphCamera},
+      {20061, 3, GlyphPerspective},
+      {20065, 3, GlyphView<2, 'B'>},
+      {20069, 3, GlyphView<1, 'F'>},
+      {20073, 3, GlyphView<4, 'L'>},
+      {20077, 3, GlyphView<3, 'R'>},
+      {20081, 3, GlyphView<5, 'T'>},
+      {20085, 3, GlyphView<6, 'B', 'o'>},
+      {20094, 4, GlyphPivot},
+      {20098, 4, GlyphFourViews},
+      {21110, 4, GlyphSnap},
   };
   for (const Tool& t : tools) {
     for (int k = 0; k < t.count; ++k) {
