@@ -1,5 +1,7 @@
 #include "mesh/kgeometryresourcearray.h"
 
+#include <GL/gl.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -63,6 +65,19 @@ KBoundBox KGeometryResourceArray::GetBoundBox(const KMatrix& matrix) {
     }
   }
   return box;
+}
+
+void KGeometryResourceArray::Draw(const KProjectionInfo& projection, int lightCount,
+                                  bool wireframe) {
+  for (const KGeometryResourceArrayElement& element : Elements) {
+    glPushMatrix();
+    glTranslatef(element.Offset.x, element.Offset.y, element.Offset.z);
+    KGeometryResource* part =
+        Scene != nullptr ? Scene->GetGeometryResource(element.ResourceId) : nullptr;
+    // An element naming the array itself would draw it without end.
+    if (part != nullptr && part != this) part->Draw(projection, lightCount, wireframe);
+    glPopMatrix();
+  }
 }
 
 bool KGeometryResourceArray::HitTest(const KMouseInfo& mouse, const KProjectionInfo& projection,

@@ -15,7 +15,7 @@ struct KGeometryResourceArrayElement {
 };
 
 // A resource without a mesh of its own, made of other resources of the scene
-// (the letters of a 3D text). Counting, bounding, picking and the
+// (the letters of a 3D text). Counting, bounding, drawing, picking and the
 // transparency question go to the referenced resources, which the scene owns.
 class KGeometryResourceArray : public KGeometryResource {
  public:
@@ -28,6 +28,9 @@ class KGeometryResourceArray : public KGeometryResource {
   int GetFaceCount() override;
   int GetVertexCount() override;
   KBoundBox GetBoundBox(const KMatrix& matrix) override;
+  // Draws each element's resource moved by the element's offset under the
+  // current GL matrix, in list order.
+  void Draw(const KProjectionInfo& projection, int lightCount, bool wireframe) override;
   // The first element hit, in list order, answers.
   bool HitTest(const KMouseInfo& mouse, const KProjectionInfo& projection, const KMatrix& matrix,
                float& depth, bool wireframe) override;

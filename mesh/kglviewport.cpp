@@ -408,11 +408,10 @@ void KGLViewport::DrawText(int x, int y, const std::string& text) {
 
 void KGLViewport::DrawCaptions() {
   const int w = ClientWidth();
-  glColor4f(1, 1, 1, 1);
-  if (!caption_.empty()) {
-    DrawText(10, 16, caption_);
-  }
-  DrawText(w - 100, 16, viewName_);
+  const int h = ClientHeight();
+  // The bar goes under the texts: over them it would dim the white letters
+  // as much as the faces behind, and over a light face neither could be
+  // read.
   glColor4f(0, 0, 0, 0.3f);
   glBegin(GL_TRIANGLES);
   glVertex2i(0, 0);
@@ -422,6 +421,19 @@ void KGLViewport::DrawCaptions() {
   glVertex2i(w, 22);
   glVertex2i(0, 22);
   glEnd();
+  glColor4f(1, 1, 1, 1);
+  if (!caption_.empty()) {
+    // A caption longer than the room before the view's name is cut there
+    // rather than run under the name (narrow views).
+    const int room = w - CaptionNameWidth - CaptionGap;
+    if (room > 0) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(0, 0, room, h);
+      DrawText(10, 16, caption_);
+      glDisable(GL_SCISSOR_TEST);
+    }
+  }
+  DrawText(w - CaptionNameWidth, 16, viewName_);
 }
 
 void KGLViewport::DrawRenderingRegion() {

@@ -67,6 +67,10 @@ class KGLViewport {
   // The axis tripod's size in pixels: its arrows are a quarter of it long,
   // its centre a third of it from the lower left corner.
   static constexpr float TripodSize = 120.0f;
+  // The title bar: the view's name starts this many pixels from the right
+  // edge, and the caption on its left ends at least this gap before it.
+  static constexpr int CaptionNameWidth = 100;
+  static constexpr int CaptionGap = 6;
 
   KGLViewport();
   virtual ~KGLViewport();

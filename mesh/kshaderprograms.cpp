@@ -17,41 +17,42 @@ struct ProgramSet {
 ProgramSet programs[KShaderPrograms::ProgramCount];
 bool built = false;
 
-// Every vertex shader first moves its point by the noise distortion.
-#define OMBRISK_DISTORT                                                              \
-  "uniform float distortion;\n"                                                      \
-  "uniform float offset;\n"                                                          \
-  "vec4 distort(vec4 v) {\n"                                                         \
-  "  float s = v.x + v.y + v.z;\n"                                                   \
-  "  return vec4(v.x + distortion * sin(311.0 * offset * s),\n"                      \
-  "              v.y + distortion * sin(113.0 * offset * s),\n"                      \
-  "              v.z + distortion * sin(59.0 * offset * s), v.w);\n"                 \
+// Every vertex shader first moves its point by the noise distortion; a
+// surface without it (range 0) skips the sines, which would add nothing.
+#define OMBRISK_DISTORT                                              \
+  "uniform float distortion;\n"                                      \
+  "uniform float offset;\n"                                          \
+  "vec4 distort(vec4 v) {\n"                                         \
+  "  if (distortion == 0.0) return v;\n"                             \
+  "  float s = v.x + v.y + v.z;\n"                                   \
+  "  return vec4(v.x + distortion * sin(311.0 * offset * s),\n"      \
+  "              v.y + distortion * sin(113.0 * offset * s),\n"      \
+  "              v.z + distortion * sin(59.0 * offset * s), v.w);\n" \
   "}\n"
 
 // The lights of the phong variants: diffuse and specular sums over the
-// first NumberOfLights lights.
-#define OMBRISK_LIGHTS                                                                       \
-  "uniform int NumberOfLights;\n"                                                            \
-  "uniform float NormalFactor;\n"                                                            \
-  "void lights(vec3 N, vec3 P, out vec4 diffuse, out vec4 specular) {\n"                     \
-  "  diffuse = vec4(0.0, 0.0, 0.0, 1.0);\n"                                                  \
-  "  specular = vec4(0.0, 0.0, 0.0, 1.0);\n"                                                 \
-  "  for (int i = 0; i < 8; i++) {\n"                                                        \
-  "    if (i < NumberOfLights) {\n"                                                          \
-  "      vec3 L;\n"                                                                          \
-  "      if (gl_LightSource[i].position.w > 0.5) {\n"                                        \
-  "        L = normalize(gl_LightSource[i].position.xyz - P);\n"                             \
-  "      } else {\n"                                                                         \
-  "        L = normalize(gl_LightSource[i].position.xyz);\n"                                 \
-  "      }\n"                                                                                \
-  "      diffuse += max(0.0, dot(L, N)) * (gl_FrontMaterial.diffuse * gl_LightSource[i].diffuse);\n" \
-  "      vec3 H = (L + vec3(0.0, 0.0, 1.0)) * 0.5;\n"                                        \
-  "      float hn = dot(H, N);\n"                                                            \
-  "      if (hn > 0.0) {\n"                                                                  \
-  "        specular += pow(hn, gl_FrontMaterial.shininess) * gl_FrontMaterial.specular;\n"   \
-  "      }\n"                                                                                \
-  "    }\n"                                                                                  \
-  "  }\n"                                                                                    \
+// first NumberOfLights lights. The loop runs to the count itself, so that a
+// scene of one light pays for one, not for eight tests.
+#define OMBRISK_LIGHTS                                                                             \
+  "uniform int NumberOfLights;\n"                                                                  \
+  "uniform float NormalFactor;\n"                                                                  \
+  "void lights(vec3 N, vec3 P, out vec4 diffuse, out vec4 specular) {\n"                           \
+  "  diffuse = vec4(0.0, 0.0, 0.0, 1.0);\n"                                                        \
+  "  specular = vec4(0.0, 0.0, 0.0, 1.0);\n"                                                       \
+  "  for (int i = 0; i < 8 && i < NumberOfLights; i++) {\n"                                        \
+  "    vec3 L;\n"                                                                                  \
+  "    if (gl_LightSource[i].position.w > 0.5) {\n"                                                \
+  "      L = normalize(gl_LightSource[i].position.xyz - P);\n"                                     \
+  "    } else {\n"                                                                                 \
+  "      L = normalize(gl_LightSource[i].position.xyz);\n"                                         \
+  "    }\n"                                                                                        \
+  "    diffuse += max(0.0, dot(L, N)) * (gl_FrontMaterial.diffuse * gl_LightSource[i].diffuse);\n" \
+  "    vec3 H = (L + vec3(0.0, 0.0, 1.0)) * 0.5;\n"                                                \
+  "    float hn = dot(H, N);\n"                                                                    \
+  "    if (hn > 0.0) {\n"                                                                          \
+  "      specular += pow(hn, gl_FrontMaterial.shininess) * gl_FrontMaterial.specular;\n"           \
+  "    }\n"                                                                                        \
+  "  }\n"                                                                                          \
   "}\n"
 
 // The strips lie on their face: each corner of a strip takes the depth of

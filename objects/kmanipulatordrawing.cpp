@@ -233,6 +233,11 @@ void EnterFrame(const KMatrix& frame) {
 void KManipulatorDrawing::Draw(const KManipulatorLayout& layout, int activeAxes, bool dragging,
                                const KRingPoints& ring) {
   glPushMatrix();
+  // The quadrics face outward counter-clockwise: under the overlays'
+  // clockwise fronts only their inner sides would be drawn, lit from behind
+  // and black. The winding the caller had comes back at the end.
+  glPushAttrib(GL_POLYGON_BIT);
+  glFrontFace(GL_CCW);
   GLUquadric* q = layout.Valid ? gluNewQuadric() : nullptr;
   if (q != nullptr) {
     const Sizes u(layout.Scale);
@@ -263,5 +268,6 @@ void KManipulatorDrawing::Draw(const KManipulatorLayout& layout, int activeAxes,
     }
     gluDeleteQuadric(q);
   }
+  glPopAttrib();
   glPopMatrix();
 }

@@ -156,8 +156,16 @@ template <class TOwner, class TRecord>
 KMatrix KTransformNode<TOwner, TRecord>::GetMatrix(int frame) {
   const std::vector<const KGeometryGroup*> chain = GetParentChain();
   KMatrix m = chain.empty() ? KMatrix() : chain.front()->GetFullMatrixAtFrame(frame);
-  const KPoint& pivot = this->Parameters.Pivot;
-  m.Translate(pivot.x, pivot.y, pivot.z);
+  // The track's values are positions; the path goes through the object's own
+  // point (its base pivot carried by the animated layer at the frame), so
+  // that it runs through the mesh however the base layer placed it and
+  // wherever the animated pivot was left.
+  KMatrix animated;
+  MultAnimatedMatrixAtFrame(animated, frame);
+  const KPoint position =
+      PositionSpline != nullptr ? PositionSpline->Evaluate(static_cast<float>(frame)) : KPoint();
+  const KPoint offset = this->Parameters.BasePivot.Transform(animated) - position;
+  m.Translate(offset.x, offset.y, offset.z);
   return m;
 }
 

@@ -21,6 +21,22 @@ void KTransformNode<TOwner, TRecord>::ManipulatorBasis(KMatrix& frame, KPoint& c
   centre = (autoKey ? p.Position + p.Pivot : p.BasePivot).Transform(frame);
 }
 
+namespace {
+
+// Where the object's own point (its base pivot) lies in its parent's space:
+// carried by the animated layer, as the mesh is. With auto-key on, the move
+// set and the track sit there, on the object they move; Position + Pivot
+// is only that point while the animated pivot was kept on the object, which
+// placing it with auto-key off does not do.
+template <class TNode>
+KPoint AnimatedBasePivot(const TNode& node) {
+  KMatrix animated;
+  node.MultAnimatedMatrix(animated, true);
+  return node.Parameters.BasePivot.Transform(animated);
+}
+
+}  // namespace
+
 template <class TOwner, class TRecord>
 KManipulatorLayout KTransformNode<TOwner, TRecord>::GetManipulatorLayout(
     int mode, const KProjectionInfo& projection) const {
@@ -31,6 +47,7 @@ KManipulatorLayout KTransformNode<TOwner, TRecord>::GetManipulatorLayout(
   KMatrix q;
   KPoint c;
   ManipulatorBasis(q, c);
+  if (autoKey && mode == 2) c = AnimatedBasePivot(*this).Transform(q);
   KRotate g;
   q.GetRotation(g);
   KMatrix turned = KManipulator::Frame(c);
@@ -126,7 +143,8 @@ bool KTransformNode<TOwner, TRecord>::MouseMove(int mode, const KMouseInfo& mous
     KPoint reference = c;
     if (autoKey) {
       m.Multiply(q);
-      reference = this->Parameters.Position + this->Parameters.Pivot;
+      reference =
+          mode == 2 ? AnimatedBasePivot(*this) : this->Parameters.Position + this->Parameters.Pivot;
     }
     const KPoint step = MoveStep(m, reference, mouse, 0, MoveRemainder);
     if (mode == 2)

@@ -33,6 +33,19 @@ void SetFace(KFace& face, int a, int b, int c) {
   face.ShadingFlags = KFace::SmoothFace;
 }
 
+// Whether a closed contour runs clockwise on the scene's plane, where the
+// profile's y (downward) is turned up: its signed area in the profile's own
+// coordinates is then positive.
+bool ClockwiseOnScene(const std::vector<KShape2Point>& points) {
+  double area = 0.0;
+  for (std::size_t h = 0; h < points.size(); ++h) {
+    const KPoint2& a = points[h].Position;
+    const KPoint2& b = points[(h + 1) % points.size()].Position;
+    area += double(a.x) * double(b.y) - double(b.x) * double(a.y);
+  }
+  return area > 0.0;
+}
+
 }  // namespace
 
 KGeometryResourceExtrudeCreator::KGeometryResourceExtrudeCreator(KHistory* history,
@@ -182,15 +195,27 @@ bool KGeometryResourceExtrudeCreator::CreateRadial(int segments) {
     KGeometrySurface* surface = CreateWallSurface(edges, segments);
     if (surface == nullptr) return false;
     if (n < 2) continue;
+    // The walls of a contour that runs counter-clockwise on the scene's
+    // plane (x right, y up) face away from it; a closed one that runs the
+    // other way would come out inside-out, so its walls are turned over.
+    // Each quad keeps its diagonal as the edge that is not drawn.
+    const bool turned = closed && ClockwiseOnScene(layer->Points);
     size_t face = 0;
     for (int j = 0; j < segments; ++j) {
       const std::int64_t k = j + 1 < segments ? j + 1 : 0;
       for (std::int64_t h = 0; h < edges; ++h) {
         const std::int64_t m = (h + 1) % n;
-        SetFace(surface->Faces[face++], static_cast<int>(base + k * n + h),
-                static_cast<int>(base + j * n + h), static_cast<int>(base + j * n + m));
-        SetFace(surface->Faces[face++], static_cast<int>(base + j * n + m),
-                static_cast<int>(base + k * n + m), static_cast<int>(base + k * n + h));
+        const int kh = static_cast<int>(base + k * n + h);
+        const int jh = static_cast<int>(base + j * n + h);
+        const int jm = static_cast<int>(base + j * n + m);
+        const int km = static_cast<int>(base + k * n + m);
+        if (turned) {
+          SetFace(surface->Faces[face++], jm, jh, kh);
+          SetFace(surface->Faces[face++], kh, km, jm);
+        } else {
+          SetFace(surface->Faces[face++], kh, jh, jm);
+          SetFace(surface->Faces[face++], jm, km, kh);
+        }
       }
     }
     base += n * segments;

@@ -7,6 +7,7 @@
 #include "core/kmatrix.h"
 #include "core/kpoint.h"
 #include "core/kprojectioninfo.h"
+#include "mesh/kglviewport.h"
 #include "objects/kcamera.h"
 #include "objects/kgeometrygroup.h"
 #include "objects/kgeometryinstance.h"
@@ -21,6 +22,15 @@ constexpr GLfloat Black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 // The half extent of the grid in steps, and its number of lines each way.
 constexpr int GridHalfLines = 40;
 constexpr int GridLines = 2 * GridHalfLines + 1;
+
+// The grid is drawn a little behind where it lies, so that faces and
+// lines at z = 0 cover it instead of fighting with it: its depth range
+// starts this far in. A perspective depth then moves back by about this
+// fraction of its distance from the eye, enough for faces seen down to
+// about ten degrees off their plane; an orthographic one moves by this
+// part of the clip range, where the depth is linear and a small step does.
+constexpr double GridDepthShiftPerspective = 1.0 / 256.0;
+constexpr double GridDepthShiftOrthographic = 1.0 / 4096.0;
 
 float DepthSum(const KGeometryInstance* instance) {
   return instance->ViewDepthMin + instance->ViewDepthMax;
@@ -61,13 +71,16 @@ void KSceneDrawPlan::PlanLights(KScene& scene, const KProjectionInfo& projection
     lightCount_ = std::min(static_cast<int>(scene.frameLights.size()), MaxLights);
     return;
   }
-  // Without a light of its own the scene is lit from the viewer: along the
-  // view's axis, back toward the eye.
+  // Without a light of its own the scene is lit by the viewer's light, the
+  // one every view sets up and the published movie shines: fixed to the eye,
+  // from above and to the left of it. Straight along the view, the white
+  // highlight of a face seen head-on would wash its colour and texture out.
   KMatrix inverse = projection.ViewMatrix;
   inverse.Invert();
+  const GLfloat* light = KGLViewport::ViewerLightPosition;
   const KPoint eye = KPoint(0.0f, 0.0f, 0.0f).Transform(inverse);
-  const KPoint ahead = KPoint(0.0f, 0.0f, -1.0f).Transform(inverse);
-  viewerDirection_.Set(eye, ahead);
+  const KPoint towardLight = KPoint(light[0], light[1], light[2]).Transform(inverse);
+  viewerDirection_.Set(towardLight, eye);
   viewerDirection_.Normalize();
   lightCount_ = 1;
 }
@@ -207,7 +220,13 @@ void KSceneDrawPlan::Emit(const KProjectionInfo& projection, bool wireframe) con
   glLineWidth(1.0f);
   glDisable(GL_LIGHTING);
 
-  if (showGrid_) DrawGrid(projection.Zoom);
+  if (showGrid_) {
+    glDepthRange(
+        projection.HalfFovTangent > 0.0f ? GridDepthShiftPerspective : GridDepthShiftOrthographic,
+        1.0);
+    DrawGrid(projection.Zoom);
+    glDepthRange(0.0, 1.0);
+  }
   const bool moveMode = editMode_ == 2;
   track_.Apply<bool>(
       [&](auto& object) {

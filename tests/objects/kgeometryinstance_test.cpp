@@ -78,6 +78,7 @@ TEST_F(GeometryTransform, FullMatrixPlacesTheMeshThroughBothLayersAndTheGroups) 
 
   p.ParentGroupId = 0xA00099;
   p.Pivot = KPoint(2, 3, 4);
+  p.BasePivot = KPoint(2, 3, 4);
   ExpectNear(Place(*instance, KPoint()), KPoint(1, 0, 0));  // a missing group is left out
   ExpectNear(KPoint().Transform(instance->GetMatrix(1)), KPoint(2, 3, 4));
 
@@ -90,8 +91,10 @@ TEST_F(GeometryTransform, FullMatrixPlacesTheMeshThroughBothLayersAndTheGroups) 
 }
 
 // Random chains of animated groups: after SetFrame(f) the full matrix is
-// GetMatrix(f) times the instance's own pose about its pivot and its base
-// layer.
+// the parent's matrix at f times the instance's own pose about its pivot and
+// its base layer, and the track's value at f placed by GetMatrix(f) is where
+// that pose carries the instance's base pivot: the path runs through the
+// object whatever its base layer and wherever its animated pivot lies.
 TEST_F(GeometryTransform, GetMatrixAtAFrameIsTheChainOfTheEvaluatedPose) {
   std::mt19937 random(17);
   std::uniform_real_distribution<float> value(-3.0f, 3.0f);
@@ -107,6 +110,7 @@ TEST_F(GeometryTransform, GetMatrixAtAFrameIsTheChainOfTheEvaluatedPose) {
     object.RotationSpline->SetKey(5, turn(), &scratch);
     object.ScaleSpline->SetKey(10, scale(), &scratch);
     object.Parameters.Pivot = point();
+    object.Parameters.BasePivot = point();
     object.Parameters.BasePosition = point();
     object.Parameters.BaseRotation = KRotate(turn());
     object.Parameters.BaseScale = scale();
@@ -128,14 +132,18 @@ TEST_F(GeometryTransform, GetMatrixAtAFrameIsTheChainOfTheEvaluatedPose) {
     for (auto& [id, group] : scene.groups) group->SetFrame(frame);
     instance->SetFrame(frame);
 
-    KMatrix expected = instance->GetMatrix(frame);
+    KMatrix expected = parent != nullptr ? parent->GetFullMatrixAtFrame(frame) : KMatrix();
     const KGeometryInstanceParameters& p = instance->Parameters;
+    expected.Translate(p.Pivot.x, p.Pivot.y, p.Pivot.z);
     expected.Translate(p.Position.x, p.Position.y, p.Position.z);
     expected.RotateZ(p.Rotation.z);
     expected.RotateY(p.Rotation.y);
     expected.RotateX(p.Rotation.x);
     expected.Scale(p.Scale.x, p.Scale.y, p.Scale.z);
     expected.Translate(-p.Pivot.x, -p.Pivot.y, -p.Pivot.z);
+    ExpectNear(instance->PositionSpline->Evaluate(static_cast<float>(frame))
+                   .Transform(instance->GetMatrix(frame)),
+               p.BasePivot.Transform(expected), 1e-2f);
     instance->MultLocalMatrix(expected, true);
     const KPoint probe = point();
     ExpectNear(Place(*instance, probe), probe.Transform(expected), 1e-2f);

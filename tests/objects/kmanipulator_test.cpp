@@ -162,9 +162,11 @@ TEST_F(ManipulatorPick, HandlesSitOnTheEditedLayer) {
     KPoint at;
     int code;
   } cases[] = {
-      // Auto-key on: at Position + Pivot; the move set keeps the scene's
-      // axes, the scale set turns with Rotation.
-      {true, Move, KPoint(1.125f, 1, 0), 1},
+      // Auto-key on: the move set sits on the object, where the animated
+      // layer carries BasePivot (3, 0, 0), with the scene's axes; the scale
+      // set at Position + Pivot, about which it scales, turns with Rotation.
+      {true, Move, KPoint(3.125f, 0, 0), 1},
+      {true, Move, KPoint(1.125f, 1, 0), 0},
       {true, Scale, KPoint(1.15f, 1, 0), 2},
       {true, Scale, KPoint(1, 1.15f, 0), 1},
       // Auto-key off: the animated layer carries BasePivot to (3, 0, 0) and
@@ -189,9 +191,9 @@ TEST_F(ManipulatorPick, HandlesSitOnTheEditedLayer) {
   p.ParentGroupId = 9;
   p.Rotation = KRotate();
   scene.autoKey = true;
-  // Position + Pivot (1, 1, 0) turned about the origin lies at (-1, 1, 0);
-  // its X arrow points along the scene's Y.
-  EXPECT_EQ(instance.HitTestManipulator(Move, MouseOver(view, KPoint(-1, 1.125f, 0)), view), 1);
+  // The object's point, BasePivot moved by Position to (0, -1, 0), turned
+  // about the origin lies at (1, 0, 0); its X arrow points along the scene's Y.
+  EXPECT_EQ(instance.HitTestManipulator(Move, MouseOver(view, KPoint(1, 0.125f, 0)), view), 1);
 }
 
 // Inside the first ring with candidates the lowest sample index is taken,

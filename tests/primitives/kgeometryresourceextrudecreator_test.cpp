@@ -99,6 +99,25 @@ TEST(KGeometryResourceExtrudeCreator, ClosedPrismIsSoundAndTurnsWithThePointOrde
   EXPECT_NEAR(MeshCheck::SignedVolume(*resource), -volume, 1e-6);
 }
 
+// A closed contour turned about the axis faces outward whichever way it
+// runs: drawn the other way it would come out inside-out.
+TEST(KGeometryResourceExtrudeCreator, ClosedRadialFacesOutwardEitherWay) {
+  const std::vector<KPoint2> square = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
+  const std::vector<KPoint2> notch = {{0, 0}, {2000, 0}, {2000, 1000}, {1000, 500}, {0, 1000}};
+  for (const auto& contour : {kTriangle, square, notch}) {
+    for (bool reversed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << contour.size() << " points, reversed " << reversed);
+      CreatorWorld world;
+      KGeometryResource* resource = world.Make(CreatorTypeRadialExtrude);
+      SetProfile(resource,
+                 reversed ? std::vector<KPoint2>(contour.rbegin(), contour.rend()) : contour, true);
+      EXPECT_TRUE(MeshCheck::IsSoundClosedMesh(*resource));
+      for (const KFace& face : resource->Surfaces[0]->Faces)
+        EXPECT_EQ(face.EdgeFlags[2], 0);  // the quads' diagonals are not drawn
+    }
+  }
+}
+
 TEST(KGeometryResourceExtrudeCreator, Positions) {
   CreatorWorld world;
   KGeometryResource* linear = world.Make(CreatorTypeLinearExtrude);

@@ -653,10 +653,11 @@ void AddRows(Table& t) {
     });
   }
 
-  // Extrusions of profiles: open and closed, radial and linear, two layers
-  // and an empty one, a figure of eight (no cap), a hollow contour (its
-  // cap cannot be cut), segments beyond the ranges, a negative height, and
-  // a closed contour of a thousand points.
+  // Extrusions of profiles: open and closed, radial and linear, closed
+  // contours running either way, two layers and an empty one, a figure of
+  // eight (no cap), a hollow contour (its cap cannot be cut), segments
+  // beyond the ranges, a negative height, and a closed contour of a
+  // thousand points.
   const Layer triangle = {{0, 0}, {1000, -500}, {0, -1500}};
   const Layer square = {{0, 0}, {2000, 0}, {2000, -2000}, {0, -2000}};
   const Layer eight = {{0, 0}, {1000, -1000}, {1000, 0}, {0, -1000}};
@@ -677,6 +678,7 @@ void AddRows(Table& t) {
       {"triangle", {triangle}, true, true, 10, 0.4f},
       {"square", {square}, true, true, 2, 1.0f},
       {"square", {square}, true, true, 500, -0.5f},
+      {"square drawn the other way", {Layer(square.rbegin(), square.rend())}, true, true, 8, 0.4f},
       {"star and square", {Star(5), square, {}}, true, true, 6, 0.3f},
       {"triangle", {triangle}, false, false, 1, 0.8f},
       {"triangle", {triangle}, true, false, 1, 0.8f},

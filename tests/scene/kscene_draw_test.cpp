@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -63,14 +64,24 @@ std::vector<unsigned> Ids(const std::vector<KGeometryInstance*>& instances) {
 
 TEST(SceneDrawPlan, VisibleLightsLightTheSceneUpToEightInIdOrder) {
   DrawScene s;
-  // None: the viewer's light, along the view back toward the eye.
+  // None: the viewer's light, fixed to the eye above and to the left of it;
+  // the view turned a quarter about z turns it along.
   s.projection.ViewMatrix.Translate(0.0f, 0.0f, -10.0f);
-  const KSceneDrawPlan& lit = s.Plan();
-  EXPECT_TRUE(lit.UsesViewerLight());
-  EXPECT_EQ(lit.LightCount(), 1);
-  EXPECT_FLOAT_EQ(lit.ViewerDirection().x, 0.0f);
-  EXPECT_FLOAT_EQ(lit.ViewerDirection().y, 0.0f);
-  EXPECT_FLOAT_EQ(lit.ViewerDirection().z, 1.0f);
+  const float third = 1.0f / std::sqrt(6.0f);
+  const struct {
+    float turn;
+    KVector toward;
+  } views[] = {{0.0f, KVector(-third, third, 2 * third)},
+               {90.0f, KVector(third, third, 2 * third)}};
+  for (const auto& view : views) {
+    s.projection.ViewMatrix.RotateZ(view.turn);
+    const KSceneDrawPlan& lit = s.Plan();
+    EXPECT_TRUE(lit.UsesViewerLight());
+    EXPECT_EQ(lit.LightCount(), 1);
+    EXPECT_NEAR(lit.ViewerDirection().x, view.toward.x, 1e-6f) << view.turn;
+    EXPECT_NEAR(lit.ViewerDirection().y, view.toward.y, 1e-6f) << view.turn;
+    EXPECT_NEAR(lit.ViewerDirection().z, view.toward.z, 1e-6f) << view.turn;
+  }
 
   // Ten lights, the third hidden: the eight lowest ids of the visible ones.
   std::vector<KLight*> lights;

@@ -245,10 +245,12 @@ bool WriteText(const std::string& path, const std::string& text) {
   return file.good();
 }
 
-// The editor's picture of the scene at its first frame: the viewer's
-// light, the scene's ambient colour, the opaque instances, then the
-// transparent ones, each by its own drawing under the view.
-void DrawScene(const KScene& s, const KProjectionInfo& info, const KMatrix& projection, int width,
+// The editor's picture of the scene: the view's own draw pass over the
+// state a view's frame starts with, in the pass's picking subset (the
+// lights, the state and the instances, without the grid, frames, bodies and
+// manipulator the movie never shows; outside selection mode the names it
+// loads are ignored).
+void DrawScene(KScene& s, const KProjectionInfo& info, const KMatrix& projection, int width,
                int height) {
   glViewport(0, 0, width, height);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -259,20 +261,9 @@ void DrawScene(const KScene& s, const KProjectionInfo& info, const KMatrix& proj
   glMatrixMode(GL_PROJECTION);
   glLoadMatrixd(projection.e);
   glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  const GLfloat white[4] = {1, 1, 1, 1};
-  glLightfv(GL_LIGHT0, GL_POSITION, KGLViewport::ViewerLightPosition);
-  glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-  glEnable(GL_LIGHT0);
-  for (int i = 1; i < 8; ++i) glDisable(GL_LIGHT0 + i);
-  SetSceneDrawState(s.parameters.AmbientColor);
-  for (int pass = 0; pass < 2; ++pass) {
-    for (const auto& [id, instance] : s.geometryInstances) {
-      if (instance->IsResourceTransparent(info) != (pass == 1)) continue;
-      glLoadMatrixd(info.ViewMatrix.e);
-      instance->Draw(info, 1, false);
-    }
-  }
+  glLoadMatrixd(info.ViewMatrix.e);
+  glEnable(GL_LIGHTING);
+  s.Draw(info, false, true, false);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
@@ -336,6 +327,23 @@ std::vector<PictureScene> PictureScenes() {
       f.scene->SetActiveCamera(camera->Id, nullptr);
     }
     f.viewMode = ViewModeCamera;
+    t.push_back({std::move(f), 1});
+  }
+  {
+    // The scene's own lights instead of the viewer's.
+    FixtureScene f = base("scene-lights");
+    AddLights(f);
+    t.push_back({std::move(f), 1});
+  }
+  {
+    // A 3D text: its letters are the elements of an array resource.
+    FixtureScene f = base("scene-text");
+    KGeometryInstance* text = AddShape(f, CreatorTypeText, "Text");
+    if (text != nullptr) {
+      MaterialOf(f, text)->Parameters.FillColor = KColor(0x20C040);
+      text->Parameters.BasePosition = KPoint(-1.2f, -0.6f, 0.6f);
+      text->Parameters.BaseScale = KPoint(1.4f, 1.4f, 1.4f);
+    }
     t.push_back({std::move(f), 1});
   }
   t.push_back({keyed("must-differ-keyed-frame", 1), 12, "must-differ"});

@@ -128,6 +128,10 @@ class KExtrudeBuilder {
 				return false;
 			if (n < 2)
 				continue;
+			// A closed contour turned about the axis clockwise (x right, y up)
+			// would come out inside-out: its walls are turned over, each quad
+			// keeping its diagonal as the edge that is not drawn.
+			var turned = !linear && closed && ClockwiseOnScene(p);
 			var face = 0;
 			for (j in 0...segments) {
 				var k = linear ? j + 1 : (j + 1 < segments ? j + 1 : 0);
@@ -136,6 +140,9 @@ class KExtrudeBuilder {
 					if (linear) {
 						WallFace(surface, face++, base + j * n + e, base + j * n + m, base + k * n + m);
 						WallFace(surface, face++, base + k * n + m, base + k * n + e, base + j * n + e);
+					} else if (turned) {
+						WallFace(surface, face++, base + j * n + m, base + j * n + e, base + k * n + e);
+						WallFace(surface, face++, base + k * n + e, base + k * n + m, base + j * n + m);
 					} else {
 						WallFace(surface, face++, base + k * n + e, base + j * n + e, base + j * n + m);
 						WallFace(surface, face++, base + j * n + m, base + k * n + m, base + k * n + e);
@@ -154,6 +161,17 @@ class KExtrudeBuilder {
 			base += n * rings;
 		}
 		return true;
+	}
+
+	/** The contour's points (x, y up) run clockwise: its signed area is negative. */
+	static function ClockwiseOnScene(p:Array<Float>):Bool {
+		var n = p.length >> 1;
+		var area = 0.0;
+		for (h in 0...n) {
+			var m = (h + 1) % n;
+			area += p[2 * h] * p[2 * m + 1] - p[2 * m] * p[2 * h + 1];
+		}
+		return area < 0.0;
 	}
 
 	static inline function WallFace(surface:KGeometrySurface, face:Int, a:Int, b:Int, c:Int):Void {
