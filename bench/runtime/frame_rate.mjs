@@ -1,17 +1,25 @@
 // The runtime's frame rate in the Flash player of the end-to-end tests
 // (Ruffle in headless Chromium; Stage3D on WebGL through SwiftShader, the
 // software renderer, here): scenes of about 5,000, 50,000 and 200,000 lit
-// triangles, and the scene of every record kind (every pass and program of
-// the renderer), each played for a few measuring spans at the fastest frame
+// triangles, the scene of every record kind (every pass of the renderer),
+// a sphere of about 5,000 faces with its surface lines and a lit box beside
+// an unlit one, each played for a few measuring spans at the fastest frame
 // rate the player gives (FlashVars ombriskMeasure); the empty scene first,
 // for the cost of a frame itself. Each line also gives what the last frame
 // measured asked of the player (draws, vertices, program changes...).
+//
+// Every scene is measured against its reference in the same run: a bare
+// movie (BareMovie.hx) that draws the scene's fill triangles from one
+// buffer with one program in one draw, padded with triangles of no area to
+// as many triangles as the runtime's frame drew. The goal: a frame of the
+// runtime takes at most 1.2 times the bare movie's. The figures are
+// reported, never judged.
 //
 // Given several templates (name=path), every scene plays in each of them
 // in turn, in one browser, so that runtimes compare under the same
 // conditions.
 //
-//   node bench/runtime/frame_rate.mjs <template.swf>|<name>=<template.swf> ... [-- triangles|every-kind ...]
+//   node bench/runtime/frame_rate.mjs <template.swf>|<name>=<template.swf> ... [-- triangles|every-kind|sphere-lines|lit-unlit ...]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -32,29 +40,63 @@ if (templates.length === 0) {
   process.exit(2);
 }
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ombrisk-frame-rate-'));
+const haxe = (...a) => execFileSync('haxe', a, { stdio: ['ignore', 'ignore', 'inherit'] });
+// Plays a movie measuring; its rate (the mean of the spans after the first) and its last frame work.
+async function measure(player, movieBytes, flashVars) {
+  const result = await player.play({
+    movieBytes,
+    width: 640,
+    height: 480,
+    waitFor: /^frame rate: .*(\n|$)/,
+    timeoutMs: 240000,
+    flashVars: { ombriskMeasure: '1', ...flashVars },
+    // three more spans after the first, which counts the start
+    settleMs: 10000,
+    measure: (page) => page.evaluate(() => window.ombriskMessages.slice()),
+  });
+  const messages = result.players || result.messages;
+  const rates = messages.filter((m) => m.startsWith('frame rate'));
+  const figures = rates.map((m) => Number(/([\d.]+) fps/.exec(m)[1]));
+  const later = figures.length > 1 ? figures.slice(1) : figures;
+  return {
+    result,
+    rates,
+    fps: later.length ? later.reduce((a, b) => a + b, 0) / later.length : 0,
+    frameWork: messages.filter((m) => m.startsWith('frame work')).pop() || '',
+  };
+}
 const player = await openPlayer();
 try {
-  for (const kind of counts.length ? counts : ['0', '5000', '50000', '200000', 'every-kind']) {
+  for (const kind of counts.length ? counts : ['0', '5000', '50000', '200000', 'every-kind', 'sphere-lines', 'lit-unlit']) {
     const scene = path.join(work, `${kind}.scene`);
-    if (kind === 'every-kind')
-      execFileSync('haxe', ['-cp', path.join(root, 'runtime/tools'), '--run', 'MakeScene', scene, '000000', '--records', 'every-kind']);
-    else execFileSync('haxe', ['-cp', path.join(root, 'runtime/tools'), '-cp', here, '--run', 'BenchScene', String(Number(kind)), scene]);
+    if (kind === 'every-kind') haxe('-cp', path.join(root, 'runtime/tools'), '--run', 'MakeScene', scene, '000000', '--records', 'every-kind');
+    else if (kind === 'sphere-lines' || kind === 'lit-unlit') haxe('-cp', path.join(root, 'runtime/tools'), '-cp', here, '--run', 'BenchScene', kind, scene);
+    else haxe('-cp', path.join(root, 'runtime/tools'), '-cp', here, '--run', 'BenchScene', String(Number(kind)), scene);
+    const label = kind === 'every-kind' ? 'every kind' : /^\d+$/.test(kind) ? `${kind} triangles` : kind;
+    const played = [];
     for (const [name, templatePath] of templates) {
-      const result = await player.play({
-        movieBytes: movieWithScene(fs.readFileSync(templatePath), fs.readFileSync(scene)),
-        width: 640,
-        height: 480,
-        waitFor: /^frame rate: .*(\n|$)/,
-        timeoutMs: 240000,
-        flashVars: { ombriskMeasure: '1' },
-        settleMs: 10000,
-      });
-      const built = result.messages.find((m) => m.startsWith('geometry built')) || '(not built)';
-      const rates = result.messages.filter((m) => m.startsWith('frame rate'));
-      const frameWork = result.messages.filter((m) => m.startsWith('frame work')).pop() || '';
-      const label = kind === 'every-kind' ? 'every kind' : `${kind} triangles`;
-      console.log(`${name}: ${label}: ${rates.join('; ') || 'no frame rate reported'}; ${frameWork} [${built.replace(/ \(.*/, '')}]`);
+      const m = await measure(player, movieWithScene(fs.readFileSync(templatePath), fs.readFileSync(scene)), {});
+      const built = m.result.messages.find((x) => x.startsWith('geometry built')) || '(not built)';
+      played.push({ name, ...m });
+      console.log(`${name}: ${label}: ${m.rates.join('; ') || 'no frame rate reported'}; ${m.frameWork} [${built.replace(/ \(.*/, '')}]`);
     }
+    if (kind === '0') continue;
+    // The bare movie of the scene, drawing as many triangles as the first template's frame.
+    const triangles = Number((/(\d+) triangles/.exec(played[0].frameWork) || [0, 0])[1]);
+    const bareFolder = path.join(work, `bare-${kind}`);
+    fs.mkdirSync(bareFolder, { recursive: true });
+    fs.copyFileSync(scene, path.join(bareFolder, 'bare-scene.dat'));
+    const bareMovie = path.join(bareFolder, 'bare.swf');
+    haxe('-cp', path.join(root, 'runtime'), '-cp', here, '-cp', bareFolder, '-main', 'BareMovie', '-swf', bareMovie,
+      '-swf-version', '11.1', '-swf-header', '640:480:24:000000');
+    const bare = await measure(player, fs.readFileSync(bareMovie), { ombriskTriangles: String(triangles) });
+    const drawn = bare.result.messages.find((x) => x.startsWith('bare movie')) || '';
+    console.log(`bare: ${label}: ${bare.rates.join('; ') || 'no frame rate reported'}; ${drawn}`);
+    for (const p of played)
+      console.log(
+        `${p.name}: ${label}: ${p.fps.toFixed(1)} fps against the bare movie's ${bare.fps.toFixed(1)}: ` +
+          `a frame takes ${p.fps > 0 ? (bare.fps / p.fps).toFixed(2) : '?'} times the bare one's (goal 1.2)`,
+      );
   }
 } finally {
   await player.close();

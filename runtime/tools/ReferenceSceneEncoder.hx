@@ -510,6 +510,58 @@ class ReferenceSceneEncoder {
 		return png.getBytes();
 	}
 
+	/**
+	 * A baseline JPEG image of one 8 x 8 block of the grey level `grey`
+	 * (one component, every quantiser 1): its only coefficient, the DC
+	 * term 8 (grey - 128), is the only symbol of its Huffman table, and
+	 * the block ends at once.
+	 */
+	public static function Jpeg(grey:Int):Bytes {
+		var dc = 8 * (grey - 128);
+		var size = 0;
+		while ((dc < 0 ? -dc : dc) >> size != 0)
+			size++;
+		var out = new BytesOutput();
+		out.bigEndian = true;
+		out.writeUInt16(0xFFD8);
+		// the quantisers
+		out.writeUInt16(0xFFDB);
+		out.writeUInt16(2 + 1 + 64);
+		out.writeByte(0);
+		for (i in 0...64)
+			out.writeByte(1);
+		// the frame: 8 bits, 8 x 8 pixels, one component of sampling 1 x 1
+		out.writeUInt16(0xFFC0);
+		out.writeUInt16(11);
+		for (b in [8, 0, 8, 0, 8, 1, 1, 0x11, 0])
+			out.writeByte(b);
+		// one code of one bit each: the DC term's size, and the end of block
+		for (table in [[0x00, size], [0x10, 0x00]]) {
+			out.writeUInt16(0xFFC4);
+			out.writeUInt16(2 + 1 + 16 + 1);
+			out.writeByte(table[0]);
+			out.writeByte(1);
+			for (i in 1...16)
+				out.writeByte(0);
+			out.writeByte(table[1]);
+		}
+		out.writeUInt16(0xFFDA);
+		out.writeUInt16(8);
+		for (b in [1, 1, 0x00, 0, 63, 0])
+			out.writeByte(b);
+		// code 0, the term's bits (a negative term as its ones' complement), code 0, then ones
+		var bits = dc < 0 ? dc + (1 << size) - 1 : dc;
+		var stream = ((bits << 1) << (15 - size - 1)) | ((1 << (15 - size - 1)) - 1);
+		for (b in [(stream >> 8) & 0xFF, stream & 0xFF]) {
+			out.writeByte(b);
+			// a byte 0xFF of the data is stuffed, so that it reads as no marker
+			if (b == 0xFF)
+				out.writeByte(0);
+		}
+		out.writeUInt16(0xFFD9);
+		return out.getBytes();
+	}
+
 	static function PngChunk(png:BytesOutput, type:String, data:Bytes):Void {
 		var typed = Bytes.alloc(4 + data.length);
 		typed.blit(0, Bytes.ofString(type), 0, 4);

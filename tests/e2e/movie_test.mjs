@@ -102,9 +102,9 @@ const cases = {
   // The same movie measured at a fixed frame: what a frame asks of the
   // player stays as it is. The first report may count the frame that
   // uploaded the buffers, so any report may be the one wanted; a later frame
-  // uploads none, shades each shared corner once, draws the opaque passes
-  // grouped by program and changes program only where the transparent ones,
-  // in their order, need another.
+  // uploads none, shades each shared corner once, and draws every pass (lit
+  // and unlit, smooth and flat, fills, lines, points, the cartoon fill and
+  // outline, pictures) with the one program it kept from the frame before.
   'every-kind-work': {
     flashVars: { ombriskMeasure: '1', ombriskFrame: '12' },
     messages: [
@@ -114,7 +114,7 @@ const cases = {
       everyKindBuilt,
       'timeline: 120 frames at 24 fps, plays after load, in a loop, shown at frame 12',
       presented,
-      'frame work: 49 draws, 6488 triangles, 13403 vertices, 60 constant uploads, 11 program changes, 0 buffer uploads',
+      'frame work: 49 draws, 6488 triangles, 13403 vertices, 59 constant uploads, 0 program changes, 0 buffer uploads',
     ],
     drawn: { width: 640, height: 300, colour: [0x20, 0x30, 0x40], objects: true },
   },
@@ -123,12 +123,48 @@ const cases = {
     messages: [
       ready,
       summary('640x300', '000000', { objects: { textures: 1 }, codes: '1 x1 5 x1 19 x1' }),
-      /^texture error: texture 7 does not decode: /,
+      /^texture error: texture 7 did not decode: /,
       'textures decoded: 0 of 1',
       timeline(),
       presented,
     ],
     drawn: { width: 640, height: 300, colour: [0, 0, 0] },
+  },
+  // A JPEG image cut before its scan (the player's loader stops the script
+  // that hands it over, past any catch, and sends nothing) beside a whole
+  // one: the page hears of the first, the second decodes, and the plane of
+  // the first shows its material's colour without a picture.
+  'damaged-jpeg': {
+    messages: [
+      ready,
+      summary('640x300', '000000', { objects: { materials: 2, textures: 2, resources: 2, instances: 2 }, codes: '1 x1 2 x2 3 x2 5 x1 16 x2 18 x2 19 x2 48 x2 52 x2 53 x2' }),
+      /^texture error: texture 7 did not decode: /,
+      'textures decoded: 1 of 2',
+      /^geometry built: 2 resources, /,
+      timeline(),
+      presented,
+    ],
+    drawn: { width: 640, height: 300, colour: [0, 0, 0], objects: true },
+    // the lit green of the plane without its picture, the lit grey of the picture
+    pixels: [
+      { at: [210, 150], near: [97, 242, 97] },
+      { at: [430, 150], near: [224, 224, 224] },
+    ],
+  },
+  // A PNG image whose compressed pixels are damaged: some players hand back
+  // a picture of transparent black for it, which is no picture either.
+  'damaged-png': {
+    messages: [
+      ready,
+      summary('640x300', '000000', { objects: { materials: 1, textures: 1, resources: 1, instances: 1 }, codes: '1 x1 2 x1 3 x1 5 x1 16 x1 18 x1 19 x1 48 x1 52 x1 53 x1' }),
+      /^texture error: texture 7 did not decode: /,
+      'textures decoded: 0 of 1',
+      /^geometry built: 1 resources, /,
+      timeline(),
+      presented,
+    ],
+    drawn: { width: 640, height: 300, colour: [0, 0, 0], objects: true },
+    pixels: [{ at: [320, 150], near: [97, 242, 97] }],
   },
   cut: {
     messages: [ready, 'scene error: record 1 at byte 31: unexpected end of data at byte 33 (needs 4, has 2)'],
@@ -246,6 +282,11 @@ function check(expected, result) {
   if (wrongInside || wrongOutside)
     failures.push(`${wrongInside} pixels inside the back buffer and ${wrongOutside} outside have the wrong colour; first ${firstWrong}`);
   if (drawn.objects && objectPixels === 0) failures.push("the scene's objects do not show");
+  // Single pixels of an object whose colour matters.
+  for (const { at, near: colour } of expected.pixels || []) {
+    const seen = pixelAt(result.png, at[0], at[1]);
+    if (seen.some((v, k) => Math.abs(v - colour[k]) > 24)) failures.push(`(${at[0]}, ${at[1]}) is ${seen}, not near ${colour}`);
+  }
   return failures;
 }
 

@@ -220,7 +220,9 @@ async function finishPlay(page, { waitFor, timeoutMs, settleMs, shoot, measure =
 // The player shows `backgroundColor` ("#RRGGBB") where the movie draws
 // nothing, instead of the movie's own background; null keeps the movie's.
 // It returns the messages, the console lines and the shot of the player
-// area as decoded PNG. `resize` gives the playing player a new size.
+// area as decoded PNG, and what `measure(page)` gives once the movie has
+// played `settleMs` longer (`players`). `resize` gives the playing player a
+// new size.
 // `close` ends the session.
 //
 // For tests that act on a playing movie: `page()` is the page that plays
@@ -246,7 +248,7 @@ export async function openPlayer({ viewport = { width: 680, height: 520 }, pages
   let serial = 0;
   let lastSize = { width: 0, height: 0 };
   const consoleLines = [];
-  async function play({ moviePath, movieBytes, width, height, waitFor, timeoutMs = 60000, screenshotPath, backgroundColor = null, flashVars = null, settleMs = 500 }) {
+  async function play({ moviePath, movieBytes, width, height, waitFor, timeoutMs = 60000, screenshotPath, backgroundColor = null, flashVars = null, settleMs = 500, measure = null }) {
     current.movieBytes = movieBytes || (await fsp.readFile(moviePath));
     consoleLines.length = 0;
     if (page === null || pageBackground !== backgroundColor) {
@@ -265,7 +267,7 @@ export async function openPlayer({ viewport = { width: 680, height: 520 }, pages
     // be still, which a busy software renderer may never be.
     const shoot = (p) => p.screenshot({ clip: { x: 0, y: 0, width, height }, timeout: Math.max(timeoutMs, 30000) });
     lastSize = { width, height };
-    const result = await finishPlay(page, { waitFor, timeoutMs, settleMs, shoot, screenshotPath, consoleLines });
+    const result = await finishPlay(page, { waitFor, timeoutMs, settleMs, shoot, measure, screenshotPath, consoleLines });
     return { ...result, consoleLines: consoleLines.slice() };
   }
   // Gives the player of the last play, and its place on the page, a new

@@ -139,8 +139,10 @@ class KOmbrisk3D extends EventDispatcher {
 
 	/**
 	 * Hands every texture image to the player's image loader; the meshes
-	 * are built once all have answered. An image that does not decode
-	 * leaves its texture without a picture and the scene plays on.
+	 * are built once all have answered. An image that does not decode, or
+	 * that the loader gives no picture of in bounded time, leaves its
+	 * texture without a picture and the scene plays on; each frame until
+	 * then asks the loaders that are still out (KTextureDecoder.Check).
 	 */
 	function DecodeTextures():Void {
 		var textures = m_building.textures;
@@ -152,8 +154,15 @@ class KOmbrisk3D extends EventDispatcher {
 		}
 		// Held until they answer: a loader that nothing refers to may go before it has.
 		m_decoders = [for (t in textures) new KTextureDecoder(t, TextureDecoded)];
+		m_clip.addEventListener(Event.ENTER_FRAME, CheckDecoders);
 		for (d in m_decoders)
 			d.Start();
+	}
+
+	function CheckDecoders(e:Event):Void {
+		var now = flash.Lib.getTimer();
+		for (d in m_decoders.copy())
+			d.Check(now);
 	}
 
 	/** A texture's image has decoded (`error` null) or failed to. */
@@ -161,10 +170,11 @@ class KOmbrisk3D extends EventDispatcher {
 		if (m_building == null || m_building.textures.indexOf(texture) < 0)
 			return;
 		if (error != null)
-			KPageReport.Send('texture error: texture ${texture.id} does not decode: $error');
+			KPageReport.Send('texture error: texture ${texture.id} did not decode: $error');
 		else
 			m_decoded++;
 		if (--m_decoding == 0) {
+			m_clip.removeEventListener(Event.ENTER_FRAME, CheckDecoders);
 			m_decoders = [];
 			KPageReport.Send('textures decoded: $m_decoded of ${m_building.textures.length}');
 			BuildResources();

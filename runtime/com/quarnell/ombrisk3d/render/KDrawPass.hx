@@ -2,33 +2,31 @@ package com.quarnell.ombrisk3d.render;
 
 import flash.display3D.Context3DBlendFactor;
 import flash.display3D.Context3DTriangleFace;
-import flash.display3D.Context3DVertexBufferFormat;
 import flash.display3D.IndexBuffer3D;
 import flash.display3D.VertexBuffer3D;
 import flash.display3D.textures.Texture;
 
 /**
  * One pass of a surface as the renderer records it before drawing: the
- * program it asks for, the state and constants it draws with and its
- * chunks (a chunk's vertex buffer feeds the attributes of `slots` from
- * `offsets` in `formats`).
+ * state and constants it draws with and its chunks (a chunk's vertex
+ * buffer feeds the program's attributes from `offsets`, see KRenderer).
  */
 class KDrawPass {
-	public var program:String;
 	/** The pass blends with what is drawn before it: it is drawn in its place. */
 	public var keepsOrder:Bool;
 	/** The blend's factor of what is under the pass (its own is its alpha). */
 	public var destination:Context3DBlendFactor;
 	public var culling:Context3DTriangleFace;
-	/** Bound to sampler 0 while the pass draws, or null. */
+	/** Bound to sampler 0 while the pass draws (a blank one for a pass without a picture). */
 	public var texture:Texture;
+	/** The pass draws a picture, or the cartoon fill: the frame's program must have it. */
+	public var textured:Bool;
+	public var cartoon:Bool;
 	public var vertexConstants:flash.Vector<Float>;
 	public var vertexRegisters:Int;
 	/** Passes of one surface drawn one after another may share these: they are uploaded once then. */
 	public var fragmentConstants:flash.Vector<Float>;
-	public var slots:Array<Int>;
 	public var offsets:Array<Int>;
-	public var formats:Array<Context3DVertexBufferFormat>;
 	public var chunks:Array<VertexBuffer3D>;
 	public var indices:Array<IndexBuffer3D>;
 	public var triangles:Array<Int>;

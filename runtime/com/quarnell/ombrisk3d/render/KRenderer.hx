@@ -41,11 +41,12 @@ import flash.geom.Matrix;
  *
  * A change of program is what costs most in the player of the tests: it
  * builds the program's pipeline anew, a few hundred milliseconds on a
- * software renderer, while a draw with the program set is cheap. A frame
- * therefore records its passes first (KDrawPass) and draws them in the
- * order KPassOrder gives, opaque passes grouped by program; a program is
- * set only when it changes, from frame to frame too, and the blank
- * triangle drawn only when the frame drew nothing else.
+ * software renderer, while a draw with the program set is cheap. Every
+ * pass of a frame therefore draws with the one program of KShaderLibrary
+ * for the scene's lights, its kind chosen by constants; a frame records its
+ * passes (KDrawPass) and draws them in the editor's order, and the program
+ * is set only when it changes, from frame to frame too (the blank
+ * triangle's, drawn only when the frame drew nothing else, is the other).
  */
 class KRenderer {
 	/** The light of a scene without lights, in eye space: from above and to the left of the viewer. */
@@ -66,6 +67,18 @@ class KRenderer {
 	var m_blank:Program3D;
 	var m_blankVertices:VertexBuffer3D;
 	var m_blankIndices:IndexBuffer3D;
+	/** The texture of the passes without a picture: sampler 0 always has one. */
+	var m_blankTexture:Texture;
+	/**
+	 * What is set on the context now: the texture of sampler 0, the vertex
+	 * buffer of the attributes and its layout, culling, blending (null for
+	 * not known). A frame sets only what changes, from frame to frame too.
+	 */
+	var m_boundTexture:Texture = null;
+	var m_bound:VertexBuffer3D = null;
+	var m_boundOffsets:Array<Int> = null;
+	var m_boundCulling:Context3DTriangleFace = null;
+	var m_boundDestination:Context3DBlendFactor = null;
 	var m_programs = new Map<String, Program3D>();
 	var m_buffers = new Map<KGeometrySurface, KSurfaceBuffers>();
 	var m_textures = new Map<KTexture, KStageTexture>();
@@ -78,14 +91,21 @@ class KRenderer {
 	/** The work of the frame being drawn, then of the last frame drawn (see Work). */
 	var m_work = new KFrameWork();
 	var m_uploadsBefore = 0;
-	/** The program set last, and its name (null for the blank triangle's). */
+	/** The program set last (the blank triangle's, or the frame's). */
 	var m_program:Program3D = null;
-	var m_programName:String = null;
 	var m_height = 1;
 
-	/** The frame's lights in eye space: position (w 1) or direction (w 0), then colour, each light. */
-	var m_lights:Array<Float> = [];
+	/**
+	 * The frame's lights as the program takes them, four to a group of
+	 * registers (see KShaderLibrary): for lit passes, and none for unlit
+	 * ones (their places point along z, without colour or highlight).
+	 */
+	var m_lightsOn:Array<Float> = [];
+	var m_lightsOff:Array<Float> = [];
 	var m_lightCount = 0;
+	/** The frame's vertex constant registers, and whether its program samples pictures. */
+	var m_vertexRegisters = 0;
+	var m_frameTextured = false;
 	var m_view:KMatrix;
 	var m_projection:KMatrix;
 	var m_ambient:Array<Float>;
@@ -101,26 +121,27 @@ class KRenderer {
 	var m_destination = Context3DBlendFactor.ONE_MINUS_SOURCE_ALPHA;
 	var m_culling = Context3DTriangleFace.NONE;
 	var m_texture:Texture = null;
+	var m_textured = false;
+	var m_cartoon = false;
 	var m_fragment:flash.Vector<Float> = null;
 	/** The fragment constants uploaded last with the program set. */
 	var m_fragmentUploaded:flash.Vector<Float> = null;
-	/** The fragment constants of every program but the cartoon and the padded texture: the alpha test's. */
-	var m_plainFragment = flash.Vector.ofArray([ALPHA_THRESHOLD, 0.0, 0.0, 1e-6]);
+	/** The fragment constants of the passes without a picture or cartoon fill. */
+	var m_plainFragment:flash.Vector<Float>;
+	/** Those of each picture's passes. */
+	var m_textureFragments = new Map<KStageTexture, flash.Vector<Float>>();
 
-	static var FILL_SLOTS(default, never) = [0, 1, 2];
-	static var FILL_OFFSETS(default, never) = [0, 3, 6];
-	static var FILL_FORMATS(default, never) = [
+	/** The attributes of the program, va0 to va5, from a fill's vertices and from a strip's (see KShaderLibrary). */
+	static var SLOTS(default, never) = [0, 1, 2, 3, 4, 5];
+	static var FILL_OFFSETS(default, never) = [0, 0, 0, 0, 3, 6];
+	static var STRIP_OFFSETS(default, never) = [0, 3, 6, 9, 0, 0];
+	static var FORMATS(default, never) = [
+		Context3DVertexBufferFormat.FLOAT_3,
+		Context3DVertexBufferFormat.FLOAT_3,
+		Context3DVertexBufferFormat.FLOAT_3,
 		Context3DVertexBufferFormat.FLOAT_3,
 		Context3DVertexBufferFormat.FLOAT_3,
 		Context3DVertexBufferFormat.FLOAT_2
-	];
-	static var LINES_SLOTS(default, never) = [0, 1, 2, 3];
-	static var LINES_OFFSETS(default, never) = [0, 3, 6, 9];
-	static var LINES_FORMATS(default, never) = [
-		Context3DVertexBufferFormat.FLOAT_3,
-		Context3DVertexBufferFormat.FLOAT_3,
-		Context3DVertexBufferFormat.FLOAT_3,
-		Context3DVertexBufferFormat.FLOAT_3
 	];
 
 	public function new(context:Context3D) {
@@ -132,6 +153,11 @@ class KRenderer {
 		m_blankVertices.uploadFromVector(flash.Vector.ofArray([0.0, 0.0, 0.0, 0.0, 0.0, 0.0]), 0, 3);
 		m_blankIndices = context.createIndexBuffer(3);
 		m_blankIndices.uploadFromVector(flash.Vector.ofArray(([0, 1, 2] : Array<UInt>)), 0, 3);
+		m_blankTexture = context.createTexture(1, 1, Context3DTextureFormat.BGRA, false);
+		var white = new BitmapData(1, 1, true, 0xFFFFFFFF);
+		m_blankTexture.uploadFromBitmapData(white, 0);
+		white.dispose();
+		m_plainFragment = FragmentConstants(null, null, false);
 	}
 
 	/** The back buffer's size: its height gives the size of a pixel. */
@@ -157,10 +183,10 @@ class KRenderer {
 			m_context.present();
 			return;
 		}
+		Unbind();
 		m_context.setCulling(Context3DTriangleFace.NONE);
 		m_context.setBlendFactors(Context3DBlendFactor.ONE, Context3DBlendFactor.ZERO);
 		SetProgram(m_blank);
-		m_programName = null;
 		m_context.setVertexBufferAt(0, m_blankVertices, 0, Context3DVertexBufferFormat.FLOAT_2);
 		m_context.setProgramConstantsFromVector(Context3DProgramType.FRAGMENT, 0, flash.Vector.ofArray([r, g, b, 1.0]));
 		m_work.constants++;
@@ -190,6 +216,7 @@ class KRenderer {
 		m_blank.dispose();
 		m_blankVertices.dispose();
 		m_blankIndices.dispose();
+		m_blankTexture.dispose();
 		for (p in m_programs)
 			p.dispose();
 		for (b in m_buffers)
@@ -198,9 +225,14 @@ class KRenderer {
 			t.texture.dispose();
 		m_programs = new Map();
 		m_program = null;
-		m_programName = null;
+		m_boundTexture = null;
+		m_bound = null;
+		m_boundOffsets = null;
+		m_boundCulling = null;
+		m_boundDestination = null;
 		m_buffers = new Map();
 		m_textures = new Map();
+		m_textureFragments = new Map();
 	}
 
 	// ------------------------------------------------------------------
@@ -251,13 +283,16 @@ class KRenderer {
 	/**
 	 * Up to eight lights of the scene in their order, each in eye space: a
 	 * point light's position, a directional light's direction turned by the
-	 * view. Without lights the viewer's light shines.
+	 * view. Without lights the viewer's light shines. They go into the
+	 * registers of the program for their count, four lights a group, one
+	 * component of the four a register (x, y, z, w, red, green, blue,
+	 * whether there is a light); the places of a group no light takes point
+	 * along z, without colour or highlight.
 	 */
 	function SetLights(scene:KScene):Void {
-		m_lights = [];
-		m_lightCount = 0;
+		var lights:Array<Array<Float>> = [];
 		for (light in scene.lights) {
-			if (m_lightCount == KShaderLibrary.MAX_LIGHTS)
+			if (lights.length == KShaderLibrary.MAX_LIGHTS)
 				break;
 			var e = m_view.e;
 			var point = light.type == KLight.TYPE_POINT;
@@ -265,20 +300,34 @@ class KRenderer {
 				continue;
 			var v = point ? light.position : light.direction;
 			var w = point ? 1.0 : 0.0;
-			for (row in 0...3)
-				m_lights.push(e[row] * v[0] + e[4 + row] * v[1] + e[8 + row] * v[2] + e[12 + row] * w);
-			m_lights.push(w);
-			for (c in Colour(light.colour, 1.0))
-				m_lights.push(c);
-			m_lightCount++;
+			var l = [for (row in 0...3) e[row] * v[0] + e[4 + row] * v[1] + e[8 + row] * v[2] + e[12 + row] * w];
+			l.push(w);
+			var c = Colour(light.colour, 1.0);
+			lights.push(l.concat([c[0], c[1], c[2], 1.0]));
 		}
-		if (m_lightCount == 0) {
-			for (c in VIEWER_LIGHT)
-				m_lights.push(c);
-			for (c in [1.0, 1.0, 1.0, 1.0])
-				m_lights.push(c);
-			m_lightCount = 1;
-		}
+		if (lights.length == 0)
+			lights.push(VIEWER_LIGHT.concat([1.0, 1.0, 1.0, 1.0]));
+		m_lightCount = lights.length;
+		var groups = KShaderLibrary.Groups(m_lightCount);
+		m_vertexRegisters = KShaderLibrary.VertexRegisters(groups);
+		var none = [0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0];
+		m_lightsOn = [];
+		m_lightsOff = [];
+		for (g in 0...groups)
+			for (k in 0...KShaderLibrary.VC_GROUP)
+				for (i in 0...KShaderLibrary.GROUP_LIGHTS) {
+					var n = KShaderLibrary.GROUP_LIGHTS * g + i;
+					m_lightsOn.push(n < lights.length ? lights[n][k] : none[k]);
+					m_lightsOff.push(none[k]);
+				}
+	}
+
+	/** The lights of the passes recorded next: the frame's, or none. */
+	function SetLit(lit:Bool):Void {
+		var values = lit ? m_lightsOn : m_lightsOff;
+		var at = 4 * KShaderLibrary.VC_LIGHTS;
+		for (i in 0...values.length)
+			m_constants[at + i] = values[i];
 	}
 
 	function MaterialOf(id:Int):KMaterial {
@@ -412,15 +461,32 @@ class KRenderer {
 		SetVector(KShaderLibrary.VC_NORMAL + 2, (a01 * a12 - a02 * a11) * f, (a02 * a10 - a00 * a12) * f, (a00 * a11 - a01 * a10) * f, 0);
 	}
 
-	/** The fragment constants of the passes recorded next: the alpha test's, then `extra`. */
-	function SetFragmentConstants(extra:Array<Float>):Void {
-		if (extra == null) {
-			m_fragment = m_plainFragment;
-			return;
+	/**
+	 * The fragment constants of a pass (see KShaderLibrary): the alpha
+	 * test's, the cartoon fill's (`cartoon` the fill colour and the levels,
+	 * or null), the picture's (or none), and which of them the pass takes.
+	 */
+	function FragmentConstants(cartoon:Array<Float>, texture:KStageTexture, isCartoon:Bool):flash.Vector<Float> {
+		var c = cartoon != null ? cartoon : [1.0, 1.0, 1.0, 1.0, 2.0];
+		var levels = c[4];
+		var v = [ALPHA_THRESHOLD, 0.0, 0.0, 1e-6, c[0], c[1], c[2], c[3], 64.0, levels, 255.0 / (levels - 1), 1.0 / 255.0, 0.0, 63.0, 255.0, 0.001];
+		if (texture != null)
+			v = v.concat([0.5 / texture.width, 0.5 / texture.height, texture.width / texture.textureWidth, texture.height / texture.textureHeight,
+				0.5 / texture.textureWidth, 0.5 / texture.textureHeight, 1.0, 0.0]);
+		else
+			v = v.concat([0.0, 0.0, 1.0, 1.0, 0.5, 0.5, 0.0, 1.0]);
+		v = v.concat(isCartoon ? [1.0, 0.0, 0.0, 0.0] : [0.0, 1.0, 0.0, 0.0]);
+		return flash.Vector.ofArray(v);
+	}
+
+	/** The fragment constants of the passes of `texture`, made once. */
+	function TextureFragment(texture:KStageTexture):flash.Vector<Float> {
+		var v = m_textureFragments.get(texture);
+		if (v == null) {
+			v = FragmentConstants(null, texture, false);
+			m_textureFragments.set(texture, v);
 		}
-		m_fragment = m_plainFragment.concat();
-		for (x in extra)
-			m_fragment.push(x);
+		return v;
 	}
 
 	function SetProgram(p:Program3D):Void {
@@ -472,16 +538,10 @@ class KRenderer {
 		var opacity = m.opacity;
 		m_keepsOrder = transparent || Blends(m);
 		m_destination = m.blending == KMaterial.BM_ADD ? Context3DBlendFactor.ONE : Context3DBlendFactor.ONE_MINUS_SOURCE_ALPHA;
-		// The constants every program of this surface shares.
-		SetColour(KShaderLibrary.VC_AMBIENT, m_ambient);
-		SetColour(KShaderLibrary.VC_SPECULAR, Colour(m.specularColour, opacity));
-		SetVector(KShaderLibrary.VC_SHININESS, m.shininess, 1.0, 0.5, 1e-30);
+		// The constants every pass of this surface shares.
 		SetVector(KShaderLibrary.VC_CONSTANTS, 0, 0, 1, 1);
 		SetVector(KShaderLibrary.VC_DISTORTION, distorted ? surface.distortionRange : 0.0, m_phase, 0, 0);
-		SetVector(KShaderLibrary.VC_DISTORTION + 1, 311, 113, 59, 0);
 		SetVector(KShaderLibrary.VC_SIDES + 1, 314, 142, 57, 0.001);
-		for (i in 0...m_lights.length >> 2)
-			SetVector(KShaderLibrary.VC_LIGHTS + i, m_lights[4 * i], m_lights[4 * i + 1], m_lights[4 * i + 2], m_lights[4 * i + 3]);
 
 		var texture:KStageTexture = m.fillShader == KMaterial.FST_TEXTURE && surface.hasTextureCoordinates ? TextureOf(m.texture) : null;
 		var fill = KDrawEffects.FillShader(m_effects, m);
@@ -493,12 +553,28 @@ class KRenderer {
 			buffers.BuildLines();
 			DrawStrips(buffers.lines, buffers.linesIndices, buffers.linesTriangles, buffers.linesVertices,
 				Colour(KDrawEffects.LinesColour(m_effects, m), opacity), m.linesThickness,
-				(flags & KMaterial.FLAG_SHAKING_LINES) != 0 ? m.shakingLinesRange : 0.0, (flags & KMaterial.FLAG_DOUBLE_SIDED) != 0, 1.0,
-				distorted);
+				(flags & KMaterial.FLAG_SHAKING_LINES) != 0 ? m.shakingLinesRange : 0.0, (flags & KMaterial.FLAG_DOUBLE_SIDED) != 0, 1.0);
 		}
 		if (m.hasPoints && (m.pointsFlags & 1) != 0)
-			DrawPoints(m, buffers, distorted);
+			DrawPoints(m, buffers);
 		m_phase = KGeometrySurface.NextPhase(m_phase);
+	}
+
+	/**
+	 * The constants of a pass that is not lit: its colour as it is, without
+	 * lights, emission or highlight, and without normals.
+	 */
+	function SetUnlit(colour:Array<Float>):Void {
+		SetColour(KShaderLibrary.VC_COLOUR, colour);
+		SetColour(KShaderLibrary.VC_BASE, colour);
+		SetVector(KShaderLibrary.VC_EMISSION, 0, 0, 0, 0);
+		SetVector(KShaderLibrary.VC_SPECULAR, 0, 0, 0, 0);
+		SetVector(KShaderLibrary.VC_SHININESS, 1.0, 0.0, 0.5, 1e-30);
+		SetVector(KShaderLibrary.VC_NORMAL_OFFSET, 0, 0, 1, 0);
+		var d = 4 * KShaderLibrary.VC_DISTORTION;
+		m_constants[d + 2] = 0;
+		m_constants[d + 3] = 0;
+		SetLit(false);
 	}
 
 	function DrawFill(m:KMaterial, buffers:KSurfaceBuffers, fill:Int, texture:KStageTexture, distorted:Bool):Void {
@@ -507,67 +583,86 @@ class KRenderer {
 		buffers.BuildFill(m.shading == KMaterial.LT_SMOOTH);
 		var colour = Colour(KDrawEffects.FillColour(m_effects, m), m.opacity);
 		var s = m.selfIllumination;
-		if (fill == KMaterial.FST_TEXTURE) {
-			SetVector(KShaderLibrary.VC_EMISSION, s, s, s, 0);
-			// The texels in white light, with the fill's alpha.
-			SetVector(KShaderLibrary.VC_COLOUR, 1, 1, 1, m.opacity);
-		} else {
-			SetVector(KShaderLibrary.VC_EMISSION, s * colour[0], s * colour[1], s * colour[2], 0);
-			SetColour(KShaderLibrary.VC_COLOUR, colour);
-		}
-		var kind = fill == KMaterial.FST_TEXTURE ? (texture.padded ? KShaderLibrary.PADDED_TEXTURE : KShaderLibrary.TEXTURE)
-			: (fill == KMaterial.FST_CARTOON && lit ? KShaderLibrary.CARTOON : KShaderLibrary.FILL);
-		var program = KShaderLibrary.Name(kind, lit ? m_lightCount : -1, distorted);
-		if (fill == KMaterial.FST_CARTOON && lit) {
+		// The texels in white light, with the fill's alpha.
+		var diffuse = fill == KMaterial.FST_TEXTURE ? [1.0, 1.0, 1.0, m.opacity] : colour;
+		var cartoon = fill == KMaterial.FST_CARTOON && lit;
+		// a plain fill: the highlight in the colour, lit at the distorted point
+		var plain = fill == KMaterial.FST_FILL || (fill == KMaterial.FST_CARTOON && !lit);
+		if (lit) {
+			SetColour(KShaderLibrary.VC_COLOUR, diffuse);
+			if (fill == KMaterial.FST_TEXTURE)
+				SetVector(KShaderLibrary.VC_EMISSION, s, s, s, 0);
+			else
+				SetVector(KShaderLibrary.VC_EMISSION, s * colour[0], s * colour[1], s * colour[2], 0);
+			var a = m_ambient;
+			if (plain)
+				SetVector(KShaderLibrary.VC_BASE, a[0] * colour[0], a[1] * colour[1], a[2] * colour[2], a[3] * colour[3]);
+			else
+				SetColour(KShaderLibrary.VC_BASE, a);
+			SetColour(KShaderLibrary.VC_SPECULAR, Colour(m.specularColour, m.opacity));
+			SetVector(KShaderLibrary.VC_SHININESS, m.shininess, 1.0, 0.5, 1e-30);
+			SetVector(KShaderLibrary.VC_NORMAL_OFFSET, 0, 0, 0, plain ? 1 : 0);
+			var d = 4 * KShaderLibrary.VC_DISTORTION;
+			m_constants[d + 2] = plain ? 1 : 0;
+			m_constants[d + 3] = plain ? 0 : 1;
+			SetLit(true);
+		} else
+			SetUnlit(diffuse);
+		SetNoStrip();
+		if (cartoon) {
 			var levels = m.cartoonLevels < 2 ? 2 : m.cartoonLevels;
-			SetFragmentConstants([colour[0], colour[1], colour[2], 0.0, 64.0, levels, 255.0 / (levels - 1), 1.0 / 255.0, 0.0, 63.0, 255.0, 0.001]);
-		} else if (texture != null && texture.padded)
-			SetFragmentConstants([texture.width, texture.height, 1.0 / texture.width, 1.0 / texture.height, 1.0 / texture.textureWidth,
-				1.0 / texture.textureHeight, 0.5, 1.0]);
-		else
-			SetFragmentConstants(null);
-		m_texture = texture != null ? texture.texture : null;
+			m_fragment = FragmentConstants([colour[0], colour[1], colour[2], 0.0, levels], null, true);
+		} else
+			m_fragment = texture != null ? TextureFragment(texture) : m_plainFragment;
+		m_texture = texture != null ? texture.texture : m_blankTexture;
+		m_textured = texture != null;
+		m_cartoon = cartoon;
 		if (!lit) {
 			m_culling = doubleSided ? Context3DTriangleFace.NONE : CULL_BACK_FACES;
-			RecordFill(program, buffers, texture != null, false);
+			RecordFill(buffers);
 		} else {
 			m_culling = CULL_BACK_FACES;
-			RecordFill(program, buffers, texture != null, true);
+			RecordFill(buffers);
 			if (doubleSided) {
 				// The back faces, lit with reversed normals.
 				m_culling = CULL_FRONT_FACES;
 				SetVector(KShaderLibrary.VC_SHININESS, m.shininess, -1.0, 0.5, 1e-30);
-				RecordFill(program, buffers, texture != null, true);
-				SetVector(KShaderLibrary.VC_SHININESS, m.shininess, 1.0, 0.5, 1e-30);
+				RecordFill(buffers);
 			}
 		}
-		m_texture = null;
 		if (fill == KMaterial.FST_CARTOON && m.cartoonLineThickness > 0.01) {
 			buffers.BuildOutline();
 			DrawStrips(buffers.outline, buffers.outlineIndices, buffers.outlineTriangles, buffers.outlineVertices,
-				Colour(m.cartoonLineColour, m.opacity), m.cartoonLineThickness, 0.0, false, -1.0, distorted);
+				Colour(m.cartoonLineColour, m.opacity), m.cartoonLineThickness, 0.0, false, -1.0);
 		}
 	}
 
-	/** The fill's chunks: positions, with normals and texture coordinates when the program reads them. */
-	function RecordFill(program:String, buffers:KSurfaceBuffers, textured:Bool, normals:Bool):Void {
-		var pass = Record(program, buffers.fill, buffers.fillIndices, buffers.fillTriangles, buffers.fillVertices);
-		var read = [for (k in 0...FILL_SLOTS.length) if (k == 0 || (k == 1 && normals) || (k == 2 && textured)) k];
-		pass.slots = [for (k in read) FILL_SLOTS[k]];
-		pass.offsets = [for (k in read) FILL_OFFSETS[k]];
-		pass.formats = [for (k in read) FILL_FORMATS[k]];
+	/** The strip constants of a fill: a strip of no length, facing, without push or depth bias. */
+	function SetNoStrip():Void {
+		SetStripConstants(0.0, 0.0);
+		SetVector(KShaderLibrary.VC_SIDES, 1.0, 1.0, Aspect(), 0.0);
+		SetVector(KShaderLibrary.VC_DISTORTION + 1, 311, 113, 59, 1);
+		SetVector(KShaderLibrary.VC_PUSH, 0, 0, 0, 0);
+	}
+
+	/** The fill's chunks. */
+	function RecordFill(buffers:KSurfaceBuffers):Void {
+		var pass = Record(buffers.fill, buffers.fillIndices, buffers.fillTriangles, buffers.fillVertices);
+		pass.offsets = FILL_OFFSETS;
 	}
 
 	/** Surface lines (front side 1) or the cartoon outline (front side -1, which keeps the strips of the faces turned away). */
 	function DrawStrips(chunks:Array<VertexBuffer3D>, indices:Array<IndexBuffer3D>, triangles:Array<Int>, vertices:Array<Int>,
-			colour:Array<Float>, thickness:Float, shaking:Float, doubleSided:Bool, frontSide:Float, distorted:Bool):Void {
+			colour:Array<Float>, thickness:Float, shaking:Float, doubleSided:Bool, frontSide:Float):Void {
 		if (chunks.length == 0)
 			return;
 		m_culling = Context3DTriangleFace.NONE;
-		SetColour(KShaderLibrary.VC_COLOUR, colour);
+		SetUnlit(colour);
 		SetStripConstants(thickness, shaking);
 		SetVector(KShaderLibrary.VC_SIDES, doubleSided ? 1.0 : 0.0, frontSide, Aspect(), LINES_DEPTH_BIAS);
-		RecordStrips(chunks, indices, triangles, vertices, distorted);
+		SetVector(KShaderLibrary.VC_DISTORTION + 1, 311, 113, 59, 0);
+		SetVector(KShaderLibrary.VC_PUSH, 1, 0, 0, 0);
+		RecordStrips(chunks, indices, triangles, vertices);
 	}
 
 	/** The aspect of the projection, which stretches x against y on the screen. */
@@ -576,14 +671,13 @@ class KRenderer {
 		return p[0] == 0 ? 1.0 : p[5] / p[0];
 	}
 
-	/** A pass of the lines program, which draws the points too. */
-	function RecordStrips(chunks:Array<VertexBuffer3D>, indices:Array<IndexBuffer3D>, triangles:Array<Int>, vertices:Array<Int>,
-			distorted:Bool):Void {
-		SetFragmentConstants(null);
-		var pass = Record(KShaderLibrary.Name(KShaderLibrary.LINES, -1, distorted), chunks, indices, triangles, vertices);
-		pass.slots = LINES_SLOTS;
-		pass.offsets = LINES_OFFSETS;
-		pass.formats = LINES_FORMATS;
+	/** A pass of strips: lines, the outline or points. */
+	function RecordStrips(chunks:Array<VertexBuffer3D>, indices:Array<IndexBuffer3D>, triangles:Array<Int>, vertices:Array<Int>):Void {
+		m_fragment = m_plainFragment;
+		m_texture = m_blankTexture;
+		m_textured = m_cartoon = false;
+		var pass = Record(chunks, indices, triangles, vertices);
+		pass.offsets = STRIP_OFFSETS;
 	}
 
 	/** (pixel size, perspective, thickness or size, shaking): a pixel is 2 / the buffer's height in clip space. */
@@ -594,31 +688,31 @@ class KRenderer {
 		SetVector(KShaderLibrary.VC_STRIP, 2.0 / m_height, perspective, size, shaking);
 	}
 
-	function DrawPoints(m:KMaterial, buffers:KSurfaceBuffers, distorted:Bool):Void {
+	function DrawPoints(m:KMaterial, buffers:KSurfaceBuffers):Void {
 		buffers.BuildPoints();
 		if (buffers.points.length == 0)
 			return;
 		m_culling = Context3DTriangleFace.NONE;
-		SetColour(KShaderLibrary.VC_COLOUR, Colour(m.pointsColour, m.opacity));
+		SetUnlit(Colour(m.pointsColour, m.opacity));
 		SetStripConstants(m.pointsSize, 0.0);
-		// double sided, facing, no depth bias; the lines program in its points mode
+		// double sided, facing, no depth bias; pushed by the corner offsets
 		SetVector(KShaderLibrary.VC_SIDES, 1.0, 1.0, Aspect(), 0.0);
 		SetVector(KShaderLibrary.VC_DISTORTION + 1, 311, 113, 59, 1);
-		RecordStrips(buffers.points, buffers.pointsIndices, buffers.pointsTriangles, buffers.pointsVertices, distorted);
-		SetVector(KShaderLibrary.VC_DISTORTION + 1, 311, 113, 59, 0);
+		SetVector(KShaderLibrary.VC_PUSH, 0, 1, 0, 0);
+		RecordStrips(buffers.points, buffers.pointsIndices, buffers.pointsTriangles, buffers.pointsVertices);
 	}
 
-	/** A pass of `program` over the chunks with the state and constants set now (the caller gives its vertex layout). */
-	function Record(program:String, chunks:Array<VertexBuffer3D>, indices:Array<IndexBuffer3D>, triangles:Array<Int>,
-			vertices:Array<Int>):KDrawPass {
+	/** A pass over the chunks with the state and constants set now (the caller gives its vertex layout). */
+	function Record(chunks:Array<VertexBuffer3D>, indices:Array<IndexBuffer3D>, triangles:Array<Int>, vertices:Array<Int>):KDrawPass {
 		var pass = new KDrawPass();
-		pass.program = program;
 		pass.keepsOrder = m_keepsOrder;
 		pass.destination = m_destination;
 		pass.culling = m_culling;
 		pass.texture = m_texture;
-		pass.vertexRegisters = KShaderLibrary.VC_LIGHTS + 2 * m_lightCount;
-		var n = 4 * pass.vertexRegisters;
+		pass.textured = m_textured;
+		pass.cartoon = m_cartoon;
+		pass.vertexRegisters = m_vertexRegisters;
+		var n = 4 * m_vertexRegisters;
 		var v = new flash.Vector<Float>(n, true);
 		for (i in 0...n)
 			v[i] = m_constants[i];
@@ -632,22 +726,57 @@ class KRenderer {
 		return pass;
 	}
 
-	/** Draws the frame's passes in the order and with the programs KPassOrder gives. */
+	/**
+	 * Draws the frame's passes in their order, all with the frame's
+	 * program: the one for its lights, with pictures and cartoon fills
+	 * where a pass has them.
+	 */
 	function DrawPasses():Void {
-		var programs = KPassOrder.Programs([for (p in m_passes) p.program]);
-		var order = KPassOrder.Order(programs, [for (p in m_passes) p.keepsOrder], m_programName);
-		for (i in order)
-			DrawPass(m_passes[i], programs[i]);
+		if (m_passes.length == 0)
+			return;
+		var textured = false;
+		var cartoon = false;
+		for (pass in m_passes) {
+			textured = textured || pass.textured;
+			cartoon = cartoon || pass.cartoon;
+		}
+		SetProgram(Program(KShaderLibrary.Name(m_lightCount, textured, cartoon)));
+		m_frameTextured = textured;
+		if (!textured && m_boundTexture != null) {
+			// a program that samples nothing has no texture bound
+			m_context.setTextureAt(0, null);
+			m_boundTexture = null;
+		}
+		for (pass in m_passes)
+			DrawPass(pass);
 		m_passes = [];
 	}
 
-	function DrawPass(pass:KDrawPass, program:String):Void {
-		SetProgram(Program(program));
-		m_programName = program;
-		m_context.setBlendFactors(Context3DBlendFactor.SOURCE_ALPHA, pass.destination);
-		m_context.setCulling(pass.culling);
-		if (pass.texture != null)
+	/** Before the blank triangle, whose program reads one attribute and no texture. */
+	function Unbind():Void {
+		for (slot in SLOTS)
+			m_context.setVertexBufferAt(slot, null);
+		m_bound = null;
+		if (m_boundTexture != null)
+			m_context.setTextureAt(0, null);
+		m_boundTexture = null;
+		m_boundCulling = null;
+		m_boundDestination = null;
+	}
+
+	function DrawPass(pass:KDrawPass):Void {
+		if (pass.destination != m_boundDestination) {
+			m_context.setBlendFactors(Context3DBlendFactor.SOURCE_ALPHA, pass.destination);
+			m_boundDestination = pass.destination;
+		}
+		if (pass.culling != m_boundCulling) {
+			m_context.setCulling(pass.culling);
+			m_boundCulling = pass.culling;
+		}
+		if (m_frameTextured && pass.texture != m_boundTexture) {
 			m_context.setTextureAt(0, pass.texture);
+			m_boundTexture = pass.texture;
+		}
 		m_context.setProgramConstantsFromVector(Context3DProgramType.VERTEX, 0, pass.vertexConstants, pass.vertexRegisters);
 		m_work.constants++;
 		if (pass.fragmentConstants != m_fragmentUploaded) {
@@ -657,14 +786,14 @@ class KRenderer {
 		}
 		for (i in 0...pass.chunks.length) {
 			var b = pass.chunks[i];
-			for (k in 0...pass.slots.length)
-				m_context.setVertexBufferAt(pass.slots[k], b, pass.offsets[k], pass.formats[k]);
+			if (b != m_bound || pass.offsets != m_boundOffsets) {
+				for (k in 0...SLOTS.length)
+					m_context.setVertexBufferAt(SLOTS[k], b, pass.offsets[k], FORMATS[k]);
+				m_bound = b;
+				m_boundOffsets = pass.offsets;
+			}
 			Draw(pass.indices[i], pass.triangles[i], pass.vertices[i]);
 		}
-		for (slot in pass.slots)
-			m_context.setVertexBufferAt(slot, null);
-		if (pass.texture != null)
-			m_context.setTextureAt(0, null);
 	}
 
 	/** One chunk's triangles, counted in the frame's work. */
@@ -684,9 +813,10 @@ class KRenderer {
 	 * The texture of a decoded picture, made once. Stage3D takes only sides
 	 * that are powers of two: a picture of other sides goes into the corner
 	 * of the next larger texture (at most 2048 a side; a larger picture is
-	 * scaled down into it), and its programs fetch and blend its texels
-	 * themselves, so that it is filtered and repeated as the picture itself
-	 * is. A picture whose record says it has no alpha is made opaque.
+	 * scaled down into it), followed by its first column and row, and the
+	 * program wraps the coordinates into it, so that it is filtered and
+	 * repeated as the picture itself is. A picture whose record says it has
+	 * no alpha is made opaque.
 	 */
 	function TextureOf(texture:KTexture):KStageTexture {
 		if (texture == null || texture.bitmap == null)
@@ -705,6 +835,17 @@ class KRenderer {
 			var scale = new Matrix();
 			scale.scale(width / source.width, height / source.height);
 			picture.draw(source, scale, null, null, null, true);
+		}
+		if (width < textureWidth || height < textureHeight) {
+			// The first column after the last and the first row after the
+			// last: the linear filter then blends across the picture's edge
+			// as across a repeated picture's (see KShaderLibrary.Sample).
+			if (width < textureWidth)
+				picture.copyPixels(picture, new flash.geom.Rectangle(0, 0, 1, height), new flash.geom.Point(width, 0));
+			if (height < textureHeight)
+				picture.copyPixels(picture, new flash.geom.Rectangle(0, 0, width, 1), new flash.geom.Point(0, height));
+			if (width < textureWidth && height < textureHeight)
+				picture.copyPixels(picture, new flash.geom.Rectangle(0, 0, 1, 1), new flash.geom.Point(width, height));
 		}
 		t = new KStageTexture(m_context.createTexture(textureWidth, textureHeight, Context3DTextureFormat.BGRA, false), width, height,
 			textureWidth, textureHeight);

@@ -1,47 +1,68 @@
 package com.quarnell.ombrisk3d.render;
 
 /**
- * The AGAL sources of the renderer's programs: the editor's shading, per
- * vertex, step for step.
+ * The AGAL source of the renderer's program: the editor's shading, per
+ * vertex, step for step, in one vertex and fragment program pair for every
+ * pass of a frame. A change of program is what costs most in the player
+ * (see KRenderer), so what differs between passes (lit or unlit, the fill,
+ * the texture, the cartoon fill, the surface lines, the cartoon outline,
+ * the points, the noise distortion) is chosen by constants: every choice
+ * multiplies by exactly 1 and 0, or adds exactly 0, so that each pass gets
+ * the very values a program of its own would give it.
  *
- * A program is named by its kind, its number of lights (lit kinds) and
- * whether it moves its points by the noise distortion: "fill",
- * "fill-lit-3", "texture-lit-1-distorted", "cartoon-lit-8", "lines". The
- * lights are unrolled, so a program only pays for the lights the scene
- * has; the distortion is left out where a surface has none.
+ * The lights are taken four at a time, one component of the four in each
+ * register; "surface-1" lights up to four, "surface-2" up to eight. A
+ * light that is not there has no colour and no highlight; an unlit pass
+ * has none of its lights. The player's software renderers pay for every
+ * instruction of the fragment program at every pixel, so a frame without
+ * pictures or cartoon fills takes a program without them:
+ * "surface-2-texture-cartoon" has both, "surface-1" neither.
  *
- * Vertex constants, the same registers in every program:
+ * Vertex constants:
  *
  *   vc0-3    model-view-projection (rows)      vc4-7   model-view (rows)
  *   vc8-11   projection (rows)                 vc12-14 normal matrix (rows)
- *   vc15     colour (the diffuse material)     vc16    emission
- *   vc17     ambient                           vc18    specular
+ *   vc15     colour (the diffuse material, or the lines' or points' colour)
+ *   vc16     emission
+ *   vc17     base colour: ambient x colour for the fill, the ambient for the
+ *            texture and cartoon fills, the colour itself for unlit passes
+ *   vc18     specular
  *   vc19     (shininess, normal factor, 0.5, smallest base of the power)
  *   vc20     (0, 0, 1, 1)
- *   vc21     (distortion range, phase, 0, 0)   vc22    (311, 113, 59, points: 1 or 0)
+ *   vc21     (distortion range, phase, lit point distorted: 1 or 0, highlight apart: 1 or 0)
+ *   vc22     (311, 113, 59, no length: 1 for points and fills)
  *   vc23     (pixel size, perspective, thickness or size, shaking)
  *   vc24     (double sided, front side, aspect, depth bias)
  *   vc25     (314, 142, 57, 0.001)
- *   vc26+2i  light i position in eye space (w 1 a point, 0 a direction)
- *   vc27+2i  light i colour
+ *   vc26     (0, 0, normal offset: 1 where there is no normal, highlight in the colour: 1 or 0)
+ *   vc27     (lines' push: 1 or 0, points' push: 1 or 0, 0, 0)
+ *   vc28+8g  lights 4g .. 4g + 3: their x, y, z and w of the position in eye
+ *            space (w 1 a point, 0 a direction), their red, green and blue,
+ *            and (1 a light, 0 none)
  *
- * Fragment constants: fc0 (0.01, 0, 0, 1e-6) for the alpha test; the cartoon
- * program adds fc1 the fill colour, fc2 (64, levels, 255 / (levels - 1),
- * 1 / 255), fc3 (0, 63, 255, 0.001).
+ * Fragment constants: fc0 (0.01, 0, 0, 1e-6) for the alpha test; fc1 the
+ * fill colour, fc2 (64, levels, 255 / (levels - 1), 1 / 255), fc3 (0, 63,
+ * 255, 0.001) for the cartoon fill; fc4 (0.5 / width, 0.5 / height,
+ * width / texture width, height / texture height) and fc5 (0.5 / texture
+ * width, 0.5 / texture height, textured: 1 or 0, 1 - textured) of the
+ * picture; fc6 (cartoon: 1 or 0, 1 - cartoon, 0, 0). In a program with
+ * pictures sampler 0 always has a texture: a pass without a picture
+ * samples a blank one and takes 1.
  *
- * Attributes: fills va0 position, va1 normal, va2 texture coordinates;
- * lines va0 the point, va1 the edge's other end, va2 the face's third
- * corner, va3 (side, end, shake frequency).
+ * Attributes: fills va0 position, va4 normal, va5 texture coordinates (va1
+ * to va3 the position again); strips va0 the point, va1 the edge's other
+ * end, va2 the face's third corner, va3 (side, end, shake frequency) (va4
+ * and va5 the point again).
  *
- * The lines program draws the points too (vc22.w 1), so that a surface's
- * lines and points need no change of program between them: a point's
- * square comes as strips whose three points are the vertex, va3 (corner
- * offset x, y, 0); its constants make it double sided, without shaking or
- * depth bias. The selection by vc22.w multiplies by exactly 1 and 0, so
- * both give the very values of a program of their own.
+ * A fill draws as a strip of no length (all three points the vertex, no
+ * push, no depth bias, double sided); a point's square comes as strips
+ * whose three points are the vertex, va3 (corner offset x, y, 0), pushed by
+ * its corner offset instead of sideways.
  */
 class KShaderLibrary {
 	public static inline var MAX_LIGHTS = 8;
+	/** Lights a register group holds. */
+	public static inline var GROUP_LIGHTS = 4;
 
 	public static inline var VC_MVP = 0;
 	public static inline var VC_MODEL_VIEW = 4;
@@ -49,142 +70,115 @@ class KShaderLibrary {
 	public static inline var VC_NORMAL = 12;
 	public static inline var VC_COLOUR = 15;
 	public static inline var VC_EMISSION = 16;
-	public static inline var VC_AMBIENT = 17;
+	public static inline var VC_BASE = 17;
 	public static inline var VC_SPECULAR = 18;
 	public static inline var VC_SHININESS = 19;
 	public static inline var VC_CONSTANTS = 20;
 	public static inline var VC_DISTORTION = 21;
 	public static inline var VC_STRIP = 23;
 	public static inline var VC_SIDES = 24;
-	public static inline var VC_LIGHTS = 26;
-	/** The vertex constants from VC_SHININESS on that every program reads as they are set once. */
-	public static inline var VC_COUNT = 26 + 2 * MAX_LIGHTS;
+	public static inline var VC_NORMAL_OFFSET = 26;
+	public static inline var VC_PUSH = 27;
+	public static inline var VC_LIGHTS = 28;
+	/** Registers of one group of lights. */
+	public static inline var VC_GROUP = 8;
+	/** The vertex constants of the program of the most lights. */
+	public static inline var VC_COUNT = VC_LIGHTS + VC_GROUP * 2;
 
-	public static inline var FILL = "fill";
-	public static inline var TEXTURE = "texture";
-	/** The texture fill of a picture whose sides are no powers of two, sampled by hand (PaddedSample). */
-	public static inline var PADDED_TEXTURE = "padded";
-	public static inline var CARTOON = "cartoon";
-	public static inline var LINES = "lines";
+	public static inline var FC_ALPHA = 0;
+	public static inline var FC_CARTOON = 1;
+	public static inline var FC_TEXTURE = 4;
+	public static inline var FC_CHOICE = 6;
+	public static inline var FC_COUNT = 7;
 
-	/** The name of a program: `kind` with lights (lit fills; -1 for none) and the distortion. */
-	public static function Name(kind:String, lights:Int, distorted:Bool):String {
-		return kind + (lights >= 0 ? '-lit-$lights' : "") + (distorted ? "-distorted" : "");
+	public static inline var SURFACE = "surface";
+
+	/** The groups of four lights the program for `lights` lights takes. */
+	public static function Groups(lights:Int):Int {
+		return lights <= GROUP_LIGHTS ? 1 : 2;
+	}
+
+	/** The vertex constant registers of the program of `groups` groups. */
+	public static function VertexRegisters(groups:Int):Int {
+		return VC_LIGHTS + VC_GROUP * groups;
+	}
+
+	/** The name of the program for `lights` lights, with pictures and with cartoon fills. */
+	public static function Name(lights:Int, textured:Bool, cartoon:Bool):String {
+		return SURFACE + "-" + Groups(lights) + (textured ? "-texture" : "") + (cartoon ? "-cartoon" : "");
 	}
 
 	/** Every program the renderer may ask for. */
 	public static function ProgramNames():Array<String> {
-		var names = [];
-		for (d in [false, true]) {
-			for (kind in [FILL, TEXTURE, PADDED_TEXTURE, LINES])
-				names.push(Name(kind, -1, d));
-			for (kind in [FILL, TEXTURE, PADDED_TEXTURE, CARTOON])
-				for (n in 0...MAX_LIGHTS + 1)
-					names.push(Name(kind, n, d));
-		}
-		return names;
+		return [for (lights in [1, MAX_LIGHTS]) for (t in [false, true]) for (c in [false, true]) Name(lights, t, c)];
 	}
 
 	/** The vertex and fragment sources of the program `name`; null for a name ProgramNames lacks. */
 	public static function Source(name:String):{vertex:String, fragment:String} {
-		var distorted = StringTools.endsWith(name, "-distorted");
-		var base = distorted ? name.substr(0, name.length - "-distorted".length) : name;
-		var lights = -1;
-		var lit = base.indexOf("-lit-");
-		if (lit >= 0) {
-			var count:Null<Int> = Std.parseInt(base.substr(lit + 5));
-			base = base.substr(0, lit);
-			if (count == null || count < 0 || count > MAX_LIGHTS)
-				return null;
-			lights = count;
-		}
+		if (ProgramNames().indexOf(name) < 0)
+			return null;
 		var b = new StringBuf();
-		switch (base) {
-			case FILL if (lights < 0):
-				Position(b, distorted);
-				b.add("m44 op, vt0, vc0\n");
-				b.add("mov v0, vc15\n");
-				return {vertex: b.toString(), fragment: AlphaTest("v0") + "mov oc, v0\n"};
-			case TEXTURE | PADDED_TEXTURE if (lights < 0):
-				Position(b, distorted);
-				b.add("m44 op, vt0, vc0\n");
-				b.add("mov v0, vc15\n");
-				b.add("mov v1, va2\n");
-				return {vertex: b.toString(), fragment: Sample(base, "v1") + "mul ft0, ft0, v0\n" + AlphaTest("ft0") + "mov oc, ft0\n"};
-			case FILL | TEXTURE | PADDED_TEXTURE | CARTOON if (lights >= 0):
-				Lit(b, base, lights, distorted);
-				var fragment = switch (base) {
-					case FILL: AlphaTest("v0") + "mov oc, v0\n";
-					case TEXTURE | PADDED_TEXTURE:
-						Sample(base, "v2") + "mul ft0, ft0, v0\nadd ft0, ft0, v1\n" + AlphaTest("ft0") + "mov oc, ft0\n";
-					default: CartoonFragment();
-				}
-				return {vertex: b.toString(), fragment: fragment};
-			case LINES if (lights < 0):
-				Lines(b, distorted);
-				// The strips of back faces (or, for the outline, of front faces) are dropped.
-				return {vertex: b.toString(), fragment: "kil v1.x\n" + AlphaTest("v0") + "mov oc, v0\n"};
-			default:
-				return null;
-		}
+		Lighting(b, name.charAt(SURFACE.length + 1) == "2" ? 2 : 1);
+		Strips(b);
+		return {vertex: b.toString(), fragment: Fragment(name.indexOf("-texture") >= 0, StringTools.endsWith(name, "-cartoon"))};
 	}
 
-	/** ft0 = the texel at the texture coordinates `uv`, filtered linearly and repeated. */
-	static function Sample(kind:String, uv:String):String {
-		if (kind == TEXTURE)
-			return 'tex ft0, $uv, fs0 <2d, linear, repeat, mipnone>\n';
-		// The picture lies in the corner of a texture of powers of two:
-		// the four texels around the point are fetched one by one, each
-		// wrapped into the picture, and blended as linear filtering blends
-		// them. fc1 (width, height, 1 / width, 1 / height) of the picture,
-		// fc2 (1 / width, 1 / height of the texture, 0.5, 1).
+	/**
+	 * The fragment: kil for dropped strips, the texel (1 without a
+	 * picture) x the lit colour + the highlight, or the cartoon fill's
+	 * quantised colour, then the alpha test. Without pictures and cartoon
+	 * fills in the frame the highlight apart is 0 in every pass, and the
+	 * colour is the lit colour.
+	 */
+	static function Fragment(textured:Bool, cartoon:Bool):String {
 		var b = new StringBuf();
-		b.add('mul ft1.xy, $uv.xy, fc1.xy\n');
-		b.add("sub ft1.xy, ft1.xy, fc2.zz\n");
-		b.add("frc ft2.xy, ft1.xy\n"); // the blend weights
-		b.add("sub ft1.xy, ft1.xy, ft2.xy\n"); // the first texel
-		// the centres of the first and the next texel, wrapped, on the texture
-		b.add("add ft3.xy, ft1.xy, fc2.zz\n");
-		b.add("add ft4.xy, ft3.xy, fc2.ww\n");
-		for (t in ["ft3", "ft4"]) {
-			b.add('mul $t.xy, $t.xy, fc1.zw\n');
-			b.add('frc $t.xy, $t.xy\n');
-			b.add('mul $t.xy, $t.xy, fc1.xy\n');
-			b.add('mul $t.xy, $t.xy, fc2.xy\n');
+		// The strips of back faces (or, for the outline, of front faces) are dropped.
+		b.add("kil v3.x\n");
+		if (!textured && !cartoon) {
+			b.add(AlphaTest("v0"));
+			b.add("mov oc, v0\n");
+			return b.toString();
 		}
-		var nearest = "fs0 <2d, nearest, clamp, mipnone>";
-		b.add("mov ft5, ft3\n");
-		b.add('tex ft5, ft5, $nearest\n');
-		b.add("mov ft6, ft3\n");
-		b.add("mov ft6.x, ft4.x\n");
-		b.add('tex ft6, ft6, $nearest\n');
-		b.add("sub ft6, ft6, ft5\n");
-		b.add("mul ft6, ft6, ft2.xxxx\n");
-		b.add("add ft5, ft5, ft6\n"); // the first row
-		b.add("mov ft6, ft4\n");
-		b.add("mov ft6.x, ft3.x\n");
-		b.add('tex ft6, ft6, $nearest\n');
-		b.add("mov ft1, ft4\n");
-		b.add('tex ft1, ft1, $nearest\n');
-		b.add("sub ft1, ft1, ft6\n");
-		b.add("mul ft1, ft1, ft2.xxxx\n");
-		b.add("add ft6, ft6, ft1\n"); // the next row
-		b.add("sub ft6, ft6, ft5\n");
-		b.add("mul ft6, ft6, ft2.yyyy\n");
-		b.add("add ft0, ft5, ft6\n");
+		if (textured) {
+			Sample(b, "v2");
+			b.add("mul ft0, ft0, fc5.zzzz\n");
+			b.add("add ft0, ft0, fc5.wwww\n");
+			b.add("mul ft0, ft0, v0\n");
+			b.add("add ft0, ft0, v1\n");
+		} else
+			b.add("mov ft0, v0\n");
+		if (cartoon) {
+			Cartoon(b, "ft1");
+			b.add("mul ft0, ft0, fc6.yyyy\n");
+			b.add("mul ft1, ft1, fc6.xxxx\n");
+			b.add("add ft0, ft0, ft1\n");
+		}
+		b.add(AlphaTest("ft0"));
+		b.add("mov oc, ft0\n");
 		return b.toString();
+	}
+
+	/**
+	 * ft0 = the texel at the texture coordinates `uv`, filtered linearly
+	 * and repeated. A picture whose sides are no powers of two lies in the
+	 * corner of its texture, with a copy of its first column after its last
+	 * and of its first row after its last (KRenderer.TextureOf): the
+	 * coordinates are wrapped into the picture by hand, from half a texel
+	 * in, so that the linear filter blends the texels the picture repeated
+	 * would: u' = frac(u - 0.5 / width) x width / texture width + 0.5 /
+	 * texture width. For a picture that fills its texture that is u again.
+	 */
+	static function Sample(b:StringBuf, uv:String):Void {
+		b.add('sub ft1.xy, $uv.xy, fc4.xy\n');
+		b.add("frc ft1.xy, ft1.xy\n");
+		b.add("mul ft1.xy, ft1.xy, fc4.zw\n");
+		b.add("add ft1.xy, ft1.xy, fc5.xy\n");
+		b.add("tex ft0, ft1, fs0 <2d, linear, repeat, mipnone>\n");
 	}
 
 	/** The view's alpha test: fragments of alpha 0.01 and less are dropped. */
 	static function AlphaTest(colour:String):String {
 		return 'sub ft7, $colour.wwww, fc0.xxxx\nkil ft7.x\n';
-	}
-
-	/** vt0 = the point of va0, moved by the noise distortion when it has one. */
-	static function Position(b:StringBuf, distorted:Bool):Void {
-		b.add("mov vt0, va0\n");
-		if (distorted)
-			Distort(b, "vt0", "va0", "vt7");
 	}
 
 	/**
@@ -201,83 +195,100 @@ class KShaderLibrary {
 	}
 
 	/**
-	 * The editor's lighting: diffuse (vt3) and specular (vt4) sums over the
-	 * lights at the eye-space point vt2 with the unit normal vt1, then the
-	 * colour to v0 (and the highlight to v1 for the texture and cartoon
-	 * fills, which add it after texturing or quantise it on its own).
+	 * The editor's lighting at the eye-space point vt2 (the point moved by
+	 * the noise distortion for the fill; the texture and cartoon fills light
+	 * the undistorted point) with the unit normal vt1: the diffuse factors
+	 * of the lights summed by colour (vt0.xyz) and their highlights (vt0.w),
+	 * then the colour to v0 (the highlight in it for the fill), the
+	 * highlight apart to v1 (for the texture and cartoon fills, which add it
+	 * after texturing or quantise it on its own), the texture coordinates to
+	 * v2.
 	 */
-	static function Lit(b:StringBuf, kind:String, lights:Int, distorted:Bool):Void {
-		Position(b, distorted);
-		b.add("m44 op, vt0, vc0\n");
-		// The texture and cartoon fills light the undistorted point.
-		b.add(kind == FILL ? "m44 vt2, vt0, vc4\n" : "m44 vt2, va0, vc4\n");
-		b.add("mul vt1.xyz, va1.xyz, vc19.yyy\n");
+	static function Lighting(b:StringBuf, groups:Int):Void {
+		b.add("dp3 vt7.x, va0.xyz, vc20.zzz\n");
+		b.add("mul vt7.x, vt7.x, vc21.y\n");
+		b.add("mul vt7.xyz, vc22.xyz, vt7.xxx\n");
+		b.add("sin vt7.xyz, vt7.xyz\n");
+		b.add("mul vt7.xyz, vt7.xyz, vc21.xxx\n");
+		b.add("mul vt7.xyz, vt7.xyz, vc21.zzz\n");
+		b.add("mov vt2, va0\n");
+		b.add("add vt2.xyz, vt2.xyz, vt7.xyz\n");
+		b.add("m44 vt2, vt2, vc4\n");
+		// N, or (0, 0, 1) for a pass without normals (normal factor 0, offset 1)
+		b.add("mul vt1.xyz, va4.xyz, vc19.yyy\n");
 		b.add("m33 vt1.xyz, vt1.xyz, vc12\n");
+		b.add("add vt1.xyz, vt1.xyz, vc26.xyz\n");
 		b.add("nrm vt1.xyz, vt1.xyz\n");
-		b.add("mov vt3, vc20.xxxw\n");
-		b.add("mov vt4, vc20.xxxw\n");
-		for (i in 0...lights) {
-			var position = 'vc${VC_LIGHTS + 2 * i}';
-			var colour = 'vc${VC_LIGHTS + 2 * i + 1}';
-			// L: towards a point light, or along a direction.
-			b.add('mul vt5.xyz, vt2.xyz, $position.www\n');
-			b.add('sub vt5.xyz, $position.xyz, vt5.xyz\n');
-			b.add("nrm vt5.xyz, vt5.xyz\n");
-			b.add("dp3 vt6.x, vt5.xyz, vt1.xyz\n");
-			b.add("max vt6.x, vt6.x, vc20.x\n");
-			b.add('mul vt7, vc15, $colour\n');
-			b.add("mul vt7, vt7, vt6.xxxx\n");
-			b.add("add vt3, vt3, vt7\n");
-			// H = (L + (0, 0, 1)) / 2, not normalised; (H . N) ^ shininess where H . N > 0.
-			b.add("add vt5.xyz, vt5.xyz, vc20.xyz\n");
-			b.add("mul vt5.xyz, vt5.xyz, vc19.zzz\n");
-			b.add("dp3 vt6.x, vt5.xyz, vt1.xyz\n");
-			b.add("slt vt6.y, vc20.x, vt6.x\n");
-			b.add("max vt6.x, vt6.x, vc19.w\n");
-			b.add("pow vt6.x, vt6.x, vc19.x\n");
-			b.add("mul vt6.x, vt6.x, vt6.y\n");
-			b.add("mul vt7, vc18, vt6.xxxx\n");
-			b.add("add vt4, vt4, vt7\n");
+		for (g in 0...groups) {
+			var r = VC_LIGHTS + VC_GROUP * g;
+			// L towards a point light, or along a direction: one component of the four lights a register
+			for (k in 0...3) {
+				var l = 'vt${3 + k}';
+				b.add('mul $l, vc${r + 3}, vt2.${"xyz".charAt(k)}\n');
+				b.add('sub $l, vc${r + k}, $l\n');
+			}
+			// 1 / |L|
+			b.add("mul vt6, vt3, vt3\n");
+			b.add("mul vt7, vt4, vt4\n");
+			b.add("add vt6, vt6, vt7\n");
+			b.add("mul vt7, vt5, vt5\n");
+			b.add("add vt6, vt6, vt7\n");
+			b.add("rsq vt6, vt6\n");
+			// L . N / |L|
+			b.add("mul vt3, vt3, vt1.xxxx\n");
+			b.add("mul vt4, vt4, vt1.yyyy\n");
+			b.add("add vt3, vt3, vt4\n");
+			b.add("mul vt5, vt5, vt1.zzzz\n");
+			b.add("add vt3, vt3, vt5\n");
+			b.add("mul vt3, vt3, vt6\n");
+			// diffuse: max(L . N, 0) of each light times its colour
+			b.add("max vt4, vt3, vc20.xxxx\n");
+			b.add('m34 vt5.xyz, vt4, vc${r + 4}\n');
+			b.add(g == 0 ? "mov vt0.xyz, vt5.xyz\n" : "add vt0.xyz, vt0.xyz, vt5.xyz\n");
+			// H = (L + (0, 0, 1)) / 2, not normalised: H . N = (L . N + N.z) / 2; (H . N) ^ shininess where H . N > 0
+			b.add("add vt4, vt3, vt1.zzzz\n");
+			b.add("mul vt4, vt4, vc19.zzzz\n");
+			b.add("slt vt5, vc20.xxxx, vt4\n");
+			b.add("max vt4, vt4, vc19.wwww\n");
+			b.add("pow vt4, vt4, vc19.xxxx\n");
+			b.add("mul vt4, vt4, vt5\n");
+			// of the lights there are
+			b.add('dp4 vt5.x, vt4, vc${r + 7}\n');
+			b.add(g == 0 ? "mov vt0.w, vt5.x\n" : "add vt0.w, vt0.w, vt5.x\n");
 		}
-		if (kind == FILL) {
-			// diffuse + specular + emission + ambient x diffuse, with the diffuse alpha
-			b.add("mul vt5, vc17, vc15\n");
-			b.add("add vt5, vt5, vt3\n");
-			b.add("add vt5, vt5, vt4\n");
-			b.add("add vt5, vt5, vc16\n");
-			b.add("mov vt5.w, vc15.w\n");
-			b.add("sat v0, vt5\n");
-			return;
-		}
-		// diffuse + emission + ambient; the highlight apart, with alpha 0
-		b.add("add vt5, vt3, vc16\n");
-		b.add("add vt5, vt5, vc17\n");
-		b.add("mov vt5.w, vc15.w\n");
-		b.add("sat v0, vt5\n");
+		// diffuse x colour + base + emission (+ specular for the fill), with the colour's alpha
+		b.add("mul vt3.xyz, vt0.xyz, vc15.xyz\n");
+		b.add("add vt3.xyz, vt3.xyz, vc17.xyz\n");
+		b.add("add vt3.xyz, vt3.xyz, vc16.xyz\n");
+		b.add("mul vt4, vc18, vt0.wwww\n");
+		b.add("mul vt5.xyz, vt4.xyz, vc26.www\n");
+		b.add("add vt3.xyz, vt3.xyz, vt5.xyz\n");
+		b.add("mov vt3.w, vc15.w\n");
+		b.add("sat v0, vt3\n");
+		// the highlight apart, with alpha 0
+		b.add("mul vt4.xyz, vt4.xyz, vc21.www\n");
 		b.add("mov vt4.w, vc20.x\n");
 		b.add("mov v1, vt4\n");
-		if (kind == TEXTURE || kind == PADDED_TEXTURE)
-			b.add("mov v2, va2\n");
+		b.add("mov v2, va5\n");
 	}
 
 	/**
-	 * The cartoon fill: each channel of the lit colour quantised relative to
-	 * the fill colour b, ramp(colour / b) x b, plus the quantised highlight,
-	 * ramp(specular), where ramp is the editor's step ramp of 64 entries:
-	 * d = floor(64 t) in 0 .. 63, k = floor(levels d / 64),
-	 * ramp = min(floor(255 k / (levels - 1)), 255) / 255.
+	 * The cartoon fill into `t`: each channel of the lit colour quantised
+	 * relative to the fill colour b, ramp(colour / b) x b, plus the
+	 * quantised highlight, ramp(specular), where ramp is the editor's step
+	 * ramp of 64 entries: d = floor(64 t) in 0 .. 63, k = floor(levels d /
+	 * 64), ramp = min(floor(255 k / (levels - 1)), 255) / 255. ft2 and ft3
+	 * are overwritten.
 	 */
-	static function CartoonFragment():String {
-		var b = new StringBuf();
-		b.add("max ft0, fc1, fc0.wwww\n");
-		b.add("div ft0, v0, ft0\n");
-		Ramp(b, "ft0");
-		b.add("mul ft0, ft0, fc1\n");
-		b.add("mov ft1, v1\n");
-		Ramp(b, "ft1");
-		b.add("add ft0, ft0, ft1\n");
-		b.add("mov ft0.w, v0.w\n");
-		return b.toString() + AlphaTest("ft0") + "mov oc, ft0\n";
+	static function Cartoon(b:StringBuf, t:String):Void {
+		b.add('max $t, fc1, fc0.wwww\n');
+		b.add('div $t, v0, $t\n');
+		Ramp(b, t);
+		b.add('mul $t, $t, fc1\n');
+		b.add("mov ft3, v1\n");
+		Ramp(b, "ft3");
+		b.add('add $t, $t, ft3\n');
+		b.add('mov $t.w, v0.w\n');
 	}
 
 	/** t = ramp(t), per component; ft2 is overwritten. */
@@ -315,26 +326,25 @@ class KShaderLibrary {
 	}
 
 	/**
-	 * The strips of the surface lines and the cartoon outline: each corner
-	 * of an edge's quad is pushed sideways by half the thickness in pixels,
-	 * perpendicular to the edge on the screen; a strip whose face turns away
-	 * (towards, for the outline) is marked for the fragment program to drop
-	 * (v1.x < 0). Shaking moves the point along its own sines. A point's
-	 * square (vc22.w 1) is pushed by its corner offset instead.
+	 * Where every pass puts its points: the strips of the surface lines and
+	 * the cartoon outline push each corner of an edge's quad sideways by
+	 * half the thickness in pixels, perpendicular to the edge on the screen;
+	 * a strip whose face turns away (towards, for the outline) is marked for
+	 * the fragment program to drop (v3.x < 0). Shaking moves the point along
+	 * its own sines. A point's square is pushed by its corner offset
+	 * instead, and a fill not at all. Each point is moved by the noise
+	 * distortion (range 0 leaves it).
 	 */
-	static function Lines(b:StringBuf, distorted:Bool):Void {
-		b.add("mov v0, vc15\n");
+	static function Strips(b:StringBuf):Void {
 		// p1 in vt0, p2 in vt1, p3 in vt2, each distorted by its own coordinates
 		b.add("mov vt0, va0\n");
 		b.add("mov vt1, va1\n");
 		b.add("mov vt1.w, vc20.w\n");
 		b.add("mov vt2, va2\n");
 		b.add("mov vt2.w, vc20.w\n");
-		if (distorted) {
-			Distort(b, "vt0", "va0", "vt7");
-			Distort(b, "vt1", "va1", "vt7");
-			Distort(b, "vt2", "va2", "vt7");
-		}
+		Distort(b, "vt0", "va0", "vt7");
+		Distort(b, "vt1", "va1", "vt7");
+		Distort(b, "vt2", "va2", "vt7");
 		// shaking: p1 += S sin(k o (314, 142, 57) s), s of the undistorted point
 		b.add("dp3 vt7.x, va0.xyz, vc20.zzz\n");
 		b.add("mul vt7.x, vt7.x, va3.z\n");
@@ -374,11 +384,11 @@ class KShaderLibrary {
 		b.add("add vt7.y, vt7.y, vt7.y\n");
 		b.add("sub vt7.y, vc20.w, vt7.y\n");
 		b.add("mul vt7.y, vt7.y, vc24.y\n");
-		b.add("mov v1, vt7.yyyy\n");
+		b.add("mov v3, vt7.yyyy\n");
 		// n = normalize(d x (0, 0, 1)), d = q1 - q2 in pixel proportions
 		b.add("sub vt6.xy, vt3.xy, vt4.xy\n");
 		b.add("mul vt6.x, vt6.x, vc24.z\n");
-		// a point's strips have no length: any direction will do, its push is dropped below
+		// a point's strips and a fill's have no length: any direction will do, the push is dropped below
 		b.add("add vt6.x, vt6.x, vc22.w\n");
 		b.add("mov vt6.z, vc20.x\n");
 		b.add("crs vt5.xyz, vt6.xyz, vc20.xyz\n");
@@ -394,10 +404,9 @@ class KShaderLibrary {
 		b.add("slt vt2.y, vc20.x, vt7.y\n");
 		b.add("mul vt2.x, vt2.x, vt2.y\n");
 		b.add("mul vt5.xyz, vt5.xyz, vt2.xxx\n");
-		// the line's push x (1 - points) + the point's push x points
-		b.add("sub vt4.x, vc20.w, vc22.w\n");
-		b.add("mul vt5.xyz, vt5.xyz, vt4.xxx\n");
-		b.add("mul vt3.xyz, vt3.xyz, vc22.www\n");
+		// the line's push x lines + the point's push x points (neither for a fill)
+		b.add("mul vt5.xyz, vt5.xyz, vc27.xxx\n");
+		b.add("mul vt3.xyz, vt3.xyz, vc27.yyy\n");
 		b.add("add vt5.xyz, vt5.xyz, vt3.xyz\n");
 		b.add("add vt1.xyz, vt1.xyz, vt5.xyz\n");
 		b.add("m44 vt1, vt1, vc8\n");

@@ -1,0 +1,140 @@
+import com.quarnell.ombrisk3d.KSceneStreamReader;
+import com.quarnell.ombrisk3d.KScene;
+import com.quarnell.ombrisk3d.render.KAGALAssembler;
+import flash.display.MovieClip;
+import flash.display3D.Context3D;
+import flash.display3D.Context3DCompareMode;
+import flash.display3D.Context3DProgramType;
+import flash.display3D.Context3DTriangleFace;
+import flash.display3D.Context3DVertexBufferFormat;
+import flash.display3D.IndexBuffer3D;
+import flash.display3D.VertexBuffer3D;
+import flash.events.Event;
+import flash.external.ExternalInterface;
+import flash.utils.ByteArray;
+import flash.utils.Endian;
+
+/**
+ * The reference of the frame-rate figures: a bare Stage3D movie that draws
+ * the fill triangles of its scene (the scene stream the movie carries, read
+ * and built with the runtime's own classes, at its first frame) from one
+ * buffer with one program of one light in one draw, the program set once,
+ * as fast as the player lets it. With FlashVars ombriskTriangles=T it draws
+ * T triangles, the scene's and triangles of no area after them, so that it
+ * draws as many as the runtime's frame of the same scene. It reports
+ * "frame rate: F fps over N frames" every 3 seconds and "frame work: 1
+ * draws, T triangles" to the page, as the runtime does.
+ *
+ *   haxe -cp runtime -cp bench/runtime -cp <folder of bare-scene.dat> -main BareMovie -swf bare.swf -swf-version 11.1 -swf-header 640:480:24:000000
+ */
+class BareMovie extends MovieClip {
+	var m_context:Context3D;
+	var m_vertices:VertexBuffer3D;
+	var m_indices:IndexBuffer3D;
+	var m_triangles = 0;
+	var m_frames = 0;
+	var m_start = 0;
+
+	static function main() {
+		var movie = new BareMovie();
+		flash.Lib.current.addChild(movie);
+		movie.Start();
+	}
+
+	function Start():Void {
+		stage.frameRate = 1000;
+		stage.stage3Ds[0].addEventListener(Event.CONTEXT3D_CREATE, Created);
+		stage.stage3Ds[0].requestContext3D();
+	}
+
+	static function Send(text:String):Void {
+		if (ExternalInterface.available)
+			ExternalInterface.call("ombriskMessage", text);
+	}
+
+	function Created(e:Event):Void {
+		m_context = stage.stage3Ds[0].context3D;
+		var data = new BareMovie_scene();
+		data.uncompress();
+		data.endian = Endian.LITTLE_ENDIAN;
+		var scene = new KSceneStreamReader().Read(haxe.io.Bytes.ofData(data));
+		scene.BuildAllResources();
+		scene.SetFrame(1);
+		m_context.configureBackBuffer(scene.header.StageWidth(), scene.header.StageHeight(), 0, true);
+		// position and normal in the world, three corners a triangle
+		var floats:Array<Float> = [];
+		for (instance in scene.instances)
+			for (part in instance.parts) {
+				if (part.resource == null)
+					continue;
+				var m = part.matrix.e;
+				var p = part.resource.positions;
+				for (s in part.resource.surfaces)
+					for (f in 0...s.faceCount)
+						for (k in 0...3) {
+							var v = s.corners[3 * f + k];
+							for (row in 0...3)
+								floats.push(m[row] * p[3 * v] + m[4 + row] * p[3 * v + 1] + m[8 + row] * p[3 * v + 2] + m[12 + row]);
+							for (row in 0...3)
+								floats.push(m[row] * s.faceNormals[3 * f] + m[4 + row] * s.faceNormals[3 * f + 1] + m[8 + row] * s.faceNormals[3 * f + 2]);
+						}
+			}
+		var count = Std.int(floats.length / 6);
+		if (count > 65535)
+			count = 65535 - 65535 % 3;
+		var wanted:Null<Int> = Std.parseInt(Reflect.field(root.loaderInfo.parameters, "ombriskTriangles"));
+		m_triangles = wanted != null && wanted > count / 3 ? wanted : Std.int(count / 3);
+		m_vertices = m_context.createVertexBuffer(count, 6);
+		m_vertices.uploadFromVector(flash.Vector.ofArray(floats.slice(0, 6 * count)), 0, count);
+		var indices = new ByteArray();
+		indices.endian = Endian.LITTLE_ENDIAN;
+		for (i in 0...3 * m_triangles)
+			indices.writeShort(i < count ? i : 0);
+		m_indices = m_context.createIndexBuffer(3 * m_triangles);
+		m_indices.uploadFromByteArray(indices, 0, 0, 3 * m_triangles);
+		var program = m_context.createProgram();
+		program.upload(KAGALAssembler.Assemble(KAGALAssembler.VERTEX,
+			"m44 op, va0, vc0\nm33 vt0.xyz, va1, vc4\nnrm vt0.xyz, vt0.xyz\ndp3 vt0.x, vt0.xyz, vc7.xyz\nmax vt0.x, vt0.x, vc8.x\nmul vt1, vc9, vt0.xxxx\nadd v0, vt1, vc10\n")
+			.getData(),
+			KAGALAssembler.Assemble(KAGALAssembler.FRAGMENT, "mov oc, v0\n").getData());
+		m_context.setProgram(program);
+		m_context.setVertexBufferAt(0, m_vertices, 0, Context3DVertexBufferFormat.FLOAT_3);
+		m_context.setVertexBufferAt(1, m_vertices, 3, Context3DVertexBufferFormat.FLOAT_3);
+		m_context.setDepthTest(true, Context3DCompareMode.LESS);
+		m_context.setCulling(Context3DTriangleFace.FRONT);
+		var projection = scene.projection.Clone();
+		var p = projection.e;
+		for (c in 0...4)
+			p[4 * c + 2] = 0.5 * p[4 * c + 2] + 0.5 * p[4 * c + 3];
+		var mvp = projection.Multiply(scene.view).e;
+		var view = scene.view.e;
+		var constants = [];
+		for (r in 0...4)
+			constants = constants.concat([mvp[r], mvp[4 + r], mvp[8 + r], mvp[12 + r]]);
+		for (r in 0...3)
+			constants = constants.concat([view[r], view[4 + r], view[8 + r], 0.0]);
+		constants = constants.concat([-0.41, 0.41, 0.82, 0.0, 0.0, 0.0, 0.0, 0.0, 0.8, 0.3, 0.2, 1.0, 0.1, 0.1, 0.1, 0.0]);
+		m_context.setProgramConstantsFromVector(Context3DProgramType.VERTEX, 0, flash.Vector.ofArray(constants));
+		m_start = flash.Lib.getTimer();
+		addEventListener(Event.ENTER_FRAME, Frame);
+		Send('bare movie: ${Std.int(count / 3)} triangles of the scene, $m_triangles drawn');
+	}
+
+	function Frame(e:Event):Void {
+		m_context.clear(0.1, 0.1, 0.1, 1.0);
+		m_context.drawTriangles(m_indices, 0, m_triangles);
+		m_context.present();
+		m_frames++;
+		var now = flash.Lib.getTimer();
+		if (now - m_start >= 3000) {
+			Send('frame rate: ${Math.round(10000.0 * m_frames / (now - m_start)) / 10} fps over $m_frames frames');
+			Send('frame work: 1 draws, $m_triangles triangles');
+			m_frames = 0;
+			m_start = now;
+		}
+	}
+}
+
+/** The compressed scene stream of the movie. */
+@:file("bare-scene.dat")
+class BareMovie_scene extends ByteArray {}
