@@ -56,7 +56,6 @@ class LengthLimit : public QValidator {
 
 KInnerEdit::KInnerEdit(QWidget* parent) : QLineEdit(parent) {
   setFrame(false);
-  setContextMenuPolicy(Qt::DefaultContextMenu);
   setValidator(new LengthLimit(this, &maxLength_, &lengthBefore_));
   QObject::connect(this, &QLineEdit::textChanged, this, [this] {
     lengthBefore_ = static_cast<int>(text().size());
