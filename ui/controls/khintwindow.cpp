@@ -45,13 +45,32 @@ KHintWindow::KHintWindow(QObject* owner) : KControl(owner) {
       return;
     }
     const QWidget* main = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
-    if (window == nullptr || main == nullptr || window != main->windowHandle()) {
+    if (window == nullptr || main == nullptr ||
+        (window != main->windowHandle() && !Holds(window))) {
       Deactivated();
     }
   });
 }
 
 KHintWindow::~KHintWindow() { qApp->removeEventFilter(this); }
+
+bool KHintWindow::Holds(const QWidget* widget) const {
+  for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+    if (w == this) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool KHintWindow::Holds(const QWindow* window) const {
+  for (const QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->windowHandle() == window) {
+      return Holds(top);
+    }
+  }
+  return false;
+}
 
 void KHintWindow::Paint(KCanvas& canvas) {
   const KRect client{0, 0, Width(), Height()};
@@ -81,7 +100,7 @@ bool KHintWindow::eventFilter(QObject* watched, QEvent* event) {
   // A press anywhere else in the program counts as going elsewhere.
   if (event->type() == QEvent::MouseButtonPress && isVisible()) {
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget != nullptr && widget->window() != this) {
+    if (widget != nullptr && !Holds(widget)) {
       Deactivated();
     }
   }

@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QSize>
 
+class QWindow;
+
 #include "platform/kcanvas.h"
 #include "platform/kcontrol.h"
 
@@ -44,6 +46,10 @@ class KHintWindow : public KControl {
   void FocusContent();
   // The user went elsewhere: the pop-up closes while auto-hide is on.
   void Deactivated();
+  // The widget or window is the pop-up, inside it, or a window opened from
+  // inside it (a pop-up of its content).
+  bool Holds(const QWidget* widget) const;
+  bool Holds(const QWindow* window) const;
 
   bool autoHide_ = true;
 };

@@ -86,6 +86,16 @@ TEST(KHintWindow, OpensWithoutTakingTheActivationAndHidesOnce) {
   EXPECT_EQ(popup->pos(), anchor->mapToGlobal(QPoint(5, 5)));
   QTest::mouseClick(second, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   EXPECT_TRUE(popup->isVisible());
+  // Nor does a click in a pop-up opened from its content.
+  auto* inner = new KHintWindow(second);
+  inner->setGeometry(0, 0, 50, 50);
+  auto* innerButton = new KButton(inner);
+  inner->ShowAt(0, 30);
+  QApplication::processEvents();
+  QTest::mouseClick(innerButton, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_TRUE(inner->isVisible());
+  inner->HideWindow();
   // Without auto-hide only HideWindow closes it.
   popup->DisableAutoHide();
   QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 250));
