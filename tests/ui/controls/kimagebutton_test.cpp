@@ -143,6 +143,15 @@ TEST(KDownImageButton, PressTogglesReleaseOffFiresAgainDoubleClickOnce) {
   QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(40, 5));
   EXPECT_EQ(clicks, 2);
   EXPECT_FALSE(button->Down());
+  // Dragged off and back: the release inside adds nothing to the press.
+  clicks = 0;
+  QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  MoveMouse(button, QPoint(60, 5));
+  MoveMouse(button, QPoint(6, 6));
+  QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(button->Down());
+  Click(button);
   // A double click turns Down over once.
   clicks = 0;
   QTest::qWait(QApplication::doubleClickInterval() + 50);
