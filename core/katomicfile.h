@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdio>
 #include <memory>
@@ -9,12 +11,25 @@
 // A file written whole or not at all: the bytes go to a fresh temporary file
 // beside the target (same folder, so the last step is one rename on one file
 // system), which replaces the target only when Commit has flushed and
-// synced every byte. Until then the target stays as it was; a file never
-// committed is removed when the writer goes, so a failure at any byte
-// leaves neither a half-written target nor a stray temporary file.
+// synced every byte, and the folder is synced after the rename. Until then
+// the target stays as it was; a file never committed is removed when the
+// writer goes, so a failure at any byte leaves neither a half-written
+// target nor a stray temporary file.
+//
+// What the user's file was stays as it was: a symbolic link is followed
+// (the file it points to is replaced, the link stays), the new file gets the
+// old one's permissions (and, where the system lets us, its owner and
+// group), and a file the user may not write (no write permission, for the
+// superuser no write bit at all) is refused rather than replaced. The
+// temporary name is "<name>.~XXXXXX", its stem shortened (with a hash of the
+// whole name) where the folder's name limit asks for it. The writer holds a
+// lock on its temporary file, so a temporary file of the same target that
+// nobody holds is what a killed save left behind, and the next writer of
+// that target removes it.
 //
 // Bytes come through Write or through Stream (buffered); the first failure
-// is kept, every later write is dropped, and Commit then fails.
+// is kept (and logged with its reason), every later write is dropped, and
+// Commit then fails.
 class KAtomicFile {
  public:
   explicit KAtomicFile(const std::string& path);
@@ -36,13 +51,28 @@ class KAtomicFile {
   // The reason of the first failure ("<path>: <reason>"); empty while none.
   const std::string& Error() const { return error_; }
 
+  // The file that is replaced: path with its symbolic links followed.
+  const std::string& Target() const { return target_; }
+  // The temporary file's name (empty when none could be made).
+  const std::string& TemporaryName() const { return temporary_; }
+
+  // The stem of the temporary names of a file named `name` in a folder
+  // whose names may have up to nameLimit bytes; the temporary names are the
+  // stem followed by ".~" and six letters or digits.
+  static std::string TemporaryStem(const std::string& name, std::size_t nameLimit);
+
  private:
   class Buffer;
 
-  bool Fail(int error);
+  bool Open();
+  bool Fail(const char* step, int error);
+  bool Refuse(const std::string& reason);
+  void RemoveStaleTemporaries(const std::string& folder, const std::string& stem) const;
   void Discard();
 
   std::string path_;
+  std::string target_;
+  std::string folder_;
   std::string temporary_;
   std::FILE* file_ = nullptr;
   std::unique_ptr<Buffer> buffer_;

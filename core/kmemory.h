@@ -19,6 +19,20 @@
 // the log and the caller gets null or false and ends the operation. Nothing
 // throws past these helpers.
 
+// How many times memory ran out on this thread in the helpers below (each
+// failure counted once). An operation that must not go on with a part
+// missing (a load, an import, a rebuild) compares the count before and
+// after: a step inside that gave up for memory and carried on shows there.
+inline std::uint64_t& AllocationFailures() {
+  thread_local std::uint64_t count = 0;
+  return count;
+}
+
+// Runs f; true when it ran out of memory on this thread, whether the
+// failure left f as an exception or was taken in by a helper below.
+template <class F>
+bool RanOutOfMemory(F&& f);
+
 // A new T owned by the caller, or null after logging message. A null
 // message stands for an operation whose Part gives no line: the null result
 // is then the whole report.
@@ -27,6 +41,7 @@ std::unique_ptr<T> MakeUniqueOrLog(const char* message, Args&&... args) {
   try {
     return std::make_unique<T>(std::forward<Args>(args)...);
   } catch (const std::bad_alloc&) {
+    ++AllocationFailures();
     if (message != nullptr) WriteErrorLog("%s", message);
     return nullptr;
   }
@@ -41,8 +56,15 @@ bool TryAllocate(Allocate&& allocate) {
     std::forward<Allocate>(allocate)();
     return true;
   } catch (const std::bad_alloc&) {
+    ++AllocationFailures();
     return false;
   }
+}
+
+template <class F>
+bool RanOutOfMemory(F&& f) {
+  const std::uint64_t before = AllocationFailures();
+  return !TryAllocate(std::forward<F>(f)) || AllocationFailures() != before;
 }
 
 // The same, logging message when memory runs out.
@@ -61,6 +83,7 @@ std::unique_ptr<T[]> MakeArrayOrNull(std::size_t count) {
   try {
     return std::make_unique_for_overwrite<T[]>(count);
   } catch (const std::bad_alloc&) {
+    ++AllocationFailures();
     return nullptr;
   }
 }

@@ -8,3 +8,4 @@ ombrisk_fuzzer(import3ds SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/modelimport.cpp DEP
 target_compile_definitions(import3ds PRIVATE MODELIMPORT_STL=0)
 ombrisk_fuzzer(lwoimport SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/modelimport.cpp DEPS ombrisk_import)
 target_compile_definitions(lwoimport PRIVATE MODELIMPORT_STL=0 MODELIMPORT_LWO=1)
+ombrisk_fuzzer(stl_file SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/stl_file.cpp DEPS ombrisk_import)

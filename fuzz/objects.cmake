@@ -8,3 +8,5 @@ ombrisk_fuzzer(animation_records SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/animation_r
   DEPS ombrisk_objects)
 ombrisk_fuzzer(geometry_records SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/geometry_records.cpp
   DEPS ombrisk_objects)
+ombrisk_fuzzer(texture_file SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/texture_file.cpp
+  DEPS ombrisk_objects)

@@ -1,7 +1,10 @@
 // Loads arbitrary bytes as a scene document (the current and the older
 // layout). A scene that loads is published in data mode into memory (it
 // publishes or fails cleanly), then saved; the saved document must load
-// again and save to the same bytes.
+// again and save to the same bytes. The loads run under a small build
+// budget (the target tests the reader, not the builders at full size), so
+// each input takes milliseconds; the second load checks that a document
+// saved within the budget opens again under it.
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
@@ -16,6 +19,13 @@
 #include "scene/kscene.h"
 
 namespace {
+
+constexpr std::int64_t FuzzBudget = 20000;
+
+void LowerBudget(KScene& scene) {
+  scene.loadBudgetVertices = FuzzBudget;
+  scene.loadBudgetFaces = FuzzBudget;
+}
 
 std::string Save(KScene& scene) {
   std::ostringstream out;
@@ -32,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   }();
   (void)quiet;
   KScene scene(nullptr);
+  LowerBudget(scene);
   if (!scene.LoadDocument(std::string_view(reinterpret_cast<const char*>(data), size))) return 0;
 
   KScenePublisher publisher;
@@ -43,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
   const std::string first = Save(scene);
   KScene again(nullptr);
+  LowerBudget(again);
   if (!again.LoadDocument(first) || Save(again) != first) std::abort();
   return 0;
 }

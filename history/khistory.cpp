@@ -57,6 +57,8 @@ bool KHistory::AddHistory(std::unique_ptr<KHistoryItem> item) {
   std::unique_ptr<KHistoryAction> action =
       MakeUniqueOrLog<KHistoryAction>("KHistory::AddHistory Memory error", this);
   if (action == nullptr) return false;
+  // An item the step has no room for is dropped there (with its line): no
+  // empty step goes into the history.
   action->AddItem(std::move(item));
-  return AddAction(std::move(action));
+  return AddActionWithItems(std::move(action));
 }

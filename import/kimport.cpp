@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include "core/kbuildbudget.h"
 #include "core/klog.h"
 #include "core/kmemory.h"
 #include "history/khistory.h"
@@ -107,9 +108,15 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
   const KImportOptions defaults;
   if (options == nullptr) options = &defaults;
 
+  // What the import builds counts against a budget of its own (that of a
+  // document): a build past it is refused before it takes the room.
+  KBuildBudget budget;
   bool built = false;
   std::string emptyNote;
-  try {
+  // Memory running out anywhere in the build refuses the import, also where
+  // a step took the failure in and went on.
+  const bool outOfMemory = RanOutOfMemory([&] {
+    KBuildBudget::Scope scope(&budget);
     KImportBuilder builder(*scene, *action);
     builder.namesInstancesAfterMeshes = NamesInstancesAfterMeshes();
     std::vector<unsigned> topLevelIds;
@@ -122,14 +129,20 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
                                     GroupMatrix(), action.get());
       built = group != nullptr;
     }
-    if (built) {
+    if (built && !budget.Exceeded()) {
       if (group != nullptr) scene->SelectObject(group->Id, action.get());
       CreateSceneObjects(scene, action.get(), group, builder.createdInstances, fileName, options,
                          builder.textureNames, builder.createdMaterials);
       emptyNote = EmptyMeshesNote(*scene, builder.createdInstances);
     }
-  } catch (const std::bad_alloc&) {
+  });
+  if (outOfMemory) {
     WriteErrorLog("IM: Memory allocation error (import)");
+    built = false;
+  }
+  if (budget.Exceeded()) {
+    WriteErrorLog("IM: '%s' is too large to import: %s", fileName.c_str(),
+                  budget.Refusal().c_str());
     built = false;
   }
   if (!built) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/kbuildbudget.h"
 #include "core/kbyteorder.h"
 #include "core/klog.h"
 #include "core/kmemory.h"
@@ -102,6 +103,13 @@ void MakeVertexRoom(std::vector<KVertex>& vertices, std::size_t count) {
   }
 }
 
+// The growth of the vertex array counts against the build budget in force
+// (a load's or an import's), before the room is taken.
+bool ChargeBuildBudget(std::size_t size, int count) {
+  const std::int64_t growth = static_cast<std::int64_t>(count) - static_cast<std::int64_t>(size);
+  return growth <= 0 || KBuildBudget::ChargeCurrent(growth, 0);
+}
+
 }  // namespace
 
 bool KGeometryResource::CreateVertices(int count) {
@@ -109,6 +117,7 @@ bool KGeometryResource::CreateVertices(int count) {
     WriteErrorLog("%s", CreateVerticesMessage);
     return false;
   }
+  if (!ChargeBuildBudget(Vertices.size(), count)) return false;
   MarkGeometryChanged();
   return AllocateOrLog(CreateVerticesMessage, [&] {
     MakeVertexRoom(Vertices, static_cast<std::size_t>(count));
@@ -121,6 +130,7 @@ bool KGeometryResource::ReserveVertices(int count) {
     WriteErrorLog("%s", CreateVerticesMessage);
     return false;
   }
+  if (!ChargeBuildBudget(Vertices.size(), count)) return false;
   MarkGeometryChanged();
   Vertices.clear();
   return AllocateOrLog(CreateVerticesMessage,
@@ -589,7 +599,7 @@ bool ReadBodyBytes(std::istream& in, std::int64_t bodySize, std::string& bytes,
                    const char* context) {
   const std::int64_t left = KRecordReader::StreamLeft(in);
   const auto wanted = static_cast<std::size_t>(std::max<std::int64_t>(0, std::min(bodySize, left)));
-  try {
+  const bool read = TryAllocate([&] {
     if (left != KRecordReader::NoBound) bytes.reserve(wanted);
     // In pieces, so that a stream that cannot tell its size gets room only
     // for what it gives.
@@ -603,11 +613,9 @@ bool ReadBodyBytes(std::istream& in, std::int64_t bodySize, std::string& bytes,
       if (static_cast<std::size_t>(in.gcount()) < piece) break;
     }
     bytes.resize(got);
-  } catch (const std::bad_alloc&) {
-    WriteErrorLog("%s Memory allocation error", context);
-    return false;
-  }
-  return true;
+  });
+  if (!read) WriteErrorLog("%s Memory allocation error", context);
+  return read;
 }
 
 // The size bytes of a body that follow what reader has consumed (the

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/kbuildbudget.h"
 #include "core/klog.h"
 #include "core/kmemory.h"
 #include "core/kprojectioninfo.h"
@@ -31,6 +32,13 @@ void MakeFaceRoom(std::vector<KFace>& faces, std::size_t count) {
   }
 }
 
+// The growth of the face list counts against the build budget in force (a
+// load's or an import's), before the room is taken.
+bool ChargeBuildBudget(std::size_t size, int count) {
+  const std::int64_t growth = static_cast<std::int64_t>(count) - static_cast<std::int64_t>(size);
+  return growth <= 0 || KBuildBudget::ChargeCurrent(0, growth);
+}
+
 }  // namespace
 
 bool KGeometrySurface::CreateFaces(int count) {
@@ -38,6 +46,7 @@ bool KGeometrySurface::CreateFaces(int count) {
     WriteErrorLog("%s", CreateFacesMessage);
     return false;
   }
+  if (!ChargeBuildBudget(Faces.size(), count)) return false;
   return AllocateOrLog(CreateFacesMessage, [&] {
     MakeFaceRoom(Faces, static_cast<size_t>(count));
     Faces.resize(static_cast<size_t>(count));
@@ -49,6 +58,7 @@ bool KGeometrySurface::ReserveFaces(int count) {
     WriteErrorLog("%s", CreateFacesMessage);
     return false;
   }
+  if (!ChargeBuildBudget(Faces.size(), count)) return false;
   Faces.clear();
   return AllocateOrLog(CreateFacesMessage,
                        [&] { MakeFaceRoom(Faces, static_cast<size_t>(count)); });

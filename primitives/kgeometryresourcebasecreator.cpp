@@ -60,10 +60,17 @@ int KGeometryResourceBaseCreator::HandleCreatorFlags(int flags) {
     flags &= ~NotifyCreatorRefresh;
   }
   if (flags & NotifyRebuild) {
-    Create();
+    RebuildMesh();
     flags &= ~NotifyRebuild;
   }
   return flags;
+}
+
+bool KGeometryResourceBaseCreator::RebuildMesh() {
+  if (!RanOutOfMemory([this] { Create(); })) return true;
+  WriteErrorLog("KGeometryResourceBaseCreator::Create Memory error");
+  if (Resource != nullptr) Resource->Clear();
+  return false;
 }
 
 void KGeometryResourceBaseCreator::NotifyCreator(KObject* sender, int flags) {

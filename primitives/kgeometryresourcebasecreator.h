@@ -149,6 +149,11 @@ class KGeometryResourceBaseCreator : public KGeometryResourceCreator {
   KGeometryResourceBaseCreatorParameters Snapshot;
   bool ChangePending = false;
 
+  // Create, for a rebuild after an edit: when memory runs out on the way
+  // the mesh is emptied (a part-built mesh may index vertices it lacks), the
+  // line goes to the log and false comes back; nothing is thrown.
+  bool RebuildMesh();
+
  protected:
   // The Notify of the concrete creators: nothing while the update lock is
   // set; flag 32 re-applies the common block, flag 4 rebuilds, and the rest

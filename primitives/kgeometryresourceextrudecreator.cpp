@@ -98,26 +98,33 @@ void KGeometryResourceExtrudeCreator::SetHeight(float value, bool commit) {
 }
 
 void KGeometryResourceExtrudeCreator::SetSegments(int value, bool commit) {
-  BeginChange();
-  if (commit) {
-    if (CreatorSnapshot.Segments == value)
-      CancelChange();
-    else
-      CommitChange();
-  }
-  CreatorParameters.Segments = ClampSegments(CreatorParameters.Type, value);
-  Notify(this, NotifyRebuild | NotifyRedraw | NotifyModified);
+  StoreAndRebuild(
+      [&] {
+        BeginChange();
+        bool record = false;
+        if (commit) {
+          if (CreatorSnapshot.Segments == value)
+            CancelChange();
+          else
+            record = true;
+        }
+        CreatorParameters.Segments = ClampSegments(CreatorParameters.Type, value);
+        return record;
+      },
+      NotifyRebuild | NotifyRedraw | NotifyModified);
 }
 
 void KGeometryResourceExtrudeCreator::SetType(int value) {
-  BeginChange();
-  if (CreatorSnapshot.Type == value)
-    CancelChange();
-  else
-    CommitChange();
-  CreatorParameters.Type = value;
-  if (value == 1 && CreatorParameters.Segments < 3) CreatorParameters.Segments = 3;
-  Notify(this, NotifyRebuild | NotifyRedraw | NotifyModified);
+  StoreAndRebuild(
+      [&] {
+        BeginChange();
+        const bool record = CreatorSnapshot.Type != value;
+        if (!record) CancelChange();
+        CreatorParameters.Type = value;
+        if (value == 1 && CreatorParameters.Segments < 3) CreatorParameters.Segments = 3;
+        return record;
+      },
+      NotifyRebuild | NotifyRedraw | NotifyModified);
 }
 
 bool KGeometryResourceExtrudeCreator::Create() {

@@ -76,8 +76,35 @@ class KGeometryResourceParametricCreator : public KGeometryResourceBaseCreator {
   template <class T>
   void SetField(T TBlock::*field, T value, bool commit,
                 int flags = NotifyRebuild | NotifyRedraw | NotifyModified) {
-    if (BlockEdit().Set(field, std::move(value), commit)) CommitChange();
-    this->Notify(this, flags);
+    StoreAndRebuild([&] { return BlockEdit().Set(field, std::move(value), commit); }, flags);
+  }
+
+  // A change of the block: store() makes it and says whether it is to be
+  // recorded; the mesh is rebuilt before the change is recorded. A rebuild
+  // that runs out of memory puts the block back, builds the mesh it had
+  // again and records nothing, so the edit is refused with the scene and
+  // its history as they were.
+  template <class Store>
+  void StoreAndRebuild(Store&& store, int flags) {
+    if ((flags & NotifyRebuild) == 0 || NotificationsSuspended) {
+      if (store()) CommitChange();
+      this->Notify(this, flags);
+      return;
+    }
+    const TBlock before = CreatorParameters;
+    const TBlock snapshot = CreatorSnapshot;
+    const bool pending = CreatorChangePending;
+    const bool record = store();
+    if (!this->RebuildMesh()) {
+      CreatorParameters = before;
+      CreatorSnapshot = snapshot;
+      CreatorChangePending = pending;
+      this->RebuildMesh();
+      this->Notify(this, NotifyRedraw);
+      return;
+    }
+    if (record) CommitChange();
+    this->Notify(this, flags & ~NotifyRebuild);
   }
 
   // Assign of the concrete creators: the common block, then the whole

@@ -681,7 +681,8 @@ bool KShape2::LoadData(KRecordReader& reader) {
   // Every layer record takes at least its four-byte point count.
   if (!reader.Holds(layers, 4)) return reader.Fail(countMessage);
   for (int i = 0; i < layers; ++i) {
-    if (i > 0 && !AddLayer()) return false;
+    // Clear leaves one layer, unless memory ran out there.
+    if (static_cast<size_t>(i) >= Layers.size() && !AddLayer()) return false;
     if (!Layers[static_cast<size_t>(i)]->LoadData(reader)) return false;
   }
   StoreStartPositions();

@@ -601,7 +601,15 @@ KGeometryInstance* KScene::CreateGeometryInstanceWithGeometryResourceArray(
         resourceId, materialId, creatorType, name, secondName);
     // The creator ran inside the base constructor, before the array was
     // complete: once more now.
-    if (resource != nullptr && resource->Creator != nullptr) resource->Creator->Create();
+    KGeometryResourceBaseCreator* creator = KGeometryResourceBaseCreator::Of(resource.get());
+    if (resource == nullptr || (creator != nullptr && !creator->RebuildMesh())) {
+      // Letters made before memory ran out are taken out again: every id
+      // from the counter on was free before.
+      for (auto it = geometryResources.lower_bound(resourceId); it != geometryResources.end();
+           it = geometryResources.lower_bound(resourceId))
+        RemoveGeometryResource(it->first);
+      return nullptr;
+    }
   } else {
     resource = MakeUniqueOrLog<KGeometryResource>(
         "KScene::CreateGeometryInstanceWithGeometryResource Memory error", this, history,

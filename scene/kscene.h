@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/kbuildbudget.h"
 #include "core/kfinallight.h"
 #include "core/kpoint.h"
 #include "core/kvector.h"
@@ -442,9 +444,18 @@ class KScene : public KMeshScene {
   // only (no chunk can reach into the next), and the finish makes the
   // scene consistent (counters, group links, selection, current material).
   // False on any damage; the caller then discards the scene.
+  // A document whose meshes would take more than the load budget
+  // (loadBudgetVertices, loadBudgetFaces over all resources; see
+  // core/kbuildbudget.h) is refused as soon as a build asks for the room,
+  // with GetLoadRefusal telling the user why.
   bool Load(const std::string& path);
   // The same over bytes held in memory; the path is left as it is.
   bool LoadDocument(std::string_view bytes);
+  // Why the last load was refused for its size ("'<file>' is too large to
+  // open: it would build N faces (at most M)"); empty after any other end.
+  const std::string& GetLoadRefusal() const { return loadRefusal_; }
+  std::int64_t loadBudgetVertices = KBuildBudget::DocumentVertices;
+  std::int64_t loadBudgetFaces = KBuildBudget::DocumentFaces;
 
   // The chunk readers: each takes exactly the body of its chunk.
   bool LoadData(std::string_view body);
@@ -522,7 +533,12 @@ class KScene : public KMeshScene {
   // mesh and parameters under the material id; null when memory runs out.
   std::unique_ptr<KGeometryResource> CopyGeometryResource(KGeometryResource* source,
                                                           int materialId);
+  // LoadDocument's walk over the chunks, under the load's budget.
+  bool LoadChunks(std::string_view bytes);
   // The groups whose deletion is under way, so that a member list leading
   // back to one of them is not followed again.
   std::vector<unsigned> groupsBeingDeleted_;
+  // The file a load reads (for its refusal), and that refusal.
+  std::string loadName_;
+  std::string loadRefusal_;
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "core/kbuildbudget.h"
 #include "core/klog.h"
 #include "core/kmatrix.h"
 #include "core/kmemory.h"
@@ -120,11 +121,12 @@ bool EnterLoaded(KScene& scene, std::map<unsigned, std::unique_ptr<T>>& map,
     WriteErrorLog("%s id %#x is held by an object of another kind; dropped", reader, id);
     return true;
   }
-  try {
-    std::unique_ptr<T>& entry = map[id];
-    std::unique_ptr<T> old = std::move(entry);
-    entry = std::move(object);
-  } catch (const std::bad_alloc&) {
+  std::unique_ptr<T> old;
+  if (!TryAllocate([&] {
+        std::unique_ptr<T>& entry = map[id];
+        old = std::move(entry);
+        entry = std::move(object);
+      })) {
     WriteErrorLog("%s Memory error", reader);
     return false;
   }
@@ -140,12 +142,43 @@ bool KScene::Load(const std::string& filePath) {
     WriteErrorLog("KScene::Load Can not open file '%s'", filePath.c_str());
     return false;
   }
-  if (!LoadDocument(std::string_view(bytes.data(), bytes.size()))) return false;
+  loadName_ = filePath;
+  const bool loaded = LoadDocument(std::string_view(bytes.data(), bytes.size()));
+  loadName_.clear();
+  if (!loaded) return false;
   path = filePath;
   return true;
 }
 
 bool KScene::LoadDocument(std::string_view bytes) {
+  // Every mesh the document builds counts against one budget; a build that
+  // would go past it is refused before it takes the room, and the load
+  // ends with the reason.
+  loadRefusal_.clear();
+  KBuildBudget budget(loadBudgetVertices, loadBudgetFaces);
+  bool loaded = false;
+  // Memory running out anywhere refuses the document; no step of a load
+  // goes on with a part missing.
+  const bool outOfMemory = RanOutOfMemory([&] {
+    KBuildBudget::Scope scope(&budget);
+    loaded = LoadChunks(bytes);
+  });
+  if (outOfMemory) {
+    WriteErrorLog("KScene::Load Memory error");
+    return false;
+  }
+  if (budget.Exceeded()) {
+    TryAllocate([&] {
+      loadRefusal_ = (loadName_.empty() ? std::string("the document") : "'" + loadName_ + "'") +
+                     " is too large to open: " + budget.Refusal();
+    });
+    WriteErrorLog("KScene::Load %s", loadRefusal_.c_str());
+    return false;
+  }
+  return loaded;
+}
+
+bool KScene::LoadChunks(std::string_view bytes) {
   if (bytes.size() < 8) {
     WriteErrorLog(bytes.size() < 4 ? "KScene::Load Error during laoding header (1)"
                                    : "KScene::Load Error during laoding header (2)");
@@ -390,9 +423,7 @@ bool ReadView(KScene& scene, std::string_view body, const char* context) {
     WriteErrorLog("%s view mode %u out of range; the default is used", context, view.ViewMode);
     view.ViewMode = 0;
   }
-  try {
-    scene.viewports[static_cast<unsigned>(index)] = view;
-  } catch (const std::bad_alloc&) {
+  if (!TryAllocate([&] { scene.viewports[static_cast<unsigned>(index)] = view; })) {
     WriteErrorLog("%s Memory error", context);
     return false;
   }

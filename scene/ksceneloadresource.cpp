@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "core/kbuildbudget.h"
 #include "core/klog.h"
 #include "core/kmemory.h"
 #include "core/kmemorystream.h"
@@ -139,9 +140,7 @@ class KResourceRead {
       return read(r, material->Parameters, common);
     });
     if (!fields) return false;
-    try {
-      scene_.materials[id] = std::move(material);
-    } catch (const std::bad_alloc&) {
+    if (!TryAllocate([&] { scene_.materials[id] = std::move(material); })) {
       WriteErrorLog("%s Material memory error", reader_);
       return false;
     }
@@ -178,6 +177,9 @@ class KResourceRead {
     std::unique_ptr<KGeometryResource> old = scene_.RemoveGeometryResource(id);
     old.reset();
     if (r->Creator != nullptr) r->Creator->Create();
+    // A build the load's budget refused ends the load (which says why).
+    const KBuildBudget* budget = KBuildBudget::Current();
+    if (budget != nullptr && budget->Exceeded()) return false;
     if (!scene_.AddGeometryResource(std::move(resource_))) {
       WriteErrorLog("%s Memory error", reader_);
       return false;
@@ -198,12 +200,20 @@ bool KScene::LoadGeometryResourceData(std::string_view body, bool array) {
   KResourceRead read(*this, reader);
   if (!read.Make(array)) return false;
   KGeometryResource& r = read.Resource();
+  // The builds at a creator's defaults, before its parameters are read,
+  // are not the document's: only the stored mesh and the build in Finish
+  // count against the load's budget.
+  KBuildBudget* const budget = KBuildBudget::Current();
+  KBuildBudget::Scope defaults(nullptr);
   const bool subs =
       KDocumentChunks::ForEach(body, reader, false, [&](std::uint32_t id, std::string_view b) {
         if (id == DocResourceRecord)
           return WithStream(b, [&](std::istream& in, int size) { return r.LoadData(in, size); }) &&
                  read.CheckCreatorType();
-        if (id == DocStoredMesh) return r.LoadGeometryDataBody(b);
+        if (id == DocStoredMesh) {
+          KBuildBudget::Scope stored(budget);
+          return r.LoadGeometryDataBody(b);
+        }
         if (id == static_cast<std::uint32_t>(CommonCreatorChunkId)) {
           KGeometryResourceBaseCreator* creator = read.Creator();
           return creator != nullptr && WithStream(b, [&](std::istream& in, int size) {
@@ -219,6 +229,7 @@ bool KScene::LoadGeometryResourceData(std::string_view body, bool array) {
         }
         return true;
       });
+  KBuildBudget::Scope build(budget);
   return subs && read.Finish();
 }
 
@@ -227,13 +238,21 @@ bool KScene::LoadGeometryResource(std::string_view body, bool array) {
   KResourceRead read(*this, reader);
   if (!read.Make(array)) return false;
   KGeometryResource& r = read.Resource();
+  // The builds at a creator's defaults, before its parameters are read,
+  // are not the document's: only the stored mesh and the build in Finish
+  // count against the load's budget.
+  KBuildBudget* const budget = KBuildBudget::Current();
+  KBuildBudget::Scope defaults(nullptr);
   const bool subs =
       KDocumentChunks::ForEach(body, reader, true, [&](std::uint32_t id, std::string_view b) {
         if (id == DocResourceRecord)
           return WithStream(
                      b, [&](std::istream& in, int size) { return r.LoadParameters(in, size); }) &&
                  read.CheckCreatorType();
-        if (id == DocStoredMesh) return r.LoadGeometry(b);
+        if (id == DocStoredMesh) {
+          KBuildBudget::Scope stored(budget);
+          return r.LoadGeometry(b);
+        }
         if (id == DocSurface || id == DocSurfaceExtended) {
           const bool extended = id == DocSurfaceExtended;
           if (!extended && b.size() != 41) {
@@ -254,5 +273,6 @@ bool KScene::LoadGeometryResource(std::string_view body, bool array) {
         }
         return true;
       });
+  KBuildBudget::Scope build(budget);
   return subs && read.Finish();
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <set>
 
 namespace {
@@ -262,8 +263,11 @@ bool KFontDevice::SelectFont(const std::string& family, int pointSize, bool bold
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  // Held so that running out of memory below (an exception) frees it too.
+  const std::unique_ptr<FcPattern, void (*)(FcPattern*)> held(
+      FcFontMatch(nullptr, pattern, &result), FcPatternDestroy);
   FcPatternDestroy(pattern);
+  FcPattern* const match = held.get();
   if (match == nullptr) return false;
 
   FcChar8* file = nullptr;
@@ -281,7 +285,6 @@ bool KFontDevice::SelectFont(const std::string& family, int pointSize, bool bold
   } else {
     state_->face = nullptr;
   }
-  FcPatternDestroy(match);
   if (!ok) return false;
 
   // The em height in whole pixels, rounded as the size-to-height conversion
@@ -338,9 +341,18 @@ std::uint32_t KFontDevice::CodePageToUnicode(unsigned char byte) {
 std::vector<std::string> KFontDevice::EnumerateFamilies() {
   std::set<std::string> families;
   if (!FontConfiguration()) return {};
-  FcPattern* pattern = FcPatternCreate();
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_CHARSET, nullptr);
-  FcFontSet* fonts = (pattern != nullptr && objects != nullptr) ? FcFontList(nullptr, pattern, objects) : nullptr;
+  // Held so that running out of memory in the loop (an exception) frees
+  // them too.
+  const std::unique_ptr<FcPattern, void (*)(FcPattern*)> heldPattern(FcPatternCreate(),
+                                                                     FcPatternDestroy);
+  const std::unique_ptr<FcObjectSet, void (*)(FcObjectSet*)> heldObjects(
+      FcObjectSetBuild(FC_FAMILY, FC_CHARSET, nullptr), FcObjectSetDestroy);
+  FcPattern* const pattern = heldPattern.get();
+  FcObjectSet* const objects = heldObjects.get();
+  const std::unique_ptr<FcFontSet, void (*)(FcFontSet*)> heldFonts(
+      (pattern != nullptr && objects != nullptr) ? FcFontList(nullptr, pattern, objects) : nullptr,
+      FcFontSetDestroy);
+  FcFontSet* const fonts = heldFonts.get();
   if (fonts != nullptr) {
     for (int i = 0; i < fonts->nfont; ++i) {
       FcChar8* family = nullptr;
@@ -353,9 +365,6 @@ std::vector<std::string> KFontDevice::EnumerateFamilies() {
       }
       families.insert(reinterpret_cast<const char*>(family));
     }
-    FcFontSetDestroy(fonts);
   }
-  if (objects != nullptr) FcObjectSetDestroy(objects);
-  if (pattern != nullptr) FcPatternDestroy(pattern);
   return std::vector<std::string>(families.begin(), families.end());
 }

@@ -34,4 +34,28 @@ TEST_F(KFileWriterTest, AFailureLeavesWhatWasThereAndNoPartOfTheNewFile) {
   EXPECT_FALSE(KFileWriter::Write(dir_ / "", std::string_view("x"), &error));
 }
 
+// A published file reached by a link, or kept private, stays so; one the
+// user may not write is refused with the reason.
+TEST_F(KFileWriterTest, AReplacedFileKeepsItsLinkAndPermissions) {
+  std::filesystem::create_directories(dir_ / "site");
+  { std::ofstream(dir_ / "site" / "movie.swf") << "old"; }
+  std::filesystem::permissions(
+      dir_ / "site" / "movie.swf",
+      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::create_symlink("site/movie.swf", dir_ / "movie.swf");
+  ASSERT_TRUE(KFileWriter::Write(dir_ / "movie.swf", std::string_view("new")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "movie.swf"));
+  EXPECT_EQ(ReadFileText(dir_ / "site" / "movie.swf"), "new");
+  EXPECT_EQ(std::filesystem::status(dir_ / "site" / "movie.swf").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+  std::filesystem::permissions(dir_ / "site" / "movie.swf", std::filesystem::perms::owner_read);
+  std::string error;
+  EXPECT_FALSE(KFileWriter::Write(dir_ / "movie.swf", std::string_view("newer"), &error));
+  EXPECT_EQ(error, (dir_ / "movie.swf").string() + ": the file is read-only; it is not replaced");
+  EXPECT_EQ(ReadFileText(dir_ / "site" / "movie.swf"), "new");
+  EXPECT_EQ(FilesBelow(dir_ / "site"), std::set<std::string>{"movie.swf"});
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_ / "movie.swf"));
+}
+
 }  // namespace

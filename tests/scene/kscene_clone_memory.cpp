@@ -1,22 +1,49 @@
-// A group clone that runs out of memory at any allocation leaves nothing
-// of its duplicate behind. The program's allocation is replaced to fail on
-// demand, so this test runs in a program of its own.
+// Running out of memory at any allocation of a group clone, a load or a
+// rebuild of each creator at its largest parameters is a refused operation:
+// nothing escapes as an exception, and the scene and its history are as
+// they were. The program's allocation is replaced to fail on demand, so
+// these tests run in a program of their own.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <new>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "history/khistory.h"
+#include "mesh/kgeometryresource.h"
+#include "primitives/kgeometryresourcearrowcreator.h"
+#include "primitives/kgeometryresourceboxcreator.h"
+#include "primitives/kgeometryresourcecylindercreator.h"
+#include "primitives/kgeometryresourceextrudecreator.h"
+#include "primitives/kgeometryresourceextrudedspherecreator.h"
+#include "primitives/kgeometryresourcegearcreator.h"
+#include "primitives/kgeometryresourceplanecreator.h"
+#include "primitives/kgeometryresourcespherecreator.h"
+#include "primitives/kgeometryresourcetextcreator.h"
+#include "primitives/kgeometryresourcetexturedplanecreator.h"
+#include "primitives/kgeometryresourcetoruscreator.h"
+#include "primitives/kshape2.h"
+#include "primitives/kshape2layer.h"
 #include "scene/clonescene.h"
+#include "support/meshcheck.h"
+#include "support/scenedocument.h"
 #include "support/scenedump.h"
 
 namespace {
 // How many allocations succeed before one fails; negative: none fails.
 long allocationsBeforeFailure = -1;
+// Every allocation made, for the size of a sweep.
+long allocationsMade = 0;
 }  // namespace
 
 void* operator new(std::size_t size) {
+  ++allocationsMade;
   if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0) throw std::bad_alloc();
   if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
   throw std::bad_alloc();
@@ -57,6 +84,196 @@ TEST(KSceneCloneMemory, AGroupCloneThatRunsOutOfMemoryAnywhereIsRolledBack) {
       ASSERT_EQ(g.history.GetUndoCount(), 0u) << "allocation " << n;
     }
     EXPECT_GT(refused, 20);
+  }
+}
+
+// The points of a sweep over an operation of `count` allocations: every one
+// of the first 400, then about 400 more spread over the rest.
+std::vector<long> SweepPoints(long count) {
+  std::vector<long> points;
+  const long step = count > 800 ? (count - 400) / 400 : 1;
+  for (long n = 0; n < count; n += n < 400 ? 1 : step) points.push_back(n);
+  return points;
+}
+
+// Counts the allocations of operation.
+long Allocations(const std::function<void()>& operation) {
+  const long start = allocationsMade;
+  operation();
+  return allocationsMade - start;
+}
+
+// A load that runs out of memory anywhere refuses the document; the scene
+// that is open meanwhile, with the run's history, is as it was.
+TEST(KSceneLoadMemory, ALoadThatRunsOutOfMemoryAnywhereIsRefused) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("kscene_load_memory_" + std::to_string(::getpid()));
+  std::string document;
+  {
+    KScene source(nullptr);
+    BuildEveryKindScene(source, folder);
+    std::ostringstream out;
+    ASSERT_TRUE(source.SaveDocument(out));
+    document = out.str();
+  }
+  Grouped open;
+  open.scene.SelectObject(Outer, nullptr);
+  const std::string before = DumpScene(open.scene);
+  const std::size_t undo = open.history.GetUndoCount();
+  const long count = Allocations([&] {
+    KScene loaded(&open.history);
+    EXPECT_TRUE(loaded.LoadDocument(document));
+  });
+  int refused = 0;
+  for (const long n : SweepPoints(count)) {
+    bool loadedOk = false;
+    allocationsBeforeFailure = n;
+    {
+      KScene loaded(&open.history);
+      loadedOk = loaded.LoadDocument(document);
+    }
+    const bool failed = allocationsBeforeFailure < 0;
+    allocationsBeforeFailure = -1;
+    if (!failed) continue;
+    ASSERT_FALSE(loadedOk) << "allocation " << n;
+    ++refused;
+    ASSERT_EQ(DumpScene(open.scene), before) << "allocation " << n;
+    ASSERT_EQ(open.history.GetUndoCount(), undo) << "allocation " << n;
+  }
+  EXPECT_GT(refused, 100);
+  std::filesystem::remove_all(folder);
+}
+
+// Calls setter on the creator when it is of class T.
+template <class T>
+std::function<void(KGeometryResourceBaseCreator&)> Largest(void (T::*setter)(int, bool),
+                                                           int value) {
+  return [setter, value](KGeometryResourceBaseCreator& creator) {
+    if (auto* same = dynamic_cast<T*>(&creator)) (same->*setter)(value, true);
+  };
+}
+
+// Each creator type's creation, and its rebuild at its largest sizes,
+// running out of memory anywhere: the operation is refused with the scene
+// (parameters and meshes) and its history as they were, or it went through
+// whole; no mesh is ever left indexing vertices it lacks.
+TEST(KSceneLoadMemory, ACreatorThatRunsOutOfMemoryAnywhereIsRefused) {
+  using Box = KGeometryResourceBoxCreator;
+  using Sphere = KGeometryResourceSphereCreator;
+  const struct {
+    int type;
+    std::function<void(KGeometryResourceBaseCreator&)> largest;
+  } cases[] = {
+      {1, Largest(&KGeometryResourceExtrudeCreator::SetSegments, 100)},
+      {2, Largest(&KGeometryResourceExtrudeCreator::SetSegments, 100)},
+      {3, Largest(&KGeometryResourceTorusCreator::SetSides1, 100)},
+      {4, Largest(&KGeometryResourceCylinderCreator::SetSides, 100)},
+      {5, Largest(&Box::SetSegments, 100)},
+      {6, Largest(&Sphere::SetSides, 100)},
+      {7, Largest(&KGeometryResourcePlaneCreator::SetSides, 100)},
+      {8, Largest(&KGeometryResourceTextCreator::SetSegments, 20)},
+      {9, Largest(&KGeometryResourceGearCreator::SetTeeth, 50)},
+      {10, Largest(&KGeometryResourceArrowCreator::SetSegments, 100)},
+      {11, Largest(&KGeometryResourceExtrudedSphereCreator::SetSides, 100)},
+      {12, Largest(&KGeometryResourceTexturedPlaneCreator::SetWidthSegments, 100)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    // The creation.
+    {
+      const long count = Allocations([&] {
+        KScene scratch(nullptr);
+        scratch.CreateGeometryInstanceWithGeometryResourceArray(c.type, "Object", "Ab", nullptr,
+                                                                nullptr);
+      });
+      for (const long n : SweepPoints(count)) {
+        KHistory history;
+        KScene scene(&history);
+        const std::string before = DumpScene(scene);
+        allocationsBeforeFailure = n;
+        KGeometryInstance* made = scene.CreateGeometryInstanceWithGeometryResourceArray(
+            c.type, "Object", "Ab", nullptr, nullptr);
+        const bool failed = allocationsBeforeFailure < 0;
+        allocationsBeforeFailure = -1;
+        for (auto& [id, resource] : scene.geometryResources)
+          ASSERT_TRUE(MeshCheck::IndicesInRange(*resource)) << "allocation " << n;
+        if (made != nullptr) continue;
+        ASSERT_TRUE(failed) << "allocation " << n;
+        const std::string after = DumpScene(scene);
+        ASSERT_EQ(after, WithCountersOf(before, after)) << "allocation " << n;
+        ASSERT_EQ(history.GetUndoCount(), 0u) << "allocation " << n;
+      }
+    }
+    // The rebuild at the largest sizes, from a fresh scene each time.
+    const auto creatorOf = [](KScene& scene) -> KGeometryResourceBaseCreator& {
+      for (auto& [id, resource] : scene.geometryResources)
+        if (KGeometryResourceBaseCreator* creator =
+                KGeometryResourceBaseCreator::Of(resource.get());
+            creator != nullptr && creator->GetType() < 200)
+          return *creator;
+      std::abort();
+    };
+    const auto fresh = [&creatorOf](KScene& scene, KHistory& history, int type) {
+      ASSERT_NE(scene.CreateGeometryInstanceWithGeometryResourceArray(type, "Object", "Ab", nullptr,
+                                                                      nullptr),
+                nullptr);
+      // The extrusions get a closed profile of 200 points to build from.
+      if (auto* extrude = dynamic_cast<KGeometryResourceExtrudeCreator*>(&creatorOf(scene))) {
+        KShape2& profile = *extrude->GetProfile();
+        for (int i = 0; i < 200; ++i) {
+          const double angle = i * 6.283185307179586 / 200;
+          KShape2Point point;
+          point.Position = KPoint2(300.0 + 100.0 * std::cos(angle), 100.0 * std::sin(angle));
+          profile.Layers.front()->Points.push_back(point);
+        }
+        profile.Flags.Closed = true;
+        extrude->Create();
+      }
+      history.Clear();
+    };
+    // What the scene holds, the creator's own parameters with it.
+    const auto state = [&creatorOf](KScene& scene) {
+      std::ostringstream out;
+      int size = 0;
+      creatorOf(scene).SaveData(out, size);
+      return DumpScene(scene) + out.str();
+    };
+    long count = 0;
+    {
+      KHistory history;
+      KScene scene(&history);
+      fresh(scene, history, c.type);
+      count = Allocations([&] { c.largest(creatorOf(scene)); });
+    }
+    int refused = 0;
+    for (const long n : SweepPoints(count)) {
+      KHistory history;
+      KScene scene(&history);
+      fresh(scene, history, c.type);
+      const std::string before = state(scene);
+      allocationsBeforeFailure = n;
+      c.largest(creatorOf(scene));
+      const bool failed = allocationsBeforeFailure < 0;
+      allocationsBeforeFailure = -1;
+      for (auto& [id, resource] : scene.geometryResources)
+        ASSERT_TRUE(MeshCheck::IndicesInRange(*resource)) << "allocation " << n;
+      if (state(scene) == before) {
+        ++refused;
+        ASSERT_TRUE(failed) << "allocation " << n;
+        ASSERT_EQ(history.GetUndoCount(), 0u) << "allocation " << n;
+        continue;
+      }
+      // It went through: one step, which takes it back (or none, where only
+      // the undo record could not be made).
+      if (history.GetUndoCount() == 0) {
+        ASSERT_TRUE(failed) << "allocation " << n;
+        continue;
+      }
+      ASSERT_EQ(history.GetUndoCount(), 1u) << "allocation " << n;
+      ASSERT_TRUE(history.Undo());
+      ASSERT_EQ(state(scene), before) << "allocation " << n;
+    }
+    EXPECT_GT(refused, 0);
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -283,6 +285,49 @@ TEST(KSceneDocument, AFailedSaveKeepsTheOldDocument) {
 
   EXPECT_FALSE(scene.SaveAs((folder / "no such folder" / "x.omb").string()));
   EXPECT_TRUE(Logged(log, "KScene::SaveAs Can not open file"));
+  std::filesystem::remove_all(folder);
+}
+
+// Saving keeps what the user's document was: the link it is reached by,
+// its permissions, a document the user may not write; a name at the
+// folder's limit saves, and a killed save's temporary file goes.
+TEST(KSceneDocument, SavingKeepsTheUsersFileAsItWas) {
+  const auto folder = Folder();
+  KScene scene(nullptr);
+  BuildEveryKindScene(scene, folder);
+  const std::string saved = Document(scene);
+  std::filesystem::create_directories(folder / "real");
+  { std::ofstream(folder / "real" / "doc.omb") << "old"; }
+  ASSERT_EQ(::chmod((folder / "real" / "doc.omb").c_str(), 0600), 0);
+  std::filesystem::create_symlink("real/doc.omb", folder / "doc.omb");
+  { std::ofstream(folder / "real" / "doc.omb.~Stale1") << "left by a killed save"; }
+
+  ASSERT_TRUE(scene.SaveAs((folder / "doc.omb").string()));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "doc.omb"));
+  EXPECT_EQ(ReadFile(folder / "real" / "doc.omb"), saved);
+  EXPECT_EQ(std::filesystem::status(folder / "real" / "doc.omb").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_FALSE(std::filesystem::exists(folder / "real" / "doc.omb.~Stale1"));
+
+  // Read-only: refused, with the reason in the log; the document and the
+  // scene's state stay.
+  ASSERT_EQ(::chmod((folder / "real" / "doc.omb").c_str(), 0444), 0);
+  scene.parameters.Width = 777;
+  scene.modified = true;
+  LogCapture log;
+  EXPECT_FALSE(scene.SaveAs((folder / "doc.omb").string()));
+  EXPECT_TRUE(scene.modified);
+  EXPECT_EQ(ReadFile(folder / "real" / "doc.omb"), saved);
+  EXPECT_TRUE(Logged(log, "KScene::SaveAs Can not open file"));
+  EXPECT_TRUE(Logged(log, "the file is read-only; it is not replaced"));
+
+  // The longest name the folder takes.
+  const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  const std::string name = std::string(static_cast<std::size_t>(limit) - 4, 'd') + ".omb";
+  ASSERT_TRUE(scene.SaveAs((folder / name).string()));
+  KScene loaded(nullptr);
+  ASSERT_TRUE(loaded.Load((folder / name).string()));
+  EXPECT_EQ(loaded.parameters.Width, 777);
   std::filesystem::remove_all(folder);
 }
 

@@ -1,0 +1,25 @@
+// Feeds an STL file from disk to the reader (KImportSTL::Read: the format
+// check on the file's size and the block read of its triangles), then runs
+// the import's scene step over a real scene (fuzz/importscene.h).
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "fuzz/importscene.h"
+#include "import/kimportstl.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::string path = "/tmp/ombrisk_stl_file_" + std::to_string(::getpid()) + ".stl";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return 0;
+  const bool written = std::fwrite(data, 1, size, file) == size;
+  if (std::fclose(file) != 0 || !written) return 0;
+  static KImportSTL reader;
+  const bool read = reader.Read(path);
+  fuzz::ImportIntoScene(reader, read, size % 2 == 0);
+  return 0;
+}

@@ -1,0 +1,30 @@
+// Feeds an image file, as the user picks it for a texture, to the whole
+// texture path: read from disk, decoded within the file limits, resized to
+// the stored limits and encoded again (KTextureImage::ConvertFile), and the
+// same over the bytes in memory (Convert); both must agree.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/klog.h"
+#include "objects/ktextureimage.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const std::string path = [] {
+    SetLogFolder("/dev/null/none");  // the log goes nowhere
+    return "/tmp/ombrisk_texture_file_" + std::to_string(::getpid()) + ".img";
+  }();
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return 0;
+  const bool written = std::fwrite(data, 1, size, file) == size;
+  if (std::fclose(file) != 0 || !written) return 0;
+  const KTextureImage::Conversion fromFile = KTextureImage::ConvertFile(path);
+  const KTextureImage::Conversion fromBytes = KTextureImage::Convert(data, size);
+  if (fromFile.Format != fromBytes.Format || fromFile.Bytes != fromBytes.Bytes) std::abort();
+  return 0;
+}
