@@ -78,12 +78,13 @@ function(ombrisk_test_header)
 endfunction()
 
 # ombrisk_test(<name> SOURCES ... [DEPS ...] [ENVIRONMENT ...] [LABELS ...]
-#              [RESOURCE_LOCK ...] [TIMEOUT <seconds>])
+#              [RESOURCE_LOCK ...] [TIMEOUT <seconds>] [PROCESSORS <n>])
 # One GoogleTest program; each of its test suites is a CTest test. Suites
 # that hold a resource lock never run at the same time as another holder.
-# TIMEOUT bounds each suite of the program.
+# TIMEOUT bounds each suite of the program; PROCESSORS is how many
+# processors a suite keeps busy (CTest's -j counts them).
 function(ombrisk_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS;ENVIRONMENT;LABELS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;PROCESSORS" "SOURCES;DEPS;ENVIRONMENT;LABELS;RESOURCE_LOCK" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${OMBRISK_TEST_CODE_OPTIONS})
@@ -104,7 +105,7 @@ function(ombrisk_test name)
             -DCTEST_FILE=${suites_file} -DTIMEOUT=60 -P ${PROJECT_SOURCE_DIR}/cmake/gtestsuites.cmake
     VERBATIM)
   set(properties "")
-  foreach(property ENVIRONMENT LABELS RESOURCE_LOCK TIMEOUT)
+  foreach(property ENVIRONMENT LABELS RESOURCE_LOCK TIMEOUT PROCESSORS)
     if(NOT "${ARG_${property}}" STREQUAL "")
       string(APPEND properties " ${property} [==[${ARG_${property}}]==]")
     endif()

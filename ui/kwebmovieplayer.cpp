@@ -5,6 +5,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <cctype>
 #include <regex>
 
 #include "core/klog.h"
@@ -85,7 +86,7 @@ KWebMoviePlayer::~KWebMoviePlayer() {
   server_.reset();
 }
 
-QWidget* KWebMoviePlayer::Widget() { return view_; }
+QWidget* KWebMoviePlayer::Widget() { return view_.data(); }
 
 void KWebMoviePlayer::SetMessageHandler(MessageHandler handler) { *handler_ = std::move(handler); }
 
@@ -134,7 +135,7 @@ window.addEventListener("load", () => {
 }
 
 void KWebMoviePlayer::LoadMovie(int layer, const std::string& url) {
-  if (layer != 0) return;  // only the movie's own layer
+  if (layer != 0 || view_ == nullptr) return;  // only the movie's own layer
   server_ = std::make_unique<KMovieServer>(folder_, std::filesystem::path(url), Page(wmode_));
   if (!server_->Listen()) {
     if (*handler_) (*handler_)("load failed: the player's server has no port", true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+#include <QWebEngineView>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,7 +11,6 @@
 class KMovieServer;
 class QWebEnginePage;
 class QWebEngineProfile;
-class QWebEngineView;
 
 // The real player: the Ruffle Flash player (WebAssembly) on a page of an
 // embedded web engine view. The page, the player's files and the movie are
@@ -50,6 +51,7 @@ class KWebMoviePlayer : public KMoviePlayer {
   std::shared_ptr<MessageHandler> handler_;
   QWebEngineProfile* profile_ = nullptr;
   QWebEnginePage* page_ = nullptr;
-  QWebEngineView* view_ = nullptr;
+  // Also deleted with its parent, should that go first.
+  QPointer<QWebEngineView> view_;
   std::unique_ptr<KMovieServer> server_;
 };

@@ -101,8 +101,10 @@ class WebPreviewTest : public ::testing::Test {
         r.filesWhilePlaying = Files();
         r.movieSize = GetFileLength((dir_ / "ombrisk3d.swf").string());
       }
-      if (clock.elapsed() > 120000) {
-        r.timedOut = "no first frame within 120 s";
+      // A bound for a machine that gives the engine little time, not the
+      // expected time: unloaded, the first frame comes within 20 s.
+      if (clock.elapsed() > 240000) {
+        r.timedOut = "no first frame within 240 s";
         preview.done(QDialog::Accepted);
         return;
       }
@@ -208,21 +210,23 @@ TEST_F(WebPreviewTest, AMovieThatCannotPlayIsLoggedAndShown) {
   preview.OpenMovie(OMBRISK_BROKEN_MOVIE);
   ASSERT_NE(preview.Player(), nullptr);
   std::vector<QString> failures;
+  std::string heard;
   QObject::connect(&preview, &TfrmPreview::PageMessage, [&](const QString& text, bool failure) {
+    heard += text.toStdString() + "\n";
     if (failure) failures.push_back(text);
   });
   QElapsedTimer clock;
   clock.start();
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (!boxes.empty() || clock.elapsed() > 60000) preview.reject();
+    if (!boxes.empty() || clock.elapsed() > 180000) preview.reject();
   });
   poll.start(100);
   preview.exec();
   preview.CloseMovie();
   std::printf("the failure was shown %lld ms after the preview opened\n",
               static_cast<long long>(clock.elapsed()));
-  ASSERT_FALSE(failures.empty());
+  ASSERT_FALSE(failures.empty()) << heard;
   EXPECT_EQ(failures[0], "scene error: the movie carries no scene data");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "The movie does not play: " + failures[0]);
