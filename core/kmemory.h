@@ -20,8 +20,8 @@
 // throws past these helpers.
 
 // A new T owned by the caller, or null after logging message. A null
-// message stands for an operation whose Part gives no line: the null result
-// is then the whole report.
+// message stands for an operation that logs no line of its own: the null
+// result is then the whole report.
 template <class T, class... Args>
 std::unique_ptr<T> MakeUniqueOrLog(const char* message, Args&&... args) {
   try {
