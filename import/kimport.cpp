@@ -81,7 +81,7 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
   if (options == nullptr) options = &defaults;
 
   bool built = false;
-  try {
+  const bool room = TryAllocate([&] {
     KImportBuilder builder(*scene, *action);
     std::vector<unsigned> topLevelIds;
     built = BuildScene(builder, topLevelIds);
@@ -98,7 +98,8 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
       CreateSceneObjects(scene, action.get(), group, builder.createdInstances, fileName, options,
                          builder.textureNames, builder.createdMaterials);
     }
-  } catch (const std::bad_alloc&) {
+  });
+  if (!room) {
     WriteErrorLog("IM: Memory allocation error (import)");
     built = false;
   }

@@ -90,12 +90,9 @@ void KVertexBuffer::GiveBack(Array& array) {
   const std::size_t bytes = array.floats * sizeof(float);
   std::vector<PooledArray>& pool = Pool();
   if (bytes <= PoolBytes) {
-    try {
-      pool.push_back(PooledArray{std::move(array.data), array.floats});
+    // No room to remember it: it is simply freed.
+    if (TryAllocate([&] { pool.push_back(PooledArray{std::move(array.data), array.floats}); }))
       pooledBytes += bytes;
-    } catch (const std::bad_alloc&) {
-      // No room to remember it: it is simply freed.
-    }
     while (pooledBytes > PoolBytes || pool.size() > PoolArrays) {
       DropSmallest();
     }

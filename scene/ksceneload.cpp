@@ -120,11 +120,12 @@ bool EnterLoaded(KScene& scene, std::map<unsigned, std::unique_ptr<T>>& map,
     WriteErrorLog("%s id %#x is held by an object of another kind; dropped", reader, id);
     return true;
   }
-  try {
+  const bool entered = TryAllocate([&] {
     std::unique_ptr<T>& entry = map[id];
     std::unique_ptr<T> old = std::move(entry);
     entry = std::move(object);
-  } catch (const std::bad_alloc&) {
+  });
+  if (!entered) {
     WriteErrorLog("%s Memory error", reader);
     return false;
   }
@@ -390,9 +391,7 @@ bool ReadView(KScene& scene, std::string_view body, const char* context) {
     WriteErrorLog("%s view mode %u out of range; the default is used", context, view.ViewMode);
     view.ViewMode = 0;
   }
-  try {
-    scene.viewports[static_cast<unsigned>(index)] = view;
-  } catch (const std::bad_alloc&) {
+  if (!TryAllocate([&] { scene.viewports[static_cast<unsigned>(index)] = view; })) {
     WriteErrorLog("%s Memory error", context);
     return false;
   }

@@ -139,9 +139,7 @@ class KResourceRead {
       return read(r, material->Parameters, common);
     });
     if (!fields) return false;
-    try {
-      scene_.materials[id] = std::move(material);
-    } catch (const std::bad_alloc&) {
+    if (!TryAllocate([&] { scene_.materials[id] = std::move(material); })) {
       WriteErrorLog("%s Material memory error", reader_);
       return false;
     }
