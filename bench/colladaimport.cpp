@@ -13,7 +13,6 @@
 #include "bench/importbuilder.h"
 #include "core/klog.h"
 #include "import/kimportcollada.h"
-#include "primitives/kgeometryresourcebasecreator.h"
 
 namespace {
 
@@ -23,7 +22,6 @@ const char* const Files[] = {"upperarm.dae", "seymour_plane_triangles.dae",
 
 void Ours(benchmark::State& state, const std::string& path) {
   SetLogFolder("/dev/null/none");
-  InstallGeometryResourceCreators();
   KImportCollada reader;
   const bench::PageFaults faults;
   for (auto _ : state) {

@@ -64,7 +64,6 @@ class ImportBuilder : public KImportSceneBuilder {
 template <class ReaderOf>
 void ImportRounds(benchmark::State& state, const std::string& file, ReaderOf readerOf) {
   SetLogFolder("/dev/null/none");
-  InstallGeometryResourceCreators();
   if (!std::filesystem::is_regular_file(file)) {
     state.SkipWithError("no corpus");
     return;

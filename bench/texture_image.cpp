@@ -139,19 +139,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.error_occurred) continue;
       const bool aggregate = run.run_type == Run::RT_Aggregate;
       if (aggregate && run.aggregate_name != "median") continue;
-      (aggregate ? medians : times)[run.run_name.function_name + "/" + run.run_name.args] =
+      (aggregate ? medians_ : times_)[run.run_name.function_name + "/" + run.run_name.args] =
           run.GetAdjustedRealTime();
     }
   }
   double Time(const std::string& name) const {
-    if (auto m = medians.find(name); m != medians.end()) return m->second;
-    auto t = times.find(name);
-    return t == times.end() ? 0 : t->second;
+    if (auto m = medians_.find(name); m != medians_.end()) return m->second;
+    auto t = times_.find(name);
+    return t == times_.end() ? 0 : t->second;
   }
 
  private:
-  std::map<std::string, double> times;
-  std::map<std::string, double> medians;
+  std::map<std::string, double> times_;
+  std::map<std::string, double> medians_;
 };
 
 }  // namespace

@@ -68,10 +68,10 @@ double Area(const KContour& ring, const std::vector<KVertex>& vertices) {
   return sum;
 }
 
-void SetMethod(benchmark::State& state) {
-  KTriangulation::SetMethod(state.range(0) == 0 ? KTriangulation::Method::Plain
-                                                : KTriangulation::Method::Automatic);
+// The form of the searches the benchmark's first argument names.
+KTriangulation::Method MethodOf(benchmark::State& state) {
   state.SetLabel(state.range(0) == 0 ? "plain" : "indexed");
+  return state.range(0) == 0 ? KTriangulation::Method::Plain : KTriangulation::Method::Automatic;
 }
 
 // 4,000 outline points around 20 holes of 40 points each, the outline first.
@@ -92,21 +92,20 @@ KContourList ContourWithHoles(std::vector<KVertex>& vertices) {
 // The contour with holes prepared with the hole merging and triangulated
 // two-sided, as the letters are.
 void BM_ContourWithHoles(benchmark::State& state) {
-  SetMethod(state);
+  const KTriangulation::Method method = MethodOf(state);
   std::vector<KVertex> vertices;
   const KContourList input = ContourWithHoles(vertices);
   WritePoints("ContourWithHoles", input, vertices);
   int faces = 0;
   for (auto _ : state) {
     KContourList list = input;
-    KTriangulation t;
+    KTriangulation t(method);
     std::vector<KFace> out;
     t.TriangulateWithHoles(list, vertices, KVector(0, 0, 1));
     faces = t.TriangulateContours(list, vertices, out, KVector(0, 0, 1), true, 5000);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["faces"] = faces;
-  KTriangulation::SetMethod(KTriangulation::Method::Automatic);
 }
 BENCHMARK(BM_ContourWithHoles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -152,7 +151,7 @@ BENCHMARK(BM_ContourWithHolesStage)->DenseRange(0, 4)->Unit(benchmark::kMicrosec
 
 // A star polygon of n points with the crossing check.
 void BM_StarGrowth(benchmark::State& state) {
-  SetMethod(state);
+  const KTriangulation::Method method = MethodOf(state);
   const int n = static_cast<int>(state.range(1));
   std::mt19937 random(2);
   std::vector<KVertex> vertices;
@@ -161,14 +160,13 @@ void BM_StarGrowth(benchmark::State& state) {
   int faces = 0;
   for (auto _ : state) {
     KContour contour = input;
-    KTriangulation t;
+    KTriangulation t(method);
     std::vector<KFace> out;
     faces = t.Triangulate(contour, vertices, out, KVector(0, 0, 1), false, 0, true);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["faces"] = faces;
   state.SetComplexityN(n);
-  KTriangulation::SetMethod(KTriangulation::Method::Automatic);
 }
 BENCHMARK(BM_StarGrowth)
     ->ArgsProduct({{0, 1}, {50, 200, 1000, 2000, 4000, 8000, 16000}})
@@ -197,7 +195,7 @@ void BM_GlyphOutline(benchmark::State& state) {
 BENCHMARK(BM_GlyphOutline)->Unit(benchmark::kMillisecond);
 
 void BM_GlyphFace(benchmark::State& state) {
-  SetMethod(state);
+  const KTriangulation::Method method = MethodOf(state);
   KFontDevice dc;
   if (!dc.SelectFont("DejaVu Sans", 500)) {
     state.SkipWithError("no font");
@@ -227,7 +225,7 @@ void BM_GlyphFace(benchmark::State& state) {
   int faces = 0;
   for (auto _ : state) {
     KContourList list = input;
-    KTriangulation t;
+    KTriangulation t(method);
     std::vector<KFace> out;
     t.TriangulateWithHoles(list, vertices, KVector(0, 0, 1));
     faces =
@@ -235,7 +233,6 @@ void BM_GlyphFace(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["faces"] = faces;
-  KTriangulation::SetMethod(KTriangulation::Method::Automatic);
 }
 BENCHMARK(BM_GlyphFace)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

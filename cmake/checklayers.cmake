@@ -1,7 +1,11 @@
 # Checks that the source folders include each other only along their layers
 # (docs/architecture.md): every "folder/unit.h" a file includes must lie in
 # its own folder or in one its folder may use, and no model folder includes
-# Qt. Run as: cmake -DROOT=<source root> -P checklayers.cmake
+# Qt. The forms that would slip past the rule are refused too: a path that
+# climbs out of its folder ("../scene/kscene.h"), a folder of the sources in
+# angle brackets (<scene/kscene.h>), and the tests', fuzz targets' and
+# benchmarks' code (tests/, fuzz/, bench/). Every C++ suffix is read (.h,
+# .hpp, .inl, .cc ...). Run as: cmake -DROOT=<source root> -P checklayers.cmake
 # It fails with one line a forbidden include, and for a folder of sources
 # that has no rule yet (a new folder gets its line below).
 
@@ -28,11 +32,14 @@ set(rules
   "publish=core history objects mesh primitives scene swf obfuscator runtime"
   "import=core history objects mesh primitives scene"
   "platform=core history objects mesh primitives scene platform/fonts"
-  "ui/controls=core platform platform/fonts"
-  "ui=core history objects mesh primitives scene swf obfuscator publish import runtime platform platform/fonts ui/controls"
+  "ui/controls=core history objects mesh primitives scene platform platform/fonts"
+  "ui/pages=core history objects mesh primitives scene platform platform/fonts ui/controls"
+  "ui=core history objects mesh primitives scene swf obfuscator publish import runtime platform platform/fonts ui/controls ui/pages"
 )
 # Folders that may include Qt.
-set(qt_folders platform ui/controls ui)
+set(qt_folders platform ui/controls ui/pages ui)
+# The suffixes of C++ sources.
+set(suffixes h hh hpp hxx inl ipp c cc cpp cxx h.in)
 # Folders that are not sources of the program.
 set(not_sources bench build cmake docs fuzz tests tools)
 
@@ -79,7 +86,11 @@ foreach(child IN LISTS children)
   if(NOT skip EQUAL -1)
     continue()
   endif()
-  file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/${child}/*.h" "${ROOT}/${child}/*.cpp")
+  set(patterns)
+  foreach(suffix IN LISTS suffixes)
+    list(APPEND patterns "${ROOT}/${child}/*.${suffix}")
+  endforeach()
+  file(GLOB_RECURSE sources RELATIVE "${ROOT}" ${patterns})
   foreach(source IN LISTS sources)
     folder_of("${source}" folder)
     if(folder STREQUAL "")
@@ -93,8 +104,11 @@ foreach(folder IN LISTS folders)
   if(NOT IS_DIRECTORY "${ROOT}/${folder}")
     continue()
   endif()
-  file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp"
-       "${ROOT}/${folder}/*.h.in")
+  set(patterns)
+  foreach(suffix IN LISTS suffixes)
+    list(APPEND patterns "${ROOT}/${folder}/*.${suffix}")
+  endforeach()
+  file(GLOB_RECURSE sources RELATIVE "${ROOT}" ${patterns})
   list(FIND qt_folders "${folder}" qt)
   foreach(source IN LISTS sources)
     folder_of("${source}" own)
@@ -103,12 +117,30 @@ foreach(folder IN LISTS folders)
     endif()
     file(STRINGS "${ROOT}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
     foreach(line IN LISTS includes)
-      if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+      if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
         set(included "${CMAKE_MATCH_1}")
+        string(REGEX REPLACE "/.*" "" top "${included}")
+        if(included MATCHES "(^|/)\\.\\.(/|$)")
+          list(APPEND failures "${source} includes ${included}: a path that climbs out of its folder (name the folder from the source root)")
+          continue()
+        endif()
+        list(FIND not_sources "${top}" outside)
+        if(included MATCHES "/" AND NOT outside EQUAL -1)
+          list(APPEND failures "${source} includes ${included}: the program does not use the code of ${top}/")
+          continue()
+        endif()
+        folder_of("${included}" target)
+        if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<")
+          if(NOT target STREQUAL "")
+            list(APPEND failures "${source} includes <${included}>: a folder of the sources is included in quotes")
+          elseif(qt EQUAL -1 AND included MATCHES "^(Q[A-Za-z]*)(/|$)")
+            list(APPEND failures "${source} includes <${CMAKE_MATCH_1}>: only the platform layer and the user interface use Qt")
+          endif()
+          continue()
+        endif()
         if(NOT included MATCHES "/")
           continue()  # a header beside the file
         endif()
-        folder_of("${included}" target)
         if(target STREQUAL "" OR target STREQUAL folder)
           continue()  # a generated or system path, or the folder itself
         endif()
@@ -116,15 +148,17 @@ foreach(folder IN LISTS folders)
         if(found EQUAL -1)
           list(APPEND failures "${source} includes ${included}: ${folder}/ may not use ${target}/")
         endif()
-      elseif(qt EQUAL -1 AND line MATCHES "^[ \t]*#[ \t]*include[ \t]*<(Q[A-Za-z]*)[/>]")
-        list(APPEND failures "${source} includes <${CMAKE_MATCH_1}>: only the platform layer and the user interface use Qt")
       endif()
     endforeach()
   endforeach()
 endforeach()
 
 if(failures)
-  list(JOIN failures "\n" text)
-  message(FATAL_ERROR "Includes across the layers:\n${text}")
+  # One line a failure, unwrapped, then the verdict.
+  foreach(failure IN LISTS failures)
+    message(NOTICE "${failure}")
+  endforeach()
+  list(LENGTH failures count)
+  message(FATAL_ERROR "${count} include(s) across the layers")
 endif()
 message(STATUS "Every include follows the layers")

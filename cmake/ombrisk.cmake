@@ -56,6 +56,36 @@ function(ombrisk_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
 endfunction()
 
+# ombrisk_creators_at_start(<target> [DEPS ...])
+# The program's entry installs the creators of primitives/ as the factory
+# of the geometry resources (InstallGeometryResourceCreators) before it
+# builds any; test programs, fuzz targets and benchmarks get the same from
+# tests/support/creatorsatstart.cpp, linked here when one of the libraries
+# they use lies at or above primitives/ (or always, without DEPS).
+set(OMBRISK_CREATOR_USERS ombrisk_primitives ombrisk_scene ombrisk_publish ombrisk_import
+  ombrisk_platform ombrisk_ui_controls ombrisk_ui)
+function(ombrisk_creators_at_start target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  if(DEFINED ARG_DEPS)
+    set(uses FALSE)
+    foreach(dep IN LISTS ARG_DEPS)
+      if(dep IN_LIST OMBRISK_CREATOR_USERS)
+        set(uses TRUE)
+      endif()
+    endforeach()
+    if(NOT uses)
+      return()
+    endif()
+  endif()
+  if(NOT TARGET ombrisk_creators_at_start)
+    add_library(ombrisk_creators_at_start OBJECT
+      ${PROJECT_SOURCE_DIR}/tests/support/creatorsatstart.cpp)
+    target_compile_options(ombrisk_creators_at_start PRIVATE ${OMBRISK_WARNINGS} -fPIC)
+    target_link_libraries(ombrisk_creators_at_start PRIVATE ombrisk_primitives)
+  endif()
+  target_link_libraries(${target} PRIVATE ombrisk_creators_at_start ombrisk_primitives)
+endfunction()
+
 # The test programs' code is compiled position independent: the programs
 # that draw get that from Qt, and one precompiled header serves them all.
 set(OMBRISK_TEST_CODE_OPTIONS ${OMBRISK_WARNINGS} ${OMBRISK_QUICK_CODE_OPTIONS} -fPIC)
@@ -93,6 +123,7 @@ function(ombrisk_test name)
   target_precompile_headers(${name} REUSE_FROM ombrisk_test_header)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  ombrisk_creators_at_start(${name} DEPS ${ARG_DEPS})
   target_compile_definitions(${name} PRIVATE
     OMBRISK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     OMBRISK_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -133,6 +164,7 @@ function(ombrisk_fuzzer name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${OMBRISK_WARNINGS} ${OMBRISK_COVERAGE})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  ombrisk_creators_at_start(${name} DEPS ${ARG_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-work)
@@ -154,6 +186,7 @@ function(ombrisk_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${OMBRISK_WARNINGS} ${OMBRISK_QUICK_CODE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  ombrisk_creators_at_start(${name} DEPS ${ARG_DEPS})
 endfunction()
 
 # Sanitizer options of the programs that draw: the test run's strict ones,

@@ -34,8 +34,8 @@ template <class F>
 bool RanOutOfMemory(F&& f);
 
 // A new T owned by the caller, or null after logging message. A null
-// message stands for an operation whose Part gives no line: the null result
-// is then the whole report.
+// message stands for an operation that logs no line of its own: the null
+// result is then the whole report.
 template <class T, class... Args>
 std::unique_ptr<T> MakeUniqueOrLog(const char* message, Args&&... args) {
   try {

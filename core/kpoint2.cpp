@@ -5,17 +5,12 @@
 
 #include "core/kvector2.h"
 
-namespace {
-
-// Truncation toward zero, saturating at the int range (NaN gives 0).
-int Truncate(double v) {
+int KPoint2::Truncate(double v) {
   if (!(v == v)) return 0;
   if (v >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
   if (v <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
   return static_cast<int>(v);
 }
-
-}  // namespace
 
 KPoint2& KPoint2::operator+=(const KVector2& v) {
   x += v.x;

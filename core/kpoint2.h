@@ -24,4 +24,8 @@ class KPoint2 {
   // offset toward zero: x' = x cos a + y sin a, y' = -x sin a + y cos a, so
   // an offset (1000, 0) turned by 90 becomes (0, -1000).
   KPoint2& Rotate(const KPoint2& centre, float degrees);
+
+  // A coordinate from a double: truncated toward zero, saturating at the
+  // int range (NaN gives 0).
+  static int Truncate(double v);
 };

@@ -33,10 +33,19 @@ std::string KRecordMessage::Format(const char* context) const {
 
 KRecordReader::KRecordReader(std::istream& in, std::int64_t bodySize, const char* context,
                              Bound bound)
-    : in_(in), context_(context), bound_(bound), ends_{bodySize}, bodyBounds_(1) {}
+    : in_(&in), context_(context), bound_(bound), ends_{bodySize}, bodyBounds_(1) {}
 
 KRecordReader::KRecordReader(std::istream& in, const char* context)
-    : in_(in), context_(context), bound_(Bound::AtClose) {}
+    : in_(&in), context_(context), bound_(Bound::AtClose) {}
+
+KRecordReader::KRecordReader(const void* data, std::size_t size, std::int64_t bodySize,
+                             const char* context, Bound bound)
+    : memory_(static_cast<const unsigned char*>(data)),
+      memorySize_(data != nullptr ? size : 0),
+      context_(context),
+      bound_(bound),
+      ends_{bodySize},
+      bodyBounds_(1) {}
 
 std::int64_t KRecordReader::StreamLeft(std::istream& in) {
   const std::istream::iostate state = in.rdstate();
@@ -63,8 +72,9 @@ std::int64_t KRecordReader::Remaining() const {
 
 std::int64_t KRecordReader::StreamAvailable() const {
   // The stream is asked once; afterwards the reader counts what it took.
+  if (in_ == nullptr) return static_cast<std::int64_t>(memorySize_ - memoryAt_);
   if (streamLeftAtAsk_ < 0) {
-    streamLeftAtAsk_ = StreamLeft(in_);
+    streamLeftAtAsk_ = StreamLeft(*in_);
     consumedAtAsk_ = consumed_;
   }
   if (streamLeftAtAsk_ == NoBound) return NoBound;
@@ -112,8 +122,15 @@ bool KRecordReader::Admit(std::int64_t size, const KRecordMessage& message) {
 }
 
 bool KRecordReader::ReadRaw(void* data, std::size_t size) {
-  in_.read(static_cast<char*>(data), static_cast<std::streamsize>(size));
-  return !in_.fail() && static_cast<std::size_t>(in_.gcount()) == size;
+  if (in_ == nullptr) {
+    // A short read takes what there is, as a stream does.
+    const std::size_t n = std::min(size, memorySize_ - memoryAt_);
+    if (n > 0) std::memcpy(data, memory_ + memoryAt_, n);
+    memoryAt_ += n;
+    return n == size;
+  }
+  in_->read(static_cast<char*>(data), static_cast<std::streamsize>(size));
+  return !in_->fail() && static_cast<std::size_t>(in_->gcount()) == size;
 }
 
 bool KRecordReader::ReadWord(std::uint32_t& value, const KRecordMessage& message) {
@@ -268,15 +285,46 @@ bool KRecordReader::ReadBytes(void* data, std::size_t size, KRecordMessage messa
   return ReadRaw(data, size) || Fail(message);
 }
 
+const unsigned char* KRecordReader::Take(std::size_t size, KRecordMessage message) {
+  if (size > static_cast<std::size_t>(NoBound)) {
+    Fail(message);
+    return nullptr;
+  }
+  if (!Admit(static_cast<std::int64_t>(size), message)) return nullptr;
+  if (in_ == nullptr) {
+    if (size > memorySize_ - memoryAt_) {
+      memoryAt_ = memorySize_;
+      Fail(message);
+      return nullptr;
+    }
+    const unsigned char* bytes = memory_ + memoryAt_;
+    memoryAt_ += size;
+    return bytes;
+  }
+  if (!TryAllocate([&] { taken_.resize(size); }) || !ReadRaw(taken_.data(), size)) {
+    Fail(message);
+    return nullptr;
+  }
+  return taken_.data();
+}
+
 bool KRecordReader::Skip(std::int64_t size, KRecordMessage message) {
   if (failed_) return false;
   if (size < 0) return Fail(message);
   if (size == 0) return true;
   consumed_ += size;
-  in_.ignore(static_cast<std::streamsize>(size));
-  if (in_.fail() || in_.gcount() != static_cast<std::streamsize>(size)) {
+  if (in_ == nullptr) {
+    if (static_cast<std::uint64_t>(size) > memorySize_ - memoryAt_) {
+      memoryAt_ = memorySize_;
+      return Fail(message);
+    }
+    memoryAt_ += static_cast<std::size_t>(size);
+    return true;
+  }
+  in_->ignore(static_cast<std::streamsize>(size));
+  if (in_->fail() || in_->gcount() != static_cast<std::streamsize>(size)) {
     // Running out early leaves the stream failed, as a short read does.
-    in_.setstate(std::ios::failbit);
+    in_->setstate(std::ios::failbit);
     return Fail(message);
   }
   return true;

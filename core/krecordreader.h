@@ -62,9 +62,13 @@ class KRecordMessage {
 // sizes are 64-bit counts of consumed bytes, and the reader only moves
 // forward: a skip never goes back, so no chunk size can make a reader loop.
 //
-// Model files are read whole into memory (ReadRegularFile) and read through
-// a KMemoryStream; a record of many fields is best read whole with
-// ReadBytes and taken apart with the decoders of core/kbyteorder.h.
+// A reader is made over a stream or over bytes in memory (a model file read
+// whole with ReadRegularFile, a record's body); in memory the bytes are the
+// whole source, and the reads copy from them. A record of many fields is
+// best taken whole with Take, which checks it as any field and hands back a
+// pointer to its bytes (where they lie in memory; from a stream, in the
+// reader's own room), to be taken apart with the decoders of
+// core/kbyteorder.h: the same path serves both sources.
 //
 // Consumed counts the bytes of every field the reader tried, a failed one
 // whole, as the primitives count them; a refused field is not counted.
@@ -84,6 +88,10 @@ class KRecordReader {
   // A reader without a body of its own: only the stream bounds it (the
   // version-0 layouts, the stream primitives).
   KRecordReader(std::istream& in, const char* context);
+  // A body of bodySize bytes at the start of the size bytes at data, which
+  // must outlive the reader: the bytes are all the source holds.
+  KRecordReader(const void* data, std::size_t size, std::int64_t bodySize, const char* context,
+                Bound bound = Bound::EachField);
 
   KRecordReader(const KRecordReader&) = delete;
   KRecordReader& operator=(const KRecordReader&) = delete;
@@ -137,6 +145,11 @@ class KRecordReader {
                   const char* memoryMessage);
   // n raw bytes as they stand.
   bool ReadBytes(void* data, std::size_t size, KRecordMessage message);
+  // The next size bytes, checked and counted as ReadBytes checks them, or
+  // null (logged with message) when they are refused. Over memory the
+  // pointer is to the bytes where they lie, for as long as they do; over a
+  // stream it is to a copy in the reader's room, kept until the next Take.
+  const unsigned char* Take(std::size_t size, KRecordMessage message);
 
   // Drops n bytes; counted. Only forward: a negative size fails.
   bool Skip(std::int64_t size, KRecordMessage message);
@@ -182,7 +195,11 @@ class KRecordReader {
   // cannot tell.
   std::int64_t StreamAvailable() const;
 
-  std::istream& in_;
+  std::istream* in_ = nullptr;  // null over memory
+  const unsigned char* memory_ = nullptr;
+  std::size_t memorySize_ = 0;
+  std::size_t memoryAt_ = 0;          // where the next byte of memory is read
+  std::vector<unsigned char> taken_;  // a stream's bytes handed out by Take
   const char* context_;
   Bound bound_;
   ByteOrder order_ = ByteOrder::LittleEndian;

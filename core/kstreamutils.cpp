@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <ostream>
+#include <typeinfo>
 
+#include "core/kbyteorder.h"
 #include "core/kcolor.h"
 #include "core/klog.h"
 #include "core/kpoint.h"
@@ -13,8 +15,6 @@
 #include "core/kvector.h"
 
 namespace {
-
-bool g_countOnly = false;
 
 // The counter is the caller's 32-bit int; it wraps like the unsigned sizes
 // it adds up instead of overflowing.
@@ -48,12 +48,6 @@ bool LoadField(std::istream& in, int& counter, T& value, const char* message) {
   });
 }
 
-void Encode(std::uint32_t value, char bytes[4]) {
-  for (int i = 0; i < 4; ++i) {
-    bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-  }
-}
-
 bool Write(std::ostream& out, const void* data, std::size_t size) {
   out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
   return !out.fail();
@@ -61,11 +55,11 @@ bool Write(std::ostream& out, const void* data, std::size_t size) {
 
 bool SaveWord(std::ostream& out, int& counter, std::uint32_t value, const char* message) {
   Count(counter, 4);
-  if (g_countOnly) {
+  if (KStreamUtils::IsCountOnly(out)) {
     return true;
   }
   char bytes[4];
-  Encode(value, bytes);
+  StoreLittleU32(bytes, value);
   return Write(out, bytes, 4) || Fail(message);
 }
 
@@ -74,12 +68,12 @@ bool SaveWord(std::ostream& out, int& counter, std::uint32_t value, const char* 
 bool SaveFloats(std::ostream& out, int& counter, std::initializer_list<float> parts,
                 const char* message) {
   Count(counter, 4 * parts.size());
-  if (g_countOnly) {
+  if (KStreamUtils::IsCountOnly(out)) {
     return true;
   }
   for (float part : parts) {
     char bytes[4];
-    Encode(std::bit_cast<std::uint32_t>(part), bytes);
+    StoreLittleU32(bytes, std::bit_cast<std::uint32_t>(part));
     if (!Write(out, bytes, 4)) {
       return Fail(message);
     }
@@ -89,9 +83,21 @@ bool SaveFloats(std::ostream& out, int& counter, std::initializer_list<float> pa
 
 }  // namespace
 
-void KStreamUtils::SetCountOnly(bool countOnly) { g_countOnly = countOnly; }
+KCountingStream::Buffer::int_type KCountingStream::Buffer::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  ++dropped;
+  return c;
+}
 
-bool KStreamUtils::IsCountOnly() { return g_countOnly; }
+std::streamsize KCountingStream::Buffer::xsputn(const char_type*, std::streamsize count) {
+  dropped += static_cast<std::uint64_t>(count);
+  return count;
+}
+
+bool KStreamUtils::IsCountOnly(const std::ostream& out) {
+  const std::streambuf* buffer = out.rdbuf();
+  return buffer != nullptr && typeid(*buffer) == typeid(KCountingStream::Buffer);
+}
 
 bool KStreamUtils::Save(std::ostream& out, int& counter, const void* data, int size,
                         const char* message) {
@@ -99,7 +105,7 @@ bool KStreamUtils::Save(std::ostream& out, int& counter, const void* data, int s
     return Fail(message);
   }
   Count(counter, static_cast<std::uint64_t>(size));
-  if (g_countOnly) {
+  if (IsCountOnly(out)) {
     return true;
   }
   return Write(out, data, static_cast<std::size_t>(size)) || Fail(message);
@@ -116,7 +122,7 @@ bool KStreamUtils::Load(std::istream& in, int& counter, void* data, int size, co
 
 bool KStreamUtils::Save(std::ostream& out, int& counter, bool value, const char* message) {
   Count(counter, 1);
-  if (g_countOnly) {
+  if (IsCountOnly(out)) {
     return true;
   }
   const char byte = value ? 1 : 0;
@@ -144,11 +150,11 @@ bool KStreamUtils::Save(std::ostream& out, int& counter, const std::string& valu
   const auto size = static_cast<std::uint32_t>(value.size());
   Count(counter, 4);
   Count(counter, size);
-  if (g_countOnly) {
+  if (IsCountOnly(out)) {
     return true;
   }
   char bytes[4];
-  Encode(size, bytes);
+  StoreLittleU32(bytes, size);
   if (!Write(out, bytes, 4)) {
     return Fail(message);
   }

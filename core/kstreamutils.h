@@ -1,6 +1,8 @@
 #pragma once
 
-#include <iosfwd>
+#include <cstdint>
+#include <ostream>
+#include <streambuf>
 #include <string>
 
 class KColor;
@@ -26,21 +28,40 @@ class KVector;
 //
 // Every primitive but Skip adds the size of its field to the caller's counter
 // (before it writes or reads, so a failed field is counted too); a writer can
-// thus measure a record in count-only mode and get the same total as in the
-// real run. On failure a primitive writes the caller's message to the log as
+// thus measure a record by writing it to a KCountingStream and get the same
+// total as in the real run. On failure a primitive writes the caller's message to the log as
 // one line, verbatim, and returns false; the stream stays failed, so callers
 // stop at the first false.
 //
 // The load primitives and Skip read through a KRecordReader of the stream
 // alone (core/krecordreader.h), which record readers use directly.
 //
-// Count-only mode is process-wide: while it is on, every save primitive only
-// counts and writes nothing. Loading ignores it. A measuring run switches it
-// off again also when the measured writer fails.
+// The output of a measuring run: on it every save primitive only counts,
+// and whatever else arrives there is dropped (and counted in Dropped, which
+// stays 0 for a writer that measures through the primitives alone). Only the
+// stream says whether a run measures: there is no mode to switch on or off.
+class KCountingStream : public std::ostream {
+ public:
+  KCountingStream() : std::ostream(&buffer_) {}
+  std::uint64_t Dropped() const { return buffer_.dropped; }
+
+  class Buffer : public std::streambuf {
+   public:
+    std::uint64_t dropped = 0;
+
+   protected:
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char_type* data, std::streamsize count) override;
+  };
+
+ private:
+  Buffer buffer_;
+};
+
 class KStreamUtils {
  public:
-  static void SetCountOnly(bool countOnly);
-  static bool IsCountOnly();
+  // Whether out is a KCountingStream (a measuring run).
+  static bool IsCountOnly(const std::ostream& out);
 
   // Raw blocks. A negative size is refused (message, false) and not counted.
   static bool Save(std::ostream& out, int& counter, const void* data, int size,

@@ -43,13 +43,17 @@ void Check(bool condition) {
 // Saves the value and checks the count and the bytes written.
 template <typename T>
 std::string Resave(const T& value, bool countOnly, int expectedSize) {
-  KStreamUtils::SetCountOnly(countOnly);
-  std::ostringstream out(std::ios::binary);
   int counter = 0;
+  if (countOnly) {
+    KCountingStream counting;
+    Check(KStreamUtils::Save(counting, counter, value, "fuzz save"));
+    Check(counter == expectedSize && counting.Dropped() == 0);
+    return std::string();
+  }
+  std::ostringstream out(std::ios::binary);
   Check(KStreamUtils::Save(out, counter, value, "fuzz save"));
-  KStreamUtils::SetCountOnly(false);
   Check(counter == expectedSize);
-  Check(static_cast<int>(out.str().size()) == (countOnly ? 0 : expectedSize));
+  Check(static_cast<int>(out.str().size()) == expectedSize);
   return out.str();
 }
 
@@ -184,13 +188,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           char block[256];
           ok = KStreamUtils::Load(in, counter, block, n, "fuzz raw");
           if (ok) {
-            KStreamUtils::SetCountOnly(countOnly);
-            std::ostringstream out(std::ios::binary);
+            KCountingStream counting;
+            std::ostringstream written(std::ios::binary);
+            std::ostream& out = countOnly ? static_cast<std::ostream&>(counting) : written;
             int size = 0;
             Check(KStreamUtils::Save(out, size, block, n, "fuzz save"));
-            KStreamUtils::SetCountOnly(false);
-            Check(size == n);
-            Check(out.str() == (countOnly ? std::string() : std::string(bytes + before + 1, n)));
+            Check(size == n && counting.Dropped() == 0);
+            Check(written.str() ==
+                  (countOnly ? std::string() : std::string(bytes + before + 1, n)));
           }
         }
         break;
@@ -215,6 +220,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(static_cast<std::size_t>(counter - counted) == consumed() - before);
     }
   }
-  KStreamUtils::SetCountOnly(false);
   return 0;
 }

@@ -24,10 +24,8 @@ namespace {
 template <class T>
 std::string Saved(const T& object) {
   int measured = 0;
-  std::ostringstream ignored;
-  KStreamUtils::SetCountOnly(true);
-  const bool measuredOk = object.Save(ignored, measured);
-  KStreamUtils::SetCountOnly(false);
+  KCountingStream ignored;
+  const bool measuredOk = object.Save(ignored, measured) && ignored.Dropped() == 0;
   std::ostringstream out;
   int size = 0;
   if (!measuredOk || !object.Save(out, size) || size != measured ||

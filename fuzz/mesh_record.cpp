@@ -9,12 +9,10 @@
 
 #include "core/klog.h"
 #include "mesh/kgeometryresource.h"
-#include "primitives/kgeometryresourcebasecreator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool quiet = [] {
     SetLogFolder("/dev/null/none");  // the log's own failures are silent
-    InstallGeometryResourceCreators();
     return true;
   }();
   (void)quiet;

@@ -95,8 +95,8 @@ class KParametersEdit {
   bool& pending_;
 };
 
-// The parameters record of an object kind with its change protocol, as the
-// Parts name them: Parameters, ParametersSnapshot, ChangePending,
+// The parameters record of an object kind with its change protocol, under
+// the names every object kind uses: Parameters, ParametersSnapshot, ChangePending,
 // BeginChange, EndChange and CancelChange, and SetParameter for the setters.
 // TOwner derives from it and gives, privately with a friend declaration of
 // this class:

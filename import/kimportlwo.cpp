@@ -9,7 +9,6 @@
 #include "core/kfileutils.h"
 #include "core/klog.h"
 #include "core/kmemory.h"
-#include "core/kmemorystream.h"
 #include "core/krecordreader.h"
 #include "core/kregularfile.h"
 #include "core/kvector.h"
@@ -84,17 +83,17 @@ void KImportLWO::Clear() {
   ClearLayers();
   fileName_.clear();
   elements_ = 0;
-  clips.clear();
-  tags.clear();
-  surfaces.clear();
+  clips_.clear();
+  tags_.clear();
+  surfaces_.clear();
   fileType_ = 0;
-  imageBlockTaken = false;
+  imageBlockTaken_ = false;
   dropped_ = 0;
 }
 
 void KImportLWO::ClearLayers() {
-  layers.clear();
-  currentLayer = nullptr;
+  layers_.clear();
+  currentLayer_ = nullptr;
 }
 
 bool KImportLWO::ReadBuffer(const char* data, std::size_t size) {
@@ -104,17 +103,12 @@ bool KImportLWO::ReadBuffer(const char* data, std::size_t size) {
   // The FORM body after its type; a size past the file's end is bounded by
   // the bytes there are.
   const std::int64_t formBody = static_cast<std::int64_t>(BigEndian32(data + 4)) - 4;
-  KMemoryStream in(data + HeaderSize, size - HeaderSize);
-  KRecordReader reader(in, formBody, "KImportLWO");
+  KRecordReader reader(data + HeaderSize, size - HeaderSize, formBody, "KImportLWO");
   reader.SetByteOrder(KRecordReader::ByteOrder::BigEndian);
   reader_ = &reader;
   body_ = reinterpret_cast<const unsigned char*>(data) + HeaderSize;
   bool read = false;
-  try {
-    read = ReadForm();
-  } catch (const std::bad_alloc&) {
-    WriteErrorLog("KImportLWO::Import memory error");
-  }
+  if (!TryAllocate([&] { read = ReadForm(); })) WriteErrorLog("KImportLWO::Import memory error");
   reader_ = nullptr;
   body_ = nullptr;
   if (!read) Clear();
@@ -242,17 +236,19 @@ bool KImportLWO::LeaveChunk(std::int64_t size, const char* message) {
 
 bool KImportLWO::AddLayer() {
   auto layer = MakeUniqueOrLog<KLWOLayer>(nullptr);
-  if (layer == nullptr || !TryAllocate([&] { layers.push_back(std::move(layer)); })) return false;
-  currentLayer = layers.back().get();
+  if (layer == nullptr || !TryAllocate([&] { layers_.push_back(std::move(layer)); })) return false;
+  currentLayer_ = layers_.back().get();
   return true;
 }
 
 KImportLWO::KLWOLayer* KImportLWO::GeometryLayer() {
-  if (currentLayer == nullptr && !AddLayer()) WriteErrorLog("KImportLWO::Import memory error");
-  return currentLayer;
+  if (currentLayer_ == nullptr && !AddLayer()) WriteErrorLog("KImportLWO::Import memory error");
+  return currentLayer_;
 }
 
-int KImportLWO::FindVertexMap(const std::string& name) const { return FindMap(currentLayer, name); }
+int KImportLWO::FindVertexMap(const std::string& name) const {
+  return FindMap(currentLayer_, name);
+}
 
 int KImportLWO::FindMap(const KLWOLayer* layer, const std::string& name) {
   if (layer == nullptr) return -1;
@@ -276,9 +272,9 @@ bool KImportLWO::ImportPoints(std::uint32_t size) {
   // taken apart where they lie.
   const std::size_t count = size / 12;
   if (!Spend(count)) return false;
-  const auto bytes = static_cast<std::int64_t>(count * 12);
-  if (!reader_->Holds(bytes)) return reader_->Fail("KImportLWO::ImportUInt file read error");
-  const unsigned char* const data = body_ + reader_->Consumed();
+  const unsigned char* const data =
+      reader_->Take(count * 12, "KImportLWO::ImportUInt file read error");
+  if (data == nullptr) return false;
   std::vector<KVertex>& points = layer->points;
   points.clear();
   ReserveMapped(points, count);
@@ -286,7 +282,7 @@ bool KImportLWO::ImportPoints(std::uint32_t size) {
     const unsigned char* p = data + 12 * i;
     points.emplace_back(KPoint(LoadBigFloat(p), LoadBigFloat(p + 4), -LoadBigFloat(p + 8)));
   }
-  return reader_->Skip(bytes, "KImportLWO::ImportUInt file read error");
+  return true;
 }
 
 bool KImportLWO::AddPolygon(KLWOLayer& layer, const std::vector<std::uint32_t>& corners,
@@ -544,7 +540,7 @@ bool KImportLWO::ImportTags() {
   while (reader_->Remaining() > 0) {
     std::string name;
     if (ImportString(name) < 0) return false;
-    tags.push_back(std::move(name));
+    tags_.push_back(std::move(name));
   }
   return true;
 }
@@ -561,7 +557,7 @@ bool KImportLWO::ImportMaps() {
     if (id == Id("STIL")) {
       std::string path;
       if (ImportString(path) < 0) return false;
-      clips[index] = std::move(path);
+      clips_[index] = std::move(path);
     }
     if (!LeaveChunk(size, "KImportLWO::ImportMaps file read error")) return false;
   }
@@ -572,7 +568,7 @@ bool KImportLWO::LWO2ImportMaterial() {
   std::string name;
   std::string source;
   if (ImportString(name) < 0 || ImportString(source) < 0) return false;
-  imageBlockTaken = false;
+  imageBlockTaken_ = false;
   KLWOSurface surface;
   constexpr const char* SkipError = "KImportLWO::LWO2ImportMaterial file read error";
   while (reader_->Remaining() > 0) {
@@ -607,7 +603,7 @@ bool KImportLWO::LWO2ImportMaterial() {
     }
     if (!read || !LeaveChunk(size, SkipError)) return false;
   }
-  surfaces[name] = std::move(surface);
+  surfaces_[name] = std::move(surface);
   return true;
 }
 
@@ -620,16 +616,16 @@ bool KImportLWO::LWO2ImportBlok(KLWOSurface& surface) {
     if (!ReadSubChunkHeader(id, size)) return false;
     // Only the surface's first image map is kept: any other block is
     // skipped whole by the caller.
-    if (first && (id != Id("IMAP") || imageBlockTaken)) return true;
+    if (first && (id != Id("IMAP") || imageBlockTaken_)) return true;
     if (!reader_->EnterChunk(size, SkipError)) return false;
     if (first) {
       first = false;
-      imageBlockTaken = true;
+      imageBlockTaken_ = true;
     } else if (id == Id("IMAG")) {
       std::uint32_t clip = 0;
       if (ImportVX(clip) == 0) return false;
-      const auto found = clips.find(clip);
-      if (found != clips.end()) surface.textureName = found->second;
+      const auto found = clips_.find(clip);
+      if (found != clips_.end()) surface.textureName = found->second;
     } else if (id == Id("VMAP")) {
       std::string name;
       if (ImportString(name) < 0) return false;
@@ -666,7 +662,7 @@ bool KImportLWO::LWOBImportMaterial() {
     }
     if (!read || !LeaveChunk(size, SkipError)) return false;
   }
-  surfaces[name] = std::move(surface);
+  surfaces_[name] = std::move(surface);
   return true;
 }
 
@@ -717,8 +713,8 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
   KLWOObjectFaces object;
   object.used = &used;
   object.renumber = &renumber;
-  for (std::size_t l = 0; l < layers.size(); ++l) {
-    const KLWOLayer& layer = *layers[l];
+  for (std::size_t l = 0; l < layers_.size(); ++l) {
+    const KLWOLayer& layer = *layers_[l];
     byTag.clear();
     ReserveMapped(byTag, layer.faces.size());
     std::size_t untagged = 0;
@@ -740,7 +736,7 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
         tag = tag < layer.polygonTags.size() ? layer.polygonTags[tag] : NoTag;
         if (tag == NoTag) tag = 0;
       }
-      if (tag < tags.size())
+      if (tag < tags_.size())
         byTag.push_back(static_cast<std::uint64_t>(tag) << 32 | f);
       else
         ++untagged;
@@ -765,8 +761,8 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
       object.end = byTag.data() + end;
       // Texture coordinates from the surface's map in this layer.
       object.map = nullptr;
-      const auto surface = surfaces.find(tags[tag]);
-      if (surface == surfaces.end()) {
+      const auto surface = surfaces_.find(tags_[tag]);
+      if (surface == surfaces_.end()) {
         WriteErrorLog("Surface not found %d", static_cast<int>(tag));
       } else if (surface->second.hasUVMap) {
         const int index = FindMap(&layer, surface->second.uvMapName);
@@ -860,15 +856,15 @@ bool KImportLWO::CreateObjects(KImportSceneBuilder& builder,
                                std::vector<unsigned>& instanceIds) const {
   const std::string name = GroupName(fileName_);
   // One material per tag, made with the first object of the tag.
-  std::vector<KMaterial*> materials(tags.size(), nullptr);
+  std::vector<KMaterial*> materials(tags_.size(), nullptr);
   bool built = false;
-  try {
+  const bool room = TryAllocate([&] {
     built = VisitObjects([&](const KLWOObjectFaces& object) {
       KMaterial*& material = materials[object.tag];
       if (material == nullptr) {
-        const std::string& tag = tags[object.tag];
-        const auto found = surfaces.find(tag);
-        const KLWOSurface* surface = found != surfaces.end() ? &found->second : nullptr;
+        const std::string& tag = tags_[object.tag];
+        const auto found = surfaces_.find(tag);
+        const KLWOSurface* surface = found != surfaces_.end() ? &found->second : nullptr;
         material =
             builder.CreateMaterial(CleanImportName(tag), [&](KMaterialParameters& parameters) {
               if (surface == nullptr) return;
@@ -888,9 +884,8 @@ bool KImportLWO::CreateObjects(KImportSceneBuilder& builder,
       instanceIds.push_back(id);
       return true;
     });
-  } catch (const std::bad_alloc&) {
-    WriteErrorLog("KImportLWO::CreateObjects memory error");
-  }
+  });
+  if (!room) WriteErrorLog("KImportLWO::CreateObjects memory error");
   if (built) WriteErrorLog("ImportLWO: import finished successfully");
   return built;
 }

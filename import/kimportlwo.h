@@ -147,10 +147,10 @@ class KImportLWO : public KImport {
 
   // The records of the last read.
   std::uint32_t FileType() const { return fileType_; }
-  const std::vector<std::unique_ptr<KLWOLayer>>& Layers() const { return layers; }
-  const std::vector<std::string>& Tags() const { return tags; }
-  const std::map<std::string, KLWOSurface>& Surfaces() const { return surfaces; }
-  const std::map<std::uint32_t, std::string>& Clips() const { return clips; }
+  const std::vector<std::unique_ptr<KLWOLayer>>& Layers() const { return layers_; }
+  const std::vector<std::string>& Tags() const { return tags_; }
+  const std::map<std::string, KLWOSurface>& Surfaces() const { return surfaces_; }
+  const std::map<std::uint32_t, std::string>& Clips() const { return clips_; }
 
  private:
   void Clear();
@@ -231,13 +231,13 @@ class KImportLWO : public KImport {
   KRecordReader* reader_ = nullptr;
   // The bytes reader_ reads (its offset 0), while it reads.
   const unsigned char* body_ = nullptr;
-  KLWOLayer* currentLayer = nullptr;
-  std::vector<std::unique_ptr<KLWOLayer>> layers;
-  std::map<std::uint32_t, std::string> clips;
-  std::vector<std::string> tags;
-  std::map<std::string, KLWOSurface> surfaces;
+  KLWOLayer* currentLayer_ = nullptr;
+  std::vector<std::unique_ptr<KLWOLayer>> layers_;
+  std::map<std::uint32_t, std::string> clips_;
+  std::vector<std::string> tags_;
+  std::map<std::string, KLWOSurface> surfaces_;
   std::uint32_t fileType_ = 0;
-  bool imageBlockTaken = false;
+  bool imageBlockTaken_ = false;
   // Polygons of the chunk being read that were dropped for a bad index.
   std::size_t dropped_ = 0;
   KTriangulation triangulation_;

@@ -8,6 +8,7 @@
 #include "core/kface.h"
 #include "core/klog.h"
 #include "core/kmemory.h"
+#include "core/krecordreader.h"
 #include "core/kregularfile.h"
 #include "import/kimportname.h"
 #include "import/kimportscenebuilder.h"
@@ -79,9 +80,13 @@ bool KImportSTL::ReadBuffer(const void* data, std::size_t size, const std::strin
   Clear();
   WriteErrorLog("ImportSTL: Importing file %s", fileName.c_str());
   const auto* bytes = static_cast<const unsigned char*>(data);
+  // The records are taken where they lie, a block at a time, through the
+  // reader's checks.
+  KRecordReader reader(bytes, size, static_cast<std::int64_t>(size), "ImportSTL");
+  if (size >= HeaderSize) reader.Skip(HeaderSize, ReadError);
   return ReadRecords(size >= HeaderSize ? bytes : nullptr, size, fileName,
-                     [&](std::uint32_t first, std::uint32_t) {
-                       return bytes + HeaderSize + std::size_t{first} * TriangleSize;
+                     [&](std::uint32_t, std::uint32_t n) {
+                       return reader.Take(std::size_t{n} * TriangleSize, ReadError);
                      });
 }
 

@@ -65,16 +65,16 @@ void KImportX::Clear() {
   endedEarly_ = false;
   nesting_ = 0;
   depth_ = 0;
-  unboundBones.clear();
-  frameBones.clear();
+  unboundBones_.clear();
+  frameBones_.clear();
   frameIndex_.clear();
   unboundIndex_.clear();
   bones_.clear();
-  materials.clear();
+  materials_.clear();
   materialIndex_.clear();
-  meshes.clear();
-  levels.clear();
-  levels.emplace_back();
+  meshes_.clear();
+  levels_.clear();
+  levels_.emplace_back();
   text_.Reset(nullptr, 0);
   tokens_ = nullptr;
 }
@@ -89,7 +89,7 @@ bool KImportX::ReadBuffer(const char* data, std::size_t size) {
   const std::size_t bodySize = size - HeaderSize;
   bool read = false;
   std::size_t stopped = 0;  // in the body, where a failed read got to
-  try {
+  const bool room = TryAllocate([&] {
     if (format_ == Format::Text) {
       text_.Reset(body, bodySize);
       read = ImportTxtFormat(0, nullptr, true);
@@ -104,7 +104,8 @@ bool KImportX::ReadBuffer(const char* data, std::size_t size) {
       stopped = static_cast<std::size_t>(
           std::clamp<std::int64_t>(reader.Consumed(), 0, static_cast<std::int64_t>(bodySize)));
     }
-  } catch (const std::bad_alloc&) {
+  });
+  if (!room) {
     WriteErrorLog("KImportX::Read Memory error");
     read = false;
   }
@@ -117,8 +118,8 @@ bool KImportX::ReadBuffer(const char* data, std::size_t size) {
   tokens_ = nullptr;
   text_.Reset(nullptr, 0);  // the text is the caller's
   // Nothing of a failed read is kept.
-  unboundBones.erase(std::remove(unboundBones.begin(), unboundBones.end(), nullptr),
-                     unboundBones.end());
+  unboundBones_.erase(std::remove(unboundBones_.begin(), unboundBones_.end(), nullptr),
+                      unboundBones_.end());
   if (!read) Clear();
   return read;
 }
@@ -144,12 +145,12 @@ std::size_t KImportX::AddLevel(KImportXLevel::Kind kind, std::string groupName,
   level.kind = kind;
   level.groupName = std::move(groupName);
   level.frame = frame;
-  levels.push_back(std::move(level));
-  return levels.size() - 1;
+  levels_.push_back(std::move(level));
+  return levels_.size() - 1;
 }
 
 void KImportX::AddItem(std::size_t level, KImportXItem::Kind kind, std::size_t index) {
-  levels[level].items.push_back({kind, index});
+  levels_[level].items.push_back({kind, index});
 }
 
 bool KImportX::AddMesh(std::size_t level, std::unique_ptr<KImportXMesh> mesh) {
@@ -158,14 +159,14 @@ bool KImportX::AddMesh(std::size_t level, std::unique_ptr<KImportXMesh> mesh) {
     WriteErrorLog("KImportX more vertices and faces than an import may read");
     return false;
   }
-  meshes.push_back(std::move(mesh));
-  AddItem(level, KImportXItem::Kind::Mesh, meshes.size() - 1);
+  meshes_.push_back(std::move(mesh));
+  AddItem(level, KImportXItem::Kind::Mesh, meshes_.size() - 1);
   return true;
 }
 
 bool KImportX::AddMaterial(KImportMaterial record, std::size_t& index) {
-  materials.push_back(std::move(record));
-  index = materials.size() - 1;
+  materials_.push_back(std::move(record));
+  index = materials_.size() - 1;
   return true;
 }
 
@@ -177,7 +178,7 @@ KImportX::KImportXBone* KImportX::NewBone(std::vector<KImportXBone*>& list) {
 
 KImportX::KImportXBone* KImportX::FindOrAddFrame(const std::string* name, KImportXBone* parent) {
   if (name == nullptr) {
-    KImportXBone* bone = NewBone(frameBones);
+    KImportXBone* bone = NewBone(frameBones_);
     bone->parent = parent;
     frameIndex_.emplace(std::string(), bone);
     return bone;
@@ -187,9 +188,9 @@ KImportX::KImportXBone* KImportX::FindOrAddFrame(const std::string* name, KImpor
   if (unbound != unboundIndex_.end() && !unbound->second.empty()) {
     KImportXBone* bone = unbound->second.front();
     unbound->second.pop_front();
-    *std::find(unboundBones.begin(), unboundBones.end(), bone) = nullptr;
+    *std::find(unboundBones_.begin(), unboundBones_.end(), bone) = nullptr;
     bone->parent = parent;
-    frameBones.push_back(bone);
+    frameBones_.push_back(bone);
     frameIndex_.emplace(*name, bone);
   }
   // The first record of the name, unless the frame would become its own
@@ -206,7 +207,7 @@ KImportX::KImportXBone* KImportX::FindOrAddFrame(const std::string* name, KImpor
       return bone;
     }
   }
-  KImportXBone* bone = NewBone(frameBones);
+  KImportXBone* bone = NewBone(frameBones_);
   bone->parent = parent;
   bone->name = *name;
   frameIndex_.emplace(*name, bone);
@@ -231,7 +232,7 @@ void KImportX::ApplyMaterial(const KImportMaterial& record, KMaterialParameters&
 // Building
 
 bool KImportX::BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) {
-  std::vector<KMaterial*> made(materials.size(), nullptr);
+  std::vector<KMaterial*> made(materials_.size(), nullptr);
   return BuildLevel(builder, 0, topLevelIds, made);
 }
 
@@ -239,7 +240,7 @@ bool KImportX::BuildLevel(KImportSceneBuilder& builder, std::size_t level,
                           std::vector<unsigned>& ids, std::vector<KMaterial*>& made) const {
   auto material = [&](std::size_t index) {
     if (made[index] == nullptr) {
-      const KImportMaterial& record = materials[index];
+      const KImportMaterial& record = materials_[index];
       made[index] = builder.CreateMaterial(
           CleanImportName(record.name),
           [&](KMaterialParameters& parameters) { ApplyMaterial(record, parameters); });
@@ -248,11 +249,11 @@ bool KImportX::BuildLevel(KImportSceneBuilder& builder, std::size_t level,
     }
     return made[index];
   };
-  for (const KImportXItem& item : levels[level].items) {
+  for (const KImportXItem& item : levels_[level].items) {
     if (item.kind == KImportXItem::Kind::Material) {
       if (material(item.index) == nullptr) return false;
     } else if (item.kind == KImportXItem::Kind::Mesh) {
-      const KImportXMesh& mesh = *meshes[item.index];
+      const KImportXMesh& mesh = *meshes_[item.index];
       const std::string name = CleanImportName(mesh.name);
       const std::vector<std::vector<std::uint32_t>> slots = mesh.SlotTriangles();
       for (std::size_t slot = 0; slot < slots.size(); ++slot) {
@@ -275,7 +276,7 @@ bool KImportX::BuildLevel(KImportSceneBuilder& builder, std::size_t level,
       if (!BuildLevel(builder, item.index, childIds, made)) return false;
       if (childIds.empty()) continue;
       unsigned id = 0;
-      const KImportXLevel& child = levels[item.index];
+      const KImportXLevel& child = levels_[item.index];
       if (!builder.CreateGroup(CleanImportName(child.groupName), childIds, child.matrix, id)) {
         WriteErrorLog("KImportX create group error with meshes");
         return false;
@@ -408,7 +409,7 @@ bool KImportX::ReadTxtFrameTransformMatrix(std::size_t level, KImportXBone* fram
   if (frame != nullptr)
     frame->matrix = matrix;
   else
-    levels[level].matrix = matrix;
+    levels_[level].matrix = matrix;
   return text_.SkipBlock(true);
 }
 
@@ -677,7 +678,7 @@ bool KImportX::ReadTxtSkinWeights(bool& ended) {
   if (found != frameIndex_.end()) {
     bone = found->second;
   } else {
-    bone = NewBone(unboundBones);
+    bone = NewBone(unboundBones_);
     bone->name = boneName;
     unboundIndex_[boneName].push_back(bone);
   }

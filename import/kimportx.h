@@ -109,14 +109,14 @@ class KImportX : public KImport {
   Format GetFormat() const { return format_; }
   bool DoublePrecision() const { return doublePrecision_; }
   bool EndedEarly() const { return endedEarly_; }
-  const std::vector<KImportMaterial>& Materials() const { return materials; }
-  const std::vector<std::unique_ptr<KImportXMesh>>& Meshes() const { return meshes; }
-  const std::vector<KImportXLevel>& Levels() const { return levels; }
-  const std::vector<KImportXBone*>& FrameBones() const { return frameBones; }
-  const std::vector<KImportXBone*>& UnboundBones() const { return unboundBones; }
+  const std::vector<KImportMaterial>& Materials() const { return materials_; }
+  const std::vector<std::unique_ptr<KImportXMesh>>& Meshes() const { return meshes_; }
+  const std::vector<KImportXLevel>& Levels() const { return levels_; }
+  const std::vector<KImportXBone*>& FrameBones() const { return frameBones_; }
+  const std::vector<KImportXBone*>& UnboundBones() const { return unboundBones_; }
   // The file's group matrix: a FrameTransformMatrix at the top of a text
   // file, else the identity.
-  const KMatrix& FileMatrix() const { return levels.front().matrix; }
+  const KMatrix& FileMatrix() const { return levels_.front().matrix; }
   KMatrix GroupMatrix() const override { return FileMatrix(); }
   // Instances keep the scene's names ("Mesh 1").
   bool NamesInstancesAfterMeshes() const override { return false; }
@@ -183,18 +183,18 @@ class KImportX : public KImport {
   std::uint64_t elements_ = 0;  // vertices and triangles read
 
   std::vector<std::unique_ptr<KImportXBone>> bones_;  // owns every record
-  std::vector<KImportXBone*> unboundBones;
-  std::vector<KImportXBone*> frameBones;
+  std::vector<KImportXBone*> unboundBones_;
+  std::vector<KImportXBone*> frameBones_;
   // The first record of each name in frameBones; the records of each name in
   // unboundBones, in order.
   std::unordered_map<std::string, KImportXBone*> frameIndex_;
   std::unordered_map<std::string, std::deque<KImportXBone*>> unboundIndex_;
 
-  std::vector<KImportMaterial> materials;
+  std::vector<KImportMaterial> materials_;
   // The first Material outside a mesh of each name (text).
   std::unordered_map<std::string, std::size_t> materialIndex_;
-  std::vector<std::unique_ptr<KImportXMesh>> meshes;
-  std::vector<KImportXLevel> levels;
+  std::vector<std::unique_ptr<KImportXMesh>> meshes_;
+  std::vector<KImportXLevel> levels_;
 
   KImportXTextTokenizer text_;
   KImportXBinaryTokens* tokens_ = nullptr;

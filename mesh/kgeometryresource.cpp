@@ -17,7 +17,6 @@
 #include "core/kbyteorder.h"
 #include "core/klog.h"
 #include "core/kmemory.h"
-#include "core/kmemorystream.h"
 #include "core/kplane.h"
 #include "core/krecordreader.h"
 #include "core/kstreamutils.h"
@@ -559,7 +558,7 @@ class KMeshBodyWriter {
 
 bool KGeometryResource::SaveGeometryDataBody(std::ostream& out, int& count) {
   // Measuring: the widths alone.
-  if (KStreamUtils::IsCountOnly()) {
+  if (KStreamUtils::IsCountOnly(out)) {
     std::uint64_t bytes = 8 + 12 * static_cast<std::uint64_t>(Vertices.size());
     for (const auto& surface : Surfaces) bytes += 4 + FaceBytes * surface->Faces.size();
     count = static_cast<int>(static_cast<std::uint32_t>(count) + static_cast<std::uint32_t>(bytes));
@@ -599,7 +598,7 @@ bool ReadBodyBytes(std::istream& in, std::int64_t bodySize, std::string& bytes,
                    const char* context) {
   const std::int64_t left = KRecordReader::StreamLeft(in);
   const auto wanted = static_cast<std::size_t>(std::max<std::int64_t>(0, std::min(bodySize, left)));
-  const bool read = TryAllocate([&] {
+  const bool room = TryAllocate([&] {
     if (left != KRecordReader::NoBound) bytes.reserve(wanted);
     // In pieces, so that a stream that cannot tell its size gets room only
     // for what it gives.
@@ -614,18 +613,11 @@ bool ReadBodyBytes(std::istream& in, std::int64_t bodySize, std::string& bytes,
     }
     bytes.resize(got);
   });
-  if (!read) WriteErrorLog("%s Memory allocation error", context);
-  return read;
-}
-
-// The size bytes of a body that follow what reader has consumed (the
-// reader reads the same bytes through a memory stream from their start),
-// or null when the bytes end first.
-const unsigned char* BytesAt(std::string_view bytes, const KRecordReader& reader,
-                             std::int64_t size) {
-  const std::int64_t at = reader.Consumed();
-  if (at < 0 || size < 0 || size > static_cast<std::int64_t>(bytes.size()) - at) return nullptr;
-  return reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+  if (!room) {
+    WriteErrorLog("%s Memory allocation error", context);
+    return false;
+  }
+  return true;
 }
 
 // The fields both layouts store for a face, in order (three indices, three
@@ -667,8 +659,8 @@ constexpr FaceLayout OlderFaces{3, 4, FaceBytesV0, false};
 // when the body cannot hold that many faces, then the faces, each made once
 // from its bytes. Indices are checked before a face is added, so that a
 // refused body leaves no face pointing outside the vertices.
-bool ReadSurface(KGeometryResource& resource, KRecordReader& reader, std::string_view bytes,
-                 const char* context, const FaceLayout& layout) {
+bool ReadSurface(KGeometryResource& resource, KRecordReader& reader, const char* context,
+                 const FaceLayout& layout) {
   KGeometrySurface* surface = resource.CreateSurface();
   if (surface == nullptr) return false;
   std::int32_t count = 0;
@@ -676,8 +668,8 @@ bool ReadSurface(KGeometryResource& resource, KRecordReader& reader, std::string
   if (!reader.Holds(count, layout.faceBytes))
     return reader.FailFormat("%s Invalid face count %d", context, count);
   const std::int64_t size = count * layout.faceBytes;
-  const unsigned char* at = BytesAt(bytes, reader, size);
-  if (at == nullptr) return reader.Fail(layout.facesField);
+  const unsigned char* at = reader.Take(static_cast<std::size_t>(size), layout.facesField);
+  if (at == nullptr) return false;
   if (!surface->ReserveFaces(count)) return false;
   const int vertexCount = resource.GetVertexCount();
   // The fields not stored (the normals) start as in a face made empty.
@@ -690,13 +682,12 @@ bool ReadSurface(KGeometryResource& resource, KRecordReader& reader, std::string
       face.ShadingFlags = static_cast<int>(LoadLittleU32(at + layout.faceBytes - 4));
     surface->Faces.push_back(face);
   }
-  return reader.Skip(size, layout.facesField);
+  return true;
 }
 
 }  // namespace
 
-bool KGeometryResource::LoadVertices(KRecordReader& reader, std::string_view bytes,
-                                     const char* context) {
+bool KGeometryResource::LoadVertices(KRecordReader& reader, const char* context) {
   // Fields 1 and 2 of both layouts: the count, refused when the body cannot
   // hold that many positions, then the positions.
   std::int32_t vertexCount = 0;
@@ -704,8 +695,8 @@ bool KGeometryResource::LoadVertices(KRecordReader& reader, std::string_view byt
   if (!reader.Holds(vertexCount, 12))
     return reader.FailFormat("%s Invalid vertex count %d", context, vertexCount);
   const std::int64_t size = std::int64_t{12} * vertexCount;
-  const unsigned char* at = BytesAt(bytes, reader, size);
-  if (at == nullptr) return reader.Fail(2);
+  const unsigned char* at = reader.Take(static_cast<std::size_t>(size), 2);
+  if (at == nullptr) return false;
   // Emptied through the virtual slot (a resource that keeps no vertices of
   // its own refuses the body there), then each vertex made from its bytes.
   if (!CreateVertices(0) || !ReserveVertices(vertexCount)) return false;
@@ -713,7 +704,7 @@ bool KGeometryResource::LoadVertices(KRecordReader& reader, std::string_view byt
     Vertices.emplace_back(
         KPoint(LoadLittleFloat(at), LoadLittleFloat(at + 4), LoadLittleFloat(at + 8)));
   MarkGeometryChanged();
-  return reader.Skip(size, 2);
+  return true;
 }
 
 bool KGeometryResource::LoadGeometryDataBody(std::istream& in, int bodySize) {
@@ -731,16 +722,16 @@ bool KGeometryResource::ReadGeometryDataBody(std::string_view bytes, std::int64_
   // body still holds, and every index must name a vertex, or the mesh would
   // be read or drawn out of bounds.
   const char* const context = "KGeometryResource::LoadGeometryDataBody";
-  KMemoryStream in(bytes.data(), bytes.size());
-  KRecordReader reader(in, bodySize, context, KRecordReader::Bound::AtClose);
-  if (!LoadVertices(reader, bytes, context)) return false;
+  KRecordReader reader(bytes.data(), bytes.size(), bodySize, context,
+                       KRecordReader::Bound::AtClose);
+  if (!LoadVertices(reader, context)) return false;
 
   std::int32_t surfaceCount = 0;
   if (!reader.Read(surfaceCount, 3)) return false;
   if (!reader.Holds(surfaceCount, 4))
     return reader.FailFormat("%s Invalid surface count %d", context, surfaceCount);
   for (int s = 0; s < surfaceCount; ++s)
-    if (!ReadSurface(*this, reader, bytes, context, ChunkedFaces)) return false;
+    if (!ReadSurface(*this, reader, context, ChunkedFaces)) return false;
   return reader.SkipRest(15);
 }
 
@@ -774,13 +765,13 @@ bool KGeometryResource::ReadGeometry(std::string_view bytes, std::int64_t bodySi
   // The version-0 layout has no counts of its own for the surfaces: they
   // follow one another until the body's bytes are used up.
   const char* const context = "KGeometryResource::LoadGeometry";
-  KMemoryStream in(bytes.data(), bytes.size());
-  KRecordReader reader(in, bodySize, context, KRecordReader::Bound::AtClose);
-  if (!LoadVertices(reader, bytes, context)) return false;
+  KRecordReader reader(bytes.data(), bytes.size(), bodySize, context,
+                       KRecordReader::Bound::AtClose);
+  if (!LoadVertices(reader, context)) return false;
 
   while (reader.Remaining() != 0) {
     if (reader.Remaining() < 4) return reader.Fail(3);
-    if (!ReadSurface(*this, reader, bytes, context, OlderFaces)) return false;
+    if (!ReadSurface(*this, reader, context, OlderFaces)) return false;
   }
   return true;
 }

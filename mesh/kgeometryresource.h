@@ -42,10 +42,11 @@ class KGeometryResource : public KObject, public KInstanceResource {
   // The largest vertex count an array of 24-byte vertices may hold.
   static constexpr int MaxVertexCount = 178956970;
 
-  // The factory every resource builds its creator with. primitives/ installs
-  // its own (InstallGeometryResourceCreators), and the scene does so when it
-  // is made; until one is installed every resource is built without a
-  // creator.
+  // The factory every resource builds its creator with. The program installs
+  // primitives/' own at its start (InstallGeometryResourceCreators), as do
+  // the test programs, fuzz targets and benchmarks (cmake:
+  // ombrisk_creators_at_start); until one is installed every resource is
+  // built without a creator.
   static void InstallCreatorFactory(KGeometryResourceCreatorFactory factory);
 
   // Keeps the arguments, then builds the creator of the type (which builds
@@ -139,7 +140,7 @@ class KGeometryResource : public KObject, public KInstanceResource {
 
   void ReplaceCreator(int creatorType);
   // The vertex count and positions that both mesh layouts begin with.
-  bool LoadVertices(KRecordReader& reader, std::string_view bytes, const char* context);
+  bool LoadVertices(KRecordReader& reader, const char* context);
   // The mesh bodies over bytes, the reader bounded by bodySize (which may
   // differ from the bytes held when a stream held fewer).
   bool ReadGeometryDataBody(std::string_view bytes, std::int64_t bodySize);

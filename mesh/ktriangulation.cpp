@@ -13,8 +13,6 @@
 
 namespace {
 
-KTriangulation::Method gMethod = KTriangulation::Method::Automatic;
-
 // Contours below this size are searched by the plain scans in the automatic
 // mode: the indexes do not pay for themselves there.
 constexpr std::size_t IndexedMinimum = 48;
@@ -23,8 +21,8 @@ constexpr std::size_t IndexedMinimum = 48;
 // automatic mode.
 constexpr std::size_t SmallContour = 8;
 
-bool UseIndex(std::size_t size) {
-  switch (gMethod) {
+bool UseIndex(KTriangulation::Method method, std::size_t size) {
+  switch (method) {
     case KTriangulation::Method::Plain:
       return false;
     case KTriangulation::Method::Indexed:
@@ -668,10 +666,6 @@ SearchScratch& Scratch() {
 
 }  // namespace
 
-void KTriangulation::SetMethod(Method method) { gMethod = method; }
-
-KTriangulation::Method KTriangulation::GetMethod() { return gMethod; }
-
 float KTriangulation::SafeAcos(float value) {
   float angle;
   if (SeriesAcos(value, angle)) return angle;
@@ -716,7 +710,7 @@ bool KTriangulation::IsVertexInTriangle(const KContour& contour,
 
 bool KTriangulation::HasEdgeCrossing(const KContour& contour, const std::vector<KVertex>& vertices,
                                      const KVector& direction) const {
-  if (UseIndex(contour.size())) {
+  if (UseIndex(method_, contour.size())) {
     bool done = false;
     const bool crossing = HasEdgeCrossingIndexed(contour, vertices, direction, done);
     if (done) return crossing;
@@ -764,7 +758,7 @@ bool KTriangulation::HasEdgeCrossingPlain(const KContour& contour,
                                           const KVector& direction) const {
   // Small polygons, as in TriangulatePlain: the records on the stack and the
   // lean planes, unless the plain form is forced.
-  if (contour.size() <= SmallContour && GetMethod() == Method::Automatic) {
+  if (contour.size() <= SmallContour && method_ == Method::Automatic) {
     KEdgeVertex r[SmallContour];
     std::copy(contour.begin(), contour.end(), r);
     return AnyEdgeCrossing<FastPlane>(r, contour.size(), vertices, direction);
@@ -906,7 +900,7 @@ int KTriangulation::Triangulate(KContour& contour, const std::vector<KVertex>& v
     orientation = ComputeContourNormal(contour, vertices, out);
     if (orientation) normal *= -1.0f;
   }
-  if (UseIndex(contour.size())) {
+  if (UseIndex(method_, contour.size())) {
     bool done = false;
     const int result =
         TriangulateIndexed(contour, vertices, faces, orientation, twoSided, backOffset, done);
@@ -919,7 +913,7 @@ int KTriangulation::TriangulatePolygon(const std::int32_t* corners, std::size_t 
                                        const std::vector<KVertex>& vertices,
                                        std::vector<KFace>& faces, bool reversed,
                                        bool checkCrossings) {
-  if (n > SmallContour || GetMethod() != Method::Automatic) {
+  if (n > SmallContour || method_ != Method::Automatic) {
     KContour contour;
     for (std::size_t i = 0; i < n; ++i) contour.emplace_back(corners[i], 1, 0);
     for (const KEdgeVertex& r : contour) {
@@ -1025,7 +1019,7 @@ int KTriangulation::TriangulatePlain(KContour& contour, const std::vector<KVerte
   // million: the ear test builds its prism with the lean plane arithmetic
   // (the same planes bit for bit, without KPlane's stored points and unit
   // normal). The forced plain form keeps KPlane, so the two can be compared.
-  const bool lean = n <= SmallContour && GetMethod() == Method::Automatic;
+  const bool lean = n <= SmallContour && method_ == Method::Automatic;
   auto inTriangle = [&](int i0, int i1, int i2) {
     if (!lean) return IsVertexInTriangle(contour, vertices, i0, i1, i2);
     if (contour.size() == 3) return false;
@@ -1324,7 +1318,7 @@ void KTriangulation::MergeHolesIntoContour(KContourList& contours,
   for (int h : holes) {
     if (const KContour* hole = ContourAt(contours, h)) size += hole->size();
   }
-  if (UseIndex(size) && MergeHolesIndexed(contours, vertices, outer, holes)) return;
+  if (UseIndex(method_, size) && MergeHolesIndexed(contours, vertices, outer, holes)) return;
   MergeHolesPlain(contours, vertices, outer, holes);
 }
 

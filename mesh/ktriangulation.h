@@ -23,8 +23,7 @@ class KTriangulation {
   // contours; Plain and Indexed force one form (the identity tests compare
   // them; Indexed still falls back where its error bounds do not hold).
   enum class Method { Automatic, Plain, Indexed };
-  static void SetMethod(Method method);
-  static Method GetMethod();
+  explicit KTriangulation(Method method = Method::Automatic) : method_(method) {}
 
   // Working normal of the current operation, kept between calls.
   KVector normal;
@@ -82,4 +81,6 @@ class KTriangulation {
                        const std::vector<int>& holes);
   bool MergeHolesIndexed(KContourList& contours, const std::vector<KVertex>& vertices, KContour& outer,
                          const std::vector<int>& holes);
+
+  Method method_;
 };

@@ -157,12 +157,8 @@ struct JpegSink {
 void GrowJpegSink(j_compress_ptr info, std::size_t used) {
   auto* sink = reinterpret_cast<JpegSink*>(info->dest);
   // The error exit jumps, so it is left outside the handler.
-  bool grown = true;
-  try {
-    sink->bytes->resize(std::max<std::size_t>(sink->bytes->size() * 2, 1 << 16));
-  } catch (const std::bad_alloc&) {
-    grown = false;
-  }
+  const bool grown = TryAllocate(
+      [&] { sink->bytes->resize(std::max<std::size_t>(sink->bytes->size() * 2, 1 << 16)); });
   if (!grown) ERREXIT(info, JERR_OUT_OF_MEMORY);
   sink->manager.next_output_byte = sink->bytes->data() + used;
   sink->manager.free_in_buffer = sink->bytes->size() - used;
@@ -288,12 +284,7 @@ Result RunPngDecode(PngDecodeJob& job) {
 
 void WritePngBytes(png_structp png, png_bytep data, png_size_t count) {
   auto* bytes = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
-  bool written = true;
-  try {
-    bytes->insert(bytes->end(), data, data + count);
-  } catch (const std::bad_alloc&) {
-    written = false;
-  }
+  const bool written = TryAllocate([&] { bytes->insert(bytes->end(), data, data + count); });
   if (!written) png_error(png, "out of memory");
 }
 

@@ -74,8 +74,8 @@ class KMaterial : public KObject, public KEditableParameters<KMaterial, KMateria
   void Assign(const KMaterial& source);
 
   // The record in the scene document (26 fields, 86 bytes and the name).
-  // Save adds every field's size to count (in the count-only mode of
-  // KStreamUtils it only counts). Load reads a record of size bytes: a
+  // Save adds every field's size to count (on a KCountingStream it only
+  // counts). Load reads a record of size bytes: a
   // record that ends before the specular colour keeps the one it has (black
   // when the record's specular flag is off), and what a longer record holds
   // after it is skipped. Load fails (logged) at the first field that the

@@ -81,7 +81,7 @@ class KTexture : public KObject, public KEditableParameters<KTexture, KTexturePa
   std::vector<unsigned char> DrawToBitmap(unsigned width, unsigned height) const;
 
   // The record in the scene document. Save adds every field's size to
-  // count (in the count-only mode of KStreamUtils it only counts). Load
+  // count (on a KCountingStream it only counts). Load
   // reads a record of size bytes; the publish flag is read only when bytes
   // are left after the picture, and what a longer record holds after it is
   // skipped. LoadParameters reads the version-0 record, which has no size

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <new>
 
+#include "core/kmemory.h"
+
 namespace {
 
 using Conversion = KTextureImage::Conversion;
@@ -109,11 +111,7 @@ KTextureImage::Conversion KTextureImage::ConvertFile(const std::string& path) {
   const std::streamoff size = file.tellg();
   if (size < 0 || !file.seekg(0)) return Conversion();
   std::vector<unsigned char> bytes;
-  try {
-    bytes.resize(static_cast<std::size_t>(size));
-  } catch (const std::bad_alloc&) {
-    return Conversion();
-  }
+  if (!TryAllocate([&] { bytes.resize(static_cast<std::size_t>(size)); })) return Conversion();
   if (!file.read(reinterpret_cast<char*>(bytes.data()), size)) return Conversion();
   return Convert(bytes.data(), bytes.size());
 }

@@ -212,9 +212,10 @@ std::unique_ptr<KGeometryResourceBaseCreator> CreateGeometryResourceCreator(
     int materialId);
 
 // Installs CreateGeometryResourceCreator as the factory of every geometry
-// resource (KGeometryResource::InstallCreatorFactory). The scene calls it
-// when it is made; code that builds resources without a scene calls it
-// first.
+// resource (KGeometryResource::InstallCreatorFactory). The program's entry
+// calls it once at its start, before any scene is made; test programs, fuzz
+// targets and benchmarks get the same call from
+// tests/support/creatorsatstart.cpp.
 void InstallGeometryResourceCreators();
 
 // True exactly for the 3D text (type 8), whose resource is an array.

@@ -75,32 +75,8 @@ void KGeometryResourceBoxCreator::SetSize(float value, bool commit) {
 void KGeometryResourceBoxCreator::SetSegments(int value, bool commit) {
   SetField(&Block::Segments, ClampSegments(value), commit);
 }
-void KGeometryResourceBoxCreator::SetTiling(bool value, bool commit) {
-  SetField(&Block::Tiling, value, commit);
-}
 void KGeometryResourceBoxCreator::SetSkewTiling(bool value, bool commit) {
   SetField(&Block::SkewTiling, value, commit);
-}
-void KGeometryResourceBoxCreator::SetFilledAxis1(int value, bool commit) {
-  SetField(&Block::FilledAxis1, KTilePattern::ClampFilled(value), commit);
-}
-void KGeometryResourceBoxCreator::SetFilledAxis2(int value, bool commit) {
-  SetField(&Block::FilledAxis2, KTilePattern::ClampFilled(value), commit);
-}
-void KGeometryResourceBoxCreator::SetEmptyAxis1(int value, bool commit) {
-  SetField(&Block::EmptyAxis1, KTilePattern::ClampEmpty(value), commit);
-}
-void KGeometryResourceBoxCreator::SetEmptyAxis2(int value, bool commit) {
-  SetField(&Block::EmptyAxis2, KTilePattern::ClampEmpty(value), commit);
-}
-void KGeometryResourceBoxCreator::SetOffsetAxis1(int value, bool commit) {
-  SetField(&Block::OffsetAxis1, KTilePattern::ClampOffset(value), commit);
-}
-void KGeometryResourceBoxCreator::SetOffsetAxis2(int value, bool commit) {
-  SetField(&Block::OffsetAxis2, KTilePattern::ClampOffset(value), commit);
-}
-void KGeometryResourceBoxCreator::SetLogicalSum(int value, bool commit) {
-  SetField(&Block::LogicalSum, value, commit);
 }
 void KGeometryResourceBoxCreator::SetLinesMode(int value, bool commit) {
   SetField(&Block::LinesMode, value, commit);

@@ -37,15 +37,7 @@ class KGeometryResourceBoxCreator
   // Setters (value, commit); each rebuilds the mesh.
   void SetSize(float value, bool commit);    // below 0.001 becomes 0.001
   void SetSegments(int value, bool commit);  // into 1 .. 100
-  void SetTiling(bool value, bool commit);
   void SetSkewTiling(bool value, bool commit);
-  void SetFilledAxis1(int value, bool commit);  // 0 or less becomes 1
-  void SetFilledAxis2(int value, bool commit);
-  void SetEmptyAxis1(int value, bool commit);  // negative becomes 0
-  void SetEmptyAxis2(int value, bool commit);
-  void SetOffsetAxis1(int value, bool commit);  // negative becomes 0
-  void SetOffsetAxis2(int value, bool commit);
-  void SetLogicalSum(int value, bool commit);
   void SetLinesMode(int value, bool commit);
 
   static float ClampSize(float value);

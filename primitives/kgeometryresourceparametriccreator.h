@@ -7,6 +7,7 @@
 #include "history/kparametersedit.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "primitives/khistoryitemscenegeometryresourcecreatorblock.h"
+#include "primitives/ktilepattern.h"
 
 // What every creator with a parameter block of its own shares: the block,
 // its snapshot and change-pending flag, the change protocol of the block
@@ -48,6 +49,38 @@ class KGeometryResourceParametricCreator : public KGeometryResourceBaseCreator {
     });
   }
   void CancelChange() { BlockEdit().Cancel(); }
+
+  // The setters of the tile pattern's fields, for the creators whose block
+  // holds them (KTilingParameters); each rebuilds the mesh. A filled run of
+  // 0 or less becomes 1, an empty run or an offset below 0 becomes 0.
+  static constexpr bool Tiles = requires(TBlock block) {
+    block.Tiling;
+    block.LogicalSum;
+  };
+  void SetTiling(bool value, bool commit) requires Tiles {
+    SetField<bool>(&TBlock::Tiling, value, commit);
+  }
+  void SetFilledAxis1(int value, bool commit) requires Tiles {
+    SetField<std::int32_t>(&TBlock::FilledAxis1, KTilePattern::ClampFilled(value), commit);
+  }
+  void SetFilledAxis2(int value, bool commit) requires Tiles {
+    SetField<std::int32_t>(&TBlock::FilledAxis2, KTilePattern::ClampFilled(value), commit);
+  }
+  void SetEmptyAxis1(int value, bool commit) requires Tiles {
+    SetField<std::int32_t>(&TBlock::EmptyAxis1, KTilePattern::ClampEmpty(value), commit);
+  }
+  void SetEmptyAxis2(int value, bool commit) requires Tiles {
+    SetField<std::int32_t>(&TBlock::EmptyAxis2, KTilePattern::ClampEmpty(value), commit);
+  }
+  void SetOffsetAxis1(int value, bool commit) requires Tiles {
+    SetField<std::int32_t>(&TBlock::OffsetAxis1, KTilePattern::ClampOffset(value), commit);
+  }
+  void SetOffsetAxis2(int value, bool commit) requires Tiles {
+    SetField<std::int32_t>(&TBlock::OffsetAxis2, KTilePattern::ClampOffset(value), commit);
+  }
+  void SetLogicalSum(int value, bool commit) requires Tiles {
+    SetField<std::int32_t>(&TBlock::LogicalSum, value, commit);
+  }
 
   TBlock CreatorParameters{};
   TBlock CreatorSnapshot{};

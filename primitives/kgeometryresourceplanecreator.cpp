@@ -42,30 +42,6 @@ void KGeometryResourcePlaneCreator::SetSides(int value, bool commit) {
 void KGeometryResourcePlaneCreator::SetLinesMode(int value, bool commit) {
   SetField(&Block::LinesMode, value, commit);
 }
-void KGeometryResourcePlaneCreator::SetTiling(bool value, bool commit) {
-  SetField(&Block::Tiling, value, commit);
-}
-void KGeometryResourcePlaneCreator::SetFilledAxis1(int value, bool commit) {
-  SetField(&Block::FilledAxis1, KTilePattern::ClampFilled(value), commit);
-}
-void KGeometryResourcePlaneCreator::SetFilledAxis2(int value, bool commit) {
-  SetField(&Block::FilledAxis2, KTilePattern::ClampFilled(value), commit);
-}
-void KGeometryResourcePlaneCreator::SetEmptyAxis1(int value, bool commit) {
-  SetField(&Block::EmptyAxis1, KTilePattern::ClampEmpty(value), commit);
-}
-void KGeometryResourcePlaneCreator::SetEmptyAxis2(int value, bool commit) {
-  SetField(&Block::EmptyAxis2, KTilePattern::ClampEmpty(value), commit);
-}
-void KGeometryResourcePlaneCreator::SetOffsetAxis1(int value, bool commit) {
-  SetField(&Block::OffsetAxis1, KTilePattern::ClampOffset(value), commit);
-}
-void KGeometryResourcePlaneCreator::SetOffsetAxis2(int value, bool commit) {
-  SetField(&Block::OffsetAxis2, KTilePattern::ClampOffset(value), commit);
-}
-void KGeometryResourcePlaneCreator::SetLogicalSum(int value, bool commit) {
-  SetField(&Block::LogicalSum, value, commit);
-}
 
 bool KGeometryResourcePlaneCreator::Create() {
   if (Resource == nullptr) return false;

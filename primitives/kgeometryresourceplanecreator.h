@@ -30,14 +30,6 @@ class KGeometryResourcePlaneCreator
   void SetSize(float value, bool commit);  // below 0.001 becomes 0.001
   void SetSides(int value, bool commit);   // into 1 .. 100
   void SetLinesMode(int value, bool commit);
-  void SetTiling(bool value, bool commit);
-  void SetFilledAxis1(int value, bool commit);  // 0 or less becomes 1
-  void SetFilledAxis2(int value, bool commit);
-  void SetEmptyAxis1(int value, bool commit);  // below 0 becomes 0
-  void SetEmptyAxis2(int value, bool commit);
-  void SetOffsetAxis1(int value, bool commit);  // below 0 becomes 0
-  void SetOffsetAxis2(int value, bool commit);
-  void SetLogicalSum(int value, bool commit);
 
   // The index of the vertex of a key (x index + 1000 * y index) during a
   // tiled build: a key met for the first time gets the next index.

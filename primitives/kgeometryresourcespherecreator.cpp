@@ -69,30 +69,6 @@ void KGeometryResourceSphereCreator::SetHorizontalLines(bool value, bool commit)
 void KGeometryResourceSphereCreator::SetEmptyPole(bool value, bool commit) {
   SetField(&Block::EmptyPole, value, commit);
 }
-void KGeometryResourceSphereCreator::SetTiling(bool value, bool commit) {
-  SetField(&Block::Tiling, value, commit);
-}
-void KGeometryResourceSphereCreator::SetFilledAxis1(int value, bool commit) {
-  SetField(&Block::FilledAxis1, KTilePattern::ClampFilled(value), commit);
-}
-void KGeometryResourceSphereCreator::SetFilledAxis2(int value, bool commit) {
-  SetField(&Block::FilledAxis2, KTilePattern::ClampFilled(value), commit);
-}
-void KGeometryResourceSphereCreator::SetEmptyAxis1(int value, bool commit) {
-  SetField(&Block::EmptyAxis1, KTilePattern::ClampEmpty(value), commit);
-}
-void KGeometryResourceSphereCreator::SetEmptyAxis2(int value, bool commit) {
-  SetField(&Block::EmptyAxis2, KTilePattern::ClampEmpty(value), commit);
-}
-void KGeometryResourceSphereCreator::SetOffsetAxis1(int value, bool commit) {
-  SetField(&Block::OffsetAxis1, KTilePattern::ClampOffset(value), commit);
-}
-void KGeometryResourceSphereCreator::SetOffsetAxis2(int value, bool commit) {
-  SetField(&Block::OffsetAxis2, KTilePattern::ClampOffset(value), commit);
-}
-void KGeometryResourceSphereCreator::SetLogicalSum(int value, bool commit) {
-  SetField(&Block::LogicalSum, value, commit);
-}
 
 int KGeometryResourceSphereCreator::GetLinesStyle() const {
   const KGeometryResourceSphereCreatorParameters& p = CreatorParameters;

@@ -33,14 +33,6 @@ class KGeometryResourceSphereCreator
   void SetVerticalLines(bool value, bool commit);
   void SetHorizontalLines(bool value, bool commit);
   void SetEmptyPole(bool value, bool commit);
-  void SetTiling(bool value, bool commit);
-  void SetFilledAxis1(int value, bool commit);  // 0 or less becomes 1
-  void SetFilledAxis2(int value, bool commit);
-  void SetEmptyAxis1(int value, bool commit);  // below 0 becomes 0
-  void SetEmptyAxis2(int value, bool commit);
-  void SetOffsetAxis1(int value, bool commit);  // below 0 becomes 0
-  void SetOffsetAxis2(int value, bool commit);
-  void SetLogicalSum(int value, bool commit);
 
   // The line style code of the current flags (the published movie carries
   // it): 4 all lines with empty poles, 0 meridians with empty poles, 1 all

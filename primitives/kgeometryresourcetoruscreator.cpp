@@ -58,30 +58,6 @@ void KGeometryResourceTorusCreator::SetRadius1Lines(bool value, bool commit) {
 void KGeometryResourceTorusCreator::SetRadius2Lines(bool value, bool commit) {
   SetField(&Block::Radius2Lines, value, commit);
 }
-void KGeometryResourceTorusCreator::SetTiling(bool value, bool commit) {
-  SetField(&Block::Tiling, value, commit);
-}
-void KGeometryResourceTorusCreator::SetFilledAxis1(int value, bool commit) {
-  SetField(&Block::FilledAxis1, KTilePattern::ClampFilled(value), commit);
-}
-void KGeometryResourceTorusCreator::SetFilledAxis2(int value, bool commit) {
-  SetField(&Block::FilledAxis2, KTilePattern::ClampFilled(value), commit);
-}
-void KGeometryResourceTorusCreator::SetEmptyAxis1(int value, bool commit) {
-  SetField(&Block::EmptyAxis1, KTilePattern::ClampEmpty(value), commit);
-}
-void KGeometryResourceTorusCreator::SetEmptyAxis2(int value, bool commit) {
-  SetField(&Block::EmptyAxis2, KTilePattern::ClampEmpty(value), commit);
-}
-void KGeometryResourceTorusCreator::SetOffsetAxis1(int value, bool commit) {
-  SetField(&Block::OffsetAxis1, KTilePattern::ClampOffset(value), commit);
-}
-void KGeometryResourceTorusCreator::SetOffsetAxis2(int value, bool commit) {
-  SetField(&Block::OffsetAxis2, KTilePattern::ClampOffset(value), commit);
-}
-void KGeometryResourceTorusCreator::SetLogicalSum(int value, bool commit) {
-  SetField(&Block::LogicalSum, value, commit);
-}
 
 void KGeometryResourceTorusCreator::SetGridVertex(const KGeometryResourceTorusCreatorParameters& p,
                                                   int index, int s, int b) {

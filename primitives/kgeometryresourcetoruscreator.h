@@ -33,18 +33,10 @@ class KGeometryResourceTorusCreator
   void SetSides2(int value, bool commit);     // into 3 .. 100
   void SetRadius1Lines(bool value, bool commit);
   void SetRadius2Lines(bool value, bool commit);
-  void SetTiling(bool value, bool commit);
-  void SetFilledAxis1(int value, bool commit);  // 0 or less becomes 1
-  void SetFilledAxis2(int value, bool commit);
-  void SetEmptyAxis1(int value, bool commit);  // below 0 becomes 0
-  void SetEmptyAxis2(int value, bool commit);
-  void SetOffsetAxis1(int value, bool commit);  // below 0 becomes 0
-  void SetOffsetAxis2(int value, bool commit);
-  void SetLogicalSum(int value, bool commit);
 
   // The index of the vertex of a key (ring index * sides 2 + tube index)
   // during a tiled build: a key met for the first time gets the next index.
-  int GetVertexIndex(unsigned key) { return VertexMap.GetVertexIndex(key); }
+  int GetVertexIndex(unsigned key) { return vertexMap_.GetVertexIndex(key); }
 
   // The block as the setters would have stored it; Create builds from it.
   static KGeometryResourceTorusCreatorParameters Clamped(
@@ -55,5 +47,5 @@ class KGeometryResourceTorusCreator
   bool CreateTiled(const KGeometryResourceTorusCreatorParameters& p, KGeometrySurface* surface);
   void SetGridVertex(const KGeometryResourceTorusCreatorParameters& p, int index, int s, int b);
 
-  KTileVertexMap VertexMap;
+  KTileVertexMap vertexMap_;
 };

@@ -24,14 +24,6 @@
 
 namespace {
 
-// Truncation toward zero, saturating at the int range (NaN gives 0).
-int Truncate(double v) {
-  if (!(v == v)) return 0;
-  if (v >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  if (v <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
-}
-
 // Whether p lies within the square radius r of q.
 bool Within(const KPoint2& p, const KPoint2& q, int r) {
   return std::llabs(static_cast<long long>(p.x) - q.x) <= r &&
@@ -40,8 +32,8 @@ bool Within(const KPoint2& p, const KPoint2& q, int r) {
 
 // The midpoint of two points, each coordinate truncated.
 KPoint2 Midpoint(const KPoint2& a, const KPoint2& b) {
-  return KPoint2(Truncate((static_cast<double>(a.x) + b.x) * 0.5),
-                 Truncate((static_cast<double>(a.y) + b.y) * 0.5));
+  return KPoint2(KPoint2::Truncate((static_cast<double>(a.x) + b.x) * 0.5),
+                 KPoint2::Truncate((static_cast<double>(a.y) + b.y) * 0.5));
 }
 
 constexpr int GeometryFlags = NotifyRedraw | NotifyRebuild;
@@ -314,8 +306,8 @@ void KShape2::DragTo(const KPoint2& target, int dragBits) {
     for (const std::unique_ptr<KShape2Layer>& layer : Layers) {
       for (KShape2Point& point : layer->Points) {
         if (!point.Selected) continue;
-        point.Position = KPoint2(Truncate(static_cast<double>(point.Start.x + dx)),
-                                 Truncate(static_cast<double>(point.Start.y + dy)));
+        point.Position = KPoint2(KPoint2::Truncate(static_cast<double>(point.Start.x + dx)),
+                                 KPoint2::Truncate(static_cast<double>(point.Start.y + dy)));
       }
     }
     Notify(this, GeometryFlags);
@@ -356,9 +348,9 @@ void KShape2::DragTo(const KPoint2& target, int dragBits) {
     for (const std::unique_ptr<KShape2Layer>& layer : Layers) {
       for (KShape2Point& point : layer->Points) {
         if (!point.Selected) continue;
-        point.Position =
-            KPoint2(Truncate((static_cast<double>(point.Start.x) - Pivot.x) * sx + Pivot.x),
-                    Truncate((static_cast<double>(point.Start.y) - Pivot.y) * sy + Pivot.y));
+        point.Position = KPoint2(
+            KPoint2::Truncate((static_cast<double>(point.Start.x) - Pivot.x) * sx + Pivot.x),
+            KPoint2::Truncate((static_cast<double>(point.Start.y) - Pivot.y) * sy + Pivot.y));
       }
     }
     UpdateSelectionBox();
@@ -619,7 +611,7 @@ KPoint2 KShape2::SnapDirection(const KPoint2& a, const KPoint2& b) {
     const double dy = static_cast<double>(cy - b.y);
     return static_cast<long long>(std::sqrt(dx * dx + dy * dy));
   };
-  auto clampInt = [](long long v) { return Truncate(static_cast<double>(v)); };
+  auto clampInt = [](long long v) { return KPoint2::Truncate(static_cast<double>(v)); };
 
   const long long d = (static_cast<long long>(b.x) + b.y - a.x - a.y) >> 1;
   const long long g = (static_cast<long long>(b.y) + a.x - b.x - a.y) >> 1;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "core/kmemory.h"
 #include "core/koptions.h"
 #include "obfuscator/kswfobfuscator.h"
 #include "publish/kfilewriter.h"
@@ -24,15 +25,10 @@ namespace {
 bool Compress(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
   uLongf packed = compressBound(static_cast<uLong>(size));
   // Left uninitialised: zlib writes what counts.
-  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[packed]);
+  std::unique_ptr<std::uint8_t[]> buffer = MakeArrayOrNull<std::uint8_t>(packed);
   if (buffer == nullptr) return false;
   if (compress(buffer.get(), &packed, data, static_cast<uLong>(size)) != Z_OK) return false;
-  try {
-    out.assign(buffer.get(), buffer.get() + packed);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+  return TryAllocate([&] { out.assign(buffer.get(), buffer.get() + packed); });
 }
 
 // Deflates the movie's body at the default level, except its span
@@ -44,7 +40,7 @@ bool DeflateBody(const std::vector<std::uint8_t>& body, std::size_t rawBegin, st
   if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
   const std::size_t start = out.size();
   bool ok = true;
-  try {
+  const bool room = TryAllocate([&] {
     out.resize(start + compressBound(static_cast<uLong>(body.size())) + 1024);
     z.next_out = out.data() + start;
     z.avail_out = static_cast<uInt>(out.size() - start);
@@ -68,9 +64,8 @@ bool DeflateBody(const std::vector<std::uint8_t>& body, std::size_t rawBegin, st
       if (!ok) break;
     }
     if (ok) out.resize(out.size() - z.avail_out);
-  } catch (const std::bad_alloc&) {
-    ok = false;
-  }
+  });
+  if (!room) ok = false;
   deflateEnd(&z);
   if (!ok) out.resize(start);
   return ok;
@@ -97,7 +92,7 @@ bool MovieFile(KSWF& movie, const std::vector<std::uint8_t>& scene,
   std::vector<std::uint8_t> body;
   if (!movie.BuildBody(body)) return false;
   const auto length = static_cast<std::uint32_t>(body.size() + 8);
-  try {
+  const bool head = TryAllocate([&] {
     out.clear();
     out.push_back(movie.IsCompressed() ? 'C' : 'F');
     out.push_back('W');
@@ -105,13 +100,10 @@ bool MovieFile(KSWF& movie, const std::vector<std::uint8_t>& scene,
     out.push_back(movie.GetVersion());
     for (int shift = 0; shift < 32; shift += 8)
       out.push_back(static_cast<std::uint8_t>(length >> shift));
-    if (!movie.IsCompressed()) {
-      out.insert(out.end(), body.begin(), body.end());
-      return true;
-    }
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+    if (!movie.IsCompressed()) out.insert(out.end(), body.begin(), body.end());
+  });
+  if (!head) return false;
+  if (!movie.IsCompressed()) return true;
   // Where the scene data lies in the body; should the search land
   // elsewhere, only the size of the result changes.
   std::size_t rawBegin = 0;

@@ -4,7 +4,9 @@
 #include <limits>
 #include <new>
 
+#include "core/kbyteorder.h"
 #include "core/kcolor.h"
+#include "core/kmemory.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
 #include "objects/kbezierspline.h"
@@ -14,23 +16,18 @@ namespace {
 constexpr std::size_t KeyBytes = 54;
 
 inline std::uint8_t* PutU16(std::uint8_t* at, unsigned value) {
-  at[0] = static_cast<std::uint8_t>(value);
-  at[1] = static_cast<std::uint8_t>(value >> 8);
+  StoreLittleU16(at, static_cast<std::uint16_t>(value));
   return at + 2;
 }
 
 inline std::uint8_t* PutU32(std::uint8_t* at, std::uint32_t value) {
-  at[0] = static_cast<std::uint8_t>(value);
-  at[1] = static_cast<std::uint8_t>(value >> 8);
-  at[2] = static_cast<std::uint8_t>(value >> 16);
-  at[3] = static_cast<std::uint8_t>(value >> 24);
+  StoreLittleU32(at, value);
   return at + 4;
 }
 
 inline std::uint8_t* PutFloat(std::uint8_t* at, float value) {
-  std::uint32_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  return PutU32(at, bits);
+  StoreLittleFloat(at, value);
+  return at + 4;
 }
 
 inline std::uint8_t* PutPoint(std::uint8_t* at, float x, float y, float z) {
@@ -56,7 +53,7 @@ bool KSceneStreamWriter::Reserve(std::size_t n) {
     failed_ = true;
     return false;
   }
-  std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[grown]);
+  std::unique_ptr<std::uint8_t[]> block = MakeArrayOrNull<std::uint8_t>(grown);
   if (block == nullptr) {
     failed_ = true;
     return false;

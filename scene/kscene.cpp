@@ -43,7 +43,7 @@
 #include "scene/khistoryitemsceneselection.h"
 #include "scene/ksceneobserver.h"
 
-KScene::KScene(KHistory* history) : history(history) { InstallGeometryResourceCreators(); }
+KScene::KScene(KHistory* history) : history(history) {}
 
 KScene::~KScene() { Clear(); }
 

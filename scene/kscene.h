@@ -70,8 +70,8 @@ class KScene : public KMeshScene {
     unsigned ViewMode = 0;  // 0 perspective, 1 camera, 2 front ... 7 bottom
   };
 
-  // Installs the creators of primitives/ as the factory of the geometry
-  // resources (InstallGeometryResourceCreators).
+  // The resources it builds get their creators from the factory the
+  // program installs at its start (InstallGeometryResourceCreators).
   explicit KScene(KHistory* history);
   ~KScene() override;
 

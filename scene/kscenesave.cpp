@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/katomicfile.h"
+#include "core/kbyteorder.h"
 #include "core/klog.h"
 #include "core/kmemory.h"
 #include "core/kstreamutils.h"
@@ -68,7 +69,7 @@ class KChunkBuffer : public std::streambuf {
       const auto [block, offset] = Locate(size_);
       if (block == blocks_.size()) {
         // A failed allocation ends the writing; the stream reports it.
-        std::unique_ptr<char[]> room(new (std::nothrow) char[Capacity(block)]);
+        std::unique_ptr<char[]> room = MakeArrayOrNull<char>(Capacity(block));
         if (room == nullptr) return count - static_cast<std::streamsize>(left);
         AdviseLargePages(room.get(), Capacity(block));
         blocks_.push_back(std::move(room));
@@ -99,7 +100,7 @@ class KChunkBuffer : public std::streambuf {
 // One top-level chunk: a head, then either a body or sub-chunks, each
 // written by the objects' own writers into memory. The writers count what
 // they write; a count that differs from the bytes that arrived (a writer
-// left in count-only mode, a writer whose measure and bytes disagree) fails
+// whose measure and bytes disagree) fails
 // the chunk rather than write a size that does not match its body.
 class KChunkWriter {
  public:
@@ -135,8 +136,8 @@ class KChunkWriter {
  private:
   std::size_t Begin(std::uint32_t id) {
     const std::size_t head = buffer_.Size();
-    const char bytes[8] = {static_cast<char>(id & 0xFF), static_cast<char>((id >> 8) & 0xFF),
-                           static_cast<char>((id >> 16) & 0xFF), static_cast<char>(id >> 24)};
+    char bytes[8] = {};
+    StoreLittleU32(bytes, id);
     out_.write(bytes, 8);
     return head;
   }
@@ -229,13 +230,6 @@ bool KScene::SaveAs(const std::string& target) {
 }
 
 bool KScene::SaveDocument(std::ostream& out) {
-  // Every writer below writes for real: a measuring run elsewhere that left
-  // the stream utilities counting would otherwise make this save write
-  // nothing and succeed.
-  if (KStreamUtils::IsCountOnly()) {
-    WriteErrorLog("KScene::Save count-only mode was left on; switched off");
-    KStreamUtils::SetCountOnly(false);
-  }
   int counter = 0;
   if (!KStreamUtils::Save(out, counter, static_cast<int>(DocHeaderFirst),
                           "KScene::Save Error during saving file (1)") ||

@@ -274,9 +274,7 @@ bool KSWF::BuildBody(std::vector<std::uint8_t>& out) {
       return false;
     }
   }
-  try {
-    out.assign(body.GetData(), body.GetData() + body.GetSize());
-  } catch (const std::bad_alloc&) {
+  if (!TryAllocate([&] { out.assign(body.GetData(), body.GetData() + body.GetSize()); })) {
     WriteErrorLog("Memory alloc error. Size: %u", body.GetSize());
     return false;
   }
@@ -314,9 +312,7 @@ bool KSWF::SaveToFile(const std::string& path) {
     // Room for the worst case: a body that does not shrink.
     uLongf packedSize = compressBound(static_cast<uLong>(body.size()));
     std::vector<std::uint8_t> packed;
-    try {
-      packed.resize(packedSize);
-    } catch (const std::bad_alloc&) {
+    if (!TryAllocate([&] { packed.resize(packedSize); })) {
       WriteErrorLog("Memory alloc error. Size: %lu", static_cast<unsigned long>(packedSize));
       return false;
     }

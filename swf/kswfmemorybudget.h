@@ -70,11 +70,9 @@ bool AppendReadElement(std::vector<T>& table) {
     if (!KSWFMemoryBudget::Charge(std::uint64_t(more) * sizeof(T))) {
       return false;
     }
-    try {
-      table.reserve(table.capacity() + more);
-    } catch (const std::bad_alloc&) {
-      return false;
-    } catch (const std::length_error&) {
+    // A room past the vector's largest size is refused as memory is.
+    if (table.capacity() + more > table.max_size() ||
+        !TryAllocate([&] { table.reserve(table.capacity() + more); })) {
       return false;
     }
   }

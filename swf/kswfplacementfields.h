@@ -7,6 +7,16 @@
 #include "swf/kswfextrawdata.h"
 #include "swf/kswfrawdata.h"
 
+// One flag bit of a placement tag's flag bytes, as 0 or 1.
+inline bool ReadPlacementFlag(KSWFRAWData& body, std::int32_t& flag) {
+  std::uint32_t v = 0;
+  if (!body.ReadBits(1, v)) {
+    return false;
+  }
+  flag = static_cast<std::int32_t>(v);
+  return true;
+}
+
 // The fields that PlaceObject2 and PlaceObject3 share after their depth (and,
 // for PlaceObject3, its class name): character, matrix, colour transform,
 // ratio and name, each present when its flag says so, then the bytes neither

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/klog.h"
+#include "core/kmemory.h"
 #include "swf/kswfmemorybudget.h"
 
 KSWFRGB MakeRGB(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
@@ -94,9 +95,7 @@ bool KSWFRAWData::Share(KSWFRAWData& source, std::uint32_t length) {
     // then left empty.
     std::uint8_t* own = source.block_;
     source.block_ = nullptr;
-    try {
-      source.storage_ = std::shared_ptr<std::uint8_t>(own, std::free);
-    } catch (const std::bad_alloc&) {
+    if (!TryAllocate([&] { source.storage_ = std::shared_ptr<std::uint8_t>(own, std::free); })) {
       source.size_ = 0;
       source.position_ = 0;
       source.bitPosition_ = 0;
@@ -368,11 +367,7 @@ bool KSWFRAWData::ReadByteVector(std::uint32_t count, std::vector<std::uint8_t>&
     return false;
   }
   const std::uint8_t* start = block_ + position_;
-  try {
-    bytes.assign(start, start + count);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  if (!TryAllocate([&] { bytes.assign(start, start + count); })) return false;
   position_ += count;
   return true;
 }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/klog.h"
+#include "core/kmemory.h"
 #include "swf/kswfextrawdata.h"
 
 bool KSWFTagDefineBinaryData::Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) {
@@ -36,14 +37,11 @@ bool KSWFTagDefineBinaryData::SetData(std::uint32_t length, const void* bytes) {
   if (bytes == nullptr && length > 0) {
     return false;
   }
-  try {
+  return TryAllocate([&] {
     const auto* p = static_cast<const std::uint8_t*>(bytes);
     std::vector<std::uint8_t> copy(p, p + (p == nullptr ? 0 : length));
     data.swap(copy);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+  });
 }
 
 bool KSWFTagDefineBinaryData::PrepareRawData() {

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/klog.h"
+#include "core/kmemory.h"
 #include "swf/kswfextrawdata.h"
 
 bool KSWFTagDefineBitsJPEG2::Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) {
@@ -24,10 +25,10 @@ bool KSWFTagDefineBitsJPEG2::Create(std::int16_t code, std::uint16_t id, std::ui
   code_ = code;
   longForm_ = true;
   characterId = id;
-  try {
-    const auto* p = static_cast<const std::uint8_t*>(bytes);
-    data.assign(p, p + (p == nullptr ? 0 : length));
-  } catch (const std::bad_alloc&) {
+  if (!TryAllocate([&] {
+        const auto* p = static_cast<const std::uint8_t*>(bytes);
+        data.assign(p, p + (p == nullptr ? 0 : length));
+      })) {
     WriteErrorLog("KSWFTagDefineBitsJPEG2::Create Memory error");
     return false;
   }

@@ -6,26 +6,13 @@
 #include "swf/kswfextrawdata.h"
 #include "swf/kswfplacementfields.h"
 
-namespace {
-
-bool ReadFlag(KSWFRAWData& s, std::int32_t& flag) {
-  std::uint32_t v = 0;
-  if (!s.ReadBits(1, v)) {
-    return false;
-  }
-  flag = static_cast<std::int32_t>(v);
-  return true;
-}
-
-}  // namespace
-
 bool KSWFTagPlaceObject2::Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) {
   if (!KSWFTag::Create(code, length, longForm, reader)) {
     return false;
   }
   for (std::int32_t* flag :
        {&hasClipActions, &hasClipDepth, &hasName, &hasRatio, &hasColorTransform, &hasMatrix, &hasCharacter, &move}) {
-    if (!ReadFlag(body_, *flag)) {
+    if (!ReadPlacementFlag(body_, *flag)) {
       return false;
     }
   }

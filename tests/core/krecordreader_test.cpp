@@ -296,3 +296,59 @@ TEST_F(RecordReaderTest, MemoryStreamSeeksStayInsideItsBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run of reads over one source, as a log of what each gave.
+std::vector<std::string> ReadThrough(KRecordReader& reader) {
+  std::vector<std::string> seen;
+  std::int32_t word = 0;
+  std::string text;
+  const bool fields = reader.Read(word, 1) && reader.ReadText(text, 2);
+  seen.push_back((fields ? "fields " : "no fields ") + std::to_string(word) + " " + text);
+  const unsigned char* block = reader.Take(3, 3);
+  seen.push_back(block != nullptr ? std::string(reinterpret_cast<const char*>(block), 3) : "null");
+  seen.push_back(reader.Skip(1, 4) ? "skipped" : "no skip");
+  const unsigned char* past = reader.Take(8, 5);
+  seen.push_back(past != nullptr ? "past" : "refused");
+  seen.push_back(std::to_string(reader.Consumed()) + " " + std::to_string(reader.Remaining()));
+  seen.push_back(reader.FailureMessage());
+  return seen;
+}
+
+}  // namespace
+
+// Over bytes in memory a reader reads, bounds, refuses and logs exactly as
+// over a stream of the same bytes; Take hands back the bytes where they lie
+// in memory and a copy of them from a stream, and refuses a block the body
+// or the bytes cannot hold.
+TEST_F(RecordReaderTest, MemoryAndStreamSourcesReadAlikeAndTakeHandsBackTheBytes) {
+  const std::string bytes = Bytes({7, 0, 0, 0, 2, 0, 0, 0, 'h', 'i', 'a', 'b', 'c', 'x', 'y', 'z'});
+  for (std::int64_t body : {std::int64_t{16}, std::int64_t{12}, std::int64_t{40}}) {
+    SCOPED_TRACE(body);
+    std::istringstream in(bytes);
+    KRecordReader fromStream(in, body, "KThing");
+    const auto streamed = ReadThrough(fromStream);
+    const Lines streamLog = log_.Lines();
+    log_.Clear();
+    KRecordReader fromMemory(bytes.data(), bytes.size(), body, "KThing");
+    EXPECT_EQ(ReadThrough(fromMemory), streamed);
+    EXPECT_EQ(log_.Lines(), streamLog);
+    log_.Clear();
+  }
+
+  KRecordReader reader(bytes.data(), bytes.size(), 16, "KThing");
+  ASSERT_TRUE(reader.Skip(10, 1));
+  const unsigned char* at = reader.Take(3, 2);
+  EXPECT_EQ(at, reinterpret_cast<const unsigned char*>(bytes.data()) + 10) << "in place";
+  EXPECT_EQ(reader.Take(4, 3), nullptr);
+  EXPECT_EQ(reader.FailureMessage(), "KThing Error during loading file (3)");
+  EXPECT_EQ(reader.Take(0, 4), nullptr) << "a failed reader takes nothing";
+
+  // A body that claims more than the bytes: checked against them too, at
+  // close as well.
+  KRecordReader atClose(bytes.data(), 4, 40, "KThing", KRecordReader::Bound::AtClose);
+  EXPECT_FALSE(atClose.Holds(5));
+  EXPECT_EQ(atClose.Take(6, 1), nullptr);
+  EXPECT_TRUE(atClose.Failed());
+}

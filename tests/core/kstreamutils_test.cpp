@@ -83,7 +83,6 @@ class AllocationWatch {
 
 class StreamUtilsTest : public ::testing::Test {
  protected:
-  void TearDown() override { KStreamUtils::SetCountOnly(false); }
   LogCapture log_;
 };
 
@@ -99,8 +98,8 @@ bool Same(const KColor& a, const KColor& b) {
   return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
-// Saves the value, checks the bytes and the count, checks that count-only
-// mode counts the same and writes nothing, then reads the bytes back.
+// Saves the value, checks the bytes and the count, checks that a measuring
+// run counts the same and writes nothing, then reads the bytes back.
 template <typename T>
 void ExpectRoundTrip(const T& value, const std::string& bytes) {
   std::ostringstream out(std::ios::binary);
@@ -109,13 +108,11 @@ void ExpectRoundTrip(const T& value, const std::string& bytes) {
   EXPECT_EQ(out.str(), bytes);
   EXPECT_EQ(counter, static_cast<int>(bytes.size()));
 
-  KStreamUtils::SetCountOnly(true);
-  std::ostringstream counted(std::ios::binary);
+  KCountingStream counted;
   int measured = 0;
   EXPECT_TRUE(KStreamUtils::Save(counted, measured, value, "save"));
-  KStreamUtils::SetCountOnly(false);
   EXPECT_EQ(measured, counter);
-  EXPECT_TRUE(counted.str().empty());
+  EXPECT_EQ(counted.Dropped(), 0u);
 
   std::istringstream in(bytes + "tail", std::ios::binary);
   int read = 0;
@@ -312,27 +309,36 @@ bool SaveRecord(std::ostream& out, int& counter) {
          KStreamUtils::Save(out, counter, KColor(1, 0, 0), "KRecord Error during saving file (11)");
 }
 
-TEST_F(StreamUtilsTest, CountOnlyModeCountsWhatTheRealRunWrites) {
-  KStreamUtils::SetCountOnly(true);
-  std::ostringstream measured(std::ios::binary);
+// Measuring is a property of the output, not a mode: a real output
+// written while a measuring run is under way gets its bytes.
+TEST_F(StreamUtilsTest, CountingStreamCountsWhatTheRealRunWrites) {
+  KCountingStream measured;
   int size = 0;
   ASSERT_TRUE(SaveRecord(measured, size));
-  EXPECT_TRUE(measured.str().empty());
-
-  // Loading is not affected by the mode.
-  std::istringstream in(Bytes({0x2A, 0x00, 0x00, 0x00}), std::ios::binary);
-  int loaded = 0;
-  int value = 0;
-  EXPECT_TRUE(KStreamUtils::Load(in, loaded, value, "load"));
-  EXPECT_EQ(value, 42);
-  KStreamUtils::SetCountOnly(false);
+  EXPECT_EQ(measured.Dropped(), 0u);
+  EXPECT_TRUE(KStreamUtils::IsCountOnly(measured));
 
   std::ostringstream out(std::ios::binary);
+  EXPECT_FALSE(KStreamUtils::IsCountOnly(out));
   int written = 0;
   ASSERT_TRUE(SaveRecord(out, written));
   EXPECT_EQ(written, size);
   EXPECT_EQ(static_cast<int>(out.str().size()), size);
   EXPECT_EQ(size, 1 + 4 + 4 + 4 + 9 + 4 + 3 + 12 + 12 + 8 + 4);
+
+  // Fields of the two runs in turn.
+  std::ostringstream mixed(std::ios::binary);
+  int real = 0;
+  int counted = 0;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(KStreamUtils::Save(measured, counted, i, "save"));
+    ASSERT_TRUE(KStreamUtils::Save(mixed, real, i, "save"));
+  }
+  EXPECT_EQ(mixed.str(), Bytes({0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0}));
+  EXPECT_EQ(counted, 12);
+  // What reaches a counting stream outside the primitives is dropped.
+  measured << "abc";
+  EXPECT_EQ(measured.Dropped(), 3u);
 }
 
 TEST_F(StreamUtilsTest, FullDiskFailsWithTheFieldsMessageAndStaysFailed) {

@@ -32,7 +32,7 @@ class DialItem : public KHistoryItem {
   DialRecord record;
 };
 
-// An object kind on the shared path, as the Parts' objects use it.
+// An object kind on the shared path, as the scene's objects use it.
 class Dial : public KObject, public KEditableParameters<Dial, DialRecord> {
  public:
   explicit Dial(KHistory* history) : history(history) {}

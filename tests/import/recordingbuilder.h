@@ -31,8 +31,6 @@ class RecordingBuilder : public KImportSceneBuilder {
     KGeometryResource* resource = nullptr;  // I
   };
 
-  RecordingBuilder() { InstallGeometryResourceCreators(); }
-
   KMaterial* CreateMaterial(const std::string& name,
                             const std::function<void(KMaterialParameters&)>& apply) override {
     if (failAt_ == calls.size()) return nullptr;

@@ -260,9 +260,9 @@ TEST(KGeometryResourceWeld, CasesFromModelFiles) {
   struct Case {
     const char* what;
     std::vector<KPoint> points;
-    std::vector<std::vector<FaceSpec>> surfaces;
+    std::vector<std::vector<FaceIndices>> surfaces;
     std::vector<KPoint> expected;
-    std::vector<std::vector<FaceSpec>> expectedFaces;
+    std::vector<std::vector<FaceIndices>> expectedFaces;
   } cases[] = {
       {"one triangle keeps its vertices",
        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
@@ -319,7 +319,7 @@ TEST(KGeometryResourceWeld, CasesFromModelFiles) {
       ASSERT_EQ(mesh.Surfaces[s]->Faces.size(), c.expectedFaces[s].size());
       for (std::size_t i = 0; i < c.expectedFaces[s].size(); ++i) {
         const KFace& f = mesh.Surfaces[s]->Faces[i];
-        const FaceSpec& e = c.expectedFaces[s][i];
+        const FaceIndices& e = c.expectedFaces[s][i];
         EXPECT_EQ(std::tie(f.a, f.b, f.c), std::tie(e.a, e.b, e.c)) << s << " " << i;
       }
     }

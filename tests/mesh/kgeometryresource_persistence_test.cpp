@@ -52,8 +52,8 @@ struct Bytes {
 // surfaces.
 void FillSample(KGeometryResource& mesh) {
   auto faces = CubeFaces();
-  std::vector<FaceSpec> first(faces.begin(), faces.begin() + 5);
-  std::vector<FaceSpec> second(faces.begin() + 5, faces.end());
+  std::vector<FaceIndices> first(faces.begin(), faces.begin() + 5);
+  std::vector<FaceIndices> second(faces.begin() + 5, faces.end());
   FillMesh(mesh, CubeCorners(), {first, second, {}});
   int n = 0;
   for (const auto& s : mesh.Surfaces)
@@ -80,13 +80,11 @@ TEST(KGeometryResourcePersistence, TheMeshBodyReadsBackByteForByte) {
   const std::string body = SaveBody(mesh);
   EXPECT_EQ(body.size(), 4u + 12 * 8 + 4 + (4 + 43 * 5) + (4 + 43 * 7) + 4);
 
-  KStreamUtils::SetCountOnly(true);
-  std::ostringstream nothing;
+  KCountingStream nothing;
   int measured = 0;
   EXPECT_TRUE(mesh.SaveGeometryDataBody(nothing, measured));
-  KStreamUtils::SetCountOnly(false);
   EXPECT_EQ(measured, static_cast<int>(body.size()));
-  EXPECT_TRUE(nothing.str().empty());
+  EXPECT_EQ(nothing.Dropped(), 0u);
 
   KGeometryResource loaded(nullptr, nullptr, 2, 0, 0, "", "");
   std::istringstream in(body);

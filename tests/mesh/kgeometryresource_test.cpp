@@ -252,9 +252,9 @@ TEST(MeshCheck, TellsSoundMeshesFromBrokenOnes) {
   // Seams: every corner repeated per face, closed only by position.
   KGeometryResource seams(nullptr, nullptr, 1, 0, 0, "", "");
   std::vector<KPoint> points;
-  std::vector<FaceSpec> split;
+  std::vector<FaceIndices> split;
   const auto corners = CubeCorners();
-  for (const FaceSpec& f : CubeFaces()) {
+  for (const FaceIndices& f : CubeFaces()) {
     const int base = static_cast<int>(points.size());
     points.push_back(corners[f.a]);
     points.push_back(corners[f.b]);

@@ -23,7 +23,7 @@ struct ArrayScene : ::testing::Test {
 
   KGeometryResource* Letter(unsigned id, int faces) {
     auto* letter = new KGeometryResource(&scene, nullptr, id, 0, 0, "", "");
-    std::vector<FaceSpec> list(static_cast<std::size_t>(faces), FaceSpec{0, 1, 2});
+    std::vector<FaceIndices> list(static_cast<std::size_t>(faces), FaceIndices{0, 1, 2});
     FillMesh(*letter, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {list});
     AttachCreator(*letter, 201, static_cast<int>(material->Id));
     scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(letter));
@@ -57,7 +57,7 @@ TEST_F(ArrayScene, AnEmptyArrayIsNothing) {
 
   // Nor does a stored mesh body give it vertices, in either layout.
   KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");
-  FillMesh(mesh, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{FaceSpec{0, 1, 2}}});
+  FillMesh(mesh, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{FaceIndices{0, 1, 2}}});
   std::ostringstream body;
   int size = 0;
   ASSERT_TRUE(mesh.SaveGeometryDataBody(body, size));

@@ -56,11 +56,7 @@ std::vector<int> EdgeFlags(const KContour& contour) {
 }
 
 // Runs every test under both forms of the searches.
-class KTriangulationTest : public ::testing::TestWithParam<KTriangulation::Method> {
- protected:
-  void SetUp() override { KTriangulation::SetMethod(GetParam()); }
-  void TearDown() override { KTriangulation::SetMethod(KTriangulation::Method::Automatic); }
-};
+class KTriangulationTest : public ::testing::TestWithParam<KTriangulation::Method> {};
 
 const auto kSquare = Vertices({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
 
@@ -81,7 +77,7 @@ TEST_P(KTriangulationTest, SquareFacesFollowTheReference) {
   };
   for (const Case& c : cases) {
     LogCapture log;
-    KTriangulation t;
+    KTriangulation t(GetParam());
     KContour contour = Range(0, 4);
     std::vector<KFace> faces;
     EXPECT_EQ(t.Triangulate(contour, kSquare, faces, c.reference, c.twoSided, 4, true),
@@ -93,7 +89,7 @@ TEST_P(KTriangulationTest, SquareFacesFollowTheReference) {
 }
 
 TEST_P(KTriangulationTest, TriangleKeepsItsClosingEdgeFlag) {
-  KTriangulation t;
+  KTriangulation t(GetParam());
   KContour contour = Range(0, 3);
   contour.back().edgeFlag = 0;
   std::vector<KFace> faces;
@@ -103,7 +99,7 @@ TEST_P(KTriangulationTest, TriangleKeepsItsClosingEdgeFlag) {
 
 TEST_P(KTriangulationTest, ShortContoursGiveNothing) {
   LogCapture log;
-  KTriangulation t;
+  KTriangulation t(GetParam());
   for (int n = 0; n < 3; ++n) {
     KContour contour = Range(0, n);
     std::vector<KFace> faces;
@@ -128,7 +124,7 @@ TEST_P(KTriangulationTest, FigureEight) {
   const auto vertices = Vertices({{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}});
   {
     LogCapture log;
-    KTriangulation t;
+    KTriangulation t(GetParam());
     KContour contour = Range(0, 4);
     std::vector<KFace> faces;
     EXPECT_EQ(t.Triangulate(contour, vertices, faces, KVector(0, 0, 1), false, 0, true), 0);
@@ -137,7 +133,7 @@ TEST_P(KTriangulationTest, FigureEight) {
   }
   {
     LogCapture log;
-    KTriangulation t;
+    KTriangulation t(GetParam());
     KContour contour = Range(0, 4);
     std::vector<KFace> faces;
     EXPECT_EQ(t.Triangulate(contour, vertices, faces, KVector(0, 0, 1), false, 0, false), 0);
@@ -148,7 +144,7 @@ TEST_P(KTriangulationTest, FigureEight) {
 }
 
 TEST_P(KTriangulationTest, CollinearPoints) {
-  KTriangulation t;
+  KTriangulation t(GetParam());
   {
     const auto vertices = Vertices({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
     KContour contour = Range(0, 3);
@@ -178,7 +174,7 @@ TEST_P(KTriangulationTest, CollinearPoints) {
 
 TEST_P(KTriangulationTest, IndexOutsideTheVerticesIsRefused) {
   LogCapture log;
-  KTriangulation t;
+  KTriangulation t(GetParam());
   for (int bad : {-1, 4}) {
     KContour contour = Contour({0, 1, bad, 3});
     std::vector<KFace> faces;
@@ -213,7 +209,7 @@ const auto kFrame = Vertices({{0, 0, 0},
 
 TEST_P(KTriangulationTest, HoleIsBridgedIntoItsOuterContour) {
   for (bool reversed : {false, true}) {
-    KTriangulation t;
+    KTriangulation t(GetParam());
     KContourList list{Contour({0, 1, 2, 3}), Contour({4, 5, 6, 7})};
     if (reversed) {
       list = {Contour({3, 2, 1, 0}), Contour({7, 6, 5, 4})};
@@ -243,7 +239,7 @@ TEST_P(KTriangulationTest, HoleIsBridgedIntoItsOuterContour) {
 }
 
 TEST_P(KTriangulationTest, HolesAndOuterContoursInOtherArrangements) {
-  KTriangulation t;
+  KTriangulation t(GetParam());
   {
     KContourList empty;
     EXPECT_TRUE(t.TriangulateWithHoles(empty, kFrame, KVector(0, 0, 1)));
@@ -299,7 +295,7 @@ TEST_P(KTriangulationTest, NestedRegions) {
                             {1, 1, 0},
                             {-1, 1, 0}});
   for (bool islandFirst : {false, true}) {
-    KTriangulation t;
+    KTriangulation t(GetParam());
     KContourList list;
     if (islandFirst) {
       list = {Contour({8, 9, 10, 11}), Contour({0, 1, 2, 3}), Contour({4, 5, 6, 7}),
@@ -352,7 +348,7 @@ TEST_P(KTriangulationTest, StarPolygonsKeepAreaAndWinding) {
       area += (double(a.x) * b.y - double(b.x) * a.y) / 2;
     }
     for (bool clockwise : {false, true}) {
-      KTriangulation t;
+      KTriangulation t(GetParam());
       KContour contour = Range(0, n);
       if (clockwise) contour.reverse();
       std::vector<KFace> faces;
@@ -402,7 +398,7 @@ TEST_P(KTriangulationTest, DegenerateContoursEndWithAResult) {
     for (bool check : {true, false}) {
       for (const KVector& reference : {KVector(0, 0, 1), KVector(0, 0, 0)}) {
         LogCapture log;
-        KTriangulation t;
+        KTriangulation t(GetParam());
         KContour contour = Contour(c.order);
         std::vector<KFace> faces;
         const int n = static_cast<int>(c.order.size());
@@ -411,7 +407,7 @@ TEST_P(KTriangulationTest, DegenerateContoursEndWithAResult) {
         EXPECT_EQ(faces.size(), std::size_t(result)) << c.name;
         EXPECT_EQ(log.Lines().size(), result == 0 ? 1u : 0u) << c.name;
       }
-      KTriangulation t;
+      KTriangulation t(GetParam());
       KContourList list{Contour(c.order), Contour(c.order)};
       EXPECT_TRUE(t.TriangulateWithHoles(list, vertices, KVector(0, 0, 1))) << c.name;
     }
@@ -441,10 +437,9 @@ struct Outcome {
 Outcome RunTriangulation(KTriangulation::Method method, const std::vector<KVertex>& vertices,
                          const KContourList& input, const KVector& reference, bool holes,
                          bool checkCrossings) {
-  KTriangulation::SetMethod(method);
   LogCapture log;
   Outcome run;
-  KTriangulation t;
+  KTriangulation t(method);
   KContourList list = input;
   std::vector<KFace> faces;
   if (holes) {
@@ -463,7 +458,6 @@ Outcome RunTriangulation(KTriangulation::Method method, const std::vector<KVerte
   }
   run.faces = Faces(faces);
   run.log = log.Lines();
-  KTriangulation::SetMethod(KTriangulation::Method::Automatic);
   return run;
 }
 

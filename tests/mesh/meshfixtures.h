@@ -54,13 +54,13 @@ inline TestCreator* AttachCreator(KGeometryResource& resource, int type, int mat
   return attached;
 }
 
-struct FaceSpec {
+struct FaceIndices {
   int a, b, c;
 };
 
 // Fills a resource (vertices, then one surface per face list).
 inline void FillMesh(KGeometryResource& mesh, const std::vector<KPoint>& points,
-                     std::initializer_list<std::vector<FaceSpec>> surfaces) {
+                     std::initializer_list<std::vector<FaceIndices>> surfaces) {
   mesh.CreateVertices(static_cast<int>(points.size()));
   for (std::size_t i = 0; i < points.size(); ++i) mesh.Vertices[i].Position = points[i];
   for (const auto& faces : surfaces) {
@@ -79,7 +79,7 @@ inline void FillMesh(KGeometryResource& mesh, const std::vector<KPoint>& points,
 inline std::vector<KPoint> CubeCorners() {
   return {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
 }
-inline std::vector<FaceSpec> CubeFaces() {
+inline std::vector<FaceIndices> CubeFaces() {
   return {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
           {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
 }

@@ -118,9 +118,9 @@ TEST_F(FixtureTest, OtherCompiledMoviesPrepareAndKeepTheirBytes) {
   EXPECT_TRUE(Log().empty());
 }
 
-// The classes of hierarchy.swf as the Parts build them, and the flags the
-// walk gives their members.
-TEST_F(FixtureTest, ACompiledHierarchyGivesTheTreeAndFlagsOfTheParts) {
+// The classes of hierarchy.swf as its source declares them, and the flags
+// the walk gives their members.
+TEST_F(FixtureTest, ACompiledHierarchyGivesTheTreeAndFlagsOfItsClasses) {
   obftest::Movie movie;
   ASSERT_TRUE(movie.Load(Hierarchy()));
   ASSERT_TRUE(movie.swf->Prepare());

@@ -116,14 +116,11 @@ TEST(KCameraRecord, SaveWritesTheGoldenBytes) {
   EXPECT_EQ(out.str().size(), 73u);
   EXPECT_EQ(counter, 5 + 73);
 
-  std::ostringstream nothing;
+  KCountingStream nothing;
   int measured = 0;
-  KStreamUtils::SetCountOnly(true);
-  const bool saved = camera.Save(nothing, measured);
-  KStreamUtils::SetCountOnly(false);
-  EXPECT_TRUE(saved);
+  EXPECT_TRUE(camera.Save(nothing, measured));
   EXPECT_EQ(measured, 73);
-  EXPECT_TRUE(nothing.str().empty());
+  EXPECT_EQ(nothing.Dropped(), 0u);
 }
 
 // Read back whole; a record of a later writer, 10 bytes longer, is read as

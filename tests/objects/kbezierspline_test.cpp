@@ -532,7 +532,7 @@ TEST(KBezierSpline, SavesGoldenBytesAndReadsThemBack) {
 }
 
 // A body that does not end on a key, one above the corruption bound, or a
-// cut stream fails with the Part's message and leaves the track as it was;
+// cut stream fails with the reader's message and leaves the track as it was;
 // no key is read from beyond the body.
 TEST(KBezierSpline, BadBodiesFailAndKeepTheTrack) {
   const KBezierControlPoint key = Key(2, KPoint(1, 1, 1));

@@ -6,13 +6,10 @@
 
 namespace {
 
-// In the program the scene installs the creators' factory when it is made;
-// these tests also build resources without a scene, so the factory is
-// installed before any test runs.
-const bool installed = (InstallGeometryResourceCreators(), true);
-
+// The factory is installed before main (tests/support/creatorsatstart.cpp),
+// as the program's entry installs it: a resource gets its creator without
+// any scene having been made.
 TEST(InstallGeometryResourceCreators, ResourcesWithoutASceneGetTheirCreator) {
-  ASSERT_TRUE(installed);
   KGeometryResource box(nullptr, nullptr, 1, 4, CreatorTypeBox, "", "");
   auto* creator = dynamic_cast<KGeometryResourceBoxCreator*>(box.Creator.get());
   ASSERT_NE(creator, nullptr);

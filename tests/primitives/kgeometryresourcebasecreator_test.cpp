@@ -279,7 +279,18 @@ std::vector<Record> Records() {
        "KGeometryResourcePlaneCreator",
        CreatorTypePlane,
        [](KGeometryResourceBaseCreator* c) {
-         KGeometryResourcePlaneCreatorParameters p{3.5f, 7, 1, true, 2, 3, 4, 5, 6, 8, 1};
+         KGeometryResourcePlaneCreatorParameters p;
+         p.Size = 3.5f;
+         p.Sides = 7;
+         p.LinesMode = 1;
+         p.Tiling = true;
+         p.FilledAxis1 = 2;
+         p.FilledAxis2 = 3;
+         p.EmptyAxis1 = 4;
+         p.EmptyAxis2 = 5;
+         p.OffsetAxis1 = 6;
+         p.OffsetAxis2 = 8;
+         p.LogicalSum = 1;
          static_cast<KGeometryResourcePlaneCreator*>(c)->ExchangeParameters(p);
        },
        own,
@@ -291,7 +302,19 @@ std::vector<Record> Records() {
        "KGeometryResourceBoxCreator",
        CreatorTypeBox,
        [](KGeometryResourceBaseCreator* c) {
-         KGeometryResourceBoxCreatorParameters p{2.5f, 4, true, true, 2, 3, 4, 5, 6, 7, 2, 0};
+         KGeometryResourceBoxCreatorParameters p;
+         p.Size = 2.5f;
+         p.Segments = 4;
+         p.Tiling = true;
+         p.SkewTiling = true;
+         p.FilledAxis1 = 2;
+         p.FilledAxis2 = 3;
+         p.EmptyAxis1 = 4;
+         p.EmptyAxis2 = 5;
+         p.OffsetAxis1 = 6;
+         p.OffsetAxis2 = 7;
+         p.LinesMode = 2;
+         p.LogicalSum = 0;
          static_cast<KGeometryResourceBoxCreator*>(c)->ExchangeParameters(p);
        },
        own,

@@ -756,7 +756,6 @@ void AddRows(Table& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  InstallGeometryResourceCreators();
   if (argc != 2) {
     std::fprintf(stderr, "usage: runtime_geometry_oracle <output file>\n");
     return 2;

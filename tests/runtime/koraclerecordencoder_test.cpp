@@ -43,7 +43,6 @@ class Bytes {
 };
 
 std::unique_ptr<KGeometryResource> Make(int type) {
-  InstallGeometryResourceCreators();
   return std::make_unique<KGeometryResource>(nullptr, nullptr, 0x1234, 0, type, "", "");
 }
 

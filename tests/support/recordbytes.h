@@ -15,20 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "core/kbyteorder.h"
 #include "core/kstreamutils.h"
 #include "support/logcapture.h"
 
-// The bytes a record writer produces, checking that a measuring run in
-// count-only mode gives the same size.
+// The bytes a record writer produces, checking that a measuring run on a
+// KCountingStream gives the same size.
 template <class Writer>
 std::string RecordBytes(Writer&& write) {
   int measured = 0;
-  std::ostringstream ignored;
-  KStreamUtils::SetCountOnly(true);
-  const bool measuredOk = write(ignored, measured);
-  KStreamUtils::SetCountOnly(false);
-  EXPECT_TRUE(measuredOk);
-  EXPECT_TRUE(ignored.str().empty());
+  KCountingStream ignored;
+  EXPECT_TRUE(write(ignored, measured));
+  EXPECT_EQ(ignored.Dropped(), 0u);
 
   std::ostringstream out;
   int size = 0;
@@ -97,14 +95,10 @@ class RecordWriter {
     bytes_ += static_cast<char>(value);
     return *this;
   }
-  RecordWriter& U16(std::uint16_t value) { return U8(value & 0xFF).U8(value >> 8); }
-  RecordWriter& U32(std::uint32_t value) { return U16(value & 0xFFFF).U16(value >> 16); }
+  RecordWriter& U16(std::uint16_t value) { return Put<2>(value, StoreLittleU16); }
+  RecordWriter& U32(std::uint32_t value) { return Put<4>(value, StoreLittleU32); }
   RecordWriter& I32(std::int32_t value) { return U32(static_cast<std::uint32_t>(value)); }
-  RecordWriter& F32(float value) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return U32(bits);
-  }
+  RecordWriter& F32(float value) { return Put<4>(value, StoreLittleFloat); }
   RecordWriter& Bool(bool value) { return U8(value ? 1 : 0); }
   // A text of a 32-bit length (16-bit with Text16), no terminator.
   RecordWriter& Text(const std::string& text) {
@@ -123,5 +117,14 @@ class RecordWriter {
   const std::string& Bytes() const { return bytes_; }
 
  private:
+  // A field through core/kbyteorder.h's encoders, as the writers encode it.
+  template <int N, class T>
+  RecordWriter& Put(T value, void (*store)(unsigned char*, T)) {
+    unsigned char field[N];
+    store(field, value);
+    bytes_.append(reinterpret_cast<const char*>(field), N);
+    return *this;
+  }
+
   std::string bytes_;
 };
