@@ -1,0 +1,73 @@
+#pragma once
+
+// What the tests of the controls share: a shown window on the test display
+// to put a control in, and a pixel of a painted picture as a colour value.
+#include <QApplication>
+#include <QEnterEvent>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <cstdint>
+#include <memory>
+
+#include "platform/kcanvas.h"
+
+// A shown top-level window on the test display, active and focused.
+inline std::unique_ptr<QWidget> ShowControlWindow(int width = 300, int height = 200) {
+  auto window = std::make_unique<QWidget>();
+  window->resize(width, height);
+  window->show();
+  window->activateWindow();
+  (void)QTest::qWaitForWindowExposed(window.get());
+  (void)QTest::qWaitForWindowActive(window.get());
+  QApplication::processEvents();
+  return window;
+}
+
+inline std::uint32_t PixelAt(const QImage& image, int x, int y) {
+  return KCanvas::FromRgb(image.pixel(x, y));
+}
+
+// The topmost row and leftmost column that hold the colour, -1 when none
+// does.
+inline int TopRowOf(const QImage& image, std::uint32_t color) {
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (PixelAt(image, x, y) == color) {
+        return y;
+      }
+    }
+  }
+  return -1;
+}
+
+inline int LeftColumnOf(const QImage& image, std::uint32_t color) {
+  for (int x = 0; x < image.width(); ++x) {
+    for (int y = 0; y < image.height(); ++y) {
+      if (PixelAt(image, x, y) == color) {
+        return x;
+      }
+    }
+  }
+  return -1;
+}
+
+// A mouse move straight to the control, not through the display's pointer.
+inline void MoveMouse(QWidget* control, QPoint p) {
+  QMouseEvent event(QEvent::MouseMove, QPointF(p), control->mapToGlobal(QPointF(p)), Qt::NoButton,
+                    QGuiApplication::mouseButtons(), Qt::NoModifier);
+  QApplication::sendEvent(control, &event);
+}
+
+// The mouse entering or leaving the control.
+inline void Enter(QWidget* control) {
+  QEnterEvent event(QPointF(1, 1), QPointF(1, 1), control->mapToGlobal(QPointF(1, 1)));
+  QApplication::sendEvent(control, &event);
+}
+
+inline void Leave(QWidget* control) {
+  QEvent event(QEvent::Leave);
+  QApplication::sendEvent(control, &event);
+}

@@ -1,0 +1,288 @@
+#include "ui/controls/kfloatspinedit.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTest>
+#include <memory>
+
+#include "platform/kcanvas.h"
+#include "platform/kshortcutsuspension.h"
+#include "support/glharness.h"
+#include "ui/controls/kinneredit.h"
+#include "ui/controls/kpalette.h"
+#include "ui/controls/kpictureset.h"
+#include "ui/controls/kspinedit.h"
+
+namespace {
+
+// A shown, active window with a float spin edit at (10, 10) and a plain
+// edit below it to take the focus away.
+struct FloatWindow {
+  std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+  KFloatSpinEdit* spin = nullptr;
+  QLineEdit* other = nullptr;
+  int changes = 0;
+
+  FloatWindow() {
+    window->resize(300, 120);
+    spin = new KFloatSpinEdit(window.get());
+    spin->move(10, 10);
+    spin->OnChange = [this](KControl*) { ++changes; };
+    other = new QLineEdit(window.get());
+    other->setGeometry(10, 80, 100, 20);
+    window->show();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    other->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+  }
+  KInnerEdit* Edit() const { return spin->Edit(); }
+  void Retype(const QString& text) const {
+    Edit()->setFocus(Qt::MouseFocusReason);
+    Edit()->selectAll();
+    QTest::keyClicks(Edit(), text);
+  }
+  void Paste(const QString& text) const {
+    Edit()->setFocus(Qt::MouseFocusReason);
+    Edit()->selectAll();
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(Edit(), Qt::Key_V, Qt::ControlModifier);
+  }
+  void Leave() const { other->setFocus(Qt::TabFocusReason); }
+  void Click(QPoint at, Qt::MouseButton button = Qt::LeftButton) const {
+    QTest::mousePress(spin, button, Qt::NoModifier, at);
+    QTest::mouseRelease(spin, button, Qt::NoModifier, at);
+  }
+  void Move(QPoint at) const {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), spin->mapToGlobal(QPointF(at)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(spin, &move);
+  }
+};
+
+const QPoint Up(170, 5);
+const QPoint Down(170, 16);
+
+std::uint32_t PixelOf(const QImage& image, int x, int y) {
+  return KCanvas::FromRgb(image.pixel(x, y));
+}
+
+std::uint32_t ArrowFace(int index) { return PixelOf(KSpinEdit::Arrows()[index].Image(), 24, 5); }
+
+TEST(KFloatSpinEdit, ShowsThreeDecimalsWithAPointInAnyLocale) {
+  OMBRISK_NEED_DISPLAY();
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  FloatWindow w;
+  EXPECT_EQ(w.Edit()->text(), "0.000");
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {{1234.5678f, "1234.568"}, {2.5f, "2.500"},        {-0.25f, "-0.250"},
+                        {0.0004f, "0.000"},       {-99999, "-99999.000"}, {99999, "99999.000"}};
+  for (const Case& c : cases) {
+    w.spin->SetValue(c.value);
+    EXPECT_EQ(w.Edit()->text(), QString(c.text)) << c.value;
+  }
+  // A change below 1e-7 is none: value and text stay.
+  w.spin->SetValue(0);
+  w.spin->SetValue(0.00000005f);
+  EXPECT_EQ(w.spin->Value(), 0.0f);
+  EXPECT_EQ(w.Edit()->text(), "0.000");
+  EXPECT_EQ(w.changes, 0);
+
+  // A comma, pasted, and a point, typed, commit the same under a comma
+  // locale.
+  w.Paste("1,5");
+  w.Leave();
+  EXPECT_FLOAT_EQ(w.spin->Value(), 1.5f);
+  EXPECT_EQ(w.Edit()->text(), "1.500");
+  w.Retype("2.25");
+  QTest::keyClick(w.Edit(), Qt::Key_Return);
+  EXPECT_FLOAT_EQ(w.spin->Value(), 2.25f);
+  EXPECT_EQ(w.changes, 2);
+  QLocale::setDefault(before);
+}
+
+TEST(KFloatSpinEdit, TypingRulesAndTextThatIsNoFiniteNumber) {
+  OMBRISK_NEED_DISPLAY();
+  FloatWindow w;
+  // One point and one minus sign, wherever the caret is; letters and the
+  // comma are refused.
+  w.Retype("-1.2.3-,a4");
+  EXPECT_EQ(w.Edit()->text(), "-1.234");
+  QTest::keyClick(w.Edit(), Qt::Key_Return);
+  EXPECT_FLOAT_EQ(w.spin->Value(), -1.234f);
+  EXPECT_EQ(w.changes, 1);
+  // A minus after the digits is typed but makes no number.
+  w.Retype("5-");
+  EXPECT_EQ(w.Edit()->text(), "5-");
+  w.Leave();
+  EXPECT_FLOAT_EQ(w.spin->Value(), -1.234f);
+  EXPECT_EQ(w.Edit()->text(), "-1.234");
+
+  for (const char* pasted : {"nan", "NaN", "inf", "-inf", "infinity", "1e999", "abc", "", "1,5,"}) {
+    SCOPED_TRACE(pasted);
+    w.changes = 0;
+    w.Paste(pasted);
+    EXPECT_EQ(w.Edit()->text(), QString(pasted));
+    w.Leave();
+    EXPECT_FLOAT_EQ(w.spin->Value(), -1.234f);
+    EXPECT_EQ(w.Edit()->text(), "-1.234");
+    EXPECT_EQ(w.changes, 0);
+  }
+  // A number out of range is one, clamped.
+  w.Paste("1e9");
+  QTest::keyClick(w.Edit(), Qt::Key_Return);
+  EXPECT_EQ(w.spin->Value(), 99999.0f);
+}
+
+TEST(KFloatSpinEdit, StepsBoundsRepeatAndDrag) {
+  OMBRISK_NEED_DISPLAY();
+  FloatWindow w;
+  struct Case {
+    float value;
+    float step;
+  };
+  const Case cases[] = {{0, 0.01f}, {0.3f, 0.01f}, {-0.99f, 0.01f}, {37, 0.37f},
+                        {-750, 5},  {500, 5},      {499, 4.99f},    {99998, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    w.spin->SetValue(c.value);
+    w.Click(Up);
+    EXPECT_FLOAT_EQ(w.spin->Step(), c.step);
+    EXPECT_FLOAT_EQ(w.spin->Value(), std::min(c.value + c.step, 99999.0f));
+    w.spin->SetValue(c.value);
+    w.Click(Down);
+    EXPECT_FLOAT_EQ(w.spin->Value(), c.value - c.step);
+  }
+
+  // Bounds from code are silent and shown at once.
+  w.changes = 0;
+  w.spin->SetValue(20);
+  w.spin->SetMaxValue(10.5f);
+  EXPECT_EQ(w.spin->Value(), 10.5f);
+  EXPECT_EQ(w.Edit()->text(), "10.500");
+  w.spin->SetMinValue(-1);
+  w.spin->SetValue(-3);
+  EXPECT_EQ(w.spin->Value(), -1.0f);
+  EXPECT_EQ(w.changes, 0);
+
+  // Held: repeats with halving waits; moved: a step per pixel, clamped.
+  w.spin->SetValue(10);
+  QTest::mousePress(w.spin, Qt::LeftButton, Qt::NoModifier, Up);
+  EXPECT_FLOAT_EQ(w.spin->Value(), 10.1f);
+  std::vector<int> waits;
+  for (int i = 0; i < 5; ++i) {
+    w.spin->RepeatTimer();
+    waits.push_back(w.spin->RepeatInterval());
+  }
+  EXPECT_EQ(waits, (std::vector<int>{250, 125, 62, 50, 50}));
+  EXPECT_FLOAT_EQ(w.spin->Value(), 10.5f);
+  w.Move(QPoint(170, 5));
+  EXPECT_TRUE(w.spin->Dragging());
+  EXPECT_FALSE(w.spin->Repeating());
+  w.Move(QPoint(170, 25));
+  EXPECT_FLOAT_EQ(w.spin->Value(), 10.5f - 20 * 0.1f);
+  w.Move(QPoint(170, 100000));
+  EXPECT_EQ(w.spin->Value(), -1.0f);
+  QTest::mouseRelease(w.spin, Qt::LeftButton, Qt::NoModifier, QPoint(170, 100000));
+  EXPECT_FALSE(w.spin->Dragging());
+}
+
+TEST(KFloatSpinEdit, LayoutZonesStatesAndShortcuts) {
+  OMBRISK_NEED_DISPLAY();
+  FloatWindow w;
+  EXPECT_EQ(w.spin->size(), QSize(184, 22));
+  EXPECT_EQ(w.Edit()->geometry(), QRect(102, 4, 56, 16));
+  w.spin->SetHeight(26);
+  w.spin->SetEditWith(70);
+  EXPECT_EQ(w.spin->size(), QSize(194, 26));
+  EXPECT_EQ(w.Edit()->geometry(), QRect(102, 4, 66, 20));
+  w.spin->SetHeight(22);
+  w.spin->SetEditWith(60);
+
+  // The arrows are every x right of the box's edge, to the control's end.
+  struct Case {
+    QPoint at;
+    bool up;
+    bool down;
+  };
+  const Case cases[] = {{QPoint(161, 0), true, false},  {QPoint(183, 10), true, false},
+                        {QPoint(160, 5), false, false}, {QPoint(161, 11), false, true},
+                        {QPoint(183, 21), false, true}, {QPoint(50, 5), false, false}};
+  for (const Case& c : cases) {
+    w.Move(c.at);
+    EXPECT_EQ(w.spin->HoverUp(), c.up) << c.at.x() << "," << c.at.y();
+    EXPECT_EQ(w.spin->HoverDown(), c.down) << c.at.x() << "," << c.at.y();
+  }
+  w.Click(QPoint(160, 5));
+  w.Click(Up, Qt::RightButton);
+  EXPECT_EQ(w.spin->Value(), 0.0f);
+
+  auto arrows = [&] {
+    const QImage& picture = w.spin->PaintPicture(1);
+    return std::make_pair(PixelOf(picture, 156 + 24, 5), PixelOf(picture, 156 + 24, 16));
+  };
+  using Pair = std::pair<std::uint32_t, std::uint32_t>;
+  w.Move(Up);
+  EXPECT_EQ(arrows(), Pair(ArrowFace(1), ArrowFace(4)));
+  w.Move(Down);
+  QTest::mousePress(w.spin, Qt::LeftButton, Qt::NoModifier, Down);
+  EXPECT_EQ(arrows(), Pair(ArrowFace(0), ArrowFace(6)));
+  QTest::mouseRelease(w.spin, Qt::LeftButton, Qt::NoModifier, Down);
+  w.spin->SetEnabled(false);
+  EXPECT_EQ(arrows(), Pair(ArrowFace(3), ArrowFace(7)));
+  EXPECT_EQ(PixelOf(w.spin->PaintPicture(1), 130, 2), KPalette::EditBackgroundDisabled);
+  EXPECT_EQ(w.Edit()->BackgroundColor(), KPalette::EditBackgroundDisabled);
+  w.spin->SetEnabled(true);
+
+  // The shortcuts are away while the edit has the focus.
+  KShortcutSuspension& suspension = KShortcutSuspension::Instance();
+  const int base = suspension.Depth();
+  w.Edit()->setFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(suspension.Depth(), base + 1);
+  QTest::keyClick(w.Edit(), Qt::Key_Tab);
+  EXPECT_EQ(suspension.Depth(), base);
+}
+
+// A sheet of the states for a person to look at:
+// build/artifacts/ui_floatspinedit.png.
+TEST(KFloatSpinEdit, WritesTheSheetOfItsStates) {
+  OMBRISK_NEED_DISPLAY();
+  FloatWindow w;
+  w.spin->SetCaption("Position X");
+  w.spin->SetValue(1234.5678f);
+  std::vector<QImage> shots;
+  shots.push_back(w.spin->grab().toImage());
+  w.Move(Up);
+  shots.push_back(w.spin->grab().toImage());
+  w.Retype("-0.5");
+  QTest::mousePress(w.spin, Qt::LeftButton, Qt::NoModifier, Down);
+  shots.push_back(w.spin->grab().toImage());
+  QTest::mouseRelease(w.spin, Qt::LeftButton, Qt::NoModifier, Down);
+  w.spin->SetEnabled(false);
+  shots.push_back(w.spin->grab().toImage());
+  QImage sheet(200, 4 * 30, QImage::Format_RGB32);
+  sheet.fill(QColor(0x45, 0x45, 0x45));
+  {
+    QPainter p(&sheet);
+    for (size_t i = 0; i < shots.size(); ++i) {
+      p.drawImage(8, static_cast<int>(i) * 30 + 4, shots[i]);
+    }
+  }
+  const QString folder = QString(OMBRISK_SOURCE_DIR) + "/build/artifacts";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  EXPECT_TRUE(sheet.save(folder + "/ui_floatspinedit.png", "PNG"));
+}
+
+}  // namespace

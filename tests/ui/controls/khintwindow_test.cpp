@@ -1,0 +1,128 @@
+#include "ui/controls/khintwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QScreen>
+#include <QTest>
+#include <vector>
+
+#include "support/glharness.h"
+#include "ui/controls/controlwindow.h"
+#include "ui/controls/kbutton.h"
+#include "ui/controls/kpalette.h"
+
+namespace {
+
+TEST(KHintWindow, PlacementBesideThePointAndBelowTheParent) {
+  OMBRISK_NEED_DISPLAY();
+  const QRect desktop(0, 0, 1280, 1024);
+  const QSize size(200, 200);
+  struct Case {
+    const char* name;
+    QPoint point;
+    QPoint at;  // ShowAt
+  };
+  const std::vector<Case> at = {
+      {"room right and below", QPoint(100, 100), QPoint(100, 100)},
+      {"100 from the right edge", QPoint(1180, 100), QPoint(980, 100)},
+      {"exactly room at the right", QPoint(1070, 100), QPoint(1070, 100)},
+      {"one pixel short at the right", QPoint(1071, 100), QPoint(871, 100)},
+      {"no room below", QPoint(100, 900), QPoint(100, 700)},
+      {"exactly room below", QPoint(100, 814), QPoint(100, 814)},
+      {"the corner", QPoint(1200, 1000), QPoint(1000, 800)},
+  };
+  for (const Case& c : at) {
+    EXPECT_EQ(KHintWindow::PlaceAt(c.point, size, desktop), c.at) << c.name;
+  }
+  // Below a parent 30 high whose client origin is the point.
+  const std::vector<Case> below = {
+      {"room below", QPoint(100, 100), QPoint(100, 130)},
+      {"no room below: above the parent", QPoint(100, 800), QPoint(100, 600)},
+      {"near the right edge: ends 10 inside", QPoint(1180, 100), QPoint(1070, 130)},
+      {"the corner", QPoint(1180, 800), QPoint(1070, 600)},
+  };
+  for (const Case& c : below) {
+    EXPECT_EQ(KHintWindow::PlaceBelow(c.point, 30, size, desktop), c.at) << c.name;
+  }
+  // The desktop need not start at 0.
+  EXPECT_EQ(KHintWindow::PlaceAt(QPoint(1300, 10), size, QRect(1280, 0, 400, 300)),
+            QPoint(1300, 10));
+  EXPECT_EQ(KHintWindow::PlaceAt(QPoint(1500, 10), size, QRect(1280, 0, 400, 300)),
+            QPoint(1300, 10));
+}
+
+TEST(KHintWindow, OpensWithoutTakingTheActivationAndHidesOnce) {
+  OMBRISK_NEED_DISPLAY();
+  auto window = ShowControlWindow(400, 300);
+  auto* anchor = new KButton(window.get());
+  anchor->SetBounds(20, 20, 100, 26);
+  auto* popup = new KHintWindow(anchor);
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_EQ(popup->size(), QSize(200, 200));
+  EXPECT_EQ(popup->pos(), QPoint(120, 46));  // beside the owner until shown
+  auto* first = new KButton(popup);
+  auto* second = new KButton(popup);
+  second->SetTop(30);
+  first->SetTabStop(false);
+  int hides = 0;
+  popup->OnHide = [&](KControl*) { ++hides; };
+  popup->ShowBelowParent();
+  QApplication::processEvents();
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_TRUE(popup->isWindow());
+  EXPECT_EQ(popup->pos(), anchor->mapToGlobal(QPoint(0, 26)));
+  EXPECT_EQ(QApplication::activeWindow(), window.get());  // the main window stays active
+  EXPECT_EQ(popup->focusWidget(), second);                // the first tab stop
+  // A click elsewhere in the program hides it, once.
+  QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 250));
+  QApplication::processEvents();
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_EQ(hides, 1);
+  popup->HideWindow();
+  EXPECT_EQ(hides, 1);
+  // A click inside it keeps it open.
+  popup->ShowAt(5, 5);
+  QApplication::processEvents();
+  EXPECT_EQ(popup->pos(), anchor->mapToGlobal(QPoint(5, 5)));
+  QTest::mouseClick(second, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_TRUE(popup->isVisible());
+  // Nor does a click in a pop-up opened from its content.
+  auto* inner = new KHintWindow(second);
+  inner->setGeometry(0, 0, 50, 50);
+  auto* innerButton = new KButton(inner);
+  inner->ShowAt(0, 30);
+  QApplication::processEvents();
+  QTest::mouseClick(innerButton, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_TRUE(inner->isVisible());
+  inner->HideWindow();
+  // Without auto-hide only HideWindow closes it.
+  popup->DisableAutoHide();
+  QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 250));
+  EXPECT_TRUE(popup->isVisible());
+  popup->HideWindow();
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_EQ(hides, 2);
+}
+
+TEST(KHintWindow, AnotherWindowTakingTheActivationHidesItAndEmptyContentFocusesItself) {
+  OMBRISK_NEED_DISPLAY();
+  auto window = ShowControlWindow(400, 300);
+  auto* popup = new KHintWindow(window.get());
+  popup->setGeometry(0, 0, 120, 80);
+  int hides = 0;
+  popup->OnHide = [&](KControl*) { ++hides; };
+  popup->ShowAt(10, 10);
+  QApplication::processEvents();
+  EXPECT_EQ(popup->focusWidget(), popup);
+  const QImage picture = popup->PaintPicture(1);
+  EXPECT_EQ(PixelAt(picture, 0, 0), KPalette::PopupFrame);
+  EXPECT_EQ(PixelAt(picture, 119, 79), KPalette::PopupFrame);
+  EXPECT_EQ(PixelAt(picture, 1, 1), KPalette::Background);
+  auto other = ShowControlWindow(100, 100);
+  QApplication::processEvents();
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_EQ(hides, 1);
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "ui/controls/kpicturebutton.h"
+
+// The toggle picture button: the press itself turns Down over (with
+// AutoDown, sets it) and fires OnClick; a release dragged off the button
+// fires OnClick once more. A linked action instead runs once a press,
+// wherever the button is released. The second press of a double click does
+// nothing.
+class KDownImageButton : public KPictureButton {
+ public:
+  explicit KDownImageButton(QObject* owner);
+
+  // The pictures by id (disabled 0: none); the button takes each one's size
+  // but the disabled one's.
+  bool LoadImages(int normal, int hover, int down, int downHover, int disabled);
+
+ protected:
+  const KBitmap& Current() const override;
+  const KBitmap& Normal() const override { return normal_; }
+  void MouseDown(KMouseButton button, int shift, int x, int y) override;
+  void MouseUp(KMouseButton button, int shift, int x, int y) override;
+  void DblClick() override;
+
+ private:
+  KBitmap normal_;
+  KBitmap hover_;
+  KBitmap downNormal_;
+  KBitmap downHover_;
+  KBitmap disabled_;
+  bool doubleClicked_ = false;
+  // A press that the release's click follows (not the second of a double
+  // click).
+  bool clicked_ = false;
+};

@@ -1,0 +1,176 @@
+#include "ui/controls/khintwindow.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWindow>
+#include <functional>
+
+#include "ui/controls/kpalette.h"
+
+namespace {
+
+constexpr int DesktopMargin = 10;
+
+QRect Desktop(const QWidget* widget) {
+  const QScreen* screen = widget->screen();
+  if (screen == nullptr) {
+    screen = QGuiApplication::primaryScreen();
+  }
+  return screen != nullptr ? screen->virtualGeometry() : QRect();
+}
+
+// The desktop's right and bottom edges, just outside it.
+int RightOf(const QRect& r) { return r.x() + r.width(); }
+int BottomOf(const QRect& r) { return r.y() + r.height(); }
+
+}  // namespace
+
+KHintWindow::KHintWindow(QObject* owner) : KControl(owner) {
+  setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  hide();
+  int left = 0;
+  int top = 0;
+  if (const QWidget* parent = parentWidget()) {
+    left = parent->x() + parent->width();
+    top = parent->y() + parent->height();
+  }
+  setGeometry(left, top, 200, 200);
+  qApp->installEventFilter(this);
+  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+    // Another window of the program or of another one took the activation.
+    if (!isVisible() || window == windowHandle()) {
+      return;
+    }
+    const QWidget* main = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    if (window == nullptr || main == nullptr ||
+        (window != main->windowHandle() && !Holds(window))) {
+      Deactivated();
+    }
+  });
+}
+
+KHintWindow::~KHintWindow() { qApp->removeEventFilter(this); }
+
+bool KHintWindow::Holds(const QWidget* widget) const {
+  for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+    if (w == this) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool KHintWindow::Holds(const QWindow* window) const {
+  for (const QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->windowHandle() == window) {
+      return Holds(top);
+    }
+  }
+  return false;
+}
+
+void KHintWindow::Paint(KCanvas& canvas) {
+  const KRect client{0, 0, Width(), Height()};
+  canvas.SetBrushColor(KPalette::Background);
+  canvas.FillRect(client);
+  canvas.SetBrushColor(KPalette::PopupFrame);
+  canvas.FrameRect(client);
+}
+
+void KHintWindow::HideWindow() {
+  if (!isVisible()) {
+    return;
+  }
+  hide();
+  if (OnHide) {
+    OnHide(this);
+  }
+}
+
+void KHintWindow::Deactivated() {
+  if (autoHide_) {
+    HideWindow();
+  }
+}
+
+bool KHintWindow::eventFilter(QObject* watched, QEvent* event) {
+  // A press anywhere else in the program counts as going elsewhere.
+  if (event->type() == QEvent::MouseButtonPress && isVisible()) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget != nullptr && !Holds(widget)) {
+      Deactivated();
+    }
+  }
+  return false;
+}
+
+QPoint KHintWindow::PlaceAt(QPoint point, QSize size, const QRect& desktop) {
+  QPoint at = point;
+  if (point.x() + size.width() > RightOf(desktop) - DesktopMargin) {
+    at.setX(point.x() - size.width());
+  }
+  if (point.y() + size.height() > BottomOf(desktop) - DesktopMargin) {
+    at.setY(point.y() - size.height());
+  }
+  return at;
+}
+
+QPoint KHintWindow::PlaceBelow(QPoint parentOrigin, int parentHeight, QSize size,
+                               const QRect& desktop) {
+  QPoint at(parentOrigin.x(), parentOrigin.y() + parentHeight);
+  if (at.y() + size.height() > BottomOf(desktop) - DesktopMargin) {
+    at.setY(parentOrigin.y() - size.height());
+  }
+  if (parentOrigin.x() + size.width() > RightOf(desktop) - DesktopMargin) {
+    at.setX(RightOf(desktop) - DesktopMargin - size.width());
+  }
+  return at;
+}
+
+void KHintWindow::ShowAt(int x, int y) {
+  const QPoint point =
+      parentWidget() != nullptr ? parentWidget()->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
+  Open(PlaceAt(point, size(), Desktop(this)));
+}
+
+void KHintWindow::ShowBelowParent() {
+  const QWidget* parent = parentWidget();
+  const QPoint origin = parent != nullptr ? parent->mapToGlobal(QPoint(0, 0)) : QPoint();
+  Open(PlaceBelow(origin, parent != nullptr ? parent->height() : 0, size(), Desktop(this)));
+}
+
+void KHintWindow::Open(QPoint topLeft) {
+  move(topLeft);
+  show();
+  raise();
+  FocusContent();
+}
+
+// The first control of the content, depth first in creation order, that
+// can take the focus and is a tab stop; else the first that can take it at
+// all, the pop-up itself first.
+void KHintWindow::FocusContent() {
+  auto canFocus = [](const QWidget* w) { return w->isVisible() && w->isEnabled(); };
+  std::function<QWidget*(const QObject*, bool)> find = [&](const QObject* owner,
+                                                           bool tabStop) -> QWidget* {
+    for (KControl* control : KControl::Components(owner)) {
+      if (canFocus(control) && (!tabStop || control->TabStop())) {
+        return control;
+      }
+      if (QWidget* inner = find(control, tabStop)) {
+        return inner;
+      }
+    }
+    return nullptr;
+  };
+  QWidget* target = find(this, true);
+  if (target == nullptr) {
+    target = canFocus(this) ? this : find(this, false);
+  }
+  if (target != nullptr) {
+    target->setFocus(Qt::PopupFocusReason);
+  }
+}
