@@ -1,0 +1,379 @@
+#include "core/ksettingsfile.h"
+
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "core/katomicfile.h"
+#include "core/klog.h"
+
+namespace {
+
+constexpr float MinSnapStep = 0.001f;
+constexpr float MaxSnapStep = 999999.0f;
+
+void AppendUtf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+bool IsValidUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t length;
+    std::uint32_t c;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      length = 2;
+      c = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      length = 3;
+      c = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      length = 4;
+      c = b & 0x07;
+    } else {
+      return false;
+    }
+    if (s.size() - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(s[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      c = (c << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond U+10FFFF.
+    if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+        (c >= 0xD800 && c <= 0xDFFF)) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// Windows-1252 to UTF-8; the five bytes the code page leaves undefined
+// keep their own value as a code point.
+std::string FromWindows1252(std::string_view s) {
+  static constexpr std::uint16_t high[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  std::string out;
+  out.reserve(s.size() + s.size() / 2);
+  for (char ch : s) {
+    const auto b = static_cast<unsigned char>(ch);
+    AppendUtf8(out, b >= 0x80 && b < 0xA0 ? high[b - 0x80] : b);
+  }
+  return out;
+}
+
+std::string FromUtf16(std::string_view s, bool bigEndian) {
+  std::string out;
+  out.reserve(s.size());
+  auto unit = [&](std::size_t i) -> std::uint32_t {
+    const auto a = static_cast<unsigned char>(s[i]);
+    const auto b = static_cast<unsigned char>(s[i + 1]);
+    return bigEndian ? (a << 8 | b) : (b << 8 | a);
+  };
+  for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+    std::uint32_t c = unit(i);
+    if (c >= 0xD800 && c <= 0xDBFF && i + 3 < s.size()) {
+      const std::uint32_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+    }
+    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+// The text of the file in UTF-8: a byte-order mark decides; without one,
+// bytes that are not valid UTF-8 are Windows-1252 (files of older versions
+// stored paths in that code page).
+std::string DecodeText(std::string_view bytes) {
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    return FromUtf16(bytes.substr(2), false);
+  }
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
+      static_cast<unsigned char>(bytes[1]) == 0xFF) {
+    return FromUtf16(bytes.substr(2), true);
+  }
+  if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0) {
+    bytes.remove_prefix(3);
+  }
+  if (IsValidUtf8(bytes)) return std::string(bytes);
+  return FromWindows1252(bytes);
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view SkipBlanks(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+std::string_view Trim(std::string_view s) {
+  s = SkipBlanks(s);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// A whole decimal integer: leading blanks, an optional sign, digits, and
+// nothing after them; it must fit 32 bits.
+bool ParseInt(std::string_view s, int& value) {
+  s = SkipBlanks(s);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty() || s.front() == '+') return false;
+  int result = 0;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), result);
+  if (error != std::errc() || end != s.data() + s.size()) return false;
+  value = result;
+  return true;
+}
+
+// "true" or "false" in any letter case, or a whole number (0 is false).
+bool ParseBool(std::string_view s, bool& value) {
+  if (SameTextIgnoringCase(s, "true")) {
+    value = true;
+    return true;
+  }
+  if (SameTextIgnoringCase(s, "false")) {
+    value = false;
+    return true;
+  }
+  s = Trim(s);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty() || s.front() == '+') return false;
+  double number = 0;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), number);
+  if (error != std::errc() || end != s.data() + s.size() || std::isnan(number)) return false;
+  value = number != 0;
+  return true;
+}
+
+// A snap step: the number at the start of the text (leading blanks
+// skipped, the reading stops at the first character that does not fit),
+// always with a full stop. Text without a number leaves the step as it is;
+// a number is kept within 0.001 to 999999, the steps the snapping works on.
+void ParseSnapStep(std::string_view s, float& step) {
+  s = SkipBlanks(s);
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty() || s.front() == '+') return;
+  double number = 0;
+  const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), number);
+  if (error == std::errc::result_out_of_range) {
+    // Beyond a double: a negative exponent means a tiny number, otherwise a
+    // huge one; either way the nearest end of the range, a negative one the
+    // lower end.
+    const std::string_view number_text = s.substr(0, static_cast<std::size_t>(end - s.data()));
+    const bool tiny = number_text.find("e-") != std::string_view::npos ||
+                      number_text.find("E-") != std::string_view::npos;
+    step = tiny || s.front() == '-' ? MinSnapStep : MaxSnapStep;
+    return;
+  }
+  if (error != std::errc() || std::isnan(number)) return;
+  step = static_cast<float>(
+      std::clamp(number, static_cast<double>(MinSnapStep), static_cast<double>(MaxSnapStep)));
+}
+
+std::string FormatStep(float value) {
+  char buffer[64];
+  const auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+  if (error != std::errc()) return "0.000";
+  return std::string(buffer, end);
+}
+
+const char* BoolText(bool value) { return value ? "true" : "false"; }
+
+constexpr const char* RecentNames[4] = {"Reopen0", "Reopen1", "Reopen2", "Reopen3"};
+
+}  // namespace
+
+bool KSettingsFile::Load(const std::string& path, KSettings& settings) const {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  // Read at most one byte more than the largest file taken, whatever size
+  // the file claims.
+  std::string bytes;
+  char buffer[16384];
+  bool tooLarge = false;
+  for (;;) {
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
+    if (got == 0) break;
+    if (bytes.size() + got > MaxFileSize) {
+      tooLarge = true;
+      break;
+    }
+    bytes.append(buffer, got);
+  }
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (tooLarge) {
+    WriteErrorLog("KSettingsFile::Load %s: larger than %zu bytes, ignored", path.c_str(),
+                  MaxFileSize);
+    return false;
+  }
+  if (failed) return false;
+  return Parse(bytes.data(), bytes.size(), settings);
+}
+
+bool KSettingsFile::Parse(const char* data, std::size_t size, KSettings& settings) const {
+  if (size > MaxFileSize) return false;
+  const std::string text = DecodeText(std::string_view(data, size));
+  tinyxml2::XMLDocument document;
+  if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) return false;
+  const tinyxml2::XMLElement* root = document.RootElement();
+  if (root == nullptr || std::strcmp(root->Name(), "Ombrisk3D") != 0) return true;
+
+  auto walk = [&]() {
+    for (const tinyxml2::XMLNode* node = root->FirstChild(); node != nullptr;
+         node = node->NextSibling()) {
+      const tinyxml2::XMLElement* element = node->ToElement();
+      if (element == nullptr) continue;
+      const std::string_view name = element->Name();
+      if (name == "Shortcuts") {
+        for (const tinyxml2::XMLElement* item = element->FirstChildElement("Shortcut");
+             item != nullptr; item = item->NextSiblingElement("Shortcut")) {
+          const char* actionName = item->Attribute("Name");
+          const char* value = item->Attribute("Value");
+          if (actionName == nullptr || value == nullptr) return;
+          const std::uint16_t shortCut = textToShortCut_(value);
+          for (KSettingsAction& action : settings.actions) {
+            if (action.name == actionName) action.shortCut = shortCut;
+          }
+        }
+      } else if (name == "Reopen") {
+        const char* slotName = element->Attribute("Name");
+        const char* value = element->Attribute("Value");
+        if (slotName == nullptr || value == nullptr) return;
+        for (int slot = 0; slot < 4; ++slot) {
+          if (std::strcmp(slotName, RecentNames[slot]) == 0) {
+            settings.recent[static_cast<std::size_t>(slot)] = value;
+            break;
+          }
+        }
+      } else if (name == "Options") {
+        KOptions& options = settings.options;
+        auto readBool = [&](const char* attribute, bool& field) {
+          const char* value = element->Attribute(attribute);
+          return value == nullptr || ParseBool(value, field);
+        };
+        auto readInt = [&](const char* attribute, int& field) {
+          const char* value = element->Attribute(attribute);
+          return value == nullptr || ParseInt(value, field);
+        };
+        auto readStep = [&](const char* attribute, float& field) {
+          if (const char* value = element->Attribute(attribute)) ParseSnapStep(value, field);
+        };
+        auto readText = [&](const char* attribute, std::string& field) {
+          if (const char* value = element->Attribute(attribute)) field = value;
+        };
+        if (!readBool("ShowFrameDots", options.showFrameDots)) return;
+        if (!readBool("ShowKeyFrameLabels", options.showKeyFrameLabels)) return;
+        if (!readInt("MotionLength", options.motionLength)) return;
+        readStep("RotateSnap", options.rotateSnap);
+        readStep("MoveSnap", options.moveSnap);
+        readStep("ScaleSnap", options.scaleSnap);
+        if (!readBool("ShowRenderingRegion", options.showRenderingRegion)) return;
+        if (!readBool("ExportHiddenObjects", options.exportHiddenObjects)) return;
+        if (!readBool("UseBackgroundSceneColor", options.useBackgroundSceneColor)) return;
+        if (!readInt("CreateObjectOptions", options.createObjectOptions)) return;
+        if (!readInt("DefaultSceneBackgroundColor", options.defaultSceneBackgroundColor)) return;
+        readText("PublishDirectory", settings.publishDirectory);
+        readText("OpenSaveDirectory", settings.openSaveDirectory);
+      }
+    }
+  };
+  walk();
+  return true;
+}
+
+std::string KSettingsFile::Text(const KSettings& settings) const {
+  tinyxml2::XMLDocument document;
+  document.InsertEndChild(document.NewDeclaration());  // version "1.0", encoding "UTF-8"
+  tinyxml2::XMLElement* root = document.NewElement("Ombrisk3D");
+  document.InsertEndChild(root);
+
+  tinyxml2::XMLElement* shortcuts = document.NewElement("Shortcuts");
+  root->InsertEndChild(shortcuts);
+  for (const KSettingsAction& action : settings.actions) {
+    if (action.tag != 0) continue;
+    tinyxml2::XMLElement* item = document.NewElement("Shortcut");
+    item->SetAttribute("Name", action.name.c_str());
+    item->SetAttribute("Value", shortCutToText_(action.shortCut).c_str());
+    shortcuts->InsertEndChild(item);
+  }
+  for (int slot = 0; slot < 4; ++slot) {
+    tinyxml2::XMLElement* item = document.NewElement("Reopen");
+    item->SetAttribute("Name", RecentNames[slot]);
+    item->SetAttribute("Value", settings.recent[static_cast<std::size_t>(slot)].c_str());
+    root->InsertEndChild(item);
+  }
+
+  const KOptions& options = settings.options;
+  tinyxml2::XMLElement* element = document.NewElement("Options");
+  element->SetAttribute("ShowFrameDots", BoolText(options.showFrameDots));
+  element->SetAttribute("ShowKeyFrameLabels", BoolText(options.showKeyFrameLabels));
+  element->SetAttribute("MotionLength", std::to_string(options.motionLength).c_str());
+  element->SetAttribute("RotateSnap", FormatStep(options.rotateSnap).c_str());
+  element->SetAttribute("MoveSnap", FormatStep(options.moveSnap).c_str());
+  element->SetAttribute("ScaleSnap", FormatStep(options.scaleSnap).c_str());
+  element->SetAttribute("ShowRenderingRegion", BoolText(options.showRenderingRegion));
+  element->SetAttribute("UseBackgroundSceneColor", BoolText(options.useBackgroundSceneColor));
+  element->SetAttribute("CreateObjectOptions", std::to_string(options.createObjectOptions).c_str());
+  element->SetAttribute("DefaultSceneBackgroundColor",
+                        std::to_string(options.defaultSceneBackgroundColor).c_str());
+  element->SetAttribute("PublishDirectory", settings.publishDirectory.c_str());
+  element->SetAttribute("OpenSaveDirectory", settings.openSaveDirectory.c_str());
+  element->SetAttribute("ExportHiddenObjects", BoolText(options.exportHiddenObjects));
+  root->InsertEndChild(element);
+
+  tinyxml2::XMLPrinter printer;
+  document.Print(&printer);
+  return std::string(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1));
+}
+
+bool KSettingsFile::Save(const std::string& path, const KSettings& settings) const {
+  const std::string text = Text(settings);
+  KAtomicFile file(path);
+  if (file.IsOpen()) {
+    file.Write(text.data(), text.size());
+    if (file.Commit()) return true;
+  }
+  WriteErrorLog("KSettingsFile::Save %s", file.Error().c_str());
+  return false;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/koptions.h"
+
+// The settings file "Ombrisk3D.xml": the shortcut of every action of the
+// main window, the four recent documents, the options and the publish and
+// open/save folders. The file is read once at start and written whole at
+// exit and after the options and shortcut dialogs.
+//
+// The unit works on plain data so that it does not depend on the window:
+// the caller fills a KSettings from its actions (in the order of the action
+// list), its recent-file items and the options, and copies the result back.
+// Shortcuts are the 16-bit words of the platform's shortcut text codec,
+// which the caller hands in as two functions.
+struct KSettingsAction {
+  std::string name;
+  std::uint16_t shortCut = 0;
+  // An action whose tag is not 0 is not written (the objects-list change
+  // action is marked so); reading matches actions by name alone.
+  int tag = 0;
+};
+
+struct KSettings {
+  std::vector<KSettingsAction> actions;
+  std::array<std::string, 4> recent;  // Reopen0 .. Reopen3, empty for an empty slot
+  KOptions options;                   // the snap switch is neither read nor written
+  std::string publishDirectory;
+  std::string openSaveDirectory;
+};
+
+class KSettingsFile {
+ public:
+  using TextToShortCutFunction = std::uint16_t (*)(const std::string& text);
+  using ShortCutToTextFunction = std::string (*)(std::uint16_t shortCut);
+
+  // Files larger than this are refused unread.
+  static constexpr std::size_t MaxFileSize = 1 << 20;
+
+  KSettingsFile(TextToShortCutFunction textToShortCut, ShortCutToTextFunction shortCutToText)
+      : textToShortCut_(textToShortCut), shortCutToText_(shortCutToText) {}
+
+  // Reads the file into settings. False, with settings untouched, when the
+  // file is missing, unreadable, too large or not well-formed XML. A root of
+  // another name applies nothing (true). Otherwise its parts are applied in
+  // document order; a value that cannot be converted ends the reading there,
+  // and what was applied before stays (true). Nothing is shown to the user.
+  bool Load(const std::string& path, KSettings& settings) const;
+  // The same over bytes in memory: text in UTF-8 (a byte-order mark may
+  // say UTF-16), or Windows-1252 when the bytes are not valid UTF-8.
+  bool Parse(const char* data, std::size_t size, KSettings& settings) const;
+
+  // Writes the whole file atomically: on any failure the old file stays as
+  // it was and a line goes to the log (false); nothing is shown.
+  bool Save(const std::string& path, const KSettings& settings) const;
+  // The text that Save writes, in UTF-8.
+  std::string Text(const KSettings& settings) const;
+
+ private:
+  TextToShortCutFunction textToShortCut_;
+  ShortCutToTextFunction shortCutToText_;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "core/ksettingsfile.h"
+
+class KActionList;
+
+// The main window's side of the settings file: the shortcuts of its action
+// list, its four recent-file names, the options and its two folders, read
+// from and written to the file with the platform's shortcut text codec.
+class KSettingsStore {
+ public:
+  struct Window {
+    KActionList* actions = nullptr;
+    std::array<std::string, 4>* recent = nullptr;  // Reopen0 .. Reopen3
+    KOptions* options = nullptr;                   // its snap switch is left alone
+    std::string* publishDirectory = nullptr;
+    std::string* openSaveDirectory = nullptr;
+  };
+
+  // Reads the file into the window's state (see KSettingsFile::Load); false
+  // when the file was missing or could not be read, with nothing changed.
+  static bool Load(const std::string& path, const Window& window);
+  // Writes the whole file from the window's state; the old file stays as it
+  // was when that fails (false, logged, nothing shown).
+  static bool Save(const std::string& path, const Window& window);
+};

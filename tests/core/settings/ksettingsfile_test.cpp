@@ -1,0 +1,389 @@
+// The settings file with the platform's real shortcut text codec and real
+// files on disk.
+#include "core/ksettingsfile.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "core/klog.h"
+#include "platform/kshortcuttext.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint16_t CtrlO = KShortCut::Ctrl | 'O';
+constexpr std::uint16_t CtrlS = KShortCut::Ctrl | 'S';
+constexpr std::uint16_t ShiftCtrlS = KShortCut::Shift | KShortCut::Ctrl | 'S';
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+class KSettingsFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("ksettingsfile_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "log");
+    SetLogFolder((dir_ / "log").string());
+    path_ = (dir_ / "Ombrisk3D.xml").string();
+  }
+  void TearDown() override {
+    SetLogFolder("");
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir_);
+  }
+
+  // The actions as the main window declares them, the objects-list change
+  // one marked with tag 1.
+  static KSettings Fresh() {
+    KSettings settings;
+    settings.actions = {{"actionOpen", CtrlO, 0},
+                        {"actionSave", CtrlS, 0},
+                        {"actionObjectListChange", KShortCut::Ctrl | 'L', 1},
+                        {"actionHelp", 0, 0}};
+    settings.publishDirectory = "/home/u/Documents/Quarnell/Ombrisk/";
+    settings.openSaveDirectory = "/home/u/Documents/Quarnell/Ombrisk/";
+    return settings;
+  }
+
+  std::string LogText() {
+    std::string all;
+    for (const auto& entry : fs::directory_iterator(dir_ / "log")) all += ReadFile(entry.path());
+    return all;
+  }
+
+  fs::path dir_;
+  std::string path_;
+  const KSettingsFile file_{TextToShortCut, ShortCutToText};
+};
+
+KSettings Changed() {
+  KSettings settings;
+  settings.actions = {{"actionOpen", CtrlO, 0},
+                      {"actionSave", ShiftCtrlS, 0},
+                      {"actionObjectListChange", KShortCut::Ctrl | 'L', 1},
+                      {"actionHelp", 0, 0}};
+  settings.recent = {"/home/u/caf\xC3\xA9 & <b>.omb", "/home/u/b.omb", "", ""};
+  settings.options.showFrameDots = false;
+  settings.options.motionLength = 250;
+  settings.options.rotateSnap = 7.5f;
+  settings.options.moveSnap = 0.12345f;
+  settings.options.scaleSnap = 2.0f;
+  settings.options.useBackgroundSceneColor = true;
+  settings.options.exportHiddenObjects = true;
+  settings.options.createObjectOptions = 2;
+  settings.options.defaultSceneBackgroundColor = 0x336699;
+  settings.options.snap = true;
+  settings.publishDirectory = "/pub/";
+  settings.openSaveDirectory = "/open/";
+  return settings;
+}
+
+const char* const Golden =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Ombrisk3D>\n"
+    "    <Shortcuts>\n"
+    "        <Shortcut Name=\"actionOpen\" Value=\"Ctrl+O\"/>\n"
+    "        <Shortcut Name=\"actionSave\" Value=\"Shift+Ctrl+S\"/>\n"
+    "        <Shortcut Name=\"actionHelp\" Value=\"\"/>\n"
+    "    </Shortcuts>\n"
+    "    <Reopen Name=\"Reopen0\" Value=\"/home/u/caf\xC3\xA9 &amp; &lt;b&gt;.omb\"/>\n"
+    "    <Reopen Name=\"Reopen1\" Value=\"/home/u/b.omb\"/>\n"
+    "    <Reopen Name=\"Reopen2\" Value=\"\"/>\n"
+    "    <Reopen Name=\"Reopen3\" Value=\"\"/>\n"
+    "    <Options ShowFrameDots=\"false\" ShowKeyFrameLabels=\"true\" MotionLength=\"250\" "
+    "RotateSnap=\"7.500\" MoveSnap=\"0.123\" ScaleSnap=\"2.000\" ShowRenderingRegion=\"true\" "
+    "UseBackgroundSceneColor=\"true\" CreateObjectOptions=\"2\" "
+    "DefaultSceneBackgroundColor=\"3368601\" PublishDirectory=\"/pub/\" "
+    "OpenSaveDirectory=\"/open/\" ExportHiddenObjects=\"true\"/>\n"
+    "</Ombrisk3D>\n";
+
+// The golden file, written in the C locale and again under a locale whose
+// decimal separator is a comma (where one is installed), then read back.
+TEST_F(KSettingsFileTest, WritesTheGoldenFileInEveryLocaleAndReadsItBack) {
+  ASSERT_TRUE(file_.Save(path_, Changed()));
+  EXPECT_EQ(ReadFile(path_), Golden);
+
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  const char* comma = nullptr;
+  auto find = [&comma] {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE", "fr_FR"}) {
+      if (std::setlocale(LC_ALL, name) != nullptr) {
+        comma = name;
+        return;
+      }
+    }
+  };
+  find();
+  if (comma == nullptr) {
+    // Not installed: compile one into a folder of the test's own, where the
+    // system has the locale sources.
+    const fs::path locales = dir_ / "locales";
+    fs::create_directories(locales);
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + (locales / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == 0) {
+      ::setenv("LOCPATH", locales.c_str(), 1);
+      find();
+      ::unsetenv("LOCPATH");
+    }
+  }
+  if (comma != nullptr) {
+    EXPECT_EQ(std::string(std::localeconv()->decimal_point), ",");
+    fs::remove(path_);
+    const bool saved = file_.Save(path_, Changed());
+    KSettings back = Fresh();
+    const bool loaded = file_.Load(path_, back);
+    std::setlocale(LC_ALL, previous.c_str());
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(ReadFile(path_), Golden) << comma;
+    ASSERT_TRUE(loaded);
+    EXPECT_FLOAT_EQ(back.options.rotateSnap, 7.5f);
+    EXPECT_FLOAT_EQ(back.options.moveSnap, 0.123f);
+  }
+
+  KSettings back = Fresh();
+  ASSERT_TRUE(file_.Load(path_, back));
+  EXPECT_EQ(back.actions[1].shortCut, ShiftCtrlS);
+  EXPECT_EQ(back.actions[2].shortCut, KShortCut::Ctrl | 'L');
+  EXPECT_EQ(back.recent[0], "/home/u/caf\xC3\xA9 & <b>.omb");
+  EXPECT_EQ(back.recent[1], "/home/u/b.omb");
+  EXPECT_EQ(back.options.motionLength, 250);
+  EXPECT_FLOAT_EQ(back.options.moveSnap, 0.123f) << "written with three decimals";
+  EXPECT_FALSE(back.options.snap) << "the snap switch is not stored";
+  EXPECT_EQ(back.options.defaultSceneBackgroundColor, 0x336699);
+  EXPECT_EQ(back.publishDirectory, "/pub/");
+  // Read back and written again: the same bytes.
+  back.options.snap = true;
+  EXPECT_EQ(file_.Text(back), Golden);
+  if (comma == nullptr) GTEST_SKIP() << "no locale with a decimal comma is installed";
+}
+
+struct DamagedCase {
+  const char* name;
+  const char* text;  // null: no file
+  bool loaded;
+  void (*check)(const KSettings& s);
+};
+
+void Untouched(const KSettings& s) {
+  const KSettings fresh = [] {
+    KSettings f;
+    f.options = KOptions();
+    return f;
+  }();
+  EXPECT_EQ(s.actions[0].shortCut, CtrlO);
+  EXPECT_EQ(s.actions[1].shortCut, CtrlS);
+  EXPECT_EQ(s.recent, fresh.recent);
+  EXPECT_TRUE(s.options.showFrameDots);
+  EXPECT_EQ(s.options.motionLength, 100);
+  EXPECT_FLOAT_EQ(s.options.rotateSnap, 5.0f);
+  EXPECT_EQ(s.publishDirectory, "/home/u/Documents/Quarnell/Ombrisk/");
+}
+
+const DamagedCase DamagedCases[] = {
+    {"missing", nullptr, false, Untouched},
+    {"malformed", "<Ombrisk3D><Options MotionLength=\"7\"></Ombrisk3D>", false, Untouched},
+    {"wrong root", "<ombrisk3d><Options MotionLength=\"7\"/></ombrisk3d>", true, Untouched},
+    {"not xml at all", "\x01\x02\xFF garbage", false, Untouched},
+    {"only MotionLength", "<Ombrisk3D><Options MotionLength=\" 7\"/></Ombrisk3D>", true,
+     [](const KSettings& s) {
+       EXPECT_EQ(s.options.motionLength, 7);
+       KSettings expected;
+       expected.options.motionLength = 7;
+       EXPECT_EQ(s.options.showFrameDots, expected.options.showFrameDots);
+       EXPECT_FLOAT_EQ(s.options.moveSnap, expected.options.moveSnap);
+       EXPECT_EQ(s.actions[1].shortCut, CtrlS);
+       EXPECT_EQ(s.publishDirectory, "/home/u/Documents/Quarnell/Ombrisk/");
+     }},
+    {"bad MotionLength after good values",
+     "<Ombrisk3D><Reopen Name=\"Reopen3\" Value=\"/d.omb\"/>"
+     "<Options ShowFrameDots=\"FALSE\" ShowKeyFrameLabels=\"0\" MotionLength=\"1.5\" "
+     "RotateSnap=\"9\" ExportHiddenObjects=\"true\" PublishDirectory=\"/x/\"/>"
+     "<Reopen Name=\"Reopen0\" Value=\"/a.omb\"/>"
+     "<Shortcuts><Shortcut Name=\"actionSave\" Value=\"F2\"/></Shortcuts></Ombrisk3D>",
+     true,
+     [](const KSettings& s) {
+       EXPECT_FALSE(s.options.showFrameDots);
+       EXPECT_FALSE(s.options.showKeyFrameLabels);
+       EXPECT_EQ(s.options.motionLength, 100);
+       EXPECT_FLOAT_EQ(s.options.rotateSnap, 5.0f);
+       EXPECT_FALSE(s.options.exportHiddenObjects);
+       EXPECT_EQ(s.publishDirectory, "/home/u/Documents/Quarnell/Ombrisk/");
+       EXPECT_EQ(s.recent[3], "/d.omb") << "read before the bad value";
+       EXPECT_EQ(s.recent[0], "");
+       EXPECT_EQ(s.actions[1].shortCut, CtrlS);
+     }},
+    {"a bad boolean stops too",
+     "<Ombrisk3D><Options MotionLength=\"3\" ShowRenderingRegion=\"yes\" "
+     "CreateObjectOptions=\"1\"/></Ombrisk3D>",
+     true,
+     [](const KSettings& s) {
+       EXPECT_EQ(s.options.motionLength, 3);
+       EXPECT_TRUE(s.options.showRenderingRegion);
+       EXPECT_EQ(s.options.createObjectOptions, 0);
+     }},
+    {"unknown and reordered shortcut names",
+     "<Ombrisk3D><Shortcuts><Shortcut Name=\"actionNope\" Value=\"Ctrl+Q\"/>"
+     "<!-- a comment --><Other Name=\"actionOpen\" Value=\"F3\"/>"
+     "<Shortcut Name=\"actionsave\" Value=\"F4\"/>"
+     "<Shortcut Name=\"actionSave\" Value=\"ctrl+SHIFT+s\"/>"
+     "<Shortcut Name=\"actionHelp\" Value=\"^F1\"/>"
+     "<Shortcut Name=\"actionObjectListChange\" Value=\"NoSuchKey\"/>"
+     "</Shortcuts></Ombrisk3D>",
+     true,
+     [](const KSettings& s) {
+       EXPECT_EQ(s.actions[0].shortCut, CtrlO);
+       EXPECT_EQ(s.actions[1].shortCut, ShiftCtrlS);
+       EXPECT_EQ(s.actions[3].shortCut, KShortCut::Ctrl | KVirtualKey::F1);
+       EXPECT_EQ(s.actions[2].shortCut, 0) << "matched by name alone, whatever its tag";
+     }},
+    {"a shortcut without its value stops",
+     "<Ombrisk3D><Shortcuts><Shortcut Name=\"actionSave\" Value=\"F2\"/>"
+     "<Shortcut Name=\"actionOpen\"/><Shortcut Name=\"actionHelp\" Value=\"F1\"/></Shortcuts>"
+     "<Options MotionLength=\"9\"/></Ombrisk3D>",
+     true,
+     [](const KSettings& s) {
+       EXPECT_EQ(s.actions[1].shortCut, KVirtualKey::F1 + 1);
+       EXPECT_EQ(s.actions[0].shortCut, CtrlO);
+       EXPECT_EQ(s.actions[3].shortCut, 0);
+       EXPECT_EQ(s.options.motionLength, 100);
+     }},
+    {"bad Reopen names",
+     "<Ombrisk3D><Reopen Name=\"reopen1\" Value=\"/x.omb\"/>"
+     "<Reopen Name=\"Reopen9\" Value=\"/y.omb\"/><Reopen Name=\"Reopen2\" Value=\"/z.omb\"/>"
+     "<Reopen Value=\"/w.omb\"/><Reopen Name=\"Reopen1\" Value=\"/v.omb\"/></Ombrisk3D>",
+     true,
+     [](const KSettings& s) {
+       EXPECT_EQ(s.recent[0], "");
+       EXPECT_EQ(s.recent[1], "") << "a Reopen without its name ends the reading";
+       EXPECT_EQ(s.recent[2], "/z.omb");
+     }},
+    {"snap steps mended",
+     "<Ombrisk3D><Options RotateSnap=\"abc\" MoveSnap=\"0.0001\" ScaleSnap=\"1e9\"/>"
+     "<Options RotateSnap=\" 2.5xyz\"/></Ombrisk3D>",
+     true,
+     [](const KSettings& s) {
+       EXPECT_FLOAT_EQ(s.options.rotateSnap, 2.5f);
+       EXPECT_FLOAT_EQ(s.options.moveSnap, 0.001f);
+       EXPECT_FLOAT_EQ(s.options.scaleSnap, 999999.0f);
+     }},
+    {"snap steps out of every range",
+     "<Ombrisk3D><Options RotateSnap=\"-3\" MoveSnap=\"1e-999\" ScaleSnap=\"1e999\"/>"
+     "<Options RotateSnap=\"nan\"/></Ombrisk3D>",
+     true,
+     [](const KSettings& s) {
+       EXPECT_FLOAT_EQ(s.options.rotateSnap, 0.001f);
+       EXPECT_FLOAT_EQ(s.options.moveSnap, 0.001f);
+       EXPECT_FLOAT_EQ(s.options.scaleSnap, 999999.0f);
+     }},
+    {"a path of an older file in Windows-1252",
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Ombrisk3D>"
+     "<Reopen Name=\"Reopen0\" Value=\"C:\\caf\xE9\x80.omb\"/></Ombrisk3D>",
+     true, [](const KSettings& s) { EXPECT_EQ(s.recent[0], "C:\\caf\xC3\xA9\xE2\x82\xAC.omb"); }},
+    {"UTF-8 with a byte-order mark",
+     "\xEF\xBB\xBF<Ombrisk3D><Reopen Name=\"Reopen0\" Value=\"/caf\xC3\xA9.omb\"/></Ombrisk3D>",
+     true, [](const KSettings& s) { EXPECT_EQ(s.recent[0], "/caf\xC3\xA9.omb"); }},
+};
+
+TEST_F(KSettingsFileTest, DamagedFilesApplyWhatCameBeforeTheDamage) {
+  for (const DamagedCase& c : DamagedCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path_);
+    if (c.text != nullptr) WriteFile(path_, c.text);
+    KSettings settings = Fresh();
+    EXPECT_EQ(file_.Load(path_, settings), c.loaded);
+    c.check(settings);
+  }
+}
+
+TEST_F(KSettingsFileTest, UnknownNamesAreDroppedAndShortcutsRewrittenShiftFirst) {
+  WriteFile(path_,
+            "<Ombrisk3D><Shortcuts><Shortcut Name=\"actionNope\" Value=\"Ctrl+Q\"/>"
+            "<Shortcut Name=\"actionSave\" Value=\"Ctrl+Shift+S\"/></Shortcuts></Ombrisk3D>");
+  KSettings settings = Fresh();
+  ASSERT_TRUE(file_.Load(path_, settings));
+  const std::string text = file_.Text(settings);
+  EXPECT_EQ(text.find("actionNope"), std::string::npos);
+  EXPECT_NE(text.find("<Shortcut Name=\"actionSave\" Value=\"Shift+Ctrl+S\"/>"), std::string::npos);
+  EXPECT_EQ(text.find("actionObjectListChange"), std::string::npos) << "tag 1 is never written";
+}
+
+// Huge and deeply nested files are refused quickly; the defaults stay.
+TEST_F(KSettingsFileTest, RefusesHugeAndDeeplyNestedFiles) {
+  {
+    std::ofstream out(path_, std::ios::binary);
+    out << "<Ombrisk3D><Options MotionLength=\"7\"/>";
+  }
+  fs::resize_file(path_, 100u << 20);
+  std::string deep = "<Ombrisk3D>";
+  for (int i = 0; i < 100000; ++i) deep += "<a>";
+  const auto start = std::chrono::steady_clock::now();
+  KSettings settings = Fresh();
+  EXPECT_FALSE(file_.Load(path_, settings));
+  WriteFile(path_, deep);
+  EXPECT_FALSE(file_.Load(path_, settings));
+  Untouched(settings);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_NE(LogText().find("KSettingsFile::Load"), std::string::npos);
+}
+
+// A folder that cannot be written, and a full disk (a file-size limit, which
+// holds for every user, where the folder's mode does not hold for root):
+// the old file stays byte for byte, a line goes to the log, no stray file.
+TEST_F(KSettingsFileTest, AFailedWriteKeepsTheOldFileAndLogsIt) {
+  ASSERT_TRUE(file_.Save(path_, Fresh()));
+  const std::string old = ReadFile(path_);
+  const std::string text = file_.Text(Changed());
+
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  for (std::size_t limit : {std::size_t{0}, std::size_t{100}, text.size() - 1}) {
+    SCOPED_TRACE(limit);
+    rlimit cut = saved;
+    cut.rlim_cur = limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+    const bool ok = file_.Save(path_, Changed());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ReadFile(path_), old);
+  }
+  std::signal(SIGXFSZ, SIG_DFL);
+
+  if (::geteuid() != 0) {
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_FALSE(file_.Save(path_, Changed()));
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+    EXPECT_EQ(ReadFile(path_), old);
+  }
+  EXPECT_FALSE(file_.Save((dir_ / "no such folder" / "Ombrisk3D.xml").string(), Changed()));
+
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_)) ++files;
+  EXPECT_EQ(files, 2) << "the old file and the log folder only";
+  EXPECT_NE(LogText().find("KSettingsFile::Save"), std::string::npos);
+}
+
+}  // namespace

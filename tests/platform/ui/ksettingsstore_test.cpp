@@ -1,0 +1,67 @@
+// The main window's state through the settings file and back, with a real
+// action list and a real file.
+
+#include "platform/ksettingsstore.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/kactionlist.h"
+#include "platform/kshortcuttext.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace KShortCut;
+
+TEST(KSettingsStore, RoundTripsTheWindowStateAndSkipsTheMarkedAction) {
+  const fs::path dir = fs::temp_directory_path() / ("ksettingsstore_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string path = (dir / "Ombrisk3D.xml").string();
+
+  KActionList actions;
+  actions.Add("actionOpen", "Open", "File", Ctrl | 'O');
+  actions.Add("actionObjectListChange", "", "", Ctrl | 'L')->SetTag(1);
+  actions.Add("actionSave", "Save", "File", Ctrl | 'S');
+  std::array<std::string, 4> recent = {"/a.omb", "", "", ""};
+  KOptions options;
+  options.motionLength = 42;
+  std::string publish = "/pub/", openSave = "/open/";
+  const KSettingsStore::Window window{&actions, &recent, &options, &publish, &openSave};
+  ASSERT_TRUE(KSettingsStore::Save(path, window));
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text.find("actionObjectListChange"), std::string::npos);
+
+  KActionList fresh;
+  fresh.Add("actionOpen", "Open", "File", Ctrl | 'O');
+  fresh.Add("actionObjectListChange", "", "", Ctrl | 'L')->SetTag(1);
+  fresh.Add("actionSave", "Save", "File", KVirtualKey::F12);
+  fresh.Add("actionNew", "New", "File", Ctrl | 'N');
+  std::array<std::string, 4> freshRecent;
+  KOptions freshOptions;
+  freshOptions.snap = true;
+  std::string freshPublish = "/docs/", freshOpenSave = "/docs/";
+  ASSERT_TRUE(KSettingsStore::Load(
+      path, {&fresh, &freshRecent, &freshOptions, &freshPublish, &freshOpenSave}));
+  EXPECT_EQ(fresh.At(0)->ShortCut(), Ctrl | 'O');
+  EXPECT_EQ(fresh.At(1)->ShortCut(), Ctrl | 'L') << "not in the file: kept";
+  EXPECT_EQ(fresh.At(2)->ShortCut(), Ctrl | 'S');
+  EXPECT_EQ(fresh.At(3)->ShortCut(), Ctrl | 'N');
+  EXPECT_EQ(freshRecent, recent);
+  EXPECT_EQ(freshOptions.motionLength, 42);
+  EXPECT_TRUE(freshOptions.snap) << "the run's snap switch is not the file's";
+  EXPECT_EQ(freshPublish, "/pub/");
+  EXPECT_EQ(freshOpenSave, "/open/");
+
+  EXPECT_FALSE(
+      KSettingsStore::Load((dir / "missing.xml").string(),
+                           {&fresh, &freshRecent, &freshOptions, &freshPublish, &freshOpenSave}));
+  fs::remove_all(dir);
+}
+
+}  // namespace
