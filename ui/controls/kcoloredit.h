@@ -6,6 +6,7 @@
 #include "platform/kcontrol.h"
 
 class KColorPicker;
+class KHintWindow;
 class KInnerEdit;
 class KPictureSet;
 
@@ -37,6 +38,8 @@ class KColorEdit : public KControl {
 
   KInnerEdit* Edit() const { return edit_; }
   KColorPicker* Picker() const { return picker_; }
+  // The pop-up holding the picker, opened below the control by the button.
+  KHintWindow* Popup() const { return popup_; }
   bool ButtonHover() const { return hover_; }
   bool ButtonPressed() const { return pressed_; }
 
@@ -63,9 +66,12 @@ class KColorEdit : public KControl {
   void EditEnter();
   void EditExit();
   void PickerChange();
+  // The pop-up closed: the control counts as left.
+  void PopupHide();
 
   bool hover_ = false;
   bool pressed_ = false;
+  KHintWindow* popup_ = nullptr;
   KColorPicker* picker_ = nullptr;
   int value_ = 0;
   int editWidth_ = 50;
