@@ -11,8 +11,9 @@ class KInnerEdit;
 class KPictureSet;
 
 // A colour value 0xRRGGBB edited as six hexadecimal digits, with a caption,
-// a rounded entry box and a button beside it that places the colour panel
-// (KColorPicker) on the value.
+// a rounded entry box and a button beside it that opens the colour panel
+// (KColorPicker), placed on the value, in a pop-up below the control;
+// opening raises OnEnter and the pop-up closing raises OnExit.
 //
 // The value follows the text live: every change of the text, typed, pasted
 // or set from code, reads it as hexadecimal (its leading hexadecimal
