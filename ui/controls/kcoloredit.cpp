@@ -4,6 +4,7 @@
 
 #include "platform/kcanvas.h"
 #include "ui/controls/kcolorpicker.h"
+#include "ui/controls/khintwindow.h"
 #include "ui/controls/kinneredit.h"
 #include "ui/controls/kpalette.h"
 #include "ui/controls/kpictureset.h"
@@ -38,10 +39,13 @@ KColorEdit::KColorEdit(QObject* owner) : KControl(owner) {
   edit_->OnEnter = [this] { EditEnter(); };
   edit_->OnExit = [this] { EditExit(); };
   edit_->OnChange = [this] { EditChange(); };
-  picker_ = new KColorPicker(this);
-  picker_->hide();
-  picker_->move(10, 10);
+  popup_ = new KHintWindow(this);
+  popup_->OnHide = [this](KControl*) { PopupHide(); };
+  popup_->OnExit = [](KControl*) {};
+  picker_ = new KColorPicker(popup_);
   picker_->OnChange = [this](KControl*) { PickerChange(); };
+  picker_->move(10, 10);
+  popup_->SetBounds(popup_->Left(), popup_->Top(), picker_->Width() + 20, picker_->Height() + 20);
   Resize();
 }
 
@@ -50,6 +54,8 @@ KColorEdit::~KColorEdit() {
   edit_ = nullptr;
   delete picker_;
   picker_ = nullptr;
+  delete popup_;
+  popup_ = nullptr;
 }
 
 int KColorEdit::ReadHex(const QString& text) {
@@ -209,8 +215,11 @@ void KColorEdit::MouseUp(KMouseButton button, int, int x, int y) {
   picker_->SetColor(value_);  // feeds the panel's colour back at once
   if (y >= 0 && y < 22 && x > captionWidth_ + editWidth_ && x < width()) {
     DoEnter();
+    popup_->ShowBelowParent();
   }
 }
+
+void KColorEdit::PopupHide() { DoExit(); }
 
 void KColorEdit::MouseEnter() {
   if (isEnabled()) {

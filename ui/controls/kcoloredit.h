@@ -6,12 +6,14 @@
 #include "platform/kcontrol.h"
 
 class KColorPicker;
+class KHintWindow;
 class KInnerEdit;
 class KPictureSet;
 
 // A colour value 0xRRGGBB edited as six hexadecimal digits, with a caption,
-// a rounded entry box and a button beside it that places the colour panel
-// (KColorPicker) on the value.
+// a rounded entry box and a button beside it that opens the colour panel
+// (KColorPicker), placed on the value, in a pop-up below the control;
+// opening raises OnEnter and the pop-up closing raises OnExit.
 //
 // The value follows the text live: every change of the text, typed, pasted
 // or set from code, reads it as hexadecimal (its leading hexadecimal
@@ -37,6 +39,8 @@ class KColorEdit : public KControl {
 
   KInnerEdit* Edit() const { return edit_; }
   KColorPicker* Picker() const { return picker_; }
+  // The pop-up holding the picker, opened below the control by the button.
+  KHintWindow* Popup() const { return popup_; }
   bool ButtonHover() const { return hover_; }
   bool ButtonPressed() const { return pressed_; }
 
@@ -63,9 +67,12 @@ class KColorEdit : public KControl {
   void EditEnter();
   void EditExit();
   void PickerChange();
+  // The pop-up closed: the control counts as left.
+  void PopupHide();
 
   bool hover_ = false;
   bool pressed_ = false;
+  KHintWindow* popup_ = nullptr;
   KColorPicker* picker_ = nullptr;
   int value_ = 0;
   int editWidth_ = 50;

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "platform/kcanvas.h"
+#include "ui/controls/kbutton.h"
+#include "ui/controls/khintwindow.h"
 #include "ui/controls/kpictures.h"
 #include "ui/controls/kspinedit.h"
 
@@ -129,6 +131,13 @@ KColorPicker::KColorPicker(QObject* owner) : KControl(owner) {
     *edits[k] = edit;
   }
   ApplyHSV();
+  // Inside a pop-up the panel closes it with its own button.
+  if (auto* popup = dynamic_cast<KHintWindow*>(parentWidget())) {
+    ok_ = new KButton(this);
+    ok_->SetBounds(240, 176, 60, ok_->Height());
+    ok_->SetCaption("OK");
+    ok_->OnClick = [popup](KControl*) { popup->HideWindow(); };
+  }
 }
 
 KColorPicker::~KColorPicker() = default;

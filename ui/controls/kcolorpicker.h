@@ -5,6 +5,7 @@
 #include "platform/kbitmap.h"
 #include "platform/kcontrol.h"
 
+class KButton;
 class KSpinEdit;
 
 // The colour panel of the colour edit, 300 x 200: a saturation/value
@@ -51,6 +52,8 @@ class KColorPicker : public KControl {
   KSpinEdit* RedEdit() const { return red_; }
   KSpinEdit* GreenEdit() const { return green_; }
   KSpinEdit* BlueEdit() const { return blue_; }
+  // The "OK" button, made only when the panel sits in a pop-up.
+  KButton* OKButton() const { return ok_; }
 
  protected:
   void Paint(KCanvas& canvas) override;
@@ -73,6 +76,7 @@ class KColorPicker : public KControl {
   int hueBarX_ = 210;
   int hue_ = 0;
   KSpinEdit* red_ = nullptr;
+  KButton* ok_ = nullptr;
   KSpinEdit* green_ = nullptr;
   KSpinEdit* blue_ = nullptr;
   bool updating_ = false;

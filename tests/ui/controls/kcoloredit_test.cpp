@@ -14,7 +14,9 @@
 #include "platform/kcanvas.h"
 #include "platform/kshortcutsuspension.h"
 #include "support/glharness.h"
+#include "ui/controls/kbutton.h"
 #include "ui/controls/kcolorpicker.h"
+#include "ui/controls/khintwindow.h"
 #include "ui/controls/kinneredit.h"
 #include "ui/controls/kpalette.h"
 #include "ui/controls/kpictures.h"
@@ -353,6 +355,69 @@ TEST(KColorEdit, ButtonPlacesThePanelOnTheValue) {
   QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(160, 10));
   EXPECT_FALSE(edit->ButtonPressed());
   edit->SetEnabled(true);
+}
+
+TEST(KColorEdit, TheButtonOpensThePickerBelowAndItsOKClosesIt) {
+  OMBRISK_NEED_DISPLAY();
+  ColorWindow w;
+  auto* edit = new KColorEdit(w.window.get());
+  edit->move(10, 10);
+  int enters = 0;
+  int exits = 0;
+  int changes = 0;
+  edit->OnEnter = [&](KControl*) { ++enters; };
+  edit->OnExit = [&](KControl*) { ++exits; };
+  edit->OnChange = [&](KControl*) { ++changes; };
+  w.Show();
+  edit->SetValue(0xFF0000);
+  changes = enters = exits = 0;
+  KHintWindow* popup = edit->Popup();
+  EXPECT_EQ(popup->size(), QSize(320, 220));
+  EXPECT_EQ(edit->Picker()->parentWidget(), popup);
+  EXPECT_EQ(edit->Picker()->pos(), QPoint(10, 10));
+  ASSERT_NE(edit->Picker()->OKButton(), nullptr);
+  KButton* ok = edit->Picker()->OKButton();
+  EXPECT_EQ(ok->geometry(), QRect(240, 176, 60, ok->Height()));
+  EXPECT_EQ(ok->Caption(), "OK");
+  EXPECT_FALSE(popup->isVisible());
+  // Released off the button: the panel takes the value, nothing opens.
+  QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(160, 10));
+  QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(174, 10));
+  EXPECT_FALSE(popup->isVisible());
+  // On the button: OnEnter, then the pop-up below the control.
+  QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(160, 10));
+  enters = 0;  // the press gave the edit the focus
+  QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(160, 10));
+  QApplication::processEvents();
+  ASSERT_TRUE(popup->isVisible());
+  EXPECT_EQ(popup->pos(), edit->mapToGlobal(QPoint(0, edit->Height())));
+  EXPECT_EQ(enters, 1);
+  EXPECT_EQ(changes, 0);  // red comes back as red
+  // A pick in the panel sets the value live.
+  SendButton(edit->Picker(), QEvent::MouseButtonPress, Qt::LeftButton, QPoint(0, 0));
+  SendButton(edit->Picker(), QEvent::MouseButtonRelease, Qt::LeftButton, QPoint(0, 0));
+  EXPECT_EQ(edit->Value(), 0xFFFFFF);
+  EXPECT_GE(changes, 1);
+  // OK closes it: OnExit once.
+  exits = 0;
+  QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  QApplication::processEvents();
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(edit->Value(), 0xFFFFFF);
+  // Opened again and closed by a click elsewhere: OnExit again.
+  QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(160, 10));
+  QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(160, 10));
+  QApplication::processEvents();
+  ASSERT_TRUE(popup->isVisible());
+  exits = 0;
+  QTest::mouseClick(w.window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 280));
+  QApplication::processEvents();
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_EQ(exits, 1);
+  // A panel outside a pop-up has no OK button.
+  auto* loose = new KColorPicker(w.window.get());
+  EXPECT_EQ(loose->OKButton(), nullptr);
 }
 
 TEST(KColorEdit, ShortcutsAreSuspendedWhileTheEditHasTheFocus) {
