@@ -5,9 +5,8 @@
 // as ours. Linked into the benchmarks only, never into the program.
 
 #if OMBRISK_REFERENCE_ASSIMP
-#include <benchmark/benchmark.h>
-
 #include <assimp/scene.h>
+#include <benchmark/benchmark.h>
 
 #include <assimp/Importer.hpp>
 #include <cstdint>

@@ -27,7 +27,12 @@ void BoxCreate(benchmark::State& state) {
   state.counters["faces"] = resource.GetFaceCount();
 }
 // Segments; 0 segmented, 1 tiled, 2 skew tiled.
-BENCHMARK(BoxCreate)->Args({10, 0})->Args({50, 0})->Args({100, 0})->Args({100, 1})->Args({100, 2})
+BENCHMARK(BoxCreate)
+    ->Args({10, 0})
+    ->Args({50, 0})
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Args({100, 2})
     ->Unit(benchmark::kMillisecond);
 
 void PlaneCreate(benchmark::State& state) {

@@ -2,14 +2,13 @@
 // scene reader does, and from memory.
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "core/kstreamutils.h"
 

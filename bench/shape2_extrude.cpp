@@ -5,8 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -50,7 +50,11 @@ void ExtrudeCreate(benchmark::State& state) {
   state.counters["faces"] = resource.GetFaceCount();
 }
 // Points; 0 linear (closed, capped), 1 radial.
-BENCHMARK(ExtrudeCreate)->Args({100, 0})->Args({1000, 0})->Args({10000, 0})->Args({1000, 1})
+BENCHMARK(ExtrudeCreate)
+    ->Args({100, 0})
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({1000, 1})
     ->Unit(benchmark::kMillisecond);
 
 void ProfileLoad(benchmark::State& state) {

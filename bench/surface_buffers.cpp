@@ -60,27 +60,31 @@ void Rebuild(benchmark::State& state, long long items, Build build) {
 
 void BM_BuildFill(benchmark::State& state) {
   const Grid g = MakeGrid(static_cast<int>(state.range(0)));
-  Rebuild(state, static_cast<long long>(g.faces.size()),
-          [&](KVertexBuffer& buffer) { return KSurfaceBufferBuilder::BuildFill(buffer, g.vertices, g.faces, true); });
+  Rebuild(state, static_cast<long long>(g.faces.size()), [&](KVertexBuffer& buffer) {
+    return KSurfaceBufferBuilder::BuildFill(buffer, g.vertices, g.faces, true);
+  });
 }
 
 void BM_BuildLines(benchmark::State& state) {
   const Grid g = MakeGrid(static_cast<int>(state.range(0)));
   Rebuild(state, static_cast<long long>(g.faces.size()), [&](KVertexBuffer& buffer) {
-    return KSurfaceBufferBuilder::BuildLines(buffer, g.vertices, g.faces, [] { return std::rand(); });
+    return KSurfaceBufferBuilder::BuildLines(buffer, g.vertices, g.faces,
+                                             [] { return std::rand(); });
   });
 }
 
 void BM_BuildOutline(benchmark::State& state) {
   const Grid g = MakeGrid(static_cast<int>(state.range(0)));
-  Rebuild(state, static_cast<long long>(g.faces.size()),
-          [&](KVertexBuffer& buffer) { return KSurfaceBufferBuilder::BuildOutline(buffer, g.vertices, g.faces); });
+  Rebuild(state, static_cast<long long>(g.faces.size()), [&](KVertexBuffer& buffer) {
+    return KSurfaceBufferBuilder::BuildOutline(buffer, g.vertices, g.faces);
+  });
 }
 
 void BM_BuildPoints(benchmark::State& state) {
   const Grid g = MakeGrid(static_cast<int>(state.range(0)));
-  Rebuild(state, static_cast<long long>(g.vertices.size()),
-          [&](KVertexBuffer& buffer) { return KSurfaceBufferBuilder::BuildPoints(buffer, g.vertices); });
+  Rebuild(state, static_cast<long long>(g.vertices.size()), [&](KVertexBuffer& buffer) {
+    return KSurfaceBufferBuilder::BuildPoints(buffer, g.vertices);
+  });
 }
 
 // The first build of a run, into memory nothing has touched yet.

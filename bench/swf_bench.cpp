@@ -23,8 +23,10 @@
 namespace {
 
 std::vector<std::uint8_t> Fixture(const std::string& name) {
-  std::ifstream in(std::string(OMBRISK_SOURCE_DIR) + "/tests/swf/fixtures/" + name, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ifstream in(std::string(OMBRISK_SOURCE_DIR) + "/tests/swf/fixtures/" + name,
+                   std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
+                                   std::istreambuf_iterator<char>());
 }
 
 constexpr std::uint32_t SceneSize = 1u << 20;
@@ -64,9 +66,11 @@ void BM_Load(benchmark::State& state, const char* name) {
   std::vector<std::uint8_t> file = Fixture(name);
   for (auto _ : state) {
     KSWF movie;
-    benchmark::DoNotOptimize(movie.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())));
+    benchmark::DoNotOptimize(
+        movie.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())));
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(file.size()));
 }
 
 void BM_BuildBody(benchmark::State& state, const char* name) {
@@ -80,14 +84,16 @@ void BM_BuildBody(benchmark::State& state, const char* name) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(movie.BuildBody(body));
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(body.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(body.size()));
 }
 
 void BM_LoadMovieWithScene(benchmark::State& state) {
   const std::vector<std::uint8_t>& file = MovieWithScene();
   for (auto _ : state) {
     KSWF movie;
-    benchmark::DoNotOptimize(movie.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())));
+    benchmark::DoNotOptimize(
+        movie.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())));
   }
 }
 
@@ -121,12 +127,14 @@ void BM_LoadAndPrepareLargeMovie(benchmark::State& state) {
   static const abctest::Bytes file = abctest::LargeMovie();
   for (auto _ : state) {
     KSWF movie(std::make_unique<KSWFObfuscator>());
-    if (!movie.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())) || !movie.Prepare()) {
+    if (!movie.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())) ||
+        !movie.Prepare()) {
       state.SkipWithError("the movie does not prepare");
       return;
     }
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(file.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(file.size()));
 }
 
 BENCHMARK_CAPTURE(BM_Load, shapes_cws, "shapes.swf");
@@ -154,7 +162,8 @@ class KRatioReporter : public benchmark::ConsoleReporter {
     auto load = times_.find("BM_LoadMovieWithScene");
     auto floor = times_.find("BM_UncompressAndCopy");
     if (load != times_.end() && floor != times_.end() && floor->second > 0) {
-      std::printf("load of a movie with a 1 MiB scene / (uncompress + copy): %.2f\n", load->second / floor->second);
+      std::printf("load of a movie with a 1 MiB scene / (uncompress + copy): %.2f\n",
+                  load->second / floor->second);
     }
   }
 

@@ -41,10 +41,12 @@ const Bytes& Photo(unsigned side) {
       const double x = static_cast<double>(i) / side;
       const double y = static_cast<double>(j) / side;
       const double wave = 40 * std::sin(x * 37 + std::cos(y * 23) * 3) * std::cos(y * 29);
-      const int base[3] = {static_cast<int>(60 + 120 * x + wave), static_cast<int>(90 + 80 * y - wave / 2),
+      const int base[3] = {static_cast<int>(60 + 120 * x + wave),
+                           static_cast<int>(90 + 80 * y - wave / 2),
                            static_cast<int>(150 - 60 * x * y + wave / 3)};
       unsigned char* p = image.Pixels() + (static_cast<std::size_t>(j) * side + i) * 3;
-      for (int c = 0; c < 3; ++c) p[c] = static_cast<unsigned char>(std::clamp(base[c] + grain(random), 0, 255));
+      for (int c = 0; c < 3; ++c)
+        p[c] = static_cast<unsigned char>(std::clamp(base[c] + grain(random), 0, 255));
     }
   bytes = image.EncodeJpeg(90);
   return bytes;
@@ -56,7 +58,8 @@ std::string PhotoFile(unsigned side) {
   if (!written[side]) {
     const Bytes& bytes = Photo(side);
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     written[side] = true;
   }
   return path;
@@ -112,12 +115,13 @@ void BM_Convert(benchmark::State& state) {
 void BM_Djpeg(benchmark::State& state) {
   const std::string path = PhotoFile(static_cast<unsigned>(state.range(0)));
   std::string program = "djpeg", out = "-outfile", sink = "/dev/null";
-  char* argv[] = {program.data(), out.data(), sink.data(), const_cast<char*>(path.c_str()), nullptr};
+  char* argv[] = {program.data(), out.data(), sink.data(), const_cast<char*>(path.c_str()),
+                  nullptr};
   for (auto _ : state) {
     pid_t pid = 0;
     int status = 0;
-    if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid ||
-        !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (posix_spawnp(&pid, "djpeg", nullptr, nullptr, argv, environ) != 0 ||
+        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
       state.SkipWithError("djpeg failed (the package libjpeg-turbo-progs has it)");
       break;
     }

@@ -128,7 +128,8 @@ void KExtensions::Load() {
 }
 
 bool KExtensions::HasBufferObjects() const {
-  return genBuffers_ != nullptr && bindBuffer_ != nullptr && bufferData_ != nullptr && deleteBuffers_ != nullptr;
+  return genBuffers_ != nullptr && bindBuffer_ != nullptr && bufferData_ != nullptr &&
+         deleteBuffers_ != nullptr;
 }
 
 bool KExtensions::HasShaders() const {
@@ -137,7 +138,9 @@ bool KExtensions::HasShaders() const {
          useProgram_ != nullptr;
 }
 
-bool KExtensions::HasMultitexture() const { return clientActiveTexture_ != nullptr && activeTexture_ != nullptr; }
+bool KExtensions::HasMultitexture() const {
+  return clientActiveTexture_ != nullptr && activeTexture_ != nullptr;
+}
 
 void KExtensions::GenBuffers(GLsizei count, GLuint* names) {
   if (genBuffers_ == nullptr) {
@@ -175,9 +178,12 @@ void KExtensions::BufferData(GLenum target, std::ptrdiff_t size, const void* dat
   }
 }
 
-GLuint KExtensions::CreateShader(GLenum kind) { return createShader_ != nullptr ? createShader_(kind) : 0; }
+GLuint KExtensions::CreateShader(GLenum kind) {
+  return createShader_ != nullptr ? createShader_(kind) : 0;
+}
 
-void KExtensions::ShaderSource(GLuint shader, GLsizei count, const char* const* strings, const GLint* lengths) {
+void KExtensions::ShaderSource(GLuint shader, GLsizei count, const char* const* strings,
+                               const GLint* lengths) {
   if (shaderSource_ != nullptr) {
     shaderSource_(shader, count, strings, lengths);
   }
@@ -249,7 +255,8 @@ void KExtensions::GetProgramInfoLog(GLuint program, GLsizei size, GLsizei* lengt
   }
 }
 
-void KExtensions::SecondaryColorPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) {
+void KExtensions::SecondaryColorPointer(GLint size, GLenum type, GLsizei stride,
+                                        const void* pointer) {
   if (secondaryColorPointer_ != nullptr) {
     secondaryColorPointer_(size, type, stride, pointer);
   }

@@ -72,9 +72,10 @@ class KExtensions {
   void (*bindBuffer_)(GLenum, GLuint) = nullptr;
   void (*bufferData_)(GLenum, std::ptrdiff_t, const void*, GLenum) = nullptr;
   void (*deleteBuffers_)(GLsizei, const GLuint*) = nullptr;
-  void (*texImage3D_)(GLenum, GLint, GLint, GLsizei, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*) = nullptr;
-  void (*texSubImage3D_)(GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLenum, GLenum,
-                        const void*) = nullptr;
+  void (*texImage3D_)(GLenum, GLint, GLint, GLsizei, GLsizei, GLsizei, GLint, GLenum, GLenum,
+                      const void*) = nullptr;
+  void (*texSubImage3D_)(GLenum, GLint, GLint, GLint, GLint, GLsizei, GLsizei, GLsizei, GLenum,
+                         GLenum, const void*) = nullptr;
   GLuint (*createShader_)(GLenum) = nullptr;
   void (*shaderSource_)(GLuint, GLsizei, const char* const*, const GLint*) = nullptr;
   void (*compileShader_)(GLuint) = nullptr;

@@ -194,7 +194,8 @@ void KGeometrySurface::BuildLinesBuffer() {
     return;
   }
   LinesFlag = false;
-  KSurfaceBufferBuilder::BuildLines(LinesBuffer, Owner->Vertices, Faces, [] { return std::rand(); });
+  KSurfaceBufferBuilder::BuildLines(LinesBuffer, Owner->Vertices, Faces,
+                                    [] { return std::rand(); });
 }
 
 void KGeometrySurface::BuildOutlineBuffer() {

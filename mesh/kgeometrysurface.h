@@ -54,8 +54,8 @@ class KGeometrySurface {
 
   // The shader programs of the run (built at the first draw).
   static void InitializeShaderPrograms();
-  static GLuint BuildShaderProgram(const char* fragmentSource, const char* vertexSource, GLuint& fragmentShader,
-                                   GLuint& vertexShader);
+  static GLuint BuildShaderProgram(const char* fragmentSource, const char* vertexSource,
+                                   GLuint& fragmentShader, GLuint& vertexShader);
   // The luminance steps of the cartoon shading for a number of levels;
   // fewer than 2 levels count as 2.
   static void FillCartoonRamp(float ramp[64], int levels);
@@ -85,8 +85,8 @@ class KGeometrySurface {
   KMaterial* GetMaterial() const;
   void DrawWireframe(const KMaterial& material);
   // The texture is the one of the texture fill (never null for it).
-  void DrawFill(const KMaterial& material, KTexture* texture, int fill, const KProjectionInfo& projection,
-                int lightCount);
+  void DrawFill(const KMaterial& material, KTexture* texture, int fill,
+                const KProjectionInfo& projection, int lightCount);
   void DrawOutline(const KMaterial& material, const KProjectionInfo& projection);
   void DrawLines(const KMaterial& material, const KProjectionInfo& projection);
   void DrawPoints(const KMaterial& material, const KProjectionInfo& projection);

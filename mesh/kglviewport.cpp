@@ -61,7 +61,8 @@ KGLViewport::KGLViewport() = default;
 KGLViewport::~KGLViewport() = default;
 
 const char* KGLViewport::GetViewModeName(int mode) {
-  static const char* const Names[] = {"PERSPECTIVE", "CAMERA", "FRONT", "BACK", "LEFT", "RIGHT", "TOP", "BOTTOM"};
+  static const char* const Names[] = {"PERSPECTIVE", "CAMERA", "FRONT", "BACK",
+                                      "LEFT",        "RIGHT",  "TOP",   "BOTTOM"};
   return mode >= 0 && mode <= 7 ? Names[mode] : "USER";
 }
 
@@ -70,8 +71,9 @@ int KGLViewport::GetCircleRadiusFor(int width, int height) {
   return (m - m / 4) / 2;
 }
 
-bool KGLViewport::GetRenderingRegion(int clientWidth, int clientHeight, int frameWidth, int frameHeight, int& left,
-                                     int& top, int& right, int& bottom) {
+bool KGLViewport::GetRenderingRegion(int clientWidth, int clientHeight, int frameWidth,
+                                     int frameHeight, int& left, int& top, int& right,
+                                     int& bottom) {
   if (frameHeight <= 0) {
     return false;
   }
@@ -221,20 +223,23 @@ void KGLViewport::SetFrameSize(int width, int height) {
   }
 }
 
-void KGLViewport::SetCameraView(const KMatrix& view, const KMatrix& second, float cameraFieldOfView) {
+void KGLViewport::SetCameraView(const KMatrix& view, const KMatrix& second,
+                                float cameraFieldOfView) {
   cameraViewMatrix_ = view;
   secondCameraMatrix_ = second;
   cameraFov_ = cameraFieldOfView;
 }
 
-void KGLViewport::GetViewState(KRotate& angles, KVector& panOut, float& zoomOut, int& modeOut) const {
+void KGLViewport::GetViewState(KRotate& angles, KVector& panOut, float& zoomOut,
+                               int& modeOut) const {
   viewRotation_.GetRotation(angles);
   panOut = pan_;
   zoomOut = zoom_;
   modeOut = viewMode_;
 }
 
-void KGLViewport::SetViewState(int mode, const KRotate& angles, const KVector& panIn, float zoomIn) {
+void KGLViewport::SetViewState(int mode, const KRotate& angles, const KVector& panIn,
+                               float zoomIn) {
   viewRotation_.LoadIdentity();
   viewRotation_.RotateZ(angles.z);
   viewRotation_.RotateY(angles.y);
@@ -257,7 +262,8 @@ void KGLViewport::SetNavigationMode(int mode) {
 }
 
 void KGLViewport::ApplyViewRotation() {
-  const bool pending = pendingRotation_.x != 0.0f || pendingRotation_.y != 0.0f || pendingRotation_.z != 0.0f;
+  const bool pending =
+      pendingRotation_.x != 0.0f || pendingRotation_.y != 0.0f || pendingRotation_.z != 0.0f;
   if (pending && IsSideView(viewMode_)) {
     viewMode_ = ViewModeUser;
     UpdateViewName();
@@ -490,7 +496,8 @@ void KGLViewport::DrawTripod() {
   // Over the scene in the lower left corner, in a projection of its own
   // (one unit a pixel), lit by the viewer's light alone and hidden by
   // nothing but itself.
-  glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT | GL_TRANSFORM_BIT);
+  glPushAttrib(GL_ENABLE_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT | GL_DEPTH_BUFFER_BIT |
+               GL_TRANSFORM_BIT);
   glClear(GL_DEPTH_BUFFER_BIT);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -600,7 +607,8 @@ void KGLViewport::MouseDown(KMouseButton button, unsigned shift, int x, int y) {
   }
 }
 
-void KGLViewport::MovePan(const KMouseInfo& from, const KMouseInfo& to, const KProjectionInfo& projection) {
+void KGLViewport::MovePan(const KMouseInfo& from, const KMouseInfo& to,
+                          const KProjectionInfo& projection) {
   const float depth = KPoint(0, 0, 0).Transform(projection.ProjectedViewMatrix).z;
   KMatrix inverse = projection.ProjectedViewMatrixUnscaled;
   if (!inverse.Invert()) {
@@ -748,7 +756,8 @@ void KGLViewport::FillMouseInfo(KMouseInfo& info, int x, int y) const {
   const int halfHeight = ClientHeight() / 2;
   // A view less than 2 pixels across has no half to divide by: 0 there.
   info.Position.x = halfWidth != 0 ? static_cast<float>(double(x - halfWidth) / halfWidth) : 0.0f;
-  info.Position.y = halfHeight != 0 ? static_cast<float>(double(y - halfHeight) / -halfHeight) : 0.0f;
+  info.Position.y =
+      halfHeight != 0 ? static_cast<float>(double(y - halfHeight) / -halfHeight) : 0.0f;
   info.AspectPosition = KPoint(info.Position.x * aspect_, info.Position.y, info.Position.z);
 }
 
@@ -806,9 +815,11 @@ void KGLViewport::GetProjectionInfo(KProjectionInfo& info) const {
       break;
     default: {
       info.HalfFovTangent = 0.0f;
-      static const int Kinds[] = {KProjectionInfo::KindFront, KProjectionInfo::KindBack,  KProjectionInfo::KindLeft,
-                                  KProjectionInfo::KindRight, KProjectionInfo::KindTop,   KProjectionInfo::KindBottom};
-      info.ProjectionKind = IsSideView(viewMode_) ? Kinds[viewMode_ - ViewModeFront] : KProjectionInfo::KindUser;
+      static const int Kinds[] = {KProjectionInfo::KindFront, KProjectionInfo::KindBack,
+                                  KProjectionInfo::KindLeft,  KProjectionInfo::KindRight,
+                                  KProjectionInfo::KindTop,   KProjectionInfo::KindBottom};
+      info.ProjectionKind =
+          IsSideView(viewMode_) ? Kinds[viewMode_ - ViewModeFront] : KProjectionInfo::KindUser;
       break;
     }
   }

@@ -83,7 +83,8 @@ class KGLViewport {
   std::function<void(KGLViewport*)> OnRender;
   std::function<void(KGLViewport*)> OnBeforeRender;
   std::function<void(KGLViewport*)> OnUpdateComponents;
-  std::function<void(KGLViewport*, KMouseButton, unsigned shift, int x, int y, bool& handled)> OnHandledMouseDown;
+  std::function<void(KGLViewport*, KMouseButton, unsigned shift, int x, int y, bool& handled)>
+      OnHandledMouseDown;
   std::function<void(KGLViewport*, unsigned shift, int x, int y)> OnMouseMove;
   std::function<void(KGLViewport*, KMouseButton, unsigned shift, int x, int y)> OnMouseUp;
   std::function<void(KGLViewport*)> OnDblClick;
@@ -174,8 +175,8 @@ class KGLViewport {
   // The rendering region: the frame of the published movie as tall as the
   // view, centred, with the movie's aspect. False when the frame has no
   // height.
-  static bool GetRenderingRegion(int clientWidth, int clientHeight, int frameWidth, int frameHeight, int& left,
-                                 int& top, int& right, int& bottom);
+  static bool GetRenderingRegion(int clientWidth, int clientHeight, int frameWidth, int frameHeight,
+                                 int& left, int& top, int& right, int& bottom);
   // The radius of the rotation circle of a client area.
   static int GetCircleRadiusFor(int width, int height);
 

@@ -63,8 +63,7 @@ bool built = false;
 // linear across the screen in both projections. The strip's perpendicular
 // is taken in pixel proportions (the aspect from the projection), so that a
 // strip is as wide as its thickness in every direction.
-const char* const LinesVertex =
-    OMBRISK_DISTORT
+const char* const LinesVertex = OMBRISK_DISTORT
     "uniform float pixelsize;\n"
     "uniform float perspective;\n"
     "uniform float doubleSided;\n"
@@ -152,15 +151,13 @@ const char* const ColorFragment =
     "  gl_FragColor = gl_Color;\n"
     "}\n";
 
-const char* const FillVertex =
-    OMBRISK_DISTORT
+const char* const FillVertex = OMBRISK_DISTORT
     "void main() {\n"
     "  gl_Position = gl_ModelViewProjectionMatrix * distort(gl_Vertex);\n"
     "  gl_FrontColor = gl_FrontMaterial.diffuse;\n"
     "}\n";
 
-const char* const FillPhongVertex =
-    OMBRISK_DISTORT OMBRISK_LIGHTS
+const char* const FillPhongVertex = OMBRISK_DISTORT OMBRISK_LIGHTS
     "void main() {\n"
     "  vec4 v = distort(gl_Vertex);\n"
     "  gl_Position = gl_ModelViewProjectionMatrix * v;\n"
@@ -175,8 +172,7 @@ const char* const FillPhongVertex =
     "  gl_FrontColor = color;\n"
     "}\n";
 
-const char* const TextureVertex =
-    OMBRISK_DISTORT
+const char* const TextureVertex = OMBRISK_DISTORT
     "void main() {\n"
     "  gl_Position = gl_ModelViewProjectionMatrix * distort(gl_Vertex);\n"
     "  gl_FrontColor = gl_FrontMaterial.diffuse;\n"
@@ -191,8 +187,7 @@ const char* const TextureFragment =
 
 // The texture and cartoon variants pass the highlight on separately, to be
 // added after texturing or quantised on its own.
-const char* const TexturePhongVertex =
-    OMBRISK_DISTORT OMBRISK_LIGHTS
+const char* const TexturePhongVertex = OMBRISK_DISTORT OMBRISK_LIGHTS
     "varying vec4 specularTerm;\n"
     "void main() {\n"
     "  vec4 v = distort(gl_Vertex);\n"
@@ -216,8 +211,7 @@ const char* const TexturePhongFragment =
     "  gl_FragColor = gl_Color * texture2D(texSampler, gl_TexCoord[0].st) + specularTerm;\n"
     "}\n";
 
-const char* const CartoonVertex =
-    OMBRISK_DISTORT OMBRISK_LIGHTS
+const char* const CartoonVertex = OMBRISK_DISTORT OMBRISK_LIGHTS
     "varying vec4 specularTerm;\n"
     "void main() {\n"
     "  vec4 v = distort(gl_Vertex);\n"
@@ -251,8 +245,7 @@ const char* const CartoonFragment =
     "                      step1(gl_Color.b, colorb, specularTerm.b), gl_Color.a);\n"
     "}\n";
 
-const char* const PointsVertex =
-    OMBRISK_DISTORT
+const char* const PointsVertex = OMBRISK_DISTORT
     "uniform float pixelsize;\n"
     "uniform float perspective;\n"
     "uniform float pointsize;\n"
@@ -304,7 +297,8 @@ void LogInfoText(GLint length, const char* heading, Read read) {
   WriteErrorLog("%s", text);
 }
 
-GLuint CompileShader(KExtensions& ext, GLenum kind, const char* createStep, const char* source, GLuint& out) {
+GLuint CompileShader(KExtensions& ext, GLenum kind, const char* createStep, const char* source,
+                     GLuint& out) {
   const GLuint shader = ext.CreateShader(kind);
   CheckError(createStep);
   out = shader;
@@ -317,20 +311,22 @@ GLuint CompileShader(KExtensions& ext, GLenum kind, const char* createStep, cons
   WriteErrorLog("Shader compile status: %s", status == 1 ? "true" : "false");
   GLint length = 0;
   ext.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-  LogInfoText(length, "Compilation errors:",
-              [&](GLsizei size, GLsizei* written, char* text) { ext.GetShaderInfoLog(shader, size, written, text); });
+  LogInfoText(length, "Compilation errors:", [&](GLsizei size, GLsizei* written, char* text) {
+    ext.GetShaderInfoLog(shader, size, written, text);
+  });
   return shader;
 }
 
 }  // namespace
 
-GLuint KShaderPrograms::Build(const char* fragmentSource, const char* vertexSource, GLuint& fragmentShader,
-                              GLuint& vertexShader) {
+GLuint KShaderPrograms::Build(const char* fragmentSource, const char* vertexSource,
+                              GLuint& fragmentShader, GLuint& vertexShader) {
   KExtensions& ext = GetExtensions();
-  const GLuint fragment = CompileShader(ext, GL_FRAGMENT_SHADER, "glCreateShader(GL_FRAGMENT_SHADER)",
-                                        fragmentSource, fragmentShader);
-  const GLuint vertex =
-      CompileShader(ext, GL_VERTEX_SHADER, "glCreateShader(GL_VERTEX_SHADER)", vertexSource, vertexShader);
+  const GLuint fragment =
+      CompileShader(ext, GL_FRAGMENT_SHADER, "glCreateShader(GL_FRAGMENT_SHADER)", fragmentSource,
+                    fragmentShader);
+  const GLuint vertex = CompileShader(ext, GL_VERTEX_SHADER, "glCreateShader(GL_VERTEX_SHADER)",
+                                      vertexSource, vertexShader);
   const GLuint program = ext.CreateProgram();
   CheckError("glCreateProgram()");
   ext.AttachShader(program, fragment);
@@ -344,8 +340,9 @@ GLuint KShaderPrograms::Build(const char* fragmentSource, const char* vertexSour
   WriteErrorLog("Shader link status: %s", status == 1 ? "true" : "false");
   GLint length = 0;
   ext.GetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-  LogInfoText(length, "Linking errors:",
-              [&](GLsizei size, GLsizei* written, char* text) { ext.GetProgramInfoLog(program, size, written, text); });
+  LogInfoText(length, "Linking errors:", [&](GLsizei size, GLsizei* written, char* text) {
+    ext.GetProgramInfoLog(program, size, written, text);
+  });
   return program;
 }
 
@@ -359,7 +356,8 @@ void KShaderPrograms::Initialize() {
     if (i != Lines) {
       WriteErrorLog("%s", Sources[i].label);
     }
-    programs[i].program = Build(Sources[i].fragment, Sources[i].vertex, programs[i].fragment, programs[i].vertex);
+    programs[i].program =
+        Build(Sources[i].fragment, Sources[i].vertex, programs[i].fragment, programs[i].vertex);
   }
 }
 

@@ -37,13 +37,13 @@ float* Put(float* out, float a, float b, float c) {
 }
 
 // One edge strip: two triangles of the edge P-Q with the third corner R.
-void WriteStrip(float*& positions, float*& units, const KPoint& p, const KPoint& q, const KPoint& r, float f,
-                float g) {
+void WriteStrip(float*& positions, float*& units, const KPoint& p, const KPoint& q, const KPoint& r,
+                float f, float g) {
   struct Row {
     bool atQ;
     float side;
   };
-  static constexpr Row Rows[6] = {{false, -0.5f}, {true, 0.5f}, {false, 0.5f},
+  static constexpr Row Rows[6] = {{false, -0.5f}, {true, 0.5f},  {false, 0.5f},
                                   {true, 0.5f},   {false, 0.5f}, {true, -0.5f}};
   for (const Row& row : Rows) {
     positions = Put(positions, row.atQ ? q : p);
@@ -72,9 +72,9 @@ long long KSurfaceBufferBuilder::CountVisibleEdges(const std::vector<KFace>& fac
 bool KSurfaceBufferBuilder::BuildFill(KVertexBuffer& buffer, const std::vector<KVertex>& vertices,
                                       const std::vector<KFace>& faces, bool smooth) {
   const long long triangles = static_cast<long long>(faces.size());
-  if (TooMany(triangles) ||
-      !buffer.Create(KVertexBuffer::Positions | KVertexBuffer::Normals | KVertexBuffer::TextureCoordinates,
-                     static_cast<int>(triangles), 1)) {
+  if (TooMany(triangles) || !buffer.Create(KVertexBuffer::Positions | KVertexBuffer::Normals |
+                                               KVertexBuffer::TextureCoordinates,
+                                           static_cast<int>(triangles), 1)) {
     return false;
   }
   float* positions = buffer.GetPositions();
@@ -101,7 +101,8 @@ bool KSurfaceBufferBuilder::BuildLines(KVertexBuffer& buffer, const std::vector<
                                        const std::vector<KFace>& faces, const Random& random) {
   const long long triangles = CountVisibleEdges(faces) * 2;
   if (TooMany(triangles) ||
-      !buffer.Create(KVertexBuffer::Positions | KVertexBuffer::TextureCoordinates, static_cast<int>(triangles), 3)) {
+      !buffer.Create(KVertexBuffer::Positions | KVertexBuffer::TextureCoordinates,
+                     static_cast<int>(triangles), 3)) {
     return false;
   }
   float* positions = buffer.GetPositions();
@@ -129,11 +130,13 @@ bool KSurfaceBufferBuilder::BuildLines(KVertexBuffer& buffer, const std::vector<
   return true;
 }
 
-bool KSurfaceBufferBuilder::BuildOutline(KVertexBuffer& buffer, const std::vector<KVertex>& vertices,
+bool KSurfaceBufferBuilder::BuildOutline(KVertexBuffer& buffer,
+                                         const std::vector<KVertex>& vertices,
                                          const std::vector<KFace>& faces) {
   const long long triangles = static_cast<long long>(faces.size()) * 6;
   if (TooMany(triangles) ||
-      !buffer.Create(KVertexBuffer::Positions | KVertexBuffer::TextureCoordinates, static_cast<int>(triangles), 3)) {
+      !buffer.Create(KVertexBuffer::Positions | KVertexBuffer::TextureCoordinates,
+                     static_cast<int>(triangles), 3)) {
     return false;
   }
   float* positions = buffer.GetPositions();
@@ -154,10 +157,12 @@ bool KSurfaceBufferBuilder::BuildOutline(KVertexBuffer& buffer, const std::vecto
   return true;
 }
 
-bool KSurfaceBufferBuilder::BuildPoints(KVertexBuffer& buffer, const std::vector<KVertex>& vertices) {
+bool KSurfaceBufferBuilder::BuildPoints(KVertexBuffer& buffer,
+                                        const std::vector<KVertex>& vertices) {
   const long long triangles = static_cast<long long>(vertices.size()) * 2;
   if (TooMany(triangles) ||
-      !buffer.Create(KVertexBuffer::Positions | KVertexBuffer::TextureCoordinates, static_cast<int>(triangles), 1)) {
+      !buffer.Create(KVertexBuffer::Positions | KVertexBuffer::TextureCoordinates,
+                     static_cast<int>(triangles), 1)) {
     return false;
   }
   float* positions = buffer.GetPositions();

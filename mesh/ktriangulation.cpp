@@ -462,8 +462,7 @@ class RecentItems {
   // Whether visit is true for an item beside one of them (before[i] and
   // after[i] name the items beside item i, or -1).
   template <class Visit>
-  bool AnyBeside(const std::vector<int>& before, const std::vector<int>& after,
-                 Visit visit) const {
+  bool AnyBeside(const std::vector<int>& before, const std::vector<int>& after, Visit visit) const {
     int kept[Kept];
     std::copy(items_, items_ + Kept, kept);
     for (int item : kept) {

@@ -31,8 +31,9 @@ class KTriangulation {
   // Triangulates one contour (used up) and appends its faces: n - 2, or
   // 2 (n - 2) when two-sided with the mirrored faces offset by backOffset.
   // 0 on failure, with the face vector unchanged.
-  int Triangulate(KContour& contour, const std::vector<KVertex>& vertices, std::vector<KFace>& faces,
-                  const KVector& reference, bool twoSided, int backOffset, bool checkCrossings);
+  int Triangulate(KContour& contour, const std::vector<KVertex>& vertices,
+                  std::vector<KFace>& faces, const KVector& reference, bool twoSided,
+                  int backOffset, bool checkCrossings);
   // Triangulate for one polygon given as the vertex indices of its n
   // corners, every side an outline edge, one-sided, with the polygon's own
   // normal (ComputeContourNormal), negated when reversed, as the reference:
@@ -43,16 +44,18 @@ class KTriangulation {
                          bool reversed, bool checkCrossings);
   // Triangulates every contour of the list with the crossing check; 0 and
   // the face vector back at its size on entry when a non-empty contour fails.
-  int TriangulateContours(KContourList& contours, const std::vector<KVertex>& vertices, std::vector<KFace>& faces,
-                          const KVector& reference, bool twoSided, int backOffset);
+  int TriangulateContours(KContourList& contours, const std::vector<KVertex>& vertices,
+                          std::vector<KFace>& faces, const KVector& reference, bool twoSided,
+                          int backOffset);
   // out = twice the area vector of the contour (a fan from the first vertex).
   // True when its direction is not on the side of the working normal.
-  bool ComputeContourNormal(const KContour& contour, const std::vector<KVertex>& vertices, KVector& out) const;
+  bool ComputeContourNormal(const KContour& contour, const std::vector<KVertex>& vertices,
+                            KVector& out) const;
   bool IsReflexCorner(const KPoint& prev, const KPoint& cur, const KPoint& next) const;
   // Whether a record of the contour, other than the three corners (by
   // index), lies in the triangle or on its edges.
-  bool IsVertexInTriangle(const KContour& contour, const std::vector<KVertex>& vertices, int i0, int i1,
-                          int i2) const;
+  bool IsVertexInTriangle(const KContour& contour, const std::vector<KVertex>& vertices, int i0,
+                          int i1, int i2) const;
   // Whether two edges of the contour cross, seen along direction.
   bool HasEdgeCrossing(const KContour& contour, const std::vector<KVertex>& vertices,
                        const KVector& direction) const;
@@ -60,27 +63,30 @@ class KTriangulation {
   // Prepares a contour list for TriangulateContours: orientations made to
   // agree with the reference normal, each hole bridged into the outer
   // contour that encloses it, emptied contours removed. Always true.
-  bool TriangulateWithHoles(KContourList& contours, const std::vector<KVertex>& vertices, const KVector& reference);
+  bool TriangulateWithHoles(KContourList& contours, const std::vector<KVertex>& vertices,
+                            const KVector& reference);
   // Bridges the holes at the given list positions (ascending) into outer.
-  void MergeHolesIntoContour(KContourList& contours, const std::vector<KVertex>& vertices, KContour& outer,
-                             const std::vector<int>& holes);
+  void MergeHolesIntoContour(KContourList& contours, const std::vector<KVertex>& vertices,
+                             KContour& outer, const std::vector<int>& holes);
   // Whether the contour winds around the position of the vertex index.
-  bool IsPointInContour(const KContour& contour, const std::vector<KVertex>& vertices, int index) const;
+  bool IsPointInContour(const KContour& contour, const std::vector<KVertex>& vertices,
+                        int index) const;
   static float SafeAcos(float value);
 
  private:
-  int TriangulatePlain(KContour& contour, const std::vector<KVertex>& vertices, std::vector<KFace>& faces,
-                       bool orientation, bool twoSided, int backOffset);
-  int TriangulateIndexed(KContour& contour, const std::vector<KVertex>& vertices, std::vector<KFace>& faces,
-                         bool orientation, bool twoSided, int backOffset, bool& done);
+  int TriangulatePlain(KContour& contour, const std::vector<KVertex>& vertices,
+                       std::vector<KFace>& faces, bool orientation, bool twoSided, int backOffset);
+  int TriangulateIndexed(KContour& contour, const std::vector<KVertex>& vertices,
+                         std::vector<KFace>& faces, bool orientation, bool twoSided, int backOffset,
+                         bool& done);
   bool HasEdgeCrossingPlain(const KContour& contour, const std::vector<KVertex>& vertices,
                             const KVector& direction) const;
   bool HasEdgeCrossingIndexed(const KContour& contour, const std::vector<KVertex>& vertices,
                               const KVector& direction, bool& done) const;
-  void MergeHolesPlain(KContourList& contours, const std::vector<KVertex>& vertices, KContour& outer,
-                       const std::vector<int>& holes);
-  bool MergeHolesIndexed(KContourList& contours, const std::vector<KVertex>& vertices, KContour& outer,
-                         const std::vector<int>& holes);
+  void MergeHolesPlain(KContourList& contours, const std::vector<KVertex>& vertices,
+                       KContour& outer, const std::vector<int>& holes);
+  bool MergeHolesIndexed(KContourList& contours, const std::vector<KVertex>& vertices,
+                         KContour& outer, const std::vector<int>& holes);
 
   Method method_;
 };

@@ -55,10 +55,9 @@ PooledArray TakeFromPool(std::size_t floats) {
 
 void DropSmallest() {
   std::vector<PooledArray>& pool = Pool();
-  const auto smallest =
-      std::min_element(pool.begin(), pool.end(), [](const PooledArray& a, const PooledArray& b) {
-        return a.floats < b.floats;
-      });
+  const auto smallest = std::min_element(
+      pool.begin(), pool.end(),
+      [](const PooledArray& a, const PooledArray& b) { return a.floats < b.floats; });
   pooledBytes -= smallest->floats * sizeof(float);
   pool.erase(smallest);
 }
@@ -73,8 +72,8 @@ KVertexBuffer::~KVertexBuffer() {
   if (!ext.HasBufferObjects()) {
     return;
   }
-  for (GLuint* name :
-       {&positionBuffer_, &normalBuffer_, &colorBuffer_, &secondaryColorBuffer_, &textureCoordinateBuffer_}) {
+  for (GLuint* name : {&positionBuffer_, &normalBuffer_, &colorBuffer_, &secondaryColorBuffer_,
+                       &textureCoordinateBuffer_}) {
     if (*name != 0) {
       ext.BindBuffer(GL_ARRAY_BUFFER, *name);
       ext.DeleteBuffers(1, name);
@@ -112,7 +111,8 @@ void KVertexBuffer::ReleasePool() {
 }
 
 bool KVertexBuffer::Prepare(Array& array, long long floatsPerTriangle, GLuint& name) {
-  const std::size_t floats = static_cast<std::size_t>(capacity_) * static_cast<std::size_t>(floatsPerTriangle);
+  const std::size_t floats =
+      static_cast<std::size_t>(capacity_) * static_cast<std::size_t>(floatsPerTriangle);
   if (!array.data || array.floats < floats) {
     GiveBack(array);
     PooledArray taken = TakeFromPool(floats);
@@ -162,7 +162,8 @@ bool KVertexBuffer::Create(int newFlags, int newCapacity, int newUnits) {
   if ((flags_ & SecondaryColors) != 0 && !Prepare(secondaryColors_, 12, secondaryColorBuffer_)) {
     return false;
   }
-  if ((flags_ & TextureCoordinates) != 0 && !Prepare(textureCoordinates_, 9LL * units_, textureCoordinateBuffer_)) {
+  if ((flags_ & TextureCoordinates) != 0 &&
+      !Prepare(textureCoordinates_, 9LL * units_, textureCoordinateBuffer_)) {
     return false;
   }
   return true;
@@ -185,7 +186,8 @@ void KVertexBuffer::Upload() {
       {Normals, normalBuffer_, &normals_, PositionBytes},
       {Colors, colorBuffer_, &colors_, ColorBytes},
       {SecondaryColors, secondaryColorBuffer_, &secondaryColors_, PositionBytes},
-      {TextureCoordinates, textureCoordinateBuffer_, &textureCoordinates_, TextureBytesPerUnit * units_},
+      {TextureCoordinates, textureCoordinateBuffer_, &textureCoordinates_,
+       TextureBytesPerUnit * units_},
   };
   for (const Item& item : items) {
     if ((flags_ & item.flag) == 0 || !item.array->data) {
@@ -195,8 +197,8 @@ void KVertexBuffer::Upload() {
     // claimed.
     const long long triangles = count < item.array->triangles ? count : item.array->triangles;
     ext.BindBuffer(GL_ARRAY_BUFFER, item.name);
-    ext.BufferData(GL_ARRAY_BUFFER, static_cast<std::ptrdiff_t>(triangles * item.bytes), item.array->data.get(),
-                   GL_DYNAMIC_DRAW);
+    ext.BufferData(GL_ARRAY_BUFFER, static_cast<std::ptrdiff_t>(triangles * item.bytes),
+                   item.array->data.get(), GL_DYNAMIC_DRAW);
     GiveBack(*item.array);
   }
 }
@@ -252,7 +254,8 @@ void KVertexBuffer::Draw(int mask) {
         glEnable(GL_TEXTURE_2D);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         ext.BindBuffer(GL_ARRAY_BUFFER, textureCoordinateBuffer_);
-        glTexCoordPointer(3, GL_FLOAT, stride, reinterpret_cast<const void*>(static_cast<std::size_t>(12 * k)));
+        glTexCoordPointer(3, GL_FLOAT, stride,
+                          reinterpret_cast<const void*>(static_cast<std::size_t>(12 * k)));
       }
     }
     glDrawArrays(GL_TRIANGLES, 0, count * 3);
@@ -275,7 +278,8 @@ void KVertexBuffer::Draw(int mask) {
     if ((draw & Positions) != 0) glVertexPointer(3, GL_FLOAT, 0, positions_.data.get());
     if ((draw & Normals) != 0) glNormalPointer(GL_FLOAT, 0, normals_.data.get());
     if ((draw & Colors) != 0) glColorPointer(4, GL_FLOAT, 0, colors_.data.get());
-    if ((draw & SecondaryColors) != 0) ext.SecondaryColorPointer(3, GL_FLOAT, 0, secondaryColors_.data.get());
+    if ((draw & SecondaryColors) != 0)
+      ext.SecondaryColorPointer(3, GL_FLOAT, 0, secondaryColors_.data.get());
     // Without multitexture only unit 0 exists.
     const int drawnUnits = ext.HasMultitexture() ? units_ : 1;
     if ((draw & TextureCoordinates) != 0) {

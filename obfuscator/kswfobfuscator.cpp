@@ -17,7 +17,8 @@
 namespace {
 
 // The map of a namespace in which members of a method kind are filed.
-const std::map<std::string, KAS3Method*>& MembersOfKind(const KAS3Namespace& ns, std::uint8_t methodKind) {
+const std::map<std::string, KAS3Method*>& MembersOfKind(const KAS3Namespace& ns,
+                                                        std::uint8_t methodKind) {
   switch (methodKind) {
     case KAS3Method::Getter:
       return ns.getters;
@@ -69,7 +70,9 @@ KSWFObfuscator::KSWFObfuscator() : rootElement_(std::make_unique<KSWFDictionaryE
 
 KSWFObfuscator::~KSWFObfuscator() { Reset(); }
 
-KSWFObfuscator* KSWFObfuscator::Of(const KSWF& movie) { return dynamic_cast<KSWFObfuscator*>(movie.GetPreparation()); }
+KSWFObfuscator* KSWFObfuscator::Of(const KSWF& movie) {
+  return dynamic_cast<KSWFObfuscator*>(movie.GetPreparation());
+}
 
 void KSWFObfuscator::Reset() {
   // The movie's tags may be gone by now: nothing below follows a pointer of
@@ -97,8 +100,8 @@ bool KSWFObfuscator::Obfuscate(KSWF* movie) {
     return false;
   }
   movie_ = movie;
-  return CreateClassTree() && CreateDictionary() && LinkSymbolClasses() && avm2_.Init(movie, this) &&
-         MarkExternalNames();
+  return CreateClassTree() && CreateDictionary() && LinkSymbolClasses() &&
+         avm2_.Init(movie, this) && MarkExternalNames();
 }
 
 KAS3Namespace* KSWFObfuscator::FindOrAndNewPackage(std::string name, std::uint8_t kind) {
@@ -133,7 +136,8 @@ void KSWFObfuscator::AddNamespaceToGroup(KAS3Namespace* ns) {
   group->namespaces.push_back(ns);
 }
 
-KAS3Class* KSWFObfuscator::FindClass(std::string packageName, std::uint8_t kind, std::string className) const {
+KAS3Class* KSWFObfuscator::FindClass(std::string packageName, std::uint8_t kind,
+                                     std::string className) const {
   auto package = packageIndex_.find(KAS3Namespace::MakeKey(kind, packageName));
   if (package == packageIndex_.end()) {
     return nullptr;
@@ -142,7 +146,8 @@ KAS3Class* KSWFObfuscator::FindClass(std::string packageName, std::uint8_t kind,
   return found == package->second->classes.end() ? nullptr : found->second;
 }
 
-KAS3Method* KSWFObfuscator::FindMethod(std::string packageName, std::uint8_t kind, std::string methodName) const {
+KAS3Method* KSWFObfuscator::FindMethod(std::string packageName, std::uint8_t kind,
+                                       std::string methodName) const {
   auto package = packageIndex_.find(KAS3Namespace::MakeKey(kind, packageName));
   return package == packageIndex_.end() ? nullptr : package->second->FindMethod(methodName);
 }
@@ -164,7 +169,8 @@ bool KSWFObfuscator::CreateClassTree() {
       if (privatePackage == nullptr) {
         return false;
       }
-      script.privatePackage = privatePackages_[KAS3Namespace::MakeKey(PrivateKind, privatePackage->name)];
+      script.privatePackage =
+          privatePackages_[KAS3Namespace::MakeKey(PrivateKind, privatePackage->name)];
       if (!PlaceScopeTraits(tag, script.traits, privatePackage)) {
         return false;
       }
@@ -191,7 +197,8 @@ bool KSWFObfuscator::CreateClassTree() {
   return true;
 }
 
-KAS3Namespace* KSWFObfuscator::ScopePrivatePackage(KSWFTagDoABC* tag, const std::vector<KDoABCTrait>& traits) {
+KAS3Namespace* KSWFObfuscator::ScopePrivatePackage(KSWFTagDoABC* tag,
+                                                   const std::vector<KDoABCTrait>& traits) {
   std::string privateName;
   bool found = false;
   for (const KDoABCTrait& trait : traits) {
@@ -228,7 +235,8 @@ bool KSWFObfuscator::PlaceScopeTraits(KSWFTagDoABC* tag, std::vector<KDoABCTrait
       WriteErrorLog("KSWFObfuscator::CreateClassTree Name and namespace name not found for trait");
       return false;
     }
-    KAS3Namespace* package = kind == PrivateKind ? privatePackage : FindOrAndNewPackage(std::move(nsName), kind);
+    KAS3Namespace* package =
+        kind == PrivateKind ? privatePackage : FindOrAndNewPackage(std::move(nsName), kind);
     if (package == nullptr) {
       return false;
     }
@@ -248,13 +256,14 @@ bool KSWFObfuscator::PlaceScopeTraits(KSWFTagDoABC* tag, std::vector<KDoABCTrait
     }
     // This is how a class reaches the file-private namespace of the script
     // that defines it.
-    trait.cls->namespaceMap[KAS3Namespace::MakeKey(PrivateKind, privatePackage->name)] = privatePackage;
+    trait.cls->namespaceMap[KAS3Namespace::MakeKey(PrivateKind, privatePackage->name)] =
+        privatePackage;
   }
   return true;
 }
 
-bool KSWFObfuscator::PlaceMember(KSWFTagDoABC* tag, KDoABCTrait& trait, KAS3Namespace* ns, const std::string& name,
-                                 const char* operation) {
+bool KSWFObfuscator::PlaceMember(KSWFTagDoABC* tag, KDoABCTrait& trait, KAS3Namespace* ns,
+                                 const std::string& name, const char* operation) {
   std::uint8_t type = trait.Type();
   if (type == KDoABCTrait::Class) {
     WriteErrorLog("KSWFObfuscator::%s Class inside class", operation);
@@ -278,8 +287,8 @@ bool KSWFObfuscator::PlaceMember(KSWFTagDoABC* tag, KDoABCTrait& trait, KAS3Name
   return trait.memberMethod != nullptr;
 }
 
-std::unique_ptr<KAS3Class> KSWFObfuscator::CreateClass(KSWFTagDoABC* tag, KAS3Namespace* package, std::string name,
-                                                       std::uint32_t classIndex) {
+std::unique_ptr<KAS3Class> KSWFObfuscator::CreateClass(KSWFTagDoABC* tag, KAS3Namespace* package,
+                                                       std::string name, std::uint32_t classIndex) {
   if (classIndex >= tag->instances.size() || classIndex >= tag->classes.size()) {
     return nullptr;
   }
@@ -293,7 +302,8 @@ std::unique_ptr<KAS3Class> KSWFObfuscator::CreateClass(KSWFTagDoABC* tag, KAS3Na
   cls->name = std::move(name);
   cls->interfaceFlag = (instance.flags & KDoABCClassInstance::Interface) ? 1 : 0;
   if (instance.superName != 0) {
-    if (!tag->cpool.GetQName(instance.superName, privateNames_, cls->superNamespaceName, cls->superName, cls->superNamespaceKind)) {
+    if (!tag->cpool.GetQName(instance.superName, privateNames_, cls->superNamespaceName,
+                             cls->superName, cls->superNamespaceKind)) {
       WriteErrorLog("KSWFObfuscator::CreateClass Super class name and namespace not found");
       return nullptr;
     }
@@ -334,7 +344,8 @@ std::unique_ptr<KAS3Class> KSWFObfuscator::CreateClass(KSWFTagDoABC* tag, KAS3Na
         DiscardClass(tag, classIndex, cls.get());
         return nullptr;
       }
-      std::unique_ptr<KAS3Interface> candidate = MakeCharged<KAS3Interface>(interfaceName.size() + nsName.size(), g);
+      std::unique_ptr<KAS3Interface> candidate =
+          MakeCharged<KAS3Interface>(interfaceName.size() + nsName.size(), g);
       if (candidate == nullptr) {
         WriteErrorLog("KSWFObfuscator::CreateClass Memory error");
         DiscardClass(tag, classIndex, cls.get());
@@ -360,7 +371,8 @@ std::unique_ptr<KAS3Class> KSWFObfuscator::CreateClass(KSWFTagDoABC* tag, KAS3Na
   }
   instance.claim = cls.get();
   classRecord.claim = cls.get();
-  if (!AddTraitsToClass(tag, instance.traits, cls.get()) || !AddTraitsToClass(tag, classRecord.traits, cls.get())) {
+  if (!AddTraitsToClass(tag, instance.traits, cls.get()) ||
+      !AddTraitsToClass(tag, classRecord.traits, cls.get())) {
     DiscardClass(tag, classIndex, cls.get());
     return nullptr;
   }
@@ -397,7 +409,8 @@ void KSWFObfuscator::DiscardClass(KSWFTagDoABC* tag, std::uint32_t classIndex, K
   }
 }
 
-KAS3Namespace* KSWFObfuscator::ClassNamespace(KAS3Class* cls, const std::string& name, std::uint8_t kind) {
+KAS3Namespace* KSWFObfuscator::ClassNamespace(KAS3Class* cls, const std::string& name,
+                                              std::uint8_t kind) {
   bool added = false;
   KAS3Namespace* ns = cls->FindOrAddNewNamespace(name, kind, added);
   if (ns != nullptr && added) {
@@ -406,7 +419,8 @@ KAS3Namespace* KSWFObfuscator::ClassNamespace(KAS3Class* cls, const std::string&
   return ns;
 }
 
-bool KSWFObfuscator::AddTraitsToClass(KSWFTagDoABC* tag, std::vector<KDoABCTrait>& traits, KAS3Class* cls) {
+bool KSWFObfuscator::AddTraitsToClass(KSWFTagDoABC* tag, std::vector<KDoABCTrait>& traits,
+                                      KAS3Class* cls) {
   for (KDoABCTrait& trait : traits) {
     std::string nsName;
     std::string name;
@@ -429,7 +443,8 @@ bool KSWFObfuscator::AddTraitsToClass(KSWFTagDoABC* tag, std::vector<KDoABCTrait
   return true;
 }
 
-std::unique_ptr<KAS3Attribute> KSWFObfuscator::CreateAttribute(KSWFTagDoABC* tag, KAS3Namespace* ns, std::string name,
+std::unique_ptr<KAS3Attribute> KSWFObfuscator::CreateAttribute(KSWFTagDoABC* tag, KAS3Namespace* ns,
+                                                               std::string name,
                                                                std::uint32_t typeName) {
   std::unique_ptr<KAS3Attribute> attribute = MakeCharged<KAS3Attribute>(name.size(), ns);
   if (attribute == nullptr) {
@@ -466,7 +481,8 @@ std::unique_ptr<KAS3Attribute> KSWFObfuscator::CreateAttribute(KSWFTagDoABC* tag
         return nullptr;
       }
       for (std::uint32_t parameter : parameters) {
-        if (!AppendReadElement(attribute->typeParameters) || !readType(parameter, attribute->typeParameters.back())) {
+        if (!AppendReadElement(attribute->typeParameters) ||
+            !readType(parameter, attribute->typeParameters.back())) {
           return nullptr;
         }
       }
@@ -481,8 +497,9 @@ std::unique_ptr<KAS3Attribute> KSWFObfuscator::CreateAttribute(KSWFTagDoABC* tag
   return attribute;
 }
 
-std::unique_ptr<KAS3Method> KSWFObfuscator::CreateMethod(KSWFTagDoABC* tag, KAS3Namespace* ns, std::string name,
-                                                         std::uint8_t traitKind, std::uint8_t overrideFlag,
+std::unique_ptr<KAS3Method> KSWFObfuscator::CreateMethod(KSWFTagDoABC* tag, KAS3Namespace* ns,
+                                                         std::string name, std::uint8_t traitKind,
+                                                         std::uint8_t overrideFlag,
                                                          std::uint32_t index) {
   if (index >= tag->methods.size()) {
     WriteErrorLog("KSWFObfuscator::CreateMethod Method not found");
@@ -513,11 +530,13 @@ bool KSWFObfuscator::ResolveClasses(KSWFTagDoABC* tag) {
     }
     // Only a class that names a super class gets one, so that every super
     // link is one the walk follows and checks for cycles.
-    cls->superClass =
-        cls->hasSuper == 1 ? FindClass(cls->superNamespaceName, cls->superNamespaceKind, cls->superName) : nullptr;
+    cls->superClass = cls->hasSuper == 1 ? FindClass(cls->superNamespaceName,
+                                                     cls->superNamespaceKind, cls->superName)
+                                         : nullptr;
     for (const std::unique_ptr<KAS3InterfaceGroup>& group : cls->interfaceGroups) {
       for (const std::unique_ptr<KAS3Interface>& candidate : group->interfaces) {
-        candidate->cls = FindClass(candidate->namespaceName, candidate->namespaceKind, candidate->name);
+        candidate->cls =
+            FindClass(candidate->namespaceName, candidate->namespaceKind, candidate->name);
       }
     }
     if (!ResolveAttributeTypes(instance.traits)) {
@@ -750,7 +769,8 @@ bool KSWFObfuscator::FindInSuperClasses(KAS3Class* cls, KAS3Method* member, bool
   return true;
 }
 
-bool KSWFObfuscator::FindInInterfaces(KAS3Class* interfaceClass, KAS3Method* member, bool& externalName) {
+bool KSWFObfuscator::FindInInterfaces(KAS3Class* interfaceClass, KAS3Method* member,
+                                      bool& externalName) {
   // The interface and, depth first, those it extends: the member's name is
   // bound outside the movie when an interface the movie does not define is
   // reached, or an interface holding the member that is itself so bound
@@ -780,8 +800,10 @@ bool KSWFObfuscator::FindInInterfaces(KAS3Class* interfaceClass, KAS3Method* mem
       continue;
     }
     // Pushed in reverse so that the first interface is searched first.
-    for (auto group = current->interfaceGroups.rbegin(); group != current->interfaceGroups.rend(); ++group) {
-      for (auto candidate = (*group)->interfaces.rbegin(); candidate != (*group)->interfaces.rend(); ++candidate) {
+    for (auto group = current->interfaceGroups.rbegin(); group != current->interfaceGroups.rend();
+         ++group) {
+      for (auto candidate = (*group)->interfaces.rbegin(); candidate != (*group)->interfaces.rend();
+           ++candidate) {
         pending.push_back((*candidate)->cls);
       }
     }
@@ -808,7 +830,8 @@ bool KSWFObfuscator::MarkClassExternalNames(KAS3Class* cls) {
         continue;
       }
       if (!inProgress_.insert(current).second) {
-        WriteErrorLog("KSWFObfuscator::MarkClassExternalNames Class %s is its own ancestor", current->name.c_str());
+        WriteErrorLog("KSWFObfuscator::MarkClassExternalNames Class %s is its own ancestor",
+                      current->name.c_str());
         inProgress_.clear();
         return false;
       }

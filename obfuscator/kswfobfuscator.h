@@ -68,13 +68,14 @@ class KSWFObfuscator : public KSWFPreparation {
   bool MarkExternalNames();
 
   // The class tree construction and its members.
-  std::unique_ptr<KAS3Class> CreateClass(KSWFTagDoABC* tag, KAS3Namespace* package, std::string name,
-                                         std::uint32_t classIndex);
+  std::unique_ptr<KAS3Class> CreateClass(KSWFTagDoABC* tag, KAS3Namespace* package,
+                                         std::string name, std::uint32_t classIndex);
   bool AddTraitsToClass(KSWFTagDoABC* tag, std::vector<KDoABCTrait>& traits, KAS3Class* cls);
-  std::unique_ptr<KAS3Attribute> CreateAttribute(KSWFTagDoABC* tag, KAS3Namespace* ns, std::string name,
-                                                 std::uint32_t typeName);
+  std::unique_ptr<KAS3Attribute> CreateAttribute(KSWFTagDoABC* tag, KAS3Namespace* ns,
+                                                 std::string name, std::uint32_t typeName);
   std::unique_ptr<KAS3Method> CreateMethod(KSWFTagDoABC* tag, KAS3Namespace* ns, std::string name,
-                                           std::uint8_t traitKind, std::uint8_t overrideFlag, std::uint32_t index);
+                                           std::uint8_t traitKind, std::uint8_t overrideFlag,
+                                           std::uint32_t index);
 
   // The class hierarchy walk.
   bool MarkClassExternalNames(KAS3Class* cls);
@@ -94,7 +95,9 @@ class KSWFObfuscator : public KSWFPreparation {
   const std::map<std::string, std::unique_ptr<KAS3NamespaceGroup>>& GetNamespaceGroups() const {
     return namespaceGroups_;
   }
-  const std::map<int, std::unique_ptr<KSWFDictionaryElement>>& GetSpriteMap() const { return spriteMap_; }
+  const std::map<int, std::unique_ptr<KSWFDictionaryElement>>& GetSpriteMap() const {
+    return spriteMap_;
+  }
   KSWFDictionaryElement* GetRootElement() const { return rootElement_.get(); }
 
  private:
@@ -102,11 +105,12 @@ class KSWFObfuscator : public KSWFPreparation {
   // uses: that of its first private namespace, or a new one.
   KAS3Namespace* ScopePrivatePackage(KSWFTagDoABC* tag, const std::vector<KDoABCTrait>& traits);
   // Makes the members of a script's or a method body's traits.
-  bool PlaceScopeTraits(KSWFTagDoABC* tag, std::vector<KDoABCTrait>& traits, KAS3Namespace* privatePackage);
+  bool PlaceScopeTraits(KSWFTagDoABC* tag, std::vector<KDoABCTrait>& traits,
+                        KAS3Namespace* privatePackage);
   // Makes the member of one trait in a namespace and links it to the trait;
   // the messages name the operation that places the trait.
-  bool PlaceMember(KSWFTagDoABC* tag, KDoABCTrait& trait, KAS3Namespace* ns, const std::string& name,
-                   const char* operation);
+  bool PlaceMember(KSWFTagDoABC* tag, KDoABCTrait& trait, KAS3Namespace* ns,
+                   const std::string& name, const char* operation);
   // The class's namespace of that name and kind; a new one joins the group
   // of its name.
   KAS3Namespace* ClassNamespace(KAS3Class* cls, const std::string& name, std::uint8_t kind);

@@ -243,7 +243,8 @@ constexpr std::uint64_t MaxInflateRatio = 1032;
 
 Result RunPngDecode(PngDecodeJob& job) {
   if (job.size < 8 || png_sig_cmp(job.data, 0, 8) != 0) return Result::Failed;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (png == nullptr) return Result::Failed;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
@@ -261,7 +262,8 @@ Result RunPngDecode(PngDecodeJob& job) {
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
   if (!WithinLimits(width, height, job.limits)) png_error(png, "too large");
-  const std::uint64_t bits = std::uint64_t{png_get_channels(png, info)} * png_get_bit_depth(png, info);
+  const std::uint64_t bits =
+      std::uint64_t{png_get_channels(png, info)} * png_get_bit_depth(png, info);
   if (std::uint64_t{height} * (width * bits / 8) > MaxInflateRatio * (job.size - job.offset))
     png_error(png, "cut short");
 
@@ -276,7 +278,8 @@ Result RunPngDecode(PngDecodeJob& job) {
   job.image = KImage(width, height, channels);
   job.rows = MakeArrayOrNull<png_bytep>(height);
   if (job.image.Empty() || job.rows == nullptr) png_error(png, "out of memory");
-  for (png_uint_32 j = 0; j < height; ++j) job.rows[j] = job.image.Pixels() + job.image.RowBytes() * j;
+  for (png_uint_32 j = 0; j < height; ++j)
+    job.rows[j] = job.image.Pixels() + job.image.RowBytes() * j;
   png_read_image(png, job.rows.get());
   png_destroy_read_struct(&png, &info, nullptr);
   return Result::Decoded;
@@ -301,7 +304,8 @@ bool RunPngEncode(PngEncodeJob& job) {
   if (job.rows == nullptr) return false;
   for (unsigned j = 0; j < job.image.Height(); ++j)
     job.rows[j] = const_cast<unsigned char*>(job.image.Pixels()) + job.image.RowBytes() * j;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
@@ -366,8 +370,8 @@ KImage::KImage(unsigned width, unsigned height, unsigned channels) {
   channels_ = channels;
 }
 
-KImage::Result KImage::ReadJpegSize(const unsigned char* data, std::size_t size, const Limits& limits,
-                                    unsigned& width, unsigned& height) {
+KImage::Result KImage::ReadJpegSize(const unsigned char* data, std::size_t size,
+                                    const Limits& limits, unsigned& width, unsigned& height) {
   JpegDecodeJob job{data, size, limits, true, 0, 0, 0, 0, {}};
   const Result result = RunJpegDecode(job);
   width = job.width;
@@ -417,7 +421,8 @@ KImage::Result KImage::ReadBmp(const unsigned char* data, std::size_t size, cons
   const bool topDown = height < 0;
   const std::int64_t rows = topDown ? -height : height;
   if (width <= 0 || rows == 0) return Result::Failed;
-  if (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16) return Result::Unsupported;
+  if (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)
+    return Result::Unsupported;
   if (depth != 24 && depth != 32) return Result::Failed;
 
   // 32-bit pixels are read through masks: the plain layout's are blue,
@@ -471,10 +476,10 @@ KImage KImage::Resized(unsigned width, unsigned height) const {
   KImage result(width, height, channels_);
   if (result.Empty()) return KImage();
   const int alpha = channels_ == 4 ? 3 : STBIR_ALPHA_CHANNEL_NONE;
-  if (!stbir_resize_uint8_generic(Pixels(), static_cast<int>(width_), static_cast<int>(height_), 0,
-                                  result.Pixels(), static_cast<int>(width), static_cast<int>(height),
-                                  0, static_cast<int>(channels_), alpha, 0, STBIR_EDGE_CLAMP,
-                                  STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR, nullptr))
+  if (!stbir_resize_uint8_generic(
+          Pixels(), static_cast<int>(width_), static_cast<int>(height_), 0, result.Pixels(),
+          static_cast<int>(width), static_cast<int>(height), 0, static_cast<int>(channels_), alpha,
+          0, STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR, nullptr))
     return KImage();
   return result;
 }

@@ -22,7 +22,8 @@ constexpr int JpegQuality = 90;
 // the resize. False when memory runs out.
 bool FitSides(KImage& image, unsigned width, unsigned height, Conversion& out) {
   const auto newWidth = static_cast<unsigned>(KTextureImage::NewImageSide(static_cast<int>(width)));
-  const auto newHeight = static_cast<unsigned>(KTextureImage::NewImageSide(static_cast<int>(height)));
+  const auto newHeight =
+      static_cast<unsigned>(KTextureImage::NewImageSide(static_cast<int>(height)));
   if (image.Width() != newWidth || image.Height() != newHeight) {
     image = image.Resized(newWidth, newHeight);
     if (image.Empty()) return false;
@@ -30,7 +31,8 @@ bool FitSides(KImage& image, unsigned width, unsigned height, Conversion& out) {
   if (newWidth != width || newHeight != height) {
     char line[96];
     std::snprintf(line, sizeof line, KTextureImage::ResizedText, static_cast<int>(width),
-                  static_cast<int>(height), static_cast<int>(newWidth), static_cast<int>(newHeight));
+                  static_cast<int>(height), static_cast<int>(newWidth),
+                  static_cast<int>(newHeight));
     out.Information = line;
   }
   return true;
@@ -129,7 +131,8 @@ std::vector<unsigned char> KTextureImage::DrawPreview(const unsigned char* data,
   if (picture.Width() > width || picture.Height() > height) {
     const float scale = std::min(static_cast<float>(width) / static_cast<float>(picture.Width()),
                                  static_cast<float>(height) / static_cast<float>(picture.Height()));
-    const auto w = std::min(width, static_cast<unsigned>(static_cast<float>(picture.Width()) * scale));
+    const auto w =
+        std::min(width, static_cast<unsigned>(static_cast<float>(picture.Width()) * scale));
     const auto h =
         std::min(height, static_cast<unsigned>(static_cast<float>(picture.Height()) * scale));
     if (w == 0 || h == 0) return preview;

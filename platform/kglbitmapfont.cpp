@@ -69,8 +69,10 @@ GLuint KGLBitmapFont::Build(const std::string& family, int pixelHeight) {
           bits.resize(static_cast<std::size_t>(bytesPerRow) * static_cast<std::size_t>(rows));
           // FreeType gives the rows top down, glBitmap takes them bottom up.
           for (int r = 0; r < rows; ++r) {
-            const unsigned char* source = bitmap.buffer + static_cast<std::ptrdiff_t>(r) * bitmap.pitch;
-            std::copy(source, source + bytesPerRow, bits.begin() + static_cast<std::ptrdiff_t>(rows - 1 - r) * bytesPerRow);
+            const unsigned char* source =
+                bitmap.buffer + static_cast<std::ptrdiff_t>(r) * bitmap.pitch;
+            std::copy(source, source + bytesPerRow,
+                      bits.begin() + static_cast<std::ptrdiff_t>(rows - 1 - r) * bytesPerRow);
           }
         } else {
           width = rows = 0;

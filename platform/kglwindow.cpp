@@ -62,7 +62,8 @@ void KGLWindow::initializeGL() {
   QOpenGLContext* shared = QOpenGLContext::globalShareContext();
   if (shared == nullptr || !QOpenGLContext::areSharing(context(), shared)) {
     refused_ = true;
-    WriteErrorLog("KGLWindow::InitializeContext The view's context cannot share with the other views");
+    WriteErrorLog(
+        "KGLWindow::InitializeContext The view's context cannot share with the other views");
     return;
   }
   SetUpContext();
@@ -140,7 +141,8 @@ void KGLWindow::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void KGLWindow::wheelEvent(QWheelEvent* event) {
   const QPoint p = event->position().toPoint();
-  if (DoMouseWheel(ShiftOf(event->modifiers(), event->buttons()), event->angleDelta().y(), p.x(), p.y())) {
+  if (DoMouseWheel(ShiftOf(event->modifiers(), event->buttons()), event->angleDelta().y(), p.x(),
+                   p.y())) {
     event->accept();
   }
 }

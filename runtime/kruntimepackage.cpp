@@ -1,6 +1,3 @@
 #include "runtime/kruntimepackage.h"
 
-std::span<const uint8_t> GetRuntimePackage()
-{
-  return {g_RuntimePackage, g_RuntimePackageLength};
-}
+std::span<const uint8_t> GetRuntimePackage() { return {g_RuntimePackage, g_RuntimePackageLength}; }

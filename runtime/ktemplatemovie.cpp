@@ -1,6 +1,3 @@
 #include "runtime/ktemplatemovie.h"
 
-std::span<const uint8_t> GetTemplateMovie()
-{
-  return {g_TemplateMovie, g_TemplateMovieLength};
-}
+std::span<const uint8_t> GetTemplateMovie() { return {g_TemplateMovie, g_TemplateMovieLength}; }

@@ -17,7 +17,7 @@ class KAS3Attribute {
 
   KAS3Namespace* nameSpace = nullptr;  // where it was created; not owned
   std::string name;
-  KAS3Type type;                        // empty for an untyped slot
+  KAS3Type type;                         // empty for an untyped slot
   std::vector<KAS3Type> typeParameters;  // the parameters of a generic type
-  KAS3Class* placedClass = nullptr;     // not owned
+  KAS3Class* placedClass = nullptr;      // not owned
 };

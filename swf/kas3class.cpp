@@ -5,7 +5,8 @@
 #include "core/klog.h"
 #include "swf/kswfmemorybudget.h"
 
-KAS3Namespace* KAS3Class::FindOrAddNewNamespace(const std::string& nsName, std::uint8_t kind, bool& added) {
+KAS3Namespace* KAS3Class::FindOrAddNewNamespace(const std::string& nsName, std::uint8_t kind,
+                                                bool& added) {
   std::string key = KAS3Namespace::MakeKey(kind, nsName);
   auto it = namespaceMap.find(key);
   if (it != namespaceMap.end()) {

@@ -74,8 +74,10 @@ bool KDoABCCPool::Read(KSWFRAWData& s) {
          ReadTable(s, uintegers, [&s](std::uint32_t& v) { return s.ReadEncodedU32(v); }) &&
          ReadTable(s, doubles, [&s](double& v) { return s.ReadD64(v); }) &&
          ReadTable(s, strings, [&s](KDoABCCPoolString& v) { return s.ReadABCString(v.value); }) &&
-         ReadTable(s, namespaces, [&s](KDoABCCPoolNamespace& ns) { return ReadNamespace(s, ns); }) &&
-         ReadTable(s, namespaceSets, [&s](KDoABCCPoolNamespaceSet& v) { return s.ReadU30List(v.namespaces); }) &&
+         ReadTable(s, namespaces,
+                   [&s](KDoABCCPoolNamespace& ns) { return ReadNamespace(s, ns); }) &&
+         ReadTable(s, namespaceSets,
+                   [&s](KDoABCCPoolNamespaceSet& v) { return s.ReadU30List(v.namespaces); }) &&
          ReadTable(s, multinames, [&s](KDoABCCPoolMultiname& m) { return ReadMultiname(s, m); });
 }
 
@@ -203,7 +205,8 @@ bool KDoABCCPool::GetNamespace(std::uint32_t index, KPrivateNamespaceCounter& pr
   return true;
 }
 
-bool KDoABCCPool::GetMultiname(std::uint32_t index, std::vector<std::uint32_t>& namespaceSet, std::string& name) {
+bool KDoABCCPool::GetMultiname(std::uint32_t index, std::vector<std::uint32_t>& namespaceSet,
+                               std::string& name) {
   if (index >= multinames.size() || multinames[index].kind != Multiname) {
     return false;
   }
@@ -223,7 +226,8 @@ bool KDoABCCPool::GetNamespaceSet(std::uint32_t index, std::vector<std::uint32_t
   return true;
 }
 
-bool KDoABCCPool::GetTypeName(std::uint32_t index, std::uint32_t& base, std::vector<std::uint32_t>& parameters) const {
+bool KDoABCCPool::GetTypeName(std::uint32_t index, std::uint32_t& base,
+                              std::vector<std::uint32_t>& parameters) const {
   if (index >= multinames.size() || multinames[index].kind != TypeName) {
     return false;
   }

@@ -64,11 +64,13 @@ class KDoABCCPool {
   // `privateNames`, and keeps that number in the pool from then on.
   bool GetQName(std::uint32_t index, KPrivateNamespaceCounter& privateNames,
                 std::string& namespaceName, std::string& name, std::uint8_t& namespaceKind);
-  bool GetNamespace(std::uint32_t index, KPrivateNamespaceCounter& privateNames,
-                    std::string& name, std::uint8_t& kind);
-  bool GetMultiname(std::uint32_t index, std::vector<std::uint32_t>& namespaceSet, std::string& name);
+  bool GetNamespace(std::uint32_t index, KPrivateNamespaceCounter& privateNames, std::string& name,
+                    std::uint8_t& kind);
+  bool GetMultiname(std::uint32_t index, std::vector<std::uint32_t>& namespaceSet,
+                    std::string& name);
   bool GetNamespaceSet(std::uint32_t index, std::vector<std::uint32_t>& namespaces) const;
-  bool GetTypeName(std::uint32_t index, std::uint32_t& base, std::vector<std::uint32_t>& parameters) const;
+  bool GetTypeName(std::uint32_t index, std::uint32_t& base,
+                   std::vector<std::uint32_t>& parameters) const;
   bool GetMultinameKind(std::uint32_t index, std::uint8_t& kind) const;
 
   // Names a private namespace: a number of 0 takes the next value of the

@@ -165,7 +165,8 @@ bool KSWF::ParseTags(KSWFRAWData& body) {
   return true;
 }
 
-bool KSWF::ReadTagRecord(KSWFRAWData& stream, std::vector<std::unique_ptr<KSWFTag>>& tags, const char* logPrefix) {
+bool KSWF::ReadTagRecord(KSWFRAWData& stream, std::vector<std::unique_ptr<KSWFTag>>& tags,
+                         const char* logPrefix) {
   std::uint16_t word = 0;
   if (!stream.ReadUI16(word)) {
     WriteErrorLog("%sGet TAG name error", logPrefix);
@@ -256,7 +257,8 @@ bool KSWF::BuildBody(std::vector<std::uint8_t>& out) {
   if (!body.Create(static_cast<std::uint32_t>(fileLength - 8))) {
     return false;
   }
-  if (!body.WriteRect(frameSize_.nbits, frameSize_.xmin, frameSize_.xmax, frameSize_.ymin, frameSize_.ymax)) {
+  if (!body.WriteRect(frameSize_.nbits, frameSize_.xmin, frameSize_.xmax, frameSize_.ymin,
+                      frameSize_.ymax)) {
     WriteErrorLog("File rect write error");
     return false;
   }
@@ -316,7 +318,8 @@ bool KSWF::SaveToFile(const std::string& path) {
       WriteErrorLog("Memory alloc error. Size: %lu", static_cast<unsigned long>(packedSize));
       return false;
     }
-    if (compress(packed.data(), &packedSize, body.data(), static_cast<uLong>(body.size())) != Z_OK) {
+    if (compress(packed.data(), &packedSize, body.data(), static_cast<uLong>(body.size())) !=
+        Z_OK) {
       WriteErrorLog("File data compress error");
       return false;
     }

@@ -26,7 +26,8 @@ class KSWF {
   // A movie without a preparation: Prepare fails.
   KSWF() = default;
   // A movie that owns its preparation.
-  explicit KSWF(std::unique_ptr<KSWFPreparation> preparation) : preparation_(std::move(preparation)) {}
+  explicit KSWF(std::unique_ptr<KSWFPreparation> preparation)
+      : preparation_(std::move(preparation)) {}
   // The tags go first, then the preparation.
   ~KSWF();
   KSWF(const KSWF&) = delete;
@@ -46,7 +47,8 @@ class KSWF {
   // Reads one tag record at the stream's position and appends its tag;
   // failures are logged with the prefix (the reader's class and operation,
   // empty for the movie's own timeline).
-  static bool ReadTagRecord(KSWFRAWData& stream, std::vector<std::unique_ptr<KSWFTag>>& tags, const char* logPrefix);
+  static bool ReadTagRecord(KSWFRAWData& stream, std::vector<std::unique_ptr<KSWFTag>>& tags,
+                            const char* logPrefix);
   // Runs the preparation over the loaded movie; false when it fails or the
   // movie has none.
   bool Prepare();

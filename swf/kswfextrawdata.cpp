@@ -145,20 +145,22 @@ bool KSWFExtRAWData::WriteMatrix(const KSWFMatrix& m) {
   if (!bits(1, m.hasScale)) {
     return false;
   }
-  if (m.hasScale && (!bits(5, m.scaleBits) || !bits(m.scaleBits, m.scaleX) || !bits(m.scaleBits, m.scaleY))) {
+  if (m.hasScale &&
+      (!bits(5, m.scaleBits) || !bits(m.scaleBits, m.scaleX) || !bits(m.scaleBits, m.scaleY))) {
     return false;
   }
   if (!bits(1, m.hasRotate)) {
     return false;
   }
-  if (m.hasRotate &&
-      (!bits(5, m.rotateBits) || !bits(m.rotateBits, m.rotateSkew0) || !bits(m.rotateBits, m.rotateSkew1))) {
+  if (m.hasRotate && (!bits(5, m.rotateBits) || !bits(m.rotateBits, m.rotateSkew0) ||
+                      !bits(m.rotateBits, m.rotateSkew1))) {
     return false;
   }
   if (!bits(5, m.translateBits)) {
     return false;
   }
-  if (m.translateBits != 0 && (!bits(m.translateBits, m.translateX) || !bits(m.translateBits, m.translateY))) {
+  if (m.translateBits != 0 &&
+      (!bits(m.translateBits, m.translateX) || !bits(m.translateBits, m.translateY))) {
     return false;
   }
   AlignToByte();
@@ -172,12 +174,12 @@ bool KSWFExtRAWData::WriteColorTransform(const KSWFColorTransform& c) {
   if (!bits(1, c.hasAdd) || !bits(1, c.hasMult) || !bits(4, c.nbits)) {
     return false;
   }
-  if (c.hasMult && (!bits(c.nbits, c.redMult) || !bits(c.nbits, c.greenMult) || !bits(c.nbits, c.blueMult) ||
-                    !bits(c.nbits, c.alphaMult))) {
+  if (c.hasMult && (!bits(c.nbits, c.redMult) || !bits(c.nbits, c.greenMult) ||
+                    !bits(c.nbits, c.blueMult) || !bits(c.nbits, c.alphaMult))) {
     return false;
   }
-  if (c.hasAdd && (!bits(c.nbits, c.redAdd) || !bits(c.nbits, c.greenAdd) || !bits(c.nbits, c.blueAdd) ||
-                   !bits(c.nbits, c.alphaAdd))) {
+  if (c.hasAdd && (!bits(c.nbits, c.redAdd) || !bits(c.nbits, c.greenAdd) ||
+                   !bits(c.nbits, c.blueAdd) || !bits(c.nbits, c.alphaAdd))) {
     return false;
   }
   AlignToByte();
@@ -217,7 +219,8 @@ bool KSWFExtRAWData::WriteEncodedU32(std::uint32_t value) {
 }
 
 bool KSWFExtRAWData::WriteS24(std::uint32_t value) {
-  return WriteABCU8(static_cast<std::uint8_t>(value)) && WriteABCU8(static_cast<std::uint8_t>(value >> 8)) &&
+  return WriteABCU8(static_cast<std::uint8_t>(value)) &&
+         WriteABCU8(static_cast<std::uint8_t>(value >> 8)) &&
          WriteABCU8(static_cast<std::uint8_t>(value >> 16));
 }
 

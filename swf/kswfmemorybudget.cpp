@@ -29,7 +29,8 @@ bool KSWFMemoryBudget::Charge(std::uint64_t bytes) {
   if (bytes > budget->limit_ - budget->spent_) {
     if (!budget->refused_) {
       budget->refused_ = true;
-      WriteErrorLog("Movie memory limit exceeded [limit: %llu bytes]", static_cast<unsigned long long>(budget->limit_));
+      WriteErrorLog("Movie memory limit exceeded [limit: %llu bytes]",
+                    static_cast<unsigned long long>(budget->limit_));
     }
     return false;
   }
@@ -37,6 +38,8 @@ bool KSWFMemoryBudget::Charge(std::uint64_t bytes) {
   return true;
 }
 
-KSWFMemoryBudget::Scope::Scope(KSWFMemoryBudget& budget) : previous_(g_current) { g_current = &budget; }
+KSWFMemoryBudget::Scope::Scope(KSWFMemoryBudget& budget) : previous_(g_current) {
+  g_current = &budget;
+}
 
 KSWFMemoryBudget::Scope::~Scope() { g_current = previous_; }

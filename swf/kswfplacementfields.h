@@ -66,5 +66,6 @@ bool WritePlacementFields(KSWFExtRAWData& writer, const Tag& tag, const char* la
     }
     WriteErrorLog("%s: %s", label, tag.name.c_str());
   }
-  return tag.rest.empty() || writer.WriteBytes(static_cast<std::uint32_t>(tag.rest.size()), tag.rest.data());
+  return tag.rest.empty() ||
+         writer.WriteBytes(static_cast<std::uint32_t>(tag.rest.size()), tag.rest.data());
 }

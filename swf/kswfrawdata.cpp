@@ -86,7 +86,8 @@ bool KSWFRAWData::CreateFrom(const void* data, std::uint32_t size) {
 }
 
 bool KSWFRAWData::Share(KSWFRAWData& source, std::uint32_t length) {
-  if (length == 0 || &source == this || source.block_ == nullptr || !source.Fits(length, source.size_)) {
+  if (length == 0 || &source == this || source.block_ == nullptr ||
+      !source.Fits(length, source.size_)) {
     return false;
   }
   if (source.storage_ == nullptr) {
@@ -170,7 +171,8 @@ bool KSWFRAWData::ReadUI32(std::uint32_t& value) {
     return false;
   }
   const std::uint8_t* p = block_ + position_;
-  value = std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+  value = std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+          (std::uint32_t(p[3]) << 24);
   position_ += 4;
   return true;
 }
@@ -232,7 +234,8 @@ bool KSWFRAWData::ReadMatrix(KSWFMatrix& m) {
     return false;
   }
   if (m.translateBits != 0) {
-    if (!ReadField(*this, m.translateBits, m.translateX) || !ReadField(*this, m.translateBits, m.translateY)) {
+    if (!ReadField(*this, m.translateBits, m.translateX) ||
+        !ReadField(*this, m.translateBits, m.translateY)) {
       return false;
     }
   }
@@ -241,7 +244,8 @@ bool KSWFRAWData::ReadMatrix(KSWFMatrix& m) {
 }
 
 bool KSWFRAWData::ReadColorTransform(KSWFColorTransform& c) {
-  if (!ReadField(*this, 1, c.hasAdd) || !ReadField(*this, 1, c.hasMult) || !ReadField(*this, 4, c.nbits)) {
+  if (!ReadField(*this, 1, c.hasAdd) || !ReadField(*this, 1, c.hasMult) ||
+      !ReadField(*this, 4, c.nbits)) {
     return false;
   }
   if (c.hasMult) {
@@ -281,11 +285,15 @@ bool KSWFRAWData::ReadString(std::string& value) {
   return true;
 }
 
-bool KSWFRAWData::ReadRGB(KSWFRGB& color) { return ReadUI8(color.red) && ReadUI8(color.green) && ReadUI8(color.blue); }
+bool KSWFRAWData::ReadRGB(KSWFRGB& color) {
+  return ReadUI8(color.red) && ReadUI8(color.green) && ReadUI8(color.blue);
+}
 
 bool KSWFRAWData::ReadABCU8(std::uint8_t& value) { return ReadUI8(value); }
 
-bool KSWFRAWData::ReadABCBytes(std::uint32_t count, void* destination) { return ReadBytes(count, destination); }
+bool KSWFRAWData::ReadABCBytes(std::uint32_t count, void* destination) {
+  return ReadBytes(count, destination);
+}
 
 bool KSWFRAWData::ReadU30(std::uint32_t& value) { return ReadEncodedU32(value); }
 
@@ -442,8 +450,8 @@ bool KSWFRAWData::WriteUI32(std::uint32_t value) {
   return true;
 }
 
-bool KSWFRAWData::WriteRect(std::uint32_t nbits, std::int32_t xmin, std::int32_t xmax, std::int32_t ymin,
-                            std::int32_t ymax) {
+bool KSWFRAWData::WriteRect(std::uint32_t nbits, std::int32_t xmin, std::int32_t xmax,
+                            std::int32_t ymin, std::int32_t ymax) {
   if (!WriteBits(5, nbits)) {
     return false;
   }

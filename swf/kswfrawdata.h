@@ -99,8 +99,8 @@ class KSWFRAWData {
   virtual bool WriteBytes(std::uint32_t count, const void* source);
   virtual bool WriteUI16(std::uint16_t value);
   virtual bool WriteUI32(std::uint32_t value);
-  virtual bool WriteRect(std::uint32_t nbits, std::int32_t xmin, std::int32_t xmax, std::int32_t ymin,
-                         std::int32_t ymax);
+  virtual bool WriteRect(std::uint32_t nbits, std::int32_t xmin, std::int32_t xmax,
+                         std::int32_t ymin, std::int32_t ymax);
   virtual bool WriteMatrix(const KSWFMatrix& matrix);
   virtual bool WriteColorTransform(const KSWFColorTransform& transform);
   virtual bool WriteRGB(const KSWFRGB& color);

@@ -20,8 +20,8 @@ std::uint32_t KSWFTag::GetSize() { return GetBodySize() + (UsesLongForm() ? 6u :
 bool KSWFTag::Write(KSWFRAWData& writer) {
   std::uint32_t size = GetBodySize();
   bool longForm = UsesLongForm();
-  std::uint16_t word =
-      static_cast<std::uint16_t>((std::uint32_t(std::uint16_t(code_)) << 6) | (longForm ? 0x3Fu : size));
+  std::uint16_t word = static_cast<std::uint16_t>((std::uint32_t(std::uint16_t(code_)) << 6) |
+                                                  (longForm ? 0x3Fu : size));
   if (!writer.WriteUI16(word)) {
     return false;
   }

@@ -6,7 +6,8 @@
 #include "core/kmemory.h"
 #include "swf/kswfextrawdata.h"
 
-bool KSWFTagDefineBinaryData::Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) {
+bool KSWFTagDefineBinaryData::Create(std::int16_t code, std::uint32_t length, bool longForm,
+                                     KSWFRAWData& reader) {
   if (!KSWFTag::Create(code, length, longForm, reader)) {
     return false;
   }
@@ -22,7 +23,8 @@ bool KSWFTagDefineBinaryData::Create(std::int16_t code, std::uint32_t length, bo
   return true;
 }
 
-bool KSWFTagDefineBinaryData::Create(std::int16_t code, std::uint16_t id, std::uint32_t length, const void* bytes) {
+bool KSWFTagDefineBinaryData::Create(std::int16_t code, std::uint16_t id, std::uint32_t length,
+                                     const void* bytes) {
   code_ = code;
   longForm_ = true;
   characterId = id;

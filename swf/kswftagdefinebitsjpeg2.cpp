@@ -6,7 +6,8 @@
 #include "core/kmemory.h"
 #include "swf/kswfextrawdata.h"
 
-bool KSWFTagDefineBitsJPEG2::Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) {
+bool KSWFTagDefineBitsJPEG2::Create(std::int16_t code, std::uint32_t length, bool longForm,
+                                    KSWFRAWData& reader) {
   if (!KSWFTag::Create(code, length, longForm, reader)) {
     return false;
   }
@@ -21,7 +22,8 @@ bool KSWFTagDefineBitsJPEG2::Create(std::int16_t code, std::uint32_t length, boo
   return true;
 }
 
-bool KSWFTagDefineBitsJPEG2::Create(std::int16_t code, std::uint16_t id, std::uint32_t length, const void* bytes) {
+bool KSWFTagDefineBitsJPEG2::Create(std::int16_t code, std::uint16_t id, std::uint32_t length,
+                                    const void* bytes) {
   code_ = code;
   longForm_ = true;
   characterId = id;

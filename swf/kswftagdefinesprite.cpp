@@ -18,7 +18,8 @@ struct NestingGuard {
 
 }  // namespace
 
-bool KSWFTagDefineSprite::Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) {
+bool KSWFTagDefineSprite::Create(std::int16_t code, std::uint32_t length, bool longForm,
+                                 KSWFRAWData& reader) {
   NestingGuard guard;
   if (g_nesting > MaxNesting) {
     WriteErrorLog("KSWFTagDefineSprite::Create sprites nested too deep");

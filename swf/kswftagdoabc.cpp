@@ -12,7 +12,8 @@ bool WriteCount(KSWFRAWData& w, size_t count) {
 
 }  // namespace
 
-bool KSWFTagDoABC::Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) {
+bool KSWFTagDoABC::Create(std::int16_t code, std::uint32_t length, bool longForm,
+                          KSWFRAWData& reader) {
   if (!KSWFTag::Create(code, length, longForm, reader)) {
     return false;
   }
@@ -117,7 +118,8 @@ bool KSWFTagDoABC::PrepareRawData() {
     WriteErrorLog("KSWFTagDoABC::PrepareRawData Write Method bodies error");
     return false;
   }
-  if (!trailing.empty() && !w.WriteBytes(static_cast<std::uint32_t>(trailing.size()), trailing.data())) {
+  if (!trailing.empty() &&
+      !w.WriteBytes(static_cast<std::uint32_t>(trailing.size()), trailing.data())) {
     return false;
   }
   return SetBody(w);
@@ -127,7 +129,9 @@ bool KSWFTagDoABC::Write(KSWFRAWData& writer) { return KSWFTag::Write(writer); }
 
 bool KSWFTagDoABC::ReadCPool(KSWFRAWData& reader) { return cpool.Read(reader); }
 
-bool KSWFTagDoABC::WriteCPool(KSWFRAWData& writer) { return KDoABCCPool::Write(writer, cpool, cpool); }
+bool KSWFTagDoABC::WriteCPool(KSWFRAWData& writer) {
+  return KDoABCCPool::Write(writer, cpool, cpool);
+}
 
 bool KSWFTagDoABC::WriteObfuscatedCPool(KSWFRAWData& writer) {
   return KDoABCCPool::Write(writer, cpool, obfuscatedCPool);
@@ -222,13 +226,16 @@ bool KSWFTagDoABC::ReadInstances(KSWFRAWData& s) {
       return false;
     }
     KDoABCClassInstance& instance = instances.back();
-    if (!s.ReadU30(instance.name) || !s.ReadU30(instance.superName) || !s.ReadABCU8(instance.flags)) {
+    if (!s.ReadU30(instance.name) || !s.ReadU30(instance.superName) ||
+        !s.ReadABCU8(instance.flags)) {
       return false;
     }
-    if ((instance.flags & KDoABCClassInstance::ProtectedNs) && !s.ReadU30(instance.protectedNamespace)) {
+    if ((instance.flags & KDoABCClassInstance::ProtectedNs) &&
+        !s.ReadU30(instance.protectedNamespace)) {
       return false;
     }
-    if (!s.ReadU30List(instance.interfaces) || !s.ReadU30(instance.initializer) || !ReadTraits(s, instance.traits)) {
+    if (!s.ReadU30List(instance.interfaces) || !s.ReadU30(instance.initializer) ||
+        !ReadTraits(s, instance.traits)) {
       return false;
     }
   }
@@ -275,7 +282,8 @@ bool KSWFTagDoABC::ReadMethodBodies(KSWFRAWData& s) {
     KDoABCMethodBody& body = methodBodies.back();
     std::uint32_t codeLength = 0;
     if (!s.ReadU30(body.method) || !s.ReadU30(body.maxStack) || !s.ReadU30(body.localCount) ||
-        !s.ReadU30(body.initScopeDepth) || !s.ReadU30(body.maxScopeDepth) || !s.ReadU30(codeLength)) {
+        !s.ReadU30(body.initScopeDepth) || !s.ReadU30(body.maxScopeDepth) ||
+        !s.ReadU30(codeLength)) {
       return false;
     }
     // An empty code array is accepted.
@@ -291,8 +299,8 @@ bool KSWFTagDoABC::ReadMethodBodies(KSWFRAWData& s) {
         return false;
       }
       KDoABCMethodException& e = body.exceptions.back();
-      if (!s.ReadU30(e.from) || !s.ReadU30(e.to) || !s.ReadU30(e.target) || !s.ReadU30(e.exceptionType) ||
-          !s.ReadU30(e.variableName)) {
+      if (!s.ReadU30(e.from) || !s.ReadU30(e.to) || !s.ReadU30(e.target) ||
+          !s.ReadU30(e.exceptionType) || !s.ReadU30(e.variableName)) {
         return false;
       }
     }
@@ -408,13 +416,16 @@ bool KSWFTagDoABC::WriteInstances(KSWFRAWData& w) {
     return false;
   }
   for (const KDoABCClassInstance& instance : instances) {
-    if (!w.WriteU30(instance.name) || !w.WriteU30(instance.superName) || !w.WriteABCU8(instance.flags)) {
+    if (!w.WriteU30(instance.name) || !w.WriteU30(instance.superName) ||
+        !w.WriteABCU8(instance.flags)) {
       return false;
     }
-    if ((instance.flags & KDoABCClassInstance::ProtectedNs) && !w.WriteU30(instance.protectedNamespace)) {
+    if ((instance.flags & KDoABCClassInstance::ProtectedNs) &&
+        !w.WriteU30(instance.protectedNamespace)) {
       return false;
     }
-    if (!w.WriteU30List(instance.interfaces) || !w.WriteU30(instance.initializer) || !WriteTraits(w, instance.traits)) {
+    if (!w.WriteU30List(instance.interfaces) || !w.WriteU30(instance.initializer) ||
+        !WriteTraits(w, instance.traits)) {
       return false;
     }
   }
@@ -444,18 +455,20 @@ bool KSWFTagDoABC::WriteMethodBodies(KSWFRAWData& w) {
   }
   for (const KDoABCMethodBody& body : methodBodies) {
     if (!w.WriteU30(body.method) || !w.WriteU30(body.maxStack) || !w.WriteU30(body.localCount) ||
-        !w.WriteU30(body.initScopeDepth) || !w.WriteU30(body.maxScopeDepth) || !WriteCount(w, body.code.size())) {
+        !w.WriteU30(body.initScopeDepth) || !w.WriteU30(body.maxScopeDepth) ||
+        !WriteCount(w, body.code.size())) {
       return false;
     }
-    if (!body.code.empty() && !w.WriteBytes(static_cast<std::uint32_t>(body.code.size()), body.code.data())) {
+    if (!body.code.empty() &&
+        !w.WriteBytes(static_cast<std::uint32_t>(body.code.size()), body.code.data())) {
       return false;
     }
     if (!WriteCount(w, body.exceptions.size())) {
       return false;
     }
     for (const KDoABCMethodException& e : body.exceptions) {
-      if (!w.WriteU30(e.from) || !w.WriteU30(e.to) || !w.WriteU30(e.target) || !w.WriteU30(e.exceptionType) ||
-          !w.WriteU30(e.variableName)) {
+      if (!w.WriteU30(e.from) || !w.WriteU30(e.to) || !w.WriteU30(e.target) ||
+          !w.WriteU30(e.exceptionType) || !w.WriteU30(e.variableName)) {
         return false;
       }
     }
@@ -478,7 +491,8 @@ bool KSWFTagDoABC::WriteTraits(KSWFRAWData& w, const std::vector<KDoABCTrait>& t
     switch (trait.Type()) {
       case KDoABCTrait::Slot:
       case KDoABCTrait::Const:
-        ok = w.WriteU30(trait.slotId) && w.WriteU30(trait.typeName) && w.WriteU30(trait.valueIndex) &&
+        ok = w.WriteU30(trait.slotId) && w.WriteU30(trait.typeName) &&
+             w.WriteU30(trait.valueIndex) &&
              (trait.valueIndex == 0 || w.WriteABCU8(trait.valueKind));
         break;
       case KDoABCTrait::Class:

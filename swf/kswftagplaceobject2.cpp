@@ -6,12 +6,13 @@
 #include "swf/kswfextrawdata.h"
 #include "swf/kswfplacementfields.h"
 
-bool KSWFTagPlaceObject2::Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) {
+bool KSWFTagPlaceObject2::Create(std::int16_t code, std::uint32_t length, bool longForm,
+                                 KSWFRAWData& reader) {
   if (!KSWFTag::Create(code, length, longForm, reader)) {
     return false;
   }
-  for (std::int32_t* flag :
-       {&hasClipActions, &hasClipDepth, &hasName, &hasRatio, &hasColorTransform, &hasMatrix, &hasCharacter, &move}) {
+  for (std::int32_t* flag : {&hasClipActions, &hasClipDepth, &hasName, &hasRatio,
+                             &hasColorTransform, &hasMatrix, &hasCharacter, &move}) {
     if (!ReadPlacementFlag(body_, *flag)) {
       return false;
     }
@@ -27,8 +28,8 @@ bool KSWFTagPlaceObject2::PrepareRawData() {
   if (!writer.Create(GetBodySize() > 0 ? GetBodySize() : 3)) {
     return false;
   }
-  for (std::int32_t flag :
-       {hasClipActions, hasClipDepth, hasName, hasRatio, hasColorTransform, hasMatrix, hasCharacter, move}) {
+  for (std::int32_t flag : {hasClipActions, hasClipDepth, hasName, hasRatio, hasColorTransform,
+                            hasMatrix, hasCharacter, move}) {
     if (!writer.WriteBits(1, static_cast<std::uint32_t>(flag) & 1u)) {
       return false;
     }

@@ -6,12 +6,13 @@
 #include "swf/kswfextrawdata.h"
 #include "swf/kswfplacementfields.h"
 
-bool KSWFTagPlaceObject3::Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) {
+bool KSWFTagPlaceObject3::Create(std::int16_t code, std::uint32_t length, bool longForm,
+                                 KSWFRAWData& reader) {
   if (!KSWFTag::Create(code, length, longForm, reader)) {
     return false;
   }
-  for (std::int32_t* flag :
-       {&hasClipActions, &hasClipDepth, &hasName, &hasRatio, &hasColorTransform, &hasMatrix, &hasCharacter, &move}) {
+  for (std::int32_t* flag : {&hasClipActions, &hasClipDepth, &hasName, &hasRatio,
+                             &hasColorTransform, &hasMatrix, &hasCharacter, &move}) {
     if (!ReadPlacementFlag(body_, *flag)) {
       return false;
     }
@@ -19,7 +20,8 @@ bool KSWFTagPlaceObject3::Create(std::int16_t code, std::uint32_t length, bool l
   if (!body_.ReadBits(3, reserved)) {
     return false;
   }
-  for (std::int32_t* flag : {&hasImage, &hasClassName, &hasCacheAsBitmap, &hasBlendMode, &hasFilterList}) {
+  for (std::int32_t* flag :
+       {&hasImage, &hasClassName, &hasCacheAsBitmap, &hasBlendMode, &hasFilterList}) {
     if (!ReadPlacementFlag(body_, *flag)) {
       return false;
     }
@@ -42,8 +44,8 @@ bool KSWFTagPlaceObject3::PrepareRawData() {
   if (!writer.Create(GetBodySize() > 0 ? GetBodySize() : 4)) {
     return false;
   }
-  for (std::int32_t flag :
-       {hasClipActions, hasClipDepth, hasName, hasRatio, hasColorTransform, hasMatrix, hasCharacter, move}) {
+  for (std::int32_t flag : {hasClipActions, hasClipDepth, hasName, hasRatio, hasColorTransform,
+                            hasMatrix, hasCharacter, move}) {
     if (!writer.WriteBits(1, static_cast<std::uint32_t>(flag) & 1u)) {
       return false;
     }
@@ -51,7 +53,8 @@ bool KSWFTagPlaceObject3::PrepareRawData() {
   if (!writer.WriteBits(3, reserved & 7u)) {
     return false;
   }
-  for (std::int32_t flag : {hasImage, hasClassName, hasCacheAsBitmap, hasBlendMode, hasFilterList}) {
+  for (std::int32_t flag :
+       {hasImage, hasClassName, hasCacheAsBitmap, hasBlendMode, hasFilterList}) {
     if (!writer.WriteBits(1, static_cast<std::uint32_t>(flag) & 1u)) {
       return false;
     }

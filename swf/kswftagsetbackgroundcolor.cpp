@@ -2,7 +2,8 @@
 
 #include "swf/kswfextrawdata.h"
 
-bool KSWFTagSetBackgroundColor::Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) {
+bool KSWFTagSetBackgroundColor::Create(std::int16_t code, std::uint32_t length, bool longForm,
+                                       KSWFRAWData& reader) {
   if (!KSWFTag::Create(code, length, longForm, reader)) {
     return false;
   }

@@ -4,7 +4,8 @@
 #include "swf/kswfextrawdata.h"
 #include "swf/kswfmemorybudget.h"
 
-bool KSWFTagSymbolClass::Create(std::int16_t code, std::uint32_t length, bool longForm, KSWFRAWData& reader) {
+bool KSWFTagSymbolClass::Create(std::int16_t code, std::uint32_t length, bool longForm,
+                                KSWFRAWData& reader) {
   if (!KSWFTag::Create(code, length, longForm, reader)) {
     return false;
   }

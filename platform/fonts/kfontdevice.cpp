@@ -112,7 +112,8 @@ void AddCubic(RecordWriter& out, const Vec& p0, const Vec& c1, const Vec& c2, co
   auto at = [&](double t) {
     const double u = 1.0 - t;
     const double a = u * u * u, b = 3.0 * u * u * t, c = 3.0 * u * t * t, d = t * t * t;
-    return Vec{a * p0.x + b * c1.x + c * c2.x + d * p3.x, a * p0.y + b * c1.y + c * c2.y + d * p3.y};
+    return Vec{a * p0.x + b * c1.x + c * c2.x + d * p3.x,
+               a * p0.y + b * c1.y + c * c2.y + d * p3.y};
   };
   auto slope = [&](double t) {
     const double u = 1.0 - t;
@@ -212,7 +213,8 @@ void AddContour(RecordWriter& out, const FT_Outline& outline, int first, int las
       out.Add(KFontDevice::PrimQSpline, sequence[i].p);
       current = sequence[i].p;
       ++i;
-    } else if (i + 2 < sequence.size() && sequence[i + 1].tag == Tag::Cubic && sequence[i + 2].tag == Tag::On) {
+    } else if (i + 2 < sequence.size() && sequence[i + 1].tag == Tag::Cubic &&
+               sequence[i + 2].tag == Tag::On) {
       AddCubic(out, current, p.p, sequence[i + 1].p, sequence[i + 2].p);
       current = sequence[i + 2].p;
       i += 3;
@@ -276,8 +278,10 @@ bool KFontDevice::SelectFont(const std::string& family, int pointSize, bool bold
   bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file != nullptr;
   if (ok) {
     if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-    if (FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) != FcResultMatch) matchedFamily = nullptr;
-    ok = FT_New_Face(state_->library, reinterpret_cast<const char*>(file), index, &state_->face) == 0;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &matchedFamily) != FcResultMatch)
+      matchedFamily = nullptr;
+    ok = FT_New_Face(state_->library, reinterpret_cast<const char*>(file), index, &state_->face) ==
+         0;
   }
   if (ok) {
     state_->file = reinterpret_cast<const char*>(file);
@@ -308,7 +312,8 @@ std::int64_t KFontDevice::GetGlyphOutline(unsigned code, GlyphMetrics& metrics, 
                                           std::uint32_t bufferSize) {
   FT_Face face = state_->face;
   if (face == nullptr || !FT_IS_SCALABLE(face) || code > 255) return Error;
-  const FT_UInt glyph = FT_Get_Char_Index(face, CodePageToUnicode(static_cast<unsigned char>(code)));
+  const FT_UInt glyph =
+      FT_Get_Char_Index(face, CodePageToUnicode(static_cast<unsigned char>(code)));
   if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) return Error;
 
   const double advance = std::round(double(face->glyph->linearHoriAdvance) / 65536.0);
@@ -357,7 +362,9 @@ std::vector<std::string> KFontDevice::EnumerateFamilies() {
     for (int i = 0; i < fonts->nfont; ++i) {
       FcChar8* family = nullptr;
       FcCharSet* charset = nullptr;
-      if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch || family == nullptr) continue;
+      if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch ||
+          family == nullptr)
+        continue;
       // Western text needs at least the Latin letters.
       if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &charset) != FcResultMatch ||
           !FcCharSetHasChar(charset, 'A') || !FcCharSetHasChar(charset, 'z')) {

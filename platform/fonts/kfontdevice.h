@@ -67,7 +67,8 @@ class KFontDevice {
   // without a selected font, for a font without outlines, for an unknown
   // character code or for a buffer that is too small. The metrics are set
   // whenever the glyph can be loaded.
-  std::int64_t GetGlyphOutline(unsigned code, GlyphMetrics& metrics, void* buffer, std::uint32_t bufferSize);
+  std::int64_t GetGlyphOutline(unsigned code, GlyphMetrics& metrics, void* buffer,
+                               std::uint32_t bufferSize);
 
   // The Unicode code point of a byte of the Western code page; the five
   // bytes the code page leaves undefined map to the same value.

@@ -71,9 +71,9 @@ TEST(KGLViewport, ViewModesPresetTheirRotationAndName) {
     int updates;
   };
   const Case cases[] = {
-      {ViewModeCamera, "CAMERA", 0, 0, 0, 0},    {ViewModeFront, "FRONT", -90, 0, 0, 1},
-      {ViewModeBack, "BACK", -90, 0, 180, 1},    {ViewModeLeft, "LEFT", -90, 0, -90, 1},
-      {ViewModeRight, "RIGHT", -90, 0, 90, 1},   {ViewModeTop, "TOP", 0, 0, 0, 0},
+      {ViewModeCamera, "CAMERA", 0, 0, 0, 0},   {ViewModeFront, "FRONT", -90, 0, 0, 1},
+      {ViewModeBack, "BACK", -90, 0, 180, 1},   {ViewModeLeft, "LEFT", -90, 0, -90, 1},
+      {ViewModeRight, "RIGHT", -90, 0, 90, 1},  {ViewModeTop, "TOP", 0, 0, 0, 0},
       {ViewModeBottom, "BOTTOM", 180, 0, 0, 1},
   };
   for (const Case& c : cases) {
@@ -177,7 +177,8 @@ TEST(KGLViewport, WheelZoomsByTenthsOfWholeNotches) {
     int delta;
     float zoom;
   };
-  const Case cases[] = {{120, 1.1f}, {-120, 0.9f}, {-240, 0.8f}, {60, 1.0f}, {-60, 1.0f}, {-1200, 0.01f}};
+  const Case cases[] = {{120, 1.1f}, {-120, 0.9f}, {-240, 0.8f},
+                        {60, 1.0f},  {-60, 1.0f},  {-1200, 0.01f}};
   for (const Case& c : cases) {
     FakeViewport view;
     EXPECT_TRUE(view.DoMouseWheel(0, c.delta, 0, 0));
@@ -212,7 +213,9 @@ TEST(KGLViewport, PressesThatStartNoNavigation) {
   // A press the owner takes does not navigate either.
   FakeViewport taken;
   taken.Activate();
-  taken.OnHandledMouseDown = [](KGLViewport*, KMouseButton, unsigned, int, int, bool& handled) { handled = true; };
+  taken.OnHandledMouseDown = [](KGLViewport*, KMouseButton, unsigned, int, int, bool& handled) {
+    handled = true;
+  };
   taken.MouseDown(KMouseButton::Left, KShift::Left, 5, 5);
   EXPECT_FALSE(taken.IsDragging());
 
@@ -267,7 +270,7 @@ TEST(KGLViewport, RollTurnsByTheChangeOfAngleAroundTheCentre) {
   view.Activate();
   // Radius 0 before the first paint: every press lies outside the circle.
   view.MouseDown(KMouseButton::Left, KShift::Left, 300, 150);  // right of the centre (200, 150)
-  view.MouseMove(KShift::Left, 200, 50);                        // above it
+  view.MouseMove(KShift::Left, 200, 50);                       // above it
   EXPECT_FLOAT_EQ(view.GetPendingRotation().z, 0.0f - 270.0f);
   EXPECT_FLOAT_EQ(view.GetPendingRotation().x, 0.0f);
 }
@@ -367,8 +370,9 @@ TEST(KGLViewport, FillsMouseRecordsAndProjectionRecords) {
     int mode;
     int kind;
   };
-  const Kind kinds[] = {{ViewModeFront, 7}, {ViewModeBack, 8}, {ViewModeLeft, 3}, {ViewModeRight, 4},
-                        {ViewModeTop, 5},   {ViewModeBottom, 6}, {ViewModeUser, 2}, {ViewModePerspective, 0}};
+  const Kind kinds[] = {{ViewModeFront, 7}, {ViewModeBack, 8},       {ViewModeLeft, 3},
+                        {ViewModeRight, 4}, {ViewModeTop, 5},        {ViewModeBottom, 6},
+                        {ViewModeUser, 2},  {ViewModePerspective, 0}};
   for (const Kind& k : kinds) {
     FakeViewport v;
     v.SetViewState(k.mode, KRotate(), KVector(), 2.0f);

@@ -61,7 +61,8 @@ TEST(KSurfaceBufferBuilder, FillTakesVertexNormalsOnlyForSmoothFacesUnderSmoothS
     bool smoothShading;
     bool vertexNormals;
   };
-  const Case cases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+  const Case cases[] = {
+      {true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
   for (const Case& c : cases) {
     KFace face = Face(0, 1, 2);
     face.ShadingFlags = c.smoothFace ? KFace::SmoothFace : 0;
@@ -70,8 +71,8 @@ TEST(KSurfaceBufferBuilder, FillTakesVertexNormalsOnlyForSmoothFacesUnderSmoothS
     const float* n = buffer.GetNormals();
     for (int k = 0; k < 3; ++k) {
       const KVector expected = c.vertexNormals ? face.VertexNormals[k] : face.FaceNormal;
-      ExpectTriple(n + 3 * k, expected.x, expected.y, expected.z, c.smoothFace ? "smooth face" : "flat face",
-                   c.smoothShading ? 1 : 0);
+      ExpectTriple(n + 3 * k, expected.x, expected.y, expected.z,
+                   c.smoothFace ? "smooth face" : "flat face", c.smoothShading ? 1 : 0);
     }
   }
 }
@@ -81,13 +82,15 @@ TEST(KSurfaceBufferBuilder, LinesMakeTwoTrianglesPerVisibleEdge) {
     unsigned char flags[3];
     int triangles;
   };
-  const Case cases[] = {{{0, 0, 0}, 0}, {{1, 0, 0}, 2}, {{0, 1, 1}, 4}, {{1, 1, 1}, 6}, {{7, 0, 255}, 4}};
+  const Case cases[] = {
+      {{0, 0, 0}, 0}, {{1, 0, 0}, 2}, {{0, 1, 1}, 4}, {{1, 1, 1}, 6}, {{7, 0, 255}, 4}};
   for (const Case& c : cases) {
     KFace face = Face(0, 1, 2);
     std::copy(c.flags, c.flags + 3, face.EdgeFlags);
     int draws = 0;
     KVertexBuffer buffer;
-    ASSERT_TRUE(KSurfaceBufferBuilder::BuildLines(buffer, Triangle(), {face, face}, [&] { return ++draws; }));
+    ASSERT_TRUE(KSurfaceBufferBuilder::BuildLines(buffer, Triangle(), {face, face},
+                                                  [&] { return ++draws; }));
     EXPECT_EQ(buffer.TriangleCount, 2 * c.triangles);
     EXPECT_EQ(buffer.GetUnits(), 3);
     EXPECT_EQ(draws, c.triangles * 2);  // two frequencies a visible edge
@@ -100,7 +103,8 @@ TEST(KSurfaceBufferBuilder, LineStripCarriesOtherEndThirdCornerSideEndAndShake) 
   std::vector<int> draws = {23, 47};
   std::size_t next = 0;
   KVertexBuffer buffer;
-  ASSERT_TRUE(KSurfaceBufferBuilder::BuildLines(buffer, Triangle(), {face}, [&] { return draws[next++]; }));
+  ASSERT_TRUE(
+      KSurfaceBufferBuilder::BuildLines(buffer, Triangle(), {face}, [&] { return draws[next++]; }));
   ASSERT_EQ(buffer.TriangleCount, 2);
   const float P[3] = {1, 0, 0}, Q[3] = {0, 1, 0}, R[3] = {0, 0, 0};
   const float f = 3, g = 7 + 5;
@@ -108,7 +112,8 @@ TEST(KSurfaceBufferBuilder, LineStripCarriesOtherEndThirdCornerSideEndAndShake) 
     bool atQ;
     float side;
   };
-  const Row rows[6] = {{false, -0.5f}, {true, 0.5f}, {false, 0.5f}, {true, 0.5f}, {false, 0.5f}, {true, -0.5f}};
+  const Row rows[6] = {{false, -0.5f}, {true, 0.5f},  {false, 0.5f},
+                       {true, 0.5f},   {false, 0.5f}, {true, -0.5f}};
   for (int v = 0; v < 6; ++v) {
     const float* pos = buffer.GetPositions() + 3 * v;
     const float* units = buffer.GetTextureCoordinates() + 9 * v;
@@ -117,7 +122,8 @@ TEST(KSurfaceBufferBuilder, LineStripCarriesOtherEndThirdCornerSideEndAndShake) 
     ExpectTriple(pos, self[0], self[1], self[2], "position", v);
     ExpectTriple(units, other[0], other[1], other[2], "other end", v);
     ExpectTriple(units + 3, R[0], R[1], R[2], "third corner", v);
-    ExpectTriple(units + 6, rows[v].side, rows[v].atQ ? 1.0f : 0.0f, rows[v].atQ ? g : f, "side", v);
+    ExpectTriple(units + 6, rows[v].side, rows[v].atQ ? 1.0f : 0.0f, rows[v].atQ ? g : f, "side",
+                 v);
   }
 }
 
@@ -139,11 +145,13 @@ TEST(KSurfaceBufferBuilder, PointsAreTwoTrianglesPerResourceVertex) {
   KVertexBuffer buffer;
   ASSERT_TRUE(KSurfaceBufferBuilder::BuildPoints(buffer, Triangle()));
   ASSERT_EQ(buffer.TriangleCount, 6);
-  const float offsets[6][2] = {{0.5f, 0.5f}, {-0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, -0.5f}};
+  const float offsets[6][2] = {{0.5f, 0.5f}, {-0.5f, 0.5f},  {-0.5f, -0.5f},
+                               {0.5f, 0.5f}, {-0.5f, -0.5f}, {0.5f, -0.5f}};
   for (int v = 0; v < 18; ++v) {
     const KPoint at = Triangle()[static_cast<std::size_t>(v / 6)].Position;
     ExpectTriple(buffer.GetPositions() + 3 * v, at.x, at.y, at.z, "position", v);
-    ExpectTriple(buffer.GetTextureCoordinates() + 3 * v, offsets[v % 6][0], offsets[v % 6][1], 0, "offset", v);
+    ExpectTriple(buffer.GetTextureCoordinates() + 3 * v, offsets[v % 6][0], offsets[v % 6][1], 0,
+                 "offset", v);
   }
 }
 

@@ -15,7 +15,9 @@ namespace abctest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void Append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+inline void Append(Bytes& out, const Bytes& more) {
+  out.insert(out.end(), more.begin(), more.end());
+}
 
 inline void PutU32(Bytes& out, std::uint32_t v) {
   for (int i = 0; i < 4; i++) {
@@ -36,7 +38,8 @@ struct Trait {
 };
 
 inline Trait Slot(std::uint32_t name, std::uint32_t type = 0) { return {name, 0, 0, type}; }
-inline Trait Member(std::uint32_t name, std::uint32_t method, std::uint8_t kind = 1, bool override = false) {
+inline Trait Member(std::uint32_t name, std::uint32_t method, std::uint8_t kind = 1,
+                    bool override = false) {
   return {name, static_cast<std::uint8_t>(kind | (override ? 0x20 : 0)), 0, method};
 }
 inline Trait ClassTrait(std::uint32_t name, std::uint32_t index) { return {name, 4, 0, index}; }
@@ -106,9 +109,11 @@ class AbcWriter {
   std::uint32_t Method() { return methods_++; }
   std::uint32_t MethodCount() const { return methods_; }
   // A class (instance and class records); its index.
-  std::uint32_t Class(std::uint32_t name, std::uint32_t super, const std::vector<Trait>& instanceTraits = {},
-                      const std::vector<Trait>& staticTraits = {}, const std::vector<std::uint32_t>& interfaces = {},
-                      std::uint8_t flags = 0, std::uint32_t protectedNs = 0) {
+  std::uint32_t Class(std::uint32_t name, std::uint32_t super,
+                      const std::vector<Trait>& instanceTraits = {},
+                      const std::vector<Trait>& staticTraits = {},
+                      const std::vector<std::uint32_t>& interfaces = {}, std::uint8_t flags = 0,
+                      std::uint32_t protectedNs = 0) {
     Bytes& i = instances_;
     U30(i, name);
     U30(i, super);
@@ -189,8 +194,8 @@ class AbcWriter {
     return b;
   }
   template <class Key, class Make>
-  static std::uint32_t Intern(std::map<Key, std::uint32_t>& index, const Key& key, std::vector<Bytes>& table,
-                              Make make) {
+  static std::uint32_t Intern(std::map<Key, std::uint32_t>& index, const Key& key,
+                              std::vector<Bytes>& table, Make make) {
     auto found = index.find(key);
     if (found != index.end()) {
       return found->second;
@@ -199,7 +204,8 @@ class AbcWriter {
     return index[key] = static_cast<std::uint32_t>(table.size());
   }
   template <class Make>
-  std::uint32_t Intern(std::map<std::string, std::uint32_t>& index, const std::string& key, Make make) {
+  std::uint32_t Intern(std::map<std::string, std::uint32_t>& index, const std::string& key,
+                       Make make) {
     return Intern(index, key, stringTable_, make);
   }
   static void Table(Bytes& out, const std::vector<Bytes>& table) {

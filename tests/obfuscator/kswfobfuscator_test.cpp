@@ -29,8 +29,10 @@ TEST_F(ObfuscatorTest, PackagesAreMadeOnceAndIndexedByKindAndName) {
   }
   EXPECT_EQ(listed, (std::vector<KAS3Namespace*>{pub, internal}));
   EXPECT_EQ(obfuscator.GetPackageIndex().size(), 3u);
-  EXPECT_EQ(obfuscator.GetNamespaceGroups().at("a.b")->namespaces, (std::vector<KAS3Namespace*>{pub, internal}));
-  EXPECT_EQ(obfuscator.GetNamespaceGroups().at("_prvNS$9999nps_")->namespaces, std::vector<KAS3Namespace*>{hidden});
+  EXPECT_EQ(obfuscator.GetNamespaceGroups().at("a.b")->namespaces,
+            (std::vector<KAS3Namespace*>{pub, internal}));
+  EXPECT_EQ(obfuscator.GetNamespaceGroups().at("_prvNS$9999nps_")->namespaces,
+            std::vector<KAS3Namespace*>{hidden});
 
   // Lookups by package, kind and name; a method is found only as a method.
   KAS3Namespace* top = obfuscator.FindOrAndNewPackage("", 0x16);
@@ -103,11 +105,13 @@ TEST_F(ObfuscatorTest, TheEntryRunsTheStagesOnceInOrder) {
   // the symbol classes: the walk does not run.
   AbcWriter abc;
   std::uint32_t lib = abc.QName(0x16, "flash.display", "MovieClip");
-  std::uint32_t cls = abc.Class(abc.QName(0x16, "", "Root"), lib,
-                                {abctest::Member(abc.QName(0x16, "", "toString"), abc.Method(), 1, true)});
+  std::uint32_t cls =
+      abc.Class(abc.QName(0x16, "", "Root"), lib,
+                {abctest::Member(abc.QName(0x16, "", "toString"), abc.Method(), 1, true)});
   abc.Script({abctest::ClassTrait(abc.QName(0x16, "", "Root"), cls)});
   obftest::Movie bad;
-  ASSERT_TRUE(bad.Load(obftest::MovieOf({abc.Record(), obftest::SymbolClassRecord({{0, "Missing"}})})));
+  ASSERT_TRUE(
+      bad.Load(obftest::MovieOf({abc.Record(), obftest::SymbolClassRecord({{0, "Missing"}})})));
   EXPECT_FALSE(bad.swf->Prepare());
   EXPECT_EQ(Log(), (std::vector<std::string>{".Missing", "Symbol class not found"}));
   KAS3Class* root = bad.Obfuscator().FindClass("", 0x16, "Root");
@@ -119,7 +123,8 @@ TEST_F(ObfuscatorTest, TheEntryRunsTheStagesOnceInOrder) {
   // the same movie is refused.
   ClearLog();
   obftest::Movie good;
-  ASSERT_TRUE(good.Load(obftest::MovieOf({abc.Record(), obftest::SymbolClassRecord({{0, "Root"}})})));
+  ASSERT_TRUE(
+      good.Load(obftest::MovieOf({abc.Record(), obftest::SymbolClassRecord({{0, "Root"}})})));
   ASSERT_TRUE(good.swf->Prepare());
   EXPECT_EQ(good.Obfuscator().GetMovie(), good.swf.get());
   EXPECT_EQ(good.Obfuscator().GetAVM2().GetMovie(), good.swf.get());

@@ -60,12 +60,14 @@ TEST_F(ClassTreeTest, BrokenBytecodeFailsWithItsMessage) {
       {"a class inside a class",
        [&](AbcWriter& abc) {
          std::uint32_t inner = abc.Class(abc.QName(abctest::Package, "", "Inner"), object(abc));
-         TopClass(abc, "C", object(abc), {ClassTrait(abc.QName(abctest::Package, "", "Inner"), inner)});
+         TopClass(abc, "C", object(abc),
+                  {ClassTrait(abc.QName(abctest::Package, "", "Inner"), inner)});
        },
        {"KSWFObfuscator::AddTraitsToClass Class inside class"}},
       {"an instance claimed twice",
        [&](AbcWriter& abc) {
-         std::uint32_t index = TopClass(abc, "First", object(abc), {Member(abc.QName(abctest::Package, "", "f"), 0)});
+         std::uint32_t index =
+             TopClass(abc, "First", object(abc), {Member(abc.QName(abctest::Package, "", "f"), 0)});
          abc.Script({ClassTrait(abc.QName(abctest::Package, "", "Second"), index)});
        },
        {"KSWFObfuscator::CreateClass Class used 2 times"}},
@@ -112,10 +114,14 @@ TEST_F(ClassTreeTest, BrokenBytecodeFailsWithItsMessage) {
        [&](AbcWriter& abc) { TopClass(abc, "C", object(abc), {}, {abc.SetName("I", {999})}); },
        {"KSWFObfuscator::CreateClass Namespace not found for interface"}},
       {"a slot type out of range",
-       [&](AbcWriter& abc) { TopClass(abc, "C", object(abc), {Slot(abc.QName(abctest::Package, "", "s"), 999)}); },
+       [&](AbcWriter& abc) {
+         TopClass(abc, "C", object(abc), {Slot(abc.QName(abctest::Package, "", "s"), 999)});
+       },
        {"KSWFObfuscator::CreateAttribute type not found"}},
       {"a method index out of range",
-       [&](AbcWriter& abc) { TopClass(abc, "C", object(abc), {Member(abc.QName(abctest::Package, "", "f"), 999)}); },
+       [&](AbcWriter& abc) {
+         TopClass(abc, "C", object(abc), {Member(abc.QName(abctest::Package, "", "f"), 999)});
+       },
        {"KSWFObfuscator::CreateMethod Method not found"}},
       {"an instance trait name out of range",
        [&](AbcWriter& abc) { TopClass(abc, "C", object(abc), {Slot(999)}); },
@@ -153,7 +159,8 @@ TEST_F(ClassTreeTest, BrokenBytecodeFailsWithItsMessage) {
 TEST_F(ClassTreeTest, ARefusedClassLeavesTheFirstIntact) {
   AbcWriter abc;
   std::uint32_t f = abc.QName(abctest::Package, "", "f");
-  std::uint32_t index = TopClass(abc, "First", abc.QName(abctest::Package, "", "Object"), {Member(f, abc.Method())});
+  std::uint32_t index =
+      TopClass(abc, "First", abc.QName(abctest::Package, "", "Object"), {Member(f, abc.Method())});
   abc.Script({ClassTrait(abc.QName(abctest::Package, "", "Second"), index)});
   obftest::Movie movie;
   EXPECT_FALSE(Prepare(movie, {abc.Record()}));
@@ -165,9 +172,11 @@ TEST_F(ClassTreeTest, ARefusedClassLeavesTheFirstIntact) {
   EXPECT_EQ(tag.instances[0].claim, first);
   EXPECT_EQ(tag.classes[0].claim, first);
   ASSERT_NE(tag.instances[0].traits[0].memberMethod, nullptr);
-  EXPECT_EQ(first->FindNamespace("", 0x16)->FindMethod("f"), tag.instances[0].traits[0].memberMethod.get());
+  EXPECT_EQ(first->FindNamespace("", 0x16)->FindMethod("f"),
+            tag.instances[0].traits[0].memberMethod.get());
   // The refused class's namespaces are gone from the groups too.
-  EXPECT_EQ(obfuscator.GetNamespaceGroups().at("")->namespaces.size(), 2u);  // the package and First's namespace
+  EXPECT_EQ(obfuscator.GetNamespaceGroups().at("")->namespaces.size(),
+            2u);  // the package and First's namespace
 }
 
 TEST_F(ClassTreeTest, TheTreeOfHandWrittenBytecode) {
@@ -180,7 +189,8 @@ TEST_F(ClassTreeTest, TheTreeOfHandWrittenBytecode) {
   // Vector slot; a getter and a setter of one name; a package function.
   std::uint32_t hidden = abc.Namespace(abctest::Private, "");
   abc.Script({Member(abc.QName(abctest::Package, "util", "helper"), abc.Method(), 5)});
-  abc.Script({Member(abc.QNameOf(hidden, "secret"), abc.Method()), Slot(abc.QNameOf(hidden, "count"))});
+  abc.Script(
+      {Member(abc.QNameOf(hidden, "secret"), abc.Method()), Slot(abc.QNameOf(hidden, "count"))});
   std::uint32_t point = abc.QName(abctest::Package, "geo", "Point");
   std::uint32_t size = abc.QName(abctest::Package, "", "size");
   std::uint32_t early = abc.Class(
@@ -189,17 +199,20 @@ TEST_F(ClassTreeTest, TheTreeOfHandWrittenBytecode) {
             abc.TypeName(abc.QName(abctest::Package, "__AS3__.vec", "Vector"), {point})),
        Member(size, abc.Method(), 2), Member(size, abc.Method(), 3)},
       {},
-      {abc.SetName("IShape", {abc.Namespace(abctest::Internal, "geo"), abc.Namespace(abctest::Package, "geo"), top})});
+      {abc.SetName("IShape", {abc.Namespace(abctest::Internal, "geo"),
+                              abc.Namespace(abctest::Package, "geo"), top})});
   std::uint32_t late = abc.Class(abc.QName(abctest::Package, "geo", "Late"), object);
-  std::uint32_t shape = abc.Class(abc.QName(abctest::Package, "geo", "IShape"), 0, {}, {}, {}, 0x04);
+  std::uint32_t shape =
+      abc.Class(abc.QName(abctest::Package, "geo", "IShape"), 0, {}, {}, {}, 0x04);
   std::uint32_t pt = abc.Class(point, object);
   abc.Script({ClassTrait(abc.QName(abctest::Package, "geo", "Early"), early),
               ClassTrait(abc.QName(abctest::Package, "geo", "Late"), late),
-              ClassTrait(abc.QName(abctest::Package, "geo", "IShape"), shape), ClassTrait(point, pt)});
+              ClassTrait(abc.QName(abctest::Package, "geo", "IShape"), shape),
+              ClassTrait(point, pt)});
   // A class in a later DoABC tag whose super class is in the first.
   AbcWriter more;
-  std::uint32_t later =
-      more.Class(more.QName(abctest::Package, "", "Later"), more.QName(abctest::Package, "geo", "Early"));
+  std::uint32_t later = more.Class(more.QName(abctest::Package, "", "Later"),
+                                   more.QName(abctest::Package, "geo", "Early"));
   more.Script({ClassTrait(more.QName(abctest::Package, "", "Later"), later)});
 
   obftest::Movie movie;
@@ -265,7 +278,8 @@ TEST_F(ClassTreeTest, TheTreeOfHandWrittenBytecode) {
   // namespaces alike.
   const auto& geo = obfuscator.GetNamespaceGroups().at("geo")->namespaces;
   EXPECT_EQ(geo.size(), 1u);  // the package; "geo" names no class namespace
-  EXPECT_EQ(obfuscator.GetNamespaceGroups().at(used->name)->namespaces, std::vector<KAS3Namespace*>{used.get()});
+  EXPECT_EQ(obfuscator.GetNamespaceGroups().at(used->name)->namespaces,
+            std::vector<KAS3Namespace*>{used.get()});
 
   // The private packages are named by the movie's own counter: the scripts
   // of both tags get distinct names, and the same bytes prepared again in
@@ -274,7 +288,8 @@ TEST_F(ClassTreeTest, TheTreeOfHandWrittenBytecode) {
     std::vector<std::string> names;
     for (const auto& t : m.swf->GetTags()) {
       if (auto* abcTag = dynamic_cast<KSWFTagDoABC*>(t.get())) {
-        for (const KDoABCScript& script : abcTag->scripts) names.push_back(script.privatePackage->name);
+        for (const KDoABCScript& script : abcTag->scripts)
+          names.push_back(script.privatePackage->name);
       }
     }
     return names;

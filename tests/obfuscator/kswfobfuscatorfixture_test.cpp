@@ -16,7 +16,8 @@ using obftest::Members;
 using Lines = std::vector<std::string>;
 
 Bytes Hierarchy() {
-  return swftest::ReadFile(std::filesystem::path(OMBRISK_SOURCE_DIR) / "tests/obfuscator/fixtures/hierarchy.swf");
+  return swftest::ReadFile(std::filesystem::path(OMBRISK_SOURCE_DIR) /
+                           "tests/obfuscator/fixtures/hierarchy.swf");
 }
 
 Bytes TemplateMovie() {
@@ -38,7 +39,8 @@ Bytes InflatedBody(const Bytes& file) {
 
 class FixtureTest : public swftest::SwfTest {
  protected:
-  KAS3Class& Find(const obftest::Movie& movie, const std::string& package, const std::string& name) {
+  KAS3Class& Find(const obftest::Movie& movie, const std::string& package,
+                  const std::string& name) {
     KAS3Class* cls = movie.Obfuscator().FindClass(package, 0x16, name);
     EXPECT_NE(cls, nullptr) << package << "." << name;
     static KAS3Class none(nullptr);
@@ -60,10 +62,10 @@ const Requirement TemplateRequirements[] = {
     {"com.quarnell.ombrisk3d", "KOmbrisk3D", {}, false},
     {"com.quarnell.ombrisk3d.geometry",
      "KGeometryResource",
-     {"CreateRadialExtrude", "CreateLinearExtrude", "CreateTorus", "CreateTiledTorus", "CreateFullCylinder",
-      "CreateSlicedCylinder", "CreateSphere", "CreateTiledSphere", "CreatePlane", "CreateTiledPlane", "CreateGear",
-      "CreateArrow", "CreateExtrudedSphere", "CreateBox", "CreateSegmentedBox", "CreateTilledBox",
-      "CreateSkewTilledBox"},
+     {"CreateRadialExtrude", "CreateLinearExtrude", "CreateTorus", "CreateTiledTorus",
+      "CreateFullCylinder", "CreateSlicedCylinder", "CreateSphere", "CreateTiledSphere",
+      "CreatePlane", "CreateTiledPlane", "CreateGear", "CreateArrow", "CreateExtrudedSphere",
+      "CreateBox", "CreateSegmentedBox", "CreateTilledBox", "CreateSkewTilledBox"},
      true},
 };
 
@@ -157,8 +159,9 @@ TEST_F(FixtureTest, ACompiledHierarchyGivesTheTreeAndFlagsOfItsClasses) {
   // Square overrides area of the movie's Base (flag 0) and toString of the
   // player's class (flag 1); its interface members hold flag 0.
   EXPECT_EQ(square.superClass, &base);
-  EXPECT_EQ(Members(square), (Lines{"16: area method o", "16: label method", "16: toString method o x",
-                                    "16: size getter", "16: size setter"}));
+  EXPECT_EQ(Members(square),
+            (Lines{"16: area method o", "16: label method", "16: toString method o x",
+                   "16: size getter", "16: size setter"}));
   ASSERT_EQ(square.interfaceGroups.size(), 1u);
   EXPECT_EQ(square.interfaceGroups[0]->interfaces[0]->cls, &labelled);
   const KAS3Attribute* cells = square.FindNamespace("", 0x16)->attributes.at("cells");
@@ -242,7 +245,8 @@ TEST_F(FixtureTest, ReorderedRecordsAndWiderNamespaceSetsGiveTheSameTree) {
   KDoABCCPoolNamespace internal = abc->cpool.namespaces[own];
   internal.kind = 0x17;
   KDoABCCPoolNamespace elsewhere = abc->cpool.namespaces[own];
-  elsewhere.name = abc->cpool.namespaces[abc->cpool.multinames[abc->instances[square].superName].nameSpace].name;
+  elsewhere.name =
+      abc->cpool.namespaces[abc->cpool.multinames[abc->instances[square].superName].nameSpace].name;
   abc->cpool.namespaces.push_back(internal);
   abc->cpool.namespaces.push_back(elsewhere);
   std::uint32_t n = static_cast<std::uint32_t>(abc->cpool.namespaces.size());
@@ -257,8 +261,9 @@ TEST_F(FixtureTest, ReorderedRecordsAndWiderNamespaceSetsGiveTheSameTree) {
   ASSERT_TRUE(movie.Load(swftest::FwsMovie(body, 11)));
   ASSERT_TRUE(movie.swf->Prepare());
   EXPECT_TRUE(Log().empty());
-  auto& tag = dynamic_cast<KSWFTagDoABC&>(**std::find_if(movie.swf->GetTags().begin(), movie.swf->GetTags().end(),
-                                                         [](const auto& t) { return t->GetCode() == 82; }));
+  auto& tag = dynamic_cast<KSWFTagDoABC&>(
+      **std::find_if(movie.swf->GetTags().begin(), movie.swf->GetTags().end(),
+                     [](const auto& t) { return t->GetCode() == 82; }));
   KAS3Class& sq = Find(movie, "", "Square");
   EXPECT_EQ(tag.instances[base].claim, &sq);  // now before its super class
   EXPECT_EQ(sq.superClass, &Find(movie, "", "Base"));
@@ -270,8 +275,9 @@ TEST_F(FixtureTest, ReorderedRecordsAndWiderNamespaceSetsGiveTheSameTree) {
   EXPECT_EQ(candidates[2]->namespaceName, "flash.events");
   EXPECT_EQ(candidates[2]->cls, nullptr);
   // The candidates the movie does not define bind every member.
-  EXPECT_EQ(Members(sq), (Lines{"16: area method o x", "16: label method x", "16: toString method o x",
-                                "16: size getter x", "16: size setter x"}));
+  EXPECT_EQ(Members(sq),
+            (Lines{"16: area method o x", "16: label method x", "16: toString method o x",
+                   "16: size getter x", "16: size setter x"}));
 }
 
 }  // namespace

@@ -32,16 +32,18 @@ TEST_F(LargeMovieTest, SixtyFourMebibytesOfBytecodePrepareInBoundedTimeAndMemory
       if (!movie.Load(file) || !movie.swf->Prepare()) {
         ::_exit(1);
       }
-      double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       KAS3Class* deepest = movie.Obfuscator().FindClass("app.part49", 0x16, "C499_99");
       const KSWFMemoryBudget& budget = movie.swf->GetBudget();
       std::printf("loaded and prepared in %.1f s, %.0f of %.0f MiB of the budget spent\n", seconds,
                   double(budget.GetSpent()) / (1 << 20), double(budget.GetLimit()) / (1 << 20));
       // Every g overrides the root's g of its chain, whose class derives
       // from the player's Sprite without one: flag 0 down the chain.
-      bool flags = deepest != nullptr && obftest::Members(*deepest)[1] == "16: f method o x" &&
-                   deepest->FindNamespace("", 0x16)->methods.at("g")->externalName == 0 &&
-                   deepest->superClass == movie.Obfuscator().FindClass("app.part49", 0x16, "C499_98");
+      bool flags =
+          deepest != nullptr && obftest::Members(*deepest)[1] == "16: f method o x" &&
+          deepest->FindNamespace("", 0x16)->methods.at("g")->externalName == 0 &&
+          deepest->superClass == movie.Obfuscator().FindClass("app.part49", 0x16, "C499_98");
       std::fflush(stdout);
       ::_exit(flags && seconds < 120 ? 0 : 2);
     }

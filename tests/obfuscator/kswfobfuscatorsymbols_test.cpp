@@ -31,8 +31,10 @@ TEST_F(SymbolsTest, NamesAreSplitAtTheirLastDot) {
     const char* package;
     const char* cls;
   };
-  const Case cases[] = {
-      {"Ombrisk3DSWF", "", "Ombrisk3DSWF"}, {"flash.Foo", "flash", "Foo"}, {"a.b.C", "a.b", "C"}, {".Foo", "", "Foo"}};
+  const Case cases[] = {{"Ombrisk3DSWF", "", "Ombrisk3DSWF"},
+                        {"flash.Foo", "flash", "Foo"},
+                        {"a.b.C", "a.b", "C"},
+                        {".Foo", "", "Foo"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Model model;
@@ -54,7 +56,8 @@ TEST_F(SymbolsTest, ClassesThenPackageMethodsAreLookedFor) {
   model.PackageMethod("tools", 0x16, "getter", 2);
   model.PackageMethod("tools", 0x16, "function", 5);
   KSWF movie;
-  ASSERT_TRUE(Prepare(model, movie, {SymbolClassRecord({{0, "Hidden"}, {2, "tools.run"}, {3, "tools.walk"}})}));
+  ASSERT_TRUE(Prepare(model, movie,
+                      {SymbolClassRecord({{0, "Hidden"}, {2, "tools.run"}, {3, "tools.walk"}})}));
   EXPECT_EQ(Symbol(movie, 0, 0).linkedClass, internal);
   EXPECT_EQ(internal->dictionaryElement, model.obfuscator.GetRootElement());
   EXPECT_EQ(model.obfuscator.GetRootElement()->cls, nullptr);
@@ -72,7 +75,8 @@ TEST_F(SymbolsTest, ClassesThenPackageMethodsAreLookedFor) {
     again.PackageMethod("tools", 0x16, "getter", 2);
     again.PackageMethod("tools", 0x16, "function", 5);
     KSWF failing;
-    EXPECT_FALSE(Prepare(again, failing, {SymbolClassRecord({{5, "Fine"}, {1, name}, {2, "Never.Looked"}})}));
+    EXPECT_FALSE(Prepare(again, failing,
+                         {SymbolClassRecord({{5, "Fine"}, {1, name}, {2, "Never.Looked"}})}));
     std::string full = name;
     std::string::size_type dot = full.rfind('.');
     std::string first = dot == std::string::npos ? "." + full : full;
@@ -85,9 +89,10 @@ TEST_F(SymbolsTest, ClassesThenPackageMethodsAreLookedFor) {
 TEST_F(SymbolsTest, TheDictionaryHoldsTimelinesAndTheirPlacements) {
   Model model;
   KSWF movie;
-  ASSERT_TRUE(Prepare(model, movie,
-                      {PlaceRecord(1, 4, "a"), SpriteRecord(9, {PlaceRecord(1, 4, "inner"), SpriteRecord(10, {})}),
-                       PlaceRecord(2, 0, "")}));
+  ASSERT_TRUE(Prepare(
+      model, movie,
+      {PlaceRecord(1, 4, "a"), SpriteRecord(9, {PlaceRecord(1, 4, "inner"), SpriteRecord(10, {})}),
+       PlaceRecord(2, 0, "")}));
   const KSWFDictionaryElement* root = model.obfuscator.GetRootElement();
   ASSERT_EQ(root->children.size(), 2u);
   EXPECT_EQ(root->children[0]->characterId, 4);
@@ -106,7 +111,8 @@ TEST_F(SymbolsTest, TheDictionaryHoldsTimelinesAndTheirPlacements) {
   // A second sprite of one id fails when it is reached; the first stays.
   Model twice;
   KSWF duplicate;
-  EXPECT_FALSE(Prepare(twice, duplicate, {SpriteRecord(3, {PlaceRecord(1, 1, "x")}), SpriteRecord(3, {})}));
+  EXPECT_FALSE(
+      Prepare(twice, duplicate, {SpriteRecord(3, {PlaceRecord(1, 1, "x")}), SpriteRecord(3, {})}));
   EXPECT_EQ(Log(), Lines{"Character ID Duplicate"});
   ASSERT_EQ(twice.obfuscator.GetSpriteMap().size(), 1u);
   EXPECT_EQ(twice.obfuscator.GetSpriteMap().at(3)->children.size(), 1u);
@@ -127,12 +133,14 @@ TEST_F(SymbolsTest, AttributesGetTheClassesPlacedUnderTheirNames) {
   KAS3Class* inner = model.Class("Inner");  // its timeline class has only an internal namespace
   KAS3Attribute* hidden = model.Attribute(inner, "btn", 0x17);
   KSWF movie;
-  ASSERT_TRUE(Prepare(model, movie,
-                      {SpriteRecord(7, {}), SpriteRecord(8, {}),
-                       SpriteRecord(6, {PlaceRecord(1, 8, "btn"), PlaceRecord(2, 7, "btn"), PlaceRecord(3, 99, "btn"),
-                                        PlaceRecord(4, 99, "shape"), PlaceRecord(5, 8, "bare")}),
-                       SpriteRecord(5, {PlaceRecord(1, 7, "btn")}),
-                       SymbolClassRecord({{6, "Panel"}, {7, "Button"}, {5, "Inner"}, {6, "Panel"}})}));
+  ASSERT_TRUE(Prepare(
+      model, movie,
+      {SpriteRecord(7, {}), SpriteRecord(8, {}),
+       SpriteRecord(6,
+                    {PlaceRecord(1, 8, "btn"), PlaceRecord(2, 7, "btn"), PlaceRecord(3, 99, "btn"),
+                     PlaceRecord(4, 99, "shape"), PlaceRecord(5, 8, "bare")}),
+       SpriteRecord(5, {PlaceRecord(1, 7, "btn")}),
+       SymbolClassRecord({{6, "Panel"}, {7, "Button"}, {5, "Inner"}, {6, "Panel"}})}));
   EXPECT_EQ(panel->dictionaryElement, model.obfuscator.GetSpriteMap().at(6).get());
   EXPECT_EQ(model.obfuscator.GetSpriteMap().at(7)->cls, button);
   EXPECT_EQ(btn->placedClass, button);  // the last placement that places a sprite

@@ -81,8 +81,8 @@ TEST_F(WalkTest, InterfacesBindTheMembersTheyReach) {
   EXPECT_EQ(Members(*own), (Lines{"16: f method", "16: other method"}));
   EXPECT_EQ(Members(*j), Lines{"08:J h method x"});
   EXPECT_EQ(Members(*viaLibrary), (Lines{"16: h method x", "16: k setter x"}));
-  EXPECT_EQ(Members(*library),
-            (Lines{"05 helper function x", "16: a method x", "16: b getter x", "18:Library c method x"}));
+  EXPECT_EQ(Members(*library), (Lines{"05 helper function x", "16: a method x", "16: b getter x",
+                                      "18:Library c method x"}));
   EXPECT_EQ(Members(*several), Lines{"16: f method x"});
   EXPECT_EQ(Members(*i), Lines{"08:I f method"});
 }
@@ -149,7 +149,8 @@ TEST_F(WalkTest, CyclesAndHierarchiesBeyondTheWalksReachFailCleanly) {
     }
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(m.obfuscator.MarkExternalNames());
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 20.0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+              20.0);
     EXPECT_EQ(Log(), Lines{"KSWFObfuscator::MarkExternalNames Class hierarchy too large"});
   }
 }

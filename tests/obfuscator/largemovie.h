@@ -33,10 +33,12 @@ inline Bytes LargeMovie(const LargeMovieShape& shape = LargeMovieShape()) {
     std::uint32_t ns = abc.Namespace(NamespaceKind, "lib.api:" + name);
     std::vector<std::uint32_t> extends;
     if (i % 10 != 9) {
-      extends.push_back(abc.SetName("I" + std::to_string(i + 1), {abc.Namespace(Package, "lib.api")}));
+      extends.push_back(
+          abc.SetName("I" + std::to_string(i + 1), {abc.Namespace(Package, "lib.api")}));
     }
     std::uint32_t index =
-        abc.Class(qname, 0, {Member(abc.QNameOf(ns, "m" + std::to_string(i % 10)), abc.Method())}, {}, extends, 0x04);
+        abc.Class(qname, 0, {Member(abc.QNameOf(ns, "m" + std::to_string(i % 10)), abc.Method())},
+                  {}, extends, 0x04);
     scriptTraits.push_back(ClassTrait(qname, index));
     interfaceNames.push_back(abc.SetName(name, {abc.Namespace(Package, "lib.api")}));
   }
@@ -58,8 +60,9 @@ inline Bytes LargeMovie(const LargeMovieShape& shape = LargeMovieShape()) {
       } else {
         members.push_back(Member(g, abc.Method(), 1, true));
       }
-      std::uint32_t index = abc.Class(qname, super, members, {Member(abc.QName(Package, "", "create"), abc.Method())},
-                                      {interfaceNames[(chain + level) % shape.interfaces]});
+      std::uint32_t index =
+          abc.Class(qname, super, members, {Member(abc.QName(Package, "", "create"), abc.Method())},
+                    {interfaceNames[(chain + level) % shape.interfaces]});
       scriptTraits.push_back(ClassTrait(qname, index));
       super = qname;
     }

@@ -86,7 +86,8 @@ inline std::vector<std::string> Members(const KAS3Class& cls) {
   std::vector<std::string> lines;
   for (const auto& [key, ns] : cls.namespaceMap) {
     char kind[8];
-    std::snprintf(kind, sizeof kind, "%02x", static_cast<unsigned>(static_cast<std::uint8_t>(key[0])));
+    std::snprintf(kind, sizeof kind, "%02x",
+                  static_cast<unsigned>(static_cast<std::uint8_t>(key[0])));
     std::string prefix = std::string(kind) + (ns->kind == 0x05 ? "" : ":" + ns->name);
     for (const auto* map : {&ns->methods, &ns->functions, &ns->getters, &ns->setters}) {
       for (const auto& [name, m] : *map) {
@@ -123,8 +124,9 @@ class Model {
   }
   // A member of trait kind 1 (method), 2 (getter), 3 (setter) or 5
   // (function) in a namespace of the class (the public one by default).
-  KAS3Method* Member(KAS3Class* cls, const std::string& name, std::uint8_t traitKind = 1, bool override = false,
-                     std::uint8_t nsKind = 0x16, const std::string& nsName = "") {
+  KAS3Method* Member(KAS3Class* cls, const std::string& name, std::uint8_t traitKind = 1,
+                     bool override = false, std::uint8_t nsKind = 0x16,
+                     const std::string& nsName = "") {
     bool added = false;
     KAS3Namespace* ns = cls->FindOrAddNewNamespace(nsName, nsKind, added);
     members_.push_back(std::make_unique<KAS3Method>(ns));
@@ -150,7 +152,8 @@ class Model {
     cls->namespaceMap[KAS3Namespace::MakeKey(0x05, name)] = ns;
     return ns;
   }
-  KAS3Method* PackageFunction(KAS3Namespace* ns, const std::string& name, std::uint8_t traitKind = 5) {
+  KAS3Method* PackageFunction(KAS3Namespace* ns, const std::string& name,
+                              std::uint8_t traitKind = 5) {
     members_.push_back(std::make_unique<KAS3Method>(ns));
     members_.back()->name = name;
     EXPECT_TRUE(ns->AddMethod(members_.back().get(), traitKind));

@@ -65,12 +65,14 @@ inline KImage Solid(unsigned width, unsigned height, std::vector<unsigned char> 
   return image;
 }
 
-inline Bytes Jpeg(unsigned width, unsigned height) { return Gradient(width, height).EncodeJpeg(90); }
+inline Bytes Jpeg(unsigned width, unsigned height) {
+  return Gradient(width, height).EncodeJpeg(90);
+}
 
 // A JPEG written by the codec library itself, for the kinds the image layer
 // does not write; configure runs after the defaults are set.
-inline Bytes LibraryJpeg(const unsigned char* pixels, unsigned width, unsigned height, int components,
-                         J_COLOR_SPACE space,
+inline Bytes LibraryJpeg(const unsigned char* pixels, unsigned width, unsigned height,
+                         int components, J_COLOR_SPACE space,
                          const std::function<void(jpeg_compress_struct&)>& configure = nullptr) {
   jpeg_compress_struct info;
   jpeg_error_mgr error;
@@ -87,7 +89,8 @@ inline Bytes LibraryJpeg(const unsigned char* pixels, unsigned width, unsigned h
   if (configure) configure(info);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
-    JSAMPROW line = const_cast<unsigned char*>(pixels) + std::size_t{width} * components * info.next_scanline;
+    JSAMPROW line =
+        const_cast<unsigned char*>(pixels) + std::size_t{width} * components * info.next_scanline;
     jpeg_write_scanlines(&info, &line, 1);
   }
   jpeg_finish_compress(&info);
@@ -116,7 +119,7 @@ struct BmpLayout {
   unsigned depth = 24;
   std::uint32_t header = 40;  // 12, 40, 52, 56, 108 or 124
   bool topDown = false;
-  std::uint32_t compression = 0;        // 0 plain, 3 bit fields, 6 with alpha
+  std::uint32_t compression = 0;         // 0 plain, 3 bit fields, 6 with alpha
   std::array<std::uint32_t, 4> masks{};  // red, green, blue, alpha: whole bytes
 };
 
@@ -143,7 +146,8 @@ inline Bytes Bmp(const KImage& picture, const BmpLayout& layout) {
     Put16(bytes, layout.depth);
   } else {
     Put32(bytes, width);
-    Put32(bytes, layout.topDown ? static_cast<std::uint32_t>(-static_cast<std::int32_t>(height)) : height);
+    Put32(bytes,
+          layout.topDown ? static_cast<std::uint32_t>(-static_cast<std::int32_t>(height)) : height);
     Put16(bytes, 1);
     Put16(bytes, layout.depth);
     Put32(bytes, layout.compression);
@@ -228,8 +232,9 @@ inline Bytes WithEndMarkerInside(Bytes jpeg) {
 
 inline std::string WriteFile(const std::string& name, const Bytes& bytes) {
   const std::string path = std::string(::testing::TempDir()) + name;
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   return path;
 }
 
@@ -253,7 +258,8 @@ inline void OnRelease(const volatile void*) {}
 // the allocator cannot be watched (a build without the address sanitizer).
 inline std::size_t LargestAllocation(const std::function<void()>& work) {
 #ifdef OMBRISK_ALLOCATION_HOOKS
-  static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnAllocation, OnRelease) != 0;
+  static const bool installed =
+      __sanitizer_install_malloc_and_free_hooks(OnAllocation, OnRelease) != 0;
   if (installed) {
     largest = 0;
     watching = true;

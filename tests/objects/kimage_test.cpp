@@ -53,7 +53,8 @@ TEST(KImage, EncodedPicturesDecodeToWhatWasEncoded) {
   }
   const Bytes progressive = ProgressiveJpeg(gradient);
   KImage decoded;
-  ASSERT_EQ(KImage::DecodeJpeg(progressive.data(), progressive.size(), Wide, decoded), Result::Decoded);
+  ASSERT_EQ(KImage::DecodeJpeg(progressive.data(), progressive.size(), Wide, decoded),
+            Result::Decoded);
   EXPECT_LT(MeanError(decoded, gradient), 2.0);
 }
 
@@ -150,7 +151,8 @@ TEST(KImage, EveryKindOfPngBecomesRgbOrRgba) {
     std::vector<unsigned char> out;
     for (unsigned p = 0; p < W * H; ++p)
       for (unsigned c = 0; c < channels; ++c)
-        out.push_back(static_cast<unsigned char>(alpha && c == channels - 1 ? p * 20 : (p * 7 + c) % (top + 1)));
+        out.push_back(static_cast<unsigned char>(
+            alpha && c == channels - 1 ? p * 20 : (p * 7 + c) % (top + 1)));
     return out;
   };
   const png_color_16 transparentGrey{0, 0, 0, 0, 14};
@@ -166,34 +168,118 @@ TEST(KImage, EveryKindOfPngBecomesRgbOrRgba) {
     // The expected RGB(A) of pixel p.
     std::function<std::vector<int>(unsigned p)> expect;
   } cases[] = {
-      {"grey 8", PNG_COLOR_TYPE_GRAY, 8, false, samples(1, false, 255), nullptr, {}, 3,
-       [](unsigned p) { int v = p * 7 % 256; return std::vector<int>{v, v, v}; }},
-      {"grey 1", PNG_COLOR_TYPE_GRAY, 1, false, samples(1, false, 1), nullptr, {}, 3,
-       [](unsigned p) { int v = p * 7 % 2 * 255; return std::vector<int>{v, v, v}; }},
-      {"grey 4 with a transparent value", PNG_COLOR_TYPE_GRAY, 4, false, samples(1, false, 15), &transparentGrey, {}, 4,
-       [](unsigned p) { int v = p * 7 % 16; return std::vector<int>{v * 17, v * 17, v * 17, v == 14 ? 0 : 255}; }},
-      {"grey and alpha 16", PNG_COLOR_TYPE_GRAY_ALPHA, 16, false, samples(2, true, 255), nullptr, {}, 4,
-       [](unsigned p) { int v = p * 7 % 256; return std::vector<int>{v, v, v, int(p * 20 % 256)}; }},
-      {"palette 4", PNG_COLOR_TYPE_PALETTE, 4, false, samples(1, false, 15), nullptr, {}, 3,
-       [](unsigned p) { int i = p * 7 % 16; return std::vector<int>{i * 16, 255 - i * 16, i * 5}; }},
-      {"palette 8 with alpha", PNG_COLOR_TYPE_PALETTE, 8, false, samples(1, false, 15), nullptr, {10, 20, 30}, 4,
+      {"grey 8",
+       PNG_COLOR_TYPE_GRAY,
+       8,
+       false,
+       samples(1, false, 255),
+       nullptr,
+       {},
+       3,
+       [](unsigned p) {
+         int v = p * 7 % 256;
+         return std::vector<int>{v, v, v};
+       }},
+      {"grey 1",
+       PNG_COLOR_TYPE_GRAY,
+       1,
+       false,
+       samples(1, false, 1),
+       nullptr,
+       {},
+       3,
+       [](unsigned p) {
+         int v = p * 7 % 2 * 255;
+         return std::vector<int>{v, v, v};
+       }},
+      {"grey 4 with a transparent value",
+       PNG_COLOR_TYPE_GRAY,
+       4,
+       false,
+       samples(1, false, 15),
+       &transparentGrey,
+       {},
+       4,
+       [](unsigned p) {
+         int v = p * 7 % 16;
+         return std::vector<int>{v * 17, v * 17, v * 17, v == 14 ? 0 : 255};
+       }},
+      {"grey and alpha 16",
+       PNG_COLOR_TYPE_GRAY_ALPHA,
+       16,
+       false,
+       samples(2, true, 255),
+       nullptr,
+       {},
+       4,
+       [](unsigned p) {
+         int v = p * 7 % 256;
+         return std::vector<int>{v, v, v, int(p * 20 % 256)};
+       }},
+      {"palette 4",
+       PNG_COLOR_TYPE_PALETTE,
+       4,
+       false,
+       samples(1, false, 15),
+       nullptr,
+       {},
+       3,
+       [](unsigned p) {
+         int i = p * 7 % 16;
+         return std::vector<int>{i * 16, 255 - i * 16, i * 5};
+       }},
+      {"palette 8 with alpha",
+       PNG_COLOR_TYPE_PALETTE,
+       8,
+       false,
+       samples(1, false, 15),
+       nullptr,
+       {10, 20, 30},
+       4,
        [](unsigned p) {
          int i = p * 7 % 16;
          return std::vector<int>{i * 16, 255 - i * 16, i * 5, i < 3 ? 10 * (i + 1) : 255};
        }},
-      {"RGB 16 interlaced", PNG_COLOR_TYPE_RGB, 16, true, samples(3, false, 255), nullptr, {}, 3,
-       [](unsigned p) { return std::vector<int>{int(p * 7 % 256), int((p * 7 + 1) % 256), int((p * 7 + 2) % 256)}; }},
-      {"RGB 8 with a transparent colour", PNG_COLOR_TYPE_RGB, 8, false, samples(3, false, 255), &transparentRgb, {}, 4,
+      {"RGB 16 interlaced",
+       PNG_COLOR_TYPE_RGB,
+       16,
+       true,
+       samples(3, false, 255),
+       nullptr,
+       {},
+       3,
+       [](unsigned p) {
+         return std::vector<int>{int(p * 7 % 256), int((p * 7 + 1) % 256), int((p * 7 + 2) % 256)};
+       }},
+      {"RGB 8 with a transparent colour",
+       PNG_COLOR_TYPE_RGB,
+       8,
+       false,
+       samples(3, false, 255),
+       &transparentRgb,
+       {},
+       4,
        [](unsigned p) {
          int v = p * 7 % 256;
          return std::vector<int>{v, (v + 1) % 256, (v + 2) % 256, v == 14 ? 0 : 255};
        }},
-      {"RGBA 8 interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true, samples(4, true, 255), nullptr, {}, 4,
-       [](unsigned p) { int v = p * 7 % 256; return std::vector<int>{v, v + 1, v + 2, int(p * 20 % 256)}; }},
+      {"RGBA 8 interlaced",
+       PNG_COLOR_TYPE_RGB_ALPHA,
+       8,
+       true,
+       samples(4, true, 255),
+       nullptr,
+       {},
+       4,
+       [](unsigned p) {
+         int v = p * 7 % 256;
+         return std::vector<int>{v, v + 1, v + 2, int(p * 20 % 256)};
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Bytes png = PngOfKind(c.type, c.depth, c.interlaced, W, H, c.samples, c.transparent, c.paletteAlpha);
+    const Bytes png =
+        PngOfKind(c.type, c.depth, c.interlaced, W, H, c.samples, c.transparent, c.paletteAlpha);
     KImage image;
     ASSERT_EQ(KImage::DecodePng(png.data(), png.size(), Wide, image), Result::Decoded);
     ASSERT_EQ(image.Width(), W);
@@ -240,7 +326,8 @@ TEST(KImage, BmpOfTwentyFourAndThirtyTwoBitsReadsInEveryLayout) {
   for (std::size_t i = 3; i < clear.Size(); i += 4) clear.Pixels()[i] = 0;
   KImage opaque = Pattern(3, 2, 4);
   for (std::size_t i = 3; i < opaque.Size(); i += 4) opaque.Pixels()[i] = 255;
-  for (const BmpLayout& layout : {BmpLayout{32, 40, false, 0, {}}, BmpLayout{32, 40, false, 3, noAlpha}}) {
+  for (const BmpLayout& layout :
+       {BmpLayout{32, 40, false, 0, {}}, BmpLayout{32, 40, false, 3, noAlpha}}) {
     const Bytes bmp = Bmp(clear, layout);
     KImage image;
     ASSERT_EQ(KImage::ReadBmp(bmp.data(), bmp.size(), Wide, image), Result::Decoded);
@@ -275,7 +362,8 @@ TEST(KImage, BmpOfOtherDepthsIsUnsupportedAndABrokenOneFails) {
   };
   for (const auto& b : broken) {
     KImage image;
-    EXPECT_EQ(KImage::ReadBmp(b.bytes.data(), b.bytes.size(), Wide, image), Result::Failed) << b.what;
+    EXPECT_EQ(KImage::ReadBmp(b.bytes.data(), b.bytes.size(), Wide, image), Result::Failed)
+        << b.what;
   }
 }
 
@@ -284,13 +372,14 @@ TEST(KImage, JpegDecodesAtTheSmallestScaleThatCoversTheLeastSides) {
   const struct {
     unsigned leastWidth, leastHeight, width, height;
   } cases[] = {
-      {0, 0, 64, 48},    {1, 1, 8, 6},      {16, 12, 16, 12}, {17, 12, 24, 18},
-      {8, 13, 24, 18},   {64, 47, 64, 48},  {57, 1, 64, 48},  {500, 500, 64, 48},
+      {0, 0, 64, 48},  {1, 1, 8, 6},     {16, 12, 16, 12}, {17, 12, 24, 18},
+      {8, 13, 24, 18}, {64, 47, 64, 48}, {57, 1, 64, 48},  {500, 500, 64, 48},
   };
   for (const auto& c : cases) {
     KImage image;
-    ASSERT_EQ(KImage::DecodeJpeg(jpeg.data(), jpeg.size(), Wide, image, c.leastWidth, c.leastHeight),
-              Result::Decoded);
+    ASSERT_EQ(
+        KImage::DecodeJpeg(jpeg.data(), jpeg.size(), Wide, image, c.leastWidth, c.leastHeight),
+        Result::Decoded);
     EXPECT_EQ(image.Width(), c.width) << c.leastWidth << "x" << c.leastHeight;
     EXPECT_EQ(image.Height(), c.height) << c.leastWidth << "x" << c.leastHeight;
   }
@@ -313,11 +402,15 @@ TEST(KImage, PicturesBeyondTheLimitsAreRefusedFromTheHeader) {
   const struct {
     unsigned width, height;
     Result result;
-  } sides[] = {{64, 32, Result::Decoded}, {32, 64, Result::Decoded}, {65, 1, Result::Failed},
-               {1, 65, Result::Failed},   {64, 33, Result::Failed}};
+  } sides[] = {{64, 32, Result::Decoded},
+               {32, 64, Result::Decoded},
+               {65, 1, Result::Failed},
+               {1, 65, Result::Failed},
+               {64, 33, Result::Failed}};
   for (const Bytes& file : files)
     for (const auto& s : sides) {
-      SCOPED_TRACE(std::to_string(file[0]) + " " + std::to_string(s.width) + "x" + std::to_string(s.height));
+      SCOPED_TRACE(std::to_string(file[0]) + " " + std::to_string(s.width) + "x" +
+                   std::to_string(s.height));
       // Within the limits a header with other sides no longer matches its
       // data, so the small pictures are made anew.
       const Bytes bytes = s.result == Result::Decoded
@@ -347,9 +440,8 @@ TEST(KImage, ADeclaredSixtyThousandSquareFailsAtOnceWithoutLargeAllocations) {
     KImage image;
     Result result = Result::Decoded;
     std::size_t largest = 0;
-    const long rise = PeakMemoryRise([&] {
-      largest = LargestAllocation([&] { result = DecodeAny(c.file, c.limits, image); });
-    });
+    const long rise = PeakMemoryRise(
+        [&] { largest = LargestAllocation([&] { result = DecodeAny(c.file, c.limits, image); }); });
     EXPECT_EQ(result, Result::Failed);
     EXPECT_LT(rise, 8 * 1024);
     if (largest != SIZE_MAX) EXPECT_LT(largest, 1u << 20);
@@ -365,9 +457,13 @@ TEST(KImage, CutAndDamagedFilesFailCleanly) {
     Result (*decode)(const unsigned char*, std::size_t, const KImage::Limits&, KImage&);
   } files[] = {
       {"baseline JPEG", Jpeg(24, 16), 2,
-       [](const unsigned char* d, std::size_t n, const KImage::Limits& l, KImage& i) { return KImage::DecodeJpeg(d, n, l, i); }},
+       [](const unsigned char* d, std::size_t n, const KImage::Limits& l, KImage& i) {
+         return KImage::DecodeJpeg(d, n, l, i);
+       }},
       {"progressive JPEG", ProgressiveJpeg(Gradient(24, 16)), 2,
-       [](const unsigned char* d, std::size_t n, const KImage::Limits& l, KImage& i) { return KImage::DecodeJpeg(d, n, l, i); }},
+       [](const unsigned char* d, std::size_t n, const KImage::Limits& l, KImage& i) {
+         return KImage::DecodeJpeg(d, n, l, i);
+       }},
       {"PNG", picture.EncodePng(), 12, KImage::DecodePng},
       {"BMP", Bmp(picture, {32, 40, false, 0, {}}), 0, KImage::ReadBmp},
   };
@@ -434,7 +530,8 @@ TEST(KImage, ResizingKeepsFlatColoursAndDoesNotBleedTransparentOnes) {
   // opacity, its colour is red.
   KImage halves = Solid(32, 4, {255, 0, 0, 255});
   for (unsigned j = 0; j < 4; ++j)
-    for (unsigned i = 16; i < 32; ++i) std::memcpy(halves.Pixels() + (j * 32 + i) * 4, "\0\xff\0\0", 4);
+    for (unsigned i = 16; i < 32; ++i)
+      std::memcpy(halves.Pixels() + (j * 32 + i) * 4, "\0\xff\0\0", 4);
   for (unsigned w : {5u, 8u, 48u}) {
     const KImage resized = halves.Resized(w, 4);
     for (std::size_t p = 0; p < resized.Size(); p += 4)

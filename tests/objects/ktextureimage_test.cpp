@@ -17,10 +17,11 @@ TEST(KTextureImage, SidesBecomeTheNearerPowerOfTwoFromFourTo2048TiesUp) {
   const struct {
     int side, rounded, result;
   } cases[] = {
-      {1, 8, 4},       {5, 8, 4},         {6, 8, 8},         {8, 8, 8},         {9, 16, 8},
-      {12, 16, 16},    {95, 128, 64},     {96, 128, 128},    {100, 128, 128},   {767, 1024, 512},
-      {768, 1024, 1024}, {1000, 1024, 1024}, {1024, 1024, 1024}, {1025, 2048, 1024}, {1500, 2048, 1024},
-      {1536, 2048, 2048}, {2048, 2048, 2048}, {2049, 2048, 2048}, {5000, 2048, 2048}, {60000, 2048, 2048},
+      {1, 8, 4},          {5, 8, 4},          {6, 8, 8},          {8, 8, 8},
+      {9, 16, 8},         {12, 16, 16},       {95, 128, 64},      {96, 128, 128},
+      {100, 128, 128},    {767, 1024, 512},   {768, 1024, 1024},  {1000, 1024, 1024},
+      {1024, 1024, 1024}, {1025, 2048, 1024}, {1500, 2048, 1024}, {1536, 2048, 2048},
+      {2048, 2048, 2048}, {2049, 2048, 2048}, {5000, 2048, 2048}, {60000, 2048, 2048},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(KTextureImage::RoundImageSide(c.side), c.rounded) << c.side;
@@ -58,17 +59,19 @@ TEST(KTextureImage, FilesBecomePowerOfTwoJpegOrPngByTheirContent) {
   } cases[] = {
       {"small.jpg", Jpeg(100, 50), 1, 128, 64, 3, resized100, "", false},
       {"kept.jpg", Jpeg(256, 128), 1, 256, 128, 3, "", "", true},
-      {"strip.jpg", Jpeg(3000, 40), 1, 2048, 32, 3, "\nImage was resized from 3000x40 to 2048x32", "", false},
+      {"strip.jpg", Jpeg(3000, 40), 1, 2048, 32, 3, "\nImage was resized from 3000x40 to 2048x32",
+       "", false},
       {"jpeg-inside.png", Jpeg(256, 128), 1, 256, 128, 3, "", "", true},
       // Written again by the same encoder, the bytes come out the same.
       {"png-inside.jpg", Pattern(16, 8, 3).EncodePng(), 2, 16, 8, 3, "", "", true},
       {"photo.png", Gradient(1500, 1000).EncodePng(), 2, 1024, 1024, 3,
        "\nImage was resized from 1500x1000 to 1024x1024", "", false},
-      {"tiny.png", Pattern(5, 6, 4).EncodePng(), 2, 4, 8, 4, "\nImage was resized from 5x6 to 4x8", "", false},
+      {"tiny.png", Pattern(5, 6, 4).EncodePng(), 2, 4, 8, 4, "\nImage was resized from 5x6 to 4x8",
+       "", false},
       {"plain.bmp", Bmp(Pattern(64, 64, 3), {}), 2, 64, 64, 3, "", "", false},
       {"alpha.bmp", Bmp(Pattern(8, 4, 4), {32, 40, false, 0, {}}), 2, 8, 4, 4, "", "", false},
-      {"grey.bmp", Bmp(Pattern(8, 8, 3), {8, 40, false, 0, {}}), 0, 0, 0, 0, "", KTextureImage::UnsupportedFormatText,
-       false},
+      {"grey.bmp", Bmp(Pattern(8, 8, 3), {8, 40, false, 0, {}}), 0, 0, 0, 0, "",
+       KTextureImage::UnsupportedFormatText, false},
       {"cmyk.jpg", CmykJpeg(), 0, 0, 0, 0, "", KTextureImage::UnsupportedFormatText, false},
       {"words.png", Text(), 0, 0, 0, 0, "", "", false},
       {"damaged.jpg", WithEndMarkerInside(Jpeg(256, 128)), 0, 0, 0, 0, "", "", false},
@@ -85,8 +88,10 @@ TEST(KTextureImage, FilesBecomePowerOfTwoJpegOrPngByTheirContent) {
     }
     EXPECT_EQ(out.Bytes == c.bytes, c.sameBytes);
     KImage stored;
-    ASSERT_EQ(c.format == 1 ? KImage::DecodeJpeg(out.Bytes.data(), out.Bytes.size(), KTextureImage::StoredLimits, stored)
-                            : KImage::DecodePng(out.Bytes.data(), out.Bytes.size(), KTextureImage::StoredLimits, stored),
+    ASSERT_EQ(c.format == 1 ? KImage::DecodeJpeg(out.Bytes.data(), out.Bytes.size(),
+                                                 KTextureImage::StoredLimits, stored)
+                            : KImage::DecodePng(out.Bytes.data(), out.Bytes.size(),
+                                                KTextureImage::StoredLimits, stored),
               Result::Decoded);
     EXPECT_EQ(stored.Width(), c.width);
     EXPECT_EQ(stored.Height(), c.height);
@@ -97,11 +102,13 @@ TEST(KTextureImage, FilesBecomePowerOfTwoJpegOrPngByTheirContent) {
   // pixel.
   const auto small = KTextureImage::Convert(cases[0].bytes.data(), cases[0].bytes.size());
   KImage stored;
-  ASSERT_EQ(KImage::DecodeJpeg(small.Bytes.data(), small.Bytes.size(), KTextureImage::StoredLimits, stored),
+  ASSERT_EQ(KImage::DecodeJpeg(small.Bytes.data(), small.Bytes.size(), KTextureImage::StoredLimits,
+                               stored),
             Result::Decoded);
   EXPECT_LT(MeanError(stored, Gradient(128, 64)), 4.0);
   const auto plain = KTextureImage::Convert(cases[7].bytes.data(), cases[7].bytes.size());
-  ASSERT_EQ(KImage::DecodePng(plain.Bytes.data(), plain.Bytes.size(), KTextureImage::StoredLimits, stored),
+  ASSERT_EQ(KImage::DecodePng(plain.Bytes.data(), plain.Bytes.size(), KTextureImage::StoredLimits,
+                              stored),
             Result::Decoded);
   EXPECT_EQ(std::memcmp(stored.Pixels(), Pattern(64, 64, 3).Pixels(), stored.Size()), 0);
 
@@ -123,7 +130,8 @@ TEST(KTextureImage, StoredPicturesAbove2048OnASideAreNotDecoded) {
     KImage image;
     std::size_t largest = 0;
     bool decoded = false;
-    largest = LargestAllocation([&] { decoded = KTextureImage::DecodeStored(c.bytes.data(), c.bytes.size(), image); });
+    largest = LargestAllocation(
+        [&] { decoded = KTextureImage::DecodeStored(c.bytes.data(), c.bytes.size(), image); });
     EXPECT_EQ(decoded, c.decoded);
     EXPECT_EQ(image.Empty(), !c.decoded);
     if (!c.decoded && largest != SIZE_MAX) EXPECT_LT(largest, 1u << 20);
@@ -136,11 +144,13 @@ TEST(KTextureImage, ACutJpegDeclaringAHugePictureFailsSmall) {
   ASSERT_LT(cut.size(), 1000u);
   KImage image;
   bool decoded = true;
-  const long storedRise = PeakMemoryRise([&] { decoded = KTextureImage::DecodeStored(cut.data(), cut.size(), image); });
+  const long storedRise =
+      PeakMemoryRise([&] { decoded = KTextureImage::DecodeStored(cut.data(), cut.size(), image); });
   EXPECT_FALSE(decoded);
   EXPECT_LT(storedRise, 4 * 1024);
   KTextureImage::Conversion out;
-  const long fileRise = PeakMemoryRise([&] { out = KTextureImage::Convert(cut.data(), cut.size()); });
+  const long fileRise =
+      PeakMemoryRise([&] { out = KTextureImage::Convert(cut.data(), cut.size()); });
   EXPECT_EQ(out.Format, 0);
   EXPECT_LT(fileRise, 16 * 1024);
 }
@@ -163,7 +173,8 @@ TEST(KTextureImage, PreviewCentresThePictureAndShrinksItToFit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto preview = KTextureImage::DrawPreview(c.bytes.data(), c.bytes.size(), c.width, c.height);
+    const auto preview =
+        KTextureImage::DrawPreview(c.bytes.data(), c.bytes.size(), c.width, c.height);
     ASSERT_EQ(preview.size(), c.width * c.height * 3);
     for (unsigned j = 0; j < c.height; ++j)
       for (unsigned i = 0; i < c.width; ++i) {

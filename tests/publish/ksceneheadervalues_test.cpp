@@ -1,6 +1,7 @@
+#include "publish/ksceneheadervalues.h"
+
 #include <gtest/gtest.h>
 
-#include "publish/ksceneheadervalues.h"
 #include "scene/ksceneparameters.h"
 
 namespace {

@@ -299,7 +299,8 @@ TEST_F(KScenePublisherFiles, StageFieldsOutsideSixteenBitsFail) {
     const auto path = dir_ / "scene.swf";
     EXPECT_FALSE(publisher.PublishSceneMovie(s.scene, CameraView(), path.string(), true))
         << width << " + " << offsetX;
-    EXPECT_EQ(publisher.GetError(), "The stage size and offsets must lie between 0 and 65535 pixels");
+    EXPECT_EQ(publisher.GetError(),
+              "The stage size and offsets must lie between 0 and 65535 pixels");
     EXPECT_FALSE(std::filesystem::exists(path));
   }
 }

@@ -83,7 +83,8 @@ class Table {
   template <class TCreator>
   void Add(const std::string& creator, const std::string& parameters, int type,
            const std::function<void(TCreator&)>& configure, Common common = {}) {
-    auto resource = std::make_unique<KGeometryResource>(nullptr, nullptr, nextId_++, common.materialId, type, "", "");
+    auto resource = std::make_unique<KGeometryResource>(nullptr, nullptr, nextId_++,
+                                                        common.materialId, type, "", "");
     auto* c = dynamic_cast<TCreator*>(resource->Creator.get());
     if (c == nullptr) {
       std::fprintf(stderr, "%s: no creator of type %d\n", creator.c_str(), type);
@@ -95,7 +96,8 @@ class Table {
     c->Parameters.DistortionMaxRange = common.distortionRange;
     configure(*c);
     if (!c->Create()) {
-      std::fprintf(stderr, "%s (%s): the editor's build failed\n", creator.c_str(), parameters.c_str());
+      std::fprintf(stderr, "%s (%s): the editor's build failed\n", creator.c_str(),
+                   parameters.c_str());
       failed_ = true;
       return;
     }
@@ -103,7 +105,8 @@ class Table {
   }
 
   // A letter of the installed font, built as the text creator builds it.
-  void AddLetter(const std::string& font, char character, int segments, float height, bool extrude, Common common = {}) {
+  void AddLetter(const std::string& font, char character, int segments, float height, bool extrude,
+                 Common common = {}) {
     KFontDevice device;
     // The text creator's default size 10 and split size 1.
     if (!device.SelectFont(font, 100)) {
@@ -113,14 +116,15 @@ class Table {
     }
     KFontOutlineContours outline;
     int advance = 0;
-    if (!KFontOutline::GetFontOutline(device, static_cast<unsigned char>(character), outline, 10.0f, advance) ||
+    if (!KFontOutline::GetFontOutline(device, static_cast<unsigned char>(character), outline, 10.0f,
+                                      advance) ||
         outline.empty()) {
       std::fprintf(stderr, "no outline of %c in %s\n", character, font.c_str());
       failed_ = true;
       return;
     }
-    auto resource = std::make_unique<KGeometryResource>(nullptr, nullptr, nextId_++, common.materialId,
-                                                        CreatorTypeLetter, "", "");
+    auto resource = std::make_unique<KGeometryResource>(
+        nullptr, nullptr, nextId_++, common.materialId, CreatorTypeLetter, "", "");
     auto* letter = dynamic_cast<KGeometryResourceFontCreator*>(resource->Creator.get());
     letter->Parameters.SmoothAngle = common.smoothAngle;
     letter->Parameters.DistortionType = common.distortionType;
@@ -128,8 +132,8 @@ class Table {
     letter->LetterParameters = {segments, height, extrude};
     letter->Create(outline);
     std::ostringstream text;
-    text << "'" << character << "' of " << device.GetFontFamily() << " segments=" << segments << " height=" << height
-         << " extrude=" << extrude;
+    text << "'" << character << "' of " << device.GetFontFamily() << " segments=" << segments
+         << " height=" << height << " extrude=" << extrude;
     rows_.push_back({"letter", Describe(text.str(), common), std::move(resource)});
   }
 
@@ -141,7 +145,8 @@ class Table {
     KContourList contours;
   };
 
-  void AddHoles(const std::string& name, const std::vector<std::vector<std::pair<float, float>>>& contours) {
+  void AddHoles(const std::string& name,
+                const std::vector<std::vector<std::pair<float, float>>>& contours) {
     HoleCase c{name, {}, {}};
     for (const auto& points : contours) {
       KContour& records = c.contours.emplace_back();
@@ -159,7 +164,8 @@ class Table {
     KFontOutlineContours outline;
     int advance = 0;
     if (!device.SelectFont(font, 100) ||
-        !KFontOutline::GetFontOutline(device, static_cast<unsigned char>(character), outline, 10.0f, advance)) {
+        !KFontOutline::GetFontOutline(device, static_cast<unsigned char>(character), outline, 10.0f,
+                                      advance)) {
       std::fprintf(stderr, "no outline of %c in %s\n", character, font.c_str());
       failed_ = true;
       return;
@@ -169,7 +175,8 @@ class Table {
       KContour& records = c.contours.emplace_back();
       for (const KFontOutlinePoint& point : contour) {
         records.emplace_back(static_cast<std::int32_t>(c.vertices.size()), 1, point.curve);
-        c.vertices.emplace_back(KPoint(static_cast<float>(point.point.x * 0.001), static_cast<float>(point.point.y * 0.001), 0.0f));
+        c.vertices.emplace_back(KPoint(static_cast<float>(point.point.x * 0.001),
+                                       static_cast<float>(point.point.y * 0.001), 0.0f));
       }
     }
     holes_.push_back(std::move(c));
@@ -183,7 +190,8 @@ class Table {
       KOracleRecordEncoder encoder;
       std::vector<std::uint8_t> records;
       if (!encoder.Encode(*row.resource, records)) {
-        std::fprintf(stderr, "%s (%s): %s\n", row.creator.c_str(), row.parameters.c_str(), encoder.GetError().c_str());
+        std::fprintf(stderr, "%s (%s): %s\n", row.creator.c_str(), row.parameters.c_str(),
+                     encoder.GetError().c_str());
         return false;
       }
       Text(file, row.creator);
@@ -211,15 +219,18 @@ class Table {
       triangulation.TriangulateWithHoles(c.contours, c.vertices, KVector(0.0f, 0.0f, 1.0f));
       Contours(file, c.contours);
       std::vector<KFace> faces;
-      triangulation.TriangulateContours(c.contours, c.vertices, faces, KVector(0.0f, 0.0f, 1.0f), false, 0);
+      triangulation.TriangulateContours(c.contours, c.vertices, faces, KVector(0.0f, 0.0f, 1.0f),
+                                        false, 0);
       U32(file, static_cast<std::uint32_t>(faces.size()));
       for (const KFace& face : faces) {
         for (int corner : {face.a, face.b, face.c}) U32(file, static_cast<std::uint32_t>(corner));
-        U8(file, (face.EdgeFlags[0] != 0 ? 1 : 0) | (face.EdgeFlags[1] != 0 ? 2 : 0) | (face.EdgeFlags[2] != 0 ? 4 : 0));
+        U8(file, (face.EdgeFlags[0] != 0 ? 1 : 0) | (face.EdgeFlags[1] != 0 ? 2 : 0) |
+                     (face.EdgeFlags[2] != 0 ? 4 : 0));
       }
     }
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    out.write(reinterpret_cast<const char*>(file.data()),
+              static_cast<std::streamsize>(file.size()));
     out.close();
     if (!out) {
       std::fprintf(stderr, "cannot write %s\n", path);
@@ -235,8 +246,7 @@ class Table {
     text << parameters;
     const Common plain;
     if (common.smoothAngle != plain.smoothAngle) text << " smooth=" << common.smoothAngle;
-    if (common.distortionType != plain.distortionType)
-      text << " noise=" << common.distortionRange;
+    if (common.distortionType != plain.distortionType) text << " noise=" << common.distortionRange;
     return text.str();
   }
 
@@ -244,7 +254,9 @@ class Table {
     const auto* p = static_cast<const std::uint8_t*>(data);
     f.insert(f.end(), p, p + n);
   }
-  static void U8(std::vector<std::uint8_t>& f, unsigned v) { f.push_back(static_cast<std::uint8_t>(v)); }
+  static void U8(std::vector<std::uint8_t>& f, unsigned v) {
+    f.push_back(static_cast<std::uint8_t>(v));
+  }
   static void U16(std::vector<std::uint8_t>& f, unsigned v) {
     U8(f, v & 0xFF);
     U8(f, v >> 8);
@@ -281,7 +293,8 @@ class Table {
 
   // The mesh; with letter numbers (vertex index of layer 0 -> record
   // number) the vertices are renumbered into the records' order.
-  static bool Mesh(std::vector<std::uint8_t>& f, const KGeometryResource& r, const std::map<int, int>& numbers) {
+  static bool Mesh(std::vector<std::uint8_t>& f, const KGeometryResource& r,
+                   const std::map<int, int>& numbers) {
     const int count = static_cast<int>(r.Vertices.size());
     std::vector<int> order(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) order[static_cast<std::size_t>(i)] = i;
@@ -296,7 +309,8 @@ class Table {
     }
     std::vector<KPoint> positions(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-      positions[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] = r.Vertices[static_cast<std::size_t>(i)].Position;
+      positions[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] =
+          r.Vertices[static_cast<std::size_t>(i)].Position;
     U32(f, static_cast<std::uint32_t>(count));
     for (const KPoint& p : positions) {
       Float(f, p.x);
@@ -311,8 +325,10 @@ class Table {
       U8(f, s->HasTextureCoordinates ? 1 : 0);
       U32(f, static_cast<std::uint32_t>(s->Faces.size()));
       for (const KFace& face : s->Faces) {
-        for (int corner : {face.a, face.b, face.c}) U32(f, static_cast<std::uint32_t>(order[static_cast<std::size_t>(corner)]));
-        U8(f, (face.EdgeFlags[0] != 0 ? 1 : 0) | (face.EdgeFlags[1] != 0 ? 2 : 0) | (face.EdgeFlags[2] != 0 ? 4 : 0));
+        for (int corner : {face.a, face.b, face.c})
+          U32(f, static_cast<std::uint32_t>(order[static_cast<std::size_t>(corner)]));
+        U8(f, (face.EdgeFlags[0] != 0 ? 1 : 0) | (face.EdgeFlags[1] != 0 ? 2 : 0) |
+                  (face.EdgeFlags[2] != 0 ? 4 : 0));
         U8(f, static_cast<unsigned>(face.ShadingFlags));
         for (const KUVCoordinates& uv : face.uv) {
           Float(f, uv.u);
@@ -360,8 +376,8 @@ void SetTiles(TBlock& p, const Tiles& t) {
 
 std::string Describe(const Tiles& t) {
   std::ostringstream text;
-  text << "tiles=" << t.filled1 << "/" << t.empty1 << "/" << t.offset1 << "," << t.filled2 << "/" << t.empty2 << "/"
-       << t.offset2 << " sum=" << t.sum;
+  text << "tiles=" << t.filled1 << "/" << t.empty1 << "/" << t.offset1 << "," << t.filled2 << "/"
+       << t.empty2 << "/" << t.offset2 << " sum=" << t.sum;
   return text.str();
 }
 
@@ -389,7 +405,8 @@ Layer Star(int n, int cx = 0, int cy = 0) {
   for (int i = 0; i < 2 * n; ++i) {
     const double a = i * 3.14159265358979323846 / n;
     const double radius = i % 2 == 0 ? 2000.0 : 900.0;
-    layer.emplace_back(cx + static_cast<int>(radius * std::cos(a)), cy + static_cast<int>(radius * std::sin(a)));
+    layer.emplace_back(cx + static_cast<int>(radius * std::cos(a)),
+                       cy + static_cast<int>(radius * std::sin(a)));
   }
   return layer;
 }
@@ -402,12 +419,14 @@ void AddRows(Table& t) {
     int sides1, sides2;
     bool lines1, lines2;
   };
-  for (const TorusCase& c : {TorusCase{1.0f, 0.3f, 30, 15, true, true}, TorusCase{1.0f, 0.3f, 12, 8, true, false},
-                             TorusCase{2.0f, 0.5f, 12, 8, false, true}, TorusCase{1.0f, 0.3f, 3, 3, false, false},
-                             TorusCase{1.0f, 0.3f, 100, 100, true, true}, TorusCase{-1.0f, 0.0f, 1000, -5, true, true}}) {
+  for (const TorusCase& c :
+       {TorusCase{1.0f, 0.3f, 30, 15, true, true}, TorusCase{1.0f, 0.3f, 12, 8, true, false},
+        TorusCase{2.0f, 0.5f, 12, 8, false, true}, TorusCase{1.0f, 0.3f, 3, 3, false, false},
+        TorusCase{1.0f, 0.3f, 100, 100, true, true},
+        TorusCase{-1.0f, 0.0f, 1000, -5, true, true}}) {
     std::ostringstream text;
-    text << "radius1=" << c.radius1 << " radius2=" << c.radius2 << " sides1=" << c.sides1 << " sides2=" << c.sides2
-         << " lines=" << c.lines1 << "," << c.lines2;
+    text << "radius1=" << c.radius1 << " radius2=" << c.radius2 << " sides1=" << c.sides1
+         << " sides2=" << c.sides2 << " lines=" << c.lines1 << "," << c.lines2;
     t.Add<Torus>("CreateTorus", text.str(), CreatorTypeTorus, [c](Torus& x) {
       auto& p = x.CreatorParameters;
       p.Radius1 = c.radius1;
@@ -418,15 +437,17 @@ void AddRows(Table& t) {
       p.Radius2Lines = c.lines2;
     });
   }
-  for (const Tiles& tiles : {Tiles{1, 1, 0, 1, 1, 0, 0}, Tiles{2, 1, 1, 1, 2, 0, 1}, Tiles{1, 1, 0, 1, 1, 0, 2},
-                             Tiles{3, 2, 4, 2, 3, 1, 7}, Tiles{1, 0, 0, 2, 2, 70000, 2}, Tiles{0, -3, -2, -1, 1, 0, 1}}) {
-    t.Add<Torus>("CreateTiledTorus", "sides1=20 sides2=10 " + Describe(tiles), CreatorTypeTorus, [tiles](Torus& x) {
-      auto& p = x.CreatorParameters;
-      p.Sides1 = 20;
-      p.Sides2 = 10;
-      p.Tiling = true;
-      SetTiles(p, tiles);
-    });
+  for (const Tiles& tiles : {Tiles{1, 1, 0, 1, 1, 0, 0}, Tiles{2, 1, 1, 1, 2, 0, 1},
+                             Tiles{1, 1, 0, 1, 1, 0, 2}, Tiles{3, 2, 4, 2, 3, 1, 7},
+                             Tiles{1, 0, 0, 2, 2, 70000, 2}, Tiles{0, -3, -2, -1, 1, 0, 1}}) {
+    t.Add<Torus>("CreateTiledTorus", "sides1=20 sides2=10 " + Describe(tiles), CreatorTypeTorus,
+                 [tiles](Torus& x) {
+                   auto& p = x.CreatorParameters;
+                   p.Sides1 = 20;
+                   p.Sides2 = 10;
+                   p.Tiling = true;
+                   SetTiles(p, tiles);
+                 });
   }
 
   // Textured plane: outline, grid and any other lines mode; out of range.
@@ -434,19 +455,21 @@ void AddRows(Table& t) {
     float width, height;
     int columns, rows, mode;
   };
-  for (const PlaneCase& c : {PlaneCase{2.0f, 1.0f, 3, 2, 0}, PlaneCase{2.0f, 1.0f, 3, 2, 1}, PlaneCase{1.5f, 3.0f, 1, 1, 5},
-                             PlaneCase{4.0f, 4.0f, 100, 100, 0}, PlaneCase{0.0f, -2.0f, 0, 500, 1}}) {
+  for (const PlaneCase& c : {PlaneCase{2.0f, 1.0f, 3, 2, 0}, PlaneCase{2.0f, 1.0f, 3, 2, 1},
+                             PlaneCase{1.5f, 3.0f, 1, 1, 5}, PlaneCase{4.0f, 4.0f, 100, 100, 0},
+                             PlaneCase{0.0f, -2.0f, 0, 500, 1}}) {
     std::ostringstream text;
-    text << "width=" << c.width << " height=" << c.height << " segments=" << c.columns << "x" << c.rows
-         << " lines=" << c.mode;
-    t.Add<TexturedPlane>("CreateTexturedPlane", text.str(), CreatorTypeTexturedPlane, [c](TexturedPlane& x) {
-      auto& p = x.CreatorParameters;
-      p.Width = c.width;
-      p.Height = c.height;
-      p.WidthSegments = c.columns;
-      p.HeightSegments = c.rows;
-      p.LinesMode = c.mode;
-    });
+    text << "width=" << c.width << " height=" << c.height << " segments=" << c.columns << "x"
+         << c.rows << " lines=" << c.mode;
+    t.Add<TexturedPlane>("CreateTexturedPlane", text.str(), CreatorTypeTexturedPlane,
+                         [c](TexturedPlane& x) {
+                           auto& p = x.CreatorParameters;
+                           p.Width = c.width;
+                           p.Height = c.height;
+                           p.WidthSegments = c.columns;
+                           p.HeightSegments = c.rows;
+                           p.LinesMode = c.mode;
+                         });
   }
 
   // Plane: the lines modes, one and a hundred sides, out of range, tilings.
@@ -454,8 +477,9 @@ void AddRows(Table& t) {
     float size;
     int sides, mode;
   };
-  for (const SquareCase& c : {SquareCase{2.0f, 2, 0}, SquareCase{2.0f, 5, 1}, SquareCase{3.0f, 4, 9}, SquareCase{1.0f, 1, 0},
-                              SquareCase{10.0f, 100, 1}, SquareCase{-1.0f, 0, 0}}) {
+  for (const SquareCase& c :
+       {SquareCase{2.0f, 2, 0}, SquareCase{2.0f, 5, 1}, SquareCase{3.0f, 4, 9},
+        SquareCase{1.0f, 1, 0}, SquareCase{10.0f, 100, 1}, SquareCase{-1.0f, 0, 0}}) {
     std::ostringstream text;
     text << "size=" << c.size << " sides=" << c.sides << " lines=" << c.mode;
     t.Add<Plane>("CreatePlane", text.str(), CreatorTypePlane, [c](Plane& x) {
@@ -465,14 +489,15 @@ void AddRows(Table& t) {
       p.LinesMode = c.mode;
     });
   }
-  for (const Tiles& tiles : {Tiles{1, 1, 0, 1, 1, 0, 0}, Tiles{2, 1, 0, 1, 1, 1, 1}, Tiles{1, 2, 1, 2, 1, 0, 2},
-                             Tiles{2, 0, 0, 1, 1, 0, 3}}) {
-    t.Add<Plane>("CreateTiledPlane", "sides=8 " + Describe(tiles), CreatorTypePlane, [tiles](Plane& x) {
-      auto& p = x.CreatorParameters;
-      p.Sides = 8;
-      p.Tiling = true;
-      SetTiles(p, tiles);
-    });
+  for (const Tiles& tiles : {Tiles{1, 1, 0, 1, 1, 0, 0}, Tiles{2, 1, 0, 1, 1, 1, 1},
+                             Tiles{1, 2, 1, 2, 1, 0, 2}, Tiles{2, 0, 0, 1, 1, 0, 3}}) {
+    t.Add<Plane>("CreateTiledPlane", "sides=8 " + Describe(tiles), CreatorTypePlane,
+                 [tiles](Plane& x) {
+                   auto& p = x.CreatorParameters;
+                   p.Sides = 8;
+                   p.Tiling = true;
+                   SetTiles(p, tiles);
+                 });
   }
 
   // Box: the single box, the segmented box in every lines mode, segments
@@ -490,8 +515,8 @@ void AddRows(Table& t) {
       x.CreatorParameters.LinesMode = c.mode;
     });
   }
-  for (const BoxCase& c : {BoxCase{1.0f, 2, 0}, BoxCase{1.0f, 3, 1}, BoxCase{2.0f, 4, 2}, BoxCase{1.0f, 3, 7},
-                           BoxCase{1.0f, 100, 1}, BoxCase{1.0f, 250, 0}}) {
+  for (const BoxCase& c : {BoxCase{1.0f, 2, 0}, BoxCase{1.0f, 3, 1}, BoxCase{2.0f, 4, 2},
+                           BoxCase{1.0f, 3, 7}, BoxCase{1.0f, 100, 1}, BoxCase{1.0f, 250, 0}}) {
     std::ostringstream text;
     text << "size=" << c.size << " segments=" << c.segments << " lines=" << c.mode;
     t.Add<Box>("CreateSegmentedBox", text.str(), CreatorTypeBox, [c](Box& x) {
@@ -500,10 +525,11 @@ void AddRows(Table& t) {
       x.CreatorParameters.LinesMode = c.mode;
     });
   }
-  for (const Tiles& tiles : {Tiles{3, 1, 0, 1, 2, 0, 1}, Tiles{1, 1, 0, 1, 1, 0, 0}, Tiles{2, 1, 1, 1, 1, 0, 2}}) {
+  for (const Tiles& tiles :
+       {Tiles{3, 1, 0, 1, 2, 0, 1}, Tiles{1, 1, 0, 1, 1, 0, 0}, Tiles{2, 1, 1, 1, 1, 0, 2}}) {
     for (int segments : {1, 5}) {
-      t.Add<Box>("CreateTilledBox", "segments=" + std::to_string(segments) + " " + Describe(tiles), CreatorTypeBox,
-                 [tiles, segments](Box& x) {
+      t.Add<Box>("CreateTilledBox", "segments=" + std::to_string(segments) + " " + Describe(tiles),
+                 CreatorTypeBox, [tiles, segments](Box& x) {
                    auto& p = x.CreatorParameters;
                    p.Segments = segments;
                    p.Tiling = true;
@@ -511,15 +537,16 @@ void AddRows(Table& t) {
                  });
     }
   }
-  for (const Tiles& tiles : {Tiles{3, 1, 0, 1, 2, 0, 1}, Tiles{1, 1, 0, 1, 1, 0, 0}, Tiles{2, 2, 1, 2, 2, 3, 2},
-                             Tiles{1, 3, 0, 3, 1, 2, 9}}) {
-    t.Add<Box>("CreateSkewTilledBox", "segments=4 " + Describe(tiles), CreatorTypeBox, [tiles](Box& x) {
-      auto& p = x.CreatorParameters;
-      p.Segments = 4;
-      p.Tiling = true;
-      p.SkewTiling = true;
-      SetTiles(p, tiles);
-    });
+  for (const Tiles& tiles : {Tiles{3, 1, 0, 1, 2, 0, 1}, Tiles{1, 1, 0, 1, 1, 0, 0},
+                             Tiles{2, 2, 1, 2, 2, 3, 2}, Tiles{1, 3, 0, 3, 1, 2, 9}}) {
+    t.Add<Box>("CreateSkewTilledBox", "segments=4 " + Describe(tiles), CreatorTypeBox,
+               [tiles](Box& x) {
+                 auto& p = x.CreatorParameters;
+                 p.Segments = 4;
+                 p.Tiling = true;
+                 p.SkewTiling = true;
+                 SetTiles(p, tiles);
+               });
   }
 
   // Sphere: every lines style (horizontal, vertical, empty pole), odd and
@@ -528,12 +555,16 @@ void AddRows(Table& t) {
     int sides;
     bool horizontal, vertical, emptyPole;
   };
-  for (const SphereCase& c : {SphereCase{30, true, true, true}, SphereCase{30, false, true, true}, SphereCase{30, true, true, false},
-                              SphereCase{12, true, false, true}, SphereCase{12, false, true, false}, SphereCase{12, false, false, false},
-                              SphereCase{3, true, true, false}, SphereCase{4, false, true, true}, SphereCase{5, false, true, true},
-                              SphereCase{100, true, true, false}, SphereCase{-8, true, true, false}}) {
+  for (const SphereCase& c :
+       {SphereCase{30, true, true, true}, SphereCase{30, false, true, true},
+        SphereCase{30, true, true, false}, SphereCase{12, true, false, true},
+        SphereCase{12, false, true, false}, SphereCase{12, false, false, false},
+        SphereCase{3, true, true, false}, SphereCase{4, false, true, true},
+        SphereCase{5, false, true, true}, SphereCase{100, true, true, false},
+        SphereCase{-8, true, true, false}}) {
     std::ostringstream text;
-    text << "sides=" << c.sides << " lines=" << c.horizontal << "," << c.vertical << " emptyPole=" << c.emptyPole;
+    text << "sides=" << c.sides << " lines=" << c.horizontal << "," << c.vertical
+         << " emptyPole=" << c.emptyPole;
     t.Add<Sphere>("CreateSphere", text.str(), CreatorTypeSphere, [c](Sphere& x) {
       auto& p = x.CreatorParameters;
       p.Sides = c.sides;
@@ -542,10 +573,11 @@ void AddRows(Table& t) {
       p.EmptyPole = c.emptyPole;
     });
   }
-  for (const Tiles& tiles : {Tiles{1, 1, 0, 1, 1, 0, 2}, Tiles{2, 1, 0, 3, 1, 1, 0}, Tiles{1, 2, 3, 2, 2, 0, 1}}) {
+  for (const Tiles& tiles :
+       {Tiles{1, 1, 0, 1, 1, 0, 2}, Tiles{2, 1, 0, 3, 1, 1, 0}, Tiles{1, 2, 3, 2, 2, 0, 1}}) {
     for (int sides : {9, 16}) {
-      t.Add<Sphere>("CreateTiledSphere", "sides=" + std::to_string(sides) + " " + Describe(tiles), CreatorTypeSphere,
-                    [tiles, sides](Sphere& x) {
+      t.Add<Sphere>("CreateTiledSphere", "sides=" + std::to_string(sides) + " " + Describe(tiles),
+                    CreatorTypeSphere, [tiles, sides](Sphere& x) {
                       auto& p = x.CreatorParameters;
                       p.Sides = sides;
                       p.Tiling = true;
@@ -560,13 +592,16 @@ void AddRows(Table& t) {
     bool inside, baseFaces, bottomAndTop, allLines;
     float baseSize, topSize;
   };
-  for (const StuddedCase& c :
-       {StuddedCase{9, false, true, true, true, 50.0f, 60.0f}, StuddedCase{9, true, true, true, true, 50.0f, 60.0f},
-        StuddedCase{10, true, false, false, false, 30.0f, 80.0f}, StuddedCase{9, false, false, true, false, 50.0f, 60.0f},
-        StuddedCase{5, true, true, true, true, 100.0f, 0.0f}, StuddedCase{2, false, true, true, true, -5.0f, 150.0f}}) {
+  for (const StuddedCase& c : {StuddedCase{9, false, true, true, true, 50.0f, 60.0f},
+                               StuddedCase{9, true, true, true, true, 50.0f, 60.0f},
+                               StuddedCase{10, true, false, false, false, 30.0f, 80.0f},
+                               StuddedCase{9, false, false, true, false, 50.0f, 60.0f},
+                               StuddedCase{5, true, true, true, true, 100.0f, 0.0f},
+                               StuddedCase{2, false, true, true, true, -5.0f, 150.0f}}) {
     std::ostringstream text;
-    text << "sides=" << c.sides << " inside=" << c.inside << " baseFaces=" << c.baseFaces << " caps=" << c.bottomAndTop
-         << " allLines=" << c.allLines << " base=" << c.baseSize << " top=" << c.topSize;
+    text << "sides=" << c.sides << " inside=" << c.inside << " baseFaces=" << c.baseFaces
+         << " caps=" << c.bottomAndTop << " allLines=" << c.allLines << " base=" << c.baseSize
+         << " top=" << c.topSize;
     t.Add<Studded>("CreateExtrudedSphere", text.str(), CreatorTypeExtrudedSphere, [c](Studded& x) {
       auto& p = x.CreatorParameters;
       p.Sides = c.sides;
@@ -586,16 +621,17 @@ void AddRows(Table& t) {
     bool lines, slicing;
     float angle;
   };
-  for (const CylinderCase& c : {CylinderCase{20, true, false, 180.0f}, CylinderCase{3, false, false, 0.0f},
-                                CylinderCase{100, true, false, 0.0f}, CylinderCase{20, true, true, 180.0f},
-                                CylinderCase{12, false, true, 90.0f}, CylinderCase{7, true, true, 359.0f},
-                                CylinderCase{8, true, true, 0.0f}, CylinderCase{16, true, true, 400.0f},
-                                CylinderCase{0, true, true, -30.0f}}) {
+  for (const CylinderCase& c :
+       {CylinderCase{20, true, false, 180.0f}, CylinderCase{3, false, false, 0.0f},
+        CylinderCase{100, true, false, 0.0f}, CylinderCase{20, true, true, 180.0f},
+        CylinderCase{12, false, true, 90.0f}, CylinderCase{7, true, true, 359.0f},
+        CylinderCase{8, true, true, 0.0f}, CylinderCase{16, true, true, 400.0f},
+        CylinderCase{0, true, true, -30.0f}}) {
     std::ostringstream text;
     text << "sides=" << c.sides << " lines=" << c.lines;
     if (c.slicing) text << " angle=" << c.angle;
-    t.Add<Cylinder>(c.slicing ? "CreateSlicedCylinder" : "CreateFullCylinder", text.str(), CreatorTypeCylinder,
-                    [c](Cylinder& x) {
+    t.Add<Cylinder>(c.slicing ? "CreateSlicedCylinder" : "CreateFullCylinder", text.str(),
+                    CreatorTypeCylinder, [c](Cylinder& x) {
                       auto& p = x.CreatorParameters;
                       p.Sides = c.sides;
                       p.VerticalLines = c.lines;
@@ -610,13 +646,14 @@ void AddRows(Table& t) {
     int alfa, segments;
     float length, width, headWidth;
   };
-  for (const ArrowCase& c : {ArrowCase{0, 10, 4.0f, 0.2f, 0.8f}, ArrowCase{90, 10, 4.0f, 0.2f, 0.8f},
-                             ArrowCase{-90, 6, 3.0f, 0.3f, 0.9f}, ArrowCase{360, 20, 6.0f, 0.2f, 0.8f},
-                             ArrowCase{-360, 20, 6.0f, 0.2f, 0.8f}, ArrowCase{45, 1, 2.0f, 0.2f, 0.8f},
-                             ArrowCase{500, 200, -1.0f, 0.5f, 0.1f}}) {
+  for (const ArrowCase& c :
+       {ArrowCase{0, 10, 4.0f, 0.2f, 0.8f}, ArrowCase{90, 10, 4.0f, 0.2f, 0.8f},
+        ArrowCase{-90, 6, 3.0f, 0.3f, 0.9f}, ArrowCase{360, 20, 6.0f, 0.2f, 0.8f},
+        ArrowCase{-360, 20, 6.0f, 0.2f, 0.8f}, ArrowCase{45, 1, 2.0f, 0.2f, 0.8f},
+        ArrowCase{500, 200, -1.0f, 0.5f, 0.1f}}) {
     std::ostringstream text;
-    text << "alfa=" << c.alfa << " segments=" << c.segments << " length=" << c.length << " width=" << c.width
-         << " headWidth=" << c.headWidth;
+    text << "alfa=" << c.alfa << " segments=" << c.segments << " length=" << c.length
+         << " width=" << c.width << " headWidth=" << c.headWidth;
     t.Add<Arrow>("CreateArrow", text.str(), CreatorTypeArrow, [c](Arrow& x) {
       auto& p = x.CreatorParameters;
       p.Alfa = c.alfa;
@@ -634,13 +671,15 @@ void AddRows(Table& t) {
     int teeth, segments, twist;
     float taper, base, internal, external;
   };
-  for (const GearCase& c : {GearCase{10, 1, 0, 0.0f, 0.5f, 0.5f, 1.0f}, GearCase{3, 2, 0, 0.0f, 0.0f, 0.5f, 1.0f},
-                            GearCase{12, 3, 30, 0.5f, 1.0f, 0.5f, 1.0f}, GearCase{8, 4, 180, 0.2f, 0.5f, 0.5f, 1.0f},
-                            GearCase{50, 50, 90, 0.3f, 0.5f, 0.5f, 1.0f}, GearCase{0, 0, -20, -1.0f, 2.0f, 2.0f, 1.0f},
-                            GearCase{80, 70, 400, 0.0f, 0.5f, 0.0f, 0.0f}}) {
+  for (const GearCase& c :
+       {GearCase{10, 1, 0, 0.0f, 0.5f, 0.5f, 1.0f}, GearCase{3, 2, 0, 0.0f, 0.0f, 0.5f, 1.0f},
+        GearCase{12, 3, 30, 0.5f, 1.0f, 0.5f, 1.0f}, GearCase{8, 4, 180, 0.2f, 0.5f, 0.5f, 1.0f},
+        GearCase{50, 50, 90, 0.3f, 0.5f, 0.5f, 1.0f}, GearCase{0, 0, -20, -1.0f, 2.0f, 2.0f, 1.0f},
+        GearCase{80, 70, 400, 0.0f, 0.5f, 0.0f, 0.0f}}) {
     std::ostringstream text;
-    text << "teeth=" << c.teeth << " segments=" << c.segments << " twist=" << c.twist << " taper=" << c.taper
-         << " base=" << c.base << " radii=" << c.internal << "," << c.external;
+    text << "teeth=" << c.teeth << " segments=" << c.segments << " twist=" << c.twist
+         << " taper=" << c.taper << " base=" << c.base << " radii=" << c.internal << ","
+         << c.external;
     t.Add<Gear>("CreateGear", text.str(), CreatorTypeGear, [c](Gear& x) {
       auto& p = x.CreatorParameters;
       p.Teeth = c.teeth;
@@ -664,7 +703,8 @@ void AddRows(Table& t) {
   Layer circle;
   for (int i = 0; i < 1000; ++i) {
     const double a = i * 2 * 3.14159265358979323846 / 1000;
-    circle.emplace_back(static_cast<int>(3000 * std::cos(a)), static_cast<int>(-3000 * std::sin(a)));
+    circle.emplace_back(static_cast<int>(3000 * std::cos(a)),
+                        static_cast<int>(-3000 * std::sin(a)));
   }
   struct ExtrudeCase {
     const char* name;
@@ -692,7 +732,8 @@ void AddRows(Table& t) {
   };
   for (const ExtrudeCase& c : extrudes) {
     std::ostringstream text;
-    text << c.name << " closed=" << c.closed << " segments=" << c.segments << " height=" << c.height;
+    text << c.name << " closed=" << c.closed << " segments=" << c.segments
+         << " height=" << c.height;
     t.Add<Extrude>(c.radial ? "CreateRadialExtrude" : "CreateLinearExtrude", text.str(),
                    c.radial ? CreatorTypeRadialExtrude : CreatorTypeLinearExtrude, [c](Extrude& x) {
                      SetProfile(x, c.layers, c.closed);
@@ -705,18 +746,22 @@ void AddRows(Table& t) {
   for (int angle : {0, 90, 180}) {
     Common common;
     common.smoothAngle = angle;
-    t.Add<Torus>("CreateTorus", "radius1=1 radius2=0.5 sides1=12 sides2=9", CreatorTypeTorus, [](Torus& x) {
-      x.CreatorParameters.Sides1 = 12;
-      x.CreatorParameters.Sides2 = 9;
-      x.CreatorParameters.Radius2 = 0.5f;
-    }, common);
+    t.Add<Torus>(
+        "CreateTorus", "radius1=1 radius2=0.5 sides1=12 sides2=9", CreatorTypeTorus,
+        [](Torus& x) {
+          x.CreatorParameters.Sides1 = 12;
+          x.CreatorParameters.Sides2 = 9;
+          x.CreatorParameters.Radius2 = 0.5f;
+        },
+        common);
   }
   Common noise;
   noise.distortionType = 1;
   noise.distortionRange = 0.125f;
   noise.smoothAngle = 45;
-  t.Add<Cylinder>("CreateFullCylinder", "sides=12 lines=1", CreatorTypeCylinder,
-                  [](Cylinder& x) { x.CreatorParameters.Sides = 12; }, noise);
+  t.Add<Cylinder>(
+      "CreateFullCylinder", "sides=12 lines=1", CreatorTypeCylinder,
+      [](Cylinder& x) { x.CreatorParameters.Sides = 12; }, noise);
 
   // Letters of the installed font: their counters bridged into the
   // outline; solid in layers, and flat.
@@ -740,16 +785,21 @@ void AddRows(Table& t) {
   const Points holeReversed(hole.rbegin(), hole.rend());
   t.AddHoles("square with a hole", {outer, hole});
   t.AddHoles("square with a hole, both reversed", {outerReversed, holeReversed});
-  t.AddHoles("two holes", {outer, {{1, 1}, {4, 1}, {4, 4}, {1, 4}}, {{6, 6}, {9, 6}, {9, 9}, {6, 9}}});
+  t.AddHoles("two holes",
+             {outer, {{1, 1}, {4, 1}, {4, 4}, {1, 4}}, {{6, 6}, {9, 6}, {9, 9}, {6, 9}}});
   t.AddHoles("nested: outer, hole, island, hole in the island",
-             {{{0, 0}, {0, 20}, {20, 20}, {20, 0}}, {{2, 2}, {18, 2}, {18, 18}, {2, 18}},
-              {{5, 5}, {5, 15}, {15, 15}, {15, 5}}, {{8, 8}, {12, 8}, {12, 12}, {8, 12}}});
+             {{{0, 0}, {0, 20}, {20, 20}, {20, 0}},
+              {{2, 2}, {18, 2}, {18, 18}, {2, 18}},
+              {{5, 5}, {5, 15}, {15, 15}, {15, 5}},
+              {{8, 8}, {12, 8}, {12, 12}, {8, 12}}});
   t.AddHoles("a hole outside every outer contour", {outer, {{13, 3}, {17, 3}, {17, 7}, {13, 7}}});
   t.AddHoles("a hole touching its outer contour", {outer, {{0, 3}, {7, 3}, {7, 7}, {0, 7}}});
   // Two walls keep every outer vertex but the last from the first hole:
   // its bridge goes in before the outer contour's first record.
   t.AddHoles("a hole only the last outer vertex reaches",
-             {outer, {{8.5f, 0.5f}, {9.5f, 0.5f}, {9.5f, 1.5f}, {8.5f, 1.5f}}, {{7, 0.2f}, {7.5f, 0.2f}, {7.5f, 9.8f}, {7, 9.8f}},
+             {outer,
+              {{8.5f, 0.5f}, {9.5f, 0.5f}, {9.5f, 1.5f}, {8.5f, 1.5f}},
+              {{7, 0.2f}, {7.5f, 0.2f}, {7.5f, 9.8f}, {7, 9.8f}},
               {{8, 5}, {9.9f, 5}, {9.9f, 5.5f}, {8, 5.5f}}});
 }
 

@@ -66,10 +66,16 @@ TEST(KOracleRecordEncoderTest, ResourceGroupFramesTheCreatorRecord) {
   std::vector<std::uint8_t> out;
   ASSERT_TRUE(encoder.Encode(*box, out));
   const auto expected = Bytes()
-                            .U16(3).U32(0x1234)
-                            .U16(53).F(1.0f)
-                            .U16(24).F(1.0f)
-                            .U16(16).U32(0).U8(1).F(0.25f)
+                            .U16(3)
+                            .U32(0x1234)
+                            .U16(53)
+                            .F(1.0f)
+                            .U16(24)
+                            .F(1.0f)
+                            .U16(16)
+                            .U32(0)
+                            .U8(1)
+                            .F(0.25f)
                             .bytes;
   EXPECT_EQ(out, expected);
   // 90 degrees with the factor 3.1415 is not quite a right angle.
@@ -85,11 +91,21 @@ TEST(KOracleRecordEncoderTest, CreatorRecordsFollowTheLayout) {
     std::function<void(KGeometryResourceBaseCreator*)> setup;
     std::vector<std::uint8_t> expected;
   };
-  auto torus = [](auto* c) { return &static_cast<KGeometryResourceTorusCreator*>(c)->CreatorParameters; };
-  auto box = [](auto* c) { return &static_cast<KGeometryResourceBoxCreator*>(c)->CreatorParameters; };
-  auto sphere = [](auto* c) { return &static_cast<KGeometryResourceSphereCreator*>(c)->CreatorParameters; };
-  auto arrow = [](auto* c) { return &static_cast<KGeometryResourceArrowCreator*>(c)->CreatorParameters; };
-  auto studded = [](auto* c) { return &static_cast<KGeometryResourceExtrudedSphereCreator*>(c)->CreatorParameters; };
+  auto torus = [](auto* c) {
+    return &static_cast<KGeometryResourceTorusCreator*>(c)->CreatorParameters;
+  };
+  auto box = [](auto* c) {
+    return &static_cast<KGeometryResourceBoxCreator*>(c)->CreatorParameters;
+  };
+  auto sphere = [](auto* c) {
+    return &static_cast<KGeometryResourceSphereCreator*>(c)->CreatorParameters;
+  };
+  auto arrow = [](auto* c) {
+    return &static_cast<KGeometryResourceArrowCreator*>(c)->CreatorParameters;
+  };
+  auto studded = [](auto* c) {
+    return &static_cast<KGeometryResourceExtrudedSphereCreator*>(c)->CreatorParameters;
+  };
   const std::vector<Case> cases = {
       {"torus without tiling", CreatorTypeTorus, [&](auto* c) { torus(c)->Radius2Lines = false; },
        Bytes().U16(4).F(1.0f).F(0.3f).U16(15).U16(30).U8(1).bytes},
@@ -107,7 +123,20 @@ TEST(KOracleRecordEncoderTest, CreatorRecordsFollowTheLayout) {
          p->EmptyAxis2 = 100000;
          p->OffsetAxis2 = 70000;
        },
-       Bytes().U16(14).F(1.0f).F(0.3f).U16(0).U16(0xFFFF).U8(1).U16(2).U16(3).U16(2).U16(1).U16(0xFFFF).U16(0xFFFF).bytes},
+       Bytes()
+           .U16(14)
+           .F(1.0f)
+           .F(0.3f)
+           .U16(0)
+           .U16(0xFFFF)
+           .U8(1)
+           .U16(2)
+           .U16(3)
+           .U16(2)
+           .U16(1)
+           .U16(0xFFFF)
+           .U16(0xFFFF)
+           .bytes},
       {"box of one segment", CreatorTypeBox, [](auto*) {}, Bytes().U16(24).F(1.0f).bytes},
       {"box of two segments, skew lines", CreatorTypeBox,
        [&](auto* c) {
@@ -129,7 +158,8 @@ TEST(KOracleRecordEncoderTest, CreatorRecordsFollowTheLayout) {
          box(c)->SkewTiling = true;
        },
        Bytes().U16(27).U8(2).F(1.0f).U16(1).U16(3).U16(1).U16(0).U16(1).U16(2).U16(0).bytes},
-      {"sphere with circles only", CreatorTypeSphere, [&](auto* c) { sphere(c)->VerticalLines = false; },
+      {"sphere with circles only", CreatorTypeSphere,
+       [&](auto* c) { sphere(c)->VerticalLines = false; },
        Bytes().U16(28).F(1.0f).U16(30).U8(0).U8(2).bytes},
       {"tiled sphere with XOR", CreatorTypeSphere,
        [&](auto* c) {
@@ -143,7 +173,17 @@ TEST(KOracleRecordEncoderTest, CreatorRecordsFollowTheLayout) {
       {"straight arrow", CreatorTypeArrow, [](auto*) {},
        Bytes().U16(33).U8(0).F(0.0f).F(4.0f).U16(10).F(0.2f).F(0.2f).F(0.8f).F(0.6f).bytes},
       {"arrow bent by 90 degrees", CreatorTypeArrow, [&](auto* c) { arrow(c)->Alfa = 90; },
-       Bytes().U16(33).U8(0).F(90.0f).F(static_cast<float>(4.0 * 180.0 / (90 * M_PI))).U16(10).F(0.2f).F(0.2f).F(0.8f).F(0.6f).bytes},
+       Bytes()
+           .U16(33)
+           .U8(0)
+           .F(90.0f)
+           .F(static_cast<float>(4.0 * 180.0 / (90 * M_PI)))
+           .U16(10)
+           .F(0.2f)
+           .F(0.2f)
+           .F(0.8f)
+           .F(0.6f)
+           .bytes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -161,11 +201,13 @@ TEST(KOracleRecordEncoderTest, ProfileContoursAndTheirFlags) {
     bool radial, closed;
     unsigned flags;
   };
-  for (const Case& c : {Case{true, true, 0x0D}, Case{false, true, 0x0F}, Case{false, false, 0x0C}}) {
+  for (const Case& c :
+       {Case{true, true, 0x0D}, Case{false, true, 0x0F}, Case{false, false, 0x0C}}) {
     SCOPED_TRACE(c.flags);
     auto resource = Make(c.radial ? CreatorTypeRadialExtrude : CreatorTypeLinearExtrude);
     auto* extrude = static_cast<KGeometryResourceExtrudeCreator*>(resource->Creator.get());
-    for (const KPoint2& p : {KPoint2(1500, 2000), KPoint2(3000, 2000), KPoint2(3000, 4000), KPoint2(1500, 4000)}) {
+    for (const KPoint2& p :
+         {KPoint2(1500, 2000), KPoint2(3000, 2000), KPoint2(3000, 4000), KPoint2(1500, 4000)}) {
       KShape2Point point;
       point.Position = p;
       extrude->GetProfile()->Layers[0]->Points.push_back(point);
@@ -176,7 +218,8 @@ TEST(KOracleRecordEncoderTest, ProfileContoursAndTheirFlags) {
     extrude->Create();
     Bytes expected;
     expected.U16(c.radial ? 34 : 35).U16(1).U16(4);
-    for (const auto& [x, y] : {std::pair{1.5f, -2.0f}, {3.0f, -2.0f}, {3.0f, -4.0f}, {1.5f, -4.0f}}) expected.U8(2).F(x).F(y);
+    for (const auto& [x, y] : {std::pair{1.5f, -2.0f}, {3.0f, -2.0f}, {3.0f, -4.0f}, {1.5f, -4.0f}})
+      expected.U8(2).F(x).F(y);
     expected.F(0.4f).U16(10).U8(c.flags);
     EXPECT_EQ(CreatorRecord(*resource), expected.bytes);
   }

@@ -1,5 +1,3 @@
-#include "runtime/ktemplatemovie.h"
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/ktemplatemovie.h"
 #include "swf/kswf.h"
 #include "swf/kswftagdefinebinarydata.h"
 #include "swf/kswftagdoabc.h"
@@ -16,8 +15,7 @@ namespace {
 
 // The template is what publishing starts from: our own movie model must read
 // every tag of it, down to the bytecode, and write the same body back.
-TEST(KTemplateMovieModelTest, EveryTagParsesAndTheBodyRoundTrips)
-{
+TEST(KTemplateMovieModelTest, EveryTagParsesAndTheBodyRoundTrips) {
   std::span<const uint8_t> file = GetTemplateMovie();
   ASSERT_GT(file.size(), 8u);
   KSWF movie;

@@ -46,19 +46,26 @@ KMatrix Apply(const std::string& operations) {
     in >> op;
     if (op == "T" || op == "S") {
       const auto v = Floats(in, 3);
-      if (op == "T") m.Translate(v[0], v[1], v[2]);
-      else m.Scale(v[0], v[1], v[2]);
+      if (op == "T")
+        m.Translate(v[0], v[1], v[2]);
+      else
+        m.Scale(v[0], v[1], v[2]);
     } else if (op == "X" || op == "Y" || op == "Z") {
       const float a = Floats(in, 1)[0];
-      if (op == "X") m.RotateX(a);
-      else if (op == "Y") m.RotateY(a);
-      else m.RotateZ(a);
+      if (op == "X")
+        m.RotateX(a);
+      else if (op == "Y")
+        m.RotateY(a);
+      else
+        m.RotateZ(a);
     } else if (op == "L" || op == "O") {
       const auto v = Floats(in, 9);
       const KVector up(v[0], v[1], v[2]);
       const KPoint p(v[3], v[4], v[5]), q(v[6], v[7], v[8]);
-      if (op == "L") m.LookAt(up, p, q);
-      else m.SetOrientation(up, p, q);
+      if (op == "L")
+        m.LookAt(up, p, q);
+      else
+        m.SetOrientation(up, p, q);
     }
   }
   return m;
@@ -79,13 +86,15 @@ int main(int argc, char** argv) {
 
   // Every type (and two that are none), the parameters the editors offer
   // and some beyond, over the segment and a little outside it.
-  const float parameters[][3] = {{1, -1, -1}, {0, -1, -1},  {-1, -1, -1},   {0.5f, -1, -1}, {0, 0, 0},      {1, 0, 0},
-                                 {1.5f, 0, 0}, {3, 0.5f, -0.5f}, {5, -1, 1}, {20, 1, -1},   {2.7f, -0.3f, 0.8f}, {-0.5f, 0, 0}};
+  const float parameters[][3] = {{1, -1, -1}, {0, -1, -1}, {-1, -1, -1},        {0.5f, -1, -1},
+                                 {0, 0, 0},   {1, 0, 0},   {1.5f, 0, 0},        {3, 0.5f, -0.5f},
+                                 {5, -1, 1},  {20, 1, -1}, {2.7f, -0.3f, 0.8f}, {-0.5f, 0, 0}};
   for (int type = -1; type <= 7; ++type)
     for (const auto& p : parameters)
       for (int i = -2; i <= 66; ++i) {
         const float t = static_cast<float>(i) / 64.0f;
-        std::fprintf(out, "ease %d %.9g %.9g %.9g %.9g %.9g\n", type, t, p[0], p[1], p[2], EaseValue(type, t, p[0], p[1], p[2]));
+        std::fprintf(out, "ease %d %.9g %.9g %.9g %.9g %.9g\n", type, t, p[0], p[1], p[2],
+                     EaseValue(type, t, p[0], p[1], p[2]));
       }
   for (float t : {0.1f, 1.0f / 3.0f, 2.0f / 3.0f, 0.3f, 0.7f, 0.99f})
     std::fprintf(out, "ease 4 %.9g 1 0 0 %.9g\n", t, EaseValue(4, t, 1, 0, 0));
@@ -117,7 +126,8 @@ int main(int argc, char** argv) {
     const KPoint points[] = {KPoint(1, 0, 0), KPoint(0.5f, -2, 3), KPoint(-7, 11, 0.125f)};
     for (const KPoint& p : points) {
       const KPoint t = p.Transform(m);
-      std::fprintf(out, "transform %s point %.9g %.9g %.9g = %.9g %.9g %.9g\n", ops, p.x, p.y, p.z, t.x, t.y, t.z);
+      std::fprintf(out, "transform %s point %.9g %.9g %.9g = %.9g %.9g %.9g\n", ops, p.x, p.y, p.z,
+                   t.x, t.y, t.z);
     }
   }
   std::fclose(out);

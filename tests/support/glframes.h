@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QImage>
-
 #include <iostream>
 #include <string>
 #include <utility>
@@ -27,7 +26,8 @@
 
 class GLTestFrames {
  public:
-  GLTestFrames() : prefix_(Prefix()), trace_(__FILE__, __LINE__, "frames kept as " + prefix_ + "*.png") {}
+  GLTestFrames()
+      : prefix_(Prefix()), trace_(__FILE__, __LINE__, "frames kept as " + prefix_ + "*.png") {}
   ~GLTestFrames() {
     if (!::testing::Test::HasFailure() || frames_.empty()) {
       return;
@@ -60,7 +60,8 @@ class GLTestFrames {
   static std::string Folder() { return std::string(OMBRISK_BINARY_DIR) + "/tests/frames"; }
   static std::string Prefix() {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "frame";
+    std::string name =
+        info != nullptr ? std::string(info->test_suite_name()) + "." + info->name() : "frame";
     for (char& c : name) {
       if (c == '/') c = '_';  // parameterised names
     }

@@ -15,7 +15,9 @@
 //   ... draw ...
 //   EXPECT_EQ(gl.Pixel(32, 32).r, 255);
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QImage>
@@ -23,15 +25,11 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QSurfaceFormat>
-
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
-
-#include <GL/gl.h>
-#include <xcb/xcb.h>
 
 #include "platform/kopenglsetup.h"
 
@@ -104,7 +102,8 @@ class GLTestApplication {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {
-      reason = "no display: DISPLAY is not set (run the tests with tools/test.sh or under xvfb-run)";
+      reason =
+          "no display: DISPLAY is not set (run the tests with tools/test.sh or under xvfb-run)";
       return nullptr;
     }
     const bool reachable = GLTestPersist([] {
@@ -233,10 +232,10 @@ class GLTestContext {
 
 // Without its context a drawing test fails where a display was provided,
 // and skips only where none was.
-#define OMBRISK_GL_UNAVAILABLE(why)     \
-  if (GLTestDisplayProvided()) {        \
-    FAIL() << (why);                    \
-  } else                                \
+#define OMBRISK_GL_UNAVAILABLE(why) \
+  if (GLTestDisplayProvided()) {    \
+    FAIL() << (why);                \
+  } else                            \
     GTEST_SKIP() << (why)
 
 #define OMBRISK_NEED_GL(name, width, height) \
@@ -246,7 +245,7 @@ class GLTestContext {
     OMBRISK_GL_UNAVAILABLE(name.Why())
 
 // The application and its display, for tests that draw through views.
-#define OMBRISK_NEED_DISPLAY()                                    \
+#define OMBRISK_NEED_DISPLAY()                                      \
   if (std::string why_; GLTestApplication::Get(&why_) != nullptr) { \
   } else                                                            \
     OMBRISK_GL_UNAVAILABLE(why_)

@@ -76,10 +76,11 @@ class GLTestScene {
 
   // A mesh of one surface in the material; faces counter-clockwise seen
   // from their front, every edge visible.
-  KGeometryResource& AddMesh(const std::vector<KPoint>& points, const std::vector<std::array<int, 3>>& faces,
+  KGeometryResource& AddMesh(const std::vector<KPoint>& points,
+                             const std::vector<std::array<int, 3>>& faces,
                              const KMaterial& material) {
-    meshes.push_back(std::make_unique<KGeometryResource>(&scene, nullptr, 0, static_cast<int>(material.Id), 0,
-                                                         "mesh", ""));
+    meshes.push_back(std::make_unique<KGeometryResource>(
+        &scene, nullptr, 0, static_cast<int>(material.Id), 0, "mesh", ""));
     KGeometryResource& mesh = *meshes.back();
     mesh.CreateVertices(static_cast<int>(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -103,25 +104,44 @@ class GLTestScene {
   // A mesh made by the creator of a type at its default parameters, in the
   // material.
   KGeometryResource& AddCreated(int creatorType, const KMaterial& material) {
-    meshes.push_back(std::make_unique<KGeometryResource>(&scene, nullptr, 0, static_cast<int>(material.Id),
-                                                         creatorType, "created", ""));
+    meshes.push_back(std::make_unique<KGeometryResource>(
+        &scene, nullptr, 0, static_cast<int>(material.Id), creatorType, "created", ""));
     return *meshes.back();
   }
 
   // The box of half size h centred on the origin.
   KGeometryResource& AddBox(float h, const KMaterial& material) {
-    return AddMesh({{-h, -h, -h}, {h, -h, -h}, {h, h, -h}, {-h, h, -h}, {-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}},
-                   {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                    {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}},
+    return AddMesh({{-h, -h, -h},
+                    {h, -h, -h},
+                    {h, h, -h},
+                    {-h, h, -h},
+                    {-h, -h, h},
+                    {h, -h, h},
+                    {h, h, h},
+                    {-h, h, h}},
+                   {{0, 2, 1},
+                    {0, 3, 2},
+                    {4, 5, 6},
+                    {4, 6, 7},
+                    {0, 1, 5},
+                    {0, 5, 4},
+                    {1, 2, 6},
+                    {1, 6, 5},
+                    {2, 3, 7},
+                    {2, 7, 6},
+                    {3, 0, 4},
+                    {3, 4, 7}},
                    material);
   }
 
   // A square of half size h in the plane z, facing +z when up is set.
   KGeometryResource& AddSquare(float h, float z, bool up, const KMaterial& material) {
     if (up) {
-      return AddMesh({{-h, -h, z}, {h, -h, z}, {h, h, z}, {-h, h, z}}, {{0, 1, 2}, {0, 2, 3}}, material);
+      return AddMesh({{-h, -h, z}, {h, -h, z}, {h, h, z}, {-h, h, z}}, {{0, 1, 2}, {0, 2, 3}},
+                     material);
     }
-    return AddMesh({{-h, -h, z}, {h, -h, z}, {h, h, z}, {-h, h, z}}, {{0, 2, 1}, {0, 3, 2}}, material);
+    return AddMesh({{-h, -h, z}, {h, -h, z}, {h, h, z}, {-h, h, z}}, {{0, 2, 1}, {0, 3, 2}},
+                   material);
   }
 
   // Draws the meshes in order, as the scene's draw pass does: the view's

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QTest>
 #include <QWidget>
-
 #include <memory>
 #include <vector>
 
@@ -76,7 +75,7 @@ inline GLTestPixel PixelOf(const QImage& image, int x, int y) {
 
 #define OMBRISK_NEED_VIEWS(name, count, width, height) \
   GLTestViews name(count, width, height);              \
-  if (!name.NoDisplay()) {                               \
-  } else                                                 \
-    OMBRISK_GL_UNAVAILABLE(name.Why());                  \
+  if (!name.NoDisplay()) {                             \
+  } else                                               \
+    OMBRISK_GL_UNAVAILABLE(name.Why());                \
   if (!name.IsReady()) FAIL() << name.Why()

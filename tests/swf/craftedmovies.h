@@ -42,16 +42,17 @@ inline void CraftLongHeader(CraftedBytes& out, int code, std::uint32_t length) {
 // A compressed movie of one long tag record whose body is `prefix` followed
 // by `count` copies of `element`; the body is compressed piece by piece, so
 // that the whole inflated movie never exists here.
-inline CraftedBytes CraftCompressedMovie(int code, const CraftedBytes& prefix, const CraftedBytes& element,
-                                         std::uint32_t count, const CraftedBytes& suffix = {}) {
+inline CraftedBytes CraftCompressedMovie(int code, const CraftedBytes& prefix,
+                                         const CraftedBytes& element, std::uint32_t count,
+                                         const CraftedBytes& suffix = {}) {
   std::uint64_t bodyLength = prefix.size() + std::uint64_t(element.size()) * count + suffix.size();
   CraftedBytes head = {0x00, 0x00, 0x18, 0x01, 0x00};  // RECT of bit count 0, 24 fps, one frame
   CraftLongHeader(head, code, static_cast<std::uint32_t>(bodyLength));
   head.insert(head.end(), prefix.begin(), prefix.end());
   CraftedBytes tail = suffix;
   CraftU16(tail, 0);  // End
-  std::uint32_t fileLength =
-      static_cast<std::uint32_t>(8 + head.size() + bodyLength - prefix.size() - suffix.size() + tail.size());
+  std::uint32_t fileLength = static_cast<std::uint32_t>(
+      8 + head.size() + bodyLength - prefix.size() - suffix.size() + tail.size());
 
   CraftedBytes out = {'C', 'W', 'S', 11};
   CraftU32(out, fileLength);
@@ -91,7 +92,9 @@ inline CraftedBytes CraftCompressedMovie(int code, const CraftedBytes& prefix, c
 }
 
 // A DoABC body up to its block: flags 1, name "frame1", version 16/46.
-inline CraftedBytes CraftDoAbcStart() { return {1, 0, 0, 0, 'f', 'r', 'a', 'm', 'e', '1', 0, 16, 0, 46, 0}; }
+inline CraftedBytes CraftDoAbcStart() {
+  return {1, 0, 0, 0, 'f', 'r', 'a', 'm', 'e', '1', 0, 16, 0, 46, 0};
+}
 
 // 16 million methods of four bytes each behind an empty pool.
 inline CraftedBytes CraftMethodBomb() {
@@ -127,7 +130,8 @@ inline CraftedBytes CraftNestedSprites(int depth, std::uint32_t size) {
   std::vector<std::uint32_t> lengths(static_cast<std::size_t>(depth) + 1);
   lengths[static_cast<std::size_t>(depth)] = size;  // the raw tag's body
   for (int level = depth - 1; level >= 0; level--) {
-    lengths[static_cast<std::size_t>(level)] = 4 + 6 + lengths[static_cast<std::size_t>(level) + 1] + 2;
+    lengths[static_cast<std::size_t>(level)] =
+        4 + 6 + lengths[static_cast<std::size_t>(level) + 1] + 2;
   }
   CraftedBytes prefix;
   CraftedBytes suffix;

@@ -126,8 +126,10 @@ TEST_F(NamespaceTest, ClassNamespacesByKey) {
   KAS3Namespace privatePackage;
   privatePackage.kind = KAS3Namespace::Private;
   privatePackage.name = "_prvNS$5nps_";
-  cls.namespaceMap[KAS3Namespace::MakeKey(KAS3Namespace::Private, privatePackage.name)] = &privatePackage;
-  EXPECT_EQ(cls.FindOrAddNewNamespace("_prvNS$5nps_", KAS3Namespace::Private, added), &privatePackage);
+  cls.namespaceMap[KAS3Namespace::MakeKey(KAS3Namespace::Private, privatePackage.name)] =
+      &privatePackage;
+  EXPECT_EQ(cls.FindOrAddNewNamespace("_prvNS$5nps_", KAS3Namespace::Private, added),
+            &privatePackage);
   EXPECT_FALSE(added);
   EXPECT_EQ(cls.namespaces.size(), 2u);
   EXPECT_TRUE(Log().empty());

@@ -98,7 +98,9 @@ TEST_F(CPoolTest, ReadingFailures) {
       {"huge integer count", AbcBytes().U30(0x0FFFFFFF).U30(1).Get(), {}},
       {"huge string", AbcBytes().Raw({0, 0, 0}).U30(2).U30(0x0FFFFFFF).Get(), {}},
       {"huge set", AbcBytes().Raw({0, 0, 0, 0, 0}).U30(2).U30(0x0FFFFFFF).Get(), {}},
-      {"huge type parameter count", AbcBytes().Raw(Bytes(6, 0)).U30(2).U8(0x1D).U30(1).U30(0x0FFFFFFF).Get(), {}},
+      {"huge type parameter count",
+       AbcBytes().Raw(Bytes(6, 0)).U30(2).U8(0x1D).U30(1).U30(0x0FFFFFFF).Get(),
+       {}},
       {"cut in the doubles", AbcBytes().U30(0).U30(0).U30(2).Raw({1, 2, 3}).Get(), {}},
       {"cut before the multinames", Bytes(6, 0), {}},
   };
@@ -119,7 +121,17 @@ TEST_F(CPoolTest, ReadingFailures) {
 
 TEST_F(CPoolTest, PrivateNamespacesKeepTheirIndexAndGetNumberedNames) {
   // Two private namespaces, the first with a name index it should not have.
-  Bytes bytes = AbcBytes().Raw({0, 0, 0}).U30(2).Str("x").U30(3).U8(0x05).U30(1).U8(0x05).U30(0).Raw({0, 0}).Get();
+  Bytes bytes = AbcBytes()
+                    .Raw({0, 0, 0})
+                    .U30(2)
+                    .Str("x")
+                    .U30(3)
+                    .U8(0x05)
+                    .U30(1)
+                    .U8(0x05)
+                    .U30(0)
+                    .Raw({0, 0})
+                    .Get();
   KDoABCCPool pool;
   ASSERT_TRUE(Read(pool, bytes));
   EXPECT_EQ(Log(), std::vector<std::string>{"Private namespace with name!"});

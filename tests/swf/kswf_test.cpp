@@ -67,7 +67,8 @@ TEST_F(MovieTest, FixturesRoundTripByteForByte) {
       Bytes saved = swftest::ReadFile(path);
       EXPECT_EQ(saved[0], compressed ? 'C' : 'F');
       EXPECT_EQ(PlainBody(saved), PlainBody(file));
-      EXPECT_EQ(Bytes(saved.begin() + 3, saved.begin() + 8), Bytes(file.begin() + 3, file.begin() + 8));
+      EXPECT_EQ(Bytes(saved.begin() + 3, saved.begin() + 8),
+                Bytes(file.begin() + 3, file.begin() + 8));
       ASSERT_TRUE(movie.SaveToFile(path));
       EXPECT_EQ(swftest::ReadFile(path), saved);
     }
@@ -96,18 +97,28 @@ TEST_F(MovieTest, LoadFailuresGiveTheirMessageAndSaveNothing) {
       {"7-byte block", Bytes{'F', 'W', 'S', 10, 7, 0, 0}, {}},
       {"bad signature", Bytes{'G', 'W', 'S', 10, 8, 0, 0, 0, 0}, {"Unknown file format"}},
       {"CWS with 8 bytes", Bytes{'C', 'W', 'S', 10, 8, 0, 0, 0}, {"Cannot create 0 size RAW data"}},
-      {"CWS length 5", Bytes{'C', 'W', 'S', 10, 5, 0, 0, 0, 0x78, 0x9C}, {"File data uncompress error"}},
+      {"CWS length 5",
+       Bytes{'C', 'W', 'S', 10, 5, 0, 0, 0, 0x78, 0x9C},
+       {"File data uncompress error"}},
       {"CWS length 0xFFFFFFFF",
        Bytes{'C', 'W', 'S', 10, 0xFF, 0xFF, 0xFF, 0xFF, 0x78, 0x9C},
        {"File data uncompress error"}},
-      {"CWS over 64 MiB", CwsMovie(MovieBody(endTag), KSWF::MaxInflatedSize + 9), {"File data uncompress error"}},
-      {"CWS garbage", Bytes{'C', 'W', 'S', 10, 20, 0, 0, 0, 1, 2, 3, 4}, {"File data uncompress error"}},
+      {"CWS over 64 MiB",
+       CwsMovie(MovieBody(endTag), KSWF::MaxInflatedSize + 9),
+       {"File data uncompress error"}},
+      {"CWS garbage",
+       Bytes{'C', 'W', 'S', 10, 20, 0, 0, 0, 1, 2, 3, 4},
+       {"File data uncompress error"}},
       {"CWS inflating to more", cwsShort, {"File data uncompress error"}},
       {"CWS inflating to less", cwsLong, {"File data uncompress error (wrong size)"}},
       {"FWS length mismatch", wrongLength, {"File data read error"}},
-      {"FWS huge length", Bytes{'F', 'W', 'S', 10, 0xFF, 0xFF, 0xFF, 0xFF, 0}, {"File data read error"}},
+      {"FWS huge length",
+       Bytes{'F', 'W', 'S', 10, 0xFF, 0xFF, 0xFF, 0xFF, 0},
+       {"File data read error"}},
       {"truncated last tag", truncated, {"TAG create error"}},
-      {"truncated long header", FwsMovie(MovieBody(Bytes{0x3F, 0x00, 1, 2})), {"Get TAG size error"}},
+      {"truncated long header",
+       FwsMovie(MovieBody(Bytes{0x3F, 0x00, 1, 2})),
+       {"Get TAG size error"}},
       {"truncated header word", FwsMovie(MovieBody(Bytes{0x00})), {"Get TAG name error"}},
       {"no frame rate", FwsMovie(Bytes{0x00, 0x18}), {"Frame reate data error"}},
       {"no frame count", FwsMovie(Bytes{0x00, 0x00, 0x18, 0x01}), {"Frame count data error"}},
@@ -220,7 +231,8 @@ TEST_F(MovieTest, CompressedSaveOfAnIncompressibleBody) {
 TEST_F(MovieTest, TruncationSweepOverTheFixtures) {
   // Every cut of each fixture's body, declared with its cut length, loads
   // only where the cut falls between two tags.
-  SetLogFolder((dir_ / "no such folder").string());  // thousands of failures: keep them out of the log
+  SetLogFolder(
+      (dir_ / "no such folder").string());  // thousands of failures: keep them out of the log
   for (const char* name : {"shapes.swf", "store.swf"}) {
     SCOPED_TRACE(name);
     Bytes body = PlainBody(swftest::Fixture(name));
@@ -264,7 +276,8 @@ TEST_F(MovieTest, FailedSaveLeavesNoFileAndKeepsAnOldOne) {
   ClearLog();
   EXPECT_FALSE(movie.SaveToFile(path));
   EXPECT_FALSE(movie.SaveToFile(Path("new.swf")));
-  EXPECT_EQ(Log(), (std::vector<std::string>{"Prepare file data error", "Prepare file data error"}));
+  EXPECT_EQ(Log(),
+            (std::vector<std::string>{"Prepare file data error", "Prepare file data error"}));
   EXPECT_EQ(Files(), std::vector<std::string>{"kept.swf"});
   EXPECT_EQ(swftest::ReadFile(path), before);
 

@@ -49,7 +49,8 @@ ChildPeak PeakOfChild(const std::function<int()>& step) {
 
 TEST_F(MemoryBudgetTest, BudgetGrowsWithTheBodyUpToItsCeiling) {
   EXPECT_EQ(KSWFMemoryBudget::ForSize(0), KSWFMemoryBudget::Floor);
-  EXPECT_EQ(KSWFMemoryBudget::ForSize(1000), KSWFMemoryBudget::Floor + 1000 * KSWFMemoryBudget::BytesPerByte);
+  EXPECT_EQ(KSWFMemoryBudget::ForSize(1000),
+            KSWFMemoryBudget::Floor + 1000 * KSWFMemoryBudget::BytesPerByte);
   EXPECT_EQ(KSWFMemoryBudget::ForSize(KSWF::MaxInflatedSize), KSWFMemoryBudget::Ceiling);
   EXPECT_EQ(KSWFMemoryBudget::ForSize(~std::uint64_t(0)), KSWFMemoryBudget::Ceiling);
 
@@ -105,19 +106,22 @@ TEST_F(MemoryBudgetTest, CraftedMoviesLoadInBoundedMemory) {
       {"16M methods",
        swftest::CraftMethodBomb,
        false,
-       {"Movie memory limit exceeded [limit: 536870912 bytes]", "KSWFTagDoABC::Create Methods not found",
-        "TAG create error"}},
+       {"Movie memory limit exceeded [limit: 536870912 bytes]",
+        "KSWFTagDoABC::Create Methods not found", "TAG create error"}},
       {"15M traits",
        swftest::CraftTraitBomb,
        false,
-       {"Movie memory limit exceeded [limit: 536870912 bytes]", "KSWFTagDoABC::Create Script not found",
-        "TAG create error"}},
+       {"Movie memory limit exceeded [limit: 536870912 bytes]",
+        "KSWFTagDoABC::Create Script not found", "TAG create error"}},
       {"60M empty strings",
        swftest::CraftStringBomb,
        false,
-       {"Movie memory limit exceeded [limit: 536870912 bytes]", "KSWFTagDoABC::Create CPool not found",
-        "TAG create error"}},
-      {"32 nested sprites around 60 MiB", [] { return swftest::CraftNestedSprites(32, 60u << 20); }, true, {}},
+       {"Movie memory limit exceeded [limit: 536870912 bytes]",
+        "KSWFTagDoABC::Create CPool not found", "TAG create error"}},
+      {"32 nested sprites around 60 MiB",
+       [] { return swftest::CraftNestedSprites(32, 60u << 20); },
+       true,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

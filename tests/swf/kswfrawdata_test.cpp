@@ -215,7 +215,8 @@ TEST_F(StreamTest, CreateRulesOfBothStreams) {
   KSWFExtRAWData growing;
   EXPECT_FALSE(fixed.Create(0));
   EXPECT_FALSE(growing.Create(0));
-  EXPECT_EQ(Log(), (std::vector<std::string>{"Cannot create 0 size RAW data", "Cannot create 0 size RAW data"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"Cannot create 0 size RAW data",
+                                             "Cannot create 0 size RAW data"}));
 
   // Created again with its size, a fixed stream keeps its block, rewound and
   // cleared.
@@ -311,8 +312,8 @@ TEST_F(StreamTest, StringsAndOtherPrimitives) {
   std::uint32_t s24 = 0, u32 = 0;
   double d = 0;
   KSWFRGB rgb;
-  ASSERT_TRUE(r.ReadString(empty) && r.ReadString(frame) && r.ReadS24(s24) && r.ReadD64(d) && r.ReadABCString(abc) &&
-              r.ReadRGB(rgb) && r.ReadUI32(u32));
+  ASSERT_TRUE(r.ReadString(empty) && r.ReadString(frame) && r.ReadS24(s24) && r.ReadD64(d) &&
+              r.ReadABCString(abc) && r.ReadRGB(rgb) && r.ReadUI32(u32));
   EXPECT_EQ(empty, "");
   EXPECT_EQ(frame, "frame1");
   EXPECT_EQ(s24, 0xFFFFFEu);  // not sign-extended

@@ -34,7 +34,8 @@ TEST_F(TagTest, DataTagsReDecideTheHeaderForm) {
   for (int code : {21, 76, 87}) {
     for (size_t size : {size_t(8), size_t(62), size_t(63), size_t(300)}) {
       for (bool loadedLong : {false, true}) {
-        SCOPED_TRACE(testing::Message() << "code " << code << " size " << size << " long " << loadedLong);
+        SCOPED_TRACE(testing::Message()
+                     << "code " << code << " size " << size << " long " << loadedLong);
         Bytes body = BodyOf(code, size);
         std::unique_ptr<KSWFTag> tag = ParseRecord(Record(code, body, loadedLong));
         ASSERT_TRUE(tag);

@@ -49,12 +49,12 @@ Bytes Records() {
   b.U30(1).U30(2).U8(0x08).U30(3).U30(2).U30(4).U30(5).U30(0);  // protected ns, two interfaces
   b.U30(0);                                                     //   and no traits
   b.U30(6).U30(0).U8(0x04).U30(0).U30(1).U30(3);                // an interface with three traits
-  b.U30(1).U8(0x00).U30(1).U30(2).U30(0);                       //   slot, value index 0: no kind byte
-  b.U30(3).U8(0x06).U30(2).U30(2).U30(3).U8(0x03);              //   const with value index 3 and kind
-  b.U30(4).U8(0x42).U30(1).U30(2).U30(2).U30(0).U30(0);         //   getter with two metadata
-  b.U30(2).U30(0);                                              // ... then two classes, no count between
-  b.U30(3).U30(1).U30(7).U8(0x23).U30(1).U30(0);                //   an override setter
-  b.U30(1);                                                     // scripts
+  b.U30(1).U8(0x00).U30(1).U30(2).U30(0);                //   slot, value index 0: no kind byte
+  b.U30(3).U8(0x06).U30(2).U30(2).U30(3).U8(0x03);       //   const with value index 3 and kind
+  b.U30(4).U8(0x42).U30(1).U30(2).U30(2).U30(0).U30(0);  //   getter with two metadata
+  b.U30(2).U30(0);                                       // ... then two classes, no count between
+  b.U30(3).U30(1).U30(7).U8(0x23).U30(1).U30(0);         //   an override setter
+  b.U30(1);                                              // scripts
   b.U30(0).U30(2).U30(8).U8(0x04).U30(1).U30(0).U30(9).U8(0x05).U30(2).U30(1);  // class, function
   b.U30(2);                                                                     // method bodies
   b.U30(0)
@@ -166,10 +166,12 @@ TEST_F(DoAbcTest, BrokenBlocksFailWithTheirMessage) {
   Bytes full = DoAbcBody(FullBlock());
   const size_t header = 15;  // flags, name, versions
   Bytes badTrait = DoAbcBody(EmptyPool());
-  swftest::Append(badTrait, AbcBytes().U30(0).U30(0).U30(0).U30(1).U30(0).U30(1).U30(1).U8(0x47).Get());
+  swftest::Append(badTrait,
+                  AbcBytes().U30(0).U30(0).U30(0).U30(1).U30(0).U30(1).U30(1).U8(0x47).Get());
   Bytes badMultiname = DoAbcBody(AbcBytes().Raw(Bytes(6, 0)).U30(2).U8(0x12).Get());
   Bytes hugeCode = DoAbcBody(EmptyPool());
-  swftest::Append(hugeCode, AbcBytes().Raw({0, 0, 0, 0}).U30(1).Raw({0, 0, 0, 0, 0}).U30(0x0FFFFFFF).Get());
+  swftest::Append(hugeCode,
+                  AbcBytes().Raw({0, 0, 0, 0}).U30(1).Raw({0, 0, 0, 0, 0}).U30(0x0FFFFFFF).Get());
   Bytes hugeMethods = DoAbcBody(EmptyPool());
   swftest::Append(hugeMethods, AbcBytes().U30(0x0FFFFFFF).Get());
   struct Case {
@@ -180,17 +182,27 @@ TEST_F(DoAbcTest, BrokenBlocksFailWithTheirMessage) {
   const Case cases[] = {
       {"empty", {}, {"KSWFTagDoABC::Create Flags not found"}},
       {"no name", {1, 0, 0, 0, 'a'}, {"KSWFTagDoABC::Create Name not found"}},
-      {"no minor", Bytes(full.begin(), full.begin() + 12), {"KSWFTagDoABC::Create Minor version not found"}},
-      {"no major", Bytes(full.begin(), full.begin() + 14), {"KSWFTagDoABC::Create Major version not found"}},
-      {"cut in the pool", Bytes(full.begin(), full.begin() + header + 3), {"KSWFTagDoABC::Create CPool not found"}},
+      {"no minor",
+       Bytes(full.begin(), full.begin() + 12),
+       {"KSWFTagDoABC::Create Minor version not found"}},
+      {"no major",
+       Bytes(full.begin(), full.begin() + 14),
+       {"KSWFTagDoABC::Create Major version not found"}},
+      {"cut in the pool",
+       Bytes(full.begin(), full.begin() + header + 3),
+       {"KSWFTagDoABC::Create CPool not found"}},
       {"cut in the methods",
        Bytes(full.begin(), full.begin() + header + 7 + 10),
        {"KSWFTagDoABC::Create Methods not found"}},
       {"huge method count", hugeMethods, {"KSWFTagDoABC::Create Methods not found"}},
-      {"multiname 0x12", badMultiname, {"Unsupported multiname 0x12", "KSWFTagDoABC::Create CPool not found"}},
+      {"multiname 0x12",
+       badMultiname,
+       {"Unsupported multiname 0x12", "KSWFTagDoABC::Create CPool not found"}},
       {"trait 0x47", badTrait, {"Unsupported trait 0x47", "KSWFTagDoABC::Create Script not found"}},
       {"huge code length", hugeCode, {"KSWFTagDoABC::Create Method body not found"}},
-      {"cut in the last body", Bytes(full.begin(), full.end() - 1), {"KSWFTagDoABC::Create Method body not found"}},
+      {"cut in the last body",
+       Bytes(full.begin(), full.end() - 1),
+       {"KSWFTagDoABC::Create Method body not found"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -201,7 +213,17 @@ TEST_F(DoAbcTest, BrokenBlocksFailWithTheirMessage) {
 }
 
 TEST_F(DoAbcTest, ObfuscatedPoolReplacesTheNameTables) {
-  Bytes pool = AbcBytes().U30(2).U30(5).Raw({0, 0}).U30(2).Str("main").Raw({0, 0}).U30(2).U8(0x0F).U30(1).Get();
+  Bytes pool = AbcBytes()
+                   .U30(2)
+                   .U30(5)
+                   .Raw({0, 0})
+                   .U30(2)
+                   .Str("main")
+                   .Raw({0, 0})
+                   .U30(2)
+                   .U8(0x0F)
+                   .U30(1)
+                   .Get();
   Bytes block = pool;
   swftest::Append(block, Bytes(6, 0));  // no records
   auto tag = Parse(DoAbcBody(block));
@@ -215,7 +237,17 @@ TEST_F(DoAbcTest, ObfuscatedPoolReplacesTheNameTables) {
   tag->obfuscatedCPool.multinames.resize(2);
   tag->obfuscatedCPool.multinames[1].kind = 0x0F;
   tag->obfuscatedCPool.multinames[1].name = 1;
-  Bytes expected = AbcBytes().U30(2).U30(5).Raw({0, 0}).U30(2).Str("other").Raw({0, 0}).U30(2).U8(0x0F).U30(1).Get();
+  Bytes expected = AbcBytes()
+                       .U30(2)
+                       .U30(5)
+                       .Raw({0, 0})
+                       .U30(2)
+                       .Str("other")
+                       .Raw({0, 0})
+                       .U30(2)
+                       .U8(0x0F)
+                       .U30(1)
+                       .Get();
   swftest::Append(expected, Bytes(6, 0));
   EXPECT_EQ(Prepared(*tag), DoAbcBody(expected));
 }
@@ -260,15 +292,23 @@ TEST_F(DoAbcTest, RecordsOwnTheirModelObjectsOnce) {
 TEST_F(DoAbcTest, KeptHeaderFormIsLongWhenTheBodyNeedsIt) {
   // A short DoABC record (legal for a tiny block) that grows past 62 bytes
   // is written with the long header.
-  Bytes block = AbcBytes().U30(0).U30(0).U30(0).U30(2).Str("a").Raw({0, 0, 0}).Raw(Bytes(6, 0)).Get();
+  Bytes block =
+      AbcBytes().U30(0).U30(0).U30(0).U30(2).Str("a").Raw({0, 0, 0}).Raw(Bytes(6, 0)).Get();
   Bytes body = DoAbcBody(block);
   std::unique_ptr<KSWFTag> tag = ParseRecord(Record(82, body, false));
   ASSERT_TRUE(tag);
   EXPECT_EQ(swftest::WriteRecord(*tag), Record(82, body, false));
   auto& abc = dynamic_cast<KSWFTagDoABC&>(*tag);
   abc.cpool.strings[1].value = std::string(100, 'z');
-  Bytes grown = DoAbcBody(
-      AbcBytes().U30(0).U30(0).U30(0).U30(2).Str(std::string(100, 'z')).Raw({0, 0, 0}).Raw(Bytes(6, 0)).Get());
+  Bytes grown = DoAbcBody(AbcBytes()
+                              .U30(0)
+                              .U30(0)
+                              .U30(0)
+                              .U30(2)
+                              .Str(std::string(100, 'z'))
+                              .Raw({0, 0, 0})
+                              .Raw(Bytes(6, 0))
+                              .Get());
   EXPECT_EQ(swftest::WriteRecord(*tag), Record(82, grown, true));
 }
 

@@ -74,7 +74,8 @@ TEST_F(PlaceObjectTest, EveryFieldOfPlaceObject2) {
   // Each field that its flag announces must be there.
   for (size_t cut : {size_t(1), size_t(4), size_t(6), body.size() - 11}) {
     SCOPED_TRACE(cut);
-    EXPECT_FALSE(ParseRecord(Record(26, Bytes(body.begin(), body.begin() + static_cast<long>(cut)))));
+    EXPECT_FALSE(
+        ParseRecord(Record(26, Bytes(body.begin(), body.begin() + static_cast<long>(cut)))));
   }
 }
 

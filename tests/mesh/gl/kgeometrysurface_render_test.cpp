@@ -1,8 +1,7 @@
-#include "mesh/kgeometrysurface.h"
-
 #include <gtest/gtest.h>
 
 #include "mesh/kextensions.h"
+#include "mesh/kgeometrysurface.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "support/glscene.h"
 
@@ -14,7 +13,8 @@ namespace {
 constexpr int Size = 64;
 
 bool Near(const GLTestPixel& p, int r, int g, int b, int tolerance = 12) {
-  return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance && std::abs(p.b - b) <= tolerance;
+  return std::abs(p.r - r) <= tolerance && std::abs(p.g - g) <= tolerance &&
+         std::abs(p.b - b) <= tolerance;
 }
 
 bool IsBackground(const GLTestPixel& p) { return Near(p, 140, 140, 140, 2); }
@@ -261,7 +261,11 @@ TEST(KGeometrySurfaceRamp, StepsTheLevelsAndClampsTooFew) {
   const struct {
     int from, to;
     float value;
-  } steps[] = {{0, 12, 0.0f}, {13, 25, 63 / 255.0f}, {26, 38, 127 / 255.0f}, {39, 51, 191 / 255.0f}, {52, 63, 1.0f}};
+  } steps[] = {{0, 12, 0.0f},
+               {13, 25, 63 / 255.0f},
+               {26, 38, 127 / 255.0f},
+               {39, 51, 191 / 255.0f},
+               {52, 63, 1.0f}};
   for (const auto& step : steps) {
     for (int d = step.from; d <= step.to; ++d) {
       EXPECT_FLOAT_EQ(ramp[d], step.value) << d;

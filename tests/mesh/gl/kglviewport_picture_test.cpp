@@ -1,5 +1,3 @@
-#include "mesh/kglviewport.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "mesh/kglviewport.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "support/glframes.h"
 #include "support/glscene.h"
@@ -164,8 +163,8 @@ Coverage MeasureEdges(const QImage& frame, const KGLViewport& view, const KGeome
         if (share < result.worst) {
           result.worst = share;
           std::ostringstream where;
-          where << "(" << static_cast<int>(x0) << ", " << static_cast<int>(y0) << ") to (" << static_cast<int>(x1)
-                << ", " << static_cast<int>(y1) << ")";
+          where << "(" << static_cast<int>(x0) << ", " << static_cast<int>(y0) << ") to ("
+                << static_cast<int>(x1) << ", " << static_cast<int>(y1) << ")";
           result.worstEdge = where.str();
         }
       }
@@ -191,15 +190,31 @@ TEST(KGLViewportPicture, SurfaceLinesCoverTheVisibleEdgesOfTheirFaces) {
   };
   const KRotate tilted(-60, 0, -30);
   const Case cases[] = {
-      {"box-perspective", CreatorTypeBox, ViewModePerspective, KRotate(-80, 0, -10), {}, 1.0f, 1, 100},
+      {"box-perspective",
+       CreatorTypeBox,
+       ViewModePerspective,
+       KRotate(-80, 0, -10),
+       {},
+       1.0f,
+       1,
+       100},
       {"box-top", CreatorTypeBox, ViewModeTop, {}, {}, 1.0f, 1, 100},
       {"box-user", CreatorTypeBox, ViewModeUser, tilted, {}, 1.0f, 1, 100},
-      {"sphere-perspective", CreatorTypeSphere, ViewModePerspective, KRotate(-80, 0, -10), {}, 1.0f, 1, 100},
+      {"sphere-perspective",
+       CreatorTypeSphere,
+       ViewModePerspective,
+       KRotate(-80, 0, -10),
+       {},
+       1.0f,
+       1,
+       100},
       {"sphere-top", CreatorTypeSphere, ViewModeTop, {}, {}, 1.0f, 1, 100},
       {"sphere-front", CreatorTypeSphere, ViewModeFront, {}, {}, 1.0f, 1, 100},
       // Far away, magnified to the same size on screen; and near the eye.
-      {"sphere-far", CreatorTypeSphere, ViewModePerspective, tilted, KVector(0, 0, -490), 50.0f, 1, 1000},
-      {"box-near", CreatorTypeBox, ViewModePerspective, tilted, KVector(0, 0, 8.5f), 0.15f, 0.1f, 100},
+      {"sphere-far", CreatorTypeSphere, ViewModePerspective, tilted, KVector(0, 0, -490), 50.0f, 1,
+       1000},
+      {"box-near", CreatorTypeBox, ViewModePerspective, tilted, KVector(0, 0, 8.5f), 0.15f, 0.1f,
+       100},
   };
   GLTestFrames frames;
   for (const Case& c : cases) {
@@ -284,7 +299,8 @@ TEST(KGLViewportPicture, TheOverlayLiesOverTheSceneInEveryViewMode) {
       for (int x = 0; x < Width; ++x) {
         const GLTestPixel a = At(empty, x, y);
         const GLTestPixel b = At(covered, x, y);
-        const bool same = std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
+        const bool same =
+            std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
         if (!same && differing++ == 0) {
           first = b;
         }

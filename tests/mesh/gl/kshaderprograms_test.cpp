@@ -12,8 +12,9 @@
 
 namespace {
 
-const std::vector<std::string> Labels = {"Fill shader",          "Fill phong shader", "Texture shader",
-                                         "Texture phong shader", "Cartoon shader",    "Points fill"};
+const std::vector<std::string> Labels = {"Fill shader",    "Fill phong shader",
+                                         "Texture shader", "Texture phong shader",
+                                         "Cartoon shader", "Points fill"};
 
 }  // namespace
 
@@ -56,8 +57,9 @@ TEST(KShaderPrograms, LogsTheDriversMessagesAsText) {
   GLuint vertex = 0;
   // The driver quotes the offending text back; it must reach the log as it
   // is, never be read as a format.
-  const GLuint program = KShaderPrograms::Build("void main() { gl_FragColor = %s%n%x; }\n",
-                                                "void main() { gl_Position = gl_Vertex; }\n", fragment, vertex);
+  const GLuint program =
+      KShaderPrograms::Build("void main() { gl_FragColor = %s%n%x; }\n",
+                             "void main() { gl_Position = gl_Vertex; }\n", fragment, vertex);
   EXPECT_NE(fragment, 0u);
   EXPECT_NE(vertex, 0u);
   EXPECT_NE(program, 0u);

@@ -1,11 +1,10 @@
-#include "objects/ktexture.h"
-
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <memory>
 #include <vector>
 
+#include "objects/ktexture.h"
 #include "support/glharness.h"
 
 namespace {
@@ -41,7 +40,8 @@ TEST(KTextureRender, UploadedTexelsAreThePicturesWhateverItsRowLength) {
   GLuint id = 0;
   glGenTextures(1, &id);
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.alpha ? " RGBA" : " RGB"));
+    SCOPED_TRACE(testing::Message()
+                 << c.width << " x " << c.height << (c.alpha ? " RGBA" : " RGB"));
     std::vector<unsigned char> expected;
     const std::vector<unsigned char> bytes = Png(c.width, c.height, c.alpha, expected);
     KTexture texture(nullptr, nullptr, "t", id);

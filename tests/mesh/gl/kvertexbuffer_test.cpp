@@ -119,12 +119,14 @@ TEST(KVertexBuffer, InterleavesThreeTextureUnitsPerVertex) {
   const GLuint program = Program(
       "void main() {\n"
       "  gl_Position = gl_Vertex;\n"
-      "  gl_FrontColor = vec4(gl_MultiTexCoord0.x, gl_MultiTexCoord1.y, gl_MultiTexCoord2.z, 1.0);\n"
+      "  gl_FrontColor = vec4(gl_MultiTexCoord0.x, gl_MultiTexCoord1.y, gl_MultiTexCoord2.z, "
+      "1.0);\n"
       "}\n",
       "void main() { gl_FragColor = gl_Color; }\n");
   ASSERT_NE(program, 0u);
   KVertexBuffer buffer;
-  ASSERT_TRUE(FillScreen(buffer, KVertexBuffer::Positions | KVertexBuffer::TextureCoordinates, 3, 0.0f));
+  ASSERT_TRUE(
+      FillScreen(buffer, KVertexBuffer::Positions | KVertexBuffer::TextureCoordinates, 3, 0.0f));
   // Per vertex: unit 0, unit 1, unit 2, three floats each; every unit
   // carries a value only in its own channel, and decoys elsewhere.
   float* t = buffer.GetTextureCoordinates();

@@ -1,7 +1,6 @@
-#include "mesh/kextensions.h"
-
 #include <gtest/gtest.h>
 
+#include "mesh/kextensions.h"
 #include "platform/kopenglsetup.h"
 #include "support/glharness.h"
 

@@ -1,8 +1,7 @@
-#include "mesh/kgeometrysurface.h"
-
 #include <gtest/gtest.h>
 
 #include "mesh/kextensions.h"
+#include "mesh/kgeometrysurface.h"
 #include "mesh/kshaderprograms.h"
 #include "support/glscene.h"
 

@@ -1,7 +1,6 @@
-#include "mesh/kshaderprograms.h"
-
 #include <gtest/gtest.h>
 
+#include "mesh/kshaderprograms.h"
 #include "support/glharness.h"
 #include "support/logcapture.h"
 

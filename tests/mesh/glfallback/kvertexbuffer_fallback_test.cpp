@@ -1,8 +1,7 @@
-#include "mesh/kvertexbuffer.h"
-
 #include <gtest/gtest.h>
 
 #include "mesh/kextensions.h"
+#include "mesh/kvertexbuffer.h"
 #include "support/glharness.h"
 
 TEST(KVertexBufferFallback, DrawsFromItsClientArraysWithoutBufferObjects) {

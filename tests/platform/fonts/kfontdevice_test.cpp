@@ -11,9 +11,12 @@
 namespace {
 
 std::uint32_t Read32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+         (std::uint32_t(p[3]) << 24);
 }
-std::uint16_t Read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t Read16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 struct Polygon {
   std::int32_t startX, startY, endX, endY;
@@ -33,7 +36,11 @@ std::vector<Polygon> Walk(const std::vector<std::uint8_t>& bytes) {
     EXPECT_GE(cb, KFontDevice::PolygonHeaderSize);
     EXPECT_LE(cb, bytes.size() - offset);
     if (cb < KFontDevice::PolygonHeaderSize || cb > bytes.size() - offset) return polygons;
-    Polygon polygon{static_cast<std::int32_t>(Read32(p + 8)), static_cast<std::int32_t>(Read32(p + 12)), 0, 0, {}};
+    Polygon polygon{static_cast<std::int32_t>(Read32(p + 8)),
+                    static_cast<std::int32_t>(Read32(p + 12)),
+                    0,
+                    0,
+                    {}};
     std::size_t at = KFontDevice::PolygonHeaderSize;
     while (at < cb) {
       const std::uint16_t type = Read16(p + at);
@@ -54,18 +61,21 @@ std::vector<Polygon> Walk(const std::vector<std::uint8_t>& bytes) {
   return polygons;
 }
 
-std::vector<std::uint8_t> Outline(KFontDevice& device, unsigned code, KFontDevice::GlyphMetrics& metrics) {
+std::vector<std::uint8_t> Outline(KFontDevice& device, unsigned code,
+                                  KFontDevice::GlyphMetrics& metrics) {
   const std::int64_t size = device.GetGlyphOutline(code, metrics, nullptr, 0);
   EXPECT_GT(size, 0);
   if (size <= 0) return {};
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  EXPECT_EQ(device.GetGlyphOutline(code, metrics, bytes.data(), static_cast<std::uint32_t>(size)), size);
+  EXPECT_EQ(device.GetGlyphOutline(code, metrics, bytes.data(), static_cast<std::uint32_t>(size)),
+            size);
   return bytes;
 }
 
 TEST(KFontDeviceTest, WesternCodePageMapsToUnicode) {
-  const std::pair<int, std::uint32_t> cases[] = {
-      {'A', 'A'}, {0, 0}, {233, 0xE9}, {0x80, 0x20AC}, {0x81, 0x81}, {0x8A, 0x160}, {0x9F, 0x178}, {0xA0, 0xA0}, {255, 0xFF}};
+  const std::pair<int, std::uint32_t> cases[] = {{'A', 'A'},     {0, 0},       {233, 0xE9},
+                                                 {0x80, 0x20AC}, {0x81, 0x81}, {0x8A, 0x160},
+                                                 {0x9F, 0x178},  {0xA0, 0xA0}, {255, 0xFF}};
   for (const auto& [byte, unicode] : cases) {
     EXPECT_EQ(KFontDevice::CodePageToUnicode(static_cast<unsigned char>(byte)), unicode) << byte;
   }
@@ -101,8 +111,9 @@ TEST(KFontDeviceTest, TrueTypeLetterGivesClosedPolygons) {
 
   // A buffer that is too small gets nothing.
   std::vector<std::uint8_t> small(bytes.size() - 1);
-  EXPECT_EQ(device.GetGlyphOutline('O', metrics, small.data(), static_cast<std::uint32_t>(small.size())),
-            KFontDevice::Error);
+  EXPECT_EQ(
+      device.GetGlyphOutline('O', metrics, small.data(), static_cast<std::uint32_t>(small.size())),
+      KFontDevice::Error);
 }
 
 TEST(KFontDeviceTest, SpaceHasAdvanceButNoOutline) {
@@ -124,7 +135,8 @@ TEST(KFontDeviceTest, CubicFontComesAsQuadraticSplines) {
   for (const Polygon& p : polygons) {
     EXPECT_EQ(p.endX, p.startX);
     EXPECT_EQ(p.endY, p.startY);
-    for (std::uint16_t type : p.types) EXPECT_TRUE(type == KFontDevice::PrimLine || type == KFontDevice::PrimQSpline);
+    for (std::uint16_t type : p.types)
+      EXPECT_TRUE(type == KFontDevice::PrimLine || type == KFontDevice::PrimQSpline);
   }
 }
 

@@ -144,7 +144,9 @@ TEST(KGLWindow, NavigatesWithSyntheticMouseAndWheelEvents) {
   int ownerPresses = 0;
   int enters = 0;
   view.OnEnter = [&](KGLViewport*) { ++enters; };
-  view.OnHandledMouseDown = [&](KGLViewport*, KMouseButton, unsigned, int, int, bool&) { ++ownerPresses; };
+  view.OnHandledMouseDown = [&](KGLViewport*, KMouseButton, unsigned, int, int, bool&) {
+    ++ownerPresses;
+  };
   view.grabFramebuffer();  // first paint: circle radius, initial rotation folded
   EXPECT_FLOAT_EQ(view.GetCircleRadius(), 75.0f);
 
@@ -164,8 +166,8 @@ TEST(KGLWindow, NavigatesWithSyntheticMouseAndWheelEvents) {
   QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
   EXPECT_EQ(ownerPresses, 1);
   EXPECT_TRUE(view.IsDragging());
-  QMouseEvent move(QEvent::MouseMove, QPointF(110, 100), view.mapToGlobal(QPointF(110, 100)), Qt::NoButton,
-                   Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(110, 100), view.mapToGlobal(QPointF(110, 100)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&view, &move);
   EXPECT_FLOAT_EQ(view.GetPendingRotation().y, 10.0f);
   view.grabFramebuffer();
@@ -178,8 +180,8 @@ TEST(KGLWindow, NavigatesWithSyntheticMouseAndWheelEvents) {
   EXPECT_FALSE(view.IsDragging());
 
   // The wheel: one notch out enlarges by a tenth.
-  QWheelEvent wheel(QPointF(100, 100), view.mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, 120),
-                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QWheelEvent wheel(QPointF(100, 100), view.mapToGlobal(QPointF(100, 100)), QPoint(),
+                    QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(&view, &wheel);
   EXPECT_TRUE(wheel.isAccepted());
   EXPECT_NEAR(view.GetZoom(), 1.1f, 1e-6);
@@ -190,8 +192,9 @@ TEST(KGLWindow, NavigatesWithSyntheticMouseAndWheelEvents) {
   // the second press), release.
   QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
   QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
-  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(100, 100), view.mapToGlobal(QPointF(100, 100)),
-                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(100, 100),
+                  view.mapToGlobal(QPointF(100, 100)), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
   QApplication::sendEvent(&view, &dbl);
   EXPECT_FALSE(view.IsDragging());
   QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
@@ -296,8 +299,8 @@ namespace {
 
 void Drag(KGLWindow& view, QPoint from, QPoint to) {
   QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from);
-  QMouseEvent move(QEvent::MouseMove, QPointF(to), view.mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
-                   Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), view.mapToGlobal(QPointF(to)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&view, &move);
   QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, to);
 }

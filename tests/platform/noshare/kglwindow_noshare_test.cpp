@@ -1,7 +1,6 @@
-#include "platform/kglwindow.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/kglwindow.h"
 #include "support/glviews.h"
 #include "support/logcapture.h"
 
@@ -17,5 +16,6 @@ TEST(KGLWindowNoShare, AViewThatCannotShareIsRefusedAndNeverDrawn) {
   EXPECT_EQ(views[0].Pick(10, 10), 0u);
   const std::vector<std::string> lines = log.Lines();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], "KGLWindow::InitializeContext The view's context cannot share with the other views");
+  EXPECT_EQ(lines[0],
+            "KGLWindow::InitializeContext The view's context cannot share with the other views");
 }

@@ -251,9 +251,8 @@ TEST(KPictures, WritesTheSheetOfAllPictures) {
   // The same in pages of eight rows, to look at in full size.
   const int pageRows = 8;
   for (int page = 0; page * pageRows < rows; ++page) {
-    const QImage part =
-        sheet.copy(0, page * pageRows * cellHeight, sheet.width(),
-                   std::min(pageRows, rows - page * pageRows) * cellHeight);
+    const QImage part = sheet.copy(0, page * pageRows * cellHeight, sheet.width(),
+                                   std::min(pageRows, rows - page * pageRows) * cellHeight);
     EXPECT_TRUE(part.save(folder + QString("/ui_pictures_%1.png").arg(page + 1), "PNG"));
   }
 }
