@@ -57,6 +57,10 @@ void KDownImageButton::MouseDown(KMouseButton button, int, int x, int y) {
 }
 
 void KDownImageButton::MouseUp(KMouseButton button, int, int x, int y) {
+  if (button == KMouseButton::Right && Enabled() && popupMenu_ != nullptr) {
+    popupMenu_->popup(mapToGlobal(QPoint(x, y)));
+    return;
+  }
   if (button != KMouseButton::Left || !Enabled()) {
     return;
   }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QMenu>
+#include <QPointer>
+
 #include "ui/controls/kpicturebutton.h"
 
 // The toggle picture button: the press itself turns Down over (with
@@ -15,6 +18,11 @@ class KDownImageButton : public KPictureButton {
   // but the disabled one's.
   bool LoadImages(int normal, int hover, int down, int downHover, int disabled);
 
+  // The menu a right click on the button opens at the mouse (none: null);
+  // the button does not own it.
+  QMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(QMenu* menu) { popupMenu_ = menu; }
+
  protected:
   const KBitmap& Current() const override;
   const KBitmap& Normal() const override { return normal_; }
@@ -28,6 +36,7 @@ class KDownImageButton : public KPictureButton {
   KBitmap downNormal_;
   KBitmap downHover_;
   KBitmap disabled_;
+  QPointer<QMenu> popupMenu_;
   bool doubleClicked_ = false;
   // A press that the release's click follows (not the second of a double
   // click).

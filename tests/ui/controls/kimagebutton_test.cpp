@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QTest>
 #include <vector>
 
@@ -176,6 +177,31 @@ TEST(KDownImageButton, PressTogglesReleaseOffFiresAgainDoubleClickOnce) {
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(clicks, 0);
   button->SetAction(nullptr);
+}
+
+TEST(KDownImageButton, RightClickOpensItsMenuOnly) {
+  OMBRISK_NEED_DISPLAY();
+  auto window = ShowControlWindow();
+  auto* button = new KDownImageButton(window.get());
+  button->LoadImages(20029, 20030, 20031, 20032, 0);
+  int clicks = 0;
+  button->OnClick = [&](KControl*) { ++clicks; };
+  // Without a menu a right click does nothing.
+  QTest::mouseClick(button, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FALSE(button->Down());
+  QMenu menu;
+  menu.addAction("Item");
+  button->SetPopupMenu(&menu);
+  QTest::mouseClick(button, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_TRUE(menu.isVisible());
+  EXPECT_EQ(clicks, 0);
+  EXPECT_FALSE(button->Down());
+  menu.hide();
+  // Disabled, the menu stays closed.
+  button->SetEnabled(false);
+  QTest::mouseClick(button, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_FALSE(menu.isVisible());
 }
 
 TEST(KImageButtonPictures, PictureAndCaptionOfEachState) {
