@@ -25,11 +25,11 @@ class KSWFMemoryBudget {
   static constexpr std::uint64_t Ceiling = std::uint64_t(512) << 20;
 
   // A movie may hold at most this many tag records, counting those of every
-  // sprite's timeline. A movie of the longest timeline (65,535 frames) with
-  // several records per frame stays well inside; a body flooded with
-  // two-byte records is refused after a fraction of a second instead of
-  // building tens of millions of tag objects.
-  static constexpr std::uint32_t MaxTags = 500000;
+  // sprite's timeline. Real movies hold tens; this leaves nearly four
+  // records for each frame of the longest timeline (65,535 frames), while a
+  // body flooded with two-byte records is refused within a second instead
+  // of building tens of millions of tag objects.
+  static constexpr std::uint32_t MaxTags = 250000;
 
   // The budget of a movie whose body inflates to `size` bytes.
   static std::uint64_t ForSize(std::uint64_t size);

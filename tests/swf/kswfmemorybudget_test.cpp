@@ -3,9 +3,11 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "craftedmovies.h"
 #include "swf/kswf.h"
@@ -165,7 +167,7 @@ TEST_F(MemoryBudgetTest, TagFloodsAreRefusedQuickly) {
     std::function<swftest::CraftedBytes()> build;
     std::vector<std::string> log;
   };
-  const std::string limit = "TAG count limit exceeded [limit: 500000 tags]";
+  const std::string limit = "TAG count limit exceeded [limit: 250000 tags]";
   std::vector<std::string> nested = {"KSWFTagDefineSprite::Create " + limit};
   for (int level = 1; level < KSWFTagDefineSprite::MaxNesting; level++) {
     nested.push_back("KSWFTagDefineSprite::Create TAG create error");
@@ -188,14 +190,27 @@ TEST_F(MemoryBudgetTest, TagFloodsAreRefusedQuickly) {
       KSWF movie;
       return movie.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())) ? 0 : 1;
     });
-    std::printf("%s (%zu bytes): %.2f s, peak %.0f MiB\n", c.what, file.size(), peak.cpuSeconds,
-                peak.mebibytes);
+    // The reference, measured in the same run: inflating the body alone,
+    // which every load of the movie does first.
+    ChildPeak inflate = PeakOfChild([&] {
+      std::vector<std::uint8_t> body(KSWF::MaxInflatedSize);
+      uLongf size = body.size();
+      uncompress(body.data(), &size, file.data() + 8, static_cast<uLong>(file.size() - 8));
+      return size > 0 ? 0 : 1;
+    });
+    std::printf("%s (%zu bytes): %.2f s, peak %.0f MiB (inflating alone: %.2f s, %.0f MiB)\n",
+                c.what, file.size(), peak.cpuSeconds, peak.mebibytes, inflate.cpuSeconds,
+                inflate.mebibytes);
     EXPECT_EQ(peak.result, 1);
     EXPECT_EQ(Log(), c.log);
     // The inflated body (64 MiB) and the tags up to the limit; the bounds
-    // leave room for the sanitizers' own memory and time.
+    // leave room for the sanitizers' own memory and time, and for a loaded
+    // machine, whose noise shows in both figures: the whole load takes less
+    // than twice the inflating and a second and a half more (without the
+    // tag limit it took six to ten times the inflating).
     EXPECT_LT(peak.mebibytes, 256.0);
-    EXPECT_LT(peak.cpuSeconds, 3.0);
+    EXPECT_LT(peak.cpuSeconds, 2 * inflate.cpuSeconds + 1.5);
+    EXPECT_LT(peak.cpuSeconds, 10.0);
   }
 }
 
