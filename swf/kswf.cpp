@@ -182,6 +182,11 @@ bool KSWF::ReadTagRecord(KSWFRAWData& stream, std::vector<std::unique_ptr<KSWFTa
       return false;
     }
   }
+  if (!KSWFMemoryBudget::CountTag()) {
+    WriteErrorLog("%sTAG count limit exceeded [limit: %u tags]", logPrefix,
+                  KSWFMemoryBudget::MaxTags);
+    return false;
+  }
   if (!AppendReadElement(tags)) {
     WriteErrorLog("%sTAG memory alloc error", logPrefix);
     return false;

@@ -18,6 +18,7 @@ std::uint64_t KSWFMemoryBudget::ForSize(std::uint64_t size) {
 void KSWFMemoryBudget::Reset(std::uint64_t limit) {
   limit_ = limit;
   spent_ = 0;
+  tags_ = 0;
   refused_ = false;
 }
 
@@ -35,6 +36,18 @@ bool KSWFMemoryBudget::Charge(std::uint64_t bytes) {
     return false;
   }
   budget->spent_ += bytes;
+  return true;
+}
+
+bool KSWFMemoryBudget::CountTag() {
+  KSWFMemoryBudget* budget = g_current;
+  if (budget == nullptr) {
+    return true;
+  }
+  if (budget->tags_ >= MaxTags) {
+    return false;
+  }
+  budget->tags_++;
   return true;
 }
 

@@ -24,6 +24,13 @@ class KSWFMemoryBudget {
   static constexpr std::uint64_t Floor = std::uint64_t(16) << 20;
   static constexpr std::uint64_t Ceiling = std::uint64_t(512) << 20;
 
+  // A movie may hold at most this many tag records, counting those of every
+  // sprite's timeline. Real movies hold tens; this leaves nearly four
+  // records for each frame of the longest timeline (65,535 frames), while a
+  // body flooded with two-byte records is refused within a second instead
+  // of building tens of millions of tag objects.
+  static constexpr std::uint32_t MaxTags = 250000;
+
   // The budget of a movie whose body inflates to `size` bytes.
   static std::uint64_t ForSize(std::uint64_t size);
 
@@ -35,10 +42,14 @@ class KSWFMemoryBudget {
   void Reset(std::uint64_t limit);
   std::uint64_t GetLimit() const { return limit_; }
   std::uint64_t GetSpent() const { return spent_; }
+  std::uint32_t GetTagCount() const { return tags_; }
 
   // Charges the budget in force. False, logged once for that budget, when the
   // bytes do not fit.
   static bool Charge(std::uint64_t bytes);
+  // Counts one more tag record against the budget in force, before its
+  // object is made. False once the movie holds MaxTags records.
+  static bool CountTag();
 
   // Puts a budget in force for as long as the scope lives.
   class Scope {
@@ -55,6 +66,7 @@ class KSWFMemoryBudget {
  private:
   std::uint64_t limit_ = Ceiling;
   std::uint64_t spent_ = 0;
+  std::uint32_t tags_ = 0;
   bool refused_ = false;
 };
 

@@ -39,20 +39,13 @@ inline void CraftLongHeader(CraftedBytes& out, int code, std::uint32_t length) {
   CraftU32(out, length);
 }
 
-// A compressed movie of one long tag record whose body is `prefix` followed
-// by `count` copies of `element`; the body is compressed piece by piece, so
-// that the whole inflated movie never exists here.
-inline CraftedBytes CraftCompressedMovie(int code, const CraftedBytes& prefix,
-                                         const CraftedBytes& element, std::uint32_t count,
-                                         const CraftedBytes& suffix = {}) {
-  std::uint64_t bodyLength = prefix.size() + std::uint64_t(element.size()) * count + suffix.size();
-  CraftedBytes head = {0x00, 0x00, 0x18, 0x01, 0x00};  // RECT of bit count 0, 24 fps, one frame
-  CraftLongHeader(head, code, static_cast<std::uint32_t>(bodyLength));
-  head.insert(head.end(), prefix.begin(), prefix.end());
-  CraftedBytes tail = suffix;
-  CraftU16(tail, 0);  // End
+// A compressed movie whose body is `head`, `count` copies of `element` and
+// `tail`; the body is compressed piece by piece, so that the whole inflated
+// movie never exists here.
+inline CraftedBytes CraftCompressedBody(const CraftedBytes& head, const CraftedBytes& element,
+                                        std::uint32_t count, const CraftedBytes& tail) {
   std::uint32_t fileLength = static_cast<std::uint32_t>(
-      8 + head.size() + bodyLength - prefix.size() - suffix.size() + tail.size());
+      8 + head.size() + std::uint64_t(element.size()) * count + tail.size());
 
   CraftedBytes out = {'C', 'W', 'S', 11};
   CraftU32(out, fileLength);
@@ -89,6 +82,20 @@ inline CraftedBytes CraftCompressedMovie(int code, const CraftedBytes& prefix,
   feed(tail, Z_FINISH);
   deflateEnd(&z);
   return out;
+}
+
+// A compressed movie of one long tag record whose body is `prefix` followed
+// by `count` copies of `element` and `suffix`.
+inline CraftedBytes CraftCompressedMovie(int code, const CraftedBytes& prefix,
+                                         const CraftedBytes& element, std::uint32_t count,
+                                         const CraftedBytes& suffix = {}) {
+  std::uint64_t bodyLength = prefix.size() + std::uint64_t(element.size()) * count + suffix.size();
+  CraftedBytes head = {0x00, 0x00, 0x18, 0x01, 0x00};  // RECT of bit count 0, 24 fps, one frame
+  CraftLongHeader(head, code, static_cast<std::uint32_t>(bodyLength));
+  head.insert(head.end(), prefix.begin(), prefix.end());
+  CraftedBytes tail = suffix;
+  CraftU16(tail, 0);  // End
+  return CraftCompressedBody(head, element, count, tail);
 }
 
 // A DoABC body up to its block: flags 1, name "frame1", version 16/46.
@@ -145,6 +152,37 @@ inline CraftedBytes CraftNestedSprites(int depth, std::uint32_t size) {
   }
   CraftLongHeader(prefix, 777, size);
   return CraftCompressedMovie(39, prefix, {0x5A}, size, suffix);
+}
+
+// A movie whose body, up to the inflated cap, is nothing but ShowFrame
+// records (two bytes each).
+inline CraftedBytes CraftShowFrameFlood() {
+  CraftedBytes head = {0x00, 0x00, 0x18, 0x01, 0x00};
+  std::uint32_t count = (64u << 20) / 2 - 8;
+  CraftedBytes tail;
+  CraftU16(tail, 0);
+  return CraftCompressedBody(head, {0x40, 0x00}, count, tail);
+}
+
+// `depth` sprites, one inside the other, around `count` ShowFrame records.
+inline CraftedBytes CraftNestedShowFrames(int depth, std::uint32_t count) {
+  std::vector<std::uint32_t> lengths(static_cast<std::size_t>(depth) + 1);
+  lengths[static_cast<std::size_t>(depth)] = count * 2;
+  for (int level = depth - 1; level >= 0; level--) {
+    lengths[static_cast<std::size_t>(level)] =
+        4 + lengths[static_cast<std::size_t>(level) + 1] + 2 + 6;
+  }
+  CraftedBytes prefix;
+  CraftedBytes suffix;
+  for (int level = 0; level < depth; level++) {
+    if (level > 0) {
+      CraftLongHeader(prefix, 39, lengths[static_cast<std::size_t>(level)] - 6);
+    }
+    CraftU16(prefix, static_cast<std::uint32_t>(level + 1));
+    CraftU16(prefix, 1);
+    CraftU16(suffix, 0);
+  }
+  return CraftCompressedMovie(39, prefix, {0x40, 0x00}, count, suffix);
 }
 
 }  // namespace swftest

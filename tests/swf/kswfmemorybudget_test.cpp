@@ -3,9 +3,11 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "craftedmovies.h"
 #include "swf/kswf.h"
@@ -23,11 +25,13 @@ class MemoryBudgetTest : public swftest::SwfTest {};
 // child's exit code.
 struct ChildPeak {
   double mebibytes = 0;
+  // The processor time (user and system) the child took.
+  double cpuSeconds = 0;
   int result = -1;
 };
 
 ChildPeak PeakOfChild(const std::function<int()>& step) {
-  auto run = [](const std::function<int()>& f, long& peakKb) {
+  auto run = [](const std::function<int()>& f, long& peakKb, double& seconds) {
     pid_t pid = ::fork();
     if (pid == 0) {
       ::_exit(f());
@@ -36,13 +40,16 @@ ChildPeak PeakOfChild(const std::function<int()>& step) {
     rusage usage{};
     ::wait4(pid, &status, 0, &usage);
     peakKb = usage.ru_maxrss;
+    seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
   };
   long idleKb = 0;
   long busyKb = 0;
-  run([] { return 0; }, idleKb);
+  double idleSeconds = 0;
   ChildPeak peak;
-  peak.result = run(step, busyKb);
+  run([] { return 0; }, idleKb, idleSeconds);
+  peak.result = run(step, busyKb, peak.cpuSeconds);
   peak.mebibytes = double(busyKb - idleKb) / 1024.0;
   return peak;
 }
@@ -151,6 +158,63 @@ TEST_F(MemoryBudgetTest, CraftedMoviesLoadInBoundedMemory) {
     // 64 MiB body and what the sanitizers add; the accepted one holds its
     // inflated body once.
     EXPECT_LT(peak.mebibytes, c.loads ? 150.0 : 900.0);
+  }
+}
+
+// Movies of nothing but two-byte records, at the top level or inside
+// sprites nested as deep as they may be, are refused at the movie's tag
+// limit: quickly and in little memory, where they once took 10 to 12 s and
+// 0.7 to 1.2 GB before the memory budget stopped them.
+TEST_F(MemoryBudgetTest, TagFloodsAreRefusedQuickly) {
+  struct Case {
+    const char* what;
+    std::function<swftest::CraftedBytes()> build;
+    std::vector<std::string> log;
+  };
+  const std::string limit = "TAG count limit exceeded [limit: 250000 tags]";
+  std::vector<std::string> nested = {"KSWFTagDefineSprite::Create " + limit};
+  for (int level = 1; level < KSWFTagDefineSprite::MaxNesting; level++) {
+    nested.push_back("KSWFTagDefineSprite::Create TAG create error");
+  }
+  nested.push_back("TAG create error");
+  const Case cases[] = {
+      {"64 MiB of ShowFrame records", swftest::CraftShowFrameFlood, {limit}},
+      {"32 nested sprites around 60 MiB of ShowFrame records",
+       [] {
+         return swftest::CraftNestedShowFrames(KSWFTagDefineSprite::MaxNesting, (60u << 20) / 2);
+       },
+       nested},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearLog();
+    swftest::CraftedBytes file = c.build();
+    EXPECT_LT(file.size(), 100000u);
+    ChildPeak peak = PeakOfChild([&] {
+      KSWF movie;
+      return movie.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())) ? 0 : 1;
+    });
+    // The reference, measured in the same run: inflating the body alone,
+    // which every load of the movie does first.
+    ChildPeak inflate = PeakOfChild([&] {
+      std::vector<std::uint8_t> body(KSWF::MaxInflatedSize);
+      uLongf size = body.size();
+      uncompress(body.data(), &size, file.data() + 8, static_cast<uLong>(file.size() - 8));
+      return size > 0 ? 0 : 1;
+    });
+    std::printf("%s (%zu bytes): %.2f s, peak %.0f MiB (inflating alone: %.2f s, %.0f MiB)\n",
+                c.what, file.size(), peak.cpuSeconds, peak.mebibytes, inflate.cpuSeconds,
+                inflate.mebibytes);
+    EXPECT_EQ(peak.result, 1);
+    EXPECT_EQ(Log(), c.log);
+    // The inflated body (64 MiB) and the tags up to the limit; the bounds
+    // leave room for the sanitizers' own memory and time, and for a loaded
+    // machine, whose noise shows in both figures: the whole load takes less
+    // than twice the inflating and a second and a half more (without the
+    // tag limit it took six to ten times the inflating).
+    EXPECT_LT(peak.mebibytes, 256.0);
+    EXPECT_LT(peak.cpuSeconds, 2 * inflate.cpuSeconds + 1.5);
+    EXPECT_LT(peak.cpuSeconds, 10.0);
   }
 }
 
