@@ -1,7 +1,10 @@
 #pragma once
 
 // What the tests of the controls share: a shown window on the test display
-// to put a control in, and a pixel of a painted picture as a colour value.
+// to put a control in, a pixel of a painted picture as a colour value, a
+// text's size in a control's font, and the mouse's clicks and moves.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QEnterEvent>
 #include <QImage>
@@ -22,6 +25,16 @@ inline std::unique_ptr<QWidget> ShowControlWindow(int width = 300, int height = 
   window->activateWindow();
   (void)QTest::qWaitForWindowExposed(window.get());
   (void)QTest::qWaitForWindowActive(window.get());
+  QApplication::processEvents();
+  return window;
+}
+
+// A shown top-level window on the test display, exposed but not activated.
+inline std::unique_ptr<QWidget> ShowWindow(int width, int height) {
+  auto window = std::make_unique<QWidget>();
+  window->resize(width, height);
+  window->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   QApplication::processEvents();
   return window;
 }
@@ -52,6 +65,28 @@ inline int LeftColumnOf(const QImage& image, std::uint32_t color) {
     }
   }
   return -1;
+}
+
+// The text's size in the control's font.
+inline int TextWidthIn(const QWidget* control, const QString& text) {
+  QImage image(1, 1, QImage::Format_RGB32);
+  KCanvas canvas(&image);
+  canvas.SetFont(control->font());
+  return canvas.TextWidth(text);
+}
+
+inline int TextHeightIn(const QWidget* control, const QString& text) {
+  QImage image(1, 1, QImage::Format_RGB32);
+  KCanvas canvas(&image);
+  canvas.SetFont(control->font());
+  return canvas.TextHeight(text);
+}
+
+// A left press and release at the two points, then the events they left.
+inline void ClickFromTo(QWidget* control, QPoint press, QPoint release) {
+  QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, press);
+  QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, release);
+  QApplication::processEvents();
 }
 
 // A mouse move straight to the control, not through the display's pointer.

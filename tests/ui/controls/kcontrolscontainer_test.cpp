@@ -9,18 +9,10 @@
 
 #include "platform/kcanvas.h"
 #include "support/glharness.h"
+#include "ui/controls/controlwindow.h"
 #include "ui/controls/kscrollbar.h"
 
 namespace {
-
-std::unique_ptr<QWidget> ShowWindow(int width, int height) {
-  auto window = std::make_unique<QWidget>();
-  window->resize(width, height);
-  window->show();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  QApplication::processEvents();
-  return window;
-}
 
 struct Flow {
   std::unique_ptr<QWidget> window;

@@ -9,22 +9,10 @@
 
 #include "platform/kcanvas.h"
 #include "support/glharness.h"
+#include "ui/controls/controlwindow.h"
 #include "ui/controls/kscrollbar.h"
 
 namespace {
-
-std::unique_ptr<QWidget> ShowWindow(int width, int height) {
-  auto window = std::make_unique<QWidget>();
-  window->resize(width, height);
-  window->show();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  QApplication::processEvents();
-  return window;
-}
-
-std::uint32_t PixelOf(const QImage& image, int x, int y) {
-  return KCanvas::FromRgb(image.pixel(x, y));
-}
 
 // Counts its paints.
 class CountingBar : public KFrameControlBar {
@@ -169,27 +157,27 @@ TEST(KFrameControlBar, PaintsMarksCurrentFrameAndTicks) {
                   .save(folder + "/ui_framecontrolbar.png", "PNG"));
   const int b = 36 - ruler.bar->ScrollBar()->Height();
   auto cell = [](int frame) { return 1 + 10 * (frame - 1); };
-  EXPECT_EQ(PixelOf(picture, 0, 2), 0x666666u);    // the border
-  EXPECT_EQ(PixelOf(picture, 150, 2), 0x8D8D8Du);  // the ruler
-  EXPECT_EQ(PixelOf(picture, cell(3) + 2, b - 12), 0x00C0FFu);
-  EXPECT_EQ(PixelOf(picture, cell(3), b - 12), 0x000000u);  // its outline
-  EXPECT_EQ(PixelOf(picture, cell(4) + 2, b - 12), 0xD09284u);
-  EXPECT_EQ(PixelOf(picture, cell(5) + 2, b - 12), 0x00C0FFu);  // both: top orange
-  EXPECT_EQ(PixelOf(picture, cell(5) + 2, b - 4), 0xD09284u);   // bottom blue
-  EXPECT_EQ(PixelOf(picture, cell(7), b - 12), 0xFFFFFFu);      // the current frame
-  EXPECT_EQ(PixelOf(picture, cell(6) + 5, b - 7), 0x8D8D8Du);   // a short tick
-  EXPECT_EQ(PixelOf(picture, cell(6) + 5, b - 5), 0x666666u);
-  EXPECT_EQ(PixelOf(picture, cell(10) + 5, b - 9), 0x666666u);  // a long tick
-  EXPECT_EQ(PixelOf(picture, cell(3) + 5, b - 5), 0x666666u);   // the tick over a mark
+  EXPECT_EQ(PixelAt(picture, 0, 2), 0x666666u);    // the border
+  EXPECT_EQ(PixelAt(picture, 150, 2), 0x8D8D8Du);  // the ruler
+  EXPECT_EQ(PixelAt(picture, cell(3) + 2, b - 12), 0x00C0FFu);
+  EXPECT_EQ(PixelAt(picture, cell(3), b - 12), 0x000000u);  // its outline
+  EXPECT_EQ(PixelAt(picture, cell(4) + 2, b - 12), 0xD09284u);
+  EXPECT_EQ(PixelAt(picture, cell(5) + 2, b - 12), 0x00C0FFu);  // both: top orange
+  EXPECT_EQ(PixelAt(picture, cell(5) + 2, b - 4), 0xD09284u);   // bottom blue
+  EXPECT_EQ(PixelAt(picture, cell(7), b - 12), 0xFFFFFFu);      // the current frame
+  EXPECT_EQ(PixelAt(picture, cell(6) + 5, b - 7), 0x8D8D8Du);   // a short tick
+  EXPECT_EQ(PixelAt(picture, cell(6) + 5, b - 5), 0x666666u);
+  EXPECT_EQ(PixelAt(picture, cell(10) + 5, b - 9), 0x666666u);  // a long tick
+  EXPECT_EQ(PixelAt(picture, cell(3) + 5, b - 5), 0x666666u);   // the tick over a mark
   // Past Max the ruler stays empty.
   for (int x = cell(26); x < 400; x += 3) {
-    EXPECT_EQ(PixelOf(picture, x, b - 5), 0x8D8D8Du) << x;
+    EXPECT_EQ(PixelAt(picture, x, b - 5), 0x8D8D8Du) << x;
   }
   // The numbers of frames 1, 10 and 20: dark pixels above the cells.
   auto hasText = [&](int frame) {
     for (int y = b - 19; y < b - 14; ++y) {  // below the border
       for (int x = cell(frame); x < cell(frame) + 10; ++x) {
-        if (PixelOf(picture, x, y) != 0x8D8D8Du) {
+        if (PixelAt(picture, x, y) != 0x8D8D8Du) {
           return true;
         }
       }

@@ -9,23 +9,11 @@
 
 #include "platform/kcanvas.h"
 #include "support/glharness.h"
+#include "ui/controls/controlwindow.h"
 #include "ui/controls/kpictureset.h"
 #include "ui/controls/probecontrol.h"
 
 namespace {
-
-std::unique_ptr<QWidget> ShowWindow(int width, int height) {
-  auto window = std::make_unique<QWidget>();
-  window->resize(width, height);
-  window->show();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  QApplication::processEvents();
-  return window;
-}
-
-std::uint32_t PixelOf(const QImage& image, int x, int y) {
-  return KCanvas::FromRgb(image.pixel(x, y));
-}
 
 // True when the picture shows the glyph with its top-left corner at (x, y).
 bool Shows(const QImage& picture, int x, int y, const KBitmap& glyph) {
@@ -54,19 +42,6 @@ int GlyphAt(const QImage& picture, int x, int y) {
   return found;
 }
 
-int TextWidthIn(const QWidget* control, const QString& text) {
-  QImage image(1, 1, QImage::Format_RGB32);
-  KCanvas canvas(&image);
-  canvas.SetFont(control->font());
-  return canvas.TextWidth(text);
-}
-
-void Click(QWidget* control, QPoint press, QPoint release) {
-  QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, press);
-  QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, release);
-  QApplication::processEvents();
-}
-
 TEST(KGroupBox, CollapsingKeepsTheWidthAndHidesOnlyTheOwnControls) {
   OMBRISK_NEED_DISPLAY();
   auto window = ShowWindow(400, 300);
@@ -87,7 +62,7 @@ TEST(KGroupBox, CollapsingKeepsTheWidthAndHidesOnlyTheOwnControls) {
   QApplication::processEvents();
   // The collapse glyph's spot: 11 wide, ending 10 short of the right edge.
   const QPoint glyph(300 - 11 - 10 + 5, 5);
-  Click(box, QPoint(100, 100), glyph);  // the release alone decides
+  ClickFromTo(box, QPoint(100, 100), glyph);  // the release alone decides
   EXPECT_FALSE(box->Expanded());
   EXPECT_EQ(box->Width(), 20);
   EXPECT_EQ(changes, 1);
@@ -97,7 +72,7 @@ TEST(KGroupBox, CollapsingKeepsTheWidthAndHidesOnlyTheOwnControls) {
   EXPECT_FALSE(box->Hover());
   // Changed while collapsed, the width still comes back as it was.
   box->SetWidth(50);
-  Click(box, QPoint(5, 15), QPoint(5, 15));  // the expand glyph at (0, 10)
+  ClickFromTo(box, QPoint(5, 15), QPoint(5, 15));  // the expand glyph at (0, 10)
   EXPECT_TRUE(box->Expanded());
   EXPECT_EQ(box->Width(), 300);
   EXPECT_EQ(changes, 2);
@@ -105,7 +80,7 @@ TEST(KGroupBox, CollapsingKeepsTheWidthAndHidesOnlyTheOwnControls) {
   EXPECT_EQ(label->Left(), 30);
   EXPECT_EQ(label->Top(), 40);
   // A release off the handle does nothing but clear the look.
-  Click(box, glyph, QPoint(100, 100));
+  ClickFromTo(box, glyph, QPoint(100, 100));
   EXPECT_TRUE(box->Expanded());
   EXPECT_FALSE(box->Pressed());
   // The property collapses and expands without OnChange; the same state
@@ -121,7 +96,7 @@ TEST(KGroupBox, CollapsingKeepsTheWidthAndHidesOnlyTheOwnControls) {
   EXPECT_EQ(changes, 2);
   // Without CanExpand no click has any effect.
   box->SetCanExpand(false);
-  Click(box, glyph, glyph);
+  ClickFromTo(box, glyph, glyph);
   EXPECT_TRUE(box->Expanded());
   EXPECT_EQ(changes, 2);
 }
@@ -142,7 +117,7 @@ TEST(KGroupBox, CaptionAreaFollowsTheLastPaint) {
   EXPECT_EQ(box->CaptionArea().Bottom, 16);
   // A click on the caption collapses; collapsed, the text stands upright,
   // centred, its lower end at 200 - ((200 - w) >> 1).
-  Click(box, QPoint(25, 5), QPoint(25, 5));
+  ClickFromTo(box, QPoint(25, 5), QPoint(25, 5));
   ASSERT_FALSE(box->Expanded());
   box->PaintPicture(1);
   const int y = 200 - ((200 - w) >> 1);
@@ -150,7 +125,7 @@ TEST(KGroupBox, CaptionAreaFollowsTheLastPaint) {
   EXPECT_EQ(box->CaptionArea().Top, y - w);
   EXPECT_EQ(box->CaptionArea().Right, 14);
   EXPECT_EQ(box->CaptionArea().Bottom, y);
-  Click(box, QPoint(5, y - 1), QPoint(5, y - 1));
+  ClickFromTo(box, QPoint(5, y - 1), QPoint(5, y - 1));
   EXPECT_TRUE(box->Expanded());
 }
 
@@ -164,10 +139,10 @@ TEST(KGroupBox, PaintsFrameGlyphsAndCaptionColours) {
   box->SetFrameColor(0x0000FF);
   box->SetCaption("Light");
   QImage picture = box->PaintPicture(1).copy();
-  EXPECT_EQ(PixelOf(picture, 2, 100), 0x102030u);    // outside the frame
-  EXPECT_EQ(PixelOf(picture, 6, 100), 0x0000FFu);    // the frame's left edge
-  EXPECT_EQ(PixelOf(picture, 100, 100), 0x405060u);  // inside
-  EXPECT_EQ(PixelOf(picture, 239, 100), 0x0000FFu);  // it runs to the right edge
+  EXPECT_EQ(PixelAt(picture, 2, 100), 0x102030u);    // outside the frame
+  EXPECT_EQ(PixelAt(picture, 6, 100), 0x0000FFu);    // the frame's left edge
+  EXPECT_EQ(PixelAt(picture, 100, 100), 0x405060u);  // inside
+  EXPECT_EQ(PixelAt(picture, 239, 100), 0x0000FFu);  // it runs to the right edge
   EXPECT_EQ(GlyphAt(picture, 240 - 21, 1), 3);
   // Hovered: the highlighted glyph; pressed: the pressed one.
   QTest::mouseMove(box, QPoint(240 - 21 + 5, 6));
@@ -191,7 +166,7 @@ TEST(KGroupBox, PaintsFrameGlyphsAndCaptionColours) {
   picture = box->PaintPicture(1).copy();
   EXPECT_EQ(GlyphAt(picture, 240 - 21, 1), -1);
   for (int x = 20; x < 60; ++x) {
-    EXPECT_NE(PixelOf(picture, x, 3), 0x999999u) << x;
+    EXPECT_NE(PixelAt(picture, x, 3), 0x999999u) << x;
   }
 }
 

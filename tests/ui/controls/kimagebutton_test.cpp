@@ -22,11 +22,12 @@ constexpr int Hover = 20021;
 constexpr int Pressed = 20023;
 constexpr int Disabled = 20092;
 
-int CaptionHeight(QWidget* control, const QString& caption) {
-  QImage scratch(1, 1, QImage::Format_RGB32);
-  KCanvas canvas(&scratch);
-  canvas.SetFont(control->font());
-  return canvas.TextHeight(caption);
+// A tool bar down button whose OnClick counts in *clicks.
+KDownImageButton* NewToolButton(QWidget* window, int* clicks) {
+  auto* button = new KDownImageButton(window);
+  button->LoadImages(20029, 20030, 20031, 20032, 0);
+  button->OnClick = [clicks](KControl*) { ++*clicks; };
+  return button;
 }
 
 void Click(QWidget* button, QPoint release = QPoint(5, 5)) {
@@ -44,7 +45,7 @@ TEST(KImageButton, SizeFromThePicturesAndTheCaption) {
   auto* captioned = new KImageButton(window.get());
   captioned->SetCaption("Auto key");
   captioned->LoadImages(Normal, Hover, Pressed, Disabled);
-  const int text = CaptionHeight(captioned, "Auto key");
+  const int text = TextHeightIn(captioned, "Auto key");
   EXPECT_GT(text, 0);
   EXPECT_EQ(captioned->size(), QSize(64, 30 + text + 3));
   EXPECT_EQ(captioned->toolTip(), "Auto key");
@@ -53,13 +54,13 @@ TEST(KImageButton, SizeFromThePicturesAndTheCaption) {
   captioned->SetCaption("");
   EXPECT_EQ(captioned->size(), QSize(64, 30));
   captioned->SetCaption("Key");
-  EXPECT_EQ(captioned->Height(), 30 + CaptionHeight(captioned, "Key") + 3);
+  EXPECT_EQ(captioned->Height(), 30 + TextHeightIn(captioned, "Key") + 3);
   EXPECT_EQ(captioned->Hint(), "Key");
   // A down button's pictures likewise.
   auto* toggle = new KDownImageButton(window.get());
   toggle->SetCaption("Snap");
   toggle->LoadImages(20029, 20030, 20031, 20032, 0);
-  EXPECT_EQ(toggle->size(), QSize(30, 30 + CaptionHeight(toggle, "Snap") + 3));
+  EXPECT_EQ(toggle->size(), QSize(30, 30 + TextHeightIn(toggle, "Snap") + 3));
   // Linked to an action it takes the action's hint for its tool tip.
   KAction action("Snap");
   action.SetHint("Snap to the grid");
@@ -129,10 +130,8 @@ TEST(KImageButton, DownAfterClicksByAutoDownAndDownPictures) {
 TEST(KDownImageButton, PressTogglesReleaseOffFiresAgainDoubleClickOnce) {
   OMBRISK_NEED_DISPLAY();
   auto window = ShowControlWindow();
-  auto* button = new KDownImageButton(window.get());
-  button->LoadImages(20029, 20030, 20031, 20032, 0);
   int clicks = 0;
-  button->OnClick = [&](KControl*) { ++clicks; };
+  auto* button = NewToolButton(window.get(), &clicks);
   QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   EXPECT_TRUE(button->Down());  // at the press already
   EXPECT_EQ(clicks, 1);
@@ -182,10 +181,8 @@ TEST(KDownImageButton, PressTogglesReleaseOffFiresAgainDoubleClickOnce) {
 TEST(KDownImageButton, RightClickOpensItsMenuOnly) {
   OMBRISK_NEED_DISPLAY();
   auto window = ShowControlWindow();
-  auto* button = new KDownImageButton(window.get());
-  button->LoadImages(20029, 20030, 20031, 20032, 0);
   int clicks = 0;
-  button->OnClick = [&](KControl*) { ++clicks; };
+  auto* button = NewToolButton(window.get(), &clicks);
   // Without a menu a right click does nothing.
   QTest::mouseClick(button, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
   EXPECT_EQ(clicks, 0);

@@ -8,6 +8,7 @@
 
 #include "platform/kcanvas.h"
 #include "support/glharness.h"
+#include "ui/controls/controlwindow.h"
 #include "ui/controls/kpage.h"
 #include "ui/controls/kpagecontainerbutton.h"
 #include "ui/controls/kpictureset.h"
@@ -15,39 +16,6 @@
 #include "ui/controls/kroundpagecontainerbutton.h"
 
 namespace {
-
-std::unique_ptr<QWidget> ShowWindow(int width, int height) {
-  auto window = std::make_unique<QWidget>();
-  window->resize(width, height);
-  window->show();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  QApplication::processEvents();
-  return window;
-}
-
-std::uint32_t PixelOf(const QImage& image, int x, int y) {
-  return KCanvas::FromRgb(image.pixel(x, y));
-}
-
-int TextHeightIn(const QWidget* control, const QString& text) {
-  QImage image(1, 1, QImage::Format_RGB32);
-  KCanvas canvas(&image);
-  canvas.SetFont(control->font());
-  return canvas.TextHeight(text);
-}
-
-int TextWidthIn(const QWidget* control, const QString& text) {
-  QImage image(1, 1, QImage::Format_RGB32);
-  KCanvas canvas(&image);
-  canvas.SetFont(control->font());
-  return canvas.TextWidth(text);
-}
-
-void Click(QWidget* control, QPoint press, QPoint release) {
-  QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, press);
-  QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, release);
-  QApplication::processEvents();
-}
 
 // The main window's side pages: six permanent, then two temporary ones.
 struct Notebook {
@@ -164,14 +132,14 @@ TEST(KPageContainer, HeaderButtonsAndPagesLayout) {
   // The picture: the dark header with the marker, the line under it.
   const QImage picture = n.container->PaintPicture(1).copy();
   const int h = n.container->HeaderHeight();
-  EXPECT_EQ(PixelOf(picture, 2, 2), 0x141414u);
-  EXPECT_EQ(PixelOf(picture, 2, h - 1), 0x000000u);
-  EXPECT_EQ(PixelOf(picture, 2, h + 5), 0x141414u);
+  EXPECT_EQ(PixelAt(picture, 2, 2), 0x141414u);
+  EXPECT_EQ(PixelAt(picture, 2, h - 1), 0x000000u);
+  EXPECT_EQ(PixelAt(picture, 2, h + 5), 0x141414u);
   const QImage marker = KPageContainer::Parts()[0].Image();
   for (int y = 0; y < marker.height(); ++y) {
     for (int x = 0; x < marker.width(); ++x) {
       const std::uint32_t expected = KCanvas::FromRgb(marker.pixel(x, y));
-      EXPECT_EQ(PixelOf(picture, n.container->MarkerX() + x, 4 + y),
+      EXPECT_EQ(PixelAt(picture, n.container->MarkerX() + x, 4 + y),
                 expected == 0xFF00F0 ? 0x141414u : expected);
     }
   }
@@ -181,24 +149,24 @@ TEST(KPageContainer, ClickingAButtonShowsItsPage) {
   OMBRISK_NEED_DISPLAY();
   Notebook n;
   KPageContainerButton* camera = n.container->Buttons()[2];
-  Click(camera, QPoint(5, 5), QPoint(camera->Width(), 5));  // released outside
+  ClickFromTo(camera, QPoint(5, 5), QPoint(camera->Width(), 5));  // released outside
   EXPECT_EQ(n.container->ActivePageIndex(), 0);
   EXPECT_FALSE(camera->Pressed());
-  Click(camera, QPoint(5, 5), QPoint(5, 5));
+  ClickFromTo(camera, QPoint(5, 5), QPoint(5, 5));
   EXPECT_EQ(n.container->ActivePageIndex(), 2);
   EXPECT_EQ(n.container->DownButtonIndex(), 2);
   EXPECT_FALSE(n.pages[2]->isHidden());
   // The right button does not press.
-  Click(n.container->Buttons()[3], QPoint(5, 5), QPoint(5, 5));
+  ClickFromTo(n.container->Buttons()[3], QPoint(5, 5), QPoint(5, 5));
   QTest::mouseClick(n.container->Buttons()[4], Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
   EXPECT_EQ(n.container->ActivePageIndex(), 3);
   // The looks: grey text; down, orange text; hovered, an orange block.
   KPageContainerButton* button = n.container->Buttons()[1];
   QImage picture = button->PaintPicture(1).copy();
-  EXPECT_EQ(PixelOf(picture, 2, 2), 0x141414u);
+  EXPECT_EQ(PixelAt(picture, 2, 2), 0x141414u);
   button->SetHover(true);
   picture = button->PaintPicture(1).copy();
-  EXPECT_EQ(PixelOf(picture, 2, 2), 0x00C0FFu);
+  EXPECT_EQ(PixelAt(picture, 2, 2), 0x00C0FFu);
 }
 
 TEST(KPageContainer, EmptyAndForeignOwners) {
@@ -247,9 +215,9 @@ TEST(KRoundPageContainer, TabsAndPageGeometry) {
   // The first page registered stays active; a click on a tab switches,
   // a release outside it does not.
   EXPECT_EQ(round->ActiveIndex(), 0);
-  Click(tabs[1], QPoint(20, 10), QPoint(20, h));
+  ClickFromTo(tabs[1], QPoint(20, 10), QPoint(20, h));
   EXPECT_EQ(round->ActiveIndex(), 0);
-  Click(tabs[1], QPoint(20, 10), QPoint(20, 10));
+  ClickFromTo(tabs[1], QPoint(20, 10), QPoint(20, 10));
   EXPECT_EQ(round->ActiveIndex(), 1);
   EXPECT_TRUE(second->isVisibleTo(round));
   EXPECT_FALSE(hiddenTab->isVisibleTo(round));
@@ -258,18 +226,18 @@ TEST(KRoundPageContainer, TabsAndPageGeometry) {
   // The frame: the form's colour above, the rounded body, the dark band
   // 25 pixels high.
   const QImage picture = round->PaintPicture(1).copy();
-  EXPECT_EQ(PixelOf(picture, 5, h / 2), 0x5D6363u);
-  EXPECT_EQ(PixelOf(picture, 0, h), 0x5D6363u);  // outside the rounded corner
-  EXPECT_EQ(PixelOf(picture, 200, h), 0x2F2F2Fu);
-  EXPECT_EQ(PixelOf(picture, 200, h + 10), 0x141414u);
-  EXPECT_EQ(PixelOf(picture, 200, h + 24), 0x141414u);
-  EXPECT_EQ(PixelOf(picture, 200, h + 25), 0x454545u);
-  EXPECT_EQ(PixelOf(picture, 0, h + 150), 0x2F2F2Fu);
+  EXPECT_EQ(PixelAt(picture, 5, h / 2), 0x5D6363u);
+  EXPECT_EQ(PixelAt(picture, 0, h), 0x5D6363u);  // outside the rounded corner
+  EXPECT_EQ(PixelAt(picture, 200, h), 0x2F2F2Fu);
+  EXPECT_EQ(PixelAt(picture, 200, h + 10), 0x141414u);
+  EXPECT_EQ(PixelAt(picture, 200, h + 24), 0x141414u);
+  EXPECT_EQ(PixelAt(picture, 200, h + 25), 0x454545u);
+  EXPECT_EQ(PixelAt(picture, 0, h + 150), 0x2F2F2Fu);
   // The down tab's rounded top in orange.
   const QImage tab = tabs[1]->PaintPicture(1).copy();
-  EXPECT_EQ(PixelOf(tab, 0, 10), 0x5D6363u);
-  EXPECT_EQ(PixelOf(tab, 85, 3), 0xFFD8ABu);
-  EXPECT_EQ(PixelOf(tab, 85, 5), 0xE08C00u);
+  EXPECT_EQ(PixelAt(tab, 0, 10), 0x5D6363u);
+  EXPECT_EQ(PixelAt(tab, 85, 3), 0xFFD8ABu);
+  EXPECT_EQ(PixelAt(tab, 85, 5), 0xE08C00u);
 }
 
 }  // namespace
