@@ -16,7 +16,7 @@ KPictureSet& KPageContainer::Parts() {
   return parts;
 }
 
-KPageContainer::KPageContainer(QObject* owner) : KControl(owner) {
+KPageContainer::KPageContainer(QObject* owner) : KPageButtonContainer(owner) {
   SetAlign(KAlign::Client);
   Parts().Load();
 }
@@ -26,14 +26,7 @@ KPageContainer::KPageContainer(QObject* owner) : KControl(owner) {
 KPageContainer::~KPageContainer() = default;
 
 bool KPageContainer::AddPage(KPage* page, bool showButton) {
-  auto* button = new KPageContainerButton(this);
-  button->SetCaption(page->Title());
-  button->SetTag(static_cast<int>(buttons_.size()));
-  button->OnClick = [this](KControl* sender) { ButtonClick(sender); };
-  button->setVisible(showButton);
-  button->SetPermanent(showButton);
-  buttons_.push_back(button);
-  pages_.push_back(page);
+  AppendPage(page, showButton)->SetPermanent(showButton);
   UpdatePages();
   ArrangeButtons();
   return true;
@@ -154,11 +147,6 @@ void KPageContainer::Resize() {
     page->SetAlign(KAlign::Bottom);
     page->SetBounds(page->Left(), headerHeight_, page->Width(), Height() - headerHeight_);
   }
-}
-
-void KPageContainer::resizeEvent(QResizeEvent* event) {
-  KControl::resizeEvent(event);
-  Resize();
 }
 
 void KPageContainer::Paint(KCanvas& canvas) {

@@ -4,9 +4,10 @@
 
 #include "platform/kcanvas.h"
 #include "platform/kcontrol.h"
+#include "ui/controls/kpagebuttoncontainer.h"
+#include "ui/controls/kpagecontainerbutton.h"
 
 class KPage;
-class KPageContainerButton;
 class KPictureSet;
 
 // The notebook of the side pages: a header row of text buttons, one per
@@ -19,7 +20,7 @@ class KPictureSet;
 // down. They differ only after SetActivePage with a button page (a page
 // shown while another page's button stays down); RestoreActivePage or a
 // click on a button makes them equal again.
-class KPageContainer : public KControl {
+class KPageContainer : public KPageButtonContainer<KPageContainerButton> {
  public:
   explicit KPageContainer(QObject* owner);
   ~KPageContainer() override;
@@ -41,11 +42,8 @@ class KPageContainer : public KControl {
   bool IsActivePage(const KPage* page) const;
   int ActivePageIndex() const { return activeIndex_; }
   int DownButtonIndex() const { return downIndex_; }
-  int HeaderHeight() const { return headerHeight_; }
   bool MarkerShown() const { return markerShown_; }
   int MarkerX() const { return markerX_; }
-  const std::vector<KPage*>& Pages() const { return pages_; }
-  const std::vector<KPageContainerButton*>& Buttons() const { return buttons_; }
 
   // Places the visible buttons from x = 10, each with its page's title,
   // the temporary ones behind the marker, then re-lays the pages.
@@ -56,18 +54,13 @@ class KPageContainer : public KControl {
 
  protected:
   void Paint(KCanvas& canvas) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void UpdatePages();
-  void Resize();
-  void ButtonClick(KControl* sender);
+  void Resize() override;
+  void ButtonClick(KControl* sender) override;
 
-  std::vector<KPage*> pages_;
-  std::vector<KPageContainerButton*> buttons_;
-  int activeIndex_ = 0;
   int downIndex_ = 0;
-  int headerHeight_ = 0;
   bool markerShown_ = false;
   int markerX_ = 0;
 };

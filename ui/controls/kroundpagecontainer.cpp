@@ -11,7 +11,7 @@ constexpr std::uint32_t Band = 0x141414;
 
 }  // namespace
 
-KRoundPageContainer::KRoundPageContainer(QObject* owner) : KControl(owner) {
+KRoundPageContainer::KRoundPageContainer(QObject* owner) : KPageButtonContainer(owner) {
   SetTabStop(true);
   SetAlign(KAlign::Client);
 }
@@ -21,19 +21,13 @@ KRoundPageContainer::KRoundPageContainer(QObject* owner) : KControl(owner) {
 KRoundPageContainer::~KRoundPageContainer() = default;
 
 bool KRoundPageContainer::AddPage(KPage* page, bool showButton) {
-  auto* button = new KRoundPageContainerButton(this);
-  button->SetCaption(page->Title());
-  button->SetTag(static_cast<int>(buttons_.size()));
-  button->OnClick = [this](KControl* sender) { TabClick(sender); };
-  button->setVisible(showButton);
-  buttons_.push_back(button);
-  pages_.push_back(page);
+  AppendPage(page, showButton);
   UpdatePages();
   ArrangeButtons();
   return true;
 }
 
-void KRoundPageContainer::TabClick(KControl* sender) {
+void KRoundPageContainer::ButtonClick(KControl* sender) {
   auto* button = dynamic_cast<KRoundPageContainerButton*>(sender);
   if (button == nullptr) {
     return;
@@ -69,11 +63,6 @@ void KRoundPageContainer::Resize() {
     page->SetAlign(KAlign::None);
     page->SetBounds(8, headerHeight_ + 1, Width() - 16, Height() - headerHeight_ - 2);
   }
-}
-
-void KRoundPageContainer::resizeEvent(QResizeEvent* event) {
-  KControl::resizeEvent(event);
-  Resize();
 }
 
 void KRoundPageContainer::Paint(KCanvas& canvas) {

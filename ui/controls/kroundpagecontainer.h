@@ -4,15 +4,16 @@
 
 #include "platform/kcanvas.h"
 #include "platform/kcontrol.h"
+#include "ui/controls/kpagebuttoncontainer.h"
+#include "ui/controls/kroundpagecontainerbutton.h"
 
 class KPage;
-class KRoundPageContainerButton;
 
 // The outer frame of the page area: a row of rounded tabs on the form's
 // colour over a rounded dark body in which the active page sits 8 pixels
 // in from the sides. One index is the whole state: the page shown, whose
 // tab is down; it changes only by a click on a tab.
-class KRoundPageContainer : public KControl {
+class KRoundPageContainer : public KPageButtonContainer<KRoundPageContainerButton> {
  public:
   explicit KRoundPageContainer(QObject* owner);
   ~KRoundPageContainer() override;
@@ -21,9 +22,6 @@ class KRoundPageContainer : public KControl {
   virtual bool AddPage(KPage* page, bool showButton);
 
   int ActiveIndex() const { return activeIndex_; }
-  int HeaderHeight() const { return headerHeight_; }
-  const std::vector<KPage*>& Pages() const { return pages_; }
-  const std::vector<KRoundPageContainerButton*>& Buttons() const { return buttons_; }
 
   // Places every tab from x = 10, hidden ones too, each with its page's
   // title; the visible ones set the header's height. Then re-lays the pages.
@@ -31,15 +29,9 @@ class KRoundPageContainer : public KControl {
 
  protected:
   void Paint(KCanvas& canvas) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void UpdatePages();
-  void Resize();
-  void TabClick(KControl* sender);
-
-  std::vector<KPage*> pages_;
-  std::vector<KRoundPageContainerButton*> buttons_;
-  int activeIndex_ = 0;
-  int headerHeight_ = 0;
+  void Resize() override;
+  void ButtonClick(KControl* sender) override;
 };
