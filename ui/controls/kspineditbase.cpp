@@ -186,12 +186,7 @@ void KSpinEditBase::EnabledChanged() {
   pressedDown_ = false;
   dragging_ = false;
   if (edit_ != nullptr) {
-    if (isEnabled()) {
-      edit_->SetColors(editFocused_ ? KPalette::FocusedText : KPalette::NormalText,
-                       KPalette::EditBackground);
-    } else {
-      edit_->SetColors(KPalette::DisabledText, KPalette::EditBackgroundDisabled);
-    }
+    edit_->SetStateColors(isEnabled(), editFocused_);
   }
   update();
 }
