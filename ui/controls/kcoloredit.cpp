@@ -238,12 +238,7 @@ void KColorEdit::EnabledChanged() {
   pressed_ = false;
   hover_ = false;
   if (edit_ != nullptr) {
-    if (isEnabled()) {
-      edit_->SetColors(editFocused_ ? KPalette::FocusedText : KPalette::NormalText,
-                       KPalette::EditBackground);
-    } else {
-      edit_->SetColors(KPalette::DisabledText, KPalette::EditBackgroundDisabled);
-    }
+    edit_->SetStateColors(isEnabled(), editFocused_);
   }
   update();
 }

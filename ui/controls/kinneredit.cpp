@@ -6,6 +6,7 @@
 #include <QValidator>
 
 #include "platform/kcanvas.h"
+#include "ui/controls/kpalette.h"
 
 namespace {
 
@@ -141,4 +142,12 @@ void KInnerEdit::focusOutEvent(QFocusEvent* event) {
 void KInnerEdit::hideEvent(QHideEvent* event) {
   QLineEdit::hideEvent(event);
   suspension_.reset();
+}
+
+void KInnerEdit::SetStateColors(bool enabled, bool focused) {
+  if (enabled) {
+    SetColors(focused ? KPalette::FocusedText : KPalette::NormalText, KPalette::EditBackground);
+  } else {
+    SetColors(KPalette::DisabledText, KPalette::EditBackgroundDisabled);
+  }
 }

@@ -43,6 +43,9 @@ class KInnerEdit : public QLineEdit {
   void SetColors(std::uint32_t text, std::uint32_t background);
   std::uint32_t TextColor() const { return text_; }
   std::uint32_t BackgroundColor() const { return background_; }
+  // The colours of the control's state: enabled, with the text focused or
+  // not, or disabled.
+  void SetStateColors(bool enabled, bool focused);
 
   void SetTextQuietly(const QString& text);
   int MaxLength() const { return maxLength_; }

@@ -8,55 +8,9 @@
 #include "ui/controls/kpalette.h"
 #include "ui/controls/kpictureset.h"
 
-namespace {
+KSpinEdit::KSpinEdit(QObject* owner) : KSpinEditBase(owner, "0") { Resize(); }
 
-constexpr std::uint32_t BoxPen = 0x575757;
-constexpr int ArrowHeight = 11;
-
-// The caption's width in pixels with the control's font, as its canvas
-// measures it.
-int MeasureText(const QWidget* control, const QString& text) {
-  QImage picture(1, 1, QImage::Format_RGB32);
-  KCanvas canvas(&picture);
-  canvas.SetFont(control->font());
-  return canvas.TextWidth(text);
-}
-
-}  // namespace
-
-KPictureSet& KSpinEdit::Arrows() {
-  static KPictureSet arrows({10000, 10001, 10002, 10003, 10004, 10005, 10006, 10007},
-                            KPictureSet::Fixed, 0xBA00FF);
-  return arrows;
-}
-
-KSpinEdit::KSpinEdit(QObject* owner) : KControl(owner) {
-  resize(captionWidth_ + editWidth_ + 24, 22);
-  SetTabStop(false);  // the edit takes the focus
-  timer_.setInterval(500);
-  QObject::connect(&timer_, &QTimer::timeout, this, [this] { RepeatTimer(); });
-  Arrows().Load();
-  edit_ = new KInnerEdit(this);
-  edit_->SetColors(KPalette::NormalText, KPalette::EditBackground);
-  edit_->SetTextQuietly("0");
-  edit_->SetMaxLength(9);
-  edit_->OnKeyPress = [this](QChar& c) { return EditKeyPress(c); };
-  edit_->OnEnter = [this] { EditEnter(); };
-  edit_->OnExit = [this] { EditExit(); };
-  Resize();
-}
-
-KSpinEdit::~KSpinEdit() {
-  timer_.stop();
-  delete edit_;
-  edit_ = nullptr;
-}
-
-void KSpinEdit::SetCaption(const QString& caption) {
-  caption_ = caption;
-  captionTextWidth_ = MeasureText(this, caption);
-  update();
-}
+KSpinEdit::~KSpinEdit() { DeleteEdit(); }
 
 void KSpinEdit::SetCaptionWith(int width) {
   captionWidth_ = width;
@@ -114,16 +68,9 @@ void KSpinEdit::Clamp() {
   }
 }
 
-void KSpinEdit::SetMaxLength(int length) { edit_->SetMaxLength(length); }
-
 void KSpinEdit::SetFgdColor(std::uint32_t color) {
   faceColor_ = color;
   update();
-}
-
-void KSpinEdit::resizeEvent(QResizeEvent* event) {
-  KControl::resizeEvent(event);
-  Resize();
 }
 
 void KSpinEdit::Resize() {
@@ -223,134 +170,12 @@ void KSpinEdit::StepUp(std::int64_t n) { ChangeValue(value_ + n * step_); }
 
 void KSpinEdit::StepDown(std::int64_t n) { ChangeValue(value_ - n * step_); }
 
-void KSpinEdit::RepeatTimer() {
-  timer_.setInterval(std::max(timer_.interval() / 2, 50));
-  if (repeatUp_) {
-    StepUp(1);
-  } else {
-    StepDown(1);
+bool KSpinEdit::AcceptsKey(QChar c) const { return IsDigitOrEditing(c); }
+
+void KSpinEdit::EnterPressed() {
+  if (OnEnterKeyPressed) {
+    OnEnterKeyPressed(this);
   }
 }
 
-bool KSpinEdit::EditKeyPress(QChar& c) {
-  const int code = c.unicode();
-  if (code == 13) {
-    CommitText();
-    UpdateText();
-    if (OnEnterKeyPressed) {
-      OnEnterKeyPressed(this);
-    }
-    return false;
-  }
-  return (c >= u'0' && c <= u'9') || code == 8 || code == 1 || code == 3 || code == 22 ||
-         code == 24;
-}
-
-void KSpinEdit::EditEnter() {
-  editFocused_ = true;
-  edit_->SetColors(KPalette::FocusedText, edit_->BackgroundColor());
-  update();
-}
-
-void KSpinEdit::EditExit() {
-  editFocused_ = false;
-  edit_->SetColors(KPalette::NormalText, edit_->BackgroundColor());
-  CommitText();
-  UpdateText();
-  update();
-}
-
-void KSpinEdit::MouseDown(KMouseButton button, int, int x, int y) {
-  if (button != KMouseButton::Left || !isEnabled()) {
-    return;
-  }
-  edit_->setFocus(Qt::MouseFocusReason);
-  const bool up = InUp(x, y);
-  if (up || InDown(x, y)) {
-    CommitText();
-    UpdateText();
-    ComputeStep();
-    if (up) {
-      StepUp(1);
-      pressedUp_ = true;
-    } else {
-      StepDown(1);
-      pressedDown_ = true;
-    }
-    repaint();
-    repeatUp_ = up;
-    timer_.setInterval(500);
-    timer_.start();
-  } else if (pressedUp_ || pressedDown_) {
-    pressedUp_ = false;
-    pressedDown_ = false;
-    update();
-  }
-}
-
-void KSpinEdit::MouseMove(int, int x, int y) {
-  if (!isEnabled()) {
-    return;
-  }
-  if (pressedUp_ || pressedDown_) {
-    if (!dragging_) {
-      timer_.stop();
-      dragging_ = true;
-    } else {
-      StepUp(lastDragY_ - y);
-    }
-    lastDragY_ = y;
-    repaint();
-    return;
-  }
-  const bool up = InUp(x, y);
-  const bool down = !up && InDown(x, y);
-  if (up != hoverUp_ || down != hoverDown_) {
-    hoverUp_ = up;
-    hoverDown_ = down;
-    update();
-  }
-}
-
-void KSpinEdit::MouseUp(KMouseButton button, int, int, int) {
-  if (button != KMouseButton::Left || !isEnabled()) {
-    return;
-  }
-  timer_.stop();
-  if (pressedUp_ || pressedDown_ || dragging_) {
-    pressedUp_ = false;
-    pressedDown_ = false;
-    dragging_ = false;
-    update();
-  }
-}
-
-void KSpinEdit::MouseEnter() {
-  if (isEnabled()) {
-    update();
-  }
-}
-
-void KSpinEdit::MouseLeave() {
-  if (isEnabled()) {
-    hoverUp_ = false;
-    hoverDown_ = false;
-    update();
-  }
-}
-
-void KSpinEdit::EnabledChanged() {
-  timer_.stop();
-  pressedUp_ = false;
-  pressedDown_ = false;
-  dragging_ = false;
-  if (edit_ != nullptr) {
-    if (isEnabled()) {
-      edit_->SetColors(editFocused_ ? KPalette::FocusedText : KPalette::NormalText,
-                       KPalette::EditBackground);
-    } else {
-      edit_->SetColors(KPalette::DisabledText, KPalette::EditBackgroundDisabled);
-    }
-  }
-  update();
-}
+void KSpinEdit::Refresh() { update(); }
