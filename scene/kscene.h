@@ -116,6 +116,31 @@ class KScene : public KMeshScene {
   // an in-group flag that no list backs is cleared, with a log line.
   void LinkGroupMembers();
 
+  // What the windows read of the scene. The tables are keyed by id, so a
+  // walk over one goes in ascending id order.
+  bool HasSingleSelection() const { return singleSelection; }
+  unsigned GetSelectedId() const { return selectedId; }
+  bool HasMultiSelection() const { return multiSelection; }
+  const std::vector<unsigned>& GetSelectedIds() const { return selectedIds; }
+  bool IsModified() const { return modified; }
+  const std::string& GetPath() const { return path; }
+  const KSceneParameters& GetParameters() const { return parameters; }
+  KHistory* GetHistory() const { return history; }
+  int GetPivotCenterPicking() const { return pivotCenterPicking; }
+  const std::map<unsigned, std::unique_ptr<KGeometryInstance>>& GetGeometryInstances() const {
+    return geometryInstances;
+  }
+  const std::map<unsigned, std::unique_ptr<KGeometryGroup>>& GetGeometryGroups() const {
+    return geometryGroups;
+  }
+  const std::map<unsigned, std::unique_ptr<KLight>>& GetLights() const { return lights; }
+  const std::map<unsigned, std::unique_ptr<KCamera>>& GetCameras() const { return cameras; }
+  const std::map<unsigned, std::unique_ptr<KMaterial>>& GetMaterials() const { return materials; }
+  const std::map<unsigned, std::unique_ptr<KTexture>>& GetTextures() const { return textures; }
+  const std::map<unsigned, std::unique_ptr<KGeometryResource>>& GetGeometryResources() const {
+    return geometryResources;
+  }
+
   // The frame, edit mode and auto-key flag the objects read.
   int GetCurrentFrame() const override { return currentFrame; }
   int GetEditMode() const override { return editMode; }
