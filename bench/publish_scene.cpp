@@ -26,7 +26,7 @@ struct MeshScene {
   explicit MeshScene(int side) {
     auto* mesh =
         new KGeometryResource(&scene, nullptr, 0x200001, 0, CreatorTypeGeometry, "mesh", "");
-    scene.geometryResources[mesh->Id].reset(mesh);
+    scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(mesh));
     const int row = side + 1;
     mesh->Vertices.resize(static_cast<std::size_t>(row) * row);
     for (int j = 0; j < row; ++j)
@@ -52,7 +52,8 @@ struct MeshScene {
           surface->Faces.push_back(face);
         }
       }
-    scene.geometryInstances[1].reset(new KGeometryInstance(&scene, nullptr, "mesh", 1, mesh->Id));
+    scene.Attach(std::unique_ptr<KGeometryInstance>(
+        new KGeometryInstance(&scene, nullptr, "mesh", 1, mesh->Id)));
   }
 };
 

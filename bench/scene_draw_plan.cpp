@@ -80,7 +80,7 @@ void BM_PlanDrawAgainForFrames(benchmark::State& state) {
   for (auto _ : state) {
     scene.PlanDraw(field.Projection(), true, false);
     int framed = 0;
-    for (const auto& [id, instance] : scene.geometryInstances) {
+    for (const auto& [id, instance] : scene.GetGeometryInstances()) {
       if (scene.IsShown(*instance) && instance->IsInView(field.Projection())) ++framed;
     }
     benchmark::DoNotOptimize(framed);

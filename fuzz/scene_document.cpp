@@ -22,10 +22,7 @@ namespace {
 
 constexpr std::int64_t FuzzBudget = 20000;
 
-void LowerBudget(KScene& scene) {
-  scene.loadBudgetVertices = FuzzBudget;
-  scene.loadBudgetFaces = FuzzBudget;
-}
+void LowerBudget(KScene& scene) { scene.SetLoadBudget(FuzzBudget, FuzzBudget); }
 
 std::string Save(KScene& scene) {
   std::ostringstream out;
@@ -47,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
 
   KScenePublisher publisher;
   std::vector<std::uint8_t> published;
-  if (publisher.MakeSceneData(scene, KProjectionInfo(), KSceneHeaderValues::Of(scene.parameters),
-                              published) &&
+  if (publisher.MakeSceneData(scene, KProjectionInfo(),
+                              KSceneHeaderValues::Of(scene.GetParameters()), published) &&
       (published.empty() || published[0] != 0x78))
     std::abort();
 

@@ -103,7 +103,7 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
                             const KImportOptions* options) {
   if (scene == nullptr) return false;
   std::unique_ptr<KHistoryAction> action =
-      MakeUniqueOrLog<KHistoryAction>("IM: Memory allocation error (action)", scene->history);
+      MakeUniqueOrLog<KHistoryAction>("IM: Memory allocation error (action)", scene->GetHistory());
   if (action == nullptr) return false;
   const KImportOptions defaults;
   if (options == nullptr) options = &defaults;
@@ -151,7 +151,7 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
     action->Rollback();
     return false;
   }
-  if (scene->history != nullptr) scene->history->AddAction(std::move(action));
+  if (scene->GetHistory() != nullptr) scene->GetHistory()->AddAction(std::move(action));
   scene->Notify(nullptr, NotifyRedraw | NotifyModified | NotifyAnimation);
   if (const char* message = FinishedMessage()) WriteErrorLog("%s", message);
   if (!emptyNote.empty())

@@ -46,7 +46,7 @@ void KPublishSelection::Build(const KScene& scene, bool exportHidden) {
   creatorUses.fill(0);
   usedResources.clear();
   usedTextures.clear();
-  for (const auto& [id, instance] : scene.geometryInstances) {
+  for (const auto& [id, instance] : scene.GetGeometryInstances()) {
     if (!IsInstancePublished(scene, *instance, exportHidden)) continue;
     usedResources.insert(instance->ResourceId);
     if (const auto* array = dynamic_cast<const KGeometryResourceArray*>(
@@ -54,7 +54,7 @@ void KPublishSelection::Build(const KScene& scene, bool exportHidden) {
       for (const KGeometryResourceArrayElement& element : array->Elements)
         usedResources.insert(element.ResourceId);
   }
-  for (const auto& [id, material] : scene.materials) {
+  for (const auto& [id, material] : scene.GetMaterials()) {
     const KMaterialParameters& p = material->Parameters;
     if (p.FillShader != 3 || p.TextureId == 0) continue;
     const auto textureId = static_cast<std::uint32_t>(p.TextureId);

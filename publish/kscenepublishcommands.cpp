@@ -26,27 +26,28 @@ KPageValues KScenePublishCommands::PageValues(const KSceneParameters& parameters
 
 std::vector<KAS3Object> KScenePublishCommands::Objects(const KScene& scene) {
   std::vector<KAS3Object> objects;
-  objects.reserve(scene.materials.size() + scene.textures.size() + scene.geometryInstances.size() +
-                  scene.geometryGroups.size() + scene.cameras.size() + scene.lights.size());
+  objects.reserve(scene.GetMaterials().size() + scene.GetTextures().size() +
+                  scene.GetGeometryInstances().size() + scene.GetGeometryGroups().size() +
+                  scene.GetCameras().size() + scene.GetLights().size());
   const auto list = [&objects](KAS3Section section, const auto& byId) {
     for (const auto& [id, object] : byId) objects.push_back({section, object->Parameters.Name, id});
   };
-  list(KAS3Section::Surface, scene.materials);
-  list(KAS3Section::Texture, scene.textures);
-  list(KAS3Section::Geometry, scene.geometryInstances);
-  list(KAS3Section::Group, scene.geometryGroups);
-  list(KAS3Section::Camera, scene.cameras);
-  list(KAS3Section::Light, scene.lights);
+  list(KAS3Section::Surface, scene.GetMaterials());
+  list(KAS3Section::Texture, scene.GetTextures());
+  list(KAS3Section::Geometry, scene.GetGeometryInstances());
+  list(KAS3Section::Group, scene.GetGeometryGroups());
+  list(KAS3Section::Camera, scene.GetCameras());
+  list(KAS3Section::Light, scene.GetLights());
   return objects;
 }
 
 KActionScriptProject KScenePublishCommands::Project(const KProjectionInfo& projection) {
-  const KPageValues page = PageValues(scene_.parameters);
+  const KPageValues page = PageValues(scene_.GetParameters());
   KActionScriptProject project;
   project.width = page.width;
   project.height = page.height;
   project.background = page.background;
-  project.framesPerSecond = scene_.parameters.FramesPerSecond;
+  project.framesPerSecond = scene_.GetParameters().FramesPerSecond;
   project.objects = Objects(scene_);
   project.sceneData = SceneDataBytes(projection);
   return project;
@@ -54,7 +55,7 @@ KActionScriptProject KScenePublishCommands::Project(const KProjectionInfo& proje
 
 KPublishBytes KScenePublishCommands::Bytes(const KProjectionInfo& projection, bool asMovie) {
   return [this, projection, asMovie](std::vector<std::uint8_t>& bytes) {
-    const KSceneHeaderValues header = KSceneHeaderValues::Of(scene_.parameters);
+    const KSceneHeaderValues header = KSceneHeaderValues::Of(scene_.GetParameters());
     return asMovie ? publisher_.MakeMovie(scene_, projection, header, bytes)
                    : publisher_.MakeSceneData(scene_, projection, header, bytes);
   };
@@ -71,7 +72,7 @@ KPublishBytes KScenePublishCommands::SceneDataBytes(const KProjectionInfo& proje
 KPublishResult KScenePublishCommands::Publish(const std::filesystem::path& chosen,
                                               const KProjectionInfo& projection) {
   KPublishResult result =
-      KPublishCommands::Publish(chosen, PageValues(scene_.parameters), MovieBytes(projection));
+      KPublishCommands::Publish(chosen, PageValues(scene_.GetParameters()), MovieBytes(projection));
   if (!result.movieWritten && !GetError().empty()) result.failures += GetError() + "\n";
   return result;
 }
@@ -79,7 +80,7 @@ KPublishResult KScenePublishCommands::Publish(const std::filesystem::path& chose
 bool KScenePublishCommands::TestMovie(const std::filesystem::path& temporaryFolder,
                                       const KProjectionInfo& projection,
                                       const std::function<void(const KTestMoviePaths&)>& preview) {
-  return KPublishCommands::TestMovie(temporaryFolder, PageValues(scene_.parameters),
+  return KPublishCommands::TestMovie(temporaryFolder, PageValues(scene_.GetParameters()),
                                      MovieBytes(projection), preview);
 }
 

@@ -155,8 +155,8 @@ bool KScenePublisher::PublishSceneMovie(const KScene& scene, const KProjectionIn
 
 bool KScenePublisher::PublishSceneMovie(const KScene& scene, const KProjectionInfo& projection,
                                         const std::string& fileName, bool asMovie) {
-  return PublishSceneMovie(scene, projection, KSceneHeaderValues::Of(scene.parameters), fileName,
-                           asMovie);
+  return PublishSceneMovie(scene, projection, KSceneHeaderValues::Of(scene.GetParameters()),
+                           fileName, asMovie);
 }
 
 bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projection,

@@ -201,7 +201,7 @@ void KSceneRecordWriter::WriteHeader() {
 
 void KSceneRecordWriter::WriteMaterials() {
   KSceneStreamWriter& s = stream_;
-  for (const auto& [id, material] : scene_.materials) {
+  for (const auto& [id, material] : scene_.GetMaterials()) {
     const KMaterialParameters& p = material->Parameters;
     s.WriteU16(RecordMaterial);
     s.WriteU32(material->Id);
@@ -244,7 +244,7 @@ void KSceneRecordWriter::WriteMaterials() {
 
 bool KSceneRecordWriter::WriteResources() {
   KSceneStreamWriter& s = stream_;
-  for (const auto& [id, resource] : scene_.geometryResources) {
+  for (const auto& [id, resource] : scene_.GetGeometryResources()) {
     if (selection_.usedResources.count(resource->Id) == 0) continue;
     if (const auto* array = dynamic_cast<const KGeometryResourceArray*>(resource.get())) {
       if (array->Elements.size() > MaxU16)
@@ -500,7 +500,7 @@ bool KSceneRecordWriter::WriteCreator(const KGeometryResource& resource,
 
 void KSceneRecordWriter::WriteGroups() {
   KSceneStreamWriter& s = stream_;
-  for (const auto& [id, group] : scene_.geometryGroups) {
+  for (const auto& [id, group] : scene_.GetGeometryGroups()) {
     if (!KPublishSelection::IsGroupPublished(*group, exportHidden_)) continue;
     const KGeometryGroupParameters& p = group->Parameters;
     s.WriteU16(RecordGroup);
@@ -521,7 +521,7 @@ void KSceneRecordWriter::WriteGroups() {
 
 bool KSceneRecordWriter::WriteInstances() {
   KSceneStreamWriter& s = stream_;
-  for (const auto& [id, instance] : scene_.geometryInstances) {
+  for (const auto& [id, instance] : scene_.GetGeometryInstances()) {
     if (!KPublishSelection::IsInstancePublished(scene_, *instance, exportHidden_)) continue;
     const KGeometryInstanceParameters& p = instance->Parameters;
     if (p.MouseClickEvent == 1 && p.LinkURL.size() > MaxU16)
@@ -595,7 +595,7 @@ bool KSceneRecordWriter::WriteInstances() {
 
 void KSceneRecordWriter::WriteCameras() {
   KSceneStreamWriter& s = stream_;
-  for (const auto& [id, camera] : scene_.cameras) {
+  for (const auto& [id, camera] : scene_.GetCameras()) {
     const KCameraParameters& p = camera->Parameters;
     s.WriteU16(RecordCamera);
     s.WriteU8(static_cast<unsigned>(p.Type));
@@ -648,7 +648,7 @@ void KSceneRecordWriter::WriteStartView() {
 
 void KSceneRecordWriter::WriteLights() {
   KSceneStreamWriter& s = stream_;
-  for (const auto& [id, light] : scene_.lights) {
+  for (const auto& [id, light] : scene_.GetLights()) {
     const KLightParameters& p = light->Parameters;
     if (!p.Visible && !exportHidden_) continue;
     s.WriteU16(RecordLight);
@@ -662,7 +662,7 @@ void KSceneRecordWriter::WriteLights() {
 
 bool KSceneRecordWriter::WriteTextures() {
   KSceneStreamWriter& s = stream_;
-  for (const auto& [id, texture] : scene_.textures) {
+  for (const auto& [id, texture] : scene_.GetTextures()) {
     const KTextureParameters& p = texture->Parameters;
     if (selection_.usedTextures.count(texture->Id) == 0 && !p.AlwaysPublish) continue;
     const std::size_t size = p.ImageSize > 0 ? static_cast<std::size_t>(p.ImageSize) : 0;

@@ -1,7 +1,5 @@
 #include "scene/khistoryitemscene.h"
 
-#include <utility>
-
 #include "core/kobject.h"
 #include "scene/kscene.h"
 
@@ -16,7 +14,7 @@ void KHistoryItemScene::Notify(KObject* sender, int flags) {
 }
 
 bool KHistoryItemScene::Execute() {
-  if (scene_ != nullptr && operation_ == 0) std::swap(scene_->parameters, parameters_);
+  if (scene_ != nullptr && operation_ == 0) scene_->ExchangeParameters(parameters_);
   RequestNotification(scene_, NotifyRedraw | NotifyModified | NotifyAnimation);
   return true;
 }

@@ -8,7 +8,7 @@ class KScene;
 // The undo item of the scene settings: operation 0 exchanges the record it
 // holds with the scene's parameters, whole, so that one execution undoes
 // and the next redoes. Other operations change nothing. Every execution
-// tells the scene 1|2|8.
+// tells the scene NotifyRedraw | NotifyModified | NotifyAnimation.
 class KHistoryItemScene : public KHistoryItem {
  public:
   // Holds a copy of the record, or the defaults when there is none.

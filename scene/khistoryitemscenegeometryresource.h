@@ -17,7 +17,7 @@ class KMeshScene;
 // them when released. The item hands over only its own
 // resource and never puts it in place of another under the same id (both
 // logged; the object stays where it was). Every execution tells the scene
-// 1|2.
+// NotifyRedraw | NotifyModified.
 class KHistoryItemSceneGeometryResource : public KHistoryItem {
  public:
   KHistoryItemSceneGeometryResource(KHistoryAction* action, KMeshScene* scene, int operation,

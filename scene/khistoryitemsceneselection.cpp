@@ -1,7 +1,5 @@
 #include "scene/khistoryitemsceneselection.h"
 
-#include <utility>
-
 #include "core/kobject.h"
 #include "scene/kscene.h"
 
@@ -11,10 +9,7 @@ KHistoryItemSceneSelection::KHistoryItemSceneSelection(KHistoryAction* action, K
                                                        const std::vector<unsigned>& selectedIds)
     : KHistoryItem(action),
       scene_(scene),
-      singleSelection_(singleSelection),
-      selectedId_(selectedId),
-      multiSelection_(multiSelection),
-      selectedIds_(selectedIds) {}
+      selection_(singleSelection, selectedId, multiSelection, selectedIds) {}
 
 void KHistoryItemSceneSelection::Notify(KObject* sender, int flags) {
   if (scene_ != nullptr) scene_->Notify(sender, flags);
@@ -22,12 +17,7 @@ void KHistoryItemSceneSelection::Notify(KObject* sender, int flags) {
 
 bool KHistoryItemSceneSelection::Execute() {
   if (scene_ == nullptr) return true;
-  std::swap(scene_->singleSelection, singleSelection_);
-  std::swap(scene_->selectedId, selectedId_);
-  std::swap(scene_->multiSelection, multiSelection_);
-  std::swap(scene_->selectedIds, selectedIds_);
-  scene_->pivotCenterPicking = 0;
-  scene_->NotifySelectionChanged();
+  scene_->ExchangeSelection(selection_);
   RequestNotification(scene_, NotifyRedraw | NotifyModified);
   return true;
 }

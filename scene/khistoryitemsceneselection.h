@@ -3,15 +3,16 @@
 #include <vector>
 
 #include "history/khistoryitem.h"
+#include "scene/ksceneselection.h"
 
 class KScene;
 
-// The undo item of the scene's selection: it holds the four selection
-// members (the single flag and id, the multi flag and id list) and
-// exchanges them with the scene's on each execution, ending the picking of
-// a pivot centre. The ids are not checked: the observers hear of the
-// selection (OnSelectionChanged) while other items of the same step may
-// not have run yet. Every execution tells the scene 1|2.
+// The undo item of the scene's selection: it holds a selection (the single
+// flag and id, the multi flag and id list) and exchanges it with the
+// scene's on each execution, ending the picking of a pivot centre. The ids
+// are not checked: the observers hear of the selection (OnSelectionChanged)
+// while other items of the same step may not have run yet. Every execution
+// tells the scene NotifyRedraw | NotifyModified.
 class KHistoryItemSceneSelection : public KHistoryItem {
  public:
   KHistoryItemSceneSelection(KHistoryAction* action, KScene* scene, bool singleSelection,
@@ -24,8 +25,5 @@ class KHistoryItemSceneSelection : public KHistoryItem {
 
  private:
   KScene* scene_;
-  bool singleSelection_;
-  unsigned selectedId_;
-  bool multiSelection_;
-  std::vector<unsigned> selectedIds_;
+  KSceneSelection selection_;
 };

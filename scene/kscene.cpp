@@ -1,13 +1,17 @@
 #include "scene/kscene.h"
 
 #include <algorithm>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
+#include "core/katomicfile.h"
 #include "core/kfileutils.h"
 #include "core/klog.h"
 #include "core/kmatrix.h"
 #include "core/kmemory.h"
+#include "core/kregularfile.h"
 #include "history/khistory.h"
 #include "history/khistoryaction.h"
 #include "history/kparametersedit.h"
@@ -41,282 +45,142 @@
 #include "scene/khistoryitemscene.h"
 #include "scene/khistoryitemscenegeometryresource.h"
 #include "scene/khistoryitemsceneselection.h"
+#include "scene/kscenedocumentreader.h"
+#include "scene/kscenedocumentwriter.h"
 #include "scene/ksceneobserver.h"
 
-KScene::KScene(KHistory* history) : history(history) {}
+KScene::KScene(KHistory* history) : history_(history) {}
 
 KScene::~KScene() { Clear(); }
 
 void KScene::Notify(KObject* /*sender*/, int flags) {
   if (flags & NotifyRedraw) {
-    for (KSceneObserver* observer : observers) observer->OnSceneRedraw(this);
+    for (KSceneObserver* observer : observers_) observer->OnSceneRedraw(this);
   }
   if (flags & NotifyModified) {
-    modified = true;
-    for (KSceneObserver* observer : observers) observer->OnSceneModified(this);
+    modified_ = true;
+    for (KSceneObserver* observer : observers_) observer->OnSceneModified(this);
   }
   if (flags & NotifyAnimation) {
-    modified = true;
-    for (KSceneObserver* observer : observers) observer->OnAnimationChanged(this);
+    modified_ = true;
+    for (KSceneObserver* observer : observers_) observer->OnAnimationChanged(this);
   }
 }
 
 void KScene::AddObserver(KSceneObserver* observer) {
-  if (observer != nullptr) observers.push_back(observer);
+  if (observer != nullptr) observers_.push_back(observer);
 }
 
 void KScene::NotifySelectionChanged() {
-  for (KSceneObserver* observer : observers) observer->OnSelectionChanged(this);
+  for (KSceneObserver* observer : observers_) observer->OnSelectionChanged(this);
 }
 
-void KScene::Clear() {
-  // Resources first: their creators may still look things up in the scene
-  // while they are destroyed, but never the other way round. Each map is
-  // emptied before its objects go, so none of them finds itself in it.
-  auto release = [](auto& map) {
-    std::remove_reference_t<decltype(map)> old;
-    old.swap(map);
-    for (auto& [id, object] : old) object.reset();
-  };
-  release(geometryInstances);
-  release(geometryGroups);
-  release(geometryResources);
-  release(lights);
-  release(cameras);
-  release(textures);
-  release(materials);
+void KScene::ExchangeParameters(KSceneParameters& other) { settings_.Swap(other); }
+
+void KScene::ExchangeSelection(KSceneSelection& other) {
+  selection_.Swap(other);
+  pivotCenterPicking_ = 0;
+  NotifySelectionChanged();
 }
 
-namespace {
+void KScene::Clear() { objects_.Clear(); }
 
-template <class T>
-T* Find(const std::map<unsigned, std::unique_ptr<T>>& map, unsigned id) {
-  auto it = map.find(id);
-  return it != map.end() ? it->second.get() : nullptr;
-}
-
-template <class T>
-std::unique_ptr<T> Take(std::map<unsigned, std::unique_ptr<T>>& map, unsigned id) {
-  auto it = map.find(id);
-  if (it == map.end()) return nullptr;
-  std::unique_ptr<T> object = std::move(it->second);
-  map.erase(it);
-  return object;
-}
-
-// Detach: the entry must be the very object, so that an undo item never
-// takes over an object that the scene holds under the same id.
-template <class T>
-std::unique_ptr<T> TakeObject(std::map<unsigned, std::unique_ptr<T>>& map, const T& object) {
-  auto it = map.find(object.Id);
-  if (it == map.end()) return nullptr;
-  if (it->second.get() != &object) {
-    WriteErrorLog("KScene::Detach object %u is not the one in the scene", object.Id);
-    return nullptr;
-  }
-  return Take(map, object.Id);
-}
-
-// Attach: an entry of another object under the id stays; the object given
-// goes back to the caller.
-template <class T>
-std::unique_ptr<T> Put(std::map<unsigned, std::unique_ptr<T>>& map, std::unique_ptr<T> object) {
-  if (object == nullptr) return nullptr;
-  const unsigned id = object->Id;
-  auto it = map.find(id);
-  if (it != map.end() && it->second != nullptr) {
-    if (it->second == object) return nullptr;
-    WriteErrorLog("KScene::Attach another object holds id %u", id);
-    return object;
-  }
-  if (!AllocateOrLog("KScene::Attach Memory error", [&] { map[id] = std::move(object); })) {
-    return object;
-  }
-  return nullptr;
-}
-
-}  // namespace
-
-void KScene::MarkModified() { modified = true; }
+void KScene::MarkModified() { modified_ = true; }
 
 std::unique_ptr<KMaterial> KScene::Detach(const KMaterial& material) {
-  return TakeObject(materials, material);
+  return objects_.Detach(material);
 }
 
 std::unique_ptr<KTexture> KScene::Detach(const KTexture& texture) {
-  return TakeObject(textures, texture);
+  return objects_.Detach(texture);
 }
 
 std::unique_ptr<KMaterial> KScene::Attach(std::unique_ptr<KMaterial> material) {
-  return Put(materials, std::move(material));
+  return objects_.Attach(std::move(material));
 }
 
 std::unique_ptr<KTexture> KScene::Attach(std::unique_ptr<KTexture> texture) {
-  return Put(textures, std::move(texture));
+  return objects_.Attach(std::move(texture));
 }
 
-std::unique_ptr<KCamera> KScene::Detach(const KCamera& camera) {
-  return TakeObject(cameras, camera);
-}
+std::unique_ptr<KCamera> KScene::Detach(const KCamera& camera) { return objects_.Detach(camera); }
 
-std::unique_ptr<KLight> KScene::Detach(const KLight& light) { return TakeObject(lights, light); }
+std::unique_ptr<KLight> KScene::Detach(const KLight& light) { return objects_.Detach(light); }
 
 std::unique_ptr<KCamera> KScene::Attach(std::unique_ptr<KCamera> camera) {
-  return Put(cameras, std::move(camera));
+  return objects_.Attach(std::move(camera));
 }
 
 std::unique_ptr<KLight> KScene::Attach(std::unique_ptr<KLight> light) {
-  return Put(lights, std::move(light));
+  return objects_.Attach(std::move(light));
 }
 
 std::unique_ptr<KGeometryInstance> KScene::Detach(const KGeometryInstance& instance) {
-  return TakeObject(geometryInstances, instance);
+  return objects_.Detach(instance);
 }
 
 std::unique_ptr<KGeometryGroup> KScene::Detach(const KGeometryGroup& group) {
-  return TakeObject(geometryGroups, group);
+  return objects_.Detach(group);
 }
 
 std::unique_ptr<KGeometryInstance> KScene::Attach(std::unique_ptr<KGeometryInstance> instance) {
-  return Put(geometryInstances, std::move(instance));
+  return objects_.Attach(std::move(instance));
 }
 
 std::unique_ptr<KGeometryGroup> KScene::Attach(std::unique_ptr<KGeometryGroup> group) {
-  return Put(geometryGroups, std::move(group));
+  return objects_.Attach(std::move(group));
 }
 
 KGeometryInstance* KScene::GetGeometryInstance(unsigned id) const {
-  return Find(geometryInstances, id);
+  return objects_.Find<KGeometryInstance>(id);
 }
 
-KGeometryGroup* KScene::GetGeometryGroup(unsigned id) const { return Find(geometryGroups, id); }
-
-void KScene::LinkGroupMembers() {
-  // The flags are set again from the member lists alone; a flag the lists
-  // do not back is stale.
-  std::vector<unsigned> flagged;
-  for (auto& [id, instance] : geometryInstances) {
-    if (instance->Parameters.InGroup) flagged.push_back(id);
-    instance->Parameters.InGroup = false;
-    instance->Parameters.ParentGroupId = 0;
-  }
-  for (auto& [id, group] : geometryGroups) {
-    if (group->Parameters.InGroup) flagged.push_back(id);
-    group->Parameters.InGroup = false;
-    group->Parameters.ParentGroupId = 0;
-  }
-  // Whether linking child under parent would close a cycle: walking up from
-  // the parent must not reach the child, within the depth the chain walk
-  // follows.
-  auto closesCycle = [&](const KGeometryGroup* parent, const KGeometryGroup* child) {
-    int depth = 0;
-    for (const KGeometryGroup* g = parent; g != nullptr;
-         g = g->Parameters.InGroup ? GetGeometryGroup(g->Parameters.ParentGroupId) : nullptr) {
-      if (g == child || ++depth >= KGeometryGroup::MaxGroupDepth) return true;
-    }
-    return false;
-  };
-  // A refused member also leaves the list, so that the list and the
-  // member's flags agree.
-  for (auto& entry : geometryGroups) {
-    const unsigned groupId = entry.first;
-    KGeometryGroup* group = entry.second.get();
-    std::vector<std::uint32_t>& members = group->Parameters.ChildIds;
-    std::erase_if(members, [&](std::uint32_t member) {
-      if (KGeometryInstance* instance = GetGeometryInstance(member)) {
-        if (instance->Parameters.InGroup) {
-          WriteErrorLog("KScene::LinkGroupMembers member %u of group %u is in another group",
-                        member, groupId);
-          return true;
-        }
-        instance->Parameters.InGroup = true;
-        instance->Parameters.ParentGroupId = groupId;
-      } else if (KGeometryGroup* child = GetGeometryGroup(member)) {
-        if (child->Parameters.InGroup || closesCycle(group, child)) {
-          WriteErrorLog("KScene::LinkGroupMembers group %u refused as a member of group %u", member,
-                        groupId);
-          return true;
-        }
-        child->Parameters.InGroup = true;
-        child->Parameters.ParentGroupId = groupId;
-      }
-      return false;
-    });
-  }
-  for (unsigned id : flagged) {
-    const KGeometryInstance* instance = GetGeometryInstance(id);
-    const KGeometryGroup* group = GetGeometryGroup(id);
-    if ((instance != nullptr && !instance->Parameters.InGroup) ||
-        (group != nullptr && !group->Parameters.InGroup))
-      WriteErrorLog("KScene::LinkGroupMembers %u is in no group's member list; its flag is cleared",
-                    id);
-  }
+KGeometryGroup* KScene::GetGeometryGroup(unsigned id) const {
+  return objects_.Find<KGeometryGroup>(id);
 }
 
-KCamera* KScene::GetCamera(unsigned id) const { return Find(cameras, id); }
+KCamera* KScene::GetCamera(unsigned id) const { return objects_.Find<KCamera>(id); }
 
-KLight* KScene::GetLight(unsigned id) const { return Find(lights, id); }
+KLight* KScene::GetLight(unsigned id) const { return objects_.Find<KLight>(id); }
 
 void KScene::SetAutoKey(bool value) {
-  autoKey = value;
+  autoKey_ = value;
   Notify(this, NotifyRedraw);
 }
 
 void KScene::ApplyCurrentFrame() {
   std::unique_ptr<KHistoryAction> action =
-      MakeUniqueOrLog<KHistoryAction>("KScene::ApplyCurrentFrame Memory error", history);
-  auto apply = [&](auto& objects) {
-    for (auto& [id, object] : objects) {
+      MakeUniqueOrLog<KHistoryAction>("KScene::ApplyCurrentFrame Memory error", history_);
+  auto apply = [&](const auto& objects) {
+    for (const auto& [id, object] : objects) {
       object->CommitChanges(action.get());
-      object->SetFrame(currentFrame);
+      object->SetFrame(currentFrame_);
     }
   };
-  apply(geometryGroups);
-  apply(geometryInstances);
-  apply(lights);
-  apply(cameras);
-  if (action != nullptr && history != nullptr) history->AddActionWithItems(std::move(action));
+  apply(objects_.Groups());
+  apply(objects_.Instances());
+  apply(objects_.Lights());
+  apply(objects_.Cameras());
+  if (action != nullptr && history_ != nullptr) history_->AddActionWithItems(std::move(action));
 }
 
 KGeometryResource* KScene::GetGeometryResource(unsigned id) const {
-  return Find(geometryResources, id);
+  return objects_.Find<KGeometryResource>(id);
 }
 
-KMaterial* KScene::GetMaterial(unsigned id) const { return Find(materials, id); }
+KMaterial* KScene::GetMaterial(unsigned id) const { return objects_.Find<KMaterial>(id); }
 
-KTexture* KScene::GetTexture(unsigned id) const { return Find(textures, id); }
+KTexture* KScene::GetTexture(unsigned id) const { return objects_.Find<KTexture>(id); }
 
 bool KScene::AddGeometryResource(std::unique_ptr<KGeometryResource> resource) {
-  if (resource == nullptr || geometryResources.contains(resource->Id)) return false;
-  const unsigned id = resource->Id;
-  return AllocateOrLog("KScene::AddGeometryResource Memory error",
-                       [&] { geometryResources.emplace(id, std::move(resource)); });
+  return objects_.AddResource(std::move(resource));
 }
 
 std::unique_ptr<KGeometryResource> KScene::RemoveGeometryResource(unsigned id) {
-  return Take(geometryResources, id);
-}
-
-void KScene::AdvanceResourceId(KGeometryResource* resource) {
-  const int children = resource != nullptr ? resource->GetChildResourceCount() : 0;
-  nextResourceId += 1u + static_cast<unsigned>(children > 0 ? children : 0);
-}
-
-void KScene::RaiseIdCounter(unsigned& counter, unsigned usedId) {
-  if (usedId >= counter) counter = usedId + 1;
-}
-
-void KScene::RaiseResourceIdCounter(KGeometryResource* resource) {
-  if (resource == nullptr) return;
-  const int children = resource->GetChildResourceCount();
-  RaiseIdCounter(nextResourceId, resource->Id + static_cast<unsigned>(children > 0 ? children : 0));
+  return objects_.Take<KGeometryResource>(id);
 }
 
 namespace {
-
-KParametersEdit<KSceneParameters> ParametersEdit(KScene& scene) {
-  return {scene.parameters, scene.parametersSnapshot, scene.parametersEditing};
-}
 
 // Hands one new item to the action, or to the history as a step of its own;
 // nothing is recorded without either.
@@ -336,109 +200,113 @@ std::unique_ptr<KHistoryItem> MakeSceneItem(KHistoryAction* action, KScene* scen
 
 }  // namespace
 
-void KScene::BeginParametersChange() { ParametersEdit(*this).Begin(); }
+void KScene::BeginParametersChange() { settings_.Begin(); }
 
 void KScene::CommitParametersChange(KHistoryAction* action) {
-  ParametersEdit(*this).End(history, action,
-                            [this](KHistoryAction* into, const KSceneParameters& snapshot) {
-                              return MakeSceneItem(into, this, snapshot);
-                            });
+  settings_.Commit(history_, action, this);
 }
 
-void KScene::CancelParametersChange() { ParametersEdit(*this).Cancel(); }
+void KScene::CancelParametersChange() { settings_.Cancel(); }
 
 namespace {
 
 constexpr int PageFlags = NotifyRedraw | NotifyModified;
 
-template <class T, class Same = bool (*)(const T&, const T&)>
-void SetSceneParameter(KScene& scene, T KSceneParameters::*field, T value, bool commit, int flags,
-                       Same same = KSameParameter<T>) {
-  if (ParametersEdit(scene).Set(field, std::move(value), commit, same)) {
-    scene.CommitParametersChange(nullptr);
-  }
-  scene.Notify(&scene, flags);
+}  // namespace
+
+template <class T, class Same>
+void KScene::SetSetting(T KSceneParameters::*field, T value, bool commit, int flags, Same same) {
+  if (settings_.Set(field, std::move(value), commit, same)) CommitParametersChange(nullptr);
+  Notify(this, flags);
 }
 
 // A colour edit compares the value given with the snapshot's colour packed
 // back to 0xRRGGBB.
-void SetSceneColor(KScene& scene, KColor KSceneParameters::*field, int rgb, bool commit) {
-  SetSceneParameter(scene, field, KColor(rgb), commit, PageFlags,
-                    [rgb](const KColor& before, const KColor&) { return before.ToRGB() == rgb; });
+void KScene::SetSettingColor(KColor KSceneParameters::*field, int rgb, bool commit) {
+  SetSetting(field, KColor(rgb), commit, PageFlags,
+             [rgb](const KColor& before, const KColor&) { return before.ToRGB() == rgb; });
 }
-
-}  // namespace
 
 void KScene::SetWidth(int value, bool commit) {
-  SetSceneParameter(*this, &KSceneParameters::Width, value, commit, PageFlags);
+  SetSetting(&KSceneParameters::Width, value, commit, PageFlags, KSameParameter<decltype(value)>);
 }
 void KScene::SetHeight(int value, bool commit) {
-  SetSceneParameter(*this, &KSceneParameters::Height, value, commit, PageFlags);
+  SetSetting(&KSceneParameters::Height, value, commit, PageFlags, KSameParameter<decltype(value)>);
 }
 void KScene::SetFramesPerSecond(int value, bool commit) {
-  SetSceneParameter(*this, &KSceneParameters::FramesPerSecond, value, commit, PageFlags);
+  SetSetting(&KSceneParameters::FramesPerSecond, value, commit, PageFlags,
+             KSameParameter<decltype(value)>);
 }
 void KScene::SetOffsetX(int value, bool commit) {
-  SetSceneParameter(*this, &KSceneParameters::OffsetX, value, commit, PageFlags);
+  SetSetting(&KSceneParameters::OffsetX, value, commit, PageFlags, KSameParameter<decltype(value)>);
 }
 void KScene::SetOffsetY(int value, bool commit) {
-  SetSceneParameter(*this, &KSceneParameters::OffsetY, value, commit, PageFlags);
+  SetSetting(&KSceneParameters::OffsetY, value, commit, PageFlags, KSameParameter<decltype(value)>);
 }
 void KScene::SetNearZ(float value, bool commit) {
-  SetSceneParameter(*this, &KSceneParameters::NearZ, value, commit, PageFlags);
+  SetSetting(&KSceneParameters::NearZ, value, commit, PageFlags, KSameParameter<decltype(value)>);
 }
 void KScene::SetFarZ(float value, bool commit) {
-  SetSceneParameter(*this, &KSceneParameters::FarZ, value, commit, PageFlags);
+  SetSetting(&KSceneParameters::FarZ, value, commit, PageFlags, KSameParameter<decltype(value)>);
 }
 void KScene::SetTotalFrames(int value, bool commit) {
-  SetSceneParameter(*this, &KSceneParameters::TotalFrames, value, commit, PageFlags);
+  SetSetting(&KSceneParameters::TotalFrames, value, commit, PageFlags,
+             KSameParameter<decltype(value)>);
 }
 void KScene::SetBackgroundColor(int rgb, bool commit) {
-  SetSceneColor(*this, &KSceneParameters::BackgroundColor, rgb, commit);
+  SetSettingColor(&KSceneParameters::BackgroundColor, rgb, commit);
 }
 void KScene::SetAmbientColor(int rgb, bool commit) {
-  SetSceneColor(*this, &KSceneParameters::AmbientColor, rgb, commit);
+  SetSettingColor(&KSceneParameters::AmbientColor, rgb, commit);
 }
 void KScene::SetAntialiasing(int value, bool commit) {
-  SetSceneParameter(*this, &KSceneParameters::Antialiasing, value, commit, PageFlags);
+  SetSetting(&KSceneParameters::Antialiasing, value, commit, PageFlags,
+             KSameParameter<decltype(value)>);
 }
 void KScene::SetPlayAfterLoad(bool value, bool commit) {
-  SetSceneParameter(*this, &KSceneParameters::PlayAfterLoad, value, commit, NotifyModified);
+  SetSetting(&KSceneParameters::PlayAfterLoad, value, commit, NotifyModified,
+             KSameParameter<decltype(value)>);
 }
 void KScene::SetLoopPlay(bool value, bool commit) {
-  SetSceneParameter(*this, &KSceneParameters::LoopPlay, value, commit, NotifyModified);
+  SetSetting(&KSceneParameters::LoopPlay, value, commit, NotifyModified,
+             KSameParameter<decltype(value)>);
 }
 void KScene::SetPlayOnMouseOver(bool value, bool commit) {
-  SetSceneParameter(*this, &KSceneParameters::PlayOnMouseOver, value, commit, NotifyModified);
+  SetSetting(&KSceneParameters::PlayOnMouseOver, value, commit, NotifyModified,
+             KSameParameter<decltype(value)>);
 }
 void KScene::SetEnableResizing(bool value, bool commit) {
-  SetSceneParameter(*this, &KSceneParameters::EnableResizing, value, commit, NotifyModified);
+  SetSetting(&KSceneParameters::EnableResizing, value, commit, NotifyModified,
+             KSameParameter<decltype(value)>);
 }
 void KScene::SetEnableMouseEvents(bool value, bool commit) {
-  SetSceneParameter(*this, &KSceneParameters::EnableMouseEvents, value, commit, NotifyModified);
+  SetSetting(&KSceneParameters::EnableMouseEvents, value, commit, NotifyModified,
+             KSameParameter<decltype(value)>);
 }
 
 bool KScene::SetActiveCamera(unsigned id, KHistoryAction* action) {
-  Record(history, action, MakeSceneItem(action, this, parameters));
-  modified = true;
-  parameters.ActiveCameraId = id;
+  Record(history_, action, MakeSceneItem(action, this, settings_.Get()));
+  modified_ = true;
+  settings_.Record().ActiveCameraId = id;
   return true;
 }
 
 void KScene::SetCurrentMaterial(unsigned id, KHistoryAction* action) {
-  if (id == parameters.CurrentMaterialId) return;
-  Record(history, action, MakeSceneItem(action, this, parameters));
-  modified = true;
-  parameters.CurrentMaterialId = id;
+  if (id == settings_.Get().CurrentMaterialId) return;
+  Record(history_, action, MakeSceneItem(action, this, settings_.Get()));
+  modified_ = true;
+  settings_.Record().CurrentMaterialId = id;
   if (action == nullptr) Notify(this, NotifyModified | NotifyAnimation);
 }
 
-KMaterial* KScene::GetCurrentMaterial() const { return GetMaterial(parameters.CurrentMaterialId); }
+KMaterial* KScene::GetCurrentMaterial() const {
+  return GetMaterial(settings_.Get().CurrentMaterialId);
+}
 
 bool KScene::GetViewportParameters(int index, KPoint& rotation, KVector& pan, float& zoom,
                                    unsigned& viewMode) const {
-  auto it = viewports.find(static_cast<unsigned>(index));
-  if (it == viewports.end()) return false;
+  auto it = views_.Viewports().find(static_cast<unsigned>(index));
+  if (it == views_.Viewports().end()) return false;
   rotation = it->second.Rotation;
   pan = it->second.Pan;
   zoom = it->second.Zoom;
@@ -448,19 +316,16 @@ bool KScene::GetViewportParameters(int index, KPoint& rotation, KVector& pan, fl
 
 void KScene::SetViewportParameters(int index, const KPoint& rotation, const KVector& pan,
                                    float zoom, unsigned viewMode) {
-  AllocateOrLog("KScene::SetViewportParameters Memory error", [&] {
-    viewports[static_cast<unsigned>(index)] = ViewportParameters{rotation, pan, zoom, viewMode};
-  });
+  if (!views_.SetViewport(static_cast<unsigned>(index),
+                          ViewportParameters{rotation, pan, zoom, viewMode}))
+    WriteErrorLog("KScene::SetViewportParameters Memory error");
 }
 
-void KScene::SetActiveViewport(int view, int four) {
-  activeView = view;
-  fourViews = four;
-}
+void KScene::SetActiveViewport(int view, int four) { views_.SetActive(view, four); }
 
 void KScene::GetActiveViewport(int& view, int& four) const {
-  view = activeView;
-  four = fourViews;
+  view = views_.GetActiveView();
+  four = views_.GetFourViews();
 }
 
 // Creation ------------------------------------------------------------------
@@ -495,43 +360,33 @@ void RecordArrival(KHistoryAction* action, KScene* scene, TObject* object) {
   }
 }
 
-// The scene's selection as it is now, into the action or as a step of its
-// own.
-void RecordSelection(KScene& scene, KHistoryAction* action) {
-  std::unique_ptr<KHistoryItem> item = MakeUniqueOrLog<KHistoryItemSceneSelection>(
-      nullptr, action, &scene, scene.singleSelection, scene.selectedId, scene.multiSelection,
-      scene.selectedIds);
-  Record(scene.history, action, std::move(item));
-}
-
-// Enters a new object under its id; false (nothing entered, the message
-// logged) when memory runs out.
-template <class T>
-bool Enter(std::map<unsigned, std::unique_ptr<T>>& map, std::unique_ptr<T>& object,
-           const char* message) {
-  return AllocateOrLog(message, [&] { map[object->Id] = std::move(object); });
-}
-
 }  // namespace
+
+void KScene::RecordSelection(KHistoryAction* action) {
+  std::unique_ptr<KHistoryItem> item = MakeUniqueOrLog<KHistoryItemSceneSelection>(
+      nullptr, action, this, selection_.HasSingle(), selection_.GetId(), selection_.HasMulti(),
+      selection_.GetIds());
+  Record(history_, action, std::move(item));
+}
 
 KMaterial* KScene::CreateMaterial(const std::string& name, KHistoryAction* action) {
   std::unique_ptr<KHistoryAction> own;
-  std::unique_ptr<KMaterial> material =
-      MakeUniqueOrLog<KMaterial>("KScene::CreateMaterial Memory error (material)", history, this,
-                                 nextMaterialId, name.empty() ? "Unnamed surface" : name);
+  std::unique_ptr<KMaterial> material = MakeUniqueOrLog<KMaterial>(
+      "KScene::CreateMaterial Memory error (material)", history_, this,
+      objects_.NextId(KSceneObjects::MaterialIds), name.empty() ? "Unnamed surface" : name);
   if (material == nullptr) return nullptr;
   KMaterial* made = material.get();
-  if (!Enter(materials, material, "KScene::CreateMaterial Memory error (material)")) return nullptr;
+  if (!objects_.Enter(material, "KScene::CreateMaterial Memory error (material)")) return nullptr;
   const bool ownStep = action == nullptr;
   if (ownStep) {
-    own = MakeOwnStep(history);
+    own = MakeOwnStep(history_);
     action = own.get();
   }
   RecordArrival<KHistoryItemSceneMaterial>(action, this, made);
   SetCurrentMaterial(made->Id, action);
-  ++nextMaterialId;
+  objects_.CountId(KSceneObjects::MaterialIds);
   if (ownStep) {
-    if (own != nullptr) history->AddAction(std::move(own));
+    if (own != nullptr) history_->AddAction(std::move(own));
     Notify(this, CreationFlags);
   }
   return made;
@@ -540,33 +395,35 @@ KMaterial* KScene::CreateMaterial(const std::string& name, KHistoryAction* actio
 void KScene::CloneSelectedMaterial(const std::string& name) {
   const KMaterial* current = GetCurrentMaterial();
   if (current == nullptr) return;
-  std::unique_ptr<KMaterial> material = MakeUniqueOrLog<KMaterial>(
-      "KScene::CloneSelectedMaterial Memory error (material)", history, this, nextMaterialId, name);
+  std::unique_ptr<KMaterial> material =
+      MakeUniqueOrLog<KMaterial>("KScene::CloneSelectedMaterial Memory error (material)", history_,
+                                 this, objects_.NextId(KSceneObjects::MaterialIds), name);
   if (material == nullptr) return;
   material->Assign(*current);
   KMaterial* made = material.get();
-  if (!Enter(materials, material, "KScene::CloneSelectedMaterial Memory error (material)")) return;
-  std::unique_ptr<KHistoryAction> own = MakeOwnStep(history);
+  if (!objects_.Enter(material, "KScene::CloneSelectedMaterial Memory error (material)")) return;
+  std::unique_ptr<KHistoryAction> own = MakeOwnStep(history_);
   RecordArrival<KHistoryItemSceneMaterial>(own.get(), this, made);
   SetCurrentMaterial(made->Id, own.get());
-  ++nextMaterialId;
-  if (own != nullptr) history->AddAction(std::move(own));
+  objects_.CountId(KSceneObjects::MaterialIds);
+  if (own != nullptr) history_->AddAction(std::move(own));
   Notify(this, CreationFlags);
 }
 
 bool KScene::CanRemoveCurrentMaterial() const {
   const KMaterial* current = GetCurrentMaterial();
   if (current == nullptr) return false;
-  return std::none_of(geometryResources.begin(), geometryResources.end(), [&](const auto& entry) {
-    const KGeometryResourceCreator* creator = entry.second->Creator.get();
-    return creator != nullptr && static_cast<unsigned>(creator->GetMaterialId()) == current->Id;
-  });
+  return std::none_of(
+      objects_.Resources().begin(), objects_.Resources().end(), [&](const auto& entry) {
+        const KGeometryResourceCreator* creator = entry.second->Creator.get();
+        return creator != nullptr && static_cast<unsigned>(creator->GetMaterialId()) == current->Id;
+      });
 }
 
 void KScene::RemoveCurrentMaterial() {
   if (!CanRemoveCurrentMaterial()) return;
-  std::unique_ptr<KMaterial> removed = Take(materials, parameters.CurrentMaterialId);
-  std::unique_ptr<KHistoryAction> own = MakeOwnStep(history);
+  std::unique_ptr<KMaterial> removed = objects_.Take<KMaterial>(settings_.Get().CurrentMaterialId);
+  std::unique_ptr<KHistoryAction> own = MakeOwnStep(history_);
   if (own != nullptr) {
     std::unique_ptr<KHistoryItemSceneMaterial> item =
         MakeUniqueOrLog<KHistoryItemSceneMaterial>(nullptr, own.get(), this, std::move(removed));
@@ -574,8 +431,9 @@ void KScene::RemoveCurrentMaterial() {
     AddToStep(own.get(), std::move(item));
   }
   removed.reset();
-  SetCurrentMaterial(materials.empty() ? 0 : materials.begin()->first, own.get());
-  if (own != nullptr) history->AddAction(std::move(own));
+  SetCurrentMaterial(objects_.Materials().empty() ? 0 : objects_.Materials().begin()->first,
+                     own.get());
+  if (own != nullptr) history_->AddAction(std::move(own));
   Notify(this, CreationFlags);
 }
 
@@ -587,17 +445,18 @@ KGeometryInstance* KScene::CreateGeometryInstanceWithGeometryResourceArray(
   std::unique_ptr<KMaterial> ownMaterial;
   if (makesMaterial) {
     ownMaterial = MakeUniqueOrLog<KMaterial>(
-        "KScene::CreateGeometryInstanceWithGeometryResourceArray Memory error (material)", history,
-        this, nextMaterialId, NumberedName("Surface", nextMaterialId));
+        "KScene::CreateGeometryInstanceWithGeometryResourceArray Memory error (material)", history_,
+        this, objects_.NextId(KSceneObjects::MaterialIds),
+        NumberedName("Surface", objects_.NextId(KSceneObjects::MaterialIds)));
     if (ownMaterial == nullptr) return nullptr;
     material = ownMaterial.get();
   }
-  const unsigned resourceId = nextResourceId;
+  const unsigned resourceId = objects_.NextId(KSceneObjects::ResourceIds);
   const int materialId = static_cast<int>(material->Id);
   std::unique_ptr<KGeometryResource> resource;
   if (IsTextCreatorType(creatorType)) {
     resource = MakeUniqueOrLog<KGeometryResourceArray>(
-        "KScene::CreateGeometryInstanceWithGeometryResourceArray Memory error", this, history,
+        "KScene::CreateGeometryInstanceWithGeometryResourceArray Memory error", this, history_,
         resourceId, materialId, creatorType, name, secondName);
     // The creator ran inside the base constructor, before the array was
     // complete: once more now.
@@ -605,14 +464,12 @@ KGeometryInstance* KScene::CreateGeometryInstanceWithGeometryResourceArray(
     if (resource == nullptr || (creator != nullptr && !creator->RebuildMesh())) {
       // Letters made before memory ran out are taken out again: every id
       // from the counter on was free before.
-      for (auto it = geometryResources.lower_bound(resourceId); it != geometryResources.end();
-           it = geometryResources.lower_bound(resourceId))
-        RemoveGeometryResource(it->first);
+      objects_.RemoveResourcesFrom(resourceId);
       return nullptr;
     }
   } else {
     resource = MakeUniqueOrLog<KGeometryResource>(
-        "KScene::CreateGeometryInstanceWithGeometryResource Memory error", this, history,
+        "KScene::CreateGeometryInstanceWithGeometryResource Memory error", this, history_,
         resourceId, materialId, creatorType, name, secondName);
   }
   if (resource == nullptr) return nullptr;
@@ -624,56 +481,37 @@ KGeometryInstance* KScene::CreateGeometryInstanceWithGeometryResourceArray(
       RemoveGeometryResource(resourceId + static_cast<unsigned>(i));
   };
   std::unique_ptr<KGeometryInstance> instance = MakeUniqueOrLog<KGeometryInstance>(
-      "KScene::CreateGeometryInstanceWithGeometryResource Memory error", this, history,
-      NumberedName(name, nextInstanceId), nextInstanceId, resourceId);
+      "KScene::CreateGeometryInstanceWithGeometryResource Memory error", this, history_,
+      NumberedName(name, objects_.NextId(KSceneObjects::InstanceIds)),
+      objects_.NextId(KSceneObjects::InstanceIds), resourceId);
   if (instance == nullptr) {
     dropLetters();
     return nullptr;
   }
   KGeometryResource* madeResource = resource.get();
   KGeometryInstance* made = instance.get();
-  // The entries are made first, empty, so that running out of memory
-  // leaves no object half-entered.
-  auto dropEntries = [&] {
-    auto dropEmpty = [](auto& map, unsigned id) {
-      auto it = map.find(id);
-      if (it != map.end() && it->second == nullptr) map.erase(it);
-    };
-    dropEmpty(geometryResources, resourceId);
-    dropEmpty(geometryInstances, made->Id);
-    if (makesMaterial) dropEmpty(materials, material->Id);
-  };
-  const bool entered = TryAllocate([&] {
-    geometryResources[resourceId];
-    geometryInstances[made->Id];
-    if (makesMaterial) materials[material->Id];
-  });
-  if (!entered) {
+  if (!objects_.EnterTogether(resource, instance, ownMaterial)) {
     WriteErrorLog("KScene::CreateGeometryInstanceWithGeometryResource Memory error");
-    dropEntries();
     dropLetters();
     return nullptr;
   }
-  geometryResources[resourceId] = std::move(resource);
-  geometryInstances[made->Id] = std::move(instance);
-  if (makesMaterial) materials[material->Id] = std::move(ownMaterial);
 
   std::unique_ptr<KHistoryAction> own;
   if (ownStep) {
-    own = MakeOwnStep(history);
+    own = MakeOwnStep(history_);
     action = own.get();
   }
   RecordArrival<KHistoryItemSceneGeometryInstance>(action, this, made);
   RecordArrival<KHistoryItemSceneGeometryResource>(action, this, madeResource);
   if (makesMaterial) RecordArrival<KHistoryItemSceneMaterial>(action, this, material);
-  ++nextInstanceId;
-  AdvanceResourceId(madeResource);
-  if (makesMaterial) ++nextMaterialId;
+  objects_.CountId(KSceneObjects::InstanceIds);
+  objects_.AdvanceResourceId(madeResource);
+  if (makesMaterial) objects_.CountId(KSceneObjects::MaterialIds);
   if (ownStep) {
     SelectObject(made->Id, action);
     SetCurrentMaterial(material->Id, action);
     Notify(this, CreationFlags);
-    if (own != nullptr) history->AddAction(std::move(own));
+    if (own != nullptr) history_->AddAction(std::move(own));
   }
   return made;
 }
@@ -682,16 +520,17 @@ KGeometryGroup* KScene::CreateGeometry(const std::string& name,
                                        const std::vector<unsigned>& childIds,
                                        const KMatrix& placement, KHistoryAction* action) {
   const bool ownStep = action == nullptr;
-  std::unique_ptr<KGeometryGroup> group = MakeUniqueOrLog<KGeometryGroup>(
-      "KScene::CreateGeometry Memory error", this, history, name, nextGroupId, placement);
+  std::unique_ptr<KGeometryGroup> group =
+      MakeUniqueOrLog<KGeometryGroup>("KScene::CreateGeometry Memory error", this, history_, name,
+                                      objects_.NextId(KSceneObjects::GroupIds), placement);
   if (group == nullptr) return nullptr;
   KGeometryGroup* made = group.get();
-  if (!Enter(geometryGroups, group, "KScene::CreateGeometry Memory error")) return nullptr;
+  if (!objects_.Enter(group, "KScene::CreateGeometry Memory error")) return nullptr;
   std::unique_ptr<KHistoryAction> own;
   if (ownStep) {
-    own = MakeOwnStep(history);
+    own = MakeOwnStep(history_);
     action = own.get();
-    if (action != nullptr) RecordSelection(*this, action);
+    if (action != nullptr) RecordSelection(action);
   }
   RecordArrival<KHistoryItemSceneGeometryGroup>(action, this, made);
   for (unsigned id : childIds) {
@@ -703,11 +542,11 @@ KGeometryGroup* KScene::CreateGeometry(const std::string& name,
   }
   made->SetChildIds(std::vector<std::uint32_t>(childIds.begin(), childIds.end()), action);
   made->UpdateFromChildren();
-  ++nextGroupId;
+  objects_.CountId(KSceneObjects::GroupIds);
   if (ownStep) {
     Notify(this, CreationFlags);
     SelectObject(made->Id, action);
-    if (own != nullptr) history->AddAction(std::move(own));
+    if (own != nullptr) history_->AddAction(std::move(own));
   }
   return made;
 }
@@ -717,61 +556,63 @@ namespace {
 // A light or a camera: made, entered, recorded and counted, then announced
 // and selected in its own step; finish adds what the kind adds to it.
 template <class TItem, class T, class Finish>
-T* CreateSelectable(KScene& scene, std::map<unsigned, std::unique_ptr<T>>& map, unsigned& counter,
+T* CreateSelectable(KScene& scene, KSceneObjects& objects, KSceneObjects::Counter counter,
                     const char* message, int type, const std::string& prefix, Finish&& finish) {
-  std::unique_ptr<T> object = MakeUniqueOrLog<T>(message, &scene, scene.history,
-                                                 NumberedName(prefix, counter), counter, type);
+  KHistory* const history = scene.GetHistory();
+  const unsigned id = objects.NextId(counter);
+  std::unique_ptr<T> object =
+      MakeUniqueOrLog<T>(message, &scene, history, NumberedName(prefix, id), id, type);
   if (object == nullptr) return nullptr;
   T* made = object.get();
-  if (!Enter(map, object, message)) return nullptr;
-  std::unique_ptr<KHistoryAction> own = MakeOwnStep(scene.history);
+  if (!objects.Enter(object, message)) return nullptr;
+  std::unique_ptr<KHistoryAction> own = MakeOwnStep(history);
   RecordArrival<TItem>(own.get(), &scene, made);
-  ++counter;
+  objects.CountId(counter);
   scene.Notify(&scene, CreationFlags);
   scene.SelectObject(made->Id, own.get());
   finish(made, own.get());
-  if (own != nullptr) scene.history->AddAction(std::move(own));
+  if (own != nullptr) history->AddAction(std::move(own));
   return made;
 }
 
 }  // namespace
 
 KLight* KScene::CreateLight(int type, const std::string& prefix) {
-  return CreateSelectable<KHistoryItemSceneLight>(*this, lights, nextLightId,
-                                                  "KScene::CreateLight Memory error", type, prefix,
-                                                  [](KLight*, KHistoryAction*) {});
+  return CreateSelectable<KHistoryItemSceneLight, KLight>(*this, objects_, KSceneObjects::LightIds,
+                                                          "KScene::CreateLight Memory error", type,
+                                                          prefix, [](KLight*, KHistoryAction*) {});
 }
 
 KCamera* KScene::CreateCamera(int type, const std::string& prefix) {
-  return CreateSelectable<KHistoryItemSceneCamera>(
-      *this, cameras, nextCameraId, "KScene::CreateCamera Memory error", type, prefix,
+  return CreateSelectable<KHistoryItemSceneCamera, KCamera>(
+      *this, objects_, KSceneObjects::CameraIds, "KScene::CreateCamera Memory error", type, prefix,
       [this](KCamera* camera, KHistoryAction* action) {
         // The scene's first camera is the one the camera view shows.
-        if (cameras.size() == 1) SetActiveCamera(camera->Id, action);
+        if (objects_.Cameras().size() == 1) SetActiveCamera(camera->Id, action);
       });
 }
 
 KGeometryInstance* KScene::CreateGeometryInstance(unsigned resourceId, const std::string& prefix,
                                                   KHistoryAction* action) {
   std::unique_ptr<KGeometryInstance> instance = MakeUniqueOrLog<KGeometryInstance>(
-      "KScene::CreateGeometryInstance Memory error", this, history,
-      NumberedName(prefix, nextInstanceId), nextInstanceId, resourceId);
+      "KScene::CreateGeometryInstance Memory error", this, history_,
+      NumberedName(prefix, objects_.NextId(KSceneObjects::InstanceIds)),
+      objects_.NextId(KSceneObjects::InstanceIds), resourceId);
   if (instance == nullptr) return nullptr;
   KGeometryInstance* made = instance.get();
-  if (!Enter(geometryInstances, instance, "KScene::CreateGeometryInstance Memory error"))
-    return nullptr;
+  if (!objects_.Enter(instance, "KScene::CreateGeometryInstance Memory error")) return nullptr;
   const bool ownStep = action == nullptr;
   std::unique_ptr<KHistoryAction> own;
   if (ownStep) {
-    own = MakeOwnStep(history);
+    own = MakeOwnStep(history_);
     action = own.get();
   }
   RecordArrival<KHistoryItemSceneGeometryInstance>(action, this, made);
-  ++nextInstanceId;
+  objects_.CountId(KSceneObjects::InstanceIds);
   if (ownStep) {
     SelectObject(made->Id, action);
     Notify(this, CreationFlags);
-    if (own != nullptr) history->AddAction(std::move(own));
+    if (own != nullptr) history_->AddAction(std::move(own));
   }
   return made;
 }
@@ -780,20 +621,20 @@ KTexture* KScene::CreateTexture(const std::string& path, std::string& error,
                                 std::string& information) {
   // The file's name first, then its extension: a dot in a folder's name
   // must not cut the name of a file that has none.
-  std::unique_ptr<KTexture> texture =
-      MakeUniqueOrLog<KTexture>("KScene::CreateTexture Memory error", this, history,
-                                RemoveFileExtension(GetFileNameFromPath(path)), nextTextureId);
+  std::unique_ptr<KTexture> texture = MakeUniqueOrLog<KTexture>(
+      "KScene::CreateTexture Memory error", this, history_,
+      RemoveFileExtension(GetFileNameFromPath(path)), objects_.NextId(KSceneObjects::TextureIds));
   if (texture == nullptr) return nullptr;
   if (!texture->LoadImageFile(path, error, information)) return nullptr;
   KTexture* made = texture.get();
-  if (!Enter(textures, texture, "KScene::CreateTexture Memory error")) return nullptr;
-  std::unique_ptr<KHistoryAction> own = MakeOwnStep(history);
+  if (!objects_.Enter(texture, "KScene::CreateTexture Memory error")) return nullptr;
+  std::unique_ptr<KHistoryAction> own = MakeOwnStep(history_);
   if (own != nullptr) {
     AddToStep(own.get(), MakeUniqueOrLog<KHistoryItemSceneTexture>(nullptr, own.get(), this, 1,
                                                                    made, nullptr));
-    history->AddAction(std::move(own));
+    history_->AddAction(std::move(own));
   }
-  ++nextTextureId;
+  objects_.CountId(KSceneObjects::TextureIds);
   return made;
 }
 
@@ -801,35 +642,34 @@ void KScene::DeleteTexture(unsigned id) {
   KTexture* texture = GetTexture(id);
   if (texture == nullptr) return;
   texture->DeleteGLTexture();
-  std::unique_ptr<KTexture> removed = Take(textures, id);
-  std::unique_ptr<KHistoryAction> own = MakeOwnStep(history);
+  std::unique_ptr<KTexture> removed = objects_.Take<KTexture>(id);
+  std::unique_ptr<KHistoryAction> own = MakeOwnStep(history_);
   if (own != nullptr) {
     // Without an item to hold it the texture is deleted here, unrecorded.
     AddToStep(own.get(), MakeUniqueOrLog<KHistoryItemSceneTexture>(nullptr, own.get(), this,
                                                                    std::move(removed)));
-    history->AddAction(std::move(own));
+    history_->AddAction(std::move(own));
   }
 }
 
 // Selection -----------------------------------------------------------------
 
 bool KScene::SelectObject(unsigned id, KHistoryAction* action) {
-  pivotCenterPicking = 0;
-  if (id == 0 && !singleSelection && !multiSelection && selectedId == 0) return false;
-  if (id != 0 && id == selectedId && singleSelection) return false;
+  pivotCenterPicking_ = 0;
+  if (id == 0 && selection_.IsEmpty()) return false;
+  if (id != 0 && id == selection_.GetId() && selection_.HasSingle()) return false;
   const bool found =
       id != 0 && (GetGeometryInstance(id) != nullptr || GetGeometryGroup(id) != nullptr ||
                   GetLight(id) != nullptr || GetCamera(id) != nullptr);
-  const bool newSingle = found;
   const unsigned newId = found ? id : 0;
-  if (id != 0 && newSingle == singleSelection && newId == selectedId) return true;
+  if (id != 0 && found == selection_.HasSingle() && newId == selection_.GetId()) return true;
 
   std::unique_ptr<KHistoryAction> own;
   if (action == nullptr) {
-    own = MakeOwnStep(history);
+    own = MakeOwnStep(history_);
     action = own.get();
   }
-  if (action != nullptr) RecordSelection(*this, action);
+  if (action != nullptr) RecordSelection(action);
   if (const KGeometryInstance* instance = GetGeometryInstance(newId)) {
     if (const KGeometryResource* resource = GetGeometryResource(instance->ResourceId)) {
       if (resource->Creator != nullptr) {
@@ -837,11 +677,8 @@ bool KScene::SelectObject(unsigned id, KHistoryAction* action) {
       }
     }
   }
-  if (own != nullptr) history->AddAction(std::move(own));
-  multiSelection = false;
-  selectedIds.clear();
-  singleSelection = newSingle;
-  selectedId = newId;
+  if (own != nullptr) history_->AddAction(std::move(own));
+  selection_.SelectSingle(newId);
   NotifySelectionChanged();
   return true;
 }
@@ -851,45 +688,35 @@ bool KScene::AddToSelection(unsigned id, KHistoryAction* action) {
     return GetGeometryInstance(candidate) != nullptr || GetGeometryGroup(candidate) != nullptr;
   };
   if (!groupable(id)) return false;
-  if (multiSelection) {
-    if (std::find(selectedIds.begin(), selectedIds.end(), id) != selectedIds.end()) return false;
-    RecordSelection(*this, action);
-    selectedIds.push_back(id);
+  if (selection_.HasMulti()) {
+    if (selection_.Contains(id)) return false;
+    RecordSelection(action);
+    selection_.AddToMulti(id);
     NotifySelectionChanged();
     return true;
   }
-  if (!singleSelection) return SelectObject(id, action);
-  if (!groupable(selectedId) || id == selectedId) return false;
-  RecordSelection(*this, action);
-  multiSelection = true;
-  selectedIds = {selectedId, id};
-  singleSelection = false;
-  selectedId = 0;
+  if (!selection_.HasSingle()) return SelectObject(id, action);
+  if (!groupable(selection_.GetId()) || id == selection_.GetId()) return false;
+  RecordSelection(action);
+  selection_.StartMulti(id);
   NotifySelectionChanged();
   return true;
 }
 
 bool KScene::RemoveFromSelection(unsigned id, KHistoryAction* action) {
-  if ((GetGeometryInstance(id) == nullptr && GetGeometryGroup(id) == nullptr) || !multiSelection) {
+  if ((GetGeometryInstance(id) == nullptr && GetGeometryGroup(id) == nullptr) ||
+      !selection_.HasMulti() || !selection_.Contains(id)) {
     return false;
   }
-  auto it = std::find(selectedIds.begin(), selectedIds.end(), id);
-  if (it == selectedIds.end()) return false;
-  RecordSelection(*this, action);
-  selectedIds.erase(it);
-  if (selectedIds.size() == 1) {
-    singleSelection = true;
-    selectedId = selectedIds.front();
-    selectedIds.clear();
-    multiSelection = false;
-  }
+  RecordSelection(action);
+  selection_.RemoveFromMulti(id);
   NotifySelectionChanged();
   return true;
 }
 
 bool KScene::CanGroupSelection() const {
-  if (!multiSelection || selectedIds.size() < 2) return false;
-  for (unsigned id : selectedIds) {
+  if (!selection_.HasMulti() || selection_.GetIds().size() < 2) return false;
+  for (unsigned id : selection_.GetIds()) {
     if (const KGeometryInstance* instance = GetGeometryInstance(id)) {
       if (instance->Parameters.InGroup) return false;
     } else if (const KGeometryGroup* group = GetGeometryGroup(id)) {
@@ -899,25 +726,22 @@ bool KScene::CanGroupSelection() const {
   return true;
 }
 
-bool KScene::IsObjectSelected(unsigned id) const {
-  if (singleSelection) return id == selectedId;
-  return std::find(selectedIds.begin(), selectedIds.end(), id) != selectedIds.end();
-}
+bool KScene::IsObjectSelected(unsigned id) const { return selection_.Contains(id); }
 
 KGeometryInstance* KScene::GetSelectedGeometryInstance() const {
-  return singleSelection ? GetGeometryInstance(selectedId) : nullptr;
+  return selection_.HasSingle() ? GetGeometryInstance(selection_.GetId()) : nullptr;
 }
 
 KGeometryGroup* KScene::GetSelectedGeometryGroup() const {
-  return singleSelection ? GetGeometryGroup(selectedId) : nullptr;
+  return selection_.HasSingle() ? GetGeometryGroup(selection_.GetId()) : nullptr;
 }
 
 KLight* KScene::GetSelectedLight() const {
-  return singleSelection ? GetLight(selectedId) : nullptr;
+  return selection_.HasSingle() ? GetLight(selection_.GetId()) : nullptr;
 }
 
 KCamera* KScene::GetSelectedCamera() const {
-  return singleSelection ? GetCamera(selectedId) : nullptr;
+  return selection_.HasSingle() ? GetCamera(selection_.GetId()) : nullptr;
 }
 
 KGeometryResourceBaseCreator* KScene::GetSelectedGeometryResourceCreator() const {
@@ -972,4 +796,110 @@ KGeometryResourceSphereCreator* KScene::GetSelectedSphereCreator() const {
 }
 KGeometryResourceExtrudedSphereCreator* KScene::GetSelectedExtrudedSphereCreator() const {
   return SelectedCreatorAs<KGeometryResourceExtrudedSphereCreator>(*this);
+}
+
+// The document -----------------------------------------------------------------
+
+namespace {
+
+std::string WithDocumentExtension(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || dot < nameStart) return path + ".omb";
+  return path.substr(0, dot) + ".omb";
+}
+
+template <class Map>
+unsigned LowestId(const Map& map) {
+  return map.empty() ? 0 : map.begin()->first;
+}
+
+}  // namespace
+
+bool KScene::Save() { return SaveAs(path_); }
+
+bool KScene::SaveAs(const std::string& target) {
+  const std::string documentPath = WithDocumentExtension(target);
+  KAtomicFile file(documentPath);
+  if (!file.IsOpen()) {
+    WriteErrorLog("KScene::SaveAs Can not open file '%s' for writing", documentPath.c_str());
+    return false;
+  }
+  if (!SaveDocument(file.Stream())) return false;
+  file.Stream().flush();
+  if (!file.Commit()) {
+    WriteErrorLog("KScene::SaveAs Error during saving file '%s'", file.Error().c_str());
+    return false;
+  }
+  path_ = documentPath;
+  modified_ = false;
+  return true;
+}
+
+bool KScene::SaveDocument(std::ostream& out) const {
+  return KSceneDocumentWriter(*this).SaveDocument(out);
+}
+
+bool KScene::Load(const std::string& filePath) {
+  // Read once; every reader takes a view of its chunk's bytes.
+  KFileBytes bytes;
+  if (!ReadRegularFile(filePath, bytes, "KScene::Load Memory error",
+                       KSceneDocumentReader::MaxDocumentSize)) {
+    WriteErrorLog("KScene::Load Can not open file '%s'", filePath.c_str());
+    return false;
+  }
+  loadName_ = filePath;
+  const bool loaded = LoadDocument(std::string_view(bytes.data(), bytes.size()));
+  loadName_.clear();
+  if (!loaded) return false;
+  path_ = filePath;
+  return true;
+}
+
+bool KScene::LoadDocument(std::string_view bytes) {
+  // Every mesh the document builds counts against one budget; a build that
+  // would go past it is refused before it takes the room, and the load
+  // ends with the reason.
+  loadRefusal_.clear();
+  KBuildBudget budget(loadBudgetVertices_, loadBudgetFaces_);
+  bool loaded = false;
+  // Memory running out anywhere refuses the document; no step of a load
+  // goes on with a part missing.
+  const bool outOfMemory = RanOutOfMemory([&] {
+    KBuildBudget::Scope scope(&budget);
+    KSceneDocumentReader reader(*this, objects_, settings_, views_);
+    loaded = reader.LoadChunks(bytes);
+    if (loaded) FinishLoad();
+  });
+  if (outOfMemory) {
+    WriteErrorLog("KScene::Load Memory error");
+    return false;
+  }
+  if (budget.Exceeded()) {
+    TryAllocate([&] {
+      loadRefusal_ = (loadName_.empty() ? std::string("the document") : "'" + loadName_ + "'") +
+                     " is too large to open: " + budget.Refusal();
+    });
+    WriteErrorLog("KScene::Load %s", loadRefusal_.c_str());
+    return false;
+  }
+  return loaded;
+}
+
+void KScene::FinishLoad() {
+  objects_.RaiseCountersPastTables();
+  objects_.LinkGroupMembers();
+
+  unsigned selected = LowestId(objects_.Groups());
+  if (selected == 0) selected = LowestId(objects_.Instances());
+  if (selected == 0) selected = LowestId(objects_.Lights());
+  if (selected == 0) selected = LowestId(objects_.Cameras());
+  selection_.SelectSingle(selected);
+
+  if (KGeometryResourceBaseCreator* creator = GetSelectedGeometryResourceCreator())
+    settings_.Record().CurrentMaterialId = static_cast<unsigned>(creator->GetMaterialId());
+  else if (!objects_.Materials().empty())
+    settings_.Record().CurrentMaterialId = LowestId(objects_.Materials());
+  modified_ = false;
 }

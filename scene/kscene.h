@@ -14,8 +14,12 @@
 #include "core/kvector.h"
 #include "mesh/kmeshscene.h"
 #include "scene/kscenedrawplan.h"
+#include "scene/ksceneobjects.h"
 #include "scene/ksceneparameters.h"
+#include "scene/ksceneselection.h"
+#include "scene/kscenesettings.h"
 #include "scene/kscenetarget.h"
+#include "scene/ksceneviews.h"
 
 class KCamera;
 class KGeometryGroup;
@@ -44,31 +48,27 @@ class KMatrix;
 class KMouseInfo;
 class KProjectionInfo;
 
-// The scene document: the owner of everything a scene consists of, the
-// source of the objects' ids, and the one that tells its observers what
-// changed.
-//
-// Ids are unique across all kinds because each kind counts in a range of its
-// own; counters only grow, so an id is never reused within one scene. A
-// geometry resource also reserves the ids after its own for its child
-// resources (the letters of a 3D text).
+// The scene document: the owner of everything a scene consists of and the
+// one that tells its observers what changed. Its state lives in owned parts:
+// the object tables with the id counters (KSceneObjects), the selection
+// (KSceneSelection), the settings and their edit (KSceneSettings) and the
+// views' records (KSceneViews); the document file is written and read by
+// KSceneDocumentWriter and KSceneDocumentReader, a view's pass is planned by
+// KSceneDrawPlan. Every change a user makes goes through the operations
+// below, which record it for undo and notify.
 class KScene : public KMeshScene {
  public:
-  static constexpr unsigned FirstInstanceId = 0x000001;
-  static constexpr unsigned FirstResourceId = 0x200001;
-  static constexpr unsigned FirstLightId = 0x400001;
-  static constexpr unsigned FirstCameraId = 0x600001;
-  static constexpr unsigned FirstTextureId = 0x800001;
-  static constexpr unsigned FirstGroupId = 0xA00001;
-  static constexpr unsigned FirstMaterialId = 0xC00001;
+  // Each kind's first id (see KSceneObjects).
+  static constexpr unsigned FirstInstanceId = KSceneObjects::FirstInstanceId;
+  static constexpr unsigned FirstResourceId = KSceneObjects::FirstResourceId;
+  static constexpr unsigned FirstLightId = KSceneObjects::FirstLightId;
+  static constexpr unsigned FirstCameraId = KSceneObjects::FirstCameraId;
+  static constexpr unsigned FirstTextureId = KSceneObjects::FirstTextureId;
+  static constexpr unsigned FirstGroupId = KSceneObjects::FirstGroupId;
+  static constexpr unsigned FirstMaterialId = KSceneObjects::FirstMaterialId;
 
   // The saved state of one view of the main window.
-  struct ViewportParameters {
-    KPoint Rotation;  // angles x, y, z, degrees
-    KVector Pan;
-    float Zoom = 1.0f;
-    unsigned ViewMode = 0;  // 0 perspective, 1 camera, 2 front ... 7 bottom
-  };
+  using ViewportParameters = KSceneViews::Viewport;
 
   // The resources it builds get their creators from the factory the
   // program installs at its start (InstallGeometryResourceCreators).
@@ -78,21 +78,29 @@ class KScene : public KMeshScene {
   KScene(const KScene&) = delete;
   KScene& operator=(const KScene&) = delete;
 
-  // Flag 1: every observer's redraw notice; flag 2: modified, then every
-  // observer's modified notice; flag 8: modified, then every observer's
-  // animation notice. Other flags are not the scene's.
+  // NotifyRedraw: every observer's redraw notice; NotifyModified: modified,
+  // then every observer's modified notice; NotifyAnimation: modified, then
+  // every observer's animation notice. Other flags are not the scene's.
   void Notify(KObject* sender, int flags) override;
 
   // Appends an observer (not owned); null is ignored.
   void AddObserver(KSceneObserver* observer);
   // OnSelectionChanged on every observer, in registration order.
   void NotifySelectionChanged();
+  // For the scene's undo items: the settings record and the selection
+  // exchanged with the ones an item holds (the selection's ending the
+  // picking of a pivot centre and telling the observers).
+  void ExchangeParameters(KSceneParameters& other);
+  void ExchangeSelection(KSceneSelection& other);
 
   // Deletes every object the scene owns and empties its maps.
   void Clear();
 
   // KObjectScene: the modified flag and the maps of materials and textures.
   void MarkModified() override;
+  // The modified flag cleared, as a save clears it (tests that start from a
+  // saved state).
+  void ClearModified() { modified_ = false; }
   std::unique_ptr<KMaterial> Detach(const KMaterial& material) override;
   std::unique_ptr<KTexture> Detach(const KTexture& texture) override;
   std::unique_ptr<KMaterial> Attach(std::unique_ptr<KMaterial> material) override;
@@ -114,45 +122,61 @@ class KScene : public KMeshScene {
   // and a group nested deeper than the chain allows are refused with a log
   // line and taken out of the list, and the member stays at the top level;
   // an in-group flag that no list backs is cleared, with a log line.
-  void LinkGroupMembers();
+  void LinkGroupMembers() { objects_.LinkGroupMembers(); }
 
   // What the windows read of the scene. The tables are keyed by id, so a
   // walk over one goes in ascending id order.
-  bool HasSingleSelection() const { return singleSelection; }
-  unsigned GetSelectedId() const { return selectedId; }
-  bool HasMultiSelection() const { return multiSelection; }
-  const std::vector<unsigned>& GetSelectedIds() const { return selectedIds; }
-  bool IsModified() const { return modified; }
-  const std::string& GetPath() const { return path; }
-  const KSceneParameters& GetParameters() const { return parameters; }
-  KHistory* GetHistory() const { return history; }
-  int GetPivotCenterPicking() const { return pivotCenterPicking; }
+  bool HasSingleSelection() const { return selection_.HasSingle(); }
+  unsigned GetSelectedId() const { return selection_.GetId(); }
+  bool HasMultiSelection() const { return selection_.HasMulti(); }
+  const std::vector<unsigned>& GetSelectedIds() const { return selection_.GetIds(); }
+  bool IsModified() const { return modified_; }
+  const std::string& GetPath() const { return path_; }
+  const KSceneParameters& GetParameters() const { return settings_.Get(); }
+  KHistory* GetHistory() const { return history_; }
+  int GetPivotCenterPicking() const { return pivotCenterPicking_; }
   const std::map<unsigned, std::unique_ptr<KGeometryInstance>>& GetGeometryInstances() const {
-    return geometryInstances;
+    return objects_.Instances();
   }
   const std::map<unsigned, std::unique_ptr<KGeometryGroup>>& GetGeometryGroups() const {
-    return geometryGroups;
+    return objects_.Groups();
   }
-  const std::map<unsigned, std::unique_ptr<KLight>>& GetLights() const { return lights; }
-  const std::map<unsigned, std::unique_ptr<KCamera>>& GetCameras() const { return cameras; }
-  const std::map<unsigned, std::unique_ptr<KMaterial>>& GetMaterials() const { return materials; }
-  const std::map<unsigned, std::unique_ptr<KTexture>>& GetTextures() const { return textures; }
+  const std::map<unsigned, std::unique_ptr<KLight>>& GetLights() const { return objects_.Lights(); }
+  const std::map<unsigned, std::unique_ptr<KCamera>>& GetCameras() const {
+    return objects_.Cameras();
+  }
+  const std::map<unsigned, std::unique_ptr<KMaterial>>& GetMaterials() const {
+    return objects_.Materials();
+  }
+  const std::map<unsigned, std::unique_ptr<KTexture>>& GetTextures() const {
+    return objects_.Textures();
+  }
   const std::map<unsigned, std::unique_ptr<KGeometryResource>>& GetGeometryResources() const {
-    return geometryResources;
+    return objects_.Resources();
   }
+  // The parts as they stand: the tables with their counters, the views'
+  // records, whether a settings edit is open.
+  const KSceneObjects& Objects() const { return objects_; }
+  const KSceneViews& GetViews() const { return views_; }
+  bool IsEditingParameters() const { return settings_.IsEditing(); }
+  // Replaces the settings record whole: no undo step, no notification (a
+  // scene built by hand, as a document's reading builds one).
+  void SetParameters(const KSceneParameters& parameters) { settings_.Record() = parameters; }
+  // Sets a kind's next id (tests that need an id far into a range).
+  void SetNextId(KSceneObjects::Counter counter, unsigned id) { objects_.SetNextId(counter, id); }
 
   // The frame, edit mode and auto-key flag the objects read.
-  int GetCurrentFrame() const override { return currentFrame; }
-  int GetEditMode() const override { return editMode; }
-  bool GetAutoKey() const override { return autoKey; }
+  int GetCurrentFrame() const override { return currentFrame_; }
+  int GetEditMode() const override { return editMode_; }
+  bool GetAutoKey() const override { return autoKey_; }
   // Stores the frame; no undo step, no notification, no range check. The
   // caller follows it with ApplyCurrentFrame.
-  void SetCurrentFrame(int frame) { currentFrame = frame; }
-  // Stores the flag and notifies 1.
+  void SetCurrentFrame(int frame) { currentFrame_ = frame; }
+  // Stores the flag and notifies NotifyRedraw.
   void SetAutoKey(bool value);
   // On a frame change: every animated object records its pending pose
   // change into one shared undo step (made only when something was
-  // pending), then is evaluated at currentFrame: groups and instances
+  // pending), then is evaluated at the current frame: groups and instances
   // first, then lights and cameras.
   void ApplyCurrentFrame();
 
@@ -168,7 +192,8 @@ class KScene : public KMeshScene {
   void CancelParametersChange();
 
   // The setters of the scene page (value, commit): the value is stored and
-  // the scene notified (1|2, the playback switches 2 only); the committing
+  // the scene notified (NotifyRedraw | NotifyModified, the playback switches
+  // NotifyModified only); the committing
   // call of an edit records one undo step unless the value equals the one
   // the edit began with. Nothing is clamped. Colours come as 0xRRGGBB.
   void SetWidth(int value, bool commit);
@@ -193,14 +218,16 @@ class KScene : public KMeshScene {
   // notification. Always true.
   bool SetActiveCamera(unsigned id, KHistoryAction* action);
   // The same for the current material, unless the id is current already
-  // (then nothing at all); without an action it then notifies 2|8.
+  // (then nothing at all); without an action it then notifies
+  // NotifyModified | NotifyAnimation.
   void SetCurrentMaterial(unsigned id, KHistoryAction* action);
   // The material of CurrentMaterialId; null when there is none.
   KMaterial* GetCurrentMaterial() const;
 
   // Materials. CreateMaterial makes a material of the next id (an empty
   // name gives "Unnamed surface") and makes it current: without an action
-  // as an undo step of its own, notified 1|2|8; with one, recorded into it
+  // as an undo step of its own, notified NotifyRedraw | NotifyModified |
+  // NotifyAnimation; with one, recorded into it
   // and the rest left to the caller. CloneSelectedMaterial does the same
   // with a copy of the current material's settings (nothing without one).
   // RemoveCurrentMaterial takes the current material out (its undo item
@@ -216,7 +243,8 @@ class KScene : public KMeshScene {
   // resource for the 3D text), a new material for it unless one is given,
   // and an instance named "<name> <number>" showing it. Without an action
   // the creation is one undo step that selects the instance, makes its
-  // material current and notifies 1|2|8; with one, only the items go into
+  // material current and notifies NotifyRedraw | NotifyModified |
+  // NotifyAnimation; with one, only the items go into
   // it. Null when something cannot be made; the scene is then unchanged.
   KGeometryInstance* CreateGeometryInstanceWithGeometryResourceArray(int creatorType,
                                                                      const std::string& name,
@@ -230,7 +258,8 @@ class KScene : public KMeshScene {
                                  const KMatrix& placement, KHistoryAction* action);
   // Lights (0 point, 1 directional) and cameras (0 free, 1 target, 2 photo
   // target, 3 presentation) named "<prefix> <number>", each one undo step
-  // that notifies 1|2|8 and selects the new object; the scene's first
+  // that notifies NotifyRedraw | NotifyModified | NotifyAnimation and
+  // selects the new object; the scene's first
   // camera becomes the active camera in the same step.
   KLight* CreateLight(int type, const std::string& prefix);
   KCamera* CreateCamera(int type, const std::string& prefix);
@@ -295,7 +324,8 @@ class KScene : public KMeshScene {
   // SetSelectedGroupMembers makes the selected group's member list the ids
   // given (instances first); a list that names the group, one of its
   // ancestors, a member of another group or an id twice is refused and
-  // logged. Each is one undo step notifying 1|2|8.
+  // logged. Each is one undo step notifying NotifyRedraw | NotifyModified |
+  // NotifyAnimation.
   void GroupSelection();
   void UngroupGeometryGroup(unsigned id, KHistoryAction* action);
   void UngroupSelection();
@@ -315,10 +345,11 @@ class KScene : public KMeshScene {
 
   // Cloning (ksceneediting.cpp): the single-selected object duplicated
   // under the name as one undo step that selects the duplicate. Flags 1 and
-  // 2 choose what becomes of the tracks; 4 copies the meshes of instances
-  // (else they are shared) and 8 then keeps their materials (else each
-  // material is copied once). A group clone that fails half-way is rolled
-  // back whole.
+  // 2 (CloneDuplicateSplines, CloneCurrentPositionKeys) choose what becomes
+  // of the tracks; CloneCopyGeometry copies the meshes of instances (else
+  // they are shared) and CloneShareSurfaces then keeps their materials
+  // (else each material is copied once). A group clone that fails half-way
+  // is rolled back whole.
   static constexpr int CloneDuplicateSplines = 1;
   static constexpr int CloneCurrentPositionKeys = 2;
   static constexpr int CloneCopyGeometry = 4;
@@ -328,11 +359,6 @@ class KScene : public KMeshScene {
                                      const std::string& name, int flags, KHistoryAction* action,
                                      std::map<unsigned, unsigned>& resourceMap,
                                      std::map<unsigned, unsigned>& materialMap);
-  // What deleting and ungrouping select afterwards: the lowest instance in
-  // no group, else the lowest group, light, camera; 0 when the scene is
-  // empty.
-  unsigned FallbackSelectionId() const;
-
   // The view records: no undo, no notification, modified untouched.
   // GetViewportParameters is false (the outputs untouched) for an index
   // without a record.
@@ -349,15 +375,6 @@ class KScene : public KMeshScene {
   KTexture* GetTexture(unsigned id) const override;
   bool AddGeometryResource(std::unique_ptr<KGeometryResource> resource) override;
   std::unique_ptr<KGeometryResource> RemoveGeometryResource(unsigned id) override;
-
-  // After a resource was made with nextResourceId: moves the counter past
-  // its id and the ids it reserves for its child resources.
-  void AdvanceResourceId(KGeometryResource* resource);
-  // After an object was read from a document: raises a counter past the id
-  // it was stored with. A counter never moves down.
-  static void RaiseIdCounter(unsigned& counter, unsigned usedId);
-  // The same for a resource, past its child resources' ids too.
-  void RaiseResourceIdCounter(KGeometryResource* resource);
 
   // The views (kscenedrawing.cpp) -------------------------------------------
 
@@ -399,7 +416,8 @@ class KScene : public KMeshScene {
   // Working in a view with the mouse (kscenemanipulation.cpp) ----------------
 
   // Stores the mode (1 select, 2 move, 3 scale, 4 rotate, 5 move pivot);
-  // modes other than 0, 1 and 5 end pivot-centre picking. Notifies 1.
+  // modes other than 0, 1 and 5 end pivot-centre picking. Notifies
+  // NotifyRedraw.
   void SetEditMode(int mode);
   void SetPivotCenterPicking(int on);
   // A press: first offered to the selected object's manipulator (a left
@@ -429,10 +447,7 @@ class KScene : public KMeshScene {
   // The text that ends the active view's caption.
   std::string GetStatusText() const;
 
-  // The plan of the last pass; its lists keep their storage.
-  KSceneDrawPlan drawPlan;
-
-  // ---- The scene document (kscenesave.cpp, ksceneload.cpp) ----
+  // ---- The scene document (KSceneDocumentWriter, KSceneDocumentReader) ----
   //
   // Saving writes version 1. Each chunk is built in memory, its size taken
   // from the bytes its writers produced (and checked against what they
@@ -448,122 +463,79 @@ class KScene : public KMeshScene {
   // on success the path is stored and the modified flag cleared.
   bool SaveAs(const std::string& path);
   // The header and every chunk, into any stream.
-  bool SaveDocument(std::ostream& out);
-
-  // The chunk writers, each one kind of chunk, in the order of the file.
-  bool SaveData(std::ostream& out);
-  bool SaveDataBody(std::ostream& out, int& counter) const;
-  bool SaveMaterialsData(std::ostream& out);
-  bool SaveLights(std::ostream& out);
-  bool SaveCamerasData(std::ostream& out);
-  bool SaveGeometryInstancesData(std::ostream& out);
-  bool SaveGeometryGroupsData(std::ostream& out);
-  bool SaveGeometryResourcesData(std::ostream& out);
-  bool SaveTextures(std::ostream& out);
-  bool SaveViewportData(std::ostream& out);
-  bool SaveActiveViewportData(std::ostream& out);
-  bool SaveActiveViewportDataBody(std::ostream& out, int& counter) const;
+  bool SaveDocument(std::ostream& out) const;
 
   // Reads a document of version 0 or 1 into this scene, which should be
   // new: the file is read whole, each chunk is read from its own bytes
   // only (no chunk can reach into the next), and the finish makes the
   // scene consistent (counters, group links, selection, current material).
   // False on any damage; the caller then discards the scene.
-  // A document whose meshes would take more than the load budget
-  // (loadBudgetVertices, loadBudgetFaces over all resources; see
-  // core/kbuildbudget.h) is refused as soon as a build asks for the room,
-  // with GetLoadRefusal telling the user why.
+  // A document whose meshes would take more than the load budget (over
+  // all resources; see core/kbuildbudget.h and SetLoadBudget) is refused
+  // as soon as a build asks for the room, with GetLoadRefusal telling the
+  // user why.
   bool Load(const std::string& path);
   // The same over bytes held in memory; the path is left as it is.
   bool LoadDocument(std::string_view bytes);
   // Why the last load was refused for its size ("'<file>' is too large to
   // open: it would build N faces (at most M)"); empty after any other end.
   const std::string& GetLoadRefusal() const { return loadRefusal_; }
-  std::int64_t loadBudgetVertices = KBuildBudget::DocumentVertices;
-  std::int64_t loadBudgetFaces = KBuildBudget::DocumentFaces;
-
-  // The chunk readers: each takes exactly the body of its chunk.
-  bool LoadData(std::string_view body);
-  bool LoadSceneParameters(std::string_view body, int layoutVersion);
-  bool LoadViewportDataBody(std::string_view body);
-  bool LoadViewportParameters(std::string_view body);
-  bool LoadActiveViewportData(std::string_view body);
-  bool LoadActiveViewportParameters(std::string_view body);
-  bool LoadLightsData(std::string_view body);
-  bool LoadLight(std::string_view body);
-  bool LoadCamerasData(std::string_view body);
-  bool LoadCamera(std::string_view body);
-  bool LoadMaterialsData(std::string_view body);
-  bool LoadTexturesData(std::string_view body);
-  bool LoadTexture(std::string_view body);
-  bool LoadGeometryInstanceData(std::string_view body);
-  bool LoadGeometryInstance(std::string_view body);
-  bool LoadGeometryGroupData(std::string_view body);
-  bool LoadGeometryGroup(std::string_view body);
-  bool LoadGeometryResourceData(std::string_view body, bool array);
-  bool LoadGeometryResource(std::string_view body, bool array);
-  // After the last chunk: the settings and views brought into range, the
-  // counters raised, the group graph made a forest, the selection and the
-  // current material chosen.
-  void FinishLoad();
-
-  // The first id after a kind's range (the next kind's first id).
-  static unsigned IdRangeEnd(unsigned firstId) { return firstId + 0x1FFFFF; }
-  // Whether any map of the scene holds the id.
-  bool IsIdInUse(unsigned id) const;
+  // The vertices and faces a load may build over all its meshes.
+  void SetLoadBudget(std::int64_t vertices, std::int64_t faces) {
+    loadBudgetVertices_ = vertices;
+    loadBudgetFaces_ = faces;
+  }
   // ---- end of the scene document ----
 
-  std::map<unsigned, ViewportParameters> viewports;  // by view index 0 to 3
-  int activeView = 0;
-  int fourViews = 0;
-  std::vector<KFinalLight> frameLights;
-  unsigned nextResourceId = FirstResourceId;
-  unsigned nextInstanceId = FirstInstanceId;
-  unsigned nextLightId = FirstLightId;
-  unsigned nextCameraId = FirstCameraId;
-  unsigned nextTextureId = FirstTextureId;
-  unsigned nextGroupId = FirstGroupId;
-  unsigned nextMaterialId = FirstMaterialId;
-  KHistory* history;
-  // The selection: nothing, one object of any kind (singleSelection,
-  // selectedId), or two or more instances and groups in the order they
-  // were selected (multiSelection, selectedIds); never both flags.
-  bool multiSelection = false;
-  std::vector<unsigned> selectedIds;
-  bool singleSelection = false;
-  unsigned selectedId = 0;
-  KSceneParameters parameters;
-  KSceneParameters parametersSnapshot;
-  bool parametersEditing = false;
-  // Keyed by id.
-  std::map<unsigned, std::unique_ptr<KGeometryResource>> geometryResources;
-  std::map<unsigned, std::unique_ptr<KTexture>> textures;
-  std::map<unsigned, std::unique_ptr<KMaterial>> materials;
-  std::map<unsigned, std::unique_ptr<KLight>> lights;
-  std::map<unsigned, std::unique_ptr<KCamera>> cameras;
-  std::map<unsigned, std::unique_ptr<KGeometryInstance>> geometryInstances;
-  std::map<unsigned, std::unique_ptr<KGeometryGroup>> geometryGroups;
-  // The instances the draw pass draws after all others, refilled each pass.
-  std::vector<KGeometryInstance*> deferredInstances;
-  std::vector<KSceneObserver*> observers;
-  bool modified = false;
-  std::string path;
-  int currentFrame = 1;
-  int editMode = 2;            // 1 select, 2 move, 3 scale, 4 rotate, 5 move pivot
-  int pivotCenterPicking = 0;  // 1: the next pick chooses the pivot centre
-  bool autoKey = false;
-
  private:
+  // The pass of a view fills the scene's frame lights and deferred
+  // instances, whose storage is kept from pass to pass.
+  friend class KSceneDrawPlan;
+
+  // After the last chunk of a document: the counters raised, the group
+  // graph made a forest, the selection and the current material chosen.
+  void FinishLoad();
+  // What deleting and ungrouping select afterwards: the lowest instance in
+  // no group, else the lowest group, light, camera; 0 when the scene is
+  // empty.
+  unsigned FallbackSelectionId() const;
+  // The settings page's setters: the value through the settings' edit,
+  // a committing change recorded, then the flags notified.
+  template <class T, class Same>
+  void SetSetting(T KSceneParameters::*field, T value, bool commit, int flags, Same same);
+  void SetSettingColor(KColor KSceneParameters::*field, int rgb, bool commit);
+  // The current selection as an undo item, into the action or as a step of
+  // its own.
+  void RecordSelection(KHistoryAction* action);
   // The copy of a geometry resource for a clone: an array for a text, its
   // mesh and parameters under the material id; null when memory runs out.
   std::unique_ptr<KGeometryResource> CopyGeometryResource(KGeometryResource* source,
                                                           int materialId);
-  // LoadDocument's walk over the chunks, under the load's budget.
-  bool LoadChunks(std::string_view bytes);
+
+  KHistory* history_;
+  KSceneObjects objects_;
+  KSceneSelection selection_;
+  KSceneSettings settings_;
+  KSceneViews views_;
+  std::vector<KSceneObserver*> observers_;
+  bool modified_ = false;
+  std::string path_;
+  int currentFrame_ = 1;
+  int editMode_ = 2;            // 1 select, 2 move, 3 scale, 4 rotate, 5 move pivot
+  int pivotCenterPicking_ = 0;  // 1: the next pick chooses the pivot centre
+  bool autoKey_ = false;
+  // The plan of the last pass; its lists keep their storage. The lights of
+  // the frame and the instances the pass draws after all others are
+  // refilled each pass.
+  KSceneDrawPlan drawPlan_;
+  std::vector<KFinalLight> frameLights_;
+  std::vector<KGeometryInstance*> deferredInstances_;
   // The groups whose deletion is under way, so that a member list leading
   // back to one of them is not followed again.
   std::vector<unsigned> groupsBeingDeleted_;
-  // The file a load reads (for its refusal), and that refusal.
+  // The file a load reads (for its refusal), that refusal and the budget.
   std::string loadName_;
   std::string loadRefusal_;
+  std::int64_t loadBudgetVertices_ = KBuildBudget::DocumentVertices;
+  std::int64_t loadBudgetFaces_ = KBuildBudget::DocumentFaces;
 };

@@ -15,7 +15,7 @@ bool KScene::IsGroupChainVisible(unsigned id) const {
   // has looped and met all its groups already.
   std::size_t links = 0;
   for (const KGeometryGroup* group = GetGeometryGroup(id);
-       group != nullptr && links <= geometryGroups.size(); ++links) {
+       group != nullptr && links <= objects_.Groups().size(); ++links) {
     if (!group->Parameters.Visible) return false;
     if (!group->Parameters.InGroup) break;
     group = GetGeometryGroup(group->Parameters.ParentGroupId);
@@ -36,19 +36,19 @@ bool KScene::IsShown(const KGeometryGroup& group) const {
 bool KScene::IsShown(const KCamera& camera, const KProjectionInfo& projection) const {
   if (!camera.Parameters.Visible) return false;
   return projection.ProjectionKind != KProjectionInfo::KindCamera ||
-         camera.Id != parameters.ActiveCameraId;
+         camera.Id != settings_.Get().ActiveCameraId;
 }
 
 KSceneTarget KScene::GetManipulatedObject(const KProjectionInfo& projection) const {
   KSceneTarget target;
-  if (!singleSelection) return target;
-  if (KGeometryInstance* instance = GetGeometryInstance(selectedId)) {
+  if (!selection_.HasSingle()) return target;
+  if (KGeometryInstance* instance = GetGeometryInstance(selection_.GetId())) {
     if (IsShown(*instance)) target.instance = instance;
-  } else if (KGeometryGroup* group = GetGeometryGroup(selectedId)) {
+  } else if (KGeometryGroup* group = GetGeometryGroup(selection_.GetId())) {
     if (group->Parameters.Visible) target.group = group;
-  } else if (KLight* light = GetLight(selectedId)) {
+  } else if (KLight* light = GetLight(selection_.GetId())) {
     if (light->Parameters.Visible) target.light = light;
-  } else if (KCamera* camera = GetCamera(selectedId)) {
+  } else if (KCamera* camera = GetCamera(selection_.GetId())) {
     if (IsShown(*camera, projection)) target.camera = camera;
   }
   return target;
@@ -56,8 +56,8 @@ KSceneTarget KScene::GetManipulatedObject(const KProjectionInfo& projection) con
 
 const KSceneDrawPlan& KScene::PlanDraw(const KProjectionInfo& projection, bool showGrid,
                                        bool picking) {
-  drawPlan.Build(*this, projection, showGrid, picking);
-  return drawPlan;
+  drawPlan_.Build(*this, projection, showGrid, picking);
+  return drawPlan_;
 }
 
 void KScene::Draw(const KProjectionInfo& projection, bool showGrid, bool picking, bool wireframe) {
@@ -68,7 +68,7 @@ void KScene::DrawGrid(float zoom) { KSceneDrawPlan::DrawGrid(zoom); }
 
 void KScene::GetActiveCameraMatrices(KMatrix& view, KMatrix& firstFrameView,
                                      float& fieldOfView) const {
-  const KCamera* camera = GetCamera(parameters.ActiveCameraId);
+  const KCamera* camera = GetCamera(settings_.Get().ActiveCameraId);
   if (camera == nullptr) return;
   // The same matrices that ApplyViewMatrix and ApplyViewMatrixAtFirstFrame
   // multiply onto the GL stack, taken without a round trip through it.
@@ -84,7 +84,7 @@ namespace {
 template <class Count>
 int SumOverInstances(const KScene& scene, bool shownOnly, Count count) {
   int total = 0;
-  for (const auto& [id, instance] : scene.geometryInstances) {
+  for (const auto& [id, instance] : scene.GetGeometryInstances()) {
     if (shownOnly && !scene.IsShown(*instance)) continue;
     if (KGeometryResource* resource = scene.GetGeometryResource(instance->ResourceId)) {
       total += count(*resource);

@@ -40,12 +40,12 @@ float DepthSum(const KGeometryInstance* instance) {
 
 const std::vector<KFinalLight>& KSceneDrawPlan::Lights() const {
   static const std::vector<KFinalLight> none;
-  return scene_ != nullptr ? scene_->frameLights : none;
+  return scene_ != nullptr ? scene_->frameLights_ : none;
 }
 
 const std::vector<KGeometryInstance*>& KSceneDrawPlan::Transparent() const {
   static const std::vector<KGeometryInstance*> none;
-  return scene_ != nullptr ? scene_->deferredInstances : none;
+  return scene_ != nullptr ? scene_->deferredInstances_ : none;
 }
 
 void KSceneDrawPlan::Build(KScene& scene, const KProjectionInfo& projection, bool showGrid,
@@ -53,8 +53,8 @@ void KSceneDrawPlan::Build(KScene& scene, const KProjectionInfo& projection, boo
   scene_ = &scene;
   picking_ = picking;
   showGrid_ = showGrid && !picking;
-  editMode_ = scene.editMode;
-  ambient_ = scene.parameters.AmbientColor;
+  editMode_ = scene.GetEditMode();
+  ambient_ = scene.GetParameters().AmbientColor;
   ambient_.a = 1.0f;
   PlanLights(scene, projection);
   PlanInstances(scene, projection);
@@ -62,13 +62,13 @@ void KSceneDrawPlan::Build(KScene& scene, const KProjectionInfo& projection, boo
 }
 
 void KSceneDrawPlan::PlanLights(KScene& scene, const KProjectionInfo& projection) {
-  scene.frameLights.clear();
-  for (const auto& [id, light] : scene.lights) {
-    if (light->Parameters.Visible) light->GetFinalLight(scene.frameLights, &projection);
+  scene.frameLights_.clear();
+  for (const auto& [id, light] : scene.GetLights()) {
+    if (light->Parameters.Visible) light->GetFinalLight(scene.frameLights_, &projection);
   }
-  viewerLight_ = scene.frameLights.empty();
+  viewerLight_ = scene.frameLights_.empty();
   if (!viewerLight_) {
-    lightCount_ = std::min(static_cast<int>(scene.frameLights.size()), MaxLights);
+    lightCount_ = std::min(static_cast<int>(scene.frameLights_.size()), MaxLights);
     return;
   }
   // Without a light of its own the scene is lit by the viewer's light, the
@@ -88,17 +88,17 @@ void KSceneDrawPlan::PlanLights(KScene& scene, const KProjectionInfo& projection
 void KSceneDrawPlan::PlanInstances(KScene& scene, const KProjectionInfo& projection) {
   opaque_.clear();
   instanceFrames_.clear();
-  scene.deferredInstances.clear();
-  for (const auto& [id, instance] : scene.geometryInstances) {
+  scene.deferredInstances_.clear();
+  for (const auto& [id, instance] : scene.GetGeometryInstances()) {
     if (!scene.IsShown(*instance) || !instance->IsInView(projection)) continue;
     if (instance->IsResourceTransparent(projection)) {
-      scene.deferredInstances.push_back(instance.get());
+      scene.deferredInstances_.push_back(instance.get());
     } else {
       opaque_.push_back(instance.get());
     }
     if (!picking_) instanceFrames_.push_back({instance.get(), scene.IsObjectSelected(id)});
   }
-  std::stable_sort(scene.deferredInstances.begin(), scene.deferredInstances.end(),
+  std::stable_sort(scene.deferredInstances_.begin(), scene.deferredInstances_.end(),
                    [](const KGeometryInstance* a, const KGeometryInstance* b) {
                      return DepthSum(a) > DepthSum(b);
                    });
@@ -115,16 +115,16 @@ void KSceneDrawPlan::PlanOverlays(KScene& scene, const KProjectionInfo& projecti
   // when the view shows it.
   track_ = scene.GetManipulatedObject(projection);
   manipulator_ = track_;
-  for (const auto& [id, group] : scene.geometryGroups) {
+  for (const auto& [id, group] : scene.GetGeometryGroups()) {
     if (scene.IsShown(*group)) groupFrames_.push_back({group.get(), scene.IsObjectSelected(id)});
   }
   const auto singly = [&scene](unsigned id) {
-    return scene.singleSelection && scene.selectedId == id;
+    return scene.HasSingleSelection() && scene.GetSelectedId() == id;
   };
-  for (const auto& [id, light] : scene.lights) {
+  for (const auto& [id, light] : scene.GetLights()) {
     if (light->Parameters.Visible) lightBodies_.push_back({light.get(), singly(id)});
   }
-  for (const auto& [id, camera] : scene.cameras) {
+  for (const auto& [id, camera] : scene.GetCameras()) {
     if (scene.IsShown(*camera, projection)) cameraBodies_.push_back({camera.get(), singly(id)});
   }
 }

@@ -54,14 +54,14 @@ class OwnStep {
  public:
   OwnStep(KScene& scene, KHistoryAction*& action) : scene_(scene) {
     if (action != nullptr) return;
-    own_ = NewStep(scene.history);
+    own_ = NewStep(scene.GetHistory());
     action = own_.get();
   }
   OwnStep(const OwnStep&) = delete;
   OwnStep& operator=(const OwnStep&) = delete;
   ~OwnStep() {
     if (own_ == nullptr || own_->IsEmpty()) return;
-    Finish(scene_.history, std::move(own_));
+    Finish(scene_.GetHistory(), std::move(own_));
     scene_.Notify(&scene_, EditFlags);
   }
 
@@ -76,9 +76,9 @@ void Add(KHistoryAction* action, std::unique_ptr<KHistoryItem> item) {
 
 void AddSelection(KScene& scene, KHistoryAction* action) {
   if (action == nullptr) return;
-  Add(action, MakeUniqueOrLog<KHistoryItemSceneSelection>(nullptr, action, &scene,
-                                                          scene.singleSelection, scene.selectedId,
-                                                          scene.multiSelection, scene.selectedIds));
+  Add(action, MakeUniqueOrLog<KHistoryItemSceneSelection>(
+                  nullptr, action, &scene, scene.HasSingleSelection(), scene.GetSelectedId(),
+                  scene.HasMultiSelection(), scene.GetSelectedIds()));
 }
 
 // The item of an object that has just entered the scene; false when it
@@ -95,26 +95,17 @@ bool AddArrival(KScene& scene, KHistoryAction* action, T* object) {
   return item != nullptr && action->AddItem(std::move(item));
 }
 
-// Takes the object of the id out of its map and hands it to an operation-0
-// item of the action; when no item can be made the object stays.
+// Takes the object of the id out of its table and hands it to an
+// operation-0 item of the action; when no item can be made the object stays.
 template <class TItem, class T>
-void TakeIntoItem(KScene& scene, std::map<unsigned, std::unique_ptr<T>>& map, unsigned id,
-                  KHistoryAction* action) {
-  auto it = map.find(id);
-  if (it == map.end() || action == nullptr) return;
-  std::unique_ptr<TItem> item =
-      MakeUniqueOrLog<TItem>(nullptr, action, &scene, std::move(it->second));
-  if (item == nullptr) return;
-  map.erase(it);
-  action->AddItem(std::move(item));
-}
-
-// Enters a new object under its id; false (logged) when memory runs out.
-template <class T>
-bool EnterNew(std::map<unsigned, std::unique_ptr<T>>& map, std::unique_ptr<T>& object,
-              const char* message) {
-  const unsigned id = object->Id;
-  return AllocateOrLog(message, [&] { map[id] = std::move(object); });
+void TakeIntoItem(KScene& scene, KSceneObjects& objects, unsigned id, KHistoryAction* action) {
+  if (action == nullptr) return;
+  std::unique_ptr<TItem> item;
+  const bool taken = objects.HandOver<T>(id, [&](std::unique_ptr<T>& object) {
+    item = MakeUniqueOrLog<TItem>(nullptr, action, &scene, std::move(object));
+    return item != nullptr;
+  });
+  if (taken) action->AddItem(std::move(item));
 }
 
 std::vector<std::uint32_t> WithoutFirst(const std::vector<std::uint32_t>& ids, unsigned id) {
@@ -163,12 +154,12 @@ constexpr const char* CloneMemoryError = "KScene::CloneSelectedObject Memory err
 // Fallback selection ----------------------------------------------------------
 
 unsigned KScene::FallbackSelectionId() const {
-  for (const auto& [id, instance] : geometryInstances) {
+  for (const auto& [id, instance] : objects_.Instances()) {
     if (!instance->Parameters.InGroup) return id;
   }
-  if (!geometryGroups.empty()) return geometryGroups.begin()->first;
-  if (!lights.empty()) return lights.begin()->first;
-  if (!cameras.empty()) return cameras.begin()->first;
+  if (!objects_.Groups().empty()) return objects_.Groups().begin()->first;
+  if (!objects_.Lights().empty()) return objects_.Lights().begin()->first;
+  if (!objects_.Cameras().empty()) return objects_.Cameras().begin()->first;
   return 0;
 }
 
@@ -176,19 +167,19 @@ unsigned KScene::FallbackSelectionId() const {
 
 void KScene::GroupSelection() {
   // A member of a group would end up listed by two groups.
-  if (!multiSelection || !CanGroupSelection()) return;
-  const unsigned id = nextGroupId;
+  if (!selection_.HasMulti() || !CanGroupSelection()) return;
+  const unsigned id = objects_.NextId(KSceneObjects::GroupIds);
   std::unique_ptr<KGeometryGroup> group =
-      MakeUniqueOrLog<KGeometryGroup>("KScene::pGeometryGroup Memory error", this, history,
+      MakeUniqueOrLog<KGeometryGroup>("KScene::pGeometryGroup Memory error", this, history_,
                                       "Group  " + std::to_string(id & 0xFFFFF), id, KMatrix());
   if (group == nullptr) return;
-  std::unique_ptr<KHistoryAction> action = NewStep(history);
+  std::unique_ptr<KHistoryAction> action = NewStep(history_);
   if (action == nullptr) return;
   KGeometryGroup* made = group.get();
-  if (!EnterNew(geometryGroups, group, "KScene::pGeometryGroup Memory error")) return;
+  if (!objects_.Enter(group, "KScene::pGeometryGroup Memory error")) return;
   AddSelection(*this, action.get());
   if (!AddArrival<KHistoryItemSceneGeometryGroup>(*this, action.get(), made)) {
-    geometryGroups.erase(id);
+    objects_.Take<KGeometryGroup>(id);
     return;
   }
 
@@ -201,37 +192,39 @@ void KScene::GroupSelection() {
     basePivotSum += member.Parameters.BasePivot;
     ++count;
   };
-  for (unsigned member : selectedIds) {
+  for (unsigned member : selection_.GetIds()) {
     if (KGeometryInstance* instance = GetGeometryInstance(member)) {
       join(*instance);
     } else if (KGeometryGroup* inner = GetGeometryGroup(member)) {
       join(*inner);
     }
   }
-  made->SetChildIds(std::vector<std::uint32_t>(selectedIds.begin(), selectedIds.end()),
-                    action.get());
+  made->SetChildIds(
+      std::vector<std::uint32_t>(selection_.GetIds().begin(), selection_.GetIds().end()),
+      action.get());
   if (count > 0) {
     const float factor = 1.0f / static_cast<float>(count);
     made->Parameters.Pivot = pivotSum * factor;
     made->Parameters.BasePivot = basePivotSum * factor;
   }
-  ++nextGroupId;
+  objects_.CountId(KSceneObjects::GroupIds);
   Notify(this, EditFlags);
   SelectObject(id, action.get());
-  Finish(history, std::move(action));
+  Finish(history_, std::move(action));
 }
 
 void KScene::UngroupGeometryGroup(unsigned id, KHistoryAction* action) {
-  auto it = geometryGroups.find(id);
-  if (it == geometryGroups.end()) return;
+  if (GetGeometryGroup(id) == nullptr) return;
   const OwnStep own(*this, action);
   if (action == nullptr) return;
-  // The group leaves the map at once; its item holds it while its members
+  // The group leaves the table at once; its item holds it while its members
   // and its parent are unlinked.
-  std::unique_ptr<KHistoryItemSceneGeometryGroup> item =
-      MakeUniqueOrLog<KHistoryItemSceneGeometryGroup>(nullptr, action, this, std::move(it->second));
-  if (item == nullptr) return;
-  geometryGroups.erase(it);
+  std::unique_ptr<KHistoryItemSceneGeometryGroup> item;
+  const bool taken = objects_.HandOver<KGeometryGroup>(id, [&](auto& held) {
+    item = MakeUniqueOrLog<KHistoryItemSceneGeometryGroup>(nullptr, action, this, std::move(held));
+    return item != nullptr;
+  });
+  if (!taken) return;
   KGeometryGroup* group = item->GetObject();
   // A list without room destroys the item, and the group with it.
   if (!action->AddItem(std::move(item))) return;
@@ -246,13 +239,13 @@ void KScene::UngroupGeometryGroup(unsigned id, KHistoryAction* action) {
 }
 
 void KScene::UngroupSelection() {
-  if (!singleSelection || GetGeometryGroup(selectedId) == nullptr) return;
-  std::unique_ptr<KHistoryAction> action = NewStep(history);
+  if (!selection_.HasSingle() || GetGeometryGroup(selection_.GetId()) == nullptr) return;
+  std::unique_ptr<KHistoryAction> action = NewStep(history_);
   if (action == nullptr) return;
   AddSelection(*this, action.get());
-  UngroupGeometryGroup(selectedId, action.get());
+  UngroupGeometryGroup(selection_.GetId(), action.get());
   SelectObject(FallbackSelectionId(), action.get());
-  Finish(history, std::move(action));
+  Finish(history_, std::move(action));
   Notify(this, EditFlags);
 }
 
@@ -302,7 +295,7 @@ void KScene::SetSelectedGroupMembers(const std::vector<unsigned>& ids) {
     }
   }
 
-  std::unique_ptr<KHistoryAction> action = NewStep(history);
+  std::unique_ptr<KHistoryAction> action = NewStep(history_);
   if (action == nullptr) return;
   ForEachMember(*this, toAdd, [&](auto& member) { member.SetParentGroup(groupId, action.get()); });
   ForEachMember(*this, toRemove, [&](auto& member) {
@@ -314,7 +307,7 @@ void KScene::SetSelectedGroupMembers(const std::vector<unsigned>& ids) {
   for (unsigned id : ids)
     if (GetGeometryInstance(id) == nullptr) list.push_back(id);
   group->SetChildIds(list, action.get());
-  Finish(history, std::move(action));
+  Finish(history_, std::move(action));
   Notify(this, EditFlags);
 }
 
@@ -322,45 +315,46 @@ void KScene::SetSelectedGroupMembers(const std::vector<unsigned>& ids) {
 
 int KScene::CountGeometryInstancesOfResource(unsigned id) const {
   return static_cast<int>(
-      std::count_if(geometryInstances.begin(), geometryInstances.end(),
+      std::count_if(objects_.Instances().begin(), objects_.Instances().end(),
                     [id](const auto& entry) { return entry.second->ResourceId == id; }));
 }
 
 bool KScene::DeleteSelection() {
-  std::unique_ptr<KHistoryAction> action = NewStep(history);
+  std::unique_ptr<KHistoryAction> action = NewStep(history_);
   if (action == nullptr) return false;
   AddSelection(*this, action.get());
   auto objectCount = [this] {
-    return geometryInstances.size() + geometryGroups.size() + lights.size() + cameras.size();
+    return objects_.Instances().size() + objects_.Groups().size() + objects_.Lights().size() +
+           objects_.Cameras().size();
   };
   const std::size_t before = objectCount();
 
-  if (multiSelection) {
-    for (unsigned id : std::vector<unsigned>(selectedIds)) {
+  if (selection_.HasMulti()) {
+    for (unsigned id : std::vector<unsigned>(selection_.GetIds())) {
       if (GetGeometryInstance(id) != nullptr) DeleteGeometryInstance(id, action.get());
       if (GetGeometryGroup(id) != nullptr) DeleteGeometryGroup(id, action.get());
     }
-  } else if (singleSelection) {
-    const unsigned id = selectedId;
+  } else if (selection_.HasSingle()) {
+    const unsigned id = selection_.GetId();
     if (GetGeometryInstance(id) != nullptr) {
       DeleteGeometryInstance(id, action.get());
     } else if (GetGeometryGroup(id) != nullptr) {
       DeleteGeometryGroup(id, action.get());
     } else if (GetLight(id) != nullptr) {
-      TakeIntoItem<KHistoryItemSceneLight>(*this, lights, id, action.get());
+      TakeIntoItem<KHistoryItemSceneLight, KLight>(*this, objects_, id, action.get());
     } else if (GetCamera(id) != nullptr) {
-      TakeIntoItem<KHistoryItemSceneCamera>(*this, cameras, id, action.get());
-      if (cameras.empty()) {
+      TakeIntoItem<KHistoryItemSceneCamera, KCamera>(*this, objects_, id, action.get());
+      if (objects_.Cameras().empty()) {
         SetActiveCamera(0, action.get());
-      } else if (parameters.ActiveCameraId == id) {
-        SetActiveCamera(cameras.begin()->first, action.get());
+      } else if (settings_.Get().ActiveCameraId == id) {
+        SetActiveCamera(objects_.Cameras().begin()->first, action.get());
       }
     }
   }
   if (objectCount() == before) return false;
 
   SelectObject(FallbackSelectionId(), action.get());
-  Finish(history, std::move(action));
+  Finish(history_, std::move(action));
   Notify(this, EditFlags);
   return true;
 }
@@ -389,7 +383,7 @@ void KScene::DeleteGeometryInstance(unsigned id, KHistoryAction* action) {
   if (KGeometryGroup* emptied = LeaveParent(*this, *instance, action))
     DeleteGeometryGroup(emptied->Id, action);
 
-  TakeIntoItem<KHistoryItemSceneGeometryInstance>(*this, geometryInstances, id, action);
+  TakeIntoItem<KHistoryItemSceneGeometryInstance, KGeometryInstance>(*this, objects_, id, action);
   if (resourceGoes) {
     std::unique_ptr<KGeometryResource> taken = RemoveGeometryResource(resourceId);
     if (taken != nullptr) {
@@ -425,7 +419,7 @@ void KScene::DeleteGeometryGroup(unsigned id, KHistoryAction* action) {
     }
   });
 
-  TakeIntoItem<KHistoryItemSceneGeometryGroup>(*this, geometryGroups, id, action);
+  TakeIntoItem<KHistoryItemSceneGeometryGroup, KGeometryGroup>(*this, objects_, id, action);
   groupsBeingDeleted_.pop_back();
 }
 
@@ -436,10 +430,12 @@ std::unique_ptr<KGeometryResource> KScene::CopyGeometryResource(KGeometryResourc
   const int type = source->GetCreatorType();
   std::unique_ptr<KGeometryResource> copy;
   if (IsTextCreatorType(type)) {
-    copy = MakeUniqueOrLog<KGeometryResourceArray>(CloneMemoryError, this, history, nextResourceId,
+    copy = MakeUniqueOrLog<KGeometryResourceArray>(CloneMemoryError, this, history_,
+                                                   objects_.NextId(KSceneObjects::ResourceIds),
                                                    materialId, type, "", "");
   } else {
-    copy = MakeUniqueOrLog<KGeometryResource>(CloneMemoryError, this, history, nextResourceId,
+    copy = MakeUniqueOrLog<KGeometryResource>(CloneMemoryError, this, history_,
+                                              objects_.NextId(KSceneObjects::ResourceIds),
                                               materialId, type, "", "");
   }
   if (copy != nullptr) copy->CloneFrom(source, materialId);
@@ -452,12 +448,12 @@ namespace {
 // the object gone, when memory runs out for either, so that rolling the
 // action back leaves nothing of it.
 template <class TItem, class T>
-T* EnterRecorded(KScene& scene, std::map<unsigned, std::unique_ptr<T>>& map,
-                 std::unique_ptr<T>& object, KHistoryAction* action) {
+T* EnterRecorded(KScene& scene, KSceneObjects& objects, std::unique_ptr<T>& object,
+                 KHistoryAction* action) {
   T* made = object.get();
-  if (!EnterNew(map, object, CloneMemoryError)) return nullptr;
+  if (!objects.Enter(object, CloneMemoryError)) return nullptr;
   if (!AddArrival<TItem>(scene, action, made)) {
-    map.erase(made->Id);
+    objects.Take<T>(made->Id);
     return nullptr;
   }
   return made;
@@ -504,22 +500,23 @@ int CreatorMaterialId(const KGeometryResource& resource) {
 
 // A light or a camera duplicated under the counter of its kind.
 template <class TItem, class T>
-bool CloneSelectable(KScene& scene, std::map<unsigned, std::unique_ptr<T>>& map, unsigned& counter,
+bool CloneSelectable(KScene& scene, KSceneObjects& objects, KSceneObjects::Counter counter,
                      const T& source, const std::string& name, int flags) {
-  std::unique_ptr<T> copy = MakeUniqueOrLog<T>("KScene::Clone Memory error", &scene, scene.history,
-                                               name, counter, source.Parameters.Type);
+  KHistory* const history = scene.GetHistory();
+  std::unique_ptr<T> copy = MakeUniqueOrLog<T>("KScene::Clone Memory error", &scene, history, name,
+                                               objects.NextId(counter), source.Parameters.Type);
   if (copy == nullptr) return false;
   // Their clone takes one mode: 1 wins over 2, and the geometry flags are
   // not theirs.
   copy->Clone(&source, (flags & 1) != 0 ? 1 : (flags & 2) != 0 ? 2 : 0);
   T* made = copy.get();
-  if (!EnterNew(map, copy, "KScene::Clone Memory error")) return false;
-  std::unique_ptr<KHistoryAction> action = NewStep(scene.history);
+  if (!objects.Enter(copy, "KScene::Clone Memory error")) return false;
+  std::unique_ptr<KHistoryAction> action = NewStep(history);
   AddArrival<TItem>(scene, action.get(), made);
-  ++counter;
+  objects.CountId(counter);
   scene.Notify(&scene, EditFlags);
   scene.SelectObject(made->Id, action.get());
-  Finish(scene.history, std::move(action));
+  Finish(history, std::move(action));
   return true;
 }
 
@@ -530,7 +527,7 @@ bool KScene::CloneSelectedObject(const std::string& name, int flags) {
   std::map<unsigned, unsigned> materialMap;
 
   if (KGeometryGroup* source = GetSelectedGeometryGroup()) {
-    std::unique_ptr<KHistoryAction> action = NewStep(history);
+    std::unique_ptr<KHistoryAction> action = NewStep(history_);
     if (action == nullptr) return false;
     KGeometryGroup* parent =
         source->Parameters.InGroup ? GetGeometryGroup(source->Parameters.ParentGroupId) : nullptr;
@@ -547,7 +544,7 @@ bool KScene::CloneSelectedObject(const std::string& name, int flags) {
       return false;
     }
     SelectObject(made->Id, action.get());
-    Finish(history, std::move(action));
+    Finish(history_, std::move(action));
     Notify(this, EditFlags);
     return true;
   }
@@ -571,9 +568,10 @@ bool KScene::CloneSelectedObject(const std::string& name, int flags) {
       if (resource == nullptr) return false;
       resourceId = resource->Id;
     }
-    std::unique_ptr<KGeometryInstance> instance = MakeUniqueOrLog<KGeometryInstance>(
-        CloneMemoryError, this, history, name, nextInstanceId, resourceId);
-    std::unique_ptr<KHistoryAction> action = NewStep(history);
+    std::unique_ptr<KGeometryInstance> instance =
+        MakeUniqueOrLog<KGeometryInstance>(CloneMemoryError, this, history_, name,
+                                           objects_.NextId(KSceneObjects::InstanceIds), resourceId);
+    std::unique_ptr<KHistoryAction> action = NewStep(history_);
     const bool copied = resource != nullptr;
     if (instance == nullptr || action == nullptr) {
       if (copied) RemoveChildResources(*this, resourceId, resource->GetChildResourceCount());
@@ -583,7 +581,7 @@ bool KScene::CloneSelectedObject(const std::string& name, int flags) {
     KGeometryInstance* made = instance.get();
     KGeometryResource* madeResource = resource.get();
     if (copied && !EnterResourceCopy(*this, std::move(resource))) return false;
-    if (!EnterNew(geometryInstances, instance, CloneMemoryError)) {
+    if (!objects_.Enter(instance, CloneMemoryError)) {
       if (copied) RemoveResourceCopy(*this, resourceId);
       return false;
     }
@@ -592,26 +590,26 @@ bool KScene::CloneSelectedObject(const std::string& name, int flags) {
          !AddArrival<KHistoryItemSceneGeometryResource>(*this, action.get(), madeResource))) {
       // What was recorded goes back with the step; the rest is taken out.
       action->Rollback();
-      geometryInstances.erase(made->Id);
+      objects_.Take<KGeometryInstance>(made->Id);
       if (copied) RemoveResourceCopy(*this, resourceId);
       return false;
     }
     JoinParentList(*this, *made, action.get());
-    ++nextInstanceId;
-    if (copied) AdvanceResourceId(madeResource);
+    objects_.CountId(KSceneObjects::InstanceIds);
+    if (copied) objects_.AdvanceResourceId(madeResource);
     Notify(this, EditFlags);
     SelectObject(made->Id, action.get());
-    Finish(history, std::move(action));
+    Finish(history_, std::move(action));
     return true;
   }
 
   if (const KCamera* source = GetSelectedCamera()) {
-    return CloneSelectable<KHistoryItemSceneCamera>(*this, cameras, nextCameraId, *source, name,
-                                                    flags);
+    return CloneSelectable<KHistoryItemSceneCamera, KCamera>(
+        *this, objects_, KSceneObjects::CameraIds, *source, name, flags);
   }
   if (const KLight* source = GetSelectedLight()) {
-    return CloneSelectable<KHistoryItemSceneLight>(*this, lights, nextLightId, *source, name,
-                                                   flags);
+    return CloneSelectable<KHistoryItemSceneLight, KLight>(*this, objects_, KSceneObjects::LightIds,
+                                                           *source, name, flags);
   }
   return false;
 }
@@ -623,12 +621,12 @@ KGeometryGroup* KScene::CloneGeometryGroup(KGeometryGroup* source, KGeometryGrou
                                            std::map<unsigned, unsigned>& materialMap) {
   if (source == nullptr) return nullptr;
   std::unique_ptr<KGeometryGroup> group = MakeUniqueOrLog<KGeometryGroup>(
-      CloneMemoryError, this, history, name, nextGroupId, KMatrix());
+      CloneMemoryError, this, history_, name, objects_.NextId(KSceneObjects::GroupIds), KMatrix());
   if (group == nullptr) return nullptr;
   KGeometryGroup* made =
-      EnterRecorded<KHistoryItemSceneGeometryGroup>(*this, geometryGroups, group, action);
+      EnterRecorded<KHistoryItemSceneGeometryGroup>(*this, objects_, group, action);
   if (made == nullptr) return nullptr;
-  ++nextGroupId;
+  objects_.CountId(KSceneObjects::GroupIds);
   made->Clone(source, static_cast<unsigned>(flags));
   if (parent != nullptr) {
     std::vector<std::uint32_t> list = parent->Parameters.ChildIds;
@@ -643,14 +641,14 @@ KGeometryGroup* KScene::CloneGeometryGroup(KGeometryGroup* source, KGeometryGrou
     const KGeometryInstance* original = GetGeometryInstance(member);
     if (original == nullptr) continue;
     std::unique_ptr<KGeometryInstance> instance = MakeUniqueOrLog<KGeometryInstance>(
-        CloneMemoryError, this, history, original->Parameters.Name, nextInstanceId,
-        original->ResourceId);
+        CloneMemoryError, this, history_, original->Parameters.Name,
+        objects_.NextId(KSceneObjects::InstanceIds), original->ResourceId);
     if (instance == nullptr) return nullptr;
     instance->Clone(original, static_cast<unsigned>(flags));
-    KGeometryInstance* copy = EnterRecorded<KHistoryItemSceneGeometryInstance>(
-        *this, geometryInstances, instance, action);
+    KGeometryInstance* copy =
+        EnterRecorded<KHistoryItemSceneGeometryInstance>(*this, objects_, instance, action);
     if (copy == nullptr) return nullptr;
-    ++nextInstanceId;
+    objects_.CountId(KSceneObjects::InstanceIds);
     copy->SetParentGroup(made->Id, action);
     if (!TryAllocate([&] { members.push_back(copy->Id); })) return nullptr;
 
@@ -686,7 +684,7 @@ KGeometryGroup* KScene::CloneGeometryGroup(KGeometryGroup* source, KGeometryGrou
       RemoveResourceCopy(*this, copyId);
       return nullptr;
     }
-    AdvanceResourceId(madeResource);
+    objects_.AdvanceResourceId(madeResource);
   }
   made->SetChildIds(members, action);
 

@@ -73,18 +73,18 @@ const KBezierSpline* TrackOfMode(const T& object, int mode) {
 }  // namespace
 
 void KScene::SetEditMode(int mode) {
-  editMode = mode;
-  if (mode != 0 && mode != ModeSelect && mode != ModePivot) pivotCenterPicking = 0;
+  editMode_ = mode;
+  if (mode != 0 && mode != ModeSelect && mode != ModePivot) pivotCenterPicking_ = 0;
   Notify(this, NotifyRedraw);
 }
 
 void KScene::SetPivotCenterPicking(int on) {
-  pivotCenterPicking = on;
+  pivotCenterPicking_ = on;
   Notify(this, NotifyRedraw);
 }
 
 bool KScene::MouseDown(const KMouseInfo& mouse, const KProjectionInfo& projection, bool wireframe) {
-  const int mode = editMode;
+  const int mode = editMode_;
   if (mouse.Left && ManipulatingMode(mode)) {
     const bool taken =
         GetManipulatedObject(projection)
@@ -105,7 +105,7 @@ bool KScene::MouseDown(const KMouseInfo& mouse, const KProjectionInfo& projectio
     }
   };
   float depth = 0.0f;
-  for (const auto& [id, instance] : geometryInstances) {
+  for (const auto& [id, instance] : objects_.Instances()) {
     if (!IsShown(*instance)) continue;
     KGeometryResource* resource = GetGeometryResource(instance->ResourceId);
     if (resource == nullptr) continue;
@@ -113,19 +113,19 @@ bool KScene::MouseDown(const KMouseInfo& mouse, const KProjectionInfo& projectio
     instance->MultFullMatrix(full, true);
     if (resource->HitTest(mouse, projection, full, depth, wireframe)) offer(id, depth);
   }
-  for (const auto& [id, light] : lights) {
+  for (const auto& [id, light] : objects_.Lights()) {
     if (light->Parameters.Visible && light->HitTestBody(mouse, projection, depth)) {
       offer(id, depth);
     }
   }
-  for (const auto& [id, camera] : cameras) {
+  for (const auto& [id, camera] : objects_.Cameras()) {
     if (IsShown(*camera, projection) && camera->HitTestBody(mouse, projection, depth)) {
       offer(id, depth);
     }
   }
   if (picked == 0) return false;
 
-  if (pivotCenterPicking == 0) {
+  if (pivotCenterPicking_ == 0) {
     if (mouse.Ctrl) picked = ResolveGroupPick(picked);
     if (mouse.Shift) return AddToSelection(picked, nullptr);
     if (mouse.Alt) return RemoveFromSelection(picked, nullptr);
@@ -135,7 +135,7 @@ bool KScene::MouseDown(const KMouseInfo& mouse, const KProjectionInfo& projectio
   // anything else leaves the picking on.
   if (GetGeometryInstance(picked) == nullptr) return false;
   if (mouse.Ctrl) picked = ResolveGroupPick(picked);
-  pivotCenterPicking = 0;
+  pivotCenterPicking_ = 0;
   if (KGeometryInstance* instance = GetSelectedGeometryInstance()) {
     instance->SetPivotFromObject(picked);
   } else if (KGeometryGroup* group = GetSelectedGeometryGroup()) {
@@ -147,23 +147,23 @@ bool KScene::MouseDown(const KMouseInfo& mouse, const KProjectionInfo& projectio
 }
 
 bool KScene::MouseMove(const KMouseInfo& mouse, const KProjectionInfo& projection) {
-  const int mode = editMode;
+  const int mode = editMode_;
   if (!ManipulatingMode(mode)) return false;
   return GetManipulatedObject(projection)
       .Apply<bool>([&](auto& object) { return object.MouseMove(mode, mouse, projection); }, false);
 }
 
 bool KScene::MouseUp(const KMouseInfo& mouse, const KProjectionInfo& projection) {
-  const int mode = editMode;
+  const int mode = editMode_;
   if (!ManipulatingMode(mode)) return true;
   // A drag ends even when the object was hidden meanwhile; only the camera
   // the view looks through has none.
   KSceneTarget target = SelectedObject(*this);
   if (target.camera != nullptr && projection.ProjectionKind == KProjectionInfo::KindCamera &&
-      target.camera->Id == parameters.ActiveCameraId) {
+      target.camera->Id == settings_.Get().ActiveCameraId) {
     target.camera = nullptr;
   }
-  const bool autoKeyOn = autoKey;
+  const bool autoKeyOn = autoKey_;
   return target.Apply<bool>(
       [&](auto& object) { return object.MouseUp(mode, mouse, projection, autoKeyOn); }, true);
 }
@@ -180,7 +180,7 @@ unsigned KScene::ResolveGroupPick(unsigned id) const {
   }
   // One level further out than the selected group of the chain; a chain
   // longer than the map has looped.
-  for (std::size_t links = 0; group != nullptr && links <= geometryGroups.size(); ++links) {
+  for (std::size_t links = 0; group != nullptr && links <= objects_.Groups().size(); ++links) {
     if (!group->Parameters.InGroup) break;
     if (IsObjectSelected(group->Id)) return group->Parameters.ParentGroupId;
     group = GetGeometryGroup(group->Parameters.ParentGroupId);
@@ -189,7 +189,7 @@ unsigned KScene::ResolveGroupPick(unsigned id) const {
 }
 
 void KScene::SetKey(bool allTracks) {
-  const int mode = editMode;
+  const int mode = editMode_;
   SelectedObject(*this).Apply<bool>(
       [&](auto& object) {
         object.CreateKeys(mode, allTracks);
@@ -199,7 +199,7 @@ void KScene::SetKey(bool allTracks) {
 }
 
 void KScene::GetActiveOperationKeyFrames(std::vector<int>& frames) const {
-  const int mode = editMode;
+  const int mode = editMode_;
   if (const KCamera* camera = GetSelectedCamera()) {
     if (mode == ModeMove) {
       AppendCameraPlacementKeys(*camera, frames);
@@ -217,7 +217,7 @@ void KScene::GetActiveOperationKeyFrames(std::vector<int>& frames) const {
 }
 
 void KScene::GetOtherOperationKeyFrames(std::vector<int>& frames) const {
-  const int mode = editMode;
+  const int mode = editMode_;
   if (const KCamera* camera = GetSelectedCamera()) {
     if (mode != ModeMove) AppendCameraPlacementKeys(*camera, frames);
     if (mode != ModeRotate) AppendKeys(camera->RotationSpline.get(), frames);
@@ -235,8 +235,8 @@ void KScene::GetOtherOperationKeyFrames(std::vector<int>& frames) const {
 }
 
 std::string KScene::GetStatusText() const {
-  if (pivotCenterPicking != 0) return "Select object as pivot point center";
-  const int mode = editMode;
+  if (pivotCenterPicking_ != 0) return "Select object as pivot point center";
+  const int mode = editMode_;
   return SelectedObject(*this).Apply<std::string>(
       [&](auto& object) { return object.GetManipulationText(mode); }, std::string());
 }

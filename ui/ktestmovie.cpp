@@ -12,7 +12,7 @@ bool KTestMovie::Run(const KScene& scene, const KProjectionInfo& projection,
                      const std::filesystem::path& temporaryFolder, TfrmPreview& preview,
                      const QRect& desktop, const KErrorBox& errorBox) {
   KScenePublishCommands commands(scene);
-  const KPageValues values = KScenePublishCommands::PageValues(scene.parameters);
+  const KPageValues values = KScenePublishCommands::PageValues(scene.GetParameters());
   try {
     return commands.TestMovie(temporaryFolder, projection, [&](const KTestMoviePaths& paths) {
       preview.SetFileSize(GetFileLength(paths.movie.string()));

@@ -68,7 +68,7 @@ struct Fixture {
 // The instances and groups an import added: everything above the box.
 std::vector<KGeometryInstance*> Imported(const KScene& scene, const KGeometryInstance* box) {
   std::vector<KGeometryInstance*> out;
-  for (const auto& [id, instance] : scene.geometryInstances)
+  for (const auto& [id, instance] : scene.GetGeometryInstances())
     if (instance.get() != box) out.push_back(instance.get());
   return out;
 }
@@ -163,11 +163,11 @@ TEST(ImportStep, OneStepThatUndoAndRedoTakeBackAndBringBack) {
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0]->Parameters.Name, "two");
   EXPECT_EQ(f.scene.GetGeometryResource(made[0]->ResourceId)->Vertices.size(), 4u);
-  ASSERT_EQ(f.scene.geometryGroups.size(), 1u);
-  const KGeometryGroup* group = f.scene.geometryGroups.begin()->second.get();
+  ASSERT_EQ(f.scene.GetGeometryGroups().size(), 1u);
+  const KGeometryGroup* group = f.scene.GetGeometryGroups().begin()->second.get();
   EXPECT_EQ(group->Parameters.Name, "two");
-  EXPECT_TRUE(f.scene.singleSelection);
-  EXPECT_EQ(f.scene.selectedId, group->Id);
+  EXPECT_TRUE(f.scene.HasSingleSelection());
+  EXPECT_EQ(f.scene.GetSelectedId(), group->Id);
   const std::string after = State(f.scene);
 
   ASSERT_TRUE(f.history.Undo());
@@ -265,8 +265,8 @@ TEST(ImportStep, ASecondImportAfterAFailedOneIsClean) {
     const std::vector<KGeometryInstance*> made = Imported(f.scene, f.box);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(f.scene.GetGeometryResource(made[0]->ResourceId)->Vertices.size(), 3u);
-    ASSERT_EQ(f.scene.geometryGroups.size(), 1u);
-    EXPECT_EQ(f.scene.geometryGroups.begin()->second->Parameters.ChildIds.size(), 1u);
+    ASSERT_EQ(f.scene.GetGeometryGroups().size(), 1u);
+    EXPECT_EQ(f.scene.GetGeometryGroups().begin()->second->Parameters.ChildIds.size(), 1u);
   }
 }
 
@@ -293,8 +293,9 @@ TEST(ImportStep, AColladaDocumentMissingAnElementChangesNothing) {
   ASSERT_TRUE(ImportGeometry(&f.scene, good, &options));
   EXPECT_EQ(Imported(f.scene, f.box).size(), 1u);
   EXPECT_EQ(f.Undos(), undos + 1);
-  ASSERT_EQ(f.scene.geometryGroups.size(), 1u);
-  EXPECT_EQ(f.scene.selectedId, f.scene.geometryGroups.begin()->first) << "the scene's group";
+  ASSERT_EQ(f.scene.GetGeometryGroups().size(), 1u);
+  EXPECT_EQ(f.scene.GetSelectedId(), f.scene.GetGeometryGroups().begin()->first)
+      << "the scene's group";
 }
 
 // The scale and centre table, kept in one group and as individual objects.
@@ -346,7 +347,7 @@ TEST(ImportStep, ScaleAndCentreTable) {
       for (const std::string& line : log.Lines())
         refused |= line.find("scale factor 1") != std::string::npos;
       EXPECT_EQ(refused, c.logged);
-      EXPECT_EQ(f.scene.geometryGroups.size(), grouped ? 1u : 0u);
+      EXPECT_EQ(f.scene.GetGeometryGroups().size(), grouped ? 1u : 0u);
       // Each pivot is the centre of its object's box in its parent's space.
       for (const KGeometryInstance* instance : made) {
         KMatrix m;
@@ -358,7 +359,7 @@ TEST(ImportStep, ScaleAndCentreTable) {
         ExpectNear(instance->Parameters.BasePivot, own.GetCenter());
       }
       if (grouped) {
-        const KGeometryGroup* group = f.scene.geometryGroups.begin()->second.get();
+        const KGeometryGroup* group = f.scene.GetGeometryGroups().begin()->second.get();
         ExpectNear(group->Parameters.BasePivot, {0, 0, 0});
       }
     }
@@ -396,14 +397,14 @@ TEST(ImportStep, FlatteningNestedTransformedGroupsKeepsWorldPositions) {
   KImportOptions options = Plain();
   Fixture grouped;
   ASSERT_TRUE(ImportGeometry(&grouped.scene, path, &options));
-  ASSERT_GE(grouped.scene.geometryGroups.size(), 3u);
+  ASSERT_GE(grouped.scene.GetGeometryGroups().size(), 3u);
   const std::vector<KPoint> expected = corners(grouped.scene, grouped.box);
 
   Fixture flat;
   const std::string before = State(flat.scene);
   options.CreateGroup = false;
   ASSERT_TRUE(ImportGeometry(&flat.scene, path, &options));
-  EXPECT_TRUE(flat.scene.geometryGroups.empty());
+  EXPECT_TRUE(flat.scene.GetGeometryGroups().empty());
   const std::vector<KGeometryInstance*> made = Imported(flat.scene, flat.box);
   ASSERT_EQ(made.size(), 3u);
   for (const KGeometryInstance* instance : made) EXPECT_FALSE(instance->Parameters.InGroup);
@@ -413,7 +414,7 @@ TEST(ImportStep, FlatteningNestedTransformedGroupsKeepsWorldPositions) {
     SCOPED_TRACE(i);
     ExpectNear(actual[i], expected[i]);
   }
-  EXPECT_EQ(flat.scene.selectedId, made.front()->Id);
+  EXPECT_EQ(flat.scene.GetSelectedId(), made.front()->Id);
 
   ASSERT_TRUE(flat.history.Undo());
   EXPECT_EQ(State(flat.scene), before);
@@ -552,7 +553,7 @@ TEST(ImportTextures, OneQuestionPerNameAndNoneAfterACancel) {
     std::vector<std::string> asked = questions.asked;
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked, (std::vector<std::string>{"a.png", "b.png"}));
-    EXPECT_EQ(f.scene.textures.size(), 2u);
+    EXPECT_EQ(f.scene.GetTextures().size(), 2u);
     EXPECT_EQ(materials[0]->Parameters.TextureId, materials[1]->Parameters.TextureId);
     EXPECT_NE(materials[0]->Parameters.TextureId, materials[2]->Parameters.TextureId);
     for (const KMaterial* material : materials) EXPECT_EQ(material->Parameters.FillShader, 3);
@@ -564,7 +565,7 @@ TEST(ImportTextures, OneQuestionPerNameAndNoneAfterACancel) {
     const std::vector<KMaterial*> materials =
         ImportMaterials(f, folder.Path("model.x"), {"a.png", "a.png", "b.png", "c.png"}, options);
     EXPECT_EQ(questions.asked.size(), 1u);
-    EXPECT_TRUE(f.scene.textures.empty());
+    EXPECT_TRUE(f.scene.GetTextures().empty());
     for (const KMaterial* material : materials) EXPECT_EQ(material->Parameters.FillShader, 1);
   }
   {
@@ -575,7 +576,7 @@ TEST(ImportTextures, OneQuestionPerNameAndNoneAfterACancel) {
     const std::vector<KMaterial*> kept =
         ImportMaterials(f, folder.Path("model.x"), {"a.png", "b.png"}, options);
     EXPECT_TRUE(questions.asked.empty());
-    EXPECT_TRUE(f.scene.textures.empty());
+    EXPECT_TRUE(f.scene.GetTextures().empty());
     EXPECT_EQ(kept[0]->Parameters.FillShader, 1);
   }
 }
@@ -732,7 +733,7 @@ TEST(ImportStep, ModelFilesImportAsTheySayOrFailWithAReason) {
     }
     std::sort(meshes.begin(), meshes.end());
     EXPECT_EQ(meshes, c.meshes);
-    EXPECT_EQ(f.scene.geometryGroups.size(), c.groups);
+    EXPECT_EQ(f.scene.GetGeometryGroups().size(), c.groups);
     EXPECT_NEAR(WorldBox(f.scene, made).Max.z, c.top, 1e-5f);
     if (c.shown.empty()) {
       EXPECT_TRUE(questions.shown.empty());

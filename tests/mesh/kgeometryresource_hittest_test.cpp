@@ -14,7 +14,7 @@ namespace {
 struct Picking : ::testing::Test {
   Picking() : scene(nullptr) {
     material = new KMaterial(nullptr, &scene, KScene::FirstMaterialId, "m");
-    scene.materials[material->Id].reset(material);
+    scene.Attach(std::unique_ptr<KMaterial>(material));
     mesh = new KGeometryResource(&scene, nullptr, KScene::FirstResourceId, 0, 0, "", "");
     scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(mesh));
     AttachCreator(*mesh, 13, static_cast<int>(material->Id));

@@ -111,7 +111,7 @@ TEST(KGeometryResource, TransparencyFollowsTheMaterial) {
     SCOPED_TRACE(c.what);
     KScene scene(nullptr);
     auto* material = new KMaterial(nullptr, &scene, KScene::FirstMaterialId, "m");
-    scene.materials[material->Id].reset(material);
+    scene.Attach(std::unique_ptr<KMaterial>(material));
     material->Parameters.Transparency = c.transparency;
     material->Parameters.Blending = c.blending;
     material->Parameters.FillShader = c.fillShader;
@@ -121,7 +121,7 @@ TEST(KGeometryResource, TransparencyFollowsTheMaterial) {
       texture->Parameters.ImageData = CopyTextureImageBytes(png.data(), png.size());
       texture->Parameters.ImageSize = static_cast<int>(png.size());
       texture->Parameters.ImageFormat = 2;
-      scene.textures[texture->Id].reset(texture);
+      scene.Attach(std::unique_ptr<KTexture>(texture));
       material->Parameters.TextureId = static_cast<int>(texture->Id);
     }
     auto* mesh = new KGeometryResource(&scene, nullptr, KScene::FirstResourceId, 0, 0, "", "");

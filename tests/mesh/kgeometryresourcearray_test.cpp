@@ -16,7 +16,7 @@ namespace {
 struct ArrayScene : ::testing::Test {
   ArrayScene() : scene(nullptr) {
     material = new KMaterial(nullptr, &scene, KScene::FirstMaterialId, "m");
-    scene.materials[material->Id].reset(material);
+    scene.Attach(std::unique_ptr<KMaterial>(material));
     array = new KGeometryResourceArray(&scene, nullptr, KScene::FirstResourceId, 0, 0, "Text", "");
     scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(array));
   }

@@ -15,9 +15,10 @@ namespace {
 // above 20 bits.
 struct ListedScene : PublishScene {
   ListedScene() {
-    KSceneParameters& p = scene.parameters;
+    KSceneParameters p = scene.GetParameters();
     p.Width = 640, p.Height = 300, p.OffsetX = 10, p.OffsetY = 20, p.FramesPerSecond = 30;
     p.BackgroundColor = KColor(1, 0, 0);
+    scene.SetParameters(p);
     AddMaterial(0xC00001)->Parameters.Name = "Floor";
     AddTexture(0x800001, {0x89, 'P', 'N', 'G'})->Parameters.Name = "wood";
     AddResource(0x200001, CreatorTypeBox, 0xC00001);
@@ -35,7 +36,7 @@ struct ListedScene : PublishScene {
 std::vector<std::uint8_t> Expected(const KScene& scene, bool asMovie) {
   KScenePublisher publisher;
   std::vector<std::uint8_t> bytes;
-  const KSceneHeaderValues header = KSceneHeaderValues::Of(scene.parameters);
+  const KSceneHeaderValues header = KSceneHeaderValues::Of(scene.GetParameters());
   const bool ok = asMovie ? publisher.MakeMovie(scene, CameraView(), header, bytes)
                           : publisher.MakeSceneData(scene, CameraView(), header, bytes);
   EXPECT_TRUE(ok) << publisher.GetError();

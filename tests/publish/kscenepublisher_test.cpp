@@ -248,7 +248,7 @@ TEST_F(KScenePublisherFiles, DataModeWritesTheZlibStreamAlone) {
 
 TEST_F(KScenePublisherFiles, TheSceneSettingsMakeTheHeaderAndTheStage) {
   PublishScene s;
-  KSceneParameters& p = s.scene.parameters;
+  KSceneParameters p = s.scene.GetParameters();
   p.Width = 320, p.Height = 200, p.OffsetX = 10, p.OffsetY = 20, p.FramesPerSecond = 30;
   p.TotalFrames = 90, p.NearZ = 0.5f, p.FarZ = 9.0f, p.Antialiasing = 2;  // high: 4 samples
   p.PlayAfterLoad = false, p.LoopPlay = true, p.PlayOnMouseOver = true;
@@ -256,6 +256,7 @@ TEST_F(KScenePublisherFiles, TheSceneSettingsMakeTheHeaderAndTheStage) {
   p.BackgroundColor = KColor(0, 0, 1);
   p.AmbientColor = KColor(0, 1, 0);
   p.ActiveCameraId = 0x600001;
+  s.scene.SetParameters(p);
   KScenePublisher publisher;
   const auto path = dir_ / "scene.swf";
   ASSERT_TRUE(publisher.PublishSceneMovie(s.scene, CameraView(), path.string(), true))
@@ -293,8 +294,10 @@ TEST_F(KScenePublisherFiles, StageFieldsOutsideSixteenBitsFail) {
       {70000, 0}, {-1, 0}, {640, 65536}, {640, -5}, {1766654592, 808537939}};
   for (const auto& [width, offsetX] : cases) {
     PublishScene s;
-    s.scene.parameters.Width = width;
-    s.scene.parameters.OffsetX = offsetX;
+    KSceneParameters p = s.scene.GetParameters();
+    p.Width = width;
+    p.OffsetX = offsetX;
+    s.scene.SetParameters(p);
     KScenePublisher publisher;
     const auto path = dir_ / "scene.swf";
     EXPECT_FALSE(publisher.PublishSceneMovie(s.scene, CameraView(), path.string(), true))

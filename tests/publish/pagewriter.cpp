@@ -55,13 +55,14 @@ int main(int argc, char** argv) {
 
   if (scene) {
     KScene published(nullptr);
-    KSceneParameters& p = published.parameters;
+    KSceneParameters p = published.GetParameters();
     p.EnableResizing = resizing;
     p.Width = std::atoi(argv[5]);
     p.Height = std::atoi(argv[6]);
     p.OffsetX = std::atoi(argv[7]);
     p.OffsetY = std::atoi(argv[8]);
     p.BackgroundColor = KColor(Background(argv[9]));
+    published.SetParameters(p);
     KScenePublishCommands commands(published);
     return Report(commands.Publish(folder / argv[3], KProjectionInfo()));
   }

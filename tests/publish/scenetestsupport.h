@@ -81,7 +81,7 @@ struct PublishScene {
 
   KGeometryResource* AddResource(unsigned id, int creatorType, int materialId = 0) {
     auto* resource = new KGeometryResource(&scene, nullptr, id, materialId, creatorType, "res", "");
-    scene.geometryResources[id].reset(resource);
+    scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(resource));
     return resource;
   }
   template <class T>
@@ -90,14 +90,14 @@ struct PublishScene {
   }
   KGeometryResourceArray* AddArray(unsigned id) {
     auto* array = new KGeometryResourceArray(&scene, nullptr, id, 0, CreatorTypeText, "text", "");
-    scene.geometryResources[id].reset(array);
+    scene.AddGeometryResource(std::unique_ptr<KGeometryResource>(array));
     return array;
   }
   KGeometryInstance* AddInstance(unsigned id, unsigned resourceId, unsigned groupId = 0) {
     auto* instance = new KGeometryInstance(&scene, nullptr, "inst", id, resourceId);
     instance->Parameters.InGroup = groupId != 0;
     instance->Parameters.ParentGroupId = groupId;
-    scene.geometryInstances[id].reset(instance);
+    scene.Attach(std::unique_ptr<KGeometryInstance>(instance));
     return instance;
   }
   KGeometryGroup* AddGroup(unsigned id, unsigned parentId = 0) {
@@ -105,30 +105,30 @@ struct PublishScene {
     group->Parameters.InGroup = parentId != 0;
     group->Parameters.ParentGroupId = parentId;
     group->Parameters.BaseRotation = KRotate();  // not the -0 the identity matrix gives
-    scene.geometryGroups[id].reset(group);
+    scene.Attach(std::unique_ptr<KGeometryGroup>(group));
     return group;
   }
   KMaterial* AddMaterial(unsigned id) {
     auto* material = new KMaterial(nullptr, &scene, id, "mat");
     material->Parameters.FillColor = KColor(1, 0, 0);
-    scene.materials[id].reset(material);
+    scene.Attach(std::unique_ptr<KMaterial>(material));
     return material;
   }
   KTexture* AddTexture(unsigned id, const std::vector<std::uint8_t>& image) {
     auto* texture = new KTexture(&scene, nullptr, "tex", id);
     texture->Parameters.ImageData = CopyTextureImageBytes(image.data(), image.size());
     texture->Parameters.ImageSize = static_cast<std::int32_t>(image.size());
-    scene.textures[id].reset(texture);
+    scene.Attach(std::unique_ptr<KTexture>(texture));
     return texture;
   }
   KCamera* AddCamera(unsigned id, int type) {
     auto* camera = new KCamera(&scene, nullptr, "cam", id, type);
-    scene.cameras[id].reset(camera);
+    scene.Attach(std::unique_ptr<KCamera>(camera));
     return camera;
   }
   KLight* AddLight(unsigned id, int type) {
     auto* light = new KLight(&scene, nullptr, "light", id, type);
-    scene.lights[id].reset(light);
+    scene.Attach(std::unique_ptr<KLight>(light));
     return light;
   }
 };

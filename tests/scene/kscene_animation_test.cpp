@@ -47,7 +47,8 @@ TEST(KSceneAnimation, ANewSceneStartsAtFrameOneInMoveMode) {
 TEST(KSceneAnimation, LightsAndCamerasLeaveAndReturnByTheirItems) {
   KHistory history;
   KScene scene(&history);
-  auto owned = std::make_unique<KLight>(&scene, &history, "Light 1", scene.nextLightId, 0);
+  auto owned = std::make_unique<KLight>(&scene, &history, "Light 1",
+                                        scene.Objects().NextId(KSceneObjects::LightIds), 0);
   KLight* light = owned.get();
   light->PositionSpline->SetKey(1, KPoint(1, 2, 3), nullptr);
   scene.Attach(std::move(owned));

@@ -33,7 +33,7 @@ std::string Document(int type, int count, Set&& set) {
     EXPECT_NE(
         scene.CreateGeometryInstanceWithGeometryResourceArray(type, "Object", "", nullptr, nullptr),
         nullptr);
-  for (auto& [id, resource] : scene.geometryResources)
+  for (auto& [id, resource] : scene.GetGeometryResources())
     set(*dynamic_cast<TCreator*>(KGeometryResourceBaseCreator::Of(resource.get())));
   std::ostringstream out;
   EXPECT_TRUE(scene.SaveDocument(out));
@@ -54,7 +54,7 @@ std::int64_t PeakResidentBytes() {
 
 std::int64_t Faces(const KScene& scene) {
   std::int64_t faces = 0;
-  for (const auto& [id, resource] : scene.geometryResources) faces += resource->GetFaceCount();
+  for (const auto& [id, resource] : scene.GetGeometryResources()) faces += resource->GetFaceCount();
   return faces;
 }
 
@@ -116,7 +116,7 @@ TEST(KSceneBudget, ADocumentWithinTheBudgetOpens) {
   ASSERT_EQ(faces, 3 * 6 * 20 * 20 * 2);
 
   KScene fits(nullptr);
-  fits.loadBudgetFaces = faces;
+  fits.SetLoadBudget(KBuildBudget::DocumentVertices, faces);
   EXPECT_TRUE(fits.LoadDocument(bytes));
   EXPECT_TRUE(fits.GetLoadRefusal().empty());
   EXPECT_EQ(Faces(fits), faces);
@@ -127,7 +127,7 @@ TEST(KSceneBudget, ADocumentWithinTheBudgetOpens) {
   const std::string path = (folder / "boxes.omb").string();
   std::ofstream(path, std::ios::binary) << bytes;
   KScene over(nullptr);
-  over.loadBudgetFaces = faces - 1;
+  over.SetLoadBudget(KBuildBudget::DocumentVertices, faces - 1);
   EXPECT_FALSE(over.Load(path));
   EXPECT_EQ(over.GetLoadRefusal(), "'" + path + "' is too large to open: it would build " +
                                        std::to_string(faces) + " faces (at most " +

@@ -195,7 +195,7 @@ TEST(KSceneLoadMemory, ACreatorThatRunsOutOfMemoryAnywhereIsRefused) {
             c.type, "Object", "Ab", nullptr, nullptr);
         const bool failed = allocationsBeforeFailure < 0;
         allocationsBeforeFailure = -1;
-        for (auto& [id, resource] : scene.geometryResources)
+        for (auto& [id, resource] : scene.GetGeometryResources())
           ASSERT_TRUE(MeshCheck::IndicesInRange(*resource)) << "allocation " << n;
         if (made != nullptr) continue;
         ASSERT_TRUE(failed) << "allocation " << n;
@@ -206,7 +206,7 @@ TEST(KSceneLoadMemory, ACreatorThatRunsOutOfMemoryAnywhereIsRefused) {
     }
     // The rebuild at the largest sizes, from a fresh scene each time.
     const auto creatorOf = [](KScene& scene) -> KGeometryResourceBaseCreator& {
-      for (auto& [id, resource] : scene.geometryResources)
+      for (auto& [id, resource] : scene.GetGeometryResources())
         if (KGeometryResourceBaseCreator* creator =
                 KGeometryResourceBaseCreator::Of(resource.get());
             creator != nullptr && creator->GetType() < 200)
@@ -255,7 +255,7 @@ TEST(KSceneLoadMemory, ACreatorThatRunsOutOfMemoryAnywhereIsRefused) {
       c.largest(creatorOf(scene));
       const bool failed = allocationsBeforeFailure < 0;
       allocationsBeforeFailure = -1;
-      for (auto& [id, resource] : scene.geometryResources)
+      for (auto& [id, resource] : scene.GetGeometryResources())
         ASSERT_TRUE(MeshCheck::IndicesInRange(*resource)) << "allocation " << n;
       if (state(scene) == before) {
         ++refused;

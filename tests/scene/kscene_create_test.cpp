@@ -96,9 +96,9 @@ TEST(KSceneCreate, ATextReservesTheIdsOfItsLetters) {
       scene.CreateGeometryInstanceWithGeometryResourceArray(8, "Text", "", nullptr, nullptr);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->ResourceId, 0x200001u);
-  EXPECT_EQ(scene.nextResourceId, 0x200082u);
+  EXPECT_EQ(scene.Objects().NextId(KSceneObjects::ResourceIds), 0x200082u);
   EXPECT_GT(scene.GetGeometryResource(0x200001)->GetFaceCount(), 0);
-  for (const auto& [id, resource] : scene.geometryResources) {
+  for (const auto& [id, resource] : scene.GetGeometryResources()) {
     EXPECT_LE(id, 0x200081u);
     if (id != 0x200001) EXPECT_EQ(resource->GetCreatorType(), 201) << id;
   }
@@ -119,8 +119,8 @@ TEST(KSceneCreate, AnImportersActionOnlyReceivesTheItems) {
     SceneCalls observer;
     scene.AddObserver(&observer);
     const std::size_t steps = history.GetUndoCount();
-    const unsigned materialId = scene.nextMaterialId;
-    const unsigned current = scene.parameters.CurrentMaterialId;
+    const unsigned materialId = scene.Objects().NextId(KSceneObjects::MaterialIds);
+    const unsigned current = scene.GetParameters().CurrentMaterialId;
 
     auto action = std::make_unique<KHistoryAction>(&history);
     KGeometryInstance* mesh = scene.CreateGeometryInstanceWithGeometryResourceArray(
@@ -128,13 +128,14 @@ TEST(KSceneCreate, AnImportersActionOnlyReceivesTheItems) {
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->Parameters.Name, "Mesh 1");
     EXPECT_EQ(action->GetItemCount(), withMaterial ? 2u : 3u);
-    EXPECT_EQ(scene.nextMaterialId, withMaterial ? materialId : materialId + 1);
+    EXPECT_EQ(scene.Objects().NextId(KSceneObjects::MaterialIds),
+              withMaterial ? materialId : materialId + 1);
     const KGeometryResource* resource = scene.GetGeometryResource(mesh->ResourceId);
     EXPECT_EQ(resource->SecondName, "part");
     EXPECT_EQ(static_cast<unsigned>(resource->Creator->GetMaterialId()),
               withMaterial ? given->Id : materialId);
-    EXPECT_FALSE(scene.singleSelection);
-    EXPECT_EQ(scene.parameters.CurrentMaterialId, current);
+    EXPECT_FALSE(scene.HasSingleSelection());
+    EXPECT_EQ(scene.GetParameters().CurrentMaterialId, current);
     EXPECT_TRUE(observer.calls.empty());
     EXPECT_EQ(history.GetUndoCount(), steps);
 
@@ -180,7 +181,7 @@ TEST(KSceneCreate, EveryCreationIsOneStepThatUndoAndRedoExchangeWhole) {
   cases.push_back({"instance of a resource",
                    [](KScene& s) {
                      KGeometryInstance* i = s.CreateGeometryInstance(0x200001, "Instance", nullptr);
-                     return i != nullptr && s.selectedId == i->Id;
+                     return i != nullptr && s.GetSelectedId() == i->Id;
                    },
                    "Instance 2"});
   cases.push_back({"group",
@@ -203,7 +204,7 @@ TEST(KSceneCreate, EveryCreationIsOneStepThatUndoAndRedoExchangeWhole) {
                      [type, &cameras](KScene& s) {
                        KCamera* c = s.CreateCamera(type, cameras[type]);
                        return c != nullptr && c->Parameters.Type == type &&
-                              s.parameters.ActiveCameraId == c->Id;
+                              s.GetParameters().ActiveCameraId == c->Id;
                      },
                      std::string(cameras[type]) + " 1"});
   }
@@ -255,7 +256,7 @@ TEST(KSceneCreate, AGroupLinksItsMembersAndUndoUnlinksThem) {
   EXPECT_EQ(group->Parameters.ChildIds, (std::vector<std::uint32_t>{1, 0xA00001, 0x777}));
   EXPECT_EQ(a->Parameters.ParentGroupId, group->Id);
   EXPECT_TRUE(inner->Parameters.InGroup);
-  EXPECT_EQ(scene.selectedId, group->Id);
+  EXPECT_EQ(scene.GetSelectedId(), group->Id);
   EXPECT_EQ(observer.calls, (Calls{"redraw", "modified", "animation", "selection"}))
       << "a group is selected after the notification";
 
@@ -273,15 +274,15 @@ TEST(KSceneCreate, TheFirstCameraBecomesActiveInTheSameStepAndTheSecondLeavesIt)
   KHistory history;
   KScene scene(&history);
   KCamera* first = scene.CreateCamera(1, "Target camera");
-  EXPECT_EQ(scene.parameters.ActiveCameraId, first->Id);
+  EXPECT_EQ(scene.GetParameters().ActiveCameraId, first->Id);
   KCamera* second = scene.CreateCamera(0, "Free camera");
   EXPECT_EQ(second->Parameters.Name, "Free camera 2");
-  EXPECT_EQ(scene.parameters.ActiveCameraId, first->Id);
+  EXPECT_EQ(scene.GetParameters().ActiveCameraId, first->Id);
   history.Undo();
   history.Undo();
-  EXPECT_EQ(scene.parameters.ActiveCameraId, 0u);
-  EXPECT_TRUE(scene.cameras.empty());
-  EXPECT_FALSE(scene.singleSelection);
+  EXPECT_EQ(scene.GetParameters().ActiveCameraId, 0u);
+  EXPECT_TRUE(scene.GetCameras().empty());
+  EXPECT_FALSE(scene.HasSingleSelection());
   KLight* light = scene.CreateLight(0, "Point light");
   EXPECT_EQ(light->Id, 0x400001u);
   history.Undo();
@@ -348,14 +349,14 @@ TEST(KSceneCreate, AnUnknownCreatorTypeGivesAnInstanceOnAResourceWithoutMesh) {
   KGeometryResource* resource = scene.GetGeometryResource(odd->ResourceId);
   EXPECT_EQ(resource->Creator, nullptr);
   EXPECT_EQ(resource->GetFaceCount(), 0);
-  EXPECT_EQ(scene.nextResourceId, 0x200002u);
+  EXPECT_EQ(scene.Objects().NextId(KSceneObjects::ResourceIds), 0x200002u);
   EXPECT_EQ(scene.GetSelectedGeometryResourceCreator(), nullptr);
 }
 
 TEST(KSceneCreate, NamesNumberTheLowTwentyBitsOfTheId) {
   KScene scene(nullptr);
-  scene.nextInstanceId = 1048577;
-  scene.nextMaterialId = 0xC00005;
+  scene.SetNextId(KSceneObjects::InstanceIds, 1048577);
+  scene.SetNextId(KSceneObjects::MaterialIds, 0xC00005);
   KGeometryInstance* box =
       scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
   EXPECT_EQ(box->Parameters.Name, "Box 1");

@@ -100,9 +100,9 @@ TEST(KSceneDelete, EachSelectionTakesWhatBelongsToItAndUndoRedoGiveExactScenes) 
       const bool gone = std::find(c.gone.begin(), c.gone.end(), id) != c.gone.end();
       EXPECT_EQ(Holds(n.scene, id), !gone) << scenedump::Hex(id);
     }
-    EXPECT_TRUE(n.scene.singleSelection);
-    EXPECT_EQ(n.scene.selectedId, c.selectedAfter);
-    EXPECT_EQ(n.scene.parameters.ActiveCameraId, c.activeCamera);
+    EXPECT_TRUE(n.scene.HasSingleSelection());
+    EXPECT_EQ(n.scene.GetSelectedId(), c.selectedAfter);
+    EXPECT_EQ(n.scene.GetParameters().ActiveCameraId, c.activeCamera);
     EXPECT_EQ(n.history.GetUndoCount(), 1u);
     EXPECT_EQ(n.observer.calls.back(), "animation");
     // Every link names a group that lists the member once, and every
@@ -114,8 +114,8 @@ TEST(KSceneDelete, EachSelectionTakesWhatBelongsToItAndUndoRedoGiveExactScenes) 
       const auto& list = parent->Parameters.ChildIds;
       EXPECT_EQ(std::count(list.begin(), list.end(), id), 1) << scenedump::Hex(id);
     };
-    for (const auto& [id, i] : n.scene.geometryInstances) linked(id, i->Parameters);
-    for (const auto& [id, g] : n.scene.geometryGroups) {
+    for (const auto& [id, i] : n.scene.GetGeometryInstances()) linked(id, i->Parameters);
+    for (const auto& [id, g] : n.scene.GetGeometryGroups()) {
       linked(id, g->Parameters);
       for (std::uint32_t member : g->Parameters.ChildIds)
         EXPECT_TRUE(Holds(n.scene, member)) << scenedump::Hex(member);
@@ -134,10 +134,10 @@ TEST(KSceneDelete, TheLastCameraLeavesNoActiveCameraAndAnEmptiedSceneSelectsNoth
     n.Select({id});
     ASSERT_TRUE(n.scene.DeleteSelection()) << scenedump::Hex(id);
   }
-  EXPECT_EQ(n.scene.parameters.ActiveCameraId, 0u);
-  EXPECT_FALSE(n.scene.singleSelection);
-  EXPECT_EQ(n.scene.selectedId, 0u);
-  EXPECT_TRUE(n.scene.geometryResources.empty());
+  EXPECT_EQ(n.scene.GetParameters().ActiveCameraId, 0u);
+  EXPECT_FALSE(n.scene.HasSingleSelection());
+  EXPECT_EQ(n.scene.GetSelectedId(), 0u);
+  EXPECT_TRUE(n.scene.GetGeometryResources().empty());
 
   // Nothing selected: no step, no notice.
   n.observer.calls.clear();
@@ -154,19 +154,19 @@ TEST(KSceneDelete, ATextsLettersGoWithItsItemAndNothingLeaksWhenTheHistoryIsDrop
       scene.CreateGeometryInstanceWithGeometryResourceArray(8, "Text", "", nullptr, nullptr);
   ASSERT_NE(text, nullptr);
   std::vector<const KGeometryResource*> letters;
-  for (const auto& [id, resource] : scene.geometryResources)
+  for (const auto& [id, resource] : scene.GetGeometryResources())
     if (id != R1) letters.push_back(resource.get());
   ASSERT_FALSE(letters.empty());
   const std::string before = DumpScene(scene);
 
   ASSERT_TRUE(scene.DeleteSelection());
-  EXPECT_TRUE(scene.geometryResources.empty()) << "the text and all its letters";
+  EXPECT_TRUE(scene.GetGeometryResources().empty()) << "the text and all its letters";
   ASSERT_TRUE(history.Undo());
   EXPECT_EQ(DumpScene(scene), before);
   for (const KGeometryResource* letter : letters)
     EXPECT_EQ(scene.GetGeometryResource(letter->Id), letter) << "the same letters come back";
   ASSERT_TRUE(history.Redo());
-  EXPECT_TRUE(scene.geometryResources.empty());
+  EXPECT_TRUE(scene.GetGeometryResources().empty());
 
   // Undone and redone once more, then dropped with the history.
   ASSERT_TRUE(history.Undo());

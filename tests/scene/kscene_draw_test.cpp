@@ -116,7 +116,7 @@ TEST(SceneDrawPlan, TransparentInstancesComeAfterTheOpaqueOnesFarthestFirst) {
   EXPECT_EQ(Ids(plan.Transparent()),
             std::vector<unsigned>({farGlass->Id, middleGlass->Id, nearGlass->Id}));
   // The transparent list is the scene's own, refilled by every pass.
-  EXPECT_EQ(&plan.Transparent(), &s.scene.deferredInstances);
+  EXPECT_EQ(&s.Plan().Transparent(), &plan.Transparent());
   // Frames for every instance in view, in id order.
   std::vector<unsigned> framed;
   for (const auto& [instance, selected] : plan.InstanceFrames()) framed.push_back(instance->Id);
@@ -191,7 +191,7 @@ TEST(SceneDrawPlan, TheActiveCameraIsLeftOutOfItsOwnView) {
   DrawScene s;
   KCamera* active = s.scene.CreateCamera(1, "Target camera");
   KCamera* other = s.scene.CreateCamera(1, "Target camera");
-  ASSERT_EQ(s.scene.parameters.ActiveCameraId, active->Id);
+  ASSERT_EQ(s.scene.GetParameters().ActiveCameraId, active->Id);
   s.scene.SelectObject(active->Id, nullptr);
 
   EXPECT_EQ(s.Plan().CameraBodies().size(), 2u);
@@ -305,11 +305,11 @@ TEST(SceneDrawPlan, ActiveCameraMatricesComeFromTheActiveCameraOnly) {
 
   KCamera* camera = s.scene.CreateCamera(1, "Target camera");
   camera->Parameters.FieldOfView = 45.0f;
-  s.scene.parameters.ActiveCameraId = 0x6FFFFF;  // names no camera
+  s.scene.SetActiveCamera(0x6FFFFF, nullptr);  // names no camera
   s.scene.GetActiveCameraMatrices(view, first, fov);
   EXPECT_EQ(fov, -1.0f);
 
-  s.scene.parameters.ActiveCameraId = camera->Id;
+  s.scene.SetActiveCamera(camera->Id, nullptr);
   s.scene.GetActiveCameraMatrices(view, first, fov);
   EXPECT_EQ(fov, 45.0f);
   const KMatrix expected = camera->GetViewMatrix();

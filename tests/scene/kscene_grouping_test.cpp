@@ -70,8 +70,8 @@ TEST(KSceneGrouping, GroupingLinksBothSidesTakesTheMeanPivotsAndUndoesWhole) {
     EXPECT_EQ(b.Instance(id).Parameters.ParentGroupId, G1);
   }
   EXPECT_FALSE(b.Instance(2).Parameters.InGroup);
-  EXPECT_TRUE(b.scene.singleSelection);
-  EXPECT_EQ(b.scene.selectedId, G1);
+  EXPECT_TRUE(b.scene.HasSingleSelection());
+  EXPECT_EQ(b.scene.GetSelectedId(), G1);
   EXPECT_EQ(b.history.GetUndoCount(), 1u);
   EXPECT_EQ(b.observer.calls.front(), "redraw");
   EXPECT_NE(std::find(b.observer.calls.begin(), b.observer.calls.end(), "animation"),
@@ -119,7 +119,7 @@ TEST(KSceneGrouping, UngroupingANestedOnlyMemberTakesTheParentAndSelectsTheFallb
     EXPECT_FALSE(b.Instance(id).Parameters.InGroup);
     EXPECT_EQ(b.Instance(id).Parameters.ParentGroupId, 0u);
   }
-  EXPECT_EQ(b.scene.selectedId, 1u) << "the lowest instance outside every group";
+  EXPECT_EQ(b.scene.GetSelectedId(), 1u) << "the lowest instance outside every group";
   EXPECT_EQ(b.history.GetUndoCount(), 1u);
 
   ASSERT_TRUE(b.history.Undo());
@@ -136,7 +136,7 @@ TEST(KSceneGrouping, UngroupAndRegroupRoundTripThroughUndo) {
   const std::string grouped = DumpScene(b.scene);
   b.scene.UngroupSelection();
   const std::string ungrouped = DumpScene(b.scene);
-  EXPECT_EQ(b.scene.selectedId, 1u);
+  EXPECT_EQ(b.scene.GetSelectedId(), 1u);
 
   ASSERT_TRUE(b.history.Undo());
   EXPECT_EQ(DumpScene(b.scene), WithCountersOf(grouped, ungrouped));
@@ -190,7 +190,7 @@ TEST(KSceneGrouping, SettingMembersStoresInstancesFirstAndUnlinksTheOthers) {
   EXPECT_EQ(b.scene.GetGeometryGroup(G2)->Parameters.ParentGroupId, G1);
   EXPECT_TRUE(b.Instance(3).Parameters.InGroup);
   EXPECT_FALSE(b.Instance(2).Parameters.InGroup);
-  EXPECT_EQ(b.scene.selectedId, G1) << "the selection stays";
+  EXPECT_EQ(b.scene.GetSelectedId(), G1) << "the selection stays";
   EXPECT_EQ(b.history.GetUndoCount(), 1u);
   ASSERT_TRUE(b.history.Undo());
   EXPECT_EQ(DumpScene(b.scene), before);

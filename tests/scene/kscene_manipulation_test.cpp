@@ -60,7 +60,7 @@ struct PickScene {
     if (!right) scene.MouseUp(press, projection);
     return taken;
   }
-  unsigned Selected() const { return scene.singleSelection ? scene.selectedId : 0; }
+  unsigned Selected() const { return scene.HasSingleSelection() ? scene.GetSelectedId() : 0; }
 
   KHistory history;
   KScene scene;
@@ -98,7 +98,7 @@ TEST(SceneMouse, TheNearestShownObjectIsPickedInstancesFirstLowerIdsFirst) {
 
   // The camera the view looks through cannot be picked; the member of the
   // hidden group never was. Nothing else is left.
-  s.scene.parameters.ActiveCameraId = camera->Id;
+  s.scene.SetActiveCamera(camera->Id, nullptr);
   s.projection.ProjectionKind = KProjectionInfo::KindCamera;
   s.ClearSelection();
   EXPECT_FALSE(s.Click(false));
@@ -140,14 +140,14 @@ TEST(SceneMouse, ShiftAddsAltRemovesEachAsOneUndoStep) {
   s.history.Clear();
 
   EXPECT_TRUE(s.Click(false, false, true));  // a is under the mouse
-  EXPECT_TRUE(s.scene.multiSelection);
-  EXPECT_EQ(s.scene.selectedIds, std::vector<unsigned>({b->Id, a->Id}));
+  EXPECT_TRUE(s.scene.HasMultiSelection());
+  EXPECT_EQ(s.scene.GetSelectedIds(), std::vector<unsigned>({b->Id, a->Id}));
   EXPECT_FALSE(s.Click(false, false, true));  // already there
   EXPECT_TRUE(s.Click(false, false, false, true));
   EXPECT_EQ(s.Selected(), b->Id);
   EXPECT_EQ(s.history.GetUndoCount(), 2u);
   ASSERT_TRUE(s.history.Undo());
-  EXPECT_TRUE(s.scene.multiSelection);
+  EXPECT_TRUE(s.scene.HasMultiSelection());
 }
 
 TEST(SceneMouse, CtrlClicksClimbThroughNestedGroupsAndStartAgain) {
@@ -198,12 +198,12 @@ TEST(SceneMouse, PivotCentrePickingTakesAnInstanceOnly) {
   // Only the light is under the mouse: not an instance, picking stays on.
   box->Parameters.Visible = false;
   EXPECT_FALSE(s.Click(true));
-  EXPECT_EQ(s.scene.pivotCenterPicking, 1);
+  EXPECT_EQ(s.scene.GetPivotCenterPicking(), 1);
   EXPECT_EQ(s.scene.GetStatusText(), "Select object as pivot point center");
 
   box->Parameters.Visible = true;
   EXPECT_TRUE(s.Click(false));
-  EXPECT_EQ(s.scene.pivotCenterPicking, 0);
+  EXPECT_EQ(s.scene.GetPivotCenterPicking(), 0);
   EXPECT_EQ(s.Selected(), selected->Id);
   EXPECT_EQ(selected->Parameters.BasePivot, box->Parameters.BasePivot);
   EXPECT_EQ(s.scene.GetStatusText(), "");
@@ -218,15 +218,15 @@ TEST(SceneMouse, EditModesEndPivotPickingExceptSelectAndMovePivot) {
     s.scene.SetPivotCenterPicking(1);
     calls.calls.clear();
     s.scene.SetEditMode(mode);
-    EXPECT_EQ(s.scene.editMode, mode);
-    EXPECT_EQ(s.scene.pivotCenterPicking, mode == 0 || mode == 1 || mode == 5 ? 1 : 0)
+    EXPECT_EQ(s.scene.GetEditMode(), mode);
+    EXPECT_EQ(s.scene.GetPivotCenterPicking(), mode == 0 || mode == 1 || mode == 5 ? 1 : 0)
         << "mode " << mode;
     EXPECT_EQ(calls.calls, std::vector<std::string>({"redraw"}));
   }
   // Any selection ends it too.
   s.scene.SetPivotCenterPicking(1);
   s.scene.SelectObject(s.Box()->Id, nullptr);
-  EXPECT_EQ(s.scene.pivotCenterPicking, 0);
+  EXPECT_EQ(s.scene.GetPivotCenterPicking(), 0);
 }
 
 // The manipulator of the selected object takes a left press on one of its

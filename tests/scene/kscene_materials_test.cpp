@@ -24,7 +24,7 @@ TEST(KSceneMaterials, CreatingASurfaceMakesItCurrentInOneStep) {
   ASSERT_NE(surface, nullptr);
   EXPECT_EQ(surface->Id, 0xC00001u);
   EXPECT_EQ(scene.GetCurrentMaterial(), surface);
-  EXPECT_EQ(scene.nextMaterialId, 0xC00002u);
+  EXPECT_EQ(scene.Objects().NextId(KSceneObjects::MaterialIds), 0xC00002u);
   EXPECT_EQ(history.GetUndoCount(), 1u);
   EXPECT_EQ(observer.calls, (Calls{"redraw", "modified", "animation"}));
   const std::string after = DumpScene(scene);
@@ -46,7 +46,7 @@ TEST(KSceneMaterials, WithAnActionTheCreationOnlyRecordsIntoIt) {
   KHistoryAction action(&history);
   KMaterial* made = scene.CreateMaterial("Imported", &action);
   EXPECT_EQ(action.GetItemCount(), 2u) << "the material and the current material";
-  EXPECT_EQ(scene.parameters.CurrentMaterialId, made->Id);
+  EXPECT_EQ(scene.GetParameters().CurrentMaterialId, made->Id);
   EXPECT_TRUE(observer.calls.empty());
   EXPECT_EQ(history.GetUndoCount(), 0u);
 }
@@ -55,7 +55,7 @@ TEST(KSceneMaterials, ACopyTakesEverySettingButTheName) {
   KHistory history;
   KScene scene(&history);
   scene.CloneSelectedMaterial("nothing to copy");
-  EXPECT_TRUE(scene.materials.empty());
+  EXPECT_TRUE(scene.GetMaterials().empty());
   EXPECT_EQ(history.GetUndoCount(), 0u);
 
   KMaterial* metal = scene.CreateMaterial("Metal", nullptr);
@@ -98,7 +98,7 @@ TEST(KSceneMaterials, AMaterialInUseStaysAndRemovalPassesTheRoleToTheSmallestId)
   KMaterial* second = scene.GetMaterial(0xC00002);
   scene.RemoveCurrentMaterial();
   EXPECT_EQ(scene.GetMaterial(0xC00002), nullptr);
-  EXPECT_EQ(scene.parameters.CurrentMaterialId, 0xC00001u);
+  EXPECT_EQ(scene.GetParameters().CurrentMaterialId, 0xC00001u);
   history.Undo();
   EXPECT_EQ(DumpScene(scene), before);
   EXPECT_EQ(scene.GetMaterial(0xC00002), second) << "the same material comes back";
@@ -110,8 +110,8 @@ TEST(KSceneMaterials, AMaterialInUseStaysAndRemovalPassesTheRoleToTheSmallestId)
   KScene lone(&history);
   lone.CreateMaterial("Only", nullptr);
   lone.RemoveCurrentMaterial();
-  EXPECT_EQ(lone.parameters.CurrentMaterialId, 0u);
-  EXPECT_TRUE(lone.materials.empty());
+  EXPECT_EQ(lone.GetParameters().CurrentMaterialId, 0u);
+  EXPECT_TRUE(lone.GetMaterials().empty());
   history.Clear();  // deletes the removed material (the leak check)
 }
 

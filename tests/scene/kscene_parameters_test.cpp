@@ -15,6 +15,7 @@
 #include "scene/kscene.h"
 #include "support/scenecalls.h"
 #include "support/scenedump.h"
+#include "support/sceneparameters.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST(KSceneParameters, AnEditBecomesOneStepThatUndoAndRedoExchange) {
        [nearZ](const KSceneParameters& p) { return p.NearZ > nearZ; },
        {"redraw", "modified"}},
       {"the background it already has",
-       [](KScene& s) { s.SetBackgroundColor(s.parameters.BackgroundColor.ToRGB(), true); },
+       [](KScene& s) { s.SetBackgroundColor(s.GetParameters().BackgroundColor.ToRGB(), true); },
        0,
        [](const KSceneParameters&) { return true; },
        {"redraw", "modified"}},
@@ -135,8 +136,8 @@ TEST(KSceneParameters, AnEditBecomesOneStepThatUndoAndRedoExchange) {
     scene.AddObserver(&observer);
     const std::string before = DumpScene(scene);
     c.edit(scene);
-    EXPECT_TRUE(c.after(scene.parameters));
-    EXPECT_FALSE(scene.parametersEditing) << "a commit closes the edit";
+    EXPECT_TRUE(c.after(scene.GetParameters()));
+    EXPECT_FALSE(scene.IsEditingParameters()) << "a commit closes the edit";
     EXPECT_EQ(observer.calls, c.calls);
     ASSERT_EQ(history.GetUndoCount(), c.steps);
     if (c.steps == 0) {
@@ -145,12 +146,12 @@ TEST(KSceneParameters, AnEditBecomesOneStepThatUndoAndRedoExchange) {
     }
     const std::string after = DumpScene(scene);
     observer.calls.clear();
-    scene.modified = false;
+    scene.ClearModified();
     ASSERT_TRUE(history.Undo());
     EXPECT_EQ(DumpScene(scene), before);
     EXPECT_EQ(observer.calls, (Calls{"redraw", "modified", "animation"}))
         << "undo tells all three whatever the setter told";
-    EXPECT_TRUE(scene.modified);
+    EXPECT_TRUE(scene.IsModified());
     ASSERT_TRUE(history.Redo());
     EXPECT_EQ(DumpScene(scene), after);
   }
@@ -164,8 +165,8 @@ TEST(KSceneParameters, CommitAndCancelCloseTheEditAndRecordOnlyWithAnOpenOne) {
 
   scene.SetWidth(1000, false);
   scene.CancelParametersChange();
-  EXPECT_FALSE(scene.parametersEditing);
-  EXPECT_EQ(scene.parameters.Width, 1000) << "cancel keeps the value and records nothing";
+  EXPECT_FALSE(scene.IsEditingParameters());
+  EXPECT_EQ(scene.GetParameters().Width, 1000) << "cancel keeps the value and records nothing";
   EXPECT_EQ(history.GetUndoCount(), 0u);
 
   KHistoryAction action(&history);
@@ -177,7 +178,7 @@ TEST(KSceneParameters, CommitAndCancelCloseTheEditAndRecordOnlyWithAnOpenOne) {
   KScene orphan(nullptr);
   orphan.SetWidth(1, false);
   orphan.CommitParametersChange(nullptr);
-  EXPECT_FALSE(orphan.parametersEditing) << "without a history only the edit closes";
+  EXPECT_FALSE(orphan.IsEditingParameters()) << "without a history only the edit closes";
 }
 
 TEST(KSceneParameters, ActiveCameraAlwaysRecordsAndCurrentMaterialOnlyOnAChange) {
@@ -187,13 +188,13 @@ TEST(KSceneParameters, ActiveCameraAlwaysRecordsAndCurrentMaterialOnlyOnAChange)
   scene.AddObserver(&observer);
   EXPECT_TRUE(scene.SetActiveCamera(0, nullptr));
   EXPECT_EQ(history.GetUndoCount(), 1u) << "the same id still records a step";
-  EXPECT_TRUE(scene.modified);
+  EXPECT_TRUE(scene.IsModified());
   EXPECT_TRUE(observer.calls.empty()) << "no notification";
 
-  scene.modified = false;
+  scene.ClearModified();
   scene.SetCurrentMaterial(0, nullptr);
   EXPECT_EQ(history.GetUndoCount(), 1u);
-  EXPECT_FALSE(scene.modified);
+  EXPECT_FALSE(scene.IsModified());
 
   scene.SetCurrentMaterial(0xC00002, nullptr);
   EXPECT_EQ(history.GetUndoCount(), 2u);
@@ -212,32 +213,32 @@ TEST(KSceneParameters, ActiveCameraAlwaysRecordsAndCurrentMaterialOnlyOnAChange)
   // The item holds the record as it was, an open edit's value included.
   scene.SetWidth(123, false);
   scene.SetActiveCamera(0x600002, nullptr);
-  scene.parameters.Width = 1;
+  ChangeParameters(scene, [&](KSceneParameters& p) { p.Width = 1; });
   ASSERT_TRUE(history.Undo());
-  EXPECT_EQ(scene.parameters.Width, 123);
-  EXPECT_EQ(scene.parameters.ActiveCameraId, 0x600001u);
+  EXPECT_EQ(scene.GetParameters().Width, 123);
+  EXPECT_EQ(scene.GetParameters().ActiveCameraId, 0x600001u);
 }
 
 TEST(KSceneParameters, TheItemSwapsOnlyForOperationZeroAndStartsFromDefaults) {
   KScene scene(nullptr);
   SceneCalls observer;
   scene.AddObserver(&observer);
-  scene.parameters.Width = 77;
+  ChangeParameters(scene, [&](KSceneParameters& p) { p.Width = 77; });
   KSceneParameters saved;
   saved.Width = 5;
 
   KHistoryItemScene other(nullptr, 1, &scene, &saved);
   EXPECT_TRUE(other.Execute());
-  EXPECT_EQ(scene.parameters.Width, 77) << "another operation changes nothing";
+  EXPECT_EQ(scene.GetParameters().Width, 77) << "another operation changes nothing";
   EXPECT_EQ(observer.calls, (Calls{"redraw", "modified", "animation"}));
 
   KHistoryItemScene defaults(nullptr, 0, &scene, nullptr);
   EXPECT_TRUE(defaults.Execute());
-  EXPECT_EQ(scene.parameters.Width, 640);
+  EXPECT_EQ(scene.GetParameters().Width, 640);
   EXPECT_EQ(defaults.GetParameters().Width, 77);
   defaults.Release();
   defaults.Release();
-  EXPECT_EQ(scene.parameters.Width, 640) << "release leaves the scene alone";
+  EXPECT_EQ(scene.GetParameters().Width, 640) << "release leaves the scene alone";
 }
 
 TEST(KSceneParameters, ViewRecordsAreKeptPerIndexWithoutUndo) {
@@ -254,7 +255,7 @@ TEST(KSceneParameters, ViewRecordsAreKeptPerIndexWithoutUndo) {
   scene.SetViewportParameters(2, KPoint(10, 20, 30), KVector(0, 1, 0), 2.5f, 4);
   scene.SetViewportParameters(2, KPoint(-10, 0, 0), KVector(1, 0, 0), 0.5f, 6);
   scene.SetActiveViewport(2, 1);
-  EXPECT_EQ(scene.viewports.size(), 1u);
+  EXPECT_EQ(scene.GetViews().Viewports().size(), 1u);
   ASSERT_TRUE(scene.GetViewportParameters(2, rotation, pan, zoom, mode));
   EXPECT_EQ(rotation.x, -10.0f);
   EXPECT_EQ(pan.x, 1.0f);
@@ -265,7 +266,7 @@ TEST(KSceneParameters, ViewRecordsAreKeptPerIndexWithoutUndo) {
   EXPECT_EQ(view, 2);
   EXPECT_EQ(four, 1);
   EXPECT_EQ(history.GetUndoCount(), 0u);
-  EXPECT_FALSE(scene.modified);
+  EXPECT_FALSE(scene.IsModified());
 
   scene.SetCurrentFrame(0);
   EXPECT_EQ(scene.GetCurrentFrame(), 0);

@@ -83,8 +83,8 @@ class Walk {
           s.CreateCamera(Pick(4), "Camera");
         break;
       case 2:
-        if (!s.geometryResources.empty()) {
-          const unsigned resource = AnyId(s.geometryResources, random_);
+        if (!s.GetGeometryResources().empty()) {
+          const unsigned resource = AnyId(s.GetGeometryResources(), random_);
           // Only a resource of its own, not a text's letter.
           if (s.CountGeometryInstancesOfResource(resource) > 0)
             s.CreateGeometryInstance(resource, "Again", nullptr);
@@ -98,7 +98,7 @@ class Walk {
         if (s.CanGroupSelection()) s.GroupSelection();
         break;
       case 5:
-        if (Pick(3) != 0) s.SelectObject(AnyId(s.geometryGroups, random_), nullptr);
+        if (Pick(3) != 0) s.SelectObject(AnyId(s.GetGeometryGroups(), random_), nullptr);
         s.UngroupSelection();
         break;
       case 6:
@@ -124,13 +124,13 @@ class Walk {
         EditParameters();
         break;
       case 12:
-        if (Pick(3) != 0) s.SelectObject(AnyId(s.geometryGroups, random_), nullptr);
+        if (Pick(3) != 0) s.SelectObject(AnyId(s.GetGeometryGroups(), random_), nullptr);
         if (KGeometryGroup* group = s.GetSelectedGeometryGroup()) {
           std::vector<unsigned> ids(group->Parameters.ChildIds.begin(),
                                     group->Parameters.ChildIds.end());
           if (!ids.empty() && Pick(2) == 0)
             ids.erase(ids.begin() + Pick(static_cast<int>(ids.size())));
-          for (const auto& [id, instance] : s.geometryInstances)
+          for (const auto& [id, instance] : s.GetGeometryInstances())
             if (!instance->Parameters.InGroup && Pick(4) == 0) ids.push_back(id);
           s.SetSelectedGroupMembers(ids);
         }
@@ -142,9 +142,9 @@ class Walk {
         s.SetAutoKey(!s.GetAutoKey());
         break;
       case 15:
-        if (Pick(2) == 0 && !s.geometryGroups.empty()) {
+        if (Pick(2) == 0 && !s.GetGeometryGroups().empty()) {
           // A group's own members as its new list, in another order.
-          s.SelectObject(AnyId(s.geometryGroups, random_), nullptr);
+          s.SelectObject(AnyId(s.GetGeometryGroups(), random_), nullptr);
           KGeometryGroup* group = s.GetSelectedGeometryGroup();
           std::vector<unsigned> ids(group->Parameters.ChildIds.rbegin(),
                                     group->Parameters.ChildIds.rend());
@@ -163,20 +163,21 @@ class Walk {
     KScene& s = scene_;
     switch (Pick(5)) {
       case 0:
-        s.SelectObject(AnyId(s.geometryInstances, random_), nullptr);
+        s.SelectObject(AnyId(s.GetGeometryInstances(), random_), nullptr);
         break;
       case 1:
-        s.SelectObject(AnyId(s.geometryGroups, random_), nullptr);
+        s.SelectObject(AnyId(s.GetGeometryGroups(), random_), nullptr);
         break;
       case 2:
-        s.SelectObject(Pick(2) ? AnyId(s.lights, random_) : AnyId(s.cameras, random_), nullptr);
+        s.SelectObject(Pick(2) ? AnyId(s.GetLights(), random_) : AnyId(s.GetCameras(), random_),
+                       nullptr);
         break;
       default: {
         s.SelectObject(0, nullptr);
         const int count = 2 + Pick(3);
         for (int i = 0; i < count; ++i) {
-          const unsigned id =
-              Pick(3) ? AnyId(s.geometryInstances, random_) : AnyId(s.geometryGroups, random_);
+          const unsigned id = Pick(3) ? AnyId(s.GetGeometryInstances(), random_)
+                                      : AnyId(s.GetGeometryGroups(), random_);
           s.AddToSelection(id, nullptr);
         }
       }

@@ -14,6 +14,7 @@
 #include "scene/khistoryitemsceneselection.h"
 #include "support/scenecalls.h"
 #include "support/scenedump.h"
+#include "support/sceneparameters.h"
 
 namespace {
 
@@ -33,14 +34,14 @@ struct Selection {
 };
 
 Selection Of(const KScene& s) {
-  return {s.singleSelection, s.selectedId, s.multiSelection, s.selectedIds};
+  return {s.HasSingleSelection(), s.GetSelectedId(), s.HasMultiSelection(), s.GetSelectedIds()};
 }
 
+// The selection put in place as an undo step would put it (the observers
+// hear of it).
 void Set(KScene& s, const Selection& selection) {
-  s.singleSelection = selection.single;
-  s.selectedId = selection.id;
-  s.multiSelection = selection.multi;
-  s.selectedIds = selection.ids;
+  KSceneSelection replaced(selection.single, selection.id, selection.multi, selection.ids);
+  s.ExchangeSelection(replaced);
 }
 
 std::string Text(const Selection& s) {
@@ -136,7 +137,9 @@ TEST(KSceneSelection, TransitionsCheckedThroughTheGettersUndoAndRedo) {
     SCOPED_TRACE(Text(c.start) + " " + names[c.op] + " " + scenedump::Hex(c.id));
     SelectionScene f;
     Set(f.scene, c.start);
-    f.scene.parameters.CurrentMaterialId = 0xC00001;  // the box's
+    f.observer.calls.clear();
+    ChangeParameters(f.scene,
+                     [&](KSceneParameters& p) { p.CurrentMaterialId = 0xC00001; });  // the box's
     const std::string before = DumpScene(f.scene);
     const bool changed = !(c.after == c.start);
 
@@ -151,7 +154,7 @@ TEST(KSceneSelection, TransitionsCheckedThroughTheGettersUndoAndRedo) {
               changed ? std::vector<std::string>{"selection"} : std::vector<std::string>{});
     // Selecting the sphere makes its material current in the same step.
     const bool sphereSelected = c.op == Select && c.after.single && c.after.id == B;
-    EXPECT_EQ(f.scene.parameters.CurrentMaterialId, sphereSelected ? 0xC00002u : 0xC00001u);
+    EXPECT_EQ(f.scene.GetParameters().CurrentMaterialId, sphereSelected ? 0xC00002u : 0xC00001u);
     ASSERT_EQ(f.history.GetUndoCount(), changed ? 1u : 0u);
     if (!changed) {
       EXPECT_EQ(DumpScene(f.scene), before);
@@ -185,7 +188,9 @@ TEST(KSceneSelection, GroupingNeedsAMultiSelectionOutsideEveryGroup) {
   EXPECT_FALSE(f.scene.CanGroupSelection()) << "a single selection";
   f.scene.AddToSelection(G, nullptr);
   EXPECT_TRUE(f.scene.CanGroupSelection());
-  f.scene.selectedIds.push_back(Unknown);
+  std::vector<unsigned> ids = f.scene.GetSelectedIds();
+  ids.push_back(Unknown);
+  Set(f.scene, {false, 0, true, ids});
   EXPECT_TRUE(f.scene.CanGroupSelection()) << "an id of nothing is passed over";
   f.scene.GetGeometryGroup(G)->Parameters.InGroup = true;
   EXPECT_FALSE(f.scene.CanGroupSelection());
@@ -197,12 +202,12 @@ TEST(KSceneSelection, GroupingNeedsAMultiSelectionOutsideEveryGroup) {
 TEST(KSceneSelection, UndoEndsThePickingOfAPivotCentre) {
   SelectionScene f;
   f.scene.SelectObject(A, nullptr);
-  f.scene.pivotCenterPicking = 1;
+  f.scene.SetPivotCenterPicking(1);
   f.history.Undo();
-  EXPECT_EQ(f.scene.pivotCenterPicking, 0);
-  f.scene.pivotCenterPicking = 1;
+  EXPECT_EQ(f.scene.GetPivotCenterPicking(), 0);
+  f.scene.SetPivotCenterPicking(1);
   f.scene.SelectObject(A, nullptr);
-  EXPECT_EQ(f.scene.pivotCenterPicking, 0) << "even a refused selection ends it";
+  EXPECT_EQ(f.scene.GetPivotCenterPicking(), 0) << "even a refused selection ends it";
 }
 
 // An observer hears of a restored selection from inside the undo step, when
@@ -242,6 +247,10 @@ TEST(KSceneSelection, AnObserverReadingDuringUndoFindsNoMissingObject) {
   action->AddItem(std::make_unique<KHistoryItemSceneSelection>(action.get(), &f.scene, true, A,
                                                                false, std::vector<unsigned>{}));
   Set(f.scene, {});
+  // What Set told it.
+  reader.seen.clear();
+  reader.instances.clear();
+  reader.creators.clear();
   f.history.AddAction(std::move(action));
 
   ASSERT_TRUE(f.history.Undo());

@@ -20,7 +20,7 @@ struct Observer : KSceneObserver {
   void OnSceneRedraw(KScene*) override { calls->push_back(name + " redraw"); }
   void OnSceneModified(KScene* scene) override {
     calls->push_back(name + " modified");
-    EXPECT_TRUE(scene->modified) << "the flag is set before the observers hear of it";
+    EXPECT_TRUE(scene->IsModified()) << "the flag is set before the observers hear of it";
   }
   void OnSelectionChanged(KScene*) override { calls->push_back(name + " selection"); }
   void OnAnimationChanged(KScene*) override { calls->push_back(name + " animation"); }
@@ -32,23 +32,23 @@ struct Observer : KSceneObserver {
 // scene's first id up; a document's ids only ever raise a counter.
 TEST(KScene, EveryKindCountsItsIdsInItsOwnRangeAndOnlyUp) {
   struct Case {
-    unsigned KScene::*counter;
+    KSceneObjects::Counter counter;
     unsigned first;
   } cases[] = {
-      {&KScene::nextInstanceId, 0x000001}, {&KScene::nextResourceId, 0x200001},
-      {&KScene::nextLightId, 0x400001},    {&KScene::nextCameraId, 0x600001},
-      {&KScene::nextTextureId, 0x800001},  {&KScene::nextGroupId, 0xA00001},
-      {&KScene::nextMaterialId, 0xC00001},
+      {KSceneObjects::InstanceIds, 0x000001}, {KSceneObjects::ResourceIds, 0x200001},
+      {KSceneObjects::LightIds, 0x400001},    {KSceneObjects::CameraIds, 0x600001},
+      {KSceneObjects::TextureIds, 0x800001},  {KSceneObjects::GroupIds, 0xA00001},
+      {KSceneObjects::MaterialIds, 0xC00001},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first);
     KScene scene(nullptr);
-    unsigned& counter = scene.*c.counter;
-    EXPECT_EQ(counter, c.first);
-    KScene::RaiseIdCounter(counter, c.first + 6);
-    EXPECT_EQ(counter, c.first + 7);
-    KScene::RaiseIdCounter(counter, c.first + 1);
-    EXPECT_EQ(counter, c.first + 7) << "a lower id leaves the counter";
+    EXPECT_EQ(scene.Objects().NextId(c.counter), c.first);
+    KSceneObjects objects;
+    objects.RaiseId(c.counter, c.first + 6);
+    EXPECT_EQ(objects.NextId(c.counter), c.first + 7);
+    objects.RaiseId(c.counter, c.first + 1);
+    EXPECT_EQ(objects.NextId(c.counter), c.first + 7) << "a lower id leaves the counter";
   }
 }
 
@@ -75,7 +75,7 @@ TEST(KScene, NotifyCallsTheObserversRoundByRound) {
     scene.AddObserver(&b);
     scene.Notify(nullptr, c.flags);
     EXPECT_EQ(calls, c.calls) << c.flags;
-    EXPECT_EQ(scene.modified, c.modified) << c.flags;
+    EXPECT_EQ(scene.IsModified(), c.modified) << c.flags;
   }
 }
 
@@ -119,19 +119,21 @@ struct TextLike : KGeometryResourceBaseCreator {
 
 TEST(KScene, ResourceIdsSkipTheIdsOfChildResourcesAndNeverGoBack) {
   KScene scene(nullptr);
-  KGeometryResource text(&scene, nullptr, scene.nextResourceId, 0, 0, "", "");
+  KSceneObjects objects;
+  KGeometryResource text(&scene, nullptr, objects.NextId(KSceneObjects::ResourceIds), 0, 0, "", "");
   text.Creator = std::make_unique<TextLike>(&text);
-  scene.AdvanceResourceId(&text);
-  EXPECT_EQ(scene.nextResourceId, 0x200001u + 129);
-  KGeometryResource plain(&scene, nullptr, scene.nextResourceId, 0, 0, "", "");
-  scene.AdvanceResourceId(&plain);
-  EXPECT_EQ(scene.nextResourceId, 0x200001u + 130);
+  objects.AdvanceResourceId(&text);
+  EXPECT_EQ(objects.NextId(KSceneObjects::ResourceIds), 0x200001u + 129);
+  KGeometryResource plain(&scene, nullptr, objects.NextId(KSceneObjects::ResourceIds), 0, 0, "",
+                          "");
+  objects.AdvanceResourceId(&plain);
+  EXPECT_EQ(objects.NextId(KSceneObjects::ResourceIds), 0x200001u + 130);
 
-  KScene loaded(nullptr);
-  KGeometryResource stored(&loaded, nullptr, 0x200010, 0, 0, "", "");
+  KSceneObjects loaded;
+  KGeometryResource stored(&scene, nullptr, 0x200010, 0, 0, "", "");
   stored.Creator = std::make_unique<TextLike>(&stored);
-  loaded.RaiseResourceIdCounter(&stored);
-  EXPECT_EQ(loaded.nextResourceId, 0x200010u + 128 + 1);
+  loaded.RaiseResourceId(&stored);
+  EXPECT_EQ(loaded.NextId(KSceneObjects::ResourceIds), 0x200010u + 128 + 1);
 }
 
 TEST(KScene, DestroyingTheSceneDeletesWhatItOwns) {
@@ -140,11 +142,11 @@ TEST(KScene, DestroyingTheSceneDeletesWhatItOwns) {
   scene->AddGeometryResource(std::unique_ptr<KGeometryResource>(
       new KGeometryResource(scene, nullptr, 0x200001, 0, 0, "", "")));
   auto* material = new KMaterial(nullptr, scene, 0xC00001, "m");
-  scene->materials[material->Id].reset(material);
+  scene->Attach(std::unique_ptr<KMaterial>(material));
   auto* texture = new KTexture(scene, nullptr, "t", 0x800001);
   texture->Parameters.ImageData = std::make_shared<unsigned char[]>(3);
   texture->Parameters.ImageSize = 3;
-  scene->textures[texture->Id].reset(texture);
+  scene->Attach(std::unique_ptr<KTexture>(texture));
   EXPECT_EQ(scene->GetMaterial(0xC00001), material);
   EXPECT_EQ(scene->GetTexture(0x800001), texture);
   EXPECT_EQ(scene->GetMaterial(0xC00002), nullptr);

@@ -82,9 +82,10 @@ TEST(KSceneUndoItems, TheResourceItemHandsOverOnlyItsOwnResource) {
 // and rebuilds its mesh; a resource without a creator comes back as it is.
 TEST(KSceneUndoItems, TheResourceItemAlternatesAndRebuildsThroughItsCreator) {
   KScene scene(nullptr);
+  unsigned nextId = KScene::FirstResourceId;
   for (int type : {5, 0}) {
     SCOPED_TRACE(type);
-    const unsigned id = scene.nextResourceId++;
+    const unsigned id = nextId++;
     auto owned = std::make_unique<KGeometryResource>(&scene, nullptr, id, 0, type, "r", "");
     KGeometryResource* resource = owned.get();
     scene.AddGeometryResource(std::move(owned));
@@ -114,9 +115,9 @@ TEST(KSceneUndoItems, UndoingAProfileChangeAfterASaveMarksTheDocument) {
   ASSERT_NE(creator, nullptr);
   creator->GetProfile()->ChangeEndPoint();
   for (bool undo : {true, false}) {
-    scene.modified = false;  // saved
+    scene.ClearModified();  // saved
     ASSERT_TRUE(undo ? history.Undo() : history.Redo());
-    EXPECT_TRUE(scene.modified) << (undo ? "undo" : "redo");
+    EXPECT_TRUE(scene.IsModified()) << (undo ? "undo" : "redo");
   }
 }
 

@@ -158,16 +158,16 @@ TEST(KSceneOlderDocument, EveryRecordKindLoadsWithDefaultsWhereTheLayoutHasNoFie
   KScene scene(nullptr);
   ASSERT_TRUE(scene.LoadDocument(document));
   const KSceneParameters defaults;
-  const KSceneParameters& p = scene.parameters;
+  const KSceneParameters& p = scene.GetParameters();
   EXPECT_EQ(p.OffsetX, defaults.OffsetX);
   EXPECT_EQ(p.NearZ, defaults.NearZ);
   EXPECT_EQ(p.FarZ, defaults.FarZ);
   EXPECT_EQ(p.EnableResizing, defaults.EnableResizing);
   EXPECT_EQ(p.EnableMouseEvents, defaults.EnableMouseEvents);
-  EXPECT_EQ(scene.lights.at(0x400009)->RotationSpline->GetKeyCount(), 2);
-  EXPECT_EQ(scene.cameras.at(0x600002)->PositionSpline->GetKeyCount(), 2);
-  EXPECT_EQ(scene.geometryGroups.at(0xA00005)->ScaleSpline->GetKeyCount(), 2);
-  EXPECT_EQ(scene.geometryGroups.at(0xA00005)->PositionSpline->GetKeyCount(), 0)
+  EXPECT_EQ(scene.GetLights().at(0x400009)->RotationSpline->GetKeyCount(), 2);
+  EXPECT_EQ(scene.GetCameras().at(0x600002)->PositionSpline->GetKeyCount(), 2);
+  EXPECT_EQ(scene.GetGeometryGroups().at(0xA00005)->ScaleSpline->GetKeyCount(), 2);
+  EXPECT_EQ(scene.GetGeometryGroups().at(0xA00005)->PositionSpline->GetKeyCount(), 0)
       << "the group's key-layout-0 track is skipped";
   const std::string dump = DumpScene(scene);
   EXPECT_EQ(
@@ -182,12 +182,12 @@ TEST(KSceneOlderDocument, EveryRecordKindLoadsWithDefaultsWhereTheLayoutHasNoFie
       "views active=3 four=1\n"
       "view 3 rotation=(10,20,30) pan=(1,2,3) zoom=4 mode=6\n"
       "resource 0x200004 \"Box\" \"\" creator=5 material=0xc00001 faces=" +
-          std::to_string(scene.geometryResources.at(0x200004)->GetFaceCount()) +
-          " vertices=" + std::to_string(scene.geometryResources.at(0x200004)->GetVertexCount()) +
+          std::to_string(scene.GetGeometryResources().at(0x200004)->GetFaceCount()) + " vertices=" +
+          std::to_string(scene.GetGeometryResources().at(0x200004)->GetVertexCount()) +
           "\n"
           "resource 0x200009 \"Box\" \"\" creator=5 material=0xc00002 faces=" +
-          std::to_string(scene.geometryResources.at(0x200009)->GetFaceCount()) +
-          " vertices=" + std::to_string(scene.geometryResources.at(0x200009)->GetVertexCount()) +
+          std::to_string(scene.GetGeometryResources().at(0x200009)->GetFaceCount()) + " vertices=" +
+          std::to_string(scene.GetGeometryResources().at(0x200009)->GetVertexCount()) +
           "\n"
           "material 0xc00001 \"Surface 1\" fill=#ff0000/1 shading=1 shader=1 "
           "transparency=100 texture=0\n"
@@ -210,8 +210,8 @@ TEST(KSceneOlderDocument, EveryRecordKindLoadsWithDefaultsWhereTheLayoutHasNoFie
 
   // The surfaces: their fields over a material's defaults, bound to the
   // creator of their own resource.
-  const KMaterialParameters& first = scene.materials.at(0xC00001)->Parameters;
-  const KMaterialParameters& second = scene.materials.at(0xC00002)->Parameters;
+  const KMaterialParameters& first = scene.GetMaterials().at(0xC00001)->Parameters;
+  const KMaterialParameters& second = scene.GetMaterials().at(0xC00002)->Parameters;
   EXPECT_EQ(first.LinesColor.ToRGB(), 0x00FF00);
   EXPECT_TRUE(first.SurfaceLines);
   EXPECT_FALSE(first.ShakingLines);
@@ -264,7 +264,7 @@ TEST(KSceneOlderDocument, ASurfaceInACurrentDocumentTakesAFreeMaterialId) {
   std::ostringstream out;
   ASSERT_TRUE(saved.SaveDocument(out));
   std::string document = out.str();
-  ASSERT_EQ(saved.materials.begin()->first, KScene::FirstMaterialId);
+  ASSERT_EQ(saved.GetMaterials().begin()->first, KScene::FirstMaterialId);
 
   RecordWriter surface;
   surface.U32(0xFF0000).U32(0x00FF00).Bool(true).Bool(true).Bool(false).I32(0).I32(2).Bool(true);
@@ -276,8 +276,8 @@ TEST(KSceneOlderDocument, ASurfaceInACurrentDocumentTakesAFreeMaterialId) {
 
   KScene scene(nullptr);
   ASSERT_TRUE(scene.LoadDocument(document));
-  ASSERT_EQ(scene.materials.size(), 2u);
-  const KMaterial& made = *scene.materials.at(KScene::FirstMaterialId + 1);
+  ASSERT_EQ(scene.GetMaterials().size(), 2u);
+  const KMaterial& made = *scene.GetMaterials().at(KScene::FirstMaterialId + 1);
   EXPECT_EQ(made.Parameters.Name, "Surface 2");
   EXPECT_EQ(made.Parameters.Shading, 2);
   EXPECT_EQ(made.Parameters.CartoonShaderLevels, 3);
@@ -288,7 +288,7 @@ TEST(KSceneOlderDocument, ASurfaceInACurrentDocumentTakesAFreeMaterialId) {
   EXPECT_EQ(creator->GetMaterialId(), static_cast<int>(KScene::FirstMaterialId + 1));
   EXPECT_EQ(creator->GetCommonParameters().DistortionType, 1);
   EXPECT_FLOAT_EQ(creator->GetCommonParameters().DistortionMaxRange, 0.4f);
-  EXPECT_EQ(scene.nextMaterialId, KScene::FirstMaterialId + 2);
+  EXPECT_EQ(scene.Objects().NextId(KSceneObjects::MaterialIds), KScene::FirstMaterialId + 2);
 }
 
 }  // namespace

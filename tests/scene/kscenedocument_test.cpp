@@ -29,6 +29,7 @@
 #include "support/recordbytes.h"
 #include "support/scenedocument.h"
 #include "support/scenedump.h"
+#include "support/sceneparameters.h"
 
 namespace {
 
@@ -87,22 +88,23 @@ TEST(KSceneDocument, EveryKindRoundTripsToTheSameBytesAndTheSameScene) {
   KHistory history;
   KScene scene(&history);
   BuildEveryKindScene(scene, folder);
-  scene.modified = true;
+  scene.MarkModified();
   ASSERT_TRUE(scene.SaveAs((folder / "first.txt").string()));
-  EXPECT_EQ(scene.path, (folder / "first.omb").string()) << "the extension is always .omb";
-  EXPECT_FALSE(scene.modified);
+  EXPECT_EQ(scene.GetPath(), (folder / "first.omb").string()) << "the extension is always .omb";
+  EXPECT_FALSE(scene.IsModified());
   const std::string first = ReadFile(folder / "first.omb");
 
   KScene loaded(&history);
   ASSERT_TRUE(loaded.Load((folder / "first.omb").string()));
   EXPECT_EQ(Stored(DumpScene(loaded)), Stored(DumpScene(scene)));
-  EXPECT_EQ(loaded.path, (folder / "first.omb").string());
-  EXPECT_FALSE(loaded.modified);
+  EXPECT_EQ(loaded.GetPath(), (folder / "first.omb").string());
+  EXPECT_FALSE(loaded.IsModified());
   // The lowest group is selected; the counters stand past every id, the
   // text's letters included.
-  EXPECT_TRUE(loaded.singleSelection);
-  EXPECT_EQ(loaded.selectedId, loaded.geometryGroups.begin()->first);
-  EXPECT_EQ(loaded.nextResourceId, scene.nextResourceId);
+  EXPECT_TRUE(loaded.HasSingleSelection());
+  EXPECT_EQ(loaded.GetSelectedId(), loaded.GetGeometryGroups().begin()->first);
+  EXPECT_EQ(loaded.Objects().NextId(KSceneObjects::ResourceIds),
+            scene.Objects().NextId(KSceneObjects::ResourceIds));
 
   ASSERT_TRUE(loaded.SaveAs((folder / "second").string()));
   EXPECT_EQ(ReadFile(folder / "second.omb"), first);
@@ -132,7 +134,8 @@ TEST(KSceneDocument, AMeshLargerThanTheChunkBlocksRoundTrips) {
 
 TEST(KSceneDocument, AnEmptySceneSavesToTheBytesOfTheFormat) {
   KScene scene(nullptr);
-  scene.parameters.BackgroundColor = KColor(1.0f, 0.0f, 0.0f);
+  ChangeParameters(scene,
+                   [&](KSceneParameters& p) { p.BackgroundColor = KColor(1.0f, 0.0f, 0.0f); });
   scene.SetViewportParameters(1, KPoint(1, 2, 3), KVector(4, 5, 6), 2.0f, 6);
   scene.SetActiveViewport(1, 0);
   const std::string expected = RecordWriter()
@@ -185,8 +188,11 @@ TEST(KSceneDocument, AFullDocumentHoldsItsChunksWholeAndInOrder) {
   BuildEveryKindScene(scene, folder);
   // A clone resource, as cloning leaves one, is made again from its source.
   ASSERT_TRUE(scene.AddGeometryResource(std::make_unique<KGeometryResource>(
-      &scene, nullptr, scene.nextResourceId, 0, CreatorTypeClone, "Clone", "")));
-  ASSERT_EQ(scene.GetGeometryResource(scene.nextResourceId)->GetCreatorType(), CreatorTypeClone);
+      &scene, nullptr, scene.Objects().NextId(KSceneObjects::ResourceIds), 0, CreatorTypeClone,
+      "Clone", "")));
+  ASSERT_EQ(scene.GetGeometryResource(scene.Objects().NextId(KSceneObjects::ResourceIds))
+                ->GetCreatorType(),
+            CreatorTypeClone);
   const std::string bytes = Document(scene);
   bool ok = false;
   const std::vector<DocumentChunk> chunks = WalkDocument(bytes, ok);
@@ -246,8 +252,8 @@ TEST(KSceneDocument, AFailedSaveKeepsTheOldDocument) {
   const std::string target = (folder / "kept.omb").string();
   ASSERT_TRUE(scene.SaveAs(target));
   const std::string old = ReadFile(target);
-  scene.parameters.Width = 1234;
-  scene.modified = true;
+  ChangeParameters(scene, [&](KSceneParameters& p) { p.Width = 1234; });
+  scene.MarkModified();
   const std::size_t size = Document(scene).size();
 
   std::signal(SIGXFSZ, SIG_IGN);
@@ -262,7 +268,7 @@ TEST(KSceneDocument, AFailedSaveKeepsTheOldDocument) {
     const bool savedOk = scene.SaveAs(target);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
     EXPECT_FALSE(savedOk);
-    EXPECT_TRUE(scene.modified);
+    EXPECT_TRUE(scene.IsModified());
     EXPECT_EQ(ReadFile(target), old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
                             std::filesystem::directory_iterator()),
@@ -276,7 +282,7 @@ TEST(KSceneDocument, AFailedSaveKeepsTheOldDocument) {
   EXPECT_EQ(ReadFile(target).size(), size);
   KScene loaded(nullptr);
   ASSERT_TRUE(loaded.Load(target));
-  EXPECT_EQ(loaded.parameters.Width, 1234);
+  EXPECT_EQ(loaded.GetParameters().Width, 1234);
 
   EXPECT_FALSE(scene.SaveAs((folder / "no such folder" / "x.omb").string()));
   EXPECT_TRUE(Logged(log, "KScene::SaveAs Can not open file"));
@@ -307,11 +313,11 @@ TEST(KSceneDocument, SavingKeepsTheUsersFileAsItWas) {
   // Read-only: refused, with the reason in the log; the document and the
   // scene's state stay.
   ASSERT_EQ(::chmod((folder / "real" / "doc.omb").c_str(), 0444), 0);
-  scene.parameters.Width = 777;
-  scene.modified = true;
+  ChangeParameters(scene, [&](KSceneParameters& p) { p.Width = 777; });
+  scene.MarkModified();
   LogCapture log;
   EXPECT_FALSE(scene.SaveAs((folder / "doc.omb").string()));
-  EXPECT_TRUE(scene.modified);
+  EXPECT_TRUE(scene.IsModified());
   EXPECT_EQ(ReadFile(folder / "real" / "doc.omb"), saved);
   EXPECT_TRUE(Logged(log, "KScene::SaveAs Can not open file"));
   EXPECT_TRUE(Logged(log, "the file is read-only; it is not replaced"));
@@ -322,7 +328,7 @@ TEST(KSceneDocument, SavingKeepsTheUsersFileAsItWas) {
   ASSERT_TRUE(scene.SaveAs((folder / name).string()));
   KScene loaded(nullptr);
   ASSERT_TRUE(loaded.Load((folder / name).string()));
-  EXPECT_EQ(loaded.parameters.Width, 777);
+  EXPECT_EQ(loaded.GetParameters().Width, 777);
   std::filesystem::remove_all(folder);
 }
 
@@ -341,7 +347,7 @@ TEST(KSceneDocument, AnUnknownCreatorTypeNeitherBreaksSavingNorLoads) {
   EXPECT_TRUE(Logged(log, "KScene::SaveGeometryResourcesData Unknown creator type parameters"));
   KScene loaded(nullptr);
   ASSERT_TRUE(loaded.LoadDocument(bytes));
-  EXPECT_EQ(loaded.geometryResources.size(), 2u);
+  EXPECT_EQ(loaded.GetGeometryResources().size(), 2u);
 
   const std::string record = RecordWriter().Text("Imported").Text("").I32(0x200100).I32(77).Bytes();
   const std::string named = RecordWriter()
@@ -378,7 +384,7 @@ TEST(KSceneDocument, ALoadedTextKeepsItsLettersWithinItsIds) {
   KScene loaded(nullptr);
   ASSERT_TRUE(loaded.LoadDocument(Document(scene)));
   int letters = 0;
-  for (const auto& [id, resource] : loaded.geometryResources) {
+  for (const auto& [id, resource] : loaded.GetGeometryResources()) {
     if (resource->GetCreatorType() != CreatorTypeLetter) continue;
     ++letters;
     EXPECT_GT(id, textId);
@@ -387,7 +393,7 @@ TEST(KSceneDocument, ALoadedTextKeepsItsLettersWithinItsIds) {
   EXPECT_EQ(letters, 128) << "the font has more letters than the text has ids";
   ASSERT_NE(loaded.GetGeometryResource(textId + 129), nullptr);
   EXPECT_EQ(loaded.GetGeometryResource(textId + 129)->GetCreatorType(), CreatorTypeBox);
-  EXPECT_EQ(loaded.nextResourceId, textId + 130);
+  EXPECT_EQ(loaded.Objects().NextId(KSceneObjects::ResourceIds), textId + 130);
 }
 
 // A small scene's document after setup changed the scene before saving.
@@ -467,7 +473,7 @@ TEST(KSceneDocument, DamagedDocumentsFailOrLoadSoundly) {
       {"a light chunk of size 0: an object without an id",
        [] { return SmallDocument([](KScene&) {}) + RecordWriter().U32(0x2000).U32(0).Bytes(); },
        true, "KScene::LoadLightsData object without an id dropped",
-       [](const KScene& s) { EXPECT_EQ(s.lights.size(), 1u); }},
+       [](const KScene& s) { EXPECT_EQ(s.GetLights().size(), 1u); }},
       {"an unknown chunk of size 0 and stray bytes",
        [] {
          return SmallDocument([](KScene&) {}) + RecordWriter().U32(0x7777).U32(0).Bytes() + "ab";
@@ -476,8 +482,8 @@ TEST(KSceneDocument, DamagedDocumentsFailOrLoadSoundly) {
       {"a group cycle and a member claimed twice",
        [] {
          return SmallDocument([](KScene& s) {
-           const unsigned a = s.geometryInstances.begin()->first;
-           const unsigned b = std::next(s.geometryInstances.begin())->first;
+           const unsigned a = s.GetGeometryInstances().begin()->first;
+           const unsigned b = std::next(s.GetGeometryInstances().begin())->first;
            KGeometryGroup* g1 = s.CreateGeometry("G1", {a}, KMatrix(), nullptr);
            KGeometryGroup* g2 = s.CreateGeometry("G2", {b}, KMatrix(), nullptr);
            g1->Parameters.ChildIds = {g2->Id, a, g1->Id};
@@ -487,33 +493,36 @@ TEST(KSceneDocument, DamagedDocumentsFailOrLoadSoundly) {
        },
        true, "refused as a member",
        [](const KScene& s) {
-         const KGeometryGroup* g1 = s.geometryGroups.begin()->second.get();
-         const KGeometryGroup* g2 = std::next(s.geometryGroups.begin())->second.get();
+         const KGeometryGroup* g1 = s.GetGeometryGroups().begin()->second.get();
+         const KGeometryGroup* g2 = std::next(s.GetGeometryGroups().begin())->second.get();
          EXPECT_FALSE(g1->Parameters.InGroup);
          EXPECT_EQ(g2->Parameters.ParentGroupId, g1->Id);
          EXPECT_EQ(g1->Parameters.ChildIds,
-                   (std::vector<std::uint32_t>{g2->Id, s.geometryInstances.begin()->first}));
-         EXPECT_EQ(g2->Parameters.ChildIds,
-                   (std::vector<std::uint32_t>{std::next(s.geometryInstances.begin())->first}));
+                   (std::vector<std::uint32_t>{g2->Id, s.GetGeometryInstances().begin()->first}));
+         EXPECT_EQ(
+             g2->Parameters.ChildIds,
+             (std::vector<std::uint32_t>{std::next(s.GetGeometryInstances().begin())->first}));
        }},
       {"ids 0xFFFFFFFF, at a range's end and of another kind",
        [] {
          return SmallDocument([](KScene& s) {
-           s.lights.begin()->second->Id = 0xFFFFFFFFu;
-           s.geometryInstances.begin()->second->Id = 0x1FFFFFu;
+           s.GetLights().begin()->second->Id = 0xFFFFFFFFu;
+           s.GetGeometryInstances().begin()->second->Id = 0x1FFFFFu;
            s.CreateLight(1, "Light");
-           std::prev(s.lights.end())->second->Id = std::next(s.geometryInstances.begin())->first;
+           std::prev(s.GetLights().end())->second->Id =
+               std::next(s.GetGeometryInstances().begin())->first;
          });
        },
        true, "is held by an object of another kind",
        [](const KScene& s) {
          // The lights come first: the instance under the second light's id
          // is the one dropped.
-         EXPECT_EQ(s.lights.size(), 2u);
-         EXPECT_EQ(s.geometryInstances.size(), 1u);
-         EXPECT_TRUE(s.lights.contains(0xFFFFFFFFu));
-         EXPECT_EQ(s.nextLightId, KScene::FirstLightId);
-         EXPECT_EQ(s.nextInstanceId, 0x1FFFFFu) << "never the next kind's ids";
+         EXPECT_EQ(s.GetLights().size(), 2u);
+         EXPECT_EQ(s.GetGeometryInstances().size(), 1u);
+         EXPECT_TRUE(s.GetLights().contains(0xFFFFFFFFu));
+         EXPECT_EQ(s.Objects().NextId(KSceneObjects::LightIds), KScene::FirstLightId);
+         EXPECT_EQ(s.Objects().NextId(KSceneObjects::InstanceIds), 0x1FFFFFu)
+             << "never the next kind's ids";
        }},
       {"a view index, an active view and a view mode out of range",
        [] {
@@ -525,37 +534,40 @@ TEST(KSceneDocument, DamagedDocumentsFailOrLoadSoundly) {
        },
        true, "LoadViewportDataBody view index 7 out of range",
        [](const KScene& s) {
-         EXPECT_FALSE(s.viewports.contains(7));
-         EXPECT_EQ(s.viewports.at(2).ViewMode, 0u);
-         EXPECT_EQ(s.activeView, 0);
+         EXPECT_FALSE(s.GetViews().Viewports().contains(7));
+         EXPECT_EQ(s.GetViews().Viewports().at(2).ViewMode, 0u);
+         EXPECT_EQ(s.GetViews().GetActiveView(), 0);
        }},
       {"a frame rate of 0 and other settings no editor writes",
        [] {
          return SmallDocument([](KScene& s) {
-           s.parameters.FramesPerSecond = 0;
-           s.parameters.Width = -5;
-           s.parameters.TotalFrames = 0;
-           s.parameters.NearZ = std::numeric_limits<float>::quiet_NaN();
-           s.parameters.Antialiasing = 16;
+           ChangeParameters(s, [&](KSceneParameters& p) { p.FramesPerSecond = 0; });
+           ChangeParameters(s, [&](KSceneParameters& p) { p.Width = -5; });
+           ChangeParameters(s, [&](KSceneParameters& p) { p.TotalFrames = 0; });
+           ChangeParameters(
+               s, [&](KSceneParameters& p) { p.NearZ = std::numeric_limits<float>::quiet_NaN(); });
+           ChangeParameters(s, [&](KSceneParameters& p) { p.Antialiasing = 16; });
          });
        },
        true, "KScene::LoadData frame rate out of range",
        [](const KScene& s) {
          const KSceneParameters defaults;
-         EXPECT_EQ(s.parameters.FramesPerSecond, defaults.FramesPerSecond);
-         EXPECT_EQ(s.parameters.Width, defaults.Width);
-         EXPECT_EQ(s.parameters.TotalFrames, defaults.TotalFrames);
-         EXPECT_EQ(s.parameters.NearZ, defaults.NearZ);
-         EXPECT_EQ(s.parameters.Antialiasing, 0);
+         EXPECT_EQ(s.GetParameters().FramesPerSecond, defaults.FramesPerSecond);
+         EXPECT_EQ(s.GetParameters().Width, defaults.Width);
+         EXPECT_EQ(s.GetParameters().TotalFrames, defaults.TotalFrames);
+         EXPECT_EQ(s.GetParameters().NearZ, defaults.NearZ);
+         EXPECT_EQ(s.GetParameters().Antialiasing, 0);
        }},
       {"a scene body of 55 bytes",
        [] {
-         std::string d = SmallDocument([](KScene& s) { s.parameters.EnableResizing = true; });
+         std::string d = SmallDocument([](KScene& s) {
+           ChangeParameters(s, [](KSceneParameters& p) { p.EnableResizing = true; });
+         });
          const std::size_t at = Find(d, 0x1000);
          Put32(d, at + 4, 55);
          return d.erase(at + 8 + 55, 2);
        },
-       true, nullptr, [](const KScene& s) { EXPECT_FALSE(s.parameters.EnableResizing); }},
+       true, nullptr, [](const KScene& s) { EXPECT_FALSE(s.GetParameters().EnableResizing); }},
       {"a short view record",
        [] {
          std::string d = SmallDocument([](KScene&) {});
@@ -616,7 +628,9 @@ TEST(KSceneDocument, EveryTruncationEndsSoundly) {
       Put32(one, 12, size);
       KScene part(nullptr);
       const bool loaded = part.LoadDocument(one);
-      if (loaded) EXPECT_LE(part.lights.size() + part.cameras.size() + part.materials.size(), 1u);
+      if (loaded)
+        EXPECT_LE(part.GetLights().size() + part.GetCameras().size() + part.GetMaterials().size(),
+                  1u);
     }
   }
   EXPECT_EQ(DumpScene(open), openDump);

@@ -67,10 +67,11 @@ class GLTestScene {
   }
 
   KMaterial& AddMaterial(const KColor& fill) {
-    const unsigned id = scene.nextMaterialId++;
+    const unsigned id = scene.Objects().NextId(KSceneObjects::MaterialIds);
+    scene.SetNextId(KSceneObjects::MaterialIds, id + 1);
     auto* material = new KMaterial(nullptr, &scene, id, "test");
     material->Parameters.FillColor = fill;
-    scene.materials[id].reset(material);
+    scene.Attach(std::unique_ptr<KMaterial>(material));
     return *material;
   }
 

@@ -94,13 +94,13 @@ inline void BuildEveryKindScene(KScene& scene, const std::filesystem::path& fold
   std::string error, information;
   KTexture* texture = scene.CreateTexture(WriteJpeg(folder / "wood.jpg"), error, information);
   if (texture != nullptr) {
-    KMaterial* material = scene.materials.begin()->second.get();
+    KMaterial* material = scene.GetMaterials().begin()->second.get();
     material->Parameters.TextureId = static_cast<std::int32_t>(texture->Id);
     material->Parameters.FillShader = 3;
   }
 
   float base = 1.0f;
-  for (auto& [id, instance] : scene.geometryInstances) {
+  for (auto& [id, instance] : scene.GetGeometryInstances()) {
     Key(instance->PositionSpline.get(), base);
     Key(instance->RotationSpline.get(), base + 10);
     Key(instance->ScaleSpline.get(), base + 20);
@@ -112,19 +112,19 @@ inline void BuildEveryKindScene(KScene& scene, const std::filesystem::path& fold
     Key(group->ScaleSpline.get(), base + 6);
     base += 1.0f;
   }
-  for (auto& [id, light] : scene.lights) {
+  for (auto& [id, light] : scene.GetLights()) {
     Key(light->PositionSpline.get(), base);
     Key(light->RotationSpline.get(), base + 3);
     base += 1.0f;
   }
-  for (auto& [id, camera] : scene.cameras) {
+  for (auto& [id, camera] : scene.GetCameras()) {
     Key(camera->PositionSpline.get(), base);
     Key(camera->RotationSpline.get(), base + 2);
     Key(camera->TargetSpline.get(), base + 4);
     base += 1.0f;
   }
 
-  KSceneParameters& p = scene.parameters;
+  KSceneParameters p = scene.GetParameters();
   p.Width = 800;
   p.Height = 450;
   p.FramesPerSecond = 30;
@@ -139,6 +139,7 @@ inline void BuildEveryKindScene(KScene& scene, const std::filesystem::path& fold
   p.PlayOnMouseOver = true;
   p.EnableResizing = true;
   p.EnableMouseEvents = true;
+  scene.SetParameters(p);
   for (int view = 0; view < 4; ++view)
     scene.SetViewportParameters(view, KPoint(10.0f * view, 20, 30), KVector(1, 2, 3), 1.5f + view,
                                 static_cast<unsigned>(view + 2));

@@ -66,15 +66,18 @@ inline std::string Quote(const std::string& text) { return "\"" + text + "\""; }
 inline std::string DumpScene(const KScene& scene) {
   using namespace scenedump;
   std::ostringstream out;
-  out << "next instance=" << Hex(scene.nextInstanceId) << " resource=" << Hex(scene.nextResourceId)
-      << " light=" << Hex(scene.nextLightId) << " camera=" << Hex(scene.nextCameraId)
-      << " texture=" << Hex(scene.nextTextureId) << " group=" << Hex(scene.nextGroupId)
-      << " material=" << Hex(scene.nextMaterialId) << "\n";
-  out << "frame=" << scene.currentFrame << " editMode=" << scene.editMode
-      << " autoKey=" << scene.autoKey << " editing=" << scene.parametersEditing << "\n";
-  out << "selection single=" << scene.singleSelection << " id=" << Hex(scene.selectedId)
-      << " multi=" << scene.multiSelection << " ids=" << Ids(scene.selectedIds) << "\n";
-  const KSceneParameters& p = scene.parameters;
+  out << "next instance=" << Hex(scene.Objects().NextId(KSceneObjects::InstanceIds))
+      << " resource=" << Hex(scene.Objects().NextId(KSceneObjects::ResourceIds))
+      << " light=" << Hex(scene.Objects().NextId(KSceneObjects::LightIds))
+      << " camera=" << Hex(scene.Objects().NextId(KSceneObjects::CameraIds))
+      << " texture=" << Hex(scene.Objects().NextId(KSceneObjects::TextureIds))
+      << " group=" << Hex(scene.Objects().NextId(KSceneObjects::GroupIds))
+      << " material=" << Hex(scene.Objects().NextId(KSceneObjects::MaterialIds)) << "\n";
+  out << "frame=" << scene.GetCurrentFrame() << " editMode=" << scene.GetEditMode()
+      << " autoKey=" << scene.GetAutoKey() << " editing=" << scene.IsEditingParameters() << "\n";
+  out << "selection single=" << scene.HasSingleSelection() << " id=" << Hex(scene.GetSelectedId())
+      << " multi=" << scene.HasMultiSelection() << " ids=" << Ids(scene.GetSelectedIds()) << "\n";
+  const KSceneParameters& p = scene.GetParameters();
   out << "parameters size=" << p.Width << "x" << p.Height << " fps=" << p.FramesPerSecond
       << " offset=" << p.OffsetX << "," << p.OffsetY << " z=" << Num(p.NearZ) << ".." << Num(p.FarZ)
       << " frames=" << p.TotalFrames << " reserved=" << p.Reserved
@@ -83,29 +86,30 @@ inline std::string DumpScene(const KScene& scene) {
       << " playAfterLoad=" << p.PlayAfterLoad << " loop=" << p.LoopPlay
       << " antialiasing=" << p.Antialiasing << " playOnMouseOver=" << p.PlayOnMouseOver
       << " resizing=" << p.EnableResizing << " mouseEvents=" << p.EnableMouseEvents << "\n";
-  out << "views active=" << scene.activeView << " four=" << scene.fourViews << "\n";
-  for (const auto& [index, view] : scene.viewports) {
+  out << "views active=" << scene.GetViews().GetActiveView()
+      << " four=" << scene.GetViews().GetFourViews() << "\n";
+  for (const auto& [index, view] : scene.GetViews().Viewports()) {
     out << "view " << index << " rotation=" << Triple(view.Rotation) << " pan=" << Triple(view.Pan)
         << " zoom=" << Num(view.Zoom) << " mode=" << view.ViewMode << "\n";
   }
-  for (const auto& [id, r] : scene.geometryResources) {
+  for (const auto& [id, r] : scene.GetGeometryResources()) {
     out << "resource " << Hex(id) << " " << Quote(r->Name) << " " << Quote(r->SecondName)
         << " creator=" << r->GetCreatorType()
         << " material=" << Hex(r->Creator ? static_cast<unsigned>(r->Creator->GetMaterialId()) : 0)
         << " faces=" << r->GetFaceCount() << " vertices=" << r->GetVertexCount() << "\n";
   }
-  for (const auto& [id, m] : scene.materials) {
+  for (const auto& [id, m] : scene.GetMaterials()) {
     const KMaterialParameters& q = m->Parameters;
     out << "material " << Hex(id) << " " << Quote(q.Name) << " fill=" << Color(q.FillColor)
         << " shading=" << q.Shading << " shader=" << q.FillShader
         << " transparency=" << q.Transparency << " texture=" << Hex(q.TextureId) << "\n";
   }
-  for (const auto& [id, t] : scene.textures) {
+  for (const auto& [id, t] : scene.GetTextures()) {
     const KTextureParameters& q = t->Parameters;
     out << "texture " << Hex(id) << " " << Quote(q.Name) << " format=" << q.ImageFormat
         << " bytes=" << q.ImageSize << " alwaysPublish=" << q.AlwaysPublish << "\n";
   }
-  for (const auto& [id, g] : scene.geometryGroups) {
+  for (const auto& [id, g] : scene.GetGeometryGroups()) {
     const KGeometryGroupParameters& q = g->Parameters;
     out << "group " << Hex(id) << " " << Quote(q.Name) << " visible=" << q.Visible
         << " members=" << Ids(std::vector<unsigned>(q.ChildIds.begin(), q.ChildIds.end()))
@@ -113,20 +117,20 @@ inline std::string DumpScene(const KScene& scene) {
         << " pivot=" << Triple(q.Pivot) << " position=" << Triple(q.Position)
         << " scale=" << Triple(q.Scale) << " rotation=" << Rotation(q.Rotation) << "\n";
   }
-  for (const auto& [id, i] : scene.geometryInstances) {
+  for (const auto& [id, i] : scene.GetGeometryInstances()) {
     const KGeometryInstanceParameters& q = i->Parameters;
     out << "instance " << Hex(id) << " " << Quote(q.Name) << " resource=" << Hex(i->ResourceId)
         << " visible=" << q.Visible << " parent=" << Hex(q.ParentGroupId)
         << " inGroup=" << q.InGroup << " position=" << Triple(q.Position)
         << " scale=" << Triple(q.Scale) << " rotation=" << Rotation(q.Rotation) << "\n";
   }
-  for (const auto& [id, l] : scene.lights) {
+  for (const auto& [id, l] : scene.GetLights()) {
     const KLightParameters& q = l->Parameters;
     out << "light " << Hex(id) << " " << Quote(q.Name) << " type=" << q.Type
         << " visible=" << q.Visible << " color=" << Color(q.Color)
         << " position=" << Triple(q.Position) << " rotation=" << Rotation(q.Rotation) << "\n";
   }
-  for (const auto& [id, c] : scene.cameras) {
+  for (const auto& [id, c] : scene.GetCameras()) {
     const KCameraParameters& q = c->Parameters;
     out << "camera " << Hex(id) << " " << Quote(q.Name) << " type=" << q.Type
         << " visible=" << q.Visible << " fov=" << Num(q.FieldOfView)

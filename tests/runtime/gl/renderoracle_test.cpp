@@ -225,13 +225,13 @@ class Oracle {
       texture->Parameters.ImageData = CopyTextureImageBytes(png.data(), png.size());
       texture->Parameters.ImageSize = static_cast<int>(png.size());
       texture->Parameters.ImageFormat = 2;
-      s.scene.textures[TextureId].reset(texture);
+      s.scene.Attach(std::unique_ptr<KTexture>(texture));
     }
     const Fixture& published = f.published ? *f.published : f;
     for (std::size_t i = 0; i < f.materials.size(); ++i) {
       const unsigned id = static_cast<unsigned>(i + 1);
       auto* m = new KMaterial(nullptr, &s.scene, id, "m");
-      s.scene.materials[id].reset(m);
+      s.scene.Attach(std::unique_ptr<KMaterial>(m));
       f.materials[i](m->Parameters);
     }
     for (std::size_t i = 0; i < published.materials.size(); ++i) {

@@ -65,7 +65,7 @@ unsigned ParentOf(bool inGroup, unsigned parent) { return inGroup ? parent : 0u;
 class EditorView {
  public:
   EditorView(GLTestContext& gl, const FixtureScene& f) : view_(gl), f_(f) {
-    const KSceneParameters& p = f.scene->parameters;
+    const KSceneParameters& p = f.scene->GetParameters();
     view_.SetClipPlanes(p.NearZ, p.FarZ);
     if (f.viewMode == ViewModeCamera) {
       view_.SetViewMode(ViewModeCamera);
@@ -84,7 +84,7 @@ class EditorView {
   // Paints the view at the scene's current frame and gives its record.
   KProjectionInfo Project() {
     if (f_.viewMode == ViewModeCamera) {
-      const KCamera* camera = f_.scene->GetCamera(f_.scene->parameters.ActiveCameraId);
+      const KCamera* camera = f_.scene->GetCamera(f_.scene->GetParameters().ActiveCameraId);
       if (camera != nullptr)
         view_.SetCameraView(camera->GetViewMatrix(), camera->GetViewMatrix(),
                             camera->Parameters.FieldOfView);
@@ -104,7 +104,7 @@ class EditorView {
 // The projection of the camera view through a camera.
 KMatrix CameraProjection(GLTestContext& gl, const KScene& scene, const KCamera& camera) {
   GLTestViewport view(gl);
-  view.SetClipPlanes(scene.parameters.NearZ, scene.parameters.FarZ);
+  view.SetClipPlanes(scene.GetParameters().NearZ, scene.GetParameters().FarZ);
   view.SetViewMode(ViewModeCamera);
   view.SetCameraView(camera.GetViewMatrix(), camera.GetViewMatrix(), camera.Parameters.FieldOfView);
   view.Paint();
@@ -114,7 +114,7 @@ KMatrix CameraProjection(GLTestContext& gl, const KScene& scene, const KCamera& 
 // The oracle text of the scene as the editor's model places it.
 std::string OracleText(GLTestContext& gl, FixtureScene& f, EditorView& editor, bool cameraStart) {
   KScene& s = *f.scene;
-  const KSceneHeaderValues h = KSceneHeaderValues::Of(s.parameters);
+  const KSceneHeaderValues h = KSceneHeaderValues::Of(s.GetParameters());
   const int width = h.width + h.offsetX;
   const int height = h.height + h.offsetY;
   std::ostringstream out;
@@ -123,27 +123,27 @@ std::string OracleText(GLTestContext& gl, FixtureScene& f, EditorView& editor, b
       << Number(height == 0 ? 1.0 : static_cast<double>(width) / height) << " near "
       << Number(h.nearZ) << " far " << Number(h.farZ) << "\n";
   std::vector<const KGeometryGroup*> groups;
-  for (const auto& [id, g] : s.geometryGroups) {
+  for (const auto& [id, g] : s.GetGeometryGroups()) {
     if (!KPublishSelection::IsGroupPublished(*g, false)) continue;
     groups.push_back(g.get());
     out << "object group " << Id(g->Id) << " parent "
         << Id(ParentOf(g->Parameters.InGroup, g->Parameters.ParentGroupId)) << "\n";
   }
   std::vector<const KGeometryInstance*> instances;
-  for (const auto& [id, i] : s.geometryInstances) {
+  for (const auto& [id, i] : s.GetGeometryInstances()) {
     if (!KPublishSelection::IsInstancePublished(s, *i, false)) continue;
     instances.push_back(i.get());
     out << "object instance " << Id(KScenePublisher::PublishedInstanceId(i->Id)) << " resource "
         << Id(i->ResourceId) << " group "
         << Id(ParentOf(i->Parameters.InGroup, i->Parameters.ParentGroupId)) << "\n";
   }
-  for (const auto& [id, c] : s.cameras)
+  for (const auto& [id, c] : s.GetCameras())
     out << "object camera " << Id(c->Id) << " type " << c->Parameters.Type << "\n";
-  for (const auto& [id, l] : s.lights)
+  for (const auto& [id, l] : s.GetLights())
     if (l->Parameters.Visible)
       out << "object light " << Id(l->Id) << " type " << l->Parameters.Type << "\n";
   if (cameraStart)
-    out << "start camera " << Id(s.parameters.ActiveCameraId) << "\n";
+    out << "start camera " << Id(s.GetParameters().ActiveCameraId) << "\n";
   else
     out << "start view " << (f.viewMode == ViewModePerspective ? "perspective" : "orthographic")
         << "\n";
@@ -178,13 +178,13 @@ std::string OracleText(GLTestContext& gl, FixtureScene& f, EditorView& editor, b
             << Matrix(placed) << "\n";
       }
     }
-    for (const auto& [cid, c] : s.cameras) {
+    for (const auto& [cid, c] : s.GetCameras()) {
       out << "world camera " << Id(c->Id) << " " << Matrix(c->GetModelMatrix()) << "\n";
       out << "view camera " << Id(c->Id) << " " << Matrix(c->GetViewMatrix()) << "\n";
       out << "projection camera " << Id(c->Id) << " " << Matrix(CameraProjection(gl, s, *c))
           << "\n";
     }
-    for (const auto& [lid, l] : s.lights) {
+    for (const auto& [lid, l] : s.GetLights()) {
       if (!l->Parameters.Visible) continue;
       KMatrix m;
       l->MultLocalMatrix(m);
@@ -207,31 +207,31 @@ std::string Hex6(unsigned rgb) {
 // The reports a published movie of the scene must give, in order.
 std::string Expected(const KScene& s, const KScenePublisher& publisher, bool cameraStart,
                      const FixtureScene& f) {
-  const KSceneHeaderValues h = KSceneHeaderValues::Of(s.parameters);
+  const KSceneHeaderValues h = KSceneHeaderValues::Of(s.GetParameters());
   int groups = 0;
   int instances = 0;
   int lights = 0;
-  for (const auto& [id, g] : s.geometryGroups)
+  for (const auto& [id, g] : s.GetGeometryGroups())
     groups += KPublishSelection::IsGroupPublished(*g, false);
-  for (const auto& [id, i] : s.geometryInstances)
+  for (const auto& [id, i] : s.GetGeometryInstances())
     instances += KPublishSelection::IsInstancePublished(s, *i, false);
-  for (const auto& [id, l] : s.lights) lights += l->Parameters.Visible;
+  for (const auto& [id, l] : s.GetLights()) lights += l->Parameters.Visible;
   const KPublishSelection& selection = publisher.GetSelection();
   int textures = 0;
-  for (const auto& [id, t] : s.textures)
+  for (const auto& [id, t] : s.GetTextures())
     textures += selection.usedTextures.count(id) != 0 || t->Parameters.AlwaysPublish;
   const std::string start =
-      cameraStart ? "camera " + Id(s.parameters.ActiveCameraId)
+      cameraStart ? "camera " + Id(s.GetParameters().ActiveCameraId)
                   : (f.viewMode == ViewModePerspective ? "perspective view" : "orthographic view");
   std::ostringstream out;
   out << "= stage3D ready\n";
   out << "~ ^scene parsed: stage " << h.width + h.offsetX << "x" << h.height + h.offsetY << ", "
       << h.framesPerSecond << " fps, " << h.totalFrames << " frames, background #"
       << Hex6(static_cast<unsigned>(h.background.ToRGB())) << ", [0-9]+ records; "
-      << s.materials.size() << " materials, " << textures << " textures, "
+      << s.GetMaterials().size() << " materials, " << textures << " textures, "
       << selection.usedResources.size() << " resources, " << groups << " groups, " << instances
-      << " instances, " << s.cameras.size() << " cameras, " << lights << " lights; start: " << start
-      << "; codes [0-9 x]+$\n";
+      << " instances, " << s.GetCameras().size() << " cameras, " << lights
+      << " lights; start: " << start << "; codes [0-9 x]+$\n";
   if (textures > 0) out << "= textures decoded: " << textures << " of " << textures << "\n";
   out << "~ ^geometry built: " << selection.usedResources.size() << " resources, \n";
   out << "~ ^timeline: " << h.totalFrames << " frames at " << h.framesPerSecond << " fps\n";
@@ -254,7 +254,7 @@ void DrawScene(KScene& s, const KProjectionInfo& info, const KMatrix& projection
                int height) {
   glViewport(0, 0, width, height);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  const KColor background = s.parameters.BackgroundColor;
+  const KColor background = s.GetParameters().BackgroundColor;
   glClearColor(background.r, background.g, background.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
@@ -364,7 +364,7 @@ TEST(SceneModelOracle, PublishesEveryFixtureWithTheEditorsPlacements) {
     SCOPED_TRACE(f.name);
     ASSERT_TRUE(f.error.empty()) << f.error;
     KScene& s = *f.scene;
-    OMBRISK_NEED_GL(gl, s.parameters.Width, s.parameters.Height);
+    OMBRISK_NEED_GL(gl, s.GetParameters().Width, s.GetParameters().Height);
     EditorView editor(gl, f);
     const bool cameraStart = f.viewMode == ViewModeCamera;
     s.SetCurrentFrame(1);
@@ -392,8 +392,8 @@ TEST(SceneModelOracle, DrawsThePictureScenes) {
     SCOPED_TRACE(f.name);
     ASSERT_TRUE(f.error.empty()) << f.error;
     KScene& s = *f.scene;
-    const int width = s.parameters.Width;
-    const int height = s.parameters.Height;
+    const int width = s.GetParameters().Width;
+    const int height = s.GetParameters().Height;
     OMBRISK_NEED_GL(gl, width, height);
     EditorView editor(gl, f);
     s.SetCurrentFrame(1);

@@ -73,7 +73,7 @@ TEST(SceneDrawGL, APassDrawsTheShownMeshesAndLeavesTheOverlayState) {
   EXPECT_TRUE(Enabled(GL_LIGHTING));
 
   // Hidden, the box leaves the frame as it was.
-  s.scene.geometryInstances.begin()->second->Parameters.Visible = false;
+  s.scene.GetGeometryInstances().begin()->second->Parameters.Visible = false;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   s.scene.Draw(s.projection, false, false, false);
   EXPECT_EQ(gl.Pixel(32, 32).b, background.b);

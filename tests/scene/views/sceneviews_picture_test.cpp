@@ -315,7 +315,7 @@ TEST(SceneViews, ManipulatorHandlesShowTheirColoursAndTheHighlight) {
   const auto white = [](const Rgb& c) { return c.r > 215 && c.g > 215 && c.b > 215; };
   for (int view : {ViewModePerspective, ViewModeFront, ViewModeTop}) {
     for (int hover : {0, 1}) {
-      s.scene->editMode = 2;
+      s.scene->SetEditMode(2);
       box->ActiveAxes = hover;
       const std::string label =
           std::string("move ") + (hover ? "hover X " : "") + std::to_string(view);
@@ -341,13 +341,13 @@ TEST(SceneViews, ManipulatorHandlesShowTheirColoursAndTheHighlight) {
     }
   }
   box->ActiveAxes = 0;
-  s.scene->editMode = 3;
+  s.scene->SetEditMode(3);
   const QImage scale = frames.Keep("scale", s.Shoot(views[0], "scale", ViewModePerspective, false));
   EXPECT_GE(CountAround(scale, s.At(KPoint()), 3,
                         [](const Rgb& c) { return c.r > 100 && c.g > c.b && c.r > c.b + 30; }),
             10);
   for (int mode : {4, 5}) {
-    s.scene->editMode = mode;
+    s.scene->SetEditMode(mode);
     s.Shoot(views[0], "mode " + std::to_string(mode), ViewModePerspective, false);
   }
 }
@@ -437,7 +437,7 @@ TEST(SceneViews, WithAutoKeyTheHandlesSitOnTheObject) {
   KGeometryInstance* box = s.Add(CreatorTypeBox, KPoint(), 0.2f);
   ASSERT_NE(box, nullptr);
   s.scene->SelectObject(box->Id, nullptr);
-  s.scene->editMode = 2;
+  s.scene->SetEditMode(2);
   box->MoveBy(KPoint(0.6f, 0.3f, 0), true);  // auto-key off: the base layer
   s.scene->SetAutoKey(true);
   fixturescenes::Key(*box->PositionSpline, 1, KPoint());
@@ -497,18 +497,18 @@ TEST(SceneViews, TheSheetShowsEveryPrimitiveModeViewLightAndCamera) {
   s.scene->SetCurrentFrame(1);
   for (int view : {ViewModePerspective, ViewModeFront, ViewModeTop, ViewModeCamera})
     s.Shoot(views[0], "every kind " + std::to_string(view), view);
-  for (const auto& [id, light] : s.scene->lights) {
+  for (const auto& [id, light] : s.scene->GetLights()) {
     s.scene->SelectObject(id, nullptr);
-    s.scene->editMode = 2;
+    s.scene->SetEditMode(2);
     s.Shoot(views[0], "light " + std::to_string(light->Parameters.Type), ViewModePerspective);
   }
-  for (const auto& [id, camera] : s.scene->cameras) {
+  for (const auto& [id, camera] : s.scene->GetCameras()) {
     s.scene->SelectObject(id, nullptr);
     s.Shoot(views[0], "camera " + std::to_string(camera->Parameters.Type), ViewModeTop);
   }
-  for (const auto& [id, group] : s.scene->geometryGroups) {
+  for (const auto& [id, group] : s.scene->GetGeometryGroups()) {
     s.scene->SelectObject(id, nullptr);
-    s.scene->editMode = 4;
+    s.scene->SetEditMode(4);
     s.Shoot(views[0], "group", ViewModePerspective);
     break;
   }

@@ -1,5 +1,6 @@
-// Reading the scene document (versions 0 and 1) and the finish that makes
-// the loaded scene consistent.
+#include "scene/kscenedocumentreader.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -28,14 +29,13 @@
 #include "scene/kdocumentchunks.h"
 #include "scene/kscene.h"
 #include "scene/kscenedocumentids.h"
+#include "scene/ksceneobjects.h"
+#include "scene/kscenesettings.h"
+#include "scene/ksceneviews.h"
 
 namespace {
 
 using Step = KDocumentChunks::Step;
-
-// The largest document read: every size in it must fit the int the object
-// readers take.
-constexpr std::int64_t MaxDocumentSize = std::numeric_limits<std::int32_t>::max();
 
 template <class Read>
 bool WithStream(std::string_view body, Read&& read) {
@@ -93,92 +93,9 @@ bool TakeTransformTrack(T& object, std::uint32_t id, std::string_view body, bool
   return true;
 }
 
-bool InRange(unsigned id, unsigned first) { return id >= first && id < KScene::IdRangeEnd(first); }
-
 }  // namespace
 
-bool KScene::IsIdInUse(unsigned id) const {
-  return geometryInstances.contains(id) || geometryGroups.contains(id) ||
-         geometryResources.contains(id) || lights.contains(id) || cameras.contains(id) ||
-         textures.contains(id) || materials.contains(id);
-}
-
-namespace {
-
-// Enters a loaded object under its id. An object of the same kind under
-// that id is replaced (the later chunk wins); an object without an id, or
-// one whose id an object of another kind holds, is dropped with a log line
-// and the load goes on.
-template <class T>
-bool EnterLoaded(KScene& scene, std::map<unsigned, std::unique_ptr<T>>& map,
-                 std::unique_ptr<T> object, const char* reader) {
-  const unsigned id = object->Id;
-  if (id == 0) {
-    WriteErrorLog("%s object without an id dropped", reader);
-    return true;
-  }
-  if (!map.contains(id) && scene.IsIdInUse(id)) {
-    WriteErrorLog("%s id %#x is held by an object of another kind; dropped", reader, id);
-    return true;
-  }
-  std::unique_ptr<T> old;
-  if (!TryAllocate([&] {
-        std::unique_ptr<T>& entry = map[id];
-        old = std::move(entry);
-        entry = std::move(object);
-      })) {
-    WriteErrorLog("%s Memory error", reader);
-    return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool KScene::Load(const std::string& filePath) {
-  // Read once; every reader takes a view of its chunk's bytes.
-  KFileBytes bytes;
-  if (!ReadRegularFile(filePath, bytes, "KScene::Load Memory error", MaxDocumentSize)) {
-    WriteErrorLog("KScene::Load Can not open file '%s'", filePath.c_str());
-    return false;
-  }
-  loadName_ = filePath;
-  const bool loaded = LoadDocument(std::string_view(bytes.data(), bytes.size()));
-  loadName_.clear();
-  if (!loaded) return false;
-  path = filePath;
-  return true;
-}
-
-bool KScene::LoadDocument(std::string_view bytes) {
-  // Every mesh the document builds counts against one budget; a build that
-  // would go past it is refused before it takes the room, and the load
-  // ends with the reason.
-  loadRefusal_.clear();
-  KBuildBudget budget(loadBudgetVertices, loadBudgetFaces);
-  bool loaded = false;
-  // Memory running out anywhere refuses the document; no step of a load
-  // goes on with a part missing.
-  const bool outOfMemory = RanOutOfMemory([&] {
-    KBuildBudget::Scope scope(&budget);
-    loaded = LoadChunks(bytes);
-  });
-  if (outOfMemory) {
-    WriteErrorLog("KScene::Load Memory error");
-    return false;
-  }
-  if (budget.Exceeded()) {
-    TryAllocate([&] {
-      loadRefusal_ = (loadName_.empty() ? std::string("the document") : "'" + loadName_ + "'") +
-                     " is too large to open: " + budget.Refusal();
-    });
-    WriteErrorLog("KScene::Load %s", loadRefusal_.c_str());
-    return false;
-  }
-  return loaded;
-}
-
-bool KScene::LoadChunks(std::string_view bytes) {
+bool KSceneDocumentReader::LoadChunks(std::string_view bytes) {
   if (bytes.size() < 8) {
     WriteErrorLog(bytes.size() < 4 ? "KScene::Load Error during laoding header (1)"
                                    : "KScene::Load Error during laoding header (2)");
@@ -294,7 +211,6 @@ bool KScene::LoadChunks(std::string_view bytes) {
     }
     if (!read) return false;
   }
-  FinishLoad();
   return true;
 }
 
@@ -346,8 +262,8 @@ bool ReadId(KRecordReader& reader, unsigned& field, int number) {
 
 }  // namespace
 
-bool KScene::LoadData(std::string_view body) {
-  KSceneParameters& p = parameters;
+bool KSceneDocumentReader::LoadData(std::string_view body) {
+  KSceneParameters& p = settings_.Record();
   const bool read = ReadFields(body, "KScene::LoadData", [&](KRecordReader& r) {
     std::int32_t reserved = 0;
     std::int32_t antialiasing = 0;
@@ -371,14 +287,14 @@ bool KScene::LoadData(std::string_view body) {
   return read;
 }
 
-bool KScene::LoadSceneParameters(std::string_view body, int layoutVersion) {
+bool KSceneDocumentReader::LoadSceneParameters(std::string_view body, int layoutVersion) {
   const std::size_t expected = layoutVersion == 0 ? 40 : 44;
   if (body.size() != expected) {
     WriteErrorLog("KScene::LoadSceneParameters Error during loading file (0) (version %d)",
                   layoutVersion == 0 ? 0 : 1);
     return false;
   }
-  KSceneParameters& p = parameters;
+  KSceneParameters& p = settings_.Record();
   const bool read = ReadFields(body, "KScene::LoadSceneParameters", [&](KRecordReader& r) {
     std::int32_t value = 0;
     std::uint8_t unused = 0;
@@ -407,9 +323,9 @@ namespace {
 // A view record, stored only when all five fields were read; an index the
 // main window never stores is dropped, a mode it does not know becomes the
 // perspective view.
-bool ReadView(KScene& scene, std::string_view body, const char* context) {
+bool ReadView(KSceneViews& views, std::string_view body, const char* context) {
   int index = 0;
-  KScene::ViewportParameters view;
+  KSceneViews::Viewport view;
   const bool read = ReadFields(body, context, [&](KRecordReader& r) {
     return r.Read(index, 1) && r.Read(view.Rotation, 2) && r.Read(view.Pan, 3) &&
            r.Read(view.Zoom, 4) && r.Read(view.ViewMode, 5);
@@ -423,56 +339,58 @@ bool ReadView(KScene& scene, std::string_view body, const char* context) {
     WriteErrorLog("%s view mode %u out of range; the default is used", context, view.ViewMode);
     view.ViewMode = 0;
   }
-  if (!TryAllocate([&] { scene.viewports[static_cast<unsigned>(index)] = view; })) {
+  if (!views.SetViewport(static_cast<unsigned>(index), view)) {
     WriteErrorLog("%s Memory error", context);
     return false;
   }
   return true;
 }
 
-bool ReadActiveView(KScene& scene, std::string_view body, const char* context) {
-  const bool read = ReadFields(body, context, [&](KRecordReader& r) {
-    return r.Read(scene.activeView, 1) && r.Read(scene.fourViews, 2);
-  });
-  if (scene.activeView < 0 || scene.activeView > 3) {
-    WriteErrorLog("%s active view %d out of range; the default is used", context, scene.activeView);
-    scene.activeView = 0;
+bool ReadActiveView(KSceneViews& views, std::string_view body, const char* context) {
+  int view = views.GetActiveView();
+  int four = views.GetFourViews();
+  const bool read = ReadFields(
+      body, context, [&](KRecordReader& r) { return r.Read(view, 1) && r.Read(four, 2); });
+  if (view < 0 || view > 3) {
+    WriteErrorLog("%s active view %d out of range; the default is used", context, view);
+    view = 0;
   }
+  views.SetActive(view, four);
   return read;
 }
 
 }  // namespace
 
-bool KScene::LoadViewportDataBody(std::string_view body) {
-  return ReadView(*this, body, "LoadViewportDataBody");
+bool KSceneDocumentReader::LoadViewportDataBody(std::string_view body) {
+  return ReadView(views_, body, "LoadViewportDataBody");
 }
 
-bool KScene::LoadViewportParameters(std::string_view body) {
+bool KSceneDocumentReader::LoadViewportParameters(std::string_view body) {
   if (body.size() != 36) {
     WriteErrorLog("KScene::LoadViewportParameters Error during loading file (0)");
     return false;
   }
-  return ReadView(*this, body, "KScene::LoadViewportParameters");
+  return ReadView(views_, body, "KScene::LoadViewportParameters");
 }
 
-bool KScene::LoadActiveViewportData(std::string_view body) {
-  return ReadActiveView(*this, body, "LoadActiveViewportData");
+bool KSceneDocumentReader::LoadActiveViewportData(std::string_view body) {
+  return ReadActiveView(views_, body, "LoadActiveViewportData");
 }
 
-bool KScene::LoadActiveViewportParameters(std::string_view body) {
+bool KSceneDocumentReader::LoadActiveViewportParameters(std::string_view body) {
   if (body.size() != 8) {
     WriteErrorLog("KScene::LoadActiveViewportParameters Error during loading file (0)");
     return false;
   }
-  return ReadActiveView(*this, body, "KScene::LoadActiveViewportParameters");
+  return ReadActiveView(views_, body, "KScene::LoadActiveViewportParameters");
 }
 
 // ---------------------------------------------------------------------------
 // Lights, cameras, materials, textures
 
-bool KScene::LoadLightsData(std::string_view body) {
-  auto light = MakeUniqueOrLog<KLight>("KScene::LoadLightsData Memory error", this, history,
-                                       std::string(), 0u, 0);
+bool KSceneDocumentReader::LoadLightsData(std::string_view body) {
+  auto light = MakeUniqueOrLog<KLight>("KScene::LoadLightsData Memory error", &scene_,
+                                       scene_.GetHistory(), std::string(), 0u, 0);
   if (light == nullptr) return false;
   const bool read =
       ReadContainer(body, "KScene::LoadLightsData", [&](std::uint32_t id, std::string_view b) {
@@ -488,13 +406,13 @@ bool KScene::LoadLightsData(std::string_view body) {
         }
       });
   if (!read) return false;
-  light->SetFrame(currentFrame);
-  return EnterLoaded(*this, lights, std::move(light), "KScene::LoadLightsData");
+  light->SetFrame(scene_.GetCurrentFrame());
+  return objects_.EnterLoaded(std::move(light), "KScene::LoadLightsData");
 }
 
-bool KScene::LoadLight(std::string_view body) {
-  auto light = MakeUniqueOrLog<KLight>("KScene::LoadLight Memory error", this, history,
-                                       std::string(), 0u, 0);
+bool KSceneDocumentReader::LoadLight(std::string_view body) {
+  auto light = MakeUniqueOrLog<KLight>("KScene::LoadLight Memory error", &scene_,
+                                       scene_.GetHistory(), std::string(), 0u, 0);
   if (light == nullptr) return false;
   const bool read = ReadContainer(body, nullptr, [&](std::uint32_t id, std::string_view b) {
     switch (id) {
@@ -514,13 +432,13 @@ bool KScene::LoadLight(std::string_view body) {
     }
   });
   if (!read) return false;
-  light->SetFrame(currentFrame);
-  return EnterLoaded(*this, lights, std::move(light), "KScene::LoadLight");
+  light->SetFrame(scene_.GetCurrentFrame());
+  return objects_.EnterLoaded(std::move(light), "KScene::LoadLight");
 }
 
-bool KScene::LoadCamerasData(std::string_view body) {
-  auto camera = MakeUniqueOrLog<KCamera>("KScene::LoadCamera Memory error", this, history,
-                                         std::string(), 0u, 0);
+bool KSceneDocumentReader::LoadCamerasData(std::string_view body) {
+  auto camera = MakeUniqueOrLog<KCamera>("KScene::LoadCamera Memory error", &scene_,
+                                         scene_.GetHistory(), std::string(), 0u, 0);
   if (camera == nullptr) return false;
   const bool read =
       ReadContainer(body, "KScene::LoadCamerasData", [&](std::uint32_t id, std::string_view b) {
@@ -539,13 +457,13 @@ bool KScene::LoadCamerasData(std::string_view body) {
         }
       });
   if (!read) return false;
-  camera->SetFrame(currentFrame);
-  return EnterLoaded(*this, cameras, std::move(camera), "KScene::LoadCamerasData");
+  camera->SetFrame(scene_.GetCurrentFrame());
+  return objects_.EnterLoaded(std::move(camera), "KScene::LoadCamerasData");
 }
 
-bool KScene::LoadCamera(std::string_view body) {
-  auto camera = MakeUniqueOrLog<KCamera>("KScene::LoadCamera Memory error", this, history,
-                                         std::string(), 0u, 0);
+bool KSceneDocumentReader::LoadCamera(std::string_view body) {
+  auto camera = MakeUniqueOrLog<KCamera>("KScene::LoadCamera Memory error", &scene_,
+                                         scene_.GetHistory(), std::string(), 0u, 0);
   if (camera == nullptr) return false;
   const bool read = ReadContainer(body, nullptr, [&](std::uint32_t id, std::string_view b) {
     switch (id) {
@@ -571,52 +489,53 @@ bool KScene::LoadCamera(std::string_view body) {
     }
   });
   if (!read) return false;
-  camera->SetFrame(currentFrame);
-  return EnterLoaded(*this, cameras, std::move(camera), "KScene::LoadCamera");
+  camera->SetFrame(scene_.GetCurrentFrame());
+  return objects_.EnterLoaded(std::move(camera), "KScene::LoadCamera");
 }
 
-bool KScene::LoadMaterialsData(std::string_view body) {
-  auto material = MakeUniqueOrLog<KMaterial>("KScene::LoadMaterialsData Memory error", history,
-                                             this, 0u, std::string());
+bool KSceneDocumentReader::LoadMaterialsData(std::string_view body) {
+  auto material = MakeUniqueOrLog<KMaterial>("KScene::LoadMaterialsData Memory error",
+                                             scene_.GetHistory(), &scene_, 0u, std::string());
   if (material == nullptr) return false;
   const bool read =
       ReadContainer(body, "KScene::LoadMaterialsData", [&](std::uint32_t id, std::string_view b) {
         if (id != DocMaterialBody) return true;
         return WithStream(b, [&](std::istream& in, int size) { return material->Load(in, size); });
       });
-  return read && EnterLoaded(*this, materials, std::move(material), "KScene::LoadMaterialsData");
+  return read && objects_.EnterLoaded(std::move(material), "KScene::LoadMaterialsData");
 }
 
-bool KScene::LoadTexturesData(std::string_view body) {
-  auto texture = MakeUniqueOrLog<KTexture>("KScene::LoadTexture Memory error", this, history,
-                                           std::string(), 0u);
+bool KSceneDocumentReader::LoadTexturesData(std::string_view body) {
+  auto texture = MakeUniqueOrLog<KTexture>("KScene::LoadTexture Memory error", &scene_,
+                                           scene_.GetHistory(), std::string(), 0u);
   if (texture == nullptr) return false;
   const bool read =
       ReadContainer(body, "KScene::LoadTexturesData", [&](std::uint32_t id, std::string_view b) {
         if (id != DocTextureBody) return true;
         return WithStream(b, [&](std::istream& in, int size) { return texture->Load(in, size); });
       });
-  return read && EnterLoaded(*this, textures, std::move(texture), "KScene::LoadTexturesData");
+  return read && objects_.EnterLoaded(std::move(texture), "KScene::LoadTexturesData");
 }
 
-bool KScene::LoadTexture(std::string_view body) {
-  auto texture = MakeUniqueOrLog<KTexture>("KScene::LoadTexture Memory error", this, history,
-                                           std::string(), 0u);
+bool KSceneDocumentReader::LoadTexture(std::string_view body) {
+  auto texture = MakeUniqueOrLog<KTexture>("KScene::LoadTexture Memory error", &scene_,
+                                           scene_.GetHistory(), std::string(), 0u);
   if (texture == nullptr) return false;
   const bool read = ReadContainer(body, nullptr, [&](std::uint32_t id, std::string_view b) {
     if (id != DocTextureBody) return true;
     return WithStream(
         b, [&](std::istream& in, int size) { return texture->LoadParameters(in, size); });
   });
-  return read && EnterLoaded(*this, textures, std::move(texture), "KScene::LoadTexture");
+  return read && objects_.EnterLoaded(std::move(texture), "KScene::LoadTexture");
 }
 
 // ---------------------------------------------------------------------------
 // Instances and groups
 
-bool KScene::LoadGeometryInstanceData(std::string_view body) {
-  auto instance = MakeUniqueOrLog<KGeometryInstance>(
-      "KScene::LoadGeometryInstanceData Memory error", this, history, std::string(), 0u, 0u);
+bool KSceneDocumentReader::LoadGeometryInstanceData(std::string_view body) {
+  auto instance =
+      MakeUniqueOrLog<KGeometryInstance>("KScene::LoadGeometryInstanceData Memory error", &scene_,
+                                         scene_.GetHistory(), std::string(), 0u, 0u);
   if (instance == nullptr) return false;
   const bool read = ReadContainer(
       body, "KScene::LoadGeometryInstanceData", [&](std::uint32_t id, std::string_view b) {
@@ -626,14 +545,14 @@ bool KScene::LoadGeometryInstanceData(std::string_view body) {
         return TakeTransformTrack(*instance, id, b, false, false);
       });
   if (!read) return false;
-  instance->SetFrame(currentFrame);
-  return EnterLoaded(*this, geometryInstances, std::move(instance),
-                     "KScene::LoadGeometryInstanceData");
+  instance->SetFrame(scene_.GetCurrentFrame());
+  return objects_.EnterLoaded(std::move(instance), "KScene::LoadGeometryInstanceData");
 }
 
-bool KScene::LoadGeometryInstance(std::string_view body) {
-  auto instance = MakeUniqueOrLog<KGeometryInstance>("KScene::LoadGeometryInstance Memory error",
-                                                     this, history, std::string(), 0u, 0u);
+bool KSceneDocumentReader::LoadGeometryInstance(std::string_view body) {
+  auto instance =
+      MakeUniqueOrLog<KGeometryInstance>("KScene::LoadGeometryInstance Memory error", &scene_,
+                                         scene_.GetHistory(), std::string(), 0u, 0u);
   if (instance == nullptr) return false;
   const bool read = ReadContainer(body, nullptr, [&](std::uint32_t id, std::string_view b) {
     if (id == DocInstanceBody || id == DocInstanceBodyV2)
@@ -643,13 +562,14 @@ bool KScene::LoadGeometryInstance(std::string_view body) {
     return TakeTransformTrack(*instance, id, b, true, true);
   });
   if (!read) return false;
-  instance->SetFrame(currentFrame);
-  return EnterLoaded(*this, geometryInstances, std::move(instance), "KScene::LoadGeometryInstance");
+  instance->SetFrame(scene_.GetCurrentFrame());
+  return objects_.EnterLoaded(std::move(instance), "KScene::LoadGeometryInstance");
 }
 
-bool KScene::LoadGeometryGroupData(std::string_view body) {
-  auto group = MakeUniqueOrLog<KGeometryGroup>("KScene::LoadGeometryGroupData Memory error", this,
-                                               history, std::string(), 0u, KMatrix());
+bool KSceneDocumentReader::LoadGeometryGroupData(std::string_view body) {
+  auto group =
+      MakeUniqueOrLog<KGeometryGroup>("KScene::LoadGeometryGroupData Memory error", &scene_,
+                                      scene_.GetHistory(), std::string(), 0u, KMatrix());
   if (group == nullptr) return false;
   const bool read = ReadContainer(
       body, "KScene::LoadGeometryGroupData", [&](std::uint32_t id, std::string_view b) {
@@ -658,13 +578,13 @@ bool KScene::LoadGeometryGroupData(std::string_view body) {
         return TakeTransformTrack(*group, id, b, false, false);
       });
   if (!read) return false;
-  group->SetFrame(currentFrame);
-  return EnterLoaded(*this, geometryGroups, std::move(group), "KScene::LoadGeometryGroupData");
+  group->SetFrame(scene_.GetCurrentFrame());
+  return objects_.EnterLoaded(std::move(group), "KScene::LoadGeometryGroupData");
 }
 
-bool KScene::LoadGeometryGroup(std::string_view body) {
-  auto group = MakeUniqueOrLog<KGeometryGroup>("KScene::LoadGeometryGroup Memory error", this,
-                                               history, std::string(), 0u, KMatrix());
+bool KSceneDocumentReader::LoadGeometryGroup(std::string_view body) {
+  auto group = MakeUniqueOrLog<KGeometryGroup>("KScene::LoadGeometryGroup Memory error", &scene_,
+                                               scene_.GetHistory(), std::string(), 0u, KMatrix());
   if (group == nullptr) return false;
   const bool read = ReadContainer(body, nullptr, [&](std::uint32_t id, std::string_view b) {
     if (id == DocGroupBody)
@@ -674,72 +594,263 @@ bool KScene::LoadGeometryGroup(std::string_view body) {
     return TakeTransformTrack(*group, id, b, true, false);
   });
   if (!read) return false;
-  group->SetFrame(currentFrame);
-  return EnterLoaded(*this, geometryGroups, std::move(group), "KScene::LoadGeometryGroup");
+  group->SetFrame(scene_.GetCurrentFrame());
+  return objects_.EnterLoaded(std::move(group), "KScene::LoadGeometryGroup");
 }
 
 // ---------------------------------------------------------------------------
-// The finish
+// Geometry resources, and the surface records of older documents that become
+// scene materials
 
 namespace {
 
-// Raises a kind's counter past an id of its own range, never to or past
-// the range's end (a counter there would hand out ids of the next kind);
-// ids outside the range leave it alone.
-void RaiseWithin(unsigned& counter, unsigned first, unsigned id, unsigned reserved) {
-  if (!InRange(id, first)) return;
-  const std::uint64_t last = KScene::IdRangeEnd(first) - 1;
-  std::uint64_t wanted = std::uint64_t{id} + reserved + 1;
-  if (wanted > last) {
-    WriteErrorLog("KScene::Load id %#x is at the end of its range", id);
-    wanted = last;
+bool IsCreatorChunk(std::uint32_t id) {
+  return (id & 0xFF) == 0 && id >= static_cast<std::uint32_t>(GetCreatorChunkId(1)) &&
+         id <= static_cast<std::uint32_t>(GetCreatorChunkId(CreatorTypeGeometry));
+}
+
+// The surface record of the version-1 layout, fields 1 to 25 (82 bytes);
+// what follows them is not read.
+bool ReadSurface(KRecordReader& r, KMaterialParameters& m,
+                 KGeometryResourceBaseCreatorParameters& common) {
+  std::int32_t unused = 0;
+  std::uint32_t levels = 0;
+  std::uint32_t transparency = 0;
+  if (!r.Read(m.FillColor, 1) || !r.Read(m.LinesColor, 2) || !r.Read(m.SurfaceLines, 3) ||
+      !r.Read(m.ShakingLines, 4) || !r.Read(m.DoubleSided, 5) || !r.Read(unused, 6) ||
+      !r.Read(m.Shading, 7) || !r.Read(m.ReservedFlag, 8) || !r.Read(m.ReservedValue, 9) ||
+      !r.Read(m.SelfIllumination, 10) || !r.Read(m.SpecularEnabled, 11) ||
+      !r.Read(m.Shininess, 12) || !r.Read(m.FillShader, 13) || !r.Read(common.DistortionType, 14) ||
+      !r.Read(m.LinesMaxRange, 15) || !r.Read(common.DistortionMaxRange, 16) ||
+      !r.Read(m.CartoonShaderLineColor, 17) || !r.Read(m.CartoonShaderLineThickness, 18) ||
+      !r.Read(levels, 19))
+    return false;
+  m.CartoonShaderLevels = static_cast<std::int32_t>(levels);
+  if (!r.Read(m.LinesThickness, 20) || !r.Read(m.SurfacePoints, 21) || !r.Read(m.PointsSize, 22) ||
+      !r.Read(m.PointsColor, 23) || !r.Read(transparency, 24))
+    return false;
+  m.Transparency = static_cast<std::int32_t>(transparency);
+  return r.Read(m.Blending, 25);
+}
+
+bool ReadRgb(KRecordReader& r, KColor& color, int number) {
+  float rgb[3] = {0.0f, 0.0f, 0.0f};
+  for (float& part : rgb)
+    if (!r.Read(part, number)) return false;
+  color.r = rgb[0];
+  color.g = rgb[1];
+  color.b = rgb[2];
+  return true;
+}
+
+// The older layouts: 41 bytes (fields 3 to 12), extended to 50 (13 to 15).
+bool ReadOlderSurface(KRecordReader& r, KMaterialParameters& m, bool extended) {
+  std::uint8_t byte = 0;
+  std::int32_t word = 0;
+  if (!ReadRgb(r, m.FillColor, 3) || !ReadRgb(r, m.LinesColor, 4) || !r.Read(byte, 5) ||
+      !r.Read(m.SurfaceLines, 6) || !r.Read(m.ShakingLines, 7) || !r.Read(m.DoubleSided, 8) ||
+      !r.Read(word, 9) || !r.Read(word, 10) || !r.Read(m.ReservedFlag, 11) ||
+      !r.Read(m.ReservedValue, 12))
+    return false;
+  return !extended || (r.Read(m.SelfIllumination, 13) && r.Read(m.SpecularEnabled, 14) &&
+                       r.Read(m.Shininess, 15));
+}
+
+// Everything the two resource readers share: the resource being read, and
+// the steps of the sub-chunks that do not differ between the versions.
+class KResourceRead {
+ public:
+  KResourceRead(KScene& scene, KSceneObjects& objects, const char* reader)
+      : scene_(scene), objects_(objects), reader_(reader) {}
+
+  bool Make(bool array) {
+    if (array)
+      resource_ = MakeUniqueOrLog<KGeometryResourceArray>(nullptr, &scene_, scene_.GetHistory(), 0u,
+                                                          0, 0, std::string(), std::string());
+    else
+      resource_ = MakeUniqueOrLog<KGeometryResource>(nullptr, &scene_, scene_.GetHistory(), 0u, 0,
+                                                     0, std::string(), std::string());
+    if (resource_ == nullptr) WriteErrorLog("%s Memory error", reader_);
+    return resource_ != nullptr;
   }
-  if (wanted > counter) counter = static_cast<unsigned>(wanted);
-}
 
-template <class Map>
-void RaiseFor(const Map& map, unsigned& counter, unsigned first) {
-  for (const auto& [id, object] : map) RaiseWithin(counter, first, id, 0);
-}
+  KGeometryResource& Resource() { return *resource_; }
 
-template <class Map>
-unsigned LowestId(const Map& map) {
-  return map.empty() ? 0 : map.begin()->first;
-}
+  // After a record: a type this program has no creator for refuses the
+  // document, which could not be saved whole again.
+  bool CheckCreatorType() {
+    if (resource_->StoredCreatorType != 0 && resource_->Creator == nullptr) {
+      WriteErrorLog("%s Unknown creator type %d", reader_, resource_->StoredCreatorType);
+      return false;
+    }
+    return true;
+  }
+
+  KGeometryResourceBaseCreator* Creator() {
+    KGeometryResourceBaseCreator* creator = KGeometryResourceBaseCreator::Of(resource_.get());
+    if (creator == nullptr) WriteErrorLog("%s Creator not found", reader_);
+    return creator;
+  }
+
+  // A surface record: a new material of the first free material id, its
+  // fields read over the defaults, bound to the creator.
+  template <class ReadFields>
+  bool Surface(std::string_view body, const char* context, ReadFields&& read) {
+    KGeometryResourceBaseCreator* creator = Creator();
+    if (creator == nullptr) return false;
+    const unsigned end = KSceneObjects::IdRangeEnd(KSceneObjects::FirstMaterialId);
+    unsigned id = objects_.NextId(KSceneObjects::MaterialIds);
+    while (objects_.IsIdInUse(id) && id < end) ++id;
+    if (id >= end) {
+      WriteErrorLog("%s no material id is left for a surface", reader_);
+      return false;
+    }
+    auto material = MakeUniqueOrLog<KMaterial>(nullptr, scene_.GetHistory(), &scene_, id,
+                                               "Surface " + std::to_string(id & 0xFFFFF));
+    if (material == nullptr) {
+      WriteErrorLog("%s Material memory error", reader_);
+      return false;
+    }
+    KGeometryResourceBaseCreatorParameters common = creator->GetCommonParameters();
+    const bool fields = WithStream(body, [&](std::istream& in, int size) {
+      KRecordReader r(in, size, context);
+      return read(r, material->Parameters, common);
+    });
+    if (!fields) return false;
+    if (!objects_.Enter(material, nullptr)) {
+      WriteErrorLog("%s Material memory error", reader_);
+      return false;
+    }
+    objects_.SetNextId(KSceneObjects::MaterialIds, id + 1);
+    common.MaterialId = static_cast<std::int32_t>(id);
+    creator->ExchangeCommonParameters(common);
+    return true;
+  }
+
+  // Builds the mesh and enters the resource under its id. A resource
+  // without an id, under an id another kind holds, or whose letters would
+  // take ids outside the resources' range, is dropped (before its creator
+  // could make letters under those ids).
+  bool Finish() {
+    KGeometryResource* r = resource_.get();
+    const unsigned id = r->Id;
+    const unsigned children = static_cast<unsigned>(std::max(0, r->GetChildResourceCount()));
+    const unsigned end = KSceneObjects::IdRangeEnd(KSceneObjects::FirstResourceId);
+    if (id == 0) {
+      WriteErrorLog("%s object without an id dropped", reader_);
+      return true;
+    }
+    if (children > 0 && (id < KSceneObjects::FirstResourceId || id >= end - children)) {
+      WriteErrorLog("%s resource %#x leaves no room for its %u letters; dropped", reader_, id,
+                    children);
+      return true;
+    }
+    if (objects_.Find<KGeometryResource>(id) == nullptr && objects_.IsIdInUse(id)) {
+      WriteErrorLog("%s id %#x is held by an object of another kind; dropped", reader_, id);
+      return true;
+    }
+    // A resource read earlier under this id gives way before the new one
+    // builds, so that its letters make room for the new ones.
+    std::unique_ptr<KGeometryResource> old = scene_.RemoveGeometryResource(id);
+    old.reset();
+    if (r->Creator != nullptr) r->Creator->Create();
+    // A build the load's budget refused ends the load (which says why).
+    const KBuildBudget* budget = KBuildBudget::Current();
+    if (budget != nullptr && budget->Exceeded()) return false;
+    if (!scene_.AddGeometryResource(std::move(resource_))) {
+      WriteErrorLog("%s Memory error", reader_);
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  KScene& scene_;
+  KSceneObjects& objects_;
+  const char* reader_;
+  std::unique_ptr<KGeometryResource> resource_;
+};
 
 }  // namespace
 
-void KScene::FinishLoad() {
-  RaiseFor(lights, nextLightId, FirstLightId);
-  RaiseFor(materials, nextMaterialId, FirstMaterialId);
-  RaiseFor(cameras, nextCameraId, FirstCameraId);
-  RaiseFor(geometryInstances, nextInstanceId, FirstInstanceId);
-  RaiseFor(textures, nextTextureId, FirstTextureId);
-  RaiseFor(geometryGroups, nextGroupId, FirstGroupId);
-  for (const auto& [id, resource] : geometryResources) {
-    const int children = resource->GetChildResourceCount();
-    RaiseWithin(nextResourceId, FirstResourceId, id,
-                static_cast<unsigned>(children > 0 ? children : 0));
-  }
+bool KSceneDocumentReader::LoadGeometryResourceData(std::string_view body, bool array) {
+  const char* const reader = "KScene::LoadGeometryResourceData";
+  KResourceRead read(scene_, objects_, reader);
+  if (!read.Make(array)) return false;
+  KGeometryResource& r = read.Resource();
+  // The builds at a creator's defaults, before its parameters are read,
+  // are not the document's: only the stored mesh and the build in Finish
+  // count against the load's budget.
+  KBuildBudget* const budget = KBuildBudget::Current();
+  KBuildBudget::Scope defaults(nullptr);
+  const bool subs =
+      KDocumentChunks::ForEach(body, reader, false, [&](std::uint32_t id, std::string_view b) {
+        if (id == DocResourceRecord)
+          return WithStream(b, [&](std::istream& in, int size) { return r.LoadData(in, size); }) &&
+                 read.CheckCreatorType();
+        if (id == DocStoredMesh) {
+          KBuildBudget::Scope stored(budget);
+          return r.LoadGeometryDataBody(b);
+        }
+        if (id == static_cast<std::uint32_t>(CommonCreatorChunkId)) {
+          KGeometryResourceBaseCreator* creator = read.Creator();
+          return creator != nullptr && WithStream(b, [&](std::istream& in, int size) {
+                   return creator->LoadCommonData(in, size);
+                 });
+        }
+        if (id == DocSurface) return read.Surface(b, reader, ReadSurface);
+        if (IsCreatorChunk(id)) {
+          KGeometryResourceBaseCreator* creator = read.Creator();
+          return creator != nullptr && WithStream(b, [&](std::istream& in, int size) {
+                   return creator->LoadData(in, size);
+                 });
+        }
+        return true;
+      });
+  KBuildBudget::Scope build(budget);
+  return subs && read.Finish();
+}
 
-  LinkGroupMembers();
-
-  singleSelection = false;
-  selectedId = 0;
-  multiSelection = false;
-  selectedIds.clear();
-  unsigned selected = LowestId(geometryGroups);
-  if (selected == 0) selected = LowestId(geometryInstances);
-  if (selected == 0) selected = LowestId(lights);
-  if (selected == 0) selected = LowestId(cameras);
-  if (selected != 0) {
-    singleSelection = true;
-    selectedId = selected;
-  }
-
-  if (KGeometryResourceBaseCreator* creator = GetSelectedGeometryResourceCreator())
-    parameters.CurrentMaterialId = static_cast<unsigned>(creator->GetMaterialId());
-  else if (!materials.empty())
-    parameters.CurrentMaterialId = LowestId(materials);
-  modified = false;
+bool KSceneDocumentReader::LoadGeometryResource(std::string_view body, bool array) {
+  const char* const reader = "KScene::LoadGeometryResource";
+  KResourceRead read(scene_, objects_, reader);
+  if (!read.Make(array)) return false;
+  KGeometryResource& r = read.Resource();
+  // The builds at a creator's defaults, before its parameters are read,
+  // are not the document's: only the stored mesh and the build in Finish
+  // count against the load's budget.
+  KBuildBudget* const budget = KBuildBudget::Current();
+  KBuildBudget::Scope defaults(nullptr);
+  const bool subs =
+      KDocumentChunks::ForEach(body, reader, true, [&](std::uint32_t id, std::string_view b) {
+        if (id == DocResourceRecord)
+          return WithStream(
+                     b, [&](std::istream& in, int size) { return r.LoadParameters(in, size); }) &&
+                 read.CheckCreatorType();
+        if (id == DocStoredMesh) {
+          KBuildBudget::Scope stored(budget);
+          return r.LoadGeometry(b);
+        }
+        if (id == DocSurface || id == DocSurfaceExtended) {
+          const bool extended = id == DocSurfaceExtended;
+          if (!extended && b.size() != 41) {
+            if (read.Creator() == nullptr) return false;
+            WriteErrorLog("KScene::LoadGeometryResource file corruption (version 0)");
+            return false;
+          }
+          return read.Surface(b, reader,
+                              [extended](KRecordReader& rr, KMaterialParameters& m,
+                                         KGeometryResourceBaseCreatorParameters&) {
+                                return ReadOlderSurface(rr, m, extended);
+                              });
+        }
+        if (IsCreatorChunk(id)) {
+          KGeometryResourceBaseCreator* creator = read.Creator();
+          return creator != nullptr &&
+                 WithStream(b, [&](std::istream& in, int) { return creator->LoadParameters(in); });
+        }
+        return true;
+      });
+  KBuildBudget::Scope build(budget);
+  return subs && read.Finish();
 }

@@ -1,4 +1,5 @@
-// Writing the scene document (version 1).
+#include "scene/kscenedocumentwriter.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "scene/kscene.h"
 #include "scene/kscenedocumentids.h"
+#include "scene/ksceneviews.h"
 
 namespace {
 
@@ -199,41 +201,16 @@ bool SaveTransformTracks(KChunkWriter& chunk, const T& object) {
          SaveTrack(chunk, DocScaleTrack, object.ScaleSpline.get());
 }
 
-std::string WithDocumentExtension(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || dot < nameStart) return path + ".omb";
-  return path.substr(0, dot) + ".omb";
-}
-
 }  // namespace
 
-bool KScene::Save() { return SaveAs(path); }
+KSceneDocumentWriter::KSceneDocumentWriter(const KScene& scene) : scene_(scene) {}
 
-bool KScene::SaveAs(const std::string& target) {
-  const std::string documentPath = WithDocumentExtension(target);
-  KAtomicFile file(documentPath);
-  if (!file.IsOpen()) {
-    WriteErrorLog("KScene::SaveAs Can not open file '%s' for writing", documentPath.c_str());
-    return false;
-  }
-  if (!SaveDocument(file.Stream())) return false;
-  file.Stream().flush();
-  if (!file.Commit()) {
-    WriteErrorLog("KScene::SaveAs Error during saving file '%s'", file.Error().c_str());
-    return false;
-  }
-  path = documentPath;
-  modified = false;
-  return true;
-}
-
-bool KScene::SaveDocument(std::ostream& out) {
+bool KSceneDocumentWriter::SaveDocument(std::ostream& out) {
   int counter = 0;
   if (!KStreamUtils::Save(out, counter, static_cast<int>(DocHeaderFirst),
                           "KScene::Save Error during saving file (1)") ||
-      !KStreamUtils::Save(out, counter, static_cast<int>(DocHeaderSecond | DocumentVersion << 24),
+      !KStreamUtils::Save(out, counter,
+                          static_cast<int>(DocHeaderSecond | KScene::DocumentVersion << 24),
                           "KScene::Save Error during saving file (2)"))
     return false;
   return SaveData(out) && SaveMaterialsData(out) && SaveLights(out) && SaveCamerasData(out) &&
@@ -242,13 +219,13 @@ bool KScene::SaveDocument(std::ostream& out) {
          SaveActiveViewportData(out);
 }
 
-bool KScene::SaveData(std::ostream& out) {
+bool KSceneDocumentWriter::SaveData(std::ostream& out) {
   KChunkWriter chunk(DocSceneData, "KScene::SaveData");
   return chunk.Body([this](std::ostream& o, int& c) { return SaveDataBody(o, c); }) &&
          chunk.Flush(out);
 }
 
-bool KScene::SaveDataBody(std::ostream& out, int& counter) const {
+bool KSceneDocumentWriter::SaveDataBody(std::ostream& out, int& counter) const {
   static const char* const M[] = {
       "KScene::SaveDataBody Error during saving file (1)",
       "KScene::SaveDataBody Error during saving file (2)",
@@ -269,7 +246,7 @@ bool KScene::SaveDataBody(std::ostream& out, int& counter) const {
       "KScene::SaveDataBody Error during saving file (17)",
       "KScene::SaveDataBody Error during saving file (18)",
   };
-  const KSceneParameters& p = parameters;
+  const KSceneParameters& p = scene_.GetParameters();
   auto u = [](int value) { return static_cast<unsigned>(value); };
   return KStreamUtils::Save(out, counter, u(p.Width), M[0]) &&
          KStreamUtils::Save(out, counter, u(p.Height), M[1]) &&
@@ -291,15 +268,15 @@ bool KScene::SaveDataBody(std::ostream& out, int& counter) const {
          KStreamUtils::Save(out, counter, p.EnableMouseEvents, M[17]);
 }
 
-bool KScene::SaveMaterialsData(std::ostream& out) {
-  return SavePerObject(out, materials, DocMaterial, "KScene::SaveMaterialsData",
+bool KSceneDocumentWriter::SaveMaterialsData(std::ostream& out) {
+  return SavePerObject(out, scene_.GetMaterials(), DocMaterial, "KScene::SaveMaterialsData",
                        [](KChunkWriter& chunk, const KMaterial& material) {
                          return chunk.Sub(DocMaterialBody, SaveBody(material));
                        });
 }
 
-bool KScene::SaveLights(std::ostream& out) {
-  return SavePerObject(out, lights, DocLight, "KScene::SaveLights",
+bool KSceneDocumentWriter::SaveLights(std::ostream& out) {
+  return SavePerObject(out, scene_.GetLights(), DocLight, "KScene::SaveLights",
                        [](KChunkWriter& chunk, const KLight& light) {
                          return chunk.Sub(DocLightBody, SaveBody(light)) &&
                                 SaveTrack(chunk, DocPositionTrack, light.PositionSpline.get()) &&
@@ -307,10 +284,10 @@ bool KScene::SaveLights(std::ostream& out) {
                        });
 }
 
-bool KScene::SaveCamerasData(std::ostream& out) {
+bool KSceneDocumentWriter::SaveCamerasData(std::ostream& out) {
   // Every camera has a target track, a free one too: it is kept for the
   // day the camera becomes targeted.
-  return SavePerObject(out, cameras, DocCamera, "KScene::SaveCamerasData",
+  return SavePerObject(out, scene_.GetCameras(), DocCamera, "KScene::SaveCamerasData",
                        [](KChunkWriter& chunk, const KCamera& camera) {
                          return chunk.Sub(DocCameraBody, SaveBody(camera)) &&
                                 SaveTrack(chunk, DocPositionTrack, camera.PositionSpline.get()) &&
@@ -319,25 +296,26 @@ bool KScene::SaveCamerasData(std::ostream& out) {
                        });
 }
 
-bool KScene::SaveGeometryInstancesData(std::ostream& out) {
-  return SavePerObject(out, geometryInstances, DocInstance, "KScene::SaveGeometryInstancesData",
+bool KSceneDocumentWriter::SaveGeometryInstancesData(std::ostream& out) {
+  return SavePerObject(out, scene_.GetGeometryInstances(), DocInstance,
+                       "KScene::SaveGeometryInstancesData",
                        [](KChunkWriter& chunk, const KGeometryInstance& instance) {
                          return chunk.Sub(DocInstanceBody, SaveBody(instance)) &&
                                 SaveTransformTracks(chunk, instance);
                        });
 }
 
-bool KScene::SaveGeometryGroupsData(std::ostream& out) {
-  return SavePerObject(out, geometryGroups, DocGroup, "KScene::SaveGeometryGroupsData",
+bool KSceneDocumentWriter::SaveGeometryGroupsData(std::ostream& out) {
+  return SavePerObject(out, scene_.GetGeometryGroups(), DocGroup, "KScene::SaveGeometryGroupsData",
                        [](KChunkWriter& chunk, const KGeometryGroup& group) {
                          return chunk.Sub(DocGroupBody, SaveBody(group)) &&
                                 SaveTransformTracks(chunk, group);
                        });
 }
 
-bool KScene::SaveGeometryResourcesData(std::ostream& out) {
+bool KSceneDocumentWriter::SaveGeometryResourcesData(std::ostream& out) {
   const char* const writer = "KScene::SaveGeometryResourcesData";
-  for (const auto& [id, resource] : geometryResources) {
+  for (const auto& [id, resource] : scene_.GetGeometryResources()) {
     // Letters and clones are made again from their text and source.
     if (resource->StoredCreatorType >= 200 && resource->Creator == nullptr) continue;
     if (resource->GetCreatorType() >= 200) continue;
@@ -371,8 +349,8 @@ bool KScene::SaveGeometryResourcesData(std::ostream& out) {
   return true;
 }
 
-bool KScene::SaveTextures(std::ostream& out) {
-  return SavePerObject(out, textures, DocTexture, "KScene::SaveTextures",
+bool KSceneDocumentWriter::SaveTextures(std::ostream& out) {
+  return SavePerObject(out, scene_.GetTextures(), DocTexture, "KScene::SaveTextures",
                        [](KChunkWriter& chunk, const KTexture& texture) {
                          return chunk.Sub(DocTextureBody, SaveBody(texture));
                        });
@@ -380,7 +358,7 @@ bool KScene::SaveTextures(std::ostream& out) {
 
 namespace {
 
-bool SaveViewportDataBody(std::ostream& out, int& counter, const KScene::ViewportParameters& view,
+bool SaveViewportDataBody(std::ostream& out, int& counter, const KSceneViews::Viewport& view,
                           int index) {
   return KStreamUtils::Save(out, counter, index,
                             "SaveViewportDataBody Error during saving file (1)") &&
@@ -396,10 +374,10 @@ bool SaveViewportDataBody(std::ostream& out, int& counter, const KScene::Viewpor
 
 }  // namespace
 
-bool KScene::SaveViewportData(std::ostream& out) {
-  for (const auto& entry : viewports) {
+bool KSceneDocumentWriter::SaveViewportData(std::ostream& out) {
+  for (const auto& entry : scene_.GetViews().Viewports()) {
     KChunkWriter chunk(DocView, "KScene::SaveViewportData");
-    const ViewportParameters& view = entry.second;
+    const KSceneViews::Viewport& view = entry.second;
     const int viewIndex = static_cast<int>(entry.first);
     if (!chunk.Body(
             [&](std::ostream& o, int& c) { return SaveViewportDataBody(o, c, view, viewIndex); }) ||
@@ -409,15 +387,16 @@ bool KScene::SaveViewportData(std::ostream& out) {
   return true;
 }
 
-bool KScene::SaveActiveViewportData(std::ostream& out) {
+bool KSceneDocumentWriter::SaveActiveViewportData(std::ostream& out) {
   KChunkWriter chunk(DocActiveView, "KScene::SaveActiveViewportData");
   return chunk.Body([this](std::ostream& o, int& c) { return SaveActiveViewportDataBody(o, c); }) &&
          chunk.Flush(out);
 }
 
-bool KScene::SaveActiveViewportDataBody(std::ostream& out, int& counter) const {
-  return KStreamUtils::Save(out, counter, activeView,
+bool KSceneDocumentWriter::SaveActiveViewportDataBody(std::ostream& out, int& counter) const {
+  const KSceneViews& views = scene_.GetViews();
+  return KStreamUtils::Save(out, counter, views.GetActiveView(),
                             "KScene::SaveActiveViewportDataBody Error during saving file (1)") &&
-         KStreamUtils::Save(out, counter, fourViews,
+         KStreamUtils::Save(out, counter, views.GetFourViews(),
                             "KScene::SaveActiveViewportDataBody Error during saving file (2)");
 }

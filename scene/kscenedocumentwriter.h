@@ -1,0 +1,38 @@
+#pragma once
+
+#include <iosfwd>
+
+class KScene;
+
+// Writes a scene as a document of the current version: the header, then
+// one chunk of each kind in the order of the file (settings, materials,
+// lights, cameras, instances, groups, resources, textures, views, active
+// view), each chunk built in memory and written once complete. It reads the
+// scene through its public face only. Failures are logged and false.
+class KSceneDocumentWriter {
+ public:
+  explicit KSceneDocumentWriter(const KScene& scene);
+
+  KSceneDocumentWriter(const KSceneDocumentWriter&) = delete;
+  KSceneDocumentWriter& operator=(const KSceneDocumentWriter&) = delete;
+
+  // The header and every chunk.
+  bool SaveDocument(std::ostream& out);
+
+  // The chunk writers, each one kind of chunk, in the order of the file.
+  bool SaveData(std::ostream& out);
+  bool SaveDataBody(std::ostream& out, int& counter) const;
+  bool SaveMaterialsData(std::ostream& out);
+  bool SaveLights(std::ostream& out);
+  bool SaveCamerasData(std::ostream& out);
+  bool SaveGeometryInstancesData(std::ostream& out);
+  bool SaveGeometryGroupsData(std::ostream& out);
+  bool SaveGeometryResourcesData(std::ostream& out);
+  bool SaveTextures(std::ostream& out);
+  bool SaveViewportData(std::ostream& out);
+  bool SaveActiveViewportData(std::ostream& out);
+  bool SaveActiveViewportDataBody(std::ostream& out, int& counter) const;
+
+ private:
+  const KScene& scene_;
+};
