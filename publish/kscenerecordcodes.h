@@ -105,7 +105,7 @@
   X(PhotoTargetClick, 45, Instance, "u32 transition, u32 camera", -1, nullptr)                     \
   X(LinkClick, 46, Instance, "text16 address, u32 target", -1, nullptr)                            \
   X(Material, 48, StartsMaterial,                                                                  \
-    "u32 id, rgb fill, f32 transparency, rgb specular, u8 flags, u8 blending, u8 fillShader, "     \
+    "u32 id, rgb fill, f32 opacity, rgb specular, u8 flags, u8 blending, u8 fillShader, "          \
     "u8 shading, f32 selfIllumination, f32 shininess",                                             \
     -1, nullptr)                                                                                   \
   X(MaterialLines, 49, Material, "rgb colour, f32 thickness, f32 maxRange", -1, nullptr)           \

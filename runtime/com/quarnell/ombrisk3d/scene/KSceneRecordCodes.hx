@@ -97,7 +97,7 @@ class KSceneRecordCodes {
 	public static inline var RECORD_PHOTO_TARGET_CLICK = 45;
 	/** LinkClick, the current instance: text16 address, u32 target. */
 	public static inline var RECORD_LINK_CLICK = 46;
-	/** Material, starts a material: u32 id, rgb fill, f32 transparency, rgb specular, u8 flags, u8 blending, u8 fillShader, u8 shading, f32 selfIllumination, f32 shininess. */
+	/** Material, starts a material: u32 id, rgb fill, f32 opacity, rgb specular, u8 flags, u8 blending, u8 fillShader, u8 shading, f32 selfIllumination, f32 shininess. */
 	public static inline var RECORD_MATERIAL = 48;
 	/** MaterialLines, the current material: rgb colour, f32 thickness, f32 maxRange. */
 	public static inline var RECORD_MATERIAL_LINES = 49;
