@@ -6,8 +6,10 @@
 # angle brackets (<scene/kscene.h>), and the tests', fuzz targets' and
 # benchmarks' code (tests/, fuzz/, bench/). Every C++ suffix is read (.h,
 # .hpp, .inl, .cc ...). Run as: cmake -DROOT=<source root> -P checklayers.cmake
-# It fails with one line a forbidden include, and for a folder of sources
-# that has no rule yet (a new folder gets its line below).
+# The runtime's Haxe packages are held to their own line of layers (below).
+# It fails with one line a forbidden include or import, and for a folder of
+# sources or a runtime package that has no rule yet (a new one gets its line
+# below).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -153,12 +155,104 @@ foreach(folder IN LISTS folders)
   endforeach()
 endforeach()
 
+# The runtime's Haxe packages (runtime/com/quarnell/ombrisk3d/<package>/)
+# depend on each other one way too: <package>=<the packages it may use
+# besides itself>; "." is the package's root, the player-facing classes,
+# which nothing else uses. Haxe finds a type of an enclosing package without
+# an import, so a package's files must not name the root's types at all,
+# imported or not; qualified names in the code count as imports.
+set(haxe_base runtime/com/quarnell/ombrisk3d)
+set(haxe_prefix com.quarnell.ombrisk3d)
+set(haxe_rules
+  "math="
+  "spline=math"
+  "texture="
+  "material=texture"
+  "light=math spline"
+  "camera=math spline"
+  "geometry=math spline material"
+  "scene=math spline texture material light camera geometry"
+  "interaction=math spline material camera geometry scene"
+  "render=math texture material light geometry scene"
+  ".=math spline texture material light camera geometry scene interaction render"
+)
+set(haxe_packages)
+foreach(rule IN LISTS haxe_rules)
+  string(REPLACE "=" ";" parts "${rule}")
+  list(GET parts 0 package)
+  list(LENGTH parts count)
+  set(haxe_allowed_${package} "")
+  if(count GREATER 1)
+    list(GET parts 1 uses)
+    string(REPLACE " " ";" haxe_allowed_${package} "${uses}")
+  endif()
+  list(APPEND haxe_packages ${package})
+endforeach()
+
+if(IS_DIRECTORY "${ROOT}/${haxe_base}")
+  file(GLOB_RECURSE haxe_sources RELATIVE "${ROOT}/${haxe_base}" "${ROOT}/${haxe_base}/*.hx")
+  # The root's types, by file name.
+  set(root_types)
+  foreach(source IN LISTS haxe_sources)
+    if(NOT source MATCHES "/")
+      string(REGEX REPLACE "\\.hx$" "" type "${source}")
+      list(APPEND root_types ${type})
+    endif()
+  endforeach()
+  foreach(source IN LISTS haxe_sources)
+    set(package ".")
+    if(source MATCHES "^([^/]+)/")
+      set(package "${CMAKE_MATCH_1}")
+    endif()
+    list(FIND haxe_packages "${package}" known)
+    if(known EQUAL -1)
+      list(APPEND failures "${haxe_base}/${source}: the package ${haxe_prefix}.${package} has no layer rule in cmake/checklayers.cmake")
+      continue()
+    endif()
+    file(STRINGS "${ROOT}/${haxe_base}/${source}" lines)
+    foreach(line IN LISTS lines)
+      # Comments name other classes freely.
+      if(line MATCHES "^[ \t]*(\\*|/\\*|//)" OR line MATCHES "^[ \t]*package[ \t]")
+        continue()
+      endif()
+      string(REGEX REPLACE "//.*" "" line "${line}")
+      string(REGEX MATCHALL "com\\.quarnell\\.ombrisk3d(\\.[A-Za-z_][A-Za-z0-9_]*)+" names "${line}")
+      foreach(name IN LISTS names)
+        string(REGEX REPLACE "^com\\.quarnell\\.ombrisk3d\\.([A-Za-z0-9_]*).*" "\\1" head "${name}")
+        set(target "${head}")
+        if(head MATCHES "^[A-Z]")
+          set(target ".")
+        endif()
+        if(target STREQUAL package)
+          continue()
+        endif()
+        list(FIND haxe_allowed_${package} "${target}" found)
+        if(found EQUAL -1)
+          set(what "${target}")
+          if(target STREQUAL ".")
+            set(what "the root's types")
+          endif()
+          list(APPEND failures "${haxe_base}/${source} uses ${name}: the package ${package} may not use ${what}")
+        endif()
+      endforeach()
+      if(NOT package STREQUAL ".")
+        string(REGEX REPLACE "com\\.quarnell\\.ombrisk3d(\\.[A-Za-z0-9_]+)+" "" line "${line}")
+        foreach(type IN LISTS root_types)
+          if(line MATCHES "(^|[^A-Za-z0-9_.])${type}([^A-Za-z0-9_]|$)")
+            list(APPEND failures "${haxe_base}/${source} uses ${type}: the package ${package} may not use the root's types")
+          endif()
+        endforeach()
+      endif()
+    endforeach()
+  endforeach()
+endif()
+
 if(failures)
   # One line a failure, unwrapped, then the verdict.
   foreach(failure IN LISTS failures)
     message(NOTICE "${failure}")
   endforeach()
   list(LENGTH failures count)
-  message(FATAL_ERROR "${count} include(s) across the layers")
+  message(FATAL_ERROR "${count} include(s) or import(s) across the layers")
 endif()
-message(STATUS "Every include follows the layers")
+message(STATUS "Every include and import follows the layers")

@@ -5,32 +5,14 @@
 #include "objects/kgeometryinstance.h"
 #include "objects/kmaterial.h"
 #include "objects/ktexture.h"
+#include "publish/kscenerecordcodes.h"
 #include "scene/kscene.h"
 
 const char* KPublishSelection::CreatorMethodName(int slot) {
-  static constexpr const char* Names[LastMethodSlot + 1] = {nullptr,
-                                                            nullptr,
-                                                            nullptr,
-                                                            "CreateRadialExtrude",
-                                                            nullptr,
-                                                            "CreateLinearExtrude",
-                                                            "CreateTorus",
-                                                            "CreateTiledTorus",
-                                                            "CreateFullCylinder",
-                                                            "CreateSlicedCylinder",
-                                                            "CreateSphere",
-                                                            "CreateTiledSphere",
-                                                            "CreatePlane",
-                                                            "CreateTiledPlane",
-                                                            "CreateGear",
-                                                            "CreateArrow",
-                                                            "CreateExtrudedSphere",
-                                                            "CreateBox",
-                                                            "CreateSegmentedBox",
-                                                            "CreateTilledBox",
-                                                            "CreateSkewTilledBox",
-                                                            nullptr};
-  return slot >= 0 && slot <= LastMethodSlot ? Names[slot] : nullptr;
+  if (slot < 0 || slot > LastMethodSlot) return nullptr;
+  for (const KSceneRecordKind& kind : SceneRecordKinds)
+    if (kind.creatorSlot == slot) return kind.creatorMethod;
+  return nullptr;
 }
 
 bool KPublishSelection::IsInstancePublished(const KScene& scene, const KGeometryInstance& instance,

@@ -37,27 +37,6 @@
 
 namespace {
 
-// The creator slots the records count.
-enum : int {
-  SlotRadialExtrude = 3,
-  SlotLinearExtrude = 5,
-  SlotTorus = 6,
-  SlotTiledTorus = 7,
-  SlotFullCylinder = 8,
-  SlotSlicedCylinder = 9,
-  SlotSphere = 10,
-  SlotTiledSphere = 11,
-  SlotPlane = 12,
-  SlotTiledPlane = 13,
-  SlotGear = 14,
-  SlotArrow = 15,
-  SlotExtrudedSphere = 16,
-  SlotBox = 17,
-  SlotSegmentedBox = 18,
-  SlotTilledBox = 19,
-  SlotSkewTilledBox = 20,
-};
-
 enum : unsigned { TagNew = 0, TagRepeat = 1, TagSmooth = 2 };
 
 constexpr std::size_t MaxU16 = 0xFFFF;
@@ -222,13 +201,13 @@ void KSceneRecordWriter::WriteMaterials() {
     s.WriteFloat(p.LinesMaxRange);
 
     if (p.FillShader == 2) {
-      s.WriteU16(RecordCartoon);
+      s.WriteU16(RecordCartoonShader);
       s.WriteU8(static_cast<unsigned>(p.CartoonShaderLevels));
       s.WriteRGB(p.CartoonShaderLineColor);
       s.WriteFloat(p.CartoonShaderLineThickness);
     }
     if (p.SurfacePoints) {
-      s.WriteU16(RecordPoints);
+      s.WriteU16(RecordSurfacePoints);
       s.WriteU8(1);
       s.WriteRGB(p.PointsColor);
       s.WriteFloat(p.PointsSize);
@@ -280,12 +259,18 @@ bool KSceneRecordWriter::WriteResources() {
   return true;
 }
 
+void KSceneRecordWriter::WriteCreatorCode(unsigned code) {
+  stream_.WriteU16(code);
+  const int slot = SceneRecordCreatorSlot(code);
+  if (slot >= 0) selection_.CountCreator(slot);
+}
+
 bool KSceneRecordWriter::WriteCreator(const KGeometryResource& resource,
                                       KGeometryResourceBaseCreator& creator) {
   KSceneStreamWriter& s = stream_;
   if (auto* torus = dynamic_cast<KGeometryResourceTorusCreator*>(&creator)) {
     const auto& p = torus->CreatorParameters;
-    s.WriteU16(p.Tiling ? RecordTiledTorus : RecordTorus);
+    WriteCreatorCode(p.Tiling ? RecordTiledTorus : RecordTorus);
     s.WriteFloat(p.Radius1);
     s.WriteFloat(p.Radius2);
     s.WriteU16(static_cast<unsigned>(p.Sides2));
@@ -294,12 +279,11 @@ bool KSceneRecordWriter::WriteCreator(const KGeometryResource& resource,
       WriteTiling(s, p);
     else
       s.WriteU8((p.Radius1Lines ? 1u : 0u) | (p.Radius2Lines ? 2u : 0u));
-    selection_.CountCreator(p.Tiling ? SlotTiledTorus : SlotTorus);
     return true;
   }
   if (auto* textured = dynamic_cast<KGeometryResourceTexturedPlaneCreator*>(&creator)) {
     const auto& p = textured->CreatorParameters;
-    s.WriteU16(RecordTexturedPlane);
+    WriteCreatorCode(RecordTexturedPlane);
     s.WriteFloat(p.Height);
     s.WriteFloat(p.Width);
     s.WriteU16(static_cast<unsigned>(p.HeightSegments));
@@ -309,42 +293,38 @@ bool KSceneRecordWriter::WriteCreator(const KGeometryResource& resource,
   }
   if (auto* plane = dynamic_cast<KGeometryResourcePlaneCreator*>(&creator)) {
     const auto& p = plane->CreatorParameters;
-    s.WriteU16(p.Tiling ? RecordTiledPlane : RecordPlane);
+    WriteCreatorCode(p.Tiling ? RecordTiledPlane : RecordPlane);
     s.WriteFloat(p.Size);
     s.WriteU16(static_cast<unsigned>(p.Sides));
     if (p.Tiling)
       WriteTiling(s, p);
     else
       s.WriteU8(PlaneLines(p.LinesMode));
-    selection_.CountCreator(p.Tiling ? SlotTiledPlane : SlotPlane);
     return true;
   }
   if (auto* box = dynamic_cast<KGeometryResourceBoxCreator*>(&creator)) {
     const auto& p = box->CreatorParameters;
     if (p.Tiling) {
-      s.WriteU16(p.SkewTiling ? RecordSkewTilledBox : RecordTilledBox);
+      WriteCreatorCode(p.SkewTiling ? RecordSkewTilledBox : RecordTilledBox);
       s.WriteU8(TilingOperator(p.LogicalSum));
       s.WriteFloat(p.Size);
       s.WriteU16(static_cast<unsigned>(p.Segments));
       WriteTileCounts(s, p);
-      selection_.CountCreator(p.SkewTiling ? SlotSkewTilledBox : SlotTilledBox);
     } else if (p.Segments == 1) {
-      s.WriteU16(RecordBox);
+      WriteCreatorCode(RecordBox);
       s.WriteFloat(p.Size);
-      selection_.CountCreator(SlotBox);
     } else {
-      s.WriteU16(RecordSegmentedBox);
+      WriteCreatorCode(RecordSegmentedBox);
       s.WriteU8(0);
       s.WriteFloat(p.Size);
       s.WriteU16(static_cast<unsigned>(p.Segments));
       s.WriteU8(p.LinesMode >= 0 && p.LinesMode <= 2 ? static_cast<unsigned>(p.LinesMode) + 1 : 1u);
-      selection_.CountCreator(SlotSegmentedBox);
     }
     return true;
   }
   if (auto* sphere = dynamic_cast<KGeometryResourceSphereCreator*>(&creator)) {
     const auto& p = sphere->CreatorParameters;
-    s.WriteU16(p.Tiling ? RecordTiledSphere : RecordSphere);
+    WriteCreatorCode(p.Tiling ? RecordTiledSphere : RecordSphere);
     s.WriteFloat(p.Radius);
     s.WriteU16(static_cast<unsigned>(p.Sides));
     if (p.Tiling) {
@@ -353,12 +333,11 @@ bool KSceneRecordWriter::WriteCreator(const KGeometryResource& resource,
       s.WriteU8(0);
       s.WriteU8(static_cast<unsigned>(sphere->GetLinesStyle()));
     }
-    selection_.CountCreator(p.Tiling ? SlotTiledSphere : SlotSphere);
     return true;
   }
   if (auto* studded = dynamic_cast<KGeometryResourceExtrudedSphereCreator*>(&creator)) {
     const auto& p = studded->CreatorParameters;
-    s.WriteU16(RecordExtrudedSphere);
+    WriteCreatorCode(RecordExtrudedSphere);
     s.WriteFloat(p.Radius);
     s.WriteU16(static_cast<unsigned>(p.Sides));
     // All lines is bit 2 and bottom and top bit 3, the reverse of the block's order.
@@ -368,23 +347,21 @@ bool KSceneRecordWriter::WriteCreator(const KGeometryResource& resource,
     s.WriteFloat(p.TopSize);
     s.WriteFloat(p.NearDistance);
     s.WriteFloat(p.FarDistance);
-    selection_.CountCreator(SlotExtrudedSphere);
     return true;
   }
   if (auto* cylinder = dynamic_cast<KGeometryResourceCylinderCreator*>(&creator)) {
     const auto& p = cylinder->CreatorParameters;
-    s.WriteU16(p.Slicing ? RecordSlicedCylinder : RecordFullCylinder);
+    WriteCreatorCode(p.Slicing ? RecordSlicedCylinder : RecordFullCylinder);
     s.WriteFloat(p.Radius);
     s.WriteFloat(p.Height);
     s.WriteU16(static_cast<unsigned>(p.Sides));
     if (p.Slicing) s.WriteFloat(p.Angle);
     s.WriteU8(p.VerticalLines ? 1 : 0);
-    selection_.CountCreator(p.Slicing ? SlotSlicedCylinder : SlotFullCylinder);
     return true;
   }
   if (auto* arrow = dynamic_cast<KGeometryResourceArrowCreator*>(&creator)) {
     const auto& p = arrow->CreatorParameters;
-    s.WriteU16(RecordArrow);
+    WriteCreatorCode(RecordArrow);
     s.WriteU8(0);
     s.WriteFloat(static_cast<float>(p.Alfa));
     s.WriteFloat(p.Alfa == 0 ? p.Length : static_cast<float>(arrow->GetBendRadius()));
@@ -393,7 +370,6 @@ bool KSceneRecordWriter::WriteCreator(const KGeometryResource& resource,
     s.WriteFloat(p.Height);
     s.WriteFloat(p.HeadWidth);
     s.WriteFloat(p.HeadLength);
-    selection_.CountCreator(SlotArrow);
     return true;
   }
   if (auto* extrude = dynamic_cast<KGeometryResourceExtrudeCreator*>(&creator)) {
@@ -406,7 +382,7 @@ bool KSceneRecordWriter::WriteCreator(const KGeometryResource& resource,
       if (profile->Layers[i]->Points.size() > MaxU16)
         return Refuse("A layer of the profile of " + Quoted(resource.Name) +
                       " has more than 65535 points");
-    s.WriteU16(p.Type == 1 ? RecordRadialExtrude : RecordLinearExtrude);
+    WriteCreatorCode(p.Type == 1 ? RecordRadialExtrude : RecordLinearExtrude);
     s.WriteU16(static_cast<unsigned>(layers));
     for (std::size_t i = 0; i < layers; ++i) {
       const auto& points = profile->Layers[i]->Points;
@@ -422,12 +398,11 @@ bool KSceneRecordWriter::WriteCreator(const KGeometryResource& resource,
     const bool closed = profile != nullptr && profile->Flags.Closed;
     const bool capped = profile != nullptr && ExtrudeCapped(resource, *extrude, *profile);
     s.WriteU8(0x0Cu | (closed ? 1u : 0u) | (capped ? 2u : 0u));
-    selection_.CountCreator(p.Type == 1 ? SlotRadialExtrude : SlotLinearExtrude);
     return true;
   }
   if (auto* gear = dynamic_cast<KGeometryResourceGearCreator*>(&creator)) {
     const auto& p = gear->CreatorParameters;
-    s.WriteU16(RecordGear);
+    WriteCreatorCode(RecordGear);
     s.WriteU8(0);
     s.WriteU16(static_cast<unsigned>(p.Teeth));
     s.WriteFloat(p.TeethHeight);
@@ -438,7 +413,6 @@ bool KSceneRecordWriter::WriteCreator(const KGeometryResource& resource,
     s.WriteU16(static_cast<unsigned>(p.Segments));
     s.WriteU16(static_cast<unsigned>(p.Twist));
     s.WriteFloat(p.Taper);
-    selection_.CountCreator(SlotGear);
     return true;
   }
   if (auto* letter = dynamic_cast<KGeometryResourceFontCreator*>(&creator)) {
@@ -469,7 +443,7 @@ bool KSceneRecordWriter::WriteCreator(const KGeometryResource& resource,
         if (vertex.edgeFlag != 0 && (vertex.index < 0 || static_cast<std::size_t>(vertex.index) >=
                                                              resource.Vertices.size()))
           return Refuse("The letter " + Quoted(resource.Name) + " names a point it does not have");
-    s.WriteU16(RecordLinearExtrude);
+    WriteCreatorCode(RecordLinearExtrude);
     s.WriteU16(static_cast<unsigned>(letter->Contours.size()));
     for (const KContour& contour : letter->Contours) {
       s.WriteU16(static_cast<unsigned>(contour.size()));
@@ -491,7 +465,6 @@ bool KSceneRecordWriter::WriteCreator(const KGeometryResource& resource,
     s.WriteFloat(letter->LetterParameters.Height);
     s.WriteU16(static_cast<unsigned>(letter->LetterParameters.Segments));
     s.WriteU8(0x03u | (letter->LetterParameters.Extrude ? 4u : 0u));
-    selection_.CountCreator(SlotLinearExtrude);
     return true;
   }
   // Text, clone and imported geometry write no creator record.
@@ -542,12 +515,12 @@ bool KSceneRecordWriter::WriteInstances() {
       WritePoint(s, p.Pivot);
     }
     if (p.MouseClickEvent == 1) {
-      s.WriteU16(RecordClickLink);
+      s.WriteU16(RecordLinkClick);
       s.WriteU16(static_cast<unsigned>(p.LinkURL.size()));
       s.WriteBytes(p.LinkURL.size(), p.LinkURL.data());
       s.WriteU32(static_cast<std::uint32_t>(p.LinkTarget));
     } else if (p.MouseClickEvent == 2 && p.MouseClickCamera != 0) {
-      s.WriteU16(RecordClickPhotoTarget);
+      s.WriteU16(RecordPhotoTargetClick);
       s.WriteU32(p.MouseClickTransition);
       s.WriteU32(p.MouseClickCamera);
     }
@@ -605,7 +578,7 @@ void KSceneRecordWriter::WriteCameras() {
     s.WriteTrack(camera->GetTargetSpline());
     s.WriteTrack(camera->RotationSpline.get());
     if (p.MouseEventsRotateX || p.MouseEventsRotateY || p.MouseEventsZoom) {
-      s.WriteU16(RecordCameraInput);
+      s.WriteU16(RecordCameraMouseInput);
       const auto group = [&s](bool on, float minimum, float maximum, float multiplier) {
         s.WriteFloat(on ? minimum : 0.0f);
         s.WriteFloat(on ? maximum : 0.0f);
@@ -619,7 +592,7 @@ void KSceneRecordWriter::WriteCameras() {
             p.MouseEventsMultiplierZoom);
     }
     if (p.Type == KCamera::TypePresentation) {
-      s.WriteU16(RecordPresentation);
+      s.WriteU16(RecordPresentationCamera);
       s.WriteFloat(p.RotationX);
       s.WriteFloat(p.RotationY);
       s.WriteFloat(p.RotationZ);

@@ -53,6 +53,8 @@ class KSceneRecordWriter {
   void WriteMaterials();
   bool WriteResources();
   bool WriteCreator(const KGeometryResource& resource, KGeometryResourceBaseCreator& creator);
+  // A creator record's code, counted in the selection's slot of its method.
+  void WriteCreatorCode(unsigned code);
   void WriteGroups();
   bool WriteInstances();
   void WriteCameras();

@@ -11,7 +11,7 @@ foreach(entry library.swf catalog.xml)
   endif()
 endforeach()
 file(READ "${WORK}/catalog.xml" catalog)
-foreach(definition com.quarnell.ombrisk3d:KOmbrisk3D com.quarnell.ombrisk3d:KSceneStreamReader
+foreach(definition com.quarnell.ombrisk3d:KOmbrisk3D com.quarnell.ombrisk3d.scene:KSceneStreamReader
                    com.quarnell.ombrisk3d.render:KRenderer com.quarnell.ombrisk3d.geometry:KGeometryResource)
   string(FIND "${catalog}" "<def id=\"${definition}\"" at)
   if(at EQUAL -1)

@@ -1,6 +1,6 @@
-import com.quarnell.ombrisk3d.KSceneStreamReader;
-import com.quarnell.ombrisk3d.KScene;
 import com.quarnell.ombrisk3d.render.KAGALAssembler;
+import com.quarnell.ombrisk3d.scene.KScene;
+import com.quarnell.ombrisk3d.scene.KSceneStreamReader;
 import flash.display.MovieClip;
 import flash.display3D.Context3D;
 import flash.display3D.Context3DCompareMode;

@@ -69,9 +69,9 @@ const player = await openPlayer();
 try {
   for (const kind of counts.length ? counts : ['0', '5000', '50000', '200000', 'every-kind', 'sphere-lines', 'lit-unlit']) {
     const scene = path.join(work, `${kind}.scene`);
-    if (kind === 'every-kind') haxe('-cp', path.join(root, 'runtime/tools'), '--run', 'MakeScene', scene, '000000', '--records', 'every-kind');
-    else if (kind === 'sphere-lines' || kind === 'lit-unlit') haxe('-cp', path.join(root, 'runtime/tools'), '-cp', here, '--run', 'BenchScene', kind, scene);
-    else haxe('-cp', path.join(root, 'runtime/tools'), '-cp', here, '--run', 'BenchScene', String(Number(kind)), scene);
+    if (kind === 'every-kind') haxe('-cp', path.join(root, 'runtime'), '-cp', path.join(root, 'runtime/tools'), '--run', 'MakeScene', scene, '000000', '--records', 'every-kind');
+    else if (kind === 'sphere-lines' || kind === 'lit-unlit') haxe('-cp', path.join(root, 'runtime'), '-cp', path.join(root, 'runtime/tools'), '-cp', here, '--run', 'BenchScene', kind, scene);
+    else haxe('-cp', path.join(root, 'runtime'), '-cp', path.join(root, 'runtime/tools'), '-cp', here, '--run', 'BenchScene', String(Number(kind)), scene);
     const label = kind === 'every-kind' ? 'every kind' : /^\d+$/.test(kind) ? `${kind} triangles` : kind;
     const played = [];
     for (const [name, templatePath] of templates) {

@@ -1,4 +1,5 @@
-import com.quarnell.ombrisk3d.KSceneStreamReader;
+import com.quarnell.ombrisk3d.scene.KSceneRecordCodes;
+import com.quarnell.ombrisk3d.scene.KSceneStreamReader;
 import haxe.io.Bytes;
 import haxe.io.BytesBuffer;
 
@@ -36,11 +37,7 @@ class FinishMovie {
 	public static inline var GEOMETRY_PACKAGE = "com.quarnell.ombrisk3d.geometry";
 
 	/** The creator methods of the geometry class that the scene records name. */
-	public static var CREATOR_METHODS(default, never) = [
-		"CreateRadialExtrude", "CreateLinearExtrude", "CreateTorus", "CreateTiledTorus", "CreateFullCylinder", "CreateSlicedCylinder",
-		"CreateSphere", "CreateTiledSphere", "CreatePlane", "CreateTiledPlane", "CreateGear", "CreateArrow", "CreateExtrudedSphere",
-		"CreateBox", "CreateSegmentedBox", "CreateTilledBox", "CreateSkewTilledBox", "CreateTexturedPlane"
-	];
+	public static var CREATOR_METHODS(default, never) = KSceneRecordCodes.CREATOR_METHODS;
 
 	static function main() {
 		var args = Sys.args();

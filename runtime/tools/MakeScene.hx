@@ -2,7 +2,7 @@
  * Writes the zlib-compressed placeholder scene stream that a movie built
  * from the runtime sources embeds.
  *
- *   haxe -cp runtime/tools --run MakeScene <output file> [RRGGBB [width height offsetX offsetY]] [--records <kind>]
+ *   haxe -cp runtime -cp runtime/tools --run MakeScene <output file> [RRGGBB [width height offsetX offsetY]] [--records <kind>]
  *
  * By default the scene is black, 640 by 300 pixels, without offsets, with
  * an ambient light and a start view. The kinds of records, for the

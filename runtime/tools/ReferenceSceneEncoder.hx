@@ -1,3 +1,4 @@
+import com.quarnell.ombrisk3d.scene.KSceneRecordCodes.*;
 import haxe.io.Bytes;
 import haxe.io.BytesOutput;
 
@@ -59,6 +60,9 @@ class ReferenceSceneEncoder {
 	/** How many records of each code were written (the end record included). */
 	public var records(default, null) = new Map<Int, Int>();
 
+	/** Where each record written starts, in writing order. */
+	public var recordStarts(default, null) = new Array<{offset:Int, code:Int}>();
+
 	public function new() {
 		m_out = new BytesOutput();
 		m_out.bigEndian = false;
@@ -86,7 +90,7 @@ class ReferenceSceneEncoder {
 
 	/** Code 1: the ambient light as a colour word 0x00RRGGBB. */
 	public function Ambient(colour:Int):ReferenceSceneEncoder {
-		return Code(1).U32(colour);
+		return Code(RECORD_AMBIENT).U32(colour);
 	}
 
 	/**
@@ -96,33 +100,33 @@ class ReferenceSceneEncoder {
 	 */
 	public function Material(id:Int, fill:Int, opacity:Float, specular:Int, flags:Int, blending:Int, fillShader:Int, shading:Int,
 			selfIllumination:Float, shininess:Float):ReferenceSceneEncoder {
-		Code(48).U32(id).RGB(fill).Float(opacity).RGB(specular).U8(flags).U8(blending).U8(fillShader).U8(shading);
+		Code(RECORD_MATERIAL).U32(id).RGB(fill).Float(opacity).RGB(specular).U8(flags).U8(blending).U8(fillShader).U8(shading);
 		return Float(selfIllumination).Float(shininess);
 	}
 
 	/** Code 49: lines colour, thickness and the shaking lines' range. */
 	public function MaterialLines(colour:Int, thickness:Float, shakingRange:Float):ReferenceSceneEncoder {
-		return Code(49).RGB(colour).Float(thickness).Float(shakingRange);
+		return Code(RECORD_MATERIAL_LINES).RGB(colour).Float(thickness).Float(shakingRange);
 	}
 
 	/** Code 50: cartoon levels, line colour and thickness. */
 	public function CartoonShader(levels:Int, colour:Int, thickness:Float):ReferenceSceneEncoder {
-		return Code(50).U8(levels).RGB(colour).Float(thickness);
+		return Code(RECORD_CARTOON_SHADER).U8(levels).RGB(colour).Float(thickness);
 	}
 
 	/** Code 51: surface points (flags always 1), their colour and size. */
 	public function SurfacePoints(colour:Int, size:Float):ReferenceSceneEncoder {
-		return Code(51).U8(1).RGB(colour).Float(size);
+		return Code(RECORD_SURFACE_POINTS).U8(1).RGB(colour).Float(size);
 	}
 
 	/** Code 52: the material's texture and its flags (bit 0: the image has alpha). */
 	public function MaterialTexture(id:Int, flags:Int):ReferenceSceneEncoder {
-		return Code(52).U32(id).U8(flags);
+		return Code(RECORD_MATERIAL_TEXTURE).U32(id).U8(flags);
 	}
 
 	/** Code 19: a texture image: alpha flag, id, length and the image's bytes. */
 	public function Texture(alpha:Bool, id:Int, image:Bytes):ReferenceSceneEncoder {
-		Code(19).U8(alpha ? 1 : 0).U32(id).U32(image.length);
+		Code(RECORD_TEXTURE).U8(alpha ? 1 : 0).U32(id).U32(image.length);
 		m_out.write(image);
 		return this;
 	}
@@ -132,12 +136,12 @@ class ReferenceSceneEncoder {
 
 	/** Code 3: a resource. */
 	public function Resource(id:Int):ReferenceSceneEncoder {
-		return Code(3).U32(id);
+		return Code(RECORD_RESOURCE).U32(id);
 	}
 
 	/** Code 37: a resource array with its elements' resource ids and offsets [id, x, y, z]. */
 	public function ResourceArray(id:Int, elements:Array<Array<Float>>):ReferenceSceneEncoder {
-		Code(37).U32(id).U16(elements.length);
+		Code(RECORD_RESOURCE_ARRAY).U32(id).U16(elements.length);
 		for (e in elements)
 			U32(Std.int(e[0])).Float(e[1]).Float(e[2]).Float(e[3]);
 		return this;
@@ -145,7 +149,7 @@ class ReferenceSceneEncoder {
 
 	/** Code 53: the cosine of the smooth angle. */
 	public function SmoothAngle(cosine:Float):ReferenceSceneEncoder {
-		return Code(53).Float(cosine);
+		return Code(RECORD_SMOOTH_ANGLE).Float(cosine);
 	}
 
 	/** The smooth cosine of record 53 for a smooth angle in whole degrees, with the editor's 3.1415. */
@@ -155,7 +159,7 @@ class ReferenceSceneEncoder {
 
 	/** Code 16: the resource's material id, its noise switch (distortion flags bit 0) and the distortion's range. */
 	public function ResourceMaterial(id:Int, noise:Bool, range:Float):ReferenceSceneEncoder {
-		return Code(16).U32(id).U8(noise ? 1 : 0).Float(range);
+		return Code(RECORD_RESOURCE_MATERIAL).U32(id).U8(noise ? 1 : 0).Float(range);
 	}
 
 	/**
@@ -167,7 +171,7 @@ class ReferenceSceneEncoder {
 	 */
 	public function Mesh(positions:Array<Float>, faces:Array<MeshFace>, textured:Bool):ReferenceSceneEncoder {
 		var vertices = Std.int(positions.length / 3);
-		Code(15).U32(vertices);
+		Code(RECORD_MESH).U32(vertices);
 		for (i in 0...3 * vertices)
 			Float(positions[i]);
 		U32(faces.length).U8(textured ? 1 : 0);
@@ -187,79 +191,79 @@ class ReferenceSceneEncoder {
 
 	/** Code 4: radius 1 and 2, sides around the tube and around the axis, lines flags. */
 	public function Torus(radius1:Float, radius2:Float, sides2:Int, sides1:Int, lines:Int):ReferenceSceneEncoder {
-		return Code(4).Float(radius1).Float(radius2).U16(sides2).U16(sides1).U8(lines);
+		return Code(RECORD_TORUS).Float(radius1).Float(radius2).U16(sides2).U16(sides1).U8(lines);
 	}
 
 	/** Code 14: radii, sides, the tiling operator (1 OR, 2 AND, 4 XOR) and filled, empty, offset along axis 1 and 2. */
 	public function TiledTorus(radius1:Float, radius2:Float, sides2:Int, sides1:Int, op:Int, tiles:Array<Int>):ReferenceSceneEncoder {
-		return Code(14).Float(radius1).Float(radius2).U16(sides2).U16(sides1).U8(op).Tiles(tiles);
+		return Code(RECORD_TILED_TORUS).Float(radius1).Float(radius2).U16(sides2).U16(sides1).U8(op).Tiles(tiles);
 	}
 
 	/** Code 18: height, width, their segments, lines flags (1 outline, 2 grid). */
 	public function TexturedPlane(height:Float, width:Float, heightSegments:Int, widthSegments:Int, lines:Int):ReferenceSceneEncoder {
-		return Code(18).Float(height).Float(width).U16(heightSegments).U16(widthSegments).U8(lines);
+		return Code(RECORD_TEXTURED_PLANE).Float(height).Float(width).U16(heightSegments).U16(widthSegments).U8(lines);
 	}
 
 	/** Code 22: size, sides, lines flags. */
 	public function Plane(size:Float, sides:Int, lines:Int):ReferenceSceneEncoder {
-		return Code(22).Float(size).U16(sides).U8(lines);
+		return Code(RECORD_PLANE).Float(size).U16(sides).U8(lines);
 	}
 
 	/** Code 23: size, sides, tiling. */
 	public function TiledPlane(size:Float, sides:Int, op:Int, tiles:Array<Int>):ReferenceSceneEncoder {
-		return Code(23).Float(size).U16(sides).U8(op).Tiles(tiles);
+		return Code(RECORD_TILED_PLANE).Float(size).U16(sides).U8(op).Tiles(tiles);
 	}
 
 	/** Code 24: size. */
 	public function Box(size:Float):ReferenceSceneEncoder {
-		return Code(24).Float(size);
+		return Code(RECORD_BOX).Float(size);
 	}
 
 	/** Code 25: a byte 0, size, segments, lines style (1 edge, 2 grid, 3 skew lines). */
 	public function SegmentedBox(size:Float, segments:Int, style:Int):ReferenceSceneEncoder {
-		return Code(25).U8(0).Float(size).U16(segments).U8(style);
+		return Code(RECORD_SEGMENTED_BOX).U8(0).Float(size).U16(segments).U8(style);
 	}
 
 	/** Codes 26 and, skewed, 27: the tiling operator, size, segments, the tiling counts. */
 	public function TilledBox(skew:Bool, op:Int, size:Float, segments:Int, tiles:Array<Int>):ReferenceSceneEncoder {
-		return Code(skew ? 27 : 26).U8(op).Float(size).U16(segments).Tiles(tiles);
+		return Code(skew ? RECORD_SKEW_TILLED_BOX : RECORD_TILLED_BOX).U8(op).Float(size).U16(segments).Tiles(tiles);
 	}
 
 	/** Code 28: radius, sides, a byte 0, lines style. */
 	public function Sphere(radius:Float, sides:Int, style:Int):ReferenceSceneEncoder {
-		return Code(28).Float(radius).U16(sides).U8(0).U8(style);
+		return Code(RECORD_SPHERE).Float(radius).U16(sides).U8(0).U8(style);
 	}
 
 	/** Code 29: radius, sides, tiling. */
 	public function TiledSphere(radius:Float, sides:Int, op:Int, tiles:Array<Int>):ReferenceSceneEncoder {
-		return Code(29).Float(radius).U16(sides).U8(op).Tiles(tiles);
+		return Code(RECORD_TILED_SPHERE).Float(radius).U16(sides).U8(op).Tiles(tiles);
 	}
 
 	/** Code 30: radius, sides, flags (inside, base faces, all lines, bottom and top), base and top size, near and far distance. */
 	public function ExtrudedSphere(radius:Float, sides:Int, flags:Int, baseSize:Float, topSize:Float, near:Float, far:Float):ReferenceSceneEncoder {
-		return Code(30).Float(radius).U16(sides).U8(flags).Float(baseSize).Float(topSize).Float(near).Float(far);
+		return Code(RECORD_EXTRUDED_SPHERE).Float(radius).U16(sides).U8(flags).Float(baseSize).Float(topSize).Float(near).Float(far);
 	}
 
 	/** Code 31: radius, height, sides, lines flags. */
 	public function FullCylinder(radius:Float, height:Float, sides:Int, lines:Int):ReferenceSceneEncoder {
-		return Code(31).Float(radius).Float(height).U16(sides).U8(lines);
+		return Code(RECORD_FULL_CYLINDER).Float(radius).Float(height).U16(sides).U8(lines);
 	}
 
 	/** Code 32: radius, height, sides, slice angle, lines flags. */
 	public function SlicedCylinder(radius:Float, height:Float, sides:Int, angle:Float, lines:Int):ReferenceSceneEncoder {
-		return Code(32).Float(radius).Float(height).U16(sides).Float(angle).U8(lines);
+		return Code(RECORD_SLICED_CYLINDER).Float(radius).Float(height).U16(sides).Float(angle).U8(lines);
 	}
 
 	/** Code 33: a byte 0, bend angle, length or bend radius, segments, width, height, head width and length. */
 	public function Arrow(bend:Float, lengthOrRadius:Float, segments:Int, width:Float, height:Float, headWidth:Float,
 			headLength:Float):ReferenceSceneEncoder {
-		return Code(33).U8(0).Float(bend).Float(lengthOrRadius).U16(segments).Float(width).Float(height).Float(headWidth).Float(headLength);
+		return Code(RECORD_ARROW).U8(0).Float(bend).Float(lengthOrRadius).U16(segments).Float(width).Float(height).Float(headWidth).Float(headLength);
 	}
 
 	/** Code 36: a byte 0, teeth, teeth height, internal and external radius, height, base, segments, twist, taper. */
 	public function Gear(teeth:Int, teethHeight:Float, internalRadius:Float, externalRadius:Float, height:Float, base:Float, segments:Int,
 			twist:Int, taper:Float):ReferenceSceneEncoder {
-		Code(36).U8(0).U16(teeth).Float(teethHeight).Float(internalRadius).Float(externalRadius).Float(height).Float(base);
+		Code(RECORD_GEAR).U8(0).U16(teeth).Float(teethHeight).Float(internalRadius).Float(externalRadius).Float(height).Float(base);
 		return U16(segments).U16(twist).Float(taper);
 	}
 
@@ -301,29 +305,29 @@ class ReferenceSceneEncoder {
 
 	/** Code 11: a group, its parent (0 none), base position, rotation and scale, and its position, rotation and scale tracks. */
 	public function Group(id:Int, parent:Int, base:Array<Array<Float>>, tracks:Array<Track>):ReferenceSceneEncoder {
-		Code(11).U32(id).U32(parent);
+		Code(RECORD_GROUP).U32(id).U32(parent);
 		return Transform(base, tracks);
 	}
 
 	/** Code 12: the pivot of the group. */
 	public function GroupPivot(pivot:Array<Float>):ReferenceSceneEncoder {
-		return Code(12).Point(pivot);
+		return Code(RECORD_GROUP_PIVOT).Point(pivot);
 	}
 
 	/** Code 2: an instance, its resource, its group (0 none), flags, then the base layer and the tracks as a group's. */
 	public function Instance(id:Int, resource:Int, group:Int, flags:Int, base:Array<Array<Float>>, tracks:Array<Track>):ReferenceSceneEncoder {
-		Code(2).U32(id).U32(resource).U32(group).U8(flags);
+		Code(RECORD_INSTANCE).U32(id).U32(resource).U32(group).U8(flags);
 		return Transform(base, tracks);
 	}
 
 	/** Code 13: the pivot of the instance. */
 	public function InstancePivot(pivot:Array<Float>):ReferenceSceneEncoder {
-		return Code(13).Point(pivot);
+		return Code(RECORD_INSTANCE_PIVOT).Point(pivot);
 	}
 
 	/** Code 46: a click opens the URL (8-bit characters) in the target (0 self, 1 blank, 2 parent, 3 top). */
 	public function LinkClick(url:String, target:Int):ReferenceSceneEncoder {
-		Code(46).U16(url.length);
+		Code(RECORD_LINK_CLICK).U16(url.length);
 		for (i in 0...url.length)
 			U8(StringTools.fastCodeAt(url, i));
 		return U32(target);
@@ -331,7 +335,7 @@ class ReferenceSceneEncoder {
 
 	/** Code 45: a click switches to the photo target camera in the transition. */
 	public function PhotoTargetClick(transition:Int, camera:Int):ReferenceSceneEncoder {
-		return Code(45).U32(transition).U32(camera);
+		return Code(RECORD_PHOTO_TARGET_CLICK).U32(transition).U32(camera);
 	}
 
 	/**
@@ -341,28 +345,28 @@ class ReferenceSceneEncoder {
 	 */
 	public function MouseOver(code:Int, transition:Int, tween:Int, parameters:Array<Float>, value:Array<Float>):ReferenceSceneEncoder {
 		Code(code).U32(transition).U8(tween).Point(parameters);
-		return code <= 39 ? RGB(Std.int(value[0])) : Point(value);
+		return code <= RECORD_MOUSE_OVER_LINES_COLOR ? RGB(Std.int(value[0])) : Point(value);
 	}
 
 	/** Code 43: switch a drawing mode (the event numbers 3 to 10). */
 	public function MouseOverSwitch(mode:Int):ReferenceSceneEncoder {
-		return Code(43).U8(mode);
+		return Code(RECORD_MOUSE_OVER_SWITCH).U8(mode);
 	}
 
 	/** Code 44: pause the scene. */
 	public function MouseOverPause():ReferenceSceneEncoder {
-		return Code(44);
+		return Code(RECORD_MOUSE_OVER_PAUSE);
 	}
 
 	/** Code 6: a camera (type 0 free, 1 target, 2 photo target, 3 presentation), field of view, id, position, target and rotation tracks. */
 	public function Camera(type:Int, fieldOfView:Float, id:Int, position:Track, target:Track, rotation:Track):ReferenceSceneEncoder {
-		Code(6).U8(type).Float(fieldOfView).U32(id);
+		Code(RECORD_CAMERA).U8(type).Float(fieldOfView).U32(id);
 		return TrackBlock(position).TrackBlock(target).TrackBlock(rotation);
 	}
 
 	/** Code 8: minimum, maximum and multiplier of the z axis rotation, the y axis rotation and the zoom. */
-	public function CameraUserInput(values:Array<Float>):ReferenceSceneEncoder {
-		Code(8);
+	public function CameraMouseInput(values:Array<Float>):ReferenceSceneEncoder {
+		Code(RECORD_CAMERA_MOUSE_INPUT);
 		for (v in values)
 			Float(v);
 		return this;
@@ -370,27 +374,27 @@ class ReferenceSceneEncoder {
 
 	/** Code 9: the initial rotation and the flags (bit 0 moving, bit 1 scaling). */
 	public function PresentationCamera(rotation:Array<Float>, flags:Int):ReferenceSceneEncoder {
-		return Code(9).Point(rotation).U8(flags);
+		return Code(RECORD_PRESENTATION_CAMERA).Point(rotation).U8(flags);
 	}
 
 	/** Code 7: the camera the movie starts in. */
 	public function MainCamera(id:Int):ReferenceSceneEncoder {
-		return Code(7).U32(id);
+		return Code(RECORD_MAIN_CAMERA).U32(id);
 	}
 
 	/** Code 5: the static view: perspective or not, rotation, offset, scale. */
 	public function StaticView(perspective:Bool, rotation:Array<Float>, offset:Array<Float>, scale:Float):ReferenceSceneEncoder {
-		return Code(5).U8(perspective ? 1 : 0).Point(rotation).Point(offset).Float(scale);
+		return Code(RECORD_STATIC_VIEW).U8(perspective ? 1 : 0).Point(rotation).Point(offset).Float(scale);
 	}
 
 	/** Code 10: a light (type 0 point, 1 directional), its colour, id, position and direction tracks. */
 	public function Light(type:Int, colour:Int, id:Int, position:Track, direction:Track):ReferenceSceneEncoder {
-		return Code(10).U8(type).RGB(colour).U32(id).TrackBlock(position).TrackBlock(direction);
+		return Code(RECORD_LIGHT).U8(type).RGB(colour).U32(id).TrackBlock(position).TrackBlock(direction);
 	}
 
 	/** Code 0. */
 	public function End():ReferenceSceneEncoder {
-		return Code(0);
+		return Code(RECORD_END);
 	}
 
 	function Transform(base:Array<Array<Float>>, tracks:Array<Track>):ReferenceSceneEncoder {
@@ -419,6 +423,7 @@ class ReferenceSceneEncoder {
 
 	public function Code(code:Int):ReferenceSceneEncoder {
 		records.set(code, (records.exists(code) ? records.get(code) : 0) + 1);
+		recordStarts.push({offset: m_out.length, code: code});
 		return U16(code);
 	}
 

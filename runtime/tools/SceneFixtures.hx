@@ -1,3 +1,4 @@
+import com.quarnell.ombrisk3d.scene.KSceneRecordCodes.*;
 import haxe.io.Bytes;
 
 /**
@@ -44,8 +45,8 @@ class SceneFixtures {
 		// A 3D text: the array, then its letters under the ids that follow it.
 		s.ResourceArray(100, [[101, 0, 0, 0], [102, 0.6, 0, 0], [199, 1.2, 0, 0]]).SmoothAngle(smooth).ResourceMaterial(1, false, 0.05);
 		var square = [[0.0, 0.0], [0.5, 0.0], [0.5, 0.5], [0.0, 0.5], [0.0]];
-		common(101).Extrude(35, [square], 0.2, 1, 0x07, false).ResourceMaterial(1, false, 0.05);
-		common(102).Extrude(35, [[[0.0, 0.0], [0.4, 0.0], [0.2, 0.6], [0.0]]], 0.2, 1, 0x07, true).ResourceMaterial(1, false, 0.05);
+		common(101).Extrude(RECORD_LINEAR_EXTRUDE, [square], 0.2, 1, 0x07, false).ResourceMaterial(1, false, 0.05);
+		common(102).Extrude(RECORD_LINEAR_EXTRUDE, [[[0.0, 0.0], [0.4, 0.0], [0.2, 0.6], [0.0]]], 0.2, 1, 0x07, true).ResourceMaterial(1, false, 0.05);
 		common(103).Mesh([0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0], [
 			{a: 0, b: 1, c: 2, flags: 0x3, uv: [0, 0, 1, 0, 1, 1]},
 			{a: 0, b: 2, c: 3, flags: 0xE, uv: [0, 0, 1, 1, 0, 1]}
@@ -65,7 +66,7 @@ class SceneFixtures {
 		common(116).FullCylinder(0.5, 1.0, 8, 1).ResourceMaterial(1, false, 0.05);
 		common(117).SlicedCylinder(0.5, 1.0, 8, 270, 1).ResourceMaterial(1, false, 0.05);
 		common(118).Arrow(90, 2.5465, 4, 0.2, 0.2, 0.8, 0.6).ResourceMaterial(1, false, 0.05);
-		common(119).Extrude(34, [[[0.5, 0.0], [1.0, 0.0], [1.0, 0.5], [0.5, 0.5]]], 0.4, 6, 0x0F, true).ResourceMaterial(1, false, 0.05);
+		common(119).Extrude(RECORD_RADIAL_EXTRUDE, [[[0.5, 0.0], [1.0, 0.0], [1.0, 0.5], [0.5, 0.5]]], 0.4, 6, 0x0F, true).ResourceMaterial(1, false, 0.05);
 		common(120).Gear(6, 0.25, 0.5, 1.0, 0.25, 0.5, 1, 30, 0.1).ResourceMaterial(2, false, 0.05);
 
 		// Groups in ascending id: A at the top, B inside A, C inside D (which
@@ -96,11 +97,11 @@ class SceneFixtures {
 			[Key(1, [0, 0, 0], 1, 1, [-1, -1, -1]), Key(90, [0, 0, 180], 1, 0)],
 			[Key(1, [1, 1, 1], 1, 0), Key(45, [2, 2, 2], 1, 0)]
 		]).InstancePivot([0.25, 0.25, 0]).LinkClick("http://example.com/a?b=c", 1)
-			.MouseOver(38, 10, 1, [1, -1, -1], [0xFF8800]);
-		s.Instance(2, 103, groupC, 0, [ZERO, ZERO, ONE], still).PhotoTargetClick(12, 3).MouseOver(39, 20, 4, [5, -1, -1], [0x00FF00]);
-		s.Instance(3, 104, groupE, 0, [[0, 0, 1], ZERO, ONE], still).MouseOver(40, 10, 2, [1, -1, -1], [0, 0, 0.5]);
-		s.Instance(4, 105, 0, 0, [[2, 0, 0], ZERO, ONE], still).MouseOver(41, 10, 5, [5, -1, -1], [0, 0, 90]);
-		s.Instance(5, 106, 0, 0, [[4, 0, 0], ZERO, ONE], still).MouseOver(42, 10, 6, [5, -1, -1], [1.5, 1.5, 1.5]);
+			.MouseOver(RECORD_MOUSE_OVER_COLOR, 10, 1, [1, -1, -1], [0xFF8800]);
+		s.Instance(2, 103, groupC, 0, [ZERO, ZERO, ONE], still).PhotoTargetClick(12, 3).MouseOver(RECORD_MOUSE_OVER_LINES_COLOR, 20, 4, [5, -1, -1], [0x00FF00]);
+		s.Instance(3, 104, groupE, 0, [[0, 0, 1], ZERO, ONE], still).MouseOver(RECORD_MOUSE_OVER_MOVE, 10, 2, [1, -1, -1], [0, 0, 0.5]);
+		s.Instance(4, 105, 0, 0, [[2, 0, 0], ZERO, ONE], still).MouseOver(RECORD_MOUSE_OVER_ROTATE, 10, 5, [5, -1, -1], [0, 0, 90]);
+		s.Instance(5, 106, 0, 0, [[4, 0, 0], ZERO, ONE], still).MouseOver(RECORD_MOUSE_OVER_SCALE, 10, 6, [5, -1, -1], [1.5, 1.5, 1.5]);
 		s.Instance(6, 107, 0, 0, AtOrigin(), still).MouseOverSwitch(6);
 		s.Instance(7, 108, 0, 0, AtOrigin(), still).MouseOverPause();
 		for (i in 0...12)
@@ -112,9 +113,9 @@ class SceneFixtures {
 		s.Camera(1, 45, 2, [Key(1, [-8, -8, 5], 0, 0), Key(60, [8, -8, 5], 0, 3, [1, -1, -1]), Key(120, [8, 8, 5], 0, 0)],
 			[Key(1, [0, 0, 0], 0, 0), Key(120, [1, 1, 0], 0, 0)], [Key(1, [0, 0, 0], 1, 0), Key(120, [0, 0, 15], 1, 0)]);
 		s.Camera(2, 35, 3, [Key(1, [6, 0, 1], 0, 0)], [Key(1, [0, 0, 1], 0, 0)], [Key(1, [0, 0, -10], 1, 0)])
-			.CameraUserInput([-15, 15, 2, 0, 0, 0, -1, 5, 0.5]);
+			.CameraMouseInput([-15, 15, 2, 0, 0, 0, -1, 5, 0.5]);
 		s.Camera(3, 60, 4, [Key(1, [0, 5, 5], 0, 0)], [Key(1, [0, 0, 0], 0, 0)], [])
-			.CameraUserInput([0, 0, 0, -15, 15, 2, 0, 0, 0]).PresentationCamera([0, 0, 1], 3);
+			.CameraMouseInput([0, 0, 0, -15, 15, 2, 0, 0, 0]).PresentationCamera([0, 0, 1], 3);
 		s.MainCamera(2);
 
 		s.Light(0, 0xFFEEDD, 1, [Key(1, [0, 0, 5], 0, 0), Key(120, [5, 0, 5], 0, 0)], []);
@@ -169,7 +170,7 @@ class SceneFixtures {
 	/** A box of side 2 at the centre whose fill turns HOVER_COLOUR over 6 frames (a quarter of a second) with an ease in-out. */
 	public static function Hover():ReferenceSceneEncoder {
 		var s = InteractionBase(2.0);
-		s.Instance(1, 10, 0, 0, AtOrigin(), [[], [], []]).MouseOver(38, 6, 3, [0.5, -1, -1], [HOVER_COLOUR]);
+		s.Instance(1, 10, 0, 0, AtOrigin(), [[], [], []]).MouseOver(RECORD_MOUSE_OVER_COLOR, 6, 3, [0.5, -1, -1], [HOVER_COLOUR]);
 		return StraightView(s).End();
 	}
 
@@ -185,7 +186,7 @@ class SceneFixtures {
 		s.Resource(11).SmoothAngle(ReferenceSceneEncoder.SmoothCosine(30)).Box(0.6).ResourceMaterial(1, false, 0.05);
 		s.Instance(1, 10, 0, 0, AtOrigin(), [[], [], []]);
 		s.Instance(2, 11, 0, 0, [[2, 0, 0], ZERO, ONE], [[], [], []]);
-		s.Camera(1, 30, 5, [Key(1, [0, -10, 0], 0, 0)], [Key(1, [0, 0, 0], 0, 0)], []).CameraUserInput([-15, 15, 1, 0, 0, 0, 0, 4, 1]);
+		s.Camera(1, 30, 5, [Key(1, [0, -10, 0], 0, 0)], [Key(1, [0, 0, 0], 0, 0)], []).CameraMouseInput([-15, 15, 1, 0, 0, 0, 0, 4, 1]);
 		return s.MainCamera(5).End();
 	}
 

@@ -1,6 +1,6 @@
-import com.quarnell.ombrisk3d.KScene;
-import com.quarnell.ombrisk3d.KSceneStreamReader;
 import com.quarnell.ombrisk3d.math.KMatrix;
+import com.quarnell.ombrisk3d.scene.KScene;
+import com.quarnell.ombrisk3d.scene.KSceneStreamReader;
 import haxe.io.Bytes;
 
 /**

@@ -36,7 +36,7 @@ const pageColour = [0x33, 0x66, 0x99];
 // The red placeholder scene of the stage's size, its resize flag set or cleared.
 function scene(resizes) {
   const file = path.join(artifacts, `scene-${resizes ? 'resizing' : 'fixed'}.dat`);
-  execFileSync('haxe', ['-cp', path.join(root, 'runtime/tools'), '--run', 'MakeScene', file, 'FF0000', String(stage.width), String(stage.height), '0', '0']);
+  execFileSync('haxe', ['-cp', path.join(root, 'runtime'), '-cp', path.join(root, 'runtime/tools'), '--run', 'MakeScene', file, 'FF0000', String(stage.width), String(stage.height), '0', '0']);
   const stream = zlib.inflateSync(fs.readFileSync(file));
   const flags = stream.readUInt32LE(FlagsOffset);
   stream.writeUInt32LE(resizes ? flags | ResizeFlag : flags & ~ResizeFlag, FlagsOffset);

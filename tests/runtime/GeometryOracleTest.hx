@@ -1,8 +1,8 @@
-import com.quarnell.ombrisk3d.KSceneStreamReader;
 import com.quarnell.ombrisk3d.geometry.KEdgeVertex;
 import com.quarnell.ombrisk3d.geometry.KGeometryResource;
 import com.quarnell.ombrisk3d.geometry.KGeometrySurface;
 import com.quarnell.ombrisk3d.geometry.KTriangulation;
+import com.quarnell.ombrisk3d.scene.KSceneStreamReader;
 import haxe.io.Bytes;
 import haxe.io.BytesBuffer;
 

@@ -1,18 +1,19 @@
+import com.quarnell.ombrisk3d.scene.KSceneRecordCodes.*;
 import ReferenceSceneEncoder.Key;
-import com.quarnell.ombrisk3d.KScene;
-import com.quarnell.ombrisk3d.KSceneStreamReader;
-import com.quarnell.ombrisk3d.KTimeline;
 import com.quarnell.ombrisk3d.geometry.KGeometryInstance;
 import com.quarnell.ombrisk3d.interaction.KCameraInput;
-import com.quarnell.ombrisk3d.interaction.KDrawEffects;
 import com.quarnell.ombrisk3d.interaction.KInteraction;
 import com.quarnell.ombrisk3d.interaction.KInteractionHost;
 import com.quarnell.ombrisk3d.interaction.KLinkCheck;
 import com.quarnell.ombrisk3d.interaction.KMouseOverState;
 import com.quarnell.ombrisk3d.interaction.KPicker;
 import com.quarnell.ombrisk3d.interaction.KViewFlight;
+import com.quarnell.ombrisk3d.material.KDrawEffects;
 import com.quarnell.ombrisk3d.material.KMaterial;
 import com.quarnell.ombrisk3d.math.KMatrix;
+import com.quarnell.ombrisk3d.scene.KScene;
+import com.quarnell.ombrisk3d.scene.KSceneStreamReader;
+import com.quarnell.ombrisk3d.scene.KTimeline;
 import com.quarnell.ombrisk3d.spline.KTween;
 
 /** What the interaction asked of the player, in order. */
@@ -204,11 +205,11 @@ class InteractionInterpTest {
 		for (tween in KTween.TT_NONE...KTween.TT_BOUNCEINOUT + 1) {
 			var p = parameters[tween];
 			var s = Base();
-			s.Instance(1, 10, 0, 0, [ZERO, ZERO, ONE], STILL).MouseOver(38, 10, tween, p, [0xFFFFFF]);
-			s.Instance(2, 10, 0, 0, [ZERO, ZERO, ONE], STILL).MouseOver(39, 10, tween, p, [0xFF0000]);
-			s.Instance(3, 10, 0, 0, [ZERO, ZERO, ONE], STILL).MouseOver(40, 10, tween, p, [2, 0, 0]);
-			s.Instance(4, 10, 0, 0, [ZERO, ZERO, ONE], STILL).MouseOver(41, 10, tween, p, [0, 0, 90]);
-			s.Instance(5, 10, 0, 0, [ZERO, ZERO, ONE], STILL).MouseOver(42, 10, tween, p, [3, 3, 3]);
+			s.Instance(1, 10, 0, 0, [ZERO, ZERO, ONE], STILL).MouseOver(RECORD_MOUSE_OVER_COLOR, 10, tween, p, [0xFFFFFF]);
+			s.Instance(2, 10, 0, 0, [ZERO, ZERO, ONE], STILL).MouseOver(RECORD_MOUSE_OVER_LINES_COLOR, 10, tween, p, [0xFF0000]);
+			s.Instance(3, 10, 0, 0, [ZERO, ZERO, ONE], STILL).MouseOver(RECORD_MOUSE_OVER_MOVE, 10, tween, p, [2, 0, 0]);
+			s.Instance(4, 10, 0, 0, [ZERO, ZERO, ONE], STILL).MouseOver(RECORD_MOUSE_OVER_ROTATE, 10, tween, p, [0, 0, 90]);
+			s.Instance(5, 10, 0, 0, [ZERO, ZERO, ONE], STILL).MouseOver(RECORD_MOUSE_OVER_SCALE, 10, tween, p, [3, 3, 3]);
 			var scene = Scene(StraightView(s));
 			var states = [for (i in scene.instances) new KMouseOverState(i, null, 10)];
 			var material = scene.materials[0];
@@ -257,7 +258,7 @@ class InteractionInterpTest {
 		}
 		// A transition of no length is done at once.
 		var s = Base();
-		s.Instance(1, 10, 0, 0, [ZERO, ZERO, ONE], STILL).MouseOver(40, 0, 0, [1, -1, -1], [1, 0, 0]);
+		s.Instance(1, 10, 0, 0, [ZERO, ZERO, ONE], STILL).MouseOver(RECORD_MOUSE_OVER_MOVE, 0, 0, [1, -1, -1], [1, 0, 0]);
 		var scene = Scene(StraightView(s));
 		var state = new KMouseOverState(scene.instances[0], null, 10);
 		state.SetOver(true);
@@ -333,7 +334,7 @@ class InteractionInterpTest {
 		];
 		for (c in cases) {
 			var s = Base();
-			s.Camera(1, 30, 5, [K(1, [0, -10, 0])], [K(1, [0, 0, 0])], []).CameraUserInput(c.input);
+			s.Camera(1, 30, 5, [K(1, [0, -10, 0])], [K(1, [0, 0, 0])], []).CameraMouseInput(c.input);
 			var scene = Scene(s.MainCamera(5));
 			var input = new KCameraInput(scene.cameras[0]);
 			for (d in c.drags)
@@ -369,7 +370,7 @@ class InteractionInterpTest {
 	 */
 	static function TurnsAboutThePivot() {
 		var s = Base();
-		s.Camera(1, 30, 5, [K(1, [0, -10, 0])], [K(1, [0, 0, 1])], []).CameraUserInput([-90, 90, 1, -90, 90, 1, -5, 5, 1]);
+		s.Camera(1, 30, 5, [K(1, [0, -10, 0])], [K(1, [0, 0, 1])], []).CameraMouseInput([-90, 90, 1, -90, 90, 1, -5, 5, 1]);
 		s.Camera(3, 30, 6, [K(1, [0, -10, 0])], [K(1, [0, 0, 0])], []).PresentationCamera([0, 0, 2], 0);
 		var scene = Scene(s.MainCamera(5));
 		var camera = scene.cameras[0];
@@ -470,7 +471,7 @@ class InteractionInterpTest {
 		var s = Base(0x118, 10);
 		s.Instance(1, 10, 0, 0, [ZERO, ZERO, ONE], STILL).PhotoTargetClick(20, 7);
 		s.Instance(2, 10, 0, 0, [[2, 0, 0], ZERO, ONE], STILL).PhotoTargetClick(20, 99);
-		s.Camera(2, 45, 7, [K(1, [0, -10, 5])], [K(1, [0, 0, 0])], []).CameraUserInput([-15, 15, 1, 0, 0, 0, 0, 0, 0]);
+		s.Camera(2, 45, 7, [K(1, [0, -10, 5])], [K(1, [0, 0, 0])], []).CameraMouseInput([-15, 15, 1, 0, 0, 0, 0, 0, 0]);
 		var scene = Scene(StraightView(s));
 		var start = scene.view.Clone();
 		var startEye = KViewFlight.Pose(start);

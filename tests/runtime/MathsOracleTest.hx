@@ -1,4 +1,4 @@
-import com.quarnell.ombrisk3d.geometry.KFloat32.Round as F;
+import com.quarnell.ombrisk3d.math.KFloat32.Round as F;
 import com.quarnell.ombrisk3d.math.KMatrix;
 import com.quarnell.ombrisk3d.spline.KTween;
 

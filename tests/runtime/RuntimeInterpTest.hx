@@ -1,9 +1,10 @@
-import com.quarnell.ombrisk3d.KScene;
-import com.quarnell.ombrisk3d.KSceneStreamReader;
-import com.quarnell.ombrisk3d.geometry.KFloat32;
+import com.quarnell.ombrisk3d.scene.KSceneRecordCodes.*;
 import com.quarnell.ombrisk3d.geometry.KGeometryResource;
 import com.quarnell.ombrisk3d.geometry.KGeometryResourceArray;
 import com.quarnell.ombrisk3d.geometry.KGeometrySurface;
+import com.quarnell.ombrisk3d.math.KFloat32;
+import com.quarnell.ombrisk3d.scene.KScene;
+import com.quarnell.ombrisk3d.scene.KSceneStreamReader;
 import haxe.io.Bytes;
 
 /**
@@ -235,7 +236,7 @@ class RuntimeInterpTest {
 			Check(r.scene == null && r.error != null && r.error.indexOf(c.message) >= 0, '${c.what}: ${r.error}');
 		}
 		// A profile of 65535 points in 100 segments: more vertices than the player holds.
-		var r = Read(header().Resource(9).SmoothAngle(1.0).Contours(35, [tooMany], 1.0, 100, 0x0D).End().GetBytes());
+		var r = Read(header().Resource(9).SmoothAngle(1.0).Contours(RECORD_LINEAR_EXTRUDE, [tooMany], 1.0, 100, 0x0D).End().GetBytes());
 		var built = r.scene == null ? 'does not read: ${r.error}' : r.scene.BuildAllResources();
 		Check(built == "resource 9: a mesh of 6619035 vertices exceeds the limit of 4194304", 'a mesh beyond the limit: $built');
 	}

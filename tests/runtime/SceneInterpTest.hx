@@ -1,9 +1,5 @@
+import com.quarnell.ombrisk3d.scene.KSceneRecordCodes.*;
 import ReferenceSceneEncoder.Key;
-import com.quarnell.ombrisk3d.KScene;
-import com.quarnell.ombrisk3d.KSceneHeader;
-import com.quarnell.ombrisk3d.KSceneStreamReader;
-import com.quarnell.ombrisk3d.KStaticView;
-import com.quarnell.ombrisk3d.KTimeline;
 import com.quarnell.ombrisk3d.camera.KCamera;
 import com.quarnell.ombrisk3d.geometry.KClickEvent;
 import com.quarnell.ombrisk3d.geometry.KGeometryResourceArray;
@@ -11,6 +7,11 @@ import com.quarnell.ombrisk3d.geometry.KGeometrySurface;
 import com.quarnell.ombrisk3d.geometry.KMouseOverEvent;
 import com.quarnell.ombrisk3d.material.KMaterial;
 import com.quarnell.ombrisk3d.math.KMatrix;
+import com.quarnell.ombrisk3d.scene.KScene;
+import com.quarnell.ombrisk3d.scene.KSceneHeader;
+import com.quarnell.ombrisk3d.scene.KSceneStreamReader;
+import com.quarnell.ombrisk3d.scene.KStaticView;
+import com.quarnell.ombrisk3d.scene.KTimeline;
 import com.quarnell.ombrisk3d.spline.KBezierControlPoint;
 import com.quarnell.ombrisk3d.spline.KBezierSpline;
 import haxe.io.Bytes;
@@ -303,8 +304,8 @@ class SceneInterpTest {
 			{what: "faces", stream: mesh, field: resourceAt + 4 + 36, size: 4, message: "face count 4294967295"},
 			{what: "texture image", stream: Header().Texture(false, 1, Bytes.alloc(3)).End().GetBytes(), field: at + 5, size: 4, message: "image length 4294967295"},
 			{what: "array elements", stream: Header().ResourceArray(1, [[2, 0, 0, 0]]).End().GetBytes(), field: at + 4, size: 2, message: "element count 65535"},
-			{what: "contours", stream: Header().Resource(1).Contours(35, [[0, 0, 1, 0, 1, 1]], 1, 1, 3).End().GetBytes(), field: resourceAt, size: 2, message: "contour count 65535"},
-			{what: "contour points", stream: Header().Resource(1).Contours(35, [[0, 0, 1, 0, 1, 1]], 1, 1, 3).End().GetBytes(), field: resourceAt + 2, size: 2, message: "point count 65535"},
+			{what: "contours", stream: Header().Resource(1).Contours(RECORD_LINEAR_EXTRUDE, [[0, 0, 1, 0, 1, 1]], 1, 1, 3).End().GetBytes(), field: resourceAt, size: 2, message: "contour count 65535"},
+			{what: "contour points", stream: Header().Resource(1).Contours(RECORD_LINEAR_EXTRUDE, [[0, 0, 1, 0, 1, 1]], 1, 1, 3).End().GetBytes(), field: resourceAt + 2, size: 2, message: "point count 65535"},
 			{what: "URL", stream: Header().Instance(1, 1, 0, 0, AT_ORIGIN, [[], [], []]).LinkClick("abc", 0).End().GetBytes(), field: at + 13 + 36 + 12 + 2, size: 2, message: "unexpected end of data"},
 		];
 		for (c in cases) {
@@ -421,7 +422,7 @@ class SceneInterpTest {
 		}
 		// The values are 32-bit floats, as the editor stores them.
 		var third = track([K(1, [0, 0, 0], 1), K(4, [1, 0, 0], 1)]).Evaluate(2, ZERO)[0];
-		Check(third == com.quarnell.ombrisk3d.geometry.KFloat32.Round(1 / 3), 'a third is the float nearest to it ($third)');
+		Check(third == com.quarnell.ombrisk3d.math.KFloat32.Round(1 / 3), 'a third is the float nearest to it ($third)');
 	}
 
 	/** parent x [pivot, position, rotation z y x, scale, -pivot] x [base position, rotation, scale]. */

@@ -2,6 +2,8 @@ package com.quarnell.ombrisk3d;
 
 import com.quarnell.ombrisk3d.interaction.KInteraction;
 import com.quarnell.ombrisk3d.interaction.KInteractionHost;
+import com.quarnell.ombrisk3d.scene.KScene;
+import com.quarnell.ombrisk3d.scene.KTimeline;
 import flash.display.Stage;
 import flash.errors.Error;
 import flash.events.Event;

@@ -1,6 +1,10 @@
 package com.quarnell.ombrisk3d;
 
 import com.quarnell.ombrisk3d.render.KRenderer;
+import com.quarnell.ombrisk3d.scene.KScene;
+import com.quarnell.ombrisk3d.scene.KSceneHeader;
+import com.quarnell.ombrisk3d.scene.KSceneStreamReader;
+import com.quarnell.ombrisk3d.scene.KTimeline;
 import com.quarnell.ombrisk3d.texture.KTexture;
 import flash.display.MovieClip;
 import flash.display.Stage3D;

@@ -1,6 +1,6 @@
 package com.quarnell.ombrisk3d.camera;
 
-import com.quarnell.ombrisk3d.geometry.KFloat32.Round as F;
+import com.quarnell.ombrisk3d.math.KFloat32.Round as F;
 import com.quarnell.ombrisk3d.math.KMatrix;
 import com.quarnell.ombrisk3d.spline.KBezierSpline;
 

@@ -1,6 +1,6 @@
 package com.quarnell.ombrisk3d.geometry;
 
-import com.quarnell.ombrisk3d.geometry.KFloat32.Round as F;
+import com.quarnell.ombrisk3d.math.KFloat32.Round as F;
 
 /**
  * The ranges the editor's setters keep the creators' values in, applied to

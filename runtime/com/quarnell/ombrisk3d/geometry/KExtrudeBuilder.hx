@@ -1,6 +1,6 @@
 package com.quarnell.ombrisk3d.geometry;
 
-import com.quarnell.ombrisk3d.geometry.KFloat32.Round as F;
+import com.quarnell.ombrisk3d.math.KFloat32.Round as F;
 
 /**
  * The builds of the contour records: the radial and linear extrusions of a

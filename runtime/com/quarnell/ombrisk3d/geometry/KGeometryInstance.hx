@@ -1,6 +1,6 @@
 package com.quarnell.ombrisk3d.geometry;
 
-import com.quarnell.ombrisk3d.interaction.KDrawEffects;
+import com.quarnell.ombrisk3d.material.KDrawEffects;
 
 /**
  * A mesh placed in the scene (record 2, its pivot record 13), with what

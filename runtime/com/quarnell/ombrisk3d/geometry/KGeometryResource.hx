@@ -1,6 +1,7 @@
 package com.quarnell.ombrisk3d.geometry;
 
-import com.quarnell.ombrisk3d.geometry.KFloat32.Round as F;
+import com.quarnell.ombrisk3d.math.KFloat32.Round as F;
+import com.quarnell.ombrisk3d.math.KFloat32;
 import haxe.ds.Vector;
 
 /**

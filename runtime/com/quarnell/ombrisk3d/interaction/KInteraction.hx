@@ -1,12 +1,12 @@
 package com.quarnell.ombrisk3d.interaction;
 
-import com.quarnell.ombrisk3d.KScene;
-import com.quarnell.ombrisk3d.KSceneHeader;
-import com.quarnell.ombrisk3d.KTimeline;
 import com.quarnell.ombrisk3d.camera.KCamera;
 import com.quarnell.ombrisk3d.geometry.KClickEvent;
 import com.quarnell.ombrisk3d.geometry.KGeometryInstance;
 import com.quarnell.ombrisk3d.math.KMatrix;
+import com.quarnell.ombrisk3d.scene.KScene;
+import com.quarnell.ombrisk3d.scene.KSceneHeader;
+import com.quarnell.ombrisk3d.scene.KTimeline;
 
 /**
  * The mouse in a playing scene: what is under it, what a click on it does,

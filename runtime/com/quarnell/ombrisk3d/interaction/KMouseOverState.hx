@@ -1,8 +1,9 @@
 package com.quarnell.ombrisk3d.interaction;
 
-import com.quarnell.ombrisk3d.KTimeline;
 import com.quarnell.ombrisk3d.geometry.KGeometryInstance;
 import com.quarnell.ombrisk3d.geometry.KMouseOverEvent;
+import com.quarnell.ombrisk3d.material.KDrawEffects;
+import com.quarnell.ombrisk3d.scene.KTimeline;
 import com.quarnell.ombrisk3d.spline.KTween;
 
 /**

@@ -1,9 +1,9 @@
 package com.quarnell.ombrisk3d.interaction;
 
-import com.quarnell.ombrisk3d.KScene;
 import com.quarnell.ombrisk3d.geometry.KGeometryInstance;
 import com.quarnell.ombrisk3d.geometry.KGeometryResource;
 import com.quarnell.ombrisk3d.math.KMatrix;
+import com.quarnell.ombrisk3d.scene.KScene;
 
 /**
  * Finds the instance under a point of the view: the ray through the point,

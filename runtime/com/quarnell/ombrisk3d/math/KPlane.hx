@@ -1,6 +1,6 @@
 package com.quarnell.ombrisk3d.math;
 
-import com.quarnell.ombrisk3d.geometry.KFloat32.Round as F;
+import com.quarnell.ombrisk3d.math.KFloat32.Round as F;
 
 /**
  * The plane a x + b y + c z + d = 0 in doubles, as the editor's geometric

@@ -1,13 +1,13 @@
 package com.quarnell.ombrisk3d.render;
 
-import com.quarnell.ombrisk3d.KScene;
 import com.quarnell.ombrisk3d.geometry.KGeometryInstance;
 import com.quarnell.ombrisk3d.geometry.KGeometryResource;
 import com.quarnell.ombrisk3d.geometry.KGeometrySurface;
-import com.quarnell.ombrisk3d.interaction.KDrawEffects;
 import com.quarnell.ombrisk3d.light.KLight;
+import com.quarnell.ombrisk3d.material.KDrawEffects;
 import com.quarnell.ombrisk3d.material.KMaterial;
 import com.quarnell.ombrisk3d.math.KMatrix;
+import com.quarnell.ombrisk3d.scene.KScene;
 import com.quarnell.ombrisk3d.texture.KTexture;
 import flash.display.BitmapData;
 import flash.display3D.Context3D;

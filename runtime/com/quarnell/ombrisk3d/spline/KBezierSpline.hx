@@ -1,6 +1,6 @@
 package com.quarnell.ombrisk3d.spline;
 
-import com.quarnell.ombrisk3d.geometry.KFloat32.Round as F;
+import com.quarnell.ombrisk3d.math.KFloat32.Round as F;
 
 /**
  * A keyframe track of one three-component property (a position, a target,

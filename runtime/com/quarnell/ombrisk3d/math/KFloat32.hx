@@ -1,4 +1,4 @@
-package com.quarnell.ombrisk3d.geometry;
+package com.quarnell.ombrisk3d.math;
 
 /**
  * Rounding to 32-bit floats. The editor keeps every coordinate, normal and

@@ -1,4 +1,4 @@
-package com.quarnell.ombrisk3d;
+package com.quarnell.ombrisk3d.scene;
 
 import haxe.io.Bytes;
 

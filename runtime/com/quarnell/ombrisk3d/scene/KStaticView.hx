@@ -1,6 +1,6 @@
-package com.quarnell.ombrisk3d;
+package com.quarnell.ombrisk3d.scene;
 
-import com.quarnell.ombrisk3d.geometry.KFloat32;
+import com.quarnell.ombrisk3d.math.KFloat32;
 import com.quarnell.ombrisk3d.math.KMatrix;
 
 /**

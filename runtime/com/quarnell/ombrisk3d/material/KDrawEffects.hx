@@ -1,4 +1,4 @@
-package com.quarnell.ombrisk3d.interaction;
+package com.quarnell.ombrisk3d.material;
 
 import com.quarnell.ombrisk3d.material.KMaterial;
 

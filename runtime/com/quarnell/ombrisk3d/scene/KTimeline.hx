@@ -1,4 +1,4 @@
-package com.quarnell.ombrisk3d;
+package com.quarnell.ombrisk3d.scene;
 
 /**
  * The scene's clock: the frame shown, from 1 to the header's total frames,

@@ -1,8 +1,9 @@
-package com.quarnell.ombrisk3d;
+package com.quarnell.ombrisk3d.scene;
 
 import com.quarnell.ombrisk3d.geometry.KGeometryResource;
 import com.quarnell.ombrisk3d.geometry.KGeometryResourceArray;
 import com.quarnell.ombrisk3d.geometry.KShapePoint;
+import com.quarnell.ombrisk3d.scene.KSceneRecordCodes.*;
 
 /**
  * The records of the scene stream that make the geometry resources: the
@@ -11,30 +12,6 @@ import com.quarnell.ombrisk3d.geometry.KShapePoint;
  * records, whose fields go to the creator method of the same name).
  */
 class KGeometryRecords {
-	public static inline var RECORD_RESOURCE = 3;
-	public static inline var RECORD_TORUS = 4;
-	public static inline var RECORD_TILED_TORUS = 14;
-	public static inline var RECORD_MESH = 15;
-	public static inline var RECORD_RESOURCE_MATERIAL = 16;
-	public static inline var RECORD_TEXTURED_PLANE = 18;
-	public static inline var RECORD_PLANE = 22;
-	public static inline var RECORD_TILED_PLANE = 23;
-	public static inline var RECORD_BOX = 24;
-	public static inline var RECORD_SEGMENTED_BOX = 25;
-	public static inline var RECORD_TILLED_BOX = 26;
-	public static inline var RECORD_SKEW_TILLED_BOX = 27;
-	public static inline var RECORD_SPHERE = 28;
-	public static inline var RECORD_TILED_SPHERE = 29;
-	public static inline var RECORD_EXTRUDED_SPHERE = 30;
-	public static inline var RECORD_FULL_CYLINDER = 31;
-	public static inline var RECORD_SLICED_CYLINDER = 32;
-	public static inline var RECORD_ARROW = 33;
-	public static inline var RECORD_RADIAL_EXTRUDE = 34;
-	public static inline var RECORD_LINEAR_EXTRUDE = 35;
-	public static inline var RECORD_GEAR = 36;
-	public static inline var RECORD_RESOURCE_ARRAY = 37;
-	public static inline var RECORD_SMOOTH_ANGLE = 53;
-
 	/** Bytes of an element of a resource array record. */
 	public static inline var ARRAY_ELEMENT_SIZE = 16;
 
@@ -56,11 +33,7 @@ class KGeometryRecords {
 
 	/** Whether a record of this code attaches to the current resource. */
 	public static function AttachesToResource(code:Int):Bool {
-		return code == RECORD_SMOOTH_ANGLE || code == RECORD_RESOURCE_MATERIAL || code == RECORD_MESH || IsCreator(code);
-	}
-
-	public static function IsCreator(code:Int):Bool {
-		return code == RECORD_TORUS || code == RECORD_TILED_TORUS || code == RECORD_TEXTURED_PLANE || (code >= RECORD_PLANE && code <= RECORD_GEAR);
+		return code == RECORD_SMOOTH_ANGLE || code == RECORD_RESOURCE_MATERIAL || code == RECORD_MESH || KSceneRecordCodes.IsCreator(code);
 	}
 
 	/** Reads the body of a resource (3) or resource array (37) record. */

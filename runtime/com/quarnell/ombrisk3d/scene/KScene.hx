@@ -1,4 +1,4 @@
-package com.quarnell.ombrisk3d;
+package com.quarnell.ombrisk3d.scene;
 
 import com.quarnell.ombrisk3d.camera.KCamera;
 import com.quarnell.ombrisk3d.geometry.KDrawPart;

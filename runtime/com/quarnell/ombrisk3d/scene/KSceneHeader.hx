@@ -1,4 +1,4 @@
-package com.quarnell.ombrisk3d;
+package com.quarnell.ombrisk3d.scene;
 
 /** The 31 bytes that open every scene stream: stage, timing and playback. */
 class KSceneHeader {

@@ -1,4 +1,4 @@
-package com.quarnell.ombrisk3d;
+package com.quarnell.ombrisk3d.scene;
 
 import com.quarnell.ombrisk3d.camera.KCamera;
 import com.quarnell.ombrisk3d.geometry.KClickEvent;
@@ -9,6 +9,7 @@ import com.quarnell.ombrisk3d.geometry.KMouseOverEvent;
 import com.quarnell.ombrisk3d.geometry.KTransformNode;
 import com.quarnell.ombrisk3d.light.KLight;
 import com.quarnell.ombrisk3d.material.KMaterial;
+import com.quarnell.ombrisk3d.scene.KSceneRecordCodes.*;
 import com.quarnell.ombrisk3d.spline.KBezierControlPoint;
 import com.quarnell.ombrisk3d.spline.KBezierSpline;
 import com.quarnell.ombrisk3d.texture.KTexture;
@@ -34,34 +35,6 @@ import haxe.io.Bytes;
  * Independent of the player: it runs wherever haxe.io.Bytes does.
  */
 class KSceneStreamReader {
-	public static inline var RECORD_END = 0;
-	public static inline var RECORD_AMBIENT = 1;
-	public static inline var RECORD_INSTANCE = 2;
-	public static inline var RECORD_STATIC_VIEW = 5;
-	public static inline var RECORD_CAMERA = 6;
-	public static inline var RECORD_MAIN_CAMERA = 7;
-	public static inline var RECORD_CAMERA_USER_INPUT = 8;
-	public static inline var RECORD_PRESENTATION_CAMERA = 9;
-	public static inline var RECORD_LIGHT = 10;
-	public static inline var RECORD_GROUP = 11;
-	public static inline var RECORD_GROUP_PIVOT = 12;
-	public static inline var RECORD_INSTANCE_PIVOT = 13;
-	public static inline var RECORD_TEXTURE = 19;
-	public static inline var RECORD_MOUSE_OVER_COLOR = 38;
-	public static inline var RECORD_MOUSE_OVER_LINES_COLOR = 39;
-	public static inline var RECORD_MOUSE_OVER_MOVE = 40;
-	public static inline var RECORD_MOUSE_OVER_ROTATE = 41;
-	public static inline var RECORD_MOUSE_OVER_SCALE = 42;
-	public static inline var RECORD_MOUSE_OVER_ENABLE_DISABLE = 43;
-	public static inline var RECORD_MOUSE_OVER_PAUSE = 44;
-	public static inline var RECORD_PHOTO_TARGET_CLICK = 45;
-	public static inline var RECORD_LINK_CLICK = 46;
-	public static inline var RECORD_MATERIAL = 48;
-	public static inline var RECORD_MATERIAL_LINES = 49;
-	public static inline var RECORD_CARTOON_SHADER = 50;
-	public static inline var RECORD_SURFACE_POINTS = 51;
-	public static inline var RECORD_MATERIAL_TEXTURE = 52;
-
 	/** Bytes of one key of a keyframe track. */
 	public static inline var TRACK_KEY_SIZE = 54;
 
@@ -191,7 +164,7 @@ class KSceneStreamReader {
 				else
 					ReadPoint(event.vector);
 				i.mouseOver = event;
-			case RECORD_MOUSE_OVER_ENABLE_DISABLE:
+			case RECORD_MOUSE_OVER_SWITCH:
 				var i = Owner(m_instance, code, "instance");
 				var event = new KMouseOverEvent(code);
 				event.mode = r.ReadU8();
@@ -207,7 +180,7 @@ class KSceneStreamReader {
 				ReadTrack(m_camera.targetSpline);
 				ReadTrack(m_camera.rotationSpline);
 				s.cameras.push(m_camera);
-			case RECORD_CAMERA_USER_INPUT:
+			case RECORD_CAMERA_MOUSE_INPUT:
 				var c = Owner(m_camera, code, "camera");
 				c.userInput = [for (k in 0...9) r.ReadFloat()];
 			case RECORD_PRESENTATION_CAMERA:

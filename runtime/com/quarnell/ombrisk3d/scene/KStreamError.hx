@@ -1,4 +1,4 @@
-package com.quarnell.ombrisk3d;
+package com.quarnell.ombrisk3d.scene;
 
 /**
  * A scene stream that cannot be read: it ends too early, or a value in it
