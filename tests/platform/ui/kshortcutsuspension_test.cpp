@@ -154,6 +154,37 @@ TEST_F(ActionShortcutSuspension, RegistersTheControlsWindowOnce) {
   EXPECT_EQ(copy_->ShortCut(), Ctrl | 'C');
 }
 
+TEST_F(ActionShortcutSuspension, AnswersEachActionsOwnShortcutWhileSuspended) {
+  const std::vector<std::uint16_t> all = ShortCuts();
+  auto own = [&] {
+    std::vector<std::uint16_t> shortCuts;
+    for (KActionList* list : lists_) {
+      for (int i = 0; i < list->Count(); ++i) {
+        shortCuts.push_back(suspension_.ShortCutOf(*list->At(i)));
+      }
+    }
+    return shortCuts;
+  };
+  EXPECT_EQ(own(), all);
+  suspension_.Suspend();
+  suspension_.Suspend();
+  EXPECT_EQ(own(), all);
+  // One that joins meanwhile has only its own.
+  KAction* late = lists_[1]->Add("actionLate", "Late", "Test", 'Q');
+  EXPECT_EQ(suspension_.ShortCutOf(*late), 'Q');
+  suspension_.Restore();
+  EXPECT_EQ(suspension_.ShortCutOf(*snap_), 'S');
+  suspension_.Restore();
+  EXPECT_EQ(suspension_.ShortCutOf(*snap_), 'S');
+  EXPECT_EQ(snap_->ShortCut(), 'S');
+  // An action of no registered list answers the shortcut it has.
+  suspension_.Suspend();
+  KAction loose("actionLoose");
+  loose.SetShortCut('W');
+  EXPECT_EQ(suspension_.ShortCutOf(loose), 'W');
+  suspension_.Restore();
+}
+
 TEST_F(ActionShortcutSuspension, TheProcessWideFunctionsShareOneSuspension) {
   // The process's own suspension, over a window of its own.
   QWidget window;
