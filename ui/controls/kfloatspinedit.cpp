@@ -126,10 +126,13 @@ void KFloatSpinEdit::ChangeValue(double value) {
   if (value > maxValue_) {
     value = maxValue_;
   }
-  if (std::fabs(static_cast<double>(value_) - value) < Epsilon) {
+  // Compared as it would be stored: the text of a value reads back as a
+  // double a little off the float shown, which is no change.
+  const float stored = static_cast<float>(value);
+  if (std::fabs(static_cast<double>(value_) - static_cast<double>(stored)) < Epsilon) {
     return;
   }
-  value_ = static_cast<float>(value);
+  value_ = stored;
   UpdateText();
   if (OnChange) {
     OnChange(this);

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 
 #include "platform/kcanvas.h"
@@ -197,6 +198,54 @@ TEST(KFloatSpinEdit, StepsBoundsRepeatAndDrag) {
   EXPECT_EQ(w.spin->Value(), -1.0f);
   QTest::mouseRelease(w.spin, Qt::LeftButton, Qt::NoModifier, QPoint(170, 100000));
   EXPECT_FALSE(w.spin->Dragging());
+}
+
+TEST(KFloatSpinEdit, WheelAndKeysStepAsTheArrowsDo) {
+  OMBRISK_NEED_DISPLAY();
+  FloatWindow w;
+  auto wheel = [&](int delta) {
+    const QPointF at = QPointF(w.Edit()->geometry().center());
+    QWheelEvent event(at, w.spin->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.spin, &event);
+  };
+  struct Case {
+    float value;
+    int wheel;  // a wheel delta, or 0 for the key
+    Qt::Key key;
+    float expected;
+  };
+  const Case cases[] = {
+      {37, 120, Qt::Key_unknown, 37.37f}, {0.3f, -240, Qt::Key_unknown, 0.28f},
+      {600, 360, Qt::Key_unknown, 615},   {99998, 120, Qt::Key_unknown, 99999},
+      {0, 0, Qt::Key_Up, 0.01f},          {37, 0, Qt::Key_Down, 36.63f},
+      {10, 0, Qt::Key_PageDown, 9},       {-99990, 0, Qt::Key_PageDown, -99999},
+      {-750, 0, Qt::Key_PageUp, -700},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " wheel " << c.wheel << " key " << c.key);
+    w.spin->SetValue(c.value);
+    w.changes = 0;
+    if (c.wheel != 0) {
+      wheel(c.wheel);
+    } else {
+      w.Edit()->setFocus(Qt::MouseFocusReason);
+      QTest::keyClick(w.Edit(), c.key);
+    }
+    EXPECT_FLOAT_EQ(w.spin->Value(), c.expected);
+    EXPECT_EQ(w.changes, 1);
+    // Leaving reads the shown text ("36.630") back: a double a little off
+    // the float, and no change.
+    w.Leave();
+    EXPECT_EQ(w.changes, 1);
+  }
+  // Typed text first: 1,5 pasted then Up commits 1.5 and steps by 0.015.
+  w.spin->SetValue(0);
+  w.changes = 0;
+  w.Paste("1,5");
+  QTest::keyClick(w.Edit(), Qt::Key_Up);
+  EXPECT_FLOAT_EQ(w.spin->Value(), 1.515f);
+  EXPECT_EQ(w.changes, 2);
 }
 
 TEST(KFloatSpinEdit, LayoutZonesStatesAndShortcuts) {
