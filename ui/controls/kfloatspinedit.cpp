@@ -14,9 +14,14 @@ namespace {
 // Differences below this are no change.
 constexpr double Epsilon = 1e-7;
 
+// The box that shows "-99999.000" whole in the program's font.
+constexpr int DefaultEditWidth = 72;
+
 }  // namespace
 
-KFloatSpinEdit::KFloatSpinEdit(QObject* owner) : KSpinEditBase(owner, Format(0)) { Resize(); }
+KFloatSpinEdit::KFloatSpinEdit(QObject* owner) : KSpinEditBase(owner, Format(0)) {
+  SetEditWith(DefaultEditWidth);
+}
 
 KFloatSpinEdit::~KFloatSpinEdit() { DeleteEdit(); }
 

@@ -69,8 +69,8 @@ struct FloatWindow {
   }
 };
 
-const QPoint Up(170, 5);
-const QPoint Down(170, 16);
+const QPoint Up(182, 5);
+const QPoint Down(182, 16);
 
 std::uint32_t PixelOf(const QImage& image, int x, int y) {
   return KCanvas::FromRgb(image.pixel(x, y));
@@ -189,14 +189,14 @@ TEST(KFloatSpinEdit, StepsBoundsRepeatAndDrag) {
   }
   EXPECT_EQ(waits, (std::vector<int>{250, 125, 62, 50, 50}));
   EXPECT_FLOAT_EQ(w.spin->Value(), 10.5f);
-  w.Move(QPoint(170, 5));
+  w.Move(QPoint(182, 5));
   EXPECT_TRUE(w.spin->Dragging());
   EXPECT_FALSE(w.spin->Repeating());
-  w.Move(QPoint(170, 25));
+  w.Move(QPoint(182, 25));
   EXPECT_FLOAT_EQ(w.spin->Value(), 10.5f - 20 * 0.1f);
-  w.Move(QPoint(170, 100000));
+  w.Move(QPoint(182, 100000));
   EXPECT_EQ(w.spin->Value(), -1.0f);
-  QTest::mouseRelease(w.spin, Qt::LeftButton, Qt::NoModifier, QPoint(170, 100000));
+  QTest::mouseRelease(w.spin, Qt::LeftButton, Qt::NoModifier, QPoint(182, 100000));
   EXPECT_FALSE(w.spin->Dragging());
 }
 
@@ -251,14 +251,14 @@ TEST(KFloatSpinEdit, WheelAndKeysStepAsTheArrowsDo) {
 TEST(KFloatSpinEdit, LayoutZonesStatesAndShortcuts) {
   OMBRISK_NEED_DISPLAY();
   FloatWindow w;
-  EXPECT_EQ(w.spin->size(), QSize(184, 22));
-  EXPECT_EQ(w.Edit()->geometry(), QRect(102, 4, 56, 16));
+  EXPECT_EQ(w.spin->size(), QSize(196, 22));
+  EXPECT_EQ(w.Edit()->geometry(), QRect(102, 4, 68, 16));
   w.spin->SetHeight(26);
   w.spin->SetEditWith(70);
   EXPECT_EQ(w.spin->size(), QSize(194, 26));
   EXPECT_EQ(w.Edit()->geometry(), QRect(102, 4, 66, 20));
   w.spin->SetHeight(22);
-  w.spin->SetEditWith(60);
+  w.spin->SetEditWith(72);
 
   // The arrows are every x right of the box's edge, to the control's end.
   struct Case {
@@ -266,21 +266,21 @@ TEST(KFloatSpinEdit, LayoutZonesStatesAndShortcuts) {
     bool up;
     bool down;
   };
-  const Case cases[] = {{QPoint(161, 0), true, false},  {QPoint(183, 10), true, false},
-                        {QPoint(160, 5), false, false}, {QPoint(161, 11), false, true},
-                        {QPoint(183, 21), false, true}, {QPoint(50, 5), false, false}};
+  const Case cases[] = {{QPoint(173, 0), true, false},  {QPoint(195, 10), true, false},
+                        {QPoint(172, 5), false, false}, {QPoint(173, 11), false, true},
+                        {QPoint(195, 21), false, true}, {QPoint(50, 5), false, false}};
   for (const Case& c : cases) {
     w.Move(c.at);
     EXPECT_EQ(w.spin->HoverUp(), c.up) << c.at.x() << "," << c.at.y();
     EXPECT_EQ(w.spin->HoverDown(), c.down) << c.at.x() << "," << c.at.y();
   }
-  w.Click(QPoint(160, 5));
+  w.Click(QPoint(172, 5));
   w.Click(Up, Qt::RightButton);
   EXPECT_EQ(w.spin->Value(), 0.0f);
 
   auto arrows = [&] {
     const QImage& picture = w.spin->PaintPicture(1);
-    return std::make_pair(PixelOf(picture, 156 + 24, 5), PixelOf(picture, 156 + 24, 16));
+    return std::make_pair(PixelOf(picture, 168 + 24, 5), PixelOf(picture, 168 + 24, 16));
   };
   using Pair = std::pair<std::uint32_t, std::uint32_t>;
   w.Move(Up);
