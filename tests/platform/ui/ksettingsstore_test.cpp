@@ -14,7 +14,7 @@
 #include "platform/kactionlist.h"
 #include "platform/kshortcutsuspension.h"
 #include "platform/kshortcuttext.h"
-#include "uiapplication.h"
+#include "support/glharness.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ TEST(KSettingsStore, RoundTripsTheWindowStateAndSkipsTheMarkedAction) {
 }
 
 TEST(KSettingsStore, SavingWhileTheShortcutsAreSuspendedWritesTheActionsOwn) {
-  OMBRISK_NEED_UI();
+  OMBRISK_NEED_DISPLAY();
   const fs::path dir =
       fs::temp_directory_path() / ("ksettingsstore_suspended_" + std::to_string(getpid()));
   fs::create_directories(dir);

@@ -13,7 +13,7 @@
 
 #include "platform/kactionlist.h"
 #include "platform/kshortcuttext.h"
-#include "uiapplication.h"
+#include "support/glharness.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ namespace VK = KVirtualKey;
 class ActionShortcutSuspension : public ::testing::Test {
  protected:
   void SetUp() override {
-    OMBRISK_NEED_UI();
+    OMBRISK_NEED_DISPLAY();
     window_ = std::make_unique<QWidget>();
     lists_[0] = new KActionList(window_.get());
     auto* panel = new QFrame(window_.get());
