@@ -5,11 +5,16 @@
 
 namespace {
 
-KSettings Collect(const KSettingsStore::Window& window) {
+// The window's state; with ownShortCuts the shortcuts are the actions' own
+// (those a suspension holds), else the ones they have now.
+KSettings Collect(const KSettingsStore::Window& window, bool ownShortCuts) {
   KSettings settings;
   for (int i = 0; i < window.actions->Count(); ++i) {
     const KAction* action = window.actions->At(i);
-    settings.actions.push_back({action->Name(), action->ShortCut(), action->Tag()});
+    const std::uint16_t shortCut = ownShortCuts && window.shortcuts != nullptr
+                                       ? window.shortcuts->ShortCutOf(*action)
+                                       : action->ShortCut();
+    settings.actions.push_back({action->Name(), shortCut, action->Tag()});
   }
   settings.recent = *window.recent;
   settings.options = *window.options;
@@ -21,7 +26,7 @@ KSettings Collect(const KSettingsStore::Window& window) {
 }  // namespace
 
 bool KSettingsStore::Load(const std::string& path, const Window& window) {
-  KSettings settings = Collect(window);
+  KSettings settings = Collect(window, false);
   if (!KSettingsFile(TextToShortCut, ShortCutToText).Load(path, settings)) return false;
   for (int i = 0; i < window.actions->Count(); ++i) {
     window.actions->At(i)->SetShortCut(settings.actions[static_cast<std::size_t>(i)].shortCut);
@@ -34,5 +39,5 @@ bool KSettingsStore::Load(const std::string& path, const Window& window) {
 }
 
 bool KSettingsStore::Save(const std::string& path, const Window& window) {
-  return KSettingsFile(TextToShortCut, ShortCutToText).Save(path, Collect(window));
+  return KSettingsFile(TextToShortCut, ShortCutToText).Save(path, Collect(window, true));
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/ksettingsfile.h"
+#include "platform/kshortcutsuspension.h"
 
 class KActionList;
 
@@ -18,6 +19,10 @@ class KSettingsStore {
     KOptions* options = nullptr;                   // its snap switch is left alone
     std::string* publishDirectory = nullptr;
     std::string* openSaveDirectory = nullptr;
+    // Asked for each action's own shortcut, so that saving while the
+    // shortcuts are suspended (the user typing in a field) writes the real
+    // ones.
+    const KShortcutSuspension* shortcuts = &KShortcutSuspension::Instance();
   };
 
   // Reads the file into the window's state (see KSettingsFile::Load); false

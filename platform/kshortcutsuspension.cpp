@@ -57,6 +57,15 @@ void KShortcutSuspension::Restore() {
   --depth_;
 }
 
+std::uint16_t KShortcutSuspension::ShortCutOf(const KAction& action) const {
+  for (const Saved& saved : saved_) {
+    if (saved.action == &action && saved.list && saved.list->Contains(saved.action)) {
+      return saved.shortCut;
+    }
+  }
+  return action.ShortCut();
+}
+
 void RegisterActionLists(QWidget* control) {
   KShortcutSuspension::Instance().RegisterActionLists(control);
 }

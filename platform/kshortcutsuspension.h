@@ -34,6 +34,10 @@ class KShortcutSuspension {
   void Restore();
   // How many suspensions are in force.
   int Depth() const { return depth_; }
+  // The action's own shortcut: the one held for it while suspended, else
+  // the one it has. Whatever stores or shows the shortcuts asks here, so a
+  // suspension in force never passes for an action without a shortcut.
+  std::uint16_t ShortCutOf(const KAction& action) const;
 
  private:
   struct Saved {

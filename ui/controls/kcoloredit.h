@@ -20,6 +20,9 @@ class KPictureSet;
 // digits; 0 when there are none) and fires OnChange. Only hexadecimal
 // digits can be typed, lower case turning upper case. Enter and leaving the
 // edit rewrite the text as six digits. A change in the panel sets the value.
+//
+// The box is 60 pixels wide unless set (the control 184, as a spin edit),
+// so that six digits show whole in the program's font.
 class KColorEdit : public KControl {
  public:
   explicit KColorEdit(QObject* owner);
@@ -75,7 +78,7 @@ class KColorEdit : public KControl {
   KHintWindow* popup_ = nullptr;
   KColorPicker* picker_ = nullptr;
   int value_ = 0;
-  int editWidth_ = 50;
+  int editWidth_ = 60;
   int captionWidth_ = 100;
   KInnerEdit* edit_ = nullptr;
   QString caption_;

@@ -120,10 +120,12 @@ KColorPicker::KColorPicker(QObject* owner) : KControl(owner) {
   KSpinEdit** edits[] = {&red_, &green_, &blue_};
   for (int k = 0; k < 3; ++k) {
     KSpinEdit* edit = new KSpinEdit(this);
-    edit->move(240, 70 + 25 * k);
+    // Boxes wide enough for "255" in the program's font, as far left as the
+    // hue bar's marker leaves room for.
+    edit->move(236, 70 + 25 * k);
     edit->SetCaption(captions[k]);
     edit->SetCaptionWith(10);
-    edit->SetEditWith(25);
+    edit->SetEditWith(30);
     edit->SetMinValue(0);
     edit->SetMaxValue(255);
     edit->SetMaxLength(3);

@@ -14,9 +14,14 @@ namespace {
 // Differences below this are no change.
 constexpr double Epsilon = 1e-7;
 
+// The box that shows "-99999.000" whole in the program's font.
+constexpr int DefaultEditWidth = 72;
+
 }  // namespace
 
-KFloatSpinEdit::KFloatSpinEdit(QObject* owner) : KSpinEditBase(owner, Format(0)) { Resize(); }
+KFloatSpinEdit::KFloatSpinEdit(QObject* owner) : KSpinEditBase(owner, Format(0)) {
+  SetEditWith(DefaultEditWidth);
+}
 
 KFloatSpinEdit::~KFloatSpinEdit() { DeleteEdit(); }
 
@@ -126,10 +131,13 @@ void KFloatSpinEdit::ChangeValue(double value) {
   if (value > maxValue_) {
     value = maxValue_;
   }
-  if (std::fabs(static_cast<double>(value_) - value) < Epsilon) {
+  // Compared as it would be stored: the text of a value reads back as a
+  // double a little off the float shown, which is no change.
+  const float stored = static_cast<float>(value);
+  if (std::fabs(static_cast<double>(value_) - static_cast<double>(stored)) < Epsilon) {
     return;
   }
-  value_ = static_cast<float>(value);
+  value_ = stored;
   UpdateText();
   if (OnChange) {
     OnChange(this);

@@ -17,6 +17,9 @@
 //
 // An arrow steps by a hundredth of the value's magnitude, at least 0.01 and
 // at most 5, computed at the press.
+//
+// The box is 72 pixels wide unless set (the control 196), so that the
+// widest value, "-99999.000", shows whole in the program's font.
 class KFloatSpinEdit : public KSpinEditBase {
  public:
   explicit KFloatSpinEdit(QObject* owner);

@@ -69,6 +69,7 @@ KInnerEdit::KInnerEdit(QWidget* parent) : QLineEdit(parent) {
 KInnerEdit::~KInnerEdit() {
   // The callbacks belong to the control being taken down.
   OnKeyPress = nullptr;
+  OnKeyDown = nullptr;
   OnEnter = nullptr;
   OnExit = nullptr;
   OnChange = nullptr;
@@ -94,6 +95,10 @@ void KInnerEdit::SetTextQuietly(const QString& text) {
 
 void KInnerEdit::keyPressEvent(QKeyEvent* event) {
   const int code = CharCode(event);
+  if (code < 0 && OnKeyDown && OnKeyDown(event->key())) {
+    event->accept();
+    return;
+  }
   if (code < 0 || !OnKeyPress) {
     QLineEdit::keyPressEvent(event);
     return;

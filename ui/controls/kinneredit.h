@@ -13,7 +13,8 @@
 // code (Enter 13, Backspace 8, Ctrl+A 1 ... Ctrl+Z 26, Esc 27, else the
 // character typed), which may change it or refuse it (false: the key is
 // dropped). Keys without a character (the arrows, Delete, Home, End, Tab)
-// go to the edit unfiltered.
+// go to OnKeyDown as Qt's key, which takes them (true) or leaves them to
+// the edit.
 //
 // Focus: while the edit has the keyboard focus the single-key shortcuts of
 // the main window are suspended, so typed digits and letters reach it; they
@@ -35,6 +36,7 @@ class KInnerEdit : public QLineEdit {
   ~KInnerEdit() override;
 
   std::function<bool(QChar& c)> OnKeyPress;
+  std::function<bool(int key)> OnKeyDown;
   std::function<void()> OnEnter;
   std::function<void()> OnExit;
   std::function<void()> OnChange;

@@ -37,6 +37,7 @@ KSpinEditBase::KSpinEditBase(QObject* owner, const QString& text) : KControl(own
   edit_->SetTextQuietly(text);
   edit_->SetMaxLength(9);
   edit_->OnKeyPress = [this](QChar& c) { return EditKeyPress(c); };
+  edit_->OnKeyDown = [this](int key) { return EditKeyDown(key); };
   edit_->OnEnter = [this] { EditEnter(); };
   edit_->OnExit = [this] { EditExit(); };
 }
@@ -85,6 +86,50 @@ bool KSpinEditBase::EditKeyPress(QChar& c) {
     return false;
   }
   return AcceptsKey(c);
+}
+
+bool KSpinEditBase::EditKeyDown(int key) {
+  std::int64_t steps = 0;
+  switch (key) {
+    case Qt::Key_Up:
+      steps = 1;
+      break;
+    case Qt::Key_Down:
+      steps = -1;
+      break;
+    case Qt::Key_PageUp:
+      steps = 10;
+      break;
+    case Qt::Key_PageDown:
+      steps = -10;
+      break;
+    default:
+      return false;
+  }
+  StepByUser(steps);
+  return true;
+}
+
+void KSpinEditBase::StepByUser(std::int64_t steps) {
+  CommitText();
+  UpdateText();
+  ComputeStep();
+  if (steps > 0) {
+    StepUp(steps);
+  } else {
+    StepDown(-steps);
+  }
+}
+
+bool KSpinEditBase::MouseWheel(int delta, int, int, int) {
+  if (!isEnabled()) {
+    return false;
+  }
+  const int notches = WheelNotches(delta);
+  if (notches != 0) {
+    StepByUser(notches);
+  }
+  return true;
 }
 
 void KSpinEditBase::EditEnter() {

@@ -14,6 +14,11 @@ class KPictureSet;
 // press states, the repeat of a held arrow and the drag that steps once per
 // pixel.
 //
+// The wheel over the control steps once a notch, and in the edit Up and
+// Down step once, PageUp and PageDown ten times; each is a commit as an
+// arrow press is: the typed text first, then the step measured at the
+// value so committed.
+//
 // A derived edit owns its value: it measures the step at a press, steps,
 // reads the typed text and writes the value back, places the edit and tells
 // where the arrows are. Its destructor calls DeleteEdit, so that whatever
@@ -54,6 +59,7 @@ class KSpinEditBase : public KControl {
   void MouseDown(KMouseButton button, int shift, int x, int y) override;
   void MouseMove(int shift, int x, int y) override;
   void MouseUp(KMouseButton button, int shift, int x, int y) override;
+  bool MouseWheel(int delta, int shift, int x, int y) override;
   void MouseEnter() override;
   void MouseLeave() override;
   void EnabledChanged() override;
@@ -103,6 +109,9 @@ class KSpinEditBase : public KControl {
 
  private:
   bool EditKeyPress(QChar& c);
+  bool EditKeyDown(int key);
+  // Commits the typed text, then makes steps up (down when negative).
+  void StepByUser(std::int64_t steps);
   void EditEnter();
   void EditExit();
 };

@@ -25,7 +25,7 @@
 #include "platform/kshortcutdispatcher.h"
 #include "platform/kshortcutsuspension.h"
 #include "platform/kshortcuttext.h"
-#include "uiapplication.h"
+#include "support/glharness.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ class LinkedButton : public QPushButton, public KActionLink {
 class ActionWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    OMBRISK_NEED_UI();
+    OMBRISK_NEED_DISPLAY();
     window_ = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window_.get());
     bar_ = new QMenuBar(window_.get());

@@ -19,8 +19,8 @@
 
 #include "core/kmessages.h"
 #include "platform/kdialogprompter.h"
+#include "support/glharness.h"
 #include "support/scriptedprompter.h"
-#include "uiapplication.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ void WhenModalShows(std::function<void(QWidget*)> answer) {
 }
 
 TEST(Prompter, ShowsRealMessageBoxes) {
-  OMBRISK_NEED_UI();
+  OMBRISK_NEED_DISPLAY();
   QWidget main;
   main.show();
   KDialogPrompter& dialogs = KDialogPrompter::Instance();
@@ -201,7 +201,7 @@ TEST(Prompter, ShowsRealMessageBoxes) {
 }
 
 TEST(Prompter, ShowsRealFileDialogs) {
-  OMBRISK_NEED_UI();
+  OMBRISK_NEED_DISPLAY();
   const QString folder = QDir::temp().filePath("ombrisk_prompter_test");
   QDir(folder).removeRecursively();
   ASSERT_TRUE(QDir().mkpath(folder));

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QWidget>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "platform/kactionlist.h"
+#include "platform/kshortcutsuspension.h"
 #include "platform/kshortcuttext.h"
+#include "support/glharness.h"
 
 namespace {
 
@@ -61,6 +64,48 @@ TEST(KSettingsStore, RoundTripsTheWindowStateAndSkipsTheMarkedAction) {
   EXPECT_FALSE(
       KSettingsStore::Load((dir / "missing.xml").string(),
                            {&fresh, &freshRecent, &freshOptions, &freshPublish, &freshOpenSave}));
+  fs::remove_all(dir);
+}
+
+TEST(KSettingsStore, SavingWhileTheShortcutsAreSuspendedWritesTheActionsOwn) {
+  OMBRISK_NEED_DISPLAY();
+  const fs::path dir =
+      fs::temp_directory_path() / ("ksettingsstore_suspended_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string path = (dir / "Ombrisk3D.xml").string();
+
+  // The main window's list, suspended as while the user types in a field.
+  QWidget mainWindow;
+  auto* actions = new KActionList(&mainWindow);
+  KAction* snap = actions->Add("actionSnap", "Snap", "Timeline", 'S');
+  KAction* save = actions->Add("actionSave", "Save", "File", Ctrl | 'S');
+  KAction* test = actions->Add("actionTestMovie", "Test movie", "Publish", KVirtualKey::F1 + 4);
+  KShortcutSuspension suspension;
+  suspension.RegisterActionLists(&mainWindow);
+  std::array<std::string, 4> recent;
+  KOptions options;
+  std::string publish, openSave;
+  suspension.Suspend();
+  ASSERT_EQ(snap->ShortCut(), None);
+  ASSERT_TRUE(
+      KSettingsStore::Save(path, {actions, &recent, &options, &publish, &openSave, &suspension}));
+  suspension.Restore();
+  EXPECT_EQ(snap->ShortCut(), 'S');
+  EXPECT_EQ(save->ShortCut(), Ctrl | 'S');
+  EXPECT_EQ(test->ShortCut(), KVirtualKey::F1 + 4);
+
+  std::ifstream in(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find(ShortCutToText('S')), std::string::npos) << text;
+  EXPECT_NE(text.find(ShortCutToText(Ctrl | 'S')), std::string::npos) << text;
+  KActionList fresh;
+  fresh.Add("actionSnap", "Snap", "Timeline", None);
+  fresh.Add("actionSave", "Save", "File", None);
+  fresh.Add("actionTestMovie", "Test movie", "Publish", None);
+  ASSERT_TRUE(KSettingsStore::Load(path, {&fresh, &recent, &options, &publish, &openSave}));
+  EXPECT_EQ(fresh.At(0)->ShortCut(), 'S');
+  EXPECT_EQ(fresh.At(1)->ShortCut(), Ctrl | 'S');
+  EXPECT_EQ(fresh.At(2)->ShortCut(), KVirtualKey::F1 + 4);
   fs::remove_all(dir);
 }
 

@@ -13,7 +13,7 @@
 
 #include "platform/kactionlist.h"
 #include "platform/kshortcuttext.h"
-#include "uiapplication.h"
+#include "support/glharness.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ namespace VK = KVirtualKey;
 class ActionShortcutSuspension : public ::testing::Test {
  protected:
   void SetUp() override {
-    OMBRISK_NEED_UI();
+    OMBRISK_NEED_DISPLAY();
     window_ = std::make_unique<QWidget>();
     lists_[0] = new KActionList(window_.get());
     auto* panel = new QFrame(window_.get());
@@ -152,6 +152,37 @@ TEST_F(ActionShortcutSuspension, RegistersTheControlsWindowOnce) {
   suspension_.Restore();
   EXPECT_EQ(late->ShortCut(), 'Q');
   EXPECT_EQ(copy_->ShortCut(), Ctrl | 'C');
+}
+
+TEST_F(ActionShortcutSuspension, AnswersEachActionsOwnShortcutWhileSuspended) {
+  const std::vector<std::uint16_t> all = ShortCuts();
+  auto own = [&] {
+    std::vector<std::uint16_t> shortCuts;
+    for (KActionList* list : lists_) {
+      for (int i = 0; i < list->Count(); ++i) {
+        shortCuts.push_back(suspension_.ShortCutOf(*list->At(i)));
+      }
+    }
+    return shortCuts;
+  };
+  EXPECT_EQ(own(), all);
+  suspension_.Suspend();
+  suspension_.Suspend();
+  EXPECT_EQ(own(), all);
+  // One that joins meanwhile has only its own.
+  KAction* late = lists_[1]->Add("actionLate", "Late", "Test", 'Q');
+  EXPECT_EQ(suspension_.ShortCutOf(*late), 'Q');
+  suspension_.Restore();
+  EXPECT_EQ(suspension_.ShortCutOf(*snap_), 'S');
+  suspension_.Restore();
+  EXPECT_EQ(suspension_.ShortCutOf(*snap_), 'S');
+  EXPECT_EQ(snap_->ShortCut(), 'S');
+  // An action of no registered list answers the shortcut it has.
+  suspension_.Suspend();
+  KAction loose("actionLoose");
+  loose.SetShortCut('W');
+  EXPECT_EQ(suspension_.ShortCutOf(loose), 'W');
+  suspension_.Restore();
 }
 
 TEST_F(ActionShortcutSuspension, TheProcessWideFunctionsShareOneSuspension) {

@@ -8,12 +8,12 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 
-#include "uiapplication.h"
+#include "support/glharness.h"
 
 namespace {
 
 TEST(UiFont, IsAnInstalledFamilyAtTheControlsHeight) {
-  OMBRISK_NEED_UI();
+  OMBRISK_NEED_DISPLAY();
   for (bool bold : {false, true}) {
     const QFont font = UiFont(bold);
     const QFontInfo info(font);

@@ -110,8 +110,8 @@ TEST(KColorPicker, PicksInTheSquareAndTheHueBar) {
   picker->OnChange = [&](KControl*) { ++changes; };
   w.Show();
   EXPECT_EQ(picker->size(), QSize(300, 200));
-  EXPECT_EQ(picker->RedEdit()->geometry(), QRect(240, 70, 59, 22));
-  EXPECT_EQ(picker->BlueEdit()->geometry(), QRect(240, 120, 59, 22));
+  EXPECT_EQ(picker->RedEdit()->geometry(), QRect(236, 70, 64, 22));
+  EXPECT_EQ(picker->BlueEdit()->geometry(), QRect(236, 120, 64, 22));
   EXPECT_EQ(picker->GetColor(), 0xFFFFFF);
 
   // A grey has no hue: saturation 0, the undefined hue, and itself back.
@@ -231,8 +231,8 @@ TEST(KColorEdit, TheValueFollowsTheHexadecimalText) {
   std::vector<int> changes;
   edit->OnChange = [&](KControl*) { changes.push_back(edit->Value()); };
   w.Show();
-  EXPECT_EQ(edit->size(), QSize(174, 22));
-  EXPECT_EQ(edit->Edit()->geometry(), QRect(102, 4, 46, 16));
+  EXPECT_EQ(edit->size(), QSize(184, 22));
+  EXPECT_EQ(edit->Edit()->geometry(), QRect(102, 4, 56, 16));
   EXPECT_EQ(edit->Edit()->text(), "000000");
   KInnerEdit* text = edit->Edit();
 
@@ -303,7 +303,7 @@ TEST(KColorEdit, ButtonPlacesThePanelOnTheValue) {
       bool same = true;
       for (int y = 0; y < 22 && same; ++y) {
         for (int x = 4; x < 28 && same; ++x) {
-          same = picture.pixel(146 + x, y) == part.pixel(x, y);
+          same = picture.pixel(156 + x, y) == part.pixel(x, y);
         }
       }
       if (same) {
@@ -313,20 +313,20 @@ TEST(KColorEdit, ButtonPlacesThePanelOnTheValue) {
     return -1;
   };
   EXPECT_EQ(buttonShown(), 0);
-  SendMove(edit, QPoint(151, 10));
+  SendMove(edit, QPoint(161, 10));
   EXPECT_TRUE(edit->ButtonHover());
   EXPECT_EQ(buttonShown(), 1);
-  SendMove(edit, QPoint(150, 10));
+  SendMove(edit, QPoint(160, 10));
   EXPECT_FALSE(edit->ButtonHover());
 
   edit->SetValue(0xFF0000);
   changes = 0;
-  QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(160, 10));
+  QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(170, 10));
   EXPECT_TRUE(edit->ButtonPressed());
   EXPECT_EQ(buttonShown(), 2);
   EXPECT_TRUE(edit->Edit()->hasFocus());
   const int entersBefore = enters;
-  QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(160, 10));
+  QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(170, 10));
   EXPECT_FALSE(edit->ButtonPressed());
   EXPECT_EQ(edit->Picker()->GetColor(), 0xFF0000);
   EXPECT_EQ(edit->Value(), 0xFF0000);
@@ -336,8 +336,8 @@ TEST(KColorEdit, ButtonPlacesThePanelOnTheValue) {
   // An arbitrary colour comes back as the panel's neighbour, announced.
   edit->SetValue(0x123456);
   changes = 0;
-  QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(160, 10));
-  QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(174, 10));  // outside
+  QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(170, 10));
+  QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(184, 10));  // outside
   EXPECT_EQ(edit->Value(), 0x123356);
   EXPECT_EQ(changes, 1);
   EXPECT_EQ(enters, entersBefore + 1);
@@ -352,7 +352,7 @@ TEST(KColorEdit, ButtonPlacesThePanelOnTheValue) {
   edit->SetEnabled(false);
   EXPECT_EQ(buttonShown(), 3);
   EXPECT_EQ(edit->Edit()->BackgroundColor(), KPalette::EditBackgroundDisabled);
-  QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(160, 10));
+  QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(170, 10));
   EXPECT_FALSE(edit->ButtonPressed());
   edit->SetEnabled(true);
 }
@@ -381,13 +381,13 @@ TEST(KColorEdit, TheButtonOpensThePickerBelowAndItsOKClosesIt) {
   EXPECT_EQ(ok->Caption(), "OK");
   EXPECT_FALSE(popup->isVisible());
   // Released off the button: the panel takes the value, nothing opens.
-  QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(160, 10));
-  QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(174, 10));
+  QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(170, 10));
+  QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(184, 10));
   EXPECT_FALSE(popup->isVisible());
   // On the button: OnEnter, then the pop-up below the control.
-  QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(160, 10));
+  QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(170, 10));
   enters = 0;  // the press gave the edit the focus
-  QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(160, 10));
+  QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(170, 10));
   QApplication::processEvents();
   ASSERT_TRUE(popup->isVisible());
   EXPECT_EQ(popup->pos(), edit->mapToGlobal(QPoint(0, edit->Height())));
@@ -406,8 +406,8 @@ TEST(KColorEdit, TheButtonOpensThePickerBelowAndItsOKClosesIt) {
   EXPECT_EQ(exits, 1);
   EXPECT_EQ(edit->Value(), 0xFFFFFF);
   // Opened again and closed by a click elsewhere: OnExit again.
-  QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(160, 10));
-  QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(160, 10));
+  QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(170, 10));
+  QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(170, 10));
   QApplication::processEvents();
   ASSERT_TRUE(popup->isVisible());
   exits = 0;
@@ -456,11 +456,11 @@ TEST(KColorEdit, WritesTheSheetOfItsStates) {
   w.Show();
   std::vector<QImage> shots;
   shots.push_back(edit->grab().toImage());
-  SendMove(edit, QPoint(160, 10));
+  SendMove(edit, QPoint(170, 10));
   shots.push_back(edit->grab().toImage());
-  QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(160, 10));
+  QTest::mousePress(edit, Qt::LeftButton, Qt::NoModifier, QPoint(170, 10));
   shots.push_back(edit->grab().toImage());
-  QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(160, 10));
+  QTest::mouseRelease(edit, Qt::LeftButton, Qt::NoModifier, QPoint(170, 10));
   edit->SetEnabled(false);
   shots.push_back(edit->grab().toImage());
   QImage sheet(320, 4 * 28 + 210, QImage::Format_RGB32);

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 
 #include "platform/kcanvas.h"
@@ -68,8 +69,8 @@ struct FloatWindow {
   }
 };
 
-const QPoint Up(170, 5);
-const QPoint Down(170, 16);
+const QPoint Up(182, 5);
+const QPoint Down(182, 16);
 
 std::uint32_t PixelOf(const QImage& image, int x, int y) {
   return KCanvas::FromRgb(image.pixel(x, y));
@@ -188,28 +189,76 @@ TEST(KFloatSpinEdit, StepsBoundsRepeatAndDrag) {
   }
   EXPECT_EQ(waits, (std::vector<int>{250, 125, 62, 50, 50}));
   EXPECT_FLOAT_EQ(w.spin->Value(), 10.5f);
-  w.Move(QPoint(170, 5));
+  w.Move(QPoint(182, 5));
   EXPECT_TRUE(w.spin->Dragging());
   EXPECT_FALSE(w.spin->Repeating());
-  w.Move(QPoint(170, 25));
+  w.Move(QPoint(182, 25));
   EXPECT_FLOAT_EQ(w.spin->Value(), 10.5f - 20 * 0.1f);
-  w.Move(QPoint(170, 100000));
+  w.Move(QPoint(182, 100000));
   EXPECT_EQ(w.spin->Value(), -1.0f);
-  QTest::mouseRelease(w.spin, Qt::LeftButton, Qt::NoModifier, QPoint(170, 100000));
+  QTest::mouseRelease(w.spin, Qt::LeftButton, Qt::NoModifier, QPoint(182, 100000));
   EXPECT_FALSE(w.spin->Dragging());
+}
+
+TEST(KFloatSpinEdit, WheelAndKeysStepAsTheArrowsDo) {
+  OMBRISK_NEED_DISPLAY();
+  FloatWindow w;
+  auto wheel = [&](int delta) {
+    const QPointF at = QPointF(w.Edit()->geometry().center());
+    QWheelEvent event(at, w.spin->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.spin, &event);
+  };
+  struct Case {
+    float value;
+    int wheel;  // a wheel delta, or 0 for the key
+    Qt::Key key;
+    float expected;
+  };
+  const Case cases[] = {
+      {37, 120, Qt::Key_unknown, 37.37f}, {0.3f, -240, Qt::Key_unknown, 0.28f},
+      {600, 360, Qt::Key_unknown, 615},   {99998, 120, Qt::Key_unknown, 99999},
+      {0, 0, Qt::Key_Up, 0.01f},          {37, 0, Qt::Key_Down, 36.63f},
+      {10, 0, Qt::Key_PageDown, 9},       {-99990, 0, Qt::Key_PageDown, -99999},
+      {-750, 0, Qt::Key_PageUp, -700},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " wheel " << c.wheel << " key " << c.key);
+    w.spin->SetValue(c.value);
+    w.changes = 0;
+    if (c.wheel != 0) {
+      wheel(c.wheel);
+    } else {
+      w.Edit()->setFocus(Qt::MouseFocusReason);
+      QTest::keyClick(w.Edit(), c.key);
+    }
+    EXPECT_FLOAT_EQ(w.spin->Value(), c.expected);
+    EXPECT_EQ(w.changes, 1);
+    // Leaving reads the shown text ("36.630") back: a double a little off
+    // the float, and no change.
+    w.Leave();
+    EXPECT_EQ(w.changes, 1);
+  }
+  // Typed text first: 1,5 pasted then Up commits 1.5 and steps by 0.015.
+  w.spin->SetValue(0);
+  w.changes = 0;
+  w.Paste("1,5");
+  QTest::keyClick(w.Edit(), Qt::Key_Up);
+  EXPECT_FLOAT_EQ(w.spin->Value(), 1.515f);
+  EXPECT_EQ(w.changes, 2);
 }
 
 TEST(KFloatSpinEdit, LayoutZonesStatesAndShortcuts) {
   OMBRISK_NEED_DISPLAY();
   FloatWindow w;
-  EXPECT_EQ(w.spin->size(), QSize(184, 22));
-  EXPECT_EQ(w.Edit()->geometry(), QRect(102, 4, 56, 16));
+  EXPECT_EQ(w.spin->size(), QSize(196, 22));
+  EXPECT_EQ(w.Edit()->geometry(), QRect(102, 4, 68, 16));
   w.spin->SetHeight(26);
   w.spin->SetEditWith(70);
   EXPECT_EQ(w.spin->size(), QSize(194, 26));
   EXPECT_EQ(w.Edit()->geometry(), QRect(102, 4, 66, 20));
   w.spin->SetHeight(22);
-  w.spin->SetEditWith(60);
+  w.spin->SetEditWith(72);
 
   // The arrows are every x right of the box's edge, to the control's end.
   struct Case {
@@ -217,21 +266,21 @@ TEST(KFloatSpinEdit, LayoutZonesStatesAndShortcuts) {
     bool up;
     bool down;
   };
-  const Case cases[] = {{QPoint(161, 0), true, false},  {QPoint(183, 10), true, false},
-                        {QPoint(160, 5), false, false}, {QPoint(161, 11), false, true},
-                        {QPoint(183, 21), false, true}, {QPoint(50, 5), false, false}};
+  const Case cases[] = {{QPoint(173, 0), true, false},  {QPoint(195, 10), true, false},
+                        {QPoint(172, 5), false, false}, {QPoint(173, 11), false, true},
+                        {QPoint(195, 21), false, true}, {QPoint(50, 5), false, false}};
   for (const Case& c : cases) {
     w.Move(c.at);
     EXPECT_EQ(w.spin->HoverUp(), c.up) << c.at.x() << "," << c.at.y();
     EXPECT_EQ(w.spin->HoverDown(), c.down) << c.at.x() << "," << c.at.y();
   }
-  w.Click(QPoint(160, 5));
+  w.Click(QPoint(172, 5));
   w.Click(Up, Qt::RightButton);
   EXPECT_EQ(w.spin->Value(), 0.0f);
 
   auto arrows = [&] {
     const QImage& picture = w.spin->PaintPicture(1);
-    return std::make_pair(PixelOf(picture, 156 + 24, 5), PixelOf(picture, 156 + 24, 16));
+    return std::make_pair(PixelOf(picture, 168 + 24, 5), PixelOf(picture, 168 + 24, 16));
   };
   using Pair = std::pair<std::uint32_t, std::uint32_t>;
   w.Move(Up);

@@ -171,6 +171,43 @@ TEST(KImageListBox, SortsByteByByte) {
   EXPECT_EQ(order, (std::vector<QString>{"A", "B", "a", "ab", "b"}));
 }
 
+TEST(KImageListBox, CaptionColoursAndBoldByRowState) {
+  OMBRISK_NEED_DISPLAY();
+  // Four rows of one caption, each in another state; each state's colour
+  // shows in its row only, and the selected row is bold.
+  Fixture f(0);
+  for (int i = 0; i < 4; ++i) {
+    f.list->AddItem(-1, -1, i, "Wellenreiter");
+  }
+  constexpr std::uint32_t Normal = 0x0000C0, Over = 0x00C000, Pick = 0xC00000, Selected = 0xC0C0C0;
+  f.list->SetFontColor(Normal);
+  f.list->SetFontOverColor(Over);
+  f.list->SetFontPickColor(Pick);
+  f.list->SetFontSelectedColor(Selected);
+  f.list->SetItemIndex(3);
+  MoveMouse(f.list, QPoint(40, 25));
+  QTest::mousePress(f.list, Qt::LeftButton, Qt::NoModifier, QPoint(40, 45));
+  const QImage& picture = f.list->PaintPicture(1);
+  QTest::mouseRelease(f.list, Qt::LeftButton, Qt::NoModifier, QPoint(99, 99));
+  auto count = [&](int row, std::uint32_t color) {
+    int n = 0;
+    for (int y = row * 20; y < row * 20 + 19; ++y) {
+      for (int x = 0; x < picture.width(); ++x) {
+        n += PixelAt(picture, x, y) == color ? 1 : 0;
+      }
+    }
+    return n;
+  };
+  const std::uint32_t colours[] = {Normal, Over, Pick, Selected};
+  for (int row = 0; row < 4; ++row) {
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_EQ(count(row, colours[c]) > 0, row == c) << "row " << row << ", colour " << c;
+    }
+  }
+  // Bold: thicker stems, many more pixels of the full colour.
+  EXPECT_GT(count(3, Selected), count(0, Normal) * 5 / 4);
+}
+
 TEST(KImageListBox, PaintsRowsHoverPicturesSeparatorsAndTheUpdateState) {
   OMBRISK_NEED_DISPLAY();
   KImageList images(16, 20);

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 #include <set>
 
@@ -296,6 +297,93 @@ TEST(KSpinEdit, HeldArrowRepeatsFasterAndDragStepsPerPixel) {
   EXPECT_FALSE(w.spin->PressedUp());
   w.Move(QPoint(168, 0));
   EXPECT_EQ(w.spin->Value(), 8);
+}
+
+// A wheel turn of delta (120 a notch) over the spin edit's text (Qt hands
+// the control a wheel its inner edit leaves).
+void Wheel(KSpinEdit* spin, int delta) {
+  const QPointF at = QPointF(spin->Edit()->geometry().center());
+  QWheelEvent event(at, spin->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(spin, &event);
+}
+
+TEST(KSpinEdit, WheelAndKeysStepAsTheArrowsDo) {
+  OMBRISK_NEED_DISPLAY();
+  SpinWindow w;
+  // Each input is one commit: the step is measured at the value it starts
+  // from, the result clamped, and one event told when the value changes.
+  constexpr int Notch = 120;
+  struct Case {
+    int value;
+    int wheel;  // a wheel delta over the edit, or 0 for the key
+    Qt::Key key;
+    int expected;
+  };
+  const Case cases[] = {
+      {0, Notch, Qt::Key_unknown, 1},
+      {0, -2 * Notch, Qt::Key_unknown, -2},
+      {250, 3 * Notch, Qt::Key_unknown, 256},
+      {-350, -Notch, Qt::Key_unknown, -353},
+      {7, Notch / 2, Qt::Key_unknown, 7},  // less than a notch
+      {99998, 3 * Notch, Qt::Key_unknown, 99999},
+      {199, 0, Qt::Key_Up, 200},
+      {300, 0, Qt::Key_Down, 297},
+      {0, 0, Qt::Key_PageUp, 10},
+      {500, 0, Qt::Key_PageDown, 450},
+      {99999, 0, Qt::Key_Up, 99999},
+      {-99995, 0, Qt::Key_PageDown, -99999},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " wheel " << c.wheel << " key " << c.key);
+    w.spin->SetValue(c.value);
+    w.changes = 0;
+    if (c.wheel != 0) {
+      Wheel(w.spin, c.wheel);
+    } else {
+      w.Edit()->setFocus(Qt::MouseFocusReason);
+      QTest::keyClick(w.Edit(), c.key);
+    }
+    EXPECT_EQ(w.spin->Value(), c.expected);
+    EXPECT_EQ(w.Edit()->text(), QString::number(c.expected));
+    EXPECT_EQ(w.changes, c.expected != c.value ? 1 : 0);
+    w.Leave();
+    EXPECT_EQ(w.changes, c.expected != c.value ? 1 : 0) << "leaving commits nothing new";
+  }
+
+  // Typed text is committed first, as by an arrow: 250 then Up is two
+  // events and 252; pasted bad text is put back silently, then stepped.
+  w.spin->SetValue(0);
+  w.changes = 0;
+  w.Type("250");
+  QTest::keyClick(w.Edit(), Qt::Key_Up);
+  EXPECT_EQ(w.spin->Value(), 252);
+  EXPECT_EQ(w.changes, 2);
+  w.Edit()->selectAll();
+  QTest::keyClicks(w.Edit(), "40");
+  Wheel(w.spin, -Notch);
+  EXPECT_EQ(w.spin->Value(), 39);
+  EXPECT_EQ(w.changes, 4);
+  w.changes = 0;
+  w.Edit()->selectAll();
+  QGuiApplication::clipboard()->setText("nan");
+  QTest::keyClick(w.Edit(), Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(w.Edit(), Qt::Key_Down);
+  EXPECT_EQ(w.spin->Value(), 38);
+  EXPECT_EQ(w.changes, 1);
+  // Other keys still move the caret; a disabled edit takes no wheel.
+  QTest::keyClick(w.Edit(), Qt::Key_Home);
+  EXPECT_EQ(w.Edit()->cursorPosition(), 0);
+  w.spin->SetEnabled(false);
+  Wheel(w.spin, Notch);
+  EXPECT_EQ(w.spin->Value(), 38);
+
+  // Many notches near the int limits stop at them.
+  w.spin->SetEnabled(true);
+  w.spin->SetMaxValue(2147483647);
+  w.spin->SetValue(2147483640);
+  Wheel(w.spin, 100 * Notch);
+  EXPECT_EQ(w.spin->Value(), 2147483647);
 }
 
 TEST(KSpinEdit, OtherButtonsDisabledStateAndHover) {
