@@ -19,7 +19,7 @@ class KScrollBar;
 //
 // Ids are ints with -1 for none, while the scene's ids are unsigned. The
 // scene hands out every kind of id inside its own range, and the last range
-// (the materials') ends at 0xE00000 (KScene::IdRangeEnd), so every scene id
+// (the materials') ends at 0xE00000 (KSceneObjects::IdRangeEnd), so every scene id
 // is a positive int and stays clear of -1 and of the timeline's track row
 // ids 0x0FFFFFFC to 0x0FFFFFFF.
 class KImageTreeViewItem {

@@ -537,12 +537,12 @@ TEST(KImageTreeView, SelectIdExpandsTheBranchAndScrollsToIt) {
 TEST(KImageTreeView, SceneIdsStayClearOfTheTreesOwnIds) {
   // Every kind of scene id counts inside its range; the last range ends
   // below the timeline's track rows and inside int, so no id is -1.
-  const unsigned end = KScene::IdRangeEnd(KScene::FirstMaterialId);
+  const unsigned end = KSceneObjects::IdRangeEnd(KScene::FirstMaterialId);
   EXPECT_LE(end, 0x0FFFFFFCu);
   EXPECT_LE(end, static_cast<unsigned>(INT_MAX));
   for (unsigned first : {KScene::FirstInstanceId, KScene::FirstResourceId, KScene::FirstLightId,
                          KScene::FirstCameraId, KScene::FirstTextureId, KScene::FirstGroupId}) {
-    EXPECT_LE(KScene::IdRangeEnd(first), KScene::FirstMaterialId);
+    EXPECT_LE(KSceneObjects::IdRangeEnd(first), KScene::FirstMaterialId);
   }
 }
 
