@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,6 +18,7 @@
 #include "ui/controls/kimagetreeview.h"
 #include "ui/controls/kinneredit.h"
 #include "ui/controls/kkeyvalueeditor.h"
+#include "ui/controls/kscrollbar.h"
 #include "ui/controls/ktimelinerows.h"
 #include "ui/controls/timelinewindow.h"
 
@@ -414,6 +416,44 @@ TEST(KFrameModeler, TheHintShowsTheKeyUnderTheMouse) {
     t.timeline->HintTimerTick();
     EXPECT_FALSE(t.timeline->HintShown());
   }
+}
+
+TEST(KFrameModeler, TheTreeAndTheSceneShareTheSelection) {
+  OMBRISK_NEED_DISPLAY();
+  TimelineWindow t;
+  std::vector<KGeometryInstance*> boxes;
+  for (int i = 0; i < 20; ++i) boxes.push_back(t.Box("Box"));
+  t.Done();
+  t.timeline->RebuildTracks();
+  KImageTreeView* tree = t.timeline->Tree();
+  auto rowOf = [](int row) { return QPoint(40, row * KFrameModeler::RowHeight + 11); };
+
+  // A click on a row selects its object in the scene, as one undo step.
+  t.Click(rowOf(1));
+  EXPECT_EQ(t.scene->GetSelectedId(), boxes[0]->Id);
+  EXPECT_EQ(t.history->GetUndoCount(), 1u);
+  // Again: the scene refuses, and the tree is rebuilt showing its selection.
+  t.Click(rowOf(1));
+  EXPECT_EQ(t.history->GetUndoCount(), 1u);
+  EXPECT_TRUE(tree->FirstRootItem()->Selected());
+  t.Click(rowOf(2), Qt::ShiftModifier);
+  EXPECT_TRUE(t.scene->HasMultiSelection());
+  EXPECT_EQ(t.scene->GetSelectedIds(), (std::vector<unsigned>{boxes[0]->Id, boxes[1]->Id}));
+  EXPECT_TRUE(tree->FirstRootItem()->Next()->Selected());
+
+  // The wheel over the grid scrolls the tree's rows; the grid follows.
+  ASSERT_FALSE(tree->ScrollBar()->isHidden());
+  tree->ScrollBar()->SetPos(0);
+  QWheelEvent wheel(QPointF(W + 50, 100), t.timeline->mapToGlobal(QPointF(W + 50, 100)), QPoint(),
+                    QPoint(0, -240), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(t.timeline, &wheel);
+  EXPECT_EQ(tree->ScrollBar()->Pos(), 2);
+  int rowId = 0;
+  TimelineScene::Key(boxes[2]->PositionSpline.get(), 3, KPoint());
+  std::vector<int> frames;
+  t.timeline->GetObjectKeyFramesAtRow(1, frames);
+  EXPECT_EQ(frames, std::vector<int>{3});
+  EXPECT_EQ(t.timeline->GetTrackAtRow(1, &rowId), nullptr);
 }
 
 }  // namespace
