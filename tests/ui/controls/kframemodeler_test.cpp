@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QMenu>
 #include <QTest>
 #include <QWheelEvent>
@@ -402,11 +403,18 @@ TEST(KFrameModeler, TheHintShowsTheKeyUnderTheMouse) {
   OMBRISK_NEED_DISPLAY();
   Keys t;
   TimelineScene::Key(t.box->RotationSpline.get(), 6, KPoint(90, 0, 45));
+  TimelineScene::Key(t.box->RotationSpline.get(), 11, KPoint(90, 0, 45), true);
+  TimelineScene::Key(t.box->PositionSpline.get(), 3, KPoint());
+  TimelineScene::Key(t.box->PositionSpline.get(), 9, KPoint(1, 1, 1));
   t.Move(t.Cell(3, 6));
   EXPECT_TRUE(t.timeline->HintTimerActive());
   t.timeline->HintTimerTick();
   EXPECT_TRUE(t.timeline->HintShown());
   EXPECT_EQ(t.timeline->HintText().toStdString(), "X: 90.000    Y: 0.000    Z: 45.000");
+  // With the program's own pictures, for a person to look at.
+  const QString folder = QString(OMBRISK_SOURCE_DIR) + "/build/artifacts";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  EXPECT_TRUE(t.timeline->grab().toImage().save(folder + "/ui_framemodeler_hint.png", "PNG"));
   // Moved along one axis only: nothing restarts.
   t.Move(t.Cell(3, 6) + QPoint(0, 3));
   EXPECT_TRUE(t.timeline->HintShown());
