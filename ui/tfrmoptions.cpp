@@ -1,8 +1,11 @@
 #include "ui/tfrmoptions.h"
 
+#include <QImage>
+#include <algorithm>
 #include <initializer_list>
 
 #include "core/koptions.h"
+#include "platform/kcanvas.h"
 #include "ui/controls/kbutton.h"
 #include "ui/controls/kcheckbox.h"
 #include "ui/controls/kcoloredit.h"
@@ -20,6 +23,13 @@ constexpr int CheckWidth = 180;
 constexpr int EditCaptionWidth = 90;
 constexpr float MinSnapStep = 0.001f;
 constexpr float MaxSnapStep = 999999.0f;
+
+int TextWidthIn(const QWidget* control, const QString& text) {
+  QImage probe(1, 1, QImage::Format_RGB32);
+  KCanvas canvas(&probe);
+  canvas.SetFont(control->font());
+  return canvas.TextWidth(text);
+}
 
 KGroupBox* MakeGroup(KControl* client, const char* caption, int left, int top) {
   auto* group = new KGroupBox(client);
@@ -83,7 +93,10 @@ TfrmOptions::TfrmOptions(QWidget* owner) : KModalForm(owner, "Options", 604, 242
 
   colBackground = new KColorEdit(grpScene);
   colBackground->SetCaption("Background color");
-  colBackground->SetCaptionWith(EditCaptionWidth);
+  // The program's font is wider than the one the width was chosen for: the
+  // caption gets the room it needs, which the group still has.
+  colBackground->SetCaptionWith(
+      std::max(EditCaptionWidth, TextWidthIn(colBackground, "Background color") + 4));
   Stack({colBackground});
 
   rbCreateActiveKey = MakeCheck<KRadioButton>(grpCreate, "Create active operation key");
