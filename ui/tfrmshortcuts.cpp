@@ -117,6 +117,8 @@ TfrmShortcuts::TfrmShortcuts(QWidget* owner) : KModalForm(owner, "Keyboard short
   edtShortcut->SetColors(FieldTextColor, KPalette::EditBackground);
   edtShortcut->setFont(UiFont(true));
   edtShortcut->setReadOnly(true);
+  // The field reads and shows the very shortcuts a suspension would take.
+  edtShortcut->SetSuspendWhileFocused(false);
 
   btnAssignShortcut = new KButton(client);
   btnAssignShortcut->SetCaption("Assign shortcut");

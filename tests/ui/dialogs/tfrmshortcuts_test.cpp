@@ -8,6 +8,7 @@
 #include "core/kmessages.h"
 #include "core/ksettingsfile.h"
 #include "platform/kprompter.h"
+#include "platform/kshortcutsuspension.h"
 #include "platform/kshortcuttext.h"
 #include "support/glharness.h"
 #include "support/scriptedprompter.h"
@@ -25,6 +26,18 @@ constexpr std::uint16_t CtrlS = Ctrl | 'S';
 constexpr std::uint16_t ShiftCtrlS = Shift | Ctrl | 'S';
 // The notices' red.
 constexpr std::uint32_t NoticeColor = 0x4040FF;
+
+// Clicks the row of the action of that name (the rows all fit).
+void ClickRow(TfrmShortcuts& form, const std::string& name) {
+  KImageListBox* list = form.lstActions;
+  for (int i = 0; i < list->GetCount(); ++i) {
+    if (form.Actions()[static_cast<std::size_t>(list->GetItemID(i))]->Name() == name) {
+      Click(list, QPoint(60, i * list->RowHeight() + list->RowHeight() / 2));
+      return;
+    }
+  }
+  ADD_FAILURE() << "no row for " << name;
+}
 
 struct ShortcutsFixture : SettingsFixture {
   TfrmShortcuts form;
@@ -44,17 +57,7 @@ struct ShortcutsFixture : SettingsFixture {
         form, [&] { return form.Execute(path, Window()); }, script);
   }
 
-  // Clicks the row of the action of that name (the rows all fit).
-  void ClickRow(const std::string& name) {
-    KImageListBox* list = form.lstActions;
-    for (int i = 0; i < list->GetCount(); ++i) {
-      if (form.Actions()[static_cast<std::size_t>(list->GetItemID(i))]->Name() == name) {
-        Click(list, QPoint(60, i * list->RowHeight() + list->RowHeight() / 2));
-        return;
-      }
-    }
-    ADD_FAILURE() << "no row for " << name;
-  }
+  void ClickRow(const std::string& name) { ::ClickRow(form, name); }
 
   std::uint16_t ShortCutOf(const char* name) const { return actions.Find(name)->ShortCut(); }
   QString Field() const { return form.edtShortcut->text(); }
@@ -171,6 +174,41 @@ TEST(TfrmShortcuts, KeysInTheField) {
   });
   // The close button writes the file too.
   EXPECT_NE(ReadFile(f.path).find("<Shortcut Name=\"actionSave\" Value=\"\"/>"), std::string::npos);
+}
+
+// The main window's shortcuts stay in force while the field has the
+// focus, so the holder is found and an assignment outlives the dialog.
+TEST(TfrmShortcuts, TheFieldLeavesTheMainWindowsShortcutsInForce) {
+  OMBRISK_NEED_DISPLAY();
+  KShortcutSuspension& suspension = KShortcutSuspension::Instance();
+  ASSERT_FALSE(suspension.Registered()) << "another case of the program registered its lists";
+  SettingsFixture s;
+  QWidget mainWindow;
+  auto* list = new KActionList(&mainWindow);
+  list->Add("actionOpen", "Open", "File", CtrlO);
+  list->Add("actionSave", "Save", "File", CtrlS);
+  suspension.RegisterActionLists(&mainWindow);
+  const int depth = suspension.Depth();
+  KSettingsStore::Window window = s.Window();
+  window.actions = list;
+  TfrmShortcuts form;
+  RunModal(
+      form, [&] { return form.Execute(s.path, window); },
+      [&] {
+        ClickRow(form, "actionSave");
+        form.edtShortcut->setFocus();
+        QTest::keyClick(form.edtShortcut, Qt::Key_O, Qt::ControlModifier);
+        EXPECT_EQ(suspension.Depth(), depth);
+        EXPECT_EQ(form.lblAssignedAction->Caption(), "File - Open");
+        Click(form.btnAssignShortcut);
+        form.edtShortcut->setFocus();
+        form.close();
+      });
+  EXPECT_EQ(suspension.Depth(), depth);
+  EXPECT_EQ(list->Find("actionSave")->ShortCut(), CtrlO);
+  EXPECT_EQ(list->Find("actionOpen")->ShortCut(), None);
+  EXPECT_NE(ReadFile(s.path).find("<Shortcut Name=\"actionSave\" Value=\"Ctrl+O\"/>"),
+            std::string::npos);
 }
 
 // Reset asks first; Yes gives the 66 defaults and nothing else.
