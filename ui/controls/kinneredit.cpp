@@ -118,7 +118,7 @@ void KInnerEdit::keyPressEvent(QKeyEvent* event) {
 
 void KInnerEdit::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
-  if (!suspension_.has_value()) {
+  if (suspendWhileFocused_ && !suspension_.has_value()) {
     suspension_.emplace();
   }
   if (!entered_) {
@@ -141,6 +141,15 @@ void KInnerEdit::focusOutEvent(QFocusEvent* event) {
     if (OnExit) {
       OnExit();
     }
+  }
+}
+
+void KInnerEdit::SetSuspendWhileFocused(bool on) {
+  suspendWhileFocused_ = on;
+  if (!on) {
+    suspension_.reset();
+  } else if (hasFocus() && !suspension_.has_value()) {
+    suspension_.emplace();
   }
 }
 

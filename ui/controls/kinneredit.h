@@ -53,6 +53,9 @@ class KInnerEdit : public QLineEdit {
   int MaxLength() const { return maxLength_; }
   void SetMaxLength(int length) { maxLength_ = length; }
   bool SuspendsShortcuts() const { return suspension_.has_value(); }
+  // Off: the focus leaves the shortcuts alone (an edit in a dialog that
+  // shows or changes the main window's shortcuts). On at first.
+  void SetSuspendWhileFocused(bool on);
   // Whether the focus is in the edit as OnEnter and OnExit tell it.
   bool Entered() const { return entered_; }
 
@@ -66,6 +69,7 @@ class KInnerEdit : public QLineEdit {
   std::optional<KSuspendedShortcuts> suspension_;
   std::uint32_t text_ = 0;
   std::uint32_t background_ = 0;
+  bool suspendWhileFocused_ = true;
   bool entered_ = false;
   bool quiet_ = false;
   int maxLength_ = 32767;

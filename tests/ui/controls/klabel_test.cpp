@@ -41,6 +41,33 @@ TEST(KLabel, CentredTextGreyOrDisabled) {
   EXPECT_GE(TopRowOf(disabled, KPalette::DisabledText), 0);
 }
 
+// The text at either edge, in its own colour; disabled it greys as before.
+TEST(KLabel, AlignedTextInItsOwnColour) {
+  OMBRISK_NEED_DISPLAY();
+  auto window = ShowControlWindow();
+  auto* label = new KLabel(window.get());
+  label->SetCaption("Name");
+  label->SetFontColor(0x4040FF);
+  const int textWidth = TextWidthIn(label, "Name");
+  struct Case {
+    KLabel::Alignment alignment;
+    int left;  // of the text's cell
+  };
+  for (const Case& c :
+       {Case{KLabel::Alignment::Left, 0}, Case{KLabel::Alignment::Right, 100 - textWidth}}) {
+    label->SetAlignment(c.alignment);
+    const QImage picture = label->PaintPicture(1);
+    EXPECT_EQ(TopRowOf(picture, KPalette::NormalText), -1);
+    const int left = LeftColumnOf(picture, 0x4040FF);
+    ASSERT_GE(left, 0);
+    EXPECT_LE(std::abs(left - c.left), 2);  // glyph bearings aside
+  }
+  label->SetEnabled(false);
+  const QImage disabled = label->PaintPicture(1);
+  EXPECT_EQ(TopRowOf(disabled, 0x4040FF), -1);
+  EXPECT_GE(TopRowOf(disabled, KPalette::DisabledText), 0);
+}
+
 // A parent with a top panel, a splitter under it and a client panel.
 struct SplitFixture {
   std::unique_ptr<QWidget> window = ShowControlWindow(300, 500);

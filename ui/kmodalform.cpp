@@ -1,0 +1,46 @@
+#include "ui/kmodalform.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "platform/kcontrol.h"
+#include "platform/kuifont.h"
+
+KModalForm::KModalForm(QWidget* owner, const QString& caption, int clientWidth, int clientHeight)
+    : QDialog(owner) {
+  setWindowTitle(caption);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  setFont(UiFont());
+  setFixedSize(clientWidth, clientHeight);
+  client_ = new KControl(this);
+  client_->SetBounds(0, 0, clientWidth, clientHeight);
+  // The keys of every control of the form pass the form first.
+  qApp->installEventFilter(this);
+}
+
+KModalForm::~KModalForm() { qApp->removeEventFilter(this); }
+
+int KModalForm::ShowModal() { return exec(); }
+
+bool KModalForm::FormKeyPress(QKeyEvent& event) {
+  if (event.key() == Qt::Key_Escape) {
+    SetModalResult(Cancel);
+    return true;
+  }
+  return false;
+}
+
+bool KModalForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && isVisible() && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this &&
+      (focusWidget() == watched || (focusWidget() == nullptr && watched == this))) {
+    // A key a control passes on reaches its parents too: only the focused
+    // control's copy counts.
+    if (FormKeyPress(*static_cast<QKeyEvent*>(event))) {
+      event->accept();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
