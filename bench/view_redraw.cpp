@@ -63,11 +63,12 @@ class Redraw {
         const int a = b * Sides + s;
         const int next = b * Sides + (s + 1) % Sides;
         KFace face;
-        // Counter-clockwise seen from outside.
+        // Counter-clockwise seen from outside; at the poles the triangle
+        // whose two pole corners are one point is left out.
         face.a = a, face.b = a + Sides, face.c = next;
-        if (b != Bands - 1) surface->Faces.push_back(face);
-        face.a = next, face.b = a + Sides, face.c = next + Sides;
         if (b != 0) surface->Faces.push_back(face);
+        face.a = next, face.b = a + Sides, face.c = next + Sides;
+        if (b != Bands - 1) surface->Faces.push_back(face);
       }
     }
     for (KFace& face : surface->Faces) face.ShadingFlags = KFace::SmoothFace;
