@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 
 #include "core/kmemory.h"
 #include "mesh/kvertexbuffer.h"
@@ -86,13 +87,14 @@ bool KSurfaceBufferBuilder::BuildFill(KVertexBuffer& buffer, const std::vector<K
   // a vertex under thousands of flat faces costs no more than under a few.
   constexpr int Compared = 8;
   std::vector<int> head;
-  std::vector<int> link;
+  // A link is written with its vertex before anything reads it.
+  std::unique_ptr<int[]> link;
   // Indices and the vertex count are 32-bit.
-  const bool share = triangles > 0 && triangles * 3 <= INT_MAX && TryAllocate([&] {
-                       head.assign(vertices.size(), -1);
-                       link.resize(static_cast<std::size_t>(triangles) * 3);
-                     }) &&
-                     buffer.CreateIndices();
+  const bool share =
+      triangles > 0 && triangles * 3 <= INT_MAX &&
+      TryAllocate([&] { head.assign(vertices.size(), -1); }) &&
+      (link = MakeArrayOrNull<int>(static_cast<std::size_t>(triangles) * 3)) != nullptr &&
+      buffer.CreateIndices();
   GLuint* indices = share ? buffer.GetIndices() : nullptr;
   long long written = 0;
   for (const KFace& face : faces) {

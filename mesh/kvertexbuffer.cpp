@@ -248,13 +248,13 @@ void KVertexBuffer::Draw(int mask) {
   const GLsizei stride = units_ * 12;
   const int count = TriangleCount < 0 ? 0 : (TriangleCount > capacity_ ? capacity_ : TriangleCount);
 
+  // Shared vertices need their indices, in a buffer or a client array.
+  if (indexed_ && (buffers ? indexBuffer_ == 0 : !indices_)) {
+    return;
+  }
   // Without buffer objects an attribute can only be drawn from an array
   // that exists.
   int draw = use;
-  // Shared vertices drawn from client arrays need their indices.
-  if (!buffers && indexed_ && !indices_) {
-    return;
-  }
   if (!buffers) {
     if (!positions_.data) draw &= ~Positions;
     if (!normals_.data) draw &= ~Normals;
