@@ -2,7 +2,8 @@
 // scene's draw pass with its grid and lit fill, the tripod, the title bar)
 // over a lit sphere of about a million triangles, against a bare
 // glDrawArrays of the same triangles with fixed-function lighting in the
-// same context and the same projection: what a frame costs over the
+// same context and the same projection (the one the frame draws the scene
+// in, taken during the frame): what a frame costs over the
 // triangles themselves. Each round ends with glFinish, so the time is the
 // driver's work too. Needs a display (xvfb-run).
 
@@ -63,11 +64,12 @@ class Redraw {
         const int a = b * Sides + s;
         const int next = b * Sides + (s + 1) % Sides;
         KFace face;
-        // Counter-clockwise seen from outside.
+        // Counter-clockwise seen from outside; at the poles the triangle
+        // whose two pole corners are one point is left out.
         face.a = a, face.b = a + Sides, face.c = next;
-        if (b != Bands - 1) surface->Faces.push_back(face);
-        face.a = next, face.b = a + Sides, face.c = next + Sides;
         if (b != 0) surface->Faces.push_back(face);
+        face.a = next, face.b = a + Sides, face.c = next + Sides;
+        if (b != Bands - 1) surface->Faces.push_back(face);
       }
     }
     for (KFace& face : surface->Faces) face.ShadingFlags = KFace::SmoothFace;
@@ -100,6 +102,9 @@ class Redraw {
     view_->OnRender = [this](KGLViewport* v) {
       KProjectionInfo projection;
       v->GetProjectionInfo(projection);
+      // The projection the scene is drawn in, for the bare draw: after the
+      // frame the context holds the overlay's instead.
+      glGetDoublev(GL_PROJECTION_MATRIX, projectionMatrix_);
       scene_.Draw(projection, true, false, false);
     };
   }
@@ -128,6 +133,8 @@ class Redraw {
     view_->GetProjectionInfo(projection);
     glViewport(0, 0, ViewSize, ViewSize);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(projectionMatrix_);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixd(projection.ViewMatrix.e);
     glEnable(GL_LIGHTING);
@@ -145,6 +152,15 @@ class Redraw {
     glFinish();
   }
 
+  // What the bare draw shows, read back from the view's frame buffer.
+  QImage BarePicture() {
+    Bare();
+    QImage image(ViewSize, ViewSize, QImage::Format_RGBA8888);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, ViewSize, ViewSize, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    return std::move(image).mirrored();
+  }
+
  private:
   KHistory history_;
   KScene scene_;
@@ -152,6 +168,7 @@ class Redraw {
   std::unique_ptr<KGLWindow> view_;
   std::vector<float> positions_;
   std::vector<float> normals_;
+  GLdouble projectionMatrix_[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   int triangles_ = 0;
   bool ready_ = false;
 };
@@ -163,6 +180,9 @@ Redraw& Shared() {
   if (shared == nullptr) shared = std::make_unique<Redraw>();
   if (const char* path = std::getenv("OMBRISK_REDRAW_PICTURE")) {
     shared->Picture().save(path);
+  }
+  if (const char* path = std::getenv("OMBRISK_REDRAW_BARE_PICTURE")) {
+    shared->BarePicture().save(path);
   }
   return *shared;
 }

@@ -349,7 +349,8 @@ void KGeometrySurface::DrawFill(const KMaterial& material, KTexture* texture, in
         BindCartoonRamp(p.CartoonShaderLevels);
       }
     }
-    program = UseProgram(which);
+    program = KShaderPrograms::GetLit(which, lightCount);
+    GetExtensions().UseProgram(program);
     SetUniform(program, "NumberOfLights", lightCount);
     SetUniform(program, "NormalFactor", 1.0f);
     SetUniform(program, "offset", phase);

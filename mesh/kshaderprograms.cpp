@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 
 #include "core/klog.h"
 #include "mesh/kextensions.h"
@@ -15,6 +16,10 @@ struct ProgramSet {
 };
 
 ProgramSet programs[KShaderPrograms::ProgramCount];
+// The loop-free one-light builds of the lit fills; 0 where a program has
+// none or it did not build.
+ProgramSet oneLight[KShaderPrograms::ProgramCount];
+bool oneLightEnabled = true;
 bool built = false;
 
 // Every vertex shader first moves its point by the noise distortion; a
@@ -31,28 +36,53 @@ bool built = false;
   "}\n"
 
 // The lights of the phong variants: diffuse and specular sums over the
-// first NumberOfLights lights. The loop runs to the count itself, so that a
-// scene of one light pays for one, not for eight tests.
-#define OMBRISK_LIGHTS                                                                             \
-  "uniform int NumberOfLights;\n"                                                                  \
-  "uniform float NormalFactor;\n"                                                                  \
-  "void lights(vec3 N, vec3 P, out vec4 diffuse, out vec4 specular) {\n"                           \
-  "  diffuse = vec4(0.0, 0.0, 0.0, 1.0);\n"                                                        \
-  "  specular = vec4(0.0, 0.0, 0.0, 1.0);\n"                                                       \
-  "  for (int i = 0; i < 8 && i < NumberOfLights; i++) {\n"                                        \
-  "    vec3 L;\n"                                                                                  \
-  "    if (gl_LightSource[i].position.w > 0.5) {\n"                                                \
-  "      L = normalize(gl_LightSource[i].position.xyz - P);\n"                                     \
-  "    } else {\n"                                                                                 \
-  "      L = normalize(gl_LightSource[i].position.xyz);\n"                                         \
-  "    }\n"                                                                                        \
-  "    diffuse += max(0.0, dot(L, N)) * (gl_FrontMaterial.diffuse * gl_LightSource[i].diffuse);\n" \
-  "    vec3 H = (L + vec3(0.0, 0.0, 1.0)) * 0.5;\n"                                                \
-  "    float hn = dot(H, N);\n"                                                                    \
-  "    if (hn > 0.0) {\n"                                                                          \
-  "      specular += pow(hn, gl_FrontMaterial.shininess) * gl_FrontMaterial.specular;\n"           \
-  "    }\n"                                                                                        \
-  "  }\n"                                                                                          \
+// first NumberOfLights lights, one light at a time by "light". The loop's
+// bound is no constant, so that the compiler keeps it a loop that runs to
+// the count instead of unrolling it into eight guarded copies, all of which
+// a software rasteriser runs whatever the count.
+#define OMBRISK_LIGHT                                                                  \
+  "uniform int NumberOfLights;\n"                                                      \
+  "uniform float NormalFactor;\n"                                                      \
+  "void light(vec4 position, vec4 color, vec3 N, vec3 P, inout vec4 diffuse,\n"        \
+  "           inout vec4 specular) {\n"                                                \
+  "  vec3 L;\n"                                                                        \
+  "  if (position.w > 0.5) {\n"                                                        \
+  "    L = normalize(position.xyz - P);\n"                                             \
+  "  } else {\n"                                                                       \
+  "    L = normalize(position.xyz);\n"                                                 \
+  "  }\n"                                                                              \
+  "  diffuse += max(0.0, dot(L, N)) * (gl_FrontMaterial.diffuse * color);\n"           \
+  "  vec3 H = (L + vec3(0.0, 0.0, 1.0)) * 0.5;\n"                                      \
+  "  float hn = dot(H, N);\n"                                                          \
+  "  if (hn > 0.0) {\n"                                                                \
+  "    specular += pow(hn, gl_FrontMaterial.shininess) * gl_FrontMaterial.specular;\n" \
+  "  }\n"                                                                              \
+  "}\n"
+
+#define OMBRISK_LIGHTS                                                                \
+  OMBRISK_LIGHT                                                                       \
+  "void lights(vec3 N, vec3 P, out vec4 diffuse, out vec4 specular) {\n"              \
+  "  diffuse = vec4(0.0, 0.0, 0.0, 1.0);\n"                                           \
+  "  specular = vec4(0.0, 0.0, 0.0, 1.0);\n"                                          \
+  "  int count = min(NumberOfLights, 8);\n"                                           \
+  "  for (int i = 0; i < count; i++) {\n"                                             \
+  "    light(gl_LightSource[i].position, gl_LightSource[i].diffuse, N, P, diffuse,\n" \
+  "          specular);\n"                                                            \
+  "  }\n"                                                                             \
+  "}\n"
+
+// The same sums for exactly one light, without a loop: the light of a scene
+// without lights of its own, and of many scenes with theirs. A software
+// rasteriser runs a loop's bookkeeping for every vertex, even for one turn,
+// and that costs more than the light itself; the sums are the loop's, step
+// for step.
+#define OMBRISK_ONE_LIGHT                                                           \
+  OMBRISK_LIGHT                                                                     \
+  "void lights(vec3 N, vec3 P, out vec4 diffuse, out vec4 specular) {\n"            \
+  "  diffuse = vec4(0.0, 0.0, 0.0, 1.0);\n"                                         \
+  "  specular = vec4(0.0, 0.0, 0.0, 1.0);\n"                                        \
+  "  light(gl_LightSource[0].position, gl_LightSource[0].diffuse, N, P, diffuse,\n" \
+  "        specular);\n"                                                            \
   "}\n"
 
 // The strips lie on their face: each corner of a strip takes the depth of
@@ -157,20 +187,24 @@ const char* const FillVertex = OMBRISK_DISTORT
     "  gl_FrontColor = gl_FrontMaterial.diffuse;\n"
     "}\n";
 
-const char* const FillPhongVertex = OMBRISK_DISTORT OMBRISK_LIGHTS
-    "void main() {\n"
-    "  vec4 v = distort(gl_Vertex);\n"
-    "  gl_Position = gl_ModelViewProjectionMatrix * v;\n"
-    "  vec3 N = normalize(gl_NormalMatrix * (gl_Normal * NormalFactor));\n"
-    "  vec3 P = vec3(gl_ModelViewMatrix * v);\n"
-    "  vec4 diffuse;\n"
-    "  vec4 specular;\n"
-    "  lights(N, P, diffuse, specular);\n"
-    "  vec4 color = diffuse + specular + gl_FrontMaterial.emission +\n"
-    "               gl_FrontMaterial.ambient * gl_FrontMaterial.diffuse;\n"
-    "  color.a = gl_FrontMaterial.diffuse.a;\n"
-    "  gl_FrontColor = color;\n"
-    "}\n";
+#define OMBRISK_FILL_PHONG_MAIN                                           \
+  "void main() {\n"                                                       \
+  "  vec4 v = distort(gl_Vertex);\n"                                      \
+  "  gl_Position = gl_ModelViewProjectionMatrix * v;\n"                   \
+  "  vec3 N = normalize(gl_NormalMatrix * (gl_Normal * NormalFactor));\n" \
+  "  vec3 P = vec3(gl_ModelViewMatrix * v);\n"                            \
+  "  vec4 diffuse;\n"                                                     \
+  "  vec4 specular;\n"                                                    \
+  "  lights(N, P, diffuse, specular);\n"                                  \
+  "  vec4 color = diffuse + specular + gl_FrontMaterial.emission +\n"     \
+  "               gl_FrontMaterial.ambient * gl_FrontMaterial.diffuse;\n" \
+  "  color.a = gl_FrontMaterial.diffuse.a;\n"                             \
+  "  gl_FrontColor = color;\n"                                            \
+  "}\n"
+
+const char* const FillPhongVertex = OMBRISK_DISTORT OMBRISK_LIGHTS OMBRISK_FILL_PHONG_MAIN;
+const char* const FillPhongVertexOneLight =
+    OMBRISK_DISTORT OMBRISK_ONE_LIGHT OMBRISK_FILL_PHONG_MAIN;
 
 const char* const TextureVertex = OMBRISK_DISTORT
     "void main() {\n"
@@ -187,22 +221,26 @@ const char* const TextureFragment =
 
 // The texture and cartoon variants pass the highlight on separately, to be
 // added after texturing or quantised on its own.
-const char* const TexturePhongVertex = OMBRISK_DISTORT OMBRISK_LIGHTS
-    "varying vec4 specularTerm;\n"
-    "void main() {\n"
-    "  vec4 v = distort(gl_Vertex);\n"
-    "  gl_Position = gl_ModelViewProjectionMatrix * v;\n"
-    "  vec3 N = normalize(gl_NormalMatrix * (gl_Normal * NormalFactor));\n"
-    "  vec3 P = vec3(gl_ModelViewMatrix * gl_Vertex);\n"
-    "  vec4 diffuse;\n"
-    "  vec4 specular;\n"
-    "  lights(N, P, diffuse, specular);\n"
-    "  specularTerm = vec4(specular.rgb, 0.0);\n"
-    "  vec4 color = diffuse + gl_FrontMaterial.emission + gl_FrontMaterial.ambient;\n"
-    "  color.a = gl_FrontMaterial.diffuse.a;\n"
-    "  gl_FrontColor = color;\n"
-    "  gl_TexCoord[0] = gl_MultiTexCoord0;\n"
-    "}\n";
+#define OMBRISK_TEXTURE_PHONG_MAIN                                                   \
+  "varying vec4 specularTerm;\n"                                                     \
+  "void main() {\n"                                                                  \
+  "  vec4 v = distort(gl_Vertex);\n"                                                 \
+  "  gl_Position = gl_ModelViewProjectionMatrix * v;\n"                              \
+  "  vec3 N = normalize(gl_NormalMatrix * (gl_Normal * NormalFactor));\n"            \
+  "  vec3 P = vec3(gl_ModelViewMatrix * gl_Vertex);\n"                               \
+  "  vec4 diffuse;\n"                                                                \
+  "  vec4 specular;\n"                                                               \
+  "  lights(N, P, diffuse, specular);\n"                                             \
+  "  specularTerm = vec4(specular.rgb, 0.0);\n"                                      \
+  "  vec4 color = diffuse + gl_FrontMaterial.emission + gl_FrontMaterial.ambient;\n" \
+  "  color.a = gl_FrontMaterial.diffuse.a;\n"                                        \
+  "  gl_FrontColor = color;\n"                                                       \
+  "  gl_TexCoord[0] = gl_MultiTexCoord0;\n"                                          \
+  "}\n"
+
+const char* const TexturePhongVertex = OMBRISK_DISTORT OMBRISK_LIGHTS OMBRISK_TEXTURE_PHONG_MAIN;
+const char* const TexturePhongVertexOneLight =
+    OMBRISK_DISTORT OMBRISK_ONE_LIGHT OMBRISK_TEXTURE_PHONG_MAIN;
 
 const char* const TexturePhongFragment =
     "uniform sampler2D texSampler;\n"
@@ -211,21 +249,24 @@ const char* const TexturePhongFragment =
     "  gl_FragColor = gl_Color * texture2D(texSampler, gl_TexCoord[0].st) + specularTerm;\n"
     "}\n";
 
-const char* const CartoonVertex = OMBRISK_DISTORT OMBRISK_LIGHTS
-    "varying vec4 specularTerm;\n"
-    "void main() {\n"
-    "  vec4 v = distort(gl_Vertex);\n"
-    "  gl_Position = gl_ModelViewProjectionMatrix * v;\n"
-    "  vec3 N = normalize(gl_NormalMatrix * (gl_Normal * NormalFactor));\n"
-    "  vec3 P = vec3(gl_ModelViewMatrix * gl_Vertex);\n"
-    "  vec4 diffuse;\n"
-    "  vec4 specular;\n"
-    "  lights(N, P, diffuse, specular);\n"
-    "  specularTerm = vec4(specular.rgb, 0.0);\n"
-    "  vec4 color = diffuse + gl_FrontMaterial.emission + gl_FrontMaterial.ambient;\n"
-    "  color.a = gl_FrontMaterial.diffuse.a;\n"
-    "  gl_FrontColor = color;\n"
-    "}\n";
+#define OMBRISK_CARTOON_MAIN                                                         \
+  "varying vec4 specularTerm;\n"                                                     \
+  "void main() {\n"                                                                  \
+  "  vec4 v = distort(gl_Vertex);\n"                                                 \
+  "  gl_Position = gl_ModelViewProjectionMatrix * v;\n"                              \
+  "  vec3 N = normalize(gl_NormalMatrix * (gl_Normal * NormalFactor));\n"            \
+  "  vec3 P = vec3(gl_ModelViewMatrix * gl_Vertex);\n"                               \
+  "  vec4 diffuse;\n"                                                                \
+  "  vec4 specular;\n"                                                               \
+  "  lights(N, P, diffuse, specular);\n"                                             \
+  "  specularTerm = vec4(specular.rgb, 0.0);\n"                                      \
+  "  vec4 color = diffuse + gl_FrontMaterial.emission + gl_FrontMaterial.ambient;\n" \
+  "  color.a = gl_FrontMaterial.diffuse.a;\n"                                        \
+  "  gl_FrontColor = color;\n"                                                       \
+  "}\n"
+
+const char* const CartoonVertex = OMBRISK_DISTORT OMBRISK_LIGHTS OMBRISK_CARTOON_MAIN;
+const char* const CartoonVertexOneLight = OMBRISK_DISTORT OMBRISK_ONE_LIGHT OMBRISK_CARTOON_MAIN;
 
 // The lit colour is quantised relative to the fill colour by the ramp, and
 // the highlight the same way. A black channel has nothing to quantise.
@@ -262,6 +303,16 @@ struct Source {
   const char* fragment;
   const char* vertex;
 };
+
+// The one-light builds: the same fragment shaders, the vertex shaders with
+// the one-light sums.
+const Source OneLightSources[] = {
+    {"Fill phong shader", ColorFragment, FillPhongVertexOneLight},
+    {"Texture phong shader", TexturePhongFragment, TexturePhongVertexOneLight},
+    {"Cartoon shader", CartoonFragment, CartoonVertexOneLight},
+};
+const KShaderPrograms::Program OneLightPrograms[] = {
+    KShaderPrograms::FillPhong, KShaderPrograms::TexturePhong, KShaderPrograms::Cartoon};
 
 const Source Sources[KShaderPrograms::ProgramCount] = {
     {"", LinesFragment, LinesVertex},
@@ -317,6 +368,52 @@ GLuint CompileShader(KExtensions& ext, GLenum kind, const char* createStep, cons
   return shader;
 }
 
+// A shader compiled without a word to the log unless it fails; 0 then.
+GLuint CompileQuietly(KExtensions& ext, GLenum kind, const char* source, const char* label) {
+  const GLuint shader = ext.CreateShader(kind);
+  if (shader == 0) return 0;
+  ext.ShaderSource(shader, 1, &source, nullptr);
+  ext.CompileShader(shader);
+  GLint status = 0;
+  ext.GetShaderiv(shader, GL_COMPILE_STATUS, &status);
+  if (status == 1) return shader;
+  WriteErrorLog("KShaderPrograms::Initialize %s for one light did not compile", label);
+  GLint length = 0;
+  ext.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  LogInfoText(length, "Compilation errors:", [&](GLsizei size, GLsizei* written, char* text) {
+    ext.GetShaderInfoLog(shader, size, written, text);
+  });
+  return 0;
+}
+
+// A one-light build: only its failure reaches the log, and a failed one is
+// simply not used (the lit fill then draws with its program for any count).
+ProgramSet BuildOneLight(const Source& source) {
+  KExtensions& ext = GetExtensions();
+  ProgramSet set;
+  set.fragment = CompileQuietly(ext, GL_FRAGMENT_SHADER, source.fragment, source.label);
+  set.vertex = CompileQuietly(ext, GL_VERTEX_SHADER, source.vertex, source.label);
+  if (set.fragment == 0 || set.vertex == 0) return ProgramSet();
+  const GLuint program = ext.CreateProgram();
+  if (program == 0) return ProgramSet();
+  ext.AttachShader(program, set.fragment);
+  ext.AttachShader(program, set.vertex);
+  ext.LinkProgram(program);
+  GLint status = 0;
+  ext.GetProgramiv(program, GL_LINK_STATUS, &status);
+  if (status != 1) {
+    WriteErrorLog("KShaderPrograms::Initialize %s for one light did not link", source.label);
+    GLint length = 0;
+    ext.GetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    LogInfoText(length, "Linking errors:", [&](GLsizei size, GLsizei* written, char* text) {
+      ext.GetProgramInfoLog(program, size, written, text);
+    });
+    return ProgramSet();
+  }
+  set.program = program;
+  return set;
+}
+
 }  // namespace
 
 GLuint KShaderPrograms::Build(const char* fragmentSource, const char* vertexSource,
@@ -359,6 +456,12 @@ void KShaderPrograms::Initialize() {
     programs[i].program =
         Build(Sources[i].fragment, Sources[i].vertex, programs[i].fragment, programs[i].vertex);
   }
+  for (std::size_t k = 0; k < std::size(OneLightPrograms); ++k) {
+    // Only a program that built has a one-light build beside it.
+    if (programs[OneLightPrograms[k]].program != 0) {
+      oneLight[OneLightPrograms[k]] = BuildOneLight(OneLightSources[k]);
+    }
+  }
 }
 
 bool KShaderPrograms::IsInitialized() { return built; }
@@ -367,13 +470,26 @@ GLuint KShaderPrograms::Get(Program program) {
   return program >= 0 && program < ProgramCount ? programs[program].program : 0;
 }
 
+GLuint KShaderPrograms::GetLit(Program program, int lightCount) {
+  if (lightCount == 1 && oneLightEnabled && program >= 0 && program < ProgramCount &&
+      oneLight[program].program != 0) {
+    return oneLight[program].program;
+  }
+  return Get(program);
+}
+
 const char* KShaderPrograms::GetLabel(Program program) {
   return program >= 0 && program < ProgramCount ? Sources[program].label : "";
 }
 
+void KShaderPrograms::SetOneLightBuildsForTesting(bool enabled) { oneLightEnabled = enabled; }
+
 void KShaderPrograms::ForgetForTesting() {
   built = false;
   for (ProgramSet& set : programs) {
+    set = ProgramSet();
+  }
+  for (ProgramSet& set : oneLight) {
     set = ProgramSet();
   }
 }

@@ -9,6 +9,10 @@
 // every view shares them through the one share group. Each step goes to the
 // daily log, so a driver that rejects a program leaves its messages there.
 //
+// The three lit fills also get a build for exactly one light, without the
+// loop over the lights (GetLit); it is built quietly beside its program and
+// logs only a failure, after which the program itself serves every count.
+//
 // Without the GLSL entry points every handle is 0, which selects the
 // fixed-function pipeline.
 class KShaderPrograms {
@@ -20,6 +24,10 @@ class KShaderPrograms {
   static void Initialize();
   static bool IsInitialized();
   static GLuint Get(Program program);
+  // The program a lit fill (FillPhong, TexturePhong, Cartoon) draws with
+  // under lightCount lights: the one-light build for one light where it
+  // built, else Get(program).
+  static GLuint GetLit(Program program, int lightCount);
   // The log label of a program ("Fill shader" ...); empty for the lines
   // program.
   static const char* GetLabel(Program program);
@@ -29,6 +37,10 @@ class KShaderPrograms {
   // are stored as soon as each shader exists.
   static GLuint Build(const char* fragmentSource, const char* vertexSource, GLuint& fragmentShader,
                       GLuint& vertexShader);
+
+  // Tests compare the one-light builds with their programs: while off,
+  // GetLit returns the program itself for every count.
+  static void SetOneLightBuildsForTesting(bool enabled);
 
   // Forgets the handles so that the next Initialize builds again; the old
   // GL objects stay with their context. Only tests that need a first build

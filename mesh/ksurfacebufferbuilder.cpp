@@ -1,7 +1,10 @@
 #include "mesh/ksurfacebufferbuilder.h"
 
 #include <climits>
+#include <cstring>
+#include <memory>
 
+#include "core/kmemory.h"
 #include "mesh/kvertexbuffer.h"
 
 namespace {
@@ -19,13 +22,6 @@ float* Put(float* out, const KPoint& p) {
   out[0] = p.x;
   out[1] = p.y;
   out[2] = p.z;
-  return out + 3;
-}
-
-float* Put(float* out, const KVector& v) {
-  out[0] = v.x;
-  out[1] = v.y;
-  out[2] = v.z;
   return out + 3;
 }
 
@@ -83,14 +79,64 @@ bool KSurfaceBufferBuilder::BuildFill(KVertexBuffer& buffer, const std::vector<K
   if (triangles > 0 && (positions == nullptr || normals == nullptr || uvs == nullptr)) {
     return false;
   }
+  // Corners of one resource vertex with the same normal and texture
+  // coordinates, bit for bit, become one vertex: the corners of a smooth
+  // mesh are then shaded once for all their faces, with the very values
+  // each would have had. Each resource vertex heads a list of the vertices
+  // written for it, newest first; only the newest few are compared, so that
+  // a vertex under thousands of flat faces costs no more than under a few.
+  constexpr int Compared = 8;
+  std::vector<int> head;
+  // A link is written with its vertex before anything reads it.
+  std::unique_ptr<int[]> link;
+  // Indices and the vertex count are 32-bit.
+  const bool share =
+      triangles > 0 && triangles * 3 <= INT_MAX &&
+      TryAllocate([&] { head.assign(vertices.size(), -1); }) &&
+      (link = MakeArrayOrNull<int>(static_cast<std::size_t>(triangles) * 3)) != nullptr &&
+      buffer.CreateIndices();
+  GLuint* indices = share ? buffer.GetIndices() : nullptr;
+  long long written = 0;
   for (const KFace& face : faces) {
     const int corners[3] = {face.a, face.b, face.c};
     const bool smoothFace = smooth && (face.ShadingFlags & KFace::SmoothFace) != 0;
     for (int k = 0; k < 3; ++k) {
-      positions = Put(positions, Corner(vertices, corners[k]));
-      normals = Put(normals, smoothFace ? face.VertexNormals[k] : face.FaceNormal);
-      uvs = Put(uvs, face.uv[k].u, face.uv[k].v, 0.0f);
+      const KVector& v = smoothFace ? face.VertexNormals[k] : face.FaceNormal;
+      const float normal[3] = {v.x, v.y, v.z};
+      const float uv[3] = {face.uv[k].u, face.uv[k].v, 0.0f};
+      const int corner = corners[k];
+      const bool known = corner >= 0 && static_cast<std::size_t>(corner) < vertices.size();
+      long long slot = -1;
+      if (share && known) {
+        int seen = 0;
+        for (int s = head[static_cast<std::size_t>(corner)]; s >= 0 && seen < Compared;
+             s = link[static_cast<std::size_t>(s)], ++seen) {
+          if (std::memcmp(normals + 3 * s, normal, sizeof normal) == 0 &&
+              std::memcmp(uvs + 3 * s, uv, sizeof uv) == 0) {
+            slot = s;
+            break;
+          }
+        }
+      }
+      if (slot < 0) {
+        slot = written++;
+        Put(positions + 3 * slot, Corner(vertices, corner));
+        std::memcpy(normals + 3 * slot, normal, sizeof normal);
+        std::memcpy(uvs + 3 * slot, uv, sizeof uv);
+        if (share && known) {
+          link[static_cast<std::size_t>(slot)] = head[static_cast<std::size_t>(corner)];
+          head[static_cast<std::size_t>(corner)] = static_cast<int>(slot);
+        }
+      }
+      if (indices != nullptr) *indices++ = static_cast<GLuint>(slot);
     }
+  }
+  // Nothing shared: the vertices are the corners in order, drawn as they
+  // stand.
+  if (share && written < triangles * 3) {
+    buffer.VertexCount = static_cast<int>(written);
+  } else {
+    buffer.DropIndices();
   }
   buffer.TriangleCount = static_cast<int>(triangles);
   buffer.Upload();

@@ -73,7 +73,7 @@ KVertexBuffer::~KVertexBuffer() {
     return;
   }
   for (GLuint* name : {&positionBuffer_, &normalBuffer_, &colorBuffer_, &secondaryColorBuffer_,
-                       &textureCoordinateBuffer_}) {
+                       &textureCoordinateBuffer_, &indexBuffer_}) {
     if (*name != 0) {
       ext.BindBuffer(GL_ARRAY_BUFFER, *name);
       ext.DeleteBuffers(1, name);
@@ -146,6 +146,10 @@ bool KVertexBuffer::Create(int newFlags, int newCapacity, int newUnits) {
   units_ = newUnits;
   flags_ = newFlags;
   capacity_ = newCapacity;
+  // The index array and the vertex count are the filler's to make again;
+  // what was uploaded last stays drawable until the next upload.
+  indices_.reset();
+  VertexCount = -1;
   if (capacity_ == 0) {
     return true;
   }
@@ -169,12 +173,34 @@ bool KVertexBuffer::Create(int newFlags, int newCapacity, int newUnits) {
   return true;
 }
 
+bool KVertexBuffer::CreateIndices() {
+  indices_ = MakeArrayOrNull<GLuint>(static_cast<std::size_t>(capacity_) * 3);
+  if (!indices_ && capacity_ > 0) {
+    return false;
+  }
+  KExtensions& ext = GetExtensions();
+  if (indexBuffer_ == 0 && ext.HasBufferObjects()) {
+    ext.GenBuffers(1, &indexBuffer_);
+  }
+  return true;
+}
+
+void KVertexBuffer::DropIndices() {
+  indices_.reset();
+  VertexCount = -1;
+}
+
 void KVertexBuffer::Upload() {
   KExtensions& ext = GetExtensions();
+  indexed_ = indices_ != nullptr && VertexCount >= 0;
   if (capacity_ == 0 || !ext.HasBufferObjects()) {
     return;
   }
   const long long count = TriangleCount < 0 ? 0 : TriangleCount;
+  // Shared vertices: the distinct ones only, and never more than the
+  // arrays hold.
+  const long long vertexCount =
+      indexed_ ? std::min<long long>(VertexCount, 3LL * capacity_) : 3 * count;
   struct Item {
     int flag;
     GLuint name;
@@ -194,12 +220,21 @@ void KVertexBuffer::Upload() {
       continue;
     }
     // Never more than the array was prepared for, whatever the filler
-    // claimed.
-    const long long triangles = count < item.array->triangles ? count : item.array->triangles;
+    // claimed; the bytes of a triangle are those of three vertices.
+    const long long vertices = std::min(vertexCount, 3 * item.array->triangles);
     ext.BindBuffer(GL_ARRAY_BUFFER, item.name);
-    ext.BufferData(GL_ARRAY_BUFFER, static_cast<std::ptrdiff_t>(triangles * item.bytes),
+    ext.BufferData(GL_ARRAY_BUFFER, static_cast<std::ptrdiff_t>(vertices * item.bytes / 3),
                    item.array->data.get(), GL_DYNAMIC_DRAW);
     GiveBack(*item.array);
+  }
+  if (indexed_) {
+    const long long triangles = std::min<long long>(count, capacity_);
+    ext.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    ext.BufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<std::ptrdiff_t>(triangles * 3 * sizeof(GLuint)), indices_.get(),
+                   GL_DYNAMIC_DRAW);
+    ext.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    indices_.reset();
   }
 }
 
@@ -213,6 +248,10 @@ void KVertexBuffer::Draw(int mask) {
   const GLsizei stride = units_ * 12;
   const int count = TriangleCount < 0 ? 0 : (TriangleCount > capacity_ ? capacity_ : TriangleCount);
 
+  // Shared vertices need their indices, in a buffer or a client array.
+  if (indexed_ && (buffers ? indexBuffer_ == 0 : !indices_)) {
+    return;
+  }
   // Without buffer objects an attribute can only be drawn from an array
   // that exists.
   int draw = use;
@@ -258,7 +297,13 @@ void KVertexBuffer::Draw(int mask) {
                           reinterpret_cast<const void*>(static_cast<std::size_t>(12 * k)));
       }
     }
-    glDrawArrays(GL_TRIANGLES, 0, count * 3);
+    if (indexed_) {
+      ext.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+      glDrawElements(GL_TRIANGLES, count * 3, GL_UNSIGNED_INT, nullptr);
+      ext.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    } else {
+      glDrawArrays(GL_TRIANGLES, 0, count * 3);
+    }
     ext.BindBuffer(GL_ARRAY_BUFFER, 0);
     if ((draw & Positions) != 0) glVertexPointer(3, GL_FLOAT, 0, nullptr);
     if ((draw & Normals) != 0) glNormalPointer(GL_FLOAT, 0, nullptr);
@@ -289,7 +334,11 @@ void KVertexBuffer::Draw(int mask) {
         glTexCoordPointer(3, GL_FLOAT, stride, textureCoordinates_.data.get() + 3 * k);
       }
     }
-    glDrawArrays(GL_TRIANGLES, 0, count * 3);
+    if (indexed_) {
+      glDrawElements(GL_TRIANGLES, count * 3, GL_UNSIGNED_INT, indices_.get());
+    } else {
+      glDrawArrays(GL_TRIANGLES, 0, count * 3);
+    }
     if ((draw & TextureCoordinates) != 0) {
       for (int k = 1; k < drawnUnits; ++k) {
         ext.ClientActiveTexture(TextureUnit(k));
@@ -311,4 +360,5 @@ void KVertexBuffer::FreeClientArrays() {
   for (Array* array : {&positions_, &normals_, &colors_, &secondaryColors_, &textureCoordinates_}) {
     GiveBack(*array);
   }
+  indices_.reset();
 }

@@ -13,6 +13,13 @@
 // A filler calls Create, writes the arrays it asked for and sets
 // TriangleCount, then calls Upload; Draw may follow any number of times.
 //
+// The arrays hold the triangles' corners in order, three vertices a
+// triangle, unless the filler shares vertices: it then writes each distinct
+// vertex once at the front of the arrays, three indices a triangle into the
+// array of CreateIndices, and sets VertexCount to the vertices written; the
+// upload takes only those, and Draw draws the triangles by index. A
+// vertex's shading then runs once for all the triangles that share it.
+//
 // The client arrays are scratch space: an array that has been uploaded, or
 // whose buffer is gone, goes back to a pool of the run and serves the next
 // build of any buffer. A mesh rebuilt again and again (every edit of a
@@ -36,7 +43,13 @@ class KVertexBuffer {
   // buffer unchanged) or when an array cannot be allocated: the flags and
   // the capacity are then already the new ones while the arrays from the
   // failed one on may be smaller, so the buffer must not be filled.
+  // Every Create starts without shared vertices.
   bool Create(int flags, int capacity, int units);
+  // The index array for capacity triangles; false when it cannot be
+  // allocated (the buffer then stays one of whole triangles).
+  bool CreateIndices();
+  // Back to whole triangles: the index array goes and VertexCount is -1.
+  void DropIndices();
   // Moves the arrays into buffer objects and frees them; without buffer
   // objects the arrays stay and are drawn from.
   void Upload();
@@ -57,9 +70,13 @@ class KVertexBuffer {
   float* GetColors() { return colors_.data.get(); }
   float* GetSecondaryColors() { return secondaryColors_.data.get(); }
   float* GetTextureCoordinates() { return textureCoordinates_.data.get(); }
+  // Three indices a triangle, null without shared vertices.
+  GLuint* GetIndices() { return indices_.get(); }
+  bool IsIndexed() const { return indexed_; }
 
   GLuint GetPositionBuffer() const { return positionBuffer_; }
   GLuint GetTextureCoordinateBuffer() const { return textureCoordinateBuffer_; }
+  GLuint GetIndexBuffer() const { return indexBuffer_; }
 
   // The arrays the pool holds for the next builds, and their bytes.
   static std::size_t GetPooledArrays();
@@ -69,6 +86,9 @@ class KVertexBuffer {
 
   // Triangles written by the filler and drawn.
   int TriangleCount = 0;
+  // The distinct vertices a filler that shares vertices wrote; -1 for
+  // whole triangles. Never read past three a triangle of the capacity.
+  int VertexCount = -1;
 
  private:
   // One client array: floats for the triangles it was sized for.
@@ -86,6 +106,7 @@ class KVertexBuffer {
   GLuint positionBuffer_ = 0;
   GLuint normalBuffer_ = 0;
   GLuint textureCoordinateBuffer_ = 0;
+  GLuint indexBuffer_ = 0;
   int capacity_ = 0;
   int units_ = 1;
   Array positions_;
@@ -93,4 +114,6 @@ class KVertexBuffer {
   Array colors_;
   Array secondaryColors_;
   Array textureCoordinates_;
+  std::unique_ptr<GLuint[]> indices_;
+  bool indexed_ = false;  // the triangles are drawn by index
 };

@@ -77,6 +77,83 @@ TEST(KSurfaceBufferBuilder, FillTakesVertexNormalsOnlyForSmoothFacesUnderSmoothS
   }
 }
 
+// Corners of one vertex whose normal and texture coordinates are equal
+// become one vertex of the fill, drawn by index; whatever is shared, every
+// corner read through its index is the corner of the face.
+TEST(KSurfaceBufferBuilder, FillSharesOnlyCornersThatAreEqualInEverything) {
+  const std::vector<KVertex> quad = {KVertex(KPoint(0, 0, 0)), KVertex(KPoint(1, 0, 0)),
+                                     KVertex(KPoint(1, 1, 0)), KVertex(KPoint(0, 1, 0))};
+  // A smooth face whose corner normals and texture coordinates are those of
+  // their vertex.
+  const auto smoothFace = [](int a, int b, int c) {
+    KFace f = Face(a, b, c);
+    f.ShadingFlags = KFace::SmoothFace;
+    const int corners[3] = {a, b, c};
+    for (int k = 0; k < 3; ++k) {
+      f.VertexNormals[k] = KVector(static_cast<float>(corners[k]), 1, 0);
+      f.uv[k] = KUVCoordinates(static_cast<float>(corners[k]) * 0.25f, 0.5f);
+    }
+    return f;
+  };
+  KFace seam = smoothFace(0, 2, 3);
+  seam.uv[1] = KUVCoordinates(0.9f, 0.9f);  // vertex 2 on a texture seam
+  KFace tilted = smoothFace(0, 2, 3);
+  tilted.FaceNormal = KVector(0, 1, 0);
+  // A fan about vertex 0 whose centre corners all differ, then one equal to
+  // the first again, past the newest few that are compared.
+  std::vector<KFace> fan;
+  for (int i = 0; i < 12; ++i) {
+    KFace f = smoothFace(0, 1, 2);
+    f.VertexNormals[0] = KVector(0, 0, static_cast<float>(i + 1));
+    fan.push_back(f);
+  }
+  fan.push_back(fan.front());
+  struct Case {
+    const char* name;
+    std::vector<KFace> faces;
+    bool smooth;
+    int vertices;  // -1: whole triangles, drawn without indices
+  };
+  const Case cases[] = {
+      {"smooth quad", {smoothFace(0, 1, 2), smoothFace(0, 2, 3)}, true, 4},
+      {"texture seam", {smoothFace(0, 1, 2), seam}, true, 5},
+      {"flat, one plane", {smoothFace(0, 1, 2), smoothFace(0, 2, 3)}, false, 4},
+      {"flat, two planes", {smoothFace(0, 1, 2), tilted}, false, -1},
+      {"damaged indices", {smoothFace(0, 9, -4), smoothFace(0, 9, -4)}, true, 5},
+      {"fan", fan, true, 0},
+  };
+  for (const Case& c : cases) {
+    KVertexBuffer buffer;
+    ASSERT_TRUE(KSurfaceBufferBuilder::BuildFill(buffer, quad, c.faces, c.smooth)) << c.name;
+    ASSERT_EQ(buffer.TriangleCount, static_cast<int>(c.faces.size())) << c.name;
+    if (c.vertices > 0) {
+      EXPECT_EQ(buffer.VertexCount, c.vertices) << c.name;
+    } else if (c.vertices < 0) {
+      EXPECT_FALSE(buffer.IsIndexed()) << c.name;
+      EXPECT_EQ(buffer.GetIndices(), nullptr) << c.name;
+    }
+    const int written = buffer.IsIndexed() ? buffer.VertexCount : 3 * buffer.TriangleCount;
+    for (std::size_t t = 0; t < c.faces.size(); ++t) {
+      const KFace& face = c.faces[t];
+      const int corners[3] = {face.a, face.b, face.c};
+      for (int k = 0; k < 3; ++k) {
+        const int slot = buffer.IsIndexed() ? static_cast<int>(buffer.GetIndices()[3 * t + k])
+                                            : static_cast<int>(3 * t) + k;
+        ASSERT_LT(slot, written) << c.name;
+        const KPoint p = corners[k] >= 0 && corners[k] < 4
+                             ? quad[static_cast<std::size_t>(corners[k])].Position
+                             : KPoint();
+        const KVector n = c.smooth ? face.VertexNormals[k] : face.FaceNormal;
+        const int corner = static_cast<int>(3 * t) + k;
+        ExpectTriple(buffer.GetPositions() + 3 * slot, p.x, p.y, p.z, c.name, corner);
+        ExpectTriple(buffer.GetNormals() + 3 * slot, n.x, n.y, n.z, c.name, corner);
+        ExpectTriple(buffer.GetTextureCoordinates() + 3 * slot, face.uv[k].u, face.uv[k].v, 0,
+                     c.name, corner);
+      }
+    }
+  }
+}
+
 TEST(KSurfaceBufferBuilder, LinesMakeTwoTrianglesPerVisibleEdge) {
   struct Case {
     unsigned char flags[3];

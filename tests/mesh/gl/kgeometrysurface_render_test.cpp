@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QImage>
+#include <cmath>
+
 #include "mesh/kextensions.h"
 #include "mesh/kgeometrysurface.h"
+#include "mesh/kshaderprograms.h"
+#include "mesh/kvertexbuffer.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "support/glscene.h"
 
@@ -19,7 +25,125 @@ bool Near(const GLTestPixel& p, int r, int g, int b, int tolerance = 12) {
 
 bool IsBackground(const GLTestPixel& p) { return Near(p, 140, 140, 140, 2); }
 
+// A smooth ball of latitude and longitude rows, counter-clockwise from
+// outside: every inner vertex lies under six faces with one normal.
+KGeometryResource& AddBall(GLTestScene& s, const KMaterial& material) {
+  constexpr int Sides = 24;
+  constexpr int Bands = 12;
+  std::vector<KPoint> points;
+  for (int b = 0; b <= Bands; ++b) {
+    const double theta = M_PI * b / Bands;
+    for (int i = 0; i < Sides; ++i) {
+      const double phi = 2.0 * M_PI * i / Sides;
+      points.emplace_back(static_cast<float>(0.8 * std::sin(theta) * std::cos(phi)),
+                          static_cast<float>(0.8 * std::sin(theta) * std::sin(phi)),
+                          static_cast<float>(0.8 * std::cos(theta)));
+    }
+  }
+  std::vector<std::array<int, 3>> faces;
+  for (int b = 0; b < Bands; ++b) {
+    for (int i = 0; i < Sides; ++i) {
+      const int a = b * Sides + i;
+      const int next = b * Sides + (i + 1) % Sides;
+      // At the poles one triangle of the cell has its two pole corners in
+      // one point and is left out.
+      if (b != 0) faces.push_back({a, a + Sides, next});
+      if (b != Bands - 1) faces.push_back({next, a + Sides, next + Sides});
+    }
+  }
+  return s.AddMesh(points, faces, material);
+}
+
+// The fill buffer as whole triangles, every corner its own vertex, written
+// in place of the surface's own build.
+void FillWithWholeTriangles(KGeometrySurface& surface) {
+  const std::vector<KVertex>& vertices = surface.Owner->Vertices;
+  KVertexBuffer& buffer = surface.FillBuffer;
+  const int count = surface.GetFaceCount();
+  ASSERT_TRUE(buffer.Create(
+      KVertexBuffer::Positions | KVertexBuffer::Normals | KVertexBuffer::TextureCoordinates, count,
+      1));
+  float* p = buffer.GetPositions();
+  float* n = buffer.GetNormals();
+  float* t = buffer.GetTextureCoordinates();
+  for (const KFace& face : surface.Faces) {
+    const int corners[3] = {face.a, face.b, face.c};
+    for (int k = 0; k < 3; ++k) {
+      const KPoint& v = vertices[static_cast<std::size_t>(corners[k])].Position;
+      const KVector& normal = face.VertexNormals[k];
+      *p++ = v.x, *p++ = v.y, *p++ = v.z;
+      *n++ = normal.x, *n++ = normal.y, *n++ = normal.z;
+      *t++ = face.uv[k].u, *t++ = face.uv[k].v, *t++ = 0.0f;
+    }
+  }
+  buffer.TriangleCount = count;
+  buffer.Upload();
+}
+
+int DifferentPixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return a.width() * a.height();
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+  }
+  return count;
+}
+
 }  // namespace
+
+// The fill's shared vertices and the lit programs' one-light builds are
+// only ways to draw faster: the pixels are those of whole triangles drawn
+// by the programs with their loop over the lights, to the last bit, for
+// the lit fills at one light (the viewer's light of every view).
+TEST(KGeometrySurfaceRender, SharedVerticesAndOneLightBuildsDrawTheSamePixels) {
+  struct Case {
+    const char* name;
+    int fillShader;
+    bool doubleSided;
+  };
+  const Case cases[] = {{"solid", 1, false}, {"double sided", 1, true}, {"cartoon", 2, false}};
+  QImage sheet(Size * 3, Size * static_cast<int>(std::size(cases)), QImage::Format_RGBA8888);
+  int row = 0;
+  for (const Case& c : cases) {
+    OMBRISK_NEED_GL(gl, Size, Size);
+    GLTestViewport view(gl);
+    view.SetViewMode(ViewModeTop);
+    GLTestScene s;
+    KMaterial& red = s.AddMaterial(KColor(0.9f, 0.2f, 0.1f));
+    red.Parameters.FillShader = c.fillShader;
+    red.Parameters.DoubleSided = c.doubleSided;
+    red.Parameters.SurfaceLines = false;
+    red.Parameters.CartoonShaderLineThickness = 0.0f;
+    KGeometrySurface& surface = *AddBall(s, red).Surfaces[0];
+
+    s.DrawIn(view);
+    ASSERT_TRUE(surface.FillBuffer.IsIndexed()) << c.name;
+    const QImage fast = gl.Frame();
+    KShaderPrograms::SetOneLightBuildsForTesting(false);
+    s.DrawIn(view);
+    const QImage loop = gl.Frame();
+    FillWithWholeTriangles(surface);
+    ASSERT_FALSE(surface.FillBuffer.IsIndexed());
+    s.DrawIn(view);
+    const QImage whole = gl.Frame();
+    KShaderPrograms::SetOneLightBuildsForTesting(true);
+
+    EXPECT_FALSE(IsBackground(gl.Pixel(32, 32))) << c.name;
+    EXPECT_EQ(DifferentPixels(fast, loop), 0) << c.name << ": the one-light build";
+    EXPECT_EQ(DifferentPixels(loop, whole), 0) << c.name << ": the shared vertices";
+    for (int k = 0; k < 3; ++k) {
+      const QImage& frame = k == 0 ? fast : k == 1 ? loop : whole;
+      for (int y = 0; y < Size; ++y) {
+        for (int x = 0; x < Size; ++x)
+          sheet.setPixel(k * Size + x, row * Size + y, frame.pixel(x, y));
+      }
+    }
+    ++row;
+  }
+  const QString folder = QString(OMBRISK_SOURCE_DIR) + "/build/artifacts";
+  QDir().mkpath(folder);
+  sheet.save(folder + "/mesh_shared_fill.png");
+}
 
 TEST(KGeometrySurfaceRender, TheBoxShowsItsLitFrontFace) {
   OMBRISK_NEED_GL(gl, Size, Size);
