@@ -123,6 +123,9 @@ class KScene : public KMeshScene {
   bool HasMultiSelection() const { return multiSelection; }
   const std::vector<unsigned>& GetSelectedIds() const { return selectedIds; }
   bool IsModified() const { return modified; }
+  // A window that has just installed a new scene forgets what its own
+  // refreshes marked.
+  void ClearModified() { modified = false; }
   const std::string& GetPath() const { return path; }
   const KSceneParameters& GetParameters() const { return parameters; }
   KHistory* GetHistory() const { return history; }
