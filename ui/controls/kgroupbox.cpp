@@ -1,5 +1,6 @@
 #include "ui/controls/kgroupbox.h"
 
+#include "ui/controls/kgroupboxcontainer.h"
 #include "ui/controls/kpictureset.h"
 
 namespace {
@@ -21,6 +22,18 @@ KPictureSet& KGroupBox::Parts() {
 KGroupBox::KGroupBox(QObject* owner) : KControl(owner) {
   resize(240, 200);
   Parts().Load();
+  if (KGroupBoxContainer* row = Row()) {
+    row->AddControl(this);
+  }
+}
+
+KGroupBoxContainer* KGroupBox::Row() const { return dynamic_cast<KGroupBoxContainer*>(Owner()); }
+
+void KGroupBox::resizeEvent(QResizeEvent* event) {
+  KControl::resizeEvent(event);
+  if (KGroupBoxContainer* row = Row()) {
+    row->ArrangeControls();
+  }
 }
 
 KGroupBox::~KGroupBox() = default;
@@ -173,8 +186,15 @@ void KGroupBox::Toggle() {
     ShowOwned(true);
   }
   Invalidate();
+  const bool expanded = expanded_;
   if (OnChange) {
     OnChange(this);
+  }
+  if (KGroupBoxContainer* row = Row()) {
+    row->ArrangeControls();
+    if (expanded) {
+      row->ShowControl(this);
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/kcanvas.h"
 #include "platform/kcontrol.h"
 
+class KGroupBoxContainer;
 class KPictureSet;
 
 // The captioned, rounded frame that groups editing controls. With
@@ -13,7 +14,9 @@ class KPictureSet;
 // itself collapses the group to a 20-pixel strip showing the caption
 // upright, and a second click restores the width it had; collapsed, the
 // controls the group owns are hidden. The release alone decides: a press
-// off the handle released on it still toggles.
+// off the handle released on it still toggles. A group owned by a
+// KGroupBoxContainer joins its row and has it arranged again on every
+// change of size; a click that reopens it scrolls it into view.
 class KGroupBox : public KControl {
  public:
   explicit KGroupBox(QObject* owner);
@@ -46,8 +49,11 @@ class KGroupBox : public KControl {
   void MouseUp(KMouseButton button, int shift, int x, int y) override;
   void MouseEnter() override;
   void MouseLeave() override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The container whose row the group is in: its owner, when that is one.
+  KGroupBoxContainer* Row() const;
   bool OnHandle(int x, int y) const;
   void Toggle();
   void ShowOwned(bool visible);
