@@ -22,9 +22,11 @@
 #include "ui/controls/kcontrolscontainer.h"
 #include "ui/controls/kdownimagebutton.h"
 #include "ui/controls/kframecontrolbar.h"
+#include "ui/controls/kframemodeler.h"
 #include "ui/controls/kgroupbox.h"
 #include "ui/controls/khintwindow.h"
 #include "ui/controls/kimagebutton.h"
+#include "ui/controls/kimagelist.h"
 #include "ui/controls/kimagelistbox.h"
 #include "ui/controls/kinneredit.h"
 #include "ui/controls/klabel.h"
@@ -121,6 +123,8 @@ std::string TfrmOmbrisk3D::ProgramDataFolder() {
 
 TfrmOmbrisk3D::TfrmOmbrisk3D(QWidget* parent)
     : QMainWindow(parent), history(std::make_unique<KHistory>()) {
+  // The list outlives the tree that shows it.
+  ilObjectVisibility = std::make_unique<KImageList>(27, 23);
   setWindowTitle("Ombrisk 3D");
   setMinimumSize(100, 100);
   setMaximumSize(2000, 2000);
@@ -130,6 +134,9 @@ TfrmOmbrisk3D::~TfrmOmbrisk3D() {
   // The views first (a paint must not reach a scene on its way out), then
   // the scene, then the history its undo items live in.
   DetachViews();
+  if (timeline != nullptr) {
+    timeline->SetScene(nullptr);
+  }
   scene.reset();
   history.reset();
 }
@@ -359,13 +366,13 @@ bool TfrmOmbrisk3D::CreatePageContainer(KPanel* panel) {
     *row.field = page;
   }
   pageGeometry->Activate();
-  return true;
-}
 
-bool TfrmOmbrisk3D::CreateObjectListPanel(KPanel* panel) {
-  // The list itself joins the panel with the object tree; the panel keeps
-  // its place in the layout meanwhile.
-  (void)panel;
+  timeline = new KFrameModeler(pageTimeline);
+  timeline->SetAlign(KAlign::Client);
+  timeline->OnChange = [this](KControl*) { TimelineChange(); };
+  timeline->OnSelectionChange = [this](KControl*) { BounceFocus(); };
+  timeline->SetKeyPopupMenu(pmTimeline);
+  timeline->SetAllKeyPopupMenu(pmTimelineAllKeyframes);
   return true;
 }
 
@@ -642,9 +649,12 @@ void TfrmOmbrisk3D::ShowDefaultLayout() {
 }
 
 void TfrmOmbrisk3D::RefreshTimelineRange() {
-  if (scene && frameBar != nullptr) {
-    frameBar->SetMax(scene->GetParameters().TotalFrames);
+  if (!scene) {
+    return;
   }
+  timeline->SetMax(scene->GetParameters().TotalFrames);
+  frameBar->SetMax(scene->GetParameters().TotalFrames);
+  timeline->Refresh(1 | 2);
 }
 
 void TfrmOmbrisk3D::UpdateCameraViewAction() {

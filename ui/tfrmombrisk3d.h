@@ -20,15 +20,19 @@ class KControl;
 class KControlsContainer;
 class KDownImageButton;
 class KFrameControlBar;
+class KFrameModeler;
 class KGLViewport;
 class KGLWindow;
 class KGroupBox;
 class KHintWindow;
 class KHistory;
 class KImageButton;
+class KImageList;
 class KImageListBox;
+class KImageTreeViewItem;
 class KInnerEdit;
 class KMenuStyler;
+class KObjectList;
 class KPage;
 class KPageContainer;
 class KPanel;
@@ -130,6 +134,9 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
                                       int vertices, int frame, int totalFrames,
                                       const std::string& text);
 
+  // The object list: rebuilt whole from the scene, keeping which groups
+  // were expanded.
+  void RebuildObjectList();
   // The object list's handlers.
   void ObjectListSelectionChange(unsigned id);
   void ObjectListAddMultiSelect(unsigned id);
@@ -152,6 +159,7 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   KPanel* pnlViews = nullptr;
   KPanel* pnlObjectList = nullptr;
   KControlsContainer* toolStrip = nullptr;
+  KObjectList* objectList = nullptr;
   KRoundPageContainer* roundPages = nullptr;
   KPage* pageScene = nullptr;
   KFrameControlBar* frameBar = nullptr;
@@ -201,6 +209,10 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   KPage* pageSurface = nullptr;
   KPage* pageTimeline = nullptr;
   KPage* pageCamera = nullptr;
+  KFrameModeler* timeline = nullptr;
+  // The object list's pictures: the eye, dim (hidden) or bright, on a group
+  // row (0, 1), a row inside a group (2, 3) and any other row (4, 5).
+  std::unique_ptr<KImageList> ilObjectVisibility;
   KHintWindow* wndClone = nullptr;
   KHintWindow* wndRename = nullptr;
   KHintWindow* wndGroup = nullptr;
@@ -294,6 +306,10 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   void ViewDblClick(KGLViewport* sender);
   void ViewUpdateComponents(KGLViewport* sender);
   void FrameBarChange();
+  void TimelineChange();
+  void AddObjectListChildren(KImageTreeViewItem* parent, const std::vector<std::uint32_t>& ids,
+                             const std::vector<int>& expanded, const std::vector<int>& selected,
+                             std::vector<unsigned>& path);
 
   // The rename pop-up's suspension of the action shortcuts: taken when it
   // opens, given back once on whichever way it closes.

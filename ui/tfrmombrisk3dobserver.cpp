@@ -20,9 +20,12 @@
 #include "scene/kscene.h"
 #include "ui/controls/kdownimagebutton.h"
 #include "ui/controls/kframecontrolbar.h"
+#include "ui/controls/kframemodeler.h"
 #include "ui/controls/khintwindow.h"
 #include "ui/controls/kimagebutton.h"
+#include "ui/controls/kimagetreeview.h"
 #include "ui/controls/kinneredit.h"
+#include "ui/controls/kobjectlist.h"
 #include "ui/controls/kpage.h"
 #include "ui/controls/kpagecontainer.h"
 #include "ui/controls/kpanel.h"
@@ -95,6 +98,7 @@ void TfrmOmbrisk3D::InstallScene(std::unique_ptr<KScene> newScene) {
   // Nothing of the old scene can be undone once it goes: its undo items
   // refer to its objects, so they go before it does.
   history->Clear();
+  timeline->SetScene(newScene.get());
   scene = std::move(newScene);
   for (KGLWindow* view : views) {
     view->SetFrameSize(scene->GetParameters().Width, scene->GetParameters().Height);
@@ -348,7 +352,11 @@ void TfrmOmbrisk3D::OnSceneRedraw(KScene*) {
   RedrawViews();
 }
 
-void TfrmOmbrisk3D::OnAnimationChanged(KScene*) {}
+void TfrmOmbrisk3D::OnAnimationChanged(KScene*) {
+  if (timeline != nullptr) {
+    timeline->Refresh(1 | 2);
+  }
+}
 
 unsigned TfrmOmbrisk3D::OnPick(bool flag, int x, int y) {
   if (activeView == nullptr || !flag) {
@@ -389,9 +397,9 @@ void TfrmOmbrisk3D::OnSelectionChanged(KScene*) {
     roundPages->setFocus(Qt::OtherFocusReason);
   }
   EndUpdate();
-  // The object list's rows, the timeline and the surface page are rebuilt
-  // here once they exist.
-  UpdateObjectActions();
+  RebuildObjectList();
+  timeline->Refresh(1 | 2);
+  // The surface page is refreshed here once it exists.
   bool single = false;
   if (const KGeometryInstance* instance = scene->GetSelectedGeometryInstance()) {
     single = true;
@@ -445,14 +453,21 @@ void TfrmOmbrisk3D::OnSelectionChanged(KScene*) {
   Action("actionModifyGeometryGroup")->SetEnabled(group);
   UpdateToolActions();
   if (single || scene->HasSingleSelection()) {
+    objectList->Tree()->SelectID(static_cast<int>(scene->GetSelectedId()));
+    timeline->SyncSelection();
     Action("actionGroupGeometry")->SetEnabled(false);
   } else if (scene->HasMultiSelection()) {
     HideTemporaryPagesByRule();
+    std::vector<int> ids(scene->GetSelectedIds().begin(), scene->GetSelectedIds().end());
+    objectList->Tree()->SelectIDs(ids);
     Action("actionGroupGeometry")->SetEnabled(scene->CanGroupSelection());
+    timeline->SyncSelection();
     UpdateFrameBarKeys();
   } else {
     pageContainer->HideTemporaryPages();
+    objectList->Tree()->SelectID(-1);
     Action("actionGroupGeometry")->SetEnabled(false);
+    timeline->SyncSelection();
     UpdateFrameBarKeys();
   }
   UpdateUndoActions();
@@ -476,7 +491,7 @@ void TfrmOmbrisk3D::UpdateObjectActions() {
 
 void TfrmOmbrisk3D::OnSceneModified(KScene*) {
   UpdateUndoActions();
-  UpdateObjectActions();
+  RebuildObjectList();
   if (scene) {
     if (scene->GetSelectedGeometryGroup() != nullptr) {
       UpdateFrameBarKeys();
@@ -657,6 +672,16 @@ void TfrmOmbrisk3D::ViewKeyDown(KGLViewport*, int& key, unsigned) {
 }
 
 void TfrmOmbrisk3D::FrameBarChange() {
+  timeline->SetPos(frameBar->Pos());
+  if (scene) {
+    scene->SetCurrentFrame(frameBar->Pos());
+    scene->ApplyCurrentFrame();
+  }
+  RedrawViews();
+}
+
+void TfrmOmbrisk3D::TimelineChange() {
+  frameBar->SetPos(timeline->Pos());
   if (scene) {
     scene->SetCurrentFrame(frameBar->Pos());
     scene->ApplyCurrentFrame();
