@@ -7,6 +7,7 @@
 
 #include "core/kcolor.h"
 #include "core/kmatrix.h"
+#include "core/kmousebutton.h"
 #include "core/kmouseinfo.h"
 #include "core/kpoint2.h"
 #include "core/kprojectioninfo.h"
@@ -42,8 +43,6 @@ constexpr unsigned Right = 16;
 constexpr unsigned Middle = 32;
 constexpr unsigned Double = 64;
 }  // namespace KShift
-
-enum class KMouseButton { Left, Right, Middle };
 
 // One view of the scene: its camera (view mode, rotation, pan, zoom, clip
 // planes, field of view), the projection of its mode, the frame it paints

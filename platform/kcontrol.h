@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/kmousebutton.h"
 #include "platform/kalignment.h"
 
 class KCanvas;
@@ -24,8 +25,6 @@ struct KShiftState {
   static constexpr int Middle = 32;
   static constexpr int Double = 64;
 };
-
-enum class KMouseButton { Left, Right, Middle };
 
 // The base of every own control: a widget that paints itself whole.
 //

@@ -144,7 +144,6 @@ class KScene : public KMeshScene {
   const std::map<unsigned, std::unique_ptr<KLight>>& GetLights() const { return objects_.Lights(); }
   const std::map<unsigned, std::unique_ptr<KCamera>>& GetCameras() const {
     return objects_.Cameras();
-  }
   const std::map<unsigned, std::unique_ptr<KMaterial>>& GetMaterials() const {
     return objects_.Materials();
   }

@@ -1,0 +1,125 @@
+// The main window's refreshes over large scenes, in the real window on a
+// display (xvfb-run):
+// - a selection change in a scene of 2,000 instances: the scene's
+//   notification rebuilds the object list, the pages and the timeline's
+//   rows, and the four views repaint (the events are run until they have);
+// - a full rebuild of the object list of 10,000 objects, against filling a
+//   QTreeWidget with the same 10,000 rows (caption and picture) in the same
+//   run.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTreeWidget>
+#include <QWindow>
+#include <memory>
+#include <string>
+
+#include "history/khistory.h"
+#include "objects/kgeometryinstance.h"
+#include "platform/kopenglsetup.h"
+#include "scene/kscene.h"
+#include "ui/tfrmombrisk3d.h"
+
+namespace {
+
+// A document of that many boxes, written once.
+std::string Document(int instances) {
+  const std::string path =
+      QDir::tempPath().toStdString() + "/ombrisk_bench_" + std::to_string(instances) + ".omb";
+  KHistory history;
+  KScene scene(&history);
+  for (int i = 0; i < instances; ++i) {
+    scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+  }
+  scene.SaveAs(path);
+  return path;
+}
+
+std::unique_ptr<TfrmOmbrisk3D> Window(int instances) {
+  auto window = std::make_unique<TfrmOmbrisk3D>();
+  if (!window->FormCreate()) {
+    return nullptr;
+  }
+  window->resize(1280, 960);
+  window->show();
+  QElapsedTimer clock;
+  clock.start();
+  while (!window->windowHandle()->isExposed() && clock.elapsed() < 30000) {
+    QApplication::processEvents();
+  }
+  if (!window->CheckViews() || !window->OpenScene(Document(instances))) {
+    return nullptr;
+  }
+  QApplication::processEvents();
+  return window;
+}
+
+void BM_SelectionChange2000(benchmark::State& state) {
+  auto window = Window(2000);
+  if (!window) {
+    state.SkipWithError("no window");
+    return;
+  }
+  KScene* scene = window->Scene();
+  const unsigned first = scene->GetGeometryInstances().begin()->first;
+  const unsigned last = scene->GetGeometryInstances().rbegin()->first;
+  bool flip = false;
+  for (auto _ : state) {
+    scene->SelectObject(flip ? first : last, nullptr);
+    flip = !flip;
+    QApplication::processEvents();
+  }
+  state.counters["instances"] = static_cast<double>(scene->GetGeometryInstances().size());
+  window->Scene()->ClearModified();
+}
+BENCHMARK(BM_SelectionChange2000)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+void BM_ObjectListRebuild10000(benchmark::State& state) {
+  auto window = Window(10000);
+  if (!window) {
+    state.SkipWithError("no window");
+    return;
+  }
+  for (auto _ : state) {
+    window->RebuildObjectList();
+  }
+  state.counters["rows"] = static_cast<double>(window->Scene()->GetGeometryInstances().size());
+  window->Scene()->ClearModified();
+}
+BENCHMARK(BM_ObjectListRebuild10000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_QTreeWidgetFill10000(benchmark::State& state) {
+  KHistory history;
+  KScene scene(&history);
+  scene.Load(Document(10000));
+  QTreeWidget tree;
+  tree.resize(200, 600);
+  tree.show();
+  QPixmap eye(27, 23);
+  eye.fill(Qt::darkGray);
+  const QIcon icon(eye);
+  for (auto _ : state) {
+    tree.clear();
+    for (const auto& [id, instance] : scene.GetGeometryInstances()) {
+      auto* item = new QTreeWidgetItem(
+          &tree, QStringList{QString::fromLatin1(instance->Parameters.Name.c_str())});
+      item->setIcon(0, icon);
+      item->setData(0, Qt::UserRole, id);
+    }
+  }
+  state.counters["rows"] = tree.topLevelItemCount();
+}
+BENCHMARK(BM_QTreeWidgetFill10000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  KOpenGLSetup::PrepareApplication();
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

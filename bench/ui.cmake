@@ -1,0 +1,14 @@
+# The program's start to its first painted window against a bare main
+# window with one OpenGL widget, and the main window's refreshes over large
+# scenes (a selection change among 2,000 instances; the object list of
+# 10,000 objects against a QTreeWidget). Need a display (xvfb-run).
+add_executable(bare_window_reference ${CMAKE_CURRENT_SOURCE_DIR}/barewindow.cpp)
+target_link_libraries(bare_window_reference PRIVATE ombrisk_platform Qt6::Widgets)
+ombrisk_benchmark(mainwindow_start_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mainwindow_start.cpp
+  DEPS ombrisk_core)
+add_dependencies(mainwindow_start_bench ombrisk3d bare_window_reference)
+target_compile_definitions(mainwindow_start_bench PRIVATE
+  OMBRISK_PROGRAM="$<TARGET_FILE:ombrisk3d>"
+  OMBRISK_BARE_WINDOW="$<TARGET_FILE:bare_window_reference>")
+ombrisk_benchmark(mainwindow_refresh_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mainwindow_refresh.cpp
+  DEPS ombrisk_ui)

@@ -1,0 +1,67 @@
+#pragma once
+// The main window on the test's X server, built as the program builds it,
+// with its working folders in a home of its own and the message boxes
+// answered by a script.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/kaction.h"
+#include "platform/kglwindow.h"
+#include "scene/kscene.h"
+#include "support/glharness.h"
+#include "support/scriptedprompter.h"
+#include "ui/tfrmombrisk3d.h"
+
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (GLTestApplication::Get(&why) == nullptr) {
+      if (GLTestDisplayProvided()) {
+        FAIL() << why;
+      }
+      GTEST_SKIP() << why;
+    }
+    ASSERT_TRUE(home_.isValid());
+    setenv("HOME", home_.path().toUtf8().constData(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
+    window = std::make_unique<TfrmOmbrisk3D>();
+    ASSERT_TRUE(window->FormCreate());
+    window->resize(1200, 900);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
+    window->activateWindow();
+    (void)QTest::qWaitForWindowActive(window.get(), 10000);
+    ASSERT_TRUE(window->CheckViews());
+  }
+
+  void TearDown() override {
+    if (window) {
+      // Nothing asks on the way out of a test.
+      window->Scene()->ClearModified();
+      window.reset();
+    }
+  }
+
+  KScene& Scene() { return *window->Scene(); }
+  KAction& Action(const char* name) {
+    KAction* action = window->Action(name);
+    EXPECT_NE(action, nullptr) << name;
+    return *action;
+  }
+  std::string Home() const { return home_.path().toStdString(); }
+
+  KScriptedPrompter prompter;
+  std::unique_ptr<TfrmOmbrisk3D> window;
+
+ private:
+  QTemporaryDir home_;
+};

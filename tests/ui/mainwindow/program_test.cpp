@@ -1,0 +1,96 @@
+// The program as a user starts it: its own process on the test's X server.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <functional>
+#include <string>
+
+#include "history/khistory.h"
+#include "scene/kscene.h"
+#include "support/glharness.h"
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string errors;
+};
+
+// Starts ombrisk3d with the arguments in a home of its own; it ends itself
+// after its first painted frame.
+Outcome Start(const QStringList& arguments, const QString& home,
+              const std::function<void(QProcessEnvironment&)>& change = {}) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("HOME", home);
+  environment.remove("XDG_CONFIG_HOME");
+  environment.remove("XDG_DATA_HOME");
+  environment.insert("OMBRISK_QUIT_AFTER_FIRST_PAINT", "1");
+  if (change) {
+    change(environment);
+  }
+  process.setProcessEnvironment(environment);
+  process.setWorkingDirectory(home);
+  process.start(QString(OMBRISK_BINARY_DIR) + "/ombrisk3d", arguments);
+  Outcome run;
+  if (!process.waitForFinished(120000)) {
+    process.kill();
+    process.waitForFinished();
+    run.errors = "the program did not end";
+    return run;
+  }
+  run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+  run.errors = process.readAllStandardError().toStdString();
+  return run;
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (GLTestApplication::Get(&why) == nullptr) {
+      if (GLTestDisplayProvided()) {
+        FAIL() << why;
+      }
+      GTEST_SKIP() << why;
+    }
+    ASSERT_TRUE(home_.isValid());
+  }
+  QString Home() const { return home_.path(); }
+
+ private:
+  QTemporaryDir home_;
+};
+
+TEST_F(ProgramTest, StartsPaintsAndEndsCleanlyWithOrWithoutADocument) {
+  const QString document = Home() + "/box.omb";
+  {
+    KHistory history;
+    KScene scene(&history);
+    ASSERT_NE(scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr),
+              nullptr);
+    ASSERT_TRUE(scene.SaveAs(document.toStdString()));
+  }
+  for (const QStringList& arguments : {QStringList{}, QStringList{document}}) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    const Outcome run = Start(arguments, Home());
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors.find("ERROR: AddressSanitizer"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("runtime error"), std::string::npos) << run.errors;
+  }
+  EXPECT_TRUE(QFileInfo(Home() + "/Documents/Quarnell/Ombrisk/Temp").isDir());
+}
+
+TEST_F(ProgramTest, ADisplayWithoutOpenGLIsReportedNotSilent) {
+  const Outcome run = Start({}, Home(), [](QProcessEnvironment& environment) {
+    environment.insert("QT_XCB_GL_INTEGRATION", "none");
+  });
+  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_NE(run.errors.find("ombrisk3d: The 3D views cannot be shown"), std::string::npos)
+      << run.errors;
+}
+
+}  // namespace

@@ -1,0 +1,544 @@
+// The main window: start, layout, folders, caption, the tool rules, the
+// scene's commands and the answers to the scene.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <fstream>
+
+#include "core/kmatrix.h"
+#include "history/khistory.h"
+#include "mainwindowfixture.h"
+#include "objects/kcamera.h"
+#include "objects/kgeometrygroup.h"
+#include "objects/kgeometryinstance.h"
+#include "objects/klight.h"
+#include "platform/kshortcutsuspension.h"
+#include "ui/controls/kbutton.h"
+#include "ui/controls/kcontrolscontainer.h"
+#include "ui/controls/kdownimagebutton.h"
+#include "ui/controls/khintwindow.h"
+#include "ui/controls/kinneredit.h"
+#include "ui/controls/kpage.h"
+#include "ui/controls/kpagecontainer.h"
+#include "ui/controls/kpagecontainerbutton.h"
+#include "ui/controls/kpanel.h"
+
+namespace {
+
+// The index of a page in the window's page container.
+int PageIndex(TfrmOmbrisk3D& window, KPage* page) {
+  const auto& pages = window.pageContainer->Pages();
+  return static_cast<int>(std::find(pages.begin(), pages.end(), page) - pages.begin());
+}
+
+bool ButtonShown(TfrmOmbrisk3D& window, KPage* page) {
+  return !window.pageContainer->Buttons()[static_cast<std::size_t>(PageIndex(window, page))]
+              ->isHidden();
+}
+
+unsigned CreateBox(TfrmOmbrisk3D& window) {
+  window.Action("actionCreateBox")->Execute();
+  return window.Scene()->GetSelectedId();
+}
+
+TEST(MainWindowFolders, TheWorkingFoldersLieUnderTheDocumentsFolderOrTheDataFolder) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  const std::string base = root.path().toStdString();
+  struct Case {
+    std::string documents;
+    std::string documentsFolder;
+    std::string tempFolder;
+  };
+  const Case cases[] = {
+      // Missing parents are made; a trailing delimiter is not doubled.
+      {base + "/deep/Documents", base + "/deep/Documents/Quarnell/Ombrisk/",
+       base + "/deep/Documents/Quarnell/Ombrisk/Temp/"},
+      {base + "/docs/", base + "/docs/Quarnell/Ombrisk/", base + "/docs/Quarnell/Ombrisk/Temp/"},
+      // No documents folder: everything in the data folder.
+      {"", base + "/data/Quarnell/Ombrisk/", base + "/data/Quarnell/Ombrisk/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.documents);
+    const TfrmOmbrisk3D::Folders folders =
+        TfrmOmbrisk3D::ResolveWorkingFolders(c.documents, base + "/data/Quarnell/Ombrisk");
+    EXPECT_EQ(folders.documents, c.documentsFolder);
+    EXPECT_EQ(folders.temp, c.tempFolder);
+    EXPECT_EQ(folders.openSave, c.documentsFolder);
+    EXPECT_EQ(folders.publish, c.documentsFolder);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(folders.documents)).isDir());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(folders.temp)).isDir());
+  }
+}
+
+TEST_F(MainWindowTest, StartsWithTheWholeLayoutInFourViews) {
+  EXPECT_EQ(window->windowTitle().toStdString(), "Ombrisk3D by Quarnell");
+  EXPECT_EQ(window->documentsFolder, Home() + "/Documents/Quarnell/Ombrisk/");
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(window->tempFolder)).isDir());
+  EXPECT_EQ(window->minimumSize(), QSize(980, 700));
+  EXPECT_EQ(window->pnlBottom->height(), 320);
+  EXPECT_EQ(window->pnlObjectList->width(), 200);
+  EXPECT_EQ(window->pnlKeyStrip->height(), 36);
+  EXPECT_EQ(window->toolStrip->width(), 750);
+  EXPECT_EQ(window->toolStrip->x() + 750, window->pnlBottom->width());
+  EXPECT_TRUE(window->fourViews);
+  for (KDownImageButton* down :
+       {window->btnMove, window->btnRotateView, window->btnFourViews, window->btnPerspectiveView}) {
+    EXPECT_TRUE(down->Down());
+  }
+  EXPECT_FALSE(window->btnSelect->Down());
+  EXPECT_EQ(window->activeView, window->views[0]);
+  EXPECT_TRUE(window->views[0]->IsActive());
+  const int modes[] = {ViewModePerspective, ViewModeFront, ViewModeLeft, ViewModeTop};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_TRUE(window->views[i]->isVisible()) << i;
+    EXPECT_EQ(window->views[i]->GetViewMode(), modes[i]) << i;
+  }
+  EXPECT_EQ(Scene().GetEditMode(), 2);
+  EXPECT_TRUE(Scene().GetGeometryInstances().empty());
+  EXPECT_FALSE(window->History()->CanUndo());
+  EXPECT_TRUE(window->pageGeometry->IsActive());
+}
+
+TEST_F(MainWindowTest, CtrlQClosesTheWindowAndSoDoesItsCloseButton) {
+  QTest::keyClick(window->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_TRUE(prompter.asked.empty());
+
+  // Modified: the close button asks, Cancel keeps the window, No closes it.
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  CreateBox(*window);
+  prompter.Answer(KPrompter::Cancel);
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  prompter.Answer(KPrompter::No);
+  EXPECT_TRUE(window->close());
+  EXPECT_FALSE(window->isVisible());
+  ASSERT_EQ(prompter.asked.size(), 2u);
+  EXPECT_EQ(prompter.asked[0].message.text, "Save changes in current scene?");
+  // The settings were written on the way out.
+  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(window->documentsFolder + "Ombrisk3D.xml")));
+}
+
+TEST_F(MainWindowTest, LayoutViewsSplitsTheAreaOrShowsTheActiveViewAlone) {
+  // The window grows or shrinks until its view area is 801 x 601.
+  window->resize(window->width() + 801 - window->pnlViewArea->width(),
+                 window->height() + 601 - window->pnlViewArea->height());
+  QApplication::processEvents();
+  ASSERT_EQ(window->pnlViewArea->size(), QSize(801, 601));
+  const int left = window->pnlViewArea->x();
+  const int top = window->pnlViewArea->y();
+  const QRect four[] = {
+      {0, 0, 400, 300}, {400, 0, 400, 300}, {0, 300, 400, 300}, {400, 300, 400, 300}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(window->views[i]->geometry(), four[i].translated(left, top)) << i;
+    EXPECT_EQ(window->views[i]->focusPolicy(), Qt::StrongFocus);
+  }
+  // A double click in view 2: it alone fills the area.
+  window->views[2]->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(window->activeView, window->views[2]);
+  QTest::mouseDClick(window->views[2], Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+  EXPECT_FALSE(window->fourViews);
+  EXPECT_FALSE(window->btnFourViews->Down());
+  EXPECT_EQ(window->views[2]->geometry(), QRect(left, top, 801, 601));
+  for (int i : {0, 1, 3}) {
+    EXPECT_EQ(window->views[i]->geometry(), QRect(-50, -50, 10, 10)) << i;
+    EXPECT_FALSE(window->views[i]->isVisible()) << i;
+    EXPECT_EQ(window->views[i]->focusPolicy(), Qt::NoFocus) << i;
+  }
+  // And back.
+  QTest::mouseDClick(window->views[2], Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+  EXPECT_TRUE(window->fourViews);
+  EXPECT_TRUE(window->views[0]->isVisible());
+}
+
+TEST_F(MainWindowTest, TheToolActionsFollowTheSelection) {
+  const unsigned box = CreateBox(*window);
+  const unsigned second = CreateBox(*window);
+  KLight* point = Scene().CreateLight(KLight::TypePoint, "Point light");
+  KLight* directional = Scene().CreateLight(KLight::TypeDirectional, "Directional light");
+  KCamera* camera = Scene().CreateCamera(1, "Target camera");
+  ASSERT_TRUE(point && directional && camera);
+  struct Case {
+    const char* what;
+    std::function<void()> select;
+    bool autoKey;
+    // select, move, rotate, scale, pivot, delete, clone
+    std::array<bool, 7> enabled;
+  };
+  const Case cases[] = {
+      {"nothing", [&] { Scene().SelectObject(0, nullptr); }, true, {}},
+      {"an instance",
+       [&] { Scene().SelectObject(box, nullptr); },
+       false,
+       {true, true, true, true, true, true, true}},
+      {"a point light",
+       [&] { Scene().SelectObject(point->Id, nullptr); },
+       false,
+       {true, false, false, false, false, true, true}},
+      {"a point light, auto key",
+       [&] { Scene().SelectObject(point->Id, nullptr); },
+       true,
+       {true, true, false, false, false, true, true}},
+      {"a directional light, auto key",
+       [&] { Scene().SelectObject(directional->Id, nullptr); },
+       true,
+       {true, true, true, false, false, true, true}},
+      {"a camera",
+       [&] { Scene().SelectObject(camera->Id, nullptr); },
+       false,
+       {true, false, false, false, false, true, true}},
+      {"a camera, auto key",
+       [&] { Scene().SelectObject(camera->Id, nullptr); },
+       true,
+       {true, true, true, false, false, true, true}},
+      {"two instances",
+       [&] {
+         Scene().SelectObject(box, nullptr);
+         Scene().AddToSelection(second, nullptr);
+       },
+       false,
+       {false, false, false, false, false, true, false}},
+  };
+  const char* names[] = {"actionSelectObject", "actionMoveObject",     "actionRotateObject",
+                         "actionScaleObject",  "actionMovePivotPoint", "actionDeleteObject",
+                         "actionCloneObject"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window->btnAutoKey->SetDown(c.autoKey);
+    window->Action("actionAutoKey")->Execute();
+    c.select();
+    for (int i = 0; i < 7; ++i) {
+      EXPECT_EQ(Action(names[i]).Enabled(), c.enabled[static_cast<std::size_t>(i)]) << names[i];
+    }
+    EXPECT_EQ(Action("actionCenterPivotPoint").Enabled(), c.enabled[4]);
+    EXPECT_EQ(Action("actionCenterPivotPointToObject").Enabled(), c.enabled[4]);
+  }
+}
+
+TEST_F(MainWindowTest, AToolThatBecomesDisabledFallsBackToMoveThenToSelect) {
+  const unsigned box = CreateBox(*window);
+  KLight* point = Scene().CreateLight(KLight::TypePoint, "Point light");
+  ASSERT_NE(point, nullptr);
+  Scene().SelectObject(box, nullptr);
+  Action("actionRotateObject").Execute();
+  ASSERT_TRUE(window->btnRotate->Down());
+  EXPECT_EQ(Scene().GetEditMode(), 4);
+  EXPECT_TRUE(Action("actionSnap").Enabled());
+  EXPECT_FALSE(Action("actionSetKey").Enabled());  // auto key is off
+
+  // Auto key on: a point light can be moved, not turned: Move takes over.
+  window->btnAutoKey->SetDown(true);
+  Action("actionAutoKey").Execute();
+  EXPECT_TRUE(Action("actionSetKey").Enabled());
+  Scene().SelectObject(point->Id, nullptr);
+  EXPECT_TRUE(window->btnMove->Down());
+  EXPECT_FALSE(window->btnRotate->Down());
+  EXPECT_EQ(Scene().GetEditMode(), 2);
+
+  // Auto key off: not even Move; Select takes over.
+  window->btnAutoKey->SetDown(false);
+  Action("actionAutoKey").Execute();
+  EXPECT_TRUE(window->btnSelect->Down());
+  EXPECT_FALSE(window->btnMove->Down());
+  EXPECT_EQ(Scene().GetEditMode(), 1);
+  EXPECT_FALSE(Action("actionSnap").Enabled());
+  EXPECT_FALSE(Action("actionSetKey").Enabled());
+}
+
+TEST_F(MainWindowTest, EachCreateIsOneUndoStep) {
+  const unsigned first = CreateBox(*window);
+  const unsigned second = CreateBox(*window);
+  ASSERT_EQ(Scene().GetGeometryInstances().size(), 2u);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(Scene().GetSelectedId(), second);
+  EXPECT_EQ(Scene().GetGeometryInstance(second)->Parameters.Name.rfind("Box", 0), 0u);
+  EXPECT_TRUE(Action("actionUndo").Enabled());
+  EXPECT_TRUE(Action("actionDeleteObject").Enabled());
+
+  Action("actionUndo").Execute();
+  ASSERT_EQ(Scene().GetGeometryInstances().size(), 1u);
+  EXPECT_NE(Scene().GetGeometryInstance(first), nullptr);
+  EXPECT_TRUE(Action("actionUndo").Enabled());
+  EXPECT_TRUE(Action("actionRedo").Enabled());
+  Action("actionUndo").Execute();
+  EXPECT_TRUE(Scene().GetGeometryInstances().empty());
+  EXPECT_FALSE(Action("actionUndo").Enabled());
+  EXPECT_TRUE(Action("actionRedo").Enabled());
+
+  // Every primitive of the Create menu makes its kind.
+  for (const char* name :
+       {"actionCreateExtrudeRadial", "actionCreateExtrudeLinear", "actionCreateTorus",
+        "actionCreateCylinder", "actionCreateSphere", "actionCreatePlane"}) {
+    const std::size_t before = Scene().GetGeometryInstances().size();
+    Action(name).Execute();
+    EXPECT_EQ(Scene().GetGeometryInstances().size(), before + 1) << name;
+  }
+}
+
+TEST_F(MainWindowTest, NewAnsweredNoLeavesAnEmptySceneAndAnEmptyHistory) {
+  Action("actionCreateSphere").Execute();
+  const KScene* old = window->Scene();
+  window->btnAutoKey->SetDown(true);
+  window->fourViews = false;
+  window->LayoutViews();
+  prompter.Answer(KPrompter::No);
+  Action("actionNew").Execute();
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].message.text, "Save changes in current scene?");
+  EXPECT_NE(window->Scene(), old);
+  EXPECT_TRUE(Scene().GetGeometryInstances().empty());
+  EXPECT_FALSE(window->History()->CanUndo());
+  EXPECT_FALSE(window->History()->CanRedo());
+  EXPECT_FALSE(Action("actionUndo").Enabled());
+  EXPECT_FALSE(Action("actionRedo").Enabled());
+  EXPECT_FALSE(Action("actionSave").Enabled());
+  EXPECT_EQ(window->windowTitle().toStdString(), "Ombrisk3D by Quarnell");
+  EXPECT_TRUE(Scene().GetAutoKey());
+  EXPECT_TRUE(window->fourViews);
+  EXPECT_EQ(window->activeView, window->views[0]);
+  EXPECT_FALSE(Scene().IsModified());
+  // Unmodified: the next New asks nothing; Cancel on a modified scene keeps it.
+  Action("actionNew").Execute();
+  EXPECT_EQ(prompter.asked.size(), 1u);
+  CreateBox(*window);
+  const KScene* kept = window->Scene();
+  prompter.Answer(KPrompter::Cancel);
+  Action("actionNew").Execute();
+  EXPECT_EQ(window->Scene(), kept);
+  EXPECT_EQ(Scene().GetGeometryInstances().size(), 1u);
+}
+
+TEST_F(MainWindowTest, NewAndOpenEmptyAHistoryOfEveryKindOfItemBeforeTheOldSceneGoes) {
+  // Every kind of undo item the scene's objects make, then the scene is
+  // replaced (the sanitizer sees any item that outlives its object).
+  auto fill = [&] {
+    const unsigned a = CreateBox(*window);
+    const unsigned b = CreateBox(*window);
+    KLight* light = Scene().CreateLight(KLight::TypePoint, "Point light");
+    KCamera* camera = Scene().CreateCamera(0, "Free camera");
+    Scene().GetGeometryInstance(a)->SetName("renamed", true);
+    window->ObjectListImageClick(light->Id);
+    camera->SetName("camera", true);
+    Scene().SelectObject(a, nullptr);
+    Scene().AddToSelection(b, nullptr);
+    Scene().GroupSelection();
+    Scene().CreateMaterial("surface", nullptr);
+    const unsigned c = CreateBox(*window);
+    Scene().SelectObject(c, nullptr);
+    Scene().DeleteSelection();
+    Scene().SetBackgroundColor(0x112233, true);
+    window->history->Undo();
+    ASSERT_TRUE(window->History()->CanUndo());
+    ASSERT_TRUE(window->History()->CanRedo());
+  };
+  fill();
+  prompter.Answer(KPrompter::No);
+  Action("actionNew").Execute();
+  EXPECT_FALSE(window->History()->CanUndo());
+  EXPECT_FALSE(window->History()->CanRedo());
+
+  fill();
+  const std::string path = Home() + "/saved.omb";
+  ASSERT_TRUE(Scene().SaveAs(path));
+  fill();
+  Scene().ClearModified();
+  ASSERT_TRUE(window->OpenScene(path));
+  EXPECT_FALSE(window->History()->CanUndo());
+  EXPECT_FALSE(window->History()->Undo());
+}
+
+TEST_F(MainWindowTest, OpensADocumentAndKeepsTheSceneWhenOneCannotBeRead) {
+  CreateBox(*window);
+  CreateBox(*window);
+  const std::string path = Home() + "/two boxes.omb";
+  ASSERT_TRUE(Scene().SaveAs(path));
+  Action("actionNew").Execute();  // saved: nothing to ask
+  EXPECT_TRUE(Scene().GetGeometryInstances().empty());
+
+  window->OpenCommandLineFile(path);
+  EXPECT_EQ(Scene().GetGeometryInstances().size(), 2u);
+  EXPECT_EQ(window->windowTitle().toStdString(), "Ombrisk3D by Quarnell - " + path);
+  EXPECT_TRUE(Action("actionSave").Enabled());
+  EXPECT_FALSE(Scene().IsModified());
+
+  const std::string broken = Home() + "/broken.omb";
+  std::ofstream(broken, std::ios::binary) << "not a scene document";
+  KScene* before = window->Scene();
+  prompter.Answer(KPrompter::Ok);
+  EXPECT_FALSE(window->OpenScene(broken));
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].message.text, "Error during file load...");
+  EXPECT_EQ(prompter.asked[0].message.icon, KPrompter::Icon::Error);
+  EXPECT_EQ(window->Scene(), before);
+  EXPECT_EQ(Scene().GetGeometryInstances().size(), 2u);
+  EXPECT_EQ(Scene().GetPath(), path);
+}
+
+TEST_F(MainWindowTest, ABrokenDocumentOnTheCommandLineShowsTheErrorAndAnEmptyScene) {
+  const std::string broken = Home() + "/broken.omb";
+  std::ofstream(broken, std::ios::binary) << "OMB\x01 damaged";
+  prompter.Answer(KPrompter::Ok);
+  window->OpenCommandLineFile(broken);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].message.text, "Error during file load...");
+  EXPECT_TRUE(Scene().GetGeometryInstances().empty());
+  EXPECT_EQ(window->windowTitle().toStdString(), "Ombrisk3D by Quarnell");
+}
+
+TEST(MainWindowStatus, TheStatusLineKeepsItsRunsOfBlanks) {
+  EXPECT_EQ(TfrmOmbrisk3D::FormatStatusLine(800, 1200, 400, 700, 12, 500, ""),
+            "Faces: 800 [1200]      Vertices: 400 [700]     Frame: 12/500      ");
+  EXPECT_EQ(TfrmOmbrisk3D::FormatStatusLine(0, 0, 0, 0, 1, 1, "X: 1.00"),
+            "Faces: 0 [0]      Vertices: 0 [0]     Frame: 1/1      X: 1.00");
+}
+
+TEST_F(MainWindowTest, TheActiveViewAloneShowsTheSceneCounts) {
+  const unsigned box = CreateBox(*window);
+  CreateBox(*window);
+  Scene().GetGeometryInstance(box)->SetVisible(false, true);
+  for (KGLWindow* view : window->views) {
+    view->grabFramebuffer();
+  }
+  EXPECT_EQ(window->views[0]->GetCaption(),
+            TfrmOmbrisk3D::FormatStatusLine(
+                Scene().GetVisibleFaceCount(), Scene().GetFaceCount(),
+                Scene().GetVisibleVertexCount(), Scene().GetVertexCount(), 1,
+                Scene().GetParameters().TotalFrames, Scene().GetStatusText()));
+  EXPECT_LT(Scene().GetVisibleFaceCount(), Scene().GetFaceCount());
+  EXPECT_GT(Scene().GetVisibleFaceCount(), 0);
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_EQ(window->views[i]->GetCaption(), "") << i;
+  }
+}
+
+TEST_F(MainWindowTest, ASelectionShowsItsKindPageByThePageRule) {
+  const unsigned box = CreateBox(*window);
+  KLight* light = Scene().CreateLight(KLight::TypePoint, "Point light");
+  ASSERT_NE(light, nullptr);
+  struct Case {
+    const char* what;
+    KPage* TfrmOmbrisk3D::*activeBefore;
+    bool light;
+    KPage* TfrmOmbrisk3D::*activeAfter;
+    bool kindButton;
+  };
+  const Case cases[] = {
+      {"box on the surface page", &TfrmOmbrisk3D::pageSurface, false, &TfrmOmbrisk3D::pageSurface,
+       true},
+      {"box on the timeline page", &TfrmOmbrisk3D::pageTimeline, false,
+       &TfrmOmbrisk3D::pageTimeline, true},
+      {"box on the geometry page", &TfrmOmbrisk3D::pageGeometry, false, &TfrmOmbrisk3D::pageBox,
+       true},
+      {"light on the surface page", &TfrmOmbrisk3D::pageSurface, true,
+       &TfrmOmbrisk3D::pageLightObject, true},
+      {"light on the timeline page", &TfrmOmbrisk3D::pageTimeline, true,
+       &TfrmOmbrisk3D::pageTimeline, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene().SelectObject(0, nullptr);
+    (window.get()->*c.activeBefore)->Activate();
+    Scene().SelectObject(c.light ? light->Id : box, nullptr);
+    EXPECT_TRUE((window.get()->*c.activeAfter)->IsActive());
+    KPage* kind = c.light ? window->pageLightObject : window->pageBox;
+    EXPECT_EQ(ButtonShown(*window, kind), c.kindButton);
+  }
+  EXPECT_EQ(window->pageLightObject->Title().toStdString(), "Point light");
+  // Nothing selected: the temporary pages go.
+  Scene().SelectObject(0, nullptr);
+  EXPECT_FALSE(ButtonShown(*window, window->pageBox));
+  EXPECT_FALSE(ButtonShown(*window, window->pageLightObject));
+  EXPECT_TRUE(window->pageGeometry->IsActive());
+}
+
+TEST_F(MainWindowTest, TheEyePictureTogglesVisibilityAsOneUndoStep) {
+  KLight* light = Scene().CreateLight(KLight::TypePoint, "Point light");
+  const unsigned box = CreateBox(*window);
+  light->SetVisible(false, true);
+  window->history->Clear();
+  window->ObjectListImageClick(light->Id);
+  EXPECT_TRUE(light->Parameters.Visible);
+  window->ObjectListImageClick(light->Id);
+  EXPECT_FALSE(light->Parameters.Visible);
+  window->ObjectListImageClick(box);
+  EXPECT_FALSE(Scene().GetGeometryInstance(box)->Parameters.Visible);
+  Action("actionUndo").Execute();
+  EXPECT_TRUE(Scene().GetGeometryInstance(box)->Parameters.Visible);
+  Action("actionUndo").Execute();
+  EXPECT_TRUE(light->Parameters.Visible);
+  Action("actionUndo").Execute();
+  EXPECT_FALSE(light->Parameters.Visible);
+  EXPECT_FALSE(window->History()->CanUndo());
+  // While the window fills its controls, a click changes nothing.
+  window->BeginUpdate();
+  window->ObjectListImageClick(box);
+  window->EndUpdate();
+  EXPECT_TRUE(Scene().GetGeometryInstance(box)->Parameters.Visible);
+}
+
+TEST_F(MainWindowTest, RenameWithEnterAndTheShortcutsWorkAfterwards) {
+  const unsigned box = CreateBox(*window);
+  window->history->Clear();
+  const int depth = KShortcutSuspension::Instance().Depth();
+  window->ShowRenamePopup();
+  ASSERT_TRUE(window->wndRename->isVisible());
+  EXPECT_EQ(window->edtRenameName->text().toStdString(),
+            Scene().GetGeometryInstance(box)->Parameters.Name);
+  EXPECT_GT(KShortcutSuspension::Instance().Depth(), depth);
+  window->edtRenameName->setFocus();
+  window->edtRenameName->clear();
+  for (const char* c = "Crate 6"; *c != '\0'; ++c) {
+    QTest::keyClick(window->wndRename->windowHandle(), *c);
+  }
+  EXPECT_FALSE(window->btnSelect->Down()) << "the typed 6 reached the shortcut of Select";
+  QTest::keyClick(window->wndRename->windowHandle(), Qt::Key_Return);
+  EXPECT_FALSE(window->wndRename->isVisible());
+  EXPECT_EQ(Scene().GetGeometryInstance(box)->Parameters.Name, "Crate 6");
+  EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
+  Action("actionUndo").Execute();
+  EXPECT_NE(Scene().GetGeometryInstance(box)->Parameters.Name, "Crate 6");
+  EXPECT_FALSE(window->History()->CanUndo());
+  // The tool shortcut works again.
+  window->activeView->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(window->windowHandle(), Qt::Key_6);
+  EXPECT_TRUE(window->btnSelect->Down());
+}
+
+TEST_F(MainWindowTest, ThePopupGivesTheShortcutsBackOnceOnEveryWayItCloses) {
+  CreateBox(*window);
+  const int depth = KShortcutSuspension::Instance().Depth();
+  const std::function<void()> closes[] = {
+      [&] { window->wndRename->HideWindow(); },
+      [&] { window->btnRenameChange->OnClick(window->btnRenameChange); },
+      [&] { window->activeView->setFocus(); },
+  };
+  for (const auto& close : closes) {
+    window->ShowRenamePopup();
+    EXPECT_GT(KShortcutSuspension::Instance().Depth(), depth);
+    close();
+    QApplication::processEvents();
+    window->wndRename->HideWindow();
+    EXPECT_FALSE(window->RenameShortcutsSuspended());
+    EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
+  }
+  // A restore too many would have gone below the depth before.
+  EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
+}
+
+TEST_F(MainWindowTest, TheDeleteKeyInAViewDeletesTheSelection) {
+  CreateBox(*window);
+  window->activeView->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(window->windowHandle(), Qt::Key_Delete);
+  EXPECT_TRUE(Scene().GetGeometryInstances().empty());
+  QTest::keyClick(window->windowHandle(), Qt::Key_Delete);  // nothing selected: nothing happens
+  EXPECT_TRUE(window->History()->CanUndo());
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+#include "ui/kprogram.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QOpenGLContext>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "core/klog.h"
+#include "platform/kdialogprompter.h"
+#include "platform/kglwindow.h"
+#include "platform/kopenglsetup.h"
+#include "platform/kprompter.h"
+#include "primitives/kgeometryresourcebasecreator.h"
+#include "ui/kwebenginesetup.h"
+#include "ui/tfrmabout.h"
+#include "ui/tfrmombrisk3d.h"
+#include "ui/tfrmpreview.h"
+
+namespace {
+
+constexpr const char* kNoViews =
+    "The 3D views cannot be shown: this display gives no OpenGL context (2.1 or later, shared "
+    "by the views).";
+
+// Runs the events until the window is on the screen; false after the wait.
+bool WaitUntilExposed(QWidget* window, int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (window->windowHandle() == nullptr || !window->windowHandle()->isExposed()) {
+    if (clock.elapsed() > milliseconds) {
+      return false;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// Whether the display gives a context of the views' share group at all.
+// Without one the window must not be shown: the window system's own
+// painting of the views then fails.
+bool OpenGLAvailable() {
+  QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+  if (shared == nullptr) {
+    return false;
+  }
+  QOpenGLContext probe;
+  probe.setShareContext(shared);
+  return probe.create() && QOpenGLContext::areSharing(&probe, shared);
+}
+
+bool QuitAfterFirstPaint() {
+  const char* value = std::getenv("OMBRISK_QUIT_AFTER_FIRST_PAINT");
+  return value != nullptr && std::string(value) == "1";
+}
+
+int RunWindow(QApplication& app, int argc, char** argv) {
+  auto window = std::make_unique<TfrmOmbrisk3D>();
+  KDialogPrompter::Instance().SetMainWindow(window.get());
+  if (!window->FormCreate()) {
+    KProgram::ReportFatal("The main window cannot be built; see the log for the part that failed.");
+    return 1;
+  }
+  // The dialogs come after the main window, whose creation needs none.
+  auto* about = new TfrmAbout(window.get());
+  auto* preview = new TfrmPreview(window.get());
+  (void)about;
+  (void)preview;
+
+  if (!OpenGLAvailable()) {
+    KProgram::ReportFatal(kNoViews);
+    return 1;
+  }
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    window->resize(screen->availableGeometry().size().boundedTo(QSize(2000, 2000)));
+  }
+  window->showMaximized();
+  if (!WaitUntilExposed(window.get(), 30000) || !window->CheckViews()) {
+    KProgram::ReportFatal(kNoViews);
+    return 1;
+  }
+  if (argc > 1) {
+    const std::string path = argv[1];
+    QTimer::singleShot(0, window.get(), [w = window.get(), path] { w->OpenCommandLineFile(path); });
+  }
+  if (QuitAfterFirstPaint()) {
+    QObject::connect(window->views[0], &QOpenGLWidget::frameSwapped, &app, &QApplication::quit,
+                     Qt::QueuedConnection);
+    window->views[0]->update();
+  }
+  const int status = app.exec();
+  return status;
+}
+
+}  // namespace
+
+void KProgram::ReportFatal(const char* text) {
+  WriteErrorLog("KProgram::Run %s", text);
+  std::fprintf(stderr, "ombrisk3d: %s\n", text);
+  if (QApplication::instance() != nullptr && !QuitAfterFirstPaint()) {
+    ShowError(text);
+  }
+}
+
+int KProgram::Run(int argc, char** argv) {
+  InstallGeometryResourceCreators();
+  KOpenGLSetup::PrepareApplication();
+  KWebEngineSetup::PrepareApplication();
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("Ombrisk 3D");
+  InstallQuestionHandler();
+  SetPrompter(nullptr);
+  try {
+    return RunWindow(app, argc, argv);
+  } catch (const std::exception& error) {
+    const std::string text = std::string("An unexpected error ended the program: ") + error.what();
+    ReportFatal(text.c_str());
+  } catch (...) {
+    ReportFatal("An unexpected error ended the program.");
+  }
+  return 1;
+}

@@ -1,0 +1,318 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/kmousebutton.h"
+#include "platform/kshortcutsuspension.h"
+#include "scene/ksceneobserver.h"
+
+class KAction;
+class KActionList;
+class KButton;
+class KControl;
+class KControlsContainer;
+class KDownImageButton;
+class KFrameControlBar;
+class KFrameModeler;
+class KGLViewport;
+class KGLWindow;
+class KGroupBox;
+class KHintWindow;
+class KHistory;
+class KImageButton;
+class KImageList;
+class KImageListBox;
+class KImageTreeViewItem;
+class KInnerEdit;
+class KMenuStyler;
+class KObjectList;
+class KPage;
+class KPageContainer;
+class KPanel;
+class KRadioButton;
+class KRoundPageContainer;
+class KScene;
+class KShortcutDispatcher;
+class KSplitter;
+class QMenu;
+class QTimer;
+
+// The main window: the scene's observer, the owner of the run's undo
+// history and of the current scene, and the holder of the state every
+// command handler, view callback and page reads. Its controls are owned by
+// the widget tree (the fields below only point at them); the scene and the
+// history are its own.
+//
+// Construction makes the history only; FormCreate builds the rest and
+// installs the first scene. Shutdown takes the views away from the scene,
+// then deletes the scene, then the history, whose items refer to the
+// scene's objects.
+class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
+ public:
+  // The caption's program title.
+  static constexpr const char* ProgramTitle = "Ombrisk3D by Quarnell";
+  static constexpr std::uint32_t FormColor = 0x5D6363;
+
+  // The working folders, each ending with '/'.
+  struct Folders {
+    std::string documents;
+    std::string openSave;
+    std::string publish;
+    std::string temp;
+  };
+  // The per-user folders under the documents folder ("Quarnell/Ombrisk/"
+  // and its "Temp/"), created with their parents. Without a documents
+  // folder every folder is the fallback (the program's data folder, also
+  // created, since the program's own folder cannot be written).
+  static Folders ResolveWorkingFolders(const std::string& documentsFolder,
+                                       const std::string& fallbackFolder);
+  // The user's documents folder (XDG), empty when there is none; and the
+  // fallback, the program's writable data folder.
+  static std::string UserDocumentsFolder();
+  static std::string ProgramDataFolder();
+
+  // Appends the window's commands to the list as designed: name, caption,
+  // category, hint, shortcut, tag and enabled state (before the window
+  // updates any of them).
+  static void AddDesignedActions(KActionList* list);
+
+  explicit TfrmOmbrisk3D(QWidget* parent = nullptr);
+  ~TfrmOmbrisk3D() override;
+
+  // Builds the whole window and installs an empty scene. False (logged)
+  // when a part of the user interface cannot be made; nothing after the
+  // failed step is built and there is no scene.
+  bool FormCreate();
+  // After the window was shown: true when every view got its OpenGL
+  // context; false (logged) otherwise.
+  bool CheckViews();
+  bool UpdateCaption();
+
+  // Opens the document as the current scene; a document that cannot be
+  // read is reported ("Error during file load...") and the current scene
+  // stays. True when it was opened.
+  bool OpenScene(const std::string& path);
+  // The document named on the command line, opened without a question.
+  void OpenCommandLineFile(const std::string& path);
+  // When the scene is modified asks whether to save it; false when the user
+  // cancelled or the save failed.
+  bool AskSaveChanges();
+
+  // KSceneObserver.
+  void OnSceneRedraw(KScene* sender) override;
+  void OnSelectionChanged(KScene* sender) override;
+  void OnSceneModified(KScene* sender) override;
+  void OnAnimationChanged(KScene* sender) override;
+  // The GL name picked at the point of the active view; 0 without one.
+  unsigned OnPick(bool flag, int x, int y);
+
+  // Layout and refreshers.
+  void LayoutViews();
+  void RedrawViews();
+  void UpdateToolActions();
+  void UpdateUndoActions();
+  bool UpdateFrameBarKeys();
+  void BounceFocus();
+  void BeginUpdate() { updating = true; }
+  void EndUpdate() { updating = false; }
+  void ResetViews();
+  void ShowDefaultLayout();
+  void RefreshTimelineRange();
+  // Delete, Clone, Group, Ungroup and Modify group from the selection.
+  void UpdateObjectActions();
+  void UpdateCameraViewAction();
+
+  // The text of the active view's title bar.
+  static std::string FormatStatusLine(int visibleFaces, int faces, int visibleVertices,
+                                      int vertices, int frame, int totalFrames,
+                                      const std::string& text);
+
+  // The object list: rebuilt whole from the scene, keeping which groups
+  // were expanded.
+  void RebuildObjectList();
+  // The object list's handlers.
+  void ObjectListSelectionChange(unsigned id);
+  void ObjectListAddMultiSelect(unsigned id);
+  void ObjectListRemoveMultiSelect(unsigned id);
+  void ObjectListImageClick(unsigned id);
+  void ShowRenamePopup();
+  void CommitRename();
+  bool RenameShortcutsSuspended() const { return renameSuspension_.has_value(); }
+
+  // The action of the name (exact), or null.
+  KAction* Action(const std::string& name) const;
+  KActionList* Actions() const { return alMain; }
+  KScene* Scene() const { return scene.get(); }
+  KHistory* History() const { return history.get(); }
+
+  // The run-time state (read and written by the window's parts).
+  std::string captionText;
+  std::vector<std::unique_ptr<KMenuStyler>> menuStylers;
+  KPanel* pnlBottom = nullptr;
+  KPanel* pnlViews = nullptr;
+  KPanel* pnlObjectList = nullptr;
+  KControlsContainer* toolStrip = nullptr;
+  KObjectList* objectList = nullptr;
+  KRoundPageContainer* roundPages = nullptr;
+  KPage* pageScene = nullptr;
+  KFrameControlBar* frameBar = nullptr;
+  std::array<KGLWindow*, 4> views{};
+  KGLWindow* activeView = nullptr;
+  KPanel* pnlViewArea = nullptr;
+  KPanel* pnlKeyStrip = nullptr;
+  KDownImageButton* btnSnap = nullptr;
+  KDownImageButton* btnMovePivot = nullptr;
+  KDownImageButton* btnSelect = nullptr;
+  KDownImageButton* btnMove = nullptr;
+  KDownImageButton* btnRotate = nullptr;
+  KDownImageButton* btnScale = nullptr;
+  KDownImageButton* btnFourViews = nullptr;
+  KDownImageButton* btnMoveView = nullptr;
+  KDownImageButton* btnRotateView = nullptr;
+  KDownImageButton* btnScaleView = nullptr;
+  KDownImageButton* btnCameraView = nullptr;
+  KDownImageButton* btnPerspectiveView = nullptr;
+  KDownImageButton* btnFrontView = nullptr;
+  KDownImageButton* btnBackView = nullptr;
+  KDownImageButton* btnLeftView = nullptr;
+  KDownImageButton* btnRightView = nullptr;
+  KDownImageButton* btnTopView = nullptr;
+  KDownImageButton* btnBottomView = nullptr;
+  KDownImageButton* btnAutoKey = nullptr;
+  KImageButton* btnSetKey = nullptr;
+  KPageContainer* pageContainer = nullptr;
+  KPage* pageCreateModify = nullptr;
+  KPage* pageGeometry = nullptr;
+  KPage* pageLight = nullptr;
+  KPage* pageExtrude = nullptr;
+  KPage* pageTorus = nullptr;
+  KPage* pageCylinder = nullptr;
+  KPage* pageExtrudedSphere = nullptr;
+  KPage* pageGear = nullptr;
+  KPage* pageArrow = nullptr;
+  KPage* pageBox = nullptr;
+  KPage* pageText = nullptr;
+  KPage* pageSphere = nullptr;
+  KPage* pagePlane = nullptr;
+  KPage* pageTexturedPlane = nullptr;
+  KPage* pageLightObject = nullptr;
+  KPage* pageCameraObject = nullptr;
+  KPage* pagePresentationCamera = nullptr;
+  KPage* pageMesh = nullptr;
+  KPage* pageSurface = nullptr;
+  KPage* pageTimeline = nullptr;
+  KPage* pageCamera = nullptr;
+  KFrameModeler* timeline = nullptr;
+  // The object list's pictures: the eye, dim (hidden) or bright, on a group
+  // row (0, 1), a row inside a group (2, 3) and any other row (4, 5).
+  std::unique_ptr<KImageList> ilObjectVisibility;
+  KHintWindow* wndClone = nullptr;
+  KHintWindow* wndRename = nullptr;
+  KHintWindow* wndGroup = nullptr;
+  KInnerEdit* edtCloneName = nullptr;
+  KInnerEdit* edtRenameName = nullptr;
+  KButton* btnRenameChange = nullptr;
+  KRadioButton* rbDuplicateClone = nullptr;
+  KRadioButton* rbDuplicateCopy = nullptr;
+  KRadioButton* rbSurfaceClone = nullptr;
+  KRadioButton* rbSurfaceCopy = nullptr;
+  KRadioButton* rbSplinesDuplicate = nullptr;
+  KRadioButton* rbSplinesCurrentOnly = nullptr;
+  KRadioButton* rbSplinesNone = nullptr;
+  KImageListBox* lbGroupMembers = nullptr;
+  KImageListBox* lbSceneObjects = nullptr;
+  KImageListBox* lbSceneGroups = nullptr;
+  KButton* btnAddObjectToGroup = nullptr;
+  KButton* btnRemoveFromGroup = nullptr;
+  KButton* btnAddGroupToGroup = nullptr;
+  KSplitter* splBottom = nullptr;
+  KSplitter* splObjectList = nullptr;
+  QMenu* pmTimeline = nullptr;
+  QMenu* pmTimelineAllKeyframes = nullptr;
+  QMenu* pmPivotPoint = nullptr;
+  QMenu* pmCameras = nullptr;
+  QTimer* timerTimeline = nullptr;
+  KActionList* alMain = nullptr;
+  // The menu items whose own shortcut is not their action's.
+  KActionList* alMenuItems = nullptr;
+  KShortcutDispatcher* dispatcher = nullptr;
+
+  std::unique_ptr<KHistory> history;
+  std::unique_ptr<KScene> scene;
+  bool mouseDownInView = false;
+  bool showGrid = true;
+  bool updating = false;
+  bool fourViews = false;
+  std::string publishFolder;
+  std::string documentsFolder;
+  std::string openSaveFolder;
+  std::string tempFolder;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  bool CreateUserInterface();
+  bool CreateActions();
+  bool CreateMenus();
+  bool CreatePageContainer(KPanel* panel);
+  bool CreateObjectListPanel(KPanel* panel);
+  bool CreateViews(KPanel* panel);
+  bool CreatePopups();
+  void BindActions();
+  void LoadSettings();
+  void SaveSettings();
+  std::string SettingsPath() const;
+  // Makes the scene current: the old one is deleted after the history was
+  // emptied, since the history's items refer to its objects.
+  void InstallScene(std::unique_ptr<KScene> newScene);
+  // Takes every view's callbacks away (shutdown).
+  void DetachViews();
+
+  // Commands.
+  void CreatePrimitive(int creatorType, const char* name);
+  void NewExecute();
+  void AboutExecute();
+  void ToolExecute(KDownImageButton* button, int editMode);
+  void NavigationExecute(KDownImageButton* button, int mode);
+  void ViewModeExecute(int mode);
+  void FourViewsExecute();
+  void AutoKeyExecute();
+  void UndoExecute();
+  void RedoExecute();
+
+  // The pages shown for a selection.
+  void ShowKindPage(KPage* page, bool lightOrCamera);
+  void HideTemporaryPagesByRule();
+  void RefreshSelectionPage();
+
+  // The views' callbacks.
+  KGLWindow* ViewOf(KGLViewport* sender) const;
+  void ViewEnter(KGLViewport* sender);
+  void ViewBeforeRender(KGLViewport* sender);
+  void ViewRender(KGLViewport* sender);
+  void ViewMouseAction(KGLViewport* sender, KMouseButton button, unsigned shift, int x, int y,
+                       bool& handled);
+  void ViewMouseMove(KGLViewport* sender, unsigned shift, int x, int y);
+  void ViewMouseUp(KGLViewport* sender, KMouseButton button, unsigned shift, int x, int y);
+  void ViewKeyDown(KGLViewport* sender, int& key, unsigned shift);
+  void ViewDblClick(KGLViewport* sender);
+  void ViewUpdateComponents(KGLViewport* sender);
+  void FrameBarChange();
+  void TimelineChange();
+  void AddObjectListChildren(KImageTreeViewItem* parent, const std::vector<std::uint32_t>& ids,
+                             const std::vector<int>& expanded, const std::vector<int>& selected,
+                             std::vector<unsigned>& path);
+
+  // The rename pop-up's suspension of the action shortcuts: taken when it
+  // opens, given back once on whichever way it closes.
+  std::optional<KSuspendedShortcuts> renameSuspension_;
+  bool viewsChecked_ = false;
+};
