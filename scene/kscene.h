@@ -98,8 +98,8 @@ class KScene : public KMeshScene {
 
   // KObjectScene: the modified flag and the maps of materials and textures.
   void MarkModified() override;
-  // The modified flag cleared, as a save clears it (tests that start from a
-  // saved state).
+  // The modified flag cleared, as a save clears it: a window that has just
+  // installed a new scene forgets what its own refreshes marked.
   void ClearModified() { modified_ = false; }
   std::unique_ptr<KMaterial> Detach(const KMaterial& material) override;
   std::unique_ptr<KTexture> Detach(const KTexture& texture) override;
@@ -144,6 +144,7 @@ class KScene : public KMeshScene {
   const std::map<unsigned, std::unique_ptr<KLight>>& GetLights() const { return objects_.Lights(); }
   const std::map<unsigned, std::unique_ptr<KCamera>>& GetCameras() const {
     return objects_.Cameras();
+  }
   const std::map<unsigned, std::unique_ptr<KMaterial>>& GetMaterials() const {
     return objects_.Materials();
   }
