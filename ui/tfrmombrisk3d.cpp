@@ -194,16 +194,11 @@ bool TfrmOmbrisk3D::UpdateCaption() {
 std::string TfrmOmbrisk3D::SettingsPath() const { return documentsFolder + "Ombrisk3D.xml"; }
 
 void TfrmOmbrisk3D::LoadSettings() {
-  std::array<std::string, 4> recent;
-  KSettingsStore::Window window{alMain, &recent, &GetOptions(), &publishFolder, &openSaveFolder};
-  KSettingsStore::Load(SettingsPath(), window);
+  KSettingsStore::Load(SettingsPath(), SettingsWindow());
+  UpdateRecentItems();
 }
 
-void TfrmOmbrisk3D::SaveSettings() {
-  std::array<std::string, 4> recent;
-  KSettingsStore::Window window{alMain, &recent, &GetOptions(), &publishFolder, &openSaveFolder};
-  KSettingsStore::Save(SettingsPath(), window);
-}
+void TfrmOmbrisk3D::SaveSettings() { KSettingsStore::Save(SettingsPath(), SettingsWindow()); }
 
 void TfrmOmbrisk3D::closeEvent(QCloseEvent* event) {
   BounceFocus();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/kmousebutton.h"
+#include "platform/ksettingsstore.h"
 #include "platform/kshortcutsuspension.h"
 #include "scene/ksceneobserver.h"
 
@@ -41,6 +42,7 @@ class KRoundPageContainer;
 class KScene;
 class KShortcutDispatcher;
 class KSplitter;
+class QAction;
 class QMenu;
 class QTimer;
 
@@ -104,6 +106,30 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   // When the scene is modified asks whether to save it; false when the user
   // cancelled or the save failed.
   bool AskSaveChanges();
+
+  // The document commands.
+  void OpenExecute();
+  void SaveExecute();
+  void SaveAsExecute();
+  void HelpExecute();
+  void ReopenExecute(int index);
+  void KeyboardShortcutsExecute();
+  void OptionsExecute();
+  // Puts the document first in the recent list: the first entry stays, the
+  // second swaps with it, the third moves up, anything else pushes the
+  // oldest out.
+  void AddRecentFile(const std::string& path);
+  // The four views' cameras, the active view and the four-view flag into the
+  // scene (before a save), and back out of it (after a load).
+  void StoreViewports();
+  void RestoreViewports();
+  // Closes every pop-up owned, directly or through controls, by the object.
+  void HideHintWindows(QObject* component);
+  // The recent documents, newest first, "" for an empty slot; their items
+  // in the "Reopen" menu, each visible when it names a document.
+  std::array<std::string, 4> recentFiles;
+  std::array<QAction*, 4> miReopen{};
+  QMenu* mnuReopen = nullptr;
 
   // KSceneObserver.
   void OnSceneRedraw(KScene* sender) override;
@@ -257,6 +283,7 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   bool CreateUserInterface();
@@ -270,6 +297,16 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   void LoadSettings();
   void SaveSettings();
   std::string SettingsPath() const;
+  // The document commands' helpers.
+  KSettingsStore::Window SettingsWindow();
+  void CreateReopenItems(QMenu* menu);
+  void UpdateRecentItems();
+  void BindDocumentActions();
+  // The open or save dialog from the open/save folder, which follows the
+  // chosen file; false when cancelled.
+  bool ChooseDocument(bool save, std::string& path);
+  // Saves under the name (extension made ".omb"); reported on failure.
+  bool SaveSceneAs(const std::string& path);
   // Makes the scene current: the old one is deleted after the history was
   // emptied, since the history's items refer to its objects.
   void InstallScene(std::unique_ptr<KScene> newScene);

@@ -185,8 +185,7 @@ bool TfrmOmbrisk3D::CreateMenus() {
   QMenuBar* bar = menuBar();
   QMenu* file = AddMenuTitle(bar, "&File");
   AddItems(this, file, {"actionNew", "actionOpen"});
-  QMenu* reopen = file->addMenu("Reopen");
-  reopen->menuAction()->setVisible(false);
+  CreateReopenItems(file->addMenu("Reopen"));
   AddItems(this, file, {"-", "actionSave", "actionSaveAs", "-", "actionPublish"});
   KActionMenuItem::AddTo(file, alMenuItems->Find("miPublishSWC"));
   AddItems(this, file, {"-", "actionClose"});

@@ -89,6 +89,7 @@ void TfrmOmbrisk3D::BindActions() {
                            "actionExtrudeRotatePoints", "actionExtrudeScalePoints"}) {
     Bind(Action(name), [this] { BounceFocus(); });
   }
+  BindDocumentActions();
 }
 
 // The scene ----------------------------------------------------------------
@@ -103,82 +104,6 @@ void TfrmOmbrisk3D::InstallScene(std::unique_ptr<KScene> newScene) {
   for (KGLWindow* view : views) {
     view->SetFrameSize(scene->GetParameters().Width, scene->GetParameters().Height);
     view->SetClipPlanes(scene->GetParameters().NearZ, scene->GetParameters().FarZ);
-  }
-}
-
-bool TfrmOmbrisk3D::AskSaveChanges() {
-  BounceFocus();
-  if (!scene || !scene->IsModified()) {
-    return true;
-  }
-  KPrompter::Message message;
-  message.caption = "Confirm";
-  message.text = "Save changes in current scene?";
-  message.icon = KPrompter::Icon::Question;
-  message.buttons = KPrompter::Yes | KPrompter::No | KPrompter::Cancel;
-  message.defaultButton = KPrompter::Cancel;
-  const int answer = Prompter().ShowMessage(message, this);
-  if (answer == KPrompter::No) {
-    return true;
-  }
-  if (answer != KPrompter::Yes) {
-    return false;
-  }
-  std::string path = scene->GetPath();
-  if (path.empty()) {
-    KPrompter::FileRequest request;
-    request.save = true;
-    request.filter = "Ombrisk 3D files|*.omb";
-    request.initialFolder = openSaveFolder;
-    request.overwritePrompt = true;
-    if (!Prompter().ChooseFile(request, this, path)) {
-      return false;
-    }
-    openSaveFolder = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString() + "/";
-  }
-  if (!scene->SaveAs(path)) {
-    ShowError("Error during file save...", this);
-    return false;
-  }
-  OnSceneModified(scene.get());
-  UpdateCaption();
-  return true;
-}
-
-bool TfrmOmbrisk3D::OpenScene(const std::string& path) {
-  auto loaded = std::make_unique<KScene>(history.get());
-  BeginUpdate();
-  const bool ok = loaded->Load(path);
-  if (!ok) {
-    EndUpdate();
-    const std::string refusal = loaded->GetLoadRefusal();
-    loaded.reset();
-    ShowError(refusal.empty() ? "Error during file load..." : refusal, this);
-    return false;
-  }
-  loaded->SetAutoKey(btnAutoKey->Down());
-  InstallScene(std::move(loaded));
-  pageGeometry->Activate();
-  Action("actionRotateView")->Execute();
-  Action("actionPerspectiveView")->Execute();
-  frameBar->SetPos(1);
-  const bool instances = !scene->GetGeometryInstances().empty();
-  Action("actionDeleteObject")->SetEnabled(instances);
-  Action("actionCloneObject")->SetEnabled(instances);
-  OnSceneModified(scene.get());
-  OnSelectionChanged(scene.get());
-  ShowDefaultLayout();
-  UpdateCaption();
-  scene->ClearModified();
-  history->Clear();
-  UpdateUndoActions();
-  EndUpdate();
-  return true;
-}
-
-void TfrmOmbrisk3D::OpenCommandLineFile(const std::string& path) {
-  if (!path.empty()) {
-    OpenScene(path);
   }
 }
 

@@ -1,0 +1,286 @@
+// The main window's document commands: the question before a changed scene
+// goes, open and save with their failures, the recent documents, the views'
+// cameras kept in the document and the recent list kept between runs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QMenu>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/krotate.h"
+#include "core/kvector.h"
+#include "history/khistory.h"
+#include "mainwindowfixture.h"
+#include "ui/controls/kdownimagebutton.h"
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+using Recent = std::array<std::string, 4>;
+
+class DocumentTest : public MainWindowTest {
+ protected:
+  // A document of two boxes in the home folder.
+  std::string SavedDocument(const std::string& name) {
+    window->Action("actionCreateBox")->Execute();
+    window->Action("actionCreateBox")->Execute();
+    const std::string path = Home() + "/" + name;
+    EXPECT_TRUE(Scene().SaveAs(path));
+    return path;
+  }
+};
+
+TEST(MainWindowRecentFiles, TheListRotatesByWhereTheDocumentWas) {
+  const Recent full = {"a", "b", "c", "d"};
+  struct Case {
+    Recent before;
+    std::string path;
+    Recent after;
+  };
+  const Case cases[] = {
+      {full, "a", {"a", "b", "c", "d"}},
+      {full, "b", {"b", "a", "c", "d"}},
+      {full, "c", {"c", "a", "b", "d"}},
+      {full, "d", {"d", "a", "b", "c"}},
+      {full, "e", {"e", "a", "b", "c"}},
+      // Exact comparison: another case is another document.
+      {full, "A", {"A", "a", "b", "c"}},
+      {{"", "", "", ""}, "a", {"a", "", "", ""}},
+      {{"a", "", "", ""}, "b", {"b", "a", "", ""}},
+  };
+  TfrmOmbrisk3D window;
+  for (const Case& c : cases) {
+    window.recentFiles = c.before;
+    window.AddRecentFile(c.path);
+    EXPECT_EQ(window.recentFiles, c.after) << "adding " << c.path;
+  }
+}
+
+TEST_F(DocumentTest, TheRecentItemsShowOnlyTheNamedSlots) {
+  ASSERT_NE(window->mnuReopen, nullptr);
+  EXPECT_FALSE(window->mnuReopen->menuAction()->isVisible());
+  for (QAction* item : window->miReopen) EXPECT_FALSE(item->isVisible());
+
+  window->AddRecentFile("/docs/R&D.omb");
+  window->AddRecentFile("/docs/b.omb");
+  EXPECT_TRUE(window->mnuReopen->menuAction()->isVisible());
+  EXPECT_TRUE(window->miReopen[0]->isVisible());
+  EXPECT_TRUE(window->miReopen[1]->isVisible());
+  EXPECT_FALSE(window->miReopen[2]->isVisible());
+  EXPECT_FALSE(window->miReopen[3]->isVisible());
+  EXPECT_EQ(window->miReopen[0]->text().toStdString(), "/docs/b.omb");
+  // Shown as it is: the ampersand is not a mnemonic.
+  EXPECT_EQ(window->miReopen[1]->text().toStdString(), "/docs/R&&D.omb");
+}
+
+// The question before a changed scene goes, answered in every way, through
+// Open (whose own dialog opens the other document when the question lets it).
+TEST_F(DocumentTest, TheSaveQuestionGuardsOpen) {
+  const std::string other = SavedDocument("other.omb");
+  Action("actionNew").Execute();
+
+  // Unnamed and changed; Yes, then the save dialog cancelled: nothing changes.
+  window->Action("actionCreateSphere")->Execute();
+  KScene* unnamed = window->Scene();
+  prompter.Answer(KPrompter::Yes);
+  prompter.CancelFile();
+  Action("actionOpen").Execute();
+  ASSERT_EQ(prompter.asked.size(), 2u);
+  EXPECT_EQ(prompter.asked[0].message.text, "Save changes in current scene?");
+  EXPECT_EQ(prompter.asked[0].message.caption, "Confirm");
+  EXPECT_EQ(prompter.asked[0].message.defaultButton, KPrompter::Cancel);
+  EXPECT_TRUE(prompter.asked[1].request.save);
+  EXPECT_EQ(prompter.asked[1].request.filter, "Ombrisk 3D files|*.omb");
+  EXPECT_EQ(window->Scene(), unnamed);
+  EXPECT_TRUE(Scene().IsModified());
+  EXPECT_TRUE(window->History()->CanUndo());
+
+  // Cancel keeps everything.
+  prompter.asked.clear();
+  prompter.Answer(KPrompter::Cancel);
+  Action("actionOpen").Execute();
+  EXPECT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(window->Scene(), unnamed);
+  EXPECT_TRUE(Scene().IsModified());
+
+  // Yes, saved under a name chosen with another extension, then the other
+  // document opened.
+  prompter.asked.clear();
+  const std::string first = Home() + "/sub/first.scene";
+  std::filesystem::create_directories(Home() + "/sub");
+  prompter.Answer(KPrompter::Yes);
+  prompter.ChooseFile(first);
+  prompter.ChooseFile(other);
+  Action("actionOpen").Execute();
+  ASSERT_EQ(prompter.asked.size(), 3u);
+  // The open dialog starts where the save went.
+  EXPECT_EQ(prompter.asked[2].request.initialFolder, Home() + "/sub/");
+  EXPECT_FALSE(prompter.asked[2].request.save);
+  EXPECT_TRUE(std::filesystem::exists(Home() + "/sub/first.omb"));
+  EXPECT_FALSE(std::filesystem::exists(first));
+  EXPECT_EQ(Scene().GetPath(), other);
+  EXPECT_EQ(Scene().GetGeometryInstances().size(), 2u);
+  EXPECT_EQ(window->recentFiles, (Recent{other, Home() + "/sub/first.omb", "", ""}));
+
+  // Named and changed: Yes saves to its own file first, No discards.
+  window->Action("actionCreateSphere")->Execute();
+  prompter.asked.clear();
+  prompter.Answer(KPrompter::Yes);
+  prompter.ChooseFile(Home() + "/sub/first.omb");
+  Action("actionOpen").Execute();
+  ASSERT_EQ(prompter.asked.size(), 2u);
+  EXPECT_FALSE(prompter.asked[1].request.save);
+  KScene saved(nullptr);
+  ASSERT_TRUE(saved.Load(other));
+  EXPECT_EQ(saved.GetGeometryInstances().size(), 3u);
+  EXPECT_EQ(Scene().GetPath(), Home() + "/sub/first.omb");
+
+  window->Action("actionCreateSphere")->Execute();
+  prompter.Answer(KPrompter::No);
+  prompter.ChooseFile(other);
+  Action("actionOpen").Execute();
+  KScene untouched(nullptr);
+  ASSERT_TRUE(untouched.Load(Home() + "/sub/first.omb"));
+  EXPECT_EQ(untouched.GetGeometryInstances().size(), 1u);
+  EXPECT_EQ(Scene().GetPath(), other);
+}
+
+// A document cut short fails after its reader has made objects in the new
+// scene: none of that may reach the shared history, and the old scene, its
+// history and the recent list stay as they were.
+TEST_F(DocumentTest, AFailedOpenKeepsTheSceneItsHistoryAndTheRecentList) {
+  const std::string whole = SavedDocument("whole.omb");
+  const std::string bytes = ReadBytes(whole);
+  const std::string cut = Home() + "/cut.omb";
+  std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() - 7);
+  const std::string missing = Home() + "/gone.omb";
+
+  Action("actionNew").Execute();
+  window->Action("actionCreateSphere")->Execute();
+  window->Action("actionCreateBox")->Execute();
+  window->recentFiles = {missing, "b", "c", ""};
+  KScene* before = window->Scene();
+  const std::size_t undo = window->History()->GetUndoCount();
+  ASSERT_EQ(undo, 2u);
+
+  for (const std::string& path : {cut, missing}) {
+    prompter.asked.clear();
+    prompter.Answer(KPrompter::Ok);
+    EXPECT_FALSE(window->OpenScene(path)) << path;
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].message.text, "Error during file load...");
+    EXPECT_EQ(window->Scene(), before);
+    EXPECT_EQ(window->History()->GetUndoCount(), undo) << path;
+    EXPECT_TRUE(Scene().IsModified());
+    EXPECT_EQ(window->recentFiles, (Recent{missing, "b", "c", ""}));
+  }
+  // The recent entry of a document that is gone stays where it was.
+  prompter.asked.clear();
+  prompter.Answer(KPrompter::Yes);  // save the changed scene first...
+  prompter.CancelFile();            // ...but not after all
+  window->ReopenExecute(0);
+  EXPECT_EQ(window->Scene(), before);
+
+  // The history still undoes the old scene's steps.
+  EXPECT_TRUE(window->History()->Undo());
+  EXPECT_TRUE(window->History()->Undo());
+  EXPECT_TRUE(Scene().GetGeometryInstances().empty());
+}
+
+TEST_F(DocumentTest, AFailedSaveKeepsTheOldDocumentAndTheScenesState) {
+  std::filesystem::create_directories(Home() + "/locked");
+  window->Action("actionCreateBox")->Execute();
+  const std::string path = Home() + "/locked/doc.omb";
+  prompter.ChooseFile(path);
+  Action("actionSaveAs").Execute();
+  ASSERT_EQ(Scene().GetPath(), path);
+  EXPECT_TRUE(Action("actionSave").Enabled());
+  const std::string old = ReadBytes(path);
+
+  window->Action("actionCreateSphere")->Execute();
+  // Neither the folder nor the file may be written (the file's mode is what
+  // stops the superuser).
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod((Home() + "/locked").c_str(), 0555), 0);
+  prompter.asked.clear();
+  prompter.Answer(KPrompter::Ok);
+  Action("actionSave").Execute();
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].message.text, "Error during file save...");
+  EXPECT_EQ(prompter.asked[0].message.icon, KPrompter::Icon::Error);
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_TRUE(Scene().IsModified());
+  EXPECT_EQ(Scene().GetPath(), path);
+
+  // Closing: Yes, the save fails, the window stays.
+  prompter.Answer(KPrompter::Yes);
+  prompter.Answer(KPrompter::Ok);
+  EXPECT_FALSE(window->close());
+  EXPECT_EQ(ReadBytes(path), old);
+  ::chmod((Home() + "/locked").c_str(), 0755);
+  ::chmod(path.c_str(), 0644);
+}
+
+TEST_F(DocumentTest, TheViewsCamerasTravelWithTheDocument) {
+  window->Action("actionCreateBox")->Execute();
+  const KRotate angles[4] = {{10, 20, 30}, {-5, 0, 90}, {0, 45, 0}, {1, 2, 3}};
+  const KVector pans[4] = {{1, 2, 3}, {0, 0, -4}, {5, 0, 0}, {0, 7, 0}};
+  const int modes[4] = {0, 2, 5, 7};
+  for (int i = 0; i < 4; ++i) {
+    window->views[i]->SetViewState(modes[i], angles[i], pans[i], 1.5f + i);
+  }
+  window->views[2]->setFocus();
+  window->Action("actionFourViews")->Execute();  // four views -> one
+  ASSERT_FALSE(window->fourViews);
+  const std::string path = Home() + "/views.omb";
+  prompter.ChooseFile(path);
+  Action("actionSaveAs").Execute();
+  ASSERT_EQ(Scene().GetPath(), path);
+
+  Action("actionNew").Execute();
+  for (KGLWindow* view : window->views) view->SetViewState(0, KRotate(), KVector(), 1);
+  window->activeView = window->views[0];
+  window->OpenCommandLineFile(path);
+  for (int i = 0; i < 4; ++i) {
+    KRotate a;
+    KVector pan;
+    float zoom = 0;
+    int mode = -1;
+    window->views[i]->GetViewState(a, pan, zoom, mode);
+    EXPECT_EQ(mode, modes[i]) << i;
+    EXPECT_FLOAT_EQ(zoom, 1.5f + i) << i;
+    EXPECT_FLOAT_EQ(a.x, angles[i].x) << i;
+    EXPECT_FLOAT_EQ(a.z, angles[i].z) << i;
+    EXPECT_FLOAT_EQ(pan.y, pans[i].y) << i;
+  }
+  EXPECT_EQ(window->activeView, window->views[2]);
+  EXPECT_FALSE(window->fourViews);
+  EXPECT_FALSE(window->btnFourViews->Down());
+  EXPECT_EQ(window->recentFiles[0], path);
+}
+
+// The recent list is written on close and read by the next window.
+TEST_F(DocumentTest, TheRecentListOutlivesTheWindow) {
+  const std::string path = SavedDocument("kept.omb");
+  Action("actionNew").Execute();
+  window->OpenCommandLineFile(path);
+  ASSERT_TRUE(window->close());
+  window.reset();
+
+  window = std::make_unique<TfrmOmbrisk3D>();
+  ASSERT_TRUE(window->FormCreate());
+  EXPECT_EQ(window->recentFiles, (Recent{path, "", "", ""}));
+  EXPECT_TRUE(window->miReopen[0]->isVisible());
+  EXPECT_FALSE(window->miReopen[1]->isVisible());
+  window->ReopenExecute(0);
+  EXPECT_EQ(Scene().GetPath(), path);
+}
+
+}  // namespace
