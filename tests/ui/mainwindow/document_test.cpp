@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QMenu>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,7 @@
 #include "history/khistory.h"
 #include "mainwindowfixture.h"
 #include "ui/controls/kdownimagebutton.h"
+#include "ui/controls/khintwindow.h"
 
 namespace {
 
@@ -24,6 +27,17 @@ std::string ReadBytes(const std::string& path) {
 }
 
 using Recent = std::array<std::string, 4>;
+
+// Takes the place of the desktop's handler of file addresses and records
+// what it was asked to open.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  UrlCatcher() { QDesktopServices::setUrlHandler("file", this, "Open"); }
+  ~UrlCatcher() override { QDesktopServices::unsetUrlHandler("file"); }
+  Q_INVOKABLE void Open(const QUrl& url) { opened.push_back(url); }
+  std::vector<QUrl> opened;
+};
 
 class DocumentTest : public MainWindowTest {
  protected:
@@ -283,4 +297,33 @@ TEST_F(DocumentTest, TheRecentListOutlivesTheWindow) {
   EXPECT_EQ(Scene().GetPath(), path);
 }
 
+TEST_F(DocumentTest, HelpHandsTheManualPageToTheDesktop) {
+  UrlCatcher catcher;
+  Action("actionHelp").Execute();
+  ASSERT_EQ(catcher.opened.size(), 1u);
+  EXPECT_TRUE(catcher.opened[0].isLocalFile());
+  EXPECT_EQ(catcher.opened[0].toLocalFile(),
+            QCoreApplication::applicationDirPath() + "/manual/index.html");
+}
+
+TEST_F(DocumentTest, ActivatingTheWindowOrTheProgramClosesThePopups) {
+  window->Action("actionCreateBox")->Execute();
+  for (int way = 0; way < 2; ++way) {
+    window->ShowRenamePopup();
+    ASSERT_TRUE(window->wndRename->isVisible()) << way;
+    if (way == 0) {
+      window->activateWindow();
+      QEvent activation(QEvent::ActivationChange);
+      QApplication::sendEvent(window.get(), &activation);
+      if (!window->isActiveWindow()) GTEST_SKIP() << "the window cannot be made active here";
+    } else {
+      window->HideHintWindows(window.get());
+    }
+    EXPECT_FALSE(window->wndRename->isVisible()) << way;
+    EXPECT_FALSE(window->RenameShortcutsSuspended()) << way;
+  }
+}
+
 }  // namespace
+
+#include "document_test.moc"
