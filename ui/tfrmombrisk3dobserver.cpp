@@ -89,6 +89,7 @@ void TfrmOmbrisk3D::BindActions() {
                            "actionExtrudeRotatePoints", "actionExtrudeScalePoints"}) {
     Bind(Action(name), [this] { BounceFocus(); });
   }
+  BindPublishActions();
 }
 
 // The scene ----------------------------------------------------------------
