@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "core/klog.h"
 #include "platform/kcursor.h"
@@ -73,7 +74,20 @@ void KGLWindow::paintGL() {
   if (refused_) {
     return;
   }
+  // A resize draws the view at once, and the window's layout resizes it
+  // several times before the window is first on the screen. Nothing of
+  // those drawings is seen: the first exposure draws every view again.
+  const QWindow* shown = window()->windowHandle();
+  if (resizing_ && (shown == nullptr || !shown->isExposed())) {
+    return;
+  }
   Paint();
+}
+
+void KGLWindow::resizeEvent(QResizeEvent* event) {
+  resizing_ = true;
+  QOpenGLWidget::resizeEvent(event);
+  resizing_ = false;
 }
 
 void KGLWindow::resizeGL(int, int) {}

@@ -27,6 +27,7 @@ class KGLWindow : public QOpenGLWidget, public KGLViewport {
   void initializeGL() override;
   void paintGL() override;
   void resizeGL(int width, int height) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -53,4 +54,6 @@ class KGLWindow : public QOpenGLWidget, public KGLViewport {
  private:
   void CleanUp();
   bool refused_ = false;
+  // Inside the window system's resize, which draws the view at once.
+  bool resizing_ = false;
 };

@@ -21,7 +21,6 @@
 #include "ui/kwebenginesetup.h"
 #include "ui/tfrmabout.h"
 #include "ui/tfrmombrisk3d.h"
-#include "ui/tfrmpreview.h"
 
 namespace {
 
@@ -68,10 +67,9 @@ int RunWindow(QApplication& app, int argc, char** argv) {
     return 1;
   }
   // The dialogs come after the main window, whose creation needs none.
+  // The preview is made at the first Test movie.
   auto* about = new TfrmAbout(window.get());
-  auto* preview = new TfrmPreview(window.get());
   (void)about;
-  (void)preview;
 
   if (!OpenGLAvailable()) {
     KProgram::ReportFatal(kNoViews);

@@ -15,24 +15,35 @@ bool KTestMovie::Run(const KScene& scene, const KProjectionInfo& projection,
   const KPageValues values = KScenePublishCommands::PageValues(scene.GetParameters());
   try {
     return commands.TestMovie(temporaryFolder, projection, [&](const KTestMoviePaths& paths) {
-      preview.SetFileSize(GetFileLength(paths.movie.string()));
-      preview.resize(values.width, values.height);
-      const QRect frame = preview.frameGeometry();
-      preview.move(desktop.left() + (desktop.width() - frame.width()) / 2,
-                   desktop.top() + (desktop.height() - frame.height()) / 2);
-      preview.OpenMovie(paths.movie.string());
-      preview.tmrCPU.start();
-      ResetCpuUsage();
-      preview.exec();
-      preview.tmrCPU.stop();
-      // The player ends (and with it the server that reads the movie)
-      // before the files go.
-      preview.CloseMovie();
+      Show(paths, values, preview, desktop, errorBox);
     });
   } catch (const std::exception&) {
-    // The files stay: the preview may still hold them.
+    // Told by Show; the movie was published.
+    return true;
+  }
+}
+
+void KTestMovie::Show(const KTestMoviePaths& paths, const KPageValues& values, TfrmPreview& preview,
+                      const QRect& desktop, const KErrorBox& errorBox) {
+  try {
+    preview.SetFileSize(GetFileLength(paths.movie.string()));
+    preview.resize(values.width, values.height);
+    const QRect frame = preview.frameGeometry();
+    preview.move(desktop.left() + (desktop.width() - frame.width()) / 2,
+                 desktop.top() + (desktop.height() - frame.height()) / 2);
+    preview.OpenMovie(paths.movie.string());
+    preview.tmrCPU.start();
+    ResetCpuUsage();
+    preview.exec();
+    preview.tmrCPU.stop();
+    // The player ends (and with it the server that reads the movie)
+    // before the files go.
+    preview.CloseMovie();
+  } catch (const std::exception&) {
+    // The exception goes on, past the removal of the files: the preview
+    // may still hold them.
     preview.CloseMovie();
     if (errorBox) errorBox(&preview, QStringLiteral("Movie preview exception"));
-    return true;
+    throw;
   }
 }

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "core/kprojectioninfo.h"
+#include "publish/khtmlpage.h"
+#include "publish/kpublishpaths.h"
 #include "ui/kerrorbox.h"
 
 class KScene;
@@ -23,4 +25,11 @@ class KTestMovie {
   static bool Run(const KScene& scene, const KProjectionInfo& projection,
                   const std::filesystem::path& temporaryFolder, TfrmPreview& preview,
                   const QRect& desktop, const KErrorBox& errorBox);
+
+  // The preview steps of Run once the files are written: the dialog at the
+  // stage's size (`values`), modal, until it is closed and its player has
+  // ended. An exception on the way is told through `errorBox` ("Movie
+  // preview exception") and then passes on, so that the files stay.
+  static void Show(const KTestMoviePaths& paths, const KPageValues& values, TfrmPreview& preview,
+                   const QRect& desktop, const KErrorBox& errorBox);
 };

@@ -12,7 +12,9 @@
 #include "core/kmousebutton.h"
 #include "platform/ksettingsstore.h"
 #include "platform/kshortcutsuspension.h"
+#include "publish/kas3identifiers.h"
 #include "scene/ksceneobserver.h"
+#include "ui/kmovieplayer.h"
 
 class KAction;
 class KActionList;
@@ -45,6 +47,7 @@ class KSplitter;
 class QAction;
 class QMenu;
 class QTimer;
+class TfrmPreview;
 
 // The main window: the scene's observer, the owner of the run's undo
 // history and of the current scene, and the holder of the state every
@@ -281,6 +284,16 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   std::string openSaveFolder;
   std::string tempFolder;
 
+  // Publishing (tfrmombrisk3dpublish.cpp): Publish, Test movie and the
+  // ActionScript export, and the preview dialog, made at the first Test
+  // movie with players from previewPlayers (the real one when empty).
+  void actionPublishExecute();
+  void actionTestMovieExecute();
+  void actionPublishScriptExecute();
+  TfrmPreview* Preview();
+  KMoviePlayerFactory previewPlayers;
+  KAS3Identifiers as3Identifiers;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -294,6 +307,7 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   bool CreateViews(KPanel* panel);
   bool CreatePopups();
   void BindActions();
+  void BindPublishActions();
   void LoadSettings();
   void SaveSettings();
   std::string SettingsPath() const;
@@ -352,4 +366,5 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   // opens, given back once on whichever way it closes.
   std::optional<KSuspendedShortcuts> renameSuspension_;
   bool viewsChecked_ = false;
+  TfrmPreview* preview_ = nullptr;
 };

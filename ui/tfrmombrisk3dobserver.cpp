@@ -90,6 +90,7 @@ void TfrmOmbrisk3D::BindActions() {
     Bind(Action(name), [this] { BounceFocus(); });
   }
   BindDocumentActions();
+  BindPublishActions();
 }
 
 // The scene ----------------------------------------------------------------

@@ -1,0 +1,180 @@
+// Publish, Test movie and the ActionScript export from the main window:
+// the save dialogs (answered by the script), the publish folder, the
+// messages, and the preview with a fake player.
+#include <QDialog>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+
+#include "../fakemovieplayer.h"
+#include "mainwindowfixture.h"
+#include "ui/tfrmpreview.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PublishTest : public MainWindowTest {
+ protected:
+  // A folder of its own under the test's home, ending with '/'.
+  std::string Folder(const std::string& name) {
+    const fs::path folder = fs::path(Home()) / name;
+    fs::create_directories(folder);
+    return folder.string() + "/";
+  }
+};
+
+TEST_F(PublishTest, PublishWritesMovieAndPageUnderTheChosenNameAndMovesThePublishFolder) {
+  struct Case {
+    const char* typed;
+    const char* movie;
+    const char* page;
+  };
+  const Case cases[] = {{"scene", "scene.swf", "scene.html"},
+                        {"scene.old", "scene.swf", "scene.html"},
+                        {"a.b.swf", "a.b.swf", "a.b.html"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string before = window->publishFolder;
+    const std::string folder = Folder(c.typed + std::string("_out"));
+    prompter.ChooseFile(folder + c.typed);
+    prompter.asked.clear();
+    Action("actionPublish").Execute();
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    const KPrompter::FileRequest& request = prompter.asked[0].request;
+    EXPECT_TRUE(request.save);
+    EXPECT_TRUE(request.overwritePrompt);
+    EXPECT_EQ(request.filter, "SWF files|*.swf");
+    EXPECT_EQ(request.initialFolder, before);
+    EXPECT_GT(fs::file_size(folder + c.movie), 0u);
+    EXPECT_GT(fs::file_size(folder + c.page), 0u);
+    EXPECT_TRUE(fs::exists(folder + "createflash.js"));
+    EXPECT_EQ(window->publishFolder, folder);
+  }
+}
+
+TEST_F(PublishTest, ACancelledPublishWritesNothingAndKeepsTheFolder) {
+  const std::string before = window->publishFolder;
+  prompter.CancelFile();
+  Action("actionPublish").Execute();
+  EXPECT_EQ(window->publishFolder, before);
+  EXPECT_FALSE(fs::exists(before + "createflash.js"));
+  EXPECT_EQ(prompter.asked.size(), 1u);
+}
+
+TEST_F(PublishTest, AMovieThatCannotBeWrittenIsReportedAndThePageStays) {
+  const std::string folder = Folder("failing");
+  fs::create_directory(folder + "scene.swf");  // a folder where the movie goes
+  prompter.ChooseFile(folder + "scene");
+  prompter.Answer(KPrompter::Ok);
+  Action("actionPublish").Execute();
+  ASSERT_EQ(prompter.asked.size(), 2u);
+  EXPECT_EQ(prompter.asked[1].message.text, "Error during saving SWF file");
+  EXPECT_EQ(prompter.asked[1].message.caption, "Error");
+  EXPECT_EQ(prompter.asked[1].owner, window.get());
+  EXPECT_TRUE(fs::exists(folder + "scene.html"));
+  EXPECT_TRUE(fs::is_directory(folder + "scene.swf"));
+  EXPECT_EQ(window->publishFolder, folder);
+}
+
+TEST_F(PublishTest, TheShortcutsOpenTheirSaveDialogs) {
+  struct Case {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* filter;
+  };
+  const Case cases[] = {{Qt::Key_F12, Qt::NoModifier, "SWF files|*.swf"},
+                        {Qt::Key_F12, Qt::ShiftModifier, "Action script files|*.as"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter);
+    prompter.asked.clear();
+    prompter.CancelFile();
+    QTest::keyClick(window->windowHandle(), c.key, c.modifiers);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(prompter.asked[0].request.filter, c.filter);
+  }
+}
+
+TEST_F(PublishTest, TestMovieShowsTheStageAndRemovesTheMovieAndPageAfterwards) {
+  FakePlayerCalls calls;
+  window->previewPlayers = FakePlayers(11 << 16, calls);
+  const std::string publishFolder = window->publishFolder;
+  const fs::path temp = window->tempFolder;
+  bool sawFiles = false;
+  QSize client;
+  bool modal = false;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    std::function<void()> whenShown = [&] {
+      auto* preview = window->findChild<TfrmPreview*>();
+      if (preview == nullptr || !preview->isVisible()) {
+        QTimer::singleShot(10, window.get(), whenShown);
+        return;
+      }
+      modal = preview->isModal();
+      client = preview->size();
+      sawFiles = fs::exists(temp / "ombrisk3d.swf") && fs::exists(temp / "ombrisk3d.html") &&
+                 fs::exists(temp / "empty.html") && fs::exists(temp / "createflash.js");
+      preview->reject();
+    };
+    QTimer::singleShot(0, window.get(), whenShown);
+    QTest::keyClick(window->windowHandle(), Qt::Key_F5);
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(sawFiles);
+    EXPECT_EQ(client, QSize(640, 300));
+    ASSERT_EQ(calls.loads.size(), static_cast<std::size_t>(round + 1));
+    EXPECT_EQ(fs::path(calls.loads.back().second), temp / "ombrisk3d.swf");
+    EXPECT_EQ(calls.destroyed, round + 1);
+    EXPECT_FALSE(fs::exists(temp / "ombrisk3d.swf"));
+    EXPECT_FALSE(fs::exists(temp / "ombrisk3d.html"));
+    EXPECT_TRUE(fs::exists(temp / "empty.html"));
+    EXPECT_TRUE(fs::exists(temp / "createflash.js"));
+  }
+  // One dialog for the run; the publish folder is Publish's own.
+  EXPECT_EQ(window->findChildren<TfrmPreview*>().size(), 1);
+  EXPECT_EQ(window->publishFolder, publishFolder);
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(PublishTest, TestMovieWithoutATemporaryFolderOpensNoPreview) {
+  FakePlayerCalls calls;
+  window->previewPlayers = FakePlayers(11 << 16, calls);
+  window->tempFolder = Home() + "/gone/";
+  Action("actionTestMovie").Execute();
+  EXPECT_EQ(calls.created, 0);
+  EXPECT_FALSE(fs::exists(Home() + "/gone"));
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
+TEST_F(PublishTest, APreviewThatFailsIsToldAndLeavesTheFiles) {
+  window->previewPlayers = [](QWidget*) -> std::unique_ptr<KMoviePlayer> {
+    throw std::runtime_error("no player today");
+  };
+  prompter.Answer(KPrompter::Ok);
+  Action("actionTestMovie").Execute();
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].message.text, "Movie preview exception");
+  EXPECT_FALSE(window->Preview()->isVisible());
+  EXPECT_TRUE(fs::exists(fs::path(window->tempFolder) / "ombrisk3d.swf"));
+  EXPECT_TRUE(fs::exists(fs::path(window->tempFolder) / "ombrisk3d.html"));
+}
+
+TEST_F(PublishTest, TheExportLaysOutTheProjectAndTheNextPublishStartsThere) {
+  const std::string folder = Folder("api");
+  prompter.ChooseFile(folder + "Demo.as");
+  Action("actionPublishScript").Execute();
+  EXPECT_TRUE(fs::exists(folder + "src/com/quarnell/ombrisk3d/Demo.as"));
+  EXPECT_TRUE(fs::exists(folder + "src/Ombrisk.as"));
+  EXPECT_TRUE(fs::exists(folder + "src/com/quarnell/ombrisk3d/Ombrisk3D.swc"));
+  EXPECT_GT(fs::file_size(folder + "lib/Demo.dat"), 0u);
+  EXPECT_FALSE(fs::exists(folder + "Demo.as"));
+  EXPECT_EQ(window->publishFolder, folder);
+
+  prompter.CancelFile();
+  Action("actionPublish").Execute();
+  ASSERT_EQ(prompter.asked.size(), 2u);
+  EXPECT_EQ(prompter.asked[1].request.initialFolder, folder);
+}
+
+}  // namespace
