@@ -16,9 +16,9 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/guibench.h"
 #include "history/khistory.h"
 #include "objects/kgeometryinstance.h"
-#include "platform/kopenglsetup.h"
 #include "scene/kscene.h"
 #include "ui/tfrmombrisk3d.h"
 
@@ -115,11 +115,4 @@ BENCHMARK(BM_QTreeWidgetFill10000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  KOpenGLSetup::PrepareApplication();
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunGuiBenchmarks(argc, argv, true); }

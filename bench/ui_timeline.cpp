@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <memory>
 
+#include "bench/support/guibench.h"
 #include "core/kobject.h"
 #include "core/kpoint.h"
 #include "history/khistory.h"
@@ -95,24 +96,18 @@ Timeline& Shared() {
 }
 
 void BM_TimelineRefreshAndPaint(benchmark::State& state) {
-  Timeline& t = Shared();
-  if (!t.Ready()) {
-    state.SkipWithError("the scene could not be built");
-    return;
-  }
-  for (auto _ : state) t.Refresh();
-  state.counters["rows"] = t.Rows();
+  Timeline* t = ReadyOrSkip(state, Shared(), "the scene could not be built");
+  if (t == nullptr) return;
+  for (auto _ : state) t->Refresh();
+  state.counters["rows"] = t->Rows();
 }
 BENCHMARK(BM_TimelineRefreshAndPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_TimelinePaint(benchmark::State& state) {
-  Timeline& t = Shared();
-  if (!t.Ready()) {
-    state.SkipWithError("the scene could not be built");
-    return;
-  }
-  for (auto _ : state) t.Paint();
-  state.counters["rows"] = t.Rows();
+  Timeline* t = ReadyOrSkip(state, Shared(), "the scene could not be built");
+  if (t == nullptr) return;
+  for (auto _ : state) t->Paint();
+  state.counters["rows"] = t->Rows();
 }
 BENCHMARK(BM_TimelinePaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -137,10 +132,5 @@ BENCHMARK(BM_PlainRectangleRows)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  shared.reset();
-  return 0;
+  return RunGuiBenchmarks(argc, argv, false, [] { shared.reset(); });
 }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/guibench.h"
 #include "core/koptions.h"
 #include "core/kprojectioninfo.h"
 #include "history/khistory.h"
@@ -26,7 +27,6 @@
 #include "objects/kgeometryinstance.h"
 #include "objects/kmaterial.h"
 #include "platform/kglwindow.h"
-#include "platform/kopenglsetup.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "scene/kscene.h"
 
@@ -188,37 +188,25 @@ Redraw& Shared() {
 }
 
 void BM_ViewFrame(benchmark::State& state) {
-  Redraw& r = Shared();
-  if (!r.Ready()) {
-    state.SkipWithError("no view could be shown");
-    return;
-  }
-  r.Frame();  // the buffers are built and uploaded once
-  for (auto _ : state) r.Frame();
-  state.counters["triangles"] = r.Triangles();
+  Redraw* r = ReadyOrSkip(state, Shared(), "no view could be shown");
+  if (r == nullptr) return;
+  r->Frame();  // the buffers are built and uploaded once
+  for (auto _ : state) r->Frame();
+  state.counters["triangles"] = r->Triangles();
 }
 BENCHMARK(BM_ViewFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_BareDrawArraysFixedLight(benchmark::State& state) {
-  Redraw& r = Shared();
-  if (!r.Ready()) {
-    state.SkipWithError("no view could be shown");
-    return;
-  }
-  r.Bare();
-  for (auto _ : state) r.Bare();
-  state.counters["triangles"] = r.Triangles();
+  Redraw* r = ReadyOrSkip(state, Shared(), "no view could be shown");
+  if (r == nullptr) return;
+  r->Bare();
+  for (auto _ : state) r->Bare();
+  state.counters["triangles"] = r->Triangles();
 }
 BENCHMARK(BM_BareDrawArraysFixedLight)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  KOpenGLSetup::PrepareApplication();
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  shared.reset();
-  return 0;
+  return RunGuiBenchmarks(argc, argv, true, [] { shared.reset(); });
 }

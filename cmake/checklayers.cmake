@@ -45,18 +45,24 @@ set(suffixes h hh hpp hxx inl ipp c cc cpp cxx h.in)
 # Folders that are not sources of the program.
 set(not_sources bench build cmake docs fuzz tests tools)
 
-set(folders)
-foreach(rule IN LISTS rules)
-  string(REPLACE "=" ";" parts "${rule}")
-  list(GET parts 0 folder)
-  list(LENGTH parts count)
-  set(allowed_${folder} "")
-  if(count GREATER 1)
-    list(GET parts 1 uses)
-    string(REPLACE " " ";" allowed_${folder} "${uses}")
-  endif()
-  list(APPEND folders ${folder})
-endforeach()
+# Reads the "<name>=<uses>" rules of the list rules_var: the names, in order,
+# into names_var, and what each one may use into <prefix><name>.
+macro(read_layer_rules rules_var prefix names_var)
+  set(${names_var})
+  foreach(_rule IN LISTS ${rules_var})
+    string(REPLACE "=" ";" _parts "${_rule}")
+    list(GET _parts 0 _name)
+    list(LENGTH _parts _count)
+    set(${prefix}${_name} "")
+    if(_count GREATER 1)
+      list(GET _parts 1 _uses)
+      string(REPLACE " " ";" ${prefix}${_name} "${_uses}")
+    endif()
+    list(APPEND ${names_var} ${_name})
+  endforeach()
+endmacro()
+
+read_layer_rules(rules allowed_ folders)
 
 # The rule folder a path lies in: the longest folder that starts it.
 function(folder_of path out)
@@ -176,18 +182,7 @@ set(haxe_rules
   "render=math texture material light geometry scene"
   ".=math spline texture material light camera geometry scene interaction render"
 )
-set(haxe_packages)
-foreach(rule IN LISTS haxe_rules)
-  string(REPLACE "=" ";" parts "${rule}")
-  list(GET parts 0 package)
-  list(LENGTH parts count)
-  set(haxe_allowed_${package} "")
-  if(count GREATER 1)
-    list(GET parts 1 uses)
-    string(REPLACE " " ";" haxe_allowed_${package} "${uses}")
-  endif()
-  list(APPEND haxe_packages ${package})
-endforeach()
+read_layer_rules(haxe_rules haxe_allowed_ haxe_packages)
 
 if(IS_DIRECTORY "${ROOT}/${haxe_base}")
   file(GLOB_RECURSE haxe_sources RELATIVE "${ROOT}/${haxe_base}" "${ROOT}/${haxe_base}/*.hx")

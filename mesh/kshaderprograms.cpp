@@ -221,7 +221,7 @@ const char* const TextureFragment =
 
 // The texture and cartoon variants pass the highlight on separately, to be
 // added after texturing or quantised on its own.
-#define OMBRISK_TEXTURE_PHONG_MAIN                                                   \
+#define OMBRISK_SPLIT_SPECULAR_BODY                                                  \
   "varying vec4 specularTerm;\n"                                                     \
   "void main() {\n"                                                                  \
   "  vec4 v = distort(gl_Vertex);\n"                                                 \
@@ -234,8 +234,11 @@ const char* const TextureFragment =
   "  specularTerm = vec4(specular.rgb, 0.0);\n"                                      \
   "  vec4 color = diffuse + gl_FrontMaterial.emission + gl_FrontMaterial.ambient;\n" \
   "  color.a = gl_FrontMaterial.diffuse.a;\n"                                        \
-  "  gl_FrontColor = color;\n"                                                       \
-  "  gl_TexCoord[0] = gl_MultiTexCoord0;\n"                                          \
+  "  gl_FrontColor = color;\n"
+
+#define OMBRISK_TEXTURE_PHONG_MAIN          \
+  OMBRISK_SPLIT_SPECULAR_BODY               \
+  "  gl_TexCoord[0] = gl_MultiTexCoord0;\n" \
   "}\n"
 
 const char* const TexturePhongVertex = OMBRISK_DISTORT OMBRISK_LIGHTS OMBRISK_TEXTURE_PHONG_MAIN;
@@ -249,21 +252,7 @@ const char* const TexturePhongFragment =
     "  gl_FragColor = gl_Color * texture2D(texSampler, gl_TexCoord[0].st) + specularTerm;\n"
     "}\n";
 
-#define OMBRISK_CARTOON_MAIN                                                         \
-  "varying vec4 specularTerm;\n"                                                     \
-  "void main() {\n"                                                                  \
-  "  vec4 v = distort(gl_Vertex);\n"                                                 \
-  "  gl_Position = gl_ModelViewProjectionMatrix * v;\n"                              \
-  "  vec3 N = normalize(gl_NormalMatrix * (gl_Normal * NormalFactor));\n"            \
-  "  vec3 P = vec3(gl_ModelViewMatrix * gl_Vertex);\n"                               \
-  "  vec4 diffuse;\n"                                                                \
-  "  vec4 specular;\n"                                                               \
-  "  lights(N, P, diffuse, specular);\n"                                             \
-  "  specularTerm = vec4(specular.rgb, 0.0);\n"                                      \
-  "  vec4 color = diffuse + gl_FrontMaterial.emission + gl_FrontMaterial.ambient;\n" \
-  "  color.a = gl_FrontMaterial.diffuse.a;\n"                                        \
-  "  gl_FrontColor = color;\n"                                                       \
-  "}\n"
+#define OMBRISK_CARTOON_MAIN OMBRISK_SPLIT_SPECULAR_BODY "}\n"
 
 const char* const CartoonVertex = OMBRISK_DISTORT OMBRISK_LIGHTS OMBRISK_CARTOON_MAIN;
 const char* const CartoonVertexOneLight = OMBRISK_DISTORT OMBRISK_ONE_LIGHT OMBRISK_CARTOON_MAIN;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <new>
@@ -64,33 +65,48 @@ bool LoadTrack(KBezierSpline* track, std::string_view body, int keyVersion) {
 // layout.
 constexpr int CurrentKeys = -1;
 
-// The transform tracks of an instance or a group (position, rotation,
-// scale), of the current layout or the older one (older), whose instances
-// also take tracks of key layout 0 (olderKeys). Any other id is skipped.
+// One key track of an object: its chunk id, the id of its key layout 0
+// (none: 0) and the spline it fills.
+struct TrackSlot {
+  std::uint32_t id;
+  std::uint32_t idV0;
+  KBezierSpline* track;
+};
+
+// The key tracks of an object, of the current layout or the older one
+// (older), whose objects may also take tracks of key layout 0 (olderKeys).
+// Any other id is skipped.
+bool TakeTrack(std::initializer_list<TrackSlot> slots, std::uint32_t id, std::string_view body,
+               bool older, bool olderKeys) {
+  for (const TrackSlot& slot : slots) {
+    if (id == slot.id) return LoadTrack(slot.track, body, older ? 1 : CurrentKeys);
+    if (olderKeys && slot.idV0 != 0 && id == slot.idV0) return LoadTrack(slot.track, body, 0);
+  }
+  return true;
+}
+
+// The transform tracks of an instance or a group (position, rotation, scale).
 template <class T>
 bool TakeTransformTrack(T& object, std::uint32_t id, std::string_view body, bool older,
                         bool olderKeys) {
-  const int current = older ? 1 : CurrentKeys;
-  switch (id) {
-    case DocPositionTrack:
-      return LoadTrack(object.PositionSpline.get(), body, current);
-    case DocRotationTrack:
-      return LoadTrack(object.RotationSpline.get(), body, current);
-    case DocScaleTrack:
-      return LoadTrack(object.ScaleSpline.get(), body, current);
-    case DocPositionTrackV0:
-      if (olderKeys) return LoadTrack(object.PositionSpline.get(), body, 0);
-      break;
-    case DocRotationTrackV0:
-      if (olderKeys) return LoadTrack(object.RotationSpline.get(), body, 0);
-      break;
-    case DocScaleTrackV0:
-      if (olderKeys) return LoadTrack(object.ScaleSpline.get(), body, 0);
-      break;
-    default:
-      break;
-  }
-  return true;
+  return TakeTrack({{DocPositionTrack, DocPositionTrackV0, object.PositionSpline.get()},
+                    {DocRotationTrack, DocRotationTrackV0, object.RotationSpline.get()},
+                    {DocScaleTrack, DocScaleTrackV0, object.ScaleSpline.get()}},
+                   id, body, older, olderKeys);
+}
+
+// The tracks of a light (position, rotation) or a camera (and its target).
+bool TakeLightTrack(KLight& light, std::uint32_t id, std::string_view body, bool older) {
+  return TakeTrack({{DocPositionTrack, DocPositionTrackV0, light.PositionSpline.get()},
+                    {DocRotationTrack, DocRotationTrackV0, light.RotationSpline.get()}},
+                   id, body, older, older);
+}
+
+bool TakeCameraTrack(KCamera& camera, std::uint32_t id, std::string_view body, bool older) {
+  return TakeTrack({{DocPositionTrack, DocPositionTrackV0, camera.PositionSpline.get()},
+                    {DocRotationTrack, DocRotationTrackV0, camera.RotationSpline.get()},
+                    {DocTargetTrack, DocTargetTrackV0, camera.TargetSpline.get()}},
+                   id, body, older, older);
 }
 
 }  // namespace
@@ -388,214 +404,158 @@ bool KSceneDocumentReader::LoadActiveViewportParameters(std::string_view body) {
 // ---------------------------------------------------------------------------
 // Lights, cameras, materials, textures
 
-bool KSceneDocumentReader::LoadLightsData(std::string_view body) {
-  auto light = MakeUniqueOrLog<KLight>("KScene::LoadLightsData Memory error", &scene_,
-                                       scene_.GetHistory(), std::string(), 0u, 0);
-  if (light == nullptr) return false;
-  const bool read =
-      ReadContainer(body, "KScene::LoadLightsData", [&](std::uint32_t id, std::string_view b) {
-        switch (id) {
-          case DocLightBody:
-            return WithStream(b, [&](std::istream& in, int size) { return light->Load(in, size); });
-          case DocPositionTrack:
-            return LoadTrack(light->PositionSpline.get(), b, CurrentKeys);
-          case DocRotationTrack:
-            return LoadTrack(light->RotationSpline.get(), b, CurrentKeys);
-          default:
-            return true;
-        }
-      });
+// Fills a new object from its container's sub-chunks (take reads each one),
+// sets the animated ones to the current frame and enters it into the scene.
+// reader names the container in the messages (null for the older layout),
+// entered names the entry.
+template <class T, class Take>
+bool KSceneDocumentReader::LoadObject(std::unique_ptr<T> object, std::string_view body,
+                                      const char* reader, const char* entered, Take&& take) {
+  if (object == nullptr) return false;
+  const bool read = ReadContainer(
+      body, reader, [&](std::uint32_t id, std::string_view b) { return take(*object, id, b); });
   if (!read) return false;
-  light->SetFrame(scene_.GetCurrentFrame());
-  return objects_.EnterLoaded(std::move(light), "KScene::LoadLightsData");
+  if constexpr (requires { object->SetFrame(scene_.GetCurrentFrame()); })
+    object->SetFrame(scene_.GetCurrentFrame());
+  return objects_.EnterLoaded(std::move(object), entered);
+}
+
+bool KSceneDocumentReader::LoadLightsData(std::string_view body) {
+  return LoadObject(MakeUniqueOrLog<KLight>("KScene::LoadLightsData Memory error", &scene_,
+                                            scene_.GetHistory(), std::string(), 0u, 0),
+                    body, "KScene::LoadLightsData", "KScene::LoadLightsData",
+                    [](KLight& light, std::uint32_t id, std::string_view b) {
+                      if (id == DocLightBody)
+                        return WithStream(
+                            b, [&](std::istream& in, int size) { return light.Load(in, size); });
+                      return TakeLightTrack(light, id, b, false);
+                    });
 }
 
 bool KSceneDocumentReader::LoadLight(std::string_view body) {
-  auto light = MakeUniqueOrLog<KLight>("KScene::LoadLight Memory error", &scene_,
-                                       scene_.GetHistory(), std::string(), 0u, 0);
-  if (light == nullptr) return false;
-  const bool read = ReadContainer(body, nullptr, [&](std::uint32_t id, std::string_view b) {
-    switch (id) {
-      case DocLightBody:
-        return WithStream(
-            b, [&](std::istream& in, int size) { return light->LoadParameters(in, size); });
-      case DocPositionTrackV0:
-        return LoadTrack(light->PositionSpline.get(), b, 0);
-      case DocRotationTrackV0:
-        return LoadTrack(light->RotationSpline.get(), b, 0);
-      case DocPositionTrack:
-        return LoadTrack(light->PositionSpline.get(), b, 1);
-      case DocRotationTrack:
-        return LoadTrack(light->RotationSpline.get(), b, 1);
-      default:
-        return true;
-    }
-  });
-  if (!read) return false;
-  light->SetFrame(scene_.GetCurrentFrame());
-  return objects_.EnterLoaded(std::move(light), "KScene::LoadLight");
+  return LoadObject(
+      MakeUniqueOrLog<KLight>("KScene::LoadLight Memory error", &scene_, scene_.GetHistory(),
+                              std::string(), 0u, 0),
+      body, nullptr, "KScene::LoadLight", [](KLight& light, std::uint32_t id, std::string_view b) {
+        if (id == DocLightBody)
+          return WithStream(
+              b, [&](std::istream& in, int size) { return light.LoadParameters(in, size); });
+        return TakeLightTrack(light, id, b, true);
+      });
 }
 
 bool KSceneDocumentReader::LoadCamerasData(std::string_view body) {
-  auto camera = MakeUniqueOrLog<KCamera>("KScene::LoadCamera Memory error", &scene_,
-                                         scene_.GetHistory(), std::string(), 0u, 0);
-  if (camera == nullptr) return false;
-  const bool read =
-      ReadContainer(body, "KScene::LoadCamerasData", [&](std::uint32_t id, std::string_view b) {
-        switch (id) {
-          case DocCameraBody:
-            return WithStream(b,
-                              [&](std::istream& in, int size) { return camera->Load(in, size); });
-          case DocPositionTrack:
-            return LoadTrack(camera->PositionSpline.get(), b, CurrentKeys);
-          case DocRotationTrack:
-            return LoadTrack(camera->RotationSpline.get(), b, CurrentKeys);
-          case DocTargetTrack:
-            return LoadTrack(camera->TargetSpline.get(), b, CurrentKeys);
-          default:
-            return true;
-        }
-      });
-  if (!read) return false;
-  camera->SetFrame(scene_.GetCurrentFrame());
-  return objects_.EnterLoaded(std::move(camera), "KScene::LoadCamerasData");
+  return LoadObject(MakeUniqueOrLog<KCamera>("KScene::LoadCamera Memory error", &scene_,
+                                             scene_.GetHistory(), std::string(), 0u, 0),
+                    body, "KScene::LoadCamerasData", "KScene::LoadCamerasData",
+                    [](KCamera& camera, std::uint32_t id, std::string_view b) {
+                      if (id == DocCameraBody)
+                        return WithStream(
+                            b, [&](std::istream& in, int size) { return camera.Load(in, size); });
+                      return TakeCameraTrack(camera, id, b, false);
+                    });
 }
 
 bool KSceneDocumentReader::LoadCamera(std::string_view body) {
-  auto camera = MakeUniqueOrLog<KCamera>("KScene::LoadCamera Memory error", &scene_,
-                                         scene_.GetHistory(), std::string(), 0u, 0);
-  if (camera == nullptr) return false;
-  const bool read = ReadContainer(body, nullptr, [&](std::uint32_t id, std::string_view b) {
-    switch (id) {
-      case DocCameraBody:
-      case DocCameraBodyV2:
-        return WithStream(b, [&](std::istream& in, int size) {
-          return camera->LoadParameters(in, size, DocLayoutVersion(id));
-        });
-      case DocPositionTrackV0:
-        return LoadTrack(camera->PositionSpline.get(), b, 0);
-      case DocRotationTrackV0:
-        return LoadTrack(camera->RotationSpline.get(), b, 0);
-      case DocTargetTrackV0:
-        return LoadTrack(camera->TargetSpline.get(), b, 0);
-      case DocPositionTrack:
-        return LoadTrack(camera->PositionSpline.get(), b, 1);
-      case DocRotationTrack:
-        return LoadTrack(camera->RotationSpline.get(), b, 1);
-      case DocTargetTrack:
-        return LoadTrack(camera->TargetSpline.get(), b, 1);
-      default:
-        return true;
-    }
-  });
-  if (!read) return false;
-  camera->SetFrame(scene_.GetCurrentFrame());
-  return objects_.EnterLoaded(std::move(camera), "KScene::LoadCamera");
+  return LoadObject(MakeUniqueOrLog<KCamera>("KScene::LoadCamera Memory error", &scene_,
+                                             scene_.GetHistory(), std::string(), 0u, 0),
+                    body, nullptr, "KScene::LoadCamera",
+                    [](KCamera& camera, std::uint32_t id, std::string_view b) {
+                      if (id == DocCameraBody || id == DocCameraBodyV2)
+                        return WithStream(b, [&](std::istream& in, int size) {
+                          return camera.LoadParameters(in, size, DocLayoutVersion(id));
+                        });
+                      return TakeCameraTrack(camera, id, b, true);
+                    });
 }
 
 bool KSceneDocumentReader::LoadMaterialsData(std::string_view body) {
-  auto material = MakeUniqueOrLog<KMaterial>("KScene::LoadMaterialsData Memory error",
-                                             scene_.GetHistory(), &scene_, 0u, std::string());
-  if (material == nullptr) return false;
-  const bool read =
-      ReadContainer(body, "KScene::LoadMaterialsData", [&](std::uint32_t id, std::string_view b) {
-        if (id != DocMaterialBody) return true;
-        return WithStream(b, [&](std::istream& in, int size) { return material->Load(in, size); });
-      });
-  return read && objects_.EnterLoaded(std::move(material), "KScene::LoadMaterialsData");
+  return LoadObject(MakeUniqueOrLog<KMaterial>("KScene::LoadMaterialsData Memory error",
+                                               scene_.GetHistory(), &scene_, 0u, std::string()),
+                    body, "KScene::LoadMaterialsData", "KScene::LoadMaterialsData",
+                    [](KMaterial& material, std::uint32_t id, std::string_view b) {
+                      if (id != DocMaterialBody) return true;
+                      return WithStream(
+                          b, [&](std::istream& in, int size) { return material.Load(in, size); });
+                    });
 }
 
 bool KSceneDocumentReader::LoadTexturesData(std::string_view body) {
-  auto texture = MakeUniqueOrLog<KTexture>("KScene::LoadTexture Memory error", &scene_,
-                                           scene_.GetHistory(), std::string(), 0u);
-  if (texture == nullptr) return false;
-  const bool read =
-      ReadContainer(body, "KScene::LoadTexturesData", [&](std::uint32_t id, std::string_view b) {
-        if (id != DocTextureBody) return true;
-        return WithStream(b, [&](std::istream& in, int size) { return texture->Load(in, size); });
-      });
-  return read && objects_.EnterLoaded(std::move(texture), "KScene::LoadTexturesData");
+  return LoadObject(MakeUniqueOrLog<KTexture>("KScene::LoadTexture Memory error", &scene_,
+                                              scene_.GetHistory(), std::string(), 0u),
+                    body, "KScene::LoadTexturesData", "KScene::LoadTexturesData",
+                    [](KTexture& texture, std::uint32_t id, std::string_view b) {
+                      if (id != DocTextureBody) return true;
+                      return WithStream(
+                          b, [&](std::istream& in, int size) { return texture.Load(in, size); });
+                    });
 }
 
 bool KSceneDocumentReader::LoadTexture(std::string_view body) {
-  auto texture = MakeUniqueOrLog<KTexture>("KScene::LoadTexture Memory error", &scene_,
-                                           scene_.GetHistory(), std::string(), 0u);
-  if (texture == nullptr) return false;
-  const bool read = ReadContainer(body, nullptr, [&](std::uint32_t id, std::string_view b) {
-    if (id != DocTextureBody) return true;
-    return WithStream(
-        b, [&](std::istream& in, int size) { return texture->LoadParameters(in, size); });
-  });
-  return read && objects_.EnterLoaded(std::move(texture), "KScene::LoadTexture");
+  return LoadObject(MakeUniqueOrLog<KTexture>("KScene::LoadTexture Memory error", &scene_,
+                                              scene_.GetHistory(), std::string(), 0u),
+                    body, nullptr, "KScene::LoadTexture",
+                    [](KTexture& texture, std::uint32_t id, std::string_view b) {
+                      if (id != DocTextureBody) return true;
+                      return WithStream(b, [&](std::istream& in, int size) {
+                        return texture.LoadParameters(in, size);
+                      });
+                    });
 }
 
 // ---------------------------------------------------------------------------
 // Instances and groups
 
 bool KSceneDocumentReader::LoadGeometryInstanceData(std::string_view body) {
-  auto instance =
+  return LoadObject(
       MakeUniqueOrLog<KGeometryInstance>("KScene::LoadGeometryInstanceData Memory error", &scene_,
-                                         scene_.GetHistory(), std::string(), 0u, 0u);
-  if (instance == nullptr) return false;
-  const bool read = ReadContainer(
-      body, "KScene::LoadGeometryInstanceData", [&](std::uint32_t id, std::string_view b) {
+                                         scene_.GetHistory(), std::string(), 0u, 0u),
+      body, "KScene::LoadGeometryInstanceData", "KScene::LoadGeometryInstanceData",
+      [](KGeometryInstance& instance, std::uint32_t id, std::string_view b) {
         if (id == DocInstanceBody)
-          return WithStream(b,
-                            [&](std::istream& in, int size) { return instance->Load(in, size); });
-        return TakeTransformTrack(*instance, id, b, false, false);
+          return WithStream(b, [&](std::istream& in, int size) { return instance.Load(in, size); });
+        return TakeTransformTrack(instance, id, b, false, false);
       });
-  if (!read) return false;
-  instance->SetFrame(scene_.GetCurrentFrame());
-  return objects_.EnterLoaded(std::move(instance), "KScene::LoadGeometryInstanceData");
 }
 
 bool KSceneDocumentReader::LoadGeometryInstance(std::string_view body) {
-  auto instance =
+  return LoadObject(
       MakeUniqueOrLog<KGeometryInstance>("KScene::LoadGeometryInstance Memory error", &scene_,
-                                         scene_.GetHistory(), std::string(), 0u, 0u);
-  if (instance == nullptr) return false;
-  const bool read = ReadContainer(body, nullptr, [&](std::uint32_t id, std::string_view b) {
-    if (id == DocInstanceBody || id == DocInstanceBodyV2)
-      return WithStream(b, [&](std::istream& in, int size) {
-        return instance->LoadParameters(in, size, DocLayoutVersion(id));
+                                         scene_.GetHistory(), std::string(), 0u, 0u),
+      body, nullptr, "KScene::LoadGeometryInstance",
+      [](KGeometryInstance& instance, std::uint32_t id, std::string_view b) {
+        if (id == DocInstanceBody || id == DocInstanceBodyV2)
+          return WithStream(b, [&](std::istream& in, int size) {
+            return instance.LoadParameters(in, size, DocLayoutVersion(id));
+          });
+        return TakeTransformTrack(instance, id, b, true, true);
       });
-    return TakeTransformTrack(*instance, id, b, true, true);
-  });
-  if (!read) return false;
-  instance->SetFrame(scene_.GetCurrentFrame());
-  return objects_.EnterLoaded(std::move(instance), "KScene::LoadGeometryInstance");
 }
 
 bool KSceneDocumentReader::LoadGeometryGroupData(std::string_view body) {
-  auto group =
+  return LoadObject(
       MakeUniqueOrLog<KGeometryGroup>("KScene::LoadGeometryGroupData Memory error", &scene_,
-                                      scene_.GetHistory(), std::string(), 0u, KMatrix());
-  if (group == nullptr) return false;
-  const bool read = ReadContainer(
-      body, "KScene::LoadGeometryGroupData", [&](std::uint32_t id, std::string_view b) {
+                                      scene_.GetHistory(), std::string(), 0u, KMatrix()),
+      body, "KScene::LoadGeometryGroupData", "KScene::LoadGeometryGroupData",
+      [](KGeometryGroup& group, std::uint32_t id, std::string_view b) {
         if (id == DocGroupBody)
-          return WithStream(b, [&](std::istream& in, int size) { return group->Load(in, size); });
-        return TakeTransformTrack(*group, id, b, false, false);
+          return WithStream(b, [&](std::istream& in, int size) { return group.Load(in, size); });
+        return TakeTransformTrack(group, id, b, false, false);
       });
-  if (!read) return false;
-  group->SetFrame(scene_.GetCurrentFrame());
-  return objects_.EnterLoaded(std::move(group), "KScene::LoadGeometryGroupData");
 }
 
 bool KSceneDocumentReader::LoadGeometryGroup(std::string_view body) {
-  auto group = MakeUniqueOrLog<KGeometryGroup>("KScene::LoadGeometryGroup Memory error", &scene_,
-                                               scene_.GetHistory(), std::string(), 0u, KMatrix());
-  if (group == nullptr) return false;
-  const bool read = ReadContainer(body, nullptr, [&](std::uint32_t id, std::string_view b) {
-    if (id == DocGroupBody)
-      return WithStream(b, [&](std::istream& in, int size) {
-        return group->LoadParameters(in, size, DocLayoutVersion(id));
+  return LoadObject(
+      MakeUniqueOrLog<KGeometryGroup>("KScene::LoadGeometryGroup Memory error", &scene_,
+                                      scene_.GetHistory(), std::string(), 0u, KMatrix()),
+      body, nullptr, "KScene::LoadGeometryGroup",
+      [](KGeometryGroup& group, std::uint32_t id, std::string_view b) {
+        if (id == DocGroupBody)
+          return WithStream(b, [&](std::istream& in, int size) {
+            return group.LoadParameters(in, size, DocLayoutVersion(id));
+          });
+        return TakeTransformTrack(group, id, b, true, false);
       });
-    return TakeTransformTrack(*group, id, b, true, false);
-  });
-  if (!read) return false;
-  group->SetFrame(scene_.GetCurrentFrame());
-  return objects_.EnterLoaded(std::move(group), "KScene::LoadGeometryGroup");
 }
 
 // ---------------------------------------------------------------------------

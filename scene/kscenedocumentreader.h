@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string_view>
 
 class KScene;
@@ -53,6 +54,10 @@ class KSceneDocumentReader {
   bool LoadGeometryResource(std::string_view body, bool array);
 
  private:
+  template <class T, class Take>
+  bool LoadObject(std::unique_ptr<T> object, std::string_view body, const char* reader,
+                  const char* entered, Take&& take);
+
   KScene& scene_;
   KSceneObjects& objects_;
   KSceneSettings& settings_;

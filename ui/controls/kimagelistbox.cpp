@@ -1,24 +1,13 @@
 #include "ui/controls/kimagelistbox.h"
 
-#include <QApplication>
-#include <QWheelEvent>
 #include <algorithm>
 #include <cstring>
 
 #include "ui/controls/kimagelist.h"
 #include "ui/controls/kscrollbar.h"
 
-KImageListBox::KImageListBox(QObject* owner) : KControl(owner) {
-  SetBounds(Left(), Top(), 100, 100);
-  SetTabStop(true);
-  bar_ = new KScrollBar(this);
-  bar_->SetKind(KScrollBarKind::Vertical);
-  bar_->SetAlign(KAlign::Right);
+KImageListBox::KImageListBox(QObject* owner) : KImageRows(owner, 0xAFAFAF, 0xDFDFDF, 0xFFFFFF) {
   bar_->OnChange = [this](KControl*) { Invalidate(); };
-  bar_->SetMin(0);
-  bar_->SetPos(0);
-  bar_->SetMax(0);
-  bar_->hide();
 }
 
 KImageListBox::~KImageListBox() = default;
@@ -145,20 +134,6 @@ void KImageListBox::SetImages(const KImageList* images) {
   Invalidate();
 }
 
-void KImageListBox::SetDrawSeparator(bool on) {
-  if (on != drawSeparator_) {
-    drawSeparator_ = on;
-    Invalidate();
-  }
-}
-
-void KImageListBox::SetDrawPickFrame(bool on) {
-  if (on != drawPickFrame_) {
-    drawPickFrame_ = on;
-    Invalidate();
-  }
-}
-
 void KImageListBox::SetOverFrameColors(std::uint32_t top, std::uint32_t bottom) {
   overFrameColor1_ = top;
   overFrameColor2_ = bottom;
@@ -167,11 +142,6 @@ void KImageListBox::SetOverFrameColors(std::uint32_t top, std::uint32_t bottom) 
 
 void KImageListBox::SetDrawOverFrame(bool on) {
   drawOverFrame_ = on;
-  Invalidate();
-}
-
-void KImageListBox::SetColor(std::uint32_t* field, std::uint32_t color) {
-  *field = color;
   Invalidate();
 }
 
@@ -214,16 +184,7 @@ void KImageListBox::UpdateScrollRange() {
       ++below;
     }
   }
-  if (below > 0) {
-    bar_->show();
-    bar_->SetMin(0);
-    bar_->SetMax(below);
-  } else {
-    bar_->SetMin(0);
-    bar_->SetPos(0);
-    bar_->SetMax(0);
-    bar_->hide();
-  }
+  SetBarRange(below);
 }
 
 void KImageListBox::Paint(KCanvas& canvas) {
@@ -270,10 +231,7 @@ void KImageListBox::DrawItem(KCanvas& canvas, int index, const KRect& row) {
     canvas.FrameRect(row);
   }
   const bool selected = index == itemIndex_;
-  canvas.SetFontColor(selected  ? fontSelectedColor_
-                      : pressed ? fontPickColor_
-                      : hovered ? fontOverColor_
-                                : fontColor_);
+  canvas.SetFontColor(CaptionColor(selected, fontSelectedColor_, pressed, hovered));
   canvas.SetFontBold(selected);
   canvas.SetBrushStyle(KCanvas::BrushStyle::Clear);
   const int textTop = row.Top + (rowHeight_ - canvas.TextHeight(item.caption)) / 2;
@@ -356,29 +314,11 @@ void KImageListBox::MouseUp(KMouseButton button, int, int x, int y) {
   Invalidate();
 }
 
-bool KImageListBox::MouseWheel(int delta, int shift, int x, int y) {
-  if (Enabled() && !updating_ && !bar_->isHidden()) {
-    QWheelEvent event(QPointF(1, 1), bar_->mapToGlobal(QPointF(1, 1)), QPoint(), QPoint(0, delta),
-                      QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers(),
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(bar_, &event);
-  }
-  (void)shift;
-  (void)x;
-  (void)y;
-  return true;
-}
-
 void KImageListBox::MouseLeave() {
   if (Enabled() && !updating_ && hoverIndex_ != -1) {
     hoverIndex_ = -1;
     Invalidate();
   }
-}
-
-void KImageListBox::EnabledChanged() {
-  bar_->SetEnabled(Enabled());
-  Invalidate();
 }
 
 void KImageListBox::resizeEvent(QResizeEvent* event) {

@@ -8,6 +8,7 @@
 
 #include "platform/kcanvas.h"
 #include "platform/kcontrol.h"
+#include "ui/controls/kimagerows.h"
 
 class KImageList;
 class KScrollBar;
@@ -29,7 +30,7 @@ struct KImageListBoxItem {
 // bar at the right edge that appears when the rows do not fit; its position
 // is the first visible item. A click on a row's picture can report the
 // item's id instead of selecting it.
-class KImageListBox : public KControl {
+class KImageListBox : public KImageRows {
  public:
   using ImageClickEvent = std::function<void(KControl* sender, int id)>;
 
@@ -40,9 +41,7 @@ class KImageListBox : public KControl {
 
   bool AddItem(int image, int secondImage, int id, const QString& caption);
   void Clear();
-  void BeginUpdate() { updating_ = true; }
   void EndUpdate();
-  bool Updating() const { return updating_; }
   // Removes the selected item; false when nothing is selected.
   bool DeleteSelected();
 
@@ -69,19 +68,8 @@ class KImageListBox : public KControl {
   int RowHeight() const { return rowHeight_; }
   int ImageWidth() const { return imageWidth_; }
 
-  KScrollBar* ScrollBar() const { return bar_; }
-
-  bool DrawSeparator() const { return drawSeparator_; }
-  void SetDrawSeparator(bool on);
-  bool DrawPickFrame() const { return drawPickFrame_; }
-  void SetDrawPickFrame(bool on);
   bool ImageClick() const { return imageClick_; }
   void SetImageClick(bool on) { imageClick_ = on; }
-  void SetBgdColor(std::uint32_t color) { SetColor(&bgdColor_, color); }
-  void SetBgdOverColor(std::uint32_t color) { SetColor(&bgdOverColor_, color); }
-  void SetFontColor(std::uint32_t color) { SetColor(&fontColor_, color); }
-  void SetFontOverColor(std::uint32_t color) { SetColor(&fontOverColor_, color); }
-  void SetFontPickColor(std::uint32_t color) { SetColor(&fontPickColor_, color); }
   void SetFontSelectedColor(std::uint32_t color) { SetColor(&fontSelectedColor_, color); }
   void SetOverFrameColors(std::uint32_t top, std::uint32_t bottom);
   void SetDrawOverFrame(bool on);
@@ -93,10 +81,8 @@ class KImageListBox : public KControl {
   void MouseDown(KMouseButton button, int shift, int x, int y) override;
   void MouseMove(int shift, int x, int y) override;
   void MouseUp(KMouseButton button, int shift, int x, int y) override;
-  bool MouseWheel(int delta, int shift, int x, int y) override;
   void MouseEnter() override {}
   void MouseLeave() override;
-  void EnabledChanged() override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -108,7 +94,6 @@ class KImageListBox : public KControl {
   int HitTest(int x, int y) const;
   void UpdateScrollRange();
   void DrawItem(KCanvas& canvas, int index, const KRect& row);
-  void SetColor(std::uint32_t* field, std::uint32_t color);
   int TextWidth(const QString& text) const;
 
   const KImageList* images_ = nullptr;
@@ -117,19 +102,10 @@ class KImageListBox : public KControl {
   int hoverIndex_ = -1;
   int pressedIndex_ = -1;
   int widestCaption_ = 0;
-  KScrollBar* bar_ = nullptr;
   std::uint32_t overFrameColor1_ = 0;
   std::uint32_t overFrameColor2_ = 0;
   bool drawOverFrame_ = false;
-  bool updating_ = false;
-  bool drawSeparator_ = true;
-  bool drawPickFrame_ = false;
-  std::uint32_t bgdColor_ = 0x454545;
-  std::uint32_t bgdOverColor_ = 0x454545;
   bool imageClick_ = true;
-  std::uint32_t fontColor_ = 0xAFAFAF;
-  std::uint32_t fontOverColor_ = 0xDFDFDF;
-  std::uint32_t fontPickColor_ = 0xFFFFFF;
   std::uint32_t fontSelectedColor_ = 0xAFAFAF;
   int rowHeight_ = 20;
   int imageWidth_ = 0;

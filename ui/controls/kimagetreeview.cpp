@@ -1,7 +1,5 @@
 #include "ui/controls/kimagetreeview.h"
 
-#include <QApplication>
-#include <QWheelEvent>
 #include <algorithm>
 
 #include "ui/controls/kimagelist.h"
@@ -28,9 +26,7 @@ int KImageTreeViewItem::CountDescendants() const {
   return count;
 }
 
-KImageTreeView::KImageTreeView(QObject* owner) : KControl(owner) {
-  SetBounds(Left(), Top(), 100, 100);
-  SetTabStop(true);
+KImageTreeView::KImageTreeView(QObject* owner) : KImageRows(owner, 0xA9A9A9, 0xA9A9A9, 0xA9A9A9) {
   KPictures::Load(&rootTile_, 21129);
   KPictures::Load(&groupTile_, 21026);
   KPictures::Load(&childTile_, 21027);
@@ -39,13 +35,6 @@ KImageTreeView::KImageTreeView(QObject* owner) : KControl(owner) {
   KPictures::Load(&collapsedHotGlyph_, 21030);
   KPictures::Load(&expandedGlyph_, 21031);
   KPictures::Load(&expandedHotGlyph_, 21032);
-  bar_ = new KScrollBar(this);
-  bar_->SetKind(KScrollBarKind::Vertical);
-  bar_->SetAlign(KAlign::Right);
-  bar_->SetMin(0);
-  bar_->SetPos(0);
-  bar_->SetMax(0);
-  bar_->hide();
   bar_->OnChange = [this](KControl*) { ScrollBarChanged(); };
 }
 
@@ -206,16 +195,7 @@ void KImageTreeView::UpdateScrollBar() {
       ++below;
     }
   }
-  if (below != 0) {
-    bar_->show();
-    bar_->SetMin(0);
-    bar_->SetMax(below);
-  } else {
-    bar_->SetMin(0);
-    bar_->SetPos(0);
-    bar_->SetMax(0);
-    bar_->hide();
-  }
+  SetBarRange(below);
 }
 
 void KImageTreeView::ScrollToSelected() {
@@ -293,25 +273,6 @@ void KImageTreeView::GetExpandedIDs(std::vector<int>& ids) const {
 
 void KImageTreeView::SetImages(const KImageList* images) {
   images_ = images;
-  Invalidate();
-}
-
-void KImageTreeView::SetDrawSeparator(bool on) {
-  if (on != drawSeparator_) {
-    drawSeparator_ = on;
-    Invalidate();
-  }
-}
-
-void KImageTreeView::SetDrawPickFrame(bool on) {
-  if (on != drawPickFrame_) {
-    drawPickFrame_ = on;
-    Invalidate();
-  }
-}
-
-void KImageTreeView::SetColor(std::uint32_t* field, std::uint32_t color) {
-  *field = color;
   Invalidate();
 }
 
@@ -416,10 +377,8 @@ void KImageTreeView::DrawItem(KCanvas& canvas, const KImageTreeViewItem* item, c
     canvas.Rectangle(row);
   }
 
-  canvas.SetFontColor(item->Selected()  ? SelectedFontColor
-                      : item->Pressed() ? fontPickColor_
-                      : item->Hot()     ? fontOverColor_
-                                        : fontColor_);
+  canvas.SetFontColor(
+      CaptionColor(item->Selected(), SelectedFontColor, item->Pressed(), item->Hot()));
   canvas.SetFontBold(item->Selected());
   canvas.SetBrushStyle(KCanvas::BrushStyle::Clear);
 
@@ -601,18 +560,6 @@ void KImageTreeView::DblClick() {
   }
 }
 
-bool KImageTreeView::MouseWheel(int delta, int, int, int) {
-  if (Enabled() && !updating_ && bar_ != nullptr) {
-    if (!bar_->isHidden()) {
-      QWheelEvent event(QPointF(1, 1), bar_->mapToGlobal(QPointF(1, 1)), QPoint(), QPoint(0, delta),
-                        QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers(),
-                        Qt::NoScrollPhase, false);
-      QApplication::sendEvent(bar_, &event);
-    }
-  }
-  return true;
-}
-
 void KImageTreeView::MouseLeave() {
   if (Enabled() && !updating_ && !roots_.empty() && hotItem_ != nullptr) {
     hotItem_->hot_ = false;
@@ -621,11 +568,6 @@ void KImageTreeView::MouseLeave() {
     hotItem_ = nullptr;
     Invalidate();
   }
-}
-
-void KImageTreeView::EnabledChanged() {
-  bar_->SetEnabled(Enabled());
-  Invalidate();
 }
 
 void KImageTreeView::resizeEvent(QResizeEvent* event) {

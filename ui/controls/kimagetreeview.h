@@ -9,6 +9,7 @@
 #include "platform/kbitmap.h"
 #include "platform/kcanvas.h"
 #include "platform/kcontrol.h"
+#include "ui/controls/kimagerows.h"
 
 class KImageList;
 class KImageTreeView;
@@ -97,7 +98,7 @@ class KImageTreeViewItem {
 // object list rebuilds it on every selection): a release takes what it
 // needs before it raises an event and afterwards works only on the rows
 // that exist then.
-class KImageTreeView : public KControl {
+class KImageTreeView : public KImageRows {
  public:
   using IdEvent = std::function<void(KControl* sender, int id)>;
 
@@ -126,9 +127,7 @@ class KImageTreeView : public KControl {
   // Not counted: one EndUpdate ends any number of BeginUpdate calls. While
   // updating, the scroll bar, the painting of rows, the scrolling on add
   // and the mouse rest.
-  void BeginUpdate() { updating_ = true; }
   void EndUpdate();
-  bool Updating() const { return updating_; }
 
   // Selects exactly the rows of the id (the ids), expands their ancestors
   // and scrolls the first selected row to the top unless it is fully shown.
@@ -159,17 +158,6 @@ class KImageTreeView : public KControl {
 
   const KImageList* Images() const { return images_; }
   void SetImages(const KImageList* images);
-  KScrollBar* ScrollBar() const { return bar_; }
-
-  bool DrawSeparator() const { return drawSeparator_; }
-  void SetDrawSeparator(bool on);
-  bool DrawPickFrame() const { return drawPickFrame_; }
-  void SetDrawPickFrame(bool on);
-  void SetBgdColor(std::uint32_t color) { SetColor(&bgdColor_, color); }
-  void SetBgdOverColor(std::uint32_t color) { SetColor(&bgdOverColor_, color); }
-  void SetFontColor(std::uint32_t color) { SetColor(&fontColor_, color); }
-  void SetFontOverColor(std::uint32_t color) { SetColor(&fontOverColor_, color); }
-  void SetFontPickColor(std::uint32_t color) { SetColor(&fontPickColor_, color); }
   // Releases act only on rows that have children.
   bool SelectOnlyRootItems() const { return selectOnlyRootItems_; }
   void SetSelectOnlyRootItems(bool on) { selectOnlyRootItems_ = on; }
@@ -190,10 +178,8 @@ class KImageTreeView : public KControl {
   void MouseMove(int shift, int x, int y) override;
   void MouseUp(KMouseButton button, int shift, int x, int y) override;
   void DblClick() override;
-  bool MouseWheel(int delta, int shift, int x, int y) override;
   void MouseEnter() override {}
   void MouseLeave() override;
-  void EnabledChanged() override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
@@ -209,7 +195,6 @@ class KImageTreeView : public KControl {
   void DrawItem(KCanvas& canvas, const KImageTreeViewItem* item, const KRect& row);
   void Tile(KCanvas& canvas, const KBitmap& bitmap, const KRect& row);
   void ClearPressed();
-  void SetColor(std::uint32_t* field, std::uint32_t color);
   void ScrollBarChanged();
 
   KBitmap rootTile_;
@@ -222,22 +207,13 @@ class KImageTreeView : public KControl {
   KBitmap expandedHotGlyph_;
   const KImageList* images_ = nullptr;
   std::vector<std::unique_ptr<KImageTreeViewItem>> roots_;
-  KScrollBar* bar_ = nullptr;
   // The row that carries the hot flags, null for none.
   KImageTreeViewItem* hotItem_ = nullptr;
-  bool updating_ = false;
-  bool drawSeparator_ = true;
-  bool drawPickFrame_ = false;
   bool autoExpand_ = true;
   bool pressedOnGlyph_ = false;
   bool pressedOnPicture_ = false;
   bool selectOnlyRootItems_ = false;
   bool enableMultiSelect_ = false;
-  std::uint32_t bgdColor_ = 0x454545;
-  std::uint32_t bgdOverColor_ = 0x454545;
   // Set by a double click: the press that follows it is ignored.
   bool swallowPress_ = false;
-  std::uint32_t fontColor_ = 0xA9A9A9;
-  std::uint32_t fontOverColor_ = 0xA9A9A9;
-  std::uint32_t fontPickColor_ = 0xA9A9A9;
 };
