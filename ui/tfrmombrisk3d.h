@@ -165,6 +165,9 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   void ApplyGroupMembers();
   void SelectFirstGroupEntries();
   void MoveGroupEntry(KImageListBox* from, KImageListBox* to);
+  // The import command: file, options, then the scene's import as one step.
+  void ImportGeometryExecute();
+  class TfrmImportGeometry* frmImportGeometry = nullptr;
   KButton* btnCloneApply = nullptr;
   KButton* btnGroupApply = nullptr;
   // The clone and group pop-ups' suspensions of the action shortcuts,

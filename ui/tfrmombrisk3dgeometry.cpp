@@ -1,6 +1,8 @@
 // The main window's commands that make, remove, clone and group objects:
 // the create commands of every kind, Delete object, the clone pop-up and
 // the modify-group pop-up.
+#include <QApplication>
+#include <QFileInfo>
 #include <QString>
 #include <functional>
 #include <iterator>
@@ -8,17 +10,22 @@
 #include <vector>
 
 #include "history/khistory.h"
+#include "import/kimport.h"
+#include "import/kimportoptions.h"
+#include "import/kimportquestions.h"
 #include "objects/kcamera.h"
 #include "objects/kgeometrygroup.h"
 #include "objects/kgeometryinstance.h"
 #include "objects/klight.h"
 #include "platform/kaction.h"
+#include "platform/kprompter.h"
 #include "scene/kscene.h"
 #include "ui/controls/kbutton.h"
 #include "ui/controls/khintwindow.h"
 #include "ui/controls/kimagelistbox.h"
 #include "ui/controls/kinneredit.h"
 #include "ui/controls/kradiobutton.h"
+#include "ui/tfrmimportgeometry.h"
 #include "ui/tfrmombrisk3d.h"
 
 namespace {
@@ -59,6 +66,40 @@ constexpr CreateRow kCreateRows[] = {
 
 QString Caption(const std::string& name) { return QString::fromLatin1(name.c_str()); }
 
+// The import's questions for the user, through the prompter: the image a
+// model names but that is not beside it, and the loader's notes. Once the
+// user cancels the image question no more images are asked for in that
+// import.
+class PrompterImportQuestions : public KImportQuestions {
+ public:
+  explicit PrompterImportQuestions(QWidget* owner) : owner_(owner) {}
+  bool ChooseImage(const std::string& fileName, std::string& chosenPath) override {
+    if (cancelled_) {
+      return false;
+    }
+    KPrompter::FileRequest request;
+    request.filter =
+        "All supported images|*.jpg;*.png;*.bmp|JPG images|*.jpg|PNG images|*.png|BMP "
+        "images|*.bmp";
+    request.fileName = fileName;
+    request.mustExist = true;
+    if (!Prompter().ChooseFile(request, owner_, chosenPath)) {
+      cancelled_ = true;
+      return false;
+    }
+    return true;
+  }
+  void ShowInformation(const std::string& text) override { ::ShowInformation(text, owner_); }
+
+ private:
+  QWidget* owner_;
+  bool cancelled_ = false;
+};
+
+constexpr const char* kImportFilter =
+    "All supported formats|*.3ds;*.stl;*.lwo;*.x;*.dae|3D Studio file|*.3ds|STL binary "
+    "file|*.stl|Lightwave object|*.lwo|DirectX file|*.x|Collada|*.dae";
+
 }  // namespace
 
 void TfrmOmbrisk3D::BindGeometryCommands() {
@@ -81,6 +122,8 @@ void TfrmOmbrisk3D::BindGeometryCommands() {
   Bind(Action("actionGroupGeometry"), [this] { GroupGeometryExecute(); });
   Bind(Action("actionUngroupGeometry"), [this] { UngroupGeometryExecute(); });
   Bind(Action("actionModifyGeometryGroup"), [this] { ModifyGeometryGroupExecute(); });
+  Bind(Action("actionImportGeometry"), [this] { ImportGeometryExecute(); });
+  frmImportGeometry = new TfrmImportGeometry(this);
 
   // The clone pop-up.
   btnCloneApply->OnClick = [this](KControl*) { CloneOptionsApply(); };
@@ -318,4 +361,43 @@ void TfrmOmbrisk3D::ApplyGroupMembers() {
     scene->SetSelectedGroupMembers(ids);
     UpdateUndoActions();
   }
+}
+
+// Import -------------------------------------------------------------------
+
+void TfrmOmbrisk3D::ImportGeometryExecute() {
+  BounceFocus();
+  if (!scene) {
+    return;
+  }
+  KPrompter::FileRequest request;
+  request.filter = kImportFilter;
+  request.initialFolder = openSaveFolder;
+  request.mustExist = true;
+  std::string fileName;
+  if (!Prompter().ChooseFile(request, this, fileName)) {
+    return;
+  }
+  // The folder moves even when the options are cancelled next.
+  const QString folder = QFileInfo(QString::fromStdString(fileName)).absolutePath();
+  openSaveFolder = folder.toStdString();
+  if (openSaveFolder.empty() || openSaveFolder.back() != '/') {
+    openSaveFolder += '/';
+  }
+  if (frmImportGeometry->ShowModal() != TfrmImportGeometry::Ok) {
+    return;
+  }
+  KImportOptions options;
+  frmImportGeometry->GetImportOptions(&options);
+  PrompterImportQuestions questions(this);
+  KImportQuestions* previous = SetImportQuestions(&questions);
+  // A large model takes a while to read: the busy cursor shows it.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool imported = ImportGeometry(scene.get(), fileName, &options);
+  QApplication::restoreOverrideCursor();
+  SetImportQuestions(previous);
+  if (!imported) {
+    ShowError("Error during file import...", this);
+  }
+  UpdateUndoActions();
 }
