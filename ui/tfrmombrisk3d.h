@@ -168,6 +168,13 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   // The import command: file, options, then the scene's import as one step.
   void ImportGeometryExecute();
   class TfrmImportGeometry* frmImportGeometry = nullptr;
+  // The surface commands and the renaming of the current surface.
+  void CreateSurfaceExecute();
+  void CopySurfaceExecute();
+  void DeleteSurfaceExecute();
+  void UpdateSurfaceActions();
+  void SurfaceListDblClick();
+  class TfrmMaterialName* frmMaterialName = nullptr;
   KButton* btnCloneApply = nullptr;
   KButton* btnGroupApply = nullptr;
   // The clone and group pop-ups' suspensions of the action shortcuts,

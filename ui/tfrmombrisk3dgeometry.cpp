@@ -17,6 +17,7 @@
 #include "objects/kgeometrygroup.h"
 #include "objects/kgeometryinstance.h"
 #include "objects/klight.h"
+#include "objects/kmaterial.h"
 #include "platform/kaction.h"
 #include "platform/kprompter.h"
 #include "scene/kscene.h"
@@ -26,6 +27,7 @@
 #include "ui/controls/kinneredit.h"
 #include "ui/controls/kradiobutton.h"
 #include "ui/tfrmimportgeometry.h"
+#include "ui/tfrmmaterialname.h"
 #include "ui/tfrmombrisk3d.h"
 
 namespace {
@@ -124,6 +126,11 @@ void TfrmOmbrisk3D::BindGeometryCommands() {
   Bind(Action("actionModifyGeometryGroup"), [this] { ModifyGeometryGroupExecute(); });
   Bind(Action("actionImportGeometry"), [this] { ImportGeometryExecute(); });
   frmImportGeometry = new TfrmImportGeometry(this);
+  Bind(Action("actionCreateSurface"), [this] { CreateSurfaceExecute(); });
+  Bind(Action("actionCopySurface"), [this] { CopySurfaceExecute(); });
+  Bind(Action("actionDeleteSurface"), [this] { DeleteSurfaceExecute(); });
+  frmMaterialName = new TfrmMaterialName(this);
+  UpdateSurfaceActions();
 
   // The clone pop-up.
   btnCloneApply->OnClick = [this](KControl*) { CloneOptionsApply(); };
@@ -399,5 +406,52 @@ void TfrmOmbrisk3D::ImportGeometryExecute() {
   if (!imported) {
     ShowError("Error during file import...", this);
   }
+  UpdateUndoActions();
+}
+
+// Surfaces -----------------------------------------------------------------
+
+void TfrmOmbrisk3D::CreateSurfaceExecute() {
+  BounceFocus();
+  if (!scene) {
+    return;
+  }
+  const unsigned next = scene->GetNextId(KSceneObjects::MaterialIds);
+  scene->CreateMaterial("Surface " + std::to_string(next & 0xFFFFF), nullptr);
+  UpdateUndoActions();
+}
+
+void TfrmOmbrisk3D::CopySurfaceExecute() {
+  BounceFocus();
+  const KMaterial* current = scene ? scene->GetCurrentMaterial() : nullptr;
+  if (current == nullptr) {
+    return;
+  }
+  scene->CloneSelectedMaterial(current->Parameters.Name + " clone");
+  UpdateUndoActions();
+}
+
+void TfrmOmbrisk3D::DeleteSurfaceExecute() {
+  BounceFocus();
+  // A surface that a mesh uses stays.
+  if (!scene || !scene->CanRemoveCurrentMaterial()) {
+    return;
+  }
+  scene->RemoveCurrentMaterial();
+  UpdateUndoActions();
+}
+
+void TfrmOmbrisk3D::UpdateSurfaceActions() {
+  const bool current = scene && scene->GetCurrentMaterial() != nullptr;
+  Action("actionCopySurface")->SetEnabled(current);
+  Action("actionDeleteSurface")->SetEnabled(current && scene->CanRemoveCurrentMaterial());
+}
+
+void TfrmOmbrisk3D::SurfaceListDblClick() {
+  BounceFocus();
+  if (!scene) {
+    return;
+  }
+  frmMaterialName->Execute(scene.get());
   UpdateUndoActions();
 }

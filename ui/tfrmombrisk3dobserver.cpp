@@ -481,6 +481,7 @@ void TfrmOmbrisk3D::UpdateObjectActions() {
 
 void TfrmOmbrisk3D::OnSceneModified(KScene*) {
   UpdateUndoActions();
+  UpdateSurfaceActions();
   RebuildObjectList();
   if (scene) {
     if (scene->GetSelectedGeometryGroup() != nullptr) {
