@@ -162,6 +162,8 @@ class KScene : public KMeshScene {
   // Replaces the settings record whole: no undo step, no notification (a
   // scene built by hand, as a document's reading builds one).
   void SetParameters(const KSceneParameters& parameters) { settings_.Record() = parameters; }
+  // The id the next object of the kind gets (its number in default names).
+  unsigned GetNextId(KSceneObjects::Counter counter) const { return objects_.NextId(counter); }
   // Sets a kind's next id (tests that need an id far into a range).
   void SetNextId(KSceneObjects::Counter counter, unsigned id) { objects_.SetNextId(counter, id); }
 

@@ -471,7 +471,7 @@ bool TfrmOmbrisk3D::CreatePopups() {
   cloneButton->SetBounds((350 - cloneButton->Width()) / 2,
                          wndClone->height() - 10 - cloneButton->Height(), cloneButton->Width(),
                          cloneButton->Height());
-  wndClone->OnExit = [](KControl*) { RestoreActionShortcuts(); };
+  btnCloneApply = cloneButton;
 
   wndRename = new KHintWindow(this);
   wndRename->resize(375, 95);
@@ -522,7 +522,7 @@ bool TfrmOmbrisk3D::CreatePopups() {
   apply->SetCaption("Apply");
   apply->SetBounds(245 + (190 - apply->Width()) / 2, wndGroup->height() - 5 - apply->Height(),
                    apply->Width(), apply->Height());
-  wndGroup->OnExit = [](KControl*) { RestoreActionShortcuts(); };
+  btnGroupApply = apply;
   return true;
 }
 

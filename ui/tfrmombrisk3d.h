@@ -175,6 +175,42 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   void CommitRename();
   bool RenameShortcutsSuspended() const { return renameSuspension_.has_value(); }
 
+  // Creating, deleting, cloning and grouping (tfrmombrisk3dgeometry.cpp).
+  void BindGeometryCommands();
+  void CreateLightOrCamera(bool camera, int kind, const char* name);
+  void DeleteObjectExecute();
+  void CloneObjectExecute();
+  void CloneOptionsChanged();
+  void CloneOptionsApply();
+  // The clone pop-up's choices as the scene's clone flags.
+  int CloneFlags() const;
+  void GroupGeometryExecute();
+  void UngroupGeometryExecute();
+  void ModifyGeometryGroupExecute();
+  void UpdateGroupMemberButtons();
+  void RemoveGroupMember();
+  void AddGroupMemberObject();
+  void AddGroupMemberGroup();
+  void ApplyGroupMembers();
+  void SelectFirstGroupEntries();
+  void MoveGroupEntry(KImageListBox* from, KImageListBox* to);
+  // The import command: file, options, then the scene's import as one step.
+  void ImportGeometryExecute();
+  class TfrmImportGeometry* frmImportGeometry = nullptr;
+  // The surface commands and the renaming of the current surface.
+  void CreateSurfaceExecute();
+  void CopySurfaceExecute();
+  void DeleteSurfaceExecute();
+  void UpdateSurfaceActions();
+  void SurfaceListDblClick();
+  class TfrmMaterialName* frmMaterialName = nullptr;
+  KButton* btnCloneApply = nullptr;
+  KButton* btnGroupApply = nullptr;
+  // The clone and group pop-ups' suspensions of the action shortcuts,
+  // given back once on whichever way the pop-up closes.
+  std::optional<KSuspendedShortcuts> cloneSuspension;
+  std::optional<KSuspendedShortcuts> groupSuspension;
+
   // The action of the name (exact), or null.
   KAction* Action(const std::string& name) const;
   KActionList* Actions() const { return alMain; }

@@ -43,17 +43,7 @@ void Bind(KAction* action, std::function<void()> handler) {
 }  // namespace
 
 void TfrmOmbrisk3D::BindActions() {
-  const std::pair<const char*, int> creators[] = {
-      {"actionCreateExtrudeRadial", 1}, {"actionCreateExtrudeLinear", 2}, {"actionCreateTorus", 3},
-      {"actionCreateCylinder", 4},      {"actionCreateBox", 5},           {"actionCreateSphere", 6},
-      {"actionCreatePlane", 7}};
-  const char* names[] = {"Radial extrude", "Linear extrude", "Torus", "Cylinder", "Box",
-                         "Sphere",         "Plane"};
-  for (std::size_t i = 0; i < std::size(creators); ++i) {
-    const int type = creators[i].second;
-    const char* name = names[i];
-    Bind(Action(creators[i].first), [this, type, name] { CreatePrimitive(type, name); });
-  }
+  BindGeometryCommands();
   Bind(Action("actionNew"), [this] { NewExecute(); });
   Bind(Action("actionAbout"), [this] { AboutExecute(); });
   Bind(Action("actionClose"), [this] {
@@ -417,6 +407,7 @@ void TfrmOmbrisk3D::UpdateObjectActions() {
 
 void TfrmOmbrisk3D::OnSceneModified(KScene*) {
   UpdateUndoActions();
+  UpdateSurfaceActions();
   RebuildObjectList();
   if (scene) {
     if (scene->GetSelectedGeometryGroup() != nullptr) {

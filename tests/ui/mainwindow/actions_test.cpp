@@ -180,7 +180,9 @@ TEST_F(MainWindowTest, AtStartTheToolsWaitForASelection) {
                                      "actionUngroupGeometry",
                                      "actionModifyGeometryGroup",
                                      "actionSetKey",
-                                     "actionSetKeyGroup"};
+                                     "actionSetKeyGroup",
+                                     "actionCopySurface",
+                                     "actionDeleteSurface"};
   for (int i = 0; i < window->Actions()->Count(); ++i) {
     const KAction& action = *window->Actions()->At(i);
     EXPECT_EQ(action.Enabled(), off.count(action.Name()) == 0) << action.Name();

@@ -1,0 +1,311 @@
+// The create, delete, clone and group commands of the main window, driven
+// through its actions and pop-ups.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "history/khistory.h"
+#include "mainwindowfixture.h"
+#include "objects/kcamera.h"
+#include "objects/kgeometrygroup.h"
+#include "objects/kgeometryinstance.h"
+#include "objects/klight.h"
+#include "objects/kmaterial.h"
+#include "platform/kshortcutsuspension.h"
+#include "ui/controls/kbutton.h"
+#include "ui/controls/khintwindow.h"
+#include "ui/controls/kimagelistbox.h"
+#include "ui/controls/kinneredit.h"
+#include "ui/controls/kpage.h"
+#include "ui/controls/kradiobutton.h"
+
+namespace {
+
+using GeometryCommandsTest = MainWindowTest;
+
+std::vector<int> ListIds(const KImageListBox* list) {
+  std::vector<int> ids;
+  for (int i = 0; i < list->GetCount(); ++i) {
+    ids.push_back(list->GetItemID(i));
+  }
+  return ids;
+}
+
+void Click(KControl* control) {
+  QTest::mouseClick(control, Qt::LeftButton, {},
+                    QPoint(control->width() / 2, control->height() / 2));
+  QApplication::processEvents();
+}
+
+TEST_F(GeometryCommandsTest, EveryCreateNamesItsObjectAndIsOneUndoStep) {
+  struct Case {
+    const char* action;
+    const char* name;     // the expected object name
+    const char* surface;  // the new surface's name, none for lights and cameras
+    KPage* TfrmOmbrisk3D::*page;
+  };
+  // Geometry counts across every kind, lights and cameras each on their own.
+  const Case cases[] = {
+      {"actionCreateBox", "Box 1", "Surface 1", &TfrmOmbrisk3D::pageBox},
+      {"actionCreateSphere", "Sphere 2", "Surface 2", &TfrmOmbrisk3D::pageSphere},
+      {"actionCreateText", "Text 3", "Surface 3", &TfrmOmbrisk3D::pageText},
+      {"actionCreateExtrudeRadial", "Radial extrude 4", "Surface 4", &TfrmOmbrisk3D::pageExtrude},
+      {"actionCreateExtrudeLinear", "Linear extrude 5", "Surface 5", &TfrmOmbrisk3D::pageExtrude},
+      {"actionCreateTorus", "Torus 6", "Surface 6", &TfrmOmbrisk3D::pageTorus},
+      {"actionCreateCylinder", "Cylinder 7", "Surface 7", &TfrmOmbrisk3D::pageCylinder},
+      {"actionCreatePlane", "Plane 8", "Surface 8", &TfrmOmbrisk3D::pagePlane},
+      {"actionCreateGear", "Gear-wheel 9", "Surface 9", &TfrmOmbrisk3D::pageGear},
+      {"actionCreateArrow", "Arrow 10", "Surface 10", &TfrmOmbrisk3D::pageArrow},
+      {"actionCreateExtrudedSphere", "Extruded sphere 11", "Surface 11",
+       &TfrmOmbrisk3D::pageExtrudedSphere},
+      {"actionCreateTexturedPlane", "Textured plane 12", "Surface 12",
+       &TfrmOmbrisk3D::pageTexturedPlane},
+      {"actionCreatePointLight", "Point light 1", nullptr, &TfrmOmbrisk3D::pageLightObject},
+      {"actionCreateDirectionalLight", "Directional light 2", nullptr,
+       &TfrmOmbrisk3D::pageLightObject},
+      {"actionCreateFreeCamera", "Free camera 1", nullptr, &TfrmOmbrisk3D::pageCameraObject},
+      {"actionCreateTargetCamera", "Target camera 2", nullptr, &TfrmOmbrisk3D::pageCameraObject},
+      {"actionCreatePhotoTargetCamera", "Photo target 3", nullptr,
+       &TfrmOmbrisk3D::pageCameraObject},
+      {"actionCreatePresentationCamera", "Presentation camera 4", nullptr,
+       &TfrmOmbrisk3D::pagePresentationCamera},
+  };
+  // A multi-selection before gives way to the new object alone.
+  window->pageGeometry->Activate();
+  unsigned firstCamera = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    const std::size_t steps = window->History()->GetUndoCount();
+    const std::size_t materials = Scene().GetMaterials().size();
+    Action(c.action).Execute();
+    EXPECT_EQ(window->History()->GetUndoCount(), steps + 1);
+    EXPECT_TRUE(Action("actionUndo").Enabled());
+    ASSERT_TRUE(Scene().HasSingleSelection());
+    const unsigned id = Scene().GetSelectedId();
+    std::string name;
+    if (const KGeometryInstance* instance = Scene().GetGeometryInstance(id)) {
+      name = instance->Parameters.Name;
+      ASSERT_NE(Scene().GetCurrentMaterial(), nullptr);
+      EXPECT_EQ(Scene().GetCurrentMaterial()->Parameters.Name, c.surface);
+      EXPECT_EQ(Scene().GetMaterials().size(), materials + 1);
+    } else if (const KLight* light = Scene().GetLight(id)) {
+      name = light->Parameters.Name;
+    } else if (const KCamera* camera = Scene().GetCamera(id)) {
+      name = camera->Parameters.Name;
+      if (firstCamera == 0) {
+        firstCamera = id;
+      }
+    }
+    EXPECT_EQ(name, c.name);
+    EXPECT_TRUE((window.get()->*c.page)->IsActive());
+    // The first camera is the active one; later ones leave it.
+    EXPECT_EQ(Scene().GetParameters().ActiveCameraId, firstCamera);
+  }
+  // One Undo per create takes everything away: instances, meshes, surfaces.
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    Action("actionUndo").Execute();
+  }
+  EXPECT_TRUE(Scene().GetGeometryInstances().empty());
+  EXPECT_TRUE(Scene().GetGeometryResources().empty());
+  EXPECT_TRUE(Scene().GetMaterials().empty());
+  EXPECT_TRUE(Scene().GetLights().empty());
+  EXPECT_TRUE(Scene().GetCameras().empty());
+  EXPECT_EQ(Scene().GetParameters().ActiveCameraId, 0u);
+  EXPECT_FALSE(Action("actionUndo").Enabled());
+}
+
+TEST_F(GeometryCommandsTest, DeleteObjectTakesTheSelectionAwayAsOneStep) {
+  Action("actionCreateBox").Execute();
+  const unsigned box = Scene().GetSelectedId();
+  Action("actionCreatePointLight").Execute();
+  Scene().SelectObject(box, nullptr);
+  const std::size_t steps = window->History()->GetUndoCount();
+  Action("actionDeleteObject").Execute();
+  EXPECT_EQ(Scene().GetGeometryInstance(box), nullptr);
+  EXPECT_TRUE(Scene().GetGeometryResources().empty());
+  EXPECT_EQ(Scene().GetLights().size(), 1u);
+  EXPECT_EQ(window->History()->GetUndoCount(), steps + 1);
+  Action("actionUndo").Execute();
+  EXPECT_NE(Scene().GetGeometryInstance(box), nullptr);
+  // Nothing selected: nothing recorded.
+  Scene().SelectObject(0, nullptr);
+  const std::size_t before = window->History()->GetUndoCount();
+  Action("actionDeleteObject").Execute();
+  EXPECT_EQ(window->History()->GetUndoCount(), before);
+  EXPECT_EQ(Scene().GetLights().size(), 1u);
+}
+
+TEST_F(GeometryCommandsTest, TheCloneRadioButtonsMakeTheFlags) {
+  Action("actionCreateBox").Execute();
+  struct Case {
+    KRadioButton* TfrmOmbrisk3D::*duplicate;
+    KRadioButton* TfrmOmbrisk3D::*surface;
+    KRadioButton* TfrmOmbrisk3D::*splines;
+    int flags;
+  };
+  const Case cases[] = {
+      {&TfrmOmbrisk3D::rbDuplicateClone, &TfrmOmbrisk3D::rbSurfaceClone,
+       &TfrmOmbrisk3D::rbSplinesDuplicate, 1},
+      {&TfrmOmbrisk3D::rbDuplicateClone, &TfrmOmbrisk3D::rbSurfaceCopy,
+       &TfrmOmbrisk3D::rbSplinesCurrentOnly, 2},
+      {&TfrmOmbrisk3D::rbDuplicateClone, &TfrmOmbrisk3D::rbSurfaceClone,
+       &TfrmOmbrisk3D::rbSplinesNone, 0},
+      {&TfrmOmbrisk3D::rbDuplicateCopy, &TfrmOmbrisk3D::rbSurfaceClone,
+       &TfrmOmbrisk3D::rbSplinesDuplicate, 1 | 4 | 8},
+      {&TfrmOmbrisk3D::rbDuplicateCopy, &TfrmOmbrisk3D::rbSurfaceCopy,
+       &TfrmOmbrisk3D::rbSplinesDuplicate, 1 | 4},
+      {&TfrmOmbrisk3D::rbDuplicateCopy, &TfrmOmbrisk3D::rbSurfaceCopy,
+       &TfrmOmbrisk3D::rbSplinesNone, 4},
+      {&TfrmOmbrisk3D::rbDuplicateCopy, &TfrmOmbrisk3D::rbSurfaceClone,
+       &TfrmOmbrisk3D::rbSplinesCurrentOnly, 2 | 4 | 8},
+  };
+  Action("actionCloneObject").Execute();
+  ASSERT_TRUE(window->wndClone->isVisible());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    Click(window.get()->*c.duplicate);
+    Click(window.get()->*c.splines);
+    if ((window.get()->*c.surface)->Enabled()) {
+      Click(window.get()->*c.surface);
+    } else {
+      (window.get()->*c.surface)->SetChecked(true);
+    }
+    // The surface choice counts only for a copy.
+    EXPECT_EQ(window->rbSurfaceClone->Enabled(), window->rbDuplicateCopy->Checked());
+    EXPECT_EQ(window->CloneFlags(), c.flags);
+  }
+  window->wndClone->HideWindow();
+}
+
+TEST_F(GeometryCommandsTest, CloneSharesTheMeshOrCopiesItAndCancelRecordsNothing) {
+  Action("actionCreateBox").Execute();
+  const unsigned box = Scene().GetSelectedId();
+  const unsigned mesh = Scene().GetGeometryInstance(box)->ResourceId;
+  const int depth = KShortcutSuspension::Instance().Depth();
+
+  // Opening resets to a shared clone with every track, named as the source.
+  window->rbDuplicateCopy->SetChecked(true);
+  window->rbSplinesNone->SetChecked(true);
+  Action("actionCloneObject").Execute();
+  ASSERT_TRUE(window->wndClone->isVisible());
+  EXPECT_GT(KShortcutSuspension::Instance().Depth(), depth);
+  EXPECT_TRUE(window->rbDuplicateClone->Checked());
+  EXPECT_TRUE(window->rbSplinesDuplicate->Checked());
+  EXPECT_FALSE(window->rbSurfaceClone->Enabled());
+  EXPECT_EQ(window->edtCloneName->text().toStdString(), "Box 1");
+  Click(window->btnCloneApply);
+  EXPECT_FALSE(window->wndClone->isVisible());
+  EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
+  const unsigned shared = Scene().GetSelectedId();
+  ASSERT_NE(shared, box);
+  EXPECT_EQ(Scene().GetGeometryInstance(shared)->Parameters.Name, "Box 1");
+  EXPECT_EQ(Scene().GetGeometryInstance(shared)->ResourceId, mesh);
+
+  // A copy gets a mesh of its own, under the name typed (Enter clones).
+  Scene().SelectObject(box, nullptr);
+  Action("actionCloneObject").Execute();
+  Click(window->rbDuplicateCopy);
+  EXPECT_TRUE(window->rbSurfaceCopy->Enabled());
+  window->edtCloneName->setFocus();
+  window->edtCloneName->clear();
+  for (const char* c = "Crate"; *c != '\0'; ++c) {
+    QTest::keyClick(window->wndClone->windowHandle(), *c);
+  }
+  QTest::keyClick(window->wndClone->windowHandle(), Qt::Key_Return);
+  const unsigned copy = Scene().GetSelectedId();
+  ASSERT_NE(copy, box);
+  EXPECT_EQ(Scene().GetGeometryInstance(copy)->Parameters.Name, "Crate");
+  EXPECT_NE(Scene().GetGeometryInstance(copy)->ResourceId, mesh);
+  EXPECT_EQ(Scene().GetGeometryResources().size(), 2u);
+  EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
+
+  // A pop-up that goes away without Clone records nothing and gives the
+  // shortcuts back.
+  const std::size_t steps = window->History()->GetUndoCount();
+  Action("actionCloneObject").Execute();
+  window->activeView->setFocus();
+  QApplication::processEvents();
+  window->wndClone->HideWindow();
+  EXPECT_EQ(window->History()->GetUndoCount(), steps);
+  EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
+  EXPECT_EQ(Scene().GetGeometryInstances().size(), 3u);
+}
+
+TEST_F(GeometryCommandsTest, GroupUngroupAndTheMemberListsOfModifyGroup) {
+  std::vector<unsigned> boxes;
+  for (int i = 0; i < 4; ++i) {
+    Action("actionCreateBox").Execute();
+    boxes.push_back(Scene().GetSelectedId());
+  }
+  // The inner group of the first two boxes, the outer of it and the third.
+  Scene().SelectObject(boxes[0], nullptr);
+  Scene().AddToSelection(boxes[1], nullptr);
+  ASSERT_TRUE(Action("actionGroupGeometry").Enabled());
+  std::size_t steps = window->History()->GetUndoCount();
+  Action("actionGroupGeometry").Execute();
+  EXPECT_EQ(window->History()->GetUndoCount(), steps + 1);
+  const KGeometryGroup* inner = Scene().GetSelectedGeometryGroup();
+  ASSERT_NE(inner, nullptr);
+  const unsigned innerId = inner->Id;
+  Scene().SelectObject(innerId, nullptr);
+  Scene().AddToSelection(boxes[2], nullptr);
+  Action("actionGroupGeometry").Execute();
+  ASSERT_NE(Scene().GetSelectedGeometryGroup(), nullptr);
+  const unsigned outerId = Scene().GetSelectedId();
+
+  // The inner group's pop-up: its members; the free box; no group, since
+  // the outer one is its ancestor and boxes of the outer group are not
+  // offered.
+  Scene().SelectObject(innerId, nullptr);
+  const int depth = KShortcutSuspension::Instance().Depth();
+  Action("actionModifyGeometryGroup").Execute();
+  ASSERT_TRUE(window->wndGroup->isVisible());
+  EXPECT_GT(KShortcutSuspension::Instance().Depth(), depth);
+  EXPECT_EQ(ListIds(window->lbGroupMembers),
+            (std::vector<int>{static_cast<int>(boxes[0]), static_cast<int>(boxes[1])}));
+  EXPECT_EQ(ListIds(window->lbSceneObjects), (std::vector<int>{static_cast<int>(boxes[3])}));
+  EXPECT_TRUE(ListIds(window->lbSceneGroups).empty());
+  EXPECT_TRUE(window->btnRemoveFromGroup->Enabled());
+  EXPECT_TRUE(window->btnAddObjectToGroup->Enabled());
+  EXPECT_FALSE(window->btnAddGroupToGroup->Enabled());
+
+  // Apply without a move records nothing.
+  steps = window->History()->GetUndoCount();
+  Click(window->btnGroupApply);
+  EXPECT_FALSE(window->wndGroup->isVisible());
+  EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
+  EXPECT_EQ(window->History()->GetUndoCount(), steps);
+
+  // ">>" needs two members: after one goes out the last one stays.
+  Action("actionModifyGeometryGroup").Execute();
+  Click(window->btnRemoveFromGroup);
+  EXPECT_EQ(ListIds(window->lbGroupMembers), (std::vector<int>{static_cast<int>(boxes[1])}));
+  EXPECT_EQ(ListIds(window->lbSceneObjects),
+            (std::vector<int>{static_cast<int>(boxes[3]), static_cast<int>(boxes[0])}));
+  EXPECT_FALSE(window->btnRemoveFromGroup->Enabled());
+  window->lbSceneObjects->SetItemIndex(0);
+  Click(window->btnAddObjectToGroup);  // the fourth box joins
+  EXPECT_EQ(ListIds(window->lbGroupMembers),
+            (std::vector<int>{static_cast<int>(boxes[1]), static_cast<int>(boxes[3])}));
+  Click(window->btnGroupApply);
+  EXPECT_EQ(window->History()->GetUndoCount(), steps + 1);
+  EXPECT_EQ(Scene().GetGeometryInstance(boxes[0])->Parameters.ParentGroupId, 0u);
+  EXPECT_EQ(Scene().GetGeometryInstance(boxes[3])->Parameters.ParentGroupId, innerId);
+
+  // Ungroup the outer group, and one Undo brings it back.
+  Scene().SelectObject(outerId, nullptr);
+  ASSERT_TRUE(Action("actionUngroupGeometry").Enabled());
+  Action("actionUngroupGeometry").Execute();
+  EXPECT_EQ(Scene().GetGeometryGroup(outerId), nullptr);
+  EXPECT_EQ(Scene().GetGeometryGroup(innerId)->Parameters.ParentGroupId, 0u);
+  Action("actionUndo").Execute();
+  ASSERT_NE(Scene().GetGeometryGroup(outerId), nullptr);
+  EXPECT_EQ(Scene().GetGeometryGroup(innerId)->Parameters.ParentGroupId, outerId);
+  EXPECT_EQ(Scene().GetGeometryInstance(boxes[2])->Parameters.ParentGroupId, outerId);
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// The import command and its options dialog: the file through the
+// prompter, the options, the scene's import of real model files.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <string>
+
+#include "history/khistory.h"
+#include "import/kimportoptions.h"
+#include "mainwindowfixture.h"
+#include "objects/kgeometryinstance.h"
+#include "ui/controls/kbutton.h"
+#include "ui/controls/kcheckbox.h"
+#include "ui/controls/kfloatspinedit.h"
+#include "ui/controls/kimagetreeview.h"
+#include "ui/controls/kobjectlist.h"
+#include "ui/controls/kradiobutton.h"
+#include "ui/tfrmimportgeometry.h"
+
+namespace {
+
+using ImportCommandTest = MainWindowTest;
+
+const std::filesystem::path CorpusFolder = "/work/shared/corpus";
+
+void Click(KControl* control) {
+  QTest::mouseClick(control, Qt::LeftButton, {},
+                    QPoint(control->width() / 2, control->height() / 2));
+  QApplication::processEvents();
+}
+
+// Closes the options dialog once it is up: with "Import", or with the
+// window's close button (Cancel).
+void AnswerOptionsDialog(TfrmImportGeometry* dialog, bool import) {
+  auto* timer = new QTimer(dialog);
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, dialog, [dialog, import, timer] {
+    if (!dialog->isVisible()) {
+      return;
+    }
+    timer->deleteLater();
+    timer->stop();
+    if (import) {
+      dialog->btnImport->OnClick(dialog->btnImport);
+    } else {
+      dialog->close();
+    }
+  });
+  timer->start();
+}
+
+TEST(ImportGeometryDialog, StartsWithTheDefaultsAndHandsOnWhatIsShown) {
+  std::string why;
+  if (GLTestApplication::Get(&why) == nullptr) {
+    GTEST_SKIP() << why;
+  }
+  TfrmImportGeometry dialog;
+  // Every field away from the dialog's value first, so none is left out.
+  KImportOptions options;
+  options.UseScaleFactor = false;
+  options.ScaleFactor = options.BoundBoxSize = options.SelfIllumination = options.Shininess = -5;
+  options.CenterGeometry = options.CreateGroup = options.PickAllImages = false;
+  options.ApplyToAllSurfaces = options.Specular = true;
+  options.LightingMode = 7;
+  dialog.GetImportOptions(&options);
+  EXPECT_TRUE(options.UseScaleFactor);
+  EXPECT_FLOAT_EQ(options.ScaleFactor, 0.1f);
+  EXPECT_FLOAT_EQ(options.BoundBoxSize, 1.0f);
+  EXPECT_TRUE(options.CenterGeometry);
+  EXPECT_TRUE(options.CreateGroup);
+  EXPECT_TRUE(options.PickAllImages);
+  EXPECT_FALSE(options.ApplyToAllSurfaces);
+  EXPECT_EQ(options.LightingMode, 0);
+  EXPECT_FALSE(options.Specular);
+  EXPECT_FLOAT_EQ(options.SelfIllumination, 0.1f);
+  EXPECT_FLOAT_EQ(options.Shininess, 20.0f);
+  // Greyed out until the values apply, and only one scale value at a time.
+  EXPECT_FALSE(dialog.rbFlat->Enabled());
+  EXPECT_FALSE(dialog.seShininess->Enabled());
+  EXPECT_TRUE(dialog.seScaleFactor->Enabled());
+  EXPECT_FALSE(dialog.seBoundBoxSize->Enabled());
+
+  // The ranges of the spin edits.
+  struct Range {
+    KFloatSpinEdit* edit;
+    float min;
+    float max;
+  };
+  for (const Range& r :
+       {Range{dialog.seScaleFactor, 0.001f, 100.0f}, Range{dialog.seBoundBoxSize, 0.001f, 100.0f},
+        Range{dialog.seSelfIllumination, 0.0f, 1.0f}, Range{dialog.seShininess, 0.0f, 1000.0f}}) {
+    EXPECT_FLOAT_EQ(r.edit->MinValue(), r.min);
+    EXPECT_FLOAT_EQ(r.edit->MaxValue(), r.max);
+  }
+
+  dialog.show();
+  QApplication::processEvents();
+  Click(dialog.rbScaleToBoundBox);
+  EXPECT_FALSE(dialog.seScaleFactor->Enabled());
+  EXPECT_TRUE(dialog.seBoundBoxSize->Enabled());
+  Click(dialog.cbApplyToAllSurfaces);
+  EXPECT_TRUE(dialog.rbFlat->Enabled());
+  struct Mode {
+    KRadioButton* button;
+    int mode;
+  };
+  for (const Mode& m :
+       {Mode{dialog.rbFlat, 2}, Mode{dialog.rbSmooth, 1}, Mode{dialog.rbLightingDisabled, 0}}) {
+    Click(m.button);
+    dialog.GetImportOptions(&options);
+    EXPECT_EQ(options.LightingMode, m.mode);
+  }
+  Click(dialog.rbIndividualGeometries);
+  Click(dialog.cbSpecular);
+  dialog.seShininess->SetValue(55.0f);
+  dialog.GetImportOptions(&options);
+  EXPECT_FALSE(options.UseScaleFactor);
+  EXPECT_FLOAT_EQ(options.ScaleFactor, 0.1f);  // copied though disabled
+  EXPECT_TRUE(options.ApplyToAllSurfaces);
+  EXPECT_FALSE(options.CreateGroup);
+  EXPECT_TRUE(options.Specular);
+  EXPECT_FLOAT_EQ(options.Shininess, 55.0f);
+}
+
+TEST_F(ImportCommandTest, OneFileOfEachFormatImportsAsOneStep) {
+  if (!std::filesystem::is_directory(CorpusFolder)) {
+    GTEST_SKIP() << "no corpus at " << CorpusFolder;
+  }
+  // The LightWave reader tells of the meshes it found without faces.
+  const std::pair<const char*, bool> files[] = {{"3ds/polyhedron.3ds", false},
+                                                {"stl/finger_tip_pad2_l.stl", false},
+                                                {"lwo/box0.5.lwo", true},
+                                                {"x/sphere0.x", false},
+                                                {"dae/car_wheel.dae", false}};
+  for (const auto& [file, information] : files) {
+    SCOPED_TRACE(file);
+    const std::size_t instances = Scene().GetGeometryInstances().size();
+    const std::size_t steps = window->History()->GetUndoCount();
+    const std::string path = (CorpusFolder / file).string();
+    prompter.ChooseFile(path);
+    if (information) {
+      prompter.Answer(KPrompter::Ok);
+    }
+    AnswerOptionsDialog(window->frmImportGeometry, true);
+    Action("actionImportGeometry").Execute();
+    EXPECT_GT(Scene().GetGeometryInstances().size(), instances);
+    EXPECT_EQ(window->History()->GetUndoCount(), steps + 1);
+    EXPECT_TRUE(Action("actionUndo").Enabled());
+    EXPECT_EQ(window->openSaveFolder, (CorpusFolder / file).parent_path().string() + "/");
+  }
+  EXPECT_NE(window->objectList->Tree()->FirstRootItem(), nullptr);
+}
+
+TEST_F(ImportCommandTest, CancelAndBadFilesChangeNothing) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  // A DirectX file that ends in the middle of its first mesh.
+  const std::string bad = folder.path().toStdString() + "/broken.x";
+  {
+    QFile file(QString::fromStdString(bad));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("xof 0303txt 0032\nMesh cut {\n 8;\n 0.0;0.0;0.0;,\n 1.0;");
+  }
+  const std::string before = window->openSaveFolder;
+  // No file: nothing at all.
+  prompter.CancelFile();
+  Action("actionImportGeometry").Execute();
+  EXPECT_EQ(window->openSaveFolder, before);
+  EXPECT_EQ(prompter.asked.back().request.initialFolder, before);
+  EXPECT_EQ(prompter.asked.back().request.filter,
+            "All supported formats|*.3ds;*.stl;*.lwo;*.x;*.dae|3D Studio file|*.3ds|STL binary "
+            "file|*.stl|Lightwave object|*.lwo|DirectX file|*.x|Collada|*.dae");
+  // Options cancelled: nothing imported, but the folder moved.
+  prompter.ChooseFile(bad);
+  AnswerOptionsDialog(window->frmImportGeometry, false);
+  Action("actionImportGeometry").Execute();
+  EXPECT_EQ(window->openSaveFolder, folder.path().toStdString() + "/");
+  EXPECT_FALSE(window->History()->CanUndo());
+  // A file no importer can read: the error, and the scene as it was.
+  prompter.ChooseFile(bad);
+  prompter.Answer(KPrompter::Ok);
+  AnswerOptionsDialog(window->frmImportGeometry, true);
+  Action("actionImportGeometry").Execute();
+  EXPECT_EQ(prompter.asked.back().message.text, "Error during file import...");
+  EXPECT_TRUE(Scene().GetGeometryInstances().empty());
+  EXPECT_TRUE(Scene().GetMaterials().empty());
+  EXPECT_FALSE(window->History()->CanUndo());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ImportCommandTest, AMissingTextureIsAskedForOnceAndACancelEndsTheQuestions) {
+  const std::filesystem::path model = CorpusFolder / "3ds/mak_robotic.3DS";
+  if (!std::filesystem::exists(model)) {
+    GTEST_SKIP() << "no " << model;
+  }
+  // The model alone, without the two images it names.
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string copy = folder.path().toStdString() + "/mak_robotic.3DS";
+  std::filesystem::copy_file(model, copy);
+  prompter.ChooseFile(copy);
+  prompter.CancelFile();  // the first image; the second is not asked for
+  AnswerOptionsDialog(window->frmImportGeometry, true);
+  Action("actionImportGeometry").Execute();
+  ASSERT_EQ(prompter.asked.size(), 2u);
+  EXPECT_TRUE(prompter.asked[1].file);
+  EXPECT_EQ(prompter.asked[1].request.filter,
+            "All supported images|*.jpg;*.png;*.bmp|JPG images|*.jpg|PNG images|*.png|BMP "
+            "images|*.bmp");
+  EXPECT_FALSE(Scene().GetGeometryInstances().empty());
+  EXPECT_TRUE(Scene().GetTextures().empty());
+}
+
+}  // namespace

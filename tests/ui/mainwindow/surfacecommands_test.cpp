@@ -1,0 +1,88 @@
+// The surface commands and the renaming of the current surface from the
+// main window.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <string>
+
+#include "history/khistory.h"
+#include "mainwindowfixture.h"
+#include "objects/kmaterial.h"
+#include "ui/controls/kbutton.h"
+#include "ui/controls/kinneredit.h"
+#include "ui/tfrmmaterialname.h"
+
+namespace {
+
+using SurfaceCommandsTest = MainWindowTest;
+
+std::string CurrentName(KScene& scene) {
+  const KMaterial* material = scene.GetCurrentMaterial();
+  return material != nullptr ? material->Parameters.Name : std::string("<none>");
+}
+
+TEST_F(SurfaceCommandsTest, CreateCopyAndDeleteEachOneStepWithTheirNames) {
+  EXPECT_FALSE(Action("actionCopySurface").Enabled());
+  EXPECT_FALSE(Action("actionDeleteSurface").Enabled());
+  Action("actionCreateSurface").Execute();
+  EXPECT_EQ(CurrentName(Scene()), "Surface 1");
+  // Primitives and surfaces draw on one counter.
+  Action("actionCreateBox").Execute();
+  EXPECT_EQ(CurrentName(Scene()), "Surface 2");
+  const unsigned used = Scene().GetCurrentMaterial()->Id;
+  // The box's surface is in use: Delete is refused and records nothing.
+  EXPECT_TRUE(Action("actionCopySurface").Enabled());
+  EXPECT_FALSE(Action("actionDeleteSurface").Enabled());
+  std::size_t steps = window->History()->GetUndoCount();
+  Action("actionDeleteSurface").Execute();
+  EXPECT_NE(Scene().GetMaterial(used), nullptr);
+  EXPECT_EQ(window->History()->GetUndoCount(), steps);
+
+  Action("actionCopySurface").Execute();
+  EXPECT_EQ(CurrentName(Scene()), "Surface 2 clone");
+  Action("actionCopySurface").Execute();
+  EXPECT_EQ(CurrentName(Scene()), "Surface 2 clone clone");
+  EXPECT_EQ(window->History()->GetUndoCount(), steps + 2);
+
+  // A copy is free: it goes, and the lowest surface becomes current.
+  ASSERT_TRUE(Action("actionDeleteSurface").Enabled());
+  const unsigned copy = Scene().GetCurrentMaterial()->Id;
+  Action("actionDeleteSurface").Execute();
+  EXPECT_EQ(Scene().GetMaterial(copy), nullptr);
+  EXPECT_EQ(CurrentName(Scene()), "Surface 1");
+  EXPECT_EQ(window->History()->GetUndoCount(), steps + 3);
+  Action("actionUndo").Execute();
+  EXPECT_NE(Scene().GetMaterial(copy), nullptr);
+}
+
+TEST_F(SurfaceCommandsTest, RenameWithOkIsOneStepAndCancelNone) {
+  Action("actionCreateSurface").Execute();
+  TfrmMaterialName* dialog = window->frmMaterialName;
+  ASSERT_NE(dialog, nullptr);
+  struct Case {
+    const char* typed;
+    bool ok;
+    const char* name;
+    std::size_t newSteps;
+  };
+  const Case cases[] = {
+      {"Chrome", false, "Surface 1", 0},
+      {"Chrome", true, "Chrome", 1},
+      {"Chrome", true, "Chrome", 0},  // unchanged
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + (c.ok ? " Ok" : " Cancel"));
+    const std::size_t steps = window->History()->GetUndoCount();
+    QTimer::singleShot(50, dialog, [dialog, c] {
+      dialog->edtName->setText(c.typed);
+      KButton* button = c.ok ? dialog->btnOk : dialog->btnCancel;
+      button->OnClick(button);
+    });
+    window->SurfaceListDblClick();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(CurrentName(Scene()), c.name);
+    EXPECT_EQ(window->History()->GetUndoCount(), steps + c.newSteps);
+  }
+}
+
+}  // namespace
