@@ -131,21 +131,14 @@ TEST_F(ImportCommandTest, OneFileOfEachFormatImportsAsOneStep) {
   if (!std::filesystem::is_directory(CorpusFolder)) {
     GTEST_SKIP() << "no corpus at " << CorpusFolder;
   }
-  // The LightWave reader tells of the meshes it found without faces.
-  const std::pair<const char*, bool> files[] = {{"3ds/polyhedron.3ds", false},
-                                                {"stl/finger_tip_pad2_l.stl", false},
-                                                {"lwo/box0.5.lwo", true},
-                                                {"x/sphere0.x", false},
-                                                {"dae/car_wheel.dae", false}};
-  for (const auto& [file, information] : files) {
+  const char* const files[] = {"3ds/polyhedron.3ds", "stl/finger_tip_pad2_l.stl", "lwo/box0.5.lwo",
+                               "x/sphere0.x", "dae/car_wheel.dae"};
+  for (const char* file : files) {
     SCOPED_TRACE(file);
     const std::size_t instances = Scene().GetGeometryInstances().size();
     const std::size_t steps = window->History()->GetUndoCount();
     const std::string path = (CorpusFolder / file).string();
     prompter.ChooseFile(path);
-    if (information) {
-      prompter.Answer(KPrompter::Ok);
-    }
     AnswerOptionsDialog(window->frmImportGeometry, true);
     Action("actionImportGeometry").Execute();
     EXPECT_GT(Scene().GetGeometryInstances().size(), instances);
