@@ -17,6 +17,7 @@
 #include "platform/kglwindow.h"
 #include "platform/kopenglsetup.h"
 #include "platform/kprompter.h"
+#include "platform/kuifont.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "ui/kwebenginesetup.h"
 #include "ui/tfrmabout.h"
@@ -112,6 +113,8 @@ int KProgram::Run(int argc, char** argv) {
   KWebEngineSetup::PrepareApplication();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Ombrisk 3D");
+  // The forms and edits are laid out for the program's own font.
+  QApplication::setFont(UiFont());
   InstallQuestionHandler();
   SetPrompter(nullptr);
   try {
