@@ -31,14 +31,6 @@ KPoint& KPoint::operator-=(const KPoint& other) {
   return *this;
 }
 
-KPoint KPoint::operator+(const KVector& v) const {
-  return KPoint(Rounded(double(x) + v.x), Rounded(double(y) + v.y), Rounded(double(z) + v.z));
-}
-
-KPoint KPoint::operator-(const KVector& v) const {
-  return KPoint(Rounded(double(x) - v.x), Rounded(double(y) - v.y), Rounded(double(z) - v.z));
-}
-
 KPoint& KPoint::operator*=(float f) {
   *this = *this * f;
   return *this;

@@ -23,8 +23,9 @@ class KPoint {
   KPoint operator+(const KPoint& other) const;
   KPoint& operator+=(const KPoint& other);
   KPoint& operator-=(const KPoint& other);
-  KPoint operator+(const KVector& v) const;
-  KPoint operator-(const KVector& v) const;
+  // Defined inline in core/kvector.h, which every user of them includes.
+  inline KPoint operator+(const KVector& v) const;
+  inline KPoint operator-(const KVector& v) const;
   KPoint& operator*=(float f);
   KPoint operator*(float f) const;
 

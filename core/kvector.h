@@ -91,3 +91,14 @@ inline void KVector::Normalize() {
   const float factor = length == 0.0f ? 0.0f : static_cast<float>(1.0 / length);
   *this *= factor;
 }
+
+// A point moved by a vector, here where KVector is complete.
+inline KPoint KPoint::operator+(const KVector& v) const {
+  return KPoint(static_cast<float>(double(x) + v.x), static_cast<float>(double(y) + v.y),
+                static_cast<float>(double(z) + v.z));
+}
+
+inline KPoint KPoint::operator-(const KVector& v) const {
+  return KPoint(static_cast<float>(double(x) - v.x), static_cast<float>(double(y) - v.y),
+                static_cast<float>(double(z) - v.z));
+}

@@ -92,34 +92,12 @@ struct FastPlane {
   }
 };
 
-// KVector's and KPoint's arithmetic that the searches run most, written
-// here where the compiler can inline it: the same operations and roundings.
-// p + v and p - v.
-KPoint Plus(const KPoint& p, const KVector& v) {
-  return KPoint(static_cast<float>(double(p.x) + v.x), static_cast<float>(double(p.y) + v.y),
-                static_cast<float>(double(p.z) + v.z));
-}
-KPoint Minus(const KPoint& p, const KVector& v) {
-  return KPoint(static_cast<float>(double(p.x) - v.x), static_cast<float>(double(p.y) - v.y),
-                static_cast<float>(double(p.z) - v.z));
-}
-// KVector::Dot.
-float Dot(const KVector& u, const KVector& v) {
-  return static_cast<float>(double(u.x) * v.x + double(u.y) * v.y + double(u.z) * v.z);
-}
-// KVector::Normalize.
-KVector Normalized(float x, float y, float z) {
-  const float length = static_cast<float>(std::sqrt(double(x) * x + double(y) * y + double(z) * z));
-  const float factor = length == 0.0f ? 0.0f : static_cast<float>(1.0 / length);
-  return KVector(static_cast<float>(double(x) * factor), static_cast<float>(double(y) * factor),
-                 static_cast<float>(double(z) * factor));
-}
-
 // The unit normal of a three-point plane, as KPlane::Set makes it.
 KVector UnitNormal(const KPlane& plane) { return plane.Normal; }
 KVector UnitNormal(const FastPlane& plane) {
-  return Normalized(static_cast<float>(plane.a), static_cast<float>(plane.b),
-                    static_cast<float>(plane.c));
+  KVector n(static_cast<float>(plane.a), static_cast<float>(plane.b), static_cast<float>(plane.c));
+  n.Normalize();
+  return n;
 }
 
 // (a - b) x (c - b): the normal of the corner at b, which IsReflexCorner
@@ -140,9 +118,9 @@ struct TrianglePlanes {
       : TrianglePlanes(a, b, c, CornerNormal(a, b, c)) {}
   // With n = CornerNormal(a, b, c) made already.
   TrianglePlanes(const KPoint& a, const KPoint& b, const KPoint& c, const KVector& n) {
-    planes[0].Set(a, b, Minus(b, n));
-    planes[1].Set(b, c, Minus(c, n));
-    planes[2].Set(c, a, Minus(a, n));
+    planes[0].Set(a, b, b - n);
+    planes[1].Set(b, c, c - n);
+    planes[2].Set(c, a, a - n);
   }
   bool Contains(const KPoint& p) const {
     for (const Plane& plane : planes) {
@@ -161,18 +139,18 @@ struct EdgePlanes {
   Plane g;
 
   EdgePlanes(const KPoint& pk, const KPoint& pk1, const KVector& r) {
-    s.Set(pk, pk1, Plus(pk1, r));
+    s.Set(pk, pk1, pk1 + r);
     SetEnds(pk, pk1, r);
   }
   // Only s, for Straddles; SetEnds makes d and g before CrossesStraddling.
   struct SideOnly {};
   EdgePlanes(const KPoint& pk, const KPoint& pk1, const KVector& r, SideOnly) {
-    s.Set(pk, pk1, Plus(pk1, r));
+    s.Set(pk, pk1, pk1 + r);
   }
   void SetEnds(const KPoint& pk, const KPoint& pk1, const KVector& r) {
     const KVector q = UnitNormal(s);
-    d.Set(pk, Minus(pk, r), Plus(pk, q));
-    g.Set(pk1, Minus(pk1, r), Minus(pk1, q));
+    d.Set(pk, pk - r, pk + q);
+    g.Set(pk1, pk1 - r, pk1 - q);
   }
   bool Crosses(const KPoint& pm, const KPoint& pm1) const {
     return Straddles(pm, pm1) && CrossesStraddling(pm, pm1);
@@ -199,7 +177,7 @@ struct BridgePlanes {
 
   BridgePlanes(int o, int h, const KPoint& po, const KPoint& ph, const KVector& normal)
       : o(o), h(h) {
-    i.Set(po, ph, Plus(ph, normal));
+    i.Set(po, ph, ph + normal);
     // KVector::Set(ph, po), written here where it inlines: through the
     // call, the stores of its parts stall the loads that read them.
     const KVector d(static_cast<float>(double(ph.x) - po.x),
@@ -530,7 +508,7 @@ class WindingTest {
       y_.push_back(pk.y);
       z_.push_back(pk.z);
       FastPlane plane;
-      plane.Set(pk, pk1, Plus(pk1, normal));
+      plane.Set(pk, pk1, pk1 + normal);
       a_.push_back(plane.a);
       b_.push_back(plane.b);
       c_.push_back(plane.c);
@@ -692,7 +670,7 @@ bool KTriangulation::ComputeContourNormal(const KContour& contour,
 
 bool KTriangulation::IsReflexCorner(const KPoint& prev, const KPoint& cur,
                                     const KPoint& next) const {
-  return Dot(CornerNormal(prev, cur, next), normal) < 0.0f;
+  return CornerNormal(prev, cur, next).Dot(normal) < 0.0f;
 }
 
 bool KTriangulation::IsVertexInTriangle(const KContour& contour,
@@ -1125,7 +1103,7 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
     const KPoint& p2 = Position(vertices, i2);
     // IsReflexCorner, with its normal kept for the prism.
     const KVector corner = CornerNormal(p0, p1, p2);
-    bool ear = !(Dot(corner, normal) < 0.0f);
+    bool ear = !(corner.Dot(normal) < 0.0f);
     if (ear) {
       const TrianglePlanes<FastPlane> prism(p0, p1, p2, corner);
       // Each plane a.p + d > -tolerance, written in the grid's frame with

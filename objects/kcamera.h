@@ -130,15 +130,18 @@ class KCamera : public KAnimatedObject<KCamera, KCameraParameters>, public KMani
   // The manipulator (edit modes 2 move and 4 rotate; see KTransformNode
   // for the operations): the handle layout, drawing, picking and the drag
   // with the mouse.
-  KManipulatorLayout GetManipulatorLayout(int mode, const KProjectionInfo& projection) const;
-  void DrawManipulator(const KProjectionInfo& projection, int mode);
-  int HitTestManipulator(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection);
-  bool MouseDown(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection);
-  bool MouseMove(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection);
-  bool MouseUp(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection, bool autoKey);
+  KManipulatorLayout GetManipulatorLayout(int mode,
+                                          const KProjectionInfo& projection) const override;
+  void DrawManipulator(const KProjectionInfo& projection, int mode) override;
+  int HitTestManipulator(int mode, const KMouseInfo& mouse,
+                         const KProjectionInfo& projection) override;
+  bool MouseDown(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection) override;
+  bool MouseMove(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection) override;
+  bool MouseUp(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection,
+               bool autoKey) override;
   // The pose against the tracks' values at the last SetFrame while a
   // handle drag is under way; empty otherwise.
-  std::string GetManipulationText(int mode) const;
+  std::string GetManipulationText(int mode) const override;
 
   KPoint FrameTarget;
   KPoint FramePosition;

@@ -5,6 +5,7 @@
 #include "core/kpoint.h"
 #include "core/kpoint2.h"
 #include "core/krotate.h"
+#include "objects/kmanipulable.h"
 #include "objects/kmanipulator.h"
 
 class KProjectionInfo;
@@ -12,7 +13,7 @@ class KProjectionInfo;
 // The drag state that every manipulable object keeps (instances, groups,
 // cameras and lights), and the steps of a drag that they share. The
 // objects' MouseDown, MouseMove and MouseUp are built from these steps.
-class KManipulatorState {
+class KManipulatorState : public KManipulable {
  public:
   // The code of the handle under the mouse or being dragged, 0 for none.
   int ActiveAxes = 0;

@@ -101,19 +101,22 @@ class KTransformNode : public KAnimatedObject<TOwner, TRecord>, public KManipula
   // the layout of its handles, their drawing and picking, and the drag with
   // the mouse. It serves the animated layer with the scene's auto-key flag
   // on and the base layer with it off; without a scene there is none.
-  KManipulatorLayout GetManipulatorLayout(int mode, const KProjectionInfo& projection) const;
-  void DrawManipulator(const KProjectionInfo& projection, int mode);
-  int HitTestManipulator(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection);
+  KManipulatorLayout GetManipulatorLayout(int mode,
+                                          const KProjectionInfo& projection) const override;
+  void DrawManipulator(const KProjectionInfo& projection, int mode) override;
+  int HitTestManipulator(int mode, const KMouseInfo& mouse,
+                         const KProjectionInfo& projection) override;
   // True when a handle or a key of the motion path took the press.
-  bool MouseDown(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection);
+  bool MouseDown(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection) override;
   // Hover: true when a handle (or a key of the motion path) lies under the
   // mouse. A handle drag applies one step and answers false; a key drag
   // answers as the track does.
-  bool MouseMove(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection);
+  bool MouseMove(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection) override;
   // Ends the drag with keys (autoKey) or one committing step; always true.
-  bool MouseUp(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection, bool autoKey);
+  bool MouseUp(int mode, const KMouseInfo& mouse, const KProjectionInfo& projection,
+               bool autoKey) override;
   // The status text of the handle drag under way, empty when none.
-  std::string GetManipulationText(int mode) const;
+  std::string GetManipulationText(int mode) const override;
 
   KPoint FramePosition;
   KPoint FrameRotation;

@@ -252,10 +252,5 @@ void KSceneDrawPlan::Emit(const KProjectionInfo& projection, bool wireframe) con
   glEnable(GL_LIGHTING);
   glClear(GL_DEPTH_BUFFER_BIT);
   const int mode = editMode_;
-  manipulator_.Apply<bool>(
-      [&](auto& object) {
-        object.DrawManipulator(projection, mode);
-        return true;
-      },
-      false);
+  if (KManipulable* object = manipulator_.Manipulable()) object->DrawManipulator(projection, mode);
 }

@@ -86,11 +86,8 @@ void KScene::SetPivotCenterPicking(int on) {
 bool KScene::MouseDown(const KMouseInfo& mouse, const KProjectionInfo& projection, bool wireframe) {
   const int mode = editMode_;
   if (mouse.Left && ManipulatingMode(mode)) {
-    const bool taken =
-        GetManipulatedObject(projection)
-            .Apply<bool>([&](auto& object) { return object.MouseDown(mode, mouse, projection); },
-                         false);
-    if (taken) return true;
+    KManipulable* object = GetManipulatedObject(projection).Manipulable();
+    if (object != nullptr && object->MouseDown(mode, mouse, projection)) return true;
   }
   if (!mouse.Right && !(mouse.Left && mode == ModeSelect)) return false;
 
@@ -149,8 +146,8 @@ bool KScene::MouseDown(const KMouseInfo& mouse, const KProjectionInfo& projectio
 bool KScene::MouseMove(const KMouseInfo& mouse, const KProjectionInfo& projection) {
   const int mode = editMode_;
   if (!ManipulatingMode(mode)) return false;
-  return GetManipulatedObject(projection)
-      .Apply<bool>([&](auto& object) { return object.MouseMove(mode, mouse, projection); }, false);
+  KManipulable* object = GetManipulatedObject(projection).Manipulable();
+  return object != nullptr && object->MouseMove(mode, mouse, projection);
 }
 
 bool KScene::MouseUp(const KMouseInfo& mouse, const KProjectionInfo& projection) {
@@ -163,9 +160,8 @@ bool KScene::MouseUp(const KMouseInfo& mouse, const KProjectionInfo& projection)
       target.camera->Id == settings_.Get().ActiveCameraId) {
     target.camera = nullptr;
   }
-  const bool autoKeyOn = autoKey_;
-  return target.Apply<bool>(
-      [&](auto& object) { return object.MouseUp(mode, mouse, projection, autoKeyOn); }, true);
+  KManipulable* object = target.Manipulable();
+  return object == nullptr || object->MouseUp(mode, mouse, projection, autoKey_);
 }
 
 unsigned KScene::ResolveGroupPick(unsigned id) const {
@@ -237,6 +233,6 @@ void KScene::GetOtherOperationKeyFrames(std::vector<int>& frames) const {
 std::string KScene::GetStatusText() const {
   if (pivotCenterPicking_ != 0) return "Select object as pivot point center";
   const int mode = editMode_;
-  return SelectedObject(*this).Apply<std::string>(
-      [&](auto& object) { return object.GetManipulationText(mode); }, std::string());
+  const KManipulable* object = SelectedObject(*this).Manipulable();
+  return object != nullptr ? object->GetManipulationText(mode) : std::string();
 }
