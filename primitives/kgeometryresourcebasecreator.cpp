@@ -333,6 +333,15 @@ void KGeometryResourceBaseCreator::AddFace(KGeometrySurface* surface, int& count
 
 namespace {
 
+thread_local int deferredBuilds = 0;
+
+// The creators whose Create clears the mesh first and builds it from their
+// blocks alone.
+bool IsParametricType(KGeometryResourceCreatorType type) {
+  return (type >= CreatorTypeRadialExtrude && type <= CreatorTypePlane) ||
+         (type >= CreatorTypeGear && type <= CreatorTypeTexturedPlane);
+}
+
 template <class TCreator, class... Args>
 std::unique_ptr<KGeometryResourceBaseCreator> MakeCreator(Args&&... args) {
   return MakeUniqueOrLog<TCreator>("CreateGeometryResourceCreator Memory allocation error",
@@ -396,9 +405,16 @@ std::unique_ptr<KGeometryResourceBaseCreator> CreateGeometryResourceCreator(
   }
   if (creator == nullptr) return nullptr;
   creator->Init();
-  creator->Create();
+  if (!(KGeometryResourceBaseCreator::DeferredBuilds::InForce() && IsParametricType(type)))
+    creator->Create();
   return creator;
 }
+
+KGeometryResourceBaseCreator::DeferredBuilds::DeferredBuilds() { ++deferredBuilds; }
+
+KGeometryResourceBaseCreator::DeferredBuilds::~DeferredBuilds() { --deferredBuilds; }
+
+bool KGeometryResourceBaseCreator::DeferredBuilds::InForce() { return deferredBuilds > 0; }
 
 void InstallGeometryResourceCreators() {
   KGeometryResource::InstallCreatorFactory(

@@ -68,6 +68,20 @@ class KGeometryResourceBaseCreator : public KGeometryResourceCreator {
   KGeometryResourceBaseCreator(const KGeometryResourceBaseCreator&) = delete;
   KGeometryResourceBaseCreator& operator=(const KGeometryResourceBaseCreator&) = delete;
 
+  // While one is in force on this thread, CreateGeometryResourceCreator
+  // leaves the mesh of a parametric creator (types 1 to 7 and 9 to 12, whose
+  // build starts from an empty mesh and reads nothing but the creator's
+  // blocks) unbuilt: for a reader that sets the parameters next and then
+  // builds, the build at the defaults would be thrown away.
+  class DeferredBuilds {
+   public:
+    DeferredBuilds();
+    ~DeferredBuilds();
+    DeferredBuilds(const DeferredBuilds&) = delete;
+    DeferredBuilds& operator=(const DeferredBuilds&) = delete;
+    static bool InForce();
+  };
+
   // Re-applies the common block on flag 32 and passes the remaining flags,
   // with the sender received, to the resource unless the resource is the
   // sender. The concrete creators override it with NotifyCreator.
@@ -204,8 +218,9 @@ class KGeometryResourceBaseCreator : public KGeometryResourceCreator {
                       int flags);
 };
 
-// Builds the creator of a type, runs its Init and Create and returns it; null
-// for a type that has no creator class (and, logged, when it cannot be
+// Builds the creator of a type, runs its Init and Create (not for a
+// parametric type while DeferredBuilds is in force) and returns it; null for
+// a type that has no creator class (and, logged, when it cannot be
 // allocated).
 std::unique_ptr<KGeometryResourceBaseCreator> CreateGeometryResourceCreator(
     KGeometryResourceCreatorType type, KHistory* history, KGeometryResource* resource,

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
 
@@ -118,6 +119,9 @@ bool MovieFile(KSWF& movie, const std::vector<std::uint8_t>& scene,
   return DeflateBody(body, rawBegin, rawEnd, out);
 }
 
+// Whether the program's own template has passed every check of a publish.
+std::atomic<bool> g_BuiltInTemplateChecked{false};
+
 }  // namespace
 
 KScenePublisher::KScenePublisher() : template_(GetTemplateMovie()) {}
@@ -167,15 +171,26 @@ bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projectio
   selection_.creatorUses.fill(0);
   const bool exportHidden = GetOptions().exportHiddenObjects;
 
+  // The program's own template passes its checks or fails them the same
+  // way every time. Scene data takes nothing from the movie, so once that
+  // template has passed them all it is not parsed again for data alone.
+  const std::span<const std::uint8_t> builtIn = GetTemplateMovie();
+  const bool isBuiltIn = template_.data() == builtIn.data() && template_.size() == builtIn.size();
+  const bool checkedBefore =
+      !asMovie && isBuiltIn && g_BuiltInTemplateChecked.load(std::memory_order_acquire);
+
   KSWF movie(std::make_unique<KSWFObfuscator>());
-  if (!movie.LoadFromMemory(template_.data(), static_cast<std::uint32_t>(template_.size())))
-    return Fail("Cannot load SWF movie");
-  if (!movie.Prepare()) return Fail("Cannot prepare SWF movie");
-  KSWFObfuscator* classes = KSWFObfuscator::Of(movie);
-  if (classes == nullptr) return Fail("Cannot prepare SWF movie");
-  KAS3Class* runtime = classes->FindClass(RuntimePackage, PackageKind, RuntimeClass);
-  if (runtime == nullptr) return Fail("Cannot find class");
-  if (runtime->FindNamespace("", PackageKind) == nullptr) return Fail("Cannot find namespace");
+  KSWFObfuscator* classes = nullptr;
+  if (!checkedBefore) {
+    if (!movie.LoadFromMemory(template_.data(), static_cast<std::uint32_t>(template_.size())))
+      return Fail("Cannot load SWF movie");
+    if (!movie.Prepare()) return Fail("Cannot prepare SWF movie");
+    classes = KSWFObfuscator::Of(movie);
+    if (classes == nullptr) return Fail("Cannot prepare SWF movie");
+    KAS3Class* runtime = classes->FindClass(RuntimePackage, PackageKind, RuntimeClass);
+    if (runtime == nullptr) return Fail("Cannot find class");
+    if (runtime->FindNamespace("", PackageKind) == nullptr) return Fail("Cannot find namespace");
+  }
 
   // The scene stream carries the stage's sizes and offsets in 16 bits each;
   // a document may hold any int there.
@@ -186,12 +201,14 @@ bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projectio
 
   selection_.Build(scene, exportHidden);
 
-  movie.SetRect(header.width + header.offsetX, header.height + header.offsetY);
-  movie.SetFrameRate(static_cast<std::uint8_t>(header.framesPerSecond & 0xFF));
-  const auto background = static_cast<std::uint32_t>(header.background.ToRGB());
-  movie.SetBackgroundColor(static_cast<std::uint8_t>(background >> 16),
-                           static_cast<std::uint8_t>(background >> 8),
-                           static_cast<std::uint8_t>(background));
+  if (!checkedBefore) {
+    movie.SetRect(header.width + header.offsetX, header.height + header.offsetY);
+    movie.SetFrameRate(static_cast<std::uint8_t>(header.framesPerSecond & 0xFF));
+    const auto background = static_cast<std::uint32_t>(header.background.ToRGB());
+    movie.SetBackgroundColor(static_cast<std::uint8_t>(background >> 16),
+                             static_cast<std::uint8_t>(background >> 8),
+                             static_cast<std::uint8_t>(background));
+  }
 
   KSceneRecordWriter records(stream_, scene, selection_, header, projection, exportHidden);
   std::string recordError;
@@ -204,6 +221,10 @@ bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projectio
   for (int slot = 0; slot <= KPublishSelection::LastMethodSlot; ++slot) {
     const char* name = KPublishSelection::CreatorMethodName(slot);
     if (name == nullptr) continue;  // a slot that stands for no method
+    if (checkedBefore) {
+      checkedMethods_.emplace_back(name);
+      continue;
+    }
     if (geometry == nullptr) {
       KAS3Class* resource = classes->FindClass(GeometryPackage, PackageKind, GeometryClass);
       if (resource == nullptr) return Fail("Cannot find class");
@@ -213,6 +234,7 @@ bool KScenePublisher::Make(const KScene& scene, const KProjectionInfo& projectio
     if (geometry->FindMethod(name) == nullptr) return Fail("Cannot find method");
     checkedMethods_.emplace_back(name);
   }
+  if (isBuiltIn && !checkedBefore) g_BuiltInTemplateChecked.store(true, std::memory_order_release);
 
   std::vector<std::uint8_t> packed;
   if (!Compress(stream_.GetData(), stream_.GetLength(), packed))

@@ -743,6 +743,8 @@ bool KSceneDocumentReader::LoadGeometryResourceData(std::string_view body, bool 
   // count against the load's budget.
   KBuildBudget* const budget = KBuildBudget::Current();
   KBuildBudget::Scope defaults(nullptr);
+  // Finish builds each parametric creator from what was read.
+  KGeometryResourceBaseCreator::DeferredBuilds deferred;
   const bool subs =
       KDocumentChunks::ForEach(body, reader, false, [&](std::uint32_t id, std::string_view b) {
         if (id == DocResourceRecord)
@@ -781,6 +783,8 @@ bool KSceneDocumentReader::LoadGeometryResource(std::string_view body, bool arra
   // count against the load's budget.
   KBuildBudget* const budget = KBuildBudget::Current();
   KBuildBudget::Scope defaults(nullptr);
+  // Finish builds each parametric creator from what was read.
+  KGeometryResourceBaseCreator::DeferredBuilds deferred;
   const bool subs =
       KDocumentChunks::ForEach(body, reader, true, [&](std::uint32_t id, std::string_view b) {
         if (id == DocResourceRecord)

@@ -5,7 +5,9 @@
 // a sphere of about 5,000 faces with its surface lines and a lit box beside
 // an unlit one, each played for a few measuring spans at the fastest frame
 // rate the player gives (FlashVars ombriskMeasure); the empty scene first,
-// for the cost of a frame itself. Each line also gives what the last frame
+// for the cost of a frame itself. Each figure is the rate over three
+// measuring spans after the first, and the browser's processor time a
+// frame over the same spans (steadier on a shared machine). Each line also gives what the last frame
 // measured asked of the player (draws, vertices, program changes...).
 //
 // Every scene is measured against its reference in the same run: a bare
@@ -41,7 +43,40 @@ if (templates.length === 0) {
 }
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ombrisk-frame-rate-'));
 const haxe = (...a) => execFileSync('haxe', a, { stdio: ['ignore', 'ignore', 'inherit'] });
-// Plays a movie measuring; its rate (the mean of the spans after the first) and its last frame work.
+// The processor time (ms) the browser has taken so far: every process
+// under this one, summed from /proc. The machine the figures are taken on
+// is shared, so a frame's processor time is steadier than its rate.
+function browserCpuMs() {
+  const parents = new Map();
+  const cpu = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      parents.set(Number(entry), Number(fields[1]));
+      cpu.set(Number(entry), Number(fields[11]) + Number(fields[12]));
+    } catch {
+      // the process has gone
+    }
+  }
+  const ours = new Set([process.pid]);
+  for (let grew = true; grew; ) {
+    grew = false;
+    for (const [pid, parent] of parents)
+      if (!ours.has(pid) && ours.has(parent)) {
+        ours.add(pid);
+        grew = true;
+      }
+  }
+  let ticks = 0;
+  for (const pid of ours) if (pid !== process.pid) ticks += cpu.get(pid);
+  return (ticks * 1000) / clockTicks;
+}
+const clockTicks = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim()) || 100;
+// Plays a movie measuring: after the first span (which counts the start),
+// three more; its rate over them, the browser's processor time a frame
+// over the same spans, and its last frame work.
 async function measure(player, movieBytes, flashVars) {
   const result = await player.play({
     movieBytes,
@@ -50,18 +85,31 @@ async function measure(player, movieBytes, flashVars) {
     waitFor: /^frame rate: .*(\n|$)/,
     timeoutMs: 240000,
     flashVars: { ombriskMeasure: '1', ...flashVars },
-    // three more spans after the first, which counts the start
-    settleMs: 10000,
-    measure: (page) => page.evaluate(() => window.ombriskMessages.slice()),
+    settleMs: 0,
   });
-  const messages = result.players || result.messages;
-  const rates = messages.filter((m) => m.startsWith('frame rate'));
-  const figures = rates.map((m) => Number(/([\d.]+) fps/.exec(m)[1]));
-  const later = figures.length > 1 ? figures.slice(1) : figures;
+  const page = player.page();
+  const rates = async () => (await page.evaluate(() => window.ombriskMessages.slice())).filter((m) => m.startsWith('frame rate'));
+  const after = async (count) => {
+    for (const deadline = Date.now() + 60000; Date.now() < deadline; await new Promise((done) => setTimeout(done, 20))) {
+      const r = await rates();
+      if (r.length > count) return r;
+    }
+    return rates();
+  };
+  const first = (await rates()).length;
+  const cpu0 = browserCpuMs();
+  const time0 = Date.now();
+  const all = await after(first + 2);
+  const cpu1 = browserCpuMs();
+  const time1 = Date.now();
+  const spans = all.slice(first, first + 3);
+  const frames = spans.reduce((sum, m) => sum + Number(/over (\d+) frames/.exec(m)[1]), 0);
+  const messages = await page.evaluate(() => window.ombriskMessages.slice());
   return {
-    result,
-    rates,
-    fps: later.length ? later.reduce((a, b) => a + b, 0) / later.length : 0,
+    result: { ...result, messages },
+    rates: all,
+    fps: frames > 0 ? (1000 * frames) / (time1 - time0) : 0,
+    cpuMs: frames > 0 ? (cpu1 - cpu0) / frames : 0,
     frameWork: messages.filter((m) => m.startsWith('frame work')).pop() || '',
   };
 }
@@ -95,7 +143,9 @@ try {
     for (const p of played)
       console.log(
         `${p.name}: ${label}: ${p.fps.toFixed(1)} fps against the bare movie's ${bare.fps.toFixed(1)}: ` +
-          `a frame takes ${p.fps > 0 ? (bare.fps / p.fps).toFixed(2) : '?'} times the bare one's (goal 1.2)`,
+          `a frame takes ${p.fps > 0 ? (bare.fps / p.fps).toFixed(2) : '?'} times the bare one's (goal 1.2); ` +
+          `processor time a frame ${p.cpuMs.toFixed(1)} ms against ${bare.cpuMs.toFixed(1)} ms: ` +
+          `${bare.cpuMs > 0 ? (p.cpuMs / bare.cpuMs).toFixed(2) : '?'} times`,
       );
   }
 } finally {

@@ -227,6 +227,47 @@ TEST(KScenePublisher, TemplateRequirements) {
   }
 }
 
+// Scene data over the program's own template skips parsing it again once it
+// has passed every check; that must not carry over to other templates, to
+// the checks of the scene, or to the bytes.
+TEST(KScenePublisher, DataAfterTheTemplateHasPassedItsChecks) {
+  const auto noGear = PlainTemplate([](std::vector<std::uint8_t>& body) {
+    const std::string name = "CreateGear";
+    for (auto at = std::search(body.begin(), body.end(), name.begin(), name.end());
+         at != body.end(); at = std::search(at, body.end(), name.begin(), name.end()))
+      *(at + 9) = 'X';
+  });
+  PublishScene boxes;
+  boxes.AddResource(0x200001, CreatorTypeBox);
+  boxes.AddInstance(1, 0x200001);
+  KScenePublisher publisher;
+  std::vector<std::uint8_t> movie;
+  ASSERT_TRUE(publisher.MakeMovie(boxes.scene, CameraView(), {}, movie)) << publisher.GetError();
+  KSWF parsed;
+  ASSERT_TRUE(parsed.LoadFromMemory(movie.data(), static_cast<std::uint32_t>(movie.size())));
+  const KSWFTagDefineBinaryData* carried = SceneData(parsed);
+  ASSERT_NE(carried, nullptr);
+
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::uint8_t> data;
+    ASSERT_TRUE(publisher.MakeSceneData(boxes.scene, CameraView(), {}, data))
+        << publisher.GetError();
+    EXPECT_EQ(data, carried->data) << round;
+    EXPECT_EQ(publisher.GetCheckedMethods().size(), 17u) << round;
+
+    KScenePublisher other(noGear);
+    EXPECT_FALSE(other.MakeSceneData(boxes.scene, CameraView(), {}, data)) << round;
+    EXPECT_EQ(other.GetError(), "Cannot find method") << round;
+
+    KSceneHeaderValues wide;
+    wide.width = 70000;
+    EXPECT_FALSE(publisher.MakeSceneData(boxes.scene, CameraView(), wide, data)) << round;
+    EXPECT_EQ(publisher.GetError(),
+              "The stage size and offsets must lie between 0 and 65535 pixels")
+        << round;
+  }
+}
+
 class KScenePublisherFiles : public PublishFolderTest {};
 
 TEST_F(KScenePublisherFiles, DataModeWritesTheZlibStreamAlone) {

@@ -19,9 +19,12 @@ class KDrawPass {
 	public var culling:Context3DTriangleFace;
 	/** Bound to sampler 0 while the pass draws (a blank one for a pass without a picture). */
 	public var texture:Texture;
-	/** The pass draws a picture, or the cartoon fill: the frame's program must have it. */
+	/** The pass draws strips, a picture, or the cartoon fill: the frame's program must have them. */
+	public var strips:Bool;
 	public var textured:Bool;
 	public var cartoon:Bool;
+	/** Every fragment it writes has alpha 1 and it blends normally: drawn unblended, it needs no alpha test. */
+	public var opaque:Bool;
 	public var vertexConstants:flash.Vector<Float>;
 	public var vertexRegisters:Int;
 	/** Passes of one surface drawn one after another may share these: they are uploaded once then. */

@@ -78,7 +78,10 @@ class KRenderer {
 	var m_bound:VertexBuffer3D = null;
 	var m_boundOffsets:Array<Int> = null;
 	var m_boundCulling:Context3DTriangleFace = null;
+	var m_boundSource:Context3DBlendFactor = null;
 	var m_boundDestination:Context3DBlendFactor = null;
+	/** The attributes the frame's program reads (see KShaderLibrary.Slots). */
+	var m_slots:Array<Int> = [];
 	var m_programs = new Map<String, Program3D>();
 	var m_buffers = new Map<KGeometrySurface, KSurfaceBuffers>();
 	var m_textures = new Map<KTexture, KStageTexture>();
@@ -93,6 +96,9 @@ class KRenderer {
 	var m_uploadsBefore = 0;
 	/** The program set last (the blank triangle's, or the frame's). */
 	var m_program:Program3D = null;
+	/** The background the blank triangle's constants hold (-1 none), and whether the depth test is set. */
+	var m_blankUploaded = -1;
+	var m_depthTestSet = false;
 	var m_height = 1;
 
 	/**
@@ -163,6 +169,8 @@ class KRenderer {
 	/** The back buffer's size: its height gives the size of a pixel. */
 	public function SetSize(width:Int, height:Int):Void {
 		m_height = height < 1 ? 1 : height;
+		// a new back buffer: its state is set again
+		m_depthTestSet = false;
 	}
 
 	/** Clears to the background, draws the scene as it stands at its current frame and shows it. */
@@ -172,26 +180,33 @@ class KRenderer {
 		var g = ((background >> 8) & 0xFF) / 255.0;
 		var b = (background & 0xFF) / 255.0;
 		m_context.clear(r, g, b, 1.0);
-		m_context.setDepthTest(true, Context3DCompareMode.LESS);
-		// The frame stays opaque, whatever the surfaces' alpha.
-		m_context.setColorMask(true, true, true, false);
+		if (!m_depthTestSet) {
+			m_context.setDepthTest(true, Context3DCompareMode.LESS);
+			m_depthTestSet = true;
+		}
 		m_work.Clear();
 		DrawScene(scene);
-		m_context.setColorMask(true, true, true, true);
 		if (m_work.draws > 0) {
 			FinishWork();
 			m_context.present();
 			return;
 		}
-		Unbind();
-		m_context.setCulling(Context3DTriangleFace.NONE);
-		m_context.setBlendFactors(Context3DBlendFactor.ONE, Context3DBlendFactor.ZERO);
-		SetProgram(m_blank);
-		m_context.setVertexBufferAt(0, m_blankVertices, 0, Context3DVertexBufferFormat.FLOAT_2);
-		m_context.setProgramConstantsFromVector(Context3DProgramType.FRAGMENT, 0, flash.Vector.ofArray([r, g, b, 1.0]));
-		m_work.constants++;
+		// The blank triangle's state stays set from one empty frame to the
+		// next: the player pays for every change of what a draw is made with.
+		if (m_program != m_blank) {
+			Unbind();
+			m_context.setCulling(Context3DTriangleFace.NONE);
+			m_context.setBlendFactors(Context3DBlendFactor.ONE, Context3DBlendFactor.ZERO);
+			SetProgram(m_blank);
+			m_context.setVertexBufferAt(0, m_blankVertices, 0, Context3DVertexBufferFormat.FLOAT_2);
+			m_blankUploaded = -1;
+		}
+		if (background != m_blankUploaded) {
+			m_context.setProgramConstantsFromVector(Context3DProgramType.FRAGMENT, 0, flash.Vector.ofArray([r, g, b, 1.0]));
+			m_blankUploaded = background;
+			m_work.constants++;
+		}
 		m_context.drawTriangles(m_blankIndices, 0, 1);
-		m_context.setVertexBufferAt(0, null);
 		m_work.draws++;
 		m_work.triangles++;
 		m_work.vertices += 3;
@@ -225,11 +240,14 @@ class KRenderer {
 			t.texture.dispose();
 		m_programs = new Map();
 		m_program = null;
+		m_depthTestSet = false;
 		m_boundTexture = null;
 		m_bound = null;
 		m_boundOffsets = null;
 		m_boundCulling = null;
+		m_boundSource = null;
 		m_boundDestination = null;
+		m_slots = [];
 		m_buffers = new Map();
 		m_textures = new Map();
 		m_textureFragments = new Map();
@@ -649,6 +667,7 @@ class KRenderer {
 	function RecordFill(buffers:KSurfaceBuffers):Void {
 		var pass = Record(buffers.fill, buffers.fillIndices, buffers.fillTriangles, buffers.fillVertices);
 		pass.offsets = FILL_OFFSETS;
+		pass.strips = false;
 	}
 
 	/** Surface lines (front side 1) or the cartoon outline (front side -1, which keeps the strips of the faces turned away). */
@@ -678,6 +697,7 @@ class KRenderer {
 		m_textured = m_cartoon = false;
 		var pass = Record(chunks, indices, triangles, vertices);
 		pass.offsets = STRIP_OFFSETS;
+		pass.strips = true;
 	}
 
 	/** (pixel size, perspective, thickness or size, shaking): a pixel is 2 / the buffer's height in clip space. */
@@ -711,6 +731,10 @@ class KRenderer {
 		pass.texture = m_texture;
 		pass.textured = m_textured;
 		pass.cartoon = m_cartoon;
+		// Every fragment of alpha 1 (the colour's alpha saturates, a picture
+		// may have its own), blended normally: the same drawn unblended.
+		pass.opaque = !m_textured && m_destination == Context3DBlendFactor.ONE_MINUS_SOURCE_ALPHA
+			&& m_constants[4 * KShaderLibrary.VC_COLOUR + 3] >= 1.0;
 		pass.vertexRegisters = m_vertexRegisters;
 		var n = 4 * m_vertexRegisters;
 		var v = new flash.Vector<Float>(n, true);
@@ -728,27 +752,46 @@ class KRenderer {
 
 	/**
 	 * Draws the frame's passes in their order, all with the frame's
-	 * program: the one for its lights, with pictures and cartoon fills
-	 * where a pass has them.
+	 * program: the one for its lights, with strips, pictures and cartoon
+	 * fills where a pass has them, and the alpha test where a pass may
+	 * write an alpha below 1. Those passes leave the frame's alpha as the
+	 * clear made it: the frame stays opaque, whatever the surfaces' alpha
+	 * (the opaque passes write the 1 it holds).
 	 */
 	function DrawPasses():Void {
 		if (m_passes.length == 0)
 			return;
+		var strips = false;
 		var textured = false;
 		var cartoon = false;
+		var opaque = true;
 		for (pass in m_passes) {
+			strips = strips || pass.strips;
 			textured = textured || pass.textured;
 			cartoon = cartoon || pass.cartoon;
+			opaque = opaque && pass.opaque;
 		}
-		SetProgram(Program(KShaderLibrary.Name(m_lightCount, textured, cartoon)));
+		SetProgram(Program(KShaderLibrary.Name(m_lightCount, strips, textured, cartoon, !opaque)));
 		m_frameTextured = textured;
 		if (!textured && m_boundTexture != null) {
 			// a program that samples nothing has no texture bound
 			m_context.setTextureAt(0, null);
 			m_boundTexture = null;
 		}
+		var slots = KShaderLibrary.Slots(strips, textured);
+		if (slots.join(",") != m_slots.join(",")) {
+			for (slot in m_slots)
+				if (slots.indexOf(slot) < 0)
+					m_context.setVertexBufferAt(slot, null);
+			m_slots = slots;
+			m_bound = null;
+		}
+		if (!opaque)
+			m_context.setColorMask(true, true, true, false);
 		for (pass in m_passes)
 			DrawPass(pass);
+		if (!opaque)
+			m_context.setColorMask(true, true, true, true);
 		m_passes = [];
 	}
 
@@ -760,14 +803,19 @@ class KRenderer {
 		if (m_boundTexture != null)
 			m_context.setTextureAt(0, null);
 		m_boundTexture = null;
+		m_slots = [];
 		m_boundCulling = null;
+		m_boundSource = null;
 		m_boundDestination = null;
 	}
 
 	function DrawPass(pass:KDrawPass):Void {
-		if (pass.destination != m_boundDestination) {
-			m_context.setBlendFactors(Context3DBlendFactor.SOURCE_ALPHA, pass.destination);
-			m_boundDestination = pass.destination;
+		var source = pass.opaque ? Context3DBlendFactor.ONE : Context3DBlendFactor.SOURCE_ALPHA;
+		var destination = pass.opaque ? Context3DBlendFactor.ZERO : pass.destination;
+		if (source != m_boundSource || destination != m_boundDestination) {
+			m_context.setBlendFactors(source, destination);
+			m_boundSource = source;
+			m_boundDestination = destination;
 		}
 		if (pass.culling != m_boundCulling) {
 			m_context.setCulling(pass.culling);
@@ -787,8 +835,8 @@ class KRenderer {
 		for (i in 0...pass.chunks.length) {
 			var b = pass.chunks[i];
 			if (b != m_bound || pass.offsets != m_boundOffsets) {
-				for (k in 0...SLOTS.length)
-					m_context.setVertexBufferAt(SLOTS[k], b, pass.offsets[k], FORMATS[k]);
+				for (k in m_slots)
+					m_context.setVertexBufferAt(k, b, pass.offsets[k], FORMATS[k]);
 				m_bound = b;
 				m_boundOffsets = pass.offsets;
 			}

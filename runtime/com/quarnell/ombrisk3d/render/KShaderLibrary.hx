@@ -14,9 +14,14 @@ package com.quarnell.ombrisk3d.render;
  * register; "surface-1" lights up to four, "surface-2" up to eight. A
  * light that is not there has no colour and no highlight; an unlit pass
  * has none of its lights. The player's software renderers pay for every
- * instruction of the fragment program at every pixel, so a frame without
- * pictures or cartoon fills takes a program without them:
- * "surface-2-texture-cartoon" has both, "surface-1" neither.
+ * instruction of the fragment program at every pixel and of the vertex
+ * program at every vertex, so a frame without strips (lines, outlines,
+ * points), pictures or cartoon fills takes a program without them, and
+ * without the varyings only they read, and a frame whose passes are all
+ * opaque (see KDrawPass.opaque) takes one without the alpha test, which
+ * never drops a fragment of alpha 1: "surface-2-strips-texture-cartoon-alpha"
+ * has all, "surface-1" none; a program without strips places the fills
+ * itself.
  *
  * Vertex constants:
  *
@@ -103,14 +108,30 @@ class KShaderLibrary {
 		return VC_LIGHTS + VC_GROUP * groups;
 	}
 
-	/** The name of the program for `lights` lights, with pictures and with cartoon fills. */
-	public static function Name(lights:Int, textured:Bool, cartoon:Bool):String {
-		return SURFACE + "-" + Groups(lights) + (textured ? "-texture" : "") + (cartoon ? "-cartoon" : "");
+	/**
+	 * The name of the program for `lights` lights, with strips (lines,
+	 * outlines, points), pictures, cartoon fills and the alpha test (for
+	 * passes that may write an alpha below 1).
+	 */
+	public static function Name(lights:Int, strips:Bool, textured:Bool, cartoon:Bool, alphaTest:Bool):String {
+		return SURFACE + "-" + Groups(lights) + (strips ? "-strips" : "") + (textured ? "-texture" : "") + (cartoon ? "-cartoon" : "")
+			+ (alphaTest ? "-alpha" : "");
+	}
+
+	/** The attributes the program with (or without) strips and pictures reads. */
+	public static function Slots(strips:Bool, textured:Bool):Array<Int> {
+		var slots = strips ? [0, 1, 2, 3, 4] : [0, 4];
+		if (textured)
+			slots.push(5);
+		return slots;
 	}
 
 	/** Every program the renderer may ask for. */
 	public static function ProgramNames():Array<String> {
-		return [for (lights in [1, MAX_LIGHTS]) for (t in [false, true]) for (c in [false, true]) Name(lights, t, c)];
+		return [
+			for (lights in [1, MAX_LIGHTS]) for (strips in [false, true]) for (t in [false, true]) for (c in [false, true])
+				for (a in [false, true]) Name(lights, strips, t, c, a)
+		];
 	}
 
 	/** The vertex and fragment sources of the program `name`; null for a name ProgramNames lacks. */
@@ -118,9 +139,14 @@ class KShaderLibrary {
 		if (ProgramNames().indexOf(name) < 0)
 			return null;
 		var b = new StringBuf();
-		Lighting(b, name.charAt(SURFACE.length + 1) == "2" ? 2 : 1);
-		Strips(b);
-		return {vertex: b.toString(), fragment: Fragment(name.indexOf("-texture") >= 0, StringTools.endsWith(name, "-cartoon"))};
+		var strips = name.indexOf("-strips") >= 0;
+		var textured = name.indexOf("-texture") >= 0;
+		var cartoon = name.indexOf("-cartoon") >= 0;
+		var alphaTest = StringTools.endsWith(name, "-alpha");
+		Lighting(b, name.charAt(SURFACE.length + 1) == "2" ? 2 : 1, strips, textured, cartoon);
+		if (strips)
+			Strips(b);
+		return {vertex: b.toString(), fragment: Fragment(strips, textured, cartoon, alphaTest)};
 	}
 
 	/**
@@ -130,12 +156,14 @@ class KShaderLibrary {
 	 * fills in the frame the highlight apart is 0 in every pass, and the
 	 * colour is the lit colour.
 	 */
-	static function Fragment(textured:Bool, cartoon:Bool):String {
+	static function Fragment(strips:Bool, textured:Bool, cartoon:Bool, alphaTest:Bool):String {
 		var b = new StringBuf();
 		// The strips of back faces (or, for the outline, of front faces) are dropped.
-		b.add("kil v3.x\n");
+		if (strips)
+			b.add("kil v3.x\n");
 		if (!textured && !cartoon) {
-			b.add(AlphaTest("v0"));
+			if (alphaTest)
+				b.add(AlphaTest("v0"));
 			b.add("mov oc, v0\n");
 			return b.toString();
 		}
@@ -153,7 +181,8 @@ class KShaderLibrary {
 			b.add("mul ft1, ft1, fc6.xxxx\n");
 			b.add("add ft0, ft0, ft1\n");
 		}
-		b.add(AlphaTest("ft0"));
+		if (alphaTest)
+			b.add(AlphaTest("ft0"));
 		b.add("mov oc, ft0\n");
 		return b.toString();
 	}
@@ -204,12 +233,18 @@ class KShaderLibrary {
 	 * after texturing or quantise it on its own), the texture coordinates to
 	 * v2.
 	 */
-	static function Lighting(b:StringBuf, groups:Int):Void {
+	static function Lighting(b:StringBuf, groups:Int, strips:Bool, textured:Bool, cartoon:Bool):Void {
 		b.add("dp3 vt7.x, va0.xyz, vc20.zzz\n");
 		b.add("mul vt7.x, vt7.x, vc21.y\n");
 		b.add("mul vt7.xyz, vc22.xyz, vt7.xxx\n");
 		b.add("sin vt7.xyz, vt7.xyz\n");
 		b.add("mul vt7.xyz, vt7.xyz, vc21.xxx\n");
+		if (!strips) {
+			// a frame of fills alone: each at its distorted point
+			b.add("mov vt0, va0\n");
+			b.add("add vt0.xyz, vt0.xyz, vt7.xyz\n");
+			b.add("m44 op, vt0, vc0\n");
+		}
 		b.add("mul vt7.xyz, vt7.xyz, vc21.zzz\n");
 		b.add("mov vt2, va0\n");
 		b.add("add vt2.xyz, vt2.xyz, vt7.xyz\n");
@@ -265,11 +300,14 @@ class KShaderLibrary {
 		b.add("add vt3.xyz, vt3.xyz, vt5.xyz\n");
 		b.add("mov vt3.w, vc15.w\n");
 		b.add("sat v0, vt3\n");
-		// the highlight apart, with alpha 0
-		b.add("mul vt4.xyz, vt4.xyz, vc21.www\n");
-		b.add("mov vt4.w, vc20.x\n");
-		b.add("mov v1, vt4\n");
-		b.add("mov v2, va5\n");
+		// the highlight apart, with alpha 0, and the texture coordinates, where the fragment program reads them
+		if (textured || cartoon) {
+			b.add("mul vt4.xyz, vt4.xyz, vc21.www\n");
+			b.add("mov vt4.w, vc20.x\n");
+			b.add("mov v1, vt4\n");
+		}
+		if (textured)
+			b.add("mov v2, va5\n");
 	}
 
 	/**
