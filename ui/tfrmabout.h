@@ -1,17 +1,39 @@
 #pragma once
 
-#include <QDialog>
+#include <QString>
+
+#include "ui/kmodalform.h"
 
 class KButton;
 class KLabel;
+class KMemo;
+class QKeyEvent;
 
-// The About box: the program's name and version, closed with its button or
-// Esc.
-class TfrmAbout : public QDialog {
+// The About box: the program's version, the maker's notice, a link to the
+// maker's web site that opens in the user's browser, and the notices of the
+// libraries the program includes. Made once beside the main window and
+// shown again at every About.
+class TfrmAbout : public KModalForm {
  public:
-  explicit TfrmAbout(QWidget* parent = nullptr);
+  // programFile: the executable whose version the box shows; the running
+  // program when empty.
+  explicit TfrmAbout(QWidget* owner = nullptr, const QString& programFile = QString());
 
-  KLabel* lblTitle = nullptr;
-  KLabel* lblVersion = nullptr;
+  static constexpr const char* WebSite = "www.ombrisk3d.com";
+
+  KLabel* lblAbout = nullptr;
+  KLabel* lblMakerNotice = nullptr;
+  KLabel* lblWWW = nullptr;
+  KMemo* memInfo = nullptr;
   KButton* btnClose = nullptr;
+
+  void lblWWWMouseEnter();
+  void lblWWWMouseLeave();
+  void lblWWWClick();
+
+ protected:
+  bool FormKeyPress(QKeyEvent& event) override;
+
+ private:
+  void FormCreate(const QString& programFile);
 };

@@ -140,8 +140,12 @@ void TfrmOmbrisk3D::NewExecute() {
 
 void TfrmOmbrisk3D::AboutExecute() {
   BounceFocus();
-  TfrmAbout about(this);
-  about.exec();
+  // One box for the run, made at start beside the window and shown again.
+  auto* about = findChild<TfrmAbout*>(QString(), Qt::FindDirectChildrenOnly);
+  if (about == nullptr) {
+    about = new TfrmAbout(this);
+  }
+  about->ShowModal();
 }
 
 void TfrmOmbrisk3D::ToolExecute(KDownImageButton* button, int editMode) {

@@ -27,7 +27,45 @@ void KLabel::SetAlignment(Alignment alignment) {
   Invalidate();
 }
 
+void KLabel::SetFontStyle(bool bold, bool underline) {
+  bold_ = bold;
+  underline_ = underline;
+  Invalidate();
+}
+
+void KLabel::MouseDown(KMouseButton button, int, int, int) {
+  SetPressed(button == KMouseButton::Left);
+}
+
+void KLabel::MouseUp(KMouseButton button, int, int x, int y) {
+  const bool click = Pressed() && button == KMouseButton::Left && rect().contains(x, y);
+  SetPressed(false);
+  if (click && OnClick) {
+    OnClick(this);
+  }
+}
+
+void KLabel::MouseEnter() {
+  KControl::MouseEnter();
+  if (OnMouseEnter) {
+    OnMouseEnter(this);
+  }
+}
+
+void KLabel::MouseLeave() {
+  KControl::MouseLeave();
+  if (OnMouseLeave) {
+    OnMouseLeave(this);
+  }
+}
+
 void KLabel::Paint(KCanvas& canvas) {
+  if (bold_ || underline_) {
+    QFont font = canvas.Font();
+    font.setBold(bold_);
+    font.setUnderline(underline_);
+    canvas.SetFont(font);
+  }
   canvas.SetBrushColor(color_);
   canvas.FillRect(KRect{0, 0, Width(), Height()});
   canvas.SetFontColor(Enabled() ? fontColor_ : KPalette::DisabledText);

@@ -4,11 +4,15 @@
 #include <QDialog>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <stdexcept>
 
 #include "../fakemovieplayer.h"
 #include "mainwindowfixture.h"
+#include "publish/kscenepublishcommands.h"
 #include "ui/tfrmpreview.h"
 
 namespace fs = std::filesystem;
@@ -23,7 +27,63 @@ class PublishTest : public MainWindowTest {
     fs::create_directories(folder);
     return folder.string() + "/";
   }
+
+  // A scene of several kinds of object, so that the files carry data.
+  void MakeScene() {
+    for (const char* name : {"actionCreateBox", "actionCreateSphere", "actionCreateTorus",
+                             "actionCreatePointLight", "actionCreateFreeCamera"}) {
+      Action(name).Execute();
+    }
+  }
+
+  KProjectionInfo Projection() {
+    KProjectionInfo projection;
+    window->activeView->GetProjectionInfo(projection);
+    return projection;
+  }
+
+  // Every file under the folder, by its path in it, with its bytes.
+  static std::map<std::string, std::string> Tree(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (entry.is_regular_file()) {
+        files[fs::relative(entry.path(), folder).string()] = ReadBytes(entry.path());
+      }
+    }
+    return files;
+  }
+
+  static std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
 };
+
+// The window adds nothing of its own to the files: Publish and the export
+// write what the publish commands write for the same scene and view.
+TEST_F(PublishTest, TheWindowWritesTheFilesOfThePublishCommands) {
+  MakeScene();
+  const std::string byWindow = Folder("window");
+  prompter.ChooseFile(byWindow + "scene");
+  Action("actionPublish").Execute();
+  const std::string byCommands = Folder("commands");
+  KScenePublishCommands commands(Scene());
+  EXPECT_TRUE(commands.Publish(byCommands + "scene", Projection()).movieWritten);
+  const auto published = Tree(byWindow);
+  EXPECT_EQ(published.size(), 3u);
+  EXPECT_EQ(published, Tree(byCommands));
+
+  const std::string exportedByWindow = Folder("window_as");
+  prompter.ChooseFile(exportedByWindow + "Demo.as");
+  Action("actionPublishScript").Execute();
+  const std::string exportedByCommands = Folder("commands_as");
+  KAS3Identifiers identifiers;
+  EXPECT_TRUE(commands.ExportActionScript(exportedByCommands + "Demo.as", Projection(), identifiers)
+                  .accepted);
+  const auto exported = Tree(exportedByWindow);
+  EXPECT_GE(exported.size(), 4u);
+  EXPECT_EQ(exported, Tree(exportedByCommands));
+}
 
 TEST_F(PublishTest, PublishWritesMovieAndPageUnderTheChosenNameAndMovesThePublishFolder) {
   struct Case {

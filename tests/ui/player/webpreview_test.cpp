@@ -11,19 +11,24 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "core/kfileutils.h"
 #include "history/khistory.h"
+#include "platform/kaction.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "scene/kscene.h"
 #include "support/logcapture.h"
+#include "support/scriptedprompter.h"
 #include "ui/ktestmovie.h"
 #include "ui/kwebmovieplayer.h"
+#include "ui/tfrmombrisk3d.h"
 #include "ui/tfrmpreview.h"
 
 namespace {
@@ -81,7 +86,7 @@ class WebPreviewTest : public ::testing::Test {
   // Plays the scene's Test movie until its first frame is shown and the
   // caption has ticked, then closes it with Escape sent to the focused
   // control of the player.
-  Round Play(KScene& scene, TfrmPreview& preview, std::vector<QString>& boxes) {
+  Round Play(TfrmPreview& preview, const std::function<void()>& testMovie) {
     Round r;
     QElapsedTimer clock;
     clock.start();
@@ -128,31 +133,39 @@ class WebPreviewTest : public ::testing::Test {
       QTest::keyClick(focused != nullptr ? focused : &preview, Qt::Key_Escape);
     });
     poll.start(100);
-    const bool published = KTestMovie::Run(
-        scene, KProjectionInfo(), dir_, preview, QGuiApplication::primaryScreen()->geometry(),
-        [&](QWidget*, const QString& text) { boxes.push_back(text); });
+    testMovie();
     QObject::disconnect(heard);
-    EXPECT_TRUE(published);
     return r;
   }
 
   std::filesystem::path dir_;
 };
 
+// Test movie from the main window, as the user runs it: F5's action over
+// the window's scene and its perspective view, twice on the window's one
+// preview.
 TEST_F(WebPreviewTest, APublishedMoviePlaysAndItsFilesGoWhenThePreviewCloses) {
-  KHistory history;
-  KScene scene(&history);
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  setenv("HOME", home.path().toUtf8().constData(), 1);
+  // Any message box fails the test.
+  KScriptedPrompter prompter;
+  TfrmOmbrisk3D window;
+  ASSERT_TRUE(window.FormCreate());
+  window.resize(1000, 760);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
+  window.tempFolder = dir_.string() + "/";
+  KScene& scene = *window.Scene();
   scene.SetWidth(320, true);
   scene.SetHeight(240, true);
   scene.SetBackgroundColor(Background, true);
-  ASSERT_NE(scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "",
-                                                                  nullptr, nullptr),
-            nullptr);
-  std::vector<QString> boxes;
-  TfrmPreview preview;
+  window.Action("actionCreateBox")->Execute();
+  ASSERT_EQ(scene.GetGeometryInstances().size(), 1u);
+  TfrmPreview& preview = *window.Preview();
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    Round r = Play(scene, preview, boxes);
+    Round r = Play(preview, [&] { window.Action("actionTestMovie")->Execute(); });
     std::string heard;
     for (const QString& m : r.messages) heard += m.toStdString() + "\n";
     ASSERT_TRUE(r.timedOut.isEmpty()) << r.timedOut.toStdString() << "\n" << heard;
@@ -160,7 +173,7 @@ TEST_F(WebPreviewTest, APublishedMoviePlaysAndItsFilesGoWhenThePreviewCloses) {
         "round %d: first frame presented %lld ms after Test movie began, on the screen "
         "by %lld ms\n",
         round, static_cast<long long>(r.firstFrameMs), static_cast<long long>(r.shownMs));
-    EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+    EXPECT_TRUE(prompter.asked.empty());
     EXPECT_EQ(r.filesWhilePlaying, (std::set<std::string>{"createflash.js", "empty.html",
                                                           "ombrisk3d.html", "ombrisk3d.swf"}));
     EXPECT_TRUE(r.framePresented) << heard;
@@ -198,6 +211,7 @@ TEST_F(WebPreviewTest, APublishedMoviePlaysAndItsFilesGoWhenThePreviewCloses) {
     EXPECT_EQ(preview.Player(), nullptr);
     EXPECT_EQ(Files(), (std::set<std::string>{"createflash.js", "empty.html"}));
   }
+  scene.ClearModified();
 }
 
 // A movie without scene data: its runtime's report reaches the dialog
