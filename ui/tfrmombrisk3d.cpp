@@ -25,6 +25,7 @@
 #include "ui/controls/kframemodeler.h"
 #include "ui/controls/kgroupbox.h"
 #include "ui/controls/khintwindow.h"
+#include "ui/controls/kimage.h"
 #include "ui/controls/kimagebutton.h"
 #include "ui/controls/kimagelist.h"
 #include "ui/controls/kimagelistbox.h"
@@ -37,6 +38,7 @@
 #include "ui/controls/kradiobutton.h"
 #include "ui/controls/kroundpagecontainer.h"
 #include "ui/controls/ksplitter.h"
+#include "ui/kactionenabledlink.h"
 
 namespace {
 
@@ -267,6 +269,7 @@ bool TfrmOmbrisk3D::CreatePageContainer(KPanel* panel) {
   toolStrip->SetColor(FormColor);
   toolStrip->SetBounds(panel->Width() - 750, 2, 750, 32);
   toolStrip->SetAnchors(KAlignment::AnchorTop | KAlignment::AnchorRight);
+  // A row without a field is a separator picture.
   struct ToolRow {
     KDownImageButton** field;
     const char* action;
@@ -282,12 +285,15 @@ bool TfrmOmbrisk3D::CreatePageContainer(KPanel* panel) {
       {&btnMove, "actionMoveObject", 20029, 4, true, true},
       {&btnRotate, "actionRotateObject", 20041, 4, true, false},
       {&btnScale, "actionScaleObject", 20037, 4, true, false},
+      {nullptr, nullptr, 20089, 1, false, false},
       {&btnMoveView, "actionMoveView", 20045, 4, true, false},
       {&btnRotateView, "actionRotateView", 20053, 4, true, true},
       {&btnScaleView, "actionScaleView", 20049, 4, true, false},
       {&btnFourViews, "actionFourViews", 20098, 4, false, true},
+      {nullptr, nullptr, 20090, 1, false, false},
       {&btnPerspectiveView, "actionPerspectiveView", 20061, 3, true, true},
       {&btnCameraView, "actionCameraView", 20057, 4, true, false},
+      {nullptr, nullptr, 20091, 1, false, false},
       {&btnFrontView, "actionFrontView", 20069, 3, true, false},
       {&btnBackView, "actionBackView", 20065, 3, true, false},
       {&btnRightView, "actionRightView", 20077, 3, true, false},
@@ -296,6 +302,12 @@ bool TfrmOmbrisk3D::CreatePageContainer(KPanel* panel) {
       {&btnBottomView, "actionBottomView", 20085, 3, true, false},
   };
   for (const ToolRow& row : tools) {
+    if (row.field == nullptr) {
+      auto* separator = new KImage(toolStrip);
+      separator->LoadPicture(row.firstImage);
+      toolStrip->AddControl(separator);
+      continue;
+    }
     auto* button = new KDownImageButton(toolStrip);
     const int id = row.firstImage;
     if (row.images == 4) {
@@ -629,18 +641,6 @@ void TfrmOmbrisk3D::ResetViews() {
   views[3]->SetViewMode(ViewModeTop);
   LayoutViews();
   RedrawViews();
-}
-
-void TfrmOmbrisk3D::ShowDefaultLayout() {
-  if (pnlViews->isHidden() || pnlObjectList->isHidden() || pnlBottom->isHidden()) {
-    pnlViews->show();
-    pnlObjectList->show();
-    splObjectList->show();
-    pnlBottom->show();
-    splBottom->show();
-    pnlBottom->SetHeight(320);
-    roundPages->SetBounds(roundPages->Left(), 34, roundPages->Width(), pnlBottom->Height() - 36);
-  }
 }
 
 void TfrmOmbrisk3D::RefreshTimelineRange() {

@@ -17,6 +17,7 @@
 #include "ui/kmovieplayer.h"
 
 class KAction;
+class KActionEnabledLink;
 class KActionList;
 class KButton;
 class KControl;
@@ -152,7 +153,9 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   void BeginUpdate() { updating = true; }
   void EndUpdate() { updating = false; }
   void ResetViews();
-  void ShowDefaultLayout();
+  // The normal layout back unless the views, the object list and the page
+  // panel all show (New, Open).
+  void RestoreLayout();
   void RefreshTimelineRange();
   // Delete, Clone, Group, Ungroup and Modify group from the selection.
   void UpdateObjectActions();
@@ -210,6 +213,24 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   // given back once on whichever way the pop-up closes.
   std::optional<KSuspendedShortcuts> cloneSuspension;
   std::optional<KSuspendedShortcuts> groupSuspension;
+
+  // The view commands (tfrmombrisk3dviewcommands.cpp).
+  void BindViewCommands();
+  void SnapExecute();
+  void ExpertModeExecute();
+  void TimelineModeExecute();
+  void ShowObjectListExecute();
+  void SetFocusToViewExecute();
+  void ExpandAllTabsExecute();
+  void ShowSelectedObjectExecute();
+  // The page of the selected object; null for a group, several objects or
+  // nothing.
+  KPage* SelectedObjectPage() const;
+  // Fills pmCameras with the scene's cameras, the active one checked; each
+  // item carries its camera's id.
+  void CamerasPopup();
+  // Makes the item's camera the active one (an undo step).
+  void CameraMenuItemClick(QObject* sender);
 
   // The action of the name (exact), or null.
   KAction* Action(const std::string& name) const;
@@ -309,6 +330,11 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   KActionList* alMenuItems = nullptr;
   KShortcutDispatcher* dispatcher = nullptr;
 
+  // The object list's buttons: delete, clone, modify group, ungroup and
+  // group, from the right; each enabled while its action is.
+  std::array<KImageButton*, 5> objectButtons{};
+  std::vector<std::unique_ptr<KActionEnabledLink>> objectButtonLinks;
+
   std::unique_ptr<KHistory> history;
   std::unique_ptr<KScene> scene;
   bool mouseDownInView = false;
@@ -362,6 +388,9 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   void InstallScene(std::unique_ptr<KScene> newScene);
   // Takes every view's callbacks away (shutdown).
   void DetachViews();
+  // The window layouts' steps.
+  void HideLayoutPanels();
+  void ShowNormalLayout();
 
   // Commands.
   void CreatePrimitive(int creatorType, const char* name);

@@ -79,6 +79,7 @@ void TfrmOmbrisk3D::BindActions() {
                            "actionExtrudeRotatePoints", "actionExtrudeScalePoints"}) {
     Bind(Action(name), [this] { BounceFocus(); });
   }
+  BindViewCommands();
   BindDocumentActions();
   BindPublishActions();
 }
@@ -130,7 +131,7 @@ void TfrmOmbrisk3D::NewExecute() {
   frameBar->SetPos(1);
   Action("actionDeleteObject")->SetEnabled(false);
   Action("actionCloneObject")->SetEnabled(false);
-  ShowDefaultLayout();
+  RestoreLayout();
   ResetViews();
   UpdateCaption();
   // The refreshes above may have marked it; a New at once followed by
@@ -164,6 +165,7 @@ void TfrmOmbrisk3D::NavigationExecute(KDownImageButton* button, int mode) {
   for (KGLWindow* view : views) {
     view->SetNavigationMode(mode);
   }
+  UpdateFrameBarKeys();
 }
 
 void TfrmOmbrisk3D::ViewModeExecute(int mode) {
@@ -184,6 +186,9 @@ void TfrmOmbrisk3D::FourViewsExecute() {
   }
   fourViews = !fourViews;
   btnFourViews->SetDown(fourViews);
+  if (!fourViews) {
+    activeView->setFocus(Qt::OtherFocusReason);
+  }
   LayoutViews();
   RedrawViews();
 }
