@@ -15,6 +15,7 @@
 #include "publish/kas3identifiers.h"
 #include "scene/ksceneobserver.h"
 #include "ui/kmovieplayer.h"
+#include "ui/pages/kpagehost.h"
 
 class KAction;
 class KActionEnabledLink;
@@ -39,6 +40,7 @@ class KMenuStyler;
 class KObjectList;
 class KPage;
 class KPageContainer;
+class KPageSet;
 class KPanel;
 class KRadioButton;
 class KRoundPageContainer;
@@ -60,7 +62,7 @@ class TfrmPreview;
 // installs the first scene. Shutdown takes the views away from the scene,
 // then deletes the scene, then the history, whose items refer to the
 // scene's objects.
-class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
+class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHost {
  public:
   // The caption's program title.
   static constexpr const char* ProgramTitle = "Ombrisk3D by Quarnell";
@@ -145,13 +147,23 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
 
   // Layout and refreshers.
   void LayoutViews();
-  void RedrawViews();
+  void RedrawViews() override;
   void UpdateToolActions();
-  void UpdateUndoActions();
-  bool UpdateFrameBarKeys();
-  void BounceFocus();
-  void BeginUpdate() { updating = true; }
-  void EndUpdate() { updating = false; }
+  void UpdateUndoActions() override;
+  bool UpdateFrameBarKeys() override;
+  void BounceFocus() override;
+  // The updating counter: while it is above 0 the pages' handlers do
+  // nothing. The calls nest; an EndUpdate without a BeginUpdate does nothing.
+  void BeginUpdate() override { ++updating; }
+  void EndUpdate() override {
+    if (updating > 0) {
+      --updating;
+    }
+  }
+  bool Updating() const override { return updating > 0; }
+  void SuspendShortcuts() override;
+  void RestoreShortcuts() override;
+  QWidget* Window() override { return this; }
   void ResetViews();
   // The normal layout back unless the views, the object list and the page
   // panel all show (New, Open).
@@ -233,9 +245,9 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   void CameraMenuItemClick(QObject* sender);
 
   // The action of the name (exact), or null.
-  KAction* Action(const std::string& name) const;
+  KAction* Action(const std::string& name) const override;
   KActionList* Actions() const { return alMain; }
-  KScene* Scene() const { return scene.get(); }
+  KScene* Scene() const override { return scene.get(); }
   KHistory* History() const { return history.get(); }
 
   // The run-time state (read and written by the window's parts).
@@ -274,6 +286,8 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   KDownImageButton* btnAutoKey = nullptr;
   KImageButton* btnSetKey = nullptr;
   KPageContainer* pageContainer = nullptr;
+  // The property pages of pageContainer: made by CreatePageContainer.
+  std::unique_ptr<KPageSet> pageSet;
   KPage* pageCreateModify = nullptr;
   KPage* pageGeometry = nullptr;
   KPage* pageLight = nullptr;
@@ -339,7 +353,7 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   std::unique_ptr<KScene> scene;
   bool mouseDownInView = false;
   bool showGrid = true;
-  bool updating = false;
+  int updating = 0;
   bool fourViews = false;
   std::string publishFolder;
   std::string documentsFolder;
@@ -404,9 +418,7 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   void UndoExecute();
   void RedoExecute();
 
-  // The pages shown for a selection.
-  void ShowKindPage(KPage* page, bool lightOrCamera);
-  void HideTemporaryPagesByRule();
+  // The page of the selection refreshed (a modification).
   void RefreshSelectionPage();
 
   // The views' callbacks.

@@ -5,10 +5,7 @@
 #include <QMenu>
 
 #include "core/koptions.h"
-#include "mesh/kgeometryresource.h"
 #include "objects/kcamera.h"
-#include "objects/kgeometryinstance.h"
-#include "objects/klight.h"
 #include "platform/kaction.h"
 #include "platform/kalignment.h"
 #include "platform/kglwindow.h"
@@ -22,6 +19,7 @@
 #include "ui/controls/kpanel.h"
 #include "ui/controls/kroundpagecontainer.h"
 #include "ui/controls/ksplitter.h"
+#include "ui/pages/kpageset.h"
 #include "ui/tfrmombrisk3d.h"
 
 namespace {
@@ -189,30 +187,8 @@ KPage* TfrmOmbrisk3D::SelectedObjectPage() const {
   if (!scene) {
     return nullptr;
   }
-  if (const KGeometryInstance* instance = scene->GetSelectedGeometryInstance()) {
-    const KGeometryResource* resource = scene->GetGeometryResource(instance->ResourceId);
-    if (resource == nullptr) {
-      return nullptr;
-    }
-    KPage* const byType[] = {pageExtrude, pageExtrude, pageTorus,          pageCylinder,
-                             pageBox,     pageSphere,  pagePlane,          pageText,
-                             pageGear,    pageArrow,   pageExtrudedSphere, pageTexturedPlane,
-                             pageMesh};
-    const int type = resource->GetCreatorType();
-    return type >= 1 && type <= 13 ? byType[type - 1] : nullptr;
-  }
-  if (const KLight* light = scene->GetSelectedLight()) {
-    const int type = light->Parameters.Type;
-    return type == KLight::TypePoint || type == KLight::TypeDirectional ? pageLightObject : nullptr;
-  }
-  if (const KCamera* camera = scene->GetSelectedCamera()) {
-    const int type = camera->Parameters.Type;
-    if (type >= 0 && type <= 2) {
-      return pageCameraObject;
-    }
-    return type == 3 ? pagePresentationCamera : nullptr;
-  }
-  return nullptr;
+  const int index = KPageSet::PageOfSelection(*scene).index;
+  return index >= 0 ? pageSet->Page(index) : nullptr;
 }
 
 void TfrmOmbrisk3D::ShowSelectedObjectExecute() {
