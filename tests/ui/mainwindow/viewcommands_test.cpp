@@ -251,8 +251,8 @@ TEST_F(ViewCommandsTest, TheCamerasPopupChecksTheActiveCameraAndAPickIsOneUndoSt
     return list;
   };
   // The first camera made is the active one; opening twice lists once.
-  window->CamerasPopup();
-  window->CamerasPopup();
+  emit window->pmCameras->aboutToShow();
+  emit window->pmCameras->aboutToShow();
   using Items = std::vector<std::pair<std::string, bool>>;
   EXPECT_EQ(items(), (Items{{first->Parameters.Name, true}, {second->Parameters.Name, false}}));
 
