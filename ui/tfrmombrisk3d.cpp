@@ -25,6 +25,7 @@
 #include "ui/controls/kframemodeler.h"
 #include "ui/controls/kgroupbox.h"
 #include "ui/controls/khintwindow.h"
+#include "ui/controls/kimage.h"
 #include "ui/controls/kimagebutton.h"
 #include "ui/controls/kimagelist.h"
 #include "ui/controls/kimagelistbox.h"
@@ -37,6 +38,8 @@
 #include "ui/controls/kradiobutton.h"
 #include "ui/controls/kroundpagecontainer.h"
 #include "ui/controls/ksplitter.h"
+#include "ui/kactionenabledlink.h"
+#include "ui/pages/kpageset.h"
 
 namespace {
 
@@ -191,6 +194,10 @@ bool TfrmOmbrisk3D::UpdateCaption() {
   return true;
 }
 
+void TfrmOmbrisk3D::SuspendShortcuts() { SuspendActionShortcuts(); }
+
+void TfrmOmbrisk3D::RestoreShortcuts() { RestoreActionShortcuts(); }
+
 std::string TfrmOmbrisk3D::SettingsPath() const { return documentsFolder + "Ombrisk3D.xml"; }
 
 void TfrmOmbrisk3D::LoadSettings() {
@@ -267,6 +274,7 @@ bool TfrmOmbrisk3D::CreatePageContainer(KPanel* panel) {
   toolStrip->SetColor(FormColor);
   toolStrip->SetBounds(panel->Width() - 750, 2, 750, 32);
   toolStrip->SetAnchors(KAlignment::AnchorTop | KAlignment::AnchorRight);
+  // A row without a field is a separator picture.
   struct ToolRow {
     KDownImageButton** field;
     const char* action;
@@ -282,12 +290,15 @@ bool TfrmOmbrisk3D::CreatePageContainer(KPanel* panel) {
       {&btnMove, "actionMoveObject", 20029, 4, true, true},
       {&btnRotate, "actionRotateObject", 20041, 4, true, false},
       {&btnScale, "actionScaleObject", 20037, 4, true, false},
+      {nullptr, nullptr, 20089, 1, false, false},
       {&btnMoveView, "actionMoveView", 20045, 4, true, false},
       {&btnRotateView, "actionRotateView", 20053, 4, true, true},
       {&btnScaleView, "actionScaleView", 20049, 4, true, false},
       {&btnFourViews, "actionFourViews", 20098, 4, false, true},
+      {nullptr, nullptr, 20090, 1, false, false},
       {&btnPerspectiveView, "actionPerspectiveView", 20061, 3, true, true},
       {&btnCameraView, "actionCameraView", 20057, 4, true, false},
+      {nullptr, nullptr, 20091, 1, false, false},
       {&btnFrontView, "actionFrontView", 20069, 3, true, false},
       {&btnBackView, "actionBackView", 20065, 3, true, false},
       {&btnRightView, "actionRightView", 20077, 3, true, false},
@@ -296,6 +307,12 @@ bool TfrmOmbrisk3D::CreatePageContainer(KPanel* panel) {
       {&btnBottomView, "actionBottomView", 20085, 3, true, false},
   };
   for (const ToolRow& row : tools) {
+    if (row.field == nullptr) {
+      auto* separator = new KImage(toolStrip);
+      separator->LoadPicture(row.firstImage);
+      toolStrip->AddControl(separator);
+      continue;
+    }
     auto* button = new KDownImageButton(toolStrip);
     const int id = row.firstImage;
     if (row.images == 4) {
@@ -327,38 +344,25 @@ bool TfrmOmbrisk3D::CreatePageContainer(KPanel* panel) {
   pageCreateModify->SetTitle("Create & modify");
   pageContainer = new KPageContainer(pageCreateModify);
   pageContainer->SetAlign(KAlign::Client);
-  struct PageRow {
-    KPage** field;
-    const char* title;
-    bool button;
+  pageSet = std::make_unique<KPageSet>(*this);
+  if (!pageSet->Build(pageContainer)) {
+    return false;
+  }
+  KPage* TfrmOmbrisk3D::*const fields[KPageSet::Count] = {
+      &TfrmOmbrisk3D::pageGeometry,      &TfrmOmbrisk3D::pageSurface,
+      &TfrmOmbrisk3D::pageCamera,        &TfrmOmbrisk3D::pageLight,
+      &TfrmOmbrisk3D::pageTimeline,      &TfrmOmbrisk3D::pageScene,
+      &TfrmOmbrisk3D::pageExtrude,       &TfrmOmbrisk3D::pageTorus,
+      &TfrmOmbrisk3D::pageCylinder,      &TfrmOmbrisk3D::pageBox,
+      &TfrmOmbrisk3D::pageSphere,        &TfrmOmbrisk3D::pageExtrudedSphere,
+      &TfrmOmbrisk3D::pagePlane,         &TfrmOmbrisk3D::pageText,
+      &TfrmOmbrisk3D::pageGear,          &TfrmOmbrisk3D::pageArrow,
+      &TfrmOmbrisk3D::pageTexturedPlane, &TfrmOmbrisk3D::pageLightObject,
+      &TfrmOmbrisk3D::pageCameraObject,  &TfrmOmbrisk3D::pagePresentationCamera,
+      &TfrmOmbrisk3D::pageMesh,
   };
-  const PageRow pages[] = {
-      {&pageGeometry, "Geometry", true},
-      {&pageSurface, "Surface", true},
-      {&pageCamera, "Camera", true},
-      {&pageLight, "Light", true},
-      {&pageTimeline, "Timeline", true},
-      {&pageScene, "Scene", true},
-      {&pageExtrude, "Extrude", false},
-      {&pageTorus, "Torus", false},
-      {&pageCylinder, "Cylinder", false},
-      {&pageBox, "Box", false},
-      {&pageSphere, "Sphere", false},
-      {&pageExtrudedSphere, "Extruded sphere", false},
-      {&pagePlane, "Plane", false},
-      {&pageText, "Text", false},
-      {&pageGear, "Gear-wheel", false},
-      {&pageArrow, "Arrow", false},
-      {&pageTexturedPlane, "Textured plane", false},
-      {&pageLightObject, "Point and directional light", false},
-      {&pageCameraObject, "Free and target camera", false},
-      {&pagePresentationCamera, "Presentation camera", false},
-      {&pageMesh, "Geometry", false},
-  };
-  for (const PageRow& row : pages) {
-    auto* page = new KPage(pageContainer, row.button);
-    page->SetTitle(row.title);
-    *row.field = page;
+  for (int i = 0; i < KPageSet::Count; ++i) {
+    this->*fields[i] = pageSet->Page(i);
   }
   pageGeometry->Activate();
 
@@ -629,18 +633,6 @@ void TfrmOmbrisk3D::ResetViews() {
   views[3]->SetViewMode(ViewModeTop);
   LayoutViews();
   RedrawViews();
-}
-
-void TfrmOmbrisk3D::ShowDefaultLayout() {
-  if (pnlViews->isHidden() || pnlObjectList->isHidden() || pnlBottom->isHidden()) {
-    pnlViews->show();
-    pnlObjectList->show();
-    splObjectList->show();
-    pnlBottom->show();
-    splBottom->show();
-    pnlBottom->SetHeight(320);
-    roundPages->SetBounds(roundPages->Left(), 34, roundPages->Width(), pnlBottom->Height() - 36);
-  }
 }
 
 void TfrmOmbrisk3D::RefreshTimelineRange() {

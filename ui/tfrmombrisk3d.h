@@ -15,8 +15,10 @@
 #include "publish/kas3identifiers.h"
 #include "scene/ksceneobserver.h"
 #include "ui/kmovieplayer.h"
+#include "ui/pages/kpagehost.h"
 
 class KAction;
+class KActionEnabledLink;
 class KActionList;
 class KButton;
 class KControl;
@@ -38,6 +40,7 @@ class KMenuStyler;
 class KObjectList;
 class KPage;
 class KPageContainer;
+class KPageSet;
 class KPanel;
 class KRadioButton;
 class KRoundPageContainer;
@@ -59,7 +62,7 @@ class TfrmPreview;
 // installs the first scene. Shutdown takes the views away from the scene,
 // then deletes the scene, then the history, whose items refer to the
 // scene's objects.
-class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
+class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHost {
  public:
   // The caption's program title.
   static constexpr const char* ProgramTitle = "Ombrisk3D by Quarnell";
@@ -144,15 +147,27 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
 
   // Layout and refreshers.
   void LayoutViews();
-  void RedrawViews();
+  void RedrawViews() override;
   void UpdateToolActions();
-  void UpdateUndoActions();
-  bool UpdateFrameBarKeys();
-  void BounceFocus();
-  void BeginUpdate() { updating = true; }
-  void EndUpdate() { updating = false; }
+  void UpdateUndoActions() override;
+  bool UpdateFrameBarKeys() override;
+  void BounceFocus() override;
+  // The updating counter: while it is above 0 the pages' handlers do
+  // nothing. The calls nest; an EndUpdate without a BeginUpdate does nothing.
+  void BeginUpdate() override { ++updating; }
+  void EndUpdate() override {
+    if (updating > 0) {
+      --updating;
+    }
+  }
+  bool Updating() const override { return updating > 0; }
+  void SuspendShortcuts() override;
+  void RestoreShortcuts() override;
+  QWidget* Window() override { return this; }
   void ResetViews();
-  void ShowDefaultLayout();
+  // The normal layout back unless the views, the object list and the page
+  // panel all show (New, Open).
+  void RestoreLayout();
   void RefreshTimelineRange();
   // Delete, Clone, Group, Ungroup and Modify group from the selection.
   void UpdateObjectActions();
@@ -211,10 +226,28 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   std::optional<KSuspendedShortcuts> cloneSuspension;
   std::optional<KSuspendedShortcuts> groupSuspension;
 
+  // The view commands (tfrmombrisk3dviewcommands.cpp).
+  void BindViewCommands();
+  void SnapExecute();
+  void ExpertModeExecute();
+  void TimelineModeExecute();
+  void ShowObjectListExecute();
+  void SetFocusToViewExecute();
+  void ExpandAllTabsExecute();
+  void ShowSelectedObjectExecute();
+  // The page of the selected object; null for a group, several objects or
+  // nothing.
+  KPage* SelectedObjectPage() const;
+  // Fills pmCameras with the scene's cameras, the active one checked; each
+  // item carries its camera's id.
+  void CamerasPopup();
+  // Makes the item's camera the active one (an undo step).
+  void CameraMenuItemClick(QObject* sender);
+
   // The action of the name (exact), or null.
-  KAction* Action(const std::string& name) const;
+  KAction* Action(const std::string& name) const override;
   KActionList* Actions() const { return alMain; }
-  KScene* Scene() const { return scene.get(); }
+  KScene* Scene() const override { return scene.get(); }
   KHistory* History() const { return history.get(); }
 
   // The run-time state (read and written by the window's parts).
@@ -253,6 +286,8 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   KDownImageButton* btnAutoKey = nullptr;
   KImageButton* btnSetKey = nullptr;
   KPageContainer* pageContainer = nullptr;
+  // The property pages of pageContainer: made by CreatePageContainer.
+  std::unique_ptr<KPageSet> pageSet;
   KPage* pageCreateModify = nullptr;
   KPage* pageGeometry = nullptr;
   KPage* pageLight = nullptr;
@@ -309,11 +344,16 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   KActionList* alMenuItems = nullptr;
   KShortcutDispatcher* dispatcher = nullptr;
 
+  // The object list's buttons: delete, clone, modify group, ungroup and
+  // group, from the right; each enabled while its action is.
+  std::array<KImageButton*, 5> objectButtons{};
+  std::vector<std::unique_ptr<KActionEnabledLink>> objectButtonLinks;
+
   std::unique_ptr<KHistory> history;
   std::unique_ptr<KScene> scene;
   bool mouseDownInView = false;
   bool showGrid = true;
-  bool updating = false;
+  int updating = 0;
   bool fourViews = false;
   std::string publishFolder;
   std::string documentsFolder;
@@ -362,6 +402,9 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   void InstallScene(std::unique_ptr<KScene> newScene);
   // Takes every view's callbacks away (shutdown).
   void DetachViews();
+  // The window layouts' steps.
+  void HideLayoutPanels();
+  void ShowNormalLayout();
 
   // Commands.
   void CreatePrimitive(int creatorType, const char* name);
@@ -375,9 +418,7 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   void UndoExecute();
   void RedoExecute();
 
-  // The pages shown for a selection.
-  void ShowKindPage(KPage* page, bool lightOrCamera);
-  void HideTemporaryPagesByRule();
+  // The page of the selection refreshed (a modification).
   void RefreshSelectionPage();
 
   // The views' callbacks.

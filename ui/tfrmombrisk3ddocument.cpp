@@ -193,7 +193,7 @@ bool TfrmOmbrisk3D::OpenScene(const std::string& path) {
   Action("actionCloneObject")->SetEnabled(instances);
   OnSceneModified(scene.get());
   OnSelectionChanged(scene.get());
-  ShowDefaultLayout();
+  RestoreLayout();
   RestoreViewports();
   UpdateCaption();
   scene->ClearModified();

@@ -17,6 +17,7 @@
 #include "ui/controls/kimagetreeview.h"
 #include "ui/controls/kobjectlist.h"
 #include "ui/controls/kpanel.h"
+#include "ui/kactionenabledlink.h"
 #include "ui/tfrmombrisk3d.h"
 
 namespace {
@@ -96,6 +97,8 @@ bool TfrmOmbrisk3D::CreateObjectListPanel(KPanel* panel) {
     KAction* action = Action(buttons[i].action);
     action->SetEnabled(false);
     button->SetAction(action);
+    objectButtonLinks.push_back(std::make_unique<KActionEnabledLink>(button, action));
+    objectButtons[i] = button;
     const int w = button->Width();
     const int h = button->Height();
     if (i == 0) {

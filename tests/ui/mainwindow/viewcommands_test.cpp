@@ -1,0 +1,586 @@
+// The main window's tool, view and page commands, its tool bar and the
+// object list's buttons, on the real window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+
+#include "core/kmatrix.h"
+#include "core/koptions.h"
+#include "history/khistory.h"
+#include "mainwindowfixture.h"
+#include "objects/kcamera.h"
+#include "objects/kgeometryinstance.h"
+#include "objects/klight.h"
+#include "ui/controls/kcontrolscontainer.h"
+#include "ui/controls/kdownimagebutton.h"
+#include "ui/controls/kgroupbox.h"
+#include "ui/controls/kgroupboxcontainer.h"
+#include "ui/controls/kimage.h"
+#include "ui/controls/kimagebutton.h"
+#include "ui/controls/kobjectlist.h"
+#include "ui/controls/kpage.h"
+#include "ui/controls/kpagecontainer.h"
+#include "ui/controls/kpanel.h"
+#include "ui/controls/kpictures.h"
+#include "ui/controls/kroundpagecontainer.h"
+#include "ui/controls/ksplitter.h"
+
+namespace {
+
+QString ArtifactFolder() {
+  const QString folder = QString(OMBRISK_SOURCE_DIR) + "/build/artifacts";
+  EXPECT_TRUE(QDir().mkpath(folder));
+  return folder;
+}
+
+class ViewCommandsTest : public MainWindowTest {
+ protected:
+  unsigned Box() {
+    Action("actionCreateBox").Execute();
+    return Scene().GetSelectedId();
+  }
+  // The view painted now, as its context holds it.
+  QImage Frame(KGLWindow* view) {
+    view->update();
+    return view->grabFramebuffer();
+  }
+  // Which of the layout's parts are shown: views, object list, page panel,
+  // tool bar.
+  std::array<bool, 4> Shown() const {
+    return {!window->pnlViews->isHidden(), !window->pnlObjectList->isHidden(),
+            !window->pnlBottom->isHidden(), window->toolStrip->isVisibleTo(window.get())};
+  }
+  QRect Client() const { return window->centralWidget()->rect(); }
+};
+
+TEST_F(ViewCommandsTest, TheToolBarHoldsItsButtonsAndSeparatorsInOrder) {
+  // A button by its action's name, a separator by its picture.
+  struct Element {
+    const char* action;
+    int picture;
+    bool down;
+  };
+  const Element elements[] = {
+      {"actionSnap", 0, false},
+      {"actionMovePivotPoint", 0, false},
+      {"actionSelectObject", 0, false},
+      {"actionMoveObject", 0, true},
+      {"actionRotateObject", 0, false},
+      {"actionScaleObject", 0, false},
+      {nullptr, 20089, false},
+      {"actionMoveView", 0, false},
+      {"actionRotateView", 0, true},
+      {"actionScaleView", 0, false},
+      {"actionFourViews", 0, true},
+      {nullptr, 20090, false},
+      {"actionPerspectiveView", 0, true},
+      {"actionCameraView", 0, false},
+      {nullptr, 20091, false},
+      {"actionFrontView", 0, false},
+      {"actionBackView", 0, false},
+      {"actionRightView", 0, false},
+      {"actionLeftView", 0, false},
+      {"actionTopView", 0, false},
+      {"actionBottomView", 0, false},
+  };
+  std::vector<KControl*> shown;
+  for (KControl* control : KControl::Components(window->toolStrip)) {
+    if (dynamic_cast<KDownImageButton*>(control) != nullptr ||
+        dynamic_cast<KImage*>(control) != nullptr) {
+      shown.push_back(control);
+    }
+  }
+  ASSERT_EQ(shown.size(), std::size(elements));
+  int right = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Element& e = elements[i];
+    if (e.action == nullptr) {
+      auto* separator = dynamic_cast<KImage*>(shown[i]);
+      ASSERT_NE(separator, nullptr);
+      EXPECT_EQ(separator->PictureId(), e.picture);
+      EXPECT_EQ(separator->size(), QImage(KPictures::Image(e.picture)).size());
+    } else {
+      auto* button = dynamic_cast<KDownImageButton*>(shown[i]);
+      ASSERT_NE(button, nullptr);
+      EXPECT_EQ(button->Action(), window->Action(e.action)) << e.action;
+      EXPECT_EQ(button->Down(), e.down) << e.action;
+    }
+    // One row, left to right, inside the bar.
+    EXPECT_GE(shown[i]->x(), right);
+    EXPECT_EQ(shown[i]->y(), window->btnSnap->y());
+    right = shown[i]->x() + shown[i]->width();
+  }
+  EXPECT_LE(right, window->toolStrip->width());
+  EXPECT_EQ(window->btnMovePivot->PopupMenu(), window->pmPivotPoint);
+  EXPECT_EQ(window->btnCameraView->PopupMenu(), window->pmCameras);
+  EXPECT_FALSE(window->btnCameraView->Enabled());
+
+  // The bar stays at the bottom panel's right edge as the window widens.
+  window->resize(1280, 900);
+  QApplication::processEvents();
+  EXPECT_EQ(window->toolStrip->x() + window->toolStrip->width(), window->pnlBottom->width());
+  const QImage bar = window->toolStrip->grab().toImage();
+  // The separator shows its picture.
+  const QRect separator = shown[6]->geometry();
+  EXPECT_EQ(bar.pixelColor(separator.center()),
+            KPictures::Image(20089).pixelColor(separator.center() - separator.topLeft()));
+  EXPECT_TRUE(bar.save(ArtifactFolder() + "/ombrisk3d_tool_bar.png", "PNG"));
+}
+
+TEST_F(ViewCommandsTest, EachToolPressesItsButtonAloneAndSetsTheEditMode) {
+  Box();
+  struct Case {
+    const char* action;
+    KDownImageButton* TfrmOmbrisk3D::*button;
+    int editMode;
+  };
+  const Case cases[] = {
+      {"actionSelectObject", &TfrmOmbrisk3D::btnSelect, 1},
+      {"actionRotateObject", &TfrmOmbrisk3D::btnRotate, 4},
+      {"actionScaleObject", &TfrmOmbrisk3D::btnScale, 3},
+      {"actionMovePivotPoint", &TfrmOmbrisk3D::btnMovePivot, 5},
+      {"actionMoveObject", &TfrmOmbrisk3D::btnMove, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    ASSERT_TRUE(Action(c.action).Execute());
+    for (const Case& other : cases) {
+      EXPECT_EQ((window.get()->*other.button)->Down(), &other == &c) << other.action;
+    }
+    EXPECT_EQ(Scene().GetEditMode(), c.editMode);
+    // Snap and the typed transform go with a manipulating tool only.
+    EXPECT_EQ(Action("actionSnap").Enabled(), c.editMode != 1);
+    EXPECT_EQ(Action("actionManualObjectTransform").Enabled(), c.editMode != 1);
+  }
+  // By key, as the tool bar's hint promises.
+  window->activeView->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(window->windowHandle(), Qt::Key_5);
+  EXPECT_TRUE(window->btnScale->Down());
+  EXPECT_EQ(Scene().GetEditMode(), 3);
+}
+
+TEST_F(ViewCommandsTest, NavigationGoesToEveryViewAndViewModesToTheActiveOne) {
+  struct Navigation {
+    const char* action;
+    KDownImageButton* TfrmOmbrisk3D::*button;
+    int mode;
+  };
+  const Navigation navigations[] = {
+      {"actionMoveView", &TfrmOmbrisk3D::btnMoveView, NavigationMove},
+      {"actionScaleView", &TfrmOmbrisk3D::btnScaleView, NavigationScale},
+      {"actionRotateView", &TfrmOmbrisk3D::btnRotateView, NavigationRotate},
+  };
+  for (const Navigation& n : navigations) {
+    SCOPED_TRACE(n.action);
+    ASSERT_TRUE(Action(n.action).Execute());
+    for (const Navigation& other : navigations) {
+      EXPECT_EQ((window.get()->*other.button)->Down(), &other == &n) << other.action;
+    }
+    for (KGLWindow* view : window->views) {
+      EXPECT_EQ(view->GetNavigationMode(), n.mode);
+    }
+  }
+
+  Scene().CreateCamera(0, "Free camera");
+  window->views[3]->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(window->activeView, window->views[3]);
+  struct Mode {
+    const char* action;
+    KDownImageButton* TfrmOmbrisk3D::*button;
+    int mode;
+    Qt::Key key;  // with Alt
+  };
+  const Mode modes[] = {
+      {"actionPerspectiveView", &TfrmOmbrisk3D::btnPerspectiveView, ViewModePerspective, Qt::Key_P},
+      {"actionCameraView", &TfrmOmbrisk3D::btnCameraView, ViewModeCamera, Qt::Key_C},
+      {"actionFrontView", &TfrmOmbrisk3D::btnFrontView, ViewModeFront, Qt::Key_F},
+      {"actionBackView", &TfrmOmbrisk3D::btnBackView, ViewModeBack, Qt::Key_K},
+      {"actionLeftView", &TfrmOmbrisk3D::btnLeftView, ViewModeLeft, Qt::Key_L},
+      {"actionRightView", &TfrmOmbrisk3D::btnRightView, ViewModeRight, Qt::Key_R},
+      {"actionTopView", &TfrmOmbrisk3D::btnTopView, ViewModeTop, Qt::Key_T},
+      {"actionBottomView", &TfrmOmbrisk3D::btnBottomView, ViewModeBottom, Qt::Key_B},
+  };
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.action);
+    QTest::keyClick(window->windowHandle(), m.key, Qt::AltModifier);
+    EXPECT_EQ(window->views[3]->GetViewMode(), m.mode);
+    for (const Mode& other : modes) {
+      EXPECT_EQ((window.get()->*other.button)->Down(), &other == &m) << other.action;
+    }
+    // Looking through the camera, the view is the camera's to move.
+    const bool navigable = m.mode != ViewModeCamera;
+    for (const Navigation& n : navigations) {
+      EXPECT_EQ(Action(n.action).Enabled(), navigable) << n.action;
+    }
+  }
+  // The other views kept theirs.
+  EXPECT_EQ(window->views[0]->GetViewMode(), ViewModePerspective);
+  EXPECT_EQ(window->views[1]->GetViewMode(), ViewModeFront);
+  EXPECT_EQ(window->views[2]->GetViewMode(), ViewModeLeft);
+  // Another view's mode shows on the buttons when it becomes active.
+  window->views[1]->setFocus();
+  QApplication::processEvents();
+  EXPECT_TRUE(window->btnFrontView->Down());
+  EXPECT_FALSE(window->btnBottomView->Down());
+}
+
+TEST_F(ViewCommandsTest, TheCamerasPopupChecksTheActiveCameraAndAPickIsOneUndoStep) {
+  // No camera: nothing to look through and an empty menu.
+  window->CamerasPopup();
+  EXPECT_TRUE(window->pmCameras->actions().isEmpty());
+  EXPECT_FALSE(Action("actionCameraView").Enabled());
+
+  KCamera* first = Scene().CreateCamera(0, "Free camera");
+  KCamera* second = Scene().CreateCamera(1, "Target camera");
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(Action("actionCameraView").Enabled());
+  EXPECT_TRUE(window->btnCameraView->Enabled());
+  window->history->Clear();
+  window->UpdateUndoActions();
+  const auto items = [&] {
+    std::vector<std::pair<std::string, bool>> list;
+    for (QAction* item : window->pmCameras->actions()) {
+      list.emplace_back(item->text().toStdString(), item->isChecked());
+    }
+    return list;
+  };
+  // The first camera made is the active one; opening twice lists once.
+  emit window->pmCameras->aboutToShow();
+  emit window->pmCameras->aboutToShow();
+  using Items = std::vector<std::pair<std::string, bool>>;
+  EXPECT_EQ(items(), (Items{{first->Parameters.Name, true}, {second->Parameters.Name, false}}));
+
+  window->pmCameras->actions()[1]->trigger();
+  EXPECT_EQ(Scene().GetParameters().ActiveCameraId, second->Id);
+  EXPECT_TRUE(Action("actionUndo").Enabled());
+  window->CamerasPopup();
+  EXPECT_EQ(items(), (Items{{first->Parameters.Name, false}, {second->Parameters.Name, true}}));
+  Action("actionUndo").Execute();
+  EXPECT_EQ(Scene().GetParameters().ActiveCameraId, first->Id);
+  EXPECT_FALSE(window->History()->CanUndo());
+
+  // An active id that names no camera checks nothing.
+  Scene().SetActiveCamera(0xFFFFF, nullptr);
+  window->CamerasPopup();
+  EXPECT_EQ(items(), (Items{{first->Parameters.Name, false}, {second->Parameters.Name, false}}));
+}
+
+TEST_F(ViewCommandsTest, DeletingTheLastCameraTurnsCameraViewsToPerspective) {
+  KCamera* camera = Scene().CreateCamera(1, "Target camera");
+  ASSERT_NE(camera, nullptr);
+  window->views[2]->setFocus();
+  QApplication::processEvents();
+  Action("actionCameraView").Execute();
+  window->views[1]->setFocus();
+  QApplication::processEvents();
+  Action("actionCameraView").Execute();
+  ASSERT_EQ(window->views[2]->GetViewMode(), ViewModeCamera);
+  ASSERT_TRUE(window->btnCameraView->Down());
+  ASSERT_FALSE(Action("actionRotateView").Enabled());
+
+  Scene().SelectObject(camera->Id, nullptr);
+  Action("actionDeleteObject").Execute();
+  ASSERT_TRUE(Scene().GetCameras().empty());
+  EXPECT_EQ(window->views[1]->GetViewMode(), ViewModePerspective);
+  EXPECT_EQ(window->views[2]->GetViewMode(), ViewModePerspective);
+  EXPECT_EQ(window->views[0]->GetViewMode(), ViewModePerspective);
+  EXPECT_EQ(window->views[3]->GetViewMode(), ViewModeTop);
+  // The active view's buttons and navigation follow.
+  EXPECT_TRUE(window->btnPerspectiveView->Down());
+  EXPECT_FALSE(window->btnCameraView->Down());
+  EXPECT_FALSE(window->btnCameraView->Enabled());
+  EXPECT_FALSE(Action("actionCameraView").Enabled());
+  EXPECT_TRUE(Action("actionRotateView").Enabled());
+  // Undo brings the camera back, and with it the command.
+  Action("actionUndo").Execute();
+  EXPECT_EQ(Scene().GetCameras().size(), 1u);
+  EXPECT_TRUE(Action("actionCameraView").Enabled());
+}
+
+TEST_F(ViewCommandsTest, TheLayoutsGoRoundAndNewRestoresTheNormalOne) {
+  const QString folder = ArtifactFolder();
+  using Panels = std::array<bool, 4>;
+  const Panels normal{true, true, true, true};
+  const Panels expert{true, false, false, false};
+  const Panels timeline{false, false, true, false};
+  struct Step {
+    Qt::Key key;
+    Panels after;
+    const char* shot;  // the screenshot of the layout, or null
+  };
+  const Step steps[] = {
+      {Qt::Key_E, expert, "ombrisk3d_layout_expert.png"},
+      {Qt::Key_T, timeline, "ombrisk3d_layout_timeline.png"},
+      {Qt::Key_T, normal, "ombrisk3d_layout_normal.png"},
+      {Qt::Key_T, timeline, nullptr},
+      {Qt::Key_E, expert, nullptr},
+      {Qt::Key_E, normal, nullptr},
+  };
+  window->activeView->setFocus();
+  QApplication::processEvents();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.shot != nullptr ? step.shot : "again");
+    QTest::keyClick(window->windowHandle(), step.key);
+    QApplication::processEvents();
+    EXPECT_EQ(Shown(), step.after);
+    EXPECT_EQ(!window->splObjectList->isHidden(), step.after[1]);
+    EXPECT_EQ(!window->splBottom->isHidden(), step.after == normal);
+    if (step.after == expert) {
+      EXPECT_EQ(window->pnlViews->geometry(), Client());
+    } else if (step.after == timeline) {
+      EXPECT_EQ(window->pnlBottom->geometry(), Client());
+      EXPECT_EQ(window->roundPages->y(), 2);
+      EXPECT_EQ(window->roundPages->height(), window->pnlBottom->height() - 4);
+    } else {
+      EXPECT_EQ(window->pnlBottom->height(), 320);
+      EXPECT_EQ(window->pnlBottom->y() + 320, Client().height());
+      EXPECT_EQ(window->roundPages->y(), 34);
+      EXPECT_EQ(window->roundPages->height(), 320 - 36);
+      EXPECT_EQ(window->toolStrip->x() + window->toolStrip->width(), window->pnlBottom->width());
+    }
+    if (step.shot != nullptr) {
+      EXPECT_TRUE(window->grab().toImage().save(folder + "/" + step.shot, "PNG"));
+    }
+  }
+
+  // The object list toggles in the normal layout only.
+  Action("actionShowObjectList").Execute();
+  EXPECT_TRUE(window->pnlObjectList->isHidden());
+  EXPECT_TRUE(window->splObjectList->isHidden());
+  EXPECT_EQ(window->pnlViews->x(), 0);
+  Action("actionShowObjectList").Execute();
+  EXPECT_FALSE(window->pnlObjectList->isHidden());
+  EXPECT_GT(window->pnlViews->x(), window->pnlObjectList->width());
+  Action("actionTimelineMode").Execute();
+  Action("actionShowObjectList").Execute();
+  EXPECT_EQ(Shown(), timeline);
+
+  // New from the pages alone: the normal layout again.
+  Action("actionNew").Execute();
+  EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_EQ(Shown(), normal);
+  EXPECT_EQ(window->roundPages->y(), 34);
+}
+
+TEST_F(ViewCommandsTest, FourViewsIsIgnoredWhileTheViewsAreHidden) {
+  window->views[1]->setFocus();
+  QApplication::processEvents();
+  // The tool bar's button, as the user clicks it.
+  QTest::mouseClick(window->btnFourViews, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  EXPECT_FALSE(window->fourViews);
+  EXPECT_FALSE(window->btnFourViews->Down());
+  EXPECT_TRUE(window->views[1]->hasFocus());
+  EXPECT_FALSE(window->views[0]->isVisible());
+  Action("actionFourViews").Execute();
+  EXPECT_TRUE(window->fourViews);
+  EXPECT_TRUE(window->btnFourViews->Down());
+
+  Action("actionTimelineMode").Execute();
+  Action("actionFourViews").Execute();
+  EXPECT_TRUE(window->fourViews);
+  EXPECT_TRUE(window->btnFourViews->Down());
+  Action("actionTimelineMode").Execute();
+  // Back to one view from the page panel's focus: the active view has it.
+  window->roundPages->setFocus();
+  QApplication::processEvents();
+  Action("actionFourViews").Execute();
+  EXPECT_FALSE(window->fourViews);
+  EXPECT_TRUE(window->views[1]->hasFocus());
+}
+
+TEST_F(ViewCommandsTest, SnapStaysOneStateFromTheActionTheKeyAndTheButton) {
+  Box();
+  ASSERT_TRUE(Action("actionSnap").Enabled());
+  const auto same = [&](bool on) {
+    EXPECT_EQ(Action("actionSnap").Checked(), on);
+    EXPECT_EQ(window->btnSnap->Down(), on);
+    EXPECT_EQ(GetOptions().snap, on);
+  };
+  Action("actionSnap").Execute();
+  same(true);
+  window->activeView->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(window->windowHandle(), Qt::Key_S);
+  same(false);
+  QTest::mouseClick(window->btnSnap, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  same(true);
+  QTest::mouseClick(window->btnSnap, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  same(false);
+}
+
+TEST_F(ViewCommandsTest, GridAndWireframeReachTheViewsDrawing) {
+  const unsigned box = Box();
+  Scene().SelectObject(0, nullptr);
+  ASSERT_NE(Scene().GetGeometryInstance(box), nullptr);
+  KGLWindow* view = window->views[0];
+  const QImage plain = Frame(view);
+  Action("actionShowGrid").Execute();
+  EXPECT_FALSE(window->showGrid);
+  const QImage noGrid = Frame(view);
+  EXPECT_NE(noGrid, plain);
+  Action("actionShowGrid").Execute();
+  EXPECT_EQ(Frame(view), plain);
+
+  Action("actionWireframeRenderMode").Execute();
+  EXPECT_TRUE(Action("actionWireframeRenderMode").Checked());
+  const QImage wire = Frame(view);
+  EXPECT_NE(wire, plain);
+  Action("actionWireframeRenderMode").Execute();
+  EXPECT_FALSE(Action("actionWireframeRenderMode").Checked());
+  EXPECT_EQ(Frame(view), plain);
+}
+
+TEST_F(ViewCommandsTest, EscFocusesTheActiveViewOrElseThePages) {
+  window->views[2]->setFocus();
+  QApplication::processEvents();
+  window->roundPages->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+  EXPECT_TRUE(window->views[2]->hasFocus());
+  Action("actionTimelineMode").Execute();
+  window->activeView->clearFocus();
+  QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
+  EXPECT_TRUE(window->roundPages->hasFocus());
+}
+
+TEST_F(ViewCommandsTest, ExpandCloseAllTabsFollowsTheFirstGroupOfTheActivePage) {
+  // A page with two rows of groups and something else in between.
+  auto* first = new KGroupBoxContainer(window->pageTorus);
+  new KPanel(window->pageTorus);
+  auto* second = new KGroupBoxContainer(window->pageTorus);
+  std::vector<KGroupBox*> groups;
+  for (KGroupBoxContainer* row : {first, first, second}) {
+    groups.push_back(new KGroupBox(row));
+  }
+  window->pageTorus->Activate(nullptr);
+  const auto expanded = [&] {
+    std::vector<bool> states;
+    for (KGroupBox* group : groups) {
+      states.push_back(group->Expanded());
+    }
+    return states;
+  };
+  Action("actionExpandAllTabs").Execute();
+  EXPECT_EQ(expanded(), (std::vector<bool>{false, false, false}));
+  // The first one closed: all open, also one that was open already.
+  groups[1]->SetExpanded(true);
+  Action("actionExpandAllTabs").Execute();
+  EXPECT_EQ(expanded(), (std::vector<bool>{true, true, true}));
+  // Another page's groups are not touched.
+  window->pageGeometry->Activate(nullptr);
+  Action("actionExpandAllTabs").Execute();
+  EXPECT_EQ(expanded(), (std::vector<bool>{true, true, true}));
+}
+
+TEST_F(ViewCommandsTest, ThePageShowsActivateTheirPageAndTheSelectedObjectsPage) {
+  struct Show {
+    Qt::Key key;  // with Alt
+    KPage* TfrmOmbrisk3D::*page;
+  };
+  const Show shows[] = {
+      {Qt::Key_4, &TfrmOmbrisk3D::pageTimeline}, {Qt::Key_2, &TfrmOmbrisk3D::pageCamera},
+      {Qt::Key_3, &TfrmOmbrisk3D::pageLight},    {Qt::Key_5, &TfrmOmbrisk3D::pageScene},
+      {Qt::Key_7, &TfrmOmbrisk3D::pageSurface},  {Qt::Key_1, &TfrmOmbrisk3D::pageGeometry},
+  };
+  window->activeView->setFocus();
+  QApplication::processEvents();
+  for (const Show& show : shows) {
+    QTest::keyClick(window->windowHandle(), show.key, Qt::AltModifier);
+    EXPECT_EQ(window->pageContainer->GetActivePage(), window.get()->*show.page) << show.key;
+  }
+
+  const unsigned other = Box();
+  const unsigned box = Box();
+  KLight* light = Scene().CreateLight(KLight::TypeDirectional, "Directional light");
+  KCamera* target = Scene().CreateCamera(1, "Target camera");
+  KCamera* presentation = Scene().CreateCamera(3, "Presentation");
+  struct Case {
+    const char* what;
+    std::function<void()> select;
+    KPage* TfrmOmbrisk3D::*page;  // null: the page shown stays
+  };
+  const Case cases[] = {
+      {"a box", [&] { Scene().SelectObject(box, nullptr); }, &TfrmOmbrisk3D::pageBox},
+      {"a light", [&] { Scene().SelectObject(light->Id, nullptr); },
+       &TfrmOmbrisk3D::pageLightObject},
+      {"a target camera", [&] { Scene().SelectObject(target->Id, nullptr); },
+       &TfrmOmbrisk3D::pageCameraObject},
+      {"a presentation camera", [&] { Scene().SelectObject(presentation->Id, nullptr); },
+       &TfrmOmbrisk3D::pagePresentationCamera},
+      {"nothing", [&] { Scene().SelectObject(0, nullptr); }, nullptr},
+      {"a group",
+       [&] {
+         Scene().SelectObject(box, nullptr);
+         Scene().CreateGeometry("Group", {box, other}, KMatrix(), nullptr);
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.select();
+    window->pageTimeline->Activate(nullptr);
+    QTest::keyClick(window->windowHandle(), Qt::Key_6, Qt::AltModifier);
+    EXPECT_EQ(window->pageContainer->GetActivePage(),
+              c.page != nullptr ? window.get()->*c.page : window->pageTimeline);
+  }
+}
+
+TEST_F(ViewCommandsTest, TheObjectListsButtonsSitAlongItsFooterAndRunTheirActions) {
+  KObjectList* list = window->objectList;
+  std::vector<KImageButton*> buttons;
+  for (KControl* control : KControl::Components(list)) {
+    if (auto* button = dynamic_cast<KImageButton*>(control)) {
+      buttons.push_back(button);
+    }
+  }
+  const char* actions[] = {"actionDeleteObject", "actionCloneObject", "actionModifyGeometryGroup",
+                           "actionUngroupGeometry", "actionGroupGeometry"};
+  ASSERT_EQ(buttons.size(), std::size(actions));
+  const auto check = [&] {
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      SCOPED_TRACE(actions[i]);
+      KImageButton* b = buttons[i];
+      EXPECT_EQ(b->Action(), window->Action(actions[i]));
+      EXPECT_EQ(b->Enabled(), window->Action(actions[i])->Enabled());
+      if (i == 0) {
+        EXPECT_EQ(b->x(), list->width() - b->width() - 17);
+        EXPECT_EQ(b->y(), list->height() - b->height() - 1);
+      } else {
+        EXPECT_EQ(b->y(), list->height() - b->height());
+        EXPECT_EQ(b->x() + b->width() + (i == 1 ? 0 : 2), buttons[i - 1]->x());
+      }
+    }
+  };
+  check();
+  for (KImageButton* b : buttons) {
+    EXPECT_FALSE(b->Enabled());
+  }
+  // The buttons follow the list's corner as the window grows.
+  window->resize(1280, 1000);
+  QApplication::processEvents();
+  check();
+  // The list keeps its smallest width in a narrow panel.
+  EXPECT_GE(list->minimumWidth(), 170);
+
+  const unsigned first = Box();
+  const unsigned second = Box();
+  Scene().SelectObject(first, nullptr);
+  Scene().AddToSelection(second, nullptr);
+  check();
+  EXPECT_TRUE(buttons[4]->Enabled());
+  QTest::mouseClick(buttons[4], Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+  ASSERT_NE(Scene().GetSelectedGeometryGroup(), nullptr);
+  check();
+  QTest::mouseClick(buttons[0], Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+  EXPECT_TRUE(Scene().GetGeometryGroups().empty());
+  EXPECT_TRUE(Scene().GetGeometryInstances().empty());
+  check();
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/kactionlink.h"
+
+// Keeps a widget enabled exactly while an action is: for the buttons that
+// run an action but take only its hint themselves (the object list's
+// buttons). The widget may go first.
+class KActionEnabledLink : public KActionLink {
+ public:
+  KActionEnabledLink(QWidget* widget, KAction* action);
+  void ActionChanged(const KAction& action) override;
+
+ private:
+  QPointer<QWidget> widget_;
+};
