@@ -164,6 +164,7 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   void SuspendShortcuts() override;
   void RestoreShortcuts() override;
   QWidget* Window() override { return this; }
+  KPage* PageAt(int index) const override;
   void ResetViews();
   // The normal layout back unless the views, the object list and the page
   // panel all show (New, Open).
