@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "history/khistory.h"
+#include "objects/kcamera.h"
 #include "objects/kgeometryinstance.h"
 #include "scene/kscene.h"
 #include "scene/ksceneobserver.h"
@@ -345,6 +346,62 @@ TEST_F(KEventsGroupTest, TypingAUrlRecordsOneStep) {
   const QString folder = QString(OMBRISK_SOURCE_DIR) + "/build/artifacts";
   QDir().mkpath(folder);
   window->grab().save(folder + "/ui_events_group.png");
+}
+
+// The photo target list offers "None" and the scene's photo target cameras
+// only, the instance's camera picked; a camera that is gone leaves "None".
+TEST_F(KEventsGroupTest, ThePhotoTargetListHoldsThePhotoTargetCameras) {
+  Pick(Named<KImageComboBox>("cmbMouseClickEvent"), 2);
+  auto* button = Named<KButton>("edtMouseClickEventEdit");
+  Click(button, QPoint(5, 5));
+  ASSERT_TRUE(events->hintPhotoTargetEvent->isVisible());
+  KImageComboBox* cameras = events->cmbPhotoTargetCamera;
+  ASSERT_EQ(cameras->List()->GetCount(), 1);
+  EXPECT_EQ(cameras->ItemCaption(), "None");
+  EXPECT_EQ(events->edtClickTransition->Value(), 10);
+  events->hintPhotoTargetEvent->HideWindow();
+
+  scene->CreateCamera(0, "Free");
+  const unsigned photo = scene->CreateCamera(2, "Photo")->Id;
+  scene->CreateCamera(3, "Presentation");
+  scene->SelectObject(box->Id, nullptr);
+  Click(button, QPoint(5, 5));
+  ASSERT_EQ(cameras->List()->GetCount(), 2);
+  EXPECT_EQ(cameras->ItemIndexID(), 0);
+  const std::size_t before = NewSteps();
+  Pick(cameras, static_cast<int>(photo));
+  EXPECT_EQ(P().MouseClickCamera, photo);
+  EXPECT_EQ(NewSteps(), before + 1);
+  events->hintPhotoTargetEvent->HideWindow();
+  Click(button, QPoint(5, 5));
+  EXPECT_EQ(cameras->ItemIndexID(), static_cast<int>(photo));
+  events->hintPhotoTargetEvent->HideWindow();
+  box->SetMouseClickCamera(photo + 1000, true);
+  Click(button, QPoint(5, 5));
+  EXPECT_EQ(cameras->ItemCaption(), "None");
+  events->hintPhotoTargetEvent->HideWindow();
+}
+
+// A value confirmed with Enter in a pop-up and the pop-up closed before the
+// edit was left: the change keeps its own undo step, and the next change
+// does not swallow it.
+TEST_F(KEventsGroupTest, AConfirmedValueKeepsItsStepWhenThePopupCloses) {
+  Pick(Named<KImageComboBox>("cmbMouseOverEvent"), 11);
+  auto* button = Named<KButton>("edtMouseOverEventEdit");
+  Click(button, QPoint(5, 5));
+  ASSERT_TRUE(events->hintTransformEvent->isVisible());
+  Type(events->edtMouseOverXYZ[2]->Edit(), "\b\b\b\b\b4\r");
+  EXPECT_EQ(P().MouseOverMove.z, 4.0f);
+  const std::size_t before = NewSteps();
+  events->hintTransformEvent->HideWindow();
+  EXPECT_EQ(NewSteps(), before + 1);
+  Pick(Named<KImageComboBox>("cmbMouseOverEvent"), 1);
+  EXPECT_EQ(NewSteps(), before + 2);
+  history.Undo();
+  EXPECT_EQ(P().MouseOverEvent, 11);
+  EXPECT_EQ(P().MouseOverMove.z, 4.0f);
+  history.Undo();
+  EXPECT_EQ(P().MouseOverMove.z, 0.0f);
 }
 
 }  // namespace
