@@ -8,8 +8,8 @@
 #include "scene/kscene.h"
 #include "ui/controls/kpage.h"
 #include "ui/controls/kpagecontainer.h"
-#include "ui/pages/kpagehost.h"
 #include "ui/pages/kcreationbuttonspage.h"
+#include "ui/pages/kpagehost.h"
 #include "ui/pages/kplaceholderpage.h"
 #include "ui/pages/ktextpage.h"
 
