@@ -12,6 +12,7 @@
 #include "ui/controls/kimagecombobox.h"
 #include "ui/controls/kimagelistbox.h"
 #include "ui/controls/kscrollbar.h"
+#include "ui/pages/kpageobjects.h"
 
 namespace {
 
@@ -192,9 +193,10 @@ TEST_F(TextPageTest, ExtrudeEnablesHeightAndSegments) {
   Screenshot(Page(KPageSet::Text), "ui_page_text");
 }
 
-// The page's Events group shows the selected text's events: the refresh
-// of the common groups reaches it.
-TEST_F(TextPageTest, TheEventsGroupFollowsTheSelection) {
+// The page's Events group and parameters show the selected text's values,
+// also for a text whose surface is gone: nothing of the text shown before
+// stays behind to be committed into it.
+TEST_F(TextPageTest, TheEventsGroupAndParametersFollowTheSelection) {
   auto* over = Control<KImageComboBox>(page->gbTextEvents, "cmbMouseOverEvent");
   auto* button = Control<KButton>(page->gbTextEvents, "edtMouseOverEventEdit");
   ASSERT_TRUE(over && button);
@@ -209,7 +211,17 @@ TEST_F(TextPageTest, TheEventsGroupFollowsTheSelection) {
   EXPECT_FALSE(button->Enabled());
   Select(id);
   EXPECT_EQ(over->ItemIndexID(), 13);
-  (void)other;
+
+  KGeometryResourceTextCreator* second =
+      KPageObjects::Find<KGeometryResourceTextCreator>(Scene(), other);
+  ASSERT_NE(second, nullptr);
+  second->SetSize(30, true);
+  second->SetMaterialId(987654);
+  ASSERT_EQ(Scene().GetMaterial(987654), nullptr);
+  EXPECT_EQ(Control<KFloatSpinEdit>(Parameters(), "edtTextSize")->Value(), 10.0f);
+  Select(other);
+  EXPECT_EQ(Control<KFloatSpinEdit>(Parameters(), "edtTextSize")->Value(), 30.0f);
+  EXPECT_EQ(over->ItemIndexID(), 0);
 }
 
 }  // namespace
