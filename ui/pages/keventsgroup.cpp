@@ -22,6 +22,7 @@
 #include "ui/controls/kspinedit.h"
 #include "ui/pages/kmouseeventchoices.h"
 #include "ui/pages/kpagehost.h"
+#include "ui/pages/kpropertypage.h"
 
 namespace {
 
@@ -154,6 +155,14 @@ KEventsGroup& KEventsGroup::Of(KPageHost& host) {
   }
   auto* holder = new KEventsGroupHolder(window, std::move(events));
   return holder->Events();
+}
+
+KGroupBox* KEventsGroup::Create(KPropertyPage& page, KGroupBoxContainer* container) {
+  return Of(page.Host()).Create(container);
+}
+
+void KEventsGroup::Refresh(KPropertyPage&, const KGeometryInstance* instance, KGroupBox* group) {
+  Refresh(instance, group);
 }
 
 KEventsGroup::KEventsGroup(QWidget* window, EditableInstance editable, SceneSource scene)

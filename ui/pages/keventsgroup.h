@@ -16,6 +16,7 @@ class KHintWindow;
 class KImageComboBox;
 class KInnerEdit;
 class KPageHost;
+class KPropertyPage;
 class KScene;
 class KSpinEdit;
 
@@ -46,6 +47,11 @@ class KEventsGroup {
   static KEventsGroup& Of(KPageHost& host);
   KEventsGroup(const KEventsGroup&) = delete;
   KEventsGroup& operator=(const KEventsGroup&) = delete;
+
+  // The page's copy of the group in its container, the window's pop-ups
+  // made at the first call; and its refresh from the instance.
+  static KGroupBox* Create(KPropertyPage& page, KGroupBoxContainer* container);
+  static void Refresh(KPropertyPage& page, const KGeometryInstance* instance, KGroupBox* group);
 
   // A new group in the container, collapsed; null (logged) when a control
   // cannot be made.

@@ -13,7 +13,6 @@
 #include "ui/controls/kimagecombobox.h"
 #include "ui/controls/klabel.h"
 #include "ui/controls/kpalette.h"
-#include "ui/pages/keventsgroup.h"
 #include "ui/pages/kpagecontrols.h"
 #include "ui/pages/kpagehost.h"
 
@@ -32,7 +31,7 @@ int Bottom(const KControl* control) { return control->Top() + control->Height();
 
 bool KTextPage::Build() {
   KGroupBoxContainer* container = CreateGroupContainer(500);
-  if (container == nullptr) {
+  if (container == nullptr || CreatePropertiesGroup(container, "Text") == nullptr) {
     return false;
   }
   GroupLayout layout;
@@ -109,8 +108,11 @@ bool KTextPage::Build() {
                layout)) {
     return false;
   }
-  gbTextEvents = KEventsGroup::Of(Host()).Create(container);
-  return gbTextEvents != nullptr;
+  return CreateDistortionsGroup(container) != nullptr && CreateEventsGroup(container) != nullptr;
+}
+
+bool KTextPage::HasCreator() const {
+  return Scene() != nullptr && Scene()->GetSelectedTextCreator() != nullptr;
 }
 
 void KTextPage::FontChange() {
@@ -123,17 +125,9 @@ void KTextPage::FontChange() {
   }
 }
 
-void KTextPage::Refresh() {
-  KScene* scene = Scene();
-  if (scene == nullptr) {
-    return;
+void KTextPage::RefreshParameters() {
+  if (const Text* text = Scene()->GetSelectedTextCreator()) {
+    RefreshRows(gbTextParameters);
+    cmbTextFont->SetItemCaption(QString::fromStdString(text->GetParameters().FontName));
   }
-  if (const KGeometryInstance* instance = scene->GetSelectedGeometryInstance()) {
-    if (const Text* text = scene->GetSelectedTextCreator()) {
-      RefreshRows(gbTextParameters);
-      cmbTextFont->SetItemCaption(QString::fromStdString(text->GetParameters().FontName));
-      KEventsGroup::Refresh(instance, gbTextEvents);
-    }
-  }
-  Host().UpdateFrameBarKeys();
 }

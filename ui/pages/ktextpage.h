@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/pages/kpropertypage.h"
+#include "ui/pages/kgeometryobjectpage.h"
 
 class KGroupBox;
 class KImageComboBox;
@@ -13,16 +13,18 @@ class KImageComboBox;
 // The font list holds the installed families, read once when the page is
 // made; fonts are picked and shown by their name, so a text whose font is
 // not installed shows none picked and keeps its font.
-class KTextPage : public KPropertyPage {
+class KTextPage : public KGeometryObjectPage {
  public:
-  using KPropertyPage::KPropertyPage;
+  using KGeometryObjectPage::KGeometryObjectPage;
 
   bool Build() override;
-  void Refresh() override;
 
   KGroupBox* gbTextParameters = nullptr;
-  KGroupBox* gbTextEvents = nullptr;
   KImageComboBox* cmbTextFont = nullptr;
+
+ protected:
+  bool HasCreator() const override;
+  void RefreshParameters() override;
 
  private:
   void FontChange();

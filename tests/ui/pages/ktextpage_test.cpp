@@ -54,18 +54,6 @@ class TextPageTest : public PageTest {
     ASSERT_FALSE(combo->Popup()->isVisible());
   }
 
-  // Types into the control's entry itself. The shortcut suspension holds
-  // only the action lists of the process's first main window, so keys sent
-  // through a later test's window may run its shortcuts (the digits are
-  // tool keys).
-  void TypeInto(KControl* control, const QString& text) {
-    Focus(control);
-    KInnerEdit* entry = EntryOf(control);
-    entry->selectAll();
-    QTest::keyClicks(entry, text);
-    QApplication::processEvents();
-  }
-
   unsigned id = 0;
   KTextPage* page = nullptr;
 };
@@ -79,11 +67,11 @@ TEST_F(TextPageTest, TypedTextRebuildsTheLettersInOneStep) {
   EXPECT_EQ(text->Text(), "Text");
   const std::size_t before = UndoCount();
   const std::size_t letters = Resources();  // T, e, x, t
-  TypeInto(text, "Hi");
+  Type(text, "Hi");
   EXPECT_EQ(P().Text, "Hi");
   EXPECT_EQ(Resources(), letters - 2);
   EXPECT_EQ(UndoCount(), before);
-  TypeInto(text, "Hiii");  // the whole text again: still no step
+  Type(text, "Hiii");  // the whole text again: still no step
   Leave();
   EXPECT_EQ(P().Text, "Hiii");
   EXPECT_EQ(UndoCount(), before + 1);
@@ -118,8 +106,7 @@ TEST_F(TextPageTest, TheSettersClampWhatTheEditsAccept) {
     SCOPED_TRACE(testing::Message() << c.name << " " << c.typed);
     KControl* edit = Control(Parameters(), c.name);
     const std::size_t before = UndoCount();
-    TypeInto(edit, c.typed);
-    Key(Qt::Key_Tab);
+    Type(edit, c.typed, Finish::Tab);
     const double stored = std::string(c.name) == "edtTextSize"        ? P().Size
                           : std::string(c.name) == "edtTextSplitSize" ? P().SplitSize
                           : std::string(c.name) == "edtTextHeight"    ? P().Height
@@ -189,7 +176,7 @@ TEST_F(TextPageTest, ExtrudeEnablesHeightAndSegments) {
   EXPECT_TRUE(height->Enabled());
 
   // The page as a person sees it, with the Events group opened.
-  page->gbTextEvents->SetExpanded(true);
+  page->Events()->SetExpanded(true);
   Screenshot(Page(KPageSet::Text), "ui_page_text");
 }
 
@@ -197,8 +184,8 @@ TEST_F(TextPageTest, ExtrudeEnablesHeightAndSegments) {
 // also for a text whose surface is gone: nothing of the text shown before
 // stays behind to be committed into it.
 TEST_F(TextPageTest, TheEventsGroupAndParametersFollowTheSelection) {
-  auto* over = Control<KImageComboBox>(page->gbTextEvents, "cmbMouseOverEvent");
-  auto* button = Control<KButton>(page->gbTextEvents, "edtMouseOverEventEdit");
+  auto* over = Control<KImageComboBox>(page->Events(), "cmbMouseOverEvent");
+  auto* button = Control<KButton>(page->Events(), "edtMouseOverEventEdit");
   ASSERT_TRUE(over && button);
   EXPECT_EQ(over->ItemIndexID(), 0);
   EXPECT_FALSE(button->Enabled());
