@@ -348,6 +348,36 @@ TEST_F(KEventsGroupTest, TypingAUrlRecordsOneStep) {
   window->grab().save(folder + "/ui_events_group.png");
 }
 
+// The colour pop-up shows the fill colour (white at first) for "Fill color"
+// and the lines colour (red) for "Lines color", and each writes only its
+// own colour, one step when the edit is left.
+TEST_F(KEventsGroupTest, EachColourEventShowsAndWritesItsOwnColour) {
+  auto* over = Named<KImageComboBox>("cmbMouseOverEvent");
+  auto* button = Named<KButton>("edtMouseOverEventEdit");
+  struct Case {
+    int event;
+    int shown;
+    const char* typed;
+  };
+  for (const Case c : {Case{1, 0xFFFFFF, "00FF00"}, Case{2, 0xFF0000, "0000FF"}}) {
+    SCOPED_TRACE(c.event);
+    Pick(over, c.event);
+    Click(button, QPoint(5, 5));
+    ASSERT_TRUE(events->hintColorEvent->isVisible());
+    EXPECT_EQ(events->colMouseOverColor->Value(), c.shown);
+    const int fill = P().FillColor.ToRGB();
+    const int lines = P().LinesColor.ToRGB();
+    const std::size_t before = NewSteps();
+    Type(events->colMouseOverColor->Edit(), QString("\b\b\b\b\b\b") + c.typed);
+    Leave();
+    const int typed = QString(c.typed).toInt(nullptr, 16);
+    EXPECT_EQ(P().FillColor.ToRGB(), c.event == 1 ? typed : fill);
+    EXPECT_EQ(P().LinesColor.ToRGB(), c.event == 2 ? typed : lines);
+    EXPECT_EQ(NewSteps(), before + 1);
+    events->hintColorEvent->HideWindow();
+  }
+}
+
 // The photo target list offers "None" and the scene's photo target cameras
 // only, the instance's camera picked; a camera that is gone leaves "None".
 TEST_F(KEventsGroupTest, ThePhotoTargetListHoldsThePhotoTargetCameras) {

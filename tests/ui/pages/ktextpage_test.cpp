@@ -175,7 +175,8 @@ TEST_F(TextPageTest, ExtrudeEnablesHeightAndSegments) {
   EXPECT_TRUE(P().Extrude);
   EXPECT_TRUE(height->Enabled());
 
-  // The page as a person sees it, with the Events group opened.
+  // The page as a person sees it, a font picked and the Events group opened.
+  Text()->SetFontName("DejaVu Sans", true);
   page->Events()->SetExpanded(true);
   Screenshot(Page(KPageSet::Text), "ui_page_text");
 }
