@@ -24,8 +24,6 @@ class TextPageTest : public PageTest {
     if (IsSkipped() || HasFatalFailure()) {
       return;
     }
-    // One view: every keystroke of a text rebuilds and repaints it.
-    Execute("actionFourViews");
     id = Create("actionCreateText");
     ASSERT_NE(Text(), nullptr);
     page = window->pageSet->Get<KTextPage>(KPageSet::Text);
