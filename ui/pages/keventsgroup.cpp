@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QString>
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -177,15 +178,20 @@ KGroupBox* KEventsGroup::Create(KGroupBoxContainer* container) {
   }
   auto* group = new KGroupBox(container);
   group->SetCaption("Events");
-  group->SetBounds(group->Left(), group->Top(), 220, group->Height());
+  // The captions' column grows, and the group with it, where the program's
+  // font needs more than its 60 pixels.
+  const int captionWidth = std::max({60, group->fontMetrics().horizontalAdvance("Mouse click") + 2,
+                                     group->fontMetrics().horizontalAdvance("Mouse over") + 2});
+  const int valueLeft = 77 + captionWidth - 60;
+  group->SetBounds(group->Left(), group->Top(), 220 + captionWidth - 60, group->Height());
 
   auto addRow = [&](int top, const char* caption, const char* comboName, const char* buttonName,
                     std::span<const KMouseEventChoices::Item> items,
                     std::function<void(KGeometryInstance*, int)> set,
                     std::function<void(KControl*)> open) {
-    auto* label = MakeLabel(group, caption, 15, top + 6, 60);
+    auto* label = MakeLabel(group, caption, 15, top + 6, captionWidth);
     label->SetAlignment(KLabel::Alignment::Left);
-    KImageComboBox* combo = MakeCombo(group, comboName, 77, top, 130, items);
+    KImageComboBox* combo = MakeCombo(group, comboName, valueLeft, top, 130, items);
     combo->OnChange = [this, set](KControl* sender) {
       auto* box = dynamic_cast<KImageComboBox*>(sender);
       KGeometryInstance* instance = editable_();
@@ -196,7 +202,7 @@ KGroupBox* KEventsGroup::Create(KGroupBoxContainer* container) {
     auto* button = new KButton(group);
     button->setObjectName(buttonName);
     button->SetCaption("Event properties");
-    button->SetBounds(77, Bottom(combo) + 4, 130, button->Height());
+    button->SetBounds(valueLeft, Bottom(combo) + 4, 130, button->Height());
     button->SetEnabled(false);
     button->OnClick = std::move(open);
     return Bottom(button) + 4;
@@ -356,8 +362,9 @@ bool KEventsGroup::CreateTweenGroup(KHintWindow* window, int top, const char* co
   static const char* const Suffixes[3] = {"", "1", "2"};
   for (int i = 0; i < 3; ++i) {
     const std::string editName = "edt" + name + "TweenParameter" + Suffixes[i];
-    KFloatSpinEdit* edit =
-        MakeFloat(tween.group, editName.c_str(), captions[i], 10, 50 + 30 * i, 75);
+    KFloatSpinEdit* edit = MakeFloat(
+        tween.group, editName.c_str(), captions[i], 10, 50 + 30 * i,
+        std::clamp(tween.group->fontMetrics().horizontalAdvance(captions[i]) + 4, 75, 84));
     edit->SetMinValue(-1);
     edit->SetMaxValue(1);
     edit->SetValue(1);
