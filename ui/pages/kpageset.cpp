@@ -9,11 +9,13 @@
 #include "ui/controls/kpage.h"
 #include "ui/controls/kpagecontainer.h"
 #include "ui/pages/kcamerapage.h"
+#include "ui/pages/kcreationbuttonspage.h"
 #include "ui/pages/klightpage.h"
 #include "ui/pages/kpagehost.h"
 #include "ui/pages/kplaceholderpage.h"
 #include "ui/pages/kplaingeometrypage.h"
 #include "ui/pages/kpresentationcamerapage.h"
+#include "ui/pages/ktextpage.h"
 
 namespace {
 
@@ -33,10 +35,10 @@ struct PageEntry {
 // The pages in their order: the title they are made with, whether their
 // button is permanent, and the class that builds and refreshes them.
 const PageEntry Pages[KPageSet::Count] = {
-    {"Geometry", true, &Make<KPlaceholderPage>},  // geometry creation buttons
+    {"Geometry", true, &Make<KCreationButtonsPageOf<KCreationButtonsPage::Kind::Geometry>>},
     {"Surface", true, &Make<KPlaceholderPage>},
-    {"Camera", true, &Make<KPlaceholderPage>},  // camera creation buttons
-    {"Light", true, &Make<KPlaceholderPage>},   // light creation buttons
+    {"Camera", true, &Make<KCreationButtonsPageOf<KCreationButtonsPage::Kind::Camera>>},
+    {"Light", true, &Make<KCreationButtonsPageOf<KCreationButtonsPage::Kind::Light>>},
     {"Timeline", true, &Make<KPlaceholderPage>},
     {"Scene", true, &Make<KPlaceholderPage>},
     {"Extrude", false, &Make<KPlaceholderPage>},
@@ -46,7 +48,7 @@ const PageEntry Pages[KPageSet::Count] = {
     {"Sphere", false, &Make<KPlaceholderPage>},
     {"Extruded sphere", false, &Make<KPlaceholderPage>},
     {"Plane", false, &Make<KPlaceholderPage>},
-    {"Text", false, &Make<KPlaceholderPage>},
+    {"Text", false, &Make<KTextPage>},
     {"Gear-wheel", false, &Make<KPlaceholderPage>},
     {"Arrow", false, &Make<KPlaceholderPage>},
     {"Textured plane", false, &Make<KPlaceholderPage>},

@@ -1,0 +1,133 @@
+#include "ui/pages/ktextpage.h"
+
+#include <QString>
+#include <string>
+#include <vector>
+
+#include "mesh/kfontoutline.h"
+#include "platform/fonts/kfontdevice.h"
+#include "primitives/kgeometryresourcetextcreator.h"
+#include "scene/kscene.h"
+#include "ui/controls/kgroupbox.h"
+#include "ui/controls/kgroupboxcontainer.h"
+#include "ui/controls/kimagecombobox.h"
+#include "ui/controls/klabel.h"
+#include "ui/controls/kpalette.h"
+#include "ui/pages/kpagecontrols.h"
+#include "ui/pages/kpagehost.h"
+
+namespace {
+
+using Text = KGeometryResourceTextCreator;
+
+// The spin edits keep the controls' own maximum; the setters clamp.
+constexpr double EditMax = 99999;
+
+bool Extruded(const Text& text) { return text.GetParameters().Extrude; }
+
+int Bottom(const KControl* control) { return control->Top() + control->Height(); }
+
+}  // namespace
+
+bool KTextPage::Build() {
+  KGroupBoxContainer* container = CreateGroupContainer(500);
+  if (container == nullptr || CreatePropertiesGroup(container, "Text") == nullptr) {
+    return false;
+  }
+  GroupLayout layout;
+  layout.controlLeft = 15;
+  gbTextParameters = CreateGroup(
+      container, "Parameters", 200,
+      {
+          KPageRow::Float("Size", "edtTextSize")
+              .Range(1, EditMax)
+              .Initial(10)
+              .Bind(KPageBinding::Of(&Text::SetSize,
+                                     [](const Text& t) { return t.GetParameters().Size; })),
+          KPageRow::Float("Split size", "edtTextSplitSize")
+              .Range(0.1, EditMax)
+              .Initial(1)
+              .Bind(KPageBinding::Of(&Text::SetSplitSize,
+                                     [](const Text& t) { return t.GetParameters().SplitSize; })),
+      },
+      layout);
+  if (gbTextParameters == nullptr) {
+    return false;
+  }
+  // The font list: every item has the id 0, so it is read by caption.
+  const int fontTop = Bottom(RowControl(gbTextParameters, "edtTextSplitSize")) + 4;
+  auto* fontLabel = new KLabel(gbTextParameters);
+  fontLabel->SetCaption("Fonts");
+  fontLabel->SetFontColor(KPalette::NormalText);
+  fontLabel->SetAlignment(KLabel::Alignment::Right);
+  fontLabel->SetBounds(12, fontTop + 4, 70, 13);
+  cmbTextFont = new KImageComboBox(gbTextParameters);
+  cmbTextFont->setObjectName("cmbTextFont");
+  cmbTextFont->SetBounds(85, fontTop, 103, cmbTextFont->Height());
+  KPageControls::ApplyComboColors(cmbTextFont);
+  KFontDevice device;
+  std::vector<std::string> names;
+  GetFontNames(device, names);
+  for (const std::string& name : names) {
+    cmbTextFont->AddItem(-1, -1, 0, QString::fromStdString(name));
+  }
+  if (!names.empty()) {
+    cmbTextFont->SetItemIndex(0);
+  }
+  cmbTextFont->OnChange = [this](KControl*) { FontChange(); };
+
+  KPageBinding height =
+      KPageBinding::Of(&Text::SetHeight, [](const Text& t) { return t.GetParameters().Height; });
+  height.EnabledWhen<Text>(&Extruded);
+  KPageBinding segments = KPageBinding::Of(
+      &Text::SetSegments, [](const Text& t) { return t.GetParameters().Segments; });
+  segments.EnabledWhen<Text>(&Extruded);
+  if (!AddRows(gbTextParameters,
+               {
+                   KPageRow::Check("Extrude", "cbTextExtrude")
+                       .At(85, Bottom(cmbTextFont) + 4)
+                       .Width(100)
+                       .Initial(1)
+                       .Bind(KPageBinding::Of(&Text::SetExtrude, &Extruded)),
+                   KPageRow::Float("Height", "edtTextHeight")
+                       .AtLeft(15)
+                       .Range(0.001, EditMax)
+                       .Initial(0.2)
+                       .Bind(height),
+                   KPageRow::Int("Segments", "edtTextSegments")
+                       .AtLeft(15)
+                       .Range(1, EditMax)
+                       .Initial(1)
+                       .Bind(segments),
+                   KPageRow::Edit("Text", "edtText")
+                       .Width(80)
+                       .MaxLength(64)
+                       .Bind(KPageBinding::Of(
+                           &Text::SetText, [](const Text& t) { return t.GetParameters().Text; })),
+               },
+               layout)) {
+    return false;
+  }
+  return CreateDistortionsGroup(container) != nullptr && CreateEventsGroup(container) != nullptr;
+}
+
+bool KTextPage::HasCreator() const {
+  return Scene() != nullptr && Scene()->GetSelectedTextCreator() != nullptr;
+}
+
+void KTextPage::FontChange() {
+  KScene* scene = Scene();
+  if (scene == nullptr || Host().Updating()) {
+    return;
+  }
+  if (Text* text = scene->GetSelectedTextCreator()) {
+    text->SetFontName(cmbTextFont->ItemCaption().toStdString(), true);
+  }
+}
+
+void KTextPage::RefreshParameters() {
+  if (const Text* text = Scene()->GetSelectedTextCreator()) {
+    RefreshRows(gbTextParameters);
+    cmbTextFont->SetItemCaption(QString::fromStdString(text->GetParameters().FontName));
+  }
+}
