@@ -15,6 +15,7 @@
 #include "ui/controls/klabel.h"
 #include "ui/controls/kradiobutton.h"
 #include "ui/controls/kspinedit.h"
+#include "ui/pages/kcreatorbinding.h"
 #include "ui/pages/ktilingpicture.h"
 #include "ui/pages/ktilingrandomizer.h"
 #include "ui/pages/ktilingrules.h"
@@ -35,17 +36,7 @@ class KTilingGroup {
   using Block = typename TCreator::Block;
   static constexpr bool HasSkew = requires(Block block) { block.SkewTiling; };
 
-  // What the group needs from its page: the creator an edit goes to (null
-  // without a scene, while the main window updates or without a selected
-  // creator of the kind), the creator the randomiser works on (null without
-  // a scene or selection; buttons are not silenced by the updating flag),
-  // and the shortcut hooks of the count edits.
-  struct Access {
-    std::function<TCreator*()> editable;
-    std::function<TCreator*()> selected;
-    std::function<void(KControl*)> editEnter;
-    std::function<void()> restoreShortcuts;
-  };
+  using Access = typename KCreatorBinding<TCreator>::Access;
 
   static constexpr int Width = 535;
 
@@ -54,7 +45,7 @@ class KTilingGroup {
   // first. Returns the group.
   KGroupBox* Build(QObject* owner, const QString& kind, std::vector<KRandomRow<TCreator>> ownRows,
                    Access access) {
-    access_ = std::move(access);
+    binding_.SetAccess(std::move(access));
     rows_ = std::move(ownRows);
     const std::size_t ownCount = rows_.size();
     for (const KRandomRow<TCreator>& row : CommonRows()) rows_.push_back(row);
@@ -66,23 +57,19 @@ class KTilingGroup {
     group_->SetBounds(0, 0, Width, group_->height());
 
     tiling_ = MakeCheck(group_, "Tiling", "cb" + kind + "Tiling", 15, 15, true);
+    // The enabling rule follows every click, also one no creator took.
     tiling_->OnClick = [this](KControl*) {
-      if (TCreator* c = Editable()) c->SetTiling(tiling_->Checked(), false);
+      if (TCreator* c = binding_.Editable()) c->SetTiling(tiling_->Checked(), false);
       UpdateControls();
     };
     tiling_->OnExit = [this](KControl*) {
-      if (TCreator* c = Editable()) c->SetTiling(tiling_->Checked(), true);
+      if (TCreator* c = binding_.Editable()) c->SetTiling(tiling_->Checked(), true);
       UpdateControls();
     };
     if constexpr (HasSkew) {
       skew_ = MakeCheck(group_, "Skew tiling", "cb" + kind + "SkewTiling", 15 + tiling_->width(),
                         15, true);
-      skew_->OnClick = [this](KControl*) {
-        if (TCreator* c = Editable()) c->SetSkewTiling(skew_->Checked(), false);
-      };
-      skew_->OnExit = [this](KControl*) {
-        if (TCreator* c = Editable()) c->SetSkewTiling(skew_->Checked(), true);
-      };
+      binding_.BindCheck(skew_, &TCreator::SetSkewTiling);
     }
 
     // The counts: axis 1 on the left, axis 2 on the right.
@@ -103,16 +90,7 @@ class KTilingGroup {
         edit->SetMaxValue(99999);
         edit->SetBounds(left, top, edit->width(), edit->height());
         const int field = row * 2 + axis;
-        edit->OnChange = [this, edit, field](KControl*) {
-          if (TCreator* c = Editable()) SetCount(*c, field, edit->Value(), false);
-        };
-        edit->OnExit = [this, edit, field](KControl*) {
-          if (TCreator* c = Editable()) SetCount(*c, field, edit->Value(), true);
-          if (access_.restoreShortcuts) access_.restoreShortcuts();
-        };
-        edit->OnEnter = [this](KControl* sender) {
-          if (access_.editEnter) access_.editEnter(sender);
-        };
+        binding_.BindInt(edit, CountSetter(field));
         counts_[static_cast<std::size_t>(field)] = edit;
         left += edit->width() + 10;
         right = left;
@@ -134,10 +112,7 @@ class KTilingGroup {
       radio->SetCaption(kSums[k]);
       radio->SetLeftAligment(true);
       radio->SetBounds(135 + 60 * k, top, 60, radio->height());
-      radio->OnClick = [this, radio, k](KControl*) {
-        if (!radio->Checked()) return;
-        if (TCreator* c = Editable()) c->SetLogicalSum(k, true);
-      };
+      binding_.BindRadio(radio, &TCreator::SetLogicalSum, k);
       sums_[static_cast<std::size_t>(k)] = radio;
     }
     top += sums_[0]->height() + 4;
@@ -205,7 +180,7 @@ class KTilingGroup {
   // "Random" (5, 50) and "Slight random" (2, 20): one undo step of every
   // checked parameter, none when no box is checked.
   void Randomize(int range, int percent) {
-    TCreator* creator = access_.selected ? access_.selected() : nullptr;
+    TCreator* creator = binding_.Selected();
     if (creator == nullptr) return;
     const std::size_t count = randomBoxes_.size();
     std::unique_ptr<bool[]> checked = std::make_unique<bool[]>(count);
@@ -234,29 +209,13 @@ class KTilingGroup {
   KTilingPicture* Picture() const { return picture_; }
 
  private:
-  TCreator* Editable() const { return access_.editable ? access_.editable() : nullptr; }
-
-  static void SetCount(TCreator& c, int field, int value, bool commit) {
-    switch (field) {
-      case 0:
-        c.SetFilledAxis1(value, commit);
-        break;
-      case 1:
-        c.SetFilledAxis2(value, commit);
-        break;
-      case 2:
-        c.SetEmptyAxis1(value, commit);
-        break;
-      case 3:
-        c.SetEmptyAxis2(value, commit);
-        break;
-      case 4:
-        c.SetOffsetAxis1(value, commit);
-        break;
-      default:
-        c.SetOffsetAxis2(value, commit);
-        break;
-    }
+  using CountSetterPtr = void (TCreator::*)(int, bool);
+  // Filled 1, filled 2, empty 1, empty 2, offset 1, offset 2.
+  static CountSetterPtr CountSetter(int field) {
+    static const CountSetterPtr setters[6] = {&TCreator::SetFilledAxis1, &TCreator::SetFilledAxis2,
+                                              &TCreator::SetEmptyAxis1,  &TCreator::SetEmptyAxis2,
+                                              &TCreator::SetOffsetAxis1, &TCreator::SetOffsetAxis2};
+    return setters[field];
   }
 
   // "Logical sum" and the six counts, in the randomiser's order.
@@ -314,7 +273,7 @@ class KTilingGroup {
     for (KCheckBox* box : randomBoxes_) box->SetChecked(checked);
   }
 
-  Access access_;
+  KCreatorBinding<TCreator> binding_;
   std::vector<KRandomRow<TCreator>> rows_;
   KRandomSource random_;
   KGroupBox* group_ = nullptr;
