@@ -37,6 +37,7 @@
 #include "ui/controls/kradiobutton.h"
 #include "ui/controls/kroundpagecontainer.h"
 #include "ui/controls/ksplitter.h"
+#include "ui/pages/ksurfacepage.h"
 #include "ui/pages/kpageset.h"
 
 namespace {
@@ -335,6 +336,9 @@ bool TfrmOmbrisk3D::CreatePageContainer(KPanel* panel) {
   pageSet = std::make_unique<KPageSet>(*this);
   if (!pageSet->Build(pageContainer)) {
     return false;
+  }
+  if (auto* surface = pageSet->Get<KSurfacePage>(KPageSet::Surface)) {
+    surface->OnRenameSurface = [this] { SurfaceListDblClick(); };
   }
   KPage* TfrmOmbrisk3D::*const fields[KPageSet::Count] = {
       &TfrmOmbrisk3D::pageGeometry,      &TfrmOmbrisk3D::pageSurface,

@@ -11,6 +11,8 @@ class KSpinEdit;
 // (with "Skew tiling") of the selected box.
 class KBoxPage : public KTiledPage<KGeometryResourceBoxCreator> {
  public:
+  using KTiledPage<KGeometryResourceBoxCreator>::KTiledPage;
+
   KFloatSpinEdit* edtBoxSize = nullptr;
   KSpinEdit* edtBoxSegments = nullptr;
   KRadioButton* rbBoxEdgeLines = nullptr;

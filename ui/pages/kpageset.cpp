@@ -9,7 +9,12 @@
 #include "ui/controls/kpage.h"
 #include "ui/controls/kpagecontainer.h"
 #include "ui/pages/kpagehost.h"
+#include "ui/pages/kboxpage.h"
 #include "ui/pages/kplaceholderpage.h"
+#include "ui/pages/kplanepage.h"
+#include "ui/pages/kspherepage.h"
+#include "ui/pages/ksurfacepage.h"
+#include "ui/pages/ktoruspage.h"
 
 namespace {
 
@@ -30,18 +35,18 @@ struct PageEntry {
 // button is permanent, and the class that builds and refreshes them.
 const PageEntry Pages[KPageSet::Count] = {
     {"Geometry", true, &Make<KPlaceholderPage>},  // geometry creation buttons
-    {"Surface", true, &Make<KPlaceholderPage>},
+    {"Surface", true, &Make<KSurfacePage>},
     {"Camera", true, &Make<KPlaceholderPage>},  // camera creation buttons
     {"Light", true, &Make<KPlaceholderPage>},   // light creation buttons
     {"Timeline", true, &Make<KPlaceholderPage>},
     {"Scene", true, &Make<KPlaceholderPage>},
     {"Extrude", false, &Make<KPlaceholderPage>},
-    {"Torus", false, &Make<KPlaceholderPage>},
+    {"Torus", false, &Make<KTorusPage>},
     {"Cylinder", false, &Make<KPlaceholderPage>},
-    {"Box", false, &Make<KPlaceholderPage>},
-    {"Sphere", false, &Make<KPlaceholderPage>},
+    {"Box", false, &Make<KBoxPage>},
+    {"Sphere", false, &Make<KSpherePage>},
     {"Extruded sphere", false, &Make<KPlaceholderPage>},
-    {"Plane", false, &Make<KPlaceholderPage>},
+    {"Plane", false, &Make<KPlanePage>},
     {"Text", false, &Make<KPlaceholderPage>},
     {"Gear-wheel", false, &Make<KPlaceholderPage>},
     {"Arrow", false, &Make<KPlaceholderPage>},

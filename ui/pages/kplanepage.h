@@ -11,6 +11,8 @@ class KSpinEdit;
 // of the selected plane.
 class KPlanePage : public KTiledPage<KGeometryResourcePlaneCreator> {
  public:
+  using KTiledPage<KGeometryResourcePlaneCreator>::KTiledPage;
+
   KFloatSpinEdit* edtPlaneSize = nullptr;
   KSpinEdit* edtPlaneSides = nullptr;
   KRadioButton* rbOutlineLines = nullptr;

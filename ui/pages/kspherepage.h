@@ -11,6 +11,8 @@ class KSpinEdit;
 // empty pole and the tiling group of the selected sphere.
 class KSpherePage : public KTiledPage<KGeometryResourceSphereCreator> {
  public:
+  using KTiledPage<KGeometryResourceSphereCreator>::KTiledPage;
+
   KFloatSpinEdit* edtSphereRadius = nullptr;
   KSpinEdit* edtSphereSides = nullptr;
   KCheckBox* cbSphereVerticalLines = nullptr;

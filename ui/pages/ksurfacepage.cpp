@@ -21,21 +21,13 @@
 #include "ui/controls/kpage.h"
 #include "ui/controls/kradiobutton.h"
 #include "ui/controls/kspinedit.h"
+#include "ui/pages/kpagecontrols.h"
+#include "ui/pages/kpagehost.h"
 #include "ui/pages/ksurfacepagerules.h"
 
 namespace {
 
 constexpr std::uint32_t kLabelColor = 0x999999;
-
-// The drop-down colours of every image combo box of the pages.
-void StyleCombo(KImageComboBox* combo) {
-  combo->SetBgdColor(0x383838);
-  combo->SetBgdOverColor(0x2E2E2E);
-  combo->SetFontOverColor(0x00CCFF);
-  combo->SetFontPickColor(0x00CCFF);
-  combo->SetDrawOverFrame(true);
-  combo->SetOverFrameColors(0x4A4A4A, 0x191919);
-}
 
 KLabel* MakeLabel(QObject* owner, const char* caption, const char* name, int left, int top,
                   int width) {
@@ -127,24 +119,23 @@ KImageButton* MakeActionButton(QObject* owner, const char* name, int first, int 
 }  // namespace
 
 KMaterial* KSurfacePage::Editable() const {
-  if (!host_.scene || (host_.updating && host_.updating())) return nullptr;
-  KScene* scene = host_.scene();
-  return scene != nullptr ? scene->GetCurrentMaterial() : nullptr;
+  KScene* scene = Scene();
+  if (scene == nullptr || Host().Updating()) return nullptr;
+  return scene->GetCurrentMaterial();
 }
 
-bool KSurfacePage::Build(KPage* page, Host host) {
-  if (page == nullptr) return false;
-  host_ = std::move(host);
-  container = new KGroupBoxContainer(page);
-  container->SetBounds(0, 0, 500, page->height());
-  container->SetAlign(KAlign::Client);
+KAction* KSurfacePage::SurfaceAction(const char* name) const { return Host().Action(name); }
+
+bool KSurfacePage::Build() {
+  container = CreateGroupContainer(500);
+  if (container == nullptr) return false;
   BuildSurfaceList(container);
   BuildProperties(container);
   BuildFill(container);
   BuildLines(container);
   BuildPoints(container);
-  if (host_.copySurface != nullptr) host_.copySurface->SetEnabled(false);
-  if (host_.deleteSurface != nullptr) host_.deleteSurface->SetEnabled(false);
+  SetActionEnabled("actionCopySurface", false);
+  SetActionEnabled("actionDeleteSurface", false);
   Refresh();
   return true;
 }
@@ -152,25 +143,26 @@ bool KSurfacePage::Build(KPage* page, Host host) {
 void KSurfacePage::BuildSurfaceList(QObject* owner) {
   KGroupBox* group = MakeGroup(owner, "Available surfaces", "gbAvailableSurfaces", 220, 200);
   group->SetCanExpand(false);
-  btnCreateSurface = MakeActionButton(group, "btnCreateSurface", 21342, 15, host_.createSurface);
+  btnCreateSurface =
+      MakeActionButton(group, "btnCreateSurface", 21342, 15, SurfaceAction("actionCreateSurface"));
   btnCopySurface = MakeActionButton(group, "btnCopySurface", 21346, 15 + btnCreateSurface->width(),
-                                    host_.copySurface);
-  btnDeleteSurface =
-      MakeActionButton(group, "btnDeleteSurface", 21350,
-                       btnCopySurface->x() + btnCopySurface->width(), host_.deleteSurface);
+                                    SurfaceAction("actionCopySurface"));
+  btnDeleteSurface = MakeActionButton(group, "btnDeleteSurface", 21350,
+                                      btnCopySurface->x() + btnCopySurface->width(),
+                                      SurfaceAction("actionDeleteSurface"));
   lstSurfaces = new KImageListBox(group);
   lstSurfaces->setObjectName("lstSurfaces");
   lstSurfaces->SetBounds(15, 43, group->width() - 25, group->height() - 45);
   lstSurfaces->SetAnchors(KAlignment::AnchorLeft | KAlignment::AnchorTop | KAlignment::AnchorRight |
                           KAlignment::AnchorBottom);
   lstSurfaces->OnChange = [this](KControl*) {
-    KScene* scene = host_.scene ? host_.scene() : nullptr;
+    KScene* scene = Scene();
     if (scene == nullptr) return;
     const int id = lstSurfaces->GetSelectedID();
     if (id >= 0) scene->SetCurrentMaterial(static_cast<unsigned>(id), nullptr);
   };
   lstSurfaces->OnDblClick = [this](KControl*) {
-    if (host_.renameSurface) host_.renameSurface();
+    if (OnRenameSurface) OnRenameSurface();
   };
 }
 
@@ -188,7 +180,7 @@ void KSurfacePage::BuildProperties(QObject* owner) {
   MakeLabel(g, "Blending", "lblBlending", 19, 20, 68);
   cmbBlending = new KImageComboBox(g);
   cmbBlending->setObjectName("cmbBlending");
-  StyleCombo(cmbBlending);
+  KPageControls::ApplyComboColors(cmbBlending);
   cmbBlending->SetBounds(89, 15, 75, cmbBlending->height());
   cmbBlending->AddItem(-1, -1, 0, "Normal");
   cmbBlending->AddItem(-1, -1, 1, "Add");
@@ -226,7 +218,7 @@ void KSurfacePage::BuildFill(QObject* owner) {
   MakeLabel(g, "Shader", "lblSurfaceFillShader", -20, 20, 97);
   cmbSurfaceFillShader = new KImageComboBox(g);
   cmbSurfaceFillShader->setObjectName("cmbSurfaceFillShader");
-  StyleCombo(cmbSurfaceFillShader);
+  KPageControls::ApplyComboColors(cmbSurfaceFillShader);
   cmbSurfaceFillShader->SetBounds(80, 15, 75, cmbSurfaceFillShader->height());
   cmbSurfaceFillShader->AddItem(-1, -1, 0, "None");
   cmbSurfaceFillShader->AddItem(-1, -1, 1, "Solid color");
@@ -256,7 +248,7 @@ void KSurfacePage::BuildFill(QObject* owner) {
   lblTexture = MakeLabel(g, "Texture", "lblTexture", 10, 45, 67);
   cmbTexture = new KImageComboBox(g);
   cmbTexture->setObjectName("cmbTexture");
-  StyleCombo(cmbTexture);
+  KPageControls::ApplyComboColors(cmbTexture);
   cmbTexture->SetBounds(80, 40, 120, cmbTexture->height());
   cmbTexture->AddItem(-1, -1, 0, "None");
   cmbTexture->SetItemIndex(0);
@@ -265,12 +257,12 @@ void KSurfacePage::BuildFill(QObject* owner) {
   };
   btnSurfaceTextureMeneger = new KButton(g);
   btnSurfaceTextureMeneger->setObjectName("btnSurfaceTextureMeneger");
-  if (host_.textureManager != nullptr)
-    btnSurfaceTextureMeneger->SetCaption(QString::fromStdString(host_.textureManager->Caption()));
+  if (KAction* manager = SurfaceAction("actionTextureManager"))
+    btnSurfaceTextureMeneger->SetCaption(QString::fromStdString(manager->Caption()));
   btnSurfaceTextureMeneger->SetBounds(80, 40 + cmbTexture->height() + 2, 120,
                                       btnSurfaceTextureMeneger->height());
   btnSurfaceTextureMeneger->OnClick = [this](KControl*) {
-    if (host_.textureManager != nullptr) host_.textureManager->Execute();
+    if (KAction* manager = SurfaceAction("actionTextureManager")) manager->Execute();
   };
   editors_.insert(editors_.end(), {cmbSurfaceFillShader, colFillShaderColor, edtCartoonShaderLevels,
                                    colCartoonShaderLineColor, edtCartoonShaderLineThickness,
@@ -317,10 +309,6 @@ void KSurfacePage::BindFloat(KFloatSpinEdit* edit, void (KMaterial::*set)(float,
   };
   edit->OnExit = [this, edit, set](KControl*) {
     if (KMaterial* m = Editable()) (m->*set)(edit->Value(), true);
-    if (host_.restoreShortcuts) host_.restoreShortcuts();
-  };
-  edit->OnEnter = [this](KControl* sender) {
-    if (host_.editEnter) host_.editEnter(sender);
   };
 }
 
@@ -330,10 +318,6 @@ void KSurfacePage::BindInt(KSpinEdit* edit, void (KMaterial::*set)(int, bool)) {
   };
   edit->OnExit = [this, edit, set](KControl*) {
     if (KMaterial* m = Editable()) (m->*set)(edit->Value(), true);
-    if (host_.restoreShortcuts) host_.restoreShortcuts();
-  };
-  edit->OnEnter = [this](KControl* sender) {
-    if (host_.editEnter) host_.editEnter(sender);
   };
 }
 
@@ -343,10 +327,6 @@ void KSurfacePage::BindColor(KColorEdit* edit, void (KMaterial::*set)(int, bool)
   };
   edit->OnExit = [this, edit, set](KControl*) {
     if (KMaterial* m = Editable()) (m->*set)(edit->Value(), true);
-    if (host_.restoreShortcuts) host_.restoreShortcuts();
-  };
-  edit->OnEnter = [this](KControl* sender) {
-    if (host_.editEnter) host_.editEnter(sender);
   };
 }
 
@@ -376,21 +356,25 @@ void KSurfacePage::SetShaderControls(bool texture, bool cartoon, bool fillColor)
   colFillShaderColor->setVisible(fillColor);
 }
 
+void KSurfacePage::SetActionEnabled(const char* name, bool enabled) {
+  if (KAction* action = SurfaceAction(name)) action->SetEnabled(enabled);
+}
+
 void KSurfacePage::SetAllEnabled(bool enabled) {
   for (KControl* control : editors_) control->SetEnabled(enabled);
 }
 
 void KSurfacePage::Refresh() {
   if (lstSurfaces == nullptr) return;
-  KScene* scene = host_.scene ? host_.scene() : nullptr;
+  KScene* scene = Scene();
   KMaterial* m = scene != nullptr ? scene->GetCurrentMaterial() : nullptr;
   if (m == nullptr) {
     cmbSurfaceFillShader->SetItemIndexID(0);
     SetShaderControls(false, false, false);
     SetAllEnabled(false);
     lstSurfaces->Clear();
-    if (host_.copySurface != nullptr) host_.copySurface->SetEnabled(false);
-    if (host_.deleteSurface != nullptr) host_.deleteSurface->SetEnabled(false);
+    SetActionEnabled("actionCopySurface", false);
+    SetActionEnabled("actionDeleteSurface", false);
     return;
   }
   lstSurfaces->Clear();
@@ -400,9 +384,8 @@ void KSurfacePage::Refresh() {
   }
   lstSurfaces->EndUpdate();
   lstSurfaces->SelectByID(static_cast<int>(m->Id));
-  if (host_.copySurface != nullptr) host_.copySurface->SetEnabled(true);
-  if (host_.deleteSurface != nullptr)
-    host_.deleteSurface->SetEnabled(scene->CanRemoveCurrentMaterial());
+  SetActionEnabled("actionCopySurface", true);
+  SetActionEnabled("actionDeleteSurface", scene->CanRemoveCurrentMaterial());
   SetAllEnabled(true);
 
   const KMaterialParameters& p = m->Parameters;

@@ -3,6 +3,8 @@
 #include <functional>
 #include <vector>
 
+#include "ui/pages/kpropertypage.h"
+
 class KAction;
 class KButton;
 class KCheckBox;
@@ -16,9 +18,7 @@ class KImageComboBox;
 class KImageListBox;
 class KLabel;
 class KMaterial;
-class KPage;
 class KRadioButton;
-class KScene;
 class KSpinEdit;
 class QObject;
 
@@ -29,24 +29,16 @@ class QObject;
 // left; combo boxes and radio buttons commit at once. The page is brought
 // up to date only by Refresh, which the main window runs after every
 // selection change and scene modification.
-class KSurfacePage {
+class KSurfacePage : public KPropertyPage {
  public:
-  // What the page needs from the main window.
-  struct Host {
-    std::function<KScene*()> scene;  // null without a scene
-    std::function<bool()> updating;  // the main window's updating flag
-    std::function<void(KControl*)> editEnter;
-    std::function<void()> restoreShortcuts;
-    std::function<void()> renameSurface;  // a double click on the list
-    KAction* createSurface = nullptr;
-    KAction* copySurface = nullptr;
-    KAction* deleteSurface = nullptr;
-    KAction* textureManager = nullptr;
-  };
+  using KPropertyPage::KPropertyPage;
 
-  // Builds the groups on page; false when a control could not be made.
-  bool Build(KPage* page, Host host);
-  void Refresh();
+  bool Build() override;
+  void Refresh() override;
+
+  // Renames the current surface (a double click on the list); the main
+  // window gives its rename command.
+  std::function<void()> OnRenameSurface;
 
   KGroupBoxContainer* container = nullptr;
   KImageListBox* lstSurfaces = nullptr;
@@ -94,6 +86,8 @@ class KSurfacePage {
   void BuildLines(QObject* owner);
   void BuildPoints(QObject* owner);
 
+  KAction* SurfaceAction(const char* name) const;
+
   void BindFloat(KFloatSpinEdit* edit, void (KMaterial::*set)(float, bool));
   void BindInt(KSpinEdit* edit, void (KMaterial::*set)(int, bool));
   void BindColor(KColorEdit* edit, void (KMaterial::*set)(int, bool));
@@ -102,8 +96,8 @@ class KSurfacePage {
 
   void SetShaderControls(bool texture, bool cartoon, bool fillColor);
   void SetAllEnabled(bool enabled);
+  void SetActionEnabled(const char* name, bool enabled);
 
-  Host host_;
   // Every control of the four parameter groups, for enabling them together.
   std::vector<KControl*> editors_;
 };

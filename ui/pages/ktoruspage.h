@@ -11,6 +11,8 @@ class KSpinEdit;
 // and the tiling group of the selected torus.
 class KTorusPage : public KTiledPage<KGeometryResourceTorusCreator> {
  public:
+  using KTiledPage<KGeometryResourceTorusCreator>::KTiledPage;
+
   KFloatSpinEdit* edtTorusRadius1 = nullptr;
   KFloatSpinEdit* edtTorusRadius2 = nullptr;
   KSpinEdit* edtTorusSides1 = nullptr;
