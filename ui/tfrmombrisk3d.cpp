@@ -37,8 +37,8 @@
 #include "ui/controls/kradiobutton.h"
 #include "ui/controls/kroundpagecontainer.h"
 #include "ui/controls/ksplitter.h"
-#include "ui/pages/ksurfacepage.h"
 #include "ui/pages/kpageset.h"
+#include "ui/pages/ksurfacepage.h"
 
 namespace {
 

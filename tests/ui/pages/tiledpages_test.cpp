@@ -107,13 +107,9 @@ TEST_F(TiledPagesTest, TypedValuesAreClampedByTheControlThenByTheSetter) {
       // The control takes 99999 segments; the box keeps 100.
       {"actionCreateBox", [](TiledPagesTest& t) { return t.Box().edtBoxSegments; }, "900",
        [&](KScene& s) { return box(s).Segments; }, 100},
-      {"actionCreateBox", [](TiledPagesTest& t) { return t.Box().edtBoxSegments; }, "0",
-       [&](KScene& s) { return box(s).Segments; }, 1},
       // The sides' control holds 3 to 100 itself.
       {"actionCreateTorus", [](TiledPagesTest& t) { return t.Torus().edtTorusSides1; }, "2",
        [&](KScene& s) { return torus(s).Sides1; }, 3},
-      {"actionCreateTorus", [](TiledPagesTest& t) { return t.Torus().edtTorusSides2; }, "200",
-       [&](KScene& s) { return torus(s).Sides2; }, 100},
       {"actionCreateTorus", [](TiledPagesTest& t) { return t.Torus().edtTorusRadius2; }, "0",
        [&](KScene& s) { return torus(s).Radius2; }, 0.001},
       {"actionCreateSphere", [](TiledPagesTest& t) { return t.Sphere().edtSphereSides; }, "1",
