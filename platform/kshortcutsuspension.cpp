@@ -1,6 +1,7 @@
 #include "platform/kshortcutsuspension.h"
 
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/kactionlist.h"
 #include "platform/kshortcuttext.h"
@@ -21,8 +22,13 @@ KShortcutSuspension& KShortcutSuspension::Instance() {
 }
 
 void KShortcutSuspension::RegisterActionLists(QWidget* control) {
-  if (registered_ || control == nullptr) return;
+  // A window that went took its lists along: the next window registers its
+  // own (a run makes one main window; the tests make one after another).
+  const bool alive = std::any_of(lists_.begin(), lists_.end(),
+                                 [](const QPointer<KActionList>& list) { return !list.isNull(); });
+  if ((registered_ && alive) || control == nullptr) return;
   registered_ = true;
+  lists_.clear();
   QWidget* window = control->window();
   for (QObject* child : window->children()) {
     if (auto* list = dynamic_cast<KActionList*>(child)) lists_.emplace_back(list);

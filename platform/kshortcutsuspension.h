@@ -26,7 +26,7 @@ class KShortcutSuspension {
 
   // The first call finds the window of the control (its top-level widget)
   // and registers every action list among the window's children, in their
-  // order; later calls do nothing.
+  // order; later calls do nothing while one of those lists still exists.
   void RegisterActionLists(QWidget* control);
   bool Registered() const { return registered_; }
 

@@ -163,6 +163,7 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   void SuspendShortcuts() override;
   void RestoreShortcuts() override;
   QWidget* Window() override { return this; }
+  KPage* PageAt(int index) const override;
   void ResetViews();
   void ShowDefaultLayout();
   void RefreshTimelineRange();

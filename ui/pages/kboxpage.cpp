@@ -39,7 +39,7 @@ std::vector<KRandomRow<Box>> KBoxPage::RandomRows() const {
   };
 }
 
-void KBoxPage::RefreshParameters(const Box& creator, const KMaterial& material) {
+void KBoxPage::RefreshOwnValues(const Box& creator, const KMaterial& material) {
   const KGeometryResourceBoxCreatorParameters& p = creator.GetParameters();
   edtBoxSize->SetValue(p.Size);
   edtBoxSegments->SetValue(p.Segments);

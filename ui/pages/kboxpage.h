@@ -20,9 +20,9 @@ class KBoxPage : public KTiledPage<KGeometryResourceBoxCreator> {
   KRadioButton* rbBoxSkewLines = nullptr;
 
  protected:
-  QString Kind() const override { return "Box"; }
+  const char* Kind() const override { return "Box"; }
   bool BuildParameters(KGroupBox* group) override;
   std::vector<KRandomRow<KGeometryResourceBoxCreator>> RandomRows() const override;
-  void RefreshParameters(const KGeometryResourceBoxCreator& creator,
-                         const KMaterial& material) override;
+  void RefreshOwnValues(const KGeometryResourceBoxCreator& creator,
+                        const KMaterial& material) override;
 };

@@ -9,9 +9,13 @@
 #include "ui/controls/kpage.h"
 #include "ui/controls/kpagecontainer.h"
 #include "ui/pages/kboxpage.h"
+#include "ui/pages/kcamerapage.h"
+#include "ui/pages/klightpage.h"
 #include "ui/pages/kpagehost.h"
 #include "ui/pages/kplaceholderpage.h"
+#include "ui/pages/kplaingeometrypage.h"
 #include "ui/pages/kplanepage.h"
+#include "ui/pages/kpresentationcamerapage.h"
 #include "ui/pages/kspherepage.h"
 #include "ui/pages/ksurfacepage.h"
 #include "ui/pages/ktoruspage.h"
@@ -51,10 +55,10 @@ const PageEntry Pages[KPageSet::Count] = {
     {"Gear-wheel", false, &Make<KPlaceholderPage>},
     {"Arrow", false, &Make<KPlaceholderPage>},
     {"Textured plane", false, &Make<KPlaceholderPage>},
-    {"Point and directional light", false, &Make<KPlaceholderPage>},
-    {"Free and target camera", false, &Make<KPlaceholderPage>},
-    {"Presentation camera", false, &Make<KPlaceholderPage>},
-    {"Geometry", false, &Make<KPlaceholderPage>},  // a stored (imported) mesh
+    {"Point and directional light", false, &Make<KLightPage>},
+    {"Free and target camera", false, &Make<KCameraPage>},
+    {"Presentation camera", false, &Make<KPresentationCameraPage>},
+    {"Geometry", false, &Make<KPlainGeometryPage>},  // a stored (imported) mesh
 };
 
 struct KindPage {

@@ -38,7 +38,7 @@ std::vector<KRandomRow<Plane>> KPlanePage::RandomRows() const {
   };
 }
 
-void KPlanePage::RefreshParameters(const Plane& creator, const KMaterial& material) {
+void KPlanePage::RefreshOwnValues(const Plane& creator, const KMaterial& material) {
   const KGeometryResourcePlaneCreatorParameters& p = creator.GetParameters();
   const bool enabled =
       KTilingRules::LineControlsEnabled(material.Parameters.SurfaceLines, p.Tiling);

@@ -19,9 +19,9 @@ class KPlanePage : public KTiledPage<KGeometryResourcePlaneCreator> {
   KRadioButton* rbGridLines = nullptr;
 
  protected:
-  QString Kind() const override { return "Plane"; }
+  const char* Kind() const override { return "Plane"; }
   bool BuildParameters(KGroupBox* group) override;
   std::vector<KRandomRow<KGeometryResourcePlaneCreator>> RandomRows() const override;
-  void RefreshParameters(const KGeometryResourcePlaneCreator& creator,
-                         const KMaterial& material) override;
+  void RefreshOwnValues(const KGeometryResourcePlaneCreator& creator,
+                        const KMaterial& material) override;
 };

@@ -42,7 +42,7 @@ std::vector<KRandomRow<Sphere>> KSpherePage::RandomRows() const {
   };
 }
 
-void KSpherePage::RefreshParameters(const Sphere& creator, const KMaterial& material) {
+void KSpherePage::RefreshOwnValues(const Sphere& creator, const KMaterial& material) {
   const KGeometryResourceSphereCreatorParameters& p = creator.GetParameters();
   edtSphereRadius->SetValue(p.Radius);
   edtSphereSides->SetValue(p.Sides);

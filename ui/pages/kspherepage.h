@@ -20,9 +20,9 @@ class KSpherePage : public KTiledPage<KGeometryResourceSphereCreator> {
   KCheckBox* cbSphereHorizontalLines = nullptr;
 
  protected:
-  QString Kind() const override { return "Sphere"; }
+  const char* Kind() const override { return "Sphere"; }
   bool BuildParameters(KGroupBox* group) override;
   std::vector<KRandomRow<KGeometryResourceSphereCreator>> RandomRows() const override;
-  void RefreshParameters(const KGeometryResourceSphereCreator& creator,
-                         const KMaterial& material) override;
+  void RefreshOwnValues(const KGeometryResourceSphereCreator& creator,
+                        const KMaterial& material) override;
 };

@@ -52,7 +52,7 @@ std::vector<KRandomRow<Torus>> KTorusPage::RandomRows() const {
   };
 }
 
-void KTorusPage::RefreshParameters(const Torus& creator, const KMaterial& material) {
+void KTorusPage::RefreshOwnValues(const Torus& creator, const KMaterial& material) {
   const KGeometryResourceTorusCreatorParameters& p = creator.GetParameters();
   edtTorusRadius1->SetValue(p.Radius1);
   edtTorusRadius2->SetValue(p.Radius2);

@@ -21,9 +21,9 @@ class KTorusPage : public KTiledPage<KGeometryResourceTorusCreator> {
   KCheckBox* cbTorusRadius2Lines = nullptr;
 
  protected:
-  QString Kind() const override { return "Torus"; }
+  const char* Kind() const override { return "Torus"; }
   bool BuildParameters(KGroupBox* group) override;
   std::vector<KRandomRow<KGeometryResourceTorusCreator>> RandomRows() const override;
-  void RefreshParameters(const KGeometryResourceTorusCreator& creator,
-                         const KMaterial& material) override;
+  void RefreshOwnValues(const KGeometryResourceTorusCreator& creator,
+                        const KMaterial& material) override;
 };
