@@ -101,8 +101,6 @@ TEST_F(TiledPagesTest, TypedValuesAreClampedByTheControlThenByTheSetter) {
   auto box = [](KScene& s) { return s.GetSelectedBoxCreator()->GetParameters(); };
   auto sphere = [](KScene& s) { return s.GetSelectedSphereCreator()->GetParameters(); };
   auto plane = [](KScene& s) { return s.GetSelectedPlaneCreator()->GetParameters(); };
-  // The digits typed are no shortcuts: the shortcut suspension serves the
-  // first window of a run only.
   const Case cases[] = {
       // The control takes 99999 segments; the box keeps 100.
       {"actionCreateBox", [](TiledPagesTest& t) { return t.Box().edtBoxSegments; }, "900",
@@ -224,7 +222,7 @@ TEST_F(TiledPagesTest, LineControlsFollowLinesTilingAndTheirOwnConditions) {
   EXPECT_FALSE(torus.tiling.CountEdit(5)->isEnabled());
 }
 
-TEST_F(TiledPagesTest, RandomIsOneUndoStepOfTheSourcesValuesAndNothingCheckedRecordsNothing) {
+TEST_F(TiledPagesTest, RandomIsOneUndoStepAndTheCheckedRadioRecordsNothing) {
   Create("actionCreateTorus");
   KTorusPage& page = Torus();
   Click(page.tiling.TilingBox());
@@ -267,20 +265,15 @@ TEST_F(TiledPagesTest, RandomIsOneUndoStepOfTheSourcesValuesAndNothingCheckedRec
   for (KCheckBox* box : boxes) EXPECT_FALSE(box->Checked());
   Click(page.tiling.SlightRandomButton());
   EXPECT_EQ(Document(), before);
-}
 
-TEST_F(TiledPagesTest, AClickOnTheCheckedRadioRecordsNothing) {
-  Create("actionCreateTorus");
-  KTorusPage& torus = Torus();
-  Click(torus.tiling.TilingBox());
-  Leave();
-  const std::size_t steps = UndoCount();
-  ASSERT_TRUE(torus.tiling.LogicalSumRadio(2)->Checked());
-  Click(torus.tiling.LogicalSumRadio(2));
-  EXPECT_EQ(UndoCount(), steps);
-  Click(torus.tiling.LogicalSumRadio(0));
+  // A click on the checked radio records nothing, another one step.
+  const std::size_t radioSteps = UndoCount();
+  ASSERT_TRUE(page.tiling.LogicalSumRadio(2)->Checked());
+  Click(page.tiling.LogicalSumRadio(2));
+  EXPECT_EQ(UndoCount(), radioSteps);
+  Click(page.tiling.LogicalSumRadio(0));
   EXPECT_EQ(Scene().GetSelectedTorusCreator()->GetParameters().LogicalSum, 0);
-  EXPECT_EQ(UndoCount(), steps + 1);
+  EXPECT_EQ(UndoCount(), radioSteps + 1);
 
   Create("actionCreatePlane");
   SurfaceOfSelection()->SetSurfaceLines(true, true);
@@ -340,12 +333,29 @@ TEST_F(TiledPagesTest, EachPageRebuildsTheMeshAndOneUndoRestoresTheDocument) {
 }
 
 TEST_F(TiledPagesTest, TheSurfacePageShowsTheControlsOfTheShaderAndTheShading) {
+  // Without surfaces every control is disabled and the shader's are hidden.
+  ASSERT_EQ(Scene().GetCurrentMaterial(), nullptr);
+  KSurfacePage& page = Surface();
+  EXPECT_EQ(page.cmbSurfaceFillShader->ItemIndexID(), 0);
+  EXPECT_FALSE(page.colFillShaderColor->isVisibleTo(page.gbSurfaceFill));
+  EXPECT_FALSE(page.cmbTexture->isVisibleTo(page.gbSurfaceFill));
+  EXPECT_FALSE(page.edtTransparency->isEnabled());
+  EXPECT_FALSE(page.cbSurfaceLines->isEnabled());
+  EXPECT_FALSE(page.colPointsColor->isEnabled());
+  EXPECT_FALSE(page.rbShadingFlat->isEnabled());
+  EXPECT_EQ(page.lstSurfaces->GetCount(), 0);
+  EXPECT_FALSE(Action("actionCopySurface").Enabled());
+  EXPECT_FALSE(Action("actionDeleteSurface").Enabled());
+
   Create("actionCreateBox");
   Page(KPageSet::Surface)->Activate();
   QApplication::processEvents();
-  KSurfacePage& page = Surface();
   KMaterial* surface = Scene().GetCurrentMaterial();
   ASSERT_NE(surface, nullptr);
+  EXPECT_TRUE(page.edtTransparency->isEnabled());
+  EXPECT_EQ(page.lstSurfaces->GetCount(), 1);
+  EXPECT_TRUE(Action("actionCopySurface").Enabled());
+  EXPECT_FALSE(Action("actionDeleteSurface").Enabled()) << "the box uses it";
 
   struct ShaderCase {
     int shader;
@@ -417,8 +427,7 @@ TEST_F(TiledPagesTest, TheSurfacePageEditsTheCurrentSurfaceWithOneUndoStep) {
   const std::string before = Document();
   const std::size_t steps = UndoCount();
 
-  // Typed values against the controls' ranges. (The digits typed are no
-  // shortcuts: the shortcut suspension serves the first window of a run.)
+  // Typed values against the control's range.
   Enter(page.edtTransparency, "120");
   EXPECT_EQ(surface->Parameters.Transparency, 100);
   EXPECT_EQ(UndoCount(), steps) << "100 is what it was";
@@ -439,22 +448,6 @@ TEST_F(TiledPagesTest, TheSurfacePageEditsTheCurrentSurfaceWithOneUndoStep) {
   EXPECT_EQ(surface->Parameters.Shading, 2);
   EXPECT_EQ(UndoCount(), steps + 1);
   Screenshot(window->pageSurface, "page_surface");
-}
-
-TEST_F(TiledPagesTest, WithoutSurfacesEveryControlIsDisabled) {
-  ASSERT_EQ(Scene().GetCurrentMaterial(), nullptr);
-  KSurfacePage& page = Surface();
-  page.Refresh();
-  EXPECT_EQ(page.cmbSurfaceFillShader->ItemIndexID(), 0);
-  EXPECT_FALSE(page.colFillShaderColor->isVisibleTo(page.gbSurfaceFill));
-  EXPECT_FALSE(page.cmbTexture->isVisibleTo(page.gbSurfaceFill));
-  EXPECT_FALSE(page.edtTransparency->isEnabled());
-  EXPECT_FALSE(page.cbSurfaceLines->isEnabled());
-  EXPECT_FALSE(page.colPointsColor->isEnabled());
-  EXPECT_FALSE(page.rbShadingFlat->isEnabled());
-  EXPECT_EQ(page.lstSurfaces->GetCount(), 0);
-  EXPECT_FALSE(Action("actionCopySurface").Enabled());
-  EXPECT_FALSE(Action("actionDeleteSurface").Enabled());
 }
 
 }  // namespace
