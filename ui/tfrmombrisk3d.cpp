@@ -40,6 +40,7 @@
 #include "ui/controls/ksplitter.h"
 #include "ui/kactionenabledlink.h"
 #include "ui/pages/kpageset.h"
+#include "ui/pages/ksurfacepage.h"
 
 namespace {
 
@@ -349,6 +350,9 @@ bool TfrmOmbrisk3D::CreatePageContainer(KPanel* panel) {
   pageSet = std::make_unique<KPageSet>(*this);
   if (!pageSet->Build(pageContainer)) {
     return false;
+  }
+  if (auto* surface = pageSet->Get<KSurfacePage>(KPageSet::Surface)) {
+    surface->OnRenameSurface = [this] { SurfaceListDblClick(); };
   }
   KPage* TfrmOmbrisk3D::*const fields[KPageSet::Count] = {
       &TfrmOmbrisk3D::pageGeometry,      &TfrmOmbrisk3D::pageSurface,

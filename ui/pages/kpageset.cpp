@@ -8,14 +8,19 @@
 #include "scene/kscene.h"
 #include "ui/controls/kpage.h"
 #include "ui/controls/kpagecontainer.h"
+#include "ui/pages/kboxpage.h"
 #include "ui/pages/kcamerapage.h"
 #include "ui/pages/kcreationbuttonspage.h"
 #include "ui/pages/klightpage.h"
 #include "ui/pages/kpagehost.h"
 #include "ui/pages/kplaceholderpage.h"
 #include "ui/pages/kplaingeometrypage.h"
+#include "ui/pages/kplanepage.h"
 #include "ui/pages/kpresentationcamerapage.h"
+#include "ui/pages/kspherepage.h"
+#include "ui/pages/ksurfacepage.h"
 #include "ui/pages/ktextpage.h"
+#include "ui/pages/ktoruspage.h"
 
 namespace {
 
@@ -36,18 +41,18 @@ struct PageEntry {
 // button is permanent, and the class that builds and refreshes them.
 const PageEntry Pages[KPageSet::Count] = {
     {"Geometry", true, &Make<KCreationButtonsPageOf<KCreationButtonsPage::Kind::Geometry>>},
-    {"Surface", true, &Make<KPlaceholderPage>},
+    {"Surface", true, &Make<KSurfacePage>},
     {"Camera", true, &Make<KCreationButtonsPageOf<KCreationButtonsPage::Kind::Camera>>},
     {"Light", true, &Make<KCreationButtonsPageOf<KCreationButtonsPage::Kind::Light>>},
     {"Timeline", true, &Make<KPlaceholderPage>},
     {"Scene", true, &Make<KPlaceholderPage>},
     {"Extrude", false, &Make<KPlaceholderPage>},
-    {"Torus", false, &Make<KPlaceholderPage>},
+    {"Torus", false, &Make<KTorusPage>},
     {"Cylinder", false, &Make<KPlaceholderPage>},
-    {"Box", false, &Make<KPlaceholderPage>},
-    {"Sphere", false, &Make<KPlaceholderPage>},
+    {"Box", false, &Make<KBoxPage>},
+    {"Sphere", false, &Make<KSpherePage>},
     {"Extruded sphere", false, &Make<KPlaceholderPage>},
-    {"Plane", false, &Make<KPlaceholderPage>},
+    {"Plane", false, &Make<KPlanePage>},
     {"Text", false, &Make<KTextPage>},
     {"Gear-wheel", false, &Make<KPlaceholderPage>},
     {"Arrow", false, &Make<KPlaceholderPage>},

@@ -1,0 +1,453 @@
+// The torus, box, sphere and plane pages and the surface page on the main
+// window: typed values against the controls' ranges and the setters'
+// clamps, the enabling and visibility rules, the randomiser, the radio
+// buttons, a rebuild per page with its undo, and a picture of each page.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "history/khistory.h"
+#include "mesh/kgeometryresource.h"
+#include "objects/kmaterial.h"
+#include "pagefixture.h"
+#include "platform/kglwindow.h"
+#include "primitives/kgeometryresourceboxcreator.h"
+#include "primitives/kgeometryresourceplanecreator.h"
+#include "primitives/kgeometryresourcespherecreator.h"
+#include "primitives/kgeometryresourcetoruscreator.h"
+#include "scene/kscene.h"
+#include "ui/controls/kbutton.h"
+#include "ui/controls/kcheckbox.h"
+#include "ui/controls/kcoloredit.h"
+#include "ui/controls/kfloatspinedit.h"
+#include "ui/controls/kimagecombobox.h"
+#include "ui/controls/kimagelistbox.h"
+#include "ui/controls/kinneredit.h"
+#include "ui/controls/klabel.h"
+#include "ui/controls/kpage.h"
+#include "ui/controls/kradiobutton.h"
+#include "ui/controls/kspinedit.h"
+#include "ui/pages/kboxpage.h"
+#include "ui/pages/kpageset.h"
+#include "ui/pages/kplanepage.h"
+#include "ui/pages/kspherepage.h"
+#include "ui/pages/ksurfacepage.h"
+#include "ui/pages/ktoruspage.h"
+
+namespace {
+
+class TiledPagesTest : public PageTest {
+ public:
+  KTorusPage& Torus() { return *window->pageSet->Get<KTorusPage>(KPageSet::Torus); }
+  KBoxPage& Box() { return *window->pageSet->Get<KBoxPage>(KPageSet::Box); }
+  KSpherePage& Sphere() { return *window->pageSet->Get<KSpherePage>(KPageSet::Sphere); }
+  KPlanePage& Plane() { return *window->pageSet->Get<KPlanePage>(KPageSet::Plane); }
+  KSurfacePage& Surface() { return *window->pageSet->Get<KSurfacePage>(KPageSet::Surface); }
+
+  // Types text into an edit, confirms it with Enter and leaves the edit.
+  void Enter(KControl* edit, const QString& text) {
+    ASSERT_TRUE(edit->isEnabled()) << edit->objectName().toStdString();
+    Type(edit, text, Finish::Enter);
+    Leave();
+  }
+
+  void Click(KControl* control) {
+    ASSERT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(8, control->height() / 2));
+    QApplication::processEvents();
+  }
+
+  std::string Document() {
+    std::ostringstream out;
+    EXPECT_TRUE(Scene().SaveDocument(out));
+    return out.str();
+  }
+
+  // The face and vertex counts of the active view's status line.
+  std::pair<int, int> StatusCounts() {
+    window->activeView->grabFramebuffer();
+    const std::string caption = window->activeView->GetCaption();
+    int faces = -1;
+    int vertices = -1;
+    const std::size_t f = caption.find("Faces: ");
+    const std::size_t v = caption.find("Vertices: ");
+    if (f != std::string::npos) faces = std::stoi(caption.substr(f + 7));
+    if (v != std::string::npos) vertices = std::stoi(caption.substr(v + 10));
+    return {faces, vertices};
+  }
+
+  KMaterial* SurfaceOfSelection() {
+    KGeometryResourceBaseCreator* creator = Scene().GetSelectedGeometryResourceCreator();
+    return creator != nullptr ? Scene().GetMaterial(creator->GetMaterialId()) : nullptr;
+  }
+};
+
+TEST_F(TiledPagesTest, TypedValuesAreClampedByTheControlThenByTheSetter) {
+  struct Case {
+    const char* create;
+    std::function<KSpinEditBase*(TiledPagesTest&)> control;
+    const char* typed;
+    std::function<double(KScene&)> stored;
+    double expected;  // stored and shown
+  };
+  auto torus = [](KScene& s) { return s.GetSelectedTorusCreator()->GetParameters(); };
+  auto box = [](KScene& s) { return s.GetSelectedBoxCreator()->GetParameters(); };
+  auto sphere = [](KScene& s) { return s.GetSelectedSphereCreator()->GetParameters(); };
+  auto plane = [](KScene& s) { return s.GetSelectedPlaneCreator()->GetParameters(); };
+  const Case cases[] = {
+      // The control takes 99999 segments; the box keeps 100.
+      {"actionCreateBox", [](TiledPagesTest& t) { return t.Box().edtBoxSegments; }, "900",
+       [&](KScene& s) { return box(s).Segments; }, 100},
+      // The sides' control holds 3 to 100 itself.
+      {"actionCreateTorus", [](TiledPagesTest& t) { return t.Torus().edtTorusSides1; }, "2",
+       [&](KScene& s) { return torus(s).Sides1; }, 3},
+      {"actionCreateTorus", [](TiledPagesTest& t) { return t.Torus().edtTorusRadius2; }, "0",
+       [&](KScene& s) { return torus(s).Radius2; }, 0.001},
+      {"actionCreateSphere", [](TiledPagesTest& t) { return t.Sphere().edtSphereSides; }, "1",
+       [&](KScene& s) { return sphere(s).Sides; }, 3},
+      {"actionCreatePlane", [](TiledPagesTest& t) { return t.Plane().edtPlaneSides; }, "900",
+       [&](KScene& s) { return plane(s).Sides; }, 100},
+  };
+  const char* created = "";
+  for (const Case& c : cases) {
+    if (std::string(created) != c.create) {
+      Create(c.create);
+      created = c.create;
+    }
+    KSpinEditBase* control = c.control(*this);
+    SCOPED_TRACE(control->objectName().toStdString() + " <- " + c.typed);
+    Enter(control, c.typed);
+    EXPECT_NEAR(c.stored(Scene()), c.expected, 1e-6);
+    if (auto* edit = dynamic_cast<KSpinEdit*>(control)) {
+      EXPECT_EQ(edit->Value(), static_cast<int>(c.expected));
+    } else {
+      EXPECT_NEAR(static_cast<KFloatSpinEdit*>(control)->Value(), c.expected, 1e-6);
+    }
+  }
+
+  // The counts of the tiling group: filled at least 1 in the control and
+  // the setter, three typed digits at most.
+  Create("actionCreateTorus");
+  Click(Torus().tiling.TilingBox());
+  Leave();
+  Enter(Torus().tiling.CountEdit(0), "0");
+  EXPECT_EQ(Scene().GetSelectedTorusCreator()->GetParameters().FilledAxis1, 1);
+  Enter(Torus().tiling.CountEdit(3), "12890");
+  EXPECT_EQ(Scene().GetSelectedTorusCreator()->GetParameters().EmptyAxis2, 128);
+  EXPECT_EQ(Torus().tiling.CountEdit(3)->Value(), 128);
+}
+
+TEST_F(TiledPagesTest, LineControlsFollowLinesTilingAndTheirOwnConditions) {
+  // Box: the three line modes need lines, no tiling and segments other
+  // than 1; "Skew tiling" follows "Tiling".
+  struct BoxCase {
+    bool lines;
+    bool tiling;
+    int segments;
+    bool modes;
+  };
+  const BoxCase boxCases[] = {{true, false, 2, true},
+                              {true, false, 1, false},
+                              {true, true, 2, false},
+                              {false, false, 2, false}};
+  Create("actionCreateBox");
+  KBoxPage& box = Box();
+  for (const BoxCase& c : boxCases) {
+    SCOPED_TRACE(testing::Message() << c.lines << c.tiling << c.segments);
+    SurfaceOfSelection()->SetSurfaceLines(c.lines, true);
+    Scene().GetSelectedBoxCreator()->SetTiling(c.tiling, true);
+    Scene().GetSelectedBoxCreator()->SetSegments(c.segments, true);
+    QApplication::processEvents();
+    EXPECT_EQ(box.rbBoxEdgeLines->isEnabled(), c.modes);
+    EXPECT_EQ(box.rbBoxGridLines->isEnabled(), c.modes);
+    EXPECT_EQ(box.rbBoxSkewLines->isEnabled(), c.modes);
+    EXPECT_EQ(box.tiling.SkewTilingBox()->isEnabled(), c.tiling);
+    EXPECT_EQ(box.tiling.RandomButton()->isEnabled(), c.tiling);
+  }
+
+  // Sphere: "Empty pole" also needs "Vertical lines"; its check is kept.
+  struct SphereCase {
+    bool lines;
+    bool tiling;
+    bool vertical;
+    bool lineBoxes;
+    bool pole;
+  };
+  const SphereCase sphereCases[] = {{true, false, true, true, true},
+                                    {true, false, false, true, false},
+                                    {true, true, true, false, false},
+                                    {false, false, true, false, false}};
+  Create("actionCreateSphere");
+  KSpherePage& sphere = Sphere();
+  Scene().GetSelectedSphereCreator()->SetEmptyPole(true, true);
+  for (const SphereCase& c : sphereCases) {
+    SCOPED_TRACE(testing::Message() << c.lines << c.tiling << c.vertical);
+    SurfaceOfSelection()->SetSurfaceLines(c.lines, true);
+    Scene().GetSelectedSphereCreator()->SetTiling(c.tiling, true);
+    Scene().GetSelectedSphereCreator()->SetVerticalLines(c.vertical, true);
+    QApplication::processEvents();
+    EXPECT_EQ(sphere.cbSphereVerticalLines->isEnabled(), c.lineBoxes);
+    EXPECT_EQ(sphere.cbSphereHorizontalLines->isEnabled(), c.lineBoxes);
+    EXPECT_EQ(sphere.cbSphereEmptyPole->isEnabled(), c.pole);
+    EXPECT_TRUE(sphere.cbSphereEmptyPole->Checked());
+  }
+
+  // Torus: the two line boxes need lines and no tiling; clicking "Tiling"
+  // applies the enabling rule of the tiling group at once.
+  Create("actionCreateTorus");
+  KTorusPage& torus = Torus();
+  SurfaceOfSelection()->SetSurfaceLines(true, true);
+  QApplication::processEvents();
+  EXPECT_TRUE(torus.cbTorusRadius1Lines->isEnabled());
+  EXPECT_FALSE(torus.tiling.CountEdit(0)->isEnabled());
+  EXPECT_FALSE(torus.tiling.LogicalSumRadio(0)->isEnabled());
+  Click(torus.tiling.TilingBox());
+  EXPECT_TRUE(torus.tiling.CountEdit(0)->isEnabled());
+  EXPECT_TRUE(torus.tiling.LogicalSumLabel()->isEnabled());
+  EXPECT_TRUE(torus.tiling.RandomBoxes().front()->isEnabled());
+  EXPECT_FALSE(torus.cbTorusRadius1Lines->isEnabled());
+  EXPECT_FALSE(torus.cbTorusRadius2Lines->isEnabled());
+  EXPECT_TRUE(torus.tiling.Picture()->isEnabled());
+  SurfaceOfSelection()->SetSurfaceLines(false, true);
+  Scene().GetSelectedTorusCreator()->SetTiling(false, true);
+  QApplication::processEvents();
+  EXPECT_FALSE(torus.cbTorusRadius1Lines->isEnabled());
+  EXPECT_FALSE(torus.tiling.CountEdit(5)->isEnabled());
+}
+
+TEST_F(TiledPagesTest, RandomIsOneUndoStepAndTheCheckedRadioRecordsNothing) {
+  Create("actionCreateTorus");
+  KTorusPage& page = Torus();
+  Click(page.tiling.TilingBox());
+  Leave();
+  const std::string before = Document();
+  const std::size_t steps = UndoCount();
+
+  // Nothing checked: no step, the document as it was.
+  Click(page.tiling.RandomButton());
+  EXPECT_EQ(UndoCount(), steps);
+  EXPECT_EQ(Document(), before);
+
+  // Radius 1, Sides 2 and Logical sum, drawn in that order.
+  std::vector<unsigned> draws = {80, 3, 7};
+  std::size_t next = 0;
+  page.tiling.SetRandomSource([&] { return draws[next++ % draws.size()]; });
+  const std::vector<KCheckBox*>& boxes = page.tiling.RandomBoxes();
+  ASSERT_EQ(boxes.size(), 11u);
+  Click(boxes[0]);  // Radius 1
+  Click(boxes[3]);  // Sides 2
+  Click(boxes[4]);  // Logical sum
+  EXPECT_EQ(UndoCount(), steps) << "checking the boxes changes no object";
+  Click(page.tiling.RandomButton());
+  EXPECT_EQ(next, 3u);
+  const KGeometryResourceTorusCreatorParameters& p =
+      Scene().GetSelectedTorusCreator()->GetParameters();
+  EXPECT_FLOAT_EQ(p.Radius1, 1.3f);  // 1.0 * (1 + (80 mod 100 - 50) / 100)
+  EXPECT_EQ(p.Sides2, 13);           // 15 + 3 mod 10 - 5
+  EXPECT_EQ(p.LogicalSum, 1);        // 7 mod 3
+  EXPECT_EQ(UndoCount(), steps + 1);
+  EXPECT_FLOAT_EQ(page.edtTorusRadius1->Value(), 1.3f);
+  EXPECT_TRUE(page.tiling.LogicalSumRadio(1)->Checked());
+
+  Execute("actionUndo");
+  EXPECT_EQ(Document(), before);
+  EXPECT_EQ(page.edtTorusSides2->Value(), 15);
+
+  // "Uncheck all" leaves "Random" nothing to draw.
+  Click(page.tiling.UncheckAllButton());
+  for (KCheckBox* box : boxes) EXPECT_FALSE(box->Checked());
+  Click(page.tiling.SlightRandomButton());
+  EXPECT_EQ(Document(), before);
+
+  // A click on the checked radio records nothing, another one step.
+  const std::size_t radioSteps = UndoCount();
+  ASSERT_TRUE(page.tiling.LogicalSumRadio(2)->Checked());
+  Click(page.tiling.LogicalSumRadio(2));
+  EXPECT_EQ(UndoCount(), radioSteps);
+  Click(page.tiling.LogicalSumRadio(0));
+  EXPECT_EQ(Scene().GetSelectedTorusCreator()->GetParameters().LogicalSum, 0);
+  EXPECT_EQ(UndoCount(), radioSteps + 1);
+
+  Create("actionCreatePlane");
+  SurfaceOfSelection()->SetSurfaceLines(true, true);
+  QApplication::processEvents();
+  const std::size_t planeSteps = UndoCount();
+  Click(Plane().rbOutlineLines);
+  EXPECT_EQ(UndoCount(), planeSteps);
+  Click(Plane().rbGridLines);
+  EXPECT_EQ(Scene().GetSelectedPlaneCreator()->GetParameters().LinesMode, 1);
+  EXPECT_EQ(UndoCount(), planeSteps + 1);
+}
+
+TEST_F(TiledPagesTest, EachPageRebuildsTheMeshAndOneUndoRestoresTheDocument) {
+  struct Case {
+    const char* create;
+    std::function<KSpinEditBase*(TiledPagesTest&)> control;
+    const char* typed;
+    int faces;  // of the rebuilt mesh
+    std::function<KPage*(TfrmOmbrisk3D&)> page;
+    const char* picture;
+  };
+  const Case cases[] = {
+      // 10 x 15 quads of two triangles.
+      {"actionCreateTorus", [](TiledPagesTest& t) { return t.Torus().edtTorusSides1; }, "10",
+       10 * 15 * 2, [](TfrmOmbrisk3D& w) { return w.pageTorus; }, "page_torus"},
+      // Six sides of 2 x 2 cells.
+      {"actionCreateBox", [](TiledPagesTest& t) { return t.Box().edtBoxSegments; }, "2",
+       6 * 2 * 2 * 2, [](TfrmOmbrisk3D& w) { return w.pageBox; }, "page_box"},
+      {"actionCreateSphere", [](TiledPagesTest& t) { return t.Sphere().edtSphereSides; }, "8", -1,
+       [](TfrmOmbrisk3D& w) { return w.pageSphere; }, "page_sphere"},
+      // 8 x 8 cells.
+      {"actionCreatePlane", [](TiledPagesTest& t) { return t.Plane().edtPlaneSides; }, "8",
+       8 * 8 * 2, [](TfrmOmbrisk3D& w) { return w.pagePlane; }, "page_plane"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.create);
+    Scene().ClearModified();
+    Execute("actionNew");
+    Create(c.create);
+    const auto [facesBefore, verticesBefore] = StatusCounts();
+    const std::string before = Document();
+    const std::size_t steps = UndoCount();
+    Enter(c.control(*this), c.typed);
+    EXPECT_EQ(UndoCount(), steps + 1);
+    const auto [faces, vertices] = StatusCounts();
+    EXPECT_EQ(faces, Scene().GetFaceCount());
+    EXPECT_EQ(vertices, Scene().GetVertexCount());
+    EXPECT_NE(faces, facesBefore);
+    EXPECT_NE(vertices, verticesBefore);
+    if (c.faces >= 0) EXPECT_EQ(faces, c.faces);
+    Screenshot(c.page(*window), c.picture);
+
+    Execute("actionUndo");
+    EXPECT_EQ(Document(), before);
+    EXPECT_EQ(StatusCounts(), std::make_pair(facesBefore, verticesBefore));
+  }
+}
+
+TEST_F(TiledPagesTest, TheSurfacePageShowsTheControlsOfTheShaderAndTheShading) {
+  // Without surfaces every control is disabled and the shader's are hidden.
+  ASSERT_EQ(Scene().GetCurrentMaterial(), nullptr);
+  KSurfacePage& page = Surface();
+  EXPECT_EQ(page.cmbSurfaceFillShader->ItemIndexID(), 0);
+  EXPECT_FALSE(page.colFillShaderColor->isVisibleTo(page.gbSurfaceFill));
+  EXPECT_FALSE(page.cmbTexture->isVisibleTo(page.gbSurfaceFill));
+  EXPECT_FALSE(page.edtTransparency->isEnabled());
+  EXPECT_FALSE(page.cbSurfaceLines->isEnabled());
+  EXPECT_FALSE(page.colPointsColor->isEnabled());
+  EXPECT_FALSE(page.rbShadingFlat->isEnabled());
+  EXPECT_EQ(page.lstSurfaces->GetCount(), 0);
+  EXPECT_FALSE(Action("actionCopySurface").Enabled());
+  EXPECT_FALSE(Action("actionDeleteSurface").Enabled());
+
+  Create("actionCreateBox");
+  Page(KPageSet::Surface)->Activate();
+  QApplication::processEvents();
+  KMaterial* surface = Scene().GetCurrentMaterial();
+  ASSERT_NE(surface, nullptr);
+  EXPECT_TRUE(page.edtTransparency->isEnabled());
+  EXPECT_EQ(page.lstSurfaces->GetCount(), 1);
+  EXPECT_TRUE(Action("actionCopySurface").Enabled());
+  EXPECT_FALSE(Action("actionDeleteSurface").Enabled()) << "the box uses it";
+
+  struct ShaderCase {
+    int shader;
+    bool texture, cartoon, fill;
+  };
+  const ShaderCase shaders[] = {{0, false, false, false},
+                                {1, false, false, true},
+                                {2, false, true, true},
+                                {3, true, false, false}};
+  for (const ShaderCase& c : shaders) {
+    SCOPED_TRACE(c.shader);
+    surface->SetFillShader(c.shader);
+    QApplication::processEvents();
+    EXPECT_EQ(page.cmbSurfaceFillShader->ItemIndexID(), c.shader);
+    EXPECT_EQ(!page.cmbTexture->isHidden(), c.texture);
+    EXPECT_EQ(!page.lblTexture->isHidden(), c.texture);
+    EXPECT_EQ(!page.btnSurfaceTextureMeneger->isHidden(), c.texture);
+    EXPECT_EQ(!page.edtCartoonShaderLevels->isHidden(), c.cartoon);
+    EXPECT_EQ(!page.colCartoonShaderLineColor->isHidden(), c.cartoon);
+    EXPECT_EQ(!page.edtCartoonShaderLineThickness->isHidden(), c.cartoon);
+    EXPECT_EQ(!page.colFillShaderColor->isHidden(), c.fill);
+  }
+  // An unknown shader leaves the controls as the last one showed them.
+  surface->Parameters.FillShader = 7;
+  page.Refresh();
+  EXPECT_TRUE(!page.cmbTexture->isHidden());
+
+  struct ShadingCase {
+    int shading;
+    KRadioButton* KSurfacePage::*radio;
+    bool lighting;
+  };
+  const ShadingCase shadings[] = {{0, &KSurfacePage::rbShadingLightingDisabled, false},
+                                  {1, &KSurfacePage::rbShadingSmooth, true},
+                                  {2, &KSurfacePage::rbShadingFlat, true}};
+  for (const ShadingCase& c : shadings) {
+    SCOPED_TRACE(c.shading);
+    surface->SetShading(c.shading, true);
+    QApplication::processEvents();
+    EXPECT_TRUE((page.*c.radio)->Checked());
+    EXPECT_EQ(page.edtSelfIllumination->isEnabled(), c.lighting);
+    EXPECT_EQ(page.colSpecularColor->isEnabled(), c.lighting);
+    EXPECT_EQ(page.edtShininess->isEnabled(), c.lighting);
+  }
+
+  // Shaking lines need the lines, their range needs both; the values stay.
+  struct LinesCase {
+    bool lines, shaking, shakingEnabled, rangeEnabled;
+  };
+  const LinesCase lines[] = {
+      {false, true, false, false}, {true, false, true, false}, {true, true, true, true}};
+  for (const LinesCase& c : lines) {
+    surface->SetSurfaceLines(c.lines, true);
+    surface->SetShakingLines(c.shaking, true);
+    QApplication::processEvents();
+    EXPECT_EQ(page.cbCartoonLines->isEnabled(), c.shakingEnabled);
+    EXPECT_EQ(page.edtCartoonLineRange->isEnabled(), c.rangeEnabled);
+    EXPECT_EQ(page.cbCartoonLines->Checked(), c.shaking);
+  }
+}
+
+TEST_F(TiledPagesTest, TheSurfacePageEditsTheCurrentSurfaceWithOneUndoStep) {
+  Create("actionCreateBox");
+  Page(KPageSet::Surface)->Activate();
+  QApplication::processEvents();
+  KSurfacePage& page = Surface();
+  KMaterial* surface = Scene().GetCurrentMaterial();
+  ASSERT_NE(surface, nullptr);
+  const std::string before = Document();
+  const std::size_t steps = UndoCount();
+
+  // Typed values against the control's range.
+  Enter(page.edtTransparency, "120");
+  EXPECT_EQ(surface->Parameters.Transparency, 100);
+  EXPECT_EQ(UndoCount(), steps) << "100 is what it was";
+  Enter(page.edtTransparency, "20");
+  EXPECT_EQ(surface->Parameters.Transparency, 20);
+  EXPECT_EQ(page.edtTransparency->Value(), 20);
+  EXPECT_EQ(UndoCount(), steps + 1);
+  Execute("actionUndo");
+  EXPECT_EQ(Document(), before);
+  EXPECT_EQ(page.edtTransparency->Value(), 100);
+
+  // A click on the checked shading button records nothing; another is one
+  // step.
+  ASSERT_TRUE(page.rbShadingSmooth->Checked());
+  Click(page.rbShadingSmooth);
+  EXPECT_EQ(UndoCount(), steps);
+  Click(page.rbShadingFlat);
+  EXPECT_EQ(surface->Parameters.Shading, 2);
+  EXPECT_EQ(UndoCount(), steps + 1);
+  Screenshot(window->pageSurface, "page_surface");
+}
+
+}  // namespace

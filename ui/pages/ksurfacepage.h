@@ -1,0 +1,103 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "ui/pages/kpropertypage.h"
+
+class KAction;
+class KButton;
+class KCheckBox;
+class KColorEdit;
+class KControl;
+class KFloatSpinEdit;
+class KGroupBox;
+class KGroupBoxContainer;
+class KImageButton;
+class KImageComboBox;
+class KImageListBox;
+class KLabel;
+class KMaterial;
+class KRadioButton;
+class KSpinEdit;
+class QObject;
+
+// The "Surface" page: the list of the scene's surfaces and the parameters of
+// the current one in four groups (Properties, Fill, Lines, Points). Every
+// edit goes to the scene's current surface through its setters: a value
+// applies while it changes and becomes one undo step when its control is
+// left; combo boxes and radio buttons commit at once. The page is brought
+// up to date only by Refresh, which the main window runs after every
+// selection change and scene modification.
+class KSurfacePage : public KPropertyPage {
+ public:
+  using KPropertyPage::KPropertyPage;
+
+  bool Build() override;
+  void Refresh() override;
+
+  // Renames the current surface (a double click on the list); the main
+  // window gives its rename command.
+  std::function<void()> OnRenameSurface;
+
+  KGroupBoxContainer* container = nullptr;
+  KImageListBox* lstSurfaces = nullptr;
+  KImageButton* btnCreateSurface = nullptr;
+  KImageButton* btnCopySurface = nullptr;
+  KImageButton* btnDeleteSurface = nullptr;
+  KGroupBox* gbSurfaceProperties = nullptr;
+  KImageComboBox* cmbBlending = nullptr;
+  KSpinEdit* edtTransparency = nullptr;
+  KCheckBox* cbDoubleSided = nullptr;
+  KRadioButton* rbShadingLightingDisabled = nullptr;
+  KRadioButton* rbShadingFlat = nullptr;
+  KRadioButton* rbShadingSmooth = nullptr;
+  KFloatSpinEdit* edtSelfIllumination = nullptr;
+  KColorEdit* colSpecularColor = nullptr;
+  KFloatSpinEdit* edtShininess = nullptr;
+  KGroupBox* gbSurfaceFill = nullptr;
+  KImageComboBox* cmbSurfaceFillShader = nullptr;
+  KColorEdit* colFillShaderColor = nullptr;
+  KSpinEdit* edtCartoonShaderLevels = nullptr;
+  KColorEdit* colCartoonShaderLineColor = nullptr;
+  KFloatSpinEdit* edtCartoonShaderLineThickness = nullptr;
+  KLabel* lblTexture = nullptr;
+  KImageComboBox* cmbTexture = nullptr;
+  KButton* btnSurfaceTextureMeneger = nullptr;
+  KGroupBox* gbSurfaceLines = nullptr;
+  KCheckBox* cbSurfaceLines = nullptr;
+  KFloatSpinEdit* edtLinesThickness = nullptr;
+  KColorEdit* colLinesColor = nullptr;
+  KCheckBox* cbCartoonLines = nullptr;
+  KFloatSpinEdit* edtCartoonLineRange = nullptr;
+  KGroupBox* gbSurfacePoints = nullptr;
+  KCheckBox* cbSurfacePoints = nullptr;
+  KFloatSpinEdit* edtPointsSize = nullptr;
+  KColorEdit* colPointsColor = nullptr;
+
+ private:
+  // The current surface an edit goes to: null without a scene, without a
+  // current surface or while the main window updates.
+  KMaterial* Editable() const;
+
+  void BuildSurfaceList(QObject* owner);
+  void BuildProperties(QObject* owner);
+  void BuildFill(QObject* owner);
+  void BuildLines(QObject* owner);
+  void BuildPoints(QObject* owner);
+
+  KAction* SurfaceAction(const char* name) const;
+
+  void BindFloat(KFloatSpinEdit* edit, void (KMaterial::*set)(float, bool));
+  void BindInt(KSpinEdit* edit, void (KMaterial::*set)(int, bool));
+  void BindColor(KColorEdit* edit, void (KMaterial::*set)(int, bool));
+  void BindCheck(KCheckBox* box, void (KMaterial::*set)(bool, bool));
+  void BindShading(KRadioButton* radio, int shading);
+
+  void SetShaderControls(bool texture, bool cartoon, bool fillColor);
+  void SetAllEnabled(bool enabled);
+  void SetActionEnabled(const char* name, bool enabled);
+
+  // Every control of the four parameter groups, for enabling them together.
+  std::vector<KControl*> editors_;
+};
