@@ -1,6 +1,7 @@
 #include "platform/kshortcutsuspension.h"
 
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/kactionlist.h"
 #include "platform/kshortcuttext.h"
@@ -21,8 +22,14 @@ KShortcutSuspension& KShortcutSuspension::Instance() {
 }
 
 void KShortcutSuspension::RegisterActionLists(QWidget* control) {
-  if (registered_ || control == nullptr) return;
+  if (control == nullptr) return;
+  // Once the registered window is gone (none of its lists is left), the
+  // next window made registers its own.
+  const bool alive = std::any_of(lists_.begin(), lists_.end(),
+                                 [](const QPointer<KActionList>& list) { return !list.isNull(); });
+  if (registered_ && alive) return;
   registered_ = true;
+  lists_.clear();
   QWidget* window = control->window();
   for (QObject* child : window->children()) {
     if (auto* list = dynamic_cast<KActionList*>(child)) lists_.emplace_back(list);

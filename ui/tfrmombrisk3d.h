@@ -215,6 +215,11 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   void DeleteSurfaceExecute();
   void UpdateSurfaceActions();
   void SurfaceListDblClick();
+  // The surface page: shown; switched with the page of the selection; and
+  // shown with the selected geometry's surface made current.
+  void ShowMaterialExecute();
+  void SwitchMaterialAndGeometryExecute();
+  void EditSurfaceClick();
   class TfrmMaterialName* frmMaterialName = nullptr;
   KButton* btnCloneApply = nullptr;
   KButton* btnGroupApply = nullptr;

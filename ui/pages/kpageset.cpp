@@ -8,8 +8,13 @@
 #include "scene/kscene.h"
 #include "ui/controls/kpage.h"
 #include "ui/controls/kpagecontainer.h"
+#include "ui/pages/karrowpage.h"
+#include "ui/pages/kcylinderpage.h"
+#include "ui/pages/kextrudedspherepage.h"
+#include "ui/pages/kgearpage.h"
 #include "ui/pages/kpagehost.h"
 #include "ui/pages/kplaceholderpage.h"
+#include "ui/pages/ktexturedplanepage.h"
 
 namespace {
 
@@ -37,15 +42,15 @@ const PageEntry Pages[KPageSet::Count] = {
     {"Scene", true, &Make<KPlaceholderPage>},
     {"Extrude", false, &Make<KPlaceholderPage>},
     {"Torus", false, &Make<KPlaceholderPage>},
-    {"Cylinder", false, &Make<KPlaceholderPage>},
+    {"Cylinder", false, &Make<KCylinderPage>},
     {"Box", false, &Make<KPlaceholderPage>},
     {"Sphere", false, &Make<KPlaceholderPage>},
-    {"Extruded sphere", false, &Make<KPlaceholderPage>},
+    {"Extruded sphere", false, &Make<KExtrudedSpherePage>},
     {"Plane", false, &Make<KPlaceholderPage>},
     {"Text", false, &Make<KPlaceholderPage>},
-    {"Gear-wheel", false, &Make<KPlaceholderPage>},
-    {"Arrow", false, &Make<KPlaceholderPage>},
-    {"Textured plane", false, &Make<KPlaceholderPage>},
+    {"Gear-wheel", false, &Make<KGearPage>},
+    {"Arrow", false, &Make<KArrowPage>},
+    {"Textured plane", false, &Make<KTexturedPlanePage>},
     {"Point and directional light", false, &Make<KPlaceholderPage>},
     {"Free and target camera", false, &Make<KPlaceholderPage>},
     {"Presentation camera", false, &Make<KPlaceholderPage>},
