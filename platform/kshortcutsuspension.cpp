@@ -22,12 +22,11 @@ KShortcutSuspension& KShortcutSuspension::Instance() {
 }
 
 void KShortcutSuspension::RegisterActionLists(QWidget* control) {
-  if (control == nullptr) return;
-  // Once the registered window is gone (none of its lists is left), the
-  // next window made registers its own.
+  // A window that went took its lists along: the next window registers its
+  // own (a run makes one main window; the tests make one after another).
   const bool alive = std::any_of(lists_.begin(), lists_.end(),
                                  [](const QPointer<KActionList>& list) { return !list.isNull(); });
-  if (registered_ && alive) return;
+  if ((registered_ && alive) || control == nullptr) return;
   registered_ = true;
   lists_.clear();
   QWidget* window = control->window();

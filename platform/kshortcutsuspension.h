@@ -26,8 +26,7 @@ class KShortcutSuspension {
 
   // The first call finds the window of the control (its top-level widget)
   // and registers every action list among the window's children, in their
-  // order; later calls do nothing while one of those lists is left, so a
-  // window made after the first one is gone registers its own.
+  // order; later calls do nothing while one of those lists still exists.
   void RegisterActionLists(QWidget* control);
   bool Registered() const { return registered_; }
 

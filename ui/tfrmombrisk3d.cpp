@@ -192,6 +192,8 @@ bool TfrmOmbrisk3D::UpdateCaption() {
   return true;
 }
 
+KPage* TfrmOmbrisk3D::PageAt(int index) const { return pageSet ? pageSet->Page(index) : nullptr; }
+
 void TfrmOmbrisk3D::SuspendShortcuts() { SuspendActionShortcuts(); }
 
 void TfrmOmbrisk3D::RestoreShortcuts() { RestoreActionShortcuts(); }

@@ -163,6 +163,7 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   void SuspendShortcuts() override;
   void RestoreShortcuts() override;
   QWidget* Window() override { return this; }
+  KPage* PageAt(int index) const override;
   void ResetViews();
   void ShowDefaultLayout();
   void RefreshTimelineRange();
@@ -215,11 +216,9 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   void DeleteSurfaceExecute();
   void UpdateSurfaceActions();
   void SurfaceListDblClick();
-  // The surface page: shown; switched with the page of the selection; and
-  // shown with the selected geometry's surface made current.
+  // The surface page: shown, and switched with the page of the selection.
   void ShowMaterialExecute();
   void SwitchMaterialAndGeometryExecute();
-  void EditSurfaceClick();
   class TfrmMaterialName* frmMaterialName = nullptr;
   KButton* btnCloneApply = nullptr;
   KButton* btnGroupApply = nullptr;

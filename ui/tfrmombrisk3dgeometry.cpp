@@ -20,7 +20,6 @@
 #include "objects/kmaterial.h"
 #include "platform/kaction.h"
 #include "platform/kprompter.h"
-#include "primitives/kgeometryresourcebasecreator.h"
 #include "scene/kscene.h"
 #include "ui/controls/kbutton.h"
 #include "ui/controls/khintwindow.h"
@@ -471,21 +470,6 @@ void TfrmOmbrisk3D::SwitchMaterialAndGeometryExecute() {
   } else {
     pageSurface->Activate();
   }
-}
-
-void TfrmOmbrisk3D::EditSurfaceClick() {
-  BounceFocus();
-  if (!scene) {
-    return;
-  }
-  const KGeometryResourceBaseCreator* creator = scene->GetSelectedGeometryResourceCreator();
-  if (creator == nullptr) {
-    return;
-  }
-  // The scene records the change of the current surface itself, and does
-  // nothing when that surface is current already.
-  scene->SetCurrentMaterial(static_cast<unsigned>(creator->GetMaterialId()), nullptr);
-  pageSurface->Activate();
 }
 
 void TfrmOmbrisk3D::SurfaceListDblClick() {

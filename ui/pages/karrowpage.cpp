@@ -7,6 +7,9 @@ using ArrowBlock = KGeometryResourceArrowCreatorParameters;
 
 bool KArrowPage::Build() {
   KGroupBoxContainer* container = CreateGroupContainer(500);
+  if (CreatePropertiesGroup(container, "Arrow") == nullptr) {
+    return false;
+  }
   gbArrowParameters = OwnGroup(
       container, "gbArrowParameters", "Parameters", 180,
       {KPageRow::Float("Length", "edtArrowLength")
@@ -36,5 +39,6 @@ bool KArrowPage::Build() {
            .Widths(70, 60)
            .Range(0.001, 99999)
            .Bind(Field(&Arrow::SetHeadWidth, [](const ArrowBlock& p) { return p.HeadWidth; }))});
-  return gbArrowParameters != nullptr;
+  return gbArrowParameters != nullptr && CreateDistortionsGroup(container) != nullptr &&
+         CreateEventsGroup(container) != nullptr;
 }

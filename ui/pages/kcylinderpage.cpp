@@ -8,6 +8,9 @@ using CylinderBlock = KGeometryResourceCylinderCreatorParameters;
 
 bool KCylinderPage::Build() {
   KGroupBoxContainer* container = CreateGroupContainer(500);
+  if (CreatePropertiesGroup(container, "Cylinder") == nullptr) {
+    return false;
+  }
   // The sides stand 10 pixels below the height, the angle 10 below the
   // slicing box; the rest 4 below the control before.
   gbCylinderParameters = OwnGroup(
@@ -45,7 +48,8 @@ bool KCylinderPage::Build() {
            .Widths(80, 60)
            .Range(0, 359)
            .Bind(Field(&Cylinder::SetAngle, [](const CylinderBlock& p) { return p.Angle; }))});
-  if (gbCylinderSlicing == nullptr) {
+  if (gbCylinderSlicing == nullptr || CreateDistortionsGroup(container) == nullptr ||
+      CreateEventsGroup(container) == nullptr) {
     return false;
   }
   // Both handlers of the slicing box leave the angle following it, whether

@@ -7,6 +7,9 @@ using SphereBlock = KGeometryResourceExtrudedSphereCreatorParameters;
 
 bool KExtrudedSpherePage::Build() {
   KGroupBoxContainer* container = CreateGroupContainer(500);
+  if (CreatePropertiesGroup(container, "Ext.Sphere") == nullptr) {
+    return false;
+  }
   gbExtrudedSphereParameters =
       OwnGroup(container, "gbExtrudedSphereParameters", "Parameters", 180,
                {KPageRow::Float("Radius", "edtExtrudedSphereRadius")
@@ -59,5 +62,6 @@ bool KExtrudedSpherePage::Build() {
            .AtLeft(45)
            .Width(120)
            .Bind(Field(&Sphere::SetBaseFaces, [](const SphereBlock& p) { return p.BaseFaces; }))});
-  return gbExtrudedSphereBoxes != nullptr;
+  return gbExtrudedSphereBoxes != nullptr && CreateDistortionsGroup(container) != nullptr &&
+         CreateEventsGroup(container) != nullptr;
 }

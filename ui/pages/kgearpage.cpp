@@ -7,6 +7,9 @@ using GearBlock = KGeometryResourceGearCreatorParameters;
 
 bool KGearPage::Build() {
   KGroupBoxContainer* container = CreateGroupContainer(500);
+  if (CreatePropertiesGroup(container, "Gear-wheel") == nullptr) {
+    return false;
+  }
   // The captions' widths leave "Internal Radius" whole in the program's
   // font.
   gbGearParameters = OwnGroup(
@@ -55,5 +58,6 @@ bool KGearPage::Build() {
                     .Widths(92, 46)
                     .Range(0, 99999)
                     .Bind(Field(&Gear::SetTaper, [](const GearBlock& p) { return p.Taper; }))});
-  return gbGearModifiers != nullptr;
+  return gbGearModifiers != nullptr && CreateDistortionsGroup(container) != nullptr &&
+         CreateEventsGroup(container) != nullptr;
 }

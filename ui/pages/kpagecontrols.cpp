@@ -25,18 +25,21 @@ bool IsOneOf(const KControl* control) {
 
 // The descending search: the first control of the name that accepts takes
 // the action. Group boxes are searched through before (or, with boxFirst,
-// after) their own name is compared.
+// after) their own name is compared; any other control that owns controls
+// (a page's row of groups) after its own name.
 bool Descend(const QObject* owner, const QString& name, bool boxFirst,
              const std::function<bool(KControl*)>& act) {
   for (KControl* control : KControl::Components(owner)) {
     const bool box = dynamic_cast<KGroupBox*>(control) != nullptr;
-    if (box && boxFirst && control->objectName() == name && act(control)) {
+    if (box && !boxFirst) {
+      if (Descend(control, name, boxFirst, act)) {
+        return true;
+      }
+    }
+    if (control->objectName() == name && act(control)) {
       return true;
     }
-    if (box && Descend(control, name, boxFirst, act)) {
-      return true;
-    }
-    if ((!box || !boxFirst) && control->objectName() == name && act(control)) {
+    if ((!box || boxFirst) && Descend(control, name, boxFirst, act)) {
       return true;
     }
   }

@@ -14,7 +14,9 @@ class QObject;
 //
 // A descending search walks the owner's components in creation order; an
 // owned group box is searched through before its own name is compared (for
-// SetControlVisibleByName after it), and a hit inside it ends the search.
+// SetControlVisibleByName after it), and a hit inside it ends the search;
+// other controls that own controls (the row of a page's groups) are searched
+// through after their own name, so a page finds the controls of its groups.
 // Each helper matches only the control kinds it names, and tells whether it
 // found one. None raises a control event, except that a changed text of a
 // text edit raises its OnChange.

@@ -41,4 +41,6 @@ class KPageHost {
   virtual KAction* Action(const std::string& name) const = 0;
   // The window the pages' message boxes belong to.
   virtual QWidget* Window() = 0;
+  // The page of the index (KPageSet::Index), or null.
+  virtual KPage* PageAt(int index) const = 0;
 };

@@ -9,11 +9,15 @@
 #include "ui/controls/kpage.h"
 #include "ui/controls/kpagecontainer.h"
 #include "ui/pages/karrowpage.h"
+#include "ui/pages/kcamerapage.h"
 #include "ui/pages/kcylinderpage.h"
 #include "ui/pages/kextrudedspherepage.h"
 #include "ui/pages/kgearpage.h"
+#include "ui/pages/klightpage.h"
 #include "ui/pages/kpagehost.h"
 #include "ui/pages/kplaceholderpage.h"
+#include "ui/pages/kplaingeometrypage.h"
+#include "ui/pages/kpresentationcamerapage.h"
 #include "ui/pages/ktexturedplanepage.h"
 
 namespace {
@@ -51,10 +55,10 @@ const PageEntry Pages[KPageSet::Count] = {
     {"Gear-wheel", false, &Make<KGearPage>},
     {"Arrow", false, &Make<KArrowPage>},
     {"Textured plane", false, &Make<KTexturedPlanePage>},
-    {"Point and directional light", false, &Make<KPlaceholderPage>},
-    {"Free and target camera", false, &Make<KPlaceholderPage>},
-    {"Presentation camera", false, &Make<KPlaceholderPage>},
-    {"Geometry", false, &Make<KPlaceholderPage>},  // a stored (imported) mesh
+    {"Point and directional light", false, &Make<KLightPage>},
+    {"Free and target camera", false, &Make<KCameraPage>},
+    {"Presentation camera", false, &Make<KPresentationCameraPage>},
+    {"Geometry", false, &Make<KPlainGeometryPage>},  // a stored (imported) mesh
 };
 
 struct KindPage {

@@ -5,36 +5,19 @@
 #include "objects/kmaterial.h"
 #include "scene/kscene.h"
 #include "ui/controls/kgroupbox.h"
+#include "ui/pages/kgeometryobjectpage.h"
 #include "ui/pages/kpagehost.h"
 #include "ui/pages/kpageobjects.h"
-#include "ui/pages/kpropertypage.h"
 
 // What the pages of the cylinder, extruded sphere, gear-wheel, arrow and
-// textured plane share: their own groups are rows bound to the creator of
-// the selected instance (TCreator), shown only when that creator and its
-// surface are found; a row may be enabled only while the surface draws
-// surface lines.
+// textured plane share besides the common groups: their own groups are
+// rows bound to the creator of the selected instance (TCreator), shown only
+// when that creator and its surface are found; a row may be enabled only
+// while the surface draws surface lines.
 template <class TCreator>
-class KPrimitivePage : public KPropertyPage {
+class KPrimitivePage : public KGeometryObjectPage {
  public:
-  using KPropertyPage::KPropertyPage;
-
-  void Refresh() override {
-    KScene* scene = Scene();
-    if (scene == nullptr) {
-      return;
-    }
-    if (scene->GetSelectedGeometryInstance() != nullptr) {
-      const TCreator* creator = SelectedCreator();
-      if (creator != nullptr && SurfaceOf(*scene, *creator) != nullptr) {
-        for (const KGroupBox* group : own_) {
-          RefreshRows(group);
-        }
-      }
-      AfterRefresh();
-    }
-    Host().UpdateFrameBarKeys();
-  }
+  using KGeometryObjectPage::KGeometryObjectPage;
 
  protected:
   // The setter (value, commit) and the value a row shows.
@@ -89,7 +72,20 @@ class KPrimitivePage : public KPropertyPage {
     return scene.GetMaterial(static_cast<unsigned>(creator.GetMaterialId()));
   }
 
-  // What a page does after its refresh of a selected instance.
+  bool HasCreator() const override { return SelectedCreator() != nullptr; }
+  // The own groups, when the creator's surface is found (else they keep
+  // what they showed).
+  void RefreshParameters() override {
+    const KScene* scene = Scene();
+    const TCreator* creator = SelectedCreator();
+    if (scene != nullptr && creator != nullptr && SurfaceOf(*scene, *creator) != nullptr) {
+      for (const KGroupBox* group : own_) {
+        RefreshRows(group);
+      }
+    }
+    AfterRefresh();
+  }
+  // What a page does after its own groups' refresh.
   virtual void AfterRefresh() {}
 
  private:

@@ -57,7 +57,9 @@ class KPropertyPage {
   KPage* Page() const { return page_; }
   KPageHost& Host() const { return host_; }
 
- protected:
+  // The builders and the refresh of rows are open to the shared groups that
+  // build themselves into a page (the events group).
+  //
   // The row of group boxes of a page: no anchors, the given width at x = 0,
   // filling the page. Null when it cannot be made.
   KGroupBoxContainer* CreateGroupContainer(int width);

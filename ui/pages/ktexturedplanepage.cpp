@@ -17,6 +17,9 @@ KTexturedPlanePage::~KTexturedPlanePage() {
 
 bool KTexturedPlanePage::Build() {
   KGroupBoxContainer* container = CreateGroupContainer(500);
+  if (CreatePropertiesGroup(container, "Tex. plane") == nullptr) {
+    return false;
+  }
   // The captions' widths leave "Height segments" whole in the program's
   // font.
   gbTexturedPlaneParameters =
@@ -48,7 +51,7 @@ bool KTexturedPlanePage::Build() {
   rbOutlineLines = MakeRadio("Outline lines", "rbOutlineLines", top, 0);
   rbGridLines = MakeRadio("Grid lines", "rbGridLines", top + 25, 1);
   rbOutlineLines->SetChecked(true);
-  return true;
+  return CreateDistortionsGroup(container) != nullptr && CreateEventsGroup(container) != nullptr;
 }
 
 KRadioButton* KTexturedPlanePage::MakeRadio(const char* caption, const char* name, int top,

@@ -14,9 +14,13 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "history/khistory.h"
 #include "platform/kaction.h"
@@ -24,8 +28,10 @@
 #include "scene/kscene.h"
 #include "support/glharness.h"
 #include "support/scriptedprompter.h"
+#include "ui/controls/kbutton.h"
 #include "ui/controls/kcoloredit.h"
 #include "ui/controls/kfloatspinedit.h"
+#include "ui/controls/kgroupbox.h"
 #include "ui/controls/kinneredit.h"
 #include "ui/controls/kpage.h"
 #include "ui/controls/kpagecontainer.h"
@@ -33,6 +39,7 @@
 #include "ui/controls/ktextedit.h"
 #include "ui/pages/kpagecontrols.h"
 #include "ui/pages/kpageset.h"
+#include "ui/tfrmimportgeometry.h"
 #include "ui/tfrmombrisk3d.h"
 
 class PageTest : public ::testing::Test {
@@ -100,6 +107,46 @@ class PageTest : public ::testing::Test {
     QApplication::processEvents();
   }
 
+  // Imports a model of the shared corpus (/work/shared/corpus) with the
+  // import command, its file chosen and its options dialog confirmed; the
+  // id of the first instance it made (0, and a failure, without the file;
+  // the import selects the group it puts the instances in).
+  unsigned Import(const char* corpusFile) {
+    const std::filesystem::path path = std::filesystem::path(CorpusFolder) / corpusFile;
+    if (!std::filesystem::exists(path)) {
+      ADD_FAILURE() << "no corpus file " << path;
+      return 0;
+    }
+    prompter.ChooseFile(path.string());
+    TfrmImportGeometry* dialog = window->frmImportGeometry;
+    auto* timer = new QTimer(dialog);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, dialog, [dialog, timer] {
+      if (dialog->isVisible()) {
+        timer->stop();
+        timer->deleteLater();
+        dialog->btnImport->OnClick(dialog->btnImport);
+      }
+    });
+    timer->start();
+    std::vector<unsigned> old;
+    for (const auto& entry : Scene().GetGeometryInstances()) {
+      old.push_back(entry.first);
+    }
+    Execute("actionImportGeometry");
+    // The dialog took the activation; the window gets it back.
+    window->activateWindow();
+    (void)QTest::qWaitForWindowActive(window.get(), 10000);
+    for (const auto& entry : Scene().GetGeometryInstances()) {
+      if (std::find(old.begin(), old.end(), entry.first) == old.end()) {
+        return entry.first;
+      }
+    }
+    ADD_FAILURE() << "the import made no instance";
+    return 0;
+  }
+  static constexpr const char* CorpusFolder = "/work/shared/corpus";
+
   KPage* Page(int index) const { return window->pageSet->Page(index); }
   KPage* ShownPage() const { return window->pageContainer->GetActivePage(); }
   std::size_t UndoCount() const { return window->History()->GetUndoCount(); }
@@ -143,12 +190,12 @@ class PageTest : public ::testing::Test {
     QTest::keyClick(window->windowHandle(), static_cast<Qt::Key>(key), modifiers);
     QApplication::processEvents();
   }
-  // Focuses the control, selects its text, types the text key by key and
+  // Focuses the control, empties its text, types the text key by key and
   // finishes the entry.
   void Type(KControl* control, const QString& text, Finish finish = Finish::None) {
     Focus(control);
     if (KInnerEdit* entry = EntryOf(control)) {
-      entry->selectAll();
+      entry->clear();
     }
     for (QChar c : text) {
       QTest::keyClick(window->windowHandle(), c.toLatin1());

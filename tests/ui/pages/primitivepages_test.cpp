@@ -32,7 +32,8 @@ class PrimitivePagesTest : public PageTest {
   // own groups are unique on it).
   template <class T = KControl>
   T* On(int page, const char* name) {
-    T* control = Page(page)->findChild<T*>(QString::fromLatin1(name));
+    // The controls declare no meta-object of their own: found as widgets.
+    T* control = dynamic_cast<T*>(Page(page)->findChild<QWidget*>(QString::fromLatin1(name)));
     EXPECT_NE(control, nullptr) << name;
     return control;
   }

@@ -3,6 +3,7 @@
 // surface.
 #include "objects/kmaterial.h"
 #include "pagefixture.h"
+#include "ui/controls/kbutton.h"
 
 namespace {
 
@@ -33,24 +34,34 @@ TEST_F(SurfacePageCommandsTest, TheShortcutsShowAndSwitchTheSurfacePage) {
 }
 
 TEST_F(SurfacePageCommandsTest, EditSurfaceMakesTheSelectedGeometrysSurfaceCurrent) {
-  // Without a selected geometry nothing happens.
-  const std::size_t empty = UndoCount();
-  window->EditSurfaceClick();
-  EXPECT_EQ(ShownPage(), Page(KPageSet::GeometryButtons));
-  EXPECT_EQ(UndoCount(), empty);
-
   const unsigned arrow = Create("actionCreateArrow");
   const unsigned own = Scene().GetCurrentMaterial()->Id;
   Execute("actionCreateSurface");
   ASSERT_NE(Scene().GetCurrentMaterial()->Id, own);
   Select(arrow);
+  ASSERT_EQ(ShownPage(), Page(KPageSet::Arrow));
+  KButton* edit = nullptr;
+  // The controls declare no meta-object of their own: found as widgets.
+  for (QWidget* widget : Page(KPageSet::Arrow)->findChildren<QWidget*>()) {
+    auto* button = dynamic_cast<KButton*>(widget);
+    if (button != nullptr && button->Caption() == "Edit surface") {
+      edit = button;
+    }
+  }
+  ASSERT_NE(edit, nullptr);
+  const auto click = [&] {
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+    QApplication::processEvents();
+  };
   const std::size_t steps = UndoCount();
-  window->EditSurfaceClick();
+  click();
   EXPECT_EQ(Scene().GetCurrentMaterial()->Id, own);
   EXPECT_EQ(ShownPage(), Page(KPageSet::Surface));
   EXPECT_EQ(UndoCount(), steps + 1);
   // Already current: no step.
-  window->EditSurfaceClick();
+  Execute("actionSwitchMaterialAndGeometry");
+  ASSERT_EQ(ShownPage(), Page(KPageSet::Arrow));
+  click();
   EXPECT_EQ(UndoCount(), steps + 1);
   Execute("actionUndo");
   EXPECT_NE(Scene().GetCurrentMaterial()->Id, own);

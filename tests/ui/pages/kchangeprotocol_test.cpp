@@ -1,0 +1,155 @@
+// The change protocol of the page controls in the real window, on the
+// camera page's field of view (30 for a new camera) and the plain geometry
+// page's smoothing angle (whole steps of 1, so three up and three down end
+// where they began): one undo step per finished entry, none for an
+// entry that ends where it began, entries that never reach another object,
+// and the shortcuts while an entry has the focus.
+#include <gtest/gtest.h>
+
+#include "objects/kcamera.h"
+#include "pagefixture.h"
+#include "platform/kshortcutsuspension.h"
+#include "primitives/kgeometryresourcebasecreator.h"
+#include "ui/controls/kdownimagebutton.h"
+#include "ui/controls/kfloatspinedit.h"
+#include "ui/pages/kcamerapage.h"
+
+namespace {
+
+class ChangeProtocolTest : public PageTest {
+ protected:
+  KFloatSpinEdit* Fov() {
+    return Control<KFloatSpinEdit>(
+        window->pageSet->Get<KCameraPage>(KPageSet::Camera)->Parameters(), "edtFOV");
+  }
+  float FovOf(unsigned id) { return Scene().GetCamera(id)->Parameters.FieldOfView; }
+};
+
+TEST_F(ChangeProtocolTest, AFinishedEntryIsOneStepAndAnUnchangedOneNone) {
+  struct Case {
+    const char* text;
+    Finish finish;
+    float stored;
+    std::size_t steps;
+  };
+  const Case cases[] = {
+      {"12.5", Finish::Enter, 15.0f, 1},  // the control's minimum first
+      {"42.5", Finish::Enter, 42.5f, 1},
+      {"42.5", Finish::Tab, 42.5f, 1},  // parsed as the focus leaves
+      {"42.5", Finish::None, 42.5f, 1},
+      {"30", Finish::Enter, 30.0f, 0},
+      {"", Finish::None, 30.0f, 0},  // focused and left
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.text << " finish " << static_cast<int>(c.finish));
+    const unsigned camera = Create("actionCreateFreeCamera");
+    const std::size_t before = UndoCount();
+    if (c.text[0] == '\0') {
+      Focus(Fov());
+    } else {
+      Type(Fov(), c.text, c.finish);
+    }
+    Leave();
+    EXPECT_FLOAT_EQ(FovOf(camera), c.stored);
+    EXPECT_EQ(Fov()->Edit()->text(), KFloatSpinEdit::Format(c.stored));
+    ASSERT_EQ(UndoCount(), before + c.steps);
+    if (c.steps == 1) {
+      Execute("actionUndo");
+      EXPECT_FLOAT_EQ(FovOf(camera), 30.0f);
+      EXPECT_EQ(Fov()->Edit()->text(), KFloatSpinEdit::Format(30.0f));
+    }
+  }
+}
+
+TEST_F(ChangeProtocolTest, SpinningUpAndBackMakesNoStepAndUpAloneOne) {
+  const unsigned model = Import("3ds/polyhedron.3ds");
+  ASSERT_NE(model, 0u);
+  Select(model);
+  auto* angle = Control<KSpinEdit>(Page(KPageSet::Geometry), "edtSmoothAngle");
+  const int start = angle->Value();
+  auto smooth = [&] {
+    return Scene().GetSelectedGeometryResourceCreator()->GetCommonParameters().SmoothAngle;
+  };
+  ASSERT_EQ(smooth(), start);
+  const std::size_t before = UndoCount();
+  Spin(angle, 3);
+  EXPECT_EQ(smooth(), start + 3) << "each step reaches the creator at once";
+  Spin(angle, -3);
+  Leave();
+  EXPECT_EQ(smooth(), start);
+  EXPECT_EQ(UndoCount(), before);
+  Spin(angle, 3);
+  Leave();
+  EXPECT_EQ(smooth(), start + 3);
+  EXPECT_EQ(UndoCount(), before + 1);
+}
+
+// The selection moves on while the field still has the focus (a change of
+// selection that does not bounce the focus first): a value confirmed with
+// Enter stays with the camera it was typed for, with its undo step; a
+// value only typed reaches neither camera.
+TEST_F(ChangeProtocolTest, AnEntryNeverReachesTheNextSelection) {
+  struct Case {
+    Finish finish;
+    float first;
+    std::size_t steps;
+  };
+  const Case cases[] = {{Finish::Enter, 42.5f, 1}, {Finish::None, 30.0f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.finish));
+    const unsigned first = Create("actionCreateFreeCamera");
+    const unsigned second = Create("actionCreateFreeCamera");
+    Select(first);
+    const std::size_t before = UndoCount();
+    Type(Fov(), "42.5", c.finish);
+    Scene().SelectObject(second, nullptr);
+    QApplication::processEvents();
+    EXPECT_FLOAT_EQ(FovOf(first), c.first);
+    EXPECT_FLOAT_EQ(FovOf(second), 30.0f);
+    // The selection is a step of its own, the entry's comes after it.
+    EXPECT_EQ(UndoCount(), before + 1 + c.steps);
+    EXPECT_EQ(Fov()->Edit()->text(), KFloatSpinEdit::Format(30.0f));
+    EXPECT_EQ(KShortcutSuspension::Instance().Depth(), 0);
+    if (c.steps == 1) {
+      Execute("actionUndo");
+      EXPECT_FLOAT_EQ(FovOf(first), 30.0f);
+    }
+  }
+}
+
+// While a field has the focus a typed 3 is a digit, not "Move object";
+// F5 ("Test movie") and Esc ("Set Focus to view") still run.
+TEST_F(ChangeProtocolTest, PlainKeysTypeWhileFunctionKeysAndEscStillRun) {
+  const unsigned model = Import("3ds/polyhedron.3ds");
+  ASSERT_NE(model, 0u);
+  Select(model);
+  Execute("actionSelectObject");
+  ASSERT_TRUE(window->btnSelect->Down());
+  // Counts the runs of the two commands; the movie preview, which plays in
+  // a web engine, does not open.
+  int testMovies = 0;
+  int escapes = 0;
+  Action("actionTestMovie").OnExecute = [&testMovies](KAction&) { ++testMovies; };
+  KAction& focusToView = Action("actionSetFocusToView");
+  focusToView.OnExecute = [&escapes, previous = focusToView.OnExecute](KAction& action) {
+    ++escapes;
+    if (previous) {
+      previous(action);
+    }
+  };
+  auto* angle = Control<KSpinEdit>(Page(KPageSet::Geometry), "edtSmoothAngle");
+  Type(angle, "3");
+  EXPECT_FALSE(window->btnMove->Down());
+  EXPECT_EQ(angle->Edit()->text(), "3");
+  Key(Qt::Key_F5);
+  EXPECT_EQ(testMovies, 1);
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(escapes, 1);
+  Leave();
+  EXPECT_EQ(KShortcutSuspension::Instance().Depth(), 0);
+  EXPECT_EQ(angle->Value(), 3) << "leaving committed the typed value";
+  Key(Qt::Key_3);
+  EXPECT_TRUE(window->btnMove->Down());
+}
+
+}  // namespace
