@@ -29,6 +29,9 @@ QString KTextEdit::Text() const { return edit_->text(); }
 void KTextEdit::SetText(const QString& text) {
   if (edit_->text() != text) {
     edit_->setText(text);
+    if (!edit_->hasFocus()) {
+      edit_->setCursorPosition(0);  // the start of a long text shows
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/pages/kpropertypage.h"
 
+#include <QFontMetrics>
 #include <algorithm>
 
 #include "platform/kuifont.h"
@@ -26,10 +27,30 @@ constexpr int LabelGap = 8;
 constexpr int ControlGap = 4;
 constexpr std::uint32_t KindColor = 0x00C0FF;
 
+// The text's width in pixels in the program's font (which a control takes
+// when it is shown).
+int Measure(const QString& text) { return QFontMetrics(UiFont()).horizontalAdvance(text); }
+
+// A caption column never narrower than its caption, so that it shows whole
+// in the program's font.
+int CaptionFit(const QString& caption, int width) {
+  return caption.isEmpty() ? width : std::max(width, Measure(caption) + 8);
+}
+
 KLabel* MakeLabel(KGroupBox* group, const char* caption, int left, int top, int width, bool value) {
   auto* label = new KLabel(group);
+  const QString text = QString::fromLatin1(caption);
+  if (!value) {
+    // A caption wider than its column grows to the left, so it shows whole.
+    const int needed = Measure(text) + 2;
+    if (needed > width) {
+      const int grown = std::min(needed, left + width - 2);
+      left += width - grown;
+      width = grown;
+    }
+  }
   label->SetBounds(left, top, width, LabelHeight);
-  label->SetCaption(QString::fromLatin1(caption));
+  label->SetCaption(text);
   if (value) {
     label->setFont(UiFont(true));
     label->SetFontColor(KindColor);
@@ -120,6 +141,14 @@ bool KPropertyPage::AddRows(KGroupBox* group, const std::vector<KPageRow>& rows,
     rows_.push_back(std::move(made));
   }
   State(group)->nextTop = rowTop;
+  // The group holds its controls whole.
+  int right = group->Width();
+  for (KControl* control : KControl::Components(group)) {
+    right = std::max(right, control->Left() + control->Width() + 8);
+  }
+  if (right > group->Width()) {
+    group->SetWidth(right);
+  }
   return true;
 }
 
@@ -183,7 +212,9 @@ KControl* KPropertyPage::MakeControl(KGroupBox* group, const KPageRow& row,
       auto* box = new KCheckBox(group);
       box->SetCaption(caption);
       box->SetLeftAligment(row.leftAligned);
-      box->SetBounds(controlLeft, top, row.width > 0 ? row.width : 90, box->Height());
+      const int fit = box->Height() + Measure(caption) + 10;
+      box->SetBounds(controlLeft, top, std::max(row.width > 0 ? row.width : 90, fit),
+                     box->Height());
       box->SetChecked(row.initial != 0);
       control = box;
       next = top + box->Height() + ControlGap;
@@ -192,7 +223,7 @@ KControl* KPropertyPage::MakeControl(KGroupBox* group, const KPageRow& row,
     case KPageRow::Kind::Float: {
       auto* edit = new KFloatSpinEdit(group);
       edit->SetCaption(caption);
-      edit->SetCaptionWith(row.captionWidth);
+      edit->SetCaptionWith(CaptionFit(caption, row.captionWidth));
       if (row.editWidth > 0) {
         edit->SetEditWith(row.editWidth);
       }
@@ -212,7 +243,7 @@ KControl* KPropertyPage::MakeControl(KGroupBox* group, const KPageRow& row,
     case KPageRow::Kind::Int: {
       auto* edit = new KSpinEdit(group);
       edit->SetCaption(caption);
-      edit->SetCaptionWith(row.captionWidth);
+      edit->SetCaptionWith(CaptionFit(caption, row.captionWidth));
       if (row.editWidth > 0) {
         edit->SetEditWith(row.editWidth);
       }
@@ -232,7 +263,7 @@ KControl* KPropertyPage::MakeControl(KGroupBox* group, const KPageRow& row,
     case KPageRow::Kind::Color: {
       auto* edit = new KColorEdit(group);
       edit->SetCaption(caption);
-      edit->SetCaptionWith(row.captionWidth);
+      edit->SetCaptionWith(CaptionFit(caption, row.captionWidth));
       if (row.editWidth > 0) {
         edit->SetEditWith(row.editWidth);
       }

@@ -5,7 +5,8 @@
 // the message boxes answered by a script (prompter). The helpers drive the
 // real widgets: actions by name, typing into a page control found by name
 // (finished with Enter, Tab or nothing), spin steps, selecting objects the
-// way the object list does, and the undo history's length.
+// way the object list does, and the undo history's length. The window starts
+// in one-view mode.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@
 #include "ui/controls/kinneredit.h"
 #include "ui/controls/kpage.h"
 #include "ui/controls/kpagecontainer.h"
+#include "ui/controls/kpanel.h"
 #include "ui/controls/kspinedit.h"
 #include "ui/controls/ktextedit.h"
 #include "ui/pages/kpagecontrols.h"
@@ -68,6 +70,10 @@ class PageTest : public ::testing::Test {
     window->activateWindow();
     (void)QTest::qWaitForWindowActive(window.get(), 10000);
     ASSERT_TRUE(window->CheckViews());
+    // One view repaints for every change instead of four, which keeps the
+    // tests quick; a test that needs the four runs "actionFourViews".
+    Execute("actionFourViews");
+    ASSERT_FALSE(window->fourViews);
   }
 
   void TearDown() override {
