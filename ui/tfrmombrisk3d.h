@@ -219,6 +219,9 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   void DeleteSurfaceExecute();
   void UpdateSurfaceActions();
   void SurfaceListDblClick();
+  // The surface page: shown, and switched with the page of the selection.
+  void ShowMaterialExecute();
+  void SwitchMaterialAndGeometryExecute();
   class TfrmMaterialName* frmMaterialName = nullptr;
   KButton* btnCloneApply = nullptr;
   KButton* btnGroupApply = nullptr;

@@ -25,7 +25,9 @@
 #include "ui/controls/khintwindow.h"
 #include "ui/controls/kimagelistbox.h"
 #include "ui/controls/kinneredit.h"
+#include "ui/controls/kpage.h"
 #include "ui/controls/kradiobutton.h"
+#include "ui/pages/kpageset.h"
 #include "ui/tfrmimportgeometry.h"
 #include "ui/tfrmmaterialname.h"
 #include "ui/tfrmombrisk3d.h"
@@ -129,6 +131,8 @@ void TfrmOmbrisk3D::BindGeometryCommands() {
   Bind(Action("actionCreateSurface"), [this] { CreateSurfaceExecute(); });
   Bind(Action("actionCopySurface"), [this] { CopySurfaceExecute(); });
   Bind(Action("actionDeleteSurface"), [this] { DeleteSurfaceExecute(); });
+  Bind(Action("actionShowMaterial"), [this] { ShowMaterialExecute(); });
+  Bind(Action("actionSwitchMaterialAndGeometry"), [this] { SwitchMaterialAndGeometryExecute(); });
   frmMaterialName = new TfrmMaterialName(this);
   UpdateSurfaceActions();
 
@@ -445,6 +449,27 @@ void TfrmOmbrisk3D::UpdateSurfaceActions() {
   const bool current = scene && scene->GetCurrentMaterial() != nullptr;
   Action("actionCopySurface")->SetEnabled(current);
   Action("actionDeleteSurface")->SetEnabled(current && scene->CanRemoveCurrentMaterial());
+}
+
+void TfrmOmbrisk3D::ShowMaterialExecute() {
+  BounceFocus();
+  pageSurface->Activate();
+}
+
+void TfrmOmbrisk3D::SwitchMaterialAndGeometryExecute() {
+  BounceFocus();
+  if (pageSurface->IsActive()) {
+    // Back to the page of the selected object's kind, as "Show selected
+    // object page" does.
+    if (scene) {
+      const KPageSet::Choice choice = KPageSet::PageOfSelection(*scene);
+      if (choice.index >= 0) {
+        pageSet->Page(choice.index)->Activate();
+      }
+    }
+  } else {
+    pageSurface->Activate();
+  }
 }
 
 void TfrmOmbrisk3D::SurfaceListDblClick() {

@@ -8,9 +8,13 @@
 #include "scene/kscene.h"
 #include "ui/controls/kpage.h"
 #include "ui/controls/kpagecontainer.h"
+#include "ui/pages/karrowpage.h"
 #include "ui/pages/kboxpage.h"
 #include "ui/pages/kcamerapage.h"
 #include "ui/pages/kcreationbuttonspage.h"
+#include "ui/pages/kcylinderpage.h"
+#include "ui/pages/kextrudedspherepage.h"
+#include "ui/pages/kgearpage.h"
 #include "ui/pages/klightpage.h"
 #include "ui/pages/kpagehost.h"
 #include "ui/pages/kplaceholderpage.h"
@@ -20,6 +24,7 @@
 #include "ui/pages/kspherepage.h"
 #include "ui/pages/ksurfacepage.h"
 #include "ui/pages/ktextpage.h"
+#include "ui/pages/ktexturedplanepage.h"
 #include "ui/pages/ktoruspage.h"
 
 namespace {
@@ -48,15 +53,15 @@ const PageEntry Pages[KPageSet::Count] = {
     {"Scene", true, &Make<KPlaceholderPage>},
     {"Extrude", false, &Make<KPlaceholderPage>},
     {"Torus", false, &Make<KTorusPage>},
-    {"Cylinder", false, &Make<KPlaceholderPage>},
+    {"Cylinder", false, &Make<KCylinderPage>},
     {"Box", false, &Make<KBoxPage>},
     {"Sphere", false, &Make<KSpherePage>},
-    {"Extruded sphere", false, &Make<KPlaceholderPage>},
+    {"Extruded sphere", false, &Make<KExtrudedSpherePage>},
     {"Plane", false, &Make<KPlanePage>},
     {"Text", false, &Make<KTextPage>},
-    {"Gear-wheel", false, &Make<KPlaceholderPage>},
-    {"Arrow", false, &Make<KPlaceholderPage>},
-    {"Textured plane", false, &Make<KPlaceholderPage>},
+    {"Gear-wheel", false, &Make<KGearPage>},
+    {"Arrow", false, &Make<KArrowPage>},
+    {"Textured plane", false, &Make<KTexturedPlanePage>},
     {"Point and directional light", false, &Make<KLightPage>},
     {"Free and target camera", false, &Make<KCameraPage>},
     {"Presentation camera", false, &Make<KPresentationCameraPage>},

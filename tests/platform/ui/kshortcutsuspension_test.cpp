@@ -154,6 +154,18 @@ TEST_F(ActionShortcutSuspension, RegistersTheControlsWindowOnce) {
   EXPECT_EQ(copy_->ShortCut(), Ctrl | 'C');
 }
 
+TEST_F(ActionShortcutSuspension, AWindowMadeAfterTheRegisteredOneIsGoneRegistersItsOwn) {
+  window_.reset();
+  QWidget next;
+  auto* list = new KActionList(&next);
+  KAction* move = list->Add("actionMoveObject", "Move object", "Tools", '3');
+  suspension_.RegisterActionLists(&next);
+  suspension_.Suspend();
+  EXPECT_EQ(move->ShortCut(), None);
+  suspension_.Restore();
+  EXPECT_EQ(move->ShortCut(), '3');
+}
+
 TEST_F(ActionShortcutSuspension, AnswersEachActionsOwnShortcutWhileSuspended) {
   const std::vector<std::uint16_t> all = ShortCuts();
   auto own = [&] {

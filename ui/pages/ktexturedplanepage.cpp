@@ -1,0 +1,88 @@
+#include "ui/pages/ktexturedplanepage.h"
+
+#include "ui/controls/kgroupboxcontainer.h"
+#include "ui/controls/kradiobutton.h"
+
+using Plane = KGeometryResourceTexturedPlaneCreator;
+using PlaneBlock = KGeometryResourceTexturedPlaneCreatorParameters;
+
+KTexturedPlanePage::~KTexturedPlanePage() {
+  // The buttons go with the window, after this page.
+  for (KRadioButton* radio : {rbOutlineLines, rbGridLines}) {
+    if (radio != nullptr) {
+      radio->OnClick = nullptr;
+    }
+  }
+}
+
+bool KTexturedPlanePage::Build() {
+  KGroupBoxContainer* container = CreateGroupContainer(500);
+  if (CreatePropertiesGroup(container, "Tex. plane") == nullptr) {
+    return false;
+  }
+  // The captions' widths leave "Height segments" whole in the program's
+  // font.
+  gbTexturedPlaneParameters =
+      OwnGroup(container, "gbTexturedPlaneParameters", "Parameters", 190,
+               {KPageRow::Float("Width", "edtTexturedPlaneWidth")
+                    .Widths(100, 50)
+                    .Range(0.001, 99999)
+                    .Bind(Field(&Plane::SetWidth, [](const PlaneBlock& p) { return p.Width; })),
+                KPageRow::Float("Height", "edtTexturedPlaneHeight")
+                    .Widths(100, 50)
+                    .Range(0.001, 99999)
+                    .Bind(Field(&Plane::SetHeight, [](const PlaneBlock& p) { return p.Height; })),
+                KPageRow::Int("Width segments", "edtTexturedPlaneWidthSegments")
+                    .Widths(100, 50)
+                    .Range(1, 100)
+                    .Bind(Field(&Plane::SetWidthSegments,
+                                [](const PlaneBlock& p) { return p.WidthSegments; })),
+                // No maximum of its own: the plane keeps at most 100.
+                KPageRow::Int("Height segments", "edtTexturedPlaneHeightSegments")
+                    .Widths(100, 50)
+                    .Range(1, 99999)
+                    .Bind(Field(&Plane::SetHeightSegments,
+                                [](const PlaneBlock& p) { return p.HeightSegments; }))});
+  if (gbTexturedPlaneParameters == nullptr) {
+    return false;
+  }
+  const KControl* last = RowControl(gbTexturedPlaneParameters, "edtTexturedPlaneHeightSegments");
+  const int top = last->Top() + last->Height() + 4;
+  rbOutlineLines = MakeRadio("Outline lines", "rbOutlineLines", top, 0);
+  rbGridLines = MakeRadio("Grid lines", "rbGridLines", top + 25, 1);
+  rbOutlineLines->SetChecked(true);
+  return CreateDistortionsGroup(container) != nullptr && CreateEventsGroup(container) != nullptr;
+}
+
+KRadioButton* KTexturedPlanePage::MakeRadio(const char* caption, const char* name, int top,
+                                            int mode) {
+  auto* radio = new KRadioButton(gbTexturedPlaneParameters);
+  radio->setObjectName(QString::fromLatin1(name));
+  radio->SetCaption(QString::fromLatin1(caption));
+  radio->SetBounds(45, top, 120, radio->Height());
+  // A click is one committed step (none when the mode stays).
+  radio->OnClick = [this, mode](KControl*) {
+    if (Plane* creator = EditedCreator()) {
+      creator->SetLinesMode(mode, true);
+    }
+  };
+  return radio;
+}
+
+void KTexturedPlanePage::AfterRefresh() {
+  const KScene* scene = Scene();
+  const Plane* creator = SelectedCreator();
+  const KMaterial* surface =
+      scene != nullptr && creator != nullptr ? SurfaceOf(*scene, *creator) : nullptr;
+  if (surface == nullptr) {
+    return;
+  }
+  const bool lines = surface->Parameters.SurfaceLines;
+  rbOutlineLines->SetEnabled(lines);
+  rbGridLines->SetEnabled(lines);
+  // Each shows whether the mode is its own: a mode other than 0 and 1
+  // checks neither.
+  const int mode = creator->GetParameters().LinesMode;
+  rbOutlineLines->SetChecked(mode == 0);
+  rbGridLines->SetChecked(mode == 1);
+}
