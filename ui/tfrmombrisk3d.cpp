@@ -37,6 +37,7 @@
 #include "ui/controls/kradiobutton.h"
 #include "ui/controls/kroundpagecontainer.h"
 #include "ui/controls/ksplitter.h"
+#include "ui/pages/kpageset.h"
 
 namespace {
 
@@ -191,6 +192,10 @@ bool TfrmOmbrisk3D::UpdateCaption() {
   return true;
 }
 
+void TfrmOmbrisk3D::SuspendShortcuts() { SuspendActionShortcuts(); }
+
+void TfrmOmbrisk3D::RestoreShortcuts() { RestoreActionShortcuts(); }
+
 std::string TfrmOmbrisk3D::SettingsPath() const { return documentsFolder + "Ombrisk3D.xml"; }
 
 void TfrmOmbrisk3D::LoadSettings() {
@@ -327,38 +332,25 @@ bool TfrmOmbrisk3D::CreatePageContainer(KPanel* panel) {
   pageCreateModify->SetTitle("Create & modify");
   pageContainer = new KPageContainer(pageCreateModify);
   pageContainer->SetAlign(KAlign::Client);
-  struct PageRow {
-    KPage** field;
-    const char* title;
-    bool button;
+  pageSet = std::make_unique<KPageSet>(*this);
+  if (!pageSet->Build(pageContainer)) {
+    return false;
+  }
+  KPage* TfrmOmbrisk3D::*const fields[KPageSet::Count] = {
+      &TfrmOmbrisk3D::pageGeometry,      &TfrmOmbrisk3D::pageSurface,
+      &TfrmOmbrisk3D::pageCamera,        &TfrmOmbrisk3D::pageLight,
+      &TfrmOmbrisk3D::pageTimeline,      &TfrmOmbrisk3D::pageScene,
+      &TfrmOmbrisk3D::pageExtrude,       &TfrmOmbrisk3D::pageTorus,
+      &TfrmOmbrisk3D::pageCylinder,      &TfrmOmbrisk3D::pageBox,
+      &TfrmOmbrisk3D::pageSphere,        &TfrmOmbrisk3D::pageExtrudedSphere,
+      &TfrmOmbrisk3D::pagePlane,         &TfrmOmbrisk3D::pageText,
+      &TfrmOmbrisk3D::pageGear,          &TfrmOmbrisk3D::pageArrow,
+      &TfrmOmbrisk3D::pageTexturedPlane, &TfrmOmbrisk3D::pageLightObject,
+      &TfrmOmbrisk3D::pageCameraObject,  &TfrmOmbrisk3D::pagePresentationCamera,
+      &TfrmOmbrisk3D::pageMesh,
   };
-  const PageRow pages[] = {
-      {&pageGeometry, "Geometry", true},
-      {&pageSurface, "Surface", true},
-      {&pageCamera, "Camera", true},
-      {&pageLight, "Light", true},
-      {&pageTimeline, "Timeline", true},
-      {&pageScene, "Scene", true},
-      {&pageExtrude, "Extrude", false},
-      {&pageTorus, "Torus", false},
-      {&pageCylinder, "Cylinder", false},
-      {&pageBox, "Box", false},
-      {&pageSphere, "Sphere", false},
-      {&pageExtrudedSphere, "Extruded sphere", false},
-      {&pagePlane, "Plane", false},
-      {&pageText, "Text", false},
-      {&pageGear, "Gear-wheel", false},
-      {&pageArrow, "Arrow", false},
-      {&pageTexturedPlane, "Textured plane", false},
-      {&pageLightObject, "Point and directional light", false},
-      {&pageCameraObject, "Free and target camera", false},
-      {&pagePresentationCamera, "Presentation camera", false},
-      {&pageMesh, "Geometry", false},
-  };
-  for (const PageRow& row : pages) {
-    auto* page = new KPage(pageContainer, row.button);
-    page->SetTitle(row.title);
-    *row.field = page;
+  for (int i = 0; i < KPageSet::Count; ++i) {
+    this->*fields[i] = pageSet->Page(i);
   }
   pageGeometry->Activate();
 

@@ -15,6 +15,7 @@
 #include "publish/kas3identifiers.h"
 #include "scene/ksceneobserver.h"
 #include "ui/kmovieplayer.h"
+#include "ui/pages/kpagehost.h"
 
 class KAction;
 class KActionList;
@@ -38,6 +39,7 @@ class KMenuStyler;
 class KObjectList;
 class KPage;
 class KPageContainer;
+class KPageSet;
 class KPanel;
 class KRadioButton;
 class KRoundPageContainer;
@@ -59,7 +61,7 @@ class TfrmPreview;
 // installs the first scene. Shutdown takes the views away from the scene,
 // then deletes the scene, then the history, whose items refer to the
 // scene's objects.
-class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
+class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHost {
  public:
   // The caption's program title.
   static constexpr const char* ProgramTitle = "Ombrisk3D by Quarnell";
@@ -144,13 +146,23 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
 
   // Layout and refreshers.
   void LayoutViews();
-  void RedrawViews();
+  void RedrawViews() override;
   void UpdateToolActions();
-  void UpdateUndoActions();
-  bool UpdateFrameBarKeys();
-  void BounceFocus();
-  void BeginUpdate() { updating = true; }
-  void EndUpdate() { updating = false; }
+  void UpdateUndoActions() override;
+  bool UpdateFrameBarKeys() override;
+  void BounceFocus() override;
+  // The updating counter: while it is above 0 the pages' handlers do
+  // nothing. The calls nest; an EndUpdate without a BeginUpdate does nothing.
+  void BeginUpdate() override { ++updating; }
+  void EndUpdate() override {
+    if (updating > 0) {
+      --updating;
+    }
+  }
+  bool Updating() const override { return updating > 0; }
+  void SuspendShortcuts() override;
+  void RestoreShortcuts() override;
+  QWidget* Window() override { return this; }
   void ResetViews();
   void ShowDefaultLayout();
   void RefreshTimelineRange();
@@ -212,9 +224,9 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   std::optional<KSuspendedShortcuts> groupSuspension;
 
   // The action of the name (exact), or null.
-  KAction* Action(const std::string& name) const;
+  KAction* Action(const std::string& name) const override;
   KActionList* Actions() const { return alMain; }
-  KScene* Scene() const { return scene.get(); }
+  KScene* Scene() const override { return scene.get(); }
   KHistory* History() const { return history.get(); }
 
   // The run-time state (read and written by the window's parts).
@@ -253,6 +265,8 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   KDownImageButton* btnAutoKey = nullptr;
   KImageButton* btnSetKey = nullptr;
   KPageContainer* pageContainer = nullptr;
+  // The property pages of pageContainer: made by CreatePageContainer.
+  std::unique_ptr<KPageSet> pageSet;
   KPage* pageCreateModify = nullptr;
   KPage* pageGeometry = nullptr;
   KPage* pageLight = nullptr;
@@ -313,7 +327,7 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   std::unique_ptr<KScene> scene;
   bool mouseDownInView = false;
   bool showGrid = true;
-  bool updating = false;
+  int updating = 0;
   bool fourViews = false;
   std::string publishFolder;
   std::string documentsFolder;
@@ -375,9 +389,7 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   void UndoExecute();
   void RedoExecute();
 
-  // The pages shown for a selection.
-  void ShowKindPage(KPage* page, bool lightOrCamera);
-  void HideTemporaryPagesByRule();
+  // The page of the selection refreshed (a modification).
   void RefreshSelectionPage();
 
   // The views' callbacks.

@@ -31,6 +31,8 @@
 #include "ui/controls/kpanel.h"
 #include "ui/controls/kpictures.h"
 #include "ui/controls/kroundpagecontainer.h"
+#include "ui/pages/kpageset.h"
+#include "ui/pages/kpropertypage.h"
 #include "ui/tfrmabout.h"
 #include "ui/tfrmombrisk3d.h"
 
@@ -281,24 +283,7 @@ unsigned TfrmOmbrisk3D::OnPick(bool flag, int x, int y) {
   return activeView->Pick(x, y);
 }
 
-// Shows a kind page: the user stays on the timeline or surface page (for a
-// light or camera only the timeline counts) and sees the kind's button.
-void TfrmOmbrisk3D::ShowKindPage(KPage* page, bool lightOrCamera) {
-  const bool stay = pageTimeline->IsActive() || (!lightOrCamera && pageSurface->IsActive());
-  if (stay) {
-    page->ShowPageButton();
-  } else {
-    page->Activate();
-  }
-}
-
-void TfrmOmbrisk3D::HideTemporaryPagesByRule() {
-  const bool back = pageTimeline->IsActive() || pageSurface->IsActive();
-  pageContainer->HideTemporaryPages();
-  if (back) {
-    pageTimeline->Activate();
-  }
-}
+void TfrmOmbrisk3D::RefreshSelectionPage() { pageSet->RefreshSelectionPage(); }
 
 void TfrmOmbrisk3D::OnSelectionChanged(KScene*) {
   if (!scene) {
@@ -315,72 +300,27 @@ void TfrmOmbrisk3D::OnSelectionChanged(KScene*) {
   EndUpdate();
   RebuildObjectList();
   timeline->Refresh(1 | 2);
-  // The surface page is refreshed here once it exists.
-  bool single = false;
-  if (const KGeometryInstance* instance = scene->GetSelectedGeometryInstance()) {
-    single = true;
-    const KGeometryResource* resource = scene->GetGeometryResource(instance->ResourceId);
-    if (resource != nullptr) {
-      static KPage* TfrmOmbrisk3D::*const kPages[] = {&TfrmOmbrisk3D::pageTorus,
-                                                      &TfrmOmbrisk3D::pageCylinder,
-                                                      &TfrmOmbrisk3D::pageBox,
-                                                      &TfrmOmbrisk3D::pageSphere,
-                                                      &TfrmOmbrisk3D::pagePlane,
-                                                      &TfrmOmbrisk3D::pageText,
-                                                      &TfrmOmbrisk3D::pageGear,
-                                                      &TfrmOmbrisk3D::pageArrow,
-                                                      &TfrmOmbrisk3D::pageExtrudedSphere,
-                                                      &TfrmOmbrisk3D::pageTexturedPlane,
-                                                      &TfrmOmbrisk3D::pageMesh};
-      const int type = resource->GetCreatorType();
-      if ((type == 1 || type == 2) && scene->GetSelectedExtrudeCreator() != nullptr) {
-        pageExtrude->SetTitle(type == 1 ? "Radial extrude" : "Linear extrude");
-        ShowKindPage(pageExtrude, false);
-      } else if (type >= 3 && type <= 13) {
-        ShowKindPage(this->*kPages[type - 3], false);
-      }
-    }
-  } else if (const KLight* light = scene->GetSelectedLight()) {
-    single = true;
-    if (light->Parameters.Type == KLight::TypePoint ||
-        light->Parameters.Type == KLight::TypeDirectional) {
-      pageLightObject->SetTitle(light->Parameters.Type == KLight::TypePoint ? "Point light"
-                                                                            : "Directional light");
-      ShowKindPage(pageLightObject, true);
-    }
-  } else if (const KCamera* camera = scene->GetSelectedCamera()) {
-    single = true;
-    const int type = camera->Parameters.Type;
-    if (type >= 0 && type <= 2) {
-      const char* titles[] = {"Free camera", "Target camera", "Photo target"};
-      pageCameraObject->SetTitle(titles[type]);
-      ShowKindPage(pageCameraObject, true);
-    } else if (type == 3) {
-      ShowKindPage(pagePresentationCamera, true);
-    }
-  }
+  pageSet->PageObject(KPageSet::Surface)->Refresh();
+  // The page of the selection: chosen, titled, refreshed and shown.
+  pageSet->SelectionChanged();
   const bool group = scene->GetSelectedGeometryGroup() != nullptr;
   if (group) {
-    single = true;
-    HideTemporaryPagesByRule();
     UpdateFrameBarKeys();
   }
   Action("actionUngroupGeometry")->SetEnabled(group);
   Action("actionModifyGeometryGroup")->SetEnabled(group);
   UpdateToolActions();
-  if (single || scene->HasSingleSelection()) {
+  if (scene->HasSingleSelection()) {
     objectList->Tree()->SelectID(static_cast<int>(scene->GetSelectedId()));
     timeline->SyncSelection();
     Action("actionGroupGeometry")->SetEnabled(false);
   } else if (scene->HasMultiSelection()) {
-    HideTemporaryPagesByRule();
     std::vector<int> ids(scene->GetSelectedIds().begin(), scene->GetSelectedIds().end());
     objectList->Tree()->SelectIDs(ids);
     Action("actionGroupGeometry")->SetEnabled(scene->CanGroupSelection());
     timeline->SyncSelection();
     UpdateFrameBarKeys();
   } else {
-    pageContainer->HideTemporaryPages();
     objectList->Tree()->SelectID(-1);
     Action("actionGroupGeometry")->SetEnabled(false);
     timeline->SyncSelection();
@@ -410,8 +350,11 @@ void TfrmOmbrisk3D::OnSceneModified(KScene*) {
   UpdateSurfaceActions();
   RebuildObjectList();
   if (scene) {
-    if (scene->GetSelectedGeometryGroup() != nullptr) {
-      UpdateFrameBarKeys();
+    // The page of the selection (a group's frame bar keys), then the pages
+    // that show the whole scene.
+    RefreshSelectionPage();
+    for (int index : {KPageSet::Surface, KPageSet::Timeline, KPageSet::ScenePage}) {
+      pageSet->PageObject(index)->Refresh();
     }
     RefreshTimelineRange();
     for (KGLWindow* view : views) {

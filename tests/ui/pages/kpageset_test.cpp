@@ -1,0 +1,263 @@
+// The page framework in the real main window: the 21 pages, the page the
+// selection shows, the updating counter and the by-name helpers.
+#include <gtest/gtest.h>
+
+#include "objects/kmaterial.h"
+#include "pagefixture.h"
+#include "ui/controls/kfloatspinedit.h"
+#include "ui/controls/kgroupbox.h"
+#include "ui/controls/kimagecombobox.h"
+#include "ui/controls/kimagelistbox.h"
+
+namespace {
+
+struct PageRow {
+  const char* title;
+  bool permanent;
+};
+const PageRow Pages[] = {
+    {"Geometry", true},
+    {"Surface", true},
+    {"Camera", true},
+    {"Light", true},
+    {"Timeline", true},
+    {"Scene", true},
+    {"Extrude", false},
+    {"Torus", false},
+    {"Cylinder", false},
+    {"Box", false},
+    {"Sphere", false},
+    {"Extruded sphere", false},
+    {"Plane", false},
+    {"Text", false},
+    {"Gear-wheel", false},
+    {"Arrow", false},
+    {"Textured plane", false},
+    {"Point and directional light", false},
+    {"Free and target camera", false},
+    {"Presentation camera", false},
+    {"Geometry", false},
+};
+
+// The temporary pages whose header button shows.
+std::vector<int> TemporaryButtons(const KPageContainer* container) {
+  std::vector<int> shown;
+  const auto& buttons = container->Buttons();
+  for (int i = KPageSet::Extrude; i < static_cast<int>(buttons.size()); ++i) {
+    if (!buttons[i]->isHidden()) {
+      shown.push_back(i);
+    }
+  }
+  return shown;
+}
+
+TEST_F(PageTest, TheContainerHoldsTheTwentyOnePagesInTheirOrderWithTheFirstShown) {
+  const auto& pages = window->pageContainer->Pages();
+  ASSERT_EQ(pages.size(), std::size(Pages));
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_EQ(pages[i]->Title().toStdString(), Pages[i].title) << i;
+    EXPECT_EQ(pages[i], Page(static_cast<int>(i)));
+    EXPECT_EQ(!window->pageContainer->Buttons()[i]->isHidden(), Pages[i].permanent) << i;
+  }
+  EXPECT_EQ(ShownPage(), Page(KPageSet::GeometryButtons));
+  EXPECT_EQ(window->pageTorus, Page(KPageSet::Torus));
+  EXPECT_EQ(window->pageMesh, Page(KPageSet::Geometry));
+}
+
+// Which page a selection shows, from the page shown before it: the page
+// shown, the one whose button is down, the temporary buttons and the title.
+TEST_F(PageTest, TheSelectionChoosesTitlesAndShowsItsPage) {
+  const unsigned box1 = Create("actionCreateBox");
+  const unsigned box2 = Create("actionCreateBox");
+  const unsigned point = Create("actionCreatePointLight");
+  const unsigned directional = Create("actionCreateDirectionalLight");
+  const unsigned free = Create("actionCreateFreeCamera");
+  const unsigned target = Create("actionCreateTargetCamera");
+  const unsigned photo = Create("actionCreatePhotoTargetCamera");
+  const unsigned presentation = Create("actionCreatePresentationCamera");
+  const unsigned torus = Create("actionCreateTorus");
+  Select(box1);
+  Scene().AddToSelection(box2, nullptr);
+  Execute("actionGroupGeometry");
+  const unsigned group = Scene().GetSelectedId();
+  ASSERT_NE(Scene().GetSelectedGeometryGroup(), nullptr);
+  const unsigned loose = Create("actionCreateBox");
+
+  constexpr unsigned Multi = ~0u;
+  struct Case {
+    unsigned select;  // 0: nothing, Multi: the torus and the loose box
+    int before;
+    int shown;
+    int down;
+    std::vector<int> buttons;
+    const char* title;  // of the page of the selection
+  };
+  const Case cases[] = {
+      {torus,
+       KPageSet::GeometryButtons,
+       KPageSet::Torus,
+       KPageSet::Torus,
+       {KPageSet::Torus},
+       "Torus"},
+      {torus,
+       KPageSet::Timeline,
+       KPageSet::Timeline,
+       KPageSet::Timeline,
+       {KPageSet::Torus},
+       "Torus"},
+      {torus, KPageSet::Surface, KPageSet::Surface, KPageSet::Surface, {KPageSet::Torus}, "Torus"},
+      {loose, KPageSet::ScenePage, KPageSet::Box, KPageSet::Box, {KPageSet::Box}, "Box"},
+      {point,
+       KPageSet::Surface,
+       KPageSet::Light,
+       KPageSet::Light,
+       {KPageSet::Light},
+       "Point light"},
+      {directional,
+       KPageSet::Timeline,
+       KPageSet::Timeline,
+       KPageSet::Timeline,
+       {KPageSet::Light},
+       "Directional light"},
+      {free,
+       KPageSet::GeometryButtons,
+       KPageSet::Camera,
+       KPageSet::Camera,
+       {KPageSet::Camera},
+       "Free camera"},
+      {target,
+       KPageSet::Surface,
+       KPageSet::Camera,
+       KPageSet::Camera,
+       {KPageSet::Camera},
+       "Target camera"},
+      {photo,
+       KPageSet::LightButtons,
+       KPageSet::Camera,
+       KPageSet::Camera,
+       {KPageSet::Camera},
+       "Photo target"},
+      {presentation,
+       KPageSet::GeometryButtons,
+       KPageSet::PresentationCamera,
+       KPageSet::PresentationCamera,
+       {KPageSet::PresentationCamera},
+       "Presentation camera"},
+      {group, KPageSet::Surface, KPageSet::Timeline, KPageSet::Timeline, {}, nullptr},
+      {group,
+       KPageSet::ScenePage,
+       KPageSet::GeometryButtons,
+       KPageSet::GeometryButtons,
+       {},
+       nullptr},
+      {Multi, KPageSet::Timeline, KPageSet::Timeline, KPageSet::Timeline, {}, nullptr},
+      {Multi,
+       KPageSet::CameraButtons,
+       KPageSet::GeometryButtons,
+       KPageSet::GeometryButtons,
+       {},
+       nullptr},
+      {0, KPageSet::Timeline, KPageSet::GeometryButtons, KPageSet::GeometryButtons, {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "select " << c.select << " from page " << c.before);
+    // From another selection, so that the selection changes.
+    Select(c.select == 0 ? torus : 0);
+    Page(c.before)->Activate();
+    if (c.select == Multi) {
+      Select(torus);
+      Scene().AddToSelection(loose, nullptr);
+    } else {
+      Select(c.select);
+    }
+    EXPECT_EQ(window->pageContainer->ActivePageIndex(), c.shown);
+    EXPECT_EQ(window->pageContainer->DownButtonIndex(), c.down);
+    EXPECT_EQ(TemporaryButtons(window->pageContainer), c.buttons);
+    if (c.title != nullptr) {
+      EXPECT_EQ(Page(c.buttons.front())->Title().toStdString(), c.title);
+    }
+  }
+  // A click on the button shown behind the timeline shows its page.
+  Select(0);
+  Page(KPageSet::Timeline)->Activate();
+  Select(torus);
+  window->pageContainer->Buttons()[KPageSet::Torus]->OnClick(
+      window->pageContainer->Buttons()[KPageSet::Torus]);
+  EXPECT_EQ(ShownPage(), Page(KPageSet::Torus));
+}
+
+TEST_F(PageTest, TheUpdatingCounterNestsThroughASelectionChange) {
+  EXPECT_FALSE(window->Updating());
+  window->BeginUpdate();
+  window->BeginUpdate();
+  window->EndUpdate();
+  EXPECT_TRUE(window->Updating());
+  // The selection change brackets its focus move; the outer update holds.
+  window->OnSelectionChanged(&Scene());
+  EXPECT_TRUE(window->Updating());
+  window->EndUpdate();
+  EXPECT_FALSE(window->Updating());
+  window->EndUpdate();  // one too many changes nothing
+  window->BeginUpdate();
+  EXPECT_TRUE(window->Updating());
+  window->EndUpdate();
+  EXPECT_FALSE(window->Updating());
+}
+
+// The helpers on a group with a nested group: the descending ones find a
+// control inside the nested box, the direct ones do not, and a name in the
+// nested box is found before the same name owned after it.
+TEST_F(PageTest, TheByNameHelpersSearchAsTheirRuleSays) {
+  KGroupBox outer(nullptr);
+  auto* inner = new KGroupBox(&outer);
+  inner->setObjectName("gbInner");
+  auto* nestedEdit = new KTextEdit(inner);
+  nestedEdit->setObjectName("edtValue");
+  auto* nestedSpin = new KFloatSpinEdit(inner);
+  nestedSpin->setObjectName("edtValue");
+  auto* ownSpin = new KFloatSpinEdit(&outer);
+  ownSpin->setObjectName("edtValue");
+  auto* ownCombo = new KImageComboBox(&outer);
+  ownCombo->setObjectName("cmbItems");
+  ownCombo->AddItem(-1, -1, 7, "Seven");
+
+  EXPECT_FALSE(KPageControls::SetEditTextByName(&outer, "edtValue", "typed"));
+  EXPECT_TRUE(nestedEdit->Text().isEmpty());
+  EXPECT_TRUE(KPageControls::SetFloatValueByName(&outer, "edtValue", 4.5f));
+  EXPECT_FLOAT_EQ(nestedSpin->Value(), 4.5f);
+  EXPECT_FLOAT_EQ(ownSpin->Value(), 0.0f);
+  EXPECT_EQ(KPageControls::FindControlByName(&outer, "edtValue"), nestedEdit);
+  EXPECT_EQ(KPageControls::FindControlByName(&outer, "missing"), nullptr);
+  EXPECT_FALSE(KPageControls::SetIntValueByName(&outer, "edtValue", 3));
+  // The group box by its own name before its contents.
+  EXPECT_TRUE(KPageControls::SetControlVisibleByName(&outer, "gbInner", false));
+  EXPECT_TRUE(inner->isHidden());
+  EXPECT_TRUE(KPageControls::SetControlEnabledByName(&outer, "edtValue", false));
+  EXPECT_FALSE(nestedEdit->isEnabled());
+  KPageControls::SetControlsEnabled(&outer, false);
+  EXPECT_FALSE(ownSpin->isEnabled());
+  EXPECT_FALSE(ownCombo->isEnabled());
+  // Combo boxes: directly owned only; 0 when absent.
+  EXPECT_TRUE(KPageControls::SetComboItemByName(&outer, "cmbItems", 7));
+  EXPECT_EQ(KPageControls::GetComboItemByName(&outer, "cmbItems"), 7);
+  EXPECT_EQ(KPageControls::GetComboItemByName(inner, "cmbItems"), 0);
+}
+
+TEST_F(PageTest, TheSurfaceListHoldsEverySurfaceAndSelectsOnlyAnExistingOne) {
+  Create("actionCreateBox");
+  Scene().CreateMaterial("Second", nullptr);
+  KImageComboBox combo(nullptr);
+  const auto& materials = Scene().GetMaterials();
+  ASSERT_GE(materials.size(), 2u);
+  const unsigned last = materials.rbegin()->first;
+  KPageControls::FillMaterialsCombo(&Scene(), &combo, static_cast<int>(last));
+  EXPECT_EQ(combo.ItemIndexID(), static_cast<int>(last));
+  EXPECT_EQ(combo.ItemCaption().toStdString(), "Second");
+  KPageControls::FillMaterialsCombo(&Scene(), &combo, 999999);
+  ASSERT_NE(combo.List(), nullptr);
+  EXPECT_EQ(combo.List()->GetCount(), static_cast<int>(materials.size()));
+  EXPECT_EQ(combo.ItemIndex(), -1);
+  KPageControls::FillMaterialsCombo(&Scene(), nullptr, 1);  // nothing to fill
+}
+
+}  // namespace

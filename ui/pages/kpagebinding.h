@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <type_traits>
+
+#include "ui/pages/kpageobjects.h"
+
+class KScene;
+
+// A value read from a page control or an object: a number (float, int,
+// colour 0xRRGGBB, flag, item id) or a text.
+struct KPageValue {
+  double number = 0;
+  std::string text;
+
+  template <class V>
+  V As() const {
+    if constexpr (std::is_same_v<V, std::string>) {
+      return text;
+    } else if constexpr (std::is_same_v<V, bool>) {
+      return number != 0;
+    } else if constexpr (std::is_floating_point_v<V>) {
+      return static_cast<V>(number);
+    } else {
+      return static_cast<V>(std::llround(number));
+    }
+  }
+  template <class V>
+  static KPageValue From(const V& value) {
+    KPageValue result;
+    if constexpr (std::is_convertible_v<V, std::string>) {
+      result.text = value;
+    } else {
+      result.number = static_cast<double>(value);
+    }
+    return result;
+  }
+};
+
+// What a page row edits: the object of the row's kind for a scene object's
+// id, its value there, the setter the change protocol calls (commit false
+// while the value changes, true when the entry ends) and the rule that
+// enables the row's control. Each part may be empty: a row without a setter
+// only shows, one without a getter is not refreshed.
+struct KPageBinding {
+  std::function<bool(const KScene& scene, unsigned id)> has;
+  std::function<KPageValue(const KScene& scene, unsigned id)> get;
+  std::function<void(const KScene& scene, unsigned id, const KPageValue& value, bool commit)> set;
+  std::function<bool(const KScene& scene, unsigned id)> enabled;
+
+  // The setter of T with a commit flag, and the getter of the shown value
+  // (any callable taking const T&).
+  template <class T, class V, class G>
+  static KPageBinding Of(void (T::*setter)(V, bool), G getter) {
+    KPageBinding binding = Read<T>(getter);
+    binding.set = [setter](const KScene& scene, unsigned id, const KPageValue& value, bool commit) {
+      if (T* object = KPageObjects::Find<T>(scene, id)) {
+        (object->*setter)(value.As<std::decay_t<V>>(), commit);
+      }
+    };
+    return binding;
+  }
+  // A setter that records its step at once (a list's pick); the commit flag
+  // is not passed on.
+  template <class T, class V, class G>
+  static KPageBinding Of(void (T::*setter)(V), G getter) {
+    KPageBinding binding = Read<T>(getter);
+    binding.set = [setter](const KScene& scene, unsigned id, const KPageValue& value, bool) {
+      if (T* object = KPageObjects::Find<T>(scene, id)) {
+        (object->*setter)(value.As<std::decay_t<V>>());
+      }
+    };
+    return binding;
+  }
+  // Only the getter (a row that shows a value).
+  template <class T, class G>
+  static KPageBinding Read(G getter) {
+    KPageBinding binding;
+    binding.has = [](const KScene& scene, unsigned id) {
+      return KPageObjects::Find<T>(scene, id) != nullptr;
+    };
+    binding.get = [getter](const KScene& scene, unsigned id) {
+      const T* object = KPageObjects::Find<T>(scene, id);
+      return object != nullptr ? KPageValue::From(getter(*object)) : KPageValue();
+    };
+    return binding;
+  }
+  // The enabling rule: a predicate on const T&.
+  template <class T, class P>
+  KPageBinding& EnabledWhen(P predicate) {
+    enabled = [predicate](const KScene& scene, unsigned id) {
+      const T* object = KPageObjects::Find<T>(scene, id);
+      return object != nullptr && predicate(*object);
+    };
+    return *this;
+  }
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+class KAction;
+class KPage;
+class KScene;
+class QWidget;
+
+// What the property pages need of the window that holds them (the main
+// window implements it): the current scene, the updating counter that
+// silences the pages' handlers, the repaint and the frame bar's key marks,
+// the focus bounce that commits a value being typed, the shortcut
+// suspension of text entries and the window's commands.
+class KPageHost {
+ public:
+  virtual ~KPageHost() = default;
+
+  // The current scene; null only before the first scene exists.
+  virtual KScene* Scene() const = 0;
+  // While the counter is above 0 every page handler returns at once.
+  // BeginUpdate and EndUpdate nest: only the outermost EndUpdate clears it.
+  virtual bool Updating() const = 0;
+  virtual void BeginUpdate() = 0;
+  virtual void EndUpdate() = 0;
+  // Repaints the views at once (the four in four-view mode, else the
+  // active one).
+  virtual void RedrawViews() = 0;
+  // The frame bar's key marks from the scene's current track; the last step
+  // of every refresher.
+  virtual bool UpdateFrameBarKeys() = 0;
+  // Moves the focus to the active view and back, so that the focused page
+  // control commits what it holds.
+  virtual void BounceFocus() = 0;
+  virtual void UpdateUndoActions() = 0;
+  // The window's shortcut suspension (nesting), for text entries that do
+  // not suspend by themselves.
+  virtual void SuspendShortcuts() = 0;
+  virtual void RestoreShortcuts() = 0;
+  // The window's command of that name (exact), or null.
+  virtual KAction* Action(const std::string& name) const = 0;
+  // The window the pages' message boxes belong to.
+  virtual QWidget* Window() = 0;
+};

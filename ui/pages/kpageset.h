@@ -1,0 +1,90 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class KPage;
+class KPageContainer;
+class KPageHost;
+class KPropertyPage;
+class KScene;
+
+// The 21 pages of the "Create & modify" page container, made in their
+// order (which is also their index in the container), and the rules that
+// choose, title, refresh and show the page of the selection.
+//
+// The first six pages always show their header button; the others are the
+// temporary pages of one kind of selected object, whose button shows only
+// while they are the page of the selection. Index 0 is the page shown when
+// the temporary pages are hidden.
+class KPageSet {
+ public:
+  enum Index {
+    GeometryButtons = 0,
+    Surface = 1,
+    CameraButtons = 2,
+    LightButtons = 3,
+    Timeline = 4,
+    ScenePage = 5,
+    Extrude = 6,
+    Torus = 7,
+    Cylinder = 8,
+    Box = 9,
+    Sphere = 10,
+    ExtrudedSphere = 11,
+    Plane = 12,
+    Text = 13,
+    Gear = 14,
+    Arrow = 15,
+    TexturedPlane = 16,
+    Light = 17,
+    Camera = 18,
+    PresentationCamera = 19,
+    Geometry = 20,
+    Count = 21,
+  };
+
+  explicit KPageSet(KPageHost& host);
+  ~KPageSet();
+  KPageSet(const KPageSet&) = delete;
+  KPageSet& operator=(const KPageSet&) = delete;
+
+  // Makes every page in the container, titled, each built before the next
+  // is made. False (logged) as soon as one cannot be built; the later pages
+  // are not made.
+  bool Build(KPageContainer* container);
+
+  KPage* Page(int index) const;
+  KPropertyPage* PageObject(int index) const;
+  template <class T>
+  T* Get(int index) const {
+    return dynamic_cast<T*>(PageObject(index));
+  }
+
+  // The page that shows the scene's selection and the title it takes then
+  // (empty: it keeps its title); -1 for none (nothing, a group, several
+  // objects, a kind without a page).
+  struct Choice {
+    int index = -1;
+    std::string title;
+    // A light or camera: only the timeline page keeps its place; an
+    // instance stays behind the timeline and the surface page alike.
+    bool lightOrCamera = false;
+  };
+  static Choice PageOfSelection(const KScene& scene);
+
+  // After a selection change: every page hears of it, then the page of the
+  // selection is titled, refreshed and shown (or only its button, behind
+  // the timeline or surface page), or the temporary pages are hidden.
+  void SelectionChanged();
+  // After a modification: the page of the selection is refreshed, without
+  // a change of page or title.
+  void RefreshSelectionPage();
+
+ private:
+  KPageHost& host_;
+  KPageContainer* container_ = nullptr;
+  std::vector<KPage*> pages_;
+  std::vector<std::unique_ptr<KPropertyPage>> objects_;
+};

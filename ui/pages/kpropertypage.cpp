@@ -1,0 +1,417 @@
+#include "ui/pages/kpropertypage.h"
+
+#include <algorithm>
+
+#include "platform/kuifont.h"
+#include "scene/kscene.h"
+#include "ui/controls/kbutton.h"
+#include "ui/controls/kcheckbox.h"
+#include "ui/controls/kcoloredit.h"
+#include "ui/controls/kfloatspinedit.h"
+#include "ui/controls/kgroupbox.h"
+#include "ui/controls/kgroupboxcontainer.h"
+#include "ui/controls/kimagecombobox.h"
+#include "ui/controls/klabel.h"
+#include "ui/controls/kpage.h"
+#include "ui/controls/kpalette.h"
+#include "ui/controls/kspinedit.h"
+#include "ui/controls/ktextedit.h"
+#include "ui/pages/kpagecontrols.h"
+#include "ui/pages/kpagehost.h"
+
+namespace {
+
+constexpr int LabelHeight = 13;
+constexpr int LabelGap = 8;
+constexpr int ControlGap = 4;
+constexpr std::uint32_t KindColor = 0x00C0FF;
+
+KLabel* MakeLabel(KGroupBox* group, const char* caption, int left, int top, int width, bool value) {
+  auto* label = new KLabel(group);
+  label->SetBounds(left, top, width, LabelHeight);
+  label->SetCaption(QString::fromLatin1(caption));
+  if (value) {
+    label->setFont(UiFont(true));
+    label->SetFontColor(KindColor);
+    label->SetAlignment(KLabel::Alignment::Left);
+  } else {
+    label->SetFontColor(KPalette::NormalText);
+    label->SetAlignment(KLabel::Alignment::Right);
+  }
+  return label;
+}
+
+}  // namespace
+
+KPropertyPage::KPropertyPage(KPageHost& host, KPage* page) : host_(host), page_(page) {}
+
+KPropertyPage::~KPropertyPage() {
+  // The controls go with the window; their handlers must not outlive the
+  // rows they refer to.
+  for (const auto& row : rows_) {
+    if (row->control != nullptr) {
+      row->control->OnChange = nullptr;
+      row->control->OnClick = nullptr;
+      row->control->OnEnter = nullptr;
+      row->control->OnExit = nullptr;
+    }
+  }
+}
+
+KScene* KPropertyPage::Scene() const { return host_.Scene(); }
+
+KGroupBoxContainer* KPropertyPage::CreateGroupContainer(int width) {
+  auto* container = new KGroupBoxContainer(page_);
+  container->SetAnchors(0);
+  container->SetBounds(0, 0, width, page_->Height());
+  container->SetAlign(KAlign::Client);
+  return container;
+}
+
+KPropertyPage::GroupState* KPropertyPage::State(const KGroupBox* group) {
+  for (GroupState& state : groups_) {
+    if (state.group == group) {
+      return &state;
+    }
+  }
+  return nullptr;
+}
+
+KGroupBox* KPropertyPage::CreateGroup(KGroupBoxContainer* container, const QString& caption,
+                                      int width, const std::vector<KPageRow>& rows,
+                                      const GroupLayout& layout) {
+  auto* group = new KGroupBox(container);
+  group->SetCaption(caption);
+  group->SetBounds(group->Left(), 0, width, std::max(container->Height(), 100));
+  group->setObjectName(caption);
+  groups_.push_back(GroupState{group, layout.firstTop});
+  if (!AddRows(group, rows, layout)) {
+    return nullptr;
+  }
+  return group;
+}
+
+bool KPropertyPage::AddRows(KGroupBox* group, const std::vector<KPageRow>& rows,
+                            const GroupLayout& layout) {
+  GroupState* state = State(group);
+  if (state == nullptr) {
+    groups_.push_back(GroupState{group, layout.firstTop});
+    state = &groups_.back();
+  }
+  int rowTop = state->nextTop;
+  int lastTop = rowTop;
+  for (const KPageRow& row : rows) {
+    int top = row.sameRow ? lastTop : (row.top >= 0 ? row.top : rowTop);
+    lastTop = top;
+    KControl* control = MakeControl(group, row, layout, top);
+    if (control == nullptr) {
+      return false;
+    }
+    if (!row.sameRow) {
+      rowTop = top;
+    } else {
+      rowTop = std::max(rowTop, top);
+    }
+    auto made = std::make_unique<Row>();
+    made->row = row;
+    made->group = group;
+    made->control = control;
+    Bind(*made);
+    rows_.push_back(std::move(made));
+  }
+  State(group)->nextTop = rowTop;
+  return true;
+}
+
+// Makes the row's control at its place; top becomes where the next row
+// begins.
+KControl* KPropertyPage::MakeControl(KGroupBox* group, const KPageRow& row,
+                                     const GroupLayout& layout, int& top) {
+  const QString caption = QString::fromLatin1(row.caption);
+  const int controlLeft = row.left >= 0 ? row.left : layout.controlLeft;
+  const int valueLeft = row.left >= 0 ? row.left : layout.valueLeft;
+  KControl* control = nullptr;
+  int next = top;
+  switch (row.kind) {
+    case KPageRow::Kind::Label: {
+      MakeLabel(group, row.caption, layout.labelLeft, top, layout.labelWidth, false);
+      control =
+          MakeLabel(group, row.valueText, valueLeft, top, row.width > 0 ? row.width : 70, true);
+      next = top + LabelHeight + LabelGap;
+      break;
+    }
+    case KPageRow::Kind::Edit:
+    case KPageRow::Kind::ReadOnlyEdit: {
+      MakeLabel(group, row.caption, layout.labelLeft, top, layout.labelWidth, false);
+      auto* edit = new KTextEdit(group);
+      edit->SetBounds(valueLeft, top, row.width > 0 ? row.width : 70, 16);
+      edit->SetReadOnly(row.kind == KPageRow::Kind::ReadOnlyEdit);
+      if (row.maxLength > 0) {
+        edit->SetMaxLength(row.maxLength);
+      }
+      control = edit;
+      next = top + std::max(LabelHeight, edit->Height()) + LabelGap;
+      break;
+    }
+    case KPageRow::Kind::Combo: {
+      if (row.caption[0] != '\0') {
+        MakeLabel(group, row.caption, layout.labelLeft, top + 4, layout.labelWidth, false);
+      }
+      auto* combo = new KImageComboBox(group);
+      combo->SetBounds(valueLeft, top, row.width > 0 ? row.width : 115, combo->Height());
+      KPageControls::ApplyComboColors(combo);
+      for (const auto& [id, text] : row.items) {
+        combo->AddItem(-1, -1, id, QString::fromLatin1(text));
+      }
+      if (!row.items.empty()) {
+        combo->SetItemIndex(0);
+      }
+      control = combo;
+      next = top + combo->Height() + ControlGap;
+      break;
+    }
+    case KPageRow::Kind::Button: {
+      auto* button = new KButton(group);
+      button->SetCaption(caption);
+      button->SetBounds(valueLeft, top, row.width > 0 ? row.width : button->Width(),
+                        button->Height());
+      control = button;
+      next = top + button->Height() + ControlGap;
+      break;
+    }
+    case KPageRow::Kind::Check: {
+      auto* box = new KCheckBox(group);
+      box->SetCaption(caption);
+      box->SetLeftAligment(row.leftAligned);
+      box->SetBounds(controlLeft, top, row.width > 0 ? row.width : 90, box->Height());
+      box->SetChecked(row.initial != 0);
+      control = box;
+      next = top + box->Height() + ControlGap;
+      break;
+    }
+    case KPageRow::Kind::Float: {
+      auto* edit = new KFloatSpinEdit(group);
+      edit->SetCaption(caption);
+      edit->SetCaptionWith(row.captionWidth);
+      if (row.editWidth > 0) {
+        edit->SetEditWith(row.editWidth);
+      }
+      if (row.min != 0 || row.max != 0) {
+        edit->SetMinValue(static_cast<float>(row.min));
+        edit->SetMaxValue(static_cast<float>(row.max));
+      }
+      if (row.maxLength > 0) {
+        edit->SetMaxLength(row.maxLength);
+      }
+      edit->SetValue(static_cast<float>(row.initial));
+      edit->move(controlLeft, top);
+      control = edit;
+      next = top + edit->Height() + ControlGap;
+      break;
+    }
+    case KPageRow::Kind::Int: {
+      auto* edit = new KSpinEdit(group);
+      edit->SetCaption(caption);
+      edit->SetCaptionWith(row.captionWidth);
+      if (row.editWidth > 0) {
+        edit->SetEditWith(row.editWidth);
+      }
+      if (row.min != 0 || row.max != 0) {
+        edit->SetMinValue(static_cast<int>(row.min));
+        edit->SetMaxValue(static_cast<int>(row.max));
+      }
+      if (row.maxLength > 0) {
+        edit->SetMaxLength(row.maxLength);
+      }
+      edit->SetValue(static_cast<int>(row.initial));
+      edit->move(controlLeft, top);
+      control = edit;
+      next = top + edit->Height() + ControlGap;
+      break;
+    }
+    case KPageRow::Kind::Color: {
+      auto* edit = new KColorEdit(group);
+      edit->SetCaption(caption);
+      edit->SetCaptionWith(row.captionWidth);
+      if (row.editWidth > 0) {
+        edit->SetEditWith(row.editWidth);
+      }
+      edit->SetValue(static_cast<int>(row.initial));
+      edit->move(controlLeft, top);
+      control = edit;
+      next = top + edit->Height() + ControlGap;
+      break;
+    }
+  }
+  control->setObjectName(QString::fromLatin1(row.name));
+  if (!group->Expanded()) {
+    control->hide();
+  }
+  top = next;
+  return control;
+}
+
+void KPropertyPage::Bind(Row& row) {
+  KControl* control = row.control;
+  Row* target = &row;
+  switch (row.row.kind) {
+    case KPageRow::Kind::Label:
+    case KPageRow::Kind::ReadOnlyEdit:
+      return;
+    case KPageRow::Kind::Button:
+      if (row.row.click) {
+        control->OnClick = [target](KControl*) { target->row.click(); };
+      }
+      return;
+    case KPageRow::Kind::Combo:
+      if (row.row.binding.set) {
+        control->OnChange = [this, target](KControl*) { Changing(*target, true); };
+      }
+      return;
+    case KPageRow::Kind::Check:
+      control->OnClick = [this, target](KControl*) { Changing(*target, false); };
+      break;
+    case KPageRow::Kind::Edit:
+    case KPageRow::Kind::Float:
+    case KPageRow::Kind::Int:
+    case KPageRow::Kind::Color:
+      control->OnChange = [this, target](KControl*) { Changing(*target, false); };
+      break;
+  }
+  if (!row.row.binding.set) {
+    return;
+  }
+  control->OnEnter = [this, target](KControl*) { Enter(*target); };
+  control->OnExit = [this, target](KControl*) { Commit(*target); };
+}
+
+KPageValue KPropertyPage::ReadControl(const Row& row) const {
+  KPageValue value;
+  switch (row.row.kind) {
+    case KPageRow::Kind::Float:
+      value.number = static_cast<KFloatSpinEdit*>(row.control)->Value();
+      break;
+    case KPageRow::Kind::Int:
+      value.number = static_cast<KSpinEdit*>(row.control)->Value();
+      break;
+    case KPageRow::Kind::Color:
+      value.number = static_cast<KColorEdit*>(row.control)->Value();
+      break;
+    case KPageRow::Kind::Check:
+      value.number = static_cast<KCheckBox*>(row.control)->Checked() ? 1 : 0;
+      break;
+    case KPageRow::Kind::Combo:
+      value.number = static_cast<KImageComboBox*>(row.control)->ItemIndexID();
+      break;
+    case KPageRow::Kind::Edit:
+      value.text = static_cast<KTextEdit*>(row.control)->Text().toLatin1().toStdString();
+      break;
+    case KPageRow::Kind::Label:
+    case KPageRow::Kind::ReadOnlyEdit:
+    case KPageRow::Kind::Button:
+      break;
+  }
+  return value;
+}
+
+void KPropertyPage::Enter(Row& row) {
+  row.entered.reset();
+  KScene* scene = Scene();
+  unsigned id = 0;
+  if (scene != nullptr && KPageObjects::SelectedId(*scene, id) && row.row.binding.has &&
+      row.row.binding.has(*scene, id)) {
+    row.entered = id;
+  }
+}
+
+void KPropertyPage::Changing(Row& row, bool commit) {
+  KScene* scene = Scene();
+  unsigned id = 0;
+  if (scene == nullptr || host_.Updating() || !KPageObjects::SelectedId(*scene, id) ||
+      !row.row.binding.set || (row.row.binding.has && !row.row.binding.has(*scene, id))) {
+    return;
+  }
+  row.row.binding.set(*scene, id, ReadControl(row), commit);
+}
+
+void KPropertyPage::Commit(Row& row) {
+  const std::optional<unsigned> entered = row.entered;
+  row.entered.reset();
+  KScene* scene = Scene();
+  if (scene == nullptr) {
+    return;
+  }
+  unsigned id = 0;
+  const bool selected = KPageObjects::SelectedId(*scene, id);
+  if (entered.has_value() && (host_.Updating() || !selected || id != *entered)) {
+    // The selection moved on under the entry: it ends on the object it began
+    // on, with that object's own value.
+    const KPageBinding& binding = row.row.binding;
+    if (binding.has && binding.has(*scene, *entered) && binding.get) {
+      binding.set(*scene, *entered, binding.get(*scene, *entered), true);
+    }
+    return;
+  }
+  if (host_.Updating() || !selected) {
+    return;
+  }
+  Changing(row, true);
+}
+
+void KPropertyPage::RefreshRows(const KGroupBox* group) {
+  KScene* scene = Scene();
+  unsigned id = 0;
+  if (scene == nullptr || !KPageObjects::SelectedId(*scene, id)) {
+    return;
+  }
+  for (const auto& state : rows_) {
+    if (state->group != group) {
+      continue;
+    }
+    const KPageRow& row = state->row;
+    const KPageBinding& binding = row.binding;
+    if (!binding.has || !binding.has(*scene, id)) {
+      continue;
+    }
+    const QString name = QString::fromLatin1(row.name);
+    if (binding.get) {
+      const KPageValue value = binding.get(*scene, id);
+      switch (row.kind) {
+        case KPageRow::Kind::Float:
+          KPageControls::SetFloatValueByName(group, name, value.As<float>());
+          break;
+        case KPageRow::Kind::Int:
+          KPageControls::SetIntValueByName(group, name, value.As<int>());
+          break;
+        case KPageRow::Kind::Color:
+          KPageControls::SetColorValueByName(group, name, value.As<int>());
+          break;
+        case KPageRow::Kind::Check:
+          KPageControls::SetCheckedByName(group, name, value.As<bool>());
+          break;
+        case KPageRow::Kind::Combo:
+          KPageControls::SetComboItemByName(group, name, value.As<int>());
+          break;
+        case KPageRow::Kind::Edit:
+        case KPageRow::Kind::ReadOnlyEdit:
+          KPageControls::SetEditTextByName(group, name, QString::fromLatin1(value.text.c_str()));
+          break;
+        case KPageRow::Kind::Label:
+        case KPageRow::Kind::Button:
+          break;
+      }
+    }
+    if (binding.enabled) {
+      state->control->SetEnabled(binding.enabled(*scene, id));
+    }
+  }
+}
+
+KControl* KPropertyPage::RowControl(const KGroupBox* group, const QString& name) const {
+  for (const auto& row : rows_) {
+    if (row->group == group && QString::fromLatin1(row->row.name) == name) {
+      return row->control;
+    }
+  }
+  return nullptr;
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ui/pages/kpagerow.h"
+
+class KControl;
+class KGroupBox;
+class KGroupBoxContainer;
+class KPage;
+class KPageHost;
+class KScene;
+
+// The base of the property pages: one object per page of the page
+// container, built once when the window is made and refreshed from the
+// selection.
+//
+// A page builds its groups from row lists (CreateGroup), which places,
+// names and binds every control to the change protocol:
+// - the changing handler (a spin or colour edit's OnChange, a text edit's
+//   OnChange, a check box's OnClick) calls the row's setter with commit
+//   false on the selected object of the row's kind;
+// - the commit handler (OnExit of those controls; a combo box's OnChange,
+//   which commits at once) calls it with commit true, so a finished entry
+//   makes one undo step, and none when it ends at the value it began with;
+// - both return at once without a scene, while the host is updating, or
+//   without a selected object of the row's kind.
+// The object a control's entry began on is remembered when the control
+// takes the focus. When the focus leaves while the host is updating or
+// after the selection moved on, the entry is closed on that object with its
+// own value: a change the user confirmed there (Enter, a spin step) keeps
+// its undo step, and nothing typed reaches another object.
+//
+// RefreshRows writes the bound values of a group's rows into its controls
+// through the by-name helpers and applies the rows' enabling rules; the
+// control setters raise no events, so a refresh calls no handler back.
+class KPropertyPage {
+ public:
+  KPropertyPage(KPageHost& host, KPage* page);
+  virtual ~KPropertyPage();
+  KPropertyPage(const KPropertyPage&) = delete;
+  KPropertyPage& operator=(const KPropertyPage&) = delete;
+
+  // Builds the page's controls; false (logged) when one cannot be made.
+  virtual bool Build() = 0;
+  // Writes the selection's values into the page; the page shown for the
+  // selection is refreshed on every selection change and modification.
+  virtual void Refresh() {}
+  // Every page hears of every selection change, before the page of the
+  // selection is refreshed (the extrude page hands its profile editor the
+  // selected profile, or none).
+  virtual void SelectionChanged() {}
+
+  KPage* Page() const { return page_; }
+  KPageHost& Host() const { return host_; }
+
+ protected:
+  // The row of group boxes of a page: no anchors, the given width at x = 0,
+  // filling the page. Null when it cannot be made.
+  KGroupBoxContainer* CreateGroupContainer(int width);
+
+  // The layout of a group's rows: where the caption labels and the value
+  // column stand, where the first row begins.
+  struct GroupLayout {
+    int labelLeft = 15;
+    int labelWidth = 70;
+    int valueLeft = 87;
+    int controlLeft = 15;
+    int firstTop = 15;
+  };
+  // A group box of the caption and width in the container, expanded, with
+  // the rows' controls; null (logged) when a control cannot be made.
+  KGroupBox* CreateGroup(KGroupBoxContainer* container, const QString& caption, int width,
+                         const std::vector<KPageRow>& rows, const GroupLayout& layout);
+  KGroupBox* CreateGroup(KGroupBoxContainer* container, const QString& caption, int width,
+                         const std::vector<KPageRow>& rows) {
+    return CreateGroup(container, caption, width, rows, GroupLayout());
+  }
+  // Adds rows to a group made before (the rows stack below its last row).
+  bool AddRows(KGroupBox* group, const std::vector<KPageRow>& rows, const GroupLayout& layout);
+
+  // The bound rows of the group from the selected object (nothing without
+  // a scene or a single selection; a row whose object is missing is left).
+  void RefreshRows(const KGroupBox* group);
+  // The control a row of the group made, by its name.
+  KControl* RowControl(const KGroupBox* group, const QString& name) const;
+
+  // The scene, null without one.
+  KScene* Scene() const;
+
+ private:
+  struct Row {
+    KPageRow row;
+    KGroupBox* group = nullptr;
+    KControl* control = nullptr;
+    // The object the entry in the control began on.
+    std::optional<unsigned> entered;
+  };
+  struct GroupState {
+    KGroupBox* group = nullptr;
+    int nextTop = 0;
+  };
+  KControl* MakeControl(KGroupBox* group, const KPageRow& row, const GroupLayout& layout, int& top);
+  void Bind(Row& row);
+  KPageValue ReadControl(const Row& row) const;
+  void Enter(Row& row);
+  // The setter with the control's value on the selected object.
+  void Changing(Row& row, bool commit);
+  void Commit(Row& row);
+  GroupState* State(const KGroupBox* group);
+
+  KPageHost& host_;
+  KPage* page_;
+  std::vector<std::unique_ptr<Row>> rows_;
+  std::vector<GroupState> groups_;
+};
