@@ -46,6 +46,7 @@ KShape2::KShape2(KHistory* history, KGeometryResourceExtrudeCreator* creator)
     : Creator(creator), History(history) {}
 
 KShape2::~KShape2() {
+  if (Modeler != nullptr) Modeler->ShapeDestroyed(this);
   DeleteLayers();
   DeletePendingAction();
 }

@@ -59,7 +59,8 @@ enum : int { Shape2DragRotate = 1, Shape2DragScale = 2, Shape2DragConstrain = 0x
 class KShape2 : public KObject {
  public:
   KShape2(KHistory* history, KGeometryResourceExtrudeCreator* creator);
-  // Deletes the layers and the pending action.
+  // Deletes the layers and the pending action; the attached editor hears
+  // of it first.
   ~KShape2() override;
 
   KShape2(const KShape2&) = delete;

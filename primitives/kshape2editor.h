@@ -9,4 +9,7 @@ class KShape2Editor {
  public:
   virtual ~KShape2Editor() = default;
   virtual void ShapeChanged(KShape2* shape, int flags) = 0;
+  // The profile is going (its object was deleted, its scene replaced): the
+  // editor lets go of it.
+  virtual void ShapeDestroyed(KShape2* shape) { (void)shape; }
 };

@@ -163,6 +163,12 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   void SuspendShortcuts() override;
   void RestoreShortcuts() override;
   QWidget* Window() override { return this; }
+  KFrameControlBar* FrameBar() const override { return frameBar; }
+  KFrameModeler* Timeline() const override { return timeline; }
+  std::vector<KGLViewport*> Views() const override;
+  void FocusActiveView() override;
+  std::string OpenSaveFolder() const override { return openSaveFolder; }
+  void SetOpenSaveFolder(const std::string& folder) override { openSaveFolder = folder; }
   void ResetViews();
   void ShowDefaultLayout();
   void RefreshTimelineRange();

@@ -181,6 +181,13 @@ void KShapeModeler::ShapeChanged(KShape2*, int) {
   if (OnShape2Change) OnShape2Change(this);
 }
 
+void KShapeModeler::ShapeDestroyed(KShape2* shape) {
+  if (shape != shape_) return;
+  shape_ = nullptr;
+  dragging_ = false;
+  Invalidate();
+}
+
 KPoint2 KShapeModeler::ToView(const KPoint2& p) const {
   return {p.x / step_ + canvasPixelWidth_ / 2 - horizontalBar_->Pos(),
           p.y / step_ + canvasPixelHeight_ / 2 - verticalBar_->Pos()};

@@ -65,6 +65,8 @@ class KShapeModeler : public KControl, public KShape2Editor {
 
   // From the profile: repaints at once, then raises OnShape2Change.
   void ShapeChanged(KShape2* shape, int flags) override;
+  // The profile goes: the editor shows none.
+  void ShapeDestroyed(KShape2* shape) override;
   KNotifyEvent OnShape2Change;
 
   int ZoomLevel() const { return zoomLevel_; }

@@ -8,8 +8,11 @@
 #include "scene/kscene.h"
 #include "ui/controls/kpage.h"
 #include "ui/controls/kpagecontainer.h"
+#include "ui/pages/kextrudepage.h"
 #include "ui/pages/kpagehost.h"
 #include "ui/pages/kplaceholderpage.h"
+#include "ui/pages/kscenepage.h"
+#include "ui/pages/ktimelinepage.h"
 
 namespace {
 
@@ -33,9 +36,9 @@ const PageEntry Pages[KPageSet::Count] = {
     {"Surface", true, &Make<KPlaceholderPage>},
     {"Camera", true, &Make<KPlaceholderPage>},  // camera creation buttons
     {"Light", true, &Make<KPlaceholderPage>},   // light creation buttons
-    {"Timeline", true, &Make<KPlaceholderPage>},
-    {"Scene", true, &Make<KPlaceholderPage>},
-    {"Extrude", false, &Make<KPlaceholderPage>},
+    {"Timeline", true, &Make<KTimelinePage>},
+    {"Scene", true, &Make<KScenePage>},
+    {"Extrude", false, &Make<KExtrudePage>},
     {"Torus", false, &Make<KPlaceholderPage>},
     {"Cylinder", false, &Make<KPlaceholderPage>},
     {"Box", false, &Make<KPlaceholderPage>},

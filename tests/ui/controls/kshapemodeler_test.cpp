@@ -380,6 +380,27 @@ TEST(KShapeModeler, GridHandlePointsAndBandWhereTheyBelong) {
   m->SetShape(nullptr);
 }
 
+// A profile that goes while it is shown (its object deleted, its scene
+// replaced) leaves the editor with none, and painting or attaching another
+// then touches nothing of it.
+TEST(KShapeModeler, LetsGoOfAProfileThatGoes) {
+  OMBRISK_NEED_DISPLAY();
+  Editor editor;
+  KHistory history;
+  auto shape = std::make_unique<KShape2>(&history, nullptr);
+  shape->AddLayer();
+  shape->AddPoint({0, 0});
+  editor.modeler->SetShape(shape.get());
+  shape.reset();
+  EXPECT_EQ(editor.modeler->Shape(), nullptr);
+  (void)editor.Picture();
+  KShape2 next(&history, nullptr);
+  editor.modeler->SetShape(&next);
+  EXPECT_EQ(next.Modeler, editor.modeler);
+  editor.modeler->SetShape(nullptr);
+  EXPECT_EQ(next.Modeler, nullptr);
+}
+
 TEST(KShapeModeler, TheSelectionBoxInRotateAndScaleMode) {
   OMBRISK_NEED_DISPLAY();
   KHistory history;
