@@ -120,7 +120,8 @@ class KShape2 : public KObject {
 
   int GetPointCount() const;
   int GetSelectedPointCount() const;
-  void SetModeler(KShape2Editor* modeler) { Modeler = modeler; }
+  // Attaches the editor (null: none), detaching the one before.
+  void SetModeler(KShape2Editor* modeler);
 
   // The profile record that ends the extrude creator's parameters:
   // EndAtLast and Closed as one byte each, int32 layer count, the layers.
