@@ -251,6 +251,11 @@ void KGLViewport::SetViewState(int mode, const KRotate& angles, const KVector& p
   Invalidate();
 }
 
+double KGLViewport::ProjectionFar(float nearValue, float farValue) {
+  if (farValue > nearValue) return farValue;
+  return static_cast<double>(nearValue) + ClipPlaneGap;
+}
+
 void KGLViewport::SetClipPlanes(float nearValue, float farValue) {
   nearPlane_ = nearValue;
   farPlane_ = farValue;
@@ -320,13 +325,13 @@ void KGLViewport::EndProjection() {
 
 void KGLViewport::OrthoProjection() {
   BeginProjection();
-  glOrtho(-aspect_, aspect_, -1, 1, nearPlane_, farPlane_);
+  glOrtho(-aspect_, aspect_, -1, 1, nearPlane_, ProjectionFar(nearPlane_, farPlane_));
   EndProjection();
 }
 
 void KGLViewport::PerspectiveProjection(float fieldOfView) {
   BeginProjection();
-  gluPerspective(fieldOfView, aspect_, nearPlane_, farPlane_);
+  gluPerspective(fieldOfView, aspect_, nearPlane_, ProjectionFar(nearPlane_, farPlane_));
   fovFactor_ = fieldOfView / 11.0f;
   EndProjection();
 }

@@ -114,10 +114,19 @@ class KGLViewport {
   const std::string& GetViewName() const { return viewName_; }
   void ResetView();
   void SetFrameSize(int width, int height);
+  int GetFrameWidth() const { return frameWidth_; }
+  int GetFrameHeight() const { return frameHeight_; }
   void SetCameraView(const KMatrix& view, const KMatrix& second, float fieldOfView);
   void GetViewState(KRotate& angles, KVector& panOut, float& zoomOut, int& modeOut) const;
   void SetViewState(int mode, const KRotate& angles, const KVector& panIn, float zoomIn);
+  // Stored as given. A far plane that is not beyond the near one would make
+  // a projection of no depth, so the projections then put it ClipPlaneGap
+  // beyond the near plane.
   void SetClipPlanes(float nearValue, float farValue);
+  static constexpr double ClipPlaneGap = 0.001;
+  static double ProjectionFar(float nearValue, float farValue);
+  float GetNearPlane() const { return nearPlane_; }
+  float GetFarPlane() const { return farPlane_; }
   void SetNavigationMode(int mode);
   int GetNavigationMode() const { return navigationMode_; }
 

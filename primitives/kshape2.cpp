@@ -45,7 +45,21 @@ constexpr int PointsFlags = NotifyRedraw | NotifyRebuild | NotifyModified;
 KShape2::KShape2(KHistory* history, KGeometryResourceExtrudeCreator* creator)
     : Creator(creator), History(history) {}
 
+KShape2Editor::~KShape2Editor() {
+  if (attached_ != nullptr && attached_->Modeler == this) attached_->Modeler = nullptr;
+}
+
+void KShape2::SetModeler(KShape2Editor* modeler) {
+  if (Modeler != nullptr && Modeler->attached_ == this) Modeler->attached_ = nullptr;
+  Modeler = modeler;
+  if (Modeler != nullptr) Modeler->attached_ = this;
+}
+
 KShape2::~KShape2() {
+  if (KShape2Editor* editor = Modeler) {
+    SetModeler(nullptr);
+    editor->ShapeDestroyed(this);
+  }
   DeleteLayers();
   DeletePendingAction();
 }

@@ -59,7 +59,8 @@ enum : int { Shape2DragRotate = 1, Shape2DragScale = 2, Shape2DragConstrain = 0x
 class KShape2 : public KObject {
  public:
   KShape2(KHistory* history, KGeometryResourceExtrudeCreator* creator);
-  // Deletes the layers and the pending action.
+  // Deletes the layers and the pending action; the attached editor hears
+  // of it first.
   ~KShape2() override;
 
   KShape2(const KShape2&) = delete;
@@ -119,7 +120,8 @@ class KShape2 : public KObject {
 
   int GetPointCount() const;
   int GetSelectedPointCount() const;
-  void SetModeler(KShape2Editor* modeler) { Modeler = modeler; }
+  // Attaches the editor (null: none), detaching the one before.
+  void SetModeler(KShape2Editor* modeler);
 
   // The profile record that ends the extrude creator's parameters:
   // EndAtLast and Closed as one byte each, int32 layer count, the layers.

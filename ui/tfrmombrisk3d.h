@@ -165,6 +165,12 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   void RestoreShortcuts() override;
   QWidget* Window() override { return this; }
   KPage* PageAt(int index) const override;
+  KFrameControlBar* FrameBar() const override { return frameBar; }
+  KFrameModeler* Timeline() const override { return timeline; }
+  std::vector<KGLViewport*> Views() const override;
+  void FocusActiveView() override;
+  std::string OpenSaveFolder() const override { return openSaveFolder; }
+  void SetOpenSaveFolder(const std::string& folder) override { openSaveFolder = folder; }
   void ResetViews();
   // The normal layout back unless the views, the object list and the page
   // panel all show (New, Open).

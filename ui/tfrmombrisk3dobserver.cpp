@@ -31,6 +31,7 @@
 #include "ui/controls/kpanel.h"
 #include "ui/controls/kpictures.h"
 #include "ui/controls/kroundpagecontainer.h"
+#include "ui/pages/kextrudepage.h"
 #include "ui/pages/kpageset.h"
 #include "ui/pages/kpropertypage.h"
 #include "ui/tfrmabout.h"
@@ -77,9 +78,12 @@ void TfrmOmbrisk3D::BindActions() {
   Bind(Action("actionFourViews"), [this] { FourViewsExecute(); });
   Bind(Action("actionAutoKey"), [this] { AutoKeyExecute(); });
   Bind(Action("actionObjectListChange"), [this] { BounceFocus(); });
-  for (const char* name : {"actionExtrudeAddPoints", "actionExtrudeSelectPoints",
-                           "actionExtrudeRotatePoints", "actionExtrudeScalePoints"}) {
-    Bind(Action(name), [this] { BounceFocus(); });
+  for (int tool = 0; tool < 4; ++tool) {
+    Bind(Action(KExtrudePage::ToolActions[tool]), [this, tool] {
+      BounceFocus();
+      pageSet->Get<KExtrudePage>(KPageSet::Extrude)
+          ->SetPointTool(static_cast<KExtrudePage::PointTool>(tool));
+    });
   }
   BindViewCommands();
   BindDocumentActions();
@@ -227,6 +231,24 @@ void TfrmOmbrisk3D::UpdateUndoActions() {
   }
   Action("actionUndo")->SetEnabled(history->CanUndo());
   Action("actionRedo")->SetEnabled(history->CanRedo());
+}
+
+std::vector<KGLViewport*> TfrmOmbrisk3D::Views() const {
+  std::vector<KGLViewport*> result;
+  for (KGLWindow* view : views) {
+    if (view != nullptr) result.push_back(view);
+  }
+  return result;
+}
+
+void TfrmOmbrisk3D::FocusActiveView() {
+  if (pnlViews != nullptr && pnlViews->isVisible() && activeView != nullptr &&
+      activeView->isVisible()) {
+    activeView->setFocus(Qt::OtherFocusReason);
+  } else if (pnlBottom != nullptr && pnlBottom->isVisible() && roundPages != nullptr &&
+             roundPages->isVisible()) {
+    roundPages->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void TfrmOmbrisk3D::BounceFocus() {

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class KAction;
+class KFrameControlBar;
+class KFrameModeler;
+class KGLViewport;
 class KPage;
 class KScene;
 class QWidget;
@@ -43,4 +47,19 @@ class KPageHost {
   virtual QWidget* Window() = 0;
   // The page of the index (KPageSet::Index), or null.
   virtual KPage* PageAt(int index) const = 0;
+
+  // What the timeline and scene pages drive beyond themselves: the frame
+  // bar under the views, the keyframe timeline on the timeline page (made by
+  // the window after the pages), and the four views. Null or empty while
+  // they do not exist.
+  virtual KFrameControlBar* FrameBar() const { return nullptr; }
+  virtual KFrameModeler* Timeline() const { return nullptr; }
+  virtual std::vector<KGLViewport*> Views() const { return {}; }
+  // Gives the active view the focus (the page container when the views are
+  // hidden).
+  virtual void FocusActiveView() {}
+  // The folder the window's open and save dialogs start in, and its change
+  // after a file was chosen.
+  virtual std::string OpenSaveFolder() const { return {}; }
+  virtual void SetOpenSaveFolder(const std::string& folder) { (void)folder; }
 };

@@ -14,17 +14,19 @@
 #include "ui/pages/kcreationbuttonspage.h"
 #include "ui/pages/kcylinderpage.h"
 #include "ui/pages/kextrudedspherepage.h"
+#include "ui/pages/kextrudepage.h"
 #include "ui/pages/kgearpage.h"
 #include "ui/pages/klightpage.h"
 #include "ui/pages/kpagehost.h"
-#include "ui/pages/kplaceholderpage.h"
 #include "ui/pages/kplaingeometrypage.h"
 #include "ui/pages/kplanepage.h"
 #include "ui/pages/kpresentationcamerapage.h"
+#include "ui/pages/kscenepage.h"
 #include "ui/pages/kspherepage.h"
 #include "ui/pages/ksurfacepage.h"
 #include "ui/pages/ktextpage.h"
 #include "ui/pages/ktexturedplanepage.h"
+#include "ui/pages/ktimelinepage.h"
 #include "ui/pages/ktoruspage.h"
 
 namespace {
@@ -49,9 +51,9 @@ const PageEntry Pages[KPageSet::Count] = {
     {"Surface", true, &Make<KSurfacePage>},
     {"Camera", true, &Make<KCreationButtonsPageOf<KCreationButtonsPage::Kind::Camera>>},
     {"Light", true, &Make<KCreationButtonsPageOf<KCreationButtonsPage::Kind::Light>>},
-    {"Timeline", true, &Make<KPlaceholderPage>},
-    {"Scene", true, &Make<KPlaceholderPage>},
-    {"Extrude", false, &Make<KPlaceholderPage>},
+    {"Timeline", true, &Make<KTimelinePage>},
+    {"Scene", true, &Make<KScenePage>},
+    {"Extrude", false, &Make<KExtrudePage>},
     {"Torus", false, &Make<KTorusPage>},
     {"Cylinder", false, &Make<KCylinderPage>},
     {"Box", false, &Make<KBoxPage>},

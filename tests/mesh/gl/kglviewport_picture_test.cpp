@@ -374,3 +374,41 @@ TEST(KGLViewportPicture, TheAxisTripodShowsInEveryView) {
   EXPECT_GT(right.b, right.r + 40) << right;
   EXPECT_GT(up.g, up.b + 60) << up;
 }
+
+// A far plane that is not beyond the near one stays stored as it is, but
+// the projections keep a depth range just beyond the near plane: a point
+// there is inside, one at twice the near distance (or at the stored far
+// plane) is clipped, and nothing in the matrix is infinite.
+TEST(KGLViewportPicture, AFarPlaneBeforeTheNearOneStillProjects) {
+  struct Case {
+    const char* name;
+    int mode;
+    float nearPlane;
+    float farPlane;
+  };
+  const std::vector<Case> cases = {
+      {"perspective, equal", ViewModePerspective, 5, 5},
+      {"perspective, reversed", ViewModePerspective, 10, 2},
+      {"top, equal", ViewModeTop, 5, 5},
+      {"top, reversed", ViewModeTop, 10, 2},
+  };
+  for (const Case& c : cases) {
+    OMBRISK_NEED_GL(gl, Width, Height);
+    GLTestViewport view(gl);
+    view.SetViewMode(c.mode);
+    view.SetClipPlanes(c.nearPlane, c.farPlane);
+    view.Paint();
+    EXPECT_EQ(view.GetNearPlane(), c.nearPlane) << c.name;
+    EXPECT_EQ(view.GetFarPlane(), c.farPlane) << c.name;
+    const KMatrix& p = view.GetProjectionMatrix();
+    for (double v : p.e) ASSERT_TRUE(std::isfinite(v)) << c.name;
+    // Eye-space depth -z through the projection: the depth in device
+    // coordinates.
+    auto depth = [&](double z) { return (p.e[10] * -z + p.e[14]) / (p.e[11] * -z + p.e[15]); };
+    const double inside = c.nearPlane + KGLViewport::ClipPlaneGap / 2;
+    EXPECT_GE(depth(inside), -1.0) << c.name;
+    EXPECT_LE(depth(inside), 1.0) << c.name;
+    EXPECT_GT(std::abs(depth(c.nearPlane * 2.0)), 1.0) << c.name;
+    if (c.farPlane < c.nearPlane) EXPECT_GT(std::abs(depth(c.farPlane)), 1.0) << c.name;
+  }
+}

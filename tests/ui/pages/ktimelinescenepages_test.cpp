@@ -1,0 +1,187 @@
+// The timeline and scene pages in the real main window: the frames shared
+// by both pages, the timeline and the frame bar; the movie's frame size and
+// the clipping distances in the four views; the antialiasing choice.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include "pagefixture.h"
+#include "publish/ksceneheadervalues.h"
+#include "ui/controls/kcheckbox.h"
+#include "ui/controls/kframecontrolbar.h"
+#include "ui/controls/kframemodeler.h"
+#include "ui/controls/kgroupbox.h"
+#include "ui/controls/khintwindow.h"
+#include "ui/controls/kimagecombobox.h"
+#include "ui/controls/kimagelistbox.h"
+#include "ui/pages/kscenepage.h"
+#include "ui/pages/ktimelinepage.h"
+
+namespace {
+
+class FramePagesTest : public PageTest {
+ protected:
+  KTimelinePage* Timeline() { return window->pageSet->Get<KTimelinePage>(KPageSet::Timeline); }
+  KScenePage* ScenePage() { return window->pageSet->Get<KScenePage>(KPageSet::ScenePage); }
+  template <class T = KSpinEdit>
+  T* SceneControl(KGroupBox* group, const char* name) {
+    return Control<T>(group, name);
+  }
+  KSpinEdit* SceneTotal() {
+    return SceneControl(ScenePage()->FramesGroup(), "edtSceneTotalFrames");
+  }
+  // Everything that shows the scene's total frames.
+  std::vector<int> Totals() {
+    return {Scene().GetParameters().TotalFrames,
+            Timeline()->TotalFrames()->Value(),
+            SceneTotal()->Value(),
+            Timeline()->CurrentFrame()->MaxValue(),
+            Timeline()->StartFrame()->MaxValue(),
+            Timeline()->EndFrame()->MaxValue(),
+            window->timeline->Max(),
+            window->frameBar->Max()};
+  }
+  std::vector<int> FrameSizes() {
+    std::vector<int> sizes;
+    for (KGLWindow* view : window->views) {
+      sizes.push_back(view->GetFrameWidth());
+      sizes.push_back(view->GetFrameHeight());
+    }
+    return sizes;
+  }
+};
+
+std::vector<int> Same(int value, std::size_t n) { return std::vector<int>(n, value); }
+
+TEST_F(FramePagesTest, TotalFramesAreOneStepShownOnBothPagesTheTimelineAndTheBar) {
+  ASSERT_EQ(Totals(), Same(500, 8));
+  struct Case {
+    const char* name;
+    KSpinEdit* edit;
+    int value;
+  };
+  const std::vector<Case> cases = {{"timeline page", Timeline()->TotalFrames(), 60},
+                                   {"scene page", SceneTotal(), 240}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<int> before = Totals();
+    const std::size_t steps = UndoCount();
+    Type(c.edit, QString::number(c.value), Finish::Enter);
+    EXPECT_EQ(Totals(), Same(c.value, 8));
+    EXPECT_EQ(UndoCount(), steps);
+    Leave();
+    EXPECT_EQ(UndoCount(), steps + 1);
+    Execute("actionUndo");
+    EXPECT_EQ(Totals(), before);
+    Execute("actionRedo");
+    EXPECT_EQ(Totals(), Same(c.value, 8));
+  }
+  // A lower total clamps the frame edits' values.
+  EXPECT_EQ(Timeline()->EndFrame()->Value(), 50);
+  Type(Timeline()->TotalFrames(), "55", Finish::Tab);
+  Type(Timeline()->CurrentFrame(), "80", Finish::Enter);
+  EXPECT_EQ(Timeline()->CurrentFrame()->Value(), 55);
+}
+
+TEST_F(FramePagesTest, TheCurrentFrameMovesTheBarTheTimelineAndTheScene) {
+  Type(Timeline()->CurrentFrame(), "37", Finish::Enter);
+  EXPECT_EQ(window->frameBar->Pos(), 37);
+  EXPECT_EQ(window->timeline->Pos(), 37);
+  EXPECT_EQ(Scene().GetCurrentFrame(), 37);
+  Spin(Timeline()->CurrentFrame(), 2);
+  EXPECT_EQ(Scene().GetCurrentFrame(), 39);
+  EXPECT_EQ(window->frameBar->Pos(), 39);
+  Leave();
+  // The Go to frame pop-up's edit does the same and shows the frame here.
+  KSpinEdit* frame = Timeline()->GoToFrameEdit();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(Timeline()->GoToFrameWindow()->parent(), window.get());
+  frame->SetMaxValue(500);
+  frame->SetValue(12);
+  frame->OnChange(frame);
+  EXPECT_EQ(Scene().GetCurrentFrame(), 12);
+  EXPECT_EQ(window->timeline->Pos(), 12);
+  EXPECT_EQ(Timeline()->CurrentFrame()->Value(), 12);
+  // The loop's frames follow its box.
+  EXPECT_FALSE(Timeline()->StartFrame()->Enabled());
+  QTest::mouseClick(Timeline()->Loop(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(Timeline()->StartFrame()->Enabled());
+  EXPECT_TRUE(Timeline()->EndFrame()->Enabled());
+  QTest::mouseClick(Timeline()->Loop(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_FALSE(Timeline()->EndFrame()->Enabled());
+}
+
+TEST_F(FramePagesTest, TheWidthReachesAllFourViewsAndUndoBringsItBack) {
+  auto* width = SceneControl(ScenePage()->GeneralGroup(), "edtSceneWidth");
+  auto* height = SceneControl(ScenePage()->GeneralGroup(), "edtSceneHeight");
+  ASSERT_EQ(FrameSizes(), std::vector<int>({640, 300, 640, 300, 640, 300, 640, 300}));
+  const std::size_t steps = UndoCount();
+  Type(width, "800", Finish::Enter);
+  EXPECT_EQ(FrameSizes(), std::vector<int>({800, 300, 800, 300, 800, 300, 800, 300}));
+  EXPECT_EQ(UndoCount(), steps);
+  Leave();
+  EXPECT_EQ(UndoCount(), steps + 1);
+  Type(height, "301", Finish::Tab);
+  EXPECT_EQ(FrameSizes(), std::vector<int>({800, 301, 800, 301, 800, 301, 800, 301}));
+  Execute("actionUndo");
+  Execute("actionUndo");
+  EXPECT_EQ(width->Value(), 640);
+  EXPECT_EQ(Scene().GetParameters().Width, 640);
+  EXPECT_EQ(FrameSizes(), std::vector<int>({640, 300, 640, 300, 640, 300, 640, 300}));
+}
+
+TEST_F(FramePagesTest, TheAntialiasingChoiceAndTheSwitches) {
+  auto* combo = SceneControl<KImageComboBox>(ScenePage()->GeneralGroup(), "cmbAntialiasing");
+  ASSERT_EQ(combo->List()->GetCount(), 4);
+  EXPECT_EQ(combo->ItemIndexID(), 0);
+  const std::size_t steps = UndoCount();
+  QTest::mouseClick(combo, Qt::LeftButton, {}, QPoint(10, combo->height() / 2));
+  ASSERT_TRUE(combo->Popup()->isVisible());
+  QTest::mouseClick(combo->List(), Qt::LeftButton, {},
+                    QPoint(10, 3 * combo->List()->RowHeight() + combo->List()->RowHeight() / 2));
+  QApplication::processEvents();
+  EXPECT_EQ(combo->ItemCaption().toStdString(), "Very high");
+  // The document keeps the level; the movie asks for 16 samples.
+  EXPECT_EQ(Scene().GetParameters().Antialiasing, 3);
+  EXPECT_EQ(KSceneHeaderValues::StreamedAntialiasing(Scene().GetParameters().Antialiasing), 16);
+  EXPECT_EQ(UndoCount(), steps + 1);
+  // Saved and opened again, the page shows "Very high" once more.
+  const std::string path = Home() + "/aa.omb";
+  prompter.ChooseFile(path);
+  Execute("actionSaveAs");
+  ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(path)));
+  ASSERT_TRUE(window->OpenScene(path));
+  EXPECT_EQ(Scene().GetParameters().Antialiasing, 3);
+  EXPECT_EQ(combo->ItemIndexID(), 16);
+
+  // A check box clicked and left is one step; clicked twice, none.
+  auto* resizing = SceneControl<KCheckBox>(ScenePage()->AdvancedGroup(), "cbEnableResizing");
+  const std::size_t before = UndoCount();
+  QTest::mouseClick(resizing, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(Scene().GetParameters().EnableResizing);
+  Leave();
+  EXPECT_EQ(UndoCount(), before + 1);
+  QTest::mouseClick(resizing, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseClick(resizing, Qt::LeftButton, {}, QPoint(5, 5));
+  Leave();
+  EXPECT_EQ(UndoCount(), before + 1);
+  EXPECT_TRUE(Scene().GetParameters().EnableResizing);
+}
+
+TEST_F(FramePagesTest, ANearPlaneBeyondTheFarOneIsKeptAndReachesTheViews) {
+  auto* nearZ = SceneControl<KFloatSpinEdit>(ScenePage()->AdvancedGroup(), "edtSceneNearZ");
+  Type(nearZ, "60", Finish::Tab);
+  EXPECT_FLOAT_EQ(Scene().GetParameters().NearZ, 60.0f);
+  EXPECT_FLOAT_EQ(Scene().GetParameters().FarZ, 50.0f);
+  for (KGLWindow* view : window->views) {
+    EXPECT_FLOAT_EQ(view->GetNearPlane(), 60.0f);
+    EXPECT_FLOAT_EQ(view->GetFarPlane(), 50.0f);
+    view->repaint();
+    // The projection keeps a depth range beyond the near plane.
+    const KMatrix& p = view->GetProjectionMatrix();
+    for (double e : p.e) EXPECT_TRUE(std::isfinite(e));
+  }
+  EXPECT_GT(KGLViewport::ProjectionFar(60.0f, 50.0f), 60.0);
+}
+
+}  // namespace
