@@ -523,6 +523,7 @@ bool TfrmOmbrisk3D::CreatePopups() {
   apply->SetBounds(245 + (190 - apply->Width()) / 2, wndGroup->height() - 5 - apply->Height(),
                    apply->Width(), apply->Height());
   btnGroupApply = apply;
+  CreateGoToFramePopup();
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,10 +16,15 @@
 #include "publish/kas3identifiers.h"
 #include "scene/ksceneobserver.h"
 #include "ui/kmovieplayer.h"
+#include "ui/kplaybackclock.h"
 
 class KAction;
 class KActionList;
 class KButton;
+class KCheckBox;
+class KFloatSpinEdit;
+class KSpinEdit;
+class TfrmTextureManager;
 class KControl;
 class KControlsContainer;
 class KDownImageButton;
@@ -210,6 +216,58 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   // given back once on whichever way the pop-up closes.
   std::optional<KSuspendedShortcuts> cloneSuspension;
   std::optional<KSuspendedShortcuts> groupSuspension;
+
+  // Playback and the keyframe commands (tfrmombrisk3dtimeline.cpp).
+  void BindTimelineCommands();
+  // Starts (or changes) the playback's direction and speed.
+  void StartPlayback(bool forward, bool slow);
+  // The timer off and the playback buttons up.
+  void StopPlayback();
+  void ReleasePlaybackButtons();
+  bool Playing() const;
+  // One tick of the playback timer.
+  void timerTimelineTimer();
+  // Makes the frame current in the bar, the timeline and the scene (the bar's
+  // clamped frame when barFrame), then redraws when asked.
+  void GoToFrame(int frame, bool barFrame, bool redraw = true);
+  void GoToFirstFrameExecute();
+  void GoToLastFrameExecute();
+  void StepFrameExecute(int delta);
+  void StepKeyframeExecute(bool next);
+  void GoToFrameExecute();
+  void SetKeyExecute(bool allTracks);
+  void KeyClipboardExecute(bool allKeys, bool paste);
+  void pmTimelinePopup();
+  void pmTimelineAllKeyframesPopup();
+  void CenterPivotPointExecute();
+  void CenterPivotPointToObjectExecute();
+  bool playForward = true;
+  bool playSlow = false;
+  // The playback's time base and the monotonic clock it reads (milliseconds;
+  // steady_clock unless a test puts its own in).
+  KPlaybackClock playbackClock;
+  std::function<std::int64_t()> playbackNow;
+  // Frames passed over by the running (or last) playback; the active view's
+  // status line tells while there are any.
+  int playbackDropped = 0;
+  // The Timeline page's playback controls, read at every tick; null until
+  // the page makes them (then: no loop, slow-motion factor 3).
+  KCheckBox* cbLoop = nullptr;
+  KSpinEdit* edtStartFrame = nullptr;
+  KSpinEdit* edtEndFrame = nullptr;
+  KSpinEdit* edtSlowMotion = nullptr;
+  // Slow backward, Backward, Forward, Slow forward; null until made.
+  std::array<KImageButton*, 4> playbackButtons{};
+  // The timeline pop-ups' copy and paste items.
+  QAction* miCopyKeyframeValues = nullptr;
+  QAction* miPasteKeyframeValues = nullptr;
+  QAction* miCopyCurrentAllKeyframes = nullptr;
+  QAction* miPasteCurrentAllKeyframes = nullptr;
+  // The Go to frame pop-up.
+  KHintWindow* hwGoToFrame = nullptr;
+  KSpinEdit* edtFrame = nullptr;
+  std::optional<KSuspendedShortcuts> goToFrameSuspension;
+  void CreateGoToFramePopup();
 
   // The action of the name (exact), or null.
   KAction* Action(const std::string& name) const;
