@@ -524,6 +524,7 @@ bool TfrmOmbrisk3D::CreatePopups() {
                    apply->Width(), apply->Height());
   btnGroupApply = apply;
   CreateGoToFramePopup();
+  CreateTransformPopup();
   return true;
 }
 

@@ -269,6 +269,29 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   std::optional<KSuspendedShortcuts> goToFrameSuspension;
   void CreateGoToFramePopup();
 
+  // The numerical transform pop-up (tfrmombrisk3dtransform.cpp): typed
+  // values applied live to the selection, committed as one undo step (or
+  // as keys in auto-key mode) when the focus leaves the pop-up.
+  void CreateTransformPopup();
+  void ManualObjectTransformExecute();
+  void FillTransformPopup();
+  // Applies the edits; closing when the pop-up's exit calls it.
+  void ApplyTransformPopup(bool closing);
+  void OffsetValuesClick();
+  KHintWindow* hwTransform = nullptr;
+  KGroupBox* gbTransform = nullptr;
+  KCheckBox* cbOffsetValues = nullptr;
+  KFloatSpinEdit* edtTransformX = nullptr;
+  KFloatSpinEdit* edtTransformY = nullptr;
+  KFloatSpinEdit* edtTransformZ = nullptr;
+  KFloatSpinEdit* edtTargetX = nullptr;
+  KFloatSpinEdit* edtTargetY = nullptr;
+  KFloatSpinEdit* edtTargetZ = nullptr;
+  // Applications since the pop-up opened.
+  int applyCount = 0;
+  // Shown and not committed yet.
+  bool transformOpen = false;
+
   // The action of the name (exact), or null.
   KAction* Action(const std::string& name) const;
   KActionList* Actions() const { return alMain; }

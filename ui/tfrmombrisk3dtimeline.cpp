@@ -89,6 +89,7 @@ void TfrmOmbrisk3D::BindTimelineCommands() {
   Bind(Action("actionPasteCurrentAllKeyframes"), [this] { KeyClipboardExecute(true, true); });
   Bind(Action("actionCenterPivotPoint"), [this] { CenterPivotPointExecute(); });
   Bind(Action("actionCenterPivotPointToObject"), [this] { CenterPivotPointToObjectExecute(); });
+  Bind(Action("actionManualObjectTransform"), [this] { ManualObjectTransformExecute(); });
 
   // The timeline's pop-ups: the copy and paste items take the right-clicked
   // row and frame, then run their actions.
