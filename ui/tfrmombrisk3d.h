@@ -292,6 +292,10 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver {
   // Shown and not committed yet.
   bool transformOpen = false;
 
+  // The texture manager, made once with the window's other dialogs.
+  void TextureManagerExecute();
+  TfrmTextureManager* frmTextureManager = nullptr;
+
   // The action of the name (exact), or null.
   KAction* Action(const std::string& name) const;
   KActionList* Actions() const { return alMain; }

@@ -23,6 +23,7 @@
 #include "ui/controls/kpanel.h"
 #include "ui/controls/kspinedit.h"
 #include "ui/tfrmombrisk3d.h"
+#include "ui/tfrmtexturemanager.h"
 
 namespace {
 
@@ -90,6 +91,8 @@ void TfrmOmbrisk3D::BindTimelineCommands() {
   Bind(Action("actionCenterPivotPoint"), [this] { CenterPivotPointExecute(); });
   Bind(Action("actionCenterPivotPointToObject"), [this] { CenterPivotPointToObjectExecute(); });
   Bind(Action("actionManualObjectTransform"), [this] { ManualObjectTransformExecute(); });
+  frmTextureManager = new TfrmTextureManager(this);
+  Bind(Action("actionTextureManager"), [this] { TextureManagerExecute(); });
 
   // The timeline's pop-ups: the copy and paste items take the right-clicked
   // row and frame, then run their actions.
@@ -312,6 +315,18 @@ void TfrmOmbrisk3D::pmTimelineAllKeyframesPopup() {
   Action("actionPasteCurrentAllKeyframes")->SetEnabled(timeline->CanPasteAllKeys());
   FollowAction(miCopyCurrentAllKeyframes, *Action("actionCopyCurrentAllKeyframes"));
   FollowAction(miPasteCurrentAllKeyframes, *Action("actionPasteCurrentAllKeyframes"));
+}
+
+// The texture manager -------------------------------------------------------
+
+void TfrmOmbrisk3D::TextureManagerExecute() {
+  BounceFocus();
+  frmTextureManager->SetScene(scene.get());
+  frmTextureManager->ShowModal();
+  UpdateUndoActions();
+  if (scene) {
+    OnSelectionChanged(scene.get());
+  }
 }
 
 // The pivot -----------------------------------------------------------------
