@@ -1,9 +1,9 @@
 // One frame of playback in the real main window over a lit sphere of about
 // 200,000 triangles: the frame advanced through the window's own step (the
 // scene evaluated at the new frame) and every shown view painted whole,
-// against a bare draw of the same triangles from one vertex buffer with
-// fixed-function lighting, in the first view's context and projection,
-// drawn as many times as views are shown. Each round ends with glFinish.
+// against a bare indexed draw of the same triangles from one vertex buffer
+// (the indices from memory) with fixed-function lighting, in the first view's
+// context and projection, drawn as many times as views are shown. Each round ends with glFinish.
 // The counter "budget_ms" is the time a frame has at the scene's rate.
 // Needs a display (xvfb-run).
 
@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions>
 #include <QWindow>
 #include <cmath>
@@ -89,11 +90,13 @@ class Playback {
     }
     scene.SelectObject(0, nullptr);
     triangles_ = static_cast<int>(surface->Faces.size());
+    for (const KVertex& vertex : mesh->Vertices) {
+      const KPoint& p = vertex.Position;
+      vertices_.insert(vertices_.end(), {p.x, p.y, p.z, p.x, p.y, p.z});  // the unit normal
+    }
     for (const KFace& face : surface->Faces) {
-      for (int corner : {face.a, face.b, face.c}) {
-        const KPoint& p = mesh->Vertices[static_cast<std::size_t>(corner)].Position;
-        vertices_.insert(vertices_.end(), {p.x, p.y, p.z, p.x, p.y, p.z});
-      }
+      indices_.insert(indices_.end(), {static_cast<GLuint>(face.a), static_cast<GLuint>(face.b),
+                                       static_cast<GLuint>(face.c)});
     }
     // The projection the first view draws the scene in, for the bare draw.
     KGLWindow* first = window_->views[0];
@@ -143,6 +146,9 @@ class Playback {
     KGLWindow* first = window_->views[0];
     first->makeCurrent();
     QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+    // The views' drawing may leave a vertex array object bound; the bare
+    // draw uses the default one.
+    QOpenGLContext::currentContext()->extraFunctions()->glBindVertexArray(0);
     if (buffer_ == 0) {
       gl->glGenBuffers(1, &buffer_);
       gl->glBindBuffer(GL_ARRAY_BUFFER, buffer_);
@@ -170,7 +176,7 @@ class Playback {
       glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), nullptr);
       glNormalPointer(GL_FLOAT, 6 * sizeof(float),
                       reinterpret_cast<const void*>(3 * sizeof(float)));
-      glDrawArrays(GL_TRIANGLES, 0, 3 * triangles_);
+      glDrawElements(GL_TRIANGLES, 3 * triangles_, GL_UNSIGNED_INT, indices_.data());
       glDisableClientState(GL_NORMAL_ARRAY);
       glDisableClientState(GL_VERTEX_ARRAY);
       gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -181,7 +187,8 @@ class Playback {
 
  private:
   std::unique_ptr<TfrmOmbrisk3D> window_;
-  std::vector<float> vertices_;  // position and normal per corner
+  std::vector<float> vertices_;  // position and normal per vertex
+  std::vector<GLuint> indices_;
   GLdouble projectionMatrix_[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   GLuint buffer_ = 0;
   int triangles_ = 0;

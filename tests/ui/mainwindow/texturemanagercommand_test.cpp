@@ -1,5 +1,5 @@
-// The texture manager command opens the dialog on the window's scene; what was changed in it can be
-// undone from the window afterwards.
+// The texture manager command opens the dialog on the window's scene;
+// what was changed in it can be undone from the window afterwards.
 #include <gtest/gtest.h>
 
 #include <QImage>
