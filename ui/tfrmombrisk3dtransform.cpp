@@ -1,5 +1,7 @@
 // The main window's numerical transform pop-up: the selection's position,
 // rotation, scale or pivot typed in, absolute or as offsets.
+#include <QFontMetrics>
+#include <algorithm>
 #include <optional>
 
 #include "objects/kcamera.h"
@@ -58,7 +60,10 @@ void TfrmOmbrisk3D::CreateTransformPopup() {
   cbOffsetValues = new KCheckBox(hwTransform);
   cbOffsetValues->SetCaption("Offset values");
   cbOffsetValues->SetLeftAligment(false);
-  cbOffsetValues->SetBounds(26, 30, 100, cbOffsetValues->Height());
+  // 100 wide unless the caption needs more in the program's font.
+  const int captionWidth =
+      QFontMetrics(cbOffsetValues->font()).horizontalAdvance(cbOffsetValues->Caption());
+  cbOffsetValues->SetBounds(26, 30, std::max(100, captionWidth + 40), cbOffsetValues->Height());
   cbOffsetValues->SetTabStop(true);
   cbOffsetValues->OnClick = [this](KControl*) { OffsetValuesClick(); };
   const struct {

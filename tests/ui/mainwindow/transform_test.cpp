@@ -17,6 +17,7 @@
 #include "ui/controls/kgroupbox.h"
 #include "ui/controls/khintwindow.h"
 #include "ui/controls/kinneredit.h"
+#include "ui/dialogs/modalrun.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ TEST_F(TransformTest, TheCommandNeedsAManipulatingTool) {
   EXPECT_EQ(window->gbTransform->Caption(), "Move");
   EXPECT_FALSE(window->edtTargetX->isVisible());
   EXPECT_EQ(window->hwTransform->width(), 225);
+  Screenshot(*window->hwTransform, "ui_mainwindow_transform");
   Close();
 }
 
