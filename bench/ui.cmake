@@ -12,3 +12,8 @@ target_compile_definitions(mainwindow_start_bench PRIVATE
   OMBRISK_BARE_WINDOW="$<TARGET_FILE:bare_window_reference>")
 ombrisk_benchmark(mainwindow_refresh_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mainwindow_refresh.cpp
   DEPS ombrisk_ui)
+# One playback frame of the main window over 200,000 triangles (every
+# shown view painted) against a bare vertex-buffer draw of the same
+# triangles in the same context (needs a display).
+ombrisk_benchmark(playback_frame_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/playback_frame.cpp
+  DEPS ombrisk_ui)

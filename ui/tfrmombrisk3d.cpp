@@ -39,8 +39,10 @@
 #include "ui/controls/kroundpagecontainer.h"
 #include "ui/controls/ksplitter.h"
 #include "ui/kactionenabledlink.h"
+#include "ui/pages/kpagecontrols.h"
 #include "ui/pages/kpageset.h"
 #include "ui/pages/ksurfacepage.h"
+#include "ui/pages/ktimelinepage.h"
 
 namespace {
 
@@ -371,6 +373,22 @@ bool TfrmOmbrisk3D::CreatePageContainer(KPanel* panel) {
     this->*fields[i] = pageSet->Page(i);
   }
   pageGeometry->Activate();
+  // Playback reads the timeline page's loop, frames and slow-motion factor
+  // at every tick, and presses its buttons; Go to frame opens its pop-up.
+  if (auto* page = pageSet->Get<KTimelinePage>(KPageSet::Timeline)) {
+    cbLoop = page->Loop();
+    edtStartFrame = page->StartFrame();
+    edtEndFrame = page->EndFrame();
+    edtSlowMotion = page->SlowMotion();
+    hwGoToFrame = page->GoToFrameWindow();
+    edtFrame = page->GoToFrameEdit();
+    const char* const buttons[] = {"btnSlowBackward", "btnBackward", "btnForward",
+                                   "btnSlowForward"};
+    for (std::size_t i = 0; i < playbackButtons.size(); ++i) {
+      playbackButtons[i] =
+          dynamic_cast<KImageButton*>(KPageControls::FindControlByName(page->Page(), buttons[i]));
+    }
+  }
 
   timeline = new KFrameModeler(pageTimeline);
   timeline->SetAlign(KAlign::Client);
@@ -533,6 +551,7 @@ bool TfrmOmbrisk3D::CreatePopups() {
   apply->SetBounds(245 + (190 - apply->Width()) / 2, wndGroup->height() - 5 - apply->Height(),
                    apply->Width(), apply->Height());
   btnGroupApply = apply;
+  CreateTransformPopup();
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,11 +17,16 @@
 #include "scene/ksceneobserver.h"
 #include "ui/kmovieplayer.h"
 #include "ui/pages/kpagehost.h"
+#include "ui/kplaybackclock.h"
 
 class KAction;
 class KActionEnabledLink;
 class KActionList;
 class KButton;
+class KCheckBox;
+class KFloatSpinEdit;
+class KSpinEdit;
+class TfrmTextureManager;
 class KControl;
 class KControlsContainer;
 class KDownImageButton;
@@ -226,7 +232,6 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   void UpdateSurfaceActions();
   void SurfaceListDblClick();
   // The surface page: shown, and switched with the page of the selection.
-  void ShowMaterialExecute();
   void SwitchMaterialAndGeometryExecute();
   class TfrmMaterialName* frmMaterialName = nullptr;
   KButton* btnCloneApply = nullptr;
@@ -253,6 +258,82 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   void CamerasPopup();
   // Makes the item's camera the active one (an undo step).
   void CameraMenuItemClick(QObject* sender);
+  // Playback and the keyframe commands (tfrmombrisk3dtimeline.cpp).
+  void BindTimelineCommands();
+  // Starts (or changes) the playback's direction and speed.
+  void StartPlayback(bool forward, bool slow);
+  // The timer off and the playback buttons up.
+  void StopPlayback();
+  void ReleasePlaybackButtons();
+  bool Playing() const;
+  // One tick of the playback timer.
+  void timerTimelineTimer();
+  // Makes the frame current in the bar, the timeline and the scene (the bar's
+  // clamped frame when barFrame), then redraws when asked.
+  void GoToFrame(int frame, bool barFrame, bool redraw = true);
+  void GoToFirstFrameExecute();
+  void GoToLastFrameExecute();
+  void StepFrameExecute(int delta);
+  void StepKeyframeExecute(bool next);
+  void GoToFrameExecute();
+  void SetKeyExecute(bool allTracks);
+  void KeyClipboardExecute(bool allKeys, bool paste);
+  void pmTimelinePopup();
+  void pmTimelineAllKeyframesPopup();
+  void CenterPivotPointExecute();
+  void CenterPivotPointToObjectExecute();
+  bool playForward = true;
+  bool playSlow = false;
+  // The playback's time base and the monotonic clock it reads (milliseconds;
+  // steady_clock unless a test puts its own in).
+  KPlaybackClock playbackClock;
+  std::function<std::int64_t()> playbackNow;
+  // Frames passed over by the running (or last) playback; the active view's
+  // status line tells while there are any.
+  int playbackDropped = 0;
+  // The Timeline page's playback controls, read at every tick; null until
+  // the page makes them (then: no loop, slow-motion factor 3).
+  KCheckBox* cbLoop = nullptr;
+  KSpinEdit* edtStartFrame = nullptr;
+  KSpinEdit* edtEndFrame = nullptr;
+  KSpinEdit* edtSlowMotion = nullptr;
+  // Slow backward, Backward, Forward, Slow forward; null until made.
+  std::array<KImageButton*, 4> playbackButtons{};
+  // The timeline pop-ups' copy and paste items.
+  QAction* miCopyKeyframeValues = nullptr;
+  QAction* miPasteKeyframeValues = nullptr;
+  QAction* miCopyCurrentAllKeyframes = nullptr;
+  QAction* miPasteCurrentAllKeyframes = nullptr;
+  // The Go to frame pop-up, the timeline page's.
+  KHintWindow* hwGoToFrame = nullptr;
+  KSpinEdit* edtFrame = nullptr;
+
+  // The numerical transform pop-up (tfrmombrisk3dtransform.cpp): typed
+  // values applied live to the selection, committed as one undo step (or
+  // as keys in auto-key mode) when the focus leaves the pop-up.
+  void CreateTransformPopup();
+  void ManualObjectTransformExecute();
+  void FillTransformPopup();
+  // Applies the edits; closing when the pop-up's exit calls it.
+  void ApplyTransformPopup(bool closing);
+  void OffsetValuesClick();
+  KHintWindow* hwTransform = nullptr;
+  KGroupBox* gbTransform = nullptr;
+  KCheckBox* cbOffsetValues = nullptr;
+  KFloatSpinEdit* edtTransformX = nullptr;
+  KFloatSpinEdit* edtTransformY = nullptr;
+  KFloatSpinEdit* edtTransformZ = nullptr;
+  KFloatSpinEdit* edtTargetX = nullptr;
+  KFloatSpinEdit* edtTargetY = nullptr;
+  KFloatSpinEdit* edtTargetZ = nullptr;
+  // Applications since the pop-up opened.
+  int applyCount = 0;
+  // Shown and not committed yet.
+  bool transformOpen = false;
+
+  // The texture manager, made once with the window's other dialogs.
+  void TextureManagerExecute();
+  TfrmTextureManager* frmTextureManager = nullptr;
 
   // The action of the name (exact), or null.
   KAction* Action(const std::string& name) const override;

@@ -1,4 +1,5 @@
 // The main window's actions and menus.
+#include <QAction>
 #include <QMenuBar>
 #include <QTimer>
 
@@ -250,13 +251,15 @@ bool TfrmOmbrisk3D::CreateMenus() {
   AddItems(this, AddMenuTitle(bar, "&Help"), {"actionHelp", "-", "actionAbout"});
 
   // The pop-up menus.
+  // The copy and paste items of the timeline's pop-ups take their captions
+  // and states from their actions when the menu opens.
   pmTimeline = new QMenu(this);
-  AddItems(
-      this, pmTimeline,
-      {"actionDeleteSelectedKeyframes", "actionCopyKeyframeValues", "actionPasteKeyframeValues"});
+  AddItems(this, pmTimeline, {"actionDeleteSelectedKeyframes"});
+  miCopyKeyframeValues = pmTimeline->addAction("Copy keyframe values");
+  miPasteKeyframeValues = pmTimeline->addAction("Paste keyframe values");
   pmTimelineAllKeyframes = new QMenu(this);
-  AddItems(this, pmTimelineAllKeyframes,
-           {"actionCopyCurrentAllKeyframes", "actionPasteCurrentAllKeyframes"});
+  miCopyCurrentAllKeyframes = pmTimelineAllKeyframes->addAction("Copy key group");
+  miPasteCurrentAllKeyframes = pmTimelineAllKeyframes->addAction("Paste key group");
   pmPivotPoint = new QMenu(this);
   AddItems(this, pmPivotPoint, {"actionCenterPivotPoint", "actionCenterPivotPointToObject"});
   pmCameras = new QMenu(this);

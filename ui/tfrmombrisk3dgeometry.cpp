@@ -131,7 +131,6 @@ void TfrmOmbrisk3D::BindGeometryCommands() {
   Bind(Action("actionCreateSurface"), [this] { CreateSurfaceExecute(); });
   Bind(Action("actionCopySurface"), [this] { CopySurfaceExecute(); });
   Bind(Action("actionDeleteSurface"), [this] { DeleteSurfaceExecute(); });
-  Bind(Action("actionShowMaterial"), [this] { ShowMaterialExecute(); });
   Bind(Action("actionSwitchMaterialAndGeometry"), [this] { SwitchMaterialAndGeometryExecute(); });
   frmMaterialName = new TfrmMaterialName(this);
   UpdateSurfaceActions();
@@ -451,22 +450,12 @@ void TfrmOmbrisk3D::UpdateSurfaceActions() {
   Action("actionDeleteSurface")->SetEnabled(current && scene->CanRemoveCurrentMaterial());
 }
 
-void TfrmOmbrisk3D::ShowMaterialExecute() {
-  BounceFocus();
-  pageSurface->Activate();
-}
-
 void TfrmOmbrisk3D::SwitchMaterialAndGeometryExecute() {
   BounceFocus();
   if (pageSurface->IsActive()) {
     // Back to the page of the selected object's kind, as "Show selected
     // object page" does.
-    if (scene) {
-      const KPageSet::Choice choice = KPageSet::PageOfSelection(*scene);
-      if (choice.index >= 0) {
-        pageSet->Page(choice.index)->Activate();
-      }
-    }
+    if (KPage* page = SelectedObjectPage()) page->Activate();
   } else {
     pageSurface->Activate();
   }

@@ -47,6 +47,7 @@ void Bind(KAction* action, std::function<void()> handler) {
 
 void TfrmOmbrisk3D::BindActions() {
   BindGeometryCommands();
+  BindTimelineCommands();
   Bind(Action("actionNew"), [this] { NewExecute(); });
   Bind(Action("actionAbout"), [this] { AboutExecute(); });
   Bind(Action("actionClose"), [this] {
@@ -456,10 +457,15 @@ void TfrmOmbrisk3D::ViewBeforeRender(KGLViewport* sender) {
   }
   view->SetBackgroundColor(KColor(scene->GetParameters().BackgroundColor.ToRGB()));
   if (view == activeView) {
+    std::string text = scene->GetStatusText();
+    if (playbackDropped > 0) {
+      // The playback could not draw every frame at the scene's rate.
+      text += (text.empty() ? "" : "   ") + std::string("Dropped frames: ") +
+              std::to_string(playbackDropped);
+    }
     view->SetCaption(FormatStatusLine(scene->GetVisibleFaceCount(), scene->GetFaceCount(),
                                       scene->GetVisibleVertexCount(), scene->GetVertexCount(),
-                                      frameBar->Pos(), scene->GetParameters().TotalFrames,
-                                      scene->GetStatusText()));
+                                      frameBar->Pos(), scene->GetParameters().TotalFrames, text));
   } else {
     view->SetCaption(std::string());
   }

@@ -42,6 +42,9 @@ bool KExtrudePage::Build() {
   if (container == nullptr) return false;
   container->SetAlign(KAlign::Left);
   container->SetWidth(ContainerWidth);
+  KGroupBox* properties = CreatePropertiesGroup(container, "Extrude");
+  if (properties == nullptr) return false;
+  properties->SetExpanded(false);
 
   GroupLayout layout;
   layout.labelLeft = 5;
@@ -75,6 +78,9 @@ bool KExtrudePage::Build() {
   if (parameters_ == nullptr) return false;
   modifiers_ = CreateGroup(container, "Modifiers", ModifiersWidth, {});
   if (modifiers_ == nullptr || !BuildModifiers()) return false;
+  if (CreateDistortionsGroup(container) == nullptr || CreateEventsGroup(container) == nullptr) {
+    return false;
+  }
   container->ArrangeControls();
 
   auto* splitter = new KSplitter(Page());
@@ -220,9 +226,7 @@ void KExtrudePage::SelectionChanged() {
   if (modeler_ != nullptr) modeler_->SetShape(Profile());
 }
 
-void KExtrudePage::Refresh() {
-  KScene* scene = Scene();
-  if (scene == nullptr) return;
+void KExtrudePage::RefreshParameters() {
   KGeometryResourceExtrudeCreator* creator = Creator();
   if (creator != nullptr) {
     RefreshRows(parameters_);
@@ -236,5 +240,4 @@ void KExtrudePage::Refresh() {
     auto* height = static_cast<KFloatSpinEdit*>(RowControl(parameters_, "edtExtrudeHeight"));
     height->SetCaption(creator->GetParameters().Type == 1 ? "Radius" : "Height");
   }
-  Host().UpdateFrameBarKeys();
 }

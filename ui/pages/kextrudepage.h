@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/pages/kpropertypage.h"
+#include "ui/pages/kgeometryobjectpage.h"
 
 class KButton;
 class KCheckBox;
@@ -11,16 +11,17 @@ class KGroupBox;
 class KShape2;
 class KShapeModeler;
 
-// The page of a radial or linear extrusion: its type, height and segments,
-// the point tools of the profile editor, the four operations on the profile
-// and the reference picture behind it, beside the profile editor itself.
+// The page of a radial or linear extrusion: the common groups, its type,
+// height and segments, the point tools of the profile editor, the four
+// operations on the profile and the reference picture behind it, beside the
+// profile editor itself.
 //
 // The reference picture, its visibility and its zoom belong to the editor
 // alone: they are not part of the document and stay as they are across
 // selections and documents.
-class KExtrudePage : public KPropertyPage {
+class KExtrudePage : public KGeometryObjectPage {
  public:
-  using KPropertyPage::KPropertyPage;
+  using KGeometryObjectPage::KGeometryObjectPage;
 
   // The point tools, in the order of KShapeModelerMode.
   enum class PointTool { Select = 0, Add = 1, Rotate = 2, Scale = 3 };
@@ -32,7 +33,6 @@ class KExtrudePage : public KPropertyPage {
       "images|*.bmp";
 
   bool Build() override;
-  void Refresh() override;
   // Hands the editor the selected extrusion's profile, or none.
   void SelectionChanged() override;
 
@@ -43,6 +43,10 @@ class KExtrudePage : public KPropertyPage {
   KShapeModeler* Modeler() const { return modeler_; }
   KGroupBox* ParametersGroup() const { return parameters_; }
   KGroupBox* ModifiersGroup() const { return modifiers_; }
+
+ protected:
+  bool HasCreator() const override { return Creator() != nullptr; }
+  void RefreshParameters() override;
 
  private:
   // The selected extrusion's creator and its profile; null without them.

@@ -181,6 +181,8 @@ TEST_F(MainWindowTest, AtStartTheToolsWaitForASelection) {
                                      "actionModifyGeometryGroup",
                                      "actionSetKey",
                                      "actionSetKeyGroup",
+                                     "actionPasteKeyframeValues",
+                                     "actionPasteCurrentAllKeyframes",
                                      "actionCopySurface",
                                      "actionDeleteSurface"};
   for (int i = 0; i < window->Actions()->Count(); ++i) {

@@ -1,0 +1,255 @@
+// The playback and keyframe commands of the main window, through its
+// actions, its keys and its timeline pop-ups.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "history/khistory.h"
+#include "mainwindowfixture.h"
+#include "mesh/kgeometryresource.h"
+#include "mesh/kgeometrysurface.h"
+#include "objects/kbezierspline.h"
+#include "objects/kgeometryinstance.h"
+#include "primitives/kgeometryresourcebasecreator.h"
+#include "ui/controls/kdownimagebutton.h"
+#include "ui/controls/kframecontrolbar.h"
+#include "ui/controls/kframemodeler.h"
+
+namespace {
+
+using PlaybackTest = MainWindowTest;
+
+KGeometryInstance* AddBox(KScene& scene) {
+  return scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
+                                                               nullptr);
+}
+
+// Keys the selected object at the frame with the position (Move tool) or
+// the rotation (Rotate tool) given, through the window's own commands.
+void KeyAt(TfrmOmbrisk3D& window, int frame, const char* tool, KPoint value) {
+  window.GoToFrame(frame, true);
+  window.Action(tool)->Execute();
+  KGeometryInstance* instance = window.Scene()->GetSelectedGeometryInstance();
+  if (std::string(tool) == "actionMoveObject") {
+    instance->SetPosition(value, true);
+  } else {
+    instance->SetRotation(value, true);
+  }
+  window.Action("actionSetKey")->Execute();
+}
+
+// Previous and Next keyframe walk the position and rotation tracks merged
+// (a frame both have counts once); nothing moves past the last key, and
+// nothing at all without a single selection.
+TEST_F(PlaybackTest, KeyframeStepsWalkTheMergedTracks) {
+  window->btnAutoKey->SetDown(true);
+  Action("actionAutoKey").Execute();
+  KGeometryInstance* box = AddBox(Scene());
+  Scene().SelectObject(box->Id, nullptr);
+  KeyAt(*window, 5, "actionMoveObject", KPoint(1, 0, 0));
+  KeyAt(*window, 10, "actionMoveObject", KPoint(2, 0, 0));
+  KeyAt(*window, 10, "actionRotateObject", KPoint(0, 0, 30));
+  KeyAt(*window, 20, "actionRotateObject", KPoint(0, 0, 60));
+  window->Action("actionMoveObject")->Execute();
+  window->GoToFrame(1, true);
+
+  struct Step {
+    const char* action;
+    int frame;
+  };
+  const Step walk[] = {
+      {"actionNextKeyframe", 5},     {"actionNextKeyframe", 10},     {"actionNextKeyframe", 20},
+      {"actionNextKeyframe", 20},    {"actionPreviousKeyframe", 10}, {"actionPreviousKeyframe", 5},
+      {"actionPreviousKeyframe", 5}, {"actionNextFrame", 6},         {"actionPreviousFrame", 5}};
+  for (const Step& step : walk) {
+    Action(step.action).Execute();
+    EXPECT_EQ(window->frameBar->Pos(), step.frame) << step.action;
+    EXPECT_EQ(window->timeline->Pos(), step.frame) << step.action;
+    EXPECT_EQ(Scene().GetCurrentFrame(), step.frame) << step.action;
+  }
+  Scene().SelectObject(0, nullptr);
+  Action("actionNextKeyframe").Execute();
+  EXPECT_EQ(window->frameBar->Pos(), 5);
+  // The first and last frames, and the frame steps that stay at the ends.
+  Action("actionGoToLastFrame").Execute();
+  EXPECT_EQ(window->frameBar->Pos(), Scene().GetParameters().TotalFrames);
+  Action("actionNextFrame").Execute();
+  EXPECT_EQ(window->frameBar->Pos(), Scene().GetParameters().TotalFrames);
+  Action("actionGoToFirstFrame").Execute();
+  Action("actionPreviousFrame").Execute();
+  EXPECT_EQ(Scene().GetCurrentFrame(), 1);
+}
+
+// Ctrl+C on one box copies its position key; Ctrl+V with another box
+// selected keys that box's position at the current frame, one undo step.
+// Paste stays off while nothing is copied, and a copy where the track has
+// no key empties the clipboard again.
+TEST_F(PlaybackTest, CopiedKeyValuesPasteOntoAnotherObject) {
+  window->btnAutoKey->SetDown(true);
+  Action("actionAutoKey").Execute();
+  KGeometryInstance* a = AddBox(Scene());
+  KGeometryInstance* b = AddBox(Scene());
+  Scene().SelectObject(a->Id, nullptr);
+  KeyAt(*window, 4, "actionMoveObject", KPoint(3, 2, 1));
+  EXPECT_FALSE(Action("actionPasteKeyframeValues").Enabled());
+  QTest::keyClick(window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_TRUE(Action("actionPasteKeyframeValues").Enabled());
+
+  Scene().SelectObject(b->Id, nullptr);
+  window->GoToFrame(9, true);
+  const std::size_t steps = window->History()->GetUndoCount();
+  QTest::keyClick(window->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(b->PositionSpline->HasKeyAtFrame(9));
+  EXPECT_EQ(b->PositionSpline->GetValueAtFrame(9), KPoint(3, 2, 1));
+  EXPECT_EQ(window->History()->GetUndoCount(), steps + 1);
+  EXPECT_TRUE(Action("actionUndo").Enabled());
+
+  // Frame 9 of the first box has no key: the copy leaves nothing to paste.
+  Scene().SelectObject(a->Id, nullptr);
+  QTest::keyClick(window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+  EXPECT_FALSE(Action("actionPasteKeyframeValues").Enabled());
+}
+
+// The timeline's pop-ups show their items with the shortcut after four
+// blanks, enabled by what can be done at the opening.
+TEST_F(PlaybackTest, TimelinePopupsTakeCaptionsAndStatesFromTheirActions) {
+  Action("actionPasteKeyframeValues").SetEnabled(true);
+  emit window->pmTimeline->aboutToShow();
+  EXPECT_EQ(window->miCopyKeyframeValues->text(), "Copy keyframe values    Ctrl+C");
+  EXPECT_EQ(window->miPasteKeyframeValues->text(), "Paste keyframe values    Ctrl+V");
+  EXPECT_TRUE(window->miCopyKeyframeValues->isEnabled());
+  EXPECT_FALSE(window->miPasteKeyframeValues->isEnabled());
+  EXPECT_FALSE(Action("actionPasteKeyframeValues").Enabled());
+  EXPECT_FALSE(Action("actionDeleteSelectedKeyframes").Enabled());
+  Action("actionPasteCurrentAllKeyframes").SetShortCut(0);
+  emit window->pmTimelineAllKeyframes->aboutToShow();
+  EXPECT_EQ(window->miCopyCurrentAllKeyframes->text(), "Copy key group    Ctrl+Alt+C");
+  EXPECT_EQ(window->miPasteCurrentAllKeyframes->text(), "Paste key group");
+  EXPECT_FALSE(window->miPasteCurrentAllKeyframes->isEnabled());
+}
+
+// Starting a mode while another runs changes only the direction and the
+// speed; Stop and the frame commands end the playback. The clock the
+// window reads is the test's here, and the ticks are run by hand.
+TEST_F(PlaybackTest, PlaybackModesAndTheirEnds) {
+  std::int64_t now = 0;
+  window->playbackNow = [&now] { return now; };
+  window->GoToFrame(7, true);
+  Action("actionForward").Execute();
+  EXPECT_TRUE(window->Playing());
+  now += 41;
+  window->timerTimelineTimer();
+  EXPECT_EQ(window->frameBar->Pos(), 8);
+  Action("actionSlowBackward").Execute();
+  EXPECT_TRUE(window->Playing());
+  EXPECT_FALSE(window->playForward);
+  EXPECT_TRUE(window->playSlow);
+  EXPECT_EQ(window->frameBar->Pos(), 8);
+  now += 41;
+  window->timerTimelineTimer();  // slow motion: 123 ms a frame
+  EXPECT_EQ(window->frameBar->Pos(), 8);
+  now += 123 - 41;
+  window->timerTimelineTimer();
+  EXPECT_EQ(window->frameBar->Pos(), 7);
+  EXPECT_EQ(Scene().GetCurrentFrame(), 7);
+  for (const char* end : {"actionStop", "actionGoToFirstFrame", "actionNextFrame",
+                          "actionPreviousKeyframe", "actionGoToLastFrame"}) {
+    Action("actionBackward").Execute();
+    ASSERT_TRUE(window->Playing());
+    Action(end).Execute();
+    EXPECT_FALSE(window->Playing()) << end;
+  }
+  // Backward from frame 2 shows frame 1 and stops there.
+  window->GoToFrame(2, true);
+  Action("actionBackward").Execute();
+  now += 41;
+  window->timerTimelineTimer();
+  EXPECT_EQ(window->frameBar->Pos(), 1);
+  EXPECT_FALSE(window->Playing());
+}
+
+// A scene of about 200,000 triangles plays on the real timer and clock
+// through to its last frame: every frame is drawn, or the frames the views
+// could not keep up with are counted and the status line says so.
+TEST_F(PlaybackTest, AHeavySceneShowsEveryFrameOrSaysItDropsFrames) {
+  constexpr int Sides = 448;
+  constexpr int Bands = 224;
+  KGeometryInstance* instance = Scene().CreateGeometryInstanceWithGeometryResourceArray(
+      CreatorTypeGeometry, "Sphere", "", nullptr, nullptr);
+  KGeometryResource* mesh = Scene().GetGeometryResource(instance->ResourceId);
+  mesh->CreateVertices((Bands + 1) * Sides);
+  for (int b = 0; b <= Bands; ++b) {
+    for (int s = 0; s < Sides; ++s) {
+      const double theta = M_PI * b / Bands;
+      const double phi = 2.0 * M_PI * s / Sides;
+      mesh->Vertices[static_cast<std::size_t>(b * Sides + s)].Position = KPoint(
+          static_cast<float>(std::sin(theta) * std::cos(phi)),
+          static_cast<float>(std::sin(theta) * std::sin(phi)), static_cast<float>(std::cos(theta)));
+    }
+  }
+  KGeometrySurface* surface =
+      mesh->Surfaces.empty() ? mesh->CreateSurface() : mesh->Surfaces.front().get();
+  surface->Faces.clear();
+  for (int b = 0; b < Bands; ++b) {
+    for (int s = 0; s < Sides; ++s) {
+      const int a = b * Sides + s;
+      const int next = b * Sides + (s + 1) % Sides;
+      KFace face;
+      face.a = a, face.b = a + Sides, face.c = next;
+      surface->Faces.push_back(face);
+      face.a = next, face.b = a + Sides, face.c = next + Sides;
+      surface->Faces.push_back(face);
+    }
+  }
+  mesh->UpdateNormals();
+  ASSERT_GE(surface->Faces.size(), 200000u);
+  Scene().SetTotalFrames(24, true);
+  window->RefreshTimelineRange();
+  window->GoToFrame(1, true);
+  QApplication::processEvents();
+
+  std::vector<int> drawn;
+  KGLWindow* view = window->activeView;
+  auto render = view->OnRender;
+  view->OnRender = [&](KGLViewport* v) {
+    render(v);
+    if (window->Playing() || drawn.empty() || drawn.back() != window->frameBar->Pos()) {
+      drawn.push_back(window->frameBar->Pos());
+    }
+  };
+  const auto start = std::chrono::steady_clock::now();
+  Action("actionForward").Execute();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Playing(); }, 60000));
+  const auto took = std::chrono::steady_clock::now() - start;
+  (void)QTest::qWaitFor([&] { return !drawn.empty() && drawn.back() == 24; }, 5000);
+  view->OnRender = render;
+
+  EXPECT_EQ(window->frameBar->Pos(), 24);
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_EQ(drawn.back(), 24);
+  int missed = 0;
+  for (int frame = 2; frame <= 24; ++frame) {
+    if (std::find(drawn.begin(), drawn.end(), frame) == drawn.end()) ++missed;
+  }
+  EXPECT_LE(missed, window->playbackDropped);
+  // Never slower than the rate: the last frame is due 23 frames in.
+  EXPECT_GE(took, std::chrono::milliseconds(23 * 41));
+  std::printf(
+      "[ playback ] 23 frames at 24 fps in %lld ms, %d dropped, %d not drawn\n",
+      static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
+      window->playbackDropped, missed);
+  if (window->playbackDropped > 0) {
+    view->grabFramebuffer();
+    EXPECT_NE(view->GetCaption().find("Dropped frames: " + std::to_string(window->playbackDropped)),
+              std::string::npos)
+        << view->GetCaption();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// The numerical transform pop-up of the main window: values typed into its
+// edits move the selection live, and leaving the pop-up commits them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <string>
+
+#include "history/khistory.h"
+#include "mainwindowfixture.h"
+#include "objects/kbezierspline.h"
+#include "objects/kgeometryinstance.h"
+#include "primitives/kgeometryresourcebasecreator.h"
+#include "ui/controls/kcheckbox.h"
+#include "ui/controls/kdownimagebutton.h"
+#include "ui/controls/kfloatspinedit.h"
+#include "ui/controls/kgroupbox.h"
+#include "ui/controls/khintwindow.h"
+#include "ui/controls/kinneredit.h"
+#include "ui/dialogs/modalrun.h"
+
+namespace {
+
+class TransformTest : public MainWindowTest {
+ protected:
+  KGeometryInstance* SelectBox() {
+    KGeometryInstance* box = Scene().CreateGeometryInstanceWithGeometryResourceArray(
+        CreatorTypeBox, "Box", "", nullptr, nullptr);
+    Scene().SelectObject(box->Id, nullptr);
+    return box;
+  }
+
+  void Open() {
+    QTest::keyClick(window->windowHandle(), Qt::Key_F8);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->hwTransform->isVisible(); }, 5000));
+  }
+
+  // Types the text into the edit and accepts it with Enter.
+  void Type(KFloatSpinEdit* edit, const char* text) {
+    KInnerEdit* field = edit->Edit();
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+
+  // The focus goes back to the views, which closes the pop-up.
+  void Close() {
+    window->activateWindow();
+    window->activeView->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    window->hwTransform->HideWindow();
+    QApplication::processEvents();
+  }
+
+  void SetAutoKey(bool on) {
+    window->btnAutoKey->SetDown(on);
+    Action("actionAutoKey").Execute();
+  }
+};
+
+// The command follows the pressed tool: off under Select, on under Move.
+TEST_F(TransformTest, TheCommandNeedsAManipulatingTool) {
+  SelectBox();
+  Action("actionSelectObject").Execute();
+  EXPECT_FALSE(Action("actionManualObjectTransform").Enabled());
+  QTest::keyClick(window->windowHandle(), Qt::Key_F8);
+  EXPECT_FALSE(window->hwTransform->isVisible());
+  Action("actionMoveObject").Execute();
+  EXPECT_TRUE(Action("actionManualObjectTransform").Enabled());
+  Open();
+  EXPECT_EQ(window->gbTransform->Caption(), "Move");
+  EXPECT_FALSE(window->edtTargetX->isVisible());
+  EXPECT_EQ(window->hwTransform->width(), 225);
+  Screenshot(*window->hwTransform, "ui_mainwindow_transform");
+  Close();
+}
+
+// Absolute X = 2 moves the box live without a step; leaving the pop-up
+// records the move as one undo step, or, in auto-key mode, as a position
+// key at the current frame.
+TEST_F(TransformTest, AnAbsoluteValueIsLiveAndOneStepOnClosing) {
+  for (const bool autoKey : {false, true}) {
+    SCOPED_TRACE(autoKey ? "auto key" : "no auto key");
+    SetAutoKey(autoKey);
+    KGeometryInstance* box = SelectBox();
+    Action("actionMoveObject").Execute();
+    window->GoToFrame(6, true);
+    const std::size_t steps = window->History()->GetUndoCount();
+    Open();
+    EXPECT_EQ(window->edtTransformX->Value(), 0.0f);
+    Type(window->edtTransformX, "2");
+    const KPoint& live = autoKey ? box->Parameters.Position : box->Parameters.BasePosition;
+    EXPECT_EQ(live.x, 2.0f);
+    EXPECT_EQ(window->History()->GetUndoCount(), steps);
+    Close();
+    EXPECT_EQ(window->History()->GetUndoCount(), steps + 1);
+    if (autoKey) {
+      ASSERT_TRUE(box->PositionSpline->HasKeyAtFrame(6));
+      EXPECT_EQ(box->PositionSpline->GetValueAtFrame(6).x, 2.0f);
+    } else {
+      EXPECT_EQ(box->Parameters.BasePosition.x, 2.0f);
+      Action("actionUndo").Execute();
+      EXPECT_EQ(box->Parameters.BasePosition.x, 0.0f);
+    }
+    // Opening and closing again without a change records nothing.
+    const std::size_t after = window->History()->GetUndoCount();
+    Open();
+    Close();
+    EXPECT_EQ(window->History()->GetUndoCount(), after);
+  }
+}
+
+// Offset values: three steps of 0.5 move the box by 1.5, the edit back at
+// 0 after each, and closing records the whole movement as one step.
+TEST_F(TransformTest, OffsetStepsAddUpToOneUndoStep) {
+  KGeometryInstance* box = SelectBox();
+  Action("actionMoveObject").Execute();
+  const std::size_t steps = window->History()->GetUndoCount();
+  Open();
+  window->cbOffsetValues->SetChecked(true);
+  window->OffsetValuesClick();
+  for (int i = 1; i <= 3; ++i) {
+    Type(window->edtTransformX, "0.5");
+    EXPECT_FLOAT_EQ(box->Parameters.BasePosition.x, 0.5f * static_cast<float>(i));
+    EXPECT_EQ(window->edtTransformX->Value(), 0.0f);
+  }
+  EXPECT_EQ(window->History()->GetUndoCount(), steps);
+  Close();
+  EXPECT_EQ(window->History()->GetUndoCount(), steps + 1);
+  EXPECT_FLOAT_EQ(box->Parameters.BasePosition.x, 1.5f);
+  Action("actionUndo").Execute();
+  EXPECT_EQ(box->Parameters.BasePosition.x, 0.0f);
+  window->cbOffsetValues->SetChecked(false);
+}
+
+}  // namespace
