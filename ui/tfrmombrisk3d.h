@@ -16,8 +16,8 @@
 #include "publish/kas3identifiers.h"
 #include "scene/ksceneobserver.h"
 #include "ui/kmovieplayer.h"
-#include "ui/pages/kpagehost.h"
 #include "ui/kplaybackclock.h"
+#include "ui/pages/kpagehost.h"
 
 class KAction;
 class KActionEnabledLink;
