@@ -149,7 +149,12 @@ void TfrmOmbrisk3D::NewExecute() {
 void TfrmOmbrisk3D::AboutExecute() {
   BounceFocus();
   // One box for the run, made at start beside the window and shown again.
-  auto* about = findChild<TfrmAbout*>(QString(), Qt::FindDirectChildrenOnly);
+  // (The box has no meta-object of its own: findChild would take any
+  // dialog for it.)
+  TfrmAbout* about = nullptr;
+  for (QObject* child : children()) {
+    if ((about = dynamic_cast<TfrmAbout*>(child)) != nullptr) break;
+  }
   if (about == nullptr) {
     about = new TfrmAbout(this);
   }

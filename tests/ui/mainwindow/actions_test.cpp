@@ -1,6 +1,9 @@
 // The main window's commands: the action list as designed and at start.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <set>
 
 #include "mainwindowfixture.h"
@@ -189,6 +192,45 @@ TEST_F(MainWindowTest, AtStartTheToolsWaitForASelection) {
     const KAction& action = *window->Actions()->At(i);
     EXPECT_EQ(action.Enabled(), off.count(action.Name()) == 0) << action.Name();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The dialog commands open their dialog modally over the window, and the
+// window goes on after it closes. About is one box for the whole run.
+TEST_F(MainWindowTest, TheDialogCommandsOpenTheirDialogs) {
+  struct Case {
+    const char* action;
+    const char* title;
+  };
+  const Case cases[] = {{"actionAbout", "About"},
+                        {"actionOptions", "Options"},
+                        {"actionKeyboardShortucts", "Keyboard shortcuts"},
+                        {"actionTextureManager", "Texture manager"},
+                        {"actionAbout", "About"}};
+  QWidget* firstAbout = nullptr;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    QString shown;
+    QWidget* modal = nullptr;
+    QTimer::singleShot(0, window.get(), [&] {
+      modal = QApplication::activeModalWidget();
+      if (modal == nullptr) return;
+      shown = modal->windowTitle();
+      EXPECT_EQ(modal->parentWidget(), window.get());
+      static_cast<QDialog*>(modal)->reject();
+    });
+    Action(c.action).Execute();
+    EXPECT_EQ(shown, c.title);
+    if (std::string(c.action) == "actionAbout") {
+      if (firstAbout == nullptr) firstAbout = modal;
+      EXPECT_EQ(modal, firstAbout);
+    }
+  }
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(window->isVisible());
 }
 
 }  // namespace
