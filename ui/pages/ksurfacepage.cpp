@@ -189,7 +189,7 @@ void KSurfacePage::BuildProperties(QObject* owner) {
     if (KMaterial* m = Editable()) m->SetBlending(cmbBlending->ItemIndexID());
   };
   edtTransparency = MakeInt(g, "Transparency", "edtTransparency", 19, 40, 0, 100, 100);
-  BindInt(edtTransparency, &KMaterial::SetTransparency);
+  BindValue(edtTransparency, &KMaterial::SetTransparency);
   cbDoubleSided = MakeCheck(g, "Double sided ", "cbDoubleSided", 19, 64, 95);
   BindCheck(cbDoubleSided, &KMaterial::SetDoubleSided);
   rbShadingLightingDisabled =
@@ -201,11 +201,11 @@ void KSurfacePage::BuildProperties(QObject* owner) {
   BindShading(rbShadingSmooth, 1);
   edtSelfIllumination =
       MakeFloat(g, "Self illum.", "edtSelfIllumination", 29, 175, 50, 0.0f, 1.0f, 0.0f);
-  BindFloat(edtSelfIllumination, &KMaterial::SetSelfIllumination);
+  BindValue(edtSelfIllumination, &KMaterial::SetSelfIllumination);
   colSpecularColor = MakeColor(g, "Specular", "colSpecularColor", 29, 200, 50);
-  BindColor(colSpecularColor, &KMaterial::SetSpecularColor);
+  BindValue(colSpecularColor, &KMaterial::SetSpecularColor);
   edtShininess = MakeFloat(g, "Shininess", "edtShininess", 29, 225, 50, 0.0f, 1000.0f, 0.0f);
-  BindFloat(edtShininess, &KMaterial::SetShininess);
+  BindValue(edtShininess, &KMaterial::SetShininess);
   editors_.insert(editors_.end(), {cmbBlending, edtTransparency, cbDoubleSided,
                                    rbShadingLightingDisabled, rbShadingFlat, rbShadingSmooth,
                                    edtSelfIllumination, colSpecularColor, edtShininess});
@@ -230,20 +230,20 @@ void KSurfacePage::BuildFill(QObject* owner) {
   };
   const int below = 15 + cmbSurfaceFillShader->height() + 2;
   colFillShaderColor = MakeColor(g, "Fill color #", "colFillShaderColor", 10, below, 70);
-  BindColor(colFillShaderColor, &KMaterial::SetFillShaderColor);
+  BindValue(colFillShaderColor, &KMaterial::SetFillShaderColor);
   edtCartoonShaderLevels =
       MakeInt(g, "Levels", "edtCartoonShaderLevels", 10,
               colFillShaderColor->y() + colFillShaderColor->height() + 2, 2, 50, 5);
-  BindInt(edtCartoonShaderLevels, &KMaterial::SetCartoonShaderLevels);
+  BindValue(edtCartoonShaderLevels, &KMaterial::SetCartoonShaderLevels);
   colCartoonShaderLineColor =
       MakeColor(g, "Line color #", "colCartoonShaderLineColor", 10,
                 edtCartoonShaderLevels->y() + edtCartoonShaderLevels->height() + 12, 70);
-  BindColor(colCartoonShaderLineColor, &KMaterial::SetCartoonShaderLineColor);
+  BindValue(colCartoonShaderLineColor, &KMaterial::SetCartoonShaderLineColor);
   edtCartoonShaderLineThickness =
       MakeFloat(g, "Thickness", "edtCartoonShaderLineThickness", 10,
                 colCartoonShaderLineColor->y() + colCartoonShaderLineColor->height() + 2, 70, 0.0f,
                 10.0f, 1.0f);
-  BindFloat(edtCartoonShaderLineThickness, &KMaterial::SetCartoonShaderLineThickness);
+  BindValue(edtCartoonShaderLineThickness, &KMaterial::SetCartoonShaderLineThickness);
 
   lblTexture = MakeLabel(g, "Texture", "lblTexture", 10, 45, 67);
   cmbTexture = new KImageComboBox(g);
@@ -277,14 +277,14 @@ void KSurfacePage::BuildLines(QObject* owner) {
   BindCheck(cbSurfaceLines, &KMaterial::SetSurfaceLines);
   edtLinesThickness = MakeFloat(g, "Thickness", "edtLinesThickness", 10,
                                 15 + cbSurfaceLines->height() + 2, 70, 0.1f, 10.0f, 1.0f);
-  BindFloat(edtLinesThickness, &KMaterial::SetLinesThickness);
+  BindValue(edtLinesThickness, &KMaterial::SetLinesThickness);
   colLinesColor = MakeColor(g, "Color #", "colLinesColor", 10, edtLinesThickness->y() + 25, 70);
-  BindColor(colLinesColor, &KMaterial::SetLinesColor);
+  BindValue(colLinesColor, &KMaterial::SetLinesColor);
   cbCartoonLines = MakeCheck(g, "Shaking lines", "cbCartoonLines", 10, colLinesColor->y() + 25, 92);
   BindCheck(cbCartoonLines, &KMaterial::SetShakingLines);
   edtCartoonLineRange = MakeFloat(g, "Max range", "edtCartoonLineRange", 10,
                                   cbCartoonLines->y() + 25, 70, 0.0f, 0.5f, 0.02f);
-  BindFloat(edtCartoonLineRange, &KMaterial::SetCartoonLineRange);
+  BindValue(edtCartoonLineRange, &KMaterial::SetCartoonLineRange);
   editors_.insert(editors_.end(), {cbSurfaceLines, edtLinesThickness, colLinesColor, cbCartoonLines,
                                    edtCartoonLineRange});
 }
@@ -297,31 +297,14 @@ void KSurfacePage::BuildPoints(QObject* owner) {
   BindCheck(cbSurfacePoints, &KMaterial::SetSurfacePoints);
   edtPointsSize = MakeFloat(g, "Size", "edtPointsSize", 10, 15 + cbSurfacePoints->height() + 2, 50,
                             0.1f, 10.0f, 1.0f);
-  BindFloat(edtPointsSize, &KMaterial::SetPointsSize);
+  BindValue(edtPointsSize, &KMaterial::SetPointsSize);
   colPointsColor = MakeColor(g, "Color #", "colPointsColor", 10, edtPointsSize->y() + 25, 50);
-  BindColor(colPointsColor, &KMaterial::SetPointsColor);
+  BindValue(colPointsColor, &KMaterial::SetPointsColor);
   editors_.insert(editors_.end(), {cbSurfacePoints, edtPointsSize, colPointsColor});
 }
 
-void KSurfacePage::BindFloat(KFloatSpinEdit* edit, void (KMaterial::*set)(float, bool)) {
-  edit->OnChange = [this, edit, set](KControl*) {
-    if (KMaterial* m = Editable()) (m->*set)(edit->Value(), false);
-  };
-  edit->OnExit = [this, edit, set](KControl*) {
-    if (KMaterial* m = Editable()) (m->*set)(edit->Value(), true);
-  };
-}
-
-void KSurfacePage::BindInt(KSpinEdit* edit, void (KMaterial::*set)(int, bool)) {
-  edit->OnChange = [this, edit, set](KControl*) {
-    if (KMaterial* m = Editable()) (m->*set)(edit->Value(), false);
-  };
-  edit->OnExit = [this, edit, set](KControl*) {
-    if (KMaterial* m = Editable()) (m->*set)(edit->Value(), true);
-  };
-}
-
-void KSurfacePage::BindColor(KColorEdit* edit, void (KMaterial::*set)(int, bool)) {
+template <class Edit, class T>
+void KSurfacePage::BindValue(Edit* edit, void (KMaterial::*set)(T, bool)) {
   edit->OnChange = [this, edit, set](KControl*) {
     if (KMaterial* m = Editable()) (m->*set)(edit->Value(), false);
   };

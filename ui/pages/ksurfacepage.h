@@ -88,9 +88,10 @@ class KSurfacePage : public KPropertyPage {
 
   KAction* SurfaceAction(const char* name) const;
 
-  void BindFloat(KFloatSpinEdit* edit, void (KMaterial::*set)(float, bool));
-  void BindInt(KSpinEdit* edit, void (KMaterial::*set)(int, bool));
-  void BindColor(KColorEdit* edit, void (KMaterial::*set)(int, bool));
+  // A float, int or colour edit: the setter with commit false on each
+  // change and true on leaving.
+  template <class Edit, class T>
+  void BindValue(Edit* edit, void (KMaterial::*set)(T, bool));
   void BindCheck(KCheckBox* box, void (KMaterial::*set)(bool, bool));
   void BindShading(KRadioButton* radio, int shading);
 

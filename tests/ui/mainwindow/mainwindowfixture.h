@@ -33,6 +33,7 @@ class MainWindowTest : public ::testing::Test {
     setenv("HOME", home_.path().toUtf8().constData(), 1);
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_DOCUMENTS_DIR");
     window = std::make_unique<TfrmOmbrisk3D>();
     ASSERT_TRUE(window->FormCreate());
     window->resize(1200, 900);
@@ -46,7 +47,7 @@ class MainWindowTest : public ::testing::Test {
   void TearDown() override {
     if (window) {
       // Nothing asks on the way out of a test.
-      window->Scene()->ClearModified();
+      if (window->Scene() != nullptr) window->Scene()->ClearModified();
       window.reset();
     }
   }

@@ -39,60 +39,26 @@
 #include "ui/controls/kpanel.h"
 #include "ui/controls/kspinedit.h"
 #include "ui/controls/ktextedit.h"
+#include "ui/mainwindow/mainwindowfixture.h"
 #include "ui/pages/kpagecontrols.h"
 #include "ui/pages/kpageset.h"
 #include "ui/tfrmimportgeometry.h"
 #include "ui/tfrmombrisk3d.h"
 
-class PageTest : public ::testing::Test {
+class PageTest : public MainWindowTest {
  protected:
   // How a typed entry ends.
   enum class Finish { None, Enter, Tab };
 
   void SetUp() override {
-    std::string why;
-    if (GLTestApplication::Get(&why) == nullptr) {
-      if (GLTestDisplayProvided()) {
-        FAIL() << why;
-      }
-      GTEST_SKIP() << why;
-    }
-    ASSERT_TRUE(home_.isValid());
-    setenv("HOME", home_.path().toUtf8().constData(), 1);
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("XDG_DOCUMENTS_DIR");
-    window = std::make_unique<TfrmOmbrisk3D>();
-    ASSERT_TRUE(window->FormCreate());
-    window->resize(1200, 900);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
-    window->activateWindow();
-    (void)QTest::qWaitForWindowActive(window.get(), 10000);
-    ASSERT_TRUE(window->CheckViews());
+    MainWindowTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
     // One view repaints for every change instead of four, which keeps the
     // tests quick; a test that needs the four runs "actionFourViews".
     Execute("actionFourViews");
     ASSERT_FALSE(window->fourViews);
   }
 
-  void TearDown() override {
-    if (window) {
-      // Nothing asks on the way out of a test.
-      if (window->Scene() != nullptr) {
-        window->Scene()->ClearModified();
-      }
-      window.reset();
-    }
-  }
-
-  KScene& Scene() { return *window->Scene(); }
-  std::string Home() const { return home_.path().toStdString(); }
-  KAction& Action(const char* name) {
-    KAction* action = window->Action(name);
-    EXPECT_NE(action, nullptr) << name;
-    return *action;
-  }
   // Runs the action as its button or menu item would.
   void Execute(const char* name) {
     KAction* action = window->Action(name);
@@ -236,10 +202,4 @@ class PageTest : public ::testing::Test {
     EXPECT_TRUE(picture.save(folder + "/" + name + ".png", "PNG"));
     return picture;
   }
-
-  KScriptedPrompter prompter;
-  std::unique_ptr<TfrmOmbrisk3D> window;
-
- private:
-  QTemporaryDir home_;
 };
