@@ -20,8 +20,8 @@ bool KBoxPage::BuildParameters(KGroupBox* group) {
   rbBoxSkewLines = KParameterControls::Radio(group, "Skew lines", "rbBoxSkewLines", 45, top + 50);
 
   auto& b = Binding();
-  b.BindFloat(edtBoxSize, &Box::SetSize);
-  b.BindInt(edtBoxSegments, &Box::SetSegments);
+  b.BindValue(edtBoxSize, &Box::SetSize);
+  b.BindValue(edtBoxSegments, &Box::SetSegments);
   b.BindRadio(rbBoxEdgeLines, &Box::SetLinesMode, 0);
   b.BindRadio(rbBoxGridLines, &Box::SetLinesMode, 1);
   b.BindRadio(rbBoxSkewLines, &Box::SetLinesMode, 2);

@@ -33,18 +33,10 @@ class KCreatorBinding {
   TCreator* Editable() const { return access_.editable ? access_.editable() : nullptr; }
   TCreator* Selected() const { return access_.selected ? access_.selected() : nullptr; }
 
-  void BindFloat(KFloatSpinEdit* edit, void (TCreator::*set)(float, bool)) {
-    edit->OnChange = [this, edit, set](KControl*) {
-      if (TCreator* c = Editable()) (c->*set)(edit->Value(), false);
-    };
-    edit->OnExit = [this, edit, set](KControl*) {
-      if (TCreator* c = Editable()) (c->*set)(edit->Value(), true);
-      Restore();
-    };
-    edit->OnEnter = [this](KControl* sender) { Enter(sender); };
-  }
-
-  void BindInt(KSpinEdit* edit, void (TCreator::*set)(int, bool)) {
+  // A float or int edit: the setter with commit false on each change and
+  // true on leaving.
+  template <class Edit, class T>
+  void BindValue(Edit* edit, void (TCreator::*set)(T, bool)) {
     edit->OnChange = [this, edit, set](KControl*) {
       if (TCreator* c = Editable()) (c->*set)(edit->Value(), false);
     };

@@ -20,8 +20,8 @@ bool KPlanePage::BuildParameters(KGroupBox* group) {
   rbOutlineLines->SetChecked(true);
 
   auto& b = Binding();
-  b.BindFloat(edtPlaneSize, &Plane::SetSize);
-  b.BindInt(edtPlaneSides, &Plane::SetSides);
+  b.BindValue(edtPlaneSize, &Plane::SetSize);
+  b.BindValue(edtPlaneSides, &Plane::SetSides);
   b.BindRadio(rbOutlineLines, &Plane::SetLinesMode, 0);
   b.BindRadio(rbGridLines, &Plane::SetLinesMode, 1);
   return true;

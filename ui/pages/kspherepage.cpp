@@ -23,8 +23,8 @@ bool KSpherePage::BuildParameters(KGroupBox* group) {
       KParameterControls::Check(group, "Horizontal lines", "cbSphereHorizontalLines", 45, top);
 
   auto& b = Binding();
-  b.BindFloat(edtSphereRadius, &Sphere::SetRadius);
-  b.BindInt(edtSphereSides, &Sphere::SetSides);
+  b.BindValue(edtSphereRadius, &Sphere::SetRadius);
+  b.BindValue(edtSphereSides, &Sphere::SetSides);
   b.BindCheck(cbSphereVerticalLines, &Sphere::SetVerticalLines);
   b.BindCheck(cbSphereEmptyPole, &Sphere::SetEmptyPole);
   b.BindCheck(cbSphereHorizontalLines, &Sphere::SetHorizontalLines);

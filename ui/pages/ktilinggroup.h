@@ -90,7 +90,7 @@ class KTilingGroup {
         edit->SetMaxValue(99999);
         edit->SetBounds(left, top, edit->width(), edit->height());
         const int field = row * 2 + axis;
-        binding_.BindInt(edit, CountSetter(field));
+        binding_.BindValue(edit, CountSetter(field));
         counts_[static_cast<std::size_t>(field)] = edit;
         left += edit->width() + 10;
         right = left;

@@ -26,10 +26,10 @@ bool KTorusPage::BuildParameters(KGroupBox* group) {
       KParameterControls::Check(group, "Radius 2 lines", "cbTorusRadius2Lines", 45, top);
 
   auto& b = Binding();
-  b.BindFloat(edtTorusRadius1, &Torus::SetRadius1);
-  b.BindFloat(edtTorusRadius2, &Torus::SetRadius2);
-  b.BindInt(edtTorusSides1, &Torus::SetSides1);
-  b.BindInt(edtTorusSides2, &Torus::SetSides2);
+  b.BindValue(edtTorusRadius1, &Torus::SetRadius1);
+  b.BindValue(edtTorusRadius2, &Torus::SetRadius2);
+  b.BindValue(edtTorusSides1, &Torus::SetSides1);
+  b.BindValue(edtTorusSides2, &Torus::SetSides2);
   b.BindCheck(cbTorusRadius1Lines, &Torus::SetRadius1Lines);
   b.BindCheck(cbTorusRadius2Lines, &Torus::SetRadius2Lines);
   return true;
