@@ -11,6 +11,7 @@
 #include "core/klog.h"
 #include "core/kmemory.h"
 #include "core/kpoint.h"
+#include "core/kregularfile.h"
 #include "core/kuvcoordinates.h"
 #include "core/kvector.h"
 
@@ -47,6 +48,10 @@ KRecordReader::KRecordReader(const void* data, std::size_t size, std::int64_t bo
       ends_{bodySize},
       bodyBounds_(1) {}
 
+KRecordReader::KRecordReader(KRegularFile& file, std::int64_t bodySize, const char* context,
+                             Bound bound)
+    : file_(&file), context_(context), bound_(bound), ends_{bodySize}, bodyBounds_(1) {}
+
 std::int64_t KRecordReader::StreamLeft(std::istream& in) {
   const std::istream::iostate state = in.rdstate();
   const std::streampos here = in.tellg();
@@ -72,6 +77,7 @@ std::int64_t KRecordReader::Remaining() const {
 
 std::int64_t KRecordReader::StreamAvailable() const {
   // The stream is asked once; afterwards the reader counts what it took.
+  if (file_ != nullptr) return file_->Left();
   if (in_ == nullptr) return static_cast<std::int64_t>(memorySize_ - memoryAt_);
   if (streamLeftAtAsk_ < 0) {
     streamLeftAtAsk_ = StreamLeft(*in_);
@@ -122,6 +128,10 @@ bool KRecordReader::Admit(std::int64_t size, const KRecordMessage& message) {
 }
 
 bool KRecordReader::ReadRaw(void* data, std::size_t size) {
+  if (file_ != nullptr) {
+    std::size_t count = 0;
+    return file_->Read(data, size, count) && count == size;
+  }
   if (in_ == nullptr) {
     // A short read takes what there is, as a stream does.
     const std::size_t n = std::min(size, memorySize_ - memoryAt_);
@@ -291,7 +301,7 @@ const unsigned char* KRecordReader::Take(std::size_t size, KRecordMessage messag
     return nullptr;
   }
   if (!Admit(static_cast<std::int64_t>(size), message)) return nullptr;
-  if (in_ == nullptr) {
+  if (in_ == nullptr && file_ == nullptr) {
     if (size > memorySize_ - memoryAt_) {
       memoryAt_ = memorySize_;
       Fail(message);
@@ -313,6 +323,17 @@ bool KRecordReader::Skip(std::int64_t size, KRecordMessage message) {
   if (size < 0) return Fail(message);
   if (size == 0) return true;
   consumed_ += size;
+  if (file_ != nullptr) {
+    // Read through a piece of room, so that a short file fails as a short
+    // read does.
+    unsigned char piece[16 * 1024];
+    for (std::int64_t left = size; left > 0;) {
+      const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, sizeof piece));
+      if (!ReadRaw(piece, n)) return Fail(message);
+      left -= static_cast<std::int64_t>(n);
+    }
+    return true;
+  }
   if (in_ == nullptr) {
     if (static_cast<std::uint64_t>(size) > memorySize_ - memoryAt_) {
       memoryAt_ = memorySize_;

@@ -8,6 +8,7 @@
 
 class KColor;
 class KPoint;
+class KRegularFile;
 class KUVCoordinates;
 class KVector;
 
@@ -29,8 +30,8 @@ class KRecordMessage {
 };
 
 // The one reader of outside bytes: every record body of the scene document,
-// its version-0 layouts and the stream primitives of KStreamUtils read
-// through it, and so will the importers' chunks.
+// its version-0 layouts, the stream primitives of KStreamUtils and the
+// binary model files read through it.
 //
 // A reader reads one body of a known size from the stream's position on (or,
 // made without a size, as much as the stream holds). Every field is read
@@ -62,13 +63,14 @@ class KRecordMessage {
 // sizes are 64-bit counts of consumed bytes, and the reader only moves
 // forward: a skip never goes back, so no chunk size can make a reader loop.
 //
-// A reader is made over a stream or over bytes in memory (a model file read
-// whole with ReadRegularFile, a record's body); in memory the bytes are the
-// whole source, and the reads copy from them. A record of many fields is
-// best taken whole with Take, which checks it as any field and hands back a
-// pointer to its bytes (where they lie in memory; from a stream, in the
-// reader's own room), to be taken apart with the decoders of
-// core/kbyteorder.h: the same path serves both sources.
+// A reader is made over a stream, over an open regular file (a model file
+// read a block at a time, core/kregularfile.h) or over bytes in memory (a
+// model file read whole with ReadRegularFile, a record's body); in memory
+// the bytes are the whole source, and the reads copy from them. A record of
+// many fields is best taken whole with Take, which checks it as any field
+// and hands back a pointer to its bytes (where they lie in memory; from a
+// stream or a file, in the reader's own room), to be taken apart with the
+// decoders of core/kbyteorder.h: the same path serves every source.
 //
 // Consumed counts the bytes of every field the reader tried, a failed one
 // whole, as the primitives count them; a refused field is not counted.
@@ -91,6 +93,11 @@ class KRecordReader {
   // A body of bodySize bytes at the start of the size bytes at data, which
   // must outlive the reader: the bytes are all the source holds.
   KRecordReader(const void* data, std::size_t size, std::int64_t bodySize, const char* context,
+                Bound bound = Bound::EachField);
+  // A body of bodySize bytes read from the file on from where its reads have
+  // got to; the file, open, must outlive the reader, and what it still
+  // holds is what it held when it was opened.
+  KRecordReader(KRegularFile& file, std::int64_t bodySize, const char* context,
                 Bound bound = Bound::EachField);
 
   KRecordReader(const KRecordReader&) = delete;
@@ -148,7 +155,8 @@ class KRecordReader {
   // The next size bytes, checked and counted as ReadBytes checks them, or
   // null (logged with message) when they are refused. Over memory the
   // pointer is to the bytes where they lie, for as long as they do; over a
-  // stream it is to a copy in the reader's room, kept until the next Take.
+  // stream or a file it is to a copy in the reader's room, kept until the
+  // next Take.
   const unsigned char* Take(std::size_t size, KRecordMessage message);
 
   // Drops n bytes; counted. Only forward: a negative size fails.
@@ -195,11 +203,12 @@ class KRecordReader {
   // cannot tell.
   std::int64_t StreamAvailable() const;
 
-  std::istream* in_ = nullptr;  // null over memory
+  std::istream* in_ = nullptr;  // null over a file or memory
+  KRegularFile* file_ = nullptr;
   const unsigned char* memory_ = nullptr;
   std::size_t memorySize_ = 0;
   std::size_t memoryAt_ = 0;          // where the next byte of memory is read
-  std::vector<unsigned char> taken_;  // a stream's bytes handed out by Take
+  std::vector<unsigned char> taken_;  // a stream's or file's bytes handed out by Take
   const char* context_;
   Bound bound_;
   ByteOrder order_ = ByteOrder::LittleEndian;

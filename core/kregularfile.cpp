@@ -28,6 +28,7 @@ void KRegularFile::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   size_ = 0;
+  read_ = 0;
 }
 
 bool KRegularFile::Read(void* data, std::size_t size, std::size_t& count) {
@@ -41,6 +42,7 @@ bool KRegularFile::Read(void* data, std::size_t size, std::size_t& count) {
     }
     if (n == 0) break;
     count += static_cast<std::size_t>(n);
+    read_ += n;
   }
   return true;
 }

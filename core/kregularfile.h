@@ -32,6 +32,8 @@ class KRegularFile {
   bool IsOpen() const { return fd_ >= 0; }
   // The size when the file was opened.
   std::int64_t Size() const { return size_; }
+  // What the size leaves after the bytes read so far.
+  std::int64_t Left() const { return size_ > read_ ? size_ - read_ : 0; }
 
   // Reads on from where the last read ended until size bytes or the end
   // of the file; count gets how many were read. False on an error.
@@ -40,6 +42,7 @@ class KRegularFile {
  private:
   int fd_ = -1;
   std::int64_t size_ = 0;
+  std::int64_t read_ = 0;
 };
 
 // Reads up to size bytes from the start of a regular file into data; count

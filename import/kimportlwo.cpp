@@ -24,6 +24,11 @@ namespace {
 
 constexpr std::size_t HeaderSize = 12;
 
+// The failures of an index (or a count) and of a value that the end of their
+// chunk cuts.
+constexpr const char* CutEntryMessage = "KImportLWO::ImportUShort file read error";
+constexpr const char* CutValueMessage = "KImportLWO::ImportUInt file read error";
+
 constexpr std::uint32_t Id(const char (&text)[5]) {
   return (static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) << 24) |
          (static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 16) |
@@ -106,11 +111,9 @@ bool KImportLWO::ReadBuffer(const char* data, std::size_t size) {
   KRecordReader reader(data + HeaderSize, size - HeaderSize, formBody, "KImportLWO");
   reader.SetByteOrder(KRecordReader::ByteOrder::BigEndian);
   reader_ = &reader;
-  body_ = reinterpret_cast<const unsigned char*>(data) + HeaderSize;
   bool read = false;
   if (!TryAllocate([&] { read = ReadForm(); })) WriteErrorLog("KImportLWO::Import memory error");
   reader_ = nullptr;
-  body_ = nullptr;
   if (!read) Clear();
   return read;
 }
@@ -314,20 +317,18 @@ bool KImportLWO::AddPolygon(KLWOLayer& layer, const std::vector<std::uint32_t>& 
   return Spend(static_cast<std::size_t>(std::max(made, 0)));
 }
 
-std::size_t KImportLWO::ChunkBytes(const unsigned char*& data) const {
-  const std::int64_t left = std::min(reader_->Remaining(), reader_->Available());
-  if (body_ == nullptr || left <= 0) return 0;
-  data = body_ + reader_->Consumed();
-  return static_cast<std::size_t>(left);
+const unsigned char* KImportLWO::TakeChunkRest(std::size_t& size) {
+  // The chunk's size was checked against the file when it was entered.
+  size = static_cast<std::size_t>(std::max<std::int64_t>(reader_->Remaining(), 0));
+  return reader_->Take(size, CutEntryMessage);
 }
 
-void KImportLWO::ReserveFaces(KLWOLayer& layer) const {
-  // The faces the rest of the polygon chunk can give (n - 2 for each polygon
-  // of n corners), counted over its bytes first so that the face vector is
-  // made once instead of regrowing and copying itself over and over. Only a
-  // bound: the reading itself checks every polygon.
-  const unsigned char* bytes = nullptr;
-  const std::size_t size = ChunkBytes(bytes);
+void KImportLWO::ReserveFaces(KLWOLayer& layer, const unsigned char* bytes,
+                              std::size_t size) const {
+  // The faces the polygons can give (n - 2 for each polygon of n corners),
+  // counted over their bytes first so that the face vector is made once
+  // instead of regrowing and copying itself over and over. Only a bound:
+  // the reading itself checks every polygon.
   if (size == 0) return;
   std::uint64_t faces = 0;
   for (std::size_t at = 0; at + 2 <= size;) {
@@ -352,43 +353,24 @@ bool KImportLWO::LWO2ImportFaces() {
   if (!ImportUInt(type)) return false;
   if (type != Id("FACE") && type != Id("PTCH")) return true;
   dropped_ = 0;
-  ReserveFaces(*layer);
+  // The polygons are taken apart where they lie; one that the chunk's end
+  // cuts fails the read.
+  std::size_t size = 0;
+  const unsigned char* const data = TakeChunkRest(size);
+  if (data == nullptr) return false;
+  ReserveFaces(*layer, data, size);
   std::uint32_t polygon = 0;
   std::vector<std::uint32_t> corners;
-  // The polygons that lie whole in the chunk's bytes are taken apart where
-  // they lie; the reader goes on from the first that does not, which the
-  // chunk's end cuts, and fails with its own message.
-  const unsigned char* data = nullptr;
-  const std::size_t size = ChunkBytes(data);
-  std::size_t at = 0;
-  while (at + 2 <= size) {
+  for (std::size_t at = 0; at < size; ++polygon) {
+    if (at + 2 > size) return reader_->Fail(CutEntryMessage);
     corners.resize(LoadBigU16(data + at) & 0x3FF);
-    std::size_t next = at + 2;
-    bool whole = true;
+    at += 2;
     for (std::uint32_t& corner : corners) {
-      const int taken = LoadVX(data, size, next, corner);
-      if (taken == 0) {
-        whole = false;
-        break;
-      }
-      next += static_cast<std::size_t>(taken);
+      const int taken = LoadVX(data, size, at, corner);
+      if (taken == 0) return reader_->Fail(CutEntryMessage);
+      at += static_cast<std::size_t>(taken);
     }
-    if (!whole) break;
-    at = next;
     if (!AddPolygon(*layer, corners, polygon)) return false;
-    ++polygon;
-  }
-  if (!reader_->Skip(static_cast<std::int64_t>(at), "KImportLWO::ImportUShort file read error"))
-    return false;
-  while (reader_->Remaining() > 0) {
-    std::uint16_t count = 0;
-    if (!ImportUShort(count)) return false;
-    const std::size_t n = count & 0x3FF;
-    corners.resize(n);
-    for (std::uint32_t& corner : corners)
-      if (ImportVX(corner) == 0) return false;
-    if (!AddPolygon(*layer, corners, polygon)) return false;
-    ++polygon;
   }
   if (layer->polygonTags.size() < polygon) layer->polygonTags.resize(polygon, NoTag);
   if (dropped_ != 0)
@@ -452,24 +434,17 @@ bool KImportLWO::ImportMaterialMapping() {
     else
       ++bad;
   };
-  // The entries that lie whole in the chunk's bytes are read there, the
-  // rest through the reader.
-  const unsigned char* data = nullptr;
-  const std::size_t size = ChunkBytes(data);
-  std::size_t at = 0;
-  for (std::uint32_t polygon = 0;;) {
+  // The entries are taken apart where they lie; one that the chunk's end
+  // cuts fails the read.
+  std::size_t size = 0;
+  const unsigned char* const data = TakeChunkRest(size);
+  if (data == nullptr) return false;
+  for (std::size_t at = 0; at < size;) {
+    std::uint32_t polygon = 0;
     const auto taken = static_cast<std::size_t>(LoadVX(data, size, at, polygon));
-    if (taken == 0 || at + taken + 2 > size) break;
+    if (taken == 0 || at + taken + 2 > size) return reader_->Fail(CutEntryMessage);
     set(polygon, LoadBigU16(data + at + taken));
     at += taken + 2;
-  }
-  if (!reader_->Skip(static_cast<std::int64_t>(at), "KImportLWO::ImportUShort file read error"))
-    return false;
-  while (reader_->Remaining() > 0) {
-    std::uint32_t polygon = 0;
-    std::uint16_t tag = 0;
-    if (ImportVX(polygon) == 0 || !ImportUShort(tag)) return false;
-    set(polygon, tag);
   }
   if (bad != 0)
     WriteErrorLog("KImportLWO::ImportMaterialMapping %zu tags name a polygon past the layer's %zu",
@@ -500,32 +475,21 @@ bool KImportLWO::ImportMapping() {
     else
       ++bad;
   };
-  // The entries that lie whole in the chunk's bytes are read there, the
-  // rest through the reader.
-  const unsigned char* data = nullptr;
-  const std::size_t size = ChunkBytes(data);
+  // The entries are taken apart where they lie; one that the chunk's end
+  // cuts fails the read, in its index or in its values.
+  std::size_t size = 0;
+  const unsigned char* const data = TakeChunkRest(size);
+  if (data == nullptr) return false;
   const std::size_t components = 4 * std::size_t{dimension};
-  std::size_t at = 0;
-  for (std::uint32_t point = 0;;) {
+  for (std::size_t at = 0; at < size;) {
+    std::uint32_t point = 0;
     const auto taken = static_cast<std::size_t>(LoadVX(data, size, at, point));
-    if (taken == 0 || at + taken + components > size) break;
+    if (taken == 0) return reader_->Fail(CutEntryMessage);
     at += taken;
+    if (components > size - at) return reader_->Fail(CutValueMessage);
     if (dimension > 0) value.u = LoadBigFloat(data + at);
     if (dimension > 1) value.v = LoadBigFloat(data + at + 4);
     at += components;
-    set(point);
-  }
-  if (!reader_->Skip(static_cast<std::int64_t>(at), "KImportLWO::ImportUShort file read error"))
-    return false;
-  while (reader_->Remaining() > 0) {
-    std::uint32_t point = 0;
-    if (ImportVX(point) == 0) return false;
-    for (std::uint16_t i = 0; i < dimension; ++i) {
-      float component = 0.0f;
-      if (!ImportFloat(component)) return false;
-      if (i == 0) value.u = component;
-      if (i == 1) value.v = component;
-    }
     set(point);
   }
   if (bad != 0)

@@ -219,18 +219,17 @@ class KImportLWO : public KImport {
   // file order; false past the import's budget.
   bool AddPolygon(KLWOLayer& layer, const std::vector<std::uint32_t>& corners,
                   std::uint32_t surface);
-  // The bytes of the current chunk that are left and in memory, at data;
-  // 0 when none are.
-  std::size_t ChunkBytes(const unsigned char*& data) const;
-  // Makes room in the layer for the faces the rest of a polygon chunk holds.
-  void ReserveFaces(KLWOLayer& layer) const;
+  // What the current chunk has left, taken whole (size bytes; null, the
+  // reader failed, when it cannot be had).
+  const unsigned char* TakeChunkRest(std::size_t& size);
+  // Makes room in the layer for the faces the polygons in the size bytes at
+  // bytes can give.
+  void ReserveFaces(KLWOLayer& layer, const unsigned char* bytes, std::size_t size) const;
 
   std::string fileName_;
   std::uint64_t elements_ = 0;
 
   KRecordReader* reader_ = nullptr;
-  // The bytes reader_ reads (its offset 0), while it reads.
-  const unsigned char* body_ = nullptr;
   KLWOLayer* currentLayer_ = nullptr;
   std::vector<std::unique_ptr<KLWOLayer>> layers_;
   std::map<std::uint32_t, std::string> clips_;

@@ -26,18 +26,15 @@ bool KImportSTL::MatchesSize(std::uint32_t count, std::uint64_t size) {
 }
 
 bool KImportSTL::CheckFormat(const std::string& fileName) {
-  unsigned char header[HeaderSize];
-  std::size_t got = 0;
-  std::int64_t size = 0;
-  if (!ReadRegularFileHead(fileName, header, HeaderSize, got, &size)) {
+  KRegularFile file(fileName);
+  if (!file.IsOpen()) {
     WriteErrorLog("ImportSTL: %s file not found", fileName.c_str());
     return false;
   }
-  if (got < HeaderSize) {
-    WriteErrorLog("%s", ReadError);
-    return false;
-  }
-  return MatchesSize(LoadLittleU32(header + 80), static_cast<std::uint64_t>(size));
+  KRecordReader reader(file, file.Size(), "ImportSTL");
+  const unsigned char* header = reader.Take(HeaderSize, ReadError);
+  return header != nullptr &&
+         MatchesSize(LoadLittleU32(header + 80), static_cast<std::uint64_t>(file.Size()));
 }
 
 void KImportSTL::Clear() {
@@ -56,47 +53,24 @@ bool KImportSTL::Read(const std::string& fileName) {
     WriteErrorLog("ImportSTL: %s file not found", fileName.c_str());
     return false;
   }
-  if (block_ == nullptr) block_ = MakeArrayOrNull<unsigned char>(BlockTriangles * TriangleSize);
-  if (block_ == nullptr) {
-    WriteErrorLog("ImportSTL: Memory error");
-    return false;
-  }
   WriteErrorLog("ImportSTL: Importing file %s", fileName.c_str());
-  unsigned char header[HeaderSize];
-  std::size_t got = 0;
-  if (!file.Read(header, HeaderSize, got)) got = 0;
-  // The blocks are asked for in file order, so each read goes on where the
-  // last one ended.
-  return ReadRecords(got == HeaderSize ? header : nullptr, static_cast<std::uint64_t>(file.Size()),
-                     fileName, [&](std::uint32_t, std::uint32_t n) -> const unsigned char* {
-                       const std::size_t bytes = std::size_t{n} * TriangleSize;
-                       std::size_t count = 0;
-                       if (!file.Read(block_.get(), bytes, count) || count != bytes) return nullptr;
-                       return block_.get();
-                     });
+  // The records come from the file a block at a time, in the reader's room.
+  KRecordReader reader(file, file.Size(), "ImportSTL");
+  return ReadRecords(reader, static_cast<std::uint64_t>(file.Size()), fileName);
 }
 
 bool KImportSTL::ReadBuffer(const void* data, std::size_t size, const std::string& fileName) {
   Clear();
   WriteErrorLog("ImportSTL: Importing file %s", fileName.c_str());
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  // The records are taken where they lie, a block at a time, through the
-  // reader's checks.
-  KRecordReader reader(bytes, size, static_cast<std::int64_t>(size), "ImportSTL");
-  if (size >= HeaderSize) reader.Skip(HeaderSize, ReadError);
-  return ReadRecords(size >= HeaderSize ? bytes : nullptr, size, fileName,
-                     [&](std::uint32_t, std::uint32_t n) {
-                       return reader.Take(std::size_t{n} * TriangleSize, ReadError);
-                     });
+  // The records are taken where they lie, a block at a time.
+  KRecordReader reader(data, size, static_cast<std::int64_t>(size), "ImportSTL");
+  return ReadRecords(reader, size, fileName);
 }
 
-template <class Records>
-bool KImportSTL::ReadRecords(const unsigned char* header, std::uint64_t size,
-                             const std::string& fileName, Records&& records) {
-  if (header == nullptr) {
-    WriteErrorLog("%s", ReadError);
-    return false;
-  }
+bool KImportSTL::ReadRecords(KRecordReader& reader, std::uint64_t size,
+                             const std::string& fileName) {
+  const unsigned char* header = reader.Take(HeaderSize, ReadError);
+  if (header == nullptr) return false;
   const std::uint32_t count = LoadLittleU32(header + 80);
   if (!MatchesSize(count, size)) {
     WriteErrorLog("ImportSTL: Not STL file");
@@ -124,13 +98,8 @@ bool KImportSTL::ReadRecords(const unsigned char* header, std::uint64_t size,
   count_ = count;
   for (std::uint32_t first = 0; first < count; first += BlockTriangles) {
     const std::uint32_t n = std::min(BlockTriangles, count - first);
-    const unsigned char* block = records(first, n);
-    if (block == nullptr) {
-      WriteErrorLog("%s", ReadError);
-      Clear();
-      return false;
-    }
-    if (!AppendTriangles(block, first, n)) {
+    const unsigned char* block = reader.Take(std::size_t{n} * TriangleSize, ReadError);
+    if (block == nullptr || !AppendTriangles(block, first, n)) {
       Clear();
       return false;
     }

@@ -2,13 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/kface.h"
 #include "core/kvertex.h"
 #include "import/kimport.h"
+
+class KRecordReader;
 
 // The reader of binary STL files: one mesh of independent triangles, without
 // names, materials or images. A file is binary STL exactly when its size is
@@ -17,10 +18,11 @@
 // their corners, winding and axes; the framework's weld joins equal
 // vertices afterwards.
 //
-// A read takes the records through a small block at a time, never the whole
-// file, straight into the mesh's vertices and faces, which BuildScene then
-// hands to the resource it fills: a large file costs the mesh's memory and
-// nothing beside it.
+// A read takes the records through a record reader a small block at a time
+// (from a file into the reader's room, never the whole file; in memory where
+// they lie), straight into the mesh's vertices and faces, which BuildScene
+// then hands to the resource it fills: a large file costs the mesh's memory
+// and nothing beside it.
 class KImportSTL : public KImport {
  public:
   static constexpr std::size_t HeaderSize = 84;
@@ -47,20 +49,14 @@ class KImportSTL : public KImport {
   const std::string& MeshName() const { return meshName_; }
 
  private:
-  // The rest of a read once the header (null when the file is shorter) and
-  // the file's size are known; records(first, n) gives the bytes of
-  // triangles first .. first + n - 1, or null when they cannot be read.
-  template <class Records>
-  bool ReadRecords(const unsigned char* header, std::uint64_t size, const std::string& fileName,
-                   Records&& records);
+  // The header and the records of a file of size bytes, from the reader at
+  // the file's start.
+  bool ReadRecords(KRecordReader& reader, std::uint64_t size, const std::string& fileName);
   // Appends the n triangles of the records, counted from first; false
   // (logged) at a corner that is not finite.
   bool AppendTriangles(const unsigned char* records, std::uint32_t first, std::uint32_t n);
   void Clear();
 
-  // The block a file's records are read through, made once and kept from
-  // read to read.
-  std::unique_ptr<unsigned char[]> block_;
   // The records: the corners in file order, and face i over corners 3i,
   // 3i + 1, 3i + 2.
   std::vector<KVertex> vertices_;

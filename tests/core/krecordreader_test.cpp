@@ -1,8 +1,11 @@
 #include "core/krecordreader.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -12,6 +15,7 @@
 #include "core/kcolor.h"
 #include "core/kmemorystream.h"
 #include "core/kpoint.h"
+#include "core/kregularfile.h"
 #include "streamtestsupport.h"
 #include "support/logcapture.h"
 
@@ -300,6 +304,18 @@ TEST_F(RecordReaderTest, MemoryStreamSeeksStayInsideItsBytes) {
 namespace {
 
 // A run of reads over one source, as a log of what each gave.
+// A file of the bytes in the temporary folder, removed when it goes.
+struct TempFile {
+  explicit TempFile(const std::string& bytes)
+      : path((std::filesystem::temp_directory_path() /
+              ("ombrisk_recordreader_" + std::to_string(::getpid()) + ".bin"))
+                 .string()) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  ~TempFile() { std::filesystem::remove(path); }
+  std::string path;
+};
+
 std::vector<std::string> ReadThrough(KRecordReader& reader) {
   std::vector<std::string> seen;
   std::int32_t word = 0;
@@ -318,12 +334,13 @@ std::vector<std::string> ReadThrough(KRecordReader& reader) {
 
 }  // namespace
 
-// Over bytes in memory a reader reads, bounds, refuses and logs exactly as
-// over a stream of the same bytes; Take hands back the bytes where they lie
-// in memory and a copy of them from a stream, and refuses a block the body
-// or the bytes cannot hold.
-TEST_F(RecordReaderTest, MemoryAndStreamSourcesReadAlikeAndTakeHandsBackTheBytes) {
+// Over bytes in memory or a regular file a reader reads, bounds, refuses and
+// logs exactly as over a stream of the same bytes; Take hands back the bytes
+// where they lie in memory and a copy of them from a stream or a file, and
+// refuses a block the body or the bytes cannot hold.
+TEST_F(RecordReaderTest, MemoryFileAndStreamSourcesReadAlikeAndTakeHandsBackTheBytes) {
   const std::string bytes = Bytes({7, 0, 0, 0, 2, 0, 0, 0, 'h', 'i', 'a', 'b', 'c', 'x', 'y', 'z'});
+  const TempFile file(bytes);
   for (std::int64_t body : {std::int64_t{16}, std::int64_t{12}, std::int64_t{40}}) {
     SCOPED_TRACE(body);
     std::istringstream in(bytes);
@@ -333,6 +350,12 @@ TEST_F(RecordReaderTest, MemoryAndStreamSourcesReadAlikeAndTakeHandsBackTheBytes
     log_.Clear();
     KRecordReader fromMemory(bytes.data(), bytes.size(), body, "KThing");
     EXPECT_EQ(ReadThrough(fromMemory), streamed);
+    EXPECT_EQ(log_.Lines(), streamLog);
+    log_.Clear();
+    KRegularFile opened(file.path);
+    ASSERT_TRUE(opened.IsOpen());
+    KRecordReader fromFile(opened, body, "KThing");
+    EXPECT_EQ(ReadThrough(fromFile), streamed);
     EXPECT_EQ(log_.Lines(), streamLog);
     log_.Clear();
   }
@@ -351,4 +374,29 @@ TEST_F(RecordReaderTest, MemoryAndStreamSourcesReadAlikeAndTakeHandsBackTheBytes
   EXPECT_FALSE(atClose.Holds(5));
   EXPECT_EQ(atClose.Take(6, 1), nullptr);
   EXPECT_TRUE(atClose.Failed());
+}
+
+// A file read a block at a time that shrinks under the reader (another
+// program writing it) fails at the first block it no longer holds, logged
+// once, whatever its size said when it was opened; a skip past its end
+// fails too.
+TEST_F(RecordReaderTest, AFileThatShrinksWhileItIsReadFailsTheBlockItCut) {
+  const TempFile file(std::string(3000, 'b'));
+  for (bool take : {true, false}) {
+    SCOPED_TRACE(take ? "take" : "skip");
+    log_.Clear();
+    KRegularFile opened(file.path);
+    ASSERT_TRUE(opened.IsOpen());
+    KRecordReader reader(opened, opened.Size(), "KThing");
+    ASSERT_NE(reader.Take(1000, 1), nullptr);
+    std::filesystem::resize_file(file.path, 1500);
+    EXPECT_EQ(reader.Available(), 2000) << "what the file held when it was opened";
+    if (take)
+      EXPECT_EQ(reader.Take(1000, 2), nullptr);
+    else
+      EXPECT_FALSE(reader.Skip(1000, 2));
+    EXPECT_EQ(log_.Lines(), Lines{"KThing Error during loading file (2)"});
+    EXPECT_EQ(reader.Take(1, 3), nullptr);
+    std::filesystem::resize_file(file.path, 3000);
+  }
 }
