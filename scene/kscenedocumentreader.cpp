@@ -636,6 +636,25 @@ class KResourceRead {
 
   KGeometryResource& Resource() { return *resource_; }
 
+  // The walk both versions share: the resource made, each sub-chunk of the
+  // body handed to take(id, body, budget), then the resource finished. The
+  // builds at a creator's defaults, before its parameters are read, are not
+  // the document's: only the stored mesh (take opens budget's scope for it)
+  // and the build in Finish count against the load's budget.
+  template <class Take>
+  bool Walk(std::string_view body, bool array, bool quiet, Take&& take) {
+    if (!Make(array)) return false;
+    KBuildBudget* const budget = KBuildBudget::Current();
+    KBuildBudget::Scope defaults(nullptr);
+    // Finish builds each parametric creator from what was read.
+    KGeometryResourceBaseCreator::DeferredBuilds deferred;
+    const bool subs = KDocumentChunks::ForEach(
+        body, reader_, quiet,
+        [&](std::uint32_t id, std::string_view b) { return take(id, b, budget); });
+    KBuildBudget::Scope build(budget);
+    return subs && Finish();
+  }
+
   // After a record: a type this program has no creator for refuses the
   // document, which could not be saved whole again.
   bool CheckCreatorType() {
@@ -736,85 +755,64 @@ class KResourceRead {
 bool KSceneDocumentReader::LoadGeometryResourceData(std::string_view body, bool array) {
   const char* const reader = "KScene::LoadGeometryResourceData";
   KResourceRead read(scene_, objects_, reader);
-  if (!read.Make(array)) return false;
-  KGeometryResource& r = read.Resource();
-  // The builds at a creator's defaults, before its parameters are read,
-  // are not the document's: only the stored mesh and the build in Finish
-  // count against the load's budget.
-  KBuildBudget* const budget = KBuildBudget::Current();
-  KBuildBudget::Scope defaults(nullptr);
-  // Finish builds each parametric creator from what was read.
-  KGeometryResourceBaseCreator::DeferredBuilds deferred;
-  const bool subs =
-      KDocumentChunks::ForEach(body, reader, false, [&](std::uint32_t id, std::string_view b) {
-        if (id == DocResourceRecord)
-          return WithStream(b, [&](std::istream& in, int size) { return r.LoadData(in, size); }) &&
-                 read.CheckCreatorType();
-        if (id == DocStoredMesh) {
-          KBuildBudget::Scope stored(budget);
-          return r.LoadGeometryDataBody(b);
-        }
-        if (id == static_cast<std::uint32_t>(CommonCreatorChunkId)) {
-          KGeometryResourceBaseCreator* creator = read.Creator();
-          return creator != nullptr && WithStream(b, [&](std::istream& in, int size) {
-                   return creator->LoadCommonData(in, size);
-                 });
-        }
-        if (id == DocSurface) return read.Surface(b, reader, ReadSurface);
-        if (IsCreatorChunk(id)) {
-          KGeometryResourceBaseCreator* creator = read.Creator();
-          return creator != nullptr && WithStream(b, [&](std::istream& in, int size) {
-                   return creator->LoadData(in, size);
-                 });
-        }
-        return true;
-      });
-  KBuildBudget::Scope build(budget);
-  return subs && read.Finish();
+  auto take = [&](std::uint32_t id, std::string_view b, KBuildBudget* budget) {
+    KGeometryResource& r = read.Resource();
+    if (id == DocResourceRecord)
+      return WithStream(b, [&](std::istream& in, int size) { return r.LoadData(in, size); }) &&
+             read.CheckCreatorType();
+    if (id == DocStoredMesh) {
+      KBuildBudget::Scope stored(budget);
+      return r.LoadGeometryDataBody(b);
+    }
+    if (id == static_cast<std::uint32_t>(CommonCreatorChunkId)) {
+      KGeometryResourceBaseCreator* creator = read.Creator();
+      return creator != nullptr && WithStream(b, [&](std::istream& in, int size) {
+               return creator->LoadCommonData(in, size);
+             });
+    }
+    if (id == DocSurface) return read.Surface(b, reader, ReadSurface);
+    if (IsCreatorChunk(id)) {
+      KGeometryResourceBaseCreator* creator = read.Creator();
+      return creator != nullptr &&
+             WithStream(b, [&](std::istream& in, int size) { return creator->LoadData(in, size); });
+    }
+    return true;
+  };
+  return read.Walk(body, array, false, take);
 }
 
 bool KSceneDocumentReader::LoadGeometryResource(std::string_view body, bool array) {
   const char* const reader = "KScene::LoadGeometryResource";
   KResourceRead read(scene_, objects_, reader);
-  if (!read.Make(array)) return false;
-  KGeometryResource& r = read.Resource();
-  // The builds at a creator's defaults, before its parameters are read,
-  // are not the document's: only the stored mesh and the build in Finish
-  // count against the load's budget.
-  KBuildBudget* const budget = KBuildBudget::Current();
-  KBuildBudget::Scope defaults(nullptr);
-  // Finish builds each parametric creator from what was read.
-  KGeometryResourceBaseCreator::DeferredBuilds deferred;
-  const bool subs =
-      KDocumentChunks::ForEach(body, reader, true, [&](std::uint32_t id, std::string_view b) {
-        if (id == DocResourceRecord)
-          return WithStream(
-                     b, [&](std::istream& in, int size) { return r.LoadParameters(in, size); }) &&
-                 read.CheckCreatorType();
-        if (id == DocStoredMesh) {
-          KBuildBudget::Scope stored(budget);
-          return r.LoadGeometry(b);
-        }
-        if (id == DocSurface || id == DocSurfaceExtended) {
-          const bool extended = id == DocSurfaceExtended;
-          if (!extended && b.size() != 41) {
-            if (read.Creator() == nullptr) return false;
-            WriteErrorLog("KScene::LoadGeometryResource file corruption (version 0)");
-            return false;
-          }
-          return read.Surface(b, reader,
-                              [extended](KRecordReader& rr, KMaterialParameters& m,
-                                         KGeometryResourceBaseCreatorParameters&) {
-                                return ReadOlderSurface(rr, m, extended);
-                              });
-        }
-        if (IsCreatorChunk(id)) {
-          KGeometryResourceBaseCreator* creator = read.Creator();
-          return creator != nullptr &&
-                 WithStream(b, [&](std::istream& in, int) { return creator->LoadParameters(in); });
-        }
-        return true;
-      });
-  KBuildBudget::Scope build(budget);
-  return subs && read.Finish();
+  auto take = [&](std::uint32_t id, std::string_view b, KBuildBudget* budget) {
+    KGeometryResource& r = read.Resource();
+    if (id == DocResourceRecord)
+      return WithStream(b,
+                        [&](std::istream& in, int size) { return r.LoadParameters(in, size); }) &&
+             read.CheckCreatorType();
+    if (id == DocStoredMesh) {
+      KBuildBudget::Scope stored(budget);
+      return r.LoadGeometry(b);
+    }
+    if (id == DocSurface || id == DocSurfaceExtended) {
+      const bool extended = id == DocSurfaceExtended;
+      if (!extended && b.size() != 41) {
+        if (read.Creator() == nullptr) return false;
+        WriteErrorLog("KScene::LoadGeometryResource file corruption (version 0)");
+        return false;
+      }
+      return read.Surface(b, reader,
+                          [extended](KRecordReader& rr, KMaterialParameters& m,
+                                     KGeometryResourceBaseCreatorParameters&) {
+                            return ReadOlderSurface(rr, m, extended);
+                          });
+    }
+    if (IsCreatorChunk(id)) {
+      KGeometryResourceBaseCreator* creator = read.Creator();
+      return creator != nullptr &&
+             WithStream(b, [&](std::istream& in, int) { return creator->LoadParameters(in); });
+    }
+    return true;
+  };
+  return read.Walk(body, array, true, take);
 }
