@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -286,6 +287,7 @@ class Monkey {
     const bool menu = qobject_cast<QMenu*>(blocker) != nullptr;
     if (!blocker->property("monkeyBudget").isValid()) {
       blocker->setProperty("monkeyBudget", menu ? Between(1, 4) : Between(3, 40));
+      ++opened_[menu ? std::string("menu") : std::string(typeid(*blocker).name())];
     }
     const int budget = blocker->property("monkeyBudget").toInt();
     const int steps = blocker->property("monkeySteps").toInt() + 1;
@@ -613,6 +615,9 @@ class Monkey {
                  static_cast<unsigned long long>(settings_.seed), index_, elapsed, checks_,
                  baselines_, undone_, prompter_.messages.size(), prompter_.fileDialogs,
                  exitsRefused_, playerCalls_.created);
+    for (const auto& [name, count] : opened_) {
+      std::fprintf(stderr, "monkey:   opened %s x%d\n", name.c_str(), count);
+    }
     std::vector<std::string> texts = prompter_.messages;
     std::sort(texts.begin(), texts.end());
     texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
@@ -657,6 +662,7 @@ class Monkey {
   int undone_ = 0;
   int shots_ = 0;
   int exitsRefused_ = 0;
+  std::map<std::string, int> opened_;
 };
 
 class MonkeyTest : public MainWindowTest {
