@@ -37,6 +37,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "core/klog.h"
 #include "history/khistory.h"
 #include "monkeyprompter.h"
 #include "platform/kaction.h"
@@ -178,12 +179,14 @@ class Monkey {
     if (KAction* exit = window_.Action("actionClose")) {
       exit->OnExecute = [this](KAction&) { ++exitsRefused_; };
     }
+    SetLogFolder(folder_ + "/");
     Rebaseline();
     QEventLoop loop;
     QTimer::singleShot(0, &window_, [this, &loop] { Tick(loop); });
     loop.exec();
     if (!failed_) Finish();
     Report();
+    SetLogFolder("");
   }
 
   bool Failed() const { return failed_; }
@@ -617,6 +620,21 @@ class Monkey {
                  exitsRefused_, playerCalls_.created);
     for (const auto& [name, count] : opened_) {
       std::fprintf(stderr, "monkey:   opened %s x%d\n", name.c_str(), count);
+    }
+    // The program's own log of the run, each line once.
+    std::map<std::string, int> logged;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder_, error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("Ombrisk", 0) != 0 || entry.path().extension() != ".log") continue;
+      std::ifstream in(entry.path());
+      for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        ++logged[line.size() > 9 ? line.substr(9) : line];
+      }
+    }
+    for (const auto& [line, count] : logged) {
+      std::fprintf(stderr, "monkey:   log x%d %s\n", count, line.c_str());
     }
     std::vector<std::string> texts = prompter_.messages;
     std::sort(texts.begin(), texts.end());
