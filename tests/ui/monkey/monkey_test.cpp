@@ -121,33 +121,28 @@ std::size_t FirstDifference(const std::string& a, const std::string& b) {
   return static_cast<std::size_t>(at.first - a.begin());
 }
 
-struct Viewports {
-  struct View {
+// The document with the views' cameras of the scene in place of its own:
+// the window puts the views into the document when it saves, outside the
+// undo history, so the document a run comes back to is compared with them.
+std::string WithViewsOf(const std::string& document, const KScene& views) {
+  KHistory history;
+  KScene scene(&history);
+  EXPECT_TRUE(scene.LoadDocument(document));
+  for (int i = 0; i < 4; ++i) {
     KPoint rotation;
     KVector pan;
     float zoom = 1;
     unsigned mode = 0;
-    bool stored = false;
-  };
-  View views[4];
+    if (views.GetViewportParameters(i, rotation, pan, zoom, mode)) {
+      scene.SetViewportParameters(i, rotation, pan, zoom, mode);
+    }
+  }
   int active = -1;
   int four = 0;
-
-  void Take(const KScene& scene) {
-    for (int i = 0; i < 4; ++i) {
-      View& v = views[i];
-      v.stored = scene.GetViewportParameters(i, v.rotation, v.pan, v.zoom, v.mode);
-    }
-    scene.GetActiveViewport(active, four);
-  }
-  void Give(KScene& scene) const {
-    for (int i = 0; i < 4; ++i) {
-      const View& v = views[i];
-      if (v.stored) scene.SetViewportParameters(i, v.rotation, v.pan, v.zoom, v.mode);
-    }
-    scene.SetActiveViewport(active, four);
-  }
-};
+  views.GetActiveViewport(active, four);
+  scene.SetActiveViewport(active, four);
+  return SaveBytes(scene);
+}
 
 class Monkey {
  public:
@@ -530,7 +525,6 @@ class Monkey {
     baselineScene_ = window_.Scene();
     if (baselineScene_ == nullptr) return;
     baseline_ = SaveBytes(*baselineScene_);
-    viewports_.Take(*baselineScene_);
     baselineHistory_ = window_.History()->GetUndoCount();
     ++baselines_;
   }
@@ -596,15 +590,15 @@ class Monkey {
       }
       ++undone_;
     }
-    KScene* scene = window_.Scene();
-    viewports_.Give(*scene);
-    const std::string end = SaveBytes(*scene);
-    if (end != baseline_) {
-      Keep("undo", baseline_, end);
+    const KScene& scene = *window_.Scene();
+    const std::string start = WithViewsOf(baseline_, scene);
+    const std::string end = WithViewsOf(SaveBytes(scene), scene);
+    if (end != start) {
+      Keep("undo", start, end);
       Fail("after undoing " + std::to_string(undone_) +
            " steps the document differs from the start (first at byte " +
-           std::to_string(FirstDifference(baseline_, end)) + " of " +
-           std::to_string(baseline_.size()) + " and " + std::to_string(end.size()) + ")");
+           std::to_string(FirstDifference(start, end)) + " of " + std::to_string(start.size()) +
+           " and " + std::to_string(end.size()) + ")");
     }
     Screenshot("end");
   }
@@ -674,7 +668,6 @@ class Monkey {
   KScene* baselineScene_ = nullptr;
   std::string baseline_;
   std::size_t baselineHistory_ = 0;
-  Viewports viewports_;
   int baselines_ = 0;
   int checks_ = 0;
   int undone_ = 0;
