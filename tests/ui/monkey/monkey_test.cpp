@@ -483,7 +483,8 @@ class Monkey {
   }
 
   void TypeNumber(QWindow* handle) {
-    const int digits = Between(1, 4);
+    // Now and then a number far past any field's range.
+    const int digits = Chance(15) ? Between(6, 10) : Between(1, 4);
     Trace("type", nullptr, QPoint());
     if (Chance(20)) QTest::keyClick(handle, '-');
     for (int i = 0; i < digits; ++i) {
