@@ -4,7 +4,8 @@
 // dialogs that open), from a seed, so that a run replays. Every few hundred
 // events the document is saved, loaded into a second scene and saved again,
 // and both saves must be the same bytes; at the end every step is undone
-// and the document must be the one the run started from.
+// and the document must be the one the run started from, and redoing them
+// must give the edited document back.
 //
 // The run's settings (monkeymain.cpp): the seed, the most events and the
 // most seconds. A failure names the seed and the event; a sanitizer report
@@ -577,6 +578,7 @@ class Monkey {
     QApplication::processEvents();
     KHistory* history = window_.History();
     KAction* undo = window_.Action("actionUndo");
+    const std::string edited = SaveBytes(*window_.Scene());
     while (history->GetUndoCount() > baselineHistory_) {
       const std::size_t before = history->GetUndoCount();
       if (!undo->Enabled()) {
@@ -600,6 +602,27 @@ class Monkey {
            " steps the document differs from the start (first at byte " +
            std::to_string(FirstDifference(start, end)) + " of " + std::to_string(start.size()) +
            " and " + std::to_string(end.size()) + ")");
+      return;
+    }
+    // Redoing the same steps brings every edit back.
+    KAction* redo = window_.Action("actionRedo");
+    for (int i = 0; i < undone_; ++i) {
+      if (!redo->Enabled()) {
+        Fail("Redo is disabled after " + std::to_string(i) + " of " + std::to_string(undone_) +
+             " steps");
+        return;
+      }
+      redo->Execute();
+      QApplication::processEvents();
+    }
+    const std::string redone = WithViewsOf(SaveBytes(scene), scene);
+    const std::string wanted = WithViewsOf(edited, scene);
+    if (redone != wanted) {
+      Keep("redo", wanted, redone);
+      Fail("after redoing " + std::to_string(undone_) +
+           " steps the document differs from the edited one (first at byte " +
+           std::to_string(FirstDifference(wanted, redone)) + " of " +
+           std::to_string(wanted.size()) + " and " + std::to_string(redone.size()) + ")");
     }
     Screenshot("end");
   }
