@@ -247,7 +247,17 @@ class Monkey {
     watch.setInterval(20);
     QObject::connect(&watch, &QTimer::timeout, [this, &watch, blocker] {
       QWidget* now = Blocker();
-      if (now == nullptr || now == blocker.data()) return;
+      if (now == nullptr || now == blocker.data()) {
+        // A move of a held button that does not come back runs a loop of
+        // its own, the drag and drop of selected text: the button is let
+        // go there, as the hand would.
+        if (held_ != nullptr && !held_->released && held_->handle != nullptr) {
+          held_->released = true;
+          Trace("drop", nullptr, held_->at);
+          QTest::mouseRelease(held_->handle, held_->button, held_->modifiers, held_->at);
+        }
+        return;
+      }
       watch.stop();
       while (Blocker() != nullptr && Blocker() != blocker.data()) {
         if (Done()) {
@@ -457,17 +467,21 @@ class Monkey {
     const Qt::KeyboardModifiers modifiers = Chance(80) ? Qt::NoModifier : Modifiers();
     Trace("drag", widget, from);
     QTest::mousePress(handle, button, modifiers, from);
-    QPoint at = from;
+    HeldButton held{handle, button, modifiers, from};
+    HeldButton* outer = held_;
+    held_ = &held;
     const int moves = Between(1, 8);
     const QRect bounds = top->rect().adjusted(0, 0, -1, -1);
-    for (int i = 0; i < moves; ++i) {
-      at += QPoint(Between(-60, 60), Between(-60, 60));
-      at.setX(std::clamp(at.x(), bounds.left(), bounds.right()));
-      at.setY(std::clamp(at.y(), bounds.top(), bounds.bottom()));
-      QTest::mouseMove(handle, at);
+    for (int i = 0; i < moves && !held.released; ++i) {
+      held.at += QPoint(Between(-60, 60), Between(-60, 60));
+      held.at.setX(std::clamp(held.at.x(), bounds.left(), bounds.right()));
+      held.at.setY(std::clamp(held.at.y(), bounds.top(), bounds.bottom()));
+      QTest::mouseMove(handle, held.at);
     }
+    held_ = outer;
+    const QPoint at = held.at;
     // The window may have gone away under the drag (a dialog closed).
-    if (top->windowHandle() == handle) {
+    if (!held.released && top->windowHandle() == handle) {
       QTest::mouseRelease(handle, button, modifiers, at);
     }
   }
@@ -679,8 +693,18 @@ class Monkey {
     EXPECT_TRUE(picture.save(QString::fromStdString(path.string()), "PNG"));
   }
 
+  // The button of the drag under way.
+  struct HeldButton {
+    QPointer<QWindow> handle;
+    Qt::MouseButton button;
+    Qt::KeyboardModifiers modifiers;
+    QPoint at;
+    bool released = false;
+  };
+
   TfrmOmbrisk3D& window_;
   Settings settings_;
+  HeldButton* held_ = nullptr;
   std::mt19937_64 random_;
   MonkeyPrompter prompter_;
   std::string folder_;
