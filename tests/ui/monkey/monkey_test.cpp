@@ -25,16 +25,20 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -88,14 +92,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // What the sanitizers' death report adds: the seed and the event.
-std::uint64_t runningSeed = 0;
-long runningEvent = -1;
+std::atomic<std::uint64_t> runningSeed{0};
+std::atomic<long> runningEvent{-1};
 
 void TellReplay() {
   std::fprintf(stderr,
                "monkey: stopped at event %ld of seed %llu (replay with --seed=%llu --events=%ld)\n",
-               runningEvent, static_cast<unsigned long long>(runningSeed),
-               static_cast<unsigned long long>(runningSeed), runningEvent + 1);
+               runningEvent.load(), static_cast<unsigned long long>(runningSeed.load()),
+               static_cast<unsigned long long>(runningSeed.load()), runningEvent.load() + 1);
 }
 
 long EnvNumber(const char* name, long fallback) {
@@ -176,11 +180,32 @@ class Monkey {
       exit->OnExecute = [this](KAction&) { ++exitsRefused_; };
     }
     SetLogFolder(folder_ + "/");
+    // A window that stops answering ends the run with its seed and event,
+    // long before the test's time limit would.
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool over = false;
+    std::thread watchdog([&] {
+      std::unique_lock<std::mutex> lock(mutex);
+      const auto limit = std::chrono::seconds(static_cast<long>(settings_.seconds) + 120);
+      if (!finished.wait_for(lock, limit, [&] { return over; })) {
+        std::fprintf(stderr, "monkey: the window gave no answer for %ld s\n",
+                     static_cast<long>(limit.count()));
+        TellReplay();
+        std::abort();
+      }
+    });
     Rebaseline();
     QEventLoop loop;
     QTimer::singleShot(0, &window_, [this, &loop] { Tick(loop); });
     loop.exec();
     if (!failed_) Finish();
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      over = true;
+    }
+    finished.notify_one();
+    watchdog.join();
     Report();
     SetLogFolder("");
   }
