@@ -338,7 +338,7 @@ namespace {
 
 // A view record, stored only when all five fields were read; an index the
 // main window never stores is dropped, a mode it does not know becomes the
-// perspective view.
+// perspective view (8 is the user view a rotated side view turns into).
 bool ReadView(KSceneViews& views, std::string_view body, const char* context) {
   int index = 0;
   KSceneViews::Viewport view;
@@ -351,7 +351,7 @@ bool ReadView(KSceneViews& views, std::string_view body, const char* context) {
     WriteErrorLog("%s view index %d out of range; the view is dropped", context, index);
     return true;
   }
-  if (view.ViewMode > 7) {
+  if (view.ViewMode > 8) {
     WriteErrorLog("%s view mode %u out of range; the default is used", context, view.ViewMode);
     view.ViewMode = 0;
   }

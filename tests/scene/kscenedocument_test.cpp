@@ -529,6 +529,7 @@ TEST(KSceneDocument, DamagedDocumentsFailOrLoadSoundly) {
          return SmallDocument([](KScene& s) {
            s.SetViewportParameters(7, KPoint(), KVector(), 1.0f, 0);
            s.SetViewportParameters(2, KPoint(), KVector(), 1.0f, 9);
+           s.SetViewportParameters(1, KPoint(), KVector(), 1.0f, 8);
            s.SetActiveViewport(5, 1);
          });
        },
@@ -536,6 +537,7 @@ TEST(KSceneDocument, DamagedDocumentsFailOrLoadSoundly) {
        [](const KScene& s) {
          EXPECT_FALSE(s.GetViews().Viewports().contains(7));
          EXPECT_EQ(s.GetViews().Viewports().at(2).ViewMode, 0u);
+         EXPECT_EQ(s.GetViews().Viewports().at(1).ViewMode, 8u) << "a rotated side view";
          EXPECT_EQ(s.GetViews().GetActiveView(), 0);
        }},
       {"a frame rate of 0 and other settings no editor writes",
