@@ -28,22 +28,58 @@ class JourneyTest : public ::testing::Test {
 
   // Starts the program and waits for its main window; failing the test
   // with what the program said when it shows none.
-  void Start(const std::vector<std::string>& arguments = {}) {
+  // Unless a box is expected first, the window must take the keyboard.
+  void Start(const std::vector<std::string>& arguments = {}, bool boxFirst = false) {
     std::string why;
     ASSERT_TRUE(driver_.StartProgram(arguments, &why)) << why;
     ASSERT_TRUE(driver_.WaitForMainWindow("Ombrisk3D", kStartMs))
         << "no main window; the program said: " << driver_.ProgramErrors();
+    // No window manager gives it the keyboard: the program takes it.
+    if (!boxFirst) {
+      ASSERT_TRUE(driver_.WaitForKeyboard("Ombrisk3D", kStartMs)) << "the window is not active";
+    }
   }
+
+  // Waits until the program has handled the input so far (the hover look
+  // of two view tool buttons, away from the views).
+  void Barrier() { ASSERT_TRUE(driver_.Barrier({737, 720}, {797, 720}, kBoxMs)) << "no hover"; }
+
+  // The views once the program has handled the input and drawn them.
+  QImage SteadyViews() {
+    Barrier();
+    QImage views;
+    EXPECT_TRUE(driver_.WaitForSteady(kViews, kBoxMs, &views)) << "the views do not settle";
+    return views;
+  }
+
+  // Presses a key once the window titled so has the keyboard.
+  void PressIn(const std::string& title, unsigned long keysym) {
+    ASSERT_TRUE(driver_.WaitForKeyboard(title, kBoxMs)) << title << " does not have the keyboard";
+    driver_.PressKey(keysym);
+  }
+
+  // Whether quitting is to be asked about saving the scene.
+  enum class Asks { kNo, kYes, kMaybe };
 
   // Quits with Ctrl+Q and expects a clean end; a scene with changes is
   // left unsaved ("No" in the box that asks).
-  void Quit(bool answerNo = false) {
+  void Quit(Asks asks = Asks::kNo) {
     driver_.PressKey(XK_q, KJourneyDriver::kControl);
-    if (answerNo) {
-      ASSERT_TRUE(driver_.WaitForWindowTitled("Confirm", kBoxMs)) << "no question to save";
-      driver_.PressKey(XK_n);
+    KJourneyDriver::WaitUntil(
+        [&] { return !driver_.ProgramRunning() || driver_.WaitForWindowTitled("Confirm", 0); },
+        kEndMs);
+    const bool asked = driver_.WaitForWindowTitled("Confirm", 0);
+    if (asks != Asks::kMaybe) {
+      EXPECT_EQ(asked, asks == Asks::kYes) << "the question to save the scene";
     }
-    EXPECT_EQ(driver_.WaitForExit(kEndMs), 0) << driver_.ProgramErrors();
+    if (asked) {
+      PressIn("Confirm", XK_n);
+    }
+    const int status = driver_.WaitForExit(kEndMs);
+    if (status != 0) {
+      KJourneyDriver::SaveArtifact(driver_.ScreenScreenshot(), "quit_failed");
+    }
+    EXPECT_EQ(status, 0) << driver_.ProgramErrors();
   }
 
   // Runs an item of "Create", "Geometry" by its place in that submenu

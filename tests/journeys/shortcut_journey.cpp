@@ -18,6 +18,7 @@ TEST_F(ShortcutJourney, AReassignedShortcutWorksAfterARestart) {
   Start();
   driver_.PressKey(XK_k, KJourneyDriver::kControl | KJourneyDriver::kShift | KJourneyDriver::kAlt);
   ASSERT_TRUE(driver_.WaitForWindowTitled("Keyboard shortcuts", kBoxMs));
+  ASSERT_TRUE(driver_.WaitForKeyboard("Keyboard shortcuts", kBoxMs));
   const QRect dialog = driver_.WindowRectTitled("Keyboard shortcuts");
   const auto click = [&](QPoint at) {
     driver_.ClickScreen(dialog.x() + at.x(), dialog.y() + at.y());
@@ -40,6 +41,7 @@ TEST_F(ShortcutJourney, AReassignedShortcutWorksAfterARestart) {
   click(kExitRow);
   driver_.PressKey(XK_Escape);
   ASSERT_TRUE(driver_.WaitForNoWindowTitled("Keyboard shortcuts", kBoxMs));
+  Barrier();
   driver_.PressKey(XK_e, KJourneyDriver::kControl);
   ASSERT_EQ(driver_.WaitForExit(kEndMs), 0) << "Ctrl+E does not quit: " << driver_.ProgramErrors();
 
@@ -47,8 +49,7 @@ TEST_F(ShortcutJourney, AReassignedShortcutWorksAfterARestart) {
   // The old keys first, then a key whose effect shows: once it shows, the
   // program has handled Ctrl+Q and is still there.
   driver_.PressKey(XK_q, KJourneyDriver::kControl);
-  QImage fourViews;
-  ASSERT_TRUE(driver_.WaitForSteady(kViews, kBoxMs, &fourViews));
+  const QImage fourViews = SteadyViews();
   driver_.PressKey(XK_w);
   ASSERT_TRUE(driver_.WaitForChange(kViews, fourViews, kBoxMs)) << "W does not reach the window";
   EXPECT_TRUE(driver_.ProgramRunning()) << "the old shortcut Ctrl+Q still quits";
