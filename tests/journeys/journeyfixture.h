@@ -26,6 +26,15 @@ class JourneyTest : public ::testing::Test {
     ASSERT_TRUE(driver_.StartServer(&why)) << why;
   }
 
+  // A failed journey leaves the screen as it was for the one who reads it.
+  void TearDown() override {
+    if (HasFailure()) {
+      const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+      KJourneyDriver::SaveArtifact(driver_.ScreenScreenshot(),
+                                   std::string(test->test_suite_name()) + "_failed");
+    }
+  }
+
   // Starts the program and waits for its main window; failing the test
   // with what the program said when it shows none.
   // Unless a box is expected first, the window must take the keyboard.
