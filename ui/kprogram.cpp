@@ -84,6 +84,10 @@ int RunWindow(QApplication& app, int argc, char** argv) {
     KProgram::ReportFatal(kNoViews);
     return 1;
   }
+  // A desktop's window manager makes a new window active; without one (a
+  // bare X server) no key would reach the window until something did.
+  window->raise();
+  window->activateWindow();
   if (argc > 1) {
     const std::string path = argv[1];
     QTimer::singleShot(0, window.get(), [w = window.get(), path] { w->OpenCommandLineFile(path); });
