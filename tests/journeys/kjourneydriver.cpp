@@ -27,6 +27,22 @@ extern char** environ;
 
 namespace {
 
+// The program's windows come and go while the driver walks the window tree
+// (a dialog that closes between the listing and the look at it): a request
+// about a window that is gone fails with BadWindow or BadDrawable, which
+// Xlib's default handler would end the journey for. The calls' own
+// results tell the driver that the window is gone.
+int IgnoreGoneWindows(Display*, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable ||
+      error->error_code == BadMatch) {
+    return 0;
+  }
+  char text[256] = {};
+  XGetErrorText(error->display, error->error_code, text, sizeof text);
+  std::fprintf(stderr, "X error: %s (request %d)\n", text, error->request_code);
+  return 0;
+}
+
 Display* Dpy(void* display) { return static_cast<Display*>(display); }
 
 void SleepMs(int milliseconds) {
@@ -173,6 +189,7 @@ bool KJourneyDriver::StartServer(std::string* why) {
   displayNumber_ = std::stoi(number);
   const std::string name = ":" + std::to_string(displayNumber_);
   display_ = XOpenDisplay(name.c_str());
+  XSetErrorHandler(IgnoreGoneWindows);
   if (display_ == nullptr) {
     *why = "the X server " + name + " does not take a connection";
     return false;
