@@ -6,9 +6,11 @@
 // (tests/journeys/moviecompare.mjs).
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "journeys/journeyfixture.h"
 #include "journeys/mainwindowplaces.h"
@@ -21,15 +23,29 @@ using namespace mainwindowplaces;
 constexpr int kStageWidth = 640;
 constexpr int kStageHeight = 300;
 
-// Runs the command and gives its exit status; its output goes to *output.
-int RunCommand(const std::string& command, std::string* output) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output->append(buffer);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+// A command started at once; Finish waits for it and gives its exit status,
+// its output in *output.
+class Command {
+ public:
+  explicit Command(const std::string& command) : pipe_(popen((command + " 2>&1").c_str(), "r")) {}
+  ~Command() {
+    std::string ignored;
+    Finish(&ignored);
+  }
+  Command(const Command&) = delete;
+  Command& operator=(const Command&) = delete;
+  int Finish(std::string* output) {
+    if (pipe_ == nullptr) return -1;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe_) != nullptr) output->append(buffer);
+    const int status = pclose(pipe_);
+    pipe_ = nullptr;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  FILE* pipe_;
+};
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -103,9 +119,28 @@ TEST_F(PublishJourney, TheMovieMovesInThePreviewAndStartsAsThePerspectiveView) {
   const std::string movie = driver_.DocumentsFolder() + "/journey.swf";
   driver_.PressKey(XK_F12);
   ASSERT_TRUE(ChooseInFileDialog(driver_, "Save As", driver_.DocumentsFolder() + "/journey"));
-  ASSERT_TRUE(KJourneyDriver::WaitUntil([&] { return std::filesystem::exists(movie); }, 20000))
+  // Written whole: there, and no longer growing.
+  ASSERT_TRUE(KJourneyDriver::WaitUntil(
+      [&] {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(movie, error);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return !error && size > 0 && std::filesystem::file_size(movie, error) == size && !error;
+      },
+      20000))
       << "no " << movie << "; the program said: " << driver_.ProgramErrors();
   EXPECT_TRUE(std::filesystem::exists(driver_.DocumentsFolder() + "/journey.html"));
+
+  // The published movie in the Flash player against the perspective view,
+  // played beside the preview (the player's start is the slow part).
+  const std::string artifacts = std::string(OMBRISK_SOURCE_DIR) + "/build/artifacts/journeys";
+  std::filesystem::create_directories(artifacts);
+  const std::string view = artifacts + "/publish_perspective.png";
+  Command compare(Quoted(OMBRISK_NODE) + " " +
+                  Quoted(std::string(OMBRISK_SOURCE_DIR) + "/tests/journeys/moviecompare.mjs") +
+                  " " + Quoted(movie) + " " + Quoted(view) + " " + std::to_string(kStageWidth) +
+                  " " + std::to_string(kStageHeight) + " " + std::to_string(kViewCaptionRows) +
+                  " " + Quoted(artifacts + "/publish"));
 
   // F5: the preview plays the movie; its picture changes as the box moves.
   const QImage screenBefore = driver_.ScreenScreenshot();
@@ -149,18 +184,9 @@ TEST_F(PublishJourney, TheMovieMovesInThePreviewAndStartsAsThePerspectiveView) {
       [&] { return !std::filesystem::exists(temp + "ombrisk3d.swf"); }, 5000))
       << "the preview's movie stays in " << temp;
 
-  // The published movie in the Flash player against the perspective view.
-  const std::string artifacts = std::string(OMBRISK_SOURCE_DIR) + "/build/artifacts/journeys";
-  std::filesystem::create_directories(artifacts);
-  const std::string view = artifacts + "/publish_perspective.png";
+  // The comparison started after publishing.
   std::string output;
-  const int status =
-      RunCommand(Quoted(OMBRISK_NODE) + " " +
-                     Quoted(std::string(OMBRISK_SOURCE_DIR) + "/tests/journeys/moviecompare.mjs") +
-                     " " + Quoted(movie) + " " + Quoted(view) + " " + std::to_string(kStageWidth) +
-                     " " + std::to_string(kStageHeight) + " " + std::to_string(kViewCaptionRows) +
-                     " " + Quoted(artifacts + "/publish"),
-                 &output);
+  const int status = compare.Finish(&output);
   EXPECT_EQ(status, 0) << output;
   std::printf("%s", output.c_str());
   EXPECT_TRUE(driver_.ProgramRunning());
