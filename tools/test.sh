@@ -10,6 +10,13 @@ bash "$root/tools/setup.sh"
 build=${OMBRISK_TEST_BUILD:-$root/build/test}
 jobs=${OMBRISK_JOBS:-$(nproc)}
 
+# The journeys (tests/journeys) start the release program as tools/run.sh
+# builds it; the same tree, so that the run command then rebuilds nothing.
+if [ ! -f "$root/build/release/build.ninja" ]; then
+  cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOMBRISK_TESTS=OFF
+fi
+cmake --build "$root/build/release" --target ombrisk3d -j "$jobs"
+
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

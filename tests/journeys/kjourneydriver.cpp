@@ -27,22 +27,6 @@ extern char** environ;
 
 namespace {
 
-// The program's windows come and go while the driver walks the window tree
-// (a dialog that closes between the listing and the look at it): a request
-// about a window that is gone fails with BadWindow or BadDrawable, which
-// Xlib's default handler would end the journey for. The calls' own
-// results tell the driver that the window is gone.
-int IgnoreGoneWindows(Display*, XErrorEvent* error) {
-  if (error->error_code == BadWindow || error->error_code == BadDrawable ||
-      error->error_code == BadMatch) {
-    return 0;
-  }
-  char text[256] = {};
-  XGetErrorText(error->display, error->error_code, text, sizeof text);
-  std::fprintf(stderr, "X error: %s (request %d)\n", text, error->request_code);
-  return 0;
-}
-
 Display* Dpy(void* display) { return static_cast<Display*>(display); }
 
 void SleepMs(int milliseconds) {
@@ -187,9 +171,12 @@ bool KJourneyDriver::StartServer(std::string* why) {
     return false;
   }
   displayNumber_ = std::stoi(number);
+  // A window can go between listing it and asking about it (a menu or a
+  // box closing): the call fails and says so, rather than Xlib's default
+  // handler ending the test program.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   const std::string name = ":" + std::to_string(displayNumber_);
   display_ = XOpenDisplay(name.c_str());
-  XSetErrorHandler(IgnoreGoneWindows);
   if (display_ == nullptr) {
     *why = "the X server " + name + " does not take a connection";
     return false;
@@ -371,6 +358,48 @@ bool KJourneyDriver::WaitForWindowTitled(const std::string& titlePart, int milli
 
 bool KJourneyDriver::WaitForNoWindowTitled(const std::string& titlePart, int milliseconds) {
   return WaitUntil([&] { return FindWindowTitled(titlePart) == 0; }, milliseconds);
+}
+
+bool KJourneyDriver::WaitForKeyboard(const std::string& titlePart, int milliseconds) {
+  Display* display = Dpy(display_);
+  return WaitUntil(
+      [&] {
+        const Window target = FindWindowTitled(titlePart);
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        // The focus may be a window inside the top-level one.
+        for (Window w = focus; target != 0 && w != 0 && w != PointerRoot;) {
+          if (w == target) {
+            return true;
+          }
+          Window root = 0;
+          Window parent = 0;
+          Window* children = nullptr;
+          unsigned int count = 0;
+          if (XQueryTree(display, w, &root, &parent, &children, &count) == 0) {
+            return false;
+          }
+          if (children != nullptr) {
+            XFree(children);
+          }
+          if (parent == root) {
+            return false;
+          }
+          w = parent;
+        }
+        return false;
+      },
+      milliseconds);
+}
+
+bool KJourneyDriver::Barrier(QPoint first, QPoint second, int milliseconds) {
+  const QPoint target = onFirst_ ? second : first;
+  const QRect look(target.x() - 8, target.y() - 8, 16, 16);
+  const QImage before = Screenshot(look);
+  MoveTo(target.x(), target.y());
+  onFirst_ = !onFirst_;
+  return WaitForChange(look, before, milliseconds);
 }
 
 std::string KJourneyDriver::Title() { return window_ != 0 ? TitleOf(window_) : std::string(); }

@@ -55,6 +55,13 @@ class KJourneyDriver {
   bool WaitForWindowTitled(const std::string& titlePart, int milliseconds);
   // Waits until no shown top-level window's title contains the text.
   bool WaitForNoWindowTitled(const std::string& titlePart, int milliseconds);
+  // Waits until the keyboard goes to a shown top-level window whose title
+  // contains the text (the window or one inside it has the input focus).
+  bool WaitForKeyboard(const std::string& titlePart, int milliseconds);
+  // Waits until the program has handled every input sent so far: moves the
+  // pointer onto whichever of two controls with a hover look it is not on
+  // (window coordinates), and waits for that control's look to change.
+  bool Barrier(QPoint first, QPoint second, int milliseconds);
   // The main window's place on the screen.
   QRect WindowRect();
   // The screen place of a shown top-level window titled with the text,
@@ -124,6 +131,7 @@ class KJourneyDriver {
   int programStatus_ = -1;
   int displayNumber_ = -1;
   unsigned long window_ = 0;
+  bool onFirst_ = false;
   std::string home_;
   std::string errorsPath_;
 };
