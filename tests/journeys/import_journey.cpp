@@ -48,18 +48,18 @@ class ImportJourney : public JourneyTest {
 TEST_F(ImportJourney, EachFormatShowsUpInTheListAndTheViewsAndUndoTakesItAway) {
   const std::string corpus = "/work/shared/corpus";
   Start();
-  const QImage emptyViews = Steady(driver_, kViews);
+  const QImage emptyViews = Steady(driver_, kAllViews);
   const QImage emptyList = Steady(driver_, kObjectList);
   KJourneyDriver::SaveArtifact(emptyViews, "import_empty");
   for (const Model& model : kModels) {
     SCOPED_TRACE(model.path);
     Import(corpus + "/" + model.path);
-    ASSERT_TRUE(driver_.WaitForChange(kViews, emptyViews, 30000))
+    ASSERT_TRUE(driver_.WaitForChange(kAllViews, emptyViews, 30000))
         << "the views do not change; the program said: " << driver_.ProgramErrors();
-    const QImage views = Steady(driver_, kViews);
+    const QImage views = Steady(driver_, kAllViews);
     KJourneyDriver::SaveArtifact(views, std::string("import_") + model.name);
     for (const QRect& view : {kPerspectiveView, kFrontView, kLeftView, kTopView}) {
-      const QRect inViews = view.translated(-kViews.topLeft());
+      const QRect inViews = view.translated(-kAllViews.topLeft());
       EXPECT_GT(
           KJourneyDriver::DifferingShare(views.copy(inViews), emptyViews.copy(inViews), kLevels),
           kDrawnShare)
@@ -71,14 +71,15 @@ TEST_F(ImportJourney, EachFormatShowsUpInTheListAndTheViewsAndUndoTakesItAway) {
     driver_.PressKey(XK_z, KJourneyDriver::kControl);
     ASSERT_TRUE(KJourneyDriver::WaitUntil(
         [&] {
-          return KJourneyDriver::DifferingShare(driver_.Screenshot(kViews), emptyViews, 0) == 0.0;
+          return KJourneyDriver::DifferingShare(driver_.Screenshot(kAllViews), emptyViews, 0) ==
+                 0.0;
         },
         10000))
         << "after Ctrl+Z the views are not back to the empty scene";
     EXPECT_EQ(KJourneyDriver::DifferingShare(Steady(driver_, kObjectList), emptyList, 0), 0.0)
         << "after Ctrl+Z the object list still shows a row";
   }
-  KJourneyDriver::SaveArtifact(Steady(driver_, kViews), "import_undone");
+  KJourneyDriver::SaveArtifact(Steady(driver_, kAllViews), "import_undone");
   EXPECT_TRUE(driver_.ProgramRunning());
 }
 

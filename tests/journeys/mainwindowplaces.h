@@ -20,7 +20,7 @@ inline const QRect kPerspectiveView(206, 17, 537, 322);
 inline const QRect kFrontView(743, 17, 536, 322);
 inline const QRect kLeftView(206, 339, 537, 321);
 inline const QRect kTopView(743, 339, 536, 321);
-inline const QRect kViews(206, 17, 1073, 643);
+inline const QRect kAllViews(206, 17, 1073, 643);
 // The rows of the view's name and counts over the top of its picture.
 constexpr int kViewCaptionRows = 22;
 // The scene object list's rows.
@@ -54,7 +54,7 @@ inline const QPoint kProfileOrigin(845, 897);
 inline const QRect kProfileEditor(440, 790, 812, 210);
 
 // The views' picture, for comparisons that leave the rest of the window out.
-inline QImage Views(KJourneyDriver& driver) { return driver.Screenshot(kViews); }
+inline QImage Views(KJourneyDriver& driver) { return driver.Screenshot(kAllViews); }
 
 // Waits until the window has done its drawing and gives the rectangle's
 // pixels.

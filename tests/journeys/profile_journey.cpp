@@ -21,12 +21,12 @@ class ProfileJourney : public JourneyTest {};
 TEST_F(ProfileJourney, ClickedPointsChangeTheExtrusionAndUndoTakesThemBack) {
   Start();
   driver_.Click(kGeometryTab.x(), kGeometryTab.y());
-  const QImage empty = Steady(driver_, kViews);
+  const QImage empty = Steady(driver_, kAllViews);
   driver_.Click(kCreateRadialExtrude.x(), kCreateRadialExtrude.y());
   // The extrusion, still without a profile, is selected: its manipulator
   // shows in the views.
-  ASSERT_TRUE(driver_.WaitForChange(kViews, empty, 10000)) << driver_.ProgramErrors();
-  std::vector<QImage> steps = {Steady(driver_, kViews)};
+  ASSERT_TRUE(driver_.WaitForChange(kAllViews, empty, 10000)) << driver_.ProgramErrors();
+  std::vector<QImage> steps = {Steady(driver_, kAllViews)};
   KJourneyDriver::SaveArtifact(steps.back(), "profile_0");
   const QImage editorBefore = Steady(driver_, kProfileEditor);
 
@@ -39,12 +39,12 @@ TEST_F(ProfileJourney, ClickedPointsChangeTheExtrusionAndUndoTakesThemBack) {
     EXPECT_TRUE(driver_.WaitForChange(kProfileEditor, editor, 5000)) << "no point drawn";
     if (i == 0) {
       // One point makes no surface yet.
-      steps.push_back(Steady(driver_, kViews));
+      steps.push_back(Steady(driver_, kAllViews));
       EXPECT_EQ(KJourneyDriver::DifferingShare(steps.back(), steps.front(), 0), 0.0);
     } else {
-      EXPECT_TRUE(driver_.WaitForChange(kViews, steps.back(), 5000))
+      EXPECT_TRUE(driver_.WaitForChange(kAllViews, steps.back(), 5000))
           << "the extrusion does not change in the views";
-      steps.push_back(Steady(driver_, kViews));
+      steps.push_back(Steady(driver_, kAllViews));
     }
     KJourneyDriver::SaveArtifact(steps.back(), "profile_" + std::to_string(i + 1));
   }
@@ -57,12 +57,12 @@ TEST_F(ProfileJourney, ClickedPointsChangeTheExtrusionAndUndoTakesThemBack) {
     const QImage& expected = steps[i - 1];
     EXPECT_TRUE(KJourneyDriver::WaitUntil(
         [&] {
-          return KJourneyDriver::DifferingShare(driver_.Screenshot(kViews), expected, 0) == 0;
+          return KJourneyDriver::DifferingShare(driver_.Screenshot(kAllViews), expected, 0) == 0;
         },
         5000))
         << "after Ctrl+Z the views are not those of the step before";
   }
-  const QImage undone = Steady(driver_, kViews);
+  const QImage undone = Steady(driver_, kAllViews);
   KJourneyDriver::SaveArtifact(undone, "profile_undone");
   EXPECT_EQ(KJourneyDriver::DifferingShare(undone, steps.front(), 0), 0.0);
   EXPECT_EQ(KJourneyDriver::DifferingShare(Steady(driver_, kProfileEditor), editorBefore, 0), 0.0)

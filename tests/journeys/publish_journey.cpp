@@ -69,27 +69,27 @@ class PublishJourney : public JourneyTest {
   // in the perspective view without the grid, the manipulator and the rotation circle.
   void MakeAnimatedBox() {
     driver_.Click(kGeometryTab.x(), kGeometryTab.y());
-    QImage views = Steady(driver_, kViews);
+    QImage views = Steady(driver_, kAllViews);
     driver_.Click(kCreateBox.x(), kCreateBox.y());
-    ASSERT_TRUE(driver_.WaitForChange(kViews, views, 10000)) << "no box";
+    ASSERT_TRUE(driver_.WaitForChange(kAllViews, views, 10000)) << "no box";
     driver_.Click(kAutoKey.x(), kAutoKey.y());
     // A key of where it starts at the first frame, then the move at the
     // last frame (500) makes the second.
     driver_.PressKey(XK_k);
     driver_.PressKey(XK_bracketright, KJourneyDriver::kShift);
-    views = Steady(driver_, kViews);
+    views = Steady(driver_, kAllViews);
     // The x arrow of the move manipulator in the top view.
     driver_.Drag(1066, 500, 1166, 500);
-    ASSERT_TRUE(driver_.WaitForChange(kViews, views, 10000)) << "the box did not move";
+    ASSERT_TRUE(driver_.WaitForChange(kAllViews, views, 10000)) << "the box did not move";
     driver_.PressKey(XK_bracketleft, KJourneyDriver::kShift);  // the first frame
-    views = Steady(driver_, kViews);
+    views = Steady(driver_, kAllViews);
     driver_.Click(kBoxSize.x(), kBoxSize.y());
     driver_.PressKey(XK_a, KJourneyDriver::kControl);
     driver_.TypeText("2");
     // Escape leaves the edit for the views (the value is taken as it
     // leaves): the tool keys below reach the window, not the edit.
     driver_.PressKey(XK_Escape);
-    ASSERT_TRUE(driver_.WaitForChange(kViews, views, 10000)) << "the box did not grow";
+    ASSERT_TRUE(driver_.WaitForChange(kAllViews, views, 10000)) << "the box did not grow";
     // An empty spot of the perspective view makes it the active view, the
     // one published; the active view shows the scene's counts at its top.
     const QRect caption(kPerspectiveView.x() + 1, kPerspectiveView.y() + 1, 300, kViewCaptionRows);
@@ -97,13 +97,13 @@ class PublishJourney : public JourneyTest {
     driver_.Click(kPerspectiveView.x() + 60, kPerspectiveView.y() + 80);
     ASSERT_TRUE(driver_.WaitForChange(caption, captionBefore, 10000))
         << "the perspective view did not become the active one";
-    views = Steady(driver_, kViews);
+    views = Steady(driver_, kAllViews);
     driver_.PressKey(XK_6);  // the select tool: no manipulator
     driver_.PressKey(XK_g);  // no grid
-    ASSERT_TRUE(driver_.WaitForChange(kViews, views, 10000)) << "the grid is still there";
-    views = Steady(driver_, kViews);
+    ASSERT_TRUE(driver_.WaitForChange(kAllViews, views, 10000)) << "the grid is still there";
+    views = Steady(driver_, kAllViews);
     driver_.Click(kMoveViewTool.x(), kMoveViewTool.y());
-    ASSERT_TRUE(driver_.WaitForChange(kViews, views, 10000))
+    ASSERT_TRUE(driver_.WaitForChange(kAllViews, views, 10000))
         << "the rotation circle is still there";
   }
 };
