@@ -54,6 +54,38 @@ function(ombrisk_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_compile_options(${name} PRIVATE ${OMBRISK_WARNINGS} ${OMBRISK_COVERAGE})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+  # The libraries on Qt Widgets share one precompiled header of Qt's.
+  if("Qt6::Widgets" IN_LIST ARG_PUBLIC_DEPS OR "Qt6::Widgets" IN_LIST ARG_DEPS)
+    ombrisk_qt_header()
+    target_precompile_headers(${name} REUSE_FROM ombrisk_qt_header)
+  endif()
+endfunction()
+
+# The Qt headers most units of the platform layer, the user interface and
+# their test programs include: parsing them was most of each unit's compile.
+# Only headers of Qt and the standard library go in, so that a change of the
+# program's own headers rebuilds no more than it did.
+set(OMBRISK_QT_HEADERS
+  <QAction> <QApplication> <QCursor> <QEvent> <QFileInfo> <QFont> <QFontMetrics>
+  <QImage> <QKeyEvent> <QMenu> <QMenuBar> <QMouseEvent> <QObject> <QPainter>
+  <QPointer> <QScreen> <QString> <QTimer> <QWheelEvent> <QWidget> <QWindow>
+  <algorithm> <functional> <map> <memory> <string> <vector>)
+
+# ombrisk_qt_header(): the target that owns the precompiled Qt header of the
+# libraries on Qt Widgets (built with their options), made once.
+function(ombrisk_qt_header)
+  if(TARGET ombrisk_qt_header)
+    return()
+  endif()
+  find_package(Qt6 REQUIRED COMPONENTS Widgets OpenGL OpenGLWidgets)
+  set(source ${PROJECT_BINARY_DIR}/generated/ombrisk_qt_header.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// The owner of the Qt libraries' precompiled header.\n")
+  endif()
+  add_library(ombrisk_qt_header OBJECT ${source})
+  target_compile_options(ombrisk_qt_header PRIVATE ${OMBRISK_WARNINGS} ${OMBRISK_COVERAGE})
+  target_link_libraries(ombrisk_qt_header PRIVATE Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets)
+  target_precompile_headers(ombrisk_qt_header PRIVATE ${OMBRISK_QT_HEADERS})
 endfunction()
 
 # ombrisk_creators_at_start(<target> [DEPS ...])
@@ -107,6 +139,33 @@ function(ombrisk_test_header)
   target_precompile_headers(ombrisk_test_header PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 endfunction()
 
+# ombrisk_qt_test_header(): the same for the test programs on Qt Test, with
+# Qt's headers besides GoogleTest's. Qt Test's include folder is taken
+# without its definitions: it names each program's own folder, and a macro
+# the header defines differently from a program stops the header's use.
+function(ombrisk_qt_test_header)
+  if(TARGET ombrisk_qt_test_header)
+    return()
+  endif()
+  find_package(GTest REQUIRED)
+  find_package(Qt6 REQUIRED COMPONENTS Widgets OpenGL OpenGLWidgets Test)
+  set(source ${PROJECT_BINARY_DIR}/generated/ombrisk_qt_test_header.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// The owner of the Qt test programs' precompiled header.\n")
+  endif()
+  add_library(ombrisk_qt_test_header OBJECT ${source})
+  target_compile_options(ombrisk_qt_test_header PRIVATE ${OMBRISK_TEST_CODE_OPTIONS})
+  target_include_directories(ombrisk_qt_test_header SYSTEM PRIVATE
+    $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+  target_link_libraries(ombrisk_qt_test_header PRIVATE GTest::gtest GTest::gmock
+    Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets)
+  target_precompile_headers(ombrisk_qt_test_header PRIVATE <gtest/gtest.h> <gmock/gmock.h>
+    <QTest> <QDir> <QTemporaryDir> ${OMBRISK_QT_HEADERS})
+endfunction()
+
+# CTest's cost of a suite that holds a resource lock (see ombrisk_test).
+set(OMBRISK_LOCKED_TEST_COST 10000)
+
 # ombrisk_test(<name> SOURCES ... [DEPS ...] [ENVIRONMENT ...] [LABELS ...]
 #              [RESOURCE_LOCK ...] [TIMEOUT <seconds>] [PROCESSORS <n>])
 # One GoogleTest program; each of its test suites is a CTest test. Suites
@@ -118,9 +177,15 @@ function(ombrisk_test name)
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${OMBRISK_TEST_CODE_OPTIONS})
-  # GoogleTest's headers are parsed once for every test program.
-  ombrisk_test_header()
-  target_precompile_headers(${name} REUSE_FROM ombrisk_test_header)
+  # GoogleTest's headers are parsed once for every test program, and Qt's
+  # once for every program on Qt Test.
+  if("Qt6::Test" IN_LIST ARG_DEPS)
+    ombrisk_qt_test_header()
+    target_precompile_headers(${name} REUSE_FROM ombrisk_qt_test_header)
+  else()
+    ombrisk_test_header()
+    target_precompile_headers(${name} REUSE_FROM ombrisk_test_header)
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   ombrisk_creators_at_start(${name} DEPS ${ARG_DEPS})
@@ -141,6 +206,13 @@ function(ombrisk_test name)
       string(APPEND properties " ${property} [==[${ARG_${property}}]==]")
     endif()
   endforeach()
+  # The suites that hold a lock run one after another, a chain longer than
+  # any other test: CTest starts the costliest tests first, so they are
+  # costed above every other test and the chain starts at once, while the
+  # other processors take the rest.
+  if(NOT "${ARG_RESOURCE_LOCK}" STREQUAL "")
+    string(APPEND properties " COST ${OMBRISK_LOCKED_TEST_COST}")
+  endif()
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
   set(apply "")
   if(NOT properties STREQUAL "")

@@ -39,7 +39,7 @@ TEST(KKeyClipboard, CopyTakesTheTracksTheFilterNames) {
   struct Case {
     int object;
     Filter filter;
-    std::vector<bool> slots;  // rotation, position, target, scale
+    std::vector<bool> filled;  // the slots filled: rotation, position, target, scale
   };
   const std::vector<Case> cases = {
       {s.boxId, Filter::ByEditMode(2), {false, true, false, false}},
@@ -58,9 +58,9 @@ TEST(KKeyClipboard, CopyTakesTheTracksTheFilterNames) {
   for (const Case& c : cases) {
     KKeyClipboard clipboard;
     clipboard.Copy(s.scene.get(), 0x777, 10, Filter::AllTracks());  // nothing
-    EXPECT_EQ(clipboard.Copy(s.scene.get(), c.object, 10, c.filter), c.slots != none);
-    EXPECT_EQ(Slots(clipboard), c.slots) << c.object << " " << c.filter.value;
-    EXPECT_EQ(clipboard.CanPaste(), c.slots != none);
+    EXPECT_EQ(clipboard.Copy(s.scene.get(), c.object, 10, c.filter), c.filled != none);
+    EXPECT_EQ(Slots(clipboard), c.filled) << c.object << " " << c.filter.value;
+    EXPECT_EQ(clipboard.CanPaste(), c.filled != none);
   }
   // A copy where there is no key empties what an earlier copy held.
   KKeyClipboard clipboard;
