@@ -3,8 +3,8 @@
 // prompter that chooses the document), until every shown view has put its
 // first frame of the opened scene on the screen; against reading the
 // document's bytes whole (the read the load itself starts with), in the
-// same run. The document, a lit sphere of 999,996 triangles, is built once
-// and saved into a temporary folder. Counters: "load_ms", the part of the
+// same run. The document, a lit sphere of 999,996 triangles shown in the
+// four views, is built once and saved into a temporary folder. Counters: "load_ms", the part of the
 // open before the views paint (the command's own time); "vs_read", the
 // open's time over the median of the reads. Needs a display (xvfb-run).
 #include <benchmark/benchmark.h>
@@ -85,6 +85,8 @@ std::string WriteDocument(const std::filesystem::path& folder) {
     material->Parameters.SurfaceLines = false;
     material->Parameters.SurfacePoints = false;
   }
+  // Saved as the window saves a new scene: the four views shown.
+  scene.SetActiveViewport(0, 1);
   const std::string path = (folder / "sphere.omb").string();
   return scene.SaveAs(path) ? path : std::string();
 }
