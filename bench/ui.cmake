@@ -17,3 +17,8 @@ ombrisk_benchmark(mainwindow_refresh_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/m
 # triangles in the same context (needs a display).
 ombrisk_benchmark(playback_frame_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/playback_frame.cpp
   DEPS ombrisk_ui)
+# Opening a document of a million triangles through the Open command until
+# the views have painted it, against reading the document's bytes (needs a
+# display).
+ombrisk_benchmark(mainwindow_open_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mainwindow_open.cpp
+  DEPS ombrisk_ui)
