@@ -334,14 +334,12 @@ void TfrmOmbrisk3D::OnSelectionChanged(KScene*) {
   } else if (pnlBottom->isVisible() && roundPages->isVisible()) {
     roundPages->setFocus(Qt::OtherFocusReason);
   }
-  // The pages show the new selection's values with their handlers quiet:
-  // showing a value must not write it back into the scene.
+  EndUpdate();
   RebuildObjectList();
   timeline->Refresh(1 | 2);
   pageSet->PageObject(KPageSet::Surface)->Refresh();
   // The page of the selection: chosen, titled, refreshed and shown.
   pageSet->SelectionChanged();
-  EndUpdate();
   const bool group = scene->GetSelectedGeometryGroup() != nullptr;
   if (group) {
     UpdateFrameBarKeys();
@@ -390,13 +388,11 @@ void TfrmOmbrisk3D::OnSceneModified(KScene*) {
   RebuildObjectList();
   if (scene) {
     // The page of the selection (a group's frame bar keys), then the pages
-    // that show the whole scene, with their handlers quiet.
-    BeginUpdate();
+    // that show the whole scene.
     RefreshSelectionPage();
     for (int index : {KPageSet::Surface, KPageSet::Timeline, KPageSet::ScenePage}) {
       pageSet->PageObject(index)->Refresh();
     }
-    EndUpdate();
     RefreshTimelineRange();
     for (KGLWindow* view : views) {
       view->SetFrameSize(scene->GetParameters().Width, scene->GetParameters().Height);
