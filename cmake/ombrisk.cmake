@@ -163,9 +163,6 @@ function(ombrisk_qt_test_header)
     <QTest> <QDir> <QTemporaryDir> ${OMBRISK_QT_HEADERS})
 endfunction()
 
-# CTest's cost of a suite that holds a resource lock (see ombrisk_test).
-set(OMBRISK_LOCKED_TEST_COST 10000)
-
 # ombrisk_test(<name> SOURCES ... [DEPS ...] [ENVIRONMENT ...] [LABELS ...]
 #              [RESOURCE_LOCK ...] [TIMEOUT <seconds>] [PROCESSORS <n>])
 # One GoogleTest program; each of its test suites is a CTest test. Suites
@@ -206,13 +203,6 @@ function(ombrisk_test name)
       string(APPEND properties " ${property} [==[${ARG_${property}}]==]")
     endif()
   endforeach()
-  # The suites that hold a lock run one after another, a chain longer than
-  # any other test: CTest starts the costliest tests first, so they are
-  # costed above every other test and the chain starts at once, while the
-  # other processors take the rest.
-  if(NOT "${ARG_RESOURCE_LOCK}" STREQUAL "")
-    string(APPEND properties " COST ${OMBRISK_LOCKED_TEST_COST}")
-  endif()
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
   set(apply "")
   if(NOT properties STREQUAL "")

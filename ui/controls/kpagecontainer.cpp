@@ -64,8 +64,10 @@ void KPageContainer::RestoreActivePage() {
 }
 
 void KPageContainer::HideTemporaryPages() {
+  // Every temporary button goes, the down one too: a button left standing
+  // would name a page of an object that is gone.
   for (int i = 0; i < static_cast<int>(buttons_.size()); ++i) {
-    if (i != downIndex_ && !buttons_[i]->Permanent()) {
+    if (!buttons_[i]->Permanent()) {
       buttons_[i]->hide();
       activeIndex_ = 0;
       downIndex_ = 0;

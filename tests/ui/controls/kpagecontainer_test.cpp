@@ -92,14 +92,13 @@ TEST(KPageContainer, PageStateTable) {
     step.act(notebook);
     EXPECT_EQ(notebook.State(), step.state) << step.name;
   }
-  // Hiding the temporary pages while one is down keeps that button; any
-  // other temporary page after it sends both indices back to the first
-  // page.
+  // Hiding the temporary pages while the first of them is down hides its
+  // button too (the page of an object deleted or undone must not stay).
   notebook.pages[6]->Activate();
   EXPECT_TRUE(notebook.pages[6]->IsActive());
   EXPECT_EQ(notebook.container->GetActivePage(), notebook.pages[6]);
   notebook.container->HideTemporaryPages();
-  EXPECT_EQ(notebook.State(), "shown 0 | buttons " + permanent + ",6 | down 0");
+  EXPECT_EQ(notebook.State(), "shown 0 | buttons " + permanent + " | down 0");
 }
 
 TEST(KPageContainer, HeaderButtonsAndPagesLayout) {
