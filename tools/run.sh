@@ -6,8 +6,5 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 OMBRISK_BENCH=OFF bash tools/setup.sh
-if [ ! -f build/release/build.ninja ]; then
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DOMBRISK_TESTS=OFF
-fi
-cmake --build build/release --target ombrisk3d
+bash tools/release.sh
 exec build/release/ombrisk3d "$@"

@@ -12,10 +12,7 @@ jobs=${OMBRISK_JOBS:-$(nproc)}
 
 # The journeys (tests/journeys) start the release program as tools/run.sh
 # builds it; the same tree, so that the run command then rebuilds nothing.
-if [ ! -f "$root/build/release/build.ninja" ]; then
-  cmake -S "$root" -B "$root/build/release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOMBRISK_TESTS=OFF
-fi
-cmake --build "$root/build/release" --target ombrisk3d -j "$jobs"
+bash "$root/tools/release.sh" "$jobs"
 
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
