@@ -7,7 +7,9 @@
 # output names the case.
 # Run after the program is built, as:
 #   cmake -DEXECUTABLE=<program> -DWORKING_DIRECTORY=<dir> -DCTEST_FILE=<out>
-#         -DTIMEOUT=<seconds> -P gtestsuites.cmake
+#         -DTIMEOUT=<seconds> [-DLAUNCHER=<program>] -P gtestsuites.cmake
+# A LAUNCHER runs each suite's process (with the program and its arguments
+# as its own arguments).
 # The file it writes adds the tests and sets `suites` to their names, for
 # the caller to give them their properties.
 
@@ -47,10 +49,14 @@ list(REMOVE_DUPLICATES suites)
 # report) is reported as skipped; any other outcome is the exit code's.
 set(skipped "\\[  PASSED  \\] 0 tests\\.\n(\\[  SKIPPED \\] [^\n]*\n)+$")
 
+set(launch "")
+if(DEFINED LAUNCHER AND NOT LAUNCHER STREQUAL "")
+  set(launch "[==[${LAUNCHER}]==] ")
+endif()
 set(script "")
 foreach(suite IN LISTS suites)
   string(APPEND script
-    "add_test([==[${suite}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+    "add_test([==[${suite}]==] ${launch}[==[${EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]\n"
     "  SKIP_REGULAR_EXPRESSION [==[${skipped}]==])\n")
 endforeach()

@@ -164,13 +164,17 @@ function(ombrisk_qt_test_header)
 endfunction()
 
 # ombrisk_test(<name> SOURCES ... [DEPS ...] [ENVIRONMENT ...] [LABELS ...]
-#              [RESOURCE_LOCK ...] [TIMEOUT <seconds>] [PROCESSORS <n>])
+#              [RESOURCE_LOCK ...] [TIMEOUT <seconds>] [PROCESSORS <n>]
+#              [OWN_DISPLAY])
 # One GoogleTest program; each of its test suites is a CTest test. Suites
 # that hold a resource lock never run at the same time as another holder.
+# OWN_DISPLAY runs each suite on an X server of its own
+# (tests/support/owndisplay.sh): the programs whose windows take the
+# keyboard focus and the pointer then run beside each other.
 # TIMEOUT bounds each suite of the program; PROCESSORS is how many
 # processors a suite keeps busy (CTest's -j counts them).
 function(ombrisk_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT;PROCESSORS" "SOURCES;DEPS;ENVIRONMENT;LABELS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_DISPLAY" "TIMEOUT;PROCESSORS" "SOURCES;DEPS;ENVIRONMENT;LABELS;RESOURCE_LOCK" ${ARGN})
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${OMBRISK_TEST_CODE_OPTIONS})
@@ -192,10 +196,15 @@ function(ombrisk_test name)
   # One CTest test a test suite (cmake/gtestsuites.cmake), listed once the
   # program is built.
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  set(launcher "")
+  if(ARG_OWN_DISPLAY)
+    set(launcher ${PROJECT_SOURCE_DIR}/tests/support/owndisplay.sh)
+  endif()
   add_custom_command(TARGET ${name} POST_BUILD
     BYPRODUCTS ${suites_file}
     COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${name}> -DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}
-            -DCTEST_FILE=${suites_file} -DTIMEOUT=60 -P ${PROJECT_SOURCE_DIR}/cmake/gtestsuites.cmake
+            -DCTEST_FILE=${suites_file} -DTIMEOUT=60 -DLAUNCHER=${launcher}
+            -P ${PROJECT_SOURCE_DIR}/cmake/gtestsuites.cmake
     VERBATIM)
   set(properties "")
   foreach(property ENVIRONMENT LABELS RESOURCE_LOCK TIMEOUT PROCESSORS)
