@@ -242,7 +242,7 @@ void KColorPicker::MouseMove(int, int x, int y) {
   } else {
     return;
   }
-  repaint();
+  update();
   ApplyHSV();
 }
 

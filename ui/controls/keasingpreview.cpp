@@ -12,7 +12,7 @@ void KEasingPreview::SetCurve(int type, float p1, float p2, float p3) {
   p1_ = p1;
   p2_ = p2;
   p3_ = p3;
-  repaint();
+  update();
 }
 
 void KEasingPreview::Paint(KCanvas& canvas) {

@@ -10,7 +10,7 @@ class KEasingPreview : public KControl {
  public:
   explicit KEasingPreview(QObject* owner);
 
-  // Stores the curve and repaints at once.
+  // Stores the curve and repaints.
   void SetCurve(int type, float p1, float p2, float p3);
   int Type() const { return type_; }
 

@@ -161,4 +161,4 @@ bool KFloatSpinEdit::AcceptsKey(QChar c) const {
   return IsDigitOrEditing(c);
 }
 
-void KFloatSpinEdit::Refresh() { repaint(); }
+void KFloatSpinEdit::Refresh() { update(); }

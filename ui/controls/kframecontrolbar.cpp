@@ -38,7 +38,7 @@ void KFrameControlBar::SetMax(int max) {
     return;
   }
   scrollBar_->SetMax(max);
-  repaint();
+  update();
 }
 
 void KFrameControlBar::SetPos(int pos) {
@@ -46,17 +46,17 @@ void KFrameControlBar::SetPos(int pos) {
     return;
   }
   scrollBar_->SetPos(pos);
-  repaint();
+  update();
 }
 
 void KFrameControlBar::EndUpdate() {
   updating_ = false;
-  repaint();
+  update();
 }
 
 void KFrameControlBar::RepaintUnlessUpdating() {
   if (!updating_) {
-    repaint();
+    update();
   }
 }
 
@@ -80,7 +80,7 @@ void KFrameControlBar::Scrolled() {
   if (OnChange) {
     OnChange(this);
   }
-  repaint();
+  update();
 }
 
 void KFrameControlBar::VisibleFrames(int* first, int* last) const {
@@ -176,5 +176,5 @@ void KFrameControlBar::MouseDown(KMouseButton button, int, int x, int) {
   if (changed && OnChange) {
     OnChange(this);
   }
-  repaint();
+  update();
 }

@@ -25,7 +25,7 @@ class KFrameControlBar : public KControl {
   ~KFrameControlBar() override;
 
   int Max() const;
-  // Repaints at once; a new Max below the current frame moves the frame
+  // Repaints; a new Max below the current frame moves the frame
   // there and raises OnChange.
   void SetMax(int max);
   int Pos() const;

@@ -151,13 +151,13 @@ void KFrameModeler::RebuildTracks() {
 void KFrameModeler::SetMax(int max) {
   if (max == max_) return;
   max_ = max;
-  repaint();
+  update();
 }
 
 void KFrameModeler::SetPos(int frame) {
   if (frame == pos_) return;
   ScrollToPos(frame);
-  repaint();
+  update();
 }
 
 void KFrameModeler::ScrollToPos(int frame) {
@@ -194,7 +194,7 @@ void KFrameModeler::SyncSelection() {
     for (unsigned id : scene_->GetSelectedIds()) ids.push_back(static_cast<int>(id));
     tree_->SelectIDs(ids);
   }
-  repaint();
+  update();
 }
 
 // Rows ---------------------------------------------------------------------
@@ -476,7 +476,7 @@ void KFrameModeler::MouseMove(int shift, int x, int y) {
     } else {
       rubberBand_ = false;
     }
-    repaint();
+    update();
     return;
   }
   if (keyDrag_) {
@@ -496,7 +496,7 @@ void KFrameModeler::MouseMove(int shift, int x, int y) {
     } else {
       dragColumn_ = column;
     }
-    repaint();
+    update();
     if (cursorShift != 0) {
       const KPoint2 cursor = GetCursorPosition();
       SetCursorPosition(cursor.x + cursorShift, cursor.y);
@@ -506,7 +506,7 @@ void KFrameModeler::MouseMove(int shift, int x, int y) {
   if (panning_) {
     SetFirstVisibleFrame(first_ + panColumn_ - column);
     panColumn_ = column;
-    repaint();
+    update();
   }
   RestartHint(x, y);
 }

@@ -60,7 +60,7 @@ void KGroupBox::SetFrameColor(std::uint32_t color) {
 
 void KGroupBox::SetCanExpand(bool canExpand) {
   canExpand_ = canExpand;
-  repaint();
+  update();
 }
 
 void KGroupBox::SetExpanded(bool expanded) {

@@ -28,7 +28,7 @@ class KGroupBox : public KControl {
   // Collapses or expands without OnChange; the same state changes nothing.
   void SetExpanded(bool expanded);
   bool CanExpand() const { return canExpand_; }
-  // Stores the flag and repaints at once.
+  // Stores the flag and repaints.
   void SetCanExpand(bool canExpand);
   std::uint32_t Color() const { return color_; }
   void SetColor(std::uint32_t color);

@@ -178,13 +178,13 @@ void KScrollBar::MouseDown(KMouseButton button, int, int x, int y) {
     dragging_ = true;
     incrementPressed_ = false;
     decrementPressed_ = false;
-    repaint();
+    update();
   } else if (Inside(increment_, x, y) || Inside(decrement_, x, y)) {
     const bool up = Inside(increment_, x, y);
     incrementPressed_ = up;
     decrementPressed_ = !up;
     ChangePos(static_cast<long long>(pos_) + (up ? 1 : -1));
-    repaint();
+    update();
     repeatUp_ = up;
     timer_.setInterval(FirstRepeat);
     timer_.start();
@@ -203,7 +203,7 @@ void KScrollBar::MouseDown(KMouseButton button, int, int x, int y) {
         ChangePos(pos_ + step);
       }
     }
-    repaint();
+    update();
   }
 }
 
@@ -227,7 +227,7 @@ void KScrollBar::MouseMove(int, int x, int y) {
     if (delta != 0) {
       ChangePos(pos_ + delta);
       anchor_ = at;
-      repaint();
+      update();
     }
     return;
   }
@@ -237,7 +237,7 @@ void KScrollBar::MouseMove(int, int x, int y) {
   thumbHover_ = Inside(thumb_, x, y);
   incrementHover_ = !thumbHover_ && Inside(increment_, x, y);
   decrementHover_ = !thumbHover_ && !incrementHover_ && Inside(decrement_, x, y);
-  repaint();
+  update();
 }
 
 void KScrollBar::MouseUp(KMouseButton, int, int, int) {
@@ -245,12 +245,12 @@ void KScrollBar::MouseUp(KMouseButton, int, int, int) {
   dragging_ = false;
   incrementPressed_ = false;
   decrementPressed_ = false;
-  repaint();
+  update();
 }
 
 bool KScrollBar::MouseWheel(int delta, int, int, int) {
   ChangePos(static_cast<long long>(pos_) - WheelNotches(delta));
-  repaint();
+  update();
   return true;
 }
 

@@ -177,7 +177,7 @@ void KShapeModeler::DeleteSelectedPoints() {
 }
 
 void KShapeModeler::ShapeChanged(KShape2*, int) {
-  repaint();
+  update();
   if (OnShape2Change) OnShape2Change(this);
 }
 
@@ -461,7 +461,7 @@ void KShapeModeler::MouseMove(int shift, int x, int y) {
     } else {
       ApplyBand(shift);
     }
-    repaint();
+    update();
     return;
   }
   if (panning_) {
@@ -470,7 +470,7 @@ void KShapeModeler::MouseMove(int shift, int x, int y) {
     verticalBar_->SetPos(verticalBar_->Pos() + panAnchor_.y - c.y);
     if (c != panAnchor_) {
       SetCursorPosition(panAnchor_.x, panAnchor_.y);
-      repaint();
+      update();
     }
     return;
   }
@@ -538,7 +538,7 @@ bool KShapeModeler::MouseWheel(int delta, int, int, int) {
   if (zoomLevel_ >= 70) zoomLevel_ = 63;
   if (zoomLevel_ % 7 == 0) {
     Relayout();
-    repaint();
+    update();
   }
   return true;
 }

@@ -63,7 +63,7 @@ class KShapeModeler : public KControl, public KShape2Editor {
 
   void DeleteSelectedPoints();
 
-  // From the profile: repaints at once, then raises OnShape2Change.
+  // From the profile: repaints, then raises OnShape2Change.
   void ShapeChanged(KShape2* shape, int flags) override;
   // The profile goes: the editor shows none.
   void ShapeDestroyed(KShape2* shape) override;

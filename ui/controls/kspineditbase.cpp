@@ -163,7 +163,7 @@ void KSpinEditBase::MouseDown(KMouseButton button, int, int x, int y) {
       StepDown(1);
       pressedDown_ = true;
     }
-    repaint();
+    update();
     repeatUp_ = up;
     timer_.setInterval(500);
     timer_.start();
@@ -186,7 +186,7 @@ void KSpinEditBase::MouseMove(int, int x, int y) {
       StepUp(lastDragY_ - y);
     }
     lastDragY_ = y;
-    repaint();
+    update();
     return;
   }
   const bool up = InUp(x, y);

@@ -120,21 +120,27 @@ TEST(KFrameControlBar, ClicksAndChanges) {
   EXPECT_EQ(ruler.changes, 4);
 }
 
+// A change asks for one paint, which the next turn of the event loop
+// makes; inside a batch nothing is asked for until it ends.
 TEST(KFrameControlBar, AKeyBatchRepaintsOnce) {
   OMBRISK_NEED_DISPLAY();
   Ruler ruler;
   ruler.bar->paints = 0;
   ruler.bar->AddKey(3);
+  QApplication::processEvents();
   EXPECT_EQ(ruler.bar->paints, 1);
   ruler.bar->paints = 0;
   ruler.bar->BeginUpdate();
   ruler.bar->ClearKeys();
   for (int i = 1; i <= 20; ++i) {
     ruler.bar->AddKey(i);
+    QApplication::processEvents();
   }
   ruler.bar->AddOtherKey(5);
+  QApplication::processEvents();
   EXPECT_EQ(ruler.bar->paints, 0);
   ruler.bar->EndUpdate();
+  QApplication::processEvents();
   EXPECT_EQ(ruler.bar->paints, 1);
 }
 
