@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QObject>
-#include <QWindow>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "bench/support/guibench.h"
+#include "bench/support/mainwindowbench.h"
 #include "core/kregularfile.h"
 #include "history/khistory.h"
 #include "mesh/kgeometryresource.h"
@@ -128,16 +128,8 @@ class Open {
     if (path_.empty()) return;
     bytes_ = std::filesystem::file_size(path_, error);
     prompter_ = std::make_unique<ChooseDocumentPrompter>(path_);
-    window_ = std::make_unique<TfrmOmbrisk3D>();
-    if (!window_->FormCreate()) return;
-    window_->resize(1280, 960);
-    window_->show();
-    QElapsedTimer clock;
-    clock.start();
-    while (!window_->windowHandle()->isExposed() && clock.elapsed() < TimeoutMs) {
-      QApplication::processEvents();
-    }
-    if (!window_->CheckViews()) return;
+    window_ = ShownMainWindow(TimeoutMs);
+    if (!window_) return;
     swaps_.assign(window_->views.size(), 0);
     for (std::size_t i = 0; i < window_->views.size(); ++i) {
       QObject::connect(window_->views[i], &QOpenGLWidget::frameSwapped, [this, i] { ++swaps_[i]; });

@@ -10,13 +10,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTreeWidget>
-#include <QWindow>
 #include <memory>
 #include <string>
 
 #include "bench/support/guibench.h"
+#include "bench/support/mainwindowbench.h"
 #include "history/khistory.h"
 #include "objects/kgeometryinstance.h"
 #include "scene/kscene.h"
@@ -38,18 +37,8 @@ std::string Document(int instances) {
 }
 
 std::unique_ptr<TfrmOmbrisk3D> Window(int instances) {
-  auto window = std::make_unique<TfrmOmbrisk3D>();
-  if (!window->FormCreate()) {
-    return nullptr;
-  }
-  window->resize(1280, 960);
-  window->show();
-  QElapsedTimer clock;
-  clock.start();
-  while (!window->windowHandle()->isExposed() && clock.elapsed() < 30000) {
-    QApplication::processEvents();
-  }
-  if (!window->CheckViews() || !window->OpenScene(Document(instances))) {
+  auto window = ShownMainWindow();
+  if (!window || !window->OpenScene(Document(instances))) {
     return nullptr;
   }
   QApplication::processEvents();

@@ -11,16 +11,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions>
-#include <QWindow>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "bench/support/guibench.h"
+#include "bench/support/mainwindowbench.h"
 #include "core/kprojectioninfo.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
@@ -40,16 +39,8 @@ constexpr int Bands = 224;
 class Playback {
  public:
   Playback() {
-    window_ = std::make_unique<TfrmOmbrisk3D>();
-    if (!window_->FormCreate()) return;
-    window_->resize(1280, 960);
-    window_->show();
-    QElapsedTimer clock;
-    clock.start();
-    while (!window_->windowHandle()->isExposed() && clock.elapsed() < 30000) {
-      QApplication::processEvents();
-    }
-    if (!window_->CheckViews()) return;
+    window_ = ShownMainWindow();
+    if (!window_) return;
     KScene& scene = *window_->Scene();
     KGeometryInstance* instance = scene.CreateGeometryInstanceWithGeometryResourceArray(
         CreatorTypeGeometry, "Sphere", "", nullptr, nullptr);

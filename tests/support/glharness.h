@@ -132,6 +132,18 @@ class GLTestApplication {
   }
 };
 
+// The application of a user-interface test program, made before its cases
+// run (not when the program only lists them), at a device pixel ratio of 1:
+// the pixel tests expect it, and a case that wants another paints its
+// picture at that ratio itself.
+inline void StartUiTestApplication() {
+  if (GTEST_FLAG_GET(list_tests)) return;
+  setenv("QT_SCALE_FACTOR", "1", 1);
+  setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+  std::string why;
+  GLTestApplication::Get(&why);
+}
+
 // An offscreen context of the views' share group, current for the test's
 // lifetime, drawing into a framebuffer of the given size that is read back
 // with Pixel (origin bottom left, like glReadPixels).

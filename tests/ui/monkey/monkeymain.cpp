@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "support/glharness.h"
 
@@ -29,11 +28,6 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(argv[i], "--trace") == 0) setenv("OMBRISK_MONKEY_TRACE", "1", 1);
   }
-  if (!GTEST_FLAG_GET(list_tests)) {
-    setenv("QT_SCALE_FACTOR", "1", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    std::string why;
-    GLTestApplication::Get(&why);
-  }
+  StartUiTestApplication();
   return RUN_ALL_TESTS();
 }
