@@ -334,12 +334,16 @@ void TfrmOmbrisk3D::OnSelectionChanged(KScene*) {
   } else if (pnlBottom->isVisible() && roundPages->isVisible()) {
     roundPages->setFocus(Qt::OtherFocusReason);
   }
-  EndUpdate();
+  // The pages show the new selection's values with their handlers quiet: a
+  // text or colour edit given the new value raises its change handler, and
+  // a value written back would leave a change open on the object, with a
+  // snapshot of now that the undo step of its next edit would restore.
   RebuildObjectList();
   timeline->Refresh(1 | 2);
   pageSet->PageObject(KPageSet::Surface)->Refresh();
   // The page of the selection: chosen, titled, refreshed and shown.
   pageSet->SelectionChanged();
+  EndUpdate();
   const bool group = scene->GetSelectedGeometryGroup() != nullptr;
   if (group) {
     UpdateFrameBarKeys();
@@ -388,11 +392,13 @@ void TfrmOmbrisk3D::OnSceneModified(KScene*) {
   RebuildObjectList();
   if (scene) {
     // The page of the selection (a group's frame bar keys), then the pages
-    // that show the whole scene.
+    // that show the whole scene, with their handlers quiet.
+    BeginUpdate();
     RefreshSelectionPage();
     for (int index : {KPageSet::Surface, KPageSet::Timeline, KPageSet::ScenePage}) {
       pageSet->PageObject(index)->Refresh();
     }
+    EndUpdate();
     RefreshTimelineRange();
     for (KGLWindow* view : views) {
       view->SetFrameSize(scene->GetParameters().Width, scene->GetParameters().Height);

@@ -21,6 +21,20 @@ struct Model {
   const char* name;  // the artifact's name
 };
 
+const QRect kEachView[] = {kPerspectiveView, kFrontView, kLeftView, kTopView};
+
+// Whether each of the four views of the picture differs from the empty
+// views as an object drawn there does.
+bool DrawnInEveryView(const QImage& views, const QImage& emptyViews) {
+  for (const QRect& view : kEachView) {
+    const QRect inViews = view.translated(-kAllViews.topLeft());
+    if (KJourneyDriver::DifferingShare(views.copy(inViews), emptyViews.copy(inViews), kLevels) <=
+        kDrawnShare)
+      return false;
+  }
+  return true;
+}
+
 // Small files without textures to look for, so no image question comes up.
 constexpr Model kModels[] = {
     {"3ds/p47d.3ds", "3ds"}, {"stl/cordless_drill.stl", "stl"}, {"lwo/box0.5.lwo", "lwo"},
@@ -54,11 +68,19 @@ TEST_F(ImportJourney, EachFormatShowsUpInTheListAndTheViewsAndUndoTakesItAway) {
   for (const Model& model : kModels) {
     SCOPED_TRACE(model.path);
     Import(corpus + "/" + model.path);
-    ASSERT_TRUE(driver_.WaitForChange(kAllViews, emptyViews, 30000))
-        << "the views do not change; the program said: " << driver_.ProgramErrors();
+    // The first model of a run takes the views a while to draw: their
+    // shader programs are built at the first surface drawn, half a second
+    // on a software renderer, and all that time the screen shows what the
+    // closed dialog left there or the views as they were, steady. So the
+    // journey waits until the program has handled the input so far (the
+    // import and its drawing with it), then for the model itself.
+    Barrier();
+    ASSERT_TRUE(KJourneyDriver::WaitUntil(
+        [&] { return DrawnInEveryView(driver_.Screenshot(kAllViews), emptyViews); }, 30000))
+        << "the model does not show in every view; the program said: " << driver_.ProgramErrors();
     const QImage views = Steady(driver_, kAllViews);
     KJourneyDriver::SaveArtifact(views, std::string("import_") + model.name);
-    for (const QRect& view : {kPerspectiveView, kFrontView, kLeftView, kTopView}) {
+    for (const QRect& view : kEachView) {
       const QRect inViews = view.translated(-kAllViews.topLeft());
       EXPECT_GT(
           KJourneyDriver::DifferingShare(views.copy(inViews), emptyViews.copy(inViews), kLevels),

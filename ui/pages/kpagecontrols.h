@@ -19,7 +19,9 @@ class QObject;
 // through after their own name, so a page finds the controls of its groups.
 // Each helper matches only the control kinds it names, and tells whether it
 // found one. None raises a control event, except that a changed text of a
-// text edit raises its OnChange.
+// text edit raises its OnChange, and a colour edit's changed value (which
+// it shows as text) raises its OnChange too: the window refreshes the pages
+// under its updating counter, so those handlers return at once.
 class KPageControls {
  public:
   // Descending; any control; null when none.

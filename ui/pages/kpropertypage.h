@@ -35,8 +35,11 @@ class KScene;
 // its undo step, and nothing typed reaches another object.
 //
 // RefreshRows writes the bound values of a group's rows into its controls
-// through the by-name helpers and applies the rows' enabling rules; the
-// control setters raise no events, so a refresh calls no handler back.
+// through the by-name helpers and applies the rows' enabling rules. A text
+// or colour edit given a new value raises its OnChange; the window runs
+// every refresh under its updating counter, so that handler returns at once
+// and showing a value never writes it back into the object (which would
+// leave a change open on it, its snapshot taken when it was shown).
 class KPropertyPage {
  public:
   KPropertyPage(KPageHost& host, KPage* page);

@@ -14,8 +14,10 @@
 #include "objects/kgeometrygroup.h"
 #include "objects/kgeometryinstance.h"
 #include "objects/klight.h"
+#include "objects/kmaterial.h"
 #include "platform/kshortcutsuspension.h"
 #include "ui/controls/kbutton.h"
+#include "ui/controls/kcoloredit.h"
 #include "ui/controls/kcontrolscontainer.h"
 #include "ui/controls/kdownimagebutton.h"
 #include "ui/controls/khintwindow.h"
@@ -24,6 +26,8 @@
 #include "ui/controls/kpagecontainer.h"
 #include "ui/controls/kpagecontainerbutton.h"
 #include "ui/controls/kpanel.h"
+#include "ui/pages/kpageset.h"
+#include "ui/pages/ksurfacepage.h"
 
 namespace {
 
@@ -454,6 +458,46 @@ TEST_F(MainWindowTest, ASelectionShowsItsKindPageByThePageRule) {
   EXPECT_FALSE(ButtonShown(*window, window->pageBox));
   EXPECT_FALSE(ButtonShown(*window, window->pageLightObject));
   EXPECT_TRUE(window->pageGeometry->IsActive());
+}
+
+// Showing a selection's values on the pages writes nothing back into the
+// scene: no change is left open behind the selection (whichever page is in
+// front), so the undo step of a later edit holds the value from before that
+// edit; the pages still show the selected box's own values.
+TEST_F(MainWindowTest, ChangingTheSelectionLeavesNoChangeOpenBehindThePages) {
+  const unsigned first = CreateBox(*window);
+  const unsigned second = CreateBox(*window);
+  Scene().SelectObject(second, nullptr);
+  KMaterial* secondMaterial = Scene().GetCurrentMaterial();
+  ASSERT_NE(secondMaterial, nullptr);
+  secondMaterial->SetFillShaderColor(0x654321, true);
+  Scene().SelectObject(first, nullptr);
+  KMaterial* material = Scene().GetCurrentMaterial();
+  ASSERT_NE(material, nullptr);
+  ASSERT_NE(material, secondMaterial);
+  material->SetFillShaderColor(0x111111, true);
+  material->SetFillShaderColor(0x222222, true);
+  KSurfacePage& surface = *window->pageSet->Get<KSurfacePage>(KPageSet::Surface);
+  for (KPage* TfrmOmbrisk3D::*page :
+       {&TfrmOmbrisk3D::pageSurface, &TfrmOmbrisk3D::pageGeometry, &TfrmOmbrisk3D::pageTimeline}) {
+    (window.get()->*page)->Activate();
+    for (const auto& [id, rgb] : {std::pair{second, 0x654321}, std::pair{first, 0x222222}}) {
+      Scene().SelectObject(id, nullptr);
+      EXPECT_EQ(surface.colFillShaderColor->Value(), rgb);
+    }
+  }
+  for (const auto& [id, each] : Scene().GetMaterials()) EXPECT_FALSE(each->ChangePending);
+  for (const auto& [id, instance] : Scene().GetGeometryInstances())
+    EXPECT_FALSE(instance->ChangePending);
+
+  // Back to before the second colour (the selections are steps too), a new
+  // colour, and its undo gives the colour from before it.
+  while (material->Parameters.FillColor.ToRGB() != 0x111111 && window->History()->CanUndo())
+    Action("actionUndo").Execute();
+  ASSERT_EQ(material->Parameters.FillColor.ToRGB(), 0x111111);
+  material->SetFillShaderColor(0x333333, true);
+  Action("actionUndo").Execute();
+  EXPECT_EQ(material->Parameters.FillColor.ToRGB(), 0x111111);
 }
 
 TEST_F(MainWindowTest, TheEyePictureTogglesVisibilityAsOneUndoStep) {

@@ -3,10 +3,18 @@
 // page's smoothing angle (whole steps of 1, so three up and three down end
 // where they began): one undo step per finished entry, none for an
 // entry that ends where it began, entries that never reach another object,
-// and the shortcuts while an entry has the focus.
+// showing a selection that leaves no change open behind the pages, and the
+// shortcuts while an entry has the focus.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "mesh/kgeometryresource.h"
+#include "mesh/kgeometryresourcecreator.h"
 #include "objects/kcamera.h"
+#include "objects/kgeometryinstance.h"
+#include "objects/klight.h"
+#include "objects/kmaterial.h"
 #include "pagefixture.h"
 #include "platform/kshortcutsuspension.h"
 #include "primitives/kgeometryresourcebasecreator.h"
@@ -114,6 +122,89 @@ TEST_F(ChangeProtocolTest, AnEntryNeverReachesTheNextSelection) {
       Execute("actionUndo");
       EXPECT_FLOAT_EQ(FovOf(first), 30.0f);
     }
+  }
+}
+
+// Selecting an object shows its values and writes none of them back: no
+// change is left open on it, so the undo step of an entry made after an
+// undo holds the value from before that entry, not the one the object had
+// when it was selected. Each case types into the page that shows the value
+// of the first of two objects: twice, then another selection and back,
+// undo to the first entry's value, a third entry, and its undo.
+TEST_F(ChangeProtocolTest, AnEntryAfterASelectionAndAnUndoIsUndoneToTheValueBeforeIt) {
+  const auto colour = [](int rgb) { return QString::asprintf("%06X", rgb).toStdString(); };
+  const auto materialOf = [](KScene& scene, unsigned id) -> KMaterial* {
+    const KGeometryInstance* instance = scene.GetGeometryInstance(id);
+    const KGeometryResource* resource =
+        instance != nullptr ? scene.GetGeometryResource(instance->ResourceId) : nullptr;
+    return resource != nullptr && resource->Creator != nullptr
+               ? scene.GetMaterial(static_cast<unsigned>(resource->Creator->GetMaterialId()))
+               : nullptr;
+  };
+  struct Case {
+    const char* what;
+    const char* create;
+    int page;             // the page that shows the value
+    const char* control;  // the control of the value on it
+    std::function<std::string(KScene&, unsigned)> value;
+    const char* typed[3];
+  };
+  const Case cases[] = {
+      {"the name of a box",
+       "actionCreateBox",
+       KPageSet::Box,
+       "edtObjectName",
+       [](KScene& scene, unsigned id) { return scene.GetGeometryInstance(id)->Parameters.Name; },
+       {"First", "Second", "Third"}},
+      {"the fill colour of a box's surface",
+       "actionCreateBox",
+       KPageSet::Surface,
+       "colFillShaderColor",
+       [&](KScene& scene, unsigned id) {
+         return colour(materialOf(scene, id)->Parameters.FillColor.ToRGB());
+       },
+       {"111111", "222222", "333333"}},
+      {"the colour of a light",
+       "actionCreatePointLight",
+       KPageSet::Light,
+       "colLightColor",
+       [&](KScene& scene, unsigned id) {
+         return colour(scene.GetLight(id)->Parameters.Color.ToRGB());
+       },
+       {"111111", "222222", "333333"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const unsigned first = Create(c.create);
+    const unsigned second = Create(c.create);
+    Select(first);
+    Page(c.page)->Activate();
+    QApplication::processEvents();
+    KControl* control = Control(Page(c.page), c.control);
+    ASSERT_NE(control, nullptr);
+    for (const char* typed : {c.typed[0], c.typed[1]}) {
+      Type(control, typed);
+      Leave();
+      ASSERT_EQ(c.value(Scene(), first), typed);
+    }
+    Select(second);
+    Select(first);
+    for (const auto& [id, each] : Scene().GetGeometryInstances())
+      EXPECT_FALSE(each->ChangePending) << "instance " << id;
+    for (const auto& [id, each] : Scene().GetMaterials())
+      EXPECT_FALSE(each->ChangePending) << "material " << id;
+    for (const auto& [id, each] : Scene().GetLights())
+      EXPECT_FALSE(each->ChangePending) << "light " << id;
+
+    // The selections are steps too.
+    while (c.value(Scene(), first) != c.typed[0] && window->History()->CanUndo())
+      Execute("actionUndo");
+    ASSERT_EQ(c.value(Scene(), first), c.typed[0]);
+    Type(control, c.typed[2]);
+    Leave();
+    ASSERT_EQ(c.value(Scene(), first), c.typed[2]);
+    Execute("actionUndo");
+    EXPECT_EQ(c.value(Scene(), first), c.typed[0]);
   }
 }
 

@@ -26,7 +26,8 @@ TEST_F(LightPageTest, TheColourFollowsTheTypingAndIsOneStepWhenLeft) {
     int rgb;
     std::size_t steps;
   };
-  const Case cases[] = {{"FF80", 0x00FF80, 1}, {"FFFFFF", 0xFFFFFF, 0}};
+  // The second begins where the first's redo left the colour.
+  const Case cases[] = {{"FF80", 0x00FF80, 1}, {"FFFFFF", 0xFFFFFF, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     const int before = Light(light).Parameters.Color.ToRGB();
@@ -43,6 +44,12 @@ TEST_F(LightPageTest, TheColourFollowsTheTypingAndIsOneStepWhenLeft) {
       Execute("actionRedo");
     }
   }
+  // Typed away and back before leaving: the change ends where it began.
+  const std::size_t steps = UndoCount();
+  Type(colour, "80");
+  Type(colour, "FFFFFF");
+  Leave();
+  EXPECT_EQ(UndoCount(), steps);
 }
 
 TEST_F(LightPageTest, TheNameAndVisibilityChangeAtOnceAndRecordOneStepWhenLeft) {
