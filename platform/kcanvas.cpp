@@ -25,6 +25,14 @@ QString StripPrefix(const QString& text, int* marked) {
   return shown;
 }
 
+// The font as the canvas draws with it: unsmoothed, fully hinted.
+QFont DrawnFont(const QFont& font) {
+  QFont drawn = font;
+  drawn.setStyleStrategy(QFont::NoAntialias);
+  drawn.setHintingPreference(QFont::PreferFullHinting);
+  return drawn;
+}
+
 }  // namespace
 
 KCanvas::KCanvas(QImage* picture) : picture_(picture), painter_(picture) {
@@ -46,11 +54,7 @@ std::uint32_t KCanvas::FromRgb(QRgb rgb) {
          (static_cast<std::uint32_t>(qBlue(rgb)) << 16);
 }
 
-void KCanvas::SetFont(const QFont& font) {
-  font_ = font;
-  font_.setStyleStrategy(QFont::NoAntialias);
-  font_.setHintingPreference(QFont::PreferFullHinting);
-}
+void KCanvas::SetFont(const QFont& font) { font_ = DrawnFont(font); }
 
 void KCanvas::SetFontBold(bool bold) { font_.setBold(bold); }
 
@@ -193,6 +197,12 @@ int KCanvas::TextWidth(const QString& text) const {
 }
 
 int KCanvas::TextHeight(const QString&) const { return QFontMetrics(font_).height(); }
+
+int KCanvas::TextWidthIn(const QFont& font, const QString& text) {
+  return QFontMetrics(DrawnFont(font)).horizontalAdvance(text);
+}
+
+int KCanvas::TextHeightIn(const QFont& font) { return QFontMetrics(DrawnFont(font)).height(); }
 
 void KCanvas::DrawTextAt(int x, int y, const QString& text, int underlined) {
   const QFontMetrics metrics(font_);

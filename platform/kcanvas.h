@@ -105,6 +105,10 @@ class KCanvas {
   void TextRect(const KRect& rect, const QString& text, int format);
   int TextWidth(const QString& text) const;
   int TextHeight(const QString& text) const;
+  // The same for a canvas set to the font, without a canvas: what a layout
+  // measures a control's text with.
+  static int TextWidthIn(const QFont& font, const QString& text);
+  static int TextHeightIn(const QFont& font);
 
   void Draw(int x, int y, const KBitmap& bitmap);
   void StretchDraw(const KRect& rect, const KBitmap& bitmap);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -106,6 +107,17 @@ class KControl : public QWidget {
 
   // A wheel delta in notches, truncated toward zero (-240 is -2).
   static int WheelNotches(int delta) { return delta / 120; }
+
+  // Where the control draws its caption (a label's text, a check box's or
+  // an edit's caption, a button's): the text's cell, as wide and high as the
+  // text in the control's font, and the room the control keeps for it, both
+  // in the control's coordinates. The caption shows whole when the cell
+  // lies in the room and the room is seen. Both empty without a caption.
+  struct CaptionPlace {
+    QRect cell;
+    QRect room;
+  };
+  virtual CaptionPlace CaptionLayout() const { return {}; }
 
  protected:
   // Draws the control on its picture; the default fills it with the

@@ -2,6 +2,7 @@
 
 #include "import/kimportoptions.h"
 #include "ui/controls/kbutton.h"
+#include "ui/controls/kcaptionfit.h"
 #include "ui/controls/kcheckbox.h"
 #include "ui/controls/kfloatspinedit.h"
 #include "ui/controls/kgroupbox.h"
@@ -98,9 +99,10 @@ TfrmImportGeometry::TfrmImportGeometry(QWidget* owner)
   cbSpecular = MakeCheck(values, "Specular", 10, 36, 75, false, false);
   seShininess = MakeSpin(values, "Shininess", 10, 59, 0.0f, 1000.0f, 20.0f);
   for (KFloatSpinEdit* spin : {seSelfIllumination, seShininess}) {
-    spin->SetCaptionWith(50);
     spin->SetEditWith(50);
   }
+  // The captions 50 pixels wide, or as wide as the program's font needs.
+  KCaptionFit::Column(50, seSelfIllumination, seShininess);
   UpdateLightingControls();
 }
 

@@ -13,7 +13,7 @@ class AnimateJourney : public JourneyTest {
  protected:
   // Places in the maximised window.
   static constexpr QPoint kSurfaceTab{160, 774};
-  static constexpr QPoint kFillColourButton{554, 839};
+  static constexpr QPoint kFillColourButton{738, 839};
   static constexpr QPoint kAutoKey{238, 676};
   // The box in the front view as it is made, and where it is dragged to.
   static constexpr QPoint kBoxInFront{1010, 178};
@@ -26,10 +26,17 @@ class AnimateJourney : public JourneyTest {
   static inline const QRect kViewsTop{206, 40, 1072, 296};
   static inline const QRect kViewsBottom{206, 362, 1072, 296};
   // The colour panel, opened over the page, and its parts.
-  static inline const QRect kPanelArea{410, 600, 330, 240};
-  static constexpr QPoint kPanelHueBlue{642, 679};
-  static constexpr QPoint kPanelField{615, 625};
-  static constexpr QPoint kPanelOk{692, 806};
+  static inline const QRect kPanelArea{594, 600, 330, 240};
+  static constexpr QPoint kPanelHueBlue{826, 679};
+  static constexpr QPoint kPanelField{799, 625};
+  static constexpr QPoint kPanelOk{876, 806};
+
+  // The barrier while the colour panel is open: it covers the tool bar's
+  // view tools, so the snap and pivot tools left of it (enabled while the
+  // box is selected with the move tool) show the hover instead.
+  void PanelBarrier() {
+    ASSERT_TRUE(driver_.Barrier({550, 720}, {580, 720}, kBoxMs)) << "no hover";
+  }
 
   // Steps the current frame with a key ("." next, "," previous), waiting
   // for the views to follow each time they change.
@@ -68,15 +75,15 @@ TEST_F(AnimateJourney, AnAnimatedSceneComesBackTheSameAfterSaveAndReopen) {
   ASSERT_TRUE(driver_.WaitForChange(kPanelArea, closedPanel, kBoxMs)) << "no colour panel";
   QImage panel;
   ASSERT_TRUE(driver_.WaitForSteady(kPanelArea, kBoxMs, &panel));
-  Barrier();
+  PanelBarrier();
   driver_.Click(kPanelHueBlue.x(), kPanelHueBlue.y());
   ASSERT_TRUE(driver_.WaitForChange(kPanelArea, panel, kBoxMs)) << "the hue did not change";
   ASSERT_TRUE(driver_.WaitForSteady(kPanelArea, kBoxMs, &panel));
-  Barrier();
+  PanelBarrier();
   driver_.Click(kPanelField.x(), kPanelField.y());
   ASSERT_TRUE(driver_.WaitForChange(kPanelArea, panel, kBoxMs)) << "the colour did not change";
   KJourneyDriver::SaveArtifact(driver_.Screenshot(), "animate_3_colour_panel");
-  Barrier();
+  PanelBarrier();
   driver_.Click(kPanelOk.x(), kPanelOk.y());
   ASSERT_TRUE(KJourneyDriver::WaitUntil(
       [&] {

@@ -53,6 +53,8 @@ class ImportJourney : public JourneyTest {
     const QRect options = DialogPlace(driver_, "Import geometry parameters");
     ASSERT_FALSE(options.isEmpty()) << "no import options after choosing " << path;
     driver_.WaitForSteady(options, 10000);
+    // The dialog as a person sees it, for a look at its captions.
+    KJourneyDriver::SaveArtifact(driver_.ScreenScreenshot().copy(options), "import_options");
     driver_.ClickScreen(options.x() + 30, options.y() + 90);    // "Scale to bound box"
     driver_.ClickScreen(options.x() + 311, options.y() + 321);  // "Import"
     ASSERT_TRUE(driver_.WaitForNoWindowTitled("Import geometry parameters", 10000));

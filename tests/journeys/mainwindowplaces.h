@@ -28,13 +28,13 @@ inline const QRect kObjectList(6, 50, 188, 580);
 
 // The "Create & modify" pages: the Geometry tab and its create buttons.
 inline const QPoint kGeometryTab(71, 774);
-inline const QPoint kCreateBox(126, 813);
-inline const QPoint kCreateRadialExtrude(533, 813);
-inline const QPoint kImportGeometry(578, 813);
+inline const QPoint kCreateBox(174, 813);
+inline const QPoint kCreateRadialExtrude(748, 813);
+inline const QPoint kImportGeometry(845, 813);
 // The page of the selected object under its tab, and the Size edit of the
 // box page.
 inline const QRect kObjectPage(6, 790, 1268, 228);
-inline const QPoint kBoxSize(343, 814);
+inline const QPoint kBoxSize(358, 814);
 
 // The key strip and the frame bar: frame f's mark is at x = 296 + 10 f.
 inline const QPoint kAutoKey(247, 676);
@@ -50,8 +50,8 @@ inline const QPoint kOptionsItem(338, 42);
 
 // The profile editor of the extrude page: the profile's origin (250 pixels
 // a scene unit at its first zoom).
-inline const QPoint kProfileOrigin(845, 897);
-inline const QRect kProfileEditor(440, 790, 812, 210);
+inline const QPoint kProfileOrigin(928, 897);
+inline const QRect kProfileEditor(605, 790, 647, 210);
 
 // The views' picture, for comparisons that leave the rest of the window out.
 inline QImage Views(KJourneyDriver& driver) { return driver.Screenshot(kAllViews); }

@@ -1,5 +1,7 @@
 #include "ui/controls/kbutton.h"
 
+#include <algorithm>
+
 #include "ui/controls/kpalette.h"
 #include "ui/controls/kpictureset.h"
 
@@ -57,7 +59,24 @@ void KButton::Paint(KCanvas& canvas) {
   }
   canvas.SetFontColor(text);
   canvas.SetBrushStyle(KCanvas::BrushStyle::Clear);
-  canvas.TextOut((Width() - canvas.TextWidth(caption_)) >> 1, Pressed() ? 7 : 5, caption_);
+  const QRect cell = CaptionLayout().cell;
+  canvas.TextOut(cell.x(), cell.y(), caption_);
+}
+
+KControl::CaptionPlace KButton::CaptionLayout() const {
+  if (caption_.isEmpty()) {
+    return {};
+  }
+  const int width = KCanvas::TextWidthIn(font(), caption_);
+  const int left = Parts().WidthOr(LeftCap, 0);
+  const int right = Parts().WidthOr(RightCap, 0);
+  return {QRect((Width() - width) >> 1, Pressed() ? 7 : 5, width, KCanvas::TextHeightIn(font())),
+          QRect(left, 0, Width() - left - right, Height())};
+}
+
+int KButton::WholeWidth() const {
+  const int end = std::max(Parts().WidthOr(LeftCap, 0), Parts().WidthOr(RightCap, 0));
+  return KCanvas::TextWidthIn(font(), caption_) + 2 * (end + 4);
 }
 
 void KButton::Click() {

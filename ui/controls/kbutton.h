@@ -15,6 +15,12 @@ class KButton : public KControl {
 
   const QString& Caption() const { return caption_; }
   void SetCaption(const QString& caption);
+  // The caption centred between the rounded ends, which leave it the room
+  // between them.
+  CaptionPlace CaptionLayout() const override;
+  // The narrowest width that shows the whole caption between the ends,
+  // with a few pixels to spare on either side.
+  int WholeWidth() const;
   std::uint32_t Color() const { return color_; }
   void SetColor(std::uint32_t color);
 

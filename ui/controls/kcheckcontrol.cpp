@@ -28,6 +28,24 @@ void KCheckControl::SetBgdColor(std::uint32_t color) {
   Invalidate();
 }
 
+KControl::CaptionPlace KCheckControl::CaptionLayout() const {
+  if (caption_.isEmpty()) {
+    return {};
+  }
+  const int w = marks_.WidthOr(0, 0);
+  const int width = KCanvas::TextWidthIn(font(), caption_);
+  const int height = KCanvas::TextHeightIn(font());
+  if (leftAligment_) {
+    return {QRect(w + 4, 3, width, height), QRect(w + 4, 0, Width() - w - 4, Height())};
+  }
+  const int x = Width() - width - w - 4;
+  return {QRect(x, 3, width, height), QRect(0, 0, Width() - w - 4, Height())};
+}
+
+int KCheckControl::WholeWidth() const {
+  return marks_.WidthOr(0, 0) + 4 + KCanvas::TextWidthIn(font(), caption_);
+}
+
 void KCheckControl::Paint(KCanvas& canvas) {
   canvas.SetBrushColor(bgdColor_);
   canvas.FillRect(KRect{0, 0, Width(), Height()});
@@ -35,15 +53,11 @@ void KCheckControl::Paint(KCanvas& canvas) {
                       : Focused() ? KPalette::FocusedText
                                   : KPalette::NormalText);
   const int w = marks_.WidthOr(0, 0);
-  int markX = 0;
-  int textX = w + 4;
-  if (!leftAligment_) {
-    textX = Width() - canvas.TextWidth(caption_) - w - 4;
-    markX = Width() - w - 4;
-  }
+  const int markX = leftAligment_ ? 0 : Width() - w - 4;
   const int state = !Enabled() ? 3 : Pressed() ? 2 : Hover() ? 1 : 0;
   canvas.Draw(markX, 0, marks_[(checked_ ? 0 : 4) + state]);
-  canvas.TextOut(textX, 3, caption_);
+  const QRect cell = CaptionLayout().cell;
+  canvas.TextOut(cell.x(), 3, caption_);
 }
 
 void KCheckControl::MouseDown(KMouseButton button, int, int, int) { PressByMouse(button); }

@@ -25,6 +25,12 @@ class KCheckControl : public KControl {
   std::uint32_t BgdColor() const { return bgdColor_; }
   void SetBgdColor(std::uint32_t color);
 
+  // The caption's cell beside the mark; the room is the control less the
+  // mark and its gap.
+  CaptionPlace CaptionLayout() const override;
+  // The narrowest width that shows the whole caption beside the mark.
+  int WholeWidth() const;
+
  protected:
   // The marks: checked normal, hover, pressed, disabled, then unchecked.
   KCheckControl(QObject* owner, KPictureSet& marks);

@@ -140,7 +140,17 @@ void KColorEdit::Paint(KCanvas& canvas) {
   canvas.SetFontColor(!enabled       ? KPalette::DisabledText
                       : editFocused_ ? KPalette::FocusedText
                                      : KPalette::NormalText);
-  canvas.TextOut(captionWidth_ - captionTextWidth_ - 2, 4, caption_);
+  const QRect cell = CaptionLayout().cell;
+  canvas.TextOut(cell.x(), cell.y(), caption_);
+}
+
+KControl::CaptionPlace KColorEdit::CaptionLayout() const {
+  if (caption_.isEmpty()) {
+    return {};
+  }
+  return {QRect(captionWidth_ - captionTextWidth_ - 2, 4, captionTextWidth_,
+                KCanvas::TextHeightIn(font())),
+          QRect(0, 0, captionWidth_, height())};
 }
 
 bool KColorEdit::EditKeyPress(QChar& c) {

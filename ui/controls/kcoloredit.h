@@ -34,6 +34,11 @@ class KColorEdit : public KControl {
   void SetEditWith(int width);
   int CaptionWith() const { return captionWidth_; }
   void SetCaptionWith(int width);
+  // The narrowest caption width that shows the caption whole.
+  int CaptionFitWith() const { return captionTextWidth_ + 2; }
+  // The caption ends 2 pixels before the entry box; its room is the
+  // caption width.
+  CaptionPlace CaptionLayout() const override;
   int Value() const { return value_; }
   void SetValue(int value);
   int MaxValue() const { return maxValue_; }

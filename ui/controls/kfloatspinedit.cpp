@@ -107,7 +107,8 @@ void KFloatSpinEdit::Paint(KCanvas& canvas) {
   canvas.SetFontColor(!enabled       ? KPalette::DisabledText
                       : editFocused_ ? KPalette::FocusedText
                                      : KPalette::NormalText);
-  canvas.TextOut(captionWidth_ - captionTextWidth_ - 2, 4, caption_);
+  const QRect cell = CaptionLayout().cell;
+  canvas.TextOut(cell.x(), cell.y(), caption_);
 }
 
 void KFloatSpinEdit::UpdateText() { edit_->SetTextQuietly(Format(value_)); }

@@ -87,6 +87,26 @@ void KGroupBox::ShowOwned(bool visible) {
   }
 }
 
+KControl::CaptionPlace KGroupBox::CaptionLayout() const {
+  if (caption_.isEmpty()) {
+    return {};
+  }
+  const QString text = " " + caption_ + " ";
+  const int width = KCanvas::TextWidthIn(font(), text);
+  const int height = KCanvas::TextHeightIn(font());
+  if (!canExpand_) {
+    return {QRect(20, 0, width, height), QRect(0, 0, Width(), 16)};
+  }
+  if (expanded_) {
+    const int glyph = Width() - Parts().WidthOr(CollapseGlyph, GlyphSize) - 10;
+    return {QRect(20, 0, width, height), QRect(0, 0, glyph, 16)};
+  }
+  // Upright, reading upwards, centred in the strip below the expand glyph.
+  const int y = Height() - ((Height() - width) >> 1);
+  return {QRect(-2, y - width, height, width),
+          QRect(-2, 10 + Parts().HeightOr(ExpandGlyph, GlyphSize), 16, Height())};
+}
+
 void KGroupBox::Paint(KCanvas& canvas) {
   const int w = Width();
   const int h = Height();

@@ -35,6 +35,9 @@ class KGroupBox : public KControl {
   void SetBgdColor(std::uint32_t color);
   void SetFrameColor(std::uint32_t color);
 
+  // The caption's cell: expanded, at the top, its room ending before the
+  // collapse glyph; collapsed, upright in the strip.
+  CaptionPlace CaptionLayout() const override;
   // The clickable caption rectangle as the last paint left it.
   const KRect& CaptionArea() const { return captionArea_; }
   int SavedWidth() const { return savedWidth_; }

@@ -121,6 +121,24 @@ void KImageComboBox::Paint(KCanvas& canvas) {
   canvas.TextRect(KRect{8, top, 8 + Width() - 30, top + 24}, 8, top, caption);
 }
 
+KControl::CaptionPlace KImageComboBox::CaptionLayout() const {
+  const QString caption = list_->ItemIndex() < 0 ? QString() : list_->GetSelectedCaption();
+  if (caption.isEmpty()) {
+    return {};
+  }
+  const int height = KCanvas::TextHeightIn(font());
+  return {QRect(8, (Height() - height) / 2, KCanvas::TextWidthIn(font(), caption), height),
+          QRect(8, 0, Width() - 30, Height())};
+}
+
+int KImageComboBox::WholeWidth() const {
+  int widest = 0;
+  for (int i = 0; i < list_->GetCount(); ++i) {
+    widest = std::max(widest, KCanvas::TextWidthIn(font(), list_->Item(i).caption));
+  }
+  return widest + 30;
+}
+
 void KImageComboBox::MouseDown(KMouseButton button, int, int, int) {
   if (button != KMouseButton::Left || !Enabled()) {
     return;

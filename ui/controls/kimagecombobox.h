@@ -30,6 +30,11 @@ class KImageComboBox : public KControl {
   void SetItemIndexID(int id);
   QString ItemCaption() const;
   void SetItemCaption(const QString& text);
+  // The chosen item's caption, left in the bar; its room ends before the
+  // arrow.
+  CaptionPlace CaptionLayout() const override;
+  // The narrowest width that shows every item's caption whole in the bar.
+  int WholeWidth() const;
 
   const KImageList* Images() const { return images_; }
   void SetImages(const KImageList* images);

@@ -59,24 +59,38 @@ void KLabel::MouseLeave() {
   }
 }
 
-void KLabel::Paint(KCanvas& canvas) {
+QFont KLabel::TextFont() const {
+  QFont shown = font();
   if (bold_ || underline_) {
-    QFont font = canvas.Font();
-    font.setBold(bold_);
-    font.setUnderline(underline_);
-    canvas.SetFont(font);
+    shown.setBold(bold_);
+    shown.setUnderline(underline_);
   }
-  canvas.SetBrushColor(color_);
-  canvas.FillRect(KRect{0, 0, Width(), Height()});
-  canvas.SetFontColor(Enabled() ? fontColor_ : KPalette::DisabledText);
-  canvas.SetBrushStyle(KCanvas::BrushStyle::Clear);
+  return shown;
+}
+
+KControl::CaptionPlace KLabel::CaptionLayout() const {
+  if (caption_.isEmpty()) {
+    return {};
+  }
   // Centred upright: the label's height is its creator's.
-  const int width = canvas.TextWidth(caption_);
+  const QFont shown = TextFont();
+  const int width = KCanvas::TextWidthIn(shown, caption_);
+  const int height = KCanvas::TextHeightIn(shown);
   int x = (Width() - width) >> 1;
   if (alignment_ == Alignment::Left) {
     x = 0;
   } else if (alignment_ == Alignment::Right) {
     x = Width() - width;
   }
-  canvas.TextOut(x, (Height() - canvas.TextHeight(caption_)) >> 1, caption_);
+  return {QRect(x, (Height() - height) >> 1, width, height), rect()};
+}
+
+void KLabel::Paint(KCanvas& canvas) {
+  canvas.SetFont(TextFont());
+  canvas.SetBrushColor(color_);
+  canvas.FillRect(KRect{0, 0, Width(), Height()});
+  canvas.SetFontColor(Enabled() ? fontColor_ : KPalette::DisabledText);
+  canvas.SetBrushStyle(KCanvas::BrushStyle::Clear);
+  const QRect cell = CaptionLayout().cell;
+  canvas.TextOut(cell.x(), cell.y(), caption_);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 #include <cstdint>
 
@@ -32,6 +33,8 @@ class KLabel : public KControl {
   bool Underline() const { return underline_; }
   void SetFontStyle(bool bold, bool underline);
 
+  CaptionPlace CaptionLayout() const override;
+
  protected:
   void Paint(KCanvas& canvas) override;
   void MouseDown(KMouseButton button, int shift, int x, int y) override;
@@ -40,6 +43,9 @@ class KLabel : public KControl {
   void MouseLeave() override;
 
  private:
+  // The control's font with the label's own weight and underline.
+  QFont TextFont() const;
+
   std::uint32_t color_;
   std::uint32_t fontColor_;
   Alignment alignment_ = Alignment::Center;

@@ -1,6 +1,7 @@
 #include "ui/controls/kpicturebutton.h"
 
 #include <QImage>
+#include <algorithm>
 
 #include "platform/kaction.h"
 #include "ui/controls/kpalette.h"
@@ -25,6 +26,25 @@ void KPictureButton::SetCaption(const QString& caption) {
   caption_ = caption;
   SetHint(caption, true);
   SetHeight(Normal().Height() + (caption_.isEmpty() ? 0 : CaptionHeight() + 3));
+  Invalidate();
+}
+
+KControl::CaptionPlace KPictureButton::CaptionLayout() const {
+  if (caption_.isEmpty()) {
+    return {};
+  }
+  const int width = KCanvas::TextWidthIn(font(), caption_);
+  const int height = KCanvas::TextHeightIn(font());
+  return {QRect((Width() - width) >> 1, Height() - height, width, height), rect()};
+}
+
+int KPictureButton::WholeWidth() const {
+  const int caption = caption_.isEmpty() ? 0 : KCanvas::TextWidthIn(font(), caption_) + 4;
+  return std::max(Normal().Width(), caption);
+}
+
+void KPictureButton::SetPictureCentred(bool centred) {
+  pictureCentred_ = centred;
   Invalidate();
 }
 
@@ -67,9 +87,9 @@ void KPictureButton::Paint(KCanvas& canvas) {
   canvas.FillRect(KRect{0, 0, Width(), Height()});
   canvas.SetFontColor(Pressed() || Hover() ? KPalette::ImageButtonCaptionHot
                                            : KPalette::ImageButtonCaption);
-  canvas.Draw(0, 0, Current());
+  canvas.Draw(pictureCentred_ ? (Width() - Current().Width()) / 2 : 0, 0, Current());
   canvas.SetBrushStyle(KCanvas::BrushStyle::Clear);
-  canvas.TextOut((Width() - canvas.TextWidth(caption_)) >> 1,
-                 Height() - canvas.TextHeight(caption_), caption_);
+  const QRect cell = CaptionLayout().cell;
+  canvas.TextOut(cell.x(), cell.y(), caption_);
   canvas.SetBrushStyle(KCanvas::BrushStyle::Solid);
 }

@@ -17,6 +17,15 @@ class KPictureButton : public KControl, public KActionLink {
   // Also the tool tip; the height becomes the normal picture's, plus the
   // caption's when there is one.
   void SetCaption(const QString& caption);
+  // The caption centred under the picture, across the button's width.
+  CaptionPlace CaptionLayout() const override;
+  // The narrowest width that shows the picture and the whole caption,
+  // with 2 pixels to spare on either side of it.
+  int WholeWidth() const;
+  // Where a button wider than its picture draws it: centred over the
+  // caption, or (off, as made) at its top-left corner.
+  bool PictureCentred() const { return pictureCentred_; }
+  void SetPictureCentred(bool centred);
   bool Down() const { return down_; }
   void SetDown(bool down);
   bool AutoDown() const { return autoDown_; }
@@ -50,6 +59,7 @@ class KPictureButton : public KControl, public KActionLink {
 
   bool down_ = false;
   bool autoDown_ = false;
+  bool pictureCentred_ = false;
   QString caption_;
   QString hint_;
   bool showHint_ = false;

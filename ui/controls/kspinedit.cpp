@@ -124,11 +124,17 @@ void KSpinEdit::Paint(KCanvas& canvas) {
   canvas.SetFontColor(!enabled       ? KPalette::DisabledText
                       : editFocused_ ? KPalette::FocusedText
                                      : KPalette::NormalText);
-  if (topCaption_) {
-    canvas.TextOut((width() - captionTextWidth_) / 2, 0, caption_);
-  } else {
-    canvas.TextOut(captionWidth_ - captionTextWidth_ - 2, 4, caption_);
+  const QRect cell = CaptionLayout().cell;
+  canvas.TextOut(cell.x(), cell.y(), caption_);
+}
+
+KControl::CaptionPlace KSpinEdit::CaptionLayout() const {
+  if (!topCaption_ || caption_.isEmpty()) {
+    return KSpinEditBase::CaptionLayout();
   }
+  return {
+      QRect((width() - captionTextWidth_) / 2, 0, captionTextWidth_, KCanvas::TextHeightIn(font())),
+      QRect(0, 0, width(), BoxTop())};
 }
 
 void KSpinEdit::UpdateText() { edit_->SetTextQuietly(QString::number(value_)); }

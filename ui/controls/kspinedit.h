@@ -39,6 +39,8 @@ class KSpinEdit : public KSpinEditBase {
   void SetMinValue(int value);
   bool TopCaption() const { return topCaption_; }
   void SetTopCaption(bool top);
+  // Above the entry box, the caption is centred over the whole control.
+  CaptionPlace CaptionLayout() const override;
   std::uint32_t FgdColor() const { return faceColor_; }
   void SetFgdColor(std::uint32_t color);
 

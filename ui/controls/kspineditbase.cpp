@@ -56,6 +56,15 @@ void KSpinEditBase::SetCaption(const QString& caption) {
   update();
 }
 
+KControl::CaptionPlace KSpinEditBase::CaptionLayout() const {
+  if (caption_.isEmpty()) {
+    return {};
+  }
+  return {QRect(captionWidth_ - captionTextWidth_ - 2, 4, captionTextWidth_,
+                KCanvas::TextHeightIn(font())),
+          QRect(0, 0, captionWidth_, height())};
+}
+
 void KSpinEditBase::SetMaxLength(int length) { edit_->SetMaxLength(length); }
 
 void KSpinEditBase::resizeEvent(QResizeEvent* event) {

@@ -31,7 +31,13 @@ class KSpinEditBase : public KControl {
   void SetCaption(const QString& caption);
   int EditWith() const { return editWidth_; }
   int CaptionWith() const { return captionWidth_; }
+  // The narrowest caption width that shows the caption whole.
+  int CaptionFitWith() const { return captionTextWidth_ + 2; }
   void SetMaxLength(int length);
+
+  // The caption ends 2 pixels before the entry box; its room is the
+  // caption width.
+  CaptionPlace CaptionLayout() const override;
 
   KInnerEdit* Edit() const { return edit_; }
   bool HoverUp() const { return hoverUp_; }

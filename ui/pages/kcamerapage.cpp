@@ -2,6 +2,7 @@
 
 #include "objects/kcamera.h"
 #include "scene/kscene.h"
+#include "ui/controls/kfloatspinedit.h"
 #include "ui/controls/kgroupbox.h"
 #include "ui/pages/kobjectpropertiesgroup.h"
 #include "ui/pages/kpagehost.h"
@@ -99,7 +100,26 @@ bool KCameraPage::Build() {
                        .Bind(BlockValue(block.setFactor, block.factor, block.on)));
   }
   mouseEvents_ = CreateGroup(container, "Mouse events", 280, rows);
-  return properties_ != nullptr && parameters_ != nullptr && mouseEvents_ != nullptr;
+  if (properties_ == nullptr || parameters_ == nullptr || mouseEvents_ == nullptr) {
+    return false;
+  }
+  // Three blocks of three rows pass the foot of the page: each block's
+  // multiplier stands on the row of its switch, its box above the box of
+  // To, and From and To on the row below.
+  int top = 15;
+  for (const MouseBlock& block : Blocks) {
+    KControl* check = RowControl(mouseEvents_, block.check);
+    auto* from = static_cast<KFloatSpinEdit*>(RowControl(mouseEvents_, block.from));
+    auto* to = static_cast<KFloatSpinEdit*>(RowControl(mouseEvents_, block.to));
+    auto* factor = static_cast<KFloatSpinEdit*>(RowControl(mouseEvents_, block.multiplier));
+    check->move(15, top + 1);
+    factor->move(to->x() + to->CaptionWith() - factor->CaptionWith(), top);
+    from->move(15, top + factor->height() + 4);
+    to->move(to->x(), from->y());
+    top = from->y() + from->height() + 8;
+  }
+  FitGroupWidth(mouseEvents_);
+  return true;
 }
 
 void KCameraPage::Refresh() {

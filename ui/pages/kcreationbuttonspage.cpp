@@ -72,6 +72,10 @@ bool KCreationButtonsPage::Build() {
     button->setObjectName(row.action);
     button->LoadImages(row.firstImage, row.firstImage + 1, row.firstImage + 2, 0);
     button->SetCaption(QString::fromStdString(action->Caption()));
+    // As wide as its caption, which it shows whole under the picture
+    // centred over it.
+    button->SetWidth(button->WholeWidth());
+    button->SetPictureCentred(true);
     button->SetAction(action);
     container->AddControl(button);
   }

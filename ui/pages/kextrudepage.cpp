@@ -1,5 +1,8 @@
 #include "ui/pages/kextrudepage.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "core/kfileutils.h"
 #include "objects/kgeometryinstance.h"
 #include "platform/kaction.h"
@@ -8,6 +11,7 @@
 #include "primitives/kshape2.h"
 #include "scene/kscene.h"
 #include "ui/controls/kbutton.h"
+#include "ui/controls/kcaptionfit.h"
 #include "ui/controls/kcheckbox.h"
 #include "ui/controls/kdownimagebutton.h"
 #include "ui/controls/kfloatspinedit.h"
@@ -46,9 +50,11 @@ bool KExtrudePage::Build() {
   if (properties == nullptr) return false;
   properties->SetExpanded(false);
 
+  // The type's label ends where the list's column begins, starting inside
+  // the group's frame (a label reaching past it would cover its line).
   GroupLayout layout;
-  layout.labelLeft = 5;
-  layout.labelWidth = 68;
+  layout.labelLeft = 8;
+  layout.labelWidth = 65;
   layout.valueLeft = 75;
   layout.controlLeft = 15;
   parameters_ =
@@ -81,6 +87,13 @@ bool KExtrudePage::Build() {
   if (CreateDistortionsGroup(container) == nullptr || CreateEventsGroup(container) == nullptr) {
     return false;
   }
+  // The row shows its groups as they start (the properties collapsed) side
+  // by side, however wide their captions made them.
+  int groupsWidth = 0;
+  for (const KControl* control : KControl::Components(container)) {
+    if (dynamic_cast<const KGroupBox*>(control) != nullptr) groupsWidth += control->Width();
+  }
+  container->SetWidth(std::max(ContainerWidth, groupsWidth));
   container->ArrangeControls();
 
   auto* splitter = new KSplitter(Page());
@@ -102,7 +115,7 @@ bool KExtrudePage::Build() {
 }
 
 bool KExtrudePage::BuildModifiers() {
-  int left = 15;
+  int toolLeft = 15;
   int rowBottom = 15;
   for (int tool : ToolOrder) {
     auto* button = new KDownImageButton(modifiers_);
@@ -110,18 +123,22 @@ bool KExtrudePage::BuildModifiers() {
     button->LoadImages(picture, picture + 1, picture + 2, picture + 3, 0);
     button->SetAutoDown(true);
     button->setObjectName(ToolNames[tool]);
-    button->move(left, 15);
+    button->move(toolLeft, 15);
     button->SetAction(Host().Action(ToolActions[tool]));
     button->SetDown(tool == static_cast<int>(PointTool::Add));
     tools_[tool] = button;
-    left += button->Width() + 7;
+    toolLeft += button->Width() + 7;
     rowBottom = std::max(rowBottom, 15 + button->Height());
   }
 
-  const int width = ModifiersWidth - 30;
+  // Two columns, the profile's tools and operations on the left, the
+  // reference picture's controls on the right: one column of them all
+  // passes the foot of the page. Each column is as wide as its widest
+  // caption asks, and no narrower than the group's width less 30.
   int top = rowBottom + 4;
+  int left = 15;
   auto place = [&](KControl* control) {
-    control->SetBounds(15, top, width, control->Height());
+    control->SetBounds(left, top, control->Width(), control->Height());
     top += control->Height() + 2;
   };
   auto button = [&](const char* caption, const char* name, std::function<void()> click) {
@@ -141,7 +158,14 @@ bool KExtrudePage::BuildModifiers() {
                    [this] { ProfileOperation(&KShape2::AlignSelectedPointsHorizontally); });
   alignV_ = button("Align points to line(V)", "btnAlignPointsV",
                    [this] { ProfileOperation(&KShape2::AlignSelectedPointsVertically); });
+  int width = ModifiersWidth - 30;
+  for (const KButton* b : {changeEndPoint_, invertNormals_, alignH_, alignV_}) {
+    width = std::max(width, b->WholeWidth());
+  }
+  for (KButton* b : {changeEndPoint_, invertNormals_, alignH_, alignV_}) b->SetWidth(width);
 
+  left += width + 10;
+  top = 15;
   showReference_ = new KCheckBox(modifiers_);
   showReference_->SetCaption("Show reference bitmap");
   showReference_->setObjectName("cbShowReferenceBitmap");
@@ -158,7 +182,7 @@ bool KExtrudePage::BuildModifiers() {
   referenceZoom_ = new KFloatSpinEdit(modifiers_);
   referenceZoom_->SetCaption("Zoom");
   referenceZoom_->setObjectName("edtReferenceZoom");
-  referenceZoom_->SetCaptionWith(50);
+  KCaptionFit::Column(50, referenceZoom_);
   referenceZoom_->SetMinValue(0.001f);
   referenceZoom_->SetMaxValue(1000.0f);
   referenceZoom_->SetValue(1.0f);
@@ -167,6 +191,11 @@ bool KExtrudePage::BuildModifiers() {
   referenceZoom_->OnChange = [this](KControl*) {
     if (modeler_ != nullptr) modeler_->SetZoom(referenceZoom_->Value());
   };
+  width = std::max({ModifiersWidth - 30, showReference_->WholeWidth() + 4,
+                    loadReference_->WholeWidth(), referenceZoom_->Width()});
+  showReference_->SetWidth(width);
+  loadReference_->SetWidth(width);
+  modifiers_->SetWidth(left + width + 15);
   return true;
 }
 

@@ -36,7 +36,8 @@ struct KPageRow {
   bool sameRow = false;
   // The control's width (edits, combo boxes, check boxes, buttons, value
   // labels), its caption's width and its entry box's width (spin and colour
-  // edits); 0 keeps the control's own.
+  // edits); 0 keeps the control's own. A width that would cut the control's
+  // text in the program's font is widened by the builder (AddRows).
   int width = 0;
   int captionWidth = 70;
   int editWidth = 0;

@@ -1,8 +1,8 @@
 #include "ui/pages/kpropertypage.h"
 
-#include <QFontMetrics>
 #include <algorithm>
 
+#include "platform/kcanvas.h"
 #include "platform/kuifont.h"
 #include "scene/kscene.h"
 #include "ui/controls/kbutton.h"
@@ -27,27 +27,38 @@ constexpr int LabelGap = 8;
 constexpr int ControlGap = 4;
 constexpr std::uint32_t KindColor = 0x00C0FF;
 
-// The text's width in pixels in the program's font (which a control takes
-// when it is shown).
-int Measure(const QString& text) { return QFontMetrics(UiFont()).horizontalAdvance(text); }
+// The text's width in pixels in the program's font, as the controls draw
+// it (which they take when they are shown).
+int Measure(const QString& text, bool bold = false) {
+  return KCanvas::TextWidthIn(UiFont(bold), text);
+}
 
-// A caption column never narrower than its caption, so that it shows whole
-// in the program's font.
-int CaptionFit(const QString& caption, int width) {
-  return caption.isEmpty() ? width : std::max(width, Measure(caption) + 8);
+// A row with a caption label in the group's caption column.
+bool Labelled(const KPageRow& row) {
+  switch (row.kind) {
+    case KPageRow::Kind::Label:
+    case KPageRow::Kind::Edit:
+    case KPageRow::Kind::ReadOnlyEdit:
+    case KPageRow::Kind::Combo:
+      return row.caption[0] != '\0';
+    default:
+      return false;
+  }
+}
+
+// A row of an edit that shows its caption itself in a caption column of its
+// own (spin and colour edits).
+bool OwnCaption(const KPageRow& row) {
+  return row.kind == KPageRow::Kind::Float || row.kind == KPageRow::Kind::Int ||
+         row.kind == KPageRow::Kind::Color;
 }
 
 KLabel* MakeLabel(KGroupBox* group, const char* caption, int left, int top, int width, bool value) {
   auto* label = new KLabel(group);
   const QString text = QString::fromLatin1(caption);
-  if (!value) {
-    // A caption wider than its column grows to the left, so it shows whole.
-    const int needed = Measure(text) + 2;
-    if (needed > width) {
-      const int grown = std::min(needed, left + width - 2);
-      left += width - grown;
-      width = grown;
-    }
+  if (value) {
+    // The value shows whole, however long the text the page gives.
+    width = std::max(width, Measure(text, true));
   }
   label->SetBounds(left, top, width, LabelHeight);
   label->SetCaption(text);
@@ -112,6 +123,52 @@ KGroupBox* KPropertyPage::CreateGroup(KGroupBoxContainer* container, const QStri
   return group;
 }
 
+KPropertyPage::Fit KPropertyPage::FitRows(const std::vector<KPageRow>& rows,
+                                          const GroupLayout& layout, int shift) {
+  // The caption column takes the widest caption of the labelled rows, and
+  // the value column moves right by what it grows.
+  Fit fit;
+  int widest = layout.labelWidth;
+  for (const KPageRow& row : rows) {
+    if (Labelled(row)) {
+      widest = std::max(widest, Measure(QString::fromLatin1(row.caption)));
+    }
+  }
+  fit.shift = std::max(shift, widest - layout.labelWidth);
+  // The spin and colour edits standing in one column (the same left and
+  // caption width) keep one caption width, wide enough for each caption; a
+  // column that ends where the caption labels end grows with them.
+  for (const KPageRow& row : rows) {
+    if (!OwnCaption(row)) {
+      continue;
+    }
+    const int left = row.left >= 0 ? row.left : layout.controlLeft;
+    const bool aligned = left + row.captionWidth == layout.labelLeft + layout.labelWidth;
+    const int wanted = std::max(row.captionWidth + (aligned ? fit.shift : 0),
+                                Measure(QString::fromLatin1(row.caption)) + 2);
+    bool found = false;
+    for (Fit::Column& column : fit.columns) {
+      if (column.left == left && column.specified == row.captionWidth) {
+        column.width = std::max(column.width, wanted);
+        found = true;
+      }
+    }
+    if (!found) {
+      fit.columns.push_back({left, row.captionWidth, wanted});
+    }
+  }
+  return fit;
+}
+
+int KPropertyPage::Fit::CaptionWidth(int left, int specified) const {
+  for (const Column& column : columns) {
+    if (column.left == left && column.specified == specified) {
+      return column.width;
+    }
+  }
+  return specified;
+}
+
 bool KPropertyPage::AddRows(KGroupBox* group, const std::vector<KPageRow>& rows,
                             const GroupLayout& layout) {
   GroupState* state = State(group);
@@ -119,15 +176,28 @@ bool KPropertyPage::AddRows(KGroupBox* group, const std::vector<KPageRow>& rows,
     groups_.push_back(GroupState{group, layout.firstTop});
     state = &groups_.back();
   }
+  const Fit fit = FitRows(rows, layout, state->shift);
+  state->shift = fit.shift;
   int rowTop = state->nextTop;
   int lastTop = rowTop;
+  // How far the controls made before on the row passed the places they were
+  // given, so that the rest of the row moves along.
+  int rowRight = 0;
+  int rowGrowth = 0;
   for (const KPageRow& row : rows) {
     int top = row.sameRow ? lastTop : (row.top >= 0 ? row.top : rowTop);
     lastTop = top;
-    KControl* control = MakeControl(group, row, layout, top);
+    if (!row.sameRow) {
+      rowRight = 0;
+      rowGrowth = 0;
+    }
+    int growth = 0;
+    KControl* control = MakeControl(group, row, layout, fit, rowGrowth, rowRight, top, growth);
     if (control == nullptr) {
       return false;
     }
+    rowGrowth += growth;
+    rowRight = control->Left() + control->Width();
     if (!row.sameRow) {
       rowTop = top;
     } else {
@@ -141,6 +211,11 @@ bool KPropertyPage::AddRows(KGroupBox* group, const std::vector<KPageRow>& rows,
     rows_.push_back(std::move(made));
   }
   State(group)->nextTop = rowTop;
+  FitGroupWidth(group);
+  return true;
+}
+
+void KPropertyPage::FitGroupWidth(KGroupBox* group) {
   // The group holds its controls whole.
   int right = group->Width();
   for (KControl* control : KControl::Components(group)) {
@@ -149,21 +224,36 @@ bool KPropertyPage::AddRows(KGroupBox* group, const std::vector<KPageRow>& rows,
   if (right > group->Width()) {
     group->SetWidth(right);
   }
-  return true;
 }
 
 // Makes the row's control at its place; top becomes where the next row
-// begins.
+// begins, growth what the control grew past its given width.
 KControl* KPropertyPage::MakeControl(KGroupBox* group, const KPageRow& row,
-                                     const GroupLayout& layout, int& top) {
+                                     const GroupLayout& layout, const Fit& fit, int rowGrowth,
+                                     int rowRight, int& top, int& growth) {
   const QString caption = QString::fromLatin1(row.caption);
-  const int controlLeft = row.left >= 0 ? row.left : layout.controlLeft;
-  const int valueLeft = row.left >= 0 ? row.left : layout.valueLeft;
+  // An explicit place in the value column moves with it; a control on the
+  // row of another moves along with what grew before it, and never stands
+  // over it.
+  int explicitLeft = row.left;
+  if (explicitLeft >= layout.valueLeft) {
+    explicitLeft += fit.shift;
+  }
+  if (row.sameRow && explicitLeft >= 0) {
+    explicitLeft = std::max(explicitLeft + rowGrowth, rowRight);
+  }
+  const int controlLeft = explicitLeft >= 0 ? explicitLeft : layout.controlLeft;
+  const int valueLeft = explicitLeft >= 0 ? explicitLeft : layout.valueLeft + fit.shift;
+  const int labelWidth = layout.labelWidth + fit.shift;
+  // A spin or colour edit's caption width in its column.
+  const int captionLeft = row.left >= 0 ? row.left : layout.controlLeft;
+  const int captionWidth = fit.CaptionWidth(captionLeft, row.captionWidth);
   KControl* control = nullptr;
   int next = top;
+  growth = 0;
   switch (row.kind) {
     case KPageRow::Kind::Label: {
-      MakeLabel(group, row.caption, layout.labelLeft, top, layout.labelWidth, false);
+      MakeLabel(group, row.caption, layout.labelLeft, top, labelWidth, false);
       control =
           MakeLabel(group, row.valueText, valueLeft, top, row.width > 0 ? row.width : 70, true);
       next = top + LabelHeight + LabelGap;
@@ -171,7 +261,7 @@ KControl* KPropertyPage::MakeControl(KGroupBox* group, const KPageRow& row,
     }
     case KPageRow::Kind::Edit:
     case KPageRow::Kind::ReadOnlyEdit: {
-      MakeLabel(group, row.caption, layout.labelLeft, top, layout.labelWidth, false);
+      MakeLabel(group, row.caption, layout.labelLeft, top, labelWidth, false);
       auto* edit = new KTextEdit(group);
       edit->SetBounds(valueLeft, top, row.width > 0 ? row.width : 70, 16);
       edit->SetReadOnly(row.kind == KPageRow::Kind::ReadOnlyEdit);
@@ -184,10 +274,9 @@ KControl* KPropertyPage::MakeControl(KGroupBox* group, const KPageRow& row,
     }
     case KPageRow::Kind::Combo: {
       if (row.caption[0] != '\0') {
-        MakeLabel(group, row.caption, layout.labelLeft, top + 4, layout.labelWidth, false);
+        MakeLabel(group, row.caption, layout.labelLeft, top + 4, labelWidth, false);
       }
       auto* combo = new KImageComboBox(group);
-      combo->SetBounds(valueLeft, top, row.width > 0 ? row.width : 115, combo->Height());
       KPageControls::ApplyComboColors(combo);
       for (const auto& [id, text] : row.items) {
         combo->AddItem(-1, -1, id, QString::fromLatin1(text));
@@ -195,6 +284,11 @@ KControl* KPropertyPage::MakeControl(KGroupBox* group, const KPageRow& row,
       if (!row.items.empty()) {
         combo->SetItemIndex(0);
       }
+      // Fixed items show whole; a list filled later keeps the given width.
+      const int width = row.width > 0 ? row.width : 115;
+      const int fitted = row.items.empty() ? width : std::max(width, combo->WholeWidth());
+      combo->SetBounds(valueLeft, top, fitted, combo->Height());
+      growth = fitted - width;
       control = combo;
       next = top + combo->Height() + ControlGap;
       break;
@@ -202,8 +296,10 @@ KControl* KPropertyPage::MakeControl(KGroupBox* group, const KPageRow& row,
     case KPageRow::Kind::Button: {
       auto* button = new KButton(group);
       button->SetCaption(caption);
-      button->SetBounds(valueLeft, top, row.width > 0 ? row.width : button->Width(),
-                        button->Height());
+      const int width = row.width > 0 ? row.width : button->Width();
+      const int fitted = std::max(width, button->WholeWidth());
+      button->SetBounds(valueLeft, top, fitted, button->Height());
+      growth = fitted - width;
       control = button;
       next = top + button->Height() + ControlGap;
       break;
@@ -212,9 +308,15 @@ KControl* KPropertyPage::MakeControl(KGroupBox* group, const KPageRow& row,
       auto* box = new KCheckBox(group);
       box->SetCaption(caption);
       box->SetLeftAligment(row.leftAligned);
-      const int fit = box->Height() + Measure(caption) + 10;
-      box->SetBounds(controlLeft, top, std::max(row.width > 0 ? row.width : 90, fit),
-                     box->Height());
+      // A mark at the right edge stands in the value column, and moves with
+      // it.
+      int width = row.width > 0 ? row.width : 90;
+      if (!row.leftAligned && controlLeft < layout.valueLeft) {
+        width += fit.shift;
+      }
+      const int fitted = std::max(width, box->WholeWidth() + 4);
+      box->SetBounds(controlLeft, top, fitted, box->Height());
+      growth = fitted - width;
       box->SetChecked(row.initial != 0);
       control = box;
       next = top + box->Height() + ControlGap;
@@ -223,7 +325,7 @@ KControl* KPropertyPage::MakeControl(KGroupBox* group, const KPageRow& row,
     case KPageRow::Kind::Float: {
       auto* edit = new KFloatSpinEdit(group);
       edit->SetCaption(caption);
-      edit->SetCaptionWith(CaptionFit(caption, row.captionWidth));
+      edit->SetCaptionWith(captionWidth);
       if (row.editWidth > 0) {
         edit->SetEditWith(row.editWidth);
       }
@@ -236,6 +338,7 @@ KControl* KPropertyPage::MakeControl(KGroupBox* group, const KPageRow& row,
       }
       edit->SetValue(static_cast<float>(row.initial));
       edit->move(controlLeft, top);
+      growth = captionWidth - row.captionWidth;
       control = edit;
       next = top + edit->Height() + ControlGap;
       break;
@@ -243,7 +346,7 @@ KControl* KPropertyPage::MakeControl(KGroupBox* group, const KPageRow& row,
     case KPageRow::Kind::Int: {
       auto* edit = new KSpinEdit(group);
       edit->SetCaption(caption);
-      edit->SetCaptionWith(CaptionFit(caption, row.captionWidth));
+      edit->SetCaptionWith(captionWidth);
       if (row.editWidth > 0) {
         edit->SetEditWith(row.editWidth);
       }
@@ -256,6 +359,7 @@ KControl* KPropertyPage::MakeControl(KGroupBox* group, const KPageRow& row,
       }
       edit->SetValue(static_cast<int>(row.initial));
       edit->move(controlLeft, top);
+      growth = captionWidth - row.captionWidth;
       control = edit;
       next = top + edit->Height() + ControlGap;
       break;
@@ -263,12 +367,13 @@ KControl* KPropertyPage::MakeControl(KGroupBox* group, const KPageRow& row,
     case KPageRow::Kind::Color: {
       auto* edit = new KColorEdit(group);
       edit->SetCaption(caption);
-      edit->SetCaptionWith(CaptionFit(caption, row.captionWidth));
+      edit->SetCaptionWith(captionWidth);
       if (row.editWidth > 0) {
         edit->SetEditWith(row.editWidth);
       }
       edit->SetValue(static_cast<int>(row.initial));
       edit->move(controlLeft, top);
+      growth = captionWidth - row.captionWidth;
       control = edit;
       next = top + edit->Height() + ControlGap;
       break;

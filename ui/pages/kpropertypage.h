@@ -85,7 +85,19 @@ class KPropertyPage {
     return CreateGroup(container, caption, width, rows, GroupLayout());
   }
   // Adds rows to a group made before (the rows stack below its last row).
+  //
+  // The layout's widths are those the rows need at the least: a caption
+  // column narrower than its widest caption in the program's font grows to
+  // it, and the value column after it (with every control placed in it)
+  // moves right by as much; spin and colour edits of one column take one
+  // caption width that shows each caption whole; check boxes, buttons,
+  // fixed combo lists and value labels grow to their text; a control on
+  // the row of another moves along with what grew before it. The group
+  // grows to hold its controls. Rows added later to a group keep the
+  // columns its first rows took, or widen them for themselves.
   bool AddRows(KGroupBox* group, const std::vector<KPageRow>& rows, const GroupLayout& layout);
+  // Widens the group to hold the controls it owns, after a page moved them.
+  static void FitGroupWidth(KGroupBox* group);
 
   // The bound rows of the group from the selected object (nothing without
   // a scene or a single selection; a row whose object is missing is left).
@@ -107,8 +119,25 @@ class KPropertyPage {
   struct GroupState {
     KGroupBox* group = nullptr;
     int nextTop = 0;
+    // How far the value column moved right for the captions.
+    int shift = 0;
   };
-  KControl* MakeControl(KGroupBox* group, const KPageRow& row, const GroupLayout& layout, int& top);
+  // The columns of a list of rows fitted to their captions.
+  struct Fit {
+    struct Column {
+      int left;
+      int specified;
+      int width;
+    };
+    int shift = 0;
+    std::vector<Column> columns;
+    // The caption width of the spin or colour edits' column at left that
+    // was given the specified width.
+    int CaptionWidth(int left, int specified) const;
+  };
+  static Fit FitRows(const std::vector<KPageRow>& rows, const GroupLayout& layout, int shift);
+  KControl* MakeControl(KGroupBox* group, const KPageRow& row, const GroupLayout& layout,
+                        const Fit& fit, int rowGrowth, int rowRight, int& top, int& growth);
   void Bind(Row& row);
   KPageValue ReadControl(const Row& row) const;
   void Enter(Row& row);

@@ -1,6 +1,8 @@
 #include "ui/pages/ksurfacepage.h"
 
 #include <QString>
+#include <algorithm>
+#include <initializer_list>
 #include <utility>
 
 #include "objects/kmaterial.h"
@@ -9,6 +11,7 @@
 #include "platform/kalignment.h"
 #include "scene/kscene.h"
 #include "ui/controls/kbutton.h"
+#include "ui/controls/kcaptionfit.h"
 #include "ui/controls/kcheckbox.h"
 #include "ui/controls/kcoloredit.h"
 #include "ui/controls/kfloatspinedit.h"
@@ -28,6 +31,8 @@
 namespace {
 
 constexpr std::uint32_t kLabelColor = 0x999999;
+
+int Right(const QWidget* control) { return control->x() + control->width(); }
 
 KLabel* MakeLabel(QObject* owner, const char* caption, const char* name, int left, int top,
                   int width) {
@@ -170,14 +175,17 @@ void KSurfacePage::BuildProperties(QObject* owner) {
   gbSurfaceProperties = MakeGroup(owner, "Properties", "gbSurfaceProperties", 170, 200);
   KGroupBox* g = gbSurfaceProperties;
   // The frames behind the shading and lighting controls.
-  for (const auto& [top, height] : {std::pair{83, 82}, std::pair{165, 85}}) {
-    auto* frame = new KGroupBox(g);
-    frame->SetCanExpand(false);
-    frame->SetTabStop(false);
-    frame->SetBounds(10, top, 150, height);
-    frame->lower();
-  }
-  MakeLabel(g, "Blending", "lblBlending", 19, 20, 68);
+  auto frame = [g](int top, int height) {
+    auto* box = new KGroupBox(g);
+    box->SetCanExpand(false);
+    box->SetTabStop(false);
+    box->SetBounds(10, top, 150, height);
+    box->lower();
+    return box;
+  };
+  KGroupBox* shadingFrame = frame(83, 82);
+  KGroupBox* lightingFrame = frame(165, 85);
+  KLabel* blending = MakeLabel(g, "Blending", "lblBlending", 19, 20, 68);
   cmbBlending = new KImageComboBox(g);
   cmbBlending->setObjectName("cmbBlending");
   KPageControls::ApplyComboColors(cmbBlending);
@@ -209,13 +217,43 @@ void KSurfacePage::BuildProperties(QObject* owner) {
   editors_.insert(editors_.end(), {cmbBlending, edtTransparency, cbDoubleSided,
                                    rbShadingLightingDisabled, rbShadingFlat, rbShadingSmooth,
                                    edtSelfIllumination, colSpecularColor, edtShininess});
+
+  // The captions in the program's font: the blending list and the
+  // transparency's box stand right of the widest caption of their column.
+  const int grown = KCaptionFit::Column(70, edtTransparency) - 70;
+  blending->SetWidth(blending->width() + grown);
+  cmbBlending->SetBounds(89 + grown, 15, std::max(75, cmbBlending->WholeWidth()),
+                         cmbBlending->height());
+  KCaptionFit::Checks(95 + grown, {cbDoubleSided});
+  KCaptionFit::Checks(120, {rbShadingLightingDisabled, rbShadingFlat, rbShadingSmooth});
+  shadingFrame->SetWidth(std::max(150, rbShadingLightingDisabled->width() + 29));
+  // Below the shading frame the lighting controls would pass the foot of
+  // the page: their frame stands beside it, at its height.
+  const int lightingLeft = Right(shadingFrame) + 10;
+  lightingFrame->SetBounds(lightingLeft, shadingFrame->y(), 150, lightingFrame->height());
+  KCaptionFit::Column(50, edtSelfIllumination, colSpecularColor, edtShininess);
+  int top = lightingFrame->y() + 10;
+  for (KControl* control :
+       std::initializer_list<KControl*>{edtSelfIllumination, colSpecularColor, edtShininess}) {
+    control->move(lightingLeft + 19, top);
+    top += 25;
+    lightingFrame->SetWidth(std::max(lightingFrame->width(), Right(control) + 10 - lightingLeft));
+  }
+  int right = Right(lightingFrame);
+  for (const KControl* control :
+       std::initializer_list<KControl*>{cmbBlending, edtTransparency, cbDoubleSided}) {
+    right = std::max(right, Right(control));
+  }
+  g->SetWidth(std::max(g->width(), right + 10));
 }
 
 void KSurfacePage::BuildFill(QObject* owner) {
   gbSurfaceFill = MakeGroup(owner, "Fill", "gbSurfaceFill", 207, 187);
   gbSurfaceFill->SetCanExpand(true);
   KGroupBox* g = gbSurfaceFill;
-  MakeLabel(g, "Shader", "lblSurfaceFillShader", -20, 20, 97);
+  // Inside the frame (a label reaching past it would cover its line), its
+  // right edge where the column of captions ends.
+  MakeLabel(g, "Shader", "lblSurfaceFillShader", 10, 20, 67);
   cmbSurfaceFillShader = new KImageComboBox(g);
   cmbSurfaceFillShader->setObjectName("cmbSurfaceFillShader");
   KPageControls::ApplyComboColors(cmbSurfaceFillShader);
@@ -225,6 +263,7 @@ void KSurfacePage::BuildFill(QObject* owner) {
   cmbSurfaceFillShader->AddItem(-1, -1, 3, "Texture");
   cmbSurfaceFillShader->AddItem(-1, -1, 2, "Cartoon");
   cmbSurfaceFillShader->SetItemIndex(1);
+  cmbSurfaceFillShader->SetWidth(std::max(75, cmbSurfaceFillShader->WholeWidth()));
   cmbSurfaceFillShader->OnChange = [this](KControl*) {
     if (KMaterial* m = Editable()) m->SetFillShader(cmbSurfaceFillShader->ItemIndexID());
   };
@@ -287,6 +326,12 @@ void KSurfacePage::BuildLines(QObject* owner) {
   BindValue(edtCartoonLineRange, &KMaterial::SetCartoonLineRange);
   editors_.insert(editors_.end(), {cbSurfaceLines, edtLinesThickness, colLinesColor, cbCartoonLines,
                                    edtCartoonLineRange});
+  // Both marks at the right, one above the other, past the longer caption.
+  KCaptionFit::Checks(92, {cbSurfaceLines, cbCartoonLines});
+  KCaptionFit::Column(70, edtLinesThickness, colLinesColor, edtCartoonLineRange);
+  int right = 0;
+  for (const KControl* control : KControl::Components(g)) right = std::max(right, Right(control));
+  g->SetWidth(std::max(g->width(), right + 10));
 }
 
 void KSurfacePage::BuildPoints(QObject* owner) {

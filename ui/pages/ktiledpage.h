@@ -44,6 +44,7 @@ class KTiledPage : public KGeometryObjectPage {
     gbParameters->SetCaption("Parameters");
     gbParameters->SetBounds(0, 0, 180, gbParameters->height());
     if (!BuildParameters(gbParameters)) return false;
+    FitGroupWidth(gbParameters);
     if (tiling.Build(container, kind, RandomRows(), access) == nullptr) return false;
     return CreateDistortionsGroup(container) != nullptr && CreateEventsGroup(container) != nullptr;
   }

@@ -6,10 +6,12 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "ui/controls/kbutton.h"
+#include "ui/controls/kcaptionfit.h"
 #include "ui/controls/kcheckbox.h"
 #include "ui/controls/kgroupbox.h"
 #include "ui/controls/klabel.h"
@@ -72,26 +74,32 @@ class KTilingGroup {
       binding_.BindCheck(skew_, &TCreator::SetSkewTiling);
     }
 
-    // The counts: axis 1 on the left, axis 2 on the right.
+    // The counts: axis 1 on the left, axis 2 on the right, their captions
+    // in one width that shows each whole.
     static constexpr const char* kRows[3] = {"Filled", "Empty", "Offset"};
-    int top = 15 + tiling_->height() + 10;
-    int right = 15;
     for (int row = 0; row < 3; ++row) {
-      int left = 15;
       for (int axis = 0; axis < 2; ++axis) {
         const QString caption = QString("%1 (axis %2)").arg(kRows[row]).arg(axis + 1);
         KSpinEdit* edit = new KSpinEdit(group_);
         edit->setObjectName("edt" + kind + kRows[row] + "Axis" + QString::number(axis + 1));
         edit->SetCaption(caption);
-        edit->SetCaptionWith(80);
         edit->SetEditWith(30);
         edit->SetMaxLength(3);
         edit->SetMinValue(row == 0 ? 1 : 0);
         edit->SetMaxValue(99999);
-        edit->SetBounds(left, top, edit->width(), edit->height());
         const int field = row * 2 + axis;
         binding_.BindValue(edit, CountSetter(field));
         counts_[static_cast<std::size_t>(field)] = edit;
+      }
+    }
+    std::apply([](auto*... edits) { KCaptionFit::Column(80, edits...); }, counts_);
+    int top = 15 + tiling_->height() + 10;
+    int right = 15;
+    for (int row = 0; row < 3; ++row) {
+      int left = 15;
+      for (int axis = 0; axis < 2; ++axis) {
+        KSpinEdit* edit = counts_[static_cast<std::size_t>(row * 2 + axis)];
+        edit->SetBounds(left, top, edit->width(), edit->height());
         left += edit->width() + 10;
         right = left;
       }
@@ -104,6 +112,7 @@ class KTilingGroup {
     sumLabel_->SetCaption("Logical sum:");
     sumLabel_->SetAlignment(KLabel::Alignment::Right);
     sumLabel_->SetBounds(15, top + 2, 70, 16);
+    sumLabel_->SetWidth(std::max(70, sumLabel_->CaptionLayout().cell.width()));
     static constexpr const char* kSums[3] = {"OR", "AND", "XOR"};
     static constexpr const char* kSumNames[3] = {"Or", "And", "Xor"};
     for (int k = 0; k < 3; ++k) {
@@ -144,6 +153,20 @@ class KTilingGroup {
     buttonTop += checkAll_->height() + 1;
     randomButton_ = MakeButton("Random", "btn" + kind + "Random", 15, buttonTop);
     slightRandom_ = MakeButton("Slight random", "btn" + kind + "SlightRandom", 115, buttonTop);
+    // The two columns as wide as their widest caption asks, the buttons
+    // under the boxes; the frame holds them, its foot below the buttons.
+    int column = 100;
+    for (KCheckBox* box : randomBoxes_) column = std::max(column, box->WholeWidth() + 4);
+    for (KButton* button : {checkAll_, uncheckAll_, randomButton_, slightRandom_})
+      column = std::max(column, button->WholeWidth());
+    for (KCheckBox* box : randomBoxes_)
+      box->SetBounds(box->x() == 15 ? 15 : 15 + column, box->y(), column, box->height());
+    for (KButton* button : {checkAll_, uncheckAll_, randomButton_, slightRandom_})
+      button->SetBounds(button->x() == 15 ? 15 : 15 + column, button->y(), column,
+                        button->height());
+    randomFrame_->SetBounds(right, 15, std::max(220, 15 + 2 * column + 5),
+                            std::max(195, buttonTop + slightRandom_->height() + 4));
+    group_->SetWidth(std::max(Width, randomFrame_->x() + randomFrame_->width() + 10));
     checkAll_->OnClick = [this](KControl*) { SetAllRandomBoxes(true); };
     uncheckAll_->OnClick = [this](KControl*) { SetAllRandomBoxes(false); };
     randomButton_->OnClick = [this](KControl*) { Randomize(5, 50); };

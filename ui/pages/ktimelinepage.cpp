@@ -46,7 +46,8 @@ KSpinEdit* MakeFrameEdit(KGroupBox* group, const char* caption, const char* name
   edit->setObjectName(name);
   edit->SetCaption(caption);
   edit->SetTopCaption(true);
-  edit->SetCaptionWith(captionWidth);
+  // Never narrower than the caption above the box.
+  edit->SetCaptionWith(std::max(captionWidth, edit->CaptionFitWith()));
   edit->SetEditWith(editWidth);
   edit->SetFgdColor(PlaybackColor);
   edit->SetMinValue(min);

@@ -252,4 +252,30 @@ TEST(KImageButtonPictures, PictureAndCaptionOfEachState) {
   EXPECT_EQ(PixelAt(toggle->PaintPicture(1), 2, 2), id(20033));
 }
 
+// A button made wider than its picture for a long caption (the creation
+// pages') keeps the picture at its top-left corner, or centres it over the
+// caption when told to; the caption shows whole either way.
+TEST(KImageButtonPictures, WiderThanItsPictureForItsCaption) {
+  OMBRISK_NEED_DISPLAY();
+  KPictures::SetPlaceholders(true);
+  auto window = ShowControlWindow();
+  auto id = KPictures::PlaceholderColor;
+  auto* button = new KImageButton(window.get());
+  button->LoadImages(20029, 20030, 20031, 0);  // 30 x 30
+  button->SetCaption("A caption far wider than the picture");
+  ASSERT_EQ(button->Width(), 30);
+  EXPECT_FALSE(button->CaptionLayout().room.contains(button->CaptionLayout().cell));
+  button->SetWidth(button->WholeWidth());
+  EXPECT_GT(button->Width(), 100);
+  EXPECT_TRUE(button->CaptionLayout().room.contains(button->CaptionLayout().cell));
+  EXPECT_EQ(PixelAt(button->PaintPicture(1), 2, 2), id(20029));
+  button->SetPictureCentred(true);
+  const QImage centred = button->PaintPicture(1);
+  const int middle = button->Width() / 2;
+  EXPECT_NE(PixelAt(centred, 2, 2), id(20029));
+  EXPECT_EQ(PixelAt(centred, middle - 14, 2), id(20029));
+  EXPECT_EQ(PixelAt(centred, middle + 14, 2), id(20029));
+  EXPECT_NE(PixelAt(centred, middle + 16, 2), id(20029));
+}
+
 }  // namespace
