@@ -275,11 +275,18 @@ class Monkey {
       if (now == nullptr || now == blocker.data()) {
         // A move of a held button that does not come back runs a loop of
         // its own, the drag and drop of selected text: the button is let
-        // go there, as the hand would.
+        // go there, as the hand would. The release is sent from a timer of
+        // its own: a dialog it opens then runs while this watch goes on
+        // (a timer does not fire again inside its own handler), and is
+        // driven like any other.
         if (held_ != nullptr && !held_->released && held_->handle != nullptr) {
           held_->released = true;
           Trace("drop", nullptr, held_->at);
-          QTest::mouseRelease(held_->handle, held_->button, held_->modifiers, held_->at);
+          QTimer::singleShot(0, held_->handle.data(),
+                             [handle = held_->handle, button = held_->button,
+                              modifiers = held_->modifiers, at = held_->at] {
+                               if (handle) QTest::mouseRelease(handle, button, modifiers, at);
+                             });
         }
         return;
       }
