@@ -178,6 +178,11 @@ function(ombrisk_test name)
   find_package(GTest REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${OMBRISK_TEST_CODE_OPTIONS})
+  # The sources are compiled eight to a unit: the model's headers, which
+  # most of a test file's compile went into, are then parsed once a batch.
+  # The sources of one program therefore share their anonymous namespaces
+  # and macros (docs/architecture.md, "Tests compiled in batches").
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   # GoogleTest's headers are parsed once for every test program, and Qt's
   # once for every program on Qt Test.
   if("Qt6::Test" IN_LIST ARG_DEPS)

@@ -2,13 +2,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "expectpoint.h"
 
-void ExpectPoint(const KPoint& p, float x, float y, float z) {
-  EXPECT_FLOAT_EQ(p.x, x);
-  EXPECT_FLOAT_EQ(p.y, y);
-  EXPECT_FLOAT_EQ(p.z, z);
-}
+namespace {
 
 TEST(KBoundBoxTest, GrowsByPointsAndBoxes) {
   KBoundBox box;

@@ -9,16 +9,11 @@
 
 #include "core/kmatrix.h"
 #include "core/kvector.h"
+#include "expectpoint.h"
 
 namespace {
 
 const float kTol = KPoint::Tolerance;
-
-void ExpectPoint(const KPoint& p, float x, float y, float z) {
-  EXPECT_FLOAT_EQ(p.x, x);
-  EXPECT_FLOAT_EQ(p.y, y);
-  EXPECT_FLOAT_EQ(p.z, z);
-}
 
 TEST(KPointTest, StartsAtOriginAndDoesArithmetic) {
   KPoint origin;

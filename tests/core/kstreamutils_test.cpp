@@ -498,3 +498,6 @@ TEST_F(StreamUtilsTest, SkipDropsBytesWithoutCountingThem) {
 }
 
 }  // namespace
+
+// The sources compiled after this one in its batch must not see it.
+#undef KSTREAM_TEST_TRACKS_ALLOCATIONS

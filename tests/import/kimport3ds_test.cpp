@@ -19,14 +19,14 @@
 namespace {
 
 using modelfiles::Cat;
-using modelfiles::Chunk;
-using modelfiles::ChunkSized;
+using modelfiles::Chunk3DS;
+using modelfiles::Chunk3DSSized;
 using modelfiles::Name;
 using modelfiles::PutFloat;
 using modelfiles::PutU16;
 using Lines = std::vector<std::string>;
 
-std::string U16(std::uint16_t value) {
+std::string Word(std::uint16_t value) {
   std::string out;
   PutU16(out, value);
   return out;
@@ -38,36 +38,39 @@ std::string Floats(std::initializer_list<float> values) {
   return out;
 }
 
-std::string File(const std::string& edit) { return Chunk(0x4D4D, Chunk(0x3D3D, edit)); }
+std::string File(const std::string& edit) { return Chunk3DS(0x4D4D, Chunk3DS(0x3D3D, edit)); }
 
-std::string Material(const std::string& body) { return Chunk(0xAFFF, body); }
-std::string MaterialName(const std::string& name) { return Chunk(0xA000, Name(name)); }
+std::string Material(const std::string& body) { return Chunk3DS(0xAFFF, body); }
+std::string MaterialName(const std::string& name) { return Chunk3DS(0xA000, Name(name)); }
 std::string Color24(int r, int g, int b) {
-  return Chunk(0x0011,
-               std::string{static_cast<char>(r), static_cast<char>(g), static_cast<char>(b)});
+  return Chunk3DS(0x0011,
+                  std::string{static_cast<char>(r), static_cast<char>(g), static_cast<char>(b)});
 }
-std::string IntPercent(std::uint16_t value) { return Chunk(0x0030, U16(value)); }
-std::string TexMap(const std::string& name) { return Chunk(0xA200, Chunk(0xA300, Name(name))); }
+std::string IntPercent(std::uint16_t value) { return Chunk3DS(0x0030, Word(value)); }
+std::string TexMap(const std::string& name) {
+  return Chunk3DS(0xA200, Chunk3DS(0xA300, Name(name)));
+}
 
-std::string Points(std::initializer_list<float> xyz) {
-  return Chunk(0x4110, U16(static_cast<std::uint16_t>(xyz.size() / 3)) + Floats(xyz));
+std::string PointArray(std::initializer_list<float> xyz) {
+  return Chunk3DS(0x4110, Word(static_cast<std::uint16_t>(xyz.size() / 3)) + Floats(xyz));
 }
 // Faces as (a, b, c, flags) words, then the children of the face list.
-std::string Faces(std::initializer_list<std::uint16_t> words, const std::string& children = "") {
-  std::string body = U16(static_cast<std::uint16_t>(words.size() / 4));
+std::string FaceArray(std::initializer_list<std::uint16_t> words,
+                      const std::string& children = "") {
+  std::string body = Word(static_cast<std::uint16_t>(words.size() / 4));
   for (std::uint16_t word : words) PutU16(body, word);
-  return Chunk(0x4120, body + children);
+  return Chunk3DS(0x4120, body + children);
 }
 std::string Group(const std::string& material, std::initializer_list<std::uint16_t> faces) {
-  std::string body = Name(material) + U16(static_cast<std::uint16_t>(faces.size()));
+  std::string body = Name(material) + Word(static_cast<std::uint16_t>(faces.size()));
   for (std::uint16_t face : faces) PutU16(body, face);
-  return Chunk(0x4130, body);
+  return Chunk3DS(0x4130, body);
 }
 std::string TexVerts(std::initializer_list<float> uv) {
-  return Chunk(0x4140, U16(static_cast<std::uint16_t>(uv.size() / 2)) + Floats(uv));
+  return Chunk3DS(0x4140, Word(static_cast<std::uint16_t>(uv.size() / 2)) + Floats(uv));
 }
-std::string Object(const std::string& name, const std::string& mesh) {
-  return Chunk(0x4000, Name(name) + Chunk(0x4100, mesh));
+std::string NamedObject(const std::string& name, const std::string& mesh) {
+  return Chunk3DS(0x4000, Name(name) + Chunk3DS(0x4100, mesh));
 }
 
 // A cube: 8 corners, 12 triangles, the bottom and top (faces 0..3) in
@@ -75,18 +78,18 @@ std::string Object(const std::string& name, const std::string& mesh) {
 // (x / 4, 0.75) at every corner; face 0 has the flag word 0x5, face 1 0x2.
 std::string CubeMesh() {
   return Cat({
-      Points({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1}),
+      PointArray({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1}),
       TexVerts({0, 0.75f, 0.25f, 0.75f, 0.5f, 0.75f, 0.75f, 0.75f, 1, 0.75f, 1.25f, 0.75f, 1.5f,
                 0.75f, 1.75f, 0.75f}),
-      Faces({0, 2, 1, 5, 0, 3, 2, 2, 4, 5, 6, 7, 4, 6, 7, 7, 0, 1, 5, 7, 0, 5, 4, 7,
-             1, 2, 6, 7, 1, 6, 5, 7, 2, 3, 7, 7, 2, 7, 6, 7, 3, 0, 4, 7, 3, 4, 7, 7},
-            Group("Red", {0, 1, 2, 3}) + Group("Blue", {4, 5, 6, 7, 8, 9, 10, 11})),
+      FaceArray({0, 2, 1, 5, 0, 3, 2, 2, 4, 5, 6, 7, 4, 6, 7, 7, 0, 1, 5, 7, 0, 5, 4, 7,
+                 1, 2, 6, 7, 1, 6, 5, 7, 2, 3, 7, 7, 2, 7, 6, 7, 3, 0, 4, 7, 3, 4, 7, 7},
+                Group("Red", {0, 1, 2, 3}) + Group("Blue", {4, 5, 6, 7, 8, 9, 10, 11})),
   });
 }
 
 std::string CubeFile() {
-  return File(Cat({Material(MaterialName("Red") + Chunk(0xA020, Color24(255, 0, 0))),
-                   Material(MaterialName("Blue")), Object("Cube", CubeMesh())}));
+  return File(Cat({Material(MaterialName("Red") + Chunk3DS(0xA020, Color24(255, 0, 0))),
+                   Material(MaterialName("Blue")), NamedObject("Cube", CubeMesh())}));
 }
 
 struct Built {
@@ -142,10 +145,11 @@ TEST(KImport3DS, ACubeInTwoMaterialGroupsBecomesTwoCompactedInstances) {
 // gets the scene's default.
 TEST(KImport3DS, GroupsTakeOnlyTheirVerticesAndTheirFaces) {
   KImport3DS reader;
-  const std::string quad = Points({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 5, 5, 5});
+  const std::string quad = PointArray({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 5, 5, 5});
   Built partial;
-  ReadAndBuild(File(Object("Q", quad + Faces({4, 2, 3, 7, 0, 1, 2, 7}, Group("None", {0})))),
-               partial, reader);
+  ReadAndBuild(
+      File(NamedObject("Q", quad + FaceArray({4, 2, 3, 7, 0, 1, 2, 7}, Group("None", {0})))),
+      partial, reader);
   ASSERT_TRUE(partial.read);
   ASSERT_EQ(partial.builder.Kinds(), "I");
   EXPECT_EQ(partial.builder.calls[0].material, nullptr);
@@ -157,12 +161,13 @@ TEST(KImport3DS, GroupsTakeOnlyTheirVerticesAndTheirFaces) {
   EXPECT_EQ((std::vector<int>{face.a, face.b, face.c}), (std::vector<int>{2, 0, 1}));
 
   Built empty;
-  ReadAndBuild(File(Object("E", quad + Faces({0, 1, 2, 7}, Group("None", {})))), empty, reader);
+  ReadAndBuild(File(NamedObject("E", quad + FaceArray({0, 1, 2, 7}, Group("None", {})))), empty,
+               reader);
   ASSERT_TRUE(empty.read);
   EXPECT_EQ(empty.builder.Kinds(), "");
 
   Built whole;
-  ReadAndBuild(File(Object("W", Faces({}))), whole, reader);
+  ReadAndBuild(File(NamedObject("W", FaceArray({}))), whole, reader);
   ASSERT_TRUE(whole.read);
   ASSERT_EQ(whole.builder.Kinds(), "I");
   EXPECT_TRUE(whole.builder.resources[0]->Vertices.empty());
@@ -185,40 +190,42 @@ TEST(KImport3DS, MaterialValuesAndTextureNames) {
     return p;
   };
   const std::string linearAfterGamma =
-      Chunk(0xA020, Color24(0, 255, 0) + Chunk(0x0013, std::string(3, '\x7f')));
+      Chunk3DS(0xA020, Color24(0, 255, 0) + Chunk3DS(0x0013, std::string(3, '\x7f')));
   const Case cases[] = {
-      {"24-bit colour", Chunk(0xA020, Color24(255, 128, 0)),
+      {"24-bit colour", Chunk3DS(0xA020, Color24(255, 128, 0)),
        with([](auto& p) { p.FillColor = KColor(1.0f, 128 / 255.0f, 0.0f); }), nullptr},
-      {"float colour", Chunk(0xA020, Chunk(0x0010, Floats({0.5f, 1.2f, 0.0f}))),
+      {"float colour", Chunk3DS(0xA020, Chunk3DS(0x0010, Floats({0.5f, 1.2f, 0.0f}))),
        with([](auto& p) { p.FillColor = KColor(127 / 255.0f, 1.0f, 0.0f); }), nullptr},
-      {"negative and NaN float colour", Chunk(0xA020, Chunk(0x0010, Floats({-0.5f, nan, 1.0f}))),
+      {"negative and NaN float colour",
+       Chunk3DS(0xA020, Chunk3DS(0x0010, Floats({-0.5f, nan, 1.0f}))),
        with([](auto& p) { p.FillColor = KColor(0.0f, 0.0f, 1.0f); }), nullptr},
       {"unknown colour keeps the colour",
-       Chunk(0xA020, Color24(0, 0, 255)) + Chunk(0xA020, Chunk(0x0013, std::string(3, '\x10'))),
+       Chunk3DS(0xA020, Color24(0, 0, 255)) +
+           Chunk3DS(0xA020, Chunk3DS(0x0013, std::string(3, '\x10'))),
        with([](auto& p) { p.FillColor = KColor(0.0f, 0.0f, 1.0f); }), nullptr},
       {"linear colour after the gamma one keeps the texture", linearAfterGamma + TexMap("wood.jpg"),
        with([](auto& p) { p.FillColor = KColor(0.0f, 1.0f, 0.0f); }), "wood.jpg"},
-      {"transparency 30", Chunk(0xA050, IntPercent(30)), with([](auto& p) { p.Transparency = 70; }),
-       nullptr},
-      {"transparency 150", Chunk(0xA050, IntPercent(150)),
+      {"transparency 30", Chunk3DS(0xA050, IntPercent(30)),
+       with([](auto& p) { p.Transparency = 70; }), nullptr},
+      {"transparency 150", Chunk3DS(0xA050, IntPercent(150)),
        with([](auto& p) { p.Transparency = 0; }), nullptr},
-      {"float transparency", Chunk(0xA050, Chunk(0x0031, Floats({25.0f}))),
+      {"float transparency", Chunk3DS(0xA050, Chunk3DS(0x0031, Floats({25.0f}))),
        with([](auto& p) { p.Transparency = 75; }), nullptr},
-      {"float transparency above 100", Chunk(0xA050, Chunk(0x0031, Floats({400.0f}))),
+      {"float transparency above 100", Chunk3DS(0xA050, Chunk3DS(0x0031, Floats({400.0f}))),
        with([](auto& p) { p.Transparency = 0; }), nullptr},
-      {"float shininess", Chunk(0xA040, Chunk(0x0031, Floats({nan}))), base, nullptr},
-      {"two-sided", Chunk(0xA081, ""), with([](auto& p) { p.DoubleSided = true; }), nullptr},
-      {"self illumination 150", Chunk(0xA084, IntPercent(150)),
+      {"float shininess", Chunk3DS(0xA040, Chunk3DS(0x0031, Floats({nan}))), base, nullptr},
+      {"two-sided", Chunk3DS(0xA081, ""), with([](auto& p) { p.DoubleSided = true; }), nullptr},
+      {"self illumination 150", Chunk3DS(0xA084, IntPercent(150)),
        with([](auto& p) { p.SelfIllumination = 1.0f; }), nullptr},
-      {"wire", Chunk(0xA085, ""), with([](auto& p) { p.LinesColor = KColor(1); }), nullptr},
-      {"flat shading", Chunk(0xA100, U16(1)), with([](auto& p) { p.Shading = 2; }), nullptr},
-      {"other shading", Chunk(0xA100, U16(3)), base, nullptr},
+      {"wire", Chunk3DS(0xA085, ""), with([](auto& p) { p.LinesColor = KColor(1); }), nullptr},
+      {"flat shading", Chunk3DS(0xA100, Word(1)), with([](auto& p) { p.Shading = 2; }), nullptr},
+      {"other shading", Chunk3DS(0xA100, Word(3)), base, nullptr},
       {"two map names keep the second",
-       Chunk(0xA200, Cat({Chunk(0xA300, Name("a.jpg")), Chunk(0xA354, Floats({2})),
-                          Chunk(0xA300, Name("b.jpg"))})),
+       Chunk3DS(0xA200, Cat({Chunk3DS(0xA300, Name("a.jpg")), Chunk3DS(0xA354, Floats({2})),
+                             Chunk3DS(0xA300, Name("b.jpg"))})),
        base, "b.jpg"},
       {"specular and ambient change nothing",
-       Chunk(0xA030, Color24(1, 2, 3)) + Chunk(0xA010, Color24(1, 2, 3)), base, nullptr},
+       Chunk3DS(0xA030, Color24(1, 2, 3)) + Chunk3DS(0xA010, Color24(1, 2, 3)), base, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -252,7 +259,7 @@ TEST(KImport3DS, MaterialValuesAndTextureNames) {
   // Before the name nothing has a material to change, the map included.
   KImport3DS reader;
   Built early;
-  ReadAndBuild(File(Material(TexMap("early.jpg") + Chunk(0xA081, "") + MaterialName("Late"))),
+  ReadAndBuild(File(Material(TexMap("early.jpg") + Chunk3DS(0xA081, "") + MaterialName("Late"))),
                early, reader);
   ASSERT_TRUE(early.read);
   ASSERT_EQ(early.builder.Kinds(), "M");
@@ -264,7 +271,7 @@ TEST(KImport3DS, MaterialValuesAndTextureNames) {
 // early but still reads.
 TEST(KImport3DS, DamagedChunks) {
   LogCapture log;
-  const std::string triangle = Points({0, 0, 0, 1, 0, 0, 0, 1, 0});
+  const std::string triangle = PointArray({0, 0, 0, 1, 0, 0, 0, 1, 0});
   const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {
     const char* name;
@@ -275,57 +282,58 @@ TEST(KImport3DS, DamagedChunks) {
   };
   const Case cases[] = {
       {"a chunk size below its header",
-       File(ChunkSized(0x0002, 3, "") + Object("A", triangle + Faces({0, 1, 2, 7}))), false,
+       File(Chunk3DSSized(0x0002, 3, "") + NamedObject("A", triangle + FaceArray({0, 1, 2, 7}))),
+       false, "KImport3DS chunk size below its header", ""},
+      {"a chunk size of zero", File(Chunk3DSSized(0x1234, 0, std::string(8, '\0'))), false,
        "KImport3DS chunk size below its header", ""},
-      {"a chunk size of zero", File(ChunkSized(0x1234, 0, std::string(8, '\0'))), false,
-       "KImport3DS chunk size below its header", ""},
-      {"a main chunk below its header", ChunkSized(0x4D4D, 2, std::string(8, '\0')), false,
+      {"a main chunk below its header", Chunk3DSSized(0x4D4D, 2, std::string(8, '\0')), false,
        "KImport3DS::Import chunk size below its header", ""},
-      {"a corner past the vertex list", File(Object("A", triangle + Faces({0, 1, 3, 7}))), false,
-       "KImport3DS::ImportTriMesh face corner past the vertex list", ""},
+      {"a corner past the vertex list", File(NamedObject("A", triangle + FaceArray({0, 1, 3, 7}))),
+       false, "KImport3DS::ImportTriMesh face corner past the vertex list", ""},
       {"a corner without texture coordinates",
-       File(Object("A", triangle + TexVerts({0, 0, 1, 1}) + Faces({0, 1, 2, 7}))), false,
+       File(NamedObject("A", triangle + TexVerts({0, 0, 1, 1}) + FaceArray({0, 1, 2, 7}))), false,
        "KImport3DS::ImportTriMesh face corner without texture coordinates", ""},
       {"a group face past the face list",
-       File(Object("A", triangle + Faces({0, 1, 2, 7}, Group("M", {1})))), false,
+       File(NamedObject("A", triangle + FaceArray({0, 1, 2, 7}, Group("M", {1})))), false,
        "KImport3DS::ImportFaces face number past the face list", ""},
       {"a vertex count past its chunk",
-       File(Object("A", Chunk(0x4110, U16(2) + Floats({1, 2, 3})))), false,
+       File(NamedObject("A", Chunk3DS(0x4110, Word(2) + Floats({1, 2, 3})))), false,
        "KImport3DS::ImportVertices vertex count past its chunk", ""},
       {"a face list longer than its chunk",
-       File(Object("A", triangle + Chunk(0x4120, U16(3) + std::string(8, '\0')))), false,
+       File(NamedObject("A", triangle + Chunk3DS(0x4120, Word(3) + std::string(8, '\0')))), false,
        "KImport3DS::ImportFaces face count past its chunk", ""},
       {"a vertex that is not finite",
-       File(Object("A", Points({0, 0, 0, nan, 0, 0, 0, 1, 0}) + Faces({0, 1, 2, 7}))), false,
-       "KImport3DS::ImportVertices vertex not finite", ""},
-      {"a name without its end", File(Chunk(0x4000, std::string(300, 'n'))), false,
+       File(NamedObject("A", PointArray({0, 0, 0, nan, 0, 0, 0, 1, 0}) + FaceArray({0, 1, 2, 7}))),
+       false, "KImport3DS::ImportVertices vertex not finite", ""},
+      {"a name without its end", File(Chunk3DS(0x4000, std::string(300, 'n'))), false,
        "KImport3DS::ImportString name without its end", ""},
-      {"a name of 255 characters", File(Chunk(0x4000, Name(std::string(255, 'n')))), false,
+      {"a name of 255 characters", File(Chunk3DS(0x4000, Name(std::string(255, 'n')))), false,
        "KImport3DS::ImportString name without its end", ""},
       {"a material name longer than 255 bytes",
-       File(Material(Chunk(0xA000, std::string(256, 'n')))), false,
+       File(Material(Chunk3DS(0xA000, std::string(256, 'n')))), false,
        "KImport3DS::ImportMaterial name longer than 255 bytes", ""},
       {"an unknown percentage chunk",
-       File(Material(MaterialName("M") + Chunk(0xA040, Chunk(0x0032, U16(1))))), false,
+       File(Material(MaterialName("M") + Chunk3DS(0xA040, Chunk3DS(0x0032, Word(1))))), false,
        "KImport3DS::ImportPercentage unknown percentage chunk", ""},
-      {"a list cut inside the file", File(Object("A", triangle)).substr(0, 40), false,
+      {"a list cut inside the file", File(NamedObject("A", triangle)).substr(0, 40), false,
        "KImport3DS::ImportVertices vertex count past its chunk", ""},
       {"a name of 254 characters",
-       File(Object(std::string(254, 'n'), triangle + Faces({0, 1, 2, 7}))), true,
+       File(NamedObject(std::string(254, 'n'), triangle + FaceArray({0, 1, 2, 7}))), true,
        "Import3DS: import finished successfully", "I"},
       {"a child larger than its parent ends the parent",
-       File(Cat({Material(MaterialName("M") + ChunkSized(0xA081, 100, "")),
-                 Object("A", triangle + Faces({0, 1, 2, 7}))})),
+       File(Cat({Material(MaterialName("M") + Chunk3DSSized(0xA081, 100, "")),
+                 NamedObject("A", triangle + FaceArray({0, 1, 2, 7}))})),
        true, "Import3DS: import finished successfully", "MI"},
       {"an object holding only a light",
-       File(Chunk(0x4000, Name("L") + Chunk(0x4600, Floats({1, 2, 3})))), true,
+       File(Chunk3DS(0x4000, Name("L") + Chunk3DS(0x4600, Floats({1, 2, 3})))), true,
        "Import3DS: import finished successfully", ""},
       {"a main chunk larger than the file",
-       ChunkSized(0x4D4D, 1000, Chunk(0x3D3D, Object("A", triangle + Faces({0, 1, 2, 7})))), true,
-       "Import3DS: import finished successfully", "I"},
-      {"a main chunk of its header alone", ChunkSized(0x4D4D, 6, ""), true,
+       Chunk3DSSized(0x4D4D, 1000,
+                     Chunk3DS(0x3D3D, NamedObject("A", triangle + FaceArray({0, 1, 2, 7})))),
+       true, "Import3DS: import finished successfully", "I"},
+      {"a main chunk of its header alone", Chunk3DSSized(0x4D4D, 6, ""), true,
        "Import3DS: import finished successfully", ""},
-      {"no main chunk", Chunk(0x3D3D, ""), false, nullptr, ""},
+      {"no main chunk", Chunk3DS(0x3D3D, ""), false, nullptr, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -345,7 +353,7 @@ TEST(KImport3DS, DamagedChunks) {
   }
   log.Clear();
   KImport3DS reader;
-  const std::string wrong = File(Material(MaterialName("M") + ChunkSized(0xA081, 100, "")));
+  const std::string wrong = File(Material(MaterialName("M") + Chunk3DSSized(0xA081, 100, "")));
   EXPECT_TRUE(reader.ReadBuffer(wrong.data(), wrong.size()));
   EXPECT_EQ(
       log.Lines(),
@@ -358,12 +366,13 @@ TEST(KImport3DS, DamagedChunks) {
 // a second read starts from empty records.
 TEST(KImport3DS, EveryMeshAndImportStartsFromEmptyLists) {
   KImport3DS reader;
-  const std::string textured = Object("T", Points({0, 0, 0, 1, 0, 0, 0, 1, 0}) +
-                                               TexVerts({0, 0, 1, 0, 0, 1}) + Faces({0, 1, 2, 7}));
+  const std::string textured =
+      NamedObject("T", PointArray({0, 0, 0, 1, 0, 0, 0, 1, 0}) + TexVerts({0, 0, 1, 0, 0, 1}) +
+                           FaceArray({0, 1, 2, 7}));
   Built plain;
-  ReadAndBuild(
-      File(textured + Object("P", Points({0, 0, 0, 1, 0, 0, 0, 1, 0}) + Faces({0, 1, 2, 7}))),
-      plain, reader);
+  ReadAndBuild(File(textured + NamedObject("P", PointArray({0, 0, 0, 1, 0, 0, 0, 1, 0}) +
+                                                    FaceArray({0, 1, 2, 7}))),
+               plain, reader);
   ASSERT_TRUE(plain.read);
   ASSERT_EQ(plain.builder.Kinds(), "II");
   auto* creator =
@@ -373,7 +382,7 @@ TEST(KImport3DS, EveryMeshAndImportStartsFromEmptyLists) {
   EXPECT_EQ(plain.builder.resources[1]->Surfaces[0]->Faces[0].uv[2].v, 0.0f);
 
   Built borrowed;
-  ReadAndBuild(File(textured + Object("B", Faces({0, 1, 2, 7}))), borrowed, reader);
+  ReadAndBuild(File(textured + NamedObject("B", FaceArray({0, 1, 2, 7}))), borrowed, reader);
   EXPECT_FALSE(borrowed.read) << "no vertices of an earlier mesh";
 
   Built again;
@@ -389,9 +398,9 @@ TEST(KImport3DS, EveryMeshAndImportStartsFromEmptyLists) {
 TEST(KImport3DS, ACutAtEveryByte) {
   LogCapture log;
   const std::string file =
-      File(Cat({Material(MaterialName("Red") + Chunk(0xA020, Color24(255, 0, 0)) +
-                         Chunk(0xA050, IntPercent(20)) + TexMap("red.jpg")),
-                Object("Cube", CubeMesh())}));
+      File(Cat({Material(MaterialName("Red") + Chunk3DS(0xA020, Color24(255, 0, 0)) +
+                         Chunk3DS(0xA050, IntPercent(20)) + TexMap("red.jpg")),
+                NamedObject("Cube", CubeMesh())}));
   KImport3DS reader;
   std::size_t reads = 0;
   for (std::size_t cut = 0; cut < file.size(); ++cut) {

@@ -9,15 +9,16 @@
 #include <vector>
 
 #include "core/klog.h"
+#include "corpusfolder.h"
 #include "import/kimportcollada.h"
 #include "mesh/kgeometrysurface.h"
 #include "sharingbuilder.h"
 
 namespace {
 
-const std::filesystem::path CorpusFolder = "/work/shared/corpus/dae";
+const std::filesystem::path DaeFolder = CorpusFolder / "dae";
 
-struct Outcome {
+struct DaeFileOutcome {
   const char* file;
   bool read;
   std::size_t parts;
@@ -26,7 +27,7 @@ struct Outcome {
   std::size_t steps;
 };
 
-const std::vector<Outcome> Outcomes = {
+const std::vector<DaeFileOutcome> DaeFileOutcomes = {
     {"upperarm.dae", true, 4, 20998, 5, 10},
     {"asus_xtion_pro_camera.dae", true, 1, 3252, 1, 3},
     // Nodes with meshes of their own hold more nodes with meshes: 40 lamps
@@ -44,10 +45,10 @@ const std::vector<Outcome> Outcomes = {
 };
 
 TEST(KImportColladaCorpus, EveryFileHasItsOutcome) {
-  if (!std::filesystem::is_directory(CorpusFolder)) GTEST_SKIP() << "no corpus at " << CorpusFolder;
+  if (!std::filesystem::is_directory(DaeFolder)) GTEST_SKIP() << "no corpus at " << DaeFolder;
   SetLogFolder("/dev/null/none");
   std::size_t seen = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(CorpusFolder)) {
+  for (const auto& entry : std::filesystem::directory_iterator(DaeFolder)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".dae") continue;
     ++seen;
     const std::string name = entry.path().filename().string();
@@ -63,8 +64,8 @@ TEST(KImportColladaCorpus, EveryFileHasItsOutcome) {
         ASSERT_TRUE(f.a >= 0 && f.a < n && f.b >= 0 && f.b < n && f.c >= 0 && f.c < n);
       }
     }
-    const Outcome* expected = nullptr;
-    for (const Outcome& outcome : Outcomes)
+    const DaeFileOutcome* expected = nullptr;
+    for (const DaeFileOutcome& outcome : DaeFileOutcomes)
       if (name == outcome.file) expected = &outcome;
     ASSERT_NE(expected, nullptr) << "no outcome recorded";
     EXPECT_EQ(read, expected->read);
@@ -84,7 +85,7 @@ TEST(KImportColladaCorpus, EveryFileHasItsOutcome) {
     EXPECT_EQ(built, faces);
   }
   SetLogFolder("");
-  EXPECT_EQ(seen, Outcomes.size());
+  EXPECT_EQ(seen, DaeFileOutcomes.size());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/klog.h"
+#include "corpusfolder.h"
 #include "import/kimport3ds.h"
 #include "import/kimportstl.h"
 #include "mesh/kgeometrysurface.h"
@@ -19,9 +20,7 @@
 
 namespace {
 
-const std::filesystem::path CorpusFolder = "/work/shared/corpus";
-
-struct Outcome {
+struct MeshFileOutcome {
   bool accepted;  // by the format check
   bool read;
   std::size_t materials;
@@ -32,7 +31,7 @@ struct Outcome {
 };
 
 // By folder and file name.
-const std::map<std::string, Outcome> Outcomes = {
+const std::map<std::string, MeshFileOutcome> MeshFileOutcomes = {
     {"3ds/fireplace.3DS", {true, true, 8, 29, 8, 2385, 3476}},
     {"3ds/p47d.3ds", {true, true, 23, 22, 0, 1930, 3500}},
     {"3ds/gnome.3DS", {true, true, 1, 1, 0, 24839, 49552}},
@@ -67,7 +66,7 @@ void CheckFolder(const char* folder, KImport& reader) {
     ++seen;
     const std::string key = std::string(folder) + "/" + entry.path().filename().string();
     SCOPED_TRACE(key);
-    Outcome got{};
+    MeshFileOutcome got{};
     got.accepted = reader.CheckFormat(entry.path().string());
     got.read = got.accepted && reader.Read(entry.path().string());
     RecordingBuilder builder;
@@ -89,14 +88,14 @@ void CheckFolder(const char* folder, KImport& reader) {
       }
       got.textures = builder.textureNames.size();
     }
-    const auto expected = Outcomes.find(key);
-    if (expected == Outcomes.end()) {
+    const auto expected = MeshFileOutcomes.find(key);
+    if (expected == MeshFileOutcomes.end()) {
       ADD_FAILURE() << "no outcome recorded: {\"" << key << "\", {" << got.accepted << ", "
                     << got.read << ", " << got.materials << ", " << got.instances << ", "
                     << got.textures << ", " << got.vertices << ", " << got.faces << "}},";
       continue;
     }
-    const Outcome& e = expected->second;
+    const MeshFileOutcome& e = expected->second;
     EXPECT_EQ(got.accepted, e.accepted);
     EXPECT_EQ(got.read, e.read);
     EXPECT_EQ(got.materials, e.materials);

@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "core/klog.h"
+#include "corpusfolder.h"
 #include "import/kimportlwo.h"
 #include "recordingbuilder.h"
 
 namespace {
 
-const std::filesystem::path CorpusFolder = "/work/shared/corpus/lwo";
+const std::filesystem::path LwoFolder = CorpusFolder / "lwo";
 
-struct Outcome {
+struct LwoFileOutcome {
   const char* file;
   bool read;
   std::size_t layers;
@@ -26,7 +27,7 @@ struct Outcome {
   std::size_t textured;  // objects with texture coordinates
 };
 
-const std::vector<Outcome> Outcomes = {
+const std::vector<LwoFileOutcome> LwoFileOutcomes = {
     {"Apple.lwo", true, 1, 360, 2, 2},  // patches, read as faces
     {"box0.5.lwo", true, 1, 12, 1, 0},
     {"box1.5.lwo", true, 1, 12, 6, 0},
@@ -42,10 +43,10 @@ const std::vector<Outcome> Outcomes = {
 };
 
 TEST(KImportLWOCorpus, EveryFileHasItsOutcome) {
-  if (!std::filesystem::is_directory(CorpusFolder)) GTEST_SKIP() << "no corpus at " << CorpusFolder;
+  if (!std::filesystem::is_directory(LwoFolder)) GTEST_SKIP() << "no corpus at " << LwoFolder;
   SetLogFolder("/dev/null/none");
   std::size_t seen = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(CorpusFolder)) {
+  for (const auto& entry : std::filesystem::directory_iterator(LwoFolder)) {
     if (!entry.is_regular_file() || entry.path().extension() != ".lwo") continue;
     const std::string name = entry.path().filename().string();
     ++seen;
@@ -66,8 +67,8 @@ TEST(KImportLWOCorpus, EveryFileHasItsOutcome) {
           ASSERT_LT(static_cast<std::size_t>(index), object.vertices.size());
         }
     }
-    const Outcome* expected = nullptr;
-    for (const Outcome& o : Outcomes)
+    const LwoFileOutcome* expected = nullptr;
+    for (const LwoFileOutcome& o : LwoFileOutcomes)
       if (name == o.file) expected = &o;
     if (expected == nullptr) {
       ADD_FAILURE() << "a corpus file without a recorded outcome";
@@ -86,7 +87,7 @@ TEST(KImportLWOCorpus, EveryFileHasItsOutcome) {
     EXPECT_EQ(builder.resources.size(), expected->objects);
     EXPECT_EQ(ids.size(), expected->objects);
   }
-  EXPECT_EQ(seen, Outcomes.size());
+  EXPECT_EQ(seen, LwoFileOutcomes.size());
   SetLogFolder("");
 }
 

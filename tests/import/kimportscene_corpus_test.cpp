@@ -13,6 +13,7 @@
 #include <string>
 
 #include "core/klog.h"
+#include "corpusfolder.h"
 #include "history/khistory.h"
 #include "import/kimport.h"
 #include "import/kimportoptions.h"
@@ -24,9 +25,7 @@
 
 namespace {
 
-const std::filesystem::path CorpusFolder = "/work/shared/corpus";
-
-struct Outcome {
+struct SceneImportOutcome {
   bool imported;
   std::size_t instances;
   std::size_t groups;
@@ -34,7 +33,7 @@ struct Outcome {
 };
 
 // By folder and file name.
-const std::map<std::string, Outcome> Outcomes = {
+const std::map<std::string, SceneImportOutcome> SceneImportOutcomes = {
     {"3ds/fireplace.3DS", {true, 29, 1, 8}},
     {"3ds/p47d.3ds", {true, 22, 1, 0}},
     {"3ds/gnome.3DS", {true, 1, 1, 0}},
@@ -92,11 +91,6 @@ const std::map<std::string, Outcome> Outcomes = {
     {"dae/fountain.dae", {true, 1, 2, 0}},
 };
 
-std::string State(const KScene& scene) {
-  const std::string dump = DumpScene(scene);
-  return dump.substr(dump.find('\n') + 1);
-}
-
 TEST(ImportSceneCorpus, EveryModelFileImportsIntoARealScene) {
   if (!std::filesystem::is_directory(CorpusFolder)) GTEST_SKIP() << "no corpus";
   SetLogFolder("/dev/null/none");
@@ -113,12 +107,12 @@ TEST(ImportSceneCorpus, EveryModelFileImportsIntoARealScene) {
       SCOPED_TRACE(key);
       KHistory history;
       KScene scene(&history);
-      const std::string before = State(scene);
+      const std::string before = DumpWithoutCounters(scene);
       const KImportOptions options;
-      Outcome got{};
+      SceneImportOutcome got{};
       got.imported = ImportGeometry(&scene, entry.path().string(), &options);
       if (!got.imported) {
-        EXPECT_EQ(State(scene), before);
+        EXPECT_EQ(DumpWithoutCounters(scene), before);
         EXPECT_EQ(history.GetUndoCount(), 0u);
       } else {
         got.instances = scene.GetGeometryInstances().size();
@@ -134,15 +128,15 @@ TEST(ImportSceneCorpus, EveryModelFileImportsIntoARealScene) {
         ASSERT_EQ(history.GetUndoCount(), scene.GetTextures().size() + 1);
         while (history.Undo()) {
         }
-        EXPECT_EQ(State(scene), before);
+        EXPECT_EQ(DumpWithoutCounters(scene), before);
       }
-      const auto expected = Outcomes.find(key);
-      if (expected == Outcomes.end()) {
+      const auto expected = SceneImportOutcomes.find(key);
+      if (expected == SceneImportOutcomes.end()) {
         ADD_FAILURE() << "no outcome recorded: {\"" << key << "\", {" << got.imported << ", "
                       << got.instances << ", " << got.groups << ", " << got.textured << "}},";
         continue;
       }
-      const Outcome& e = expected->second;
+      const SceneImportOutcome& e = expected->second;
       EXPECT_EQ(got.imported, e.imported);
       EXPECT_EQ(got.instances, e.instances);
       EXPECT_EQ(got.groups, e.groups);

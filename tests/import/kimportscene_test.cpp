@@ -42,13 +42,6 @@ namespace {
 
 using modelfiles::Stl;
 
-// The scene as a test compares it: everything but the id counters, which
-// a taken-back import may have moved.
-std::string State(const KScene& scene) {
-  const std::string dump = DumpScene(scene);
-  return dump.substr(dump.find('\n') + 1);
-}
-
 // A scene with something in it: a box (selected, its material current) and
 // a material whose creation was undone, so that a redo step is pending.
 struct Fixture {
@@ -148,7 +141,7 @@ TEST(ImportStep, OneStepThatUndoAndRedoTakeBackAndBringBack) {
   LogCapture log;
   Fixture f;
   modelfiles::TempFolder folder;
-  const std::string before = State(f.scene);
+  const std::string before = DumpWithoutCounters(f.scene);
   const std::size_t undos = f.Undos();
   // Two triangles sharing an edge: six corners, four positions.
   const std::string path =
@@ -168,12 +161,12 @@ TEST(ImportStep, OneStepThatUndoAndRedoTakeBackAndBringBack) {
   EXPECT_EQ(group->Parameters.Name, "two");
   EXPECT_TRUE(f.scene.HasSingleSelection());
   EXPECT_EQ(f.scene.GetSelectedId(), group->Id);
-  const std::string after = State(f.scene);
+  const std::string after = DumpWithoutCounters(f.scene);
 
   ASSERT_TRUE(f.history.Undo());
-  EXPECT_EQ(State(f.scene), before);
+  EXPECT_EQ(DumpWithoutCounters(f.scene), before);
   ASSERT_TRUE(f.history.Redo());
-  EXPECT_EQ(State(f.scene), after);
+  EXPECT_EQ(DumpWithoutCounters(f.scene), after);
 }
 
 // A failure anywhere in the build takes back what was made: the objects,
@@ -189,7 +182,7 @@ TEST(ImportStep, AFailedBuildLeavesSceneAndHistoryAsTheyWere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fixture f;
-    const std::string before = State(f.scene);
+    const std::string before = DumpWithoutCounters(f.scene);
     const std::size_t undos = f.Undos();
     ScriptImporter importer([&](KImportSceneBuilder& builder, std::vector<unsigned>& ids) {
       if (c.failAfter < 1) return false;
@@ -205,7 +198,7 @@ TEST(ImportStep, AFailedBuildLeavesSceneAndHistoryAsTheyWere) {
     });
     KImportOptions options;
     EXPECT_FALSE(importer.Import(&f.scene, "model.bin", &options));
-    EXPECT_EQ(State(f.scene), before);
+    EXPECT_EQ(DumpWithoutCounters(f.scene), before);
     EXPECT_EQ(f.Undos(), undos);
     EXPECT_EQ(f.Redos(), 1u) << "the pending redo step is kept";
     EXPECT_EQ(f.scene.GetCurrentMaterial(),
@@ -225,7 +218,7 @@ TEST(ImportStep, AFailedBuildLeavesSceneAndHistoryAsTheyWere) {
 // imports exactly its own objects.
 TEST(ImportStep, ASecondImportAfterAFailedOneIsClean) {
   using modelfiles::Cat;
-  using modelfiles::Chunk;
+  using modelfiles::Chunk3DS;
   auto x = [](const char* corners) {
     return std::string("xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;") + corners +
            ";; }\n";
@@ -238,10 +231,12 @@ TEST(ImportStep, ASecondImportAfterAFailedOneIsClean) {
     for (std::uint16_t v :
          {std::uint16_t{1}, std::uint16_t{0}, std::uint16_t{1}, corner, std::uint16_t{0}})
       modelfiles::PutU16(faces, v);
-    return Chunk(0x4D4D,
-                 Chunk(0x3D3D, Chunk(0x4000, Cat({modelfiles::Name("Tri"),
-                                                  Chunk(0x4100, Cat({Chunk(0x4110, vertices),
-                                                                     Chunk(0x4120, faces)}))}))));
+    return Chunk3DS(
+        0x4D4D,
+        Chunk3DS(0x3D3D,
+                 Chunk3DS(0x4000, Cat({modelfiles::Name("Tri"),
+                                       Chunk3DS(0x4100, Cat({Chunk3DS(0x4110, vertices),
+                                                             Chunk3DS(0x4120, faces)}))}))));
   };
   struct Case {
     const char* name;
@@ -257,10 +252,10 @@ TEST(ImportStep, ASecondImportAfterAFailedOneIsClean) {
     LogCapture log;
     Fixture f;
     modelfiles::TempFolder folder;
-    const std::string before = State(f.scene);
+    const std::string before = DumpWithoutCounters(f.scene);
     KImportOptions options = Plain();
     EXPECT_FALSE(ImportGeometry(&f.scene, folder.Write("bad.model", c.failing), &options));
-    EXPECT_EQ(State(f.scene), before);
+    EXPECT_EQ(DumpWithoutCounters(f.scene), before);
     ASSERT_TRUE(ImportGeometry(&f.scene, folder.Write("good.model", c.good), &options));
     const std::vector<KGeometryInstance*> made = Imported(f.scene, f.box);
     ASSERT_EQ(made.size(), 1u);
@@ -277,14 +272,14 @@ TEST(ImportStep, AColladaDocumentMissingAnElementChangesNothing) {
   LogCapture log;
   Fixture f;
   modelfiles::TempFolder folder;
-  const std::string before = State(f.scene);
+  const std::string before = DumpWithoutCounters(f.scene);
   const std::size_t undos = f.Undos();
   // The node instances a geometry the document lacks.
   const std::string broken = folder.Write(
       "broken.dae", Document(Geometries(SquareGeometry()), Node(InstanceGeometry("#missing"))));
   KImportOptions options;
   EXPECT_FALSE(ImportGeometry(&f.scene, broken, &options));
-  EXPECT_EQ(State(f.scene), before);
+  EXPECT_EQ(DumpWithoutCounters(f.scene), before);
   EXPECT_EQ(f.Undos(), undos);
   EXPECT_EQ(f.Redos(), 1u);
 
@@ -401,7 +396,7 @@ TEST(ImportStep, FlatteningNestedTransformedGroupsKeepsWorldPositions) {
   const std::vector<KPoint> expected = corners(grouped.scene, grouped.box);
 
   Fixture flat;
-  const std::string before = State(flat.scene);
+  const std::string before = DumpWithoutCounters(flat.scene);
   options.CreateGroup = false;
   ASSERT_TRUE(ImportGeometry(&flat.scene, path, &options));
   EXPECT_TRUE(flat.scene.GetGeometryGroups().empty());
@@ -417,7 +412,7 @@ TEST(ImportStep, FlatteningNestedTransformedGroupsKeepsWorldPositions) {
   EXPECT_EQ(flat.scene.GetSelectedId(), made.front()->Id);
 
   ASSERT_TRUE(flat.history.Undo());
-  EXPECT_EQ(State(flat.scene), before);
+  EXPECT_EQ(DumpWithoutCounters(flat.scene), before);
 }
 
 // ---- Materials: lighting and textures
@@ -711,14 +706,14 @@ TEST(ImportStep, ModelFilesImportAsTheySayOrFailWithAReason) {
     FakeQuestions questions;
     Fixture f;
     modelfiles::TempFolder folder;
-    const std::string before = State(f.scene);
+    const std::string before = DumpWithoutCounters(f.scene);
     const std::size_t undos = f.Undos();
     KImportOptions options = Plain();
     const bool imported = ImportGeometry(&f.scene, folder.Write(c.file, c.bytes), &options);
     if (!c.line.empty()) EXPECT_THAT(log.Lines(), ::testing::Contains(c.line));
     if (c.meshes.empty()) {
       EXPECT_FALSE(imported);
-      EXPECT_EQ(State(f.scene), before);
+      EXPECT_EQ(DumpWithoutCounters(f.scene), before);
       EXPECT_EQ(f.Undos(), undos);
       EXPECT_TRUE(questions.shown.empty());
       continue;
@@ -743,7 +738,7 @@ TEST(ImportStep, ModelFilesImportAsTheySayOrFailWithAReason) {
     }
     EXPECT_EQ(f.Undos(), undos + 1);
     ASSERT_TRUE(f.history.Undo());
-    EXPECT_EQ(State(f.scene), before);
+    EXPECT_EQ(DumpWithoutCounters(f.scene), before);
   }
 }
 

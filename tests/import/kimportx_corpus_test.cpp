@@ -9,15 +9,16 @@
 #include <vector>
 
 #include "core/klog.h"
+#include "corpusfolder.h"
 #include "import/kimportx.h"
 #include "mesh/kgeometrysurface.h"
 #include "recordingbuilder.h"
 
 namespace {
 
-const std::filesystem::path CorpusFolder = "/work/shared/corpus/x";
+const std::filesystem::path XFolder = CorpusFolder / "x";
 
-struct Outcome {
+struct XFileOutcome {
   const char* file;
   bool accepted;  // by the header check
   bool read;
@@ -27,7 +28,7 @@ struct Outcome {
   std::size_t instances;  // what the records build
 };
 
-const std::vector<Outcome> Outcomes = {
+const std::vector<XFileOutcome> XFileOutcomes = {
     {"airplane 2.x", true, true, 8, 596, 8, 8},
     {"bigship1.x", true, true, 1, 8686, 5, 5},
     {"Canyon.x", true, true, 1, 4030, 4, 4},
@@ -47,18 +48,18 @@ const std::vector<Outcome> Outcomes = {
 };
 
 TEST(KImportXCorpus, EveryFileHasItsOutcome) {
-  if (!std::filesystem::is_directory(CorpusFolder)) GTEST_SKIP() << "no corpus at " << CorpusFolder;
+  if (!std::filesystem::is_directory(XFolder)) GTEST_SKIP() << "no corpus at " << XFolder;
   SetLogFolder("/dev/null/none");
   std::size_t seen = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(CorpusFolder)) {
+  for (const auto& entry : std::filesystem::directory_iterator(XFolder)) {
     const std::string name = entry.path().filename().string();
     if (!entry.is_regular_file() || entry.path().extension().string().size() != 2 ||
         (entry.path().extension() != ".x" && entry.path().extension() != ".X"))
       continue;
     ++seen;
     SCOPED_TRACE(name);
-    const Outcome* expected = nullptr;
-    for (const Outcome& o : Outcomes)
+    const XFileOutcome* expected = nullptr;
+    for (const XFileOutcome& o : XFileOutcomes)
       if (name == o.file) expected = &o;
     ASSERT_NE(expected, nullptr) << "a corpus file without a recorded outcome";
     KImportX reader;
@@ -85,7 +86,7 @@ TEST(KImportXCorpus, EveryFileHasItsOutcome) {
           }
     }
   }
-  EXPECT_EQ(seen, Outcomes.size());
+  EXPECT_EQ(seen, XFileOutcomes.size());
   SetLogFolder("");
 }
 

@@ -16,15 +16,15 @@ namespace {
 using xfixtures::Binary;
 using Tokens = KImportXBinaryTokens;
 
-struct Outcome {
+struct TokenOutcome {
   bool ok;
   std::string message;  // the reader's failure line, empty on success
   std::int64_t consumed;
 };
 
 // Runs one read over the bytes and reports what it did.
-Outcome ReadTokens(const std::string& bytes, bool doubles,
-                   const std::function<bool(KImportXBinaryTokens&)>& read) {
+TokenOutcome ReadTokens(const std::string& bytes, bool doubles,
+                        const std::function<bool(KImportXBinaryTokens&)>& read) {
   std::istringstream in(bytes);
   KRecordReader reader(in, static_cast<std::int64_t>(bytes.size()), "KImportX");
   KImportXBinaryTokens tokens(reader, doubles);
@@ -43,7 +43,7 @@ TEST_F(KImportXBinaryTokensTest, NamesAndStrings) {
     const char* name;
     std::string bytes;
     bool string;
-    Outcome expected;
+    TokenOutcome expected;
     std::string value;
   };
   const std::vector<Case> cases = {
@@ -80,7 +80,7 @@ TEST_F(KImportXBinaryTokensTest, NamesAndStrings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string value = "old";
-    const Outcome outcome = ReadTokens(c.bytes, false, [&](Tokens& t) {
+    const TokenOutcome outcome = ReadTokens(c.bytes, false, [&](Tokens& t) {
       return c.string ? t.ImportBinTokenString(value, false) : t.ImportBinTokenName(value, false);
     });
     EXPECT_EQ(outcome.ok, c.expected.ok);
@@ -94,8 +94,8 @@ TEST_F(KImportXBinaryTokensTest, Lists) {
   std::vector<float> floats;
   std::vector<std::uint32_t> integers;
 
-  Outcome o = ReadTokens(Binary(true).Floats({1.5f, -2.0f, 3.25f}).Bytes(), true,
-                         [&](Tokens& t) { return t.ImportBinTokenFloatList(floats, false); });
+  TokenOutcome o = ReadTokens(Binary(true).Floats({1.5f, -2.0f, 3.25f}).Bytes(), true,
+                              [&](Tokens& t) { return t.ImportBinTokenFloatList(floats, false); });
   EXPECT_TRUE(o.ok);
   EXPECT_EQ(o.consumed, 2 + 4 + 8 * 3);
   EXPECT_EQ(floats, (std::vector<float>{1.5f, -2.0f, 3.25f}));
@@ -129,7 +129,7 @@ TEST_F(KImportXBinaryTokensTest, Lists) {
 }
 
 TEST_F(KImportXBinaryTokensTest, GuidAndInteger) {
-  Outcome o = ReadTokens(
+  TokenOutcome o = ReadTokens(
       Binary().Code(Tokens::TokenGuid).Raw(std::string(16, 'g')).Name("x").Bytes(), false,
       [](Tokens& t) {
         std::string name;
@@ -174,7 +174,7 @@ Binary TemplateBody() {
 
 TEST_F(KImportXBinaryTokensTest, Templates) {
   std::uint16_t code = 0;
-  Outcome o = ReadTokens(TemplateBody().Close().Name("after").Bytes(), false, [&](Tokens& t) {
+  TokenOutcome o = ReadTokens(TemplateBody().Close().Name("after").Bytes(), false, [&](Tokens& t) {
     std::string name;
     return t.ReadCode(code) && t.ImportBinTokenTemplate() && t.ImportBinTokenName(name, false) &&
            name == "after";
@@ -199,7 +199,7 @@ TEST_F(KImportXBinaryTokensTest, Templates) {
 TEST_F(KImportXBinaryTokensTest, TheEndOfTheFileIsNoFailure) {
   // One byte is no token code: the end, nothing logged.
   std::uint16_t code = 0;
-  const Outcome o =
+  const TokenOutcome o =
       ReadTokens(std::string(1, '\x01'), false, [&](Tokens& t) { return t.ReadCode(code); });
   EXPECT_FALSE(o.ok);
   EXPECT_EQ(o.message, "");

@@ -21,10 +21,10 @@ struct Step {
   bool refused = false;
 };
 
-Step Name(std::string word) { return {'N', true, std::move(word)}; }
-Step Float(double value) { return {'F', true, "", value}; }
-Step Int(int value) { return {'I', true, "", static_cast<double>(value)}; }
-Step Str(std::string text) { return {'S', true, std::move(text)}; }
+Step NameStep(std::string word) { return {'N', true, std::move(word)}; }
+Step FloatStep(double value) { return {'F', true, "", value}; }
+Step IntStep(int value) { return {'I', true, "", static_cast<double>(value)}; }
+Step StringStep(std::string text) { return {'S', true, std::move(text)}; }
 Step Skip(bool inside) { return {inside ? 'k' : 'K', true, ""}; }
 Step Opening(bool allowName) { return {allowName ? 'O' : 'o', true, ""}; }
 Step Fails(char op) { return {op, false, ""}; }
@@ -85,53 +85,61 @@ void RunCase(const Case& c) {
 TEST(KImportXTextTokenizer, Table) {
   const std::vector<Case> cases = {
       // Words and braces.
-      {"brace glued", "Frame{ ", {Name("Frame"), Name("{")}},
-      {"brace after blank", "Frame { ", {Name("Frame"), Name("{")}},
-      {"brace on next line", "Frame\r\n{ ", {Name("Frame"), Name("{")}},
-      {"closing brace glued", "{Red} x ", {Name("{"), Name("Red"), Name("}"), Name("x")}},
-      {"closing brace spaced", "{ Red } x ", {Name("{"), Name("Red"), Name("}"), Name("x")}},
-      {"separators stay in words", "a;b, ", {Name("a;b,")}},
+      {"brace glued", "Frame{ ", {NameStep("Frame"), NameStep("{")}},
+      {"brace after blank", "Frame { ", {NameStep("Frame"), NameStep("{")}},
+      {"brace on next line", "Frame\r\n{ ", {NameStep("Frame"), NameStep("{")}},
+      {"closing brace glued",
+       "{Red} x ",
+       {NameStep("{"), NameStep("Red"), NameStep("}"), NameStep("x")}},
+      {"closing brace spaced",
+       "{ Red } x ",
+       {NameStep("{"), NameStep("Red"), NameStep("}"), NameStep("x")}},
+      {"separators stay in words", "a;b, ", {NameStep("a;b,")}},
       {"word at the end of the text", "name", {Fails('N')}},
-      {"brace at the end of the text", "}", {Name("}"), Fails('N')}},
+      {"brace at the end of the text", "}", {NameStep("}"), Fails('N')}},
       // Comments.
-      {"hash comment", "# c { \nA ", {Name("A")}},
-      {"slash comment", "// c }\nA ", {Name("A")}},
-      {"hash inside a word", "x#y ", {Name("x#y")}},
-      {"single slash dropped", "/x ", {Name("x")}},
-      {"comment between numbers", "1.0;// 9\n2.0;", {Float(1.0), Float(2.0)}},
+      {"hash comment", "# c { \nA ", {NameStep("A")}},
+      {"slash comment", "// c }\nA ", {NameStep("A")}},
+      {"hash inside a word", "x#y ", {NameStep("x#y")}},
+      {"single slash dropped", "/x ", {NameStep("x")}},
+      {"comment between numbers", "1.0;// 9\n2.0;", {FloatStep(1.0), FloatStep(2.0)}},
       // Numbers.
-      {"list with double separator", "1.0;2.0;3.0;;4.0;", {Float(1), Float(2), Float(3), Float(4)}},
-      {"leading point", ".5;", {Float(0.5)}},
-      {"negative exponent", "1e-5;7;", {Float(1e-5), Int(7)}},
-      {"upper-case exponent", "1.5E3;", {Float(1500)}},
-      {"signed exponent", "-2.5e+2,", {Float(-250)}},
-      {"lone minus", "-;3;", {Float(0), Float(3)}},
-      {"lone plus", "+;+3;", {Float(0), Float(3)}},
+      {"list with double separator",
+       "1.0;2.0;3.0;;4.0;",
+       {FloatStep(1), FloatStep(2), FloatStep(3), FloatStep(4)}},
+      {"leading point", ".5;", {FloatStep(0.5)}},
+      {"negative exponent", "1e-5;7;", {FloatStep(1e-5), IntStep(7)}},
+      {"upper-case exponent", "1.5E3;", {FloatStep(1500)}},
+      {"signed exponent", "-2.5e+2,", {FloatStep(-250)}},
+      {"lone minus", "-;3;", {FloatStep(0), FloatStep(3)}},
+      {"lone plus", "+;+3;", {FloatStep(0), FloatStep(3)}},
       {"number at the end of the text", "1.0", {Fails('F')}},
-      {"letters and braces skipped", "x{}.;2;", {Float(2)}},
-      {"brace after a number stays", "1.0}", {Float(1), Name("}")}},
+      {"letters and braces skipped", "x{}.;2;", {FloatStep(2)}},
+      {"brace after a number stays", "1.0}", {FloatStep(1), NameStep("}")}},
       {"too large", "1e999;", {Refused('F')}},
       {"negative too large", "-3e40;", {Refused('F')}},
-      {"too small becomes zero", "1e-60;", {Float(0)}},
-      {"subnormal kept", "1e-40;", {Float(1e-40)}},
-      {"integers", "7;-12,+4;", {Int(7), Int(-12), Int(4)}},
+      {"too small becomes zero", "1e-60;", {FloatStep(0)}},
+      {"subnormal kept", "1e-40;", {FloatStep(1e-40)}},
+      {"integers", "7;-12,+4;", {IntStep(7), IntStep(-12), IntStep(4)}},
       {"integer out of range", "99999999999;", {Refused('I')}},
-      {"integer before a point", "3.5;", {Int(3), Int(5)}},
+      {"integer before a point", "3.5;", {IntStep(3), IntStep(5)}},
       // Strings.
-      {"string", "x \"tex.bmp\"; ", {Str("tex.bmp")}},
-      {"backslash does not escape", "\"a\\\"b\" ", {Str("a\\"), Name("b\"")}},
+      {"string", "x \"tex.bmp\"; ", {StringStep("tex.bmp")}},
+      {"backslash does not escape", "\"a\\\"b\" ", {StringStep("a\\"), NameStep("b\"")}},
       {"unterminated string", "\"abc", {Fails('S')}},
       // Blocks.
-      {"skip next block", "{ a { b } c } tail ", {Skip(false), Name("tail")}},
-      {"skip from inside", "{ a { b } c } tail ", {Name("{"), Skip(true), Name("tail")}},
-      {"brace in a comment", "{ // }\n } after ", {Skip(false), Name("after")}},
-      {"brace in a string counts", "{ \"}\" after ", {Skip(false), Name("\""), Name("after")}},
+      {"skip next block", "{ a { b } c } tail ", {Skip(false), NameStep("tail")}},
+      {"skip from inside", "{ a { b } c } tail ", {NameStep("{"), Skip(true), NameStep("tail")}},
+      {"brace in a comment", "{ // }\n } after ", {Skip(false), NameStep("after")}},
+      {"brace in a string counts",
+       "{ \"}\" after ",
+       {Skip(false), NameStep("\""), NameStep("after")}},
       {"closing brace before any opening", "} { x } y ", {Fails('K')}},
       {"block at the end of the text", "{ a ", {Fails('K')}},
       // Object openings.
-      {"opening brace", "{ 1;", {Opening(true), Int(1)}},
-      {"named opening", "relative{ 1;", {Opening(true), Int(1)}},
-      {"named opening spaced", "relative\n { 1;", {Opening(true), Int(1)}},
+      {"opening brace", "{ 1;", {Opening(true), IntStep(1)}},
+      {"named opening", "relative{ 1;", {Opening(true), IntStep(1)}},
+      {"named opening spaced", "relative\n { 1;", {Opening(true), IntStep(1)}},
       {"name where none is allowed", "relative { ", {Fails('o')}},
       {"two names", "a b { ", {Fails('O')}},
       {"closing brace is no name", "} { ", {Fails('O')}},

@@ -31,7 +31,7 @@ inline void PutFloat(std::string& out, float value) {
 }
 
 // A 3D Studio chunk: its id, its size counting the header, its body.
-inline std::string Chunk(std::uint16_t id, const std::string& body) {
+inline std::string Chunk3DS(std::uint16_t id, const std::string& body) {
   std::string out;
   PutU16(out, id);
   PutU32(out, static_cast<std::uint32_t>(body.size() + 6));
@@ -39,8 +39,8 @@ inline std::string Chunk(std::uint16_t id, const std::string& body) {
 }
 
 // A chunk whose size field says declaredSize, whatever the body holds.
-inline std::string ChunkSized(std::uint16_t id, std::uint32_t declaredSize,
-                              const std::string& body) {
+inline std::string Chunk3DSSized(std::uint16_t id, std::uint32_t declaredSize,
+                                 const std::string& body) {
   std::string out;
   PutU16(out, id);
   PutU32(out, declaredSize);

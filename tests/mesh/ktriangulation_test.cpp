@@ -16,7 +16,7 @@
 
 namespace {
 
-using Face = std::tuple<int, int, int, int, int, int>;
+using FaceRow = std::tuple<int, int, int, int, int, int>;
 
 std::vector<KVertex> Vertices(const std::vector<std::tuple<float, float, float>>& points) {
   std::vector<KVertex> vertices;
@@ -36,8 +36,8 @@ KContour Range(int first, int count) {
   return Contour(indices);
 }
 
-std::vector<Face> Faces(const std::vector<KFace>& faces) {
-  std::vector<Face> out;
+std::vector<FaceRow> Faces(const std::vector<KFace>& faces) {
+  std::vector<FaceRow> out;
   for (const KFace& f : faces)
     out.emplace_back(f.a, f.b, f.c, f.EdgeFlags[0], f.EdgeFlags[1], f.EdgeFlags[2]);
   return out;
@@ -64,7 +64,7 @@ TEST_P(KTriangulationTest, SquareFacesFollowTheReference) {
   struct Case {
     KVector reference;
     bool twoSided;
-    std::vector<Face> faces;
+    std::vector<FaceRow> faces;
   };
   const Case cases[] = {
       {KVector(0, 0, 1), false, {{0, 1, 2, 1, 1, 0}, {0, 2, 3, 0, 1, 1}}},
@@ -94,7 +94,7 @@ TEST_P(KTriangulationTest, TriangleKeepsItsClosingEdgeFlag) {
   contour.back().edgeFlag = 0;
   std::vector<KFace> faces;
   EXPECT_EQ(t.Triangulate(contour, kSquare, faces, KVector(0, 0, 1), true, 10, true), 2);
-  EXPECT_EQ(Faces(faces), (std::vector<Face>{{0, 1, 2, 1, 1, 0}, {12, 11, 10, 1, 1, 0}}));
+  EXPECT_EQ(Faces(faces), (std::vector<FaceRow>{{0, 1, 2, 1, 1, 0}, {12, 11, 10, 1, 1, 0}}));
 }
 
 TEST_P(KTriangulationTest, ShortContoursGiveNothing) {
@@ -150,7 +150,7 @@ TEST_P(KTriangulationTest, CollinearPoints) {
     KContour contour = Range(0, 3);
     std::vector<KFace> faces;
     EXPECT_EQ(t.Triangulate(contour, vertices, faces, KVector(0, 0, 1), false, 0, true), 1);
-    EXPECT_EQ(Faces(faces), (std::vector<Face>{{0, 1, 2, 1, 1, 1}}));
+    EXPECT_EQ(Faces(faces), (std::vector<FaceRow>{{0, 1, 2, 1, 1, 1}}));
   }
   {
     // A straight corner is not cut.
@@ -158,7 +158,7 @@ TEST_P(KTriangulationTest, CollinearPoints) {
     KContour contour = Range(0, 4);
     std::vector<KFace> faces;
     EXPECT_EQ(t.Triangulate(contour, vertices, faces, KVector(0, 0, 1), false, 0, true), 2);
-    EXPECT_EQ(Faces(faces), (std::vector<Face>{{1, 2, 3, 1, 1, 0}, {1, 3, 0, 0, 1, 1}}));
+    EXPECT_EQ(Faces(faces), (std::vector<FaceRow>{{1, 2, 3, 1, 1, 0}, {1, 3, 0, 0, 1, 1}}));
   }
   {
     // Nothing but a straight run: every candidate is blocked.
@@ -425,20 +425,20 @@ INSTANTIATE_TEST_SUITE_P(Methods, KTriangulationTest,
 
 // ---- The indexed searches give exactly the plain results. ----
 
-struct Outcome {
+struct SearchOutcome {
   int result = 0;
-  std::vector<Face> faces;
+  std::vector<FaceRow> faces;
   std::vector<std::vector<int>> contours;
   std::vector<std::vector<int>> flags;
   std::vector<std::string> log;
-  bool operator==(const Outcome&) const = default;
+  bool operator==(const SearchOutcome&) const = default;
 };
 
-Outcome RunTriangulation(KTriangulation::Method method, const std::vector<KVertex>& vertices,
-                         const KContourList& input, const KVector& reference, bool holes,
-                         bool checkCrossings) {
+SearchOutcome RunTriangulation(KTriangulation::Method method, const std::vector<KVertex>& vertices,
+                               const KContourList& input, const KVector& reference, bool holes,
+                               bool checkCrossings) {
   LogCapture log;
-  Outcome run;
+  SearchOutcome run;
   KTriangulation t(method);
   KContourList list = input;
   std::vector<KFace> faces;
@@ -464,10 +464,10 @@ Outcome RunTriangulation(KTriangulation::Method method, const std::vector<KVerte
 void ExpectSame(const std::vector<KVertex>& vertices, const KContourList& list,
                 const KVector& reference, bool holes, bool checkCrossings,
                 const std::string& what) {
-  const Outcome plain = RunTriangulation(KTriangulation::Method::Plain, vertices, list, reference,
-                                         holes, checkCrossings);
-  const Outcome indexed = RunTriangulation(KTriangulation::Method::Indexed, vertices, list,
-                                           reference, holes, checkCrossings);
+  const SearchOutcome plain = RunTriangulation(KTriangulation::Method::Plain, vertices, list,
+                                               reference, holes, checkCrossings);
+  const SearchOutcome indexed = RunTriangulation(KTriangulation::Method::Indexed, vertices, list,
+                                                 reference, holes, checkCrossings);
   EXPECT_EQ(plain.result, indexed.result) << what;
   EXPECT_TRUE(plain == indexed) << what;
 }
@@ -541,7 +541,7 @@ TEST(KTriangulationIdentityTest, RandomContoursGiveThePlainResults) {
     KContourList list{Contour(order)};
     for (bool check : {true, false}) {
       ExpectSame(vertices, list, reference, false, check, "round " + std::to_string(round));
-      const Outcome plain =
+      const SearchOutcome plain =
           RunTriangulation(KTriangulation::Method::Plain, vertices, list, reference, false, check);
       (plain.result > 0 ? successes : failures) += 1;
     }
@@ -601,10 +601,10 @@ TEST(KTriangulationIdentityTest, SmallPolygonsGiveThePlainResults) {
                                                : KVector(0, 0, -1);
     KContourList list{Range(0, n)};
     for (bool check : {true, false}) {
-      const Outcome plain =
+      const SearchOutcome plain =
           RunTriangulation(KTriangulation::Method::Plain, vertices, list, reference, false, check);
-      const Outcome lean = RunTriangulation(KTriangulation::Method::Automatic, vertices, list,
-                                            reference, false, check);
+      const SearchOutcome lean = RunTriangulation(KTriangulation::Method::Automatic, vertices, list,
+                                                  reference, false, check);
       EXPECT_TRUE(plain == lean) << "round " << round << " check " << check;
       (plain.result > 0 ? successes : failures) += 1;
     }
@@ -665,8 +665,8 @@ TEST(KTriangulationIdentityTest, ManyHolesGiveThePlainResults) {
     }
     ExpectSame(vertices, list, KVector(0, 0, 1), true, true, std::to_string(holes) + " holes");
     // Every hole bridged: one two-sided fan over all points and two per bridge.
-    const Outcome plain = RunTriangulation(KTriangulation::Method::Plain, vertices, list,
-                                           KVector(0, 0, 1), true, true);
+    const SearchOutcome plain = RunTriangulation(KTriangulation::Method::Plain, vertices, list,
+                                                 KVector(0, 0, 1), true, true);
     EXPECT_EQ(plain.result, 2 * (static_cast<int>(vertices.size()) + 2 * holes - 2));
   }
 }

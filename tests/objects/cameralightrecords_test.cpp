@@ -11,23 +11,12 @@
 #include <vector>
 
 #include "core/kstreamutils.h"
+#include "fieldbytes.h"
 #include "objects/kcamera.h"
 #include "objects/klight.h"
 #include "support/logcapture.h"
 
 namespace {
-
-std::string Int(std::int32_t v) {
-  std::string s(4, '\0');
-  std::memcpy(s.data(), &v, 4);
-  return s;
-}
-std::string Float(float v) { return Int(std::bit_cast<std::int32_t>(v)); }
-std::string Bool(bool v) { return std::string(1, v ? '\1' : '\0'); }
-std::string Text32(const std::string& t) { return Int(static_cast<std::int32_t>(t.size())) + t; }
-std::string Text16(const std::string& t) {
-  return std::string{static_cast<char>(t.size() & 0xFF), static_cast<char>(t.size() >> 8)} + t;
-}
 
 // A camera whose every field differs from its default.
 void Fill(KCamera& camera) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/kmatrix.h"
+#include "fieldbytes.h"
 #include "objects/kgeometrygroup.h"
 #include "objects/kgeometryinstance.h"
 #include "support/logcapture.h"
@@ -24,18 +25,7 @@ bool Logged(const LogCapture& log, const std::string& text) {
   return false;
 }
 
-std::string Int(std::int32_t v) {
-  std::string s(4, '\0');
-  std::memcpy(s.data(), &v, 4);
-  return s;
-}
-std::string Float(float v) { return Int(std::bit_cast<std::int32_t>(v)); }
 std::string Point(float x, float y, float z) { return Float(x) + Float(y) + Float(z); }
-std::string Bool(bool v) { return std::string(1, v ? '\1' : '\0'); }
-std::string Text32(const std::string& t) { return Int(static_cast<std::int32_t>(t.size())) + t; }
-std::string Text16(const std::string& t) {
-  return std::string{static_cast<char>(t.size() & 0xFF), static_cast<char>(t.size() >> 8)} + t;
-}
 
 void Fill(KGeometryInstance& instance) {
   KGeometryInstanceParameters& p = instance.Parameters;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -288,6 +289,13 @@ inline long PeakMemoryRise(const std::function<void()>& work) {
   const long before = StatusKilobytes("VmRSS");
   work();
   return StatusKilobytes("VmHWM") - before;
+}
+
+// The mean difference of the samples of two pictures of one size.
+inline double MeanError(const KImage& a, const KImage& b) {
+  double sum = 0;
+  for (std::size_t i = 0; i < a.Size(); ++i) sum += std::abs(a.Pixels()[i] - b.Pixels()[i]);
+  return sum / static_cast<double>(a.Size());
 }
 
 }  // namespace imagefixtures

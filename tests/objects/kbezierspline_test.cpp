@@ -14,6 +14,7 @@
 
 #include "core/keasing.h"
 #include "core/kstreamutils.h"
+#include "fieldbytes.h"
 #include "history/khistory.h"
 #include "history/khistoryaction.h"
 #include "objects/khistoryitembeziercontrolpoint.h"
@@ -65,23 +66,17 @@ void ExpectSameKeys(const KBezierSpline& track, const std::vector<KBezierControl
   }
 }
 
-std::string Bytes(std::initializer_list<std::string> parts) {
+std::string Joined(std::initializer_list<std::string> parts) {
   std::string all;
   for (const std::string& part : parts) all += part;
   return all;
 }
-std::string Int(std::int32_t v) {
-  std::string s(4, '\0');
-  std::memcpy(s.data(), &v, 4);
-  return s;
-}
-std::string Float(float v) { return Int(std::bit_cast<std::int32_t>(v)); }
 std::string KeyBytes(const KBezierControlPoint& k, bool version1 = true) {
-  std::string s = Bytes({Int(k.Frame), Float(k.Value.x), Float(k.Value.y), Float(k.Value.z),
-                         Float(k.InTangent.x), Float(k.InTangent.y), Float(k.InTangent.z),
-                         Float(k.OutTangent.x), Float(k.OutTangent.y), Float(k.OutTangent.z),
-                         Int(k.Interpolation), Int(k.EasingType), Float(k.EasingParam1),
-                         std::string(1, k.ManualTangents ? '\1' : '\0')});
+  std::string s = Joined({Int(k.Frame), Float(k.Value.x), Float(k.Value.y), Float(k.Value.z),
+                          Float(k.InTangent.x), Float(k.InTangent.y), Float(k.InTangent.z),
+                          Float(k.OutTangent.x), Float(k.OutTangent.y), Float(k.OutTangent.z),
+                          Int(k.Interpolation), Int(k.EasingType), Float(k.EasingParam1),
+                          std::string(1, k.ManualTangents ? '\1' : '\0')});
   if (version1) s += Float(k.EasingParam2) + Float(k.EasingParam3);
   return s;
 }

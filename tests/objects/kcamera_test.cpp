@@ -21,7 +21,7 @@ KVector Direction(const KMatrix& m, float x, float y, float z) {
                  static_cast<float>(m.e[2] * x + m.e[6] * y + m.e[10] * z));
 }
 
-void ExpectNear(const KVector& v, float x, float y, float z, const char* what) {
+void ExpectVectorNear(const KVector& v, float x, float y, float z, const char* what) {
   EXPECT_NEAR(v.x, x, 1e-5) << what;
   EXPECT_NEAR(v.y, y, 1e-5) << what;
   EXPECT_NEAR(v.z, z, 1e-5) << what;
@@ -38,8 +38,8 @@ TEST(KCamera, NewCamerasLookAlongXWithZUp) {
       scene.currentFrame = 7;
       KCamera camera(&scene, nullptr, "Camera", 0x600001, type);
       const KMatrix model = camera.GetModelMatrix();
-      ExpectNear(Direction(model, 0, 0, -1), 1, 0, 0, "view direction");
-      ExpectNear(Direction(model, 0, 1, 0), 0, 0, 1, "up");
+      ExpectVectorNear(Direction(model, 0, 0, -1), 1, 0, 0, "view direction");
+      ExpectVectorNear(Direction(model, 0, 1, 0), 0, 0, 1, "up");
       KPoint position;
       model.GetTranslation(position);
       EXPECT_FLOAT_EQ(position.x, type == 0 ? 0.0f : -2.0f) << type;
@@ -94,11 +94,11 @@ TEST(KCamera, ViewTimesModelIsTheIdentity) {
 TEST(KCamera, UpVectorRollsAndDegenerates) {
   const KPoint eye(-2, 0, 0), origin;
   KVector up = KCamera::UpVector(eye, origin, 0.0f);
-  ExpectNear(up, 0, 0, 1, "no roll");
+  ExpectVectorNear(up, 0, 0, 1, "no roll");
   up = KCamera::UpVector(eye, origin, 90.0f);
-  ExpectNear(up, 0, -1, 0, "a quarter turn toward the side d x Z");
-  ExpectNear(KCamera::UpVector(KPoint(0, 0, 5), origin, 30.0f), 0, 0, 0, "looking down Z");
-  ExpectNear(KCamera::UpVector(origin, origin, 0.0f), 0, 0, 0, "onto itself");
+  ExpectVectorNear(up, 0, -1, 0, "a quarter turn toward the side d x Z");
+  ExpectVectorNear(KCamera::UpVector(KPoint(0, 0, 5), origin, 30.0f), 0, 0, 0, "looking down Z");
+  ExpectVectorNear(KCamera::UpVector(origin, origin, 0.0f), 0, 0, 0, "onto itself");
 }
 
 // At frame 1 the view at the first frame is the view; elsewhere it is built

@@ -10,16 +10,11 @@
 
 #include "core/kmatrix.h"
 #include "history/khistory.h"
+#include "manipulatorfixtures.h"
 #include "objects/kgeometrygroup.h"
 #include "spyobjectscene.h"
 
 namespace {
-
-void ExpectNear(const KPoint& actual, const KPoint& expected, float tolerance = 1e-4f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 class GeometryTransform : public ::testing::Test {
  protected:
@@ -59,12 +54,12 @@ TEST_F(GeometryTransform, FullMatrixPlacesTheMeshThroughBothLayersAndTheGroups) 
 
   p.Pivot = KPoint(1, 0, 0);
   p.Rotation = KRotate(0, 0, 90);
-  ExpectNear(Place(*instance, KPoint(1, 0, 0)), KPoint(1, 0, 0));
-  ExpectNear(Place(*instance, KPoint(2, 0, 0)), KPoint(1, 1, 0));
+  ExpectPointNear(Place(*instance, KPoint(1, 0, 0)), KPoint(1, 0, 0));
+  ExpectPointNear(Place(*instance, KPoint(2, 0, 0)), KPoint(1, 1, 0));
 
   p.Pivot = KPoint();
   p.BasePosition = KPoint(5, 0, 0);
-  ExpectNear(Place(*instance, KPoint()), KPoint(0, 5, 0));  // the base layer acts first
+  ExpectPointNear(Place(*instance, KPoint()), KPoint(0, 5, 0));  // the base layer acts first
 
   KGeometryGroup* outer = AddGroup(0xA00001);
   KGeometryGroup* inner = AddGroup(0xA00002);
@@ -74,20 +69,20 @@ TEST_F(GeometryTransform, FullMatrixPlacesTheMeshThroughBothLayersAndTheGroups) 
   Join(*instance, *inner);
   p.Rotation = KRotate();
   p.BasePosition = KPoint(1, 0, 0);
-  ExpectNear(Place(*instance, KPoint()), KPoint(10, 1, 0));
+  ExpectPointNear(Place(*instance, KPoint()), KPoint(10, 1, 0));
 
   p.ParentGroupId = 0xA00099;
   p.Pivot = KPoint(2, 3, 4);
   p.BasePivot = KPoint(2, 3, 4);
-  ExpectNear(Place(*instance, KPoint()), KPoint(1, 0, 0));  // a missing group is left out
-  ExpectNear(KPoint().Transform(instance->GetMatrix(1)), KPoint(2, 3, 4));
+  ExpectPointNear(Place(*instance, KPoint()), KPoint(1, 0, 0));  // a missing group is left out
+  ExpectPointNear(KPoint().Transform(instance->GetMatrix(1)), KPoint(2, 3, 4));
 
   KMatrix world;
   p.Position = KPoint(3, 0, 0);
   p.BasePosition = KPoint();
   p.InGroup = false;
   instance->MultWorldMatrix(world, true);
-  ExpectNear(KPoint(7, 8, 9).Transform(world), KPoint(7, 8, 9));  // no animated layer
+  ExpectPointNear(KPoint(7, 8, 9).Transform(world), KPoint(7, 8, 9));  // no animated layer
 }
 
 // Random chains of animated groups: after SetFrame(f) the full matrix is
@@ -141,14 +136,14 @@ TEST_F(GeometryTransform, GetMatrixAtAFrameIsTheChainOfTheEvaluatedPose) {
     expected.RotateX(p.Rotation.x);
     expected.Scale(p.Scale.x, p.Scale.y, p.Scale.z);
     expected.Translate(-p.Pivot.x, -p.Pivot.y, -p.Pivot.z);
-    ExpectNear(instance->PositionSpline->Evaluate(static_cast<float>(frame))
-                   .Transform(instance->GetMatrix(frame)),
-               p.BasePivot.Transform(expected), 1e-2f);
+    ExpectPointNear(instance->PositionSpline->Evaluate(static_cast<float>(frame))
+                        .Transform(instance->GetMatrix(frame)),
+                    p.BasePivot.Transform(expected), 1e-2f);
     instance->MultLocalMatrix(expected, true);
     const KPoint probe = point();
-    ExpectNear(Place(*instance, probe), probe.Transform(expected), 1e-2f);
-    ExpectNear(Place(*instance, probe), probe.Transform(instance->GetFullMatrixAtFrame(frame)),
-               1e-2f);
+    ExpectPointNear(Place(*instance, probe), probe.Transform(expected), 1e-2f);
+    ExpectPointNear(Place(*instance, probe), probe.Transform(instance->GetFullMatrixAtFrame(frame)),
+                    1e-2f);
   }
 }
 
@@ -165,12 +160,12 @@ TEST_F(GeometryTransform, ACircularGroupChainEnds) {
   a->Parameters.Position = KPoint(1, 0, 0);
   b->Parameters.Position = KPoint(0, 1, 0);
   EXPECT_EQ(instance->GetParentChain().size(), 2u);
-  ExpectNear(Place(*instance, KPoint()), KPoint(1, 1, 0));
+  ExpectPointNear(Place(*instance, KPoint()), KPoint(1, 1, 0));
   instance->GetMatrix(1);
   KMatrix world;
   instance->MultWorldMatrix(world, true);
   EXPECT_TRUE(self->GetParentChain().empty());
-  ExpectNear(Place(*self, KPoint()), KPoint());
+  ExpectPointNear(Place(*self, KPoint()), KPoint());
   self->GetFullMatrixAtFrame(3);
 }
 
@@ -210,13 +205,13 @@ TEST_F(GeometryTransform, MoveByMovesTheWorldOriginByTheOffsetForRandomChains) {
 
     const KPoint before = Place(*instance, KPoint());
     instance->MoveBy(d, false);
-    ExpectNear(Place(*instance, KPoint()), before + d, 1e-3f);
+    ExpectPointNear(Place(*instance, KPoint()), before + d, 1e-3f);
 
     const KPoint memberBefore = Place(*instance, KPoint());
     const KPoint scaleBefore = middle->Parameters.BaseScale;
     const KRotate rotationBefore = middle->Parameters.BaseRotation;
     middle->MoveBy(d, true);
-    ExpectNear(Place(*instance, KPoint()), memberBefore + d, 1e-3f);
+    ExpectPointNear(Place(*instance, KPoint()), memberBefore + d, 1e-3f);
     EXPECT_EQ(middle->Parameters.BaseScale, scaleBefore);
     EXPECT_EQ(middle->Parameters.BaseRotation, rotationBefore);
   }
@@ -227,8 +222,8 @@ TEST_F(GeometryTransform, BaseRotationTurnsAboutTheBasePivot) {
   KGeometryInstance* instance = AddInstance(1);
   instance->Parameters.BasePivot = KPoint(1, 0, 0);
   instance->RotateBy(KPoint(0, 0, 90), true);
-  ExpectNear(instance->Parameters.BasePosition, KPoint(1, -1, 0));
-  ExpectNear(instance->Parameters.BaseRotation, KPoint(0, 0, 90));
+  ExpectPointNear(instance->Parameters.BasePosition, KPoint(1, -1, 0));
+  ExpectPointNear(instance->Parameters.BaseRotation, KPoint(0, 0, 90));
   EXPECT_EQ(history.GetUndoCount(), 1u);
 
   // Absolute position: the base pivot goes along.

@@ -11,6 +11,7 @@
 #include "core/kmatrix.h"
 #include "core/kprojectioninfo.h"
 #include "history/khistory.h"
+#include "manipulatorfixtures.h"
 #include "objects/kgeometrygroup.h"
 #include "objects/kgeometryinstance.h"
 
@@ -18,11 +19,8 @@ namespace {
 
 constexpr unsigned MeshId = 0x200001;
 
-void ExpectNear(const KPoint& actual, const KPoint& expected, float tolerance = 1e-5f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance);
-  EXPECT_NEAR(actual.y, expected.y, tolerance);
-  EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+// Boxes and pivots are sums of a few exact values.
+constexpr float BoxTolerance = 1e-5f;
 
 class InstanceDrawing : public ::testing::Test {
  protected:
@@ -100,7 +98,7 @@ TEST_F(InstanceDrawing, WithoutItsMeshAnInstanceIsInViewAtDepthZero) {
   EXPECT_EQ(instance->ViewDepthMax, 0.0f);
   EXPECT_EQ(instance->ViewDepthMin, 0.0f);
   EXPECT_FALSE(instance->IsResourceTransparent(projection));
-  ExpectNear(instance->GetBoundBox(KMatrix()).Max, KPoint());
+  ExpectPointNear(instance->GetBoundBox(KMatrix()).Max, KPoint(), BoxTolerance);
 
   // Outside any scene the depths are left alone.
   KGeometryInstance loose(nullptr, nullptr, "loose", 2, MeshId);
@@ -135,7 +133,8 @@ TEST_F(InstanceDrawing, BoxesAreKeptWhileTheMeshAndTheBaseLayerStay) {
   // A new base layer and a new geometry are boxed afresh, and the answer is
   // the one the mesh gives.
   instance->Parameters.BaseRotation = KRotate(0.0f, 0.0f, 45.0f);
-  ExpectNear(instance->GetBoundBox(KMatrix()).Max, KPoint(0.70710677f, 0.70710677f, 0.5f));
+  ExpectPointNear(instance->GetBoundBox(KMatrix()).Max, KPoint(0.70710677f, 0.70710677f, 0.5f),
+                  BoxTolerance);
   EXPECT_EQ(mesh.boxesComputed, 2);
   mesh.SetBox(KPoint(3.0f, 0.0f, 0.0f), KPoint(4.0f, 1.0f, 1.0f));
   EXPECT_FALSE(instance->IsInView(projection));
@@ -157,8 +156,8 @@ TEST_F(InstanceDrawing, GroupBoxUnitesTheMembersUnderTheirLayers) {
 
   // The empty group and the unknown id add the zero box: the origin is in.
   const KBoundBox box = outer->GetBoundBox(KMatrix());
-  ExpectNear(box.Min, KPoint(0.0f, 0.0f, 0.0f));
-  ExpectNear(box.Max, KPoint(3.0f, 2.0f, 2.0f));
+  ExpectPointNear(box.Min, KPoint(0.0f, 0.0f, 0.0f), BoxTolerance);
+  ExpectPointNear(box.Max, KPoint(3.0f, 2.0f, 2.0f), BoxTolerance);
   EXPECT_EQ(empty->GetBoundBox(KMatrix()).Max, KPoint());
 
   // A nested group: the grandchild under the inner group's animated and
@@ -171,8 +170,8 @@ TEST_F(InstanceDrawing, GroupBoxUnitesTheMembersUnderTheirLayers) {
   KGeometryGroup* top = AddGroup(0xA00004, {inner->Id, 1});
   top->Parameters.BasePosition = KPoint(100.0f, 0.0f, 0.0f);
   const KBoundBox nested = top->GetBoundBox(KMatrix());
-  ExpectNear(nested.Min, KPoint(102.0f, 1.0f, 1.0f));
-  ExpectNear(nested.Max, KPoint(104.0f, 14.0f, 9.0f));
+  ExpectPointNear(nested.Min, KPoint(102.0f, 1.0f, 1.0f), BoxTolerance);
+  ExpectPointNear(nested.Max, KPoint(104.0f, 14.0f, 9.0f), BoxTolerance);
 }
 
 TEST_F(InstanceDrawing, GroupBoxEndsOnAMemberListThatLeadsBack) {
@@ -181,34 +180,34 @@ TEST_F(InstanceDrawing, GroupBoxEndsOnAMemberListThatLeadsBack) {
   KGeometryGroup* looped = AddGroup(0xA00001, {1, 0xA00002});
   AddGroup(0xA00002, {0xA00001, 0xA00002});
   const KBoundBox box = looped->GetBoundBox(KMatrix());
-  ExpectNear(box.Min, KPoint(0.0f, 0.0f, 0.0f));
-  ExpectNear(box.Max, KPoint(2.0f, 2.0f, 2.0f));
+  ExpectPointNear(box.Min, KPoint(0.0f, 0.0f, 0.0f), BoxTolerance);
+  ExpectPointNear(box.Max, KPoint(2.0f, 2.0f, 2.0f), BoxTolerance);
 }
 
 TEST_F(InstanceDrawing, CenterPivotTakesTheBoxCentreOfTheEditedLayer) {
   scene.AddResource(MeshId, KPoint(1.0f, 2.0f, 3.0f), KPoint(3.0f, 4.0f, 7.0f));
   KGeometryInstance* instance = AddInstance(1);
   instance->CenterPivot();
-  ExpectNear(instance->Parameters.BasePivot, KPoint(2.0f, 3.0f, 5.0f));
+  ExpectPointNear(instance->Parameters.BasePivot, KPoint(2.0f, 3.0f, 5.0f), BoxTolerance);
   EXPECT_EQ(history.GetUndoCount(), 1u);
   EXPECT_EQ(scene.received.back(), NotifyRedraw);
 
   scene.autoKey = true;
   KGeometryGroup* group = AddGroup(0xA00001, {1});
   group->CenterPivot();
-  ExpectNear(group->Parameters.Pivot, KPoint(2.0f, 3.0f, 5.0f));
+  ExpectPointNear(group->Parameters.Pivot, KPoint(2.0f, 3.0f, 5.0f), BoxTolerance);
   EXPECT_EQ(history.GetUndoCount(), 2u);
 
   // Without the mesh the centre is the origin.
   KGeometryInstance* bare = AddInstance(2, 0x299999);
   bare->Parameters.Pivot = KPoint(1.0f, 1.0f, 1.0f);
   bare->CenterPivot();
-  ExpectNear(bare->Parameters.Pivot, KPoint());
+  ExpectPointNear(bare->Parameters.Pivot, KPoint(), BoxTolerance);
 
   KGeometryInstance loose(nullptr, nullptr, "loose", 3, MeshId);
   loose.Parameters.BasePivot = KPoint(1.0f, 1.0f, 1.0f);
   loose.CenterPivot();
-  ExpectNear(loose.Parameters.BasePivot, KPoint(1.0f, 1.0f, 1.0f));
+  ExpectPointNear(loose.Parameters.BasePivot, KPoint(1.0f, 1.0f, 1.0f), BoxTolerance);
 }
 
 }  // namespace

@@ -22,12 +22,6 @@ bool SamePixels(const KImage& a, const KImage& b) {
          std::memcmp(a.Pixels(), b.Pixels(), a.Size()) == 0;
 }
 
-double MeanError(const KImage& a, const KImage& b) {
-  double sum = 0;
-  for (std::size_t i = 0; i < a.Size(); ++i) sum += std::abs(a.Pixels()[i] - b.Pixels()[i]);
-  return sum / static_cast<double>(a.Size());
-}
-
 TEST(KImage, EncodedPicturesDecodeToWhatWasEncoded) {
   for (unsigned channels : {3u, 4u}) {
     SCOPED_TRACE(channels);

@@ -21,11 +21,6 @@
 
 namespace {
 
-constexpr int Move = 2;
-constexpr int Scale = 3;
-constexpr int Rotate = 4;
-constexpr int MovePivot = 5;
-
 // The point of a ring of radius r at sample index i (degrees).
 KPoint RingPoint(int i, float r) {
   const double a = i * std::numbers::pi / 180.0;

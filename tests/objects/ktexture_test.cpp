@@ -17,12 +17,8 @@
 
 namespace {
 
-std::vector<unsigned char> Png(unsigned width, unsigned height, bool alpha) {
+std::vector<unsigned char> PatternPng(unsigned width, unsigned height, bool alpha) {
   return imagefixtures::Pattern(width, height, alpha ? 4 : 3).EncodePng();
-}
-
-std::vector<unsigned char> Jpeg(unsigned width, unsigned height) {
-  return imagefixtures::Jpeg(width, height);
 }
 
 void Store(KTexture& texture, const std::vector<unsigned char>& bytes, int format) {
@@ -41,9 +37,9 @@ TEST(KTexture, BindDecodesOnceAndTellsWhetherThePictureHasAlpha) {
     bool alpha;
     unsigned width, height;
   } cases[] = {
-      {"24-bit PNG", Png(8, 4, false), false, 8, 4},
-      {"32-bit PNG", Png(4, 4, true), true, 4, 4},
-      {"JPEG", Jpeg(16, 8), false, 16, 8},
+      {"24-bit PNG", PatternPng(8, 4, false), false, 8, 4},
+      {"32-bit PNG", PatternPng(4, 4, true), true, 4, 4},
+      {"JPEG", imagefixtures::Jpeg(16, 8), false, 16, 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -73,20 +69,20 @@ TEST(KTexture, UndecodableBytesAreTriedOnceAndLeaveTheAlphaFlag) {
   // Stored pictures are at most 2048 on a side; a larger one is not
   // decoded.
   KTexture huge(nullptr, nullptr, "t", 1);
-  Store(huge, Png(2049, 1, true), 2);
+  Store(huge, PatternPng(2049, 1, true), 2);
   EXPECT_FALSE(huge.Bind());
   EXPECT_TRUE(huge.Pixels.empty());
-  Store(huge, Jpeg(1, 2049), 1);
+  Store(huge, imagefixtures::Jpeg(1, 2049), 1);
   huge.Bind();
   EXPECT_TRUE(huge.Pixels.empty());
   KTexture largest(nullptr, nullptr, "t", 1);
-  Store(largest, Png(2048, 1, false), 2);
+  Store(largest, PatternPng(2048, 1, false), 2);
   largest.Bind();
   EXPECT_EQ(largest.PixelsWidth, 2048u);
 
   // Truncated pictures must not crash the decoders either.
-  const auto png = Png(16, 16, true);
-  const auto jpeg = Jpeg(16, 16);
+  const auto png = PatternPng(16, 16, true);
+  const auto jpeg = imagefixtures::Jpeg(16, 16);
   for (const auto* bytes : {&png, &jpeg})
     for (std::size_t cut = 1; cut < bytes->size(); cut += 7) {
       KTexture cutTexture(nullptr, nullptr, "t", 1);
@@ -176,10 +172,11 @@ TEST(KTexture, AnImageFileBecomesTheKeptPictureWithTheTextsOfTheOutcome) {
     bool sameBytes;
     std::string note;  // what follows the information line, or the loading error
   } cases[] = {
-      {"small.jpg", Jpeg(100, 50), 1, 128, 64, false, "\nImage was resized from 100x50 to 128x64"},
-      {"kept.jpg", Jpeg(256, 128), 1, 256, 128, true, ""},
+      {"small.jpg", imagefixtures::Jpeg(100, 50), 1, 128, 64, false,
+       "\nImage was resized from 100x50 to 128x64"},
+      {"kept.jpg", imagefixtures::Jpeg(256, 128), 1, 256, 128, true, ""},
       {"plain.bmp", Bmp(Pattern(64, 64, 3), {}), 2, 64, 64, false, ""},
-      {"jpeg-inside.png", Jpeg(256, 128), 1, 256, 128, true, ""},
+      {"jpeg-inside.png", imagefixtures::Jpeg(256, 128), 1, 256, 128, true, ""},
       {"grey.bmp", Bmp(Pattern(8, 8, 3), {8, 40, false, 0, {}}), 0, 0, 0, false,
        KTextureImage::UnsupportedFormatText},
       {"words.png", std::vector<unsigned char>(words.begin(), words.end()), 0, 0, 0, false, ""},
@@ -250,8 +247,8 @@ Shown Show(KTexture& texture) {
 // Dropped from the history, the step frees exactly the picture the texture
 // does not show.
 TEST(KTexture, ReplacingThePictureIsOneStepThatAlwaysShowsTheRightPicture) {
-  const std::string first = imagefixtures::WriteFile("first.png", Png(16, 8, false));
-  const std::string second = imagefixtures::WriteFile("second.png", Png(32, 32, true));
+  const std::string first = imagefixtures::WriteFile("first.png", PatternPng(16, 8, false));
+  const std::string second = imagefixtures::WriteFile("second.png", PatternPng(32, 32, true));
   const std::string words = imagefixtures::WriteFile("words.jpg", {'n', 'o'});
   const Shown small{16, 8, false};
   const Shown large{32, 32, true};
@@ -307,8 +304,9 @@ TEST(KTexture, ReplacingThePictureIsOneStepThatAlwaysShowsTheRightPicture) {
 // only the name, so undoing it never brings back the replaced picture, and
 // undoing the replacement never changes the name.
 TEST(KTexture, ARenamePendingDuringAReplacementUndoesOnlyTheName) {
-  const std::string first = imagefixtures::WriteFile("pending-first.png", Png(16, 8, false));
-  const std::string second = imagefixtures::WriteFile("pending-second.png", Png(32, 32, true));
+  const std::string first = imagefixtures::WriteFile("pending-first.png", PatternPng(16, 8, false));
+  const std::string second =
+      imagefixtures::WriteFile("pending-second.png", PatternPng(32, 32, true));
   const Shown small{16, 8, false};
   const Shown large{32, 32, true};
   KHistory history;

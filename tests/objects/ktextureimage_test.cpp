@@ -40,12 +40,6 @@ Bytes Text() {
   return Bytes(text.begin(), text.end());
 }
 
-double MeanError(const KImage& a, const KImage& b) {
-  double sum = 0;
-  for (std::size_t i = 0; i < a.Size(); ++i) sum += std::abs(a.Pixels()[i] - b.Pixels()[i]);
-  return sum / static_cast<double>(a.Size());
-}
-
 TEST(KTextureImage, FilesBecomePowerOfTwoJpegOrPngByTheirContent) {
   const std::string resized100 = "\nImage was resized from 100x50 to 128x64";
   const struct Case {

@@ -12,6 +12,7 @@
 #include "core/koptions.h"
 #include "core/kprojectioninfo.h"
 #include "history/khistory.h"
+#include "manipulatorfixtures.h"
 #include "objects/kbezierspline.h"
 #include "objects/ksplinecontainer.h"
 
@@ -29,13 +30,8 @@ class PlacingOwner : public KSplineContainer {
   std::vector<int> received;
 };
 
-KMouseInfo At(float x, float y) {
-  KMouseInfo mouse;
-  mouse.Position = KPoint(x, y, 0.0f);
-  return mouse;
-}
-
-KBezierControlPoint Key(int frame, KPoint value, KVector in, KVector out, int interpolation = 0) {
+KBezierControlPoint KeyWithTangents(int frame, KPoint value, KVector in, KVector out,
+                                    int interpolation = 0) {
   KBezierControlPoint key;
   key.Frame = frame;
   key.Value = value;
@@ -46,7 +42,7 @@ KBezierControlPoint Key(int frame, KPoint value, KVector in, KVector out, int in
   return key;
 }
 
-void ExpectNear(const KVector& actual, const KVector& expected) {
+void ExpectTangentNear(const KVector& actual, const KVector& expected) {
   EXPECT_NEAR(actual.x, expected.x, 1e-5f);
   EXPECT_NEAR(actual.y, expected.y, 1e-5f);
   EXPECT_NEAR(actual.z, expected.z, 1e-5f);
@@ -61,9 +57,9 @@ class TrackDragging : public ::testing::Test {
   // Keys at 1, 10 and 20; the middle one at the origin with the given
   // tangents.
   void ThreeKeys(KVector in, KVector out) {
-    track.SetControlPoint(Key(1, {-0.8f, -0.8f, 0}, {}, {}), nullptr);
-    track.SetControlPoint(Key(10, {0, 0, 0}, in, out), nullptr);
-    track.SetControlPoint(Key(20, {0.8f, 0.8f, 0}, {}, {}), nullptr);
+    track.SetControlPoint(KeyWithTangents(1, {-0.8f, -0.8f, 0}, {}, {}), nullptr);
+    track.SetControlPoint(KeyWithTangents(10, {0, 0, 0}, in, out), nullptr);
+    track.SetControlPoint(KeyWithTangents(20, {0.8f, 0.8f, 0}, {}, {}), nullptr);
     history.Clear();
     owner.received.clear();
   }
@@ -83,9 +79,10 @@ TEST(TrackDrawing, FrameWindowIsHalfTheMotionLengthEachSide) {
 }
 
 TEST(TrackDrawing, HandlesShapeBezierSegmentsOnly) {
-  const KBezierControlPoint linear = Key(2, {}, {}, {}, KBezierControlPoint::Linear);
-  const std::vector<KBezierControlPoint> keys = {Key(1, {}, {}, {}), linear, Key(3, {}, {}, {}),
-                                                 Key(4, {}, {}, {})};
+  const KBezierControlPoint linear = KeyWithTangents(2, {}, {}, {}, KBezierControlPoint::Linear);
+  const std::vector<KBezierControlPoint> keys = {KeyWithTangents(1, {}, {}, {}), linear,
+                                                 KeyWithTangents(3, {}, {}, {}),
+                                                 KeyWithTangents(4, {}, {}, {})};
   const bool in[] = {false, true, false, true};
   const bool out[] = {true, false, true, false};
   for (std::size_t k = 0; k < keys.size(); ++k) {
@@ -110,49 +107,49 @@ TEST_F(TrackDragging, InTangentWinsOverOutTangentOverValue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
-    EXPECT_EQ(track.MouseMove(10, At(c.x, c.y), top), c.handle >= 0);
-    EXPECT_EQ(track.MouseDown(10, At(c.x, c.y), top), c.handle >= 0);
+    EXPECT_EQ(track.MouseMove(10, HoverAt(c.x, c.y), top), c.handle >= 0);
+    EXPECT_EQ(track.MouseDown(10, HoverAt(c.x, c.y), top), c.handle >= 0);
     EXPECT_EQ(track.DragKeyIndex, c.handle >= 0 ? 1 : -1);
     if (c.handle >= 0) EXPECT_EQ(track.DragHandle, c.handle);
-    track.MouseUp(10, At(c.x, c.y), top);
+    track.MouseUp(10, HoverAt(c.x, c.y), top);
   }
   // A key outside the frames shown, and any view but the axis views, grab
   // nothing.
   GetOptions().motionLength = 10;
-  EXPECT_FALSE(track.MouseDown(100, At(0.0f, 0.0f), top));
+  EXPECT_FALSE(track.MouseDown(100, HoverAt(0.0f, 0.0f), top));
   GetOptions().motionLength = 100;
   for (int kind :
        {KProjectionInfo::KindPerspective, KProjectionInfo::KindCamera, KProjectionInfo::KindUser}) {
     KProjectionInfo view = top;
     view.ProjectionKind = kind;
-    EXPECT_FALSE(track.MouseDown(10, At(0.0f, 0.0f), view));
-    EXPECT_FALSE(track.MouseMove(10, At(0.0f, 0.0f), view));
+    EXPECT_FALSE(track.MouseDown(10, HoverAt(0.0f, 0.0f), view));
+    EXPECT_FALSE(track.MouseMove(10, HoverAt(0.0f, 0.0f), view));
   }
 }
 
 TEST_F(TrackDragging, TangentDragKeepsTheLengthRatioAsOneUndoStep) {
   ThreeKeys({-0.2f, 0, 0}, {0.1f, 0, 0});
-  ASSERT_TRUE(track.MouseDown(10, At(-0.2f, 0.0f), top));
+  ASSERT_TRUE(track.MouseDown(10, HoverAt(-0.2f, 0.0f), top));
   EXPECT_FLOAT_EQ(track.DragTangentRatio, -0.5f);
-  EXPECT_FALSE(track.MouseMove(10, At(-0.2f, 0.1f), top));
-  EXPECT_FALSE(track.MouseMove(10, At(-0.2f, 0.2f), top));
-  EXPECT_TRUE(track.MouseUp(10, At(-0.2f, 0.2f), top));
+  EXPECT_FALSE(track.MouseMove(10, HoverAt(-0.2f, 0.1f), top));
+  EXPECT_FALSE(track.MouseMove(10, HoverAt(-0.2f, 0.2f), top));
+  EXPECT_TRUE(track.MouseUp(10, HoverAt(-0.2f, 0.2f), top));
   const KBezierControlPoint& key = track.GetKeys()[1];
-  ExpectNear(key.InTangent, {-0.2f, 0.2f, 0});
-  ExpectNear(key.OutTangent, {0.1f, -0.1f, 0});
+  ExpectTangentNear(key.InTangent, {-0.2f, 0.2f, 0});
+  ExpectTangentNear(key.OutTangent, {0.1f, -0.1f, 0});
   EXPECT_EQ(history.GetUndoCount(), 1u);
   ASSERT_TRUE(history.Undo());
-  ExpectNear(track.GetKeys()[1].InTangent, {-0.2f, 0, 0});
-  ExpectNear(track.GetKeys()[1].OutTangent, {0.1f, 0, 0});
+  ExpectTangentNear(track.GetKeys()[1].InTangent, {-0.2f, 0, 0});
+  ExpectTangentNear(track.GetKeys()[1].OutTangent, {0.1f, 0, 0});
 }
 
 TEST_F(TrackDragging, DegenerateTangentDragGivesEqualOppositeTangents) {
   ThreeKeys({-0.2f, 0, 0}, {0, 0, 0});
-  ASSERT_TRUE(track.MouseDown(10, At(-0.2f, 0.0f), top));
+  ASSERT_TRUE(track.MouseDown(10, HoverAt(-0.2f, 0.0f), top));
   EXPECT_EQ(track.DragTangentRatio, -1.0f);
-  track.MouseMove(10, At(-0.2f, 0.1f), top);
-  track.MouseUp(10, At(-0.2f, 0.1f), top);
-  ExpectNear(track.GetKeys()[1].OutTangent, {0.2f, -0.1f, 0});
+  track.MouseMove(10, HoverAt(-0.2f, 0.1f), top);
+  track.MouseUp(10, HoverAt(-0.2f, 0.1f), top);
+  ExpectTangentNear(track.GetKeys()[1].OutTangent, {0.2f, -0.1f, 0});
 }
 
 TEST_F(TrackDragging, PressAndReleaseOnAHandleMarksItManualWithoutAStep) {
@@ -163,16 +160,16 @@ TEST_F(TrackDragging, PressAndReleaseOnAHandleMarksItManualWithoutAStep) {
   const KBezierControlPoint before = track.GetKeys()[1];
   ASSERT_FALSE(before.ManualTangents);
   const KPoint handle = before.Value + before.OutTangent;
-  ASSERT_TRUE(track.MouseDown(10, At(handle.x, handle.y), top));
-  EXPECT_TRUE(track.MouseUp(10, At(handle.x, handle.y), top));
+  ASSERT_TRUE(track.MouseDown(10, HoverAt(handle.x, handle.y), top));
+  EXPECT_TRUE(track.MouseUp(10, HoverAt(handle.x, handle.y), top));
   EXPECT_TRUE(track.GetKeys()[1].ManualTangents);
   EXPECT_EQ(history.GetUndoCount(), 0u);
 }
 
 TEST_F(TrackDragging, ReleaseWithoutAGrabOnlyRedraws) {
   ThreeKeys({}, {});
-  EXPECT_FALSE(track.MouseDown(10, At(0.5f, -0.5f), top));
-  EXPECT_TRUE(track.MouseUp(10, At(0.5f, -0.5f), top));
+  EXPECT_FALSE(track.MouseDown(10, HoverAt(0.5f, -0.5f), top));
+  EXPECT_TRUE(track.MouseUp(10, HoverAt(0.5f, -0.5f), top));
   EXPECT_EQ(owner.received, std::vector<int>{NotifyRedraw});
   EXPECT_EQ(history.GetUndoCount(), 0u);
 }
@@ -181,10 +178,10 @@ TEST_F(TrackDragging, ValueDragIsUnprojectedThroughTheOwnersPlacement) {
   ThreeKeys({-0.2f, 0, 0}, {0.2f, 0, 0});
   owner.placement.Translate(0.5f, 0.0f, 0.0f);
   owner.placement.Scale(2.0f, 2.0f, 2.0f);
-  ASSERT_TRUE(track.MouseDown(10, At(0.5f, 0.0f), top));
+  ASSERT_TRUE(track.MouseDown(10, HoverAt(0.5f, 0.0f), top));
   EXPECT_EQ(track.DragHandle, KTrackDrawing::HandleValue);
-  track.MouseMove(10, At(0.6f, 0.1f), top);
-  track.MouseUp(10, At(0.6f, 0.1f), top);
+  track.MouseMove(10, HoverAt(0.6f, 0.1f), top);
+  track.MouseUp(10, HoverAt(0.6f, 0.1f), top);
   const KPoint value = track.GetKeys()[1].Value;
   EXPECT_NEAR(value.x, 0.05f, 1e-5f);
   EXPECT_NEAR(value.y, 0.05f, 1e-5f);
@@ -192,8 +189,8 @@ TEST_F(TrackDragging, ValueDragIsUnprojectedThroughTheOwnersPlacement) {
 
   // A placement that cannot be inverted moves nothing.
   owner.placement.Scale(0.0f, 0.0f, 0.0f);
-  ASSERT_TRUE(track.MouseDown(10, At(0.5f, 0.0f), top));
-  track.MouseMove(10, At(0.8f, 0.3f), top);
+  ASSERT_TRUE(track.MouseDown(10, HoverAt(0.5f, 0.0f), top));
+  track.MouseMove(10, HoverAt(0.8f, 0.3f), top);
   EXPECT_EQ(track.GetKeys()[0].Value, KPoint(-0.8f, -0.8f, 0.0f));
   EXPECT_EQ(track.GetKeys()[1].Value, value);
 }

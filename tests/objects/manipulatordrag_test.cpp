@@ -19,11 +19,6 @@
 
 namespace {
 
-constexpr int Move = 2;
-constexpr int Scale = 3;
-constexpr int Rotate = 4;
-constexpr int MovePivot = 5;
-
 KMouseInfo Shifted(const KMouseInfo& m, float dx, float dy) {
   return MouseAt(m.Position.x + dx, m.Position.y + dy);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// What the manipulator tests share: views in which handle points are easy
-// to find, mouse records at normalised positions, a stand-in for the
-// screen cursor and a guard of the snap options.
+// What the tests of picking and dragging share: the edit modes, views in
+// which handle points are easy to find, mouse records at normalised
+// positions, a stand-in for the screen cursor and a guard of the snap
+// options.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,13 @@
 #include "core/kpoint2.h"
 #include "core/kprojectioninfo.h"
 #include "objects/kcursordevice.h"
+
+// The edit modes of the scene (KObjectScene::GetEditMode) the manipulators
+// draw and drag for.
+constexpr int Move = 2;
+constexpr int Scale = 3;
+constexpr int Rotate = 4;
+constexpr int MovePivot = 5;
 
 // An orthographic view whose world-to-view matrix is the identity turned by
 // the given angles (Rz, Ry, Rx): with none, view x and y are the scene's x
@@ -33,6 +41,13 @@ inline KMouseInfo MouseAt(float x, float y) {
   mouse.Left = true;
   mouse.Position = KPoint(x, y, 0.0f);
   mouse.AspectPosition = mouse.Position;
+  return mouse;
+}
+
+// The mouse at a normalised position with no button held.
+inline KMouseInfo HoverAt(float x, float y) {
+  KMouseInfo mouse;
+  mouse.Position = KPoint(x, y, 0.0f);
   return mouse;
 }
 

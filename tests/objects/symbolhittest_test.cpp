@@ -5,16 +5,11 @@
 
 #include "core/kmouseinfo.h"
 #include "core/kprojectioninfo.h"
+#include "manipulatorfixtures.h"
 #include "objects/kcamera.h"
 #include "objects/klight.h"
 
 namespace {
-
-KMouseInfo At(float x, float y) {
-  KMouseInfo mouse;
-  mouse.Position = KPoint(x, y, 0.0f);
-  return mouse;
-}
 
 struct Click {
   float x, y;
@@ -39,7 +34,7 @@ TEST(SymbolHitTest, CameraBodyBoxOnly) {
   for (const Click& c : clicks) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
     float depth = 7.0f;
-    EXPECT_EQ(camera.HitTestBody(At(c.x, c.y), view, depth), c.hit);
+    EXPECT_EQ(camera.HitTestBody(HoverAt(c.x, c.y), view, depth), c.hit);
     EXPECT_FLOAT_EQ(depth, c.hit ? -1.0f : 7.0f);
   }
 }
@@ -65,12 +60,12 @@ TEST(SymbolHitTest, LightBoxShrinksWithTheViewScale) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.light->Parameters.Name << " " << c.x << ", " << c.y);
     float depth = 7.0f;
-    EXPECT_EQ(c.light->HitTestBody(At(c.x, c.y), view, depth), c.hit);
+    EXPECT_EQ(c.light->HitTestBody(HoverAt(c.x, c.y), view, depth), c.hit);
     EXPECT_NEAR(depth, c.hit ? c.depth : 7.0f, 1e-6f);
   }
   view.Scale = 1.0f;
   float depth = 0.0f;
-  EXPECT_TRUE(point.HitTestBody(At(0.05f, 0.0f), view, depth));
+  EXPECT_TRUE(point.HitTestBody(HoverAt(0.05f, 0.0f), view, depth));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
 #include "primitives/kgeometryresourcebasecreator.h"
+#include "primitives/kgeometryresourceboxcreator.h"
 #include "scene/kscene.h"
 #include "scene/ksceneobserver.h"
 #include "support/recordbytes.h"
@@ -61,6 +62,21 @@ inline int FaceCount(const KGeometryResource& mesh) {
 
 inline int VertexCount(const KGeometryResource& mesh) {
   return static_cast<int>(mesh.Vertices.size());
+}
+
+// The edge flags of a face as bits: 1 for the edge a-b, 2 for b-c, 4 for c-a.
+inline int EdgeBits(const KFace& face) {
+  return face.EdgeFlags[0] | face.EdgeFlags[1] << 1 | face.EdgeFlags[2] << 2;
+}
+
+// The box creator of a resource, or null.
+inline KGeometryResourceBoxCreator* Box(KGeometryResource* resource) {
+  return dynamic_cast<KGeometryResourceBoxCreator*>(resource->Creator.get());
+}
+
+// The creator's own record, as it writes it into the scene document.
+inline std::string CreatorBody(KGeometryResourceCreator* creator) {
+  return RecordBytes([&](std::ostream& out, int& size) { return creator->SaveData(out, size); });
 }
 
 // The flagged edges of a mesh as undirected vertex pairs, and how many face

@@ -11,10 +11,6 @@
 
 namespace {
 
-KGeometryResourceBoxCreator* Box(KGeometryResource* resource) {
-  return dynamic_cast<KGeometryResourceBoxCreator*>(resource->Creator.get());
-}
-
 // Sets a whole block without undo, then rebuilds.
 void Build(KGeometryResource* resource, const KGeometryResourceBoxCreatorParameters& p) {
   KGeometryResourceBoxCreatorParameters copy = p;

@@ -20,10 +20,6 @@ void Build(KGeometryResource* resource, const KGeometryResourceGearCreatorParame
   ASSERT_TRUE(Gear(resource)->Create());
 }
 
-int Bits(const KFace& face) {
-  return face.EdgeFlags[0] | face.EdgeFlags[1] << 1 | face.EdgeFlags[2] << 2;
-}
-
 double Angle(const KPoint& p) { return std::atan2(p.y, p.x) * 180 / M_PI; }
 
 TEST(KGeometryResourceGearCreator, DefaultGear) {
@@ -106,7 +102,7 @@ TEST(KGeometryResourceGearCreator, WallEdgeTablesFollowTheLayer) {
       for (int layer = 0; layer < c.segments; ++layer) {
         for (int k = 0; k < 12; ++k) {
           const size_t f = tooth * perTooth + 6 + 12 * static_cast<size_t>(layer) + k;
-          EXPECT_EQ(Bits(faces[f]), tables[c.columns[static_cast<size_t>(layer)]][k])
+          EXPECT_EQ(EdgeBits(faces[f]), tables[c.columns[static_cast<size_t>(layer)]][k])
               << "tooth " << tooth << " layer " << layer << " face " << k + 1;
         }
       }

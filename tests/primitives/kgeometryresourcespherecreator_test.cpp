@@ -20,10 +20,6 @@ void Build(KGeometryResource* resource, const KGeometryResourceSphereCreatorPara
   ASSERT_TRUE(Sphere(resource)->Create());
 }
 
-int Bits(const KFace& face) {
-  return face.EdgeFlags[0] | face.EdgeFlags[1] << 1 | face.EdgeFlags[2] << 2;
-}
-
 TEST(KGeometryResourceSphereCreator, DefaultSphere) {
   CreatorWorld world;
   KGeometryResource* sphere = world.Make(CreatorTypeSphere);
@@ -121,10 +117,10 @@ TEST(KGeometryResourceSphereCreator, LineStylesDrawTheirCirclesAndMeridians) {
     // Circle 2 (band 2) is away from the circles code 0 draws on purpose.
     const auto& faces = sphere->Surfaces[0]->Faces;
     const size_t band2 = 3 * 30;
-    EXPECT_EQ(Bits(faces[0]), c.bytes[0]);
-    EXPECT_EQ(Bits(faces[band2 + 1]), c.bytes[1]);
-    EXPECT_EQ(Bits(faces[band2]), c.bytes[2]);
-    EXPECT_EQ(Bits(faces.back()), c.bytes[3]);
+    EXPECT_EQ(EdgeBits(faces[0]), c.bytes[0]);
+    EXPECT_EQ(EdgeBits(faces[band2 + 1]), c.bytes[1]);
+    EXPECT_EQ(EdgeBits(faces[band2]), c.bytes[2]);
+    EXPECT_EQ(EdgeBits(faces.back()), c.bytes[3]);
 
     int meridians = 0;
     int circles = 0;

@@ -8,25 +8,21 @@
 
 namespace {
 
-KGeometryResourceTexturedPlaneCreator* Plane(KGeometryResource* resource) {
+KGeometryResourceTexturedPlaneCreator* TexturedPlane(KGeometryResource* resource) {
   return dynamic_cast<KGeometryResourceTexturedPlaneCreator*>(resource->Creator.get());
 }
 
 void Build(KGeometryResource* resource, const KGeometryResourceTexturedPlaneCreatorParameters& p) {
   KGeometryResourceTexturedPlaneCreatorParameters copy = p;
-  Plane(resource)->ExchangeParameters(copy);
-  ASSERT_TRUE(Plane(resource)->Create());
-}
-
-int Bits(const KFace& face) {
-  return face.EdgeFlags[0] | face.EdgeFlags[1] << 1 | face.EdgeFlags[2] << 2;
+  TexturedPlane(resource)->ExchangeParameters(copy);
+  ASSERT_TRUE(TexturedPlane(resource)->Create());
 }
 
 TEST(KGeometryResourceTexturedPlaneCreator, DefaultPlaneMapsTheImageOnce) {
   CreatorWorld world;
   KGeometryResource* plane = world.Make(CreatorTypeTexturedPlane);
-  ASSERT_NE(Plane(plane), nullptr);
-  EXPECT_TRUE(Plane(plane)->SupportsTexture());
+  ASSERT_NE(TexturedPlane(plane), nullptr);
+  EXPECT_TRUE(TexturedPlane(plane)->SupportsTexture());
   ASSERT_EQ(VertexCount(*plane), 12);
   ASSERT_EQ(FaceCount(*plane), 12);
   EXPECT_TRUE(plane->Surfaces[0]->HasTextureCoordinates);
@@ -87,16 +83,16 @@ TEST(KGeometryResourceTexturedPlaneCreator, LinesModeChoosesOutlineOrGrid) {
   }
   CreatorWorld world;
   KGeometryResource* cell = world.Make(CreatorTypeTexturedPlane);
-  Plane(cell)->SetWidthSegments(1, true);
-  Plane(cell)->SetHeightSegments(1, true);
-  EXPECT_EQ(Bits(cell->Surfaces[0]->Faces[0]), 3);
-  EXPECT_EQ(Bits(cell->Surfaces[0]->Faces[1]), 6);
+  TexturedPlane(cell)->SetWidthSegments(1, true);
+  TexturedPlane(cell)->SetHeightSegments(1, true);
+  EXPECT_EQ(EdgeBits(cell->Surfaces[0]->Faces[0]), 3);
+  EXPECT_EQ(EdgeBits(cell->Surfaces[0]->Faces[1]), 6);
 }
 
 TEST(KGeometryResourceTexturedPlaneCreator, TextureIdIsUndoneWithTheBlock) {
   CreatorWorld world;
   KGeometryResource* plane = world.Make(CreatorTypeTexturedPlane);
-  KGeometryResourceTexturedPlaneCreator* creator = Plane(plane);
+  KGeometryResourceTexturedPlaneCreator* creator = TexturedPlane(plane);
   creator->SetTextureId(5, true);
   creator->SetWidth(3.0f, true);
   EXPECT_EQ(creator->GetTextureId(), 5);

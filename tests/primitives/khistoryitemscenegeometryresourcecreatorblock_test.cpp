@@ -11,10 +11,6 @@
 
 namespace {
 
-KGeometryResourceBoxCreator* Box(KGeometryResource* resource) {
-  return dynamic_cast<KGeometryResourceBoxCreator*>(resource->Creator.get());
-}
-
 TEST(KHistoryItemSceneGeometryResourceCreatorBlock, ExchangesTheBlockAndRebuilds) {
   CreatorWorld world;
   KGeometryResource* resource = world.Make(CreatorTypeBox);

@@ -157,10 +157,6 @@ const RecordCase kRecords[] = {
      1},
 };
 
-std::string Body(KGeometryResourceCreator* creator) {
-  return RecordBytes([&](std::ostream& out, int& size) { return creator->SaveData(out, size); });
-}
-
 void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.className; }
 
 class PrimitiveRecords : public ::testing::TestWithParam<RecordCase> {};
@@ -170,7 +166,7 @@ TEST_P(PrimitiveRecords, DefaultsHaveTheirExactBytes) {
   KGeometryResource* resource = world.Make(GetParam().type);
   ASSERT_NE(resource->Creator, nullptr);
   EXPECT_EQ(resource->Creator->GetType(), GetParam().type);
-  EXPECT_EQ(Hex(Body(resource->Creator.get())), GetParam().defaults);
+  EXPECT_EQ(Hex(CreatorBody(resource->Creator.get())), GetParam().defaults);
 }
 
 TEST_P(PrimitiveRecords, ChangedBlockRoundTripsThroughTheChunkAndTheVersion0Form) {
@@ -178,27 +174,27 @@ TEST_P(PrimitiveRecords, ChangedBlockRoundTripsThroughTheChunkAndTheVersion0Form
   CreatorWorld world;
   KGeometryResource* source = world.Make(c.type);
   c.change(source);
-  const std::string body = Body(source->Creator.get());
+  const std::string body = CreatorBody(source->Creator.get());
   ASSERT_NE(Hex(body), c.defaults);
-  const std::string defaults = Body(world.Make(c.type)->Creator.get());
+  const std::string defaults = CreatorBody(world.Make(c.type)->Creator.get());
   ASSERT_EQ(body.size(), defaults.size());
 
   KGeometryResource* loaded = world.Make(c.type);
   std::istringstream in(body);
   ASSERT_TRUE(loaded->Creator->LoadData(in, static_cast<int>(body.size())));
-  EXPECT_EQ(Hex(Body(loaded->Creator.get())), Hex(body));
+  EXPECT_EQ(Hex(CreatorBody(loaded->Creator.get())), Hex(body));
 
   KGeometryResource* old = world.Make(c.type);
   std::istringstream version0(body + std::string(static_cast<size_t>(c.version0Extra), '\1'));
   ASSERT_TRUE(old->Creator->LoadParameters(version0));
-  EXPECT_EQ(Hex(Body(old->Creator.get())), Hex(body));
+  EXPECT_EQ(Hex(CreatorBody(old->Creator.get())), Hex(body));
   EXPECT_EQ(version0.peek(), std::char_traits<char>::eof());
 }
 
 TEST_P(PrimitiveRecords, LongerBodyIsSkippedAndShorterBodyFailsAtItsLastField) {
   const RecordCase& c = GetParam();
   CreatorWorld world;
-  const std::string body = Body(world.Make(c.type)->Creator.get());
+  const std::string body = CreatorBody(world.Make(c.type)->Creator.get());
 
   KGeometryResource* longer = world.Make(c.type);
   std::istringstream in(body + "abcZ");
@@ -240,14 +236,14 @@ TEST_P(PrimitiveRecords, AssignCopiesTheBlockOfTheSameKindOnly) {
   c.change(source);
   KGeometryResource* target = world.Make(c.type, 9);
   EXPECT_EQ(target->Creator->Assign(source->Creator.get()), source->Creator.get());
-  EXPECT_EQ(Hex(Body(target->Creator.get())), Hex(Body(source->Creator.get())));
+  EXPECT_EQ(Hex(CreatorBody(target->Creator.get())), Hex(CreatorBody(source->Creator.get())));
   EXPECT_EQ(KGeometryResourceBaseCreator::Of(target)->GetCommonParameters().MaterialId, 4);
 
   // From a creator of another kind only the common block comes over.
   const int otherType = c.type == CreatorTypeGear ? CreatorTypeArrow : CreatorTypeGear;
   KGeometryResource* other = world.Make(otherType, 6);
   EXPECT_EQ(target->Creator->Assign(other->Creator.get()), nullptr);
-  EXPECT_EQ(Hex(Body(target->Creator.get())), Hex(Body(source->Creator.get())));
+  EXPECT_EQ(Hex(CreatorBody(target->Creator.get())), Hex(CreatorBody(source->Creator.get())));
   EXPECT_EQ(KGeometryResourceBaseCreator::Of(target)->GetCommonParameters().MaterialId, 6);
 }
 

@@ -21,19 +21,19 @@
 
 namespace {
 
-using Cylinder = KGeometryResourceCylinderCreator;
+using CylinderCreator = KGeometryResourceCylinderCreator;
 using CylinderBlock = KGeometryResourceCylinderCreatorParameters;
-using Torus = KGeometryResourceTorusCreator;
+using TorusCreator = KGeometryResourceTorusCreator;
 using TorusBlock = KGeometryResourceTorusCreatorParameters;
-using Sphere = KGeometryResourceSphereCreator;
+using SphereCreator = KGeometryResourceSphereCreator;
 using SphereBlock = KGeometryResourceSphereCreatorParameters;
-using Arrow = KGeometryResourceArrowCreator;
+using ArrowCreator = KGeometryResourceArrowCreator;
 using ArrowBlock = KGeometryResourceArrowCreatorParameters;
-using Gear = KGeometryResourceGearCreator;
+using GearCreator = KGeometryResourceGearCreator;
 using GearBlock = KGeometryResourceGearCreatorParameters;
-using ExtrudedSphere = KGeometryResourceExtrudedSphereCreator;
+using ExtrudedSphereCreator = KGeometryResourceExtrudedSphereCreator;
 using ExtrudedSphereBlock = KGeometryResourceExtrudedSphereCreatorParameters;
-using TexturedPlane = KGeometryResourceTexturedPlaneCreator;
+using TexturedPlaneCreator = KGeometryResourceTexturedPlaneCreator;
 using TexturedPlaneBlock = KGeometryResourceTexturedPlaneCreatorParameters;
 
 struct SetterCase {
@@ -78,166 +78,180 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Every setter once, with a value that its clamp changes where it has one.
 const SetterCase kSetters[] = {
-    Setter("CylinderRadius", CreatorTypeCylinder, &Cylinder::SetRadius, -1.0f,
+    Setter("CylinderRadius", CreatorTypeCylinder, &CylinderCreator::SetRadius, -1.0f,
            &CylinderBlock::Radius, 0.001),
-    Setter("CylinderRadiusNaN", CreatorTypeCylinder, &Cylinder::SetRadius, kNaN,
+    Setter("CylinderRadiusNaN", CreatorTypeCylinder, &CylinderCreator::SetRadius, kNaN,
            &CylinderBlock::Radius, 0.001),
-    Setter("CylinderHeight", CreatorTypeCylinder, &Cylinder::SetHeight, 0.0f,
+    Setter("CylinderHeight", CreatorTypeCylinder, &CylinderCreator::SetHeight, 0.0f,
            &CylinderBlock::Height, 0.001),
-    Setter("CylinderSidesLow", CreatorTypeCylinder, &Cylinder::SetSides, 2, &CylinderBlock::Sides,
-           3),
-    Setter("CylinderSidesHigh", CreatorTypeCylinder, &Cylinder::SetSides, 101,
+    Setter("CylinderSidesLow", CreatorTypeCylinder, &CylinderCreator::SetSides, 2,
+           &CylinderBlock::Sides, 3),
+    Setter("CylinderSidesHigh", CreatorTypeCylinder, &CylinderCreator::SetSides, 101,
            &CylinderBlock::Sides, 100),
-    Setter("CylinderVerticalLines", CreatorTypeCylinder, &Cylinder::SetVerticalLines, false,
+    Setter("CylinderVerticalLines", CreatorTypeCylinder, &CylinderCreator::SetVerticalLines, false,
            &CylinderBlock::VerticalLines, 0),
-    Setter("CylinderSlicing", CreatorTypeCylinder, &Cylinder::SetSlicing, true,
+    Setter("CylinderSlicing", CreatorTypeCylinder, &CylinderCreator::SetSlicing, true,
            &CylinderBlock::Slicing, 1),
-    Setter("CylinderAngleHigh", CreatorTypeCylinder, &Cylinder::SetAngle, 400.0f,
+    Setter("CylinderAngleHigh", CreatorTypeCylinder, &CylinderCreator::SetAngle, 400.0f,
            &CylinderBlock::Angle, 359),
-    Setter("CylinderAngleLow", CreatorTypeCylinder, &Cylinder::SetAngle, -10.0f,
+    Setter("CylinderAngleLow", CreatorTypeCylinder, &CylinderCreator::SetAngle, -10.0f,
            &CylinderBlock::Angle, 0),
 
-    Setter("TorusRadius1", CreatorTypeTorus, &Torus::SetRadius1, 0.0f, &TorusBlock::Radius1, 0.001),
-    Setter("TorusRadius2", CreatorTypeTorus, &Torus::SetRadius2, -3.0f, &TorusBlock::Radius2,
+    Setter("TorusRadius1", CreatorTypeTorus, &TorusCreator::SetRadius1, 0.0f, &TorusBlock::Radius1,
            0.001),
-    Setter("TorusSides1Low", CreatorTypeTorus, &Torus::SetSides1, 0, &TorusBlock::Sides1, 3),
-    Setter("TorusSides1High", CreatorTypeTorus, &Torus::SetSides1, 500, &TorusBlock::Sides1, 100),
-    Setter("TorusSides2Low", CreatorTypeTorus, &Torus::SetSides2, -7, &TorusBlock::Sides2, 3),
-    Setter("TorusSides2High", CreatorTypeTorus, &Torus::SetSides2, 101, &TorusBlock::Sides2, 100),
-    Setter("TorusRadius1Lines", CreatorTypeTorus, &Torus::SetRadius1Lines, false,
+    Setter("TorusRadius2", CreatorTypeTorus, &TorusCreator::SetRadius2, -3.0f, &TorusBlock::Radius2,
+           0.001),
+    Setter("TorusSides1Low", CreatorTypeTorus, &TorusCreator::SetSides1, 0, &TorusBlock::Sides1, 3),
+    Setter("TorusSides1High", CreatorTypeTorus, &TorusCreator::SetSides1, 500, &TorusBlock::Sides1,
+           100),
+    Setter("TorusSides2Low", CreatorTypeTorus, &TorusCreator::SetSides2, -7, &TorusBlock::Sides2,
+           3),
+    Setter("TorusSides2High", CreatorTypeTorus, &TorusCreator::SetSides2, 101, &TorusBlock::Sides2,
+           100),
+    Setter("TorusRadius1Lines", CreatorTypeTorus, &TorusCreator::SetRadius1Lines, false,
            &TorusBlock::Radius1Lines, 0),
-    Setter("TorusRadius2Lines", CreatorTypeTorus, &Torus::SetRadius2Lines, false,
+    Setter("TorusRadius2Lines", CreatorTypeTorus, &TorusCreator::SetRadius2Lines, false,
            &TorusBlock::Radius2Lines, 0),
-    Setter("TorusTiling", CreatorTypeTorus, &Torus::SetTiling, true, &TorusBlock::Tiling, 1),
-    Setter("TorusFilledAxis1", CreatorTypeTorus, &Torus::SetFilledAxis1, 3, 0,
+    Setter("TorusTiling", CreatorTypeTorus, &TorusCreator::SetTiling, true, &TorusBlock::Tiling, 1),
+    Setter("TorusFilledAxis1", CreatorTypeTorus, &TorusCreator::SetFilledAxis1, 3, 0,
            &TorusBlock::FilledAxis1, 1),
-    Setter("TorusFilledAxis2", CreatorTypeTorus, &Torus::SetFilledAxis2, 3, -4,
+    Setter("TorusFilledAxis2", CreatorTypeTorus, &TorusCreator::SetFilledAxis2, 3, -4,
            &TorusBlock::FilledAxis2, 1),
-    Setter("TorusFilledAxis1Kept", CreatorTypeTorus, &Torus::SetFilledAxis1, 4,
+    Setter("TorusFilledAxis1Kept", CreatorTypeTorus, &TorusCreator::SetFilledAxis1, 4,
            &TorusBlock::FilledAxis1, 4),
-    Setter("TorusEmptyAxis1", CreatorTypeTorus, &Torus::SetEmptyAxis1, -1, &TorusBlock::EmptyAxis1,
-           0),
-    Setter("TorusEmptyAxis2", CreatorTypeTorus, &Torus::SetEmptyAxis2, -1, &TorusBlock::EmptyAxis2,
-           0),
-    Setter("TorusOffsetAxis1", CreatorTypeTorus, &Torus::SetOffsetAxis1, 3,
+    Setter("TorusEmptyAxis1", CreatorTypeTorus, &TorusCreator::SetEmptyAxis1, -1,
+           &TorusBlock::EmptyAxis1, 0),
+    Setter("TorusEmptyAxis2", CreatorTypeTorus, &TorusCreator::SetEmptyAxis2, -1,
+           &TorusBlock::EmptyAxis2, 0),
+    Setter("TorusOffsetAxis1", CreatorTypeTorus, &TorusCreator::SetOffsetAxis1, 3,
            &TorusBlock::OffsetAxis1, 3),
-    Setter("TorusOffsetAxis2", CreatorTypeTorus, &Torus::SetOffsetAxis2, 2,
+    Setter("TorusOffsetAxis2", CreatorTypeTorus, &TorusCreator::SetOffsetAxis2, 2,
            &TorusBlock::OffsetAxis2, 2),
-    Setter("TorusLogicalSum", CreatorTypeTorus, &Torus::SetLogicalSum, 7, &TorusBlock::LogicalSum,
-           7),
+    Setter("TorusLogicalSum", CreatorTypeTorus, &TorusCreator::SetLogicalSum, 7,
+           &TorusBlock::LogicalSum, 7),
 
-    Setter("SphereRadius", CreatorTypeSphere, &Sphere::SetRadius, -2.0f, &SphereBlock::Radius,
-           0.001),
-    Setter("SphereSidesLow", CreatorTypeSphere, &Sphere::SetSides, 1, &SphereBlock::Sides, 3),
-    Setter("SphereSidesHigh", CreatorTypeSphere, &Sphere::SetSides, 1000, &SphereBlock::Sides, 100),
-    Setter("SphereVerticalLines", CreatorTypeSphere, &Sphere::SetVerticalLines, false,
+    Setter("SphereRadius", CreatorTypeSphere, &SphereCreator::SetRadius, -2.0f,
+           &SphereBlock::Radius, 0.001),
+    Setter("SphereSidesLow", CreatorTypeSphere, &SphereCreator::SetSides, 1, &SphereBlock::Sides,
+           3),
+    Setter("SphereSidesHigh", CreatorTypeSphere, &SphereCreator::SetSides, 1000,
+           &SphereBlock::Sides, 100),
+    Setter("SphereVerticalLines", CreatorTypeSphere, &SphereCreator::SetVerticalLines, false,
            &SphereBlock::VerticalLines, 0),
-    Setter("SphereHorizontalLines", CreatorTypeSphere, &Sphere::SetHorizontalLines, false,
+    Setter("SphereHorizontalLines", CreatorTypeSphere, &SphereCreator::SetHorizontalLines, false,
            &SphereBlock::HorizontalLines, 0),
-    Setter("SphereEmptyPole", CreatorTypeSphere, &Sphere::SetEmptyPole, true,
+    Setter("SphereEmptyPole", CreatorTypeSphere, &SphereCreator::SetEmptyPole, true,
            &SphereBlock::EmptyPole, 1),
-    Setter("SphereTiling", CreatorTypeSphere, &Sphere::SetTiling, true, &SphereBlock::Tiling, 1),
-    Setter("SphereFilledAxis1", CreatorTypeSphere, &Sphere::SetFilledAxis1, 3,
+    Setter("SphereTiling", CreatorTypeSphere, &SphereCreator::SetTiling, true, &SphereBlock::Tiling,
+           1),
+    Setter("SphereFilledAxis1", CreatorTypeSphere, &SphereCreator::SetFilledAxis1, 3,
            &SphereBlock::FilledAxis1, 3),
-    Setter("SphereFilledAxis2", CreatorTypeSphere, &Sphere::SetFilledAxis2, 2, -1,
+    Setter("SphereFilledAxis2", CreatorTypeSphere, &SphereCreator::SetFilledAxis2, 2, -1,
            &SphereBlock::FilledAxis2, 1),
-    Setter("SphereEmptyAxis1", CreatorTypeSphere, &Sphere::SetEmptyAxis1, -5,
+    Setter("SphereEmptyAxis1", CreatorTypeSphere, &SphereCreator::SetEmptyAxis1, -5,
            &SphereBlock::EmptyAxis1, 0),
-    Setter("SphereEmptyAxis2", CreatorTypeSphere, &Sphere::SetEmptyAxis2, 2,
+    Setter("SphereEmptyAxis2", CreatorTypeSphere, &SphereCreator::SetEmptyAxis2, 2,
            &SphereBlock::EmptyAxis2, 2),
-    Setter("SphereOffsetAxis1", CreatorTypeSphere, &Sphere::SetOffsetAxis1, 4, -5,
+    Setter("SphereOffsetAxis1", CreatorTypeSphere, &SphereCreator::SetOffsetAxis1, 4, -5,
            &SphereBlock::OffsetAxis1, 0),
-    Setter("SphereOffsetAxis1Kept", CreatorTypeSphere, &Sphere::SetOffsetAxis1, 5,
+    Setter("SphereOffsetAxis1Kept", CreatorTypeSphere, &SphereCreator::SetOffsetAxis1, 5,
            &SphereBlock::OffsetAxis1, 5),
-    Setter("SphereOffsetAxis2", CreatorTypeSphere, &Sphere::SetOffsetAxis2, 1,
+    Setter("SphereOffsetAxis2", CreatorTypeSphere, &SphereCreator::SetOffsetAxis2, 1,
            &SphereBlock::OffsetAxis2, 1),
-    Setter("SphereLogicalSum", CreatorTypeSphere, &Sphere::SetLogicalSum, 0,
+    Setter("SphereLogicalSum", CreatorTypeSphere, &SphereCreator::SetLogicalSum, 0,
            &SphereBlock::LogicalSum, 0),
 
-    Setter("ArrowAlfaHigh", CreatorTypeArrow, &Arrow::SetAlfa, 400, &ArrowBlock::Alfa, 360),
-    Setter("ArrowAlfaLow", CreatorTypeArrow, &Arrow::SetAlfa, -400, &ArrowBlock::Alfa, -360),
-    Setter("ArrowSegmentsLow", CreatorTypeArrow, &Arrow::SetSegments, 0, &ArrowBlock::Segments, 1),
-    Setter("ArrowSegmentsHigh", CreatorTypeArrow, &Arrow::SetSegments, 101, &ArrowBlock::Segments,
-           100),
-    Setter("ArrowLength", CreatorTypeArrow, &Arrow::SetLength, 0.0f, &ArrowBlock::Length, 0.001),
-    Setter("ArrowWidthOverHead", CreatorTypeArrow, &Arrow::SetWidth, 1.0f, &ArrowBlock::Width,
-           0.8f - 0.001f),
-    Setter("ArrowWidthAtHead", CreatorTypeArrow, &Arrow::SetWidth, 0.8f, &ArrowBlock::Width, 0.8f),
-    Setter("ArrowWidthLow", CreatorTypeArrow, &Arrow::SetWidth, -1.0f, &ArrowBlock::Width, 0.001),
-    Setter("ArrowHeight", CreatorTypeArrow, &Arrow::SetHeight, -1.0f, &ArrowBlock::Height, 0.001),
-    Setter("ArrowHeadWidthUnderShaft", CreatorTypeArrow, &Arrow::SetHeadWidth, 0.1f,
+    Setter("ArrowAlfaHigh", CreatorTypeArrow, &ArrowCreator::SetAlfa, 400, &ArrowBlock::Alfa, 360),
+    Setter("ArrowAlfaLow", CreatorTypeArrow, &ArrowCreator::SetAlfa, -400, &ArrowBlock::Alfa, -360),
+    Setter("ArrowSegmentsLow", CreatorTypeArrow, &ArrowCreator::SetSegments, 0,
+           &ArrowBlock::Segments, 1),
+    Setter("ArrowSegmentsHigh", CreatorTypeArrow, &ArrowCreator::SetSegments, 101,
+           &ArrowBlock::Segments, 100),
+    Setter("ArrowLength", CreatorTypeArrow, &ArrowCreator::SetLength, 0.0f, &ArrowBlock::Length,
+           0.001),
+    Setter("ArrowWidthOverHead", CreatorTypeArrow, &ArrowCreator::SetWidth, 1.0f,
+           &ArrowBlock::Width, 0.8f - 0.001f),
+    Setter("ArrowWidthAtHead", CreatorTypeArrow, &ArrowCreator::SetWidth, 0.8f, &ArrowBlock::Width,
+           0.8f),
+    Setter("ArrowWidthLow", CreatorTypeArrow, &ArrowCreator::SetWidth, -1.0f, &ArrowBlock::Width,
+           0.001),
+    Setter("ArrowHeight", CreatorTypeArrow, &ArrowCreator::SetHeight, -1.0f, &ArrowBlock::Height,
+           0.001),
+    Setter("ArrowHeadWidthUnderShaft", CreatorTypeArrow, &ArrowCreator::SetHeadWidth, 0.1f,
            &ArrowBlock::HeadWidth, 0.2f + 0.001f),
-    Setter("ArrowHeadWidthAtShaft", CreatorTypeArrow, &Arrow::SetHeadWidth, 0.2f,
+    Setter("ArrowHeadWidthAtShaft", CreatorTypeArrow, &ArrowCreator::SetHeadWidth, 0.2f,
            &ArrowBlock::HeadWidth, 0.2f),
-    Setter("ArrowHeadLength", CreatorTypeArrow, &Arrow::SetHeadLength, 0.0f,
+    Setter("ArrowHeadLength", CreatorTypeArrow, &ArrowCreator::SetHeadLength, 0.0f,
            &ArrowBlock::HeadLength, 0.001),
 
-    Setter("GearTeethLow", CreatorTypeGear, &Gear::SetTeeth, 2, &GearBlock::Teeth, 3),
-    Setter("GearTeethHigh", CreatorTypeGear, &Gear::SetTeeth, 60, &GearBlock::Teeth, 50),
-    Setter("GearTeethHeight", CreatorTypeGear, &Gear::SetTeethHeight, 0.0f, &GearBlock::TeethHeight,
-           0.001),
-    Setter("GearInternalAtExternal", CreatorTypeGear, &Gear::SetInternalRadius, 1.0f,
+    Setter("GearTeethLow", CreatorTypeGear, &GearCreator::SetTeeth, 2, &GearBlock::Teeth, 3),
+    Setter("GearTeethHigh", CreatorTypeGear, &GearCreator::SetTeeth, 60, &GearBlock::Teeth, 50),
+    Setter("GearTeethHeight", CreatorTypeGear, &GearCreator::SetTeethHeight, 0.0f,
+           &GearBlock::TeethHeight, 0.001),
+    Setter("GearInternalAtExternal", CreatorTypeGear, &GearCreator::SetInternalRadius, 1.0f,
            &GearBlock::InternalRadius, 1.0f - 0.001f),
-    Setter("GearInternalLow", CreatorTypeGear, &Gear::SetInternalRadius, -1.0f,
+    Setter("GearInternalLow", CreatorTypeGear, &GearCreator::SetInternalRadius, -1.0f,
            &GearBlock::InternalRadius, 0.001),
-    Setter("GearExternalAtInternal", CreatorTypeGear, &Gear::SetExternalRadius, 0.5f,
+    Setter("GearExternalAtInternal", CreatorTypeGear, &GearCreator::SetExternalRadius, 0.5f,
            &GearBlock::ExternalRadius, 0.5f + 0.001f),
-    Setter("GearExternalLow", CreatorTypeGear, &Gear::SetExternalRadius, 0.0f,
+    Setter("GearExternalLow", CreatorTypeGear, &GearCreator::SetExternalRadius, 0.0f,
            &GearBlock::ExternalRadius, 0.001),
-    Setter("GearBaseHigh", CreatorTypeGear, &Gear::SetBase, 1.5f, &GearBlock::Base, 1),
-    Setter("GearBaseLow", CreatorTypeGear, &Gear::SetBase, -0.5f, &GearBlock::Base, 0),
-    Setter("GearTwistHigh", CreatorTypeGear, &Gear::SetTwist, 200, &GearBlock::Twist, 180),
-    Setter("GearTwistLow", CreatorTypeGear, &Gear::SetTwist, 20, -1, &GearBlock::Twist, 0),
-    Setter("GearTwistKept", CreatorTypeGear, &Gear::SetTwist, 45, &GearBlock::Twist, 45),
-    Setter("GearTaper", CreatorTypeGear, &Gear::SetTaper, 1.0f, -1.0f, &GearBlock::Taper, 0),
-    Setter("GearTaperKept", CreatorTypeGear, &Gear::SetTaper, 2.5f, &GearBlock::Taper, 2.5),
-    Setter("GearHeight", CreatorTypeGear, &Gear::SetHeight, 0.0f, &GearBlock::Height, 0.001),
-    Setter("GearSegmentsLow", CreatorTypeGear, &Gear::SetSegments, 5, 0, &GearBlock::Segments, 1),
-    Setter("GearSegmentsHigh", CreatorTypeGear, &Gear::SetSegments, 51, &GearBlock::Segments, 50),
+    Setter("GearBaseHigh", CreatorTypeGear, &GearCreator::SetBase, 1.5f, &GearBlock::Base, 1),
+    Setter("GearBaseLow", CreatorTypeGear, &GearCreator::SetBase, -0.5f, &GearBlock::Base, 0),
+    Setter("GearTwistHigh", CreatorTypeGear, &GearCreator::SetTwist, 200, &GearBlock::Twist, 180),
+    Setter("GearTwistLow", CreatorTypeGear, &GearCreator::SetTwist, 20, -1, &GearBlock::Twist, 0),
+    Setter("GearTwistKept", CreatorTypeGear, &GearCreator::SetTwist, 45, &GearBlock::Twist, 45),
+    Setter("GearTaper", CreatorTypeGear, &GearCreator::SetTaper, 1.0f, -1.0f, &GearBlock::Taper, 0),
+    Setter("GearTaperKept", CreatorTypeGear, &GearCreator::SetTaper, 2.5f, &GearBlock::Taper, 2.5),
+    Setter("GearHeight", CreatorTypeGear, &GearCreator::SetHeight, 0.0f, &GearBlock::Height, 0.001),
+    Setter("GearSegmentsLow", CreatorTypeGear, &GearCreator::SetSegments, 5, 0,
+           &GearBlock::Segments, 1),
+    Setter("GearSegmentsHigh", CreatorTypeGear, &GearCreator::SetSegments, 51, &GearBlock::Segments,
+           50),
 
-    Setter("ExtrudedSphereRadius", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetRadius, 0.0f,
-           &ExtrudedSphereBlock::Radius, 0.001),
-    Setter("ExtrudedSphereSidesLow", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetSides, 3,
+    Setter("ExtrudedSphereRadius", CreatorTypeExtrudedSphere, &ExtrudedSphereCreator::SetRadius,
+           0.0f, &ExtrudedSphereBlock::Radius, 0.001),
+    Setter("ExtrudedSphereSidesLow", CreatorTypeExtrudedSphere, &ExtrudedSphereCreator::SetSides, 3,
            &ExtrudedSphereBlock::Sides, 5),
-    Setter("ExtrudedSphereSidesHigh", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetSides, 200,
-           &ExtrudedSphereBlock::Sides, 100),
+    Setter("ExtrudedSphereSidesHigh", CreatorTypeExtrudedSphere, &ExtrudedSphereCreator::SetSides,
+           200, &ExtrudedSphereBlock::Sides, 100),
     Setter("ExtrudedSphereInsideSphere", CreatorTypeExtrudedSphere,
-           &ExtrudedSphere::SetInsideSphere, true, &ExtrudedSphereBlock::InsideSphere, 1),
-    Setter("ExtrudedSphereBaseFaces", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetBaseFaces,
-           false, &ExtrudedSphereBlock::BaseFaces, 0),
+           &ExtrudedSphereCreator::SetInsideSphere, true, &ExtrudedSphereBlock::InsideSphere, 1),
+    Setter("ExtrudedSphereBaseFaces", CreatorTypeExtrudedSphere,
+           &ExtrudedSphereCreator::SetBaseFaces, false, &ExtrudedSphereBlock::BaseFaces, 0),
     Setter("ExtrudedSphereBottomAndTop", CreatorTypeExtrudedSphere,
-           &ExtrudedSphere::SetBottomAndTop, false, &ExtrudedSphereBlock::BottomAndTop, 0),
-    Setter("ExtrudedSphereAllLines", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetAllLines, false,
-           &ExtrudedSphereBlock::AllLines, 0),
-    Setter("ExtrudedSphereBaseSizeLow", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetBaseSize,
-           -5.0f, &ExtrudedSphereBlock::BaseSize, 0.001),
-    Setter("ExtrudedSphereBaseSizeHigh", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetBaseSize,
-           150.0f, &ExtrudedSphereBlock::BaseSize, 100),
-    Setter("ExtrudedSphereTopSizeLow", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetTopSize,
-           -5.0f, &ExtrudedSphereBlock::TopSize, 0),
-    Setter("ExtrudedSphereTopSizeHigh", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetTopSize,
-           101.0f, &ExtrudedSphereBlock::TopSize, 100),
+           &ExtrudedSphereCreator::SetBottomAndTop, false, &ExtrudedSphereBlock::BottomAndTop, 0),
+    Setter("ExtrudedSphereAllLines", CreatorTypeExtrudedSphere, &ExtrudedSphereCreator::SetAllLines,
+           false, &ExtrudedSphereBlock::AllLines, 0),
+    Setter("ExtrudedSphereBaseSizeLow", CreatorTypeExtrudedSphere,
+           &ExtrudedSphereCreator::SetBaseSize, -5.0f, &ExtrudedSphereBlock::BaseSize, 0.001),
+    Setter("ExtrudedSphereBaseSizeHigh", CreatorTypeExtrudedSphere,
+           &ExtrudedSphereCreator::SetBaseSize, 150.0f, &ExtrudedSphereBlock::BaseSize, 100),
+    Setter("ExtrudedSphereTopSizeLow", CreatorTypeExtrudedSphere,
+           &ExtrudedSphereCreator::SetTopSize, -5.0f, &ExtrudedSphereBlock::TopSize, 0),
+    Setter("ExtrudedSphereTopSizeHigh", CreatorTypeExtrudedSphere,
+           &ExtrudedSphereCreator::SetTopSize, 101.0f, &ExtrudedSphereBlock::TopSize, 100),
     Setter("ExtrudedSphereNearDistance", CreatorTypeExtrudedSphere,
-           &ExtrudedSphere::SetNearDistance, -1.0f, &ExtrudedSphereBlock::NearDistance, 0),
-    Setter("ExtrudedSphereFarDistance", CreatorTypeExtrudedSphere, &ExtrudedSphere::SetFarDistance,
-           -1.0f, &ExtrudedSphereBlock::FarDistance, 0),
+           &ExtrudedSphereCreator::SetNearDistance, -1.0f, &ExtrudedSphereBlock::NearDistance, 0),
+    Setter("ExtrudedSphereFarDistance", CreatorTypeExtrudedSphere,
+           &ExtrudedSphereCreator::SetFarDistance, -1.0f, &ExtrudedSphereBlock::FarDistance, 0),
 
-    Setter("TexturedPlaneWidth", CreatorTypeTexturedPlane, &TexturedPlane::SetWidth, -1.0f,
+    Setter("TexturedPlaneWidth", CreatorTypeTexturedPlane, &TexturedPlaneCreator::SetWidth, -1.0f,
            &TexturedPlaneBlock::Width, 0.001),
-    Setter("TexturedPlaneHeight", CreatorTypeTexturedPlane, &TexturedPlane::SetHeight, 0.0f,
+    Setter("TexturedPlaneHeight", CreatorTypeTexturedPlane, &TexturedPlaneCreator::SetHeight, 0.0f,
            &TexturedPlaneBlock::Height, 0.001),
     Setter("TexturedPlaneWidthSegmentsLow", CreatorTypeTexturedPlane,
-           &TexturedPlane::SetWidthSegments, 0, &TexturedPlaneBlock::WidthSegments, 1),
+           &TexturedPlaneCreator::SetWidthSegments, 0, &TexturedPlaneBlock::WidthSegments, 1),
     Setter("TexturedPlaneWidthSegmentsHigh", CreatorTypeTexturedPlane,
-           &TexturedPlane::SetWidthSegments, 500, &TexturedPlaneBlock::WidthSegments, 100),
+           &TexturedPlaneCreator::SetWidthSegments, 500, &TexturedPlaneBlock::WidthSegments, 100),
     Setter("TexturedPlaneHeightSegmentsLow", CreatorTypeTexturedPlane,
-           &TexturedPlane::SetHeightSegments, -3, &TexturedPlaneBlock::HeightSegments, 1),
+           &TexturedPlaneCreator::SetHeightSegments, -3, &TexturedPlaneBlock::HeightSegments, 1),
     Setter("TexturedPlaneHeightSegmentsHigh", CreatorTypeTexturedPlane,
-           &TexturedPlane::SetHeightSegments, 101, &TexturedPlaneBlock::HeightSegments, 100),
-    Setter("TexturedPlaneLinesMode", CreatorTypeTexturedPlane, &TexturedPlane::SetLinesMode, 2,
-           &TexturedPlaneBlock::LinesMode, 2),
-    Setter("TexturedPlaneTextureId", CreatorTypeTexturedPlane, &TexturedPlane::SetTextureId, 42,
-           &TexturedPlaneBlock::TextureId, 42),
+           &TexturedPlaneCreator::SetHeightSegments, 101, &TexturedPlaneBlock::HeightSegments, 100),
+    Setter("TexturedPlaneLinesMode", CreatorTypeTexturedPlane, &TexturedPlaneCreator::SetLinesMode,
+           2, &TexturedPlaneBlock::LinesMode, 2),
+    Setter("TexturedPlaneTextureId", CreatorTypeTexturedPlane, &TexturedPlaneCreator::SetTextureId,
+           42, &TexturedPlaneBlock::TextureId, 42),
 };
 
 class PrimitiveSetters : public ::testing::TestWithParam<SetterCase> {};
@@ -294,21 +308,21 @@ std::function<void(KGeometryResourceBaseCreator*)> WithBlock(
 }
 
 const LoadedCase kLoaded[] = {
-    {"Cylinder", CreatorTypeCylinder, WithBlock<Cylinder>([](CylinderBlock& b) {
+    {"Cylinder", CreatorTypeCylinder, WithBlock<CylinderCreator>([](CylinderBlock& b) {
        b.Sides = 0;
        b.Radius = -1.0f;
        b.Height = kNaN;
        b.Slicing = true;
        b.Angle = 720.0f;
      }),
-     WithBlock<Cylinder>([](CylinderBlock& b) {
+     WithBlock<CylinderCreator>([](CylinderBlock& b) {
        b.Sides = 3;
        b.Radius = 0.001f;
        b.Height = 0.001f;
        b.Slicing = true;
        b.Angle = 359.0f;
      })},
-    {"TorusTiled", CreatorTypeTorus, WithBlock<Torus>([](TorusBlock& b) {
+    {"TorusTiled", CreatorTypeTorus, WithBlock<TorusCreator>([](TorusBlock& b) {
        b.Sides1 = -5;
        b.Sides2 = 1000;
        b.Radius2 = 0.0f;
@@ -317,7 +331,7 @@ const LoadedCase kLoaded[] = {
        b.EmptyAxis2 = -1;
        b.OffsetAxis1 = -3;
      }),
-     WithBlock<Torus>([](TorusBlock& b) {
+     WithBlock<TorusCreator>([](TorusBlock& b) {
        b.Sides1 = 3;
        b.Sides2 = 100;
        b.Radius2 = 0.001f;
@@ -326,40 +340,40 @@ const LoadedCase kLoaded[] = {
        b.EmptyAxis2 = 0;
        b.OffsetAxis1 = 0;
      })},
-    {"Sphere", CreatorTypeSphere, WithBlock<Sphere>([](SphereBlock& b) {
+    {"Sphere", CreatorTypeSphere, WithBlock<SphereCreator>([](SphereBlock& b) {
        b.Sides = 0;
        b.Radius = -4.0f;
      }),
-     WithBlock<Sphere>([](SphereBlock& b) {
+     WithBlock<SphereCreator>([](SphereBlock& b) {
        b.Sides = 3;
        b.Radius = 0.001f;
      })},
-    {"SphereTiled", CreatorTypeSphere, WithBlock<Sphere>([](SphereBlock& b) {
+    {"SphereTiled", CreatorTypeSphere, WithBlock<SphereCreator>([](SphereBlock& b) {
        b.Sides = 1000;
        b.Tiling = true;
        b.FilledAxis2 = -2;
        b.EmptyAxis1 = -9;
      }),
-     WithBlock<Sphere>([](SphereBlock& b) {
+     WithBlock<SphereCreator>([](SphereBlock& b) {
        b.Sides = 100;
        b.Tiling = true;
        b.FilledAxis2 = 1;
        b.EmptyAxis1 = 0;
      })},
-    {"Arrow", CreatorTypeArrow, WithBlock<Arrow>([](ArrowBlock& b) {
+    {"Arrow", CreatorTypeArrow, WithBlock<ArrowCreator>([](ArrowBlock& b) {
        b.Segments = 0;
        b.Alfa = 1000;
        b.Width = 5.0f;
        b.HeadLength = -1.0f;
      }),
-     WithBlock<Arrow>([](ArrowBlock& b) {
+     WithBlock<ArrowCreator>([](ArrowBlock& b) {
        b.Segments = 1;
        b.Alfa = 360;
        b.Width = 5.0f;
        b.HeadWidth = 5.001f;
        b.HeadLength = 0.001f;
      })},
-    {"Gear", CreatorTypeGear, WithBlock<Gear>([](GearBlock& b) {
+    {"Gear", CreatorTypeGear, WithBlock<GearCreator>([](GearBlock& b) {
        b.Teeth = 0;
        b.Segments = -1;
        b.InternalRadius = 2.0f;
@@ -367,7 +381,7 @@ const LoadedCase kLoaded[] = {
        b.Twist = -9;
        b.Taper = -2.0f;
      }),
-     WithBlock<Gear>([](GearBlock& b) {
+     WithBlock<GearCreator>([](GearBlock& b) {
        b.Teeth = 3;
        b.Segments = 1;
        b.InternalRadius = 2.0f;
@@ -377,35 +391,32 @@ const LoadedCase kLoaded[] = {
        b.Taper = 0.0f;
      })},
     {"ExtrudedSphere", CreatorTypeExtrudedSphere,
-     WithBlock<ExtrudedSphere>([](ExtrudedSphereBlock& b) {
+     WithBlock<ExtrudedSphereCreator>([](ExtrudedSphereBlock& b) {
        b.Sides = 2;
        b.InsideSphere = true;
        b.BaseSize = -5.0f;
        b.TopSize = 500.0f;
        b.FarDistance = -1.0f;
      }),
-     WithBlock<ExtrudedSphere>([](ExtrudedSphereBlock& b) {
+     WithBlock<ExtrudedSphereCreator>([](ExtrudedSphereBlock& b) {
        b.Sides = 5;
        b.InsideSphere = true;
        b.BaseSize = 0.001f;
        b.TopSize = 100.0f;
        b.FarDistance = 0.0f;
      })},
-    {"TexturedPlane", CreatorTypeTexturedPlane, WithBlock<TexturedPlane>([](TexturedPlaneBlock& b) {
+    {"TexturedPlane", CreatorTypeTexturedPlane,
+     WithBlock<TexturedPlaneCreator>([](TexturedPlaneBlock& b) {
        b.WidthSegments = 0;
        b.HeightSegments = -4;
        b.Width = -2.0f;
      }),
-     WithBlock<TexturedPlane>([](TexturedPlaneBlock& b) {
+     WithBlock<TexturedPlaneCreator>([](TexturedPlaneBlock& b) {
        b.WidthSegments = 1;
        b.HeightSegments = 1;
        b.Width = 0.001f;
      })},
 };
-
-std::string Body(KGeometryResourceCreator* creator) {
-  return RecordBytes([&](std::ostream& out, int& size) { return creator->SaveData(out, size); });
-}
 
 // Positions, corners, edge flags, shading flags and texture coordinates.
 std::string Describe(const KGeometryResource& mesh) {
@@ -429,13 +440,13 @@ TEST_P(LoadedBlocks, BuildAsClampedAndKeepTheStoredValues) {
   CreatorWorld world;
   KGeometryResource* source = world.Make(c.type);
   c.outOfRange(KGeometryResourceBaseCreator::Of(source));
-  const std::string stored = Body(source->Creator.get());
+  const std::string stored = CreatorBody(source->Creator.get());
 
   KGeometryResource* loaded = world.Make(c.type);
   std::istringstream in(stored);
   ASSERT_TRUE(loaded->Creator->LoadData(in, static_cast<int>(stored.size())));
   ASSERT_TRUE(loaded->Creator->Create());
-  EXPECT_EQ(Hex(Body(loaded->Creator.get())), Hex(stored));
+  EXPECT_EQ(Hex(CreatorBody(loaded->Creator.get())), Hex(stored));
 
   KGeometryResource* expected = world.Make(c.type);
   c.clamped(KGeometryResourceBaseCreator::Of(expected));

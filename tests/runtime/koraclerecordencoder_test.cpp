@@ -26,15 +26,15 @@ KGeometryResourceBaseCreator* Base(KGeometryResource& resource) {
 }
 
 // Expected bytes, written field by field as the record layout gives them.
-class Bytes {
+class ExpectedBytes {
  public:
-  Bytes& U8(unsigned v) {
+  ExpectedBytes& U8(unsigned v) {
     bytes.push_back(static_cast<std::uint8_t>(v));
     return *this;
   }
-  Bytes& U16(unsigned v) { return U8(v & 0xFF).U8(v >> 8); }
-  Bytes& U32(std::uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
-  Bytes& F(float v) {
+  ExpectedBytes& U16(unsigned v) { return U8(v & 0xFF).U8(v >> 8); }
+  ExpectedBytes& U32(std::uint32_t v) { return U16(v & 0xFFFF).U16(v >> 16); }
+  ExpectedBytes& F(float v) {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &v, 4);
     return U32(bits);
@@ -65,7 +65,7 @@ TEST(KOracleRecordEncoderTest, ResourceGroupFramesTheCreatorRecord) {
   KOracleRecordEncoder encoder;
   std::vector<std::uint8_t> out;
   ASSERT_TRUE(encoder.Encode(*box, out));
-  const auto expected = Bytes()
+  const auto expected = ExpectedBytes()
                             .U16(3)
                             .U32(0x1234)
                             .U16(53)
@@ -108,7 +108,7 @@ TEST(KOracleRecordEncoderTest, CreatorRecordsFollowTheLayout) {
   };
   const std::vector<Case> cases = {
       {"torus without tiling", CreatorTypeTorus, [&](auto* c) { torus(c)->Radius2Lines = false; },
-       Bytes().U16(4).F(1.0f).F(0.3f).U16(15).U16(30).U8(1).bytes},
+       ExpectedBytes().U16(4).F(1.0f).F(0.3f).U16(15).U16(30).U8(1).bytes},
       {"tiled torus: sums, counts that do not fit, an offset beyond its period", CreatorTypeTorus,
        [&](auto* c) {
          auto* p = torus(c);
@@ -123,7 +123,7 @@ TEST(KOracleRecordEncoderTest, CreatorRecordsFollowTheLayout) {
          p->EmptyAxis2 = 100000;
          p->OffsetAxis2 = 70000;
        },
-       Bytes()
+       ExpectedBytes()
            .U16(14)
            .F(1.0f)
            .F(0.3f)
@@ -137,43 +137,76 @@ TEST(KOracleRecordEncoderTest, CreatorRecordsFollowTheLayout) {
            .U16(0xFFFF)
            .U16(0xFFFF)
            .bytes},
-      {"box of one segment", CreatorTypeBox, [](auto*) {}, Bytes().U16(24).F(1.0f).bytes},
+      {"box of one segment", CreatorTypeBox, [](auto*) {}, ExpectedBytes().U16(24).F(1.0f).bytes},
       {"box of two segments, skew lines", CreatorTypeBox,
        [&](auto* c) {
          box(c)->Segments = 2;
          box(c)->LinesMode = 2;
        },
-       Bytes().U16(25).U8(0).F(1.0f).U16(2).U8(3).bytes},
+       ExpectedBytes().U16(25).U8(0).F(1.0f).U16(2).U8(3).bytes},
       {"box of a lines mode beyond the three", CreatorTypeBox,
        [&](auto* c) {
          box(c)->Segments = 3;
          box(c)->LinesMode = 9;
        },
-       Bytes().U16(25).U8(0).F(1.0f).U16(3).U8(1).bytes},
+       ExpectedBytes().U16(25).U8(0).F(1.0f).U16(3).U8(1).bytes},
       {"tiled box", CreatorTypeBox, [&](auto* c) { box(c)->Tiling = true; },
-       Bytes().U16(26).U8(2).F(1.0f).U16(1).U16(3).U16(1).U16(0).U16(1).U16(2).U16(0).bytes},
+       ExpectedBytes()
+           .U16(26)
+           .U8(2)
+           .F(1.0f)
+           .U16(1)
+           .U16(3)
+           .U16(1)
+           .U16(0)
+           .U16(1)
+           .U16(2)
+           .U16(0)
+           .bytes},
       {"skew-tiled box", CreatorTypeBox,
        [&](auto* c) {
          box(c)->Tiling = true;
          box(c)->SkewTiling = true;
        },
-       Bytes().U16(27).U8(2).F(1.0f).U16(1).U16(3).U16(1).U16(0).U16(1).U16(2).U16(0).bytes},
+       ExpectedBytes()
+           .U16(27)
+           .U8(2)
+           .F(1.0f)
+           .U16(1)
+           .U16(3)
+           .U16(1)
+           .U16(0)
+           .U16(1)
+           .U16(2)
+           .U16(0)
+           .bytes},
       {"sphere with circles only", CreatorTypeSphere,
        [&](auto* c) { sphere(c)->VerticalLines = false; },
-       Bytes().U16(28).F(1.0f).U16(30).U8(0).U8(2).bytes},
+       ExpectedBytes().U16(28).F(1.0f).U16(30).U8(0).U8(2).bytes},
       {"tiled sphere with XOR", CreatorTypeSphere,
        [&](auto* c) {
          sphere(c)->Tiling = true;
          sphere(c)->LogicalSum = 2;
        },
-       Bytes().U16(29).F(1.0f).U16(30).U8(4).U16(1).U16(1).U16(0).U16(1).U16(1).U16(0).bytes},
+       ExpectedBytes()
+           .U16(29)
+           .F(1.0f)
+           .U16(30)
+           .U8(4)
+           .U16(1)
+           .U16(1)
+           .U16(0)
+           .U16(1)
+           .U16(1)
+           .U16(0)
+           .bytes},
       {"extruded sphere: all lines bit 2, bottom and top bit 3", CreatorTypeExtrudedSphere,
        [&](auto* c) { studded(c)->BaseFaces = false; },
-       Bytes().U16(30).F(0.5f).U16(9).U8(4 | 8).F(50.0f).F(60.0f).F(0.1f).F(0.5f).bytes},
+       ExpectedBytes().U16(30).F(0.5f).U16(9).U8(4 | 8).F(50.0f).F(60.0f).F(0.1f).F(0.5f).bytes},
       {"straight arrow", CreatorTypeArrow, [](auto*) {},
-       Bytes().U16(33).U8(0).F(0.0f).F(4.0f).U16(10).F(0.2f).F(0.2f).F(0.8f).F(0.6f).bytes},
+       ExpectedBytes().U16(33).U8(0).F(0.0f).F(4.0f).U16(10).F(0.2f).F(0.2f).F(0.8f).F(0.6f).bytes},
       {"arrow bent by 90 degrees", CreatorTypeArrow, [&](auto* c) { arrow(c)->Alfa = 90; },
-       Bytes()
+       ExpectedBytes()
            .U16(33)
            .U8(0)
            .F(90.0f)
@@ -216,7 +249,7 @@ TEST(KOracleRecordEncoderTest, ProfileContoursAndTheirFlags) {
     extrude->CreatorParameters.Height = 0.4f;
     extrude->CreatorParameters.Segments = 10;
     extrude->Create();
-    Bytes expected;
+    ExpectedBytes expected;
     expected.U16(c.radial ? 34 : 35).U16(1).U16(4);
     for (const auto& [x, y] : {std::pair{1.5f, -2.0f}, {3.0f, -2.0f}, {3.0f, -4.0f}, {1.5f, -4.0f}})
       expected.U8(2).F(x).F(y);

@@ -23,14 +23,12 @@
 
 namespace {
 
-using Calls = SceneCalls;
-
 TEST(KSceneAnimation, ANewSceneStartsAtFrameOneInMoveMode) {
   KScene scene(nullptr);
   EXPECT_EQ(scene.GetCurrentFrame(), 1);
   EXPECT_EQ(scene.GetEditMode(), 2);
   EXPECT_FALSE(scene.GetAutoKey());
-  Calls observer;
+  SceneCalls observer;
   scene.AddObserver(&observer);
   scene.SetAutoKey(true);
   EXPECT_TRUE(scene.GetAutoKey());

@@ -40,7 +40,7 @@ std::string Document(int type, int count, Set&& set) {
   return out.str();
 }
 
-std::string Boxes(int count, int segments) {
+std::string BoxesDocument(int count, int segments) {
   return Document<KGeometryResourceBoxCreator>(
       CreatorTypeBox, count,
       [segments](KGeometryResourceBoxCreator& box) { box.CreatorParameters.Segments = segments; });
@@ -67,7 +67,7 @@ TEST(KSceneBudget, ADocumentOfTooLargeMeshesIsRefusedInBoundedTimeAndMemory) {
   // 200 boxes of 100 segments a side (12 million vertices, 24 million
   // faces), and a radial extrusion of a profile of 100,002 points.
   const Case cases[] = {
-      {"boxes", Boxes(200, 100), "faces (at most 1000000)"},
+      {"boxes", BoxesDocument(200, 100), "faces (at most 1000000)"},
       {"profile",
        Document<KGeometryResourceExtrudeCreator>(CreatorTypeRadialExtrude, 1,
                                                  [](KGeometryResourceExtrudeCreator& extrude) {
@@ -109,7 +109,7 @@ TEST(KSceneBudget, ADocumentOfTooLargeMeshesIsRefusedInBoundedTimeAndMemory) {
 // The budget counts what the meshes hold, so a document whose meshes fit
 // opens, and one face more is refused; the refusal names the file.
 TEST(KSceneBudget, ADocumentWithinTheBudgetOpens) {
-  const std::string bytes = Boxes(3, 20);
+  const std::string bytes = BoxesDocument(3, 20);
   KScene measured(nullptr);
   ASSERT_TRUE(measured.LoadDocument(bytes));
   const std::int64_t faces = Faces(measured);
@@ -137,7 +137,7 @@ TEST(KSceneBudget, ADocumentWithinTheBudgetOpens) {
   // A document at the budget's own limits, saved by the editor, opens.
   // Eight boxes of 100 segments: 960,000 faces.
   KScene large(nullptr);
-  ASSERT_TRUE(large.LoadDocument(Boxes(8, 100))) << large.GetLoadRefusal();
+  ASSERT_TRUE(large.LoadDocument(BoxesDocument(8, 100))) << large.GetLoadRefusal();
   EXPECT_EQ(Faces(large), 8 * 6 * 100 * 100 * 2);
 }
 

@@ -22,8 +22,6 @@
 
 namespace {
 
-using Calls = std::vector<std::string>;
-
 // Brings the run's palette of new materials back to its first colour (red):
 // it cycles through six, magenta last.
 void RestartPalette() {
@@ -66,7 +64,7 @@ TEST(KSceneCreate, TheFirstBoxIsOneStepWithTheFirstIdsAndNamesAndUndoRedoGiveExa
             "instance 0x1 \"Box 1\" resource=0x200001 visible=1 parent=0 inGroup=0 "
             "position=(0,0,0) scale=(1,1,1) rotation=(0,0,0)\n");
   EXPECT_EQ(history.GetUndoCount(), 1u);
-  EXPECT_EQ(observer.calls, (Calls{"selection", "redraw", "modified", "animation"}));
+  EXPECT_EQ(observer.calls, (SceneCalls::List{"selection", "redraw", "modified", "animation"}));
   KGeometryResource* resource = scene.GetGeometryResource(0x200001);
   KMaterial* material = scene.GetMaterial(0xC00001);
 
@@ -257,7 +255,7 @@ TEST(KSceneCreate, AGroupLinksItsMembersAndUndoUnlinksThem) {
   EXPECT_EQ(a->Parameters.ParentGroupId, group->Id);
   EXPECT_TRUE(inner->Parameters.InGroup);
   EXPECT_EQ(scene.GetSelectedId(), group->Id);
-  EXPECT_EQ(observer.calls, (Calls{"redraw", "modified", "animation", "selection"}))
+  EXPECT_EQ(observer.calls, (SceneCalls::List{"redraw", "modified", "animation", "selection"}))
       << "a group is selected after the notification";
 
   const std::string after = DumpScene(scene);

@@ -15,11 +15,11 @@
 
 namespace {
 
-constexpr unsigned R1 = 0x200001;  // the box of 1, shared by 2
-constexpr unsigned R2 = 0x200002;  // the sphere of 3
-constexpr unsigned R3 = 0x200003;  // the box of 4
-constexpr unsigned G1 = 0xA00001;  // inner group [2, 3]
-constexpr unsigned G2 = 0xA00002;  // outer group [G1, 4]
+constexpr unsigned R1 = 0x200001;          // the box of 1, shared by 2
+constexpr unsigned R2 = 0x200002;          // the sphere of 3
+constexpr unsigned R3 = 0x200003;          // the box of 4
+constexpr unsigned InnerGroup = 0xA00001;  // [2, 3]
+constexpr unsigned OuterGroup = 0xA00002;  // [InnerGroup, 4]
 constexpr unsigned L1 = 0x400001;
 constexpr unsigned C1 = 0x600001;  // active
 constexpr unsigned C2 = 0x600002;
@@ -39,7 +39,7 @@ struct Nested {
     scene.CreateGeometryInstanceWithGeometryResourceArray(6, "Sphere", "", nullptr, nullptr);
     scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
     scene.CreateGeometry("Inner", {2, 3}, KMatrix(), nullptr);
-    scene.CreateGeometry("Outer", {G1, 4}, KMatrix(), nullptr);
+    scene.CreateGeometry("Outer", {InnerGroup, 4}, KMatrix(), nullptr);
     scene.CreateLight(0, "Point light");
     scene.CreateCamera(0, "Camera");
     scene.CreateCamera(0, "Camera");
@@ -66,23 +66,27 @@ TEST(KSceneDelete, EachSelectionTakesWhatBelongsToItAndUndoRedoGiveExactScenes) 
     unsigned activeCamera;
   } cases[] = {
       {"the outer group with everything in it; the shared box stays",
-       {G2},
-       {G2, G1, 2, 3, 4, R2, R3},
+       {OuterGroup},
+       {OuterGroup, InnerGroup, 2, 3, 4, R2, R3},
        1,
        C1},
-      {"one user of a shared resource; only grouped instances are left", {1}, {1}, G1, C1},
-      {"both users of the shared resource", {1, 2}, {1, 2, R1}, G1, C1},
+      {"one user of a shared resource; only grouped instances are left", {1}, {1}, InnerGroup, C1},
+      {"both users of the shared resource", {1, 2}, {1, 2, R1}, InnerGroup, C1},
       {"a group and its own member: the member goes with the group",
-       {G1, 3},
-       {G1, 2, 3, R2},
+       {InnerGroup, 3},
+       {InnerGroup, 2, 3, R2},
        1,
        C1},
       {"the last members of the inner group: it goes, the outer stays",
        {2, 3},
-       {2, 3, R2, G1},
+       {2, 3, R2, InnerGroup},
        1,
        C1},
-      {"the outer group's last members: both groups go", {4, G1}, {4, G1, 2, 3, G2, R2, R3}, 1, C1},
+      {"the outer group's last members: both groups go",
+       {4, InnerGroup},
+       {4, InnerGroup, 2, 3, OuterGroup, R2, R3},
+       1,
+       C1},
       {"the light", {L1}, {L1}, 1, C1},
       {"the active camera: the lowest other takes over", {C1}, {C1}, 1, C2},
       {"another camera: the active one stays", {C2}, {C2}, 1, C1},
@@ -92,7 +96,7 @@ TEST(KSceneDelete, EachSelectionTakesWhatBelongsToItAndUndoRedoGiveExactScenes) 
     Nested n;
     n.Select(c.selection);
     const std::string before = DumpScene(n.scene);
-    const unsigned all[] = {1, 2, 3, 4, R1, R2, R3, G1, G2, L1, C1, C2};
+    const unsigned all[] = {1, 2, 3, 4, R1, R2, R3, InnerGroup, OuterGroup, L1, C1, C2};
 
     ASSERT_TRUE(n.scene.DeleteSelection());
     const std::string after = DumpScene(n.scene);
@@ -130,7 +134,7 @@ TEST(KSceneDelete, EachSelectionTakesWhatBelongsToItAndUndoRedoGiveExactScenes) 
 
 TEST(KSceneDelete, TheLastCameraLeavesNoActiveCameraAndAnEmptiedSceneSelectsNothing) {
   Nested n;
-  for (unsigned id : {C1, C2, L1, 1u, G2}) {
+  for (unsigned id : {C1, C2, L1, 1u, OuterGroup}) {
     n.Select({id});
     ASSERT_TRUE(n.scene.DeleteSelection()) << scenedump::Hex(id);
   }

@@ -12,8 +12,6 @@
 
 namespace {
 
-using Calls = std::vector<std::string>;
-
 TEST(KSceneMaterials, CreatingASurfaceMakesItCurrentInOneStep) {
   KHistory history;
   KScene scene(&history);
@@ -26,7 +24,7 @@ TEST(KSceneMaterials, CreatingASurfaceMakesItCurrentInOneStep) {
   EXPECT_EQ(scene.GetCurrentMaterial(), surface);
   EXPECT_EQ(scene.Objects().NextId(KSceneObjects::MaterialIds), 0xC00002u);
   EXPECT_EQ(history.GetUndoCount(), 1u);
-  EXPECT_EQ(observer.calls, (Calls{"redraw", "modified", "animation"}));
+  EXPECT_EQ(observer.calls, (SceneCalls::List{"redraw", "modified", "animation"}));
   const std::string after = DumpScene(scene);
 
   history.Undo();

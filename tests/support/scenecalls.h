@@ -9,9 +9,10 @@
 #include "scene/ksceneobserver.h"
 
 struct SceneCalls : KSceneObserver {
+  using List = std::vector<std::string>;
   void OnSceneRedraw(KScene*) override { calls.push_back("redraw"); }
   void OnSceneModified(KScene*) override { calls.push_back("modified"); }
   void OnSelectionChanged(KScene*) override { calls.push_back("selection"); }
   void OnAnimationChanged(KScene*) override { calls.push_back("animation"); }
-  std::vector<std::string> calls;
+  List calls;
 };

@@ -140,6 +140,13 @@ inline std::string DumpScene(const KScene& scene) {
   return out.str();
 }
 
+// The dump without its first line, the id counters: what a test compares
+// where a step that was taken back may have moved them.
+inline std::string DumpWithoutCounters(const KScene& scene) {
+  const std::string dump = DumpScene(scene);
+  return dump.substr(dump.find('\n') + 1);
+}
+
 // What undo of a step gives: the dump from before it with the id counters
 // of the dump after it, since counters never go back.
 inline std::string WithCountersOf(const std::string& before, const std::string& after) {

@@ -23,7 +23,7 @@
 
 namespace {
 
-struct FeedbackVertex {
+struct HandleVertex {
   float x, y, z;
   float r, g, b, a;
   bool IsWhite(float alpha = 1.0f) const {
@@ -31,23 +31,22 @@ struct FeedbackVertex {
   }
 };
 
-struct Feedback {
-  std::vector<FeedbackVertex> vertices;
-  std::vector<FeedbackVertex> lineVertices;
+struct HandleFeedback {
+  std::vector<HandleVertex> vertices;
+  std::vector<HandleVertex> lineVertices;
 
   float Extent() const {
     float lo = 1e9f;
     float hi = -1e9f;
-    for (const FeedbackVertex& v : vertices) {
+    for (const HandleVertex& v : vertices) {
       lo = std::min(lo, v.x);
       hi = std::max(hi, v.x);
     }
     return hi - lo;
   }
   int CountWhite(float alpha = 1.0f) const {
-    return static_cast<int>(
-        std::count_if(vertices.begin(), vertices.end(),
-                      [&](const FeedbackVertex& v) { return v.IsWhite(alpha); }));
+    return static_cast<int>(std::count_if(vertices.begin(), vertices.end(),
+                                          [&](const HandleVertex& v) { return v.IsWhite(alpha); }));
   }
 };
 
@@ -74,17 +73,17 @@ void PrepareState() {
   glLineWidth(1.0f);
 }
 
-Feedback Capture(const std::function<void()>& draw) {
+HandleFeedback Capture(const std::function<void()>& draw) {
   std::vector<GLfloat> buffer(4u << 20);
   glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
   glRenderMode(GL_FEEDBACK);
   draw();
   const GLint count = glRenderMode(GL_RENDER);
   EXPECT_GE(count, 0) << "feedback buffer overflow";
-  Feedback out;
+  HandleFeedback out;
   auto vertex = [&](GLint& i) {
-    FeedbackVertex v{buffer[i],     buffer[i + 1], buffer[i + 2], buffer[i + 3],
-                     buffer[i + 4], buffer[i + 5], buffer[i + 6]};
+    HandleVertex v{buffer[i],     buffer[i + 1], buffer[i + 2], buffer[i + 3],
+                   buffer[i + 4], buffer[i + 5], buffer[i + 6]};
     i += 7;
     return v;
   };
@@ -194,10 +193,10 @@ TEST_F(ManipulatorDrawing, TheActiveHandlesTurnWhite) {
   EXPECT_EQ(draw(2, 0).CountWhite(), 0);
 
   // The X arrow alone: white from the origin to its tip at 0.5.
-  const Feedback x = draw(2, 1);
+  const HandleFeedback x = draw(2, 1);
   ASSERT_GT(x.CountWhite(), 0);
   float reach = 0.0f;
-  for (const FeedbackVertex& v : x.vertices) {
+  for (const HandleVertex& v : x.vertices) {
     if (!v.IsWhite()) continue;
     reach = std::max(reach, (v.x - 1.0f) * 4.0f);
     EXPECT_LT(std::abs(v.y - 1.0f) * 4.0f, 0.031f);
@@ -207,24 +206,24 @@ TEST_F(ManipulatorDrawing, TheActiveHandlesTurnWhite) {
   // The XY square: its two edge arrows white (up to the square's far edge
   // and its arrows' tips), the square itself white at alpha 0.8, the X and
   // Y arrows keep their colours.
-  const Feedback xy = draw(2, 3);
+  const HandleFeedback xy = draw(2, 3);
   EXPECT_EQ(xy.CountWhite(0.8f), 12);
   ASSERT_GT(xy.CountWhite(), 0);
-  for (const FeedbackVertex& v : xy.vertices) {
+  for (const HandleVertex& v : xy.vertices) {
     if (!v.IsWhite()) continue;
     EXPECT_LT((v.x - 1.0f) * 4.0f, 0.2f + 0.016f);
     EXPECT_LT((v.y - 1.0f) * 4.0f, 0.2f + 0.016f);
   }
 
   // The centre box lights the box and every bar.
-  const Feedback box = draw(3, 7);
+  const HandleFeedback box = draw(3, 7);
   EXPECT_EQ(box.CountWhite(), static_cast<int>(box.vertices.size()));
-  const Feedback bar = draw(3, 2);
+  const HandleFeedback bar = draw(3, 2);
   EXPECT_GT(bar.CountWhite(), 0);
   EXPECT_LT(bar.CountWhite(), static_cast<int>(bar.vertices.size()) / 3);
 
   // A ring's band and disks light up, its stripes keep their colour.
-  const Feedback ring = draw(4, 4);
+  const HandleFeedback ring = draw(4, 4);
   const int ringWhite = ring.CountWhite();
   EXPECT_GT(ringWhite, 0);
   EXPECT_LT(ringWhite, static_cast<int>(ring.vertices.size()) / 3);
@@ -258,10 +257,10 @@ TEST_F(ManipulatorDrawing, ARingDragDrawsItsTangent) {
   // Hovering: no line.
   EXPECT_TRUE(Capture([&] { instance->DrawManipulator(view, 4); }).lineVertices.empty());
   instance->Dragging = true;
-  const Feedback drag = Capture([&] { instance->DrawManipulator(view, 4); });
+  const HandleFeedback drag = Capture([&] { instance->DrawManipulator(view, 4); });
   ASSERT_EQ(drag.lineVertices.size(), 2u);
-  const FeedbackVertex& a = drag.lineVertices[0];
-  const FeedbackVertex& b = drag.lineVertices[1];
+  const HandleVertex& a = drag.lineVertices[0];
+  const HandleVertex& b = drag.lineVertices[1];
   // From the grab point along the tangent, as long as the ring's diameter.
   EXPECT_NEAR(a.y - 1.0f, 0.125f, 1e-5f);
   EXPECT_NEAR(b.y - 1.0f, 0.125f, 1e-5f);

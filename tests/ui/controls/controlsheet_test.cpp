@@ -40,7 +40,7 @@ void Release(KControl* c) {
 }
 void Disable(KControl* c) { c->SetEnabled(false); }
 void Enable(KControl* c) { c->SetEnabled(true); }
-void Hover(KControl* c) { Enter(c); }
+void HoverOver(KControl* c) { Enter(c); }
 void Unhover(KControl* c) { Leave(c); }
 void Focus(KControl* c) { c->setFocus(); }
 void Unfocus(KControl* c) { c->clearFocus(); }
@@ -55,7 +55,7 @@ TEST(KControlSheet, WritesEveryControlInEveryState) {
     std::vector<State> states;
   };
   const std::vector<State> clickable = {
-      {"normal", Nothing, Nothing}, {"hover", Hover, Unhover},     {"pressed", Press, Release},
+      {"normal", Nothing, Nothing}, {"hover", HoverOver, Unhover}, {"pressed", Press, Release},
       {"focused", Focus, Unfocus},  {"disabled", Disable, Enable},
   };
   auto checked = [](std::vector<State> states) {
@@ -90,7 +90,7 @@ TEST(KControlSheet, WritesEveryControlInEveryState) {
   rows.push_back({"KImageButton",
                   image,
                   {{"normal", Nothing, Nothing},
-                   {"hover", Hover, Unhover},
+                   {"hover", HoverOver, Unhover},
                    {"pressed", Press, Release},
                    {"down", [](KControl* c) { static_cast<KImageButton*>(c)->SetDown(true); },
                     [](KControl* c) { static_cast<KImageButton*>(c)->SetDown(false); }},
@@ -100,7 +100,7 @@ TEST(KControlSheet, WritesEveryControlInEveryState) {
   rows.push_back({"KDownImageButton",
                   toggle,
                   {{"normal", Nothing, Nothing},
-                   {"hover", Hover, Unhover},
+                   {"hover", HoverOver, Unhover},
                    {"down", [](KControl* c) { static_cast<KDownImageButton*>(c)->SetDown(true); },
                     [](KControl* c) { static_cast<KDownImageButton*>(c)->SetDown(false); }},
                    {"disabled", Disable, Enable}}});
@@ -115,7 +115,7 @@ TEST(KControlSheet, WritesEveryControlInEveryState) {
   rows.push_back({"KSplitter",
                   splitter,
                   {{"normal", Nothing, Nothing},
-                   {"hover", Hover, Unhover},
+                   {"hover", HoverOver, Unhover},
                    {"pressed", Press, [](KControl* c) { Release(c); }}}});
   auto* bar = new KScrollBar(window.get());
   bar->SetBounds(0, 0, 16, 120);

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the tests of the controls share: a shown window on the test display
-// to put a control in, a pixel of a painted picture as a colour value, a
-// text's size in a control's font, and the mouse's clicks and moves.
+// to put a control in, a pixel of a painted picture as a colour value and
+// where a colour lies, a text's size in a control's font, and the mouse's
+// clicks and moves.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QWindow>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "platform/kcanvas.h"
 
@@ -65,6 +67,25 @@ inline int LeftColumnOf(const QImage& image, std::uint32_t color) {
     }
   }
   return -1;
+}
+
+// The leftmost and rightmost column holding the colour in the rows from top
+// up to bottom (every row by default), -1 when none does.
+inline std::pair<int, int> ColumnsOf(const QImage& image, std::uint32_t color, int top = 0,
+                                     int bottom = -1) {
+  if (bottom < 0) bottom = image.height();
+  int left = -1;
+  int right = -1;
+  for (int x = 0; x < image.width(); ++x) {
+    for (int y = top; y < bottom; ++y) {
+      if (PixelAt(image, x, y) == color) {
+        left = left == -1 ? x : left;
+        right = x;
+        break;
+      }
+    }
+  }
+  return {left, right};
 }
 
 // The text's size in the control's font.

@@ -27,7 +27,7 @@ QImage Picture(int width, int height, std::uint32_t fill = Black, qreal ratio = 
 }
 
 // The picture as rows of '.', '#' (Ink), 'o' (Brush) and '?' (anything else).
-std::vector<std::string> Rows(const QImage& image) {
+std::vector<std::string> PixelRows(const QImage& image) {
   std::vector<std::string> rows;
   for (int y = 0; y < image.height(); ++y) {
     std::string row;
@@ -133,7 +133,7 @@ TEST(KCanvas, PrimitivesSetExactlyTheirPixels) {
       canvas.SetBrushColor(Brush);
       pc.draw(canvas);
     }
-    EXPECT_EQ(Rows(image), pc.expected) << pc.name;
+    EXPECT_EQ(PixelRows(image), pc.expected) << pc.name;
   }
 }
 
@@ -184,7 +184,7 @@ TEST(KCanvas, TransparencyModesCopyModeAndStretch) {
       KCanvas canvas(&image);
       canvas.Draw(1, 0, bitmap);
     }
-    EXPECT_EQ(Rows(image), c.expected) << c.name;
+    EXPECT_EQ(PixelRows(image), c.expected) << c.name;
   }
 
   // AND copy mode: destination AND source.
@@ -208,7 +208,7 @@ TEST(KCanvas, TransparencyModesCopyModeAndStretch) {
       KCanvas canvas(&image);
       canvas.StretchDraw(KRect{0, 0, 4, 2}, MakeBitmap({{Ink, Brush}}));
     }
-    EXPECT_EQ(Rows(image), (std::vector<std::string>{"##oo.", "##oo.", "....."}));
+    EXPECT_EQ(PixelRows(image), (std::vector<std::string>{"##oo.", "##oo.", "....."}));
   }
 
   // An empty picture draws nothing.
@@ -219,7 +219,7 @@ TEST(KCanvas, TransparencyModesCopyModeAndStretch) {
       canvas.Draw(0, 0, KBitmap());
       canvas.StretchDraw(KRect{0, 0, 4, 2}, KBitmap());
     }
-    EXPECT_EQ(Rows(image), (std::vector<std::string>{"....", "...."}));
+    EXPECT_EQ(PixelRows(image), (std::vector<std::string>{"....", "...."}));
   }
 }
 
@@ -347,7 +347,7 @@ TEST(KCanvas, LogicalPixelsAtRatioTwo) {
     EXPECT_EQ(canvas.Pixel(3, 1), Black);
   }
   ASSERT_EQ(image.width(), 16);
-  const std::vector<std::string> rows = Rows(image);
+  const std::vector<std::string> rows = PixelRows(image);
   EXPECT_EQ(rows[1], "................");
   EXPECT_EQ(rows[2], "..oooo..........");
   EXPECT_EQ(rows[3], "..oooo..........");

@@ -14,6 +14,7 @@
 #include "platform/kcanvas.h"
 #include "platform/kshortcutsuspension.h"
 #include "support/glharness.h"
+#include "ui/controls/controlwindow.h"
 #include "ui/controls/kbutton.h"
 #include "ui/controls/kcolorpicker.h"
 #include "ui/controls/khintwindow.h"
@@ -26,10 +27,6 @@
 namespace {
 
 using Rgb = KColorPicker::Rgb;
-
-std::uint32_t PixelOf(const QImage& image, int x, int y) {
-  return KCanvas::FromRgb(image.pixel(x, y));
-}
 
 void SendMove(QWidget* widget, QPoint at) {
   QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton,
@@ -201,26 +198,26 @@ TEST(KColorPicker, PaintsTheSquareBarMarkersAndSwatch) {
   auto expect = [](const Rgb& c) { return static_cast<std::uint32_t>(c.r | c.g << 8 | c.b << 16); };
   // Cells of 2 x 2 pixels: pixels (100, 60) and (101, 61) are cell (50, 30).
   const std::uint32_t cell = expect(KColorPicker::HSVToRGB(hue, 50 / 99.0, 1 - 30 / 99.0));
-  EXPECT_EQ(PixelOf(picture, 100, 60), cell);
-  EXPECT_EQ(PixelOf(picture, 101, 61), cell);
-  EXPECT_EQ(PixelOf(picture, 199, 100), 0x000000u);
-  EXPECT_EQ(PixelOf(picture, 100, 199), 0x000000u);
-  EXPECT_EQ(PixelOf(picture, 205, 100), 0x454545u);
-  EXPECT_EQ(PixelOf(picture, 220, 150), expect(KColorPicker::HSVToRGB(150 * 1.795, 1, 1)));
-  EXPECT_EQ(PixelOf(picture, 210, 150), 0x000000u);
+  EXPECT_EQ(PixelAt(picture, 100, 60), cell);
+  EXPECT_EQ(PixelAt(picture, 101, 61), cell);
+  EXPECT_EQ(PixelAt(picture, 199, 100), 0x000000u);
+  EXPECT_EQ(PixelAt(picture, 100, 199), 0x000000u);
+  EXPECT_EQ(PixelAt(picture, 205, 100), 0x454545u);
+  EXPECT_EQ(PixelAt(picture, 220, 150), expect(KColorPicker::HSVToRGB(150 * 1.795, 1, 1)));
+  EXPECT_EQ(PixelAt(picture, 210, 150), 0x000000u);
   // The swatch and its frame.
-  EXPECT_EQ(PixelOf(picture, 270, 30), KPalette::RgbToColor(picker->GetColor()));
-  EXPECT_EQ(PixelOf(picture, 240, 30), 0x000000u);
-  EXPECT_EQ(PixelOf(picture, 298, 58), 0x000000u);
+  EXPECT_EQ(PixelAt(picture, 270, 30), KPalette::RgbToColor(picker->GetColor()));
+  EXPECT_EQ(PixelAt(picture, 240, 30), 0x000000u);
+  EXPECT_EQ(PixelAt(picture, 298, 58), 0x000000u);
   // The markers: the top of the ring above each point.
   const QImage marker = KPictures::Image(10080);
-  const std::uint32_t ring = PixelOf(marker, 7, 1);
+  const std::uint32_t ring = PixelAt(marker, 7, 1);
   picker->SetColor(0x3060C0);
   const QImage& moved = picker->PaintPicture(1);
   EXPECT_EQ(
-      PixelOf(moved, picker->SaturationCoordinate() / 2 - 1, picker->ValueCoordinate() / 2 - 7),
+      PixelAt(moved, picker->SaturationCoordinate() / 2 - 1, picker->ValueCoordinate() / 2 - 7),
       ring);
-  EXPECT_EQ(PixelOf(moved, picker->HueBarX() - 1, picker->HueCoordinate() / 2 - 7), ring);
+  EXPECT_EQ(PixelAt(moved, picker->HueBarX() - 1, picker->HueCoordinate() / 2 - 7), ring);
 }
 
 TEST(KColorEdit, TheValueFollowsTheHexadecimalText) {

@@ -11,12 +11,13 @@
 
 #include "platform/kcanvas.h"
 #include "support/glharness.h"
+#include "ui/controls/controlwindow.h"
 #include "ui/controls/probecontrol.h"
 
 namespace {
 
 // A shown top-level window on the test display, active and focused.
-std::unique_ptr<QWidget> ShowWindow(int width = 200, int height = 150) {
+std::unique_ptr<QWidget> ShowActiveWindow(int width = 200, int height = 150) {
   auto window = std::make_unique<QWidget>();
   window->resize(width, height);
   window->show();
@@ -27,13 +28,9 @@ std::unique_ptr<QWidget> ShowWindow(int width = 200, int height = 150) {
   return window;
 }
 
-std::uint32_t PixelOf(const QImage& image, int x, int y) {
-  return KCanvas::FromRgb(image.pixel(x, y));
-}
-
 TEST(KControl, DoubleClickComesAsDownUpDoubleClickAndMarkedDown) {
   OMBRISK_NEED_DISPLAY();
-  auto window = ShowWindow();
+  auto window = ShowActiveWindow();
   std::vector<std::string> log;
   auto* probe = new ProbeControl(window.get(), &log);
   probe->setGeometry(10, 10, 50, 30);
@@ -52,7 +49,7 @@ TEST(KControl, DoubleClickComesAsDownUpDoubleClickAndMarkedDown) {
 
 TEST(KControl, ClickablePressAndRelease) {
   OMBRISK_NEED_DISPLAY();
-  auto window = ShowWindow();
+  auto window = ShowActiveWindow();
   auto* other = new ProbeControl(window.get());
   other->setGeometry(150, 100, 20, 20);
   auto* probe = new ClickProbe(window.get());
@@ -107,7 +104,7 @@ TEST(KControl, WheelDeltaInNotchesAndWhatIsNotTakenIsLeftToTheParent) {
   EXPECT_EQ(KControl::WheelNotches(-240), -2);
   EXPECT_EQ(KControl::WheelNotches(360), 3);
   EXPECT_EQ(KControl::WheelNotches(-119), 0);
-  auto window = ShowWindow();
+  auto window = ShowActiveWindow();
   auto* outer = new ProbeControl(window.get());
   outer->setGeometry(0, 0, 100, 100);
   auto* inner = new ProbeControl(outer);
@@ -130,7 +127,7 @@ TEST(KControl, WheelDeltaInNotchesAndWhatIsNotTakenIsLeftToTheParent) {
 
 TEST(KControl, HoverFromEnterAndLeaveOnlyWhileEnabledAndClearedByEnabling) {
   OMBRISK_NEED_DISPLAY();
-  auto window = ShowWindow();
+  auto window = ShowActiveWindow();
   auto* probe = new ProbeControl(window.get());
   probe->setGeometry(20, 20, 60, 40);
   QTest::mouseMove(window->windowHandle(), QPoint(5, 5));
@@ -144,7 +141,7 @@ TEST(KControl, HoverFromEnterAndLeaveOnlyWhileEnabledAndClearedByEnabling) {
   QTest::mouseMove(window->windowHandle(), QPoint(40, 30));
   QApplication::processEvents();
   EXPECT_TRUE(probe->Hover());
-  EXPECT_EQ(PixelOf(probe->PaintPicture(1), 0, 0), 0x0000FFu);
+  EXPECT_EQ(PixelAt(probe->PaintPicture(1), 0, 0), 0x0000FFu);
   QTest::mouseMove(window->windowHandle(), QPoint(150, 120));
   QApplication::processEvents();
   EXPECT_FALSE(probe->Hover());
@@ -168,7 +165,7 @@ TEST(KControl, HoverFromEnterAndLeaveOnlyWhileEnabledAndClearedByEnabling) {
 
 TEST(KControl, OneEnterAndOneExitOnEveryControlAroundTheFocus) {
   OMBRISK_NEED_DISPLAY();
-  auto window = ShowWindow(300, 200);
+  auto window = ShowActiveWindow(300, 200);
   std::vector<std::string> log;
   auto* outer = new ProbeControl(window.get(), &log);
   outer->setObjectName("outer");
@@ -235,7 +232,7 @@ TEST(KControl, OwnerAndParentAreKeptApart) {
 
 TEST(KControl, PicturePaintedWholeAndCopiedAtTheScreensRatio) {
   OMBRISK_NEED_DISPLAY();
-  auto window = ShowWindow();
+  auto window = ShowActiveWindow();
   auto* probe = new ProbeControl(window.get());
   probe->setGeometry(10, 10, 40, 20);
   probe->background = 0x123456;
@@ -243,8 +240,8 @@ TEST(KControl, PicturePaintedWholeAndCopiedAtTheScreensRatio) {
   EXPECT_TRUE(probe->testAttribute(Qt::WA_NoSystemBackground));
   const QImage shown = probe->grab().toImage();
   ASSERT_EQ(shown.size(), QSize(40, 20));  // the tests run at ratio 1
-  EXPECT_EQ(PixelOf(shown, 0, 0), 0x123456u);
-  EXPECT_EQ(PixelOf(shown, 39, 19), 0x123456u);
+  EXPECT_EQ(PixelAt(shown, 0, 0), 0x123456u);
+  EXPECT_EQ(PixelAt(shown, 39, 19), 0x123456u);
   EXPECT_EQ(probe->Picture().size(), QSize(40, 20));
   // A control of no size paints nothing and keeps no picture.
   auto* empty = new ProbeControl(window.get());
@@ -257,7 +254,7 @@ TEST(KControl, PicturePaintedWholeAndCopiedAtTheScreensRatio) {
 // device's resolution, not scaled up.
 TEST(KControl, RatioTwoKeepsLogicalSizesAndSharpText) {
   OMBRISK_NEED_DISPLAY();
-  auto window = ShowWindow();
+  auto window = ShowActiveWindow();
   auto* probe = new ProbeControl(window.get());
   probe->setGeometry(0, 0, 60, 20);
   probe->text = "Sharp";
@@ -267,10 +264,10 @@ TEST(KControl, RatioTwoKeepsLogicalSizesAndSharpText) {
   EXPECT_EQ(twice.devicePixelRatio(), 2.0);
   EXPECT_EQ(probe->Width(), 60);
   // The pressed mark at logical (1, 0): device pixels (2..3, 0..1).
-  EXPECT_EQ(PixelOf(twice, 2, 0), 0x00FF00u);
-  EXPECT_EQ(PixelOf(twice, 3, 1), 0x00FF00u);
-  EXPECT_EQ(PixelOf(twice, 1, 0), 0x454545u);
-  EXPECT_EQ(PixelOf(twice, 4, 0), 0x454545u);
+  EXPECT_EQ(PixelAt(twice, 2, 0), 0x00FF00u);
+  EXPECT_EQ(PixelAt(twice, 3, 1), 0x00FF00u);
+  EXPECT_EQ(PixelAt(twice, 1, 0), 0x454545u);
+  EXPECT_EQ(PixelAt(twice, 4, 0), 0x454545u);
   int split = 0;  // 2 x 2 blocks of the text that are not one colour
   for (int y = 0; y + 1 < twice.height(); y += 2) {
     for (int x = 0; x + 1 < twice.width(); x += 2) {

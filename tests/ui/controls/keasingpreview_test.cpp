@@ -10,7 +10,7 @@
 namespace {
 
 constexpr std::uint32_t Red = 0x0000FF;
-constexpr std::uint32_t Black = 0x000000;
+constexpr std::uint32_t Ground = 0x000000;
 constexpr std::uint32_t Frame = 0x2D2D2D;
 
 // The red row of a column, -1 when the column holds none (the topmost when
@@ -41,7 +41,7 @@ TEST(KEasingPreview, NoEasingDrawsTheRisingDiagonal) {
     EXPECT_NEAR(row, expected, 1) << "column " << x;
     for (int y = 1; y < 79; ++y) {
       if (std::abs(y - expected) > 1) {
-        ASSERT_EQ(PixelAt(picture, x, y), Black) << x << "," << y;
+        ASSERT_EQ(PixelAt(picture, x, y), Ground) << x << "," << y;
       }
     }
   }

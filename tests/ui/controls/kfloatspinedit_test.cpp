@@ -16,10 +16,12 @@
 #include "platform/kcanvas.h"
 #include "platform/kshortcutsuspension.h"
 #include "support/glharness.h"
+#include "ui/controls/controlwindow.h"
 #include "ui/controls/kinneredit.h"
 #include "ui/controls/kpalette.h"
 #include "ui/controls/kpictureset.h"
 #include "ui/controls/kspinedit.h"
+#include "ui/controls/spinarrows.h"
 
 namespace {
 
@@ -69,14 +71,8 @@ struct FloatWindow {
   }
 };
 
-const QPoint Up(182, 5);
-const QPoint Down(182, 16);
-
-std::uint32_t PixelOf(const QImage& image, int x, int y) {
-  return KCanvas::FromRgb(image.pixel(x, y));
-}
-
-std::uint32_t ArrowFace(int index) { return PixelOf(KSpinEdit::Arrows()[index].Image(), 24, 5); }
+const QPoint FloatSpinUpArrow(182, 5);
+const QPoint FloatSpinDownArrow(182, 16);
 
 TEST(KFloatSpinEdit, ShowsThreeDecimalsWithAPointInAnyLocale) {
   OMBRISK_NEED_DISPLAY();
@@ -159,11 +155,11 @@ TEST(KFloatSpinEdit, StepsBoundsRepeatAndDrag) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     w.spin->SetValue(c.value);
-    w.Click(Up);
+    w.Click(FloatSpinUpArrow);
     EXPECT_FLOAT_EQ(w.spin->Step(), c.step);
     EXPECT_FLOAT_EQ(w.spin->Value(), std::min(c.value + c.step, 99999.0f));
     w.spin->SetValue(c.value);
-    w.Click(Down);
+    w.Click(FloatSpinDownArrow);
     EXPECT_FLOAT_EQ(w.spin->Value(), c.value - c.step);
   }
 
@@ -180,7 +176,7 @@ TEST(KFloatSpinEdit, StepsBoundsRepeatAndDrag) {
 
   // Held: repeats with halving waits; moved: a step per pixel, clamped.
   w.spin->SetValue(10);
-  QTest::mousePress(w.spin, Qt::LeftButton, Qt::NoModifier, Up);
+  QTest::mousePress(w.spin, Qt::LeftButton, Qt::NoModifier, FloatSpinUpArrow);
   EXPECT_FLOAT_EQ(w.spin->Value(), 10.1f);
   std::vector<int> waits;
   for (int i = 0; i < 5; ++i) {
@@ -275,23 +271,23 @@ TEST(KFloatSpinEdit, LayoutZonesStatesAndShortcuts) {
     EXPECT_EQ(w.spin->HoverDown(), c.down) << c.at.x() << "," << c.at.y();
   }
   w.Click(QPoint(172, 5));
-  w.Click(Up, Qt::RightButton);
+  w.Click(FloatSpinUpArrow, Qt::RightButton);
   EXPECT_EQ(w.spin->Value(), 0.0f);
 
   auto arrows = [&] {
     const QImage& picture = w.spin->PaintPicture(1);
-    return std::make_pair(PixelOf(picture, 168 + 24, 5), PixelOf(picture, 168 + 24, 16));
+    return std::make_pair(PixelAt(picture, 168 + 24, 5), PixelAt(picture, 168 + 24, 16));
   };
   using Pair = std::pair<std::uint32_t, std::uint32_t>;
-  w.Move(Up);
+  w.Move(FloatSpinUpArrow);
   EXPECT_EQ(arrows(), Pair(ArrowFace(1), ArrowFace(4)));
-  w.Move(Down);
-  QTest::mousePress(w.spin, Qt::LeftButton, Qt::NoModifier, Down);
+  w.Move(FloatSpinDownArrow);
+  QTest::mousePress(w.spin, Qt::LeftButton, Qt::NoModifier, FloatSpinDownArrow);
   EXPECT_EQ(arrows(), Pair(ArrowFace(0), ArrowFace(6)));
-  QTest::mouseRelease(w.spin, Qt::LeftButton, Qt::NoModifier, Down);
+  QTest::mouseRelease(w.spin, Qt::LeftButton, Qt::NoModifier, FloatSpinDownArrow);
   w.spin->SetEnabled(false);
   EXPECT_EQ(arrows(), Pair(ArrowFace(3), ArrowFace(7)));
-  EXPECT_EQ(PixelOf(w.spin->PaintPicture(1), 130, 2), KPalette::EditBackgroundDisabled);
+  EXPECT_EQ(PixelAt(w.spin->PaintPicture(1), 130, 2), KPalette::EditBackgroundDisabled);
   EXPECT_EQ(w.Edit()->BackgroundColor(), KPalette::EditBackgroundDisabled);
   w.spin->SetEnabled(true);
 
@@ -313,12 +309,12 @@ TEST(KFloatSpinEdit, WritesTheSheetOfItsStates) {
   w.spin->SetValue(1234.5678f);
   std::vector<QImage> shots;
   shots.push_back(w.spin->grab().toImage());
-  w.Move(Up);
+  w.Move(FloatSpinUpArrow);
   shots.push_back(w.spin->grab().toImage());
   w.Retype("-0.5");
-  QTest::mousePress(w.spin, Qt::LeftButton, Qt::NoModifier, Down);
+  QTest::mousePress(w.spin, Qt::LeftButton, Qt::NoModifier, FloatSpinDownArrow);
   shots.push_back(w.spin->grab().toImage());
-  QTest::mouseRelease(w.spin, Qt::LeftButton, Qt::NoModifier, Down);
+  QTest::mouseRelease(w.spin, Qt::LeftButton, Qt::NoModifier, FloatSpinDownArrow);
   w.spin->SetEnabled(false);
   shots.push_back(w.spin->grab().toImage());
   QImage sheet(200, 4 * 30, QImage::Format_RGB32);

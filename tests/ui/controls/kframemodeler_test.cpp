@@ -26,7 +26,6 @@
 namespace {
 
 using Rows = KTimelineRows;
-constexpr int W = KFrameModeler::TreeWidth;
 
 std::vector<std::string> Captions(const KImageTreeView* tree, bool shownOnly) {
   std::vector<std::string> captions;

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int W = KFrameModeler::TreeWidth;
 constexpr int H = KFrameModeler::RowHeight;
 
 class KFrameModelerPaint : public testing::Test {

@@ -15,13 +15,13 @@
 
 namespace {
 
-struct Fixture {
+struct ListBoxFixture {
   std::unique_ptr<QWidget> window = ShowControlWindow();
   KImageListBox* list = new KImageListBox(window.get());
   int changes = 0;
   int clicks = 0;
   std::vector<int> imageClicks;
-  explicit Fixture(int items) {
+  explicit ListBoxFixture(int items) {
     list->SetBounds(10, 10, 100, 100);
     list->show();
     for (int i = 0; i < items; ++i) {
@@ -57,13 +57,13 @@ TEST(KImageListBox, ScrollRangeCountsTheItemsEndingBelowTheControl) {
   // Rows of 20 in 100 pixels: the fifth ends exactly at 100 and is not
   // counted.
   for (const Case& c : std::vector<Case>{{0, 0}, {5, 0}, {6, 1}, {7, 2}, {12, 7}}) {
-    Fixture f(c.items);
+    ListBoxFixture f(c.items);
     EXPECT_EQ(f.list->ScrollBar()->Max(), c.max) << c.items;
     EXPECT_EQ(f.list->ScrollBar()->isHidden(), c.max == 0) << c.items;
     EXPECT_EQ(f.list->GetTotalHeight(), 20 * c.items);
   }
   // One item per wheel notch, through the bar; the rows follow.
-  Fixture f(7);
+  ListBoxFixture f(7);
   f.Wheel(-240);
   EXPECT_EQ(f.list->ScrollBar()->Pos(), 2);
   f.Wheel(-120);
@@ -78,7 +78,7 @@ TEST(KImageListBox, ScrollRangeCountsTheItemsEndingBelowTheControl) {
 
 TEST(KImageListBox, DeletingWhileScrolledToTheEndKeepsTheWalkInsideTheList) {
   OMBRISK_NEED_DISPLAY();
-  Fixture f(7);
+  ListBoxFixture f(7);
   f.list->ScrollBar()->SetPos(2);
   // Delete from the end down to one item: the position (2) is then past the
   // count, and the range stays until the next resize or add.
@@ -107,7 +107,7 @@ TEST(KImageListBox, SelectionByMouseImageClicksAndFromCode) {
   KImageList images(16, 20);
   images.Add(Solid(0x0000FF, 16, 20));
   images.Add(Solid(0x00FF00, 16, 20));
-  Fixture f(4);
+  ListBoxFixture f(4);
   f.list->SetImages(&images);
   // Pressed on one row, released on another: nothing.
   f.Click(QPoint(30, 5), QPoint(30, 25));
@@ -159,7 +159,7 @@ TEST(KImageListBox, SelectionByMouseImageClicksAndFromCode) {
 
 TEST(KImageListBox, SortsByteByByte) {
   OMBRISK_NEED_DISPLAY();
-  Fixture f(0);
+  ListBoxFixture f(0);
   for (const char* caption : {"b", "B", "a", "ab", "A"}) {
     f.list->AddItem(-1, -1, 0, caption);
   }
@@ -175,7 +175,7 @@ TEST(KImageListBox, CaptionColoursAndBoldByRowState) {
   OMBRISK_NEED_DISPLAY();
   // Four rows of one caption, each in another state; each state's colour
   // shows in its row only, and the selected row is bold.
-  Fixture f(0);
+  ListBoxFixture f(0);
   for (int i = 0; i < 4; ++i) {
     f.list->AddItem(-1, -1, i, "Wellenreiter");
   }
@@ -213,7 +213,7 @@ TEST(KImageListBox, PaintsRowsHoverPicturesSeparatorsAndTheUpdateState) {
   KImageList images(16, 20);
   images.Add(Solid(0x0000FF, 16, 20));
   images.Add(Solid(0x00FF00, 16, 20));
-  Fixture f(7);
+  ListBoxFixture f(7);
   f.list->SetImages(&images);
   f.list->SetBgdOverColor(0x2E2E2E);
   f.list->SetDrawOverFrame(true);

@@ -22,10 +22,10 @@ namespace {
 
 constexpr int RowH = 23;
 constexpr int PicW = 27;
-constexpr std::uint32_t Key = 0xFF00FF;     // the pictures' corner colour
-constexpr std::uint32_t Eye = 0x0000FF;     // picture 0
-constexpr std::uint32_t HotEye = 0x00FF00;  // picture 1
-constexpr std::uint32_t Ink = 0x10E0E0;     // captions
+constexpr std::uint32_t Key = 0xFF00FF;         // the pictures' corner colour
+constexpr std::uint32_t Eye = 0x0000FF;         // picture 0
+constexpr std::uint32_t HotEye = 0x00FF00;      // picture 1
+constexpr std::uint32_t CaptionInk = 0x10E0E0;  // captions
 
 // A picture with a one-pixel frame of the key colour around a solid face.
 KBitmap FramedPicture(std::uint32_t face) {
@@ -52,7 +52,7 @@ struct Tree {
     images.Add(FramedPicture(HotEye));
     tree->SetBounds(10, 10, width, height);
     tree->SetImages(&images);
-    tree->SetFontColor(Ink);
+    tree->SetFontColor(CaptionInk);
     tree->show();
     tree->OnChange = [this](KControl*) { log.push_back("change"); };
     tree->OnClick = [this](KControl*) { log.push_back("click"); };
@@ -133,7 +133,7 @@ void FillObjects(Tree& t, const std::vector<int>& selected) {
 
 QPoint Caption(int row) { return QPoint(60, row * RowH + 10); }
 QPoint Glyph(int row) { return QPoint(8, row * RowH + 10); }
-QPoint Picture(int row) { return QPoint(190, row * RowH + 10); }
+QPoint PictureOfRow(int row) { return QPoint(190, row * RowH + 10); }
 
 TEST(KImageTreeView, ReleaseRules) {
   OMBRISK_NEED_DISPLAY();
@@ -217,11 +217,11 @@ TEST(KImageTreeView, ReleaseRules) {
        false},
       {"glyph of a collapsed group", true, false, {1}, Glyph(2), none, {1}, plain, true},
       {"glyph with shift", true, false, {1}, Glyph(2), shift, {1}, plain, true},
-      {"picture", true, false, {1}, Picture(1), none, {1}, {"image 2"}, false},
-      {"picture of a group", true, false, {1}, Picture(2), shift, {1}, {"image 3"}, false},
+      {"picture", true, false, {1}, PictureOfRow(1), none, {1}, {"image 2"}, false},
+      {"picture of a group", true, false, {1}, PictureOfRow(2), shift, {1}, {"image 3"}, false},
       {"past the rows", true, false, {1}, Caption(4), none, {1}, {}, false},
       {"roots only: a row without children", true, true, {1}, Caption(1), none, {1}, {}, false},
-      {"roots only: its picture", true, true, {1}, Picture(1), none, {1}, {}, false},
+      {"roots only: its picture", true, true, {1}, PictureOfRow(1), none, {1}, {}, false},
       {"roots only: a group",
        true,
        true,
@@ -292,7 +292,7 @@ TEST(KImageTreeView, DoubleClicks) {
   EXPECT_EQ(t.log, (std::vector<std::string>{"select 2", "change", "click", "dblclick"}));
   // On a picture: one picture click.
   t.log.clear();
-  t.DoubleClick(Picture(0));
+  t.DoubleClick(PictureOfRow(0));
   EXPECT_EQ(t.log, (std::vector<std::string>{"image 1"}));
   // The press after a double click was swallowed, the next one counts.
   t.log.clear();
@@ -355,7 +355,7 @@ TEST(KImageTreeView, HandlersMayRebuildTheTreeDuringTheRelease) {
   EXPECT_EQ(t.Selected(), (std::vector<int>{1, 2}));
   t.Click(Caption(1), Qt::AltModifier);
   EXPECT_EQ(t.Selected(), std::vector<int>{1});
-  t.Click(Picture(0));
+  t.Click(PictureOfRow(0));
   // The glyph toggle: the rebuild keeps the new expanded state by id.
   const int before = rebuilds;
   t.Click(Glyph(2));
@@ -368,7 +368,7 @@ TEST(KImageTreeView, HandlersMayRebuildTheTreeDuringTheRelease) {
     EXPECT_FALSE(item->Pressed());
   }
   // Moves and leaves after the rebuilds reach only live rows.
-  MoveMouse(t.tree, Picture(1));
+  MoveMouse(t.tree, PictureOfRow(1));
   Leave(t.tree);
   t.tree->PaintPicture(1);
 }
@@ -555,21 +555,6 @@ class KImageTreeViewPixels : public ::testing::Test {
   static std::uint32_t Id(int id) { return KPictures::PlaceholderColor(id); }
 };
 
-// The leftmost and rightmost column of the colour inside the rows' band.
-std::pair<int, int> ColumnsOf(const QImage& image, std::uint32_t color, int top, int bottom) {
-  int left = -1;
-  int right = -1;
-  for (int x = 0; x < image.width(); ++x) {
-    for (int y = top; y < bottom; ++y) {
-      if (PixelAt(image, x, y) == color) {
-        left = left == -1 ? x : left;
-        right = x;
-      }
-    }
-  }
-  return {left, right};
-}
-
 TEST_F(KImageTreeViewPixels, PartsPicturesHoverAndSelection) {
   OMBRISK_NEED_DISPLAY();
   Tree t(200, 120);
@@ -596,8 +581,8 @@ TEST_F(KImageTreeViewPixels, PartsPicturesHoverAndSelection) {
   EXPECT_EQ(PixelAt(p, 199 - PicW + 10, y2), Id(21026));  // no picture
   // The selected caption in its colour, the others in the font colour.
   EXPECT_NE(ColumnsOf(p, KImageTreeView::SelectedFontColor, 0, RowH).first, -1);
-  EXPECT_EQ(ColumnsOf(p, Ink, 0, RowH).first, -1);
-  EXPECT_NE(ColumnsOf(p, Ink, RowH, 2 * RowH).first, -1);
+  EXPECT_EQ(ColumnsOf(p, CaptionInk, 0, RowH).first, -1);
+  EXPECT_NE(ColumnsOf(p, CaptionInk, RowH, 2 * RowH).first, -1);
 
   // Hover: the glyph, then the picture (its hot image), then the caption.
   MoveMouse(t.tree, QPoint(8, y1));
@@ -657,7 +642,7 @@ TEST_F(KImageTreeViewPixels, LongCaptionsAreCutBeforeTheLimit) {
       t.tree->AddChildItem(row, -1, -1, "member", false, 2, true);
     }
     const QImage p = t.tree->PaintPicture(1);
-    const auto [left, right] = ColumnsOf(p, Ink, 0, RowH);
+    const auto [left, right] = ColumnsOf(p, CaptionInk, 0, RowH);
     const int start = c.group ? 5 + 17 : 5;
     const int limit = c.width - (c.picture ? PicW : 0);
     const std::string name = std::to_string(c.width) + (c.picture ? " picture" : "") +
@@ -670,10 +655,10 @@ TEST_F(KImageTreeViewPixels, LongCaptionsAreCutBeforeTheLimit) {
       alone.fill(0);
       KCanvas canvas(&alone);
       canvas.SetFont(t.tree->font());
-      canvas.SetFontColor(Ink);
+      canvas.SetFontColor(CaptionInk);
       canvas.SetBrushStyle(KCanvas::BrushStyle::Clear);
       canvas.TextOut(start, 0, caption);
-      EXPECT_EQ(right, ColumnsOf(alone, Ink, 0, RowH).second) << name;
+      EXPECT_EQ(right, ColumnsOf(alone, CaptionInk, 0, RowH).second) << name;
       continue;
     }
     // Cut: whole characters up to 10 pixels before the limit, then "...".
@@ -684,10 +669,10 @@ TEST_F(KImageTreeViewPixels, LongCaptionsAreCutBeforeTheLimit) {
     alone.fill(0);
     KCanvas canvas(&alone);
     canvas.SetFont(t.tree->font());
-    canvas.SetFontColor(Ink);
+    canvas.SetFontColor(CaptionInk);
     canvas.SetBrushStyle(KCanvas::BrushStyle::Clear);
     canvas.TextOut(dots, 0, "...");
-    const auto [dotsLeft, dotsRight] = ColumnsOf(alone, Ink, 0, RowH);
+    const auto [dotsLeft, dotsRight] = ColumnsOf(alone, CaptionInk, 0, RowH);
     EXPECT_EQ(right, std::min(dotsRight, c.width - 1)) << name;
     EXPECT_LE(dots, limit - 10) << name;
     // The picture keeps its place.

@@ -13,22 +13,6 @@
 
 namespace {
 
-// The leftmost and rightmost column holding the colour, -1 when none does.
-std::pair<int, int> ColumnsOf(const QImage& image, std::uint32_t color) {
-  int left = -1;
-  int right = -1;
-  for (int x = 0; x < image.width(); ++x) {
-    for (int y = 0; y < image.height(); ++y) {
-      if (PixelAt(image, x, y) == color) {
-        left = left == -1 ? x : left;
-        right = x;
-        break;
-      }
-    }
-  }
-  return {left, right};
-}
-
 TEST(KObjectList, TheTreeKeepsItsInsetsThroughResizes) {
   OMBRISK_NEED_DISPLAY();
   auto window = ShowControlWindow(400, 400);

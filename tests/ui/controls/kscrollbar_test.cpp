@@ -14,11 +14,11 @@
 
 namespace {
 
-struct Fixture {
+struct ScrollBarFixture {
   std::unique_ptr<QWidget> window = ShowControlWindow();
   KScrollBar* bar = new KScrollBar(window.get());
   int changes = 0;
-  Fixture(KScrollBarKind kind, int length) {
+  ScrollBarFixture(KScrollBarKind kind, int length) {
     bar->SetKind(kind);
     if (kind == KScrollBarKind::Vertical) {
       bar->SetBounds(10, 10, 16, length);
@@ -63,7 +63,7 @@ TEST(KScrollBar, ThumbAndPageStepOverRangesAndLengths) {
       {KScrollBarKind::Vertical, 40, 0, 10, 0, 15, 20, -10.0 / 10, 5},
   };
   for (const Case& c : cases) {
-    Fixture f(c.kind, c.length);
+    ScrollBarFixture f(c.kind, c.length);
     f.bar->SetMin(c.min);
     f.bar->SetMax(c.max);
     f.bar->SetPos(c.pos);
@@ -81,7 +81,7 @@ TEST(KScrollBar, ThumbAndPageStepOverRangesAndLengths) {
 
 TEST(KScrollBar, RangeSettersClampAndNotifyOnlyWhenPosMoved) {
   OMBRISK_NEED_DISPLAY();
-  Fixture f(KScrollBarKind::Vertical, 100);
+  ScrollBarFixture f(KScrollBarKind::Vertical, 100);
   f.bar->SetPos(500);
   EXPECT_EQ(f.bar->Pos(), 100);
   f.bar->SetPos(-3);
@@ -105,7 +105,7 @@ TEST(KScrollBar, RangeSettersClampAndNotifyOnlyWhenPosMoved) {
 
 TEST(KScrollBar, ArrowsStepRepeatFasterAndNotifyAtTheEnds) {
   OMBRISK_NEED_DISPLAY();
-  Fixture f(KScrollBarKind::Vertical, 230);
+  ScrollBarFixture f(KScrollBarKind::Vertical, 230);
   const QPoint increment(8, 225);
   const QPoint decrement(8, 5);
   f.Press(increment);
@@ -144,7 +144,7 @@ TEST(KScrollBar, ArrowsStepRepeatFasterAndNotifyAtTheEnds) {
 
 TEST(KScrollBar, TrackPagesAndThumbDrags) {
   OMBRISK_NEED_DISPLAY();
-  Fixture f(KScrollBarKind::Vertical, 230);
+  ScrollBarFixture f(KScrollBarKind::Vertical, 230);
   f.bar->SetMin(0);
   f.bar->SetMax(1000);
   f.bar->SetPos(0);
@@ -178,7 +178,7 @@ TEST(KScrollBar, ShortTrackAndSingleValueAreSafeToDrag) {
   };
   // Tracks of 10, 20 and 5 pixels over ranges, and a one-value range.
   for (const Case& c : std::vector<Case>{{40, 0, 10}, {50, 0, 10}, {35, 0, 100000}, {230, 7, 7}}) {
-    Fixture f(KScrollBarKind::Vertical, c.length);
+    ScrollBarFixture f(KScrollBarKind::Vertical, c.length);
     f.bar->SetMin(c.min);
     f.bar->SetMax(c.max);
     f.bar->SetPos(c.min);
@@ -199,7 +199,7 @@ TEST(KScrollBar, ShortTrackAndSingleValueAreSafeToDrag) {
 
 TEST(KScrollBar, WheelMovesByMinusTheNotchesAndHoverFollowsTheParts) {
   OMBRISK_NEED_DISPLAY();
-  Fixture f(KScrollBarKind::Horizontal, 230);
+  ScrollBarFixture f(KScrollBarKind::Horizontal, 230);
   f.bar->SetPos(50);
   auto wheel = [&](int delta) {
     QWheelEvent event(QPointF(100, 8), f.bar->mapToGlobal(QPointF(100, 8)), QPoint(),
@@ -236,7 +236,7 @@ TEST(KScrollBar, WheelMovesByMinusTheNotchesAndHoverFollowsTheParts) {
 TEST(KScrollBarPictures, PartsOfEachStateAndTheMarginLeftEmpty) {
   OMBRISK_NEED_DISPLAY();
   KPictures::SetPlaceholders(true);
-  Fixture f(KScrollBarKind::Vertical, 230);
+  ScrollBarFixture f(KScrollBarKind::Vertical, 230);
   auto color = KPictures::PlaceholderColor;
   QImage picture = f.bar->PaintPicture(1);
   EXPECT_EQ(PixelAt(picture, 8, 3), color(10051));    // decrement arrow
@@ -260,7 +260,7 @@ TEST(KScrollBarPictures, PartsOfEachStateAndTheMarginLeftEmpty) {
   EXPECT_EQ(PixelAt(picture, 8, 226), color(10056));
   f.Release(QPoint(8, 226));
 
-  Fixture h(KScrollBarKind::Horizontal, 200);
+  ScrollBarFixture h(KScrollBarKind::Horizontal, 200);
   KMargins margins = h.bar->Margins();
   margins.Right = 16;
   h.bar->SetMargins(margins);

@@ -29,12 +29,12 @@
 
 namespace {
 
-constexpr std::uint32_t Rgb(int r, int g, int b) {
+constexpr std::uint32_t RgbColor(int r, int g, int b) {
   return static_cast<std::uint32_t>(r) | (static_cast<std::uint32_t>(g) << 8) |
          (static_cast<std::uint32_t>(b) << 16);
 }
 
-void Wheel(QWidget* control, int notches) {
+void WheelOver(QWidget* control, int notches) {
   const QPointF at(10, 10);
   QWheelEvent event(at, control->mapToGlobal(at), QPoint(), QPoint(0, notches * 120), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -136,7 +136,7 @@ TEST(KShapeModeler, ZoomLevelsAndSteps) {
   };
   for (const Case& c : cases) {
     Editor editor;
-    for (int n : c.notches) Wheel(editor.modeler, n);
+    for (int n : c.notches) WheelOver(editor.modeler, n);
     EXPECT_EQ(editor.modeler->ZoomLevel(), c.level) << c.notches.front();
     EXPECT_EQ(editor.modeler->Step(), c.step) << c.notches.front();
     EXPECT_EQ(editor.modeler->GridSpacing(), 1000 / c.step);
@@ -156,10 +156,10 @@ TEST(KShapeModeler, TheViewCentreStaysThroughZoomAndResize) {
     EXPECT_LE(std::abs(now.x - centre.x), m->Step()) << what;
     EXPECT_LE(std::abs(now.y - centre.y), m->Step()) << what;
   };
-  Wheel(m, 7);
+  WheelOver(m, 7);
   EXPECT_EQ(m->Step(), 2);
   expectCentre("zoomed in");
-  Wheel(m, -21);
+  WheelOver(m, -21);
   EXPECT_EQ(m->Step(), 10);
   expectCentre("zoomed out");
   m->SetBounds(0, 0, 300, 250);
@@ -327,7 +327,7 @@ TEST(KShapeModeler, GridHandlePointsAndBandWhereTheyBelong) {
   Editor editor;
   KShapeModeler* m = editor.modeler;
   m->SetShape(shape);
-  Wheel(m, -35);  // level 49: 40 thousandths a pixel, 25 pixels a unit
+  WheelOver(m, -35);  // level 49: 40 thousandths a pixel, 25 pixels a unit
   ASSERT_EQ(m->Step(), 40);
   for (const KPoint2& p : {KPoint2(0, 0), KPoint2(2000, 0), KPoint2(-3000, -2000)}) {
     shape->AddPoint(p);
@@ -340,21 +340,21 @@ TEST(KShapeModeler, GridHandlePointsAndBandWhereTheyBelong) {
     std::uint32_t color;
   };
   const std::vector<Probe> probes = {
-      {"vertical line through the origin", {o.x(), 5}, Rgb(0, 0, 0)},
-      {"horizontal line through the origin", {5, o.y()}, Rgb(0, 0, 0)},
-      {"unit line", {o.x() + 25, 5}, Rgb(170, 170, 170)},
-      {"unit line above", {5, o.y() - 25}, Rgb(170, 170, 170)},
-      {"five units", {o.x() + 125, 5}, Rgb(204, 204, 204)},
-      {"five units left", {o.x() - 125, 5}, Rgb(204, 204, 204)},
-      {"between lines", {o.x() + 12, 5}, Rgb(141, 141, 141)},
+      {"vertical line through the origin", {o.x(), 5}, RgbColor(0, 0, 0)},
+      {"horizontal line through the origin", {5, o.y()}, RgbColor(0, 0, 0)},
+      {"unit line", {o.x() + 25, 5}, RgbColor(170, 170, 170)},
+      {"unit line above", {5, o.y() - 25}, RgbColor(170, 170, 170)},
+      {"five units", {o.x() + 125, 5}, RgbColor(204, 204, 204)},
+      {"five units left", {o.x() - 125, 5}, RgbColor(204, 204, 204)},
+      {"between lines", {o.x() + 12, 5}, RgbColor(141, 141, 141)},
       // The lowest point is the origin: the handle hangs 0.4 units below it.
-      {"height line", {o.x(), o.y() + 5}, Rgb(255, 149, 20)},
-      {"height handle", {o.x() + 1, o.y() + 10}, Rgb(255, 149, 20)},
-      {"past the handle", {o.x() + 3, o.y() + 10}, Rgb(141, 141, 141)},
-      {"first point", {o.x() - 2, o.y() - 2}, Rgb(252, 206, 7)},
-      {"active end", {o.x() - 75 + 1, o.y() - 50 + 1}, Rgb(128, 0, 128)},
-      {"contour", {o.x() + 25, o.y()}, Rgb(255, 255, 255)},
-      {"frame", {0, 100}, Rgb(102, 102, 102)},
+      {"height line", {o.x(), o.y() + 5}, RgbColor(255, 149, 20)},
+      {"height handle", {o.x() + 1, o.y() + 10}, RgbColor(255, 149, 20)},
+      {"past the handle", {o.x() + 3, o.y() + 10}, RgbColor(141, 141, 141)},
+      {"first point", {o.x() - 2, o.y() - 2}, RgbColor(252, 206, 7)},
+      {"active end", {o.x() - 75 + 1, o.y() - 50 + 1}, RgbColor(128, 0, 128)},
+      {"contour", {o.x() + 25, o.y()}, RgbColor(255, 255, 255)},
+      {"frame", {0, 100}, RgbColor(102, 102, 102)},
   };
   for (const Probe& p : probes) {
     EXPECT_EQ(PixelAt(image, p.at.x(), p.at.y()), p.color) << p.what;
@@ -366,13 +366,13 @@ TEST(KShapeModeler, GridHandlePointsAndBandWhereTheyBelong) {
   Send(m, QEvent::MouseButtonPress, o + QPoint(-90, -60), Qt::RightButton, Qt::RightButton);
   Send(m, QEvent::MouseMove, o + QPoint(-60, -30), Qt::NoButton, Qt::RightButton);
   image = editor.Picture();
-  EXPECT_EQ(PixelAt(image, o.x() - 70, o.y() - 40), Rgb(141 & 176, 141 & 176, 141 & 176));
+  EXPECT_EQ(PixelAt(image, o.x() - 70, o.y() - 40), RgbColor(141 & 176, 141 & 176, 141 & 176));
   Send(m, QEvent::MouseButtonRelease, o + QPoint(-60, -30), Qt::RightButton, Qt::NoButton);
   shape->Flags.Closed = true;
   image = editor.Picture();
-  EXPECT_EQ(PixelAt(image, o.x() - 75, o.y() - 50), Rgb(255, 0, 0));
-  EXPECT_EQ(PixelAt(image, o.x() - 70, o.y() - 40), Rgb(141, 141, 141));
-  EXPECT_EQ(TopRowOf(image, Rgb(128, 0, 128)), -1);
+  EXPECT_EQ(PixelAt(image, o.x() - 75, o.y() - 50), RgbColor(255, 0, 0));
+  EXPECT_EQ(PixelAt(image, o.x() - 70, o.y() - 40), RgbColor(141, 141, 141));
+  EXPECT_EQ(TopRowOf(image, RgbColor(128, 0, 128)), -1);
 
   const QString folder = QString(OMBRISK_SOURCE_DIR) + "/build/artifacts";
   ASSERT_TRUE(QDir().mkpath(folder));
@@ -439,7 +439,7 @@ TEST(KShapeModeler, TheSelectionBoxInRotateAndScaleMode) {
     EXPECT_EQ(PixelAt(image, c0.x() + 1, c0.y() + 1) == 0, c.corners) << int(c.mode);
     EXPECT_EQ(PixelAt(image, side.x() - 2, side.y() - 2) == 0, c.sides) << int(c.mode);
     // The dashed side starts at the corner.
-    EXPECT_EQ(PixelAt(image, c0.x() + 5, c0.y()) == Rgb(64, 64, 64), c.corners) << int(c.mode);
+    EXPECT_EQ(PixelAt(image, c0.x() + 5, c0.y()) == RgbColor(64, 64, 64), c.corners) << int(c.mode);
   }
   m->SetShape(nullptr);
 }
@@ -501,7 +501,7 @@ TEST(KShapeModeler, ReferencePictureOfEachKindAndItsZoom) {
     SCOPED_TRACE(kind);
     Editor editor;
     KShapeModeler* m = editor.modeler;
-    Wheel(m, -14);  // level 28: 10 thousandths a pixel
+    WheelOver(m, -14);  // level 28: 10 thousandths a pixel
     ASSERT_EQ(m->Step(), 10);
     ASSERT_TRUE(m->LoadReferenceBitmap(path));
     EXPECT_EQ(m->ReferenceBitmap().size(), QSize(100, 50));

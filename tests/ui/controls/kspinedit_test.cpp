@@ -17,9 +17,11 @@
 #include "platform/kcanvas.h"
 #include "platform/kshortcutsuspension.h"
 #include "support/glharness.h"
+#include "ui/controls/controlwindow.h"
 #include "ui/controls/kinneredit.h"
 #include "ui/controls/kpalette.h"
 #include "ui/controls/kpictureset.h"
+#include "ui/controls/spinarrows.h"
 
 namespace {
 
@@ -67,16 +69,8 @@ struct SpinWindow {
   }
 };
 
-const QPoint Up(168, 5);
-const QPoint Down(168, 16);
-
-std::uint32_t PixelOf(const QImage& image, int x, int y) {
-  return KCanvas::FromRgb(image.pixel(x, y));
-}
-
-// The colour of pixel (24, 5) of an arrow picture: its face, which tells
-// the four states apart.
-std::uint32_t ArrowFace(int index) { return PixelOf(KSpinEdit::Arrows()[index].Image(), 24, 5); }
+const QPoint SpinUpArrow(168, 5);
+const QPoint SpinDownArrow(168, 16);
 
 TEST(KSpinEdit, SizesAndLayoutWithTheCaptionBesideAndAbove) {
   OMBRISK_NEED_DISPLAY();
@@ -93,10 +87,10 @@ TEST(KSpinEdit, SizesAndLayoutWithTheCaptionBesideAndAbove) {
   w.spin->SetCaption("Frames");
   const QImage& picture = w.spin->PaintPicture(1);
   // The box from x 8 at y 16 and the arrows at x 64, y 16 and 27.
-  EXPECT_EQ(PixelOf(picture, 30, 17), KPalette::EditBackground);
-  EXPECT_EQ(PixelOf(picture, 7, 30), KPalette::Background);
-  EXPECT_EQ(PixelOf(picture, 64 + 24, 16 + 5), ArrowFace(0));
-  EXPECT_EQ(PixelOf(picture, 64 + 24, 27 + 5), ArrowFace(4));
+  EXPECT_EQ(PixelAt(picture, 30, 17), KPalette::EditBackground);
+  EXPECT_EQ(PixelAt(picture, 7, 30), KPalette::Background);
+  EXPECT_EQ(PixelAt(picture, 64 + 24, 16 + 5), ArrowFace(0));
+  EXPECT_EQ(PixelAt(picture, 64 + 24, 27 + 5), ArrowFace(4));
   // The arrow zones moved with them.
   w.Press(QPoint(64 + 10, 16 + 3));
   w.Release(QPoint(64 + 10, 16 + 3));
@@ -125,13 +119,13 @@ TEST(KSpinEdit, ArrowStepsFollowTheMagnitudeOfTheValue) {
     SCOPED_TRACE(c.value);
     w.spin->SetValue(c.value);
     w.changes = 0;
-    w.Press(Up);
-    w.Release(Up);
+    w.Press(SpinUpArrow);
+    w.Release(SpinUpArrow);
     EXPECT_EQ(w.spin->Step(), c.step);
     EXPECT_EQ(w.spin->Value(), std::min(c.value + c.step, 99999));
     w.spin->SetValue(c.value);
-    w.Press(Down);
-    w.Release(Down);
+    w.Press(SpinDownArrow);
+    w.Release(SpinDownArrow);
     EXPECT_EQ(w.spin->Value(), c.value - c.step);
     EXPECT_EQ(w.changes, 2);
   }
@@ -145,8 +139,8 @@ TEST(KSpinEdit, OnlyACommitChangesTheValue) {
   w.Type("250");
   EXPECT_EQ(w.spin->Value(), 0);
   EXPECT_EQ(w.changes, 0);
-  w.Press(Up);
-  w.Release(Up);
+  w.Press(SpinUpArrow);
+  w.Release(SpinUpArrow);
   EXPECT_EQ(w.spin->Value(), 252);
   EXPECT_EQ(w.changes, 2);
   EXPECT_EQ(w.Edit()->text(), "252");
@@ -221,11 +215,11 @@ TEST(KSpinEdit, BoundsClampSilentlyFromCodeAndWithEventsFromTheUser) {
 
   // At the upper bound the arrow and its repeat change nothing.
   w.spin->SetValue(50);
-  w.Press(Up);
+  w.Press(SpinUpArrow);
   EXPECT_TRUE(w.spin->Repeating());
   w.spin->RepeatTimer();
   w.spin->RepeatTimer();
-  w.Release(Up);
+  w.Release(SpinUpArrow);
   EXPECT_EQ(w.spin->Value(), 50);
   EXPECT_EQ(w.changes, 0);
 
@@ -233,16 +227,16 @@ TEST(KSpinEdit, BoundsClampSilentlyFromCodeAndWithEventsFromTheUser) {
   w.spin->SetMaxValue(2147483647);
   w.spin->SetMinValue(-2147483647 - 1);
   w.spin->SetValue(2147483000);
-  w.Press(Up);
+  w.Press(SpinUpArrow);
   w.Move(QPoint(168, 5));
   w.Move(QPoint(168, -30000));
   EXPECT_EQ(w.spin->Value(), 2147483647);
   w.Move(QPoint(168, 30000));
   EXPECT_EQ(w.spin->Value(), 2147483647 - 60000 * 5);
-  w.Release(Up);
+  w.Release(SpinUpArrow);
   w.spin->SetValue(-2147483647 - 1);
-  w.Press(Down);  // the step of the least int is 5, its magnitude unrepresentable
-  w.Release(Down);
+  w.Press(SpinDownArrow);  // the step of the least int is 5, its magnitude unrepresentable
+  w.Release(SpinDownArrow);
   EXPECT_EQ(w.spin->Step(), 5);
   EXPECT_EQ(w.spin->Value(), -2147483647 - 1);
   // The text is shown whole though longer than the typing limit.
@@ -252,7 +246,7 @@ TEST(KSpinEdit, BoundsClampSilentlyFromCodeAndWithEventsFromTheUser) {
 TEST(KSpinEdit, HeldArrowRepeatsFasterAndDragStepsPerPixel) {
   OMBRISK_NEED_DISPLAY();
   SpinWindow w;
-  w.Press(Down);
+  w.Press(SpinDownArrow);
   EXPECT_TRUE(w.spin->PressedDown());
   EXPECT_EQ(w.spin->Value(), -1);
   EXPECT_EQ(w.spin->RepeatInterval(), 500);
@@ -263,24 +257,24 @@ TEST(KSpinEdit, HeldArrowRepeatsFasterAndDragStepsPerPixel) {
   }
   EXPECT_EQ(waits, (std::vector<int>{250, 125, 62, 50, 50, 50}));
   EXPECT_EQ(w.spin->Value(), -7);
-  w.Release(Down);
+  w.Release(SpinDownArrow);
   EXPECT_FALSE(w.spin->Repeating());
   EXPECT_FALSE(w.spin->PressedDown());
 
   // The real timer: the first repeat comes after half a second.
   w.spin->SetValue(0);
-  w.Press(Up);
+  w.Press(SpinUpArrow);
   EXPECT_EQ(w.spin->Value(), 1);
   QTest::qWait(300);
   EXPECT_EQ(w.spin->Value(), 1);
   QTRY_VERIFY_WITH_TIMEOUT(w.spin->Value() >= 2, 3000);
-  w.Release(Up);
+  w.Release(SpinUpArrow);
 
   // Dragging: the first move only starts it; each pixel up then adds a
   // step and each pixel down takes one, whichever arrow was pressed.
   w.spin->SetValue(0);
   w.changes = 0;
-  w.Press(Up);
+  w.Press(SpinUpArrow);
   EXPECT_EQ(w.spin->Value(), 1);
   w.Move(QPoint(168, 8));
   EXPECT_TRUE(w.spin->Dragging());
@@ -301,7 +295,7 @@ TEST(KSpinEdit, HeldArrowRepeatsFasterAndDragStepsPerPixel) {
 
 // A wheel turn of delta (120 a notch) over the spin edit's text (Qt hands
 // the control a wheel its inner edit leaves).
-void Wheel(KSpinEdit* spin, int delta) {
+void WheelOverText(KSpinEdit* spin, int delta) {
   const QPointF at = QPointF(spin->Edit()->geometry().center());
   QWheelEvent event(at, spin->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -339,7 +333,7 @@ TEST(KSpinEdit, WheelAndKeysStepAsTheArrowsDo) {
     w.spin->SetValue(c.value);
     w.changes = 0;
     if (c.wheel != 0) {
-      Wheel(w.spin, c.wheel);
+      WheelOverText(w.spin, c.wheel);
     } else {
       w.Edit()->setFocus(Qt::MouseFocusReason);
       QTest::keyClick(w.Edit(), c.key);
@@ -361,7 +355,7 @@ TEST(KSpinEdit, WheelAndKeysStepAsTheArrowsDo) {
   EXPECT_EQ(w.changes, 2);
   w.Edit()->selectAll();
   QTest::keyClicks(w.Edit(), "40");
-  Wheel(w.spin, -Notch);
+  WheelOverText(w.spin, -Notch);
   EXPECT_EQ(w.spin->Value(), 39);
   EXPECT_EQ(w.changes, 4);
   w.changes = 0;
@@ -375,22 +369,22 @@ TEST(KSpinEdit, WheelAndKeysStepAsTheArrowsDo) {
   QTest::keyClick(w.Edit(), Qt::Key_Home);
   EXPECT_EQ(w.Edit()->cursorPosition(), 0);
   w.spin->SetEnabled(false);
-  Wheel(w.spin, Notch);
+  WheelOverText(w.spin, Notch);
   EXPECT_EQ(w.spin->Value(), 38);
 
   // Many notches near the int limits stop at them.
   w.spin->SetEnabled(true);
   w.spin->SetMaxValue(2147483647);
   w.spin->SetValue(2147483640);
-  Wheel(w.spin, 100 * Notch);
+  WheelOverText(w.spin, 100 * Notch);
   EXPECT_EQ(w.spin->Value(), 2147483647);
 }
 
 TEST(KSpinEdit, OtherButtonsDisabledStateAndHover) {
   OMBRISK_NEED_DISPLAY();
   SpinWindow w;
-  w.Press(Up, Qt::RightButton);
-  w.Release(Up, Qt::RightButton);
+  w.Press(SpinUpArrow, Qt::RightButton);
+  w.Release(SpinUpArrow, Qt::RightButton);
   EXPECT_EQ(w.spin->Value(), 0);
   EXPECT_FALSE(w.spin->PressedUp());
 
@@ -412,15 +406,15 @@ TEST(KSpinEdit, OtherButtonsDisabledStateAndHover) {
   }
 
   // Disabling ends a press and ignores the mouse.
-  w.Press(Up);
+  w.Press(SpinUpArrow);
   EXPECT_TRUE(w.spin->Repeating());
   w.spin->SetEnabled(false);
   EXPECT_FALSE(w.spin->PressedUp());
   EXPECT_FALSE(w.spin->Repeating());
   EXPECT_EQ(w.Edit()->TextColor(), KPalette::DisabledText);
   EXPECT_EQ(w.Edit()->BackgroundColor(), KPalette::EditBackgroundDisabled);
-  w.Press(Up);
-  w.Release(Up);
+  w.Press(SpinUpArrow);
+  w.Release(SpinUpArrow);
   EXPECT_EQ(w.spin->Value(), 1);
   w.spin->SetEnabled(true);
   EXPECT_EQ(w.Edit()->BackgroundColor(), KPalette::EditBackground);
@@ -434,32 +428,32 @@ TEST(KSpinEdit, PaintsEachState) {
   w.spin->SetCaption("Width");
   auto arrows = [&] {
     const QImage& picture = w.spin->PaintPicture(1);
-    return std::make_pair(PixelOf(picture, 156 + 24, 5), PixelOf(picture, 156 + 24, 16));
+    return std::make_pair(PixelAt(picture, 156 + 24, 5), PixelAt(picture, 156 + 24, 16));
   };
   using Pair = std::pair<std::uint32_t, std::uint32_t>;
   EXPECT_EQ(arrows(), Pair(ArrowFace(0), ArrowFace(4)));
-  w.Move(Up);
+  w.Move(SpinUpArrow);
   EXPECT_EQ(arrows(), Pair(ArrowFace(1), ArrowFace(4)));
-  w.Move(Down);
+  w.Move(SpinDownArrow);
   EXPECT_EQ(arrows(), Pair(ArrowFace(0), ArrowFace(5)));
-  w.Press(Down);
+  w.Press(SpinDownArrow);
   EXPECT_EQ(arrows(), Pair(ArrowFace(0), ArrowFace(6)));
-  w.Move(Down);  // dragging shows both pressed
+  w.Move(SpinDownArrow);  // dragging shows both pressed
   EXPECT_EQ(arrows(), Pair(ArrowFace(2), ArrowFace(6)));
-  w.Release(Down);
+  w.Release(SpinDownArrow);
   w.spin->SetEnabled(false);
   EXPECT_EQ(arrows(), Pair(ArrowFace(3), ArrowFace(7)));
 
   // The box over the left of the arrows, its fill and the face colour.
   const QImage& disabled = w.spin->PaintPicture(1);
-  EXPECT_EQ(PixelOf(disabled, 130, 2), KPalette::EditBackgroundDisabled);
-  EXPECT_EQ(PixelOf(disabled, 100, 11), 0x575757u);
-  EXPECT_EQ(PixelOf(disabled, 10, 20), KPalette::Background);
+  EXPECT_EQ(PixelAt(disabled, 130, 2), KPalette::EditBackgroundDisabled);
+  EXPECT_EQ(PixelAt(disabled, 100, 11), 0x575757u);
+  EXPECT_EQ(PixelAt(disabled, 10, 20), KPalette::Background);
   w.spin->SetEnabled(true);
   w.spin->SetFgdColor(0x202020);
   const QImage& face = w.spin->PaintPicture(1);
-  EXPECT_EQ(PixelOf(face, 10, 20), 0x202020u);
-  EXPECT_EQ(PixelOf(face, 130, 2), KPalette::EditBackground);
+  EXPECT_EQ(PixelAt(face, 10, 20), 0x202020u);
+  EXPECT_EQ(PixelAt(face, 130, 2), KPalette::EditBackground);
   w.spin->SetFgdColor(KPalette::Background);
 
   // The caption ends two pixels left of the box, in the colour of the
@@ -469,9 +463,9 @@ TEST(KSpinEdit, PaintsEachState) {
     std::set<std::uint32_t> inks;
     for (int y = 4; y < 20; ++y) {
       for (int x = 0; x < 98; ++x) {
-        inks.insert(PixelOf(picture, x, y));
+        inks.insert(PixelAt(picture, x, y));
       }
-      EXPECT_EQ(PixelOf(picture, 98, y), KPalette::Background);
+      EXPECT_EQ(PixelAt(picture, 98, y), KPalette::Background);
     }
     return inks;
   };
@@ -506,10 +500,10 @@ TEST(KSpinEdit, ShortcutsAreSuspendedWhileTheEditHasTheFocus) {
   QTest::mouseClick(w.other, Qt::LeftButton);
   EXPECT_EQ(suspension.Depth(), base);
   // Arrow presses keep the focus in the edit, and one suspension.
-  w.Press(Up);
-  w.Release(Up);
-  w.Press(Up);
-  w.Release(Up);
+  w.Press(SpinUpArrow);
+  w.Release(SpinUpArrow);
+  w.Press(SpinUpArrow);
+  w.Release(SpinUpArrow);
   EXPECT_EQ(suspension.Depth(), base + 1);
   // The window losing the activation, and getting it back.
   QWidget elsewhere;
@@ -541,12 +535,12 @@ TEST(KSpinEdit, WritesTheSheetOfItsStates) {
   w.spin->SetCaption("Frame rate");
   std::vector<QImage> shots;
   shots.push_back(w.spin->grab().toImage());
-  w.Move(Up);
+  w.Move(SpinUpArrow);
   shots.push_back(w.spin->grab().toImage());
   w.Type("250");
-  w.Press(Down);
+  w.Press(SpinDownArrow);
   shots.push_back(w.spin->grab().toImage());
-  w.Release(Down);
+  w.Release(SpinDownArrow);
   w.spin->SetEnabled(false);
   shots.push_back(w.spin->grab().toImage());
   w.spin->SetEnabled(true);

@@ -16,6 +16,9 @@
 #include "ui/controls/kimagetreeview.h"
 #include "ui/controls/timelinescene.h"
 
+// Where the frame columns begin: the width of the object tree at their left.
+constexpr int W = KFrameModeler::TreeWidth;
+
 struct TimelineWindow : TimelineScene, KSceneObserver {
   static constexpr int Columns = 50;
   static constexpr int Rows = 16;

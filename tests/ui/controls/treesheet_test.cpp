@@ -22,7 +22,7 @@
 namespace {
 
 // An eye, bright or dim, on the colour the tree leaves out (its corner).
-KBitmap Eye(bool visible) {
+KBitmap EyePicture(bool visible) {
   QImage image(27, 23, QImage::Format_RGB32);
   image.fill(QColor(255, 0, 255));
   QPainter p(&image);
@@ -40,8 +40,8 @@ TEST(KTreeSheet, WritesTheObjectListAndTheGroupRow) {
   auto window = std::make_unique<QWidget>();
   window->resize(760, 420);
   KImageList images(27, 23);
-  images.Add(Eye(false));
-  images.Add(Eye(true));
+  images.Add(EyePicture(false));
+  images.Add(EyePicture(true));
 
   auto* list = new KObjectList(window.get());
   list->SetBounds(10, 10, 220, 400);

@@ -35,12 +35,6 @@ std::vector<int> ListIds(const KImageListBox* list) {
   return ids;
 }
 
-void Click(KControl* control) {
-  QTest::mouseClick(control, Qt::LeftButton, {},
-                    QPoint(control->width() / 2, control->height() / 2));
-  QApplication::processEvents();
-}
-
 TEST_F(GeometryCommandsTest, EveryCreateNamesItsObjectAndIsOneUndoStep) {
   struct Case {
     const char* action;
@@ -167,10 +161,10 @@ TEST_F(GeometryCommandsTest, TheCloneRadioButtonsMakeTheFlags) {
   ASSERT_TRUE(window->wndClone->isVisible());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
-    Click(window.get()->*c.duplicate);
-    Click(window.get()->*c.splines);
+    ClickCentre(window.get()->*c.duplicate);
+    ClickCentre(window.get()->*c.splines);
     if ((window.get()->*c.surface)->Enabled()) {
-      Click(window.get()->*c.surface);
+      ClickCentre(window.get()->*c.surface);
     } else {
       (window.get()->*c.surface)->SetChecked(true);
     }
@@ -197,7 +191,7 @@ TEST_F(GeometryCommandsTest, CloneSharesTheMeshOrCopiesItAndCancelRecordsNothing
   EXPECT_TRUE(window->rbSplinesDuplicate->Checked());
   EXPECT_FALSE(window->rbSurfaceClone->Enabled());
   EXPECT_EQ(window->edtCloneName->text().toStdString(), "Box 1");
-  Click(window->btnCloneApply);
+  ClickCentre(window->btnCloneApply);
   EXPECT_FALSE(window->wndClone->isVisible());
   EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
   const unsigned shared = Scene().GetSelectedId();
@@ -208,7 +202,7 @@ TEST_F(GeometryCommandsTest, CloneSharesTheMeshOrCopiesItAndCancelRecordsNothing
   // A copy gets a mesh of its own, under the name typed (Enter clones).
   Scene().SelectObject(box, nullptr);
   Action("actionCloneObject").Execute();
-  Click(window->rbDuplicateCopy);
+  ClickCentre(window->rbDuplicateCopy);
   EXPECT_TRUE(window->rbSurfaceCopy->Enabled());
   window->edtCloneName->setFocus();
   window->edtCloneName->clear();
@@ -275,23 +269,23 @@ TEST_F(GeometryCommandsTest, GroupUngroupAndTheMemberListsOfModifyGroup) {
 
   // Apply without a move records nothing.
   steps = window->History()->GetUndoCount();
-  Click(window->btnGroupApply);
+  ClickCentre(window->btnGroupApply);
   EXPECT_FALSE(window->wndGroup->isVisible());
   EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
   EXPECT_EQ(window->History()->GetUndoCount(), steps);
 
   // ">>" needs two members: after one goes out the last one stays.
   Action("actionModifyGeometryGroup").Execute();
-  Click(window->btnRemoveFromGroup);
+  ClickCentre(window->btnRemoveFromGroup);
   EXPECT_EQ(ListIds(window->lbGroupMembers), (std::vector<int>{static_cast<int>(boxes[1])}));
   EXPECT_EQ(ListIds(window->lbSceneObjects),
             (std::vector<int>{static_cast<int>(boxes[3]), static_cast<int>(boxes[0])}));
   EXPECT_FALSE(window->btnRemoveFromGroup->Enabled());
   window->lbSceneObjects->SetItemIndex(0);
-  Click(window->btnAddObjectToGroup);  // the fourth box joins
+  ClickCentre(window->btnAddObjectToGroup);  // the fourth box joins
   EXPECT_EQ(ListIds(window->lbGroupMembers),
             (std::vector<int>{static_cast<int>(boxes[1]), static_cast<int>(boxes[3])}));
-  Click(window->btnGroupApply);
+  ClickCentre(window->btnGroupApply);
   EXPECT_EQ(window->History()->GetUndoCount(), steps + 1);
   EXPECT_EQ(Scene().GetGeometryInstance(boxes[0])->Parameters.ParentGroupId, 0u);
   EXPECT_EQ(Scene().GetGeometryInstance(boxes[3])->Parameters.ParentGroupId, innerId);

@@ -28,12 +28,6 @@ using ImportCommandTest = MainWindowTest;
 
 const std::filesystem::path CorpusFolder = "/work/shared/corpus";
 
-void Click(KControl* control) {
-  QTest::mouseClick(control, Qt::LeftButton, {},
-                    QPoint(control->width() / 2, control->height() / 2));
-  QApplication::processEvents();
-}
-
 // Closes the options dialog once it is up: with "Import", or with the
 // window's close button (Cancel).
 void AnswerOptionsDialog(TfrmImportGeometry* dialog, bool import) {
@@ -100,10 +94,10 @@ TEST(ImportGeometryDialog, StartsWithTheDefaultsAndHandsOnWhatIsShown) {
 
   dialog.show();
   QApplication::processEvents();
-  Click(dialog.rbScaleToBoundBox);
+  ClickCentre(dialog.rbScaleToBoundBox);
   EXPECT_FALSE(dialog.seScaleFactor->Enabled());
   EXPECT_TRUE(dialog.seBoundBoxSize->Enabled());
-  Click(dialog.cbApplyToAllSurfaces);
+  ClickCentre(dialog.cbApplyToAllSurfaces);
   EXPECT_TRUE(dialog.rbFlat->Enabled());
   struct Mode {
     KRadioButton* button;
@@ -111,12 +105,12 @@ TEST(ImportGeometryDialog, StartsWithTheDefaultsAndHandsOnWhatIsShown) {
   };
   for (const Mode& m :
        {Mode{dialog.rbFlat, 2}, Mode{dialog.rbSmooth, 1}, Mode{dialog.rbLightingDisabled, 0}}) {
-    Click(m.button);
+    ClickCentre(m.button);
     dialog.GetImportOptions(&options);
     EXPECT_EQ(options.LightingMode, m.mode);
   }
-  Click(dialog.rbIndividualGeometries);
-  Click(dialog.cbSpecular);
+  ClickCentre(dialog.rbIndividualGeometries);
+  ClickCentre(dialog.cbSpecular);
   dialog.seShininess->SetValue(55.0f);
   dialog.GetImportOptions(&options);
   EXPECT_FALSE(options.UseScaleFactor);

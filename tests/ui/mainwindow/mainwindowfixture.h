@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/kaction.h"
+#include "platform/kcontrol.h"
 #include "platform/kglwindow.h"
 #include "platform/kuifont.h"
 #include "scene/kscene.h"
@@ -70,3 +71,11 @@ class MainWindowTest : public ::testing::Test {
  private:
   QTemporaryDir home_;
 };
+
+// A click of the left button in the middle of the control, and the events
+// it causes handled.
+inline void ClickCentre(KControl* control) {
+  QTest::mouseClick(control, Qt::LeftButton, {},
+                    QPoint(control->width() / 2, control->height() / 2));
+  QApplication::processEvents();
+}

@@ -822,4 +822,7 @@ TEST_F(MonkeyTest, RandomInputLosesNothing) {
 
 }  // namespace
 
+// The sources compiled after this one in its batch must not see it.
+#undef OMBRISK_MONKEY_DEATH_CALLBACK
+
 #include "monkey_test.moc"
