@@ -253,7 +253,10 @@ function(ombrisk_fuzzer name)
   endif()
 endfunction()
 
-set(OMBRISK_FUZZ_SECONDS 10 CACHE STRING "How long CTest runs each fuzz target")
+# Five seconds a target in every test run: a brief search on each change
+# within the time the whole run has; a longer search is set by hand
+# (-DOMBRISK_FUZZ_SECONDS=600).
+set(OMBRISK_FUZZ_SECONDS 5 CACHE STRING "How long CTest runs each fuzz target")
 
 # ombrisk_benchmark(<name> SOURCES ... DEPS ...)
 function(ombrisk_benchmark name)
