@@ -363,3 +363,12 @@ void KControl::changeEvent(QEvent* event) {
   }
   QWidget::changeEvent(event);
 }
+
+KControl::CaptionPlace KControl::LeftColumnCaption(const QString& caption, int columnWidth,
+                                                   int textWidth) const {
+  if (caption.isEmpty()) {
+    return {};
+  }
+  return {QRect(columnWidth - textWidth - 2, 4, textWidth, KCanvas::TextHeightIn(font())),
+          QRect(0, 0, columnWidth, height())};
+}

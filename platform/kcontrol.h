@@ -120,6 +120,11 @@ class KControl : public QWidget {
   virtual CaptionPlace CaptionLayout() const { return {}; }
 
  protected:
+  // The place of a caption drawn against the right of a left column of the
+  // given width (the edits'): 2 pixels from its edge, 4 from the top; the
+  // column over the control's height is its room.
+  CaptionPlace LeftColumnCaption(const QString& caption, int columnWidth, int textWidth) const;
+
   // Draws the control on its picture; the default fills it with the
   // controls' background 0x454545.
   virtual void Paint(KCanvas& canvas);

@@ -145,12 +145,7 @@ void KColorEdit::Paint(KCanvas& canvas) {
 }
 
 KControl::CaptionPlace KColorEdit::CaptionLayout() const {
-  if (caption_.isEmpty()) {
-    return {};
-  }
-  return {QRect(captionWidth_ - captionTextWidth_ - 2, 4, captionTextWidth_,
-                KCanvas::TextHeightIn(font())),
-          QRect(0, 0, captionWidth_, height())};
+  return LeftColumnCaption(caption_, captionWidth_, captionTextWidth_);
 }
 
 bool KColorEdit::EditKeyPress(QChar& c) {

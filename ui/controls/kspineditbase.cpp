@@ -57,12 +57,7 @@ void KSpinEditBase::SetCaption(const QString& caption) {
 }
 
 KControl::CaptionPlace KSpinEditBase::CaptionLayout() const {
-  if (caption_.isEmpty()) {
-    return {};
-  }
-  return {QRect(captionWidth_ - captionTextWidth_ - 2, 4, captionTextWidth_,
-                KCanvas::TextHeightIn(font())),
-          QRect(0, 0, captionWidth_, height())};
+  return LeftColumnCaption(caption_, captionWidth_, captionTextWidth_);
 }
 
 void KSpinEditBase::SetMaxLength(int length) { edit_->SetMaxLength(length); }
