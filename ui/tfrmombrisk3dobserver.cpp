@@ -328,12 +328,25 @@ void TfrmOmbrisk3D::OnSelectionChanged(KScene*) {
     RedrawViews();
     return;
   }
-  BeginUpdate();
-  if (pnlViews->isVisible() && activeView->isVisible()) {
-    activeView->setFocus(Qt::OtherFocusReason);
-  } else if (pnlBottom->isVisible() && roundPages->isVisible()) {
-    roundPages->setFocus(Qt::OtherFocusReason);
+  // An entry on the scene's own pages (the scene, the timeline) is the
+  // scene's whichever object is selected: it ends as the focus leaves it,
+  // with its undo step, before the pages go quiet; under the update counter
+  // its end would be passed over and the scene's change left open. An entry
+  // on an object's page ends quiet, on no object.
+  const auto leavePages = [this] {
+    if (pnlViews->isVisible() && activeView->isVisible()) {
+      activeView->setFocus(Qt::OtherFocusReason);
+    } else if (pnlBottom->isVisible() && roundPages->isVisible()) {
+      roundPages->setFocus(Qt::OtherFocusReason);
+    }
+  };
+  const QWidget* focused = QApplication::focusWidget();
+  if (focused != nullptr && (pageSet->Page(KPageSet::ScenePage)->isAncestorOf(focused) ||
+                             pageSet->Page(KPageSet::Timeline)->isAncestorOf(focused))) {
+    leavePages();
   }
+  BeginUpdate();
+  leavePages();
   // The pages show the new selection's values with their handlers quiet: a
   // text or colour edit given the new value raises its change handler, and
   // a value written back would leave a change open on the object, with a

@@ -1,9 +1,12 @@
 // The timeline and scene pages in the real main window: the frames shared
 // by both pages, the timeline and the frame bar; the movie's frame size and
-// the clipping distances in the four views; the antialiasing choice.
+// the clipping distances in the four views; the antialiasing choice; an
+// entry on these pages that a selection change ends.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <cstdlib>
+#include <functional>
 
 #include "pagefixture.h"
 #include "publish/ksceneheadervalues.h"
@@ -128,6 +131,46 @@ TEST_F(FramePagesTest, TheWidthReachesAllFourViewsAndUndoBringsItBack) {
   EXPECT_EQ(width->Value(), 640);
   EXPECT_EQ(Scene().GetParameters().Width, 640);
   EXPECT_EQ(FrameSizes(), std::vector<int>({640, 300, 640, 300, 640, 300, 640, 300}));
+}
+
+// An entry on the scene's own pages is the scene's, whichever object is
+// selected: when the selection changes while the entry has the focus, it
+// ends there with its undo step, as when the focus leaves it otherwise, and
+// no change of the scene is left open behind the pages.
+TEST_F(FramePagesTest, AnEntryOnTheScenePagesEndsWithItsStepWhenTheSelectionChanges) {
+  struct Case {
+    const char* what;
+    std::function<KSpinEdit*()> control;
+    int KSceneParameters::*field;
+    const char* typed;
+  };
+  const Case cases[] = {
+      {"offset X", [&] { return SceneControl(ScenePage()->AdvancedGroup(), "edtSceneOffsetX"); },
+       &KSceneParameters::OffsetX, "7"},
+      {"the scene's total frames", [&] { return SceneTotal(); }, &KSceneParameters::TotalFrames,
+       "120"},
+      {"the timeline's total frames", [&] { return Timeline()->TotalFrames(); },
+       &KSceneParameters::TotalFrames, "90"},
+  };
+  for (const Case& c : cases) {
+    for (Finish finish : {Finish::None, Finish::Enter}) {
+      SCOPED_TRACE(testing::Message() << c.what << " finish " << static_cast<int>(finish));
+      const unsigned first = Create("actionCreateBox");
+      const unsigned second = Create("actionCreateBox");
+      Select(first);
+      const int start = Scene().GetParameters().*c.field;
+      const std::size_t before = UndoCount();
+      Type(c.control(), c.typed, finish);
+      Scene().SelectObject(second, nullptr);
+      QApplication::processEvents();
+      EXPECT_EQ(Scene().GetParameters().*c.field, std::atoi(c.typed));
+      EXPECT_FALSE(Scene().IsEditingParameters());
+      ASSERT_EQ(UndoCount(), before + 2) << "the selection and the entry";
+      Execute("actionUndo");
+      EXPECT_EQ(Scene().GetParameters().*c.field, start);
+      EXPECT_EQ(c.control()->Value(), start);
+    }
+  }
 }
 
 TEST_F(FramePagesTest, TheAntialiasingChoiceAndTheSwitches) {
