@@ -131,6 +131,9 @@ bool KSpinEditBase::MouseWheel(int delta, int, int, int) {
   }
   const int notches = WheelNotches(delta);
   if (notches != 0) {
+    // The edit takes the focus as at an arrow press, so that the step is an
+    // entry that the focus ends when it leaves.
+    edit_->setFocus(Qt::MouseFocusReason);
     StepByUser(notches);
   }
   return true;

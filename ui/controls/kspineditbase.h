@@ -17,7 +17,7 @@ class KPictureSet;
 // The wheel over the control steps once a notch, and in the edit Up and
 // Down step once, PageUp and PageDown ten times; each is a commit as an
 // arrow press is: the typed text first, then the step measured at the
-// value so committed.
+// value so committed. A wheel step, like a press, gives the edit the focus.
 //
 // A derived edit owns its value: it measures the step at a press, steps,
 // reads the typed text and writes the value back, places the edit and tells

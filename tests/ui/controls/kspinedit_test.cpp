@@ -341,6 +341,8 @@ TEST(KSpinEdit, WheelAndKeysStepAsTheArrowsDo) {
     EXPECT_EQ(w.spin->Value(), c.expected);
     EXPECT_EQ(w.Edit()->text(), QString::number(c.expected));
     EXPECT_EQ(w.changes, c.expected != c.value ? 1 : 0);
+    // A step has the focus in the edit, so that leaving it ends the entry.
+    EXPECT_EQ(w.Edit()->hasFocus(), c.expected != c.value || c.wheel == 0);
     w.Leave();
     EXPECT_EQ(w.changes, c.expected != c.value ? 1 : 0) << "leaving commits nothing new";
   }

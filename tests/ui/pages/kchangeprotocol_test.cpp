@@ -7,6 +7,7 @@
 // shortcuts while an entry has the focus.
 #include <gtest/gtest.h>
 
+#include <QWheelEvent>
 #include <functional>
 
 #include "mesh/kgeometryresource.h"
@@ -21,6 +22,7 @@
 #include "ui/controls/kdownimagebutton.h"
 #include "ui/controls/kfloatspinedit.h"
 #include "ui/pages/kcamerapage.h"
+#include "ui/pages/kscenepage.h"
 
 namespace {
 
@@ -205,6 +207,54 @@ TEST_F(ChangeProtocolTest, AnEntryAfterASelectionAndAnUndoIsUndoneToTheValueBefo
     ASSERT_EQ(c.value(Scene(), first), c.typed[2]);
     Execute("actionUndo");
     EXPECT_EQ(c.value(Scene(), first), c.typed[0]);
+  }
+}
+
+// A wheel step over a spin edit that has no focus is an entry as an arrow
+// press is: one undo step once the focus moves on, nothing left open on
+// the object or the scene, and its undo gives back the value before it.
+TEST_F(ChangeProtocolTest, AWheelStepIsOneEntryEndedByTheFocusMovingOn) {
+  const unsigned model = Import("3ds/polyhedron.3ds");
+  ASSERT_NE(model, 0u);
+  Select(model);
+  struct Case {
+    const char* what;
+    std::function<KSpinEdit*()> control;
+    std::function<int()> value;
+  };
+  const Case cases[] = {
+      {"the smoothing angle of a model",
+       [&] { return Control<KSpinEdit>(Page(KPageSet::Geometry), "edtSmoothAngle"); },
+       [&] {
+         return Scene().GetSelectedGeometryResourceCreator()->GetCommonParameters().SmoothAngle;
+       }},
+      {"the scene's offset X",
+       [&] {
+         return Control<KSpinEdit>(
+             window->pageSet->Get<KScenePage>(KPageSet::ScenePage)->AdvancedGroup(),
+             "edtSceneOffsetX");
+       },
+       [&] { return Scene().GetParameters().OffsetX; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Leave();
+    KSpinEdit* spin = c.control();
+    const int start = c.value();
+    const std::size_t before = UndoCount();
+    const QPointF at = QPointF(spin->Edit()->geometry().center());
+    QWheelEvent wheel(at, spin->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(spin, &wheel);
+    QApplication::processEvents();
+    EXPECT_EQ(c.value(), start + 1);
+    Leave();
+    EXPECT_FALSE(Scene().IsEditingParameters());
+    for (const auto& [id, each] : Scene().GetGeometryInstances())
+      EXPECT_FALSE(each->ChangePending) << "instance " << id;
+    ASSERT_EQ(UndoCount(), before + 1);
+    Execute("actionUndo");
+    EXPECT_EQ(c.value(), start);
   }
 }
 
