@@ -332,7 +332,7 @@ void TfrmOmbrisk3D::OnSelectionChanged(KScene*) {
   // scene's whichever object is selected: it ends as the focus leaves it,
   // with its undo step, before the pages go quiet; under the update counter
   // its end would be passed over and the scene's change left open. An entry
-  // on an object's page ends quiet, on no object.
+  // on an object's page the page itself ends, on the object it began on.
   const auto leavePages = [this] {
     if (pnlViews->isVisible() && activeView->isVisible()) {
       activeView->setFocus(Qt::OtherFocusReason);
