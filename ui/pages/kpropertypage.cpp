@@ -215,11 +215,11 @@ bool KPropertyPage::AddRows(KGroupBox* group, const std::vector<KPageRow>& rows,
   return true;
 }
 
-void KPropertyPage::FitGroupWidth(KGroupBox* group) {
+void KPropertyPage::FitGroupWidth(KGroupBox* group, int margin) {
   // The group holds its controls whole.
   int right = group->Width();
   for (KControl* control : KControl::Components(group)) {
-    right = std::max(right, control->Left() + control->Width() + 8);
+    right = std::max(right, control->Left() + control->Width() + margin);
   }
   if (right > group->Width()) {
     group->SetWidth(right);

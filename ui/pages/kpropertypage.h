@@ -96,8 +96,9 @@ class KPropertyPage {
   // grows to hold its controls. Rows added later to a group keep the
   // columns its first rows took, or widen them for themselves.
   bool AddRows(KGroupBox* group, const std::vector<KPageRow>& rows, const GroupLayout& layout);
-  // Widens the group to hold the controls it owns, after a page moved them.
-  static void FitGroupWidth(KGroupBox* group);
+  // Widens the group to hold the controls it owns, margin pixels past the
+  // rightmost, after a page moved them.
+  static void FitGroupWidth(KGroupBox* group, int margin = 8);
 
   // The bound rows of the group from the selected object (nothing without
   // a scene or a single selection; a row whose object is missing is left).

@@ -239,12 +239,7 @@ void KSurfacePage::BuildProperties(QObject* owner) {
     top += 25;
     lightingFrame->SetWidth(std::max(lightingFrame->width(), Right(control) + 10 - lightingLeft));
   }
-  int right = Right(lightingFrame);
-  for (const KControl* control :
-       std::initializer_list<KControl*>{cmbBlending, edtTransparency, cbDoubleSided}) {
-    right = std::max(right, Right(control));
-  }
-  g->SetWidth(std::max(g->width(), right + 10));
+  FitGroupWidth(g, 10);
 }
 
 void KSurfacePage::BuildFill(QObject* owner) {
@@ -329,9 +324,7 @@ void KSurfacePage::BuildLines(QObject* owner) {
   // Both marks at the right, one above the other, past the longer caption.
   KCaptionFit::Checks(92, {cbSurfaceLines, cbCartoonLines});
   KCaptionFit::Column(70, edtLinesThickness, colLinesColor, edtCartoonLineRange);
-  int right = 0;
-  for (const KControl* control : KControl::Components(g)) right = std::max(right, Right(control));
-  g->SetWidth(std::max(g->width(), right + 10));
+  FitGroupWidth(g, 10);
 }
 
 void KSurfacePage::BuildPoints(QObject* owner) {
