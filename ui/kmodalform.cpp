@@ -21,6 +21,11 @@ KModalForm::KModalForm(QWidget* owner, const QString& caption, int clientWidth, 
 
 KModalForm::~KModalForm() { qApp->removeEventFilter(this); }
 
+void KModalForm::SetClientSize(int width, int height) {
+  setFixedSize(width, height);
+  client_->SetBounds(0, 0, width, height);
+}
+
 int KModalForm::ShowModal() { return exec(); }
 
 bool KModalForm::FormKeyPress(QKeyEvent& event) {

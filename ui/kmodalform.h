@@ -25,6 +25,8 @@ class KModalForm : public QDialog {
   KControl* Client() const { return client_; }
   int ClientWidth() const { return width(); }
   int ClientHeight() const { return height(); }
+  // Gives the form and its client another fixed size.
+  void SetClientSize(int width, int height);
 
   // Shows the form modally until a modal result closes it; that result.
   int ShowModal();

@@ -1,12 +1,14 @@
 #include "ui/tfrmoptions.h"
 
-#include <QImage>
+#include <QRect>
 #include <algorithm>
 #include <initializer_list>
+#include <utility>
 
 #include "core/koptions.h"
 #include "platform/kcanvas.h"
 #include "ui/controls/kbutton.h"
+#include "ui/controls/kcaptionfit.h"
 #include "ui/controls/kcheckbox.h"
 #include "ui/controls/kcoloredit.h"
 #include "ui/controls/kfloatspinedit.h"
@@ -24,13 +26,6 @@ constexpr int EditCaptionWidth = 90;
 constexpr float MinSnapStep = 0.001f;
 constexpr float MaxSnapStep = 999999.0f;
 
-int TextWidthIn(const QWidget* control, const QString& text) {
-  QImage probe(1, 1, QImage::Format_RGB32);
-  KCanvas canvas(&probe);
-  canvas.SetFont(control->font());
-  return canvas.TextWidth(text);
-}
-
 KGroupBox* MakeGroup(KControl* client, const char* caption, int left, int top) {
   auto* group = new KGroupBox(client);
   group->SetCaption(caption);
@@ -47,6 +42,17 @@ void Stack(std::initializer_list<KControl*> controls) {
     control->SetTop(top);
     top += control->Height() + 4;
   }
+}
+
+// The narrowest width of the group that shows its title and its controls
+// whole, 10 pixels to spare at the right; no narrower than GroupWidth.
+int WholeWidth(const KGroupBox* group) {
+  const QRect title = group->CaptionLayout().cell;
+  int width = std::max(GroupWidth, title.x() + title.width() + 10);
+  for (const KControl* control : KControl::Components(group)) {
+    width = std::max(width, control->Left() + control->Width() + 10);
+  }
+  return width;
 }
 
 template <class T>
@@ -95,8 +101,8 @@ TfrmOptions::TfrmOptions(QWidget* owner) : KModalForm(owner, "Options", 604, 242
   colBackground->SetCaption("Background color");
   // The program's font is wider than the one the width was chosen for: the
   // caption gets the room it needs, which the group still has.
-  colBackground->SetCaptionWith(
-      std::max(EditCaptionWidth, TextWidthIn(colBackground, "Background color") + 4));
+  colBackground->SetCaptionWith(std::max(
+      EditCaptionWidth, KCanvas::TextWidthIn(colBackground->font(), "Background color") + 4));
   Stack({colBackground});
 
   rbCreateActiveKey = MakeCheck<KRadioButton>(grpCreate, "Create active operation key");
@@ -110,6 +116,23 @@ TfrmOptions::TfrmOptions(QWidget* owner) : KModalForm(owner, "Options", 604, 242
 
   cbExportHidden = MakeCheck<KCheckBox>(grpExport, "Export hidden objects");
   Stack({cbExportHidden});
+
+  // The check boxes, radio buttons and groups as wide as their captions ask
+  // in the program's font; the groups of a column take one width, and the
+  // form grows to hold the three columns.
+  KCaptionFit::Checks(CheckWidth,
+                      {cbShowFrameDots, cbKeyframeNumbers, rbCreateActiveKey, rbCreateKeyGroup,
+                       rbCreateNoKey, cbShowRenderRegion, cbUseSceneBackground, cbExportHidden});
+  int left = 0;
+  for (const auto& [upper, lower] :
+       {std::pair{grpMotion, grpCreate}, std::pair{grpSnap, grpDisplay},
+        std::pair{grpScene, grpExport}}) {
+    const int width = std::max(WholeWidth(upper), WholeWidth(lower));
+    upper->SetBounds(left, 0, width, GroupHeight);
+    lower->SetBounds(left, GroupHeight, width, GroupHeight);
+    left += width;
+  }
+  SetClientSize(std::max(ClientWidth(), left + 4), ClientHeight());
 
   btnApply = new KButton(client);
   btnApply->SetCaption("Apply");

@@ -59,7 +59,7 @@ class PublishJourney : public JourneyTest {
     const QRect options = DialogPlace(driver_, "Options");
     ASSERT_FALSE(options.isEmpty()) << "no Options dialog";
     driver_.WaitForSteady(options, 10000);
-    driver_.ClickScreen(options.x() + 225, options.y() + 153);  // "Use scene background color"
+    driver_.ClickScreen(options.x() + 250, options.y() + 153);  // "Use scene background color"
     driver_.ClickScreen(options.x() + 248, options.y() + 222);  // "Apply"
     ASSERT_TRUE(driver_.WaitForNoWindowTitled("Options", 10000));
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 
 #include "core/koptions.h"
 #include "core/ksettingsfile.h"
@@ -174,29 +175,39 @@ TEST(TfrmOptions, OutOfRangeValuesShowClampedAndAnUnknownKeyOptionStays) {
   EXPECT_EQ(f.ReadBack().createObjectOptions, 7);
 }
 
-// The six groups in two rows of three, each with its controls stacked at
-// the left, and the buttons centred under them.
+// The six groups in two rows of three, at least 200 wide, the two of a
+// column one width (as their captions ask), each with its controls stacked
+// at the left, and the buttons centred under them.
 TEST(TfrmOptions, Layout) {
   OMBRISK_NEED_DISPLAY();
   TfrmOptions form;
-  EXPECT_EQ(form.size(), QSize(604, 242));
   EXPECT_EQ(form.windowTitle(), "Options");
   const KGroupBox* groups[] = {form.grpMotion, form.grpSnap,    form.grpScene,
                                form.grpCreate, form.grpDisplay, form.grpExport};
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(groups[i]->geometry(), QRect(200 * (i % 3), 100 * (i / 3), 200, 100)) << i;
-    EXPECT_FALSE(groups[i]->CanExpand());
+  int left = 0;
+  for (int i = 0; i < 3; ++i) {
+    const KGroupBox* upper = groups[i];
+    const KGroupBox* lower = groups[i + 3];
+    EXPECT_GE(upper->Width(), 200) << i;
+    EXPECT_EQ(upper->geometry(), QRect(left, 0, upper->Width(), 100)) << i;
+    EXPECT_EQ(lower->geometry(), QRect(left, 100, upper->Width(), 100)) << i;
+    EXPECT_FALSE(upper->CanExpand());
+    EXPECT_FALSE(lower->CanExpand());
+    left += upper->Width();
   }
+  const int width = form.width();
+  EXPECT_EQ(form.size(), QSize(std::max(604, left + 4), 242));
   EXPECT_EQ(form.cbShowFrameDots->geometry().topLeft(), QPoint(15, 20));
   EXPECT_EQ(form.cbKeyframeNumbers->Top(), form.cbShowFrameDots->Height() + 24);
   EXPECT_EQ(form.edtMotionLength->Top(),
             form.cbShowFrameDots->Height() + form.cbKeyframeNumbers->Height() + 28);
-  EXPECT_EQ(form.rbCreateNoKey->Width(), 180);
+  EXPECT_GE(form.rbCreateNoKey->Width(), 180);
+  EXPECT_EQ(form.rbCreateNoKey->Width(), form.rbCreateActiveKey->Width());
   EXPECT_EQ(form.edtScaleSnap->CaptionWith(), 90);
   EXPECT_EQ(form.btnApply->Top() + form.btnApply->Height(), 242 - 5);
   EXPECT_EQ(form.btnCancel->Left() - (form.btnApply->Left() + form.btnApply->Width()), 5);
   EXPECT_LE(
-      std::abs(form.btnApply->Left() - (604 - form.btnCancel->Left() - form.btnCancel->Width())),
+      std::abs(form.btnApply->Left() - (width - form.btnCancel->Left() - form.btnCancel->Width())),
       1);
 }
 

@@ -1,5 +1,5 @@
 // Every caption a person reads on the 21 pages, on the creation buttons and
-// in the import options dialog shows whole in the program's font: each
+// in the import options and options dialogs shows whole in the program's font: each
 // caption's text (a label's, a check box's or radio button's, a spin or
 // colour edit's caption, a button's, a group's title, a combo box's chosen
 // item) lies in the room its control keeps for it, under no control drawn
@@ -16,6 +16,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pagefixture.h"
@@ -31,6 +32,7 @@
 #include "ui/controls/kscrollbar.h"
 #include "ui/controls/kspineditbase.h"
 #include "ui/tfrmimportgeometry.h"
+#include "ui/tfrmoptions.h"
 
 namespace {
 
@@ -249,15 +251,22 @@ TEST_F(CaptionFitTest, EveryCaptionShowsWhole) {
   }
 }
 
-// The import options dialog, shown beside the window.
-TEST_F(CaptionFitTest, EveryCaptionOfTheImportDialogShowsWhole) {
-  TfrmImportGeometry* dialog = window->frmImportGeometry;
-  ASSERT_NE(dialog, nullptr);
-  dialog->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-  CheckShown(dialog->Client(), dialog->Client());
-  Screenshot(dialog, "fit_import_dialog");
-  dialog->hide();
+// The import options and the program's options dialogs, each shown beside
+// the window.
+TEST_F(CaptionFitTest, EveryCaptionOfTheDialogsShowsWhole) {
+  TfrmImportGeometry* import = window->frmImportGeometry;
+  ASSERT_NE(import, nullptr);
+  TfrmOptions options(window.get());
+  const std::pair<KModalForm*, const char*> dialogs[] = {{import, "fit_import_dialog"},
+                                                         {&options, "fit_options_dialog"}};
+  for (const auto& [dialog, picture] : dialogs) {
+    SCOPED_TRACE(picture);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    CheckShown(dialog->Client(), dialog->Client());
+    Screenshot(dialog, picture);
+    dialog->hide();
+  }
 }
 
 }  // namespace
