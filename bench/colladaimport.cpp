@@ -16,7 +16,7 @@
 
 namespace {
 
-const char* const Folder = "/work/shared/corpus/dae/";
+const std::string Folder = std::string(OMBRISK_CORPUS_DIR) + "/dae/";
 const char* const Files[] = {"upperarm.dae", "seymour_plane_triangles.dae",
                              "seymour_plane_polylist.dae", "asus_xtion_pro_camera.dae"};
 

@@ -23,7 +23,7 @@
 
 namespace {
 
-const std::string Corpus = "/work/shared/corpus/lwo/";
+const std::string Corpus = std::string(OMBRISK_CORPUS_DIR) + "/lwo/";
 
 // A grid of Side x Side points in one layer, its quads of two surfaces, and
 // a UV map of every point.

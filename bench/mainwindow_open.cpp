@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/benchruns.h"
 #include "bench/support/guibench.h"
 #include "bench/support/mainwindowbench.h"
 #include "core/kregularfile.h"
@@ -232,7 +233,10 @@ void BM_ReadDocumentBytes(benchmark::State& state) {
   reads.push_back(total / static_cast<double>(state.iterations()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * open->Bytes()));
 }
-BENCHMARK(BM_ReadDocumentBytes)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_ReadDocumentBytes)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(bench::MinTime<1000>)
+    ->UseRealTime();
 
 void BM_OpenToFirstDrawnFrame(benchmark::State& state) {
   Open* open = ReadyOrSkip(state, Shared(), "the document could not be opened in a window");
@@ -256,7 +260,10 @@ void BM_OpenToFirstDrawnFrame(benchmark::State& state) {
   if (reference > 0) state.counters["vs_read"] = total / iterations / reference;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * open->Bytes()));
 }
-BENCHMARK(BM_OpenToFirstDrawnFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_OpenToFirstDrawnFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(bench::Iterations<5>)
+    ->UseRealTime();
 
 }  // namespace
 

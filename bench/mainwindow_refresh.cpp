@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/benchruns.h"
 #include "bench/support/guibench.h"
 #include "bench/support/mainwindowbench.h"
 #include "history/khistory.h"
@@ -63,7 +64,10 @@ void BM_SelectionChange2000(benchmark::State& state) {
   state.counters["instances"] = static_cast<double>(scene->GetGeometryInstances().size());
   window->Scene()->ClearModified();
 }
-BENCHMARK(BM_SelectionChange2000)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_SelectionChange2000)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(bench::MinTime<3000>)
+    ->UseRealTime();
 
 void BM_ObjectListRebuild10000(benchmark::State& state) {
   auto window = Window(10000);
@@ -77,7 +81,7 @@ void BM_ObjectListRebuild10000(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(window->Scene()->GetGeometryInstances().size());
   window->Scene()->ClearModified();
 }
-BENCHMARK(BM_ObjectListRebuild10000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ObjectListRebuild10000)->Unit(benchmark::kMillisecond)->Apply(bench::MinTime<3000>);
 
 void BM_QTreeWidgetFill10000(benchmark::State& state) {
   KHistory history;
@@ -100,7 +104,7 @@ void BM_QTreeWidgetFill10000(benchmark::State& state) {
   }
   state.counters["rows"] = tree.topLevelItemCount();
 }
-BENCHMARK(BM_QTreeWidgetFill10000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_QTreeWidgetFill10000)->Unit(benchmark::kMillisecond)->Apply(bench::MinTime<3000>);
 
 }  // namespace
 

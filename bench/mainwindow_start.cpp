@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/support/benchruns.h"
+
 extern char** environ;
 
 namespace {
@@ -37,9 +39,15 @@ void Start(benchmark::State& state, const std::string& program) {
 }
 
 void BM_ProgramToFirstPaint(benchmark::State& state) { Start(state, OMBRISK_PROGRAM); }
-BENCHMARK(BM_ProgramToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_ProgramToFirstPaint)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(bench::Iterations<10>)
+    ->UseRealTime();
 
 void BM_BareWindowToFirstPaint(benchmark::State& state) { Start(state, OMBRISK_BARE_WINDOW); }
-BENCHMARK(BM_BareWindowToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_BareWindowToFirstPaint)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(bench::Iterations<10>)
+    ->UseRealTime();
 
 }  // namespace

@@ -35,7 +35,7 @@
 
 namespace {
 
-const std::string Corpus = "/work/shared/corpus/";
+const std::string Corpus = std::string(OMBRISK_CORPUS_DIR) + "/";
 
 void Ours(benchmark::State& state, KImport& reader, const std::string& file) {
   bench::ImportRounds(state, file, [&reader]() -> KImport& { return reader; });

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/benchruns.h"
 #include "bench/support/guibench.h"
 #include "bench/support/mainwindowbench.h"
 #include "core/kprojectioninfo.h"
@@ -201,7 +202,10 @@ void BM_PlaybackFrame(benchmark::State& state) {
   state.counters["views"] = static_cast<double>(p->ShownViews().size());
   state.counters["budget_ms"] = p->BudgetMs();
 }
-BENCHMARK(BM_PlaybackFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_PlaybackFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(bench::MinTime<3000>)
+    ->UseRealTime();
 
 void BM_BareVertexBufferDraw(benchmark::State& state) {
   Playback* p = ReadyOrSkip(state, Shared(), "no main window could be shown");
@@ -212,7 +216,10 @@ void BM_BareVertexBufferDraw(benchmark::State& state) {
   state.counters["views"] = static_cast<double>(p->ShownViews().size());
   state.counters["budget_ms"] = p->BudgetMs();
 }
-BENCHMARK(BM_BareVertexBufferDraw)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+BENCHMARK(BM_BareVertexBufferDraw)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(bench::MinTime<3000>)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/support/benchruns.h"
 #include "core/kprojectioninfo.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
@@ -100,8 +101,8 @@ void BM_CompressSameStream(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PublishMillionTriangles)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_CompressSameStream)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_PublishMillionTriangles)->Unit(benchmark::kMillisecond)->Apply(bench::MinTime<3000>);
+BENCHMARK(BM_CompressSameStream)->Unit(benchmark::kMillisecond)->Apply(bench::MinTime<3000>);
 
 namespace {
 
@@ -120,4 +121,6 @@ void BM_PublishMillionTrianglesData(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PublishMillionTrianglesData)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_PublishMillionTrianglesData)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(bench::MinTime<3000>);

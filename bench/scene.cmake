@@ -7,4 +7,4 @@ ombrisk_benchmark(scene_document_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/scene
 # bare glDrawArrays of them with fixed-function lighting (needs a display).
 find_package(Qt6 REQUIRED COMPONENTS Test)
 ombrisk_benchmark(view_redraw_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/view_redraw.cpp
-  DEPS ombrisk_scene ombrisk_platform Qt6::Test)
+  DEPS ombrisk_scene ombrisk_platform Qt6::Test DRAWS)

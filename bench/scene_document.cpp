@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/benchruns.h"
 #include "core/katomicfile.h"
 #include "core/kmemory.h"
 #include "core/kregularfile.h"
@@ -37,7 +38,8 @@
 
 namespace {
 
-constexpr int Triangles = 1000000;
+// A strip of a million vertices.
+constexpr int Triangles = 999998;
 
 std::filesystem::path Folder() {
   static const std::filesystem::path folder = [] {
@@ -196,9 +198,21 @@ void BM_LoadDocument(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
-BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
-BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
-BENCHMARK(BM_RawReadFresh)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
-BENCHMARK(BM_RawReadCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
-BENCHMARK(BM_LoadDocument)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+BENCHMARK(BM_RawWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::MinTime<1000>);
+BENCHMARK(BM_SaveDocument)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Apply(bench::MinTime<1000>);
+BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Apply(bench::MinTime<1000>);
+BENCHMARK(BM_RawReadFresh)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Apply(bench::MinTime<1000>);
+BENCHMARK(BM_RawReadCopy)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Apply(bench::MinTime<1000>);
+BENCHMARK(BM_LoadDocument)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Apply(bench::MinTime<1000>);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/benchruns.h"
 #include "core/klog.h"
 #include "obfuscator/kswfobfuscator.h"
 #include "obfuscator/largemovie.h"
@@ -144,7 +145,7 @@ BENCHMARK_CAPTURE(BM_BuildBody, store, "store.swf");
 BENCHMARK(BM_LoadMovieWithScene);
 BENCHMARK(BM_UncompressAndCopy);
 BENCHMARK(BM_PrepareTemplate);
-BENCHMARK(BM_LoadAndPrepareLargeMovie)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadAndPrepareLargeMovie)->Unit(benchmark::kMillisecond)->Apply(bench::Iterations<3>);
 
 // The console output, keeping each run's time for the ratio.
 class KRatioReporter : public benchmark::ConsoleReporter {

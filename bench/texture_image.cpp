@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
@@ -53,7 +54,9 @@ const Bytes& Photo(unsigned side) {
 }
 
 std::string PhotoFile(unsigned side) {
-  const std::string path = "/tmp/ombrisk_texture_bench_" + std::to_string(side) + ".jpg";
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("ombrisk_texture_bench_" + std::to_string(side) + ".jpg"))
+                               .string();
   static std::map<unsigned, bool> written;
   if (!written[side]) {
     const Bytes& bytes = Photo(side);

@@ -5,20 +5,20 @@
 add_executable(bare_window_reference ${CMAKE_CURRENT_SOURCE_DIR}/barewindow.cpp)
 target_link_libraries(bare_window_reference PRIVATE ombrisk_platform Qt6::Widgets)
 ombrisk_benchmark(mainwindow_start_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mainwindow_start.cpp
-  DEPS ombrisk_core)
+  DEPS ombrisk_core DRAWS)
 add_dependencies(mainwindow_start_bench ombrisk3d bare_window_reference)
 target_compile_definitions(mainwindow_start_bench PRIVATE
   OMBRISK_PROGRAM="$<TARGET_FILE:ombrisk3d>"
   OMBRISK_BARE_WINDOW="$<TARGET_FILE:bare_window_reference>")
 ombrisk_benchmark(mainwindow_refresh_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mainwindow_refresh.cpp
-  DEPS ombrisk_ui)
+  DEPS ombrisk_ui DRAWS)
 # One playback frame of the main window over 200,000 triangles (every
 # shown view painted) against a bare vertex-buffer draw of the same
 # triangles in the same context (needs a display).
 ombrisk_benchmark(playback_frame_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/playback_frame.cpp
-  DEPS ombrisk_ui)
+  DEPS ombrisk_ui DRAWS)
 # Opening a document of a million triangles through the Open command until
 # the views have painted it, against reading the document's bytes (needs a
 # display).
 ombrisk_benchmark(mainwindow_open_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mainwindow_open.cpp
-  DEPS ombrisk_ui)
+  DEPS ombrisk_ui DRAWS)

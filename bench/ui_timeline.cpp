@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <memory>
 
+#include "bench/support/benchruns.h"
 #include "bench/support/guibench.h"
 #include "core/kobject.h"
 #include "core/kpoint.h"
@@ -101,7 +102,7 @@ void BM_TimelineRefreshAndPaint(benchmark::State& state) {
   for (auto _ : state) t->Refresh();
   state.counters["rows"] = t->Rows();
 }
-BENCHMARK(BM_TimelineRefreshAndPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TimelineRefreshAndPaint)->Unit(benchmark::kMillisecond)->Apply(bench::MinTime<2000>);
 
 void BM_TimelinePaint(benchmark::State& state) {
   Timeline* t = ReadyOrSkip(state, Shared(), "the scene could not be built");
@@ -109,7 +110,7 @@ void BM_TimelinePaint(benchmark::State& state) {
   for (auto _ : state) t->Paint();
   state.counters["rows"] = t->Rows();
 }
-BENCHMARK(BM_TimelinePaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TimelinePaint)->Unit(benchmark::kMillisecond)->Apply(bench::MinTime<2000>);
 
 // Every row of the expanded tree as one filled rectangle, the rows that do
 // not fit wrapping to the top again.
@@ -127,7 +128,7 @@ void BM_PlainRectangleRows(benchmark::State& state) {
   }
   state.counters["rows"] = rows;
 }
-BENCHMARK(BM_PlainRectangleRows)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PlainRectangleRows)->Unit(benchmark::kMillisecond)->Apply(bench::MinTime<2000>);
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/support/benchruns.h"
 #include "bench/support/guibench.h"
 #include "core/koptions.h"
 #include "core/kprojectioninfo.h"
@@ -194,7 +195,7 @@ void BM_ViewFrame(benchmark::State& state) {
   for (auto _ : state) r->Frame();
   state.counters["triangles"] = r->Triangles();
 }
-BENCHMARK(BM_ViewFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ViewFrame)->Unit(benchmark::kMillisecond)->Apply(bench::MinTime<3000>);
 
 void BM_BareDrawArraysFixedLight(benchmark::State& state) {
   Redraw* r = ReadyOrSkip(state, Shared(), "no view could be shown");
@@ -203,7 +204,7 @@ void BM_BareDrawArraysFixedLight(benchmark::State& state) {
   for (auto _ : state) r->Bare();
   state.counters["triangles"] = r->Triangles();
 }
-BENCHMARK(BM_BareDrawArraysFixedLight)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_BareDrawArraysFixedLight)->Unit(benchmark::kMillisecond)->Apply(bench::MinTime<3000>);
 
 }  // namespace
 

@@ -26,7 +26,7 @@
 
 namespace {
 
-const std::string Corpus = "/work/shared/corpus/x/";
+const std::string Corpus = std::string(OMBRISK_CORPUS_DIR) + "/x/";
 
 std::string Load(const char* name) {
   std::ifstream in(Corpus + name, std::ios::binary);

@@ -163,19 +163,31 @@ function(ombrisk_qt_test_header)
     <QTest> <QDir> <QTemporaryDir> ${OMBRISK_QT_HEADERS})
 endfunction()
 
+# The shared corpus of real model files that the tests and benchmarks read:
+# ../shared/corpus beside the checkout, never copied in.
+get_filename_component(OMBRISK_CORPUS_DIR "${PROJECT_SOURCE_DIR}/../shared/corpus" ABSOLUTE)
+
 # ombrisk_test(<name> SOURCES ... [DEPS ...] [ENVIRONMENT ...] [LABELS ...]
 #              [RESOURCE_LOCK ...] [TIMEOUT <seconds>] [PROCESSORS <n>]
-#              [OWN_DISPLAY])
+#              [OWN_DISPLAY] [DRAWS [ASAN_EXTRA <options>]])
 # One GoogleTest program; each of its test suites is a CTest test. Suites
 # that hold a resource lock never run at the same time as another holder.
 # OWN_DISPLAY runs each suite on an X server of its own
 # (tests/support/owndisplay.sh): the programs whose windows take the
 # keyboard focus and the pointer then run beside each other.
+# DRAWS is every program that makes an OpenGL or web engine context (a Qt
+# application on any platform, the views, the player): it runs with the
+# drawing programs' sanitizer options and suppressions (OMBRISK_GL_TEST_ASAN,
+# tests/support/glsanitizer.cpp), ASAN_EXTRA appended to those options.
 # TIMEOUT bounds each suite of the program; PROCESSORS is how many
 # processors a suite keeps busy (CTest's -j counts them).
 function(ombrisk_test name)
-  cmake_parse_arguments(ARG "OWN_DISPLAY" "TIMEOUT;PROCESSORS" "SOURCES;DEPS;ENVIRONMENT;LABELS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_DISPLAY;DRAWS" "TIMEOUT;PROCESSORS;ASAN_EXTRA" "SOURCES;DEPS;ENVIRONMENT;LABELS;RESOURCE_LOCK" ${ARGN})
   find_package(GTest REQUIRED)
+  if(ARG_DRAWS)
+    list(APPEND ARG_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/glsanitizer.cpp)
+    list(PREPEND ARG_ENVIRONMENT "${OMBRISK_GL_TEST_ASAN}${ARG_ASAN_EXTRA}")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${OMBRISK_TEST_CODE_OPTIONS})
   # The sources are compiled eight to a unit: the model's headers, which
@@ -197,7 +209,8 @@ function(ombrisk_test name)
   ombrisk_creators_at_start(${name} DEPS ${ARG_DEPS})
   target_compile_definitions(${name} PRIVATE
     OMBRISK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    OMBRISK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    OMBRISK_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    OMBRISK_CORPUS_DIR="${OMBRISK_CORPUS_DIR}")
   # One CTest test a test suite (cmake/gtestsuites.cmake), listed once the
   # program is built.
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
@@ -258,14 +271,36 @@ endfunction()
 # (-DOMBRISK_FUZZ_SECONDS=600).
 set(OMBRISK_FUZZ_SECONDS 5 CACHE STRING "How long CTest runs each fuzz target")
 
-# ombrisk_benchmark(<name> SOURCES ... DEPS ...)
+# ombrisk_benchmark(<name> SOURCES ... DEPS ... [DRAWS])
+# A Google Benchmark program. With the tests, CTest runs it once as
+# bench.<name>: every benchmark one iteration (OMBRISK_BENCH_ONCE=1, see
+# bench/support/benchruns.h), which checks that each one still runs and
+# measures nothing; a benchmark that stops with an error fails it. DRAWS is
+# a program that shows windows or draws: it runs on an X server of its own
+# with the drawing programs' sanitizer options.
 function(ombrisk_benchmark name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "DRAWS" "" "SOURCES;DEPS" ${ARGN})
   find_package(benchmark REQUIRED)
+  if(ARG_DRAWS)
+    list(APPEND ARG_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/glsanitizer.cpp)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${OMBRISK_WARNINGS} ${OMBRISK_QUICK_CODE_OPTIONS})
+  target_compile_definitions(${name} PRIVATE OMBRISK_CORPUS_DIR="${OMBRISK_CORPUS_DIR}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
   ombrisk_creators_at_start(${name} DEPS ${ARG_DEPS})
+  if(OMBRISK_TESTS)
+    set(launcher "")
+    set(environment "OMBRISK_BENCH_ONCE=1")
+    if(ARG_DRAWS)
+      set(launcher ${PROJECT_SOURCE_DIR}/tests/support/owndisplay.sh)
+      list(APPEND environment "${OMBRISK_GL_TEST_ASAN}")
+    endif()
+    add_test(NAME bench.${name}
+      COMMAND ${launcher} $<TARGET_FILE:${name}> --benchmark_min_time=0.000001)
+    set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 600
+      ENVIRONMENT "${environment}" FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
+  endif()
 endfunction()
 
 # Sanitizer options of the programs that draw: the test run's strict ones,

@@ -7,13 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "fuzz/importscene.h"
 #include "import/kimportstl.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = "/tmp/ombrisk_stl_file_" + std::to_string(::getpid()) + ".stl";
+  static const std::string path = (std::filesystem::temp_directory_path() /
+                                   ("ombrisk_stl_file_" + std::to_string(::getpid()) + ".stl"))
+                                      .string();
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return 0;
   const bool written = std::fwrite(data, 1, size, file) == size;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/klog.h"
@@ -17,7 +18,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = [] {
     SetLogFolder("/dev/null/none");  // the log goes nowhere
-    return "/tmp/ombrisk_texture_file_" + std::to_string(::getpid()) + ".img";
+    return (std::filesystem::temp_directory_path() /
+            ("ombrisk_texture_file_" + std::to_string(::getpid()) + ".img"))
+        .string();
   }();
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) return 0;

@@ -6,6 +6,11 @@
   checkrules.py allocation ROOT  no `new (std::nothrow)` and no catch of
                                  std::bad_alloc outside core/kmemory.h
   checkrules.py naming ROOT      private data members end in an underscore
+  checkrules.py paths ROOT       no source, test or script names an absolute
+                                 path into a folder of one machine (where
+                                 checkouts lie, temporary files, a home):
+                                 what they read is found from the source
+                                 tree, the build or the environment
 
 Each check prints one line a breach ("<path>:<line>: <what>") and exits 1
 when there is any. The sources are every file of a C++ suffix under ROOT
@@ -157,8 +162,54 @@ def check_naming(root):
     return failures
 
 
+# The scripts the paths rule reads besides the C++ sources.
+SCRIPT_SUFFIXES = (".sh", ".py", ".cmake", ".mjs", ".js", ".hx", ".json")
+SCRIPT_NAMES = ("CMakeLists.txt",)
+# The folders of one machine: the checkouts' place, temporary files, the
+# homes and the mount points. A path into one of them holds only where it
+# was written.
+MACHINE_FOLDER = re.compile(r"(?<![\w.$}/~-])/(work|tmp|home|root|mnt|media|srv|opt)(/|\b(?!\.))")
+STRING = re.compile(r'"(?:[^"\\]|\\.)*"')
+
+
+def scripts(root):
+    found = []
+    for folder, children, files in os.walk(root):
+        relative = os.path.relpath(folder, root).replace(os.sep, "/")
+        relative = "" if relative == "." else relative
+        children[:] = [c for c in sorted(children)
+                       if not c.startswith((".", "build")) and c != "node_modules"
+                       and (relative + "/" + c).lstrip("/") not in SKIPPED_FOLDERS]
+        for name in sorted(files):
+            if name.endswith(SCRIPT_SUFFIXES) or name in SCRIPT_NAMES:
+                found.append((relative + "/" + name).lstrip("/"))
+    return found
+
+
+def script_code_of(path, line):
+    """The line without its comment, for the scripts' comment markers."""
+    if path.endswith((".mjs", ".js", ".hx", ".json")):
+        return re.sub(r"(^|\s)//.*$", "", line)
+    return re.sub(r"(^|\s)#.*$", "", line)
+
+
+def check_paths(root):
+    failures = []
+    for path in sources(root):
+        for number, line in enumerate(text_of(root, path).split("\n"), 1):
+            for literal in STRING.findall(line):
+                if MACHINE_FOLDER.search(literal):
+                    failures.append(f"{path}:{number}: absolute path to a machine folder "
+                                    f"{literal}")
+    for path in scripts(root):
+        for number, line in enumerate(text_of(root, path).split("\n"), 1):
+            if MACHINE_FOLDER.search(script_code_of(path, line)):
+                failures.append(f"{path}:{number}: absolute path to a machine folder")
+    return failures
+
+
 def main(argv):
-    if len(argv) != 3 or argv[1] not in ("list", "format", "allocation", "naming"):
+    if len(argv) != 3 or argv[1] not in ("list", "format", "allocation", "naming", "paths"):
         print(__doc__, file=sys.stderr)
         return 2
     what, root = argv[1], argv[2]
@@ -166,7 +217,7 @@ def main(argv):
         print("\n".join(sources(root)))
         return 0
     failures = {"format": check_format, "allocation": check_allocation,
-                "naming": check_naming}[what](root)
+                "naming": check_naming, "paths": check_paths}[what](root)
     for failure in failures:
         print(failure)
     if failures:

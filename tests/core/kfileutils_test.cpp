@@ -50,8 +50,8 @@ TEST(PathTest, SplitsAtTheLastSeparator) {
       {"C:\\my.dir\\file", "file", "C:\\my.dir\\", "C:\\my"},
       {"C:\\a\\b", "b", "C:\\a\\", "C:\\a\\b"},
       {"C:\\a\\", "", "C:\\a\\", ""},
-      {"/home/u/", "", "/home/u/", ""},
-      {"/home/u/scene.tar.omb", "scene.tar.omb", "/home/u/", "/home/u/scene.tar"},
+      {"/u/", "", "/u/", ""},
+      {"/u/scene.tar.omb", "scene.tar.omb", "/u/", "/u/scene.tar"},
       {".hidden", ".hidden", "", ""},
       {"", "", "", ""},
   };

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/klog.h"
-#include "corpusfolder.h"
 #include "import/kimportcollada.h"
 #include "mesh/kgeometrysurface.h"
 #include "sharingbuilder.h"
+#include "support/corpusfolder.h"
 
 namespace {
 

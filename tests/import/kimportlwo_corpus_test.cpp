@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/klog.h"
-#include "corpusfolder.h"
 #include "import/kimportlwo.h"
 #include "recordingbuilder.h"
+#include "support/corpusfolder.h"
 
 namespace {
 

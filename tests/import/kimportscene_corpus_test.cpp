@@ -13,7 +13,6 @@
 #include <string>
 
 #include "core/klog.h"
-#include "corpusfolder.h"
 #include "history/khistory.h"
 #include "import/kimport.h"
 #include "import/kimportoptions.h"
@@ -21,6 +20,7 @@
 #include "mesh/kgeometrysurface.h"
 #include "objects/kmaterial.h"
 #include "scene/kscene.h"
+#include "support/corpusfolder.h"
 #include "support/scenedump.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/klog.h"
-#include "corpusfolder.h"
 #include "import/kimportx.h"
 #include "mesh/kgeometrysurface.h"
 #include "recordingbuilder.h"
+#include "support/corpusfolder.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "journeys/journeyfixture.h"
 #include "journeys/mainwindowplaces.h"
+#include "support/corpusfolder.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ class ImportJourney : public JourneyTest {
 };
 
 TEST_F(ImportJourney, EachFormatShowsUpInTheListAndTheViewsAndUndoTakesItAway) {
-  const std::string corpus = "/work/shared/corpus";
+  const std::string corpus = CorpusFolder.string();
   Start();
   const QImage emptyViews = Steady(driver_, kAllViews);
   const QImage emptyList = Steady(driver_, kObjectList);

@@ -32,10 +32,10 @@ TEST(KPublishNames, DerivesMovieAndPageNames) {
 }
 
 TEST(KPublishNames, TestMovieUsesFixedNamesInTheTemporaryFolder) {
-  const KTestMoviePaths paths = KPublishNames::TestMoviePaths("/tmp/om");
-  EXPECT_EQ(paths.movie, "/tmp/om/ombrisk3d.swf");
-  EXPECT_EQ(paths.page, "/tmp/om/ombrisk3d.html");
-  EXPECT_EQ(paths.emptyPage, "/tmp/om/empty.html");
+  const KTestMoviePaths paths = KPublishNames::TestMoviePaths("/u/om");
+  EXPECT_EQ(paths.movie, "/u/om/ombrisk3d.swf");
+  EXPECT_EQ(paths.page, "/u/om/ombrisk3d.html");
+  EXPECT_EQ(paths.emptyPage, "/u/om/empty.html");
 }
 
 TEST(KPublishNames, LaysTheExportOutBelowTheChosenFolder) {

@@ -8,7 +8,7 @@
 //
 //   KScriptedPrompter prompter;
 //   prompter.Answer(KPrompter::Yes);
-//   prompter.ChooseFile("/tmp/a.omb");
+//   prompter.ChooseFile("/u/a.omb");
 //   ... run the command ...
 //   ASSERT_EQ(prompter.asked.size(), 2u);
 //   EXPECT_EQ(prompter.asked[0].message.text, "Save changes in current scene?");

@@ -55,14 +55,14 @@ TEST(TfrmPreviewTest, TheVersionDecidesWhetherTheMovieLoads) {
     FakePlayerCalls calls;
     ErrorBoxes boxes;
     TfrmPreview preview(nullptr, FakePlayers(c.version, calls), boxes.Box());
-    preview.OpenMovie("/tmp/folder/ombrisk3d.swf");
+    preview.OpenMovie("/u/folder/ombrisk3d.swf");
     ASSERT_NE(preview.Player(), nullptr);  // the player stays, loaded or not
     if (c.loads) {
       EXPECT_TRUE(boxes.texts.empty());
       EXPECT_EQ(calls.wmodes, std::vector<std::string>{"Direct"});
       ASSERT_EQ(calls.loads.size(), 1u);
       EXPECT_EQ(calls.loads[0].first, 0);
-      EXPECT_EQ(calls.loads[0].second, "/tmp/folder/ombrisk3d.swf");
+      EXPECT_EQ(calls.loads[0].second, "/u/folder/ombrisk3d.swf");
     } else {
       EXPECT_EQ(boxes.texts, std::vector<QString>{c.message});
       EXPECT_TRUE(calls.loads.empty());

@@ -1,5 +1,6 @@
 // The ui tests' program: one application object on Qt's offscreen
-// platform (the dialogs' tests draw nothing and use no GL).
+// platform. The dialogs' tests draw nothing themselves, but the web engine
+// the application starts makes a GL context of the platform's.
 #include <gtest/gtest.h>
 
 #include <QApplication>

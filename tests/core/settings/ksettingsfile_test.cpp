@@ -62,8 +62,8 @@ class KSettingsFileTest : public ::testing::Test {
                         {"actionSave", CtrlS, 0},
                         {"actionObjectListChange", KShortCut::Ctrl | 'L', 1},
                         {"actionHelp", 0, 0}};
-    settings.publishDirectory = "/home/u/Documents/Quarnell/Ombrisk/";
-    settings.openSaveDirectory = "/home/u/Documents/Quarnell/Ombrisk/";
+    settings.publishDirectory = "/u/Documents/Quarnell/Ombrisk/";
+    settings.openSaveDirectory = "/u/Documents/Quarnell/Ombrisk/";
     return settings;
   }
 
@@ -84,7 +84,7 @@ KSettings Changed() {
                       {"actionSave", ShiftCtrlS, 0},
                       {"actionObjectListChange", KShortCut::Ctrl | 'L', 1},
                       {"actionHelp", 0, 0}};
-  settings.recent = {"/home/u/caf\xC3\xA9 & <b>.omb", "/home/u/b.omb", "", ""};
+  settings.recent = {"/u/caf\xC3\xA9 & <b>.omb", "/u/b.omb", "", ""};
   settings.options.showFrameDots = false;
   settings.options.motionLength = 250;
   settings.options.rotateSnap = 7.5f;
@@ -108,8 +108,8 @@ const char* const Golden =
     "        <Shortcut Name=\"actionSave\" Value=\"Shift+Ctrl+S\"/>\n"
     "        <Shortcut Name=\"actionHelp\" Value=\"\"/>\n"
     "    </Shortcuts>\n"
-    "    <Reopen Name=\"Reopen0\" Value=\"/home/u/caf\xC3\xA9 &amp; &lt;b&gt;.omb\"/>\n"
-    "    <Reopen Name=\"Reopen1\" Value=\"/home/u/b.omb\"/>\n"
+    "    <Reopen Name=\"Reopen0\" Value=\"/u/caf\xC3\xA9 &amp; &lt;b&gt;.omb\"/>\n"
+    "    <Reopen Name=\"Reopen1\" Value=\"/u/b.omb\"/>\n"
     "    <Reopen Name=\"Reopen2\" Value=\"\"/>\n"
     "    <Reopen Name=\"Reopen3\" Value=\"\"/>\n"
     "    <Options ShowFrameDots=\"false\" ShowKeyFrameLabels=\"true\" MotionLength=\"250\" "
@@ -167,8 +167,8 @@ TEST_F(KSettingsFileTest, WritesTheGoldenFileInEveryLocaleAndReadsItBack) {
   ASSERT_TRUE(file_.Load(path_, back));
   EXPECT_EQ(back.actions[1].shortCut, ShiftCtrlS);
   EXPECT_EQ(back.actions[2].shortCut, KShortCut::Ctrl | 'L');
-  EXPECT_EQ(back.recent[0], "/home/u/caf\xC3\xA9 & <b>.omb");
-  EXPECT_EQ(back.recent[1], "/home/u/b.omb");
+  EXPECT_EQ(back.recent[0], "/u/caf\xC3\xA9 & <b>.omb");
+  EXPECT_EQ(back.recent[1], "/u/b.omb");
   EXPECT_EQ(back.options.motionLength, 250);
   EXPECT_FLOAT_EQ(back.options.moveSnap, 0.123f) << "written with three decimals";
   EXPECT_FALSE(back.options.snap) << "the snap switch is not stored";
@@ -199,7 +199,7 @@ void Untouched(const KSettings& s) {
   EXPECT_TRUE(s.options.showFrameDots);
   EXPECT_EQ(s.options.motionLength, 100);
   EXPECT_FLOAT_EQ(s.options.rotateSnap, 5.0f);
-  EXPECT_EQ(s.publishDirectory, "/home/u/Documents/Quarnell/Ombrisk/");
+  EXPECT_EQ(s.publishDirectory, "/u/Documents/Quarnell/Ombrisk/");
 }
 
 const DamagedCase DamagedCases[] = {
@@ -215,7 +215,7 @@ const DamagedCase DamagedCases[] = {
        EXPECT_EQ(s.options.showFrameDots, expected.options.showFrameDots);
        EXPECT_FLOAT_EQ(s.options.moveSnap, expected.options.moveSnap);
        EXPECT_EQ(s.actions[1].shortCut, CtrlS);
-       EXPECT_EQ(s.publishDirectory, "/home/u/Documents/Quarnell/Ombrisk/");
+       EXPECT_EQ(s.publishDirectory, "/u/Documents/Quarnell/Ombrisk/");
      }},
     {"bad MotionLength after good values",
      "<Ombrisk3D><Reopen Name=\"Reopen3\" Value=\"/d.omb\"/>"
@@ -230,7 +230,7 @@ const DamagedCase DamagedCases[] = {
        EXPECT_EQ(s.options.motionLength, 100);
        EXPECT_FLOAT_EQ(s.options.rotateSnap, 5.0f);
        EXPECT_FALSE(s.options.exportHiddenObjects);
-       EXPECT_EQ(s.publishDirectory, "/home/u/Documents/Quarnell/Ombrisk/");
+       EXPECT_EQ(s.publishDirectory, "/u/Documents/Quarnell/Ombrisk/");
        EXPECT_EQ(s.recent[3], "/d.omb") << "read before the bad value";
        EXPECT_EQ(s.recent[0], "");
        EXPECT_EQ(s.actions[1].shortCut, CtrlS);

@@ -29,7 +29,7 @@ TEST(Prompter, ScriptedAnswersQuestionsErrorsAndFileDialogs) {
   prompter.Answer(KPrompter::Cancel);
   prompter.Answer(KPrompter::Yes);
   prompter.Answer(KPrompter::Ok);
-  prompter.ChooseFile("/tmp/scene.omb");
+  prompter.ChooseFile("/u/scene.omb");
   prompter.CancelFile();
 
   KPrompter::Message confirm;
@@ -48,11 +48,11 @@ TEST(Prompter, ScriptedAnswersQuestionsErrorsAndFileDialogs) {
   KPrompter::FileRequest save;
   save.save = true;
   save.filter = "Ombrisk 3D files|*.omb";
-  save.initialFolder = "/tmp/";
+  save.initialFolder = "/u/";
   save.overwritePrompt = true;
   std::string chosen;
   EXPECT_TRUE(Prompter().ChooseFile(save, nullptr, chosen));
-  EXPECT_EQ(chosen, "/tmp/scene.omb");
+  EXPECT_EQ(chosen, "/u/scene.omb");
   chosen = "kept";
   EXPECT_FALSE(Prompter().ChooseFile(save, nullptr, chosen));
   EXPECT_EQ(chosen, "kept");

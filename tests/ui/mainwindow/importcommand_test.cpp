@@ -14,6 +14,7 @@
 #include "import/kimportoptions.h"
 #include "mainwindowfixture.h"
 #include "objects/kgeometryinstance.h"
+#include "support/corpusfolder.h"
 #include "ui/controls/kbutton.h"
 #include "ui/controls/kcheckbox.h"
 #include "ui/controls/kfloatspinedit.h"
@@ -25,8 +26,6 @@
 namespace {
 
 using ImportCommandTest = MainWindowTest;
-
-const std::filesystem::path CorpusFolder = "/work/shared/corpus";
 
 // Closes the options dialog once it is up: with "Import", or with the
 // window's close button (Cancel).

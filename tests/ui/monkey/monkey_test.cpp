@@ -48,6 +48,7 @@
 #include "platform/kaction.h"
 #include "platform/kglwindow.h"
 #include "scene/kscene.h"
+#include "support/corpusfolder.h"
 #include "ui/controls/kcontrolscontainer.h"
 #include "ui/controls/kframecontrolbar.h"
 #include "ui/controls/kframemodeler.h"
@@ -776,7 +777,7 @@ class MonkeyTest : public MainWindowTest {
     std::string damaged(600, '\0');
     for (char& c : damaged) c = static_cast<char>(random());
     WriteBytes(folder / "damaged.omb", damaged);
-    const fs::path corpus = "/work/shared/corpus";
+    const fs::path corpus = CorpusFolder;
     for (const char* format : {"3ds", "dae", "lwo", "stl", "x"}) {
       std::error_code error;
       fs::path smallest;

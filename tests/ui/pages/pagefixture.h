@@ -27,6 +27,7 @@
 #include "platform/kaction.h"
 #include "platform/kglwindow.h"
 #include "scene/kscene.h"
+#include "support/corpusfolder.h"
 #include "support/glharness.h"
 #include "support/scriptedprompter.h"
 #include "ui/controls/kbutton.h"
@@ -79,7 +80,7 @@ class PageTest : public MainWindowTest {
     QApplication::processEvents();
   }
 
-  // Imports a model of the shared corpus (/work/shared/corpus) with the
+  // Imports a model of the shared corpus (support/corpusfolder.h) with the
   // import command, its file chosen and its options dialog confirmed; the
   // id of the first instance it made (0, and a failure, without the file;
   // the import selects the group it puts the instances in).
@@ -117,7 +118,6 @@ class PageTest : public MainWindowTest {
     ADD_FAILURE() << "the import made no instance";
     return 0;
   }
-  static constexpr const char* CorpusFolder = "/work/shared/corpus";
 
   KPage* Page(int index) const { return window->pageSet->Page(index); }
   KPage* ShownPage() const { return window->pageContainer->GetActivePage(); }
