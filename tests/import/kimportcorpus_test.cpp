@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/klog.h"
-#include "corpusfolder.h"
+#include "support/corpusfolder.h"
 #include "import/kimport3ds.h"
 #include "import/kimportstl.h"
 #include "mesh/kgeometrysurface.h"
