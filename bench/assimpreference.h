@@ -24,12 +24,16 @@ inline void AssimpRead(benchmark::State& state, const std::string& file) {
   }
   Assimp::Importer importer;
   const PageFaults faults;
+  bool read = true;
   for (auto _ : state) {
     const aiScene* scene = importer.ReadFile(file, 0);
-    if (scene == nullptr) state.SkipWithError("assimp read failed");
+    read = read && scene != nullptr;
     benchmark::DoNotOptimize(scene);
     importer.FreeScene();
   }
+  // A file the reference cannot read is the reference's limit, not a
+  // failure of the run: its row says so.
+  if (!read) state.SetLabel("assimp cannot read this file");
   faults.Report(state);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(std::filesystem::file_size(file)));

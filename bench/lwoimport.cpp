@@ -99,17 +99,28 @@ std::string Grid() {
   return file;
 }
 
+// A file removed when the program ends.
+struct ScratchFile {
+  std::string path;
+  ~ScratchFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+  }
+};
+
+// The synthetic file written to the temporary folder; its path.
+std::string WrittenGrid() {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("lwo_grid_" + std::to_string(::getpid()) + ".lwo"))
+          .string();
+  std::ofstream(path, std::ios::binary) << Grid();
+  return path;
+}
+
 // The synthetic file on disk, so that both readers read a file.
 const std::string& GridFile() {
-  static const std::string path = [] {
-    const std::string name = (std::filesystem::temp_directory_path() /
-                              ("lwo_grid_" + std::to_string(::getpid()) + ".lwo"))
-                                 .string();
-    std::ofstream(name, std::ios::binary) << Grid();
-    std::atexit([] { std::filesystem::remove(GridFile()); });
-    return name;
-  }();
-  return path;
+  static const ScratchFile file{WrittenGrid()};
+  return file.path;
 }
 
 bool Present(benchmark::State& state, const std::string& file) {

@@ -25,6 +25,7 @@
 #include "ui/controls/kframemodeler.h"
 #include "ui/controls/kimagelist.h"
 #include "ui/controls/kimagetreeview.h"
+#include "ui/controls/ktimelinerows.h"
 
 namespace {
 
@@ -48,11 +49,7 @@ class Timeline {
       }
     }
     history_.Clear();
-    for (int i = 0; i < 5; ++i) {
-      QImage picture(26, 23, QImage::Format_RGB32);
-      picture.fill(Qt::gray);
-      images_.Add(KBitmap(picture));
-    }
+    images_.AddPictures(KTimelineRows::ImagePictures, KTimelineRows::ImageCount);
     timeline_ = std::make_unique<KFrameModeler>(nullptr);
     timeline_->SetBounds(0, 0, Width, Height);
     timeline_->SetObjectTypeImages(&images_);

@@ -61,16 +61,11 @@ bool QuitAfterFirstPaint() {
 }
 
 int RunWindow(QApplication& app, int argc, char** argv) {
-  auto window = std::make_unique<TfrmOmbrisk3D>();
-  KDialogPrompter::Instance().SetMainWindow(window.get());
-  if (!window->FormCreate()) {
+  std::unique_ptr<TfrmOmbrisk3D> window = KProgram::CreateMainWindow();
+  if (window == nullptr) {
     KProgram::ReportFatal("The main window cannot be built; see the log for the part that failed.");
     return 1;
   }
-  // The dialogs come after the main window, whose creation needs none.
-  // The preview is made at the first Test movie.
-  auto* about = new TfrmAbout(window.get());
-  (void)about;
 
   if (!OpenGLAvailable()) {
     KProgram::ReportFatal(kNoViews);
@@ -103,6 +98,22 @@ int RunWindow(QApplication& app, int argc, char** argv) {
 
 }  // namespace
 
+std::unique_ptr<TfrmOmbrisk3D> KProgram::CreateMainWindow() {
+  // The forms and edits are laid out for the program's own font.
+  QApplication::setFont(UiFont());
+  auto window = std::make_unique<TfrmOmbrisk3D>();
+  KDialogPrompter::Instance().SetMainWindow(window.get());
+  if (!window->FormCreate()) {
+    KDialogPrompter::Instance().SetMainWindow(nullptr);
+    return nullptr;
+  }
+  // The dialogs come after the main window, whose creation needs none.
+  // The preview is made at the first Test movie.
+  auto* about = new TfrmAbout(window.get());
+  (void)about;
+  return window;
+}
+
 void KProgram::ReportFatal(const char* text) {
   WriteErrorLog("KProgram::Run %s", text);
   std::fprintf(stderr, "ombrisk3d: %s\n", text);
@@ -117,8 +128,6 @@ int KProgram::Run(int argc, char** argv) {
   KWebEngineSetup::PrepareApplication();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Ombrisk 3D");
-  // The forms and edits are laid out for the program's own font.
-  QApplication::setFont(UiFont());
   InstallQuestionHandler();
   SetPrompter(nullptr);
   try {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <memory>
+
+class TfrmOmbrisk3D;
+
 // The program's entry: the run's set-up, the main window, the dialogs, the
 // document named on the command line and the event loop.
 class KProgram {
@@ -10,6 +14,12 @@ class KProgram {
   // environment the run ends once the views have painted their first frame
   // (how start-up is timed).
   static int Run(int argc, char** argv);
+
+  // The main window as the program makes it, not yet shown: in the
+  // program's font, built with every control, picture and picture list,
+  // with its dialogs. Null when the window cannot be built (the part that
+  // failed is logged). Needs the application.
+  static std::unique_ptr<TfrmOmbrisk3D> CreateMainWindow();
 
   // Tells the user why the program cannot go on: in an error box when a
   // window can show one, always on standard error, and in the log.

@@ -38,6 +38,7 @@
 #include "ui/controls/kradiobutton.h"
 #include "ui/controls/kroundpagecontainer.h"
 #include "ui/controls/ksplitter.h"
+#include "ui/controls/ktimelinerows.h"
 #include "ui/kactionenabledlink.h"
 #include "ui/pages/kpagecontrols.h"
 #include "ui/pages/kpageset.h"
@@ -129,8 +130,12 @@ std::string TfrmOmbrisk3D::ProgramDataFolder() {
 
 TfrmOmbrisk3D::TfrmOmbrisk3D(QWidget* parent)
     : QMainWindow(parent), history(std::make_unique<KHistory>()) {
-  // The list outlives the tree that shows it.
+  // The lists outlive the controls that show them.
   ilObjectVisibility = std::make_unique<KImageList>(27, 23);
+  ilExtrudeType = std::make_unique<KImageList>(44, 44);
+  ilExtrudeType->AddPictures(22010, 4);
+  ilTimeline = std::make_unique<KImageList>(26, 23);
+  ilTimeline->AddPictures(KTimelineRows::ImagePictures, KTimelineRows::ImageCount);
   setWindowTitle("Ombrisk 3D");
   setMinimumSize(100, 100);
   setMaximumSize(2000, 2000);
@@ -392,6 +397,7 @@ bool TfrmOmbrisk3D::CreatePageContainer(KPanel* panel) {
 
   timeline = new KFrameModeler(pageTimeline);
   timeline->SetAlign(KAlign::Client);
+  timeline->SetObjectTypeImages(ilTimeline.get());
   timeline->OnChange = [this](KControl*) { TimelineChange(); };
   timeline->OnSelectionChange = [this](KControl*) { BounceFocus(); };
   timeline->SetKeyPopupMenu(pmTimeline);

@@ -173,6 +173,7 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   KPage* PageAt(int index) const override;
   KFrameControlBar* FrameBar() const override { return frameBar; }
   KFrameModeler* Timeline() const override { return timeline; }
+  const KImageList* ExtrudeTypeImages() const override { return ilExtrudeType.get(); }
   std::vector<KGLViewport*> Views() const override;
   void FocusActiveView() override;
   std::string OpenSaveFolder() const override { return openSaveFolder; }
@@ -404,6 +405,9 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   // The object list's pictures: the eye, dim (hidden) or bright, on a group
   // row (0, 1), a row inside a group (2, 3) and any other row (4, 5).
   std::unique_ptr<KImageList> ilObjectVisibility;
+  // The extrude page's type pictures and the timeline's object kinds.
+  std::unique_ptr<KImageList> ilExtrudeType;
+  std::unique_ptr<KImageList> ilTimeline;
   KHintWindow* wndClone = nullptr;
   KHintWindow* wndRename = nullptr;
   KHintWindow* wndGroup = nullptr;

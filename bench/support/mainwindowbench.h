@@ -5,14 +5,15 @@
 #include <QWindow>
 #include <memory>
 
+#include "ui/kprogram.h"
 #include "ui/tfrmombrisk3d.h"
 
 // The program's main window made, shown at 1280 by 960 and exposed on the
 // display, with its views checked; null when any of that fails (or the
 // window is not exposed within timeoutMs).
 inline std::unique_ptr<TfrmOmbrisk3D> ShownMainWindow(int timeoutMs = 30000) {
-  auto window = std::make_unique<TfrmOmbrisk3D>();
-  if (!window->FormCreate()) return nullptr;
+  std::unique_ptr<TfrmOmbrisk3D> window = KProgram::CreateMainWindow();
+  if (window == nullptr) return nullptr;
   window->resize(1280, 960);
   window->show();
   QElapsedTimer clock;

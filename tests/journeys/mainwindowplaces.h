@@ -79,6 +79,10 @@ inline bool ChooseInFileDialog(KJourneyDriver& driver, const std::string& title,
   // into the file name field gives it the keyboard.
   driver.WaitForSteady(dialog, 10000);
   driver.ClickScreen(dialog.x() + 304, dialog.y() + 358);
+  // On a busy machine the first keys can come before the click gave the
+  // dialog the keyboard (a path without its leading "/" is then looked for
+  // in the dialog's folder).
+  driver.WaitForKeyboard(title, 10000);
   driver.TypeText(path);
   driver.PressKey(XK_Return);
   return driver.WaitForNoWindowTitled(title, 10000);

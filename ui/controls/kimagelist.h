@@ -19,6 +19,10 @@ class KImageList {
   // Appends the picture (drawn with the transparency of the bitmap) and
   // returns its index.
   int Add(const KBitmap& bitmap);
+  // Appends the program's pictures (KPictures) of count ids from firstId
+  // on, each transparent where it has the colour of its bottom-left pixel;
+  // false when one is missing (an empty picture takes its place).
+  bool AddPictures(int firstId, int count);
   // The picture at the index, null when the list has none there.
   const KBitmap* At(int index) const;
 

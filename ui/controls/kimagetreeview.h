@@ -157,6 +157,9 @@ class KImageTreeView : public KImageRows {
   void ScrollToSelected();
 
   const KImageList* Images() const { return images_; }
+  // The height of a row: the pictures' (0 without pictures, when no row
+  // shows).
+  int RowHeight() const;
   void SetImages(const KImageList* images);
   // Releases act only on rows that have children.
   bool SelectOnlyRootItems() const { return selectOnlyRootItems_; }
@@ -187,7 +190,6 @@ class KImageTreeView : public KImageRows {
                              KImageTreeViewItem* parent, int image, int hotImage,
                              const QString& caption, bool selected, int id, bool multiSelectable);
   int BarWidth() const;
-  int RowHeight() const;
   static int Indent(const KImageTreeViewItem* item);
   int GlyphWidth() const;
   bool InGlyphZone(const KImageTreeViewItem* item, int x) const;

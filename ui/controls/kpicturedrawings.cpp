@@ -69,6 +69,29 @@ struct Pen {
   Pen(QImage* image, bool smooth) : p(image) { p.setRenderHint(QPainter::Antialiasing, smooth); }
 };
 
+// A picture whose transparent parts are the key colour 0xFF00FF (its
+// bottom-left pixel): the glyph is drawn smooth on a clear canvas, then
+// every pixel it touched takes the glyph's colour whole, so that no pixel
+// mixes with the key colour.
+QImage Keyed(int w, int h, const std::function<void(QPainter&)>& draw) {
+  QImage glyph(w, h, QImage::Format_ARGB32);
+  glyph.fill(Qt::transparent);
+  {
+    Pen pen(&glyph, true);
+    draw(pen.p);
+  }
+  QImage image = Canvas(w, h, Rgb(0xFF00FF));
+  for (int y = 0; y < h; ++y) {
+    const auto* from = reinterpret_cast<const QRgb*>(glyph.constScanLine(y));
+    auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      if (qAlpha(from[x]) >= 64) to[x] = from[x] | 0xFF000000u;
+    }
+  }
+  image.setPixelColor(0, h - 1, Rgb(0xFF00FF));
+  return image;
+}
+
 // A rounded plate of a button in its state.
 void Plate(QPainter& p, QRectF r, State s, QColor ground) {
   QColor face = ground.lighter(118);
@@ -380,6 +403,14 @@ void GlyphDelete(QPainter& p, QRectF b, QColor c) {
       b.adjusted(b.width() * 0.18, b.width() * 0.18, -b.width() * 0.18, -b.width() * 0.18);
   p.drawLine(r.topLeft(), r.bottomRight());
   p.drawLine(r.topRight(), r.bottomLeft());
+}
+
+void GlyphPlus(QPainter& p, QRectF b, QColor c) {
+  Stroke(p, c, 2.2);
+  const QPointF m = b.center();
+  const double r = b.width() * 0.34;
+  p.drawLine(QPointF(m.x() - r, m.y()), QPointF(m.x() + r, m.y()));
+  p.drawLine(QPointF(m.x(), m.y() - r), QPointF(m.x(), m.y() + r));
 }
 
 void GlyphClone(QPainter& p, QRectF b, QColor c) {
@@ -1271,6 +1302,47 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
     for (int k = 0; k < 4; ++k) {
       AddButton(all, first + k, 24, 24, 0x343434, glyph, four[k], 5);
     }
+  }
+
+  // The surface page's create, copy and delete buttons, 24 x 24 on the
+  // controls' ground: normal, hover, disabled, pressed.
+  const State surfaceStates[] = {State::Normal, State::Hover, State::Disabled, State::Pressed};
+  const std::pair<int, Glyph> surfaceButtons[] = {
+      {21342, GlyphPlus}, {21346, GlyphClone}, {21350, GlyphDelete}};
+  for (const auto& [first, glyph] : surfaceButtons) {
+    for (int k = 0; k < 4; ++k) {
+      AddButton(all, first + k, 24, 24, Ground, glyph, surfaceStates[k], 5);
+    }
+  }
+
+  // The timeline's object kinds, 26 x 23, the bottom-left pixel
+  // transparent: a geometry instance, a camera, a light, (a kind no row
+  // shows), a group.
+  const Glyph kinds[] = {GlyphBox, GlyphFreeCamera, GlyphPointLight, GlyphBox, GlyphGroup};
+  for (int k = 0; k < 5; ++k) {
+    const Glyph glyph = kinds[k];
+    Add(
+        all, 22000 + k, 26, 23,
+        [glyph] {
+          return Keyed(
+              26, 23, [glyph](QPainter& p) { glyph(p, QRectF(5, 3, 17, 17), Ink(State::Normal)); });
+        },
+        24, true);
+  }
+
+  // The extrude page's extrusion types, 44 x 44, the bottom-left pixel
+  // transparent: linear, then radial, each normal and under the mouse.
+  const Glyph extrusions[] = {GlyphExtrudeLinear, GlyphExtrudeRadial};
+  for (int k = 0; k < 4; ++k) {
+    const Glyph glyph = extrusions[k / 2];
+    const State state = k % 2 == 0 ? State::Normal : State::Hover;
+    Add(
+        all, 22010 + k, 44, 44,
+        [glyph, state] {
+          return Keyed(44, 44,
+                       [glyph, state](QPainter& p) { glyph(p, Box(44, 44, 8), Ink(state)); });
+        },
+        24, true);
   }
 
   // Radio marks, 19 x 19, the bottom-left pixel transparent: checked

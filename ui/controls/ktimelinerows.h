@@ -26,6 +26,9 @@ class KTimelineRows {
   static constexpr int ImageCamera = 1;
   static constexpr int ImageLight = 2;
   static constexpr int ImageGroup = 4;
+  // The program's pictures of those indices (26 x 23), from the id on.
+  static constexpr int ImagePictures = 22000;
+  static constexpr int ImageCount = 5;
 
   // The clipboard slots of the track kinds, in their stored order.
   static constexpr int SlotRotation = 0;

@@ -64,6 +64,7 @@ bool KExtrudePage::Build() {
                           .At(75, 15)
                           .Width(85)
                           .Items({{0, "Linear"}, {1, "Radial"}})
+                          .Pictures(Host().ExtrudeTypeImages(), {{0, 1}, {2, 3}})
                           .Bind(KPageBinding::Of(
                               &ExtrudeCreator::SetType,
                               [](const ExtrudeCreator& c) { return c.GetParameters().Type; })),

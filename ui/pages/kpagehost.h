@@ -7,6 +7,7 @@ class KAction;
 class KFrameControlBar;
 class KFrameModeler;
 class KGLViewport;
+class KImageList;
 class KPage;
 class KScene;
 class QWidget;
@@ -55,6 +56,9 @@ class KPageHost {
   virtual KFrameControlBar* FrameBar() const { return nullptr; }
   virtual KFrameModeler* Timeline() const { return nullptr; }
   virtual std::vector<KGLViewport*> Views() const { return {}; }
+  // The pictures of the extrude page's type list (linear, then radial, each
+  // normal and under the mouse), or null.
+  virtual const KImageList* ExtrudeTypeImages() const { return nullptr; }
   // Gives the active view the focus (the page container when the views are
   // hidden).
   virtual void FocusActiveView() {}

@@ -7,6 +7,7 @@
 #include "ui/pages/kpagebinding.h"
 
 class KControl;
+class KImageList;
 
 // One row of a page group as data: the control's kind, caption and name,
 // where it stands, its widths, range, typing limit and starting value, and
@@ -50,6 +51,10 @@ struct KPageRow {
   // A check box with the mark at its left (true) or its right edge.
   bool leftAligned = true;
   std::vector<std::pair<int, const char*>> items;
+  // A combo box's pictures, shown in its drop-down list: the list, and for
+  // each item its picture and the one under the mouse.
+  const KImageList* images = nullptr;
+  std::vector<std::pair<int, int>> itemImages;
   KPageBinding binding;
   // A button's action.
   std::function<void()> click;
@@ -135,6 +140,11 @@ struct KPageRow {
   }
   KPageRow& Items(std::vector<std::pair<int, const char*>> list) {
     items = std::move(list);
+    return *this;
+  }
+  KPageRow& Pictures(const KImageList* list, std::vector<std::pair<int, int>> perItem) {
+    images = list;
+    itemImages = std::move(perItem);
     return *this;
   }
   KPageRow& Bind(KPageBinding b) {

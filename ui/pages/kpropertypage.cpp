@@ -278,8 +278,13 @@ KControl* KPropertyPage::MakeControl(KGroupBox* group, const KPageRow& row,
       }
       auto* combo = new KImageComboBox(group);
       KPageControls::ApplyComboColors(combo);
-      for (const auto& [id, text] : row.items) {
-        combo->AddItem(-1, -1, id, QString::fromLatin1(text));
+      if (row.images != nullptr) {
+        combo->SetImages(row.images);
+      }
+      for (std::size_t i = 0; i < row.items.size(); ++i) {
+        const auto [image, over] =
+            i < row.itemImages.size() ? row.itemImages[i] : std::pair<int, int>(-1, -1);
+        combo->AddItem(image, over, row.items[i].first, QString::fromLatin1(row.items[i].second));
       }
       if (!row.items.empty()) {
         combo->SetItemIndex(0);

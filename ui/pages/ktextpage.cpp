@@ -1,6 +1,7 @@
 #include "ui/pages/ktextpage.h"
 
 #include <QString>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,10 @@ bool KTextPage::Build() {
   if (!names.empty()) {
     cmbTextFont->SetItemIndex(0);
   }
+  // Whichever family is chosen shows whole (the group then widens to hold
+  // the list).
+  cmbTextFont->SetBounds(85, fontTop, std::max(103, cmbTextFont->WholeWidth()),
+                         cmbTextFont->Height());
   cmbTextFont->OnChange = [this](KControl*) { FontChange(); };
 
   KPageBinding height =
@@ -128,6 +133,13 @@ void KTextPage::FontChange() {
 void KTextPage::RefreshParameters() {
   if (const Text* text = Scene()->GetSelectedTextCreator()) {
     RefreshRows(gbTextParameters);
-    cmbTextFont->SetItemCaption(QString::fromStdString(text->GetParameters().FontName));
+    const std::string& name = text->GetParameters().FontName;
+    cmbTextFont->SetItemCaption(QString::fromStdString(name));
+    // A font that is not installed is drawn in the installed family the
+    // font matching puts in its place: the list shows that one.
+    KFontDevice device;
+    if (cmbTextFont->ItemIndex() < 0 && device.SelectFont(name, 12)) {
+      cmbTextFont->SetItemCaption(QString::fromStdString(device.GetFontFamily()));
+    }
   }
 }

@@ -95,6 +95,9 @@ std::map<int, Size> Expected() {
   expected[21077] = {19, 19, 24};  // radio marks
   range(21080, 21084, {19, 19, 24});
   expected[21085] = {273, 29, 24};    // logical sums
+  range(21342, 21353, {24, 24, 24});  // surface buttons
+  range(22000, 22004, {26, 23, 24});  // timeline object kinds
+  range(22010, 22013, {44, 44, 24});  // extrude types
   range(30000, 30010, {32, 32, 32});  // cursors
   return expected;
 }

@@ -8,12 +8,12 @@
 #include <QWindow>
 #include <memory>
 
-#include "platform/kbitmap.h"
 #include "scene/ksceneobserver.h"
 #include "ui/controls/controlwindow.h"
 #include "ui/controls/kframemodeler.h"
 #include "ui/controls/kimagelist.h"
 #include "ui/controls/kimagetreeview.h"
+#include "ui/controls/ktimelinerows.h"
 #include "ui/controls/timelinescene.h"
 
 // Where the frame columns begin: the width of the object tree at their left.
@@ -30,11 +30,9 @@ struct TimelineWindow : TimelineScene, KSceneObserver {
   int refreshes = 0;
 
   TimelineWindow() {
-    for (std::uint32_t color : {0x3366CCu, 0x33CC66u, 0xCC6633u, 0x999999u, 0x6633CCu}) {
-      QImage picture(26, 23, QImage::Format_RGB32);
-      picture.fill(KCanvas::ToRgb(color));
-      images.Add(KBitmap(picture));
-    }
+    // The program's own pictures of the object kinds, as the main window
+    // gives them.
+    images.AddPictures(KTimelineRows::ImagePictures, KTimelineRows::ImageCount);
     timeline = new KFrameModeler(window.get());
     timeline->SetBounds(0, 0, KFrameModeler::TreeWidth + KFrameModeler::ColumnWidth * Columns,
                         KFrameModeler::RowHeight * Rows);

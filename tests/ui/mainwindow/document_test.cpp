@@ -288,8 +288,8 @@ TEST_F(DocumentTest, TheRecentListOutlivesTheWindow) {
   ASSERT_TRUE(window->close());
   window.reset();
 
-  window = std::make_unique<TfrmOmbrisk3D>();
-  ASSERT_TRUE(window->FormCreate());
+  window = KProgram::CreateMainWindow();
+  ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->recentFiles, (Recent{path, "", "", ""}));
   EXPECT_TRUE(window->miReopen[0]->isVisible());
   EXPECT_FALSE(window->miReopen[1]->isVisible());

@@ -1,7 +1,7 @@
 #pragma once
-// The main window on the test's X server, built as the program builds it
-// (in the program's font), with its working folders in a home of its own
-// and the message boxes answered by a script.
+// The main window on the test's X server, made by the program's own
+// creation code (in the program's font, with its pictures), with its working folders in a home of
+// its own and the message boxes answered by a script.
 
 #include <gtest/gtest.h>
 
@@ -15,10 +15,10 @@
 #include "platform/kaction.h"
 #include "platform/kcontrol.h"
 #include "platform/kglwindow.h"
-#include "platform/kuifont.h"
 #include "scene/kscene.h"
 #include "support/glharness.h"
 #include "support/scriptedprompter.h"
+#include "ui/kprogram.h"
 #include "ui/tfrmombrisk3d.h"
 
 class MainWindowTest : public ::testing::Test {
@@ -36,11 +36,8 @@ class MainWindowTest : public ::testing::Test {
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_DOCUMENTS_DIR");
-    // The program lays its window out for its own font, set before the
-    // window is made.
-    QApplication::setFont(UiFont());
-    window = std::make_unique<TfrmOmbrisk3D>();
-    ASSERT_TRUE(window->FormCreate());
+    window = KProgram::CreateMainWindow();
+    ASSERT_NE(window, nullptr);
     window->resize(1200, 900);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));

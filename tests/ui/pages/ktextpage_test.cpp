@@ -4,6 +4,7 @@
 
 #include "mesh/kgeometryresource.h"
 #include "pagefixture.h"
+#include "platform/fonts/kfontdevice.h"
 #include "primitives/kgeometryresourcetextcreator.h"
 #include "ui/controls/kbutton.h"
 #include "ui/controls/kcheckbox.h"
@@ -119,9 +120,10 @@ TEST_F(TextPageTest, TheSettersClampWhatTheEditsAccept) {
   }
 }
 
-// A text whose font is not installed shows no font picked, and the refresh
-// leaves its font as it is; picking a font records one step at once.
-TEST_F(TextPageTest, AFontThatIsNotInstalledSelectsNothingAndKeepsTheOldOne) {
+// A text whose font is not installed shows the installed family it is
+// drawn in, and the refresh leaves its font as it is; picking a font
+// records one step at once.
+TEST_F(TextPageTest, AFontThatIsNotInstalledShowsTheFamilyDrawnAndKeepsTheOldOne) {
   KImageComboBox* fonts = page->cmbTextFont;
   ASSERT_GT(fonts->List()->GetCount(), 1);
   // The installed families, sorted byte-wise, each once by its name.
@@ -134,14 +136,18 @@ TEST_F(TextPageTest, AFontThatIsNotInstalledSelectsNothingAndKeepsTheOldOne) {
     }
   }
   EXPECT_TRUE(dejaVu);
+  KFontDevice device;
+  ASSERT_TRUE(device.SelectFont("No Such Family 42", 12));
+  const std::string drawn = device.GetFontFamily();
   Text()->SetFontName("No Such Family 42", true);
   QApplication::processEvents();
-  EXPECT_EQ(fonts->ItemIndex(), -1);
+  EXPECT_GE(fonts->ItemIndex(), 0);
+  EXPECT_EQ(fonts->ItemCaption().toStdString(), drawn);
   EXPECT_EQ(P().FontName, "No Such Family 42");
   // Selected again (the refresh of a selection change), it keeps it.
   Select(0);
   Select(id);
-  EXPECT_EQ(fonts->ItemIndex(), -1);
+  EXPECT_EQ(fonts->ItemCaption().toStdString(), drawn);
   EXPECT_EQ(P().FontName, "No Such Family 42");
   const std::size_t before = UndoCount();
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/kopenglsetup.h"
@@ -33,5 +34,10 @@ int main(int argc, char** argv) {
   KWebEngineSetup::PrepareApplication();
   KOpenGLSetup::PrepareApplication();
   QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  const int status = RUN_ALL_TESTS();
+  // The web engine's in-process GPU thread can still be running when the
+  // application closes its X connection, and Mesa then frees what that
+  // thread frees too; the run's result is in, so the process ends here.
+  std::fflush(nullptr);
+  std::_Exit(status);
 }

@@ -26,6 +26,7 @@
 #include "scene/kscene.h"
 #include "support/logcapture.h"
 #include "support/scriptedprompter.h"
+#include "ui/kprogram.h"
 #include "ui/ktestmovie.h"
 #include "ui/kwebmovieplayer.h"
 #include "ui/tfrmombrisk3d.h"
@@ -150,8 +151,9 @@ TEST_F(WebPreviewTest, APublishedMoviePlaysAndItsFilesGoWhenThePreviewCloses) {
   setenv("HOME", home.path().toUtf8().constData(), 1);
   // Any message box fails the test.
   KScriptedPrompter prompter;
-  TfrmOmbrisk3D window;
-  ASSERT_TRUE(window.FormCreate());
+  std::unique_ptr<TfrmOmbrisk3D> made = KProgram::CreateMainWindow();
+  ASSERT_NE(made, nullptr);
+  TfrmOmbrisk3D& window = *made;
   window.resize(1000, 760);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
