@@ -14,6 +14,7 @@
 
 #include "core/klog.h"
 #include "platform/kdialogprompter.h"
+#include "platform/kdisplaycheck.h"
 #include "platform/kglwindow.h"
 #include "platform/kopenglsetup.h"
 #include "platform/kprompter.h"
@@ -112,6 +113,13 @@ void KProgram::ReportFatal(const char* text) {
 }
 
 int KProgram::Run(int argc, char** argv) {
+  // Without a display the application object would end the process with
+  // the window system's own words; the user is told what is missing.
+  if (!KDisplayCheck::Available()) {
+    WriteErrorLog("KProgram::Run %s", KDisplayCheck::kNoDisplay);
+    std::fprintf(stderr, "%s\n", KDisplayCheck::kNoDisplay);
+    return 1;
+  }
   InstallGeometryResourceCreators();
   KOpenGLSetup::PrepareApplication();
   KWebEngineSetup::PrepareApplication();
