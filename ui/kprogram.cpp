@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QOpenGLContext>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -20,6 +22,7 @@
 #include "platform/kprompter.h"
 #include "platform/kuifont.h"
 #include "primitives/kgeometryresourcebasecreator.h"
+#include "ui/controls/kpicturedrawings.h"
 #include "ui/kwebenginesetup.h"
 #include "ui/tfrmabout.h"
 #include "ui/tfrmombrisk3d.h"
@@ -125,6 +128,13 @@ int KProgram::Run(int argc, char** argv) {
   KWebEngineSetup::PrepareApplication();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Ombrisk 3D");
+  // The desktop entry the program is installed with (its icon on Wayland).
+  QGuiApplication::setDesktopFileName("ombrisk3d");
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64, 128, 256}) {
+    icon.addPixmap(QPixmap::fromImage(KPictureDrawings::ProgramIcon(size)));
+  }
+  QApplication::setWindowIcon(icon);
   // The forms and edits are laid out for the program's own font.
   QApplication::setFont(UiFont());
   InstallQuestionHandler();
