@@ -13,15 +13,15 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "with cameras, lights, surfaces, textures and keyframe animation, and publishes them as "
     "Flash movies with an HTML page.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://www.ombrisk3d.com")
-set(CPACK_PACKAGE_INSTALL_DIRECTORY ombrisk3d)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The Qt platform plug-ins (X11, Wayland), the web engine's helper process
-# that runs the movie preview, Mesa's OpenGL drivers and the program's font.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, libqt6webenginecore6-bin, libgl1-mesa-dri, fonts-dejavu-core")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, xdg-utils")
+# Qt's platform plug-ins, the web engine's helper process that runs the
+# movie preview, and the program's font; recommended: Mesa's OpenGL drivers
+# (a machine may have its graphics card maker's instead), Qt's Wayland
+# plug-in and the desktop's opener of the manual.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6webenginecore6-bin, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri, qt6-wayland, xdg-utils")
 include(CPack)
