@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QOpenGLContext>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -14,11 +16,13 @@
 
 #include "core/klog.h"
 #include "platform/kdialogprompter.h"
+#include "platform/kdisplaycheck.h"
 #include "platform/kglwindow.h"
 #include "platform/kopenglsetup.h"
 #include "platform/kprompter.h"
 #include "platform/kuifont.h"
 #include "primitives/kgeometryresourcebasecreator.h"
+#include "ui/controls/kpicturedrawings.h"
 #include "ui/kwebenginesetup.h"
 #include "ui/tfrmabout.h"
 #include "ui/tfrmombrisk3d.h"
@@ -123,11 +127,25 @@ void KProgram::ReportFatal(const char* text) {
 }
 
 int KProgram::Run(int argc, char** argv) {
+  // Without a display the application object would end the process with
+  // the window system's own words; the user is told what is missing.
+  if (!KDisplayCheck::Available()) {
+    WriteErrorLog("KProgram::Run %s", KDisplayCheck::kNoDisplay);
+    std::fprintf(stderr, "%s\n", KDisplayCheck::kNoDisplay);
+    return 1;
+  }
   InstallGeometryResourceCreators();
   KOpenGLSetup::PrepareApplication();
   KWebEngineSetup::PrepareApplication();
   QApplication app(argc, argv);
   QApplication::setApplicationName("Ombrisk 3D");
+  // The desktop entry the program is installed with (its icon on Wayland).
+  QGuiApplication::setDesktopFileName("ombrisk3d");
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64, 128, 256}) {
+    icon.addPixmap(QPixmap::fromImage(KPictureDrawings::ProgramIcon(size)));
+  }
+  QApplication::setWindowIcon(icon);
   InstallQuestionHandler();
   SetPrompter(nullptr);
   try {

@@ -1,6 +1,5 @@
 #include "ui/kwebmovieplayer.h"
 
-#include <QCoreApplication>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -10,6 +9,7 @@
 
 #include "core/klog.h"
 #include "ui/kmovieserver.h"
+#include "ui/kprogramdata.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ class ConsolePage : public QWebEnginePage {
 
 std::filesystem::path KWebMoviePlayer::PlayerFolder() {
   if (!FolderSetting().empty()) return FolderSetting();
-  return std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) / "ruffle";
+  return KProgramData::Find("ruffle");
 }
 
 void KWebMoviePlayer::SetPlayerFolder(const std::filesystem::path& folder) {

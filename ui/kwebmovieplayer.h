@@ -24,7 +24,8 @@ class KWebMoviePlayer : public KMoviePlayer {
   // Null when the player's files are not in PlayerFolder().
   static std::unique_ptr<KMoviePlayer> Create(QWidget* parent);
 
-  // Where the player's files are: "ruffle" beside the program unless set.
+  // Where the player's files are unless set: "ruffle" beside the program,
+  // or in the installed program's data folder (KProgramData).
   static std::filesystem::path PlayerFolder();
   static void SetPlayerFolder(const std::filesystem::path& folder);
 

@@ -26,6 +26,7 @@
 #include "ui/controls/khintwindow.h"
 #include "ui/controls/kpage.h"
 #include "ui/controls/kpanel.h"
+#include "ui/kprogramdata.h"
 #include "ui/tfrmombrisk3d.h"
 #include "ui/tfrmoptions.h"
 #include "ui/tfrmshortcuts.h"
@@ -309,7 +310,7 @@ void TfrmOmbrisk3D::RestoreViewports() {
 void TfrmOmbrisk3D::HelpExecute() {
   BounceFocus();
   // The desktop's handler opens the page; a file name never reaches a shell.
-  const QString page = QCoreApplication::applicationDirPath() + "/manual/index.html";
+  const QString page = QString::fromStdString(KProgramData::Find("manual/index.html").string());
   (void)QDesktopServices::openUrl(QUrl::fromLocalFile(page));
 }
 

@@ -832,6 +832,18 @@ void AddScrollBar(std::vector<Drawing>& all, int base, bool vertical) {
 
 }  // namespace
 
+QImage KPictureDrawings::ProgramIcon(int size) {
+  QImage image(size, size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  Pen pen(&image, true);
+  // Drawn on a 32-pixel grid and scaled, strokes with it: every size shows
+  // the same picture.
+  pen.p.scale(size / 32.0, size / 32.0);
+  Plate(pen.p, QRectF(1, 1, 30, 30), State::Down, Rgb(ToolGround));
+  Cube(pen.p, QRectF(7, 7, 18, 18), Ink(State::Down), 5);
+  return image;
+}
+
 std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
   std::vector<Drawing> all;
 

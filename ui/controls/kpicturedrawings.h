@@ -22,4 +22,7 @@ class KPictureDrawings {
   };
   // Every drawing, by increasing id.
   static std::vector<Drawing> All();
+  // The program's icon, size by size pixels: the box of the tool strip's
+  // Box button, down, on a rounded plate; transparent around the plate.
+  static QImage ProgramIcon(int size);
 };

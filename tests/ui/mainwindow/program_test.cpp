@@ -93,4 +93,41 @@ TEST_F(ProgramTest, ADisplayWithoutOpenGLIsReportedNotSilent) {
       << run.errors;
 }
 
+// Started where there is no display, the program says in one line what it
+// needs, makes no window and ends with a failure status.
+TEST(ProgramWithoutDisplayTest, SaysItNeedsADisplayAndFails) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  struct Case {
+    const char* what;
+    std::function<void(QProcessEnvironment&)> change;
+  };
+  const Case cases[] = {
+      {"no display named",
+       [](QProcessEnvironment& environment) {
+         environment.remove("DISPLAY");
+         environment.remove("WAYLAND_DISPLAY");
+       }},
+      {"an X server that is not there",
+       [](QProcessEnvironment& environment) {
+         environment.insert("DISPLAY", ":9473");
+         environment.remove("WAYLAND_DISPLAY");
+       }},
+      {"a compositor that is not there",
+       [&home](QProcessEnvironment& environment) {
+         environment.remove("DISPLAY");
+         environment.insert("WAYLAND_DISPLAY", "wayland-gone");
+         environment.insert("XDG_RUNTIME_DIR", home.path());
+       }},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Start({}, home.path(), [&c](QProcessEnvironment& environment) {
+      environment.remove("QT_QPA_PLATFORM");
+      c.change(environment);
+    });
+    EXPECT_EQ(run.status, 1) << c.what;
+    EXPECT_EQ(run.errors, "Ombrisk 3D needs a graphical display (X11 or Wayland)\n") << c.what;
+  }
+}
+
 }  // namespace

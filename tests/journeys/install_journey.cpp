@@ -1,0 +1,253 @@
+// Installed as a Debian user installs it: the release tree's package made
+// with CPack, unpacked into a scratch root, its desktop entry, document type
+// and icons checked with the desktop's own tools, and the unpacked program
+// started from there: it opens the document given as its argument, plays
+// the scene's movie in its preview with the player's files it installed,
+// and F1 hands the desktop the manual it installed.
+#include <sys/wait.h>
+
+#include <QImage>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/kpoint.h"
+#include "history/khistory.h"
+#include "journeys/journeyfixture.h"
+#include "journeys/mainwindowplaces.h"
+#include "objects/kgeometryinstance.h"
+#include "primitives/kgeometryresourcebasecreator.h"
+#include "scene/kscene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace mainwindowplaces;
+
+struct CommandRun {
+  int status = -1;
+  std::string output;
+};
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+// The command's exit status and what it wrote on both streams.
+CommandRun Command(const std::string& command) {
+  CommandRun run;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) run.output.append(buffer);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string Contents(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The package names of a Depends field: each alternative of "a (>= 1) | b, c".
+std::vector<std::vector<std::string>> Dependencies(const std::string& field) {
+  std::vector<std::vector<std::string>> all;
+  std::stringstream entries(field);
+  std::string entry;
+  while (std::getline(entries, entry, ',')) {
+    std::vector<std::string> alternatives;
+    std::stringstream choices(entry);
+    std::string choice;
+    while (std::getline(choices, choice, '|')) {
+      std::stringstream words(choice);
+      std::string name;
+      words >> name;
+      if (!name.empty()) alternatives.push_back(name);
+    }
+    if (!alternatives.empty()) all.push_back(alternatives);
+  }
+  return all;
+}
+
+// A document of one large box on the scene's black background.
+bool WriteBoxDocument(const std::string& path) {
+  KHistory history;
+  KScene scene(&history);
+  KGeometryInstance* box = scene.CreateGeometryInstanceWithGeometryResourceArray(
+      CreatorTypeBox, "Box", "", nullptr, nullptr);
+  if (box == nullptr) return false;
+  box->Parameters.BaseScale = KPoint(2, 2, 2);
+  scene.SetBackgroundColor(0x000000, true);
+  return scene.SaveAs(path);
+}
+
+// The share of the picture's pixels near the colour.
+double ShareNear(const QImage& picture, QRgb colour) {
+  return static_cast<double>(KJourneyDriver::CountNear(picture, colour, 16)) /
+         (picture.width() * picture.height());
+}
+
+class InstallJourney : public JourneyTest {
+ protected:
+  // The scratch folder under the test tree, emptied: the package, the
+  // unpacked root and the desktop's stand-in.
+  static fs::path Scratch() { return fs::path(OMBRISK_BINARY_DIR) / "install-journey"; }
+  static fs::path Root() { return Scratch() / "root"; }
+  static fs::path Share() { return Root() / "usr/share"; }
+
+  // Makes the package from the release tree and unpacks it; its path.
+  static fs::path BuildAndUnpack() {
+    std::error_code ignored;
+    fs::remove_all(Scratch(), ignored);
+    fs::create_directories(Scratch());
+    const fs::path release = fs::path(KJourneyDriver::ProgramPath()).parent_path();
+    const CommandRun cpack =
+        Command(Quoted(OMBRISK_CPACK) + " -G DEB --config " +
+                Quoted(release / "CPackConfig.cmake") + " -B " + Quoted(Scratch() / "package"));
+    EXPECT_EQ(cpack.status, 0) << cpack.output;
+    fs::path package;
+    for (const auto& entry : fs::directory_iterator(Scratch() / "package", ignored)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("ombrisk3d_", 0) == 0 && entry.path().extension() == ".deb") {
+        package = entry.path();
+      }
+    }
+    if (package.empty()) {
+      ADD_FAILURE() << "no ombrisk3d_*.deb in " << Scratch() / "package";
+      return package;
+    }
+    const CommandRun unpack = Command("dpkg -x " + Quoted(package) + " " + Quoted(Root()));
+    EXPECT_EQ(unpack.status, 0) << unpack.output;
+    return package;
+  }
+
+  // A stand-in for the desktop's opener: it notes what it was asked to
+  // open in the file, one line each.
+  static fs::path FakeOpener(const fs::path& notes) {
+    const fs::path folder = Scratch() / "desktop";
+    fs::create_directories(folder);
+    const fs::path script = folder / "xdg-open";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " << Quoted(notes) << "\n";
+    fs::permissions(script, fs::perms::owner_all, fs::perm_options::add);
+    return folder;
+  }
+};
+
+TEST_F(InstallJourney, ThePackageInstallsAProgramThatRunsFromWhereItIsInstalled) {
+  const fs::path package = BuildAndUnpack();
+  ASSERT_FALSE(package.empty());
+  ASSERT_FALSE(HasFailure());
+
+  // What apt needs: every dependency a package of Debian, which this
+  // machine (where the program runs) has installed.
+  const CommandRun depends = Command("dpkg-deb -f " + Quoted(package) + " Depends");
+  ASSERT_EQ(depends.status, 0) << depends.output;
+  const auto dependencies = Dependencies(depends.output);
+  EXPECT_GT(dependencies.size(), 5u) << depends.output;
+  for (const auto& alternatives : dependencies) {
+    bool installed = false;
+    for (const std::string& name : alternatives) {
+      installed = installed || Command("dpkg-query -W -f='${Status}' " + Quoted(name) +
+                                       " | grep -q 'install ok installed'")
+                                       .status == 0;
+    }
+    EXPECT_TRUE(installed) << alternatives.front() << " is no installed Debian package";
+  }
+  for (const char* needed : {"libqt6widgets6", "libqt6webenginecore6-bin", "qt6-qpa-plugins"}) {
+    EXPECT_NE(depends.output.find(needed), std::string::npos) << depends.output;
+  }
+
+  // The program in bin/, its data under share/.
+  const fs::path program = Root() / "usr/bin/ombrisk3d";
+  ASSERT_TRUE(fs::exists(program));
+  EXPECT_TRUE(fs::exists(Share() / "ombrisk3d/ruffle/ruffle.js"));
+  const fs::path manual = Share() / "ombrisk3d/manual/index.html";
+  ASSERT_TRUE(fs::exists(manual));
+
+  // The desktop entry, as the desktop's validator reads it.
+  const fs::path entry = Share() / "applications/ombrisk3d.desktop";
+  const CommandRun validate = Command("desktop-file-validate " + Quoted(entry));
+  EXPECT_EQ(validate.status, 0) << validate.output;
+  EXPECT_EQ(validate.output, "");
+  const std::string desktop = Contents(entry);
+  for (const char* line : {"Exec=ombrisk3d %f\n", "Icon=ombrisk3d\n",
+                           "MimeType=application/x-ombrisk3d;\n", "Categories=Graphics;"}) {
+    EXPECT_NE(desktop.find(line), std::string::npos) << line << " in\n" << desktop;
+  }
+  // The document type: the MIME database built from the installed
+  // description gives .omb documents the entry's type.
+  const CommandRun mime = Command("update-mime-database " + Quoted(Share() / "mime"));
+  EXPECT_EQ(mime.status, 0) << mime.output;
+  EXPECT_NE(Contents(Share() / "mime/globs2").find("application/x-ombrisk3d:*.omb"),
+            std::string::npos);
+  // The icon at each size of the theme, square.
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const std::string name = std::to_string(size) + "x" + std::to_string(size);
+    const QImage icon(
+        QString::fromStdString((Share() / "icons/hicolor" / name / "apps/ombrisk3d.png").string()));
+    EXPECT_EQ(icon.size(), QSize(size, size)) << name;
+  }
+
+  // The unpacked program, with the desktop's opener standing in for the
+  // browser, opens a document given as its argument.
+  const fs::path notes = Scratch() / "opened.txt";
+  const fs::path opener = FakeOpener(notes);
+  setenv("PATH", (opener.string() + ":" + std::getenv("PATH")).c_str(), 1);
+  setenv("OMBRISK_RELEASE_BINARY", program.c_str(), 1);
+  const std::string document = driver_.DocumentsFolder() + "/a box.omb";
+  ASSERT_TRUE(WriteBoxDocument(document));
+  Start({document});
+  // The document's box is listed: the list is no longer one colour.
+  QImage list;
+  EXPECT_TRUE(KJourneyDriver::WaitUntil(
+      [&] {
+        list = driver_.Screenshot(kObjectList);
+        const QRgb ground = list.pixel(list.width() - 2, list.height() - 2);
+        return list.width() * list.height() - KJourneyDriver::CountNear(list, ground, 8) > 200;
+      },
+      kBoxMs))
+      << "the object list stays empty; the program said: " << driver_.ProgramErrors();
+  SteadyViews();
+  KJourneyDriver::SaveArtifact(driver_.Screenshot(), "install_document");
+  EXPECT_EQ(driver_.ShownTitles().size(), 1u) << "a box beside the window";
+
+  // F5: the movie plays in the preview, from the player's files of the
+  // package: the box over the stage's black.
+  const QImage screenBefore = driver_.ScreenScreenshot();
+  driver_.PressKey(XK_F5);
+  ASSERT_TRUE(driver_.WaitForWindowTitled("Movie preview", 20000)) << driver_.ProgramErrors();
+  const QRect preview = driver_.WindowRectTitled("Movie preview");
+  const QImage under = screenBefore.copy(preview);
+  QImage shown;
+  EXPECT_TRUE(KJourneyDriver::WaitUntil(
+      [&] {
+        shown = driver_.ScreenScreenshot().copy(preview);
+        const double black = ShareNear(shown, qRgb(0, 0, 0));
+        return black > 0.5 && black < 0.99 &&
+               KJourneyDriver::DifferingShare(shown, under, 16) > 0.2;
+      },
+      40000))
+      << "the preview shows no movie; the program said: " << driver_.ProgramErrors();
+  KJourneyDriver::SaveArtifact(shown, "install_preview");
+  PressIn("Movie preview", XK_Escape);
+  ASSERT_TRUE(driver_.WaitForNoWindowTitled("Movie preview", 10000));
+
+  // F1: the desktop is asked to open the installed manual's first page.
+  // Without a window manager the keyboard stays where the preview left it:
+  // a click on an empty spot of the page gives it back to the window.
+  driver_.Click(kObjectPage.x() + 1000, kObjectPage.y() + 150);
+  ASSERT_TRUE(driver_.WaitForKeyboard("Ombrisk3D", kBoxMs));
+  driver_.PressKey(XK_F1);
+  ASSERT_TRUE(KJourneyDriver::WaitUntil([&] { return fs::exists(notes); }, 10000))
+      << "the desktop was asked to open nothing";
+  EXPECT_EQ(Contents(notes), "file://" + fs::canonical(manual).string() + "\n");
+  EXPECT_NE(Contents(manual).find("<title>Ombrisk 3D manual</title>"), std::string::npos);
+  Quit();
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// Where the program's data lies: the Flash player's files ("ruffle") and the
+// manual ("manual"). In the build tree they lie beside the program; an
+// installed program (<prefix>/bin/ombrisk3d) has them under
+// <prefix>/share/ombrisk3d.
+class KProgramData {
+ public:
+  // The data's folder under the install prefix, relative to the program's.
+  static constexpr const char* kInstalledFolder = "../share/ombrisk3d";
+
+  // The entry (a file or folder name, or a relative path) for the running
+  // program: see FindFrom.
+  static std::filesystem::path Find(const std::string& entry);
+
+  // The first of <programFolder>/<entry> and
+  // <programFolder>/../share/ombrisk3d/<entry> that exists, the folder
+  // normalised; the first when neither does, so that what is then missing
+  // is reported under the build tree's name.
+  static std::filesystem::path FindFrom(const std::filesystem::path& programFolder,
+                                        const std::string& entry);
+};
