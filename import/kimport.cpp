@@ -6,6 +6,7 @@
 
 #include "core/kbuildbudget.h"
 #include "core/klog.h"
+#include "core/klogrepeats.h"
 #include "core/kmemory.h"
 #include "history/khistory.h"
 #include "history/khistoryaction.h"
@@ -96,6 +97,8 @@ std::string EmptyMeshesNote(const KScene& scene, const std::vector<KGeometryInst
 std::string KImport::GroupName(const std::string& fileName) { return ImportBaseName(fileName); }
 
 bool KImport::Import(KScene* scene, const std::string& fileName, const KImportOptions* options) {
+  // Each kind of complaint about the file is logged once, with its count.
+  KLogRepeats repeats;
   return scene != nullptr && Read(fileName) && ImportRecords(scene, fileName, options);
 }
 

@@ -9,6 +9,7 @@
 #include "core/katomicfile.h"
 #include "core/kfileutils.h"
 #include "core/klog.h"
+#include "core/klogrepeats.h"
 #include "core/kmatrix.h"
 #include "core/kmemory.h"
 #include "core/kregularfile.h"
@@ -862,6 +863,9 @@ bool KScene::LoadDocument(std::string_view bytes) {
   // would go past it is refused before it takes the room, and the load
   // ends with the reason.
   loadRefusal_.clear();
+  // A damaged document may repeat one complaint millions of times: each
+  // kind is logged once, with its count at the end.
+  KLogRepeats repeats;
   KBuildBudget budget(loadBudgetVertices_, loadBudgetFaces_);
   bool loaded = false;
   // Memory running out anywhere refuses the document; no step of a load

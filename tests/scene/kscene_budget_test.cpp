@@ -141,4 +141,34 @@ TEST(KSceneBudget, ADocumentWithinTheBudgetOpens) {
   EXPECT_EQ(Faces(large), 8 * 6 * 100 * 100 * 2);
 }
 
+// A document of millions of chunks that no reader knows opens as the
+// empty scene it is, and the log gets the complaint once with its count
+// instead of a line a chunk.
+TEST(KSceneBudget, MillionsOfUnknownChunksAreLoggedOnceWithTheirCount) {
+  KScene empty(nullptr);
+  std::ostringstream out;
+  ASSERT_TRUE(empty.SaveDocument(out));
+  std::string bytes = out.str();
+  constexpr int Chunks = 6500000;
+  const std::size_t start = bytes.size();
+  bytes.resize(start + std::size_t{8} * Chunks, '\0');
+  for (std::size_t at = start; at < bytes.size(); at += 8) {
+    bytes[at] = '\x01';  // chunk 0xABCD0001 of no bytes
+    bytes[at + 2] = '\xCD';
+    bytes[at + 3] = '\xAB';
+  }
+  LogCapture log;
+  KScene scene(nullptr);
+  EXPECT_TRUE(scene.LoadDocument(bytes));
+  int skipped = 0;
+  for (const std::string& line : log.Lines())
+    if (line.find("skipping chunk") != std::string::npos) ++skipped;
+  EXPECT_EQ(skipped, 2);
+  EXPECT_LT(log.Lines().size(), 10u);
+  bool counted = false;
+  for (const std::string& line : log.Lines())
+    counted = counted || line == "KScene::Load skipping chunk (6500000 times in all)";
+  EXPECT_TRUE(counted);
+}
+
 }  // namespace
