@@ -1,6 +1,6 @@
 #include "core/klogrepeats.h"
 
-#include <cstring>
+#include <cctype>
 
 #include "core/klog.h"
 #include "core/kmemory.h"
@@ -19,18 +19,42 @@ KLogRepeats::~KLogRepeats() {
     if (kind.count > 1) WriteErrorLog("%s (%lld times in all)", kind.first.c_str(), kind.count);
 }
 
-bool KLogRepeats::Admit(const char* format, const char* text) {
+bool KLogRepeats::Admit(const char* text) {
   KLogRepeats* scope = current;
   if (scope == nullptr) return true;
-  // A line made of one argument alone ("%s") is a kind of its own text.
-  const bool whole = std::strcmp(format, "%s") == 0;
-  for (Kind& kind : scope->kinds_) {
-    if (kind.format == format && (!whole || kind.first == text)) {
-      ++kind.count;
+  std::string kind;
+  if (!TryAllocate([&] { kind = KindOf(text); })) return true;
+  for (Kind& k : scope->kinds_) {
+    if (k.kind == kind) {
+      ++k.count;
       return false;
     }
   }
   if (scope->kinds_.size() < MaxKinds)
-    TryAllocate([&] { scope->kinds_.push_back(Kind{format, text, 1}); });
+    TryAllocate([&] { scope->kinds_.push_back(Kind{std::move(kind), text, 1}); });
   return true;
+}
+
+std::string KLogRepeats::KindOf(std::string_view text) {
+  std::string kind;
+  kind.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto digit = [&](std::size_t at) {
+      return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]));
+    };
+    if (!digit(i)) {
+      kind += text[i++];
+      continue;
+    }
+    // A number, decimal or "0x" and hexadecimal digits, is "#".
+    if (text[i] == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+      i += 2;
+      while (i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i]))) ++i;
+    } else {
+      while (digit(i)) ++i;
+    }
+    kind += '#';
+  }
+  return kind;
 }

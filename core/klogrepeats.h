@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // While a KLogRepeats is in force on a thread, a log line of a kind (its
-// format text) written before in the same scope is counted instead of
-// written: the first line of each kind goes out as it happens, and when the
+// text with every number taken as one, so "id 0x12 dropped" and "id 0x34
+// dropped" are one kind) written before in the same scope is counted
+// instead of written: the first line of each kind goes out as it happens, and when the
 // scope ends each kind that came again gets one more line, "<first line>
 // (N times in all)". A reader of outside bytes puts one in force for its
 // whole read, so that a file of millions of damaged records writes a few
@@ -21,14 +23,16 @@ class KLogRepeats {
   KLogRepeats(const KLogRepeats&) = delete;
   KLogRepeats& operator=(const KLogRepeats&) = delete;
 
-  // For the log: true when the line of this kind is to be written now
-  // (there is no scope, the kind is new or there is no room to count it);
-  // the text is the line as formatted.
-  static bool Admit(const char* format, const char* text);
+  // For the log: true when the line (as formatted) is to be written now:
+  // there is no scope, its kind is new or there is no room to count it.
+  static bool Admit(const char* text);
+  // The line with every number (decimal, or "0x" and hexadecimal digits)
+  // made "#".
+  static std::string KindOf(std::string_view text);
 
  private:
   struct Kind {
-    const char* format;
+    std::string kind;
     std::string first;
     long long count;
   };

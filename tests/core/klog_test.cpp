@@ -99,14 +99,15 @@ TEST_F(LogTest, UnwritableFolderIsSilent) {
   EXPECT_EQ(Contents(), "09:05:03 kept\r\n");
 }
 
-// Inside a scope each kind of line is written once as it comes and its
-// count follows when the scope ends; lines of one argument alone are kinds
-// of their own text, and nothing is held back outside a scope.
+// Inside a scope each kind of line (its text, numbers aside) is written once
+// as it comes and its count follows when the scope ends; nothing is held
+// back outside a scope.
 TEST_F(LogTest, ARepeatedKindIsWrittenOnceAndCountedAtTheEndOfItsScope) {
   {
     KLogRepeats repeats;
     for (int i = 0; i < 100000; ++i) WriteErrorLog("KScene::Load skipping chunk");
-    for (int i = 0; i < 3; ++i) WriteErrorLog("object %d dropped", i);
+    for (int i = 0; i < 3; ++i) WriteErrorLog("object %#x dropped", 0xABC0 + i);
+    WriteErrorLog("object %d dropped", 12);
     WriteErrorLog("%s", "first");
     WriteErrorLog("%s", "second");
     WriteErrorLog("%s", "first");
@@ -121,14 +122,14 @@ TEST_F(LogTest, ARepeatedKindIsWrittenOnceAndCountedAtTheEndOfItsScope) {
   WriteErrorLog("after");
   EXPECT_EQ(Contents(),
             "09:05:03 KScene::Load skipping chunk\r\n"
-            "09:05:03 object 0 dropped\r\n"
+            "09:05:03 object 0xabc0 dropped\r\n"
             "09:05:03 first\r\n"
             "09:05:03 second\r\n"
             "09:05:03 inner\r\n"
             "09:05:03 inner (2 times in all)\r\n"
             "09:05:03 once\r\n"
             "09:05:03 KScene::Load skipping chunk (100000 times in all)\r\n"
-            "09:05:03 object 0 dropped (3 times in all)\r\n"
+            "09:05:03 object 0xabc0 dropped (4 times in all)\r\n"
             "09:05:03 first (2 times in all)\r\n"
             "09:05:03 after\r\n"
             "09:05:03 after\r\n");
