@@ -11,7 +11,7 @@ thread_local KLogRepeats* current = nullptr;
 
 }  // namespace
 
-KLogRepeats::KLogRepeats() : previous_(current) { current = this; }
+KLogRepeats::KLogRepeats(Mode mode) : previous_(current), mode_(mode) { current = this; }
 
 KLogRepeats::~KLogRepeats() {
   current = previous_;
@@ -22,6 +22,7 @@ KLogRepeats::~KLogRepeats() {
 bool KLogRepeats::Admit(const char* text) {
   KLogRepeats* scope = current;
   if (scope == nullptr) return true;
+  if (scope->mode_ == Quiet) return false;
   std::string kind;
   if (!TryAllocate([&] { kind = KindOf(text); })) return true;
   for (Kind& k : scope->kinds_) {

@@ -18,7 +18,11 @@ class KLogRepeats {
   // Kinds beyond this many are written as they come.
   static constexpr std::size_t MaxKinds = 256;
 
-  KLogRepeats();
+  // Quiet: nothing is written while the scope is in force (a trial read
+  // whose complaints the real read makes again).
+  enum Mode { Counting, Quiet };
+
+  explicit KLogRepeats(Mode mode = Counting);
   ~KLogRepeats();
   KLogRepeats(const KLogRepeats&) = delete;
   KLogRepeats& operator=(const KLogRepeats&) = delete;
@@ -37,5 +41,6 @@ class KLogRepeats {
     long long count;
   };
   KLogRepeats* previous_;
+  Mode mode_;
   std::vector<Kind> kinds_;
 };

@@ -111,9 +111,10 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
   const KImportOptions defaults;
   if (options == nullptr) options = &defaults;
 
-  // What the import builds counts against a budget of its own (that of a
-  // document): a build past it is refused before it takes the room.
-  KBuildBudget budget;
+  // What the import builds counts against a budget of its own, of the
+  // memory the process may still take: a build past it is refused before
+  // it takes the room.
+  KBuildBudget budget = KBuildBudget::ForMachine();
   bool built = false;
   std::string emptyNote;
   // Memory running out anywhere in the build refuses the import, also where

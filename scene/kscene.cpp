@@ -859,14 +859,26 @@ bool KScene::Load(const std::string& filePath) {
 }
 
 bool KScene::LoadDocument(std::string_view bytes) {
-  // Every mesh the document builds counts against one budget; a build that
-  // would go past it is refused before it takes the room, and the load
-  // ends with the reason.
   loadRefusal_.clear();
   // A damaged document may repeat one complaint millions of times: each
   // kind is logged once, with its count at the end.
   KLogRepeats repeats;
-  KBuildBudget budget(loadBudgetVertices_, loadBudgetFaces_);
+  // Every mesh the document builds counts against one budget, of the
+  // memory the process may still take (or the counts a caller set).
+  KBuildBudget budget(loadBudgetVertices_, loadBudgetFaces_, KBuildBudget::ForMachine().MaxBytes());
+  // First what the document will build, added up from its records without
+  // building: the stored meshes' counts and the first request of each
+  // creator's build. A document that cannot fit is refused before any of
+  // its meshes takes memory.
+  KBuildBudget probe = budget;
+  probe.SetProbing(true);
+  // (Only its bytes are held against the budget: the faces of a creator
+  // that stopped at its vertices are an estimate, which the counts a
+  // caller set must not be refused for.)
+  if (!RanOutOfMemory([&] { ProbeDocument(bytes, probe); }) && probe.Bytes() > probe.MaxBytes()) {
+    RefuseLoad(probe);
+    return false;
+  }
   bool loaded = false;
   // Memory running out anywhere refuses the document; no step of a load
   // goes on with a part missing.
@@ -881,14 +893,29 @@ bool KScene::LoadDocument(std::string_view bytes) {
     return false;
   }
   if (budget.Exceeded()) {
-    TryAllocate([&] {
-      loadRefusal_ = (loadName_.empty() ? std::string("the document") : "'" + loadName_ + "'") +
-                     " is too large to open: " + budget.Refusal();
-    });
-    WriteErrorLog("KScene::Load %s", loadRefusal_.c_str());
+    RefuseLoad(budget);
     return false;
   }
   return loaded;
+}
+
+void KScene::ProbeDocument(std::string_view bytes, KBuildBudget& probe) const {
+  // A scratch scene takes what the reader makes; the probe's builds all
+  // stop at their first request, and its complaints are the real read's
+  // to make.
+  KScene scratch(nullptr);
+  KLogRepeats quiet(KLogRepeats::Quiet);
+  KBuildBudget::Scope scope(&probe);
+  KSceneDocumentReader reader(scratch, scratch.objects_, scratch.settings_, scratch.views_);
+  reader.LoadChunks(bytes);
+}
+
+void KScene::RefuseLoad(const KBuildBudget& budget) {
+  TryAllocate([&] {
+    loadRefusal_ = (loadName_.empty() ? std::string("the document") : "'" + loadName_ + "'") +
+                   " is too large to open: " + budget.Refusal();
+  });
+  WriteErrorLog("KScene::Load %s", loadRefusal_.c_str());
 }
 
 void KScene::FinishLoad() {
