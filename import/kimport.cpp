@@ -8,6 +8,7 @@
 #include "core/klog.h"
 #include "core/klogrepeats.h"
 #include "core/kmemory.h"
+#include "core/kprogress.h"
 #include "history/khistory.h"
 #include "history/khistoryaction.h"
 #include "import/kimport3ds.h"
@@ -99,7 +100,18 @@ std::string KImport::GroupName(const std::string& fileName) { return ImportBaseN
 bool KImport::Import(KScene* scene, const std::string& fileName, const KImportOptions* options) {
   // Each kind of complaint about the file is logged once, with its count.
   KLogRepeats repeats;
-  return scene != nullptr && Read(fileName) && ImportRecords(scene, fileName, options);
+  if (scene == nullptr) return false;
+  // The reading, then the building and the finish of the objects.
+  {
+    KProgress::Part reading(0.0, 0.4);
+    if (!KProgress::Step(0.0) || !Read(fileName)) return false;
+  }
+  KProgress::Part building(0.4, 1.0);
+  if (!KProgress::Step(0.0)) return false;
+  if (!ImportRecords(scene, fileName, options)) return false;
+  // Done: a cancel from here on comes too late to take anything back.
+  KProgress::Step(1.0);
+  return true;
 }
 
 bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
@@ -140,6 +152,11 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
       emptyNote = EmptyMeshesNote(*scene, builder.createdInstances);
     }
   });
+  // A cancelled import is taken back like a failed one.
+  if (KProgress::Cancelled()) {
+    WriteErrorLog("IM: '%s' import cancelled", fileName.c_str());
+    built = false;
+  }
   if (outOfMemory) {
     WriteErrorLog("IM: Memory allocation error (import)");
     built = false;

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/kprogress.h"
 #include "publish/kfilewriter.h"
 
 namespace {
@@ -31,7 +32,14 @@ KPublishResult KPublishCommands::Publish(const std::filesystem::path& chosen,
   // The movie is made before anything is written; then the movie and its
   // page replace the old pair together, or neither does.
   std::vector<std::uint8_t> bytes;
-  if (!movie || !movie(bytes)) {
+  bool made = false;
+  {
+    KProgress::Part making(0.0, 0.8);
+    made = KProgress::Step(0.0) && movie && movie(bytes);
+  }
+  // A publish cancelled before its files are written writes none.
+  if (!KProgress::Step(0.8)) return result;
+  if (!made) {
     result.failures += result.paths.movie.string() + ": the movie could not be made\n";
     return result;
   }
@@ -45,6 +53,7 @@ KPublishResult KPublishCommands::Publish(const std::filesystem::path& chosen,
       KFileWriter::Write(result.paths.page.parent_path() / KHtmlPage::ScriptFileName,
                          KHtmlPage::ScriptText(), &reason);
   if (!result.pageWritten) result.failures += reason + "\n";
+  KProgress::Step(1.0);
   return result;
 }
 

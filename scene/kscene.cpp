@@ -12,6 +12,7 @@
 #include "core/klogrepeats.h"
 #include "core/kmatrix.h"
 #include "core/kmemory.h"
+#include "core/kprogress.h"
 #include "core/kregularfile.h"
 #include "history/khistory.h"
 #include "history/khistoryaction.h"
@@ -875,10 +876,17 @@ bool KScene::LoadDocument(std::string_view bytes) {
   // (Only its bytes are held against the budget: the faces of a creator
   // that stopped at its vertices are an estimate, which the counts a
   // caller set must not be refused for.)
-  if (!RanOutOfMemory([&] { ProbeDocument(bytes, probe); }) && probe.Bytes() > probe.MaxBytes()) {
+  bool probed = false;
+  {
+    KProgress::Part part(0.0, 0.1);
+    probed = !RanOutOfMemory([&] { ProbeDocument(bytes, probe); });
+  }
+  if (KProgress::Cancelled()) return false;
+  if (probed && probe.Bytes() > probe.MaxBytes()) {
     RefuseLoad(probe);
     return false;
   }
+  KProgress::Part part(0.1, 1.0);
   bool loaded = false;
   // Memory running out anywhere refuses the document; no step of a load
   // goes on with a part missing.

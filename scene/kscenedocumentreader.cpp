@@ -15,6 +15,7 @@
 #include "core/kmatrix.h"
 #include "core/kmemory.h"
 #include "core/kmemorystream.h"
+#include "core/kprogress.h"
 #include "core/krecordreader.h"
 #include "core/kregularfile.h"
 #include "mesh/kgeometryresource.h"
@@ -132,7 +133,13 @@ bool KSceneDocumentReader::LoadChunks(std::string_view bytes) {
   }
 
   KDocumentChunks chunks(bytes.substr(8));
+  const double total = static_cast<double>(bytes.size());
   for (;;) {
+    // The share read so far; a cancelled read ends as a failed one.
+    if (!KProgress::Step(1.0 - static_cast<double>(chunks.Left()) / total)) {
+      WriteErrorLog("KScene::Load cancelled");
+      return false;
+    }
     // One to three stray bytes after the last chunk end the document too.
     if (chunks.Left() < 4) break;
     const Step step = chunks.Next();

@@ -21,6 +21,8 @@
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "primitives/kgeometryresourceboxcreator.h"
 #include "scene/kscene.h"
+#include "support/recordingprogress.h"
+#include "support/scenedump.h"
 
 namespace {
 
@@ -73,7 +75,7 @@ std::string FileBytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A binary STL of two million faces imports; a clone with its own mesh and
+// A binary STL of two million faces imports, with its progress told; a clone with its own mesh and
 // eight boxes at their largest take the scene past five million faces. The
 // document saved opens again and saves to the same bytes.
 TEST(KImportLargeScene, AScenePastFiveMillionFacesSavesAndOpensAgainByteForByte) {
@@ -83,7 +85,14 @@ TEST(KImportLargeScene, AScenePastFiveMillionFacesSavesAndOpensAgainByteForByte)
   KHistory history;
   KScene scene(&history);
   const std::int64_t before = PeakResidentMebibytes();
-  ASSERT_TRUE(ImportGeometry(&scene, model, nullptr));
+  RecordingProgress progress;
+  {
+    KProgress::Scope scope(&progress);
+    ASSERT_TRUE(ImportGeometry(&scene, model, nullptr));
+  }
+  EXPECT_TRUE(progress.Rising());
+  EXPECT_GT(progress.shares.size(), 3u);
+  EXPECT_DOUBLE_EQ(progress.shares.back(), 1.0);
   std::printf(
       "importing %lld MB of STL (2,000,000 faces): peak resident size %lld MiB -> %lld MiB\n",
       static_cast<long long>(fileBytes >> 20), static_cast<long long>(before),
@@ -111,6 +120,36 @@ TEST(KImportLargeScene, AScenePastFiveMillionFacesSavesAndOpensAgainByteForByte)
   const std::string second = folder.Path("again.omb");
   ASSERT_TRUE(opened.SaveAs(second));
   EXPECT_TRUE(FileBytes(first) == FileBytes(second));
+}
+
+// An import cancelled at any point of its progress leaves the scene and
+// its history as they were (only the id counters may have moved, as after
+// any failed import).
+TEST(KImportLargeScene, ACancelledImportLeavesTheSceneAsItWas) {
+  modelfiles::TempFolder folder;
+  const std::string model = folder.Path("grid.stl");
+  WriteGridStl(model, 100, 100);
+  KHistory history;
+  KScene scene(&history);
+  ASSERT_NE(scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "",
+                                                                  nullptr, nullptr),
+            nullptr);
+  // The dump without its first line, the counters.
+  auto objects = [&] {
+    const std::string dump = DumpScene(scene);
+    return dump.substr(dump.find('\n'));
+  };
+  const std::string before = objects();
+  const std::size_t steps = history.GetUndoCount();
+  for (double stopAt : {0.0, 0.2, 0.45, 0.7}) {
+    SCOPED_TRACE(stopAt);
+    RecordingProgress cancelling(stopAt);
+    KProgress::Scope scope(&cancelling);
+    EXPECT_FALSE(ImportGeometry(&scene, model, nullptr));
+    EXPECT_TRUE(KProgress::Cancelled());
+    EXPECT_EQ(objects(), before);
+    EXPECT_EQ(history.GetUndoCount(), steps);
+  }
 }
 
 }  // namespace

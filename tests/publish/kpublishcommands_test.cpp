@@ -6,6 +6,7 @@
 #include <csignal>
 
 #include "publishtestsupport.h"
+#include "support/recordingprogress.h"
 
 namespace {
 
@@ -93,6 +94,32 @@ TEST_F(KPublishCommandsTest, AFailedPublishKeepsTheOldMovieAndPageTogether) {
   };
   EXPECT_FALSE(KPublishCommands::Publish(dir_ / "scene", first, other).movieWritten);
   EXPECT_EQ(ReadFileBytes(dir_ / "scene.swf"), MovieBytes);
+}
+
+// A publish cancelled while its movie is made writes nothing; one left to
+// run tells its progress to the end.
+TEST_F(KPublishCommandsTest, ACancelledPublishWritesNothing) {
+  RecordingProgress progress;
+  {
+    KProgress::Scope scope(&progress);
+    EXPECT_TRUE(KPublishCommands::Publish(dir_ / "scene", {}, Movie()).movieWritten);
+  }
+  EXPECT_TRUE(progress.Rising());
+  EXPECT_DOUBLE_EQ(progress.shares.back(), 1.0);
+  std::filesystem::remove_all(dir_);
+  std::filesystem::create_directories(dir_);
+
+  RecordingProgress cancelling(0.5);
+  KProgress::Scope scope(&cancelling);
+  const KPublishBytes slow = [](std::vector<std::uint8_t>& bytes) {
+    KProgress::Step(0.7);
+    bytes = MovieBytes;
+    return true;
+  };
+  const KPublishResult result = KPublishCommands::Publish(dir_ / "scene", {}, slow);
+  EXPECT_FALSE(result.movieWritten);
+  EXPECT_FALSE(result.pageWritten);
+  EXPECT_TRUE(FilesBelow(dir_).empty());
 }
 
 TEST_F(KPublishCommandsTest, TestMovieRemovesExactlyItsMovieAndPage) {
