@@ -126,12 +126,13 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
   // What the import builds counts against a budget of its own, of the
   // memory the process may still take: a build past it is refused before
   // it takes the room.
-  KBuildBudget budget = KBuildBudget::ForMachine();
+  KBuildBudget budget(KBuildBudget::Unlimited, KBuildBudget::Unlimited);
   bool built = false;
   std::string emptyNote;
   // Memory running out anywhere in the build refuses the import, also where
   // a step took the failure in and went on.
   const bool outOfMemory = RanOutOfMemory([&] {
+    budget = KBuildBudget::ForMachine();
     KBuildBudget::Scope scope(&budget);
     KImportBuilder builder(*scene, *action);
     builder.namesInstancesAfterMeshes = NamesInstancesAfterMeshes();

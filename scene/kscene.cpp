@@ -866,23 +866,28 @@ bool KScene::LoadDocument(std::string_view bytes) {
   KLogRepeats repeats;
   // Every mesh the document builds counts against one budget, of the
   // memory the process may still take (or the counts a caller set).
-  KBuildBudget budget(loadBudgetVertices_, loadBudgetFaces_, KBuildBudget::ForMachine().MaxBytes());
+  KBuildBudget budget(loadBudgetVertices_, loadBudgetFaces_);
   // First what the document will build, added up from its records without
   // building: the stored meshes' counts and the first request of each
   // creator's build. A document that cannot fit is refused before any of
-  // its meshes takes memory.
+  // its meshes takes memory. (Only its bytes are held against the budget:
+  // the faces of a creator that stopped at its vertices are an estimate,
+  // which the counts a caller set must not be refused for.)
   KBuildBudget probe = budget;
-  probe.SetProbing(true);
-  // (Only its bytes are held against the budget: the faces of a creator
-  // that stopped at its vertices are an estimate, which the counts a
-  // caller set must not be refused for.)
-  bool probed = false;
-  {
+  const bool probeOutOfMemory = RanOutOfMemory([&] {
+    budget =
+        KBuildBudget(loadBudgetVertices_, loadBudgetFaces_, KBuildBudget::ForMachine().MaxBytes());
+    probe = budget;
+    probe.SetProbing(true);
     KProgress::Part part(0.0, 0.1);
-    probed = !RanOutOfMemory([&] { ProbeDocument(bytes, probe); });
+    ProbeDocument(bytes, probe);
+  });
+  if (probeOutOfMemory) {
+    WriteErrorLog("KScene::Load Memory error");
+    return false;
   }
   if (KProgress::Cancelled()) return false;
-  if (probed && probe.Bytes() > probe.MaxBytes()) {
+  if (probe.Bytes() > probe.MaxBytes()) {
     RefuseLoad(probe);
     return false;
   }
