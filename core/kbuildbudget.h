@@ -26,10 +26,12 @@
 class KBuildBudget {
  public:
   static constexpr std::int64_t Unlimited = std::numeric_limits<std::int64_t>::max();
-  // What the editor holds for a vertex (its record, the normal, a view's
-  // buffer entries) and a face (its record with the corner normals and
-  // coordinates, a view's three corners, its bytes in a document being
-  // saved), measured over the primitives' meshes.
+  // What the editor holds for a vertex and a face once they are built,
+  // drawn and saved: a face's record (92 bytes with its corner normals and
+  // coordinates), the three corners of a view's buffer (96) and the
+  // driver's copy of them (96) and its 43 bytes in a document being saved;
+  // a vertex's record (24), its 12 bytes saved and the weld's and the
+  // normals' work tables, rounded up.
   static constexpr std::int64_t VertexBytes = 96;
   static constexpr std::int64_t FaceBytes = 320;
   // Of the memory left, this share may go to the meshes; the rest stays

@@ -28,8 +28,6 @@ class KProgressDialog : public KProgress {
   bool Report(double share) override;
   // Whether the user pressed Cancel (the command then says nothing more).
   bool WasCancelled() const { return cancelled_; }
-  // The dialog while shown, for the tests; null before it appears.
-  QProgressDialog* Dialog() const { return dialog_; }
 
  private:
   QWidget* owner_;
