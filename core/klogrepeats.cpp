@@ -23,22 +23,22 @@ bool KLogRepeats::Admit(const char* text) {
   KLogRepeats* scope = current;
   if (scope == nullptr) return true;
   if (scope->mode_ == Quiet) return false;
-  std::string kind;
-  if (!TryAllocate([&] { kind = KindOf(text); })) return true;
+  // The kind is made in room kept for the scope, so that a line met again
+  // costs no allocation.
+  if (!TryAllocate([&] { KindOf(text, scope->scratch_); })) return true;
   for (Kind& k : scope->kinds_) {
-    if (k.kind == kind) {
+    if (k.kind == scope->scratch_) {
       ++k.count;
       return false;
     }
   }
   if (scope->kinds_.size() < MaxKinds)
-    TryAllocate([&] { scope->kinds_.push_back(Kind{std::move(kind), text, 1}); });
+    TryAllocate([&] { scope->kinds_.push_back(Kind{scope->scratch_, text, 1}); });
   return true;
 }
 
-std::string KLogRepeats::KindOf(std::string_view text) {
-  std::string kind;
-  kind.reserve(text.size());
+void KLogRepeats::KindOf(std::string_view text, std::string& kind) {
+  kind.clear();
   std::size_t i = 0;
   while (i < text.size()) {
     const auto digit = [&](std::size_t at) {
@@ -57,5 +57,4 @@ std::string KLogRepeats::KindOf(std::string_view text) {
     }
     kind += '#';
   }
-  return kind;
 }

@@ -30,11 +30,12 @@ class KLogRepeats {
   // For the log: true when the line (as formatted) is to be written now:
   // there is no scope, its kind is new or there is no room to count it.
   static bool Admit(const char* text);
-  // The line with every number (decimal, or "0x" and hexadecimal digits)
-  // made "#".
-  static std::string KindOf(std::string_view text);
 
  private:
+  // The line with every number (decimal, or "0x" and hexadecimal digits)
+  // made "#", into kind.
+  static void KindOf(std::string_view text, std::string& kind);
+
   struct Kind {
     std::string kind;
     std::string first;
@@ -43,4 +44,5 @@ class KLogRepeats {
   KLogRepeats* previous_;
   Mode mode_;
   std::vector<Kind> kinds_;
+  std::string scratch_;
 };
