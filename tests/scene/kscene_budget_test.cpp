@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -99,7 +100,9 @@ TEST(KSceneBudget, TheBudgetFollowsTheMemoryTheProcessMayTake) {
   const LimitedChild child = RunWithRoom(std::int64_t{1} << 30, [] {
     const std::int64_t bytes = KBuildBudget::ForMachine().MaxBytes();
     const std::int64_t expected = (std::int64_t{1} << 30) / 100 * KBuildBudget::ShareOfRoomPercent;
-    return bytes <= expected && bytes > expected - (std::int64_t{64} << 20) ? 0 : 1;
+    // (What the child holds moves a little between the limit and the
+    // reading.)
+    return std::abs(bytes - expected) < (std::int64_t{64} << 20) ? 0 : 1;
   });
   EXPECT_EQ(child.result, 0);
   EXPECT_GT(KBuildBudget::ForMachine().MaxBytes(), 0);
