@@ -99,13 +99,15 @@ std::string Grid() {
   return file;
 }
 
-// The synthetic file on disk, so that both readers read a file.
+// The synthetic file on disk, so that both readers read a file. Its name
+// outlives the static destructors, since the file is removed at exit after
+// them.
 const std::string& GridFile() {
-  static const std::string path = [] {
-    const std::string name = (std::filesystem::temp_directory_path() /
-                              ("lwo_grid_" + std::to_string(::getpid()) + ".lwo"))
-                                 .string();
-    std::ofstream(name, std::ios::binary) << Grid();
+  static const std::string& path = *[] {
+    auto* name = new std::string((std::filesystem::temp_directory_path() /
+                                  ("lwo_grid_" + std::to_string(::getpid()) + ".lwo"))
+                                     .string());
+    std::ofstream(*name, std::ios::binary) << Grid();
     std::atexit([] { std::filesystem::remove(GridFile()); });
     return name;
   }();
