@@ -235,10 +235,18 @@ bool KAtomicFile::Refuse(const std::string& reason) {
 }
 
 void KAtomicFile::Discard() {
-  if (file_ == nullptr) return;
-  std::fclose(file_);
-  file_ = nullptr;
-  ::unlink(temporary_.c_str());
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    file_ = nullptr;
+    ::unlink(temporary_.c_str());
+  }
+  if (prepared_) {
+    // Prepared but never committed.
+    ::unlink(temporary_.c_str());
+    if (lock_ >= 0) ::close(lock_);
+    lock_ = -1;
+    prepared_ = false;
+  }
 }
 
 bool KAtomicFile::Write(const void* data, std::size_t size) {
@@ -248,7 +256,8 @@ bool KAtomicFile::Write(const void* data, std::size_t size) {
   return true;
 }
 
-bool KAtomicFile::Commit() {
+bool KAtomicFile::Prepare() {
+  if (prepared_) return true;
   if (file_ == nullptr) return false;
   bool ok = buffer_->Drain() && error_.empty();
   if (ok && std::fflush(file_) != 0)
@@ -261,19 +270,27 @@ bool KAtomicFile::Commit() {
   }
   // The lock stays (on a second descriptor of the same open file) until
   // the rename is done.
-  const int lock = ::dup(::fileno(file_));
+  lock_ = ::dup(::fileno(file_));
   const bool closed = std::fclose(file_) == 0;
   const int closeError = errno;
   file_ = nullptr;
-  const auto finish = [lock](bool result) {
-    if (lock >= 0) ::close(lock);
-    return result;
-  };
+  prepared_ = true;
   if (!closed) {
     Fail("KAtomicFile::Commit closing the temporary file", closeError);
-    ::unlink(temporary_.c_str());
-    return finish(false);
+    Discard();
+    return false;
   }
+  return true;
+}
+
+bool KAtomicFile::Commit() {
+  if (!Prepare()) return false;
+  const auto finish = [this](bool result) {
+    if (lock_ >= 0) ::close(lock_);
+    lock_ = -1;
+    prepared_ = false;
+    return result;
+  };
   if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
     Fail("KAtomicFile::Commit replacing the file", errno);
     ::unlink(temporary_.c_str());

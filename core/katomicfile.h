@@ -43,9 +43,14 @@ class KAtomicFile {
   bool Write(const void* data, std::size_t size);
   // A buffered output stream into the file (binary).
   std::ostream& Stream() { return *stream_; }
-  // Flushes, syncs and closes the file and renames it over the target.
-  // False, with the temporary file removed and the target untouched, when
-  // any write failed or any of these steps fails.
+  // Flushes, syncs and closes the temporary file, which then holds every
+  // byte, without replacing the target yet: a writer of several files that
+  // belong together prepares them all before it commits any. False, with
+  // the temporary file removed, when any write failed or a step fails.
+  bool Prepare();
+  // Prepares the file (unless done) and renames it over the target. False,
+  // with the temporary file removed and the target untouched, when any write
+  // failed or any of these steps fails.
   bool Commit();
 
   // The reason of the first failure ("<path>: <reason>"); empty while none.
@@ -75,6 +80,9 @@ class KAtomicFile {
   std::string folder_;
   std::string temporary_;
   std::FILE* file_ = nullptr;
+  // Prepared: the lock held on the closed temporary file until the rename.
+  bool prepared_ = false;
+  int lock_ = -1;
   std::unique_ptr<Buffer> buffer_;
   std::unique_ptr<std::ostream> stream_;
   std::string error_;

@@ -1,10 +1,29 @@
 #include "core/kbuildbudget.h"
 
+#include <algorithm>
+
+#include "core/kmemoryroom.h"
+
 namespace {
 
 thread_local KBuildBudget* current = nullptr;
 
+// a + b, held at the largest value instead of overflowing (both are at
+// least 0).
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+  return a > KBuildBudget::Unlimited - b ? KBuildBudget::Unlimited : a + b;
+}
+
+std::int64_t SaturatingTimes(std::int64_t count, std::int64_t bytes) {
+  return count > KBuildBudget::Unlimited / bytes ? KBuildBudget::Unlimited : count * bytes;
+}
+
 }  // namespace
+
+KBuildBudget KBuildBudget::ForMachine() {
+  const std::int64_t room = KMemoryRoom::Available();
+  return KBuildBudget(Unlimited, Unlimited, room / 100 * ShareOfRoomPercent);
+}
 
 KBuildBudget::Scope::Scope(KBuildBudget* budget) : previous_(current) { current = budget; }
 
@@ -16,19 +35,42 @@ bool KBuildBudget::ChargeCurrent(std::int64_t vertices, std::int64_t faces) {
   return current == nullptr || current->Charge(vertices, faces);
 }
 
+std::int64_t KBuildBudget::Cost(std::int64_t vertices, std::int64_t faces) {
+  return SaturatingAdd(SaturatingTimes(std::max<std::int64_t>(vertices, 0), VertexBytes),
+                       SaturatingTimes(std::max<std::int64_t>(faces, 0), FaceBytes));
+}
+
+void KBuildBudget::Add(std::int64_t vertices, std::int64_t faces) {
+  vertices_ = SaturatingAdd(vertices_, std::max<std::int64_t>(vertices, 0));
+  faces_ = SaturatingAdd(faces_, std::max<std::int64_t>(faces, 0));
+}
+
+bool KBuildBudget::OverLimits() const {
+  return vertices_ > maxVertices_ || faces_ > maxFaces_ || Bytes() > maxBytes_;
+}
+
 bool KBuildBudget::Charge(std::int64_t vertices, std::int64_t faces) {
   if (exceeded_) return false;
-  vertices_ += vertices;
-  faces_ += faces;
-  if (vertices_ > maxVertices_ || faces_ > maxFaces_) exceeded_ = true;
+  Add(vertices, faces);
+  if (probing_) return false;
+  if (OverLimits()) exceeded_ = true;
   return !exceeded_;
 }
 
 std::string KBuildBudget::Refusal() const {
-  if (!exceeded_) return std::string();
-  if (faces_ > maxFaces_)
-    return "it would build " + std::to_string(faces_) + " faces (at most " +
-           std::to_string(maxFaces_) + ")";
-  return "it would build " + std::to_string(vertices_) + " vertices (at most " +
-         std::to_string(maxVertices_) + ")";
+  if (!OverLimits()) return std::string();
+  // Whichever the limits hold tighter: a count past its own limit, else the
+  // one that takes the larger part of the bytes. Its "at most" is what the
+  // bytes leave it beside the other.
+  const std::int64_t vertexBytes = SaturatingTimes(vertices_, VertexBytes);
+  const std::int64_t faceBytes = SaturatingTimes(faces_, FaceBytes);
+  const bool faces = faces_ > maxFaces_ || (vertices_ <= maxVertices_ && faceBytes >= vertexBytes);
+  std::int64_t most = faces ? maxFaces_ : maxVertices_;
+  if (maxBytes_ != Unlimited) {
+    const std::int64_t left =
+        std::max<std::int64_t>(0, maxBytes_ - (faces ? vertexBytes : faceBytes));
+    most = std::min(most, left / (faces ? FaceBytes : VertexBytes));
+  }
+  return "it would build " + std::to_string(faces ? faces_ : vertices_) +
+         (faces ? " faces (at most " : " vertices (at most ") + std::to_string(most) + ")";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 // What one document (or one import) may build: vertices and faces over all
@@ -12,20 +13,37 @@
 // so a document that asks for too much stops within the budget's time and
 // memory. Outside a scope nothing is charged.
 //
-// The budget of a document follows from what the views and the player can
-// still show: the player draws a scene of 50,000 triangles at about 30
-// frames a second, so a million faces (twenty times that) is about the
-// most that still moves at all there; the editor's views draw at a similar
-// pace. A million faces and a million vertices take about 100 MB in the
-// editor's mesh and a few seconds to build.
+// The budget of a document or an import follows from what the machine can
+// hold: ForMachine gives one of the memory this process may still take
+// (KMemoryRoom), each vertex and face costing what the editor holds for it
+// once it is built, drawn and saved. So whatever the editor can make by
+// editing on a machine, it can open again there. Tests and fuzz targets
+// give small budgets of counts of their own.
+//
+// A probing budget refuses every request but adds it up: a build under it
+// stops at its first request and makes nothing, so a reader can learn what
+// a document's creators will ask for before it builds any of them.
 class KBuildBudget {
  public:
-  static constexpr std::int64_t DocumentVertices = 1000000;
-  static constexpr std::int64_t DocumentFaces = 1000000;
+  static constexpr std::int64_t Unlimited = std::numeric_limits<std::int64_t>::max();
+  // What the editor holds for a vertex and a face once they are built,
+  // drawn and saved: a face's record (92 bytes with its corner normals and
+  // coordinates), the three corners of a view's buffer (96) and the
+  // driver's copy of them (96) and its 43 bytes in a document being saved;
+  // a vertex's record (24), its 12 bytes saved and the weld's and the
+  // normals' work tables, rounded up.
+  static constexpr std::int64_t VertexBytes = 96;
+  static constexpr std::int64_t FaceBytes = 320;
+  // Of the memory left, this share may go to the meshes; the rest stays
+  // for what a document holds besides them (undo, pictures, the views).
+  static constexpr int ShareOfRoomPercent = 75;
 
-  explicit KBuildBudget(std::int64_t vertices = DocumentVertices,
-                        std::int64_t faces = DocumentFaces)
-      : maxVertices_(vertices), maxFaces_(faces) {}
+  // A budget of counts alone (and of no more bytes than maxBytes).
+  explicit KBuildBudget(std::int64_t vertices, std::int64_t faces,
+                        std::int64_t maxBytes = Unlimited)
+      : maxVertices_(vertices), maxFaces_(faces), maxBytes_(maxBytes) {}
+  // The budget of the memory this process may take now.
+  static KBuildBudget ForMachine();
 
   // Puts the budget in force for this thread until the scope goes (the
   // one in force before comes back then); a null budget suspends the one in
@@ -44,24 +62,39 @@ class KBuildBudget {
   // The budget in force on this thread, or null.
   static KBuildBudget* Current();
   // Charges the budget in force, if any: false when the request would take
-  // it past its limits (or an earlier one did).
+  // it past its limits (or an earlier one did), and always while probing.
   static bool ChargeCurrent(std::int64_t vertices, std::int64_t faces);
 
   bool Charge(std::int64_t vertices, std::int64_t faces);
+  // Probing: every request is added up and refused; Exceeded stays false.
+  void SetProbing(bool probing) { probing_ = probing; }
+  bool Probing() const { return probing_; }
+  // Adds what a build will ask for without refusing it (a stored mesh's
+  // counts, read from its record while probing).
+  void Add(std::int64_t vertices, std::int64_t faces);
   bool Exceeded() const { return exceeded_; }
+  // Whether what was asked for so far passes the limits.
+  bool OverLimits() const;
   // What the builds asked for so far (with the refused request).
   std::int64_t Vertices() const { return vertices_; }
   std::int64_t Faces() const { return faces_; }
+  std::int64_t Bytes() const { return Cost(vertices_, faces_); }
   std::int64_t MaxVertices() const { return maxVertices_; }
   std::int64_t MaxFaces() const { return maxFaces_; }
-  // "it would build N faces (at most M)" or the same of vertices; empty
-  // while the budget holds.
+  std::int64_t MaxBytes() const { return maxBytes_; }
+  // "it would build N faces (at most M)" or the same of vertices, M being
+  // what the limits leave for them beside the others; empty while within
+  // the limits.
   std::string Refusal() const;
+
+  static std::int64_t Cost(std::int64_t vertices, std::int64_t faces);
 
  private:
   std::int64_t maxVertices_;
   std::int64_t maxFaces_;
+  std::int64_t maxBytes_;
   std::int64_t vertices_ = 0;
   std::int64_t faces_ = 0;
   bool exceeded_ = false;
+  bool probing_ = false;
 };

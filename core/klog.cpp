@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/klogrepeats.h"
+
 namespace {
 
 KLogClock& Clock() {
@@ -57,6 +59,7 @@ void WriteErrorLog(const char* format, ...) {
   if (n < 0) {
     return;
   }
+  if (!KLogRepeats::Admit(text)) return;
   std::size_t length =
       static_cast<std::size_t>(n) < MaxText ? static_cast<std::size_t>(n) : MaxText;
   text[length++] = '\r';

@@ -12,11 +12,17 @@
 
 #include "core/katomicfile.h"
 #include "core/klog.h"
+#include "core/kregularfile.h"
 
 namespace {
 
 constexpr float MinSnapStep = 0.001f;
 constexpr float MaxSnapStep = 999999.0f;
+// The ranges of the Options dialog's controls.
+constexpr int MinMotionLength = 1;
+constexpr int MaxMotionLength = 999999;
+constexpr int MaxCreateObjectOption = 2;
+constexpr int MaxBackgroundColor = 0xFFFFFF;
 
 void AppendUtf8(std::string& out, std::uint32_t c) {
   if (c < 0x80) {
@@ -131,6 +137,26 @@ std::string DecodeText(std::string_view bytes) {
   return FromWindows1252(bytes);
 }
 
+// The text without the characters an XML document cannot hold: the control
+// characters but tab, line feed and carriage return, and U+FFFE and U+FFFF.
+// The text is valid UTF-8 (DecodeText made it so, or the caller's).
+std::string XmlText(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') continue;
+    if (b == 0xEF && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xBF &&
+        (static_cast<unsigned char>(s[i + 2]) == 0xBE ||
+         static_cast<unsigned char>(s[i + 2]) == 0xBF)) {
+      i += 2;
+      continue;
+    }
+    out += s[i];
+  }
+  return out;
+}
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string_view SkipBlanks(std::string_view s) {
@@ -224,30 +250,30 @@ constexpr const char* RecentNames[4] = {"Reopen0", "Reopen1", "Reopen2", "Reopen
 }  // namespace
 
 bool KSettingsFile::Load(const std::string& path, KSettings& settings) const {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  // Read at most one byte more than the largest file taken, whatever size
-  // the file claims.
-  std::string bytes;
-  char buffer[16384];
-  bool tooLarge = false;
-  for (;;) {
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
-    if (got == 0) break;
-    if (bytes.size() + got > MaxFileSize) {
-      tooLarge = true;
-      break;
-    }
-    bytes.append(buffer, got);
-  }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (tooLarge) {
+  // Only a regular file is read, and it is opened without blocking: a pipe
+  // or a device at the settings file's name must not hold the start.
+  KRegularFile file;
+  if (!file.Open(path)) return false;
+  if (file.Size() > static_cast<std::int64_t>(MaxFileSize)) {
     WriteErrorLog("KSettingsFile::Load %s: larger than %zu bytes, ignored", path.c_str(),
                   MaxFileSize);
     return false;
   }
-  if (failed) return false;
+  // Read at most one byte more than the largest file taken, whatever size
+  // the file had when it was opened.
+  std::string bytes;
+  char buffer[16384];
+  for (;;) {
+    std::size_t got = 0;
+    if (!file.Read(buffer, sizeof buffer, got)) return false;
+    if (got == 0) break;
+    if (bytes.size() + got > MaxFileSize) {
+      WriteErrorLog("KSettingsFile::Load %s: larger than %zu bytes, ignored", path.c_str(),
+                    MaxFileSize);
+      return false;
+    }
+    bytes.append(buffer, got);
+  }
   return Parse(bytes.data(), bytes.size(), settings);
 }
 
@@ -282,7 +308,7 @@ bool KSettingsFile::Parse(const char* data, std::size_t size, KSettings& setting
         if (slotName == nullptr || value == nullptr) return;
         for (int slot = 0; slot < 4; ++slot) {
           if (std::strcmp(slotName, RecentNames[slot]) == 0) {
-            settings.recent[static_cast<std::size_t>(slot)] = value;
+            settings.recent[static_cast<std::size_t>(slot)] = XmlText(value);
             break;
           }
         }
@@ -292,27 +318,47 @@ bool KSettingsFile::Parse(const char* data, std::size_t size, KSettings& setting
           const char* value = element->Attribute(attribute);
           return value == nullptr || ParseBool(value, field);
         };
-        auto readInt = [&](const char* attribute, int& field) {
+        // A number the Options dialog could not have given is brought into
+        // its control's range: a length or a colour to the nearest end, a
+        // key choice that names none of the three back to its default.
+        auto readInt = [&](const char* attribute, int& field, int low, int high) {
           const char* value = element->Attribute(attribute);
-          return value == nullptr || ParseInt(value, field);
+          int number = 0;
+          if (value == nullptr) return true;
+          if (!ParseInt(value, number)) return false;
+          field = std::clamp(number, low, high);
+          return true;
+        };
+        auto readChoice = [&](const char* attribute, int& field, int high, int fallback) {
+          const char* value = element->Attribute(attribute);
+          int number = 0;
+          if (value == nullptr) return true;
+          if (!ParseInt(value, number)) return false;
+          field = number >= 0 && number <= high ? number : fallback;
+          return true;
         };
         auto readStep = [&](const char* attribute, float& field) {
           if (const char* value = element->Attribute(attribute)) ParseSnapStep(value, field);
         };
         auto readText = [&](const char* attribute, std::string& field) {
-          if (const char* value = element->Attribute(attribute)) field = value;
+          if (const char* value = element->Attribute(attribute)) field = XmlText(value);
         };
         if (!readBool("ShowFrameDots", options.showFrameDots)) return;
         if (!readBool("ShowKeyFrameLabels", options.showKeyFrameLabels)) return;
-        if (!readInt("MotionLength", options.motionLength)) return;
+        if (!readInt("MotionLength", options.motionLength, MinMotionLength, MaxMotionLength))
+          return;
         readStep("RotateSnap", options.rotateSnap);
         readStep("MoveSnap", options.moveSnap);
         readStep("ScaleSnap", options.scaleSnap);
         if (!readBool("ShowRenderingRegion", options.showRenderingRegion)) return;
         if (!readBool("ExportHiddenObjects", options.exportHiddenObjects)) return;
         if (!readBool("UseBackgroundSceneColor", options.useBackgroundSceneColor)) return;
-        if (!readInt("CreateObjectOptions", options.createObjectOptions)) return;
-        if (!readInt("DefaultSceneBackgroundColor", options.defaultSceneBackgroundColor)) return;
+        if (!readChoice("CreateObjectOptions", options.createObjectOptions, MaxCreateObjectOption,
+                        KOptions().createObjectOptions))
+          return;
+        if (!readInt("DefaultSceneBackgroundColor", options.defaultSceneBackgroundColor, 0,
+                     MaxBackgroundColor))
+          return;
         readText("PublishDirectory", settings.publishDirectory);
         readText("OpenSaveDirectory", settings.openSaveDirectory);
       }
@@ -333,14 +379,14 @@ std::string KSettingsFile::Text(const KSettings& settings) const {
   for (const KSettingsAction& action : settings.actions) {
     if (action.tag != 0) continue;
     tinyxml2::XMLElement* item = document.NewElement("Shortcut");
-    item->SetAttribute("Name", action.name.c_str());
-    item->SetAttribute("Value", shortCutToText_(action.shortCut).c_str());
+    item->SetAttribute("Name", XmlText(action.name).c_str());
+    item->SetAttribute("Value", XmlText(shortCutToText_(action.shortCut)).c_str());
     shortcuts->InsertEndChild(item);
   }
   for (int slot = 0; slot < 4; ++slot) {
     tinyxml2::XMLElement* item = document.NewElement("Reopen");
     item->SetAttribute("Name", RecentNames[slot]);
-    item->SetAttribute("Value", settings.recent[static_cast<std::size_t>(slot)].c_str());
+    item->SetAttribute("Value", XmlText(settings.recent[static_cast<std::size_t>(slot)]).c_str());
     root->InsertEndChild(item);
   }
 
@@ -357,8 +403,8 @@ std::string KSettingsFile::Text(const KSettings& settings) const {
   element->SetAttribute("CreateObjectOptions", std::to_string(options.createObjectOptions).c_str());
   element->SetAttribute("DefaultSceneBackgroundColor",
                         std::to_string(options.defaultSceneBackgroundColor).c_str());
-  element->SetAttribute("PublishDirectory", settings.publishDirectory.c_str());
-  element->SetAttribute("OpenSaveDirectory", settings.openSaveDirectory.c_str());
+  element->SetAttribute("PublishDirectory", XmlText(settings.publishDirectory).c_str());
+  element->SetAttribute("OpenSaveDirectory", XmlText(settings.openSaveDirectory).c_str());
   element->SetAttribute("ExportHiddenObjects", BoolText(options.exportHiddenObjects));
   root->InsertEndChild(element);
 

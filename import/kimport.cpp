@@ -6,7 +6,9 @@
 
 #include "core/kbuildbudget.h"
 #include "core/klog.h"
+#include "core/klogrepeats.h"
 #include "core/kmemory.h"
+#include "core/kprogress.h"
 #include "history/khistory.h"
 #include "history/khistoryaction.h"
 #include "import/kimport3ds.h"
@@ -96,7 +98,20 @@ std::string EmptyMeshesNote(const KScene& scene, const std::vector<KGeometryInst
 std::string KImport::GroupName(const std::string& fileName) { return ImportBaseName(fileName); }
 
 bool KImport::Import(KScene* scene, const std::string& fileName, const KImportOptions* options) {
-  return scene != nullptr && Read(fileName) && ImportRecords(scene, fileName, options);
+  // Each kind of complaint about the file is logged once, with its count.
+  KLogRepeats repeats;
+  if (scene == nullptr) return false;
+  // The reading, then the building and the finish of the objects.
+  {
+    KProgress::Part reading(0.0, 0.4);
+    if (!KProgress::Step(0.0) || !Read(fileName)) return false;
+  }
+  KProgress::Part building(0.4, 1.0);
+  if (!KProgress::Step(0.0)) return false;
+  if (!ImportRecords(scene, fileName, options)) return false;
+  // Done: a cancel from here on comes too late to take anything back.
+  KProgress::Step(1.0);
+  return true;
 }
 
 bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
@@ -108,14 +123,16 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
   const KImportOptions defaults;
   if (options == nullptr) options = &defaults;
 
-  // What the import builds counts against a budget of its own (that of a
-  // document): a build past it is refused before it takes the room.
-  KBuildBudget budget;
+  // What the import builds counts against a budget of its own, of the
+  // memory the process may still take: a build past it is refused before
+  // it takes the room.
+  KBuildBudget budget(KBuildBudget::Unlimited, KBuildBudget::Unlimited);
   bool built = false;
   std::string emptyNote;
   // Memory running out anywhere in the build refuses the import, also where
   // a step took the failure in and went on.
   const bool outOfMemory = RanOutOfMemory([&] {
+    budget = KBuildBudget::ForMachine();
     KBuildBudget::Scope scope(&budget);
     KImportBuilder builder(*scene, *action);
     builder.namesInstancesAfterMeshes = NamesInstancesAfterMeshes();
@@ -136,6 +153,11 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
       emptyNote = EmptyMeshesNote(*scene, builder.createdInstances);
     }
   });
+  // A cancelled import is taken back like a failed one.
+  if (KProgress::Cancelled()) {
+    WriteErrorLog("IM: '%s' import cancelled", fileName.c_str());
+    built = false;
+  }
   if (outOfMemory) {
     WriteErrorLog("IM: Memory allocation error (import)");
     built = false;

@@ -15,6 +15,7 @@
 #include "core/kfileutils.h"
 #include "core/klog.h"
 #include "core/kmemory.h"
+#include "core/kprogress.h"
 #include "history/khistoryaction.h"
 #include "import/kimport.h"
 #include "import/kimportname.h"
@@ -308,7 +309,13 @@ void KImport::CreateSceneObjects(KScene* scene, KHistoryAction* action, KGeometr
   if (options->PickAllImages) ApplyTextures(*scene, fileName, textureNames);
 
   const std::vector<KGeometryResource*> resources = Resources(*scene, createdInstances);
-  for (KGeometryResource* resource : resources) resource->WeldVertices();
+  // The welds and the rebuilds are the long part of a large model's import;
+  // once the user cancels, the rest is skipped and the import taken back.
+  for (std::size_t i = 0; i < resources.size(); ++i) {
+    if (!KProgress::Step(0.5 * static_cast<double>(i) / static_cast<double>(resources.size())))
+      return;
+    resources[i]->WeldVertices();
+  }
 
   if (!options->CreateGroup) {
     for (KGeometryInstance* instance : createdInstances) {
@@ -337,8 +344,12 @@ void KImport::CreateSceneObjects(KScene* scene, KHistoryAction* action, KGeometr
     Transform(group, createdInstances, move, action);
   }
 
-  for (KGeometryResource* resource : resources)
-    if (resource->Creator != nullptr) resource->Creator->Create();
+  for (std::size_t i = 0; i < resources.size(); ++i) {
+    if (!KProgress::Step(0.5 +
+                         0.5 * static_cast<double>(i) / static_cast<double>(resources.size())))
+      return;
+    if (resources[i]->Creator != nullptr) resources[i]->Creator->Create();
+  }
 
   if (group != nullptr) {
     KMatrix m;

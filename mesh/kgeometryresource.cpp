@@ -735,6 +735,28 @@ bool KGeometryResource::ReadGeometryDataBody(std::string_view bytes, std::int64_
   return reader.SkipRest(15);
 }
 
+bool KGeometryResource::CountGeometryDataBody(std::string_view body, std::int64_t& vertices,
+                                              std::int64_t& faces) {
+  vertices = 0;
+  faces = 0;
+  std::size_t at = 0;
+  auto count = [&](std::int64_t elementBytes, std::int64_t& total) {
+    if (body.size() - at < 4) return false;
+    const auto n = static_cast<std::int32_t>(
+        LoadLittleU32(reinterpret_cast<const unsigned char*>(body.data() + at)));
+    at += 4;
+    if (n < 0 || static_cast<std::uint64_t>(n) * elementBytes > body.size() - at) return false;
+    at += static_cast<std::size_t>(n * elementBytes);
+    total += n;
+    return true;
+  };
+  std::int64_t surfaces = 0;
+  if (!count(12, vertices) || !count(0, surfaces)) return false;
+  for (std::int64_t s = 0; s < surfaces; ++s)
+    if (!count(ChunkedFaces.faceBytes, faces)) return false;
+  return true;
+}
+
 bool KGeometryResource::LoadParameters(std::istream& in, int /*bodySize*/) {
   // The version-0 record: raw fields, 16-bit texts, no body size.
   KRecordReader reader(in, "KGeometryResource::LoadParameters");

@@ -112,6 +112,11 @@ class KGeometryResource : public KObject, public KInstanceResource {
   // bytes.
   bool LoadGeometryDataBody(std::string_view body);
   bool LoadGeometry(std::string_view body);
+  // The vertices and faces a mesh body (chunk 0x5020) holds, from its
+  // counts alone, without building anything; false when the counts do not
+  // fit the body (its load would then fail).
+  static bool CountGeometryDataBody(std::string_view body, std::int64_t& vertices,
+                                    std::int64_t& faces);
 
   // Triangle tests on the x and y of projected points.
   static bool PointInTriangle(float x, float y, const KPoint& a, const KPoint& b, const KPoint& c);

@@ -19,4 +19,15 @@ class KFileWriter {
                     std::string* error = nullptr);
   static bool Write(const std::filesystem::path& path, std::string_view text,
                     std::string* error = nullptr);
+
+  // Two files that only work together (a movie and the page that plays
+  // it): both are written whole beside their targets before either target
+  // is replaced, and when the second cannot replace its target the first
+  // gets its old file back, so after any failure both are the new files or
+  // both the old ones. On failure returns false and stores the reasons in
+  // `error` (one line each).
+  static bool WritePair(const std::filesystem::path& firstPath,
+                        std::span<const std::uint8_t> firstBytes,
+                        const std::filesystem::path& secondPath, std::string_view secondText,
+                        std::string* error = nullptr);
 };

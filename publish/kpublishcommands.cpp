@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "core/kprogress.h"
 #include "publish/kfilewriter.h"
 
 namespace {
@@ -28,9 +29,31 @@ KPublishResult KPublishCommands::Publish(const std::filesystem::path& chosen,
   KPublishResult result;
   result.named = KPublishNames::DerivePublishPaths(chosen, result.paths);
   if (!result.named) return result;
+  // The movie is made before anything is written; then the movie and its
+  // page replace the old pair together, or neither does.
+  std::vector<std::uint8_t> bytes;
+  bool made = false;
+  {
+    KProgress::Part making(0.0, 0.8);
+    made = KProgress::Step(0.0) && movie && movie(bytes);
+  }
+  // A publish cancelled before its files are written writes none.
+  if (!KProgress::Step(0.8)) return result;
+  if (!made) {
+    result.failures += result.paths.movie.string() + ": the movie could not be made\n";
+    return result;
+  }
+  const std::string page = KHtmlPage::MainPageText(result.paths.movie.filename().string(), values);
+  result.movieWritten =
+      KFileWriter::WritePair(result.paths.movie, bytes, result.paths.page, page, &result.failures);
+  if (!result.movieWritten) return result;
+  // The script is the same for every page: an old one serves the new page.
+  std::string reason;
   result.pageWritten =
-      KHtmlPage::Save(result.paths.page, result.paths.movie, false, {}, values, &result.failures);
-  result.movieWritten = MakeAndWrite(result.paths.movie, movie, result.failures);
+      KFileWriter::Write(result.paths.page.parent_path() / KHtmlPage::ScriptFileName,
+                         KHtmlPage::ScriptText(), &reason);
+  if (!result.pageWritten) result.failures += reason + "\n";
+  KProgress::Step(1.0);
   return result;
 }
 

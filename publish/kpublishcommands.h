@@ -18,7 +18,7 @@ struct KPublishResult {
   bool named = false;
   KPublishPaths paths;
   bool pageWritten = false;   // the page and createflash.js
-  bool movieWritten = false;  // false: "Error during saving SWF file"
+  bool movieWritten = false;  // the movie and its page; false: "Error during saving SWF file"
   // Why files were not written, one line each.
   std::string failures;
 };
@@ -27,10 +27,11 @@ struct KPublishResult {
 // part (dialogs, the preview, messages) is the caller's.
 class KPublishCommands {
  public:
-  // Publish: the page (with createflash.js) and then the movie, under the
-  // names KPublishNames derives from the chosen file. The page stays when
-  // the movie fails. The caller stores paths.folder as the publish folder
-  // whenever `named` is set.
+  // Publish: the movie is made, then the movie and its page are written as
+  // a pair (both replace the old ones or neither does, and a movie that
+  // cannot be made writes nothing), then createflash.js beside them, under
+  // the names KPublishNames derives from the chosen file. The caller stores
+  // paths.folder as the publish folder whenever `named` is set.
   static KPublishResult Publish(const std::filesystem::path& chosen, const KPageValues& values,
                                 const KPublishBytes& movie);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "core/kprogress.h"
 #include "core/kprojectioninfo.h"
 #include "mesh/kgeometryresourcearray.h"
 #include "mesh/kgeometrysurface.h"
@@ -223,7 +224,12 @@ void KSceneRecordWriter::WriteMaterials() {
 
 bool KSceneRecordWriter::WriteResources() {
   KSceneStreamWriter& s = stream_;
+  // The meshes are most of a large scene's stream (and the compression
+  // after it the rest).
+  const double count = static_cast<double>(scene_.GetGeometryResources().size());
+  double done = 0;
   for (const auto& [id, resource] : scene_.GetGeometryResources()) {
+    if (!KProgress::Step(0.6 * done++ / count)) return Refuse("The publishing was cancelled");
     if (selection_.usedResources.count(resource->Id) == 0) continue;
     if (const auto* array = dynamic_cast<const KGeometryResourceArray*>(resource.get())) {
       if (array->Elements.size() > MaxU16)

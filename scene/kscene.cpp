@@ -9,8 +9,10 @@
 #include "core/katomicfile.h"
 #include "core/kfileutils.h"
 #include "core/klog.h"
+#include "core/klogrepeats.h"
 #include "core/kmatrix.h"
 #include "core/kmemory.h"
+#include "core/kprogress.h"
 #include "core/kregularfile.h"
 #include "history/khistory.h"
 #include "history/khistoryaction.h"
@@ -858,11 +860,38 @@ bool KScene::Load(const std::string& filePath) {
 }
 
 bool KScene::LoadDocument(std::string_view bytes) {
-  // Every mesh the document builds counts against one budget; a build that
-  // would go past it is refused before it takes the room, and the load
-  // ends with the reason.
   loadRefusal_.clear();
+  // A damaged document may repeat one complaint millions of times: each
+  // kind is logged once, with its count at the end.
+  KLogRepeats repeats;
+  // Every mesh the document builds counts against one budget, of the
+  // memory the process may still take (or the counts a caller set).
   KBuildBudget budget(loadBudgetVertices_, loadBudgetFaces_);
+  // First what the document will build, added up from its records without
+  // building: the stored meshes' counts and the first request of each
+  // creator's build. A document that cannot fit is refused before any of
+  // its meshes takes memory. (Only its bytes are held against the budget:
+  // the faces of a creator that stopped at its vertices are an estimate,
+  // which the counts a caller set must not be refused for.)
+  KBuildBudget probe = budget;
+  const bool probeOutOfMemory = RanOutOfMemory([&] {
+    budget =
+        KBuildBudget(loadBudgetVertices_, loadBudgetFaces_, KBuildBudget::ForMachine().MaxBytes());
+    probe = budget;
+    probe.SetProbing(true);
+    KProgress::Part part(0.0, 0.1);
+    ProbeDocument(bytes, probe);
+  });
+  if (probeOutOfMemory) {
+    WriteErrorLog("KScene::Load Memory error");
+    return false;
+  }
+  if (KProgress::Cancelled()) return false;
+  if (probe.Bytes() > probe.MaxBytes()) {
+    RefuseLoad(probe);
+    return false;
+  }
+  KProgress::Part part(0.1, 1.0);
   bool loaded = false;
   // Memory running out anywhere refuses the document; no step of a load
   // goes on with a part missing.
@@ -877,14 +906,29 @@ bool KScene::LoadDocument(std::string_view bytes) {
     return false;
   }
   if (budget.Exceeded()) {
-    TryAllocate([&] {
-      loadRefusal_ = (loadName_.empty() ? std::string("the document") : "'" + loadName_ + "'") +
-                     " is too large to open: " + budget.Refusal();
-    });
-    WriteErrorLog("KScene::Load %s", loadRefusal_.c_str());
+    RefuseLoad(budget);
     return false;
   }
   return loaded;
+}
+
+void KScene::ProbeDocument(std::string_view bytes, KBuildBudget& probe) const {
+  // A scratch scene takes what the reader makes; the probe's builds all
+  // stop at their first request, and its complaints are the real read's
+  // to make.
+  KScene scratch(nullptr);
+  KLogRepeats quiet(KLogRepeats::Quiet);
+  KBuildBudget::Scope scope(&probe);
+  KSceneDocumentReader reader(scratch, scratch.objects_, scratch.settings_, scratch.views_);
+  reader.LoadChunks(bytes);
+}
+
+void KScene::RefuseLoad(const KBuildBudget& budget) {
+  TryAllocate([&] {
+    loadRefusal_ = (loadName_.empty() ? std::string("the document") : "'" + loadName_ + "'") +
+                   " is too large to open: " + budget.Refusal();
+  });
+  WriteErrorLog("KScene::Load %s", loadRefusal_.c_str());
 }
 
 void KScene::FinishLoad() {

@@ -472,17 +472,20 @@ class KScene : public KMeshScene {
   // only (no chunk can reach into the next), and the finish makes the
   // scene consistent (counters, group links, selection, current material).
   // False on any damage; the caller then discards the scene.
-  // A document whose meshes would take more than the load budget (over
-  // all resources; see core/kbuildbudget.h and SetLoadBudget) is refused
-  // as soon as a build asks for the room, with GetLoadRefusal telling the
-  // user why.
+  // A document whose meshes would take more than the load budget (the
+  // memory the process may still take, over all resources; see
+  // core/kbuildbudget.h and SetLoadBudget) is refused, with GetLoadRefusal
+  // telling the user why: before any mesh is built when its records show
+  // it (the stored meshes' counts, the first request of every creator),
+  // else as soon as a build asks for the room.
   bool Load(const std::string& path);
   // The same over bytes held in memory; the path is left as it is.
   bool LoadDocument(std::string_view bytes);
   // Why the last load was refused for its size ("'<file>' is too large to
   // open: it would build N faces (at most M)"); empty after any other end.
   const std::string& GetLoadRefusal() const { return loadRefusal_; }
-  // The vertices and faces a load may build over all its meshes.
+  // The vertices and faces a load may build over all its meshes, besides
+  // the memory it may take (tests and fuzz targets keep loads small).
   void SetLoadBudget(std::int64_t vertices, std::int64_t faces) {
     loadBudgetVertices_ = vertices;
     loadBudgetFaces_ = faces;
@@ -497,6 +500,11 @@ class KScene : public KMeshScene {
   // After the last chunk of a document: the counters raised, the group
   // graph made a forest, the selection and the current material chosen.
   void FinishLoad();
+  // Reads the document into a scratch scene under a probing budget, which
+  // adds up what its meshes will build and builds none of them.
+  void ProbeDocument(std::string_view bytes, KBuildBudget& probe) const;
+  // The refusal of a load whose meshes would not fit the budget.
+  void RefuseLoad(const KBuildBudget& budget);
   // What deleting and ungrouping select afterwards: the lowest instance in
   // no group, else the lowest group, light, camera; 0 when the scene is
   // empty.
@@ -538,6 +546,6 @@ class KScene : public KMeshScene {
   // The file a load reads (for its refusal), that refusal and the budget.
   std::string loadName_;
   std::string loadRefusal_;
-  std::int64_t loadBudgetVertices_ = KBuildBudget::DocumentVertices;
-  std::int64_t loadBudgetFaces_ = KBuildBudget::DocumentFaces;
+  std::int64_t loadBudgetVertices_ = KBuildBudget::Unlimited;
+  std::int64_t loadBudgetFaces_ = KBuildBudget::Unlimited;
 };

@@ -15,6 +15,7 @@
 #include "core/kmatrix.h"
 #include "core/kmemory.h"
 #include "core/kmemorystream.h"
+#include "core/kprogress.h"
 #include "core/krecordreader.h"
 #include "core/kregularfile.h"
 #include "mesh/kgeometryresource.h"
@@ -132,7 +133,13 @@ bool KSceneDocumentReader::LoadChunks(std::string_view bytes) {
   }
 
   KDocumentChunks chunks(bytes.substr(8));
+  const double total = static_cast<double>(bytes.size());
   for (;;) {
+    // The share read so far; a cancelled read ends as a failed one.
+    if (!KProgress::Step(1.0 - static_cast<double>(chunks.Left()) / total)) {
+      WriteErrorLog("KScene::Load cancelled");
+      return false;
+    }
     // One to three stray bytes after the last chunk end the document too.
     if (chunks.Left() < 4) break;
     const Step step = chunks.Next();
@@ -732,9 +739,16 @@ class KResourceRead {
     // builds, so that its letters make room for the new ones.
     std::unique_ptr<KGeometryResource> old = scene_.RemoveGeometryResource(id);
     old.reset();
+    KBuildBudget* budget = KBuildBudget::Current();
+    const std::int64_t vertices = budget != nullptr ? budget->Vertices() : 0;
+    const std::int64_t faces = budget != nullptr ? budget->Faces() : 0;
     if (r->Creator != nullptr) r->Creator->Create();
+    // A probed build stops at its first request, which is often its
+    // vertices alone: its faces are then taken as a closed mesh's, two a
+    // vertex.
+    if (budget != nullptr && budget->Probing() && budget->Faces() == faces)
+      budget->Add(0, 2 * (budget->Vertices() - vertices));
     // A build the load's budget refused ends the load (which says why).
-    const KBuildBudget* budget = KBuildBudget::Current();
     if (budget != nullptr && budget->Exceeded()) return false;
     if (!scene_.AddGeometryResource(std::move(resource_))) {
       WriteErrorLog("%s Memory error", reader_);
@@ -761,6 +775,14 @@ bool KSceneDocumentReader::LoadGeometryResourceData(std::string_view body, bool 
       return WithStream(b, [&](std::istream& in, int size) { return r.LoadData(in, size); }) &&
              read.CheckCreatorType();
     if (id == DocStoredMesh) {
+      // A probe takes the mesh's counts from its record and builds nothing.
+      if (budget != nullptr && budget->Probing()) {
+        std::int64_t vertices = 0;
+        std::int64_t faces = 0;
+        if (KGeometryResource::CountGeometryDataBody(b, vertices, faces))
+          budget->Add(vertices, faces);
+        return true;
+      }
       KBuildBudget::Scope stored(budget);
       return r.LoadGeometryDataBody(b);
     }

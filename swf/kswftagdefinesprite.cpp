@@ -2,7 +2,6 @@
 
 #include "core/klog.h"
 #include "swf/kswf.h"
-#include "swf/kswfextrawdata.h"
 
 namespace {
 
@@ -29,6 +28,7 @@ bool KSWFTagDefineSprite::Create(std::int16_t code, std::uint32_t length, bool l
     return false;
   }
   tags.clear();
+  prepared_ = false;
   if (!body_.ReadUI16(spriteId)) {
     WriteErrorLog("KSWFTagDefineSprite::Create get sprite ID error");
     return false;
@@ -46,22 +46,51 @@ bool KSWFTagDefineSprite::Create(std::int16_t code, std::uint32_t length, bool l
 }
 
 bool KSWFTagDefineSprite::PrepareRawData() {
-  KSWFExtRAWData writer;
-  if (!writer.Create(GetBodySize() > 0 ? GetBodySize() : 4)) {
-    return false;
-  }
-  if (!writer.WriteUI16(spriteId) || !writer.WriteUI16(frameCount)) {
-    return false;
-  }
+  prepared_ = false;
+  std::uint64_t size = 4;
   for (const std::unique_ptr<KSWFTag>& tag : tags) {
     if (!tag->PrepareRawData()) {
       WriteErrorLog("KSWFTagDefineSprite::Create Prepare file data error");
       return false;
     }
+    size += tag->GetSize();
+  }
+  // The record's length field holds 32 bits.
+  if (size > 0xFFFFFFFFu - 6) {
+    WriteErrorLog("KSWFTagDefineSprite::Create write data error");
+    return false;
+  }
+  preparedSize_ = static_cast<std::uint32_t>(size);
+  prepared_ = true;
+  return true;
+}
+
+std::uint32_t KSWFTagDefineSprite::TimelineSize() const {
+  return prepared_ ? preparedSize_ : GetBodySize();
+}
+
+std::uint32_t KSWFTagDefineSprite::GetSize() {
+  if (!prepared_) return KSWFTag::GetSize();
+  return TimelineSize() + (LongHeader() ? 6u : 2u);
+}
+
+bool KSWFTagDefineSprite::Write(KSWFRAWData& writer) {
+  // A sprite never prepared writes the body it was read with.
+  if (!prepared_) return KSWFTag::Write(writer);
+  const std::uint32_t size = TimelineSize();
+  const bool longHeader = LongHeader();
+  const auto word = static_cast<std::uint16_t>((std::uint32_t(std::uint16_t(code_)) << 6) |
+                                               (longHeader ? 0x3Fu : size));
+  if (!writer.WriteUI16(word) || (longHeader && !writer.WriteUI32(size)) ||
+      !writer.WriteUI16(spriteId) || !writer.WriteUI16(frameCount)) {
+    WriteErrorLog("KSWFTagDefineSprite::Create write data error");
+    return false;
+  }
+  for (const std::unique_ptr<KSWFTag>& tag : tags) {
     if (!tag->Write(writer)) {
       WriteErrorLog("KSWFTagDefineSprite::Create write data error");
       return false;
     }
   }
-  return SetBody(writer);
+  return true;
 }

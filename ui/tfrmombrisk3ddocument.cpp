@@ -27,6 +27,7 @@
 #include "ui/controls/kpage.h"
 #include "ui/controls/kpanel.h"
 #include "ui/kprogramdata.h"
+#include "ui/kprogressdialog.h"
 #include "ui/tfrmombrisk3d.h"
 #include "ui/tfrmoptions.h"
 #include "ui/tfrmshortcuts.h"
@@ -173,12 +174,20 @@ bool TfrmOmbrisk3D::ChooseDocument(bool save, std::string& path) {
 bool TfrmOmbrisk3D::OpenScene(const std::string& path) {
   auto loaded = std::make_unique<KScene>(history.get());
   BeginUpdate();
-  const bool ok = loaded->Load(path);
+  bool ok = false;
+  bool cancelled = false;
+  {
+    KProgressDialog progress(this,
+                             QStringLiteral("Opening %1...").arg(QString::fromStdString(path)));
+    ok = loaded->Load(path);
+    cancelled = progress.WasCancelled();
+  }
   if (!ok) {
     EndUpdate();
     const std::string refusal = loaded->GetLoadRefusal();
     loaded.reset();
-    ShowError(refusal.empty() ? LoadError : refusal, this);
+    // A cancelled opening keeps the scene as it was and says nothing.
+    if (!cancelled) ShowError(refusal.empty() ? LoadError : refusal, this);
     return false;
   }
   loaded->SetAutoKey(btnAutoKey->Down());

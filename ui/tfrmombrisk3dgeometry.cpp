@@ -27,6 +27,7 @@
 #include "ui/controls/kinneredit.h"
 #include "ui/controls/kpage.h"
 #include "ui/controls/kradiobutton.h"
+#include "ui/kprogressdialog.h"
 #include "ui/pages/kpageset.h"
 #include "ui/tfrmimportgeometry.h"
 #include "ui/tfrmmaterialname.h"
@@ -401,12 +402,18 @@ void TfrmOmbrisk3D::ImportGeometryExecute() {
   frmImportGeometry->GetImportOptions(&options);
   PrompterImportQuestions questions(this);
   KImportQuestions* previous = SetImportQuestions(&questions);
-  // A large model takes a while to read: the busy cursor shows it.
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool imported = ImportGeometry(scene.get(), fileName, &options);
-  QApplication::restoreOverrideCursor();
+  // A large model takes a while to read: its progress shows, and Cancel
+  // takes the import back.
+  bool imported = false;
+  bool cancelled = false;
+  {
+    KProgressDialog progress(
+        this, QStringLiteral("Importing %1...").arg(QString::fromStdString(fileName)));
+    imported = ImportGeometry(scene.get(), fileName, &options);
+    cancelled = progress.WasCancelled();
+  }
   SetImportQuestions(previous);
-  if (!imported) {
+  if (!imported && !cancelled) {
     ShowError("Error during file import...", this);
   }
   UpdateUndoActions();

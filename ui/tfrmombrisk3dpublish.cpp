@@ -14,6 +14,7 @@
 #include "platform/kprompter.h"
 #include "publish/kscenepublishcommands.h"
 #include "scene/kscene.h"
+#include "ui/kprogressdialog.h"
 #include "ui/ktestmovie.h"
 #include "ui/tfrmombrisk3d.h"
 #include "ui/tfrmpreview.h"
@@ -80,12 +81,17 @@ void TfrmOmbrisk3D::actionPublishExecute() {
 
   KScenePublishCommands commands(*scene);
   KPublishResult result;
+  bool cancelled = false;
   {
-    BusyCursor busy;
+    KProgressDialog progress(
+        this, QStringLiteral("Publishing %1...").arg(QString::fromStdString(chosen)));
     result = commands.Publish(chosen, projection);
+    cancelled = progress.WasCancelled();
   }
   if (!result.named) return;
   publishFolder = FolderText(result.paths.folder);
+  // Cancelled, nothing was written and nothing more is said.
+  if (cancelled) return;
   if (!result.movieWritten) {
     ShowPublisherError(commands, this);
     ShowError("Error during saving SWF file", this);

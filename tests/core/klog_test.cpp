@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "core/klogrepeats.h"
+
 namespace {
 
 class LogTest : public ::testing::Test {
@@ -95,6 +97,42 @@ TEST_F(LogTest, UnwritableFolderIsSilent) {
   SetLogFolder(dir_.string());
   WriteErrorLog("kept");
   EXPECT_EQ(Contents(), "09:05:03 kept\r\n");
+}
+
+// Inside a scope each kind of line (its text, numbers aside) is written once
+// as it comes and its count follows when the scope ends; nothing is held
+// back outside a scope.
+TEST_F(LogTest, ARepeatedKindIsWrittenOnceAndCountedAtTheEndOfItsScope) {
+  {
+    KLogRepeats repeats;
+    for (int i = 0; i < 100000; ++i) WriteErrorLog("KScene::Load skipping chunk");
+    for (int i = 0; i < 3; ++i) WriteErrorLog("object %#x dropped", 0xABC0 + i);
+    WriteErrorLog("object %d dropped", 12);
+    WriteErrorLog("%s", "first");
+    WriteErrorLog("%s", "second");
+    WriteErrorLog("%s", "first");
+    {
+      KLogRepeats inner;
+      WriteErrorLog("inner");
+      WriteErrorLog("inner");
+    }
+    WriteErrorLog("once");
+  }
+  WriteErrorLog("after");
+  WriteErrorLog("after");
+  EXPECT_EQ(Contents(),
+            "09:05:03 KScene::Load skipping chunk\r\n"
+            "09:05:03 object 0xabc0 dropped\r\n"
+            "09:05:03 first\r\n"
+            "09:05:03 second\r\n"
+            "09:05:03 inner\r\n"
+            "09:05:03 inner (2 times in all)\r\n"
+            "09:05:03 once\r\n"
+            "09:05:03 KScene::Load skipping chunk (100000 times in all)\r\n"
+            "09:05:03 object 0xabc0 dropped (4 times in all)\r\n"
+            "09:05:03 first (2 times in all)\r\n"
+            "09:05:03 after\r\n"
+            "09:05:03 after\r\n");
 }
 
 }  // namespace

@@ -140,11 +140,11 @@ TEST_F(KScenePublishCommandsTest, TheExportListsEveryObjectAndCarriesTheSceneDat
 TEST_F(KScenePublishCommandsTest, APublisherFailureReachesTheCaller) {
   KScenePublishCommands commands(s_.scene, NoMovie);
   const KPublishResult published = commands.Publish(dir_ / "scene", CameraView());
-  EXPECT_TRUE(published.pageWritten);
+  EXPECT_FALSE(published.pageWritten);
   EXPECT_FALSE(published.movieWritten);
   EXPECT_EQ(commands.GetError(), "Cannot load SWF movie");
   EXPECT_NE(published.failures.find("Cannot load SWF movie"), std::string::npos);
-  EXPECT_EQ(FilesBelow(dir_), (std::set<std::string>{"createflash.js", "scene.html"}));
+  EXPECT_TRUE(FilesBelow(dir_).empty()) << "no page without its movie";
 
   std::filesystem::path temporary = dir_ / "temporary";
   std::filesystem::create_directory(temporary);

@@ -1,23 +1,23 @@
 // What one document may build: a small document that asks for more meshes
-// than the views and the player can show is refused in bounded time and
-// memory with the reason, and a document within the budget opens.
+// than the process may still hold is refused in bounded time and memory
+// with the reason, and a document within the budget opens.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
-#include <ctime>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "core/kbuildbudget.h"
 #include "mesh/kgeometryresource.h"
 #include "primitives/kgeometryresourceboxcreator.h"
-#include "primitives/kgeometryresourceextrudecreator.h"
-#include "primitives/kshape2.h"
-#include "primitives/kshape2layer.h"
 #include "scene/kscene.h"
 #include "support/logcapture.h"
 
@@ -46,64 +46,101 @@ std::string BoxesDocument(int count, int segments) {
       [segments](KGeometryResourceBoxCreator& box) { box.CreatorParameters.Segments = segments; });
 }
 
-std::int64_t PeakResidentBytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;
-}
-
 std::int64_t Faces(const KScene& scene) {
   std::int64_t faces = 0;
   for (const auto& [id, resource] : scene.GetGeometryResources()) faces += resource->GetFaceCount();
   return faces;
 }
 
-TEST(KSceneBudget, ADocumentOfTooLargeMeshesIsRefusedInBoundedTimeAndMemory) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    const char* refusal;
+// The memory a child process may take: its data limit set to what it holds
+// now and `room` more, so that the budget of the machine is that room
+// whatever the machine's memory. The step's result is the child's exit
+// code; the peak is beyond what an idle child holds.
+struct LimitedChild {
+  int result = -1;
+  double mebibytes = 0;
+  double cpuSeconds = 0;
+};
+
+std::int64_t DataSegmentBytes() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmData:", 0) == 0) return std::stoll(line.substr(7)) * 1024;
+  return -1;
+}
+
+LimitedChild RunWithRoom(std::int64_t room, const std::function<int()>& step) {
+  auto run = [room](const std::function<int()>& f, rusage& usage) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      rlimit limit{};
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(DataSegmentBytes() + room);
+      if (DataSegmentBytes() < 0 || ::setrlimit(RLIMIT_DATA, &limit) != 0) ::_exit(90);
+      ::_exit(f());
+    }
+    int status = 0;
+    ::wait4(pid, &status, 0, &usage);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
   };
-  // 200 boxes of 100 segments a side (12 million vertices, 24 million
-  // faces), and a radial extrusion of a profile of 100,002 points.
-  const Case cases[] = {
-      {"boxes", BoxesDocument(200, 100), "faces (at most 1000000)"},
-      {"profile",
-       Document<KGeometryResourceExtrudeCreator>(CreatorTypeRadialExtrude, 1,
-                                                 [](KGeometryResourceExtrudeCreator& extrude) {
-                                                   KShape2Layer& layer =
-                                                       *extrude.GetProfile()->Layers.front();
-                                                   layer.Points.clear();
-                                                   for (int i = 0; i < 100002; ++i) {
-                                                     KShape2Point point;
-                                                     point.Position =
-                                                         KPoint2(100.0 + (i % 2) * 5.0, i * 0.01);
-                                                     layer.Points.push_back(point);
-                                                   }
-                                                 }),
-       "vertices (at most 1000000)"},
-  };
-  const std::int64_t before = PeakResidentBytes();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_LT(c.bytes.size(), 1u << 20);
-    LogCapture log;
+  rusage idle{};
+  rusage busy{};
+  run([] { return 0; }, idle);
+  LimitedChild child;
+  child.result = run(step, busy);
+  child.mebibytes = static_cast<double>(busy.ru_maxrss - idle.ru_maxrss) / 1024.0;
+  child.cpuSeconds = static_cast<double>(busy.ru_utime.tv_sec + busy.ru_stime.tv_sec) +
+                     static_cast<double>(busy.ru_utime.tv_usec + busy.ru_stime.tv_usec) / 1e6;
+  return child;
+}
+
+// The budget is what the process may still take: with a data limit 1 GiB
+// above what it holds, the machine's budget is three quarters of that.
+TEST(KSceneBudget, TheBudgetFollowsTheMemoryTheProcessMayTake) {
+  const LimitedChild child = RunWithRoom(std::int64_t{1} << 30, [] {
+    const std::int64_t bytes = KBuildBudget::ForMachine().MaxBytes();
+    const std::int64_t expected = (std::int64_t{1} << 30) / 100 * KBuildBudget::ShareOfRoomPercent;
+    // (What the child holds moves a little between the limit and the
+    // reading.)
+    return std::abs(bytes - expected) < (std::int64_t{64} << 20) ? 0 : 1;
+  });
+  EXPECT_EQ(child.result, 0);
+  EXPECT_GT(KBuildBudget::ForMachine().MaxBytes(), 0);
+}
+
+// A small document whose creators ask for more than the process may take
+// is refused before any mesh is built: quickly, in little memory, with what
+// it would build and what fits. Eight boxes of 100 segments a side ask for
+// 960,000 faces, more than 256 MiB holds.
+TEST(KSceneBudget, ADocumentAskingForMoreThanTheMachineHoldsIsRefusedAtOnce) {
+  const std::string bytes = BoxesDocument(8, 100);
+  static constexpr const char* Refused = "the document is too large to open: it would build ";
+  EXPECT_LT(bytes.size(), 1u << 20);
+  LogCapture log;
+  const LimitedChild child = RunWithRoom(std::int64_t{256} << 20, [&] {
     KScene scene(nullptr);
-    // The processor time the refusal takes (not the wall clock, which a
-    // busy machine stretches).
-    const std::clock_t start = std::clock();
-    EXPECT_FALSE(scene.LoadDocument(c.bytes));
-    EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 10.0);
-    EXPECT_TRUE(
-        scene.GetLoadRefusal().starts_with("the document is too large to open: it would build "))
-        << scene.GetLoadRefusal();
-    EXPECT_NE(scene.GetLoadRefusal().find(c.refusal), std::string::npos) << scene.GetLoadRefusal();
-    bool logged = false;
-    for (const std::string& line : log.Lines())
-      logged = logged || line == "KScene::Load " + scene.GetLoadRefusal();
-    EXPECT_TRUE(logged);
-  }
-  EXPECT_LT(PeakResidentBytes(), std::max<std::int64_t>(before, 0) + (std::int64_t{1} << 30));
+    if (scene.LoadDocument(bytes)) return 1;
+    // "it would build N faces (at most M)": N what the creators ask for
+    // (the boxes' vertices at two faces each, 960,000), M what 192 MiB
+    // leave for faces beside the vertices.
+    long long asked = 0;
+    long long most = 0;
+    if (std::sscanf(scene.GetLoadRefusal().c_str(),
+                    "the document is too large to open: it would build %lld faces (at most %lld)",
+                    &asked, &most) != 2)
+      return 2;
+    if (asked < 960000 || most <= 0 || most >= 960000) return 3;
+    return 0;
+  });
+  std::printf("refused in %.2f s of processor time, peak %.0f MiB\n", child.cpuSeconds,
+              child.mebibytes);
+  EXPECT_EQ(child.result, 0);
+  EXPECT_LT(child.cpuSeconds, 1.0);
+  EXPECT_LT(child.mebibytes, 128.0);
+  bool logged = false;
+  for (const std::string& line : log.Lines())
+    logged = logged || line.starts_with("KScene::Load " + std::string(Refused));
+  EXPECT_TRUE(logged);
 }
 
 // The budget counts what the meshes hold, so a document whose meshes fit
@@ -116,7 +153,7 @@ TEST(KSceneBudget, ADocumentWithinTheBudgetOpens) {
   ASSERT_EQ(faces, 3 * 6 * 20 * 20 * 2);
 
   KScene fits(nullptr);
-  fits.SetLoadBudget(KBuildBudget::DocumentVertices, faces);
+  fits.SetLoadBudget(KBuildBudget::Unlimited, faces);
   EXPECT_TRUE(fits.LoadDocument(bytes));
   EXPECT_TRUE(fits.GetLoadRefusal().empty());
   EXPECT_EQ(Faces(fits), faces);
@@ -127,18 +164,48 @@ TEST(KSceneBudget, ADocumentWithinTheBudgetOpens) {
   const std::string path = (folder / "boxes.omb").string();
   std::ofstream(path, std::ios::binary) << bytes;
   KScene over(nullptr);
-  over.SetLoadBudget(KBuildBudget::DocumentVertices, faces - 1);
+  over.SetLoadBudget(KBuildBudget::Unlimited, faces - 1);
   EXPECT_FALSE(over.Load(path));
   EXPECT_EQ(over.GetLoadRefusal(), "'" + path + "' is too large to open: it would build " +
                                        std::to_string(faces) + " faces (at most " +
                                        std::to_string(faces - 1) + ")");
   std::filesystem::remove_all(folder);
 
-  // A document at the budget's own limits, saved by the editor, opens.
-  // Eight boxes of 100 segments: 960,000 faces.
+  // A document of the editor's largest boxes opens. Eight boxes of 100
+  // segments: 960,000 faces.
   KScene large(nullptr);
   ASSERT_TRUE(large.LoadDocument(BoxesDocument(8, 100))) << large.GetLoadRefusal();
   EXPECT_EQ(Faces(large), 8 * 6 * 100 * 100 * 2);
+}
+
+// A document of millions of chunks that no reader knows opens as the
+// empty scene it is, and the log gets the complaint once with its count
+// instead of a line a chunk.
+TEST(KSceneBudget, MillionsOfUnknownChunksAreLoggedOnceWithTheirCount) {
+  KScene empty(nullptr);
+  std::ostringstream out;
+  ASSERT_TRUE(empty.SaveDocument(out));
+  std::string bytes = out.str();
+  constexpr int Chunks = 6500000;
+  const std::size_t start = bytes.size();
+  bytes.resize(start + std::size_t{8} * Chunks, '\0');
+  for (std::size_t at = start; at < bytes.size(); at += 8) {
+    bytes[at] = '\x01';  // chunk 0xABCD0001 of no bytes
+    bytes[at + 2] = '\xCD';
+    bytes[at + 3] = '\xAB';
+  }
+  LogCapture log;
+  KScene scene(nullptr);
+  EXPECT_TRUE(scene.LoadDocument(bytes));
+  int skipped = 0;
+  for (const std::string& line : log.Lines())
+    if (line.find("skipping chunk") != std::string::npos) ++skipped;
+  EXPECT_EQ(skipped, 2);
+  EXPECT_LT(log.Lines().size(), 10u);
+  bool counted = false;
+  for (const std::string& line : log.Lines())
+    counted = counted || line == "KScene::Load skipping chunk (6500000 times in all)";
+  EXPECT_TRUE(counted);
 }
 
 }  // namespace

@@ -218,4 +218,35 @@ TEST_F(MemoryBudgetTest, TagFloodsAreRefusedQuickly) {
   }
 }
 
+// The 61 KB movie of 32 sprites nested around a 60 MiB tag loads and is
+// written back byte for byte in one pass: the sprites write their nested
+// tags straight into the movie's body, where each level once copied the
+// whole timeline below it (6 s and 2.4 GB here).
+TEST_F(MemoryBudgetTest, DeeplyNestedSpritesAreWrittenBackInOnePass) {
+  const swftest::CraftedBytes file = swftest::CraftNestedSprites(32, 60u << 20);
+  ASSERT_LT(file.size(), 100000u);
+  // What the body must be: the file's own inflated body, by its checksum.
+  uLong expected = 0;
+  {
+    std::vector<std::uint8_t> body(KSWF::MaxInflatedSize);
+    uLongf size = body.size();
+    ASSERT_EQ(uncompress(body.data(), &size, file.data() + 8, static_cast<uLong>(file.size() - 8)),
+              Z_OK);
+    expected = crc32(0, body.data(), static_cast<uInt>(size));
+  }
+  ChildPeak peak = PeakOfChild([&] {
+    KSWF movie;
+    if (!movie.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size()))) return 1;
+    std::vector<std::uint8_t> body;
+    if (!movie.BuildBody(body)) return 2;
+    return crc32(0, body.data(), static_cast<uInt>(body.size())) == expected ? 0 : 3;
+  });
+  std::printf("nested sprites written back: %.2f s, peak %.0f MiB\n", peak.cpuSeconds,
+              peak.mebibytes);
+  EXPECT_EQ(peak.result, 0);
+  // The inflated body, the body written and its copy out, 60 MiB each.
+  EXPECT_LT(peak.mebibytes, 256.0);
+  EXPECT_LT(peak.cpuSeconds, 1.0);
+}
+
 }  // namespace

@@ -2,8 +2,10 @@
 // files on disk.
 #include "core/ksettingsfile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -347,6 +350,100 @@ TEST_F(KSettingsFileTest, RefusesHugeAndDeeplyNestedFiles) {
   Untouched(settings);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
   EXPECT_NE(LogText().find("KSettingsFile::Load"), std::string::npos);
+}
+
+// A pipe or a folder at the settings file's name is not read: the start goes
+// on at once with the defaults instead of waiting for a writer.
+TEST_F(KSettingsFileTest, APipeOrAFolderAtItsNameIsNotReadAndNeverBlocks) {
+  ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+  KSettings settings = Fresh();
+  std::future<bool> loaded =
+      std::async(std::launch::async, [&] { return file_.Load(path_, settings); });
+  if (loaded.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    // Let the blocked reader go before failing.
+    const int writer = ::open(path_.c_str(), O_WRONLY);
+    if (writer >= 0) ::close(writer);
+    loaded.wait();
+    FAIL() << "reading a pipe at the settings file's name blocked";
+  }
+  EXPECT_FALSE(loaded.get());
+  Untouched(settings);
+
+  fs::remove(path_);
+  fs::create_directory(path_);
+  EXPECT_FALSE(file_.Load(path_, settings));
+  Untouched(settings);
+}
+
+// Every byte of what is written can stand in an XML document: control
+// characters (raw in a file, as character references, or set by the
+// program) and the two non-characters are dropped from the values.
+TEST_F(KSettingsFileTest, ValuesLoseWhatXmlCannotHoldOnReadingAndWriting) {
+  WriteFile(path_,
+            "<Ombrisk3D><Reopen Name=\"Reopen0\" Value=\"/a&#1;\x02"
+            "b.omb\"/>"
+            "<Options OpenSaveDirectory=\"\x01\x02/open/\x1F\" "
+            "PublishDirectory=\"/p\xEF\xBF\xBFub/\"/></Ombrisk3D>");
+  KSettings settings = Fresh();
+  ASSERT_TRUE(file_.Load(path_, settings));
+  EXPECT_EQ(settings.recent[0], "/ab.omb");
+  EXPECT_EQ(settings.openSaveDirectory, "/open/");
+  EXPECT_EQ(settings.publishDirectory, "/pub/");
+
+  settings.recent[1] = std::string(
+      "/c\x07\x00"
+      "d.omb",
+      10);
+  settings.publishDirectory =
+      "/tab\tand\x1B"
+      "[1m/";
+  const std::string text = file_.Text(settings);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    EXPECT_TRUE(b >= 0x20 || b == '\t' || b == '\n' || b == '\r') << "byte " << i;
+  }
+  EXPECT_EQ(text.find("\xEF\xBF\xBF"), std::string::npos);
+  EXPECT_EQ(text.find("&#"), std::string::npos);
+  KSettings back = Fresh();
+  ASSERT_TRUE(file_.Parse(text.data(), text.size(), back));
+  EXPECT_EQ(back.recent[1], "/cd.omb");
+  EXPECT_EQ(back.publishDirectory, "/tab\tand[1m/");
+}
+
+// A number the Options dialog could not have given comes in within its
+// control's range, and is written back so.
+TEST_F(KSettingsFileTest, NumbersOutsideTheirControlsRangeAreBroughtIntoIt) {
+  struct RangeCase {
+    const char* attribute;
+    const char* value;
+    int KOptions::*field;
+    int expected;
+  };
+  const RangeCase cases[] = {
+      {"MotionLength", "2147483647", &KOptions::motionLength, 999999},
+      {"MotionLength", "-2147483648", &KOptions::motionLength, 1},
+      {"MotionLength", "0", &KOptions::motionLength, 1},
+      {"MotionLength", "999999", &KOptions::motionLength, 999999},
+      {"CreateObjectOptions", "-7", &KOptions::createObjectOptions, 0},
+      {"CreateObjectOptions", "3", &KOptions::createObjectOptions, 0},
+      {"CreateObjectOptions", "2147483647", &KOptions::createObjectOptions, 0},
+      {"CreateObjectOptions", "2", &KOptions::createObjectOptions, 2},
+      {"DefaultSceneBackgroundColor", "-1", &KOptions::defaultSceneBackgroundColor, 0},
+      {"DefaultSceneBackgroundColor", "16777216", &KOptions::defaultSceneBackgroundColor, 0xFFFFFF},
+      {"DefaultSceneBackgroundColor", "16777215", &KOptions::defaultSceneBackgroundColor, 0xFFFFFF},
+  };
+  for (const RangeCase& c : cases) {
+    SCOPED_TRACE(std::string(c.attribute) + "=" + c.value);
+    WriteFile(path_, std::string("<Ombrisk3D><Options ") + c.attribute + "=\"" + c.value +
+                         "\" ShowRenderingRegion=\"false\"/></Ombrisk3D>");
+    KSettings settings = Fresh();
+    ASSERT_TRUE(file_.Load(path_, settings));
+    EXPECT_EQ(settings.options.*c.field, c.expected);
+    EXPECT_FALSE(settings.options.showRenderingRegion) << "the reading went on";
+    const std::string text = file_.Text(settings);
+    EXPECT_NE(text.find(std::string(c.attribute) + "=\"" + std::to_string(c.expected) + "\""),
+              std::string::npos);
+  }
 }
 
 // A folder that cannot be written, and a full disk (a file-size limit, which

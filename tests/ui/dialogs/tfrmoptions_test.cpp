@@ -151,7 +151,7 @@ TEST(TfrmOptions, ApplyCopiesBackWritesTheFileAndRedraws) {
 
 // Values from an edited file outside the dialog's ranges show clamped and
 // Apply stores them so; a key option outside 0 to 2 checks no radio button
-// and survives Apply.
+// and survives Apply, and the file then reads it as the default.
 TEST(TfrmOptions, OutOfRangeValuesShowClampedAndAnUnknownKeyOptionStays) {
   OMBRISK_NEED_DISPLAY();
   OptionsFixture f;
@@ -172,7 +172,7 @@ TEST(TfrmOptions, OutOfRangeValuesShowClampedAndAnUnknownKeyOptionStays) {
   EXPECT_FLOAT_EQ(f.options.rotateSnap, 999999.0f);
   EXPECT_EQ(f.options.motionLength, 1);
   EXPECT_EQ(f.options.createObjectOptions, 7);
-  EXPECT_EQ(f.ReadBack().createObjectOptions, 7);
+  EXPECT_EQ(f.ReadBack().createObjectOptions, 0);
 }
 
 // The six groups in two rows of three, at least 200 wide, the two of a

@@ -7,6 +7,9 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +19,7 @@
 #include "core/kvector.h"
 #include "history/khistory.h"
 #include "mainwindowfixture.h"
+#include "primitives/kgeometryresourceboxcreator.h"
 #include "ui/controls/kdownimagebutton.h"
 #include "ui/controls/khintwindow.h"
 
@@ -206,6 +210,50 @@ TEST_F(DocumentTest, AFailedOpenKeepsTheSceneItsHistoryAndTheRecentList) {
   EXPECT_TRUE(window->History()->Undo());
   EXPECT_TRUE(window->History()->Undo());
   EXPECT_TRUE(Scene().GetGeometryInstances().empty());
+}
+
+// A document that takes a while to open (a small file whose boxes build
+// 3.6 million faces) shows its progress; Cancel keeps the open scene and
+// its history, with no error box.
+TEST_F(DocumentTest, ALongOpenShowsItsProgressAndCancelKeepsTheScene) {
+  const std::string path = Home() + "/boxes.omb";
+  {
+    KScene boxes(nullptr);
+    for (int i = 0; i < 30; ++i)
+      ASSERT_NE(boxes.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "",
+                                                                      nullptr, nullptr),
+                nullptr);
+    // The largest boxes, built only when the document opens.
+    for (auto& [id, resource] : boxes.GetGeometryResources())
+      dynamic_cast<KGeometryResourceBoxCreator*>(KGeometryResourceBaseCreator::Of(resource.get()))
+          ->CreatorParameters.Segments = 100;
+    ASSERT_TRUE(boxes.SaveAs(path));
+  }
+  window->Action("actionCreateSphere")->Execute();
+  KScene* before = window->Scene();
+  const std::size_t undo = window->History()->GetUndoCount();
+  prompter.asked.clear();
+  bool shown = false;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QProgressDialog*>(widget);
+      if (dialog == nullptr || !dialog->isVisible() || shown) continue;
+      shown = true;
+      EXPECT_TRUE(dialog->labelText().startsWith("Opening ")) << dialog->labelText().toStdString();
+      QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+    }
+  });
+  poll.start();
+  EXPECT_FALSE(window->OpenScene(path));
+  poll.stop();
+  EXPECT_TRUE(shown) << "the opening showed no progress";
+  EXPECT_TRUE(prompter.asked.empty()) << "no error box";
+  EXPECT_EQ(window->Scene(), before);
+  EXPECT_EQ(window->History()->GetUndoCount(), undo);
+  EXPECT_EQ(Scene().GetGeometryInstances().size(), 1u);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(DocumentTest, AFailedSaveKeepsTheOldDocumentAndTheScenesState) {

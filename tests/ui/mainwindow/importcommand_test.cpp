@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -15,6 +19,7 @@
 #include "mainwindowfixture.h"
 #include "objects/kgeometryinstance.h"
 #include "support/corpusfolder.h"
+#include "support/gridstl.h"
 #include "ui/controls/kbutton.h"
 #include "ui/controls/kcheckbox.h"
 #include "ui/controls/kfloatspinedit.h"
@@ -200,6 +205,48 @@ TEST_F(ImportCommandTest, AMissingTextureIsAskedForOnceAndACancelEndsTheQuestion
             "images|*.bmp");
   EXPECT_FALSE(Scene().GetGeometryInstances().empty());
   EXPECT_TRUE(Scene().GetTextures().empty());
+}
+
+// A model that takes a while to import shows the progress dialog over the
+// window (written to build/artifacts/ui_progress_import.png); its Cancel
+// button takes the import back: no object, no undo step, no error box, the
+// normal cursor.
+TEST_F(ImportCommandTest, ALongImportShowsItsProgressAndCancelTakesItBack) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string model = folder.path().toStdString() + "/terrain.stl";
+  WriteGridStl(model, 700, 700);
+  const std::size_t asked = prompter.asked.size() + 1;  // the file
+  prompter.ChooseFile(model);
+  AnswerOptionsDialog(window->frmImportGeometry, true);
+  bool shown = false;
+  QTimer poll;
+  poll.setInterval(20);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QProgressDialog*>(widget);
+      if (dialog == nullptr || !dialog->isVisible() || shown) continue;
+      shown = true;
+      EXPECT_TRUE(dialog->labelText().startsWith("Importing "))
+          << dialog->labelText().toStdString();
+      QApplication::processEvents();
+      const QString artifacts = QString(OMBRISK_SOURCE_DIR) + "/build/artifacts";
+      QDir().mkpath(artifacts);
+      window->screen()->grabWindow(0).save(artifacts + "/ui_progress_import.png");
+      auto* cancel = dialog->findChild<QPushButton*>();
+      ASSERT_NE(cancel, nullptr);
+      QTest::mouseClick(cancel, Qt::LeftButton);
+    }
+  });
+  poll.start();
+  Action("actionImportGeometry").Execute();
+  poll.stop();
+  EXPECT_TRUE(shown) << "the import showed no progress";
+  EXPECT_TRUE(Scene().GetGeometryInstances().empty());
+  EXPECT_TRUE(Scene().GetMaterials().empty());
+  EXPECT_FALSE(window->History()->CanUndo());
+  EXPECT_EQ(prompter.asked.size(), asked) << "no error box";
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

@@ -123,7 +123,9 @@ TEST_F(PublishTest, ACancelledPublishWritesNothingAndKeepsTheFolder) {
   EXPECT_EQ(prompter.asked.size(), 1u);
 }
 
-TEST_F(PublishTest, AMovieThatCannotBeWrittenIsReportedAndThePageStays) {
+// The movie and its page go together: a movie that cannot be written is
+// reported and no page is written without it.
+TEST_F(PublishTest, AMovieThatCannotBeWrittenIsReportedAndNoPageIsWritten) {
   const std::string folder = Folder("failing");
   fs::create_directory(folder + "scene.swf");  // a folder where the movie goes
   prompter.ChooseFile(folder + "scene");
@@ -133,7 +135,7 @@ TEST_F(PublishTest, AMovieThatCannotBeWrittenIsReportedAndThePageStays) {
   EXPECT_EQ(prompter.asked[1].message.text, "Error during saving SWF file");
   EXPECT_EQ(prompter.asked[1].message.caption, "Error");
   EXPECT_EQ(prompter.asked[1].owner, window.get());
-  EXPECT_TRUE(fs::exists(folder + "scene.html"));
+  EXPECT_FALSE(fs::exists(folder + "scene.html"));
   EXPECT_TRUE(fs::is_directory(folder + "scene.swf"));
   EXPECT_EQ(window->publishFolder, folder);
 }

@@ -1,0 +1,60 @@
+#include "core/klogrepeats.h"
+
+#include <cctype>
+
+#include "core/klog.h"
+#include "core/kmemory.h"
+
+namespace {
+
+thread_local KLogRepeats* current = nullptr;
+
+}  // namespace
+
+KLogRepeats::KLogRepeats(Mode mode) : previous_(current), mode_(mode) { current = this; }
+
+KLogRepeats::~KLogRepeats() {
+  current = previous_;
+  for (const Kind& kind : kinds_)
+    if (kind.count > 1) WriteErrorLog("%s (%lld times in all)", kind.first.c_str(), kind.count);
+}
+
+bool KLogRepeats::Admit(const char* text) {
+  KLogRepeats* scope = current;
+  if (scope == nullptr) return true;
+  if (scope->mode_ == Quiet) return false;
+  // The kind is made in room kept for the scope, so that a line met again
+  // costs no allocation.
+  if (!TryAllocate([&] { KindOf(text, scope->scratch_); })) return true;
+  for (Kind& k : scope->kinds_) {
+    if (k.kind == scope->scratch_) {
+      ++k.count;
+      return false;
+    }
+  }
+  if (scope->kinds_.size() < MaxKinds)
+    TryAllocate([&] { scope->kinds_.push_back(Kind{scope->scratch_, text, 1}); });
+  return true;
+}
+
+void KLogRepeats::KindOf(std::string_view text, std::string& kind) {
+  kind.clear();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto digit = [&](std::size_t at) {
+      return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]));
+    };
+    if (!digit(i)) {
+      kind += text[i++];
+      continue;
+    }
+    // A number, decimal or "0x" and hexadecimal digits, is "#".
+    if (text[i] == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+      i += 2;
+      while (i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i]))) ++i;
+    } else {
+      while (digit(i)) ++i;
+    }
+    kind += '#';
+  }
+}

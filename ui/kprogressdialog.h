@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QString>
+
+#include "core/kprogress.h"
+
+class QWidget;
+
+// The progress of a long command of the window (opening a document,
+// importing a model, publishing): while it lives it is the model's progress
+// sink on this thread and the busy cursor shows. A window-modal progress
+// dialog with the share done and a Cancel button appears once the work has
+// taken longer than ShowAfterMs; every report repaints it and lets the
+// window handle its events (at most every RepaintMs), so the window never
+// freezes, and Cancel stops the work, which then leaves everything as it
+// was.
+class KProgressDialog : public KProgress {
+ public:
+  static constexpr int ShowAfterMs = 400;
+  static constexpr int RepaintMs = 30;
+
+  KProgressDialog(QWidget* owner, const QString& text);
+  ~KProgressDialog() override;
+
+  bool Report(double share) override;
+  // Whether the user pressed Cancel (the command then says nothing more).
+  bool WasCancelled() const { return cancelled_; }
+
+ private:
+  QWidget* owner_;
+  QString text_;
+  QPointer<QProgressDialog> dialog_;
+  QElapsedTimer started_;
+  QElapsedTimer painted_;
+  bool cancelled_ = false;
+  KProgress::Scope scope_;
+};
