@@ -20,7 +20,6 @@
 #include "platform/kuifont.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "ui/kwebenginesetup.h"
-#include "ui/tfrmabout.h"
 #include "ui/tfrmombrisk3d.h"
 
 namespace {
@@ -67,11 +66,7 @@ int RunWindow(QApplication& app, int argc, char** argv) {
     KProgram::ReportFatal("The main window cannot be built; see the log for the part that failed.");
     return 1;
   }
-  // The dialogs come after the main window, whose creation needs none.
-  // The preview is made at the first Test movie.
-  auto* about = new TfrmAbout(window.get());
-  (void)about;
-
+  // The dialogs are made when first shown: the window's creation needs none.
   if (!OpenGLAvailable()) {
     KProgram::ReportFatal(kNoViews);
     return 1;
