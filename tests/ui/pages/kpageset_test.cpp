@@ -10,7 +10,6 @@
 
 #include "objects/kmaterial.h"
 #include "pagefixture.h"
-#include "platform/kshortcutsuspension.h"
 #include "primitives/kgeometryresourcetoruscreator.h"
 #include "ui/controls/kfloatspinedit.h"
 #include "ui/controls/kgroupbox.h"
@@ -115,8 +114,6 @@ TEST_F(PageTest, ATemporaryPageIsBuiltAtItsFirstSelectionAsItWouldHaveBeenAtStar
   EXPECT_EQ(Layout(Page(KPageSet::Torus)), Layout(early->pageSet->Page(KPageSet::Torus)));
   early->Scene()->ClearModified();
   early.reset();
-  // The shortcut lists are the test window's again.
-  RegisterActionLists(window.get());
 }
 
 // Which page a selection shows, from the page shown before it: the page
