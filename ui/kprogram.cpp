@@ -74,6 +74,17 @@ int RunWindow(QApplication& app, int argc, char** argv) {
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     window->resize(screen->availableGeometry().size().boundedTo(QSize(2000, 2000)));
   }
+  // Timing the start: the run ends at the first frame of the views on the
+  // screen (the window composes them together), once the start's own steps
+  // are done.
+  bool firstFrame = false;
+  bool running = false;
+  if (QuitAfterFirstPaint()) {
+    QObject::connect(window->views[0], &QOpenGLWidget::frameSwapped, &app, [&] {
+      firstFrame = true;
+      if (running) QApplication::quit();
+    });
+  }
   window->showMaximized();
   if (!WaitUntilExposed(window.get(), 30000) || !window->CheckViews()) {
     KProgram::ReportFatal(kNoViews);
@@ -88,9 +99,9 @@ int RunWindow(QApplication& app, int argc, char** argv) {
     QTimer::singleShot(0, window.get(), [w = window.get(), path] { w->OpenCommandLineFile(path); });
   }
   if (QuitAfterFirstPaint()) {
-    QObject::connect(window->views[0], &QOpenGLWidget::frameSwapped, &app, &QApplication::quit,
-                     Qt::QueuedConnection);
-    window->views[0]->update();
+    // The frame may be on the screen already; the loop must run to end.
+    running = true;
+    if (firstFrame) QTimer::singleShot(0, &app, &QApplication::quit);
   }
   const int status = app.exec();
   return status;
