@@ -60,6 +60,10 @@ bool QuitAfterFirstPaint() {
 }
 
 int RunWindow(QApplication& app, int argc, char** argv) {
+  // Timing the start (see below); made before the window, so that they
+  // outlive it.
+  bool firstFrame = false;
+  bool running = false;
   auto window = std::make_unique<TfrmOmbrisk3D>();
   KDialogPrompter::Instance().SetMainWindow(window.get());
   if (!window->FormCreate()) {
@@ -77,8 +81,6 @@ int RunWindow(QApplication& app, int argc, char** argv) {
   // Timing the start: the run ends at the first frame of the views on the
   // screen (the window composes them together), once the start's own steps
   // are done.
-  bool firstFrame = false;
-  bool running = false;
   if (QuitAfterFirstPaint()) {
     QObject::connect(window->views[0], &QOpenGLWidget::frameSwapped, &app, [&] {
       firstFrame = true;
