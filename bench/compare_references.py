@@ -15,7 +15,8 @@ sides are timed in CPU time of their process, which a shared machine's other
 work disturbs far less than the time on the clock. Beside each ratio stand
 the results of both sides: the vertex count of the weld and whether it
 groups the vertices as meshoptimizer does, the triangle counts of the
-triangulations (ours are two-sided where the benchmark asks for it).
+triangulations (of one side: where our benchmark triangulates two-sided, as
+the letters are, it makes each triangle twice and counts it once).
 """
 
 import json
@@ -60,7 +61,7 @@ def run_benchmarks(program, names, repetitions, env=None):
             continue
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
         times.setdefault(b["run_name"], []).append(b["cpu_time"] * scale)
-        counters[b["run_name"]] = {k: v for k, v in b.items() if k in ("faces", "vertices", "same_groups")}
+        counters[b["run_name"]] = {k: v for k, v in b.items() if k in ("faces", "triangles", "vertices", "same_groups")}
     return {name: (statistics.median(t), counters[name]) for name, t in times.items()}
 
 
@@ -120,7 +121,9 @@ def main():
                 if kind == "earcut":
                     a, counters = run_benchmarks(triangulation_bench, [ours], 1, env)[ours]
                     b, triangles = time_earcut(*read_rings(os.path.join(folder, reference + ".txt")), 1)
-                    results[label] = "%d / %d triangles" % (counters["faces"], triangles)
+                    results[label] = "%d / %d triangles%s" % (
+                        counters["triangles"], triangles,
+                        ", two-sided" if counters["faces"] != counters["triangles"] else "")
                 else:
                     a, counters = run_benchmarks(mesh_bench, [ours], 1)[ours]
                     measured = run_benchmarks(mesh_bench, [reference], 1)

@@ -106,6 +106,8 @@ void BM_ContourWithHoles(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["faces"] = faces;
+  // The triangles of one side, which a one-sided triangulation makes.
+  state.counters["triangles"] = faces / 2;
 }
 BENCHMARK(BM_ContourWithHoles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -166,6 +168,7 @@ void BM_StarGrowth(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["faces"] = faces;
+  state.counters["triangles"] = faces;
   state.SetComplexityN(n);
 }
 BENCHMARK(BM_StarGrowth)
@@ -233,6 +236,7 @@ void BM_GlyphFace(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["faces"] = faces;
+  state.counters["triangles"] = faces / 2;
 }
 BENCHMARK(BM_GlyphFace)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -117,7 +117,13 @@ bool KGLViewport::SetUpContext() {
   }
   glEnable(GL_ALPHA_TEST);
   glAlphaFunc(GL_GREATER, 0.01f);
-  pendingRotation_ = KVector(-80, 0, -10);
+  // A new context shows a free view from the start position; a view given
+  // a mode of its own before (a side view, the top, the camera) keeps it,
+  // so that its first frame shows it in that mode, under its name.
+  Preset preset;
+  if (!GetPreset(viewMode_, preset)) {
+    pendingRotation_ = KVector(-80, 0, -10);
+  }
   contextReady_ = true;
   return true;
 }
@@ -554,14 +560,18 @@ void KGLViewport::DrawTripod() {
       if (a.angle != 0) {
         glRotatef(a.angle, a.axis[0], a.axis[1], a.axis[2]);
       }
+      // The shaft and the disks in one band from end to end (and from the
+      // hole to the rim): their normals, and so their light, do not change
+      // along them, and every band is drawn in four views at every frame.
+      // The cone keeps its bands: its tip is where they show.
       gluQuadricOrientation(quadric, GLU_INSIDE);
-      gluDisk(quadric, 0, 0.01 * s, 32, 32);
+      gluDisk(quadric, 0, 0.01 * s, 32, 1);
       gluQuadricOrientation(quadric, GLU_OUTSIDE);
-      gluCylinder(quadric, 0.01 * s, 0.01 * s, 0.4 * s, 32, 32);
+      gluCylinder(quadric, 0.01 * s, 0.01 * s, 0.4 * s, 32, 1);
       glTranslatef(0, 0, 0.4f * s);
       gluCylinder(quadric, 0.03 * s, 0, 0.1 * s, 32, 32);
       gluQuadricOrientation(quadric, GLU_INSIDE);
-      gluDisk(quadric, 0.01 * s, 0.03 * s, 32, 32);
+      gluDisk(quadric, 0.01 * s, 0.03 * s, 32, 1);
       gluQuadricOrientation(quadric, GLU_OUTSIDE);
       glPopMatrix();
     }

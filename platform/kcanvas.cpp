@@ -164,19 +164,50 @@ void KCanvas::RoundRect(const KRect& rect, int cornerWidth, int cornerHeight) {
     const double ey = (py - cy) / ry;
     return ex * ex + ey * ey <= 1.0;
   };
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      if (!inside(x, y)) {
-        continue;
-      }
-      const bool edge =
-          !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
-      if (edge) {
-        Fill(rect.Left + x, rect.Top + y, 1, 1, penColor_);
-      } else if (brushStyle_ == BrushStyle::Solid) {
-        Fill(rect.Left + x, rect.Top + y, 1, 1, brushColor_);
-      }
+  // Each row of the shape is one run of pixels; a pixel is on the outline
+  // when a neighbour across a side lies outside. The rows are filled run by
+  // run: a page container's body is hundreds of thousands of pixels.
+  struct Run {
+    int begin = 0;
+    int end = 0;
+  };
+  auto runOf = [&](int y) {
+    Run run;
+    if (y < 0 || y >= height) {
+      return run;
     }
+    int begin = 0;
+    while (begin < width && !inside(begin, y)) {
+      ++begin;
+    }
+    int end = width;
+    while (end > begin && !inside(end - 1, y)) {
+      --end;
+    }
+    run.begin = begin;
+    run.end = end;
+    return run;
+  };
+  Run above;
+  Run row = runOf(0);
+  for (int y = 0; y < height; ++y) {
+    const Run below = runOf(y + 1);
+    if (row.begin < row.end) {
+      // Inner pixels have all four neighbours inside: within the run short
+      // of its ends, and within the runs above and below.
+      int innerBegin = std::max({row.begin + 1, above.begin, below.begin});
+      int innerEnd = std::min({row.end - 1, above.end, below.end});
+      if (innerBegin >= innerEnd) {
+        innerBegin = innerEnd = row.end;
+      }
+      Fill(rect.Left + row.begin, rect.Top + y, innerBegin - row.begin, 1, penColor_);
+      if (brushStyle_ == BrushStyle::Solid) {
+        Fill(rect.Left + innerBegin, rect.Top + y, innerEnd - innerBegin, 1, brushColor_);
+      }
+      Fill(rect.Left + innerEnd, rect.Top + y, row.end - innerEnd, 1, penColor_);
+    }
+    above = row;
+    row = below;
   }
 }
 

@@ -24,7 +24,6 @@
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "ui/controls/kpicturedrawings.h"
 #include "ui/kwebenginesetup.h"
-#include "ui/tfrmabout.h"
 #include "ui/tfrmombrisk3d.h"
 
 namespace {
@@ -65,18 +64,30 @@ bool QuitAfterFirstPaint() {
 }
 
 int RunWindow(QApplication& app, int argc, char** argv) {
+  // Timing the start (see below); made before the window, so that they
+  // outlive it.
+  bool firstFrame = false;
+  bool running = false;
   std::unique_ptr<TfrmOmbrisk3D> window = KProgram::CreateMainWindow();
   if (window == nullptr) {
     KProgram::ReportFatal("The main window cannot be built; see the log for the part that failed.");
     return 1;
   }
-
   if (!OpenGLAvailable()) {
     KProgram::ReportFatal(kNoViews);
     return 1;
   }
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     window->resize(screen->availableGeometry().size().boundedTo(QSize(2000, 2000)));
+  }
+  // Timing the start: the run ends at the first frame of the views on the
+  // screen (the window composes them together), once the start's own steps
+  // are done.
+  if (QuitAfterFirstPaint()) {
+    QObject::connect(window->views[0], &QOpenGLWidget::frameSwapped, &app, [&] {
+      firstFrame = true;
+      if (running) QApplication::quit();
+    });
   }
   window->showMaximized();
   if (!WaitUntilExposed(window.get(), 30000) || !window->CheckViews()) {
@@ -92,9 +103,9 @@ int RunWindow(QApplication& app, int argc, char** argv) {
     QTimer::singleShot(0, window.get(), [w = window.get(), path] { w->OpenCommandLineFile(path); });
   }
   if (QuitAfterFirstPaint()) {
-    QObject::connect(window->views[0], &QOpenGLWidget::frameSwapped, &app, &QApplication::quit,
-                     Qt::QueuedConnection);
-    window->views[0]->update();
+    // The frame may be on the screen already; the loop must run to end.
+    running = true;
+    if (firstFrame) QTimer::singleShot(0, &app, &QApplication::quit);
   }
   const int status = app.exec();
   return status;
@@ -111,10 +122,8 @@ std::unique_ptr<TfrmOmbrisk3D> KProgram::CreateMainWindow() {
     KDialogPrompter::Instance().SetMainWindow(nullptr);
     return nullptr;
   }
-  // The dialogs come after the main window, whose creation needs none.
-  // The preview is made at the first Test movie.
-  auto* about = new TfrmAbout(window.get());
-  (void)about;
+  // The dialogs are made when first shown: the window's creation needs
+  // none.
   return window;
 }
 

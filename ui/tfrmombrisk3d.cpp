@@ -470,14 +470,6 @@ bool TfrmOmbrisk3D::CheckViews() {
       ready = false;
     }
   }
-  // A new context turns its view to the start position, which takes a side
-  // view out of its mode: the side views get theirs once the contexts exist.
-  if (ready && !viewsChecked_) {
-    viewsChecked_ = true;
-    views[1]->SetViewMode(ViewModeFront);
-    views[2]->SetViewMode(ViewModeLeft);
-    views[3]->SetViewMode(ViewModeTop);
-  }
   return ready;
 }
 

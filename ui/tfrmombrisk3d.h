@@ -537,6 +537,5 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   // The rename pop-up's suspension of the action shortcuts: taken when it
   // opens, given back once on whichever way it closes.
   std::optional<KSuspendedShortcuts> renameSuspension_;
-  bool viewsChecked_ = false;
   TfrmPreview* preview_ = nullptr;
 };

@@ -148,9 +148,8 @@ void TfrmOmbrisk3D::NewExecute() {
 
 void TfrmOmbrisk3D::AboutExecute() {
   BounceFocus();
-  // One box for the run, made at start beside the window and shown again.
-  // (The box has no meta-object of its own: findChild would take any
-  // dialog for it.)
+  // One box for the run, made when first shown and shown again. (The box
+  // has no meta-object of its own: findChild would take any dialog for it.)
   TfrmAbout* about = nullptr;
   for (QObject* child : children()) {
     if ((about = dynamic_cast<TfrmAbout*>(child)) != nullptr) break;

@@ -130,21 +130,46 @@ bool KPageSet::Build(KPageContainer* container) {
     auto* page = new KPage(container, entry.permanent);
     page->SetTitle(QString::fromLatin1(entry.title));
     pages_.push_back(page);
-    objects_.push_back(entry.make(host_, page));
-    if (!objects_.back()->Build()) {
-      WriteErrorLog("KPageSet::Build The page \"%s\" cannot be made", entry.title);
+    objects_.emplace_back();
+    if (entry.permanent && !BuildPage(static_cast<int>(pages_.size()) - 1, false)) {
       return false;
     }
   }
   return true;
 }
 
+bool KPageSet::BuildPage(int index, bool late) {
+  const PageEntry& entry = Pages[index];
+  std::unique_ptr<KPropertyPage>& object = objects_[static_cast<std::size_t>(index)];
+  // A page built while an object is selected must not write the values its
+  // controls start with to it: their handlers stay quiet.
+  host_.BeginUpdate();
+  object = entry.make(host_, pages_[static_cast<std::size_t>(index)]);
+  const bool ok = object->Build();
+  // A page built after the set was made has missed the selection changes
+  // so far: it hears of the selection it starts with, as the others did.
+  if (ok && late) object->SelectionChanged();
+  host_.EndUpdate();
+  if (!ok) {
+    WriteErrorLog("KPageSet::Build The page \"%s\" cannot be made", entry.title);
+  }
+  return ok;
+}
+
 KPage* KPageSet::Page(int index) const {
   return index >= 0 && index < static_cast<int>(pages_.size()) ? pages_[index] : nullptr;
 }
 
-KPropertyPage* KPageSet::PageObject(int index) const {
-  return index >= 0 && index < static_cast<int>(objects_.size()) ? objects_[index].get() : nullptr;
+KPropertyPage* KPageSet::PageObject(int index) {
+  if (index < 0 || index >= static_cast<int>(objects_.size())) return nullptr;
+  // A page whose building failed keeps what it made; the failure is logged.
+  if (!objects_[static_cast<std::size_t>(index)]) BuildPage(index, true);
+  return objects_[static_cast<std::size_t>(index)].get();
+}
+
+bool KPageSet::IsBuilt(int index) const {
+  return index >= 0 && index < static_cast<int>(objects_.size()) &&
+         objects_[static_cast<std::size_t>(index)] != nullptr;
 }
 
 KPageSet::Choice KPageSet::PageOfSelection(const KScene& scene) {
@@ -162,8 +187,9 @@ KPageSet::Choice KPageSet::PageOfSelection(const KScene& scene) {
 }
 
 void KPageSet::SelectionChanged() {
+  // A page not built yet has no entry to end.
   for (const auto& object : objects_) {
-    object->SelectionChanged();
+    if (object) object->SelectionChanged();
   }
   const KScene* scene = host_.Scene();
   if (scene == nullptr || container_ == nullptr) {

@@ -50,17 +50,25 @@ class KPageSet {
   KPageSet(const KPageSet&) = delete;
   KPageSet& operator=(const KPageSet&) = delete;
 
-  // Makes every page in the container, titled, each built before the next
-  // is made. False (logged) as soon as one cannot be built; the later pages
-  // are not made.
+  // Makes every page in the container, titled, and builds the permanent
+  // ones, each before the next is made. False (logged) as soon as one cannot
+  // be built; the later pages are not made. The temporary pages are built
+  // when first asked for (PageObject), which the page of a selection always
+  // is before it shows: the first window does not wait for pages that only
+  // a selection shows.
   bool Build(KPageContainer* container);
 
   KPage* Page(int index) const;
-  KPropertyPage* PageObject(int index) const;
+  // The page's object, built first if it has not been yet (the pages' own
+  // layout follows the page's size, so a page built late lies out as one
+  // built with the window).
+  KPropertyPage* PageObject(int index);
   template <class T>
-  T* Get(int index) const {
+  T* Get(int index) {
     return dynamic_cast<T*>(PageObject(index));
   }
+  // Whether the page's object has been built.
+  bool IsBuilt(int index) const;
 
   // The page that shows the scene's selection and the title it takes then
   // (empty: it keeps its title); -1 for none (nothing, a group, several
@@ -83,8 +91,14 @@ class KPageSet {
   void RefreshSelectionPage();
 
  private:
+  // Makes and builds the object of the page at index; false when its
+  // building failed (logged). A late page (built after the set was made)
+  // then hears of the selection.
+  bool BuildPage(int index, bool late);
+
   KPageHost& host_;
   KPageContainer* container_ = nullptr;
   std::vector<KPage*> pages_;
+  // Null until the page is built.
   std::vector<std::unique_ptr<KPropertyPage>> objects_;
 };

@@ -266,6 +266,28 @@ const ViewCase AllModes[] = {
 
 }  // namespace
 
+// A view's context can come after its mode (the main window gives its side
+// views theirs before they are shown): a side view, the top and the camera
+// keep their mode, name and rotation through the context's set-up and the
+// first frame; a free view starts from the start position.
+TEST(KGLViewportPicture, ANewContextKeepsTheModeOfTheView) {
+  for (const ViewCase& c : AllModes) {
+    OMBRISK_NEED_GL(gl, Width, Height);
+    GLTestViewport expected(gl);
+    expected.SetViewMode(c.mode);
+    expected.Paint();
+    GLTestViewport view(gl);
+    view.SetViewMode(c.mode);
+    view.SetUpContext();  // as a new context does
+    view.Paint();
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(view.GetViewMode(), expected.GetViewMode());
+    EXPECT_EQ(view.GetViewName(), expected.GetViewName());
+    const KMatrix& wanted = expected.GetViewRotation();
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(view.GetViewRotation().e[i], wanted.e[i], 1e-5) << i;
+  }
+}
+
 // The overlays (rotation circle, border, title bar with its texts, the
 // rendering region) lie over the scene in every view mode: a scene that
 // fills the view in the background's own colour leaves every pixel of the

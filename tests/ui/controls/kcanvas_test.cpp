@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -134,6 +135,76 @@ TEST(KCanvas, PrimitivesSetExactlyTheirPixels) {
       pc.draw(canvas);
     }
     EXPECT_EQ(PixelRows(image), pc.expected) << pc.name;
+  }
+}
+
+// The rounded rectangle pixel by pixel, as its rule reads: a pixel is
+// inside when its centre lies in the rectangle with its corners cut by the
+// quarter ellipses, and on the outline when a neighbour across a side is not.
+QImage ReferenceRoundRect(int width, int height, const KRect& r, int cw, int ch, bool solid) {
+  QImage image = Picture(width, height);
+  const int w = r.Width();
+  const int h = r.Height();
+  const double rx = std::min(cw, w) / 2.0;
+  const double ry = std::min(ch, h) / 2.0;
+  auto inside = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    const double px = x + 0.5;
+    const double py = y + 0.5;
+    const double cx = std::clamp(px, rx, w - rx);
+    const double cy = std::clamp(py, ry, h - ry);
+    if (cx == px || cy == py || rx <= 0 || ry <= 0) return true;
+    const double ex = (px - cx) / rx;
+    const double ey = (py - cy) / ry;
+    return ex * ex + ey * ey <= 1.0;
+  };
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (!inside(x, y)) continue;
+      const bool edge =
+          !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+      const int px = r.Left + x;
+      const int py = r.Top + y;
+      if (px < 0 || py < 0 || px >= width || py >= height) continue;
+      if (edge) {
+        image.setPixel(px, py, KCanvas::ToRgb(Ink));
+      } else if (solid) {
+        image.setPixel(px, py, KCanvas::ToRgb(Brush));
+      }
+    }
+  }
+  return image;
+}
+
+TEST(KCanvas, RoundRectMatchesItsShapePixelForPixel) {
+  OMBRISK_NEED_DISPLAY();
+  struct Case {
+    KRect rect;
+    int cornerWidth;
+    int cornerHeight;
+    bool solid;
+  };
+  const Case cases[] = {
+      {{0, 0, 8, 5}, 4, 4, true},      {{0, 0, 1, 1}, 4, 4, true},
+      {{0, 0, 2, 3}, 24, 24, true},    {{1, 1, 30, 12}, 24, 24, true},
+      {{0, 0, 40, 9}, 0, 0, true},     {{0, 0, 40, 9}, 10, 0, true},
+      {{3, 2, 20, 19}, 10, 8, true},   {{6, 6, 57, 33}, 10, 10, false},
+      {{0, 0, 320, 60}, 24, 24, true}, {{0, 0, 9, 60}, 24, 24, true},
+      {{-5, -3, 25, 14}, 13, 7, true}, {{0, 0, 31, 31}, 31, 31, true},
+  };
+  for (const Case& c : cases) {
+    QImage image = Picture(330, 64);
+    {
+      KCanvas canvas(&image);
+      canvas.SetPenColor(Ink);
+      canvas.SetBrushColor(Brush);
+      if (!c.solid) canvas.SetBrushStyle(KCanvas::BrushStyle::Clear);
+      canvas.RoundRect(c.rect, c.cornerWidth, c.cornerHeight);
+    }
+    EXPECT_EQ(PixelRows(image), PixelRows(ReferenceRoundRect(330, 64, c.rect, c.cornerWidth,
+                                                             c.cornerHeight, c.solid)))
+        << c.rect.Left << "," << c.rect.Top << " " << c.rect.Width() << "x" << c.rect.Height()
+        << " corners " << c.cornerWidth << "x" << c.cornerHeight;
   }
 }
 

@@ -2,8 +2,15 @@
 // selection shows, the updating counter and the by-name helpers.
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "objects/kmaterial.h"
 #include "pagefixture.h"
+#include "primitives/kgeometryresourcetoruscreator.h"
 #include "ui/controls/kfloatspinedit.h"
 #include "ui/controls/kgroupbox.h"
 #include "ui/controls/kimagecombobox.h"
@@ -62,6 +69,51 @@ TEST_F(PageTest, TheContainerHoldsTheTwentyOnePagesInTheirOrderWithTheFirstShown
   EXPECT_EQ(ShownPage(), Page(KPageSet::GeometryButtons));
   EXPECT_EQ(window->pageTorus, Page(KPageSet::Torus));
   EXPECT_EQ(window->pageMesh, Page(KPageSet::Geometry));
+}
+
+// Every widget under the page with its place, in creation order.
+std::vector<std::pair<std::string, QRect>> Layout(const KPage* page) {
+  std::vector<std::pair<std::string, QRect>> layout;
+  for (const QWidget* child : page->findChildren<QWidget*>()) {
+    layout.emplace_back(child->objectName().toStdString() + " " + child->metaObject()->className(),
+                        QRect(child->mapTo(page, QPoint(0, 0)), child->size()));
+  }
+  return layout;
+}
+
+// The first window waits only for the permanent pages; a temporary page is
+// built when its first selection shows it, quietly (no undo step of its
+// own), and then lies out exactly as a page built with the window does.
+TEST_F(PageTest, ATemporaryPageIsBuiltAtItsFirstSelectionAsItWouldHaveBeenAtStart) {
+  for (int i = 0; i < KPageSet::Count; ++i) {
+    EXPECT_EQ(window->pageSet->IsBuilt(i), Pages[i].permanent) << i;
+  }
+  const std::size_t before = UndoCount();
+  Create("actionCreateTorus");
+  EXPECT_EQ(UndoCount(), before + 1);
+  EXPECT_TRUE(window->pageSet->IsBuilt(KPageSet::Torus));
+  EXPECT_FALSE(window->pageSet->IsBuilt(KPageSet::Box));
+  ASSERT_EQ(ShownPage(), Page(KPageSet::Torus));
+  const KGeometryResourceTorusCreator* creator = Scene().GetSelectedTorusCreator();
+  ASSERT_NE(creator, nullptr);
+  auto* radius = Control<KFloatSpinEdit>(Page(KPageSet::Torus), "edtTorusRadius1");
+  ASSERT_NE(radius, nullptr);
+  EXPECT_FLOAT_EQ(static_cast<float>(radius->Value()), creator->GetParameters().Radius1);
+
+  // The same page built with its window, before the window grew.
+  auto early = std::make_unique<TfrmOmbrisk3D>();
+  ASSERT_TRUE(early->FormCreate());
+  for (int i = 0; i < KPageSet::Count; ++i) early->pageSet->PageObject(i);
+  early->resize(window->size());
+  early->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(early.get(), 60000));
+  early->Action("actionFourViews")->Execute();
+  early->Action("actionCreateTorus")->Execute();
+  QApplication::processEvents();
+  ASSERT_EQ(early->pageContainer->GetActivePage(), early->pageSet->Page(KPageSet::Torus));
+  EXPECT_EQ(Layout(Page(KPageSet::Torus)), Layout(early->pageSet->Page(KPageSet::Torus)));
+  early->Scene()->ClearModified();
+  early.reset();
 }
 
 // Which page a selection shows, from the page shown before it: the page
