@@ -8,12 +8,15 @@
 // for the cost of a frame itself. Each figure is the rate over three
 // measuring spans after the first, and the browser's processor time a
 // frame over the same spans (steadier on a shared machine). Each line also gives what the last frame
-// measured asked of the player (draws, vertices, program changes...).
+// measured asked of the player (draws, vertices, program changes...) and
+// where the last span's frames spent their time (the runtime's "frame
+// time" line: tracks, matrices, constants, uploads, draws, the player's
+// own share and the frames it dropped).
 //
 // Every scene is measured against its reference in the same run: a bare
 // movie (BareMovie.hx) that draws the scene's fill triangles from one
-// buffer with one program in one draw, padded with triangles of no area to
-// as many triangles as the runtime's frame drew. The goal: a frame of the
+// buffer of shared vertices with one program of one light in one draw,
+// over and over to as many triangles as the runtime's frame drew. The goal: a frame of the
 // runtime takes at most 1.2 times the bare movie's. The figures are
 // reported, never judged.
 //
@@ -111,14 +114,15 @@ async function measure(player, movieBytes, flashVars) {
     fps: frames > 0 ? (1000 * frames) / (time1 - time0) : 0,
     cpuMs: frames > 0 ? (cpu1 - cpu0) / frames : 0,
     frameWork: messages.filter((m) => m.startsWith('frame work')).pop() || '',
+    frameTime: messages.filter((m) => m.startsWith('frame time')).pop() || '',
   };
 }
 const player = await openPlayer();
 try {
-  for (const kind of counts.length ? counts : ['0', '5000', '50000', '200000', 'every-kind', 'sphere-lines', 'lit-unlit']) {
+  for (const kind of counts.length ? counts : ['0', 'sphere', 'five-spheres', 'sphere-lines', 'sphere-points', 'lit-unlit', 'five-spheres-lines', '5000', '50000', '200000', 'every-kind']) {
     const scene = path.join(work, `${kind}.scene`);
     if (kind === 'every-kind') haxe('-cp', path.join(root, 'runtime'), '-cp', path.join(root, 'runtime/tools'), '--run', 'MakeScene', scene, '000000', '--records', 'every-kind');
-    else if (kind === 'sphere-lines' || kind === 'lit-unlit') haxe('-cp', path.join(root, 'runtime'), '-cp', path.join(root, 'runtime/tools'), '-cp', here, '--run', 'BenchScene', kind, scene);
+    else if (!/^\d+$/.test(kind)) haxe('-cp', path.join(root, 'runtime'), '-cp', path.join(root, 'runtime/tools'), '-cp', here, '--run', 'BenchScene', kind, scene);
     else haxe('-cp', path.join(root, 'runtime'), '-cp', path.join(root, 'runtime/tools'), '-cp', here, '--run', 'BenchScene', String(Number(kind)), scene);
     const label = kind === 'every-kind' ? 'every kind' : /^\d+$/.test(kind) ? `${kind} triangles` : kind;
     const played = [];
@@ -126,7 +130,7 @@ try {
       const m = await measure(player, movieWithScene(fs.readFileSync(templatePath), fs.readFileSync(scene)), {});
       const built = m.result.messages.find((x) => x.startsWith('geometry built')) || '(not built)';
       played.push({ name, ...m });
-      console.log(`${name}: ${label}: ${m.rates.join('; ') || 'no frame rate reported'}; ${m.frameWork} [${built.replace(/ \(.*/, '')}]`);
+      console.log(`${name}: ${label}: ${m.rates.join('; ') || 'no frame rate reported'}; ${m.frameWork}; ${m.frameTime} [${built.replace(/ \(.*/, '')}]`);
     }
     if (kind === '0') continue;
     // The bare movie of the scene, drawing as many triangles as the first template's frame.
