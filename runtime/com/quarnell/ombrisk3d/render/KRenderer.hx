@@ -109,9 +109,9 @@ class KRenderer {
 	var m_height = 1;
 
 	/**
-	 * The frame's lights as the program takes them, four to a group of
-	 * registers (see KShaderLibrary): for lit passes, and none for unlit
-	 * ones (their places point along z, without colour or highlight).
+	 * The frame's lights as the program takes them, two registers a light
+	 * (see KShaderLibrary): for lit passes, and none for unlit ones (their
+	 * places point along z, without colour or highlight).
 	 */
 	var m_lightsOn:Array<Float> = [];
 	var m_lightsOff:Array<Float> = [];
