@@ -19,9 +19,10 @@ package com.quarnell.ombrisk3d.render;
  * distortion or shaking lines takes a program without them, and without
  * the varyings only they read, and a frame whose passes are all opaque
  * (see KDrawPass.opaque) takes one without the alpha test, which never
- * drops a fragment of alpha 1:
- * "surface-8-noise-strips-shaking-texture-cartoon-alpha" has all,
- * "surface-1" none; a program without strips places the fills itself.
+ * drops a fragment of alpha 1: "surface-1" has no part,
+ * "surface-7-noise-strips-shaking-shared-texture-cartoon-alpha" every one
+ * ("-shared": the strips of edges two faces share, see Strips); a program
+ * without strips places the fills itself.
  *
  * Vertex constants:
  *
