@@ -648,7 +648,8 @@ class KRenderer {
 		var lit = m.shading == KMaterial.LT_SMOOTH || m.shading == KMaterial.LT_FLAT;
 		var doubleSided = (m.flags & KMaterial.FLAG_DOUBLE_SIDED) != 0;
 		times.constants += Lap();
-		buffers.BuildFill(m.shading == KMaterial.LT_SMOOTH ? KSurfaceBuffers.FILL_SMOOTH : (lit ? KSurfaceBuffers.FILL_FLAT : KSurfaceBuffers.FILL_UNLIT));
+		buffers.BuildFill(m.shading == KMaterial.LT_SMOOTH ? KSurfaceBuffers.FILL_SMOOTH : (lit ? KSurfaceBuffers.FILL_FLAT : KSurfaceBuffers.FILL_UNLIT),
+			texture != null);
 		times.uploads += Lap();
 		var colour = Colour(KDrawEffects.FillColour(m_effects, m), m.opacity);
 		var s = m.selfIllumination;

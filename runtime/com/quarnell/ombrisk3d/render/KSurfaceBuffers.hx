@@ -40,8 +40,9 @@ class KSurfaceBuffers {
 
 	/** Each pass's chunks; null until built. */
 	public var fill:KPassChunks = null;
-	/** How the fill was built (FILL_UNLIT, FILL_FLAT, FILL_SMOOTH). */
+	/** How the fill was built (FILL_UNLIT, FILL_FLAT, FILL_SMOOTH), and whether with texture coordinates. */
 	public var fillNormals = -1;
+	public var fillTextured = false;
 	public var lines:KPassChunks = null;
 	public var sharedLines:KPassChunks = null;
 	public var outline:KPassChunks = null;
@@ -113,15 +114,18 @@ class KSurfaceBuffers {
 	/**
 	 * Builds the fill buffers: FILL_SMOOTH gives smooth faces their vertex
 	 * normals and the others their face normal, FILL_FLAT every face its
-	 * face normal, FILL_UNLIT no normals (an unlit pass reads none), so that
-	 * the corners of a vertex are stored once.
+	 * face normal, FILL_UNLIT no normals (an unlit pass reads none); the
+	 * texture coordinates only `textured` (a pass without a picture reads
+	 * none): what a pass does not read does not keep the corners of a
+	 * vertex apart.
 	 */
-	public function BuildFill(normals:Int):Void {
-		if (fill != null && fillNormals == normals)
+	public function BuildFill(normals:Int, textured:Bool):Void {
+		if (fill != null && fillNormals == normals && fillTextured == textured)
 			return;
 		if (fill != null)
 			fill.Dispose();
 		fillNormals = normals;
+		fillTextured = textured;
 		Begin(FILL_FLOATS);
 		var s = m_surface;
 		var p = m_resource.positions;
@@ -138,8 +142,8 @@ class KSurfaceBuffers {
 					Put(s.vertexNormals[9 * f + 3 * k], s.vertexNormals[9 * f + 3 * k + 1], s.vertexNormals[9 * f + 3 * k + 2]);
 				else
 					Put(s.faceNormals[3 * f], s.faceNormals[3 * f + 1], s.faceNormals[3 * f + 2]);
-				m_chunks.Put(s.uvs[6 * f + 2 * k]);
-				m_chunks.Put(s.uvs[6 * f + 2 * k + 1]);
+				m_chunks.Put(textured ? s.uvs[6 * f + 2 * k] : 0.0);
+				m_chunks.Put(textured ? s.uvs[6 * f + 2 * k + 1] : 0.0);
 				// Corners of one resource vertex share their row when their normal and coordinates agree too.
 				corner[k] = m_chunks.EndVertex(v);
 			}
