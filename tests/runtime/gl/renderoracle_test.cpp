@@ -630,6 +630,27 @@ std::vector<Fixture> Fixtures() {
     f.instances = {{1, {5.5f, 0, 5}, {0, 0, 0}, 10.0f}, {2, {-1, 0, 3}, {0, 0, 0}, 1.0f}};
     t.push_back(f);
   }
+  {
+    // A see-through cartoon sphere, whose outline keeps a strip for each
+    // face, in a frame whose opaque box draws its shared edges once.
+    Fixture f = Named("see-through-outline-beside-lines");
+    f.materials = {[](KMaterialParameters& p) {
+                     Solid(0xF08020, 1)(p);
+                     p.FillShader = 2;
+                     p.Transparency = 40;
+                     p.CartoonShaderLevels = 4;
+                     p.CartoonShaderLineThickness = 2.0f;
+                     p.CartoonShaderLineColor = KColor(0xFFFFFF);
+                   },
+                   [](KMaterialParameters& p) {
+                     Solid(0x2050C0, 1)(p);
+                     p.SurfaceLines = true;
+                     p.LinesColor = KColor(0xFFE040);
+                   }};
+    f.resources = {sphere(1, 1), {2, CreatorTypeBox, 2, nullptr}};
+    f.instances = {{1, {-0.9f, 0, 0}, {0, 0, 0}, 0.8f}, {2, {0.9f, 0, 0}, {20, 30, 10}, 0.9f}};
+    t.push_back(f);
+  }
   // Every creator at its defaults, red on black.
   const std::pair<const char*, int> creators[] = {
       {"torus", CreatorTypeTorus},

@@ -500,17 +500,18 @@ class KShaderLibrary {
 		b.add("mul vt7.x, vt7.x, vt7.y\n"); // A
 		if (shared) {
 			// The other face runs the edge the other way: its area is
-			// -(Q - P) x (R' - P); -1e20 where there is no other face (va3.w 0).
+			// -(Q - P) x (R' - P).
 			b.add("sub vt1.zw, vt6.xxxy, vt3.xxxy\n"); // q4 - q1
 			b.add("mul vt2.yz, vt1.xxzz, vt1.wwyy\n");
 			b.add("sub vt7.z, vt2.z, vt2.y\n");
 			b.add("mul vt7.z, vt7.z, vt7.y\n");
+			// the edge shows where either face shows it: A = f max(f A, f A'), f the front side,
+			// f A' = -1e20 where there is no other face (va3.w 0)
+			b.add("mul vt7.xz, vt7.xxzz, vc24.yyyy\n");
 			b.add("mul vt7.z, vt7.z, va3.w\n");
 			b.add("sub vt7.w, va3.w, vc20.w\n");
 			b.add("mul vt7.w, vt7.w, vc27.w\n");
 			b.add("add vt7.z, vt7.z, vt7.w\n");
-			// the edge shows where either face shows it: A = f max(f A, f A'), f the front side
-			b.add("mul vt7.xz, vt7.xxzz, vc24.yyyy\n");
 			b.add("max vt7.x, vt7.x, vt7.z\n");
 			b.add("mul vt7.x, vt7.x, vc24.y\n");
 		}
