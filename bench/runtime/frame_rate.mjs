@@ -16,7 +16,7 @@
 // Every scene is measured against its reference in the same run: a bare
 // movie (BareMovie.hx) that draws the scene's fill triangles from one
 // buffer of shared vertices with one program of one light in one draw,
-// over and over to as many triangles as the runtime's frame drew. The goal: a frame of the
+// over and over to as many triangles as each template's frame drew. The goal: a frame of the
 // runtime takes at most 1.2 times the bare movie's. The figures are
 // reported, never judged.
 //
@@ -147,33 +147,37 @@ try {
       }
       if (kind === '0') break;
       if (bareMovie === null) {
-        // The bare movie of the scene, drawing as many triangles as the first template's frame.
-        const triangles = Number((/(\d+) triangles/.exec(played.get(templates[0][0]).frameWork) || [0, 0])[1]);
+        // The bare movie of the scene, drawing as many triangles as each template's frame.
         const bareFolder = path.join(work, `bare-${kind}`);
         fs.mkdirSync(bareFolder, { recursive: true });
         fs.copyFileSync(scene, path.join(bareFolder, 'bare-scene.dat'));
-        bareMovie = { path: path.join(bareFolder, 'bare.swf'), triangles };
-        haxe('-cp', path.join(root, 'runtime'), '-cp', here, '-cp', bareFolder, '-main', 'BareMovie', '-swf', bareMovie.path,
+        bareMovie = path.join(bareFolder, 'bare.swf');
+        haxe('-cp', path.join(root, 'runtime'), '-cp', here, '-cp', bareFolder, '-main', 'BareMovie', '-swf', bareMovie,
           '-swf-version', '11.1', '-swf-header', '640:480:24:000000');
       }
-      const bare = await measure(player, fs.readFileSync(bareMovie.path), { ombriskTriangles: String(bareMovie.triangles) });
-      const drawn = bare.result.messages.find((x) => x.startsWith('bare movie')) || '';
-      console.log(`bare: ${label}: ${bare.rates.join('; ') || 'no frame rate reported'}; ${drawn}`);
-      rounds.push({ played, bare });
+      const triangles = (name) => Number((/(\d+) triangles/.exec(played.get(name).frameWork) || [0, 0])[1]);
+      const bares = new Map();
+      for (const count of new Set(templates.map(([name]) => triangles(name)))) {
+        const bare = await measure(player, fs.readFileSync(bareMovie), { ombriskTriangles: String(count) });
+        const drawn = bare.result.messages.find((x) => x.startsWith('bare movie')) || '';
+        console.log(`bare: ${label}: ${bare.rates.join('; ') || 'no frame rate reported'}; ${drawn}`);
+        bares.set(count, bare);
+      }
+      rounds.push({ played, bare: new Map(templates.map(([name]) => [name, bares.get(triangles(name))])) });
     }
     if (rounds.length === 0) continue;
     const median = (values) => {
       const sorted = values.filter((v) => Number.isFinite(v)).sort((a, b) => a - b);
       return sorted.length === 0 ? NaN : sorted[Math.floor((sorted.length - 1) / 2)];
     };
-    const bareFps = median(rounds.map((r) => r.bare.fps));
-    const bareCpu = median(rounds.map((r) => r.bare.cpuMs));
     for (const [name] of templates) {
       const fps = median(rounds.map((r) => r.played.get(name).fps));
       const cpu = median(rounds.map((r) => r.played.get(name).cpuMs));
-      // each round's ratio, the runtime against the bare movie played right after it
-      const frameRatio = median(rounds.map((r) => (r.played.get(name).fps > 0 ? r.bare.fps / r.played.get(name).fps : NaN)));
-      const cpuRatio = median(rounds.map((r) => (r.bare.cpuMs > 0 ? r.played.get(name).cpuMs / r.bare.cpuMs : NaN)));
+      const bareFps = median(rounds.map((r) => r.bare.get(name).fps));
+      const bareCpu = median(rounds.map((r) => r.bare.get(name).cpuMs));
+      // each round's ratio, the runtime against the bare movie of its triangles played right after it
+      const frameRatio = median(rounds.map((r) => (r.played.get(name).fps > 0 ? r.bare.get(name).fps / r.played.get(name).fps : NaN)));
+      const cpuRatio = median(rounds.map((r) => (r.bare.get(name).cpuMs > 0 ? r.played.get(name).cpuMs / r.bare.get(name).cpuMs : NaN)));
       console.log(
         `${name}: ${label}: ${fps.toFixed(1)} fps against the bare movie's ${bareFps.toFixed(1)}: ` +
           `a frame takes ${frameRatio.toFixed(2)} times the bare one's (goal 1.2); ` +
