@@ -18,10 +18,12 @@ import flash.utils.Endian;
  * The reference of the frame-rate figures: a bare Stage3D movie that draws
  * the fill triangles of its scene (the scene stream the movie carries, read
  * and built with the runtime's own classes, at its first frame) from one
- * buffer with one program of one light in one draw, the program set once,
- * as fast as the player lets it. With FlashVars ombriskTriangles=T it draws
- * T triangles, the scene's and triangles of no area after them, so that it
- * draws as many as the runtime's frame of the same scene. It reports
+ * buffer of the instances' vertices, each stored once, with one program of
+ * one light in one draw, the program set once, as fast as the player lets
+ * it (instances past 65535 vertices are left out). With FlashVars
+ * ombriskTriangles=T it draws T triangles, the scene's over and over, so
+ * that it draws as many triangles, each covering its pixels, as the
+ * runtime's frame of the same scene. It reports
  * "frame rate: F fps over N frames" every 3 seconds and "frame work: 1
  * draws, T triangles" to the page, as the runtime does.
  *
@@ -61,35 +63,50 @@ class BareMovie extends MovieClip {
 		scene.BuildAllResources();
 		scene.SetFrame(1);
 		m_context.configureBackBuffer(scene.header.StageWidth(), scene.header.StageHeight(), 0, true);
-		// position and normal in the world, three corners a triangle
+		// position and normal in the world of every vertex of every instance, and the faces' corners
 		var floats:Array<Float> = [];
+		var corners:Array<Int> = [];
 		for (instance in scene.instances)
 			for (part in instance.parts) {
-				if (part.resource == null)
+				var r = part.resource;
+				if (r == null || Std.int(floats.length / 6) + r.vertexCount > 65535)
 					continue;
+				var base = Std.int(floats.length / 6);
 				var m = part.matrix.e;
-				var p = part.resource.positions;
-				for (s in part.resource.surfaces)
+				var p = r.positions;
+				// each vertex's normal: the sum of its faces' normals
+				var normals = [for (i in 0...3 * r.vertexCount) 0.0];
+				for (s in r.surfaces)
 					for (f in 0...s.faceCount)
 						for (k in 0...3) {
 							var v = s.corners[3 * f + k];
-							for (row in 0...3)
-								floats.push(m[row] * p[3 * v] + m[4 + row] * p[3 * v + 1] + m[8 + row] * p[3 * v + 2] + m[12 + row]);
-							for (row in 0...3)
-								floats.push(m[row] * s.faceNormals[3 * f] + m[4 + row] * s.faceNormals[3 * f + 1] + m[8 + row] * s.faceNormals[3 * f + 2]);
+							for (c in 0...3)
+								normals[3 * v + c] += s.faceNormals[3 * f + c];
+							corners.push(base + v);
 						}
+				for (v in 0...r.vertexCount) {
+					for (row in 0...3)
+						floats.push(m[row] * p[3 * v] + m[4 + row] * p[3 * v + 1] + m[8 + row] * p[3 * v + 2] + m[12 + row]);
+					for (row in 0...3)
+						floats.push(m[row] * normals[3 * v] + m[4 + row] * normals[3 * v + 1] + m[8 + row] * normals[3 * v + 2]);
+				}
 			}
 		var count = Std.int(floats.length / 6);
-		if (count > 65535)
-			count = 65535 - 65535 % 3;
+		var own = Std.int(corners.length / 3);
+		if (own == 0) {
+			Send("bare movie: the scene has no triangles");
+			return;
+		}
 		var wanted:Null<Int> = Std.parseInt(Reflect.field(root.loaderInfo.parameters, "ombriskTriangles"));
-		m_triangles = wanted != null && wanted > count / 3 ? wanted : Std.int(count / 3);
+		m_triangles = wanted != null && wanted > own ? wanted : own;
+		if (3 * m_triangles > 524286)
+			m_triangles = 174762;
 		m_vertices = m_context.createVertexBuffer(count, 6);
-		m_vertices.uploadFromVector(flash.Vector.ofArray(floats.slice(0, 6 * count)), 0, count);
+		m_vertices.uploadFromVector(flash.Vector.ofArray(floats), 0, count);
 		var indices = new ByteArray();
 		indices.endian = Endian.LITTLE_ENDIAN;
 		for (i in 0...3 * m_triangles)
-			indices.writeShort(i < count ? i : 0);
+			indices.writeShort(corners[i % corners.length]);
 		m_indices = m_context.createIndexBuffer(3 * m_triangles);
 		m_indices.uploadFromByteArray(indices, 0, 0, 3 * m_triangles);
 		var program = m_context.createProgram();
@@ -117,7 +134,7 @@ class BareMovie extends MovieClip {
 		m_context.setProgramConstantsFromVector(Context3DProgramType.VERTEX, 0, flash.Vector.ofArray(constants));
 		m_start = flash.Lib.getTimer();
 		addEventListener(Event.ENTER_FRAME, Frame);
-		Send('bare movie: ${Std.int(count / 3)} triangles of the scene, $m_triangles drawn');
+		Send('bare movie: $own triangles of the scene, $m_triangles drawn, $count vertices');
 	}
 
 	function Frame(e:Event):Void {

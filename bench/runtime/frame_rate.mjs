@@ -8,12 +8,15 @@
 // for the cost of a frame itself. Each figure is the rate over three
 // measuring spans after the first, and the browser's processor time a
 // frame over the same spans (steadier on a shared machine). Each line also gives what the last frame
-// measured asked of the player (draws, vertices, program changes...).
+// measured asked of the player (draws, vertices, program changes...) and
+// where the last span's frames spent their time (the runtime's "frame
+// time" line: tracks, matrices, constants, uploads, draws, the player's
+// own share and the frames it dropped).
 //
 // Every scene is measured against its reference in the same run: a bare
 // movie (BareMovie.hx) that draws the scene's fill triangles from one
-// buffer with one program in one draw, padded with triangles of no area to
-// as many triangles as the runtime's frame drew. The goal: a frame of the
+// buffer of shared vertices with one program of one light in one draw,
+// over and over to as many triangles as each template's frame drew. The goal: a frame of the
 // runtime takes at most 1.2 times the bare movie's. The figures are
 // reported, never judged.
 //
@@ -21,7 +24,13 @@
 // in turn, in one browser, so that runtimes compare under the same
 // conditions.
 //
-//   node bench/runtime/frame_rate.mjs <template.swf>|<name>=<template.swf> ... [-- triangles|every-kind|sphere-lines|lit-unlit ...]
+// With --rounds=N every scene is played N times in each template and the
+// bare movie, the templates' order turned every other round, and the
+// figures are the medians (each ratio the median of the rounds' ratios,
+// the runtime against the bare movie of the same round): a shared
+// machine's load changes within seconds.
+//
+//   node bench/runtime/frame_rate.mjs [--rounds=N] <template.swf>|<name>=<template.swf> ... [-- triangles|<scene name> ...]
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -33,12 +42,14 @@ const root = path.resolve(here, '..', '..');
 const { openPlayer } = await import(path.join(root, 'tests/e2e/player.mjs'));
 const { movieWithScene } = await import(path.join(root, 'tests/e2e/render_test.mjs'));
 
-const args = process.argv.slice(2);
+const roundsArgument = process.argv.slice(2).find((a) => a.startsWith('--rounds='));
+const roundCount = roundsArgument ? Math.max(1, Number(roundsArgument.slice('--rounds='.length)) || 1) : 1;
+const args = process.argv.slice(2).filter((a) => !a.startsWith('--rounds='));
 const dash = args.indexOf('--');
 const templates = (dash < 0 ? args : args.slice(0, dash)).map((t) => (t.includes('=') ? t.split('=') : [path.basename(t), t]));
 const counts = dash < 0 ? [] : args.slice(dash + 1);
 if (templates.length === 0) {
-  console.error('usage: node bench/runtime/frame_rate.mjs <template.swf>|<name>=<template.swf> ... [-- triangles|every-kind ...]');
+  console.error('usage: node bench/runtime/frame_rate.mjs [--rounds=N] <template.swf>|<name>=<template.swf> ... [-- triangles|<scene name> ...]');
   process.exit(2);
 }
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'ombrisk-frame-rate-'));
@@ -111,42 +122,69 @@ async function measure(player, movieBytes, flashVars) {
     fps: frames > 0 ? (1000 * frames) / (time1 - time0) : 0,
     cpuMs: frames > 0 ? (cpu1 - cpu0) / frames : 0,
     frameWork: messages.filter((m) => m.startsWith('frame work')).pop() || '',
+    frameTime: messages.filter((m) => m.startsWith('frame time')).pop() || '',
   };
 }
 const player = await openPlayer();
 try {
-  for (const kind of counts.length ? counts : ['0', '5000', '50000', '200000', 'every-kind', 'sphere-lines', 'lit-unlit']) {
+  for (const kind of counts.length ? counts : ['0', 'sphere', 'five-spheres', 'sphere-lines', 'sphere-points', 'lit-unlit', 'five-spheres-lines', '5000', '50000', '200000', 'every-kind']) {
     const scene = path.join(work, `${kind}.scene`);
     if (kind === 'every-kind') haxe('-cp', path.join(root, 'runtime'), '-cp', path.join(root, 'runtime/tools'), '--run', 'MakeScene', scene, '000000', '--records', 'every-kind');
-    else if (kind === 'sphere-lines' || kind === 'lit-unlit') haxe('-cp', path.join(root, 'runtime'), '-cp', path.join(root, 'runtime/tools'), '-cp', here, '--run', 'BenchScene', kind, scene);
+    else if (!/^\d+$/.test(kind)) haxe('-cp', path.join(root, 'runtime'), '-cp', path.join(root, 'runtime/tools'), '-cp', here, '--run', 'BenchScene', kind, scene);
     else haxe('-cp', path.join(root, 'runtime'), '-cp', path.join(root, 'runtime/tools'), '-cp', here, '--run', 'BenchScene', String(Number(kind)), scene);
     const label = kind === 'every-kind' ? 'every kind' : /^\d+$/.test(kind) ? `${kind} triangles` : kind;
-    const played = [];
-    for (const [name, templatePath] of templates) {
-      const m = await measure(player, movieWithScene(fs.readFileSync(templatePath), fs.readFileSync(scene)), {});
-      const built = m.result.messages.find((x) => x.startsWith('geometry built')) || '(not built)';
-      played.push({ name, ...m });
-      console.log(`${name}: ${label}: ${m.rates.join('; ') || 'no frame rate reported'}; ${m.frameWork} [${built.replace(/ \(.*/, '')}]`);
+    let bareMovie = null;
+    const rounds = [];
+    for (let round = 0; round < roundCount; round++) {
+      // every other round the other way round, so that a load that changes over the rounds weighs on all alike
+      const order = round % 2 === 0 ? templates : [...templates].reverse();
+      const played = new Map();
+      for (const [name, templatePath] of order) {
+        const m = await measure(player, movieWithScene(fs.readFileSync(templatePath), fs.readFileSync(scene)), {});
+        const built = m.result.messages.find((x) => x.startsWith('geometry built')) || '(not built)';
+        played.set(name, m);
+        console.log(`${name}: ${label}: ${m.rates.join('; ') || 'no frame rate reported'}; ${m.frameWork}; ${m.frameTime} [${built.replace(/ \(.*/, '')}]`);
+      }
+      if (kind === '0') break;
+      if (bareMovie === null) {
+        // The bare movie of the scene, drawing as many triangles as each template's frame.
+        const bareFolder = path.join(work, `bare-${kind}`);
+        fs.mkdirSync(bareFolder, { recursive: true });
+        fs.copyFileSync(scene, path.join(bareFolder, 'bare-scene.dat'));
+        bareMovie = path.join(bareFolder, 'bare.swf');
+        haxe('-cp', path.join(root, 'runtime'), '-cp', here, '-cp', bareFolder, '-main', 'BareMovie', '-swf', bareMovie,
+          '-swf-version', '11.1', '-swf-header', '640:480:24:000000');
+      }
+      const triangles = (name) => Number((/(\d+) triangles/.exec(played.get(name).frameWork) || [0, 0])[1]);
+      const bares = new Map();
+      for (const count of new Set(templates.map(([name]) => triangles(name)))) {
+        const bare = await measure(player, fs.readFileSync(bareMovie), { ombriskTriangles: String(count) });
+        const drawn = bare.result.messages.find((x) => x.startsWith('bare movie')) || '';
+        console.log(`bare: ${label}: ${bare.rates.join('; ') || 'no frame rate reported'}; ${drawn}`);
+        bares.set(count, bare);
+      }
+      rounds.push({ played, bare: new Map(templates.map(([name]) => [name, bares.get(triangles(name))])) });
     }
-    if (kind === '0') continue;
-    // The bare movie of the scene, drawing as many triangles as the first template's frame.
-    const triangles = Number((/(\d+) triangles/.exec(played[0].frameWork) || [0, 0])[1]);
-    const bareFolder = path.join(work, `bare-${kind}`);
-    fs.mkdirSync(bareFolder, { recursive: true });
-    fs.copyFileSync(scene, path.join(bareFolder, 'bare-scene.dat'));
-    const bareMovie = path.join(bareFolder, 'bare.swf');
-    haxe('-cp', path.join(root, 'runtime'), '-cp', here, '-cp', bareFolder, '-main', 'BareMovie', '-swf', bareMovie,
-      '-swf-version', '11.1', '-swf-header', '640:480:24:000000');
-    const bare = await measure(player, fs.readFileSync(bareMovie), { ombriskTriangles: String(triangles) });
-    const drawn = bare.result.messages.find((x) => x.startsWith('bare movie')) || '';
-    console.log(`bare: ${label}: ${bare.rates.join('; ') || 'no frame rate reported'}; ${drawn}`);
-    for (const p of played)
+    if (rounds.length === 0) continue;
+    const median = (values) => {
+      const sorted = values.filter((v) => Number.isFinite(v)).sort((a, b) => a - b);
+      return sorted.length === 0 ? NaN : sorted[Math.floor((sorted.length - 1) / 2)];
+    };
+    for (const [name] of templates) {
+      const fps = median(rounds.map((r) => r.played.get(name).fps));
+      const cpu = median(rounds.map((r) => r.played.get(name).cpuMs));
+      const bareFps = median(rounds.map((r) => r.bare.get(name).fps));
+      const bareCpu = median(rounds.map((r) => r.bare.get(name).cpuMs));
+      // each round's ratio, the runtime against the bare movie of its triangles played right after it
+      const frameRatio = median(rounds.map((r) => (r.played.get(name).fps > 0 ? r.bare.get(name).fps / r.played.get(name).fps : NaN)));
+      const cpuRatio = median(rounds.map((r) => (r.bare.get(name).cpuMs > 0 ? r.played.get(name).cpuMs / r.bare.get(name).cpuMs : NaN)));
       console.log(
-        `${p.name}: ${label}: ${p.fps.toFixed(1)} fps against the bare movie's ${bare.fps.toFixed(1)}: ` +
-          `a frame takes ${p.fps > 0 ? (bare.fps / p.fps).toFixed(2) : '?'} times the bare one's (goal 1.2); ` +
-          `processor time a frame ${p.cpuMs.toFixed(1)} ms against ${bare.cpuMs.toFixed(1)} ms: ` +
-          `${bare.cpuMs > 0 ? (p.cpuMs / bare.cpuMs).toFixed(2) : '?'} times`,
+        `${name}: ${label}: ${fps.toFixed(1)} fps against the bare movie's ${bareFps.toFixed(1)}: ` +
+          `a frame takes ${frameRatio.toFixed(2)} times the bare one's (goal 1.2); ` +
+          `processor time a frame ${cpu.toFixed(1)} ms against ${bareCpu.toFixed(1)} ms: ${cpuRatio.toFixed(2)} times` +
+          (rounds.length > 1 ? ` (medians of ${rounds.length} rounds)` : ''),
       );
+    }
   }
 } finally {
   await player.close();

@@ -612,6 +612,45 @@ std::vector<Fixture> Fixtures() {
     f.instances = {Centre};
     t.push_back(f);
   }
+  {
+    // Seen straight down from the start view at zoom 1 (scale 11 / 30), the
+    // eye at z = 10: a box ten wide whose top lies in the eye plane, so that
+    // the corners of its one side facing the eye are exactly on it, beside
+    // a small box with surface lines (a frame whose program draws strips).
+    Fixture f = Named("eye-plane-corners");
+    f.viewRotation[0] = 0;
+    f.viewRotation[2] = 0;
+    f.viewScale = 11.0f / 30.0f;
+    f.materials = {Solid(0x40A0E0, 2), [](KMaterialParameters& p) {
+                     Solid(0x806020, 2)(p);
+                     p.SurfaceLines = true;
+                     p.LinesColor = KColor(0xFFFFFF);
+                   }};
+    f.resources = {{1, CreatorTypeBox, 1, nullptr}, {2, CreatorTypeBox, 2, nullptr}};
+    f.instances = {{1, {5.5f, 0, 5}, {0, 0, 0}, 10.0f}, {2, {-1, 0, 3}, {0, 0, 0}, 1.0f}};
+    t.push_back(f);
+  }
+  {
+    // A see-through cartoon sphere, whose outline keeps a strip for each
+    // face, in a frame whose opaque box draws its shared edges once.
+    Fixture f = Named("see-through-outline-beside-lines");
+    f.materials = {[](KMaterialParameters& p) {
+                     Solid(0xF08020, 1)(p);
+                     p.FillShader = 2;
+                     p.Transparency = 40;
+                     p.CartoonShaderLevels = 4;
+                     p.CartoonShaderLineThickness = 2.0f;
+                     p.CartoonShaderLineColor = KColor(0xFFFFFF);
+                   },
+                   [](KMaterialParameters& p) {
+                     Solid(0x2050C0, 1)(p);
+                     p.SurfaceLines = true;
+                     p.LinesColor = KColor(0xFFE040);
+                   }};
+    f.resources = {sphere(1, 1), {2, CreatorTypeBox, 2, nullptr}};
+    f.instances = {{1, {-0.9f, 0, 0}, {0, 0, 0}, 0.8f}, {2, {0.9f, 0, 0}, {20, 30, 10}, 0.9f}};
+    t.push_back(f);
+  }
   // Every creator at its defaults, red on black.
   const std::pair<const char*, int> creators[] = {
       {"torus", CreatorTypeTorus},

@@ -291,7 +291,11 @@ class KOmbrisk3D extends EventDispatcher {
 		return Reflect.field(info.parameters, name);
 	}
 
-	/** While measuring: one more frame drawn; every few seconds the page hears the rate and what the last frame asked of the player. */
+	/**
+	 * While measuring: one more frame drawn; every few seconds the page
+	 * hears the rate, what the last frame asked of the player and where the
+	 * span's frames spent their time (KFrameTimes).
+	 */
 	function CountFrame():Void {
 		m_measuredFrames++;
 		var now = flash.Lib.getTimer();
@@ -299,8 +303,11 @@ class KOmbrisk3D extends EventDispatcher {
 			return;
 		var rate = Math.round(10000.0 * m_measuredFrames / (now - m_measureStart)) / 10;
 		KPageReport.Send('frame rate: $rate fps over $m_measuredFrames frames');
-		if (m_renderer != null)
+		if (m_renderer != null) {
 			KPageReport.Send('frame work: ' + m_renderer.Work().Summary());
+			KPageReport.Send(m_renderer.times.Summary());
+			m_renderer.times.Clear();
+		}
 		m_measuredFrames = 0;
 		m_measureStart = now;
 	}
@@ -387,11 +394,17 @@ class KOmbrisk3D extends EventDispatcher {
 		var now = flash.Lib.getTimer();
 		var seconds = (now - m_lastTime) / 1000.0;
 		var frame = m_timeline.Advance(seconds);
+		var interval = now - m_lastTime;
 		m_lastTime = now;
 		try {
 			m_interaction.interaction.Advance(seconds);
 			m_scene.SetFrame(frame);
 			m_interaction.interaction.AfterFrame();
+			if (m_measureStart != 0 && m_renderer != null) {
+				m_renderer.times.tracks += flash.Lib.getTimer() - now;
+				var fps = m_scene.header.framesPerSecond;
+				m_renderer.times.AddInterval(interval, fps > 0 ? 1000.0 / fps : 0.0);
+			}
 		} catch (error:Error) {
 			if (!m_drawFailed) {
 				m_drawFailed = true;

@@ -2,8 +2,6 @@ package com.quarnell.ombrisk3d.render;
 
 import flash.display3D.Context3DBlendFactor;
 import flash.display3D.Context3DTriangleFace;
-import flash.display3D.IndexBuffer3D;
-import flash.display3D.VertexBuffer3D;
 import flash.display3D.textures.Texture;
 
 /**
@@ -23,17 +21,20 @@ class KDrawPass {
 	public var strips:Bool;
 	public var textured:Bool;
 	public var cartoon:Bool;
+	/** Its strips are those of edges two faces share, drawn once (the frame's program tests both faces). */
+	public var shared:Bool;
+	/** It is moved by the noise distortion, or its strips shake: the frame's program must do that. */
+	public var noise:Bool;
+	public var shaking:Bool;
 	/** Every fragment it writes has alpha 1 and it blends normally: drawn unblended, it needs no alpha test. */
 	public var opaque:Bool;
-	public var vertexConstants:flash.Vector<Float>;
+	/** The pass's vertex constants, of the frame's registers (a pass is kept from frame to frame and written anew). */
+	public var vertexConstants = new flash.Vector<Float>(4 * KShaderLibrary.VC_COUNT, true);
 	public var vertexRegisters:Int;
 	/** Passes of one surface drawn one after another may share these: they are uploaded once then. */
 	public var fragmentConstants:flash.Vector<Float>;
 	public var offsets:Array<Int>;
-	public var chunks:Array<VertexBuffer3D>;
-	public var indices:Array<IndexBuffer3D>;
-	public var triangles:Array<Int>;
-	public var vertices:Array<Int>;
+	public var chunks:KPassChunks;
 
 	public function new() {}
 }

@@ -72,16 +72,20 @@ class KRenderer {
 	/**
 	 * What is set on the context now: the texture of sampler 0, the vertex
 	 * buffer of the attributes and its layout, culling, blending (null for
-	 * not known). A frame sets only what changes, from frame to frame too.
+	 * not known; a new context culls nothing and blends ONE, ZERO). A frame
+	 * sets only what changes, from frame to frame too: an opaque scene never
+	 * sets blending, which some players then leave off.
 	 */
 	var m_boundTexture:Texture = null;
 	var m_bound:VertexBuffer3D = null;
 	var m_boundOffsets:Array<Int> = null;
-	var m_boundCulling:Context3DTriangleFace = null;
-	var m_boundSource:Context3DBlendFactor = null;
-	var m_boundDestination:Context3DBlendFactor = null;
+	var m_boundCulling:Context3DTriangleFace = Context3DTriangleFace.NONE;
+	var m_boundSource:Context3DBlendFactor = Context3DBlendFactor.ONE;
+	var m_boundDestination:Context3DBlendFactor = Context3DBlendFactor.ZERO;
 	/** The attributes the frame's program reads (see KShaderLibrary.Slots). */
 	var m_slots:Array<Int> = [];
+	/** Which program's attributes m_slots are (-1 none). */
+	var m_slotsKey = -1;
 	var m_programs = new Map<String, Program3D>();
 	var m_buffers = new Map<KGeometrySurface, KSurfaceBuffers>();
 	var m_textures = new Map<KTexture, KStageTexture>();
@@ -93,6 +97,9 @@ class KRenderer {
 	var m_phase = 0.0;
 	/** The work of the frame being drawn, then of the last frame drawn (see Work). */
 	var m_work = new KFrameWork();
+	/** Where the time of the frames went while measuring (see KFrameTimes), and the clock at the end of the last phase. */
+	public var times(default, null) = new KFrameTimes();
+	var m_lap = 0;
 	var m_uploadsBefore = 0;
 	/** The program set last (the blank triangle's, or the frame's). */
 	var m_program:Program3D = null;
@@ -102,13 +109,15 @@ class KRenderer {
 	var m_height = 1;
 
 	/**
-	 * The frame's lights as the program takes them, four to a group of
-	 * registers (see KShaderLibrary): for lit passes, and none for unlit
-	 * ones (their places point along z, without colour or highlight).
+	 * The frame's lights as the program takes them, two registers a light
+	 * (see KShaderLibrary): for lit passes, and none for unlit ones (their
+	 * places point along z, without colour or highlight).
 	 */
 	var m_lightsOn:Array<Float> = [];
 	var m_lightsOff:Array<Float> = [];
 	var m_lightCount = 0;
+	/** Whether the programs of the frame's lights can draw the edges that two faces share once (KShaderLibrary.SharesEdges). */
+	var m_sharesEdges = false;
 	/** The frame's vertex constant registers, and whether its program samples pictures. */
 	var m_vertexRegisters = 0;
 	var m_frameTextured = false;
@@ -123,6 +132,11 @@ class KRenderer {
 
 	/** The frame's passes in the order the editor draws them, and the state the next one recorded takes. */
 	var m_passes:Array<KDrawPass> = [];
+	/** The passes' objects, kept from frame to frame: a frame like the last allocates none. */
+	var m_passPool:Array<KDrawPass> = [];
+	/** The vertex constants on the context now (their registers; 0 none known). */
+	var m_vertexUploaded = new flash.Vector<Float>(4 * KShaderLibrary.VC_COUNT, true);
+	var m_vertexUploadedRegisters = 0;
 	var m_keepsOrder = false;
 	var m_destination = Context3DBlendFactor.ONE_MINUS_SOURCE_ALPHA;
 	var m_culling = Context3DTriangleFace.NONE;
@@ -137,17 +151,18 @@ class KRenderer {
 	/** Those of each picture's passes. */
 	var m_textureFragments = new Map<KStageTexture, flash.Vector<Float>>();
 
-	/** The attributes of the program, va0 to va5, from a fill's vertices and from a strip's (see KShaderLibrary). */
-	static var SLOTS(default, never) = [0, 1, 2, 3, 4, 5];
-	static var FILL_OFFSETS(default, never) = [0, 0, 0, 0, 3, 6];
-	static var STRIP_OFFSETS(default, never) = [0, 3, 6, 9, 0, 0];
+	/** The attributes of the program, va0 to va6, from a fill's vertices and from a strip's (see KShaderLibrary). */
+	static var SLOTS(default, never) = [0, 1, 2, 3, 4, 5, 6];
+	static var FILL_OFFSETS(default, never) = [0, 0, 0, 0, 3, 6, 0];
+	static var STRIP_OFFSETS(default, never) = [0, 3, 6, 9, 0, 0, 13];
 	static var FORMATS(default, never) = [
 		Context3DVertexBufferFormat.FLOAT_3,
 		Context3DVertexBufferFormat.FLOAT_3,
 		Context3DVertexBufferFormat.FLOAT_3,
+		Context3DVertexBufferFormat.FLOAT_4,
 		Context3DVertexBufferFormat.FLOAT_3,
-		Context3DVertexBufferFormat.FLOAT_3,
-		Context3DVertexBufferFormat.FLOAT_2
+		Context3DVertexBufferFormat.FLOAT_2,
+		Context3DVertexBufferFormat.FLOAT_3
 	];
 
 	public function new(context:Context3D) {
@@ -179,24 +194,27 @@ class KRenderer {
 		var r = ((background >> 16) & 0xFF) / 255.0;
 		var g = ((background >> 8) & 0xFF) / 255.0;
 		var b = (background & 0xFF) / 255.0;
+		m_lap = flash.Lib.getTimer();
 		m_context.clear(r, g, b, 1.0);
 		if (!m_depthTestSet) {
 			m_context.setDepthTest(true, Context3DCompareMode.LESS);
 			m_depthTestSet = true;
 		}
 		m_work.Clear();
+		times.draws += Lap();
 		DrawScene(scene);
 		if (m_work.draws > 0) {
 			FinishWork();
 			m_context.present();
+			times.draws += Lap();
 			return;
 		}
 		// The blank triangle's state stays set from one empty frame to the
 		// next: the player pays for every change of what a draw is made with.
 		if (m_program != m_blank) {
 			Unbind();
-			m_context.setCulling(Context3DTriangleFace.NONE);
-			m_context.setBlendFactors(Context3DBlendFactor.ONE, Context3DBlendFactor.ZERO);
+			SetCulling(Context3DTriangleFace.NONE);
+			SetBlending(Context3DBlendFactor.ONE, Context3DBlendFactor.ZERO);
 			SetProgram(m_blank);
 			m_context.setVertexBufferAt(0, m_blankVertices, 0, Context3DVertexBufferFormat.FLOAT_2);
 			m_blankUploaded = -1;
@@ -212,6 +230,15 @@ class KRenderer {
 		m_work.vertices += 3;
 		FinishWork();
 		m_context.present();
+		times.draws += Lap();
+	}
+
+	/** The milliseconds since the last phase ended. */
+	inline function Lap():Int {
+		var now = flash.Lib.getTimer();
+		var d = now - m_lap;
+		m_lap = now;
+		return d;
 	}
 
 	/** What the last frame drawn asked of the player: draws, triangles, vertices, constants, program changes, buffers uploaded. */
@@ -240,6 +267,8 @@ class KRenderer {
 			t.texture.dispose();
 		m_programs = new Map();
 		m_program = null;
+		m_vertexUploadedRegisters = 0;
+		m_fragmentUploaded = null;
 		m_depthTestSet = false;
 		m_boundTexture = null;
 		m_bound = null;
@@ -248,6 +277,7 @@ class KRenderer {
 		m_boundSource = null;
 		m_boundDestination = null;
 		m_slots = [];
+		m_slotsKey = -1;
 		m_buffers = new Map();
 		m_textures = new Map();
 		m_textureFragments = new Map();
@@ -269,8 +299,8 @@ class KRenderer {
 		SetLights(scene);
 		// Opaque instances first, in their order; the transparent ones after
 		// them, the farthest (largest sum of nearest and farthest depth) first.
-		m_transparent = [];
-		m_depths = [];
+		m_transparent.resize(0);
+		m_depths.resize(0);
 		for (instance in scene.instances) {
 			if (IsTransparent(instance)) {
 				m_transparent.push(instance);
@@ -278,10 +308,12 @@ class KRenderer {
 			} else
 				DrawInstance(instance, false);
 		}
-		var order = [for (i in 0...m_transparent.length) i];
-		SortByDepth(order);
-		for (i in order)
-			DrawInstance(m_transparent[i], true);
+		if (m_transparent.length > 0) {
+			var order = [for (i in 0...m_transparent.length) i];
+			SortByDepth(order);
+			for (i in order)
+				DrawInstance(m_transparent[i], true);
+		}
 		DrawPasses();
 	}
 
@@ -302,10 +334,10 @@ class KRenderer {
 	 * Up to eight lights of the scene in their order, each in eye space: a
 	 * point light's position, a directional light's direction turned by the
 	 * view. Without lights the viewer's light shines. They go into the
-	 * registers of the program for their count, four lights a group, one
-	 * component of the four a register (x, y, z, w, red, green, blue,
-	 * whether there is a light); the places of a group no light takes point
-	 * along z, without colour or highlight.
+	 * registers of the program for their count, two a light: the position
+	 * (w 1 a point, 0 a direction), then (red, green, blue, 1 for the
+	 * highlight); for unlit passes the same places point along z, without
+	 * colour or highlight.
 	 */
 	function SetLights(scene:KScene):Void {
 		var lights:Array<Array<Float>> = [];
@@ -325,19 +357,19 @@ class KRenderer {
 		}
 		if (lights.length == 0)
 			lights.push(VIEWER_LIGHT.concat([1.0, 1.0, 1.0, 1.0]));
-		m_lightCount = lights.length;
-		var groups = KShaderLibrary.Groups(m_lightCount);
-		m_vertexRegisters = KShaderLibrary.VertexRegisters(groups);
+		if (lights.length != m_lightCount) {
+			m_lightCount = lights.length;
+			m_sharesEdges = KShaderLibrary.SharesEdges(m_lightCount);
+		}
+		m_vertexRegisters = KShaderLibrary.VertexRegisters(m_lightCount);
 		var none = [0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0];
 		m_lightsOn = [];
 		m_lightsOff = [];
-		for (g in 0...groups)
-			for (k in 0...KShaderLibrary.VC_GROUP)
-				for (i in 0...KShaderLibrary.GROUP_LIGHTS) {
-					var n = KShaderLibrary.GROUP_LIGHTS * g + i;
-					m_lightsOn.push(n < lights.length ? lights[n][k] : none[k]);
-					m_lightsOff.push(none[k]);
-				}
+		for (light in lights)
+			for (k in 0...8) {
+				m_lightsOn.push(light[k]);
+				m_lightsOff.push(none[k]);
+			}
 	}
 
 	/** The lights of the passes recorded next: the frame's, or none. */
@@ -415,7 +447,9 @@ class KRenderer {
 			var resource = part.resource;
 			if (resource == null)
 				continue;
+			times.constants += Lap();
 			SetMatrices(part.matrix);
+			times.matrices += Lap();
 			for (surface in resource.surfaces)
 				DrawSurface(resource, surface, transparent);
 		}
@@ -513,6 +547,7 @@ class KRenderer {
 		m_context.setProgram(p);
 		m_program = p;
 		m_fragmentUploaded = null;
+		m_vertexUploadedRegisters = 0;
 		m_work.programs++;
 	}
 
@@ -558,7 +593,8 @@ class KRenderer {
 		m_destination = m.blending == KMaterial.BM_ADD ? Context3DBlendFactor.ONE : Context3DBlendFactor.ONE_MINUS_SOURCE_ALPHA;
 		// The constants every pass of this surface shares.
 		SetVector(KShaderLibrary.VC_CONSTANTS, 0, 0, 1, 1);
-		SetVector(KShaderLibrary.VC_DISTORTION, distorted ? surface.distortionRange : 0.0, m_phase, 0, 0);
+		// The phase only where the noise or the shaking reads it, so that a still scene's constants stay as they are.
+		SetVector(KShaderLibrary.VC_DISTORTION, distorted ? surface.distortionRange : 0.0, distorted ? m_phase : 0.0, 0, 0);
 		SetVector(KShaderLibrary.VC_SIDES + 1, 314, 142, 57, 0.001);
 
 		var texture:KStageTexture = m.fillShader == KMaterial.FST_TEXTURE && surface.hasTextureCoordinates ? TextureOf(m.texture) : null;
@@ -568,14 +604,27 @@ class KRenderer {
 		if (fill == KMaterial.FST_FILL || fill == KMaterial.FST_CARTOON || fill == KMaterial.FST_TEXTURE)
 			DrawFill(m, buffers, fill, texture, distorted);
 		if ((flags & KMaterial.FLAG_LINES) != 0) {
-			buffers.BuildLines();
-			DrawStrips(buffers.lines, buffers.linesIndices, buffers.linesTriangles, buffers.linesVertices,
-				Colour(KDrawEffects.LinesColour(m_effects, m), opacity), m.linesThickness,
-				(flags & KMaterial.FLAG_SHAKING_LINES) != 0 ? m.shakingLinesRange : 0.0, (flags & KMaterial.FLAG_DOUBLE_SIDED) != 0, 1.0);
+			var shaking = (flags & KMaterial.FLAG_SHAKING_LINES) != 0 ? m.shakingLinesRange : 0.0;
+			var shared = SharesStrips(opacity, shaking);
+			times.constants += Lap();
+			var chunks = buffers.BuildLines(shared);
+			times.uploads += Lap();
+			DrawStrips(chunks, shared, Colour(KDrawEffects.LinesColour(m_effects, m), opacity), m.linesThickness, shaking,
+				(flags & KMaterial.FLAG_DOUBLE_SIDED) != 0, 1.0);
 		}
 		if (m.hasPoints && (m.pointsFlags & 1) != 0)
 			DrawPoints(m, buffers);
 		m_phase = KGeometrySurface.NextPhase(m_phase);
+	}
+
+	/**
+	 * Whether a pass of strips may draw an edge that two faces share once:
+	 * opaque, normally blended and without shaking it looks the same as
+	 * drawn once for each face (the second draw lies at the same depth), and
+	 * the frame's program has room for the test of both faces.
+	 */
+	function SharesStrips(opacity:Float, shaking:Float):Bool {
+		return m_sharesEdges && opacity >= 1.0 && shaking == 0 && m_destination == Context3DBlendFactor.ONE_MINUS_SOURCE_ALPHA;
 	}
 
 	/**
@@ -598,7 +647,10 @@ class KRenderer {
 	function DrawFill(m:KMaterial, buffers:KSurfaceBuffers, fill:Int, texture:KStageTexture, distorted:Bool):Void {
 		var lit = m.shading == KMaterial.LT_SMOOTH || m.shading == KMaterial.LT_FLAT;
 		var doubleSided = (m.flags & KMaterial.FLAG_DOUBLE_SIDED) != 0;
-		buffers.BuildFill(m.shading == KMaterial.LT_SMOOTH);
+		times.constants += Lap();
+		buffers.BuildFill(m.shading == KMaterial.LT_SMOOTH ? KSurfaceBuffers.FILL_SMOOTH : (lit ? KSurfaceBuffers.FILL_FLAT : KSurfaceBuffers.FILL_UNLIT),
+			texture != null);
+		times.uploads += Lap();
 		var colour = Colour(KDrawEffects.FillColour(m_effects, m), m.opacity);
 		var s = m.selfIllumination;
 		// The texels in white light, with the fill's alpha.
@@ -649,9 +701,11 @@ class KRenderer {
 			}
 		}
 		if (fill == KMaterial.FST_CARTOON && m.cartoonLineThickness > 0.01) {
-			buffers.BuildOutline();
-			DrawStrips(buffers.outline, buffers.outlineIndices, buffers.outlineTriangles, buffers.outlineVertices,
-				Colour(m.cartoonLineColour, m.opacity), m.cartoonLineThickness, 0.0, false, -1.0);
+			var shared = SharesStrips(m.opacity, 0.0);
+			times.constants += Lap();
+			var chunks = buffers.BuildOutline(shared);
+			times.uploads += Lap();
+			DrawStrips(chunks, shared, Colour(m.cartoonLineColour, m.opacity), m.cartoonLineThickness, 0.0, false, -1.0);
 		}
 	}
 
@@ -660,28 +714,40 @@ class KRenderer {
 		SetStripConstants(0.0, 0.0);
 		SetVector(KShaderLibrary.VC_SIDES, 1.0, 1.0, Aspect(), 0.0);
 		SetVector(KShaderLibrary.VC_DISTORTION + 1, 311, 113, 59, 1);
-		SetVector(KShaderLibrary.VC_PUSH, 0, 0, 0, 0);
+		SetPush(0, 0);
+	}
+
+	/** The lines' push and the points' push (1 or 0), with the smallest depth and the area of no face (see KShaderLibrary). */
+	function SetPush(lines:Float, points:Float):Void {
+		SetVector(KShaderLibrary.VC_PUSH, lines, points, KShaderLibrary.SMALLEST_DEPTH, KShaderLibrary.NO_FACE);
 	}
 
 	/** The fill's chunks. */
 	function RecordFill(buffers:KSurfaceBuffers):Void {
-		var pass = Record(buffers.fill, buffers.fillIndices, buffers.fillTriangles, buffers.fillVertices);
+		var pass = Record(buffers.fill);
 		pass.offsets = FILL_OFFSETS;
 		pass.strips = false;
+		pass.shared = false;
 	}
 
-	/** Surface lines (front side 1) or the cartoon outline (front side -1, which keeps the strips of the faces turned away). */
-	function DrawStrips(chunks:Array<VertexBuffer3D>, indices:Array<IndexBuffer3D>, triangles:Array<Int>, vertices:Array<Int>,
-			colour:Array<Float>, thickness:Float, shaking:Float, doubleSided:Bool, frontSide:Float):Void {
+	/**
+	 * Surface lines (front side 1) or the cartoon outline (front side -1,
+	 * which keeps the strips of the faces turned away), of `shared` edges or
+	 * an edge a face.
+	 */
+	function DrawStrips(chunks:KPassChunks, shared:Bool, colour:Array<Float>, thickness:Float, shaking:Float, doubleSided:Bool,
+			frontSide:Float):Void {
 		if (chunks.length == 0)
 			return;
 		m_culling = Context3DTriangleFace.NONE;
 		SetUnlit(colour);
 		SetStripConstants(thickness, shaking);
+		if (shaking != 0)
+			m_constants[4 * KShaderLibrary.VC_DISTORTION + 1] = m_phase;
 		SetVector(KShaderLibrary.VC_SIDES, doubleSided ? 1.0 : 0.0, frontSide, Aspect(), LINES_DEPTH_BIAS);
 		SetVector(KShaderLibrary.VC_DISTORTION + 1, 311, 113, 59, 0);
-		SetVector(KShaderLibrary.VC_PUSH, 1, 0, 0, 0);
-		RecordStrips(chunks, indices, triangles, vertices);
+		SetPush(1, 0);
+		RecordStrips(chunks, shared);
 	}
 
 	/** The aspect of the projection, which stretches x against y on the screen. */
@@ -691,13 +757,14 @@ class KRenderer {
 	}
 
 	/** A pass of strips: lines, the outline or points. */
-	function RecordStrips(chunks:Array<VertexBuffer3D>, indices:Array<IndexBuffer3D>, triangles:Array<Int>, vertices:Array<Int>):Void {
+	function RecordStrips(chunks:KPassChunks, shared:Bool):Void {
 		m_fragment = m_plainFragment;
 		m_texture = m_blankTexture;
 		m_textured = m_cartoon = false;
-		var pass = Record(chunks, indices, triangles, vertices);
+		var pass = Record(chunks);
 		pass.offsets = STRIP_OFFSETS;
 		pass.strips = true;
+		pass.shared = shared;
 	}
 
 	/** (pixel size, perspective, thickness or size, shaking): a pixel is 2 / the buffer's height in clip space. */
@@ -709,8 +776,10 @@ class KRenderer {
 	}
 
 	function DrawPoints(m:KMaterial, buffers:KSurfaceBuffers):Void {
-		buffers.BuildPoints();
-		if (buffers.points.length == 0)
+		times.constants += Lap();
+		var chunks = buffers.BuildPoints();
+		times.uploads += Lap();
+		if (chunks.length == 0)
 			return;
 		m_culling = Context3DTriangleFace.NONE;
 		SetUnlit(Colour(m.pointsColour, m.opacity));
@@ -718,13 +787,15 @@ class KRenderer {
 		// double sided, facing, no depth bias; pushed by the corner offsets
 		SetVector(KShaderLibrary.VC_SIDES, 1.0, 1.0, Aspect(), 0.0);
 		SetVector(KShaderLibrary.VC_DISTORTION + 1, 311, 113, 59, 1);
-		SetVector(KShaderLibrary.VC_PUSH, 0, 1, 0, 0);
-		RecordStrips(buffers.points, buffers.pointsIndices, buffers.pointsTriangles, buffers.pointsVertices);
+		SetPush(0, 1);
+		RecordStrips(chunks, false);
 	}
 
 	/** A pass over the chunks with the state and constants set now (the caller gives its vertex layout). */
-	function Record(chunks:Array<VertexBuffer3D>, indices:Array<IndexBuffer3D>, triangles:Array<Int>, vertices:Array<Int>):KDrawPass {
-		var pass = new KDrawPass();
+	function Record(chunks:KPassChunks):KDrawPass {
+		if (m_passPool.length == m_passes.length)
+			m_passPool.push(new KDrawPass());
+		var pass = m_passPool[m_passes.length];
 		pass.keepsOrder = m_keepsOrder;
 		pass.destination = m_destination;
 		pass.culling = m_culling;
@@ -735,17 +806,14 @@ class KRenderer {
 		// may have its own), blended normally: the same drawn unblended.
 		pass.opaque = !m_textured && m_destination == Context3DBlendFactor.ONE_MINUS_SOURCE_ALPHA
 			&& m_constants[4 * KShaderLibrary.VC_COLOUR + 3] >= 1.0;
+		pass.noise = m_constants[4 * KShaderLibrary.VC_DISTORTION] != 0;
+		pass.shaking = m_constants[4 * KShaderLibrary.VC_STRIP + 3] != 0;
 		pass.vertexRegisters = m_vertexRegisters;
-		var n = 4 * m_vertexRegisters;
-		var v = new flash.Vector<Float>(n, true);
-		for (i in 0...n)
+		var v = pass.vertexConstants;
+		for (i in 0...4 * m_vertexRegisters)
 			v[i] = m_constants[i];
-		pass.vertexConstants = v;
 		pass.fragmentConstants = m_fragment;
 		pass.chunks = chunks;
-		pass.indices = indices;
-		pass.triangles = triangles;
-		pass.vertices = vertices;
 		m_passes.push(pass);
 		return pass;
 	}
@@ -759,31 +827,40 @@ class KRenderer {
 	 * (the opaque passes write the 1 it holds).
 	 */
 	function DrawPasses():Void {
+		times.constants += Lap();
 		if (m_passes.length == 0)
 			return;
 		var strips = false;
+		var shaking = false;
+		var shared = false;
+		var noise = false;
 		var textured = false;
 		var cartoon = false;
 		var opaque = true;
 		for (pass in m_passes) {
 			strips = strips || pass.strips;
+			shaking = shaking || (pass.strips && pass.shaking);
+			shared = shared || pass.shared;
+			noise = noise || pass.noise;
 			textured = textured || pass.textured;
 			cartoon = cartoon || pass.cartoon;
 			opaque = opaque && pass.opaque;
 		}
-		SetProgram(Program(KShaderLibrary.Name(m_lightCount, strips, textured, cartoon, !opaque)));
+		SetProgram(Program(KShaderLibrary.Name(m_lightCount, noise, strips, shaking, shared, textured, cartoon, !opaque)));
 		m_frameTextured = textured;
 		if (!textured && m_boundTexture != null) {
 			// a program that samples nothing has no texture bound
 			m_context.setTextureAt(0, null);
 			m_boundTexture = null;
 		}
-		var slots = KShaderLibrary.Slots(strips, textured);
-		if (slots.join(",") != m_slots.join(",")) {
+		var slotsKey = (strips ? 1 : 0) | (shared ? 2 : 0) | (textured ? 4 : 0);
+		if (slotsKey != m_slotsKey) {
+			var slots = KShaderLibrary.Slots(strips, shared, textured);
 			for (slot in m_slots)
 				if (slots.indexOf(slot) < 0)
 					m_context.setVertexBufferAt(slot, null);
 			m_slots = slots;
+			m_slotsKey = slotsKey;
 			m_bound = null;
 		}
 		if (!opaque)
@@ -792,7 +869,7 @@ class KRenderer {
 			DrawPass(pass);
 		if (!opaque)
 			m_context.setColorMask(true, true, true, true);
-		m_passes = [];
+		m_passes.resize(0);
 	}
 
 	/** Before the blank triangle, whose program reads one attribute and no texture. */
@@ -804,44 +881,74 @@ class KRenderer {
 			m_context.setTextureAt(0, null);
 		m_boundTexture = null;
 		m_slots = [];
-		m_boundCulling = null;
-		m_boundSource = null;
-		m_boundDestination = null;
+		m_slotsKey = -1;
 	}
 
-	function DrawPass(pass:KDrawPass):Void {
-		var source = pass.opaque ? Context3DBlendFactor.ONE : Context3DBlendFactor.SOURCE_ALPHA;
-		var destination = pass.opaque ? Context3DBlendFactor.ZERO : pass.destination;
+	function SetCulling(culling:Context3DTriangleFace):Void {
+		if (culling != m_boundCulling) {
+			m_context.setCulling(culling);
+			m_boundCulling = culling;
+		}
+	}
+
+	function SetBlending(source:Context3DBlendFactor, destination:Context3DBlendFactor):Void {
 		if (source != m_boundSource || destination != m_boundDestination) {
 			m_context.setBlendFactors(source, destination);
 			m_boundSource = source;
 			m_boundDestination = destination;
 		}
-		if (pass.culling != m_boundCulling) {
-			m_context.setCulling(pass.culling);
-			m_boundCulling = pass.culling;
-		}
+	}
+
+	function DrawPass(pass:KDrawPass):Void {
+		var source = pass.opaque ? Context3DBlendFactor.ONE : Context3DBlendFactor.SOURCE_ALPHA;
+		var destination = pass.opaque ? Context3DBlendFactor.ZERO : pass.destination;
+		SetBlending(source, destination);
+		SetCulling(pass.culling);
 		if (m_frameTextured && pass.texture != m_boundTexture) {
 			m_context.setTextureAt(0, pass.texture);
 			m_boundTexture = pass.texture;
 		}
-		m_context.setProgramConstantsFromVector(Context3DProgramType.VERTEX, 0, pass.vertexConstants, pass.vertexRegisters);
-		m_work.constants++;
+		times.draws += Lap();
+		UploadVertexConstants(pass);
 		if (pass.fragmentConstants != m_fragmentUploaded) {
 			m_context.setProgramConstantsFromVector(Context3DProgramType.FRAGMENT, 0, pass.fragmentConstants);
 			m_fragmentUploaded = pass.fragmentConstants;
 			m_work.constants++;
 		}
-		for (i in 0...pass.chunks.length) {
-			var b = pass.chunks[i];
+		times.constants += Lap();
+		var chunks = pass.chunks;
+		for (i in 0...chunks.length) {
+			var b = chunks.vertices[i];
 			if (b != m_bound || pass.offsets != m_boundOffsets) {
 				for (k in m_slots)
 					m_context.setVertexBufferAt(k, b, pass.offsets[k], FORMATS[k]);
 				m_bound = b;
 				m_boundOffsets = pass.offsets;
 			}
-			Draw(pass.indices[i], pass.triangles[i], pass.vertices[i]);
+			Draw(chunks.indices[i], chunks.triangles[i], chunks.vertexCounts[i]);
 		}
+	}
+
+	/** The pass's vertex constants, uploaded only when they differ from those on the context. */
+	function UploadVertexConstants(pass:KDrawPass):Void {
+		var n = pass.vertexRegisters;
+		var v = pass.vertexConstants;
+		var uploaded = m_vertexUploaded;
+		if (n == m_vertexUploadedRegisters) {
+			var same = true;
+			for (i in 0...4 * n)
+				if (v[i] != uploaded[i]) {
+					same = false;
+					break;
+				}
+			if (same)
+				return;
+		}
+		m_context.setProgramConstantsFromVector(Context3DProgramType.VERTEX, 0, v, n);
+		for (i in 0...4 * n)
+			uploaded[i] = v[i];
+		m_vertexUploadedRegisters = n;
+		m_work.constants++;
 	}
 
 	/** One chunk's triangles, counted in the frame's work. */

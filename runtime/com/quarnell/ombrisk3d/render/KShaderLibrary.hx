@@ -10,18 +10,19 @@ package com.quarnell.ombrisk3d.render;
  * multiplies by exactly 1 and 0, or adds exactly 0, so that each pass gets
  * the very values a program of its own would give it.
  *
- * The lights are taken four at a time, one component of the four in each
- * register; "surface-1" lights up to four, "surface-2" up to eight. A
- * light that is not there has no colour and no highlight; an unlit pass
- * has none of its lights. The player's software renderers pay for every
- * instruction of the fragment program at every pixel and of the vertex
- * program at every vertex, so a frame without strips (lines, outlines,
- * points), pictures or cartoon fills takes a program without them, and
- * without the varyings only they read, and a frame whose passes are all
- * opaque (see KDrawPass.opaque) takes one without the alpha test, which
- * never drops a fragment of alpha 1: "surface-2-strips-texture-cartoon-alpha"
- * has all, "surface-1" none; a program without strips places the fills
- * itself.
+ * The program lights as many lights as the scene has, one after another
+ * ("surface-1" one, up to "surface-8"); an unlit pass has the same lights
+ * without colour and highlight. The player's software renderers pay for
+ * every component an instruction writes, at every vertex of the vertex
+ * program and every pixel of the fragment program, so a frame without
+ * strips (lines, outlines, points), pictures, cartoon fills, the noise
+ * distortion or shaking lines takes a program without them, and without
+ * the varyings only they read, and a frame whose passes are all opaque
+ * (see KDrawPass.opaque) takes one without the alpha test, which never
+ * drops a fragment of alpha 1: "surface-1" has no part,
+ * "surface-7-noise-strips-shaking-shared-texture-cartoon-alpha" every one
+ * ("-shared": the strips of edges two faces share, see Strips); a program
+ * without strips places the fills itself.
  *
  * Vertex constants:
  *
@@ -40,10 +41,10 @@ package com.quarnell.ombrisk3d.render;
  *   vc24     (double sided, front side, aspect, depth bias)
  *   vc25     (314, 142, 57, 0.001)
  *   vc26     (0, 0, normal offset: 1 where there is no normal, highlight in the colour: 1 or 0)
- *   vc27     (lines' push: 1 or 0, points' push: 1 or 0, 0, 0)
- *   vc28+8g  lights 4g .. 4g + 3: their x, y, z and w of the position in eye
- *            space (w 1 a point, 0 a direction), their red, green and blue,
- *            and (1 a light, 0 none)
+ *   vc27     (lines' push: 1 or 0, points' push: 1 or 0, the smallest depth a
+ *            strip's point is divided by, a face that is not there: 1e20)
+ *   vc28+2i  light i: the position in eye space (w 1 a point, 0 a
+ *            direction), then (red, green, blue, highlight: 1 or 0)
  *
  * Fragment constants: fc0 (0.01, 0, 0, 1e-6) for the alpha test; fc1 the
  * fill colour, fc2 (64, levels, 255 / (levels - 1), 1 / 255), fc3 (0, 63,
@@ -55,9 +56,11 @@ package com.quarnell.ombrisk3d.render;
  * samples a blank one and takes 1.
  *
  * Attributes: fills va0 position, va4 normal, va5 texture coordinates (va1
- * to va3 the position again); strips va0 the point, va1 the edge's other
- * end, va2 the face's third corner, va3 (side, end, shake frequency) (va4
- * and va5 the point again).
+ * to va3 and va6 the position again); strips va0 the point, va1 the edge's
+ * other end, va2 the face's third corner, va3 (side, end, shake frequency,
+ * 1 for an edge of two faces, else 0), va6 the other face's third corner
+ * (va4 and va5 the point again). An edge that two faces share is drawn
+ * once, where either face would show it.
  *
  * A fill draws as a strip of no length (all three points the vertex, no
  * push, no depth bias, double sided); a point's square comes as strips
@@ -66,8 +69,6 @@ package com.quarnell.ombrisk3d.render;
  */
 class KShaderLibrary {
 	public static inline var MAX_LIGHTS = 8;
-	/** Lights a register group holds. */
-	public static inline var GROUP_LIGHTS = 4;
 
 	public static inline var VC_MVP = 0;
 	public static inline var VC_MODEL_VIEW = 4;
@@ -85,10 +86,13 @@ class KShaderLibrary {
 	public static inline var VC_NORMAL_OFFSET = 26;
 	public static inline var VC_PUSH = 27;
 	public static inline var VC_LIGHTS = 28;
-	/** Registers of one group of lights. */
-	public static inline var VC_GROUP = 8;
+	/** Registers of one light. */
+	public static inline var VC_LIGHT = 2;
 	/** The vertex constants of the program of the most lights. */
-	public static inline var VC_COUNT = VC_LIGHTS + VC_GROUP * 2;
+	public static inline var VC_COUNT = VC_LIGHTS + VC_LIGHT * MAX_LIGHTS;
+	/** The smallest depth a strip's point is divided by, and the area of a face that is not there. */
+	public static inline var SMALLEST_DEPTH = 1e-6;
+	public static inline var NO_FACE = 1e20;
 
 	public static inline var FC_ALPHA = 0;
 	public static inline var FC_CARTOON = 1;
@@ -98,29 +102,44 @@ class KShaderLibrary {
 
 	public static inline var SURFACE = "surface";
 
-	/** The groups of four lights the program for `lights` lights takes. */
-	public static function Groups(lights:Int):Int {
-		return lights <= GROUP_LIGHTS ? 1 : 2;
-	}
-
-	/** The vertex constant registers of the program of `groups` groups. */
-	public static function VertexRegisters(groups:Int):Int {
-		return VC_LIGHTS + VC_GROUP * groups;
+	/** The vertex constant registers of the program for `lights` lights. */
+	public static function VertexRegisters(lights:Int):Int {
+		return VC_LIGHTS + VC_LIGHT * lights;
 	}
 
 	/**
-	 * The name of the program for `lights` lights, with strips (lines,
-	 * outlines, points), pictures, cartoon fills and the alpha test (for
-	 * passes that may write an alpha below 1).
+	 * The name of the program for `lights` lights (1 to 8), with the noise
+	 * distortion, strips (lines, outlines, points), shaking strips, strips
+	 * of edges that two faces share, pictures, cartoon fills and the alpha
+	 * test (for passes that may write an alpha below 1).
 	 */
-	public static function Name(lights:Int, strips:Bool, textured:Bool, cartoon:Bool, alphaTest:Bool):String {
-		return SURFACE + "-" + Groups(lights) + (strips ? "-strips" : "") + (textured ? "-texture" : "") + (cartoon ? "-cartoon" : "")
-			+ (alphaTest ? "-alpha" : "");
+	public static function Name(lights:Int, noise:Bool, strips:Bool, shaking:Bool, shared:Bool, textured:Bool, cartoon:Bool,
+			alphaTest:Bool):String {
+		var n = lights < 1 ? 1 : (lights > MAX_LIGHTS ? MAX_LIGHTS : lights);
+		return SURFACE + "-" + n + (noise ? "-noise" : "") + (strips ? "-strips" : "") + (strips && shaking ? "-shaking" : "")
+			+ (strips && shared ? "-shared" : "") + (textured ? "-texture" : "") + (cartoon ? "-cartoon" : "") + (alphaTest ? "-alpha" : "");
 	}
 
-	/** The attributes the program with (or without) strips and pictures reads. */
-	public static function Slots(strips:Bool, textured:Bool):Array<Int> {
+	/**
+	 * Whether the strips of the scene's lights can be those of shared edges
+	 * in every program: the programs of many lights with every other part
+	 * would not fit in AGAL 1's 200 instructions.
+	 */
+	public static function SharesEdges(lights:Int):Bool {
+		return Instructions(Build(Name(lights, true, true, true, true, true, true, true)).vertex) <= MAX_INSTRUCTIONS;
+	}
+
+	public static inline var MAX_INSTRUCTIONS = 200;
+
+	static function Instructions(source:String):Int {
+		return source.split("\n").filter(line -> StringTools.trim(line) != "").length;
+	}
+
+	/** The attributes the program with (or without) strips, shared edges and pictures reads. */
+	public static function Slots(strips:Bool, shared:Bool, textured:Bool):Array<Int> {
 		var slots = strips ? [0, 1, 2, 3, 4] : [0, 4];
+		if (strips && shared)
+			slots.push(6);
 		if (textured)
 			slots.push(5);
 		return slots;
@@ -128,24 +147,38 @@ class KShaderLibrary {
 
 	/** Every program the renderer may ask for. */
 	public static function ProgramNames():Array<String> {
-		return [
-			for (lights in [1, MAX_LIGHTS]) for (strips in [false, true]) for (t in [false, true]) for (c in [false, true])
-				for (a in [false, true]) Name(lights, strips, t, c, a)
-		];
+		var names = [];
+		for (lights in 1...MAX_LIGHTS + 1) {
+			var shares = SharesEdges(lights);
+			for (noise in [false, true])
+				for (strips in [false, true])
+					for (shaking in (strips ? [false, true] : [false]))
+						for (shared in (strips && shares ? [false, true] : [false]))
+							for (t in [false, true])
+								for (c in [false, true])
+									for (a in [false, true])
+										names.push(Name(lights, noise, strips, shaking, shared, t, c, a));
+		}
+		return names;
 	}
 
 	/** The vertex and fragment sources of the program `name`; null for a name ProgramNames lacks. */
 	public static function Source(name:String):{vertex:String, fragment:String} {
-		if (ProgramNames().indexOf(name) < 0)
-			return null;
+		return ProgramNames().indexOf(name) < 0 ? null : Build(name);
+	}
+
+	static function Build(name:String):{vertex:String, fragment:String} {
 		var b = new StringBuf();
+		var noise = name.indexOf("-noise") >= 0;
 		var strips = name.indexOf("-strips") >= 0;
+		var shaking = name.indexOf("-shaking") >= 0;
+		var shared = name.indexOf("-shared") >= 0;
 		var textured = name.indexOf("-texture") >= 0;
 		var cartoon = name.indexOf("-cartoon") >= 0;
 		var alphaTest = StringTools.endsWith(name, "-alpha");
-		Lighting(b, name.charAt(SURFACE.length + 1) == "2" ? 2 : 1, strips, textured, cartoon);
+		Lighting(b, Std.parseInt(name.charAt(SURFACE.length + 1)), noise, strips, textured, cartoon);
 		if (strips)
-			Strips(b);
+			Strips(b, noise, shaking, shared);
 		return {vertex: b.toString(), fragment: Fragment(strips, textured, cartoon, alphaTest)};
 	}
 
@@ -231,71 +264,93 @@ class KShaderLibrary {
 	 * then the colour to v0 (the highlight in it for the fill), the
 	 * highlight apart to v1 (for the texture and cartoon fills, which add it
 	 * after texturing or quantise it on its own), the texture coordinates to
-	 * v2.
+	 * v2. Without the noise distortion in the frame no point moves.
 	 */
-	static function Lighting(b:StringBuf, groups:Int, strips:Bool, textured:Bool, cartoon:Bool):Void {
-		b.add("dp3 vt7.x, va0.xyz, vc20.zzz\n");
-		b.add("mul vt7.x, vt7.x, vc21.y\n");
-		b.add("mul vt7.xyz, vc22.xyz, vt7.xxx\n");
-		b.add("sin vt7.xyz, vt7.xyz\n");
-		b.add("mul vt7.xyz, vt7.xyz, vc21.xxx\n");
+	static function Lighting(b:StringBuf, lights:Int, noise:Bool, strips:Bool, textured:Bool, cartoon:Bool):Void {
+		if (noise) {
+			b.add("dp3 vt7.x, va0.xyz, vc20.zzz\n");
+			b.add("mul vt7.x, vt7.x, vc21.y\n");
+			b.add("mul vt7.xyz, vc22.xyz, vt7.xxx\n");
+			b.add("sin vt7.xyz, vt7.xyz\n");
+			b.add("mul vt7.xyz, vt7.xyz, vc21.xxx\n");
+		}
 		if (!strips) {
 			// a frame of fills alone: each at its distorted point
-			b.add("mov vt0, va0\n");
-			b.add("add vt0.xyz, vt0.xyz, vt7.xyz\n");
-			b.add("m44 op, vt0, vc0\n");
+			if (noise) {
+				b.add("mov vt0, va0\n");
+				b.add("add vt0.xyz, vt0.xyz, vt7.xyz\n");
+				b.add("m44 op, vt0, vc0\n");
+			} else
+				b.add("m44 op, va0, vc0\n");
 		}
-		b.add("mul vt7.xyz, vt7.xyz, vc21.zzz\n");
-		b.add("mov vt2, va0\n");
-		b.add("add vt2.xyz, vt2.xyz, vt7.xyz\n");
-		b.add("m44 vt2, vt2, vc4\n");
+		if (noise) {
+			b.add("mul vt7.xyz, vt7.xyz, vc21.zzz\n");
+			b.add("mov vt2, va0\n");
+			b.add("add vt2.xyz, vt2.xyz, vt7.xyz\n");
+			b.add("m34 vt2.xyz, vt2, vc4\n");
+		} else
+			b.add("m34 vt2.xyz, va0, vc4\n");
 		// N, or (0, 0, 1) for a pass without normals (normal factor 0, offset 1)
 		b.add("mul vt1.xyz, va4.xyz, vc19.yyy\n");
 		b.add("m33 vt1.xyz, vt1.xyz, vc12\n");
 		b.add("add vt1.xyz, vt1.xyz, vc26.xyz\n");
 		b.add("nrm vt1.xyz, vt1.xyz\n");
-		for (g in 0...groups) {
-			var r = VC_LIGHTS + VC_GROUP * g;
-			// L towards a point light, or along a direction: one component of the four lights a register
-			for (k in 0...3) {
-				var l = 'vt${3 + k}';
-				b.add('mul $l, vc${r + 3}, vt2.${"xyz".charAt(k)}\n');
-				b.add('sub $l, vc${r + k}, $l\n');
+		for (g in 0...Std.int((lights + 3) / 4)) {
+			var first = 4 * g;
+			var count = lights - first > 4 ? 4 : lights - first;
+			// the components of the group's lights, one a light
+			var m = "xyzw".substr(0, count);
+			for (i in 0...count) {
+				var at = 'vc${VC_LIGHTS + VC_LIGHT * (first + i)}';
+				// L towards a point light (w 1), or along a direction (w 0), as a unit vector; L . N
+				b.add('mul vt3.xyz, $at.www, vt2.xyz\n');
+				b.add('sub vt3.xyz, $at.xyz, vt3.xyz\n');
+				b.add("nrm vt3.xyz, vt3.xyz\n");
+				b.add('dp3 vt4.${m.charAt(i)}, vt3.xyz, vt1.xyz\n');
 			}
-			// 1 / |L|
-			b.add("mul vt6, vt3, vt3\n");
-			b.add("mul vt7, vt4, vt4\n");
-			b.add("add vt6, vt6, vt7\n");
-			b.add("mul vt7, vt5, vt5\n");
-			b.add("add vt6, vt6, vt7\n");
-			b.add("rsq vt6, vt6\n");
-			// L . N / |L|
-			b.add("mul vt3, vt3, vt1.xxxx\n");
-			b.add("mul vt4, vt4, vt1.yyyy\n");
-			b.add("add vt3, vt3, vt4\n");
-			b.add("mul vt5, vt5, vt1.zzzz\n");
-			b.add("add vt3, vt3, vt5\n");
-			b.add("mul vt3, vt3, vt6\n");
 			// diffuse: max(L . N, 0) of each light times its colour
-			b.add("max vt4, vt3, vc20.xxxx\n");
-			b.add('m34 vt5.xyz, vt4, vc${r + 4}\n');
-			b.add(g == 0 ? "mov vt0.xyz, vt5.xyz\n" : "add vt0.xyz, vt0.xyz, vt5.xyz\n");
+			b.add('max vt5.$m, vt4.$m, vc20.xxxx\n');
+			for (i in 0...count) {
+				var colour = 'vc${VC_LIGHTS + VC_LIGHT * (first + i) + 1}';
+				var c = m.charAt(i);
+				if (first + i == 0)
+					b.add('mul vt0.xyz, $colour.xyz, vt5.$c$c$c\n');
+				else {
+					b.add('mul vt6.xyz, $colour.xyz, vt5.$c$c$c\n');
+					b.add("add vt0.xyz, vt0.xyz, vt6.xyz\n");
+				}
+			}
 			// H = (L + (0, 0, 1)) / 2, not normalised: H . N = (L . N + N.z) / 2; (H . N) ^ shininess where H . N > 0
-			b.add("add vt4, vt3, vt1.zzzz\n");
-			b.add("mul vt4, vt4, vc19.zzzz\n");
-			b.add("slt vt5, vc20.xxxx, vt4\n");
-			b.add("max vt4, vt4, vc19.wwww\n");
-			b.add("pow vt4, vt4, vc19.xxxx\n");
-			b.add("mul vt4, vt4, vt5\n");
-			// of the lights there are
-			b.add('dp4 vt5.x, vt4, vc${r + 7}\n');
-			b.add(g == 0 ? "mov vt0.w, vt5.x\n" : "add vt0.w, vt0.w, vt5.x\n");
+			b.add('add vt4.$m, vt4.$m, vt1.zzzz\n');
+			b.add('mul vt4.$m, vt4.$m, vc19.zzzz\n');
+			b.add('slt vt5.$m, vc20.xxxx, vt4.$m\n');
+			b.add('max vt4.$m, vt4.$m, vc19.wwww\n');
+			b.add('pow vt4.$m, vt4.$m, vc19.xxxx\n');
+			b.add('mul vt4.$m, vt4.$m, vt5.$m\n');
+			// of the lights that have a highlight, summed
+			for (i in 0...count) {
+				var c = m.charAt(i);
+				b.add('mul vt4.$c, vt4.$c, vc${VC_LIGHTS + VC_LIGHT * (first + i) + 1}.w\n');
+			}
+			var sum = g == 0 ? "vt0.w" : "vt5.x";
+			switch (count) {
+				case 1:
+					b.add('mov $sum, vt4.x\n');
+				case 2:
+					b.add('add $sum, vt4.x, vt4.y\n');
+				case 3:
+					b.add('dp3 $sum, vt4.xyz, vc20.www\n');
+				default:
+					b.add('dp4 $sum, vt4, vc20.wwww\n');
+			}
+			if (g > 0)
+				b.add("add vt0.w, vt0.w, vt5.x\n");
 		}
 		// diffuse x colour + base + emission (+ specular for the fill), with the colour's alpha
 		b.add("mul vt3.xyz, vt0.xyz, vc15.xyz\n");
 		b.add("add vt3.xyz, vt3.xyz, vc17.xyz\n");
 		b.add("add vt3.xyz, vt3.xyz, vc16.xyz\n");
-		b.add("mul vt4, vc18, vt0.wwww\n");
+		b.add("mul vt4.xyz, vc18.xyz, vt0.www\n");
 		b.add("mul vt5.xyz, vt4.xyz, vc26.www\n");
 		b.add("add vt3.xyz, vt3.xyz, vt5.xyz\n");
 		b.add("mov vt3.w, vc15.w\n");
@@ -368,53 +423,98 @@ class KShaderLibrary {
 	 * the cartoon outline push each corner of an edge's quad sideways by
 	 * half the thickness in pixels, perpendicular to the edge on the screen;
 	 * a strip whose face turns away (towards, for the outline) is marked for
-	 * the fragment program to drop (v3.x < 0). Shaking moves the point along
-	 * its own sines. A point's square is pushed by its corner offset
-	 * instead, and a fill not at all. Each point is moved by the noise
-	 * distortion (range 0 leaves it).
+	 * the fragment program to drop (v3.x < 0), and in a program of `shared`
+	 * edges one of an edge that two faces share where both faces do.
+	 * Shaking moves the point along its own sines. A point's square is
+	 * pushed by its corner offset instead, and a fill not at all. With the
+	 * noise distortion in the frame each point is moved by it (range 0
+	 * leaves it).
+	 *
+	 * A point is divided by its depth (w) no nearer to 0 than vc27.z, so that
+	 * a corner on the eye plane, or nearly on it, gives finite values: a fill
+	 * is placed where its vertex is, and is not lost to a push of no number.
 	 */
-	static function Strips(b:StringBuf):Void {
-		// p1 in vt0, p2 in vt1, p3 in vt2, each distorted by its own coordinates
+	static function Strips(b:StringBuf, noise:Bool, shaking:Bool, shared:Bool):Void {
+		// p1 in vt0, p2 in vt1, p3 in vt2 (and the other face's third corner p4 in vt6), each distorted by its own coordinates
 		b.add("mov vt0, va0\n");
 		b.add("mov vt1, va1\n");
 		b.add("mov vt1.w, vc20.w\n");
 		b.add("mov vt2, va2\n");
 		b.add("mov vt2.w, vc20.w\n");
-		Distort(b, "vt0", "va0", "vt7");
-		Distort(b, "vt1", "va1", "vt7");
-		Distort(b, "vt2", "va2", "vt7");
-		// shaking: p1 += S sin(k o (314, 142, 57) s), s of the undistorted point
-		b.add("dp3 vt7.x, va0.xyz, vc20.zzz\n");
-		b.add("mul vt7.x, vt7.x, va3.z\n");
-		b.add("mul vt7.x, vt7.x, vc21.y\n");
-		b.add("mul vt7.xyz, vc25.xyz, vt7.xxx\n");
-		b.add("sin vt7.xyz, vt7.xyz\n");
-		b.add("mul vt7.xyz, vt7.xyz, vc23.www\n");
-		b.add("add vt0.xyz, vt0.xyz, vt7.xyz\n");
-		// q1, q2, q3 on the screen (x and y over w)
+		if (shared) {
+			b.add("mov vt6, va6\n");
+			b.add("mov vt6.w, vc20.w\n");
+		}
+		if (noise) {
+			Distort(b, "vt0", "va0", "vt7");
+			Distort(b, "vt1", "va1", "vt7");
+			Distort(b, "vt2", "va2", "vt7");
+			if (shared)
+				Distort(b, "vt6", "va6", "vt7");
+		}
+		if (shaking) {
+			// shaking: p1 += S sin(k o (314, 142, 57) s), s of the undistorted point
+			b.add("dp3 vt7.x, va0.xyz, vc20.zzz\n");
+			b.add("mul vt7.x, vt7.x, va3.z\n");
+			b.add("mul vt7.x, vt7.x, vc21.y\n");
+			b.add("mul vt7.xyz, vc25.xyz, vt7.xxx\n");
+			b.add("sin vt7.xyz, vt7.xyz\n");
+			b.add("mul vt7.xyz, vt7.xyz, vc23.www\n");
+			b.add("add vt0.xyz, vt0.xyz, vt7.xyz\n");
+		}
+		// q1 ... q4 on the screen: x and y over w' = sign(w) max(|w|, smallest depth), the four w at once in vt7
 		b.add("m44 vt3, vt0, vc0\n");
-		b.add("div vt3.xy, vt3.xy, vt3.ww\n");
 		b.add("m44 vt4, vt1, vc0\n");
-		b.add("div vt4.xy, vt4.xy, vt4.ww\n");
 		b.add("m44 vt5, vt2, vc0\n");
-		b.add("div vt5.xy, vt5.xy, vt5.ww\n");
-		// The signed screen area of (first end, second end, third corner):
-		// at the first end (end < 0.5) (q2 - q1) x (q3 - q1), at the second
-		// (q1 - q2) x (q3 - q2); both are the same triangle's.
-		b.add("sub vt6.xy, vt4.xy, vt3.xy\n"); // q2 - q1
+		b.add("mov vt7.x, vt3.w\n");
+		b.add("mov vt7.y, vt4.w\n");
+		b.add("mov vt7.z, vt5.w\n");
+		var w = "xyz";
+		if (shared) {
+			b.add("m44 vt6, vt6, vc0\n");
+			b.add("mov vt7.w, vt6.w\n");
+			w = "xyzw";
+		}
+		b.add('abs vt1.$w, vt7.$w\n');
+		b.add('max vt1.$w, vt1.$w, vc27.zzzz\n');
+		b.add('slt vt7.$w, vt7.$w, vc20.xxxx\n');
+		b.add('add vt7.$w, vt7.$w, vt7.$w\n');
+		b.add('sub vt7.$w, vc20.wwww, vt7.$w\n');
+		b.add('mul vt7.$w, vt7.$w, vt1.$w\n');
+		b.add("div vt3.xy, vt3.xy, vt7.xx\n");
+		b.add("div vt4.xy, vt4.xy, vt7.yy\n");
+		b.add("div vt5.xy, vt5.xy, vt7.zz\n");
+		if (shared)
+			b.add("div vt6.xy, vt6.xy, vt7.ww\n");
+		// The signed screen area of the face (first end P, second end Q,
+		// third corner R): (Q - P) x (R - P) = s (q2 - q1) x (q3 - q1), q1
+		// this end and q2 the other, s 1 at the first end (end 0) and -1 at
+		// the second (end 1).
+		b.add("sub vt1.xy, vt4.xy, vt3.xy\n"); // q2 - q1
 		// (a source's swizzle feeds the written components in place: z takes its third, w its fourth)
-		b.add("sub vt6.zw, vt5.xxxy, vt3.xxxy\n"); // q3 - q1
-		b.add("mul vt7.x, vt6.x, vt6.w\n");
-		b.add("mul vt7.y, vt6.z, vt6.y\n");
-		b.add("sub vt7.x, vt7.x, vt7.y\n"); // A at the first end
-		b.add("sub vt6.xy, vt3.xy, vt4.xy\n"); // q1 - q2
-		b.add("sub vt6.zw, vt5.xxxy, vt4.xxxy\n"); // q3 - q2
-		b.add("mul vt7.y, vt6.x, vt6.w\n");
-		b.add("mul vt7.z, vt6.z, vt6.y\n");
-		b.add("sub vt7.y, vt7.y, vt7.z\n"); // A at the second end
-		b.add("sub vt7.y, vt7.y, vt7.x\n");
-		b.add("mul vt7.y, vt7.y, va3.y\n");
-		b.add("add vt7.x, vt7.x, vt7.y\n"); // A of this end
+		b.add("sub vt1.zw, vt5.xxxy, vt3.xxxy\n"); // q3 - q1
+		b.add("mul vt2.yz, vt1.xxzz, vt1.wwyy\n");
+		b.add("sub vt7.x, vt2.y, vt2.z\n");
+		b.add("add vt7.y, va3.y, va3.y\n");
+		b.add("sub vt7.y, vc20.w, vt7.y\n"); // s
+		b.add("mul vt7.x, vt7.x, vt7.y\n"); // A
+		if (shared) {
+			// The other face runs the edge the other way: its area is
+			// -(Q - P) x (R' - P).
+			b.add("sub vt1.zw, vt6.xxxy, vt3.xxxy\n"); // q4 - q1
+			b.add("mul vt2.yz, vt1.xxzz, vt1.wwyy\n");
+			b.add("sub vt7.z, vt2.z, vt2.y\n");
+			b.add("mul vt7.z, vt7.z, vt7.y\n");
+			// the edge shows where either face shows it: A = f max(f A, f A'), f the front side,
+			// f A' = -1e20 where there is no other face (va3.w 0)
+			b.add("mul vt7.xz, vt7.xxzz, vc24.yyyy\n");
+			b.add("mul vt7.z, vt7.z, va3.w\n");
+			b.add("sub vt7.w, va3.w, vc20.w\n");
+			b.add("mul vt7.w, vt7.w, vc27.w\n");
+			b.add("add vt7.z, vt7.z, vt7.w\n");
+			b.add("max vt7.x, vt7.x, vt7.z\n");
+			b.add("mul vt7.x, vt7.x, vc24.y\n");
+		}
 		// normalZ = (A < 0 and not double sided ? -1 : 1) x front side
 		b.add("slt vt7.y, vt7.x, vc20.x\n");
 		b.add("slt vt7.z, vc24.x, vc19.z\n");

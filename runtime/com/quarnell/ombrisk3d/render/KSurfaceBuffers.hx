@@ -3,8 +3,6 @@ package com.quarnell.ombrisk3d.render;
 import com.quarnell.ombrisk3d.geometry.KGeometryResource;
 import com.quarnell.ombrisk3d.geometry.KGeometrySurface;
 import flash.display3D.Context3D;
-import flash.display3D.IndexBuffer3D;
-import flash.display3D.VertexBuffer3D;
 import flash.utils.ByteArray;
 import flash.utils.Endian;
 
@@ -19,34 +17,37 @@ import flash.utils.Endian;
  * surface is split into chunks, each with its own index buffer.
  *
  *   fill     position, normal, texture coordinates (8 floats)
- *   lines    the point, the other end, the third corner, (side, end, shake frequency) (12 floats), two triangles a visible edge
+ *   lines    the point, the other end, the third corner, (side, end, shake
+ *            frequency, 1 for an edge of two faces), the other face's third
+ *            corner (16 floats), two triangles a visible edge of a face
  *   outline  the same for every edge of every face, without shaking
- *   points   the position three times, (corner offset x, y, 0) (12 floats, the lines' layout), two triangles a vertex of the resource
+ *   points   the position three times, (corner offset x, y, 0, 0), the
+ *            position (the lines' layout), two triangles a vertex of the
+ *            resource
+ *
+ * The lines and the outline also come with the edges that two faces share
+ * drawn once ("shared"), for passes whose strips look the same drawn once
+ * as twice: opaque and without shaking.
  */
 class KSurfaceBuffers {
 	public static inline var FILL_FLOATS = 8;
-	public static inline var STRIP_FLOATS = 12;
+	public static inline var STRIP_FLOATS = 16;
 
-	/** Each pass's chunks: vertices, indices and triangles; null until built. */
-	public var fill:Array<VertexBuffer3D> = null;
-	public var fillIndices:Array<IndexBuffer3D> = null;
-	public var fillTriangles:Array<Int> = null;
-	/** Whether the fill was built with the vertex normals of smooth faces. */
-	public var fillSmooth = false;
-	public var lines:Array<VertexBuffer3D> = null;
-	public var linesIndices:Array<IndexBuffer3D> = null;
-	public var linesTriangles:Array<Int> = null;
-	public var outline:Array<VertexBuffer3D> = null;
-	public var outlineIndices:Array<IndexBuffer3D> = null;
-	public var outlineTriangles:Array<Int> = null;
-	public var points:Array<VertexBuffer3D> = null;
-	public var pointsIndices:Array<IndexBuffer3D> = null;
-	public var pointsTriangles:Array<Int> = null;
-	/** Vertices of each pass's chunks, in the order of the chunks. */
-	public var fillVertices:Array<Int> = null;
-	public var linesVertices:Array<Int> = null;
-	public var outlineVertices:Array<Int> = null;
-	public var pointsVertices:Array<Int> = null;
+	/** The fills without normals (unlit), with the face normals, and with the vertex normals of smooth faces. */
+	public static inline var FILL_UNLIT = 0;
+	public static inline var FILL_FLAT = 1;
+	public static inline var FILL_SMOOTH = 2;
+
+	/** Each pass's chunks; null until built. */
+	public var fill:KPassChunks = null;
+	/** How the fill was built (FILL_UNLIT, FILL_FLAT, FILL_SMOOTH), and whether with texture coordinates. */
+	public var fillNormals = -1;
+	public var fillTextured = false;
+	public var lines:KPassChunks = null;
+	public var sharedLines:KPassChunks = null;
+	public var outline:KPassChunks = null;
+	public var sharedOutline:KPassChunks = null;
+	public var points:KPassChunks = null;
 	/** Buffers uploaded so far. */
 	public var uploads(default, null) = 0;
 
@@ -54,12 +55,8 @@ class KSurfaceBuffers {
 	var m_resource:KGeometryResource;
 	var m_surface:KGeometrySurface;
 
-	/** The pass being built and, once uploaded, its buffers. */
+	/** The pass being built. */
 	var m_chunks:KIndexedChunks;
-	var m_vertexBuffers:Array<VertexBuffer3D>;
-	var m_indexBuffers:Array<IndexBuffer3D>;
-	var m_triangles:Array<Int>;
-	var m_vertexCounts:Array<Int>;
 
 	public function new(context:Context3D, resource:KGeometryResource, surface:KGeometrySurface) {
 		m_context = context;
@@ -68,16 +65,10 @@ class KSurfaceBuffers {
 	}
 
 	public function Dispose():Void {
-		for (set in [fill, lines, outline, points])
+		for (set in [fill, lines, sharedLines, outline, sharedOutline, points])
 			if (set != null)
-				for (b in set)
-					b.dispose();
-		for (set in [fillIndices, linesIndices, outlineIndices, pointsIndices])
-			if (set != null)
-				for (b in set)
-					b.dispose();
-		fill = lines = outline = points = null;
-		fillIndices = linesIndices = outlineIndices = pointsIndices = null;
+				set.Dispose();
+		fill = lines = sharedLines = outline = sharedOutline = points = null;
 	}
 
 	function Begin(floats:Int):Void {
@@ -85,11 +76,8 @@ class KSurfaceBuffers {
 	}
 
 	/** Uploads the pass built since Begin, a vertex and an index buffer a chunk. */
-	function Upload():Void {
-		m_vertexBuffers = [];
-		m_indexBuffers = [];
-		m_triangles = [];
-		m_vertexCounts = [];
+	function Upload():KPassChunks {
+		var set = new KPassChunks();
 		var floats = m_chunks.floats;
 		for (c in 0...m_chunks.vertices.length) {
 			var rows = m_chunks.vertices[c];
@@ -110,66 +98,71 @@ class KSurfaceBuffers {
 			var indices = m_context.createIndexBuffer(corners.length);
 			indices.uploadFromByteArray(bytes, 0, 0, corners.length);
 			uploads += 2;
-			m_vertexBuffers.push(vertices);
-			m_indexBuffers.push(indices);
-			m_triangles.push(Std.int(corners.length / 3));
-			m_vertexCounts.push(count);
+			set.vertices.push(vertices);
+			set.indices.push(indices);
+			set.triangles.push(Std.int(corners.length / 3));
+			set.vertexCounts.push(count);
 		}
 		m_chunks = null;
+		return set;
 	}
 
 	inline function Put(x:Float, y:Float, z:Float):Void {
 		m_chunks.Put3(x, y, z);
 	}
 
-	/** Builds the fill buffers: with `smooth`, smooth faces take their vertex normals, others their face normal. */
-	public function BuildFill(smooth:Bool):Void {
-		if (fill != null && fillSmooth == smooth)
+	/**
+	 * Builds the fill buffers: FILL_SMOOTH gives smooth faces their vertex
+	 * normals and the others their face normal, FILL_FLAT every face its
+	 * face normal, FILL_UNLIT no normals (an unlit pass reads none); the
+	 * texture coordinates only `textured` (a pass without a picture reads
+	 * none): what a pass does not read does not keep the corners of a
+	 * vertex apart.
+	 */
+	public function BuildFill(normals:Int, textured:Bool):Void {
+		if (fill != null && fillNormals == normals && fillTextured == textured)
 			return;
-		if (fill != null) {
-			for (b in fill)
-				b.dispose();
-			for (b in fillIndices)
-				b.dispose();
-		}
-		fillSmooth = smooth;
+		if (fill != null)
+			fill.Dispose();
+		fillNormals = normals;
+		fillTextured = textured;
 		Begin(FILL_FLOATS);
 		var s = m_surface;
 		var p = m_resource.positions;
 		for (f in 0...s.faceCount) {
 			m_chunks.Reserve(3, 1);
-			var vertexNormals = smooth && (s.shadingFlags[f] & KGeometrySurface.SMOOTH_FACE) != 0;
+			var vertexNormals = normals == FILL_SMOOTH && (s.shadingFlags[f] & KGeometrySurface.SMOOTH_FACE) != 0;
 			var corner = [0, 0, 0];
 			for (k in 0...3) {
 				var v = s.corners[3 * f + k];
 				Put(p[3 * v], p[3 * v + 1], p[3 * v + 2]);
-				if (vertexNormals)
+				if (normals == FILL_UNLIT)
+					Put(0, 0, 0);
+				else if (vertexNormals)
 					Put(s.vertexNormals[9 * f + 3 * k], s.vertexNormals[9 * f + 3 * k + 1], s.vertexNormals[9 * f + 3 * k + 2]);
 				else
 					Put(s.faceNormals[3 * f], s.faceNormals[3 * f + 1], s.faceNormals[3 * f + 2]);
-				m_chunks.Put(s.uvs[6 * f + 2 * k]);
-				m_chunks.Put(s.uvs[6 * f + 2 * k + 1]);
+				m_chunks.Put(textured ? s.uvs[6 * f + 2 * k] : 0.0);
+				m_chunks.Put(textured ? s.uvs[6 * f + 2 * k + 1] : 0.0);
 				// Corners of one resource vertex share their row when their normal and coordinates agree too.
 				corner[k] = m_chunks.EndVertex(v);
 			}
 			m_chunks.Triangle(corner[0], corner[1], corner[2]);
 		}
-		Upload();
-		fill = m_vertexBuffers;
-		fillIndices = m_indexBuffers;
-		fillTriangles = m_triangles;
-		fillVertices = m_vertexCounts;
+		fill = Upload();
 	}
 
 	/**
 	 * One edge's quad: P to Q on the face with third corner R (corner
-	 * indices), shake frequencies f at P and g at Q. Its triangles are
+	 * indices), and where the edge is shared the other face's third corner
+	 * S (else -1); shake frequencies f at P and g at Q. Its triangles are
 	 * (P -0.5, Q 0.5, P 0.5) and (Q 0.5, P 0.5, Q -0.5): four vertices.
 	 */
-	function Strip(a:Int, b:Int, c:Int, f:Float, g:Float):Void {
+	function Strip(a:Int, b:Int, c:Int, d:Int, f:Float, g:Float):Void {
 		m_chunks.Reserve(4, 2);
 		var corners = [0, 0, 0, 0];
 		var p = m_resource.positions;
+		var other = d < 0 ? c : d;
 		for (row in 0...4) {
 			// rows: P -0.5, Q 0.5, P 0.5, Q -0.5
 			var atQ = row == 1 || row == 3;
@@ -180,55 +173,61 @@ class KSurfaceBuffers {
 			Put(p[3 * there], p[3 * there + 1], p[3 * there + 2]);
 			Put(p[3 * c], p[3 * c + 1], p[3 * c + 2]);
 			Put(side, atQ ? 1.0 : 0.0, atQ ? g : f);
+			m_chunks.Put(d < 0 ? 0.0 : 1.0);
+			Put(p[3 * other], p[3 * other + 1], p[3 * other + 2]);
 			corners[row] = m_chunks.EndVertex(-1);
 		}
 		m_chunks.Triangle(corners[0], corners[1], corners[2]);
 		m_chunks.Triangle(corners[1], corners[2], corners[3]);
 	}
 
-	/** The surface lines: a strip for every edge whose bit is set, each with shake frequencies drawn once. */
-	public function BuildLines():Void {
-		if (lines != null)
-			return;
+	/**
+	 * The strips of the edges `wanted` says of every face, in the faces'
+	 * order, with `shared` an edge of two faces once (KStripEdges). Shake
+	 * frequencies are drawn once for every strip with `shake`.
+	 */
+	function BuildStrips(wanted:(face:Int, edge:Int) -> Bool, shared:Bool, shake:Bool):KPassChunks {
+		var edges = new KStripEdges(m_surface, m_resource.vertexCount, wanted, shared);
 		Begin(STRIP_FLOATS);
-		var s = m_surface;
-		for (f in 0...s.faceCount) {
-			var bits = s.edges[f];
-			for (e in 0...3) {
-				if ((bits & (1 << e)) == 0)
-					continue;
-				var shakeAtP = Math.floor(Math.random() * 10);
-				var shakeAtQ = Math.floor(Math.random() * 10) + 5;
-				Strip(s.corners[3 * f + e], s.corners[3 * f + (e + 1) % 3], s.corners[3 * f + (e + 2) % 3], shakeAtP, shakeAtQ);
-			}
+		for (k in 0...edges.length) {
+			var shakeAtP = shake ? Math.floor(Math.random() * 10) : 0;
+			var shakeAtQ = shake ? Math.floor(Math.random() * 10) + 5 : 0;
+			Strip(edges.from[k], edges.to[k], edges.third[k], edges.otherThird[k], shakeAtP, shakeAtQ);
 		}
-		Upload();
-		lines = m_vertexBuffers;
-		linesIndices = m_indexBuffers;
-		linesTriangles = m_triangles;
-		linesVertices = m_vertexCounts;
+		return Upload();
 	}
 
-	/** The cartoon outline: a strip for every edge of every face. */
-	public function BuildOutline():Void {
-		if (outline != null)
-			return;
-		Begin(STRIP_FLOATS);
+	/** The surface lines: a strip for every edge whose bit is set, each with shake frequencies drawn once; with `shared` an edge of two faces once. */
+	public function BuildLines(shared:Bool):KPassChunks {
 		var s = m_surface;
-		for (f in 0...s.faceCount)
-			for (e in 0...3)
-				Strip(s.corners[3 * f + e], s.corners[3 * f + (e + 1) % 3], s.corners[3 * f + (e + 2) % 3], 0, 0);
-		Upload();
-		outline = m_vertexBuffers;
-		outlineIndices = m_indexBuffers;
-		outlineTriangles = m_triangles;
-		outlineVertices = m_vertexCounts;
+		var wanted = (f:Int, e:Int) -> (s.edges[f] & (1 << e)) != 0;
+		if (shared) {
+			if (sharedLines == null)
+				sharedLines = BuildStrips(wanted, true, false);
+			return sharedLines;
+		}
+		if (lines == null)
+			lines = BuildStrips(wanted, false, true);
+		return lines;
+	}
+
+	/** The cartoon outline: a strip for every edge of every face; with `shared` an edge of two faces once. */
+	public function BuildOutline(shared:Bool):KPassChunks {
+		var every = (f:Int, e:Int) -> true;
+		if (shared) {
+			if (sharedOutline == null)
+				sharedOutline = BuildStrips(every, true, false);
+			return sharedOutline;
+		}
+		if (outline == null)
+			outline = BuildStrips(every, false, false);
+		return outline;
 	}
 
 	/** The points: a square of two triangles at every vertex of the resource, (A B C) and (A C D) of its corners. */
-	public function BuildPoints():Void {
+	public function BuildPoints():KPassChunks {
 		if (points != null)
-			return;
+			return points;
 		Begin(STRIP_FLOATS);
 		var p = m_resource.positions;
 		for (v in 0...m_resource.vertexCount) {
@@ -239,15 +238,14 @@ class KSurfaceBuffers {
 					Put(p[3 * v], p[3 * v + 1], p[3 * v + 2]);
 				// (0.5, 0.5) (-0.5, 0.5) (-0.5, -0.5) (0.5, -0.5)
 				Put(corner == 0 || corner == 3 ? 0.5 : -0.5, corner < 2 ? 0.5 : -0.5, 0.0);
+				m_chunks.Put(0.0);
+				Put(p[3 * v], p[3 * v + 1], p[3 * v + 2]);
 				corners[corner] = m_chunks.EndVertex(-1);
 			}
 			m_chunks.Triangle(corners[0], corners[1], corners[2]);
 			m_chunks.Triangle(corners[0], corners[2], corners[3]);
 		}
-		Upload();
-		points = m_vertexBuffers;
-		pointsIndices = m_indexBuffers;
-		pointsTriangles = m_triangles;
-		pointsVertices = m_vertexCounts;
+		points = Upload();
+		return points;
 	}
 }
