@@ -46,13 +46,17 @@
 
 #include "core/klog.h"
 #include "history/khistory.h"
+#include "mesh/kgeometryresource.h"
 #include "monkeyprompter.h"
 #include "objects/kcamera.h"
 #include "objects/kgeometrygroup.h"
 #include "objects/kgeometryinstance.h"
 #include "objects/klight.h"
+#include "objects/kmaterial.h"
+#include "objects/ktexture.h"
 #include "platform/kaction.h"
 #include "platform/kglwindow.h"
+#include "primitives/kgeometryresourcebasecreator.h"
 #include "scene/kscene.h"
 #include "support/corpusfolder.h"
 #include "ui/controls/kcontrolscontainer.h"
@@ -169,6 +173,29 @@ std::string AtFirstFrame(const std::string& document) {
   for (const auto& [id, object] : scene.GetLights()) object->SetFrame(1);
   for (const auto& [id, object] : scene.GetCameras()) object->SetFrame(1);
   return SaveBytes(scene);
+}
+
+// Whether an entry is under way on any record of the scene (a drag whose
+// release is still to come, a typed value not yet committed): the document
+// then holds its live values, which no step records yet.
+bool AnyChangeOpen(const KScene& scene) {
+  auto open = [](const auto& objects) {
+    for (const auto& [id, object] : objects)
+      if (object->ChangePending) return true;
+    return false;
+  };
+  if (scene.IsEditingParameters() || open(scene.GetGeometryInstances()) ||
+      open(scene.GetGeometryGroups()) || open(scene.GetLights()) || open(scene.GetCameras()) ||
+      open(scene.GetMaterials()) || open(scene.GetTextures()))
+    return true;
+  for (const auto& [id, resource] : scene.GetGeometryResources()) {
+    if (resource->Creator == nullptr) continue;
+    if (const auto* creator =
+            dynamic_cast<const KGeometryResourceBaseCreator*>(resource->Creator.get())) {
+      if (creator->ChangePending) return true;
+    }
+  }
+  return false;
 }
 
 class Monkey {
@@ -641,8 +668,10 @@ class Monkey {
       CompareStep(back || undone ? "undo" : "redo", undo, document, *scene);
       if (undone && undo + 1 < states_.size()) states_[undo + 1].clear();
     } else if (!undid && !redid && undo == followedUndo_ + 1 && redo == 0) {
+      // With another entry still open the document holds its live values
+      // too: the state of this step is not known then.
       states_.resize(undo);
-      states_.push_back(document);
+      states_.push_back(AnyChangeOpen(*scene) ? std::string() : document);
       ++stepsFollowed_;
     } else {
       states_.resize(std::max(states_.size(), undo + 1));
@@ -659,6 +688,10 @@ class Monkey {
   void CompareStep(const char* what, std::size_t count, const std::string& document,
                    const KScene& views) {
     if (count >= states_.size() || states_[count].empty()) return;
+    if (AnyChangeOpen(*window_.Scene())) {
+      ++comparesSkipped_;
+      return;
+    }
     ++stepsCompared_;
     const std::string recorded = WithViewsOf(states_[count], views);
     const std::string now = WithViewsOf(document, views);
@@ -776,11 +809,13 @@ class Monkey {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     std::fprintf(stderr,
                  "monkey: seed %llu, %ld events in %.1f s, %d checks, %d documents, %d undone, "
-                 "%ld steps followed, %ld undos and redos compared, "
+                 "%ld steps followed, %ld undos and redos compared (%ld with an entry open "
+                 "not), "
                  "%zu boxes, %d file dialogs, %d exits refused, %d previews\n",
                  static_cast<unsigned long long>(settings_.seed), index_, elapsed, checks_,
-                 baselines_, undone_, stepsFollowed_, stepsCompared_, prompter_.messages.size(),
-                 prompter_.fileDialogs, exitsRefused_, playerCalls_.created);
+                 baselines_, undone_, stepsFollowed_, stepsCompared_, comparesSkipped_,
+                 prompter_.messages.size(), prompter_.fileDialogs, exitsRefused_,
+                 playerCalls_.created);
     for (const auto& [name, count] : opened_) {
       std::fprintf(stderr, "monkey:   opened %s x%d\n", name.c_str(), count);
     }
@@ -861,6 +896,7 @@ class Monkey {
   long followedRedos_ = 0;
   long stepsFollowed_ = 0;
   long stepsCompared_ = 0;
+  long comparesSkipped_ = 0;
   int shots_ = 0;
   int exitsRefused_ = 0;
   std::map<std::string, int> opened_;
