@@ -76,4 +76,29 @@ TEST(KSceneOpenChange, AnUndoneStepLeavesNoSnapshotForTheNextStep) {
   }
 }
 
+// A frame change while an entry of another field is open (the Visible box
+// clicked, not yet left) leaves that change open: its commit is then one
+// step, and the undo of that step gives the value back.
+TEST(KSceneOpenChange, AFrameChangeKeepsAnEntryOpenOnAnotherField) {
+  KHistory history;
+  KScene scene(&history);
+  ASSERT_NE(scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "",
+                                                                  nullptr, nullptr),
+            nullptr);
+  KGeometryInstance* box = Instance(scene);
+  const std::string start = Document(scene);
+  const std::size_t steps = history.GetUndoCount();
+  box->SetVisible(false, false);
+  scene.SetCurrentFrame(5);
+  scene.ApplyCurrentFrame();
+  EXPECT_TRUE(box->ChangePending);
+  box->SetVisible(false, true);
+  ASSERT_EQ(history.GetUndoCount(), steps + 1);
+  ASSERT_TRUE(history.Undo());
+  EXPECT_TRUE(box->Parameters.Visible);
+  scene.SetCurrentFrame(1);
+  scene.ApplyCurrentFrame();
+  EXPECT_EQ(Document(scene), start);
+}
+
 }  // namespace
