@@ -97,12 +97,15 @@ class KAnimatedObject : public KSplineContainer, public KEditableParameters<TOwn
   }
 
   // CommitChanges once the pose was compared with the frame values: an open
-  // change that moved the pose is recorded into the action.
+  // change that moved the pose is recorded into the action. A change an
+  // entry opened on another field (a check box not yet left) stays open for
+  // the entry's own commit: dropping it would leave its value unrecorded.
   bool RecordPoseChange(bool changed, KHistoryAction* action) {
+    const bool open = this->ChangePending;
     this->BeginChange();
     if (changed)
       this->EndChange(action);
-    else
+    else if (!open)
       this->CancelChange();
     return changed;
   }

@@ -24,9 +24,11 @@
 //   record's defaults). Executing exchanges it with the object's current
 //   Parameters, so the same execution serves undo and redo.
 //
-// Every execution then tells the scene 1|2|8 with no sender, through the
-// item's action when it has one, at once otherwise. Nothing else of the
-// object is called.
+// Every execution closes the object's open change, if any, without
+// recording it: its snapshot is of a state the execution has just left, and
+// a later commit would record that state as the one before its own step.
+// It then tells the scene 1|2|8 with no sender, through the item's action
+// when it has one, at once otherwise. Nothing else of the object is called.
 template <class TObject, class TRecord>
 class KHistoryItemSceneObject : public KHistoryItem {
  public:
@@ -67,6 +69,7 @@ class KHistoryItemSceneObject : public KHistoryItem {
         ExecuteOther();
         break;
     }
+    if (object_ != nullptr) object_->CancelChange();
     RequestNotification(scene_, NotifyRedraw | NotifyModified | NotifyAnimation);
     return true;
   }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
+#include <cstdlib>
 
 #include "mesh/kextensions.h"
 
@@ -18,6 +19,12 @@ void KOpenGLSetup::ApplyDefaultFormat() {
 }
 
 void KOpenGLSetup::PrepareApplication() {
+  // On an X server OpenGL goes through EGL first, GLX staying the fallback
+  // where EGL cannot start: with GLX contexts in the program, a window
+  // opened over one of its pop-ups or dialogs (a list over a pop-up, a
+  // message box over the texture manager) stays black on the screen while
+  // its own window holds what it painted. A choice made outside is kept.
+  setenv("QT_XCB_GL_INTEGRATION", "xcb_egl", 0);
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   ApplyDefaultFormat();
   InstallResolver();

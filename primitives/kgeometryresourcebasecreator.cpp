@@ -226,6 +226,8 @@ void KGeometryResourceBaseCreator::ExchangeCommonParameters(
   const KGeometryResourceBaseCreatorParameters current = Parameters;
   Parameters = other;
   other = current;
+  // An open change's snapshot is of the block that went.
+  CommonEdit().Cancel();
 }
 
 std::string KGeometryResourceBaseCreator::SavingMessage(const char* className, int field) {

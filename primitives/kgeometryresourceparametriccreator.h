@@ -35,10 +35,13 @@ class KGeometryResourceParametricCreator : public KGeometryResourceBaseCreator {
 
   const TBlock& GetParameters() const { return CreatorParameters; }
   // Swaps the block with other, without notifying (undo items).
+  // An open change of the block is closed unrecorded: its snapshot is of
+  // the block that goes.
   void ExchangeParameters(TBlock& other) {
     const TBlock current = CreatorParameters;
     CreatorParameters = other;
     other = current;
+    CancelChange();
   }
 
   // The change protocol of the creator's own block (history/kparametersedit.h).

@@ -35,8 +35,12 @@ class KSceneSettings {
     return Edit().Set(field, std::move(value), commit, std::forward<Same>(same));
   }
 
-  // Exchanges the record with the one an undo item holds.
-  void Swap(KSceneParameters& other) { std::swap(parameters_, other); }
+  // Exchanges the record with the one an undo item holds; an open edit is
+  // closed unrecorded, its snapshot being of the record that went.
+  void Swap(KSceneParameters& other) {
+    std::swap(parameters_, other);
+    Cancel();
+  }
 
  private:
   KParametersEdit<KSceneParameters> Edit() { return {parameters_, snapshot_, editing_}; }

@@ -247,6 +247,9 @@ std::vector<KGLViewport*> TfrmOmbrisk3D::Views() const {
 }
 
 void TfrmOmbrisk3D::FocusActiveView() {
+  // The focus given from a pop-up: a widget's focus is the keyboard's only
+  // in the active window.
+  if (!isActiveWindow()) activateWindow();
   if (pnlViews != nullptr && pnlViews->isVisible() && activeView != nullptr &&
       activeView->isVisible()) {
     activeView->setFocus(Qt::OtherFocusReason);

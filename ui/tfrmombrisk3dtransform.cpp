@@ -230,7 +230,13 @@ void TfrmOmbrisk3D::ApplyTransformPopup(bool closing) {
   if (!scene || updating) {
     return;
   }
-  const bool commit = closing && applyCount != 0;
+  // Closing after no change: the object is as the pop-up found it. Applying
+  // the shown values again would open a change with nothing to commit it,
+  // whose snapshot a later step of the object would then record.
+  if (closing && applyCount == 0) {
+    return;
+  }
+  const bool commit = closing;
   const bool offset = cbOffsetValues->Checked();
   const bool autoKey = btnAutoKey->Down();
   const KPoint v(edtTransformX->Value(), edtTransformY->Value(), edtTransformZ->Value());

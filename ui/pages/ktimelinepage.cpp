@@ -146,7 +146,12 @@ bool KTimelinePage::BuildGoToFrame() {
     currentFrame_->SetValue(frame_->Value());
     GoToFrame(frame_->Value());
   };
-  frame_->OnEnterKeyPressed = [this](KControl*) { Host().FocusActiveView(); };
+  // Enter ends the choice: the keys go back to the views, and the pop-up
+  // closes as it does whenever its focus goes.
+  frame_->OnEnterKeyPressed = [this](KControl*) {
+    goToFrame_->HideWindow();
+    Host().FocusActiveView();
+  };
   return true;
 }
 

@@ -20,6 +20,9 @@
 #include "ui/controls/kdownimagebutton.h"
 #include "ui/controls/kframecontrolbar.h"
 #include "ui/controls/kframemodeler.h"
+#include "ui/controls/khintwindow.h"
+#include "ui/controls/kinneredit.h"
+#include "ui/controls/kspinedit.h"
 
 namespace {
 
@@ -114,6 +117,30 @@ TEST_F(PlaybackTest, CopiedKeyValuesPasteOntoAnotherObject) {
   Scene().SelectObject(a->Id, nullptr);
   QTest::keyClick(window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
   EXPECT_FALSE(Action("actionPasteKeyframeValues").Enabled());
+}
+
+// Alt+G, a frame and Enter: the frame is chosen, the pop-up closes and the
+// keys are the views' again, so P starts the playback at once.
+TEST_F(PlaybackTest, EnterInGoToFrameGivesTheKeysBackToTheViews) {
+  Scene().SetTotalFrames(50, true);
+  window->activeView->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(window->windowHandle(), Qt::Key_G, Qt::AltModifier);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window->hwGoToFrame->isVisible(); }, 5000));
+  KInnerEdit* field = window->edtFrame->Edit();
+  field->setFocus(Qt::MouseFocusReason);
+  field->selectAll();
+  QTest::keyClicks(field, "17");
+  QTest::keyClick(field, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(Scene().GetCurrentFrame(), 17);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->hwGoToFrame->isVisible(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->activeView->hasFocus(); }, 5000));
+  EXPECT_EQ(QApplication::focusWidget(), window->activeView);
+  QTest::keyClick(window->windowHandle(), Qt::Key_P);
+  QApplication::processEvents();
+  EXPECT_TRUE(window->Playing());
+  EXPECT_TRUE(window->playForward);
+  window->StopPlayback();
 }
 
 // The timeline's pop-ups show their items with the shortcut after four

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <sstream>
 #include <string>
 
 #include "history/khistory.h"
@@ -51,6 +52,18 @@ class TransformTest : public MainWindowTest {
     window->activeView->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
     window->hwTransform->HideWindow();
+    QApplication::processEvents();
+  }
+
+  // The scene's document as it would be saved.
+  std::string Document() {
+    std::ostringstream out;
+    EXPECT_TRUE(Scene().SaveDocument(out));
+    return out.str();
+  }
+
+  void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(window->windowHandle(), key, modifiers);
     QApplication::processEvents();
   }
 
@@ -133,6 +146,52 @@ TEST_F(TransformTest, OffsetStepsAddUpToOneUndoStep) {
   Action("actionUndo").Execute();
   EXPECT_EQ(box->Parameters.BasePosition.x, 0.0f);
   window->cbOffsetValues->SetChecked(false);
+}
+
+// A pop-up closed without a change after an undone move leaves nothing
+// behind: the next step of the object holds the state just before it, so
+// undoing a scale never brings the undone move back. By the keys a user
+// presses: 3 Move, 5 Scale, F8, Ctrl+Z.
+TEST_F(TransformTest, AnUnchangedCloseLeavesNoSnapshotForTheNextStep) {
+  KGeometryInstance* box = SelectBox();
+  const std::string start = Document();
+  Key(Qt::Key_3);
+  Open();
+  ClickCentre(window->cbOffsetValues);
+  ASSERT_TRUE(window->cbOffsetValues->Checked());
+  for (int i = 0; i < 3; ++i) Type(window->edtTransformX, "0.5");
+  Close();
+  ASSERT_FLOAT_EQ(box->Parameters.BasePosition.x, 1.5f);
+  const std::size_t moved = window->History()->GetUndoCount();
+
+  // Opened again, offsets off, closed without a change: no step.
+  Open();
+  ClickCentre(window->cbOffsetValues);
+  ASSERT_FALSE(window->cbOffsetValues->Checked());
+  EXPECT_FLOAT_EQ(window->edtTransformX->Value(), 1.5f);
+  Close();
+  EXPECT_EQ(window->History()->GetUndoCount(), moved);
+  EXPECT_FALSE(box->ChangePending);
+
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(box->Parameters.BasePosition.x, 0.0f);
+  EXPECT_EQ(Document(), start);
+
+  Key(Qt::Key_5);
+  Open();
+  Type(window->edtTransformX, "2");
+  Close();
+  EXPECT_EQ(box->Parameters.BaseScale.x, 2.0f);
+  EXPECT_EQ(box->Parameters.BasePosition.x, 0.0f) << "the scale step brought the move back";
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(box->Parameters.BaseScale.x, 1.0f);
+  EXPECT_EQ(box->Parameters.BasePosition.x, 0.0f) << "undoing the scale brought the move back";
+  EXPECT_EQ(Document(), start);
+
+  Key(Qt::Key_3);
+  Open();
+  EXPECT_EQ(window->edtTransformX->Value(), 0.0f);
+  Close();
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 // tool, the timeline and frame bar, the object list, the pop-ups and the
 // dialogs that open), from a seed, so that a run replays. Every few hundred
 // events the document is saved, loaded into a second scene and saved again,
-// and both saves must be the same bytes; at the end every step is undone
-// and the document must be the one the run started from, and redoing them
-// must give the edited document back.
+// and both saves must be the same bytes. The history is followed event by
+// event: the document is kept as it stands after each recorded step, and an
+// undo must give the one recorded before its step, a redo the one after it,
+// in the run and at its end, where every step is undone (the document must
+// be the one the run started from) and redone (the edited one again). A
+// step that gives another document is reported with both documents kept;
+// OMBRISK_MONKEY_STRICT_STEPS=1 makes it a failure.
 //
 // The run's settings (monkeymain.cpp): the seed, the most events and the
 // most seconds. A failure names the seed and the event; a sanitizer report
@@ -44,9 +48,17 @@
 
 #include "core/klog.h"
 #include "history/khistory.h"
+#include "mesh/kgeometryresource.h"
 #include "monkeyprompter.h"
+#include "objects/kcamera.h"
+#include "objects/kgeometrygroup.h"
+#include "objects/kgeometryinstance.h"
+#include "objects/klight.h"
+#include "objects/kmaterial.h"
+#include "objects/ktexture.h"
 #include "platform/kaction.h"
 #include "platform/kglwindow.h"
+#include "primitives/kgeometryresourcebasecreator.h"
 #include "scene/kscene.h"
 #include "support/corpusfolder.h"
 #include "ui/controls/kcontrolscontainer.h"
@@ -150,6 +162,44 @@ std::string WithViewsOf(const std::string& document, const KScene& views) {
   return SaveBytes(scene);
 }
 
+// The document as the step checks keep it: every animated object's pose
+// at frame 1 (the pose at the current frame follows the tracks, which a
+// frame change moves without a step). They compare two with the views of
+// the scene put into both.
+std::string AtFirstFrame(const std::string& document) {
+  KHistory history;
+  KScene scene(&history);
+  EXPECT_TRUE(scene.LoadDocument(document));
+  for (const auto& [id, object] : scene.GetGeometryGroups()) object->SetFrame(1);
+  for (const auto& [id, object] : scene.GetGeometryInstances()) object->SetFrame(1);
+  for (const auto& [id, object] : scene.GetLights()) object->SetFrame(1);
+  for (const auto& [id, object] : scene.GetCameras()) object->SetFrame(1);
+  return SaveBytes(scene);
+}
+
+// Whether an entry is under way on any record of the scene (a drag whose
+// release is still to come, a typed value not yet committed): the document
+// then holds its live values, which no step records yet.
+bool AnyChangeOpen(const KScene& scene) {
+  auto open = [](const auto& objects) {
+    for (const auto& [id, object] : objects)
+      if (object->ChangePending) return true;
+    return false;
+  };
+  if (scene.IsEditingParameters() || open(scene.GetGeometryInstances()) ||
+      open(scene.GetGeometryGroups()) || open(scene.GetLights()) || open(scene.GetCameras()) ||
+      open(scene.GetMaterials()) || open(scene.GetTextures()))
+    return true;
+  for (const auto& [id, resource] : scene.GetGeometryResources()) {
+    if (resource->Creator == nullptr) continue;
+    if (const auto* creator =
+            dynamic_cast<const KGeometryResourceBaseCreator*>(resource->Creator.get())) {
+      if (creator->ChangePending) return true;
+    }
+  }
+  return false;
+}
+
 class Monkey {
  public:
   struct Settings {
@@ -158,6 +208,7 @@ class Monkey {
     double seconds = 75;
     long checkEvery = 250;
     bool trace = false;
+    bool strictSteps = false;
   };
 
   Monkey(TfrmOmbrisk3D& window, const Settings& settings, const std::string& folder)
@@ -179,6 +230,16 @@ class Monkey {
     // Exit would end the run; everything else the window does is fair.
     if (KAction* exit = window_.Action("actionClose")) {
       exit->OnExecute = [this](KAction&) { ++exitsRefused_; };
+    }
+    // Undo and Redo are counted on their way, so that the history's
+    // changes tell a redo from a new step.
+    for (const auto& named : {std::pair{"actionUndo", &undosRun_}, {"actionRedo", &redosRun_}}) {
+      if (KAction* action = window_.Action(named.first)) {
+        action->OnExecute = [count = named.second, run = action->OnExecute](KAction& sender) {
+          ++*count;
+          if (run) run(sender);
+        };
+      }
     }
     SetLogFolder(folder_ + "/");
     // A window that stops answering ends the run with its seed and event,
@@ -313,6 +374,7 @@ class Monkey {
     QApplication::processEvents();
     watch.stop();
     if (window_.Scene() != baselineScene_) Rebaseline();
+    FollowHistory();
   }
 
   static void CloseBlocker(QWidget* widget) {
@@ -572,10 +634,87 @@ class Monkey {
   // (a new or opened document starts a new history).
   void Rebaseline() {
     baselineScene_ = window_.Scene();
+    states_.clear();
     if (baselineScene_ == nullptr) return;
     baseline_ = SaveBytes(*baselineScene_);
     baselineHistory_ = window_.History()->GetUndoCount();
+    followedUndo_ = baselineHistory_;
+    followedUndos_ = undosRun_;
+    followedRedos_ = redosRun_;
+    followedRedo_ = window_.History()->GetRedoCount();
+    states_.assign(baselineHistory_ + 1, std::string());
+    states_.back() = AtFirstFrame(baseline_);
     ++baselines_;
+  }
+
+  // The history since the last event: one new step keeps the document as
+  // it stands after it; one undo must give the document recorded before
+  // its step, one redo the one after it. An event that changed the history
+  // otherwise (a pending entry committed and undone by one click, several
+  // steps at once) leaves the states it cannot tell unknown.
+  void FollowHistory() {
+    KScene* scene = window_.Scene();
+    if (failed_ || scene == nullptr || scene != baselineScene_) return;
+    const std::size_t undo = window_.History()->GetUndoCount();
+    const std::size_t redo = window_.History()->GetRedoCount();
+    const bool undid = undosRun_ != followedUndos_;
+    const bool redid = redosRun_ != followedRedos_;
+    followedUndos_ = undosRun_;
+    followedRedos_ = redosRun_;
+    if (undo == followedUndo_ && redo == followedRedo_) return;
+    const std::string document = AtFirstFrame(SaveBytes(*scene));
+    const bool back = undid && !redid && undo + 1 == followedUndo_ && redo == followedRedo_ + 1;
+    const bool forth = redid && !undid && undo == followedUndo_ + 1 && redo + 1 == followedRedo_;
+    const bool undone = undid && !redid && undo == followedUndo_ && redo == followedRedo_ + 1;
+    if (back || forth || undone) {
+      // undone: the click that undid committed the open entry first.
+      CompareStep(back || undone ? "undo" : "redo", undo, document, *scene);
+      if (undone && undo + 1 < states_.size()) states_[undo + 1].clear();
+    } else if (!undid && !redid && undo == followedUndo_ + 1 && redo == 0) {
+      // With another entry still open the document holds its live values
+      // too: the state of this step is not known then.
+      states_.resize(undo);
+      states_.push_back(AnyChangeOpen(*scene) ? std::string() : document);
+      ++stepsFollowed_;
+    } else {
+      states_.resize(std::max(states_.size(), undo + 1));
+      for (std::size_t i = std::min(followedUndo_, undo) + 1; i < states_.size(); ++i)
+        states_[i].clear();
+      if (redo == 0) states_.resize(undo + 1);
+    }
+    followedUndo_ = undo;
+    followedRedo_ = redo;
+  }
+
+  // The document after an undo or a redo against the one recorded for the
+  // undo count it left.
+  void CompareStep(const char* what, std::size_t count, const std::string& document,
+                   const KScene& views) {
+    if (count >= states_.size() || states_[count].empty()) return;
+    if (AnyChangeOpen(*window_.Scene())) {
+      ++comparesSkipped_;
+      return;
+    }
+    ++stepsCompared_;
+    const std::string recorded = WithViewsOf(states_[count], views);
+    const std::string now = WithViewsOf(document, views);
+    if (now == recorded) return;
+    Keep(what, recorded, now);
+    const std::string text =
+        std::string("the ") + what + " to " + std::to_string(count) +
+        " steps gave another document than the one recorded at that step (first at byte " +
+        std::to_string(FirstDifference(recorded, now)) + " of " + std::to_string(recorded.size()) +
+        " and " + std::to_string(now.size()) + ")";
+    // Reported, and a failure only when asked for (OMBRISK_MONKEY_STRICT_STEPS=1)
+    // while the run's known differences (a zero coming back with its sign
+    // turned) are still open.
+    ++stepMismatches_;
+    if (settings_.strictSteps) {
+      Fail(text);
+    } else {
+      std::fprintf(stderr, "monkey: step mismatch at event %ld of seed %llu: %s\n", index_,
+                   static_cast<unsigned long long>(settings_.seed), text.c_str());
+    }
   }
 
   // The saved document loads into a second scene, which saves the same
@@ -623,6 +762,7 @@ class Monkey {
     window_.HideHintWindows(&window_);
     window_.FocusActiveView();
     QApplication::processEvents();
+    FollowHistory();
     KHistory* history = window_.History();
     KAction* undo = window_.Action("actionUndo");
     const std::string edited = SaveBytes(*window_.Scene());
@@ -639,6 +779,8 @@ class Monkey {
         return;
       }
       ++undone_;
+      FollowHistory();
+      if (failed_) return;
     }
     const KScene& scene = *window_.Scene();
     const std::string start = WithViewsOf(baseline_, scene);
@@ -661,6 +803,8 @@ class Monkey {
       }
       redo->Execute();
       QApplication::processEvents();
+      FollowHistory();
+      if (failed_) return;
     }
     const std::string redone = WithViewsOf(SaveBytes(scene), scene);
     const std::string wanted = WithViewsOf(edited, scene);
@@ -679,10 +823,13 @@ class Monkey {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     std::fprintf(stderr,
                  "monkey: seed %llu, %ld events in %.1f s, %d checks, %d documents, %d undone, "
+                 "%ld steps followed, %ld undos and redos compared (%ld with an entry open "
+                 "not, %ld mismatches), "
                  "%zu boxes, %d file dialogs, %d exits refused, %d previews\n",
                  static_cast<unsigned long long>(settings_.seed), index_, elapsed, checks_,
-                 baselines_, undone_, prompter_.messages.size(), prompter_.fileDialogs,
-                 exitsRefused_, playerCalls_.created);
+                 baselines_, undone_, stepsFollowed_, stepsCompared_, comparesSkipped_,
+                 stepMismatches_, prompter_.messages.size(), prompter_.fileDialogs, exitsRefused_,
+                 playerCalls_.created);
     for (const auto& [name, count] : opened_) {
       std::fprintf(stderr, "monkey:   opened %s x%d\n", name.c_str(), count);
     }
@@ -752,6 +899,19 @@ class Monkey {
   int baselines_ = 0;
   int checks_ = 0;
   int undone_ = 0;
+  // The document (compared form) after each step of the history, by undo
+  // count; empty where it is not known.
+  std::vector<std::string> states_;
+  std::size_t followedUndo_ = 0;
+  std::size_t followedRedo_ = 0;
+  long undosRun_ = 0;
+  long redosRun_ = 0;
+  long followedUndos_ = 0;
+  long followedRedos_ = 0;
+  long stepsFollowed_ = 0;
+  long stepsCompared_ = 0;
+  long comparesSkipped_ = 0;
+  long stepMismatches_ = 0;
   int shots_ = 0;
   int exitsRefused_ = 0;
   std::map<std::string, int> opened_;
@@ -807,6 +967,7 @@ TEST_F(MonkeyTest, RandomInputLosesNothing) {
   settings.events = EnvNumber("OMBRISK_MONKEY_EVENTS", settings.events);
   settings.seconds = static_cast<double>(EnvNumber("OMBRISK_MONKEY_SECONDS", 75));
   settings.trace = EnvNumber("OMBRISK_MONKEY_TRACE", 0) == 1;
+  settings.strictSteps = EnvNumber("OMBRISK_MONKEY_STRICT_STEPS", 0) == 1;
 #if defined(OMBRISK_MONKEY_DEATH_CALLBACK)
   __sanitizer_set_death_callback(MonkeyDeath);
 #endif
