@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/klogcapture.h"
+
 namespace {
 
 KLogClock& Clock() {
@@ -59,6 +61,7 @@ void WriteErrorLog(const char* format, ...) {
   }
   std::size_t length =
       static_cast<std::size_t>(n) < MaxText ? static_cast<std::size_t>(n) : MaxText;
+  KLogCapture::Record(text, length);
   text[length++] = '\r';
   text[length++] = '\n';
 

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QUrl>
 
+#include "core/klogcapture.h"
 #include "core/koptions.h"
 #include "core/krotate.h"
 #include "history/khistory.h"
@@ -109,8 +110,9 @@ void TfrmOmbrisk3D::BindDocumentActions() {
 
 bool TfrmOmbrisk3D::SaveSceneAs(const std::string& path) {
   StoreViewports();
+  KLogCapture log;
   if (!scene->SaveAs(path)) {
-    ShowError(SaveError, this);
+    ShowError(FileErrorText(SaveError, path, log), this);
     return false;
   }
   OnSceneModified(scene.get());
@@ -140,8 +142,9 @@ bool TfrmOmbrisk3D::AskSaveChanges() {
   const std::string path = scene->GetPath();
   if (!path.empty()) {
     StoreViewports();
+    KLogCapture log;
     if (!scene->Save()) {
-      ShowError(SaveError, this);
+      ShowError(FileErrorText(SaveError, path, log), this);
       return false;
     }
     return true;
@@ -172,12 +175,13 @@ bool TfrmOmbrisk3D::ChooseDocument(bool save, std::string& path) {
 bool TfrmOmbrisk3D::OpenScene(const std::string& path) {
   auto loaded = std::make_unique<KScene>(history.get());
   BeginUpdate();
+  KLogCapture log;
   const bool ok = loaded->Load(path);
   if (!ok) {
     EndUpdate();
     const std::string refusal = loaded->GetLoadRefusal();
     loaded.reset();
-    ShowError(refusal.empty() ? LoadError : refusal, this);
+    ShowError(refusal.empty() ? FileErrorText(LoadError, path, log) : refusal, this);
     return false;
   }
   loaded->SetAutoKey(btnAutoKey->Down());
@@ -242,8 +246,9 @@ void TfrmOmbrisk3D::SaveExecute() {
     return;
   }
   StoreViewports();
+  KLogCapture log;
   if (!scene->Save()) {
-    ShowError(SaveError, this);
+    ShowError(FileErrorText(SaveError, scene->GetPath(), log), this);
   }
 }
 

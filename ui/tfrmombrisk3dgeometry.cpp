@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "core/klogcapture.h"
 #include "history/khistory.h"
 #include "import/kimport.h"
 #include "import/kimportoptions.h"
@@ -403,11 +404,12 @@ void TfrmOmbrisk3D::ImportGeometryExecute() {
   KImportQuestions* previous = SetImportQuestions(&questions);
   // A large model takes a while to read: the busy cursor shows it.
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  KLogCapture log;
   const bool imported = ImportGeometry(scene.get(), fileName, &options);
   QApplication::restoreOverrideCursor();
   SetImportQuestions(previous);
   if (!imported) {
-    ShowError("Error during file import...", this);
+    ShowError(FileErrorText("Error during file import...", fileName, log), this);
   }
   UpdateUndoActions();
 }

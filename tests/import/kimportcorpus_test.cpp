@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "core/klog.h"
-#include "corpusfolder.h"
 #include "import/kimport3ds.h"
 #include "import/kimportstl.h"
 #include "mesh/kgeometrysurface.h"
 #include "recordingbuilder.h"
+#include "support/corpusfolder.h"
 
 namespace {
 
