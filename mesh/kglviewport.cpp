@@ -119,6 +119,9 @@ bool KGLViewport::SetUpContext() {
   glAlphaFunc(GL_GREATER, 0.01f);
   pendingRotation_ = KVector(-80, 0, -10);
   contextReady_ = true;
+  // A side view given its mode before it had a context keeps it: its first
+  // picture already looks from its side and carries its name.
+  if (IsSideView(viewMode_)) SetViewMode(viewMode_);
   return true;
 }
 
