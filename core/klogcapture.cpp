@@ -1,6 +1,6 @@
 #include "core/klogcapture.h"
 
-#include <new>
+#include "core/kmemory.h"
 
 namespace {
 
@@ -14,13 +14,12 @@ KLogCapture::~KLogCapture() { innermost = outer_; }
 
 void KLogCapture::Record(const char* text, std::size_t length) {
   for (KLogCapture* capture = innermost; capture != nullptr; capture = capture->outer_) {
-    try {
-      std::vector<std::string>& lines = capture->lines_;
+    // The reason is a courtesy: without room it is left out.
+    std::vector<std::string>& lines = capture->lines_;
+    TryAllocate([&] {
       if (lines.size() == MaxLines) lines.erase(lines.begin());
       lines.emplace_back(text, length);
-    } catch (const std::bad_alloc&) {
-      // The reason is a courtesy: without room it is left out.
-    }
+    });
   }
 }
 
