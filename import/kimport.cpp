@@ -153,7 +153,8 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
   if (built && !anyFaces) {
     // Meshes were made, and not one face: nothing would show, so nothing is
     // taken in.
-    WriteErrorLog("IM: no face was made: the file's polygons gave no triangles");
+    WriteErrorLog(
+        "IM: no face was made: the file's meshes are empty or their polygons did not triangulate");
     built = false;
   }
   if (!built) {

@@ -684,7 +684,7 @@ TEST(ImportStep, ModelFilesImportAsTheySayOrFailWithAReason) {
        0,
        0.0f,
        "",
-       "IM: no face was made: the file's polygons gave no triangles"},
+       "IM: no face was made: the file's meshes are empty or their polygons did not triangulate"},
       {"child node of a missing mesh",
        "broken.dae",
        Document(three, Node(InstanceGeometry("#g") + Node(InstanceGeometry("#missing")))),
