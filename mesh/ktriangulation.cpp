@@ -1156,14 +1156,16 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
       };
       auto cellHolds = [&](const int* first, const int* last) {
         int any = 0;
-        for (; first != last; ++first) {
-          const int index = *first;
+        for (const int* at = first; at != last; ++at) {
+          const int index = *at;
           const KPoint& p = Position(vertices, index);
           any |= int(index != i0) & int(index != i1) & int(index != i2) &
                  int(prism.planes[0].IsInFront(p)) & int(prism.planes[1].IsInFront(p)) &
-                 int(prism.planes[2].IsInFront(p)) & int(!prism.IsCorner(p));
+                 int(prism.planes[2].IsInFront(p));
         }
-        return any != 0;
+        // A record inside may be a corner visited again, which does not
+        // count: the cell is looked at once more, record by record.
+        return any != 0 && std::any_of(first, last, holds);
       };
       const bool batches = 8 * blocked < convex;
       ++convex;

@@ -5,8 +5,9 @@
 #include <QWidget>
 
 void KActivationKeeper::Install(QWidget* mainWindow) {
-  static KActivationKeeper* keeper = nullptr;
-  if (keeper == nullptr) {
+  // Owned by the application object, and gone with it.
+  static QPointer<KActivationKeeper> keeper;
+  if (keeper.isNull()) {
     keeper = new KActivationKeeper();
     keeper->setParent(qApp);
     qApp->installEventFilter(keeper);
