@@ -17,7 +17,6 @@
 #include "history/khistory.h"
 #include "platform/kaction.h"
 #include "platform/kactionlist.h"
-#include "platform/kactivationkeeper.h"
 #include "platform/kglwindow.h"
 #include "platform/kprompter.h"
 #include "platform/ksettingsstore.h"
@@ -105,9 +104,6 @@ void TfrmOmbrisk3D::BindDocumentActions() {
   bind("actionOptions", [this] { OptionsExecute(); });
   QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this,
                    [this](Qt::ApplicationState) { HideHintWindows(this); });
-  // A closed dialog gives the activation back to the window, so that the
-  // click after it is not spent on activating the window.
-  KActivationKeeper::Install(this);
 }
 
 // The question ----------------------------------------------------------------

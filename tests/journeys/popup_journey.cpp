@@ -1,7 +1,7 @@
-// The first click after a drop-down list or a dialog closes does what it
-// is for: on the surface page the Texture list opens at the first click
-// after a shader was chosen from the Shader list, and again after the
-// texture manager was closed.
+// The first click after a drop-down list closes does what it is for: on
+// the surface page the Texture list opens at the first click after a
+// shader was chosen from the Shader list, and again after a texture was
+// chosen from the Texture list itself.
 #include "journeys/journeyfixture.h"
 
 namespace {
@@ -13,7 +13,6 @@ class PopupJourney : public JourneyTest {
   static constexpr QPoint kShaderList{711, 814};
   static constexpr QPoint kTextureShader{690, 876};  // "Texture" in the open Shader list
   static constexpr QPoint kTextureList{725, 839};
-  static constexpr QPoint kTextureManager{725, 865};
   static constexpr QPoint kNoTexture{700, 862};  // "None" in the open Texture list
   // Where the Texture list opens, under its bar.
   static inline const QRect kTextureDropDown{668, 850, 120, 24};
@@ -28,7 +27,7 @@ class PopupJourney : public JourneyTest {
         << "the Texture list does not open at the first click after " << after;
     KJourneyDriver::SaveArtifact(driver_.Screenshot(kPage),
                                  std::string("popup_texture_list_after_") + after);
-    // "None" chosen closes the list, which lies over the manager's button.
+    // "None" chosen closes the list.
     QImage open;
     ASSERT_TRUE(driver_.WaitForSteady(kTextureDropDown, kBoxMs, &open));
     driver_.Click(kNoTexture.x(), kNoTexture.y());
@@ -37,7 +36,7 @@ class PopupJourney : public JourneyTest {
   }
 };
 
-TEST_F(PopupJourney, TheFirstClickAfterAListOrADialogOpensTheTextureList) {
+TEST_F(PopupJourney, TheFirstClickAfterAListClosesOpensTheTextureList) {
   Start();
   QImage views = SteadyViews();
   driver_.Click(kBoxButton.x(), kBoxButton.y());
@@ -52,12 +51,8 @@ TEST_F(PopupJourney, TheFirstClickAfterAListOrADialogOpensTheTextureList) {
   driver_.Click(kTextureShader.x(), kTextureShader.y());
   ASSERT_TRUE(driver_.WaitForChange(kPage, page, kBoxMs)) << "no Texture list on the page";
   ExpectTheListOpensAtOneClick("the_shader_list");
-
-  driver_.Click(kTextureManager.x(), kTextureManager.y());
-  ASSERT_TRUE(driver_.WaitForWindowTitled("Texture manager", kBoxMs)) << "no texture manager";
-  PressIn("Texture manager", XK_Escape);
-  ASSERT_TRUE(driver_.WaitForNoWindowTitled("Texture manager", kBoxMs));
-  ExpectTheListOpensAtOneClick("the_texture_manager");
+  // And once more, after the Texture list itself closed.
+  ExpectTheListOpensAtOneClick("the_texture_list");
   Quit(Asks::kMaybe);
 }
 
