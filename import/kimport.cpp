@@ -73,8 +73,11 @@ bool FillRegistry(Registry& registry) {
 
 // The note for the user on the imported meshes that have no face at all
 // (every polygon of theirs failed, or the file gave none), which nothing
-// would show; each is logged. Empty when every mesh has faces.
-std::string EmptyMeshesNote(const KScene& scene, const std::vector<KGeometryInstance*>& instances) {
+// would show; each is logged. Empty when every mesh has faces. `anyFaces`
+// tells whether some mesh has faces.
+std::string EmptyMeshesNote(const KScene& scene, const std::vector<KGeometryInstance*>& instances,
+                            bool& anyFaces) {
+  anyFaces = false;
   std::string names;
   std::vector<unsigned> seen;  // resources, for instances that share one
   for (const KGeometryInstance* instance : instances) {
@@ -84,6 +87,7 @@ std::string EmptyMeshesNote(const KScene& scene, const std::vector<KGeometryInst
     seen.push_back(resource->Id);
     bool faces = false;
     for (const auto& surface : resource->Surfaces) faces = faces || !surface->Faces.empty();
+    anyFaces = anyFaces || faces;
     if (faces) continue;
     WriteErrorLog("IM: mesh %s has no faces", instance->Parameters.Name.c_str());
     names += names.empty() ? "" : ", ";
@@ -129,6 +133,7 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
   KBuildBudget budget(KBuildBudget::Unlimited, KBuildBudget::Unlimited);
   bool built = false;
   std::string emptyNote;
+  bool anyFaces = true;
   // Memory running out anywhere in the build refuses the import, also where
   // a step took the failure in and went on.
   const bool outOfMemory = RanOutOfMemory([&] {
@@ -150,7 +155,7 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
       if (group != nullptr) scene->SelectObject(group->Id, action.get());
       CreateSceneObjects(scene, action.get(), group, builder.createdInstances, fileName, options,
                          builder.textureNames, builder.createdMaterials);
-      emptyNote = EmptyMeshesNote(*scene, builder.createdInstances);
+      emptyNote = EmptyMeshesNote(*scene, builder.createdInstances, anyFaces);
     }
   });
   // A cancelled import is taken back like a failed one.
@@ -165,6 +170,13 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
   if (budget.Exceeded()) {
     WriteErrorLog("IM: '%s' is too large to import: %s", fileName.c_str(),
                   budget.Refusal().c_str());
+    built = false;
+  }
+  if (built && !anyFaces) {
+    // Meshes were made, and not one face: nothing would show, so nothing is
+    // taken in.
+    WriteErrorLog(
+        "IM: no face was made: the file's meshes are empty or their polygons did not triangulate");
     built = false;
   }
   if (!built) {

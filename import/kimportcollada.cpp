@@ -738,8 +738,21 @@ bool KImportCollada::ImportLibraryEffect(const XMLElement* root, const char* ref
                   Shown(reference).c_str());
     return false;
   }
+  // Blinn and Lambert shading name their colours as Phong does; whichever
+  // comes first gives them.
   const XMLElement* technique = First(profile, "technique");
-  const XMLElement* phong = technique != nullptr ? First(technique, "phong") : nullptr;
+  const XMLElement* phong = nullptr;
+  if (technique != nullptr) {
+    for (const XMLElement* model = technique->FirstChildElement(); model != nullptr;
+         model = model->NextSiblingElement()) {
+      const char* name = model->Name();
+      if (std::strcmp(name, "phong") == 0 || std::strcmp(name, "blinn") == 0 ||
+          std::strcmp(name, "lambert") == 0) {
+        phong = model;
+        break;
+      }
+    }
+  }
   if (phong == nullptr) return true;
 
   if (const XMLElement* color = TextAt(phong, "emission", "color")) {
@@ -781,8 +794,10 @@ bool KImportCollada::ImportLibraryEffect(const XMLElement* root, const char* ref
   if (texture == nullptr) return true;
   const char* sampler = texture->Attribute("texture");
   const char* texcoord = texture->Attribute("texcoord");
-  if (sampler == nullptr || texcoord == nullptr || std::strcmp(texcoord, "CHANNEL0") != 0)
-    return true;
+  // The texcoord attribute names the channel a material binding maps onto a
+  // coordinate set; only set 0 is read, so the image goes on it whatever the
+  // channel is called.
+  if (sampler == nullptr || texcoord == nullptr) return true;
   for (const XMLElement* param = First(profile, "newparam"); param != nullptr;
        param = param->NextSiblingElement("newparam")) {
     const char* sid = param->Attribute("sid");

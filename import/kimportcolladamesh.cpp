@@ -275,16 +275,14 @@ bool KImportCollada::ReadPart(const XMLElement* mesh, const XMLElement* primitiv
       vertexOffset = offset;
       vertexSource = source;
     } else if (std::strcmp(semantic, "TEXCOORD") == 0) {
-      const char* setText = input->Attribute("set");
-      if (setText == nullptr) {
-        WriteErrorLog("KImportCollada set of texcoord not found in polylist");
-        return false;
-      }
+      // The set is optional in the format; an input without one is set 0.
       int set = 0;
-      position = setText;
-      if (ReadInt(position, set) != Number::Value) {
-        WriteErrorLog("KImportCollada bad number in %s", "input set");
-        return false;
+      if (const char* setText = input->Attribute("set")) {
+        position = setText;
+        if (ReadInt(position, set) != Number::Value) {
+          WriteErrorLog("KImportCollada bad number in %s", "input set");
+          return false;
+        }
       }
       if (set == 0) {
         textureOffset = offset;

@@ -113,22 +113,44 @@ KVector CornerNormal(const KPoint& a, const KPoint& b, const KPoint& c) {
 template <class Plane>
 struct TrianglePlanes {
   Plane planes[3];
+  KPoint corners[3];
 
   TrianglePlanes(const KPoint& a, const KPoint& b, const KPoint& c)
       : TrianglePlanes(a, b, c, CornerNormal(a, b, c)) {}
   // With n = CornerNormal(a, b, c) made already.
-  TrianglePlanes(const KPoint& a, const KPoint& b, const KPoint& c, const KVector& n) {
+  TrianglePlanes(const KPoint& a, const KPoint& b, const KPoint& c, const KVector& n)
+      : corners{a, b, c} {
     planes[0].Set(a, b, b - n);
     planes[1].Set(b, c, c - n);
     planes[2].Set(c, a, a - n);
+  }
+  // A record at the very place of a corner is that corner visited again:
+  // an outline that runs in to a hole and back along the same edge (a
+  // bridge of zero width) repeats the corners at both ends.
+  bool IsCorner(const KPoint& p) const {
+    for (const KPoint& c : corners) {
+      if (p.x == c.x && p.y == c.y && p.z == c.z) return true;
+    }
+    return false;
   }
   bool Contains(const KPoint& p) const {
     for (const Plane& plane : planes) {
       if (!plane.IsInFront(p)) return false;
     }
-    return true;
+    return !IsCorner(p);
   }
 };
+
+// Whether two corners of a triangle are different records at the same
+// place: an outline that visits a place twice under two vertices must not
+// be cut there into a triangle without area. (Records of one vertex, as the
+// bridges to holes repeat them, keep the plain rules.)
+bool CornersMeet(int i0, int i1, int i2, const KPoint& a, const KPoint& b, const KPoint& c) {
+  auto same = [](int i, int j, const KPoint& p, const KPoint& q) {
+    return i != j && p.x == q.x && p.y == q.y && p.z == q.z;
+  };
+  return same(i0, i1, a, b) || same(i1, i2, b, c) || same(i2, i0, c, a);
+}
 
 // The planes of the crossing test of one edge pk -> pk1 seen along r: s
 // holds the edge and r, d and g stand across the edge at its ends.
@@ -953,7 +975,9 @@ int KTriangulation::TriangulatePolygon(const std::int32_t* corners, std::size_t 
     const int i1 = r[cur].index;
     const int i2 = r[next].index;
     bool ear =
-        !IsReflexCorner(Position(vertices, i0), Position(vertices, i1), Position(vertices, i2));
+        !IsReflexCorner(Position(vertices, i0), Position(vertices, i1), Position(vertices, i2)) &&
+        !CornersMeet(i0, i1, i2, Position(vertices, i0), Position(vertices, i1),
+                     Position(vertices, i2));
     if (ear && size > 3) {
       const TrianglePlanes<FastPlane> prism(Position(vertices, i0), Position(vertices, i1),
                                             Position(vertices, i2));
@@ -1021,6 +1045,8 @@ int KTriangulation::TriangulatePlain(KContour& contour, const std::vector<KVerte
     const bool ear =
         !IsReflexCorner(Position(vertices, prev->index), Position(vertices, cur->index),
                         Position(vertices, next->index)) &&
+        !CornersMeet(prev->index, cur->index, next->index, Position(vertices, prev->index),
+                     Position(vertices, cur->index), Position(vertices, next->index)) &&
         !inTriangle(prev->index, cur->index, next->index);
     if (ear) {
       const bool lastTriangle = contour.size() == 3;
@@ -1103,7 +1129,7 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
     const KPoint& p2 = Position(vertices, i2);
     // IsReflexCorner, with its normal kept for the prism.
     const KVector corner = CornerNormal(p0, p1, p2);
-    bool ear = !(corner.Dot(normal) < 0.0f);
+    bool ear = !(corner.Dot(normal) < 0.0f) && !CornersMeet(i0, i1, i2, p0, p1, p2);
     if (ear) {
       const TrianglePlanes<FastPlane> prism(p0, p1, p2, corner);
       // Each plane a.p + d > -tolerance, written in the grid's frame with
@@ -1130,14 +1156,16 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
       };
       auto cellHolds = [&](const int* first, const int* last) {
         int any = 0;
-        for (; first != last; ++first) {
-          const int index = *first;
+        for (const int* at = first; at != last; ++at) {
+          const int index = *at;
           const KPoint& p = Position(vertices, index);
           any |= int(index != i0) & int(index != i1) & int(index != i2) &
                  int(prism.planes[0].IsInFront(p)) & int(prism.planes[1].IsInFront(p)) &
                  int(prism.planes[2].IsInFront(p));
         }
-        return any != 0;
+        // A record inside may be a corner visited again, which does not
+        // count: the cell is looked at once more, record by record.
+        return any != 0 && std::any_of(first, last, holds);
       };
       const bool batches = 8 * blocked < convex;
       ++convex;

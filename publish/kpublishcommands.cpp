@@ -65,8 +65,12 @@ bool KPublishCommands::TestMovie(const std::filesystem::path& temporaryFolder,
   if (!MakeAndWrite(paths.movie, movie, failures)) return false;
   KHtmlPage::Save(paths.page, paths.movie, true, paths.emptyPage, values);
   if (preview) preview(paths);
+  // Every file the preview was given goes with it: nothing of a test is
+  // left in the temporary folder.
   std::error_code ignored;
   std::filesystem::remove(paths.movie, ignored);
   std::filesystem::remove(paths.page, ignored);
+  std::filesystem::remove(paths.emptyPage, ignored);
+  std::filesystem::remove(paths.page.parent_path() / KHtmlPage::ScriptFileName, ignored);
   return true;
 }

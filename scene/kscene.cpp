@@ -1,6 +1,8 @@
 #include "scene/kscene.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -825,7 +827,7 @@ bool KScene::SaveAs(const std::string& target) {
   const std::string documentPath = WithDocumentExtension(target);
   KAtomicFile file(documentPath);
   if (!file.IsOpen()) {
-    WriteErrorLog("KScene::SaveAs Can not open file '%s' for writing", documentPath.c_str());
+    WriteErrorLog("KScene::SaveAs Can not open file for writing: %s", file.Error().c_str());
     return false;
   }
   if (!SaveDocument(file.Stream())) return false;
@@ -846,9 +848,15 @@ bool KScene::SaveDocument(std::ostream& out) const {
 bool KScene::Load(const std::string& filePath) {
   // Read once; every reader takes a view of its chunk's bytes.
   KFileBytes bytes;
+  errno = 0;
   if (!ReadRegularFile(filePath, bytes, "KScene::Load Memory error",
                        KSceneDocumentReader::MaxDocumentSize)) {
-    WriteErrorLog("KScene::Load Can not open file '%s'", filePath.c_str());
+    const int error = errno;
+    if (error != 0)
+      WriteErrorLog("KScene::Load Can not open file '%s': %s", filePath.c_str(),
+                    std::strerror(error));
+    else
+      WriteErrorLog("KScene::Load Can not open file '%s'", filePath.c_str());
     return false;
   }
   loadName_ = filePath;

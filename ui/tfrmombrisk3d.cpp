@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/klog.h"
 #include "core/koptions.h"
@@ -15,10 +16,12 @@
 #include "objects/klight.h"
 #include "platform/kaction.h"
 #include "platform/kactionlist.h"
+#include "platform/kcanvas.h"
 #include "platform/kglwindow.h"
 #include "platform/ksettingsstore.h"
 #include "scene/kscene.h"
 #include "ui/controls/kbutton.h"
+#include "ui/controls/kcaptionfit.h"
 #include "ui/controls/kcontrolscontainer.h"
 #include "ui/controls/kdownimagebutton.h"
 #include "ui/controls/kframecontrolbar.h"
@@ -87,6 +90,15 @@ KLabel* MakePopupLabel(QObject* owner, const char* caption, int left, int top) {
   label->SetCaption(caption);
   label->SetBounds(left, top, 70, 16);
   return label;
+}
+
+// Widens a pop-up's name label to its caption in the label's font when 70
+// pixels are not enough; the width it has then.
+int FitPopupLabel(KLabel* label) {
+  const int width =
+      std::max(label->Width(), KCanvas::TextWidthIn(label->font(), label->Caption()) + 2);
+  label->SetBounds(label->Left(), label->Top(), width, label->Height());
+  return width;
 }
 
 KRadioButton* MakeRadio(QObject* owner, const char* caption, int left, int top, int width,
@@ -479,7 +491,7 @@ bool TfrmOmbrisk3D::CreatePopups() {
   KGroupBox* duplicate = MakePopupGroup(wndClone, "Duplicate options", 10, 10, 350, 75);
   rbDuplicateClone = MakeRadio(duplicate, "Clone", 90, 20, 90, true);
   rbDuplicateCopy = MakeRadio(duplicate, "Copy", 190, 20, 90, false);
-  MakePopupLabel(duplicate, "Name in scene", 24, 46);
+  KLabel* cloneLabel = MakePopupLabel(duplicate, "Name in scene", 24, 46);
   edtCloneName = MakePopupEdit(duplicate, 96, 46, 240);
   KGroupBox* surface = MakePopupGroup(wndClone, "Surface options", 10, 90, 350, 55);
   rbSurfaceClone = MakeRadio(surface, "Clone", 90, 20, 90, true);
@@ -492,9 +504,25 @@ bool TfrmOmbrisk3D::CreatePopups() {
   rbSplinesNone =
       MakeRadio(splines, "Do not duplicate splines and current position", 90,
                 rbSplinesCurrentOnly->Top() + rbSplinesCurrentOnly->Height() + 4, 250, false);
+  // In the program's font the captions may need more than the widths above:
+  // the label and the name edit move right, the radio buttons widen, and the
+  // groups and the pop-up grow to hold them.
+  const int labelWidth = FitPopupLabel(cloneLabel);
+  edtCloneName->move(cloneLabel->Left() + labelWidth + 2, edtCloneName->y());
+  KCaptionFit::Checks(90, {rbDuplicateClone, rbDuplicateCopy});
+  KCaptionFit::Checks(90, {rbSurfaceClone, rbSurfaceCopy});
+  const int splineWidth =
+      KCaptionFit::Checks(250, {rbSplinesDuplicate, rbSplinesCurrentOnly, rbSplinesNone});
+  const int groupWidth =
+      std::max({350, edtCloneName->x() + edtCloneName->width() + 14, 90 + splineWidth + 10,
+                rbDuplicateCopy->Left() + rbDuplicateCopy->Width() + 10});
+  for (KGroupBox* group : {duplicate, surface, splines}) {
+    group->SetBounds(group->Left(), group->Top(), groupWidth, group->Height());
+  }
+  wndClone->resize(groupWidth + 25, wndClone->height());
   auto* cloneButton = new KButton(wndClone);
   cloneButton->SetCaption("Clone");
-  cloneButton->SetBounds((350 - cloneButton->Width()) / 2,
+  cloneButton->SetBounds((groupWidth - cloneButton->Width()) / 2,
                          wndClone->height() - 10 - cloneButton->Height(), cloneButton->Width(),
                          cloneButton->Height());
   btnCloneApply = cloneButton;
@@ -502,8 +530,8 @@ bool TfrmOmbrisk3D::CreatePopups() {
   wndRename = new KHintWindow(this);
   wndRename->resize(375, 95);
   KGroupBox* rename = MakePopupGroup(wndRename, "Change object name", 10, 10, 350, 70);
-  MakePopupLabel(rename, "Name in scene", 24, 20);
-  edtRenameName = MakePopupEdit(rename, 96, 20, 200);
+  KLabel* renameLabel = MakePopupLabel(rename, "Name in scene", 24, 20);
+  edtRenameName = MakePopupEdit(rename, 24 + FitPopupLabel(renameLabel) + 2, 20, 200);
   edtRenameName->OnKeyPress = [this](QChar& c) {
     if (c.unicode() == 13) {
       CommitRename();

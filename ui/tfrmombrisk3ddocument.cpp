@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QUrl>
 
+#include "core/klogcapture.h"
 #include "core/koptions.h"
 #include "core/krotate.h"
 #include "history/khistory.h"
@@ -111,8 +112,9 @@ void TfrmOmbrisk3D::BindDocumentActions() {
 
 bool TfrmOmbrisk3D::SaveSceneAs(const std::string& path) {
   StoreViewports();
+  KLogCapture log;
   if (!scene->SaveAs(path)) {
-    ShowError(SaveError, this);
+    ShowError(FileErrorText(SaveError, path, log), this);
     return false;
   }
   OnSceneModified(scene.get());
@@ -142,8 +144,9 @@ bool TfrmOmbrisk3D::AskSaveChanges() {
   const std::string path = scene->GetPath();
   if (!path.empty()) {
     StoreViewports();
+    KLogCapture log;
     if (!scene->Save()) {
-      ShowError(SaveError, this);
+      ShowError(FileErrorText(SaveError, path, log), this);
       return false;
     }
     return true;
@@ -174,6 +177,7 @@ bool TfrmOmbrisk3D::ChooseDocument(bool save, std::string& path) {
 bool TfrmOmbrisk3D::OpenScene(const std::string& path) {
   auto loaded = std::make_unique<KScene>(history.get());
   BeginUpdate();
+  KLogCapture log;
   bool ok = false;
   bool cancelled = false;
   {
@@ -187,7 +191,9 @@ bool TfrmOmbrisk3D::OpenScene(const std::string& path) {
     const std::string refusal = loaded->GetLoadRefusal();
     loaded.reset();
     // A cancelled opening keeps the scene as it was and says nothing.
-    if (!cancelled) ShowError(refusal.empty() ? LoadError : refusal, this);
+    if (!cancelled) {
+      ShowError(refusal.empty() ? FileErrorText(LoadError, path, log) : refusal, this);
+    }
     return false;
   }
   loaded->SetAutoKey(btnAutoKey->Down());
@@ -252,8 +258,9 @@ void TfrmOmbrisk3D::SaveExecute() {
     return;
   }
   StoreViewports();
+  KLogCapture log;
   if (!scene->Save()) {
-    ShowError(SaveError, this);
+    ShowError(FileErrorText(SaveError, scene->GetPath(), log), this);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "core/klogcapture.h"
 #include "history/khistory.h"
 #include "import/kimport.h"
 #include "import/kimportoptions.h"
@@ -404,6 +405,7 @@ void TfrmOmbrisk3D::ImportGeometryExecute() {
   KImportQuestions* previous = SetImportQuestions(&questions);
   // A large model takes a while to read: its progress shows, and Cancel
   // takes the import back.
+  KLogCapture log;
   bool imported = false;
   bool cancelled = false;
   {
@@ -414,7 +416,7 @@ void TfrmOmbrisk3D::ImportGeometryExecute() {
   }
   SetImportQuestions(previous);
   if (!imported && !cancelled) {
-    ShowError("Error during file import...", this);
+    ShowError(FileErrorText("Error during file import...", fileName, log), this);
   }
   UpdateUndoActions();
 }

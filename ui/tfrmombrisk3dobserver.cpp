@@ -100,6 +100,8 @@ void TfrmOmbrisk3D::InstallScene(std::unique_ptr<KScene> newScene) {
   history->Clear();
   timeline->SetScene(newScene.get());
   scene = std::move(newScene);
+  // The frames a playback dropped were the old scene's.
+  playbackDropped = 0;
   for (KGLWindow* view : views) {
     view->SetFrameSize(scene->GetParameters().Width, scene->GetParameters().Height);
     view->SetClipPlanes(scene->GetParameters().NearZ, scene->GetParameters().FarZ);

@@ -32,16 +32,15 @@ const std::vector<DaeFileOutcome> DaeFileOutcomes = {
     {"asus_xtion_pro_camera.dae", true, 1, 3252, 1, 3},
     // Nodes with meshes of their own hold more nodes with meshes: 40 lamps
     // in a room, a propeller on an aircraft. Some of the room's polygons are
-    // keyholes whose bridge corners come twice; they do not triangulate and
-    // make no faces.
-    {"console.dae", true, 41, 1360, 2, 85},
+    // keyholes whose bridge corners come twice.
+    {"console.dae", true, 41, 1396, 2, 85},
     {"car_wheel.dae", true, 1, 240, 1, 3},
     {"seymour_plane_triangles.dae", true, 3, 11229, 2, 8},
     {"seymour_plane_polylist.dae", true, 3, 11229, 2, 8},
     {"fountain.dae", true, 1, 1965, 1, 4},
-    // Their TEXCOORD inputs have no "set", which fails the mesh.
-    {"cafe.dae", false, 0, 0, 1, 1},
-    {"kinect.dae", false, 0, 0, 1, 1},
+    // Their TEXCOORD inputs have no "set": set 0.
+    {"cafe.dae", true, 12, 1219, 6, 53},
+    {"kinect.dae", true, 1, 6752, 1, 3},
 };
 
 TEST(KImportColladaCorpus, EveryFileHasItsOutcome) {

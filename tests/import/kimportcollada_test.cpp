@@ -26,6 +26,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::Not;
 using Kind = KImportCollada::KColladaStep::Kind;
 using Number = KImportCollada::Number;
 using namespace daefixtures;
@@ -590,10 +591,11 @@ TEST(KImportColladaMaterials, SharedMaterialsImagesAndOtherShadingModels) {
   EXPECT_EQ(reader.Materials()[0].imageFileName, "tex/wood.png");
   EXPECT_EQ(reader.MeshParts()[1].material, 0);
 
+  // Whatever the channel is called, the image goes on the coordinates read.
   ASSERT_TRUE(Read(
       reader,
       Document(MaterialLibraries(texture("CHANNEL1"), sampler) + images + geometries, twoNodes)));
-  EXPECT_EQ(reader.Materials()[0].imageFileName, "");
+  EXPECT_EQ(reader.Materials()[0].imageFileName, "tex/wood.png");
   EXPECT_TRUE(reader.Materials()[0].hasFillColor);
 
   LogCapture log;
@@ -603,11 +605,18 @@ TEST(KImportColladaMaterials, SharedMaterialsImagesAndOtherShadingModels) {
                        twoNodes)));
   EXPECT_THAT(log.Lines(), Contains("KImportCollada image img not found"));
 
-  std::string lambert = MaterialLibraries("");
-  lambert.replace(lambert.find("<phong>"), 7, "<lambert>")
-      .replace(lambert.find("</phong>"), 8, "</lambert>");
-  ASSERT_TRUE(Read(reader, Document(lambert + geometries, twoNodes)));
-  EXPECT_FALSE(reader.Materials()[0].hasFillColor);
+  // Blinn and Lambert shading give their colours and image as Phong does;
+  // another model gives none.
+  for (const char* model : {"blinn", "lambert", "constant"}) {
+    SCOPED_TRACE(model);
+    std::string other = MaterialLibraries(texture("CHANNEL1"), sampler);
+    other.replace(other.find("<phong>"), 7, std::string("<") + model + ">")
+        .replace(other.find("</phong>"), 8, std::string("</") + model + ">");
+    ASSERT_TRUE(Read(reader, Document(other + images + geometries, twoNodes)));
+    const bool read = std::string(model) != "constant";
+    EXPECT_EQ(reader.Materials()[0].hasFillColor, read);
+    EXPECT_EQ(reader.Materials()[0].imageFileName, read ? "tex/wood.png" : "");
+  }
 }
 
 // One part per polygon list: positions, faces with their corners, tags and
@@ -665,6 +674,19 @@ TEST(KImportColladaMesh, PolygonListsBecomeParts) {
   EXPECT_EQ(square.faces[1].c, 0);
   EXPECT_EQ(square.faces[1].ShadingFlags, 1);
   EXPECT_EQ(square.vertices[2].Position.x, 1.0f);
+
+  // A TEXCOORD without a set is set 0: the faces take its coordinates.
+  ASSERT_TRUE(
+      Read(reader, Document(Geometries(Geometry("g", "", SquarePositions, 12,
+                                                "<triangles count=\"2\">" + VertexInput("g") +
+                                                    "<input semantic=\"TEXCOORD\" source=\"#g-uv\" "
+                                                    "offset=\"0\"/><p>0 1 2 2 3 0</p></triangles>",
+                                                uvSource)),
+                            Node(InstanceGeometry("#g")))));
+  const auto& unset = reader.MeshParts()[0];
+  EXPECT_TRUE(unset.textured);
+  ASSERT_EQ(unset.faces.size(), 2u);
+  EXPECT_FLOAT_EQ(unset.faces[0].uv[1].u, 1.0f);
 }
 
 TEST(KImportColladaMesh, PolylistsTrianglesAndPartsOfOneMesh) {
@@ -713,19 +735,35 @@ TEST(KImportColladaMesh, PolylistsTrianglesAndPartsOfOneMesh) {
   ASSERT_EQ(faces.size(), 1u);
   EXPECT_EQ(faces[0].b, 1);  // the triangle that followed
 
-  // A keyhole: a square with a square hole, joined by a bridge whose two
-  // corners come twice. Its triangulation fails; the quad beside it keeps
-  // its two faces and nothing else is left in the part.
+  // A keyhole: a square of side 10 with a square hole of side 4, joined by
+  // a bridge whose two corners come twice. It is cut into the 8 triangles
+  // of its 10 corners, covering the ring's area of 84 and nothing of the
+  // hole; the quad before it keeps its two faces.
   LogCapture keyholeLog;
   ASSERT_TRUE(
       Read(reader, Document(Geometries(Geometry(
                                 "g", "M", KeyholePositions, 36,
                                 polylist("4 " + KeyholeVcount, "8 9 10 11 " + KeyholeCorners, 2))),
                             Node(InstanceGeometry("#g")))));
-  EXPECT_THAT(keyholeLog.Lines(), Contains("Error during triangulation"));
-  ASSERT_EQ(reader.MeshParts()[0].faces.size(), 2u);
-  for (const KFace& face : reader.MeshParts()[0].faces)
-    EXPECT_GE(face.a + face.b + face.c, 8 + 9 + 10);
+  EXPECT_THAT(keyholeLog.Lines(), Not(Contains("Error during triangulation")));
+  const auto& keyhole = reader.MeshParts()[0];
+  ASSERT_EQ(keyhole.faces.size(), 10u);
+  double ring = 0.0;
+  for (std::size_t i = 2; i < keyhole.faces.size(); ++i) {
+    const KFace& face = keyhole.faces[i];
+    const KPoint& a = keyhole.vertices[static_cast<std::size_t>(face.a)].Position;
+    const KPoint& b = keyhole.vertices[static_cast<std::size_t>(face.b)].Position;
+    const KPoint& c = keyhole.vertices[static_cast<std::size_t>(face.c)].Position;
+    const double area = 0.5 * ((double(b.x) - a.x) * (double(c.y) - a.y) -
+                               (double(c.x) - a.x) * (double(b.y) - a.y));
+    EXPECT_GT(std::fabs(area), 0.0);
+    ring += std::fabs(area);
+    // No face lies in the hole: every centre is outside 3 < x, y < 7.
+    const double cx = (double(a.x) + b.x + c.x) / 3.0;
+    const double cy = (double(a.y) + b.y + c.y) / 3.0;
+    EXPECT_FALSE(cx > 3.0 && cx < 7.0 && cy > 3.0 && cy < 7.0) << cx << " " << cy;
+  }
+  EXPECT_NEAR(ring, 84.0, 1e-6);
 }
 
 TEST(KImportColladaMesh, EmptyMeshesAreSkippedAndMeshesAreRememberedById) {
@@ -818,8 +856,9 @@ TEST(KImportColladaMesh, BadListsAndIndicesFailTheMesh) {
        "KImportCollada vertices (#x) not found for polylist in mesh"},
       {SquarePositions, 12,
        "<triangles count=\"1\">" + v +
-           "<input semantic=\"TEXCOORD\" source=\"#g-uv\" offset=\"1\"/><p>0 1 2</p></triangles>",
-       "KImportCollada set of texcoord not found in polylist"},
+           "<input semantic=\"TEXCOORD\" source=\"#g-uv\" offset=\"1\" set=\"first\"/><p>0 1 "
+           "2</p></triangles>",
+       "KImportCollada bad number in input set"},
       {SquarePositions, 12,
        "<triangles count=\"1\">" + v +
            "<input semantic=\"TEXCOORD\" source=\"#g-uv\" offset=\"0\" set=\"0\"/><p>0 1 "

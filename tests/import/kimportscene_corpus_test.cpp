@@ -76,19 +76,18 @@ const std::map<std::string, SceneImportOutcome> SceneImportOutcomes = {
     {"x/airplane 2.x", {true, 8, 10, 0}},
     // Refused by its reader (see the DirectX corpus test).
     {"x/tiny.x", {false, 0, 0, 0}},
-    // Their TEXCOORD inputs have no "set", which fails the mesh.
-    {"dae/cafe.dae", {false, 0, 0, 0}},
+    // Their TEXCOORD inputs have no "set": set 0.
+    {"dae/cafe.dae", {true, 22, 25, 2}},
     {"dae/upperarm.dae", {true, 4, 1, 0}},
-    {"dae/asus_xtion_pro_camera.dae", {true, 1, 1, 0}},
+    {"dae/asus_xtion_pro_camera.dae", {true, 1, 1, 1}},
     // Nodes with meshes of their own hold more nodes with meshes.
-    {"dae/console.dae", {true, 41, 42, 0}},
-    // The effects map their images to texture coordinates other than
-    // CHANNEL0, so no image is taken.
-    {"dae/car_wheel.dae", {true, 1, 1, 0}},
-    {"dae/seymour_plane_triangles.dae", {true, 3, 3, 0}},
-    {"dae/seymour_plane_polylist.dae", {true, 3, 3, 0}},
-    {"dae/kinect.dae", {false, 0, 0, 0}},
-    {"dae/fountain.dae", {true, 1, 2, 0}},
+    {"dae/console.dae", {true, 41, 42, 2}},
+    // Its Blinn effect maps the image beside it to CHANNEL1.
+    {"dae/car_wheel.dae", {true, 1, 1, 1}},
+    {"dae/seymour_plane_triangles.dae", {true, 3, 3, 2}},
+    {"dae/seymour_plane_polylist.dae", {true, 3, 3, 2}},
+    {"dae/kinect.dae", {true, 1, 1, 1}},
+    {"dae/fountain.dae", {true, 1, 2, 1}},
 };
 
 TEST(ImportSceneCorpus, EveryModelFileImportsIntoARealScene) {

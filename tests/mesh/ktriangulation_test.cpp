@@ -371,6 +371,73 @@ TEST_P(KTriangulationTest, StarPolygonsKeepAreaAndWinding) {
   }
 }
 
+// A ring given as one outline that runs from the outer edge in to the hole
+// and back along the same edge, so that the two corners of that zero-width
+// bridge come twice: as the same vertices, and as copies at the same
+// places (a model file's polygon numbered by corner). Both are cut into
+// n - 2 triangles that cover the ring and none of the hole; a polygon that
+// only goes back and forth between two places still gives nothing.
+TEST_P(KTriangulationTest, RingWithAZeroWidthBridge) {
+  for (const int sides : {4, 8, 32}) {
+    std::vector<KVertex> vertices;
+    std::vector<int> outline;
+    double area = 0;
+    for (int i = 0; i < sides; ++i) {
+      const double a = 2 * M_PI * i / sides;
+      vertices.emplace_back(KPoint(float(10 * std::cos(a)), float(10 * std::sin(a)), 0.0f));
+    }
+    for (int i = 0; i < sides; ++i) {
+      const double a = 2 * M_PI * i / sides;
+      vertices.emplace_back(KPoint(float(5 * std::cos(a)), float(5 * std::sin(a)), 0.0f));
+    }
+    area = 0.5 * sides * (100.0 - 25.0) * std::sin(2 * M_PI / sides);
+    for (int i = 0; i < sides; ++i) outline.push_back(i);
+    outline.push_back(0);
+    outline.push_back(sides);
+    for (int i = sides - 1; i >= 1; --i) outline.push_back(sides + i);
+    outline.push_back(sides);
+    for (const bool copies : {false, true}) {
+      SCOPED_TRACE(std::to_string(sides) + (copies ? " sides, copies" : " sides"));
+      std::vector<KVertex> corners = vertices;
+      std::vector<int> contourIndices = outline;
+      if (copies) {
+        corners.clear();
+        contourIndices.clear();
+        for (int index : outline) {
+          contourIndices.push_back(static_cast<int>(corners.size()));
+          corners.push_back(vertices[static_cast<std::size_t>(index)]);
+        }
+      }
+      const int n = static_cast<int>(contourIndices.size());
+      KTriangulation t(GetParam());
+      KContour contour = Contour(contourIndices);
+      std::vector<KFace> faces;
+      ASSERT_EQ(t.Triangulate(contour, corners, faces, KVector(0, 0, 1), false, 0, true), n - 2);
+      double sum = 0;
+      for (const KFace& f : faces) {
+        const KPoint& a = corners[static_cast<std::size_t>(f.a)].Position;
+        const KPoint& b = corners[static_cast<std::size_t>(f.b)].Position;
+        const KPoint& c = corners[static_cast<std::size_t>(f.c)].Position;
+        const double z =
+            (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+        EXPECT_GE(z, 0.0);
+        sum += z / 2;
+        const double cx = (double(a.x) + b.x + c.x) / 3;
+        const double cy = (double(a.y) + b.y + c.y) / 3;
+        EXPECT_GT(std::hypot(cx, cy), 5.0 * std::cos(M_PI / sides) - 1e-4);
+      }
+      EXPECT_NEAR(sum, area, 1e-4 * area);
+    }
+  }
+  const auto twoPlaces = Vertices({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {1, 0, 0}});
+  KTriangulation t(GetParam());
+  KContour contour = Range(0, 4);
+  std::vector<KFace> faces;
+  LogCapture log;
+  EXPECT_EQ(t.Triangulate(contour, twoPlaces, faces, KVector(0, 0, 1), false, 0, false), 0);
+  EXPECT_TRUE(faces.empty());
+}
+
 TEST_P(KTriangulationTest, DegenerateContoursEndWithAResult) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();

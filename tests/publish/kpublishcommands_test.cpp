@@ -122,7 +122,7 @@ TEST_F(KPublishCommandsTest, ACancelledPublishWritesNothing) {
   EXPECT_TRUE(FilesBelow(dir_).empty());
 }
 
-TEST_F(KPublishCommandsTest, TestMovieRemovesExactlyItsMovieAndPage) {
+TEST_F(KPublishCommandsTest, TestMovieRemovesExactlyTheFilesItWrote) {
   // What the folder holds already stays as it is.
   { std::ofstream(dir_ / "keep.swf") << "mine"; }
   { std::ofstream(dir_ / "ombrisk3d.htm") << "mine"; }
@@ -138,8 +138,7 @@ TEST_F(KPublishCommandsTest, TestMovieRemovesExactlyItsMovieAndPage) {
   EXPECT_EQ(during, (std::set<std::string>{"createflash.js", "empty.html", "keep.swf",
                                            "ombrisk3d.htm", "ombrisk3d.html", "ombrisk3d.swf"}));
   EXPECT_EQ(movieDuring, MovieBytes);
-  EXPECT_EQ(FilesBelow(dir_),
-            (std::set<std::string>{"createflash.js", "empty.html", "keep.swf", "ombrisk3d.htm"}));
+  EXPECT_EQ(FilesBelow(dir_), (std::set<std::string>{"keep.swf", "ombrisk3d.htm"}));
   EXPECT_EQ(ReadFileText(dir_ / "keep.swf"), "mine");
 }
 

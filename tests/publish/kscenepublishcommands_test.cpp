@@ -105,7 +105,7 @@ TEST_F(KScenePublishCommandsTest, TestMovieShowsTheScenesMovieAndRemovesItsFiles
   EXPECT_EQ(shown, Expected(s_.scene, true));
   EXPECT_EQ(during, (std::set<std::string>{"createflash.js", "empty.html", "ombrisk3d.html",
                                            "ombrisk3d.swf"}));
-  EXPECT_EQ(FilesBelow(dir_), (std::set<std::string>{"createflash.js", "empty.html"}));
+  EXPECT_EQ(FilesBelow(dir_), std::set<std::string>{});
 }
 
 TEST_F(KScenePublishCommandsTest, TheExportListsEveryObjectAndCarriesTheSceneData) {

@@ -231,7 +231,7 @@ TEST_F(KTestMovieTest, ThePreviewShowsTheMovieAndItsFilesGoAfterThePlayer) {
     EXPECT_TRUE(movieThereAtPlayerEnd);
     EXPECT_EQ(preview.Player(), nullptr);
     EXPECT_FALSE(preview.tmrCPU.isActive());
-    EXPECT_EQ(Files(), (std::set<std::string>{"createflash.js", "empty.html"}));
+    EXPECT_EQ(Files(), std::set<std::string>{});
     const QRegularExpression caption("File size: ([0-9]+) bytes$");
     const auto match = caption.match(preview.windowTitle());
     ASSERT_TRUE(match.hasMatch()) << preview.windowTitle().toStdString();

@@ -84,6 +84,17 @@ void KHintWindow::HideWindow() {
   if (!isVisible()) {
     return;
   }
+  // A pop-up that holds the program's activation hands it back to the
+  // window it belongs to before it goes. Otherwise the program is left
+  // without an active window, and the next click into it goes to making it
+  // active again, which closes the pop-up that click opens.
+  QWidget* main = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (main != nullptr && main != this && main->isVisible() &&
+      QGuiApplication::applicationState() == Qt::ApplicationActive &&
+      (modal == nullptr || modal == main)) {
+    main->activateWindow();
+  }
   hide();
   if (OnHide) {
     OnHide(this);

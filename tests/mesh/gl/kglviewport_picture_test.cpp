@@ -359,6 +359,26 @@ ArrowPixels CountArrows(const QImage& frame) {
   return count;
 }
 
+// A side view given its mode before its context was set up (the window
+// builds its views so) paints its first picture from its side, under its
+// name; a perspective view starts at the start position.
+TEST(KGLViewportPicture, ASideViewKeepsItsModeThroughANewContext) {
+  for (const int mode : {ViewModeFront, ViewModeLeft, ViewModeTop, ViewModePerspective}) {
+    OMBRISK_NEED_GL(gl, Width, Height);
+    GLTestViewport expected(gl);
+    expected.SetViewMode(mode);
+    expected.Paint();
+    GLTestViewport view(gl);
+    view.SetViewMode(mode);
+    ASSERT_TRUE(view.SetUpContext());
+    view.Paint();
+    EXPECT_EQ(view.GetViewMode(), mode);
+    EXPECT_EQ(view.GetViewName(), KGLViewport::GetViewModeName(mode));
+    for (int k = 0; k < 16; ++k)
+      EXPECT_NEAR(view.GetViewRotation().e[k], expected.GetViewRotation().e[k], 1e-9) << mode;
+  }
+}
+
 }  // namespace
 
 // The axis tripod shows in the lower left corner of every view, turned

@@ -193,7 +193,17 @@ TEST_F(DocumentTest, AFailedOpenKeepsTheSceneItsHistoryAndTheRecentList) {
     prompter.Answer(KPrompter::Ok);
     EXPECT_FALSE(window->OpenScene(path)) << path;
     ASSERT_EQ(prompter.asked.size(), 1u);
-    EXPECT_EQ(prompter.asked[0].message.text, "Error during file load...");
+    // The message, the file and why it could not be read.
+    const QStringList lines = QString::fromStdString(prompter.asked[0].message.text).split('\n');
+    ASSERT_EQ(lines.size(), 3) << prompter.asked[0].message.text;
+    EXPECT_EQ(lines[0], "Error during file load...");
+    EXPECT_EQ(lines[1].toStdString(), path);
+    if (path == missing) {
+      EXPECT_EQ(lines[2].toStdString(),
+                "KScene::Load Can not open file '" + missing + "': No such file or directory");
+    } else {
+      EXPECT_TRUE(lines[2].startsWith("KScene::Load")) << lines[2].toStdString();
+    }
     EXPECT_EQ(window->Scene(), before);
     EXPECT_EQ(window->History()->GetUndoCount(), undo) << path;
     EXPECT_TRUE(Scene().IsModified());
@@ -275,7 +285,10 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheOldDocumentAndTheScenesState) {
   prompter.Answer(KPrompter::Ok);
   Action("actionSave").Execute();
   ASSERT_EQ(prompter.asked.size(), 1u);
-  EXPECT_EQ(prompter.asked[0].message.text, "Error during file save...");
+  EXPECT_EQ(prompter.asked[0].message.text,
+            "Error during file save...\n" + path +
+                "\nKScene::SaveAs Can not open file for writing: " + path +
+                ": the file is read-only; it is not replaced");
   EXPECT_EQ(prompter.asked[0].message.icon, KPrompter::Icon::Error);
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_TRUE(Scene().IsModified());

@@ -135,12 +135,17 @@ TEST_F(ImportCommandTest, OneFileOfEachFormatImportsAsOneStep) {
     SCOPED_TRACE(file);
     const std::size_t instances = Scene().GetGeometryInstances().size();
     const std::size_t steps = window->History()->GetUndoCount();
+    const std::size_t textures = Scene().GetTextures().size();
     const std::string path = (CorpusFolder / file).string();
     prompter.ChooseFile(path);
     AnswerOptionsDialog(window->frmImportGeometry, true);
     Action("actionImportGeometry").Execute();
     EXPECT_GT(Scene().GetGeometryInstances().size(), instances);
-    EXPECT_EQ(window->History()->GetUndoCount(), steps + 1);
+    // Each texture is a step of its own, before the import's. The wheel
+    // takes the picture that lies beside it.
+    const std::size_t made = Scene().GetTextures().size() - textures;
+    if (std::string(file) == "dae/car_wheel.dae") EXPECT_EQ(made, 1u);
+    EXPECT_EQ(window->History()->GetUndoCount(), steps + 1 + made);
     EXPECT_TRUE(Action("actionUndo").Enabled());
     EXPECT_EQ(window->openSaveFolder, (CorpusFolder / file).parent_path().string() + "/");
   }
@@ -177,7 +182,9 @@ TEST_F(ImportCommandTest, CancelAndBadFilesChangeNothing) {
   prompter.Answer(KPrompter::Ok);
   AnswerOptionsDialog(window->frmImportGeometry, true);
   Action("actionImportGeometry").Execute();
-  EXPECT_EQ(prompter.asked.back().message.text, "Error during file import...");
+  EXPECT_EQ(prompter.asked.back().message.text,
+            "Error during file import...\n" + bad +
+                "\nKImportX::Read file not imported: reading stopped at byte 31 of 52");
   EXPECT_TRUE(Scene().GetGeometryInstances().empty());
   EXPECT_TRUE(Scene().GetMaterials().empty());
   EXPECT_FALSE(window->History()->CanUndo());

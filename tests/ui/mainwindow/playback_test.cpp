@@ -277,6 +277,13 @@ TEST_F(PlaybackTest, AHeavySceneShowsEveryFrameOrSaysItDropsFrames) {
               std::string::npos)
         << view->GetCaption();
   }
+  // A new scene starts without the old one's count.
+  window->playbackDropped = 26;
+  Scene().ClearModified();
+  Action("actionNew").Execute();
+  view = window->activeView;
+  view->grabFramebuffer();
+  EXPECT_EQ(view->GetCaption().find("Dropped frames"), std::string::npos) << view->GetCaption();
 }
 
 }  // namespace

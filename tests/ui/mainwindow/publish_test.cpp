@@ -158,7 +158,7 @@ TEST_F(PublishTest, TheShortcutsOpenTheirSaveDialogs) {
   }
 }
 
-TEST_F(PublishTest, TestMovieShowsTheStageAndRemovesTheMovieAndPageAfterwards) {
+TEST_F(PublishTest, TestMovieShowsTheStageAndRemovesItsFilesAfterwards) {
   FakePlayerCalls calls;
   window->previewPlayers = FakePlayers(11 << 16, calls);
   const std::string publishFolder = window->publishFolder;
@@ -190,8 +190,8 @@ TEST_F(PublishTest, TestMovieShowsTheStageAndRemovesTheMovieAndPageAfterwards) {
     EXPECT_EQ(calls.destroyed, round + 1);
     EXPECT_FALSE(fs::exists(temp / "ombrisk3d.swf"));
     EXPECT_FALSE(fs::exists(temp / "ombrisk3d.html"));
-    EXPECT_TRUE(fs::exists(temp / "empty.html"));
-    EXPECT_TRUE(fs::exists(temp / "createflash.js"));
+    EXPECT_FALSE(fs::exists(temp / "empty.html"));
+    EXPECT_FALSE(fs::exists(temp / "createflash.js"));
   }
   // One dialog for the run; the publish folder is Publish's own.
   EXPECT_EQ(window->findChildren<TfrmPreview*>().size(), 1);

@@ -376,7 +376,8 @@ TEST_F(MainWindowTest, OpensADocumentAndKeepsTheSceneWhenOneCannotBeRead) {
   prompter.Answer(KPrompter::Ok);
   EXPECT_FALSE(window->OpenScene(broken));
   ASSERT_EQ(prompter.asked.size(), 1u);
-  EXPECT_EQ(prompter.asked[0].message.text, "Error during file load...");
+  EXPECT_EQ(prompter.asked[0].message.text,
+            "Error during file load...\n" + broken + "\nKScene::Load unknown file format");
   EXPECT_EQ(prompter.asked[0].message.icon, KPrompter::Icon::Error);
   EXPECT_EQ(window->Scene(), before);
   EXPECT_EQ(Scene().GetGeometryInstances().size(), 2u);
@@ -389,7 +390,8 @@ TEST_F(MainWindowTest, ABrokenDocumentOnTheCommandLineShowsTheErrorAndAnEmptySce
   prompter.Answer(KPrompter::Ok);
   window->OpenCommandLineFile(broken);
   ASSERT_EQ(prompter.asked.size(), 1u);
-  EXPECT_EQ(prompter.asked[0].message.text, "Error during file load...");
+  EXPECT_EQ(prompter.asked[0].message.text,
+            "Error during file load...\n" + broken + "\nKScene::Load unknown file format");
   EXPECT_TRUE(Scene().GetGeometryInstances().empty());
   EXPECT_EQ(window->windowTitle().toStdString(), "Ombrisk3D by Quarnell");
 }

@@ -13,6 +13,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -26,7 +27,9 @@
 #include "ui/controls/kcoloredit.h"
 #include "ui/controls/kgroupbox.h"
 #include "ui/controls/kgroupboxcontainer.h"
+#include "ui/controls/khintwindow.h"
 #include "ui/controls/kimagecombobox.h"
+#include "ui/controls/kinneredit.h"
 #include "ui/controls/klabel.h"
 #include "ui/controls/kpicturebutton.h"
 #include "ui/controls/kscrollbar.h"
@@ -267,6 +270,24 @@ TEST_F(CaptionFitTest, EveryCaptionOfTheDialogsShowsWhole) {
     Screenshot(dialog, picture);
     dialog->hide();
   }
+}
+
+// The clone pop-up of a light, whose name is the longest default one, as
+// Ctrl+D opens it over the window: every caption whole, and the Clone button
+// ready to be pressed.
+TEST_F(CaptionFitTest, EveryCaptionOfTheClonePopUpShowsWhole) {
+  Execute("actionCreatePointLight");
+  Execute("actionCloneObject");
+  ASSERT_TRUE(window->wndClone->isVisible());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window->wndClone));
+  CheckShown(window->wndClone, window->wndClone);
+  EXPECT_TRUE(window->btnCloneApply->isEnabled());
+  const QRect name = window->edtCloneName->geometry();
+  EXPECT_TRUE(FrameInside(static_cast<const KGroupBox*>(window->edtCloneName->parentWidget()))
+                  .contains(name))
+      << Text(name);
+  Screenshot(window->wndClone, "fit_clone_popup");
+  window->wndClone->HideWindow();
 }
 
 }  // namespace

@@ -207,11 +207,11 @@ TEST_F(WebPreviewTest, APublishedMoviePlaysAndItsFilesGoWhenThePreviewCloses) {
     EXPECT_GT(object, shot.width() * shot.height() / 100) << "pixels of the box: " << object;
 
     // Escape reached the dialog through the player's focused view, the
-    // player ended and both temporary files are gone.
+    // player ended and every temporary file is gone.
     EXPECT_TRUE(r.escapeInsideThePlayer);
     EXPECT_FALSE(preview.isVisible());
     EXPECT_EQ(preview.Player(), nullptr);
-    EXPECT_EQ(Files(), (std::set<std::string>{"createflash.js", "empty.html"}));
+    EXPECT_EQ(Files(), std::set<std::string>{});
   }
   scene.ClearModified();
 }

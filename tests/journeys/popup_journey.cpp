@@ -1,0 +1,59 @@
+// The first click after a drop-down list closes does what it is for: on
+// the surface page the Texture list opens at the first click after a
+// shader was chosen from the Shader list, and again after a texture was
+// chosen from the Texture list itself.
+#include "journeys/journeyfixture.h"
+
+namespace {
+
+class PopupJourney : public JourneyTest {
+ protected:
+  static constexpr QPoint kBoxButton{174, 813};
+  static constexpr QPoint kSurfaceTab{160, 773};
+  static constexpr QPoint kShaderList{711, 814};
+  static constexpr QPoint kTextureShader{690, 876};  // "Texture" in the open Shader list
+  static constexpr QPoint kTextureList{725, 839};
+  static constexpr QPoint kNoTexture{700, 862};  // "None" in the open Texture list
+  // Where the Texture list opens, under its bar.
+  static inline const QRect kTextureDropDown{668, 850, 120, 24};
+  static inline const QRect kPage{0, 700, 1280, 320};
+
+  // Clicks the Texture list once and expects its drop-down to open.
+  void ExpectTheListOpensAtOneClick(const char* after) {
+    QImage closed;
+    ASSERT_TRUE(driver_.WaitForSteady(kTextureDropDown, kBoxMs, &closed));
+    driver_.Click(kTextureList.x(), kTextureList.y());
+    EXPECT_TRUE(driver_.WaitForChange(kTextureDropDown, closed, kBoxMs))
+        << "the Texture list does not open at the first click after " << after;
+    KJourneyDriver::SaveArtifact(driver_.Screenshot(kPage),
+                                 std::string("popup_texture_list_after_") + after);
+    // "None" chosen closes the list.
+    QImage open;
+    ASSERT_TRUE(driver_.WaitForSteady(kTextureDropDown, kBoxMs, &open));
+    driver_.Click(kNoTexture.x(), kNoTexture.y());
+    ASSERT_TRUE(driver_.WaitForChange(kTextureDropDown, open, kBoxMs)) << "the list stays open";
+    Barrier();
+  }
+};
+
+TEST_F(PopupJourney, TheFirstClickAfterAListClosesOpensTheTextureList) {
+  Start();
+  QImage views = SteadyViews();
+  driver_.Click(kBoxButton.x(), kBoxButton.y());
+  ASSERT_TRUE(driver_.WaitForChange(kViews, views, kBoxMs)) << "the box does not show";
+  driver_.Click(kSurfaceTab.x(), kSurfaceTab.y());
+  Barrier();
+  QImage page;
+  ASSERT_TRUE(driver_.WaitForSteady(kPage, kBoxMs, &page));
+  driver_.Click(kShaderList.x(), kShaderList.y());
+  ASSERT_TRUE(driver_.WaitForChange(kPage, page, kBoxMs)) << "the Shader list does not open";
+  ASSERT_TRUE(driver_.WaitForSteady(kPage, kBoxMs, &page));
+  driver_.Click(kTextureShader.x(), kTextureShader.y());
+  ASSERT_TRUE(driver_.WaitForChange(kPage, page, kBoxMs)) << "no Texture list on the page";
+  ExpectTheListOpensAtOneClick("the_shader_list");
+  // And once more, after the Texture list itself closed.
+  ExpectTheListOpensAtOneClick("the_texture_list");
+  Quit(Asks::kMaybe);
+}
+
+}  // namespace
