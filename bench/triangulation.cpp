@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "fonts/kfontdevice.h"
 #include "mesh/kfontoutline.h"
 #include "mesh/ktriangulation.h"
-#include "platform/fonts/kfontdevice.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "core/kmemory.h"
 #include "core/kplane.h"
 #include "core/kvector.h"
-#include "platform/fonts/kfontdevice.h"
+#include "fonts/kfontdevice.h"
 
 namespace {
 

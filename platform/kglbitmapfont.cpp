@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/fonts/kfontdevice.h"
+#include "fonts/kfontdevice.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "core/klog.h"
 #include "core/kmemory.h"
 #include "core/kstreamutils.h"
+#include "fonts/kfontdevice.h"
 #include "mesh/kfontoutline.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometryresourcearray.h"
 #include "mesh/kmeshscene.h"
-#include "platform/fonts/kfontdevice.h"
 #include "primitives/kcreatorclamps.h"
 #include "primitives/kgeometryresourcefontcreator.h"
 

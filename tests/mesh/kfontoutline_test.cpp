@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "fonts/kfontdevice.h"
 #include "mesh/ktriangulation.h"
-#include "platform/fonts/kfontdevice.h"
 #include "support/logcapture.h"
 
 namespace {

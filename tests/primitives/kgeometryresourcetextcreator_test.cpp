@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "creatortestsupport.h"
+#include "fonts/kfontdevice.h"
 #include "mesh/kfontoutline.h"
 #include "mesh/kgeometryresourcearray.h"
-#include "platform/fonts/kfontdevice.h"
 #include "primitives/kgeometryresourcefontcreator.h"
 #include "support/logcapture.h"
 #include "support/meshcheck.h"

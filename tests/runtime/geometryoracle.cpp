@@ -39,11 +39,11 @@
 #include <string>
 #include <vector>
 
+#include "fonts/kfontdevice.h"
 #include "mesh/kfontoutline.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
 #include "mesh/ktriangulation.h"
-#include "platform/fonts/kfontdevice.h"
 #include "primitives/kgeometryresourcearrowcreator.h"
 #include "primitives/kgeometryresourceboxcreator.h"
 #include "primitives/kgeometryresourcecylindercreator.h"

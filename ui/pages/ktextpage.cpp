@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "fonts/kfontdevice.h"
 #include "mesh/kfontoutline.h"
-#include "platform/fonts/kfontdevice.h"
 #include "primitives/kgeometryresourcetextcreator.h"
 #include "scene/kscene.h"
 #include "ui/controls/kgroupbox.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "fonts/kfontdevice.h"
 #include "mesh/kgeometryresource.h"
 #include "pagefixture.h"
-#include "platform/fonts/kfontdevice.h"
 #include "primitives/kgeometryresourcetextcreator.h"
 #include "ui/controls/kbutton.h"
 #include "ui/controls/kcheckbox.h"

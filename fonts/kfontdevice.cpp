@@ -1,4 +1,4 @@
-#include "platform/fonts/kfontdevice.h"
+#include "fonts/kfontdevice.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>

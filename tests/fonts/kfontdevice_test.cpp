@@ -1,4 +1,4 @@
-#include "platform/fonts/kfontdevice.h"
+#include "fonts/kfontdevice.h"
 
 #include <gtest/gtest.h>
 
