@@ -20,6 +20,7 @@
 #include "history/khistory.h"
 #include "mainwindowfixture.h"
 #include "primitives/kgeometryresourceboxcreator.h"
+#include "progresscanceller.h"
 #include "ui/controls/kdownimagebutton.h"
 #include "ui/controls/khintwindow.h"
 
@@ -243,22 +244,13 @@ TEST_F(DocumentTest, ALongOpenShowsItsProgressAndCancelKeepsTheScene) {
   KScene* before = window->Scene();
   const std::size_t undo = window->History()->GetUndoCount();
   prompter.asked.clear();
-  bool shown = false;
-  QTimer poll;
-  poll.setInterval(20);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* dialog = qobject_cast<QProgressDialog*>(widget);
-      if (dialog == nullptr || !dialog->isVisible() || shown) continue;
-      shown = true;
-      EXPECT_TRUE(dialog->labelText().startsWith("Opening ")) << dialog->labelText().toStdString();
-      QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
-    }
-  });
-  poll.start();
-  EXPECT_FALSE(window->OpenScene(path));
-  poll.stop();
-  EXPECT_TRUE(shown) << "the opening showed no progress";
+  bool opened = true;
+  {
+    ProgressCanceller cancel("Opening ");
+    opened = window->OpenScene(path);
+    EXPECT_TRUE(cancel.Shown()) << "the opening showed no progress";
+  }
+  EXPECT_FALSE(opened);
   EXPECT_TRUE(prompter.asked.empty()) << "no error box";
   EXPECT_EQ(window->Scene(), before);
   EXPECT_EQ(window->History()->GetUndoCount(), undo);

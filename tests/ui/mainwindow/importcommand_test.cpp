@@ -18,6 +18,7 @@
 #include "import/kimportoptions.h"
 #include "mainwindowfixture.h"
 #include "objects/kgeometryinstance.h"
+#include "progresscanceller.h"
 #include "support/corpusfolder.h"
 #include "support/gridstl.h"
 #include "ui/controls/kbutton.h"
@@ -226,29 +227,16 @@ TEST_F(ImportCommandTest, ALongImportShowsItsProgressAndCancelTakesItBack) {
   const std::size_t asked = prompter.asked.size() + 1;  // the file
   prompter.ChooseFile(model);
   AnswerOptionsDialog(window->frmImportGeometry, true);
-  bool shown = false;
-  QTimer poll;
-  poll.setInterval(20);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-      auto* dialog = qobject_cast<QProgressDialog*>(widget);
-      if (dialog == nullptr || !dialog->isVisible() || shown) continue;
-      shown = true;
-      EXPECT_TRUE(dialog->labelText().startsWith("Importing "))
-          << dialog->labelText().toStdString();
+  {
+    ProgressCanceller cancel("Importing ", [this] {
       QApplication::processEvents();
       const QString artifacts = QString(OMBRISK_SOURCE_DIR) + "/build/artifacts";
       QDir().mkpath(artifacts);
       window->screen()->grabWindow(0).save(artifacts + "/ui_progress_import.png");
-      auto* cancel = dialog->findChild<QPushButton*>();
-      ASSERT_NE(cancel, nullptr);
-      QTest::mouseClick(cancel, Qt::LeftButton);
-    }
-  });
-  poll.start();
-  Action("actionImportGeometry").Execute();
-  poll.stop();
-  EXPECT_TRUE(shown) << "the import showed no progress";
+    });
+    Action("actionImportGeometry").Execute();
+    EXPECT_TRUE(cancel.Shown()) << "the import showed no progress";
+  }
   EXPECT_TRUE(Scene().GetGeometryInstances().empty());
   EXPECT_TRUE(Scene().GetMaterials().empty());
   EXPECT_FALSE(window->History()->CanUndo());

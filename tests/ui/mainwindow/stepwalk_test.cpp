@@ -29,6 +29,7 @@
 #include "objects/kgeometrygroup.h"
 #include "objects/kgeometryinstance.h"
 #include "objects/klight.h"
+#include "support/stepdocuments.h"
 #include "ui/controls/kcheckbox.h"
 #include "ui/controls/kdownimagebutton.h"
 #include "ui/controls/kfloatspinedit.h"
@@ -59,26 +60,6 @@ void SeedRange(long& first, long& count) {
     first = a;
     count = b;
   }
-}
-
-std::string Save(const KScene& scene) {
-  std::ostringstream out;
-  EXPECT_TRUE(scene.SaveDocument(out));
-  return out.str();
-}
-
-// The document with every animated object's pose taken at frame 1: the
-// pose at the current frame follows the tracks, which a frame change moves
-// without a step.
-std::string AtFirstFrame(const std::string& document) {
-  KHistory history;
-  KScene scene(&history);
-  EXPECT_TRUE(scene.LoadDocument(document));
-  for (const auto& [id, object] : scene.GetGeometryGroups()) object->SetFrame(1);
-  for (const auto& [id, object] : scene.GetGeometryInstances()) object->SetFrame(1);
-  for (const auto& [id, object] : scene.GetLights()) object->SetFrame(1);
-  for (const auto& [id, object] : scene.GetCameras()) object->SetFrame(1);
-  return Save(scene);
 }
 
 class StepWalkTest : public MainWindowTest {
@@ -147,7 +128,7 @@ class StepWalkTest : public MainWindowTest {
     return Undo;
   }
 
-  std::string Current() { return AtFirstFrame(Save(Scene())); }
+  std::string Current() { return stepdocuments::AtFirstFrame(stepdocuments::Bytes(Scene())); }
 
   std::string Where(Op op) const {
     static const char* const names[] = {"transform", "page entry", "page step",   "copy key",

@@ -61,6 +61,7 @@
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "scene/kscene.h"
 #include "support/corpusfolder.h"
+#include "support/stepdocuments.h"
 #include "ui/controls/kcontrolscontainer.h"
 #include "ui/controls/kframecontrolbar.h"
 #include "ui/controls/kframemodeler.h"
@@ -123,12 +124,6 @@ long EnvNumber(const char* name, long fallback) {
   return (end != nullptr && *end == '\0' && number >= 0) ? number : fallback;
 }
 
-std::string SaveBytes(const KScene& scene) {
-  std::ostringstream out;
-  EXPECT_TRUE(scene.SaveDocument(out));
-  return out.str();
-}
-
 void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -159,22 +154,7 @@ std::string WithViewsOf(const std::string& document, const KScene& views) {
   int four = 0;
   views.GetActiveViewport(active, four);
   scene.SetActiveViewport(active, four);
-  return SaveBytes(scene);
-}
-
-// The document as the step checks keep it: every animated object's pose
-// at frame 1 (the pose at the current frame follows the tracks, which a
-// frame change moves without a step). They compare two with the views of
-// the scene put into both.
-std::string AtFirstFrame(const std::string& document) {
-  KHistory history;
-  KScene scene(&history);
-  EXPECT_TRUE(scene.LoadDocument(document));
-  for (const auto& [id, object] : scene.GetGeometryGroups()) object->SetFrame(1);
-  for (const auto& [id, object] : scene.GetGeometryInstances()) object->SetFrame(1);
-  for (const auto& [id, object] : scene.GetLights()) object->SetFrame(1);
-  for (const auto& [id, object] : scene.GetCameras()) object->SetFrame(1);
-  return SaveBytes(scene);
+  return stepdocuments::Bytes(scene);
 }
 
 // Whether an entry is under way on any record of the scene (a drag whose
@@ -636,14 +616,14 @@ class Monkey {
     baselineScene_ = window_.Scene();
     states_.clear();
     if (baselineScene_ == nullptr) return;
-    baseline_ = SaveBytes(*baselineScene_);
+    baseline_ = stepdocuments::Bytes(*baselineScene_);
     baselineHistory_ = window_.History()->GetUndoCount();
     followedUndo_ = baselineHistory_;
     followedUndos_ = undosRun_;
     followedRedos_ = redosRun_;
     followedRedo_ = window_.History()->GetRedoCount();
     states_.assign(baselineHistory_ + 1, std::string());
-    states_.back() = AtFirstFrame(baseline_);
+    states_.back() = stepdocuments::AtFirstFrame(baseline_);
     ++baselines_;
   }
 
@@ -662,7 +642,7 @@ class Monkey {
     followedUndos_ = undosRun_;
     followedRedos_ = redosRun_;
     if (undo == followedUndo_ && redo == followedRedo_) return;
-    const std::string document = AtFirstFrame(SaveBytes(*scene));
+    const std::string document = stepdocuments::AtFirstFrame(stepdocuments::Bytes(*scene));
     const bool back = undid && !redid && undo + 1 == followedUndo_ && redo == followedRedo_ + 1;
     const bool forth = redid && !undid && undo == followedUndo_ + 1 && redo + 1 == followedRedo_;
     const bool undone = undid && !redid && undo == followedUndo_ && redo == followedRedo_ + 1;
@@ -725,7 +705,7 @@ class Monkey {
       Fail("the window has no scene");
       return;
     }
-    const std::string saved = SaveBytes(*scene);
+    const std::string saved = stepdocuments::Bytes(*scene);
     KHistory history;
     KScene second(&history);
     if (!second.LoadDocument(saved)) {
@@ -733,7 +713,7 @@ class Monkey {
       Fail("the saved document does not load");
       return;
     }
-    const std::string again = SaveBytes(second);
+    const std::string again = stepdocuments::Bytes(second);
     if (again != saved) {
       Keep("roundtrip", saved, again);
       Fail("the document loaded from a save saves other bytes (first at byte " +
@@ -765,7 +745,7 @@ class Monkey {
     FollowHistory();
     KHistory* history = window_.History();
     KAction* undo = window_.Action("actionUndo");
-    const std::string edited = SaveBytes(*window_.Scene());
+    const std::string edited = stepdocuments::Bytes(*window_.Scene());
     while (history->GetUndoCount() > baselineHistory_) {
       const std::size_t before = history->GetUndoCount();
       if (!undo->Enabled()) {
@@ -784,7 +764,7 @@ class Monkey {
     }
     const KScene& scene = *window_.Scene();
     const std::string start = WithViewsOf(baseline_, scene);
-    const std::string end = WithViewsOf(SaveBytes(scene), scene);
+    const std::string end = WithViewsOf(stepdocuments::Bytes(scene), scene);
     if (end != start) {
       Keep("undo", start, end);
       Fail("after undoing " + std::to_string(undone_) +
@@ -806,7 +786,7 @@ class Monkey {
       FollowHistory();
       if (failed_) return;
     }
-    const std::string redone = WithViewsOf(SaveBytes(scene), scene);
+    const std::string redone = WithViewsOf(stepdocuments::Bytes(scene), scene);
     const std::string wanted = WithViewsOf(edited, scene);
     if (redone != wanted) {
       Keep("redo", wanted, redone);
