@@ -113,16 +113,20 @@ class KEventsGroupTest : public testing::Test, public KSceneObserver {
     QApplication::processEvents();
   }
   // The focus into the edit, its window active, as a click into it puts it.
+  // A pop-up counts as active while its owner is, so the wait is for the
+  // server's focus to reach the pop-up's own window, which comes late on
+  // a loaded machine.
   static void Focus(QWidget* edit) {
-    for (int attempt = 0; attempt < 50 && QApplication::focusWidget() != edit; ++attempt) {
+    QWindow* target = edit->window()->windowHandle();
+    for (int attempt = 0; attempt < 20 && QApplication::focusWidget() != edit; ++attempt) {
       if (QWidget* owner = edit->window()->parentWidget()) {
         owner->window()->activateWindow();
-        (void)QTest::qWaitForWindowActive(owner->window(), 200);
+        (void)QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == owner->window()->windowHandle(); }, 500);
       }
       edit->window()->activateWindow();
-      (void)QTest::qWaitForWindowActive(edit->window(), 200);
+      (void)QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == target; }, 500);
       edit->setFocus(Qt::MouseFocusReason);
-      QApplication::processEvents();
+      (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == edit; }, 200);
     }
   }
   // Leaves the focused edit the way the user does: Tab moves the focus on.
