@@ -20,6 +20,8 @@
 #include "history/khistory.h"
 #include "objects/kgeometryinstance.h"
 #include "scene/kscene.h"
+#include "ui/mainwindow/kobjectlistpanel.h"
+#include "ui/mainwindow/kplaybackcommands.h"
 #include "ui/tfrmombrisk3d.h"
 
 namespace {
@@ -76,7 +78,7 @@ void BM_ObjectListRebuild10000(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    window->RebuildObjectList();
+    window->ObjectList().RebuildObjectList();
   }
   state.counters["rows"] = static_cast<double>(window->Scene()->GetGeometryInstances().size());
   window->Scene()->ClearModified();

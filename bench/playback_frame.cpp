@@ -30,6 +30,8 @@
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "scene/kscene.h"
 #include "ui/controls/kframecontrolbar.h"
+#include "ui/mainwindow/kobjectlistpanel.h"
+#include "ui/mainwindow/kplaybackcommands.h"
 #include "ui/tfrmombrisk3d.h"
 
 namespace {
@@ -124,7 +126,7 @@ class Playback {
   void Frame() {
     const int max = window_->frameBar->Max();
     const int pos = window_->frameBar->Pos();
-    window_->GoToFrame(pos >= max ? 1 : pos + 1, true, false);
+    window_->Playback().GoToFrame(pos >= max ? 1 : pos + 1, true, false);
     for (KGLWindow* view : ShownViews()) {
       view->makeCurrent();
       view->Paint();

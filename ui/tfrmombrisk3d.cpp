@@ -3,9 +3,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
 
@@ -43,107 +41,28 @@
 #include "ui/controls/ksplitter.h"
 #include "ui/controls/ktimelinerows.h"
 #include "ui/kactionenabledlink.h"
+#include "ui/mainwindow/kobjectcommands.h"
+#include "ui/mainwindow/kobjectlistpanel.h"
+#include "ui/mainwindow/kplaybackcommands.h"
+#include "ui/mainwindow/kpublishingcommands.h"
+#include "ui/mainwindow/ksurfacecommands.h"
+#include "ui/mainwindow/ktoolstrip.h"
+#include "ui/mainwindow/ktransformcommands.h"
 #include "ui/pages/kpagecontrols.h"
 #include "ui/pages/kpageset.h"
 #include "ui/pages/ksurfacepage.h"
 #include "ui/pages/ktimelinepage.h"
 
-namespace {
-
-std::string WithDelimiter(std::string folder) {
-  if (folder.empty() || folder.back() != '/') {
-    folder += '/';
-  }
-  return folder;
-}
-
-void MakeFolder(const std::string& folder) {
-  if (!QDir().mkpath(QString::fromStdString(folder))) {
-    WriteErrorLog("TfrmOmbrisk3D::FormCreate Can not create the folder '%s'", folder.c_str());
-  }
-}
-
-// The edits of the pop-up windows: borderless, 16 pixels high, bold
-// orange-yellow on dark grey.
-KInnerEdit* MakePopupEdit(QWidget* parent, int left, int top, int width) {
-  auto* edit = new KInnerEdit(parent);
-  edit->setGeometry(left, top, width, 16);
-  edit->SetColors(0x00C0FF, 0x2F2F2F);
-  QFont font = edit->font();
-  font.setBold(true);
-  edit->setFont(font);
-  return edit;
-}
-
-KGroupBox* MakePopupGroup(QObject* owner, const char* caption, int left, int top, int width,
-                          int height) {
-  auto* group = new KGroupBox(owner);
-  group->SetCaption(caption);
-  group->SetCanExpand(false);
-  group->SetTabStop(false);
-  group->SetBounds(left, top, width, height);
-  return group;
-}
-
-KLabel* MakePopupLabel(QObject* owner, const char* caption, int left, int top) {
-  auto* label = new KLabel(owner);
-  label->SetCaption(caption);
-  label->SetBounds(left, top, 70, 16);
-  return label;
-}
-
-// Widens a pop-up's name label to its caption in the label's font when 70
-// pixels are not enough; the width it has then.
-int FitPopupLabel(KLabel* label) {
-  const int width =
-      std::max(label->Width(), KCanvas::TextWidthIn(label->font(), label->Caption()) + 2);
-  label->SetBounds(label->Left(), label->Top(), width, label->Height());
-  return width;
-}
-
-KRadioButton* MakeRadio(QObject* owner, const char* caption, int left, int top, int width,
-                        bool checked) {
-  auto* radio = new KRadioButton(owner);
-  radio->SetCaption(caption);
-  radio->SetBounds(left, top, width, radio->Height());
-  radio->SetChecked(checked);
-  return radio;
-}
-
-}  // namespace
-
-TfrmOmbrisk3D::Folders TfrmOmbrisk3D::ResolveWorkingFolders(const std::string& documentsFolder,
-                                                            const std::string& fallbackFolder) {
-  Folders folders;
-  if (documentsFolder.empty()) {
-    folders.documents = WithDelimiter(fallbackFolder);
-    folders.temp = folders.documents;
-    MakeFolder(folders.documents);
-  } else {
-    const std::string base = WithDelimiter(documentsFolder);
-    folders.documents = base + "Quarnell/Ombrisk/";
-    MakeFolder(folders.documents);
-    folders.temp = base + "Quarnell/Ombrisk/Temp/";
-    MakeFolder(folders.temp);
-  }
-  folders.openSave = folders.documents;
-  folders.publish = folders.documents;
-  return folders;
-}
-
-std::string TfrmOmbrisk3D::UserDocumentsFolder() {
-  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
-}
-
-std::string TfrmOmbrisk3D::ProgramDataFolder() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString() +
-         "/Quarnell/Ombrisk/";
-}
-
 TfrmOmbrisk3D::TfrmOmbrisk3D(QWidget* parent)
-    : QMainWindow(parent), history(std::make_unique<KHistory>()) {
+    : QMainWindow(parent),
+      history(std::make_unique<KHistory>()),
+      objects_(std::make_unique<KObjectCommands>(*this)),
+      surfaces_(std::make_unique<KSurfaceCommands>(*this)),
+      playback_(std::make_unique<KPlaybackCommands>(*this)),
+      transform_(std::make_unique<KTransformCommands>(*this)),
+      objectList_(std::make_unique<KObjectListPanel>(*this)),
+      publishing_(std::make_unique<KPublishingCommands>(*this)) {
   // The lists outlive the controls that show them.
-  ilObjectVisibility = std::make_unique<KImageList>(27, 23);
   ilExtrudeType = std::make_unique<KImageList>(44, 44);
   ilExtrudeType->AddPictures(22010, 4);
   ilTimeline = std::make_unique<KImageList>(26, 23);
@@ -182,11 +101,8 @@ void TfrmOmbrisk3D::DetachViews() {
 }
 
 bool TfrmOmbrisk3D::FormCreate() {
-  const Folders folders = ResolveWorkingFolders(UserDocumentsFolder(), ProgramDataFolder());
-  documentsFolder = folders.documents;
-  openSaveFolder = folders.openSave;
-  publishFolder = folders.publish;
-  tempFolder = folders.temp;
+  folders_ = KWorkingFolders::Resolve(KWorkingFolders::UserDocumentsFolder(),
+                                      KWorkingFolders::ProgramDataFolder());
   UpdateCaption();
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, QColor(0x63, 0x63, 0x5D));
@@ -220,7 +136,7 @@ void TfrmOmbrisk3D::SuspendShortcuts() { SuspendActionShortcuts(); }
 
 void TfrmOmbrisk3D::RestoreShortcuts() { RestoreActionShortcuts(); }
 
-std::string TfrmOmbrisk3D::SettingsPath() const { return documentsFolder + "Ombrisk3D.xml"; }
+std::string TfrmOmbrisk3D::SettingsPath() const { return folders_.documents + "Ombrisk3D.xml"; }
 
 void TfrmOmbrisk3D::LoadSettings() {
   KSettingsStore::Load(SettingsPath(), SettingsWindow());
@@ -265,7 +181,7 @@ bool TfrmOmbrisk3D::CreateUserInterface() {
   pnlObjectList->SetColor(FormColor);
   pnlObjectList->SetBounds(0, 0, 200, client->height() - 320 - splBottom->height());
   pnlObjectList->SetAlign(KAlign::Left);
-  if (!CreateObjectListPanel(pnlObjectList)) {
+  if (!objectList_->Create(pnlObjectList)) {
     WriteErrorLog("TfrmOmbrisk3D::CreateUserInterface The object list cannot be made");
     return false;
   }
@@ -296,9 +212,11 @@ bool TfrmOmbrisk3D::CreatePageContainer(KPanel* panel) {
   toolStrip->SetColor(FormColor);
   toolStrip->SetBounds(panel->Width() - 750, 2, 750, 32);
   toolStrip->SetAnchors(KAlignment::AnchorTop | KAlignment::AnchorRight);
+  transform_->AddToolButtons(toolStrip);
   // A row without a field is a separator picture.
   struct ToolRow {
     KDownImageButton** field;
+    const char* name;
     const char* action;
     int firstImage;
     int images;  // 4: normal, hover, down, down hover; 3: the hover is the normal one
@@ -306,56 +224,33 @@ bool TfrmOmbrisk3D::CreatePageContainer(KPanel* panel) {
     bool down;
   };
   const ToolRow tools[] = {
-      {&btnSnap, "actionSnap", 21110, 4, false, false},
-      {&btnMovePivot, "actionMovePivotPoint", 20094, 4, true, false},
-      {&btnSelect, "actionSelectObject", 20033, 4, true, false},
-      {&btnMove, "actionMoveObject", 20029, 4, true, true},
-      {&btnRotate, "actionRotateObject", 20041, 4, true, false},
-      {&btnScale, "actionScaleObject", 20037, 4, true, false},
-      {nullptr, nullptr, 20089, 1, false, false},
-      {&btnMoveView, "actionMoveView", 20045, 4, true, false},
-      {&btnRotateView, "actionRotateView", 20053, 4, true, true},
-      {&btnScaleView, "actionScaleView", 20049, 4, true, false},
-      {&btnFourViews, "actionFourViews", 20098, 4, false, true},
-      {nullptr, nullptr, 20090, 1, false, false},
-      {&btnPerspectiveView, "actionPerspectiveView", 20061, 3, true, true},
-      {&btnCameraView, "actionCameraView", 20057, 4, true, false},
-      {nullptr, nullptr, 20091, 1, false, false},
-      {&btnFrontView, "actionFrontView", 20069, 3, true, false},
-      {&btnBackView, "actionBackView", 20065, 3, true, false},
-      {&btnRightView, "actionRightView", 20077, 3, true, false},
-      {&btnLeftView, "actionLeftView", 20073, 3, true, false},
-      {&btnTopView, "actionTopView", 20081, 3, true, false},
-      {&btnBottomView, "actionBottomView", 20085, 3, true, false},
+      {nullptr, nullptr, nullptr, 20089, 1, false, false},
+      {&btnMoveView, "btnMoveView", "actionMoveView", 20045, 4, true, false},
+      {&btnRotateView, "btnRotateView", "actionRotateView", 20053, 4, true, true},
+      {&btnScaleView, "btnScaleView", "actionScaleView", 20049, 4, true, false},
+      {&btnFourViews, "btnFourViews", "actionFourViews", 20098, 4, false, true},
+      {nullptr, nullptr, nullptr, 20090, 1, false, false},
+      {&btnPerspectiveView, "btnPerspectiveView", "actionPerspectiveView", 20061, 3, true, true},
+      {&btnCameraView, "btnCameraView", "actionCameraView", 20057, 4, true, false},
+      {nullptr, nullptr, nullptr, 20091, 1, false, false},
+      {&btnFrontView, "btnFrontView", "actionFrontView", 20069, 3, true, false},
+      {&btnBackView, "btnBackView", "actionBackView", 20065, 3, true, false},
+      {&btnRightView, "btnRightView", "actionRightView", 20077, 3, true, false},
+      {&btnLeftView, "btnLeftView", "actionLeftView", 20073, 3, true, false},
+      {&btnTopView, "btnTopView", "actionTopView", 20081, 3, true, false},
+      {&btnBottomView, "btnBottomView", "actionBottomView", 20085, 3, true, false},
   };
   for (const ToolRow& row : tools) {
     if (row.field == nullptr) {
-      auto* separator = new KImage(toolStrip);
-      separator->LoadPicture(row.firstImage);
-      toolStrip->AddControl(separator);
-      continue;
-    }
-    auto* button = new KDownImageButton(toolStrip);
-    const int id = row.firstImage;
-    if (row.images == 4) {
-      button->LoadImages(id, id + 1, id + 2, id + 3, id);
+      KToolStrip::AddSeparator(toolStrip, row.firstImage);
     } else {
-      button->LoadImages(id, id, id + 1, id + 2, id);
+      *row.field = KToolStrip::AddButton(toolStrip, row.name, Action(row.action), row.firstImage,
+                                         row.images, row.autoDown, row.down);
     }
-    button->SetAutoDown(row.autoDown);
-    button->SetDown(row.down);
-    button->SetAction(Action(row.action));
-    toolStrip->AddControl(button);
-    *row.field = button;
   }
-  btnMovePivot->SetPopupMenu(pmPivotPoint);
   btnCameraView->SetPopupMenu(pmCameras);
   fourViews = true;
-  for (const char* name :
-       {"actionSnap", "actionMovePivotPoint", "actionSelectObject", "actionMoveObject",
-        "actionRotateObject", "actionScaleObject", "actionCameraView"}) {
-    Action(name)->SetEnabled(false);
-  }
+  Action("actionCameraView")->SetEnabled(false);
 
   roundPages = new KRoundPageContainer(panel);
   roundPages->SetAlign(KAlign::None);
@@ -369,9 +264,6 @@ bool TfrmOmbrisk3D::CreatePageContainer(KPanel* panel) {
   pageSet = std::make_unique<KPageSet>(*this);
   if (!pageSet->Build(pageContainer)) {
     return false;
-  }
-  if (auto* surface = pageSet->Get<KSurfacePage>(KPageSet::Surface)) {
-    surface->OnRenameSurface = [this] { SurfaceListDblClick(); };
   }
   KPage* TfrmOmbrisk3D::*const fields[KPageSet::Count] = {
       &TfrmOmbrisk3D::pageGeometry,      &TfrmOmbrisk3D::pageSurface,
@@ -390,30 +282,11 @@ bool TfrmOmbrisk3D::CreatePageContainer(KPanel* panel) {
     this->*fields[i] = pageSet->Page(i);
   }
   pageGeometry->Activate();
-  // Playback reads the timeline page's loop, frames and slow-motion factor
-  // at every tick, and presses its buttons; Go to frame opens its pop-up.
-  if (auto* page = pageSet->Get<KTimelinePage>(KPageSet::Timeline)) {
-    cbLoop = page->Loop();
-    edtStartFrame = page->StartFrame();
-    edtEndFrame = page->EndFrame();
-    edtSlowMotion = page->SlowMotion();
-    hwGoToFrame = page->GoToFrameWindow();
-    edtFrame = page->GoToFrameEdit();
-    const char* const buttons[] = {"btnSlowBackward", "btnBackward", "btnForward",
-                                   "btnSlowForward"};
-    for (std::size_t i = 0; i < playbackButtons.size(); ++i) {
-      playbackButtons[i] =
-          dynamic_cast<KImageButton*>(KPageControls::FindControlByName(page->Page(), buttons[i]));
-    }
-  }
-
   timeline = new KFrameModeler(pageTimeline);
   timeline->SetAlign(KAlign::Client);
   timeline->SetObjectTypeImages(ilTimeline.get());
   timeline->OnChange = [this](KControl*) { TimelineChange(); };
   timeline->OnSelectionChange = [this](KControl*) { BounceFocus(); };
-  timeline->SetKeyPopupMenu(pmTimeline);
-  timeline->SetAllKeyPopupMenu(pmTimelineAllKeyframes);
   return true;
 }
 
@@ -422,14 +295,7 @@ bool TfrmOmbrisk3D::CreateViews(KPanel* panel) {
   pnlKeyStrip->SetColor(0x141414);
   pnlKeyStrip->SetBounds(0, panel->height() - 36, panel->width(), 36);
   pnlKeyStrip->SetAlign(KAlign::Bottom);
-  btnAutoKey = new KDownImageButton(pnlKeyStrip);
-  btnAutoKey->LoadImages(20020, 20021, 20023, 20024, 20092);
-  btnAutoKey->SetAlign(KAlign::Left);
-  btnAutoKey->SetAction(Action("actionAutoKey"));
-  btnSetKey = new KImageButton(pnlKeyStrip);
-  btnSetKey->LoadImages(20026, 20027, 20028, 20093);
-  btnSetKey->SetAlign(KAlign::Left);
-  btnSetKey->SetAction(Action("actionSetKey"));
+  transform_->AddKeyButtons(pnlKeyStrip);
   frameBar = new KFrameControlBar(pnlKeyStrip);
   frameBar->SetAlign(KAlign::Client);
   frameBar->OnChange = [this](KControl*) { FrameBarChange(); };
@@ -464,7 +330,7 @@ bool TfrmOmbrisk3D::CreateViews(KPanel* panel) {
   views[3]->SetViewMode(ViewModeTop);
   LayoutViews();
   RedrawViews();
-  UpdateToolActions();
+  transform_->UpdateToolActions();
   return true;
 }
 
@@ -486,98 +352,9 @@ bool TfrmOmbrisk3D::CheckViews() {
 }
 
 bool TfrmOmbrisk3D::CreatePopups() {
-  wndClone = new KHintWindow(this);
-  wndClone->resize(375, 290);
-  KGroupBox* duplicate = MakePopupGroup(wndClone, "Duplicate options", 10, 10, 350, 75);
-  rbDuplicateClone = MakeRadio(duplicate, "Clone", 90, 20, 90, true);
-  rbDuplicateCopy = MakeRadio(duplicate, "Copy", 190, 20, 90, false);
-  KLabel* cloneLabel = MakePopupLabel(duplicate, "Name in scene", 24, 46);
-  edtCloneName = MakePopupEdit(duplicate, 96, 46, 240);
-  KGroupBox* surface = MakePopupGroup(wndClone, "Surface options", 10, 90, 350, 55);
-  rbSurfaceClone = MakeRadio(surface, "Clone", 90, 20, 90, true);
-  rbSurfaceCopy = MakeRadio(surface, "Copy", 190, 20, 90, false);
-  KGroupBox* splines = MakePopupGroup(wndClone, "Duplicate splines", 10, 150, 350, 95);
-  rbSplinesDuplicate = MakeRadio(splines, "Duplicate splines", 90, 20, 250, true);
-  rbSplinesCurrentOnly =
-      MakeRadio(splines, "Only current position as keyframes", 90,
-                rbSplinesDuplicate->Top() + rbSplinesDuplicate->Height() + 4, 250, false);
-  rbSplinesNone =
-      MakeRadio(splines, "Do not duplicate splines and current position", 90,
-                rbSplinesCurrentOnly->Top() + rbSplinesCurrentOnly->Height() + 4, 250, false);
-  // In the program's font the captions may need more than the widths above:
-  // the label and the name edit move right, the radio buttons widen, and the
-  // groups and the pop-up grow to hold them.
-  const int labelWidth = FitPopupLabel(cloneLabel);
-  edtCloneName->move(cloneLabel->Left() + labelWidth + 2, edtCloneName->y());
-  KCaptionFit::Checks(90, {rbDuplicateClone, rbDuplicateCopy});
-  KCaptionFit::Checks(90, {rbSurfaceClone, rbSurfaceCopy});
-  const int splineWidth =
-      KCaptionFit::Checks(250, {rbSplinesDuplicate, rbSplinesCurrentOnly, rbSplinesNone});
-  const int groupWidth =
-      std::max({350, edtCloneName->x() + edtCloneName->width() + 14, 90 + splineWidth + 10,
-                rbDuplicateCopy->Left() + rbDuplicateCopy->Width() + 10});
-  for (KGroupBox* group : {duplicate, surface, splines}) {
-    group->SetBounds(group->Left(), group->Top(), groupWidth, group->Height());
-  }
-  wndClone->resize(groupWidth + 25, wndClone->height());
-  auto* cloneButton = new KButton(wndClone);
-  cloneButton->SetCaption("Clone");
-  cloneButton->SetBounds((groupWidth - cloneButton->Width()) / 2,
-                         wndClone->height() - 10 - cloneButton->Height(), cloneButton->Width(),
-                         cloneButton->Height());
-  btnCloneApply = cloneButton;
-
-  wndRename = new KHintWindow(this);
-  wndRename->resize(375, 95);
-  KGroupBox* rename = MakePopupGroup(wndRename, "Change object name", 10, 10, 350, 70);
-  KLabel* renameLabel = MakePopupLabel(rename, "Name in scene", 24, 20);
-  edtRenameName = MakePopupEdit(rename, 24 + FitPopupLabel(renameLabel) + 2, 20, 200);
-  edtRenameName->OnKeyPress = [this](QChar& c) {
-    if (c.unicode() == 13) {
-      CommitRename();
-      return false;
-    }
-    return true;
-  };
-  btnRenameChange = new KButton(rename);
-  btnRenameChange->SetCaption("Change");
-  btnRenameChange->SetBounds((350 - btnRenameChange->Width()) / 2, 20 + 16 + 4,
-                             btnRenameChange->Width(), btnRenameChange->Height());
-  btnRenameChange->OnClick = [this](KControl*) { CommitRename(); };
-  // Every way the pop-up goes (the focus leaving it, a hide from code or by
-  // the pop-up itself) gives the shortcuts back, once.
-  wndRename->OnExit = [this](KControl*) { renameSuspension_.reset(); };
-  wndRename->OnHide = [this](KControl*) { renameSuspension_.reset(); };
-
-  wndGroup = new KHintWindow(this);
-  wndGroup->resize(450, 410);
-  KGroupBox* members = MakePopupGroup(wndGroup, "Group members", 10, 10, 190, 360);
-  KGroupBox* objects = MakePopupGroup(wndGroup, "Scene objects", 245, 10, 190, 175);
-  KGroupBox* groups = MakePopupGroup(wndGroup, "Scene groups", 245, 195, 190, 175);
-  auto makeList = [](KGroupBox* group) {
-    auto* list = new KImageListBox(group);
-    list->SetBounds(15, 15, group->Width() - 25, group->Height() - 50);
-    return list;
-  };
-  lbGroupMembers = makeList(members);
-  lbSceneObjects = makeList(objects);
-  lbSceneGroups = makeList(groups);
-  auto makeArrow = [this](const char* caption, int top) {
-    auto* button = new KButton(wndGroup);
-    button->SetCaption(caption);
-    button->SetBounds(200 + (45 - 40) / 2, top, 40, button->Height());
-    return button;
-  };
-  btnAddObjectToGroup = makeArrow("<<", 150);
-  btnRemoveFromGroup = makeArrow(">>", 150 + btnAddObjectToGroup->Height() + 4);
-  btnAddGroupToGroup =
-      makeArrow("<<", btnRemoveFromGroup->Top() + btnRemoveFromGroup->Height() + 4);
-  auto* apply = new KButton(wndGroup);
-  apply->SetCaption("Apply");
-  apply->SetBounds(245 + (190 - apply->Width()) / 2, wndGroup->height() - 5 - apply->Height(),
-                   apply->Width(), apply->Height());
-  btnGroupApply = apply;
-  CreateTransformPopup();
+  objects_->CreatePopups();
+  objectList_->CreateRenamePopup();
+  transform_->CreatePopup();
   return true;
 }
 
@@ -613,59 +390,6 @@ void TfrmOmbrisk3D::RedrawViews() {
   for (KGLWindow* view : views) {
     if (view != nullptr && (fourViews || view == activeView)) {
       view->update();
-    }
-  }
-}
-
-void TfrmOmbrisk3D::UpdateToolActions() {
-  bool select = false, move = false, rotate = false, scale = false, pivot = false;
-  bool remove = false, clone = false;
-  const bool autoKey = btnAutoKey != nullptr && btnAutoKey->Down();
-  if (scene) {
-    if (scene->GetSelectedGeometryInstance() != nullptr) {
-      select = move = rotate = scale = pivot = remove = clone = true;
-    } else if (const KLight* light = scene->GetSelectedLight()) {
-      select = remove = clone = true;
-      if (light->Parameters.Type == KLight::TypePoint) {
-        move = autoKey;
-      } else if (light->Parameters.Type == KLight::TypeDirectional) {
-        move = rotate = autoKey;
-      }
-    } else if (const KCamera* camera = scene->GetSelectedCamera()) {
-      select = remove = clone = true;
-      if (camera->Parameters.Type >= 0 && camera->Parameters.Type <= 3) {
-        move = rotate = autoKey;
-      }
-    } else if (scene->GetSelectedGeometryGroup() != nullptr) {
-      select = move = rotate = scale = pivot = remove = clone = true;
-    } else if (scene->HasMultiSelection()) {
-      remove = true;
-    }
-  }
-  Action("actionSelectObject")->SetEnabled(select);
-  Action("actionMoveObject")->SetEnabled(move);
-  Action("actionRotateObject")->SetEnabled(rotate);
-  Action("actionScaleObject")->SetEnabled(scale);
-  Action("actionDeleteObject")->SetEnabled(remove);
-  Action("actionCloneObject")->SetEnabled(clone);
-  Action("actionCenterPivotPoint")->SetEnabled(pivot);
-  Action("actionCenterPivotPointToObject")->SetEnabled(pivot);
-  Action("actionMovePivotPoint")->SetEnabled(pivot);
-  const bool manipulating =
-      (rotate && btnRotate->Down()) || (scale && btnScale->Down()) || (move && btnMove->Down());
-  const bool transform = manipulating || (pivot && btnMovePivot->Down());
-  Action("actionSnap")->SetEnabled(transform);
-  Action("actionManualObjectTransform")->SetEnabled(transform);
-  const bool keying = manipulating && autoKey;
-  btnSetKey->SetEnabled(keying);
-  Action("actionSetKey")->SetEnabled(keying);
-  Action("actionSetKeyGroup")->SetEnabled(keying);
-  if ((!rotate && btnRotate->Down()) || (!scale && btnScale->Down()) ||
-      (!pivot && btnMovePivot->Down()) || (!move && btnMove->Down())) {
-    if (Action("actionMoveObject")->Enabled()) {
-      Action("actionMoveObject")->Execute();
-    } else if (Action("actionSelectObject")->Enabled()) {
-      Action("actionSelectObject")->Execute();
     }
   }
 }
@@ -711,3 +435,28 @@ void TfrmOmbrisk3D::UpdateCameraViewAction() {
     }
   }
 }
+
+// The window's face to its parts -------------------------------------------
+
+KPage* TfrmOmbrisk3D::SelectedObjectPage() const {
+  if (!scene) {
+    return nullptr;
+  }
+  const int index = KPageSet::PageOfSelection(*scene).index;
+  return index >= 0 ? pageSet->Page(index) : nullptr;
+}
+
+void TfrmOmbrisk3D::ShowCentred(KHintWindow* popup) {
+  const QWidget* client = centralWidget();
+  const int width = client != nullptr ? client->width() : this->width();
+  const int height = client != nullptr ? client->height() : this->height();
+  popup->ShowAt((width - popup->width()) / 2, (height - popup->height()) / 2);
+}
+
+void TfrmOmbrisk3D::StyleMenu(QWidget* menu) {
+  menuStylers.push_back(std::make_unique<KMenuStyler>(menu));
+}
+
+bool TfrmOmbrisk3D::ToolDown(const char* action) const { return transform_->ToolDown(action); }
+
+void TfrmOmbrisk3D::RefreshSelection() { OnSelectionChanged(scene.get()); }

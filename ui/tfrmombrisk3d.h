@@ -17,9 +17,16 @@
 #include "scene/ksceneobserver.h"
 #include "ui/kmovieplayer.h"
 #include "ui/kplaybackclock.h"
-#include "ui/pages/kpagehost.h"
+#include "ui/mainwindow/kmainwindowhost.h"
+#include "ui/mainwindow/kworkingfolders.h"
 
 class KAction;
+class KObjectCommands;
+class KObjectListPanel;
+class KPlaybackCommands;
+class KPublishingCommands;
+class KSurfaceCommands;
+class KTransformCommands;
 class KActionEnabledLink;
 class KActionList;
 class KButton;
@@ -68,29 +75,10 @@ class TfrmPreview;
 // installs the first scene. Shutdown takes the views away from the scene,
 // then deletes the scene, then the history, whose items refer to the
 // scene's objects.
-class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHost {
+class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KMainWindowHost {
  public:
   // The caption's program title.
   static constexpr const char* ProgramTitle = "Ombrisk3D by Quarnell";
-  static constexpr std::uint32_t FormColor = 0x5D6363;
-
-  // The working folders, each ending with '/'.
-  struct Folders {
-    std::string documents;
-    std::string openSave;
-    std::string publish;
-    std::string temp;
-  };
-  // The per-user folders under the documents folder ("Quarnell/Ombrisk/"
-  // and its "Temp/"), created with their parents. Without a documents
-  // folder every folder is the fallback (the program's data folder, also
-  // created, since the program's own folder cannot be written).
-  static Folders ResolveWorkingFolders(const std::string& documentsFolder,
-                                       const std::string& fallbackFolder);
-  // The user's documents folder (XDG), empty when there is none; and the
-  // fallback, the program's writable data folder.
-  static std::string UserDocumentsFolder();
-  static std::string ProgramDataFolder();
 
   // Appends the window's commands to the list as designed: name, caption,
   // category, hint, shortcut, tag and enabled state (before the window
@@ -154,7 +142,6 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   // Layout and refreshers.
   void LayoutViews();
   void RedrawViews() override;
-  void UpdateToolActions();
   void UpdateUndoActions() override;
   bool UpdateFrameBarKeys() override;
   void BounceFocus() override;
@@ -176,15 +163,33 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   const KImageList* ExtrudeTypeImages() const override { return ilExtrudeType.get(); }
   std::vector<KGLViewport*> Views() const override;
   void FocusActiveView() override;
-  std::string OpenSaveFolder() const override { return openSaveFolder; }
-  void SetOpenSaveFolder(const std::string& folder) override { openSaveFolder = folder; }
+  std::string OpenSaveFolder() const override { return folders_.openSave; }
+  void SetOpenSaveFolder(const std::string& folder) override { folders_.openSave = folder; }
+
+  // KMainWindowHost.
+  KHistory* History() const override { return history.get(); }
+  KWorkingFolders& Folders() override { return folders_; }
+  KPageSet* Pages() const override { return pageSet.get(); }
+  KPage* SelectedObjectPage() const override;
+  void ShowCentred(KHintWindow* popup) override;
+  void StyleMenu(QWidget* menu) override;
+  KGLWindow* ActiveView() const override { return activeView; }
+  bool ToolDown(const char* action) const override;
+  void RefreshSelection() override;
+  void InstallScene(std::unique_ptr<KScene> newScene) override;
+
+  // The window's parts.
+  KObjectCommands& Objects() const { return *objects_; }
+  KSurfaceCommands& Surfaces() const { return *surfaces_; }
+  KPlaybackCommands& Playback() const { return *playback_; }
+  KTransformCommands& Transform() const { return *transform_; }
+  KObjectListPanel& ObjectList() const { return *objectList_; }
+  KPublishingCommands& Publishing() const { return *publishing_; }
   void ResetViews();
   // The normal layout back unless the views, the object list and the page
   // panel all show (New, Open).
   void RestoreLayout();
   void RefreshTimelineRange();
-  // Delete, Clone, Group, Ungroup and Modify group from the selection.
-  void UpdateObjectActions();
   void UpdateCameraViewAction();
 
   // The text of the active view's title bar.
@@ -192,155 +197,23 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
                                       int vertices, int frame, int totalFrames,
                                       const std::string& text);
 
-  // The object list: rebuilt whole from the scene, keeping which groups
-  // were expanded.
-  void RebuildObjectList();
-  // The object list's handlers.
-  void ObjectListSelectionChange(unsigned id);
-  void ObjectListAddMultiSelect(unsigned id);
-  void ObjectListRemoveMultiSelect(unsigned id);
-  void ObjectListImageClick(unsigned id);
-  void ShowRenamePopup();
-  void CommitRename();
-  bool RenameShortcutsSuspended() const { return renameSuspension_.has_value(); }
-
-  // Creating, deleting, cloning and grouping (tfrmombrisk3dgeometry.cpp).
-  void BindGeometryCommands();
-  void CreateLightOrCamera(bool camera, int kind, const char* name);
-  void DeleteObjectExecute();
-  void CloneObjectExecute();
-  void CloneOptionsChanged();
-  void CloneOptionsApply();
-  // The clone pop-up's choices as the scene's clone flags.
-  int CloneFlags() const;
-  void GroupGeometryExecute();
-  void UngroupGeometryExecute();
-  void ModifyGeometryGroupExecute();
-  void UpdateGroupMemberButtons();
-  void RemoveGroupMember();
-  void AddGroupMemberObject();
-  void AddGroupMemberGroup();
-  void ApplyGroupMembers();
-  void SelectFirstGroupEntries();
-  void MoveGroupEntry(KImageListBox* from, KImageListBox* to);
-  // The import command: file, options, then the scene's import as one step.
-  void ImportGeometryExecute();
-  class TfrmImportGeometry* frmImportGeometry = nullptr;
-  // The surface commands and the renaming of the current surface.
-  void CreateSurfaceExecute();
-  void CopySurfaceExecute();
-  void DeleteSurfaceExecute();
-  void UpdateSurfaceActions();
-  void SurfaceListDblClick();
-  // The surface page: shown, and switched with the page of the selection.
-  void SwitchMaterialAndGeometryExecute();
-  class TfrmMaterialName* frmMaterialName = nullptr;
-  KButton* btnCloneApply = nullptr;
-  KButton* btnGroupApply = nullptr;
-  // The clone and group pop-ups' suspensions of the action shortcuts,
-  // given back once on whichever way the pop-up closes.
-  std::optional<KSuspendedShortcuts> cloneSuspension;
-  std::optional<KSuspendedShortcuts> groupSuspension;
-
   // The view commands (tfrmombrisk3dviewcommands.cpp).
   void BindViewCommands();
-  void SnapExecute();
   void ExpertModeExecute();
   void TimelineModeExecute();
   void ShowObjectListExecute();
   void SetFocusToViewExecute();
   void ExpandAllTabsExecute();
   void ShowSelectedObjectExecute();
-  // The page of the selected object; null for a group, several objects or
-  // nothing.
-  KPage* SelectedObjectPage() const;
   // Fills pmCameras with the scene's cameras, the active one checked; each
   // item carries its camera's id.
   void CamerasPopup();
   // Makes the item's camera the active one (an undo step).
   void CameraMenuItemClick(QObject* sender);
-  // Playback and the keyframe commands (tfrmombrisk3dtimeline.cpp).
-  void BindTimelineCommands();
-  // Starts (or changes) the playback's direction and speed.
-  void StartPlayback(bool forward, bool slow);
-  // The timer off and the playback buttons up.
-  void StopPlayback();
-  void ReleasePlaybackButtons();
-  bool Playing() const;
-  // One tick of the playback timer.
-  void timerTimelineTimer();
-  // Makes the frame current in the bar, the timeline and the scene (the bar's
-  // clamped frame when barFrame), then redraws when asked.
-  void GoToFrame(int frame, bool barFrame, bool redraw = true);
-  void GoToFirstFrameExecute();
-  void GoToLastFrameExecute();
-  void StepFrameExecute(int delta);
-  void StepKeyframeExecute(bool next);
-  void GoToFrameExecute();
-  void SetKeyExecute(bool allTracks);
-  void KeyClipboardExecute(bool allKeys, bool paste);
-  void pmTimelinePopup();
-  void pmTimelineAllKeyframesPopup();
-  void CenterPivotPointExecute();
-  void CenterPivotPointToObjectExecute();
-  bool playForward = true;
-  bool playSlow = false;
-  // The playback's time base and the monotonic clock it reads (milliseconds;
-  // steady_clock unless a test puts its own in).
-  KPlaybackClock playbackClock;
-  std::function<std::int64_t()> playbackNow;
-  // Frames passed over by the running (or last) playback; the active view's
-  // status line tells while there are any.
-  int playbackDropped = 0;
-  // The Timeline page's playback controls, read at every tick; null until
-  // the page makes them (then: no loop, slow-motion factor 3).
-  KCheckBox* cbLoop = nullptr;
-  KSpinEdit* edtStartFrame = nullptr;
-  KSpinEdit* edtEndFrame = nullptr;
-  KSpinEdit* edtSlowMotion = nullptr;
-  // Slow backward, Backward, Forward, Slow forward; null until made.
-  std::array<KImageButton*, 4> playbackButtons{};
-  // The timeline pop-ups' copy and paste items.
-  QAction* miCopyKeyframeValues = nullptr;
-  QAction* miPasteKeyframeValues = nullptr;
-  QAction* miCopyCurrentAllKeyframes = nullptr;
-  QAction* miPasteCurrentAllKeyframes = nullptr;
-  // The Go to frame pop-up, the timeline page's.
-  KHintWindow* hwGoToFrame = nullptr;
-  KSpinEdit* edtFrame = nullptr;
-
-  // The numerical transform pop-up (tfrmombrisk3dtransform.cpp): typed
-  // values applied live to the selection, committed as one undo step (or
-  // as keys in auto-key mode) when the focus leaves the pop-up.
-  void CreateTransformPopup();
-  void ManualObjectTransformExecute();
-  void FillTransformPopup();
-  // Applies the edits; closing when the pop-up's exit calls it.
-  void ApplyTransformPopup(bool closing);
-  void OffsetValuesClick();
-  KHintWindow* hwTransform = nullptr;
-  KGroupBox* gbTransform = nullptr;
-  KCheckBox* cbOffsetValues = nullptr;
-  KFloatSpinEdit* edtTransformX = nullptr;
-  KFloatSpinEdit* edtTransformY = nullptr;
-  KFloatSpinEdit* edtTransformZ = nullptr;
-  KFloatSpinEdit* edtTargetX = nullptr;
-  KFloatSpinEdit* edtTargetY = nullptr;
-  KFloatSpinEdit* edtTargetZ = nullptr;
-  // Applications since the pop-up opened.
-  int applyCount = 0;
-  // Shown and not committed yet.
-  bool transformOpen = false;
-
-  // The texture manager, made once with the window's other dialogs.
-  void TextureManagerExecute();
-  TfrmTextureManager* frmTextureManager = nullptr;
-
   // The action of the name (exact), or null.
   KAction* Action(const std::string& name) const override;
   KActionList* Actions() const { return alMain; }
   KScene* Scene() const override { return scene.get(); }
-  KHistory* History() const { return history.get(); }
 
   // The run-time state (read and written by the window's parts).
   std::string captionText;
@@ -349,7 +222,6 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   KPanel* pnlViews = nullptr;
   KPanel* pnlObjectList = nullptr;
   KControlsContainer* toolStrip = nullptr;
-  KObjectList* objectList = nullptr;
   KRoundPageContainer* roundPages = nullptr;
   KPage* pageScene = nullptr;
   KFrameControlBar* frameBar = nullptr;
@@ -357,12 +229,6 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   KGLWindow* activeView = nullptr;
   KPanel* pnlViewArea = nullptr;
   KPanel* pnlKeyStrip = nullptr;
-  KDownImageButton* btnSnap = nullptr;
-  KDownImageButton* btnMovePivot = nullptr;
-  KDownImageButton* btnSelect = nullptr;
-  KDownImageButton* btnMove = nullptr;
-  KDownImageButton* btnRotate = nullptr;
-  KDownImageButton* btnScale = nullptr;
   KDownImageButton* btnFourViews = nullptr;
   KDownImageButton* btnMoveView = nullptr;
   KDownImageButton* btnRotateView = nullptr;
@@ -375,8 +241,6 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   KDownImageButton* btnRightView = nullptr;
   KDownImageButton* btnTopView = nullptr;
   KDownImageButton* btnBottomView = nullptr;
-  KDownImageButton* btnAutoKey = nullptr;
-  KImageButton* btnSetKey = nullptr;
   KPageContainer* pageContainer = nullptr;
   // The property pages of pageContainer: made by CreatePageContainer.
   std::unique_ptr<KPageSet> pageSet;
@@ -402,68 +266,24 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   KPage* pageTimeline = nullptr;
   KPage* pageCamera = nullptr;
   KFrameModeler* timeline = nullptr;
-  // The object list's pictures: the eye, dim (hidden) or bright, on a group
-  // row (0, 1), a row inside a group (2, 3) and any other row (4, 5).
-  std::unique_ptr<KImageList> ilObjectVisibility;
   // The extrude page's type pictures and the timeline's object kinds.
   std::unique_ptr<KImageList> ilExtrudeType;
   std::unique_ptr<KImageList> ilTimeline;
-  KHintWindow* wndClone = nullptr;
-  KHintWindow* wndRename = nullptr;
-  KHintWindow* wndGroup = nullptr;
-  KInnerEdit* edtCloneName = nullptr;
-  KInnerEdit* edtRenameName = nullptr;
-  KButton* btnRenameChange = nullptr;
-  KRadioButton* rbDuplicateClone = nullptr;
-  KRadioButton* rbDuplicateCopy = nullptr;
-  KRadioButton* rbSurfaceClone = nullptr;
-  KRadioButton* rbSurfaceCopy = nullptr;
-  KRadioButton* rbSplinesDuplicate = nullptr;
-  KRadioButton* rbSplinesCurrentOnly = nullptr;
-  KRadioButton* rbSplinesNone = nullptr;
-  KImageListBox* lbGroupMembers = nullptr;
-  KImageListBox* lbSceneObjects = nullptr;
-  KImageListBox* lbSceneGroups = nullptr;
-  KButton* btnAddObjectToGroup = nullptr;
-  KButton* btnRemoveFromGroup = nullptr;
-  KButton* btnAddGroupToGroup = nullptr;
   KSplitter* splBottom = nullptr;
   KSplitter* splObjectList = nullptr;
-  QMenu* pmTimeline = nullptr;
-  QMenu* pmTimelineAllKeyframes = nullptr;
-  QMenu* pmPivotPoint = nullptr;
   QMenu* pmCameras = nullptr;
-  QTimer* timerTimeline = nullptr;
   KActionList* alMain = nullptr;
   // The menu items whose own shortcut is not their action's.
   KActionList* alMenuItems = nullptr;
   KShortcutDispatcher* dispatcher = nullptr;
 
-  // The object list's buttons: delete, clone, modify group, ungroup and
-  // group, from the right; each enabled while its action is.
-  std::array<KImageButton*, 5> objectButtons{};
-  std::vector<std::unique_ptr<KActionEnabledLink>> objectButtonLinks;
-
+  KWorkingFolders folders_;
   std::unique_ptr<KHistory> history;
   std::unique_ptr<KScene> scene;
   bool mouseDownInView = false;
   bool showGrid = true;
   int updating = 0;
   bool fourViews = false;
-  std::string publishFolder;
-  std::string documentsFolder;
-  std::string openSaveFolder;
-  std::string tempFolder;
-
-  // Publishing (tfrmombrisk3dpublish.cpp): Publish, Test movie and the
-  // ActionScript export, and the preview dialog, made at the first Test
-  // movie with players from previewPlayers (the real one when empty).
-  void actionPublishExecute();
-  void actionTestMovieExecute();
-  void actionPublishScriptExecute();
-  TfrmPreview* Preview();
-  KMoviePlayerFactory previewPlayers;
-  KAS3Identifiers as3Identifiers;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -474,11 +294,9 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   bool CreateActions();
   bool CreateMenus();
   bool CreatePageContainer(KPanel* panel);
-  bool CreateObjectListPanel(KPanel* panel);
   bool CreateViews(KPanel* panel);
   bool CreatePopups();
   void BindActions();
-  void BindPublishActions();
   void LoadSettings();
   void SaveSettings();
   std::string SettingsPath() const;
@@ -492,9 +310,6 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   bool ChooseDocument(bool save, std::string& path);
   // Saves under the name (extension made ".omb"); reported on failure.
   bool SaveSceneAs(const std::string& path);
-  // Makes the scene current: the old one is deleted after the history was
-  // emptied, since the history's items refer to its objects.
-  void InstallScene(std::unique_ptr<KScene> newScene);
   // Takes every view's callbacks away (shutdown).
   void DetachViews();
   // The window layouts' steps.
@@ -502,14 +317,11 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   void ShowNormalLayout();
 
   // Commands.
-  void CreatePrimitive(int creatorType, const char* name);
   void NewExecute();
   void AboutExecute();
-  void ToolExecute(KDownImageButton* button, int editMode);
   void NavigationExecute(KDownImageButton* button, int mode);
   void ViewModeExecute(int mode);
   void FourViewsExecute();
-  void AutoKeyExecute();
   void UndoExecute();
   void RedoExecute();
 
@@ -530,12 +342,11 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   void ViewUpdateComponents(KGLViewport* sender);
   void FrameBarChange();
   void TimelineChange();
-  void AddObjectListChildren(KImageTreeViewItem* parent, const std::vector<std::uint32_t>& ids,
-                             const std::vector<int>& expanded, const std::vector<int>& selected,
-                             std::vector<unsigned>& path);
 
-  // The rename pop-up's suspension of the action shortcuts: taken when it
-  // opens, given back once on whichever way it closes.
-  std::optional<KSuspendedShortcuts> renameSuspension_;
-  TfrmPreview* preview_ = nullptr;
+  std::unique_ptr<KObjectCommands> objects_;
+  std::unique_ptr<KSurfaceCommands> surfaces_;
+  std::unique_ptr<KPlaybackCommands> playback_;
+  std::unique_ptr<KTransformCommands> transform_;
+  std::unique_ptr<KObjectListPanel> objectList_;
+  std::unique_ptr<KPublishingCommands> publishing_;
 };

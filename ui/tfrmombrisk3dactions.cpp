@@ -1,7 +1,6 @@
 // The main window's actions and menus.
 #include <QAction>
 #include <QMenuBar>
-#include <QTimer>
 
 #include "platform/kaction.h"
 #include "platform/kactionlist.h"
@@ -10,6 +9,7 @@
 #include "platform/kshortcutdispatcher.h"
 #include "platform/kshortcuttext.h"
 #include "ui/controls/kmenustyler.h"
+#include "ui/mainwindow/kplaybackcommands.h"
 #include "ui/tfrmombrisk3d.h"
 
 namespace {
@@ -251,24 +251,10 @@ bool TfrmOmbrisk3D::CreateMenus() {
   AddItems(this, AddMenuTitle(bar, "&Help"), {"actionHelp", "-", "actionAbout"});
 
   // The pop-up menus.
-  // The copy and paste items of the timeline's pop-ups take their captions
-  // and states from their actions when the menu opens.
-  pmTimeline = new QMenu(this);
-  AddItems(this, pmTimeline, {"actionDeleteSelectedKeyframes"});
-  miCopyKeyframeValues = pmTimeline->addAction("Copy keyframe values");
-  miPasteKeyframeValues = pmTimeline->addAction("Paste keyframe values");
-  pmTimelineAllKeyframes = new QMenu(this);
-  miCopyCurrentAllKeyframes = pmTimelineAllKeyframes->addAction("Copy key group");
-  miPasteCurrentAllKeyframes = pmTimelineAllKeyframes->addAction("Paste key group");
-  pmPivotPoint = new QMenu(this);
-  AddItems(this, pmPivotPoint, {"actionCenterPivotPoint", "actionCenterPivotPointToObject"});
+  playback_->CreateMenus();
   pmCameras = new QMenu(this);
-
-  for (QWidget* menu : std::initializer_list<QWidget*>{bar, pmTimeline, pmTimelineAllKeyframes,
-                                                       pmPivotPoint, pmCameras}) {
-    menuStylers.push_back(std::make_unique<KMenuStyler>(menu));
+  for (QWidget* menu : std::initializer_list<QWidget*>{bar, pmCameras}) {
+    StyleMenu(menu);
   }
-  timerTimeline = new QTimer(this);
-  timerTimeline->setInterval(33);
   return true;
 }

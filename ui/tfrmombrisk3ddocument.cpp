@@ -29,6 +29,7 @@
 #include "ui/controls/kpanel.h"
 #include "ui/kprogramdata.h"
 #include "ui/kprogressdialog.h"
+#include "ui/mainwindow/ktransformcommands.h"
 #include "ui/tfrmombrisk3d.h"
 #include "ui/tfrmoptions.h"
 #include "ui/tfrmshortcuts.h"
@@ -46,8 +47,8 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 KSettingsStore::Window TfrmOmbrisk3D::SettingsWindow() {
-  return KSettingsStore::Window{alMain, &recentFiles, &GetOptions(), &publishFolder,
-                                &openSaveFolder};
+  return KSettingsStore::Window{alMain, &recentFiles, &GetOptions(), &folders_.publish,
+                                &folders_.openSave};
 }
 
 void TfrmOmbrisk3D::CreateReopenItems(QMenu* menu) {
@@ -162,13 +163,13 @@ bool TfrmOmbrisk3D::ChooseDocument(bool save, std::string& path) {
   KPrompter::FileRequest request;
   request.save = save;
   request.filter = DocumentFilter;
-  request.initialFolder = openSaveFolder;
+  request.initialFolder = folders_.openSave;
   request.overwritePrompt = save;
   request.mustExist = !save;
   if (!Prompter().ChooseFile(request, this, path)) {
     return false;
   }
-  openSaveFolder = FolderOf(path);
+  folders_.openSave = FolderOf(path);
   return true;
 }
 
@@ -196,7 +197,7 @@ bool TfrmOmbrisk3D::OpenScene(const std::string& path) {
     }
     return false;
   }
-  loaded->SetAutoKey(btnAutoKey->Down());
+  loaded->SetAutoKey(transform_->AutoKey());
   // The history is emptied before the old scene goes (InstallScene): its
   // items refer to the old scene's objects.
   InstallScene(std::move(loaded));

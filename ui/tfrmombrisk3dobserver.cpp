@@ -31,6 +31,12 @@
 #include "ui/controls/kpanel.h"
 #include "ui/controls/kpictures.h"
 #include "ui/controls/kroundpagecontainer.h"
+#include "ui/mainwindow/kobjectcommands.h"
+#include "ui/mainwindow/kobjectlistpanel.h"
+#include "ui/mainwindow/kplaybackcommands.h"
+#include "ui/mainwindow/kpublishingcommands.h"
+#include "ui/mainwindow/ksurfacecommands.h"
+#include "ui/mainwindow/ktransformcommands.h"
 #include "ui/pages/kextrudepage.h"
 #include "ui/pages/kpageset.h"
 #include "ui/pages/kpropertypage.h"
@@ -46,8 +52,10 @@ void Bind(KAction* action, std::function<void()> handler) {
 }  // namespace
 
 void TfrmOmbrisk3D::BindActions() {
-  BindGeometryCommands();
-  BindTimelineCommands();
+  objects_->Bind();
+  surfaces_->Bind();
+  playback_->Bind();
+  transform_->Bind();
   Bind(Action("actionNew"), [this] { NewExecute(); });
   Bind(Action("actionAbout"), [this] { AboutExecute(); });
   Bind(Action("actionClose"), [this] {
@@ -56,11 +64,6 @@ void TfrmOmbrisk3D::BindActions() {
   });
   Bind(Action("actionUndo"), [this] { UndoExecute(); });
   Bind(Action("actionRedo"), [this] { RedoExecute(); });
-  Bind(Action("actionSelectObject"), [this] { ToolExecute(btnSelect, 1); });
-  Bind(Action("actionMoveObject"), [this] { ToolExecute(btnMove, 2); });
-  Bind(Action("actionRotateObject"), [this] { ToolExecute(btnRotate, 4); });
-  Bind(Action("actionScaleObject"), [this] { ToolExecute(btnScale, 3); });
-  Bind(Action("actionMovePivotPoint"), [this] { ToolExecute(btnMovePivot, 5); });
   Bind(Action("actionMoveView"), [this] { NavigationExecute(btnMoveView, NavigationMove); });
   Bind(Action("actionRotateView"), [this] { NavigationExecute(btnRotateView, NavigationRotate); });
   Bind(Action("actionScaleView"), [this] { NavigationExecute(btnScaleView, NavigationScale); });
@@ -77,7 +80,6 @@ void TfrmOmbrisk3D::BindActions() {
     Bind(Action(name), [this, m] { ViewModeExecute(m); });
   }
   Bind(Action("actionFourViews"), [this] { FourViewsExecute(); });
-  Bind(Action("actionAutoKey"), [this] { AutoKeyExecute(); });
   Bind(Action("actionObjectListChange"), [this] { BounceFocus(); });
   for (int tool = 0; tool < 4; ++tool) {
     Bind(Action(KExtrudePage::ToolActions[tool]), [this, tool] {
@@ -88,7 +90,7 @@ void TfrmOmbrisk3D::BindActions() {
   }
   BindViewCommands();
   BindDocumentActions();
-  BindPublishActions();
+  publishing_->Bind();
 }
 
 // The scene ----------------------------------------------------------------
@@ -101,7 +103,7 @@ void TfrmOmbrisk3D::InstallScene(std::unique_ptr<KScene> newScene) {
   timeline->SetScene(newScene.get());
   scene = std::move(newScene);
   // The frames a playback dropped were the old scene's.
-  playbackDropped = 0;
+  playback_->SetDropped(0);
   for (KGLWindow* view : views) {
     view->SetFrameSize(scene->GetParameters().Width, scene->GetParameters().Height);
     view->SetClipPlanes(scene->GetParameters().NearZ, scene->GetParameters().FarZ);
@@ -110,28 +112,15 @@ void TfrmOmbrisk3D::InstallScene(std::unique_ptr<KScene> newScene) {
 
 // Commands -----------------------------------------------------------------
 
-void TfrmOmbrisk3D::CreatePrimitive(int creatorType, const char* name) {
-  BounceFocus();
-  if (!scene) {
-    return;
-  }
-  scene->CreateGeometryInstanceWithGeometryResourceArray(creatorType, name, std::string(), nullptr,
-                                                         nullptr);
-  UpdateUndoActions();
-}
-
 void TfrmOmbrisk3D::NewExecute() {
   BounceFocus();
   if (!AskSaveChanges()) {
     return;
   }
   auto fresh = std::make_unique<KScene>(history.get());
-  fresh->SetAutoKey(btnAutoKey->Down());
+  fresh->SetAutoKey(transform_->AutoKey());
   InstallScene(std::move(fresh));
-  for (KDownImageButton* button : {btnMovePivot, btnSelect, btnRotate, btnScale}) {
-    button->SetDown(false);
-  }
-  btnMove->SetDown(true);
+  transform_->ResetTools();
   OnSceneModified(scene.get());
   OnSelectionChanged(scene.get());
   pageGeometry->Activate();
@@ -160,18 +149,6 @@ void TfrmOmbrisk3D::AboutExecute() {
     about = new TfrmAbout(this);
   }
   about->ShowModal();
-}
-
-void TfrmOmbrisk3D::ToolExecute(KDownImageButton* button, int editMode) {
-  BounceFocus();
-  for (KDownImageButton* tool : {btnMovePivot, btnSelect, btnMove, btnRotate, btnScale}) {
-    tool->SetDown(tool == button);
-  }
-  if (scene) {
-    scene->SetEditMode(editMode);
-  }
-  UpdateToolActions();
-  UpdateFrameBarKeys();
 }
 
 void TfrmOmbrisk3D::NavigationExecute(KDownImageButton* button, int mode) {
@@ -208,14 +185,6 @@ void TfrmOmbrisk3D::FourViewsExecute() {
   }
   LayoutViews();
   RedrawViews();
-}
-
-void TfrmOmbrisk3D::AutoKeyExecute() {
-  BounceFocus();
-  if (scene) {
-    scene->SetAutoKey(btnAutoKey->Down());
-  }
-  UpdateToolActions();
 }
 
 void TfrmOmbrisk3D::UndoExecute() {
@@ -355,7 +324,7 @@ void TfrmOmbrisk3D::OnSelectionChanged(KScene*) {
   // text or colour edit given the new value raises its change handler, and
   // a value written back would leave a change open on the object, with a
   // snapshot of now that the undo step of its next edit would restore.
-  RebuildObjectList();
+  objectList_->RebuildObjectList();
   timeline->Refresh(1 | 2);
   pageSet->PageObject(KPageSet::Surface)->Refresh();
   // The page of the selection: chosen, titled, refreshed and shown.
@@ -367,19 +336,16 @@ void TfrmOmbrisk3D::OnSelectionChanged(KScene*) {
   }
   Action("actionUngroupGeometry")->SetEnabled(group);
   Action("actionModifyGeometryGroup")->SetEnabled(group);
-  UpdateToolActions();
+  transform_->UpdateToolActions();
+  objectList_->SelectFromScene();
   if (scene->HasSingleSelection()) {
-    objectList->Tree()->SelectID(static_cast<int>(scene->GetSelectedId()));
     timeline->SyncSelection();
     Action("actionGroupGeometry")->SetEnabled(false);
   } else if (scene->HasMultiSelection()) {
-    std::vector<int> ids(scene->GetSelectedIds().begin(), scene->GetSelectedIds().end());
-    objectList->Tree()->SelectIDs(ids);
     Action("actionGroupGeometry")->SetEnabled(scene->CanGroupSelection());
     timeline->SyncSelection();
     UpdateFrameBarKeys();
   } else {
-    objectList->Tree()->SelectID(-1);
     Action("actionGroupGeometry")->SetEnabled(false);
     timeline->SyncSelection();
     UpdateFrameBarKeys();
@@ -388,25 +354,10 @@ void TfrmOmbrisk3D::OnSelectionChanged(KScene*) {
   RedrawViews();
 }
 
-void TfrmOmbrisk3D::UpdateObjectActions() {
-  const bool instance = scene && scene->GetSelectedGeometryInstance() != nullptr;
-  const bool light = scene && scene->GetSelectedLight() != nullptr;
-  const bool camera = scene && scene->GetSelectedCamera() != nullptr;
-  const bool group = scene && scene->GetSelectedGeometryGroup() != nullptr;
-  const bool multi = scene && scene->HasMultiSelection();
-  const bool single = instance || light || camera || group;
-  Action("actionDeleteObject")->SetEnabled(single || multi);
-  Action("actionCloneObject")->SetEnabled(single);
-  Action("actionUngroupGeometry")->SetEnabled(group);
-  Action("actionModifyGeometryGroup")->SetEnabled(group);
-  Action("actionGroupGeometry")
-      ->SetEnabled(!instance && !light && !camera && multi && scene->CanGroupSelection());
-}
-
 void TfrmOmbrisk3D::OnSceneModified(KScene*) {
   UpdateUndoActions();
-  UpdateSurfaceActions();
-  RebuildObjectList();
+  surfaces_->UpdateSurfaceActions();
+  objectList_->RebuildObjectList();
   if (scene) {
     // The page of the selection (a group's frame bar keys), then the pages
     // that show the whole scene, with their handlers quiet.
@@ -486,10 +437,10 @@ void TfrmOmbrisk3D::ViewBeforeRender(KGLViewport* sender) {
   view->SetBackgroundColor(KColor(scene->GetParameters().BackgroundColor.ToRGB()));
   if (view == activeView) {
     std::string text = scene->GetStatusText();
-    if (playbackDropped > 0) {
+    if (const int dropped = playback_->Dropped(); dropped > 0) {
       // The playback could not draw every frame at the scene's rate.
-      text += (text.empty() ? "" : "   ") + std::string("Dropped frames: ") +
-              std::to_string(playbackDropped);
+      text +=
+          (text.empty() ? "" : "   ") + std::string("Dropped frames: ") + std::to_string(dropped);
     }
     view->SetCaption(FormatStatusLine(scene->GetVisibleFaceCount(), scene->GetFaceCount(),
                                       scene->GetVisibleVertexCount(), scene->GetVertexCount(),
@@ -612,87 +563,4 @@ void TfrmOmbrisk3D::TimelineChange() {
     scene->ApplyCurrentFrame();
   }
   RedrawViews();
-}
-
-// The object list ------------------------------------------------------------
-
-void TfrmOmbrisk3D::ObjectListSelectionChange(unsigned id) {
-  BounceFocus();
-  if (scene) {
-    scene->SelectObject(id, nullptr);
-  }
-}
-
-void TfrmOmbrisk3D::ObjectListAddMultiSelect(unsigned id) {
-  BounceFocus();
-  if (scene) {
-    scene->AddToSelection(id, nullptr);
-  }
-}
-
-void TfrmOmbrisk3D::ObjectListRemoveMultiSelect(unsigned id) {
-  BounceFocus();
-  if (scene) {
-    scene->RemoveFromSelection(id, nullptr);
-  }
-}
-
-void TfrmOmbrisk3D::ObjectListImageClick(unsigned id) {
-  if (!scene || updating) {
-    return;
-  }
-  if (KGeometryInstance* instance = scene->GetGeometryInstance(id)) {
-    instance->SetVisible(!instance->Parameters.Visible, true);
-  } else if (KLight* light = scene->GetLight(id)) {
-    light->SetVisible(!light->Parameters.Visible, true);
-  } else if (KCamera* camera = scene->GetCamera(id)) {
-    camera->SetVisible(!camera->Parameters.Visible, true);
-  } else if (KGeometryGroup* group = scene->GetGeometryGroup(id)) {
-    group->SetVisible(!group->Parameters.Visible, true);
-  }
-}
-
-void TfrmOmbrisk3D::ShowRenamePopup() {
-  BounceFocus();
-  if (!scene) {
-    return;
-  }
-  if (!renameSuspension_.has_value()) {
-    renameSuspension_.emplace();
-  }
-  const std::string* name = nullptr;
-  if (const KGeometryInstance* instance = scene->GetSelectedGeometryInstance()) {
-    name = &instance->Parameters.Name;
-  } else if (const KGeometryGroup* group = scene->GetSelectedGeometryGroup()) {
-    name = &group->Parameters.Name;
-  } else if (const KLight* light = scene->GetSelectedLight()) {
-    name = &light->Parameters.Name;
-  } else if (const KCamera* camera = scene->GetSelectedCamera()) {
-    name = &camera->Parameters.Name;
-  }
-  if (name != nullptr) {
-    edtRenameName->SetTextQuietly(QString::fromLatin1(name->c_str()));
-  }
-  const QWidget* client = centralWidget();
-  const int width = client != nullptr ? client->width() : this->width();
-  const int height = client != nullptr ? client->height() : this->height();
-  wndRename->ShowAt((width - wndRename->width()) / 2, (height - wndRename->height()) / 2);
-}
-
-void TfrmOmbrisk3D::CommitRename() {
-  wndRename->HideWindow();
-  renameSuspension_.reset();
-  if (!scene) {
-    return;
-  }
-  const std::string name = edtRenameName->text().toLatin1().toStdString();
-  if (KGeometryInstance* instance = scene->GetSelectedGeometryInstance()) {
-    instance->SetName(name, true);
-  } else if (KGeometryGroup* group = scene->GetSelectedGeometryGroup()) {
-    group->SetName(name, true);
-  } else if (KLight* light = scene->GetSelectedLight()) {
-    light->SetName(name, true);
-  } else if (KCamera* camera = scene->GetSelectedCamera()) {
-    camera->SetName(name, true);
-  }
 }

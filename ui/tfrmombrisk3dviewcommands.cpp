@@ -41,7 +41,6 @@ void TfrmOmbrisk3D::BindViewCommands() {
     BounceFocus();
     RedrawViews();
   });
-  Bind(Action("actionSnap"), [this] { SnapExecute(); });
   Bind(Action("actionExpertMode"), [this] { ExpertModeExecute(); });
   Bind(Action("actionTimelineMode"), [this] { TimelineModeExecute(); });
   Bind(Action("actionShowObjectList"), [this] { ShowObjectListExecute(); });
@@ -64,12 +63,6 @@ void TfrmOmbrisk3D::BindViewCommands() {
   }
   // The menu is made anew each time it opens, from the scene's cameras.
   QObject::connect(pmCameras, &QMenu::aboutToShow, this, [this] { CamerasPopup(); });
-}
-
-void TfrmOmbrisk3D::SnapExecute() {
-  const bool on = Action("actionSnap")->Checked();
-  GetOptions().snap = on;
-  btnSnap->SetDown(on);
 }
 
 // The layouts ----------------------------------------------------------------
@@ -181,14 +174,6 @@ void TfrmOmbrisk3D::ExpandAllTabsExecute() {
       group->SetExpanded(target);
     }
   }
-}
-
-KPage* TfrmOmbrisk3D::SelectedObjectPage() const {
-  if (!scene) {
-    return nullptr;
-  }
-  const int index = KPageSet::PageOfSelection(*scene).index;
-  return index >= 0 ? pageSet->Page(index) : nullptr;
 }
 
 void TfrmOmbrisk3D::ShowSelectedObjectExecute() {

@@ -362,8 +362,8 @@ TEST_F(DocumentTest, HelpHandsTheManualPageToTheDesktop) {
 TEST_F(DocumentTest, ActivatingTheWindowOrTheProgramClosesThePopups) {
   window->Action("actionCreateBox")->Execute();
   for (int way = 0; way < 2; ++way) {
-    window->ShowRenamePopup();
-    ASSERT_TRUE(window->wndRename->isVisible()) << way;
+    window->ObjectList().ShowRenamePopup();
+    ASSERT_TRUE(FindControl<KHintWindow>(*window, "wndRename")->isVisible()) << way;
     if (way == 0) {
       window->activateWindow();
       QEvent activation(QEvent::ActivationChange);
@@ -372,8 +372,8 @@ TEST_F(DocumentTest, ActivatingTheWindowOrTheProgramClosesThePopups) {
     } else {
       window->HideHintWindows(window.get());
     }
-    EXPECT_FALSE(window->wndRename->isVisible()) << way;
-    EXPECT_FALSE(window->RenameShortcutsSuspended()) << way;
+    EXPECT_FALSE(FindControl<KHintWindow>(*window, "wndRename")->isVisible()) << way;
+    EXPECT_FALSE(window->ObjectList().RenameShortcutsSuspended()) << way;
   }
 }
 

@@ -66,8 +66,8 @@ TEST(MainWindowFolders, TheWorkingFoldersLieUnderTheDocumentsFolderOrTheDataFold
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.documents);
-    const TfrmOmbrisk3D::Folders folders =
-        TfrmOmbrisk3D::ResolveWorkingFolders(c.documents, base + "/data/Quarnell/Ombrisk");
+    const KWorkingFolders folders =
+        KWorkingFolders::Resolve(c.documents, base + "/data/Quarnell/Ombrisk");
     EXPECT_EQ(folders.documents, c.documentsFolder);
     EXPECT_EQ(folders.temp, c.tempFolder);
     EXPECT_EQ(folders.openSave, c.documentsFolder);
@@ -79,8 +79,8 @@ TEST(MainWindowFolders, TheWorkingFoldersLieUnderTheDocumentsFolderOrTheDataFold
 
 TEST_F(MainWindowTest, StartsWithTheWholeLayoutInFourViews) {
   EXPECT_EQ(window->windowTitle().toStdString(), "Ombrisk3D by Quarnell");
-  EXPECT_EQ(window->documentsFolder, Home() + "/Documents/Quarnell/Ombrisk/");
-  EXPECT_TRUE(QFileInfo(QString::fromStdString(window->tempFolder)).isDir());
+  EXPECT_EQ(window->Folders().documents, Home() + "/Documents/Quarnell/Ombrisk/");
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(window->Folders().temp)).isDir());
   EXPECT_EQ(window->minimumSize(), QSize(980, 700));
   EXPECT_EQ(window->pnlBottom->height(), 320);
   EXPECT_EQ(window->pnlObjectList->width(), 200);
@@ -89,10 +89,11 @@ TEST_F(MainWindowTest, StartsWithTheWholeLayoutInFourViews) {
   EXPECT_EQ(window->toolStrip->x() + 750, window->pnlBottom->width());
   EXPECT_TRUE(window->fourViews);
   for (KDownImageButton* down :
-       {window->btnMove, window->btnRotateView, window->btnFourViews, window->btnPerspectiveView}) {
+       {FindControl<KDownImageButton>(*window, "btnMove"), window->btnRotateView,
+        window->btnFourViews, window->btnPerspectiveView}) {
     EXPECT_TRUE(down->Down());
   }
-  EXPECT_FALSE(window->btnSelect->Down());
+  EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnSelect")->Down());
   EXPECT_EQ(window->activeView, window->views[0]);
   EXPECT_TRUE(window->views[0]->IsActive());
   const int modes[] = {ViewModePerspective, ViewModeFront, ViewModeLeft, ViewModeTop};
@@ -124,7 +125,8 @@ TEST_F(MainWindowTest, CtrlQClosesTheWindowAndSoDoesItsCloseButton) {
   ASSERT_EQ(prompter.asked.size(), 2u);
   EXPECT_EQ(prompter.asked[0].message.text, "Save changes in current scene?");
   // The settings were written on the way out.
-  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(window->documentsFolder + "Ombrisk3D.xml")));
+  EXPECT_TRUE(
+      QFileInfo::exists(QString::fromStdString(window->Folders().documents + "Ombrisk3D.xml")));
 }
 
 TEST_F(MainWindowTest, LayoutViewsSplitsTheAreaOrShowsTheActiveViewAlone) {
@@ -213,7 +215,7 @@ TEST_F(MainWindowTest, TheToolActionsFollowTheSelection) {
                          "actionCloneObject"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    window->btnAutoKey->SetDown(c.autoKey);
+    FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(c.autoKey);
     window->Action("actionAutoKey")->Execute();
     c.select();
     for (int i = 0; i < 7; ++i) {
@@ -230,25 +232,25 @@ TEST_F(MainWindowTest, AToolThatBecomesDisabledFallsBackToMoveThenToSelect) {
   ASSERT_NE(point, nullptr);
   Scene().SelectObject(box, nullptr);
   Action("actionRotateObject").Execute();
-  ASSERT_TRUE(window->btnRotate->Down());
+  ASSERT_TRUE(FindControl<KDownImageButton>(*window, "btnRotate")->Down());
   EXPECT_EQ(Scene().GetEditMode(), 4);
   EXPECT_TRUE(Action("actionSnap").Enabled());
   EXPECT_FALSE(Action("actionSetKey").Enabled());  // auto key is off
 
   // Auto key on: a point light can be moved, not turned: Move takes over.
-  window->btnAutoKey->SetDown(true);
+  FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(true);
   Action("actionAutoKey").Execute();
   EXPECT_TRUE(Action("actionSetKey").Enabled());
   Scene().SelectObject(point->Id, nullptr);
-  EXPECT_TRUE(window->btnMove->Down());
-  EXPECT_FALSE(window->btnRotate->Down());
+  EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnMove")->Down());
+  EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnRotate")->Down());
   EXPECT_EQ(Scene().GetEditMode(), 2);
 
   // Auto key off: not even Move; Select takes over.
-  window->btnAutoKey->SetDown(false);
+  FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(false);
   Action("actionAutoKey").Execute();
-  EXPECT_TRUE(window->btnSelect->Down());
-  EXPECT_FALSE(window->btnMove->Down());
+  EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnSelect")->Down());
+  EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnMove")->Down());
   EXPECT_EQ(Scene().GetEditMode(), 1);
   EXPECT_FALSE(Action("actionSnap").Enabled());
   EXPECT_FALSE(Action("actionSetKey").Enabled());
@@ -287,7 +289,7 @@ TEST_F(MainWindowTest, EachCreateIsOneUndoStep) {
 TEST_F(MainWindowTest, NewAnsweredNoLeavesAnEmptySceneAndAnEmptyHistory) {
   Action("actionCreateSphere").Execute();
   const KScene* old = window->Scene();
-  window->btnAutoKey->SetDown(true);
+  FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(true);
   window->fourViews = false;
   window->LayoutViews();
   prompter.Answer(KPrompter::No);
@@ -326,7 +328,7 @@ TEST_F(MainWindowTest, NewAndOpenEmptyAHistoryOfEveryKindOfItemBeforeTheOldScene
     KLight* light = Scene().CreateLight(KLight::TypePoint, "Point light");
     KCamera* camera = Scene().CreateCamera(0, "Free camera");
     Scene().GetGeometryInstance(a)->SetName("renamed", true);
-    window->ObjectListImageClick(light->Id);
+    window->ObjectList().ImageClick(light->Id);
     camera->SetName("camera", true);
     Scene().SelectObject(a, nullptr);
     Scene().AddToSelection(b, nullptr);
@@ -507,11 +509,11 @@ TEST_F(MainWindowTest, TheEyePictureTogglesVisibilityAsOneUndoStep) {
   const unsigned box = CreateBox(*window);
   light->SetVisible(false, true);
   window->history->Clear();
-  window->ObjectListImageClick(light->Id);
+  window->ObjectList().ImageClick(light->Id);
   EXPECT_TRUE(light->Parameters.Visible);
-  window->ObjectListImageClick(light->Id);
+  window->ObjectList().ImageClick(light->Id);
   EXPECT_FALSE(light->Parameters.Visible);
-  window->ObjectListImageClick(box);
+  window->ObjectList().ImageClick(box);
   EXPECT_FALSE(Scene().GetGeometryInstance(box)->Parameters.Visible);
   Action("actionUndo").Execute();
   EXPECT_TRUE(Scene().GetGeometryInstance(box)->Parameters.Visible);
@@ -522,7 +524,7 @@ TEST_F(MainWindowTest, TheEyePictureTogglesVisibilityAsOneUndoStep) {
   EXPECT_FALSE(window->History()->CanUndo());
   // While the window fills its controls, a click changes nothing.
   window->BeginUpdate();
-  window->ObjectListImageClick(box);
+  window->ObjectList().ImageClick(box);
   window->EndUpdate();
   EXPECT_TRUE(Scene().GetGeometryInstance(box)->Parameters.Visible);
 }
@@ -531,19 +533,20 @@ TEST_F(MainWindowTest, RenameWithEnterAndTheShortcutsWorkAfterwards) {
   const unsigned box = CreateBox(*window);
   window->history->Clear();
   const int depth = KShortcutSuspension::Instance().Depth();
-  window->ShowRenamePopup();
-  ASSERT_TRUE(window->wndRename->isVisible());
-  EXPECT_EQ(window->edtRenameName->text().toStdString(),
+  window->ObjectList().ShowRenamePopup();
+  ASSERT_TRUE(FindControl<KHintWindow>(*window, "wndRename")->isVisible());
+  EXPECT_EQ(FindControl<KInnerEdit>(*window, "edtRenameName")->text().toStdString(),
             Scene().GetGeometryInstance(box)->Parameters.Name);
   EXPECT_GT(KShortcutSuspension::Instance().Depth(), depth);
-  window->edtRenameName->setFocus();
-  window->edtRenameName->clear();
+  FindControl<KInnerEdit>(*window, "edtRenameName")->setFocus();
+  FindControl<KInnerEdit>(*window, "edtRenameName")->clear();
   for (const char* c = "Crate 6"; *c != '\0'; ++c) {
-    QTest::keyClick(window->wndRename->windowHandle(), *c);
+    QTest::keyClick(FindControl<KHintWindow>(*window, "wndRename")->windowHandle(), *c);
   }
-  EXPECT_FALSE(window->btnSelect->Down()) << "the typed 6 reached the shortcut of Select";
-  QTest::keyClick(window->wndRename->windowHandle(), Qt::Key_Return);
-  EXPECT_FALSE(window->wndRename->isVisible());
+  EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnSelect")->Down())
+      << "the typed 6 reached the shortcut of Select";
+  QTest::keyClick(FindControl<KHintWindow>(*window, "wndRename")->windowHandle(), Qt::Key_Return);
+  EXPECT_FALSE(FindControl<KHintWindow>(*window, "wndRename")->isVisible());
   EXPECT_EQ(Scene().GetGeometryInstance(box)->Parameters.Name, "Crate 6");
   EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
   Action("actionUndo").Execute();
@@ -553,24 +556,27 @@ TEST_F(MainWindowTest, RenameWithEnterAndTheShortcutsWorkAfterwards) {
   window->activeView->setFocus();
   QApplication::processEvents();
   QTest::keyClick(window->windowHandle(), Qt::Key_6);
-  EXPECT_TRUE(window->btnSelect->Down());
+  EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnSelect")->Down());
 }
 
 TEST_F(MainWindowTest, ThePopupGivesTheShortcutsBackOnceOnEveryWayItCloses) {
   CreateBox(*window);
   const int depth = KShortcutSuspension::Instance().Depth();
   const std::function<void()> closes[] = {
-      [&] { window->wndRename->HideWindow(); },
-      [&] { window->btnRenameChange->OnClick(window->btnRenameChange); },
+      [&] { FindControl<KHintWindow>(*window, "wndRename")->HideWindow(); },
+      [&] {
+        FindControl<KButton>(*window, "btnRenameChange")
+            ->OnClick(FindControl<KButton>(*window, "btnRenameChange"));
+      },
       [&] { window->activeView->setFocus(); },
   };
   for (const auto& close : closes) {
-    window->ShowRenamePopup();
+    window->ObjectList().ShowRenamePopup();
     EXPECT_GT(KShortcutSuspension::Instance().Depth(), depth);
     close();
     QApplication::processEvents();
-    window->wndRename->HideWindow();
-    EXPECT_FALSE(window->RenameShortcutsSuspended());
+    FindControl<KHintWindow>(*window, "wndRename")->HideWindow();
+    EXPECT_FALSE(window->ObjectList().RenameShortcutsSuspended());
     EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
   }
   // A restore too many would have gone below the depth before.

@@ -111,11 +111,12 @@ TEST_F(ViewCommandsTest, TheToolBarHoldsItsButtonsAndSeparatorsInOrder) {
     }
     // One row, left to right, inside the bar.
     EXPECT_GE(shown[i]->x(), right);
-    EXPECT_EQ(shown[i]->y(), window->btnSnap->y());
+    EXPECT_EQ(shown[i]->y(), FindControl<KDownImageButton>(*window, "btnSnap")->y());
     right = shown[i]->x() + shown[i]->width();
   }
   EXPECT_LE(right, window->toolStrip->width());
-  EXPECT_EQ(window->btnMovePivot->PopupMenu(), window->pmPivotPoint);
+  EXPECT_EQ(FindControl<KDownImageButton>(*window, "btnMovePivot")->PopupMenu(),
+            FindControl<QMenu>(*window, "pmPivotPoint"));
   EXPECT_EQ(window->btnCameraView->PopupMenu(), window->pmCameras);
   EXPECT_FALSE(window->btnCameraView->Enabled());
 
@@ -135,21 +136,20 @@ TEST_F(ViewCommandsTest, EachToolPressesItsButtonAloneAndSetsTheEditMode) {
   Box();
   struct Case {
     const char* action;
-    KDownImageButton* TfrmOmbrisk3D::*button;
+    const char* button;
     int editMode;
   };
   const Case cases[] = {
-      {"actionSelectObject", &TfrmOmbrisk3D::btnSelect, 1},
-      {"actionRotateObject", &TfrmOmbrisk3D::btnRotate, 4},
-      {"actionScaleObject", &TfrmOmbrisk3D::btnScale, 3},
-      {"actionMovePivotPoint", &TfrmOmbrisk3D::btnMovePivot, 5},
-      {"actionMoveObject", &TfrmOmbrisk3D::btnMove, 2},
+      {"actionSelectObject", "btnSelect", 1}, {"actionRotateObject", "btnRotate", 4},
+      {"actionScaleObject", "btnScale", 3},   {"actionMovePivotPoint", "btnMovePivot", 5},
+      {"actionMoveObject", "btnMove", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
     ASSERT_TRUE(Action(c.action).Execute());
     for (const Case& other : cases) {
-      EXPECT_EQ((window.get()->*other.button)->Down(), &other == &c) << other.action;
+      EXPECT_EQ(FindControl<KDownImageButton>(*window, other.button)->Down(), &other == &c)
+          << other.action;
     }
     EXPECT_EQ(Scene().GetEditMode(), c.editMode);
     // Snap and the typed transform go with a manipulating tool only.
@@ -160,26 +160,27 @@ TEST_F(ViewCommandsTest, EachToolPressesItsButtonAloneAndSetsTheEditMode) {
   window->activeView->setFocus();
   QApplication::processEvents();
   QTest::keyClick(window->windowHandle(), Qt::Key_5);
-  EXPECT_TRUE(window->btnScale->Down());
+  EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnScale")->Down());
   EXPECT_EQ(Scene().GetEditMode(), 3);
 }
 
 TEST_F(ViewCommandsTest, NavigationGoesToEveryViewAndViewModesToTheActiveOne) {
   struct Navigation {
     const char* action;
-    KDownImageButton* TfrmOmbrisk3D::*button;
+    const char* button;
     int mode;
   };
   const Navigation navigations[] = {
-      {"actionMoveView", &TfrmOmbrisk3D::btnMoveView, NavigationMove},
-      {"actionScaleView", &TfrmOmbrisk3D::btnScaleView, NavigationScale},
-      {"actionRotateView", &TfrmOmbrisk3D::btnRotateView, NavigationRotate},
+      {"actionMoveView", "btnMoveView", NavigationMove},
+      {"actionScaleView", "btnScaleView", NavigationScale},
+      {"actionRotateView", "btnRotateView", NavigationRotate},
   };
   for (const Navigation& n : navigations) {
     SCOPED_TRACE(n.action);
     ASSERT_TRUE(Action(n.action).Execute());
     for (const Navigation& other : navigations) {
-      EXPECT_EQ((window.get()->*other.button)->Down(), &other == &n) << other.action;
+      EXPECT_EQ(FindControl<KDownImageButton>(*window, other.button)->Down(), &other == &n)
+          << other.action;
     }
     for (KGLWindow* view : window->views) {
       EXPECT_EQ(view->GetNavigationMode(), n.mode);
@@ -192,26 +193,27 @@ TEST_F(ViewCommandsTest, NavigationGoesToEveryViewAndViewModesToTheActiveOne) {
   ASSERT_EQ(window->activeView, window->views[3]);
   struct Mode {
     const char* action;
-    KDownImageButton* TfrmOmbrisk3D::*button;
+    const char* button;
     int mode;
     Qt::Key key;  // with Alt
   };
   const Mode modes[] = {
-      {"actionPerspectiveView", &TfrmOmbrisk3D::btnPerspectiveView, ViewModePerspective, Qt::Key_P},
-      {"actionCameraView", &TfrmOmbrisk3D::btnCameraView, ViewModeCamera, Qt::Key_C},
-      {"actionFrontView", &TfrmOmbrisk3D::btnFrontView, ViewModeFront, Qt::Key_F},
-      {"actionBackView", &TfrmOmbrisk3D::btnBackView, ViewModeBack, Qt::Key_K},
-      {"actionLeftView", &TfrmOmbrisk3D::btnLeftView, ViewModeLeft, Qt::Key_L},
-      {"actionRightView", &TfrmOmbrisk3D::btnRightView, ViewModeRight, Qt::Key_R},
-      {"actionTopView", &TfrmOmbrisk3D::btnTopView, ViewModeTop, Qt::Key_T},
-      {"actionBottomView", &TfrmOmbrisk3D::btnBottomView, ViewModeBottom, Qt::Key_B},
+      {"actionPerspectiveView", "btnPerspectiveView", ViewModePerspective, Qt::Key_P},
+      {"actionCameraView", "btnCameraView", ViewModeCamera, Qt::Key_C},
+      {"actionFrontView", "btnFrontView", ViewModeFront, Qt::Key_F},
+      {"actionBackView", "btnBackView", ViewModeBack, Qt::Key_K},
+      {"actionLeftView", "btnLeftView", ViewModeLeft, Qt::Key_L},
+      {"actionRightView", "btnRightView", ViewModeRight, Qt::Key_R},
+      {"actionTopView", "btnTopView", ViewModeTop, Qt::Key_T},
+      {"actionBottomView", "btnBottomView", ViewModeBottom, Qt::Key_B},
   };
   for (const Mode& m : modes) {
     SCOPED_TRACE(m.action);
     QTest::keyClick(window->windowHandle(), m.key, Qt::AltModifier);
     EXPECT_EQ(window->views[3]->GetViewMode(), m.mode);
     for (const Mode& other : modes) {
-      EXPECT_EQ((window.get()->*other.button)->Down(), &other == &m) << other.action;
+      EXPECT_EQ(FindControl<KDownImageButton>(*window, other.button)->Down(), &other == &m)
+          << other.action;
     }
     // Looking through the camera, the view is the camera's to move.
     const bool navigable = m.mode != ViewModeCamera;
@@ -399,7 +401,7 @@ TEST_F(ViewCommandsTest, SnapStaysOneStateFromTheActionTheKeyAndTheButton) {
   ASSERT_TRUE(Action("actionSnap").Enabled());
   const auto same = [&](bool on) {
     EXPECT_EQ(Action("actionSnap").Checked(), on);
-    EXPECT_EQ(window->btnSnap->Down(), on);
+    EXPECT_EQ(FindControl<KDownImageButton>(*window, "btnSnap")->Down(), on);
     EXPECT_EQ(GetOptions().snap, on);
   };
   Action("actionSnap").Execute();
@@ -408,9 +410,11 @@ TEST_F(ViewCommandsTest, SnapStaysOneStateFromTheActionTheKeyAndTheButton) {
   QApplication::processEvents();
   QTest::keyClick(window->windowHandle(), Qt::Key_S);
   same(false);
-  QTest::mouseClick(window->btnSnap, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  QTest::mouseClick(FindControl<KDownImageButton>(*window, "btnSnap"), Qt::LeftButton,
+                    Qt::NoModifier, QPoint(10, 10));
   same(true);
-  QTest::mouseClick(window->btnSnap, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  QTest::mouseClick(FindControl<KDownImageButton>(*window, "btnSnap"), Qt::LeftButton,
+                    Qt::NoModifier, QPoint(10, 10));
   same(false);
 }
 
@@ -532,7 +536,7 @@ TEST_F(ViewCommandsTest, ThePageShowsActivateTheirPageAndTheSelectedObjectsPage)
 }
 
 TEST_F(ViewCommandsTest, TheObjectListsButtonsSitAlongItsFooterAndRunTheirActions) {
-  KObjectList* list = window->objectList;
+  KObjectList* list = window->ObjectList().List();
   std::vector<KImageButton*> buttons;
   for (KControl* control : KControl::Components(list)) {
     if (auto* button = dynamic_cast<KImageButton*>(control)) {

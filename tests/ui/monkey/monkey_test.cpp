@@ -61,18 +61,36 @@
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "scene/kscene.h"
 #include "support/corpusfolder.h"
+#include "support/findcontrol.h"
 #include "support/stepdocuments.h"
+#include "ui/controls/kbutton.h"
+#include "ui/controls/kcheckbox.h"
 #include "ui/controls/kcontrolscontainer.h"
+#include "ui/controls/kdownimagebutton.h"
+#include "ui/controls/kfloatspinedit.h"
 #include "ui/controls/kframecontrolbar.h"
 #include "ui/controls/kframemodeler.h"
+#include "ui/controls/kgroupbox.h"
 #include "ui/controls/khintwindow.h"
+#include "ui/controls/kimagebutton.h"
+#include "ui/controls/kimagelistbox.h"
+#include "ui/controls/kinneredit.h"
 #include "ui/controls/kobjectlist.h"
 #include "ui/controls/kpagecontainer.h"
 #include "ui/controls/kpanel.h"
+#include "ui/controls/kradiobutton.h"
 #include "ui/controls/kroundpagecontainer.h"
 #include "ui/controls/ksplitter.h"
 #include "ui/fakemovieplayer.h"
+#include "ui/mainwindow/kobjectcommands.h"
+#include "ui/mainwindow/kobjectlistpanel.h"
+#include "ui/mainwindow/kplaybackcommands.h"
+#include "ui/mainwindow/kpublishingcommands.h"
+#include "ui/mainwindow/ksurfacecommands.h"
+#include "ui/mainwindow/ktransformcommands.h"
 #include "ui/mainwindow/mainwindowfixture.h"
+#include "ui/pages/kpageset.h"
+#include "ui/pages/ktimelinepage.h"
 #include "ui/tfrmombrisk3d.h"
 
 #if defined(__has_feature)
@@ -205,8 +223,8 @@ class Monkey {
     runningSeed = settings_.seed;
     // The playback follows the events, not the wall clock, so that a run
     // replays.
-    window_.playbackNow = [this] { return static_cast<std::int64_t>(index_) * 40; };
-    window_.previewPlayers = FakePlayers(11 << 16, playerCalls_);
+    window_.Playback().SetClock([this] { return static_cast<std::int64_t>(index_) * 40; });
+    window_.Publishing().Players() = FakePlayers(11 << 16, playerCalls_);
     // Exit would end the run; everything else the window does is fair.
     if (KAction* exit = window_.Action("actionClose")) {
       exit->OnExecute = [this](KAction&) { ++exitsRefused_; };
@@ -446,7 +464,7 @@ class Monkey {
                                {window_.pnlKeyStrip, 3},
                                {window_.frameBar, 5},
                                {window_.timeline, 5},
-                               {window_.objectList, 8},
+                               {window_.ObjectList().List(), 8},
                                {window_.pageContainer, 22},
                                {window_.roundPages, 6},
                                {window_.splBottom, 1},
@@ -738,7 +756,7 @@ class Monkey {
     if (window_.Scene() != baselineScene_) Rebaseline();
     Check();
     if (failed_) return;
-    window_.StopPlayback();
+    window_.Playback().StopPlayback();
     window_.HideHintWindows(&window_);
     window_.FocusActiveView();
     QApplication::processEvents();

@@ -28,21 +28,35 @@
 #include "platform/kglwindow.h"
 #include "scene/kscene.h"
 #include "support/corpusfolder.h"
+#include "support/findcontrol.h"
 #include "support/glharness.h"
 #include "support/scriptedprompter.h"
 #include "ui/controls/kbutton.h"
+#include "ui/controls/kcheckbox.h"
 #include "ui/controls/kcoloredit.h"
+#include "ui/controls/kdownimagebutton.h"
 #include "ui/controls/kfloatspinedit.h"
 #include "ui/controls/kgroupbox.h"
+#include "ui/controls/khintwindow.h"
+#include "ui/controls/kimagebutton.h"
+#include "ui/controls/kimagelistbox.h"
 #include "ui/controls/kinneredit.h"
 #include "ui/controls/kpage.h"
 #include "ui/controls/kpagecontainer.h"
 #include "ui/controls/kpanel.h"
+#include "ui/controls/kradiobutton.h"
 #include "ui/controls/kspinedit.h"
 #include "ui/controls/ktextedit.h"
+#include "ui/mainwindow/kobjectcommands.h"
+#include "ui/mainwindow/kobjectlistpanel.h"
+#include "ui/mainwindow/kplaybackcommands.h"
+#include "ui/mainwindow/kpublishingcommands.h"
+#include "ui/mainwindow/ksurfacecommands.h"
+#include "ui/mainwindow/ktransformcommands.h"
 #include "ui/mainwindow/mainwindowfixture.h"
 #include "ui/pages/kpagecontrols.h"
 #include "ui/pages/kpageset.h"
+#include "ui/pages/ktimelinepage.h"
 #include "ui/tfrmimportgeometry.h"
 #include "ui/tfrmombrisk3d.h"
 
@@ -91,7 +105,7 @@ class PageTest : public MainWindowTest {
       return 0;
     }
     prompter.ChooseFile(path.string());
-    TfrmImportGeometry* dialog = window->frmImportGeometry;
+    TfrmImportGeometry* dialog = window->Objects().ImportDialog();
     auto* timer = new QTimer(dialog);
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, dialog, [dialog, timer] {
