@@ -20,8 +20,10 @@
 #include "history/khistory.h"
 #include "objects/kgeometryinstance.h"
 #include "scene/kscene.h"
+#include "ui/mainwindow/kdocumentcommands.h"
 #include "ui/mainwindow/kobjectlistpanel.h"
 #include "ui/mainwindow/kplaybackcommands.h"
+#include "ui/mainwindow/kviewspanel.h"
 #include "ui/tfrmombrisk3d.h"
 
 namespace {
@@ -41,7 +43,7 @@ std::string Document(int instances) {
 
 std::unique_ptr<TfrmOmbrisk3D> Window(int instances) {
   auto window = ShownMainWindow();
-  if (!window || !window->OpenScene(Document(instances))) {
+  if (!window || !window->Documents().OpenScene(Document(instances))) {
     return nullptr;
   }
   QApplication::processEvents();

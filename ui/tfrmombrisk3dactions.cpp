@@ -1,4 +1,4 @@
-// The main window's actions and menus.
+// The main window's actions and its menu bar.
 #include <QAction>
 #include <QMenuBar>
 
@@ -9,6 +9,7 @@
 #include "platform/kshortcutdispatcher.h"
 #include "platform/kshortcuttext.h"
 #include "ui/controls/kmenustyler.h"
+#include "ui/mainwindow/kdocumentcommands.h"
 #include "ui/mainwindow/kplaybackcommands.h"
 #include "ui/tfrmombrisk3d.h"
 
@@ -164,31 +165,27 @@ void TfrmOmbrisk3D::AddDesignedActions(KActionList* list) {
 }
 
 bool TfrmOmbrisk3D::CreateActions() {
-  alMain = new KActionList(this);
-  AddDesignedActions(alMain);
+  alMain_ = new KActionList(this);
+  AddDesignedActions(alMain_);
   // The item "Publish SWC" carries a shortcut of its own: it lives in a list
   // the settings file does not store, and runs the action it stands for.
-  alMenuItems = new KActionList(this);
+  alMenuItems_ = new KActionList(this);
   KAction* publishSwc =
-      alMenuItems->Add("miPublishSWC", "Publish SWC", "File", TextToShortCut("Shift+F12"));
+      alMenuItems_->Add("miPublishSWC", "Publish SWC", "File", TextToShortCut("Shift+F12"));
   publishSwc->OnExecute = [this](KAction&) { Action("actionPublishScript")->Execute(); };
-  dispatcher = new KShortcutDispatcher(this);
-  dispatcher->AddActionList(alMain);
-  dispatcher->AddActionList(alMenuItems);
+  dispatcher_ = new KShortcutDispatcher(this);
+  dispatcher_->AddActionList(alMain_);
+  dispatcher_->AddActionList(alMenuItems_);
   return true;
-}
-
-KAction* TfrmOmbrisk3D::Action(const std::string& name) const {
-  return alMain != nullptr ? alMain->Find(name) : nullptr;
 }
 
 bool TfrmOmbrisk3D::CreateMenus() {
   QMenuBar* bar = menuBar();
   QMenu* file = AddMenuTitle(bar, "&File");
   AddItems(this, file, {"actionNew", "actionOpen"});
-  CreateReopenItems(file->addMenu("Reopen"));
+  documents_->CreateReopenItems(file->addMenu("Reopen"));
   AddItems(this, file, {"-", "actionSave", "actionSaveAs", "-", "actionPublish"});
-  KActionMenuItem::AddTo(file, alMenuItems->Find("miPublishSWC"));
+  KActionMenuItem::AddTo(file, alMenuItems_->Find("miPublishSWC"));
   AddItems(this, file, {"-", "actionClose"});
 
   AddItems(this, AddMenuTitle(bar, "&Edit"),
@@ -250,11 +247,8 @@ bool TfrmOmbrisk3D::CreateMenus() {
   AddItems(this, AddMenuTitle(bar, "&Tools"), {"actionKeyboardShortucts", "actionOptions"});
   AddItems(this, AddMenuTitle(bar, "&Help"), {"actionHelp", "-", "actionAbout"});
 
-  // The pop-up menus.
+  StyleMenu(bar);
+  // The timeline's pop-up menus.
   playback_->CreateMenus();
-  pmCameras = new QMenu(this);
-  for (QWidget* menu : std::initializer_list<QWidget*>{bar, pmCameras}) {
-    StyleMenu(menu);
-  }
   return true;
 }

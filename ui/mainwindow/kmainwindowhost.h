@@ -6,6 +6,7 @@
 #include "ui/pages/kpagehost.h"
 
 class KGLWindow;
+class KActionList;
 class KHintWindow;
 class KHistory;
 class KMenuStyler;
@@ -27,6 +28,9 @@ class KMainWindowHost : public KPageHost {
   // The run's undo history; every edit a part makes goes through the
   // scene, which records its steps here.
   virtual KHistory* History() const = 0;
+  // The window's commands (the list the settings file stores the
+  // shortcuts of).
+  virtual KActionList* Actions() const = 0;
   // The working folders (documents, open and save, publish, temporary
   // files), which the commands move and the settings file keeps.
   virtual KWorkingFolders& Folders() = 0;
@@ -48,6 +52,18 @@ class KMainWindowHost : public KPageHost {
   // The refresh after the selection changed (the object list, the pages,
   // the timeline, the actions), as the scene's observer does it.
   virtual void RefreshSelection() = 0;
+  // Frames the running (or last) playback passed over.
+  virtual int DroppedFrames() const = 0;
+  // The views' cameras into the scene, before it is saved.
+  virtual void StoreViewports() = 0;
+  // The window shows the scene just opened: the geometry page, rotation and
+  // perspective in the active view, frame 1, the pages, the layout and the
+  // views' cameras the document kept, the caption; the scene unmodified
+  // and the history empty.
+  virtual void SceneOpened() = 0;
+  // The window follows the scene just saved under a new name (caption,
+  // actions).
+  virtual void SceneSaved() = 0;
   // Makes the scene current: the history is emptied before the old scene
   // goes, since its items refer to the old scene's objects.
   virtual void InstallScene(std::unique_ptr<KScene> scene) = 0;

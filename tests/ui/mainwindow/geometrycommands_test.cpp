@@ -40,36 +40,32 @@ TEST_F(GeometryCommandsTest, EveryCreateNamesItsObjectAndIsOneUndoStep) {
     const char* action;
     const char* name;     // the expected object name
     const char* surface;  // the new surface's name, none for lights and cameras
-    KPage* TfrmOmbrisk3D::*page;
+    int page;
   };
   // Geometry counts across every kind, lights and cameras each on their own.
   const Case cases[] = {
-      {"actionCreateBox", "Box 1", "Surface 1", &TfrmOmbrisk3D::pageBox},
-      {"actionCreateSphere", "Sphere 2", "Surface 2", &TfrmOmbrisk3D::pageSphere},
-      {"actionCreateText", "Text 3", "Surface 3", &TfrmOmbrisk3D::pageText},
-      {"actionCreateExtrudeRadial", "Radial extrude 4", "Surface 4", &TfrmOmbrisk3D::pageExtrude},
-      {"actionCreateExtrudeLinear", "Linear extrude 5", "Surface 5", &TfrmOmbrisk3D::pageExtrude},
-      {"actionCreateTorus", "Torus 6", "Surface 6", &TfrmOmbrisk3D::pageTorus},
-      {"actionCreateCylinder", "Cylinder 7", "Surface 7", &TfrmOmbrisk3D::pageCylinder},
-      {"actionCreatePlane", "Plane 8", "Surface 8", &TfrmOmbrisk3D::pagePlane},
-      {"actionCreateGear", "Gear-wheel 9", "Surface 9", &TfrmOmbrisk3D::pageGear},
-      {"actionCreateArrow", "Arrow 10", "Surface 10", &TfrmOmbrisk3D::pageArrow},
-      {"actionCreateExtrudedSphere", "Extruded sphere 11", "Surface 11",
-       &TfrmOmbrisk3D::pageExtrudedSphere},
-      {"actionCreateTexturedPlane", "Textured plane 12", "Surface 12",
-       &TfrmOmbrisk3D::pageTexturedPlane},
-      {"actionCreatePointLight", "Point light 1", nullptr, &TfrmOmbrisk3D::pageLightObject},
-      {"actionCreateDirectionalLight", "Directional light 2", nullptr,
-       &TfrmOmbrisk3D::pageLightObject},
-      {"actionCreateFreeCamera", "Free camera 1", nullptr, &TfrmOmbrisk3D::pageCameraObject},
-      {"actionCreateTargetCamera", "Target camera 2", nullptr, &TfrmOmbrisk3D::pageCameraObject},
-      {"actionCreatePhotoTargetCamera", "Photo target 3", nullptr,
-       &TfrmOmbrisk3D::pageCameraObject},
+      {"actionCreateBox", "Box 1", "Surface 1", KPageSet::Box},
+      {"actionCreateSphere", "Sphere 2", "Surface 2", KPageSet::Sphere},
+      {"actionCreateText", "Text 3", "Surface 3", KPageSet::Text},
+      {"actionCreateExtrudeRadial", "Radial extrude 4", "Surface 4", KPageSet::Extrude},
+      {"actionCreateExtrudeLinear", "Linear extrude 5", "Surface 5", KPageSet::Extrude},
+      {"actionCreateTorus", "Torus 6", "Surface 6", KPageSet::Torus},
+      {"actionCreateCylinder", "Cylinder 7", "Surface 7", KPageSet::Cylinder},
+      {"actionCreatePlane", "Plane 8", "Surface 8", KPageSet::Plane},
+      {"actionCreateGear", "Gear-wheel 9", "Surface 9", KPageSet::Gear},
+      {"actionCreateArrow", "Arrow 10", "Surface 10", KPageSet::Arrow},
+      {"actionCreateExtrudedSphere", "Extruded sphere 11", "Surface 11", KPageSet::ExtrudedSphere},
+      {"actionCreateTexturedPlane", "Textured plane 12", "Surface 12", KPageSet::TexturedPlane},
+      {"actionCreatePointLight", "Point light 1", nullptr, KPageSet::Light},
+      {"actionCreateDirectionalLight", "Directional light 2", nullptr, KPageSet::Light},
+      {"actionCreateFreeCamera", "Free camera 1", nullptr, KPageSet::Camera},
+      {"actionCreateTargetCamera", "Target camera 2", nullptr, KPageSet::Camera},
+      {"actionCreatePhotoTargetCamera", "Photo target 3", nullptr, KPageSet::Camera},
       {"actionCreatePresentationCamera", "Presentation camera 4", nullptr,
-       &TfrmOmbrisk3D::pagePresentationCamera},
+       KPageSet::PresentationCamera},
   };
   // A multi-selection before gives way to the new object alone.
-  window->pageGeometry->Activate();
+  window->PageAt(KPageSet::GeometryButtons)->Activate();
   unsigned firstCamera = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
@@ -95,7 +91,7 @@ TEST_F(GeometryCommandsTest, EveryCreateNamesItsObjectAndIsOneUndoStep) {
       }
     }
     EXPECT_EQ(name, c.name);
-    EXPECT_TRUE((window.get()->*c.page)->IsActive());
+    EXPECT_TRUE(window->PageAt(c.page)->IsActive());
     // The first camera is the active one; later ones leave it.
     EXPECT_EQ(Scene().GetParameters().ActiveCameraId, firstCamera);
   }
@@ -218,7 +214,7 @@ TEST_F(GeometryCommandsTest, CloneSharesTheMeshOrCopiesItAndCancelRecordsNothing
   // shortcuts back.
   const std::size_t steps = window->History()->GetUndoCount();
   Action("actionCloneObject").Execute();
-  window->activeView->setFocus();
+  window->ActiveView()->setFocus();
   QApplication::processEvents();
   FindControl<KHintWindow>(*window, "wndClone")->HideWindow();
   EXPECT_EQ(window->History()->GetUndoCount(), steps);

@@ -72,18 +72,18 @@ TEST_F(PlaybackTest, KeyframeStepsWalkTheMergedTracks) {
       {"actionPreviousKeyframe", 5}, {"actionNextFrame", 6},         {"actionPreviousFrame", 5}};
   for (const Step& step : walk) {
     Action(step.action).Execute();
-    EXPECT_EQ(window->frameBar->Pos(), step.frame) << step.action;
-    EXPECT_EQ(window->timeline->Pos(), step.frame) << step.action;
+    EXPECT_EQ(window->FrameBar()->Pos(), step.frame) << step.action;
+    EXPECT_EQ(window->Timeline()->Pos(), step.frame) << step.action;
     EXPECT_EQ(Scene().GetCurrentFrame(), step.frame) << step.action;
   }
   Scene().SelectObject(0, nullptr);
   Action("actionNextKeyframe").Execute();
-  EXPECT_EQ(window->frameBar->Pos(), 5);
+  EXPECT_EQ(window->FrameBar()->Pos(), 5);
   // The first and last frames, and the frame steps that stay at the ends.
   Action("actionGoToLastFrame").Execute();
-  EXPECT_EQ(window->frameBar->Pos(), Scene().GetParameters().TotalFrames);
+  EXPECT_EQ(window->FrameBar()->Pos(), Scene().GetParameters().TotalFrames);
   Action("actionNextFrame").Execute();
-  EXPECT_EQ(window->frameBar->Pos(), Scene().GetParameters().TotalFrames);
+  EXPECT_EQ(window->FrameBar()->Pos(), Scene().GetParameters().TotalFrames);
   Action("actionGoToFirstFrame").Execute();
   Action("actionPreviousFrame").Execute();
   EXPECT_EQ(Scene().GetCurrentFrame(), 1);
@@ -123,7 +123,7 @@ TEST_F(PlaybackTest, CopiedKeyValuesPasteOntoAnotherObject) {
 // keys are the views' again, so P starts the playback at once.
 TEST_F(PlaybackTest, EnterInGoToFrameGivesTheKeysBackToTheViews) {
   Scene().SetTotalFrames(50, true);
-  window->activeView->setFocus(Qt::OtherFocusReason);
+  window->ActiveView()->setFocus(Qt::OtherFocusReason);
   QTest::keyClick(window->windowHandle(), Qt::Key_G, Qt::AltModifier);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
@@ -149,8 +149,8 @@ TEST_F(PlaybackTest, EnterInGoToFrameGivesTheKeysBackToTheViews) {
                     ->isVisible();
       },
       5000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return window->activeView->hasFocus(); }, 5000));
-  EXPECT_EQ(QApplication::focusWidget(), window->activeView);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->ActiveView()->hasFocus(); }, 5000));
+  EXPECT_EQ(QApplication::focusWidget(), window->ActiveView());
   QTest::keyClick(window->windowHandle(), Qt::Key_P);
   QApplication::processEvents();
   EXPECT_TRUE(window->Playback().Playing());
@@ -190,18 +190,18 @@ TEST_F(PlaybackTest, PlaybackModesAndTheirEnds) {
   EXPECT_TRUE(window->Playback().Playing());
   now += 41;
   window->Playback().Tick();
-  EXPECT_EQ(window->frameBar->Pos(), 8);
+  EXPECT_EQ(window->FrameBar()->Pos(), 8);
   Action("actionSlowBackward").Execute();
   EXPECT_TRUE(window->Playback().Playing());
   EXPECT_FALSE(window->Playback().Forward());
   EXPECT_TRUE(window->Playback().Slow());
-  EXPECT_EQ(window->frameBar->Pos(), 8);
+  EXPECT_EQ(window->FrameBar()->Pos(), 8);
   now += 41;
   window->Playback().Tick();  // slow motion: 123 ms a frame
-  EXPECT_EQ(window->frameBar->Pos(), 8);
+  EXPECT_EQ(window->FrameBar()->Pos(), 8);
   now += 123 - 41;
   window->Playback().Tick();
-  EXPECT_EQ(window->frameBar->Pos(), 7);
+  EXPECT_EQ(window->FrameBar()->Pos(), 7);
   EXPECT_EQ(Scene().GetCurrentFrame(), 7);
   for (const char* end : {"actionStop", "actionGoToFirstFrame", "actionNextFrame",
                           "actionPreviousKeyframe", "actionGoToLastFrame"}) {
@@ -215,7 +215,7 @@ TEST_F(PlaybackTest, PlaybackModesAndTheirEnds) {
   Action("actionBackward").Execute();
   now += 41;
   window->Playback().Tick();
-  EXPECT_EQ(window->frameBar->Pos(), 1);
+  EXPECT_EQ(window->FrameBar()->Pos(), 1);
   EXPECT_FALSE(window->Playback().Playing());
 }
 
@@ -260,12 +260,13 @@ TEST_F(PlaybackTest, AHeavySceneShowsEveryFrameOrSaysItDropsFrames) {
   QApplication::processEvents();
 
   std::vector<int> drawn;
-  KGLWindow* view = window->activeView;
+  KGLWindow* view = window->ActiveView();
   auto render = view->OnRender;
   view->OnRender = [&](KGLViewport* v) {
     render(v);
-    if (window->Playback().Playing() || drawn.empty() || drawn.back() != window->frameBar->Pos()) {
-      drawn.push_back(window->frameBar->Pos());
+    if (window->Playback().Playing() || drawn.empty() ||
+        drawn.back() != window->FrameBar()->Pos()) {
+      drawn.push_back(window->FrameBar()->Pos());
     }
   };
   const auto start = std::chrono::steady_clock::now();
@@ -275,7 +276,7 @@ TEST_F(PlaybackTest, AHeavySceneShowsEveryFrameOrSaysItDropsFrames) {
   (void)QTest::qWaitFor([&] { return !drawn.empty() && drawn.back() == 24; }, 5000);
   view->OnRender = render;
 
-  EXPECT_EQ(window->frameBar->Pos(), 24);
+  EXPECT_EQ(window->FrameBar()->Pos(), 24);
   ASSERT_FALSE(drawn.empty());
   EXPECT_EQ(drawn.back(), 24);
   int missed = 0;
@@ -300,7 +301,7 @@ TEST_F(PlaybackTest, AHeavySceneShowsEveryFrameOrSaysItDropsFrames) {
   window->Playback().SetDropped(26);
   Scene().ClearModified();
   Action("actionNew").Execute();
-  view = window->activeView;
+  view = window->ActiveView();
   view->grabFramebuffer();
   EXPECT_EQ(view->GetCaption().find("Dropped frames"), std::string::npos) << view->GetCaption();
 }

@@ -38,7 +38,7 @@ class PublishTest : public MainWindowTest {
 
   KProjectionInfo Projection() {
     KProjectionInfo projection;
-    window->activeView->GetProjectionInfo(projection);
+    window->ActiveView()->GetProjectionInfo(projection);
     return projection;
   }
 

@@ -269,7 +269,7 @@ class StepWalkTest : public MainWindowTest {
   // One entry on the shown page: a typed value or one spin step in a
   // number edit, then the focus back to the views.
   void RunPage(bool step) {
-    KPage* page = window->pageContainer->GetActivePage();
+    KPage* page = FindControl<KPageContainer>(*window, "pageContainer")->GetActivePage();
     if (page == nullptr) return;
     std::vector<KSpinEditBase*> edits;
     for (QWidget* child : page->findChildren<QWidget*>()) {

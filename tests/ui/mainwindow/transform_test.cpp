@@ -50,7 +50,7 @@ class TransformTest : public MainWindowTest {
   // The focus goes back to the views, which closes the pop-up.
   void Close() {
     window->activateWindow();
-    window->activeView->setFocus(Qt::OtherFocusReason);
+    window->ActiveView()->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
     FindControl<KHintWindow>(*window, "hwTransform")->HideWindow();
     QApplication::processEvents();

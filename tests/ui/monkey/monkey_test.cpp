@@ -82,12 +82,15 @@
 #include "ui/controls/kroundpagecontainer.h"
 #include "ui/controls/ksplitter.h"
 #include "ui/fakemovieplayer.h"
+#include "ui/mainwindow/kdocumentcommands.h"
+#include "ui/mainwindow/klayoutcommands.h"
 #include "ui/mainwindow/kobjectcommands.h"
 #include "ui/mainwindow/kobjectlistpanel.h"
 #include "ui/mainwindow/kplaybackcommands.h"
 #include "ui/mainwindow/kpublishingcommands.h"
 #include "ui/mainwindow/ksurfacecommands.h"
 #include "ui/mainwindow/ktransformcommands.h"
+#include "ui/mainwindow/kviewspanel.h"
 #include "ui/mainwindow/mainwindowfixture.h"
 #include "ui/pages/kpageset.h"
 #include "ui/pages/ktimelinepage.h"
@@ -460,17 +463,17 @@ class Monkey {
       int weight;
     };
     std::vector<Part> parts = {{window_.menuBar(), 6},
-                               {window_.toolStrip, 8},
-                               {window_.pnlKeyStrip, 3},
-                               {window_.frameBar, 5},
-                               {window_.timeline, 5},
+                               {FindControl<KControlsContainer>(window_, "toolStrip"), 8},
+                               {FindControl<KPanel>(window_, "pnlKeyStrip"), 3},
+                               {window_.FrameBar(), 5},
+                               {window_.Timeline(), 5},
                                {window_.ObjectList().List(), 8},
-                               {window_.pageContainer, 22},
-                               {window_.roundPages, 6},
-                               {window_.splBottom, 1},
-                               {window_.splObjectList, 1},
+                               {FindControl<KPageContainer>(window_, "pageContainer"), 22},
+                               {FindControl<KRoundPageContainer>(window_, "roundPages"), 6},
+                               {FindControl<KSplitter>(window_, "splBottom"), 1},
+                               {FindControl<KSplitter>(window_, "splObjectList"), 1},
                                {&window_, 6}};
-    for (KGLWindow* view : window_.views) parts.push_back({view, 8});
+    for (KGLWindow* view : window_.ViewsPanel().Windows()) parts.push_back({view, 8});
     int total = 0;
     for (Part& part : parts) {
       if (part.widget == nullptr || !part.widget->isVisible() || part.widget->width() <= 0 ||
@@ -489,8 +492,8 @@ class Monkey {
       pick -= part.weight;
     }
     // A page's controls are the page container's children.
-    if (target == window_.pageContainer && Chance(80)) {
-      QWidget* child = ChildOf(window_.pageContainer);
+    if (target == FindControl<KPageContainer>(window_, "pageContainer") && Chance(80)) {
+      QWidget* child = ChildOf(FindControl<KPageContainer>(window_, "pageContainer"));
       if (child->window() == &window_) target = child;
     }
     InputOn(&window_, target);

@@ -174,7 +174,7 @@ class CaptionFitTest : public PageTest {
     QApplication::processEvents();
     ASSERT_EQ(ShownPage(), page);
     // As a person first finds it, then with every group opened.
-    Screenshot(window->pnlBottom, picture);
+    Screenshot(FindControl<KPanel>(*window, "pnlBottom"), picture);
     for (KGroupBox* group : Inside<KGroupBox>(page)) {
       if (group->CanExpand()) {
         group->SetExpanded(true);
@@ -205,7 +205,7 @@ class CaptionFitTest : public PageTest {
       row->ScrollBar()->SetPos(0);
       row->ArrangeControls();
     }
-    Screenshot(window->pnlBottom, (std::string(picture) + "_open").c_str());
+    Screenshot(FindControl<KPanel>(*window, "pnlBottom"), (std::string(picture) + "_open").c_str());
   }
 };
 

@@ -30,7 +30,7 @@ class ChangeProtocolTest : public PageTest {
  protected:
   KFloatSpinEdit* Fov() {
     return Control<KFloatSpinEdit>(
-        window->pageSet->Get<KCameraPage>(KPageSet::Camera)->Parameters(), "edtFOV");
+        window->Pages()->Get<KCameraPage>(KPageSet::Camera)->Parameters(), "edtFOV");
   }
   float FovOf(unsigned id) { return Scene().GetCamera(id)->Parameters.FieldOfView; }
 };
@@ -231,7 +231,7 @@ TEST_F(ChangeProtocolTest, AWheelStepIsOneEntryEndedByTheFocusMovingOn) {
       {"the scene's offset X",
        [&] {
          return Control<KSpinEdit>(
-             window->pageSet->Get<KScenePage>(KPageSet::ScenePage)->AdvancedGroup(),
+             window->Pages()->Get<KScenePage>(KPageSet::ScenePage)->AdvancedGroup(),
              "edtSceneOffsetX");
        },
        [&] { return Scene().GetParameters().OffsetX; }},
