@@ -217,7 +217,7 @@ bool TfrmOmbrisk3D::CreatePageContainer(KPanel* panel) {
   timeline_ = new KFrameModeler(pageSet_->Page(KPageSet::Timeline));
   timeline_->SetAlign(KAlign::Client);
   timeline_->SetObjectTypeImages(ilTimeline_.get());
-  timeline_->OnChange = [this](KControl*) { TimelineChange(); };
+  timeline_->OnChange = [this](KControl*) { playback_->FollowTimeline(); };
   timeline_->OnSelectionChange = [this](KControl*) { BounceFocus(); };
   return true;
 }
@@ -233,7 +233,7 @@ void TfrmOmbrisk3D::CreateKeyStrip(KPanel* panel) {
   frameBar_ = new KFrameControlBar(strip);
   frameBar_->setObjectName("frameBar");
   frameBar_->SetAlign(KAlign::Client);
-  frameBar_->OnChange = [this](KControl*) { FrameBarChange(); };
+  frameBar_->OnChange = [this](KControl*) { playback_->FollowFrameBar(); };
 }
 
 // The window's face to its parts and pages ---------------------------------

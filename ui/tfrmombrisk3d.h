@@ -63,8 +63,6 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KMainWin
   bool FormCreate();
   // Closes every pop-up owned, directly or through controls, by the object.
   void HideHintWindows(QObject* component);
-  // The timeline's and the frame bar's last frame from the scene.
-  void RefreshTimelineRange();
 
   // The window's parts.
   KDocumentCommands& Documents() const { return *documents_; }
@@ -143,8 +141,6 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KMainWin
   void UpdateCaption();
   void NewExecute();
   void AboutExecute();
-  void FrameBarChange();
-  void TimelineChange();
 
   KWorkingFolders folders_;
   std::unique_ptr<KHistory> history_;

@@ -150,29 +150,11 @@ void TfrmOmbrisk3D::OnSceneModified(KScene*) {
       pageSet_->PageObject(index)->Refresh();
     }
     EndUpdate();
-    RefreshTimelineRange();
+    playback_->RefreshRange();
     views_->FollowSceneFrame();
     views_->UpdateCameraViewAction();
   }
   Action("actionSave")->SetEnabled(scene_ && !scene_->GetPath().empty());
-}
-
-void TfrmOmbrisk3D::FrameBarChange() {
-  timeline_->SetPos(frameBar_->Pos());
-  if (scene_) {
-    scene_->SetCurrentFrame(frameBar_->Pos());
-    scene_->ApplyCurrentFrame();
-  }
-  RedrawViews();
-}
-
-void TfrmOmbrisk3D::TimelineChange() {
-  frameBar_->SetPos(timeline_->Pos());
-  if (scene_) {
-    scene_->SetCurrentFrame(frameBar_->Pos());
-    scene_->ApplyCurrentFrame();
-  }
-  RedrawViews();
 }
 
 void TfrmOmbrisk3D::UpdateUndoActions() {
@@ -239,13 +221,4 @@ void TfrmOmbrisk3D::AboutExecute() {
     about = new TfrmAbout(this);
   }
   about->ShowModal();
-}
-
-void TfrmOmbrisk3D::RefreshTimelineRange() {
-  if (!scene_) {
-    return;
-  }
-  timeline_->SetMax(scene_->GetParameters().TotalFrames);
-  frameBar_->SetMax(scene_->GetParameters().TotalFrames);
-  timeline_->Refresh(1 | 2);
 }

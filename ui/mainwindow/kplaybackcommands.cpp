@@ -220,6 +220,34 @@ void KPlaybackCommands::Tick() {
 
 // Frames --------------------------------------------------------------------
 
+void KPlaybackCommands::FollowFrameBar() {
+  host_.Timeline()->SetPos(host_.FrameBar()->Pos());
+  if (KScene* scene = host_.Scene()) {
+    scene->SetCurrentFrame(host_.FrameBar()->Pos());
+    scene->ApplyCurrentFrame();
+  }
+  host_.RedrawViews();
+}
+
+void KPlaybackCommands::FollowTimeline() {
+  host_.FrameBar()->SetPos(host_.Timeline()->Pos());
+  if (KScene* scene = host_.Scene()) {
+    scene->SetCurrentFrame(host_.FrameBar()->Pos());
+    scene->ApplyCurrentFrame();
+  }
+  host_.RedrawViews();
+}
+
+void KPlaybackCommands::RefreshRange() {
+  const KScene* scene = host_.Scene();
+  if (scene == nullptr) {
+    return;
+  }
+  host_.Timeline()->SetMax(scene->GetParameters().TotalFrames);
+  host_.FrameBar()->SetMax(scene->GetParameters().TotalFrames);
+  host_.Timeline()->Refresh(1 | 2);
+}
+
 void KPlaybackCommands::GoToFrame(int frame, bool barFrame, bool redraw) {
   host_.FrameBar()->SetPos(frame);
   host_.Timeline()->SetPos(frame);

@@ -45,6 +45,12 @@ class KPlaybackCommands {
   int Dropped() const { return playbackDropped_; }
   void SetDropped(int count) { playbackDropped_ = count; }
 
+  // The frame bar's frame, or the timeline's, made the other's and the
+  // scene's (their change handlers).
+  void FollowFrameBar();
+  void FollowTimeline();
+  // The timeline's and the frame bar's last frame from the scene.
+  void RefreshRange();
   // Makes the frame current in the bar, the timeline and the scene (the bar's
   // clamped frame when barFrame), then redraws when asked.
   void GoToFrame(int frame, bool barFrame, bool redraw = true);

@@ -9,7 +9,7 @@ namespace {
 
 void MakeFolder(const std::string& folder) {
   if (!QDir().mkpath(QString::fromStdString(folder))) {
-    WriteErrorLog("TfrmOmbrisk3D::FormCreate Can not create the folder '%s'", folder.c_str());
+    WriteErrorLog("KWorkingFolders::Resolve Can not create the folder '%s'", folder.c_str());
   }
 }
 

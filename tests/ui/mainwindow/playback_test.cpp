@@ -255,7 +255,7 @@ TEST_F(PlaybackTest, AHeavySceneShowsEveryFrameOrSaysItDropsFrames) {
   mesh->UpdateNormals();
   ASSERT_GE(surface->Faces.size(), 200000u);
   Scene().SetTotalFrames(24, true);
-  window->RefreshTimelineRange();
+  window->Playback().RefreshRange();
   window->Playback().GoToFrame(1, true);
   QApplication::processEvents();
 
