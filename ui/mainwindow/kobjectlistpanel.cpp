@@ -106,7 +106,6 @@ bool KObjectListPanel::Create(KPanel* panel) {
     action->SetEnabled(false);
     button->SetAction(action);
     objectButtonLinks_.push_back(std::make_unique<KActionEnabledLink>(button, action));
-    objectButtons_[i] = button;
     const int w = button->Width();
     const int h = button->Height();
     if (i == 0) {

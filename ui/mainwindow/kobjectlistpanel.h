@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,7 +10,6 @@
 class KActionEnabledLink;
 class KButton;
 class KHintWindow;
-class KImageButton;
 class KImageList;
 class KImageTreeViewItem;
 class KInnerEdit;
@@ -59,9 +57,8 @@ class KObjectListPanel {
   // The list's pictures: the eye, dim (hidden) or bright, on a group row
   // (0, 1), a row inside a group (2, 3) and any other row (4, 5).
   std::unique_ptr<KImageList> ilObjectVisibility_;
-  // The footer's buttons: delete, clone, modify group, ungroup and group,
-  // from the right; each enabled while its action is.
-  std::array<KImageButton*, 5> objectButtons_{};
+  // The links that keep each footer button (delete, clone, modify group,
+  // ungroup and group, from the right) enabled while its action is.
   std::vector<std::unique_ptr<KActionEnabledLink>> objectButtonLinks_;
   KHintWindow* wndRename_ = nullptr;
   KInnerEdit* edtRenameName_ = nullptr;
