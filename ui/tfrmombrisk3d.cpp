@@ -622,23 +622,23 @@ void TfrmOmbrisk3D::UpdateToolActions() {
   bool remove = false, clone = false;
   const bool autoKey = btnAutoKey != nullptr && btnAutoKey->Down();
   if (scene) {
-    if (scene->GetSelectedGeometryInstance() != nullptr) {
+    if (scene->GetSelected<KGeometryInstance>() != nullptr) {
       select = move = rotate = scale = pivot = remove = clone = true;
-    } else if (const KLight* light = scene->GetSelectedLight()) {
+    } else if (const KLight* light = scene->GetSelected<KLight>()) {
       select = remove = clone = true;
       if (light->Parameters.Type == KLight::TypePoint) {
         move = autoKey;
       } else if (light->Parameters.Type == KLight::TypeDirectional) {
         move = rotate = autoKey;
       }
-    } else if (const KCamera* camera = scene->GetSelectedCamera()) {
+    } else if (const KCamera* camera = scene->GetSelected<KCamera>()) {
       select = remove = clone = true;
       if (camera->Parameters.Type >= 0 && camera->Parameters.Type <= 3) {
         move = rotate = autoKey;
       }
-    } else if (scene->GetSelectedGeometryGroup() != nullptr) {
+    } else if (scene->GetSelected<KGeometryGroup>() != nullptr) {
       select = move = rotate = scale = pivot = remove = clone = true;
-    } else if (scene->HasMultiSelection()) {
+    } else if (scene->Selection().HasMulti()) {
       remove = true;
     }
   }
@@ -696,7 +696,7 @@ void TfrmOmbrisk3D::RefreshTimelineRange() {
 }
 
 void TfrmOmbrisk3D::UpdateCameraViewAction() {
-  const bool cameras = scene && !scene->GetCameras().empty();
+  const bool cameras = scene && !scene->Objects().Cameras().empty();
   btnCameraView->SetEnabled(cameras);
   Action("actionCameraView")->SetEnabled(cameras);
   if (cameras) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/kmousebutton.h"
+#include "mesh/kgeometryresourcecreator.h"
+#include "objects/keditmode.h"
 #include "platform/ksettingsstore.h"
 #include "platform/kshortcutsuspension.h"
 #include "publish/kas3identifiers.h"
@@ -502,10 +504,10 @@ class TfrmOmbrisk3D : public QMainWindow, public KSceneObserver, public KPageHos
   void ShowNormalLayout();
 
   // Commands.
-  void CreatePrimitive(int creatorType, const char* name);
+  void CreatePrimitive(KGeometryResourceCreatorType creatorType, const char* name);
   void NewExecute();
   void AboutExecute();
-  void ToolExecute(KDownImageButton* button, int editMode);
+  void ToolExecute(KDownImageButton* button, KEditMode editMode);
   void NavigationExecute(KDownImageButton* button, int mode);
   void ViewModeExecute(int mode);
   void FourViewsExecute();

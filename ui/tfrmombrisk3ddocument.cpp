@@ -145,7 +145,7 @@ bool TfrmOmbrisk3D::AskSaveChanges() {
   if (!path.empty()) {
     StoreViewports();
     KLogCapture log;
-    if (!scene->Save()) {
+    if (!scene->SaveAs(scene->GetPath())) {
       ShowError(FileErrorText(SaveError, path, log), this);
       return false;
     }
@@ -204,7 +204,7 @@ bool TfrmOmbrisk3D::OpenScene(const std::string& path) {
   Action("actionRotateView")->Execute();
   Action("actionPerspectiveView")->Execute();
   frameBar->SetPos(1);
-  const bool instances = !scene->GetGeometryInstances().empty();
+  const bool instances = !scene->Objects().Instances().empty();
   Action("actionDeleteObject")->SetEnabled(instances);
   Action("actionCloneObject")->SetEnabled(instances);
   OnSceneModified(scene.get());
@@ -259,7 +259,7 @@ void TfrmOmbrisk3D::SaveExecute() {
   }
   StoreViewports();
   KLogCapture log;
-  if (!scene->Save()) {
+  if (!scene->SaveAs(scene->GetPath())) {
     ShowError(FileErrorText(SaveError, scene->GetPath(), log), this);
   }
 }
@@ -301,14 +301,14 @@ void TfrmOmbrisk3D::RestoreViewports() {
     KVector pan;
     float zoom = 1;
     unsigned mode = 0;
-    if (scene->GetViewportParameters(i, rotation, pan, zoom, mode)) {
+    if (scene->GetViews().GetViewport(i, rotation, pan, zoom, mode)) {
       views[i]->SetViewState(static_cast<int>(mode), KRotate(rotation), pan, zoom);
     }
     views[i]->SetFrameSize(scene->GetParameters().Width, scene->GetParameters().Height);
   }
   int active = -1;
   int four = 0;
-  scene->GetActiveViewport(active, four);
+  scene->GetViews().GetActive(active, four);
   if (active >= 0 && active < 4 && pnlViews->isVisible() && views[active]->isVisible()) {
     views[active]->setFocus(Qt::OtherFocusReason);
     // The view's enter only comes while the window has the focus: it is

@@ -114,7 +114,7 @@ void TfrmOmbrisk3D::BindGeometryCommands() {
     Bind(Action(r.action), [this, r] {
       switch (r.kind) {
         case CreateKind::Geometry:
-          CreatePrimitive(r.type, r.name);
+          CreatePrimitive(static_cast<KGeometryResourceCreatorType>(r.type), r.name);
           break;
         case CreateKind::Light:
         case CreateKind::Camera:
@@ -198,13 +198,13 @@ void TfrmOmbrisk3D::CloneObjectExecute() {
   }
   rbSplinesDuplicate->SetChecked(true);
   rbDuplicateClone->SetChecked(true);
-  if (const KGeometryInstance* instance = scene->GetSelectedGeometryInstance()) {
+  if (const KGeometryInstance* instance = scene->GetSelected<KGeometryInstance>()) {
     edtCloneName->SetTextQuietly(Caption(instance->Parameters.Name));
-  } else if (const KGeometryGroup* group = scene->GetSelectedGeometryGroup()) {
+  } else if (const KGeometryGroup* group = scene->GetSelected<KGeometryGroup>()) {
     edtCloneName->SetTextQuietly(Caption(group->Parameters.Name));
-  } else if (const KLight* light = scene->GetSelectedLight()) {
+  } else if (const KLight* light = scene->GetSelected<KLight>()) {
     edtCloneName->SetTextQuietly(Caption(light->Parameters.Name));
-  } else if (const KCamera* camera = scene->GetSelectedCamera()) {
+  } else if (const KCamera* camera = scene->GetSelected<KCamera>()) {
     edtCloneName->SetTextQuietly(Caption(camera->Parameters.Name));
   }
   CloneOptionsChanged();
@@ -216,7 +216,7 @@ void TfrmOmbrisk3D::CloneObjectExecute() {
 
 void TfrmOmbrisk3D::CloneOptionsChanged() {
   const bool meshes =
-      scene && (scene->GetSelectedGeometryInstance() || scene->GetSelectedGeometryGroup());
+      scene && (scene->GetSelected<KGeometryInstance>() || scene->GetSelected<KGeometryGroup>());
   const bool enable = meshes && rbDuplicateCopy->Checked();
   rbSurfaceClone->SetEnabled(enable);
   rbSurfaceCopy->SetEnabled(enable);
@@ -270,7 +270,7 @@ void TfrmOmbrisk3D::UngroupGeometryExecute() {
 
 void TfrmOmbrisk3D::ModifyGeometryGroupExecute() {
   BounceFocus();
-  const KGeometryGroup* selected = scene ? scene->GetSelectedGeometryGroup() : nullptr;
+  const KGeometryGroup* selected = scene ? scene->GetSelected<KGeometryGroup>() : nullptr;
   if (selected == nullptr) {
     return;
   }
@@ -290,7 +290,7 @@ void TfrmOmbrisk3D::ModifyGeometryGroupExecute() {
     list->BeginUpdate();
     list->Clear();
   }
-  for (const auto& [id, instance] : scene->GetGeometryInstances()) {
+  for (const auto& [id, instance] : scene->Objects().Instances()) {
     const unsigned parent = instance->Parameters.ParentGroupId;
     if (parent == 0) {
       lbSceneObjects->AddItem(-1, -1, static_cast<int>(id), Caption(instance->Parameters.Name));
@@ -298,7 +298,7 @@ void TfrmOmbrisk3D::ModifyGeometryGroupExecute() {
       lbGroupMembers->AddItem(-1, -1, static_cast<int>(id), Caption(instance->Parameters.Name));
     }
   }
-  for (const auto& [id, group] : scene->GetGeometryGroups()) {
+  for (const auto& [id, group] : scene->Objects().Groups()) {
     if (excluded.count(id) != 0) {
       continue;
     }
@@ -428,7 +428,7 @@ void TfrmOmbrisk3D::CreateSurfaceExecute() {
   if (!scene) {
     return;
   }
-  const unsigned next = scene->GetNextId(KSceneObjects::MaterialIds);
+  const unsigned next = scene->Objects().NextId(KSceneObjects::MaterialIds);
   scene->CreateMaterial("Surface " + std::to_string(next & 0xFFFFF), nullptr);
   UpdateUndoActions();
 }

@@ -117,15 +117,15 @@ void TfrmOmbrisk3D::RebuildObjectList() {
   std::vector<int> expanded;
   tree->GetExpandedIDs(expanded);
   std::vector<int> selected;
-  if (scene && scene->HasSingleSelection()) {
-    selected.push_back(static_cast<int>(scene->GetSelectedId()));
-  } else if (scene && scene->HasMultiSelection()) {
-    selected.assign(scene->GetSelectedIds().begin(), scene->GetSelectedIds().end());
+  if (scene && scene->Selection().HasSingle()) {
+    selected.push_back(static_cast<int>(scene->Selection().GetId()));
+  } else if (scene && scene->Selection().HasMulti()) {
+    selected.assign(scene->Selection().GetIds().begin(), scene->Selection().GetIds().end());
   }
   tree->BeginUpdate();
   tree->Clear();
   if (scene) {
-    for (const auto& [id, instance] : scene->GetGeometryInstances()) {
+    for (const auto& [id, instance] : scene->Objects().Instances()) {
       if (!instance->Parameters.InGroup) {
         const int picture = instance->Parameters.Visible ? 5 : 4;
         tree->AddItem(picture, picture, Caption(instance->Parameters.Name), Contains(selected, id),
@@ -133,7 +133,7 @@ void TfrmOmbrisk3D::RebuildObjectList() {
       }
     }
     std::vector<unsigned> path;
-    for (const auto& [id, group] : scene->GetGeometryGroups()) {
+    for (const auto& [id, group] : scene->Objects().Groups()) {
       if (group->Parameters.InGroup) {
         continue;
       }
@@ -144,12 +144,12 @@ void TfrmOmbrisk3D::RebuildObjectList() {
       path.assign(1, id);
       AddObjectListChildren(row, group->Parameters.ChildIds, expanded, selected, path);
     }
-    for (const auto& [id, light] : scene->GetLights()) {
+    for (const auto& [id, light] : scene->Objects().Lights()) {
       const int picture = light->Parameters.Visible ? 5 : 4;
       tree->AddItem(picture, picture, Caption(light->Parameters.Name), Contains(selected, id),
                     static_cast<int>(id), false);
     }
-    for (const auto& [id, camera] : scene->GetCameras()) {
+    for (const auto& [id, camera] : scene->Objects().Cameras()) {
       const int picture = camera->Parameters.Visible ? 5 : 4;
       tree->AddItem(picture, picture, Caption(camera->Parameters.Name), Contains(selected, id),
                     static_cast<int>(id), false);

@@ -56,11 +56,11 @@ void TfrmOmbrisk3D::BindActions() {
   });
   Bind(Action("actionUndo"), [this] { UndoExecute(); });
   Bind(Action("actionRedo"), [this] { RedoExecute(); });
-  Bind(Action("actionSelectObject"), [this] { ToolExecute(btnSelect, 1); });
-  Bind(Action("actionMoveObject"), [this] { ToolExecute(btnMove, 2); });
-  Bind(Action("actionRotateObject"), [this] { ToolExecute(btnRotate, 4); });
-  Bind(Action("actionScaleObject"), [this] { ToolExecute(btnScale, 3); });
-  Bind(Action("actionMovePivotPoint"), [this] { ToolExecute(btnMovePivot, 5); });
+  Bind(Action("actionSelectObject"), [this] { ToolExecute(btnSelect, KEditMode::Select); });
+  Bind(Action("actionMoveObject"), [this] { ToolExecute(btnMove, KEditMode::Move); });
+  Bind(Action("actionRotateObject"), [this] { ToolExecute(btnRotate, KEditMode::Rotate); });
+  Bind(Action("actionScaleObject"), [this] { ToolExecute(btnScale, KEditMode::Scale); });
+  Bind(Action("actionMovePivotPoint"), [this] { ToolExecute(btnMovePivot, KEditMode::MovePivot); });
   Bind(Action("actionMoveView"), [this] { NavigationExecute(btnMoveView, NavigationMove); });
   Bind(Action("actionRotateView"), [this] { NavigationExecute(btnRotateView, NavigationRotate); });
   Bind(Action("actionScaleView"), [this] { NavigationExecute(btnScaleView, NavigationScale); });
@@ -110,7 +110,7 @@ void TfrmOmbrisk3D::InstallScene(std::unique_ptr<KScene> newScene) {
 
 // Commands -----------------------------------------------------------------
 
-void TfrmOmbrisk3D::CreatePrimitive(int creatorType, const char* name) {
+void TfrmOmbrisk3D::CreatePrimitive(KGeometryResourceCreatorType creatorType, const char* name) {
   BounceFocus();
   if (!scene) {
     return;
@@ -162,7 +162,7 @@ void TfrmOmbrisk3D::AboutExecute() {
   about->ShowModal();
 }
 
-void TfrmOmbrisk3D::ToolExecute(KDownImageButton* button, int editMode) {
+void TfrmOmbrisk3D::ToolExecute(KDownImageButton* button, KEditMode editMode) {
   BounceFocus();
   for (KDownImageButton* tool : {btnMovePivot, btnSelect, btnMove, btnRotate, btnScale}) {
     tool->SetDown(tool == button);
@@ -280,12 +280,12 @@ bool TfrmOmbrisk3D::UpdateFrameBarKeys() {
   frameBar->ClearKeys();
   if (scene) {
     std::vector<int> frames;
-    scene->GetActiveOperationKeyFrames(frames);
+    scene->GetKeyFrames(KScene::KeyTracks::EditModeTrack, frames);
     for (int frame : frames) {
       frameBar->AddKey(frame);
     }
     frames.clear();
-    scene->GetOtherOperationKeyFrames(frames);
+    scene->GetKeyFrames(KScene::KeyTracks::OtherTracks, frames);
     for (int frame : frames) {
       frameBar->AddOtherKey(frame);
     }
@@ -361,19 +361,19 @@ void TfrmOmbrisk3D::OnSelectionChanged(KScene*) {
   // The page of the selection: chosen, titled, refreshed and shown.
   pageSet->SelectionChanged();
   EndUpdate();
-  const bool group = scene->GetSelectedGeometryGroup() != nullptr;
+  const bool group = scene->GetSelected<KGeometryGroup>() != nullptr;
   if (group) {
     UpdateFrameBarKeys();
   }
   Action("actionUngroupGeometry")->SetEnabled(group);
   Action("actionModifyGeometryGroup")->SetEnabled(group);
   UpdateToolActions();
-  if (scene->HasSingleSelection()) {
-    objectList->Tree()->SelectID(static_cast<int>(scene->GetSelectedId()));
+  if (scene->Selection().HasSingle()) {
+    objectList->Tree()->SelectID(static_cast<int>(scene->Selection().GetId()));
     timeline->SyncSelection();
     Action("actionGroupGeometry")->SetEnabled(false);
-  } else if (scene->HasMultiSelection()) {
-    std::vector<int> ids(scene->GetSelectedIds().begin(), scene->GetSelectedIds().end());
+  } else if (scene->Selection().HasMulti()) {
+    std::vector<int> ids(scene->Selection().GetIds().begin(), scene->Selection().GetIds().end());
     objectList->Tree()->SelectIDs(ids);
     Action("actionGroupGeometry")->SetEnabled(scene->CanGroupSelection());
     timeline->SyncSelection();
@@ -389,11 +389,11 @@ void TfrmOmbrisk3D::OnSelectionChanged(KScene*) {
 }
 
 void TfrmOmbrisk3D::UpdateObjectActions() {
-  const bool instance = scene && scene->GetSelectedGeometryInstance() != nullptr;
-  const bool light = scene && scene->GetSelectedLight() != nullptr;
-  const bool camera = scene && scene->GetSelectedCamera() != nullptr;
-  const bool group = scene && scene->GetSelectedGeometryGroup() != nullptr;
-  const bool multi = scene && scene->HasMultiSelection();
+  const bool instance = scene && scene->GetSelected<KGeometryInstance>() != nullptr;
+  const bool light = scene && scene->GetSelected<KLight>() != nullptr;
+  const bool camera = scene && scene->GetSelected<KCamera>() != nullptr;
+  const bool group = scene && scene->GetSelected<KGeometryGroup>() != nullptr;
+  const bool multi = scene && scene->Selection().HasMulti();
   const bool single = instance || light || camera || group;
   Action("actionDeleteObject")->SetEnabled(single || multi);
   Action("actionCloneObject")->SetEnabled(single);
@@ -491,9 +491,10 @@ void TfrmOmbrisk3D::ViewBeforeRender(KGLViewport* sender) {
       text += (text.empty() ? "" : "   ") + std::string("Dropped frames: ") +
               std::to_string(playbackDropped);
     }
-    view->SetCaption(FormatStatusLine(scene->GetVisibleFaceCount(), scene->GetFaceCount(),
-                                      scene->GetVisibleVertexCount(), scene->GetVertexCount(),
-                                      frameBar->Pos(), scene->GetParameters().TotalFrames, text));
+    view->SetCaption(
+        FormatStatusLine(scene->Objects().ShownFaceCount(), scene->Objects().FaceCount(),
+                         scene->Objects().ShownVertexCount(), scene->Objects().VertexCount(),
+                         frameBar->Pos(), scene->GetParameters().TotalFrames, text));
   } else {
     view->SetCaption(std::string());
   }
@@ -555,14 +556,14 @@ void TfrmOmbrisk3D::ViewMouseMove(KGLViewport* sender, unsigned shift, int x, in
   int cursor = 30000;
   if (scene->MouseMove(mouse, projection)) {
     switch (scene->GetEditMode()) {
-      case 2:
-      case 5:
+      case KEditMode::Move:
+      case KEditMode::MovePivot:
         cursor = 30001;
         break;
-      case 4:
+      case KEditMode::Rotate:
         cursor = 30003;
         break;
-      case 3:
+      case KEditMode::Scale:
         cursor = 30002;
         break;
       default:
@@ -643,9 +644,9 @@ void TfrmOmbrisk3D::ObjectListImageClick(unsigned id) {
   }
   if (KGeometryInstance* instance = scene->GetGeometryInstance(id)) {
     instance->SetVisible(!instance->Parameters.Visible, true);
-  } else if (KLight* light = scene->GetLight(id)) {
+  } else if (KLight* light = scene->Objects().Find<KLight>(id)) {
     light->SetVisible(!light->Parameters.Visible, true);
-  } else if (KCamera* camera = scene->GetCamera(id)) {
+  } else if (KCamera* camera = scene->Objects().Find<KCamera>(id)) {
     camera->SetVisible(!camera->Parameters.Visible, true);
   } else if (KGeometryGroup* group = scene->GetGeometryGroup(id)) {
     group->SetVisible(!group->Parameters.Visible, true);
@@ -661,13 +662,13 @@ void TfrmOmbrisk3D::ShowRenamePopup() {
     renameSuspension_.emplace();
   }
   const std::string* name = nullptr;
-  if (const KGeometryInstance* instance = scene->GetSelectedGeometryInstance()) {
+  if (const KGeometryInstance* instance = scene->GetSelected<KGeometryInstance>()) {
     name = &instance->Parameters.Name;
-  } else if (const KGeometryGroup* group = scene->GetSelectedGeometryGroup()) {
+  } else if (const KGeometryGroup* group = scene->GetSelected<KGeometryGroup>()) {
     name = &group->Parameters.Name;
-  } else if (const KLight* light = scene->GetSelectedLight()) {
+  } else if (const KLight* light = scene->GetSelected<KLight>()) {
     name = &light->Parameters.Name;
-  } else if (const KCamera* camera = scene->GetSelectedCamera()) {
+  } else if (const KCamera* camera = scene->GetSelected<KCamera>()) {
     name = &camera->Parameters.Name;
   }
   if (name != nullptr) {
@@ -686,13 +687,13 @@ void TfrmOmbrisk3D::CommitRename() {
     return;
   }
   const std::string name = edtRenameName->text().toLatin1().toStdString();
-  if (KGeometryInstance* instance = scene->GetSelectedGeometryInstance()) {
+  if (KGeometryInstance* instance = scene->GetSelected<KGeometryInstance>()) {
     instance->SetName(name, true);
-  } else if (KGeometryGroup* group = scene->GetSelectedGeometryGroup()) {
+  } else if (KGeometryGroup* group = scene->GetSelected<KGeometryGroup>()) {
     group->SetName(name, true);
-  } else if (KLight* light = scene->GetSelectedLight()) {
+  } else if (KLight* light = scene->GetSelected<KLight>()) {
     light->SetName(name, true);
-  } else if (KCamera* camera = scene->GetSelectedCamera()) {
+  } else if (KCamera* camera = scene->GetSelected<KCamera>()) {
     camera->SetName(name, true);
   }
 }

@@ -222,8 +222,8 @@ void TfrmOmbrisk3D::StepKeyframeExecute(bool next) {
   const int pos = frameBar->Pos();
   if (scene) {
     std::vector<int> frames;
-    scene->GetActiveOperationKeyFrames(frames);
-    scene->GetOtherOperationKeyFrames(frames);
+    scene->GetKeyFrames(KScene::KeyTracks::EditModeTrack, frames);
+    scene->GetKeyFrames(KScene::KeyTracks::OtherTracks, frames);
     std::sort(frames.begin(), frames.end());
     frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
     if (next) {
@@ -313,9 +313,9 @@ void TfrmOmbrisk3D::CenterPivotPointExecute() {
   if (!scene) {
     return;
   }
-  if (KGeometryInstance* instance = scene->GetSelectedGeometryInstance()) {
+  if (KGeometryInstance* instance = scene->GetSelected<KGeometryInstance>()) {
     instance->CenterPivot();
-  } else if (KGeometryGroup* group = scene->GetSelectedGeometryGroup()) {
+  } else if (KGeometryGroup* group = scene->GetSelected<KGeometryGroup>()) {
     group->CenterPivot();
   }
   UpdateUndoActions();
@@ -324,6 +324,6 @@ void TfrmOmbrisk3D::CenterPivotPointExecute() {
 void TfrmOmbrisk3D::CenterPivotPointToObjectExecute() {
   BounceFocus();
   if (scene) {
-    scene->SetPivotCenterPicking(1);
+    scene->SetPivotCenterPicking(true);
   }
 }

@@ -121,15 +121,15 @@ void TfrmOmbrisk3D::ManualObjectTransformExecute() {
   switch (tool) {
     case Tool::Pivot:
       gbTransform->SetCaption("Move pivot");
-      show = scene->GetSelectedGeometryInstance() != nullptr ||
-             scene->GetSelectedGeometryGroup() != nullptr;
+      show = scene->GetSelected<KGeometryInstance>() != nullptr ||
+             scene->GetSelected<KGeometryGroup>() != nullptr;
       break;
     case Tool::Rotate:
       gbTransform->SetCaption("Rotate");
       break;
     case Tool::Move:
       gbTransform->SetCaption("Move");
-      if (const KCamera* camera = scene->GetSelectedCamera()) {
+      if (const KCamera* camera = scene->GetSelected<KCamera>()) {
         wide = camera->Parameters.Type >= 1 && camera->Parameters.Type <= 3;
       }
       break;
@@ -169,10 +169,10 @@ void TfrmOmbrisk3D::FillTransformPopup() {
   }
   const Tool tool = scene ? PressedTool(*this) : Tool::None;
   const bool current = btnAutoKey->Down();
-  KGeometryInstance* instance = scene ? scene->GetSelectedGeometryInstance() : nullptr;
-  KGeometryGroup* group = scene ? scene->GetSelectedGeometryGroup() : nullptr;
-  KCamera* camera = scene ? scene->GetSelectedCamera() : nullptr;
-  KLight* light = scene ? scene->GetSelectedLight() : nullptr;
+  KGeometryInstance* instance = scene ? scene->GetSelected<KGeometryInstance>() : nullptr;
+  KGeometryGroup* group = scene ? scene->GetSelected<KGeometryGroup>() : nullptr;
+  KCamera* camera = scene ? scene->GetSelected<KCamera>() : nullptr;
+  KLight* light = scene ? scene->GetSelected<KLight>() : nullptr;
   std::optional<KPoint> values;
   switch (tool) {
     case Tool::Rotate:
@@ -242,7 +242,7 @@ void TfrmOmbrisk3D::ApplyTransformPopup(bool closing) {
   const KPoint v(edtTransformX->Value(), edtTransformY->Value(), edtTransformZ->Value());
   const KPoint t(edtTargetX->Value(), edtTargetY->Value(), edtTargetZ->Value());
   const Tool tool = PressedTool(*this);
-  const int mode = scene->GetEditMode();
+  const int mode = OperationOf(scene->GetEditMode());
 
   // The commit pattern: live without a step; on closing either keys at the
   // current frame (auto key) or the whole change as one undo step.
@@ -258,7 +258,7 @@ void TfrmOmbrisk3D::ApplyTransformPopup(bool closing) {
     }
   };
   bool applied = true;
-  if (KGeometryInstance* instance = scene->GetSelectedGeometryInstance()) {
+  if (KGeometryInstance* instance = scene->GetSelected<KGeometryInstance>()) {
     auto keys = [&] { instance->CreateKeys(mode, false); };
     switch (tool) {
       case Tool::Move:
@@ -280,7 +280,7 @@ void TfrmOmbrisk3D::ApplyTransformPopup(bool closing) {
         applied = false;
         break;
     }
-  } else if (KCamera* camera = scene->GetSelectedCamera()) {
+  } else if (KCamera* camera = scene->GetSelected<KCamera>()) {
     auto keys = [&] { camera->CreateKeys(mode, false); };
     if (tool == Tool::Move) {
       // The current pose is read once: the live and the committing call
@@ -294,7 +294,7 @@ void TfrmOmbrisk3D::ApplyTransformPopup(bool closing) {
     } else {
       applied = false;
     }
-  } else if (KLight* light = scene->GetSelectedLight()) {
+  } else if (KLight* light = scene->GetSelected<KLight>()) {
     auto keys = [&] { light->CreateKeys(mode, false); };
     if (tool == Tool::Move) {
       const KPoint position = offset ? light->Parameters.Position + v : v;
@@ -305,7 +305,7 @@ void TfrmOmbrisk3D::ApplyTransformPopup(bool closing) {
     } else {
       applied = false;
     }
-  } else if (KGeometryGroup* group = scene->GetSelectedGeometryGroup()) {
+  } else if (KGeometryGroup* group = scene->GetSelected<KGeometryGroup>()) {
     auto keys = [&] { group->CreateKeys(mode, false); };
     switch (tool) {
       case Tool::Move:
@@ -337,7 +337,7 @@ void TfrmOmbrisk3D::ApplyTransformPopup(bool closing) {
     for (KFloatSpinEdit* edit : {edtTransformX, edtTransformY, edtTransformZ}) {
       SetEdit(edit, 0.0f);
     }
-    if (scene->GetSelectedCamera() != nullptr) {
+    if (scene->GetSelected<KCamera>() != nullptr) {
       for (KFloatSpinEdit* edit : {edtTargetX, edtTargetY, edtTargetZ}) {
         SetEdit(edit, 0.0f);
       }

@@ -206,7 +206,7 @@ void TfrmOmbrisk3D::CamerasPopup() {
     return;
   }
   const unsigned active = scene->GetParameters().ActiveCameraId;
-  for (const auto& [id, camera] : scene->GetCameras()) {
+  for (const auto& [id, camera] : scene->Objects().Cameras()) {
     QAction* item = pmCameras->addAction(QString::fromLatin1(camera->Parameters.Name.c_str()));
     item->setCheckable(true);
     item->setChecked(id == active);

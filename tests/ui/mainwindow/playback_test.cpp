@@ -38,7 +38,7 @@ KGeometryInstance* AddBox(KScene& scene) {
 void KeyAt(TfrmOmbrisk3D& window, int frame, const char* tool, KPoint value) {
   window.GoToFrame(frame, true);
   window.Action(tool)->Execute();
-  KGeometryInstance* instance = window.Scene()->GetSelectedGeometryInstance();
+  KGeometryInstance* instance = window.Scene()->GetSelected<KGeometryInstance>();
   if (std::string(tool) == "actionMoveObject") {
     instance->SetPosition(value, true);
   } else {
@@ -122,7 +122,7 @@ TEST_F(PlaybackTest, CopiedKeyValuesPasteOntoAnotherObject) {
 // Alt+G, a frame and Enter: the frame is chosen, the pop-up closes and the
 // keys are the views' again, so P starts the playback at once.
 TEST_F(PlaybackTest, EnterInGoToFrameGivesTheKeysBackToTheViews) {
-  Scene().SetTotalFrames(50, true);
+  Scene().SetSetting(&KSceneParameters::TotalFrames, 50, true);
   window->activeView->setFocus(Qt::OtherFocusReason);
   QTest::keyClick(window->windowHandle(), Qt::Key_G, Qt::AltModifier);
   ASSERT_TRUE(QTest::qWaitFor([&] { return window->hwGoToFrame->isVisible(); }, 5000));
@@ -236,7 +236,7 @@ TEST_F(PlaybackTest, AHeavySceneShowsEveryFrameOrSaysItDropsFrames) {
   }
   mesh->UpdateNormals();
   ASSERT_GE(surface->Faces.size(), 200000u);
-  Scene().SetTotalFrames(24, true);
+  Scene().SetSetting(&KSceneParameters::TotalFrames, 24, true);
   window->RefreshTimelineRange();
   window->GoToFrame(1, true);
   QApplication::processEvents();

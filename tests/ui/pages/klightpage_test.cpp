@@ -14,7 +14,7 @@ namespace {
 class LightPageTest : public PageTest {
  protected:
   KLightPage* LightPage() { return window->pageSet->Get<KLightPage>(KPageSet::Light); }
-  KLight& Light(unsigned id) { return *Scene().GetLight(id); }
+  KLight& Light(unsigned id) { return *Scene().Objects().Find<KLight>(id); }
 };
 
 TEST_F(LightPageTest, TheColourFollowsTheTypingAndIsOneStepWhenLeft) {
