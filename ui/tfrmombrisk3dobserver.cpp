@@ -553,18 +553,18 @@ void TfrmOmbrisk3D::ViewMouseMove(KGLViewport* sender, unsigned shift, int x, in
   view->GetProjectionInfo(projection);
   KMouseInfo mouse;
   view->FillMouseInfo(mouse, x, y);
-  int cursor = 30000;
+  int cursor = KPictures::ArrowCursor;
   if (scene->MouseMove(mouse, projection)) {
     switch (scene->GetEditMode()) {
       case KEditMode::Move:
       case KEditMode::MovePivot:
-        cursor = 30001;
+        cursor = KPictures::MoveCursor;
         break;
       case KEditMode::Rotate:
-        cursor = 30003;
+        cursor = KPictures::RotateCursor;
         break;
       case KEditMode::Scale:
-        cursor = 30002;
+        cursor = KPictures::ScaleCursor;
         break;
       default:
         break;
