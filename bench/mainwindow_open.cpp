@@ -154,7 +154,7 @@ class Open {
   std::uintmax_t Bytes() const { return bytes_; }
   int Triangles() const {
     int faces = 0;
-    for (const auto& [id, resource] : window_->Scene()->GetGeometryResources()) {
+    for (const auto& [id, resource] : window_->Scene()->Objects().Resources()) {
       for (const auto& surface : resource->Surfaces)
         faces += static_cast<int>(surface->Faces.size());
     }

@@ -35,7 +35,8 @@ std::string Document(int instances) {
   KHistory history;
   KScene scene(&history);
   for (int i = 0; i < instances; ++i) {
-    scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+    scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
+                                                          nullptr);
   }
   scene.SaveAs(path);
   return path;
@@ -57,15 +58,15 @@ void BM_SelectionChange2000(benchmark::State& state) {
     return;
   }
   KScene* scene = window->Scene();
-  const unsigned first = scene->GetGeometryInstances().begin()->first;
-  const unsigned last = scene->GetGeometryInstances().rbegin()->first;
+  const unsigned first = scene->Objects().Instances().begin()->first;
+  const unsigned last = scene->Objects().Instances().rbegin()->first;
   bool flip = false;
   for (auto _ : state) {
     scene->SelectObject(flip ? first : last, nullptr);
     flip = !flip;
     QApplication::processEvents();
   }
-  state.counters["instances"] = static_cast<double>(scene->GetGeometryInstances().size());
+  state.counters["instances"] = static_cast<double>(scene->Objects().Instances().size());
   window->Scene()->ClearModified();
 }
 BENCHMARK(BM_SelectionChange2000)
@@ -82,7 +83,7 @@ void BM_ObjectListRebuild10000(benchmark::State& state) {
   for (auto _ : state) {
     window->ObjectList().RebuildObjectList();
   }
-  state.counters["rows"] = static_cast<double>(window->Scene()->GetGeometryInstances().size());
+  state.counters["rows"] = static_cast<double>(window->Scene()->Objects().Instances().size());
   window->Scene()->ClearModified();
 }
 BENCHMARK(BM_ObjectListRebuild10000)->Unit(benchmark::kMillisecond)->Apply(bench::MinTime<3000>);
@@ -99,7 +100,7 @@ void BM_QTreeWidgetFill10000(benchmark::State& state) {
   const QIcon icon(eye);
   for (auto _ : state) {
     tree.clear();
-    for (const auto& [id, instance] : scene.GetGeometryInstances()) {
+    for (const auto& [id, instance] : scene.Objects().Instances()) {
       auto* item = new QTreeWidgetItem(
           &tree, QStringList{QString::fromLatin1(instance->Parameters.Name.c_str())});
       item->setIcon(0, icon);

@@ -56,7 +56,7 @@ void IntoScene(benchmark::State& state, KImport& reader, const std::string& file
     KHistory history;
     KScene scene(&history);
     if (!reader.Import(&scene, file, &options)) state.SkipWithError("import failed");
-    benchmark::DoNotOptimize(scene.GetGeometryResources().size());
+    benchmark::DoNotOptimize(scene.Objects().Resources().size());
   }
   faults.Report(state);
   state.SetBytesProcessed(

@@ -26,10 +26,10 @@ constexpr int Instances = 2000;
 class Field {
  public:
   Field() : scene_(nullptr) {
-    KGeometryInstance* first =
-        scene_.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
-    KGeometryInstance* glass =
-        scene_.CreateGeometryInstanceWithGeometryResourceArray(5, "Glass", "", nullptr, nullptr);
+    KGeometryInstance* first = scene_.CreateGeometryInstanceWithGeometryResourceArray(
+        CreatorTypeBox, "Box", "", nullptr, nullptr);
+    KGeometryInstance* glass = scene_.CreateGeometryInstanceWithGeometryResourceArray(
+        CreatorTypeBox, "Glass", "", nullptr, nullptr);
     KGeometryResource* glassMesh = scene_.GetGeometryResource(glass->ResourceId);
     scene_.GetMaterial(static_cast<unsigned>(glassMesh->Creator->GetMaterialId()))
         ->Parameters.Transparency = 50;
@@ -80,8 +80,8 @@ void BM_PlanDrawAgainForFrames(benchmark::State& state) {
   for (auto _ : state) {
     scene.PlanDraw(field.Projection(), true, false);
     int framed = 0;
-    for (const auto& [id, instance] : scene.GetGeometryInstances()) {
-      if (scene.IsShown(*instance) && instance->IsInView(field.Projection())) ++framed;
+    for (const auto& [id, instance] : scene.Objects().Instances()) {
+      if (scene.Objects().IsShown(*instance) && instance->IsInView(field.Projection())) ++framed;
     }
     benchmark::DoNotOptimize(framed);
   }

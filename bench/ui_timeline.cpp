@@ -37,8 +37,8 @@ class Timeline {
  public:
   Timeline() : scene_(&history_) {
     for (int i = 0; i < Objects; ++i) {
-      KGeometryInstance* instance =
-          scene_.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+      KGeometryInstance* instance = scene_.CreateGeometryInstanceWithGeometryResourceArray(
+          CreatorTypeBox, "Box", "", nullptr, nullptr);
       if (instance == nullptr) return;
       KHistoryAction scratch(nullptr);
       for (int k = 0; k < 8; ++k) {

@@ -29,7 +29,7 @@ inline std::string SceneState(const KScene& scene) {
 }
 
 inline void CheckCorners(const KScene& scene) {
-  for (const auto& [id, resource] : scene.GetGeometryResources())
+  for (const auto& [id, resource] : scene.Objects().Resources())
     for (const auto& surface : resource->Surfaces)
       for (const KFace& face : surface->Faces)
         for (int corner : {face.a, face.b, face.c})

@@ -17,6 +17,7 @@
 #include "publish/ksceneheadervalues.h"
 #include "publish/kscenepublisher.h"
 #include "scene/kscene.h"
+#include "scene/kscenedocumentwriter.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void LowerBudget(KScene& scene) { scene.SetLoadBudget(FuzzBudget, FuzzBudget); }
 
 std::string Save(KScene& scene) {
   std::ostringstream out;
-  if (!scene.SaveDocument(out)) std::abort();
+  if (!KSceneDocumentWriter(scene).SaveDocument(out)) std::abort();
   return out.str();
 }
 

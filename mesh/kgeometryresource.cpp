@@ -67,7 +67,8 @@ KGeometryResource::KGeometryResource(KMeshScene* scene, KHistory* history, unsig
       History(history),
       Scene(scene),
       StoredCreatorType(creatorType) {
-  Creator = BuildCreator(creatorType, history, this, materialId);
+  Creator = BuildCreator(static_cast<KGeometryResourceCreatorType>(creatorType), history, this,
+                         materialId);
 }
 
 KGeometryResource::~KGeometryResource() {
@@ -175,8 +176,8 @@ int KGeometryResource::GetChildResourceCount() {
   return Creator != nullptr ? Creator->GetChildResourceCount() : 0;
 }
 
-int KGeometryResource::GetCreatorType() const {
-  return Creator != nullptr ? Creator->GetType() : 0;
+KGeometryResourceCreatorType KGeometryResource::GetCreatorType() const {
+  return Creator != nullptr ? Creator->GetType() : CreatorTypeNone;
 }
 
 void KGeometryResource::Draw(const KProjectionInfo& projection, int lightCount, bool wireframe) {
@@ -464,7 +465,7 @@ bool KGeometryResource::HitTest(const KMouseInfo& mouse, const KProjectionInfo& 
 void KGeometryResource::ReplaceCreator(int creatorType) {
   Creator.reset();
   StoredCreatorType = creatorType;
-  Creator = BuildCreator(creatorType, History, this, 0);
+  Creator = BuildCreator(static_cast<KGeometryResourceCreatorType>(creatorType), History, this, 0);
   if (Creator == nullptr && creatorType != 0)
     WriteErrorLog("KGeometryResource Unknown creator type %d", creatorType);
 }
@@ -475,7 +476,7 @@ bool KGeometryResource::SaveData(std::ostream& out, int& count) {
                             "KGeometryResource Error during saving file (2)") &&
          KStreamUtils::Save(out, count, static_cast<int>(Id),
                             "KGeometryResource Error during saving file (3)") &&
-         KStreamUtils::Save(out, count, GetCreatorType(),
+         KStreamUtils::Save(out, count, static_cast<int>(GetCreatorType()),
                             "KGeometryResource Error during saving file (4)");
 }
 

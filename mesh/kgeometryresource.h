@@ -50,7 +50,9 @@ class KGeometryResource : public KObject, public KInstanceResource {
   static void InstallCreatorFactory(KGeometryResourceCreatorFactory factory);
 
   // Keeps the arguments, then builds the creator of the type (which builds
-  // the mesh at once); an unknown type leaves the resource without one.
+  // the mesh at once). The type is the number a document stores (a
+  // KGeometryResourceCreatorType): an unknown number leaves the resource
+  // without a creator, and StoredCreatorType keeps it.
   KGeometryResource(KMeshScene* scene, KHistory* history, unsigned id, int materialId,
                     int creatorType, const std::string& name, const std::string& secondName);
   ~KGeometryResource() override;
@@ -85,7 +87,7 @@ class KGeometryResource : public KObject, public KInstanceResource {
 
   // Deletes the surfaces and empties the vertex array.
   void Clear();
-  int GetCreatorType() const;
+  KGeometryResourceCreatorType GetCreatorType() const;
 
   // Recomputes the face normals and the vertex normals of every surface.
   void UpdateNormals();

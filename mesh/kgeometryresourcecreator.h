@@ -4,9 +4,28 @@
 
 #include "core/kobject.h"
 
-// The type id of a creator. Resources whose creator type is below 200 are
-// saved with the scene; 201 (letters of a text) and 202 (clones) never are.
-using KGeometryResourceCreatorType = int;
+// The type id of a creator, as the scene document stores it. Resources
+// whose creator type is below 200 are saved with the scene; 201 (letters of
+// a text) and 202 (clones) never are. A document may name a number that is
+// none of these (KGeometryResource::StoredCreatorType keeps it).
+enum KGeometryResourceCreatorType : int {
+  CreatorTypeNone = 0,  // no creator
+  CreatorTypeRadialExtrude = 1,
+  CreatorTypeLinearExtrude = 2,
+  CreatorTypeTorus = 3,
+  CreatorTypeCylinder = 4,
+  CreatorTypeBox = 5,
+  CreatorTypeSphere = 6,
+  CreatorTypePlane = 7,
+  CreatorTypeText = 8,
+  CreatorTypeGear = 9,
+  CreatorTypeArrow = 10,
+  CreatorTypeExtrudedSphere = 11,
+  CreatorTypeTexturedPlane = 12,
+  CreatorTypeGeometry = 13,
+  CreatorTypeLetter = 201,
+  CreatorTypeClone = 202,
+};
 
 // What a geometry resource, and the scene that saves and loads it, need of
 // the creator that rebuilds its mesh: the virtual operations of the creators

@@ -74,9 +74,9 @@ KCamera::KCamera(KObjectScene* scene, KHistory* history, const std::string& name
   Parameters.Type = type;
   if (Scene == nullptr) return;
   const int option = GetOptions().createObjectOptions;
-  const int mode = Scene->GetEditMode();
-  const bool keyMove = option == 2 || (option == 1 && mode == 2);
-  const bool keyRotation = option == 2 || (option == 1 && mode == 4);
+  const KEditMode mode = Scene->GetEditMode();
+  const bool keyMove = option == 2 || (option == 1 && mode == KEditMode::Move);
+  const bool keyRotation = option == 2 || (option == 1 && mode == KEditMode::Rotate);
   {
     std::unique_ptr<KHistoryAction> scratch = ScratchAction();
     const int frame = KeyFrame();

@@ -24,13 +24,13 @@ KLight::KLight(KObjectScene* scene, KHistory* history, const std::string& name, 
   Parameters.Color = KColor(0xFFFFFF);
   if (Scene == nullptr) return;
   const int option = GetOptions().createObjectOptions;
-  const int mode = Scene->GetEditMode();
+  const KEditMode mode = Scene->GetEditMode();
   {
     std::unique_ptr<KHistoryAction> scratch = ScratchAction();
     const int frame = Scene->GetCurrentFrame();
-    if (option == 2 || (option == 1 && mode == 2))
+    if (option == 2 || (option == 1 && mode == KEditMode::Move))
       PositionSpline->SetKey(frame, KPoint(), scratch.get());
-    if (IsDirectional() && (option == 2 || (option == 1 && mode == 4)))
+    if (IsDirectional() && (option == 2 || (option == 1 && mode == KEditMode::Rotate)))
       RotationSpline->SetKey(frame, KPoint(), scratch.get());
   }
   SetFrame(Scene->GetCurrentFrame());

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/kobject.h"
+#include "objects/keditmode.h"
 
 class KCamera;
 class KGeometryGroup;
@@ -60,9 +61,9 @@ class KObjectScene : public KObject {
   virtual KInstanceResource* GetInstanceResource(unsigned id) const;
 
   // What the animated objects read at each use: the frame they are
-  // evaluated and keyed at (1 or more), the edit mode (1 select, 2 move,
-  // 3 scale, 4 rotate, 5 move pivot) and the auto-key flag.
+  // evaluated and keyed at (1 or more), the edit mode and the auto-key
+  // flag.
   virtual int GetCurrentFrame() const = 0;
-  virtual int GetEditMode() const = 0;
+  virtual KEditMode GetEditMode() const = 0;
   virtual bool GetAutoKey() const = 0;
 };

@@ -51,14 +51,17 @@ void KTransformNode<TOwner, TRecord>::StartTracks() {
   KObjectScene* scene = this->Scene;
   if (scene == nullptr) return;
   const int option = GetOptions().createObjectOptions;
-  const int mode = scene->GetEditMode();
+  const KEditMode mode = scene->GetEditMode();
   {
     std::unique_ptr<KHistoryAction> scratch = this->ScratchAction();
     const int frame = scene->GetCurrentFrame();
-    auto keyed = [&](int trackMode) { return option == 2 || (option == 1 && mode == trackMode); };
-    if (keyed(2)) PositionSpline->SetKey(frame, KPoint(), scratch.get());
-    if (keyed(4)) RotationSpline->SetKey(frame, KPoint(), scratch.get());
-    if (keyed(3)) ScaleSpline->SetKey(frame, KPoint(1.0f, 1.0f, 1.0f), scratch.get());
+    auto keyed = [&](KEditMode trackMode) {
+      return option == 2 || (option == 1 && mode == trackMode);
+    };
+    if (keyed(KEditMode::Move)) PositionSpline->SetKey(frame, KPoint(), scratch.get());
+    if (keyed(KEditMode::Rotate)) RotationSpline->SetKey(frame, KPoint(), scratch.get());
+    if (keyed(KEditMode::Scale))
+      ScaleSpline->SetKey(frame, KPoint(1.0f, 1.0f, 1.0f), scratch.get());
   }
   SetFrame(scene->GetCurrentFrame());
 }

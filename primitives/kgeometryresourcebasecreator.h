@@ -15,25 +15,6 @@ class KMeshScene;
 class KGeometryResource;
 class KGeometrySurface;
 
-// The creator type ids.
-enum : KGeometryResourceCreatorType {
-  CreatorTypeRadialExtrude = 1,
-  CreatorTypeLinearExtrude = 2,
-  CreatorTypeTorus = 3,
-  CreatorTypeCylinder = 4,
-  CreatorTypeBox = 5,
-  CreatorTypeSphere = 6,
-  CreatorTypePlane = 7,
-  CreatorTypeText = 8,
-  CreatorTypeGear = 9,
-  CreatorTypeArrow = 10,
-  CreatorTypeExtrudedSphere = 11,
-  CreatorTypeTexturedPlane = 12,
-  CreatorTypeGeometry = 13,
-  CreatorTypeLetter = 201,
-  CreatorTypeClone = 202,
-};
-
 // The id of the scene-document chunk that holds the parameters of a saved
 // creator type (1 to 13): 0x6100 for type 1, 0x100 more for each next type.
 constexpr int GetCreatorChunkId(KGeometryResourceCreatorType type) {
@@ -93,7 +74,7 @@ class KGeometryResourceBaseCreator : public KGeometryResourceCreator {
   bool Init() override { return true; }
   // Rebuilds the owning resource's mesh; the base builds nothing.
   bool Create() override { return true; }
-  KGeometryResourceCreatorType GetType() override { return 0; }
+  KGeometryResourceCreatorType GetType() override { return CreatorTypeNone; }
   int GetChildResourceCount() override { return 0; }
   bool SupportsTexture() override { return false; }
   // Copies the common block of other; returns other, or null for null or a

@@ -17,7 +17,7 @@ const char* KPublishSelection::CreatorMethodName(int slot) {
 
 bool KPublishSelection::IsInstancePublished(const KScene& scene, const KGeometryInstance& instance,
                                             bool exportHidden) {
-  return exportHidden || scene.IsShown(instance);
+  return exportHidden || scene.Objects().IsShown(instance);
 }
 
 bool KPublishSelection::IsGroupPublished(const KGeometryGroup& group, bool exportHidden) {
@@ -28,7 +28,7 @@ void KPublishSelection::Build(const KScene& scene, bool exportHidden) {
   creatorUses.fill(0);
   usedResources.clear();
   usedTextures.clear();
-  for (const auto& [id, instance] : scene.GetGeometryInstances()) {
+  for (const auto& [id, instance] : scene.Objects().Instances()) {
     if (!IsInstancePublished(scene, *instance, exportHidden)) continue;
     usedResources.insert(instance->ResourceId);
     if (const auto* array = dynamic_cast<const KGeometryResourceArray*>(
@@ -36,7 +36,7 @@ void KPublishSelection::Build(const KScene& scene, bool exportHidden) {
       for (const KGeometryResourceArrayElement& element : array->Elements)
         usedResources.insert(element.ResourceId);
   }
-  for (const auto& [id, material] : scene.GetMaterials()) {
+  for (const auto& [id, material] : scene.Objects().Materials()) {
     const KMaterialParameters& p = material->Parameters;
     if (p.FillShader != 3 || p.TextureId == 0) continue;
     const auto textureId = static_cast<std::uint32_t>(p.TextureId);

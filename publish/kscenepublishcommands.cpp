@@ -26,18 +26,18 @@ KPageValues KScenePublishCommands::PageValues(const KSceneParameters& parameters
 
 std::vector<KAS3Object> KScenePublishCommands::Objects(const KScene& scene) {
   std::vector<KAS3Object> objects;
-  objects.reserve(scene.GetMaterials().size() + scene.GetTextures().size() +
-                  scene.GetGeometryInstances().size() + scene.GetGeometryGroups().size() +
-                  scene.GetCameras().size() + scene.GetLights().size());
+  objects.reserve(scene.Objects().Materials().size() + scene.Objects().Textures().size() +
+                  scene.Objects().Instances().size() + scene.Objects().Groups().size() +
+                  scene.Objects().Cameras().size() + scene.Objects().Lights().size());
   const auto list = [&objects](KAS3Section section, const auto& byId) {
     for (const auto& [id, object] : byId) objects.push_back({section, object->Parameters.Name, id});
   };
-  list(KAS3Section::Surface, scene.GetMaterials());
-  list(KAS3Section::Texture, scene.GetTextures());
-  list(KAS3Section::Geometry, scene.GetGeometryInstances());
-  list(KAS3Section::Group, scene.GetGeometryGroups());
-  list(KAS3Section::Camera, scene.GetCameras());
-  list(KAS3Section::Light, scene.GetLights());
+  list(KAS3Section::Surface, scene.Objects().Materials());
+  list(KAS3Section::Texture, scene.Objects().Textures());
+  list(KAS3Section::Geometry, scene.Objects().Instances());
+  list(KAS3Section::Group, scene.Objects().Groups());
+  list(KAS3Section::Camera, scene.Objects().Cameras());
+  list(KAS3Section::Light, scene.Objects().Lights());
   return objects;
 }
 

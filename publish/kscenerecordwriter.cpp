@@ -181,7 +181,7 @@ void KSceneRecordWriter::WriteHeader() {
 
 void KSceneRecordWriter::WriteMaterials() {
   KSceneStreamWriter& s = stream_;
-  for (const auto& [id, material] : scene_.GetMaterials()) {
+  for (const auto& [id, material] : scene_.Objects().Materials()) {
     const KMaterialParameters& p = material->Parameters;
     s.WriteU16(RecordMaterial);
     s.WriteU32(material->Id);
@@ -226,9 +226,9 @@ bool KSceneRecordWriter::WriteResources() {
   KSceneStreamWriter& s = stream_;
   // The meshes are most of a large scene's stream (and the compression
   // after it the rest).
-  const double count = static_cast<double>(scene_.GetGeometryResources().size());
+  const double count = static_cast<double>(scene_.Objects().Resources().size());
   double done = 0;
-  for (const auto& [id, resource] : scene_.GetGeometryResources()) {
+  for (const auto& [id, resource] : scene_.Objects().Resources()) {
     if (!KProgress::Step(0.6 * done++ / count)) return Refuse("The publishing was cancelled");
     if (selection_.usedResources.count(resource->Id) == 0) continue;
     if (const auto* array = dynamic_cast<const KGeometryResourceArray*>(resource.get())) {
@@ -479,7 +479,7 @@ bool KSceneRecordWriter::WriteCreator(const KGeometryResource& resource,
 
 void KSceneRecordWriter::WriteGroups() {
   KSceneStreamWriter& s = stream_;
-  for (const auto& [id, group] : scene_.GetGeometryGroups()) {
+  for (const auto& [id, group] : scene_.Objects().Groups()) {
     if (!KPublishSelection::IsGroupPublished(*group, exportHidden_)) continue;
     const KGeometryGroupParameters& p = group->Parameters;
     s.WriteU16(RecordGroup);
@@ -500,7 +500,7 @@ void KSceneRecordWriter::WriteGroups() {
 
 bool KSceneRecordWriter::WriteInstances() {
   KSceneStreamWriter& s = stream_;
-  for (const auto& [id, instance] : scene_.GetGeometryInstances()) {
+  for (const auto& [id, instance] : scene_.Objects().Instances()) {
     if (!KPublishSelection::IsInstancePublished(scene_, *instance, exportHidden_)) continue;
     const KGeometryInstanceParameters& p = instance->Parameters;
     if (p.MouseClickEvent == 1 && p.LinkURL.size() > MaxU16)
@@ -574,7 +574,7 @@ bool KSceneRecordWriter::WriteInstances() {
 
 void KSceneRecordWriter::WriteCameras() {
   KSceneStreamWriter& s = stream_;
-  for (const auto& [id, camera] : scene_.GetCameras()) {
+  for (const auto& [id, camera] : scene_.Objects().Cameras()) {
     const KCameraParameters& p = camera->Parameters;
     s.WriteU16(RecordCamera);
     s.WriteU8(static_cast<unsigned>(p.Type));
@@ -627,7 +627,7 @@ void KSceneRecordWriter::WriteStartView() {
 
 void KSceneRecordWriter::WriteLights() {
   KSceneStreamWriter& s = stream_;
-  for (const auto& [id, light] : scene_.GetLights()) {
+  for (const auto& [id, light] : scene_.Objects().Lights()) {
     const KLightParameters& p = light->Parameters;
     if (!p.Visible && !exportHidden_) continue;
     s.WriteU16(RecordLight);
@@ -641,7 +641,7 @@ void KSceneRecordWriter::WriteLights() {
 
 bool KSceneRecordWriter::WriteTextures() {
   KSceneStreamWriter& s = stream_;
-  for (const auto& [id, texture] : scene_.GetTextures()) {
+  for (const auto& [id, texture] : scene_.Objects().Textures()) {
     const KTextureParameters& p = texture->Parameters;
     if (selection_.usedTextures.count(texture->Id) == 0 && !p.AlwaysPublish) continue;
     const std::size_t size = p.ImageSize > 0 ? static_cast<std::size_t>(p.ImageSize) : 0;

@@ -83,7 +83,7 @@ void KScene::ExchangeParameters(KSceneParameters& other) { settings_.Swap(other)
 
 void KScene::ExchangeSelection(KSceneSelection& other) {
   selection_.Swap(other);
-  pivotCenterPicking_ = 0;
+  pivotCenterPicking_ = false;
   NotifySelectionChanged();
 }
 
@@ -143,10 +143,6 @@ KGeometryGroup* KScene::GetGeometryGroup(unsigned id) const {
   return objects_.Find<KGeometryGroup>(id);
 }
 
-KCamera* KScene::GetCamera(unsigned id) const { return objects_.Find<KCamera>(id); }
-
-KLight* KScene::GetLight(unsigned id) const { return objects_.Find<KLight>(id); }
-
 void KScene::SetAutoKey(bool value) {
   autoKey_ = value;
   Notify(this, NotifyRedraw);
@@ -204,8 +200,6 @@ std::unique_ptr<KHistoryItem> MakeSceneItem(KHistoryAction* action, KScene* scen
 
 }  // namespace
 
-void KScene::BeginParametersChange() { settings_.Begin(); }
-
 void KScene::CommitParametersChange(KHistoryAction* action) {
   settings_.Commit(history_, action, this);
 }
@@ -219,73 +213,28 @@ constexpr int PageFlags = NotifyRedraw | NotifyModified;
 }  // namespace
 
 template <class T, class Same>
-void KScene::SetSetting(T KSceneParameters::*field, T value, bool commit, int flags, Same same) {
+void KScene::StoreSetting(T KSceneParameters::*field, T value, bool commit, int flags, Same same) {
   if (settings_.Set(field, std::move(value), commit, same)) CommitParametersChange(nullptr);
   Notify(this, flags);
 }
 
-// A colour edit compares the value given with the snapshot's colour packed
-// back to 0xRRGGBB.
-void KScene::SetSettingColor(KColor KSceneParameters::*field, int rgb, bool commit) {
-  SetSetting(field, KColor(rgb), commit, PageFlags,
-             [rgb](const KColor& before, const KColor&) { return before.ToRGB() == rgb; });
+// The switches tell only that the document changed: nothing a view shows
+// depends on them.
+template <class T>
+void KScene::SetSetting(T KSceneParameters::*field, std::type_identity_t<T> value, bool commit) {
+  StoreSetting(field, value, commit, std::is_same_v<T, bool> ? NotifyModified : PageFlags,
+               KSameParameter<T>);
 }
 
-void KScene::SetWidth(int value, bool commit) {
-  SetSetting(&KSceneParameters::Width, value, commit, PageFlags, KSameParameter<decltype(value)>);
-}
-void KScene::SetHeight(int value, bool commit) {
-  SetSetting(&KSceneParameters::Height, value, commit, PageFlags, KSameParameter<decltype(value)>);
-}
-void KScene::SetFramesPerSecond(int value, bool commit) {
-  SetSetting(&KSceneParameters::FramesPerSecond, value, commit, PageFlags,
-             KSameParameter<decltype(value)>);
-}
-void KScene::SetOffsetX(int value, bool commit) {
-  SetSetting(&KSceneParameters::OffsetX, value, commit, PageFlags, KSameParameter<decltype(value)>);
-}
-void KScene::SetOffsetY(int value, bool commit) {
-  SetSetting(&KSceneParameters::OffsetY, value, commit, PageFlags, KSameParameter<decltype(value)>);
-}
-void KScene::SetNearZ(float value, bool commit) {
-  SetSetting(&KSceneParameters::NearZ, value, commit, PageFlags, KSameParameter<decltype(value)>);
-}
-void KScene::SetFarZ(float value, bool commit) {
-  SetSetting(&KSceneParameters::FarZ, value, commit, PageFlags, KSameParameter<decltype(value)>);
-}
-void KScene::SetTotalFrames(int value, bool commit) {
-  SetSetting(&KSceneParameters::TotalFrames, value, commit, PageFlags,
-             KSameParameter<decltype(value)>);
-}
-void KScene::SetBackgroundColor(int rgb, bool commit) {
-  SetSettingColor(&KSceneParameters::BackgroundColor, rgb, commit);
-}
-void KScene::SetAmbientColor(int rgb, bool commit) {
-  SetSettingColor(&KSceneParameters::AmbientColor, rgb, commit);
-}
-void KScene::SetAntialiasing(int value, bool commit) {
-  SetSetting(&KSceneParameters::Antialiasing, value, commit, PageFlags,
-             KSameParameter<decltype(value)>);
-}
-void KScene::SetPlayAfterLoad(bool value, bool commit) {
-  SetSetting(&KSceneParameters::PlayAfterLoad, value, commit, NotifyModified,
-             KSameParameter<decltype(value)>);
-}
-void KScene::SetLoopPlay(bool value, bool commit) {
-  SetSetting(&KSceneParameters::LoopPlay, value, commit, NotifyModified,
-             KSameParameter<decltype(value)>);
-}
-void KScene::SetPlayOnMouseOver(bool value, bool commit) {
-  SetSetting(&KSceneParameters::PlayOnMouseOver, value, commit, NotifyModified,
-             KSameParameter<decltype(value)>);
-}
-void KScene::SetEnableResizing(bool value, bool commit) {
-  SetSetting(&KSceneParameters::EnableResizing, value, commit, NotifyModified,
-             KSameParameter<decltype(value)>);
-}
-void KScene::SetEnableMouseEvents(bool value, bool commit) {
-  SetSetting(&KSceneParameters::EnableMouseEvents, value, commit, NotifyModified,
-             KSameParameter<decltype(value)>);
+template void KScene::SetSetting<int>(int KSceneParameters::*, int, bool);
+template void KScene::SetSetting<float>(float KSceneParameters::*, float, bool);
+template void KScene::SetSetting<bool>(bool KSceneParameters::*, bool, bool);
+
+// A colour edit compares the value given with the snapshot's colour packed
+// back to 0xRRGGBB.
+void KScene::SetSetting(KColor KSceneParameters::*field, int rgb, bool commit) {
+  StoreSetting(field, KColor(rgb), commit, PageFlags,
+               [rgb](const KColor& before, const KColor&) { return before.ToRGB() == rgb; });
 }
 
 bool KScene::SetActiveCamera(unsigned id, KHistoryAction* action) {
@@ -307,17 +256,6 @@ KMaterial* KScene::GetCurrentMaterial() const {
   return GetMaterial(settings_.Get().CurrentMaterialId);
 }
 
-bool KScene::GetViewportParameters(int index, KPoint& rotation, KVector& pan, float& zoom,
-                                   unsigned& viewMode) const {
-  auto it = views_.Viewports().find(static_cast<unsigned>(index));
-  if (it == views_.Viewports().end()) return false;
-  rotation = it->second.Rotation;
-  pan = it->second.Pan;
-  zoom = it->second.Zoom;
-  viewMode = it->second.ViewMode;
-  return true;
-}
-
 void KScene::SetViewportParameters(int index, const KPoint& rotation, const KVector& pan,
                                    float zoom, unsigned viewMode) {
   if (!views_.SetViewport(static_cast<unsigned>(index),
@@ -326,11 +264,6 @@ void KScene::SetViewportParameters(int index, const KPoint& rotation, const KVec
 }
 
 void KScene::SetActiveViewport(int view, int four) { views_.SetActive(view, four); }
-
-void KScene::GetActiveViewport(int& view, int& four) const {
-  view = views_.GetActiveView();
-  four = views_.GetFourViews();
-}
 
 // Creation ------------------------------------------------------------------
 
@@ -442,8 +375,8 @@ void KScene::RemoveCurrentMaterial() {
 }
 
 KGeometryInstance* KScene::CreateGeometryInstanceWithGeometryResourceArray(
-    int creatorType, const std::string& name, const std::string& secondName, KHistoryAction* action,
-    KMaterial* material) {
+    KGeometryResourceCreatorType creatorType, const std::string& name,
+    const std::string& secondName, KHistoryAction* action, KMaterial* material) {
   const bool ownStep = action == nullptr;
   const bool makesMaterial = material == nullptr;
   std::unique_ptr<KMaterial> ownMaterial;
@@ -659,12 +592,12 @@ void KScene::DeleteTexture(unsigned id) {
 // Selection -----------------------------------------------------------------
 
 bool KScene::SelectObject(unsigned id, KHistoryAction* action) {
-  pivotCenterPicking_ = 0;
+  pivotCenterPicking_ = false;
   if (id == 0 && selection_.IsEmpty()) return false;
   if (id != 0 && id == selection_.GetId() && selection_.HasSingle()) return false;
   const bool found =
       id != 0 && (GetGeometryInstance(id) != nullptr || GetGeometryGroup(id) != nullptr ||
-                  GetLight(id) != nullptr || GetCamera(id) != nullptr);
+                  objects_.Find<KLight>(id) != nullptr || objects_.Find<KCamera>(id) != nullptr);
   const unsigned newId = found ? id : 0;
   if (id != 0 && found == selection_.HasSingle() && newId == selection_.GetId()) return true;
 
@@ -730,77 +663,38 @@ bool KScene::CanGroupSelection() const {
   return true;
 }
 
-bool KScene::IsObjectSelected(unsigned id) const { return selection_.Contains(id); }
-
-KGeometryInstance* KScene::GetSelectedGeometryInstance() const {
-  return selection_.HasSingle() ? GetGeometryInstance(selection_.GetId()) : nullptr;
-}
-
-KGeometryGroup* KScene::GetSelectedGeometryGroup() const {
-  return selection_.HasSingle() ? GetGeometryGroup(selection_.GetId()) : nullptr;
-}
-
-KLight* KScene::GetSelectedLight() const {
-  return selection_.HasSingle() ? GetLight(selection_.GetId()) : nullptr;
-}
-
-KCamera* KScene::GetSelectedCamera() const {
-  return selection_.HasSingle() ? GetCamera(selection_.GetId()) : nullptr;
-}
-
-KGeometryResourceBaseCreator* KScene::GetSelectedGeometryResourceCreator() const {
-  const KGeometryInstance* instance = GetSelectedGeometryInstance();
-  if (instance == nullptr) return nullptr;
-  const KGeometryResource* resource = GetGeometryResource(instance->ResourceId);
-  if (resource == nullptr) return nullptr;
-  return dynamic_cast<KGeometryResourceBaseCreator*>(resource->Creator.get());
-}
-
-namespace {
-
 template <class T>
-T* SelectedCreatorAs(const KScene& scene) {
-  return dynamic_cast<T*>(scene.GetSelectedGeometryResourceCreator());
+T* KScene::GetSelected() const {
+  if (!selection_.HasSingle()) return nullptr;
+  if constexpr (std::is_same_v<T, KGeometryInstance> || std::is_same_v<T, KGeometryGroup> ||
+                std::is_same_v<T, KLight> || std::is_same_v<T, KCamera>) {
+    return objects_.Find<T>(selection_.GetId());
+  } else {
+    const KGeometryInstance* instance = objects_.Find<KGeometryInstance>(selection_.GetId());
+    if (instance == nullptr) return nullptr;
+    const KGeometryResource* resource = GetGeometryResource(instance->ResourceId);
+    if (resource == nullptr) return nullptr;
+    return dynamic_cast<T*>(resource->Creator.get());
+  }
 }
 
-}  // namespace
-
-KGeometryResourceGeometryCreator* KScene::GetSelectedGeometryCreator() const {
-  return SelectedCreatorAs<KGeometryResourceGeometryCreator>(*this);
-}
-KGeometryResourceTorusCreator* KScene::GetSelectedTorusCreator() const {
-  return SelectedCreatorAs<KGeometryResourceTorusCreator>(*this);
-}
-KGeometryResourceBoxCreator* KScene::GetSelectedBoxCreator() const {
-  return SelectedCreatorAs<KGeometryResourceBoxCreator>(*this);
-}
-KGeometryResourcePlaneCreator* KScene::GetSelectedPlaneCreator() const {
-  return SelectedCreatorAs<KGeometryResourcePlaneCreator>(*this);
-}
-KGeometryResourceTexturedPlaneCreator* KScene::GetSelectedTexturedPlaneCreator() const {
-  return SelectedCreatorAs<KGeometryResourceTexturedPlaneCreator>(*this);
-}
-KGeometryResourceCylinderCreator* KScene::GetSelectedCylinderCreator() const {
-  return SelectedCreatorAs<KGeometryResourceCylinderCreator>(*this);
-}
-KGeometryResourceGearCreator* KScene::GetSelectedGearCreator() const {
-  return SelectedCreatorAs<KGeometryResourceGearCreator>(*this);
-}
-KGeometryResourceArrowCreator* KScene::GetSelectedArrowCreator() const {
-  return SelectedCreatorAs<KGeometryResourceArrowCreator>(*this);
-}
-KGeometryResourceTextCreator* KScene::GetSelectedTextCreator() const {
-  return SelectedCreatorAs<KGeometryResourceTextCreator>(*this);
-}
-KGeometryResourceExtrudeCreator* KScene::GetSelectedExtrudeCreator() const {
-  return SelectedCreatorAs<KGeometryResourceExtrudeCreator>(*this);
-}
-KGeometryResourceSphereCreator* KScene::GetSelectedSphereCreator() const {
-  return SelectedCreatorAs<KGeometryResourceSphereCreator>(*this);
-}
-KGeometryResourceExtrudedSphereCreator* KScene::GetSelectedExtrudedSphereCreator() const {
-  return SelectedCreatorAs<KGeometryResourceExtrudedSphereCreator>(*this);
-}
+template KGeometryInstance* KScene::GetSelected() const;
+template KGeometryGroup* KScene::GetSelected() const;
+template KLight* KScene::GetSelected() const;
+template KCamera* KScene::GetSelected() const;
+template KGeometryResourceBaseCreator* KScene::GetSelected() const;
+template KGeometryResourceGeometryCreator* KScene::GetSelected() const;
+template KGeometryResourceTorusCreator* KScene::GetSelected() const;
+template KGeometryResourceBoxCreator* KScene::GetSelected() const;
+template KGeometryResourcePlaneCreator* KScene::GetSelected() const;
+template KGeometryResourceTexturedPlaneCreator* KScene::GetSelected() const;
+template KGeometryResourceCylinderCreator* KScene::GetSelected() const;
+template KGeometryResourceGearCreator* KScene::GetSelected() const;
+template KGeometryResourceArrowCreator* KScene::GetSelected() const;
+template KGeometryResourceTextCreator* KScene::GetSelected() const;
+template KGeometryResourceExtrudeCreator* KScene::GetSelected() const;
+template KGeometryResourceSphereCreator* KScene::GetSelected() const;
+template KGeometryResourceExtrudedSphereCreator* KScene::GetSelected() const;
 
 // The document -----------------------------------------------------------------
 
@@ -821,8 +715,6 @@ unsigned LowestId(const Map& map) {
 
 }  // namespace
 
-bool KScene::Save() { return SaveAs(path_); }
-
 bool KScene::SaveAs(const std::string& target) {
   const std::string documentPath = WithDocumentExtension(target);
   KAtomicFile file(documentPath);
@@ -830,7 +722,7 @@ bool KScene::SaveAs(const std::string& target) {
     WriteErrorLog("KScene::SaveAs Can not open file for writing: %s", file.Error().c_str());
     return false;
   }
-  if (!SaveDocument(file.Stream())) return false;
+  if (!KSceneDocumentWriter(*this).SaveDocument(file.Stream())) return false;
   file.Stream().flush();
   if (!file.Commit()) {
     WriteErrorLog("KScene::SaveAs Error during saving file '%s'", file.Error().c_str());
@@ -839,10 +731,6 @@ bool KScene::SaveAs(const std::string& target) {
   path_ = documentPath;
   modified_ = false;
   return true;
-}
-
-bool KScene::SaveDocument(std::ostream& out) const {
-  return KSceneDocumentWriter(*this).SaveDocument(out);
 }
 
 bool KScene::Load(const std::string& filePath) {
@@ -949,7 +837,7 @@ void KScene::FinishLoad() {
   if (selected == 0) selected = LowestId(objects_.Cameras());
   selection_.SelectSingle(selected);
 
-  if (KGeometryResourceBaseCreator* creator = GetSelectedGeometryResourceCreator())
+  if (KGeometryResourceBaseCreator* creator = GetSelected<KGeometryResourceBaseCreator>())
     settings_.Record().CurrentMaterialId = static_cast<unsigned>(creator->GetMaterialId());
   else if (!objects_.Materials().empty())
     settings_.Record().CurrentMaterialId = LowestId(objects_.Materials());

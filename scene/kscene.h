@@ -6,13 +6,16 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/kbuildbudget.h"
 #include "core/kfinallight.h"
 #include "core/kpoint.h"
 #include "core/kvector.h"
+#include "mesh/kgeometryresourcecreator.h"
 #include "mesh/kmeshscene.h"
+#include "objects/keditmode.h"
 #include "scene/kscenedrawplan.h"
 #include "scene/ksceneobjects.h"
 #include "scene/ksceneparameters.h"
@@ -31,6 +34,7 @@ class KLight;
 class KMaterial;
 class KTexture;
 class KSceneObserver;
+// The creator classes GetSelected gives.
 class KGeometryResourceBaseCreator;
 class KGeometryResourceGeometryCreator;
 class KGeometryResourceTorusCreator;
@@ -54,8 +58,9 @@ class KProjectionInfo;
 // (KSceneSelection), the settings and their edit (KSceneSettings) and the
 // views' records (KSceneViews); the document file is written and read by
 // KSceneDocumentWriter and KSceneDocumentReader, a view's pass is planned by
-// KSceneDrawPlan. Every change a user makes goes through the operations
-// below, which record it for undo and notify.
+// KSceneDrawPlan. The parts are read through const accessors (Objects,
+// Selection, Settings, GetViews); every change a user makes goes through
+// the operations below, which record it for undo and notify.
 class KScene : public KMeshScene {
  public:
   // Each kind's first id (see KSceneObjects).
@@ -85,13 +90,6 @@ class KScene : public KMeshScene {
 
   // Appends an observer (not owned); null is ignored.
   void AddObserver(KSceneObserver* observer);
-  // OnSelectionChanged on every observer, in registration order.
-  void NotifySelectionChanged();
-  // For the scene's undo items: the settings record and the selection
-  // exchanged with the ones an item holds (the selection's ending the
-  // picking of a pivot centre and telling the observers).
-  void ExchangeParameters(KSceneParameters& other);
-  void ExchangeSelection(KSceneSelection& other);
 
   // Deletes every object the scene owns and empties its maps.
   void Clear();
@@ -124,52 +122,32 @@ class KScene : public KMeshScene {
   // an in-group flag that no list backs is cleared, with a log line.
   void LinkGroupMembers() { objects_.LinkGroupMembers(); }
 
-  // What the windows read of the scene. The tables are keyed by id, so a
-  // walk over one goes in ascending id order.
-  bool HasSingleSelection() const { return selection_.HasSingle(); }
-  unsigned GetSelectedId() const { return selection_.GetId(); }
-  bool HasMultiSelection() const { return selection_.HasMulti(); }
-  const std::vector<unsigned>& GetSelectedIds() const { return selection_.GetIds(); }
+  // What the windows read of the scene: its parts as they stand, read-only
+  // (every change goes through the operations below). The object tables
+  // with their counters (keyed by id, so a walk over one goes in ascending
+  // id order; the id the next object of a kind gets is its number in
+  // default names), the selection, the settings record with its edit, and
+  // the views' records.
+  const KSceneObjects& Objects() const { return objects_; }
+  const KSceneSelection& Selection() const { return selection_; }
+  const KSceneSettings& Settings() const { return settings_; }
+  const KSceneViews& GetViews() const { return views_; }
+  // The settings record (Settings().Get()).
+  const KSceneParameters& GetParameters() const { return settings_.Get(); }
   bool IsModified() const { return modified_; }
   const std::string& GetPath() const { return path_; }
-  const KSceneParameters& GetParameters() const { return settings_.Get(); }
   KHistory* GetHistory() const { return history_; }
-  int GetPivotCenterPicking() const { return pivotCenterPicking_; }
-  const std::map<unsigned, std::unique_ptr<KGeometryInstance>>& GetGeometryInstances() const {
-    return objects_.Instances();
-  }
-  const std::map<unsigned, std::unique_ptr<KGeometryGroup>>& GetGeometryGroups() const {
-    return objects_.Groups();
-  }
-  const std::map<unsigned, std::unique_ptr<KLight>>& GetLights() const { return objects_.Lights(); }
-  const std::map<unsigned, std::unique_ptr<KCamera>>& GetCameras() const {
-    return objects_.Cameras();
-  }
-  const std::map<unsigned, std::unique_ptr<KMaterial>>& GetMaterials() const {
-    return objects_.Materials();
-  }
-  const std::map<unsigned, std::unique_ptr<KTexture>>& GetTextures() const {
-    return objects_.Textures();
-  }
-  const std::map<unsigned, std::unique_ptr<KGeometryResource>>& GetGeometryResources() const {
-    return objects_.Resources();
-  }
-  // The parts as they stand: the tables with their counters, the views'
-  // records, whether a settings edit is open.
-  const KSceneObjects& Objects() const { return objects_; }
-  const KSceneViews& GetViews() const { return views_; }
-  bool IsEditingParameters() const { return settings_.IsEditing(); }
+  // Whether the next pick chooses the selected object's pivot centre.
+  bool GetPivotCenterPicking() const { return pivotCenterPicking_; }
   // Replaces the settings record whole: no undo step, no notification (a
   // scene built by hand, as a document's reading builds one).
   void SetParameters(const KSceneParameters& parameters) { settings_.Record() = parameters; }
-  // The id the next object of the kind gets (its number in default names).
-  unsigned GetNextId(KSceneObjects::Counter counter) const { return objects_.NextId(counter); }
   // Sets a kind's next id (tests that need an id far into a range).
   void SetNextId(KSceneObjects::Counter counter, unsigned id) { objects_.SetNextId(counter, id); }
 
   // The frame, edit mode and auto-key flag the objects read.
   int GetCurrentFrame() const override { return currentFrame_; }
-  int GetEditMode() const override { return editMode_; }
+  KEditMode GetEditMode() const override { return editMode_; }
   bool GetAutoKey() const override { return autoKey_; }
   // Stores the frame; no undo step, no notification, no range check. The
   // caller follows it with ApplyCurrentFrame.
@@ -182,38 +160,23 @@ class KScene : public KMeshScene {
   // first, then lights and cameras.
   void ApplyCurrentFrame();
 
-  KCamera* GetCamera(unsigned id) const;
-  KLight* GetLight(unsigned id) const;
-
-  // The settings edit. Begin snapshots the whole record unless an edit is
-  // open; Commit records the snapshot as one undo item (into the action, or
-  // as a step of its own) when an edit is open and the scene has a
-  // history, and closes the edit in every case; Cancel only closes it.
-  void BeginParametersChange();
+  // The settings edit (see KSceneSettings), which every setter of the
+  // scene page opens: Commit records the snapshot as one undo item (into
+  // the action, or as a step of its own) when an edit is open and the scene
+  // has a history, and closes the edit in every case; Cancel only closes
+  // it.
   void CommitParametersChange(KHistoryAction* action);
   void CancelParametersChange();
 
-  // The setters of the scene page (value, commit): the value is stored and
-  // the scene notified (NotifyRedraw | NotifyModified, the playback switches
-  // NotifyModified only); the committing
-  // call of an edit records one undo step unless the value equals the one
-  // the edit began with. Nothing is clamped. Colours come as 0xRRGGBB.
-  void SetWidth(int value, bool commit);
-  void SetHeight(int value, bool commit);
-  void SetFramesPerSecond(int value, bool commit);
-  void SetOffsetX(int value, bool commit);
-  void SetOffsetY(int value, bool commit);
-  void SetNearZ(float value, bool commit);
-  void SetFarZ(float value, bool commit);
-  void SetTotalFrames(int value, bool commit);
-  void SetBackgroundColor(int rgb, bool commit);
-  void SetAmbientColor(int rgb, bool commit);
-  void SetAntialiasing(int value, bool commit);
-  void SetPlayAfterLoad(bool value, bool commit);
-  void SetLoopPlay(bool value, bool commit);
-  void SetPlayOnMouseOver(bool value, bool commit);
-  void SetEnableResizing(bool value, bool commit);
-  void SetEnableMouseEvents(bool value, bool commit);
+  // The setters of the scene page (field, value, commit), for the fields of
+  // type int, float and bool (a playback or movie switch) and the two
+  // colours, which come as 0xRRGGBB: the value is stored and the scene
+  // notified (NotifyRedraw | NotifyModified, a switch NotifyModified only);
+  // the committing call of an edit records one undo step unless the value
+  // equals the one the edit began with. Nothing is clamped.
+  template <class T>
+  void SetSetting(T KSceneParameters::*field, std::type_identity_t<T> value, bool commit);
+  void SetSetting(KColor KSceneParameters::*field, int rgb, bool commit);
 
   // Records the current settings (an open edit's values included) into the
   // action, or as a step of its own, sets modified and stores the id; no
@@ -248,11 +211,9 @@ class KScene : public KMeshScene {
   // material current and notifies NotifyRedraw | NotifyModified |
   // NotifyAnimation; with one, only the items go into
   // it. Null when something cannot be made; the scene is then unchanged.
-  KGeometryInstance* CreateGeometryInstanceWithGeometryResourceArray(int creatorType,
-                                                                     const std::string& name,
-                                                                     const std::string& secondName,
-                                                                     KHistoryAction* action,
-                                                                     KMaterial* material);
+  KGeometryInstance* CreateGeometryInstanceWithGeometryResourceArray(
+      KGeometryResourceCreatorType creatorType, const std::string& name,
+      const std::string& secondName, KHistoryAction* action, KMaterial* material);
   // A new group placed by the matrix over the given instances and groups
   // (ids of neither kind stay in its member list, linked to nothing).
   // Without an action one undo step that notifies and selects the group.
@@ -292,28 +253,14 @@ class KScene : public KMeshScene {
   bool RemoveFromSelection(unsigned id, KHistoryAction* action);
   // A multi-selection none of whose instances and groups is in a group.
   bool CanGroupSelection() const;
-  bool IsObjectSelected(unsigned id) const;
-  // The single selection's object, or its resource's creator down-cast to
-  // one class; null for a multi-selection, for an id the scene does not
-  // hold (also while an undo step is half-way through) and for another
+  // The single selection's object as T (KGeometryInstance, KGeometryGroup,
+  // KLight or KCamera), or, for a creator class (KGeometryResourceBaseCreator
+  // and the primitives' creators), its instance's resource's creator
+  // down-cast to T; null for a multi-selection, for an id the scene does
+  // not hold (also while an undo step is half-way through) and for another
   // kind or class.
-  KGeometryInstance* GetSelectedGeometryInstance() const;
-  KGeometryGroup* GetSelectedGeometryGroup() const;
-  KLight* GetSelectedLight() const;
-  KCamera* GetSelectedCamera() const;
-  KGeometryResourceBaseCreator* GetSelectedGeometryResourceCreator() const;
-  KGeometryResourceGeometryCreator* GetSelectedGeometryCreator() const;
-  KGeometryResourceTorusCreator* GetSelectedTorusCreator() const;
-  KGeometryResourceBoxCreator* GetSelectedBoxCreator() const;
-  KGeometryResourcePlaneCreator* GetSelectedPlaneCreator() const;
-  KGeometryResourceTexturedPlaneCreator* GetSelectedTexturedPlaneCreator() const;
-  KGeometryResourceCylinderCreator* GetSelectedCylinderCreator() const;
-  KGeometryResourceGearCreator* GetSelectedGearCreator() const;
-  KGeometryResourceArrowCreator* GetSelectedArrowCreator() const;
-  KGeometryResourceTextCreator* GetSelectedTextCreator() const;
-  KGeometryResourceExtrudeCreator* GetSelectedExtrudeCreator() const;
-  KGeometryResourceSphereCreator* GetSelectedSphereCreator() const;
-  KGeometryResourceExtrudedSphereCreator* GetSelectedExtrudedSphereCreator() const;
+  template <class T>
+  T* GetSelected() const;
 
   // Grouping (ksceneediting.cpp). GroupSelection puts the multi-selected
   // instances and groups into a new group named "Group  <n>" whose pivots
@@ -341,9 +288,6 @@ class KScene : public KMeshScene {
   // was deleted. The two Delete calls record into the action given, or
   // without one into a step of their own.
   bool DeleteSelection();
-  void DeleteGeometryInstance(unsigned id, KHistoryAction* action);
-  void DeleteGeometryGroup(unsigned id, KHistoryAction* action);
-  int CountGeometryInstancesOfResource(unsigned id) const;
 
   // Cloning (ksceneediting.cpp): the single-selected object duplicated
   // under the name as one undo step that selects the duplicate. Flags 1 and
@@ -357,19 +301,11 @@ class KScene : public KMeshScene {
   static constexpr int CloneCopyGeometry = 4;
   static constexpr int CloneShareSurfaces = 8;
   bool CloneSelectedObject(const std::string& name, int flags);
-  KGeometryGroup* CloneGeometryGroup(KGeometryGroup* source, KGeometryGroup* parent,
-                                     const std::string& name, int flags, KHistoryAction* action,
-                                     std::map<unsigned, unsigned>& resourceMap,
-                                     std::map<unsigned, unsigned>& materialMap);
-  // The view records: no undo, no notification, modified untouched.
-  // GetViewportParameters is false (the outputs untouched) for an index
-  // without a record.
-  bool GetViewportParameters(int index, KPoint& rotation, KVector& pan, float& zoom,
-                             unsigned& viewMode) const;
+  // The view records (read through GetViews): no undo, no notification,
+  // modified untouched.
   void SetViewportParameters(int index, const KPoint& rotation, const KVector& pan, float zoom,
                              unsigned viewMode);
   void SetActiveViewport(int view, int four);
-  void GetActiveViewport(int& view, int& four) const;
 
   // The lookups and the resource map of KMeshScene.
   KGeometryResource* GetGeometryResource(unsigned id) const override;
@@ -380,21 +316,9 @@ class KScene : public KMeshScene {
 
   // The views (kscenedrawing.cpp) -------------------------------------------
 
-  // What a view shows. An instance: its visible flag, and the group chain
-  // above it when it is in a group; a group likewise; a light by its flag; a
-  // camera by its flag, except the active camera in the camera view, which
-  // the view looks through.
-  bool IsShown(const KGeometryInstance& instance) const;
-  bool IsShown(const KGeometryGroup& group) const;
-  bool IsShown(const KCamera& camera, const KProjectionInfo& projection) const;
-  // False when the group of the id, or a group above it reached through the
-  // parents of groups in a group, is hidden; true otherwise, also for an id
-  // that names no group. A chain that loops ends after every group was met.
-  bool IsGroupChainVisible(unsigned id) const;
-  // The selected object that the view's track, manipulator and mouse go to:
-  // the instance when shown, the group when its own flag is set, the light
-  // when shown, the camera when shown; empty for none or a multi-selection.
-  KSceneTarget GetManipulatedObject(const KProjectionInfo& projection) const;
+  // What a view shows of the instances and groups is KSceneObjects::IsShown;
+  // a light shows by its flag, a camera by its flag too, except the active
+  // camera in the camera view, which the view looks through.
 
   // One pass of a view in its GL context: lights, state, grid, the selected
   // object's track, opaque then transparent instances (back to front),
@@ -403,25 +327,17 @@ class KScene : public KMeshScene {
   void Draw(const KProjectionInfo& projection, bool showGrid, bool picking, bool wireframe);
   // The choices of such a pass without drawing it.
   const KSceneDrawPlan& PlanDraw(const KProjectionInfo& projection, bool showGrid, bool picking);
-  // The floor grid in z = 0, its step chosen by the zoom.
-  void DrawGrid(float zoom);
   // The active camera's view now and at frame 1, and its field of view in
   // degrees; the outputs stay as they were without an active camera.
   void GetActiveCameraMatrices(KMatrix& view, KMatrix& firstFrameView, float& fieldOfView) const;
-  // Over all instances, or over the shown ones only (whatever the view),
-  // the faces and vertices of their resources, once per instance.
-  int GetFaceCount() const;
-  int GetVisibleFaceCount() const;
-  int GetVertexCount() const;
-  int GetVisibleVertexCount() const;
+  // The caption's counts of faces and vertices are KSceneObjects'.
 
   // Working in a view with the mouse (kscenemanipulation.cpp) ----------------
 
-  // Stores the mode (1 select, 2 move, 3 scale, 4 rotate, 5 move pivot);
-  // modes other than 0, 1 and 5 end pivot-centre picking. Notifies
-  // NotifyRedraw.
-  void SetEditMode(int mode);
-  void SetPivotCenterPicking(int on);
+  // Stores the mode; modes other than None, Select and MovePivot end
+  // pivot-centre picking. Notifies NotifyRedraw.
+  void SetEditMode(KEditMode mode);
+  void SetPivotCenterPicking(bool on);
   // A press: first offered to the selected object's manipulator (a left
   // press in modes 2 to 5), then, for a right press or a left press in
   // select mode, a pick of the nearest shown object (instances before lights
@@ -435,17 +351,14 @@ class KScene : public KMeshScene {
   bool MouseMove(const KMouseInfo& mouse, const KProjectionInfo& projection);
   // Ends the selected object's drag in modes 2 to 5; true otherwise.
   bool MouseUp(const KMouseInfo& mouse, const KProjectionInfo& projection);
-  // What a ctrl-click on the object of the id selects: the innermost group
-  // of an instance, then one group further out per click, then the
-  // innermost again; the id itself for an object in no group.
-  unsigned ResolveGroupPick(unsigned id) const;
   // Keys the singly selected object for the edit mode (allTracks: every
   // track); nothing otherwise.
   void SetKey(bool allTracks);
-  // The frames of the selected object's keys on the edit mode's track, and
-  // on its other tracks, appended to the list.
-  void GetActiveOperationKeyFrames(std::vector<int>& frames) const;
-  void GetOtherOperationKeyFrames(std::vector<int>& frames) const;
+  // The frames of the selected object's keys on the edit mode's track
+  // (EditModeTrack), or on its other tracks (OtherTracks), appended to the
+  // list.
+  enum class KeyTracks { EditModeTrack, OtherTracks };
+  void GetKeyFrames(KeyTracks tracks, std::vector<int>& frames) const;
   // The text that ends the active view's caption.
   std::string GetStatusText() const;
 
@@ -459,13 +372,11 @@ class KScene : public KMeshScene {
   // format's 31-bit size fails the save.
   static constexpr unsigned DocumentVersion = 1;
 
-  // SaveAs with the scene's path.
-  bool Save();
   // Writes the document to the path with its extension replaced by ".omb";
   // on success the path is stored and the modified flag cleared.
   bool SaveAs(const std::string& path);
-  // The header and every chunk, into any stream.
-  bool SaveDocument(std::ostream& out) const;
+  // The header and every chunk go into any stream through
+  // KSceneDocumentWriter(scene).SaveDocument(out).
 
   // Reads a document of version 0 or 1 into this scene, which should be
   // new: the file is read whole, each chunk is read from its own bytes
@@ -494,8 +405,37 @@ class KScene : public KMeshScene {
 
  private:
   // The pass of a view fills the scene's frame lights and deferred
-  // instances, whose storage is kept from pass to pass.
+  // instances, whose storage is kept from pass to pass, and asks what a
+  // view shows.
   friend class KSceneDrawPlan;
+  // The scene's undo items exchange the settings record and the selection
+  // with the ones they hold.
+  friend class KHistoryItemScene;
+  friend class KHistoryItemSceneSelection;
+
+  // OnSelectionChanged on every observer, in registration order.
+  void NotifySelectionChanged();
+  // The settings record and the selection exchanged with the ones an undo
+  // item holds (the selection's ending the picking of a pivot centre and
+  // telling the observers).
+  void ExchangeParameters(KSceneParameters& other);
+  void ExchangeSelection(KSceneSelection& other);
+
+  // A camera's visibility in a view (see IsShown of the instances).
+  bool IsShown(const KCamera& camera, const KProjectionInfo& projection) const;
+  // The selected object that the view's track, manipulator and mouse go to:
+  // the instance when shown, the group when its own flag is set, the light
+  // when shown, the camera when shown; empty for none or a multi-selection.
+  KSceneTarget GetManipulatedObject(const KProjectionInfo& projection) const;
+
+  // The deleting and cloning steps of one object (ksceneediting.cpp), each
+  // recording into the action given, or without one into a step of its own.
+  void DeleteGeometryInstance(unsigned id, KHistoryAction* action);
+  void DeleteGeometryGroup(unsigned id, KHistoryAction* action);
+  KGeometryGroup* CloneGeometryGroup(KGeometryGroup* source, KGeometryGroup* parent,
+                                     const std::string& name, int flags, KHistoryAction* action,
+                                     std::map<unsigned, unsigned>& resourceMap,
+                                     std::map<unsigned, unsigned>& materialMap);
 
   // After the last chunk of a document: the counters raised, the group
   // graph made a forest, the selection and the current material chosen.
@@ -512,8 +452,9 @@ class KScene : public KMeshScene {
   // The settings page's setters: the value through the settings' edit,
   // a committing change recorded, then the flags notified.
   template <class T, class Same>
-  void SetSetting(T KSceneParameters::*field, T value, bool commit, int flags, Same same);
-  void SetSettingColor(KColor KSceneParameters::*field, int rgb, bool commit);
+  void StoreSetting(T KSceneParameters::*field, T value, bool commit, int flags, Same same);
+  // GetKeyFrames of the other tracks.
+  void GetOtherTrackKeyFrames(std::vector<int>& frames) const;
   // The current selection as an undo item, into the action or as a step of
   // its own.
   void RecordSelection(KHistoryAction* action);
@@ -531,8 +472,8 @@ class KScene : public KMeshScene {
   bool modified_ = false;
   std::string path_;
   int currentFrame_ = 1;
-  int editMode_ = 2;            // 1 select, 2 move, 3 scale, 4 rotate, 5 move pivot
-  int pivotCenterPicking_ = 0;  // 1: the next pick chooses the pivot centre
+  KEditMode editMode_ = KEditMode::Move;
+  bool pivotCenterPicking_ = false;  // the next pick chooses the pivot centre
   bool autoKey_ = false;
   // The plan of the last pass; its lists keep their storage. The lights of
   // the frame and the instances the pass draws after all others are

@@ -572,7 +572,8 @@ bool KSceneDocumentReader::LoadGeometryGroup(std::string_view body) {
 namespace {
 
 bool IsCreatorChunk(std::uint32_t id) {
-  return (id & 0xFF) == 0 && id >= static_cast<std::uint32_t>(GetCreatorChunkId(1)) &&
+  return (id & 0xFF) == 0 &&
+         id >= static_cast<std::uint32_t>(GetCreatorChunkId(CreatorTypeRadialExtrude)) &&
          id <= static_cast<std::uint32_t>(GetCreatorChunkId(CreatorTypeGeometry));
 }
 

@@ -269,14 +269,14 @@ bool KSceneDocumentWriter::SaveDataBody(std::ostream& out, int& counter) const {
 }
 
 bool KSceneDocumentWriter::SaveMaterialsData(std::ostream& out) {
-  return SavePerObject(out, scene_.GetMaterials(), DocMaterial, "KScene::SaveMaterialsData",
+  return SavePerObject(out, scene_.Objects().Materials(), DocMaterial, "KScene::SaveMaterialsData",
                        [](KChunkWriter& chunk, const KMaterial& material) {
                          return chunk.Sub(DocMaterialBody, SaveBody(material));
                        });
 }
 
 bool KSceneDocumentWriter::SaveLights(std::ostream& out) {
-  return SavePerObject(out, scene_.GetLights(), DocLight, "KScene::SaveLights",
+  return SavePerObject(out, scene_.Objects().Lights(), DocLight, "KScene::SaveLights",
                        [](KChunkWriter& chunk, const KLight& light) {
                          return chunk.Sub(DocLightBody, SaveBody(light)) &&
                                 SaveTrack(chunk, DocPositionTrack, light.PositionSpline.get()) &&
@@ -287,7 +287,7 @@ bool KSceneDocumentWriter::SaveLights(std::ostream& out) {
 bool KSceneDocumentWriter::SaveCamerasData(std::ostream& out) {
   // Every camera has a target track, a free one too: it is kept for the
   // day the camera becomes targeted.
-  return SavePerObject(out, scene_.GetCameras(), DocCamera, "KScene::SaveCamerasData",
+  return SavePerObject(out, scene_.Objects().Cameras(), DocCamera, "KScene::SaveCamerasData",
                        [](KChunkWriter& chunk, const KCamera& camera) {
                          return chunk.Sub(DocCameraBody, SaveBody(camera)) &&
                                 SaveTrack(chunk, DocPositionTrack, camera.PositionSpline.get()) &&
@@ -297,7 +297,7 @@ bool KSceneDocumentWriter::SaveCamerasData(std::ostream& out) {
 }
 
 bool KSceneDocumentWriter::SaveGeometryInstancesData(std::ostream& out) {
-  return SavePerObject(out, scene_.GetGeometryInstances(), DocInstance,
+  return SavePerObject(out, scene_.Objects().Instances(), DocInstance,
                        "KScene::SaveGeometryInstancesData",
                        [](KChunkWriter& chunk, const KGeometryInstance& instance) {
                          return chunk.Sub(DocInstanceBody, SaveBody(instance)) &&
@@ -306,7 +306,7 @@ bool KSceneDocumentWriter::SaveGeometryInstancesData(std::ostream& out) {
 }
 
 bool KSceneDocumentWriter::SaveGeometryGroupsData(std::ostream& out) {
-  return SavePerObject(out, scene_.GetGeometryGroups(), DocGroup, "KScene::SaveGeometryGroupsData",
+  return SavePerObject(out, scene_.Objects().Groups(), DocGroup, "KScene::SaveGeometryGroupsData",
                        [](KChunkWriter& chunk, const KGeometryGroup& group) {
                          return chunk.Sub(DocGroupBody, SaveBody(group)) &&
                                 SaveTransformTracks(chunk, group);
@@ -315,12 +315,13 @@ bool KSceneDocumentWriter::SaveGeometryGroupsData(std::ostream& out) {
 
 bool KSceneDocumentWriter::SaveGeometryResourcesData(std::ostream& out) {
   const char* const writer = "KScene::SaveGeometryResourcesData";
-  for (const auto& [id, resource] : scene_.GetGeometryResources()) {
+  for (const auto& [id, resource] : scene_.Objects().Resources()) {
     // Letters and clones are made again from their text and source.
     if (resource->StoredCreatorType >= 200 && resource->Creator == nullptr) continue;
     if (resource->GetCreatorType() >= 200) continue;
     auto* creator = KGeometryResourceBaseCreator::Of(resource.get());
-    const int type = creator != nullptr ? creator->GetType() : 0;
+    const KGeometryResourceCreatorType type =
+        creator != nullptr ? creator->GetType() : CreatorTypeNone;
     const bool known = type >= CreatorTypeRadialExtrude && type <= CreatorTypeGeometry;
     const bool isArray = dynamic_cast<KGeometryResourceArray*>(resource.get()) != nullptr;
     KChunkWriter chunk(isArray ? DocResourceArray : DocResource, writer);
@@ -350,7 +351,7 @@ bool KSceneDocumentWriter::SaveGeometryResourcesData(std::ostream& out) {
 }
 
 bool KSceneDocumentWriter::SaveTextures(std::ostream& out) {
-  return SavePerObject(out, scene_.GetTextures(), DocTexture, "KScene::SaveTextures",
+  return SavePerObject(out, scene_.Objects().Textures(), DocTexture, "KScene::SaveTextures",
                        [](KChunkWriter& chunk, const KTexture& texture) {
                          return chunk.Sub(DocTextureBody, SaveBody(texture));
                        });

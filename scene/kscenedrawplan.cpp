@@ -63,7 +63,7 @@ void KSceneDrawPlan::Build(KScene& scene, const KProjectionInfo& projection, boo
 
 void KSceneDrawPlan::PlanLights(KScene& scene, const KProjectionInfo& projection) {
   scene.frameLights_.clear();
-  for (const auto& [id, light] : scene.GetLights()) {
+  for (const auto& [id, light] : scene.Objects().Lights()) {
     if (light->Parameters.Visible) light->GetFinalLight(scene.frameLights_, &projection);
   }
   viewerLight_ = scene.frameLights_.empty();
@@ -89,14 +89,14 @@ void KSceneDrawPlan::PlanInstances(KScene& scene, const KProjectionInfo& project
   opaque_.clear();
   instanceFrames_.clear();
   scene.deferredInstances_.clear();
-  for (const auto& [id, instance] : scene.GetGeometryInstances()) {
-    if (!scene.IsShown(*instance) || !instance->IsInView(projection)) continue;
+  for (const auto& [id, instance] : scene.Objects().Instances()) {
+    if (!scene.objects_.IsShown(*instance) || !instance->IsInView(projection)) continue;
     if (instance->IsResourceTransparent(projection)) {
       scene.deferredInstances_.push_back(instance.get());
     } else {
       opaque_.push_back(instance.get());
     }
-    if (!picking_) instanceFrames_.push_back({instance.get(), scene.IsObjectSelected(id)});
+    if (!picking_) instanceFrames_.push_back({instance.get(), scene.Selection().Contains(id)});
   }
   std::stable_sort(scene.deferredInstances_.begin(), scene.deferredInstances_.end(),
                    [](const KGeometryInstance* a, const KGeometryInstance* b) {
@@ -115,16 +115,17 @@ void KSceneDrawPlan::PlanOverlays(KScene& scene, const KProjectionInfo& projecti
   // when the view shows it.
   track_ = scene.GetManipulatedObject(projection);
   manipulator_ = track_;
-  for (const auto& [id, group] : scene.GetGeometryGroups()) {
-    if (scene.IsShown(*group)) groupFrames_.push_back({group.get(), scene.IsObjectSelected(id)});
+  for (const auto& [id, group] : scene.Objects().Groups()) {
+    if (scene.objects_.IsShown(*group))
+      groupFrames_.push_back({group.get(), scene.Selection().Contains(id)});
   }
   const auto singly = [&scene](unsigned id) {
-    return scene.HasSingleSelection() && scene.GetSelectedId() == id;
+    return scene.Selection().HasSingle() && scene.Selection().GetId() == id;
   };
-  for (const auto& [id, light] : scene.GetLights()) {
+  for (const auto& [id, light] : scene.Objects().Lights()) {
     if (light->Parameters.Visible) lightBodies_.push_back({light.get(), singly(id)});
   }
-  for (const auto& [id, camera] : scene.GetCameras()) {
+  for (const auto& [id, camera] : scene.Objects().Cameras()) {
     if (scene.IsShown(*camera, projection)) cameraBodies_.push_back({camera.get(), singly(id)});
   }
 }
@@ -227,7 +228,7 @@ void KSceneDrawPlan::Emit(const KProjectionInfo& projection, bool wireframe) con
     DrawGrid(projection.Zoom);
     glDepthRange(0.0, 1.0);
   }
-  const bool moveMode = editMode_ == 2;
+  const bool moveMode = editMode_ == KEditMode::Move;
   track_.Apply<bool>(
       [&](auto& object) {
         object.DrawSplines(projection, moveMode);
@@ -251,6 +252,6 @@ void KSceneDrawPlan::Emit(const KProjectionInfo& projection, bool wireframe) con
 
   glEnable(GL_LIGHTING);
   glClear(GL_DEPTH_BUFFER_BIT);
-  const int mode = editMode_;
+  const int mode = OperationOf(editMode_);
   if (KManipulable* object = manipulator_.Manipulable()) object->DrawManipulator(projection, mode);
 }

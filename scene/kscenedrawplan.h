@@ -5,6 +5,7 @@
 #include "core/kcolor.h"
 #include "core/kfinallight.h"
 #include "core/kvector.h"
+#include "objects/keditmode.h"
 #include "scene/kscenetarget.h"
 
 class KCamera;
@@ -72,7 +73,7 @@ class KSceneDrawPlan {
   // drawn; empty when none applies.
   const KSceneTarget& Track() const { return track_; }
   const KSceneTarget& Manipulator() const { return manipulator_; }
-  int EditMode() const { return editMode_; }
+  KEditMode EditMode() const { return editMode_; }
 
  private:
   void PlanLights(KScene& scene, const KProjectionInfo& projection);
@@ -90,7 +91,7 @@ class KSceneDrawPlan {
   bool viewerLight_ = false;
   KVector viewerDirection_;
   KColor ambient_;
-  int editMode_ = 0;
+  KEditMode editMode_ = KEditMode::None;
   std::vector<KGeometryInstance*> opaque_;
   std::vector<Marked<KGeometryInstance>> instanceFrames_;
   std::vector<Marked<KGeometryGroup>> groupFrames_;

@@ -77,8 +77,8 @@ void Add(KHistoryAction* action, std::unique_ptr<KHistoryItem> item) {
 void AddSelection(KScene& scene, KHistoryAction* action) {
   if (action == nullptr) return;
   Add(action, MakeUniqueOrLog<KHistoryItemSceneSelection>(
-                  nullptr, action, &scene, scene.HasSingleSelection(), scene.GetSelectedId(),
-                  scene.HasMultiSelection(), scene.GetSelectedIds()));
+                  nullptr, action, &scene, scene.Selection().HasSingle(), scene.Selection().GetId(),
+                  scene.Selection().HasMulti(), scene.Selection().GetIds()));
 }
 
 // The item of an object that has just entered the scene; false when it
@@ -250,7 +250,7 @@ void KScene::UngroupSelection() {
 }
 
 void KScene::SetSelectedGroupMembers(const std::vector<unsigned>& ids) {
-  KGeometryGroup* group = GetSelectedGeometryGroup();
+  KGeometryGroup* group = GetSelected<KGeometryGroup>();
   if (group == nullptr) return;
   const unsigned groupId = group->Id;
   const std::vector<std::uint32_t>& members = group->Parameters.ChildIds;
@@ -313,12 +313,6 @@ void KScene::SetSelectedGroupMembers(const std::vector<unsigned>& ids) {
 
 // Deleting --------------------------------------------------------------------
 
-int KScene::CountGeometryInstancesOfResource(unsigned id) const {
-  return static_cast<int>(
-      std::count_if(objects_.Instances().begin(), objects_.Instances().end(),
-                    [id](const auto& entry) { return entry.second->ResourceId == id; }));
-}
-
 bool KScene::DeleteSelection() {
   std::unique_ptr<KHistoryAction> action = NewStep(history_);
   if (action == nullptr) return false;
@@ -340,9 +334,9 @@ bool KScene::DeleteSelection() {
       DeleteGeometryInstance(id, action.get());
     } else if (GetGeometryGroup(id) != nullptr) {
       DeleteGeometryGroup(id, action.get());
-    } else if (GetLight(id) != nullptr) {
+    } else if (objects_.Find<KLight>(id) != nullptr) {
       TakeIntoItem<KHistoryItemSceneLight, KLight>(*this, objects_, id, action.get());
-    } else if (GetCamera(id) != nullptr) {
+    } else if (objects_.Find<KCamera>(id) != nullptr) {
       TakeIntoItem<KHistoryItemSceneCamera, KCamera>(*this, objects_, id, action.get());
       if (objects_.Cameras().empty()) {
         SetActiveCamera(0, action.get());
@@ -366,8 +360,7 @@ void KScene::DeleteGeometryInstance(unsigned id, KHistoryAction* action) {
   if (action == nullptr) return;
   const unsigned resourceId = instance->ResourceId;
   KGeometryResource* resource = GetGeometryResource(resourceId);
-  const bool resourceGoes =
-      resource != nullptr && CountGeometryInstancesOfResource(resourceId) == 1;
+  const bool resourceGoes = resource != nullptr && objects_.CountInstancesOf(resourceId) == 1;
   // The child resources (a text's letters) go to the resource's item, which
   // puts them back before the text is rebuilt.
   std::vector<std::unique_ptr<KGeometryResource>> children;
@@ -427,7 +420,7 @@ void KScene::DeleteGeometryGroup(unsigned id, KHistoryAction* action) {
 
 std::unique_ptr<KGeometryResource> KScene::CopyGeometryResource(KGeometryResource* source,
                                                                 int materialId) {
-  const int type = source->GetCreatorType();
+  const KGeometryResourceCreatorType type = source->GetCreatorType();
   std::unique_ptr<KGeometryResource> copy;
   if (IsTextCreatorType(type)) {
     copy = MakeUniqueOrLog<KGeometryResourceArray>(CloneMemoryError, this, history_,
@@ -526,7 +519,7 @@ bool KScene::CloneSelectedObject(const std::string& name, int flags) {
   std::map<unsigned, unsigned> resourceMap;
   std::map<unsigned, unsigned> materialMap;
 
-  if (KGeometryGroup* source = GetSelectedGeometryGroup()) {
+  if (KGeometryGroup* source = GetSelected<KGeometryGroup>()) {
     std::unique_ptr<KHistoryAction> action = NewStep(history_);
     if (action == nullptr) return false;
     KGeometryGroup* parent =
@@ -549,7 +542,7 @@ bool KScene::CloneSelectedObject(const std::string& name, int flags) {
     return true;
   }
 
-  if (KGeometryInstance* source = GetSelectedGeometryInstance()) {
+  if (KGeometryInstance* source = GetSelected<KGeometryInstance>()) {
     unsigned resourceId = source->ResourceId;
     std::unique_ptr<KGeometryResource> resource;
     if ((flags & CloneCopyGeometry) != 0) {
@@ -603,11 +596,11 @@ bool KScene::CloneSelectedObject(const std::string& name, int flags) {
     return true;
   }
 
-  if (const KCamera* source = GetSelectedCamera()) {
+  if (const KCamera* source = GetSelected<KCamera>()) {
     return CloneSelectable<KHistoryItemSceneCamera, KCamera>(
         *this, objects_, KSceneObjects::CameraIds, *source, name, flags);
   }
-  if (const KLight* source = GetSelectedLight()) {
+  if (const KLight* source = GetSelected<KLight>()) {
     return CloneSelectable<KHistoryItemSceneLight, KLight>(*this, objects_, KSceneObjects::LightIds,
                                                            *source, name, flags);
   }

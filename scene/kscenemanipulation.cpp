@@ -21,21 +21,22 @@
 
 namespace {
 
-constexpr int ModeSelect = 1;
-constexpr int ModeMove = 2;
-constexpr int ModeScale = 3;
-constexpr int ModeRotate = 4;
-constexpr int ModePivot = 5;
+// The modes as the numbers the objects' operations take.
+constexpr int ModeSelect = OperationOf(KEditMode::Select);
+constexpr int ModeMove = OperationOf(KEditMode::Move);
+constexpr int ModeScale = OperationOf(KEditMode::Scale);
+constexpr int ModeRotate = OperationOf(KEditMode::Rotate);
+constexpr int ModePivot = OperationOf(KEditMode::MovePivot);
 
 bool ManipulatingMode(int mode) { return mode >= ModeMove && mode <= ModePivot; }
 
 // The single selection's object whatever its visibility.
 KSceneTarget SelectedObject(const KScene& scene) {
   KSceneTarget target;
-  target.instance = scene.GetSelectedGeometryInstance();
-  if (target.instance == nullptr) target.group = scene.GetSelectedGeometryGroup();
-  if (target.IsEmpty()) target.light = scene.GetSelectedLight();
-  if (target.IsEmpty()) target.camera = scene.GetSelectedCamera();
+  target.instance = scene.GetSelected<KGeometryInstance>();
+  if (target.instance == nullptr) target.group = scene.GetSelected<KGeometryGroup>();
+  if (target.IsEmpty()) target.light = scene.GetSelected<KLight>();
+  if (target.IsEmpty()) target.camera = scene.GetSelected<KCamera>();
   return target;
 }
 
@@ -72,19 +73,20 @@ const KBezierSpline* TrackOfMode(const T& object, int mode) {
 
 }  // namespace
 
-void KScene::SetEditMode(int mode) {
+void KScene::SetEditMode(KEditMode mode) {
   editMode_ = mode;
-  if (mode != 0 && mode != ModeSelect && mode != ModePivot) pivotCenterPicking_ = 0;
+  if (mode != KEditMode::None && mode != KEditMode::Select && mode != KEditMode::MovePivot)
+    pivotCenterPicking_ = false;
   Notify(this, NotifyRedraw);
 }
 
-void KScene::SetPivotCenterPicking(int on) {
+void KScene::SetPivotCenterPicking(bool on) {
   pivotCenterPicking_ = on;
   Notify(this, NotifyRedraw);
 }
 
 bool KScene::MouseDown(const KMouseInfo& mouse, const KProjectionInfo& projection, bool wireframe) {
-  const int mode = editMode_;
+  const int mode = OperationOf(editMode_);
   if (mouse.Left && ManipulatingMode(mode)) {
     KManipulable* object = GetManipulatedObject(projection).Manipulable();
     if (object != nullptr && object->MouseDown(mode, mouse, projection)) return true;
@@ -103,7 +105,7 @@ bool KScene::MouseDown(const KMouseInfo& mouse, const KProjectionInfo& projectio
   };
   float depth = 0.0f;
   for (const auto& [id, instance] : objects_.Instances()) {
-    if (!IsShown(*instance)) continue;
+    if (!objects_.IsShown(*instance)) continue;
     KGeometryResource* resource = GetGeometryResource(instance->ResourceId);
     if (resource == nullptr) continue;
     KMatrix full;
@@ -122,8 +124,8 @@ bool KScene::MouseDown(const KMouseInfo& mouse, const KProjectionInfo& projectio
   }
   if (picked == 0) return false;
 
-  if (pivotCenterPicking_ == 0) {
-    if (mouse.Ctrl) picked = ResolveGroupPick(picked);
+  if (!pivotCenterPicking_) {
+    if (mouse.Ctrl) picked = objects_.ResolveGroupPick(picked, selection_);
     if (mouse.Shift) return AddToSelection(picked, nullptr);
     if (mouse.Alt) return RemoveFromSelection(picked, nullptr);
     return SelectObject(picked, nullptr);
@@ -131,11 +133,11 @@ bool KScene::MouseDown(const KMouseInfo& mouse, const KProjectionInfo& projectio
   // Only an instance (or, with ctrl, one of its groups) can give the pivot;
   // anything else leaves the picking on.
   if (GetGeometryInstance(picked) == nullptr) return false;
-  if (mouse.Ctrl) picked = ResolveGroupPick(picked);
-  pivotCenterPicking_ = 0;
-  if (KGeometryInstance* instance = GetSelectedGeometryInstance()) {
+  if (mouse.Ctrl) picked = objects_.ResolveGroupPick(picked, selection_);
+  pivotCenterPicking_ = false;
+  if (KGeometryInstance* instance = GetSelected<KGeometryInstance>()) {
     instance->SetPivotFromObject(picked);
-  } else if (KGeometryGroup* group = GetSelectedGeometryGroup()) {
+  } else if (KGeometryGroup* group = GetSelected<KGeometryGroup>()) {
     group->SetPivotFromObject(picked);
   } else {
     Notify(this, NotifyRedraw);
@@ -144,14 +146,14 @@ bool KScene::MouseDown(const KMouseInfo& mouse, const KProjectionInfo& projectio
 }
 
 bool KScene::MouseMove(const KMouseInfo& mouse, const KProjectionInfo& projection) {
-  const int mode = editMode_;
+  const int mode = OperationOf(editMode_);
   if (!ManipulatingMode(mode)) return false;
   KManipulable* object = GetManipulatedObject(projection).Manipulable();
   return object != nullptr && object->MouseMove(mode, mouse, projection);
 }
 
 bool KScene::MouseUp(const KMouseInfo& mouse, const KProjectionInfo& projection) {
-  const int mode = editMode_;
+  const int mode = OperationOf(editMode_);
   if (!ManipulatingMode(mode)) return true;
   // A drag ends even when the object was hidden meanwhile; only the camera
   // the view looks through has none.
@@ -164,28 +166,8 @@ bool KScene::MouseUp(const KMouseInfo& mouse, const KProjectionInfo& projection)
   return object == nullptr || object->MouseUp(mode, mouse, projection, autoKey_);
 }
 
-unsigned KScene::ResolveGroupPick(unsigned id) const {
-  const KGeometryInstance* instance = GetGeometryInstance(id);
-  const KGeometryGroup* group = nullptr;
-  if (instance != nullptr) {
-    if (!instance->Parameters.InGroup) return id;
-    if (IsObjectSelected(id)) return instance->Parameters.ParentGroupId;
-    group = GetGeometryGroup(instance->Parameters.ParentGroupId);
-  } else {
-    group = GetGeometryGroup(id);
-  }
-  // One level further out than the selected group of the chain; a chain
-  // longer than the map has looped.
-  for (std::size_t links = 0; group != nullptr && links <= objects_.Groups().size(); ++links) {
-    if (!group->Parameters.InGroup) break;
-    if (IsObjectSelected(group->Id)) return group->Parameters.ParentGroupId;
-    group = GetGeometryGroup(group->Parameters.ParentGroupId);
-  }
-  return instance != nullptr ? instance->Parameters.ParentGroupId : id;
-}
-
 void KScene::SetKey(bool allTracks) {
-  const int mode = editMode_;
+  const int mode = OperationOf(editMode_);
   SelectedObject(*this).Apply<bool>(
       [&](auto& object) {
         object.CreateKeys(mode, allTracks);
@@ -194,9 +176,13 @@ void KScene::SetKey(bool allTracks) {
       false);
 }
 
-void KScene::GetActiveOperationKeyFrames(std::vector<int>& frames) const {
-  const int mode = editMode_;
-  if (const KCamera* camera = GetSelectedCamera()) {
+void KScene::GetKeyFrames(KeyTracks tracks, std::vector<int>& frames) const {
+  if (tracks == KeyTracks::OtherTracks) {
+    GetOtherTrackKeyFrames(frames);
+    return;
+  }
+  const int mode = OperationOf(editMode_);
+  if (const KCamera* camera = GetSelected<KCamera>()) {
     if (mode == ModeMove) {
       AppendCameraPlacementKeys(*camera, frames);
     } else if (mode == ModeRotate) {
@@ -212,9 +198,9 @@ void KScene::GetActiveOperationKeyFrames(std::vector<int>& frames) const {
       false);
 }
 
-void KScene::GetOtherOperationKeyFrames(std::vector<int>& frames) const {
-  const int mode = editMode_;
-  if (const KCamera* camera = GetSelectedCamera()) {
+void KScene::GetOtherTrackKeyFrames(std::vector<int>& frames) const {
+  const int mode = OperationOf(editMode_);
+  if (const KCamera* camera = GetSelected<KCamera>()) {
     if (mode != ModeMove) AppendCameraPlacementKeys(*camera, frames);
     if (mode != ModeRotate) AppendKeys(camera->RotationSpline.get(), frames);
     return;
@@ -231,8 +217,8 @@ void KScene::GetOtherOperationKeyFrames(std::vector<int>& frames) const {
 }
 
 std::string KScene::GetStatusText() const {
-  if (pivotCenterPicking_ != 0) return "Select object as pivot point center";
-  const int mode = editMode_;
+  if (pivotCenterPicking_) return "Select object as pivot point center";
+  const int mode = OperationOf(editMode_);
   const KManipulable* object = SelectedObject(*this).Manipulable();
   return object != nullptr ? object->GetManipulationText(mode) : std::string();
 }

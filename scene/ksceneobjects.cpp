@@ -1,5 +1,6 @@
 #include "scene/ksceneobjects.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "objects/klight.h"
 #include "objects/kmaterial.h"
 #include "objects/ktexture.h"
+#include "scene/ksceneselection.h"
 
 KSceneObjects::KSceneObjects() = default;
 
@@ -297,3 +299,78 @@ KSCENEOBJECTS_INSTANTIATE(KMaterial)
 KSCENEOBJECTS_INSTANTIATE(KTexture)
 
 #undef KSCENEOBJECTS_INSTANTIATE
+
+bool KSceneObjects::IsShown(const KGeometryInstance& instance) const {
+  const KGeometryInstanceParameters& p = instance.Parameters;
+  return p.Visible && (!p.InGroup || IsGroupChainVisible(p.ParentGroupId));
+}
+
+bool KSceneObjects::IsShown(const KGeometryGroup& group) const {
+  const KGeometryGroupParameters& p = group.Parameters;
+  return p.Visible && (!p.InGroup || IsGroupChainVisible(p.ParentGroupId));
+}
+
+bool KSceneObjects::IsGroupChainVisible(unsigned id) const {
+  // Every link leads to a group of the map, so a chain longer than the map
+  // has looped and met all its groups already.
+  std::size_t links = 0;
+  for (const KGeometryGroup* group = Find<KGeometryGroup>(id);
+       group != nullptr && links <= groups_.size(); ++links) {
+    if (!group->Parameters.Visible) return false;
+    if (!group->Parameters.InGroup) break;
+    group = Find<KGeometryGroup>(group->Parameters.ParentGroupId);
+  }
+  return true;
+}
+
+int KSceneObjects::CountInstancesOf(unsigned resourceId) const {
+  return static_cast<int>(std::count_if(
+      instances_.begin(), instances_.end(),
+      [resourceId](const auto& entry) { return entry.second->ResourceId == resourceId; }));
+}
+
+namespace {
+
+// The sum over the instances (the shown ones only, when asked) of what
+// count gives for an instance's resource.
+template <class Count>
+int SumOverInstances(const KSceneObjects& objects, bool shownOnly, Count count) {
+  int total = 0;
+  for (const auto& [id, instance] : objects.Instances()) {
+    if (shownOnly && !objects.IsShown(*instance)) continue;
+    if (KGeometryResource* resource = objects.Find<KGeometryResource>(instance->ResourceId)) {
+      total += count(*resource);
+    }
+  }
+  return total;
+}
+
+int Faces(KGeometryResource& resource) { return resource.GetFaceCount(); }
+int Vertices(KGeometryResource& resource) { return resource.GetVertexCount(); }
+
+}  // namespace
+
+int KSceneObjects::FaceCount() const { return SumOverInstances(*this, false, Faces); }
+int KSceneObjects::ShownFaceCount() const { return SumOverInstances(*this, true, Faces); }
+int KSceneObjects::VertexCount() const { return SumOverInstances(*this, false, Vertices); }
+int KSceneObjects::ShownVertexCount() const { return SumOverInstances(*this, true, Vertices); }
+
+unsigned KSceneObjects::ResolveGroupPick(unsigned id, const KSceneSelection& selection) const {
+  const KGeometryInstance* instance = Find<KGeometryInstance>(id);
+  const KGeometryGroup* group = nullptr;
+  if (instance != nullptr) {
+    if (!instance->Parameters.InGroup) return id;
+    if (selection.Contains(id)) return instance->Parameters.ParentGroupId;
+    group = Find<KGeometryGroup>(instance->Parameters.ParentGroupId);
+  } else {
+    group = Find<KGeometryGroup>(id);
+  }
+  // One level further out than the selected group of the chain; a chain
+  // longer than the map has looped.
+  for (std::size_t links = 0; group != nullptr && links <= groups_.size(); ++links) {
+    if (!group->Parameters.InGroup) break;
+    if (selection.Contains(group->Id)) return group->Parameters.ParentGroupId;
+    group = Find<KGeometryGroup>(group->Parameters.ParentGroupId);
+  }
+  return instance != nullptr ? instance->Parameters.ParentGroupId : id;
+}

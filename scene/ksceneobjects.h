@@ -10,6 +10,7 @@ class KGeometryGroup;
 class KGeometryInstance;
 class KGeometryResource;
 class KLight;
+class KSceneSelection;
 class KMaterial;
 class KTexture;
 
@@ -69,6 +70,28 @@ class KSceneObjects {
   T* Find(unsigned id) const;
   // Whether any table holds the id.
   bool IsIdInUse(unsigned id) const;
+
+  // What a view shows of an instance: its visible flag, and the group
+  // chain above it when it is in a group; of a group likewise.
+  bool IsShown(const KGeometryInstance& instance) const;
+  bool IsShown(const KGeometryGroup& group) const;
+  // False when the group of the id, or a group above it reached through the
+  // parents of groups in a group, is hidden; true otherwise, also for an id
+  // that names no group. A chain that loops ends after every group was met.
+  bool IsGroupChainVisible(unsigned id) const;
+  // The instances showing the resource of the id.
+  int CountInstancesOf(unsigned resourceId) const;
+  // Over all instances, or over the shown ones only (whatever the view),
+  // the faces and vertices of their resources, once per instance.
+  int FaceCount() const;
+  int ShownFaceCount() const;
+  int VertexCount() const;
+  int ShownVertexCount() const;
+  // What a ctrl-click on the object of the id selects: the innermost group
+  // of an instance, then one group further out per click (the group of the
+  // chain that the selection holds, one further out), then the innermost
+  // again; the id itself for an object in no group.
+  unsigned ResolveGroupPick(unsigned id, const KSceneSelection& selection) const;
 
   // Enters a new object under its id; false (nothing entered, the message
   // logged unless it is null) when memory runs out.

@@ -22,9 +22,17 @@ class KSceneViews {
   const std::map<unsigned, Viewport>& Viewports() const { return viewports_; }
   // False (nothing stored) when memory runs out; the caller logs it.
   bool SetViewport(unsigned index, const Viewport& view);
+  // The record of the index in its parts; false (the outputs untouched)
+  // for an index without a record.
+  bool GetViewport(int index, KPoint& rotation, KVector& pan, float& zoom,
+                   unsigned& viewMode) const;
 
   int GetActiveView() const { return activeView_; }
   int GetFourViews() const { return fourViews_; }
+  void GetActive(int& view, int& four) const {
+    view = activeView_;
+    four = fourViews_;
+  }
   void SetActive(int view, int four) {
     activeView_ = view;
     fourViews_ = four;

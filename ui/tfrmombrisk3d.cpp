@@ -319,7 +319,7 @@ void TfrmOmbrisk3D::SceneOpened() {
   Action("actionRotateView")->Execute();
   Action("actionPerspectiveView")->Execute();
   frameBar_->SetPos(1);
-  const bool instances = !scene_->GetGeometryInstances().empty();
+  const bool instances = !scene_->Objects().Instances().empty();
   Action("actionDeleteObject")->SetEnabled(instances);
   Action("actionCloneObject")->SetEnabled(instances);
   OnSceneModified(scene_.get());

@@ -113,7 +113,7 @@ void TfrmOmbrisk3D::OnSelectionChanged(KScene*) {
   // The page of the selection: chosen, titled, refreshed and shown.
   pageSet_->SelectionChanged();
   EndUpdate();
-  const bool group = scene_->GetSelectedGeometryGroup() != nullptr;
+  const bool group = scene_->GetSelected<KGeometryGroup>() != nullptr;
   if (group) {
     UpdateFrameBarKeys();
   }
@@ -121,10 +121,10 @@ void TfrmOmbrisk3D::OnSelectionChanged(KScene*) {
   Action("actionModifyGeometryGroup")->SetEnabled(group);
   transform_->UpdateToolActions();
   objectList_->SelectFromScene();
-  if (scene_->HasSingleSelection()) {
+  if (scene_->Selection().HasSingle()) {
     timeline_->SyncSelection();
     Action("actionGroupGeometry")->SetEnabled(false);
-  } else if (scene_->HasMultiSelection()) {
+  } else if (scene_->Selection().HasMulti()) {
     Action("actionGroupGeometry")->SetEnabled(scene_->CanGroupSelection());
     timeline_->SyncSelection();
     UpdateFrameBarKeys();
@@ -170,12 +170,12 @@ bool TfrmOmbrisk3D::UpdateFrameBarKeys() {
   frameBar_->ClearKeys();
   if (scene_) {
     std::vector<int> frames;
-    scene_->GetActiveOperationKeyFrames(frames);
+    scene_->GetKeyFrames(KScene::KeyTracks::EditModeTrack, frames);
     for (int frame : frames) {
       frameBar_->AddKey(frame);
     }
     frames.clear();
-    scene_->GetOtherOperationKeyFrames(frames);
+    scene_->GetKeyFrames(KScene::KeyTracks::OtherTracks, frames);
     for (int frame : frames) {
       frameBar_->AddOtherKey(frame);
     }

@@ -105,7 +105,7 @@ void TfrmTextureManager::RefreshTextureList() {
   const int index = lstTextures->ItemIndex();
   lstTextures->Clear();
   if (scene_ != nullptr) {
-    for (const auto& [id, texture] : scene_->GetTextures()) {
+    for (const auto& [id, texture] : scene_->Objects().Textures()) {
       lstTextures->AddItem(-1, -1, static_cast<int>(id),
                            TfrmMaterialName::NameToText(texture->Parameters.Name));
     }

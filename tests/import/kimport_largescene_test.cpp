@@ -34,7 +34,7 @@ std::int64_t PeakResidentMebibytes() {
 
 std::int64_t SceneFaces(const KScene& scene) {
   std::int64_t faces = 0;
-  for (const auto& [id, resource] : scene.GetGeometryResources()) faces += resource->GetFaceCount();
+  for (const auto& [id, resource] : scene.Objects().Resources()) faces += resource->GetFaceCount();
   return faces;
 }
 

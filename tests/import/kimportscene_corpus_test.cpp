@@ -114,17 +114,17 @@ TEST(ImportSceneCorpus, EveryModelFileImportsIntoARealScene) {
         EXPECT_EQ(DumpWithoutCounters(scene), before);
         EXPECT_EQ(history.GetUndoCount(), 0u);
       } else {
-        got.instances = scene.GetGeometryInstances().size();
-        got.groups = scene.GetGeometryGroups().size();
-        for (const auto& [id, material] : scene.GetMaterials())
+        got.instances = scene.Objects().Instances().size();
+        got.groups = scene.Objects().Groups().size();
+        for (const auto& [id, material] : scene.Objects().Materials())
           if (material->Parameters.FillShader == 3) ++got.textured;
-        for (const auto& [id, resource] : scene.GetGeometryResources())
+        for (const auto& [id, resource] : scene.Objects().Resources())
           for (const auto& surface : resource->Surfaces)
             for (const KFace& face : surface->Faces)
               for (int corner : {face.a, face.b, face.c})
                 ASSERT_LT(static_cast<std::size_t>(corner), resource->Vertices.size());
         // The textures are steps of their own, before the import's.
-        ASSERT_EQ(history.GetUndoCount(), scene.GetTextures().size() + 1);
+        ASSERT_EQ(history.GetUndoCount(), scene.Objects().Textures().size() + 1);
         while (history.Undo()) {
         }
         EXPECT_EQ(DumpWithoutCounters(scene), before);

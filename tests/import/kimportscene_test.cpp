@@ -46,7 +46,8 @@ using modelfiles::Stl;
 // a material whose creation was undone, so that a redo step is pending.
 struct Fixture {
   Fixture() {
-    box = scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+    box = scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
+                                                                nullptr);
     scene.CreateMaterial("Undone", nullptr);
     history.Undo();
   }
@@ -61,7 +62,7 @@ struct Fixture {
 // The instances and groups an import added: everything above the box.
 std::vector<KGeometryInstance*> Imported(const KScene& scene, const KGeometryInstance* box) {
   std::vector<KGeometryInstance*> out;
-  for (const auto& [id, instance] : scene.GetGeometryInstances())
+  for (const auto& [id, instance] : scene.Objects().Instances())
     if (instance.get() != box) out.push_back(instance.get());
   return out;
 }
@@ -156,11 +157,11 @@ TEST(ImportStep, OneStepThatUndoAndRedoTakeBackAndBringBack) {
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made[0]->Parameters.Name, "two");
   EXPECT_EQ(f.scene.GetGeometryResource(made[0]->ResourceId)->Vertices.size(), 4u);
-  ASSERT_EQ(f.scene.GetGeometryGroups().size(), 1u);
-  const KGeometryGroup* group = f.scene.GetGeometryGroups().begin()->second.get();
+  ASSERT_EQ(f.scene.Objects().Groups().size(), 1u);
+  const KGeometryGroup* group = f.scene.Objects().Groups().begin()->second.get();
   EXPECT_EQ(group->Parameters.Name, "two");
-  EXPECT_TRUE(f.scene.HasSingleSelection());
-  EXPECT_EQ(f.scene.GetSelectedId(), group->Id);
+  EXPECT_TRUE(f.scene.Selection().HasSingle());
+  EXPECT_EQ(f.scene.Selection().GetId(), group->Id);
   const std::string after = DumpWithoutCounters(f.scene);
 
   ASSERT_TRUE(f.history.Undo());
@@ -260,8 +261,8 @@ TEST(ImportStep, ASecondImportAfterAFailedOneIsClean) {
     const std::vector<KGeometryInstance*> made = Imported(f.scene, f.box);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(f.scene.GetGeometryResource(made[0]->ResourceId)->Vertices.size(), 3u);
-    ASSERT_EQ(f.scene.GetGeometryGroups().size(), 1u);
-    EXPECT_EQ(f.scene.GetGeometryGroups().begin()->second->Parameters.ChildIds.size(), 1u);
+    ASSERT_EQ(f.scene.Objects().Groups().size(), 1u);
+    EXPECT_EQ(f.scene.Objects().Groups().begin()->second->Parameters.ChildIds.size(), 1u);
   }
 }
 
@@ -288,8 +289,8 @@ TEST(ImportStep, AColladaDocumentMissingAnElementChangesNothing) {
   ASSERT_TRUE(ImportGeometry(&f.scene, good, &options));
   EXPECT_EQ(Imported(f.scene, f.box).size(), 1u);
   EXPECT_EQ(f.Undos(), undos + 1);
-  ASSERT_EQ(f.scene.GetGeometryGroups().size(), 1u);
-  EXPECT_EQ(f.scene.GetSelectedId(), f.scene.GetGeometryGroups().begin()->first)
+  ASSERT_EQ(f.scene.Objects().Groups().size(), 1u);
+  EXPECT_EQ(f.scene.Selection().GetId(), f.scene.Objects().Groups().begin()->first)
       << "the scene's group";
 }
 
@@ -342,7 +343,7 @@ TEST(ImportStep, ScaleAndCentreTable) {
       for (const std::string& line : log.Lines())
         refused |= line.find("scale factor 1") != std::string::npos;
       EXPECT_EQ(refused, c.logged);
-      EXPECT_EQ(f.scene.GetGeometryGroups().size(), grouped ? 1u : 0u);
+      EXPECT_EQ(f.scene.Objects().Groups().size(), grouped ? 1u : 0u);
       // Each pivot is the centre of its object's box in its parent's space.
       for (const KGeometryInstance* instance : made) {
         KMatrix m;
@@ -354,7 +355,7 @@ TEST(ImportStep, ScaleAndCentreTable) {
         ExpectNear(instance->Parameters.BasePivot, own.GetCenter());
       }
       if (grouped) {
-        const KGeometryGroup* group = f.scene.GetGeometryGroups().begin()->second.get();
+        const KGeometryGroup* group = f.scene.Objects().Groups().begin()->second.get();
         ExpectNear(group->Parameters.BasePivot, {0, 0, 0});
       }
     }
@@ -392,14 +393,14 @@ TEST(ImportStep, FlatteningNestedTransformedGroupsKeepsWorldPositions) {
   KImportOptions options = Plain();
   Fixture grouped;
   ASSERT_TRUE(ImportGeometry(&grouped.scene, path, &options));
-  ASSERT_GE(grouped.scene.GetGeometryGroups().size(), 3u);
+  ASSERT_GE(grouped.scene.Objects().Groups().size(), 3u);
   const std::vector<KPoint> expected = corners(grouped.scene, grouped.box);
 
   Fixture flat;
   const std::string before = DumpWithoutCounters(flat.scene);
   options.CreateGroup = false;
   ASSERT_TRUE(ImportGeometry(&flat.scene, path, &options));
-  EXPECT_TRUE(flat.scene.GetGeometryGroups().empty());
+  EXPECT_TRUE(flat.scene.Objects().Groups().empty());
   const std::vector<KGeometryInstance*> made = Imported(flat.scene, flat.box);
   ASSERT_EQ(made.size(), 3u);
   for (const KGeometryInstance* instance : made) EXPECT_FALSE(instance->Parameters.InGroup);
@@ -409,7 +410,7 @@ TEST(ImportStep, FlatteningNestedTransformedGroupsKeepsWorldPositions) {
     SCOPED_TRACE(i);
     ExpectNear(actual[i], expected[i]);
   }
-  EXPECT_EQ(flat.scene.GetSelectedId(), made.front()->Id);
+  EXPECT_EQ(flat.scene.Selection().GetId(), made.front()->Id);
 
   ASSERT_TRUE(flat.history.Undo());
   EXPECT_EQ(DumpWithoutCounters(flat.scene), before);
@@ -548,7 +549,7 @@ TEST(ImportTextures, OneQuestionPerNameAndNoneAfterACancel) {
     std::vector<std::string> asked = questions.asked;
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked, (std::vector<std::string>{"a.png", "b.png"}));
-    EXPECT_EQ(f.scene.GetTextures().size(), 2u);
+    EXPECT_EQ(f.scene.Objects().Textures().size(), 2u);
     EXPECT_EQ(materials[0]->Parameters.TextureId, materials[1]->Parameters.TextureId);
     EXPECT_NE(materials[0]->Parameters.TextureId, materials[2]->Parameters.TextureId);
     for (const KMaterial* material : materials) EXPECT_EQ(material->Parameters.FillShader, 3);
@@ -560,7 +561,7 @@ TEST(ImportTextures, OneQuestionPerNameAndNoneAfterACancel) {
     const std::vector<KMaterial*> materials =
         ImportMaterials(f, folder.Path("model.x"), {"a.png", "a.png", "b.png", "c.png"}, options);
     EXPECT_EQ(questions.asked.size(), 1u);
-    EXPECT_TRUE(f.scene.GetTextures().empty());
+    EXPECT_TRUE(f.scene.Objects().Textures().empty());
     for (const KMaterial* material : materials) EXPECT_EQ(material->Parameters.FillShader, 1);
   }
   {
@@ -571,7 +572,7 @@ TEST(ImportTextures, OneQuestionPerNameAndNoneAfterACancel) {
     const std::vector<KMaterial*> kept =
         ImportMaterials(f, folder.Path("model.x"), {"a.png", "b.png"}, options);
     EXPECT_TRUE(questions.asked.empty());
-    EXPECT_TRUE(f.scene.GetTextures().empty());
+    EXPECT_TRUE(f.scene.Objects().Textures().empty());
     EXPECT_EQ(kept[0]->Parameters.FillShader, 1);
   }
 }
@@ -739,7 +740,7 @@ TEST(ImportStep, ModelFilesImportAsTheySayOrFailWithAReason) {
     }
     std::sort(meshes.begin(), meshes.end());
     EXPECT_EQ(meshes, c.meshes);
-    EXPECT_EQ(f.scene.GetGeometryGroups().size(), c.groups);
+    EXPECT_EQ(f.scene.Objects().Groups().size(), c.groups);
     EXPECT_NEAR(WorldBox(f.scene, made).Max.z, c.top, 1e-5f);
     if (c.shown.empty()) {
       EXPECT_TRUE(questions.shown.empty());

@@ -82,7 +82,7 @@ bool WriteBoxDocument(const std::string& path) {
       CreatorTypeBox, "Box", "", nullptr, nullptr);
   if (box == nullptr) return false;
   box->Parameters.BaseScale = KPoint(2, 2, 2);
-  scene.SetBackgroundColor(0x000000, true);
+  scene.SetSetting(&KSceneParameters::BackgroundColor, 0x000000, true);
   return scene.SaveAs(path);
 }
 

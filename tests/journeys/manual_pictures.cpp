@@ -33,7 +33,7 @@ bool WriteExampleScene(const std::string& path) {
   KHistory history;
   KScene scene(&history);
   struct Shape {
-    int type;
+    KGeometryResourceCreatorType type;
     const char* name;
     KPoint position;
   };
@@ -65,7 +65,7 @@ bool WriteExampleScene(const std::string& path) {
       instance->RotationSpline->SetKey(60, KPoint(90, 0, 180), nullptr);
     }
   }
-  scene.SetTotalFrames(60, true);
+  scene.SetSetting(&KSceneParameters::TotalFrames, 60, true);
   return scene.SaveAs(path);
 }
 

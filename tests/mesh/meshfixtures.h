@@ -27,7 +27,9 @@ class TestCreator : public KGeometryResourceCreator {
     ++creates;
     return true;
   }
-  int GetType() override { return type; }
+  KGeometryResourceCreatorType GetType() override {
+    return static_cast<KGeometryResourceCreatorType>(type);
+  }
   int GetChildResourceCount() override { return type == 8 ? 128 : 0; }
   bool SupportsTexture() override { return false; }
   KGeometryResourceCreator* Assign(KGeometryResourceCreator* other) override {

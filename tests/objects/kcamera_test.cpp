@@ -58,11 +58,11 @@ TEST(KCamera, InitialKeysFollowTheEditModeAndMakeNoUndoStep) {
   CreateOptions options(1);
   KHistory history;
   SpyObjectScene scene;
-  scene.editMode = 4;
+  scene.editMode = KEditMode::Rotate;
   KCamera rotate(&scene, &history, "c", 1, KCamera::TypeFree);
   EXPECT_EQ(rotate.RotationSpline->GetKeyCount(), 1);
   EXPECT_EQ(rotate.PositionSpline->GetKeyCount(), 0);
-  scene.editMode = 2;
+  scene.editMode = KEditMode::Move;
   KCamera move(&scene, &history, "c", 2, KCamera::TypeTarget);
   EXPECT_EQ(move.PositionSpline->GetKeyCount(), 1);
   EXPECT_EQ(move.TargetSpline->GetKeyCount(), 1);

@@ -61,7 +61,7 @@ class SpyObjectScene : public NotifySpy<KObjectScene> {
     return it != groups.end() ? it->second.get() : nullptr;
   }
   int GetCurrentFrame() const override { return currentFrame; }
-  int GetEditMode() const override { return editMode; }
+  KEditMode GetEditMode() const override { return editMode; }
   bool GetAutoKey() const override { return autoKey; }
 
   std::map<unsigned, std::unique_ptr<KMaterial>> materials;
@@ -72,7 +72,7 @@ class SpyObjectScene : public NotifySpy<KObjectScene> {
   std::map<unsigned, std::unique_ptr<KGeometryGroup>> groups;
   bool modified = false;
   int currentFrame = 1;
-  int editMode = 2;
+  KEditMode editMode = KEditMode::Move;
   bool autoKey = false;
 
  private:

@@ -38,8 +38,8 @@ TEST(CreateGeometryResourceCreator, BuildsTheKnownTypesAndRefusesOthers) {
     SCOPED_TRACE(c.type);
     CreatorWorld world;
     KGeometryResource resource(&world.scene, &world.history, 1, 0, 0, "", "");
-    std::unique_ptr<KGeometryResourceBaseCreator> creator =
-        CreateGeometryResourceCreator(c.type, &world.history, &resource, 12);
+    std::unique_ptr<KGeometryResourceBaseCreator> creator = CreateGeometryResourceCreator(
+        static_cast<KGeometryResourceCreatorType>(c.type), &world.history, &resource, 12);
     ASSERT_EQ(creator != nullptr, c.built);
     if (creator == nullptr) continue;
     EXPECT_EQ(creator->GetType(), c.type);
@@ -51,9 +51,9 @@ TEST(CreateGeometryResourceCreator, BuildsTheKnownTypesAndRefusesOthers) {
     EXPECT_EQ(creator->GetChildResourceCount(), 0);
     EXPECT_EQ(creator->GetScene(), &world.scene);
   }
-  EXPECT_TRUE(IsTextCreatorType(8));
-  EXPECT_FALSE(IsTextCreatorType(7));
-  EXPECT_FALSE(IsTextCreatorType(201));
+  EXPECT_TRUE(IsTextCreatorType(CreatorTypeText));
+  EXPECT_FALSE(IsTextCreatorType(CreatorTypePlane));
+  EXPECT_FALSE(IsTextCreatorType(CreatorTypeLetter));
   EXPECT_EQ(GetCreatorChunkId(CreatorTypeRadialExtrude), 0x6100);
   EXPECT_EQ(GetCreatorChunkId(CreatorTypeBox), 0x6500);
   EXPECT_EQ(GetCreatorChunkId(CreatorTypePlane), 0x6700);

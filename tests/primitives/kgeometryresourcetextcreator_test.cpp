@@ -44,7 +44,7 @@ class TextTest : public ::testing::Test {
   // The ids of the scene's resources other than the text itself.
   std::vector<unsigned> LetterIds() const {
     std::vector<unsigned> ids;
-    for (const auto& [id, resource] : scene.GetGeometryResources())
+    for (const auto& [id, resource] : scene.Objects().Resources())
       if (resource.get() != text) ids.push_back(id);
     return ids;
   }

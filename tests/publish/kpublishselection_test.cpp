@@ -63,7 +63,7 @@ TEST(KPublishSelection, GroupChainsThatLoopEnd) {
     return selection.usedResources;
   };
   EXPECT_EQ(published(), (std::set<std::uint32_t>{kRes, kRes + 1}));
-  s.scene.GetGeometryGroups().at(0xA00002)->Parameters.Visible = false;
+  s.scene.Objects().Groups().at(0xA00002)->Parameters.Visible = false;
   EXPECT_EQ(published(), (std::set<std::uint32_t>{kRes + 1}));
 }
 

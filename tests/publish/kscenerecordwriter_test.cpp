@@ -157,8 +157,8 @@ TEST(KSceneRecordWriter, MaterialRecords) {
     // A used texture is written last, before the end record.
     Bytes expected = Bytes().add(c.expected).hex("0700 00000000");
     if (texture->Parameters.Name == "tex" &&
-        s.scene.GetMaterials().at(kMaterial)->Parameters.FillShader == 3 &&
-        s.scene.GetMaterials().at(kMaterial)->Parameters.TextureId ==
+        s.scene.Objects().Materials().at(kMaterial)->Parameters.FillShader == 3 &&
+        s.scene.Objects().Materials().at(kMaterial)->Parameters.TextureId ==
             static_cast<std::int32_t>(kTexture))
       expected.u16(19)
           .u8(1)
@@ -825,7 +825,7 @@ TEST(KSceneRecordWriter, LightsAndHiddenObjects) {
     Bytes expected =
         Bytes().u16(7).u32(0).u16(10).u8(0).rgb(0, 0xFF, 0).u32(0x400001).u32(0).u32(0);
     if (exportHidden) {
-      const KColor& c = s.scene.GetLights().at(0x400002)->Parameters.Color;
+      const KColor& c = s.scene.Objects().Lights().at(0x400002)->Parameters.Color;
       const auto rgb = static_cast<unsigned>(c.ToRGB());
       expected.u16(10)
           .u8(1)

@@ -40,9 +40,11 @@ inline unsigned MaterialOf(const KScene& scene, unsigned resource) {
 
 struct Grouped {
   Grouped() : scene(&history) {
-    scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+    scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
+                                                          nullptr);
     scene.CreateGeometryInstance(R1, "Copy", nullptr);
-    scene.CreateGeometryInstanceWithGeometryResourceArray(6, "Sphere", "", nullptr, nullptr);
+    scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeSphere, "Sphere", "", nullptr,
+                                                          nullptr);
     scene.CreateGeometry("Inner", {3}, KMatrix(), nullptr);
     scene.CreateGeometry("Outer", {1, Inner, 2}, KMatrix(), nullptr);
     history.Clear();

@@ -26,7 +26,7 @@ namespace {
 TEST(KSceneAnimation, ANewSceneStartsAtFrameOneInMoveMode) {
   KScene scene(nullptr);
   EXPECT_EQ(scene.GetCurrentFrame(), 1);
-  EXPECT_EQ(scene.GetEditMode(), 2);
+  EXPECT_EQ(scene.GetEditMode(), KEditMode::Move);
   EXPECT_FALSE(scene.GetAutoKey());
   SceneCalls observer;
   scene.AddObserver(&observer);
@@ -54,22 +54,22 @@ TEST(KSceneAnimation, LightsAndCamerasLeaveAndReturnByTheirItems) {
   action->AddItem(
       std::make_unique<KHistoryItemSceneLight>(action.get(), &scene, 1, light, nullptr));
   history.AddAction(std::move(action));
-  EXPECT_EQ(scene.GetLight(KScene::FirstLightId), light);
+  EXPECT_EQ(scene.Objects().Find<KLight>(KScene::FirstLightId), light);
 
   history.Undo();
-  EXPECT_EQ(scene.GetLight(KScene::FirstLightId), nullptr);
+  EXPECT_EQ(scene.Objects().Find<KLight>(KScene::FirstLightId), nullptr);
   EXPECT_EQ(light->PositionSpline->GetKeyCount(), 1);
   history.Redo();
-  EXPECT_EQ(scene.GetLight(KScene::FirstLightId), light);
+  EXPECT_EQ(scene.Objects().Find<KLight>(KScene::FirstLightId), light);
 
   scene.Attach(std::make_unique<KCamera>(&scene, &history, "Camera 1", KScene::FirstCameraId, 1));
-  KCamera* camera = scene.GetCamera(KScene::FirstCameraId);
+  KCamera* camera = scene.Objects().Find<KCamera>(KScene::FirstCameraId);
   ASSERT_NE(camera, nullptr);
   history.AddHistory(
       std::make_unique<KHistoryItemSceneCamera>(nullptr, &scene, scene.Detach(*camera)));
-  EXPECT_EQ(scene.GetCamera(KScene::FirstCameraId), nullptr);
+  EXPECT_EQ(scene.Objects().Find<KCamera>(KScene::FirstCameraId), nullptr);
   history.Clear();
-  EXPECT_EQ(scene.GetCamera(0x123), nullptr);
+  EXPECT_EQ(scene.Objects().Find<KCamera>(0x123), nullptr);
 }
 
 // A frame change commits every object's pending pose into one step and
@@ -79,8 +79,8 @@ TEST(KSceneAnimation, ApplyCurrentFrameMakesOneStepOfPendingPoses) {
   KScene scene(&history);
   scene.Attach(std::make_unique<KLight>(&scene, &history, "L", KScene::FirstLightId, 0));
   scene.Attach(std::make_unique<KCamera>(&scene, &history, "C", KScene::FirstCameraId, 1));
-  KLight* light = scene.GetLight(KScene::FirstLightId);
-  KCamera* camera = scene.GetCamera(KScene::FirstCameraId);
+  KLight* light = scene.Objects().Find<KLight>(KScene::FirstLightId);
+  KCamera* camera = scene.Objects().Find<KCamera>(KScene::FirstCameraId);
   light->PositionSpline->SetKey(1, KPoint(0, 0, 0), nullptr);
   light->PositionSpline->SetKey(11, KPoint(10, 0, 0), nullptr);
   const std::size_t steps = history.GetUndoCount();

@@ -19,6 +19,7 @@
 #include "mesh/kgeometryresource.h"
 #include "primitives/kgeometryresourceboxcreator.h"
 #include "scene/kscene.h"
+#include "scene/kscenedocumentwriter.h"
 #include "support/logcapture.h"
 
 namespace {
@@ -27,16 +28,16 @@ namespace {
 // parameters changed by set before saving (no mesh is built at those
 // values here).
 template <class TCreator, class Set>
-std::string Document(int type, int count, Set&& set) {
+std::string Document(KGeometryResourceCreatorType type, int count, Set&& set) {
   KScene scene(nullptr);
   for (int i = 0; i < count; ++i)
     EXPECT_NE(
         scene.CreateGeometryInstanceWithGeometryResourceArray(type, "Object", "", nullptr, nullptr),
         nullptr);
-  for (auto& [id, resource] : scene.GetGeometryResources())
+  for (auto& [id, resource] : scene.Objects().Resources())
     set(*dynamic_cast<TCreator*>(KGeometryResourceBaseCreator::Of(resource.get())));
   std::ostringstream out;
-  EXPECT_TRUE(scene.SaveDocument(out));
+  EXPECT_TRUE(KSceneDocumentWriter(scene).SaveDocument(out));
   return out.str();
 }
 
@@ -48,7 +49,7 @@ std::string BoxesDocument(int count, int segments) {
 
 std::int64_t Faces(const KScene& scene) {
   std::int64_t faces = 0;
-  for (const auto& [id, resource] : scene.GetGeometryResources()) faces += resource->GetFaceCount();
+  for (const auto& [id, resource] : scene.Objects().Resources()) faces += resource->GetFaceCount();
   return faces;
 }
 
@@ -184,7 +185,7 @@ TEST(KSceneBudget, ADocumentWithinTheBudgetOpens) {
 TEST(KSceneBudget, MillionsOfUnknownChunksAreLoggedOnceWithTheirCount) {
   KScene empty(nullptr);
   std::ostringstream out;
-  ASSERT_TRUE(empty.SaveDocument(out));
+  ASSERT_TRUE(KSceneDocumentWriter(empty).SaveDocument(out));
   std::string bytes = out.str();
   constexpr int Chunks = 6500000;
   const std::size_t start = bytes.size();

@@ -31,6 +31,7 @@
 #include "primitives/kshape2.h"
 #include "primitives/kshape2layer.h"
 #include "scene/clonescene.h"
+#include "scene/kscenedocumentwriter.h"
 #include "support/meshcheck.h"
 #include "support/scenedocument.h"
 #include "support/scenedump.h"
@@ -113,7 +114,7 @@ TEST(KSceneLoadMemory, ALoadThatRunsOutOfMemoryAnywhereIsRefused) {
     KScene source(nullptr);
     BuildEveryKindScene(source, folder);
     std::ostringstream out;
-    ASSERT_TRUE(source.SaveDocument(out));
+    ASSERT_TRUE(KSceneDocumentWriter(source).SaveDocument(out));
     document = out.str();
   }
   Grouped open;
@@ -161,21 +162,22 @@ TEST(KSceneLoadMemory, ACreatorThatRunsOutOfMemoryAnywhereIsRefused) {
   using Box = KGeometryResourceBoxCreator;
   using Sphere = KGeometryResourceSphereCreator;
   const struct {
-    int type;
+    KGeometryResourceCreatorType type;
     std::function<void(KGeometryResourceBaseCreator&)> largest;
   } cases[] = {
-      {1, Largest(&KGeometryResourceExtrudeCreator::SetSegments, 100)},
-      {2, Largest(&KGeometryResourceExtrudeCreator::SetSegments, 100)},
-      {3, Largest(&KGeometryResourceTorusCreator::SetSides1, 100)},
-      {4, Largest(&KGeometryResourceCylinderCreator::SetSides, 100)},
-      {5, Largest(&Box::SetSegments, 100)},
-      {6, Largest(&Sphere::SetSides, 100)},
-      {7, Largest(&KGeometryResourcePlaneCreator::SetSides, 100)},
-      {8, Largest(&KGeometryResourceTextCreator::SetSegments, 20)},
-      {9, Largest(&KGeometryResourceGearCreator::SetTeeth, 50)},
-      {10, Largest(&KGeometryResourceArrowCreator::SetSegments, 100)},
-      {11, Largest(&KGeometryResourceExtrudedSphereCreator::SetSides, 100)},
-      {12, Largest(&KGeometryResourceTexturedPlaneCreator::SetWidthSegments, 100)},
+      {CreatorTypeRadialExtrude, Largest(&KGeometryResourceExtrudeCreator::SetSegments, 100)},
+      {CreatorTypeLinearExtrude, Largest(&KGeometryResourceExtrudeCreator::SetSegments, 100)},
+      {CreatorTypeTorus, Largest(&KGeometryResourceTorusCreator::SetSides1, 100)},
+      {CreatorTypeCylinder, Largest(&KGeometryResourceCylinderCreator::SetSides, 100)},
+      {CreatorTypeBox, Largest(&Box::SetSegments, 100)},
+      {CreatorTypeSphere, Largest(&Sphere::SetSides, 100)},
+      {CreatorTypePlane, Largest(&KGeometryResourcePlaneCreator::SetSides, 100)},
+      {CreatorTypeText, Largest(&KGeometryResourceTextCreator::SetSegments, 20)},
+      {CreatorTypeGear, Largest(&KGeometryResourceGearCreator::SetTeeth, 50)},
+      {CreatorTypeArrow, Largest(&KGeometryResourceArrowCreator::SetSegments, 100)},
+      {CreatorTypeExtrudedSphere, Largest(&KGeometryResourceExtrudedSphereCreator::SetSides, 100)},
+      {CreatorTypeTexturedPlane,
+       Largest(&KGeometryResourceTexturedPlaneCreator::SetWidthSegments, 100)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
@@ -195,7 +197,7 @@ TEST(KSceneLoadMemory, ACreatorThatRunsOutOfMemoryAnywhereIsRefused) {
             c.type, "Object", "Ab", nullptr, nullptr);
         const bool failed = allocationsBeforeFailure < 0;
         allocationsBeforeFailure = -1;
-        for (auto& [id, resource] : scene.GetGeometryResources())
+        for (auto& [id, resource] : scene.Objects().Resources())
           ASSERT_TRUE(MeshCheck::IndicesInRange(*resource)) << "allocation " << n;
         if (made != nullptr) continue;
         ASSERT_TRUE(failed) << "allocation " << n;
@@ -206,14 +208,15 @@ TEST(KSceneLoadMemory, ACreatorThatRunsOutOfMemoryAnywhereIsRefused) {
     }
     // The rebuild at the largest sizes, from a fresh scene each time.
     const auto creatorOf = [](KScene& scene) -> KGeometryResourceBaseCreator& {
-      for (auto& [id, resource] : scene.GetGeometryResources())
+      for (auto& [id, resource] : scene.Objects().Resources())
         if (KGeometryResourceBaseCreator* creator =
                 KGeometryResourceBaseCreator::Of(resource.get());
             creator != nullptr && creator->GetType() < 200)
           return *creator;
       std::abort();
     };
-    const auto fresh = [&creatorOf](KScene& scene, KHistory& history, int type) {
+    const auto fresh = [&creatorOf](KScene& scene, KHistory& history,
+                                    KGeometryResourceCreatorType type) {
       ASSERT_NE(scene.CreateGeometryInstanceWithGeometryResourceArray(type, "Object", "Ab", nullptr,
                                                                       nullptr),
                 nullptr);
@@ -255,7 +258,7 @@ TEST(KSceneLoadMemory, ACreatorThatRunsOutOfMemoryAnywhereIsRefused) {
       c.largest(creatorOf(scene));
       const bool failed = allocationsBeforeFailure < 0;
       allocationsBeforeFailure = -1;
-      for (auto& [id, resource] : scene.GetGeometryResources())
+      for (auto& [id, resource] : scene.Objects().Resources())
         ASSERT_TRUE(MeshCheck::IndicesInRange(*resource)) << "allocation " << n;
       if (state(scene) == before) {
         ++refused;

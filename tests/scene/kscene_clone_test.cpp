@@ -29,13 +29,13 @@ TEST(KSceneClone, AGroupDuplicateCopiesEachSharedResourceAndMaterialOnceAndNests
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flags);
     Grouped g;
-    const std::size_t resources = g.scene.GetGeometryResources().size();
-    const std::size_t materials = g.scene.GetMaterials().size();
+    const std::size_t resources = g.scene.Objects().Resources().size();
+    const std::size_t materials = g.scene.Objects().Materials().size();
     ASSERT_TRUE(g.CloneAndCheckUndo(Outer, "Dup", c.flags));
     EXPECT_EQ(g.history.GetUndoCount(), 1u) << "one step, materials included";
 
     const unsigned dupInner = NextGroup + 1;
-    EXPECT_EQ(g.scene.GetSelectedId(), NextGroup);
+    EXPECT_EQ(g.scene.Selection().GetId(), NextGroup);
     EXPECT_EQ(g.scene.GetGeometryGroup(NextGroup)->Parameters.Name, "Dup");
     EXPECT_EQ(Members(g.scene, NextGroup), (std::vector<unsigned>{4, 5, dupInner}))
         << "the instances first, then the nested groups";
@@ -49,8 +49,8 @@ TEST(KSceneClone, AGroupDuplicateCopiesEachSharedResourceAndMaterialOnceAndNests
     const KGeometryInstance* d2 = g.scene.GetGeometryInstance(5);
     const KGeometryInstance* d3 = g.scene.GetGeometryInstance(6);
     EXPECT_EQ(d1->ResourceId, d2->ResourceId) << "shared in the source, shared in the copy";
-    EXPECT_EQ(g.scene.GetGeometryResources().size(), resources + (c.newResources ? 2 : 0));
-    EXPECT_EQ(g.scene.GetMaterials().size(), materials + (c.newMaterials ? 2 : 0));
+    EXPECT_EQ(g.scene.Objects().Resources().size(), resources + (c.newResources ? 2 : 0));
+    EXPECT_EQ(g.scene.Objects().Materials().size(), materials + (c.newMaterials ? 2 : 0));
     if (!c.newResources) {
       EXPECT_EQ(d1->ResourceId, R1);
       EXPECT_EQ(d3->ResourceId, R2);
@@ -89,7 +89,7 @@ TEST(KSceneClone, AMembersDuplicateJoinsItsGroupAtTheEnd) {
     Grouped g;
     ASSERT_TRUE(g.CloneAndCheckUndo(c.source, "Dup", c.flags));
     EXPECT_EQ(Members(g.scene, Outer), c.outer);
-    EXPECT_EQ(g.scene.GetSelectedId(), c.duplicate);
+    EXPECT_EQ(g.scene.Selection().GetId(), c.duplicate);
     if (const KGeometryInstance* d = g.scene.GetGeometryInstance(c.duplicate)) {
       EXPECT_TRUE(d->Parameters.InGroup);
       EXPECT_EQ(d->Parameters.ParentGroupId, Outer);
@@ -97,7 +97,7 @@ TEST(KSceneClone, AMembersDuplicateJoinsItsGroupAtTheEnd) {
       if ((c.flags & Copy) != 0) {
         EXPECT_NE(d->ResourceId, R1);
         EXPECT_EQ(MaterialOf(g.scene, d->ResourceId), M1) << "the surface is shared";
-        EXPECT_EQ(g.scene.GetMaterials().size(), 2u);
+        EXPECT_EQ(g.scene.Objects().Materials().size(), 2u);
       } else {
         EXPECT_EQ(d->ResourceId, R1);
       }
@@ -130,17 +130,18 @@ TEST(KSceneClone, CopyingOneInstanceMakesItsMaterialAStepOfItsOwnFirst) {
 TEST(KSceneClone, ACopiedTextReservesItsLettersAndTakesThemBackOnUndo) {
   KHistory history;
   KScene scene(&history);
-  scene.CreateGeometryInstanceWithGeometryResourceArray(8, "Text", "", nullptr, nullptr);
+  scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeText, "Text", "", nullptr,
+                                                        nullptr);
   const unsigned copyId = scene.Objects().NextId(KSceneObjects::ResourceIds);
-  const std::size_t resources = scene.GetGeometryResources().size();
+  const std::size_t resources = scene.Objects().Resources().size();
   ASSERT_TRUE(scene.CloneSelectedObject("Again", Splines | Copy | Share));
   EXPECT_EQ(scene.Objects().NextId(KSceneObjects::ResourceIds), copyId + 129);
   EXPECT_EQ(scene.GetGeometryInstance(2)->ResourceId, copyId);
-  EXPECT_EQ(scene.GetGeometryResources().size(), 2 * resources) << "the copy has its own letters";
+  EXPECT_EQ(scene.Objects().Resources().size(), 2 * resources) << "the copy has its own letters";
   ASSERT_TRUE(history.Undo());
-  EXPECT_EQ(scene.GetGeometryResources().size(), resources);
+  EXPECT_EQ(scene.Objects().Resources().size(), resources);
   ASSERT_TRUE(history.Redo());
-  EXPECT_EQ(scene.GetGeometryResources().size(), 2 * resources);
+  EXPECT_EQ(scene.Objects().Resources().size(), 2 * resources);
 }
 
 TEST(KSceneClone, TheSplineModeDecidesTheDuplicatesTracks) {
@@ -189,7 +190,7 @@ TEST(KSceneClone, CamerasAndLightsAreSelectedAndTheActiveCameraStays) {
     scene.SelectObject(id, nullptr);
     const std::string before = DumpScene(scene);
     ASSERT_TRUE(scene.CloneSelectedObject("Twin", Splines | Copy));
-    EXPECT_EQ(scene.GetSelectedId(), id + 1);
+    EXPECT_EQ(scene.Selection().GetId(), id + 1);
     EXPECT_EQ(scene.GetParameters().ActiveCameraId, 0x600001u);
     const std::string after = DumpScene(scene);
     EXPECT_NE(after.find(" \"Twin\" type=1 "), std::string::npos);

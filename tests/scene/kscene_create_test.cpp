@@ -45,8 +45,8 @@ TEST(KSceneCreate, TheFirstBoxIsOneStepWithTheFirstIdsAndNamesAndUndoRedoGiveExa
   scene.AddObserver(&observer);
   const std::string empty = DumpScene(scene);
 
-  KGeometryInstance* box =
-      scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+  KGeometryInstance* box = scene.CreateGeometryInstanceWithGeometryResourceArray(
+      CreatorTypeBox, "Box", "", nullptr, nullptr);
   ASSERT_NE(box, nullptr);
   const std::string created = DumpScene(scene);
   EXPECT_EQ(created,
@@ -79,8 +79,8 @@ TEST(KSceneCreate, TheFirstBoxIsOneStepWithTheFirstIdsAndNamesAndUndoRedoGiveExa
   EXPECT_EQ(resource->GetFaceCount(), 12) << "the mesh is built again";
 
   ASSERT_TRUE(history.Undo());
-  KGeometryInstance* next =
-      scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+  KGeometryInstance* next = scene.CreateGeometryInstanceWithGeometryResourceArray(
+      CreatorTypeBox, "Box", "", nullptr, nullptr);
   EXPECT_EQ(next->Id, 2u) << "no id of the undone creation is given again";
   EXPECT_EQ(next->Parameters.Name, "Box 2");
   EXPECT_NE(scene.GetGeometryResource(0x200002), nullptr);
@@ -90,18 +90,18 @@ TEST(KSceneCreate, TheFirstBoxIsOneStepWithTheFirstIdsAndNamesAndUndoRedoGiveExa
 
 TEST(KSceneCreate, ATextReservesTheIdsOfItsLetters) {
   KScene scene(nullptr);
-  KGeometryInstance* text =
-      scene.CreateGeometryInstanceWithGeometryResourceArray(8, "Text", "", nullptr, nullptr);
+  KGeometryInstance* text = scene.CreateGeometryInstanceWithGeometryResourceArray(
+      CreatorTypeText, "Text", "", nullptr, nullptr);
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->ResourceId, 0x200001u);
   EXPECT_EQ(scene.Objects().NextId(KSceneObjects::ResourceIds), 0x200082u);
   EXPECT_GT(scene.GetGeometryResource(0x200001)->GetFaceCount(), 0);
-  for (const auto& [id, resource] : scene.GetGeometryResources()) {
+  for (const auto& [id, resource] : scene.Objects().Resources()) {
     EXPECT_LE(id, 0x200081u);
     if (id != 0x200001) EXPECT_EQ(resource->GetCreatorType(), 201) << id;
   }
-  KGeometryInstance* box =
-      scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+  KGeometryInstance* box = scene.CreateGeometryInstanceWithGeometryResourceArray(
+      CreatorTypeBox, "Box", "", nullptr, nullptr);
   EXPECT_EQ(box->ResourceId, 0x200082u);
   EXPECT_EQ(box->Parameters.Name, "Box 2");
 }
@@ -122,7 +122,7 @@ TEST(KSceneCreate, AnImportersActionOnlyReceivesTheItems) {
 
     auto action = std::make_unique<KHistoryAction>(&history);
     KGeometryInstance* mesh = scene.CreateGeometryInstanceWithGeometryResourceArray(
-        13, "Mesh", "part", action.get(), given);
+        CreatorTypeGeometry, "Mesh", "part", action.get(), given);
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->Parameters.Name, "Mesh 1");
     EXPECT_EQ(action->GetItemCount(), withMaterial ? 2u : 3u);
@@ -132,7 +132,7 @@ TEST(KSceneCreate, AnImportersActionOnlyReceivesTheItems) {
     EXPECT_EQ(resource->SecondName, "part");
     EXPECT_EQ(static_cast<unsigned>(resource->Creator->GetMaterialId()),
               withMaterial ? given->Id : materialId);
-    EXPECT_FALSE(scene.HasSingleSelection());
+    EXPECT_FALSE(scene.Selection().HasSingle());
     EXPECT_EQ(scene.GetParameters().CurrentMaterialId, current);
     EXPECT_TRUE(observer.calls.empty());
     EXPECT_EQ(history.GetUndoCount(), steps);
@@ -167,19 +167,19 @@ TEST(KSceneCreate, EveryCreationIsOneStepThatUndoAndRedoExchangeWhole) {
                               "Extruded sphere", "Textured plane"};
   for (int type = 1; type <= 12; ++type) {
     const std::string name = primitives[type - 1];
-    cases.push_back({name,
-                     [type, name](KScene& s) {
-                       KGeometryInstance* i = s.CreateGeometryInstanceWithGeometryResourceArray(
-                           type, name, "", nullptr, nullptr);
-                       return i != nullptr &&
-                              s.GetGeometryResource(i->ResourceId)->GetCreatorType() == type;
-                     },
-                     name + " 2"});
+    cases.push_back(
+        {name,
+         [type, name](KScene& s) {
+           KGeometryInstance* i = s.CreateGeometryInstanceWithGeometryResourceArray(
+               static_cast<KGeometryResourceCreatorType>(type), name, "", nullptr, nullptr);
+           return i != nullptr && s.GetGeometryResource(i->ResourceId)->GetCreatorType() == type;
+         },
+         name + " 2"});
   }
   cases.push_back({"instance of a resource",
                    [](KScene& s) {
                      KGeometryInstance* i = s.CreateGeometryInstance(0x200001, "Instance", nullptr);
-                     return i != nullptr && s.GetSelectedId() == i->Id;
+                     return i != nullptr && s.Selection().GetId() == i->Id;
                    },
                    "Instance 2"});
   cases.push_back({"group",
@@ -218,7 +218,8 @@ TEST(KSceneCreate, EveryCreationIsOneStepThatUndoAndRedoExchangeWhole) {
     KHistory history;
     KScene scene(&history);
     // A selected box first, so that undo must bring a selection back.
-    scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+    scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
+                                                          nullptr);
     const std::size_t steps = history.GetUndoCount();
     const std::string before = DumpScene(scene);
     ASSERT_TRUE(c.create(scene));
@@ -237,10 +238,10 @@ TEST(KSceneCreate, EveryCreationIsOneStepThatUndoAndRedoExchangeWhole) {
 TEST(KSceneCreate, AGroupLinksItsMembersAndUndoUnlinksThem) {
   KHistory history;
   KScene scene(&history);
-  KGeometryInstance* a =
-      scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
-  KGeometryInstance* b =
-      scene.CreateGeometryInstanceWithGeometryResourceArray(6, "Sphere", "", nullptr, nullptr);
+  KGeometryInstance* a = scene.CreateGeometryInstanceWithGeometryResourceArray(
+      CreatorTypeBox, "Box", "", nullptr, nullptr);
+  KGeometryInstance* b = scene.CreateGeometryInstanceWithGeometryResourceArray(
+      CreatorTypeSphere, "Sphere", "", nullptr, nullptr);
   b->Parameters.Position = KPoint(4, 0, 0);
   KGeometryGroup* inner = scene.CreateGeometry("Inner", {b->Id}, KMatrix(), nullptr);
   const std::string before = DumpScene(scene);
@@ -254,7 +255,7 @@ TEST(KSceneCreate, AGroupLinksItsMembersAndUndoUnlinksThem) {
   EXPECT_EQ(group->Parameters.ChildIds, (std::vector<std::uint32_t>{1, 0xA00001, 0x777}));
   EXPECT_EQ(a->Parameters.ParentGroupId, group->Id);
   EXPECT_TRUE(inner->Parameters.InGroup);
-  EXPECT_EQ(scene.GetSelectedId(), group->Id);
+  EXPECT_EQ(scene.Selection().GetId(), group->Id);
   EXPECT_EQ(observer.calls, (SceneCalls::List{"redraw", "modified", "animation", "selection"}))
       << "a group is selected after the notification";
 
@@ -279,8 +280,8 @@ TEST(KSceneCreate, TheFirstCameraBecomesActiveInTheSameStepAndTheSecondLeavesIt)
   history.Undo();
   history.Undo();
   EXPECT_EQ(scene.GetParameters().ActiveCameraId, 0u);
-  EXPECT_TRUE(scene.GetCameras().empty());
-  EXPECT_FALSE(scene.HasSingleSelection());
+  EXPECT_TRUE(scene.Objects().Cameras().empty());
+  EXPECT_FALSE(scene.Selection().HasSingle());
   KLight* light = scene.CreateLight(0, "Point light");
   EXPECT_EQ(light->Id, 0x400001u);
   history.Undo();
@@ -341,22 +342,22 @@ TEST(KSceneCreate, DeletingATextureIsOneStepThatBringsTheSameTextureBack) {
 
 TEST(KSceneCreate, AnUnknownCreatorTypeGivesAnInstanceOnAResourceWithoutMesh) {
   KScene scene(nullptr);
-  KGeometryInstance* odd =
-      scene.CreateGeometryInstanceWithGeometryResourceArray(99, "Odd", "", nullptr, nullptr);
+  KGeometryInstance* odd = scene.CreateGeometryInstanceWithGeometryResourceArray(
+      static_cast<KGeometryResourceCreatorType>(99), "Odd", "", nullptr, nullptr);
   ASSERT_NE(odd, nullptr);
   KGeometryResource* resource = scene.GetGeometryResource(odd->ResourceId);
   EXPECT_EQ(resource->Creator, nullptr);
   EXPECT_EQ(resource->GetFaceCount(), 0);
   EXPECT_EQ(scene.Objects().NextId(KSceneObjects::ResourceIds), 0x200002u);
-  EXPECT_EQ(scene.GetSelectedGeometryResourceCreator(), nullptr);
+  EXPECT_EQ(scene.GetSelected<KGeometryResourceBaseCreator>(), nullptr);
 }
 
 TEST(KSceneCreate, NamesNumberTheLowTwentyBitsOfTheId) {
   KScene scene(nullptr);
   scene.SetNextId(KSceneObjects::InstanceIds, 1048577);
   scene.SetNextId(KSceneObjects::MaterialIds, 0xC00005);
-  KGeometryInstance* box =
-      scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+  KGeometryInstance* box = scene.CreateGeometryInstanceWithGeometryResourceArray(
+      CreatorTypeBox, "Box", "", nullptr, nullptr);
   EXPECT_EQ(box->Parameters.Name, "Box 1");
   EXPECT_EQ(scene.GetMaterial(0xC00005)->Parameters.Name, "Surface 5");
 }

@@ -26,7 +26,7 @@ constexpr unsigned C2 = 0x600002;
 
 bool Holds(const KScene& s, unsigned id) {
   return s.GetGeometryInstance(id) || s.GetGeometryGroup(id) || s.GetGeometryResource(id) ||
-         s.GetLight(id) || s.GetCamera(id);
+         s.Objects().Find<KLight>(id) || s.Objects().Find<KCamera>(id);
 }
 
 // Box 1 and its second instance 2 share a resource; 2 and sphere 3 form the
@@ -34,10 +34,13 @@ bool Holds(const KScene& s, unsigned id) {
 // cameras, the first active.
 struct Nested {
   Nested() : scene(&history) {
-    scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+    scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
+                                                          nullptr);
     scene.CreateGeometryInstance(R1, "Copy", nullptr);
-    scene.CreateGeometryInstanceWithGeometryResourceArray(6, "Sphere", "", nullptr, nullptr);
-    scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+    scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeSphere, "Sphere", "", nullptr,
+                                                          nullptr);
+    scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
+                                                          nullptr);
     scene.CreateGeometry("Inner", {2, 3}, KMatrix(), nullptr);
     scene.CreateGeometry("Outer", {InnerGroup, 4}, KMatrix(), nullptr);
     scene.CreateLight(0, "Point light");
@@ -104,8 +107,8 @@ TEST(KSceneDelete, EachSelectionTakesWhatBelongsToItAndUndoRedoGiveExactScenes) 
       const bool gone = std::find(c.gone.begin(), c.gone.end(), id) != c.gone.end();
       EXPECT_EQ(Holds(n.scene, id), !gone) << scenedump::Hex(id);
     }
-    EXPECT_TRUE(n.scene.HasSingleSelection());
-    EXPECT_EQ(n.scene.GetSelectedId(), c.selectedAfter);
+    EXPECT_TRUE(n.scene.Selection().HasSingle());
+    EXPECT_EQ(n.scene.Selection().GetId(), c.selectedAfter);
     EXPECT_EQ(n.scene.GetParameters().ActiveCameraId, c.activeCamera);
     EXPECT_EQ(n.history.GetUndoCount(), 1u);
     EXPECT_EQ(n.observer.calls.back(), "animation");
@@ -118,8 +121,8 @@ TEST(KSceneDelete, EachSelectionTakesWhatBelongsToItAndUndoRedoGiveExactScenes) 
       const auto& list = parent->Parameters.ChildIds;
       EXPECT_EQ(std::count(list.begin(), list.end(), id), 1) << scenedump::Hex(id);
     };
-    for (const auto& [id, i] : n.scene.GetGeometryInstances()) linked(id, i->Parameters);
-    for (const auto& [id, g] : n.scene.GetGeometryGroups()) {
+    for (const auto& [id, i] : n.scene.Objects().Instances()) linked(id, i->Parameters);
+    for (const auto& [id, g] : n.scene.Objects().Groups()) {
       linked(id, g->Parameters);
       for (std::uint32_t member : g->Parameters.ChildIds)
         EXPECT_TRUE(Holds(n.scene, member)) << scenedump::Hex(member);
@@ -139,9 +142,9 @@ TEST(KSceneDelete, TheLastCameraLeavesNoActiveCameraAndAnEmptiedSceneSelectsNoth
     ASSERT_TRUE(n.scene.DeleteSelection()) << scenedump::Hex(id);
   }
   EXPECT_EQ(n.scene.GetParameters().ActiveCameraId, 0u);
-  EXPECT_FALSE(n.scene.HasSingleSelection());
-  EXPECT_EQ(n.scene.GetSelectedId(), 0u);
-  EXPECT_TRUE(n.scene.GetGeometryResources().empty());
+  EXPECT_FALSE(n.scene.Selection().HasSingle());
+  EXPECT_EQ(n.scene.Selection().GetId(), 0u);
+  EXPECT_TRUE(n.scene.Objects().Resources().empty());
 
   // Nothing selected: no step, no notice.
   n.observer.calls.clear();
@@ -154,23 +157,23 @@ TEST(KSceneDelete, TheLastCameraLeavesNoActiveCameraAndAnEmptiedSceneSelectsNoth
 TEST(KSceneDelete, ATextsLettersGoWithItsItemAndNothingLeaksWhenTheHistoryIsDropped) {
   KHistory history;
   KScene scene(&history);
-  KGeometryInstance* text =
-      scene.CreateGeometryInstanceWithGeometryResourceArray(8, "Text", "", nullptr, nullptr);
+  KGeometryInstance* text = scene.CreateGeometryInstanceWithGeometryResourceArray(
+      CreatorTypeText, "Text", "", nullptr, nullptr);
   ASSERT_NE(text, nullptr);
   std::vector<const KGeometryResource*> letters;
-  for (const auto& [id, resource] : scene.GetGeometryResources())
+  for (const auto& [id, resource] : scene.Objects().Resources())
     if (id != R1) letters.push_back(resource.get());
   ASSERT_FALSE(letters.empty());
   const std::string before = DumpScene(scene);
 
   ASSERT_TRUE(scene.DeleteSelection());
-  EXPECT_TRUE(scene.GetGeometryResources().empty()) << "the text and all its letters";
+  EXPECT_TRUE(scene.Objects().Resources().empty()) << "the text and all its letters";
   ASSERT_TRUE(history.Undo());
   EXPECT_EQ(DumpScene(scene), before);
   for (const KGeometryResource* letter : letters)
     EXPECT_EQ(scene.GetGeometryResource(letter->Id), letter) << "the same letters come back";
   ASSERT_TRUE(history.Redo());
-  EXPECT_TRUE(scene.GetGeometryResources().empty());
+  EXPECT_TRUE(scene.Objects().Resources().empty());
 
   // Undone and redone once more, then dropped with the history.
   ASSERT_TRUE(history.Undo());

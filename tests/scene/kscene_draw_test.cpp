@@ -29,8 +29,8 @@ struct DrawScene {
   DrawScene() : scene(&history) {}
 
   KGeometryInstance* Box(const KPoint& at, int opacity = 100) {
-    KGeometryInstance* box =
-        scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+    KGeometryInstance* box = scene.CreateGeometryInstanceWithGeometryResourceArray(
+        CreatorTypeBox, "Box", "", nullptr, nullptr);
     box->Parameters.BasePosition = at;
     MaterialOf(*box)->Parameters.Transparency = opacity;
     return box;
@@ -220,18 +220,18 @@ TEST(SceneDrawPlan, AHiddenOuterGroupHidesEveryMemberBelowIt) {
   const int faces = s.scene.GetGeometryResource(k->ResourceId)->GetFaceCount();
   const int vertices = s.scene.GetGeometryResource(k->ResourceId)->GetVertexCount();
   ASSERT_GT(faces, 0);
-  EXPECT_EQ(s.scene.GetFaceCount(), 3 * faces);
-  EXPECT_EQ(s.scene.GetVisibleFaceCount(), 3 * faces);
+  EXPECT_EQ(s.scene.Objects().FaceCount(), 3 * faces);
+  EXPECT_EQ(s.scene.Objects().ShownFaceCount(), 3 * faces);
 
   g2->Parameters.Visible = false;
-  EXPECT_FALSE(s.scene.IsGroupChainVisible(g1->Id));
-  EXPECT_FALSE(s.scene.IsShown(*g1));
+  EXPECT_FALSE(s.scene.Objects().IsGroupChainVisible(g1->Id));
+  EXPECT_FALSE(s.scene.Objects().IsShown(*g1));
   EXPECT_EQ(Ids(s.Plan().Opaque()), std::vector<unsigned>({k->Id}));
   EXPECT_TRUE(s.Plan().GroupFrames().empty());
-  EXPECT_EQ(s.scene.GetFaceCount(), 3 * faces);
-  EXPECT_EQ(s.scene.GetVertexCount(), 3 * vertices);
-  EXPECT_EQ(s.scene.GetVisibleFaceCount(), faces);
-  EXPECT_EQ(s.scene.GetVisibleVertexCount(), vertices);
+  EXPECT_EQ(s.scene.Objects().FaceCount(), 3 * faces);
+  EXPECT_EQ(s.scene.Objects().VertexCount(), 3 * vertices);
+  EXPECT_EQ(s.scene.Objects().ShownFaceCount(), faces);
+  EXPECT_EQ(s.scene.Objects().ShownVertexCount(), vertices);
 
   // A selected group is given its track and manipulator by its own flag.
   s.scene.SelectObject(g1->Id, nullptr);
@@ -240,9 +240,9 @@ TEST(SceneDrawPlan, AHiddenOuterGroupHidesEveryMemberBelowIt) {
   // The inner group alone hides only its own member.
   g2->Parameters.Visible = true;
   g1->Parameters.Visible = false;
-  EXPECT_TRUE(s.scene.IsGroupChainVisible(g2->Id));
+  EXPECT_TRUE(s.scene.Objects().IsGroupChainVisible(g2->Id));
   EXPECT_EQ(Ids(s.Plan().Opaque()), std::vector<unsigned>({j->Id, k->Id}));
-  EXPECT_EQ(s.scene.GetVisibleFaceCount(), 2 * faces);
+  EXPECT_EQ(s.scene.Objects().ShownFaceCount(), 2 * faces);
 }
 
 TEST(SceneDrawPlan, GroupChainVisibilityEndsOnLoopsAndUnknownIds) {
@@ -254,28 +254,28 @@ TEST(SceneDrawPlan, GroupChainVisibilityEndsOnLoopsAndUnknownIds) {
   a->Parameters.ParentGroupId = b->Id;
   b->Parameters.InGroup = true;
   b->Parameters.ParentGroupId = a->Id;
-  EXPECT_TRUE(s.scene.IsGroupChainVisible(a->Id));
+  EXPECT_TRUE(s.scene.Objects().IsGroupChainVisible(a->Id));
   b->Parameters.Visible = false;
-  EXPECT_FALSE(s.scene.IsGroupChainVisible(a->Id));
-  EXPECT_TRUE(s.scene.IsGroupChainVisible(0x999));
+  EXPECT_FALSE(s.scene.Objects().IsGroupChainVisible(a->Id));
+  EXPECT_TRUE(s.scene.Objects().IsGroupChainVisible(0x999));
   // A parent that is not in a group is the end of the chain, whatever its
   // parent id says.
   b->Parameters.Visible = true;
   b->Parameters.InGroup = false;
   a->Parameters.Visible = false;
-  EXPECT_TRUE(s.scene.IsGroupChainVisible(b->Id));
+  EXPECT_TRUE(s.scene.Objects().IsGroupChainVisible(b->Id));
 }
 
 TEST(SceneDrawPlan, CountsSkipInstancesWithoutTheirResource) {
   DrawScene s;
   KGeometryInstance* box = s.Box(KPoint());
-  const int faces = s.scene.GetFaceCount();
+  const int faces = s.scene.Objects().FaceCount();
   KGeometryInstance* second = s.scene.CreateGeometryInstance(box->ResourceId, "Box", nullptr);
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(s.scene.GetFaceCount(), 2 * faces);  // a shared resource counts per instance
+  EXPECT_EQ(s.scene.Objects().FaceCount(), 2 * faces);  // a shared resource counts per instance
   second->ResourceId = 0x2FFFFF;
-  EXPECT_EQ(s.scene.GetFaceCount(), faces);
-  EXPECT_EQ(s.scene.GetVisibleFaceCount(), faces);
+  EXPECT_EQ(s.scene.Objects().FaceCount(), faces);
+  EXPECT_EQ(s.scene.Objects().ShownFaceCount(), faces);
 }
 
 TEST(SceneDrawPlan, GridStepFollowsTheZoom) {

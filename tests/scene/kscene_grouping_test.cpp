@@ -27,7 +27,8 @@ std::vector<unsigned> Members(const KScene& scene, unsigned group) {
 struct Boxes {
   Boxes() : scene(&history) {
     for (int i = 0; i < 4; ++i)
-      scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+      scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
+                                                            nullptr);
     history.Clear();
     scene.AddObserver(&observer);
   }
@@ -70,8 +71,8 @@ TEST(KSceneGrouping, GroupingLinksBothSidesTakesTheMeanPivotsAndUndoesWhole) {
     EXPECT_EQ(b.Instance(id).Parameters.ParentGroupId, G1);
   }
   EXPECT_FALSE(b.Instance(2).Parameters.InGroup);
-  EXPECT_TRUE(b.scene.HasSingleSelection());
-  EXPECT_EQ(b.scene.GetSelectedId(), G1);
+  EXPECT_TRUE(b.scene.Selection().HasSingle());
+  EXPECT_EQ(b.scene.Selection().GetId(), G1);
   EXPECT_EQ(b.history.GetUndoCount(), 1u);
   EXPECT_EQ(b.observer.calls.front(), "redraw");
   EXPECT_NE(std::find(b.observer.calls.begin(), b.observer.calls.end(), "animation"),
@@ -119,7 +120,7 @@ TEST(KSceneGrouping, UngroupingANestedOnlyMemberTakesTheParentAndSelectsTheFallb
     EXPECT_FALSE(b.Instance(id).Parameters.InGroup);
     EXPECT_EQ(b.Instance(id).Parameters.ParentGroupId, 0u);
   }
-  EXPECT_EQ(b.scene.GetSelectedId(), 1u) << "the lowest instance outside every group";
+  EXPECT_EQ(b.scene.Selection().GetId(), 1u) << "the lowest instance outside every group";
   EXPECT_EQ(b.history.GetUndoCount(), 1u);
 
   ASSERT_TRUE(b.history.Undo());
@@ -136,7 +137,7 @@ TEST(KSceneGrouping, UngroupAndRegroupRoundTripThroughUndo) {
   const std::string grouped = DumpScene(b.scene);
   b.scene.UngroupSelection();
   const std::string ungrouped = DumpScene(b.scene);
-  EXPECT_EQ(b.scene.GetSelectedId(), 1u);
+  EXPECT_EQ(b.scene.Selection().GetId(), 1u);
 
   ASSERT_TRUE(b.history.Undo());
   EXPECT_EQ(DumpScene(b.scene), WithCountersOf(grouped, ungrouped));
@@ -163,8 +164,10 @@ TEST(KSceneGrouping, UngroupingWithoutAnActionIsAStepOfItsOwnThatHoldsTheGroup) 
   b.history.Clear();  // the group goes with the step; the leak checker sees the rest
 
   KScene alone(nullptr);
-  alone.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
-  alone.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+  alone.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
+                                                        nullptr);
+  alone.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
+                                                        nullptr);
   alone.CreateGeometry("G", {1, 2}, KMatrix(), nullptr);
   alone.UngroupGeometryGroup(G1, nullptr);
   EXPECT_EQ(alone.GetGeometryGroup(G1), nullptr);
@@ -190,7 +193,7 @@ TEST(KSceneGrouping, SettingMembersStoresInstancesFirstAndUnlinksTheOthers) {
   EXPECT_EQ(b.scene.GetGeometryGroup(G2)->Parameters.ParentGroupId, G1);
   EXPECT_TRUE(b.Instance(3).Parameters.InGroup);
   EXPECT_FALSE(b.Instance(2).Parameters.InGroup);
-  EXPECT_EQ(b.scene.GetSelectedId(), G1) << "the selection stays";
+  EXPECT_EQ(b.scene.Selection().GetId(), G1) << "the selection stays";
   EXPECT_EQ(b.history.GetUndoCount(), 1u);
   ASSERT_TRUE(b.history.Undo());
   EXPECT_EQ(DumpScene(b.scene), before);

@@ -32,7 +32,8 @@ struct PickScene {
   }
 
   KGeometryInstance* Box() {
-    return scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+    return scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
+                                                                 nullptr);
   }
   KLight* Light() { return scene.CreateLight(0, "Point light"); }
   KCamera* Camera() {
@@ -60,7 +61,9 @@ struct PickScene {
     if (!right) scene.MouseUp(press, projection);
     return taken;
   }
-  unsigned Selected() const { return scene.HasSingleSelection() ? scene.GetSelectedId() : 0; }
+  unsigned Selected() const {
+    return scene.Selection().HasSingle() ? scene.Selection().GetId() : 0;
+  }
 
   KHistory history;
   KScene scene;
@@ -77,7 +80,7 @@ TEST(SceneMouse, TheNearestShownObjectIsPickedInstancesFirstLowerIdsFirst) {
   KGeometryInstance* member = s.Box();
   KGeometryGroup* group = s.Group({member->Id});
   group->Parameters.Visible = false;
-  s.scene.SetEditMode(1);
+  s.scene.SetEditMode(KEditMode::Select);
 
   // Each row hides one more object; the next in the walk's order wins.
   struct Row {
@@ -114,7 +117,7 @@ TEST(SceneMouse, ALeftPressPicksOnlyInSelectModeARightPressInEveryMode) {
   KGeometryInstance* box = s.Box();
   for (int mode = 1; mode <= 5; ++mode) {
     for (bool right : {false, true}) {
-      s.scene.SetEditMode(mode);
+      s.scene.SetEditMode(static_cast<KEditMode>(mode));
       s.ClearSelection();
       const bool picks = right || mode == 1;
       EXPECT_EQ(s.Click(right), picks) << "mode " << mode << (right ? " right" : " left");
@@ -123,7 +126,7 @@ TEST(SceneMouse, ALeftPressPicksOnlyInSelectModeARightPressInEveryMode) {
     }
   }
   // A click on empty space is not taken and changes nothing.
-  s.scene.SetEditMode(1);
+  s.scene.SetEditMode(KEditMode::Select);
   s.scene.SelectObject(box->Id, nullptr);
   s.mouse.SetPixel(2, 2, 100, 100);
   EXPECT_FALSE(s.Click(false));
@@ -135,19 +138,19 @@ TEST(SceneMouse, ShiftAddsAltRemovesEachAsOneUndoStep) {
   PickScene s;
   KGeometryInstance* a = s.Box();
   KGeometryInstance* b = s.Box();
-  s.scene.SetEditMode(1);
+  s.scene.SetEditMode(KEditMode::Select);
   s.scene.SelectObject(b->Id, nullptr);
   s.history.Clear();
 
   EXPECT_TRUE(s.Click(false, false, true));  // a is under the mouse
-  EXPECT_TRUE(s.scene.HasMultiSelection());
-  EXPECT_EQ(s.scene.GetSelectedIds(), std::vector<unsigned>({b->Id, a->Id}));
+  EXPECT_TRUE(s.scene.Selection().HasMulti());
+  EXPECT_EQ(s.scene.Selection().GetIds(), std::vector<unsigned>({b->Id, a->Id}));
   EXPECT_FALSE(s.Click(false, false, true));  // already there
   EXPECT_TRUE(s.Click(false, false, false, true));
   EXPECT_EQ(s.Selected(), b->Id);
   EXPECT_EQ(s.history.GetUndoCount(), 2u);
   ASSERT_TRUE(s.history.Undo());
-  EXPECT_TRUE(s.scene.HasMultiSelection());
+  EXPECT_TRUE(s.scene.Selection().HasMulti());
 }
 
 TEST(SceneMouse, CtrlClicksClimbThroughNestedGroupsAndStartAgain) {
@@ -155,7 +158,7 @@ TEST(SceneMouse, CtrlClicksClimbThroughNestedGroupsAndStartAgain) {
   KGeometryInstance* inner = s.Box();
   KGeometryGroup* g1 = s.Group({inner->Id});
   KGeometryGroup* g2 = s.Group({g1->Id});
-  s.scene.SetEditMode(1);
+  s.scene.SetEditMode(KEditMode::Select);
   s.ClearSelection();
 
   std::vector<unsigned> picked;
@@ -166,21 +169,21 @@ TEST(SceneMouse, CtrlClicksClimbThroughNestedGroupsAndStartAgain) {
   EXPECT_EQ(picked, std::vector<unsigned>({g1->Id, g2->Id, g1->Id, g2->Id}));
   // With the instance itself selected the next click takes its group.
   s.scene.SelectObject(inner->Id, nullptr);
-  EXPECT_EQ(s.scene.ResolveGroupPick(inner->Id), g1->Id);
+  EXPECT_EQ(s.scene.Objects().ResolveGroupPick(inner->Id, s.scene.Selection()), g1->Id);
 
   // An instance in no group, a light and an unknown id stand for themselves.
   KGeometryInstance* loose = s.Box();
   KLight* light = s.Light();
-  EXPECT_EQ(s.scene.ResolveGroupPick(loose->Id), loose->Id);
-  EXPECT_EQ(s.scene.ResolveGroupPick(light->Id), light->Id);
-  EXPECT_EQ(s.scene.ResolveGroupPick(0x999), 0x999u);
-  EXPECT_EQ(s.scene.ResolveGroupPick(g2->Id), g2->Id);
+  EXPECT_EQ(s.scene.Objects().ResolveGroupPick(loose->Id, s.scene.Selection()), loose->Id);
+  EXPECT_EQ(s.scene.Objects().ResolveGroupPick(light->Id, s.scene.Selection()), light->Id);
+  EXPECT_EQ(s.scene.Objects().ResolveGroupPick(0x999, s.scene.Selection()), 0x999u);
+  EXPECT_EQ(s.scene.Objects().ResolveGroupPick(g2->Id, s.scene.Selection()), g2->Id);
 
   // A loop of a damaged document still ends.
   g2->Parameters.InGroup = true;
   g2->Parameters.ParentGroupId = g1->Id;
   s.scene.SelectObject(0, nullptr);
-  EXPECT_EQ(s.scene.ResolveGroupPick(inner->Id), g1->Id);
+  EXPECT_EQ(s.scene.Objects().ResolveGroupPick(inner->Id, s.scene.Selection()), g1->Id);
 }
 
 TEST(SceneMouse, PivotCentrePickingTakesAnInstanceOnly) {
@@ -191,19 +194,19 @@ TEST(SceneMouse, PivotCentrePickingTakesAnInstanceOnly) {
   selected->Parameters.Visible = false;  // out of the way of the pick
   box->Parameters.BasePivot = KPoint(0.25f, 0.5f, 0.0f);
   s.scene.SelectObject(selected->Id, nullptr);
-  s.scene.SetEditMode(1);
-  s.scene.SetPivotCenterPicking(1);
+  s.scene.SetEditMode(KEditMode::Select);
+  s.scene.SetPivotCenterPicking(true);
   EXPECT_EQ(s.scene.GetStatusText(), "Select object as pivot point center");
 
   // Only the light is under the mouse: not an instance, picking stays on.
   box->Parameters.Visible = false;
   EXPECT_FALSE(s.Click(true));
-  EXPECT_EQ(s.scene.GetPivotCenterPicking(), 1);
+  EXPECT_TRUE(s.scene.GetPivotCenterPicking());
   EXPECT_EQ(s.scene.GetStatusText(), "Select object as pivot point center");
 
   box->Parameters.Visible = true;
   EXPECT_TRUE(s.Click(false));
-  EXPECT_EQ(s.scene.GetPivotCenterPicking(), 0);
+  EXPECT_FALSE(s.scene.GetPivotCenterPicking());
   EXPECT_EQ(s.Selected(), selected->Id);
   EXPECT_EQ(selected->Parameters.BasePivot, box->Parameters.BasePivot);
   EXPECT_EQ(s.scene.GetStatusText(), "");
@@ -215,18 +218,18 @@ TEST(SceneMouse, EditModesEndPivotPickingExceptSelectAndMovePivot) {
   SceneCalls calls;
   s.scene.AddObserver(&calls);
   for (int mode = 0; mode <= 5; ++mode) {
-    s.scene.SetPivotCenterPicking(1);
+    s.scene.SetPivotCenterPicking(true);
     calls.calls.clear();
-    s.scene.SetEditMode(mode);
-    EXPECT_EQ(s.scene.GetEditMode(), mode);
-    EXPECT_EQ(s.scene.GetPivotCenterPicking(), mode == 0 || mode == 1 || mode == 5 ? 1 : 0)
+    s.scene.SetEditMode(static_cast<KEditMode>(mode));
+    EXPECT_EQ(OperationOf(s.scene.GetEditMode()), mode);
+    EXPECT_EQ(s.scene.GetPivotCenterPicking(), mode == 0 || mode == 1 || mode == 5)
         << "mode " << mode;
     EXPECT_EQ(calls.calls, std::vector<std::string>({"redraw"}));
   }
   // Any selection ends it too.
-  s.scene.SetPivotCenterPicking(1);
+  s.scene.SetPivotCenterPicking(true);
   s.scene.SelectObject(s.Box()->Id, nullptr);
-  EXPECT_EQ(s.scene.GetPivotCenterPicking(), 0);
+  EXPECT_FALSE(s.scene.GetPivotCenterPicking());
 }
 
 // The manipulator of the selected object takes a left press on one of its
@@ -236,7 +239,7 @@ TEST(SceneMouse, PressesGoToTheShownSelectedObjectsManipulator) {
   PickScene s;
   s.projection = KProjectionInfo();
   KGeometryInstance* box = s.Box();
-  s.scene.SetEditMode(2);
+  s.scene.SetEditMode(KEditMode::Move);
   s.scene.SelectObject(box->Id, nullptr);
   // Find a point over a handle of the move manipulator.
   KMouseInfo over;
@@ -264,7 +267,7 @@ TEST(SceneMouse, PressesGoToTheShownSelectedObjectsManipulator) {
   EXPECT_FALSE(box->Dragging);
   // In select mode nothing is routed.
   box->Parameters.Visible = true;
-  s.scene.SetEditMode(1);
+  s.scene.SetEditMode(KEditMode::Select);
   EXPECT_FALSE(s.scene.MouseMove(over, s.projection));
   EXPECT_TRUE(s.scene.MouseUp(over, s.projection));
 }
@@ -316,25 +319,25 @@ TEST(SceneKeys, TheListsSplitTheTracksByTheEditMode) {
   };
   for (const Row& row : rows) {
     s.scene.SelectObject(row.id, nullptr);
-    s.scene.SetEditMode(row.mode);
+    s.scene.SetEditMode(static_cast<KEditMode>(row.mode));
     Frames active;
     Frames other;
-    s.scene.GetActiveOperationKeyFrames(active);
-    s.scene.GetOtherOperationKeyFrames(other);
+    s.scene.GetKeyFrames(KScene::KeyTracks::EditModeTrack, active);
+    s.scene.GetKeyFrames(KScene::KeyTracks::OtherTracks, other);
     EXPECT_EQ(active, row.active) << std::hex << row.id << " mode " << row.mode;
     EXPECT_EQ(other, row.other) << std::hex << row.id << " mode " << row.mode;
   }
 
   // Frames are appended to what the list holds; a multi-selection adds none.
   s.scene.SelectObject(box->Id, nullptr);
-  s.scene.SetEditMode(2);
+  s.scene.SetEditMode(KEditMode::Move);
   Frames appended = {99};
-  s.scene.GetActiveOperationKeyFrames(appended);
+  s.scene.GetKeyFrames(KScene::KeyTracks::EditModeTrack, appended);
   EXPECT_EQ(appended, Frames({99, 5, 10}));
   s.scene.AddToSelection(group->Id, nullptr);
   Frames none;
-  s.scene.GetActiveOperationKeyFrames(none);
-  s.scene.GetOtherOperationKeyFrames(none);
+  s.scene.GetKeyFrames(KScene::KeyTracks::EditModeTrack, none);
+  s.scene.GetKeyFrames(KScene::KeyTracks::OtherTracks, none);
   EXPECT_TRUE(none.empty());
 }
 
@@ -349,7 +352,7 @@ TEST(SceneKeys, SetKeyKeysTheSelectedObjectAtTheCurrentFrame) {
   }
   s.scene.SetCurrentFrame(7);
   s.scene.ApplyCurrentFrame();
-  s.scene.SetEditMode(4);
+  s.scene.SetEditMode(KEditMode::Rotate);
 
   // A multi-selection keys nothing.
   s.scene.SelectObject(box->Id, nullptr);

@@ -53,7 +53,7 @@ TEST(KSceneMaterials, ACopyTakesEverySettingButTheName) {
   KHistory history;
   KScene scene(&history);
   scene.CloneSelectedMaterial("nothing to copy");
-  EXPECT_TRUE(scene.GetMaterials().empty());
+  EXPECT_TRUE(scene.Objects().Materials().empty());
   EXPECT_EQ(history.GetUndoCount(), 0u);
 
   KMaterial* metal = scene.CreateMaterial("Metal", nullptr);
@@ -78,8 +78,8 @@ TEST(KSceneMaterials, AMaterialInUseStaysAndRemovalPassesTheRoleToTheSmallestId)
   KHistory history;
   KScene scene(&history);
   EXPECT_FALSE(scene.CanRemoveCurrentMaterial()) << "no current material";
-  KGeometryInstance* box =
-      scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+  KGeometryInstance* box = scene.CreateGeometryInstanceWithGeometryResourceArray(
+      CreatorTypeBox, "Box", "", nullptr, nullptr);
   EXPECT_FALSE(scene.CanRemoveCurrentMaterial()) << "the box uses it";
   const std::string used = DumpScene(scene);
   scene.RemoveCurrentMaterial();
@@ -102,14 +102,14 @@ TEST(KSceneMaterials, AMaterialInUseStaysAndRemovalPassesTheRoleToTheSmallestId)
   EXPECT_EQ(scene.GetMaterial(0xC00002), second) << "the same material comes back";
 
   // A removal undone, then a new step: the material stays the scene's.
-  scene.SetWidth(1, true);
+  scene.SetSetting(&KSceneParameters::Width, 1, true);
   EXPECT_EQ(scene.GetMaterial(0xC00002), second);
 
   KScene lone(&history);
   lone.CreateMaterial("Only", nullptr);
   lone.RemoveCurrentMaterial();
   EXPECT_EQ(lone.GetParameters().CurrentMaterialId, 0u);
-  EXPECT_TRUE(lone.GetMaterials().empty());
+  EXPECT_TRUE(lone.Objects().Materials().empty());
   history.Clear();  // deletes the removed material (the leak check)
 }
 

@@ -14,12 +14,13 @@
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "primitives/kgeometryresourceboxcreator.h"
 #include "scene/kscene.h"
+#include "scene/kscenedocumentwriter.h"
 
 namespace {
 
 std::string Document(const KScene& scene) {
   std::ostringstream out;
-  EXPECT_TRUE(scene.SaveDocument(out));
+  EXPECT_TRUE(KSceneDocumentWriter(scene).SaveDocument(out));
   return out.str();
 }
 
@@ -34,7 +35,7 @@ struct Record {
 };
 
 KGeometryInstance* Instance(KScene& scene) {
-  return scene.GetGeometryInstances().begin()->second.get();
+  return scene.Objects().Instances().begin()->second.get();
 }
 
 KGeometryResourceBoxCreator* Box(KScene& scene) {
@@ -47,9 +48,12 @@ TEST(KSceneOpenChange, AnUndoneStepLeavesNoSnapshotForTheNextStep) {
       {"instance", [](KScene& s) { Instance(s)->SetPosition(KPoint(1.5f, 0, 0), true); },
        [](KScene& s) { Instance(s)->SetPosition(Instance(s)->Parameters.BasePosition, false); },
        [](KScene& s) { Instance(s)->SetScale(KPoint(2, 2, 2), true); }},
-      {"scene settings", [](KScene& s) { s.SetFramesPerSecond(30, true); },
-       [](KScene& s) { s.SetFramesPerSecond(s.GetParameters().FramesPerSecond, false); },
-       [](KScene& s) { s.SetTotalFrames(80, true); }},
+      {"scene settings",
+       [](KScene& s) { s.SetSetting(&KSceneParameters::FramesPerSecond, 30, true); },
+       [](KScene& s) {
+         s.SetSetting(&KSceneParameters::FramesPerSecond, s.GetParameters().FramesPerSecond, false);
+       },
+       [](KScene& s) { s.SetSetting(&KSceneParameters::TotalFrames, 80, true); }},
       {"creator block", [](KScene& s) { Box(s)->SetSize(3.0f, true); },
        [](KScene& s) { Box(s)->SetSize(Box(s)->CreatorParameters.Size, false); },
        [](KScene& s) { Box(s)->SetSegments(4, true); }},

@@ -55,68 +55,73 @@ TEST(KSceneParameters, AnEditBecomesOneStepThatUndoAndRedoExchange) {
   } cases[] = {
       {"a drag then a commit",
        [](KScene& s) {
-         s.SetWidth(800, false);
-         s.SetWidth(900, true);
+         s.SetSetting(&KSceneParameters::Width, 800, false);
+         s.SetSetting(&KSceneParameters::Width, 900, true);
        },
        1,
        [](const KSceneParameters& p) { return p.Width == 900; },
        {"redraw", "modified", "redraw", "modified"}},
       {"an edit ending at the start value",
        [](KScene& s) {
-         s.SetWidth(700, false);
-         s.SetWidth(640, true);
+         s.SetSetting(&KSceneParameters::Width, 700, false);
+         s.SetSetting(&KSceneParameters::Width, 640, true);
        },
        0,
        [](const KSceneParameters& p) { return p.Width == 640; },
        {"redraw", "modified", "redraw", "modified"}},
       {"two fields in one open edit",
        [](KScene& s) {
-         s.SetWidth(800, false);
-         s.SetHeight(400, false);
-         s.SetHeight(500, true);
+         s.SetSetting(&KSceneParameters::Width, 800, false);
+         s.SetSetting(&KSceneParameters::Height, 400, false);
+         s.SetSetting(&KSceneParameters::Height, 500, true);
        },
        1,
        [](const KSceneParameters& p) { return p.Width == 800 && p.Height == 500; },
        {"redraw", "modified", "redraw", "modified", "redraw", "modified"}},
       {"a float committed at its start value",
-       [nearZ](KScene& s) { s.SetNearZ(nearZ, true); },
+       [nearZ](KScene& s) { s.SetSetting(&KSceneParameters::NearZ, nearZ, true); },
        0,
        [nearZ](const KSceneParameters& p) { return p.NearZ == nearZ; },
        {"redraw", "modified"}},
       {"a float one step away",
-       [nearZ](KScene& s) { s.SetNearZ(std::nextafter(nearZ, 1.0f), true); },
+       [nearZ](KScene& s) {
+         s.SetSetting(&KSceneParameters::NearZ, std::nextafter(nearZ, 1.0f), true);
+       },
        1,
        [nearZ](const KSceneParameters& p) { return p.NearZ > nearZ; },
        {"redraw", "modified"}},
       {"the background it already has",
-       [](KScene& s) { s.SetBackgroundColor(s.GetParameters().BackgroundColor.ToRGB(), true); },
+       [](KScene& s) {
+         s.SetSetting(&KSceneParameters::BackgroundColor, s.GetParameters().BackgroundColor.ToRGB(),
+                      true);
+       },
        0,
        [](const KSceneParameters&) { return true; },
        {"redraw", "modified"}},
       {"another ambient colour",
-       [](KScene& s) { s.SetAmbientColor(0x80FF10, true); },
+       [](KScene& s) { s.SetSetting(&KSceneParameters::AmbientColor, 0x80FF10, true); },
        1,
        [](const KSceneParameters& p) {
          return p.AmbientColor.ToRGB() == 0x80FF10 && p.AmbientColor.a == 1.0f;
        },
        {"redraw", "modified"}},
       {"a playback switch notifies modified only",
-       [](KScene& s) { s.SetPlayAfterLoad(false, true); },
+       [](KScene& s) { s.SetSetting(&KSceneParameters::PlayAfterLoad, false, true); },
        1,
        [](const KSceneParameters& p) { return !p.PlayAfterLoad; },
        {"modified"}},
       {"every other setter once",
        [](KScene& s) {
-         s.SetFramesPerSecond(30, false);
-         s.SetOffsetX(5, false);
-         s.SetOffsetY(-5, false);
-         s.SetFarZ(80.0f, false);
-         s.SetTotalFrames(100, false);
-         s.SetAntialiasing(3, false);
-         s.SetLoopPlay(false, false);
-         s.SetPlayOnMouseOver(true, false);
-         s.SetEnableResizing(true, false);
-         s.SetEnableMouseEvents(true, true);
+         s.SetSetting(&KSceneParameters::FramesPerSecond, 30, false);
+         s.SetSetting(&KSceneParameters::OffsetX, 5, false);
+         s.SetSetting(&KSceneParameters::OffsetY, -5, false);
+         s.SetSetting(&KSceneParameters::FarZ, 80.0f, false);
+         s.SetSetting(&KSceneParameters::TotalFrames, 100, false);
+         s.SetSetting(&KSceneParameters::Antialiasing, 3, false);
+         s.SetSetting(&KSceneParameters::LoopPlay, false, false);
+         s.SetSetting(&KSceneParameters::PlayOnMouseOver, true, false);
+         s.SetSetting(&KSceneParameters::EnableResizing, true, false);
+         s.SetSetting(&KSceneParameters::EnableMouseEvents, true, true);
        },
        1,
        [](const KSceneParameters& p) {
@@ -137,7 +142,7 @@ TEST(KSceneParameters, AnEditBecomesOneStepThatUndoAndRedoExchange) {
     const std::string before = DumpScene(scene);
     c.edit(scene);
     EXPECT_TRUE(c.after(scene.GetParameters()));
-    EXPECT_FALSE(scene.IsEditingParameters()) << "a commit closes the edit";
+    EXPECT_FALSE(scene.Settings().IsEditing()) << "a commit closes the edit";
     EXPECT_EQ(observer.calls, c.calls);
     ASSERT_EQ(history.GetUndoCount(), c.steps);
     if (c.steps == 0) {
@@ -163,22 +168,22 @@ TEST(KSceneParameters, CommitAndCancelCloseTheEditAndRecordOnlyWithAnOpenOne) {
   scene.CommitParametersChange(nullptr);
   EXPECT_EQ(history.GetUndoCount(), 0u) << "no open edit: nothing recorded";
 
-  scene.SetWidth(1000, false);
+  scene.SetSetting(&KSceneParameters::Width, 1000, false);
   scene.CancelParametersChange();
-  EXPECT_FALSE(scene.IsEditingParameters());
+  EXPECT_FALSE(scene.Settings().IsEditing());
   EXPECT_EQ(scene.GetParameters().Width, 1000) << "cancel keeps the value and records nothing";
   EXPECT_EQ(history.GetUndoCount(), 0u);
 
   KHistoryAction action(&history);
-  scene.SetHeight(10, false);
+  scene.SetSetting(&KSceneParameters::Height, 10, false);
   scene.CommitParametersChange(&action);
   EXPECT_EQ(action.GetItemCount(), 1u) << "with an action the item goes into it";
   EXPECT_EQ(history.GetUndoCount(), 0u);
 
   KScene orphan(nullptr);
-  orphan.SetWidth(1, false);
+  orphan.SetSetting(&KSceneParameters::Width, 1, false);
   orphan.CommitParametersChange(nullptr);
-  EXPECT_FALSE(orphan.IsEditingParameters()) << "without a history only the edit closes";
+  EXPECT_FALSE(orphan.Settings().IsEditing()) << "without a history only the edit closes";
 }
 
 TEST(KSceneParameters, ActiveCameraAlwaysRecordsAndCurrentMaterialOnlyOnAChange) {
@@ -211,7 +216,7 @@ TEST(KSceneParameters, ActiveCameraAlwaysRecordsAndCurrentMaterialOnlyOnAChange)
   EXPECT_EQ(history.GetUndoCount(), 2u);
 
   // The item holds the record as it was, an open edit's value included.
-  scene.SetWidth(123, false);
+  scene.SetSetting(&KSceneParameters::Width, 123, false);
   scene.SetActiveCamera(0x600002, nullptr);
   ChangeParameters(scene, [&](KSceneParameters& p) { p.Width = 1; });
   ASSERT_TRUE(history.Undo());
@@ -248,7 +253,7 @@ TEST(KSceneParameters, ViewRecordsAreKeptPerIndexWithoutUndo) {
   KVector pan(4, 5, 6);
   float zoom = 7;
   unsigned mode = 7;
-  EXPECT_FALSE(scene.GetViewportParameters(3, rotation, pan, zoom, mode));
+  EXPECT_FALSE(scene.GetViews().GetViewport(3, rotation, pan, zoom, mode));
   EXPECT_EQ(rotation.x, 1.0f) << "outputs untouched";
   EXPECT_EQ(mode, 7u);
 
@@ -256,13 +261,13 @@ TEST(KSceneParameters, ViewRecordsAreKeptPerIndexWithoutUndo) {
   scene.SetViewportParameters(2, KPoint(-10, 0, 0), KVector(1, 0, 0), 0.5f, 6);
   scene.SetActiveViewport(2, 1);
   EXPECT_EQ(scene.GetViews().Viewports().size(), 1u);
-  ASSERT_TRUE(scene.GetViewportParameters(2, rotation, pan, zoom, mode));
+  ASSERT_TRUE(scene.GetViews().GetViewport(2, rotation, pan, zoom, mode));
   EXPECT_EQ(rotation.x, -10.0f);
   EXPECT_EQ(pan.x, 1.0f);
   EXPECT_EQ(zoom, 0.5f);
   EXPECT_EQ(mode, 6u);
   int view = 0, four = 0;
-  scene.GetActiveViewport(view, four);
+  scene.GetViews().GetActive(view, four);
   EXPECT_EQ(view, 2);
   EXPECT_EQ(four, 1);
   EXPECT_EQ(history.GetUndoCount(), 0u);

@@ -8,6 +8,7 @@
 
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "scene/kscene.h"
+#include "scene/kscenedocumentwriter.h"
 #include "support/recordingprogress.h"
 
 namespace {
@@ -19,7 +20,7 @@ std::string ProgressDocument() {
                                                                     nullptr, nullptr),
               nullptr);
   std::ostringstream out;
-  EXPECT_TRUE(scene.SaveDocument(out));
+  EXPECT_TRUE(KSceneDocumentWriter(scene).SaveDocument(out));
   return out.str();
 }
 
@@ -30,7 +31,7 @@ TEST(KSceneProgress, AReadingTellsItsProgressAndStopsWhenCancelled) {
     KProgress::Scope scope(&progress);
     KScene scene(nullptr);
     ASSERT_TRUE(scene.LoadDocument(bytes));
-    EXPECT_EQ(scene.GetGeometryInstances().size(), 40u);
+    EXPECT_EQ(scene.Objects().Instances().size(), 40u);
   }
   EXPECT_TRUE(progress.Rising());
   EXPECT_GT(progress.shares.size(), 40u);

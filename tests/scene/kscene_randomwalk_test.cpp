@@ -22,13 +22,14 @@
 #include "objects/kgeometrygroup.h"
 #include "objects/kgeometryinstance.h"
 #include "objects/klight.h"
+#include "scene/kscenedocumentwriter.h"
 #include "support/scenedump.h"
 
 namespace {
 
 std::string Saved(KScene& scene) {
   std::ostringstream out;
-  EXPECT_TRUE(scene.SaveDocument(out));
+  EXPECT_TRUE(KSceneDocumentWriter(scene).SaveDocument(out));
   return out.str();
 }
 
@@ -73,7 +74,8 @@ class Walk {
         const int type = types[Pick(static_cast<int>(std::size(types)))];
         // Texts are few: each one builds its letters with the system font.
         if (type == 8 && Pick(4) != 0) break;
-        s.CreateGeometryInstanceWithGeometryResourceArray(type, "Shape", "", nullptr, nullptr);
+        s.CreateGeometryInstanceWithGeometryResourceArray(
+            static_cast<KGeometryResourceCreatorType>(type), "Shape", "", nullptr, nullptr);
         break;
       }
       case 1:
@@ -83,10 +85,10 @@ class Walk {
           s.CreateCamera(Pick(4), "Camera");
         break;
       case 2:
-        if (!s.GetGeometryResources().empty()) {
-          const unsigned resource = AnyId(s.GetGeometryResources(), random_);
+        if (!s.Objects().Resources().empty()) {
+          const unsigned resource = AnyId(s.Objects().Resources(), random_);
           // Only a resource of its own, not a text's letter.
-          if (s.CountGeometryInstancesOfResource(resource) > 0)
+          if (s.Objects().CountInstancesOf(resource) > 0)
             s.CreateGeometryInstance(resource, "Again", nullptr);
         }
         break;
@@ -98,7 +100,7 @@ class Walk {
         if (s.CanGroupSelection()) s.GroupSelection();
         break;
       case 5:
-        if (Pick(3) != 0) s.SelectObject(AnyId(s.GetGeometryGroups(), random_), nullptr);
+        if (Pick(3) != 0) s.SelectObject(AnyId(s.Objects().Groups(), random_), nullptr);
         s.UngroupSelection();
         break;
       case 6:
@@ -124,13 +126,13 @@ class Walk {
         EditParameters();
         break;
       case 12:
-        if (Pick(3) != 0) s.SelectObject(AnyId(s.GetGeometryGroups(), random_), nullptr);
-        if (KGeometryGroup* group = s.GetSelectedGeometryGroup()) {
+        if (Pick(3) != 0) s.SelectObject(AnyId(s.Objects().Groups(), random_), nullptr);
+        if (KGeometryGroup* group = s.GetSelected<KGeometryGroup>()) {
           std::vector<unsigned> ids(group->Parameters.ChildIds.begin(),
                                     group->Parameters.ChildIds.end());
           if (!ids.empty() && Pick(2) == 0)
             ids.erase(ids.begin() + Pick(static_cast<int>(ids.size())));
-          for (const auto& [id, instance] : s.GetGeometryInstances())
+          for (const auto& [id, instance] : s.Objects().Instances())
             if (!instance->Parameters.InGroup && Pick(4) == 0) ids.push_back(id);
           s.SetSelectedGroupMembers(ids);
         }
@@ -142,10 +144,10 @@ class Walk {
         s.SetAutoKey(!s.GetAutoKey());
         break;
       case 15:
-        if (Pick(2) == 0 && !s.GetGeometryGroups().empty()) {
+        if (Pick(2) == 0 && !s.Objects().Groups().empty()) {
           // A group's own members as its new list, in another order.
-          s.SelectObject(AnyId(s.GetGeometryGroups(), random_), nullptr);
-          KGeometryGroup* group = s.GetSelectedGeometryGroup();
+          s.SelectObject(AnyId(s.Objects().Groups(), random_), nullptr);
+          KGeometryGroup* group = s.GetSelected<KGeometryGroup>();
           std::vector<unsigned> ids(group->Parameters.ChildIds.rbegin(),
                                     group->Parameters.ChildIds.rend());
           s.SetSelectedGroupMembers(ids);
@@ -163,21 +165,22 @@ class Walk {
     KScene& s = scene_;
     switch (Pick(5)) {
       case 0:
-        s.SelectObject(AnyId(s.GetGeometryInstances(), random_), nullptr);
+        s.SelectObject(AnyId(s.Objects().Instances(), random_), nullptr);
         break;
       case 1:
-        s.SelectObject(AnyId(s.GetGeometryGroups(), random_), nullptr);
+        s.SelectObject(AnyId(s.Objects().Groups(), random_), nullptr);
         break;
       case 2:
-        s.SelectObject(Pick(2) ? AnyId(s.GetLights(), random_) : AnyId(s.GetCameras(), random_),
-                       nullptr);
+        s.SelectObject(
+            Pick(2) ? AnyId(s.Objects().Lights(), random_) : AnyId(s.Objects().Cameras(), random_),
+            nullptr);
         break;
       default: {
         s.SelectObject(0, nullptr);
         const int count = 2 + Pick(3);
         for (int i = 0; i < count; ++i) {
-          const unsigned id = Pick(3) ? AnyId(s.GetGeometryInstances(), random_)
-                                      : AnyId(s.GetGeometryGroups(), random_);
+          const unsigned id = Pick(3) ? AnyId(s.Objects().Instances(), random_)
+                                      : AnyId(s.Objects().Groups(), random_);
           s.AddToSelection(id, nullptr);
         }
       }
@@ -188,13 +191,13 @@ class Walk {
 
   void Move() {
     KScene& s = scene_;
-    if (KGeometryInstance* instance = s.GetSelectedGeometryInstance()) {
+    if (KGeometryInstance* instance = s.GetSelected<KGeometryInstance>()) {
       Pick(2) ? instance->SetPosition(Point(), true) : instance->SetRotation(Point(), true);
-    } else if (KGeometryGroup* group = s.GetSelectedGeometryGroup()) {
+    } else if (KGeometryGroup* group = s.GetSelected<KGeometryGroup>()) {
       Pick(2) ? group->SetPosition(Point(), true) : group->SetScale(KPoint(1, 2, 1), true);
-    } else if (KLight* light = s.GetSelectedLight()) {
+    } else if (KLight* light = s.GetSelected<KLight>()) {
       light->SetPosition(Point(), true);
-    } else if (KCamera* camera = s.GetSelectedCamera()) {
+    } else if (KCamera* camera = s.GetSelected<KCamera>()) {
       camera->SetPosition(Point(), true);
     }
   }
@@ -203,13 +206,13 @@ class Walk {
     KScene& s = scene_;
     const int operation = 2 + Pick(3);
     const bool force = Pick(2) == 0;
-    if (KGeometryInstance* instance = s.GetSelectedGeometryInstance()) {
+    if (KGeometryInstance* instance = s.GetSelected<KGeometryInstance>()) {
       instance->CreateKeys(operation, force);
-    } else if (KGeometryGroup* group = s.GetSelectedGeometryGroup()) {
+    } else if (KGeometryGroup* group = s.GetSelected<KGeometryGroup>()) {
       group->CreateKeys(operation, force);
-    } else if (KLight* light = s.GetSelectedLight()) {
+    } else if (KLight* light = s.GetSelected<KLight>()) {
       light->CreateKeys(operation, force);
-    } else if (KCamera* camera = s.GetSelectedCamera()) {
+    } else if (KCamera* camera = s.GetSelected<KCamera>()) {
       camera->CreateKeys(operation, force);
     }
   }
@@ -218,23 +221,23 @@ class Walk {
     KScene& s = scene_;
     switch (Pick(5)) {
       case 0:
-        s.SetWidth(100 + Pick(900), true);
+        s.SetSetting(&KSceneParameters::Width, 100 + Pick(900), true);
         break;
       case 1:
-        s.SetBackgroundColor(Pick(0x1000000), true);
+        s.SetSetting(&KSceneParameters::BackgroundColor, Pick(0x1000000), true);
         break;
       case 2:
-        if (KGeometryInstance* instance = s.GetSelectedGeometryInstance()) {
+        if (KGeometryInstance* instance = s.GetSelected<KGeometryInstance>()) {
           instance->SetName("Named " + std::to_string(Pick(100)), true);
           instance->SetVisible(Pick(2) == 0, true);
         }
         break;
       case 3:
-        if (KLight* light = s.GetSelectedLight()) light->SetColor(Pick(0x1000000), true);
-        if (KCamera* camera = s.GetSelectedCamera()) camera->SetFieldOfView(Value() + 40, true);
+        if (KLight* light = s.GetSelected<KLight>()) light->SetColor(Pick(0x1000000), true);
+        if (KCamera* camera = s.GetSelected<KCamera>()) camera->SetFieldOfView(Value() + 40, true);
         break;
       case 4:
-        if (KGeometryInstance* instance = s.GetSelectedGeometryInstance())
+        if (KGeometryInstance* instance = s.GetSelected<KGeometryInstance>())
           instance->SetTweenParameter(Value(), true);
         break;
     }
@@ -253,8 +256,10 @@ void RunWalk(unsigned seed, int steps, Made& made) {
   Walk walk(seed);
   KScene& scene = walk.Scene();
   // A start with something of each kind, not itself undoable.
-  scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
-  scene.CreateGeometryInstanceWithGeometryResourceArray(6, "Sphere", "", nullptr, nullptr);
+  scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
+                                                        nullptr);
+  scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeSphere, "Sphere", "", nullptr,
+                                                        nullptr);
   scene.CreateLight(0, "Light");
   scene.CreateCamera(1, "Camera");
   walk.History().Clear();

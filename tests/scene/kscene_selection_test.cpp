@@ -34,14 +34,16 @@ struct Selection {
 };
 
 Selection Of(const KScene& s) {
-  return {s.HasSingleSelection(), s.GetSelectedId(), s.HasMultiSelection(), s.GetSelectedIds()};
+  return {s.Selection().HasSingle(), s.Selection().GetId(), s.Selection().HasMulti(),
+          s.Selection().GetIds()};
 }
 
-// The selection put in place as an undo step would put it (the observers
-// hear of it).
+// The selection put in place as an undo step puts it: by its item (the
+// observers hear of it).
 void Set(KScene& s, const Selection& selection) {
-  KSceneSelection replaced(selection.single, selection.id, selection.multi, selection.ids);
-  s.ExchangeSelection(replaced);
+  KHistoryItemSceneSelection(nullptr, &s, selection.single, selection.id, selection.multi,
+                             selection.ids)
+      .Execute();
 }
 
 std::string Text(const Selection& s) {
@@ -54,8 +56,10 @@ std::string Text(const Selection& s) {
 // camera, with the history emptied.
 struct SelectionScene {
   SelectionScene() : scene(&history) {
-    scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
-    scene.CreateGeometryInstanceWithGeometryResourceArray(6, "Sphere", "", nullptr, nullptr);
+    scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
+                                                          nullptr);
+    scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeSphere, "Sphere", "", nullptr,
+                                                          nullptr);
     scene.CreateGeometry("Group", {}, KMatrix(), nullptr);
     scene.CreateLight(0, "Point light");
     scene.CreateCamera(1, "Target camera");
@@ -71,19 +75,19 @@ struct SelectionScene {
 void ExpectGettersFollow(const KScene& s) {
   const Selection now = Of(s);
   const unsigned id = now.single ? now.id : 0;
-  EXPECT_EQ(s.GetSelectedGeometryInstance(), s.GetGeometryInstance(id));
-  EXPECT_EQ(s.GetSelectedGeometryGroup(), s.GetGeometryGroup(id));
-  EXPECT_EQ(s.GetSelectedLight(), s.GetLight(id));
-  EXPECT_EQ(s.GetSelectedCamera(), s.GetCamera(id));
-  EXPECT_EQ(s.GetSelectedBoxCreator() != nullptr, now.single && now.id == A);
-  EXPECT_EQ(s.GetSelectedSphereCreator() != nullptr, now.single && now.id == B);
-  EXPECT_EQ(s.GetSelectedGeometryResourceCreator() != nullptr,
+  EXPECT_EQ(s.GetSelected<KGeometryInstance>(), s.GetGeometryInstance(id));
+  EXPECT_EQ(s.GetSelected<KGeometryGroup>(), s.GetGeometryGroup(id));
+  EXPECT_EQ(s.GetSelected<KLight>(), s.Objects().Find<KLight>(id));
+  EXPECT_EQ(s.GetSelected<KCamera>(), s.Objects().Find<KCamera>(id));
+  EXPECT_EQ(s.GetSelected<KGeometryResourceBoxCreator>() != nullptr, now.single && now.id == A);
+  EXPECT_EQ(s.GetSelected<KGeometryResourceSphereCreator>() != nullptr, now.single && now.id == B);
+  EXPECT_EQ(s.GetSelected<KGeometryResourceBaseCreator>() != nullptr,
             now.single && (now.id == A || now.id == B));
   for (unsigned candidate : {A, B, G, L, C}) {
     const bool listed = now.single
                             ? candidate == now.id
                             : std::find(now.ids.begin(), now.ids.end(), candidate) != now.ids.end();
-    EXPECT_EQ(s.IsObjectSelected(candidate), listed) << candidate;
+    EXPECT_EQ(s.Selection().Contains(candidate), listed) << candidate;
   }
 }
 
@@ -188,7 +192,7 @@ TEST(KSceneSelection, GroupingNeedsAMultiSelectionOutsideEveryGroup) {
   EXPECT_FALSE(f.scene.CanGroupSelection()) << "a single selection";
   f.scene.AddToSelection(G, nullptr);
   EXPECT_TRUE(f.scene.CanGroupSelection());
-  std::vector<unsigned> ids = f.scene.GetSelectedIds();
+  std::vector<unsigned> ids = f.scene.Selection().GetIds();
   ids.push_back(Unknown);
   Set(f.scene, {false, 0, true, ids});
   EXPECT_TRUE(f.scene.CanGroupSelection()) << "an id of nothing is passed over";
@@ -202,12 +206,12 @@ TEST(KSceneSelection, GroupingNeedsAMultiSelectionOutsideEveryGroup) {
 TEST(KSceneSelection, UndoEndsThePickingOfAPivotCentre) {
   SelectionScene f;
   f.scene.SelectObject(A, nullptr);
-  f.scene.SetPivotCenterPicking(1);
+  f.scene.SetPivotCenterPicking(true);
   f.history.Undo();
-  EXPECT_EQ(f.scene.GetPivotCenterPicking(), 0);
-  f.scene.SetPivotCenterPicking(1);
+  EXPECT_FALSE(f.scene.GetPivotCenterPicking());
+  f.scene.SetPivotCenterPicking(true);
   f.scene.SelectObject(A, nullptr);
-  EXPECT_EQ(f.scene.GetPivotCenterPicking(), 0) << "even a refused selection ends it";
+  EXPECT_FALSE(f.scene.GetPivotCenterPicking()) << "even a refused selection ends it";
 }
 
 // An observer hears of a restored selection from inside the undo step, when
@@ -224,10 +228,10 @@ TEST(KSceneSelection, AnObserverReadingDuringUndoFindsNoMissingObject) {
     void OnAnimationChanged(KScene*) override {}
     void OnSelectionChanged(KScene* scene) override {
       seen.push_back(Text(Of(*scene)));
-      instances.push_back(scene->GetSelectedGeometryInstance());
-      creators.push_back(scene->GetSelectedGeometryResourceCreator() != nullptr);
-      scene->GetSelectedBoxCreator();
-      scene->GetSelectedGeometryGroup();
+      instances.push_back(scene->GetSelected<KGeometryInstance>());
+      creators.push_back(scene->GetSelected<KGeometryResourceBaseCreator>() != nullptr);
+      scene->GetSelected<KGeometryResourceBoxCreator>();
+      scene->GetSelected<KGeometryGroup>();
       scene->GetCurrentMaterial();
     }
     std::vector<std::string> seen;
@@ -258,7 +262,7 @@ TEST(KSceneSelection, AnObserverReadingDuringUndoFindsNoMissingObject) {
   EXPECT_EQ(reader.instances, (std::vector<KGeometryInstance*>{nullptr}))
       << "the selected instance was not back yet";
   EXPECT_EQ(reader.creators, (std::vector<bool>{false}));
-  EXPECT_EQ(f.scene.GetSelectedGeometryInstance(), box) << "it is once the step has run";
+  EXPECT_EQ(f.scene.GetSelected<KGeometryInstance>(), box) << "it is once the step has run";
   ASSERT_TRUE(f.history.Redo());
   EXPECT_EQ(f.scene.GetGeometryInstance(A), nullptr);
   EXPECT_EQ(reader.seen.back(), "none");

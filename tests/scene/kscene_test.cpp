@@ -113,7 +113,7 @@ struct TextLike : KGeometryResourceBaseCreator {
   bool SaveData(std::ostream&, int&) override { return true; }
   bool LoadData(std::istream&, int) override { return true; }
   bool LoadParameters(std::istream&) override { return true; }
-  int GetType() override { return 8; }
+  KGeometryResourceCreatorType GetType() override { return CreatorTypeText; }
   int GetChildResourceCount() override { return 128; }
 };
 

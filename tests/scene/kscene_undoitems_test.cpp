@@ -108,10 +108,10 @@ TEST(KSceneUndoItems, TheResourceItemAlternatesAndRebuildsThroughItsCreator) {
 TEST(KSceneUndoItems, UndoingAProfileChangeAfterASaveMarksTheDocument) {
   KHistory history;
   KScene scene(&history);
-  ASSERT_NE(
-      scene.CreateGeometryInstanceWithGeometryResourceArray(2, "Extrusion", "", nullptr, nullptr),
-      nullptr);
-  KGeometryResourceExtrudeCreator* creator = scene.GetSelectedExtrudeCreator();
+  ASSERT_NE(scene.CreateGeometryInstanceWithGeometryResourceArray(
+                CreatorTypeLinearExtrude, "Extrusion", "", nullptr, nullptr),
+            nullptr);
+  KGeometryResourceExtrudeCreator* creator = scene.GetSelected<KGeometryResourceExtrudeCreator>();
   ASSERT_NE(creator, nullptr);
   creator->GetProfile()->ChangeEndPoint();
   for (bool undo : {true, false}) {

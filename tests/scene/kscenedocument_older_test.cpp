@@ -13,6 +13,7 @@
 #include "objects/kmaterial.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "scene/kscene.h"
+#include "scene/kscenedocumentwriter.h"
 #include "support/logcapture.h"
 #include "support/recordbytes.h"
 #include "support/scenedocument.h"
@@ -164,10 +165,10 @@ TEST(KSceneOlderDocument, EveryRecordKindLoadsWithDefaultsWhereTheLayoutHasNoFie
   EXPECT_EQ(p.FarZ, defaults.FarZ);
   EXPECT_EQ(p.EnableResizing, defaults.EnableResizing);
   EXPECT_EQ(p.EnableMouseEvents, defaults.EnableMouseEvents);
-  EXPECT_EQ(scene.GetLights().at(0x400009)->RotationSpline->GetKeyCount(), 2);
-  EXPECT_EQ(scene.GetCameras().at(0x600002)->PositionSpline->GetKeyCount(), 2);
-  EXPECT_EQ(scene.GetGeometryGroups().at(0xA00005)->ScaleSpline->GetKeyCount(), 2);
-  EXPECT_EQ(scene.GetGeometryGroups().at(0xA00005)->PositionSpline->GetKeyCount(), 0)
+  EXPECT_EQ(scene.Objects().Lights().at(0x400009)->RotationSpline->GetKeyCount(), 2);
+  EXPECT_EQ(scene.Objects().Cameras().at(0x600002)->PositionSpline->GetKeyCount(), 2);
+  EXPECT_EQ(scene.Objects().Groups().at(0xA00005)->ScaleSpline->GetKeyCount(), 2);
+  EXPECT_EQ(scene.Objects().Groups().at(0xA00005)->PositionSpline->GetKeyCount(), 0)
       << "the group's key-layout-0 track is skipped";
   const std::string dump = DumpScene(scene);
   EXPECT_EQ(
@@ -182,12 +183,12 @@ TEST(KSceneOlderDocument, EveryRecordKindLoadsWithDefaultsWhereTheLayoutHasNoFie
       "views active=3 four=1\n"
       "view 3 rotation=(10,20,30) pan=(1,2,3) zoom=4 mode=6\n"
       "resource 0x200004 \"Box\" \"\" creator=5 material=0xc00001 faces=" +
-          std::to_string(scene.GetGeometryResources().at(0x200004)->GetFaceCount()) + " vertices=" +
-          std::to_string(scene.GetGeometryResources().at(0x200004)->GetVertexCount()) +
+          std::to_string(scene.Objects().Resources().at(0x200004)->GetFaceCount()) + " vertices=" +
+          std::to_string(scene.Objects().Resources().at(0x200004)->GetVertexCount()) +
           "\n"
           "resource 0x200009 \"Box\" \"\" creator=5 material=0xc00002 faces=" +
-          std::to_string(scene.GetGeometryResources().at(0x200009)->GetFaceCount()) + " vertices=" +
-          std::to_string(scene.GetGeometryResources().at(0x200009)->GetVertexCount()) +
+          std::to_string(scene.Objects().Resources().at(0x200009)->GetFaceCount()) + " vertices=" +
+          std::to_string(scene.Objects().Resources().at(0x200009)->GetVertexCount()) +
           "\n"
           "material 0xc00001 \"Surface 1\" fill=#ff0000/1 shading=1 shader=1 "
           "transparency=100 texture=0\n"
@@ -210,8 +211,8 @@ TEST(KSceneOlderDocument, EveryRecordKindLoadsWithDefaultsWhereTheLayoutHasNoFie
 
   // The surfaces: their fields over a material's defaults, bound to the
   // creator of their own resource.
-  const KMaterialParameters& first = scene.GetMaterials().at(0xC00001)->Parameters;
-  const KMaterialParameters& second = scene.GetMaterials().at(0xC00002)->Parameters;
+  const KMaterialParameters& first = scene.Objects().Materials().at(0xC00001)->Parameters;
+  const KMaterialParameters& second = scene.Objects().Materials().at(0xC00002)->Parameters;
   EXPECT_EQ(first.LinesColor.ToRGB(), 0x00FF00);
   EXPECT_TRUE(first.SurfaceLines);
   EXPECT_FALSE(first.ShakingLines);
@@ -260,11 +261,12 @@ TEST(KSceneOlderDocument, RecordsOfTheWrongFixedSizeFail) {
 // id no loaded material has; its distortion goes to the creator.
 TEST(KSceneOlderDocument, ASurfaceInACurrentDocumentTakesAFreeMaterialId) {
   KScene saved(nullptr);
-  saved.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+  saved.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
+                                                        nullptr);
   std::ostringstream out;
-  ASSERT_TRUE(saved.SaveDocument(out));
+  ASSERT_TRUE(KSceneDocumentWriter(saved).SaveDocument(out));
   std::string document = out.str();
-  ASSERT_EQ(saved.GetMaterials().begin()->first, KScene::FirstMaterialId);
+  ASSERT_EQ(saved.Objects().Materials().begin()->first, KScene::FirstMaterialId);
 
   RecordWriter surface;
   surface.U32(0xFF0000).U32(0x00FF00).Bool(true).Bool(true).Bool(false).I32(0).I32(2).Bool(true);
@@ -276,8 +278,8 @@ TEST(KSceneOlderDocument, ASurfaceInACurrentDocumentTakesAFreeMaterialId) {
 
   KScene scene(nullptr);
   ASSERT_TRUE(scene.LoadDocument(document));
-  ASSERT_EQ(scene.GetMaterials().size(), 2u);
-  const KMaterial& made = *scene.GetMaterials().at(KScene::FirstMaterialId + 1);
+  ASSERT_EQ(scene.Objects().Materials().size(), 2u);
+  const KMaterial& made = *scene.Objects().Materials().at(KScene::FirstMaterialId + 1);
   EXPECT_EQ(made.Parameters.Name, "Surface 2");
   EXPECT_EQ(made.Parameters.Shading, 2);
   EXPECT_EQ(made.Parameters.CartoonShaderLevels, 3);

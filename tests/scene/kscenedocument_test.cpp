@@ -25,6 +25,7 @@
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "primitives/kgeometryresourcetextcreator.h"
 #include "scene/kscene.h"
+#include "scene/kscenedocumentwriter.h"
 #include "support/logcapture.h"
 #include "support/recordbytes.h"
 #include "support/scenedocument.h"
@@ -50,7 +51,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 std::string Document(KScene& scene) {
   std::ostringstream out;
-  EXPECT_TRUE(scene.SaveDocument(out));
+  EXPECT_TRUE(KSceneDocumentWriter(scene).SaveDocument(out));
   return out.str();
 }
 
@@ -101,8 +102,8 @@ TEST(KSceneDocument, EveryKindRoundTripsToTheSameBytesAndTheSameScene) {
   EXPECT_FALSE(loaded.IsModified());
   // The lowest group is selected; the counters stand past every id, the
   // text's letters included.
-  EXPECT_TRUE(loaded.HasSingleSelection());
-  EXPECT_EQ(loaded.GetSelectedId(), loaded.GetGeometryGroups().begin()->first);
+  EXPECT_TRUE(loaded.Selection().HasSingle());
+  EXPECT_EQ(loaded.Selection().GetId(), loaded.Objects().Groups().begin()->first);
   EXPECT_EQ(loaded.Objects().NextId(KSceneObjects::ResourceIds),
             scene.Objects().NextId(KSceneObjects::ResourceIds));
 
@@ -337,7 +338,8 @@ TEST(KSceneDocument, SavingKeepsTheUsersFileAsItWas) {
 // that names such a creator is refused.
 TEST(KSceneDocument, AnUnknownCreatorTypeNeitherBreaksSavingNorLoads) {
   KScene scene(nullptr);
-  scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+  scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
+                                                        nullptr);
   auto foreign =
       std::make_unique<KGeometryResource>(&scene, nullptr, 0x200100u, 0, 77, "Imported", "");
   ASSERT_EQ(foreign->Creator, nullptr);
@@ -347,7 +349,7 @@ TEST(KSceneDocument, AnUnknownCreatorTypeNeitherBreaksSavingNorLoads) {
   EXPECT_TRUE(Logged(log, "KScene::SaveGeometryResourcesData Unknown creator type parameters"));
   KScene loaded(nullptr);
   ASSERT_TRUE(loaded.LoadDocument(bytes));
-  EXPECT_EQ(loaded.GetGeometryResources().size(), 2u);
+  EXPECT_EQ(loaded.Objects().Resources().size(), 2u);
 
   const std::string record = RecordWriter().Text("Imported").Text("").I32(0x200100).I32(77).Bytes();
   const std::string named = RecordWriter()
@@ -368,10 +370,10 @@ TEST(KSceneDocument, AnUnknownCreatorTypeNeitherBreaksSavingNorLoads) {
 // letters under those ids only: the resource after them stays.
 TEST(KSceneDocument, ALoadedTextKeepsItsLettersWithinItsIds) {
   KScene scene(nullptr);
-  KGeometryInstance* text =
-      scene.CreateGeometryInstanceWithGeometryResourceArray(8, "Text", "", nullptr, nullptr);
-  KGeometryInstance* box =
-      scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+  KGeometryInstance* text = scene.CreateGeometryInstanceWithGeometryResourceArray(
+      CreatorTypeText, "Text", "", nullptr, nullptr);
+  KGeometryInstance* box = scene.CreateGeometryInstanceWithGeometryResourceArray(
+      CreatorTypeBox, "Box", "", nullptr, nullptr);
   ASSERT_NE(text, nullptr);
   ASSERT_NE(box, nullptr);
   const unsigned textId = text->ResourceId;
@@ -384,7 +386,7 @@ TEST(KSceneDocument, ALoadedTextKeepsItsLettersWithinItsIds) {
   KScene loaded(nullptr);
   ASSERT_TRUE(loaded.LoadDocument(Document(scene)));
   int letters = 0;
-  for (const auto& [id, resource] : loaded.GetGeometryResources()) {
+  for (const auto& [id, resource] : loaded.Objects().Resources()) {
     if (resource->GetCreatorType() != CreatorTypeLetter) continue;
     ++letters;
     EXPECT_GT(id, textId);
@@ -399,8 +401,10 @@ TEST(KSceneDocument, ALoadedTextKeepsItsLettersWithinItsIds) {
 // A small scene's document after setup changed the scene before saving.
 std::string SmallDocument(const std::function<void(KScene&)>& setup) {
   KScene scene(nullptr);
-  scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
-  scene.CreateGeometryInstanceWithGeometryResourceArray(7, "Plane", "", nullptr, nullptr);
+  scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
+                                                        nullptr);
+  scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypePlane, "Plane", "", nullptr,
+                                                        nullptr);
   scene.CreateLight(0, "Light");
   scene.SetViewportParameters(0, KPoint(), KVector(), 1.0f, 0);
   setup(scene);
@@ -473,7 +477,7 @@ TEST(KSceneDocument, DamagedDocumentsFailOrLoadSoundly) {
       {"a light chunk of size 0: an object without an id",
        [] { return SmallDocument([](KScene&) {}) + RecordWriter().U32(0x2000).U32(0).Bytes(); },
        true, "KScene::LoadLightsData object without an id dropped",
-       [](const KScene& s) { EXPECT_EQ(s.GetLights().size(), 1u); }},
+       [](const KScene& s) { EXPECT_EQ(s.Objects().Lights().size(), 1u); }},
       {"an unknown chunk of size 0 and stray bytes",
        [] {
          return SmallDocument([](KScene&) {}) + RecordWriter().U32(0x7777).U32(0).Bytes() + "ab";
@@ -482,8 +486,8 @@ TEST(KSceneDocument, DamagedDocumentsFailOrLoadSoundly) {
       {"a group cycle and a member claimed twice",
        [] {
          return SmallDocument([](KScene& s) {
-           const unsigned a = s.GetGeometryInstances().begin()->first;
-           const unsigned b = std::next(s.GetGeometryInstances().begin())->first;
+           const unsigned a = s.Objects().Instances().begin()->first;
+           const unsigned b = std::next(s.Objects().Instances().begin())->first;
            KGeometryGroup* g1 = s.CreateGeometry("G1", {a}, KMatrix(), nullptr);
            KGeometryGroup* g2 = s.CreateGeometry("G2", {b}, KMatrix(), nullptr);
            g1->Parameters.ChildIds = {g2->Id, a, g1->Id};
@@ -493,33 +497,32 @@ TEST(KSceneDocument, DamagedDocumentsFailOrLoadSoundly) {
        },
        true, "refused as a member",
        [](const KScene& s) {
-         const KGeometryGroup* g1 = s.GetGeometryGroups().begin()->second.get();
-         const KGeometryGroup* g2 = std::next(s.GetGeometryGroups().begin())->second.get();
+         const KGeometryGroup* g1 = s.Objects().Groups().begin()->second.get();
+         const KGeometryGroup* g2 = std::next(s.Objects().Groups().begin())->second.get();
          EXPECT_FALSE(g1->Parameters.InGroup);
          EXPECT_EQ(g2->Parameters.ParentGroupId, g1->Id);
          EXPECT_EQ(g1->Parameters.ChildIds,
-                   (std::vector<std::uint32_t>{g2->Id, s.GetGeometryInstances().begin()->first}));
-         EXPECT_EQ(
-             g2->Parameters.ChildIds,
-             (std::vector<std::uint32_t>{std::next(s.GetGeometryInstances().begin())->first}));
+                   (std::vector<std::uint32_t>{g2->Id, s.Objects().Instances().begin()->first}));
+         EXPECT_EQ(g2->Parameters.ChildIds,
+                   (std::vector<std::uint32_t>{std::next(s.Objects().Instances().begin())->first}));
        }},
       {"ids 0xFFFFFFFF, at a range's end and of another kind",
        [] {
          return SmallDocument([](KScene& s) {
-           s.GetLights().begin()->second->Id = 0xFFFFFFFFu;
-           s.GetGeometryInstances().begin()->second->Id = 0x1FFFFFu;
+           s.Objects().Lights().begin()->second->Id = 0xFFFFFFFFu;
+           s.Objects().Instances().begin()->second->Id = 0x1FFFFFu;
            s.CreateLight(1, "Light");
-           std::prev(s.GetLights().end())->second->Id =
-               std::next(s.GetGeometryInstances().begin())->first;
+           std::prev(s.Objects().Lights().end())->second->Id =
+               std::next(s.Objects().Instances().begin())->first;
          });
        },
        true, "is held by an object of another kind",
        [](const KScene& s) {
          // The lights come first: the instance under the second light's id
          // is the one dropped.
-         EXPECT_EQ(s.GetLights().size(), 2u);
-         EXPECT_EQ(s.GetGeometryInstances().size(), 1u);
-         EXPECT_TRUE(s.GetLights().contains(0xFFFFFFFFu));
+         EXPECT_EQ(s.Objects().Lights().size(), 2u);
+         EXPECT_EQ(s.Objects().Instances().size(), 1u);
+         EXPECT_TRUE(s.Objects().Lights().contains(0xFFFFFFFFu));
          EXPECT_EQ(s.Objects().NextId(KSceneObjects::LightIds), KScene::FirstLightId);
          EXPECT_EQ(s.Objects().NextId(KSceneObjects::InstanceIds), 0x1FFFFFu)
              << "never the next kind's ids";
@@ -631,7 +634,8 @@ TEST(KSceneDocument, EveryTruncationEndsSoundly) {
       KScene part(nullptr);
       const bool loaded = part.LoadDocument(one);
       if (loaded)
-        EXPECT_LE(part.GetLights().size() + part.GetCameras().size() + part.GetMaterials().size(),
+        EXPECT_LE(part.Objects().Lights().size() + part.Objects().Cameras().size() +
+                      part.Objects().Materials().size(),
                   1u);
     }
   }

@@ -77,7 +77,8 @@ inline void Key(KBezierSpline& track, int frame, const KPoint& value, int interp
   }
 }
 
-inline KGeometryInstance* AddShape(FixtureScene& f, int creatorType, const std::string& name) {
+inline KGeometryInstance* AddShape(FixtureScene& f, KGeometryResourceCreatorType creatorType,
+                                   const std::string& name) {
   KGeometryInstance* instance = f.scene->CreateGeometryInstanceWithGeometryResourceArray(
       creatorType, name, "", nullptr, nullptr);
   if (instance == nullptr && f.error.empty()) f.error = "the scene did not make a " + name;
@@ -94,14 +95,14 @@ inline KMaterial* MaterialOf(FixtureScene& f, KGeometryInstance* instance) {
 // The stage, timing and colours every fixture shares.
 inline void Settings(FixtureScene& f, int width, int height) {
   KScene& s = *f.scene;
-  s.SetWidth(width, true);
-  s.SetHeight(height, true);
-  s.SetTotalFrames(60, true);
-  s.SetFramesPerSecond(24, true);
-  s.SetNearZ(0.5f, true);
-  s.SetFarZ(60.0f, true);
-  s.SetBackgroundColor(0x000000, true);
-  s.SetAmbientColor(0x202020, true);
+  s.SetSetting(&KSceneParameters::Width, width, true);
+  s.SetSetting(&KSceneParameters::Height, height, true);
+  s.SetSetting(&KSceneParameters::TotalFrames, 60, true);
+  s.SetSetting(&KSceneParameters::FramesPerSecond, 24, true);
+  s.SetSetting(&KSceneParameters::NearZ, 0.5f, true);
+  s.SetSetting(&KSceneParameters::FarZ, 60.0f, true);
+  s.SetSetting(&KSceneParameters::BackgroundColor, 0x000000, true);
+  s.SetSetting(&KSceneParameters::AmbientColor, 0x202020, true);
 }
 
 // A box and a sphere in nested groups, keyed with linear and Bezier keys
@@ -206,13 +207,13 @@ inline KCamera* AddCamera(FixtureScene& f, int type) {
 inline void AddEveryKind(FixtureScene& f, const std::string& textureFolder) {
   KScene& s = *f.scene;
   AddAnimatedGroups(f);
-  const int creators[] = {CreatorTypeTorus,         CreatorTypeCylinder,
-                          CreatorTypePlane,         CreatorTypeGear,
-                          CreatorTypeArrow,         CreatorTypeExtrudedSphere,
-                          CreatorTypeTexturedPlane, CreatorTypeRadialExtrude,
-                          CreatorTypeLinearExtrude, CreatorTypeText};
+  const KGeometryResourceCreatorType creators[] = {
+      CreatorTypeTorus,         CreatorTypeCylinder,      CreatorTypePlane,
+      CreatorTypeGear,          CreatorTypeArrow,         CreatorTypeExtrudedSphere,
+      CreatorTypeTexturedPlane, CreatorTypeRadialExtrude, CreatorTypeLinearExtrude,
+      CreatorTypeText};
   std::vector<KGeometryInstance*> shapes;
-  for (int type : creators) shapes.push_back(AddShape(f, type, "Shape"));
+  for (KGeometryResourceCreatorType type : creators) shapes.push_back(AddShape(f, type, "Shape"));
   if (!f.error.empty()) return;
   for (std::size_t i = 0; i < shapes.size(); ++i) {
     KGeometryInstanceParameters& p = shapes[i]->Parameters;
@@ -221,7 +222,7 @@ inline void AddEveryKind(FixtureScene& f, const std::string& textureFolder) {
   }
   // The creators' variants that have records of their own, and a mesh
   // stored whole.
-  const auto variant = [&](int type, const auto& configure) {
+  const auto variant = [&](KGeometryResourceCreatorType type, const auto& configure) {
     KGeometryInstance* instance = AddShape(f, type, "Variant");
     KGeometryResource* resource =
         instance == nullptr ? nullptr : s.GetGeometryResource(instance->ResourceId);

@@ -77,7 +77,8 @@ inline void BuildEveryKindScene(KScene& scene, const std::filesystem::path& fold
   std::vector<unsigned> instances;
   for (int type = 1; type <= 13; ++type) {
     KGeometryInstance* instance = scene.CreateGeometryInstanceWithGeometryResourceArray(
-        type, type == 8 ? "Text" : "Object", type == 8 ? "Ab" : "", nullptr, nullptr);
+        static_cast<KGeometryResourceCreatorType>(type), type == 8 ? "Text" : "Object",
+        type == 8 ? "Ab" : "", nullptr, nullptr);
     if (instance == nullptr) continue;
     instances.push_back(instance->Id);
     if (type == 13) FillMesh(*scene.GetGeometryResource(instance->ResourceId), 4);
@@ -94,13 +95,13 @@ inline void BuildEveryKindScene(KScene& scene, const std::filesystem::path& fold
   std::string error, information;
   KTexture* texture = scene.CreateTexture(WriteJpeg(folder / "wood.jpg"), error, information);
   if (texture != nullptr) {
-    KMaterial* material = scene.GetMaterials().begin()->second.get();
+    KMaterial* material = scene.Objects().Materials().begin()->second.get();
     material->Parameters.TextureId = static_cast<std::int32_t>(texture->Id);
     material->Parameters.FillShader = 3;
   }
 
   float base = 1.0f;
-  for (auto& [id, instance] : scene.GetGeometryInstances()) {
+  for (auto& [id, instance] : scene.Objects().Instances()) {
     Key(instance->PositionSpline.get(), base);
     Key(instance->RotationSpline.get(), base + 10);
     Key(instance->ScaleSpline.get(), base + 20);
@@ -112,12 +113,12 @@ inline void BuildEveryKindScene(KScene& scene, const std::filesystem::path& fold
     Key(group->ScaleSpline.get(), base + 6);
     base += 1.0f;
   }
-  for (auto& [id, light] : scene.GetLights()) {
+  for (auto& [id, light] : scene.Objects().Lights()) {
     Key(light->PositionSpline.get(), base);
     Key(light->RotationSpline.get(), base + 3);
     base += 1.0f;
   }
-  for (auto& [id, camera] : scene.GetCameras()) {
+  for (auto& [id, camera] : scene.Objects().Cameras()) {
     Key(camera->PositionSpline.get(), base);
     Key(camera->RotationSpline.get(), base + 2);
     Key(camera->TargetSpline.get(), base + 4);

@@ -73,10 +73,11 @@ inline std::string DumpScene(const KScene& scene) {
       << " texture=" << Hex(scene.Objects().NextId(KSceneObjects::TextureIds))
       << " group=" << Hex(scene.Objects().NextId(KSceneObjects::GroupIds))
       << " material=" << Hex(scene.Objects().NextId(KSceneObjects::MaterialIds)) << "\n";
-  out << "frame=" << scene.GetCurrentFrame() << " editMode=" << scene.GetEditMode()
-      << " autoKey=" << scene.GetAutoKey() << " editing=" << scene.IsEditingParameters() << "\n";
-  out << "selection single=" << scene.HasSingleSelection() << " id=" << Hex(scene.GetSelectedId())
-      << " multi=" << scene.HasMultiSelection() << " ids=" << Ids(scene.GetSelectedIds()) << "\n";
+  out << "frame=" << scene.GetCurrentFrame() << " editMode=" << OperationOf(scene.GetEditMode())
+      << " autoKey=" << scene.GetAutoKey() << " editing=" << scene.Settings().IsEditing() << "\n";
+  out << "selection single=" << scene.Selection().HasSingle()
+      << " id=" << Hex(scene.Selection().GetId()) << " multi=" << scene.Selection().HasMulti()
+      << " ids=" << Ids(scene.Selection().GetIds()) << "\n";
   const KSceneParameters& p = scene.GetParameters();
   out << "parameters size=" << p.Width << "x" << p.Height << " fps=" << p.FramesPerSecond
       << " offset=" << p.OffsetX << "," << p.OffsetY << " z=" << Num(p.NearZ) << ".." << Num(p.FarZ)
@@ -92,24 +93,24 @@ inline std::string DumpScene(const KScene& scene) {
     out << "view " << index << " rotation=" << Triple(view.Rotation) << " pan=" << Triple(view.Pan)
         << " zoom=" << Num(view.Zoom) << " mode=" << view.ViewMode << "\n";
   }
-  for (const auto& [id, r] : scene.GetGeometryResources()) {
+  for (const auto& [id, r] : scene.Objects().Resources()) {
     out << "resource " << Hex(id) << " " << Quote(r->Name) << " " << Quote(r->SecondName)
         << " creator=" << r->GetCreatorType()
         << " material=" << Hex(r->Creator ? static_cast<unsigned>(r->Creator->GetMaterialId()) : 0)
         << " faces=" << r->GetFaceCount() << " vertices=" << r->GetVertexCount() << "\n";
   }
-  for (const auto& [id, m] : scene.GetMaterials()) {
+  for (const auto& [id, m] : scene.Objects().Materials()) {
     const KMaterialParameters& q = m->Parameters;
     out << "material " << Hex(id) << " " << Quote(q.Name) << " fill=" << Color(q.FillColor)
         << " shading=" << q.Shading << " shader=" << q.FillShader
         << " transparency=" << q.Transparency << " texture=" << Hex(q.TextureId) << "\n";
   }
-  for (const auto& [id, t] : scene.GetTextures()) {
+  for (const auto& [id, t] : scene.Objects().Textures()) {
     const KTextureParameters& q = t->Parameters;
     out << "texture " << Hex(id) << " " << Quote(q.Name) << " format=" << q.ImageFormat
         << " bytes=" << q.ImageSize << " alwaysPublish=" << q.AlwaysPublish << "\n";
   }
-  for (const auto& [id, g] : scene.GetGeometryGroups()) {
+  for (const auto& [id, g] : scene.Objects().Groups()) {
     const KGeometryGroupParameters& q = g->Parameters;
     out << "group " << Hex(id) << " " << Quote(q.Name) << " visible=" << q.Visible
         << " members=" << Ids(std::vector<unsigned>(q.ChildIds.begin(), q.ChildIds.end()))
@@ -117,20 +118,20 @@ inline std::string DumpScene(const KScene& scene) {
         << " pivot=" << Triple(q.Pivot) << " position=" << Triple(q.Position)
         << " scale=" << Triple(q.Scale) << " rotation=" << Rotation(q.Rotation) << "\n";
   }
-  for (const auto& [id, i] : scene.GetGeometryInstances()) {
+  for (const auto& [id, i] : scene.Objects().Instances()) {
     const KGeometryInstanceParameters& q = i->Parameters;
     out << "instance " << Hex(id) << " " << Quote(q.Name) << " resource=" << Hex(i->ResourceId)
         << " visible=" << q.Visible << " parent=" << Hex(q.ParentGroupId)
         << " inGroup=" << q.InGroup << " position=" << Triple(q.Position)
         << " scale=" << Triple(q.Scale) << " rotation=" << Rotation(q.Rotation) << "\n";
   }
-  for (const auto& [id, l] : scene.GetLights()) {
+  for (const auto& [id, l] : scene.Objects().Lights()) {
     const KLightParameters& q = l->Parameters;
     out << "light " << Hex(id) << " " << Quote(q.Name) << " type=" << q.Type
         << " visible=" << q.Visible << " color=" << Color(q.Color)
         << " position=" << Triple(q.Position) << " rotation=" << Rotation(q.Rotation) << "\n";
   }
-  for (const auto& [id, c] : scene.GetCameras()) {
+  for (const auto& [id, c] : scene.Objects().Cameras()) {
     const KCameraParameters& q = c->Parameters;
     out << "camera " << Hex(id) << " " << Quote(q.Name) << " type=" << q.Type
         << " visible=" << q.Visible << " fov=" << Num(q.FieldOfView)

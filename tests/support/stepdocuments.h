@@ -16,12 +16,13 @@
 #include "objects/kgeometryinstance.h"
 #include "objects/klight.h"
 #include "scene/kscene.h"
+#include "scene/kscenedocumentwriter.h"
 
 namespace stepdocuments {
 
 inline std::string Bytes(const KScene& scene) {
   std::ostringstream out;
-  EXPECT_TRUE(scene.SaveDocument(out));
+  EXPECT_TRUE(KSceneDocumentWriter(scene).SaveDocument(out));
   return out.str();
 }
 
@@ -29,10 +30,10 @@ inline std::string AtFirstFrame(const std::string& document) {
   KHistory history;
   KScene scene(&history);
   EXPECT_TRUE(scene.LoadDocument(document));
-  for (const auto& [id, object] : scene.GetGeometryGroups()) object->SetFrame(1);
-  for (const auto& [id, object] : scene.GetGeometryInstances()) object->SetFrame(1);
-  for (const auto& [id, object] : scene.GetLights()) object->SetFrame(1);
-  for (const auto& [id, object] : scene.GetCameras()) object->SetFrame(1);
+  for (const auto& [id, object] : scene.Objects().Groups()) object->SetFrame(1);
+  for (const auto& [id, object] : scene.Objects().Instances()) object->SetFrame(1);
+  for (const auto& [id, object] : scene.Objects().Lights()) object->SetFrame(1);
+  for (const auto& [id, object] : scene.Objects().Cameras()) object->SetFrame(1);
   return Bytes(scene);
 }
 

@@ -126,10 +126,10 @@ void KFrameModeler::RebuildTracks() {
   std::vector<int> expanded;
   tree_->GetExpandedIDs(expanded);
   std::vector<int> selected;
-  if (scene_->HasSingleSelection()) {
-    selected.push_back(static_cast<int>(scene_->GetSelectedId()));
-  } else if (scene_->HasMultiSelection()) {
-    for (unsigned id : scene_->GetSelectedIds()) selected.push_back(static_cast<int>(id));
+  if (scene_->Selection().HasSingle()) {
+    selected.push_back(static_cast<int>(scene_->Selection().GetId()));
+  } else if (scene_->Selection().HasMulti()) {
+    for (unsigned id : scene_->Selection().GetIds()) selected.push_back(static_cast<int>(id));
   }
   tree_->Clear();
   std::vector<KImageTreeViewItem*> parents;
@@ -187,11 +187,11 @@ void KFrameModeler::SetObjectTypeImages(const KImageList* images) {
 
 void KFrameModeler::SyncSelection() {
   if (scene_ == nullptr) return;
-  if (scene_->HasSingleSelection()) {
-    tree_->SelectID(static_cast<int>(scene_->GetSelectedId()));
-  } else if (scene_->HasMultiSelection()) {
+  if (scene_->Selection().HasSingle()) {
+    tree_->SelectID(static_cast<int>(scene_->Selection().GetId()));
+  } else if (scene_->Selection().HasMulti()) {
     std::vector<int> ids;
-    for (unsigned id : scene_->GetSelectedIds()) ids.push_back(static_cast<int>(id));
+    for (unsigned id : scene_->Selection().GetIds()) ids.push_back(static_cast<int>(id));
     tree_->SelectIDs(ids);
   }
   update();
@@ -258,7 +258,7 @@ int KFrameModeler::GetSelectedKeyCount() const {
 }
 
 int KFrameModeler::SelectedObjectId() const {
-  return scene_->HasSingleSelection() ? static_cast<int>(scene_->GetSelectedId()) : -1;
+  return scene_->Selection().HasSingle() ? static_cast<int>(scene_->Selection().GetId()) : -1;
 }
 
 void KFrameModeler::Changed(int flags) {
@@ -272,7 +272,7 @@ void KFrameModeler::CopyKeyValues() {
   if (scene_ == nullptr) return;
   if (takenKey_.row == -1) {
     keyValues_.Copy(scene_, SelectedObjectId(), pos_,
-                    KKeyClipboard::Filter::ByEditMode(scene_->GetEditMode()));
+                    KKeyClipboard::Filter::ByEditMode(OperationOf(scene_->GetEditMode())));
   } else {
     const KImageTreeViewItem* item = ShownRow(takenKey_.row);
     if (item != nullptr && Rows::IsTrackRow(item->ID()) && item->Parent() != nullptr) {
@@ -288,7 +288,7 @@ void KFrameModeler::PasteKeyValues() {
   if (scene_ == nullptr) return;
   if (takenKey_.row == -1) {
     keyValues_.Paste(scene_, SelectedObjectId(), pos_,
-                     KKeyClipboard::Filter::ByEditMode(scene_->GetEditMode()));
+                     KKeyClipboard::Filter::ByEditMode(OperationOf(scene_->GetEditMode())));
   } else {
     const KImageTreeViewItem* item = ShownRow(takenKey_.row);
     if (item != nullptr && Rows::IsTrackRow(item->ID()) && item->Parent() != nullptr) {
@@ -689,8 +689,8 @@ void KFrameModeler::Paint(KCanvas& canvas) {
 }
 
 void KFrameModeler::PaintSelectedObjectRows(KCanvas& canvas) {
-  if (scene_ == nullptr || !scene_->HasSingleSelection()) return;
-  const int selected = static_cast<int>(scene_->GetSelectedId());
+  if (scene_ == nullptr || !scene_->Selection().HasSingle()) return;
+  const int selected = static_cast<int>(scene_->Selection().GetId());
   canvas.SetBrushColor(SelectedRow);
   ForShownRows([&](int number, const KImageTreeViewItem* item) {
     const int y = number * RowHeight;

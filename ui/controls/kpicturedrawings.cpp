@@ -6,6 +6,8 @@
 #include <QPolygonF>
 #include <cmath>
 
+#include "ui/controls/kpictures.h"
+
 // The pictures are drawn for the dark controls: glyphs in light grey,
 // amber (the image buttons' hot caption colour) while hovered, pressed or
 // down, dark grey while disabled, on plates a little lighter or darker than
@@ -1467,25 +1469,25 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
     p.rotate(angle);
     outlined(p, path);
   };
-  cursor(30000, 1, 1, [outlined](QPainter& p) {
+  cursor(KPictures::ArrowCursor, 1, 1, [outlined](QPainter& p) {
     QPainterPath path;
     path.addPolygon(QPolygonF({QPointF(1, 1), QPointF(1, 18), QPointF(5.5, 14), QPointF(8.5, 21),
                                QPointF(11, 20), QPointF(8, 13), QPointF(14, 13), QPointF(1, 1)}));
     outlined(p, path);
   });
-  cursor(30001, 15, 15, [doubleArrow](QPainter& p) {
+  cursor(KPictures::MoveCursor, 15, 15, [doubleArrow](QPainter& p) {
     doubleArrow(p, 0);
     p.resetTransform();
     doubleArrow(p, 90);
   });
-  cursor(30002, 15, 15, [](QPainter& p) {
+  cursor(KPictures::ScaleCursor, 15, 15, [](QPainter& p) {
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::white);
     p.drawRect(QRectF(6.5, 6.5, 11, 11));
     p.drawRect(QRectF(13.5, 13.5, 11, 11));
   });
   for (int k = 0; k < 4; ++k) {
-    cursor(30003 + k, 15, 15, [k, outlined](QPainter& p) {
+    cursor(KPictures::RotateCursor + k, 15, 15, [k, outlined](QPainter& p) {
       p.translate(15.5, 15.5);
       p.rotate(90.0 * k);
       QPainterPath arc;
@@ -1500,10 +1502,14 @@ std::vector<KPictureDrawings::Drawing> KPictureDrawings::All() {
       outlined(p, band.simplified());
     });
   }
-  cursor(30007, 15, 15, [doubleArrow](QPainter& p) { doubleArrow(p, -45); });
-  cursor(30008, 15, 15, [doubleArrow](QPainter& p) { doubleArrow(p, 45); });
-  cursor(30009, 15, 15, [doubleArrow](QPainter& p) { doubleArrow(p, 90); });
-  cursor(30010, 15, 15, [doubleArrow](QPainter& p) { doubleArrow(p, 0); });
+  cursor(KPictures::ResizeRisingCursor, 15, 15,
+         [doubleArrow](QPainter& p) { doubleArrow(p, -45); });
+  cursor(KPictures::ResizeFallingCursor, 15, 15,
+         [doubleArrow](QPainter& p) { doubleArrow(p, 45); });
+  cursor(KPictures::ResizeVerticalCursor, 15, 15,
+         [doubleArrow](QPainter& p) { doubleArrow(p, 90); });
+  cursor(KPictures::ResizeHorizontalCursor, 15, 15,
+         [doubleArrow](QPainter& p) { doubleArrow(p, 0); });
 
   std::sort(all.begin(), all.end(), [](const Drawing& a, const Drawing& b) { return a.id < b.id; });
   return all;

@@ -95,7 +95,7 @@ bool KPictures::Load(KBitmap* bitmap, int id) {
 
 QCursor KPictures::Cursor(int id) {
   const KPictureDrawings::Drawing* d = Find(id);
-  if (d == nullptr || id < 30000 || id > 30010) {
+  if (d == nullptr || id < ArrowCursor || id > ResizeHorizontalCursor) {
     return QCursor(Qt::ArrowCursor);
   }
   return QCursor(QPixmap::fromImage(Image(id)), d->hotX, d->hotY);

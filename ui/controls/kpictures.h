@@ -39,7 +39,21 @@ class KPictures {
   // leaving the bitmap empty, when the id has none.
   static bool Load(KBitmap* bitmap, int id);
 
-  // The edit-mode cursor of the id (30000-30010); the arrow for another id.
+  // The ids of the cursors' pictures: the arrow, the edit modes' move and
+  // scale cursors, the rotate cursor in four quarter turns (RotateCursor to
+  // RotateCursor + 3) and the shape editor's resize arrows.
+  enum CursorId : int {
+    ArrowCursor = 30000,
+    MoveCursor = 30001,
+    ScaleCursor = 30002,
+    RotateCursor = 30003,
+    ResizeRisingCursor = 30007,   // lower left to upper right
+    ResizeFallingCursor = 30008,  // upper left to lower right
+    ResizeVerticalCursor = 30009,
+    ResizeHorizontalCursor = 30010,
+  };
+  // The cursor of the id (ArrowCursor to ResizeHorizontalCursor); the
+  // arrow for another id.
   static QCursor Cursor(int id);
 
   static void SetPlaceholders(bool on);

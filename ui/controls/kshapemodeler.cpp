@@ -39,15 +39,6 @@ constexpr std::uint32_t HandleColor = Rgb(0, 0, 0);
 constexpr std::uint32_t FrameColor = Rgb(102, 102, 102);
 constexpr std::uint32_t BandColor = Rgb(176, 176, 176);
 
-// The cursors of the editor, by the program's picture ids.
-constexpr int ArrowCursor = 30000;
-constexpr int MoveCursor = 30001;
-constexpr int RotateCursor0 = 30003;
-constexpr int ResizeRisingCursor = 30007;   // lower left to upper right
-constexpr int ResizeFallingCursor = 30008;  // upper left to lower right
-constexpr int ResizeVerticalCursor = 30009;
-constexpr int ResizeHorizontalCursor = 30010;
-
 // The dashed pen: 18 pixels drawn, 6 left out, along our own line walk.
 void DashedLine(KCanvas& canvas, const KPoint2& from, const KPoint2& to) {
   const std::vector<QPoint> pixels = KCanvas::LinePixels(from.x, from.y, to.x, to.y);
@@ -112,7 +103,7 @@ KShapeModeler::KShapeModeler(QObject* owner) : KControl(owner) {
   QImage band(1, 1, QImage::Format_RGB32);
   if (!band.isNull()) band.setPixel(0, 0, KCanvas::ToRgb(BandColor));
   band_.SetImage(band);
-  setCursor(KPictures::Cursor(ArrowCursor));
+  setCursor(KPictures::Cursor(KPictures::ArrowCursor));
 }
 
 KShapeModeler::~KShapeModeler() {
@@ -478,26 +469,26 @@ void KShapeModeler::MouseMove(int shift, int x, int y) {
 }
 
 void KShapeModeler::UpdateCursor(int x, int y, int shift) {
-  int id = ArrowCursor;
+  int id = KPictures::ArrowCursor;
   if (shape_ != nullptr) {
     int selectMode = 0;
     bool selected = false;
     int kind = 0;
     if (shape_->HitTest(ToProfile(x, y), 4 * step_, HitFlags(shift, selectMode), selected, kind)) {
       if (kind == Shape2DragPoints || kind == Shape2DragHeight) {
-        id = MoveCursor;
+        id = KPictures::MoveCursor;
       } else if (mode_ != KShapeModelerMode::ScalePoints) {
         if (kind >= Shape2DragCorner0 && kind < Shape2DragSide0) {
-          id = RotateCursor0 + kind - Shape2DragCorner0;
+          id = KPictures::RotateCursor + kind - Shape2DragCorner0;
         }
       } else if (kind == 3 || kind == 5) {
-        id = ResizeFallingCursor;
+        id = KPictures::ResizeFallingCursor;
       } else if (kind == 4 || kind == 6) {
-        id = ResizeRisingCursor;
+        id = KPictures::ResizeRisingCursor;
       } else if (kind == 7 || kind == 9) {
-        id = ResizeHorizontalCursor;
+        id = KPictures::ResizeHorizontalCursor;
       } else if (kind == 8 || kind == 10) {
-        id = ResizeVerticalCursor;
+        id = KPictures::ResizeVerticalCursor;
       }
     }
   }

@@ -89,16 +89,16 @@ std::vector<KTimelineRows::Row> KTimelineRows::Build(const KScene& scene,
                                                      const std::vector<int>& expanded,
                                                      const std::vector<int>& selected) {
   RowBuilder builder(scene, expanded, selected);
-  for (const auto& [id, instance] : scene.GetGeometryInstances()) {
+  for (const auto& [id, instance] : scene.Objects().Instances()) {
     if (!instance->Parameters.InGroup)
       builder.Object(0, static_cast<int>(id), instance->Parameters.Name, ImageInstance, true);
   }
-  for (const auto& [id, group] : scene.GetGeometryGroups()) {
+  for (const auto& [id, group] : scene.Objects().Groups()) {
     if (!group->Parameters.InGroup) builder.Group(0, *group);
   }
-  for (const auto& [id, light] : scene.GetLights())
+  for (const auto& [id, light] : scene.Objects().Lights())
     builder.Object(0, static_cast<int>(id), light->Parameters.Name, ImageLight, false);
-  for (const auto& [id, camera] : scene.GetCameras())
+  for (const auto& [id, camera] : scene.Objects().Cameras())
     builder.Object(0, static_cast<int>(id), camera->Parameters.Name, ImageCamera, false);
   return std::move(builder.rows);
 }
@@ -107,12 +107,12 @@ std::vector<int> KTimelineRows::TrackRowIds(const KScene& scene, int objectId) {
   const auto id = static_cast<unsigned>(objectId);
   if (scene.GetGeometryInstance(id) != nullptr || scene.GetGeometryGroup(id) != nullptr)
     return {TrackRowPosition, TrackRowRotation, TrackRowScale};
-  if (const KLight* light = scene.GetLight(id)) {
+  if (const KLight* light = scene.Objects().Find<KLight>(id)) {
     if (light->Parameters.Type == KLight::TypeDirectional)
       return {TrackRowPosition, TrackRowRotation};
     return {TrackRowPosition};
   }
-  if (const KCamera* camera = scene.GetCamera(id)) {
+  if (const KCamera* camera = scene.Objects().Find<KCamera>(id)) {
     if (camera->Parameters.Type >= KCamera::TypeTarget &&
         camera->Parameters.Type <= KCamera::TypePresentation)
       return {TrackRowTarget, TrackRowPosition, TrackRowRotation};
@@ -126,8 +126,8 @@ KSplineContainer* KTimelineRows::FindObject(const KScene* scene, int objectId) {
   const auto id = static_cast<unsigned>(objectId);
   if (KGeometryInstance* instance = scene->GetGeometryInstance(id)) return instance;
   if (KGeometryGroup* group = scene->GetGeometryGroup(id)) return group;
-  if (KLight* light = scene->GetLight(id)) return light;
-  return scene->GetCamera(id);
+  if (KLight* light = scene->Objects().Find<KLight>(id)) return light;
+  return scene->Objects().Find<KCamera>(id);
 }
 
 std::vector<KTimelineRows::Track> KTimelineRows::Tracks(const KScene* scene, int objectId) {
@@ -140,10 +140,10 @@ std::vector<KTimelineRows::Track> KTimelineRows::Tracks(const KScene* scene, int
   };
   if (const KGeometryInstance* instance = scene->GetGeometryInstance(id)) return node(*instance);
   if (const KGeometryGroup* group = scene->GetGeometryGroup(id)) return node(*group);
-  if (const KLight* light = scene->GetLight(id))
+  if (const KLight* light = scene->Objects().Find<KLight>(id))
     return {{SlotPosition, TrackRowPosition, 2, light->PositionSpline.get()},
             {SlotRotation, TrackRowRotation, 4, light->RotationSpline.get()}};
-  if (const KCamera* camera = scene->GetCamera(id))
+  if (const KCamera* camera = scene->Objects().Find<KCamera>(id))
     return {{SlotPosition, TrackRowPosition, 2, camera->PositionSpline.get()},
             {SlotTarget, TrackRowTarget, 2, camera->GetTargetSpline()},
             {SlotRotation, TrackRowRotation, 4, camera->RotationSpline.get()}};
@@ -169,7 +169,7 @@ std::vector<int> KTimelineRows::ObjectKeyFrames(const KScene* scene, int objectI
 
 bool KTimelineRows::IsFixedCamera(const KScene* scene, int objectId) {
   if (scene == nullptr) return false;
-  const KCamera* camera = scene->GetCamera(static_cast<unsigned>(objectId));
+  const KCamera* camera = scene->Objects().Find<KCamera>(static_cast<unsigned>(objectId));
   return camera != nullptr && (camera->Parameters.Type == KCamera::TypePhotoTarget ||
                                camera->Parameters.Type == KCamera::TypePresentation);
 }

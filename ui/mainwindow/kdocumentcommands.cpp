@@ -145,7 +145,7 @@ bool KDocumentCommands::AskSaveChanges() {
   if (!path.empty()) {
     host_.StoreViewports();
     KLogCapture log;
-    if (!scene->Save()) {
+    if (!scene->SaveAs(scene->GetPath())) {
       ShowError(FileErrorText(SaveError, path, log), host_.Window());
       return false;
     }
@@ -246,7 +246,7 @@ void KDocumentCommands::SaveExecute() {
   }
   host_.StoreViewports();
   KLogCapture log;
-  if (!scene->Save()) {
+  if (!scene->SaveAs(scene->GetPath())) {
     ShowError(FileErrorText(SaveError, scene->GetPath(), log), host_.Window());
   }
 }

@@ -214,7 +214,7 @@ void KObjectCommands::Bind() {
     ::Bind(host_.Action(r.action), [this, r] {
       switch (r.kind) {
         case CreateKind::Geometry:
-          CreatePrimitive(r.type, r.name);
+          CreatePrimitive(static_cast<KGeometryResourceCreatorType>(r.type), r.name);
           break;
         case CreateKind::Light:
         case CreateKind::Camera:
@@ -261,7 +261,7 @@ void KObjectCommands::Bind() {
   wndGroup_->OnHide = [this](KControl*) { groupSuspension_.reset(); };
 }
 
-void KObjectCommands::CreatePrimitive(int creatorType, const char* name) {
+void KObjectCommands::CreatePrimitive(KGeometryResourceCreatorType creatorType, const char* name) {
   host_.BounceFocus();
   KScene* scene = host_.Scene();
   if (scene == nullptr) {
@@ -309,13 +309,13 @@ void KObjectCommands::CloneObjectExecute() {
   }
   rbSplinesDuplicate_->SetChecked(true);
   rbDuplicateClone_->SetChecked(true);
-  if (const KGeometryInstance* instance = scene->GetSelectedGeometryInstance()) {
+  if (const KGeometryInstance* instance = scene->GetSelected<KGeometryInstance>()) {
     edtCloneName_->SetTextQuietly(Caption(instance->Parameters.Name));
-  } else if (const KGeometryGroup* group = scene->GetSelectedGeometryGroup()) {
+  } else if (const KGeometryGroup* group = scene->GetSelected<KGeometryGroup>()) {
     edtCloneName_->SetTextQuietly(Caption(group->Parameters.Name));
-  } else if (const KLight* light = scene->GetSelectedLight()) {
+  } else if (const KLight* light = scene->GetSelected<KLight>()) {
     edtCloneName_->SetTextQuietly(Caption(light->Parameters.Name));
-  } else if (const KCamera* camera = scene->GetSelectedCamera()) {
+  } else if (const KCamera* camera = scene->GetSelected<KCamera>()) {
     edtCloneName_->SetTextQuietly(Caption(camera->Parameters.Name));
   }
   CloneOptionsChanged();
@@ -325,7 +325,7 @@ void KObjectCommands::CloneObjectExecute() {
 void KObjectCommands::CloneOptionsChanged() {
   const KScene* scene = host_.Scene();
   const bool meshes =
-      scene && (scene->GetSelectedGeometryInstance() || scene->GetSelectedGeometryGroup());
+      scene && (scene->GetSelected<KGeometryInstance>() || scene->GetSelected<KGeometryGroup>());
   const bool enable = meshes && rbDuplicateCopy_->Checked();
   rbSurfaceClone_->SetEnabled(enable);
   rbSurfaceCopy_->SetEnabled(enable);
@@ -381,7 +381,7 @@ void KObjectCommands::UngroupGeometryExecute() {
 void KObjectCommands::ModifyGeometryGroupExecute() {
   host_.BounceFocus();
   KScene* scene = host_.Scene();
-  const KGeometryGroup* selected = scene ? scene->GetSelectedGeometryGroup() : nullptr;
+  const KGeometryGroup* selected = scene ? scene->GetSelected<KGeometryGroup>() : nullptr;
   if (selected == nullptr) {
     return;
   }
@@ -401,7 +401,7 @@ void KObjectCommands::ModifyGeometryGroupExecute() {
     list->BeginUpdate();
     list->Clear();
   }
-  for (const auto& [id, instance] : scene->GetGeometryInstances()) {
+  for (const auto& [id, instance] : scene->Objects().Instances()) {
     const unsigned parent = instance->Parameters.ParentGroupId;
     if (parent == 0) {
       lbSceneObjects_->AddItem(-1, -1, static_cast<int>(id), Caption(instance->Parameters.Name));
@@ -409,7 +409,7 @@ void KObjectCommands::ModifyGeometryGroupExecute() {
       lbGroupMembers_->AddItem(-1, -1, static_cast<int>(id), Caption(instance->Parameters.Name));
     }
   }
-  for (const auto& [id, group] : scene->GetGeometryGroups()) {
+  for (const auto& [id, group] : scene->Objects().Groups()) {
     if (excluded.count(id) != 0) {
       continue;
     }

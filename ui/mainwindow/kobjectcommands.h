@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "mesh/kgeometryresourcecreator.h"
 #include "platform/kshortcutsuspension.h"
 
 class KButton;
@@ -25,7 +26,7 @@ class KObjectCommands {
   // Binds the create, delete, clone, group and import actions.
   void Bind();
 
-  void CreatePrimitive(int creatorType, const char* name);
+  void CreatePrimitive(KGeometryResourceCreatorType creatorType, const char* name);
   void CreateLightOrCamera(bool camera, int kind, const char* name);
   void DeleteObjectExecute();
   void CloneObjectExecute();

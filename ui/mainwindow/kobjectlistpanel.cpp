@@ -125,15 +125,15 @@ void KObjectListPanel::RebuildObjectList() {
   tree->GetExpandedIDs(expanded);
   const KScene* scene = host_.Scene();
   std::vector<int> selected;
-  if (scene && scene->HasSingleSelection()) {
-    selected.push_back(static_cast<int>(scene->GetSelectedId()));
-  } else if (scene && scene->HasMultiSelection()) {
-    selected.assign(scene->GetSelectedIds().begin(), scene->GetSelectedIds().end());
+  if (scene && scene->Selection().HasSingle()) {
+    selected.push_back(static_cast<int>(scene->Selection().GetId()));
+  } else if (scene && scene->Selection().HasMulti()) {
+    selected.assign(scene->Selection().GetIds().begin(), scene->Selection().GetIds().end());
   }
   tree->BeginUpdate();
   tree->Clear();
   if (scene) {
-    for (const auto& [id, instance] : scene->GetGeometryInstances()) {
+    for (const auto& [id, instance] : scene->Objects().Instances()) {
       if (!instance->Parameters.InGroup) {
         const int picture = instance->Parameters.Visible ? 5 : 4;
         tree->AddItem(picture, picture, Caption(instance->Parameters.Name), Contains(selected, id),
@@ -141,7 +141,7 @@ void KObjectListPanel::RebuildObjectList() {
       }
     }
     std::vector<unsigned> path;
-    for (const auto& [id, group] : scene->GetGeometryGroups()) {
+    for (const auto& [id, group] : scene->Objects().Groups()) {
       if (group->Parameters.InGroup) {
         continue;
       }
@@ -152,12 +152,12 @@ void KObjectListPanel::RebuildObjectList() {
       path.assign(1, id);
       AddChildren(row, group->Parameters.ChildIds, expanded, selected, path);
     }
-    for (const auto& [id, light] : scene->GetLights()) {
+    for (const auto& [id, light] : scene->Objects().Lights()) {
       const int picture = light->Parameters.Visible ? 5 : 4;
       tree->AddItem(picture, picture, Caption(light->Parameters.Name), Contains(selected, id),
                     static_cast<int>(id), false);
     }
-    for (const auto& [id, camera] : scene->GetCameras()) {
+    for (const auto& [id, camera] : scene->Objects().Cameras()) {
       const int picture = camera->Parameters.Visible ? 5 : 4;
       tree->AddItem(picture, picture, Caption(camera->Parameters.Name), Contains(selected, id),
                     static_cast<int>(id), false);
@@ -204,10 +204,10 @@ void KObjectListPanel::SelectFromScene() {
   if (scene == nullptr) {
     return;
   }
-  if (scene->HasSingleSelection()) {
-    objectList_->Tree()->SelectID(static_cast<int>(scene->GetSelectedId()));
-  } else if (scene->HasMultiSelection()) {
-    std::vector<int> ids(scene->GetSelectedIds().begin(), scene->GetSelectedIds().end());
+  if (scene->Selection().HasSingle()) {
+    objectList_->Tree()->SelectID(static_cast<int>(scene->Selection().GetId()));
+  } else if (scene->Selection().HasMulti()) {
+    std::vector<int> ids(scene->Selection().GetIds().begin(), scene->Selection().GetIds().end());
     objectList_->Tree()->SelectIDs(ids);
   } else {
     objectList_->Tree()->SelectID(-1);
@@ -216,11 +216,11 @@ void KObjectListPanel::SelectFromScene() {
 
 void KObjectListPanel::UpdateObjectActions() {
   const KScene* scene = host_.Scene();
-  const bool instance = scene && scene->GetSelectedGeometryInstance() != nullptr;
-  const bool light = scene && scene->GetSelectedLight() != nullptr;
-  const bool camera = scene && scene->GetSelectedCamera() != nullptr;
-  const bool group = scene && scene->GetSelectedGeometryGroup() != nullptr;
-  const bool multi = scene && scene->HasMultiSelection();
+  const bool instance = scene && scene->GetSelected<KGeometryInstance>() != nullptr;
+  const bool light = scene && scene->GetSelected<KLight>() != nullptr;
+  const bool camera = scene && scene->GetSelected<KCamera>() != nullptr;
+  const bool group = scene && scene->GetSelected<KGeometryGroup>() != nullptr;
+  const bool multi = scene && scene->Selection().HasMulti();
   const bool single = instance || light || camera || group;
   host_.Action("actionDeleteObject")->SetEnabled(single || multi);
   host_.Action("actionCloneObject")->SetEnabled(single);
@@ -258,9 +258,9 @@ void KObjectListPanel::ImageClick(unsigned id) {
   }
   if (KGeometryInstance* instance = scene->GetGeometryInstance(id)) {
     instance->SetVisible(!instance->Parameters.Visible, true);
-  } else if (KLight* light = scene->GetLight(id)) {
+  } else if (KLight* light = scene->Objects().Find<KLight>(id)) {
     light->SetVisible(!light->Parameters.Visible, true);
-  } else if (KCamera* camera = scene->GetCamera(id)) {
+  } else if (KCamera* camera = scene->Objects().Find<KCamera>(id)) {
     camera->SetVisible(!camera->Parameters.Visible, true);
   } else if (KGeometryGroup* group = scene->GetGeometryGroup(id)) {
     group->SetVisible(!group->Parameters.Visible, true);
@@ -277,13 +277,13 @@ void KObjectListPanel::ShowRenamePopup() {
     renameSuspension_.emplace();
   }
   const std::string* name = nullptr;
-  if (const KGeometryInstance* instance = scene->GetSelectedGeometryInstance()) {
+  if (const KGeometryInstance* instance = scene->GetSelected<KGeometryInstance>()) {
     name = &instance->Parameters.Name;
-  } else if (const KGeometryGroup* group = scene->GetSelectedGeometryGroup()) {
+  } else if (const KGeometryGroup* group = scene->GetSelected<KGeometryGroup>()) {
     name = &group->Parameters.Name;
-  } else if (const KLight* light = scene->GetSelectedLight()) {
+  } else if (const KLight* light = scene->GetSelected<KLight>()) {
     name = &light->Parameters.Name;
-  } else if (const KCamera* camera = scene->GetSelectedCamera()) {
+  } else if (const KCamera* camera = scene->GetSelected<KCamera>()) {
     name = &camera->Parameters.Name;
   }
   if (name != nullptr) {
@@ -300,13 +300,13 @@ void KObjectListPanel::CommitRename() {
     return;
   }
   const std::string name = edtRenameName_->text().toLatin1().toStdString();
-  if (KGeometryInstance* instance = scene->GetSelectedGeometryInstance()) {
+  if (KGeometryInstance* instance = scene->GetSelected<KGeometryInstance>()) {
     instance->SetName(name, true);
-  } else if (KGeometryGroup* group = scene->GetSelectedGeometryGroup()) {
+  } else if (KGeometryGroup* group = scene->GetSelected<KGeometryGroup>()) {
     group->SetName(name, true);
-  } else if (KLight* light = scene->GetSelectedLight()) {
+  } else if (KLight* light = scene->GetSelected<KLight>()) {
     light->SetName(name, true);
-  } else if (KCamera* camera = scene->GetSelectedCamera()) {
+  } else if (KCamera* camera = scene->GetSelected<KCamera>()) {
     camera->SetName(name, true);
   }
 }

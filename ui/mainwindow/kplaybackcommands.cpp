@@ -291,8 +291,8 @@ void KPlaybackCommands::StepKeyframeExecute(bool next) {
   const int pos = host_.FrameBar()->Pos();
   if (KScene* scene = host_.Scene()) {
     std::vector<int> frames;
-    scene->GetActiveOperationKeyFrames(frames);
-    scene->GetOtherOperationKeyFrames(frames);
+    scene->GetKeyFrames(KScene::KeyTracks::EditModeTrack, frames);
+    scene->GetKeyFrames(KScene::KeyTracks::OtherTracks, frames);
     std::sort(frames.begin(), frames.end());
     frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
     if (next) {

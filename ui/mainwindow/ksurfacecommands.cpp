@@ -44,7 +44,7 @@ void KSurfaceCommands::CreateSurfaceExecute() {
   if (scene == nullptr) {
     return;
   }
-  const unsigned next = scene->GetNextId(KSceneObjects::MaterialIds);
+  const unsigned next = scene->Objects().NextId(KSceneObjects::MaterialIds);
   scene->CreateMaterial("Surface " + std::to_string(next & 0xFFFFF), nullptr);
   host_.UpdateUndoActions();
 }

@@ -99,11 +99,14 @@ void KTransformCommands::AddKeyButtons(KPanel* strip) {
 }
 
 void KTransformCommands::Bind() {
-  ::Bind(host_.Action("actionSelectObject"), [this] { ToolExecute(btnSelect_, 1); });
-  ::Bind(host_.Action("actionMoveObject"), [this] { ToolExecute(btnMove_, 2); });
-  ::Bind(host_.Action("actionRotateObject"), [this] { ToolExecute(btnRotate_, 4); });
-  ::Bind(host_.Action("actionScaleObject"), [this] { ToolExecute(btnScale_, 3); });
-  ::Bind(host_.Action("actionMovePivotPoint"), [this] { ToolExecute(btnMovePivot_, 5); });
+  ::Bind(host_.Action("actionSelectObject"),
+         [this] { ToolExecute(btnSelect_, KEditMode::Select); });
+  ::Bind(host_.Action("actionMoveObject"), [this] { ToolExecute(btnMove_, KEditMode::Move); });
+  ::Bind(host_.Action("actionRotateObject"),
+         [this] { ToolExecute(btnRotate_, KEditMode::Rotate); });
+  ::Bind(host_.Action("actionScaleObject"), [this] { ToolExecute(btnScale_, KEditMode::Scale); });
+  ::Bind(host_.Action("actionMovePivotPoint"),
+         [this] { ToolExecute(btnMovePivot_, KEditMode::MovePivot); });
   ::Bind(host_.Action("actionAutoKey"), [this] { AutoKeyExecute(); });
   ::Bind(host_.Action("actionSnap"), [this] { SnapExecute(); });
   ::Bind(host_.Action("actionCenterPivotPoint"), [this] { CenterPivotPointExecute(); });
@@ -151,7 +154,7 @@ void KTransformCommands::ResetTools() {
   btnMove_->SetDown(true);
 }
 
-void KTransformCommands::ToolExecute(KDownImageButton* button, int editMode) {
+void KTransformCommands::ToolExecute(KDownImageButton* button, KEditMode editMode) {
   host_.BounceFocus();
   for (KDownImageButton* tool : {btnMovePivot_, btnSelect_, btnMove_, btnRotate_, btnScale_}) {
     tool->SetDown(tool == button);
@@ -182,23 +185,23 @@ void KTransformCommands::UpdateToolActions() {
   bool remove = false, clone = false;
   const bool autoKey = AutoKey();
   if (const KScene* scene = host_.Scene()) {
-    if (scene->GetSelectedGeometryInstance() != nullptr) {
+    if (scene->GetSelected<KGeometryInstance>() != nullptr) {
       select = move = rotate = scale = pivot = remove = clone = true;
-    } else if (const KLight* light = scene->GetSelectedLight()) {
+    } else if (const KLight* light = scene->GetSelected<KLight>()) {
       select = remove = clone = true;
       if (light->Parameters.Type == KLight::TypePoint) {
         move = autoKey;
       } else if (light->Parameters.Type == KLight::TypeDirectional) {
         move = rotate = autoKey;
       }
-    } else if (const KCamera* camera = scene->GetSelectedCamera()) {
+    } else if (const KCamera* camera = scene->GetSelected<KCamera>()) {
       select = remove = clone = true;
       if (camera->Parameters.Type >= 0 && camera->Parameters.Type <= 3) {
         move = rotate = autoKey;
       }
-    } else if (scene->GetSelectedGeometryGroup() != nullptr) {
+    } else if (scene->GetSelected<KGeometryGroup>() != nullptr) {
       select = move = rotate = scale = pivot = remove = clone = true;
-    } else if (scene->HasMultiSelection()) {
+    } else if (scene->Selection().HasMulti()) {
       remove = true;
     }
   }
@@ -239,9 +242,9 @@ void KTransformCommands::CenterPivotPointExecute() {
   if (scene == nullptr) {
     return;
   }
-  if (KGeometryInstance* instance = scene->GetSelectedGeometryInstance()) {
+  if (KGeometryInstance* instance = scene->GetSelected<KGeometryInstance>()) {
     instance->CenterPivot();
-  } else if (KGeometryGroup* group = scene->GetSelectedGeometryGroup()) {
+  } else if (KGeometryGroup* group = scene->GetSelected<KGeometryGroup>()) {
     group->CenterPivot();
   }
   host_.UpdateUndoActions();
@@ -250,7 +253,7 @@ void KTransformCommands::CenterPivotPointExecute() {
 void KTransformCommands::CenterPivotPointToObjectExecute() {
   host_.BounceFocus();
   if (KScene* scene = host_.Scene()) {
-    scene->SetPivotCenterPicking(1);
+    scene->SetPivotCenterPicking(true);
   }
 }
 
@@ -333,15 +336,15 @@ void KTransformCommands::ManualObjectTransformExecute() {
   switch (tool) {
     case Tool::Pivot:
       gbTransform_->SetCaption("Move pivot");
-      show = scene->GetSelectedGeometryInstance() != nullptr ||
-             scene->GetSelectedGeometryGroup() != nullptr;
+      show = scene->GetSelected<KGeometryInstance>() != nullptr ||
+             scene->GetSelected<KGeometryGroup>() != nullptr;
       break;
     case Tool::Rotate:
       gbTransform_->SetCaption("Rotate");
       break;
     case Tool::Move:
       gbTransform_->SetCaption("Move");
-      if (const KCamera* camera = scene->GetSelectedCamera()) {
+      if (const KCamera* camera = scene->GetSelected<KCamera>()) {
         wide = camera->Parameters.Type >= 1 && camera->Parameters.Type <= 3;
       }
       break;
@@ -383,10 +386,10 @@ void KTransformCommands::FillTransformPopup() {
   }
   const Tool tool = scene ? PressedTool() : Tool::None;
   const bool current = AutoKey();
-  KGeometryInstance* instance = scene ? scene->GetSelectedGeometryInstance() : nullptr;
-  KGeometryGroup* group = scene ? scene->GetSelectedGeometryGroup() : nullptr;
-  KCamera* camera = scene ? scene->GetSelectedCamera() : nullptr;
-  KLight* light = scene ? scene->GetSelectedLight() : nullptr;
+  KGeometryInstance* instance = scene ? scene->GetSelected<KGeometryInstance>() : nullptr;
+  KGeometryGroup* group = scene ? scene->GetSelected<KGeometryGroup>() : nullptr;
+  KCamera* camera = scene ? scene->GetSelected<KCamera>() : nullptr;
+  KLight* light = scene ? scene->GetSelected<KLight>() : nullptr;
   std::optional<KPoint> values;
   switch (tool) {
     case Tool::Rotate:
@@ -457,7 +460,7 @@ void KTransformCommands::ApplyTransformPopup(bool closing) {
   const KPoint v(edtTransformX_->Value(), edtTransformY_->Value(), edtTransformZ_->Value());
   const KPoint t(edtTargetX_->Value(), edtTargetY_->Value(), edtTargetZ_->Value());
   const Tool tool = PressedTool();
-  const int mode = scene->GetEditMode();
+  const int mode = OperationOf(scene->GetEditMode());
 
   // The commit pattern: live without a step; on closing either keys at the
   // current frame (auto key) or the whole change as one undo step.
@@ -473,7 +476,7 @@ void KTransformCommands::ApplyTransformPopup(bool closing) {
     }
   };
   bool applied = true;
-  if (KGeometryInstance* instance = scene->GetSelectedGeometryInstance()) {
+  if (KGeometryInstance* instance = scene->GetSelected<KGeometryInstance>()) {
     auto keys = [&] { instance->CreateKeys(mode, false); };
     switch (tool) {
       case Tool::Move:
@@ -495,7 +498,7 @@ void KTransformCommands::ApplyTransformPopup(bool closing) {
         applied = false;
         break;
     }
-  } else if (KCamera* camera = scene->GetSelectedCamera()) {
+  } else if (KCamera* camera = scene->GetSelected<KCamera>()) {
     auto keys = [&] { camera->CreateKeys(mode, false); };
     if (tool == Tool::Move) {
       // The current pose is read once: the live and the committing call
@@ -509,7 +512,7 @@ void KTransformCommands::ApplyTransformPopup(bool closing) {
     } else {
       applied = false;
     }
-  } else if (KLight* light = scene->GetSelectedLight()) {
+  } else if (KLight* light = scene->GetSelected<KLight>()) {
     auto keys = [&] { light->CreateKeys(mode, false); };
     if (tool == Tool::Move) {
       const KPoint position = offset ? light->Parameters.Position + v : v;
@@ -520,7 +523,7 @@ void KTransformCommands::ApplyTransformPopup(bool closing) {
     } else {
       applied = false;
     }
-  } else if (KGeometryGroup* group = scene->GetSelectedGeometryGroup()) {
+  } else if (KGeometryGroup* group = scene->GetSelected<KGeometryGroup>()) {
     auto keys = [&] { group->CreateKeys(mode, false); };
     switch (tool) {
       case Tool::Move:
@@ -552,7 +555,7 @@ void KTransformCommands::ApplyTransformPopup(bool closing) {
     for (KFloatSpinEdit* edit : {edtTransformX_, edtTransformY_, edtTransformZ_}) {
       SetEdit(edit, 0.0f);
     }
-    if (scene->GetSelectedCamera() != nullptr) {
+    if (scene->GetSelected<KCamera>() != nullptr) {
       for (KFloatSpinEdit* edit : {edtTargetX_, edtTargetY_, edtTargetZ_}) {
         SetEdit(edit, 0.0f);
       }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "objects/keditmode.h"
+
 class KCheckBox;
 class KControlsContainer;
 class KDownImageButton;
@@ -43,7 +45,7 @@ class KTransformCommands {
   // The pressed tool whose action is enabled.
   Tool PressedTool() const;
 
-  void ToolExecute(KDownImageButton* button, int editMode);
+  void ToolExecute(KDownImageButton* button, KEditMode editMode);
   void AutoKeyExecute();
   void SnapExecute();
   void CenterPivotPointExecute();

@@ -253,7 +253,7 @@ void KViewsPanel::ResetViews() {
 
 void KViewsPanel::UpdateCameraViewAction() {
   const KScene* scene = host_.Scene();
-  const bool cameras = scene != nullptr && !scene->GetCameras().empty();
+  const bool cameras = scene != nullptr && !scene->Objects().Cameras().empty();
   btnCameraView_->SetEnabled(cameras);
   host_.Action("actionCameraView")->SetEnabled(cameras);
   if (cameras) {
@@ -333,14 +333,14 @@ void KViewsPanel::RestoreViewports() {
     KVector pan;
     float zoom = 1;
     unsigned mode = 0;
-    if (scene->GetViewportParameters(i, rotation, pan, zoom, mode)) {
+    if (scene->GetViews().GetViewport(i, rotation, pan, zoom, mode)) {
       views_[i]->SetViewState(static_cast<int>(mode), KRotate(rotation), pan, zoom);
     }
     views_[i]->SetFrameSize(scene->GetParameters().Width, scene->GetParameters().Height);
   }
   int active = -1;
   int four = 0;
-  scene->GetActiveViewport(active, four);
+  scene->GetViews().GetActive(active, four);
   if (active >= 0 && active < 4 && panel_->isVisible() && views_[active]->isVisible()) {
     views_[active]->setFocus(Qt::OtherFocusReason);
     // The view's enter only comes while the window has the focus: it is
@@ -360,7 +360,7 @@ void KViewsPanel::CamerasPopup() {
     return;
   }
   const unsigned active = scene->GetParameters().ActiveCameraId;
-  for (const auto& [id, camera] : scene->GetCameras()) {
+  for (const auto& [id, camera] : scene->Objects().Cameras()) {
     QAction* item = pmCameras_->addAction(QString::fromLatin1(camera->Parameters.Name.c_str()));
     item->setCheckable(true);
     item->setChecked(id == active);
@@ -442,10 +442,10 @@ void KViewsPanel::BeforeRender(KGLViewport* sender) {
       text +=
           (text.empty() ? "" : "   ") + std::string("Dropped frames: ") + std::to_string(dropped);
     }
-    view->SetCaption(FormatStatusLine(scene->GetVisibleFaceCount(), scene->GetFaceCount(),
-                                      scene->GetVisibleVertexCount(), scene->GetVertexCount(),
-                                      host_.FrameBar()->Pos(), scene->GetParameters().TotalFrames,
-                                      text));
+    view->SetCaption(
+        FormatStatusLine(scene->Objects().ShownFaceCount(), scene->Objects().FaceCount(),
+                         scene->Objects().ShownVertexCount(), scene->Objects().VertexCount(),
+                         host_.FrameBar()->Pos(), scene->GetParameters().TotalFrames, text));
   } else {
     view->SetCaption(std::string());
   }
@@ -508,18 +508,18 @@ void KViewsPanel::MouseMove(KGLViewport* sender, unsigned shift, int x, int y) {
   view->GetProjectionInfo(projection);
   KMouseInfo mouse;
   view->FillMouseInfo(mouse, x, y);
-  int cursor = 30000;
+  int cursor = KPictures::ArrowCursor;
   if (scene->MouseMove(mouse, projection)) {
     switch (scene->GetEditMode()) {
-      case 2:
-      case 5:
-        cursor = 30001;
+      case KEditMode::Move:
+      case KEditMode::MovePivot:
+        cursor = KPictures::MoveCursor;
         break;
-      case 4:
-        cursor = 30003;
+      case KEditMode::Rotate:
+        cursor = KPictures::RotateCursor;
         break;
-      case 3:
-        cursor = 30002;
+      case KEditMode::Scale:
+        cursor = KPictures::ScaleCursor;
         break;
       default:
         break;

@@ -124,7 +124,7 @@ bool KCameraPage::Build() {
 
 void KCameraPage::Refresh() {
   const KScene* scene = Scene();
-  const KCamera* camera = scene != nullptr ? scene->GetSelectedCamera() : nullptr;
+  const KCamera* camera = scene != nullptr ? scene->GetSelected<KCamera>() : nullptr;
   if (camera == nullptr) {
     return;
   }

@@ -146,7 +146,7 @@ KEventsGroup& KEventsGroup::Of(KPageHost& host) {
       window,
       [&host]() -> KGeometryInstance* {
         KScene* scene = host.Scene();
-        return scene != nullptr && !host.Updating() ? scene->GetSelectedGeometryInstance()
+        return scene != nullptr && !host.Updating() ? scene->GetSelected<KGeometryInstance>()
                                                     : nullptr;
       },
       [&host]() -> const KScene* { return host.Scene(); });
@@ -515,7 +515,7 @@ void KEventsGroup::MouseClickEventPropertiesClick(KControl* sender) {
   cmbPhotoTargetCamera->AddItem(-1, -1, 0, "None");
   cmbPhotoTargetCamera->SetItemIndexID(0);
   if (const KScene* scene = scene_ ? scene_() : nullptr) {
-    for (const auto& [id, camera] : scene->GetCameras()) {
+    for (const auto& [id, camera] : scene->Objects().Cameras()) {
       if (camera->Parameters.Type == 2) {
         cmbPhotoTargetCamera->AddItem(-1, -1, static_cast<int>(id),
                                       QString::fromLatin1(camera->Parameters.Name.c_str()));

@@ -202,7 +202,7 @@ bool KExtrudePage::BuildModifiers() {
 
 KGeometryResourceExtrudeCreator* KExtrudePage::Creator() const {
   KScene* scene = Scene();
-  return scene != nullptr ? scene->GetSelectedExtrudeCreator() : nullptr;
+  return scene != nullptr ? scene->GetSelected<KGeometryResourceExtrudeCreator>() : nullptr;
 }
 
 KShape2* KExtrudePage::Profile() const {

@@ -105,13 +105,14 @@ void KGeometryObjectPage::Refresh() {
   if (scene == nullptr) {
     return;
   }
-  if (const KGeometryInstance* instance = scene->GetSelectedGeometryInstance()) {
+  if (const KGeometryInstance* instance = scene->GetSelected<KGeometryInstance>()) {
     // Name, visibility and smoothing angle (the rows whose object is there).
     RefreshRows(properties_);
     if (HasCreator()) {
       // Everything else always follows the selection; a surface id that
       // names no surface selects nothing in the list.
-      const KGeometryResourceBaseCreator* creator = scene->GetSelectedGeometryResourceCreator();
+      const KGeometryResourceBaseCreator* creator =
+          scene->GetSelected<KGeometryResourceBaseCreator>();
       auto* combo = dynamic_cast<KImageComboBox*>(
           KPageControls::FindControlByName(properties_, "cmbMaterials"));
       KPageControls::FillMaterialsCombo(scene, combo, creator->GetMaterialId());
@@ -130,7 +131,7 @@ void KGeometryObjectPage::EditSurfaceClick() {
   if (scene == nullptr) {
     return;
   }
-  const KGeometryResourceBaseCreator* creator = scene->GetSelectedGeometryResourceCreator();
+  const KGeometryResourceBaseCreator* creator = scene->GetSelected<KGeometryResourceBaseCreator>();
   if (creator == nullptr) {
     return;
   }

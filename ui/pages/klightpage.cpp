@@ -23,7 +23,7 @@ bool KLightPage::Build() {
 
 void KLightPage::Refresh() {
   const KScene* scene = Scene();
-  if (scene == nullptr || scene->GetSelectedLight() == nullptr) {
+  if (scene == nullptr || scene->GetSelected<KLight>() == nullptr) {
     return;
   }
   RefreshRows(properties_);

@@ -12,11 +12,11 @@ bool WithObject(const KScene& scene, unsigned id, F action) {
     action(*instance);
     return true;
   }
-  if (KLight* light = scene.GetLight(id)) {
+  if (KLight* light = scene.Objects().Find<KLight>(id)) {
     action(*light);
     return true;
   }
-  if (KCamera* camera = scene.GetCamera(id)) {
+  if (KCamera* camera = scene.Objects().Find<KCamera>(id)) {
     action(*camera);
     return true;
   }

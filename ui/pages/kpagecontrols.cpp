@@ -177,7 +177,7 @@ void KPageControls::FillMaterialsCombo(const KScene* scene, KImageComboBox* comb
   }
   combo->Clear();
   if (scene != nullptr) {
-    for (const auto& [id, material] : scene->GetMaterials()) {
+    for (const auto& [id, material] : scene->Objects().Materials()) {
       combo->AddItem(-1, -1, static_cast<int>(id),
                      QString::fromLatin1(material->Parameters.Name.c_str()));
     }

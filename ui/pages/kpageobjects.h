@@ -19,9 +19,9 @@ class KPageObjects {
     if constexpr (std::is_same_v<T, KGeometryInstance>) {
       return scene.GetGeometryInstance(id);
     } else if constexpr (std::is_same_v<T, KLight>) {
-      return scene.GetLight(id);
+      return scene.Objects().Find<KLight>(id);
     } else if constexpr (std::is_same_v<T, KCamera>) {
-      return scene.GetCamera(id);
+      return scene.Objects().Find<KCamera>(id);
     } else {
       static_assert(std::is_base_of_v<KGeometryResourceBaseCreator, T>,
                     "a page edits instances, lights, cameras and creators");
@@ -41,10 +41,10 @@ class KPageObjects {
 
   // The id of the one selected object; false without a single selection.
   static bool SelectedId(const KScene& scene, unsigned& id) {
-    if (!scene.HasSingleSelection()) {
+    if (!scene.Selection().HasSingle()) {
       return false;
     }
-    id = scene.GetSelectedId();
+    id = scene.Selection().GetId();
     return true;
   }
 };

@@ -173,14 +173,14 @@ bool KPageSet::IsBuilt(int index) const {
 }
 
 KPageSet::Choice KPageSet::PageOfSelection(const KScene& scene) {
-  if (const KGeometryInstance* instance = scene.GetSelectedGeometryInstance()) {
+  if (const KGeometryInstance* instance = scene.GetSelected<KGeometryInstance>()) {
     const KGeometryResource* resource = scene.GetGeometryResource(instance->ResourceId);
     return resource != nullptr ? Find(InstancePages, resource->GetCreatorType(), false) : Choice();
   }
-  if (const KLight* light = scene.GetSelectedLight()) {
+  if (const KLight* light = scene.GetSelected<KLight>()) {
     return Find(LightPages, light->Parameters.Type, true);
   }
-  if (const KCamera* camera = scene.GetSelectedCamera()) {
+  if (const KCamera* camera = scene.GetSelected<KCamera>()) {
     return Find(CameraPages, camera->Parameters.Type, true);
   }
   return Choice();
@@ -213,7 +213,8 @@ void KPageSet::SelectionChanged() {
     }
     return;
   }
-  const bool several = scene->GetSelectedGeometryGroup() != nullptr || scene->HasMultiSelection();
+  const bool several =
+      scene->GetSelected<KGeometryGroup>() != nullptr || scene->Selection().HasMulti();
   container_->HideTemporaryPages();
   if (several && behind) {
     timeline->Activate();
@@ -228,7 +229,7 @@ void KPageSet::RefreshSelectionPage() {
   const Choice choice = PageOfSelection(*scene);
   if (choice.index >= 0) {
     PageObject(choice.index)->Refresh();
-  } else if (scene->GetSelectedGeometryGroup() != nullptr) {
+  } else if (scene->GetSelected<KGeometryGroup>() != nullptr) {
     host_.UpdateFrameBarKeys();
   }
 }

@@ -9,5 +9,5 @@ bool KPlainGeometryPage::Build() {
 }
 
 bool KPlainGeometryPage::HasCreator() const {
-  return Scene() != nullptr && Scene()->GetSelectedGeometryCreator() != nullptr;
+  return Scene() != nullptr && Scene()->GetSelected<KGeometryResourceGeometryCreator>() != nullptr;
 }

@@ -55,7 +55,7 @@ bool KPresentationCameraPage::Build() {
 
 void KPresentationCameraPage::Refresh() {
   const KScene* scene = Scene();
-  if (scene == nullptr || scene->GetSelectedCamera() == nullptr) {
+  if (scene == nullptr || scene->GetSelected<KCamera>() == nullptr) {
     return;
   }
   RefreshRows(properties_);

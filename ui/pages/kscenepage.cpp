@@ -118,64 +118,66 @@ void KScenePage::Wire() {
     if (scene == nullptr || Host().Updating()) return;
     edit(*scene);
   };
-  auto wireInt = [&](KGroupBox* group, const char* name, void (KScene::*setter)(int, bool),
+  auto wireInt = [&](KGroupBox* group, const char* name, int KSceneParameters::*setter,
                      std::function<void()> after) {
     auto* edit = static_cast<KSpinEdit*>(RowControl(group, name));
     auto apply = [run, edit, setter, after](bool commit) {
       run([&](KScene& scene) {
-        (scene.*setter)(edit->Value(), commit);
+        scene.SetSetting(setter, edit->Value(), commit);
         if (after) after();
       });
     };
     edit->OnChange = [apply](KControl*) { apply(false); };
     edit->OnExit = [apply](KControl*) { apply(true); };
   };
-  auto wireFloat = [&](const char* name, void (KScene::*setter)(float, bool)) {
+  auto wireFloat = [&](const char* name, float KSceneParameters::*setter) {
     auto* edit = static_cast<KFloatSpinEdit*>(RowControl(advanced_, name));
     auto apply = [run, edit, setter](bool commit) {
-      run([&](KScene& scene) { (scene.*setter)(edit->Value(), commit); });
+      run([&](KScene& scene) { scene.SetSetting(setter, edit->Value(), commit); });
     };
     edit->OnChange = [apply](KControl*) { apply(false); };
     edit->OnExit = [apply](KControl*) { apply(true); };
   };
-  auto wireColor = [&](const char* name, void (KScene::*setter)(int, bool)) {
+  auto wireColor = [&](const char* name, KColor KSceneParameters::*setter) {
     auto* edit = static_cast<KColorEdit*>(RowControl(general_, name));
     auto apply = [run, edit, setter](bool commit) {
-      run([&](KScene& scene) { (scene.*setter)(edit->Value(), commit); });
+      run([&](KScene& scene) { scene.SetSetting(setter, edit->Value(), commit); });
     };
     edit->OnChange = [apply](KControl*) { apply(false); };
     edit->OnExit = [apply](KControl*) { apply(true); };
   };
-  auto wireCheck = [&](KGroupBox* group, const char* name, void (KScene::*setter)(bool, bool)) {
+  auto wireCheck = [&](KGroupBox* group, const char* name, bool KSceneParameters::*setter) {
     auto* box = static_cast<KCheckBox*>(RowControl(group, name));
     auto apply = [run, box, setter](bool commit) {
-      run([&](KScene& scene) { (scene.*setter)(box->Checked(), commit); });
+      run([&](KScene& scene) { scene.SetSetting(setter, box->Checked(), commit); });
     };
     box->OnClick = [apply](KControl*) { apply(false); };
     box->OnExit = [apply](KControl*) { apply(true); };
   };
 
-  wireInt(general_, "edtSceneWidth", &KScene::SetWidth, [this] { ShowFrameSize(); });
-  wireInt(general_, "edtSceneHeight", &KScene::SetHeight, [this] { ShowFrameSize(); });
+  wireInt(general_, "edtSceneWidth", &KSceneParameters::Width, [this] { ShowFrameSize(); });
+  wireInt(general_, "edtSceneHeight", &KSceneParameters::Height, [this] { ShowFrameSize(); });
   auto* combo = static_cast<KImageComboBox*>(RowControl(general_, "cmbAntialiasing"));
   combo->OnChange = [run, combo](KControl*) {
-    run([&](KScene& scene) { scene.SetAntialiasing(LevelOfItem(combo->ItemIndexID()), true); });
+    run([&](KScene& scene) {
+      scene.SetSetting(&KSceneParameters::Antialiasing, LevelOfItem(combo->ItemIndexID()), true);
+    });
   };
-  wireColor("colSceneAmbient", &KScene::SetAmbientColor);
-  wireColor("colSceneBackground", &KScene::SetBackgroundColor);
-  wireInt(advanced_, "edtSceneOffsetX", &KScene::SetOffsetX, nullptr);
-  wireInt(advanced_, "edtSceneOffsetY", &KScene::SetOffsetY, nullptr);
-  wireFloat("edtSceneNearZ", &KScene::SetNearZ);
-  wireFloat("edtSceneFarZ", &KScene::SetFarZ);
-  wireCheck(advanced_, "cbEnableResizing", &KScene::SetEnableResizing);
-  wireCheck(advanced_, "cbEnableMouseEvents", &KScene::SetEnableMouseEvents);
-  wireInt(frames_, "edtFramesPerSecond", &KScene::SetFramesPerSecond, nullptr);
+  wireColor("colSceneAmbient", &KSceneParameters::AmbientColor);
+  wireColor("colSceneBackground", &KSceneParameters::BackgroundColor);
+  wireInt(advanced_, "edtSceneOffsetX", &KSceneParameters::OffsetX, nullptr);
+  wireInt(advanced_, "edtSceneOffsetY", &KSceneParameters::OffsetY, nullptr);
+  wireFloat("edtSceneNearZ", &KSceneParameters::NearZ);
+  wireFloat("edtSceneFarZ", &KSceneParameters::FarZ);
+  wireCheck(advanced_, "cbEnableResizing", &KSceneParameters::EnableResizing);
+  wireCheck(advanced_, "cbEnableMouseEvents", &KSceneParameters::EnableMouseEvents);
+  wireInt(frames_, "edtFramesPerSecond", &KSceneParameters::FramesPerSecond, nullptr);
   auto* total = static_cast<KSpinEdit*>(RowControl(frames_, "edtSceneTotalFrames"));
-  wireInt(frames_, "edtSceneTotalFrames", &KScene::SetTotalFrames,
+  wireInt(frames_, "edtSceneTotalFrames", &KSceneParameters::TotalFrames,
           [this, total] { KTimelinePage::ShowTotalFrames(Page(), total->Value()); });
-  wireCheck(frames_, "cbPlayAfterLoad", &KScene::SetPlayAfterLoad);
-  wireCheck(frames_, "cbLoopPlay", &KScene::SetLoopPlay);
-  wireCheck(frames_, "cbPlayOnMouseOver", &KScene::SetPlayOnMouseOver);
+  wireCheck(frames_, "cbPlayAfterLoad", &KSceneParameters::PlayAfterLoad);
+  wireCheck(frames_, "cbLoopPlay", &KSceneParameters::LoopPlay);
+  wireCheck(frames_, "cbPlayOnMouseOver", &KSceneParameters::PlayOnMouseOver);
 }
 
 void KScenePage::ShowFrameSize() {

@@ -399,7 +399,7 @@ void KSurfacePage::Refresh() {
     return;
   }
   lstSurfaces->Clear();
-  for (const auto& [id, material] : scene->GetMaterials()) {
+  for (const auto& [id, material] : scene->Objects().Materials()) {
     lstSurfaces->AddItem(-1, -1, static_cast<int>(id),
                          QString::fromStdString(material->Parameters.Name));
   }
@@ -450,7 +450,7 @@ void KSurfacePage::Refresh() {
   cmbTexture->Clear();
   cmbTexture->AddItem(-1, -1, 0, "None");
   bool found = false;
-  for (const auto& [id, texture] : scene->GetTextures()) {
+  for (const auto& [id, texture] : scene->Objects().Textures()) {
     cmbTexture->AddItem(-1, -1, static_cast<int>(id),
                         QString::fromStdString(texture->Parameters.Name));
     if (p.TextureId != 0 && static_cast<int>(id) == p.TextureId) found = true;

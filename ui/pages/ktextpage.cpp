@@ -117,7 +117,7 @@ bool KTextPage::Build() {
 }
 
 bool KTextPage::HasCreator() const {
-  return Scene() != nullptr && Scene()->GetSelectedTextCreator() != nullptr;
+  return Scene() != nullptr && Scene()->GetSelected<KGeometryResourceTextCreator>() != nullptr;
 }
 
 void KTextPage::FontChange() {
@@ -125,13 +125,13 @@ void KTextPage::FontChange() {
   if (scene == nullptr || Host().Updating()) {
     return;
   }
-  if (Text* text = scene->GetSelectedTextCreator()) {
+  if (Text* text = scene->GetSelected<KGeometryResourceTextCreator>()) {
     text->SetFontName(cmbTextFont->ItemCaption().toStdString(), true);
   }
 }
 
 void KTextPage::RefreshParameters() {
-  if (const Text* text = Scene()->GetSelectedTextCreator()) {
+  if (const Text* text = Scene()->GetSelected<KGeometryResourceTextCreator>()) {
     RefreshRows(gbTextParameters);
     const std::string& name = text->GetParameters().FontName;
     cmbTextFont->SetItemCaption(QString::fromStdString(name));

@@ -170,7 +170,7 @@ void KTimelinePage::TotalFramesChange(bool commit) {
   KScene* scene = Scene();
   if (scene == nullptr || Host().Updating()) return;
   const int total = totalFrames_->Value();
-  scene->SetTotalFrames(total, commit);
+  scene->SetSetting(&KSceneParameters::TotalFrames, total, commit);
   ShowTotalFrames(Page(), total);
 }
 

@@ -84,7 +84,8 @@ class EditorView {
   // Paints the view at the scene's current frame and gives its record.
   KProjectionInfo Project() {
     if (f_.viewMode == ViewModeCamera) {
-      const KCamera* camera = f_.scene->GetCamera(f_.scene->GetParameters().ActiveCameraId);
+      const KCamera* camera =
+          f_.scene->Objects().Find<KCamera>(f_.scene->GetParameters().ActiveCameraId);
       if (camera != nullptr)
         view_.SetCameraView(camera->GetViewMatrix(), camera->GetViewMatrix(),
                             camera->Parameters.FieldOfView);
@@ -123,23 +124,23 @@ std::string OracleText(GLTestContext& gl, FixtureScene& f, EditorView& editor, b
       << Number(height == 0 ? 1.0 : static_cast<double>(width) / height) << " near "
       << Number(h.nearZ) << " far " << Number(h.farZ) << "\n";
   std::vector<const KGeometryGroup*> groups;
-  for (const auto& [id, g] : s.GetGeometryGroups()) {
+  for (const auto& [id, g] : s.Objects().Groups()) {
     if (!KPublishSelection::IsGroupPublished(*g, false)) continue;
     groups.push_back(g.get());
     out << "object group " << Id(g->Id) << " parent "
         << Id(ParentOf(g->Parameters.InGroup, g->Parameters.ParentGroupId)) << "\n";
   }
   std::vector<const KGeometryInstance*> instances;
-  for (const auto& [id, i] : s.GetGeometryInstances()) {
+  for (const auto& [id, i] : s.Objects().Instances()) {
     if (!KPublishSelection::IsInstancePublished(s, *i, false)) continue;
     instances.push_back(i.get());
     out << "object instance " << Id(KScenePublisher::PublishedInstanceId(i->Id)) << " resource "
         << Id(i->ResourceId) << " group "
         << Id(ParentOf(i->Parameters.InGroup, i->Parameters.ParentGroupId)) << "\n";
   }
-  for (const auto& [id, c] : s.GetCameras())
+  for (const auto& [id, c] : s.Objects().Cameras())
     out << "object camera " << Id(c->Id) << " type " << c->Parameters.Type << "\n";
-  for (const auto& [id, l] : s.GetLights())
+  for (const auto& [id, l] : s.Objects().Lights())
     if (l->Parameters.Visible)
       out << "object light " << Id(l->Id) << " type " << l->Parameters.Type << "\n";
   if (cameraStart)
@@ -178,13 +179,13 @@ std::string OracleText(GLTestContext& gl, FixtureScene& f, EditorView& editor, b
             << Matrix(placed) << "\n";
       }
     }
-    for (const auto& [cid, c] : s.GetCameras()) {
+    for (const auto& [cid, c] : s.Objects().Cameras()) {
       out << "world camera " << Id(c->Id) << " " << Matrix(c->GetModelMatrix()) << "\n";
       out << "view camera " << Id(c->Id) << " " << Matrix(c->GetViewMatrix()) << "\n";
       out << "projection camera " << Id(c->Id) << " " << Matrix(CameraProjection(gl, s, *c))
           << "\n";
     }
-    for (const auto& [lid, l] : s.GetLights()) {
+    for (const auto& [lid, l] : s.Objects().Lights()) {
       if (!l->Parameters.Visible) continue;
       KMatrix m;
       l->MultLocalMatrix(m);
@@ -211,14 +212,14 @@ std::string Expected(const KScene& s, const KScenePublisher& publisher, bool cam
   int groups = 0;
   int instances = 0;
   int lights = 0;
-  for (const auto& [id, g] : s.GetGeometryGroups())
+  for (const auto& [id, g] : s.Objects().Groups())
     groups += KPublishSelection::IsGroupPublished(*g, false);
-  for (const auto& [id, i] : s.GetGeometryInstances())
+  for (const auto& [id, i] : s.Objects().Instances())
     instances += KPublishSelection::IsInstancePublished(s, *i, false);
-  for (const auto& [id, l] : s.GetLights()) lights += l->Parameters.Visible;
+  for (const auto& [id, l] : s.Objects().Lights()) lights += l->Parameters.Visible;
   const KPublishSelection& selection = publisher.GetSelection();
   int textures = 0;
-  for (const auto& [id, t] : s.GetTextures())
+  for (const auto& [id, t] : s.Objects().Textures())
     textures += selection.usedTextures.count(id) != 0 || t->Parameters.AlwaysPublish;
   const std::string start =
       cameraStart ? "camera " + Id(s.GetParameters().ActiveCameraId)
@@ -228,9 +229,9 @@ std::string Expected(const KScene& s, const KScenePublisher& publisher, bool cam
   out << "~ ^scene parsed: stage " << h.width + h.offsetX << "x" << h.height + h.offsetY << ", "
       << h.framesPerSecond << " fps, " << h.totalFrames << " frames, background #"
       << Hex6(static_cast<unsigned>(h.background.ToRGB())) << ", [0-9]+ records; "
-      << s.GetMaterials().size() << " materials, " << textures << " textures, "
+      << s.Objects().Materials().size() << " materials, " << textures << " textures, "
       << selection.usedResources.size() << " resources, " << groups << " groups, " << instances
-      << " instances, " << s.GetCameras().size() << " cameras, " << lights
+      << " instances, " << s.Objects().Cameras().size() << " cameras, " << lights
       << " lights; start: " << start << "; codes [0-9 x]+$\n";
   if (textures > 0) out << "= textures decoded: " << textures << " of " << textures << "\n";
   out << "~ ^geometry built: " << selection.usedResources.size() << " resources, \n";
@@ -286,7 +287,7 @@ std::vector<PictureScene> PictureScenes() {
     FixtureScene f;
     f.name = name;
     Settings(f, 160, 120);
-    f.scene->SetAmbientColor(0x000000, true);
+    f.scene->SetSetting(&KSceneParameters::AmbientColor, 0x000000, true);
     KGeometryInstance* box = AddShape(f, CreatorTypeBox, "Box");
     KGeometryInstance* sphere = AddShape(f, CreatorTypeSphere, "Sphere");
     if (box != nullptr && sphere != nullptr) {

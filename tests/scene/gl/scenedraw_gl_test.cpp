@@ -31,8 +31,8 @@ struct GLScene {
   ~GLScene() { scene.Clear(); }
 
   KGeometryInstance* Box(const KPoint& at, int opacity) {
-    KGeometryInstance* box =
-        scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+    KGeometryInstance* box = scene.CreateGeometryInstanceWithGeometryResourceArray(
+        CreatorTypeBox, "Box", "", nullptr, nullptr);
     box->Parameters.BasePosition = at;
     KGeometryResource* resource = scene.GetGeometryResource(box->ResourceId);
     scene.GetMaterial(static_cast<unsigned>(resource->Creator->GetMaterialId()))
@@ -73,7 +73,7 @@ TEST(SceneDrawGL, APassDrawsTheShownMeshesAndLeavesTheOverlayState) {
   EXPECT_TRUE(Enabled(GL_LIGHTING));
 
   // Hidden, the box leaves the frame as it was.
-  s.scene.GetGeometryInstances().begin()->second->Parameters.Visible = false;
+  s.scene.Objects().Instances().begin()->second->Parameters.Visible = false;
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   s.scene.Draw(s.projection, false, false, false);
   EXPECT_EQ(gl.Pixel(32, 32).b, background.b);

@@ -96,7 +96,8 @@ struct ViewScene {
       : history(std::make_unique<KHistory>()), scene(std::make_unique<KScene>(history.get())) {}
   ~ViewScene() { scene->Clear(); }
 
-  KGeometryInstance* Add(int creatorType, const KPoint& at = KPoint(), float scale = 1.0f) {
+  KGeometryInstance* Add(KGeometryResourceCreatorType creatorType, const KPoint& at = KPoint(),
+                         float scale = 1.0f) {
     KGeometryInstance* instance = scene->CreateGeometryInstanceWithGeometryResourceArray(
         creatorType, "Shape", "", nullptr, nullptr);
     if (instance == nullptr) return nullptr;
@@ -315,7 +316,7 @@ TEST(SceneViews, ManipulatorHandlesShowTheirColoursAndTheHighlight) {
   const auto white = [](const Rgb& c) { return c.r > 215 && c.g > 215 && c.b > 215; };
   for (int view : {ViewModePerspective, ViewModeFront, ViewModeTop}) {
     for (int hover : {0, 1}) {
-      s.scene->SetEditMode(2);
+      s.scene->SetEditMode(KEditMode::Move);
       box->ActiveAxes = hover;
       const std::string label =
           std::string("move ") + (hover ? "hover X " : "") + std::to_string(view);
@@ -341,13 +342,13 @@ TEST(SceneViews, ManipulatorHandlesShowTheirColoursAndTheHighlight) {
     }
   }
   box->ActiveAxes = 0;
-  s.scene->SetEditMode(3);
+  s.scene->SetEditMode(KEditMode::Scale);
   const QImage scale = frames.Keep("scale", s.Shoot(views[0], "scale", ViewModePerspective, false));
   EXPECT_GE(CountAround(scale, s.At(KPoint()), 3,
                         [](const Rgb& c) { return c.r > 100 && c.g > c.b && c.r > c.b + 30; }),
             10);
   for (int mode : {4, 5}) {
-    s.scene->SetEditMode(mode);
+    s.scene->SetEditMode(static_cast<KEditMode>(mode));
     s.Shoot(views[0], "mode " + std::to_string(mode), ViewModePerspective, false);
   }
 }
@@ -437,7 +438,7 @@ TEST(SceneViews, WithAutoKeyTheHandlesSitOnTheObject) {
   KGeometryInstance* box = s.Add(CreatorTypeBox, KPoint(), 0.2f);
   ASSERT_NE(box, nullptr);
   s.scene->SelectObject(box->Id, nullptr);
-  s.scene->SetEditMode(2);
+  s.scene->SetEditMode(KEditMode::Move);
   box->MoveBy(KPoint(0.6f, 0.3f, 0), true);  // auto-key off: the base layer
   s.scene->SetAutoKey(true);
   fixturescenes::Key(*box->PositionSpline, 1, KPoint());
@@ -465,11 +466,11 @@ TEST(SceneViews, WithAutoKeyTheHandlesSitOnTheObject) {
 TEST(SceneViews, TheSheetShowsEveryPrimitiveModeViewLightAndCamera) {
   OMBRISK_NEED_VIEWS(views, 1, ViewWidth, ViewHeight);
   ASSERT_TRUE(views[0].InitializeContext());
-  const int creators[] = {CreatorTypeBox,      CreatorTypeSphere,         CreatorTypeTorus,
-                          CreatorTypeCylinder, CreatorTypePlane,          CreatorTypeGear,
-                          CreatorTypeArrow,    CreatorTypeExtrudedSphere, CreatorTypeTexturedPlane,
-                          CreatorTypeText};
-  for (int type : creators) {
+  const KGeometryResourceCreatorType creators[] = {
+      CreatorTypeBox,           CreatorTypeSphere, CreatorTypeTorus, CreatorTypeCylinder,
+      CreatorTypePlane,         CreatorTypeGear,   CreatorTypeArrow, CreatorTypeExtrudedSphere,
+      CreatorTypeTexturedPlane, CreatorTypeText};
+  for (KGeometryResourceCreatorType type : creators) {
     ViewScene s;
     KGeometryInstance* shape =
         s.Add(type, type == CreatorTypeText ? KPoint(-0.6f, 0, 0) : KPoint());
@@ -497,18 +498,18 @@ TEST(SceneViews, TheSheetShowsEveryPrimitiveModeViewLightAndCamera) {
   s.scene->SetCurrentFrame(1);
   for (int view : {ViewModePerspective, ViewModeFront, ViewModeTop, ViewModeCamera})
     s.Shoot(views[0], "every kind " + std::to_string(view), view);
-  for (const auto& [id, light] : s.scene->GetLights()) {
+  for (const auto& [id, light] : s.scene->Objects().Lights()) {
     s.scene->SelectObject(id, nullptr);
-    s.scene->SetEditMode(2);
+    s.scene->SetEditMode(KEditMode::Move);
     s.Shoot(views[0], "light " + std::to_string(light->Parameters.Type), ViewModePerspective);
   }
-  for (const auto& [id, camera] : s.scene->GetCameras()) {
+  for (const auto& [id, camera] : s.scene->Objects().Cameras()) {
     s.scene->SelectObject(id, nullptr);
     s.Shoot(views[0], "camera " + std::to_string(camera->Parameters.Type), ViewModeTop);
   }
-  for (const auto& [id, group] : s.scene->GetGeometryGroups()) {
+  for (const auto& [id, group] : s.scene->Objects().Groups()) {
     s.scene->SelectObject(id, nullptr);
-    s.scene->SetEditMode(4);
+    s.scene->SetEditMode(KEditMode::Rotate);
     s.Shoot(views[0], "group", ViewModePerspective);
     break;
   }

@@ -73,7 +73,7 @@ TEST(KFrameModeler, RowsFollowTheSceneAndKeepTheirExpansion) {
             (std::vector<std::string>{boxName, "  Position", "  Rotation", "  Scale", cameraName}));
   // The scene's selection is the tree's.
   t.scene->SelectObject(camera->Id, nullptr);
-  ASSERT_EQ(t.scene->GetSelectedId(), camera->Id);
+  ASSERT_EQ(t.scene->Selection().GetId(), camera->Id);
   t.timeline->RebuildTracks();
   EXPECT_FALSE(tree->FirstRootItem()->Selected());
   EXPECT_TRUE(tree->FirstRootItem()->Next()->Selected());
@@ -342,7 +342,7 @@ TEST(KFrameModeler, ClipboardsFromThePopupsAndTheMenus) {
   t.timeline->CopyAllKeys();
   EXPECT_TRUE(t.timeline->CanPasteAllKeys());
   t.scene->SelectObject(shown->Id, nullptr);
-  ASSERT_EQ(t.scene->GetSelectedId(), shown->Id);
+  ASSERT_EQ(t.scene->Selection().GetId(), shown->Id);
   t.timeline->SetPos(30);
   t.timeline->PasteAllKeys();
   EXPECT_EQ(Frames(shown->GetTargetSpline()), std::vector<int>{1});
@@ -437,15 +437,15 @@ TEST(KFrameModeler, TheTreeAndTheSceneShareTheSelection) {
 
   // A click on a row selects its object in the scene, as one undo step.
   t.Click(rowOf(1));
-  EXPECT_EQ(t.scene->GetSelectedId(), boxes[0]->Id);
+  EXPECT_EQ(t.scene->Selection().GetId(), boxes[0]->Id);
   EXPECT_EQ(t.history->GetUndoCount(), 1u);
   // Again: the scene refuses, and the tree is rebuilt showing its selection.
   t.Click(rowOf(1));
   EXPECT_EQ(t.history->GetUndoCount(), 1u);
   EXPECT_TRUE(tree->FirstRootItem()->Selected());
   t.Click(rowOf(2), Qt::ShiftModifier);
-  EXPECT_TRUE(t.scene->HasMultiSelection());
-  EXPECT_EQ(t.scene->GetSelectedIds(), (std::vector<unsigned>{boxes[0]->Id, boxes[1]->Id}));
+  EXPECT_TRUE(t.scene->Selection().HasMulti());
+  EXPECT_EQ(t.scene->Selection().GetIds(), (std::vector<unsigned>{boxes[0]->Id, boxes[1]->Id}));
   EXPECT_TRUE(tree->FirstRootItem()->Next()->Selected());
 
   // The wheel over the grid scrolls the tree's rows; the grid follows.

@@ -18,6 +18,7 @@
 #include "objects/kgeometryinstance.h"
 #include "objects/klight.h"
 #include "scene/kscene.h"
+#include "scene/kscenedocumentwriter.h"
 
 struct TimelineScene {
   std::unique_ptr<KHistory> history = std::make_unique<KHistory>();
@@ -40,8 +41,8 @@ struct TimelineScene {
 
   // Each call is an undo step of the scene's; Done forgets them.
   KGeometryInstance* Box(const std::string& name) {
-    return Emptied(
-        scene->CreateGeometryInstanceWithGeometryResourceArray(5, name, "", nullptr, nullptr));
+    return Emptied(scene->CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, name, "",
+                                                                          nullptr, nullptr));
   }
   KGeometryGroup* Group(const std::string& name, const std::vector<unsigned>& members) {
     return Emptied(scene->CreateGeometry(name, members, KMatrix(), nullptr));
@@ -60,7 +61,7 @@ struct TimelineScene {
 
   std::string Bytes() const {
     std::ostringstream out;
-    scene->SaveDocument(out);
+    KSceneDocumentWriter(*scene).SaveDocument(out);
     return out.str();
   }
 };

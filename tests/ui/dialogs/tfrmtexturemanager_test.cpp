@@ -160,13 +160,13 @@ TEST(TfrmTextureManager, AddReplaceRemoveAndABadFile) {
   // additions.
   EXPECT_EQ(history.GetUndoCount(), 7u);
   for (int i = 0; i < 3; ++i) history.Undo();
-  EXPECT_EQ(scene.GetTextures().size(), 3u);
+  EXPECT_EQ(scene.Objects().Textures().size(), 3u);
   history.Undo();
   history.Undo();
-  EXPECT_EQ(scene.GetTextures().size(), 2u);
+  EXPECT_EQ(scene.Objects().Textures().size(), 2u);
   history.Undo();
   history.Undo();
-  EXPECT_TRUE(scene.GetTextures().empty());
+  EXPECT_TRUE(scene.Objects().Textures().empty());
 }
 
 // A typed name shows in the list at every key and becomes one undo step

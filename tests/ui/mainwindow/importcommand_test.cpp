@@ -134,17 +134,17 @@ TEST_F(ImportCommandTest, OneFileOfEachFormatImportsAsOneStep) {
                                "x/sphere0.x", "dae/car_wheel.dae"};
   for (const char* file : files) {
     SCOPED_TRACE(file);
-    const std::size_t instances = Scene().GetGeometryInstances().size();
+    const std::size_t instances = Scene().Objects().Instances().size();
     const std::size_t steps = window->History()->GetUndoCount();
-    const std::size_t textures = Scene().GetTextures().size();
+    const std::size_t textures = Scene().Objects().Textures().size();
     const std::string path = (CorpusFolder / file).string();
     prompter.ChooseFile(path);
     AnswerOptionsDialog(window->Objects().ImportDialog(), true);
     Action("actionImportGeometry").Execute();
-    EXPECT_GT(Scene().GetGeometryInstances().size(), instances);
+    EXPECT_GT(Scene().Objects().Instances().size(), instances);
     // Each texture is a step of its own, before the import's. The wheel
     // takes the picture that lies beside it.
-    const std::size_t made = Scene().GetTextures().size() - textures;
+    const std::size_t made = Scene().Objects().Textures().size() - textures;
     if (std::string(file) == "dae/car_wheel.dae") EXPECT_EQ(made, 1u);
     EXPECT_EQ(window->History()->GetUndoCount(), steps + 1 + made);
     EXPECT_TRUE(Action("actionUndo").Enabled());
@@ -186,8 +186,8 @@ TEST_F(ImportCommandTest, CancelAndBadFilesChangeNothing) {
   EXPECT_EQ(prompter.asked.back().message.text,
             "Error during file import...\n" + bad +
                 "\nKImportX::Read file not imported: reading stopped at byte 31 of 52");
-  EXPECT_TRUE(Scene().GetGeometryInstances().empty());
-  EXPECT_TRUE(Scene().GetMaterials().empty());
+  EXPECT_TRUE(Scene().Objects().Instances().empty());
+  EXPECT_TRUE(Scene().Objects().Materials().empty());
   EXPECT_FALSE(window->History()->CanUndo());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -211,8 +211,8 @@ TEST_F(ImportCommandTest, AMissingTextureIsAskedForOnceAndACancelEndsTheQuestion
   EXPECT_EQ(prompter.asked[1].request.filter,
             "All supported images|*.jpg;*.png;*.bmp|JPG images|*.jpg|PNG images|*.png|BMP "
             "images|*.bmp");
-  EXPECT_FALSE(Scene().GetGeometryInstances().empty());
-  EXPECT_TRUE(Scene().GetTextures().empty());
+  EXPECT_FALSE(Scene().Objects().Instances().empty());
+  EXPECT_TRUE(Scene().Objects().Textures().empty());
 }
 
 // A model that takes a while to import shows the progress dialog over the
@@ -237,8 +237,8 @@ TEST_F(ImportCommandTest, ALongImportShowsItsProgressAndCancelTakesItBack) {
     Action("actionImportGeometry").Execute();
     EXPECT_TRUE(cancel.Shown()) << "the import showed no progress";
   }
-  EXPECT_TRUE(Scene().GetGeometryInstances().empty());
-  EXPECT_TRUE(Scene().GetMaterials().empty());
+  EXPECT_TRUE(Scene().Objects().Instances().empty());
+  EXPECT_TRUE(Scene().Objects().Materials().empty());
   EXPECT_FALSE(window->History()->CanUndo());
   EXPECT_EQ(prompter.asked.size(), asked) << "no error box";
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -21,7 +21,7 @@ TEST_F(MainWindowTest, WritesTheMainWindowWithAFewObjects) {
   }
   // Spread the three out along x.
   float x = -2.0f;
-  for (const auto& [id, instance] : Scene().GetGeometryInstances()) {
+  for (const auto& [id, instance] : Scene().Objects().Instances()) {
     instance->SetPosition(KPoint(x, 0.0f, 0.0f), true);
     x += 2.0f;
   }

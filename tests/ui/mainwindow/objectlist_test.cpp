@@ -44,7 +44,7 @@ class ObjectListTest : public MainWindowTest {
   KImageTreeView& Tree() { return *window->ObjectList().List()->Tree(); }
   unsigned Box(const char* name) {
     Action("actionCreateBox").Execute();
-    const unsigned id = Scene().GetSelectedId();
+    const unsigned id = Scene().Selection().GetId();
     Scene().GetGeometryInstance(id)->SetName(name, false);
     return id;
   }
@@ -125,18 +125,18 @@ TEST_F(ObjectListTest, TheTreeSelectsInTheSceneAndDoubleClickRenames) {
   const unsigned b = Box("b");
   KLight* light = Scene().CreateLight(KLight::TypePoint, "light");
   Tree().OnSelectionChange(&Tree(), static_cast<int>(a));
-  EXPECT_EQ(Scene().GetSelectedId(), a);
+  EXPECT_EQ(Scene().Selection().GetId(), a);
   Tree().OnAddMultiSelect(&Tree(), static_cast<int>(b));
-  ASSERT_TRUE(Scene().HasMultiSelection());
+  ASSERT_TRUE(Scene().Selection().HasMulti());
   EXPECT_TRUE(Action("actionDeleteObject").Enabled());
   EXPECT_FALSE(Action("actionCloneObject").Enabled());
   EXPECT_EQ(Action("actionGroupGeometry").Enabled(), Scene().CanGroupSelection());
   EXPECT_TRUE(Action("actionGroupGeometry").Enabled());
   // A light never joins a multi-selection.
   Tree().OnAddMultiSelect(&Tree(), static_cast<int>(light->Id));
-  EXPECT_EQ(Scene().GetSelectedIds().size(), 2u);
+  EXPECT_EQ(Scene().Selection().GetIds().size(), 2u);
   Tree().OnRemoveMultiSelect(&Tree(), static_cast<int>(a));
-  EXPECT_EQ(Scene().GetSelectedId(), b);
+  EXPECT_EQ(Scene().Selection().GetId(), b);
 
   Tree().OnDblClick(&Tree());
   ASSERT_TRUE(FindControl<KHintWindow>(*window, "wndRename")->isVisible());

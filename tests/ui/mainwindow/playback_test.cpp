@@ -38,7 +38,7 @@ KGeometryInstance* AddBox(KScene& scene) {
 void KeyAt(TfrmOmbrisk3D& window, int frame, const char* tool, KPoint value) {
   window.Playback().GoToFrame(frame, true);
   window.Action(tool)->Execute();
-  KGeometryInstance* instance = window.Scene()->GetSelectedGeometryInstance();
+  KGeometryInstance* instance = window.Scene()->GetSelected<KGeometryInstance>();
   if (std::string(tool) == "actionMoveObject") {
     instance->SetPosition(value, true);
   } else {

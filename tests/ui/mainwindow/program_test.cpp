@@ -70,7 +70,8 @@ TEST_F(ProgramTest, StartsPaintsAndEndsCleanlyWithOrWithoutADocument) {
   {
     KHistory history;
     KScene scene(&history);
-    ASSERT_NE(scene.CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr),
+    ASSERT_NE(scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "",
+                                                                    nullptr, nullptr),
               nullptr);
     ASSERT_TRUE(scene.SaveAs(document.toStdString()));
   }

@@ -89,7 +89,7 @@ class StepWalkTest : public MainWindowTest {
     Execute("actionNew");
     for (const char* create : {"actionCreateBox", "actionCreateSphere"}) Execute(create);
     objects_.clear();
-    for (const auto& [id, object] : Scene().GetGeometryInstances()) objects_.push_back(id);
+    for (const auto& [id, object] : Scene().Objects().Instances()) objects_.push_back(id);
     Execute("actionMoveObject");
     window->Playback().GoToFrame(1, true);
     window->FocusActiveView();

@@ -37,12 +37,12 @@ TEST_F(TextureManagerCommandTest, ChangesAreUndoneFromTheWindow) {
         Click(form.btnAdd);
         Click(form.btnOk);
       });
-  ASSERT_EQ(Scene().GetTextures().size(), 1u);
-  EXPECT_EQ(Scene().GetTextures().begin()->second->Parameters.Name, "Marble");
+  ASSERT_EQ(Scene().Objects().Textures().size(), 1u);
+  EXPECT_EQ(Scene().Objects().Textures().begin()->second->Parameters.Name, "Marble");
   EXPECT_TRUE(Scene().IsModified());
   ASSERT_TRUE(Action("actionUndo").Enabled());
   Action("actionUndo").Execute();
-  EXPECT_TRUE(Scene().GetTextures().empty());
+  EXPECT_TRUE(Scene().Objects().Textures().empty());
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ bool ButtonShown(TfrmOmbrisk3D& window, KPage* page) {
 
 unsigned CreateBox(TfrmOmbrisk3D& window) {
   window.Action("actionCreateBox")->Execute();
-  return window.Scene()->GetSelectedId();
+  return window.Scene()->Selection().GetId();
 }
 
 TEST(MainWindowFolders, TheWorkingFoldersLieUnderTheDocumentsFolderOrTheDataFolder) {

@@ -12,6 +12,7 @@
 #include "objects/kbezierspline.h"
 #include "objects/kgeometryinstance.h"
 #include "primitives/kgeometryresourcebasecreator.h"
+#include "scene/kscenedocumentwriter.h"
 #include "ui/controls/kcheckbox.h"
 #include "ui/controls/kdownimagebutton.h"
 #include "ui/controls/kfloatspinedit.h"
@@ -59,7 +60,7 @@ class TransformTest : public MainWindowTest {
   // The scene's document as it would be saved.
   std::string Document() {
     std::ostringstream out;
-    EXPECT_TRUE(Scene().SaveDocument(out));
+    EXPECT_TRUE(KSceneDocumentWriter(Scene()).SaveDocument(out));
     return out.str();
   }
 

@@ -167,13 +167,13 @@ std::string WithViewsOf(const std::string& document, const KScene& views) {
     KVector pan;
     float zoom = 1;
     unsigned mode = 0;
-    if (views.GetViewportParameters(i, rotation, pan, zoom, mode)) {
+    if (views.GetViews().GetViewport(i, rotation, pan, zoom, mode)) {
       scene.SetViewportParameters(i, rotation, pan, zoom, mode);
     }
   }
   int active = -1;
   int four = 0;
-  views.GetActiveViewport(active, four);
+  views.GetViews().GetActive(active, four);
   scene.SetActiveViewport(active, four);
   return stepdocuments::Bytes(scene);
 }
@@ -187,11 +187,12 @@ bool AnyChangeOpen(const KScene& scene) {
       if (object->ChangePending) return true;
     return false;
   };
-  if (scene.IsEditingParameters() || open(scene.GetGeometryInstances()) ||
-      open(scene.GetGeometryGroups()) || open(scene.GetLights()) || open(scene.GetCameras()) ||
-      open(scene.GetMaterials()) || open(scene.GetTextures()))
+  if (scene.Settings().IsEditing() || open(scene.Objects().Instances()) ||
+      open(scene.Objects().Groups()) || open(scene.Objects().Lights()) ||
+      open(scene.Objects().Cameras()) || open(scene.Objects().Materials()) ||
+      open(scene.Objects().Textures()))
     return true;
-  for (const auto& [id, resource] : scene.GetGeometryResources()) {
+  for (const auto& [id, resource] : scene.Objects().Resources()) {
     if (resource->Creator == nullptr) continue;
     if (const auto* creator =
             dynamic_cast<const KGeometryResourceBaseCreator*>(resource->Creator.get())) {

@@ -18,7 +18,7 @@ class CameraPageTest : public PageTest {
   KPresentationCameraPage* PresentationPage() {
     return window->Pages()->Get<KPresentationCameraPage>(KPageSet::PresentationCamera);
   }
-  KCamera& Camera(unsigned id) { return *Scene().GetCamera(id); }
+  KCamera& Camera(unsigned id) { return *Scene().Objects().Find<KCamera>(id); }
   void Click(KCheckBox* box) {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     QApplication::processEvents();

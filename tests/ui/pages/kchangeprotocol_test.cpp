@@ -32,7 +32,7 @@ class ChangeProtocolTest : public PageTest {
     return Control<KFloatSpinEdit>(
         window->Pages()->Get<KCameraPage>(KPageSet::Camera)->Parameters(), "edtFOV");
   }
-  float FovOf(unsigned id) { return Scene().GetCamera(id)->Parameters.FieldOfView; }
+  float FovOf(unsigned id) { return Scene().Objects().Find<KCamera>(id)->Parameters.FieldOfView; }
 };
 
 TEST_F(ChangeProtocolTest, AFinishedEntryIsOneStepAndAnUnchangedOneNone) {
@@ -78,7 +78,7 @@ TEST_F(ChangeProtocolTest, SpinningUpAndBackMakesNoStepAndUpAloneOne) {
   auto* angle = Control<KSpinEdit>(Page(KPageSet::Geometry), "edtSmoothAngle");
   const int start = angle->Value();
   auto smooth = [&] {
-    return Scene().GetSelectedGeometryResourceCreator()->GetCommonParameters().SmoothAngle;
+    return Scene().GetSelected<KGeometryResourceBaseCreator>()->GetCommonParameters().SmoothAngle;
   };
   ASSERT_EQ(smooth(), start);
   const std::size_t before = UndoCount();
@@ -171,7 +171,7 @@ TEST_F(ChangeProtocolTest, AnEntryAfterASelectionAndAnUndoIsUndoneToTheValueBefo
        KPageSet::Light,
        "colLightColor",
        [&](KScene& scene, unsigned id) {
-         return colour(scene.GetLight(id)->Parameters.Color.ToRGB());
+         return colour(scene.Objects().Find<KLight>(id)->Parameters.Color.ToRGB());
        },
        {"111111", "222222", "333333"}},
   };
@@ -191,11 +191,11 @@ TEST_F(ChangeProtocolTest, AnEntryAfterASelectionAndAnUndoIsUndoneToTheValueBefo
     }
     Select(second);
     Select(first);
-    for (const auto& [id, each] : Scene().GetGeometryInstances())
+    for (const auto& [id, each] : Scene().Objects().Instances())
       EXPECT_FALSE(each->ChangePending) << "instance " << id;
-    for (const auto& [id, each] : Scene().GetMaterials())
+    for (const auto& [id, each] : Scene().Objects().Materials())
       EXPECT_FALSE(each->ChangePending) << "material " << id;
-    for (const auto& [id, each] : Scene().GetLights())
+    for (const auto& [id, each] : Scene().Objects().Lights())
       EXPECT_FALSE(each->ChangePending) << "light " << id;
 
     // The selections are steps too.
@@ -226,7 +226,10 @@ TEST_F(ChangeProtocolTest, AWheelStepIsOneEntryEndedByTheFocusMovingOn) {
       {"the smoothing angle of a model",
        [&] { return Control<KSpinEdit>(Page(KPageSet::Geometry), "edtSmoothAngle"); },
        [&] {
-         return Scene().GetSelectedGeometryResourceCreator()->GetCommonParameters().SmoothAngle;
+         return Scene()
+             .GetSelected<KGeometryResourceBaseCreator>()
+             ->GetCommonParameters()
+             .SmoothAngle;
        }},
       {"the scene's offset X",
        [&] {
@@ -249,8 +252,8 @@ TEST_F(ChangeProtocolTest, AWheelStepIsOneEntryEndedByTheFocusMovingOn) {
     QApplication::processEvents();
     EXPECT_EQ(c.value(), start + 1);
     Leave();
-    EXPECT_FALSE(Scene().IsEditingParameters());
-    for (const auto& [id, each] : Scene().GetGeometryInstances())
+    EXPECT_FALSE(Scene().Settings().IsEditing());
+    for (const auto& [id, each] : Scene().Objects().Instances())
       EXPECT_FALSE(each->ChangePending) << "instance " << id;
     ASSERT_EQ(UndoCount(), before + 1);
     Execute("actionUndo");

@@ -71,13 +71,13 @@ TEST_F(CreationPagesTest, RunTheirCommands) {
     QApplication::processEvents();
     EXPECT_EQ(UndoCount(), before + 1);
     if (std::string(click.kind) == "instance") {
-      ASSERT_NE(Scene().GetSelectedBoxCreator(), nullptr);
+      ASSERT_NE(Scene().GetSelected<KGeometryResourceBoxCreator>(), nullptr);
     } else if (std::string(click.kind) == "camera") {
-      ASSERT_NE(Scene().GetSelectedCamera(), nullptr);
-      EXPECT_EQ(Scene().GetSelectedCamera()->Parameters.Type, click.type);
+      ASSERT_NE(Scene().GetSelected<KCamera>(), nullptr);
+      EXPECT_EQ(Scene().GetSelected<KCamera>()->Parameters.Type, click.type);
     } else {
-      ASSERT_NE(Scene().GetSelectedLight(), nullptr);
-      EXPECT_EQ(Scene().GetSelectedLight()->Parameters.Type, click.type);
+      ASSERT_NE(Scene().GetSelected<KLight>(), nullptr);
+      EXPECT_EQ(Scene().GetSelected<KLight>()->Parameters.Type, click.type);
     }
   }
   // A disabled command's button takes no click.

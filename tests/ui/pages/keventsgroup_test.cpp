@@ -38,11 +38,12 @@ class KEventsGroupTest : public testing::Test, public KSceneObserver {
     OMBRISK_NEED_DISPLAY();
     window = ShowControlWindow(700, 500);
     scene = std::make_unique<KScene>(&history);
-    box = scene->CreateGeometryInstanceWithGeometryResourceArray(5, "Box", "", nullptr, nullptr);
+    box = scene->CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
+                                                                 nullptr);
     ASSERT_NE(box, nullptr);
     scene->AddObserver(this);
     events = std::make_unique<KEventsGroup>(
-        window.get(), [this] { return scene->GetSelectedGeometryInstance(); },
+        window.get(), [this] { return scene->GetSelected<KGeometryInstance>(); },
         [this] { return scene.get(); });
     container = new KGroupBoxContainer(window.get());
     container->SetBounds(0, 0, 700, 250);
@@ -66,7 +67,7 @@ class KEventsGroupTest : public testing::Test, public KSceneObserver {
 
   void OnSceneRedraw(KScene*) override {}
   void OnSceneModified(KScene* s) override {
-    KEventsGroup::Refresh(s->GetSelectedGeometryInstance(), group);
+    KEventsGroup::Refresh(s->GetSelected<KGeometryInstance>(), group);
   }
   void OnSelectionChanged(KScene*) override {}
   void OnAnimationChanged(KScene*) override {}

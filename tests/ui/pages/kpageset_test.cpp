@@ -96,7 +96,8 @@ TEST_F(PageTest, ATemporaryPageIsBuiltAtItsFirstSelectionAsItWouldHaveBeenAtStar
   EXPECT_TRUE(window->Pages()->IsBuilt(KPageSet::Torus));
   EXPECT_FALSE(window->Pages()->IsBuilt(KPageSet::Box));
   ASSERT_EQ(ShownPage(), Page(KPageSet::Torus));
-  const KGeometryResourceTorusCreator* creator = Scene().GetSelectedTorusCreator();
+  const KGeometryResourceTorusCreator* creator =
+      Scene().GetSelected<KGeometryResourceTorusCreator>();
   ASSERT_NE(creator, nullptr);
   auto* radius = Control<KFloatSpinEdit>(Page(KPageSet::Torus), "edtTorusRadius1");
   ASSERT_NE(radius, nullptr);
@@ -134,8 +135,8 @@ TEST_F(PageTest, TheSelectionChoosesTitlesAndShowsItsPage) {
   Select(box1);
   Scene().AddToSelection(box2, nullptr);
   Execute("actionGroupGeometry");
-  const unsigned group = Scene().GetSelectedId();
-  ASSERT_NE(Scene().GetSelectedGeometryGroup(), nullptr);
+  const unsigned group = Scene().Selection().GetId();
+  ASSERT_NE(Scene().GetSelected<KGeometryGroup>(), nullptr);
   const unsigned loose = Create("actionCreateBox");
 
   constexpr unsigned Multi = ~0u;
@@ -303,7 +304,7 @@ TEST_F(PageTest, TheSurfaceListHoldsEverySurfaceAndSelectsOnlyAnExistingOne) {
   Create("actionCreateBox");
   Scene().CreateMaterial("Second", nullptr);
   KImageComboBox combo(nullptr);
-  const auto& materials = Scene().GetMaterials();
+  const auto& materials = Scene().Objects().Materials();
   ASSERT_GE(materials.size(), 2u);
   const unsigned last = materials.rbegin()->first;
   KPageControls::FillMaterialsCombo(&Scene(), &combo, static_cast<int>(last));

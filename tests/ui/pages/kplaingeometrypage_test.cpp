@@ -51,7 +51,7 @@ TEST_F(PlainGeometryPageTest, AnImportedModelShowsItsCommonGroups) {
   EXPECT_EQ(Control<KSpinEdit>(properties, "edtSmoothAngle")->Value(),
             creator->GetCommonParameters().SmoothAngle);
   EXPECT_EQ(Surfaces()->ItemIndexID(), creator->GetMaterialId());
-  EXPECT_EQ(Surfaces()->List()->GetCount(), static_cast<int>(Scene().GetMaterials().size()));
+  EXPECT_EQ(Surfaces()->List()->GetCount(), static_cast<int>(Scene().Objects().Materials().size()));
 
   // The same surface again records nothing, another one a step.
   std::size_t steps = UndoCount();

@@ -32,11 +32,13 @@ class TextPageTest : public PageTest {
     ASSERT_EQ(ShownPage(), Page(KPageSet::Text));
   }
 
-  KGeometryResourceTextCreator* Text() { return Scene().GetSelectedTextCreator(); }
+  KGeometryResourceTextCreator* Text() {
+    return Scene().GetSelected<KGeometryResourceTextCreator>();
+  }
   const KGeometryResourceTextCreatorParameters& P() { return Text()->GetParameters(); }
   KGroupBox* Parameters() { return page->gbTextParameters; }
   // The letter resources the text's mesh is made of.
-  std::size_t Resources() { return Scene().GetGeometryResources().size(); }
+  std::size_t Resources() { return Scene().Objects().Resources().size(); }
 
   // Opens the box's list and clicks the item's row, as a user picks it.
   static void Pick(KImageComboBox* combo, int index) {
@@ -194,7 +196,7 @@ TEST_F(TextPageTest, TheEventsGroupAndParametersFollowTheSelection) {
   ASSERT_TRUE(over && button);
   EXPECT_EQ(over->ItemIndexID(), 0);
   EXPECT_FALSE(button->Enabled());
-  Scene().GetSelectedGeometryInstance()->SetMouseOverEvent(13, true);
+  Scene().GetSelected<KGeometryInstance>()->SetMouseOverEvent(13, true);
   QApplication::processEvents();
   EXPECT_EQ(over->ItemIndexID(), 13);
   EXPECT_TRUE(button->Enabled());

@@ -164,7 +164,7 @@ TEST_F(FramePagesTest, AnEntryOnTheScenePagesEndsWithItsStepWhenTheSelectionChan
       Scene().SelectObject(second, nullptr);
       QApplication::processEvents();
       EXPECT_EQ(Scene().GetParameters().*c.field, std::atoi(c.typed));
-      EXPECT_FALSE(Scene().IsEditingParameters());
+      EXPECT_FALSE(Scene().Settings().IsEditing());
       ASSERT_EQ(UndoCount(), before + 2) << "the selection and the entry";
       Execute("actionUndo");
       EXPECT_EQ(Scene().GetParameters().*c.field, start);

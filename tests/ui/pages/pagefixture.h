@@ -90,7 +90,7 @@ class PageTest : public MainWindowTest {
   // Runs a creation action; the id of the object it made and selected.
   unsigned Create(const char* action) {
     Execute(action);
-    return Scene().GetSelectedId();
+    return Scene().Selection().GetId();
   }
   // Selects the object as a click in the object list does (the focus
   // bounces first, then the scene selects it); 0 selects nothing.
@@ -123,14 +123,14 @@ class PageTest : public MainWindowTest {
     });
     timer->start();
     std::vector<unsigned> old;
-    for (const auto& entry : Scene().GetGeometryInstances()) {
+    for (const auto& entry : Scene().Objects().Instances()) {
       old.push_back(entry.first);
     }
     Execute("actionImportGeometry");
     // The dialog took the activation; the window gets it back.
     window->activateWindow();
     (void)QTest::qWaitForWindowActive(window.get(), 10000);
-    for (const auto& entry : Scene().GetGeometryInstances()) {
+    for (const auto& entry : Scene().Objects().Instances()) {
       if (std::find(old.begin(), old.end(), entry.first) == old.end()) {
         return entry.first;
       }

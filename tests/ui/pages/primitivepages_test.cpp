@@ -14,6 +14,7 @@
 #include "primitives/kgeometryresourceextrudedspherecreator.h"
 #include "primitives/kgeometryresourcegearcreator.h"
 #include "primitives/kgeometryresourcetexturedplanecreator.h"
+#include "scene/kscenedocumentwriter.h"
 #include "ui/controls/kcheckbox.h"
 #include "ui/controls/kradiobutton.h"
 
@@ -53,7 +54,7 @@ double Shown(KControl* control) {
 
 std::string Document(KScene& scene) {
   std::ostringstream out;
-  EXPECT_TRUE(scene.SaveDocument(out));
+  EXPECT_TRUE(KSceneDocumentWriter(scene).SaveDocument(out));
   return out.str();
 }
 
@@ -90,13 +91,21 @@ TEST_F(PrimitivePagesTest, ATypedValueIsStoredAndShownAsTheControlAndTheCreatorK
     double stored;
     std::function<double(KScene&)> read;
   };
-  const auto plane = [](KScene& s) { return s.GetSelectedTexturedPlaneCreator()->GetParameters(); };
-  const auto sphere = [](KScene& s) {
-    return s.GetSelectedExtrudedSphereCreator()->GetParameters();
+  const auto plane = [](KScene& s) {
+    return s.GetSelected<KGeometryResourceTexturedPlaneCreator>()->GetParameters();
   };
-  const auto gear = [](KScene& s) { return s.GetSelectedGearCreator()->GetParameters(); };
-  const auto arrow = [](KScene& s) { return s.GetSelectedArrowCreator()->GetParameters(); };
-  const auto cylinder = [](KScene& s) { return s.GetSelectedCylinderCreator()->GetParameters(); };
+  const auto sphere = [](KScene& s) {
+    return s.GetSelected<KGeometryResourceExtrudedSphereCreator>()->GetParameters();
+  };
+  const auto gear = [](KScene& s) {
+    return s.GetSelected<KGeometryResourceGearCreator>()->GetParameters();
+  };
+  const auto arrow = [](KScene& s) {
+    return s.GetSelected<KGeometryResourceArrowCreator>()->GetParameters();
+  };
+  const auto cylinder = [](KScene& s) {
+    return s.GetSelected<KGeometryResourceCylinderCreator>()->GetParameters();
+  };
   const Case cases[] = {
       // The height segments edit has no maximum of its own; the plane keeps 100.
       {"actionCreateTexturedPlane", KPageSet::TexturedPlane, "edtTexturedPlaneHeightSegments",
@@ -156,20 +165,21 @@ TEST_F(PrimitivePagesTest, TheCylinderAngleFollowsSlicingAndTheBoxCommitsWhenLef
   auto* slicing = On<KCheckBox>(KPageSet::Cylinder, "cbCylinderSlicing");
   auto* angle = On(KPageSet::Cylinder, "edtCylinderAngle");
   ASSERT_TRUE(slicing && angle);
-  EXPECT_FALSE(Scene().GetSelectedCylinderCreator()->GetParameters().Slicing);
+  EXPECT_FALSE(Scene().GetSelected<KGeometryResourceCylinderCreator>()->GetParameters().Slicing);
   EXPECT_FALSE(angle->isEnabled());
 
   // A click changes the cylinder at once; leaving the box records the step.
   const std::size_t steps = UndoCount();
   Click(slicing);
-  EXPECT_TRUE(Scene().GetSelectedCylinderCreator()->GetParameters().Slicing);
+  EXPECT_TRUE(Scene().GetSelected<KGeometryResourceCylinderCreator>()->GetParameters().Slicing);
   EXPECT_TRUE(angle->isEnabled());
   EXPECT_EQ(UndoCount(), steps);
   Leave();
   EXPECT_EQ(UndoCount(), steps + 1);
 
   Type(angle, "400", Finish::Tab);
-  EXPECT_FLOAT_EQ(Scene().GetSelectedCylinderCreator()->GetParameters().Angle, 359.0f);
+  EXPECT_FLOAT_EQ(Scene().GetSelected<KGeometryResourceCylinderCreator>()->GetParameters().Angle,
+                  359.0f);
   EXPECT_EQ(UndoCount(), steps + 2);
 
   // Off and on again before leaving: no step. Off: the angle keeps its value.
@@ -226,7 +236,8 @@ TEST_F(PrimitivePagesTest, TheLineModeRadiosAreOneStepAClickAndShowOnlyTheirOwnM
 
   const std::size_t steps = UndoCount();
   Click(grid);
-  EXPECT_EQ(Scene().GetSelectedTexturedPlaneCreator()->GetParameters().LinesMode, 1);
+  EXPECT_EQ(Scene().GetSelected<KGeometryResourceTexturedPlaneCreator>()->GetParameters().LinesMode,
+            1);
   EXPECT_TRUE(grid->Checked());
   EXPECT_FALSE(outline->Checked());
   EXPECT_EQ(UndoCount(), steps + 1);
@@ -234,7 +245,7 @@ TEST_F(PrimitivePagesTest, TheLineModeRadiosAreOneStepAClickAndShowOnlyTheirOwnM
   EXPECT_EQ(UndoCount(), steps + 1);
 
   // A stored mode of neither button's checks neither.
-  Scene().GetSelectedTexturedPlaneCreator()->SetLinesMode(2, true);
+  Scene().GetSelected<KGeometryResourceTexturedPlaneCreator>()->SetLinesMode(2, true);
   QApplication::processEvents();
   EXPECT_FALSE(grid->Checked());
   EXPECT_FALSE(outline->Checked());
@@ -277,8 +288,8 @@ TEST_F(PrimitivePagesTest, AnEditRebuildsTheMeshAndOneUndoRestoresTheDocument) {
     // The mesh built anew, as the scene counts it.
     EXPECT_NE(now.faces, was.faces);
     EXPECT_NE(now.vertices, was.vertices);
-    EXPECT_EQ(now.faces, Scene().GetFaceCount());
-    EXPECT_EQ(now.vertices, Scene().GetVertexCount());
+    EXPECT_EQ(now.faces, Scene().Objects().FaceCount());
+    EXPECT_EQ(now.vertices, Scene().Objects().VertexCount());
     Screenshot(window.get(), c.screenshot);
 
     Execute("actionUndo");

@@ -23,6 +23,7 @@
 #include "primitives/kgeometryresourcespherecreator.h"
 #include "primitives/kgeometryresourcetoruscreator.h"
 #include "scene/kscene.h"
+#include "scene/kscenedocumentwriter.h"
 #include "ui/controls/kbutton.h"
 #include "ui/controls/kcheckbox.h"
 #include "ui/controls/kcoloredit.h"
@@ -66,7 +67,7 @@ class TiledPagesTest : public PageTest {
 
   std::string Document() {
     std::ostringstream out;
-    EXPECT_TRUE(Scene().SaveDocument(out));
+    EXPECT_TRUE(KSceneDocumentWriter(Scene()).SaveDocument(out));
     return out.str();
   }
 
@@ -84,7 +85,7 @@ class TiledPagesTest : public PageTest {
   }
 
   KMaterial* SurfaceOfSelection() {
-    KGeometryResourceBaseCreator* creator = Scene().GetSelectedGeometryResourceCreator();
+    KGeometryResourceBaseCreator* creator = Scene().GetSelected<KGeometryResourceBaseCreator>();
     return creator != nullptr ? Scene().GetMaterial(creator->GetMaterialId()) : nullptr;
   }
 };
@@ -97,10 +98,18 @@ TEST_F(TiledPagesTest, TypedValuesAreClampedByTheControlThenByTheSetter) {
     std::function<double(KScene&)> stored;
     double expected;  // stored and shown
   };
-  auto torus = [](KScene& s) { return s.GetSelectedTorusCreator()->GetParameters(); };
-  auto box = [](KScene& s) { return s.GetSelectedBoxCreator()->GetParameters(); };
-  auto sphere = [](KScene& s) { return s.GetSelectedSphereCreator()->GetParameters(); };
-  auto plane = [](KScene& s) { return s.GetSelectedPlaneCreator()->GetParameters(); };
+  auto torus = [](KScene& s) {
+    return s.GetSelected<KGeometryResourceTorusCreator>()->GetParameters();
+  };
+  auto box = [](KScene& s) {
+    return s.GetSelected<KGeometryResourceBoxCreator>()->GetParameters();
+  };
+  auto sphere = [](KScene& s) {
+    return s.GetSelected<KGeometryResourceSphereCreator>()->GetParameters();
+  };
+  auto plane = [](KScene& s) {
+    return s.GetSelected<KGeometryResourcePlaneCreator>()->GetParameters();
+  };
   const Case cases[] = {
       // The control takes 99999 segments; the box keeps 100.
       {"actionCreateBox", [](TiledPagesTest& t) { return t.Box().edtBoxSegments; }, "900",
@@ -138,9 +147,9 @@ TEST_F(TiledPagesTest, TypedValuesAreClampedByTheControlThenByTheSetter) {
   Click(Torus().tiling.TilingBox());
   Leave();
   Enter(Torus().tiling.CountEdit(0), "0");
-  EXPECT_EQ(Scene().GetSelectedTorusCreator()->GetParameters().FilledAxis1, 1);
+  EXPECT_EQ(Scene().GetSelected<KGeometryResourceTorusCreator>()->GetParameters().FilledAxis1, 1);
   Enter(Torus().tiling.CountEdit(3), "12890");
-  EXPECT_EQ(Scene().GetSelectedTorusCreator()->GetParameters().EmptyAxis2, 128);
+  EXPECT_EQ(Scene().GetSelected<KGeometryResourceTorusCreator>()->GetParameters().EmptyAxis2, 128);
   EXPECT_EQ(Torus().tiling.CountEdit(3)->Value(), 128);
 }
 
@@ -162,8 +171,8 @@ TEST_F(TiledPagesTest, LineControlsFollowLinesTilingAndTheirOwnConditions) {
   for (const BoxCase& c : boxCases) {
     SCOPED_TRACE(testing::Message() << c.lines << c.tiling << c.segments);
     SurfaceOfSelection()->SetSurfaceLines(c.lines, true);
-    Scene().GetSelectedBoxCreator()->SetTiling(c.tiling, true);
-    Scene().GetSelectedBoxCreator()->SetSegments(c.segments, true);
+    Scene().GetSelected<KGeometryResourceBoxCreator>()->SetTiling(c.tiling, true);
+    Scene().GetSelected<KGeometryResourceBoxCreator>()->SetSegments(c.segments, true);
     QApplication::processEvents();
     EXPECT_EQ(box.rbBoxEdgeLines->isEnabled(), c.modes);
     EXPECT_EQ(box.rbBoxGridLines->isEnabled(), c.modes);
@@ -186,12 +195,12 @@ TEST_F(TiledPagesTest, LineControlsFollowLinesTilingAndTheirOwnConditions) {
                                     {false, false, true, false, false}};
   Create("actionCreateSphere");
   KSpherePage& sphere = Sphere();
-  Scene().GetSelectedSphereCreator()->SetEmptyPole(true, true);
+  Scene().GetSelected<KGeometryResourceSphereCreator>()->SetEmptyPole(true, true);
   for (const SphereCase& c : sphereCases) {
     SCOPED_TRACE(testing::Message() << c.lines << c.tiling << c.vertical);
     SurfaceOfSelection()->SetSurfaceLines(c.lines, true);
-    Scene().GetSelectedSphereCreator()->SetTiling(c.tiling, true);
-    Scene().GetSelectedSphereCreator()->SetVerticalLines(c.vertical, true);
+    Scene().GetSelected<KGeometryResourceSphereCreator>()->SetTiling(c.tiling, true);
+    Scene().GetSelected<KGeometryResourceSphereCreator>()->SetVerticalLines(c.vertical, true);
     QApplication::processEvents();
     EXPECT_EQ(sphere.cbSphereVerticalLines->isEnabled(), c.lineBoxes);
     EXPECT_EQ(sphere.cbSphereHorizontalLines->isEnabled(), c.lineBoxes);
@@ -216,7 +225,7 @@ TEST_F(TiledPagesTest, LineControlsFollowLinesTilingAndTheirOwnConditions) {
   EXPECT_FALSE(torus.cbTorusRadius2Lines->isEnabled());
   EXPECT_TRUE(torus.tiling.Picture()->isEnabled());
   SurfaceOfSelection()->SetSurfaceLines(false, true);
-  Scene().GetSelectedTorusCreator()->SetTiling(false, true);
+  Scene().GetSelected<KGeometryResourceTorusCreator>()->SetTiling(false, true);
   QApplication::processEvents();
   EXPECT_FALSE(torus.cbTorusRadius1Lines->isEnabled());
   EXPECT_FALSE(torus.tiling.CountEdit(5)->isEnabled());
@@ -248,7 +257,7 @@ TEST_F(TiledPagesTest, RandomIsOneUndoStepAndTheCheckedRadioRecordsNothing) {
   Click(page.tiling.RandomButton());
   EXPECT_EQ(next, 3u);
   const KGeometryResourceTorusCreatorParameters& p =
-      Scene().GetSelectedTorusCreator()->GetParameters();
+      Scene().GetSelected<KGeometryResourceTorusCreator>()->GetParameters();
   EXPECT_FLOAT_EQ(p.Radius1, 1.3f);  // 1.0 * (1 + (80 mod 100 - 50) / 100)
   EXPECT_EQ(p.Sides2, 13);           // 15 + 3 mod 10 - 5
   EXPECT_EQ(p.LogicalSum, 1);        // 7 mod 3
@@ -272,7 +281,7 @@ TEST_F(TiledPagesTest, RandomIsOneUndoStepAndTheCheckedRadioRecordsNothing) {
   Click(page.tiling.LogicalSumRadio(2));
   EXPECT_EQ(UndoCount(), radioSteps);
   Click(page.tiling.LogicalSumRadio(0));
-  EXPECT_EQ(Scene().GetSelectedTorusCreator()->GetParameters().LogicalSum, 0);
+  EXPECT_EQ(Scene().GetSelected<KGeometryResourceTorusCreator>()->GetParameters().LogicalSum, 0);
   EXPECT_EQ(UndoCount(), radioSteps + 1);
 
   Create("actionCreatePlane");
@@ -282,7 +291,7 @@ TEST_F(TiledPagesTest, RandomIsOneUndoStepAndTheCheckedRadioRecordsNothing) {
   Click(Plane().rbOutlineLines);
   EXPECT_EQ(UndoCount(), planeSteps);
   Click(Plane().rbGridLines);
-  EXPECT_EQ(Scene().GetSelectedPlaneCreator()->GetParameters().LinesMode, 1);
+  EXPECT_EQ(Scene().GetSelected<KGeometryResourcePlaneCreator>()->GetParameters().LinesMode, 1);
   EXPECT_EQ(UndoCount(), planeSteps + 1);
 }
 
@@ -319,8 +328,8 @@ TEST_F(TiledPagesTest, EachPageRebuildsTheMeshAndOneUndoRestoresTheDocument) {
     Enter(c.control(*this), c.typed);
     EXPECT_EQ(UndoCount(), steps + 1);
     const auto [faces, vertices] = StatusCounts();
-    EXPECT_EQ(faces, Scene().GetFaceCount());
-    EXPECT_EQ(vertices, Scene().GetVertexCount());
+    EXPECT_EQ(faces, Scene().Objects().FaceCount());
+    EXPECT_EQ(vertices, Scene().Objects().VertexCount());
     EXPECT_NE(faces, facesBefore);
     EXPECT_NE(vertices, verticesBefore);
     if (c.faces >= 0) EXPECT_EQ(faces, c.faces);
