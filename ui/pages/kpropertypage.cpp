@@ -15,6 +15,7 @@
 #include "ui/controls/klabel.h"
 #include "ui/controls/kpage.h"
 #include "ui/controls/kpalette.h"
+#include "ui/controls/kradiobutton.h"
 #include "ui/controls/kspinedit.h"
 #include "ui/controls/ktextedit.h"
 #include "ui/pages/kpagecontrols.h"
@@ -327,6 +328,18 @@ KControl* KPropertyPage::MakeControl(KGroupBox* group, const KPageRow& row,
       next = top + box->Height() + ControlGap;
       break;
     }
+    case KPageRow::Kind::Radio: {
+      auto* radio = new KRadioButton(group);
+      radio->SetCaption(caption);
+      radio->SetLeftAligment(row.leftAligned);
+      const int width = row.width > 0 ? row.width : 120;
+      const int fitted = std::max(width, radio->WholeWidth() + 4);
+      radio->SetBounds(controlLeft, top, fitted, radio->Height());
+      growth = fitted - width;
+      control = radio;
+      next = top + radio->Height() + ControlGap;
+      break;
+    }
     case KPageRow::Kind::Float: {
       auto* edit = new KFloatSpinEdit(group);
       edit->SetCaption(caption);
@@ -409,6 +422,15 @@ void KPropertyPage::Bind(Row& row) {
         control->OnChange = [this, target](KControl*) { Changing(*target, true); };
       }
       return;
+    case KPageRow::Kind::Radio:
+      if (row.row.binding.set) {
+        control->OnClick = [this, target](KControl*) {
+          if (static_cast<KRadioButton*>(target->control)->Checked()) {
+            Changing(*target, true);
+          }
+        };
+      }
+      return;
     case KPageRow::Kind::Check:
       control->OnClick = [this, target](KControl*) { Changing(*target, false); };
       break;
@@ -444,6 +466,9 @@ KPageValue KPropertyPage::ReadControl(const Row& row) const {
     case KPageRow::Kind::Combo:
       value.number = static_cast<KImageComboBox*>(row.control)->ItemIndexID();
       break;
+    case KPageRow::Kind::Radio:
+      value.number = row.row.initial;
+      break;
     case KPageRow::Kind::Edit:
       value.text = static_cast<KTextEdit*>(row.control)->Text().toLatin1().toStdString();
       break;
@@ -455,63 +480,100 @@ KPageValue KPropertyPage::ReadControl(const Row& row) const {
   return value;
 }
 
+void KPropertyPage::BindControl(KControl* control, KPageRow::Kind kind, KPageBinding binding,
+                                double value) {
+  auto made = std::make_unique<Row>();
+  made->row = KPageRow::Make(kind, "", "");
+  made->row.binding = std::move(binding);
+  made->row.initial = value;
+  made->control = control;
+  Bind(*made);
+  rows_.push_back(std::move(made));
+}
+
+bool KPropertyPage::Current(const Row& row, const KScene& scene, unsigned& id) const {
+  const KPageBinding& binding = row.row.binding;
+  return KPageObjects::CurrentId(scene, binding.subject, id) &&
+         (!binding.has || binding.has(scene, id));
+}
+
+void KPropertyPage::Set(Row& row, KScene& scene, unsigned id, const KPageValue& value,
+                        bool commit) {
+  row.row.binding.set(scene, id, value, commit);
+  if (row.row.binding.after) {
+    row.row.binding.after();
+  }
+}
+
 void KPropertyPage::Enter(Row& row) {
   row.entered.reset();
   KScene* scene = Scene();
   unsigned id = 0;
-  if (scene != nullptr && KPageObjects::SelectedId(*scene, id) && row.row.binding.has &&
-      row.row.binding.has(*scene, id)) {
-    row.entered = id;
+  if (scene != nullptr && row.row.binding.has && Current(row, *scene, id)) {
+    row.entered = Row::Entry{scene, id};
   }
 }
 
 void KPropertyPage::Changing(Row& row, bool commit) {
   KScene* scene = Scene();
-  unsigned id = 0;
-  if (scene == nullptr || host_.Updating() || !KPageObjects::SelectedId(*scene, id) ||
-      !row.row.binding.set || (row.row.binding.has && !row.row.binding.has(*scene, id))) {
+  const KPageBinding& binding = row.row.binding;
+  if (scene == nullptr || host_.Updating() || !binding.set) {
     return;
   }
-  row.row.binding.set(*scene, id, ReadControl(row), commit);
+  unsigned id = 0;
+  if (row.entered.has_value() && row.entered->scene == scene) {
+    // The entry's own object, wherever the selection went meanwhile.
+    id = row.entered->id;
+    if (binding.has && !binding.has(*scene, id)) {
+      return;
+    }
+  } else if (!Current(row, *scene, id)) {
+    return;
+  }
+  Set(row, *scene, id, ReadControl(row), commit);
 }
 
 void KPropertyPage::Commit(Row& row) {
-  const std::optional<unsigned> entered = row.entered;
+  const std::optional<Row::Entry> entered = row.entered;
   row.entered.reset();
   KScene* scene = Scene();
-  if (scene == nullptr) {
+  const KPageBinding& binding = row.row.binding;
+  if (scene == nullptr || !binding.set) {
+    return;
+  }
+  if (entered.has_value() && entered->scene != scene) {
+    // The scene the entry began in is gone, and its objects with it.
     return;
   }
   unsigned id = 0;
-  const bool selected = KPageObjects::SelectedId(*scene, id);
-  if (entered.has_value() && (host_.Updating() || !selected || id != *entered)) {
-    // The selection moved on under the entry: it ends on the object it began
+  const bool current = Current(row, *scene, id);
+  if (entered.has_value() && (host_.Updating() || !current || id != entered->id)) {
+    // The subject moved on under the entry: it ends on the object it began
     // on, with that object's own value.
-    const KPageBinding& binding = row.row.binding;
-    if (binding.has && binding.has(*scene, *entered) && binding.get) {
-      binding.set(*scene, *entered, binding.get(*scene, *entered), true);
+    if (binding.has && binding.has(*scene, entered->id) && binding.get) {
+      binding.set(*scene, entered->id, binding.get(*scene, entered->id), true);
     }
     return;
   }
-  if (host_.Updating() || !selected) {
+  if (host_.Updating() || !current) {
     return;
   }
-  Changing(row, true);
+  Set(row, *scene, id, ReadControl(row), true);
 }
 
 void KPropertyPage::RefreshRows(const KGroupBox* group) {
   KScene* scene = Scene();
-  unsigned id = 0;
-  if (scene == nullptr || !KPageObjects::SelectedId(*scene, id)) {
+  if (scene == nullptr) {
     return;
   }
   for (const auto& state : rows_) {
-    if (state->group != group) {
+    if (state->group == nullptr || state->group != group) {
       continue;
     }
     const KPageRow& row = state->row;
     const KPageBinding& binding = row.binding;
-    if (!binding.has || !binding.has(*scene, id)) {
+    unsigned id = 0;
+    if (!binding.has || !Current(*state, *scene, id)) {
       continue;
     }
     const QString name = QString::fromLatin1(row.name);
@@ -529,6 +591,11 @@ void KPropertyPage::RefreshRows(const KGroupBox* group) {
           break;
         case KPageRow::Kind::Check:
           KPageControls::SetCheckedByName(group, name, value.As<bool>());
+          break;
+        case KPageRow::Kind::Radio:
+          if (value.number == row.initial) {
+            KPageControls::SetCheckedByName(group, name, true);
+          }
           break;
         case KPageRow::Kind::Combo:
           KPageControls::SetComboItemByName(group, name, value.As<int>());
