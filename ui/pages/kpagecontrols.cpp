@@ -11,6 +11,8 @@
 #include "ui/controls/kcoloredit.h"
 #include "ui/controls/kfloatspinedit.h"
 #include "ui/controls/kgroupbox.h"
+#include "ui/controls/khintwindow.h"
+#include "ui/controls/kimagebutton.h"
 #include "ui/controls/kimagecombobox.h"
 #include "ui/controls/klabel.h"
 #include "ui/controls/kradiobutton.h"
@@ -161,6 +163,19 @@ KButton* KPageControls::MakeButton(QObject* owner, const QString& caption, const
   return button;
 }
 
+KImageButton* KPageControls::MakeImageButton(QObject* owner, const QString& name, int left, int top,
+                                             int normal, int hover, int pressed, int disabled,
+                                             KAction* action) {
+  auto* button = new KImageButton(owner);
+  button->setObjectName(name);
+  button->LoadImages(normal, hover, pressed, disabled);
+  button->SetBounds(left, top, button->width(), button->height());
+  if (action != nullptr) {
+    button->SetAction(action);
+  }
+  return button;
+}
+
 KImageComboBox* KPageControls::MakeCombo(QObject* owner, const QString& name, int left, int top,
                                          int width) {
   auto* combo = new KImageComboBox(owner);
@@ -168,6 +183,27 @@ KImageComboBox* KPageControls::MakeCombo(QObject* owner, const QString& name, in
   ApplyComboColors(combo);
   combo->SetBounds(left, top, width, combo->height());
   return combo;
+}
+
+KImageComboBox* KPageControls::MakeCombo(QObject* owner, const QString& name, int left, int top,
+                                         int width,
+                                         std::span<const KMouseEventChoices::Item> items) {
+  KImageComboBox* combo = MakeCombo(owner, name, left, top, width);
+  for (const KMouseEventChoices::Item& item : items) {
+    combo->AddItem(-1, -1, item.id, item.caption);
+  }
+  if (!items.empty()) {
+    combo->SetItemIndex(0);
+  }
+  return combo;
+}
+
+KHintWindow* KPageControls::MakePopup(QWidget* window, const QString& name, int width, int height) {
+  auto* popup = new KHintWindow(window);
+  popup->setObjectName(name);
+  popup->DisableAutoHide();
+  popup->resize(width, height);
+  return popup;
 }
 
 int KPageControls::Right(const QWidget* control) { return control->x() + control->width(); }

@@ -2,14 +2,19 @@
 
 #include <QString>
 #include <optional>
+#include <span>
 
 #include "platform/kcontrol.h"
+#include "ui/pages/kmouseeventchoices.h"
 
+class KAction;
 class KButton;
 class KCheckBox;
 class KColorEdit;
 class KFloatSpinEdit;
 class KGroupBox;
+class KHintWindow;
+class KImageButton;
 class KImageComboBox;
 class KLabel;
 class KRadioButton;
@@ -71,9 +76,20 @@ class KPageControls {
                                  int left, int top, int width = 120);
   static KButton* MakeButton(QObject* owner, const QString& caption, const QString& name, int left,
                              int top, int width);
-  // An empty combo box in the pages' drop-down colours (ApplyComboColors).
+  // A picture button: its pictures normal, under the mouse, pressed and
+  // disabled (0: none), and the action it runs (null: none).
+  static KImageButton* MakeImageButton(QObject* owner, const QString& name, int left, int top,
+                                       int normal, int hover, int pressed, int disabled,
+                                       KAction* action);
+  // An empty combo box in the pages' drop-down colours (ApplyComboColors),
+  // and one with the items (no pictures), the first selected.
   static KImageComboBox* MakeCombo(QObject* owner, const QString& name, int left, int top,
                                    int width);
+  static KImageComboBox* MakeCombo(QObject* owner, const QString& name, int left, int top,
+                                   int width, std::span<const KMouseEventChoices::Item> items);
+  // A pop-up window of the window (it stays until it is closed), its size
+  // given.
+  static KHintWindow* MakePopup(QWidget* window, const QString& name, int width, int height);
   // The pixel column right of a control and the row below it.
   static int Right(const QWidget* control);
   static int Bottom(const QWidget* control);

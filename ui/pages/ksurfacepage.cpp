@@ -28,22 +28,15 @@
 #include "ui/pages/kpagehost.h"
 #include "ui/pages/ksurfacepagerules.h"
 
-namespace {
+KAction* KSurfacePage::SurfaceAction(const char* name) const { return Host().Action(name); }
 
-KImageButton* MakeActionButton(QObject* owner, const char* name, int first, int left,
-                               KAction* action) {
-  auto* button = new KImageButton(owner);
-  button->setObjectName(name);
-  button->LoadImages(first, first + 1, first + 3, first + 2);
-  button->SetBounds(left, 16, button->width(), button->height());
+KImageButton* KSurfacePage::ActionButton(QObject* owner, const char* name, int first, int left,
+                                         KAction* action) {
+  KImageButton* button = KPageControls::MakeImageButton(owner, name, left, 16, first, first + 1,
+                                                        first + 3, first + 2, action);
   button->SetAnchors(KAlignment::AnchorLeft | KAlignment::AnchorTop);
-  if (action != nullptr) button->SetAction(action);
   return button;
 }
-
-}  // namespace
-
-KAction* KSurfacePage::SurfaceAction(const char* name) const { return Host().Action(name); }
 
 bool KSurfacePage::Build() {
   container = CreateGroupContainer(500);
@@ -64,12 +57,12 @@ void KSurfacePage::BuildSurfaceList(QObject* owner) {
       KPageControls::MakeGroup(owner, "Available surfaces", "gbAvailableSurfaces", 220, 200);
   group->SetCanExpand(false);
   btnCreateSurface =
-      MakeActionButton(group, "btnCreateSurface", 21342, 15, SurfaceAction("actionCreateSurface"));
-  btnCopySurface = MakeActionButton(group, "btnCopySurface", 21346, 15 + btnCreateSurface->width(),
-                                    SurfaceAction("actionCopySurface"));
-  btnDeleteSurface = MakeActionButton(group, "btnDeleteSurface", 21350,
-                                      btnCopySurface->x() + btnCopySurface->width(),
-                                      SurfaceAction("actionDeleteSurface"));
+      ActionButton(group, "btnCreateSurface", 21342, 15, SurfaceAction("actionCreateSurface"));
+  btnCopySurface = ActionButton(group, "btnCopySurface", 21346, 15 + btnCreateSurface->width(),
+                                SurfaceAction("actionCopySurface"));
+  btnDeleteSurface =
+      ActionButton(group, "btnDeleteSurface", 21350, btnCopySurface->x() + btnCopySurface->width(),
+                   SurfaceAction("actionDeleteSurface"));
   lstSurfaces = new KImageListBox(group);
   lstSurfaces->setObjectName("lstSurfaces");
   lstSurfaces->SetBounds(15, 43, group->width() - 25, group->height() - 45);

@@ -83,6 +83,10 @@ class KSurfacePage : public KPropertyPage {
   void BuildPoints(QObject* owner);
 
   KAction* SurfaceAction(const char* name) const;
+  // A button of the surface list's row that runs the action (when there is
+  // one), its pictures from first on.
+  static KImageButton* ActionButton(QObject* owner, const char* name, int first, int left,
+                                    KAction* action);
 
   // Binds a control to a setter of the current surface and the getter of
   // its value; value is a radio button's.

@@ -26,8 +26,6 @@ constexpr double EditMax = 99999;
 
 bool Extruded(const Text& text) { return text.GetParameters().Extrude; }
 
-int Bottom(const KControl* control) { return control->Top() + control->Height(); }
-
 }  // namespace
 
 bool KTextPage::Build() {
@@ -56,7 +54,7 @@ bool KTextPage::Build() {
     return false;
   }
   // The font list: every item has the id 0, so it is read by caption.
-  const int fontTop = Bottom(RowControl(gbTextParameters, "edtTextSplitSize")) + 4;
+  const int fontTop = KPageControls::Bottom(RowControl(gbTextParameters, "edtTextSplitSize")) + 4;
   auto* fontLabel = new KLabel(gbTextParameters);
   fontLabel->SetCaption("Fonts");
   fontLabel->SetFontColor(KPalette::NormalText);
@@ -90,7 +88,7 @@ bool KTextPage::Build() {
   if (!AddRows(gbTextParameters,
                {
                    KPageRow::Check("Extrude", "cbTextExtrude")
-                       .At(85, Bottom(cmbTextFont) + 4)
+                       .At(85, KPageControls::Bottom(cmbTextFont) + 4)
                        .Width(100)
                        .Initial(1)
                        .Bind(KPageBinding::Of(&Text::SetExtrude, &Extruded)),
