@@ -521,8 +521,12 @@ void KPropertyPage::Changing(Row& row, bool commit) {
     return;
   }
   unsigned id = 0;
-  if (row.entered.has_value() && row.entered->scene == scene) {
-    // The entry's own object, wherever the selection went meanwhile.
+  if (row.entered.has_value()) {
+    // The entry's own object, wherever the selection went meanwhile; none
+    // when its scene was replaced.
+    if (row.entered->scene != scene) {
+      return;
+    }
     id = row.entered->id;
     if (binding.has && !binding.has(*scene, id)) {
       return;

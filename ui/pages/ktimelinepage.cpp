@@ -119,8 +119,11 @@ bool KTimelinePage::Build() {
   currentFrame_->OnChange = [this](KControl*) { GoToFrame(currentFrame_->Value()); };
   totalFrames_ = MakeFrameEdit(playback_, "Total frames", "edtTimelineTotalFrames",
                                KPageControls::Right(currentFrame_), 80, 40, 50, 999999, 5, 100);
-  totalFrames_->OnChange = [this](KControl*) { TotalFramesChange(false); };
-  totalFrames_->OnExit = [this](KControl*) { TotalFramesChange(true); };
+  // The total frames are the scene's; the edits that depend on them follow.
+  BindControl(totalFrames_, KPageRow::Kind::Int,
+              KPageBinding::OfScene(&KScene::SetTotalFrames, [](const KSceneParameters& p) {
+                return p.TotalFrames;
+              }).Then([this] { ShowTotalFrames(Page(), totalFrames_->Value()); }));
   return BuildGoToFrame();
 }
 
@@ -162,14 +165,6 @@ void KTimelinePage::GoToFrame(int frame) {
     scene->ApplyCurrentFrame();
   }
   Host().RedrawViews();
-}
-
-void KTimelinePage::TotalFramesChange(bool commit) {
-  KScene* scene = Scene();
-  if (scene == nullptr || Host().Updating()) return;
-  const int total = totalFrames_->Value();
-  scene->SetTotalFrames(total, commit);
-  ShowTotalFrames(Page(), total);
 }
 
 void KTimelinePage::ShowTotalFrames(KPage* anyPage, int totalFrames) {

@@ -119,6 +119,8 @@ const std::vector<Case>& Cases() {
        }},
       {"edtSceneWidth", KPageSet::ScenePage, Subject::Scene, "actionCreateBox", "500", 500,
        [](const KScene& scene, unsigned) { return scene.GetParameters().Width; }},
+      {"edtTimelineTotalFrames", KPageSet::Timeline, Subject::Scene, "actionCreateBox", "700", 700,
+       [](const KScene& scene, unsigned) { return scene.GetParameters().TotalFrames; }},
       {"edtSceneNearZ", KPageSet::ScenePage, Subject::Scene, "actionCreateBox", "0.5", 0.5,
        [](const KScene& scene, unsigned) { return scene.GetParameters().NearZ; }},
   };
