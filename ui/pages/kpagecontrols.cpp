@@ -263,34 +263,32 @@ bool KPageControls::SetEditTextByName(const QObject* owner, const QString& name,
   return true;
 }
 
-bool KPageControls::SetFloatValueByName(const QObject* owner, const QString& name, float value) {
+namespace {
+
+// Descending: the value of the first edit of the name and class.
+template <class Edit, class Value>
+bool SetValueByName(const QObject* owner, const QString& name, Value value) {
   return Descend(owner, name, false, [value](KControl* control) {
-    auto* edit = dynamic_cast<KFloatSpinEdit*>(control);
+    auto* edit = dynamic_cast<Edit*>(control);
     if (edit != nullptr) {
       edit->SetValue(value);
     }
     return edit != nullptr;
   });
+}
+
+}  // namespace
+
+bool KPageControls::SetFloatValueByName(const QObject* owner, const QString& name, float value) {
+  return SetValueByName<KFloatSpinEdit>(owner, name, value);
 }
 
 bool KPageControls::SetIntValueByName(const QObject* owner, const QString& name, int value) {
-  return Descend(owner, name, false, [value](KControl* control) {
-    auto* edit = dynamic_cast<KSpinEdit*>(control);
-    if (edit != nullptr) {
-      edit->SetValue(value);
-    }
-    return edit != nullptr;
-  });
+  return SetValueByName<KSpinEdit>(owner, name, value);
 }
 
 bool KPageControls::SetColorValueByName(const QObject* owner, const QString& name, int rgb) {
-  return Descend(owner, name, false, [rgb](KControl* control) {
-    auto* edit = dynamic_cast<KColorEdit*>(control);
-    if (edit != nullptr) {
-      edit->SetValue(rgb);
-    }
-    return edit != nullptr;
-  });
+  return SetValueByName<KColorEdit>(owner, name, rgb);
 }
 
 bool KPageControls::SetCheckedByName(const QObject* owner, const QString& name, bool checked) {

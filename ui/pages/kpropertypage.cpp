@@ -1,6 +1,8 @@
 #include "ui/pages/kpropertypage.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 #include "platform/kcanvas.h"
 #include "platform/kuifont.h"
@@ -72,6 +74,31 @@ KLabel* MakeLabel(KGroupBox* group, const char* caption, int left, int top, int 
     label->SetAlignment(KLabel::Alignment::Right);
   }
   return label;
+}
+
+// A spin, float spin or colour edit of the row, its caption in the width
+// of its column; the range (both 0: its own) and the typing limit (0: its
+// own) of a spin edit; the starting value.
+template <class Edit>
+Edit* MakeEdit(KGroupBox* group, const KPageRow& row, const QString& caption, int captionWidth) {
+  using Value = decltype(std::declval<Edit&>().Value());
+  auto* edit = new Edit(group);
+  edit->SetCaption(caption);
+  edit->SetCaptionWith(captionWidth);
+  if (row.editWidth > 0) {
+    edit->SetEditWith(row.editWidth);
+  }
+  if constexpr (!std::is_same_v<Edit, KColorEdit>) {
+    if (row.min != 0 || row.max != 0) {
+      edit->SetMinValue(static_cast<Value>(row.min));
+      edit->SetMaxValue(static_cast<Value>(row.max));
+    }
+    if (row.maxLength > 0) {
+      edit->SetMaxLength(row.maxLength);
+    }
+  }
+  edit->SetValue(static_cast<Value>(row.initial));
+  return edit;
 }
 
 }  // namespace
@@ -340,56 +367,17 @@ KControl* KPropertyPage::MakeControl(KGroupBox* group, const KPageRow& row,
       next = top + radio->Height() + ControlGap;
       break;
     }
-    case KPageRow::Kind::Float: {
-      auto* edit = new KFloatSpinEdit(group);
-      edit->SetCaption(caption);
-      edit->SetCaptionWith(captionWidth);
-      if (row.editWidth > 0) {
-        edit->SetEditWith(row.editWidth);
-      }
-      if (row.min != 0 || row.max != 0) {
-        edit->SetMinValue(static_cast<float>(row.min));
-        edit->SetMaxValue(static_cast<float>(row.max));
-      }
-      if (row.maxLength > 0) {
-        edit->SetMaxLength(row.maxLength);
-      }
-      edit->SetValue(static_cast<float>(row.initial));
-      edit->move(controlLeft, top);
-      growth = captionWidth - row.captionWidth;
-      control = edit;
-      next = top + edit->Height() + ControlGap;
-      break;
-    }
-    case KPageRow::Kind::Int: {
-      auto* edit = new KSpinEdit(group);
-      edit->SetCaption(caption);
-      edit->SetCaptionWith(captionWidth);
-      if (row.editWidth > 0) {
-        edit->SetEditWith(row.editWidth);
-      }
-      if (row.min != 0 || row.max != 0) {
-        edit->SetMinValue(static_cast<int>(row.min));
-        edit->SetMaxValue(static_cast<int>(row.max));
-      }
-      if (row.maxLength > 0) {
-        edit->SetMaxLength(row.maxLength);
-      }
-      edit->SetValue(static_cast<int>(row.initial));
-      edit->move(controlLeft, top);
-      growth = captionWidth - row.captionWidth;
-      control = edit;
-      next = top + edit->Height() + ControlGap;
-      break;
-    }
+    case KPageRow::Kind::Float:
+    case KPageRow::Kind::Int:
     case KPageRow::Kind::Color: {
-      auto* edit = new KColorEdit(group);
-      edit->SetCaption(caption);
-      edit->SetCaptionWith(captionWidth);
-      if (row.editWidth > 0) {
-        edit->SetEditWith(row.editWidth);
+      KControl* edit = nullptr;
+      if (row.kind == KPageRow::Kind::Float) {
+        edit = MakeEdit<KFloatSpinEdit>(group, row, caption, captionWidth);
+      } else if (row.kind == KPageRow::Kind::Int) {
+        edit = MakeEdit<KSpinEdit>(group, row, caption, captionWidth);
+      } else {
+        edit = MakeEdit<KColorEdit>(group, row, caption, captionWidth);
       }
-      edit->SetValue(static_cast<int>(row.initial));
       edit->move(controlLeft, top);
       growth = captionWidth - row.captionWidth;
       control = edit;

@@ -142,11 +142,7 @@ class KTilingGroup {
 
     // "Randomized parameters": the page's rows and "Logical sum" on the
     // left, the six counts on the right.
-    randomFrame_ = new KGroupBox(group_);
-    randomFrame_->SetCaption("Randomized parameters");
-    randomFrame_->SetCanExpand(false);
-    randomFrame_->SetTabStop(false);
-    randomFrame_->SetBounds(right, 15, 220, 195);
+    randomFrame_ = KPageControls::MakeFrame(group_, "Randomized parameters", right, 15, 220, 195);
     randomBoxes_.assign(rows_.size(), nullptr);
     int leftRow = 0;
     for (std::size_t i = 0; i <= ownCount; ++i) {
