@@ -187,8 +187,10 @@ TEST_F(PageBindingTest, AnEntryEndsOnTheObjectItWasTypedFor) {
     if (c.subject != Subject::Scene) {
       EXPECT_DOUBLE_EQ(c.value(Scene(), second), other);
     }
-    // The move and the entry, each a step of its own, the entry's last.
-    ASSERT_EQ(UndoCount(), before + 2);
+    // The move and the entry, each a step of its own, the entry's last
+    // (without them the undo below would take back something else).
+    EXPECT_EQ(UndoCount(), before + 2);
+    if (UndoCount() != before + 2) continue;
     Execute("actionUndo");
     EXPECT_DOUBLE_EQ(c.value(Scene(), first), was);
     EXPECT_DOUBLE_EQ(c.value(Scene(), second), other);
