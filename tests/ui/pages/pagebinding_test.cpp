@@ -64,7 +64,16 @@ struct Case {
   const char* text;
   double typed;
   Value value;
+  // What the first object needs before the control takes entries (none:
+  // nothing).
+  std::function<void(KScene& scene, unsigned id)> setUp = nullptr;
 };
+
+// Switches a creator's tiling on, which enables its tiling counts.
+template <class T>
+void TilingOn(KScene& scene, unsigned id) {
+  KPageObjects::Find<T>(scene, id)->SetTiling(true, true);
+}
 
 const std::vector<Case>& Cases() {
   using Torus = KGeometryResourceTorusCreator;
@@ -74,6 +83,10 @@ const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       {"edtTorusRadius1", KPageSet::Torus, Subject::Selection, "actionCreateTorus", "2.5", 2.5,
        Creator<Torus>([](const auto& p) { return p.Radius1; })},
+      {"edtTorusFilledAxis1", KPageSet::Torus, Subject::Selection, "actionCreateTorus", "4", 4,
+       Creator<Torus>([](const auto& p) { return p.FilledAxis1; }), TilingOn<Torus>},
+      {"edtBoxEmptyAxis2", KPageSet::Box, Subject::Selection, "actionCreateBox", "5", 5,
+       Creator<Box>([](const auto& p) { return p.EmptyAxis2; }), TilingOn<Box>},
       {"edtBoxSize", KPageSet::Box, Subject::Selection, "actionCreateBox", "2.5", 2.5,
        Creator<Box>([](const auto& p) { return p.Size; })},
       {"edtSphereRadius", KPageSet::Sphere, Subject::Selection, "actionCreateSphere", "2.5", 2.5,
@@ -159,6 +172,9 @@ TEST_F(PageBindingTest, AnEntryEndsOnTheObjectItWasTypedFor) {
     ASSERT_NE(first, 0u);
     ASSERT_NE(second, 0u);
     ASSERT_NE(first, second);
+    if (c.setUp) {
+      c.setUp(Scene(), first);
+    }
     if (c.subject == Subject::Surface) {
       MoveTo(c, first);
     } else {
