@@ -10,7 +10,7 @@
 #include "ui/pages/kpageobjects.h"
 
 // A value read from a page control or an object: a number (float, int,
-// colour 0xRRGGBB, flag, item id) or a text.
+// colour 0xRRGGBB, flag, item id) or a text (a list's: the item's caption).
 struct KPageValue {
   double number = 0;
   std::string text;

@@ -451,9 +451,13 @@ KPageValue KPropertyPage::ReadControl(const Row& row) const {
     case KPageRow::Kind::Check:
       value.number = static_cast<KCheckBox*>(row.control)->Checked() ? 1 : 0;
       break;
-    case KPageRow::Kind::Combo:
-      value.number = static_cast<KImageComboBox*>(row.control)->ItemIndexID();
+    case KPageRow::Kind::Combo: {
+      // The item's id, and its caption for a list of names.
+      const auto* combo = static_cast<KImageComboBox*>(row.control);
+      value.number = combo->ItemIndexID();
+      value.text = combo->ItemCaption().toStdString();
       break;
+    }
     case KPageRow::Kind::Radio:
       value.number = row.row.initial;
       break;

@@ -77,7 +77,10 @@ bool KTextPage::Build() {
   // the list).
   cmbTextFont->SetBounds(85, fontTop, std::max(103, cmbTextFont->WholeWidth()),
                          cmbTextFont->Height());
-  cmbTextFont->OnChange = [this](KControl*) { FontChange(); };
+  // A pick hands the family's name over.
+  BindControl(
+      cmbTextFont, KPageRow::Kind::Combo,
+      KPageBinding::OfParameter(&Text::SetFontName, [](const auto& p) { return p.FontName; }));
 
   KPageBinding height =
       KPageBinding::Of(&Text::SetHeight, [](const Text& t) { return t.GetParameters().Height; });
@@ -116,16 +119,6 @@ bool KTextPage::Build() {
 
 bool KTextPage::HasCreator() const {
   return Scene() != nullptr && Scene()->GetSelectedTextCreator() != nullptr;
-}
-
-void KTextPage::FontChange() {
-  KScene* scene = Scene();
-  if (scene == nullptr || Host().Updating()) {
-    return;
-  }
-  if (Text* text = scene->GetSelectedTextCreator()) {
-    text->SetFontName(cmbTextFont->ItemCaption().toStdString(), true);
-  }
 }
 
 void KTextPage::RefreshParameters() {
