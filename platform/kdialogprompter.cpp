@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/kmodalloop.h"
+
 namespace {
 
 QMessageBox::Icon IconOf(KPrompter::Icon icon) {
@@ -70,7 +72,7 @@ int KDialogPrompter::ShowMessage(const Message& message, QWidget* owner) {
   for (const auto& b : Buttons) {
     if (b.button == ClosedAnswer(buttons)) box.setEscapeButton(b.standard);
   }
-  box.exec();
+  KModalLoop::Run(box);
   QAbstractButton* clicked = box.clickedButton();
   for (const auto& b : Buttons) {
     if ((buttons & b.button) && clicked != nullptr && clicked == box.button(b.standard)) {
@@ -107,7 +109,7 @@ bool KDialogPrompter::ChooseFile(const FileRequest& request, QWidget* owner,
     dialog.setDirectory(QFile::decodeName(request.initialFolder.c_str()));
   }
   if (!request.fileName.empty()) dialog.selectFile(QFile::decodeName(request.fileName.c_str()));
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (KModalLoop::Run(dialog) != QDialog::Accepted) return false;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return false;
   fileName = QFile::encodeName(chosen.first()).toStdString();

@@ -26,10 +26,12 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # Tests that draw need a display: give them one on a virtual X server. Where
 # the run has a display, a drawing test that cannot draw fails (run by hand
-# without one, it skips).
+# without one, it skips). The server is never reset: it resets whenever its
+# last client leaves, and a test program that connects in that moment (one
+# ends, the next begins) finds no display.
 run=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  run=(xvfb-run -a -s "-screen 0 1280x1024x24")
+  run=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
 fi
 if [ -n "${DISPLAY:-}" ] || [ ${#run[@]} -gt 0 ]; then
   export OMBRISK_TEST_DISPLAY=1

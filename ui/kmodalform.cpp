@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "platform/kcontrol.h"
+#include "platform/kmodalloop.h"
 #include "platform/kuifont.h"
 
 KModalForm::KModalForm(QWidget* owner, const QString& caption, int clientWidth, int clientHeight)
@@ -26,7 +27,7 @@ void KModalForm::SetClientSize(int width, int height) {
   client_->SetBounds(0, 0, width, height);
 }
 
-int KModalForm::ShowModal() { return exec(); }
+int KModalForm::ShowModal() { return KModalLoop::Run(*this); }
 
 bool KModalForm::FormKeyPress(QKeyEvent& event) {
   if (event.key() == Qt::Key_Escape) {

@@ -4,6 +4,7 @@
 
 #include "core/kcpumeter.h"
 #include "core/kfileutils.h"
+#include "platform/kmodalloop.h"
 #include "publish/kscenepublishcommands.h"
 #include "scene/kscene.h"
 #include "ui/tfrmpreview.h"
@@ -34,7 +35,7 @@ void KTestMovie::Show(const KTestMoviePaths& paths, const KPageValues& values, T
     preview.OpenMovie(paths.movie.string());
     preview.tmrCPU.start();
     ResetCpuUsage();
-    preview.exec();
+    KModalLoop::Run(preview);
     preview.tmrCPU.stop();
     // The player ends (and with it the server that reads the movie)
     // before the files go.

@@ -1,8 +1,10 @@
-// The first click after a drop-down list closes does what it is for: on
-// the surface page the Texture list opens at the first click after a
-// shader was chosen from the Shader list, and again after a texture was
-// chosen from the Texture list itself.
+// The first click after a drop-down list or a dialog closes does what it is
+// for: on the surface page the Texture list opens at the first click after
+// a shader was chosen from the Shader list, again after a texture was
+// chosen from the Texture list itself, and after the texture manager was
+// closed by a click on its Ok button.
 #include "journeys/journeyfixture.h"
+#include "journeys/mainwindowplaces.h"
 
 namespace {
 
@@ -14,22 +16,28 @@ class PopupJourney : public JourneyTest {
   static constexpr QPoint kTextureShader{690, 876};  // "Texture" in the open Shader list
   static constexpr QPoint kTextureList{725, 839};
   static constexpr QPoint kNoTexture{700, 862};  // "None" in the open Texture list
-  // Where the Texture list opens, under its bar.
-  static inline const QRect kTextureDropDown{668, 850, 120, 24};
+  // Where the Texture list opens, under its bar: over the "Texture manager"
+  // button, below the bar's own edge, which the pointer over the bar
+  // lights up whether or not the list opens.
+  static inline const QRect kTextureDropDown{668, 856, 120, 18};
   static inline const QRect kPage{0, 700, 1280, 320};
+  static constexpr QPoint kManagerOk{444, 330};  // in the texture manager
 
   // Clicks the Texture list once and expects its drop-down to open.
   void ExpectTheListOpensAtOneClick(const char* after) {
     QImage closed;
     ASSERT_TRUE(driver_.WaitForSteady(kTextureDropDown, kBoxMs, &closed));
     driver_.Click(kTextureList.x(), kTextureList.y());
-    EXPECT_TRUE(driver_.WaitForChange(kTextureDropDown, closed, kBoxMs))
+    ASSERT_TRUE(driver_.WaitForChange(kTextureDropDown, closed, kBoxMs))
         << "the Texture list does not open at the first click after " << after;
-    KJourneyDriver::SaveArtifact(driver_.Screenshot(kPage),
-                                 std::string("popup_texture_list_after_") + after);
-    // "None" chosen closes the list.
+    // Open it stays: the activation that comes after the click does not
+    // close it again.
     QImage open;
     ASSERT_TRUE(driver_.WaitForSteady(kTextureDropDown, kBoxMs, &open));
+    KJourneyDriver::SaveArtifact(driver_.Screenshot(kPage),
+                                 std::string("popup_texture_list_after_") + after);
+    ASSERT_NE(open, closed) << "the Texture list closes again at once after " << after;
+    // "None" chosen closes the list.
     driver_.Click(kNoTexture.x(), kNoTexture.y());
     ASSERT_TRUE(driver_.WaitForChange(kTextureDropDown, open, kBoxMs)) << "the list stays open";
     Barrier();
@@ -53,6 +61,15 @@ TEST_F(PopupJourney, TheFirstClickAfterAListClosesOpensTheTextureList) {
   ExpectTheListOpensAtOneClick("the_shader_list");
   // And once more, after the Texture list itself closed.
   ExpectTheListOpensAtOneClick("the_texture_list");
+  // And after a dialog, closed with the mouse as a user closes it.
+  ASSERT_TRUE(driver_.WaitForKeyboard("Ombrisk3D", kBoxMs)) << "the window is not active";
+  driver_.PressKey(XK_t, KJourneyDriver::kShift);
+  const QRect manager = mainwindowplaces::DialogPlace(driver_, "Texture manager");
+  ASSERT_FALSE(manager.isEmpty()) << "no texture manager";
+  ASSERT_TRUE(driver_.WaitForSteady(manager, kBoxMs));
+  driver_.ClickScreen(manager.x() + kManagerOk.x(), manager.y() + kManagerOk.y());
+  ASSERT_TRUE(driver_.WaitForNoWindowTitled("Texture manager", kBoxMs)) << "Ok leaves it open";
+  ExpectTheListOpensAtOneClick("the_texture_manager");
   Quit(Asks::kMaybe);
 }
 

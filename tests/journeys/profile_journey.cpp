@@ -50,7 +50,9 @@ TEST_F(ProfileJourney, ClickedPointsChangeTheExtrusionAndUndoTakesThemBack) {
   }
   KJourneyDriver::SaveArtifact(Steady(driver_, kProfileEditor), "profile_editor");
 
-  // Undo, step by step, back to the extrusion without a profile.
+  // Undo, step by step, back to the extrusion without a profile (the keys
+  // go to the window once it has the keyboard).
+  ASSERT_TRUE(driver_.WaitForKeyboard("Ombrisk3D", kBoxMs)) << "the window is not active";
   for (size_t i = std::size(kPoints); i > 0; --i) {
     SCOPED_TRACE(i);
     driver_.PressKey(XK_z, KJourneyDriver::kControl);

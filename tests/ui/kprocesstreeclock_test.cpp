@@ -44,12 +44,17 @@ TEST(KProcessTreeClockTest, CountsARunningChildAndNeverGoesBack) {
     for (;;) {
     }  // busy until killed
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
-  const std::uint64_t during = clock();
+  // The child needs 0.3 s of processor time, which a loaded machine gives
+  // it later than a quiet one.
+  std::uint64_t during = clock();
+  for (int waited = 0; during <= before + 3000000u && waited < 20000; waited += 50) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    during = clock();
+  }
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   const std::uint64_t own = OwnTime();
-  // The child ran about 0.6 s of processor time; the parent slept.
+  // The child ran, the parent slept.
   EXPECT_GT(during, before + 3000000u) << "own " << own;
   EXPECT_GE(clock(), during);
 }

@@ -121,7 +121,8 @@ class KEventsGroupTest : public testing::Test, public KSceneObserver {
     for (int attempt = 0; attempt < 20 && QApplication::focusWidget() != edit; ++attempt) {
       if (QWidget* owner = edit->window()->parentWidget()) {
         owner->window()->activateWindow();
-        (void)QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == owner->window()->windowHandle(); }, 500);
+        (void)QTest::qWaitFor(
+            [&] { return QGuiApplication::focusWindow() == owner->window()->windowHandle(); }, 500);
       }
       edit->window()->activateWindow();
       (void)QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == target; }, 500);
