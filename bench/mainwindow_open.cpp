@@ -35,6 +35,8 @@
 #include "platform/kprompter.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "scene/kscene.h"
+#include "ui/mainwindow/kdocumentcommands.h"
+#include "ui/mainwindow/kviewspanel.h"
 #include "ui/tfrmombrisk3d.h"
 
 namespace {
@@ -131,9 +133,10 @@ class Open {
     prompter_ = std::make_unique<ChooseDocumentPrompter>(path_);
     window_ = ShownMainWindow(TimeoutMs);
     if (!window_) return;
-    swaps_.assign(window_->views.size(), 0);
-    for (std::size_t i = 0; i < window_->views.size(); ++i) {
-      QObject::connect(window_->views[i], &QOpenGLWidget::frameSwapped, [this, i] { ++swaps_[i]; });
+    swaps_.assign(window_->ViewsPanel().Windows().size(), 0);
+    for (std::size_t i = 0; i < window_->ViewsPanel().Windows().size(); ++i) {
+      QObject::connect(window_->ViewsPanel().Windows()[i], &QOpenGLWidget::frameSwapped,
+                       [this, i] { ++swaps_[i]; });
     }
     QApplication::processEvents();
     // The first open, untimed: the views' shaders and the like are made.
@@ -158,7 +161,8 @@ class Open {
     return faces;
   }
   int ShownViews() const {
-    return static_cast<int>(std::count_if(window_->views.begin(), window_->views.end(),
+    return static_cast<int>(std::count_if(window_->ViewsPanel().Windows().begin(),
+                                          window_->ViewsPanel().Windows().end(),
                                           [](KGLWindow* view) { return view->isVisible(); }));
   }
   // Seconds the last open's command took, before the views painted.
@@ -177,7 +181,7 @@ class Open {
     clock.start();
     auto painted = [&] {
       for (std::size_t i = 0; i < swaps_.size(); ++i) {
-        if (window_->views[i]->isVisible() && swaps_[i] == before[i]) return false;
+        if (window_->ViewsPanel().Windows()[i]->isVisible() && swaps_[i] == before[i]) return false;
       }
       return true;
     };

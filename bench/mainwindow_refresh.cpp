@@ -20,6 +20,10 @@
 #include "history/khistory.h"
 #include "objects/kgeometryinstance.h"
 #include "scene/kscene.h"
+#include "ui/mainwindow/kdocumentcommands.h"
+#include "ui/mainwindow/kobjectlistpanel.h"
+#include "ui/mainwindow/kplaybackcommands.h"
+#include "ui/mainwindow/kviewspanel.h"
 #include "ui/tfrmombrisk3d.h"
 
 namespace {
@@ -39,7 +43,7 @@ std::string Document(int instances) {
 
 std::unique_ptr<TfrmOmbrisk3D> Window(int instances) {
   auto window = ShownMainWindow();
-  if (!window || !window->OpenScene(Document(instances))) {
+  if (!window || !window->Documents().OpenScene(Document(instances))) {
     return nullptr;
   }
   QApplication::processEvents();
@@ -76,7 +80,7 @@ void BM_ObjectListRebuild10000(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    window->RebuildObjectList();
+    window->ObjectList().RebuildObjectList();
   }
   state.counters["rows"] = static_cast<double>(window->Scene()->GetGeometryInstances().size());
   window->Scene()->ClearModified();

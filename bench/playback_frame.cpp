@@ -30,6 +30,10 @@
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "scene/kscene.h"
 #include "ui/controls/kframecontrolbar.h"
+#include "ui/mainwindow/kdocumentcommands.h"
+#include "ui/mainwindow/kobjectlistpanel.h"
+#include "ui/mainwindow/kplaybackcommands.h"
+#include "ui/mainwindow/kviewspanel.h"
 #include "ui/tfrmombrisk3d.h"
 
 namespace {
@@ -91,7 +95,7 @@ class Playback {
                                        static_cast<GLuint>(face.c)});
     }
     // The projection the first view draws the scene in, for the bare draw.
-    KGLWindow* first = window_->views[0];
+    KGLWindow* first = window_->ViewsPanel().Windows()[0];
     auto render = first->OnRender;
     first->OnRender = [this, render](KGLViewport* v) {
       glGetDoublev(GL_PROJECTION_MATRIX, projectionMatrix_);
@@ -101,8 +105,8 @@ class Playback {
     ready_ = true;
   }
   ~Playback() {
-    if (window_ && window_->views[0] != nullptr && buffer_ != 0) {
-      window_->views[0]->makeCurrent();
+    if (window_ && window_->ViewsPanel().Windows()[0] != nullptr && buffer_ != 0) {
+      window_->ViewsPanel().Windows()[0]->makeCurrent();
       QOpenGLContext::currentContext()->functions()->glDeleteBuffers(1, &buffer_);
     }
     if (window_ && window_->Scene() != nullptr) window_->Scene()->ClearModified();
@@ -114,7 +118,7 @@ class Playback {
 
   std::vector<KGLWindow*> ShownViews() const {
     std::vector<KGLWindow*> shown;
-    for (KGLWindow* view : window_->views) {
+    for (KGLWindow* view : window_->ViewsPanel().Windows()) {
       if (view->isVisible()) shown.push_back(view);
     }
     return shown;
@@ -122,9 +126,9 @@ class Playback {
 
   // The next frame of a forward playback, every shown view painted.
   void Frame() {
-    const int max = window_->frameBar->Max();
-    const int pos = window_->frameBar->Pos();
-    window_->GoToFrame(pos >= max ? 1 : pos + 1, true, false);
+    const int max = window_->FrameBar()->Max();
+    const int pos = window_->FrameBar()->Pos();
+    window_->Playback().GoToFrame(pos >= max ? 1 : pos + 1, true, false);
     for (KGLWindow* view : ShownViews()) {
       view->makeCurrent();
       view->Paint();
@@ -135,7 +139,7 @@ class Playback {
   // The same triangles from one buffer, once for each shown view, in the
   // first view's context at each view's size.
   void Bare() {
-    KGLWindow* first = window_->views[0];
+    KGLWindow* first = window_->ViewsPanel().Windows()[0];
     first->makeCurrent();
     QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
     // The views' drawing may leave a vertex array object bound; the bare

@@ -36,10 +36,11 @@ set(rules
   "platform=core history objects mesh primitives scene fonts"
   "ui/controls=core history objects mesh primitives scene platform"
   "ui/pages=core history objects mesh primitives scene platform fonts ui/controls"
-  "ui=core history objects mesh primitives scene swf obfuscator publish import runtime platform ui/controls ui/pages"
+  "ui=core history objects mesh primitives scene swf obfuscator publish import runtime platform ui/controls ui/pages ui/mainwindow"
+  "ui/mainwindow=core history objects mesh primitives scene swf obfuscator publish import runtime platform ui/controls ui/pages ui"
 )
 # Folders that may include Qt.
-set(qt_folders platform ui/controls ui/pages ui)
+set(qt_folders platform ui/controls ui/pages ui ui/mainwindow)
 # The suffixes of C++ sources.
 set(suffixes h hh hpp hxx inl ipp c cc cpp cxx h.in)
 # Folders that are not sources of the program.

@@ -24,6 +24,8 @@
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "ui/controls/kpicturedrawings.h"
 #include "ui/kwebenginesetup.h"
+#include "ui/mainwindow/kdocumentcommands.h"
+#include "ui/mainwindow/kviewspanel.h"
 #include "ui/tfrmombrisk3d.h"
 
 namespace {
@@ -84,13 +86,13 @@ int RunWindow(QApplication& app, int argc, char** argv) {
   // screen (the window composes them together), once the start's own steps
   // are done.
   if (QuitAfterFirstPaint()) {
-    QObject::connect(window->views[0], &QOpenGLWidget::frameSwapped, &app, [&] {
+    QObject::connect(window->ViewsPanel().Windows()[0], &QOpenGLWidget::frameSwapped, &app, [&] {
       firstFrame = true;
       if (running) QApplication::quit();
     });
   }
   window->showMaximized();
-  if (!WaitUntilExposed(window.get(), 30000) || !window->CheckViews()) {
+  if (!WaitUntilExposed(window.get(), 30000) || !window->ViewsPanel().CheckViews()) {
     KProgram::ReportFatal(kNoViews);
     return 1;
   }
@@ -100,7 +102,8 @@ int RunWindow(QApplication& app, int argc, char** argv) {
   window->activateWindow();
   if (argc > 1) {
     const std::string path = argv[1];
-    QTimer::singleShot(0, window.get(), [w = window.get(), path] { w->OpenCommandLineFile(path); });
+    QTimer::singleShot(0, window.get(),
+                       [w = window.get(), path] { w->Documents().OpenCommandLineFile(path); });
   }
   if (QuitAfterFirstPaint()) {
     // The frame may be on the screen already; the loop must run to end.

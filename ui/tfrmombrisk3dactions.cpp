@@ -1,7 +1,6 @@
-// The main window's actions and menus.
+// The main window's actions and its menu bar.
 #include <QAction>
 #include <QMenuBar>
-#include <QTimer>
 
 #include "platform/kaction.h"
 #include "platform/kactionlist.h"
@@ -10,6 +9,8 @@
 #include "platform/kshortcutdispatcher.h"
 #include "platform/kshortcuttext.h"
 #include "ui/controls/kmenustyler.h"
+#include "ui/mainwindow/kdocumentcommands.h"
+#include "ui/mainwindow/kplaybackcommands.h"
 #include "ui/tfrmombrisk3d.h"
 
 namespace {
@@ -164,31 +165,27 @@ void TfrmOmbrisk3D::AddDesignedActions(KActionList* list) {
 }
 
 bool TfrmOmbrisk3D::CreateActions() {
-  alMain = new KActionList(this);
-  AddDesignedActions(alMain);
+  alMain_ = new KActionList(this);
+  AddDesignedActions(alMain_);
   // The item "Publish SWC" carries a shortcut of its own: it lives in a list
   // the settings file does not store, and runs the action it stands for.
-  alMenuItems = new KActionList(this);
+  alMenuItems_ = new KActionList(this);
   KAction* publishSwc =
-      alMenuItems->Add("miPublishSWC", "Publish SWC", "File", TextToShortCut("Shift+F12"));
+      alMenuItems_->Add("miPublishSWC", "Publish SWC", "File", TextToShortCut("Shift+F12"));
   publishSwc->OnExecute = [this](KAction&) { Action("actionPublishScript")->Execute(); };
-  dispatcher = new KShortcutDispatcher(this);
-  dispatcher->AddActionList(alMain);
-  dispatcher->AddActionList(alMenuItems);
+  dispatcher_ = new KShortcutDispatcher(this);
+  dispatcher_->AddActionList(alMain_);
+  dispatcher_->AddActionList(alMenuItems_);
   return true;
-}
-
-KAction* TfrmOmbrisk3D::Action(const std::string& name) const {
-  return alMain != nullptr ? alMain->Find(name) : nullptr;
 }
 
 bool TfrmOmbrisk3D::CreateMenus() {
   QMenuBar* bar = menuBar();
   QMenu* file = AddMenuTitle(bar, "&File");
   AddItems(this, file, {"actionNew", "actionOpen"});
-  CreateReopenItems(file->addMenu("Reopen"));
+  documents_->CreateReopenItems(file->addMenu("Reopen"));
   AddItems(this, file, {"-", "actionSave", "actionSaveAs", "-", "actionPublish"});
-  KActionMenuItem::AddTo(file, alMenuItems->Find("miPublishSWC"));
+  KActionMenuItem::AddTo(file, alMenuItems_->Find("miPublishSWC"));
   AddItems(this, file, {"-", "actionClose"});
 
   AddItems(this, AddMenuTitle(bar, "&Edit"),
@@ -250,25 +247,8 @@ bool TfrmOmbrisk3D::CreateMenus() {
   AddItems(this, AddMenuTitle(bar, "&Tools"), {"actionKeyboardShortucts", "actionOptions"});
   AddItems(this, AddMenuTitle(bar, "&Help"), {"actionHelp", "-", "actionAbout"});
 
-  // The pop-up menus.
-  // The copy and paste items of the timeline's pop-ups take their captions
-  // and states from their actions when the menu opens.
-  pmTimeline = new QMenu(this);
-  AddItems(this, pmTimeline, {"actionDeleteSelectedKeyframes"});
-  miCopyKeyframeValues = pmTimeline->addAction("Copy keyframe values");
-  miPasteKeyframeValues = pmTimeline->addAction("Paste keyframe values");
-  pmTimelineAllKeyframes = new QMenu(this);
-  miCopyCurrentAllKeyframes = pmTimelineAllKeyframes->addAction("Copy key group");
-  miPasteCurrentAllKeyframes = pmTimelineAllKeyframes->addAction("Paste key group");
-  pmPivotPoint = new QMenu(this);
-  AddItems(this, pmPivotPoint, {"actionCenterPivotPoint", "actionCenterPivotPointToObject"});
-  pmCameras = new QMenu(this);
-
-  for (QWidget* menu : std::initializer_list<QWidget*>{bar, pmTimeline, pmTimelineAllKeyframes,
-                                                       pmPivotPoint, pmCameras}) {
-    menuStylers.push_back(std::make_unique<KMenuStyler>(menu));
-  }
-  timerTimeline = new QTimer(this);
-  timerTimeline->setInterval(33);
+  StyleMenu(bar);
+  // The timeline's pop-up menus.
+  playback_->CreateMenus();
   return true;
 }

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "ui/kprogram.h"
+#include "ui/mainwindow/kdocumentcommands.h"
+#include "ui/mainwindow/kviewspanel.h"
 #include "ui/tfrmombrisk3d.h"
 
 // The program's main window made, shown at 1280 by 960 and exposed on the
@@ -21,6 +23,6 @@ inline std::unique_ptr<TfrmOmbrisk3D> ShownMainWindow(int timeoutMs = 30000) {
   while (!window->windowHandle()->isExposed() && clock.elapsed() < timeoutMs) {
     QApplication::processEvents();
   }
-  if (!window->CheckViews()) return nullptr;
+  if (!window->ViewsPanel().CheckViews()) return nullptr;
   return window;
 }

@@ -76,27 +76,27 @@ TEST(MainWindowRecentFiles, TheListRotatesByWhereTheDocumentWas) {
   };
   TfrmOmbrisk3D window;
   for (const Case& c : cases) {
-    window.recentFiles = c.before;
-    window.AddRecentFile(c.path);
-    EXPECT_EQ(window.recentFiles, c.after) << "adding " << c.path;
+    window.Documents().RecentFiles() = c.before;
+    window.Documents().AddRecentFile(c.path);
+    EXPECT_EQ(window.Documents().RecentFiles(), c.after) << "adding " << c.path;
   }
 }
 
 TEST_F(DocumentTest, TheRecentItemsShowOnlyTheNamedSlots) {
-  ASSERT_NE(window->mnuReopen, nullptr);
-  EXPECT_FALSE(window->mnuReopen->menuAction()->isVisible());
-  for (QAction* item : window->miReopen) EXPECT_FALSE(item->isVisible());
+  ASSERT_NE(window->Documents().ReopenMenu(), nullptr);
+  EXPECT_FALSE(window->Documents().ReopenMenu()->menuAction()->isVisible());
+  for (QAction* item : window->Documents().ReopenItems()) EXPECT_FALSE(item->isVisible());
 
-  window->AddRecentFile("/docs/R&D.omb");
-  window->AddRecentFile("/docs/b.omb");
-  EXPECT_TRUE(window->mnuReopen->menuAction()->isVisible());
-  EXPECT_TRUE(window->miReopen[0]->isVisible());
-  EXPECT_TRUE(window->miReopen[1]->isVisible());
-  EXPECT_FALSE(window->miReopen[2]->isVisible());
-  EXPECT_FALSE(window->miReopen[3]->isVisible());
-  EXPECT_EQ(window->miReopen[0]->text().toStdString(), "/docs/b.omb");
+  window->Documents().AddRecentFile("/docs/R&D.omb");
+  window->Documents().AddRecentFile("/docs/b.omb");
+  EXPECT_TRUE(window->Documents().ReopenMenu()->menuAction()->isVisible());
+  EXPECT_TRUE(window->Documents().ReopenItems()[0]->isVisible());
+  EXPECT_TRUE(window->Documents().ReopenItems()[1]->isVisible());
+  EXPECT_FALSE(window->Documents().ReopenItems()[2]->isVisible());
+  EXPECT_FALSE(window->Documents().ReopenItems()[3]->isVisible());
+  EXPECT_EQ(window->Documents().ReopenItems()[0]->text().toStdString(), "/docs/b.omb");
   // Shown as it is: the ampersand is not a mnemonic.
-  EXPECT_EQ(window->miReopen[1]->text().toStdString(), "/docs/R&&D.omb");
+  EXPECT_EQ(window->Documents().ReopenItems()[1]->text().toStdString(), "/docs/R&&D.omb");
 }
 
 // The question before a changed scene goes, answered in every way, through
@@ -146,7 +146,7 @@ TEST_F(DocumentTest, TheSaveQuestionGuardsOpen) {
   EXPECT_FALSE(std::filesystem::exists(first));
   EXPECT_EQ(Scene().GetPath(), other);
   EXPECT_EQ(Scene().GetGeometryInstances().size(), 2u);
-  EXPECT_EQ(window->recentFiles, (Recent{other, Home() + "/sub/first.omb", "", ""}));
+  EXPECT_EQ(window->Documents().RecentFiles(), (Recent{other, Home() + "/sub/first.omb", "", ""}));
 
   // Named and changed: Yes saves to its own file first, No discards.
   window->Action("actionCreateSphere")->Execute();
@@ -184,7 +184,7 @@ TEST_F(DocumentTest, AFailedOpenKeepsTheSceneItsHistoryAndTheRecentList) {
   Action("actionNew").Execute();
   window->Action("actionCreateSphere")->Execute();
   window->Action("actionCreateBox")->Execute();
-  window->recentFiles = {missing, "b", "c", ""};
+  window->Documents().RecentFiles() = {missing, "b", "c", ""};
   KScene* before = window->Scene();
   const std::size_t undo = window->History()->GetUndoCount();
   ASSERT_EQ(undo, 2u);
@@ -192,7 +192,7 @@ TEST_F(DocumentTest, AFailedOpenKeepsTheSceneItsHistoryAndTheRecentList) {
   for (const std::string& path : {cut, missing}) {
     prompter.asked.clear();
     prompter.Answer(KPrompter::Ok);
-    EXPECT_FALSE(window->OpenScene(path)) << path;
+    EXPECT_FALSE(window->Documents().OpenScene(path)) << path;
     ASSERT_EQ(prompter.asked.size(), 1u);
     // The message, the file and why it could not be read.
     const QStringList lines = QString::fromStdString(prompter.asked[0].message.text).split('\n');
@@ -208,13 +208,13 @@ TEST_F(DocumentTest, AFailedOpenKeepsTheSceneItsHistoryAndTheRecentList) {
     EXPECT_EQ(window->Scene(), before);
     EXPECT_EQ(window->History()->GetUndoCount(), undo) << path;
     EXPECT_TRUE(Scene().IsModified());
-    EXPECT_EQ(window->recentFiles, (Recent{missing, "b", "c", ""}));
+    EXPECT_EQ(window->Documents().RecentFiles(), (Recent{missing, "b", "c", ""}));
   }
   // The recent entry of a document that is gone stays where it was.
   prompter.asked.clear();
   prompter.Answer(KPrompter::Yes);  // save the changed scene first...
   prompter.CancelFile();            // ...but not after all
-  window->ReopenExecute(0);
+  window->Documents().ReopenExecute(0);
   EXPECT_EQ(window->Scene(), before);
 
   // The history still undoes the old scene's steps.
@@ -247,7 +247,7 @@ TEST_F(DocumentTest, ALongOpenShowsItsProgressAndCancelKeepsTheScene) {
   bool opened = true;
   {
     ProgressCanceller cancel("Opening ");
-    opened = window->OpenScene(path);
+    opened = window->Documents().OpenScene(path);
     EXPECT_TRUE(cancel.Shown()) << "the opening showed no progress";
   }
   EXPECT_FALSE(opened);
@@ -301,52 +301,53 @@ TEST_F(DocumentTest, TheViewsCamerasTravelWithTheDocument) {
   const KVector pans[4] = {{1, 2, 3}, {0, 0, -4}, {5, 0, 0}, {0, 7, 0}};
   const int modes[4] = {0, 2, 5, 7};
   for (int i = 0; i < 4; ++i) {
-    window->views[i]->SetViewState(modes[i], angles[i], pans[i], 1.5f + i);
+    window->ViewsPanel().Windows()[i]->SetViewState(modes[i], angles[i], pans[i], 1.5f + i);
   }
-  window->views[2]->setFocus();
+  window->ViewsPanel().Windows()[2]->setFocus();
   window->Action("actionFourViews")->Execute();  // four views -> one
-  ASSERT_FALSE(window->fourViews);
+  ASSERT_FALSE(window->ViewsPanel().FourViews());
   const std::string path = Home() + "/views.omb";
   prompter.ChooseFile(path);
   Action("actionSaveAs").Execute();
   ASSERT_EQ(Scene().GetPath(), path);
 
   Action("actionNew").Execute();
-  for (KGLWindow* view : window->views) view->SetViewState(0, KRotate(), KVector(), 1);
-  window->activeView = window->views[0];
-  window->OpenCommandLineFile(path);
+  for (KGLWindow* view : window->ViewsPanel().Windows())
+    view->SetViewState(0, KRotate(), KVector(), 1);
+  ASSERT_EQ(window->ActiveView(), window->ViewsPanel().Windows()[0]);  // New made it the active one
+  window->Documents().OpenCommandLineFile(path);
   for (int i = 0; i < 4; ++i) {
     KRotate a;
     KVector pan;
     float zoom = 0;
     int mode = -1;
-    window->views[i]->GetViewState(a, pan, zoom, mode);
+    window->ViewsPanel().Windows()[i]->GetViewState(a, pan, zoom, mode);
     EXPECT_EQ(mode, modes[i]) << i;
     EXPECT_FLOAT_EQ(zoom, 1.5f + i) << i;
     EXPECT_FLOAT_EQ(a.x, angles[i].x) << i;
     EXPECT_FLOAT_EQ(a.z, angles[i].z) << i;
     EXPECT_FLOAT_EQ(pan.y, pans[i].y) << i;
   }
-  EXPECT_EQ(window->activeView, window->views[2]);
-  EXPECT_FALSE(window->fourViews);
-  EXPECT_FALSE(window->btnFourViews->Down());
-  EXPECT_EQ(window->recentFiles[0], path);
+  EXPECT_EQ(window->ActiveView(), window->ViewsPanel().Windows()[2]);
+  EXPECT_FALSE(window->ViewsPanel().FourViews());
+  EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnFourViews")->Down());
+  EXPECT_EQ(window->Documents().RecentFiles()[0], path);
 }
 
 // The recent list is written on close and read by the next window.
 TEST_F(DocumentTest, TheRecentListOutlivesTheWindow) {
   const std::string path = SavedDocument("kept.omb");
   Action("actionNew").Execute();
-  window->OpenCommandLineFile(path);
+  window->Documents().OpenCommandLineFile(path);
   ASSERT_TRUE(window->close());
   window.reset();
 
   window = KProgram::CreateMainWindow();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->recentFiles, (Recent{path, "", "", ""}));
-  EXPECT_TRUE(window->miReopen[0]->isVisible());
-  EXPECT_FALSE(window->miReopen[1]->isVisible());
-  window->ReopenExecute(0);
+  EXPECT_EQ(window->Documents().RecentFiles(), (Recent{path, "", "", ""}));
+  EXPECT_TRUE(window->Documents().ReopenItems()[0]->isVisible());
+  EXPECT_FALSE(window->Documents().ReopenItems()[1]->isVisible());
+  window->Documents().ReopenExecute(0);
   EXPECT_EQ(Scene().GetPath(), path);
 }
 
@@ -362,8 +363,8 @@ TEST_F(DocumentTest, HelpHandsTheManualPageToTheDesktop) {
 TEST_F(DocumentTest, ActivatingTheWindowOrTheProgramClosesThePopups) {
   window->Action("actionCreateBox")->Execute();
   for (int way = 0; way < 2; ++way) {
-    window->ShowRenamePopup();
-    ASSERT_TRUE(window->wndRename->isVisible()) << way;
+    window->ObjectList().ShowRenamePopup();
+    ASSERT_TRUE(FindControl<KHintWindow>(*window, "wndRename")->isVisible()) << way;
     if (way == 0) {
       window->activateWindow();
       QEvent activation(QEvent::ActivationChange);
@@ -372,8 +373,8 @@ TEST_F(DocumentTest, ActivatingTheWindowOrTheProgramClosesThePopups) {
     } else {
       window->HideHintWindows(window.get());
     }
-    EXPECT_FALSE(window->wndRename->isVisible()) << way;
-    EXPECT_FALSE(window->RenameShortcutsSuspended()) << way;
+    EXPECT_FALSE(FindControl<KHintWindow>(*window, "wndRename")->isVisible()) << way;
+    EXPECT_FALSE(window->ObjectList().RenameShortcutsSuspended()) << way;
   }
 }
 

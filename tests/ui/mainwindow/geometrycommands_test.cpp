@@ -40,36 +40,32 @@ TEST_F(GeometryCommandsTest, EveryCreateNamesItsObjectAndIsOneUndoStep) {
     const char* action;
     const char* name;     // the expected object name
     const char* surface;  // the new surface's name, none for lights and cameras
-    KPage* TfrmOmbrisk3D::*page;
+    int page;
   };
   // Geometry counts across every kind, lights and cameras each on their own.
   const Case cases[] = {
-      {"actionCreateBox", "Box 1", "Surface 1", &TfrmOmbrisk3D::pageBox},
-      {"actionCreateSphere", "Sphere 2", "Surface 2", &TfrmOmbrisk3D::pageSphere},
-      {"actionCreateText", "Text 3", "Surface 3", &TfrmOmbrisk3D::pageText},
-      {"actionCreateExtrudeRadial", "Radial extrude 4", "Surface 4", &TfrmOmbrisk3D::pageExtrude},
-      {"actionCreateExtrudeLinear", "Linear extrude 5", "Surface 5", &TfrmOmbrisk3D::pageExtrude},
-      {"actionCreateTorus", "Torus 6", "Surface 6", &TfrmOmbrisk3D::pageTorus},
-      {"actionCreateCylinder", "Cylinder 7", "Surface 7", &TfrmOmbrisk3D::pageCylinder},
-      {"actionCreatePlane", "Plane 8", "Surface 8", &TfrmOmbrisk3D::pagePlane},
-      {"actionCreateGear", "Gear-wheel 9", "Surface 9", &TfrmOmbrisk3D::pageGear},
-      {"actionCreateArrow", "Arrow 10", "Surface 10", &TfrmOmbrisk3D::pageArrow},
-      {"actionCreateExtrudedSphere", "Extruded sphere 11", "Surface 11",
-       &TfrmOmbrisk3D::pageExtrudedSphere},
-      {"actionCreateTexturedPlane", "Textured plane 12", "Surface 12",
-       &TfrmOmbrisk3D::pageTexturedPlane},
-      {"actionCreatePointLight", "Point light 1", nullptr, &TfrmOmbrisk3D::pageLightObject},
-      {"actionCreateDirectionalLight", "Directional light 2", nullptr,
-       &TfrmOmbrisk3D::pageLightObject},
-      {"actionCreateFreeCamera", "Free camera 1", nullptr, &TfrmOmbrisk3D::pageCameraObject},
-      {"actionCreateTargetCamera", "Target camera 2", nullptr, &TfrmOmbrisk3D::pageCameraObject},
-      {"actionCreatePhotoTargetCamera", "Photo target 3", nullptr,
-       &TfrmOmbrisk3D::pageCameraObject},
+      {"actionCreateBox", "Box 1", "Surface 1", KPageSet::Box},
+      {"actionCreateSphere", "Sphere 2", "Surface 2", KPageSet::Sphere},
+      {"actionCreateText", "Text 3", "Surface 3", KPageSet::Text},
+      {"actionCreateExtrudeRadial", "Radial extrude 4", "Surface 4", KPageSet::Extrude},
+      {"actionCreateExtrudeLinear", "Linear extrude 5", "Surface 5", KPageSet::Extrude},
+      {"actionCreateTorus", "Torus 6", "Surface 6", KPageSet::Torus},
+      {"actionCreateCylinder", "Cylinder 7", "Surface 7", KPageSet::Cylinder},
+      {"actionCreatePlane", "Plane 8", "Surface 8", KPageSet::Plane},
+      {"actionCreateGear", "Gear-wheel 9", "Surface 9", KPageSet::Gear},
+      {"actionCreateArrow", "Arrow 10", "Surface 10", KPageSet::Arrow},
+      {"actionCreateExtrudedSphere", "Extruded sphere 11", "Surface 11", KPageSet::ExtrudedSphere},
+      {"actionCreateTexturedPlane", "Textured plane 12", "Surface 12", KPageSet::TexturedPlane},
+      {"actionCreatePointLight", "Point light 1", nullptr, KPageSet::Light},
+      {"actionCreateDirectionalLight", "Directional light 2", nullptr, KPageSet::Light},
+      {"actionCreateFreeCamera", "Free camera 1", nullptr, KPageSet::Camera},
+      {"actionCreateTargetCamera", "Target camera 2", nullptr, KPageSet::Camera},
+      {"actionCreatePhotoTargetCamera", "Photo target 3", nullptr, KPageSet::Camera},
       {"actionCreatePresentationCamera", "Presentation camera 4", nullptr,
-       &TfrmOmbrisk3D::pagePresentationCamera},
+       KPageSet::PresentationCamera},
   };
   // A multi-selection before gives way to the new object alone.
-  window->pageGeometry->Activate();
+  window->PageAt(KPageSet::GeometryButtons)->Activate();
   unsigned firstCamera = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
@@ -95,7 +91,7 @@ TEST_F(GeometryCommandsTest, EveryCreateNamesItsObjectAndIsOneUndoStep) {
       }
     }
     EXPECT_EQ(name, c.name);
-    EXPECT_TRUE((window.get()->*c.page)->IsActive());
+    EXPECT_TRUE(window->PageAt(c.page)->IsActive());
     // The first camera is the active one; later ones leave it.
     EXPECT_EQ(Scene().GetParameters().ActiveCameraId, firstCamera);
   }
@@ -136,43 +132,40 @@ TEST_F(GeometryCommandsTest, DeleteObjectTakesTheSelectionAwayAsOneStep) {
 TEST_F(GeometryCommandsTest, TheCloneRadioButtonsMakeTheFlags) {
   Action("actionCreateBox").Execute();
   struct Case {
-    KRadioButton* TfrmOmbrisk3D::*duplicate;
-    KRadioButton* TfrmOmbrisk3D::*surface;
-    KRadioButton* TfrmOmbrisk3D::*splines;
+    const char* duplicate;
+    const char* surface;
+    const char* splines;
     int flags;
   };
   const Case cases[] = {
-      {&TfrmOmbrisk3D::rbDuplicateClone, &TfrmOmbrisk3D::rbSurfaceClone,
-       &TfrmOmbrisk3D::rbSplinesDuplicate, 1},
-      {&TfrmOmbrisk3D::rbDuplicateClone, &TfrmOmbrisk3D::rbSurfaceCopy,
-       &TfrmOmbrisk3D::rbSplinesCurrentOnly, 2},
-      {&TfrmOmbrisk3D::rbDuplicateClone, &TfrmOmbrisk3D::rbSurfaceClone,
-       &TfrmOmbrisk3D::rbSplinesNone, 0},
-      {&TfrmOmbrisk3D::rbDuplicateCopy, &TfrmOmbrisk3D::rbSurfaceClone,
-       &TfrmOmbrisk3D::rbSplinesDuplicate, 1 | 4 | 8},
-      {&TfrmOmbrisk3D::rbDuplicateCopy, &TfrmOmbrisk3D::rbSurfaceCopy,
-       &TfrmOmbrisk3D::rbSplinesDuplicate, 1 | 4},
-      {&TfrmOmbrisk3D::rbDuplicateCopy, &TfrmOmbrisk3D::rbSurfaceCopy,
-       &TfrmOmbrisk3D::rbSplinesNone, 4},
-      {&TfrmOmbrisk3D::rbDuplicateCopy, &TfrmOmbrisk3D::rbSurfaceClone,
-       &TfrmOmbrisk3D::rbSplinesCurrentOnly, 2 | 4 | 8},
+      {"rbDuplicateClone", "rbSurfaceClone", "rbSplinesDuplicate", 1},
+      {"rbDuplicateClone", "rbSurfaceCopy", "rbSplinesCurrentOnly", 2},
+      {"rbDuplicateClone", "rbSurfaceClone", "rbSplinesNone", 0},
+      {"rbDuplicateCopy", "rbSurfaceClone", "rbSplinesDuplicate", 1 | 4 | 8},
+      {"rbDuplicateCopy", "rbSurfaceCopy", "rbSplinesDuplicate", 1 | 4},
+      {"rbDuplicateCopy", "rbSurfaceCopy", "rbSplinesNone", 4},
+      {"rbDuplicateCopy", "rbSurfaceClone", "rbSplinesCurrentOnly", 2 | 4 | 8},
   };
   Action("actionCloneObject").Execute();
-  ASSERT_TRUE(window->wndClone->isVisible());
+  ASSERT_TRUE(FindControl<KHintWindow>(*window, "wndClone")->isVisible());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
-    ClickCentre(window.get()->*c.duplicate);
-    ClickCentre(window.get()->*c.splines);
-    if ((window.get()->*c.surface)->Enabled()) {
-      ClickCentre(window.get()->*c.surface);
+    const auto radio = [this](const char* name) {
+      return FindControl<KRadioButton>(*window, name);
+    };
+    ClickCentre(radio(c.duplicate));
+    ClickCentre(radio(c.splines));
+    if (radio(c.surface)->Enabled()) {
+      ClickCentre(radio(c.surface));
     } else {
-      (window.get()->*c.surface)->SetChecked(true);
+      radio(c.surface)->SetChecked(true);
     }
     // The surface choice counts only for a copy.
-    EXPECT_EQ(window->rbSurfaceClone->Enabled(), window->rbDuplicateCopy->Checked());
-    EXPECT_EQ(window->CloneFlags(), c.flags);
+    EXPECT_EQ(FindControl<KRadioButton>(*window, "rbSurfaceClone")->Enabled(),
+              FindControl<KRadioButton>(*window, "rbDuplicateCopy")->Checked());
+    EXPECT_EQ(window->Objects().CloneFlags(), c.flags);
   }
-  window->wndClone->HideWindow();
+  FindControl<KHintWindow>(*window, "wndClone")->HideWindow();
 }
 
 TEST_F(GeometryCommandsTest, CloneSharesTheMeshOrCopiesItAndCancelRecordsNothing) {
@@ -182,17 +175,17 @@ TEST_F(GeometryCommandsTest, CloneSharesTheMeshOrCopiesItAndCancelRecordsNothing
   const int depth = KShortcutSuspension::Instance().Depth();
 
   // Opening resets to a shared clone with every track, named as the source.
-  window->rbDuplicateCopy->SetChecked(true);
-  window->rbSplinesNone->SetChecked(true);
+  FindControl<KRadioButton>(*window, "rbDuplicateCopy")->SetChecked(true);
+  FindControl<KRadioButton>(*window, "rbSplinesNone")->SetChecked(true);
   Action("actionCloneObject").Execute();
-  ASSERT_TRUE(window->wndClone->isVisible());
+  ASSERT_TRUE(FindControl<KHintWindow>(*window, "wndClone")->isVisible());
   EXPECT_GT(KShortcutSuspension::Instance().Depth(), depth);
-  EXPECT_TRUE(window->rbDuplicateClone->Checked());
-  EXPECT_TRUE(window->rbSplinesDuplicate->Checked());
-  EXPECT_FALSE(window->rbSurfaceClone->Enabled());
-  EXPECT_EQ(window->edtCloneName->text().toStdString(), "Box 1");
-  ClickCentre(window->btnCloneApply);
-  EXPECT_FALSE(window->wndClone->isVisible());
+  EXPECT_TRUE(FindControl<KRadioButton>(*window, "rbDuplicateClone")->Checked());
+  EXPECT_TRUE(FindControl<KRadioButton>(*window, "rbSplinesDuplicate")->Checked());
+  EXPECT_FALSE(FindControl<KRadioButton>(*window, "rbSurfaceClone")->Enabled());
+  EXPECT_EQ(FindControl<KInnerEdit>(*window, "edtCloneName")->text().toStdString(), "Box 1");
+  ClickCentre(FindControl<KButton>(*window, "btnCloneApply"));
+  EXPECT_FALSE(FindControl<KHintWindow>(*window, "wndClone")->isVisible());
   EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
   const unsigned shared = Scene().GetSelectedId();
   ASSERT_NE(shared, box);
@@ -202,14 +195,14 @@ TEST_F(GeometryCommandsTest, CloneSharesTheMeshOrCopiesItAndCancelRecordsNothing
   // A copy gets a mesh of its own, under the name typed (Enter clones).
   Scene().SelectObject(box, nullptr);
   Action("actionCloneObject").Execute();
-  ClickCentre(window->rbDuplicateCopy);
-  EXPECT_TRUE(window->rbSurfaceCopy->Enabled());
-  window->edtCloneName->setFocus();
-  window->edtCloneName->clear();
+  ClickCentre(FindControl<KRadioButton>(*window, "rbDuplicateCopy"));
+  EXPECT_TRUE(FindControl<KRadioButton>(*window, "rbSurfaceCopy")->Enabled());
+  FindControl<KInnerEdit>(*window, "edtCloneName")->setFocus();
+  FindControl<KInnerEdit>(*window, "edtCloneName")->clear();
   for (const char* c = "Crate"; *c != '\0'; ++c) {
-    QTest::keyClick(window->wndClone->windowHandle(), *c);
+    QTest::keyClick(FindControl<KHintWindow>(*window, "wndClone")->windowHandle(), *c);
   }
-  QTest::keyClick(window->wndClone->windowHandle(), Qt::Key_Return);
+  QTest::keyClick(FindControl<KHintWindow>(*window, "wndClone")->windowHandle(), Qt::Key_Return);
   const unsigned copy = Scene().GetSelectedId();
   ASSERT_NE(copy, box);
   EXPECT_EQ(Scene().GetGeometryInstance(copy)->Parameters.Name, "Crate");
@@ -221,9 +214,9 @@ TEST_F(GeometryCommandsTest, CloneSharesTheMeshOrCopiesItAndCancelRecordsNothing
   // shortcuts back.
   const std::size_t steps = window->History()->GetUndoCount();
   Action("actionCloneObject").Execute();
-  window->activeView->setFocus();
+  window->ActiveView()->setFocus();
   QApplication::processEvents();
-  window->wndClone->HideWindow();
+  FindControl<KHintWindow>(*window, "wndClone")->HideWindow();
   EXPECT_EQ(window->History()->GetUndoCount(), steps);
   EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
   EXPECT_EQ(Scene().GetGeometryInstances().size(), 3u);
@@ -257,35 +250,37 @@ TEST_F(GeometryCommandsTest, GroupUngroupAndTheMemberListsOfModifyGroup) {
   Scene().SelectObject(innerId, nullptr);
   const int depth = KShortcutSuspension::Instance().Depth();
   Action("actionModifyGeometryGroup").Execute();
-  ASSERT_TRUE(window->wndGroup->isVisible());
+  ASSERT_TRUE(FindControl<KHintWindow>(*window, "wndGroup")->isVisible());
   EXPECT_GT(KShortcutSuspension::Instance().Depth(), depth);
-  EXPECT_EQ(ListIds(window->lbGroupMembers),
+  EXPECT_EQ(ListIds(FindControl<KImageListBox>(*window, "lbGroupMembers")),
             (std::vector<int>{static_cast<int>(boxes[0]), static_cast<int>(boxes[1])}));
-  EXPECT_EQ(ListIds(window->lbSceneObjects), (std::vector<int>{static_cast<int>(boxes[3])}));
-  EXPECT_TRUE(ListIds(window->lbSceneGroups).empty());
-  EXPECT_TRUE(window->btnRemoveFromGroup->Enabled());
-  EXPECT_TRUE(window->btnAddObjectToGroup->Enabled());
-  EXPECT_FALSE(window->btnAddGroupToGroup->Enabled());
+  EXPECT_EQ(ListIds(FindControl<KImageListBox>(*window, "lbSceneObjects")),
+            (std::vector<int>{static_cast<int>(boxes[3])}));
+  EXPECT_TRUE(ListIds(FindControl<KImageListBox>(*window, "lbSceneGroups")).empty());
+  EXPECT_TRUE(FindControl<KButton>(*window, "btnRemoveFromGroup")->Enabled());
+  EXPECT_TRUE(FindControl<KButton>(*window, "btnAddObjectToGroup")->Enabled());
+  EXPECT_FALSE(FindControl<KButton>(*window, "btnAddGroupToGroup")->Enabled());
 
   // Apply without a move records nothing.
   steps = window->History()->GetUndoCount();
-  ClickCentre(window->btnGroupApply);
-  EXPECT_FALSE(window->wndGroup->isVisible());
+  ClickCentre(FindControl<KButton>(*window, "btnGroupApply"));
+  EXPECT_FALSE(FindControl<KHintWindow>(*window, "wndGroup")->isVisible());
   EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
   EXPECT_EQ(window->History()->GetUndoCount(), steps);
 
   // ">>" needs two members: after one goes out the last one stays.
   Action("actionModifyGeometryGroup").Execute();
-  ClickCentre(window->btnRemoveFromGroup);
-  EXPECT_EQ(ListIds(window->lbGroupMembers), (std::vector<int>{static_cast<int>(boxes[1])}));
-  EXPECT_EQ(ListIds(window->lbSceneObjects),
+  ClickCentre(FindControl<KButton>(*window, "btnRemoveFromGroup"));
+  EXPECT_EQ(ListIds(FindControl<KImageListBox>(*window, "lbGroupMembers")),
+            (std::vector<int>{static_cast<int>(boxes[1])}));
+  EXPECT_EQ(ListIds(FindControl<KImageListBox>(*window, "lbSceneObjects")),
             (std::vector<int>{static_cast<int>(boxes[3]), static_cast<int>(boxes[0])}));
-  EXPECT_FALSE(window->btnRemoveFromGroup->Enabled());
-  window->lbSceneObjects->SetItemIndex(0);
-  ClickCentre(window->btnAddObjectToGroup);  // the fourth box joins
-  EXPECT_EQ(ListIds(window->lbGroupMembers),
+  EXPECT_FALSE(FindControl<KButton>(*window, "btnRemoveFromGroup")->Enabled());
+  FindControl<KImageListBox>(*window, "lbSceneObjects")->SetItemIndex(0);
+  ClickCentre(FindControl<KButton>(*window, "btnAddObjectToGroup"));  // the fourth box joins
+  EXPECT_EQ(ListIds(FindControl<KImageListBox>(*window, "lbGroupMembers")),
             (std::vector<int>{static_cast<int>(boxes[1]), static_cast<int>(boxes[3])}));
-  ClickCentre(window->btnGroupApply);
+  ClickCentre(FindControl<KButton>(*window, "btnGroupApply"));
   EXPECT_EQ(window->History()->GetUndoCount(), steps + 1);
   EXPECT_EQ(Scene().GetGeometryInstance(boxes[0])->Parameters.ParentGroupId, 0u);
   EXPECT_EQ(Scene().GetGeometryInstance(boxes[3])->Parameters.ParentGroupId, innerId);

@@ -139,7 +139,7 @@ TEST_F(ImportCommandTest, OneFileOfEachFormatImportsAsOneStep) {
     const std::size_t textures = Scene().GetTextures().size();
     const std::string path = (CorpusFolder / file).string();
     prompter.ChooseFile(path);
-    AnswerOptionsDialog(window->frmImportGeometry, true);
+    AnswerOptionsDialog(window->Objects().ImportDialog(), true);
     Action("actionImportGeometry").Execute();
     EXPECT_GT(Scene().GetGeometryInstances().size(), instances);
     // Each texture is a step of its own, before the import's. The wheel
@@ -148,9 +148,9 @@ TEST_F(ImportCommandTest, OneFileOfEachFormatImportsAsOneStep) {
     if (std::string(file) == "dae/car_wheel.dae") EXPECT_EQ(made, 1u);
     EXPECT_EQ(window->History()->GetUndoCount(), steps + 1 + made);
     EXPECT_TRUE(Action("actionUndo").Enabled());
-    EXPECT_EQ(window->openSaveFolder, (CorpusFolder / file).parent_path().string() + "/");
+    EXPECT_EQ(window->Folders().openSave, (CorpusFolder / file).parent_path().string() + "/");
   }
-  EXPECT_NE(window->objectList->Tree()->FirstRootItem(), nullptr);
+  EXPECT_NE(window->ObjectList().List()->Tree()->FirstRootItem(), nullptr);
 }
 
 TEST_F(ImportCommandTest, CancelAndBadFilesChangeNothing) {
@@ -163,25 +163,25 @@ TEST_F(ImportCommandTest, CancelAndBadFilesChangeNothing) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("xof 0303txt 0032\nMesh cut {\n 8;\n 0.0;0.0;0.0;,\n 1.0;");
   }
-  const std::string before = window->openSaveFolder;
+  const std::string before = window->Folders().openSave;
   // No file: nothing at all.
   prompter.CancelFile();
   Action("actionImportGeometry").Execute();
-  EXPECT_EQ(window->openSaveFolder, before);
+  EXPECT_EQ(window->Folders().openSave, before);
   EXPECT_EQ(prompter.asked.back().request.initialFolder, before);
   EXPECT_EQ(prompter.asked.back().request.filter,
             "All supported formats|*.3ds;*.stl;*.lwo;*.x;*.dae|3D Studio file|*.3ds|STL binary "
             "file|*.stl|Lightwave object|*.lwo|DirectX file|*.x|Collada|*.dae");
   // Options cancelled: nothing imported, but the folder moved.
   prompter.ChooseFile(bad);
-  AnswerOptionsDialog(window->frmImportGeometry, false);
+  AnswerOptionsDialog(window->Objects().ImportDialog(), false);
   Action("actionImportGeometry").Execute();
-  EXPECT_EQ(window->openSaveFolder, folder.path().toStdString() + "/");
+  EXPECT_EQ(window->Folders().openSave, folder.path().toStdString() + "/");
   EXPECT_FALSE(window->History()->CanUndo());
   // A file no importer can read: the error, and the scene as it was.
   prompter.ChooseFile(bad);
   prompter.Answer(KPrompter::Ok);
-  AnswerOptionsDialog(window->frmImportGeometry, true);
+  AnswerOptionsDialog(window->Objects().ImportDialog(), true);
   Action("actionImportGeometry").Execute();
   EXPECT_EQ(prompter.asked.back().message.text,
             "Error during file import...\n" + bad +
@@ -204,7 +204,7 @@ TEST_F(ImportCommandTest, AMissingTextureIsAskedForOnceAndACancelEndsTheQuestion
   std::filesystem::copy_file(model, copy);
   prompter.ChooseFile(copy);
   prompter.CancelFile();  // the first image; the second is not asked for
-  AnswerOptionsDialog(window->frmImportGeometry, true);
+  AnswerOptionsDialog(window->Objects().ImportDialog(), true);
   Action("actionImportGeometry").Execute();
   ASSERT_EQ(prompter.asked.size(), 2u);
   EXPECT_TRUE(prompter.asked[1].file);
@@ -226,7 +226,7 @@ TEST_F(ImportCommandTest, ALongImportShowsItsProgressAndCancelTakesItBack) {
   WriteGridStl(model, 700, 700);
   const std::size_t asked = prompter.asked.size() + 1;  // the file
   prompter.ChooseFile(model);
-  AnswerOptionsDialog(window->frmImportGeometry, true);
+  AnswerOptionsDialog(window->Objects().ImportDialog(), true);
   {
     ProgressCanceller cancel("Importing ", [this] {
       QApplication::processEvents();

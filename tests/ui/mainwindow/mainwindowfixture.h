@@ -16,9 +16,36 @@
 #include "platform/kcontrol.h"
 #include "platform/kglwindow.h"
 #include "scene/kscene.h"
+#include "support/findcontrol.h"
 #include "support/glharness.h"
 #include "support/scriptedprompter.h"
+#include "ui/controls/kbutton.h"
+#include "ui/controls/kcheckbox.h"
+#include "ui/controls/kcontrolscontainer.h"
+#include "ui/controls/kdownimagebutton.h"
+#include "ui/controls/kfloatspinedit.h"
+#include "ui/controls/kgroupbox.h"
+#include "ui/controls/khintwindow.h"
+#include "ui/controls/kimagebutton.h"
+#include "ui/controls/kimagelistbox.h"
+#include "ui/controls/kinneredit.h"
+#include "ui/controls/kpagecontainer.h"
+#include "ui/controls/kpanel.h"
+#include "ui/controls/kradiobutton.h"
+#include "ui/controls/kroundpagecontainer.h"
+#include "ui/controls/ksplitter.h"
 #include "ui/kprogram.h"
+#include "ui/mainwindow/kdocumentcommands.h"
+#include "ui/mainwindow/klayoutcommands.h"
+#include "ui/mainwindow/kobjectcommands.h"
+#include "ui/mainwindow/kobjectlistpanel.h"
+#include "ui/mainwindow/kplaybackcommands.h"
+#include "ui/mainwindow/kpublishingcommands.h"
+#include "ui/mainwindow/ksurfacecommands.h"
+#include "ui/mainwindow/ktransformcommands.h"
+#include "ui/mainwindow/kviewspanel.h"
+#include "ui/pages/kpageset.h"
+#include "ui/pages/ktimelinepage.h"
 #include "ui/tfrmombrisk3d.h"
 
 class MainWindowTest : public ::testing::Test {
@@ -43,7 +70,7 @@ class MainWindowTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
     window->activateWindow();
     (void)QTest::qWaitForWindowActive(window.get(), 10000);
-    ASSERT_TRUE(window->CheckViews());
+    ASSERT_TRUE(window->ViewsPanel().CheckViews());
   }
 
   void TearDown() override {

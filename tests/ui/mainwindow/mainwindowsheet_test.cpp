@@ -27,17 +27,18 @@ TEST_F(MainWindowTest, WritesTheMainWindowWithAFewObjects) {
   }
   Scene().CreateLight(KLight::TypePoint, "Point light");
   Action("actionCreateBox").Execute();
-  for (KGLWindow* view : window->views) {
+  for (KGLWindow* view : window->ViewsPanel().Windows()) {
     view->update();
   }
   QTest::qWait(200);
   const QImage sheet = window->grab().toImage();
   ASSERT_FALSE(sheet.isNull());
   // The dark ground of the panels, and views that are not one colour.
-  const QPoint bottom = window->pnlBottom->mapTo(window.get(), QPoint(2, 10));
+  const QPoint bottom =
+      FindControl<KPanel>(*window, "pnlBottom")->mapTo(window.get(), QPoint(2, 10));
   EXPECT_EQ(sheet.pixelColor(bottom), QColor(0x63, 0x63, 0x5D));
-  const QRect view =
-      QRect(window->views[0]->mapTo(window.get(), QPoint(0, 0)), window->views[0]->size());
+  const QRect view = QRect(window->ViewsPanel().Windows()[0]->mapTo(window.get(), QPoint(0, 0)),
+                           window->ViewsPanel().Windows()[0]->size());
   const QColor corner = sheet.pixelColor(view.topLeft() + QPoint(view.width() / 2, 5));
   int differing = 0;
   for (int y = view.top(); y < view.bottom(); y += 7) {

@@ -41,7 +41,7 @@ std::vector<Row> Rows(const KImageTreeView& tree) {
 
 class ObjectListTest : public MainWindowTest {
  protected:
-  KImageTreeView& Tree() { return *window->objectList->Tree(); }
+  KImageTreeView& Tree() { return *window->ObjectList().List()->Tree(); }
   unsigned Box(const char* name) {
     Action("actionCreateBox").Execute();
     const unsigned id = Scene().GetSelectedId();
@@ -67,8 +67,8 @@ TEST_F(ObjectListTest, ShowsEveryKindInItsOrderWithNestedGroupsBelowTheirGroup) 
   Scene().GetGeometryInstance(b)->SetVisible(false, true);
   // Both groups open, then rebuilt: they stay open.
   Scene().SelectObject(b, nullptr);
-  ASSERT_EQ(window->objectList->Tree()->FirstRootItem() != nullptr, true);
-  window->RebuildObjectList();
+  ASSERT_EQ(window->ObjectList().List()->Tree()->FirstRootItem() != nullptr, true);
+  window->ObjectList().RebuildObjectList();
   const std::vector<Row> expected = {
       {0, static_cast<int>(c), 5, "c"},
       {0, static_cast<int>(outer), 1, "outer"},
@@ -89,7 +89,7 @@ TEST_F(ObjectListTest, ShowsEveryKindInItsOrderWithNestedGroupsBelowTheirGroup) 
       item->SetExpanded(false);
     }
   }
-  window->RebuildObjectList();
+  window->ObjectList().RebuildObjectList();
   std::vector<int> open;
   Tree().GetExpandedIDs(open);
   EXPECT_EQ(std::count(open.begin(), open.end(), static_cast<int>(outer)), 0);
@@ -106,7 +106,7 @@ TEST_F(ObjectListTest, AGroupInsideItselfEndsTheWalk) {
   // A damaged document: first holds second, and second holds first again.
   Scene().GetGeometryGroup(first)->SetChildIds({a, second}, nullptr);
   Scene().GetGeometryGroup(second)->SetChildIds({first, second}, nullptr);
-  window->RebuildObjectList();
+  window->ObjectList().RebuildObjectList();
   // Both are top-level rows (no member flag); below each, a group already
   // on the way down from it is left out, so the walk ends.
   std::vector<std::pair<int, int>> rows;
@@ -139,10 +139,10 @@ TEST_F(ObjectListTest, TheTreeSelectsInTheSceneAndDoubleClickRenames) {
   EXPECT_EQ(Scene().GetSelectedId(), b);
 
   Tree().OnDblClick(&Tree());
-  ASSERT_TRUE(window->wndRename->isVisible());
-  EXPECT_EQ(window->edtRenameName->text().toStdString(), "b");
-  window->edtRenameName->setText("renamed");
-  window->CommitRename();
+  ASSERT_TRUE(FindControl<KHintWindow>(*window, "wndRename")->isVisible());
+  EXPECT_EQ(FindControl<KInnerEdit>(*window, "edtRenameName")->text().toStdString(), "b");
+  FindControl<KInnerEdit>(*window, "edtRenameName")->setText("renamed");
+  window->ObjectList().CommitRename();
   EXPECT_EQ(Scene().GetGeometryInstance(b)->Parameters.Name, "renamed");
   std::vector<std::string> captions;
   for (const Row& row : Rows(Tree())) {

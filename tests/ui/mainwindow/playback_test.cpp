@@ -36,7 +36,7 @@ KGeometryInstance* AddBox(KScene& scene) {
 // Keys the selected object at the frame with the position (Move tool) or
 // the rotation (Rotate tool) given, through the window's own commands.
 void KeyAt(TfrmOmbrisk3D& window, int frame, const char* tool, KPoint value) {
-  window.GoToFrame(frame, true);
+  window.Playback().GoToFrame(frame, true);
   window.Action(tool)->Execute();
   KGeometryInstance* instance = window.Scene()->GetSelectedGeometryInstance();
   if (std::string(tool) == "actionMoveObject") {
@@ -51,7 +51,7 @@ void KeyAt(TfrmOmbrisk3D& window, int frame, const char* tool, KPoint value) {
 // (a frame both have counts once); nothing moves past the last key, and
 // nothing at all without a single selection.
 TEST_F(PlaybackTest, KeyframeStepsWalkTheMergedTracks) {
-  window->btnAutoKey->SetDown(true);
+  FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(true);
   Action("actionAutoKey").Execute();
   KGeometryInstance* box = AddBox(Scene());
   Scene().SelectObject(box->Id, nullptr);
@@ -60,7 +60,7 @@ TEST_F(PlaybackTest, KeyframeStepsWalkTheMergedTracks) {
   KeyAt(*window, 10, "actionRotateObject", KPoint(0, 0, 30));
   KeyAt(*window, 20, "actionRotateObject", KPoint(0, 0, 60));
   window->Action("actionMoveObject")->Execute();
-  window->GoToFrame(1, true);
+  window->Playback().GoToFrame(1, true);
 
   struct Step {
     const char* action;
@@ -72,18 +72,18 @@ TEST_F(PlaybackTest, KeyframeStepsWalkTheMergedTracks) {
       {"actionPreviousKeyframe", 5}, {"actionNextFrame", 6},         {"actionPreviousFrame", 5}};
   for (const Step& step : walk) {
     Action(step.action).Execute();
-    EXPECT_EQ(window->frameBar->Pos(), step.frame) << step.action;
-    EXPECT_EQ(window->timeline->Pos(), step.frame) << step.action;
+    EXPECT_EQ(window->FrameBar()->Pos(), step.frame) << step.action;
+    EXPECT_EQ(window->Timeline()->Pos(), step.frame) << step.action;
     EXPECT_EQ(Scene().GetCurrentFrame(), step.frame) << step.action;
   }
   Scene().SelectObject(0, nullptr);
   Action("actionNextKeyframe").Execute();
-  EXPECT_EQ(window->frameBar->Pos(), 5);
+  EXPECT_EQ(window->FrameBar()->Pos(), 5);
   // The first and last frames, and the frame steps that stay at the ends.
   Action("actionGoToLastFrame").Execute();
-  EXPECT_EQ(window->frameBar->Pos(), Scene().GetParameters().TotalFrames);
+  EXPECT_EQ(window->FrameBar()->Pos(), Scene().GetParameters().TotalFrames);
   Action("actionNextFrame").Execute();
-  EXPECT_EQ(window->frameBar->Pos(), Scene().GetParameters().TotalFrames);
+  EXPECT_EQ(window->FrameBar()->Pos(), Scene().GetParameters().TotalFrames);
   Action("actionGoToFirstFrame").Execute();
   Action("actionPreviousFrame").Execute();
   EXPECT_EQ(Scene().GetCurrentFrame(), 1);
@@ -94,7 +94,7 @@ TEST_F(PlaybackTest, KeyframeStepsWalkTheMergedTracks) {
 // Paste stays off while nothing is copied, and a copy where the track has
 // no key empties the clipboard again.
 TEST_F(PlaybackTest, CopiedKeyValuesPasteOntoAnotherObject) {
-  window->btnAutoKey->SetDown(true);
+  FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(true);
   Action("actionAutoKey").Execute();
   KGeometryInstance* a = AddBox(Scene());
   KGeometryInstance* b = AddBox(Scene());
@@ -105,7 +105,7 @@ TEST_F(PlaybackTest, CopiedKeyValuesPasteOntoAnotherObject) {
   EXPECT_TRUE(Action("actionPasteKeyframeValues").Enabled());
 
   Scene().SelectObject(b->Id, nullptr);
-  window->GoToFrame(9, true);
+  window->Playback().GoToFrame(9, true);
   const std::size_t steps = window->History()->GetUndoCount();
   QTest::keyClick(window->windowHandle(), Qt::Key_V, Qt::ControlModifier);
   ASSERT_TRUE(b->PositionSpline->HasKeyAtFrame(9));
@@ -123,42 +123,60 @@ TEST_F(PlaybackTest, CopiedKeyValuesPasteOntoAnotherObject) {
 // keys are the views' again, so P starts the playback at once.
 TEST_F(PlaybackTest, EnterInGoToFrameGivesTheKeysBackToTheViews) {
   Scene().SetTotalFrames(50, true);
-  window->activeView->setFocus(Qt::OtherFocusReason);
+  window->ActiveView()->setFocus(Qt::OtherFocusReason);
   QTest::keyClick(window->windowHandle(), Qt::Key_G, Qt::AltModifier);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return window->hwGoToFrame->isVisible(); }, 5000));
-  KInnerEdit* field = window->edtFrame->Edit();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return window->Pages()
+            ->Get<KTimelinePage>(KPageSet::Timeline)
+            ->GoToFrameWindow()
+            ->isVisible();
+      },
+      5000));
+  KInnerEdit* field =
+      window->Pages()->Get<KTimelinePage>(KPageSet::Timeline)->GoToFrameEdit()->Edit();
   field->setFocus(Qt::MouseFocusReason);
   field->selectAll();
   QTest::keyClicks(field, "17");
   QTest::keyClick(field, Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_EQ(Scene().GetCurrentFrame(), 17);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->hwGoToFrame->isVisible(); }, 5000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return window->activeView->hasFocus(); }, 5000));
-  EXPECT_EQ(QApplication::focusWidget(), window->activeView);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        return !window->Pages()
+                    ->Get<KTimelinePage>(KPageSet::Timeline)
+                    ->GoToFrameWindow()
+                    ->isVisible();
+      },
+      5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->ActiveView()->hasFocus(); }, 5000));
+  EXPECT_EQ(QApplication::focusWidget(), window->ActiveView());
   QTest::keyClick(window->windowHandle(), Qt::Key_P);
   QApplication::processEvents();
-  EXPECT_TRUE(window->Playing());
-  EXPECT_TRUE(window->playForward);
-  window->StopPlayback();
+  EXPECT_TRUE(window->Playback().Playing());
+  EXPECT_TRUE(window->Playback().Forward());
+  window->Playback().StopPlayback();
 }
 
 // The timeline's pop-ups show their items with the shortcut after four
 // blanks, enabled by what can be done at the opening.
 TEST_F(PlaybackTest, TimelinePopupsTakeCaptionsAndStatesFromTheirActions) {
   Action("actionPasteKeyframeValues").SetEnabled(true);
-  emit window->pmTimeline->aboutToShow();
-  EXPECT_EQ(window->miCopyKeyframeValues->text(), "Copy keyframe values    Ctrl+C");
-  EXPECT_EQ(window->miPasteKeyframeValues->text(), "Paste keyframe values    Ctrl+V");
-  EXPECT_TRUE(window->miCopyKeyframeValues->isEnabled());
-  EXPECT_FALSE(window->miPasteKeyframeValues->isEnabled());
+  emit FindControl<QMenu>(*window, "pmTimeline")->aboutToShow();
+  EXPECT_EQ(FindControl<QAction>(*window, "miCopyKeyframeValues")->text(),
+            "Copy keyframe values    Ctrl+C");
+  EXPECT_EQ(FindControl<QAction>(*window, "miPasteKeyframeValues")->text(),
+            "Paste keyframe values    Ctrl+V");
+  EXPECT_TRUE(FindControl<QAction>(*window, "miCopyKeyframeValues")->isEnabled());
+  EXPECT_FALSE(FindControl<QAction>(*window, "miPasteKeyframeValues")->isEnabled());
   EXPECT_FALSE(Action("actionPasteKeyframeValues").Enabled());
   EXPECT_FALSE(Action("actionDeleteSelectedKeyframes").Enabled());
   Action("actionPasteCurrentAllKeyframes").SetShortCut(0);
-  emit window->pmTimelineAllKeyframes->aboutToShow();
-  EXPECT_EQ(window->miCopyCurrentAllKeyframes->text(), "Copy key group    Ctrl+Alt+C");
-  EXPECT_EQ(window->miPasteCurrentAllKeyframes->text(), "Paste key group");
-  EXPECT_FALSE(window->miPasteCurrentAllKeyframes->isEnabled());
+  emit FindControl<QMenu>(*window, "pmTimelineAllKeyframes")->aboutToShow();
+  EXPECT_EQ(FindControl<QAction>(*window, "miCopyCurrentAllKeyframes")->text(),
+            "Copy key group    Ctrl+Alt+C");
+  EXPECT_EQ(FindControl<QAction>(*window, "miPasteCurrentAllKeyframes")->text(), "Paste key group");
+  EXPECT_FALSE(FindControl<QAction>(*window, "miPasteCurrentAllKeyframes")->isEnabled());
 }
 
 // Starting a mode while another runs changes only the direction and the
@@ -166,39 +184,39 @@ TEST_F(PlaybackTest, TimelinePopupsTakeCaptionsAndStatesFromTheirActions) {
 // window reads is the test's here, and the ticks are run by hand.
 TEST_F(PlaybackTest, PlaybackModesAndTheirEnds) {
   std::int64_t now = 0;
-  window->playbackNow = [&now] { return now; };
-  window->GoToFrame(7, true);
+  window->Playback().SetClock([&now] { return now; });
+  window->Playback().GoToFrame(7, true);
   Action("actionForward").Execute();
-  EXPECT_TRUE(window->Playing());
+  EXPECT_TRUE(window->Playback().Playing());
   now += 41;
-  window->timerTimelineTimer();
-  EXPECT_EQ(window->frameBar->Pos(), 8);
+  window->Playback().Tick();
+  EXPECT_EQ(window->FrameBar()->Pos(), 8);
   Action("actionSlowBackward").Execute();
-  EXPECT_TRUE(window->Playing());
-  EXPECT_FALSE(window->playForward);
-  EXPECT_TRUE(window->playSlow);
-  EXPECT_EQ(window->frameBar->Pos(), 8);
+  EXPECT_TRUE(window->Playback().Playing());
+  EXPECT_FALSE(window->Playback().Forward());
+  EXPECT_TRUE(window->Playback().Slow());
+  EXPECT_EQ(window->FrameBar()->Pos(), 8);
   now += 41;
-  window->timerTimelineTimer();  // slow motion: 123 ms a frame
-  EXPECT_EQ(window->frameBar->Pos(), 8);
+  window->Playback().Tick();  // slow motion: 123 ms a frame
+  EXPECT_EQ(window->FrameBar()->Pos(), 8);
   now += 123 - 41;
-  window->timerTimelineTimer();
-  EXPECT_EQ(window->frameBar->Pos(), 7);
+  window->Playback().Tick();
+  EXPECT_EQ(window->FrameBar()->Pos(), 7);
   EXPECT_EQ(Scene().GetCurrentFrame(), 7);
   for (const char* end : {"actionStop", "actionGoToFirstFrame", "actionNextFrame",
                           "actionPreviousKeyframe", "actionGoToLastFrame"}) {
     Action("actionBackward").Execute();
-    ASSERT_TRUE(window->Playing());
+    ASSERT_TRUE(window->Playback().Playing());
     Action(end).Execute();
-    EXPECT_FALSE(window->Playing()) << end;
+    EXPECT_FALSE(window->Playback().Playing()) << end;
   }
   // Backward from frame 2 shows frame 1 and stops there.
-  window->GoToFrame(2, true);
+  window->Playback().GoToFrame(2, true);
   Action("actionBackward").Execute();
   now += 41;
-  window->timerTimelineTimer();
-  EXPECT_EQ(window->frameBar->Pos(), 1);
-  EXPECT_FALSE(window->Playing());
+  window->Playback().Tick();
+  EXPECT_EQ(window->FrameBar()->Pos(), 1);
+  EXPECT_FALSE(window->Playback().Playing());
 }
 
 // A scene of about 200,000 triangles plays on the real timer and clock
@@ -237,51 +255,53 @@ TEST_F(PlaybackTest, AHeavySceneShowsEveryFrameOrSaysItDropsFrames) {
   mesh->UpdateNormals();
   ASSERT_GE(surface->Faces.size(), 200000u);
   Scene().SetTotalFrames(24, true);
-  window->RefreshTimelineRange();
-  window->GoToFrame(1, true);
+  window->Playback().RefreshRange();
+  window->Playback().GoToFrame(1, true);
   QApplication::processEvents();
 
   std::vector<int> drawn;
-  KGLWindow* view = window->activeView;
+  KGLWindow* view = window->ActiveView();
   auto render = view->OnRender;
   view->OnRender = [&](KGLViewport* v) {
     render(v);
-    if (window->Playing() || drawn.empty() || drawn.back() != window->frameBar->Pos()) {
-      drawn.push_back(window->frameBar->Pos());
+    if (window->Playback().Playing() || drawn.empty() ||
+        drawn.back() != window->FrameBar()->Pos()) {
+      drawn.push_back(window->FrameBar()->Pos());
     }
   };
   const auto start = std::chrono::steady_clock::now();
   Action("actionForward").Execute();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Playing(); }, 60000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Playback().Playing(); }, 60000));
   const auto took = std::chrono::steady_clock::now() - start;
   (void)QTest::qWaitFor([&] { return !drawn.empty() && drawn.back() == 24; }, 5000);
   view->OnRender = render;
 
-  EXPECT_EQ(window->frameBar->Pos(), 24);
+  EXPECT_EQ(window->FrameBar()->Pos(), 24);
   ASSERT_FALSE(drawn.empty());
   EXPECT_EQ(drawn.back(), 24);
   int missed = 0;
   for (int frame = 2; frame <= 24; ++frame) {
     if (std::find(drawn.begin(), drawn.end(), frame) == drawn.end()) ++missed;
   }
-  EXPECT_LE(missed, window->playbackDropped);
+  EXPECT_LE(missed, window->Playback().Dropped());
   // Never slower than the rate: the last frame is due 23 frames in.
   EXPECT_GE(took, std::chrono::milliseconds(23 * 41));
   std::printf(
       "[ playback ] 23 frames at 24 fps in %lld ms, %d dropped, %d not drawn\n",
       static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
-      window->playbackDropped, missed);
-  if (window->playbackDropped > 0) {
+      window->Playback().Dropped(), missed);
+  if (window->Playback().Dropped() > 0) {
     view->grabFramebuffer();
-    EXPECT_NE(view->GetCaption().find("Dropped frames: " + std::to_string(window->playbackDropped)),
-              std::string::npos)
+    EXPECT_NE(
+        view->GetCaption().find("Dropped frames: " + std::to_string(window->Playback().Dropped())),
+        std::string::npos)
         << view->GetCaption();
   }
   // A new scene starts without the old one's count.
-  window->playbackDropped = 26;
+  window->Playback().SetDropped(26);
   Scene().ClearModified();
   Action("actionNew").Execute();
-  view = window->activeView;
+  view = window->ActiveView();
   view->grabFramebuffer();
   EXPECT_EQ(view->GetCaption().find("Dropped frames"), std::string::npos) << view->GetCaption();
 }

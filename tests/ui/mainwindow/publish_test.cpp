@@ -38,7 +38,7 @@ class PublishTest : public MainWindowTest {
 
   KProjectionInfo Projection() {
     KProjectionInfo projection;
-    window->activeView->GetProjectionInfo(projection);
+    window->ActiveView()->GetProjectionInfo(projection);
     return projection;
   }
 
@@ -96,7 +96,7 @@ TEST_F(PublishTest, PublishWritesMovieAndPageUnderTheChosenNameAndMovesThePublis
                         {"a.b.swf", "a.b.swf", "a.b.html"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    const std::string before = window->publishFolder;
+    const std::string before = window->Folders().publish;
     const std::string folder = Folder(c.typed + std::string("_out"));
     prompter.ChooseFile(folder + c.typed);
     prompter.asked.clear();
@@ -110,15 +110,15 @@ TEST_F(PublishTest, PublishWritesMovieAndPageUnderTheChosenNameAndMovesThePublis
     EXPECT_GT(fs::file_size(folder + c.movie), 0u);
     EXPECT_GT(fs::file_size(folder + c.page), 0u);
     EXPECT_TRUE(fs::exists(folder + "createflash.js"));
-    EXPECT_EQ(window->publishFolder, folder);
+    EXPECT_EQ(window->Folders().publish, folder);
   }
 }
 
 TEST_F(PublishTest, ACancelledPublishWritesNothingAndKeepsTheFolder) {
-  const std::string before = window->publishFolder;
+  const std::string before = window->Folders().publish;
   prompter.CancelFile();
   Action("actionPublish").Execute();
-  EXPECT_EQ(window->publishFolder, before);
+  EXPECT_EQ(window->Folders().publish, before);
   EXPECT_FALSE(fs::exists(before + "createflash.js"));
   EXPECT_EQ(prompter.asked.size(), 1u);
 }
@@ -137,7 +137,7 @@ TEST_F(PublishTest, AMovieThatCannotBeWrittenIsReportedAndNoPageIsWritten) {
   EXPECT_EQ(prompter.asked[1].owner, window.get());
   EXPECT_FALSE(fs::exists(folder + "scene.html"));
   EXPECT_TRUE(fs::is_directory(folder + "scene.swf"));
-  EXPECT_EQ(window->publishFolder, folder);
+  EXPECT_EQ(window->Folders().publish, folder);
 }
 
 TEST_F(PublishTest, TheShortcutsOpenTheirSaveDialogs) {
@@ -160,9 +160,9 @@ TEST_F(PublishTest, TheShortcutsOpenTheirSaveDialogs) {
 
 TEST_F(PublishTest, TestMovieShowsTheStageAndRemovesItsFilesAfterwards) {
   FakePlayerCalls calls;
-  window->previewPlayers = FakePlayers(11 << 16, calls);
-  const std::string publishFolder = window->publishFolder;
-  const fs::path temp = window->tempFolder;
+  window->Publishing().Players() = FakePlayers(11 << 16, calls);
+  const std::string publishFolder = window->Folders().publish;
+  const fs::path temp = window->Folders().temp;
   bool sawFiles = false;
   QSize client;
   bool modal = false;
@@ -195,14 +195,14 @@ TEST_F(PublishTest, TestMovieShowsTheStageAndRemovesItsFilesAfterwards) {
   }
   // One dialog for the run; the publish folder is Publish's own.
   EXPECT_EQ(window->findChildren<TfrmPreview*>().size(), 1);
-  EXPECT_EQ(window->publishFolder, publishFolder);
+  EXPECT_EQ(window->Folders().publish, publishFolder);
   EXPECT_TRUE(prompter.asked.empty());
 }
 
 TEST_F(PublishTest, TestMovieWithoutATemporaryFolderOpensNoPreview) {
   FakePlayerCalls calls;
-  window->previewPlayers = FakePlayers(11 << 16, calls);
-  window->tempFolder = Home() + "/gone/";
+  window->Publishing().Players() = FakePlayers(11 << 16, calls);
+  window->Folders().temp = Home() + "/gone/";
   Action("actionTestMovie").Execute();
   EXPECT_EQ(calls.created, 0);
   EXPECT_FALSE(fs::exists(Home() + "/gone"));
@@ -210,16 +210,16 @@ TEST_F(PublishTest, TestMovieWithoutATemporaryFolderOpensNoPreview) {
 }
 
 TEST_F(PublishTest, APreviewThatFailsIsToldAndLeavesTheFiles) {
-  window->previewPlayers = [](QWidget*) -> std::unique_ptr<KMoviePlayer> {
+  window->Publishing().Players() = [](QWidget*) -> std::unique_ptr<KMoviePlayer> {
     throw std::runtime_error("no player today");
   };
   prompter.Answer(KPrompter::Ok);
   Action("actionTestMovie").Execute();
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].message.text, "Movie preview exception");
-  EXPECT_FALSE(window->Preview()->isVisible());
-  EXPECT_TRUE(fs::exists(fs::path(window->tempFolder) / "ombrisk3d.swf"));
-  EXPECT_TRUE(fs::exists(fs::path(window->tempFolder) / "ombrisk3d.html"));
+  EXPECT_FALSE(window->Publishing().Preview()->isVisible());
+  EXPECT_TRUE(fs::exists(fs::path(window->Folders().temp) / "ombrisk3d.swf"));
+  EXPECT_TRUE(fs::exists(fs::path(window->Folders().temp) / "ombrisk3d.html"));
 }
 
 TEST_F(PublishTest, TheExportLaysOutTheProjectAndTheNextPublishStartsThere) {
@@ -231,7 +231,7 @@ TEST_F(PublishTest, TheExportLaysOutTheProjectAndTheNextPublishStartsThere) {
   EXPECT_TRUE(fs::exists(folder + "src/com/quarnell/ombrisk3d/Ombrisk3D.swc"));
   EXPECT_GT(fs::file_size(folder + "lib/Demo.dat"), 0u);
   EXPECT_FALSE(fs::exists(folder + "Demo.as"));
-  EXPECT_EQ(window->publishFolder, folder);
+  EXPECT_EQ(window->Folders().publish, folder);
 
   prompter.CancelFile();
   Action("actionPublish").Execute();

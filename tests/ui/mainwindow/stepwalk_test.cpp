@@ -91,7 +91,7 @@ class StepWalkTest : public MainWindowTest {
     objects_.clear();
     for (const auto& [id, object] : Scene().GetGeometryInstances()) objects_.push_back(id);
     Execute("actionMoveObject");
-    window->GoToFrame(1, true);
+    window->Playback().GoToFrame(1, true);
     window->FocusActiveView();
     states_.assign(History().GetUndoCount() + 1, std::string());
     states_.back() = Current();
@@ -200,7 +200,7 @@ class StepWalkTest : public MainWindowTest {
         Execute("actionSetKey");
         break;
       case Frame:
-        window->GoToFrame(1 + static_cast<int>(Below(12)), true);
+        window->Playback().GoToFrame(1 + static_cast<int>(Below(12)), true);
         break;
       case SelectOther:
         window->BounceFocus();
@@ -213,7 +213,8 @@ class StepWalkTest : public MainWindowTest {
         break;
       }
       case AutoKey:
-        window->btnAutoKey->SetDown(!window->btnAutoKey->Down());
+        FindControl<KDownImageButton>(*window, "btnAutoKey")
+            ->SetDown(!FindControl<KDownImageButton>(*window, "btnAutoKey")->Down());
         Execute("actionAutoKey");
         break;
       case Undo:
@@ -244,14 +245,17 @@ class StepWalkTest : public MainWindowTest {
   // then switches the offsets, applies up to three values and closes it.
   void RunTransform() {
     Execute("actionManualObjectTransform");
-    if (!window->hwTransform->isVisible()) return;
+    if (!FindControl<KHintWindow>(*window, "hwTransform")->isVisible()) return;
     if (Chance(40)) {
-      window->cbOffsetValues->SetChecked(!window->cbOffsetValues->Checked());
-      window->OffsetValuesClick();
+      FindControl<KCheckBox>(*window, "cbOffsetValues")
+          ->SetChecked(!FindControl<KCheckBox>(*window, "cbOffsetValues")->Checked());
+      window->Transform().OffsetValuesClick();
     }
-    const bool scale = window->gbTransform->Caption() == "Scale";
-    const bool offset = window->cbOffsetValues->Checked();
-    KFloatSpinEdit* edits[] = {window->edtTransformX, window->edtTransformY, window->edtTransformZ};
+    const bool scale = FindControl<KGroupBox>(*window, "gbTransform")->Caption() == "Scale";
+    const bool offset = FindControl<KCheckBox>(*window, "cbOffsetValues")->Checked();
+    KFloatSpinEdit* edits[] = {FindControl<KFloatSpinEdit>(*window, "edtTransformX"),
+                               FindControl<KFloatSpinEdit>(*window, "edtTransformY"),
+                               FindControl<KFloatSpinEdit>(*window, "edtTransformZ")};
     const std::size_t count = Below(4);
     for (std::size_t i = 0; i < count; ++i) {
       KFloatSpinEdit* edit = edits[Below(3)];
@@ -259,13 +263,13 @@ class StepWalkTest : public MainWindowTest {
     }
     window->activateWindow();
     window->FocusActiveView();
-    window->hwTransform->HideWindow();
+    FindControl<KHintWindow>(*window, "hwTransform")->HideWindow();
   }
 
   // One entry on the shown page: a typed value or one spin step in a
   // number edit, then the focus back to the views.
   void RunPage(bool step) {
-    KPage* page = window->pageContainer->GetActivePage();
+    KPage* page = FindControl<KPageContainer>(*window, "pageContainer")->GetActivePage();
     if (page == nullptr) return;
     std::vector<KSpinEditBase*> edits;
     for (QWidget* child : page->findChildren<QWidget*>()) {

@@ -57,7 +57,7 @@ TEST_F(SurfaceCommandsTest, CreateCopyAndDeleteEachOneStepWithTheirNames) {
 
 TEST_F(SurfaceCommandsTest, RenameWithOkIsOneStepAndCancelNone) {
   Action("actionCreateSurface").Execute();
-  TfrmMaterialName* dialog = window->frmMaterialName;
+  TfrmMaterialName* dialog = window->Surfaces().MaterialName();
   ASSERT_NE(dialog, nullptr);
   struct Case {
     const char* typed;
@@ -78,7 +78,7 @@ TEST_F(SurfaceCommandsTest, RenameWithOkIsOneStepAndCancelNone) {
       KButton* button = c.ok ? dialog->btnOk : dialog->btnCancel;
       button->OnClick(button);
     });
-    window->SurfaceListDblClick();
+    window->Surfaces().SurfaceListDblClick();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(CurrentName(Scene()), c.name);
     EXPECT_EQ(window->History()->GetUndoCount(), steps + c.newSteps);

@@ -25,7 +25,7 @@ TEST_F(TextureManagerCommandTest, ChangesAreUndoneFromTheWindow) {
   EXPECT_FALSE(Action("actionUndo").Enabled());
   EXPECT_EQ(Action("actionTextureManager").ShortCut(), TextToShortCut("Shift+T"));
   prompter.ChooseFile(path);
-  TfrmTextureManager& form = *window->frmTextureManager;
+  TfrmTextureManager& form = *window->Surfaces().TextureManager();
   RunModal(
       form,
       [&] {

@@ -33,12 +33,13 @@ namespace {
 
 // The index of a page in the window's page container.
 int PageIndex(TfrmOmbrisk3D& window, KPage* page) {
-  const auto& pages = window.pageContainer->Pages();
+  const auto& pages = FindControl<KPageContainer>(window, "pageContainer")->Pages();
   return static_cast<int>(std::find(pages.begin(), pages.end(), page) - pages.begin());
 }
 
 bool ButtonShown(TfrmOmbrisk3D& window, KPage* page) {
-  return !window.pageContainer->Buttons()[static_cast<std::size_t>(PageIndex(window, page))]
+  return !FindControl<KPageContainer>(window, "pageContainer")
+              ->Buttons()[static_cast<std::size_t>(PageIndex(window, page))]
               ->isHidden();
 }
 
@@ -66,8 +67,8 @@ TEST(MainWindowFolders, TheWorkingFoldersLieUnderTheDocumentsFolderOrTheDataFold
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.documents);
-    const TfrmOmbrisk3D::Folders folders =
-        TfrmOmbrisk3D::ResolveWorkingFolders(c.documents, base + "/data/Quarnell/Ombrisk");
+    const KWorkingFolders folders =
+        KWorkingFolders::Resolve(c.documents, base + "/data/Quarnell/Ombrisk");
     EXPECT_EQ(folders.documents, c.documentsFolder);
     EXPECT_EQ(folders.temp, c.tempFolder);
     EXPECT_EQ(folders.openSave, c.documentsFolder);
@@ -79,31 +80,34 @@ TEST(MainWindowFolders, TheWorkingFoldersLieUnderTheDocumentsFolderOrTheDataFold
 
 TEST_F(MainWindowTest, StartsWithTheWholeLayoutInFourViews) {
   EXPECT_EQ(window->windowTitle().toStdString(), "Ombrisk3D by Quarnell");
-  EXPECT_EQ(window->documentsFolder, Home() + "/Documents/Quarnell/Ombrisk/");
-  EXPECT_TRUE(QFileInfo(QString::fromStdString(window->tempFolder)).isDir());
+  EXPECT_EQ(window->Folders().documents, Home() + "/Documents/Quarnell/Ombrisk/");
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(window->Folders().temp)).isDir());
   EXPECT_EQ(window->minimumSize(), QSize(980, 700));
-  EXPECT_EQ(window->pnlBottom->height(), 320);
-  EXPECT_EQ(window->pnlObjectList->width(), 200);
-  EXPECT_EQ(window->pnlKeyStrip->height(), 36);
-  EXPECT_EQ(window->toolStrip->width(), 750);
-  EXPECT_EQ(window->toolStrip->x() + 750, window->pnlBottom->width());
-  EXPECT_TRUE(window->fourViews);
-  for (KDownImageButton* down :
-       {window->btnMove, window->btnRotateView, window->btnFourViews, window->btnPerspectiveView}) {
+  EXPECT_EQ(FindControl<KPanel>(*window, "pnlBottom")->height(), 320);
+  EXPECT_EQ(FindControl<KPanel>(*window, "pnlObjectList")->width(), 200);
+  EXPECT_EQ(FindControl<KPanel>(*window, "pnlKeyStrip")->height(), 36);
+  EXPECT_EQ(FindControl<KControlsContainer>(*window, "toolStrip")->width(), 750);
+  EXPECT_EQ(FindControl<KControlsContainer>(*window, "toolStrip")->x() + 750,
+            FindControl<KPanel>(*window, "pnlBottom")->width());
+  EXPECT_TRUE(window->ViewsPanel().FourViews());
+  for (KDownImageButton* down : {FindControl<KDownImageButton>(*window, "btnMove"),
+                                 FindControl<KDownImageButton>(*window, "btnRotateView"),
+                                 FindControl<KDownImageButton>(*window, "btnFourViews"),
+                                 FindControl<KDownImageButton>(*window, "btnPerspectiveView")}) {
     EXPECT_TRUE(down->Down());
   }
-  EXPECT_FALSE(window->btnSelect->Down());
-  EXPECT_EQ(window->activeView, window->views[0]);
-  EXPECT_TRUE(window->views[0]->IsActive());
+  EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnSelect")->Down());
+  EXPECT_EQ(window->ActiveView(), window->ViewsPanel().Windows()[0]);
+  EXPECT_TRUE(window->ViewsPanel().Windows()[0]->IsActive());
   const int modes[] = {ViewModePerspective, ViewModeFront, ViewModeLeft, ViewModeTop};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_TRUE(window->views[i]->isVisible()) << i;
-    EXPECT_EQ(window->views[i]->GetViewMode(), modes[i]) << i;
+    EXPECT_TRUE(window->ViewsPanel().Windows()[i]->isVisible()) << i;
+    EXPECT_EQ(window->ViewsPanel().Windows()[i]->GetViewMode(), modes[i]) << i;
   }
   EXPECT_EQ(Scene().GetEditMode(), 2);
   EXPECT_TRUE(Scene().GetGeometryInstances().empty());
   EXPECT_FALSE(window->History()->CanUndo());
-  EXPECT_TRUE(window->pageGeometry->IsActive());
+  EXPECT_TRUE(window->PageAt(KPageSet::GeometryButtons)->IsActive());
 }
 
 TEST_F(MainWindowTest, CtrlQClosesTheWindowAndSoDoesItsCloseButton) {
@@ -124,40 +128,43 @@ TEST_F(MainWindowTest, CtrlQClosesTheWindowAndSoDoesItsCloseButton) {
   ASSERT_EQ(prompter.asked.size(), 2u);
   EXPECT_EQ(prompter.asked[0].message.text, "Save changes in current scene?");
   // The settings were written on the way out.
-  EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(window->documentsFolder + "Ombrisk3D.xml")));
+  EXPECT_TRUE(
+      QFileInfo::exists(QString::fromStdString(window->Folders().documents + "Ombrisk3D.xml")));
 }
 
 TEST_F(MainWindowTest, LayoutViewsSplitsTheAreaOrShowsTheActiveViewAlone) {
   // The window grows or shrinks until its view area is 801 x 601.
-  window->resize(window->width() + 801 - window->pnlViewArea->width(),
-                 window->height() + 601 - window->pnlViewArea->height());
+  window->resize(window->width() + 801 - FindControl<KPanel>(*window, "pnlViewArea")->width(),
+                 window->height() + 601 - FindControl<KPanel>(*window, "pnlViewArea")->height());
   QApplication::processEvents();
-  ASSERT_EQ(window->pnlViewArea->size(), QSize(801, 601));
-  const int left = window->pnlViewArea->x();
-  const int top = window->pnlViewArea->y();
+  ASSERT_EQ(FindControl<KPanel>(*window, "pnlViewArea")->size(), QSize(801, 601));
+  const int left = FindControl<KPanel>(*window, "pnlViewArea")->x();
+  const int top = FindControl<KPanel>(*window, "pnlViewArea")->y();
   const QRect four[] = {
       {0, 0, 400, 300}, {400, 0, 400, 300}, {0, 300, 400, 300}, {400, 300, 400, 300}};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(window->views[i]->geometry(), four[i].translated(left, top)) << i;
-    EXPECT_EQ(window->views[i]->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(window->ViewsPanel().Windows()[i]->geometry(), four[i].translated(left, top)) << i;
+    EXPECT_EQ(window->ViewsPanel().Windows()[i]->focusPolicy(), Qt::StrongFocus);
   }
   // A double click in view 2: it alone fills the area.
-  window->views[2]->setFocus();
+  window->ViewsPanel().Windows()[2]->setFocus();
   QApplication::processEvents();
-  ASSERT_EQ(window->activeView, window->views[2]);
-  QTest::mouseDClick(window->views[2], Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-  EXPECT_FALSE(window->fourViews);
-  EXPECT_FALSE(window->btnFourViews->Down());
-  EXPECT_EQ(window->views[2]->geometry(), QRect(left, top, 801, 601));
+  ASSERT_EQ(window->ActiveView(), window->ViewsPanel().Windows()[2]);
+  QTest::mouseDClick(window->ViewsPanel().Windows()[2], Qt::LeftButton, Qt::NoModifier,
+                     QPoint(50, 50));
+  EXPECT_FALSE(window->ViewsPanel().FourViews());
+  EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnFourViews")->Down());
+  EXPECT_EQ(window->ViewsPanel().Windows()[2]->geometry(), QRect(left, top, 801, 601));
   for (int i : {0, 1, 3}) {
-    EXPECT_EQ(window->views[i]->geometry(), QRect(-50, -50, 10, 10)) << i;
-    EXPECT_FALSE(window->views[i]->isVisible()) << i;
-    EXPECT_EQ(window->views[i]->focusPolicy(), Qt::NoFocus) << i;
+    EXPECT_EQ(window->ViewsPanel().Windows()[i]->geometry(), QRect(-50, -50, 10, 10)) << i;
+    EXPECT_FALSE(window->ViewsPanel().Windows()[i]->isVisible()) << i;
+    EXPECT_EQ(window->ViewsPanel().Windows()[i]->focusPolicy(), Qt::NoFocus) << i;
   }
   // And back.
-  QTest::mouseDClick(window->views[2], Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-  EXPECT_TRUE(window->fourViews);
-  EXPECT_TRUE(window->views[0]->isVisible());
+  QTest::mouseDClick(window->ViewsPanel().Windows()[2], Qt::LeftButton, Qt::NoModifier,
+                     QPoint(50, 50));
+  EXPECT_TRUE(window->ViewsPanel().FourViews());
+  EXPECT_TRUE(window->ViewsPanel().Windows()[0]->isVisible());
 }
 
 TEST_F(MainWindowTest, TheToolActionsFollowTheSelection) {
@@ -213,7 +220,7 @@ TEST_F(MainWindowTest, TheToolActionsFollowTheSelection) {
                          "actionCloneObject"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    window->btnAutoKey->SetDown(c.autoKey);
+    FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(c.autoKey);
     window->Action("actionAutoKey")->Execute();
     c.select();
     for (int i = 0; i < 7; ++i) {
@@ -230,25 +237,25 @@ TEST_F(MainWindowTest, AToolThatBecomesDisabledFallsBackToMoveThenToSelect) {
   ASSERT_NE(point, nullptr);
   Scene().SelectObject(box, nullptr);
   Action("actionRotateObject").Execute();
-  ASSERT_TRUE(window->btnRotate->Down());
+  ASSERT_TRUE(FindControl<KDownImageButton>(*window, "btnRotate")->Down());
   EXPECT_EQ(Scene().GetEditMode(), 4);
   EXPECT_TRUE(Action("actionSnap").Enabled());
   EXPECT_FALSE(Action("actionSetKey").Enabled());  // auto key is off
 
   // Auto key on: a point light can be moved, not turned: Move takes over.
-  window->btnAutoKey->SetDown(true);
+  FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(true);
   Action("actionAutoKey").Execute();
   EXPECT_TRUE(Action("actionSetKey").Enabled());
   Scene().SelectObject(point->Id, nullptr);
-  EXPECT_TRUE(window->btnMove->Down());
-  EXPECT_FALSE(window->btnRotate->Down());
+  EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnMove")->Down());
+  EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnRotate")->Down());
   EXPECT_EQ(Scene().GetEditMode(), 2);
 
   // Auto key off: not even Move; Select takes over.
-  window->btnAutoKey->SetDown(false);
+  FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(false);
   Action("actionAutoKey").Execute();
-  EXPECT_TRUE(window->btnSelect->Down());
-  EXPECT_FALSE(window->btnMove->Down());
+  EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnSelect")->Down());
+  EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnMove")->Down());
   EXPECT_EQ(Scene().GetEditMode(), 1);
   EXPECT_FALSE(Action("actionSnap").Enabled());
   EXPECT_FALSE(Action("actionSetKey").Enabled());
@@ -287,9 +294,8 @@ TEST_F(MainWindowTest, EachCreateIsOneUndoStep) {
 TEST_F(MainWindowTest, NewAnsweredNoLeavesAnEmptySceneAndAnEmptyHistory) {
   Action("actionCreateSphere").Execute();
   const KScene* old = window->Scene();
-  window->btnAutoKey->SetDown(true);
-  window->fourViews = false;
-  window->LayoutViews();
+  FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(true);
+  window->ViewsPanel().SetFourViews(false);
   prompter.Answer(KPrompter::No);
   Action("actionNew").Execute();
   ASSERT_EQ(prompter.asked.size(), 1u);
@@ -303,8 +309,8 @@ TEST_F(MainWindowTest, NewAnsweredNoLeavesAnEmptySceneAndAnEmptyHistory) {
   EXPECT_FALSE(Action("actionSave").Enabled());
   EXPECT_EQ(window->windowTitle().toStdString(), "Ombrisk3D by Quarnell");
   EXPECT_TRUE(Scene().GetAutoKey());
-  EXPECT_TRUE(window->fourViews);
-  EXPECT_EQ(window->activeView, window->views[0]);
+  EXPECT_TRUE(window->ViewsPanel().FourViews());
+  EXPECT_EQ(window->ActiveView(), window->ViewsPanel().Windows()[0]);
   EXPECT_FALSE(Scene().IsModified());
   // Unmodified: the next New asks nothing; Cancel on a modified scene keeps it.
   Action("actionNew").Execute();
@@ -326,7 +332,7 @@ TEST_F(MainWindowTest, NewAndOpenEmptyAHistoryOfEveryKindOfItemBeforeTheOldScene
     KLight* light = Scene().CreateLight(KLight::TypePoint, "Point light");
     KCamera* camera = Scene().CreateCamera(0, "Free camera");
     Scene().GetGeometryInstance(a)->SetName("renamed", true);
-    window->ObjectListImageClick(light->Id);
+    window->ObjectList().ImageClick(light->Id);
     camera->SetName("camera", true);
     Scene().SelectObject(a, nullptr);
     Scene().AddToSelection(b, nullptr);
@@ -336,7 +342,7 @@ TEST_F(MainWindowTest, NewAndOpenEmptyAHistoryOfEveryKindOfItemBeforeTheOldScene
     Scene().SelectObject(c, nullptr);
     Scene().DeleteSelection();
     Scene().SetBackgroundColor(0x112233, true);
-    window->history->Undo();
+    window->History()->Undo();
     ASSERT_TRUE(window->History()->CanUndo());
     ASSERT_TRUE(window->History()->CanRedo());
   };
@@ -351,7 +357,7 @@ TEST_F(MainWindowTest, NewAndOpenEmptyAHistoryOfEveryKindOfItemBeforeTheOldScene
   ASSERT_TRUE(Scene().SaveAs(path));
   fill();
   Scene().ClearModified();
-  ASSERT_TRUE(window->OpenScene(path));
+  ASSERT_TRUE(window->Documents().OpenScene(path));
   EXPECT_FALSE(window->History()->CanUndo());
   EXPECT_FALSE(window->History()->Undo());
 }
@@ -364,7 +370,7 @@ TEST_F(MainWindowTest, OpensADocumentAndKeepsTheSceneWhenOneCannotBeRead) {
   Action("actionNew").Execute();  // saved: nothing to ask
   EXPECT_TRUE(Scene().GetGeometryInstances().empty());
 
-  window->OpenCommandLineFile(path);
+  window->Documents().OpenCommandLineFile(path);
   EXPECT_EQ(Scene().GetGeometryInstances().size(), 2u);
   EXPECT_EQ(window->windowTitle().toStdString(), "Ombrisk3D by Quarnell - " + path);
   EXPECT_TRUE(Action("actionSave").Enabled());
@@ -374,7 +380,7 @@ TEST_F(MainWindowTest, OpensADocumentAndKeepsTheSceneWhenOneCannotBeRead) {
   std::ofstream(broken, std::ios::binary) << "not a scene document";
   KScene* before = window->Scene();
   prompter.Answer(KPrompter::Ok);
-  EXPECT_FALSE(window->OpenScene(broken));
+  EXPECT_FALSE(window->Documents().OpenScene(broken));
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].message.text,
             "Error during file load...\n" + broken + "\nKScene::Load unknown file format");
@@ -388,7 +394,7 @@ TEST_F(MainWindowTest, ABrokenDocumentOnTheCommandLineShowsTheErrorAndAnEmptySce
   const std::string broken = Home() + "/broken.omb";
   std::ofstream(broken, std::ios::binary) << "OMB\x01 damaged";
   prompter.Answer(KPrompter::Ok);
-  window->OpenCommandLineFile(broken);
+  window->Documents().OpenCommandLineFile(broken);
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].message.text,
             "Error during file load...\n" + broken + "\nKScene::Load unknown file format");
@@ -397,9 +403,9 @@ TEST_F(MainWindowTest, ABrokenDocumentOnTheCommandLineShowsTheErrorAndAnEmptySce
 }
 
 TEST(MainWindowStatus, TheStatusLineKeepsItsRunsOfBlanks) {
-  EXPECT_EQ(TfrmOmbrisk3D::FormatStatusLine(800, 1200, 400, 700, 12, 500, ""),
+  EXPECT_EQ(KViewsPanel::FormatStatusLine(800, 1200, 400, 700, 12, 500, ""),
             "Faces: 800 [1200]      Vertices: 400 [700]     Frame: 12/500      ");
-  EXPECT_EQ(TfrmOmbrisk3D::FormatStatusLine(0, 0, 0, 0, 1, 1, "X: 1.00"),
+  EXPECT_EQ(KViewsPanel::FormatStatusLine(0, 0, 0, 0, 1, 1, "X: 1.00"),
             "Faces: 0 [0]      Vertices: 0 [0]     Frame: 1/1      X: 1.00");
 }
 
@@ -407,18 +413,18 @@ TEST_F(MainWindowTest, TheActiveViewAloneShowsTheSceneCounts) {
   const unsigned box = CreateBox(*window);
   CreateBox(*window);
   Scene().GetGeometryInstance(box)->SetVisible(false, true);
-  for (KGLWindow* view : window->views) {
+  for (KGLWindow* view : window->ViewsPanel().Windows()) {
     view->grabFramebuffer();
   }
-  EXPECT_EQ(window->views[0]->GetCaption(),
-            TfrmOmbrisk3D::FormatStatusLine(
-                Scene().GetVisibleFaceCount(), Scene().GetFaceCount(),
-                Scene().GetVisibleVertexCount(), Scene().GetVertexCount(), 1,
-                Scene().GetParameters().TotalFrames, Scene().GetStatusText()));
+  EXPECT_EQ(
+      window->ViewsPanel().Windows()[0]->GetCaption(),
+      KViewsPanel::FormatStatusLine(Scene().GetVisibleFaceCount(), Scene().GetFaceCount(),
+                                    Scene().GetVisibleVertexCount(), Scene().GetVertexCount(), 1,
+                                    Scene().GetParameters().TotalFrames, Scene().GetStatusText()));
   EXPECT_LT(Scene().GetVisibleFaceCount(), Scene().GetFaceCount());
   EXPECT_GT(Scene().GetVisibleFaceCount(), 0);
   for (int i = 1; i < 4; ++i) {
-    EXPECT_EQ(window->views[i]->GetCaption(), "") << i;
+    EXPECT_EQ(window->ViewsPanel().Windows()[i]->GetCaption(), "") << i;
   }
 }
 
@@ -428,38 +434,33 @@ TEST_F(MainWindowTest, ASelectionShowsItsKindPageByThePageRule) {
   ASSERT_NE(light, nullptr);
   struct Case {
     const char* what;
-    KPage* TfrmOmbrisk3D::*activeBefore;
+    int activeBefore;
     bool light;
-    KPage* TfrmOmbrisk3D::*activeAfter;
+    int activeAfter;
     bool kindButton;
   };
   const Case cases[] = {
-      {"box on the surface page", &TfrmOmbrisk3D::pageSurface, false, &TfrmOmbrisk3D::pageSurface,
-       true},
-      {"box on the timeline page", &TfrmOmbrisk3D::pageTimeline, false,
-       &TfrmOmbrisk3D::pageTimeline, true},
-      {"box on the geometry page", &TfrmOmbrisk3D::pageGeometry, false, &TfrmOmbrisk3D::pageBox,
-       true},
-      {"light on the surface page", &TfrmOmbrisk3D::pageSurface, true,
-       &TfrmOmbrisk3D::pageLightObject, true},
-      {"light on the timeline page", &TfrmOmbrisk3D::pageTimeline, true,
-       &TfrmOmbrisk3D::pageTimeline, true},
+      {"box on the surface page", KPageSet::Surface, false, KPageSet::Surface, true},
+      {"box on the timeline page", KPageSet::Timeline, false, KPageSet::Timeline, true},
+      {"box on the geometry page", KPageSet::GeometryButtons, false, KPageSet::Box, true},
+      {"light on the surface page", KPageSet::Surface, true, KPageSet::Light, true},
+      {"light on the timeline page", KPageSet::Timeline, true, KPageSet::Timeline, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scene().SelectObject(0, nullptr);
-    (window.get()->*c.activeBefore)->Activate();
+    window->PageAt(c.activeBefore)->Activate();
     Scene().SelectObject(c.light ? light->Id : box, nullptr);
-    EXPECT_TRUE((window.get()->*c.activeAfter)->IsActive());
-    KPage* kind = c.light ? window->pageLightObject : window->pageBox;
+    EXPECT_TRUE(window->PageAt(c.activeAfter)->IsActive());
+    KPage* kind = c.light ? window->PageAt(KPageSet::Light) : window->PageAt(KPageSet::Box);
     EXPECT_EQ(ButtonShown(*window, kind), c.kindButton);
   }
-  EXPECT_EQ(window->pageLightObject->Title().toStdString(), "Point light");
+  EXPECT_EQ(window->PageAt(KPageSet::Light)->Title().toStdString(), "Point light");
   // Nothing selected: the temporary pages go.
   Scene().SelectObject(0, nullptr);
-  EXPECT_FALSE(ButtonShown(*window, window->pageBox));
-  EXPECT_FALSE(ButtonShown(*window, window->pageLightObject));
-  EXPECT_TRUE(window->pageGeometry->IsActive());
+  EXPECT_FALSE(ButtonShown(*window, window->PageAt(KPageSet::Box)));
+  EXPECT_FALSE(ButtonShown(*window, window->PageAt(KPageSet::Light)));
+  EXPECT_TRUE(window->PageAt(KPageSet::GeometryButtons)->IsActive());
 }
 
 // Showing a selection's values on the pages writes nothing back into the
@@ -479,10 +480,9 @@ TEST_F(MainWindowTest, ChangingTheSelectionLeavesNoChangeOpenBehindThePages) {
   ASSERT_NE(material, secondMaterial);
   material->SetFillShaderColor(0x111111, true);
   material->SetFillShaderColor(0x222222, true);
-  KSurfacePage& surface = *window->pageSet->Get<KSurfacePage>(KPageSet::Surface);
-  for (KPage* TfrmOmbrisk3D::*page :
-       {&TfrmOmbrisk3D::pageSurface, &TfrmOmbrisk3D::pageGeometry, &TfrmOmbrisk3D::pageTimeline}) {
-    (window.get()->*page)->Activate();
+  KSurfacePage& surface = *window->Pages()->Get<KSurfacePage>(KPageSet::Surface);
+  for (int page : {KPageSet::Surface, KPageSet::GeometryButtons, KPageSet::Timeline}) {
+    window->PageAt(page)->Activate();
     for (const auto& [id, rgb] : {std::pair{second, 0x654321}, std::pair{first, 0x222222}}) {
       Scene().SelectObject(id, nullptr);
       EXPECT_EQ(surface.colFillShaderColor->Value(), rgb);
@@ -506,12 +506,12 @@ TEST_F(MainWindowTest, TheEyePictureTogglesVisibilityAsOneUndoStep) {
   KLight* light = Scene().CreateLight(KLight::TypePoint, "Point light");
   const unsigned box = CreateBox(*window);
   light->SetVisible(false, true);
-  window->history->Clear();
-  window->ObjectListImageClick(light->Id);
+  window->History()->Clear();
+  window->ObjectList().ImageClick(light->Id);
   EXPECT_TRUE(light->Parameters.Visible);
-  window->ObjectListImageClick(light->Id);
+  window->ObjectList().ImageClick(light->Id);
   EXPECT_FALSE(light->Parameters.Visible);
-  window->ObjectListImageClick(box);
+  window->ObjectList().ImageClick(box);
   EXPECT_FALSE(Scene().GetGeometryInstance(box)->Parameters.Visible);
   Action("actionUndo").Execute();
   EXPECT_TRUE(Scene().GetGeometryInstance(box)->Parameters.Visible);
@@ -522,55 +522,59 @@ TEST_F(MainWindowTest, TheEyePictureTogglesVisibilityAsOneUndoStep) {
   EXPECT_FALSE(window->History()->CanUndo());
   // While the window fills its controls, a click changes nothing.
   window->BeginUpdate();
-  window->ObjectListImageClick(box);
+  window->ObjectList().ImageClick(box);
   window->EndUpdate();
   EXPECT_TRUE(Scene().GetGeometryInstance(box)->Parameters.Visible);
 }
 
 TEST_F(MainWindowTest, RenameWithEnterAndTheShortcutsWorkAfterwards) {
   const unsigned box = CreateBox(*window);
-  window->history->Clear();
+  window->History()->Clear();
   const int depth = KShortcutSuspension::Instance().Depth();
-  window->ShowRenamePopup();
-  ASSERT_TRUE(window->wndRename->isVisible());
-  EXPECT_EQ(window->edtRenameName->text().toStdString(),
+  window->ObjectList().ShowRenamePopup();
+  ASSERT_TRUE(FindControl<KHintWindow>(*window, "wndRename")->isVisible());
+  EXPECT_EQ(FindControl<KInnerEdit>(*window, "edtRenameName")->text().toStdString(),
             Scene().GetGeometryInstance(box)->Parameters.Name);
   EXPECT_GT(KShortcutSuspension::Instance().Depth(), depth);
-  window->edtRenameName->setFocus();
-  window->edtRenameName->clear();
+  FindControl<KInnerEdit>(*window, "edtRenameName")->setFocus();
+  FindControl<KInnerEdit>(*window, "edtRenameName")->clear();
   for (const char* c = "Crate 6"; *c != '\0'; ++c) {
-    QTest::keyClick(window->wndRename->windowHandle(), *c);
+    QTest::keyClick(FindControl<KHintWindow>(*window, "wndRename")->windowHandle(), *c);
   }
-  EXPECT_FALSE(window->btnSelect->Down()) << "the typed 6 reached the shortcut of Select";
-  QTest::keyClick(window->wndRename->windowHandle(), Qt::Key_Return);
-  EXPECT_FALSE(window->wndRename->isVisible());
+  EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnSelect")->Down())
+      << "the typed 6 reached the shortcut of Select";
+  QTest::keyClick(FindControl<KHintWindow>(*window, "wndRename")->windowHandle(), Qt::Key_Return);
+  EXPECT_FALSE(FindControl<KHintWindow>(*window, "wndRename")->isVisible());
   EXPECT_EQ(Scene().GetGeometryInstance(box)->Parameters.Name, "Crate 6");
   EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
   Action("actionUndo").Execute();
   EXPECT_NE(Scene().GetGeometryInstance(box)->Parameters.Name, "Crate 6");
   EXPECT_FALSE(window->History()->CanUndo());
   // The tool shortcut works again.
-  window->activeView->setFocus();
+  window->ActiveView()->setFocus();
   QApplication::processEvents();
   QTest::keyClick(window->windowHandle(), Qt::Key_6);
-  EXPECT_TRUE(window->btnSelect->Down());
+  EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnSelect")->Down());
 }
 
 TEST_F(MainWindowTest, ThePopupGivesTheShortcutsBackOnceOnEveryWayItCloses) {
   CreateBox(*window);
   const int depth = KShortcutSuspension::Instance().Depth();
   const std::function<void()> closes[] = {
-      [&] { window->wndRename->HideWindow(); },
-      [&] { window->btnRenameChange->OnClick(window->btnRenameChange); },
-      [&] { window->activeView->setFocus(); },
+      [&] { FindControl<KHintWindow>(*window, "wndRename")->HideWindow(); },
+      [&] {
+        FindControl<KButton>(*window, "btnRenameChange")
+            ->OnClick(FindControl<KButton>(*window, "btnRenameChange"));
+      },
+      [&] { window->ActiveView()->setFocus(); },
   };
   for (const auto& close : closes) {
-    window->ShowRenamePopup();
+    window->ObjectList().ShowRenamePopup();
     EXPECT_GT(KShortcutSuspension::Instance().Depth(), depth);
     close();
     QApplication::processEvents();
-    window->wndRename->HideWindow();
-    EXPECT_FALSE(window->RenameShortcutsSuspended());
+    FindControl<KHintWindow>(*window, "wndRename")->HideWindow();
+    EXPECT_FALSE(window->ObjectList().RenameShortcutsSuspended());
     EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
   }
   // A restore too many would have gone below the depth before.
@@ -579,7 +583,7 @@ TEST_F(MainWindowTest, ThePopupGivesTheShortcutsBackOnceOnEveryWayItCloses) {
 
 TEST_F(MainWindowTest, TheDeleteKeyInAViewDeletesTheSelection) {
   CreateBox(*window);
-  window->activeView->setFocus();
+  window->ActiveView()->setFocus();
   QApplication::processEvents();
   QTest::keyClick(window->windowHandle(), Qt::Key_Delete);
   EXPECT_TRUE(Scene().GetGeometryInstances().empty());

@@ -33,7 +33,8 @@ class TransformTest : public MainWindowTest {
 
   void Open() {
     QTest::keyClick(window->windowHandle(), Qt::Key_F8);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->hwTransform->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return FindControl<KHintWindow>(*window, "hwTransform")->isVisible(); }, 5000));
   }
 
   // Types the text into the edit and accepts it with Enter.
@@ -49,9 +50,9 @@ class TransformTest : public MainWindowTest {
   // The focus goes back to the views, which closes the pop-up.
   void Close() {
     window->activateWindow();
-    window->activeView->setFocus(Qt::OtherFocusReason);
+    window->ActiveView()->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
-    window->hwTransform->HideWindow();
+    FindControl<KHintWindow>(*window, "hwTransform")->HideWindow();
     QApplication::processEvents();
   }
 
@@ -68,7 +69,7 @@ class TransformTest : public MainWindowTest {
   }
 
   void SetAutoKey(bool on) {
-    window->btnAutoKey->SetDown(on);
+    FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(on);
     Action("actionAutoKey").Execute();
   }
 };
@@ -79,14 +80,14 @@ TEST_F(TransformTest, TheCommandNeedsAManipulatingTool) {
   Action("actionSelectObject").Execute();
   EXPECT_FALSE(Action("actionManualObjectTransform").Enabled());
   QTest::keyClick(window->windowHandle(), Qt::Key_F8);
-  EXPECT_FALSE(window->hwTransform->isVisible());
+  EXPECT_FALSE(FindControl<KHintWindow>(*window, "hwTransform")->isVisible());
   Action("actionMoveObject").Execute();
   EXPECT_TRUE(Action("actionManualObjectTransform").Enabled());
   Open();
-  EXPECT_EQ(window->gbTransform->Caption(), "Move");
-  EXPECT_FALSE(window->edtTargetX->isVisible());
-  EXPECT_EQ(window->hwTransform->width(), 225);
-  Screenshot(*window->hwTransform, "ui_mainwindow_transform");
+  EXPECT_EQ(FindControl<KGroupBox>(*window, "gbTransform")->Caption(), "Move");
+  EXPECT_FALSE(FindControl<KFloatSpinEdit>(*window, "edtTargetX")->isVisible());
+  EXPECT_EQ(FindControl<KHintWindow>(*window, "hwTransform")->width(), 225);
+  Screenshot(*FindControl<KHintWindow>(*window, "hwTransform"), "ui_mainwindow_transform");
   Close();
 }
 
@@ -99,11 +100,11 @@ TEST_F(TransformTest, AnAbsoluteValueIsLiveAndOneStepOnClosing) {
     SetAutoKey(autoKey);
     KGeometryInstance* box = SelectBox();
     Action("actionMoveObject").Execute();
-    window->GoToFrame(6, true);
+    window->Playback().GoToFrame(6, true);
     const std::size_t steps = window->History()->GetUndoCount();
     Open();
-    EXPECT_EQ(window->edtTransformX->Value(), 0.0f);
-    Type(window->edtTransformX, "2");
+    EXPECT_EQ(FindControl<KFloatSpinEdit>(*window, "edtTransformX")->Value(), 0.0f);
+    Type(FindControl<KFloatSpinEdit>(*window, "edtTransformX"), "2");
     const KPoint& live = autoKey ? box->Parameters.Position : box->Parameters.BasePosition;
     EXPECT_EQ(live.x, 2.0f);
     EXPECT_EQ(window->History()->GetUndoCount(), steps);
@@ -132,12 +133,12 @@ TEST_F(TransformTest, OffsetStepsAddUpToOneUndoStep) {
   Action("actionMoveObject").Execute();
   const std::size_t steps = window->History()->GetUndoCount();
   Open();
-  window->cbOffsetValues->SetChecked(true);
-  window->OffsetValuesClick();
+  FindControl<KCheckBox>(*window, "cbOffsetValues")->SetChecked(true);
+  window->Transform().OffsetValuesClick();
   for (int i = 1; i <= 3; ++i) {
-    Type(window->edtTransformX, "0.5");
+    Type(FindControl<KFloatSpinEdit>(*window, "edtTransformX"), "0.5");
     EXPECT_FLOAT_EQ(box->Parameters.BasePosition.x, 0.5f * static_cast<float>(i));
-    EXPECT_EQ(window->edtTransformX->Value(), 0.0f);
+    EXPECT_EQ(FindControl<KFloatSpinEdit>(*window, "edtTransformX")->Value(), 0.0f);
   }
   EXPECT_EQ(window->History()->GetUndoCount(), steps);
   Close();
@@ -145,7 +146,7 @@ TEST_F(TransformTest, OffsetStepsAddUpToOneUndoStep) {
   EXPECT_FLOAT_EQ(box->Parameters.BasePosition.x, 1.5f);
   Action("actionUndo").Execute();
   EXPECT_EQ(box->Parameters.BasePosition.x, 0.0f);
-  window->cbOffsetValues->SetChecked(false);
+  FindControl<KCheckBox>(*window, "cbOffsetValues")->SetChecked(false);
 }
 
 // A pop-up closed without a change after an undone move leaves nothing
@@ -157,18 +158,18 @@ TEST_F(TransformTest, AnUnchangedCloseLeavesNoSnapshotForTheNextStep) {
   const std::string start = Document();
   Key(Qt::Key_3);
   Open();
-  ClickCentre(window->cbOffsetValues);
-  ASSERT_TRUE(window->cbOffsetValues->Checked());
-  for (int i = 0; i < 3; ++i) Type(window->edtTransformX, "0.5");
+  ClickCentre(FindControl<KCheckBox>(*window, "cbOffsetValues"));
+  ASSERT_TRUE(FindControl<KCheckBox>(*window, "cbOffsetValues")->Checked());
+  for (int i = 0; i < 3; ++i) Type(FindControl<KFloatSpinEdit>(*window, "edtTransformX"), "0.5");
   Close();
   ASSERT_FLOAT_EQ(box->Parameters.BasePosition.x, 1.5f);
   const std::size_t moved = window->History()->GetUndoCount();
 
   // Opened again, offsets off, closed without a change: no step.
   Open();
-  ClickCentre(window->cbOffsetValues);
-  ASSERT_FALSE(window->cbOffsetValues->Checked());
-  EXPECT_FLOAT_EQ(window->edtTransformX->Value(), 1.5f);
+  ClickCentre(FindControl<KCheckBox>(*window, "cbOffsetValues"));
+  ASSERT_FALSE(FindControl<KCheckBox>(*window, "cbOffsetValues")->Checked());
+  EXPECT_FLOAT_EQ(FindControl<KFloatSpinEdit>(*window, "edtTransformX")->Value(), 1.5f);
   Close();
   EXPECT_EQ(window->History()->GetUndoCount(), moved);
   EXPECT_FALSE(box->ChangePending);
@@ -179,7 +180,7 @@ TEST_F(TransformTest, AnUnchangedCloseLeavesNoSnapshotForTheNextStep) {
 
   Key(Qt::Key_5);
   Open();
-  Type(window->edtTransformX, "2");
+  Type(FindControl<KFloatSpinEdit>(*window, "edtTransformX"), "2");
   Close();
   EXPECT_EQ(box->Parameters.BaseScale.x, 2.0f);
   EXPECT_EQ(box->Parameters.BasePosition.x, 0.0f) << "the scale step brought the move back";
@@ -190,7 +191,7 @@ TEST_F(TransformTest, AnUnchangedCloseLeavesNoSnapshotForTheNextStep) {
 
   Key(Qt::Key_3);
   Open();
-  EXPECT_EQ(window->edtTransformX->Value(), 0.0f);
+  EXPECT_EQ(FindControl<KFloatSpinEdit>(*window, "edtTransformX")->Value(), 0.0f);
   Close();
 }
 

@@ -50,8 +50,10 @@ class ViewCommandsTest : public MainWindowTest {
   // Which of the layout's parts are shown: views, object list, page panel,
   // tool bar.
   std::array<bool, 4> Shown() const {
-    return {!window->pnlViews->isHidden(), !window->pnlObjectList->isHidden(),
-            !window->pnlBottom->isHidden(), window->toolStrip->isVisibleTo(window.get())};
+    return {!FindControl<KPanel>(*window, "pnlViews")->isHidden(),
+            !FindControl<KPanel>(*window, "pnlObjectList")->isHidden(),
+            !FindControl<KPanel>(*window, "pnlBottom")->isHidden(),
+            FindControl<KControlsContainer>(*window, "toolStrip")->isVisibleTo(window.get())};
   }
   QRect Client() const { return window->centralWidget()->rect(); }
 };
@@ -87,7 +89,8 @@ TEST_F(ViewCommandsTest, TheToolBarHoldsItsButtonsAndSeparatorsInOrder) {
       {"actionBottomView", 0, false},
   };
   std::vector<KControl*> shown;
-  for (KControl* control : KControl::Components(window->toolStrip)) {
+  for (KControl* control :
+       KControl::Components(FindControl<KControlsContainer>(*window, "toolStrip"))) {
     if (dynamic_cast<KDownImageButton*>(control) != nullptr ||
         dynamic_cast<KImage*>(control) != nullptr) {
       shown.push_back(control);
@@ -111,19 +114,23 @@ TEST_F(ViewCommandsTest, TheToolBarHoldsItsButtonsAndSeparatorsInOrder) {
     }
     // One row, left to right, inside the bar.
     EXPECT_GE(shown[i]->x(), right);
-    EXPECT_EQ(shown[i]->y(), window->btnSnap->y());
+    EXPECT_EQ(shown[i]->y(), FindControl<KDownImageButton>(*window, "btnSnap")->y());
     right = shown[i]->x() + shown[i]->width();
   }
-  EXPECT_LE(right, window->toolStrip->width());
-  EXPECT_EQ(window->btnMovePivot->PopupMenu(), window->pmPivotPoint);
-  EXPECT_EQ(window->btnCameraView->PopupMenu(), window->pmCameras);
-  EXPECT_FALSE(window->btnCameraView->Enabled());
+  EXPECT_LE(right, FindControl<KControlsContainer>(*window, "toolStrip")->width());
+  EXPECT_EQ(FindControl<KDownImageButton>(*window, "btnMovePivot")->PopupMenu(),
+            FindControl<QMenu>(*window, "pmPivotPoint"));
+  EXPECT_EQ(FindControl<KDownImageButton>(*window, "btnCameraView")->PopupMenu(),
+            FindControl<QMenu>(*window, "pmCameras"));
+  EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnCameraView")->Enabled());
 
   // The bar stays at the bottom panel's right edge as the window widens.
   window->resize(1280, 900);
   QApplication::processEvents();
-  EXPECT_EQ(window->toolStrip->x() + window->toolStrip->width(), window->pnlBottom->width());
-  const QImage bar = window->toolStrip->grab().toImage();
+  EXPECT_EQ(FindControl<KControlsContainer>(*window, "toolStrip")->x() +
+                FindControl<KControlsContainer>(*window, "toolStrip")->width(),
+            FindControl<KPanel>(*window, "pnlBottom")->width());
+  const QImage bar = FindControl<KControlsContainer>(*window, "toolStrip")->grab().toImage();
   // The separator shows its picture.
   const QRect separator = shown[6]->geometry();
   EXPECT_EQ(bar.pixelColor(separator.center()),
@@ -135,21 +142,20 @@ TEST_F(ViewCommandsTest, EachToolPressesItsButtonAloneAndSetsTheEditMode) {
   Box();
   struct Case {
     const char* action;
-    KDownImageButton* TfrmOmbrisk3D::*button;
+    const char* button;
     int editMode;
   };
   const Case cases[] = {
-      {"actionSelectObject", &TfrmOmbrisk3D::btnSelect, 1},
-      {"actionRotateObject", &TfrmOmbrisk3D::btnRotate, 4},
-      {"actionScaleObject", &TfrmOmbrisk3D::btnScale, 3},
-      {"actionMovePivotPoint", &TfrmOmbrisk3D::btnMovePivot, 5},
-      {"actionMoveObject", &TfrmOmbrisk3D::btnMove, 2},
+      {"actionSelectObject", "btnSelect", 1}, {"actionRotateObject", "btnRotate", 4},
+      {"actionScaleObject", "btnScale", 3},   {"actionMovePivotPoint", "btnMovePivot", 5},
+      {"actionMoveObject", "btnMove", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
     ASSERT_TRUE(Action(c.action).Execute());
     for (const Case& other : cases) {
-      EXPECT_EQ((window.get()->*other.button)->Down(), &other == &c) << other.action;
+      EXPECT_EQ(FindControl<KDownImageButton>(*window, other.button)->Down(), &other == &c)
+          << other.action;
     }
     EXPECT_EQ(Scene().GetEditMode(), c.editMode);
     // Snap and the typed transform go with a manipulating tool only.
@@ -157,61 +163,63 @@ TEST_F(ViewCommandsTest, EachToolPressesItsButtonAloneAndSetsTheEditMode) {
     EXPECT_EQ(Action("actionManualObjectTransform").Enabled(), c.editMode != 1);
   }
   // By key, as the tool bar's hint promises.
-  window->activeView->setFocus();
+  window->ActiveView()->setFocus();
   QApplication::processEvents();
   QTest::keyClick(window->windowHandle(), Qt::Key_5);
-  EXPECT_TRUE(window->btnScale->Down());
+  EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnScale")->Down());
   EXPECT_EQ(Scene().GetEditMode(), 3);
 }
 
 TEST_F(ViewCommandsTest, NavigationGoesToEveryViewAndViewModesToTheActiveOne) {
   struct Navigation {
     const char* action;
-    KDownImageButton* TfrmOmbrisk3D::*button;
+    const char* button;
     int mode;
   };
   const Navigation navigations[] = {
-      {"actionMoveView", &TfrmOmbrisk3D::btnMoveView, NavigationMove},
-      {"actionScaleView", &TfrmOmbrisk3D::btnScaleView, NavigationScale},
-      {"actionRotateView", &TfrmOmbrisk3D::btnRotateView, NavigationRotate},
+      {"actionMoveView", "btnMoveView", NavigationMove},
+      {"actionScaleView", "btnScaleView", NavigationScale},
+      {"actionRotateView", "btnRotateView", NavigationRotate},
   };
   for (const Navigation& n : navigations) {
     SCOPED_TRACE(n.action);
     ASSERT_TRUE(Action(n.action).Execute());
     for (const Navigation& other : navigations) {
-      EXPECT_EQ((window.get()->*other.button)->Down(), &other == &n) << other.action;
+      EXPECT_EQ(FindControl<KDownImageButton>(*window, other.button)->Down(), &other == &n)
+          << other.action;
     }
-    for (KGLWindow* view : window->views) {
+    for (KGLWindow* view : window->ViewsPanel().Windows()) {
       EXPECT_EQ(view->GetNavigationMode(), n.mode);
     }
   }
 
   Scene().CreateCamera(0, "Free camera");
-  window->views[3]->setFocus();
+  window->ViewsPanel().Windows()[3]->setFocus();
   QApplication::processEvents();
-  ASSERT_EQ(window->activeView, window->views[3]);
+  ASSERT_EQ(window->ActiveView(), window->ViewsPanel().Windows()[3]);
   struct Mode {
     const char* action;
-    KDownImageButton* TfrmOmbrisk3D::*button;
+    const char* button;
     int mode;
     Qt::Key key;  // with Alt
   };
   const Mode modes[] = {
-      {"actionPerspectiveView", &TfrmOmbrisk3D::btnPerspectiveView, ViewModePerspective, Qt::Key_P},
-      {"actionCameraView", &TfrmOmbrisk3D::btnCameraView, ViewModeCamera, Qt::Key_C},
-      {"actionFrontView", &TfrmOmbrisk3D::btnFrontView, ViewModeFront, Qt::Key_F},
-      {"actionBackView", &TfrmOmbrisk3D::btnBackView, ViewModeBack, Qt::Key_K},
-      {"actionLeftView", &TfrmOmbrisk3D::btnLeftView, ViewModeLeft, Qt::Key_L},
-      {"actionRightView", &TfrmOmbrisk3D::btnRightView, ViewModeRight, Qt::Key_R},
-      {"actionTopView", &TfrmOmbrisk3D::btnTopView, ViewModeTop, Qt::Key_T},
-      {"actionBottomView", &TfrmOmbrisk3D::btnBottomView, ViewModeBottom, Qt::Key_B},
+      {"actionPerspectiveView", "btnPerspectiveView", ViewModePerspective, Qt::Key_P},
+      {"actionCameraView", "btnCameraView", ViewModeCamera, Qt::Key_C},
+      {"actionFrontView", "btnFrontView", ViewModeFront, Qt::Key_F},
+      {"actionBackView", "btnBackView", ViewModeBack, Qt::Key_K},
+      {"actionLeftView", "btnLeftView", ViewModeLeft, Qt::Key_L},
+      {"actionRightView", "btnRightView", ViewModeRight, Qt::Key_R},
+      {"actionTopView", "btnTopView", ViewModeTop, Qt::Key_T},
+      {"actionBottomView", "btnBottomView", ViewModeBottom, Qt::Key_B},
   };
   for (const Mode& m : modes) {
     SCOPED_TRACE(m.action);
     QTest::keyClick(window->windowHandle(), m.key, Qt::AltModifier);
-    EXPECT_EQ(window->views[3]->GetViewMode(), m.mode);
+    EXPECT_EQ(window->ViewsPanel().Windows()[3]->GetViewMode(), m.mode);
     for (const Mode& other : modes) {
-      EXPECT_EQ((window.get()->*other.button)->Down(), &other == &m) << other.action;
+      EXPECT_EQ(FindControl<KDownImageButton>(*window, other.button)->Down(), &other == &m)
+          << other.action;
     }
     // Looking through the camera, the view is the camera's to move.
     const bool navigable = m.mode != ViewModeCamera;
@@ -220,46 +228,46 @@ TEST_F(ViewCommandsTest, NavigationGoesToEveryViewAndViewModesToTheActiveOne) {
     }
   }
   // The other views kept theirs.
-  EXPECT_EQ(window->views[0]->GetViewMode(), ViewModePerspective);
-  EXPECT_EQ(window->views[1]->GetViewMode(), ViewModeFront);
-  EXPECT_EQ(window->views[2]->GetViewMode(), ViewModeLeft);
+  EXPECT_EQ(window->ViewsPanel().Windows()[0]->GetViewMode(), ViewModePerspective);
+  EXPECT_EQ(window->ViewsPanel().Windows()[1]->GetViewMode(), ViewModeFront);
+  EXPECT_EQ(window->ViewsPanel().Windows()[2]->GetViewMode(), ViewModeLeft);
   // Another view's mode shows on the buttons when it becomes active.
-  window->views[1]->setFocus();
+  window->ViewsPanel().Windows()[1]->setFocus();
   QApplication::processEvents();
-  EXPECT_TRUE(window->btnFrontView->Down());
-  EXPECT_FALSE(window->btnBottomView->Down());
+  EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnFrontView")->Down());
+  EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnBottomView")->Down());
 }
 
 TEST_F(ViewCommandsTest, TheCamerasPopupChecksTheActiveCameraAndAPickIsOneUndoStep) {
   // No camera: nothing to look through and an empty menu.
-  window->CamerasPopup();
-  EXPECT_TRUE(window->pmCameras->actions().isEmpty());
+  window->ViewsPanel().CamerasPopup();
+  EXPECT_TRUE(FindControl<QMenu>(*window, "pmCameras")->actions().isEmpty());
   EXPECT_FALSE(Action("actionCameraView").Enabled());
 
   KCamera* first = Scene().CreateCamera(0, "Free camera");
   KCamera* second = Scene().CreateCamera(1, "Target camera");
   ASSERT_TRUE(first && second);
   EXPECT_TRUE(Action("actionCameraView").Enabled());
-  EXPECT_TRUE(window->btnCameraView->Enabled());
-  window->history->Clear();
+  EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnCameraView")->Enabled());
+  window->History()->Clear();
   window->UpdateUndoActions();
   const auto items = [&] {
     std::vector<std::pair<std::string, bool>> list;
-    for (QAction* item : window->pmCameras->actions()) {
+    for (QAction* item : FindControl<QMenu>(*window, "pmCameras")->actions()) {
       list.emplace_back(item->text().toStdString(), item->isChecked());
     }
     return list;
   };
   // The first camera made is the active one; opening twice lists once.
-  emit window->pmCameras->aboutToShow();
-  emit window->pmCameras->aboutToShow();
+  emit FindControl<QMenu>(*window, "pmCameras")->aboutToShow();
+  emit FindControl<QMenu>(*window, "pmCameras")->aboutToShow();
   using Items = std::vector<std::pair<std::string, bool>>;
   EXPECT_EQ(items(), (Items{{first->Parameters.Name, true}, {second->Parameters.Name, false}}));
 
-  window->pmCameras->actions()[1]->trigger();
+  FindControl<QMenu>(*window, "pmCameras")->actions()[1]->trigger();
   EXPECT_EQ(Scene().GetParameters().ActiveCameraId, second->Id);
   EXPECT_TRUE(Action("actionUndo").Enabled());
-  window->CamerasPopup();
+  window->ViewsPanel().CamerasPopup();
   EXPECT_EQ(items(), (Items{{first->Parameters.Name, false}, {second->Parameters.Name, true}}));
   Action("actionUndo").Execute();
   EXPECT_EQ(Scene().GetParameters().ActiveCameraId, first->Id);
@@ -267,34 +275,34 @@ TEST_F(ViewCommandsTest, TheCamerasPopupChecksTheActiveCameraAndAPickIsOneUndoSt
 
   // An active id that names no camera checks nothing.
   Scene().SetActiveCamera(0xFFFFF, nullptr);
-  window->CamerasPopup();
+  window->ViewsPanel().CamerasPopup();
   EXPECT_EQ(items(), (Items{{first->Parameters.Name, false}, {second->Parameters.Name, false}}));
 }
 
 TEST_F(ViewCommandsTest, DeletingTheLastCameraTurnsCameraViewsToPerspective) {
   KCamera* camera = Scene().CreateCamera(1, "Target camera");
   ASSERT_NE(camera, nullptr);
-  window->views[2]->setFocus();
+  window->ViewsPanel().Windows()[2]->setFocus();
   QApplication::processEvents();
   Action("actionCameraView").Execute();
-  window->views[1]->setFocus();
+  window->ViewsPanel().Windows()[1]->setFocus();
   QApplication::processEvents();
   Action("actionCameraView").Execute();
-  ASSERT_EQ(window->views[2]->GetViewMode(), ViewModeCamera);
-  ASSERT_TRUE(window->btnCameraView->Down());
+  ASSERT_EQ(window->ViewsPanel().Windows()[2]->GetViewMode(), ViewModeCamera);
+  ASSERT_TRUE(FindControl<KDownImageButton>(*window, "btnCameraView")->Down());
   ASSERT_FALSE(Action("actionRotateView").Enabled());
 
   Scene().SelectObject(camera->Id, nullptr);
   Action("actionDeleteObject").Execute();
   ASSERT_TRUE(Scene().GetCameras().empty());
-  EXPECT_EQ(window->views[1]->GetViewMode(), ViewModePerspective);
-  EXPECT_EQ(window->views[2]->GetViewMode(), ViewModePerspective);
-  EXPECT_EQ(window->views[0]->GetViewMode(), ViewModePerspective);
-  EXPECT_EQ(window->views[3]->GetViewMode(), ViewModeTop);
+  EXPECT_EQ(window->ViewsPanel().Windows()[1]->GetViewMode(), ViewModePerspective);
+  EXPECT_EQ(window->ViewsPanel().Windows()[2]->GetViewMode(), ViewModePerspective);
+  EXPECT_EQ(window->ViewsPanel().Windows()[0]->GetViewMode(), ViewModePerspective);
+  EXPECT_EQ(window->ViewsPanel().Windows()[3]->GetViewMode(), ViewModeTop);
   // The active view's buttons and navigation follow.
-  EXPECT_TRUE(window->btnPerspectiveView->Down());
-  EXPECT_FALSE(window->btnCameraView->Down());
-  EXPECT_FALSE(window->btnCameraView->Enabled());
+  EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnPerspectiveView")->Down());
+  EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnCameraView")->Down());
+  EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnCameraView")->Enabled());
   EXPECT_FALSE(Action("actionCameraView").Enabled());
   EXPECT_TRUE(Action("actionRotateView").Enabled());
   // Undo brings the camera back, and with it the command.
@@ -322,27 +330,30 @@ TEST_F(ViewCommandsTest, TheLayoutsGoRoundAndNewRestoresTheNormalOne) {
       {Qt::Key_E, expert, nullptr},
       {Qt::Key_E, normal, nullptr},
   };
-  window->activeView->setFocus();
+  window->ActiveView()->setFocus();
   QApplication::processEvents();
   for (const Step& step : steps) {
     SCOPED_TRACE(step.shot != nullptr ? step.shot : "again");
     QTest::keyClick(window->windowHandle(), step.key);
     QApplication::processEvents();
     EXPECT_EQ(Shown(), step.after);
-    EXPECT_EQ(!window->splObjectList->isHidden(), step.after[1]);
-    EXPECT_EQ(!window->splBottom->isHidden(), step.after == normal);
+    EXPECT_EQ(!FindControl<KSplitter>(*window, "splObjectList")->isHidden(), step.after[1]);
+    EXPECT_EQ(!FindControl<KSplitter>(*window, "splBottom")->isHidden(), step.after == normal);
     if (step.after == expert) {
-      EXPECT_EQ(window->pnlViews->geometry(), Client());
+      EXPECT_EQ(FindControl<KPanel>(*window, "pnlViews")->geometry(), Client());
     } else if (step.after == timeline) {
-      EXPECT_EQ(window->pnlBottom->geometry(), Client());
-      EXPECT_EQ(window->roundPages->y(), 2);
-      EXPECT_EQ(window->roundPages->height(), window->pnlBottom->height() - 4);
+      EXPECT_EQ(FindControl<KPanel>(*window, "pnlBottom")->geometry(), Client());
+      EXPECT_EQ(FindControl<KRoundPageContainer>(*window, "roundPages")->y(), 2);
+      EXPECT_EQ(FindControl<KRoundPageContainer>(*window, "roundPages")->height(),
+                FindControl<KPanel>(*window, "pnlBottom")->height() - 4);
     } else {
-      EXPECT_EQ(window->pnlBottom->height(), 320);
-      EXPECT_EQ(window->pnlBottom->y() + 320, Client().height());
-      EXPECT_EQ(window->roundPages->y(), 34);
-      EXPECT_EQ(window->roundPages->height(), 320 - 36);
-      EXPECT_EQ(window->toolStrip->x() + window->toolStrip->width(), window->pnlBottom->width());
+      EXPECT_EQ(FindControl<KPanel>(*window, "pnlBottom")->height(), 320);
+      EXPECT_EQ(FindControl<KPanel>(*window, "pnlBottom")->y() + 320, Client().height());
+      EXPECT_EQ(FindControl<KRoundPageContainer>(*window, "roundPages")->y(), 34);
+      EXPECT_EQ(FindControl<KRoundPageContainer>(*window, "roundPages")->height(), 320 - 36);
+      EXPECT_EQ(FindControl<KControlsContainer>(*window, "toolStrip")->x() +
+                    FindControl<KControlsContainer>(*window, "toolStrip")->width(),
+                FindControl<KPanel>(*window, "pnlBottom")->width());
     }
     if (step.shot != nullptr) {
       EXPECT_TRUE(window->grab().toImage().save(folder + "/" + step.shot, "PNG"));
@@ -351,12 +362,13 @@ TEST_F(ViewCommandsTest, TheLayoutsGoRoundAndNewRestoresTheNormalOne) {
 
   // The object list toggles in the normal layout only.
   Action("actionShowObjectList").Execute();
-  EXPECT_TRUE(window->pnlObjectList->isHidden());
-  EXPECT_TRUE(window->splObjectList->isHidden());
-  EXPECT_EQ(window->pnlViews->x(), 0);
+  EXPECT_TRUE(FindControl<KPanel>(*window, "pnlObjectList")->isHidden());
+  EXPECT_TRUE(FindControl<KSplitter>(*window, "splObjectList")->isHidden());
+  EXPECT_EQ(FindControl<KPanel>(*window, "pnlViews")->x(), 0);
   Action("actionShowObjectList").Execute();
-  EXPECT_FALSE(window->pnlObjectList->isHidden());
-  EXPECT_GT(window->pnlViews->x(), window->pnlObjectList->width());
+  EXPECT_FALSE(FindControl<KPanel>(*window, "pnlObjectList")->isHidden());
+  EXPECT_GT(FindControl<KPanel>(*window, "pnlViews")->x(),
+            FindControl<KPanel>(*window, "pnlObjectList")->width());
   Action("actionTimelineMode").Execute();
   Action("actionShowObjectList").Execute();
   EXPECT_EQ(Shown(), timeline);
@@ -365,33 +377,34 @@ TEST_F(ViewCommandsTest, TheLayoutsGoRoundAndNewRestoresTheNormalOne) {
   Action("actionNew").Execute();
   EXPECT_TRUE(prompter.asked.empty());
   EXPECT_EQ(Shown(), normal);
-  EXPECT_EQ(window->roundPages->y(), 34);
+  EXPECT_EQ(FindControl<KRoundPageContainer>(*window, "roundPages")->y(), 34);
 }
 
 TEST_F(ViewCommandsTest, FourViewsIsIgnoredWhileTheViewsAreHidden) {
-  window->views[1]->setFocus();
+  window->ViewsPanel().Windows()[1]->setFocus();
   QApplication::processEvents();
   // The tool bar's button, as the user clicks it.
-  QTest::mouseClick(window->btnFourViews, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-  EXPECT_FALSE(window->fourViews);
-  EXPECT_FALSE(window->btnFourViews->Down());
-  EXPECT_TRUE(window->views[1]->hasFocus());
-  EXPECT_FALSE(window->views[0]->isVisible());
+  QTest::mouseClick(FindControl<KDownImageButton>(*window, "btnFourViews"), Qt::LeftButton,
+                    Qt::NoModifier, QPoint(10, 10));
+  EXPECT_FALSE(window->ViewsPanel().FourViews());
+  EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnFourViews")->Down());
+  EXPECT_TRUE(window->ViewsPanel().Windows()[1]->hasFocus());
+  EXPECT_FALSE(window->ViewsPanel().Windows()[0]->isVisible());
   Action("actionFourViews").Execute();
-  EXPECT_TRUE(window->fourViews);
-  EXPECT_TRUE(window->btnFourViews->Down());
+  EXPECT_TRUE(window->ViewsPanel().FourViews());
+  EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnFourViews")->Down());
 
   Action("actionTimelineMode").Execute();
   Action("actionFourViews").Execute();
-  EXPECT_TRUE(window->fourViews);
-  EXPECT_TRUE(window->btnFourViews->Down());
+  EXPECT_TRUE(window->ViewsPanel().FourViews());
+  EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnFourViews")->Down());
   Action("actionTimelineMode").Execute();
   // Back to one view from the page panel's focus: the active view has it.
-  window->roundPages->setFocus();
+  FindControl<KRoundPageContainer>(*window, "roundPages")->setFocus();
   QApplication::processEvents();
   Action("actionFourViews").Execute();
-  EXPECT_FALSE(window->fourViews);
-  EXPECT_TRUE(window->views[1]->hasFocus());
+  EXPECT_FALSE(window->ViewsPanel().FourViews());
+  EXPECT_TRUE(window->ViewsPanel().Windows()[1]->hasFocus());
 }
 
 TEST_F(ViewCommandsTest, SnapStaysOneStateFromTheActionTheKeyAndTheButton) {
@@ -399,18 +412,20 @@ TEST_F(ViewCommandsTest, SnapStaysOneStateFromTheActionTheKeyAndTheButton) {
   ASSERT_TRUE(Action("actionSnap").Enabled());
   const auto same = [&](bool on) {
     EXPECT_EQ(Action("actionSnap").Checked(), on);
-    EXPECT_EQ(window->btnSnap->Down(), on);
+    EXPECT_EQ(FindControl<KDownImageButton>(*window, "btnSnap")->Down(), on);
     EXPECT_EQ(GetOptions().snap, on);
   };
   Action("actionSnap").Execute();
   same(true);
-  window->activeView->setFocus();
+  window->ActiveView()->setFocus();
   QApplication::processEvents();
   QTest::keyClick(window->windowHandle(), Qt::Key_S);
   same(false);
-  QTest::mouseClick(window->btnSnap, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  QTest::mouseClick(FindControl<KDownImageButton>(*window, "btnSnap"), Qt::LeftButton,
+                    Qt::NoModifier, QPoint(10, 10));
   same(true);
-  QTest::mouseClick(window->btnSnap, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+  QTest::mouseClick(FindControl<KDownImageButton>(*window, "btnSnap"), Qt::LeftButton,
+                    Qt::NoModifier, QPoint(10, 10));
   same(false);
 }
 
@@ -418,10 +433,10 @@ TEST_F(ViewCommandsTest, GridAndWireframeReachTheViewsDrawing) {
   const unsigned box = Box();
   Scene().SelectObject(0, nullptr);
   ASSERT_NE(Scene().GetGeometryInstance(box), nullptr);
-  KGLWindow* view = window->views[0];
+  KGLWindow* view = window->ViewsPanel().Windows()[0];
   const QImage plain = Frame(view);
   Action("actionShowGrid").Execute();
-  EXPECT_FALSE(window->showGrid);
+  EXPECT_FALSE(window->ViewsPanel().ShowGrid());
   const QImage noGrid = Frame(view);
   EXPECT_NE(noGrid, plain);
   Action("actionShowGrid").Execute();
@@ -437,28 +452,28 @@ TEST_F(ViewCommandsTest, GridAndWireframeReachTheViewsDrawing) {
 }
 
 TEST_F(ViewCommandsTest, EscFocusesTheActiveViewOrElseThePages) {
-  window->views[2]->setFocus();
+  window->ViewsPanel().Windows()[2]->setFocus();
   QApplication::processEvents();
-  window->roundPages->setFocus();
+  FindControl<KRoundPageContainer>(*window, "roundPages")->setFocus();
   QApplication::processEvents();
   QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
-  EXPECT_TRUE(window->views[2]->hasFocus());
+  EXPECT_TRUE(window->ViewsPanel().Windows()[2]->hasFocus());
   Action("actionTimelineMode").Execute();
-  window->activeView->clearFocus();
+  window->ActiveView()->clearFocus();
   QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
-  EXPECT_TRUE(window->roundPages->hasFocus());
+  EXPECT_TRUE(FindControl<KRoundPageContainer>(*window, "roundPages")->hasFocus());
 }
 
 TEST_F(ViewCommandsTest, ExpandCloseAllTabsFollowsTheFirstGroupOfTheActivePage) {
   // A page with two rows of groups and something else in between.
-  auto* first = new KGroupBoxContainer(window->pageTorus);
-  new KPanel(window->pageTorus);
-  auto* second = new KGroupBoxContainer(window->pageTorus);
+  auto* first = new KGroupBoxContainer(window->PageAt(KPageSet::Torus));
+  new KPanel(window->PageAt(KPageSet::Torus));
+  auto* second = new KGroupBoxContainer(window->PageAt(KPageSet::Torus));
   std::vector<KGroupBox*> groups;
   for (KGroupBoxContainer* row : {first, first, second}) {
     groups.push_back(new KGroupBox(row));
   }
-  window->pageTorus->Activate(nullptr);
+  window->PageAt(KPageSet::Torus)->Activate(nullptr);
   const auto expanded = [&] {
     std::vector<bool> states;
     for (KGroupBox* group : groups) {
@@ -473,7 +488,7 @@ TEST_F(ViewCommandsTest, ExpandCloseAllTabsFollowsTheFirstGroupOfTheActivePage) 
   Action("actionExpandAllTabs").Execute();
   EXPECT_EQ(expanded(), (std::vector<bool>{true, true, true}));
   // Another page's groups are not touched.
-  window->pageGeometry->Activate(nullptr);
+  window->PageAt(KPageSet::GeometryButtons)->Activate(nullptr);
   Action("actionExpandAllTabs").Execute();
   EXPECT_EQ(expanded(), (std::vector<bool>{true, true, true}));
 }
@@ -481,18 +496,20 @@ TEST_F(ViewCommandsTest, ExpandCloseAllTabsFollowsTheFirstGroupOfTheActivePage) 
 TEST_F(ViewCommandsTest, ThePageShowsActivateTheirPageAndTheSelectedObjectsPage) {
   struct Show {
     Qt::Key key;  // with Alt
-    KPage* TfrmOmbrisk3D::*page;
+    int page;
   };
   const Show shows[] = {
-      {Qt::Key_4, &TfrmOmbrisk3D::pageTimeline}, {Qt::Key_2, &TfrmOmbrisk3D::pageCamera},
-      {Qt::Key_3, &TfrmOmbrisk3D::pageLight},    {Qt::Key_5, &TfrmOmbrisk3D::pageScene},
-      {Qt::Key_7, &TfrmOmbrisk3D::pageSurface},  {Qt::Key_1, &TfrmOmbrisk3D::pageGeometry},
+      {Qt::Key_4, KPageSet::Timeline},     {Qt::Key_2, KPageSet::CameraButtons},
+      {Qt::Key_3, KPageSet::LightButtons}, {Qt::Key_5, KPageSet::ScenePage},
+      {Qt::Key_7, KPageSet::Surface},      {Qt::Key_1, KPageSet::GeometryButtons},
   };
-  window->activeView->setFocus();
+  window->ActiveView()->setFocus();
   QApplication::processEvents();
   for (const Show& show : shows) {
     QTest::keyClick(window->windowHandle(), show.key, Qt::AltModifier);
-    EXPECT_EQ(window->pageContainer->GetActivePage(), window.get()->*show.page) << show.key;
+    EXPECT_EQ(FindControl<KPageContainer>(*window, "pageContainer")->GetActivePage(),
+              window->PageAt(show.page))
+        << show.key;
   }
 
   const unsigned other = Box();
@@ -503,36 +520,34 @@ TEST_F(ViewCommandsTest, ThePageShowsActivateTheirPageAndTheSelectedObjectsPage)
   struct Case {
     const char* what;
     std::function<void()> select;
-    KPage* TfrmOmbrisk3D::*page;  // null: the page shown stays
+    int page;  // -1: the page shown stays
   };
   const Case cases[] = {
-      {"a box", [&] { Scene().SelectObject(box, nullptr); }, &TfrmOmbrisk3D::pageBox},
-      {"a light", [&] { Scene().SelectObject(light->Id, nullptr); },
-       &TfrmOmbrisk3D::pageLightObject},
-      {"a target camera", [&] { Scene().SelectObject(target->Id, nullptr); },
-       &TfrmOmbrisk3D::pageCameraObject},
+      {"a box", [&] { Scene().SelectObject(box, nullptr); }, KPageSet::Box},
+      {"a light", [&] { Scene().SelectObject(light->Id, nullptr); }, KPageSet::Light},
+      {"a target camera", [&] { Scene().SelectObject(target->Id, nullptr); }, KPageSet::Camera},
       {"a presentation camera", [&] { Scene().SelectObject(presentation->Id, nullptr); },
-       &TfrmOmbrisk3D::pagePresentationCamera},
-      {"nothing", [&] { Scene().SelectObject(0, nullptr); }, nullptr},
+       KPageSet::PresentationCamera},
+      {"nothing", [&] { Scene().SelectObject(0, nullptr); }, -1},
       {"a group",
        [&] {
          Scene().SelectObject(box, nullptr);
          Scene().CreateGeometry("Group", {box, other}, KMatrix(), nullptr);
        },
-       nullptr},
+       -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.select();
-    window->pageTimeline->Activate(nullptr);
+    window->PageAt(KPageSet::Timeline)->Activate(nullptr);
     QTest::keyClick(window->windowHandle(), Qt::Key_6, Qt::AltModifier);
-    EXPECT_EQ(window->pageContainer->GetActivePage(),
-              c.page != nullptr ? window.get()->*c.page : window->pageTimeline);
+    EXPECT_EQ(FindControl<KPageContainer>(*window, "pageContainer")->GetActivePage(),
+              c.page >= 0 ? window->PageAt(c.page) : window->PageAt(KPageSet::Timeline));
   }
 }
 
 TEST_F(ViewCommandsTest, TheObjectListsButtonsSitAlongItsFooterAndRunTheirActions) {
-  KObjectList* list = window->objectList;
+  KObjectList* list = window->ObjectList().List();
   std::vector<KImageButton*> buttons;
   for (KControl* control : KControl::Components(list)) {
     if (auto* button = dynamic_cast<KImageButton*>(control)) {

@@ -61,18 +61,39 @@
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "scene/kscene.h"
 #include "support/corpusfolder.h"
+#include "support/findcontrol.h"
 #include "support/stepdocuments.h"
+#include "ui/controls/kbutton.h"
+#include "ui/controls/kcheckbox.h"
 #include "ui/controls/kcontrolscontainer.h"
+#include "ui/controls/kdownimagebutton.h"
+#include "ui/controls/kfloatspinedit.h"
 #include "ui/controls/kframecontrolbar.h"
 #include "ui/controls/kframemodeler.h"
+#include "ui/controls/kgroupbox.h"
 #include "ui/controls/khintwindow.h"
+#include "ui/controls/kimagebutton.h"
+#include "ui/controls/kimagelistbox.h"
+#include "ui/controls/kinneredit.h"
 #include "ui/controls/kobjectlist.h"
 #include "ui/controls/kpagecontainer.h"
 #include "ui/controls/kpanel.h"
+#include "ui/controls/kradiobutton.h"
 #include "ui/controls/kroundpagecontainer.h"
 #include "ui/controls/ksplitter.h"
 #include "ui/fakemovieplayer.h"
+#include "ui/mainwindow/kdocumentcommands.h"
+#include "ui/mainwindow/klayoutcommands.h"
+#include "ui/mainwindow/kobjectcommands.h"
+#include "ui/mainwindow/kobjectlistpanel.h"
+#include "ui/mainwindow/kplaybackcommands.h"
+#include "ui/mainwindow/kpublishingcommands.h"
+#include "ui/mainwindow/ksurfacecommands.h"
+#include "ui/mainwindow/ktransformcommands.h"
+#include "ui/mainwindow/kviewspanel.h"
 #include "ui/mainwindow/mainwindowfixture.h"
+#include "ui/pages/kpageset.h"
+#include "ui/pages/ktimelinepage.h"
 #include "ui/tfrmombrisk3d.h"
 
 #if defined(__has_feature)
@@ -205,8 +226,8 @@ class Monkey {
     runningSeed = settings_.seed;
     // The playback follows the events, not the wall clock, so that a run
     // replays.
-    window_.playbackNow = [this] { return static_cast<std::int64_t>(index_) * 40; };
-    window_.previewPlayers = FakePlayers(11 << 16, playerCalls_);
+    window_.Playback().SetClock([this] { return static_cast<std::int64_t>(index_) * 40; });
+    window_.Publishing().Players() = FakePlayers(11 << 16, playerCalls_);
     // Exit would end the run; everything else the window does is fair.
     if (KAction* exit = window_.Action("actionClose")) {
       exit->OnExecute = [this](KAction&) { ++exitsRefused_; };
@@ -442,17 +463,17 @@ class Monkey {
       int weight;
     };
     std::vector<Part> parts = {{window_.menuBar(), 6},
-                               {window_.toolStrip, 8},
-                               {window_.pnlKeyStrip, 3},
-                               {window_.frameBar, 5},
-                               {window_.timeline, 5},
-                               {window_.objectList, 8},
-                               {window_.pageContainer, 22},
-                               {window_.roundPages, 6},
-                               {window_.splBottom, 1},
-                               {window_.splObjectList, 1},
+                               {FindControl<KControlsContainer>(window_, "toolStrip"), 8},
+                               {FindControl<KPanel>(window_, "pnlKeyStrip"), 3},
+                               {window_.FrameBar(), 5},
+                               {window_.Timeline(), 5},
+                               {window_.ObjectList().List(), 8},
+                               {FindControl<KPageContainer>(window_, "pageContainer"), 22},
+                               {FindControl<KRoundPageContainer>(window_, "roundPages"), 6},
+                               {FindControl<KSplitter>(window_, "splBottom"), 1},
+                               {FindControl<KSplitter>(window_, "splObjectList"), 1},
                                {&window_, 6}};
-    for (KGLWindow* view : window_.views) parts.push_back({view, 8});
+    for (KGLWindow* view : window_.ViewsPanel().Windows()) parts.push_back({view, 8});
     int total = 0;
     for (Part& part : parts) {
       if (part.widget == nullptr || !part.widget->isVisible() || part.widget->width() <= 0 ||
@@ -471,8 +492,8 @@ class Monkey {
       pick -= part.weight;
     }
     // A page's controls are the page container's children.
-    if (target == window_.pageContainer && Chance(80)) {
-      QWidget* child = ChildOf(window_.pageContainer);
+    if (target == FindControl<KPageContainer>(window_, "pageContainer") && Chance(80)) {
+      QWidget* child = ChildOf(FindControl<KPageContainer>(window_, "pageContainer"));
       if (child->window() == &window_) target = child;
     }
     InputOn(&window_, target);
@@ -738,7 +759,7 @@ class Monkey {
     if (window_.Scene() != baselineScene_) Rebaseline();
     Check();
     if (failed_) return;
-    window_.StopPlayback();
+    window_.Playback().StopPlayback();
     window_.HideHintWindows(&window_);
     window_.FocusActiveView();
     QApplication::processEvents();

@@ -174,7 +174,7 @@ class CaptionFitTest : public PageTest {
     QApplication::processEvents();
     ASSERT_EQ(ShownPage(), page);
     // As a person first finds it, then with every group opened.
-    Screenshot(window->pnlBottom, picture);
+    Screenshot(FindControl<KPanel>(*window, "pnlBottom"), picture);
     for (KGroupBox* group : Inside<KGroupBox>(page)) {
       if (group->CanExpand()) {
         group->SetExpanded(true);
@@ -205,7 +205,7 @@ class CaptionFitTest : public PageTest {
       row->ScrollBar()->SetPos(0);
       row->ArrangeControls();
     }
-    Screenshot(window->pnlBottom, (std::string(picture) + "_open").c_str());
+    Screenshot(FindControl<KPanel>(*window, "pnlBottom"), (std::string(picture) + "_open").c_str());
   }
 };
 
@@ -257,7 +257,7 @@ TEST_F(CaptionFitTest, EveryCaptionShowsWhole) {
 // The import options and the program's options dialogs, each shown beside
 // the window.
 TEST_F(CaptionFitTest, EveryCaptionOfTheDialogsShowsWhole) {
-  TfrmImportGeometry* import = window->frmImportGeometry;
+  TfrmImportGeometry* import = window->Objects().ImportDialog();
   ASSERT_NE(import, nullptr);
   TfrmOptions options(window.get());
   const std::pair<KModalForm*, const char*> dialogs[] = {{import, "fit_import_dialog"},
@@ -278,16 +278,18 @@ TEST_F(CaptionFitTest, EveryCaptionOfTheDialogsShowsWhole) {
 TEST_F(CaptionFitTest, EveryCaptionOfTheClonePopUpShowsWhole) {
   Execute("actionCreatePointLight");
   Execute("actionCloneObject");
-  ASSERT_TRUE(window->wndClone->isVisible());
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window->wndClone));
-  CheckShown(window->wndClone, window->wndClone);
-  EXPECT_TRUE(window->btnCloneApply->isEnabled());
-  const QRect name = window->edtCloneName->geometry();
-  EXPECT_TRUE(FrameInside(static_cast<const KGroupBox*>(window->edtCloneName->parentWidget()))
+  ASSERT_TRUE(FindControl<KHintWindow>(*window, "wndClone")->isVisible());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FindControl<KHintWindow>(*window, "wndClone")));
+  CheckShown(FindControl<KHintWindow>(*window, "wndClone"),
+             FindControl<KHintWindow>(*window, "wndClone"));
+  EXPECT_TRUE(FindControl<KButton>(*window, "btnCloneApply")->isEnabled());
+  const QRect name = FindControl<KInnerEdit>(*window, "edtCloneName")->geometry();
+  EXPECT_TRUE(FrameInside(static_cast<const KGroupBox*>(
+                              FindControl<KInnerEdit>(*window, "edtCloneName")->parentWidget()))
                   .contains(name))
       << Text(name);
-  Screenshot(window->wndClone, "fit_clone_popup");
-  window->wndClone->HideWindow();
+  Screenshot(FindControl<KHintWindow>(*window, "wndClone"), "fit_clone_popup");
+  FindControl<KHintWindow>(*window, "wndClone")->HideWindow();
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ namespace {
 
 class CameraPageTest : public PageTest {
  protected:
-  KCameraPage* CameraPage() { return window->pageSet->Get<KCameraPage>(KPageSet::Camera); }
+  KCameraPage* CameraPage() { return window->Pages()->Get<KCameraPage>(KPageSet::Camera); }
   KPresentationCameraPage* PresentationPage() {
-    return window->pageSet->Get<KPresentationCameraPage>(KPageSet::PresentationCamera);
+    return window->Pages()->Get<KPresentationCameraPage>(KPageSet::PresentationCamera);
   }
   KCamera& Camera(unsigned id) { return *Scene().GetCamera(id); }
   void Click(KCheckBox* box) {
@@ -173,9 +173,9 @@ TEST_F(CameraPageTest, TheCameraPageShows) {
   Create("actionCreateTargetCamera");
   ASSERT_EQ(ShownPage(), Page(KPageSet::Camera));
   EXPECT_EQ(ShownPage()->Title().toStdString(), "Target camera");
-  Screenshot(window->pnlBottom, "page_camera");
+  Screenshot(FindControl<KPanel>(*window, "pnlBottom"), "page_camera");
   Create("actionCreatePresentationCamera");
-  Screenshot(window->pnlBottom, "page_presentation_camera");
+  Screenshot(FindControl<KPanel>(*window, "pnlBottom"), "page_presentation_camera");
 }
 
 }  // namespace

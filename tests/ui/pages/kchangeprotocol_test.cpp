@@ -30,7 +30,7 @@ class ChangeProtocolTest : public PageTest {
  protected:
   KFloatSpinEdit* Fov() {
     return Control<KFloatSpinEdit>(
-        window->pageSet->Get<KCameraPage>(KPageSet::Camera)->Parameters(), "edtFOV");
+        window->Pages()->Get<KCameraPage>(KPageSet::Camera)->Parameters(), "edtFOV");
   }
   float FovOf(unsigned id) { return Scene().GetCamera(id)->Parameters.FieldOfView; }
 };
@@ -231,7 +231,7 @@ TEST_F(ChangeProtocolTest, AWheelStepIsOneEntryEndedByTheFocusMovingOn) {
       {"the scene's offset X",
        [&] {
          return Control<KSpinEdit>(
-             window->pageSet->Get<KScenePage>(KPageSet::ScenePage)->AdvancedGroup(),
+             window->Pages()->Get<KScenePage>(KPageSet::ScenePage)->AdvancedGroup(),
              "edtSceneOffsetX");
        },
        [&] { return Scene().GetParameters().OffsetX; }},
@@ -265,7 +265,7 @@ TEST_F(ChangeProtocolTest, PlainKeysTypeWhileFunctionKeysAndEscStillRun) {
   ASSERT_NE(model, 0u);
   Select(model);
   Execute("actionSelectObject");
-  ASSERT_TRUE(window->btnSelect->Down());
+  ASSERT_TRUE(FindControl<KDownImageButton>(*window, "btnSelect")->Down());
   // Counts the runs of the two commands; the movie preview, which plays in
   // a web engine, does not open.
   int testMovies = 0;
@@ -280,7 +280,7 @@ TEST_F(ChangeProtocolTest, PlainKeysTypeWhileFunctionKeysAndEscStillRun) {
   };
   auto* angle = Control<KSpinEdit>(Page(KPageSet::Geometry), "edtSmoothAngle");
   Type(angle, "3");
-  EXPECT_FALSE(window->btnMove->Down());
+  EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnMove")->Down());
   EXPECT_EQ(angle->Edit()->text(), "3");
   Key(Qt::Key_F5);
   EXPECT_EQ(testMovies, 1);
@@ -290,7 +290,7 @@ TEST_F(ChangeProtocolTest, PlainKeysTypeWhileFunctionKeysAndEscStillRun) {
   EXPECT_EQ(KShortcutSuspension::Instance().Depth(), 0);
   EXPECT_EQ(angle->Value(), 3) << "leaving committed the typed value";
   Key(Qt::Key_3);
-  EXPECT_TRUE(window->btnMove->Down());
+  EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnMove")->Down());
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ namespace {
 
 class ExtrudePageTest : public PageTest {
  protected:
-  KExtrudePage* ExtrudePage() { return window->pageSet->Get<KExtrudePage>(KPageSet::Extrude); }
+  KExtrudePage* ExtrudePage() { return window->Pages()->Get<KExtrudePage>(KPageSet::Extrude); }
   KGeometryResourceExtrudeCreator* Creator() { return Scene().GetSelectedExtrudeCreator(); }
   KShape2* Profile() { return Creator()->GetProfile(); }
   template <class T = KControl>

@@ -13,7 +13,7 @@ namespace {
 
 class LightPageTest : public PageTest {
  protected:
-  KLightPage* LightPage() { return window->pageSet->Get<KLightPage>(KPageSet::Light); }
+  KLightPage* LightPage() { return window->Pages()->Get<KLightPage>(KPageSet::Light); }
   KLight& Light(unsigned id) { return *Scene().GetLight(id); }
 };
 
@@ -87,7 +87,7 @@ TEST_F(LightPageTest, TheNameAndVisibilityChangeAtOnceAndRecordOneStepWhenLeft) 
 TEST_F(LightPageTest, ThePageShows) {
   Create("actionCreatePointLight");
   ASSERT_EQ(ShownPage(), Page(KPageSet::Light));
-  const QImage picture = Screenshot(window->pnlBottom, "page_light");
+  const QImage picture = Screenshot(FindControl<KPanel>(*window, "pnlBottom"), "page_light");
   EXPECT_FALSE(picture.isNull());
 }
 

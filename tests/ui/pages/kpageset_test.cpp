@@ -59,16 +59,18 @@ std::vector<int> TemporaryButtons(const KPageContainer* container) {
 }
 
 TEST_F(PageTest, TheContainerHoldsTheTwentyOnePagesInTheirOrderWithTheFirstShown) {
-  const auto& pages = window->pageContainer->Pages();
+  const auto& pages = FindControl<KPageContainer>(*window, "pageContainer")->Pages();
   ASSERT_EQ(pages.size(), std::size(Pages));
   for (std::size_t i = 0; i < pages.size(); ++i) {
     EXPECT_EQ(pages[i]->Title().toStdString(), Pages[i].title) << i;
     EXPECT_EQ(pages[i], Page(static_cast<int>(i)));
-    EXPECT_EQ(!window->pageContainer->Buttons()[i]->isHidden(), Pages[i].permanent) << i;
+    EXPECT_EQ(!FindControl<KPageContainer>(*window, "pageContainer")->Buttons()[i]->isHidden(),
+              Pages[i].permanent)
+        << i;
   }
   EXPECT_EQ(ShownPage(), Page(KPageSet::GeometryButtons));
-  EXPECT_EQ(window->pageTorus, Page(KPageSet::Torus));
-  EXPECT_EQ(window->pageMesh, Page(KPageSet::Geometry));
+  EXPECT_EQ(window->PageAt(KPageSet::Torus), Page(KPageSet::Torus));
+  EXPECT_EQ(window->PageAt(KPageSet::Geometry), Page(KPageSet::Geometry));
 }
 
 // Every widget under the page with its place, in creation order.
@@ -86,13 +88,13 @@ std::vector<std::pair<std::string, QRect>> Layout(const KPage* page) {
 // own), and then lies out exactly as a page built with the window does.
 TEST_F(PageTest, ATemporaryPageIsBuiltAtItsFirstSelectionAsItWouldHaveBeenAtStart) {
   for (int i = 0; i < KPageSet::Count; ++i) {
-    EXPECT_EQ(window->pageSet->IsBuilt(i), Pages[i].permanent) << i;
+    EXPECT_EQ(window->Pages()->IsBuilt(i), Pages[i].permanent) << i;
   }
   const std::size_t before = UndoCount();
   Create("actionCreateTorus");
   EXPECT_EQ(UndoCount(), before + 1);
-  EXPECT_TRUE(window->pageSet->IsBuilt(KPageSet::Torus));
-  EXPECT_FALSE(window->pageSet->IsBuilt(KPageSet::Box));
+  EXPECT_TRUE(window->Pages()->IsBuilt(KPageSet::Torus));
+  EXPECT_FALSE(window->Pages()->IsBuilt(KPageSet::Box));
   ASSERT_EQ(ShownPage(), Page(KPageSet::Torus));
   const KGeometryResourceTorusCreator* creator = Scene().GetSelectedTorusCreator();
   ASSERT_NE(creator, nullptr);
@@ -103,15 +105,16 @@ TEST_F(PageTest, ATemporaryPageIsBuiltAtItsFirstSelectionAsItWouldHaveBeenAtStar
   // The same page built with its window, before the window grew.
   auto early = std::make_unique<TfrmOmbrisk3D>();
   ASSERT_TRUE(early->FormCreate());
-  for (int i = 0; i < KPageSet::Count; ++i) early->pageSet->PageObject(i);
+  for (int i = 0; i < KPageSet::Count; ++i) early->Pages()->PageObject(i);
   early->resize(window->size());
   early->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(early.get(), 60000));
   early->Action("actionFourViews")->Execute();
   early->Action("actionCreateTorus")->Execute();
   QApplication::processEvents();
-  ASSERT_EQ(early->pageContainer->GetActivePage(), early->pageSet->Page(KPageSet::Torus));
-  EXPECT_EQ(Layout(Page(KPageSet::Torus)), Layout(early->pageSet->Page(KPageSet::Torus)));
+  ASSERT_EQ(FindControl<KPageContainer>(*early, "pageContainer")->GetActivePage(),
+            early->Pages()->Page(KPageSet::Torus));
+  EXPECT_EQ(Layout(Page(KPageSet::Torus)), Layout(early->Pages()->Page(KPageSet::Torus)));
   early->Scene()->ClearModified();
   early.reset();
 }
@@ -222,9 +225,9 @@ TEST_F(PageTest, TheSelectionChoosesTitlesAndShowsItsPage) {
     } else {
       Select(c.select);
     }
-    EXPECT_EQ(window->pageContainer->ActivePageIndex(), c.shown);
-    EXPECT_EQ(window->pageContainer->DownButtonIndex(), c.down);
-    EXPECT_EQ(TemporaryButtons(window->pageContainer), c.buttons);
+    EXPECT_EQ(FindControl<KPageContainer>(*window, "pageContainer")->ActivePageIndex(), c.shown);
+    EXPECT_EQ(FindControl<KPageContainer>(*window, "pageContainer")->DownButtonIndex(), c.down);
+    EXPECT_EQ(TemporaryButtons(FindControl<KPageContainer>(*window, "pageContainer")), c.buttons);
     if (c.title != nullptr) {
       EXPECT_EQ(Page(c.buttons.front())->Title().toStdString(), c.title);
     }
@@ -233,8 +236,9 @@ TEST_F(PageTest, TheSelectionChoosesTitlesAndShowsItsPage) {
   Select(0);
   Page(KPageSet::Timeline)->Activate();
   Select(torus);
-  window->pageContainer->Buttons()[KPageSet::Torus]->OnClick(
-      window->pageContainer->Buttons()[KPageSet::Torus]);
+  FindControl<KPageContainer>(*window, "pageContainer")
+      ->Buttons()[KPageSet::Torus]
+      ->OnClick(FindControl<KPageContainer>(*window, "pageContainer")->Buttons()[KPageSet::Torus]);
   EXPECT_EQ(ShownPage(), Page(KPageSet::Torus));
 }
 

@@ -24,8 +24,8 @@ namespace {
 
 class FramePagesTest : public PageTest {
  protected:
-  KTimelinePage* Timeline() { return window->pageSet->Get<KTimelinePage>(KPageSet::Timeline); }
-  KScenePage* ScenePage() { return window->pageSet->Get<KScenePage>(KPageSet::ScenePage); }
+  KTimelinePage* Timeline() { return window->Pages()->Get<KTimelinePage>(KPageSet::Timeline); }
+  KScenePage* ScenePage() { return window->Pages()->Get<KScenePage>(KPageSet::ScenePage); }
   template <class T = KSpinEdit>
   T* SceneControl(KGroupBox* group, const char* name) {
     return Control<T>(group, name);
@@ -41,12 +41,12 @@ class FramePagesTest : public PageTest {
             Timeline()->CurrentFrame()->MaxValue(),
             Timeline()->StartFrame()->MaxValue(),
             Timeline()->EndFrame()->MaxValue(),
-            window->timeline->Max(),
-            window->frameBar->Max()};
+            window->Timeline()->Max(),
+            window->FrameBar()->Max()};
   }
   std::vector<int> FrameSizes() {
     std::vector<int> sizes;
-    for (KGLWindow* view : window->views) {
+    for (KGLWindow* view : window->ViewsPanel().Windows()) {
       sizes.push_back(view->GetFrameWidth());
       sizes.push_back(view->GetFrameHeight());
     }
@@ -88,12 +88,12 @@ TEST_F(FramePagesTest, TotalFramesAreOneStepShownOnBothPagesTheTimelineAndTheBar
 
 TEST_F(FramePagesTest, TheCurrentFrameMovesTheBarTheTimelineAndTheScene) {
   Type(Timeline()->CurrentFrame(), "37", Finish::Enter);
-  EXPECT_EQ(window->frameBar->Pos(), 37);
-  EXPECT_EQ(window->timeline->Pos(), 37);
+  EXPECT_EQ(window->FrameBar()->Pos(), 37);
+  EXPECT_EQ(window->Timeline()->Pos(), 37);
   EXPECT_EQ(Scene().GetCurrentFrame(), 37);
   Spin(Timeline()->CurrentFrame(), 2);
   EXPECT_EQ(Scene().GetCurrentFrame(), 39);
-  EXPECT_EQ(window->frameBar->Pos(), 39);
+  EXPECT_EQ(window->FrameBar()->Pos(), 39);
   Leave();
   // The Go to frame pop-up's edit does the same and shows the frame here.
   KSpinEdit* frame = Timeline()->GoToFrameEdit();
@@ -103,7 +103,7 @@ TEST_F(FramePagesTest, TheCurrentFrameMovesTheBarTheTimelineAndTheScene) {
   frame->SetValue(12);
   frame->OnChange(frame);
   EXPECT_EQ(Scene().GetCurrentFrame(), 12);
-  EXPECT_EQ(window->timeline->Pos(), 12);
+  EXPECT_EQ(window->Timeline()->Pos(), 12);
   EXPECT_EQ(Timeline()->CurrentFrame()->Value(), 12);
   // The loop's frames follow its box.
   EXPECT_FALSE(Timeline()->StartFrame()->Enabled());
@@ -193,7 +193,7 @@ TEST_F(FramePagesTest, TheAntialiasingChoiceAndTheSwitches) {
   prompter.ChooseFile(path);
   Execute("actionSaveAs");
   ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(path)));
-  ASSERT_TRUE(window->OpenScene(path));
+  ASSERT_TRUE(window->Documents().OpenScene(path));
   EXPECT_EQ(Scene().GetParameters().Antialiasing, 3);
   EXPECT_EQ(combo->ItemIndexID(), 16);
 
@@ -216,7 +216,7 @@ TEST_F(FramePagesTest, ANearPlaneBeyondTheFarOneIsKeptAndReachesTheViews) {
   Type(nearZ, "60", Finish::Tab);
   EXPECT_FLOAT_EQ(Scene().GetParameters().NearZ, 60.0f);
   EXPECT_FLOAT_EQ(Scene().GetParameters().FarZ, 50.0f);
-  for (KGLWindow* view : window->views) {
+  for (KGLWindow* view : window->ViewsPanel().Windows()) {
     EXPECT_FLOAT_EQ(view->GetNearPlane(), 60.0f);
     EXPECT_FLOAT_EQ(view->GetFarPlane(), 50.0f);
     view->repaint();

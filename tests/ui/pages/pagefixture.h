@@ -28,21 +28,41 @@
 #include "platform/kglwindow.h"
 #include "scene/kscene.h"
 #include "support/corpusfolder.h"
+#include "support/findcontrol.h"
 #include "support/glharness.h"
 #include "support/scriptedprompter.h"
 #include "ui/controls/kbutton.h"
+#include "ui/controls/kcheckbox.h"
 #include "ui/controls/kcoloredit.h"
+#include "ui/controls/kcontrolscontainer.h"
+#include "ui/controls/kdownimagebutton.h"
 #include "ui/controls/kfloatspinedit.h"
 #include "ui/controls/kgroupbox.h"
+#include "ui/controls/khintwindow.h"
+#include "ui/controls/kimagebutton.h"
+#include "ui/controls/kimagelistbox.h"
 #include "ui/controls/kinneredit.h"
 #include "ui/controls/kpage.h"
 #include "ui/controls/kpagecontainer.h"
 #include "ui/controls/kpanel.h"
+#include "ui/controls/kradiobutton.h"
+#include "ui/controls/kroundpagecontainer.h"
 #include "ui/controls/kspinedit.h"
+#include "ui/controls/ksplitter.h"
 #include "ui/controls/ktextedit.h"
+#include "ui/mainwindow/kdocumentcommands.h"
+#include "ui/mainwindow/klayoutcommands.h"
+#include "ui/mainwindow/kobjectcommands.h"
+#include "ui/mainwindow/kobjectlistpanel.h"
+#include "ui/mainwindow/kplaybackcommands.h"
+#include "ui/mainwindow/kpublishingcommands.h"
+#include "ui/mainwindow/ksurfacecommands.h"
+#include "ui/mainwindow/ktransformcommands.h"
+#include "ui/mainwindow/kviewspanel.h"
 #include "ui/mainwindow/mainwindowfixture.h"
 #include "ui/pages/kpagecontrols.h"
 #include "ui/pages/kpageset.h"
+#include "ui/pages/ktimelinepage.h"
 #include "ui/tfrmimportgeometry.h"
 #include "ui/tfrmombrisk3d.h"
 
@@ -57,7 +77,7 @@ class PageTest : public MainWindowTest {
     // One view repaints for every change instead of four, which keeps the
     // tests quick; a test that needs the four runs "actionFourViews".
     Execute("actionFourViews");
-    ASSERT_FALSE(window->fourViews);
+    ASSERT_FALSE(window->ViewsPanel().FourViews());
   }
 
   // Runs the action as its button or menu item would.
@@ -91,7 +111,7 @@ class PageTest : public MainWindowTest {
       return 0;
     }
     prompter.ChooseFile(path.string());
-    TfrmImportGeometry* dialog = window->frmImportGeometry;
+    TfrmImportGeometry* dialog = window->Objects().ImportDialog();
     auto* timer = new QTimer(dialog);
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, dialog, [dialog, timer] {
@@ -119,8 +139,10 @@ class PageTest : public MainWindowTest {
     return 0;
   }
 
-  KPage* Page(int index) const { return window->pageSet->Page(index); }
-  KPage* ShownPage() const { return window->pageContainer->GetActivePage(); }
+  KPage* Page(int index) const { return window->Pages()->Page(index); }
+  KPage* ShownPage() const {
+    return FindControl<KPageContainer>(*window, "pageContainer")->GetActivePage();
+  }
   std::size_t UndoCount() const { return window->History()->GetUndoCount(); }
 
   // The control of the name under the owner (a page or a group box), found
@@ -189,7 +211,7 @@ class PageTest : public MainWindowTest {
   }
   // Moves the focus to the active view, so the focused control is left.
   void Leave() {
-    window->activeView->setFocus(Qt::MouseFocusReason);
+    window->ActiveView()->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
   }
 

@@ -24,7 +24,7 @@ class PrimitivePagesTest : public PageTest {
   void SetUp() override {
     PageTest::SetUp();
     // One view to draw after each edit instead of four.
-    if (window != nullptr && window->fourViews) {
+    if (window != nullptr && window->ViewsPanel().FourViews()) {
       Execute("actionFourViews");
     }
   }
@@ -70,12 +70,12 @@ struct Counts {
   int vertices = -1;
 };
 Counts StatusCounts(TfrmOmbrisk3D& window) {
-  window.activeView->grabFramebuffer();
+  window.ActiveView()->grabFramebuffer();
   static const QRegularExpression pattern(R"(Faces: \d+ \[(\d+)\] +Vertices: \d+ \[(\d+)\])");
   const QRegularExpressionMatch match =
-      pattern.match(QString::fromStdString(window.activeView->GetCaption()));
+      pattern.match(QString::fromStdString(window.ActiveView()->GetCaption()));
   if (!match.hasMatch()) {
-    ADD_FAILURE() << window.activeView->GetCaption();
+    ADD_FAILURE() << window.ActiveView()->GetCaption();
     return {};
   }
   return {match.captured(1).toInt(), match.captured(2).toInt()};

@@ -45,11 +45,11 @@ namespace {
 
 class TiledPagesTest : public PageTest {
  public:
-  KTorusPage& Torus() { return *window->pageSet->Get<KTorusPage>(KPageSet::Torus); }
-  KBoxPage& Box() { return *window->pageSet->Get<KBoxPage>(KPageSet::Box); }
-  KSpherePage& Sphere() { return *window->pageSet->Get<KSpherePage>(KPageSet::Sphere); }
-  KPlanePage& Plane() { return *window->pageSet->Get<KPlanePage>(KPageSet::Plane); }
-  KSurfacePage& Surface() { return *window->pageSet->Get<KSurfacePage>(KPageSet::Surface); }
+  KTorusPage& Torus() { return *window->Pages()->Get<KTorusPage>(KPageSet::Torus); }
+  KBoxPage& Box() { return *window->Pages()->Get<KBoxPage>(KPageSet::Box); }
+  KSpherePage& Sphere() { return *window->Pages()->Get<KSpherePage>(KPageSet::Sphere); }
+  KPlanePage& Plane() { return *window->Pages()->Get<KPlanePage>(KPageSet::Plane); }
+  KSurfacePage& Surface() { return *window->Pages()->Get<KSurfacePage>(KPageSet::Surface); }
 
   // Types text into an edit, confirms it with Enter and leaves the edit.
   void Enter(KControl* edit, const QString& text) {
@@ -72,8 +72,8 @@ class TiledPagesTest : public PageTest {
 
   // The face and vertex counts of the active view's status line.
   std::pair<int, int> StatusCounts() {
-    window->activeView->grabFramebuffer();
-    const std::string caption = window->activeView->GetCaption();
+    window->ActiveView()->grabFramebuffer();
+    const std::string caption = window->ActiveView()->GetCaption();
     int faces = -1;
     int vertices = -1;
     const std::size_t f = caption.find("Faces: ");
@@ -298,15 +298,15 @@ TEST_F(TiledPagesTest, EachPageRebuildsTheMeshAndOneUndoRestoresTheDocument) {
   const Case cases[] = {
       // 10 x 15 quads of two triangles.
       {"actionCreateTorus", [](TiledPagesTest& t) { return t.Torus().edtTorusSides1; }, "10",
-       10 * 15 * 2, [](TfrmOmbrisk3D& w) { return w.pageTorus; }, "page_torus"},
+       10 * 15 * 2, [](TfrmOmbrisk3D& w) { return w.PageAt(KPageSet::Torus); }, "page_torus"},
       // Six sides of 2 x 2 cells.
       {"actionCreateBox", [](TiledPagesTest& t) { return t.Box().edtBoxSegments; }, "2",
-       6 * 2 * 2 * 2, [](TfrmOmbrisk3D& w) { return w.pageBox; }, "page_box"},
+       6 * 2 * 2 * 2, [](TfrmOmbrisk3D& w) { return w.PageAt(KPageSet::Box); }, "page_box"},
       {"actionCreateSphere", [](TiledPagesTest& t) { return t.Sphere().edtSphereSides; }, "8", -1,
-       [](TfrmOmbrisk3D& w) { return w.pageSphere; }, "page_sphere"},
+       [](TfrmOmbrisk3D& w) { return w.PageAt(KPageSet::Sphere); }, "page_sphere"},
       // 8 x 8 cells.
       {"actionCreatePlane", [](TiledPagesTest& t) { return t.Plane().edtPlaneSides; }, "8",
-       8 * 8 * 2, [](TfrmOmbrisk3D& w) { return w.pagePlane; }, "page_plane"},
+       8 * 8 * 2, [](TfrmOmbrisk3D& w) { return w.PageAt(KPageSet::Plane); }, "page_plane"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.create);
@@ -447,7 +447,7 @@ TEST_F(TiledPagesTest, TheSurfacePageEditsTheCurrentSurfaceWithOneUndoStep) {
   Click(page.rbShadingFlat);
   EXPECT_EQ(surface->Parameters.Shading, 2);
   EXPECT_EQ(UndoCount(), steps + 1);
-  Screenshot(window->pageSurface, "page_surface");
+  Screenshot(window->PageAt(KPageSet::Surface), "page_surface");
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ class WindowWalkTest : public PageTest {
     if (HasFatalFailure() || IsSkipped()) return;
     // As a person finds it: the four views.
     Execute("actionFourViews");
-    ASSERT_TRUE(window->fourViews);
+    ASSERT_TRUE(window->ViewsPanel().FourViews());
     ASSERT_TRUE(QDir().mkpath(Folder()));
   }
 
@@ -321,15 +321,18 @@ class WindowWalkTest : public PageTest {
     const int own = KPageSet::PageOfSelection(Scene()).index;
     std::set<const KPage*> now;
     std::vector<KPageTabButton*> buttons;
-    for (KRoundPageContainerButton* b : window->roundPages->Buttons()) buttons.push_back(b);
-    for (KPageContainerButton* b : window->pageContainer->Buttons()) buttons.push_back(b);
+    for (KRoundPageContainerButton* b :
+         FindControl<KRoundPageContainer>(*window, "roundPages")->Buttons())
+      buttons.push_back(b);
+    for (KPageContainerButton* b : FindControl<KPageContainer>(*window, "pageContainer")->Buttons())
+      buttons.push_back(b);
     for (KPageTabButton* button : buttons) {
       if (!button->isVisible()) continue;
       where_ = situation + ", page \"" + button->Caption().toStdString() + "\"";
       QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                         button->mapTo(window.get(), button->rect().center()));
       QApplication::processEvents();
-      KPage* page = window->pageContainer->GetActivePage();
+      KPage* page = FindControl<KPageContainer>(*window, "pageContainer")->GetActivePage();
       if (page == nullptr) {
         ADD_FAILURE() << where_ << ": no page shows";
         continue;
@@ -407,7 +410,7 @@ TEST_F(WindowWalkTest, TheTimelineOpensAnAnimatedObjectToItsTracksAndKeys) {
   instance->PositionSpline->SetKey(20, KPoint(5, 5, 5), nullptr);
   Page(KPageSet::Timeline)->Activate();
   QApplication::processEvents();
-  KFrameModeler* timeline = window->timeline;
+  KFrameModeler* timeline = window->Timeline();
   ASSERT_NE(timeline, nullptr);
   ASSERT_TRUE(timeline->isVisible());
   KImageTreeView* tree = timeline->Tree();

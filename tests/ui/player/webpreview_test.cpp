@@ -29,6 +29,7 @@
 #include "ui/kprogram.h"
 #include "ui/ktestmovie.h"
 #include "ui/kwebmovieplayer.h"
+#include "ui/mainwindow/kpublishingcommands.h"
 #include "ui/tfrmombrisk3d.h"
 #include "ui/tfrmpreview.h"
 
@@ -157,14 +158,14 @@ TEST_F(WebPreviewTest, APublishedMoviePlaysAndItsFilesGoWhenThePreviewCloses) {
   window.resize(1000, 760);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
-  window.tempFolder = dir_.string() + "/";
+  window.Folders().temp = dir_.string() + "/";
   KScene& scene = *window.Scene();
   scene.SetWidth(320, true);
   scene.SetHeight(240, true);
   scene.SetBackgroundColor(Background, true);
   window.Action("actionCreateBox")->Execute();
   ASSERT_EQ(scene.GetGeometryInstances().size(), 1u);
-  TfrmPreview& preview = *window.Preview();
+  TfrmPreview& preview = *window.Publishing().Preview();
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     Round r = Play(preview, [&] { window.Action("actionTestMovie")->Execute(); });

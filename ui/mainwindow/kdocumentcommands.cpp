@@ -1,0 +1,280 @@
+#include "ui/mainwindow/kdocumentcommands.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMenu>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+#include "core/klogcapture.h"
+#include "core/koptions.h"
+#include "platform/kaction.h"
+#include "platform/kprompter.h"
+#include "scene/kscene.h"
+#include "ui/kprogramdata.h"
+#include "ui/kprogressdialog.h"
+#include "ui/mainwindow/kmainwindowhost.h"
+#include "ui/mainwindow/kworkingfolders.h"
+#include "ui/tfrmoptions.h"
+#include "ui/tfrmshortcuts.h"
+
+namespace {
+
+constexpr const char* DocumentFilter = "Ombrisk 3D files|*.omb";
+constexpr const char* SaveError = "Error during file save...";
+constexpr const char* LoadError = "Error during file load...";
+
+std::string FolderOf(const std::string& path) {
+  return QFileInfo(QString::fromStdString(path)).absolutePath().toStdString() + "/";
+}
+
+}  // namespace
+
+KDocumentCommands::KDocumentCommands(KMainWindowHost& host) : host_(host) {}
+
+std::string KDocumentCommands::SettingsPath() const {
+  return host_.Folders().documents + "Ombrisk3D.xml";
+}
+
+void KDocumentCommands::LoadSettings() {
+  KSettingsStore::Load(SettingsPath(), SettingsWindow());
+  UpdateRecentItems();
+}
+
+void KDocumentCommands::SaveSettings() { KSettingsStore::Save(SettingsPath(), SettingsWindow()); }
+
+KSettingsStore::Window KDocumentCommands::SettingsWindow() {
+  return KSettingsStore::Window{host_.Actions(), &recentFiles_, &GetOptions(),
+                                &host_.Folders().publish, &host_.Folders().openSave};
+}
+
+void KDocumentCommands::CreateReopenItems(QMenu* menu) {
+  mnuReopen_ = menu;
+  for (int i = 0; i < 4; ++i) {
+    miReopen_[i] = menu->addAction(QString());
+    QObject::connect(miReopen_[i], &QAction::triggered, host_.Window(),
+                     [this, i] { ReopenExecute(i); });
+  }
+  UpdateRecentItems();
+}
+
+void KDocumentCommands::UpdateRecentItems() {
+  bool any = false;
+  for (int i = 0; i < 4; ++i) {
+    if (miReopen_[i] == nullptr) continue;
+    QString caption = QString::fromStdString(recentFiles_[i]);
+    // The path is shown as it is: no '&' turns into a mnemonic.
+    caption.replace('&', "&&");
+    miReopen_[i]->setText(caption);
+    miReopen_[i]->setVisible(!recentFiles_[i].empty());
+    any = any || !recentFiles_[i].empty();
+  }
+  if (mnuReopen_ != nullptr) mnuReopen_->menuAction()->setVisible(any);
+}
+
+void KDocumentCommands::AddRecentFile(const std::string& path) {
+  auto& r = recentFiles_;
+  if (path == r[0]) {
+  } else if (path == r[1]) {
+    r[1] = r[0];
+    r[0] = path;
+  } else if (path == r[2]) {
+    r[2] = r[1];
+    r[1] = r[0];
+    r[0] = path;
+  } else {
+    r[3] = r[2];
+    r[2] = r[1];
+    r[1] = r[0];
+    r[0] = path;
+  }
+  UpdateRecentItems();
+}
+
+void KDocumentCommands::Bind() {
+  const auto bind = [this](const char* name, std::function<void()> handler) {
+    KAction* action = host_.Action(name);
+    if (action == nullptr) return;
+    action->OnExecute = [handler = std::move(handler)](KAction&) { handler(); };
+  };
+  bind("actionOpen", [this] { OpenExecute(); });
+  bind("actionSave", [this] { SaveExecute(); });
+  bind("actionSaveAs", [this] { SaveAsExecute(); });
+  bind("actionHelp", [this] { HelpExecute(); });
+  bind("actionKeyboardShortucts", [this] { KeyboardShortcutsExecute(); });
+  bind("actionOptions", [this] { OptionsExecute(); });
+}
+
+// The question ----------------------------------------------------------------
+
+bool KDocumentCommands::SaveSceneAs(const std::string& path) {
+  KScene* scene = host_.Scene();
+  host_.StoreViewports();
+  KLogCapture log;
+  if (!scene->SaveAs(path)) {
+    ShowError(FileErrorText(SaveError, path, log), host_.Window());
+    return false;
+  }
+  host_.SceneSaved();
+  AddRecentFile(scene->GetPath());
+  return true;
+}
+
+bool KDocumentCommands::AskSaveChanges() {
+  host_.BounceFocus();
+  KScene* scene = host_.Scene();
+  if (scene == nullptr || !scene->IsModified()) {
+    return true;
+  }
+  KPrompter::Message message;
+  message.caption = "Confirm";
+  message.text = "Save changes in current scene?";
+  message.icon = KPrompter::Icon::Question;
+  message.buttons = KPrompter::Yes | KPrompter::No | KPrompter::Cancel;
+  message.defaultButton = KPrompter::Cancel;
+  const int answer = Prompter().ShowMessage(message, host_.Window());
+  if (answer == KPrompter::No) {
+    return true;
+  }
+  if (answer != KPrompter::Yes) {
+    return false;
+  }
+  const std::string path = scene->GetPath();
+  if (!path.empty()) {
+    host_.StoreViewports();
+    KLogCapture log;
+    if (!scene->Save()) {
+      ShowError(FileErrorText(SaveError, path, log), host_.Window());
+      return false;
+    }
+    return true;
+  }
+  std::string chosen;
+  if (!ChooseDocument(true, chosen)) {
+    return false;
+  }
+  return SaveSceneAs(chosen);
+}
+
+bool KDocumentCommands::ChooseDocument(bool save, std::string& path) {
+  KPrompter::FileRequest request;
+  request.save = save;
+  request.filter = DocumentFilter;
+  request.initialFolder = host_.Folders().openSave;
+  request.overwritePrompt = save;
+  request.mustExist = !save;
+  if (!Prompter().ChooseFile(request, host_.Window(), path)) {
+    return false;
+  }
+  host_.Folders().openSave = FolderOf(path);
+  return true;
+}
+
+// Opening -----------------------------------------------------------------------
+
+bool KDocumentCommands::OpenScene(const std::string& path) {
+  auto loaded = std::make_unique<KScene>(host_.History());
+  host_.BeginUpdate();
+  KLogCapture log;
+  bool ok = false;
+  bool cancelled = false;
+  {
+    KProgressDialog progress(host_.Window(),
+                             QStringLiteral("Opening %1...").arg(QString::fromStdString(path)));
+    ok = loaded->Load(path);
+    cancelled = progress.WasCancelled();
+  }
+  if (!ok) {
+    host_.EndUpdate();
+    const std::string refusal = loaded->GetLoadRefusal();
+    loaded.reset();
+    // A cancelled opening keeps the scene as it was and says nothing.
+    if (!cancelled) {
+      ShowError(refusal.empty() ? FileErrorText(LoadError, path, log) : refusal, host_.Window());
+    }
+    return false;
+  }
+  loaded->SetAutoKey(host_.ToolDown("actionAutoKey"));
+  // The history is emptied before the old scene goes (InstallScene): its
+  // items refer to the old scene's objects.
+  host_.InstallScene(std::move(loaded));
+  host_.SceneOpened();
+  AddRecentFile(host_.Scene()->GetPath());
+  host_.EndUpdate();
+  return true;
+}
+
+void KDocumentCommands::OpenCommandLineFile(const std::string& path) {
+  if (!path.empty()) {
+    OpenScene(path);
+  }
+}
+
+void KDocumentCommands::OpenExecute() {
+  host_.BounceFocus();
+  if (!AskSaveChanges()) {
+    return;
+  }
+  std::string path;
+  if (!ChooseDocument(false, path)) {
+    return;
+  }
+  OpenScene(path);
+}
+
+void KDocumentCommands::ReopenExecute(int index) {
+  host_.BounceFocus();
+  if (index < 0 || index > 3 || recentFiles_[index].empty()) {
+    return;
+  }
+  // Copied: opening rotates the list.
+  const std::string path = recentFiles_[index];
+  if (AskSaveChanges()) {
+    OpenScene(path);
+  }
+}
+
+// Saving ------------------------------------------------------------------------
+
+void KDocumentCommands::SaveExecute() {
+  host_.BounceFocus();
+  KScene* scene = host_.Scene();
+  if (scene == nullptr || scene->GetPath().empty()) {
+    return;
+  }
+  host_.StoreViewports();
+  KLogCapture log;
+  if (!scene->Save()) {
+    ShowError(FileErrorText(SaveError, scene->GetPath(), log), host_.Window());
+  }
+}
+
+void KDocumentCommands::SaveAsExecute() {
+  host_.BounceFocus();
+  std::string path;
+  if (!ChooseDocument(true, path) || host_.Scene() == nullptr) {
+    return;
+  }
+  SaveSceneAs(path);
+}
+
+void KDocumentCommands::HelpExecute() {
+  host_.BounceFocus();
+  // The desktop's handler opens the page; a file name never reaches a shell.
+  const QString page = QString::fromStdString(KProgramData::Find("manual/index.html").string());
+  (void)QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+}
+
+void KDocumentCommands::KeyboardShortcutsExecute() {
+  host_.BounceFocus();
+  TfrmShortcuts dialog(host_.Window());
+  dialog.Execute(SettingsPath(), SettingsWindow());
+}
+
+void KDocumentCommands::OptionsExecute() {
+  host_.BounceFocus();
+  TfrmOptions dialog(host_.Window());
+  dialog.Execute(SettingsPath(), SettingsWindow(), [this] { host_.RedrawViews(); });
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "platform/ksettingsstore.h"
+
+class KMainWindowHost;
+class QAction;
+class QMenu;
+
+// The main window's document commands: open, save, save as, the recent
+// documents and their "Reopen" menu, the question before a changed scene
+// goes, help, and the two dialogs of the settings file (the keyboard
+// shortcuts and the options), whose file the part loads and saves.
+class KDocumentCommands {
+ public:
+  explicit KDocumentCommands(KMainWindowHost& host);
+
+  // The "Reopen" items in the menu.
+  void CreateReopenItems(QMenu* menu);
+  // Binds the open, save, help and settings dialogs' actions.
+  void Bind();
+  // The settings file: the shortcuts, the recent documents, the options and
+  // the publish and open/save folders.
+  void LoadSettings();
+  void SaveSettings();
+  std::string SettingsPath() const;
+
+  // Opens the document as the current scene; a document that cannot be
+  // read is reported ("Error during file load...") and the current scene
+  // stays. True when it was opened.
+  bool OpenScene(const std::string& path);
+  // The document named on the command line, opened without a question.
+  void OpenCommandLineFile(const std::string& path);
+  // When the scene is modified asks whether to save it; false when the user
+  // cancelled or the save failed.
+  bool AskSaveChanges();
+
+  void OpenExecute();
+  void SaveExecute();
+  void SaveAsExecute();
+  void HelpExecute();
+  void ReopenExecute(int index);
+  void KeyboardShortcutsExecute();
+  void OptionsExecute();
+  // Puts the document first in the recent list: the first entry stays, the
+  // second swaps with it, the third moves up, anything else pushes the
+  // oldest out.
+  void AddRecentFile(const std::string& path);
+  // The recent documents, newest first, "" for an empty slot; their items
+  // in the "Reopen" menu, each visible when it names a document.
+  std::array<std::string, 4>& RecentFiles() { return recentFiles_; }
+  const std::array<QAction*, 4>& ReopenItems() const { return miReopen_; }
+  QMenu* ReopenMenu() const { return mnuReopen_; }
+
+ private:
+  KSettingsStore::Window SettingsWindow();
+  void UpdateRecentItems();
+  // The open or save dialog from the open/save folder, which follows the
+  // chosen file; false when cancelled.
+  bool ChooseDocument(bool save, std::string& path);
+  // Saves under the name (extension made ".omb"); reported on failure.
+  bool SaveSceneAs(const std::string& path);
+
+  KMainWindowHost& host_;
+  std::array<std::string, 4> recentFiles_;
+  std::array<QAction*, 4> miReopen_{};
+  QMenu* mnuReopen_ = nullptr;
+};

@@ -1,0 +1,182 @@
+#include "ui/mainwindow/klayoutcommands.h"
+
+#include <QWidget>
+#include <functional>
+#include <initializer_list>
+#include <utility>
+
+#include "platform/kaction.h"
+#include "platform/kalignment.h"
+#include "platform/kglwindow.h"
+#include "ui/controls/kcontrolscontainer.h"
+#include "ui/controls/kgroupbox.h"
+#include "ui/controls/kgroupboxcontainer.h"
+#include "ui/controls/kpage.h"
+#include "ui/controls/kpagecontainer.h"
+#include "ui/controls/kpanel.h"
+#include "ui/controls/kroundpagecontainer.h"
+#include "ui/controls/ksplitter.h"
+#include "ui/mainwindow/kmainwindowhost.h"
+#include "ui/pages/kpageset.h"
+
+namespace {
+
+void Bind(KAction* action, std::function<void()> handler) {
+  action->OnExecute = [handler = std::move(handler)](KAction&) { handler(); };
+}
+
+}  // namespace
+
+KLayoutCommands::KLayoutCommands(KMainWindowHost& host) : host_(host) {}
+
+void KLayoutCommands::Bind() {
+  ::Bind(host_.Action("actionExpertMode"), [this] { ExpertModeExecute(); });
+  ::Bind(host_.Action("actionTimelineMode"), [this] { TimelineModeExecute(); });
+  ::Bind(host_.Action("actionShowObjectList"), [this] { ShowObjectListExecute(); });
+  ::Bind(host_.Action("actionSetFocusToView"), [this] { FocusViewsOrPages(); });
+  ::Bind(host_.Action("actionExpandAllTabs"), [this] { ExpandAllTabsExecute(); });
+  ::Bind(host_.Action("actionShowSelectedObject"), [this] { ShowSelectedObjectExecute(); });
+  const std::pair<const char*, int> shows[] = {{"actionShowGeometry", KPageSet::GeometryButtons},
+                                               {"actionShowCamera", KPageSet::CameraButtons},
+                                               {"actionShowLight", KPageSet::LightButtons},
+                                               {"actionShowTimeline", KPageSet::Timeline},
+                                               {"actionShowScene", KPageSet::ScenePage},
+                                               {"actionShowMaterial", KPageSet::Surface}};
+  for (const auto& [name, index] : shows) {
+    const int page = index;
+    ::Bind(host_.Action(name), [this, page] {
+      host_.BounceFocus();
+      host_.PageAt(page)->Activate(nullptr);
+    });
+  }
+}
+
+bool KLayoutCommands::FocusViewsOrPages() {
+  KGLWindow* view = host_.ActiveView();
+  if (panels_.views != nullptr && panels_.views->isVisible() && view != nullptr &&
+      view->isVisible()) {
+    view->setFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  if (panels_.bottom != nullptr && panels_.bottom->isVisible() && panels_.roundPages != nullptr &&
+      panels_.roundPages->isVisible()) {
+    panels_.roundPages->setFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  return false;
+}
+
+// The layouts ----------------------------------------------------------------
+
+void KLayoutCommands::HideLayoutPanels() {
+  for (QWidget* panel : std::initializer_list<QWidget*>{panels_.views, panels_.objectList,
+                                                        panels_.objectListSplitter,
+                                                        panels_.bottomSplitter, panels_.bottom}) {
+    panel->hide();
+  }
+}
+
+void KLayoutCommands::ShowNormalLayout() {
+  // Re-docked at the bottom at its own height, wherever it filled the
+  // window before.
+  panels_.bottom->SetAlign(KAlign::None);
+  panels_.bottom->SetHeight(320);
+  panels_.bottom->SetAlign(KAlign::Bottom);
+  panels_.roundPages->SetBounds(panels_.roundPages->Left(), 34, panels_.roundPages->Width(),
+                                panels_.bottom->Height() - 36);
+  for (QWidget* panel : std::initializer_list<QWidget*>{
+           panels_.toolStrip, panels_.bottom, panels_.bottomSplitter, panels_.objectListSplitter,
+           panels_.objectList, panels_.views}) {
+    panel->show();
+  }
+}
+
+void KLayoutCommands::ExpertModeExecute() {
+  host_.BounceFocus();
+  const bool pages = !panels_.bottom->isHidden();
+  HideLayoutPanels();
+  if (pages) {
+    panels_.views->show();
+  } else {
+    ShowNormalLayout();
+  }
+}
+
+void KLayoutCommands::TimelineModeExecute() {
+  host_.BounceFocus();
+  const bool viewsShown = !panels_.views->isHidden();
+  HideLayoutPanels();
+  if (!viewsShown) {
+    ShowNormalLayout();
+    return;
+  }
+  panels_.bottom->SetAlign(KAlign::Client);
+  panels_.toolStrip->hide();
+  panels_.bottom->show();
+  // The panel has its full size once shown; the pages follow it by their
+  // anchors from here.
+  KAlignment::Realign(panels_.bottom->parentWidget());
+  panels_.roundPages->SetBounds(panels_.roundPages->Left(), 2, panels_.roundPages->Width(),
+                                panels_.bottom->Height() - 4);
+}
+
+void KLayoutCommands::RestoreLayout() {
+  if (!panels_.views->isHidden() && !panels_.objectList->isHidden() &&
+      !panels_.bottom->isHidden()) {
+    return;
+  }
+  HideLayoutPanels();
+  ShowNormalLayout();
+}
+
+void KLayoutCommands::ShowObjectListExecute() {
+  host_.BounceFocus();
+  if (panels_.views->isHidden()) {
+    return;
+  }
+  if (!panels_.objectList->isHidden()) {
+    panels_.objectList->hide();
+    panels_.objectListSplitter->hide();
+  } else {
+    panels_.objectListSplitter->show();
+    panels_.objectList->show();
+  }
+}
+
+// The pages ------------------------------------------------------------------
+
+void KLayoutCommands::ExpandAllTabsExecute() {
+  host_.BounceFocus();
+  KPage* page = panels_.pageContainer->GetActivePage();
+  if (page == nullptr) {
+    return;
+  }
+  // The first group decides: expanded, every group closes; closed, every
+  // group opens.
+  bool found = false;
+  bool target = false;
+  for (KControl* child : KControl::Components(page)) {
+    auto* row = dynamic_cast<KGroupBoxContainer*>(child);
+    if (row == nullptr) {
+      continue;
+    }
+    for (KControl* member : KControl::Components(row)) {
+      auto* group = dynamic_cast<KGroupBox*>(member);
+      if (group == nullptr) {
+        continue;
+      }
+      if (!found) {
+        found = true;
+        target = !group->Expanded();
+      }
+      group->SetExpanded(target);
+    }
+  }
+}
+
+void KLayoutCommands::ShowSelectedObjectExecute() {
+  host_.BounceFocus();
+  if (KPage* page = host_.SelectedObjectPage()) {
+    page->Activate(nullptr);
+  }
+}

@@ -1,0 +1,341 @@
+#include "ui/mainwindow/kobjectlistpanel.h"
+
+#include <QImage>
+#include <algorithm>
+
+#include "core/klog.h"
+#include "objects/kcamera.h"
+#include "objects/kgeometrygroup.h"
+#include "objects/kgeometryinstance.h"
+#include "objects/klight.h"
+#include "platform/kaction.h"
+#include "platform/kbitmap.h"
+#include "platform/kcanvas.h"
+#include "scene/kscene.h"
+#include "ui/controls/kbutton.h"
+#include "ui/controls/kgroupbox.h"
+#include "ui/controls/khintwindow.h"
+#include "ui/controls/kimagebutton.h"
+#include "ui/controls/kimagelist.h"
+#include "ui/controls/kimagetreeview.h"
+#include "ui/controls/kinneredit.h"
+#include "ui/controls/klabel.h"
+#include "ui/controls/kobjectlist.h"
+#include "ui/controls/kpanel.h"
+#include "ui/kactionenabledlink.h"
+#include "ui/mainwindow/kmainwindowhost.h"
+#include "ui/mainwindow/kpopupcontrols.h"
+
+namespace {
+
+// The picture of a row's eye: an almond with its pupil, dim when the
+// object is hidden. Pixel (0, 0) is the background, which the tree leaves
+// out.
+KBitmap EyePicture(bool visible, std::uint32_t background) {
+  QImage image(27, 23, QImage::Format_RGB32);
+  KCanvas canvas(&image);
+  canvas.SetBrushColor(background);
+  canvas.FillRect(KRect{0, 0, 27, 23});
+  const std::uint32_t line = visible ? 0x00C0FF : 0x5C5C5C;
+  const std::uint32_t pupil = visible ? 0xFFFFFF : 0x7A7A7A;
+  canvas.SetPenColor(line);
+  canvas.SetBrushStyle(KCanvas::BrushStyle::Clear);
+  canvas.RoundRect(KRect{6, 7, 22, 16}, 10, 8);
+  canvas.SetBrushStyle(KCanvas::BrushStyle::Solid);
+  canvas.SetBrushColor(pupil);
+  canvas.FillRect(KRect{12, 9, 16, 14});
+  KBitmap bitmap(std::move(image));
+  bitmap.SetTransparent(true);
+  return bitmap;
+}
+
+bool Contains(const std::vector<int>& ids, unsigned id) {
+  return std::find(ids.begin(), ids.end(), static_cast<int>(id)) != ids.end();
+}
+
+QString Caption(const std::string& name) { return QString::fromLatin1(name.c_str()); }
+
+}  // namespace
+
+KObjectListPanel::KObjectListPanel(KMainWindowHost& host)
+    : host_(host), ilObjectVisibility_(std::make_unique<KImageList>(27, 23)) {}
+
+KObjectListPanel::~KObjectListPanel() = default;
+
+bool KObjectListPanel::Create(KPanel* panel) {
+  for (std::uint32_t background : {0x3A3A3Au, 0x404040u, 0x454545u}) {
+    ilObjectVisibility_->Add(EyePicture(false, background));
+    ilObjectVisibility_->Add(EyePicture(true, background));
+  }
+  objectList_ = new KObjectList(panel);
+  objectList_->SetCaption("Scene objects list");
+  objectList_->SetBounds(5, 5, panel->Width() - 10, panel->Height() - 10);
+  objectList_->SetAnchors(KAlignment::AnchorLeft | KAlignment::AnchorTop | KAlignment::AnchorRight |
+                          KAlignment::AnchorBottom);
+  objectList_->setMinimumWidth(170);
+  objectList_->setObjectName("objectList");
+  KImageTreeView* tree = objectList_->Tree();
+  tree->SetImages(ilObjectVisibility_.get());
+  tree->SetEnableMultiSelect(true);
+  tree->OnImageClick = [this](KControl*, int id) { ImageClick(static_cast<unsigned>(id)); };
+  tree->OnSelectionChange = [this](KControl*, int id) {
+    SelectionChange(static_cast<unsigned>(id));
+  };
+  tree->OnAddMultiSelect = [this](KControl*, int id) { AddMultiSelect(static_cast<unsigned>(id)); };
+  tree->OnRemoveMultiSelect = [this](KControl*, int id) {
+    RemoveMultiSelect(static_cast<unsigned>(id));
+  };
+  tree->OnDblClick = [this](KControl*) { ShowRenamePopup(); };
+
+  // The footer's buttons, from the right.
+  struct FooterButton {
+    const char* action;
+    int firstImage;
+  };
+  const FooterButton buttons[] = {{"actionDeleteObject", 21061},
+                                  {"actionCloneObject", 21105},
+                                  {"actionModifyGeometryGroup", 21118},
+                                  {"actionUngroupGeometry", 21122},
+                                  {"actionGroupGeometry", 21114}};
+  int right = 0;
+  for (std::size_t i = 0; i < std::size(buttons); ++i) {
+    auto* button = new KImageButton(objectList_);
+    const int id = buttons[i].firstImage;
+    button->LoadImages(id, id + 1, id + 2, id + 3);
+    KAction* action = host_.Action(buttons[i].action);
+    action->SetEnabled(false);
+    button->SetAction(action);
+    objectButtonLinks_.push_back(std::make_unique<KActionEnabledLink>(button, action));
+    const int w = button->Width();
+    const int h = button->Height();
+    if (i == 0) {
+      button->SetBounds(objectList_->Width() - w - 17, objectList_->Height() - h - 1, w, h);
+    } else {
+      button->SetBounds(right - w - (i == 1 ? 0 : 2), objectList_->Height() - h, w, h);
+    }
+    right = button->Left();
+    button->SetAnchors(KAlignment::AnchorRight | KAlignment::AnchorBottom);
+  }
+  return true;
+}
+
+void KObjectListPanel::RebuildObjectList() {
+  KImageTreeView* tree = objectList_->Tree();
+  std::vector<int> expanded;
+  tree->GetExpandedIDs(expanded);
+  const KScene* scene = host_.Scene();
+  std::vector<int> selected;
+  if (scene && scene->HasSingleSelection()) {
+    selected.push_back(static_cast<int>(scene->GetSelectedId()));
+  } else if (scene && scene->HasMultiSelection()) {
+    selected.assign(scene->GetSelectedIds().begin(), scene->GetSelectedIds().end());
+  }
+  tree->BeginUpdate();
+  tree->Clear();
+  if (scene) {
+    for (const auto& [id, instance] : scene->GetGeometryInstances()) {
+      if (!instance->Parameters.InGroup) {
+        const int picture = instance->Parameters.Visible ? 5 : 4;
+        tree->AddItem(picture, picture, Caption(instance->Parameters.Name), Contains(selected, id),
+                      static_cast<int>(id), true);
+      }
+    }
+    std::vector<unsigned> path;
+    for (const auto& [id, group] : scene->GetGeometryGroups()) {
+      if (group->Parameters.InGroup) {
+        continue;
+      }
+      tree->SetAutoExpand(Contains(expanded, id));
+      const int picture = group->Parameters.Visible ? 1 : 0;
+      KImageTreeViewItem* row = tree->AddItem(picture, picture, Caption(group->Parameters.Name),
+                                              Contains(selected, id), static_cast<int>(id), true);
+      path.assign(1, id);
+      AddChildren(row, group->Parameters.ChildIds, expanded, selected, path);
+    }
+    for (const auto& [id, light] : scene->GetLights()) {
+      const int picture = light->Parameters.Visible ? 5 : 4;
+      tree->AddItem(picture, picture, Caption(light->Parameters.Name), Contains(selected, id),
+                    static_cast<int>(id), false);
+    }
+    for (const auto& [id, camera] : scene->GetCameras()) {
+      const int picture = camera->Parameters.Visible ? 5 : 4;
+      tree->AddItem(picture, picture, Caption(camera->Parameters.Name), Contains(selected, id),
+                    static_cast<int>(id), false);
+    }
+  }
+  tree->SetAutoExpand(true);
+  tree->EndUpdate();
+  UpdateObjectActions();
+}
+
+// path holds the groups from the root row down to this one: a member that
+// leads back into one of them (a damaged document) is left out, so the
+// walk always ends.
+void KObjectListPanel::AddChildren(KImageTreeViewItem* parent,
+                                   const std::vector<std::uint32_t>& ids,
+                                   const std::vector<int>& expanded,
+                                   const std::vector<int>& selected, std::vector<unsigned>& path) {
+  const KScene* scene = host_.Scene();
+  KImageTreeView* tree = objectList_->Tree();
+  for (std::uint32_t id : ids) {
+    if (const KGeometryInstance* instance = scene->GetGeometryInstance(id)) {
+      const int picture = instance->Parameters.Visible ? 3 : 2;
+      tree->AddChildItem(parent, picture, picture, Caption(instance->Parameters.Name),
+                         Contains(selected, id), static_cast<int>(id), true);
+    } else if (const KGeometryGroup* group = scene->GetGeometryGroup(id)) {
+      if (std::find(path.begin(), path.end(), id) != path.end()) {
+        WriteErrorLog("KObjectListPanel::AddChildren Group %u is its own member", id);
+        continue;
+      }
+      tree->SetAutoExpand(Contains(expanded, id));
+      const int picture = group->Parameters.Visible ? 1 : 0;
+      KImageTreeViewItem* row =
+          tree->AddChildItem(parent, picture, picture, Caption(group->Parameters.Name),
+                             Contains(selected, id), static_cast<int>(id), true);
+      path.push_back(id);
+      AddChildren(row, group->Parameters.ChildIds, expanded, selected, path);
+      path.pop_back();
+    }
+  }
+}
+
+void KObjectListPanel::SelectFromScene() {
+  const KScene* scene = host_.Scene();
+  if (scene == nullptr) {
+    return;
+  }
+  if (scene->HasSingleSelection()) {
+    objectList_->Tree()->SelectID(static_cast<int>(scene->GetSelectedId()));
+  } else if (scene->HasMultiSelection()) {
+    std::vector<int> ids(scene->GetSelectedIds().begin(), scene->GetSelectedIds().end());
+    objectList_->Tree()->SelectIDs(ids);
+  } else {
+    objectList_->Tree()->SelectID(-1);
+  }
+}
+
+void KObjectListPanel::UpdateObjectActions() {
+  const KScene* scene = host_.Scene();
+  const bool instance = scene && scene->GetSelectedGeometryInstance() != nullptr;
+  const bool light = scene && scene->GetSelectedLight() != nullptr;
+  const bool camera = scene && scene->GetSelectedCamera() != nullptr;
+  const bool group = scene && scene->GetSelectedGeometryGroup() != nullptr;
+  const bool multi = scene && scene->HasMultiSelection();
+  const bool single = instance || light || camera || group;
+  host_.Action("actionDeleteObject")->SetEnabled(single || multi);
+  host_.Action("actionCloneObject")->SetEnabled(single);
+  host_.Action("actionUngroupGeometry")->SetEnabled(group);
+  host_.Action("actionModifyGeometryGroup")->SetEnabled(group);
+  host_.Action("actionGroupGeometry")
+      ->SetEnabled(!instance && !light && !camera && multi && scene->CanGroupSelection());
+}
+
+void KObjectListPanel::SelectionChange(unsigned id) {
+  host_.BounceFocus();
+  if (KScene* scene = host_.Scene()) {
+    scene->SelectObject(id, nullptr);
+  }
+}
+
+void KObjectListPanel::AddMultiSelect(unsigned id) {
+  host_.BounceFocus();
+  if (KScene* scene = host_.Scene()) {
+    scene->AddToSelection(id, nullptr);
+  }
+}
+
+void KObjectListPanel::RemoveMultiSelect(unsigned id) {
+  host_.BounceFocus();
+  if (KScene* scene = host_.Scene()) {
+    scene->RemoveFromSelection(id, nullptr);
+  }
+}
+
+void KObjectListPanel::ImageClick(unsigned id) {
+  KScene* scene = host_.Scene();
+  if (scene == nullptr || host_.Updating()) {
+    return;
+  }
+  if (KGeometryInstance* instance = scene->GetGeometryInstance(id)) {
+    instance->SetVisible(!instance->Parameters.Visible, true);
+  } else if (KLight* light = scene->GetLight(id)) {
+    light->SetVisible(!light->Parameters.Visible, true);
+  } else if (KCamera* camera = scene->GetCamera(id)) {
+    camera->SetVisible(!camera->Parameters.Visible, true);
+  } else if (KGeometryGroup* group = scene->GetGeometryGroup(id)) {
+    group->SetVisible(!group->Parameters.Visible, true);
+  }
+}
+
+void KObjectListPanel::ShowRenamePopup() {
+  host_.BounceFocus();
+  KScene* scene = host_.Scene();
+  if (scene == nullptr) {
+    return;
+  }
+  if (!renameSuspension_.has_value()) {
+    renameSuspension_.emplace();
+  }
+  const std::string* name = nullptr;
+  if (const KGeometryInstance* instance = scene->GetSelectedGeometryInstance()) {
+    name = &instance->Parameters.Name;
+  } else if (const KGeometryGroup* group = scene->GetSelectedGeometryGroup()) {
+    name = &group->Parameters.Name;
+  } else if (const KLight* light = scene->GetSelectedLight()) {
+    name = &light->Parameters.Name;
+  } else if (const KCamera* camera = scene->GetSelectedCamera()) {
+    name = &camera->Parameters.Name;
+  }
+  if (name != nullptr) {
+    edtRenameName_->SetTextQuietly(QString::fromLatin1(name->c_str()));
+  }
+  host_.ShowCentred(wndRename_);
+}
+
+void KObjectListPanel::CommitRename() {
+  wndRename_->HideWindow();
+  renameSuspension_.reset();
+  KScene* scene = host_.Scene();
+  if (scene == nullptr) {
+    return;
+  }
+  const std::string name = edtRenameName_->text().toLatin1().toStdString();
+  if (KGeometryInstance* instance = scene->GetSelectedGeometryInstance()) {
+    instance->SetName(name, true);
+  } else if (KGeometryGroup* group = scene->GetSelectedGeometryGroup()) {
+    group->SetName(name, true);
+  } else if (KLight* light = scene->GetSelectedLight()) {
+    light->SetName(name, true);
+  } else if (KCamera* camera = scene->GetSelectedCamera()) {
+    camera->SetName(name, true);
+  }
+}
+
+void KObjectListPanel::CreateRenamePopup() {
+  wndRename_ = new KHintWindow(host_.Window());
+  wndRename_->resize(375, 95);
+  KGroupBox* rename = KPopupControls::Group(wndRename_, "Change object name", 10, 10, 350, 70);
+  KLabel* renameLabel = KPopupControls::Label(rename, "Name in scene", 24, 20);
+  edtRenameName_ =
+      KPopupControls::Edit(rename, 24 + KPopupControls::FitLabel(renameLabel) + 2, 20, 200);
+  edtRenameName_->OnKeyPress = [this](QChar& c) {
+    if (c.unicode() == 13) {
+      CommitRename();
+      return false;
+    }
+    return true;
+  };
+  btnRenameChange_ = new KButton(rename);
+  btnRenameChange_->SetCaption("Change");
+  btnRenameChange_->SetBounds((350 - btnRenameChange_->Width()) / 2, 20 + 16 + 4,
+                              btnRenameChange_->Width(), btnRenameChange_->Height());
+  btnRenameChange_->OnClick = [this](KControl*) { CommitRename(); };
+  // Every way the pop-up goes (the focus leaving it, a hide from code or by
+  // the pop-up itself) gives the shortcuts back, once.
+  wndRename_->OnExit = [this](KControl*) { renameSuspension_.reset(); };
+  wndRename_->OnHide = [this](KControl*) { renameSuspension_.reset(); };
+
+  wndRename_->setObjectName("wndRename");
+  edtRenameName_->setObjectName("edtRenameName");
+  btnRenameChange_->setObjectName("btnRenameChange");
+}

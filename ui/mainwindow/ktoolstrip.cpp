@@ -1,0 +1,29 @@
+#include "ui/mainwindow/ktoolstrip.h"
+
+#include "ui/controls/kcontrolscontainer.h"
+#include "ui/controls/kdownimagebutton.h"
+#include "ui/controls/kimage.h"
+
+KDownImageButton* KToolStrip::AddButton(KControlsContainer* strip, const char* name,
+                                        KAction* action, int firstImage, int images, bool autoDown,
+                                        bool down) {
+  auto* button = new KDownImageButton(strip);
+  button->setObjectName(name);
+  const int id = firstImage;
+  if (images == 4) {
+    button->LoadImages(id, id + 1, id + 2, id + 3, id);
+  } else {
+    button->LoadImages(id, id, id + 1, id + 2, id);
+  }
+  button->SetAutoDown(autoDown);
+  button->SetDown(down);
+  button->SetAction(action);
+  strip->AddControl(button);
+  return button;
+}
+
+void KToolStrip::AddSeparator(KControlsContainer* strip, int picture) {
+  auto* separator = new KImage(strip);
+  separator->LoadPicture(picture);
+  strip->AddControl(separator);
+}

@@ -1,0 +1,565 @@
+#include "ui/mainwindow/ktransformcommands.h"
+
+#include <QFontMetrics>
+#include <QMenu>
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+#include "core/koptions.h"
+#include "objects/kcamera.h"
+#include "objects/kgeometrygroup.h"
+#include "objects/kgeometryinstance.h"
+#include "objects/klight.h"
+#include "platform/kaction.h"
+#include "platform/kactionmenuitem.h"
+#include "scene/kscene.h"
+#include "ui/controls/kcheckbox.h"
+#include "ui/controls/kcontrolscontainer.h"
+#include "ui/controls/kdownimagebutton.h"
+#include "ui/controls/kfloatspinedit.h"
+#include "ui/controls/kgroupbox.h"
+#include "ui/controls/khintwindow.h"
+#include "ui/controls/kimagebutton.h"
+#include "ui/controls/kpanel.h"
+#include "ui/mainwindow/kmainwindowhost.h"
+#include "ui/mainwindow/ktoolstrip.h"
+
+namespace {
+
+constexpr float Range = 99999.0f;
+
+void SetEdit(KFloatSpinEdit* edit, float value) { edit->SetValue(value); }
+
+void SetEdits(KFloatSpinEdit* x, KFloatSpinEdit* y, KFloatSpinEdit* z, const KPoint& p) {
+  SetEdit(x, p.x);
+  SetEdit(y, p.y);
+  SetEdit(z, p.z);
+}
+
+void SetRange(KFloatSpinEdit* edit, float minimum) {
+  edit->SetMinValue(minimum);
+  edit->SetMaxValue(Range);
+}
+
+void Bind(KAction* action, std::function<void()> handler) {
+  action->OnExecute = [handler = std::move(handler)](KAction&) { handler(); };
+}
+
+using Tool = KTransformCommands::Tool;
+
+}  // namespace
+
+KTransformCommands::KTransformCommands(KMainWindowHost& host) : host_(host) {}
+
+void KTransformCommands::AddToolButtons(KControlsContainer* strip) {
+  const struct {
+    KDownImageButton** field;
+    const char* name;
+    const char* action;
+    int firstImage;
+    bool autoDown;
+    bool down;
+  } tools[] = {
+      {&btnSnap_, "btnSnap", "actionSnap", 21110, false, false},
+      {&btnMovePivot_, "btnMovePivot", "actionMovePivotPoint", 20094, true, false},
+      {&btnSelect_, "btnSelect", "actionSelectObject", 20033, true, false},
+      {&btnMove_, "btnMove", "actionMoveObject", 20029, true, true},
+      {&btnRotate_, "btnRotate", "actionRotateObject", 20041, true, false},
+      {&btnScale_, "btnScale", "actionScaleObject", 20037, true, false},
+  };
+  for (const auto& row : tools) {
+    *row.field = KToolStrip::AddButton(strip, row.name, host_.Action(row.action), row.firstImage, 4,
+                                       row.autoDown, row.down);
+  }
+  auto* pivotMenu = new QMenu(host_.Window());
+  pivotMenu->setObjectName("pmPivotPoint");
+  for (const char* name : {"actionCenterPivotPoint", "actionCenterPivotPointToObject"}) {
+    KActionMenuItem::AddTo(pivotMenu, host_.Action(name));
+  }
+  host_.StyleMenu(pivotMenu);
+  btnMovePivot_->SetPopupMenu(pivotMenu);
+  for (const char* name : {"actionSnap", "actionMovePivotPoint", "actionSelectObject",
+                           "actionMoveObject", "actionRotateObject", "actionScaleObject"}) {
+    host_.Action(name)->SetEnabled(false);
+  }
+}
+
+void KTransformCommands::AddKeyButtons(KPanel* strip) {
+  btnAutoKey_ = new KDownImageButton(strip);
+  btnAutoKey_->setObjectName("btnAutoKey");
+  btnAutoKey_->LoadImages(20020, 20021, 20023, 20024, 20092);
+  btnAutoKey_->SetAlign(KAlign::Left);
+  btnAutoKey_->SetAction(host_.Action("actionAutoKey"));
+  btnSetKey_ = new KImageButton(strip);
+  btnSetKey_->setObjectName("btnSetKey");
+  btnSetKey_->LoadImages(20026, 20027, 20028, 20093);
+  btnSetKey_->SetAlign(KAlign::Left);
+  btnSetKey_->SetAction(host_.Action("actionSetKey"));
+}
+
+void KTransformCommands::Bind() {
+  ::Bind(host_.Action("actionSelectObject"), [this] { ToolExecute(btnSelect_, 1); });
+  ::Bind(host_.Action("actionMoveObject"), [this] { ToolExecute(btnMove_, 2); });
+  ::Bind(host_.Action("actionRotateObject"), [this] { ToolExecute(btnRotate_, 4); });
+  ::Bind(host_.Action("actionScaleObject"), [this] { ToolExecute(btnScale_, 3); });
+  ::Bind(host_.Action("actionMovePivotPoint"), [this] { ToolExecute(btnMovePivot_, 5); });
+  ::Bind(host_.Action("actionAutoKey"), [this] { AutoKeyExecute(); });
+  ::Bind(host_.Action("actionSnap"), [this] { SnapExecute(); });
+  ::Bind(host_.Action("actionCenterPivotPoint"), [this] { CenterPivotPointExecute(); });
+  ::Bind(host_.Action("actionCenterPivotPointToObject"),
+         [this] { CenterPivotPointToObjectExecute(); });
+  ::Bind(host_.Action("actionManualObjectTransform"), [this] { ManualObjectTransformExecute(); });
+}
+
+// The tools ----------------------------------------------------------------
+
+KDownImageButton* KTransformCommands::ButtonOf(const char* action) const {
+  const std::string name = action;
+  if (name == "actionMovePivotPoint") return btnMovePivot_;
+  if (name == "actionSelectObject") return btnSelect_;
+  if (name == "actionMoveObject") return btnMove_;
+  if (name == "actionRotateObject") return btnRotate_;
+  if (name == "actionScaleObject") return btnScale_;
+  if (name == "actionSnap") return btnSnap_;
+  if (name == "actionAutoKey") return btnAutoKey_;
+  return nullptr;
+}
+
+bool KTransformCommands::ToolDown(const char* action) const {
+  const KDownImageButton* button = ButtonOf(action);
+  return button != nullptr && button->Down();
+}
+
+bool KTransformCommands::AutoKey() const { return btnAutoKey_ != nullptr && btnAutoKey_->Down(); }
+
+KTransformCommands::Tool KTransformCommands::PressedTool() const {
+  auto pressed = [&](KDownImageButton* button, const char* action) {
+    return button->Down() && host_.Action(action)->Enabled();
+  };
+  if (pressed(btnMovePivot_, "actionMovePivotPoint")) return Tool::Pivot;
+  if (pressed(btnRotate_, "actionRotateObject")) return Tool::Rotate;
+  if (pressed(btnMove_, "actionMoveObject")) return Tool::Move;
+  if (pressed(btnScale_, "actionScaleObject")) return Tool::Scale;
+  return Tool::None;
+}
+
+void KTransformCommands::ResetTools() {
+  for (KDownImageButton* button : {btnMovePivot_, btnSelect_, btnRotate_, btnScale_}) {
+    button->SetDown(false);
+  }
+  btnMove_->SetDown(true);
+}
+
+void KTransformCommands::ToolExecute(KDownImageButton* button, int editMode) {
+  host_.BounceFocus();
+  for (KDownImageButton* tool : {btnMovePivot_, btnSelect_, btnMove_, btnRotate_, btnScale_}) {
+    tool->SetDown(tool == button);
+  }
+  if (KScene* scene = host_.Scene()) {
+    scene->SetEditMode(editMode);
+  }
+  UpdateToolActions();
+  host_.UpdateFrameBarKeys();
+}
+
+void KTransformCommands::AutoKeyExecute() {
+  host_.BounceFocus();
+  if (KScene* scene = host_.Scene()) {
+    scene->SetAutoKey(AutoKey());
+  }
+  UpdateToolActions();
+}
+
+void KTransformCommands::SnapExecute() {
+  const bool on = host_.Action("actionSnap")->Checked();
+  GetOptions().snap = on;
+  btnSnap_->SetDown(on);
+}
+
+void KTransformCommands::UpdateToolActions() {
+  bool select = false, move = false, rotate = false, scale = false, pivot = false;
+  bool remove = false, clone = false;
+  const bool autoKey = AutoKey();
+  if (const KScene* scene = host_.Scene()) {
+    if (scene->GetSelectedGeometryInstance() != nullptr) {
+      select = move = rotate = scale = pivot = remove = clone = true;
+    } else if (const KLight* light = scene->GetSelectedLight()) {
+      select = remove = clone = true;
+      if (light->Parameters.Type == KLight::TypePoint) {
+        move = autoKey;
+      } else if (light->Parameters.Type == KLight::TypeDirectional) {
+        move = rotate = autoKey;
+      }
+    } else if (const KCamera* camera = scene->GetSelectedCamera()) {
+      select = remove = clone = true;
+      if (camera->Parameters.Type >= 0 && camera->Parameters.Type <= 3) {
+        move = rotate = autoKey;
+      }
+    } else if (scene->GetSelectedGeometryGroup() != nullptr) {
+      select = move = rotate = scale = pivot = remove = clone = true;
+    } else if (scene->HasMultiSelection()) {
+      remove = true;
+    }
+  }
+  const auto action = [this](const char* name) { return host_.Action(name); };
+  action("actionSelectObject")->SetEnabled(select);
+  action("actionMoveObject")->SetEnabled(move);
+  action("actionRotateObject")->SetEnabled(rotate);
+  action("actionScaleObject")->SetEnabled(scale);
+  action("actionDeleteObject")->SetEnabled(remove);
+  action("actionCloneObject")->SetEnabled(clone);
+  action("actionCenterPivotPoint")->SetEnabled(pivot);
+  action("actionCenterPivotPointToObject")->SetEnabled(pivot);
+  action("actionMovePivotPoint")->SetEnabled(pivot);
+  const bool manipulating =
+      (rotate && btnRotate_->Down()) || (scale && btnScale_->Down()) || (move && btnMove_->Down());
+  const bool transform = manipulating || (pivot && btnMovePivot_->Down());
+  action("actionSnap")->SetEnabled(transform);
+  action("actionManualObjectTransform")->SetEnabled(transform);
+  const bool keying = manipulating && autoKey;
+  btnSetKey_->SetEnabled(keying);
+  action("actionSetKey")->SetEnabled(keying);
+  action("actionSetKeyGroup")->SetEnabled(keying);
+  if ((!rotate && btnRotate_->Down()) || (!scale && btnScale_->Down()) ||
+      (!pivot && btnMovePivot_->Down()) || (!move && btnMove_->Down())) {
+    if (action("actionMoveObject")->Enabled()) {
+      action("actionMoveObject")->Execute();
+    } else if (action("actionSelectObject")->Enabled()) {
+      action("actionSelectObject")->Execute();
+    }
+  }
+}
+
+// The pivot ----------------------------------------------------------------
+
+void KTransformCommands::CenterPivotPointExecute() {
+  host_.BounceFocus();
+  KScene* scene = host_.Scene();
+  if (scene == nullptr) {
+    return;
+  }
+  if (KGeometryInstance* instance = scene->GetSelectedGeometryInstance()) {
+    instance->CenterPivot();
+  } else if (KGeometryGroup* group = scene->GetSelectedGeometryGroup()) {
+    group->CenterPivot();
+  }
+  host_.UpdateUndoActions();
+}
+
+void KTransformCommands::CenterPivotPointToObjectExecute() {
+  host_.BounceFocus();
+  if (KScene* scene = host_.Scene()) {
+    scene->SetPivotCenterPicking(1);
+  }
+}
+
+// The numerical transform pop-up -------------------------------------------
+
+void KTransformCommands::CreatePopup() {
+  hwTransform_ = new KHintWindow(host_.Window());
+  hwTransform_->setObjectName("hwTransform");
+  hwTransform_->resize(375, 160);
+  // The values are committed once, whichever way the pop-up goes: the
+  // focus leaving it, or the pop-up hidden (a click elsewhere, the main
+  // window activated), which takes the focus out of the program first.
+  auto close = [this](KControl*) {
+    if (transformOpen_) {
+      transformOpen_ = false;
+      ApplyTransformPopup(true);
+    }
+  };
+  hwTransform_->OnExit = close;
+  hwTransform_->OnHide = close;
+  gbTransform_ = new KGroupBox(hwTransform_);
+  gbTransform_->setObjectName("gbTransform");
+  gbTransform_->SetCaption("Rotate");
+  gbTransform_->SetCanExpand(false);
+  gbTransform_->SetTabStop(false);
+  gbTransform_->SetBounds(10, 10, 350, 135);
+  cbOffsetValues_ = new KCheckBox(hwTransform_);
+  cbOffsetValues_->setObjectName("cbOffsetValues");
+  cbOffsetValues_->SetCaption("Offset values");
+  cbOffsetValues_->SetLeftAligment(false);
+  // 100 wide unless the caption needs more in the program's font.
+  const int captionWidth =
+      QFontMetrics(cbOffsetValues_->font()).horizontalAdvance(cbOffsetValues_->Caption());
+  cbOffsetValues_->SetBounds(26, 30, std::max(100, captionWidth + 40), cbOffsetValues_->Height());
+  cbOffsetValues_->SetTabStop(true);
+  cbOffsetValues_->OnClick = [this](KControl*) { OffsetValuesClick(); };
+  const struct {
+    KFloatSpinEdit** field;
+    const char* name;
+    const char* caption;
+    int column;
+    int row;
+  } edits[] = {{&edtTransformX_, "edtTransformX", "X", 0, 0},
+               {&edtTransformY_, "edtTransformY", "Y", 0, 1},
+               {&edtTransformZ_, "edtTransformZ", "Z", 0, 2},
+               {&edtTargetX_, "edtTargetX", "Target X", 1, 0},
+               {&edtTargetY_, "edtTargetY", "Target Y", 1, 1},
+               {&edtTargetZ_, "edtTargetZ", "Target Z", 1, 2}};
+  int left = 24;
+  for (const auto& e : edits) {
+    auto* edit = new KFloatSpinEdit(gbTransform_);
+    edit->setObjectName(e.name);
+    edit->SetCaption(e.caption);
+    edit->SetCaptionWith(70);
+    SetRange(edit, -Range);
+    edit->SetValue(0.0f);
+    if (e.column == 1 && e.row == 0) {
+      left = edtTransformZ_->Width() + 24;
+    }
+    const int top = cbOffsetValues_->Height() + 24 + e.row * (edit->Height() + 6);
+    edit->SetBounds(left, top, edit->Width(), edit->Height());
+    // The edit's own text field keeps the single-key shortcuts away while
+    // it has the focus.
+    edit->OnChange = [this](KControl*) { ApplyTransformPopup(false); };
+    *e.field = edit;
+  }
+}
+
+void KTransformCommands::OffsetValuesClick() { FillTransformPopup(); }
+
+void KTransformCommands::ManualObjectTransformExecute() {
+  KScene* scene = host_.Scene();
+  host_.BounceFocus();
+  if (scene == nullptr) {
+    return;
+  }
+  const Tool tool = PressedTool();
+  bool show = tool != Tool::None;
+  bool wide = false;
+  switch (tool) {
+    case Tool::Pivot:
+      gbTransform_->SetCaption("Move pivot");
+      show = scene->GetSelectedGeometryInstance() != nullptr ||
+             scene->GetSelectedGeometryGroup() != nullptr;
+      break;
+    case Tool::Rotate:
+      gbTransform_->SetCaption("Rotate");
+      break;
+    case Tool::Move:
+      gbTransform_->SetCaption("Move");
+      if (const KCamera* camera = scene->GetSelectedCamera()) {
+        wide = camera->Parameters.Type >= 1 && camera->Parameters.Type <= 3;
+      }
+      break;
+    case Tool::Scale:
+      gbTransform_->SetCaption("Scale");
+      break;
+    case Tool::None:
+      break;
+  }
+  FillTransformPopup();
+  if (!show) {
+    return;
+  }
+  hwTransform_->resize(wide ? 375 : 225, hwTransform_->height());
+  gbTransform_->SetBounds(gbTransform_->Left(), gbTransform_->Top(), wide ? 350 : 200,
+                          gbTransform_->Height());
+  for (KFloatSpinEdit* edit : {edtTargetX_, edtTargetY_, edtTargetZ_}) {
+    edit->setVisible(wide);
+  }
+  applyCount_ = 0;
+  transformOpen_ = true;
+  hwTransform_->ShowAt((host_.Window()->width() - hwTransform_->width()) / 2,
+                       (host_.Window()->height() - hwTransform_->height()) / 2);
+}
+
+void KTransformCommands::FillTransformPopup() {
+  KScene* scene = host_.Scene();
+  host_.BeginUpdate();
+  if (cbOffsetValues_->Checked()) {
+    for (KFloatSpinEdit* edit : {edtTransformX_, edtTransformY_, edtTransformZ_}) {
+      SetRange(edit, -Range);
+    }
+    for (KFloatSpinEdit* edit :
+         {edtTransformX_, edtTransformY_, edtTransformZ_, edtTargetX_, edtTargetY_, edtTargetZ_}) {
+      SetEdit(edit, 0.0f);
+    }
+    host_.EndUpdate();
+    return;
+  }
+  const Tool tool = scene ? PressedTool() : Tool::None;
+  const bool current = AutoKey();
+  KGeometryInstance* instance = scene ? scene->GetSelectedGeometryInstance() : nullptr;
+  KGeometryGroup* group = scene ? scene->GetSelectedGeometryGroup() : nullptr;
+  KCamera* camera = scene ? scene->GetSelectedCamera() : nullptr;
+  KLight* light = scene ? scene->GetSelectedLight() : nullptr;
+  std::optional<KPoint> values;
+  switch (tool) {
+    case Tool::Rotate:
+      if (instance != nullptr) {
+        values = current ? instance->Parameters.Rotation : instance->Parameters.BaseRotation;
+      } else if (group != nullptr) {
+        values = current ? group->Parameters.Rotation : group->Parameters.BaseRotation;
+      } else if (camera != nullptr) {
+        values = camera->Parameters.Rotation;
+      } else if (light != nullptr) {
+        values = light->Parameters.Rotation;
+      }
+      break;
+    case Tool::Move:
+      if (instance != nullptr) {
+        values = current ? instance->Parameters.Position : instance->Parameters.BasePosition;
+      } else if (group != nullptr) {
+        values = current ? group->Parameters.Position : group->Parameters.BasePosition;
+      } else if (camera != nullptr) {
+        values = camera->Parameters.Position;
+        SetEdits(edtTargetX_, edtTargetY_, edtTargetZ_, camera->Parameters.Target);
+      } else if (light != nullptr) {
+        values = light->Parameters.Position;
+      }
+      break;
+    case Tool::Pivot:
+      if (instance != nullptr) {
+        values = current ? instance->Parameters.Pivot : instance->Parameters.BasePivot;
+      } else if (group != nullptr) {
+        values = current ? group->Parameters.Pivot : group->Parameters.BasePivot;
+      }
+      break;
+    case Tool::Scale:
+      if (instance != nullptr) {
+        values = current ? instance->Parameters.Scale : instance->Parameters.BaseScale;
+      } else if (group != nullptr) {
+        values = current ? group->Parameters.Scale : group->Parameters.BaseScale;
+      }
+      break;
+    case Tool::None:
+      break;
+  }
+  if (tool != Tool::None) {
+    for (KFloatSpinEdit* edit : {edtTransformX_, edtTransformY_, edtTransformZ_}) {
+      SetRange(edit, tool == Tool::Scale ? 0.01f : -Range);
+    }
+  }
+  if (values) {
+    SetEdits(edtTransformX_, edtTransformY_, edtTransformZ_, *values);
+  }
+  host_.EndUpdate();
+}
+
+void KTransformCommands::ApplyTransformPopup(bool closing) {
+  KScene* scene = host_.Scene();
+  if (scene == nullptr || host_.Updating()) {
+    return;
+  }
+  // Closing after no change: the object is as the pop-up found it. Applying
+  // the shown values again would open a change with nothing to commit it,
+  // whose snapshot a later step of the object would then record.
+  if (closing && applyCount_ == 0) {
+    return;
+  }
+  const bool commit = closing;
+  const bool offset = cbOffsetValues_->Checked();
+  const bool autoKey = AutoKey();
+  const KPoint v(edtTransformX_->Value(), edtTransformY_->Value(), edtTransformZ_->Value());
+  const KPoint t(edtTargetX_->Value(), edtTargetY_->Value(), edtTargetZ_->Value());
+  const Tool tool = PressedTool();
+  const int mode = scene->GetEditMode();
+
+  // The commit pattern: live without a step; on closing either keys at the
+  // current frame (auto key) or the whole change as one undo step.
+  auto pattern = [&](auto set, auto keys) {
+    set(false);
+    if (!commit) {
+      host_.RedrawViews();
+    } else if (autoKey) {
+      keys();
+    } else {
+      set(true);
+      host_.RedrawViews();
+    }
+  };
+  bool applied = true;
+  if (KGeometryInstance* instance = scene->GetSelectedGeometryInstance()) {
+    auto keys = [&] { instance->CreateKeys(mode, false); };
+    switch (tool) {
+      case Tool::Move:
+        pattern([&](bool r) { offset ? instance->MoveBy(v, r) : instance->SetPosition(v, r); },
+                keys);
+        break;
+      case Tool::Pivot:
+        offset ? instance->MovePivotBy(v, commit) : instance->SetPivot(v, commit);
+        host_.RedrawViews();
+        break;
+      case Tool::Rotate:
+        pattern([&](bool r) { offset ? instance->RotateBy(v, r) : instance->SetRotation(v, r); },
+                keys);
+        break;
+      case Tool::Scale:
+        pattern([&](bool r) { offset ? instance->ScaleBy(v, r) : instance->SetScale(v, r); }, keys);
+        break;
+      case Tool::None:
+        applied = false;
+        break;
+    }
+  } else if (KCamera* camera = scene->GetSelectedCamera()) {
+    auto keys = [&] { camera->CreateKeys(mode, false); };
+    if (tool == Tool::Move) {
+      // The current pose is read once: the live and the committing call
+      // must set the same values.
+      const KPoint position = offset ? camera->Parameters.Position + v : v;
+      const KPoint target = offset ? camera->Parameters.Target + t : t;
+      pattern([&](bool r) { camera->SetPositionAndTarget(position, target, r); }, keys);
+    } else if (tool == Tool::Rotate) {
+      const KRotate r(v);
+      pattern([&](bool c) { offset ? camera->RotateBy(r, c) : camera->SetRotation(r, c); }, keys);
+    } else {
+      applied = false;
+    }
+  } else if (KLight* light = scene->GetSelectedLight()) {
+    auto keys = [&] { light->CreateKeys(mode, false); };
+    if (tool == Tool::Move) {
+      const KPoint position = offset ? light->Parameters.Position + v : v;
+      pattern([&](bool r) { light->SetPosition(position, r); }, keys);
+    } else if (tool == Tool::Rotate) {
+      const KRotate r(v);
+      pattern([&](bool c) { offset ? light->RotateBy(r, c) : light->SetRotation(r, c); }, keys);
+    } else {
+      applied = false;
+    }
+  } else if (KGeometryGroup* group = scene->GetSelectedGeometryGroup()) {
+    auto keys = [&] { group->CreateKeys(mode, false); };
+    switch (tool) {
+      case Tool::Move:
+        pattern([&](bool r) { offset ? group->MoveBy(v, r) : group->SetPosition(v, r); }, keys);
+        break;
+      case Tool::Pivot:
+        offset ? group->MovePivotBy(v, commit) : group->SetPivot(v, commit);
+        host_.RedrawViews();
+        break;
+      case Tool::Rotate:
+        pattern([&](bool r) { offset ? group->RotateBy(v, r) : group->SetRotation(v, r); }, keys);
+        break;
+      case Tool::Scale:
+        pattern([&](bool r) { offset ? group->ScaleBy(v, r) : group->SetScale(v, r); }, keys);
+        break;
+      case Tool::None:
+        applied = false;
+        break;
+    }
+  } else {
+    applied = false;
+  }
+  if (!applied) {
+    return;
+  }
+  ++applyCount_;
+  if (offset) {
+    host_.BeginUpdate();
+    for (KFloatSpinEdit* edit : {edtTransformX_, edtTransformY_, edtTransformZ_}) {
+      SetEdit(edit, 0.0f);
+    }
+    if (scene->GetSelectedCamera() != nullptr) {
+      for (KFloatSpinEdit* edit : {edtTargetX_, edtTargetY_, edtTargetZ_}) {
+        SetEdit(edit, 0.0f);
+      }
+    }
+    host_.EndUpdate();
+  }
+  if (commit) {
+    host_.UpdateUndoActions();
+  }
+}

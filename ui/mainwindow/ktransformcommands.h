@@ -1,0 +1,82 @@
+#pragma once
+
+class KCheckBox;
+class KControlsContainer;
+class KDownImageButton;
+class KFloatSpinEdit;
+class KGroupBox;
+class KHintWindow;
+class KImageButton;
+class KMainWindowHost;
+class KPanel;
+class QMenu;
+
+// The main window's transform tools: the edit tools of the tool strip
+// (snap, move pivot, select, move, rotate, scale) and the key strip's auto
+// key and set key buttons, the tool commands and their enabling by the
+// selection, the pivot commands, and the numerical transform pop-up, whose
+// typed values apply live to the selection and are committed as one undo
+// step (or as keys in auto-key mode) when the focus leaves it.
+class KTransformCommands {
+ public:
+  // The edit tools the pop-up applies.
+  enum class Tool { None, Move, Rotate, Scale, Pivot };
+
+  explicit KTransformCommands(KMainWindowHost& host);
+
+  // The tool strip's first buttons (snap to scale) and the key strip's
+  // two, each bound to its action; the pop-up, owned by the window.
+  void AddToolButtons(KControlsContainer* strip);
+  void AddKeyButtons(KPanel* strip);
+  void CreatePopup();
+  // Binds the tool, auto key, snap, pivot and numerical transform actions.
+  void Bind();
+
+  // Enables the tools, the pivot and key commands from the selection and
+  // the pressed tool; a pressed tool that went disabled gives way to Move
+  // (or Select).
+  void UpdateToolActions();
+  // Move pressed, the other tools up (a new scene).
+  void ResetTools();
+  bool ToolDown(const char* action) const;
+  bool AutoKey() const;
+  // The pressed tool whose action is enabled.
+  Tool PressedTool() const;
+
+  void ToolExecute(KDownImageButton* button, int editMode);
+  void AutoKeyExecute();
+  void SnapExecute();
+  void CenterPivotPointExecute();
+  void CenterPivotPointToObjectExecute();
+  void ManualObjectTransformExecute();
+  void FillTransformPopup();
+  // Applies the edits; closing when the pop-up's exit calls it.
+  void ApplyTransformPopup(bool closing);
+  void OffsetValuesClick();
+
+ private:
+  KDownImageButton* ButtonOf(const char* action) const;
+
+  KMainWindowHost& host_;
+  KDownImageButton* btnSnap_ = nullptr;
+  KDownImageButton* btnMovePivot_ = nullptr;
+  KDownImageButton* btnSelect_ = nullptr;
+  KDownImageButton* btnMove_ = nullptr;
+  KDownImageButton* btnRotate_ = nullptr;
+  KDownImageButton* btnScale_ = nullptr;
+  KDownImageButton* btnAutoKey_ = nullptr;
+  KImageButton* btnSetKey_ = nullptr;
+  KHintWindow* hwTransform_ = nullptr;
+  KGroupBox* gbTransform_ = nullptr;
+  KCheckBox* cbOffsetValues_ = nullptr;
+  KFloatSpinEdit* edtTransformX_ = nullptr;
+  KFloatSpinEdit* edtTransformY_ = nullptr;
+  KFloatSpinEdit* edtTransformZ_ = nullptr;
+  KFloatSpinEdit* edtTargetX_ = nullptr;
+  KFloatSpinEdit* edtTargetY_ = nullptr;
+  KFloatSpinEdit* edtTargetZ_ = nullptr;
+  // Applications since the pop-up opened.
+  int applyCount_ = 0;
+  // Shown and not committed yet.
+  bool transformOpen_ = false;
+};

@@ -1,0 +1,565 @@
+#include "ui/mainwindow/kviewspanel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <cstdio>
+#include <functional>
+
+#include "core/kcolor.h"
+#include "core/klog.h"
+#include "core/kmouseinfo.h"
+#include "core/kprojectioninfo.h"
+#include "core/krotate.h"
+#include "objects/kcamera.h"
+#include "platform/kaction.h"
+#include "platform/kglwindow.h"
+#include "scene/kscene.h"
+#include "ui/controls/kcontrolscontainer.h"
+#include "ui/controls/kdownimagebutton.h"
+#include "ui/controls/kframecontrolbar.h"
+#include "ui/controls/kpanel.h"
+#include "ui/controls/kpictures.h"
+#include "ui/mainwindow/kmainwindowhost.h"
+#include "ui/mainwindow/ktoolstrip.h"
+
+namespace {
+
+void Bind(KAction* action, std::function<void()> handler) {
+  action->OnExecute = [handler = std::move(handler)](KAction&) { handler(); };
+}
+
+}  // namespace
+
+KViewsPanel::KViewsPanel(KMainWindowHost& host) : host_(host) {}
+
+void KViewsPanel::AddToolButtons(KControlsContainer* strip) {
+  // A row without a name is a separator picture; mode is the view mode a
+  // button shows, -1 for the others.
+  const struct {
+    KDownImageButton** field;
+    const char* name;
+    const char* action;
+    int firstImage;
+    int images;  // 4: normal, hover, down, down hover; 3: the hover is the normal one
+    bool autoDown;
+    bool down;
+    int mode;
+  } tools[] = {
+      {nullptr, nullptr, nullptr, 20089, 1, false, false, -1},
+      {&btnMoveView_, "btnMoveView", "actionMoveView", 20045, 4, true, false, -1},
+      {&btnRotateView_, "btnRotateView", "actionRotateView", 20053, 4, true, true, -1},
+      {&btnScaleView_, "btnScaleView", "actionScaleView", 20049, 4, true, false, -1},
+      {&btnFourViews_, "btnFourViews", "actionFourViews", 20098, 4, false, true, -1},
+      {nullptr, nullptr, nullptr, 20090, 1, false, false, -1},
+      {nullptr, "btnPerspectiveView", "actionPerspectiveView", 20061, 3, true, true,
+       ViewModePerspective},
+      {&btnCameraView_, "btnCameraView", "actionCameraView", 20057, 4, true, false, ViewModeCamera},
+      {nullptr, nullptr, nullptr, 20091, 1, false, false, -1},
+      {nullptr, "btnFrontView", "actionFrontView", 20069, 3, true, false, ViewModeFront},
+      {nullptr, "btnBackView", "actionBackView", 20065, 3, true, false, ViewModeBack},
+      {nullptr, "btnRightView", "actionRightView", 20077, 3, true, false, ViewModeRight},
+      {nullptr, "btnLeftView", "actionLeftView", 20073, 3, true, false, ViewModeLeft},
+      {nullptr, "btnTopView", "actionTopView", 20081, 3, true, false, ViewModeTop},
+      {nullptr, "btnBottomView", "actionBottomView", 20085, 3, true, false, ViewModeBottom},
+  };
+  for (const auto& row : tools) {
+    if (row.name == nullptr) {
+      KToolStrip::AddSeparator(strip, row.firstImage);
+      continue;
+    }
+    KDownImageButton* button =
+        KToolStrip::AddButton(strip, row.name, host_.Action(row.action), row.firstImage, row.images,
+                              row.autoDown, row.down);
+    if (row.field != nullptr) *row.field = button;
+    if (row.mode >= 0) modeButtons_[static_cast<std::size_t>(row.mode)] = button;
+  }
+  pmCameras_ = new QMenu(host_.Window());
+  pmCameras_->setObjectName("pmCameras");
+  host_.StyleMenu(pmCameras_);
+  btnCameraView_->SetPopupMenu(pmCameras_);
+  fourViews_ = true;
+  host_.Action("actionCameraView")->SetEnabled(false);
+}
+
+void KViewsPanel::Create(KPanel* panel) {
+  panel_ = panel;
+  pnlViewArea_ = new KPanel(panel);
+  pnlViewArea_->setObjectName("pnlViewArea");
+  pnlViewArea_->SetColor(KMainWindowHost::FormColor);
+  pnlViewArea_->SetAlign(KAlign::Client);
+  pnlViewArea_->OnResize = [this](KPanel*) { LayoutViews(); };
+
+  for (std::size_t i = 0; i < views_.size(); ++i) {
+    auto* view = new KGLWindow(panel);
+    view->OnRender = [this](KGLViewport* v) { Render(v); };
+    view->OnBeforeRender = [this](KGLViewport* v) { BeforeRender(v); };
+    view->OnHandledMouseDown = [this](KGLViewport* v, KMouseButton b, unsigned s, int x, int y,
+                                      bool& handled) { MouseAction(v, b, s, x, y, handled); };
+    view->OnMouseMove = [this](KGLViewport* v, unsigned s, int x, int y) { MouseMove(v, s, x, y); };
+    view->OnMouseUp = [this](KGLViewport* v, KMouseButton b, unsigned s, int x, int y) {
+      MouseUp(v, b, s, x, y);
+    };
+    view->OnEnter = [this](KGLViewport* v) { Enter(v); };
+    view->OnDblClick = [this](KGLViewport* v) { DblClick(v); };
+    view->OnUpdateComponents = [this](KGLViewport*) { UpdateComponents(); };
+    view->OnKeyDown = [this](KGLViewport* v, int& key, unsigned s) { KeyDown(v, key, s); };
+    views_[i] = view;
+  }
+  activeView_ = views_[0];
+  views_[0]->SetActive(true);
+  views_[1]->SetViewMode(ViewModeFront);
+  views_[2]->SetViewMode(ViewModeLeft);
+  views_[3]->SetViewMode(ViewModeTop);
+  LayoutViews();
+  RedrawViews();
+}
+
+void KViewsPanel::Bind() {
+  ::Bind(host_.Action("actionMoveView"),
+         [this] { NavigationExecute(btnMoveView_, NavigationMove); });
+  ::Bind(host_.Action("actionRotateView"),
+         [this] { NavigationExecute(btnRotateView_, NavigationRotate); });
+  ::Bind(host_.Action("actionScaleView"),
+         [this] { NavigationExecute(btnScaleView_, NavigationScale); });
+  const std::pair<const char*, int> modes[] = {{"actionPerspectiveView", ViewModePerspective},
+                                               {"actionCameraView", ViewModeCamera},
+                                               {"actionFrontView", ViewModeFront},
+                                               {"actionBackView", ViewModeBack},
+                                               {"actionLeftView", ViewModeLeft},
+                                               {"actionRightView", ViewModeRight},
+                                               {"actionTopView", ViewModeTop},
+                                               {"actionBottomView", ViewModeBottom}};
+  for (const auto& [name, mode] : modes) {
+    const int m = mode;
+    ::Bind(host_.Action(name), [this, m] { ViewModeExecute(m); });
+  }
+  ::Bind(host_.Action("actionFourViews"), [this] { FourViewsExecute(); });
+  ::Bind(host_.Action("actionShowGrid"), [this] {
+    host_.BounceFocus();
+    showGrid_ = !showGrid_;
+    RedrawViews();
+  });
+  // The action checks and unchecks itself; the views read its state.
+  ::Bind(host_.Action("actionWireframeRenderMode"), [this] {
+    host_.BounceFocus();
+    RedrawViews();
+  });
+  // The menu is made anew each time it opens, from the scene's cameras.
+  QObject::connect(pmCameras_, &QMenu::aboutToShow, host_.Window(), [this] { CamerasPopup(); });
+}
+
+void KViewsPanel::SetFourViews(bool on) {
+  fourViews_ = on;
+  LayoutViews();
+}
+
+void KViewsPanel::FollowSceneFrame() {
+  const KScene* scene = host_.Scene();
+  if (scene == nullptr) {
+    return;
+  }
+  for (KGLWindow* view : views_) {
+    view->SetFrameSize(scene->GetParameters().Width, scene->GetParameters().Height);
+    view->SetClipPlanes(scene->GetParameters().NearZ, scene->GetParameters().FarZ);
+  }
+}
+
+void KViewsPanel::Detach() {
+  for (KGLWindow* view : views_) {
+    if (view == nullptr) {
+      continue;
+    }
+    view->OnRender = nullptr;
+    view->OnBeforeRender = nullptr;
+    view->OnHandledMouseDown = nullptr;
+    view->OnMouseMove = nullptr;
+    view->OnMouseUp = nullptr;
+    view->OnEnter = nullptr;
+    view->OnDblClick = nullptr;
+    view->OnUpdateComponents = nullptr;
+    view->OnKeyDown = nullptr;
+  }
+}
+
+bool KViewsPanel::CheckViews() {
+  bool ready = true;
+  for (std::size_t i = 0; i < views_.size(); ++i) {
+    KGLWindow* view = views_[i];
+    // A view not painted yet gets its context made here.
+    if (!view->InitializeContext()) {
+      view->grabFramebuffer();
+    }
+    if (!view->InitializeContext()) {
+      WriteErrorLog("KViewsPanel::CheckViews The OpenGL context of view %d cannot be made",
+                    static_cast<int>(i));
+      ready = false;
+    }
+  }
+  return ready;
+}
+
+void KViewsPanel::LayoutViews() {
+  if (pnlViewArea_ == nullptr || activeView_ == nullptr) {
+    return;
+  }
+  const int left = pnlViewArea_->x();
+  const int top = pnlViewArea_->y();
+  const int w = pnlViewArea_->width() / 2;
+  const int h = pnlViewArea_->height() / 2;
+  for (std::size_t i = 0; i < views_.size(); ++i) {
+    KGLWindow* view = views_[i];
+    if (fourViews_) {
+      view->setGeometry(left + static_cast<int>(i % 2) * w, top + static_cast<int>(i / 2) * h, w,
+                        h);
+      view->setVisible(true);
+      view->setFocusPolicy(Qt::StrongFocus);
+    } else if (view == activeView_) {
+      view->setGeometry(left, top, pnlViewArea_->width(), pnlViewArea_->height());
+      view->setVisible(true);
+      view->setFocusPolicy(Qt::StrongFocus);
+    } else {
+      view->setGeometry(-50, -50, 10, 10);
+      view->setVisible(false);
+      view->setFocusPolicy(Qt::NoFocus);
+    }
+    view->raise();
+  }
+}
+
+void KViewsPanel::RedrawViews() {
+  for (KGLWindow* view : views_) {
+    if (view != nullptr && (fourViews_ || view == activeView_)) {
+      view->update();
+    }
+  }
+}
+
+void KViewsPanel::ResetViews() {
+  fourViews_ = true;
+  btnFourViews_->SetDown(true);
+  activeView_ = views_[0];
+  for (std::size_t i = 0; i < views_.size(); ++i) {
+    views_[i]->SetActive(i == 0);
+  }
+  views_[0]->SetViewMode(ViewModePerspective);
+  views_[0]->ResetView();
+  views_[1]->SetViewMode(ViewModeFront);
+  views_[2]->SetViewMode(ViewModeLeft);
+  views_[3]->SetViewMode(ViewModeTop);
+  LayoutViews();
+  RedrawViews();
+}
+
+void KViewsPanel::UpdateCameraViewAction() {
+  const KScene* scene = host_.Scene();
+  const bool cameras = scene != nullptr && !scene->GetCameras().empty();
+  btnCameraView_->SetEnabled(cameras);
+  host_.Action("actionCameraView")->SetEnabled(cameras);
+  if (cameras) {
+    return;
+  }
+  for (KGLWindow* view : views_) {
+    if (view->GetViewMode() == ViewModeCamera) {
+      view->SetViewMode(ViewModePerspective);
+      if (view == activeView_) {
+        Enter(view);
+      }
+    }
+  }
+}
+
+void KViewsPanel::NavigationExecute(KDownImageButton* button, int mode) {
+  host_.BounceFocus();
+  for (KDownImageButton* tool : {btnMoveView_, btnRotateView_, btnScaleView_}) {
+    tool->SetDown(tool == button);
+  }
+  for (KGLWindow* view : views_) {
+    view->SetNavigationMode(mode);
+  }
+  host_.UpdateFrameBarKeys();
+}
+
+void KViewsPanel::ViewModeExecute(int mode) {
+  host_.BounceFocus();
+  if (activeView_ == nullptr) {
+    return;
+  }
+  activeView_->SetViewMode(mode);
+  UpdateComponents();
+  RedrawViews();
+}
+
+void KViewsPanel::FourViewsExecute() {
+  host_.BounceFocus();
+  if (panel_->isHidden()) {
+    btnFourViews_->SetDown(fourViews_);
+    return;
+  }
+  fourViews_ = !fourViews_;
+  btnFourViews_->SetDown(fourViews_);
+  if (!fourViews_) {
+    activeView_->setFocus(Qt::OtherFocusReason);
+  }
+  LayoutViews();
+  RedrawViews();
+}
+
+void KViewsPanel::StoreViewports() {
+  KScene* scene = host_.Scene();
+  if (scene == nullptr) {
+    return;
+  }
+  int active = 0;
+  for (int i = 0; i < 4; ++i) {
+    KRotate angles;
+    KVector pan;
+    float zoom = 1;
+    int mode = 0;
+    views_[i]->GetViewState(angles, pan, zoom, mode);
+    scene->SetViewportParameters(i, angles, pan, zoom, static_cast<unsigned>(mode));
+    if (views_[i] == activeView_) active = i;
+  }
+  scene->SetActiveViewport(active, fourViews_ ? 1 : 0);
+}
+
+void KViewsPanel::RestoreViewports() {
+  KScene* scene = host_.Scene();
+  if (scene == nullptr) {
+    return;
+  }
+  for (int i = 0; i < 4; ++i) {
+    KPoint rotation;
+    KVector pan;
+    float zoom = 1;
+    unsigned mode = 0;
+    if (scene->GetViewportParameters(i, rotation, pan, zoom, mode)) {
+      views_[i]->SetViewState(static_cast<int>(mode), KRotate(rotation), pan, zoom);
+    }
+    views_[i]->SetFrameSize(scene->GetParameters().Width, scene->GetParameters().Height);
+  }
+  int active = -1;
+  int four = 0;
+  scene->GetActiveViewport(active, four);
+  if (active >= 0 && active < 4 && panel_->isVisible() && views_[active]->isVisible()) {
+    views_[active]->setFocus(Qt::OtherFocusReason);
+    // The view's enter only comes while the window has the focus: it is
+    // made the active one here either way.
+    Enter(views_[active]);
+  }
+  fourViews_ = four == 1;
+  btnFourViews_->SetDown(fourViews_);
+  UpdateComponents();
+  LayoutViews();
+}
+
+void KViewsPanel::CamerasPopup() {
+  KScene* scene = host_.Scene();
+  pmCameras_->clear();
+  if (scene == nullptr) {
+    return;
+  }
+  const unsigned active = scene->GetParameters().ActiveCameraId;
+  for (const auto& [id, camera] : scene->GetCameras()) {
+    QAction* item = pmCameras_->addAction(QString::fromLatin1(camera->Parameters.Name.c_str()));
+    item->setCheckable(true);
+    item->setChecked(id == active);
+    item->setData(id);
+    QObject::connect(item, &QAction::triggered, host_.Window(),
+                     [this, item] { CameraMenuItemClick(item); });
+  }
+}
+
+void KViewsPanel::CameraMenuItemClick(QObject* sender) {
+  KScene* scene = host_.Scene();
+  auto* item = qobject_cast<QAction*>(sender);
+  if (item == nullptr || scene == nullptr) {
+    return;
+  }
+  scene->SetActiveCamera(item->data().toUInt(), nullptr);
+  // The choice is an undo step of its own, and the scene tells nobody.
+  host_.UpdateUndoActions();
+  RedrawViews();
+}
+KGLWindow* KViewsPanel::ViewOf(KGLViewport* sender) const {
+  for (KGLWindow* view : views_) {
+    if (static_cast<KGLViewport*>(view) == sender) {
+      return view;
+    }
+  }
+  return nullptr;
+}
+
+void KViewsPanel::Enter(KGLViewport* sender) {
+  KGLWindow* view = ViewOf(sender);
+  if (view == nullptr) {
+    return;
+  }
+  activeView_ = view;
+  for (KGLWindow* other : views_) {
+    other->SetActive(other == view);
+  }
+  UpdateComponents();
+}
+
+void KViewsPanel::UpdateComponents() {
+  if (activeView_ == nullptr) {
+    return;
+  }
+  const int mode = activeView_->GetViewMode();
+  for (int i = 0; i < static_cast<int>(modeButtons_.size()); ++i) {
+    modeButtons_[i]->SetDown(i == mode);
+  }
+  const bool navigable = mode != ViewModeCamera;
+  host_.Action("actionMoveView")->SetEnabled(navigable);
+  host_.Action("actionRotateView")->SetEnabled(navigable);
+  host_.Action("actionScaleView")->SetEnabled(navigable);
+}
+
+void KViewsPanel::DblClick(KGLViewport*) {
+  host_.BounceFocus();
+  if (!panel_->isVisible()) {
+    return;
+  }
+  fourViews_ = !fourViews_;
+  btnFourViews_->SetDown(fourViews_);
+  activeView_->setFocus(Qt::OtherFocusReason);
+  LayoutViews();
+  RedrawViews();
+}
+
+void KViewsPanel::BeforeRender(KGLViewport* sender) {
+  KScene* scene = host_.Scene();
+  KGLWindow* view = ViewOf(sender);
+  if (view == nullptr || scene == nullptr) {
+    return;
+  }
+  view->SetBackgroundColor(KColor(scene->GetParameters().BackgroundColor.ToRGB()));
+  if (view == activeView_) {
+    std::string text = scene->GetStatusText();
+    if (const int dropped = host_.DroppedFrames(); dropped > 0) {
+      // The playback could not draw every frame at the scene's rate.
+      text +=
+          (text.empty() ? "" : "   ") + std::string("Dropped frames: ") + std::to_string(dropped);
+    }
+    view->SetCaption(FormatStatusLine(scene->GetVisibleFaceCount(), scene->GetFaceCount(),
+                                      scene->GetVisibleVertexCount(), scene->GetVertexCount(),
+                                      host_.FrameBar()->Pos(), scene->GetParameters().TotalFrames,
+                                      text));
+  } else {
+    view->SetCaption(std::string());
+  }
+  if (view->GetViewMode() == ViewModeCamera) {
+    KMatrix matrix;
+    KMatrix second;
+    float fieldOfView = 0.0f;
+    scene->GetActiveCameraMatrices(matrix, second, fieldOfView);
+    view->SetCameraView(matrix, second, fieldOfView);
+  }
+}
+
+void KViewsPanel::Render(KGLViewport* sender) {
+  KScene* scene = host_.Scene();
+  KGLWindow* view = ViewOf(sender);
+  if (view == nullptr || scene == nullptr) {
+    return;
+  }
+  KProjectionInfo projection;
+  view->GetProjectionInfo(projection);
+  scene->Draw(projection, showGrid_, false, host_.Action("actionWireframeRenderMode")->Checked());
+}
+
+void KViewsPanel::MouseAction(KGLViewport* sender, KMouseButton button, unsigned shift, int x,
+                              int y, bool& handled) {
+  handled = false;
+  mouseDownInView_ = true;
+  KScene* scene = host_.Scene();
+  KGLWindow* view = ViewOf(sender);
+  if (view == nullptr || scene == nullptr) {
+    return;
+  }
+  KMouseInfo mouse;
+  mouse.Alt = (shift & KShift::Alt) != 0;
+  mouse.Shift = (shift & KShift::Shift) != 0;
+  mouse.Ctrl = (shift & KShift::Ctrl) != 0;
+  mouse.Left = button == KMouseButton::Left;
+  mouse.Middle = button == KMouseButton::Middle;
+  mouse.Right = button == KMouseButton::Right;
+  KProjectionInfo projection;
+  view->GetProjectionInfo(projection);
+  view->FillMouseInfo(mouse, x, y);
+  handled =
+      scene->MouseDown(mouse, projection, host_.Action("actionWireframeRenderMode")->Checked());
+}
+
+void KViewsPanel::MouseMove(KGLViewport* sender, unsigned shift, int x, int y) {
+  KScene* scene = host_.Scene();
+  KGLWindow* view = ViewOf(sender);
+  if (view == nullptr || scene == nullptr) {
+    return;
+  }
+  if (mouseDownInView_ && (QApplication::mouseButtons() & Qt::LeftButton) == 0 &&
+      (shift & KShift::Left) == 0) {
+    // The left button went up outside the views_: the drag ends here.
+    MouseUp(sender, KMouseButton::Left, shift, x, y);
+    return;
+  }
+  KProjectionInfo projection;
+  view->GetProjectionInfo(projection);
+  KMouseInfo mouse;
+  view->FillMouseInfo(mouse, x, y);
+  int cursor = 30000;
+  if (scene->MouseMove(mouse, projection)) {
+    switch (scene->GetEditMode()) {
+      case 2:
+      case 5:
+        cursor = 30001;
+        break;
+      case 4:
+        cursor = 30003;
+        break;
+      case 3:
+        cursor = 30002;
+        break;
+      default:
+        break;
+    }
+  }
+  view->setCursor(KPictures::Cursor(cursor));
+}
+
+void KViewsPanel::MouseUp(KGLViewport* sender, KMouseButton button, unsigned, int x, int y) {
+  if (button != KMouseButton::Left) {
+    return;
+  }
+  mouseDownInView_ = false;
+  KScene* scene = host_.Scene();
+  KGLWindow* view = ViewOf(sender);
+  if (view == nullptr || scene == nullptr) {
+    return;
+  }
+  KProjectionInfo projection;
+  view->GetProjectionInfo(projection);
+  KMouseInfo mouse;
+  view->FillMouseInfo(mouse, x, y);
+  scene->MouseUp(mouse, projection);
+}
+
+void KViewsPanel::KeyDown(KGLViewport*, int& key, unsigned) {
+  // The views_ hand on Qt's key codes.
+  KScene* scene = host_.Scene();
+  if (key == Qt::Key_Delete && scene != nullptr) {
+    host_.BounceFocus();
+    scene->DeleteSelection();
+  }
+}
+
+std::string KViewsPanel::FormatStatusLine(int visibleFaces, int faces, int visibleVertices,
+                                          int vertices, int frame, int totalFrames,
+                                          const std::string& text) {
+  char line[512];
+  std::snprintf(line, sizeof(line),
+                "Faces: %d [%d]      Vertices: %d [%d]     Frame: %d/%d      %s", visibleFaces,
+                faces, visibleVertices, vertices, frame, totalFrames, text.c_str());
+  return line;
+}
