@@ -4,27 +4,35 @@
 #include "ui/controls/kfloatspinedit.h"
 #include "ui/controls/kradiobutton.h"
 #include "ui/controls/kspinedit.h"
-#include "ui/pages/kparametercontrols.h"
+#include "ui/pages/kpagecontrols.h"
 #include "ui/pages/ktilingrules.h"
 
 using Box = KGeometryResourceBoxCreator;
 
 bool KBoxPage::BuildParameters(KGroupBox* group) {
-  edtBoxSize = KParameterControls::Float(group, "Size", "edtBoxSize", 15, 15, 0.001f);
+  edtBoxSize = KPageControls::MakeFloat(group, "Size", "edtBoxSize", 15, 15, {.min = 0.001f});
   int top = edtBoxSize->y() + edtBoxSize->height() + 4;
   // The control takes up to 99999; the box keeps at most 100.
-  edtBoxSegments = KParameterControls::Int(group, "Segments", "edtBoxSegments", 15, top, 1, 99999);
+  edtBoxSegments = KPageControls::MakeInt(group, "Segments", "edtBoxSegments", 15, top,
+                                          {.min = 1, .max = 99999});
   top += edtBoxSegments->height() + 4;
-  rbBoxEdgeLines = KParameterControls::Radio(group, "Edge lines", "rbBoxEdgeLines", 45, top);
-  rbBoxGridLines = KParameterControls::Radio(group, "Grid lines", "rbBoxGridLines", 45, top + 25);
-  rbBoxSkewLines = KParameterControls::Radio(group, "Skew lines", "rbBoxSkewLines", 45, top + 50);
+  rbBoxEdgeLines = KPageControls::MakeRadio(group, "Edge lines", "rbBoxEdgeLines", 45, top);
+  rbBoxGridLines = KPageControls::MakeRadio(group, "Grid lines", "rbBoxGridLines", 45, top + 25);
+  rbBoxSkewLines = KPageControls::MakeRadio(group, "Skew lines", "rbBoxSkewLines", 45, top + 50);
 
-  auto& b = Binding();
-  b.BindValue(edtBoxSize, &Box::SetSize);
-  b.BindValue(edtBoxSegments, &Box::SetSegments);
-  b.BindRadio(rbBoxEdgeLines, &Box::SetLinesMode, 0);
-  b.BindRadio(rbBoxGridLines, &Box::SetLinesMode, 1);
-  b.BindRadio(rbBoxSkewLines, &Box::SetLinesMode, 2);
+  BindParameter(edtBoxSize, KPageRow::Kind::Float, &Box::SetSize,
+                [](const auto& p) { return p.Size; });
+  BindParameter(edtBoxSegments, KPageRow::Kind::Int, &Box::SetSegments,
+                [](const auto& p) { return p.Segments; });
+  BindParameter(
+      rbBoxEdgeLines, KPageRow::Kind::Radio, &Box::SetLinesMode,
+      [](const auto& p) { return p.LinesMode; }, 0);
+  BindParameter(
+      rbBoxGridLines, KPageRow::Kind::Radio, &Box::SetLinesMode,
+      [](const auto& p) { return p.LinesMode; }, 1);
+  BindParameter(
+      rbBoxSkewLines, KPageRow::Kind::Radio, &Box::SetLinesMode,
+      [](const auto& p) { return p.LinesMode; }, 2);
   return true;
 }
 

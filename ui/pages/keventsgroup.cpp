@@ -22,6 +22,7 @@
 #include "ui/controls/klabel.h"
 #include "ui/controls/kspinedit.h"
 #include "ui/pages/kmouseeventchoices.h"
+#include "ui/pages/kpagecontrols.h"
 #include "ui/pages/kpagehost.h"
 #include "ui/pages/kpropertypage.h"
 
@@ -29,97 +30,8 @@ namespace {
 
 using Choices = KMouseEventChoices;
 
-constexpr std::uint32_t LabelColor = 0x999999;
 constexpr std::uint32_t HighlightColor = 0x00C0FF;
 constexpr std::uint32_t EditBackground = 0x2F2F2F;
-
-void SetStandardComboColors(KImageComboBox* combo) {
-  combo->SetBgdColor(0x383838);
-  combo->SetBgdOverColor(0x2E2E2E);
-  combo->SetFontOverColor(0x00CCFF);
-  combo->SetFontPickColor(0x00CCFF);
-  combo->SetDrawOverFrame(true);
-  combo->SetOverFrameColors(0x4A4A4A, 0x191919);
-}
-
-KLabel* MakeLabel(QObject* owner, const char* caption, int left, int top, int width) {
-  auto* label = new KLabel(owner);
-  label->SetCaption(caption);
-  label->SetFontColor(LabelColor);
-  label->SetAlignment(KLabel::Alignment::Right);
-  label->SetBounds(left, top, width, 16);
-  return label;
-}
-
-KImageComboBox* MakeCombo(QObject* owner, const char* name, int left, int top, int width,
-                          std::span<const KMouseEventChoices::Item> items) {
-  auto* combo = new KImageComboBox(owner);
-  combo->setObjectName(name);
-  combo->SetBounds(left, top, width, combo->Height());
-  SetStandardComboColors(combo);
-  for (const KMouseEventChoices::Item& item : items) {
-    combo->AddItem(-1, -1, item.id, item.caption);
-  }
-  if (!items.empty()) {
-    combo->SetItemIndex(0);
-  }
-  return combo;
-}
-
-KGroupBox* MakePopupGroup(QObject* owner, const char* caption, int left, int top, int width,
-                          int height) {
-  auto* group = new KGroupBox(owner);
-  group->SetCaption(caption);
-  group->SetCanExpand(false);
-  group->SetTabStop(false);
-  group->SetBounds(left, top, width, height);
-  return group;
-}
-
-KSpinEdit* MakeSpin(QObject* owner, const char* name, const char* caption, int left, int top,
-                    int min, int max) {
-  auto* spin = new KSpinEdit(owner);
-  spin->setObjectName(name);
-  spin->SetCaption(caption);
-  spin->SetCaptionWith(70);
-  spin->SetMinValue(min);
-  spin->SetMaxValue(max);
-  spin->SetBounds(left, top, spin->Width(), spin->Height());
-  return spin;
-}
-
-KFloatSpinEdit* MakeFloat(QObject* owner, const char* name, const char* caption, int left, int top,
-                          int captionWidth) {
-  auto* edit = new KFloatSpinEdit(owner);
-  edit->setObjectName(name);
-  edit->SetCaption(caption);
-  edit->SetCaptionWith(captionWidth);
-  edit->SetBounds(left, top, edit->Width(), edit->Height());
-  return edit;
-}
-
-KHintWindow* MakePopup(QWidget* window, const char* name, int width, int height) {
-  auto* popup = new KHintWindow(window);
-  popup->setObjectName(name);
-  popup->DisableAutoHide();
-  popup->resize(width, height);
-  return popup;
-}
-
-// The control of the class and name among those the group owns.
-template <typename T>
-T* Owned(const KGroupBox* group, const char* name) {
-  for (KControl* control : KControl::Components(group)) {
-    if (control->objectName() == QLatin1String(name)) {
-      if (auto* found = dynamic_cast<T*>(control)) {
-        return found;
-      }
-    }
-  }
-  return nullptr;
-}
-
-int Bottom(const KControl* control) { return control->Top() + control->Height(); }
 
 // Keeps the window's pop-ups' handlers: a child of the window made after the
 // pop-ups, so that it goes after them.
@@ -189,9 +101,9 @@ KGroupBox* KEventsGroup::Create(KGroupBoxContainer* container) {
                     std::span<const KMouseEventChoices::Item> items,
                     std::function<void(KGeometryInstance*, int)> set,
                     std::function<void(KControl*)> open) {
-    auto* label = MakeLabel(group, caption, 15, top + 6, captionWidth);
+    auto* label = KPageControls::MakeLabel(group, caption, QString(), 15, top + 6, captionWidth);
     label->SetAlignment(KLabel::Alignment::Left);
-    KImageComboBox* combo = MakeCombo(group, comboName, valueLeft, top, 130, items);
+    KImageComboBox* combo = KPageControls::MakeCombo(group, comboName, valueLeft, top, 130, items);
     combo->OnChange = [this, set](KControl* sender) {
       auto* box = dynamic_cast<KImageComboBox*>(sender);
       KGeometryInstance* instance = editable_();
@@ -202,10 +114,10 @@ KGroupBox* KEventsGroup::Create(KGroupBoxContainer* container) {
     auto* button = new KButton(group);
     button->setObjectName(buttonName);
     button->SetCaption("Event properties");
-    button->SetBounds(valueLeft, Bottom(combo) + 4, 130, button->Height());
+    button->SetBounds(valueLeft, KPageControls::Bottom(combo) + 4, 130, button->Height());
     button->SetEnabled(false);
     button->OnClick = std::move(open);
-    return Bottom(button) + 4;
+    return KPageControls::Bottom(button) + 4;
   };
   const int next = addRow(
       15, "Mouse click", "cmbMouseClickEvent", "edtMouseClickEventEdit", Choices::ClickEvents(),
@@ -223,10 +135,10 @@ void KEventsGroup::Refresh(const KGeometryInstance* instance, KGroupBox* group) 
   if (instance == nullptr || group == nullptr) {
     return;
   }
-  auto* click = Owned<KImageComboBox>(group, "cmbMouseClickEvent");
-  auto* over = Owned<KImageComboBox>(group, "cmbMouseOverEvent");
-  auto* clickButton = Owned<KButton>(group, "edtMouseClickEventEdit");
-  auto* overButton = Owned<KButton>(group, "edtMouseOverEventEdit");
+  auto* click = KPageControls::Owned<KImageComboBox>(group, "cmbMouseClickEvent");
+  auto* over = KPageControls::Owned<KImageComboBox>(group, "cmbMouseOverEvent");
+  auto* clickButton = KPageControls::Owned<KButton>(group, "edtMouseClickEventEdit");
+  auto* overButton = KPageControls::Owned<KButton>(group, "edtMouseOverEventEdit");
   if (click != nullptr) {
     click->SetItemIndexID(instance->Parameters.MouseClickEvent);
     if (clickButton != nullptr) {
@@ -243,10 +155,10 @@ void KEventsGroup::Refresh(const KGeometryInstance* instance, KGroupBox* group) 
 
 bool KEventsGroup::CreatePopups() {
   // The link.
-  hintLinkEvent = MakePopup(window_, "hintLinkEvent", 325, 100);
-  KGroupBox* link =
-      MakePopupGroup(hintLinkEvent, "Mouse click event - navigate to URL", 10, 10, 300, 75);
-  MakeLabel(link, "URL", 15, 20, 60);
+  hintLinkEvent = KPageControls::MakePopup(window_, "hintLinkEvent", 325, 100);
+  KGroupBox* link = KPageControls::MakeFrame(hintLinkEvent, "Mouse click event - navigate to URL",
+                                             10, 10, 300, 75);
+  KPageControls::MakeLabel(link, "URL", QString(), 15, 20, 60);
   edtLinkURL = new KInnerEdit(link);
   edtLinkURL->setObjectName("edtLinkURL");
   edtLinkURL->setGeometry(79, 20, 210, 16);
@@ -261,8 +173,9 @@ bool KEventsGroup::CreatePopups() {
   };
   edtLinkURL->OnChange = [linkURL] { linkURL(false); };
   edtLinkURL->OnExit = [linkURL] { linkURL(true); };
-  cmbLinkTarget = MakeCombo(link, "cmbLinkTarget", 79, 20 + 16 + 6, 70, Choices::LinkTargets());
-  MakeLabel(link, "Window", 15, cmbLinkTarget->Top() + 6, 60);
+  cmbLinkTarget =
+      KPageControls::MakeCombo(link, "cmbLinkTarget", 79, 20 + 16 + 6, 70, Choices::LinkTargets());
+  KPageControls::MakeLabel(link, "Window", QString(), 15, cmbLinkTarget->Top() + 6, 60);
   cmbLinkTarget->OnChange = [this](KControl*) {
     if (KGeometryInstance* instance = editable_()) {
       instance->SetLinkTarget(cmbLinkTarget->ItemIndexID(), true);
@@ -270,18 +183,20 @@ bool KEventsGroup::CreatePopups() {
   };
 
   // The photo target.
-  hintPhotoTargetEvent = MakePopup(window_, "hintPhotoTargetEvent", 265, 110);
-  KGroupBox* photo = MakePopupGroup(hintPhotoTargetEvent, "Mouse click event", 10, 10, 240, 80);
-  MakeLabel(photo, "Target", 15, 25, 67);
-  cmbPhotoTargetCamera = MakeCombo(photo, "cmbPhotoTargetCamera", 85, 20, 145, {});
+  hintPhotoTargetEvent = KPageControls::MakePopup(window_, "hintPhotoTargetEvent", 265, 110);
+  KGroupBox* photo =
+      KPageControls::MakeFrame(hintPhotoTargetEvent, "Mouse click event", 10, 10, 240, 80);
+  KPageControls::MakeLabel(photo, "Target", QString(), 15, 25, 67);
+  cmbPhotoTargetCamera = KPageControls::MakeCombo(photo, "cmbPhotoTargetCamera", 85, 20, 145, {});
   cmbPhotoTargetCamera->OnChange = [this](KControl*) {
     if (KGeometryInstance* instance = editable_()) {
       instance->SetMouseClickCamera(static_cast<unsigned>(cmbPhotoTargetCamera->ItemIndexID()),
                                     true);
     }
   };
-  edtClickTransition = MakeSpin(photo, "edtClickTransition", "Transition", 15,
-                                Bottom(cmbPhotoTargetCamera) + 6, 1, 200);
+  edtClickTransition = KPageControls::MakeInt(photo, "Transition", "edtClickTransition", 15,
+                                              KPageControls::Bottom(cmbPhotoTargetCamera) + 6,
+                                              {.min = 1, .max = 200});
   auto clickTransition = [this](bool commit) {
     if (KGeometryInstance* instance = editable_()) {
       instance->SetMouseClickTransition(static_cast<unsigned>(edtClickTransition->Value()), commit);
@@ -297,8 +212,8 @@ bool KEventsGroup::CreatePopups() {
   };
 
   // The fill and lines colours.
-  hintColorEvent = MakePopup(window_, "hintColorEvent", 215, 335);
-  KGroupBox* color = MakePopupGroup(hintColorEvent, "Mouse over event", 10, 10, 190, 80);
+  hintColorEvent = KPageControls::MakePopup(window_, "hintColorEvent", 215, 335);
+  KGroupBox* color = KPageControls::MakeFrame(hintColorEvent, "Mouse over event", 10, 10, 190, 80);
   colMouseOverColor = new KColorEdit(color);
   colMouseOverColor->setObjectName("colMouseOverColor");
   colMouseOverColor->SetCaption("Color #");
@@ -306,8 +221,9 @@ bool KEventsGroup::CreatePopups() {
   colMouseOverColor->SetBounds(15, 20, colMouseOverColor->Width(), colMouseOverColor->Height());
   colMouseOverColor->OnChange = [this](KControl*) { MouseOverColorChange(false); };
   colMouseOverColor->OnExit = [this](KControl*) { MouseOverColorChange(true); };
-  edtColorTransition = MakeSpin(color, "edtColorTransition", "Transition", 15,
-                                Bottom(colMouseOverColor) + 6, 1, 100);
+  edtColorTransition =
+      KPageControls::MakeInt(color, "Transition", "edtColorTransition", 15,
+                             KPageControls::Bottom(colMouseOverColor) + 6, {.min = 1, .max = 100});
   edtColorTransition->OnChange = [this, overTransition](KControl*) {
     overTransition(edtColorTransition, false);
   };
@@ -321,22 +237,24 @@ bool KEventsGroup::CreatePopups() {
   colorTween.group->setObjectName("gbColorTween");
 
   // Move, rotate and scale.
-  hintTransformEvent = MakePopup(window_, "hintTransformEvent", 215, 395);
-  KGroupBox* transform = MakePopupGroup(hintTransformEvent, "Mouse over event", 10, 10, 190, 140);
+  hintTransformEvent = KPageControls::MakePopup(window_, "hintTransformEvent", 215, 395);
+  KGroupBox* transform =
+      KPageControls::MakeFrame(hintTransformEvent, "Mouse over event", 10, 10, 190, 140);
   static const char* const Axes[3][2] = {
       {"edtMouseOverX", "X"}, {"edtMouseOverY", "Y"}, {"edtMouseOverZ", "Z"}};
   int top = 20;
   for (int i = 0; i < 3; ++i) {
-    KFloatSpinEdit* edit = MakeFloat(transform, Axes[i][0], Axes[i][1], 15, top, 70);
+    KFloatSpinEdit* edit =
+        KPageControls::MakeFloat(transform, Axes[i][1], Axes[i][0], 15, top, {.captionWidth = 70});
     edit->SetMinValue(Choices::PointMin);
     edit->SetMaxValue(Choices::PointMax);
     edit->OnChange = [this](KControl*) { MouseOverPointChange(false); };
     edit->OnExit = [this](KControl*) { MouseOverPointChange(true); };
     edtMouseOverXYZ[i] = edit;
-    top = Bottom(edit) + 6;
+    top = KPageControls::Bottom(edit) + 6;
   }
-  edtTransformTransition =
-      MakeSpin(transform, "edtTransformTransition", "Transition", 15, top, 1, 100);
+  edtTransformTransition = KPageControls::MakeInt(transform, "Transition", "edtTransformTransition",
+                                                  15, top, {.min = 1, .max = 100});
   edtTransformTransition->OnChange = [this, overTransition](KControl*) {
     overTransition(edtTransformTransition, false);
   };
@@ -355,16 +273,17 @@ bool KEventsGroup::CreatePopups() {
 bool KEventsGroup::CreateTweenGroup(KHintWindow* window, int top, const char* const captions[3],
                                     const char* prefix, TweenGroup& tween) {
   const std::string name(prefix);
-  tween.group = MakePopupGroup(window, "Tween", 10, top, 190, 230);
-  tween.tween =
-      MakeCombo(tween.group, ("cmb" + name + "Tween").c_str(), 65, 20, 105, Choices::Tweens());
+  tween.group = KPageControls::MakeFrame(window, "Tween", 10, top, 190, 230);
+  tween.tween = KPageControls::MakeCombo(tween.group, ("cmb" + name + "Tween").c_str(), 65, 20, 105,
+                                         Choices::Tweens());
   tween.tween->OnChange = [this, &tween](KControl*) { TweenChange(tween); };
   static const char* const Suffixes[3] = {"", "1", "2"};
   for (int i = 0; i < 3; ++i) {
     const std::string editName = "edt" + name + "TweenParameter" + Suffixes[i];
-    KFloatSpinEdit* edit = MakeFloat(
-        tween.group, editName.c_str(), captions[i], 10, 50 + 30 * i,
-        std::clamp(tween.group->fontMetrics().horizontalAdvance(captions[i]) + 4, 75, 84));
+    KFloatSpinEdit* edit = KPageControls::MakeFloat(
+        tween.group, captions[i], editName.c_str(), 10, 50 + 30 * i,
+        {.captionWidth =
+             std::clamp(tween.group->fontMetrics().horizontalAdvance(captions[i]) + 4, 75, 84)});
     edit->SetMinValue(-1);
     edit->SetMaxValue(1);
     edit->SetValue(1);

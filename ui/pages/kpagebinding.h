@@ -4,13 +4,13 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <utility>
 
+#include "scene/kscene.h"
 #include "ui/pages/kpageobjects.h"
 
-class KScene;
-
 // A value read from a page control or an object: a number (float, int,
-// colour 0xRRGGBB, flag, item id) or a text.
+// colour 0xRRGGBB, flag, item id) or a text (a list's: the item's caption).
 struct KPageValue {
   double number = 0;
   std::string text;
@@ -39,23 +39,30 @@ struct KPageValue {
   }
 };
 
-// What a page row edits: the object of the row's kind for a scene object's
-// id, its value there, the setter the change protocol calls (commit false
-// while the value changes, true when the entry ends) and the rule that
-// enables the row's control. Each part may be empty: a row without a setter
-// only shows, one without a getter is not refreshed.
+// What a page control edits: its subject (the selected object, the current
+// surface or the scene's settings), whether the object of an id is of the
+// row's kind, its value there, the setter the change protocol calls (commit
+// false while the value changes, true when the entry ends), the rule that
+// enables the row's control and what the page shows after the setter ran.
+// Each part may be empty: a row without a setter only shows, one without a
+// getter is not refreshed. The id is the selected object's, the current
+// surface's or 0 for the scene's settings (KPageObjects::CurrentId).
 struct KPageBinding {
+  KPageSubject subject = KPageSubject::Selection;
   std::function<bool(const KScene& scene, unsigned id)> has;
   std::function<KPageValue(const KScene& scene, unsigned id)> get;
-  std::function<void(const KScene& scene, unsigned id, const KPageValue& value, bool commit)> set;
+  std::function<void(KScene& scene, unsigned id, const KPageValue& value, bool commit)> set;
   std::function<bool(const KScene& scene, unsigned id)> enabled;
+  std::function<void()> after;
 
   // The setter of T with a commit flag, and the getter of the shown value
-  // (any callable taking const T&).
+  // (any callable taking const T&). A surface's setter edits the current
+  // surface, any other the selected object (or the creator of its
+  // geometry).
   template <class T, class V, class G>
   static KPageBinding Of(void (T::*setter)(V, bool), G getter) {
     KPageBinding binding = Read<T>(getter);
-    binding.set = [setter](const KScene& scene, unsigned id, const KPageValue& value, bool commit) {
+    binding.set = [setter](KScene& scene, unsigned id, const KPageValue& value, bool commit) {
       if (T* object = KPageObjects::Find<T>(scene, id)) {
         (object->*setter)(value.As<std::decay_t<V>>(), commit);
       }
@@ -67,10 +74,37 @@ struct KPageBinding {
   template <class T, class V, class G>
   static KPageBinding Of(void (T::*setter)(V), G getter) {
     KPageBinding binding = Read<T>(getter);
-    binding.set = [setter](const KScene& scene, unsigned id, const KPageValue& value, bool) {
+    binding.set = [setter](KScene& scene, unsigned id, const KPageValue& value, bool) {
       if (T* object = KPageObjects::Find<T>(scene, id)) {
         (object->*setter)(value.As<std::decay_t<V>>());
       }
+    };
+    return binding;
+  }
+  // A creator's setter and the getter of a field of its parameter block
+  // (any callable taking the block).
+  template <class T, class V, class G>
+  static KPageBinding OfParameter(void (T::*setter)(V, bool), G getter) {
+    return Of(setter, [getter](const T& creator) { return getter(creator.GetParameters()); });
+  }
+  // A field of the scene's settings, shown as it is and stored through the
+  // scene's setting setter.
+  template <class T>
+  static KPageBinding OfSetting(T KSceneParameters::*field) {
+    KPageBinding binding = OfScene([field](const KSceneParameters& p) { return p.*field; });
+    binding.set = [field](KScene& scene, unsigned, const KPageValue& value, bool commit) {
+      scene.SetSetting(field, value.As<T>(), commit);
+    };
+    return binding;
+  }
+  // Only the getter of the scene's settings.
+  template <class G>
+  static KPageBinding OfScene(G getter) {
+    KPageBinding binding;
+    binding.subject = KPageSubject::Scene;
+    binding.has = [](const KScene&, unsigned) { return true; };
+    binding.get = [getter](const KScene& scene, unsigned) {
+      return KPageValue::From(getter(scene.GetParameters()));
     };
     return binding;
   }
@@ -78,6 +112,9 @@ struct KPageBinding {
   template <class T, class G>
   static KPageBinding Read(G getter) {
     KPageBinding binding;
+    if constexpr (std::is_same_v<T, KMaterial>) {
+      binding.subject = KPageSubject::Surface;
+    }
     binding.has = [](const KScene& scene, unsigned id) {
       return KPageObjects::Find<T>(scene, id) != nullptr;
     };
@@ -94,6 +131,11 @@ struct KPageBinding {
       const T* object = KPageObjects::Find<T>(scene, id);
       return object != nullptr && predicate(*object);
     };
+    return *this;
+  }
+  // What the page shows after each call of the setter (beyond the control).
+  KPageBinding& Then(std::function<void()> show) {
+    after = std::move(show);
     return *this;
   }
 };

@@ -1,5 +1,6 @@
 #include "ui/pages/kpagecontrols.h"
 
+#include <cstdint>
 #include <functional>
 
 #include "objects/kmaterial.h"
@@ -10,6 +11,8 @@
 #include "ui/controls/kcoloredit.h"
 #include "ui/controls/kfloatspinedit.h"
 #include "ui/controls/kgroupbox.h"
+#include "ui/controls/khintwindow.h"
+#include "ui/controls/kimagebutton.h"
 #include "ui/controls/kimagecombobox.h"
 #include "ui/controls/klabel.h"
 #include "ui/controls/kradiobutton.h"
@@ -17,6 +20,9 @@
 #include "ui/controls/ktextedit.h"
 
 namespace {
+
+// The captions' grey.
+constexpr std::uint32_t CaptionColor = 0x999999;
 
 template <class... T>
 bool IsOneOf(const KControl* control) {
@@ -46,19 +52,163 @@ bool Descend(const QObject* owner, const QString& name, bool boxFirst,
   return false;
 }
 
-// The first directly owned control of the name and class.
-template <class T>
-T* Owned(const QObject* owner, const QString& name) {
-  for (KControl* control : KControl::Components(owner)) {
-    if (auto* match = dynamic_cast<T*>(control);
-        match != nullptr && control->objectName() == name) {
-      return match;
-    }
+}  // namespace
+
+KLabel* KPageControls::MakeLabel(QObject* owner, const QString& caption, const QString& name,
+                                 int left, int top, int width) {
+  auto* label = new KLabel(owner);
+  label->setObjectName(name);
+  label->SetCaption(caption);
+  label->SetAlignment(KLabel::Alignment::Right);
+  label->SetFontColor(CaptionColor);
+  label->SetBounds(left, top, width, 16);
+  return label;
+}
+
+KGroupBox* KPageControls::MakeGroup(QObject* owner, const QString& caption, const QString& name,
+                                    int width, int height) {
+  auto* group = new KGroupBox(owner);
+  group->setObjectName(name);
+  group->SetCaption(caption);
+  group->SetBounds(0, 0, width, height);
+  return group;
+}
+
+KGroupBox* KPageControls::MakeFrame(QObject* owner, const QString& caption, int left, int top,
+                                    int width, int height) {
+  auto* frame = new KGroupBox(owner);
+  if (!caption.isEmpty()) {
+    frame->SetCaption(caption);
   }
-  return nullptr;
+  frame->SetCanExpand(false);
+  frame->SetTabStop(false);
+  frame->SetBounds(left, top, width, height);
+  return frame;
+}
+
+namespace {
+
+// The common part of the spin edits' makers.
+template <class Edit>
+Edit* MakeSpinEdit(Edit* edit, const QString& caption, const QString& name, int left, int top,
+                   const KPageControls::Spin& spin) {
+  using Value = decltype(edit->Value());
+  edit->setObjectName(name);
+  edit->SetCaption(caption);
+  edit->SetCaptionWith(spin.captionWidth);
+  if (spin.editWidth > 0) {
+    edit->SetEditWith(spin.editWidth);
+  }
+  if (spin.min) {
+    edit->SetMinValue(static_cast<Value>(*spin.min));
+  }
+  if (spin.max) {
+    edit->SetMaxValue(static_cast<Value>(*spin.max));
+  }
+  if (spin.value) {
+    edit->SetValue(static_cast<Value>(*spin.value));
+  }
+  edit->SetBounds(left, top, edit->width(), edit->height());
+  return edit;
 }
 
 }  // namespace
+
+KFloatSpinEdit* KPageControls::MakeFloat(QObject* owner, const QString& caption,
+                                         const QString& name, int left, int top, const Spin& spin) {
+  return MakeSpinEdit(new KFloatSpinEdit(owner), caption, name, left, top, spin);
+}
+
+KSpinEdit* KPageControls::MakeInt(QObject* owner, const QString& caption, const QString& name,
+                                  int left, int top, const Spin& spin) {
+  return MakeSpinEdit(new KSpinEdit(owner), caption, name, left, top, spin);
+}
+
+KColorEdit* KPageControls::MakeColor(QObject* owner, const QString& caption, const QString& name,
+                                     int left, int top, int captionWidth) {
+  auto* edit = new KColorEdit(owner);
+  edit->setObjectName(name);
+  edit->SetCaption(caption);
+  edit->SetCaptionWith(captionWidth);
+  edit->SetBounds(left, top, edit->width(), edit->height());
+  return edit;
+}
+
+KCheckBox* KPageControls::MakeCheck(QObject* owner, const QString& caption, const QString& name,
+                                    int left, int top, int width, bool leftAligned) {
+  auto* box = new KCheckBox(owner);
+  box->setObjectName(name);
+  box->SetCaption(caption);
+  box->SetLeftAligment(leftAligned);
+  box->SetBounds(left, top, width, box->height());
+  return box;
+}
+
+KRadioButton* KPageControls::MakeRadio(QObject* owner, const QString& caption, const QString& name,
+                                       int left, int top, int width) {
+  auto* radio = new KRadioButton(owner);
+  radio->setObjectName(name);
+  radio->SetCaption(caption);
+  radio->SetLeftAligment(true);
+  radio->SetBounds(left, top, width, radio->height());
+  return radio;
+}
+
+KButton* KPageControls::MakeButton(QObject* owner, const QString& caption, const QString& name,
+                                   int left, int top, int width) {
+  auto* button = new KButton(owner);
+  button->setObjectName(name);
+  button->SetCaption(caption);
+  button->SetBounds(left, top, width, button->height());
+  return button;
+}
+
+KImageButton* KPageControls::MakeImageButton(QObject* owner, const QString& name, int left, int top,
+                                             int normal, int hover, int pressed, int disabled,
+                                             KAction* action) {
+  auto* button = new KImageButton(owner);
+  button->setObjectName(name);
+  button->LoadImages(normal, hover, pressed, disabled);
+  button->SetBounds(left, top, button->width(), button->height());
+  if (action != nullptr) {
+    button->SetAction(action);
+  }
+  return button;
+}
+
+KImageComboBox* KPageControls::MakeCombo(QObject* owner, const QString& name, int left, int top,
+                                         int width) {
+  auto* combo = new KImageComboBox(owner);
+  combo->setObjectName(name);
+  ApplyComboColors(combo);
+  combo->SetBounds(left, top, width, combo->height());
+  return combo;
+}
+
+KImageComboBox* KPageControls::MakeCombo(QObject* owner, const QString& name, int left, int top,
+                                         int width,
+                                         std::span<const KMouseEventChoices::Item> items) {
+  KImageComboBox* combo = MakeCombo(owner, name, left, top, width);
+  for (const KMouseEventChoices::Item& item : items) {
+    combo->AddItem(-1, -1, item.id, item.caption);
+  }
+  if (!items.empty()) {
+    combo->SetItemIndex(0);
+  }
+  return combo;
+}
+
+KHintWindow* KPageControls::MakePopup(QWidget* window, const QString& name, int width, int height) {
+  auto* popup = new KHintWindow(window);
+  popup->setObjectName(name);
+  popup->DisableAutoHide();
+  popup->resize(width, height);
+  return popup;
+}
+
+int KPageControls::Right(const QWidget* control) { return control->x() + control->width(); }
+
+int KPageControls::Bottom(const QWidget* control) { return control->y() + control->height(); }
 
 KControl* KPageControls::FindControlByName(const QObject* owner, const QString& name) {
   KControl* found = nullptr;
@@ -113,34 +263,32 @@ bool KPageControls::SetEditTextByName(const QObject* owner, const QString& name,
   return true;
 }
 
-bool KPageControls::SetFloatValueByName(const QObject* owner, const QString& name, float value) {
+namespace {
+
+// Descending: the value of the first edit of the name and class.
+template <class Edit, class Value>
+bool SetValueByName(const QObject* owner, const QString& name, Value value) {
   return Descend(owner, name, false, [value](KControl* control) {
-    auto* edit = dynamic_cast<KFloatSpinEdit*>(control);
+    auto* edit = dynamic_cast<Edit*>(control);
     if (edit != nullptr) {
       edit->SetValue(value);
     }
     return edit != nullptr;
   });
+}
+
+}  // namespace
+
+bool KPageControls::SetFloatValueByName(const QObject* owner, const QString& name, float value) {
+  return SetValueByName<KFloatSpinEdit>(owner, name, value);
 }
 
 bool KPageControls::SetIntValueByName(const QObject* owner, const QString& name, int value) {
-  return Descend(owner, name, false, [value](KControl* control) {
-    auto* edit = dynamic_cast<KSpinEdit*>(control);
-    if (edit != nullptr) {
-      edit->SetValue(value);
-    }
-    return edit != nullptr;
-  });
+  return SetValueByName<KSpinEdit>(owner, name, value);
 }
 
 bool KPageControls::SetColorValueByName(const QObject* owner, const QString& name, int rgb) {
-  return Descend(owner, name, false, [rgb](KControl* control) {
-    auto* edit = dynamic_cast<KColorEdit*>(control);
-    if (edit != nullptr) {
-      edit->SetValue(rgb);
-    }
-    return edit != nullptr;
-  });
+  return SetValueByName<KColorEdit>(owner, name, rgb);
 }
 
 bool KPageControls::SetCheckedByName(const QObject* owner, const QString& name, bool checked) {

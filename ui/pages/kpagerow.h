@@ -20,14 +20,15 @@ class KImageList;
 // label with a text edit in the value column; Combo a caption label with an
 // image combo box (Items are its fixed entries); Button a push button with
 // the caption on it; Float, Int and Color their own edits, Check a check
-// box, each showing its caption itself.
+// box and Radio a radio button, each showing its caption itself (a radio
+// button's click commits its value, Initial, at once).
 //
 // Place: Left and Top in the group; a negative Left takes the group's value
 // column (labelled rows) or its control column, a negative Top stacks the
 // row below the one before (8 px below a label, 4 px below a control);
 // SameRow keeps the top of the row before.
 struct KPageRow {
-  enum class Kind { Label, Edit, ReadOnlyEdit, Check, Float, Int, Color, Combo, Button };
+  enum class Kind { Label, Edit, ReadOnlyEdit, Check, Radio, Float, Int, Color, Combo, Button };
 
   Kind kind = Kind::Label;
   const char* caption = "";
@@ -43,7 +44,7 @@ struct KPageRow {
   int captionWidth = 70;
   int editWidth = 0;
   // The control's range (both 0: its own), the typing limit (0: its own)
-  // and the value at creation.
+  // and the value at creation (a radio button's: the value it commits).
   double min = 0;
   double max = 0;
   int maxLength = 0;
@@ -79,6 +80,9 @@ struct KPageRow {
   }
   static KPageRow Check(const char* caption, const char* name) {
     return Make(Kind::Check, caption, name);
+  }
+  static KPageRow Radio(const char* caption, const char* name) {
+    return Make(Kind::Radio, caption, name);
   }
   static KPageRow Float(const char* caption, const char* name) {
     return Make(Kind::Float, caption, name);

@@ -4,26 +4,32 @@
 #include "ui/controls/kfloatspinedit.h"
 #include "ui/controls/kradiobutton.h"
 #include "ui/controls/kspinedit.h"
-#include "ui/pages/kparametercontrols.h"
+#include "ui/pages/kpagecontrols.h"
 #include "ui/pages/ktilingrules.h"
 
 using Plane = KGeometryResourcePlaneCreator;
 
 bool KPlanePage::BuildParameters(KGroupBox* group) {
-  edtPlaneSize = KParameterControls::Float(group, "Size", "edtPlaneSize", 15, 15, 0.001f);
+  edtPlaneSize = KPageControls::MakeFloat(group, "Size", "edtPlaneSize", 15, 15, {.min = 0.001f});
   int top = edtPlaneSize->y() + edtPlaneSize->height() + 4;
   // The plane keeps 1 to 100 sides.
-  edtPlaneSides = KParameterControls::Int(group, "Sides", "edtPlaneSides", 15, top, 1, 99999);
+  edtPlaneSides =
+      KPageControls::MakeInt(group, "Sides", "edtPlaneSides", 15, top, {.min = 1, .max = 99999});
   top += edtPlaneSides->height() + 4;
-  rbOutlineLines = KParameterControls::Radio(group, "Outline lines", "rbOutlineLines", 45, top);
-  rbGridLines = KParameterControls::Radio(group, "Grid lines", "rbGridLines", 45, top + 25);
+  rbOutlineLines = KPageControls::MakeRadio(group, "Outline lines", "rbOutlineLines", 45, top);
+  rbGridLines = KPageControls::MakeRadio(group, "Grid lines", "rbGridLines", 45, top + 25);
   rbOutlineLines->SetChecked(true);
 
-  auto& b = Binding();
-  b.BindValue(edtPlaneSize, &Plane::SetSize);
-  b.BindValue(edtPlaneSides, &Plane::SetSides);
-  b.BindRadio(rbOutlineLines, &Plane::SetLinesMode, 0);
-  b.BindRadio(rbGridLines, &Plane::SetLinesMode, 1);
+  BindParameter(edtPlaneSize, KPageRow::Kind::Float, &Plane::SetSize,
+                [](const auto& p) { return p.Size; });
+  BindParameter(edtPlaneSides, KPageRow::Kind::Int, &Plane::SetSides,
+                [](const auto& p) { return p.Sides; });
+  BindParameter(
+      rbOutlineLines, KPageRow::Kind::Radio, &Plane::SetLinesMode,
+      [](const auto& p) { return p.LinesMode; }, 0);
+  BindParameter(
+      rbGridLines, KPageRow::Kind::Radio, &Plane::SetLinesMode,
+      [](const auto& p) { return p.LinesMode; }, 1);
   return true;
 }
 

@@ -23,8 +23,7 @@ class KPrimitivePage : public KGeometryObjectPage {
   // The setter (value, commit) and the value a row shows.
   template <class V, class G>
   static KPageBinding Field(void (TCreator::*setter)(V, bool), G getter) {
-    return KPageBinding::Of(setter,
-                            [getter](const TCreator& c) { return getter(c.GetParameters()); });
+    return KPageBinding::OfParameter(setter, getter);
   }
   // The same, for a row enabled only while the creator's surface draws
   // surface lines.
@@ -50,16 +49,6 @@ class KPrimitivePage : public KGeometryObjectPage {
     return group;
   }
 
-  // The creator a handler edits now: none without a scene, while the
-  // window updates, or without a single selected object of the page's kind.
-  TCreator* EditedCreator() const {
-    KScene* scene = Scene();
-    unsigned id = 0;
-    if (scene == nullptr || Host().Updating() || !KPageObjects::SelectedId(*scene, id)) {
-      return nullptr;
-    }
-    return KPageObjects::Find<TCreator>(*scene, id);
-  }
   TCreator* SelectedCreator() const {
     KScene* scene = Scene();
     unsigned id = 0;

@@ -1,6 +1,8 @@
 #include "ui/pages/kpropertypage.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 #include "platform/kcanvas.h"
 #include "platform/kuifont.h"
@@ -15,6 +17,7 @@
 #include "ui/controls/klabel.h"
 #include "ui/controls/kpage.h"
 #include "ui/controls/kpalette.h"
+#include "ui/controls/kradiobutton.h"
 #include "ui/controls/kspinedit.h"
 #include "ui/controls/ktextedit.h"
 #include "ui/pages/kpagecontrols.h"
@@ -71,6 +74,31 @@ KLabel* MakeLabel(KGroupBox* group, const char* caption, int left, int top, int 
     label->SetAlignment(KLabel::Alignment::Right);
   }
   return label;
+}
+
+// A spin, float spin or colour edit of the row, its caption in the width
+// of its column; the range (both 0: its own) and the typing limit (0: its
+// own) of a spin edit; the starting value.
+template <class Edit>
+Edit* MakeEdit(KGroupBox* group, const KPageRow& row, const QString& caption, int captionWidth) {
+  using Value = decltype(std::declval<Edit&>().Value());
+  auto* edit = new Edit(group);
+  edit->SetCaption(caption);
+  edit->SetCaptionWith(captionWidth);
+  if (row.editWidth > 0) {
+    edit->SetEditWith(row.editWidth);
+  }
+  if constexpr (!std::is_same_v<Edit, KColorEdit>) {
+    if (row.min != 0 || row.max != 0) {
+      edit->SetMinValue(static_cast<Value>(row.min));
+      edit->SetMaxValue(static_cast<Value>(row.max));
+    }
+    if (row.maxLength > 0) {
+      edit->SetMaxLength(row.maxLength);
+    }
+  }
+  edit->SetValue(static_cast<Value>(row.initial));
+  return edit;
 }
 
 }  // namespace
@@ -327,56 +355,29 @@ KControl* KPropertyPage::MakeControl(KGroupBox* group, const KPageRow& row,
       next = top + box->Height() + ControlGap;
       break;
     }
-    case KPageRow::Kind::Float: {
-      auto* edit = new KFloatSpinEdit(group);
-      edit->SetCaption(caption);
-      edit->SetCaptionWith(captionWidth);
-      if (row.editWidth > 0) {
-        edit->SetEditWith(row.editWidth);
-      }
-      if (row.min != 0 || row.max != 0) {
-        edit->SetMinValue(static_cast<float>(row.min));
-        edit->SetMaxValue(static_cast<float>(row.max));
-      }
-      if (row.maxLength > 0) {
-        edit->SetMaxLength(row.maxLength);
-      }
-      edit->SetValue(static_cast<float>(row.initial));
-      edit->move(controlLeft, top);
-      growth = captionWidth - row.captionWidth;
-      control = edit;
-      next = top + edit->Height() + ControlGap;
+    case KPageRow::Kind::Radio: {
+      auto* radio = new KRadioButton(group);
+      radio->SetCaption(caption);
+      radio->SetLeftAligment(row.leftAligned);
+      const int width = row.width > 0 ? row.width : 120;
+      const int fitted = std::max(width, radio->WholeWidth() + 4);
+      radio->SetBounds(controlLeft, top, fitted, radio->Height());
+      growth = fitted - width;
+      control = radio;
+      next = top + radio->Height() + ControlGap;
       break;
     }
-    case KPageRow::Kind::Int: {
-      auto* edit = new KSpinEdit(group);
-      edit->SetCaption(caption);
-      edit->SetCaptionWith(captionWidth);
-      if (row.editWidth > 0) {
-        edit->SetEditWith(row.editWidth);
-      }
-      if (row.min != 0 || row.max != 0) {
-        edit->SetMinValue(static_cast<int>(row.min));
-        edit->SetMaxValue(static_cast<int>(row.max));
-      }
-      if (row.maxLength > 0) {
-        edit->SetMaxLength(row.maxLength);
-      }
-      edit->SetValue(static_cast<int>(row.initial));
-      edit->move(controlLeft, top);
-      growth = captionWidth - row.captionWidth;
-      control = edit;
-      next = top + edit->Height() + ControlGap;
-      break;
-    }
+    case KPageRow::Kind::Float:
+    case KPageRow::Kind::Int:
     case KPageRow::Kind::Color: {
-      auto* edit = new KColorEdit(group);
-      edit->SetCaption(caption);
-      edit->SetCaptionWith(captionWidth);
-      if (row.editWidth > 0) {
-        edit->SetEditWith(row.editWidth);
+      KControl* edit = nullptr;
+      if (row.kind == KPageRow::Kind::Float) {
+        edit = MakeEdit<KFloatSpinEdit>(group, row, caption, captionWidth);
+      } else if (row.kind == KPageRow::Kind::Int) {
+        edit = MakeEdit<KSpinEdit>(group, row, caption, captionWidth);
+      } else {
+        edit = MakeEdit<KColorEdit>(group, row, caption, captionWidth);
       }
-      edit->SetValue(static_cast<int>(row.initial));
       edit->move(controlLeft, top);
       growth = captionWidth - row.captionWidth;
       control = edit;
@@ -407,6 +408,15 @@ void KPropertyPage::Bind(Row& row) {
     case KPageRow::Kind::Combo:
       if (row.row.binding.set) {
         control->OnChange = [this, target](KControl*) { Changing(*target, true); };
+      }
+      return;
+    case KPageRow::Kind::Radio:
+      if (row.row.binding.set) {
+        control->OnClick = [this, target](KControl*) {
+          if (static_cast<KRadioButton*>(target->control)->Checked()) {
+            Changing(*target, true);
+          }
+        };
       }
       return;
     case KPageRow::Kind::Check:
@@ -441,8 +451,15 @@ KPageValue KPropertyPage::ReadControl(const Row& row) const {
     case KPageRow::Kind::Check:
       value.number = static_cast<KCheckBox*>(row.control)->Checked() ? 1 : 0;
       break;
-    case KPageRow::Kind::Combo:
-      value.number = static_cast<KImageComboBox*>(row.control)->ItemIndexID();
+    case KPageRow::Kind::Combo: {
+      // The item's id, and its caption for a list of names.
+      const auto* combo = static_cast<KImageComboBox*>(row.control);
+      value.number = combo->ItemIndexID();
+      value.text = combo->ItemCaption().toStdString();
+      break;
+    }
+    case KPageRow::Kind::Radio:
+      value.number = row.row.initial;
       break;
     case KPageRow::Kind::Edit:
       value.text = static_cast<KTextEdit*>(row.control)->Text().toLatin1().toStdString();
@@ -455,63 +472,104 @@ KPageValue KPropertyPage::ReadControl(const Row& row) const {
   return value;
 }
 
+void KPropertyPage::BindControl(KControl* control, KPageRow::Kind kind, KPageBinding binding,
+                                double value) {
+  auto made = std::make_unique<Row>();
+  made->row = KPageRow::Make(kind, "", "");
+  made->row.binding = std::move(binding);
+  made->row.initial = value;
+  made->control = control;
+  Bind(*made);
+  rows_.push_back(std::move(made));
+}
+
+bool KPropertyPage::Current(const Row& row, const KScene& scene, unsigned& id) const {
+  const KPageBinding& binding = row.row.binding;
+  return KPageObjects::CurrentId(scene, binding.subject, id) &&
+         (!binding.has || binding.has(scene, id));
+}
+
+void KPropertyPage::Set(Row& row, KScene& scene, unsigned id, const KPageValue& value,
+                        bool commit) {
+  row.row.binding.set(scene, id, value, commit);
+  if (row.row.binding.after) {
+    row.row.binding.after();
+  }
+}
+
 void KPropertyPage::Enter(Row& row) {
   row.entered.reset();
   KScene* scene = Scene();
   unsigned id = 0;
-  if (scene != nullptr && KPageObjects::SelectedId(*scene, id) && row.row.binding.has &&
-      row.row.binding.has(*scene, id)) {
-    row.entered = id;
+  if (scene != nullptr && row.row.binding.has && Current(row, *scene, id)) {
+    row.entered = Row::Entry{scene, id};
   }
 }
 
 void KPropertyPage::Changing(Row& row, bool commit) {
   KScene* scene = Scene();
-  unsigned id = 0;
-  if (scene == nullptr || host_.Updating() || !KPageObjects::SelectedId(*scene, id) ||
-      !row.row.binding.set || (row.row.binding.has && !row.row.binding.has(*scene, id))) {
+  const KPageBinding& binding = row.row.binding;
+  if (scene == nullptr || host_.Updating() || !binding.set) {
     return;
   }
-  row.row.binding.set(*scene, id, ReadControl(row), commit);
+  unsigned id = 0;
+  if (row.entered.has_value()) {
+    // The entry's own object, wherever the selection went meanwhile; none
+    // when its scene was replaced.
+    if (row.entered->scene != scene) {
+      return;
+    }
+    id = row.entered->id;
+    if (binding.has && !binding.has(*scene, id)) {
+      return;
+    }
+  } else if (!Current(row, *scene, id)) {
+    return;
+  }
+  Set(row, *scene, id, ReadControl(row), commit);
 }
 
 void KPropertyPage::Commit(Row& row) {
-  const std::optional<unsigned> entered = row.entered;
+  const std::optional<Row::Entry> entered = row.entered;
   row.entered.reset();
   KScene* scene = Scene();
-  if (scene == nullptr) {
+  const KPageBinding& binding = row.row.binding;
+  if (scene == nullptr || !binding.set) {
+    return;
+  }
+  if (entered.has_value() && entered->scene != scene) {
+    // The scene the entry began in is gone, and its objects with it.
     return;
   }
   unsigned id = 0;
-  const bool selected = KPageObjects::SelectedId(*scene, id);
-  if (entered.has_value() && (host_.Updating() || !selected || id != *entered)) {
-    // The selection moved on under the entry: it ends on the object it began
+  const bool current = Current(row, *scene, id);
+  if (entered.has_value() && (host_.Updating() || !current || id != entered->id)) {
+    // The subject moved on under the entry: it ends on the object it began
     // on, with that object's own value.
-    const KPageBinding& binding = row.row.binding;
-    if (binding.has && binding.has(*scene, *entered) && binding.get) {
-      binding.set(*scene, *entered, binding.get(*scene, *entered), true);
+    if (binding.has && binding.has(*scene, entered->id) && binding.get) {
+      binding.set(*scene, entered->id, binding.get(*scene, entered->id), true);
     }
     return;
   }
-  if (host_.Updating() || !selected) {
+  if (host_.Updating() || !current) {
     return;
   }
-  Changing(row, true);
+  Set(row, *scene, id, ReadControl(row), true);
 }
 
 void KPropertyPage::RefreshRows(const KGroupBox* group) {
   KScene* scene = Scene();
-  unsigned id = 0;
-  if (scene == nullptr || !KPageObjects::SelectedId(*scene, id)) {
+  if (scene == nullptr) {
     return;
   }
   for (const auto& state : rows_) {
-    if (state->group != group) {
+    if (state->group == nullptr || state->group != group) {
       continue;
     }
     const KPageRow& row = state->row;
     const KPageBinding& binding = row.binding;
-    if (!binding.has || !binding.has(*scene, id)) {
+    unsigned id = 0;
+    if (!binding.has || !Current(*state, *scene, id)) {
       continue;
     }
     const QString name = QString::fromLatin1(row.name);
@@ -529,6 +587,11 @@ void KPropertyPage::RefreshRows(const KGroupBox* group) {
           break;
         case KPageRow::Kind::Check:
           KPageControls::SetCheckedByName(group, name, value.As<bool>());
+          break;
+        case KPageRow::Kind::Radio:
+          if (value.number == row.initial) {
+            KPageControls::SetCheckedByName(group, name, true);
+          }
           break;
         case KPageRow::Kind::Combo:
           KPageControls::SetComboItemByName(group, name, value.As<int>());

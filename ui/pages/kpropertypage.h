@@ -18,28 +18,34 @@ class KScene;
 // container, built once when the window is made and refreshed from the
 // selection.
 //
-// A page builds its groups from row lists (CreateGroup), which places,
-// names and binds every control to the change protocol:
+// Every control that edits the model is bound to it one way, whether a row
+// of a group made it (CreateGroup, AddRows) or the page made it itself
+// (BindControl): a KPageBinding names the subject (the selected object or
+// the creator of its geometry, the current surface, the scene's settings)
+// and its getter and setter. The change protocol:
 // - the changing handler (a spin or colour edit's OnChange, a text edit's
-//   OnChange, a check box's OnClick) calls the row's setter with commit
-//   false on the selected object of the row's kind;
-// - the commit handler (OnExit of those controls; a combo box's OnChange,
-//   which commits at once) calls it with commit true, so a finished entry
-//   makes one undo step, and none when it ends at the value it began with;
-// - both return at once without a scene, while the host is updating, or
-//   without a selected object of the row's kind.
-// The object a control's entry began on is remembered when the control
-// takes the focus. When the focus leaves while the host is updating or
-// after the selection moved on, the entry is closed on that object with its
-// own value: a change the user confirmed there (Enter, a spin step) keeps
-// its undo step, and nothing typed reaches another object.
+//   OnChange, a check box's OnClick) calls the setter with commit false;
+// - the commit handler (OnExit of those controls; a combo box's OnChange
+//   and a radio button's click, which commit at once) calls it with commit
+//   true, so a finished entry makes one undo step, and none when it ends at
+//   the value it began with;
+// - both return at once without a scene or while the host is updating.
+// The entry guard: the object a control's entry began on is remembered
+// when the control takes the focus, and every call of the entry goes to it,
+// also after the selection (or the current surface) moved on. When the
+// focus leaves while the host is updating or after the subject moved on,
+// the entry is closed on that object with its own value: a change the user
+// confirmed there (Enter, a spin step) keeps its undo step, and nothing
+// typed reaches another object. Without an entry (a combo box, a radio
+// button) a call goes to what the subject names now.
 //
 // RefreshRows writes the bound values of a group's rows into its controls
-// through the by-name helpers and applies the rows' enabling rules. A text
-// or colour edit given a new value raises its OnChange; the window runs
-// every refresh under its updating counter, so that handler returns at once
-// and showing a value never writes it back into the object (which would
-// leave a change open on it, its snapshot taken when it was shown).
+// through the by-name helpers and applies the rows' enabling rules; the
+// controls a page bound itself it also shows itself. A text or colour edit
+// given a new value raises its OnChange; the window runs every refresh
+// under its updating counter, so that handler returns at once and showing a
+// value never writes it back into the object (which would leave a change
+// open on it, its snapshot taken when it was shown).
 class KPropertyPage {
  public:
   KPropertyPage(KPageHost& host, KPage* page);
@@ -100,8 +106,13 @@ class KPropertyPage {
   // rightmost, after a page moved them.
   static void FitGroupWidth(KGroupBox* group, int margin = 8);
 
-  // The bound rows of the group from the selected object (nothing without
-  // a scene or a single selection; a row whose object is missing is left).
+  // Binds a control the page placed itself to the change protocol as a row
+  // of the kind (Check, Radio, Float, Int, Color, Edit or Combo) with the
+  // guard of the rows; value is a radio button's. RefreshRows leaves it.
+  void BindControl(KControl* control, KPageRow::Kind kind, KPageBinding binding, double value = 0);
+
+  // The bound rows of the group from their subject (nothing without a
+  // scene; a row whose object is missing is left).
   void RefreshRows(const KGroupBox* group);
   // The control a row of the group made, by its name.
   KControl* RowControl(const KGroupBox* group, const QString& name) const;
@@ -114,8 +125,12 @@ class KPropertyPage {
     KPageRow row;
     KGroupBox* group = nullptr;
     KControl* control = nullptr;
-    // The object the entry in the control began on.
-    std::optional<unsigned> entered;
+    // The object the entry in the control began on, and its scene.
+    struct Entry {
+      const KScene* scene = nullptr;
+      unsigned id = 0;
+    };
+    std::optional<Entry> entered;
   };
   struct GroupState {
     KGroupBox* group = nullptr;
@@ -142,9 +157,13 @@ class KPropertyPage {
   void Bind(Row& row);
   KPageValue ReadControl(const Row& row) const;
   void Enter(Row& row);
-  // The setter with the control's value on the selected object.
+  // The setter with the control's value on the entry's object, else on
+  // what the subject names now.
   void Changing(Row& row, bool commit);
   void Commit(Row& row);
+  // The object of the row's subject now; false without one of its kind.
+  bool Current(const Row& row, const KScene& scene, unsigned& id) const;
+  void Set(Row& row, KScene& scene, unsigned id, const KPageValue& value, bool commit);
   GroupState* State(const KGroupBox* group);
 
   KPageHost& host_;

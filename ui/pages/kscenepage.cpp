@@ -1,6 +1,7 @@
 #include "ui/pages/kscenepage.h"
 
 #include <functional>
+#include <utility>
 
 #include "mesh/kglviewport.h"
 #include "scene/kscene.h"
@@ -22,16 +23,38 @@ constexpr int GroupWidth = 210;
 constexpr int CaptionWidth = 100;
 constexpr int CheckWidth = 185;
 
-KPageRow IntRow(const char* caption, const char* name, int top, int min, int max, int initial) {
+// The field of the settings a row shows and stores.
+template <class F>
+KPageBinding Setting(F KSceneParameters::*field) {
+  return KPageBinding::OfSetting(field);
+}
+
+KPageRow IntRow(const char* caption, const char* name, int top, int min, int max, int initial,
+                KPageBinding binding) {
   return KPageRow::Int(caption, name)
       .At(15, top)
       .Widths(CaptionWidth, 0)
       .Range(min, max)
-      .Initial(initial);
+      .Initial(initial)
+      .Bind(std::move(binding));
 }
 
-KPageRow CheckRow(const char* caption, const char* name, int top) {
-  return KPageRow::Check(caption, name).At(15, top).Width(CheckWidth).MarkRight();
+KPageRow CheckRow(const char* caption, const char* name, int top, KPageBinding binding) {
+  return KPageRow::Check(caption, name)
+      .At(15, top)
+      .Width(CheckWidth)
+      .MarkRight()
+      .Bind(std::move(binding));
+}
+
+// A colour of the settings as 0xRRGGBB.
+KPageBinding ColorSetting(KColor KSceneParameters::*field) {
+  KPageBinding binding =
+      KPageBinding::OfScene([field](const KSceneParameters& p) { return (p.*field).ToRGB(); });
+  binding.set = [field](KScene& scene, unsigned, const KPageValue& value, bool commit) {
+    scene.SetSetting(field, value.As<int>(), commit);
+  };
+  return binding;
 }
 
 }  // namespace
@@ -59,46 +82,79 @@ bool KScenePage::Build() {
   general.valueLeft = 115;
   std::vector<std::pair<int, const char*>> items;
   for (const Antialiasing& item : AntialiasingItems) items.emplace_back(item.id, item.caption);
-  general_ = CreateGroup(
-      container, "General", GroupWidth,
-      {
-          IntRow("Width", "edtSceneWidth", 15, 10, 2000, 640),
-          IntRow("Height", "edtSceneHeight", 41, 10, 2000, 300),
-          KPageRow::Combo("Antialiasing", "cmbAntialiasing").At(115, 67).Width(83).Items(items),
-          KPageRow::Color("Ambient color", "colSceneAmbient").At(15, 95).Widths(CaptionWidth, 0),
-          KPageRow::Color("Background color", "colSceneBackground")
-              .At(15, 121)
-              .Widths(CaptionWidth, 0),
-      },
-      general);
+  // The list shows the item of the stored level and stores the level of
+  // the item picked.
+  KPageBinding antialiasing =
+      KPageBinding::OfScene([](const KSceneParameters& p) { return ItemOfLevel(p.Antialiasing); });
+  antialiasing.set = [](KScene& scene, unsigned, const KPageValue& value, bool commit) {
+    scene.SetSetting(&KSceneParameters::Antialiasing, LevelOfItem(value.As<int>()), commit);
+  };
+  const auto showFrameSize = [this] { ShowFrameSize(); };
+  general_ = CreateGroup(container, "General", GroupWidth,
+                         {
+                             IntRow("Width", "edtSceneWidth", 15, 10, 2000, 640,
+                                    Setting(&KSceneParameters::Width).Then(showFrameSize)),
+                             IntRow("Height", "edtSceneHeight", 41, 10, 2000, 300,
+                                    Setting(&KSceneParameters::Height).Then(showFrameSize)),
+                             KPageRow::Combo("Antialiasing", "cmbAntialiasing")
+                                 .At(115, 67)
+                                 .Width(83)
+                                 .Items(items)
+                                 .Bind(antialiasing),
+                             KPageRow::Color("Ambient color", "colSceneAmbient")
+                                 .At(15, 95)
+                                 .Widths(CaptionWidth, 0)
+                                 .Bind(ColorSetting(&KSceneParameters::AmbientColor)),
+                             KPageRow::Color("Background color", "colSceneBackground")
+                                 .At(15, 121)
+                                 .Widths(CaptionWidth, 0)
+                                 .Bind(ColorSetting(&KSceneParameters::BackgroundColor)),
+                         },
+                         general);
   if (general_ == nullptr) return false;
   advanced_ = CreateGroup(container, "Advanced", GroupWidth,
                           {
-                              IntRow("Offset X", "edtSceneOffsetX", 15, 0, 2000, 0),
-                              IntRow("Offset Y", "edtSceneOffsetY", 41, 0, 2000, 0),
+                              IntRow("Offset X", "edtSceneOffsetX", 15, 0, 2000, 0,
+                                     Setting(&KSceneParameters::OffsetX)),
+                              IntRow("Offset Y", "edtSceneOffsetY", 41, 0, 2000, 0,
+                                     Setting(&KSceneParameters::OffsetY)),
                               KPageRow::Float("Near Z", "edtSceneNearZ")
                                   .At(15, 67)
                                   .Widths(CaptionWidth, 0)
                                   .Range(0.001, 99999)
-                                  .Initial(0.001),
+                                  .Initial(0.001)
+                                  .Bind(Setting(&KSceneParameters::NearZ)),
                               KPageRow::Float("Far Z", "edtSceneFarZ")
                                   .At(15, 93)
                                   .Widths(CaptionWidth, 0)
                                   .Range(1, 99999)
-                                  .Initial(50),
-                              CheckRow("Enable resizing", "cbEnableResizing", 119),
-                              CheckRow("Enable mouse events in API", "cbEnableMouseEvents", 143),
+                                  .Initial(50)
+                                  .Bind(Setting(&KSceneParameters::FarZ)),
+                              CheckRow("Enable resizing", "cbEnableResizing", 119,
+                                       Setting(&KSceneParameters::EnableResizing)),
+                              CheckRow("Enable mouse events in API", "cbEnableMouseEvents", 143,
+                                       Setting(&KSceneParameters::EnableMouseEvents)),
                           });
   if (advanced_ == nullptr) return false;
-  frames_ = CreateGroup(
-      container, "Frames control", GroupWidth,
-      {
-          IntRow("Frames per second", "edtFramesPerSecond", 15, 1, 60, 24),
-          IntRow("Total frames", "edtSceneTotalFrames", 41, 50, 100000, 100).MaxLength(6),
-          CheckRow("Play after load", "cbPlayAfterLoad", 67),
-          CheckRow("Loop play", "cbLoopPlay", 91),
-          CheckRow("Play on mouse over", "cbPlayOnMouseOver", 115),
-      });
+  // The timeline page shows the total frames too.
+  const auto showTotalFrames = [this] {
+    auto* total = static_cast<KSpinEdit*>(RowControl(frames_, "edtSceneTotalFrames"));
+    KTimelinePage::ShowTotalFrames(Page(), total->Value());
+  };
+  frames_ =
+      CreateGroup(container, "Frames control", GroupWidth,
+                  {
+                      IntRow("Frames per second", "edtFramesPerSecond", 15, 1, 60, 24,
+                             Setting(&KSceneParameters::FramesPerSecond)),
+                      IntRow("Total frames", "edtSceneTotalFrames", 41, 50, 100000, 100,
+                             Setting(&KSceneParameters::TotalFrames).Then(showTotalFrames))
+                          .MaxLength(6),
+                      CheckRow("Play after load", "cbPlayAfterLoad", 67,
+                               Setting(&KSceneParameters::PlayAfterLoad)),
+                      CheckRow("Loop play", "cbLoopPlay", 91, Setting(&KSceneParameters::LoopPlay)),
+                      CheckRow("Play on mouse over", "cbPlayOnMouseOver", 115,
+                               Setting(&KSceneParameters::PlayOnMouseOver)),
+                  });
   if (frames_ == nullptr) return false;
   if (auto* combo = dynamic_cast<KImageComboBox*>(RowControl(general_, "cmbAntialiasing"))) {
     combo->SetBgdColor(0x2F2F2F);
@@ -107,77 +163,7 @@ bool KScenePage::Build() {
     combo->SetFontPickColor(0x02C6FF);
   }
   container->ArrangeControls();
-  Wire();
   return true;
-}
-
-void KScenePage::Wire() {
-  // Every handler: nothing without a scene or while the window updates.
-  auto run = [this](const std::function<void(KScene&)>& edit) {
-    KScene* scene = Scene();
-    if (scene == nullptr || Host().Updating()) return;
-    edit(*scene);
-  };
-  auto wireInt = [&](KGroupBox* group, const char* name, int KSceneParameters::*setter,
-                     std::function<void()> after) {
-    auto* edit = static_cast<KSpinEdit*>(RowControl(group, name));
-    auto apply = [run, edit, setter, after](bool commit) {
-      run([&](KScene& scene) {
-        scene.SetSetting(setter, edit->Value(), commit);
-        if (after) after();
-      });
-    };
-    edit->OnChange = [apply](KControl*) { apply(false); };
-    edit->OnExit = [apply](KControl*) { apply(true); };
-  };
-  auto wireFloat = [&](const char* name, float KSceneParameters::*setter) {
-    auto* edit = static_cast<KFloatSpinEdit*>(RowControl(advanced_, name));
-    auto apply = [run, edit, setter](bool commit) {
-      run([&](KScene& scene) { scene.SetSetting(setter, edit->Value(), commit); });
-    };
-    edit->OnChange = [apply](KControl*) { apply(false); };
-    edit->OnExit = [apply](KControl*) { apply(true); };
-  };
-  auto wireColor = [&](const char* name, KColor KSceneParameters::*setter) {
-    auto* edit = static_cast<KColorEdit*>(RowControl(general_, name));
-    auto apply = [run, edit, setter](bool commit) {
-      run([&](KScene& scene) { scene.SetSetting(setter, edit->Value(), commit); });
-    };
-    edit->OnChange = [apply](KControl*) { apply(false); };
-    edit->OnExit = [apply](KControl*) { apply(true); };
-  };
-  auto wireCheck = [&](KGroupBox* group, const char* name, bool KSceneParameters::*setter) {
-    auto* box = static_cast<KCheckBox*>(RowControl(group, name));
-    auto apply = [run, box, setter](bool commit) {
-      run([&](KScene& scene) { scene.SetSetting(setter, box->Checked(), commit); });
-    };
-    box->OnClick = [apply](KControl*) { apply(false); };
-    box->OnExit = [apply](KControl*) { apply(true); };
-  };
-
-  wireInt(general_, "edtSceneWidth", &KSceneParameters::Width, [this] { ShowFrameSize(); });
-  wireInt(general_, "edtSceneHeight", &KSceneParameters::Height, [this] { ShowFrameSize(); });
-  auto* combo = static_cast<KImageComboBox*>(RowControl(general_, "cmbAntialiasing"));
-  combo->OnChange = [run, combo](KControl*) {
-    run([&](KScene& scene) {
-      scene.SetSetting(&KSceneParameters::Antialiasing, LevelOfItem(combo->ItemIndexID()), true);
-    });
-  };
-  wireColor("colSceneAmbient", &KSceneParameters::AmbientColor);
-  wireColor("colSceneBackground", &KSceneParameters::BackgroundColor);
-  wireInt(advanced_, "edtSceneOffsetX", &KSceneParameters::OffsetX, nullptr);
-  wireInt(advanced_, "edtSceneOffsetY", &KSceneParameters::OffsetY, nullptr);
-  wireFloat("edtSceneNearZ", &KSceneParameters::NearZ);
-  wireFloat("edtSceneFarZ", &KSceneParameters::FarZ);
-  wireCheck(advanced_, "cbEnableResizing", &KSceneParameters::EnableResizing);
-  wireCheck(advanced_, "cbEnableMouseEvents", &KSceneParameters::EnableMouseEvents);
-  wireInt(frames_, "edtFramesPerSecond", &KSceneParameters::FramesPerSecond, nullptr);
-  auto* total = static_cast<KSpinEdit*>(RowControl(frames_, "edtSceneTotalFrames"));
-  wireInt(frames_, "edtSceneTotalFrames", &KSceneParameters::TotalFrames,
-          [this, total] { KTimelinePage::ShowTotalFrames(Page(), total->Value()); });
-  wireCheck(frames_, "cbPlayAfterLoad", &KSceneParameters::PlayAfterLoad);
-  wireCheck(frames_, "cbLoopPlay", &KSceneParameters::LoopPlay);
-  wireCheck(frames_, "cbPlayOnMouseOver", &KSceneParameters::PlayOnMouseOver);
 }
 
 void KScenePage::ShowFrameSize() {

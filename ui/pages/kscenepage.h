@@ -7,7 +7,8 @@ class KGroupBox;
 // The scene page: the settings of the whole document (the movie's frame
 // size and offsets, antialiasing, the ambient and background colours, the
 // clipping distances, the frame rate, the number of frames and the
-// playback switches). Each entry is one undo step of the scene's settings;
+// playback switches), each row bound to the scene's settings. Each entry is
+// one undo step of the scene's settings;
 // the frame size and the clipping distances go to the four views, the
 // total frames to the timeline page.
 class KScenePage : public KPropertyPage {
@@ -34,9 +35,6 @@ class KScenePage : public KPropertyPage {
   KGroupBox* FramesGroup() const { return frames_; }
 
  private:
-  // The controls' handlers: the changing one with commit false, the
-  // committing one with true.
-  void Wire();
   void ShowFrameSize();
   void ShowClipPlanes();
 

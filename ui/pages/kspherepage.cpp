@@ -4,30 +4,37 @@
 #include "ui/controls/kcheckbox.h"
 #include "ui/controls/kfloatspinedit.h"
 #include "ui/controls/kspinedit.h"
-#include "ui/pages/kparametercontrols.h"
+#include "ui/pages/kpagecontrols.h"
 #include "ui/pages/ktilingrules.h"
 
 using Sphere = KGeometryResourceSphereCreator;
 
 bool KSpherePage::BuildParameters(KGroupBox* group) {
-  edtSphereRadius = KParameterControls::Float(group, "Radius", "edtSphereRadius", 15, 15, 0.001f);
+  edtSphereRadius =
+      KPageControls::MakeFloat(group, "Radius", "edtSphereRadius", 15, 15, {.min = 0.001f});
   int top = edtSphereRadius->y() + edtSphereRadius->height() + 4;
-  edtSphereSides = KParameterControls::Int(group, "Sides", "edtSphereSides", 15, top, 3, 100);
+  edtSphereSides =
+      KPageControls::MakeInt(group, "Sides", "edtSphereSides", 15, top, {.min = 3, .max = 100});
   top += edtSphereSides->height() + 4;
-  cbSphereVerticalLines =
-      KParameterControls::Check(group, "Vertical lines", "cbSphereVerticalLines", 45, top);
+  cbSphereVerticalLines = KPageControls::MakeCheck(group, "Vertical lines", "cbSphereVerticalLines",
+                                                   45, top, 120, true);
   top += cbSphereVerticalLines->height() + 4;
-  cbSphereEmptyPole = KParameterControls::Check(group, "Empty pole", "cbSphereEmptyPole", 45, top);
+  cbSphereEmptyPole =
+      KPageControls::MakeCheck(group, "Empty pole", "cbSphereEmptyPole", 45, top, 120, true);
   top += cbSphereEmptyPole->height() + 4;
-  cbSphereHorizontalLines =
-      KParameterControls::Check(group, "Horizontal lines", "cbSphereHorizontalLines", 45, top);
+  cbSphereHorizontalLines = KPageControls::MakeCheck(group, "Horizontal lines",
+                                                     "cbSphereHorizontalLines", 45, top, 120, true);
 
-  auto& b = Binding();
-  b.BindValue(edtSphereRadius, &Sphere::SetRadius);
-  b.BindValue(edtSphereSides, &Sphere::SetSides);
-  b.BindCheck(cbSphereVerticalLines, &Sphere::SetVerticalLines);
-  b.BindCheck(cbSphereEmptyPole, &Sphere::SetEmptyPole);
-  b.BindCheck(cbSphereHorizontalLines, &Sphere::SetHorizontalLines);
+  BindParameter(edtSphereRadius, KPageRow::Kind::Float, &Sphere::SetRadius,
+                [](const auto& p) { return p.Radius; });
+  BindParameter(edtSphereSides, KPageRow::Kind::Int, &Sphere::SetSides,
+                [](const auto& p) { return p.Sides; });
+  BindParameter(cbSphereVerticalLines, KPageRow::Kind::Check, &Sphere::SetVerticalLines,
+                [](const auto& p) { return p.VerticalLines; });
+  BindParameter(cbSphereEmptyPole, KPageRow::Kind::Check, &Sphere::SetEmptyPole,
+                [](const auto& p) { return p.EmptyPole; });
+  BindParameter(cbSphereHorizontalLines, KPageRow::Kind::Check, &Sphere::SetHorizontalLines,
+                [](const auto& p) { return p.HorizontalLines; });
   return true;
 }
 

@@ -28,108 +28,15 @@
 #include "ui/pages/kpagehost.h"
 #include "ui/pages/ksurfacepagerules.h"
 
-namespace {
+KAction* KSurfacePage::SurfaceAction(const char* name) const { return Host().Action(name); }
 
-constexpr std::uint32_t kLabelColor = 0x999999;
-
-int Right(const QWidget* control) { return control->x() + control->width(); }
-
-KLabel* MakeLabel(QObject* owner, const char* caption, const char* name, int left, int top,
-                  int width) {
-  auto* label = new KLabel(owner);
-  label->setObjectName(name);
-  label->SetCaption(caption);
-  label->SetAlignment(KLabel::Alignment::Right);
-  label->SetFontColor(kLabelColor);
-  label->SetBounds(left, top, width, 16);
-  return label;
-}
-
-KGroupBox* MakeGroup(QObject* owner, const char* caption, const char* name, int width, int height) {
-  auto* group = new KGroupBox(owner);
-  group->setObjectName(name);
-  group->SetCaption(caption);
-  group->SetBounds(0, 0, width, height);
-  return group;
-}
-
-KFloatSpinEdit* MakeFloat(QObject* owner, const char* caption, const char* name, int left, int top,
-                          int captionWidth, float min, float max, float value) {
-  auto* edit = new KFloatSpinEdit(owner);
-  edit->setObjectName(name);
-  edit->SetCaption(caption);
-  edit->SetCaptionWith(captionWidth);
-  edit->SetEditWith(50);
-  edit->SetMinValue(min);
-  edit->SetMaxValue(max);
-  edit->SetValue(value);
-  edit->SetBounds(left, top, edit->width(), edit->height());
-  return edit;
-}
-
-KSpinEdit* MakeInt(QObject* owner, const char* caption, const char* name, int left, int top,
-                   int min, int max, int value) {
-  auto* edit = new KSpinEdit(owner);
-  edit->setObjectName(name);
-  edit->SetCaption(caption);
-  edit->SetCaptionWith(70);
-  edit->SetEditWith(50);
-  edit->SetMinValue(min);
-  edit->SetMaxValue(max);
-  edit->SetValue(value);
-  edit->SetBounds(left, top, edit->width(), edit->height());
-  return edit;
-}
-
-KColorEdit* MakeColor(QObject* owner, const char* caption, const char* name, int left, int top,
-                      int captionWidth) {
-  auto* edit = new KColorEdit(owner);
-  edit->setObjectName(name);
-  edit->SetCaption(caption);
-  edit->SetCaptionWith(captionWidth);
-  edit->SetBounds(left, top, edit->width(), edit->height());
-  return edit;
-}
-
-KCheckBox* MakeCheck(QObject* owner, const char* caption, const char* name, int left, int top,
-                     int width) {
-  auto* box = new KCheckBox(owner);
-  box->setObjectName(name);
-  box->SetCaption(caption);
-  box->SetLeftAligment(false);
-  box->SetBounds(left, top, width, box->height());
-  return box;
-}
-
-KRadioButton* MakeRadio(QObject* owner, const char* caption, const char* name, int left, int top) {
-  auto* radio = new KRadioButton(owner);
-  radio->setObjectName(name);
-  radio->SetCaption(caption);
-  radio->SetLeftAligment(true);
-  radio->SetBounds(left, top, 120, radio->height());
-  return radio;
-}
-
-KImageButton* MakeActionButton(QObject* owner, const char* name, int first, int left,
-                               KAction* action) {
-  auto* button = new KImageButton(owner);
-  button->setObjectName(name);
-  button->LoadImages(first, first + 1, first + 3, first + 2);
-  button->SetBounds(left, 16, button->width(), button->height());
+KImageButton* KSurfacePage::ActionButton(QObject* owner, const char* name, int first, int left,
+                                         KAction* action) {
+  KImageButton* button = KPageControls::MakeImageButton(owner, name, left, 16, first, first + 1,
+                                                        first + 3, first + 2, action);
   button->SetAnchors(KAlignment::AnchorLeft | KAlignment::AnchorTop);
-  if (action != nullptr) button->SetAction(action);
   return button;
 }
-
-}  // namespace
-
-KMaterial* KSurfacePage::Editable() const {
-  KScene* scene = Scene();
-  if (scene == nullptr || Host().Updating()) return nullptr;
-  return scene->GetCurrentMaterial();
-}
-
-KAction* KSurfacePage::SurfaceAction(const char* name) const { return Host().Action(name); }
 
 bool KSurfacePage::Build() {
   container = CreateGroupContainer(500);
@@ -146,15 +53,16 @@ bool KSurfacePage::Build() {
 }
 
 void KSurfacePage::BuildSurfaceList(QObject* owner) {
-  KGroupBox* group = MakeGroup(owner, "Available surfaces", "gbAvailableSurfaces", 220, 200);
+  KGroupBox* group =
+      KPageControls::MakeGroup(owner, "Available surfaces", "gbAvailableSurfaces", 220, 200);
   group->SetCanExpand(false);
   btnCreateSurface =
-      MakeActionButton(group, "btnCreateSurface", 21342, 15, SurfaceAction("actionCreateSurface"));
-  btnCopySurface = MakeActionButton(group, "btnCopySurface", 21346, 15 + btnCreateSurface->width(),
-                                    SurfaceAction("actionCopySurface"));
-  btnDeleteSurface = MakeActionButton(group, "btnDeleteSurface", 21350,
-                                      btnCopySurface->x() + btnCopySurface->width(),
-                                      SurfaceAction("actionDeleteSurface"));
+      ActionButton(group, "btnCreateSurface", 21342, 15, SurfaceAction("actionCreateSurface"));
+  btnCopySurface = ActionButton(group, "btnCopySurface", 21346, 15 + btnCreateSurface->width(),
+                                SurfaceAction("actionCopySurface"));
+  btnDeleteSurface =
+      ActionButton(group, "btnDeleteSurface", 21350, btnCopySurface->x() + btnCopySurface->width(),
+                   SurfaceAction("actionDeleteSurface"));
   lstSurfaces = new KImageListBox(group);
   lstSurfaces->setObjectName("lstSurfaces");
   lstSurfaces->SetBounds(15, 43, group->width() - 25, group->height() - 45);
@@ -172,48 +80,53 @@ void KSurfacePage::BuildSurfaceList(QObject* owner) {
 }
 
 void KSurfacePage::BuildProperties(QObject* owner) {
-  gbSurfaceProperties = MakeGroup(owner, "Properties", "gbSurfaceProperties", 170, 200);
+  gbSurfaceProperties =
+      KPageControls::MakeGroup(owner, "Properties", "gbSurfaceProperties", 170, 200);
   KGroupBox* g = gbSurfaceProperties;
   // The frames behind the shading and lighting controls.
   auto frame = [g](int top, int height) {
-    auto* box = new KGroupBox(g);
-    box->SetCanExpand(false);
-    box->SetTabStop(false);
-    box->SetBounds(10, top, 150, height);
+    KGroupBox* box = KPageControls::MakeFrame(g, QString(), 10, top, 150, height);
     box->lower();
     return box;
   };
   KGroupBox* shadingFrame = frame(83, 82);
   KGroupBox* lightingFrame = frame(165, 85);
-  KLabel* blending = MakeLabel(g, "Blending", "lblBlending", 19, 20, 68);
-  cmbBlending = new KImageComboBox(g);
-  cmbBlending->setObjectName("cmbBlending");
-  KPageControls::ApplyComboColors(cmbBlending);
-  cmbBlending->SetBounds(89, 15, 75, cmbBlending->height());
+  KLabel* blending = KPageControls::MakeLabel(g, "Blending", "lblBlending", 19, 20, 68);
+  cmbBlending = KPageControls::MakeCombo(g, "cmbBlending", 89, 15, 75);
   cmbBlending->AddItem(-1, -1, 0, "Normal");
   cmbBlending->AddItem(-1, -1, 1, "Add");
   cmbBlending->SetItemIndex(0);
-  cmbBlending->OnChange = [this](KControl*) {
-    if (KMaterial* m = Editable()) m->SetBlending(cmbBlending->ItemIndexID());
-  };
-  edtTransparency = MakeInt(g, "Transparency", "edtTransparency", 19, 40, 0, 100, 100);
-  BindValue(edtTransparency, &KMaterial::SetTransparency);
-  cbDoubleSided = MakeCheck(g, "Double sided ", "cbDoubleSided", 19, 64, 95);
-  BindCheck(cbDoubleSided, &KMaterial::SetDoubleSided);
+  BindSurface(cmbBlending, KPageRow::Kind::Combo, &KMaterial::SetBlending,
+              [](const KMaterial& m) { return m.Parameters.Blending; });
+  edtTransparency =
+      KPageControls::MakeInt(g, "Transparency", "edtTransparency", 19, 40, {70, 50, 0, 100, 100});
+  BindSurface(edtTransparency, KPageRow::Kind::Int, &KMaterial::SetTransparency,
+              [](const KMaterial& m) { return m.Parameters.Transparency; });
+  cbDoubleSided = KPageControls::MakeCheck(g, "Double sided ", "cbDoubleSided", 19, 64, 95, false);
+  BindSurface(cbDoubleSided, KPageRow::Kind::Check, &KMaterial::SetDoubleSided,
+              [](const KMaterial& m) { return m.Parameters.DoubleSided; });
   rbShadingLightingDisabled =
-      MakeRadio(g, "Lighting disabled", "rbShadingLightingDisabled", 29, 93);
-  rbShadingFlat = MakeRadio(g, "Flat", "rbShadingFlat", 29, 118);
-  rbShadingSmooth = MakeRadio(g, "Smooth", "rbShadingSmooth", 29, 143);
-  BindShading(rbShadingLightingDisabled, 0);
-  BindShading(rbShadingFlat, 2);
-  BindShading(rbShadingSmooth, 1);
-  edtSelfIllumination =
-      MakeFloat(g, "Self illum.", "edtSelfIllumination", 29, 175, 50, 0.0f, 1.0f, 0.0f);
-  BindValue(edtSelfIllumination, &KMaterial::SetSelfIllumination);
-  colSpecularColor = MakeColor(g, "Specular", "colSpecularColor", 29, 200, 50);
-  BindValue(colSpecularColor, &KMaterial::SetSpecularColor);
-  edtShininess = MakeFloat(g, "Shininess", "edtShininess", 29, 225, 50, 0.0f, 1000.0f, 0.0f);
-  BindValue(edtShininess, &KMaterial::SetShininess);
+      KPageControls::MakeRadio(g, "Lighting disabled", "rbShadingLightingDisabled", 29, 93);
+  rbShadingFlat = KPageControls::MakeRadio(g, "Flat", "rbShadingFlat", 29, 118);
+  rbShadingSmooth = KPageControls::MakeRadio(g, "Smooth", "rbShadingSmooth", 29, 143);
+  const std::pair<KRadioButton*, int> shadings[] = {
+      {rbShadingLightingDisabled, 0}, {rbShadingFlat, 2}, {rbShadingSmooth, 1}};
+  for (const auto& [radio, shading] : shadings) {
+    BindSurface(
+        radio, KPageRow::Kind::Radio, &KMaterial::SetShading,
+        [](const KMaterial& m) { return m.Parameters.Shading; }, shading);
+  }
+  edtSelfIllumination = KPageControls::MakeFloat(g, "Self illum.", "edtSelfIllumination", 29, 175,
+                                                 {50, 50, 0.0f, 1.0f, 0.0f});
+  BindSurface(edtSelfIllumination, KPageRow::Kind::Float, &KMaterial::SetSelfIllumination,
+              [](const KMaterial& m) { return m.Parameters.SelfIllumination; });
+  colSpecularColor = KPageControls::MakeColor(g, "Specular", "colSpecularColor", 29, 200, 50);
+  BindSurface(colSpecularColor, KPageRow::Kind::Color, &KMaterial::SetSpecularColor,
+              [](const KMaterial& m) { return m.Parameters.SpecularColor.ToRGB(); });
+  edtShininess = KPageControls::MakeFloat(g, "Shininess", "edtShininess", 29, 225,
+                                          {50, 50, 0.0f, 1000.0f, 0.0f});
+  BindSurface(edtShininess, KPageRow::Kind::Float, &KMaterial::SetShininess,
+              [](const KMaterial& m) { return m.Parameters.Shininess; });
   editors_.insert(editors_.end(), {cmbBlending, edtTransparency, cbDoubleSided,
                                    rbShadingLightingDisabled, rbShadingFlat, rbShadingSmooth,
                                    edtSelfIllumination, colSpecularColor, edtShininess});
@@ -229,7 +142,7 @@ void KSurfacePage::BuildProperties(QObject* owner) {
   shadingFrame->SetWidth(std::max(150, rbShadingLightingDisabled->width() + 29));
   // Below the shading frame the lighting controls would pass the foot of
   // the page: their frame stands beside it, at its height.
-  const int lightingLeft = Right(shadingFrame) + 10;
+  const int lightingLeft = KPageControls::Right(shadingFrame) + 10;
   lightingFrame->SetBounds(lightingLeft, shadingFrame->y(), 150, lightingFrame->height());
   KCaptionFit::Column(50, edtSelfIllumination, colSpecularColor, edtShininess);
   int top = lightingFrame->y() + 10;
@@ -237,58 +150,58 @@ void KSurfacePage::BuildProperties(QObject* owner) {
        std::initializer_list<KControl*>{edtSelfIllumination, colSpecularColor, edtShininess}) {
     control->move(lightingLeft + 19, top);
     top += 25;
-    lightingFrame->SetWidth(std::max(lightingFrame->width(), Right(control) + 10 - lightingLeft));
+    lightingFrame->SetWidth(
+        std::max(lightingFrame->width(), KPageControls::Right(control) + 10 - lightingLeft));
   }
   FitGroupWidth(g, 10);
 }
 
 void KSurfacePage::BuildFill(QObject* owner) {
-  gbSurfaceFill = MakeGroup(owner, "Fill", "gbSurfaceFill", 207, 187);
+  gbSurfaceFill = KPageControls::MakeGroup(owner, "Fill", "gbSurfaceFill", 207, 187);
   gbSurfaceFill->SetCanExpand(true);
   KGroupBox* g = gbSurfaceFill;
   // Inside the frame (a label reaching past it would cover its line), its
   // right edge where the column of captions ends.
-  MakeLabel(g, "Shader", "lblSurfaceFillShader", 10, 20, 67);
-  cmbSurfaceFillShader = new KImageComboBox(g);
-  cmbSurfaceFillShader->setObjectName("cmbSurfaceFillShader");
-  KPageControls::ApplyComboColors(cmbSurfaceFillShader);
-  cmbSurfaceFillShader->SetBounds(80, 15, 75, cmbSurfaceFillShader->height());
+  KPageControls::MakeLabel(g, "Shader", "lblSurfaceFillShader", 10, 20, 67);
+  cmbSurfaceFillShader = KPageControls::MakeCombo(g, "cmbSurfaceFillShader", 80, 15, 75);
   cmbSurfaceFillShader->AddItem(-1, -1, 0, "None");
   cmbSurfaceFillShader->AddItem(-1, -1, 1, "Solid color");
   cmbSurfaceFillShader->AddItem(-1, -1, 3, "Texture");
   cmbSurfaceFillShader->AddItem(-1, -1, 2, "Cartoon");
   cmbSurfaceFillShader->SetItemIndex(1);
   cmbSurfaceFillShader->SetWidth(std::max(75, cmbSurfaceFillShader->WholeWidth()));
-  cmbSurfaceFillShader->OnChange = [this](KControl*) {
-    if (KMaterial* m = Editable()) m->SetFillShader(cmbSurfaceFillShader->ItemIndexID());
-  };
+  BindSurface(cmbSurfaceFillShader, KPageRow::Kind::Combo, &KMaterial::SetFillShader,
+              [](const KMaterial& m) { return m.Parameters.FillShader; });
   const int below = 15 + cmbSurfaceFillShader->height() + 2;
-  colFillShaderColor = MakeColor(g, "Fill color #", "colFillShaderColor", 10, below, 70);
-  BindValue(colFillShaderColor, &KMaterial::SetFillShaderColor);
-  edtCartoonShaderLevels =
-      MakeInt(g, "Levels", "edtCartoonShaderLevels", 10,
-              colFillShaderColor->y() + colFillShaderColor->height() + 2, 2, 50, 5);
-  BindValue(edtCartoonShaderLevels, &KMaterial::SetCartoonShaderLevels);
-  colCartoonShaderLineColor =
-      MakeColor(g, "Line color #", "colCartoonShaderLineColor", 10,
-                edtCartoonShaderLevels->y() + edtCartoonShaderLevels->height() + 12, 70);
-  BindValue(colCartoonShaderLineColor, &KMaterial::SetCartoonShaderLineColor);
-  edtCartoonShaderLineThickness =
-      MakeFloat(g, "Thickness", "edtCartoonShaderLineThickness", 10,
-                colCartoonShaderLineColor->y() + colCartoonShaderLineColor->height() + 2, 70, 0.0f,
-                10.0f, 1.0f);
-  BindValue(edtCartoonShaderLineThickness, &KMaterial::SetCartoonShaderLineThickness);
+  colFillShaderColor =
+      KPageControls::MakeColor(g, "Fill color #", "colFillShaderColor", 10, below, 70);
+  BindSurface(colFillShaderColor, KPageRow::Kind::Color, &KMaterial::SetFillShaderColor,
+              [](const KMaterial& m) { return m.Parameters.FillColor.ToRGB(); });
+  edtCartoonShaderLevels = KPageControls::MakeInt(
+      g, "Levels", "edtCartoonShaderLevels", 10,
+      colFillShaderColor->y() + colFillShaderColor->height() + 2, {70, 50, 2, 50, 5});
+  BindSurface(edtCartoonShaderLevels, KPageRow::Kind::Int, &KMaterial::SetCartoonShaderLevels,
+              [](const KMaterial& m) { return m.Parameters.CartoonShaderLevels; });
+  colCartoonShaderLineColor = KPageControls::MakeColor(
+      g, "Line color #", "colCartoonShaderLineColor", 10,
+      edtCartoonShaderLevels->y() + edtCartoonShaderLevels->height() + 12, 70);
+  BindSurface(colCartoonShaderLineColor, KPageRow::Kind::Color,
+              &KMaterial::SetCartoonShaderLineColor,
+              [](const KMaterial& m) { return m.Parameters.CartoonShaderLineColor.ToRGB(); });
+  edtCartoonShaderLineThickness = KPageControls::MakeFloat(
+      g, "Thickness", "edtCartoonShaderLineThickness", 10,
+      colCartoonShaderLineColor->y() + colCartoonShaderLineColor->height() + 2,
+      {70, 50, 0.0f, 10.0f, 1.0f});
+  BindSurface(edtCartoonShaderLineThickness, KPageRow::Kind::Float,
+              &KMaterial::SetCartoonShaderLineThickness,
+              [](const KMaterial& m) { return m.Parameters.CartoonShaderLineThickness; });
 
-  lblTexture = MakeLabel(g, "Texture", "lblTexture", 10, 45, 67);
-  cmbTexture = new KImageComboBox(g);
-  cmbTexture->setObjectName("cmbTexture");
-  KPageControls::ApplyComboColors(cmbTexture);
-  cmbTexture->SetBounds(80, 40, 120, cmbTexture->height());
+  lblTexture = KPageControls::MakeLabel(g, "Texture", "lblTexture", 10, 45, 67);
+  cmbTexture = KPageControls::MakeCombo(g, "cmbTexture", 80, 40, 120);
   cmbTexture->AddItem(-1, -1, 0, "None");
   cmbTexture->SetItemIndex(0);
-  cmbTexture->OnChange = [this](KControl*) {
-    if (KMaterial* m = Editable()) m->SetTexture(cmbTexture->ItemIndexID(), true);
-  };
+  BindSurface(cmbTexture, KPageRow::Kind::Combo, &KMaterial::SetTexture,
+              [](const KMaterial& m) { return m.Parameters.TextureId; });
   btnSurfaceTextureMeneger = new KButton(g);
   btnSurfaceTextureMeneger->setObjectName("btnSurfaceTextureMeneger");
   if (KAction* manager = SurfaceAction("actionTextureManager"))
@@ -304,21 +217,30 @@ void KSurfacePage::BuildFill(QObject* owner) {
 }
 
 void KSurfacePage::BuildLines(QObject* owner) {
-  gbSurfaceLines = MakeGroup(owner, "Lines", "gbSurfaceLines", 167, 187);
+  gbSurfaceLines = KPageControls::MakeGroup(owner, "Lines", "gbSurfaceLines", 167, 187);
   gbSurfaceLines->SetCanExpand(true);
   KGroupBox* g = gbSurfaceLines;
-  cbSurfaceLines = MakeCheck(g, "Visible", "cbSurfaceLines", 10, 15, 92);
-  BindCheck(cbSurfaceLines, &KMaterial::SetSurfaceLines);
-  edtLinesThickness = MakeFloat(g, "Thickness", "edtLinesThickness", 10,
-                                15 + cbSurfaceLines->height() + 2, 70, 0.1f, 10.0f, 1.0f);
-  BindValue(edtLinesThickness, &KMaterial::SetLinesThickness);
-  colLinesColor = MakeColor(g, "Color #", "colLinesColor", 10, edtLinesThickness->y() + 25, 70);
-  BindValue(colLinesColor, &KMaterial::SetLinesColor);
-  cbCartoonLines = MakeCheck(g, "Shaking lines", "cbCartoonLines", 10, colLinesColor->y() + 25, 92);
-  BindCheck(cbCartoonLines, &KMaterial::SetShakingLines);
-  edtCartoonLineRange = MakeFloat(g, "Max range", "edtCartoonLineRange", 10,
-                                  cbCartoonLines->y() + 25, 70, 0.0f, 0.5f, 0.02f);
-  BindValue(edtCartoonLineRange, &KMaterial::SetCartoonLineRange);
+  cbSurfaceLines = KPageControls::MakeCheck(g, "Visible", "cbSurfaceLines", 10, 15, 92, false);
+  BindSurface(cbSurfaceLines, KPageRow::Kind::Check, &KMaterial::SetSurfaceLines,
+              [](const KMaterial& m) { return m.Parameters.SurfaceLines; });
+  edtLinesThickness =
+      KPageControls::MakeFloat(g, "Thickness", "edtLinesThickness", 10,
+                               15 + cbSurfaceLines->height() + 2, {70, 50, 0.1f, 10.0f, 1.0f});
+  BindSurface(edtLinesThickness, KPageRow::Kind::Float, &KMaterial::SetLinesThickness,
+              [](const KMaterial& m) { return m.Parameters.LinesThickness; });
+  colLinesColor =
+      KPageControls::MakeColor(g, "Color #", "colLinesColor", 10, edtLinesThickness->y() + 25, 70);
+  BindSurface(colLinesColor, KPageRow::Kind::Color, &KMaterial::SetLinesColor,
+              [](const KMaterial& m) { return m.Parameters.LinesColor.ToRGB(); });
+  cbCartoonLines = KPageControls::MakeCheck(g, "Shaking lines", "cbCartoonLines", 10,
+                                            colLinesColor->y() + 25, 92, false);
+  BindSurface(cbCartoonLines, KPageRow::Kind::Check, &KMaterial::SetShakingLines,
+              [](const KMaterial& m) { return m.Parameters.ShakingLines; });
+  edtCartoonLineRange =
+      KPageControls::MakeFloat(g, "Max range", "edtCartoonLineRange", 10, cbCartoonLines->y() + 25,
+                               {70, 50, 0.0f, 0.5f, 0.02f});
+  BindSurface(edtCartoonLineRange, KPageRow::Kind::Float, &KMaterial::SetCartoonLineRange,
+              [](const KMaterial& m) { return m.Parameters.LinesMaxRange; });
   editors_.insert(editors_.end(), {cbSurfaceLines, edtLinesThickness, colLinesColor, cbCartoonLines,
                                    edtCartoonLineRange});
   // Both marks at the right, one above the other, past the longer caption.
@@ -328,43 +250,34 @@ void KSurfacePage::BuildLines(QObject* owner) {
 }
 
 void KSurfacePage::BuildPoints(QObject* owner) {
-  gbSurfacePoints = MakeGroup(owner, "Points", "gbSurfacePoints", 147, 187);
+  gbSurfacePoints = KPageControls::MakeGroup(owner, "Points", "gbSurfacePoints", 147, 187);
   gbSurfacePoints->SetCanExpand(true);
   KGroupBox* g = gbSurfacePoints;
-  cbSurfacePoints = MakeCheck(g, "Visible", "cbSurfacePoints", 10, 15, 72);
-  BindCheck(cbSurfacePoints, &KMaterial::SetSurfacePoints);
-  edtPointsSize = MakeFloat(g, "Size", "edtPointsSize", 10, 15 + cbSurfacePoints->height() + 2, 50,
-                            0.1f, 10.0f, 1.0f);
-  BindValue(edtPointsSize, &KMaterial::SetPointsSize);
-  colPointsColor = MakeColor(g, "Color #", "colPointsColor", 10, edtPointsSize->y() + 25, 50);
-  BindValue(colPointsColor, &KMaterial::SetPointsColor);
+  cbSurfacePoints = KPageControls::MakeCheck(g, "Visible", "cbSurfacePoints", 10, 15, 72, false);
+  BindSurface(cbSurfacePoints, KPageRow::Kind::Check, &KMaterial::SetSurfacePoints,
+              [](const KMaterial& m) { return m.Parameters.SurfacePoints; });
+  edtPointsSize =
+      KPageControls::MakeFloat(g, "Size", "edtPointsSize", 10, 15 + cbSurfacePoints->height() + 2,
+                               {50, 50, 0.1f, 10.0f, 1.0f});
+  BindSurface(edtPointsSize, KPageRow::Kind::Float, &KMaterial::SetPointsSize,
+              [](const KMaterial& m) { return m.Parameters.PointsSize; });
+  colPointsColor =
+      KPageControls::MakeColor(g, "Color #", "colPointsColor", 10, edtPointsSize->y() + 25, 50);
+  BindSurface(colPointsColor, KPageRow::Kind::Color, &KMaterial::SetPointsColor,
+              [](const KMaterial& m) { return m.Parameters.PointsColor.ToRGB(); });
   editors_.insert(editors_.end(), {cbSurfacePoints, edtPointsSize, colPointsColor});
 }
 
-template <class Edit, class T>
-void KSurfacePage::BindValue(Edit* edit, void (KMaterial::*set)(T, bool)) {
-  edit->OnChange = [this, edit, set](KControl*) {
-    if (KMaterial* m = Editable()) (m->*set)(edit->Value(), false);
-  };
-  edit->OnExit = [this, edit, set](KControl*) {
-    if (KMaterial* m = Editable()) (m->*set)(edit->Value(), true);
-  };
+template <class V, class G>
+void KSurfacePage::BindSurface(KControl* control, KPageRow::Kind kind,
+                               void (KMaterial::*setter)(V, bool), G getter, double value) {
+  BindControl(control, kind, KPageBinding::Of(setter, getter), value);
 }
 
-void KSurfacePage::BindCheck(KCheckBox* box, void (KMaterial::*set)(bool, bool)) {
-  box->OnClick = [this, box, set](KControl*) {
-    if (KMaterial* m = Editable()) (m->*set)(box->Checked(), false);
-  };
-  box->OnExit = [this, box, set](KControl*) {
-    if (KMaterial* m = Editable()) (m->*set)(box->Checked(), true);
-  };
-}
-
-void KSurfacePage::BindShading(KRadioButton* radio, int shading) {
-  radio->OnClick = [this, radio, shading](KControl*) {
-    if (!radio->Checked()) return;
-    if (KMaterial* m = Editable()) m->SetShading(shading, true);
-  };
+template <class V, class G>
+void KSurfacePage::BindSurface(KControl* control, KPageRow::Kind kind, void (KMaterial::*setter)(V),
+                               G getter) {
+  BindControl(control, kind, KPageBinding::Of(setter, getter));
 }
 
 void KSurfacePage::SetShaderControls(bool texture, bool cartoon, bool fillColor) {

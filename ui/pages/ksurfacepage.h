@@ -76,10 +76,6 @@ class KSurfacePage : public KPropertyPage {
   KColorEdit* colPointsColor = nullptr;
 
  private:
-  // The current surface an edit goes to: null without a scene, without a
-  // current surface or while the main window updates.
-  KMaterial* Editable() const;
-
   void BuildSurfaceList(QObject* owner);
   void BuildProperties(QObject* owner);
   void BuildFill(QObject* owner);
@@ -87,13 +83,18 @@ class KSurfacePage : public KPropertyPage {
   void BuildPoints(QObject* owner);
 
   KAction* SurfaceAction(const char* name) const;
+  // A button of the surface list's row that runs the action (when there is
+  // one), its pictures from first on.
+  static KImageButton* ActionButton(QObject* owner, const char* name, int first, int left,
+                                    KAction* action);
 
-  // A float, int or colour edit: the setter with commit false on each
-  // change and true on leaving.
-  template <class Edit, class T>
-  void BindValue(Edit* edit, void (KMaterial::*set)(T, bool));
-  void BindCheck(KCheckBox* box, void (KMaterial::*set)(bool, bool));
-  void BindShading(KRadioButton* radio, int shading);
+  // Binds a control to a setter of the current surface and the getter of
+  // its value; value is a radio button's.
+  template <class V, class G>
+  void BindSurface(KControl* control, KPageRow::Kind kind, void (KMaterial::*setter)(V, bool),
+                   G getter, double value = 0);
+  template <class V, class G>
+  void BindSurface(KControl* control, KPageRow::Kind kind, void (KMaterial::*setter)(V), G getter);
 
   void SetShaderControls(bool texture, bool cartoon, bool fillColor);
   void SetAllEnabled(bool enabled);

@@ -26,8 +26,6 @@ constexpr double EditMax = 99999;
 
 bool Extruded(const Text& text) { return text.GetParameters().Extrude; }
 
-int Bottom(const KControl* control) { return control->Top() + control->Height(); }
-
 }  // namespace
 
 bool KTextPage::Build() {
@@ -56,7 +54,7 @@ bool KTextPage::Build() {
     return false;
   }
   // The font list: every item has the id 0, so it is read by caption.
-  const int fontTop = Bottom(RowControl(gbTextParameters, "edtTextSplitSize")) + 4;
+  const int fontTop = KPageControls::Bottom(RowControl(gbTextParameters, "edtTextSplitSize")) + 4;
   auto* fontLabel = new KLabel(gbTextParameters);
   fontLabel->SetCaption("Fonts");
   fontLabel->SetFontColor(KPalette::NormalText);
@@ -79,7 +77,10 @@ bool KTextPage::Build() {
   // the list).
   cmbTextFont->SetBounds(85, fontTop, std::max(103, cmbTextFont->WholeWidth()),
                          cmbTextFont->Height());
-  cmbTextFont->OnChange = [this](KControl*) { FontChange(); };
+  // A pick hands the family's name over.
+  BindControl(
+      cmbTextFont, KPageRow::Kind::Combo,
+      KPageBinding::OfParameter(&Text::SetFontName, [](const auto& p) { return p.FontName; }));
 
   KPageBinding height =
       KPageBinding::Of(&Text::SetHeight, [](const Text& t) { return t.GetParameters().Height; });
@@ -90,7 +91,7 @@ bool KTextPage::Build() {
   if (!AddRows(gbTextParameters,
                {
                    KPageRow::Check("Extrude", "cbTextExtrude")
-                       .At(85, Bottom(cmbTextFont) + 4)
+                       .At(85, KPageControls::Bottom(cmbTextFont) + 4)
                        .Width(100)
                        .Initial(1)
                        .Bind(KPageBinding::Of(&Text::SetExtrude, &Extruded)),
@@ -118,16 +119,6 @@ bool KTextPage::Build() {
 
 bool KTextPage::HasCreator() const {
   return Scene() != nullptr && Scene()->GetSelected<KGeometryResourceTextCreator>() != nullptr;
-}
-
-void KTextPage::FontChange() {
-  KScene* scene = Scene();
-  if (scene == nullptr || Host().Updating()) {
-    return;
-  }
-  if (Text* text = scene->GetSelected<KGeometryResourceTextCreator>()) {
-    text->SetFontName(cmbTextFont->ItemCaption().toStdString(), true);
-  }
 }
 
 void KTextPage::RefreshParameters() {

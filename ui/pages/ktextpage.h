@@ -25,7 +25,4 @@ class KTextPage : public KGeometryObjectPage {
  protected:
   bool HasCreator() const override;
   void RefreshParameters() override;
-
- private:
-  void FontChange();
 };

@@ -2,18 +2,10 @@
 
 #include "ui/controls/kgroupboxcontainer.h"
 #include "ui/controls/kradiobutton.h"
+#include "ui/pages/kpagecontrols.h"
 
 using Plane = KGeometryResourceTexturedPlaneCreator;
 using PlaneBlock = KGeometryResourceTexturedPlaneCreatorParameters;
-
-KTexturedPlanePage::~KTexturedPlanePage() {
-  // The buttons go with the window, after this page.
-  for (KRadioButton* radio : {rbOutlineLines, rbGridLines}) {
-    if (radio != nullptr) {
-      radio->OnClick = nullptr;
-    }
-  }
-}
 
 bool KTexturedPlanePage::Build() {
   KGroupBoxContainer* container = CreateGroupContainer(500);
@@ -56,16 +48,12 @@ bool KTexturedPlanePage::Build() {
 
 KRadioButton* KTexturedPlanePage::MakeRadio(const char* caption, const char* name, int top,
                                             int mode) {
-  auto* radio = new KRadioButton(gbTexturedPlaneParameters);
-  radio->setObjectName(QString::fromLatin1(name));
-  radio->SetCaption(QString::fromLatin1(caption));
-  radio->SetBounds(45, top, 120, radio->Height());
+  KRadioButton* radio = KPageControls::MakeRadio(gbTexturedPlaneParameters, caption, name, 45, top);
   // A click is one committed step (none when the mode stays).
-  radio->OnClick = [this, mode](KControl*) {
-    if (Plane* creator = EditedCreator()) {
-      creator->SetLinesMode(mode, true);
-    }
-  };
+  BindControl(radio, KPageRow::Kind::Radio,
+              KPageBinding::OfParameter(&Plane::SetLinesMode,
+                                        [](const PlaneBlock& p) { return p.LinesMode; }),
+              mode);
   return radio;
 }
 

@@ -11,7 +11,6 @@ class KRadioButton;
 class KTexturedPlanePage : public KPrimitivePage<KGeometryResourceTexturedPlaneCreator> {
  public:
   using KPrimitivePage::KPrimitivePage;
-  ~KTexturedPlanePage() override;
   bool Build() override;
 
   KGroupBox* gbTexturedPlaneParameters = nullptr;

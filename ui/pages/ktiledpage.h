@@ -11,7 +11,6 @@
 #include "ui/controls/kgroupboxcontainer.h"
 #include "ui/controls/klabel.h"
 #include "ui/controls/kpage.h"
-#include "ui/pages/kcreatorbinding.h"
 #include "ui/pages/kgeometryobjectpage.h"
 #include "ui/pages/kpagehost.h"
 #include "ui/pages/kpageobjects.h"
@@ -19,9 +18,9 @@
 
 // What the pages of the tiled primitives (torus, box, sphere, plane) share:
 // the groups Properties, Parameters, Tiling, Distortions and Events, the binding of the controls to
-// the selected creator, and the refresh that shows the page's own values and the tile pattern and
-// applies the enabling rules. A page gives its Parameters group, its own randomised parameters and
-// the values it shows.
+// the selected creator (the page's binding, KPropertyPage::BindControl), and the refresh that shows
+// the page's own values and the tile pattern and applies the enabling rules. A page gives its
+// Parameters group, its own randomised parameters and the values it shows.
 template <class TCreator>
 class KTiledPage : public KGeometryObjectPage {
  public:
@@ -29,12 +28,6 @@ class KTiledPage : public KGeometryObjectPage {
 
   // Builds the page's groups; false as soon as one cannot be made.
   bool Build() override {
-    typename KCreatorBinding<TCreator>::Access access;
-    access.editable = [this]() -> TCreator* {
-      return Host().Updating() ? nullptr : SelectedCreator();
-    };
-    access.selected = [this] { return SelectedCreator(); };
-    binding_.SetAccess(access);
     container = CreateGroupContainer(500);
     if (container == nullptr) return false;
     const QString kind = Kind();
@@ -45,7 +38,9 @@ class KTiledPage : public KGeometryObjectPage {
     gbParameters->SetBounds(0, 0, 180, gbParameters->height());
     if (!BuildParameters(gbParameters)) return false;
     FitGroupWidth(gbParameters);
-    if (tiling.Build(container, kind, RandomRows(), access) == nullptr) return false;
+    if (tiling.Build(*this, container, kind, RandomRows(), [this] { return SelectedCreator(); }) ==
+        nullptr)
+      return false;
     return CreateDistortionsGroup(container) != nullptr && CreateEventsGroup(container) != nullptr;
   }
 
@@ -78,7 +73,13 @@ class KTiledPage : public KGeometryObjectPage {
   // The page's own values and the enabling of its line controls.
   virtual void RefreshOwnValues(const TCreator& creator, const KMaterial& material) = 0;
 
-  KCreatorBinding<TCreator>& Binding() { return binding_; }
+  // Binds a control of the Parameters group to the creator's setter; the
+  // getter takes the creator's parameter block; value is a radio button's.
+  template <class V, class G>
+  void BindParameter(KControl* control, KPageRow::Kind kind, void (TCreator::*setter)(V, bool),
+                     G getter, double value = 0) {
+    BindControl(control, kind, KPageBinding::OfParameter(setter, getter), value);
+  }
 
  private:
   TCreator* SelectedCreator() const {
@@ -87,6 +88,4 @@ class KTiledPage : public KGeometryObjectPage {
     if (scene == nullptr || !KPageObjects::SelectedId(*scene, id)) return nullptr;
     return KPageObjects::Find<TCreator>(*scene, id);
   }
-
-  KCreatorBinding<TCreator> binding_;
 };

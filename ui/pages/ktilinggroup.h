@@ -17,7 +17,8 @@
 #include "ui/controls/klabel.h"
 #include "ui/controls/kradiobutton.h"
 #include "ui/controls/kspinedit.h"
-#include "ui/pages/kcreatorbinding.h"
+#include "ui/pages/kpagecontrols.h"
+#include "ui/pages/kpropertypage.h"
 #include "ui/pages/ktilingpicture.h"
 #include "ui/pages/ktilingrandomizer.h"
 #include "ui/pages/ktilingrules.h"
@@ -27,7 +28,8 @@
 // the box's "Skew tiling"), the filled, empty and offset counts of the two
 // axes, the logical sum, its picture and the "Randomized parameters" group
 // with its check boxes and four buttons. TCreator is the page's creator; its
-// block holds the tile pattern's fields (KTilingParameters).
+// block holds the tile pattern's fields (KTilingParameters). The value
+// controls are bound to the selected creator through the page's binding.
 //
 // Control names follow the page's kind: "cbTorusTiling",
 // "edtTorusFilledAxis1", "rbTorusLogicalSumXor", "cbTorusRandomRadius1",
@@ -38,16 +40,18 @@ class KTilingGroup {
   using Block = typename TCreator::Block;
   static constexpr bool HasSkew = requires(Block block) { block.SkewTiling; };
 
-  using Access = typename KCreatorBinding<TCreator>::Access;
+  // The creator the randomiser works on: null without a scene or a selected
+  // creator of the kind.
+  using Selected = std::function<TCreator*()>;
 
   static constexpr int Width = 535;
 
-  // Builds the group on owner (the page's group container); ownRows are the
-  // page's own randomised parameters, shown above "Logical sum" and drawn
-  // first. Returns the group.
-  KGroupBox* Build(QObject* owner, const QString& kind, std::vector<KRandomRow<TCreator>> ownRows,
-                   Access access) {
-    binding_.SetAccess(std::move(access));
+  // Builds the group on owner (the page's group container) and binds its
+  // controls through the page; ownRows are the page's own randomised
+  // parameters, shown above "Logical sum" and drawn first. Returns the group.
+  KGroupBox* Build(KPropertyPage& page, QObject* owner, const QString& kind,
+                   std::vector<KRandomRow<TCreator>> ownRows, Selected selected) {
+    selected_ = std::move(selected);
     rows_ = std::move(ownRows);
     const std::size_t ownCount = rows_.size();
     for (const KRandomRow<TCreator>& row : CommonRows()) rows_.push_back(row);
@@ -58,20 +62,23 @@ class KTilingGroup {
     group_->setObjectName("gb" + kind + "Tiling");
     group_->SetBounds(0, 0, Width, group_->height());
 
-    tiling_ = MakeCheck(group_, "Tiling", "cb" + kind + "Tiling", 15, 15, true);
+    tiling_ = KPageControls::MakeCheck(group_, "Tiling", "cb" + kind + "Tiling", 15, 15, 100, true);
+    page.BindControl(
+        tiling_, KPageRow::Kind::Check,
+        KPageBinding::OfParameter(&TCreator::SetTiling, [](const Block& p) { return p.Tiling; }));
     // The enabling rule follows every click, also one no creator took.
-    tiling_->OnClick = [this](KControl*) {
-      if (TCreator* c = binding_.Editable()) c->SetTiling(tiling_->Checked(), false);
-      UpdateControls();
-    };
-    tiling_->OnExit = [this](KControl*) {
-      if (TCreator* c = binding_.Editable()) c->SetTiling(tiling_->Checked(), true);
-      UpdateControls();
-    };
+    for (KNotifyEvent* event : {&tiling_->OnClick, &tiling_->OnExit}) {
+      *event = [this, handler = *event](KControl* sender) {
+        if (handler) handler(sender);
+        UpdateControls();
+      };
+    }
     if constexpr (HasSkew) {
-      skew_ = MakeCheck(group_, "Skew tiling", "cb" + kind + "SkewTiling", 15 + tiling_->width(),
-                        15, true);
-      binding_.BindCheck(skew_, &TCreator::SetSkewTiling);
+      skew_ = KPageControls::MakeCheck(group_, "Skew tiling", "cb" + kind + "SkewTiling",
+                                       15 + tiling_->width(), 15, 100, true);
+      page.BindControl(skew_, KPageRow::Kind::Check,
+                       KPageBinding::OfParameter(&TCreator::SetSkewTiling,
+                                                 [](const Block& p) { return p.SkewTiling; }));
     }
 
     // The counts: axis 1 on the left, axis 2 on the right, their captions
@@ -88,7 +95,9 @@ class KTilingGroup {
         edit->SetMinValue(row == 0 ? 1 : 0);
         edit->SetMaxValue(99999);
         const int field = row * 2 + axis;
-        binding_.BindValue(edit, CountSetter(field));
+        const Count& count = Counts()[static_cast<std::size_t>(field)];
+        page.BindControl(edit, KPageRow::Kind::Int,
+                         KPageBinding::OfParameter(count.set, count.get));
         counts_[static_cast<std::size_t>(field)] = edit;
       }
     }
@@ -121,7 +130,10 @@ class KTilingGroup {
       radio->SetCaption(kSums[k]);
       radio->SetLeftAligment(true);
       radio->SetBounds(135 + 60 * k, top, 60, radio->height());
-      binding_.BindRadio(radio, &TCreator::SetLogicalSum, k);
+      page.BindControl(radio, KPageRow::Kind::Radio,
+                       KPageBinding::OfParameter(&TCreator::SetLogicalSum,
+                                                 [](const Block& p) { return p.LogicalSum; }),
+                       k);
       sums_[static_cast<std::size_t>(k)] = radio;
     }
     top += sums_[0]->height() + 4;
@@ -130,11 +142,7 @@ class KTilingGroup {
 
     // "Randomized parameters": the page's rows and "Logical sum" on the
     // left, the six counts on the right.
-    randomFrame_ = new KGroupBox(group_);
-    randomFrame_->SetCaption("Randomized parameters");
-    randomFrame_->SetCanExpand(false);
-    randomFrame_->SetTabStop(false);
-    randomFrame_->SetBounds(right, 15, 220, 195);
+    randomFrame_ = KPageControls::MakeFrame(group_, "Randomized parameters", right, 15, 220, 195);
     randomBoxes_.assign(rows_.size(), nullptr);
     int leftRow = 0;
     for (std::size_t i = 0; i <= ownCount; ++i) {
@@ -203,7 +211,7 @@ class KTilingGroup {
   // "Random" (5, 50) and "Slight random" (2, 20): one undo step of every
   // checked parameter, none when no box is checked.
   void Randomize(int range, int percent) {
-    TCreator* creator = binding_.Selected();
+    TCreator* creator = selected_ ? selected_() : nullptr;
     if (creator == nullptr) return;
     const std::size_t count = randomBoxes_.size();
     std::unique_ptr<bool[]> checked = std::make_unique<bool[]>(count);
@@ -232,13 +240,22 @@ class KTilingGroup {
   KTilingPicture* Picture() const { return picture_; }
 
  private:
-  using CountSetterPtr = void (TCreator::*)(int, bool);
-  // Filled 1, filled 2, empty 1, empty 2, offset 1, offset 2.
-  static CountSetterPtr CountSetter(int field) {
-    static const CountSetterPtr setters[6] = {&TCreator::SetFilledAxis1, &TCreator::SetFilledAxis2,
-                                              &TCreator::SetEmptyAxis1,  &TCreator::SetEmptyAxis2,
-                                              &TCreator::SetOffsetAxis1, &TCreator::SetOffsetAxis2};
-    return setters[field];
+  // A count's setter and field: filled 1, filled 2, empty 1, empty 2,
+  // offset 1, offset 2.
+  struct Count {
+    void (TCreator::*set)(int, bool);
+    int (*get)(const Block&);
+  };
+  static const std::array<Count, 6>& Counts() {
+    static const std::array<Count, 6> counts = {{
+        {&TCreator::SetFilledAxis1, [](const Block& p) { return p.FilledAxis1; }},
+        {&TCreator::SetFilledAxis2, [](const Block& p) { return p.FilledAxis2; }},
+        {&TCreator::SetEmptyAxis1, [](const Block& p) { return p.EmptyAxis1; }},
+        {&TCreator::SetEmptyAxis2, [](const Block& p) { return p.EmptyAxis2; }},
+        {&TCreator::SetOffsetAxis1, [](const Block& p) { return p.OffsetAxis1; }},
+        {&TCreator::SetOffsetAxis2, [](const Block& p) { return p.OffsetAxis2; }},
+    }};
+    return counts;
   }
 
   // "Logical sum" and the six counts, in the randomiser's order.
@@ -268,35 +285,21 @@ class KTilingGroup {
     }};
   }
 
-  static KCheckBox* MakeCheck(QObject* owner, const QString& caption, const QString& name, int left,
-                              int top, bool leftAligned) {
-    KCheckBox* box = new KCheckBox(owner);
-    box->setObjectName(name);
-    box->SetCaption(caption);
-    box->SetLeftAligment(leftAligned);
-    box->SetBounds(left, top, 100, 20);
-    return box;
-  }
-
   KCheckBox* MakeRandomBox(const QString& kind, const KRandomRow<TCreator>& row, int left,
                            int top) {
-    return MakeCheck(randomFrame_, row.caption, "cb" + kind + "Random" + row.controlName, left, top,
-                     false);
+    return KPageControls::MakeCheck(
+        randomFrame_, row.caption, "cb" + kind + "Random" + row.controlName, left, top, 100, false);
   }
 
   KButton* MakeButton(const QString& caption, const QString& name, int left, int top) {
-    KButton* button = new KButton(randomFrame_);
-    button->setObjectName(name);
-    button->SetCaption(caption);
-    button->SetBounds(left, top, 95, button->height());
-    return button;
+    return KPageControls::MakeButton(randomFrame_, caption, name, left, top, 95);
   }
 
   void SetAllRandomBoxes(bool checked) {
     for (KCheckBox* box : randomBoxes_) box->SetChecked(checked);
   }
 
-  KCreatorBinding<TCreator> binding_;
+  Selected selected_;
   std::vector<KRandomRow<TCreator>> rows_;
   KRandomSource random_;
   KGroupBox* group_ = nullptr;

@@ -58,8 +58,6 @@ KSpinEdit* MakeFrameEdit(KGroupBox* group, const char* caption, const char* name
   return edit;
 }
 
-int RightOf(const QWidget* control) { return control->x() + control->width(); }
-
 // The spin edit of the name on the page, also inside its row of groups.
 KSpinEdit* FindEdit(const KPage* page, const char* name) {
   if (auto* edit = dynamic_cast<KSpinEdit*>(KPageControls::FindControlByName(page, name))) {
@@ -105,24 +103,27 @@ bool KTimelinePage::Build() {
   loop_->setObjectName("cbLoop");
   loop_->SetCaption("Loop");
   loop_->SetLeftAligment(false);
-  loop_->SetBounds(RightOf(slowMotion_), 27, 70, loop_->Height());
+  loop_->SetBounds(KPageControls::Right(slowMotion_), 27, 70, loop_->Height());
   loop_->OnClick = [this](KControl*) {
     startFrame_->SetEnabled(loop_->Checked());
     endFrame_->SetEnabled(loop_->Checked());
   };
-  startFrame_ = MakeFrameEdit(playback_, "Start frame", "edtStartFrame", RightOf(loop_), 80, 40, 1,
-                              100, 5, 1);
+  startFrame_ = MakeFrameEdit(playback_, "Start frame", "edtStartFrame",
+                              KPageControls::Right(loop_), 80, 40, 1, 100, 5, 1);
   startFrame_->SetEnabled(false);
-  endFrame_ = MakeFrameEdit(playback_, "End frame", "edtEndFrame", RightOf(startFrame_), 80, 40, 1,
-                            100, 5, 50);
+  endFrame_ = MakeFrameEdit(playback_, "End frame", "edtEndFrame",
+                            KPageControls::Right(startFrame_), 80, 40, 1, 100, 5, 50);
   endFrame_->SetEnabled(false);
   currentFrame_ = MakeFrameEdit(playback_, "Current frame", "edtCurrentFrame",
-                                RightOf(endFrame_) + 20, 80, 40, 1, 100, 5, 1);
+                                KPageControls::Right(endFrame_) + 20, 80, 40, 1, 100, 5, 1);
   currentFrame_->OnChange = [this](KControl*) { GoToFrame(currentFrame_->Value()); };
   totalFrames_ = MakeFrameEdit(playback_, "Total frames", "edtTimelineTotalFrames",
-                               RightOf(currentFrame_), 80, 40, 50, 999999, 5, 100);
-  totalFrames_->OnChange = [this](KControl*) { TotalFramesChange(false); };
-  totalFrames_->OnExit = [this](KControl*) { TotalFramesChange(true); };
+                               KPageControls::Right(currentFrame_), 80, 40, 50, 999999, 5, 100);
+  // The total frames are the scene's; the edits that depend on them follow.
+  BindControl(totalFrames_, KPageRow::Kind::Int,
+              KPageBinding::OfSetting(&KSceneParameters::TotalFrames).Then([this] {
+                ShowTotalFrames(Page(), totalFrames_->Value());
+              }));
   return BuildGoToFrame();
 }
 
@@ -164,14 +165,6 @@ void KTimelinePage::GoToFrame(int frame) {
     scene->ApplyCurrentFrame();
   }
   Host().RedrawViews();
-}
-
-void KTimelinePage::TotalFramesChange(bool commit) {
-  KScene* scene = Scene();
-  if (scene == nullptr || Host().Updating()) return;
-  const int total = totalFrames_->Value();
-  scene->SetSetting(&KSceneParameters::TotalFrames, total, commit);
-  ShowTotalFrames(Page(), total);
 }
 
 void KTimelinePage::ShowTotalFrames(KPage* anyPage, int totalFrames) {

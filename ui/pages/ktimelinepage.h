@@ -42,7 +42,6 @@ class KTimelinePage : public KPropertyPage {
   bool BuildGoToFrame();
   // The frame bar, the timeline and the scene go to the frame.
   void GoToFrame(int frame);
-  void TotalFramesChange(bool commit);
 
   KGroupBox* playback_ = nullptr;
   KSpinEdit* slowMotion_ = nullptr;

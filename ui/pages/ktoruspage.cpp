@@ -4,34 +4,42 @@
 #include "ui/controls/kcheckbox.h"
 #include "ui/controls/kfloatspinedit.h"
 #include "ui/controls/kspinedit.h"
-#include "ui/pages/kparametercontrols.h"
+#include "ui/pages/kpagecontrols.h"
 #include "ui/pages/ktilingrules.h"
 
 using Torus = KGeometryResourceTorusCreator;
 
 bool KTorusPage::BuildParameters(KGroupBox* group) {
-  edtTorusRadius1 = KParameterControls::Float(group, "Radius 1", "edtTorusRadius1", 15, 15, 0.001f);
+  edtTorusRadius1 =
+      KPageControls::MakeFloat(group, "Radius 1", "edtTorusRadius1", 15, 15, {.min = 0.001f});
   int top = edtTorusRadius1->y() + edtTorusRadius1->height() + 4;
   edtTorusRadius2 =
-      KParameterControls::Float(group, "Radius 2", "edtTorusRadius2", 15, top, 0.001f);
+      KPageControls::MakeFloat(group, "Radius 2", "edtTorusRadius2", 15, top, {.min = 0.001f});
   top += edtTorusRadius2->height() + 10;
-  edtTorusSides1 = KParameterControls::Int(group, "Sides 1", "edtTorusSides1", 15, top, 3, 100);
+  edtTorusSides1 =
+      KPageControls::MakeInt(group, "Sides 1", "edtTorusSides1", 15, top, {.min = 3, .max = 100});
   top += edtTorusSides1->height() + 4;
-  edtTorusSides2 = KParameterControls::Int(group, "Sides 2", "edtTorusSides2", 15, top, 3, 100);
+  edtTorusSides2 =
+      KPageControls::MakeInt(group, "Sides 2", "edtTorusSides2", 15, top, {.min = 3, .max = 100});
   top += edtTorusSides2->height() + 10;
   cbTorusRadius1Lines =
-      KParameterControls::Check(group, "Radius 1 lines", "cbTorusRadius1Lines", 45, top);
+      KPageControls::MakeCheck(group, "Radius 1 lines", "cbTorusRadius1Lines", 45, top, 120, true);
   top += cbTorusRadius1Lines->height() + 4;
   cbTorusRadius2Lines =
-      KParameterControls::Check(group, "Radius 2 lines", "cbTorusRadius2Lines", 45, top);
+      KPageControls::MakeCheck(group, "Radius 2 lines", "cbTorusRadius2Lines", 45, top, 120, true);
 
-  auto& b = Binding();
-  b.BindValue(edtTorusRadius1, &Torus::SetRadius1);
-  b.BindValue(edtTorusRadius2, &Torus::SetRadius2);
-  b.BindValue(edtTorusSides1, &Torus::SetSides1);
-  b.BindValue(edtTorusSides2, &Torus::SetSides2);
-  b.BindCheck(cbTorusRadius1Lines, &Torus::SetRadius1Lines);
-  b.BindCheck(cbTorusRadius2Lines, &Torus::SetRadius2Lines);
+  BindParameter(edtTorusRadius1, KPageRow::Kind::Float, &Torus::SetRadius1,
+                [](const auto& p) { return p.Radius1; });
+  BindParameter(edtTorusRadius2, KPageRow::Kind::Float, &Torus::SetRadius2,
+                [](const auto& p) { return p.Radius2; });
+  BindParameter(edtTorusSides1, KPageRow::Kind::Int, &Torus::SetSides1,
+                [](const auto& p) { return p.Sides1; });
+  BindParameter(edtTorusSides2, KPageRow::Kind::Int, &Torus::SetSides2,
+                [](const auto& p) { return p.Sides2; });
+  BindParameter(cbTorusRadius1Lines, KPageRow::Kind::Check, &Torus::SetRadius1Lines,
+                [](const auto& p) { return p.Radius1Lines; });
+  BindParameter(cbTorusRadius2Lines, KPageRow::Kind::Check, &Torus::SetRadius2Lines,
+                [](const auto& p) { return p.Radius2Lines; });
   return true;
 }
 
