@@ -145,7 +145,7 @@ TEST_F(DocumentTest, TheSaveQuestionGuardsOpen) {
   EXPECT_TRUE(std::filesystem::exists(Home() + "/sub/first.omb"));
   EXPECT_FALSE(std::filesystem::exists(first));
   EXPECT_EQ(Scene().GetPath(), other);
-  EXPECT_EQ(Scene().GetGeometryInstances().size(), 2u);
+  EXPECT_EQ(Scene().Objects().Instances().size(), 2u);
   EXPECT_EQ(window->Documents().RecentFiles(), (Recent{other, Home() + "/sub/first.omb", "", ""}));
 
   // Named and changed: Yes saves to its own file first, No discards.
@@ -158,7 +158,7 @@ TEST_F(DocumentTest, TheSaveQuestionGuardsOpen) {
   EXPECT_FALSE(prompter.asked[1].request.save);
   KScene saved(nullptr);
   ASSERT_TRUE(saved.Load(other));
-  EXPECT_EQ(saved.GetGeometryInstances().size(), 3u);
+  EXPECT_EQ(saved.Objects().Instances().size(), 3u);
   EXPECT_EQ(Scene().GetPath(), Home() + "/sub/first.omb");
 
   window->Action("actionCreateSphere")->Execute();
@@ -167,7 +167,7 @@ TEST_F(DocumentTest, TheSaveQuestionGuardsOpen) {
   Action("actionOpen").Execute();
   KScene untouched(nullptr);
   ASSERT_TRUE(untouched.Load(Home() + "/sub/first.omb"));
-  EXPECT_EQ(untouched.GetGeometryInstances().size(), 1u);
+  EXPECT_EQ(untouched.Objects().Instances().size(), 1u);
   EXPECT_EQ(Scene().GetPath(), other);
 }
 
@@ -220,7 +220,7 @@ TEST_F(DocumentTest, AFailedOpenKeepsTheSceneItsHistoryAndTheRecentList) {
   // The history still undoes the old scene's steps.
   EXPECT_TRUE(window->History()->Undo());
   EXPECT_TRUE(window->History()->Undo());
-  EXPECT_TRUE(Scene().GetGeometryInstances().empty());
+  EXPECT_TRUE(Scene().Objects().Instances().empty());
 }
 
 // A document that takes a while to open (a small file whose boxes build
@@ -235,7 +235,7 @@ TEST_F(DocumentTest, ALongOpenShowsItsProgressAndCancelKeepsTheScene) {
                                                                       nullptr, nullptr),
                 nullptr);
     // The largest boxes, built only when the document opens.
-    for (auto& [id, resource] : boxes.GetGeometryResources())
+    for (auto& [id, resource] : boxes.Objects().Resources())
       dynamic_cast<KGeometryResourceBoxCreator*>(KGeometryResourceBaseCreator::Of(resource.get()))
           ->CreatorParameters.Segments = 100;
     ASSERT_TRUE(boxes.SaveAs(path));
@@ -254,7 +254,7 @@ TEST_F(DocumentTest, ALongOpenShowsItsProgressAndCancelKeepsTheScene) {
   EXPECT_TRUE(prompter.asked.empty()) << "no error box";
   EXPECT_EQ(window->Scene(), before);
   EXPECT_EQ(window->History()->GetUndoCount(), undo);
-  EXPECT_EQ(Scene().GetGeometryInstances().size(), 1u);
+  EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

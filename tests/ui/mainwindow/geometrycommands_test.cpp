@@ -70,21 +70,21 @@ TEST_F(GeometryCommandsTest, EveryCreateNamesItsObjectAndIsOneUndoStep) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
     const std::size_t steps = window->History()->GetUndoCount();
-    const std::size_t materials = Scene().GetMaterials().size();
+    const std::size_t materials = Scene().Objects().Materials().size();
     Action(c.action).Execute();
     EXPECT_EQ(window->History()->GetUndoCount(), steps + 1);
     EXPECT_TRUE(Action("actionUndo").Enabled());
-    ASSERT_TRUE(Scene().HasSingleSelection());
-    const unsigned id = Scene().GetSelectedId();
+    ASSERT_TRUE(Scene().Selection().HasSingle());
+    const unsigned id = Scene().Selection().GetId();
     std::string name;
     if (const KGeometryInstance* instance = Scene().GetGeometryInstance(id)) {
       name = instance->Parameters.Name;
       ASSERT_NE(Scene().GetCurrentMaterial(), nullptr);
       EXPECT_EQ(Scene().GetCurrentMaterial()->Parameters.Name, c.surface);
-      EXPECT_EQ(Scene().GetMaterials().size(), materials + 1);
-    } else if (const KLight* light = Scene().GetLight(id)) {
+      EXPECT_EQ(Scene().Objects().Materials().size(), materials + 1);
+    } else if (const KLight* light = Scene().Objects().Find<KLight>(id)) {
       name = light->Parameters.Name;
-    } else if (const KCamera* camera = Scene().GetCamera(id)) {
+    } else if (const KCamera* camera = Scene().Objects().Find<KCamera>(id)) {
       name = camera->Parameters.Name;
       if (firstCamera == 0) {
         firstCamera = id;
@@ -99,25 +99,25 @@ TEST_F(GeometryCommandsTest, EveryCreateNamesItsObjectAndIsOneUndoStep) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     Action("actionUndo").Execute();
   }
-  EXPECT_TRUE(Scene().GetGeometryInstances().empty());
-  EXPECT_TRUE(Scene().GetGeometryResources().empty());
-  EXPECT_TRUE(Scene().GetMaterials().empty());
-  EXPECT_TRUE(Scene().GetLights().empty());
-  EXPECT_TRUE(Scene().GetCameras().empty());
+  EXPECT_TRUE(Scene().Objects().Instances().empty());
+  EXPECT_TRUE(Scene().Objects().Resources().empty());
+  EXPECT_TRUE(Scene().Objects().Materials().empty());
+  EXPECT_TRUE(Scene().Objects().Lights().empty());
+  EXPECT_TRUE(Scene().Objects().Cameras().empty());
   EXPECT_EQ(Scene().GetParameters().ActiveCameraId, 0u);
   EXPECT_FALSE(Action("actionUndo").Enabled());
 }
 
 TEST_F(GeometryCommandsTest, DeleteObjectTakesTheSelectionAwayAsOneStep) {
   Action("actionCreateBox").Execute();
-  const unsigned box = Scene().GetSelectedId();
+  const unsigned box = Scene().Selection().GetId();
   Action("actionCreatePointLight").Execute();
   Scene().SelectObject(box, nullptr);
   const std::size_t steps = window->History()->GetUndoCount();
   Action("actionDeleteObject").Execute();
   EXPECT_EQ(Scene().GetGeometryInstance(box), nullptr);
-  EXPECT_TRUE(Scene().GetGeometryResources().empty());
-  EXPECT_EQ(Scene().GetLights().size(), 1u);
+  EXPECT_TRUE(Scene().Objects().Resources().empty());
+  EXPECT_EQ(Scene().Objects().Lights().size(), 1u);
   EXPECT_EQ(window->History()->GetUndoCount(), steps + 1);
   Action("actionUndo").Execute();
   EXPECT_NE(Scene().GetGeometryInstance(box), nullptr);
@@ -126,7 +126,7 @@ TEST_F(GeometryCommandsTest, DeleteObjectTakesTheSelectionAwayAsOneStep) {
   const std::size_t before = window->History()->GetUndoCount();
   Action("actionDeleteObject").Execute();
   EXPECT_EQ(window->History()->GetUndoCount(), before);
-  EXPECT_EQ(Scene().GetLights().size(), 1u);
+  EXPECT_EQ(Scene().Objects().Lights().size(), 1u);
 }
 
 TEST_F(GeometryCommandsTest, TheCloneRadioButtonsMakeTheFlags) {
@@ -170,7 +170,7 @@ TEST_F(GeometryCommandsTest, TheCloneRadioButtonsMakeTheFlags) {
 
 TEST_F(GeometryCommandsTest, CloneSharesTheMeshOrCopiesItAndCancelRecordsNothing) {
   Action("actionCreateBox").Execute();
-  const unsigned box = Scene().GetSelectedId();
+  const unsigned box = Scene().Selection().GetId();
   const unsigned mesh = Scene().GetGeometryInstance(box)->ResourceId;
   const int depth = KShortcutSuspension::Instance().Depth();
 
@@ -187,7 +187,7 @@ TEST_F(GeometryCommandsTest, CloneSharesTheMeshOrCopiesItAndCancelRecordsNothing
   ClickCentre(FindControl<KButton>(*window, "btnCloneApply"));
   EXPECT_FALSE(FindControl<KHintWindow>(*window, "wndClone")->isVisible());
   EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
-  const unsigned shared = Scene().GetSelectedId();
+  const unsigned shared = Scene().Selection().GetId();
   ASSERT_NE(shared, box);
   EXPECT_EQ(Scene().GetGeometryInstance(shared)->Parameters.Name, "Box 1");
   EXPECT_EQ(Scene().GetGeometryInstance(shared)->ResourceId, mesh);
@@ -203,11 +203,11 @@ TEST_F(GeometryCommandsTest, CloneSharesTheMeshOrCopiesItAndCancelRecordsNothing
     QTest::keyClick(FindControl<KHintWindow>(*window, "wndClone")->windowHandle(), *c);
   }
   QTest::keyClick(FindControl<KHintWindow>(*window, "wndClone")->windowHandle(), Qt::Key_Return);
-  const unsigned copy = Scene().GetSelectedId();
+  const unsigned copy = Scene().Selection().GetId();
   ASSERT_NE(copy, box);
   EXPECT_EQ(Scene().GetGeometryInstance(copy)->Parameters.Name, "Crate");
   EXPECT_NE(Scene().GetGeometryInstance(copy)->ResourceId, mesh);
-  EXPECT_EQ(Scene().GetGeometryResources().size(), 2u);
+  EXPECT_EQ(Scene().Objects().Resources().size(), 2u);
   EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
 
   // A pop-up that goes away without Clone records nothing and gives the
@@ -219,14 +219,14 @@ TEST_F(GeometryCommandsTest, CloneSharesTheMeshOrCopiesItAndCancelRecordsNothing
   FindControl<KHintWindow>(*window, "wndClone")->HideWindow();
   EXPECT_EQ(window->History()->GetUndoCount(), steps);
   EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
-  EXPECT_EQ(Scene().GetGeometryInstances().size(), 3u);
+  EXPECT_EQ(Scene().Objects().Instances().size(), 3u);
 }
 
 TEST_F(GeometryCommandsTest, GroupUngroupAndTheMemberListsOfModifyGroup) {
   std::vector<unsigned> boxes;
   for (int i = 0; i < 4; ++i) {
     Action("actionCreateBox").Execute();
-    boxes.push_back(Scene().GetSelectedId());
+    boxes.push_back(Scene().Selection().GetId());
   }
   // The inner group of the first two boxes, the outer of it and the third.
   Scene().SelectObject(boxes[0], nullptr);
@@ -235,14 +235,14 @@ TEST_F(GeometryCommandsTest, GroupUngroupAndTheMemberListsOfModifyGroup) {
   std::size_t steps = window->History()->GetUndoCount();
   Action("actionGroupGeometry").Execute();
   EXPECT_EQ(window->History()->GetUndoCount(), steps + 1);
-  const KGeometryGroup* inner = Scene().GetSelectedGeometryGroup();
+  const KGeometryGroup* inner = Scene().GetSelected<KGeometryGroup>();
   ASSERT_NE(inner, nullptr);
   const unsigned innerId = inner->Id;
   Scene().SelectObject(innerId, nullptr);
   Scene().AddToSelection(boxes[2], nullptr);
   Action("actionGroupGeometry").Execute();
-  ASSERT_NE(Scene().GetSelectedGeometryGroup(), nullptr);
-  const unsigned outerId = Scene().GetSelectedId();
+  ASSERT_NE(Scene().GetSelected<KGeometryGroup>(), nullptr);
+  const unsigned outerId = Scene().Selection().GetId();
 
   // The inner group's pop-up: its members; the free box; no group, since
   // the outer one is its ancestor and boxes of the outer group are not

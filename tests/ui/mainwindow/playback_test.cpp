@@ -122,7 +122,7 @@ TEST_F(PlaybackTest, CopiedKeyValuesPasteOntoAnotherObject) {
 // Alt+G, a frame and Enter: the frame is chosen, the pop-up closes and the
 // keys are the views' again, so P starts the playback at once.
 TEST_F(PlaybackTest, EnterInGoToFrameGivesTheKeysBackToTheViews) {
-  Scene().SetTotalFrames(50, true);
+  Scene().SetSetting(&KSceneParameters::TotalFrames, 50, true);
   window->ActiveView()->setFocus(Qt::OtherFocusReason);
   QTest::keyClick(window->windowHandle(), Qt::Key_G, Qt::AltModifier);
   ASSERT_TRUE(QTest::qWaitFor(
@@ -254,7 +254,7 @@ TEST_F(PlaybackTest, AHeavySceneShowsEveryFrameOrSaysItDropsFrames) {
   }
   mesh->UpdateNormals();
   ASSERT_GE(surface->Faces.size(), 200000u);
-  Scene().SetTotalFrames(24, true);
+  Scene().SetSetting(&KSceneParameters::TotalFrames, 24, true);
   window->Playback().RefreshRange();
   window->Playback().GoToFrame(1, true);
   QApplication::processEvents();

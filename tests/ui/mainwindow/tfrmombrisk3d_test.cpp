@@ -104,8 +104,8 @@ TEST_F(MainWindowTest, StartsWithTheWholeLayoutInFourViews) {
     EXPECT_TRUE(window->ViewsPanel().Windows()[i]->isVisible()) << i;
     EXPECT_EQ(window->ViewsPanel().Windows()[i]->GetViewMode(), modes[i]) << i;
   }
-  EXPECT_EQ(Scene().GetEditMode(), 2);
-  EXPECT_TRUE(Scene().GetGeometryInstances().empty());
+  EXPECT_EQ(Scene().GetEditMode(), KEditMode::Move);
+  EXPECT_TRUE(Scene().Objects().Instances().empty());
   EXPECT_FALSE(window->History()->CanUndo());
   EXPECT_TRUE(window->PageAt(KPageSet::GeometryButtons)->IsActive());
 }
@@ -238,7 +238,7 @@ TEST_F(MainWindowTest, AToolThatBecomesDisabledFallsBackToMoveThenToSelect) {
   Scene().SelectObject(box, nullptr);
   Action("actionRotateObject").Execute();
   ASSERT_TRUE(FindControl<KDownImageButton>(*window, "btnRotate")->Down());
-  EXPECT_EQ(Scene().GetEditMode(), 4);
+  EXPECT_EQ(Scene().GetEditMode(), KEditMode::Rotate);
   EXPECT_TRUE(Action("actionSnap").Enabled());
   EXPECT_FALSE(Action("actionSetKey").Enabled());  // auto key is off
 
@@ -249,14 +249,14 @@ TEST_F(MainWindowTest, AToolThatBecomesDisabledFallsBackToMoveThenToSelect) {
   Scene().SelectObject(point->Id, nullptr);
   EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnMove")->Down());
   EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnRotate")->Down());
-  EXPECT_EQ(Scene().GetEditMode(), 2);
+  EXPECT_EQ(Scene().GetEditMode(), KEditMode::Move);
 
   // Auto key off: not even Move; Select takes over.
   FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(false);
   Action("actionAutoKey").Execute();
   EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnSelect")->Down());
   EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnMove")->Down());
-  EXPECT_EQ(Scene().GetEditMode(), 1);
+  EXPECT_EQ(Scene().GetEditMode(), KEditMode::Select);
   EXPECT_FALSE(Action("actionSnap").Enabled());
   EXPECT_FALSE(Action("actionSetKey").Enabled());
 }
@@ -264,20 +264,20 @@ TEST_F(MainWindowTest, AToolThatBecomesDisabledFallsBackToMoveThenToSelect) {
 TEST_F(MainWindowTest, EachCreateIsOneUndoStep) {
   const unsigned first = CreateBox(*window);
   const unsigned second = CreateBox(*window);
-  ASSERT_EQ(Scene().GetGeometryInstances().size(), 2u);
+  ASSERT_EQ(Scene().Objects().Instances().size(), 2u);
   EXPECT_NE(first, second);
-  EXPECT_EQ(Scene().GetSelectedId(), second);
+  EXPECT_EQ(Scene().Selection().GetId(), second);
   EXPECT_EQ(Scene().GetGeometryInstance(second)->Parameters.Name.rfind("Box", 0), 0u);
   EXPECT_TRUE(Action("actionUndo").Enabled());
   EXPECT_TRUE(Action("actionDeleteObject").Enabled());
 
   Action("actionUndo").Execute();
-  ASSERT_EQ(Scene().GetGeometryInstances().size(), 1u);
+  ASSERT_EQ(Scene().Objects().Instances().size(), 1u);
   EXPECT_NE(Scene().GetGeometryInstance(first), nullptr);
   EXPECT_TRUE(Action("actionUndo").Enabled());
   EXPECT_TRUE(Action("actionRedo").Enabled());
   Action("actionUndo").Execute();
-  EXPECT_TRUE(Scene().GetGeometryInstances().empty());
+  EXPECT_TRUE(Scene().Objects().Instances().empty());
   EXPECT_FALSE(Action("actionUndo").Enabled());
   EXPECT_TRUE(Action("actionRedo").Enabled());
 
@@ -285,9 +285,9 @@ TEST_F(MainWindowTest, EachCreateIsOneUndoStep) {
   for (const char* name :
        {"actionCreateExtrudeRadial", "actionCreateExtrudeLinear", "actionCreateTorus",
         "actionCreateCylinder", "actionCreateSphere", "actionCreatePlane"}) {
-    const std::size_t before = Scene().GetGeometryInstances().size();
+    const std::size_t before = Scene().Objects().Instances().size();
     Action(name).Execute();
-    EXPECT_EQ(Scene().GetGeometryInstances().size(), before + 1) << name;
+    EXPECT_EQ(Scene().Objects().Instances().size(), before + 1) << name;
   }
 }
 
@@ -301,7 +301,7 @@ TEST_F(MainWindowTest, NewAnsweredNoLeavesAnEmptySceneAndAnEmptyHistory) {
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].message.text, "Save changes in current scene?");
   EXPECT_NE(window->Scene(), old);
-  EXPECT_TRUE(Scene().GetGeometryInstances().empty());
+  EXPECT_TRUE(Scene().Objects().Instances().empty());
   EXPECT_FALSE(window->History()->CanUndo());
   EXPECT_FALSE(window->History()->CanRedo());
   EXPECT_FALSE(Action("actionUndo").Enabled());
@@ -320,7 +320,7 @@ TEST_F(MainWindowTest, NewAnsweredNoLeavesAnEmptySceneAndAnEmptyHistory) {
   prompter.Answer(KPrompter::Cancel);
   Action("actionNew").Execute();
   EXPECT_EQ(window->Scene(), kept);
-  EXPECT_EQ(Scene().GetGeometryInstances().size(), 1u);
+  EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
 }
 
 TEST_F(MainWindowTest, NewAndOpenEmptyAHistoryOfEveryKindOfItemBeforeTheOldSceneGoes) {
@@ -341,7 +341,7 @@ TEST_F(MainWindowTest, NewAndOpenEmptyAHistoryOfEveryKindOfItemBeforeTheOldScene
     const unsigned c = CreateBox(*window);
     Scene().SelectObject(c, nullptr);
     Scene().DeleteSelection();
-    Scene().SetBackgroundColor(0x112233, true);
+    Scene().SetSetting(&KSceneParameters::BackgroundColor, 0x112233, true);
     window->History()->Undo();
     ASSERT_TRUE(window->History()->CanUndo());
     ASSERT_TRUE(window->History()->CanRedo());
@@ -368,10 +368,10 @@ TEST_F(MainWindowTest, OpensADocumentAndKeepsTheSceneWhenOneCannotBeRead) {
   const std::string path = Home() + "/two boxes.omb";
   ASSERT_TRUE(Scene().SaveAs(path));
   Action("actionNew").Execute();  // saved: nothing to ask
-  EXPECT_TRUE(Scene().GetGeometryInstances().empty());
+  EXPECT_TRUE(Scene().Objects().Instances().empty());
 
   window->Documents().OpenCommandLineFile(path);
-  EXPECT_EQ(Scene().GetGeometryInstances().size(), 2u);
+  EXPECT_EQ(Scene().Objects().Instances().size(), 2u);
   EXPECT_EQ(window->windowTitle().toStdString(), "Ombrisk3D by Quarnell - " + path);
   EXPECT_TRUE(Action("actionSave").Enabled());
   EXPECT_FALSE(Scene().IsModified());
@@ -386,7 +386,7 @@ TEST_F(MainWindowTest, OpensADocumentAndKeepsTheSceneWhenOneCannotBeRead) {
             "Error during file load...\n" + broken + "\nKScene::Load unknown file format");
   EXPECT_EQ(prompter.asked[0].message.icon, KPrompter::Icon::Error);
   EXPECT_EQ(window->Scene(), before);
-  EXPECT_EQ(Scene().GetGeometryInstances().size(), 2u);
+  EXPECT_EQ(Scene().Objects().Instances().size(), 2u);
   EXPECT_EQ(Scene().GetPath(), path);
 }
 
@@ -398,7 +398,7 @@ TEST_F(MainWindowTest, ABrokenDocumentOnTheCommandLineShowsTheErrorAndAnEmptySce
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].message.text,
             "Error during file load...\n" + broken + "\nKScene::Load unknown file format");
-  EXPECT_TRUE(Scene().GetGeometryInstances().empty());
+  EXPECT_TRUE(Scene().Objects().Instances().empty());
   EXPECT_EQ(window->windowTitle().toStdString(), "Ombrisk3D by Quarnell");
 }
 
@@ -418,11 +418,11 @@ TEST_F(MainWindowTest, TheActiveViewAloneShowsTheSceneCounts) {
   }
   EXPECT_EQ(
       window->ViewsPanel().Windows()[0]->GetCaption(),
-      KViewsPanel::FormatStatusLine(Scene().GetVisibleFaceCount(), Scene().GetFaceCount(),
-                                    Scene().GetVisibleVertexCount(), Scene().GetVertexCount(), 1,
+      KViewsPanel::FormatStatusLine(Scene().Objects().ShownFaceCount(), Scene().Objects().FaceCount(),
+                                    Scene().Objects().ShownVertexCount(), Scene().Objects().VertexCount(), 1,
                                     Scene().GetParameters().TotalFrames, Scene().GetStatusText()));
-  EXPECT_LT(Scene().GetVisibleFaceCount(), Scene().GetFaceCount());
-  EXPECT_GT(Scene().GetVisibleFaceCount(), 0);
+  EXPECT_LT(Scene().Objects().ShownFaceCount(), Scene().Objects().FaceCount());
+  EXPECT_GT(Scene().Objects().ShownFaceCount(), 0);
   for (int i = 1; i < 4; ++i) {
     EXPECT_EQ(window->ViewsPanel().Windows()[i]->GetCaption(), "") << i;
   }
@@ -488,8 +488,8 @@ TEST_F(MainWindowTest, ChangingTheSelectionLeavesNoChangeOpenBehindThePages) {
       EXPECT_EQ(surface.colFillShaderColor->Value(), rgb);
     }
   }
-  for (const auto& [id, each] : Scene().GetMaterials()) EXPECT_FALSE(each->ChangePending);
-  for (const auto& [id, instance] : Scene().GetGeometryInstances())
+  for (const auto& [id, each] : Scene().Objects().Materials()) EXPECT_FALSE(each->ChangePending);
+  for (const auto& [id, instance] : Scene().Objects().Instances())
     EXPECT_FALSE(instance->ChangePending);
 
   // Back to before the second colour (the selections are steps too), a new
@@ -586,7 +586,7 @@ TEST_F(MainWindowTest, TheDeleteKeyInAViewDeletesTheSelection) {
   window->ActiveView()->setFocus();
   QApplication::processEvents();
   QTest::keyClick(window->windowHandle(), Qt::Key_Delete);
-  EXPECT_TRUE(Scene().GetGeometryInstances().empty());
+  EXPECT_TRUE(Scene().Objects().Instances().empty());
   QTest::keyClick(window->windowHandle(), Qt::Key_Delete);  // nothing selected: nothing happens
   EXPECT_TRUE(window->History()->CanUndo());
 }

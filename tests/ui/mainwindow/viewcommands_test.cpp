@@ -40,7 +40,7 @@ class ViewCommandsTest : public MainWindowTest {
  protected:
   unsigned Box() {
     Action("actionCreateBox").Execute();
-    return Scene().GetSelectedId();
+    return Scene().Selection().GetId();
   }
   // The view painted now, as its context holds it.
   QImage Frame(KGLWindow* view) {
@@ -157,7 +157,7 @@ TEST_F(ViewCommandsTest, EachToolPressesItsButtonAloneAndSetsTheEditMode) {
       EXPECT_EQ(FindControl<KDownImageButton>(*window, other.button)->Down(), &other == &c)
           << other.action;
     }
-    EXPECT_EQ(Scene().GetEditMode(), c.editMode);
+    EXPECT_EQ(OperationOf(Scene().GetEditMode()), c.editMode);
     // Snap and the typed transform go with a manipulating tool only.
     EXPECT_EQ(Action("actionSnap").Enabled(), c.editMode != 1);
     EXPECT_EQ(Action("actionManualObjectTransform").Enabled(), c.editMode != 1);
@@ -167,7 +167,7 @@ TEST_F(ViewCommandsTest, EachToolPressesItsButtonAloneAndSetsTheEditMode) {
   QApplication::processEvents();
   QTest::keyClick(window->windowHandle(), Qt::Key_5);
   EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnScale")->Down());
-  EXPECT_EQ(Scene().GetEditMode(), 3);
+  EXPECT_EQ(Scene().GetEditMode(), KEditMode::Scale);
 }
 
 TEST_F(ViewCommandsTest, NavigationGoesToEveryViewAndViewModesToTheActiveOne) {
@@ -294,7 +294,7 @@ TEST_F(ViewCommandsTest, DeletingTheLastCameraTurnsCameraViewsToPerspective) {
 
   Scene().SelectObject(camera->Id, nullptr);
   Action("actionDeleteObject").Execute();
-  ASSERT_TRUE(Scene().GetCameras().empty());
+  ASSERT_TRUE(Scene().Objects().Cameras().empty());
   EXPECT_EQ(window->ViewsPanel().Windows()[1]->GetViewMode(), ViewModePerspective);
   EXPECT_EQ(window->ViewsPanel().Windows()[2]->GetViewMode(), ViewModePerspective);
   EXPECT_EQ(window->ViewsPanel().Windows()[0]->GetViewMode(), ViewModePerspective);
@@ -307,7 +307,7 @@ TEST_F(ViewCommandsTest, DeletingTheLastCameraTurnsCameraViewsToPerspective) {
   EXPECT_TRUE(Action("actionRotateView").Enabled());
   // Undo brings the camera back, and with it the command.
   Action("actionUndo").Execute();
-  EXPECT_EQ(Scene().GetCameras().size(), 1u);
+  EXPECT_EQ(Scene().Objects().Cameras().size(), 1u);
   EXPECT_TRUE(Action("actionCameraView").Enabled());
 }
 
@@ -590,11 +590,11 @@ TEST_F(ViewCommandsTest, TheObjectListsButtonsSitAlongItsFooterAndRunTheirAction
   check();
   EXPECT_TRUE(buttons[4]->Enabled());
   QTest::mouseClick(buttons[4], Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
-  ASSERT_NE(Scene().GetSelectedGeometryGroup(), nullptr);
+  ASSERT_NE(Scene().GetSelected<KGeometryGroup>(), nullptr);
   check();
   QTest::mouseClick(buttons[0], Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
-  EXPECT_TRUE(Scene().GetGeometryGroups().empty());
-  EXPECT_TRUE(Scene().GetGeometryInstances().empty());
+  EXPECT_TRUE(Scene().Objects().Groups().empty());
+  EXPECT_TRUE(Scene().Objects().Instances().empty());
   check();
 }
 

@@ -29,7 +29,7 @@ namespace {
 class ExtrudePageTest : public PageTest {
  protected:
   KExtrudePage* ExtrudePage() { return window->Pages()->Get<KExtrudePage>(KPageSet::Extrude); }
-  KGeometryResourceExtrudeCreator* Creator() { return Scene().GetSelectedExtrudeCreator(); }
+  KGeometryResourceExtrudeCreator* Creator() { return Scene().GetSelected<KGeometryResourceExtrudeCreator>(); }
   KShape2* Profile() { return Creator()->GetProfile(); }
   template <class T = KControl>
   T* Modifier(const char* name) {
@@ -165,7 +165,7 @@ TEST_F(ExtrudePageTest, TheProfileButtonsFollowThePointCountsAndEachOperationIsO
 
   // Another object takes the profile away from the editor; deleting the
   // extrusion leaves it with none.
-  const unsigned extrusion = Scene().GetSelectedId();
+  const unsigned extrusion = Scene().Selection().GetId();
   Create("actionCreateBox");
   EXPECT_EQ(modeler->Shape(), nullptr);
   Select(extrusion);
@@ -263,7 +263,7 @@ TEST_F(ExtrudePageTest, AProfileWithAHoleOnThePage) {
   EXPECT_FALSE(shot.isNull());
   // The mesh has caps with the hole: more faces than the walls alone.
   const auto* resource =
-      Scene().GetGeometryResource(Scene().GetGeometryInstance(Scene().GetSelectedId())->ResourceId);
+      Scene().GetGeometryResource(Scene().GetGeometryInstance(Scene().Selection().GetId())->ResourceId);
   int faces = 0;
   for (const auto& surface : resource->Surfaces) faces += surface->GetFaceCount();
   EXPECT_GT(faces, 8 * 2);

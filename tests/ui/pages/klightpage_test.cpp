@@ -14,7 +14,7 @@ namespace {
 class LightPageTest : public PageTest {
  protected:
   KLightPage* LightPage() { return window->Pages()->Get<KLightPage>(KPageSet::Light); }
-  KLight& Light(unsigned id) { return *Scene().GetLight(id); }
+  KLight& Light(unsigned id) { return *Scene().Objects().Find<KLight>(id); }
 };
 
 TEST_F(LightPageTest, TheColourFollowsTheTypingAndIsOneStepWhenLeft) {

@@ -160,11 +160,11 @@ TEST_F(WebPreviewTest, APublishedMoviePlaysAndItsFilesGoWhenThePreviewCloses) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
   window.Folders().temp = dir_.string() + "/";
   KScene& scene = *window.Scene();
-  scene.SetWidth(320, true);
-  scene.SetHeight(240, true);
-  scene.SetBackgroundColor(Background, true);
+  scene.SetSetting(&KSceneParameters::Width, 320, true);
+  scene.SetSetting(&KSceneParameters::Height, 240, true);
+  scene.SetSetting(&KSceneParameters::BackgroundColor, Background, true);
   window.Action("actionCreateBox")->Execute();
-  ASSERT_EQ(scene.GetGeometryInstances().size(), 1u);
+  ASSERT_EQ(scene.Objects().Instances().size(), 1u);
   TfrmPreview& preview = *window.Publishing().Preview();
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
