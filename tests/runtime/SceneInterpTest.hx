@@ -487,7 +487,7 @@ class SceneInterpTest {
 			|| s.startCamera == null, "the start view's projection takes the stage's aspect");
 	}
 
-	/** A scene is still when no track of its groups, instances, cameras or lights has keys at two frames. */
+	/** A scene is still when no track of its groups, instances, cameras or lights has more than one key. */
 	static function TellsAStillSceneFromAMovingOne() {
 		var two = [K(1, [0, 0, 0]), K(9, [1, 0, 0])];
 		var one = [K(5, [1, 2, 3])];

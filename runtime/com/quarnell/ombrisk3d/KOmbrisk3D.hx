@@ -396,8 +396,10 @@ class KOmbrisk3D extends EventDispatcher {
 		var frame = m_timeline.Advance(seconds);
 		var interval = now - m_lastTime;
 		m_lastTime = now;
-		// A scene that stands still, with nothing the mouse moves, shows the last frame again.
-		var again = m_renderer != null && m_renderer.CanDrawAgain() && m_scene.IsStill() && m_interaction.interaction.Idle();
+		// A scene that stands still, or a timeline that stays on its frame, with
+		// nothing the mouse moves, shows the last frame again.
+		var again = m_renderer != null && m_renderer.CanDrawAgain() && (m_scene.IsStill() || frame == m_scene.frame)
+			&& m_interaction.interaction.Idle();
 		try {
 			if (!again) {
 				m_interaction.interaction.Advance(seconds);

@@ -243,7 +243,7 @@ class KScene {
 
 	/**
 	 * Whether every frame of the scene is the same: no track of a group, an
-	 * instance, a camera or a light has keys at two frames, so SetFrame
+	 * instance, a camera or a light has more than one key, so SetFrame
 	 * gives the same scene at every frame. The scene's objects are read
 	 * once and not changed after, so the answer is kept.
 	 */
