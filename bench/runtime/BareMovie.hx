@@ -28,7 +28,7 @@ import flash.utils.Endian;
  * into D draws and ombriskScript=N runs a loop of N additions of script a
  * frame (the mean milliseconds it took go to the page with the rate:
  * "script: S ms a frame"). It reports
- * "frame rate: F fps over N frames" every 3 seconds and "frame work: 1
+ * "frame rate: F fps over N frames" every 3 seconds and "frame work: D
  * draws, T triangles" to the page, as the runtime does.
  *
  *   haxe -cp runtime -cp bench/runtime -cp <folder of bare-scene.dat> -main BareMovie -swf bare.swf -swf-version 11.1 -swf-header 640:480:24:000000
@@ -41,6 +41,7 @@ class BareMovie extends MovieClip {
 	var m_draws = 1;
 	var m_script = 0;
 	var m_scriptMs = 0;
+	/** The script loop's result, kept so that the loop is not left out. */
 	var m_sum = 0.0;
 	var m_frames = 0;
 	var m_start = 0;
