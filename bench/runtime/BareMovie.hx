@@ -23,8 +23,12 @@ import flash.utils.Endian;
  * it (instances past 65535 vertices are left out). With FlashVars
  * ombriskTriangles=T it draws T triangles, the scene's over and over, so
  * that it draws as many triangles, each covering its pixels, as the
- * runtime's frame of the same scene. It reports
- * "frame rate: F fps over N frames" every 3 seconds and "frame work: 1
+ * runtime's frame of the same scene. For the experiments that find what
+ * the player's share of a frame depends on, ombriskDraws=D splits them
+ * into D draws and ombriskScript=N runs a loop of N additions of script a
+ * frame (the mean milliseconds it took go to the page with the rate:
+ * "script: S ms a frame"). It reports
+ * "frame rate: F fps over N frames" every 3 seconds and "frame work: D
  * draws, T triangles" to the page, as the runtime does.
  *
  *   haxe -cp runtime -cp bench/runtime -cp <folder of bare-scene.dat> -main BareMovie -swf bare.swf -swf-version 11.1 -swf-header 640:480:24:000000
@@ -34,6 +38,11 @@ class BareMovie extends MovieClip {
 	var m_vertices:VertexBuffer3D;
 	var m_indices:IndexBuffer3D;
 	var m_triangles = 0;
+	var m_draws = 1;
+	var m_script = 0;
+	var m_scriptMs = 0;
+	/** The script loop's result, kept so that the loop is not left out. */
+	var m_sum = 0.0;
 	var m_frames = 0;
 	var m_start = 0;
 
@@ -101,6 +110,10 @@ class BareMovie extends MovieClip {
 		m_triangles = wanted != null && wanted > own ? wanted : own;
 		if (3 * m_triangles > 524286)
 			m_triangles = 174762;
+		var draws:Null<Int> = Std.parseInt(Reflect.field(root.loaderInfo.parameters, "ombriskDraws"));
+		m_draws = draws != null && draws > 1 ? (draws > m_triangles ? m_triangles : draws) : 1;
+		var script:Null<Int> = Std.parseInt(Reflect.field(root.loaderInfo.parameters, "ombriskScript"));
+		m_script = script != null && script > 0 ? script : 0;
 		m_vertices = m_context.createVertexBuffer(count, 6);
 		m_vertices.uploadFromVector(flash.Vector.ofArray(floats), 0, count);
 		var indices = new ByteArray();
@@ -139,13 +152,26 @@ class BareMovie extends MovieClip {
 
 	function Frame(e:Event):Void {
 		m_context.clear(0.1, 0.1, 0.1, 1.0);
-		m_context.drawTriangles(m_indices, 0, m_triangles);
+		if (m_script > 0) {
+			var started = flash.Lib.getTimer();
+			var sum = 0.0;
+			for (i in 0...m_script)
+				sum += i * 0.5;
+			m_sum = sum;
+			m_scriptMs += flash.Lib.getTimer() - started;
+		}
+		var each = Std.int(m_triangles / m_draws);
+		for (d in 0...m_draws)
+			m_context.drawTriangles(m_indices, 3 * each * d, d == m_draws - 1 ? m_triangles - each * d : each);
 		m_context.present();
 		m_frames++;
 		var now = flash.Lib.getTimer();
 		if (now - m_start >= 3000) {
 			Send('frame rate: ${Math.round(10000.0 * m_frames / (now - m_start)) / 10} fps over $m_frames frames');
-			Send('frame work: 1 draws, $m_triangles triangles');
+			Send('frame work: $m_draws draws, $m_triangles triangles');
+			if (m_script > 0)
+				Send('script: ${Math.round(100.0 * m_scriptMs / m_frames) / 100} ms a frame');
+			m_scriptMs = 0;
 			m_frames = 0;
 			m_start = now;
 		}

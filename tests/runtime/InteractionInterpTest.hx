@@ -64,6 +64,7 @@ class InteractionInterpTest {
 		FliesToPhotoTargets();
 		SendsObjectEvents();
 		LooksAgainWhenTheSceneMoves();
+		TellsWhenItLeavesTheSceneAsItStands();
 		Sys.println('$passed passed, $failed failed');
 		Sys.exit(failed == 0 ? 0 : 1);
 	}
@@ -554,5 +555,54 @@ class InteractionInterpTest {
 		scene.SetFrame(21);
 		interaction.AfterFrame();
 		Check(host.calls.length == 2 && host.calls[1] == '${KInteraction.EVENT_OUT} 1', 'the box that has gone is no longer: ${host.calls}');
+	}
+
+	/**
+	 * Idle: the scene stands as at the last frame while nothing moves it. A
+	 * frame after anything the mouse did, or while a change is under way,
+	 * is not idle.
+	 */
+	static function TellsWhenItLeavesTheSceneAsItStands() {
+		var frame = (interaction:KInteraction, seconds:Float) -> {
+			interaction.Advance(seconds);
+			interaction.scene.SetFrame(1);
+			interaction.AfterFrame();
+		};
+		var s = Base();
+		s.Instance(1, 10, 0, 0, [ZERO, ZERO, ONE], STILL);
+		var plain = new KInteraction(Scene(StraightView(s)), null, new RecordingHost());
+		Check(plain.Idle(), "a scene without reactions is idle");
+		var centre = Pixel(plain.scene, [0, 0, 0.5]);
+		plain.MouseMove(centre[0], centre[1]);
+		Check(!plain.Idle(), "a mouse move makes the next frame");
+		frame(plain, 0.1);
+		Check(plain.Idle(), "a scene without reactions is idle with the mouse over it");
+
+		s = Base();
+		s.Instance(1, 10, 0, 0, [ZERO, ZERO, ONE], STILL).MouseOver(RECORD_MOUSE_OVER_COLOR, 10, 0, [1, -1, -1], [0xFFFFFF]);
+		var hover = new KInteraction(Scene(StraightView(s)), null, new RecordingHost());
+		Check(hover.Idle(), "the mouse away from the scene leaves it idle");
+		centre = Pixel(hover.scene, [0, 0, 0.5]);
+		hover.MouseMove(centre[0], centre[1]);
+		frame(hover, 0.1);
+		frame(hover, 0.5);
+		Check(hover.hovered == hover.scene.instances[0] && !hover.Idle(), "not idle with the mouse over an instance that reacts");
+		hover.MouseLeave();
+		frame(hover, 0.1);
+		Check(!hover.Idle(), "not idle while the change goes back");
+		frame(hover, 5);
+		Check(hover.Idle(), "idle once the change is back");
+		hover.MouseDown(0, 0);
+		Check(!hover.Idle(), "not idle with the button held");
+		hover.MouseUp(0, 0);
+		frame(hover, 0.1);
+		hover.MouseLeave();
+		frame(hover, 0.1);
+		Check(hover.Idle(), "idle after a click and the mouse gone");
+
+		s = Base();
+		s.Camera(2, 45, 7, [K(1, [0, -10, 5])], [K(1, [0, 0, 0])], []).CameraMouseInput([-15, 15, 1, 0, 0, 0, 0, 0, 0]).MainCamera(7);
+		var camera = new KInteraction(Scene(s), null, new RecordingHost());
+		Check(camera.input != null && !camera.Idle(), "a camera the mouse turns is never idle");
 	}
 }

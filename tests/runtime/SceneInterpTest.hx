@@ -45,6 +45,7 @@ class SceneInterpTest {
 		EvaluatesTracks();
 		ChainsTransforms();
 		PlacesCameras();
+		TellsAStillSceneFromAMovingOne();
 		BuildsStaticViews();
 		RunsTheTimeline();
 		WritesAndComparesOracleText();
@@ -484,6 +485,29 @@ class SceneInterpTest {
 			&& Math.abs(p[10] + 100.5 / 99.5) < 1e-12 && Math.abs(p[14] + 100 / 99.5) < 1e-12, "the projection of a 60 degree camera at aspect 2");
 		Check(Near(s.projection.e.toArray(), new KMatrix().Perspective(30, 640 / 300, 0.001, 50).e.toArray(), 1e-4)
 			|| s.startCamera == null, "the start view's projection takes the stage's aspect");
+	}
+
+	/** A scene is still when no track of its groups, instances, cameras or lights has more than one key. */
+	static function TellsAStillSceneFromAMovingOne() {
+		var two = [K(1, [0, 0, 0]), K(9, [1, 0, 0])];
+		var one = [K(5, [1, 2, 3])];
+		var cases:Array<{what:String, still:Bool, scene:ReferenceSceneEncoder}> = [
+			{what: "a scene of nothing", still: true, scene: Header()},
+			{
+				what: "tracks of one key everywhere",
+				still: true,
+				scene: Header().Group(1, 0, AT_ORIGIN, [one, one, one]).Instance(10, 0, 1, 0, AT_ORIGIN, [one, [], one])
+					.Camera(0, 30, 2, one, one, one).Light(0, 0xFFFFFF, 3, one, one)
+			},
+			{what: "a group that moves", still: false, scene: Header().Group(1, 0, AT_ORIGIN, [[], two, []])},
+			{what: "an instance that grows", still: false, scene: Header().Instance(10, 0, 0, 0, AT_ORIGIN, [[], [], two])},
+			{what: "a camera whose target moves", still: false, scene: Header().Camera(1, 30, 2, one, two, [])},
+			{what: "a light that turns", still: false, scene: Header().Light(1, 0xFFFFFF, 3, [], two)},
+		];
+		for (c in cases) {
+			var scene = Scene(c.scene);
+			Check(scene.IsStill() == c.still, '${c.what}: ${c.still ? "still" : "not still"}');
+		}
 	}
 
 	/** The static view of record 5 in perspective and in every axis view of the editor. */

@@ -396,10 +396,16 @@ class KOmbrisk3D extends EventDispatcher {
 		var frame = m_timeline.Advance(seconds);
 		var interval = now - m_lastTime;
 		m_lastTime = now;
+		// A scene that stands still, or a timeline that stays on its frame, with
+		// nothing the mouse moves, shows the last frame again.
+		var again = m_renderer != null && m_renderer.CanDrawAgain() && (m_scene.IsStill() || frame == m_scene.frame)
+			&& m_interaction.interaction.Idle();
 		try {
-			m_interaction.interaction.Advance(seconds);
-			m_scene.SetFrame(frame);
-			m_interaction.interaction.AfterFrame();
+			if (!again) {
+				m_interaction.interaction.Advance(seconds);
+				m_scene.SetFrame(frame);
+				m_interaction.interaction.AfterFrame();
+			}
 			if (m_measureStart != 0 && m_renderer != null) {
 				m_renderer.times.tracks += flash.Lib.getTimer() - now;
 				var fps = m_scene.header.framesPerSecond;
@@ -415,7 +421,10 @@ class KOmbrisk3D extends EventDispatcher {
 		if (m_renderer == null)
 			return;
 		try {
-			m_renderer.DrawFrame(m_scene);
+			if (again)
+				m_renderer.DrawAgain();
+			else
+				m_renderer.DrawFrame(m_scene);
 		} catch (error:Error) {
 			// A lost context throws until the player hands out a new one;
 			// the page hears once of each run of failed frames.

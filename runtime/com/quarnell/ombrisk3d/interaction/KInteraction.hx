@@ -66,6 +66,8 @@ class KInteraction {
 
 	/** The mouse: on the stage, where, and the press (where it was, and on what). */
 	var m_inside = false;
+	/** The mouse did something since the last AfterFrame (which the frame after it must show). */
+	var m_mouseActed = false;
 	var m_x = 0.0;
 	var m_y = 0.0;
 	var m_pressed = false;
@@ -116,6 +118,7 @@ class KInteraction {
 
 	public function MouseMove(x:Float, y:Float):Void {
 		m_inside = true;
+		m_mouseActed = true;
 		m_x = x;
 		m_y = y;
 		if (m_timeline != null)
@@ -131,6 +134,7 @@ class KInteraction {
 
 	public function MouseLeave():Void {
 		m_inside = false;
+		m_mouseActed = true;
 		m_pressed = false;
 		m_looked = null;
 		if (m_timeline != null)
@@ -141,6 +145,7 @@ class KInteraction {
 	/** A press at (x, y). */
 	public function MouseDown(x:Float, y:Float):Void {
 		m_inside = true;
+		m_mouseActed = true;
 		m_x = m_pressX = m_lastX = x;
 		m_y = m_pressY = m_lastY = y;
 		m_pressed = true;
@@ -152,6 +157,7 @@ class KInteraction {
 	}
 
 	public function MouseUp(x:Float, y:Float):Void {
+		m_mouseActed = true;
 		if (!m_pressed)
 			return;
 		m_pressed = false;
@@ -166,6 +172,7 @@ class KInteraction {
 
 	/** Wheel steps: positive turns away from the user (towards the scene). */
 	public function Wheel(delta:Float):Void {
+		m_mouseActed = true;
 		if (input == null || flight != null || delta == 0)
 			return;
 		input.Wheel(delta > 0 ? 1 : -1);
@@ -217,8 +224,25 @@ class KInteraction {
 			input.Spin(seconds * Math.max(1, scene.header.framesPerSecond));
 	}
 
+	/**
+	 * Whether the interaction leaves the scene as it stood at the last
+	 * AfterFrame: no flight, no camera input (whose presentation spin turns
+	 * the view), nothing the mouse did since, no button held, the mouse over
+	 * nothing that could react, and every mouse-over change at its end.
+	 * Advance and AfterFrame then change nothing.
+	 */
+	public function Idle():Bool {
+		if (flight != null || input != null || m_mouseActed || m_pressed || (m_inside && m_needsPicking))
+			return false;
+		for (state in m_states)
+			if (!state.Settled())
+				return false;
+		return true;
+	}
+
 	/** After the scene's SetFrame: sets the view the movie shows, then finds what is under the mouse. */
 	public function AfterFrame():Void {
+		m_mouseActed = false;
 		ApplyView();
 		if (!m_inside || !m_needsPicking)
 			return;

@@ -109,6 +109,23 @@ class KRenderer {
 	var m_height = 1;
 
 	/**
+	 * The last frame drawn, as DrawAgain draws it again: its passes (the
+	 * first of m_passPool), whether they were all opaque, its background,
+	 * and how many surfaces it drew (each advances the noise's phase).
+	 * m_againPasses is -1 when the last frame cannot be drawn again: none
+	 * was drawn since the context's resources or the back buffer were set
+	 * up, it drew nothing but the blank triangle, or a pass of it reads the
+	 * noise's phase, which moves on every frame.
+	 */
+	var m_againPasses = -1;
+	var m_againOpaque = true;
+	var m_againBackground = 0;
+	var m_againSurfaces = 0;
+	var m_surfacesDrawn = 0;
+	/** The pass whose vertex constants are on the context as they stand (null none known). */
+	var m_vertexUploadedPass:KDrawPass = null;
+
+	/**
 	 * The frame's lights as the program takes them, two registers a light
 	 * (see KShaderLibrary): for lit passes, and none for unlit ones (their
 	 * places point along z, without colour or highlight).
@@ -184,8 +201,9 @@ class KRenderer {
 	/** The back buffer's size: its height gives the size of a pixel. */
 	public function SetSize(width:Int, height:Int):Void {
 		m_height = height < 1 ? 1 : height;
-		// a new back buffer: its state is set again
+		// a new back buffer: its state is set again, and a pixel's size with it
 		m_depthTestSet = false;
+		m_againPasses = -1;
 	}
 
 	/** Clears to the background, draws the scene as it stands at its current frame and shows it. */
@@ -202,8 +220,12 @@ class KRenderer {
 		}
 		m_work.Clear();
 		times.draws += Lap();
+		m_againPasses = -1;
+		m_surfacesDrawn = 0;
 		DrawScene(scene);
 		if (m_work.draws > 0) {
+			m_againBackground = background;
+			m_againSurfaces = m_surfacesDrawn;
 			FinishWork();
 			m_context.present();
 			times.draws += Lap();
@@ -228,6 +250,35 @@ class KRenderer {
 		m_work.draws++;
 		m_work.triangles++;
 		m_work.vertices += 3;
+		FinishWork();
+		m_context.present();
+		times.draws += Lap();
+	}
+
+	/** Whether DrawAgain can draw the last frame (see m_againPasses). */
+	public function CanDrawAgain():Bool {
+		return m_againPasses >= 0 && m_program != m_blank && m_program != null;
+	}
+
+	/**
+	 * Draws the last frame again, as it was, without recording it anew,
+	 * where CanDrawAgain: for a scene that stands still, whose frame gives
+	 * the same passes as the last (the caller knows), so that such a frame
+	 * costs the player its draws alone.
+	 */
+	public function DrawAgain():Void {
+		var background = m_againBackground;
+		m_lap = flash.Lib.getTimer();
+		m_context.clear(((background >> 16) & 0xFF) / 255.0, ((background >> 8) & 0xFF) / 255.0, (background & 0xFF) / 255.0, 1.0);
+		m_work.Clear();
+		if (!m_againOpaque)
+			m_context.setColorMask(true, true, true, false);
+		for (i in 0...m_againPasses)
+			DrawPass(m_passPool[i], i);
+		if (!m_againOpaque)
+			m_context.setColorMask(true, true, true, true);
+		for (i in 0...m_againSurfaces)
+			m_phase = KGeometrySurface.NextPhase(m_phase);
 		FinishWork();
 		m_context.present();
 		times.draws += Lap();
@@ -267,6 +318,8 @@ class KRenderer {
 			t.texture.dispose();
 		m_programs = new Map();
 		m_program = null;
+		m_againPasses = -1;
+		m_vertexUploadedPass = null;
 		m_vertexUploadedRegisters = 0;
 		m_fragmentUploaded = null;
 		m_depthTestSet = false;
@@ -548,6 +601,7 @@ class KRenderer {
 		m_program = p;
 		m_fragmentUploaded = null;
 		m_vertexUploadedRegisters = 0;
+		m_vertexUploadedPass = null;
 		m_work.programs++;
 	}
 
@@ -615,6 +669,7 @@ class KRenderer {
 		if (m.hasPoints && (m.pointsFlags & 1) != 0)
 			DrawPoints(m, buffers);
 		m_phase = KGeometrySurface.NextPhase(m_phase);
+		m_surfacesDrawn++;
 	}
 
 	/**
@@ -796,6 +851,9 @@ class KRenderer {
 		if (m_passPool.length == m_passes.length)
 			m_passPool.push(new KDrawPass());
 		var pass = m_passPool[m_passes.length];
+		// its constants are written anew
+		if (pass == m_vertexUploadedPass)
+			m_vertexUploadedPass = null;
 		pass.keepsOrder = m_keepsOrder;
 		pass.destination = m_destination;
 		pass.culling = m_culling;
@@ -866,9 +924,12 @@ class KRenderer {
 		if (!opaque)
 			m_context.setColorMask(true, true, true, false);
 		for (pass in m_passes)
-			DrawPass(pass);
+			DrawPass(pass, -1);
 		if (!opaque)
 			m_context.setColorMask(true, true, true, true);
+		// The frame as DrawAgain draws it again: a frame whose passes read the noise's phase looks different every time.
+		m_againPasses = noise || shaking ? -1 : m_passes.length;
+		m_againOpaque = opaque;
 		m_passes.resize(0);
 	}
 
@@ -899,7 +960,8 @@ class KRenderer {
 		}
 	}
 
-	function DrawPass(pass:KDrawPass):Void {
+	/** Draws the pass; `again` is its place in the last frame when DrawAgain draws that again, else -1. */
+	function DrawPass(pass:KDrawPass, again:Int):Void {
 		var source = pass.opaque ? Context3DBlendFactor.ONE : Context3DBlendFactor.SOURCE_ALPHA;
 		var destination = pass.opaque ? Context3DBlendFactor.ZERO : pass.destination;
 		SetBlending(source, destination);
@@ -909,7 +971,10 @@ class KRenderer {
 			m_boundTexture = pass.texture;
 		}
 		times.draws += Lap();
-		UploadVertexConstants(pass);
+		if (again < 0)
+			UploadVertexConstants(pass);
+		else
+			UploadAgain(pass, again);
 		if (pass.fragmentConstants != m_fragmentUploaded) {
 			m_context.setProgramConstantsFromVector(Context3DProgramType.FRAGMENT, 0, pass.fragmentConstants);
 			m_fragmentUploaded = pass.fragmentConstants;
@@ -931,6 +996,10 @@ class KRenderer {
 
 	/** The pass's vertex constants, uploaded only when they differ from those on the context. */
 	function UploadVertexConstants(pass:KDrawPass):Void {
+		if (pass == m_vertexUploadedPass) {
+			pass.constantsOfBefore = true;
+			return;
+		}
 		var n = pass.vertexRegisters;
 		var v = pass.vertexConstants;
 		var uploaded = m_vertexUploaded;
@@ -941,13 +1010,36 @@ class KRenderer {
 					same = false;
 					break;
 				}
-			if (same)
+			if (same) {
+				m_vertexUploadedPass = pass;
+				pass.constantsOfBefore = true;
 				return;
+			}
 		}
+		pass.constantsOfBefore = false;
 		m_context.setProgramConstantsFromVector(Context3DProgramType.VERTEX, 0, v, n);
 		for (i in 0...4 * n)
 			uploaded[i] = v[i];
 		m_vertexUploadedRegisters = n;
+		m_vertexUploadedPass = pass;
+		m_work.constants++;
+	}
+
+	/**
+	 * The constants of the pass at `place` of the last frame drawn again,
+	 * without comparing them: after the pass before it they are uploaded
+	 * where they were then (the context holds what it held then), the
+	 * first pass's whenever they are not its own.
+	 */
+	function UploadAgain(pass:KDrawPass, place:Int):Void {
+		if (pass == m_vertexUploadedPass)
+			return;
+		m_vertexUploadedPass = pass;
+		if (place > 0 && pass.constantsOfBefore)
+			return;
+		m_context.setProgramConstantsFromVector(Context3DProgramType.VERTEX, 0, pass.vertexConstants, pass.vertexRegisters);
+		// what m_vertexUploaded holds is no longer on the context: the next comparison uploads
+		m_vertexUploadedRegisters = 0;
 		m_work.constants++;
 	}
 

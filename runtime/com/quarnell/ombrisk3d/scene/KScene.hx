@@ -67,6 +67,8 @@ class KScene {
 	var m_steps:Array<Array<Void->Bool>> = [];
 	/** The groups, every one after its parent (Resolve). */
 	var m_groupOrder:Array<KGeometryGroup> = [];
+	/** IsStill's answer once asked. */
+	var m_still:Null<Bool> = null;
 
 	var m_viewWidth = 0;
 	var m_viewHeight = 0;
@@ -237,6 +239,31 @@ class KScene {
 	public function SetViewSize(width:Int, height:Int):Void {
 		m_viewWidth = width;
 		m_viewHeight = height;
+	}
+
+	/**
+	 * Whether every frame of the scene is the same: no track of a group, an
+	 * instance, a camera or a light has more than one key, so SetFrame
+	 * gives the same scene at every frame. The scene's objects are read
+	 * once and not changed after, so the answer is kept.
+	 */
+	public function IsStill():Bool {
+		if (m_still == null) {
+			var splines = [];
+			for (g in groups)
+				splines = splines.concat([g.positionSpline, g.rotationSpline, g.scaleSpline]);
+			for (i in instances)
+				splines = splines.concat([i.positionSpline, i.rotationSpline, i.scaleSpline]);
+			for (c in cameras)
+				splines = splines.concat([c.positionSpline, c.targetSpline, c.rotationSpline]);
+			for (l in lights)
+				splines = splines.concat([l.positionSpline, l.rotationSpline]);
+			m_still = true;
+			for (spline in splines)
+				if (spline.keyCount > 1)
+					m_still = false;
+		}
+		return m_still;
 	}
 
 	/** Evaluates every object at `frame` (1 is the first frame; fractions lie between frames). */
