@@ -416,11 +416,11 @@ TEST_F(MainWindowTest, TheActiveViewAloneShowsTheSceneCounts) {
   for (KGLWindow* view : window->ViewsPanel().Windows()) {
     view->grabFramebuffer();
   }
-  EXPECT_EQ(
-      window->ViewsPanel().Windows()[0]->GetCaption(),
-      KViewsPanel::FormatStatusLine(Scene().Objects().ShownFaceCount(), Scene().Objects().FaceCount(),
-                                    Scene().Objects().ShownVertexCount(), Scene().Objects().VertexCount(), 1,
-                                    Scene().GetParameters().TotalFrames, Scene().GetStatusText()));
+  EXPECT_EQ(window->ViewsPanel().Windows()[0]->GetCaption(),
+            KViewsPanel::FormatStatusLine(
+                Scene().Objects().ShownFaceCount(), Scene().Objects().FaceCount(),
+                Scene().Objects().ShownVertexCount(), Scene().Objects().VertexCount(), 1,
+                Scene().GetParameters().TotalFrames, Scene().GetStatusText()));
   EXPECT_LT(Scene().Objects().ShownFaceCount(), Scene().Objects().FaceCount());
   EXPECT_GT(Scene().Objects().ShownFaceCount(), 0);
   for (int i = 1; i < 4; ++i) {

@@ -29,7 +29,9 @@ namespace {
 class ExtrudePageTest : public PageTest {
  protected:
   KExtrudePage* ExtrudePage() { return window->Pages()->Get<KExtrudePage>(KPageSet::Extrude); }
-  KGeometryResourceExtrudeCreator* Creator() { return Scene().GetSelected<KGeometryResourceExtrudeCreator>(); }
+  KGeometryResourceExtrudeCreator* Creator() {
+    return Scene().GetSelected<KGeometryResourceExtrudeCreator>();
+  }
   KShape2* Profile() { return Creator()->GetProfile(); }
   template <class T = KControl>
   T* Modifier(const char* name) {
@@ -262,8 +264,8 @@ TEST_F(ExtrudePageTest, AProfileWithAHoleOnThePage) {
   const QImage shot = Screenshot(Page(KPageSet::Extrude), "ui_extrude_page");
   EXPECT_FALSE(shot.isNull());
   // The mesh has caps with the hole: more faces than the walls alone.
-  const auto* resource =
-      Scene().GetGeometryResource(Scene().GetGeometryInstance(Scene().Selection().GetId())->ResourceId);
+  const auto* resource = Scene().GetGeometryResource(
+      Scene().GetGeometryInstance(Scene().Selection().GetId())->ResourceId);
   int faces = 0;
   for (const auto& surface : resource->Surfaces) faces += surface->GetFaceCount();
   EXPECT_GT(faces, 8 * 2);
