@@ -30,6 +30,18 @@ class ManipulateJourney : public JourneyTest {
   static constexpr QPoint kCameraTab{245, 773};
   static constexpr QPoint kTargetCamera{137, 812};
 
+  // Switches auto key on and waits for its button to show it.
+  void AutoKeyOn() {
+    const QRect button(kAutoKey.x() - 30, kAutoKey.y() - 10, 60, 20);
+    // Under the pointer already, so that its lighting up is not the change.
+    driver_.MoveTo(kAutoKey.x(), kAutoKey.y());
+    QImage off;
+    ASSERT_TRUE(driver_.WaitForSteady(button, kBoxMs, &off));
+    driver_.Click(kAutoKey.x(), kAutoKey.y());
+    ASSERT_TRUE(driver_.WaitForChange(button, off, kBoxMs)) << "auto key does not come on";
+    Barrier();
+  }
+
   void StepFrames(unsigned long keysym, int count) {
     for (int i = 0; i < count; ++i) driver_.PressKey(keysym);
   }
@@ -106,8 +118,7 @@ TEST_F(ManipulateJourney, ABoxKeyedByTypedValuesMovesBetweenItsKeys) {
   QImage views = SteadyViews();
   CreateGeometry(4);  // "Box", selected once made, with the move tool
   ASSERT_TRUE(driver_.WaitForChange(kViews, views, kBoxMs)) << "the box does not show";
-  driver_.Click(kAutoKey.x(), kAutoKey.y());
-  Barrier();
+  AutoKeyOn();
   // X = -1 at frame 1, X = 1 at frame 21.
   TypeX("-1");
   StepFrames(XK_period, 20);
@@ -131,8 +142,7 @@ TEST_F(ManipulateJourney, ABoxKeyedByTypedValuesMovesBetweenItsKeys) {
 
 TEST_F(ManipulateJourney, APointLightIsDraggedByItsHandleInOneUndoStep) {
   Start();
-  driver_.Click(kAutoKey.x(), kAutoKey.y());
-  Barrier();
+  AutoKeyOn();
   driver_.Click(kLightTab.x(), kLightTab.y());
   Barrier();
   const QImage views = SteadyViews();
@@ -144,8 +154,7 @@ TEST_F(ManipulateJourney, APointLightIsDraggedByItsHandleInOneUndoStep) {
 
 TEST_F(ManipulateJourney, ATargetCameraIsDraggedByItsHandleInOneUndoStep) {
   Start();
-  driver_.Click(kAutoKey.x(), kAutoKey.y());
-  Barrier();
+  AutoKeyOn();
   driver_.Click(kCameraTab.x(), kCameraTab.y());
   Barrier();
   const QImage views = SteadyViews();
