@@ -154,7 +154,7 @@ class Open {
   std::uintmax_t Bytes() const { return bytes_; }
   int Triangles() const {
     int faces = 0;
-    for (const auto& [id, resource] : window_->Scene()->Objects().Resources()) {
+    for (const auto& [id, resource] : window_->Host().Scene()->Objects().Resources()) {
       for (const auto& surface : resource->Surfaces)
         faces += static_cast<int>(surface->Faces.size());
     }
@@ -174,9 +174,9 @@ class Open {
   bool OpenAndPaint() {
     const std::vector<int> before = swaps_;
     const auto start = std::chrono::steady_clock::now();
-    window_->Action("actionOpen")->Execute();
+    window_->Host().Action("actionOpen")->Execute();
     loadSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (prompter_->Messages() || window_->Scene()->GetPath() != path_) return false;
+    if (prompter_->Messages() || window_->Host().Scene()->GetPath() != path_) return false;
     QElapsedTimer clock;
     clock.start();
     auto painted = [&] {

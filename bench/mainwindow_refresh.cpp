@@ -57,7 +57,7 @@ void BM_SelectionChange2000(benchmark::State& state) {
     state.SkipWithError("no window");
     return;
   }
-  KScene* scene = window->Scene();
+  KScene* scene = window->Host().Scene();
   const unsigned first = scene->Objects().Instances().begin()->first;
   const unsigned last = scene->Objects().Instances().rbegin()->first;
   bool flip = false;
@@ -67,7 +67,7 @@ void BM_SelectionChange2000(benchmark::State& state) {
     QApplication::processEvents();
   }
   state.counters["instances"] = static_cast<double>(scene->Objects().Instances().size());
-  window->Scene()->ClearModified();
+  window->Host().Scene()->ClearModified();
 }
 BENCHMARK(BM_SelectionChange2000)
     ->Unit(benchmark::kMillisecond)
@@ -83,8 +83,9 @@ void BM_ObjectListRebuild10000(benchmark::State& state) {
   for (auto _ : state) {
     window->ObjectList().RebuildObjectList();
   }
-  state.counters["rows"] = static_cast<double>(window->Scene()->Objects().Instances().size());
-  window->Scene()->ClearModified();
+  state.counters["rows"] =
+      static_cast<double>(window->Host().Scene()->Objects().Instances().size());
+  window->Host().Scene()->ClearModified();
 }
 BENCHMARK(BM_ObjectListRebuild10000)->Unit(benchmark::kMillisecond)->Apply(bench::MinTime<3000>);
 

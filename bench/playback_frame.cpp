@@ -46,7 +46,7 @@ class Playback {
   Playback() {
     window_ = ShownMainWindow();
     if (!window_) return;
-    KScene& scene = *window_->Scene();
+    KScene& scene = *window_->Host().Scene();
     KGeometryInstance* instance = scene.CreateGeometryInstanceWithGeometryResourceArray(
         CreatorTypeGeometry, "Sphere", "", nullptr, nullptr);
     KGeometryResource* mesh = scene.GetGeometryResource(instance->ResourceId);
@@ -109,12 +109,12 @@ class Playback {
       window_->ViewsPanel().Windows()[0]->makeCurrent();
       QOpenGLContext::currentContext()->functions()->glDeleteBuffers(1, &buffer_);
     }
-    if (window_ && window_->Scene() != nullptr) window_->Scene()->ClearModified();
+    if (window_ && window_->Host().Scene() != nullptr) window_->Host().Scene()->ClearModified();
   }
 
   bool Ready() const { return ready_; }
   int Triangles() const { return triangles_; }
-  int BudgetMs() const { return 1000 / window_->Scene()->GetParameters().FramesPerSecond; }
+  int BudgetMs() const { return 1000 / window_->Host().Scene()->GetParameters().FramesPerSecond; }
 
   std::vector<KGLWindow*> ShownViews() const {
     std::vector<KGLWindow*> shown;
@@ -126,8 +126,8 @@ class Playback {
 
   // The next frame of a forward playback, every shown view painted.
   void Frame() {
-    const int max = window_->FrameBar()->Max();
-    const int pos = window_->FrameBar()->Pos();
+    const int max = window_->Host().FrameBar()->Max();
+    const int pos = window_->Host().FrameBar()->Pos();
     window_->Playback().GoToFrame(pos >= max ? 1 : pos + 1, true, false);
     for (KGLWindow* view : ShownViews()) {
       view->makeCurrent();

@@ -145,7 +145,7 @@ void AddItems(TfrmOmbrisk3D* window, QMenu* menu, std::initializer_list<const ch
     if (std::string(name) == "-") {
       menu->addSeparator();
     } else {
-      KActionMenuItem::AddTo(menu, window->Action(name));
+      KActionMenuItem::AddTo(menu, window->Host().Action(name));
     }
   }
 }
@@ -165,16 +165,17 @@ void TfrmOmbrisk3D::AddDesignedActions(KActionList* list) {
 }
 
 bool TfrmOmbrisk3D::CreateActions() {
-  alMain_ = new KActionList(this);
-  AddDesignedActions(alMain_);
+  auto* actions = new KActionList(this);
+  AddDesignedActions(actions);
+  host_->SetActions(actions);
   // The item "Publish SWC" carries a shortcut of its own: it lives in a list
   // the settings file does not store, and runs the action it stands for.
   alMenuItems_ = new KActionList(this);
   KAction* publishSwc =
       alMenuItems_->Add("miPublishSWC", "Publish SWC", "File", TextToShortCut("Shift+F12"));
-  publishSwc->OnExecute = [this](KAction&) { Action("actionPublishScript")->Execute(); };
+  publishSwc->OnExecute = [this](KAction&) { host_->Action("actionPublishScript")->Execute(); };
   dispatcher_ = new KShortcutDispatcher(this);
-  dispatcher_->AddActionList(alMain_);
+  dispatcher_->AddActionList(actions);
   dispatcher_->AddActionList(alMenuItems_);
   return true;
 }
@@ -183,7 +184,7 @@ bool TfrmOmbrisk3D::CreateMenus() {
   QMenuBar* bar = menuBar();
   QMenu* file = AddMenuTitle(bar, "&File");
   AddItems(this, file, {"actionNew", "actionOpen"});
-  documents_->CreateReopenItems(file->addMenu("Reopen"));
+  host_->Documents().CreateReopenItems(file->addMenu("Reopen"));
   AddItems(this, file, {"-", "actionSave", "actionSaveAs", "-", "actionPublish"});
   KActionMenuItem::AddTo(file, alMenuItems_->Find("miPublishSWC"));
   AddItems(this, file, {"-", "actionClose"});
@@ -247,8 +248,8 @@ bool TfrmOmbrisk3D::CreateMenus() {
   AddItems(this, AddMenuTitle(bar, "&Tools"), {"actionKeyboardShortucts", "actionOptions"});
   AddItems(this, AddMenuTitle(bar, "&Help"), {"actionHelp", "-", "actionAbout"});
 
-  StyleMenu(bar);
+  host_->StyleMenu(bar);
   // The timeline's pop-up menus.
-  playback_->CreateMenus();
+  host_->Playback().CreateMenus();
   return true;
 }

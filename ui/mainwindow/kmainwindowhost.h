@@ -18,7 +18,7 @@ class QWidget;
 // what the pages need: the run's undo history, the pop-ups shown in the
 // middle of the window, the state of the tool strip and of the views that
 // other parts own, and the few window-wide refreshes a command ends with.
-// The window implements it; each part is given it at construction and
+// KWindowHost implements it; each part is given it at construction and
 // holds no other reference to the window.
 class KMainWindowHost : public KPageHost {
  public:

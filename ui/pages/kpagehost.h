@@ -13,7 +13,7 @@ class KScene;
 class QWidget;
 
 // What the property pages need of the window that holds them (the main
-// window implements it): the current scene, the updating counter that
+// window's host, KWindowHost, implements it): the current scene, the updating counter that
 // silences the pages' handlers, the repaint and the frame bar's key marks,
 // the focus bounce that commits a value being typed, the shortcut
 // suspension of text entries and the window's commands.

@@ -188,8 +188,8 @@ TEST_F(MainWindowTest, AtStartTheToolsWaitForASelection) {
                                      "actionPasteCurrentAllKeyframes",
                                      "actionCopySurface",
                                      "actionDeleteSurface"};
-  for (int i = 0; i < window->Actions()->Count(); ++i) {
-    const KAction& action = *window->Actions()->At(i);
+  for (int i = 0; i < window->Host().Actions()->Count(); ++i) {
+    const KAction& action = *window->Host().Actions()->At(i);
     EXPECT_EQ(action.Enabled(), off.count(action.Name()) == 0) << action.Name();
   }
 }

@@ -48,8 +48,8 @@ class DocumentTest : public MainWindowTest {
  protected:
   // A document of two boxes in the home folder.
   std::string SavedDocument(const std::string& name) {
-    window->Action("actionCreateBox")->Execute();
-    window->Action("actionCreateBox")->Execute();
+    window->Host().Action("actionCreateBox")->Execute();
+    window->Host().Action("actionCreateBox")->Execute();
     const std::string path = Home() + "/" + name;
     EXPECT_TRUE(Scene().SaveAs(path));
     return path;
@@ -106,8 +106,8 @@ TEST_F(DocumentTest, TheSaveQuestionGuardsOpen) {
   Action("actionNew").Execute();
 
   // Unnamed and changed; Yes, then the save dialog cancelled: nothing changes.
-  window->Action("actionCreateSphere")->Execute();
-  KScene* unnamed = window->Scene();
+  window->Host().Action("actionCreateSphere")->Execute();
+  KScene* unnamed = window->Host().Scene();
   prompter.Answer(KPrompter::Yes);
   prompter.CancelFile();
   Action("actionOpen").Execute();
@@ -117,16 +117,16 @@ TEST_F(DocumentTest, TheSaveQuestionGuardsOpen) {
   EXPECT_EQ(prompter.asked[0].message.defaultButton, KPrompter::Cancel);
   EXPECT_TRUE(prompter.asked[1].request.save);
   EXPECT_EQ(prompter.asked[1].request.filter, "Ombrisk 3D files|*.omb");
-  EXPECT_EQ(window->Scene(), unnamed);
+  EXPECT_EQ(window->Host().Scene(), unnamed);
   EXPECT_TRUE(Scene().IsModified());
-  EXPECT_TRUE(window->History()->CanUndo());
+  EXPECT_TRUE(window->Host().History()->CanUndo());
 
   // Cancel keeps everything.
   prompter.asked.clear();
   prompter.Answer(KPrompter::Cancel);
   Action("actionOpen").Execute();
   EXPECT_EQ(prompter.asked.size(), 1u);
-  EXPECT_EQ(window->Scene(), unnamed);
+  EXPECT_EQ(window->Host().Scene(), unnamed);
   EXPECT_TRUE(Scene().IsModified());
 
   // Yes, saved under a name chosen with another extension, then the other
@@ -149,7 +149,7 @@ TEST_F(DocumentTest, TheSaveQuestionGuardsOpen) {
   EXPECT_EQ(window->Documents().RecentFiles(), (Recent{other, Home() + "/sub/first.omb", "", ""}));
 
   // Named and changed: Yes saves to its own file first, No discards.
-  window->Action("actionCreateSphere")->Execute();
+  window->Host().Action("actionCreateSphere")->Execute();
   prompter.asked.clear();
   prompter.Answer(KPrompter::Yes);
   prompter.ChooseFile(Home() + "/sub/first.omb");
@@ -161,7 +161,7 @@ TEST_F(DocumentTest, TheSaveQuestionGuardsOpen) {
   EXPECT_EQ(saved.Objects().Instances().size(), 3u);
   EXPECT_EQ(Scene().GetPath(), Home() + "/sub/first.omb");
 
-  window->Action("actionCreateSphere")->Execute();
+  window->Host().Action("actionCreateSphere")->Execute();
   prompter.Answer(KPrompter::No);
   prompter.ChooseFile(other);
   Action("actionOpen").Execute();
@@ -182,11 +182,11 @@ TEST_F(DocumentTest, AFailedOpenKeepsTheSceneItsHistoryAndTheRecentList) {
   const std::string missing = Home() + "/gone.omb";
 
   Action("actionNew").Execute();
-  window->Action("actionCreateSphere")->Execute();
-  window->Action("actionCreateBox")->Execute();
+  window->Host().Action("actionCreateSphere")->Execute();
+  window->Host().Action("actionCreateBox")->Execute();
   window->Documents().RecentFiles() = {missing, "b", "c", ""};
-  KScene* before = window->Scene();
-  const std::size_t undo = window->History()->GetUndoCount();
+  KScene* before = window->Host().Scene();
+  const std::size_t undo = window->Host().History()->GetUndoCount();
   ASSERT_EQ(undo, 2u);
 
   for (const std::string& path : {cut, missing}) {
@@ -205,8 +205,8 @@ TEST_F(DocumentTest, AFailedOpenKeepsTheSceneItsHistoryAndTheRecentList) {
     } else {
       EXPECT_TRUE(lines[2].startsWith("KScene::Load")) << lines[2].toStdString();
     }
-    EXPECT_EQ(window->Scene(), before);
-    EXPECT_EQ(window->History()->GetUndoCount(), undo) << path;
+    EXPECT_EQ(window->Host().Scene(), before);
+    EXPECT_EQ(window->Host().History()->GetUndoCount(), undo) << path;
     EXPECT_TRUE(Scene().IsModified());
     EXPECT_EQ(window->Documents().RecentFiles(), (Recent{missing, "b", "c", ""}));
   }
@@ -215,11 +215,11 @@ TEST_F(DocumentTest, AFailedOpenKeepsTheSceneItsHistoryAndTheRecentList) {
   prompter.Answer(KPrompter::Yes);  // save the changed scene first...
   prompter.CancelFile();            // ...but not after all
   window->Documents().ReopenExecute(0);
-  EXPECT_EQ(window->Scene(), before);
+  EXPECT_EQ(window->Host().Scene(), before);
 
   // The history still undoes the old scene's steps.
-  EXPECT_TRUE(window->History()->Undo());
-  EXPECT_TRUE(window->History()->Undo());
+  EXPECT_TRUE(window->Host().History()->Undo());
+  EXPECT_TRUE(window->Host().History()->Undo());
   EXPECT_TRUE(Scene().Objects().Instances().empty());
 }
 
@@ -240,9 +240,9 @@ TEST_F(DocumentTest, ALongOpenShowsItsProgressAndCancelKeepsTheScene) {
           ->CreatorParameters.Segments = 100;
     ASSERT_TRUE(boxes.SaveAs(path));
   }
-  window->Action("actionCreateSphere")->Execute();
-  KScene* before = window->Scene();
-  const std::size_t undo = window->History()->GetUndoCount();
+  window->Host().Action("actionCreateSphere")->Execute();
+  KScene* before = window->Host().Scene();
+  const std::size_t undo = window->Host().History()->GetUndoCount();
   prompter.asked.clear();
   bool opened = true;
   {
@@ -252,15 +252,15 @@ TEST_F(DocumentTest, ALongOpenShowsItsProgressAndCancelKeepsTheScene) {
   }
   EXPECT_FALSE(opened);
   EXPECT_TRUE(prompter.asked.empty()) << "no error box";
-  EXPECT_EQ(window->Scene(), before);
-  EXPECT_EQ(window->History()->GetUndoCount(), undo);
+  EXPECT_EQ(window->Host().Scene(), before);
+  EXPECT_EQ(window->Host().History()->GetUndoCount(), undo);
   EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(DocumentTest, AFailedSaveKeepsTheOldDocumentAndTheScenesState) {
   std::filesystem::create_directories(Home() + "/locked");
-  window->Action("actionCreateBox")->Execute();
+  window->Host().Action("actionCreateBox")->Execute();
   const std::string path = Home() + "/locked/doc.omb";
   prompter.ChooseFile(path);
   Action("actionSaveAs").Execute();
@@ -268,7 +268,7 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheOldDocumentAndTheScenesState) {
   EXPECT_TRUE(Action("actionSave").Enabled());
   const std::string old = ReadBytes(path);
 
-  window->Action("actionCreateSphere")->Execute();
+  window->Host().Action("actionCreateSphere")->Execute();
   // Neither the folder nor the file may be written (the file's mode is what
   // stops the superuser).
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
@@ -296,7 +296,7 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheOldDocumentAndTheScenesState) {
 }
 
 TEST_F(DocumentTest, TheViewsCamerasTravelWithTheDocument) {
-  window->Action("actionCreateBox")->Execute();
+  window->Host().Action("actionCreateBox")->Execute();
   const KRotate angles[4] = {{10, 20, 30}, {-5, 0, 90}, {0, 45, 0}, {1, 2, 3}};
   const KVector pans[4] = {{1, 2, 3}, {0, 0, -4}, {5, 0, 0}, {0, 7, 0}};
   const int modes[4] = {0, 2, 5, 7};
@@ -304,7 +304,7 @@ TEST_F(DocumentTest, TheViewsCamerasTravelWithTheDocument) {
     window->ViewsPanel().Windows()[i]->SetViewState(modes[i], angles[i], pans[i], 1.5f + i);
   }
   window->ViewsPanel().Windows()[2]->setFocus();
-  window->Action("actionFourViews")->Execute();  // four views -> one
+  window->Host().Action("actionFourViews")->Execute();  // four views -> one
   ASSERT_FALSE(window->ViewsPanel().FourViews());
   const std::string path = Home() + "/views.omb";
   prompter.ChooseFile(path);
@@ -314,7 +314,8 @@ TEST_F(DocumentTest, TheViewsCamerasTravelWithTheDocument) {
   Action("actionNew").Execute();
   for (KGLWindow* view : window->ViewsPanel().Windows())
     view->SetViewState(0, KRotate(), KVector(), 1);
-  ASSERT_EQ(window->ActiveView(), window->ViewsPanel().Windows()[0]);  // New made it the active one
+  ASSERT_EQ(window->Host().ActiveView(),
+            window->ViewsPanel().Windows()[0]);  // New made it the active one
   window->Documents().OpenCommandLineFile(path);
   for (int i = 0; i < 4; ++i) {
     KRotate a;
@@ -328,7 +329,7 @@ TEST_F(DocumentTest, TheViewsCamerasTravelWithTheDocument) {
     EXPECT_FLOAT_EQ(a.z, angles[i].z) << i;
     EXPECT_FLOAT_EQ(pan.y, pans[i].y) << i;
   }
-  EXPECT_EQ(window->ActiveView(), window->ViewsPanel().Windows()[2]);
+  EXPECT_EQ(window->Host().ActiveView(), window->ViewsPanel().Windows()[2]);
   EXPECT_FALSE(window->ViewsPanel().FourViews());
   EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnFourViews")->Down());
   EXPECT_EQ(window->Documents().RecentFiles()[0], path);
@@ -361,7 +362,7 @@ TEST_F(DocumentTest, HelpHandsTheManualPageToTheDesktop) {
 }
 
 TEST_F(DocumentTest, ActivatingTheWindowOrTheProgramClosesThePopups) {
-  window->Action("actionCreateBox")->Execute();
+  window->Host().Action("actionCreateBox")->Execute();
   for (int way = 0; way < 2; ++way) {
     window->ObjectList().ShowRenamePopup();
     ASSERT_TRUE(FindControl<KHintWindow>(*window, "wndRename")->isVisible()) << way;

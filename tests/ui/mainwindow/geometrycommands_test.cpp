@@ -65,14 +65,14 @@ TEST_F(GeometryCommandsTest, EveryCreateNamesItsObjectAndIsOneUndoStep) {
        KPageSet::PresentationCamera},
   };
   // A multi-selection before gives way to the new object alone.
-  window->PageAt(KPageSet::GeometryButtons)->Activate();
+  window->Host().PageAt(KPageSet::GeometryButtons)->Activate();
   unsigned firstCamera = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
-    const std::size_t steps = window->History()->GetUndoCount();
+    const std::size_t steps = window->Host().History()->GetUndoCount();
     const std::size_t materials = Scene().Objects().Materials().size();
     Action(c.action).Execute();
-    EXPECT_EQ(window->History()->GetUndoCount(), steps + 1);
+    EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 1);
     EXPECT_TRUE(Action("actionUndo").Enabled());
     ASSERT_TRUE(Scene().Selection().HasSingle());
     const unsigned id = Scene().Selection().GetId();
@@ -91,7 +91,7 @@ TEST_F(GeometryCommandsTest, EveryCreateNamesItsObjectAndIsOneUndoStep) {
       }
     }
     EXPECT_EQ(name, c.name);
-    EXPECT_TRUE(window->PageAt(c.page)->IsActive());
+    EXPECT_TRUE(window->Host().PageAt(c.page)->IsActive());
     // The first camera is the active one; later ones leave it.
     EXPECT_EQ(Scene().GetParameters().ActiveCameraId, firstCamera);
   }
@@ -113,19 +113,19 @@ TEST_F(GeometryCommandsTest, DeleteObjectTakesTheSelectionAwayAsOneStep) {
   const unsigned box = Scene().Selection().GetId();
   Action("actionCreatePointLight").Execute();
   Scene().SelectObject(box, nullptr);
-  const std::size_t steps = window->History()->GetUndoCount();
+  const std::size_t steps = window->Host().History()->GetUndoCount();
   Action("actionDeleteObject").Execute();
   EXPECT_EQ(Scene().GetGeometryInstance(box), nullptr);
   EXPECT_TRUE(Scene().Objects().Resources().empty());
   EXPECT_EQ(Scene().Objects().Lights().size(), 1u);
-  EXPECT_EQ(window->History()->GetUndoCount(), steps + 1);
+  EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 1);
   Action("actionUndo").Execute();
   EXPECT_NE(Scene().GetGeometryInstance(box), nullptr);
   // Nothing selected: nothing recorded.
   Scene().SelectObject(0, nullptr);
-  const std::size_t before = window->History()->GetUndoCount();
+  const std::size_t before = window->Host().History()->GetUndoCount();
   Action("actionDeleteObject").Execute();
-  EXPECT_EQ(window->History()->GetUndoCount(), before);
+  EXPECT_EQ(window->Host().History()->GetUndoCount(), before);
   EXPECT_EQ(Scene().Objects().Lights().size(), 1u);
 }
 
@@ -212,12 +212,12 @@ TEST_F(GeometryCommandsTest, CloneSharesTheMeshOrCopiesItAndCancelRecordsNothing
 
   // A pop-up that goes away without Clone records nothing and gives the
   // shortcuts back.
-  const std::size_t steps = window->History()->GetUndoCount();
+  const std::size_t steps = window->Host().History()->GetUndoCount();
   Action("actionCloneObject").Execute();
-  window->ActiveView()->setFocus();
+  window->Host().ActiveView()->setFocus();
   QApplication::processEvents();
   FindControl<KHintWindow>(*window, "wndClone")->HideWindow();
-  EXPECT_EQ(window->History()->GetUndoCount(), steps);
+  EXPECT_EQ(window->Host().History()->GetUndoCount(), steps);
   EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
   EXPECT_EQ(Scene().Objects().Instances().size(), 3u);
 }
@@ -232,9 +232,9 @@ TEST_F(GeometryCommandsTest, GroupUngroupAndTheMemberListsOfModifyGroup) {
   Scene().SelectObject(boxes[0], nullptr);
   Scene().AddToSelection(boxes[1], nullptr);
   ASSERT_TRUE(Action("actionGroupGeometry").Enabled());
-  std::size_t steps = window->History()->GetUndoCount();
+  std::size_t steps = window->Host().History()->GetUndoCount();
   Action("actionGroupGeometry").Execute();
-  EXPECT_EQ(window->History()->GetUndoCount(), steps + 1);
+  EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 1);
   const KGeometryGroup* inner = Scene().GetSelected<KGeometryGroup>();
   ASSERT_NE(inner, nullptr);
   const unsigned innerId = inner->Id;
@@ -262,11 +262,11 @@ TEST_F(GeometryCommandsTest, GroupUngroupAndTheMemberListsOfModifyGroup) {
   EXPECT_FALSE(FindControl<KButton>(*window, "btnAddGroupToGroup")->Enabled());
 
   // Apply without a move records nothing.
-  steps = window->History()->GetUndoCount();
+  steps = window->Host().History()->GetUndoCount();
   ClickCentre(FindControl<KButton>(*window, "btnGroupApply"));
   EXPECT_FALSE(FindControl<KHintWindow>(*window, "wndGroup")->isVisible());
   EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
-  EXPECT_EQ(window->History()->GetUndoCount(), steps);
+  EXPECT_EQ(window->Host().History()->GetUndoCount(), steps);
 
   // ">>" needs two members: after one goes out the last one stays.
   Action("actionModifyGeometryGroup").Execute();
@@ -281,7 +281,7 @@ TEST_F(GeometryCommandsTest, GroupUngroupAndTheMemberListsOfModifyGroup) {
   EXPECT_EQ(ListIds(FindControl<KImageListBox>(*window, "lbGroupMembers")),
             (std::vector<int>{static_cast<int>(boxes[1]), static_cast<int>(boxes[3])}));
   ClickCentre(FindControl<KButton>(*window, "btnGroupApply"));
-  EXPECT_EQ(window->History()->GetUndoCount(), steps + 1);
+  EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 1);
   EXPECT_EQ(Scene().GetGeometryInstance(boxes[0])->Parameters.ParentGroupId, 0u);
   EXPECT_EQ(Scene().GetGeometryInstance(boxes[3])->Parameters.ParentGroupId, innerId);
 

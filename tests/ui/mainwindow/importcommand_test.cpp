@@ -135,7 +135,7 @@ TEST_F(ImportCommandTest, OneFileOfEachFormatImportsAsOneStep) {
   for (const char* file : files) {
     SCOPED_TRACE(file);
     const std::size_t instances = Scene().Objects().Instances().size();
-    const std::size_t steps = window->History()->GetUndoCount();
+    const std::size_t steps = window->Host().History()->GetUndoCount();
     const std::size_t textures = Scene().Objects().Textures().size();
     const std::string path = (CorpusFolder / file).string();
     prompter.ChooseFile(path);
@@ -146,9 +146,10 @@ TEST_F(ImportCommandTest, OneFileOfEachFormatImportsAsOneStep) {
     // takes the picture that lies beside it.
     const std::size_t made = Scene().Objects().Textures().size() - textures;
     if (std::string(file) == "dae/car_wheel.dae") EXPECT_EQ(made, 1u);
-    EXPECT_EQ(window->History()->GetUndoCount(), steps + 1 + made);
+    EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 1 + made);
     EXPECT_TRUE(Action("actionUndo").Enabled());
-    EXPECT_EQ(window->Folders().openSave, (CorpusFolder / file).parent_path().string() + "/");
+    EXPECT_EQ(window->Host().Folders().openSave,
+              (CorpusFolder / file).parent_path().string() + "/");
   }
   EXPECT_NE(window->ObjectList().List()->Tree()->FirstRootItem(), nullptr);
 }
@@ -163,11 +164,11 @@ TEST_F(ImportCommandTest, CancelAndBadFilesChangeNothing) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("xof 0303txt 0032\nMesh cut {\n 8;\n 0.0;0.0;0.0;,\n 1.0;");
   }
-  const std::string before = window->Folders().openSave;
+  const std::string before = window->Host().Folders().openSave;
   // No file: nothing at all.
   prompter.CancelFile();
   Action("actionImportGeometry").Execute();
-  EXPECT_EQ(window->Folders().openSave, before);
+  EXPECT_EQ(window->Host().Folders().openSave, before);
   EXPECT_EQ(prompter.asked.back().request.initialFolder, before);
   EXPECT_EQ(prompter.asked.back().request.filter,
             "All supported formats|*.3ds;*.stl;*.lwo;*.x;*.dae|3D Studio file|*.3ds|STL binary "
@@ -176,8 +177,8 @@ TEST_F(ImportCommandTest, CancelAndBadFilesChangeNothing) {
   prompter.ChooseFile(bad);
   AnswerOptionsDialog(window->Objects().ImportDialog(), false);
   Action("actionImportGeometry").Execute();
-  EXPECT_EQ(window->Folders().openSave, folder.path().toStdString() + "/");
-  EXPECT_FALSE(window->History()->CanUndo());
+  EXPECT_EQ(window->Host().Folders().openSave, folder.path().toStdString() + "/");
+  EXPECT_FALSE(window->Host().History()->CanUndo());
   // A file no importer can read: the error, and the scene as it was.
   prompter.ChooseFile(bad);
   prompter.Answer(KPrompter::Ok);
@@ -188,7 +189,7 @@ TEST_F(ImportCommandTest, CancelAndBadFilesChangeNothing) {
                 "\nKImportX::Read file not imported: reading stopped at byte 31 of 52");
   EXPECT_TRUE(Scene().Objects().Instances().empty());
   EXPECT_TRUE(Scene().Objects().Materials().empty());
-  EXPECT_FALSE(window->History()->CanUndo());
+  EXPECT_FALSE(window->Host().History()->CanUndo());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -239,7 +240,7 @@ TEST_F(ImportCommandTest, ALongImportShowsItsProgressAndCancelTakesItBack) {
   }
   EXPECT_TRUE(Scene().Objects().Instances().empty());
   EXPECT_TRUE(Scene().Objects().Materials().empty());
-  EXPECT_FALSE(window->History()->CanUndo());
+  EXPECT_FALSE(window->Host().History()->CanUndo());
   EXPECT_EQ(prompter.asked.size(), asked) << "no error box";
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

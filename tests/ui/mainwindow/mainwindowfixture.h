@@ -76,14 +76,14 @@ class MainWindowTest : public ::testing::Test {
   void TearDown() override {
     if (window) {
       // Nothing asks on the way out of a test.
-      if (window->Scene() != nullptr) window->Scene()->ClearModified();
+      if (window->Host().Scene() != nullptr) window->Host().Scene()->ClearModified();
       window.reset();
     }
   }
 
-  KScene& Scene() { return *window->Scene(); }
+  KScene& Scene() { return *window->Host().Scene(); }
   KAction& Action(const char* name) {
-    KAction* action = window->Action(name);
+    KAction* action = window->Host().Action(name);
     EXPECT_NE(action, nullptr) << name;
     return *action;
   }

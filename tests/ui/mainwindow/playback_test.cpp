@@ -37,14 +37,14 @@ KGeometryInstance* AddBox(KScene& scene) {
 // the rotation (Rotate tool) given, through the window's own commands.
 void KeyAt(TfrmOmbrisk3D& window, int frame, const char* tool, KPoint value) {
   window.Playback().GoToFrame(frame, true);
-  window.Action(tool)->Execute();
-  KGeometryInstance* instance = window.Scene()->GetSelected<KGeometryInstance>();
+  window.Host().Action(tool)->Execute();
+  KGeometryInstance* instance = window.Host().Scene()->GetSelected<KGeometryInstance>();
   if (std::string(tool) == "actionMoveObject") {
     instance->SetPosition(value, true);
   } else {
     instance->SetRotation(value, true);
   }
-  window.Action("actionSetKey")->Execute();
+  window.Host().Action("actionSetKey")->Execute();
 }
 
 // Previous and Next keyframe walk the position and rotation tracks merged
@@ -59,7 +59,7 @@ TEST_F(PlaybackTest, KeyframeStepsWalkTheMergedTracks) {
   KeyAt(*window, 10, "actionMoveObject", KPoint(2, 0, 0));
   KeyAt(*window, 10, "actionRotateObject", KPoint(0, 0, 30));
   KeyAt(*window, 20, "actionRotateObject", KPoint(0, 0, 60));
-  window->Action("actionMoveObject")->Execute();
+  window->Host().Action("actionMoveObject")->Execute();
   window->Playback().GoToFrame(1, true);
 
   struct Step {
@@ -72,18 +72,18 @@ TEST_F(PlaybackTest, KeyframeStepsWalkTheMergedTracks) {
       {"actionPreviousKeyframe", 5}, {"actionNextFrame", 6},         {"actionPreviousFrame", 5}};
   for (const Step& step : walk) {
     Action(step.action).Execute();
-    EXPECT_EQ(window->FrameBar()->Pos(), step.frame) << step.action;
-    EXPECT_EQ(window->Timeline()->Pos(), step.frame) << step.action;
+    EXPECT_EQ(window->Host().FrameBar()->Pos(), step.frame) << step.action;
+    EXPECT_EQ(window->Host().Timeline()->Pos(), step.frame) << step.action;
     EXPECT_EQ(Scene().GetCurrentFrame(), step.frame) << step.action;
   }
   Scene().SelectObject(0, nullptr);
   Action("actionNextKeyframe").Execute();
-  EXPECT_EQ(window->FrameBar()->Pos(), 5);
+  EXPECT_EQ(window->Host().FrameBar()->Pos(), 5);
   // The first and last frames, and the frame steps that stay at the ends.
   Action("actionGoToLastFrame").Execute();
-  EXPECT_EQ(window->FrameBar()->Pos(), Scene().GetParameters().TotalFrames);
+  EXPECT_EQ(window->Host().FrameBar()->Pos(), Scene().GetParameters().TotalFrames);
   Action("actionNextFrame").Execute();
-  EXPECT_EQ(window->FrameBar()->Pos(), Scene().GetParameters().TotalFrames);
+  EXPECT_EQ(window->Host().FrameBar()->Pos(), Scene().GetParameters().TotalFrames);
   Action("actionGoToFirstFrame").Execute();
   Action("actionPreviousFrame").Execute();
   EXPECT_EQ(Scene().GetCurrentFrame(), 1);
@@ -106,11 +106,11 @@ TEST_F(PlaybackTest, CopiedKeyValuesPasteOntoAnotherObject) {
 
   Scene().SelectObject(b->Id, nullptr);
   window->Playback().GoToFrame(9, true);
-  const std::size_t steps = window->History()->GetUndoCount();
+  const std::size_t steps = window->Host().History()->GetUndoCount();
   QTest::keyClick(window->windowHandle(), Qt::Key_V, Qt::ControlModifier);
   ASSERT_TRUE(b->PositionSpline->HasKeyAtFrame(9));
   EXPECT_EQ(b->PositionSpline->GetValueAtFrame(9), KPoint(3, 2, 1));
-  EXPECT_EQ(window->History()->GetUndoCount(), steps + 1);
+  EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 1);
   EXPECT_TRUE(Action("actionUndo").Enabled());
 
   // Frame 9 of the first box has no key: the copy leaves nothing to paste.
@@ -123,18 +123,19 @@ TEST_F(PlaybackTest, CopiedKeyValuesPasteOntoAnotherObject) {
 // keys are the views' again, so P starts the playback at once.
 TEST_F(PlaybackTest, EnterInGoToFrameGivesTheKeysBackToTheViews) {
   Scene().SetSetting(&KSceneParameters::TotalFrames, 50, true);
-  window->ActiveView()->setFocus(Qt::OtherFocusReason);
+  window->Host().ActiveView()->setFocus(Qt::OtherFocusReason);
   QTest::keyClick(window->windowHandle(), Qt::Key_G, Qt::AltModifier);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        return window->Pages()
+        return window->Host()
+            .Pages()
             ->Get<KTimelinePage>(KPageSet::Timeline)
             ->GoToFrameWindow()
             ->isVisible();
       },
       5000));
   KInnerEdit* field =
-      window->Pages()->Get<KTimelinePage>(KPageSet::Timeline)->GoToFrameEdit()->Edit();
+      window->Host().Pages()->Get<KTimelinePage>(KPageSet::Timeline)->GoToFrameEdit()->Edit();
   field->setFocus(Qt::MouseFocusReason);
   field->selectAll();
   QTest::keyClicks(field, "17");
@@ -143,14 +144,15 @@ TEST_F(PlaybackTest, EnterInGoToFrameGivesTheKeysBackToTheViews) {
   EXPECT_EQ(Scene().GetCurrentFrame(), 17);
   EXPECT_TRUE(QTest::qWaitFor(
       [&] {
-        return !window->Pages()
+        return !window->Host()
+                    .Pages()
                     ->Get<KTimelinePage>(KPageSet::Timeline)
                     ->GoToFrameWindow()
                     ->isVisible();
       },
       5000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return window->ActiveView()->hasFocus(); }, 5000));
-  EXPECT_EQ(QApplication::focusWidget(), window->ActiveView());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->Host().ActiveView()->hasFocus(); }, 5000));
+  EXPECT_EQ(QApplication::focusWidget(), window->Host().ActiveView());
   QTest::keyClick(window->windowHandle(), Qt::Key_P);
   QApplication::processEvents();
   EXPECT_TRUE(window->Playback().Playing());
@@ -190,18 +192,18 @@ TEST_F(PlaybackTest, PlaybackModesAndTheirEnds) {
   EXPECT_TRUE(window->Playback().Playing());
   now += 41;
   window->Playback().Tick();
-  EXPECT_EQ(window->FrameBar()->Pos(), 8);
+  EXPECT_EQ(window->Host().FrameBar()->Pos(), 8);
   Action("actionSlowBackward").Execute();
   EXPECT_TRUE(window->Playback().Playing());
   EXPECT_FALSE(window->Playback().Forward());
   EXPECT_TRUE(window->Playback().Slow());
-  EXPECT_EQ(window->FrameBar()->Pos(), 8);
+  EXPECT_EQ(window->Host().FrameBar()->Pos(), 8);
   now += 41;
   window->Playback().Tick();  // slow motion: 123 ms a frame
-  EXPECT_EQ(window->FrameBar()->Pos(), 8);
+  EXPECT_EQ(window->Host().FrameBar()->Pos(), 8);
   now += 123 - 41;
   window->Playback().Tick();
-  EXPECT_EQ(window->FrameBar()->Pos(), 7);
+  EXPECT_EQ(window->Host().FrameBar()->Pos(), 7);
   EXPECT_EQ(Scene().GetCurrentFrame(), 7);
   for (const char* end : {"actionStop", "actionGoToFirstFrame", "actionNextFrame",
                           "actionPreviousKeyframe", "actionGoToLastFrame"}) {
@@ -215,7 +217,7 @@ TEST_F(PlaybackTest, PlaybackModesAndTheirEnds) {
   Action("actionBackward").Execute();
   now += 41;
   window->Playback().Tick();
-  EXPECT_EQ(window->FrameBar()->Pos(), 1);
+  EXPECT_EQ(window->Host().FrameBar()->Pos(), 1);
   EXPECT_FALSE(window->Playback().Playing());
 }
 
@@ -260,13 +262,13 @@ TEST_F(PlaybackTest, AHeavySceneShowsEveryFrameOrSaysItDropsFrames) {
   QApplication::processEvents();
 
   std::vector<int> drawn;
-  KGLWindow* view = window->ActiveView();
+  KGLWindow* view = window->Host().ActiveView();
   auto render = view->OnRender;
   view->OnRender = [&](KGLViewport* v) {
     render(v);
     if (window->Playback().Playing() || drawn.empty() ||
-        drawn.back() != window->FrameBar()->Pos()) {
-      drawn.push_back(window->FrameBar()->Pos());
+        drawn.back() != window->Host().FrameBar()->Pos()) {
+      drawn.push_back(window->Host().FrameBar()->Pos());
     }
   };
   const auto start = std::chrono::steady_clock::now();
@@ -276,7 +278,7 @@ TEST_F(PlaybackTest, AHeavySceneShowsEveryFrameOrSaysItDropsFrames) {
   (void)QTest::qWaitFor([&] { return !drawn.empty() && drawn.back() == 24; }, 5000);
   view->OnRender = render;
 
-  EXPECT_EQ(window->FrameBar()->Pos(), 24);
+  EXPECT_EQ(window->Host().FrameBar()->Pos(), 24);
   ASSERT_FALSE(drawn.empty());
   EXPECT_EQ(drawn.back(), 24);
   int missed = 0;
@@ -301,7 +303,7 @@ TEST_F(PlaybackTest, AHeavySceneShowsEveryFrameOrSaysItDropsFrames) {
   window->Playback().SetDropped(26);
   Scene().ClearModified();
   Action("actionNew").Execute();
-  view = window->ActiveView();
+  view = window->Host().ActiveView();
   view->grabFramebuffer();
   EXPECT_EQ(view->GetCaption().find("Dropped frames"), std::string::npos) << view->GetCaption();
 }

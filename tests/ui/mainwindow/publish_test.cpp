@@ -38,7 +38,7 @@ class PublishTest : public MainWindowTest {
 
   KProjectionInfo Projection() {
     KProjectionInfo projection;
-    window->ActiveView()->GetProjectionInfo(projection);
+    window->Host().ActiveView()->GetProjectionInfo(projection);
     return projection;
   }
 
@@ -96,7 +96,7 @@ TEST_F(PublishTest, PublishWritesMovieAndPageUnderTheChosenNameAndMovesThePublis
                         {"a.b.swf", "a.b.swf", "a.b.html"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    const std::string before = window->Folders().publish;
+    const std::string before = window->Host().Folders().publish;
     const std::string folder = Folder(c.typed + std::string("_out"));
     prompter.ChooseFile(folder + c.typed);
     prompter.asked.clear();
@@ -110,15 +110,15 @@ TEST_F(PublishTest, PublishWritesMovieAndPageUnderTheChosenNameAndMovesThePublis
     EXPECT_GT(fs::file_size(folder + c.movie), 0u);
     EXPECT_GT(fs::file_size(folder + c.page), 0u);
     EXPECT_TRUE(fs::exists(folder + "createflash.js"));
-    EXPECT_EQ(window->Folders().publish, folder);
+    EXPECT_EQ(window->Host().Folders().publish, folder);
   }
 }
 
 TEST_F(PublishTest, ACancelledPublishWritesNothingAndKeepsTheFolder) {
-  const std::string before = window->Folders().publish;
+  const std::string before = window->Host().Folders().publish;
   prompter.CancelFile();
   Action("actionPublish").Execute();
-  EXPECT_EQ(window->Folders().publish, before);
+  EXPECT_EQ(window->Host().Folders().publish, before);
   EXPECT_FALSE(fs::exists(before + "createflash.js"));
   EXPECT_EQ(prompter.asked.size(), 1u);
 }
@@ -137,7 +137,7 @@ TEST_F(PublishTest, AMovieThatCannotBeWrittenIsReportedAndNoPageIsWritten) {
   EXPECT_EQ(prompter.asked[1].owner, window.get());
   EXPECT_FALSE(fs::exists(folder + "scene.html"));
   EXPECT_TRUE(fs::is_directory(folder + "scene.swf"));
-  EXPECT_EQ(window->Folders().publish, folder);
+  EXPECT_EQ(window->Host().Folders().publish, folder);
 }
 
 TEST_F(PublishTest, TheShortcutsOpenTheirSaveDialogs) {
@@ -161,8 +161,8 @@ TEST_F(PublishTest, TheShortcutsOpenTheirSaveDialogs) {
 TEST_F(PublishTest, TestMovieShowsTheStageAndRemovesItsFilesAfterwards) {
   FakePlayerCalls calls;
   window->Publishing().Players() = FakePlayers(11 << 16, calls);
-  const std::string publishFolder = window->Folders().publish;
-  const fs::path temp = window->Folders().temp;
+  const std::string publishFolder = window->Host().Folders().publish;
+  const fs::path temp = window->Host().Folders().temp;
   bool sawFiles = false;
   QSize client;
   bool modal = false;
@@ -195,14 +195,14 @@ TEST_F(PublishTest, TestMovieShowsTheStageAndRemovesItsFilesAfterwards) {
   }
   // One dialog for the run; the publish folder is Publish's own.
   EXPECT_EQ(window->findChildren<TfrmPreview*>().size(), 1);
-  EXPECT_EQ(window->Folders().publish, publishFolder);
+  EXPECT_EQ(window->Host().Folders().publish, publishFolder);
   EXPECT_TRUE(prompter.asked.empty());
 }
 
 TEST_F(PublishTest, TestMovieWithoutATemporaryFolderOpensNoPreview) {
   FakePlayerCalls calls;
   window->Publishing().Players() = FakePlayers(11 << 16, calls);
-  window->Folders().temp = Home() + "/gone/";
+  window->Host().Folders().temp = Home() + "/gone/";
   Action("actionTestMovie").Execute();
   EXPECT_EQ(calls.created, 0);
   EXPECT_FALSE(fs::exists(Home() + "/gone"));
@@ -218,8 +218,8 @@ TEST_F(PublishTest, APreviewThatFailsIsToldAndLeavesTheFiles) {
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].message.text, "Movie preview exception");
   EXPECT_FALSE(window->Publishing().Preview()->isVisible());
-  EXPECT_TRUE(fs::exists(fs::path(window->Folders().temp) / "ombrisk3d.swf"));
-  EXPECT_TRUE(fs::exists(fs::path(window->Folders().temp) / "ombrisk3d.html"));
+  EXPECT_TRUE(fs::exists(fs::path(window->Host().Folders().temp) / "ombrisk3d.swf"));
+  EXPECT_TRUE(fs::exists(fs::path(window->Host().Folders().temp) / "ombrisk3d.html"));
 }
 
 TEST_F(PublishTest, TheExportLaysOutTheProjectAndTheNextPublishStartsThere) {
@@ -231,7 +231,7 @@ TEST_F(PublishTest, TheExportLaysOutTheProjectAndTheNextPublishStartsThere) {
   EXPECT_TRUE(fs::exists(folder + "src/com/quarnell/ombrisk3d/Ombrisk3D.swc"));
   EXPECT_GT(fs::file_size(folder + "lib/Demo.dat"), 0u);
   EXPECT_FALSE(fs::exists(folder + "Demo.as"));
-  EXPECT_EQ(window->Folders().publish, folder);
+  EXPECT_EQ(window->Host().Folders().publish, folder);
 
   prompter.CancelFile();
   Action("actionPublish").Execute();

@@ -92,7 +92,7 @@ class StepWalkTest : public MainWindowTest {
     for (const auto& [id, object] : Scene().Objects().Instances()) objects_.push_back(id);
     Execute("actionMoveObject");
     window->Playback().GoToFrame(1, true);
-    window->FocusActiveView();
+    window->Host().FocusActiveView();
     states_.assign(History().GetUndoCount() + 1, std::string());
     states_.back() = Current();
     for (step_ = 0; step_ < steps && !::testing::Test::HasFailure(); ++step_) {
@@ -105,14 +105,14 @@ class StepWalkTest : public MainWindowTest {
   }
 
  private:
-  KHistory& History() { return *window->History(); }
+  KHistory& History() { return *window->Host().History(); }
   std::size_t Below(std::size_t n) {
     return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_);
   }
   bool Chance(int percent) { return static_cast<int>(Below(100)) < percent; }
 
   void Execute(const char* name) {
-    KAction* action = window->Action(name);
+    KAction* action = window->Host().Action(name);
     ASSERT_NE(action, nullptr) << name;
     if (action->Enabled()) action->Execute();
   }
@@ -203,7 +203,7 @@ class StepWalkTest : public MainWindowTest {
         window->Playback().GoToFrame(1 + static_cast<int>(Below(12)), true);
         break;
       case SelectOther:
-        window->BounceFocus();
+        window->Host().BounceFocus();
         Scene().SelectObject(objects_[Below(objects_.size())], nullptr);
         break;
       case Tool: {
@@ -262,7 +262,7 @@ class StepWalkTest : public MainWindowTest {
       Type(edit->Edit(), scale && !offset ? Number(0.2f, 3.0f) : Number(-2.0f, 2.0f));
     }
     window->activateWindow();
-    window->FocusActiveView();
+    window->Host().FocusActiveView();
     FindControl<KHintWindow>(*window, "hwTransform")->HideWindow();
   }
 
@@ -289,7 +289,7 @@ class StepWalkTest : public MainWindowTest {
       const int at = whole->Value();
       Type(field, QString::number(at + static_cast<int>(Below(5)) - 2));
     }
-    window->FocusActiveView();
+    window->Host().FocusActiveView();
   }
 
   std::mt19937_64 random_;

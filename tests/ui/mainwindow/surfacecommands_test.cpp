@@ -33,16 +33,16 @@ TEST_F(SurfaceCommandsTest, CreateCopyAndDeleteEachOneStepWithTheirNames) {
   // The box's surface is in use: Delete is refused and records nothing.
   EXPECT_TRUE(Action("actionCopySurface").Enabled());
   EXPECT_FALSE(Action("actionDeleteSurface").Enabled());
-  std::size_t steps = window->History()->GetUndoCount();
+  std::size_t steps = window->Host().History()->GetUndoCount();
   Action("actionDeleteSurface").Execute();
   EXPECT_NE(Scene().GetMaterial(used), nullptr);
-  EXPECT_EQ(window->History()->GetUndoCount(), steps);
+  EXPECT_EQ(window->Host().History()->GetUndoCount(), steps);
 
   Action("actionCopySurface").Execute();
   EXPECT_EQ(CurrentName(Scene()), "Surface 2 clone");
   Action("actionCopySurface").Execute();
   EXPECT_EQ(CurrentName(Scene()), "Surface 2 clone clone");
-  EXPECT_EQ(window->History()->GetUndoCount(), steps + 2);
+  EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 2);
 
   // A copy is free: it goes, and the lowest surface becomes current.
   ASSERT_TRUE(Action("actionDeleteSurface").Enabled());
@@ -50,7 +50,7 @@ TEST_F(SurfaceCommandsTest, CreateCopyAndDeleteEachOneStepWithTheirNames) {
   Action("actionDeleteSurface").Execute();
   EXPECT_EQ(Scene().GetMaterial(copy), nullptr);
   EXPECT_EQ(CurrentName(Scene()), "Surface 1");
-  EXPECT_EQ(window->History()->GetUndoCount(), steps + 3);
+  EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 3);
   Action("actionUndo").Execute();
   EXPECT_NE(Scene().GetMaterial(copy), nullptr);
 }
@@ -72,7 +72,7 @@ TEST_F(SurfaceCommandsTest, RenameWithOkIsOneStepAndCancelNone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.typed) + (c.ok ? " Ok" : " Cancel"));
-    const std::size_t steps = window->History()->GetUndoCount();
+    const std::size_t steps = window->Host().History()->GetUndoCount();
     QTimer::singleShot(50, dialog, [dialog, c] {
       dialog->edtName->setText(c.typed);
       KButton* button = c.ok ? dialog->btnOk : dialog->btnCancel;
@@ -81,7 +81,7 @@ TEST_F(SurfaceCommandsTest, RenameWithOkIsOneStepAndCancelNone) {
     window->Surfaces().SurfaceListDblClick();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(CurrentName(Scene()), c.name);
-    EXPECT_EQ(window->History()->GetUndoCount(), steps + c.newSteps);
+    EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + c.newSteps);
   }
 }
 

@@ -33,7 +33,7 @@ TEST_F(TextureManagerCommandTest, ChangesAreUndoneFromTheWindow) {
         return form.ModalResult();
       },
       [&] {
-        EXPECT_EQ(form.Scene(), window->Scene());
+        EXPECT_EQ(form.Scene(), window->Host().Scene());
         Click(form.btnAdd);
         Click(form.btnOk);
       });

@@ -44,8 +44,8 @@ bool ButtonShown(TfrmOmbrisk3D& window, KPage* page) {
 }
 
 unsigned CreateBox(TfrmOmbrisk3D& window) {
-  window.Action("actionCreateBox")->Execute();
-  return window.Scene()->Selection().GetId();
+  window.Host().Action("actionCreateBox")->Execute();
+  return window.Host().Scene()->Selection().GetId();
 }
 
 TEST(MainWindowFolders, TheWorkingFoldersLieUnderTheDocumentsFolderOrTheDataFolder) {
@@ -80,8 +80,8 @@ TEST(MainWindowFolders, TheWorkingFoldersLieUnderTheDocumentsFolderOrTheDataFold
 
 TEST_F(MainWindowTest, StartsWithTheWholeLayoutInFourViews) {
   EXPECT_EQ(window->windowTitle().toStdString(), "Ombrisk3D by Quarnell");
-  EXPECT_EQ(window->Folders().documents, Home() + "/Documents/Quarnell/Ombrisk/");
-  EXPECT_TRUE(QFileInfo(QString::fromStdString(window->Folders().temp)).isDir());
+  EXPECT_EQ(window->Host().Folders().documents, Home() + "/Documents/Quarnell/Ombrisk/");
+  EXPECT_TRUE(QFileInfo(QString::fromStdString(window->Host().Folders().temp)).isDir());
   EXPECT_EQ(window->minimumSize(), QSize(980, 700));
   EXPECT_EQ(FindControl<KPanel>(*window, "pnlBottom")->height(), 320);
   EXPECT_EQ(FindControl<KPanel>(*window, "pnlObjectList")->width(), 200);
@@ -97,7 +97,7 @@ TEST_F(MainWindowTest, StartsWithTheWholeLayoutInFourViews) {
     EXPECT_TRUE(down->Down());
   }
   EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnSelect")->Down());
-  EXPECT_EQ(window->ActiveView(), window->ViewsPanel().Windows()[0]);
+  EXPECT_EQ(window->Host().ActiveView(), window->ViewsPanel().Windows()[0]);
   EXPECT_TRUE(window->ViewsPanel().Windows()[0]->IsActive());
   const int modes[] = {ViewModePerspective, ViewModeFront, ViewModeLeft, ViewModeTop};
   for (int i = 0; i < 4; ++i) {
@@ -106,8 +106,8 @@ TEST_F(MainWindowTest, StartsWithTheWholeLayoutInFourViews) {
   }
   EXPECT_EQ(Scene().GetEditMode(), KEditMode::Move);
   EXPECT_TRUE(Scene().Objects().Instances().empty());
-  EXPECT_FALSE(window->History()->CanUndo());
-  EXPECT_TRUE(window->PageAt(KPageSet::GeometryButtons)->IsActive());
+  EXPECT_FALSE(window->Host().History()->CanUndo());
+  EXPECT_TRUE(window->Host().PageAt(KPageSet::GeometryButtons)->IsActive());
 }
 
 TEST_F(MainWindowTest, CtrlQClosesTheWindowAndSoDoesItsCloseButton) {
@@ -128,8 +128,8 @@ TEST_F(MainWindowTest, CtrlQClosesTheWindowAndSoDoesItsCloseButton) {
   ASSERT_EQ(prompter.asked.size(), 2u);
   EXPECT_EQ(prompter.asked[0].message.text, "Save changes in current scene?");
   // The settings were written on the way out.
-  EXPECT_TRUE(
-      QFileInfo::exists(QString::fromStdString(window->Folders().documents + "Ombrisk3D.xml")));
+  EXPECT_TRUE(QFileInfo::exists(
+      QString::fromStdString(window->Host().Folders().documents + "Ombrisk3D.xml")));
 }
 
 TEST_F(MainWindowTest, LayoutViewsSplitsTheAreaOrShowsTheActiveViewAlone) {
@@ -149,7 +149,7 @@ TEST_F(MainWindowTest, LayoutViewsSplitsTheAreaOrShowsTheActiveViewAlone) {
   // A double click in view 2: it alone fills the area.
   window->ViewsPanel().Windows()[2]->setFocus();
   QApplication::processEvents();
-  ASSERT_EQ(window->ActiveView(), window->ViewsPanel().Windows()[2]);
+  ASSERT_EQ(window->Host().ActiveView(), window->ViewsPanel().Windows()[2]);
   QTest::mouseDClick(window->ViewsPanel().Windows()[2], Qt::LeftButton, Qt::NoModifier,
                      QPoint(50, 50));
   EXPECT_FALSE(window->ViewsPanel().FourViews());
@@ -221,7 +221,7 @@ TEST_F(MainWindowTest, TheToolActionsFollowTheSelection) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(c.autoKey);
-    window->Action("actionAutoKey")->Execute();
+    window->Host().Action("actionAutoKey")->Execute();
     c.select();
     for (int i = 0; i < 7; ++i) {
       EXPECT_EQ(Action(names[i]).Enabled(), c.enabled[static_cast<std::size_t>(i)]) << names[i];
@@ -293,33 +293,33 @@ TEST_F(MainWindowTest, EachCreateIsOneUndoStep) {
 
 TEST_F(MainWindowTest, NewAnsweredNoLeavesAnEmptySceneAndAnEmptyHistory) {
   Action("actionCreateSphere").Execute();
-  const KScene* old = window->Scene();
+  const KScene* old = window->Host().Scene();
   FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(true);
   window->ViewsPanel().SetFourViews(false);
   prompter.Answer(KPrompter::No);
   Action("actionNew").Execute();
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].message.text, "Save changes in current scene?");
-  EXPECT_NE(window->Scene(), old);
+  EXPECT_NE(window->Host().Scene(), old);
   EXPECT_TRUE(Scene().Objects().Instances().empty());
-  EXPECT_FALSE(window->History()->CanUndo());
-  EXPECT_FALSE(window->History()->CanRedo());
+  EXPECT_FALSE(window->Host().History()->CanUndo());
+  EXPECT_FALSE(window->Host().History()->CanRedo());
   EXPECT_FALSE(Action("actionUndo").Enabled());
   EXPECT_FALSE(Action("actionRedo").Enabled());
   EXPECT_FALSE(Action("actionSave").Enabled());
   EXPECT_EQ(window->windowTitle().toStdString(), "Ombrisk3D by Quarnell");
   EXPECT_TRUE(Scene().GetAutoKey());
   EXPECT_TRUE(window->ViewsPanel().FourViews());
-  EXPECT_EQ(window->ActiveView(), window->ViewsPanel().Windows()[0]);
+  EXPECT_EQ(window->Host().ActiveView(), window->ViewsPanel().Windows()[0]);
   EXPECT_FALSE(Scene().IsModified());
   // Unmodified: the next New asks nothing; Cancel on a modified scene keeps it.
   Action("actionNew").Execute();
   EXPECT_EQ(prompter.asked.size(), 1u);
   CreateBox(*window);
-  const KScene* kept = window->Scene();
+  const KScene* kept = window->Host().Scene();
   prompter.Answer(KPrompter::Cancel);
   Action("actionNew").Execute();
-  EXPECT_EQ(window->Scene(), kept);
+  EXPECT_EQ(window->Host().Scene(), kept);
   EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
 }
 
@@ -342,15 +342,15 @@ TEST_F(MainWindowTest, NewAndOpenEmptyAHistoryOfEveryKindOfItemBeforeTheOldScene
     Scene().SelectObject(c, nullptr);
     Scene().DeleteSelection();
     Scene().SetSetting(&KSceneParameters::BackgroundColor, 0x112233, true);
-    window->History()->Undo();
-    ASSERT_TRUE(window->History()->CanUndo());
-    ASSERT_TRUE(window->History()->CanRedo());
+    window->Host().History()->Undo();
+    ASSERT_TRUE(window->Host().History()->CanUndo());
+    ASSERT_TRUE(window->Host().History()->CanRedo());
   };
   fill();
   prompter.Answer(KPrompter::No);
   Action("actionNew").Execute();
-  EXPECT_FALSE(window->History()->CanUndo());
-  EXPECT_FALSE(window->History()->CanRedo());
+  EXPECT_FALSE(window->Host().History()->CanUndo());
+  EXPECT_FALSE(window->Host().History()->CanRedo());
 
   fill();
   const std::string path = Home() + "/saved.omb";
@@ -358,8 +358,8 @@ TEST_F(MainWindowTest, NewAndOpenEmptyAHistoryOfEveryKindOfItemBeforeTheOldScene
   fill();
   Scene().ClearModified();
   ASSERT_TRUE(window->Documents().OpenScene(path));
-  EXPECT_FALSE(window->History()->CanUndo());
-  EXPECT_FALSE(window->History()->Undo());
+  EXPECT_FALSE(window->Host().History()->CanUndo());
+  EXPECT_FALSE(window->Host().History()->Undo());
 }
 
 TEST_F(MainWindowTest, OpensADocumentAndKeepsTheSceneWhenOneCannotBeRead) {
@@ -378,14 +378,14 @@ TEST_F(MainWindowTest, OpensADocumentAndKeepsTheSceneWhenOneCannotBeRead) {
 
   const std::string broken = Home() + "/broken.omb";
   std::ofstream(broken, std::ios::binary) << "not a scene document";
-  KScene* before = window->Scene();
+  KScene* before = window->Host().Scene();
   prompter.Answer(KPrompter::Ok);
   EXPECT_FALSE(window->Documents().OpenScene(broken));
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].message.text,
             "Error during file load...\n" + broken + "\nKScene::Load unknown file format");
   EXPECT_EQ(prompter.asked[0].message.icon, KPrompter::Icon::Error);
-  EXPECT_EQ(window->Scene(), before);
+  EXPECT_EQ(window->Host().Scene(), before);
   EXPECT_EQ(Scene().Objects().Instances().size(), 2u);
   EXPECT_EQ(Scene().GetPath(), path);
 }
@@ -449,18 +449,19 @@ TEST_F(MainWindowTest, ASelectionShowsItsKindPageByThePageRule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scene().SelectObject(0, nullptr);
-    window->PageAt(c.activeBefore)->Activate();
+    window->Host().PageAt(c.activeBefore)->Activate();
     Scene().SelectObject(c.light ? light->Id : box, nullptr);
-    EXPECT_TRUE(window->PageAt(c.activeAfter)->IsActive());
-    KPage* kind = c.light ? window->PageAt(KPageSet::Light) : window->PageAt(KPageSet::Box);
+    EXPECT_TRUE(window->Host().PageAt(c.activeAfter)->IsActive());
+    KPage* kind =
+        c.light ? window->Host().PageAt(KPageSet::Light) : window->Host().PageAt(KPageSet::Box);
     EXPECT_EQ(ButtonShown(*window, kind), c.kindButton);
   }
-  EXPECT_EQ(window->PageAt(KPageSet::Light)->Title().toStdString(), "Point light");
+  EXPECT_EQ(window->Host().PageAt(KPageSet::Light)->Title().toStdString(), "Point light");
   // Nothing selected: the temporary pages go.
   Scene().SelectObject(0, nullptr);
-  EXPECT_FALSE(ButtonShown(*window, window->PageAt(KPageSet::Box)));
-  EXPECT_FALSE(ButtonShown(*window, window->PageAt(KPageSet::Light)));
-  EXPECT_TRUE(window->PageAt(KPageSet::GeometryButtons)->IsActive());
+  EXPECT_FALSE(ButtonShown(*window, window->Host().PageAt(KPageSet::Box)));
+  EXPECT_FALSE(ButtonShown(*window, window->Host().PageAt(KPageSet::Light)));
+  EXPECT_TRUE(window->Host().PageAt(KPageSet::GeometryButtons)->IsActive());
 }
 
 // Showing a selection's values on the pages writes nothing back into the
@@ -480,9 +481,9 @@ TEST_F(MainWindowTest, ChangingTheSelectionLeavesNoChangeOpenBehindThePages) {
   ASSERT_NE(material, secondMaterial);
   material->SetFillShaderColor(0x111111, true);
   material->SetFillShaderColor(0x222222, true);
-  KSurfacePage& surface = *window->Pages()->Get<KSurfacePage>(KPageSet::Surface);
+  KSurfacePage& surface = *window->Host().Pages()->Get<KSurfacePage>(KPageSet::Surface);
   for (int page : {KPageSet::Surface, KPageSet::GeometryButtons, KPageSet::Timeline}) {
-    window->PageAt(page)->Activate();
+    window->Host().PageAt(page)->Activate();
     for (const auto& [id, rgb] : {std::pair{second, 0x654321}, std::pair{first, 0x222222}}) {
       Scene().SelectObject(id, nullptr);
       EXPECT_EQ(surface.colFillShaderColor->Value(), rgb);
@@ -494,7 +495,7 @@ TEST_F(MainWindowTest, ChangingTheSelectionLeavesNoChangeOpenBehindThePages) {
 
   // Back to before the second colour (the selections are steps too), a new
   // colour, and its undo gives the colour from before it.
-  while (material->Parameters.FillColor.ToRGB() != 0x111111 && window->History()->CanUndo())
+  while (material->Parameters.FillColor.ToRGB() != 0x111111 && window->Host().History()->CanUndo())
     Action("actionUndo").Execute();
   ASSERT_EQ(material->Parameters.FillColor.ToRGB(), 0x111111);
   material->SetFillShaderColor(0x333333, true);
@@ -506,7 +507,7 @@ TEST_F(MainWindowTest, TheEyePictureTogglesVisibilityAsOneUndoStep) {
   KLight* light = Scene().CreateLight(KLight::TypePoint, "Point light");
   const unsigned box = CreateBox(*window);
   light->SetVisible(false, true);
-  window->History()->Clear();
+  window->Host().History()->Clear();
   window->ObjectList().ImageClick(light->Id);
   EXPECT_TRUE(light->Parameters.Visible);
   window->ObjectList().ImageClick(light->Id);
@@ -519,17 +520,17 @@ TEST_F(MainWindowTest, TheEyePictureTogglesVisibilityAsOneUndoStep) {
   EXPECT_TRUE(light->Parameters.Visible);
   Action("actionUndo").Execute();
   EXPECT_FALSE(light->Parameters.Visible);
-  EXPECT_FALSE(window->History()->CanUndo());
+  EXPECT_FALSE(window->Host().History()->CanUndo());
   // While the window fills its controls, a click changes nothing.
-  window->BeginUpdate();
+  window->Host().BeginUpdate();
   window->ObjectList().ImageClick(box);
-  window->EndUpdate();
+  window->Host().EndUpdate();
   EXPECT_TRUE(Scene().GetGeometryInstance(box)->Parameters.Visible);
 }
 
 TEST_F(MainWindowTest, RenameWithEnterAndTheShortcutsWorkAfterwards) {
   const unsigned box = CreateBox(*window);
-  window->History()->Clear();
+  window->Host().History()->Clear();
   const int depth = KShortcutSuspension::Instance().Depth();
   window->ObjectList().ShowRenamePopup();
   ASSERT_TRUE(FindControl<KHintWindow>(*window, "wndRename")->isVisible());
@@ -549,9 +550,9 @@ TEST_F(MainWindowTest, RenameWithEnterAndTheShortcutsWorkAfterwards) {
   EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
   Action("actionUndo").Execute();
   EXPECT_NE(Scene().GetGeometryInstance(box)->Parameters.Name, "Crate 6");
-  EXPECT_FALSE(window->History()->CanUndo());
+  EXPECT_FALSE(window->Host().History()->CanUndo());
   // The tool shortcut works again.
-  window->ActiveView()->setFocus();
+  window->Host().ActiveView()->setFocus();
   QApplication::processEvents();
   QTest::keyClick(window->windowHandle(), Qt::Key_6);
   EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnSelect")->Down());
@@ -566,7 +567,7 @@ TEST_F(MainWindowTest, ThePopupGivesTheShortcutsBackOnceOnEveryWayItCloses) {
         FindControl<KButton>(*window, "btnRenameChange")
             ->OnClick(FindControl<KButton>(*window, "btnRenameChange"));
       },
-      [&] { window->ActiveView()->setFocus(); },
+      [&] { window->Host().ActiveView()->setFocus(); },
   };
   for (const auto& close : closes) {
     window->ObjectList().ShowRenamePopup();
@@ -583,12 +584,12 @@ TEST_F(MainWindowTest, ThePopupGivesTheShortcutsBackOnceOnEveryWayItCloses) {
 
 TEST_F(MainWindowTest, TheDeleteKeyInAViewDeletesTheSelection) {
   CreateBox(*window);
-  window->ActiveView()->setFocus();
+  window->Host().ActiveView()->setFocus();
   QApplication::processEvents();
   QTest::keyClick(window->windowHandle(), Qt::Key_Delete);
   EXPECT_TRUE(Scene().Objects().Instances().empty());
   QTest::keyClick(window->windowHandle(), Qt::Key_Delete);  // nothing selected: nothing happens
-  EXPECT_TRUE(window->History()->CanUndo());
+  EXPECT_TRUE(window->Host().History()->CanUndo());
 }
 
 }  // namespace

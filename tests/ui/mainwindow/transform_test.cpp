@@ -51,7 +51,7 @@ class TransformTest : public MainWindowTest {
   // The focus goes back to the views, which closes the pop-up.
   void Close() {
     window->activateWindow();
-    window->ActiveView()->setFocus(Qt::OtherFocusReason);
+    window->Host().ActiveView()->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
     FindControl<KHintWindow>(*window, "hwTransform")->HideWindow();
     QApplication::processEvents();
@@ -102,15 +102,15 @@ TEST_F(TransformTest, AnAbsoluteValueIsLiveAndOneStepOnClosing) {
     KGeometryInstance* box = SelectBox();
     Action("actionMoveObject").Execute();
     window->Playback().GoToFrame(6, true);
-    const std::size_t steps = window->History()->GetUndoCount();
+    const std::size_t steps = window->Host().History()->GetUndoCount();
     Open();
     EXPECT_EQ(FindControl<KFloatSpinEdit>(*window, "edtTransformX")->Value(), 0.0f);
     Type(FindControl<KFloatSpinEdit>(*window, "edtTransformX"), "2");
     const KPoint& live = autoKey ? box->Parameters.Position : box->Parameters.BasePosition;
     EXPECT_EQ(live.x, 2.0f);
-    EXPECT_EQ(window->History()->GetUndoCount(), steps);
+    EXPECT_EQ(window->Host().History()->GetUndoCount(), steps);
     Close();
-    EXPECT_EQ(window->History()->GetUndoCount(), steps + 1);
+    EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 1);
     if (autoKey) {
       ASSERT_TRUE(box->PositionSpline->HasKeyAtFrame(6));
       EXPECT_EQ(box->PositionSpline->GetValueAtFrame(6).x, 2.0f);
@@ -120,10 +120,10 @@ TEST_F(TransformTest, AnAbsoluteValueIsLiveAndOneStepOnClosing) {
       EXPECT_EQ(box->Parameters.BasePosition.x, 0.0f);
     }
     // Opening and closing again without a change records nothing.
-    const std::size_t after = window->History()->GetUndoCount();
+    const std::size_t after = window->Host().History()->GetUndoCount();
     Open();
     Close();
-    EXPECT_EQ(window->History()->GetUndoCount(), after);
+    EXPECT_EQ(window->Host().History()->GetUndoCount(), after);
   }
 }
 
@@ -132,7 +132,7 @@ TEST_F(TransformTest, AnAbsoluteValueIsLiveAndOneStepOnClosing) {
 TEST_F(TransformTest, OffsetStepsAddUpToOneUndoStep) {
   KGeometryInstance* box = SelectBox();
   Action("actionMoveObject").Execute();
-  const std::size_t steps = window->History()->GetUndoCount();
+  const std::size_t steps = window->Host().History()->GetUndoCount();
   Open();
   FindControl<KCheckBox>(*window, "cbOffsetValues")->SetChecked(true);
   window->Transform().OffsetValuesClick();
@@ -141,9 +141,9 @@ TEST_F(TransformTest, OffsetStepsAddUpToOneUndoStep) {
     EXPECT_FLOAT_EQ(box->Parameters.BasePosition.x, 0.5f * static_cast<float>(i));
     EXPECT_EQ(FindControl<KFloatSpinEdit>(*window, "edtTransformX")->Value(), 0.0f);
   }
-  EXPECT_EQ(window->History()->GetUndoCount(), steps);
+  EXPECT_EQ(window->Host().History()->GetUndoCount(), steps);
   Close();
-  EXPECT_EQ(window->History()->GetUndoCount(), steps + 1);
+  EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 1);
   EXPECT_FLOAT_EQ(box->Parameters.BasePosition.x, 1.5f);
   Action("actionUndo").Execute();
   EXPECT_EQ(box->Parameters.BasePosition.x, 0.0f);
@@ -164,7 +164,7 @@ TEST_F(TransformTest, AnUnchangedCloseLeavesNoSnapshotForTheNextStep) {
   for (int i = 0; i < 3; ++i) Type(FindControl<KFloatSpinEdit>(*window, "edtTransformX"), "0.5");
   Close();
   ASSERT_FLOAT_EQ(box->Parameters.BasePosition.x, 1.5f);
-  const std::size_t moved = window->History()->GetUndoCount();
+  const std::size_t moved = window->Host().History()->GetUndoCount();
 
   // Opened again, offsets off, closed without a change: no step.
   Open();
@@ -172,7 +172,7 @@ TEST_F(TransformTest, AnUnchangedCloseLeavesNoSnapshotForTheNextStep) {
   ASSERT_FALSE(FindControl<KCheckBox>(*window, "cbOffsetValues")->Checked());
   EXPECT_FLOAT_EQ(FindControl<KFloatSpinEdit>(*window, "edtTransformX")->Value(), 1.5f);
   Close();
-  EXPECT_EQ(window->History()->GetUndoCount(), moved);
+  EXPECT_EQ(window->Host().History()->GetUndoCount(), moved);
   EXPECT_FALSE(box->ChangePending);
 
   Key(Qt::Key_Z, Qt::ControlModifier);

@@ -109,7 +109,7 @@ TEST_F(ViewCommandsTest, TheToolBarHoldsItsButtonsAndSeparatorsInOrder) {
     } else {
       auto* button = dynamic_cast<KDownImageButton*>(shown[i]);
       ASSERT_NE(button, nullptr);
-      EXPECT_EQ(button->Action(), window->Action(e.action)) << e.action;
+      EXPECT_EQ(button->Action(), window->Host().Action(e.action)) << e.action;
       EXPECT_EQ(button->Down(), e.down) << e.action;
     }
     // One row, left to right, inside the bar.
@@ -163,7 +163,7 @@ TEST_F(ViewCommandsTest, EachToolPressesItsButtonAloneAndSetsTheEditMode) {
     EXPECT_EQ(Action("actionManualObjectTransform").Enabled(), c.editMode != 1);
   }
   // By key, as the tool bar's hint promises.
-  window->ActiveView()->setFocus();
+  window->Host().ActiveView()->setFocus();
   QApplication::processEvents();
   QTest::keyClick(window->windowHandle(), Qt::Key_5);
   EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnScale")->Down());
@@ -196,7 +196,7 @@ TEST_F(ViewCommandsTest, NavigationGoesToEveryViewAndViewModesToTheActiveOne) {
   Scene().CreateCamera(0, "Free camera");
   window->ViewsPanel().Windows()[3]->setFocus();
   QApplication::processEvents();
-  ASSERT_EQ(window->ActiveView(), window->ViewsPanel().Windows()[3]);
+  ASSERT_EQ(window->Host().ActiveView(), window->ViewsPanel().Windows()[3]);
   struct Mode {
     const char* action;
     const char* button;
@@ -249,8 +249,8 @@ TEST_F(ViewCommandsTest, TheCamerasPopupChecksTheActiveCameraAndAPickIsOneUndoSt
   ASSERT_TRUE(first && second);
   EXPECT_TRUE(Action("actionCameraView").Enabled());
   EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnCameraView")->Enabled());
-  window->History()->Clear();
-  window->UpdateUndoActions();
+  window->Host().History()->Clear();
+  window->Host().UpdateUndoActions();
   const auto items = [&] {
     std::vector<std::pair<std::string, bool>> list;
     for (QAction* item : FindControl<QMenu>(*window, "pmCameras")->actions()) {
@@ -271,7 +271,7 @@ TEST_F(ViewCommandsTest, TheCamerasPopupChecksTheActiveCameraAndAPickIsOneUndoSt
   EXPECT_EQ(items(), (Items{{first->Parameters.Name, false}, {second->Parameters.Name, true}}));
   Action("actionUndo").Execute();
   EXPECT_EQ(Scene().GetParameters().ActiveCameraId, first->Id);
-  EXPECT_FALSE(window->History()->CanUndo());
+  EXPECT_FALSE(window->Host().History()->CanUndo());
 
   // An active id that names no camera checks nothing.
   Scene().SetActiveCamera(0xFFFFF, nullptr);
@@ -330,7 +330,7 @@ TEST_F(ViewCommandsTest, TheLayoutsGoRoundAndNewRestoresTheNormalOne) {
       {Qt::Key_E, expert, nullptr},
       {Qt::Key_E, normal, nullptr},
   };
-  window->ActiveView()->setFocus();
+  window->Host().ActiveView()->setFocus();
   QApplication::processEvents();
   for (const Step& step : steps) {
     SCOPED_TRACE(step.shot != nullptr ? step.shot : "again");
@@ -417,7 +417,7 @@ TEST_F(ViewCommandsTest, SnapStaysOneStateFromTheActionTheKeyAndTheButton) {
   };
   Action("actionSnap").Execute();
   same(true);
-  window->ActiveView()->setFocus();
+  window->Host().ActiveView()->setFocus();
   QApplication::processEvents();
   QTest::keyClick(window->windowHandle(), Qt::Key_S);
   same(false);
@@ -459,21 +459,21 @@ TEST_F(ViewCommandsTest, EscFocusesTheActiveViewOrElseThePages) {
   QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
   EXPECT_TRUE(window->ViewsPanel().Windows()[2]->hasFocus());
   Action("actionTimelineMode").Execute();
-  window->ActiveView()->clearFocus();
+  window->Host().ActiveView()->clearFocus();
   QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
   EXPECT_TRUE(FindControl<KRoundPageContainer>(*window, "roundPages")->hasFocus());
 }
 
 TEST_F(ViewCommandsTest, ExpandCloseAllTabsFollowsTheFirstGroupOfTheActivePage) {
   // A page with two rows of groups and something else in between.
-  auto* first = new KGroupBoxContainer(window->PageAt(KPageSet::Torus));
-  new KPanel(window->PageAt(KPageSet::Torus));
-  auto* second = new KGroupBoxContainer(window->PageAt(KPageSet::Torus));
+  auto* first = new KGroupBoxContainer(window->Host().PageAt(KPageSet::Torus));
+  new KPanel(window->Host().PageAt(KPageSet::Torus));
+  auto* second = new KGroupBoxContainer(window->Host().PageAt(KPageSet::Torus));
   std::vector<KGroupBox*> groups;
   for (KGroupBoxContainer* row : {first, first, second}) {
     groups.push_back(new KGroupBox(row));
   }
-  window->PageAt(KPageSet::Torus)->Activate(nullptr);
+  window->Host().PageAt(KPageSet::Torus)->Activate(nullptr);
   const auto expanded = [&] {
     std::vector<bool> states;
     for (KGroupBox* group : groups) {
@@ -488,7 +488,7 @@ TEST_F(ViewCommandsTest, ExpandCloseAllTabsFollowsTheFirstGroupOfTheActivePage) 
   Action("actionExpandAllTabs").Execute();
   EXPECT_EQ(expanded(), (std::vector<bool>{true, true, true}));
   // Another page's groups are not touched.
-  window->PageAt(KPageSet::GeometryButtons)->Activate(nullptr);
+  window->Host().PageAt(KPageSet::GeometryButtons)->Activate(nullptr);
   Action("actionExpandAllTabs").Execute();
   EXPECT_EQ(expanded(), (std::vector<bool>{true, true, true}));
 }
@@ -503,12 +503,12 @@ TEST_F(ViewCommandsTest, ThePageShowsActivateTheirPageAndTheSelectedObjectsPage)
       {Qt::Key_3, KPageSet::LightButtons}, {Qt::Key_5, KPageSet::ScenePage},
       {Qt::Key_7, KPageSet::Surface},      {Qt::Key_1, KPageSet::GeometryButtons},
   };
-  window->ActiveView()->setFocus();
+  window->Host().ActiveView()->setFocus();
   QApplication::processEvents();
   for (const Show& show : shows) {
     QTest::keyClick(window->windowHandle(), show.key, Qt::AltModifier);
     EXPECT_EQ(FindControl<KPageContainer>(*window, "pageContainer")->GetActivePage(),
-              window->PageAt(show.page))
+              window->Host().PageAt(show.page))
         << show.key;
   }
 
@@ -539,10 +539,11 @@ TEST_F(ViewCommandsTest, ThePageShowsActivateTheirPageAndTheSelectedObjectsPage)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.select();
-    window->PageAt(KPageSet::Timeline)->Activate(nullptr);
+    window->Host().PageAt(KPageSet::Timeline)->Activate(nullptr);
     QTest::keyClick(window->windowHandle(), Qt::Key_6, Qt::AltModifier);
-    EXPECT_EQ(FindControl<KPageContainer>(*window, "pageContainer")->GetActivePage(),
-              c.page >= 0 ? window->PageAt(c.page) : window->PageAt(KPageSet::Timeline));
+    EXPECT_EQ(
+        FindControl<KPageContainer>(*window, "pageContainer")->GetActivePage(),
+        c.page >= 0 ? window->Host().PageAt(c.page) : window->Host().PageAt(KPageSet::Timeline));
   }
 }
 
@@ -561,8 +562,8 @@ TEST_F(ViewCommandsTest, TheObjectListsButtonsSitAlongItsFooterAndRunTheirAction
     for (std::size_t i = 0; i < buttons.size(); ++i) {
       SCOPED_TRACE(actions[i]);
       KImageButton* b = buttons[i];
-      EXPECT_EQ(b->Action(), window->Action(actions[i]));
-      EXPECT_EQ(b->Enabled(), window->Action(actions[i])->Enabled());
+      EXPECT_EQ(b->Action(), window->Host().Action(actions[i]));
+      EXPECT_EQ(b->Enabled(), window->Host().Action(actions[i])->Enabled());
       if (i == 0) {
         EXPECT_EQ(b->x(), list->width() - b->width() - 17);
         EXPECT_EQ(b->y(), list->height() - b->height() - 1);

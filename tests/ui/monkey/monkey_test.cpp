@@ -230,13 +230,13 @@ class Monkey {
     window_.Playback().SetClock([this] { return static_cast<std::int64_t>(index_) * 40; });
     window_.Publishing().Players() = FakePlayers(11 << 16, playerCalls_);
     // Exit would end the run; everything else the window does is fair.
-    if (KAction* exit = window_.Action("actionClose")) {
+    if (KAction* exit = window_.Host().Action("actionClose")) {
       exit->OnExecute = [this](KAction&) { ++exitsRefused_; };
     }
     // Undo and Redo are counted on their way, so that the history's
     // changes tell a redo from a new step.
     for (const auto& named : {std::pair{"actionUndo", &undosRun_}, {"actionRedo", &redosRun_}}) {
-      if (KAction* action = window_.Action(named.first)) {
+      if (KAction* action = window_.Host().Action(named.first)) {
         action->OnExecute = [count = named.second, run = action->OnExecute](KAction& sender) {
           ++*count;
           if (run) run(sender);
@@ -375,7 +375,7 @@ class Monkey {
     }
     QApplication::processEvents();
     watch.stop();
-    if (window_.Scene() != baselineScene_) Rebaseline();
+    if (window_.Host().Scene() != baselineScene_) Rebaseline();
     FollowHistory();
   }
 
@@ -466,8 +466,8 @@ class Monkey {
     std::vector<Part> parts = {{window_.menuBar(), 6},
                                {FindControl<KControlsContainer>(window_, "toolStrip"), 8},
                                {FindControl<KPanel>(window_, "pnlKeyStrip"), 3},
-                               {window_.FrameBar(), 5},
-                               {window_.Timeline(), 5},
+                               {window_.Host().FrameBar(), 5},
+                               {window_.Host().Timeline(), 5},
                                {window_.ObjectList().List(), 8},
                                {FindControl<KPageContainer>(window_, "pageContainer"), 22},
                                {FindControl<KRoundPageContainer>(window_, "roundPages"), 6},
@@ -635,15 +635,15 @@ class Monkey {
   // The document the run must come back to: the one made or opened last
   // (a new or opened document starts a new history).
   void Rebaseline() {
-    baselineScene_ = window_.Scene();
+    baselineScene_ = window_.Host().Scene();
     states_.clear();
     if (baselineScene_ == nullptr) return;
     baseline_ = stepdocuments::Bytes(*baselineScene_);
-    baselineHistory_ = window_.History()->GetUndoCount();
+    baselineHistory_ = window_.Host().History()->GetUndoCount();
     followedUndo_ = baselineHistory_;
     followedUndos_ = undosRun_;
     followedRedos_ = redosRun_;
-    followedRedo_ = window_.History()->GetRedoCount();
+    followedRedo_ = window_.Host().History()->GetRedoCount();
     states_.assign(baselineHistory_ + 1, std::string());
     states_.back() = stepdocuments::AtFirstFrame(baseline_);
     ++baselines_;
@@ -655,10 +655,10 @@ class Monkey {
   // otherwise (a pending entry committed and undone by one click, several
   // steps at once) leaves the states it cannot tell unknown.
   void FollowHistory() {
-    KScene* scene = window_.Scene();
+    KScene* scene = window_.Host().Scene();
     if (failed_ || scene == nullptr || scene != baselineScene_) return;
-    const std::size_t undo = window_.History()->GetUndoCount();
-    const std::size_t redo = window_.History()->GetRedoCount();
+    const std::size_t undo = window_.Host().History()->GetUndoCount();
+    const std::size_t redo = window_.Host().History()->GetRedoCount();
     const bool undid = undosRun_ != followedUndos_;
     const bool redid = redosRun_ != followedRedos_;
     followedUndos_ = undosRun_;
@@ -693,7 +693,7 @@ class Monkey {
   void CompareStep(const char* what, std::size_t count, const std::string& document,
                    const KScene& views) {
     if (count >= states_.size() || states_[count].empty()) return;
-    if (AnyChangeOpen(*window_.Scene())) {
+    if (AnyChangeOpen(*window_.Host().Scene())) {
       ++comparesSkipped_;
       return;
     }
@@ -722,7 +722,7 @@ class Monkey {
   // The saved document loads into a second scene, which saves the same
   // bytes.
   void Check() {
-    KScene* scene = window_.Scene();
+    KScene* scene = window_.Host().Scene();
     if (scene == nullptr) {
       Fail("the window has no scene");
       return;
@@ -746,7 +746,7 @@ class Monkey {
     ++checks_;
     if (shots_ < 6) Screenshot("check" + std::to_string(shots_++));
     std::fprintf(stderr, "monkey: %ld events, check %d passed (%zu bytes, %zu undo steps)\n",
-                 index_, checks_, saved.size(), window_.History()->GetUndoCount());
+                 index_, checks_, saved.size(), window_.Host().History()->GetUndoCount());
   }
 
   // The run's end: pending entries committed, every step undone, and the
@@ -757,17 +757,17 @@ class Monkey {
       CloseBlocker(Blocker());
       QApplication::processEvents();
     }
-    if (window_.Scene() != baselineScene_) Rebaseline();
+    if (window_.Host().Scene() != baselineScene_) Rebaseline();
     Check();
     if (failed_) return;
     window_.Playback().StopPlayback();
     window_.HideHintWindows(&window_);
-    window_.FocusActiveView();
+    window_.Host().FocusActiveView();
     QApplication::processEvents();
     FollowHistory();
-    KHistory* history = window_.History();
-    KAction* undo = window_.Action("actionUndo");
-    const std::string edited = stepdocuments::Bytes(*window_.Scene());
+    KHistory* history = window_.Host().History();
+    KAction* undo = window_.Host().Action("actionUndo");
+    const std::string edited = stepdocuments::Bytes(*window_.Host().Scene());
     while (history->GetUndoCount() > baselineHistory_) {
       const std::size_t before = history->GetUndoCount();
       if (!undo->Enabled()) {
@@ -784,7 +784,7 @@ class Monkey {
       FollowHistory();
       if (failed_) return;
     }
-    const KScene& scene = *window_.Scene();
+    const KScene& scene = *window_.Host().Scene();
     const std::string start = WithViewsOf(baseline_, scene);
     const std::string end = WithViewsOf(stepdocuments::Bytes(scene), scene);
     if (end != start) {
@@ -796,7 +796,7 @@ class Monkey {
       return;
     }
     // Redoing the same steps brings every edit back.
-    KAction* redo = window_.Action("actionRedo");
+    KAction* redo = window_.Host().Action("actionRedo");
     for (int i = 0; i < undone_; ++i) {
       if (!redo->Enabled()) {
         Fail("Redo is disabled after " + std::to_string(i) + " of " + std::to_string(undone_) +

@@ -14,9 +14,9 @@ namespace {
 
 class CameraPageTest : public PageTest {
  protected:
-  KCameraPage* CameraPage() { return window->Pages()->Get<KCameraPage>(KPageSet::Camera); }
+  KCameraPage* CameraPage() { return window->Host().Pages()->Get<KCameraPage>(KPageSet::Camera); }
   KPresentationCameraPage* PresentationPage() {
-    return window->Pages()->Get<KPresentationCameraPage>(KPageSet::PresentationCamera);
+    return window->Host().Pages()->Get<KPresentationCameraPage>(KPageSet::PresentationCamera);
   }
   KCamera& Camera(unsigned id) { return *Scene().Objects().Find<KCamera>(id); }
   void Click(KCheckBox* box) {

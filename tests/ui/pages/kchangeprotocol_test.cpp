@@ -30,7 +30,7 @@ class ChangeProtocolTest : public PageTest {
  protected:
   KFloatSpinEdit* Fov() {
     return Control<KFloatSpinEdit>(
-        window->Pages()->Get<KCameraPage>(KPageSet::Camera)->Parameters(), "edtFOV");
+        window->Host().Pages()->Get<KCameraPage>(KPageSet::Camera)->Parameters(), "edtFOV");
   }
   float FovOf(unsigned id) { return Scene().Objects().Find<KCamera>(id)->Parameters.FieldOfView; }
 };
@@ -199,7 +199,7 @@ TEST_F(ChangeProtocolTest, AnEntryAfterASelectionAndAnUndoIsUndoneToTheValueBefo
       EXPECT_FALSE(each->ChangePending) << "light " << id;
 
     // The selections are steps too.
-    while (c.value(Scene(), first) != c.typed[0] && window->History()->CanUndo())
+    while (c.value(Scene(), first) != c.typed[0] && window->Host().History()->CanUndo())
       Execute("actionUndo");
     ASSERT_EQ(c.value(Scene(), first), c.typed[0]);
     Type(control, c.typed[2]);
@@ -234,7 +234,7 @@ TEST_F(ChangeProtocolTest, AWheelStepIsOneEntryEndedByTheFocusMovingOn) {
       {"the scene's offset X",
        [&] {
          return Control<KSpinEdit>(
-             window->Pages()->Get<KScenePage>(KPageSet::ScenePage)->AdvancedGroup(),
+             window->Host().Pages()->Get<KScenePage>(KPageSet::ScenePage)->AdvancedGroup(),
              "edtSceneOffsetX");
        },
        [&] { return Scene().GetParameters().OffsetX; }},

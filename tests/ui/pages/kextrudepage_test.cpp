@@ -28,7 +28,9 @@ namespace {
 
 class ExtrudePageTest : public PageTest {
  protected:
-  KExtrudePage* ExtrudePage() { return window->Pages()->Get<KExtrudePage>(KPageSet::Extrude); }
+  KExtrudePage* ExtrudePage() {
+    return window->Host().Pages()->Get<KExtrudePage>(KPageSet::Extrude);
+  }
   KGeometryResourceExtrudeCreator* Creator() {
     return Scene().GetSelected<KGeometryResourceExtrudeCreator>();
   }
@@ -219,7 +221,7 @@ TEST_F(ExtrudePageTest, TheReferencePictureWaitsForShowAndReadsABmp) {
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_NE(prompter.asked[0].request.filter.find("BMP images|*.bmp"), std::string::npos);
   EXPECT_EQ(modeler->ReferenceBitmap().size(), QSize(30, 20));
-  EXPECT_EQ(window->OpenSaveFolder(), folder);
+  EXPECT_EQ(window->Host().OpenSaveFolder(), folder);
   Type(zoom, "2", Finish::Enter);
   EXPECT_FLOAT_EQ(modeler->Zoom(), 2.0f);
 

@@ -13,7 +13,7 @@ namespace {
 
 class LightPageTest : public PageTest {
  protected:
-  KLightPage* LightPage() { return window->Pages()->Get<KLightPage>(KPageSet::Light); }
+  KLightPage* LightPage() { return window->Host().Pages()->Get<KLightPage>(KPageSet::Light); }
   KLight& Light(unsigned id) { return *Scene().Objects().Find<KLight>(id); }
 };
 

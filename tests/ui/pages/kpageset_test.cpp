@@ -69,8 +69,8 @@ TEST_F(PageTest, TheContainerHoldsTheTwentyOnePagesInTheirOrderWithTheFirstShown
         << i;
   }
   EXPECT_EQ(ShownPage(), Page(KPageSet::GeometryButtons));
-  EXPECT_EQ(window->PageAt(KPageSet::Torus), Page(KPageSet::Torus));
-  EXPECT_EQ(window->PageAt(KPageSet::Geometry), Page(KPageSet::Geometry));
+  EXPECT_EQ(window->Host().PageAt(KPageSet::Torus), Page(KPageSet::Torus));
+  EXPECT_EQ(window->Host().PageAt(KPageSet::Geometry), Page(KPageSet::Geometry));
 }
 
 // Every widget under the page with its place, in creation order.
@@ -88,13 +88,13 @@ std::vector<std::pair<std::string, QRect>> Layout(const KPage* page) {
 // own), and then lies out exactly as a page built with the window does.
 TEST_F(PageTest, ATemporaryPageIsBuiltAtItsFirstSelectionAsItWouldHaveBeenAtStart) {
   for (int i = 0; i < KPageSet::Count; ++i) {
-    EXPECT_EQ(window->Pages()->IsBuilt(i), Pages[i].permanent) << i;
+    EXPECT_EQ(window->Host().Pages()->IsBuilt(i), Pages[i].permanent) << i;
   }
   const std::size_t before = UndoCount();
   Create("actionCreateTorus");
   EXPECT_EQ(UndoCount(), before + 1);
-  EXPECT_TRUE(window->Pages()->IsBuilt(KPageSet::Torus));
-  EXPECT_FALSE(window->Pages()->IsBuilt(KPageSet::Box));
+  EXPECT_TRUE(window->Host().Pages()->IsBuilt(KPageSet::Torus));
+  EXPECT_FALSE(window->Host().Pages()->IsBuilt(KPageSet::Box));
   ASSERT_EQ(ShownPage(), Page(KPageSet::Torus));
   const KGeometryResourceTorusCreator* creator =
       Scene().GetSelected<KGeometryResourceTorusCreator>();
@@ -106,17 +106,17 @@ TEST_F(PageTest, ATemporaryPageIsBuiltAtItsFirstSelectionAsItWouldHaveBeenAtStar
   // The same page built with its window, before the window grew.
   auto early = std::make_unique<TfrmOmbrisk3D>();
   ASSERT_TRUE(early->FormCreate());
-  for (int i = 0; i < KPageSet::Count; ++i) early->Pages()->PageObject(i);
+  for (int i = 0; i < KPageSet::Count; ++i) early->Host().Pages()->PageObject(i);
   early->resize(window->size());
   early->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(early.get(), 60000));
-  early->Action("actionFourViews")->Execute();
-  early->Action("actionCreateTorus")->Execute();
+  early->Host().Action("actionFourViews")->Execute();
+  early->Host().Action("actionCreateTorus")->Execute();
   QApplication::processEvents();
   ASSERT_EQ(FindControl<KPageContainer>(*early, "pageContainer")->GetActivePage(),
-            early->Pages()->Page(KPageSet::Torus));
-  EXPECT_EQ(Layout(Page(KPageSet::Torus)), Layout(early->Pages()->Page(KPageSet::Torus)));
-  early->Scene()->ClearModified();
+            early->Host().Pages()->Page(KPageSet::Torus));
+  EXPECT_EQ(Layout(Page(KPageSet::Torus)), Layout(early->Host().Pages()->Page(KPageSet::Torus)));
+  early->Host().Scene()->ClearModified();
   early.reset();
 }
 
@@ -244,21 +244,21 @@ TEST_F(PageTest, TheSelectionChoosesTitlesAndShowsItsPage) {
 }
 
 TEST_F(PageTest, TheUpdatingCounterNestsThroughASelectionChange) {
-  EXPECT_FALSE(window->Updating());
-  window->BeginUpdate();
-  window->BeginUpdate();
-  window->EndUpdate();
-  EXPECT_TRUE(window->Updating());
+  EXPECT_FALSE(window->Host().Updating());
+  window->Host().BeginUpdate();
+  window->Host().BeginUpdate();
+  window->Host().EndUpdate();
+  EXPECT_TRUE(window->Host().Updating());
   // The selection change brackets its focus move; the outer update holds.
-  window->OnSelectionChanged(&Scene());
-  EXPECT_TRUE(window->Updating());
-  window->EndUpdate();
-  EXPECT_FALSE(window->Updating());
-  window->EndUpdate();  // one too many changes nothing
-  window->BeginUpdate();
-  EXPECT_TRUE(window->Updating());
-  window->EndUpdate();
-  EXPECT_FALSE(window->Updating());
+  window->Host().OnSelectionChanged(&Scene());
+  EXPECT_TRUE(window->Host().Updating());
+  window->Host().EndUpdate();
+  EXPECT_FALSE(window->Host().Updating());
+  window->Host().EndUpdate();  // one too many changes nothing
+  window->Host().BeginUpdate();
+  EXPECT_TRUE(window->Host().Updating());
+  window->Host().EndUpdate();
+  EXPECT_FALSE(window->Host().Updating());
 }
 
 // The helpers on a group with a nested group: the descending ones find a

@@ -18,7 +18,7 @@ namespace {
 class PlainGeometryPageTest : public PageTest {
  protected:
   KPlainGeometryPage* GeometryPage() {
-    return window->Pages()->Get<KPlainGeometryPage>(KPageSet::Geometry);
+    return window->Host().Pages()->Get<KPlainGeometryPage>(KPageSet::Geometry);
   }
   KGeometryResourceBaseCreator* CreatorOf(unsigned id) {
     return KPageObjects::Find<KGeometryResourceBaseCreator>(Scene(), id);

@@ -27,7 +27,7 @@ class TextPageTest : public PageTest {
     }
     id = Create("actionCreateText");
     ASSERT_NE(Text(), nullptr);
-    page = window->Pages()->Get<KTextPage>(KPageSet::Text);
+    page = window->Host().Pages()->Get<KTextPage>(KPageSet::Text);
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(ShownPage(), Page(KPageSet::Text));
   }

@@ -24,8 +24,10 @@ namespace {
 
 class FramePagesTest : public PageTest {
  protected:
-  KTimelinePage* Timeline() { return window->Pages()->Get<KTimelinePage>(KPageSet::Timeline); }
-  KScenePage* ScenePage() { return window->Pages()->Get<KScenePage>(KPageSet::ScenePage); }
+  KTimelinePage* Timeline() {
+    return window->Host().Pages()->Get<KTimelinePage>(KPageSet::Timeline);
+  }
+  KScenePage* ScenePage() { return window->Host().Pages()->Get<KScenePage>(KPageSet::ScenePage); }
   template <class T = KSpinEdit>
   T* SceneControl(KGroupBox* group, const char* name) {
     return Control<T>(group, name);
@@ -41,8 +43,8 @@ class FramePagesTest : public PageTest {
             Timeline()->CurrentFrame()->MaxValue(),
             Timeline()->StartFrame()->MaxValue(),
             Timeline()->EndFrame()->MaxValue(),
-            window->Timeline()->Max(),
-            window->FrameBar()->Max()};
+            window->Host().Timeline()->Max(),
+            window->Host().FrameBar()->Max()};
   }
   std::vector<int> FrameSizes() {
     std::vector<int> sizes;
@@ -88,12 +90,12 @@ TEST_F(FramePagesTest, TotalFramesAreOneStepShownOnBothPagesTheTimelineAndTheBar
 
 TEST_F(FramePagesTest, TheCurrentFrameMovesTheBarTheTimelineAndTheScene) {
   Type(Timeline()->CurrentFrame(), "37", Finish::Enter);
-  EXPECT_EQ(window->FrameBar()->Pos(), 37);
-  EXPECT_EQ(window->Timeline()->Pos(), 37);
+  EXPECT_EQ(window->Host().FrameBar()->Pos(), 37);
+  EXPECT_EQ(window->Host().Timeline()->Pos(), 37);
   EXPECT_EQ(Scene().GetCurrentFrame(), 37);
   Spin(Timeline()->CurrentFrame(), 2);
   EXPECT_EQ(Scene().GetCurrentFrame(), 39);
-  EXPECT_EQ(window->FrameBar()->Pos(), 39);
+  EXPECT_EQ(window->Host().FrameBar()->Pos(), 39);
   Leave();
   // The Go to frame pop-up's edit does the same and shows the frame here.
   KSpinEdit* frame = Timeline()->GoToFrameEdit();
@@ -103,7 +105,7 @@ TEST_F(FramePagesTest, TheCurrentFrameMovesTheBarTheTimelineAndTheScene) {
   frame->SetValue(12);
   frame->OnChange(frame);
   EXPECT_EQ(Scene().GetCurrentFrame(), 12);
-  EXPECT_EQ(window->Timeline()->Pos(), 12);
+  EXPECT_EQ(window->Host().Timeline()->Pos(), 12);
   EXPECT_EQ(Timeline()->CurrentFrame()->Value(), 12);
   // The loop's frames follow its box.
   EXPECT_FALSE(Timeline()->StartFrame()->Enabled());

@@ -82,7 +82,7 @@ class PageTest : public MainWindowTest {
 
   // Runs the action as its button or menu item would.
   void Execute(const char* name) {
-    KAction* action = window->Action(name);
+    KAction* action = window->Host().Action(name);
     ASSERT_NE(action, nullptr) << name;
     action->Execute();
     QApplication::processEvents();
@@ -95,7 +95,7 @@ class PageTest : public MainWindowTest {
   // Selects the object as a click in the object list does (the focus
   // bounces first, then the scene selects it); 0 selects nothing.
   void Select(unsigned id) {
-    window->BounceFocus();
+    window->Host().BounceFocus();
     Scene().SelectObject(id, nullptr);
     QApplication::processEvents();
   }
@@ -139,11 +139,11 @@ class PageTest : public MainWindowTest {
     return 0;
   }
 
-  KPage* Page(int index) const { return window->Pages()->Page(index); }
+  KPage* Page(int index) const { return window->Host().Pages()->Page(index); }
   KPage* ShownPage() const {
     return FindControl<KPageContainer>(*window, "pageContainer")->GetActivePage();
   }
-  std::size_t UndoCount() const { return window->History()->GetUndoCount(); }
+  std::size_t UndoCount() const { return window->Host().History()->GetUndoCount(); }
 
   // The control of the name under the owner (a page or a group box), found
   // as the refreshers find it; a test fails on a missing one.
@@ -211,7 +211,7 @@ class PageTest : public MainWindowTest {
   }
   // Moves the focus to the active view, so the focused control is left.
   void Leave() {
-    window->ActiveView()->setFocus(Qt::MouseFocusReason);
+    window->Host().ActiveView()->setFocus(Qt::MouseFocusReason);
     QApplication::processEvents();
   }
 

@@ -71,12 +71,12 @@ struct Counts {
   int vertices = -1;
 };
 Counts StatusCounts(TfrmOmbrisk3D& window) {
-  window.ActiveView()->grabFramebuffer();
+  window.Host().ActiveView()->grabFramebuffer();
   static const QRegularExpression pattern(R"(Faces: \d+ \[(\d+)\] +Vertices: \d+ \[(\d+)\])");
   const QRegularExpressionMatch match =
-      pattern.match(QString::fromStdString(window.ActiveView()->GetCaption()));
+      pattern.match(QString::fromStdString(window.Host().ActiveView()->GetCaption()));
   if (!match.hasMatch()) {
-    ADD_FAILURE() << window.ActiveView()->GetCaption();
+    ADD_FAILURE() << window.Host().ActiveView()->GetCaption();
     return {};
   }
   return {match.captured(1).toInt(), match.captured(2).toInt()};

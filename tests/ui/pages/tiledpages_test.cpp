@@ -46,11 +46,11 @@ namespace {
 
 class TiledPagesTest : public PageTest {
  public:
-  KTorusPage& Torus() { return *window->Pages()->Get<KTorusPage>(KPageSet::Torus); }
-  KBoxPage& Box() { return *window->Pages()->Get<KBoxPage>(KPageSet::Box); }
-  KSpherePage& Sphere() { return *window->Pages()->Get<KSpherePage>(KPageSet::Sphere); }
-  KPlanePage& Plane() { return *window->Pages()->Get<KPlanePage>(KPageSet::Plane); }
-  KSurfacePage& Surface() { return *window->Pages()->Get<KSurfacePage>(KPageSet::Surface); }
+  KTorusPage& Torus() { return *window->Host().Pages()->Get<KTorusPage>(KPageSet::Torus); }
+  KBoxPage& Box() { return *window->Host().Pages()->Get<KBoxPage>(KPageSet::Box); }
+  KSpherePage& Sphere() { return *window->Host().Pages()->Get<KSpherePage>(KPageSet::Sphere); }
+  KPlanePage& Plane() { return *window->Host().Pages()->Get<KPlanePage>(KPageSet::Plane); }
+  KSurfacePage& Surface() { return *window->Host().Pages()->Get<KSurfacePage>(KPageSet::Surface); }
 
   // Types text into an edit, confirms it with Enter and leaves the edit.
   void Enter(KControl* edit, const QString& text) {
@@ -73,8 +73,8 @@ class TiledPagesTest : public PageTest {
 
   // The face and vertex counts of the active view's status line.
   std::pair<int, int> StatusCounts() {
-    window->ActiveView()->grabFramebuffer();
-    const std::string caption = window->ActiveView()->GetCaption();
+    window->Host().ActiveView()->grabFramebuffer();
+    const std::string caption = window->Host().ActiveView()->GetCaption();
     int faces = -1;
     int vertices = -1;
     const std::size_t f = caption.find("Faces: ");
@@ -307,15 +307,16 @@ TEST_F(TiledPagesTest, EachPageRebuildsTheMeshAndOneUndoRestoresTheDocument) {
   const Case cases[] = {
       // 10 x 15 quads of two triangles.
       {"actionCreateTorus", [](TiledPagesTest& t) { return t.Torus().edtTorusSides1; }, "10",
-       10 * 15 * 2, [](TfrmOmbrisk3D& w) { return w.PageAt(KPageSet::Torus); }, "page_torus"},
+       10 * 15 * 2, [](TfrmOmbrisk3D& w) { return w.Host().PageAt(KPageSet::Torus); },
+       "page_torus"},
       // Six sides of 2 x 2 cells.
       {"actionCreateBox", [](TiledPagesTest& t) { return t.Box().edtBoxSegments; }, "2",
-       6 * 2 * 2 * 2, [](TfrmOmbrisk3D& w) { return w.PageAt(KPageSet::Box); }, "page_box"},
+       6 * 2 * 2 * 2, [](TfrmOmbrisk3D& w) { return w.Host().PageAt(KPageSet::Box); }, "page_box"},
       {"actionCreateSphere", [](TiledPagesTest& t) { return t.Sphere().edtSphereSides; }, "8", -1,
-       [](TfrmOmbrisk3D& w) { return w.PageAt(KPageSet::Sphere); }, "page_sphere"},
+       [](TfrmOmbrisk3D& w) { return w.Host().PageAt(KPageSet::Sphere); }, "page_sphere"},
       // 8 x 8 cells.
       {"actionCreatePlane", [](TiledPagesTest& t) { return t.Plane().edtPlaneSides; }, "8",
-       8 * 8 * 2, [](TfrmOmbrisk3D& w) { return w.PageAt(KPageSet::Plane); }, "page_plane"},
+       8 * 8 * 2, [](TfrmOmbrisk3D& w) { return w.Host().PageAt(KPageSet::Plane); }, "page_plane"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.create);
@@ -456,7 +457,7 @@ TEST_F(TiledPagesTest, TheSurfacePageEditsTheCurrentSurfaceWithOneUndoStep) {
   Click(page.rbShadingFlat);
   EXPECT_EQ(surface->Parameters.Shading, 2);
   EXPECT_EQ(UndoCount(), steps + 1);
-  Screenshot(window->PageAt(KPageSet::Surface), "page_surface");
+  Screenshot(window->Host().PageAt(KPageSet::Surface), "page_surface");
 }
 
 }  // namespace

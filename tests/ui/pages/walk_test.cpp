@@ -410,7 +410,7 @@ TEST_F(WindowWalkTest, TheTimelineOpensAnAnimatedObjectToItsTracksAndKeys) {
   instance->PositionSpline->SetKey(20, KPoint(5, 5, 5), nullptr);
   Page(KPageSet::Timeline)->Activate();
   QApplication::processEvents();
-  KFrameModeler* timeline = window->Timeline();
+  KFrameModeler* timeline = window->Host().Timeline();
   ASSERT_NE(timeline, nullptr);
   ASSERT_TRUE(timeline->isVisible());
   KImageTreeView* tree = timeline->Tree();

@@ -158,17 +158,17 @@ TEST_F(WebPreviewTest, APublishedMoviePlaysAndItsFilesGoWhenThePreviewCloses) {
   window.resize(1000, 760);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 60000));
-  window.Folders().temp = dir_.string() + "/";
-  KScene& scene = *window.Scene();
+  window.Host().Folders().temp = dir_.string() + "/";
+  KScene& scene = *window.Host().Scene();
   scene.SetSetting(&KSceneParameters::Width, 320, true);
   scene.SetSetting(&KSceneParameters::Height, 240, true);
   scene.SetSetting(&KSceneParameters::BackgroundColor, Background, true);
-  window.Action("actionCreateBox")->Execute();
+  window.Host().Action("actionCreateBox")->Execute();
   ASSERT_EQ(scene.Objects().Instances().size(), 1u);
   TfrmPreview& preview = *window.Publishing().Preview();
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    Round r = Play(preview, [&] { window.Action("actionTestMovie")->Execute(); });
+    Round r = Play(preview, [&] { window.Host().Action("actionTestMovie")->Execute(); });
     std::string heard;
     for (const QString& m : r.messages) heard += m.toStdString() + "\n";
     ASSERT_TRUE(r.timedOut.isEmpty()) << r.timedOut.toStdString() << "\n" << heard;
