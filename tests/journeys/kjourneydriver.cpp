@@ -393,6 +393,37 @@ bool KJourneyDriver::WaitForKeyboard(const std::string& titlePart, int milliseco
       milliseconds);
 }
 
+bool KJourneyDriver::WaitForKeyboardAt(int x, int y, int milliseconds) {
+  Display* display = Dpy(display_);
+  const Window root = DefaultRootWindow(display);
+  // The child of the root that holds a window, or 0.
+  auto topLevelOf = [&](Window w) -> Window {
+    while (w != 0 && w != PointerRoot && w != root) {
+      Window rootOut = 0;
+      Window parent = 0;
+      Window* children = nullptr;
+      unsigned int count = 0;
+      if (XQueryTree(display, w, &rootOut, &parent, &children, &count) == 0) return 0;
+      if (children != nullptr) XFree(children);
+      if (parent == rootOut) return w;
+      w = parent;
+    }
+    return 0;
+  };
+  return WaitUntil(
+      [&] {
+        int localX = 0;
+        int localY = 0;
+        Window under = 0;
+        XTranslateCoordinates(display, root, root, x, y, &localX, &localY, &under);
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        return under != 0 && topLevelOf(focus) == under;
+      },
+      milliseconds);
+}
+
 bool KJourneyDriver::Barrier(QPoint first, QPoint second, int milliseconds) {
   const QPoint target = onFirst_ ? second : first;
   const QRect look(target.x() - 8, target.y() - 8, 16, 16);

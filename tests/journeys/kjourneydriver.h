@@ -58,6 +58,9 @@ class KJourneyDriver {
   // Waits until the keyboard goes to a shown top-level window whose title
   // contains the text (the window or one inside it has the input focus).
   bool WaitForKeyboard(const std::string& titlePart, int milliseconds);
+  // True once the keyboard is in the top-level window at the screen point
+  // (a pop-up without a title, say); false after the time.
+  bool WaitForKeyboardAt(int x, int y, int milliseconds);
   // Waits until the program has handled every input sent so far: moves the
   // pointer onto whichever of two controls with a hover look it is not on
   // (window coordinates), and waits for that control's look to change.

@@ -54,6 +54,10 @@ class ManipulateJourney : public JourneyTest {
     QImage open;
     ASSERT_TRUE(driver_.WaitForSteady(kPopup, kBoxMs, &open));
     driver_.Click(kTransformX.x(), kTransformX.y());
+    // Keys typed before the click gave the pop-up the keyboard go to the
+    // window under it.
+    ASSERT_TRUE(driver_.WaitForKeyboardAt(kTransformX.x(), kTransformX.y(), kBoxMs))
+        << "the pop-up does not take the keyboard";
     driver_.PressKey(XK_a, KJourneyDriver::kControl);
     driver_.TypeText(value);
     driver_.PressKey(XK_Return);
