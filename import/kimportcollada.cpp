@@ -741,39 +741,39 @@ bool KImportCollada::ImportLibraryEffect(const XMLElement* root, const char* ref
   // Blinn and Lambert shading name their colours as Phong does; whichever
   // comes first gives them.
   const XMLElement* technique = First(profile, "technique");
-  const XMLElement* phong = nullptr;
+  const XMLElement* shading = nullptr;
   if (technique != nullptr) {
     for (const XMLElement* model = technique->FirstChildElement(); model != nullptr;
          model = model->NextSiblingElement()) {
       const char* name = model->Name();
       if (std::strcmp(name, "phong") == 0 || std::strcmp(name, "blinn") == 0 ||
           std::strcmp(name, "lambert") == 0) {
-        phong = model;
+        shading = model;
         break;
       }
     }
   }
-  if (phong == nullptr) return true;
+  if (shading == nullptr) return true;
 
-  if (const XMLElement* color = TextAt(phong, "emission", "color")) {
+  if (const XMLElement* color = TextAt(shading, "emission", "color")) {
     float v[3] = {0.0f, 0.0f, 0.0f};
     if (!ReadValues(color, v, 3)) return false;
     record.hasSelfIllumination = true;
     record.selfIllumination = (v[0] + v[1] + v[2]) * (1.0f / 3.0f);
   }
-  if (const XMLElement* color = TextAt(phong, "specular", "color")) {
+  if (const XMLElement* color = TextAt(shading, "specular", "color")) {
     float v[3] = {record.specularColor.r, record.specularColor.g, record.specularColor.b};
     if (!ReadValues(color, v, 3)) return false;
     record.hasSpecularColor = true;
     record.specularColor = KColor(v[0], v[1], v[2]);
   }
-  if (const XMLElement* value = TextAt(phong, "shininess", "float")) {
+  if (const XMLElement* value = TextAt(shading, "shininess", "float")) {
     float v = 0.0f;
     if (!ReadValues(value, &v, 1)) return false;
     record.hasShininess = true;
     record.shininess = v;
   }
-  if (const XMLElement* value = TextAt(phong, "transparency", "float")) {
+  if (const XMLElement* value = TextAt(shading, "transparency", "float")) {
     float t = 0.0f;
     if (!ReadValues(value, &t, 1)) return false;
     // The opacity in percent; clamped before the conversion so that no value
@@ -782,7 +782,7 @@ bool KImportCollada::ImportLibraryEffect(const XMLElement* root, const char* ref
     record.hasTransparency = true;
     record.transparency = static_cast<int>(opacity);
   }
-  const XMLElement* diffuse = First(phong, "diffuse");
+  const XMLElement* diffuse = First(shading, "diffuse");
   if (diffuse == nullptr) return true;
   if (const XMLElement* color = First(diffuse, "color"); color != nullptr && color->GetText()) {
     float v[3] = {0.0f, 0.0f, 0.0f};

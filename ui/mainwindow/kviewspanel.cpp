@@ -108,11 +108,7 @@ void KViewsPanel::Create(KPanel* panel) {
   }
   activeView_ = views_[0];
   views_[0]->SetActive(true);
-  views_[1]->SetViewMode(ViewModeFront);
-  views_[2]->SetViewMode(ViewModeLeft);
-  views_[3]->SetViewMode(ViewModeTop);
-  LayoutViews();
-  RedrawViews();
+  ShowSideViews();
 }
 
 void KViewsPanel::Bind() {
@@ -244,6 +240,10 @@ void KViewsPanel::ResetViews() {
   }
   views_[0]->SetViewMode(ViewModePerspective);
   views_[0]->ResetView();
+  ShowSideViews();
+}
+
+void KViewsPanel::ShowSideViews() {
   views_[1]->SetViewMode(ViewModeFront);
   views_[2]->SetViewMode(ViewModeLeft);
   views_[3]->SetViewMode(ViewModeTop);

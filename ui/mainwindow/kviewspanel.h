@@ -67,6 +67,9 @@ class KViewsPanel {
                                       const std::string& text);
 
  private:
+  // The second, third and fourth views in front, left and top mode, laid
+  // out and repainted.
+  void ShowSideViews();
   KGLWindow* ViewOf(KGLViewport* sender) const;
   void Enter(KGLViewport* sender);
   void BeforeRender(KGLViewport* sender);
