@@ -103,9 +103,10 @@ const cases = {
   // player stays as it is. The first report may count the frame that
   // uploaded the buffers, so any report may be the one wanted; a later frame
   // uploads none, shades each shared corner once, draws an opaque edge that
-  // two faces share once, and draws every pass (lit and unlit, smooth and
+  // two faces share once, draws every pass (lit and unlit, smooth and
   // flat, fills, lines, points, the cartoon fill and outline, pictures) with
-  // the one program it kept from the frame before.
+  // the one program it kept from the frame before, and draws passes that
+  // follow one another with the same state in one draw (49 passes in 42).
   'every-kind-work': {
     flashVars: { ombriskMeasure: '1', ombriskFrame: '12' },
     messages: [
@@ -115,7 +116,7 @@ const cases = {
       everyKindBuilt,
       'timeline: 120 frames at 24 fps, plays after load, in a loop, shown at frame 12',
       presented,
-      'frame work: 49 draws, 5680 triangles, 11787 vertices, 59 constant uploads, 0 program changes, 0 buffer uploads',
+      'frame work: 42 draws, 5680 triangles, 11787 vertices, 52 constant uploads, 0 program changes, 0 buffer uploads',
     ],
     drawn: { width: 640, height: 300, colour: [0x20, 0x30, 0x40], objects: true },
   },

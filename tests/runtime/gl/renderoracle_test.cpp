@@ -651,6 +651,19 @@ std::vector<Fixture> Fixtures() {
     f.instances = {{1, {-0.9f, 0, 0}, {0, 0, 0}, 0.8f}, {2, {0.9f, 0, 0}, {20, 30, 10}, 0.9f}};
     t.push_back(f);
   }
+  {
+    // Six boxes of one material, then a lit sphere and an unlit box: passes
+    // that follow one another with the same state are drawn together, more
+    // boxes than one draw holds, two of them overlapping.
+    Fixture f = Named("passes-drawn-together");
+    f.materials = {Solid(0xC04020, 2), Solid(0x40A0E0, 1), Solid(0x30C060, 0)};
+    f.resources = {{1, CreatorTypeBox, 1, nullptr}, sphere(2, 2), {3, CreatorTypeBox, 3, nullptr}};
+    f.instances = {{1, {-1.25f, 0.7f, 0}, {20, 30, 10}, 0.3f}, {1, {-0.75f, 0.7f, 0}, {10, 20, 0}, 0.3f},
+                   {1, {-0.6f, 0.6f, 0.1f}, {0, 45, 0}, 0.3f},    {1, {0.25f, 0.7f, 0}, {30, 0, 20}, 0.3f},
+                   {1, {0.75f, 0.7f, 0}, {0, 0, 0}, 0.3f},        {1, {1.25f, 0.7f, 0}, {45, 45, 0}, 0.3f},
+                   {2, {-0.6f, -0.6f, 0}, {0, 0, 0}, 0.6f},       {3, {0.6f, -0.6f, 0}, {20, 30, 10}, 0.5f}};
+    t.push_back(f);
+  }
   // Every creator at its defaults, red on black.
   const std::pair<const char*, int> creators[] = {
       {"torus", CreatorTypeTorus},

@@ -31,8 +31,6 @@ class KDrawPass {
 	/** The pass's vertex constants, of the frame's registers (a pass is kept from frame to frame and written anew). */
 	public var vertexConstants = new flash.Vector<Float>(4 * KShaderLibrary.VC_COUNT, true);
 	public var vertexRegisters:Int;
-	/** When it was drawn last its vertex constants were those of the pass before it (it uploaded none). */
-	public var constantsOfBefore = false;
 	/** Passes of one surface drawn one after another may share these: they are uploaded once then. */
 	public var fragmentConstants:flash.Vector<Float>;
 	public var offsets:Array<Int>;

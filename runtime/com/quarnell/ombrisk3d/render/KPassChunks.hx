@@ -2,13 +2,22 @@ package com.quarnell.ombrisk3d.render;
 
 import flash.display3D.IndexBuffer3D;
 import flash.display3D.VertexBuffer3D;
+import flash.utils.ByteArray;
 
 /**
  * The uploaded chunks of one pass of a surface (see KSurfaceBuffers): per
  * chunk its vertex buffer, its index buffer, its triangles and its
- * vertices.
+ * vertices, and the bytes uploaded (`floats` a vertex), from which a draw
+ * of several passes builds its own buffers (KBatchBuffers).
  */
 class KPassChunks {
+	static var s_next = 0;
+
+	/** Tells these chunks from every other set of the run. */
+	public var id(default, null) = s_next++;
+	public var floats = 0;
+	public var vertexBytes:Array<ByteArray> = [];
+	public var indexBytes:Array<ByteArray> = [];
 	public var vertices:Array<VertexBuffer3D> = [];
 	public var indices:Array<IndexBuffer3D> = [];
 	public var triangles:Array<Int> = [];
@@ -29,6 +38,8 @@ class KPassChunks {
 			b.dispose();
 		vertices = [];
 		indices = [];
+		vertexBytes = [];
+		indexBytes = [];
 		triangles = [];
 		vertexCounts = [];
 	}

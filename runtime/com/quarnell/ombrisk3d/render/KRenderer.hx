@@ -47,6 +47,12 @@ import flash.geom.Matrix;
  * passes (KDrawPass) and draws them in the editor's order, and the program
  * is set only when it changes, from frame to frame too (the blank
  * triangle's, drawn only when the frame drew nothing else, is the other).
+ *
+ * Every draw costs the player more than its triangles, the more when
+ * constants change between draws, so passes recorded one after another
+ * that draw with the same state and layout are drawn together, as many as
+ * the constant registers hold (KDrawBatch): each keeps its own constants,
+ * in a block of its own, and its triangles their order.
  */
 class KRenderer {
 	/** The light of a scene without lights, in eye space: from above and to the left of the viewer. */
@@ -79,6 +85,8 @@ class KRenderer {
 	var m_boundTexture:Texture = null;
 	var m_bound:VertexBuffer3D = null;
 	var m_boundOffsets:Array<Int> = null;
+	/** The buffer of the batch slot (see KShaderLibrary.BATCH_SLOT) when the program reads one. */
+	var m_boundSlot:VertexBuffer3D = null;
 	var m_boundCulling:Context3DTriangleFace = Context3DTriangleFace.NONE;
 	var m_boundSource:Context3DBlendFactor = Context3DBlendFactor.ONE;
 	var m_boundDestination:Context3DBlendFactor = Context3DBlendFactor.ZERO;
@@ -109,21 +117,21 @@ class KRenderer {
 	var m_height = 1;
 
 	/**
-	 * The last frame drawn, as DrawAgain draws it again: its passes (the
-	 * first of m_passPool), whether they were all opaque, its background,
+	 * The last frame drawn, as DrawAgain draws it again: its draws (the
+	 * first of m_batchPool), whether they were all opaque, its background,
 	 * and how many surfaces it drew (each advances the noise's phase).
-	 * m_againPasses is -1 when the last frame cannot be drawn again: none
+	 * m_againBatches is -1 when the last frame cannot be drawn again: none
 	 * was drawn since the context's resources or the back buffer were set
 	 * up, it drew nothing but the blank triangle, or a pass of it reads the
 	 * noise's phase, which moves on every frame.
 	 */
-	var m_againPasses = -1;
+	var m_againBatches = -1;
 	var m_againOpaque = true;
 	var m_againBackground = 0;
 	var m_againSurfaces = 0;
 	var m_surfacesDrawn = 0;
-	/** The pass whose vertex constants are on the context as they stand (null none known). */
-	var m_vertexUploadedPass:KDrawPass = null;
+	/** The draw whose vertex constants are on the context as they stand (null none known). */
+	var m_vertexUploadedBatch:KDrawBatch = null;
 
 	/**
 	 * The frame's lights as the program takes them, two registers a light
@@ -135,9 +143,10 @@ class KRenderer {
 	var m_lightCount = 0;
 	/** Whether the programs of the frame's lights can draw the edges that two faces share once (KShaderLibrary.SharesEdges). */
 	var m_sharesEdges = false;
-	/** The frame's vertex constant registers, and whether its program samples pictures. */
+	/** The frame's vertex constant registers a pass, whether its program samples pictures and whether it reads blocks. */
 	var m_vertexRegisters = 0;
 	var m_frameTextured = false;
+	var m_frameBatch = false;
 	var m_view:KMatrix;
 	var m_projection:KMatrix;
 	var m_ambient:Array<Float>;
@@ -151,8 +160,19 @@ class KRenderer {
 	var m_passes:Array<KDrawPass> = [];
 	/** The passes' objects, kept from frame to frame: a frame like the last allocates none. */
 	var m_passPool:Array<KDrawPass> = [];
+	/** The frame's draws (the first m_batchCount), kept from frame to frame too. */
+	var m_batchPool:Array<KDrawBatch> = [];
+	var m_batchCount = 0;
+	/** The buffers of the draws of several passes, by their passes' chunks; a frame's count stamps those it drew. */
+	var m_batchBuffers = new Map<String, KBatchBuffers>();
+	var m_batchFrame = 0;
+	var m_batchUploads = 0;
+	/** Where each register of a pass goes in a batch program (KShaderLibrary.BatchRegister), for the frame's lights. */
+	var m_blockPlaces:Array<Int> = [];
+	/** The batch slot of a pass drawn alone in a frame that draws batches: the first block, at every vertex. */
+	var m_firstBlock:VertexBuffer3D = null;
 	/** The vertex constants on the context now (their registers; 0 none known). */
-	var m_vertexUploaded = new flash.Vector<Float>(4 * KShaderLibrary.VC_COUNT, true);
+	var m_vertexUploaded = new flash.Vector<Float>(4 * KShaderLibrary.MAX_REGISTERS, true);
 	var m_vertexUploadedRegisters = 0;
 	var m_keepsOrder = false;
 	var m_destination = Context3DBlendFactor.ONE_MINUS_SOURCE_ALPHA;
@@ -169,7 +189,7 @@ class KRenderer {
 	var m_textureFragments = new Map<KStageTexture, flash.Vector<Float>>();
 
 	/** The attributes of the program, va0 to va6, from a fill's vertices and from a strip's (see KShaderLibrary). */
-	static var SLOTS(default, never) = [0, 1, 2, 3, 4, 5, 6];
+	static var SLOTS(default, never) = [0, 1, 2, 3, 4, 5, 6, KShaderLibrary.BATCH_SLOT];
 	static var FILL_OFFSETS(default, never) = [0, 0, 0, 0, 3, 6, 0];
 	static var STRIP_OFFSETS(default, never) = [0, 3, 6, 9, 0, 0, 13];
 	static var FORMATS(default, never) = [
@@ -203,7 +223,7 @@ class KRenderer {
 		m_height = height < 1 ? 1 : height;
 		// a new back buffer: its state is set again, and a pixel's size with it
 		m_depthTestSet = false;
-		m_againPasses = -1;
+		m_againBatches = -1;
 	}
 
 	/** Clears to the background, draws the scene as it stands at its current frame and shows it. */
@@ -220,7 +240,7 @@ class KRenderer {
 		}
 		m_work.Clear();
 		times.draws += Lap();
-		m_againPasses = -1;
+		m_againBatches = -1;
 		m_surfacesDrawn = 0;
 		DrawScene(scene);
 		if (m_work.draws > 0) {
@@ -255,9 +275,9 @@ class KRenderer {
 		times.draws += Lap();
 	}
 
-	/** Whether DrawAgain can draw the last frame (see m_againPasses). */
+	/** Whether DrawAgain can draw the last frame (see m_againBatches). */
 	public function CanDrawAgain():Bool {
-		return m_againPasses >= 0 && m_program != m_blank && m_program != null;
+		return m_againBatches >= 0 && m_program != m_blank && m_program != null;
 	}
 
 	/**
@@ -273,8 +293,8 @@ class KRenderer {
 		m_work.Clear();
 		if (!m_againOpaque)
 			m_context.setColorMask(true, true, true, false);
-		for (i in 0...m_againPasses)
-			DrawPass(m_passPool[i], i);
+		for (i in 0...m_againBatches)
+			DrawBatch(m_batchPool[i], i);
 		if (!m_againOpaque)
 			m_context.setColorMask(true, true, true, true);
 		for (i in 0...m_againSurfaces)
@@ -301,6 +321,7 @@ class KRenderer {
 		var uploads = 0;
 		for (b in m_buffers)
 			uploads += b.uploads;
+		uploads += m_batchUploads;
 		m_work.uploads = uploads - m_uploadsBefore;
 		m_uploadsBefore = uploads;
 	}
@@ -316,16 +337,25 @@ class KRenderer {
 			b.Dispose();
 		for (t in m_textures)
 			t.texture.dispose();
+		for (b in m_batchBuffers)
+			b.Dispose();
+		if (m_firstBlock != null)
+			m_firstBlock.dispose();
+		m_firstBlock = null;
+		m_batchBuffers = new Map();
+		for (i in 0...m_batchPool.length)
+			m_batchPool[i].buffers = null;
 		m_programs = new Map();
 		m_program = null;
-		m_againPasses = -1;
-		m_vertexUploadedPass = null;
+		m_againBatches = -1;
+		m_vertexUploadedBatch = null;
 		m_vertexUploadedRegisters = 0;
 		m_fragmentUploaded = null;
 		m_depthTestSet = false;
 		m_boundTexture = null;
 		m_bound = null;
 		m_boundOffsets = null;
+		m_boundSlot = null;
 		m_boundCulling = null;
 		m_boundSource = null;
 		m_boundDestination = null;
@@ -601,7 +631,7 @@ class KRenderer {
 		m_program = p;
 		m_fragmentUploaded = null;
 		m_vertexUploadedRegisters = 0;
-		m_vertexUploadedPass = null;
+		m_vertexUploadedBatch = null;
 		m_work.programs++;
 	}
 
@@ -851,9 +881,6 @@ class KRenderer {
 		if (m_passPool.length == m_passes.length)
 			m_passPool.push(new KDrawPass());
 		var pass = m_passPool[m_passes.length];
-		// its constants are written anew
-		if (pass == m_vertexUploadedPass)
-			m_vertexUploadedPass = null;
 		pass.keepsOrder = m_keepsOrder;
 		pass.destination = m_destination;
 		pass.culling = m_culling;
@@ -882,7 +909,9 @@ class KRenderer {
 	 * fills where a pass has them, and the alpha test where a pass may
 	 * write an alpha below 1. Those passes leave the frame's alpha as the
 	 * clear made it: the frame stays opaque, whatever the surfaces' alpha
-	 * (the opaque passes write the 1 it holds).
+	 * (the opaque passes write the 1 it holds). Passes that draw alike go
+	 * into one draw (see Group); only a frame that has such a draw takes
+	 * the program that reads blocks.
 	 */
 	function DrawPasses():Void {
 		times.constants += Lap();
@@ -904,33 +933,159 @@ class KRenderer {
 			cartoon = cartoon || pass.cartoon;
 			opaque = opaque && pass.opaque;
 		}
-		SetProgram(Program(KShaderLibrary.Name(m_lightCount, noise, strips, shaking, shared, textured, cartoon, !opaque)));
+		Group(KShaderLibrary.BatchBlocks(m_lightCount));
+		var batch = false;
+		for (i in 0...m_batchCount)
+			batch = batch || m_batchPool[i].count > 1;
+		for (i in 0...m_batchCount)
+			Finish(m_batchPool[i], batch);
+		SetProgram(Program(KShaderLibrary.Name(m_lightCount, noise, strips, shaking, shared, textured, cartoon, !opaque, batch)));
 		m_frameTextured = textured;
+		m_frameBatch = batch;
 		if (!textured && m_boundTexture != null) {
 			// a program that samples nothing has no texture bound
 			m_context.setTextureAt(0, null);
 			m_boundTexture = null;
 		}
-		var slotsKey = (strips ? 1 : 0) | (shared ? 2 : 0) | (textured ? 4 : 0);
+		var slotsKey = (strips ? 1 : 0) | (shared ? 2 : 0) | (textured ? 4 : 0) | (batch ? 8 : 0);
 		if (slotsKey != m_slotsKey) {
-			var slots = KShaderLibrary.Slots(strips, shared, textured);
+			var slots = KShaderLibrary.Slots(strips, shared, textured, batch);
 			for (slot in m_slots)
 				if (slots.indexOf(slot) < 0)
 					m_context.setVertexBufferAt(slot, null);
 			m_slots = slots;
 			m_slotsKey = slotsKey;
 			m_bound = null;
+			m_boundSlot = null;
+		}
+		if (batch && m_firstBlock == null) {
+			m_firstBlock = m_context.createVertexBuffer(KIndexedChunks.MAX_VERTICES, 1);
+			var zeros = new flash.Vector<Float>(KIndexedChunks.MAX_VERTICES, true);
+			m_firstBlock.uploadFromVector(zeros, 0, KIndexedChunks.MAX_VERTICES);
+			m_batchUploads++;
 		}
 		if (!opaque)
 			m_context.setColorMask(true, true, true, false);
-		for (pass in m_passes)
-			DrawPass(pass, -1);
+		for (i in 0...m_batchCount)
+			DrawBatch(m_batchPool[i], -1);
 		if (!opaque)
 			m_context.setColorMask(true, true, true, true);
 		// The frame as DrawAgain draws it again: a frame whose passes read the noise's phase looks different every time.
-		m_againPasses = noise || shaking ? -1 : m_passes.length;
+		m_againBatches = noise || shaking ? -1 : m_batchCount;
 		m_againOpaque = opaque;
 		m_passes.resize(0);
+		DisposeUnusedBatches();
+	}
+
+	/**
+	 * The frame's passes into draws (m_batchPool): a pass joins the draw of
+	 * the one recorded before it when it draws with the same state, program
+	 * attributes, picture and fragment constants from one chunk of the same
+	 * layout, while the draw has room for its block of constants (at most
+	 * `blocks`) and its vertices and triangles; else it starts a draw.
+	 */
+	function Group(blocks:Int):Void {
+		m_batchCount = 0;
+		// every draw's constants are written anew
+		m_vertexUploadedBatch = null;
+		var current:KDrawBatch = null;
+		for (pass in m_passes) {
+			if (current != null && Joins(current, pass, blocks)) {
+				current.Add(pass);
+				continue;
+			}
+			if (m_batchPool.length == m_batchCount)
+				m_batchPool.push(new KDrawBatch());
+			current = m_batchPool[m_batchCount++];
+			current.Start(pass);
+		}
+		m_batchFrame++;
+	}
+
+	function Joins(batch:KDrawBatch, pass:KDrawPass, blocks:Int):Bool {
+		var first = batch.passes[0];
+		return batch.count < blocks && pass.chunks.length == 1 && first.chunks.length == 1 && pass.offsets == first.offsets
+			&& pass.chunks.floats == first.chunks.floats && pass.culling == first.culling && pass.opaque == first.opaque
+			&& (pass.opaque || pass.destination == first.destination) && pass.texture == first.texture
+			&& pass.fragmentConstants == first.fragmentConstants && pass.vertexRegisters == first.vertexRegisters
+			&& batch.vertices + pass.chunks.vertexCounts[0] <= KIndexedChunks.MAX_VERTICES
+			&& 3 * (batch.triangles + pass.chunks.triangles[0]) <= KIndexedChunks.MAX_INDICES;
+	}
+
+	/**
+	 * The draw's constants: a pass's as they are, or in a frame that draws
+	 * batches (`blocks`) each pass's block and the frame's own registers
+	 * (see KShaderLibrary.BatchRegister); and for several passes their
+	 * buffers, made once for their chunks.
+	 */
+	function Finish(batch:KDrawBatch, blocks:Bool):Void {
+		var registers = batch.passes[0].vertexRegisters;
+		var v = batch.vertexConstants;
+		if (!blocks) {
+			var own = batch.passes[0].vertexConstants;
+			for (i in 0...4 * registers)
+				v[i] = own[i];
+			batch.registers = registers;
+		} else {
+			if (m_blockPlaces.length != registers)
+				m_blockPlaces = [for (r in 0...registers) KShaderLibrary.BatchRegister(r)];
+			var block = 4 * KShaderLibrary.BatchBlock(m_lightCount);
+			var places = m_blockPlaces;
+			for (k in 0...batch.count) {
+				var own = batch.passes[k].vertexConstants;
+				for (r in 0...registers) {
+					// the frame's own registers from the first pass
+					var direct = KShaderLibrary.IsBatchDirect(r);
+					if (direct && k > 0)
+						continue;
+					var at = 4 * places[r] + (direct ? 0 : k * block);
+					for (c in 0...4)
+						v[at + c] = own[4 * r + c];
+				}
+			}
+			batch.registers = KShaderLibrary.MAX_REGISTERS;
+		}
+		if (batch.count == 1) {
+			batch.buffers = null;
+			batch.chunks.resize(0);
+			return;
+		}
+		var block = KShaderLibrary.BatchBlock(m_lightCount);
+		if (!batch.SameChunks() || batch.buffers.registers != block) {
+			var key = '$block';
+			for (k in 0...batch.count)
+				key += ',' + batch.passes[k].chunks.id;
+			var buffers = m_batchBuffers.get(key);
+			if (buffers == null) {
+				var chunks = [for (k in 0...batch.count) batch.passes[k].chunks];
+				buffers = new KBatchBuffers(m_context, chunks, block);
+				m_batchBuffers.set(key, buffers);
+				m_batchUploads += 2;
+			}
+			batch.buffers = buffers;
+			batch.chunks.resize(0);
+			for (k in 0...batch.count)
+				batch.chunks.push(batch.passes[k].chunks);
+		}
+		batch.buffers.lastFrame = m_batchFrame;
+	}
+
+	/** The buffers of draws that no frame has drawn for a while (their passes changed) go. */
+	function DisposeUnusedBatches():Void {
+		if (m_batchFrame % 64 != 0)
+			return;
+		var old = [];
+		for (key in m_batchBuffers.keys())
+			if (m_batchBuffers.get(key).lastFrame < m_batchFrame - 64)
+				old.push(key);
+		for (key in old) {
+			var b = m_batchBuffers.get(key);
+			m_batchBuffers.remove(key);
+			for (i in 0...m_batchPool.length)
+				if (m_batchPool[i].buffers == b)
+					m_batchPool[i].buffers = null;
+			b.Dispose();
+		}
 	}
 
 	/** Before the blank triangle, whose program reads one attribute and no texture. */
@@ -938,6 +1093,7 @@ class KRenderer {
 		for (slot in SLOTS)
 			m_context.setVertexBufferAt(slot, null);
 		m_bound = null;
+		m_boundSlot = null;
 		if (m_boundTexture != null)
 			m_context.setTextureAt(0, null);
 		m_boundTexture = null;
@@ -960,8 +1116,9 @@ class KRenderer {
 		}
 	}
 
-	/** Draws the pass; `again` is its place in the last frame when DrawAgain draws that again, else -1. */
-	function DrawPass(pass:KDrawPass, again:Int):Void {
+	/** Draws the draw's passes; `again` is its place in the last frame when DrawAgain draws that again, else -1. */
+	function DrawBatch(batch:KDrawBatch, again:Int):Void {
+		var pass = batch.passes[0];
 		var source = pass.opaque ? Context3DBlendFactor.ONE : Context3DBlendFactor.SOURCE_ALPHA;
 		var destination = pass.opaque ? Context3DBlendFactor.ZERO : pass.destination;
 		SetBlending(source, destination);
@@ -972,35 +1129,50 @@ class KRenderer {
 		}
 		times.draws += Lap();
 		if (again < 0)
-			UploadVertexConstants(pass);
+			UploadVertexConstants(batch);
 		else
-			UploadAgain(pass, again);
+			UploadAgain(batch, again);
 		if (pass.fragmentConstants != m_fragmentUploaded) {
 			m_context.setProgramConstantsFromVector(Context3DProgramType.FRAGMENT, 0, pass.fragmentConstants);
 			m_fragmentUploaded = pass.fragmentConstants;
 			m_work.constants++;
 		}
 		times.constants += Lap();
+		var own = batch.buffers;
+		if (own != null) {
+			Bind(own.vertices, pass.offsets, own.vertices, own.floats - 1);
+			Draw(own.indices, own.triangles, own.vertexCount);
+			return;
+		}
 		var chunks = pass.chunks;
 		for (i in 0...chunks.length) {
-			var b = chunks.vertices[i];
-			if (b != m_bound || pass.offsets != m_boundOffsets) {
-				for (k in m_slots)
-					m_context.setVertexBufferAt(k, b, pass.offsets[k], FORMATS[k]);
-				m_bound = b;
-				m_boundOffsets = pass.offsets;
-			}
+			Bind(chunks.vertices[i], pass.offsets, m_firstBlock, 0);
 			Draw(chunks.indices[i], chunks.triangles[i], chunks.vertexCounts[i]);
 		}
 	}
 
-	/** The pass's vertex constants, uploaded only when they differ from those on the context. */
-	function UploadVertexConstants(pass:KDrawPass):Void {
-		if (pass == m_vertexUploadedPass) {
+	/** The attributes from `b` at `offsets`, and in a frame of batches the batch slot from `slot` at `slotOffset`. */
+	function Bind(b:VertexBuffer3D, offsets:Array<Int>, slot:VertexBuffer3D, slotOffset:Int):Void {
+		if (b != m_bound || offsets != m_boundOffsets) {
+			for (k in m_slots)
+				if (k != KShaderLibrary.BATCH_SLOT)
+					m_context.setVertexBufferAt(k, b, offsets[k], FORMATS[k]);
+			m_bound = b;
+			m_boundOffsets = offsets;
+		}
+		if (m_frameBatch && slot != m_boundSlot) {
+			m_context.setVertexBufferAt(KShaderLibrary.BATCH_SLOT, slot, slotOffset, Context3DVertexBufferFormat.FLOAT_1);
+			m_boundSlot = slot;
+		}
+	}
+
+	/** The draw's vertex constants, uploaded only when they differ from those on the context. */
+	function UploadVertexConstants(pass:KDrawBatch):Void {
+		if (pass == m_vertexUploadedBatch) {
 			pass.constantsOfBefore = true;
 			return;
 		}
-		var n = pass.vertexRegisters;
+		var n = pass.registers;
 		var v = pass.vertexConstants;
 		var uploaded = m_vertexUploaded;
 		if (n == m_vertexUploadedRegisters) {
@@ -1011,7 +1183,7 @@ class KRenderer {
 					break;
 				}
 			if (same) {
-				m_vertexUploadedPass = pass;
+				m_vertexUploadedBatch = pass;
 				pass.constantsOfBefore = true;
 				return;
 			}
@@ -1021,23 +1193,23 @@ class KRenderer {
 		for (i in 0...4 * n)
 			uploaded[i] = v[i];
 		m_vertexUploadedRegisters = n;
-		m_vertexUploadedPass = pass;
+		m_vertexUploadedBatch = pass;
 		m_work.constants++;
 	}
 
 	/**
-	 * The constants of the pass at `place` of the last frame drawn again,
-	 * without comparing them: after the pass before it they are uploaded
+	 * The constants of the draw at `place` of the last frame drawn again,
+	 * without comparing them: after the draw before it they are uploaded
 	 * where they were then (the context holds what it held then), the
-	 * first pass's whenever they are not its own.
+	 * first draw's whenever they are not its own.
 	 */
-	function UploadAgain(pass:KDrawPass, place:Int):Void {
-		if (pass == m_vertexUploadedPass)
+	function UploadAgain(pass:KDrawBatch, place:Int):Void {
+		if (pass == m_vertexUploadedBatch)
 			return;
-		m_vertexUploadedPass = pass;
+		m_vertexUploadedBatch = pass;
 		if (place > 0 && pass.constantsOfBefore)
 			return;
-		m_context.setProgramConstantsFromVector(Context3DProgramType.VERTEX, 0, pass.vertexConstants, pass.vertexRegisters);
+		m_context.setProgramConstantsFromVector(Context3DProgramType.VERTEX, 0, pass.vertexConstants, pass.registers);
 		// what m_vertexUploaded holds is no longer on the context: the next comparison uploads
 		m_vertexUploadedRegisters = 0;
 		m_work.constants++;

@@ -55,6 +55,15 @@ package com.quarnell.ombrisk3d.render;
  * pictures sampler 0 always has a texture: a pass without a picture
  * samples a blank one and takes 1.
  *
+ * A frame may draw several passes in one draw ("-batch"): each pass then
+ * has its own block of the registers above but the frame's own
+ * (BATCH_DIRECT: the projection, vc20 and vc25, which every pass holds
+ * alike), in their order without those, one block after another from vc0,
+ * and the frame's own after the last room for a block (BatchRegister);
+ * every vertex carries its block's first register in va7.x. A program
+ * reads each block's registers in place of the one set, so each pass gets
+ * the values it gets drawn alone.
+ *
  * Attributes: fills va0 position, va4 normal, va5 texture coordinates (va1
  * to va3 and va6 the position again); strips va0 the point, va1 the edge's
  * other end, va2 the face's third corner, va3 (side, end, shake frequency,
@@ -102,6 +111,46 @@ class KShaderLibrary {
 
 	public static inline var SURFACE = "surface";
 
+	/** The attribute of a batch's vertices that holds their block's first register. */
+	public static inline var BATCH_SLOT = 7;
+	/** The registers a batch program reads as they are: the same in every block. */
+	public static var BATCH_DIRECT(default, never) = [VC_PROJECTION, VC_PROJECTION + 1, VC_PROJECTION + 2, VC_PROJECTION + 3, VC_CONSTANTS, VC_SIDES + 1];
+	/** The vertex constant registers of a program. */
+	public static inline var MAX_REGISTERS = 128;
+
+	/** The registers of a pass's block in a batch program of `lights` lights. */
+	public static function BatchBlock(lights:Int):Int {
+		return VertexRegisters(lights) - BATCH_DIRECT.length;
+	}
+
+	/** The first of the frame's own registers in a batch program. */
+	public static var BATCH_DIRECT_BASE(default, never) = MAX_REGISTERS - BATCH_DIRECT.length;
+
+	/** How many passes of `lights` lights one draw of a batch program holds. */
+	public static function BatchBlocks(lights:Int):Int {
+		return Std.int(BATCH_DIRECT_BASE / BatchBlock(lights));
+	}
+
+	/**
+	 * Where register `r` of a pass is in a batch program: in the pass's
+	 * block (its place there), or among the frame's own (the register).
+	 */
+	public static function BatchRegister(r:Int):Int {
+		var direct = BATCH_DIRECT.indexOf(r);
+		if (direct >= 0)
+			return BATCH_DIRECT_BASE + direct;
+		var below = 0;
+		for (d in BATCH_DIRECT)
+			if (d < r)
+				below++;
+		return r - below;
+	}
+
+	/** Whether `r` is one of the frame's own registers in a batch program. */
+	public static inline function IsBatchDirect(r:Int):Bool {
+		return BATCH_DIRECT.indexOf(r) >= 0;
+	}
+
 	/** The vertex constant registers of the program for `lights` lights. */
 	public static function VertexRegisters(lights:Int):Int {
 		return VC_LIGHTS + VC_LIGHT * lights;
@@ -110,14 +159,16 @@ class KShaderLibrary {
 	/**
 	 * The name of the program for `lights` lights (1 to 8), with the noise
 	 * distortion, strips (lines, outlines, points), shaking strips, strips
-	 * of edges that two faces share, pictures, cartoon fills and the alpha
-	 * test (for passes that may write an alpha below 1).
+	 * of edges that two faces share, pictures, cartoon fills, several
+	 * passes a draw (`batch`) and the alpha test (for passes that may write
+	 * an alpha below 1).
 	 */
 	public static function Name(lights:Int, noise:Bool, strips:Bool, shaking:Bool, shared:Bool, textured:Bool, cartoon:Bool,
-			alphaTest:Bool):String {
+			alphaTest:Bool, batch:Bool = false):String {
 		var n = lights < 1 ? 1 : (lights > MAX_LIGHTS ? MAX_LIGHTS : lights);
 		return SURFACE + "-" + n + (noise ? "-noise" : "") + (strips ? "-strips" : "") + (strips && shaking ? "-shaking" : "")
-			+ (strips && shared ? "-shared" : "") + (textured ? "-texture" : "") + (cartoon ? "-cartoon" : "") + (alphaTest ? "-alpha" : "");
+			+ (strips && shared ? "-shared" : "") + (textured ? "-texture" : "") + (cartoon ? "-cartoon" : "") + (batch ? "-batch" : "")
+			+ (alphaTest ? "-alpha" : "");
 	}
 
 	/**
@@ -135,13 +186,15 @@ class KShaderLibrary {
 		return source.split("\n").filter(line -> StringTools.trim(line) != "").length;
 	}
 
-	/** The attributes the program with (or without) strips, shared edges and pictures reads. */
-	public static function Slots(strips:Bool, shared:Bool, textured:Bool):Array<Int> {
+	/** The attributes the program with (or without) strips, shared edges, pictures and batches reads. */
+	public static function Slots(strips:Bool, shared:Bool, textured:Bool, batch:Bool = false):Array<Int> {
 		var slots = strips ? [0, 1, 2, 3, 4] : [0, 4];
 		if (strips && shared)
 			slots.push(6);
 		if (textured)
 			slots.push(5);
+		if (batch)
+			slots.push(BATCH_SLOT);
 		return slots;
 	}
 
@@ -157,7 +210,8 @@ class KShaderLibrary {
 							for (t in [false, true])
 								for (c in [false, true])
 									for (a in [false, true])
-										names.push(Name(lights, noise, strips, shaking, shared, t, c, a));
+										for (batch in [false, true])
+											names.push(Name(lights, noise, strips, shaking, shared, t, c, a, batch));
 		}
 		return names;
 	}
@@ -175,11 +229,46 @@ class KShaderLibrary {
 		var shared = name.indexOf("-shared") >= 0;
 		var textured = name.indexOf("-texture") >= 0;
 		var cartoon = name.indexOf("-cartoon") >= 0;
+		var batch = name.indexOf("-batch") >= 0;
 		var alphaTest = StringTools.endsWith(name, "-alpha");
 		Lighting(b, Std.parseInt(name.charAt(SURFACE.length + 1)), noise, strips, textured, cartoon);
 		if (strips)
 			Strips(b, noise, shaking, shared);
-		return {vertex: b.toString(), fragment: Fragment(strips, textured, cartoon, alphaTest)};
+		var vertex = b.toString();
+		return {vertex: batch ? InBlocks(vertex) : vertex, fragment: Fragment(strips, textured, cartoon, alphaTest)};
+	}
+
+	/**
+	 * The vertex program reading the pass's registers from its block
+	 * (va7.x its first register) and the frame's own (BATCH_DIRECT) after
+	 * the blocks (see BatchRegister). An instruction reads at most one
+	 * register of its block.
+	 */
+	static function InBlocks(vertex:String):String {
+		var register = ~/\bvc([0-9]+)/;
+		var lines = [];
+		for (line in vertex.split("\n")) {
+			var out = new StringBuf();
+			var rest = line;
+			var relative = 0;
+			while (register.match(rest)) {
+				var r = Std.parseInt(register.matched(1));
+				var at = BatchRegister(r);
+				out.add(register.matchedLeft());
+				if (IsBatchDirect(r))
+					out.add('vc$at');
+				else {
+					out.add('vc[va$BATCH_SLOT.x+$at]');
+					relative++;
+				}
+				rest = register.matchedRight();
+			}
+			out.add(rest);
+			if (relative > 1)
+				throw 'a batch program reads two registers of its block in "$line"';
+			lines.push(out.toString());
+		}
+		return lines.join("\n");
 	}
 
 	/**
@@ -515,9 +604,9 @@ class KShaderLibrary {
 			b.add("max vt7.x, vt7.x, vt7.z\n");
 			b.add("mul vt7.x, vt7.x, vc24.y\n");
 		}
-		// normalZ = (A < 0 and not double sided ? -1 : 1) x front side
+		// normalZ = (A < 0 and not double sided ? -1 : 1) x front side; double sided is 1 or 0
 		b.add("slt vt7.y, vt7.x, vc20.x\n");
-		b.add("slt vt7.z, vc24.x, vc19.z\n");
+		b.add("slt vt7.z, vc24.x, vc25.w\n");
 		b.add("mul vt7.y, vt7.y, vt7.z\n");
 		b.add("add vt7.y, vt7.y, vt7.y\n");
 		b.add("sub vt7.y, vc20.w, vt7.y\n");

@@ -14,7 +14,9 @@ import flash.utils.Endian;
  * and kept.
  *
  * A chunk holds at most 65535 vertices (Stage3D's limit), so a large
- * surface is split into chunks, each with its own index buffer.
+ * surface is split into chunks, each with its own index buffer. A pass of
+ * one chunk keeps the bytes it uploaded, which a draw of several passes
+ * copies into buffers of its own (KBatchBuffers).
  *
  *   fill     position, normal, texture coordinates (8 floats)
  *   lines    the point, the other end, the third corner, (side, end, shake
@@ -79,6 +81,7 @@ class KSurfaceBuffers {
 	function Upload():KPassChunks {
 		var set = new KPassChunks();
 		var floats = m_chunks.floats;
+		set.floats = floats;
 		for (c in 0...m_chunks.vertices.length) {
 			var rows = m_chunks.vertices[c];
 			var corners = m_chunks.indices[c];
@@ -91,6 +94,7 @@ class KSurfaceBuffers {
 				bytes.writeFloat(x);
 			var vertices = m_context.createVertexBuffer(count, floats);
 			vertices.uploadFromByteArray(bytes, 0, 0, count);
+			var vertexBytes = bytes;
 			bytes = new ByteArray();
 			bytes.endian = Endian.LITTLE_ENDIAN;
 			for (i in corners)
@@ -98,10 +102,17 @@ class KSurfaceBuffers {
 			var indices = m_context.createIndexBuffer(corners.length);
 			indices.uploadFromByteArray(bytes, 0, 0, corners.length);
 			uploads += 2;
+			set.vertexBytes.push(vertexBytes);
+			set.indexBytes.push(bytes);
 			set.vertices.push(vertices);
 			set.indices.push(indices);
 			set.triangles.push(Std.int(corners.length / 3));
 			set.vertexCounts.push(count);
+		}
+		// only a pass of one chunk is drawn with others (KBatchBuffers)
+		if (set.length > 1) {
+			set.vertexBytes = [];
+			set.indexBytes = [];
 		}
 		m_chunks = null;
 		return set;
