@@ -933,12 +933,12 @@ class KRenderer {
 			cartoon = cartoon || pass.cartoon;
 			opaque = opaque && pass.opaque;
 		}
-		Group(KShaderLibrary.BatchBlocks(m_lightCount));
+		Group(KShaderLibrary.BatchBlocks(m_lightCount), strips);
 		var batch = false;
 		for (i in 0...m_batchCount)
 			batch = batch || m_batchPool[i].count > 1;
 		for (i in 0...m_batchCount)
-			Finish(m_batchPool[i], batch);
+			Finish(m_batchPool[i], batch, strips);
 		SetProgram(Program(KShaderLibrary.Name(m_lightCount, noise, strips, shaking, shared, textured, cartoon, !opaque, batch)));
 		m_frameTextured = textured;
 		m_frameBatch = batch;
@@ -979,18 +979,20 @@ class KRenderer {
 
 	/**
 	 * The frame's passes into draws (m_batchPool): a pass joins the draw of
-	 * the one recorded before it when it draws with the same state, program
-	 * attributes, picture and fragment constants from one chunk of the same
-	 * layout, while the draw has room for its block of constants (at most
-	 * `blocks`) and its vertices and triangles; else it starts a draw.
+	 * the one recorded before it when it draws with the same blending,
+	 * picture and fragment constants from one chunk, a fill culling as the
+	 * draw's fills do, while the draw has room for its block of constants
+	 * (at most `blocks`) and its vertices and triangles; else it starts a
+	 * draw. Fills and strips share a draw only in a frame of `strips`, whose
+	 * program places both.
 	 */
-	function Group(blocks:Int):Void {
+	function Group(blocks:Int, strips:Bool):Void {
 		m_batchCount = 0;
 		// every draw's constants are written anew
 		m_vertexUploadedBatch = null;
 		var current:KDrawBatch = null;
 		for (pass in m_passes) {
-			if (current != null && Joins(current, pass, blocks)) {
+			if (current != null && Joins(current, pass, blocks, strips)) {
 				current.Add(pass);
 				continue;
 			}
@@ -1002,14 +1004,15 @@ class KRenderer {
 		m_batchFrame++;
 	}
 
-	function Joins(batch:KDrawBatch, pass:KDrawPass, blocks:Int):Bool {
+	function Joins(batch:KDrawBatch, pass:KDrawPass, blocks:Int, strips:Bool):Bool {
 		var first = batch.passes[0];
-		return batch.count < blocks && pass.chunks.length == 1 && first.chunks.length == 1 && pass.offsets == first.offsets
-			&& pass.chunks.floats == first.chunks.floats && pass.culling == first.culling && pass.opaque == first.opaque
+		var layout = strips || pass.offsets == first.offsets;
+		var culling = pass.strips || !batch.fills || pass.culling == batch.culling;
+		return batch.count < blocks && pass.chunks.length == 1 && first.chunks.length == 1 && layout && culling && pass.opaque == first.opaque
 			&& (pass.opaque || pass.destination == first.destination) && pass.texture == first.texture
 			&& pass.fragmentConstants == first.fragmentConstants && pass.vertexRegisters == first.vertexRegisters
 			&& batch.vertices + pass.chunks.vertexCounts[0] <= KIndexedChunks.MAX_VERTICES
-			&& 3 * (batch.triangles + pass.chunks.triangles[0]) <= KIndexedChunks.MAX_INDICES;
+			&& batch.corners + (pass.strips ? 6 : 3) * pass.chunks.triangles[0] <= KIndexedChunks.MAX_INDICES;
 	}
 
 	/**
@@ -1018,7 +1021,7 @@ class KRenderer {
 	 * (see KShaderLibrary.BatchRegister); and for several passes their
 	 * buffers, made once for their chunks.
 	 */
-	function Finish(batch:KDrawBatch, blocks:Bool):Void {
+	function Finish(batch:KDrawBatch, blocks:Bool, strips:Bool):Void {
 		var registers = batch.passes[0].vertexRegisters;
 		var v = batch.vertexConstants;
 		if (!blocks) {
@@ -1051,14 +1054,16 @@ class KRenderer {
 			return;
 		}
 		var block = KShaderLibrary.BatchBlock(m_lightCount);
-		if (!batch.SameChunks() || batch.buffers.registers != block) {
-			var key = '$block';
+		// strips drawn with fills that cull come with triangles of both turns
+		var culled = batch.fills && batch.culling != Context3DTriangleFace.NONE;
+		if (!batch.SameChunks() || batch.buffers.registers != block || batch.buffers.mixed != strips || batch.buffers.culled != culled) {
+			var key = '$block' + (strips ? 'm' : '') + (culled ? 'c' : '');
 			for (k in 0...batch.count)
 				key += ',' + batch.passes[k].chunks.id;
 			var buffers = m_batchBuffers.get(key);
 			if (buffers == null) {
 				var chunks = [for (k in 0...batch.count) batch.passes[k].chunks];
-				buffers = new KBatchBuffers(m_context, chunks, block);
+				buffers = new KBatchBuffers(m_context, chunks, block, strips, culled);
 				m_batchBuffers.set(key, buffers);
 				m_batchUploads += 2;
 			}
@@ -1122,7 +1127,7 @@ class KRenderer {
 		var source = pass.opaque ? Context3DBlendFactor.ONE : Context3DBlendFactor.SOURCE_ALPHA;
 		var destination = pass.opaque ? Context3DBlendFactor.ZERO : pass.destination;
 		SetBlending(source, destination);
-		SetCulling(pass.culling);
+		SetCulling(batch.culling);
 		if (m_frameTextured && pass.texture != m_boundTexture) {
 			m_context.setTextureAt(0, pass.texture);
 			m_boundTexture = pass.texture;
@@ -1140,8 +1145,9 @@ class KRenderer {
 		times.constants += Lap();
 		var own = batch.buffers;
 		if (own != null) {
-			Bind(own.vertices, pass.offsets, own.vertices, own.floats - 1);
-			Draw(own.indices, own.triangles, own.vertexCount);
+			Bind(own.vertices, own.mixed ? KBatchBuffers.MIXED_OFFSETS : pass.offsets, own.vertices, own.floats - 1);
+			m_context.drawTriangles(own.indices, 0, own.drawn);
+			Count(own.triangles, own.vertexCount);
 			return;
 		}
 		var chunks = pass.chunks;
@@ -1218,6 +1224,11 @@ class KRenderer {
 	/** One chunk's triangles, counted in the frame's work. */
 	inline function Draw(indices:IndexBuffer3D, triangles:Int, vertices:Int):Void {
 		m_context.drawTriangles(indices, 0, triangles);
+		Count(triangles, vertices);
+	}
+
+	/** A draw of the frame's work: the triangles that can show, and the vertices. */
+	inline function Count(triangles:Int, vertices:Int):Void {
 		m_work.draws++;
 		m_work.triangles += triangles;
 		m_work.vertices += vertices;
