@@ -147,6 +147,8 @@ class KRenderer {
 	var m_vertexRegisters = 0;
 	var m_frameTextured = false;
 	var m_frameBatch = false;
+	/** A frame of the scene has drawn several passes in one draw (see DrawPasses). */
+	var m_batches = false;
 	var m_view:KMatrix;
 	var m_projection:KMatrix;
 	var m_ambient:Array<Float>;
@@ -347,6 +349,7 @@ class KRenderer {
 			m_batchPool[i].buffers = null;
 		m_programs = new Map();
 		m_program = null;
+		m_batches = false;
 		m_againBatches = -1;
 		m_vertexUploadedBatch = null;
 		m_vertexUploadedRegisters = 0;
@@ -372,6 +375,7 @@ class KRenderer {
 	function DrawScene(scene:KScene):Void {
 		if (m_materialScene != scene) {
 			m_materialScene = scene;
+			m_batches = false;
 			m_materials = new Map();
 			for (m in scene.materials)
 				m_materials.set(KScene.IdKey(m.id), m);
@@ -910,8 +914,8 @@ class KRenderer {
 	 * write an alpha below 1. Those passes leave the frame's alpha as the
 	 * clear made it: the frame stays opaque, whatever the surfaces' alpha
 	 * (the opaque passes write the 1 it holds). Passes that draw alike go
-	 * into one draw (see Group); only a frame that has such a draw takes
-	 * the program that reads blocks.
+	 * into one draw (see Group); from the scene's first frame that has such
+	 * a draw on, frames take the programs that read blocks.
 	 */
 	function DrawPasses():Void {
 		times.constants += Lap();
@@ -934,9 +938,14 @@ class KRenderer {
 			opaque = opaque && pass.opaque;
 		}
 		Group(KShaderLibrary.BatchBlocks(m_lightCount), strips);
-		var batch = false;
+		// Once a frame of the scene has drawn passes together, every frame
+		// takes the programs that can: changing back and forth between the
+		// two as the passes change (a mouse-over, say) would cost the player
+		// a new pipeline each time.
+		var batch = m_batches;
 		for (i in 0...m_batchCount)
 			batch = batch || m_batchPool[i].count > 1;
+		m_batches = batch;
 		for (i in 0...m_batchCount)
 			Finish(m_batchPool[i], batch, strips);
 		SetProgram(Program(KShaderLibrary.Name(m_lightCount, noise, strips, shaking, shared, textured, cartoon, !opaque, batch)));
