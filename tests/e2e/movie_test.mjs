@@ -103,11 +103,9 @@ const cases = {
   // player stays as it is. The first report may count the frame that
   // uploaded the buffers, so any report may be the one wanted; a later frame
   // uploads none, shades each shared corner once, draws an opaque edge that
-  // two faces share once, draws every pass (lit and unlit, smooth and
+  // two faces share once, and draws every pass (lit and unlit, smooth and
   // flat, fills, lines, points, the cartoon fill and outline, pictures) with
-  // the one program it kept from the frame before, and draws passes that
-  // follow one another with the same blending and picture, fills and strips
-  // alike, in one draw (21 draws for 49 a pass at a time).
+  // the one program it kept from the frame before.
   'every-kind-work': {
     flashVars: { ombriskMeasure: '1', ombriskFrame: '12' },
     messages: [
@@ -117,7 +115,7 @@ const cases = {
       everyKindBuilt,
       'timeline: 120 frames at 24 fps, plays after load, in a loop, shown at frame 12',
       presented,
-      'frame work: 21 draws, 5680 triangles, 11787 vertices, 31 constant uploads, 0 program changes, 0 buffer uploads',
+      'frame work: 49 draws, 5680 triangles, 11787 vertices, 59 constant uploads, 0 program changes, 0 buffer uploads',
     ],
     drawn: { width: 640, height: 300, colour: [0x20, 0x30, 0x40], objects: true },
   },

@@ -11,10 +11,6 @@ class KDrawBatch {
 	public var count(default, null) = 0;
 	public var vertices(default, null) = 0;
 	public var triangles(default, null) = 0;
-	/** The most corners its index buffer can take: a strip's triangles may come twice (KBatchBuffers). */
-	public var corners(default, null) = 0;
-	/** The faces the draw culls: those its fills cull (strips are drawn whatever it culls, see KBatchBuffers). */
-	public var culling:flash.display3D.Context3DTriangleFace;
 	/** The blocks of the passes one after another, `registers` in all. */
 	public var vertexConstants = new flash.Vector<Float>(4 * KShaderLibrary.MAX_REGISTERS, true);
 	public var registers = 0;
@@ -28,26 +24,15 @@ class KDrawBatch {
 
 	public function Start(pass:KDrawPass):Void {
 		count = 0;
-		vertices = triangles = corners = 0;
-		culling = pass.culling;
-		fills = false;
+		vertices = triangles = 0;
 		Add(pass);
 	}
 
-	/** Whether a fill is among the passes (the draw culls as it does). */
-	public var fills(default, null) = false;
-
 	public function Add(pass:KDrawPass):Void {
-		if (!pass.strips) {
-			if (!fills)
-				culling = pass.culling;
-			fills = true;
-		}
 		passes[count++] = pass;
 		for (i in 0...pass.chunks.length) {
 			vertices += pass.chunks.vertexCounts[i];
 			triangles += pass.chunks.triangles[i];
-			corners += (pass.strips ? 6 : 3) * pass.chunks.triangles[i];
 		}
 	}
 

@@ -913,9 +913,10 @@ class KRenderer {
 	 * fills where a pass has them, and the alpha test where a pass may
 	 * write an alpha below 1. Those passes leave the frame's alpha as the
 	 * clear made it: the frame stays opaque, whatever the surfaces' alpha
-	 * (the opaque passes write the 1 it holds). Passes that draw alike go
-	 * into one draw (see Group); from the scene's first frame that has such
-	 * a draw on, frames take the programs that read blocks.
+	 * (the opaque passes write the 1 it holds). In a frame without strips,
+	 * fills that draw alike go into one draw (see Group); from the scene's
+	 * first frame that has such a draw on, frames without strips take the
+	 * programs that read blocks.
 	 */
 	function DrawPasses():Void {
 		times.constants += Lap();
@@ -937,17 +938,20 @@ class KRenderer {
 			cartoon = cartoon || pass.cartoon;
 			opaque = opaque && pass.opaque;
 		}
-		Group(KShaderLibrary.BatchBlocks(m_lightCount), strips);
+		// A frame of strips draws a pass a draw: their program reads many
+		// constants at every vertex, which read from blocks cost the player
+		// more than the draws it saves.
+		Group(strips ? 1 : KShaderLibrary.BatchBlocks(m_lightCount));
 		// Once a frame of the scene has drawn passes together, every frame
-		// takes the programs that can: changing back and forth between the
-		// two as the passes change (a mouse-over, say) would cost the player
-		// a new pipeline each time.
-		var batch = m_batches;
+		// without strips takes the programs that can: changing back and
+		// forth between the two as the passes change (a mouse-over, say)
+		// would cost the player a new pipeline each time.
+		var batch = m_batches && !strips;
 		for (i in 0...m_batchCount)
 			batch = batch || m_batchPool[i].count > 1;
-		m_batches = batch;
+		m_batches = m_batches || batch;
 		for (i in 0...m_batchCount)
-			Finish(m_batchPool[i], batch, strips);
+			Finish(m_batchPool[i], batch);
 		SetProgram(Program(KShaderLibrary.Name(m_lightCount, noise, strips, shaking, shared, textured, cartoon, !opaque, batch)));
 		m_frameTextured = textured;
 		m_frameBatch = batch;
@@ -988,20 +992,18 @@ class KRenderer {
 
 	/**
 	 * The frame's passes into draws (m_batchPool): a pass joins the draw of
-	 * the one recorded before it when it draws with the same blending,
-	 * picture and fragment constants from one chunk, a fill culling as the
-	 * draw's fills do, while the draw has room for its block of constants
-	 * (at most `blocks`) and its vertices and triangles; else it starts a
-	 * draw. Fills and strips share a draw only in a frame of `strips`, whose
-	 * program places both.
+	 * the one recorded before it when it draws with the same state, program
+	 * attributes, picture and fragment constants from one chunk of the same
+	 * layout, while the draw has room for its block of constants (at most
+	 * `blocks`) and its vertices and triangles; else it starts a draw.
 	 */
-	function Group(blocks:Int, strips:Bool):Void {
+	function Group(blocks:Int):Void {
 		m_batchCount = 0;
 		// every draw's constants are written anew
 		m_vertexUploadedBatch = null;
 		var current:KDrawBatch = null;
 		for (pass in m_passes) {
-			if (current != null && Joins(current, pass, blocks, strips)) {
+			if (current != null && Joins(current, pass, blocks)) {
 				current.Add(pass);
 				continue;
 			}
@@ -1013,15 +1015,14 @@ class KRenderer {
 		m_batchFrame++;
 	}
 
-	function Joins(batch:KDrawBatch, pass:KDrawPass, blocks:Int, strips:Bool):Bool {
+	function Joins(batch:KDrawBatch, pass:KDrawPass, blocks:Int):Bool {
 		var first = batch.passes[0];
-		var layout = strips || pass.offsets == first.offsets;
-		var culling = pass.strips || !batch.fills || pass.culling == batch.culling;
-		return batch.count < blocks && pass.chunks.length == 1 && first.chunks.length == 1 && layout && culling && pass.opaque == first.opaque
+		return batch.count < blocks && pass.chunks.length == 1 && first.chunks.length == 1 && pass.offsets == first.offsets
+			&& pass.chunks.floats == first.chunks.floats && pass.culling == first.culling && pass.opaque == first.opaque
 			&& (pass.opaque || pass.destination == first.destination) && pass.texture == first.texture
 			&& pass.fragmentConstants == first.fragmentConstants && pass.vertexRegisters == first.vertexRegisters
 			&& batch.vertices + pass.chunks.vertexCounts[0] <= KIndexedChunks.MAX_VERTICES
-			&& batch.corners + (pass.strips ? 6 : 3) * pass.chunks.triangles[0] <= KIndexedChunks.MAX_INDICES;
+			&& 3 * (batch.triangles + pass.chunks.triangles[0]) <= KIndexedChunks.MAX_INDICES;
 	}
 
 	/**
@@ -1030,7 +1031,7 @@ class KRenderer {
 	 * (see KShaderLibrary.BatchRegister); and for several passes their
 	 * buffers, made once for their chunks.
 	 */
-	function Finish(batch:KDrawBatch, blocks:Bool, strips:Bool):Void {
+	function Finish(batch:KDrawBatch, blocks:Bool):Void {
 		var registers = batch.passes[0].vertexRegisters;
 		var v = batch.vertexConstants;
 		if (!blocks) {
@@ -1063,16 +1064,14 @@ class KRenderer {
 			return;
 		}
 		var block = KShaderLibrary.BatchBlock(m_lightCount);
-		// strips drawn with fills that cull come with triangles of both turns
-		var culled = batch.fills && batch.culling != Context3DTriangleFace.NONE;
-		if (!batch.SameChunks() || batch.buffers.registers != block || batch.buffers.mixed != strips || batch.buffers.culled != culled) {
-			var key = '$block' + (strips ? 'm' : '') + (culled ? 'c' : '');
+		if (!batch.SameChunks() || batch.buffers.registers != block) {
+			var key = '$block';
 			for (k in 0...batch.count)
 				key += ',' + batch.passes[k].chunks.id;
 			var buffers = m_batchBuffers.get(key);
 			if (buffers == null) {
 				var chunks = [for (k in 0...batch.count) batch.passes[k].chunks];
-				buffers = new KBatchBuffers(m_context, chunks, block, strips, culled);
+				buffers = new KBatchBuffers(m_context, chunks, block);
 				m_batchBuffers.set(key, buffers);
 				m_batchUploads += 2;
 			}
@@ -1136,7 +1135,7 @@ class KRenderer {
 		var source = pass.opaque ? Context3DBlendFactor.ONE : Context3DBlendFactor.SOURCE_ALPHA;
 		var destination = pass.opaque ? Context3DBlendFactor.ZERO : pass.destination;
 		SetBlending(source, destination);
-		SetCulling(batch.culling);
+		SetCulling(pass.culling);
 		if (m_frameTextured && pass.texture != m_boundTexture) {
 			m_context.setTextureAt(0, pass.texture);
 			m_boundTexture = pass.texture;
@@ -1154,9 +1153,8 @@ class KRenderer {
 		times.constants += Lap();
 		var own = batch.buffers;
 		if (own != null) {
-			Bind(own.vertices, own.mixed ? KBatchBuffers.MIXED_OFFSETS : pass.offsets, own.vertices, own.floats - 1);
-			m_context.drawTriangles(own.indices, 0, own.drawn);
-			Count(own.triangles, own.vertexCount);
+			Bind(own.vertices, pass.offsets, own.vertices, own.floats - 1);
+			Draw(own.indices, own.triangles, own.vertexCount);
 			return;
 		}
 		var chunks = pass.chunks;
@@ -1233,11 +1231,6 @@ class KRenderer {
 	/** One chunk's triangles, counted in the frame's work. */
 	inline function Draw(indices:IndexBuffer3D, triangles:Int, vertices:Int):Void {
 		m_context.drawTriangles(indices, 0, triangles);
-		Count(triangles, vertices);
-	}
-
-	/** A draw of the frame's work: the triangles that can show, and the vertices. */
-	inline function Count(triangles:Int, vertices:Int):Void {
 		m_work.draws++;
 		m_work.triangles += triangles;
 		m_work.vertices += vertices;

@@ -55,9 +55,9 @@ package com.quarnell.ombrisk3d.render;
  * pictures sampler 0 always has a texture: a pass without a picture
  * samples a blank one and takes 1.
  *
- * A frame may draw several passes in one draw ("-batch"): each pass then
- * has its own block of the registers above but the frame's own
- * (BATCH_DIRECT: the projection, vc20 and vc25, which every pass holds
+ * A frame without strips may draw several passes in one draw ("-batch"):
+ * each pass then has its own block of the registers above but the frame's
+ * own (BATCH_DIRECT: the projection, vc20 and vc25, which every pass holds
  * alike), in their order without those, one block after another from vc0,
  * and the frame's own after the last room for a block (BatchRegister);
  * every vertex carries its block's first register in va7.x. A program
@@ -210,7 +210,7 @@ class KShaderLibrary {
 							for (t in [false, true])
 								for (c in [false, true])
 									for (a in [false, true])
-										for (batch in [false, true])
+										for (batch in (strips ? [false] : [false, true]))
 											names.push(Name(lights, noise, strips, shaking, shared, t, c, a, batch));
 		}
 		return names;
@@ -604,9 +604,9 @@ class KShaderLibrary {
 			b.add("max vt7.x, vt7.x, vt7.z\n");
 			b.add("mul vt7.x, vt7.x, vc24.y\n");
 		}
-		// normalZ = (A < 0 and not double sided ? -1 : 1) x front side; double sided is 1 or 0
+		// normalZ = (A < 0 and not double sided ? -1 : 1) x front side
 		b.add("slt vt7.y, vt7.x, vc20.x\n");
-		b.add("slt vt7.z, vc24.x, vc25.w\n");
+		b.add("slt vt7.z, vc24.x, vc19.z\n");
 		b.add("mul vt7.y, vt7.y, vt7.z\n");
 		b.add("add vt7.y, vt7.y, vt7.y\n");
 		b.add("sub vt7.y, vc20.w, vt7.y\n");
