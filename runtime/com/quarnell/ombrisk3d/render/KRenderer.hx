@@ -49,10 +49,11 @@ import flash.geom.Matrix;
  * triangle's, drawn only when the frame drew nothing else, is the other).
  *
  * Every draw costs the player more than its triangles, the more when
- * constants change between draws, so passes recorded one after another
- * that draw with the same state and layout are drawn together, as many as
- * the constant registers hold (KDrawBatch): each keeps its own constants,
- * in a block of its own, and its triangles their order.
+ * constants change between draws, so in a frame without strips the passes
+ * recorded one after another that draw with the same state are drawn
+ * together, as many as the constant registers hold (KDrawBatch): each
+ * keeps its own constants, in a block of its own, and its triangles their
+ * order.
  */
 class KRenderer {
 	/** The light of a scene without lights, in eye space: from above and to the left of the viewer. */
