@@ -7,8 +7,9 @@ import flash.utils.ByteArray;
 /**
  * The uploaded chunks of one pass of a surface (see KSurfaceBuffers): per
  * chunk its vertex buffer, its index buffer, its triangles and its
- * vertices, and the bytes uploaded (`floats` a vertex), from which a draw
- * of several passes builds its own buffers (KBatchBuffers).
+ * vertices, and for a fill of one chunk the bytes uploaded (`floats` a
+ * vertex), from which a draw of several fills builds its own buffers
+ * (KBatchBuffers).
  */
 class KPassChunks {
 	static var s_next = 0;

@@ -14,8 +14,8 @@ import flash.utils.Endian;
  * and kept.
  *
  * A chunk holds at most 65535 vertices (Stage3D's limit), so a large
- * surface is split into chunks, each with its own index buffer. A pass of
- * one chunk keeps the bytes it uploaded, which a draw of several passes
+ * surface is split into chunks, each with its own index buffer. A fill of
+ * one chunk keeps the bytes it uploaded, which a draw of several fills
  * copies into buffers of its own (KBatchBuffers).
  *
  *   fill     position, normal, texture coordinates (8 floats)
@@ -77,8 +77,8 @@ class KSurfaceBuffers {
 		m_chunks = new KIndexedChunks(floats);
 	}
 
-	/** Uploads the pass built since Begin, a vertex and an index buffer a chunk. */
-	function Upload():KPassChunks {
+	/** Uploads the pass built since Begin, a vertex and an index buffer a chunk, keeping the bytes of a fill of one chunk. */
+	function Upload(fills:Bool):KPassChunks {
 		var set = new KPassChunks();
 		var floats = m_chunks.floats;
 		set.floats = floats;
@@ -109,8 +109,8 @@ class KSurfaceBuffers {
 			set.triangles.push(Std.int(corners.length / 3));
 			set.vertexCounts.push(count);
 		}
-		// only a pass of one chunk is drawn with others (KBatchBuffers)
-		if (set.length > 1) {
+		// only a fill of one chunk is drawn with others (KBatchBuffers)
+		if (!fills || set.length > 1) {
 			set.vertexBytes = [];
 			set.indexBytes = [];
 		}
@@ -160,7 +160,7 @@ class KSurfaceBuffers {
 			}
 			m_chunks.Triangle(corner[0], corner[1], corner[2]);
 		}
-		fill = Upload();
+		fill = Upload(true);
 	}
 
 	/**
@@ -205,7 +205,7 @@ class KSurfaceBuffers {
 			var shakeAtQ = shake ? Math.floor(Math.random() * 10) + 5 : 0;
 			Strip(edges.from[k], edges.to[k], edges.third[k], edges.otherThird[k], shakeAtP, shakeAtQ);
 		}
-		return Upload();
+		return Upload(false);
 	}
 
 	/** The surface lines: a strip for every edge whose bit is set, each with shake frequencies drawn once; with `shared` an edge of two faces once. */
@@ -256,7 +256,7 @@ class KSurfaceBuffers {
 			m_chunks.Triangle(corners[0], corners[1], corners[2]);
 			m_chunks.Triangle(corners[0], corners[2], corners[3]);
 		}
-		points = Upload();
+		points = Upload(false);
 		return points;
 	}
 }
