@@ -390,6 +390,16 @@ KGLWindow* KViewsPanel::ViewOf(KGLViewport* sender) const {
   return nullptr;
 }
 
+KViewsPanel::ViewEvent KViewsPanel::EventOf(KGLViewport* sender) const {
+  ViewEvent e;
+  e.view = ViewOf(sender);
+  if (e.view != nullptr) {
+    e.scene = host_.Scene();
+    e.view->GetProjectionInfo(e.projection);
+  }
+  return e;
+}
+
 void KViewsPanel::Enter(KGLViewport* sender) {
   KGLWindow* view = ViewOf(sender);
   if (view == nullptr) {
@@ -459,23 +469,20 @@ void KViewsPanel::BeforeRender(KGLViewport* sender) {
 }
 
 void KViewsPanel::Render(KGLViewport* sender) {
-  KScene* scene = host_.Scene();
-  KGLWindow* view = ViewOf(sender);
-  if (view == nullptr || scene == nullptr) {
+  const ViewEvent e = EventOf(sender);
+  if (e.scene == nullptr) {
     return;
   }
-  KProjectionInfo projection;
-  view->GetProjectionInfo(projection);
-  scene->Draw(projection, showGrid_, false, host_.Action("actionWireframeRenderMode")->Checked());
+  e.scene->Draw(e.projection, showGrid_, false,
+                host_.Action("actionWireframeRenderMode")->Checked());
 }
 
 void KViewsPanel::MouseAction(KGLViewport* sender, KMouseButton button, unsigned shift, int x,
                               int y, bool& handled) {
   handled = false;
   mouseDownInView_ = true;
-  KScene* scene = host_.Scene();
-  KGLWindow* view = ViewOf(sender);
-  if (view == nullptr || scene == nullptr) {
+  const ViewEvent e = EventOf(sender);
+  if (e.scene == nullptr) {
     return;
   }
   KMouseInfo mouse;
@@ -485,32 +492,27 @@ void KViewsPanel::MouseAction(KGLViewport* sender, KMouseButton button, unsigned
   mouse.Left = button == KMouseButton::Left;
   mouse.Middle = button == KMouseButton::Middle;
   mouse.Right = button == KMouseButton::Right;
-  KProjectionInfo projection;
-  view->GetProjectionInfo(projection);
-  view->FillMouseInfo(mouse, x, y);
+  e.view->FillMouseInfo(mouse, x, y);
   handled =
-      scene->MouseDown(mouse, projection, host_.Action("actionWireframeRenderMode")->Checked());
+      e.scene->MouseDown(mouse, e.projection, host_.Action("actionWireframeRenderMode")->Checked());
 }
 
 void KViewsPanel::MouseMove(KGLViewport* sender, unsigned shift, int x, int y) {
-  KScene* scene = host_.Scene();
-  KGLWindow* view = ViewOf(sender);
-  if (view == nullptr || scene == nullptr) {
+  const ViewEvent e = EventOf(sender);
+  if (e.scene == nullptr) {
     return;
   }
   if (mouseDownInView_ && (QApplication::mouseButtons() & Qt::LeftButton) == 0 &&
       (shift & KShift::Left) == 0) {
-    // The left button went up outside the views_: the drag ends here.
+    // The left button went up outside the views: the drag ends here.
     MouseUp(sender, KMouseButton::Left, shift, x, y);
     return;
   }
-  KProjectionInfo projection;
-  view->GetProjectionInfo(projection);
   KMouseInfo mouse;
-  view->FillMouseInfo(mouse, x, y);
+  e.view->FillMouseInfo(mouse, x, y);
   int cursor = KPictures::ArrowCursor;
-  if (scene->MouseMove(mouse, projection)) {
-    switch (scene->GetEditMode()) {
+  if (e.scene->MouseMove(mouse, e.projection)) {
+    switch (e.scene->GetEditMode()) {
       case KEditMode::Move:
       case KEditMode::MovePivot:
         cursor = KPictures::MoveCursor;
@@ -525,7 +527,7 @@ void KViewsPanel::MouseMove(KGLViewport* sender, unsigned shift, int x, int y) {
         break;
     }
   }
-  view->setCursor(KPictures::Cursor(cursor));
+  e.view->setCursor(KPictures::Cursor(cursor));
 }
 
 void KViewsPanel::MouseUp(KGLViewport* sender, KMouseButton button, unsigned, int x, int y) {
@@ -533,20 +535,17 @@ void KViewsPanel::MouseUp(KGLViewport* sender, KMouseButton button, unsigned, in
     return;
   }
   mouseDownInView_ = false;
-  KScene* scene = host_.Scene();
-  KGLWindow* view = ViewOf(sender);
-  if (view == nullptr || scene == nullptr) {
+  const ViewEvent e = EventOf(sender);
+  if (e.scene == nullptr) {
     return;
   }
-  KProjectionInfo projection;
-  view->GetProjectionInfo(projection);
   KMouseInfo mouse;
-  view->FillMouseInfo(mouse, x, y);
-  scene->MouseUp(mouse, projection);
+  e.view->FillMouseInfo(mouse, x, y);
+  e.scene->MouseUp(mouse, e.projection);
 }
 
 void KViewsPanel::KeyDown(KGLViewport*, int& key, unsigned) {
-  // The views_ hand on Qt's key codes.
+  // The views hand on Qt's key codes.
   KScene* scene = host_.Scene();
   if (key == Qt::Key_Delete && scene != nullptr) {
     host_.BounceFocus();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/kmousebutton.h"
+#include "core/kprojectioninfo.h"
 
 class KControlsContainer;
 class KDownImageButton;
@@ -11,6 +12,7 @@ class KGLViewport;
 class KGLWindow;
 class KMainWindowHost;
 class KPanel;
+class KScene;
 class QMenu;
 class QObject;
 
@@ -71,6 +73,14 @@ class KViewsPanel {
   // out and repainted.
   void ShowSideViews();
   KGLWindow* ViewOf(KGLViewport* sender) const;
+  // What a view's event draws or acts on: the scene, the view and its
+  // projection; no scene when there is none or the viewport is none of the views.
+  struct ViewEvent {
+    KScene* scene = nullptr;
+    KGLWindow* view = nullptr;
+    KProjectionInfo projection;
+  };
+  ViewEvent EventOf(KGLViewport* sender) const;
   void Enter(KGLViewport* sender);
   void BeforeRender(KGLViewport* sender);
   void Render(KGLViewport* sender);

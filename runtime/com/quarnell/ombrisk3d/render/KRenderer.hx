@@ -1049,7 +1049,7 @@ class KRenderer {
 				var own = batch.passes[k].vertexConstants;
 				for (r in 0...registers) {
 					// the frame's own registers from the first pass
-					var direct = KShaderLibrary.IsBatchDirect(r);
+					var direct = places[r] >= KShaderLibrary.BATCH_DIRECT_BASE;
 					if (direct && k > 0)
 						continue;
 					var at = 4 * places[r] + (direct ? 0 : k * block);

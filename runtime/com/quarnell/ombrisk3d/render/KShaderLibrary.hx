@@ -147,7 +147,7 @@ class KShaderLibrary {
 	}
 
 	/** Whether `r` is one of the frame's own registers in a batch program. */
-	public static inline function IsBatchDirect(r:Int):Bool {
+	static inline function IsBatchDirect(r:Int):Bool {
 		return BATCH_DIRECT.indexOf(r) >= 0;
 	}
 
