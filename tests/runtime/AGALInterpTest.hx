@@ -92,6 +92,8 @@ class AGALInterpTest {
 			{type: V, source: "mov vt0, op", error: 'line 1: "op" cannot be read'},
 			{type: V, source: "mov vt0.zx, va0", error: 'line 1: bad write mask ".zx"'},
 			{type: V, source: "mov vt0, va0.xyzwx", error: 'line 1: bad swizzle ".xyzwx"'},
+			// z would take w, the swizzle's last component repeated
+			{type: V, source: "div vt4.zw, vt4.zw, vt7.wwww", error: 'line 1: the swizzle of "vt4.zw" has 2 components, fewer than the places written to: spell all four'},
 			{type: V, source: "mov vt0, vt", error: 'line 1: register "vt" lacks its number'},
 			{type: F, source: "mov ft0, fc[ft1.x+1]", error: 'line 1: bad indirect address "fc[ft1.x+1]"'},
 			{type: V, source: "mov vt0, vc[va1+1]", error: 'line 1: the index register of "vc[va1+1]" needs one component'},

@@ -22,7 +22,10 @@ import haxe.io.BytesBuffer;
  * `//` comments. Registers: va, vc, vt, op and v in vertex programs; fc,
  * ft, fs, oc and v in fragment programs; `.xyz` after a destination is its
  * write mask, after a source its swizzle (rgba spell the same; a short
- * swizzle repeats its last component). A constant may be addressed
+ * swizzle repeats its last component, and each written component takes
+ * the swizzle's component of its place, so a swizzle of two or three
+ * components may feed only that many first components: `mov vt0.zw,
+ * vt1.zw` is refused, `mov vt0.zw, vt1.xxzw` is meant). A constant may be addressed
  * indirectly in a vertex program: `vc[va0.x+4]`. A sampler takes its
  * options in angle brackets: `tex ft0, v0, fs0 <2d, linear, repeat, mipnone>`.
  *
@@ -49,6 +52,8 @@ class KAGALAssembler {
 	public static inline var NO_DESTINATION = 4;
 	public static inline var SAMPLES = 8;
 	public static inline var FRAGMENT_ONLY = 16;
+	/** The result takes its sources whole, whatever components it writes (dp4, m44...). */
+	public static inline var WHOLE_SOURCES = 32;
 
 	/** Name, opcode and operand flags of every instruction of version 1. */
 	static var OPCODES:Array<{name:String, code:Int, flags:Int}> = [
@@ -66,18 +71,18 @@ class KAGALAssembler {
 		{name: "pow", code: 0x0B, flags: OPERANDS_SOURCE2},
 		{name: "log", code: 0x0C, flags: OPERANDS_SOURCE1},
 		{name: "exp", code: 0x0D, flags: OPERANDS_SOURCE1},
-		{name: "nrm", code: 0x0E, flags: OPERANDS_SOURCE1},
+		{name: "nrm", code: 0x0E, flags: OPERANDS_SOURCE1 | WHOLE_SOURCES},
 		{name: "sin", code: 0x0F, flags: OPERANDS_SOURCE1},
 		{name: "cos", code: 0x10, flags: OPERANDS_SOURCE1},
-		{name: "crs", code: 0x11, flags: OPERANDS_SOURCE2},
-		{name: "dp3", code: 0x12, flags: OPERANDS_SOURCE2},
-		{name: "dp4", code: 0x13, flags: OPERANDS_SOURCE2},
+		{name: "crs", code: 0x11, flags: OPERANDS_SOURCE2 | WHOLE_SOURCES},
+		{name: "dp3", code: 0x12, flags: OPERANDS_SOURCE2 | WHOLE_SOURCES},
+		{name: "dp4", code: 0x13, flags: OPERANDS_SOURCE2 | WHOLE_SOURCES},
 		{name: "abs", code: 0x14, flags: OPERANDS_SOURCE1},
 		{name: "neg", code: 0x15, flags: OPERANDS_SOURCE1},
 		{name: "sat", code: 0x16, flags: OPERANDS_SOURCE1},
-		{name: "m33", code: 0x17, flags: OPERANDS_SOURCE2},
-		{name: "m44", code: 0x18, flags: OPERANDS_SOURCE2},
-		{name: "m34", code: 0x19, flags: OPERANDS_SOURCE2},
+		{name: "m33", code: 0x17, flags: OPERANDS_SOURCE2 | WHOLE_SOURCES},
+		{name: "m44", code: 0x18, flags: OPERANDS_SOURCE2 | WHOLE_SOURCES},
+		{name: "m34", code: 0x19, flags: OPERANDS_SOURCE2 | WHOLE_SOURCES},
 		{name: "kil", code: 0x27, flags: OPERANDS_SOURCE1 | NO_DESTINATION | FRAGMENT_ONLY},
 		{name: "tex", code: 0x28, flags: OPERANDS_SOURCE2 | SAMPLES | FRAGMENT_ONLY},
 		{name: "sge", code: 0x29, flags: OPERANDS_SOURCE2},
@@ -169,10 +174,14 @@ private class KAGALLine {
 
 		out.addInt32(op.code);
 		var at = 0;
+		var mask = 0;
 		if (hasDestination)
-			EncodeDestination(operands[at++], out);
+			mask = EncodeDestination(operands[at++], out);
 		else
 			out.addInt32(0);
+		if (hasDestination && (op.flags & (KAGALAssembler.WHOLE_SOURCES | KAGALAssembler.SAMPLES)) == 0)
+			for (k in at...operands.length)
+				CheckFeeds(operands[k], mask);
 		EncodeSource(operands[at++], out);
 		if (sources == 1) {
 			out.addInt32(0);
@@ -262,7 +271,20 @@ private class KAGALLine {
 		}
 	}
 
-	function EncodeDestination(text:String, out:BytesBuffer):Void {
+	/**
+	 * Refuses a source whose short swizzle would feed a written component
+	 * from a place it does not spell (its last component, repeated).
+	 */
+	function CheckFeeds(text:String, mask:Int):Void {
+		var swizzle = Split(text)[1];
+		if (swizzle == null || swizzle.length == 1 || swizzle.length >= 4)
+			return;
+		if (mask >> swizzle.length != 0)
+			Fail('the swizzle of "$text" has ${swizzle.length} components, fewer than the places written to: spell all four');
+	}
+
+	/** Encodes `text` as the destination; returns its write mask. */
+	function EncodeDestination(text:String, out:BytesBuffer):Int {
 		var parts = Split(text);
 		if (parts[0].indexOf("[") >= 0)
 			Fail('a destination cannot be addressed indirectly: "$text"');
@@ -285,6 +307,7 @@ private class KAGALLine {
 				Fail('bad write mask ".${parts[1]}"');
 		}
 		out.addInt32(r.number | (mask << 16) | (r.type << 24));
+		return mask;
 	}
 
 	function Swizzle(text:String):Int {

@@ -524,22 +524,30 @@ class KShaderLibrary {
 	 * is placed where its vertex is, and is not lost to a push of no number.
 	 */
 	static function Strips(b:StringBuf, noise:Bool, shaking:Bool, shared:Bool):Void {
-		// p1 in vt0, p2 in vt1, p3 in vt2 (and the other face's third corner p4 in vt6), each distorted by its own coordinates
-		b.add("mov vt0, va0\n");
-		b.add("mov vt1, va1\n");
-		b.add("mov vt1.w, vc20.w\n");
-		b.add("mov vt2, va2\n");
-		b.add("mov vt2.w, vc20.w\n");
-		if (shared) {
-			b.add("mov vt6, va6\n");
-			b.add("mov vt6.w, vc20.w\n");
+		// p1 ... p4 (p4 the other face's third corner): the attributes as they
+		// are (a three-float attribute reads w 1), or each distorted by its own
+		// coordinates in vt0, vt1, vt2 and vt6, and p1 shaken
+		var p1 = "va0", p2 = "va1", p3 = "va2", p4 = "va6";
+		if (noise || shaking) {
+			b.add("mov vt0, va0\n");
+			p1 = "vt0";
 		}
 		if (noise) {
+			b.add("mov vt1, va1\n");
+			b.add("mov vt1.w, vc20.w\n");
+			b.add("mov vt2, va2\n");
+			b.add("mov vt2.w, vc20.w\n");
+			p2 = "vt1";
+			p3 = "vt2";
 			Distort(b, "vt0", "va0", "vt7");
 			Distort(b, "vt1", "va1", "vt7");
 			Distort(b, "vt2", "va2", "vt7");
-			if (shared)
+			if (shared) {
+				b.add("mov vt6, va6\n");
+				b.add("mov vt6.w, vc20.w\n");
+				p4 = "vt6";
 				Distort(b, "vt6", "va6", "vt7");
+			}
 		}
 		if (shaking) {
 			// shaking: p1 += S sin(k o (314, 142, 57) s), s of the undistorted point
@@ -551,37 +559,47 @@ class KShaderLibrary {
 			b.add("mul vt7.xyz, vt7.xyz, vc23.www\n");
 			b.add("add vt0.xyz, vt0.xyz, vt7.xyz\n");
 		}
-		// q1 ... q4 on the screen: x and y over w' = sign(w) max(|w|, smallest depth), the four w at once in vt7
-		b.add("m44 vt3, vt0, vc0\n");
-		b.add("m44 vt4, vt1, vc0\n");
-		b.add("m44 vt5, vt2, vc0\n");
-		b.add("mov vt7.x, vt3.w\n");
-		b.add("mov vt7.y, vt4.w\n");
-		b.add("mov vt7.z, vt5.w\n");
+		// c1 = MVP p1 whole in vt3 (the strip's corner is placed from it); of
+		// p2, p3 and p4 only x and y (in vt4.xy, vt5.xy and vt4.zw) and w: the
+		// four w in vt7
+		b.add('m44 vt3, $p1, vc0\n');
+		b.add('dp4 vt4.x, $p2, vc0\n');
+		b.add('dp4 vt4.y, $p2, vc1\n');
+		b.add('dp4 vt7.y, $p2, vc3\n');
+		b.add('dp4 vt5.x, $p3, vc0\n');
+		b.add('dp4 vt5.y, $p3, vc1\n');
+		b.add('dp4 vt7.z, $p3, vc3\n');
 		var w = "xyz";
 		if (shared) {
-			b.add("m44 vt6, vt6, vc0\n");
-			b.add("mov vt7.w, vt6.w\n");
+			b.add('dp4 vt4.z, $p4, vc0\n');
+			b.add('dp4 vt4.w, $p4, vc1\n');
+			b.add('dp4 vt7.w, $p4, vc3\n');
 			w = "xyzw";
 		}
+		b.add("mov vt7.x, vt3.w\n");
+		// the pixel scale (vt2.x) from the eye depth of p1 (where nothing moved p1 the lighting left it in vt2.z)
+		if (noise || shaking)
+			b.add('dp4 vt2.z, $p1, vc6\n');
+		PixelScale(b, "vt2", "vt2");
+		// q1 ... q4 on the screen: x and y over w' = sign(w) max(|w|, smallest depth); q1 in vt0
 		b.add('abs vt1.$w, vt7.$w\n');
 		b.add('max vt1.$w, vt1.$w, vc27.zzzz\n');
 		b.add('slt vt7.$w, vt7.$w, vc20.xxxx\n');
 		b.add('add vt7.$w, vt7.$w, vt7.$w\n');
 		b.add('sub vt7.$w, vc20.wwww, vt7.$w\n');
 		b.add('mul vt7.$w, vt7.$w, vt1.$w\n');
-		b.add("div vt3.xy, vt3.xy, vt7.xx\n");
+		b.add("div vt0.xy, vt3.xy, vt7.xx\n");
 		b.add("div vt4.xy, vt4.xy, vt7.yy\n");
 		b.add("div vt5.xy, vt5.xy, vt7.zz\n");
 		if (shared)
-			b.add("div vt6.xy, vt6.xy, vt7.ww\n");
+			b.add("div vt4.zw, vt4.xxzw, vt7.wwww\n");
 		// The signed screen area of the face (first end P, second end Q,
 		// third corner R): (Q - P) x (R - P) = s (q2 - q1) x (q3 - q1), q1
 		// this end and q2 the other, s 1 at the first end (end 0) and -1 at
 		// the second (end 1).
-		b.add("sub vt1.xy, vt4.xy, vt3.xy\n"); // q2 - q1
+		b.add("sub vt1.xy, vt4.xy, vt0.xy\n"); // q2 - q1
 		// (a source's swizzle feeds the written components in place: z takes its third, w its fourth)
-		b.add("sub vt1.zw, vt5.xxxy, vt3.xxxy\n"); // q3 - q1
+		b.add("sub vt1.zw, vt5.xxxy, vt0.xxxy\n"); // q3 - q1
 		b.add("mul vt2.yz, vt1.xxzz, vt1.wwyy\n");
 		b.add("sub vt7.x, vt2.y, vt2.z\n");
 		b.add("add vt7.y, va3.y, va3.y\n");
@@ -590,7 +608,7 @@ class KShaderLibrary {
 		if (shared) {
 			// The other face runs the edge the other way: its area is
 			// -(Q - P) x (R' - P).
-			b.add("sub vt1.zw, vt6.xxxy, vt3.xxxy\n"); // q4 - q1
+			b.add("sub vt1.zw, vt4.zzzw, vt0.xxxy\n"); // q4 - q1
 			b.add("mul vt2.yz, vt1.xxzz, vt1.wwyy\n");
 			b.add("sub vt7.z, vt2.z, vt2.y\n");
 			b.add("mul vt7.z, vt7.z, vt7.y\n");
@@ -612,20 +630,19 @@ class KShaderLibrary {
 		b.add("sub vt7.y, vc20.w, vt7.y\n");
 		b.add("mul vt7.y, vt7.y, vc24.y\n");
 		b.add("mov v3, vt7.yyyy\n");
-		// n = normalize(d x (0, 0, 1)), d = q1 - q2 in pixel proportions
-		b.add("sub vt6.xy, vt3.xy, vt4.xy\n");
+		// n = normalize(d x (0, 0, 1)) = normalize(d.y, -d.x, 0), d = q1 - q2 in pixel proportions
+		b.add("sub vt6.xy, vt0.xy, vt4.xy\n");
 		b.add("mul vt6.x, vt6.x, vc24.z\n");
 		// a point's strips and a fill's have no length: any direction will do, the push is dropped below
 		b.add("add vt6.x, vt6.x, vc22.w\n");
-		b.add("mov vt6.z, vc20.x\n");
-		b.add("crs vt5.xyz, vt6.xyz, vc20.xyz\n");
+		b.add("mov vt5.x, vt6.y\n");
+		b.add("neg vt5.y, vt6.x\n");
+		b.add("mov vt5.z, vc20.x\n");
 		b.add("nrm vt5.xyz, vt5.xyz\n");
-		// E = model-view x p1 pushed by n x pixel size x thickness x side x f
-		b.add("m44 vt1, vt0, vc4\n");
-		PixelScale(b, "vt1", "vt2");
+		// the push in eye space: n x pixel size x thickness x side x f
 		// a point's push: the corner offset x pixel size x size x f
-		b.add("mul vt3.xy, vt2.xx, va3.xy\n");
-		b.add("mov vt3.z, vc20.x\n");
+		b.add("mul vt1.xy, vt2.xx, va3.xy\n");
+		b.add("mov vt1.z, vc20.x\n");
 		b.add("mul vt2.x, vt2.x, va3.x\n");
 		// Strips that are dropped keep their place: the push only where normalZ > 0.
 		b.add("slt vt2.y, vc20.x, vt7.y\n");
@@ -633,13 +650,17 @@ class KShaderLibrary {
 		b.add("mul vt5.xyz, vt5.xyz, vt2.xxx\n");
 		// the line's push x lines + the point's push x points (neither for a fill)
 		b.add("mul vt5.xyz, vt5.xyz, vc27.xxx\n");
-		b.add("mul vt3.xyz, vt3.xyz, vc27.yyy\n");
-		b.add("add vt5.xyz, vt5.xyz, vt3.xyz\n");
-		b.add("add vt1.xyz, vt1.xyz, vt5.xyz\n");
-		b.add("m44 vt1, vt1, vc8\n");
+		b.add("mul vt1.xyz, vt1.xyz, vc27.yyy\n");
+		b.add("add vt5.xyz, vt5.xyz, vt1.xyz\n");
+		// projection x (model-view x p1 + push) = c1 + projection x push, the push of no depth and w 0
+		b.add("dp3 vt6.x, vt5.xyz, vc8.xyz\n");
+		b.add("dp3 vt6.y, vt5.xyz, vc9.xyz\n");
+		b.add("dp3 vt6.z, vt5.xyz, vc10.xyz\n");
+		b.add("dp3 vt6.w, vt5.xyz, vc11.xyz\n");
+		b.add("add vt3, vt3, vt6\n");
 		// pulled towards the viewer by the depth bias, so that a line is not buried in its face
-		b.add("mul vt2.x, vc24.w, vt1.w\n");
-		b.add("sub vt1.z, vt1.z, vt2.x\n");
-		b.add("mov op, vt1\n");
+		b.add("mul vt2.x, vc24.w, vt3.w\n");
+		b.add("sub vt3.z, vt3.z, vt2.x\n");
+		b.add("mov op, vt3\n");
 	}
 }
