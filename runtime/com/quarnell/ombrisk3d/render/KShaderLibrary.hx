@@ -639,8 +639,8 @@ class KShaderLibrary {
 		b.add("neg vt5.y, vt6.x\n");
 		b.add("mov vt5.z, vc20.x\n");
 		b.add("nrm vt5.xyz, vt5.xyz\n");
-		// the push in eye space: n x pixel size x thickness x side x f
-		// a point's push: the corner offset x pixel size x size x f
+		// The push in eye space: a line's n x pixel size x thickness x side
+		// x f, a point's its corner offset x pixel size x size x f (vt1).
 		b.add("mul vt1.xy, vt2.xx, va3.xy\n");
 		b.add("mov vt1.z, vc20.x\n");
 		b.add("mul vt2.x, vt2.x, va3.x\n");
