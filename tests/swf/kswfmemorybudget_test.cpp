@@ -54,6 +54,17 @@ ChildPeak PeakOfChild(const std::function<int()>& step) {
   return peak;
 }
 
+// The reference for a load's time and memory, measured in the same run:
+// inflating the movie's body alone, which every load does first.
+ChildPeak InflatingAlone(const swftest::CraftedBytes& file) {
+  return PeakOfChild([&] {
+    std::vector<std::uint8_t> body(KSWF::MaxInflatedSize);
+    uLongf size = body.size();
+    uncompress(body.data(), &size, file.data() + 8, static_cast<uLong>(file.size() - 8));
+    return size > 0 ? 0 : 1;
+  });
+}
+
 TEST_F(MemoryBudgetTest, BudgetGrowsWithTheBodyUpToItsCeiling) {
   EXPECT_EQ(KSWFMemoryBudget::ForSize(0), KSWFMemoryBudget::Floor);
   EXPECT_EQ(KSWFMemoryBudget::ForSize(1000),
@@ -194,14 +205,7 @@ TEST_F(MemoryBudgetTest, TagFloodsAreRefusedQuickly) {
       KSWF movie;
       return movie.LoadFromMemory(file.data(), static_cast<std::uint32_t>(file.size())) ? 0 : 1;
     });
-    // The reference, measured in the same run: inflating the body alone,
-    // which every load of the movie does first.
-    ChildPeak inflate = PeakOfChild([&] {
-      std::vector<std::uint8_t> body(KSWF::MaxInflatedSize);
-      uLongf size = body.size();
-      uncompress(body.data(), &size, file.data() + 8, static_cast<uLong>(file.size() - 8));
-      return size > 0 ? 0 : 1;
-    });
+    ChildPeak inflate = InflatingAlone(file);
     std::printf("%s (%zu bytes): %.2f s, peak %.0f MiB (inflating alone: %.2f s, %.0f MiB)\n",
                 c.what, file.size(), peak.cpuSeconds, peak.mebibytes, inflate.cpuSeconds,
                 inflate.mebibytes);
@@ -241,12 +245,16 @@ TEST_F(MemoryBudgetTest, DeeplyNestedSpritesAreWrittenBackInOnePass) {
     if (!movie.BuildBody(body)) return 2;
     return crc32(0, body.data(), static_cast<uInt>(body.size())) == expected ? 0 : 3;
   });
-  std::printf("nested sprites written back: %.2f s, peak %.0f MiB\n", peak.cpuSeconds,
-              peak.mebibytes);
+  ChildPeak inflate = InflatingAlone(file);
+  std::printf("nested sprites written back: %.2f s, peak %.0f MiB (inflating alone: %.2f s)\n",
+              peak.cpuSeconds, peak.mebibytes, inflate.cpuSeconds);
   EXPECT_EQ(peak.result, 0);
   // The inflated body, the body written and its copy out, 60 MiB each.
   EXPECT_LT(peak.mebibytes, 256.0);
-  EXPECT_LT(peak.cpuSeconds, 1.0);
+  // The load inflates the body, the writing copies it out and the check
+  // sums it: about twice the inflating, on a quiet machine or a
+  // loaded one (a copy a level took 6 s).
+  EXPECT_LT(peak.cpuSeconds, 4 * inflate.cpuSeconds + 0.5);
 }
 
 }  // namespace
