@@ -40,7 +40,6 @@ class KBatchBuffers {
 		for (k in 0...chunks.length) {
 			var c = chunks[k];
 			var source = c.vertexBytes[0];
-			source.position = 0;
 			var count = c.vertexCounts[0];
 			for (v in 0...count) {
 				rows.writeBytes(source, 4 * own * v, 4 * own);

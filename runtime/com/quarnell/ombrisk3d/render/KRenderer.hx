@@ -1043,7 +1043,7 @@ class KRenderer {
 		} else {
 			if (m_blockPlaces.length != registers)
 				m_blockPlaces = [for (r in 0...registers) KShaderLibrary.BatchRegister(r)];
-			var block = 4 * KShaderLibrary.BatchBlock(m_lightCount);
+			var blockFloats = 4 * KShaderLibrary.BatchBlock(m_lightCount);
 			var places = m_blockPlaces;
 			for (k in 0...batch.count) {
 				var own = batch.passes[k].vertexConstants;
@@ -1052,7 +1052,7 @@ class KRenderer {
 					var direct = places[r] >= KShaderLibrary.BATCH_DIRECT_BASE;
 					if (direct && k > 0)
 						continue;
-					var at = 4 * places[r] + (direct ? 0 : k * block);
+					var at = 4 * places[r] + (direct ? 0 : k * blockFloats);
 					for (c in 0...4)
 						v[at + c] = own[4 * r + c];
 				}
@@ -1181,13 +1181,13 @@ class KRenderer {
 	}
 
 	/** The draw's vertex constants, uploaded only when they differ from those on the context. */
-	function UploadVertexConstants(pass:KDrawBatch):Void {
-		if (pass == m_vertexUploadedBatch) {
-			pass.constantsOfBefore = true;
+	function UploadVertexConstants(batch:KDrawBatch):Void {
+		if (batch == m_vertexUploadedBatch) {
+			batch.constantsOfBefore = true;
 			return;
 		}
-		var n = pass.registers;
-		var v = pass.vertexConstants;
+		var n = batch.registers;
+		var v = batch.vertexConstants;
 		var uploaded = m_vertexUploaded;
 		if (n == m_vertexUploadedRegisters) {
 			var same = true;
@@ -1197,17 +1197,17 @@ class KRenderer {
 					break;
 				}
 			if (same) {
-				m_vertexUploadedBatch = pass;
-				pass.constantsOfBefore = true;
+				m_vertexUploadedBatch = batch;
+				batch.constantsOfBefore = true;
 				return;
 			}
 		}
-		pass.constantsOfBefore = false;
+		batch.constantsOfBefore = false;
 		m_context.setProgramConstantsFromVector(Context3DProgramType.VERTEX, 0, v, n);
 		for (i in 0...4 * n)
 			uploaded[i] = v[i];
 		m_vertexUploadedRegisters = n;
-		m_vertexUploadedBatch = pass;
+		m_vertexUploadedBatch = batch;
 		m_work.constants++;
 	}
 
@@ -1217,13 +1217,13 @@ class KRenderer {
 	 * where they were then (the context holds what it held then), the
 	 * first draw's whenever they are not its own.
 	 */
-	function UploadAgain(pass:KDrawBatch, place:Int):Void {
-		if (pass == m_vertexUploadedBatch)
+	function UploadAgain(batch:KDrawBatch, place:Int):Void {
+		if (batch == m_vertexUploadedBatch)
 			return;
-		m_vertexUploadedBatch = pass;
-		if (place > 0 && pass.constantsOfBefore)
+		m_vertexUploadedBatch = batch;
+		if (place > 0 && batch.constantsOfBefore)
 			return;
-		m_context.setProgramConstantsFromVector(Context3DProgramType.VERTEX, 0, pass.vertexConstants, pass.registers);
+		m_context.setProgramConstantsFromVector(Context3DProgramType.VERTEX, 0, batch.vertexConstants, batch.registers);
 		// what m_vertexUploaded holds is no longer on the context: the next comparison uploads
 		m_vertexUploadedRegisters = 0;
 		m_work.constants++;
