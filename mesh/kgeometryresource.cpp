@@ -322,22 +322,26 @@ void KGeometryResource::ComputeNormals() {
       }
     }
 
-    // Second pass: every corner starts at the face's own normal and adds the
-    // normals of the other faces along its vertex's chain that lie within
-    // the crease angle of it; it is then made unit length (only the face
-    // normals of the others are read).
+    // Second pass: every corner sums, along its vertex's chain (in face
+    // order), the face's own normal at its first place there and the normals
+    // of the other faces that lie within the crease angle of it; the sum is
+    // then made unit length (only the face normals of the others are read).
+    // Summed in the chain's order, corners whose faces smooth over the same
+    // neighbours get the very same bits, so that they share a vertex in the
+    // buffers.
     SplitWork(faces.size(), [&](std::size_t begin, std::size_t end) {
       for (std::size_t i = begin; i < end; ++i) {
         KFace& face = faces[i];
         const KVector n = face.FaceNormal;
         const int corners[3] = {face.a, face.b, face.c};
         for (int k = 0; k < 3; ++k) {
-          KVector sum = n;
+          KVector sum;
+          bool own = false;
           for (int corner = first[corners[k]]; corner >= 0; corner = next[corner]) {
             const auto j = static_cast<unsigned>(corner) / 3u;
-            if (j == i) continue;
             const KVector& nj = faces[j].FaceNormal;
-            if (n.Dot(nj) > threshold) sum += nj;
+            if (j == i ? !own : n.Dot(nj) > threshold) sum += nj;
+            own = own || j == i;
           }
           sum.Normalize();
           face.VertexNormals[k] = sum;

@@ -115,7 +115,7 @@ const cases = {
       everyKindBuilt,
       'timeline: 120 frames at 24 fps, plays after load, in a loop, shown at frame 12',
       presented,
-      'frame work: 49 draws, 5680 triangles, 11787 vertices, 59 constant uploads, 0 program changes, 0 buffer uploads',
+      'frame work: 49 draws, 5680 triangles, 11770 vertices, 59 constant uploads, 0 program changes, 0 buffer uploads',
     ],
     drawn: { width: 640, height: 300, colour: [0x20, 0x30, 0x40], objects: true },
   },

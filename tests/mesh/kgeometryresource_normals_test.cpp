@@ -31,7 +31,6 @@ void ReferenceNormals(KGeometryResource& mesh) {
       n.Cross(u, v);
       n.Normalize();
       f.FaceNormal = n;
-      f.VertexNormals[0] = f.VertexNormals[1] = f.VertexNormals[2] = n;
       lists[f.a].push_back(static_cast<int>(i));
       lists[f.b].push_back(static_cast<int>(i));
       lists[f.c].push_back(static_cast<int>(i));
@@ -39,10 +38,16 @@ void ReferenceNormals(KGeometryResource& mesh) {
     for (std::size_t i = 0; i < faces.size(); ++i) {
       KFace& f = faces[i];
       const int corners[3] = {f.a, f.b, f.c};
-      for (int k = 0; k < 3; ++k)
-        for (int j : lists[corners[k]])
-          if (j != static_cast<int>(i) && f.FaceNormal.Dot(faces[j].FaceNormal) > t)
+      for (int k = 0; k < 3; ++k) {
+        // the face itself once, at its first place in the list
+        f.VertexNormals[k] = KVector();
+        bool own = false;
+        for (int j : lists[corners[k]]) {
+          if (j == static_cast<int>(i) ? !own : f.FaceNormal.Dot(faces[j].FaceNormal) > t)
             f.VertexNormals[k] += faces[j].FaceNormal;
+          own = own || j == static_cast<int>(i);
+        }
+      }
     }
     for (KFace& f : faces)
       for (KVector& n : f.VertexNormals) n.Normalize();
@@ -170,6 +175,59 @@ TEST(KGeometryResourceNormals, ADegenerateFaceHasZeroNormals) {
   EXPECT_FALSE(degenerate.FaceNormal != KVector());
   for (const KVector& n : degenerate.VertexNormals) EXPECT_FALSE(n != KVector());
   ExpectNear(mesh.Surfaces[0]->Faces[1].VertexNormals[0], KVector(0, 0, 1));
+}
+
+TEST(KGeometryResourceNormals, CornersThatSmoothAlikeGetTheSameBits) {
+  // A bumpy grid smoothed over every neighbour: each corner at a vertex sums
+  // the same faces, so all of them must carry one normal, bit for bit (the
+  // buffers then hold the vertex once). At 30 degrees the creases keep some
+  // apart, and the corners that smooth over the same faces still agree.
+  for (const int angle : {180, 30}) {
+    SCOPED_TRACE(angle);
+    const int side = 12;
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> bump(-0.6f, 0.6f);
+    std::vector<KPoint> points;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) points.emplace_back(float(x), float(y), bump(random));
+    std::vector<FaceIndices> faces;
+    for (int y = 0; y + 1 < side; ++y)
+      for (int x = 0; x + 1 < side; ++x) {
+        const int i = y * side + x;
+        faces.push_back({i, i + 1, i + side + 1});
+        faces.push_back({i, i + side + 1, i + side});
+      }
+    KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");
+    FillMesh(mesh, points, {faces});
+    mesh.Surfaces[0]->SmoothAngle = angle;
+    mesh.UpdateNormals();
+    const auto& f = mesh.Surfaces[0]->Faces;
+    const float t = static_cast<float>(std::cos(angle * 3.1415 / 180.0));
+    // the faces a corner smooths over: its own and those within the angle of it
+    auto smoothsOver = [&](std::size_t i, int v) {
+      std::vector<std::size_t> over;
+      for (std::size_t j = 0; j < f.size(); ++j)
+        if ((f[j].a == v || f[j].b == v || f[j].c == v) &&
+            (j == i || f[i].FaceNormal.Dot(f[j].FaceNormal) > t))
+          over.push_back(j);
+      return over;
+    };
+    auto corner = [&](std::size_t i, int k) {
+      return k == 0 ? f[i].a : (k == 1 ? f[i].b : f[i].c);
+    };
+    int pairs = 0;
+    for (std::size_t i = 0; i < f.size(); ++i)
+      for (std::size_t j = i + 1; j < f.size(); ++j)
+        for (int k = 0; k < 3; ++k)
+          for (int l = 0; l < 3; ++l) {
+            const int v = corner(i, k);
+            if (corner(j, l) != v || smoothsOver(i, v) != smoothsOver(j, v)) continue;
+            ++pairs;
+            ASSERT_TRUE(SameBits(f[i].VertexNormals[k], f[j].VertexNormals[l]))
+                << "faces " << i << " " << j << " at " << v;
+          }
+    EXPECT_GT(pairs, 200);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -55,6 +55,7 @@ class RuntimeInterpTest {
 		ReadsGeometryRecords();
 		FailsOnGeometryRecordsItCannotBuild();
 		DistortsOnlyWithTheNoise();
+		SmoothCornersOfAVertexShareTheirNormal();
 		Sys.println('$passed passed, $failed failed');
 		Sys.exit(failed == 0 ? 0 : 1);
 	}
@@ -262,5 +263,35 @@ class RuntimeInterpTest {
 		Check(m > 0.2 && m <= 0.3 + 1e-9, 'the noise moves points by up to its range ($m)');
 		Check(largest(0.0) == 0, "at phase 0 the noise is still");
 		Check(KGeometrySurface.NextPhase(1.0) == 2.3 && Math.abs(KGeometrySurface.NextPhase(359.5) - 0.8) < 1e-9, "the phase steps by 1.3 and wraps past 360");
+	}
+
+	/**
+	 * Every corner at a vertex of a smooth sphere sums the same faces, so
+	 * all of them carry one normal, to the bit, and the fill holds a row a
+	 * vertex.
+	 */
+	static function SmoothCornersOfAVertexShareTheirNormal() {
+		var sphere = new KGeometryResource(1);
+		sphere.CreateSphere(1.0, 40, 0, 1);
+		var s = sphere.surfaces[0];
+		var first = new Map<Int, Int>();
+		var apart = 0;
+		for (i in 0...3 * s.faceCount) {
+			var v = s.corners[i];
+			var f = Std.int(i / 3);
+			var k = i % 3;
+			if (!first.exists(v)) {
+				first.set(v, i);
+				continue;
+			}
+			var j = first.get(v);
+			var g = Std.int(j / 3);
+			var l = j % 3;
+			for (c in 0...3)
+				if (s.vertexNormals[9 * f + 3 * k + c] != s.vertexNormals[9 * g + 3 * l + c])
+					apart++;
+		}
+		Check(s.faceCount > 1000 && Lambda.count(first) == sphere.vertexCount, 'the sphere has ${s.faceCount} faces on ${sphere.vertexCount} vertices');
+		Check(apart == 0, '$apart normal components of corners differ from those of the first corner at their vertex');
 	}
 }

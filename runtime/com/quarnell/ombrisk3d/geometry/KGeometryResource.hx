@@ -321,7 +321,10 @@ class KGeometryResource {
 	 * The face normals and the vertex normals of every surface: a corner's
 	 * normal is the sum of its face's normal and those of the other faces of
 	 * the surface at its vertex whose normals' dot product with the face's
-	 * exceeds the surface's crease threshold, normalised.
+	 * exceeds the surface's crease threshold, normalised. The sum runs over
+	 * the vertex's faces in face order (the face itself once, at its first
+	 * place), so that corners whose faces smooth over the same neighbours
+	 * get the very same normal and share their row in the buffers.
 	 */
 	public function UpdateNormals():Void {
 		var count = vertexCount;
@@ -388,23 +391,23 @@ class KGeometryResource {
 				var nz = fn[3 * f + 2];
 				for (k in 0...3) {
 					var v = c[3 * f + k];
-					var sx = vn[9 * f + 3 * k];
-					var sy = vn[9 * f + 3 * k + 1];
-					var sz = vn[9 * f + 3 * k + 2];
+					var sx = 0.0;
+					var sy = 0.0;
+					var sz = 0.0;
+					var own = false;
 					var e = listStart[v];
 					var end = e + listCount[v];
 					while (e < end) {
 						var j = lists[e++];
-						if (j == f)
-							continue;
 						var jx = fn[3 * j];
 						var jy = fn[3 * j + 1];
 						var jz = fn[3 * j + 2];
-						if (F(nx * jx + ny * jy + nz * jz) > threshold) {
+						if (j == f ? !own : F(nx * jx + ny * jy + nz * jz) > threshold) {
 							sx = F(sx + jx);
 							sy = F(sy + jy);
 							sz = F(sz + jz);
 						}
+						own = own || j == f;
 					}
 					var length = F(Math.sqrt(sx * sx + sy * sy + sz * sz));
 					var factor = length == 0 ? 0.0 : F(1.0 / length);
