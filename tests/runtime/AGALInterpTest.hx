@@ -37,6 +37,7 @@ class AGALInterpTest {
 		EncodesInstructions();
 		RefusesWhatVersionOneCannotHold();
 		BuildsEveryProgramOfTheRenderer();
+		PlacesEveryRegisterOfABatchOnce();
 		Sys.println('$passed passed, $failed failed');
 		Sys.exit(failed == 0 ? 0 : 1);
 	}
@@ -120,5 +121,50 @@ class AGALInterpTest {
 			Check(v.bytes != null, '$name: the vertex program assembles: ${v.error}');
 			Check(f.bytes != null, '$name: the fragment program assembles: ${f.error}');
 		}
+	}
+
+	/**
+	 * In both kinds of batch program, for every number of lights: each
+	 * register of a pass has a place of its own, a block's inside its
+	 * block and the others after the last block, and the programs read
+	 * nothing outside those places.
+	 */
+	static function PlacesEveryRegisterOfABatchOnce():Void {
+		for (batch in [KShaderLibrary.BATCH_PLACES, KShaderLibrary.BATCH_BLOCKS])
+			for (lights in 1...KShaderLibrary.MAX_LIGHTS + 1) {
+				var what = 'batch $batch, $lights lights';
+				var block = KShaderLibrary.BatchBlock(batch, lights);
+				var base = KShaderLibrary.BatchDirectBase(batch, lights);
+				var registers = KShaderLibrary.VertexRegisters(lights);
+				var taken = new Map<Int, Bool>();
+				var apart = 0;
+				for (r in 0...registers) {
+					var at = KShaderLibrary.BatchRegister(r, batch, lights);
+					var inBlock = KShaderLibrary.InBlock(r, batch);
+					if (taken.exists(at) || (inBlock ? at >= block : at < base || at >= KShaderLibrary.MAX_REGISTERS))
+						apart++;
+					taken.set(at, true);
+				}
+				Check(apart == 0, '$what: $apart registers share a place or lie outside theirs');
+				Check(KShaderLibrary.BatchBlocks(batch, lights) >= 2 && KShaderLibrary.BatchBlocks(batch, lights) * block <= base,
+					'$what: ${KShaderLibrary.BatchBlocks(batch, lights)} blocks of $block before register $base');
+				var name = KShaderLibrary.Name(lights, false, false, false, false, true, true, true, batch);
+				var source = KShaderLibrary.Source(name).vertex;
+				var relative = ~/vc\[va7\.x\+([0-9]+)\]/g;
+				var direct = ~/\bvc([0-9]+)/g;
+				var outside = [];
+				relative.map(source, r -> {
+					if (Std.parseInt(r.matched(1)) >= block)
+						outside.push(r.matched(0));
+					return "";
+				});
+				direct.map(source, r -> {
+					var at = Std.parseInt(r.matched(1));
+					if (at < base || at >= KShaderLibrary.MAX_REGISTERS)
+						outside.push(r.matched(0));
+					return "";
+				});
+				Check(outside.length == 0, '$name reads outside its places: $outside');
+			}
 	}
 }

@@ -665,6 +665,20 @@ std::vector<Fixture> Fixtures() {
         {2, {-0.6f, -0.6f, 0}, {0, 0, 0}, 0.6f},    {3, {0.6f, -0.6f, 0}, {20, 30, 10}, 0.5f}};
     t.push_back(f);
   }
+  {
+    // Ten spheres of one look, two of them overlapping: passes that differ
+    // only in where they are share draws that keep only their matrices
+    // apart, more spheres than one such draw holds.
+    Fixture f = Named("instances-drawn-together");
+    f.materials = {Solid(0xE0A030, 1)};
+    f.resources = {sphere(1, 1)};
+    for (int i = 0; i < 10; ++i)
+      f.instances.push_back({1,
+                             {-1.2f + 0.6f * (i % 5), i < 5 ? 0.45f : -0.45f, i == 7 ? 0.2f : 0.0f},
+                             {10.0f * i, 20.0f * i, 0},
+                             i == 7 ? 0.45f : 0.3f});
+    t.push_back(f);
+  }
   // Every creator at its defaults, red on black.
   const std::pair<const char*, int> creators[] = {
       {"torus", CreatorTypeTorus},

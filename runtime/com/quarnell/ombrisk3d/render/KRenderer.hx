@@ -53,7 +53,8 @@ import flash.geom.Matrix;
  * recorded one after another that draw with the same state are drawn
  * together, as many as the constant registers hold (KDrawBatch): each
  * keeps its own constants, in a block of its own, and its triangles their
- * order.
+ * order. Passes that differ only in where they are keep only their
+ * matrices in their blocks (see GroupBatches).
  */
 class KRenderer {
 	/** The light of a scene without lights, in eye space: from above and to the left of the viewer. */
@@ -148,8 +149,8 @@ class KRenderer {
 	var m_vertexRegisters = 0;
 	var m_frameTextured = false;
 	var m_frameBatch = false;
-	/** A frame of the scene has drawn several passes in one draw (see DrawPasses). */
-	var m_batches = false;
+	/** How the frames of the scene read the passes' registers so far (KShaderLibrary.BATCH_ALONE...; see GroupBatches). */
+	var m_batchKind = KShaderLibrary.BATCH_ALONE;
 	var m_view:KMatrix;
 	var m_projection:KMatrix;
 	var m_ambient:Array<Float>;
@@ -170,8 +171,11 @@ class KRenderer {
 	var m_batchBuffers = new Map<String, KBatchBuffers>();
 	var m_batchFrame = 0;
 	var m_batchUploads = 0;
-	/** Where each register of a pass goes in a batch program (KShaderLibrary.BatchRegister), for the frame's lights. */
+	/** Where each register of a pass goes in a batch program (KShaderLibrary.BatchRegister), for the frame's lights and m_blockKind. */
 	var m_blockPlaces:Array<Int> = [];
+	var m_blockKind = KShaderLibrary.BATCH_ALONE;
+	/** Whether a register of a pass says where it is (KShaderLibrary.BATCH_PLACED). */
+	static var PLACED(default, never) = [for (r in 0...KShaderLibrary.VC_COUNT) KShaderLibrary.InBlock(r, KShaderLibrary.BATCH_PLACES)];
 	/** The batch slot of a pass drawn alone in a frame that draws batches: the first block, at every vertex. */
 	var m_firstBlock:VertexBuffer3D = null;
 	/** The vertex constants on the context now (their registers; 0 none known). */
@@ -350,7 +354,7 @@ class KRenderer {
 			m_batchPool[i].buffers = null;
 		m_programs = new Map();
 		m_program = null;
-		m_batches = false;
+		m_batchKind = KShaderLibrary.BATCH_ALONE;
 		m_againBatches = -1;
 		m_vertexUploadedBatch = null;
 		m_vertexUploadedRegisters = 0;
@@ -376,7 +380,7 @@ class KRenderer {
 	function DrawScene(scene:KScene):Void {
 		if (m_materialScene != scene) {
 			m_materialScene = scene;
-			m_batches = false;
+			m_batchKind = KShaderLibrary.BATCH_ALONE;
 			m_materials = new Map();
 			for (m in scene.materials)
 				m_materials.set(KScene.IdKey(m.id), m);
@@ -915,9 +919,7 @@ class KRenderer {
 	 * write an alpha below 1. Those passes leave the frame's alpha as the
 	 * clear made it: the frame stays opaque, whatever the surfaces' alpha
 	 * (the opaque passes write the 1 it holds). In a frame without strips,
-	 * fills that draw alike go into one draw (see Group); from the scene's
-	 * first frame that has such a draw on, frames without strips take the
-	 * programs that read blocks.
+	 * fills that draw alike go into one draw (see GroupBatches).
 	 */
 	function DrawPasses():Void {
 		times.constants += Lap();
@@ -942,28 +944,25 @@ class KRenderer {
 		// A frame of strips draws a pass a draw: their program reads many
 		// constants at every vertex, which read from blocks cost the player
 		// more than the draws it saves.
-		Group(strips ? 1 : KShaderLibrary.BatchBlocks(m_lightCount));
-		// Once a frame of the scene has drawn passes together, every frame
-		// without strips takes the programs that can: changing back and
-		// forth between the two as the passes change (a mouse-over, say)
-		// would cost the player a new pipeline each time.
-		var batch = m_batches && !strips;
-		for (i in 0...m_batchCount)
-			batch = batch || m_batchPool[i].count > 1;
-		m_batches = m_batches || batch;
+		var batch = KShaderLibrary.BATCH_ALONE;
+		if (strips)
+			Group(1, false);
+		else
+			batch = GroupBatches();
+		m_batchFrame++;
 		for (i in 0...m_batchCount)
 			Finish(m_batchPool[i], batch);
 		SetProgram(Program(KShaderLibrary.Name(m_lightCount, noise, strips, shaking, shared, textured, cartoon, !opaque, batch)));
 		m_frameTextured = textured;
-		m_frameBatch = batch;
+		m_frameBatch = batch != KShaderLibrary.BATCH_ALONE;
 		if (!textured && m_boundTexture != null) {
 			// a program that samples nothing has no texture bound
 			m_context.setTextureAt(0, null);
 			m_boundTexture = null;
 		}
-		var slotsKey = (strips ? 1 : 0) | (shared ? 2 : 0) | (textured ? 4 : 0) | (batch ? 8 : 0);
+		var slotsKey = (strips ? 1 : 0) | (shared ? 2 : 0) | (textured ? 4 : 0) | (m_frameBatch ? 8 : 0);
 		if (slotsKey != m_slotsKey) {
-			var slots = KShaderLibrary.Slots(strips, shared, textured, batch);
+			var slots = KShaderLibrary.Slots(strips, shared, textured, m_frameBatch);
 			for (slot in m_slots)
 				if (slots.indexOf(slot) < 0)
 					m_context.setVertexBufferAt(slot, null);
@@ -972,7 +971,7 @@ class KRenderer {
 			m_bound = null;
 			m_boundSlot = null;
 		}
-		if (batch && m_firstBlock == null) {
+		if (m_frameBatch && m_firstBlock == null) {
 			m_firstBlock = m_context.createVertexBuffer(KIndexedChunks.MAX_VERTICES, 1);
 			var zeros = new flash.Vector<Float>(KIndexedChunks.MAX_VERTICES, true);
 			m_firstBlock.uploadFromVector(zeros, 0, KIndexedChunks.MAX_VERTICES);
@@ -992,19 +991,50 @@ class KRenderer {
 	}
 
 	/**
-	 * The frame's passes into draws (m_batchPool): a pass joins the draw of
-	 * the one recorded before it when it draws with the same state, program
-	 * attributes, picture and fragment constants from one chunk of the same
-	 * layout, while the draw has room for its block of constants (at most
-	 * `blocks`) and its vertices and triangles; else it starts a draw.
+	 * The draws of a frame without strips, and how its program reads the
+	 * passes' registers. Passes alike but for where they are (instances of
+	 * one look, say) share a draw whose program reads only their matrices
+	 * from their blocks ("-places"), which costs the player far less at
+	 * every vertex than reading whole blocks ("-batch"); where whole blocks
+	 * make fewer draws (passes of other looks one after another), the frame
+	 * takes those. A scene's frames only ever go from drawing a pass a draw
+	 * to places, and from either to whole blocks, never back: changing back
+	 * and forth as the passes change (a mouse-over, say) would cost the
+	 * player a new pipeline each time.
 	 */
-	function Group(blocks:Int):Void {
+	function GroupBatches():Int {
+		var kind = m_batchKind;
+		var whole = KShaderLibrary.BatchBlocks(KShaderLibrary.BATCH_BLOCKS, m_lightCount);
+		if (kind != KShaderLibrary.BATCH_BLOCKS) {
+			var wholeDraws = Group(whole, false);
+			var placedDraws = Group(KShaderLibrary.BatchBlocks(KShaderLibrary.BATCH_PLACES, m_lightCount), true);
+			if (wholeDraws < placedDraws)
+				kind = KShaderLibrary.BATCH_BLOCKS;
+			else if (placedDraws < m_passes.length)
+				kind = KShaderLibrary.BATCH_PLACES;
+		}
+		if (kind == KShaderLibrary.BATCH_BLOCKS)
+			Group(whole, false);
+		m_batchKind = kind;
+		return kind;
+	}
+
+	/**
+	 * The frame's passes into draws (m_batchPool), their count: a pass joins
+	 * the draw of the one recorded before it when it draws with the same
+	 * state, program attributes, picture and fragment constants from one
+	 * chunk of the same layout (and, for `places`, the same registers but
+	 * those of where it is), while the draw has room for its block of
+	 * constants (at most `blocks`) and its vertices and triangles; else it
+	 * starts a draw.
+	 */
+	function Group(blocks:Int, places:Bool):Int {
 		m_batchCount = 0;
 		// every draw's constants are written anew
 		m_vertexUploadedBatch = null;
 		var current:KDrawBatch = null;
 		for (pass in m_passes) {
-			if (current != null && Joins(current, pass, blocks)) {
+			if (current != null && Joins(current, pass, blocks) && (!places || AlikeButWhere(current.passes[0], pass))) {
 				current.Add(pass);
 				continue;
 			}
@@ -1013,7 +1043,19 @@ class KRenderer {
 			current = m_batchPool[m_batchCount++];
 			current.Start(pass);
 		}
-		m_batchFrame++;
+		return m_batchCount;
+	}
+
+	/** Whether two passes hold the same vertex constants but those of where they are. */
+	static function AlikeButWhere(a:KDrawPass, b:KDrawPass):Bool {
+		var u = a.vertexConstants;
+		var v = b.vertexConstants;
+		for (r in 0...a.vertexRegisters)
+			if (!PLACED[r])
+				for (i in 4 * r...4 * r + 4)
+					if (u[i] != v[i])
+						return false;
+		return true;
 	}
 
 	function Joins(batch:KDrawBatch, pass:KDrawPass, blocks:Int):Bool {
@@ -1028,28 +1070,30 @@ class KRenderer {
 
 	/**
 	 * The draw's constants: a pass's as they are, or in a frame that draws
-	 * batches (`blocks`) each pass's block and the frame's own registers
-	 * (see KShaderLibrary.BatchRegister); and for several passes their
-	 * buffers, made once for their chunks.
+	 * batches (`kind`) each pass's block and the registers read directly,
+	 * from the first pass (see KShaderLibrary.BatchRegister); and for
+	 * several passes their buffers, made once for their chunks.
 	 */
-	function Finish(batch:KDrawBatch, blocks:Bool):Void {
+	function Finish(batch:KDrawBatch, kind:Int):Void {
 		var registers = batch.passes[0].vertexRegisters;
 		var v = batch.vertexConstants;
-		if (!blocks) {
+		if (kind == KShaderLibrary.BATCH_ALONE) {
 			var own = batch.passes[0].vertexConstants;
 			for (i in 0...4 * registers)
 				v[i] = own[i];
 			batch.registers = registers;
 		} else {
-			if (m_blockPlaces.length != registers)
-				m_blockPlaces = [for (r in 0...registers) KShaderLibrary.BatchRegister(r)];
-			var blockFloats = 4 * KShaderLibrary.BatchBlock(m_lightCount);
+			if (m_blockPlaces.length != registers || m_blockKind != kind) {
+				m_blockPlaces = [for (r in 0...registers) KShaderLibrary.BatchRegister(r, kind, m_lightCount)];
+				m_blockKind = kind;
+			}
+			var blockFloats = 4 * KShaderLibrary.BatchBlock(kind, m_lightCount);
+			var directBase = KShaderLibrary.BatchDirectBase(kind, m_lightCount);
 			var places = m_blockPlaces;
 			for (k in 0...batch.count) {
 				var own = batch.passes[k].vertexConstants;
 				for (r in 0...registers) {
-					// the frame's own registers from the first pass
-					var direct = places[r] >= KShaderLibrary.BATCH_DIRECT_BASE;
+					var direct = places[r] >= directBase;
 					if (direct && k > 0)
 						continue;
 					var at = 4 * places[r] + (direct ? 0 : k * blockFloats);
@@ -1064,7 +1108,7 @@ class KRenderer {
 			batch.chunks.resize(0);
 			return;
 		}
-		var block = KShaderLibrary.BatchBlock(m_lightCount);
+		var block = KShaderLibrary.BatchBlock(kind, m_lightCount);
 		if (!batch.SameChunks() || batch.buffers.registers != block) {
 			var key = '$block';
 			for (k in 0...batch.count)

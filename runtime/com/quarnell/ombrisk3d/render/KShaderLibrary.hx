@@ -55,14 +55,17 @@ package com.quarnell.ombrisk3d.render;
  * pictures sampler 0 always has a texture: a pass without a picture
  * samples a blank one and takes 1.
  *
- * A frame without strips may draw several passes in one draw ("-batch"):
- * each pass then has its own block of the registers above but the frame's
- * own (BATCH_DIRECT: the projection, vc20 and vc25, which every pass holds
- * alike), in their order without those, one block after another from vc0,
- * and the frame's own after the last room for a block (BatchRegister);
- * every vertex carries its block's first register in va7.x. A program
- * reads each block's registers in place of the one set, so each pass gets
- * the values it gets drawn alone.
+ * A frame without strips may draw several passes in one draw: each pass
+ * then has its own block of registers, one block after another from vc0,
+ * and every vertex carries its block's first register in va7.x. A "-batch"
+ * program reads from the blocks every register but the frame's own
+ * (BATCH_DIRECT: the projection, vc20 and vc25, which every pass holds
+ * alike); a "-places" program, for passes that differ only in where they
+ * are (BATCH_PLACED: the matrices), reads only those from the blocks. The
+ * registers read directly follow the last room for a block, in their order
+ * (BatchRegister). A register read from a block costs the player far more
+ * at every vertex than one read directly. Each pass gets the values it
+ * gets drawn alone.
  *
  * Attributes: fills va0 position, va4 normal, va5 texture coordinates (va1
  * to va3 and va6 the position again); strips va0 the point, va1 the edge's
@@ -111,44 +114,58 @@ class KShaderLibrary {
 
 	public static inline var SURFACE = "surface";
 
+	/**
+	 * How a program reads a pass's registers: as they are, a pass a draw;
+	 * where each pass is from its block, the rest alike in every pass of the
+	 * draw ("-places"); or all but the frame's own from its block ("-batch").
+	 */
+	public static inline var BATCH_ALONE = 0;
+	public static inline var BATCH_PLACES = 1;
+	public static inline var BATCH_BLOCKS = 2;
+
 	/** The attribute of a batch's vertices that holds their block's first register. */
 	public static inline var BATCH_SLOT = 7;
-	/** The registers a batch program reads as they are: the same in every block. */
+	/** The registers a "-batch" program reads as they are: the same in every pass of a frame. */
 	public static var BATCH_DIRECT(default, never) = [VC_PROJECTION, VC_PROJECTION + 1, VC_PROJECTION + 2, VC_PROJECTION + 3, VC_CONSTANTS, VC_SIDES + 1];
+	/** The registers a "-places" program reads from the blocks: where a pass is. */
+	public static var BATCH_PLACED(default, never) = [
+		VC_MVP, VC_MVP + 1, VC_MVP + 2, VC_MVP + 3, VC_MODEL_VIEW, VC_MODEL_VIEW + 1, VC_MODEL_VIEW + 2, VC_MODEL_VIEW + 3,
+		VC_NORMAL, VC_NORMAL + 1, VC_NORMAL + 2
+	];
 	/** The vertex constant registers of a program. */
 	public static inline var MAX_REGISTERS = 128;
 
-	/** The registers of a pass's block in a batch program of `lights` lights. */
-	public static function BatchBlock(lights:Int):Int {
-		return VertexRegisters(lights) - BATCH_DIRECT.length;
+	/** Whether a program that reads blocks as `batch` says reads register `r` from them. */
+	public static function InBlock(r:Int, batch:Int):Bool {
+		return batch == BATCH_PLACES ? BATCH_PLACED.indexOf(r) >= 0 : BATCH_DIRECT.indexOf(r) < 0;
 	}
 
-	/** The first of the frame's own registers in a batch program. */
-	public static var BATCH_DIRECT_BASE(default, never) = MAX_REGISTERS - BATCH_DIRECT.length;
+	/** The registers of a pass's block in a program of `lights` lights that reads blocks as `batch` says. */
+	public static function BatchBlock(batch:Int, lights:Int):Int {
+		return batch == BATCH_PLACES ? BATCH_PLACED.length : VertexRegisters(lights) - BATCH_DIRECT.length;
+	}
 
-	/** How many passes of `lights` lights one draw of a batch program holds. */
-	public static function BatchBlocks(lights:Int):Int {
-		return Std.int(BATCH_DIRECT_BASE / BatchBlock(lights));
+	/** The first of the registers that such a program reads directly. */
+	public static function BatchDirectBase(batch:Int, lights:Int):Int {
+		return MAX_REGISTERS - (VertexRegisters(lights) - BatchBlock(batch, lights));
+	}
+
+	/** How many passes one draw of such a program holds. */
+	public static function BatchBlocks(batch:Int, lights:Int):Int {
+		return Std.int(BatchDirectBase(batch, lights) / BatchBlock(batch, lights));
 	}
 
 	/**
-	 * Where register `r` of a pass is in a batch program: in the pass's
-	 * block (its place there), or among the frame's own (the register).
+	 * Where register `r` of a pass is in such a program: in the pass's
+	 * block (its place there), or among those read directly.
 	 */
-	public static function BatchRegister(r:Int):Int {
-		var direct = BATCH_DIRECT.indexOf(r);
-		if (direct >= 0)
-			return BATCH_DIRECT_BASE + direct;
+	public static function BatchRegister(r:Int, batch:Int, lights:Int):Int {
+		var inBlock = InBlock(r, batch);
 		var below = 0;
-		for (d in BATCH_DIRECT)
-			if (d < r)
+		for (q in 0...r)
+			if (InBlock(q, batch) == inBlock)
 				below++;
-		return r - below;
-	}
-
-	/** Whether `r` is one of the frame's own registers in a batch program. */
-	static inline function IsBatchDirect(r:Int):Bool {
-		return BATCH_DIRECT.indexOf(r) >= 0;
+		return inBlock ? below : BatchDirectBase(batch, lights) + below;
 	}
 
 	/** The vertex constant registers of the program for `lights` lights. */
@@ -160,14 +177,15 @@ class KShaderLibrary {
 	 * The name of the program for `lights` lights (1 to 8), with the noise
 	 * distortion, strips (lines, outlines, points), shaking strips, strips
 	 * of edges that two faces share, pictures, cartoon fills, several
-	 * passes a draw (`batch`) and the alpha test (for passes that may write
-	 * an alpha below 1).
+	 * passes a draw (`batch`: BATCH_PLACES or BATCH_BLOCKS) and the alpha
+	 * test (for passes that may write an alpha below 1).
 	 */
 	public static function Name(lights:Int, noise:Bool, strips:Bool, shaking:Bool, shared:Bool, textured:Bool, cartoon:Bool,
-			alphaTest:Bool, batch:Bool = false):String {
+			alphaTest:Bool, batch:Int = BATCH_ALONE):String {
 		var n = lights < 1 ? 1 : (lights > MAX_LIGHTS ? MAX_LIGHTS : lights);
 		return SURFACE + "-" + n + (noise ? "-noise" : "") + (strips ? "-strips" : "") + (strips && shaking ? "-shaking" : "")
-			+ (strips && shared ? "-shared" : "") + (textured ? "-texture" : "") + (cartoon ? "-cartoon" : "") + (batch ? "-batch" : "")
+			+ (strips && shared ? "-shared" : "") + (textured ? "-texture" : "") + (cartoon ? "-cartoon" : "")
+			+ (batch == BATCH_BLOCKS ? "-batch" : (batch == BATCH_PLACES ? "-places" : ""))
 			+ (alphaTest ? "-alpha" : "");
 	}
 
@@ -187,7 +205,7 @@ class KShaderLibrary {
 	}
 
 	/** The attributes the program with (or without) strips, shared edges, pictures and batches reads. */
-	public static function Slots(strips:Bool, shared:Bool, textured:Bool, batch:Bool = false):Array<Int> {
+	public static function Slots(strips:Bool, shared:Bool, textured:Bool, batch:Bool):Array<Int> {
 		var slots = strips ? [0, 1, 2, 3, 4] : [0, 4];
 		if (strips && shared)
 			slots.push(6);
@@ -210,7 +228,7 @@ class KShaderLibrary {
 							for (t in [false, true])
 								for (c in [false, true])
 									for (a in [false, true])
-										for (batch in (strips ? [false] : [false, true]))
+										for (batch in (strips ? [BATCH_ALONE] : [BATCH_ALONE, BATCH_PLACES, BATCH_BLOCKS]))
 											names.push(Name(lights, noise, strips, shaking, shared, t, c, a, batch));
 		}
 		return names;
@@ -229,22 +247,23 @@ class KShaderLibrary {
 		var shared = name.indexOf("-shared") >= 0;
 		var textured = name.indexOf("-texture") >= 0;
 		var cartoon = name.indexOf("-cartoon") >= 0;
-		var batch = name.indexOf("-batch") >= 0;
+		var batch = name.indexOf("-batch") >= 0 ? BATCH_BLOCKS : (name.indexOf("-places") >= 0 ? BATCH_PLACES : BATCH_ALONE);
 		var alphaTest = StringTools.endsWith(name, "-alpha");
-		Lighting(b, Std.parseInt(name.charAt(SURFACE.length + 1)), noise, strips, textured, cartoon);
+		var lights = Std.parseInt(name.charAt(SURFACE.length + 1));
+		Lighting(b, lights, noise, strips, textured, cartoon);
 		if (strips)
 			Strips(b, noise, shaking, shared);
 		var vertex = b.toString();
-		return {vertex: batch ? InBlocks(vertex) : vertex, fragment: Fragment(strips, textured, cartoon, alphaTest)};
+		return {vertex: batch == BATCH_ALONE ? vertex : InBlocks(vertex, batch, lights), fragment: Fragment(strips, textured, cartoon, alphaTest)};
 	}
 
 	/**
 	 * The vertex program reading the pass's registers from its block
-	 * (va7.x its first register) and the frame's own (BATCH_DIRECT) after
-	 * the blocks (see BatchRegister). An instruction reads at most one
+	 * (va7.x its first register) and the others directly after the blocks,
+	 * as `batch` says (see BatchRegister). An instruction reads at most one
 	 * register of its block.
 	 */
-	static function InBlocks(vertex:String):String {
+	static function InBlocks(vertex:String, batch:Int, lights:Int):String {
 		var register = ~/\bvc([0-9]+)/;
 		var lines = [];
 		for (line in vertex.split("\n")) {
@@ -253,9 +272,9 @@ class KShaderLibrary {
 			var relative = 0;
 			while (register.match(rest)) {
 				var r = Std.parseInt(register.matched(1));
-				var at = BatchRegister(r);
+				var at = BatchRegister(r, batch, lights);
 				out.add(register.matchedLeft());
-				if (IsBatchDirect(r))
+				if (!InBlock(r, batch))
 					out.add('vc$at');
 				else {
 					out.add('vc[va$BATCH_SLOT.x+$at]');
@@ -363,14 +382,11 @@ class KShaderLibrary {
 			b.add("sin vt7.xyz, vt7.xyz\n");
 			b.add("mul vt7.xyz, vt7.xyz, vc21.xxx\n");
 		}
-		if (!strips) {
+		if (!strips && noise) {
 			// a frame of fills alone: each at its distorted point
-			if (noise) {
-				b.add("mov vt0, va0\n");
-				b.add("add vt0.xyz, vt0.xyz, vt7.xyz\n");
-				b.add("m44 op, vt0, vc0\n");
-			} else
-				b.add("m44 op, va0, vc0\n");
+			b.add("mov vt0, va0\n");
+			b.add("add vt0.xyz, vt0.xyz, vt7.xyz\n");
+			b.add("m44 op, vt0, vc0\n");
 		}
 		if (noise) {
 			b.add("mul vt7.xyz, vt7.xyz, vc21.zzz\n");
@@ -379,6 +395,13 @@ class KShaderLibrary {
 			b.add("m34 vt2.xyz, vt2, vc4\n");
 		} else
 			b.add("m34 vt2.xyz, va0, vc4\n");
+		if (!strips && !noise) {
+			// a frame of fills alone: each placed from its eye point, with
+			// the frame's projection (of the matrices only the model-view is
+			// the pass's own)
+			b.add("mov vt2.w, vc20.w\n");
+			b.add("m44 op, vt2, vc8\n");
+		}
 		// N, or (0, 0, 1) for a pass without normals (normal factor 0, offset 1)
 		b.add("mul vt1.xyz, va4.xyz, vc19.yyy\n");
 		b.add("m33 vt1.xyz, vt1.xyz, vc12\n");
