@@ -250,7 +250,7 @@ class KShaderLibrary {
 		var batch = name.indexOf("-batch") >= 0 ? BATCH_BLOCKS : (name.indexOf("-places") >= 0 ? BATCH_PLACES : BATCH_ALONE);
 		var alphaTest = StringTools.endsWith(name, "-alpha");
 		var lights = Std.parseInt(name.charAt(SURFACE.length + 1));
-		Lighting(b, lights, noise, strips, textured, cartoon);
+		Lighting(b, lights, noise, strips, textured, cartoon, batch != BATCH_ALONE);
 		if (strips)
 			Strips(b, noise, shaking, shared);
 		var vertex = b.toString();
@@ -372,9 +372,10 @@ class KShaderLibrary {
 	 * then the colour to v0 (the highlight in it for the fill), the
 	 * highlight apart to v1 (for the texture and cartoon fills, which add it
 	 * after texturing or quantise it on its own), the texture coordinates to
-	 * v2. Without the noise distortion in the frame no point moves.
+	 * v2. Without the noise distortion in the frame no point moves. A
+	 * program that reads `blocks` takes the matrices through Transform.
 	 */
-	static function Lighting(b:StringBuf, lights:Int, noise:Bool, strips:Bool, textured:Bool, cartoon:Bool):Void {
+	static function Lighting(b:StringBuf, lights:Int, noise:Bool, strips:Bool, textured:Bool, cartoon:Bool, blocks:Bool):Void {
 		if (noise) {
 			b.add("dp3 vt7.x, va0.xyz, vc20.zzz\n");
 			b.add("mul vt7.x, vt7.x, vc21.y\n");
@@ -386,15 +387,15 @@ class KShaderLibrary {
 			// a frame of fills alone: each at its distorted point
 			b.add("mov vt0, va0\n");
 			b.add("add vt0.xyz, vt0.xyz, vt7.xyz\n");
-			b.add("m44 op, vt0, vc0\n");
+			Transform(b, "m44", "op", "vt0", VC_MVP, 4, blocks);
 		}
 		if (noise) {
 			b.add("mul vt7.xyz, vt7.xyz, vc21.zzz\n");
 			b.add("mov vt2, va0\n");
 			b.add("add vt2.xyz, vt2.xyz, vt7.xyz\n");
-			b.add("m34 vt2.xyz, vt2, vc4\n");
+			Transform(b, "m34", "vt2.xyz", "vt2", VC_MODEL_VIEW, 3, blocks);
 		} else
-			b.add("m34 vt2.xyz, va0, vc4\n");
+			Transform(b, "m34", "vt2.xyz", "va0", VC_MODEL_VIEW, 3, blocks);
 		if (!strips && !noise) {
 			// a frame of fills alone: each placed from its eye point, with
 			// the frame's projection (of the matrices only the model-view is
@@ -404,7 +405,7 @@ class KShaderLibrary {
 		}
 		// N, or (0, 0, 1) for a pass without normals (normal factor 0, offset 1)
 		b.add("mul vt1.xyz, va4.xyz, vc19.yyy\n");
-		b.add("m33 vt1.xyz, vt1.xyz, vc12\n");
+		Transform(b, "m33", "vt1.xyz", "vt1.xyz", VC_NORMAL, 3, blocks);
 		b.add("add vt1.xyz, vt1.xyz, vc26.xyz\n");
 		b.add("nrm vt1.xyz, vt1.xyz\n");
 		for (g in 0...Std.int((lights + 3) / 4)) {
@@ -475,6 +476,23 @@ class KShaderLibrary {
 		}
 		if (textured)
 			b.add("mov v2, va5\n");
+	}
+
+	/**
+	 * `dest` = the matrix of `rows` rows from register `first` (`op`: m33,
+	 * m34 or m44) x `source`. A program that reads `blocks` copies the
+	 * rows into vt3 and on first: the player reads a matrix through a block
+	 * at a far higher cost than its rows one by one. vt3 to vt6 are free
+	 * wherever Lighting transforms.
+	 */
+	static function Transform(b:StringBuf, op:String, dest:String, source:String, first:Int, rows:Int, blocks:Bool):Void {
+		if (!blocks) {
+			b.add('$op $dest, $source, vc$first\n');
+			return;
+		}
+		for (i in 0...rows)
+			b.add('mov vt${3 + i}, vc${first + i}\n');
+		b.add('$op $dest, $source, vt3\n');
 	}
 
 	/**
