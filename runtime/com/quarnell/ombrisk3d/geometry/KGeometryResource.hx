@@ -360,11 +360,6 @@ class KGeometryResource {
 				fn[3 * f] = nx;
 				fn[3 * f + 1] = ny;
 				fn[3 * f + 2] = nz;
-				for (k in 0...3) {
-					vn[9 * f + 3 * k] = nx;
-					vn[9 * f + 3 * k + 1] = ny;
-					vn[9 * f + 3 * k + 2] = nz;
-				}
 			}
 
 			// The faces at every vertex this surface uses, in face order.
