@@ -16,7 +16,8 @@
  * "damaged-png", a textured plane of a PNG image whose compressed pixels
  * are damaged; "empty", no scene data at all (an empty file);
  * "links", "hover" and "camera-input", the interaction scenes of
- * SceneFixtures (their own headers).
+ * SceneFixtures, and "still-instances", its boxes that stand still (their
+ * own headers).
  */
 class MakeScene {
 	static function main() {
@@ -49,6 +50,8 @@ class MakeScene {
 				SceneFixtures.Hover().GetBytes();
 			case "camera-input":
 				SceneFixtures.CameraInput().GetBytes();
+			case "still-instances":
+				SceneFixtures.StillInstances().GetBytes();
 			case "bad-texture":
 				scene.Ambient(0x000000).StaticView(true, [0, 0, 0], [0, 0, 0], 1.0).Texture(false, 7, haxe.io.Bytes.ofString("no image")).End().GetBytes();
 			case "damaged-jpeg":
@@ -101,7 +104,7 @@ class MakeScene {
 	}
 
 	static function Usage():Void {
-		Sys.stderr().writeString("usage: MakeScene <output file> [RRGGBB [width height offsetX offsetY]] [--records geometry|every-kind|cut|huge-keys|bad-texture|damaged-jpeg|damaged-png|empty|links|hover|camera-input]\n");
+		Sys.stderr().writeString("usage: MakeScene <output file> [RRGGBB [width height offsetX offsetY]] [--records geometry|every-kind|cut|huge-keys|bad-texture|damaged-jpeg|damaged-png|empty|links|hover|camera-input|still-instances]\n");
 		Sys.exit(2);
 	}
 

@@ -23,6 +23,9 @@ import haxe.io.Bytes;
  * Links (three boxes with a link each), Hover (a box whose fill changes
  * colour under the mouse) and CameraInput (two boxes seen through a target
  * camera with drag and wheel limits).
+ *
+ * StillInstances: twelve boxes of one look in a row that stand where
+ * they are, of more vertices together than a chunk holds.
  */
 class SceneFixtures {
 	public static inline var TOTAL_FRAMES = 120;
@@ -124,6 +127,15 @@ class SceneFixtures {
 		s.Texture(true, 20, ReferenceSceneEncoder.Png(2, 2, true, [0xFFFF0000, 0x8000FF00, 0x400000FF, 0x00FFFFFF]));
 		s.Texture(false, 21, ReferenceSceneEncoder.Png(2, 1, false, [0x123456, 0xABCDEF]));
 		return s.End();
+	}
+
+	public static function StillInstances():ReferenceSceneEncoder {
+		var s = new ReferenceSceneEncoder().Header(0x000000).Ambient(0x202020);
+		s.Material(1, 0xC04020, 1.0, 0xFFFFFF, 0, 0, 1, 1, 0.1, 20);
+		s.Resource(1).SmoothAngle(ReferenceSceneEncoder.SmoothCosine(30)).SegmentedBox(1.0, 20, 1).ResourceMaterial(1, false, 0);
+		for (i in 0...12)
+			s.Instance(10 + i, 1, 0, 0, [[1.5 * i - 8.25, 0, 0], [0, 10 * i, 20], ONE], [[], [], []]);
+		return s.StaticView(true, [-30, 0, 0], [0, 0, 0], 0.2).End();
 	}
 
 	/** The stage of the interaction scenes, and where on it x = 1 (at z = 0) stands from the centre, in pixels. */

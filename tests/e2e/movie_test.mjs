@@ -115,9 +115,25 @@ const cases = {
       everyKindBuilt,
       'timeline: 120 frames at 24 fps, plays after load, in a loop, shown at frame 12',
       presented,
-      'frame work: 49 draws, 5680 triangles, 11770 vertices, 59 constant uploads, 0 program changes, 0 buffer uploads',
+      'frame work: 49 draws, 5680 triangles, 11770 vertices, 59 constant uploads, 0 program changes, 0 buffer uploads, program surface-2-noise-strips-shaking-shared-texture-cartoon-alpha',
     ],
     drawn: { width: 640, height: 300, colour: [0x20, 0x30, 0x40], objects: true },
+  },
+  // Twelve boxes of one look that stand still, measured: they are drawn
+  // placed in the world together by the program that reads no blocks, in
+  // as few draws as their chunks allow, and a frame drawn again uploads
+  // no constants (its two draws hold the same).
+  'still-instances': {
+    flashVars: { ombriskMeasure: '1' },
+    messages: [
+      ready,
+      summary('640x300', '000000', { objects: { materials: 1, resources: 1, instances: 12 }, codes: '1 x1 2 x12 3 x1 5 x1 16 x1 25 x1 48 x1 53 x1' }),
+      /^geometry built: 1 resources, /,
+      timeline(),
+      presented,
+      'frame work: 2 draws, 57600 triangles, 73152 vertices, 0 constant uploads, 0 program changes, 0 buffer uploads, program surface-1',
+    ],
+    drawn: { width: 640, height: 300, colour: [0, 0, 0], objects: true },
   },
   // A texture whose bytes are no image: the page hears of it and the scene plays on.
   'bad-texture': {

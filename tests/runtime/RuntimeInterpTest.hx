@@ -3,6 +3,7 @@ import com.quarnell.ombrisk3d.geometry.KGeometryResource;
 import com.quarnell.ombrisk3d.geometry.KGeometryResourceArray;
 import com.quarnell.ombrisk3d.geometry.KGeometrySurface;
 import com.quarnell.ombrisk3d.math.KFloat32;
+import com.quarnell.ombrisk3d.math.KMatrix;
 import com.quarnell.ombrisk3d.scene.KScene;
 import com.quarnell.ombrisk3d.scene.KSceneStreamReader;
 import haxe.io.Bytes;
@@ -52,6 +53,7 @@ class RuntimeInterpTest {
 		ReadsThePlaceholderOfTheTemplate(Sys.args()[0]);
 		TemplateCheckRejectsBrokenMovies(Sys.args()[0]);
 		RoundsLikeThirtyTwoBitFloats();
+		CarriesNormalsAsTheMatrixCarriesSurfaces();
 		ReadsGeometryRecords();
 		FailsOnGeometryRecordsItCannotBuild();
 		DistortsOnlyWithTheNoise();
@@ -188,6 +190,37 @@ class RuntimeInterpTest {
 		var wrong = [for (x in cases) if (!Same(KFloat32.Round(x), hardware(x))) '$x -> ${KFloat32.Round(x)}, not ${hardware(x)}'];
 		Check(wrong.length == 0, 'rounding to 32-bit floats: ${wrong.slice(0, 5)}');
 		Check(Math.isNaN(KFloat32.Round(Math.NaN)) && KFloat32.Round(Math.POSITIVE_INFINITY) == Math.POSITIVE_INFINITY, "NaN and infinity stay");
+	}
+
+	/**
+	 * The normal matrix carries a face's normal as the matrix carries the
+	 * face: for its edges a and b, N (a x b) = (M a x M b) / det M, through
+	 * turns, uneven scales and mirrors; a matrix that flattens has none.
+	 */
+	static function CarriesNormalsAsTheMatrixCarriesSurfaces() {
+		var a = [1.0, 0.5, -0.25];
+		var b = [-0.3, 1.0, 0.7];
+		var turn = (m:KMatrix, v:Array<Float>) -> [for (r in 0...3) m.e[r] * v[0] + m.e[4 + r] * v[1] + m.e[8 + r] * v[2]];
+		var cross = (u:Array<Float>, v:Array<Float>) -> [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]];
+		var cases = [
+			{what: "a turn", m: new KMatrix().RotateEuler(30, -50, 110)},
+			{what: "a move, a turn and an uneven scale", m: new KMatrix().Translate(5, -2, 9).RotateEuler(10, 20, 30).Scale(0.2, 3, 7)},
+			{what: "a mirror", m: new KMatrix().RotateZ(40).Scale(-1, 2, 1)},
+		];
+		for (c in cases) {
+			var n = c.m.NormalRows();
+			var normal = cross(a, b);
+			var carried = [for (r in 0...3) n[3 * r] * normal[0] + n[3 * r + 1] * normal[1] + n[3 * r + 2] * normal[2]];
+			var x = turn(c.m, [1, 0, 0]);
+			var yz = cross(turn(c.m, [0, 1, 0]), turn(c.m, [0, 0, 1]));
+			var det = x[0] * yz[0] + x[1] * yz[1] + x[2] * yz[2];
+			var expected = [for (v in cross(turn(c.m, a), turn(c.m, b))) v / det];
+			var off = 0.0;
+			for (k in 0...3)
+				off = Math.max(off, Math.abs(carried[k] - expected[k]));
+			Check(off < 1e-12, '${c.what}: the normal carried is $carried, not $expected');
+		}
+		Check(new KMatrix().Scale(1, 0, 1).NormalRows().filter(x -> x != 0).length == 0, "a matrix that flattens has no normal matrix");
 	}
 
 	static function Same(a:Float, b:Float):Bool {

@@ -46,6 +46,7 @@ class SceneInterpTest {
 		ChainsTransforms();
 		PlacesCameras();
 		TellsAStillSceneFromAMovingOne();
+		TellsFixedInstancesFromMovingOnes();
 		BuildsStaticViews();
 		RunsTheTimeline();
 		WritesAndComparesOracleText();
@@ -507,6 +508,51 @@ class SceneInterpTest {
 		for (c in cases) {
 			var scene = Scene(c.scene);
 			Check(scene.IsStill() == c.still, '${c.what}: ${c.still ? "still" : "not still"}');
+		}
+	}
+
+	/**
+	 * An instance stands where it is when no track of it or of a group above
+	 * it has more than one key and the mouse over it does not move, turn or
+	 * scale it; the others of the scene do not matter.
+	 */
+	static function TellsFixedInstancesFromMovingOnes() {
+		var two = [K(1, [0, 0, 0]), K(9, [1, 0, 0])];
+		var one = [K(5, [1, 2, 3])];
+		var fixed = (s:ReferenceSceneEncoder) -> [for (i in Scene(s).instances) i.fixed];
+		var cases:Array<{what:String, scene:ReferenceSceneEncoder, fixed:Array<Bool>}> = [
+			{
+				what: "tracks of one key, beside an instance that turns and a camera that moves",
+				scene: Header().Instance(1, 0, 0, 0, AT_ORIGIN, [one, [], one]).Instance(2, 0, 0, 0, AT_ORIGIN, [[], two, []])
+					.Camera(0, 30, 3, two, [], []),
+				fixed: [true, false]
+			},
+			{
+				what: "in a still group inside a moving one, and in the still group above it",
+				scene: Header().Group(1, 0, AT_ORIGIN, [[], [], [one[0], K(7, [2, 2, 2])]]).Group(2, 1, AT_ORIGIN, [one, [], []])
+					.Group(3, 0, AT_ORIGIN, [one, one, one]).Instance(10, 0, 2, 0, AT_ORIGIN, [[], [], []])
+					.Instance(11, 0, 3, 0, AT_ORIGIN, [[], [], []]),
+				fixed: [false, true]
+			},
+			{
+				what: "groups inside each other in a loop, one of them moving",
+				scene: Header().Group(1, 2, AT_ORIGIN, [[], [], []]).Group(2, 1, AT_ORIGIN, [two, [], []])
+					.Instance(10, 0, 1, 0, AT_ORIGIN, [[], [], []]).Instance(11, 0, 2, 0, AT_ORIGIN, [[], [], []]),
+				// the loop is cut above group 1, the first in the stream: group 2, which moves, stands in it
+				fixed: [true, false]
+			},
+			{
+				what: "the mouse over them changes a colour, moves, turns or scales them",
+				scene: Header().Instance(1, 0, 0, 0, AT_ORIGIN, [[], [], []]).MouseOver(RECORD_MOUSE_OVER_COLOR, 10, 0, [0, 0, 0], [0xFFFFFF])
+					.Instance(2, 0, 0, 0, AT_ORIGIN, [[], [], []]).MouseOver(RECORD_MOUSE_OVER_MOVE, 10, 0, [0, 0, 0], [2, 0, 0])
+					.Instance(3, 0, 0, 0, AT_ORIGIN, [[], [], []]).MouseOver(RECORD_MOUSE_OVER_ROTATE, 10, 0, [0, 0, 0], [0, 0, 90])
+					.Instance(4, 0, 0, 0, AT_ORIGIN, [[], [], []]).MouseOver(RECORD_MOUSE_OVER_SCALE, 10, 0, [0, 0, 0], [3, 3, 3]),
+				fixed: [true, false, false, false]
+			},
+		];
+		for (c in cases) {
+			var got = fixed(c.scene);
+			Check(got.toString() == c.fixed.toString(), '${c.what}: fixed ${c.fixed}, got $got');
 		}
 	}
 

@@ -72,18 +72,20 @@ class Stream {
     Float(p[1]);
     Float(p[2]);
   }
-  // A track of one key at frame 1 holding p.
-  void Track(const float p[3]) {
+  // A track of `keys` keys at frames 1, 2, ..., each holding p.
+  void Track(const float p[3], unsigned keys = 1) {
     const float zero[3] = {0, 0, 0};
     const float parameters[3] = {1, -1, -1};
-    U32(1);
-    U32(1);
-    Point(p);
-    Point(zero);
-    Point(zero);
-    U8(0);
-    U8(0);
-    Point(parameters);
+    U32(keys);
+    for (unsigned k = 1; k <= keys; ++k) {
+      U32(k);
+      Point(p);
+      Point(zero);
+      Point(zero);
+      U8(0);
+      U8(0);
+      Point(parameters);
+    }
   }
   std::vector<std::uint8_t> bytes;
 };
@@ -99,6 +101,9 @@ struct Instance {
   float position[3];
   float rotation[3];
   float scale;
+  // With a scale track of two keys that both hold its size: it stands
+  // still, but the movie places it anew at every frame, as an animated one.
+  bool moving = false;
 };
 
 struct Resource {
@@ -263,7 +268,14 @@ class Oracle {
       out.Point(in.position);
       out.Point(in.rotation);
       out.Point(scale);
-      for (int t = 0; t < 3; ++t) out.U32(0);
+      out.U32(0);
+      out.U32(0);
+      if (in.moving) {
+        const float unit[3] = {1, 1, 1};
+        out.Track(unit, 2);
+      } else {
+        out.U32(0);
+      }
     }
     out.U16(5);
     out.U8(f.perspective ? 1 : 0);
@@ -654,7 +666,8 @@ std::vector<Fixture> Fixtures() {
   {
     // Six boxes of one material, then a lit sphere and an unlit box: passes
     // that follow one another with the same state are drawn together, more
-    // boxes than one draw holds, two of them overlapping.
+    // boxes than one draw holds, two of them overlapping. The first two stand
+    // still and are placed in the world together; the other boxes move.
     Fixture f = Named("passes-drawn-together");
     f.materials = {Solid(0xC04020, 2), Solid(0x40A0E0, 1), Solid(0x30C060, 0)};
     f.resources = {{1, CreatorTypeBox, 1, nullptr}, sphere(2, 2), {3, CreatorTypeBox, 3, nullptr}};
@@ -663,22 +676,30 @@ std::vector<Fixture> Fixtures() {
         {1, {-0.6f, 0.6f, 0.1f}, {0, 45, 0}, 0.3f}, {1, {0.25f, 0.7f, 0}, {30, 0, 20}, 0.3f},
         {1, {0.75f, 0.7f, 0}, {0, 0, 0}, 0.3f},     {1, {1.25f, 0.7f, 0}, {45, 45, 0}, 0.3f},
         {2, {-0.6f, -0.6f, 0}, {0, 0, 0}, 0.6f},    {3, {0.6f, -0.6f, 0}, {20, 30, 10}, 0.5f}};
+    for (std::size_t i = 2; i < f.instances.size(); ++i) f.instances[i].moving = true;
     t.push_back(f);
   }
-  {
-    // Ten spheres of one look, two of them overlapping: passes that differ
-    // only in where they are share draws that keep only their matrices
-    // apart, more spheres than one such draw holds.
-    Fixture f = Named("instances-drawn-together");
+  // Ten spheres of one look, two of them overlapping: `moving` says which move.
+  auto spheres = [&](const char* name, const std::function<bool(int)>& moving) {
+    Fixture f = Named(name);
     f.materials = {Solid(0xE0A030, 1)};
     f.resources = {sphere(1, 1)};
     for (int i = 0; i < 10; ++i)
       f.instances.push_back({1,
                              {-1.2f + 0.6f * (i % 5), i < 5 ? 0.45f : -0.45f, i == 7 ? 0.2f : 0.0f},
                              {10.0f * i, 20.0f * i, 0},
-                             i == 7 ? 0.45f : 0.3f});
+                             i == 7 ? 0.45f : 0.3f,
+                             moving(i)});
     t.push_back(f);
-  }
+  };
+  // Moving passes that differ only in where they are share draws that keep
+  // only their matrices apart, more spheres than one such draw holds.
+  spheres("instances-drawn-together", [](int) { return true; });
+  // Spheres that stand still are placed in the world together, in one pass.
+  spheres("still-instances-placed-together", [](int) { return false; });
+  // The still ones before and after a moving one share its draw as two
+  // passes placed in the world.
+  spheres("still-and-moving-instances-together", [](int i) { return i == 7; });
   // Every creator at its defaults, red on black.
   const std::pair<const char*, int> creators[] = {
       {"torus", CreatorTypeTorus},

@@ -16,6 +16,12 @@ class KGeometryInstance extends KTransformNode {
 	public var flags:Int = 0;
 	public var click:KClickEvent = null;
 	public var mouseOver:KMouseOverEvent = null;
+	/**
+	 * The instance stands where it is at every frame: no track of it or of a
+	 * group it is in has more than one key, and the mouse over it does not
+	 * move, turn or scale it (set when the scene resolves its ids).
+	 */
+	public var fixed:Bool = false;
 	/** What the mouse over the instance changes in its drawing, or null. */
 	public var effects:KDrawEffects = null;
 

@@ -132,6 +132,29 @@ class KMatrix {
 	}
 
 	/**
+	 * The normal matrix, row by row: the inverse transpose of the turn (the
+	 * upper 3 x 3), that is its cofactors over its determinant, which
+	 * carries a surface's normals as the matrix carries the surface; zeros
+	 * for a turn that flattens everything.
+	 */
+	public function NormalRows():Array<Float> {
+		// a(r, c) = e[4c + r]
+		var a00 = e[0], a01 = e[4], a02 = e[8];
+		var a10 = e[1], a11 = e[5], a12 = e[9];
+		var a20 = e[2], a21 = e[6], a22 = e[10];
+		var c00 = a11 * a22 - a12 * a21;
+		var c01 = a12 * a20 - a10 * a22;
+		var c02 = a10 * a21 - a11 * a20;
+		var det = a00 * c00 + a01 * c01 + a02 * c02;
+		var f = det == 0 ? 0.0 : 1.0 / det;
+		return [
+			c00 * f, c01 * f, c02 * f,
+			(a02 * a21 - a01 * a22) * f, (a00 * a22 - a02 * a20) * f, (a01 * a20 - a00 * a21) * f,
+			(a01 * a12 - a02 * a11) * f, (a02 * a10 - a00 * a12) * f, (a00 * a11 - a01 * a10) * f
+		];
+	}
+
+	/**
 	 * The point (x, y, z) carried by the matrix with the homogeneous
 	 * division, each step rounded to 32-bit floats as the editor's points
 	 * are; a w of (about) zero divides by nothing.

@@ -1,5 +1,6 @@
 package com.quarnell.ombrisk3d.render;
 
+import com.quarnell.ombrisk3d.math.KMatrix;
 import flash.display3D.Context3DBlendFactor;
 import flash.display3D.Context3DTriangleFace;
 import flash.display3D.textures.Texture;
@@ -35,6 +36,13 @@ class KDrawPass {
 	public var fragmentConstants:flash.Vector<Float>;
 	public var offsets:Array<Int>;
 	public var chunks:KPassChunks;
+	/**
+	 * It is a fill of an instance that stands where it is at every frame
+	 * (KGeometryInstance.fixed), which `model` places: such fills may be
+	 * drawn placed in the world together (KWorldChunks).
+	 */
+	public var fixed:Bool;
+	public var model = new KMatrix();
 
 	public function new() {}
 }

@@ -54,7 +54,10 @@ import flash.geom.Matrix;
  * together, as many as the constant registers hold (KDrawBatch): each
  * keeps its own constants, in a block of its own, and its triangles their
  * order. Passes that differ only in where they are keep only their
- * matrices in their blocks (see GroupBatches).
+ * matrices in their blocks (see GroupBatches). The fills of instances that
+ * stand where they are, recorded one after another and alike but for where
+ * they are, are placed in the world together once (KWorldChunks) and drawn
+ * as one pass under the view's matrices, whose program reads no blocks.
  */
 class KRenderer {
 	/** The light of a scene without lights, in eye space: from above and to the left of the viewer. */
@@ -111,8 +114,9 @@ class KRenderer {
 	public var times(default, null) = new KFrameTimes();
 	var m_lap = 0;
 	var m_uploadsBefore = 0;
-	/** The program set last (the blank triangle's, or the frame's). */
+	/** The program set last (the blank triangle's, or the frame's), and its name. */
 	var m_program:Program3D = null;
+	var m_programName = "";
 	/** The background the blank triangle's constants hold (-1 none), and whether the depth test is set. */
 	var m_blankUploaded = -1;
 	var m_depthTestSet = false;
@@ -132,6 +136,8 @@ class KRenderer {
 	var m_againBackground = 0;
 	var m_againSurfaces = 0;
 	var m_surfacesDrawn = 0;
+	/** The last frame's first and last draws hold the same vertex constants: drawn again, the first finds its own on the context. */
+	var m_againWraps = false;
 	/** The draw whose vertex constants are on the context as they stand (null none known). */
 	var m_vertexUploadedBatch:KDrawBatch = null;
 
@@ -164,6 +170,17 @@ class KRenderer {
 	var m_passes:Array<KDrawPass> = [];
 	/** The passes' objects, kept from frame to frame: a frame like the last allocates none. */
 	var m_passPool:Array<KDrawPass> = [];
+	/** The frame's passes as they are drawn, the fills placed in the world together among them (see PlaceInWorld), and the objects of those, kept too. */
+	var m_drawn:Array<KDrawPass> = [];
+	var m_worldPool:Array<KDrawPass> = [];
+	/** The fills placed in the world, by the chunks of their first pass; a frame's count stamps those it drew. */
+	var m_world = new Map<Int, Array<KWorldChunks>>();
+	/** The matrices of a pass at no offset from the world (the view's), in their registers. */
+	var m_worldMatrices = new flash.Vector<Float>(4 * KShaderLibrary.VC_COUNT, true);
+	static var IDENTITY(default, never) = new KMatrix();
+	/** Whether the instance being recorded stands where it is, and where its part being recorded is. */
+	var m_fixed = false;
+	var m_model:KMatrix = null;
 	/** The frame's draws (the first m_batchCount), kept from frame to frame too. */
 	var m_batchPool:Array<KDrawBatch> = [];
 	var m_batchCount = 0;
@@ -265,6 +282,7 @@ class KRenderer {
 			SetCulling(Context3DTriangleFace.NONE);
 			SetBlending(Context3DBlendFactor.ONE, Context3DBlendFactor.ZERO);
 			SetProgram(m_blank);
+			m_programName = "blank";
 			m_context.setVertexBufferAt(0, m_blankVertices, 0, Context3DVertexBufferFormat.FLOAT_2);
 			m_blankUploaded = -1;
 		}
@@ -300,6 +318,8 @@ class KRenderer {
 		m_work.Clear();
 		if (!m_againOpaque)
 			m_context.setColorMask(true, true, true, false);
+		if (m_againWraps && m_vertexUploadedBatch == m_batchPool[m_againBatches - 1])
+			m_vertexUploadedBatch = m_batchPool[0];
 		for (i in 0...m_againBatches)
 			DrawBatch(m_batchPool[i], i);
 		if (!m_againOpaque)
@@ -331,6 +351,7 @@ class KRenderer {
 		uploads += m_batchUploads;
 		m_work.uploads = uploads - m_uploadsBefore;
 		m_uploadsBefore = uploads;
+		m_work.program = m_programName;
 	}
 
 	public function Dispose():Void {
@@ -346,6 +367,10 @@ class KRenderer {
 			t.texture.dispose();
 		for (b in m_batchBuffers)
 			b.Dispose();
+		for (list in m_world)
+			for (w in list)
+				w.Dispose();
+		m_world = new Map();
 		if (m_firstBlock != null)
 			m_firstBlock.dispose();
 		m_firstBlock = null;
@@ -354,6 +379,7 @@ class KRenderer {
 			m_batchPool[i].buffers = null;
 		m_programs = new Map();
 		m_program = null;
+		m_programName = "";
 		m_batchKind = KShaderLibrary.BATCH_ALONE;
 		m_againBatches = -1;
 		m_vertexUploadedBatch = null;
@@ -535,11 +561,13 @@ class KRenderer {
 	/** Records the passes of the instance's surfaces; those of a transparent one keep their order. */
 	function DrawInstance(instance:KGeometryInstance, transparent:Bool):Void {
 		m_effects = instance.effects;
+		m_fixed = instance.fixed;
 		for (part in instance.parts) {
 			var resource = part.resource;
 			if (resource == null)
 				continue;
 			times.constants += Lap();
+			m_model = part.matrix;
 			SetMatrices(part.matrix);
 			times.matrices += Lap();
 			for (surface in resource.surfaces)
@@ -567,11 +595,12 @@ class KRenderer {
 		SetVector(register, c[0], c[1], c[2], c[3]);
 	}
 
-	/** Four rows of `m` from `register` on. */
-	function SetRows(register:Int, m:KMatrix):Void {
+	/** Four rows of `m` from `register` on, into `into`. */
+	static function SetRows(into:flash.Vector<Float>, register:Int, m:KMatrix):Void {
 		var e = m.e;
 		for (r in 0...4)
-			SetVector(register + r, e[r], e[4 + r], e[8 + r], e[12 + r]);
+			for (c in 0...4)
+				into[4 * (register + r) + c] = e[4 * c + r];
 	}
 
 	/**
@@ -582,27 +611,27 @@ class KRenderer {
 	 * determinant).
 	 */
 	function SetMatrices(model:KMatrix):Void {
+		PlaceMatrices(model, m_constants);
+	}
+
+	/** The matrices of a mesh under `model` into their registers of `into`. */
+	function PlaceMatrices(model:KMatrix, into:flash.Vector<Float>):Void {
 		var modelView = m_view.Clone().Multiply(model);
 		var projection = m_projection.Clone();
 		var p = projection.e;
 		for (c in 0...4)
 			p[4 * c + 2] = 0.5 * p[4 * c + 2] + 0.5 * p[4 * c + 3];
-		SetRows(KShaderLibrary.VC_PROJECTION, projection);
-		SetRows(KShaderLibrary.VC_MVP, projection.Clone().Multiply(modelView));
-		SetRows(KShaderLibrary.VC_MODEL_VIEW, modelView);
-		var e = modelView.e;
-		// a(r, c) = e[4c + r]
-		var a00 = e[0], a01 = e[4], a02 = e[8];
-		var a10 = e[1], a11 = e[5], a12 = e[9];
-		var a20 = e[2], a21 = e[6], a22 = e[10];
-		var c00 = a11 * a22 - a12 * a21;
-		var c01 = a12 * a20 - a10 * a22;
-		var c02 = a10 * a21 - a11 * a20;
-		var det = a00 * c00 + a01 * c01 + a02 * c02;
-		var f = det == 0 ? 0.0 : 1.0 / det;
-		SetVector(KShaderLibrary.VC_NORMAL, c00 * f, c01 * f, c02 * f, 0);
-		SetVector(KShaderLibrary.VC_NORMAL + 1, (a02 * a21 - a01 * a22) * f, (a00 * a22 - a02 * a20) * f, (a01 * a20 - a00 * a21) * f, 0);
-		SetVector(KShaderLibrary.VC_NORMAL + 2, (a01 * a12 - a02 * a11) * f, (a02 * a10 - a00 * a12) * f, (a00 * a11 - a01 * a10) * f, 0);
+		SetRows(into, KShaderLibrary.VC_PROJECTION, projection);
+		SetRows(into, KShaderLibrary.VC_MVP, projection.Clone().Multiply(modelView));
+		SetRows(into, KShaderLibrary.VC_MODEL_VIEW, modelView);
+		var n = modelView.NormalRows();
+		for (r in 0...3) {
+			var i = 4 * (KShaderLibrary.VC_NORMAL + r);
+			into[i] = n[3 * r];
+			into[i + 1] = n[3 * r + 1];
+			into[i + 2] = n[3 * r + 2];
+			into[i + 3] = 0;
+		}
 	}
 
 	/**
@@ -822,6 +851,10 @@ class KRenderer {
 		pass.offsets = FILL_OFFSETS;
 		pass.strips = false;
 		pass.shared = false;
+		// the noise moves a fill by its own coordinates
+		pass.fixed = m_fixed && !pass.noise;
+		if (pass.fixed)
+			pass.model.CopyFrom(m_model);
 	}
 
 	/**
@@ -859,6 +892,7 @@ class KRenderer {
 		pass.offsets = STRIP_OFFSETS;
 		pass.strips = true;
 		pass.shared = shared;
+		pass.fixed = false;
 	}
 
 	/** (pixel size, perspective, thickness or size, shaking): a pixel is 2 / the buffer's height in clip space. */
@@ -941,6 +975,8 @@ class KRenderer {
 			cartoon = cartoon || pass.cartoon;
 			opaque = opaque && pass.opaque;
 		}
+		m_batchFrame++;
+		PlaceInWorld();
 		// A frame of strips draws a pass a draw: their program reads many
 		// constants at every vertex, which read from blocks cost the player
 		// more than the draws it saves.
@@ -949,10 +985,10 @@ class KRenderer {
 			Group(1, false);
 		else
 			batch = GroupBatches();
-		m_batchFrame++;
 		for (i in 0...m_batchCount)
 			Finish(m_batchPool[i], batch);
-		SetProgram(Program(KShaderLibrary.Name(m_lightCount, noise, strips, shaking, shared, textured, cartoon, !opaque, batch)));
+		m_programName = KShaderLibrary.Name(m_lightCount, noise, strips, shaking, shared, textured, cartoon, !opaque, batch);
+		SetProgram(Program(m_programName));
 		m_frameTextured = textured;
 		m_frameBatch = batch != KShaderLibrary.BATCH_ALONE;
 		if (!textured && m_boundTexture != null) {
@@ -986,8 +1022,91 @@ class KRenderer {
 		// The frame as DrawAgain draws it again: a frame whose passes read the noise's phase looks different every time.
 		m_againBatches = noise || shaking ? -1 : m_batchCount;
 		m_againOpaque = opaque;
+		m_againWraps = m_batchCount > 1 && SameVertexConstants(m_batchPool[0], m_batchPool[m_batchCount - 1]);
 		m_passes.resize(0);
 		DisposeUnusedBatches();
+	}
+
+	/**
+	 * The frame's passes as they are drawn (m_drawn): the fills of fixed
+	 * instances recorded one after another that draw alike but for where
+	 * they are go into one pass, placed in the world together
+	 * (KWorldChunks), as many as one chunk holds; its matrices are the
+	 * view's. The others are drawn as recorded.
+	 */
+	function PlaceInWorld():Void {
+		m_drawn.resize(0);
+		var placed = 0;
+		var n = m_passes.length;
+		var i = 0;
+		while (i < n) {
+			var first = m_passes[i];
+			var j = i + 1;
+			if (first.fixed && first.chunks.vertexBytes.length == 1) {
+				var vertices = first.chunks.vertexCounts[0];
+				var triangles = first.chunks.triangles[0];
+				while (j < n) {
+					var pass = m_passes[j];
+					if (!pass.fixed || pass.chunks.vertexBytes.length != 1 || !DrawsAlike(first, pass) || !AlikeButWhere(first, pass))
+						break;
+					vertices += pass.chunks.vertexCounts[0];
+					triangles += pass.chunks.triangles[0];
+					if (vertices > KIndexedChunks.MAX_VERTICES || 3 * triangles > KIndexedChunks.MAX_INDICES)
+						break;
+					j++;
+				}
+			}
+			m_drawn.push(j - i == 1 ? first : WorldPass(i, j - i, placed++));
+			i = j;
+		}
+	}
+
+	/** The pass (the `index`-th of the frame) of the fills of the `count` passes from `from` on, placed in the world together. */
+	function WorldPass(from:Int, count:Int, index:Int):KDrawPass {
+		if (index == 0)
+			PlaceMatrices(IDENTITY, m_worldMatrices);
+		var first = m_passes[from];
+		var list = m_world.get(first.chunks.id);
+		if (list == null) {
+			list = [];
+			m_world.set(first.chunks.id, list);
+		}
+		var world:KWorldChunks = null;
+		for (w in list)
+			if (w.Places(m_passes, from, count)) {
+				world = w;
+				break;
+			}
+		if (world == null) {
+			times.constants += Lap();
+			world = new KWorldChunks(m_context, m_passes, from, count);
+			times.uploads += Lap();
+			m_batchUploads += 2;
+			list.push(world);
+		}
+		world.lastFrame = m_batchFrame;
+		if (m_worldPool.length == index)
+			m_worldPool.push(new KDrawPass());
+		var pass = m_worldPool[index];
+		pass.keepsOrder = first.keepsOrder;
+		pass.destination = first.destination;
+		pass.culling = first.culling;
+		pass.texture = first.texture;
+		pass.textured = first.textured;
+		pass.cartoon = first.cartoon;
+		pass.strips = pass.shared = pass.noise = pass.shaking = false;
+		pass.opaque = first.opaque;
+		pass.vertexRegisters = first.vertexRegisters;
+		var v = pass.vertexConstants;
+		var own = first.vertexConstants;
+		for (i in 0...4 * first.vertexRegisters)
+			v[i] = PLACED[i >> 2] ? m_worldMatrices[i] : own[i];
+		pass.fragmentConstants = first.fragmentConstants;
+		pass.offsets = first.offsets;
+		pass.chunks = world.chunks;
+		pass.fixed = true;
+		pass.model.LoadIdentity();
+		return pass;
 	}
 
 	/**
@@ -1010,7 +1129,7 @@ class KRenderer {
 			var placedDraws = Group(KShaderLibrary.BatchBlocks(KShaderLibrary.BATCH_PLACES, m_lightCount), true);
 			if (wholeDraws < placedDraws)
 				kind = KShaderLibrary.BATCH_BLOCKS;
-			else if (placedDraws < m_passes.length)
+			else if (placedDraws < m_drawn.length)
 				kind = KShaderLibrary.BATCH_PLACES;
 		}
 		if (kind == KShaderLibrary.BATCH_BLOCKS)
@@ -1033,7 +1152,7 @@ class KRenderer {
 		// every draw's constants are written anew
 		m_vertexUploadedBatch = null;
 		var current:KDrawBatch = null;
-		for (pass in m_passes) {
+		for (pass in m_drawn) {
 			if (current != null && Joins(current, pass, blocks) && (!places || AlikeButWhere(current.passes[0], pass))) {
 				current.Add(pass);
 				continue;
@@ -1059,13 +1178,17 @@ class KRenderer {
 	}
 
 	function Joins(batch:KDrawBatch, pass:KDrawPass, blocks:Int):Bool {
-		var first = batch.passes[0];
-		return batch.count < blocks && pass.chunks.length == 1 && first.chunks.length == 1 && pass.offsets == first.offsets
-			&& pass.chunks.floats == first.chunks.floats && pass.culling == first.culling && pass.opaque == first.opaque
-			&& (pass.opaque || pass.destination == first.destination) && pass.texture == first.texture
-			&& pass.fragmentConstants == first.fragmentConstants && pass.vertexRegisters == first.vertexRegisters
+		return batch.count < blocks && DrawsAlike(batch.passes[0], pass)
 			&& batch.vertices + pass.chunks.vertexCounts[0] <= KIndexedChunks.MAX_VERTICES
 			&& 3 * (batch.triangles + pass.chunks.triangles[0]) <= KIndexedChunks.MAX_INDICES;
+	}
+
+	/** Whether two passes draw with the same state, program attributes, picture and fragment constants, each from one chunk of the same layout. */
+	static function DrawsAlike(first:KDrawPass, pass:KDrawPass):Bool {
+		return pass.chunks.length == 1 && first.chunks.length == 1 && pass.offsets == first.offsets
+			&& pass.chunks.floats == first.chunks.floats && pass.culling == first.culling && pass.opaque == first.opaque
+			&& (pass.opaque || pass.destination == first.destination) && pass.texture == first.texture
+			&& pass.fragmentConstants == first.fragmentConstants && pass.vertexRegisters == first.vertexRegisters;
 	}
 
 	/**
@@ -1128,10 +1251,23 @@ class KRenderer {
 		batch.buffers.lastFrame = m_batchFrame;
 	}
 
-	/** The buffers of draws that no frame has drawn for a while (their passes changed) go. */
+	/** The buffers of draws and the fills placed in the world that no frame has drawn for a while (their passes changed) go. */
 	function DisposeUnusedBatches():Void {
 		if (m_batchFrame % 64 != 0)
 			return;
+		for (key in [for (k in m_world.keys()) k]) {
+			var list = m_world.get(key);
+			var kept = [];
+			for (w in list)
+				if (w.lastFrame < m_batchFrame - 64)
+					w.Dispose();
+				else
+					kept.push(w);
+			if (kept.length == 0)
+				m_world.remove(key);
+			else
+				m_world.set(key, kept);
+		}
 		var old = [];
 		for (key in m_batchBuffers.keys())
 			if (m_batchBuffers.get(key).lastFrame < m_batchFrame - 64)
@@ -1222,6 +1358,17 @@ class KRenderer {
 			m_context.setVertexBufferAt(KShaderLibrary.BATCH_SLOT, slot, slotOffset, Context3DVertexBufferFormat.FLOAT_1);
 			m_boundSlot = slot;
 		}
+	}
+
+	static function SameVertexConstants(a:KDrawBatch, b:KDrawBatch):Bool {
+		if (a.registers != b.registers)
+			return false;
+		var u = a.vertexConstants;
+		var v = b.vertexConstants;
+		for (i in 0...4 * a.registers)
+			if (u[i] != v[i])
+				return false;
+		return true;
 	}
 
 	/** The draw's vertex constants, uploaded only when they differ from those on the context. */

@@ -6,6 +6,8 @@ import com.quarnell.ombrisk3d.geometry.KGeometryGroup;
 import com.quarnell.ombrisk3d.geometry.KGeometryInstance;
 import com.quarnell.ombrisk3d.geometry.KGeometryResource;
 import com.quarnell.ombrisk3d.geometry.KGeometryResourceArray;
+import com.quarnell.ombrisk3d.geometry.KMouseOverEvent;
+import com.quarnell.ombrisk3d.geometry.KTransformNode;
 import com.quarnell.ombrisk3d.light.KLight;
 import com.quarnell.ombrisk3d.material.KMaterial;
 import com.quarnell.ombrisk3d.math.KMatrix;
@@ -145,6 +147,7 @@ class KScene {
 			i.resource = GetResource(i.resourceId);
 			i.parts = GetParts(i.resource);
 		}
+		MarkFixedInstances();
 
 		startCamera = mainCameraId < 0 ? null : GetCamera(mainCameraId);
 		startView = staticView;
@@ -201,6 +204,28 @@ class KScene {
 			while (k-- > 0)
 				m_groupOrder.push(chain[k]);
 		}
+	}
+
+	/**
+	 * Sets every instance's `fixed`: it stands where it is when neither its
+	 * own tracks nor those of the groups above it move (more than one key)
+	 * and the mouse over it does not move, turn or scale it. Every group is
+	 * looked at once, after its parent (m_groupOrder).
+	 */
+	function MarkFixedInstances():Void {
+		var moving = new haxe.ds.ObjectMap<KGeometryGroup, Bool>();
+		for (g in m_groupOrder)
+			moving.set(g, Moves(g) || (g.group != null && moving.get(g.group)));
+		for (i in instances) {
+			var over = i.mouseOver == null ? -1 : i.mouseOver.kind;
+			var placedByMouse = over == KMouseOverEvent.MOVE || over == KMouseOverEvent.ROTATE || over == KMouseOverEvent.SCALE;
+			i.fixed = !Moves(i) && (i.group == null || !moving.get(i.group)) && !placedByMouse;
+		}
+	}
+
+	/** Whether a track of the object has more than one key. */
+	static function Moves(node:KTransformNode):Bool {
+		return node.positionSpline.keyCount > 1 || node.rotationSpline.keyCount > 1 || node.scaleSpline.keyCount > 1;
 	}
 
 	/**
