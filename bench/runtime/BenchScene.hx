@@ -7,15 +7,16 @@
  * those a new user makes first, lit by the viewer's light: "sphere", a
  * sphere of about 5,000 faces; "five-spheres", five of about 10,000;
  * "sphere-lines" and "sphere-points", the 5,000 one with its surface lines
- * or its points; "five-spheres-lines", the five with their lines; and
- * "lit-unlit", a lit sphere beside an unlit one.
+ * or its points; "five-spheres-lines", the five with their lines;
+ * "five-colours", the five each of its own colour; and "lit-unlit", a lit
+ * sphere beside an unlit one.
  *
  *   haxe -cp runtime/tools -cp bench/runtime --run BenchScene <triangles>|<scene name> <output file>
  *
  * The file is the zlib-compressed scene stream.
  */
 class BenchScene {
-	public static var SPHERES(default, never) = ["sphere", "five-spheres", "sphere-lines", "sphere-points", "five-spheres-lines", "lit-unlit"];
+	public static var SPHERES(default, never) = ["sphere", "five-spheres", "sphere-lines", "sphere-points", "five-spheres-lines", "five-colours", "lit-unlit"];
 
 	static function main() {
 		var args = Sys.args();
@@ -61,9 +62,19 @@ class BenchScene {
 			e.MaterialLines(0x000000, 1.0, 0.0);
 		if (kind == "sphere-points")
 			e.SurfacePoints(0xFFFF00, 3.0);
-		var five = kind == "five-spheres" || kind == "five-spheres-lines";
+		var five = kind == "five-spheres" || kind == "five-spheres-lines" || kind == "five-colours";
 		e.Resource(1).SmoothAngle(ReferenceSceneEncoder.SmoothCosine(30)).Sphere(1.0, five ? LARGE_SPHERE : SMALL_SPHERE, 1).ResourceMaterial(1, false, 0);
-		if (kind == "lit-unlit") {
+		if (kind == "five-colours") {
+			// the same sphere in four more materials, one an instance
+			var colours = [0x20A040, 0x2040C0, 0xC0C020, 0xA020A0];
+			for (k in 0...4) {
+				e.Material(2 + k, colours[k], 1.0, 0xFFFFFF, 0, 0, 1, 1, 0.1, 20);
+				e.Resource(2 + k).SmoothAngle(ReferenceSceneEncoder.SmoothCosine(30)).Sphere(1.0, LARGE_SPHERE, 1).ResourceMaterial(2 + k, false, 0);
+			}
+			for (i in 0...5)
+				e.Instance(10 + i, 1 + i, 0, 0, [[2.2 * i - 4.4, 0, 0], [0, 0, 0], [1, 1, 1]], [[], [], []]);
+			e.StaticView(true, [-30, 0, 0], [0, 0, 0], 0.15);
+		} else if (kind == "lit-unlit") {
 			// the same sphere unlit (shading off), to the right
 			e.Material(2, 0x2040C0, 1.0, 0xFFFFFF, 0, 0, 1, 0, 0.1, 20);
 			e.Resource(2).SmoothAngle(ReferenceSceneEncoder.SmoothCosine(30)).Sphere(1.0, SMALL_SPHERE, 1).ResourceMaterial(2, false, 0);

@@ -2,8 +2,8 @@
 // (Ruffle in headless Chromium; Stage3D on WebGL through SwiftShader, the
 // software renderer, here): scenes of about 5,000, 50,000 and 200,000 lit
 // triangles, the scene of every record kind (every pass of the renderer),
-// a sphere of about 5,000 faces with its surface lines and a lit box beside
-// an unlit one, each played for a few measuring spans at the fastest frame
+// a sphere of about 5,000 faces with its surface lines, five spheres each
+// of its own colour and a lit box beside an unlit one, each played for a few measuring spans at the fastest frame
 // rate the player gives (FlashVars ombriskMeasure); the empty scene first,
 // for the cost of a frame itself. Each figure is the rate over three
 // measuring spans after the first, and the browser's processor time a
@@ -127,7 +127,7 @@ async function measure(player, movieBytes, flashVars) {
 }
 const player = await openPlayer();
 try {
-  for (const kind of counts.length ? counts : ['0', 'sphere', 'five-spheres', 'sphere-lines', 'sphere-points', 'lit-unlit', 'five-spheres-lines', '5000', '50000', '200000', 'every-kind']) {
+  for (const kind of counts.length ? counts : ['0', 'sphere', 'five-spheres', 'sphere-lines', 'sphere-points', 'lit-unlit', 'five-spheres-lines', 'five-colours', '5000', '50000', '200000', 'every-kind']) {
     const scene = path.join(work, `${kind}.scene`);
     if (kind === 'every-kind') haxe('-cp', path.join(root, 'runtime'), '-cp', path.join(root, 'runtime/tools'), '--run', 'MakeScene', scene, '000000', '--records', 'every-kind');
     else if (!/^\d+$/.test(kind)) haxe('-cp', path.join(root, 'runtime'), '-cp', path.join(root, 'runtime/tools'), '-cp', here, '--run', 'BenchScene', kind, scene);

@@ -124,13 +124,13 @@ class AGALInterpTest {
 	}
 
 	/**
-	 * In both kinds of batch program, for every number of lights: each
+	 * In every kind of batch program, for every number of lights: each
 	 * register of a pass has a place of its own, a block's inside its
 	 * block and the others after the last block, and the programs read
 	 * nothing outside those places.
 	 */
 	static function PlacesEveryRegisterOfABatchOnce():Void {
-		for (batch in [KShaderLibrary.BATCH_PLACES, KShaderLibrary.BATCH_BLOCKS])
+		for (batch in [KShaderLibrary.BATCH_PLACES, KShaderLibrary.BATCH_BLOCKS, KShaderLibrary.BATCH_LOOKS])
 			for (lights in 1...KShaderLibrary.MAX_LIGHTS + 1) {
 				var what = 'batch $batch, $lights lights';
 				var block = KShaderLibrary.BatchBlock(batch, lights);

@@ -679,6 +679,28 @@ std::vector<Fixture> Fixtures() {
     for (std::size_t i = 2; i < f.instances.size(); ++i) f.instances[i].moving = true;
     t.push_back(f);
   }
+  {
+    // Still instances of four looks (smooth, unlit, flat and a second
+    // smooth colour), two of them overlapping, then a double-sided box:
+    // passes placed in the world share a draw that keeps their looks apart.
+    Fixture f = Named("looks-drawn-together");
+    f.materials = {Solid(0xC04020, 1), Solid(0x30C060, 0), Solid(0x40A0E0, 2), Solid(0xE0E040, 1),
+                   [](KMaterialParameters& p) {
+                     Solid(0xA040C0, 1)(p);
+                     p.DoubleSided = true;
+                   }};
+    f.resources = {sphere(1, 1),
+                   {2, CreatorTypeBox, 2, nullptr},
+                   {3, CreatorTypeBox, 3, nullptr},
+                   sphere(4, 4),
+                   {5, CreatorTypeBox, 5, nullptr}};
+    f.instances = {{1, {-1.0f, 0.4f, 0}, {0, 0, 0}, 0.45f},
+                   {2, {-0.35f, 0.4f, 0.1f}, {20, 30, 10}, 0.5f},
+                   {3, {0.5f, 0.4f, 0}, {10, 40, 0}, 0.5f},
+                   {4, {-0.6f, -0.5f, 0}, {0, 0, 0}, 0.45f},
+                   {5, {0.6f, -0.5f, 0}, {30, 20, 10}, 0.5f}};
+    t.push_back(f);
+  }
   // Ten spheres of one look, two of them overlapping: `moving` says which move.
   auto spheres = [&](const char* name, const std::function<bool(int)>& moving) {
     Fixture f = Named(name);

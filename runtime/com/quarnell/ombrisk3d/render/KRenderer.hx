@@ -976,13 +976,13 @@ class KRenderer {
 			opaque = opaque && pass.opaque;
 		}
 		m_batchFrame++;
-		PlaceInWorld();
+		PlaceInWorld(!strips && m_passes.length > 1);
 		// A frame of strips draws a pass a draw: their program reads many
 		// constants at every vertex, which read from blocks cost the player
 		// more than the draws it saves.
 		var batch = KShaderLibrary.BATCH_ALONE;
 		if (strips)
-			Group(1, false);
+			Group(KShaderLibrary.BATCH_ALONE);
 		else
 			batch = GroupBatches();
 		for (i in 0...m_batchCount)
@@ -1032,9 +1032,11 @@ class KRenderer {
 	 * instances recorded one after another that draw alike but for where
 	 * they are go into one pass, placed in the world together
 	 * (KWorldChunks), as many as one chunk holds; its matrices are the
-	 * view's. The others are drawn as recorded.
+	 * view's. With `alone`, so does the fill of a fixed instance that goes
+	 * with none, so that passes of other looks may share a draw of looks
+	 * (see GroupBatches). The others are drawn as recorded.
 	 */
-	function PlaceInWorld():Void {
+	function PlaceInWorld(alone:Bool):Void {
 		m_drawn.resize(0);
 		var placed = 0;
 		var n = m_passes.length;
@@ -1056,7 +1058,8 @@ class KRenderer {
 					j++;
 				}
 			}
-			m_drawn.push(j - i == 1 ? first : WorldPass(i, j - i, placed++));
+			var world = j - i > 1 || (alone && first.fixed && first.chunks.vertexBytes.length == 1);
+			m_drawn.push(world ? WorldPass(i, j - i, placed++) : first);
 			i = j;
 		}
 	}
@@ -1113,47 +1116,53 @@ class KRenderer {
 	 * The draws of a frame without strips, and how its program reads the
 	 * passes' registers. Passes alike but for where they are (instances of
 	 * one look, say) share a draw whose program reads only their matrices
-	 * from their blocks ("-places"), which costs the player far less at
-	 * every vertex than reading whole blocks ("-batch"); where whole blocks
-	 * make fewer draws (passes of other looks one after another), the frame
-	 * takes those. A scene's frames only ever go from drawing a pass a draw
-	 * to places, and from either to whole blocks, never back: changing back
-	 * and forth as the passes change (a mouse-over, say) would cost the
-	 * player a new pipeline each time.
+	 * from their blocks ("-places"), and passes placed alike (those placed
+	 * in the world) one whose program reads all but their matrices from
+	 * their blocks ("-looks"): either costs the player far less at every
+	 * vertex than reading whole blocks ("-batch"). The frame takes the kind
+	 * of the fewest draws, the cheaper of equals. A scene's frames only
+	 * ever go from drawing a pass a draw to places or looks, and from any
+	 * to whole blocks, never back: changing back and forth as the passes
+	 * change (a mouse-over, say) would cost the player a new pipeline each
+	 * time.
 	 */
 	function GroupBatches():Int {
 		var kind = m_batchKind;
-		var whole = KShaderLibrary.BatchBlocks(KShaderLibrary.BATCH_BLOCKS, m_lightCount);
 		if (kind != KShaderLibrary.BATCH_BLOCKS) {
-			var wholeDraws = Group(whole, false);
-			var placedDraws = Group(KShaderLibrary.BatchBlocks(KShaderLibrary.BATCH_PLACES, m_lightCount), true);
-			if (wholeDraws < placedDraws)
-				kind = KShaderLibrary.BATCH_BLOCKS;
-			else if (placedDraws < m_drawn.length)
-				kind = KShaderLibrary.BATCH_PLACES;
+			var draws = kind == KShaderLibrary.BATCH_ALONE ? m_drawn.length : Group(kind);
+			var from = kind;
+			for (other in [KShaderLibrary.BATCH_PLACES, KShaderLibrary.BATCH_LOOKS, KShaderLibrary.BATCH_BLOCKS])
+				if (from == KShaderLibrary.BATCH_ALONE || other == KShaderLibrary.BATCH_BLOCKS) {
+					var n = Group(other);
+					if (n < draws) {
+						kind = other;
+						draws = n;
+					}
+				}
 		}
-		if (kind == KShaderLibrary.BATCH_BLOCKS)
-			Group(whole, false);
+		Group(kind);
 		m_batchKind = kind;
 		return kind;
 	}
 
 	/**
-	 * The frame's passes into draws (m_batchPool), their count: a pass joins
-	 * the draw of the one recorded before it when it draws with the same
-	 * state, program attributes, picture and fragment constants from one
-	 * chunk of the same layout (and, for `places`, the same registers but
-	 * those of where it is), while the draw has room for its block of
-	 * constants (at most `blocks`) and its vertices and triangles; else it
-	 * starts a draw.
+	 * The frame's passes into draws (m_batchPool) for a program that reads
+	 * them as `kind` says, their count: a pass joins the draw of the one
+	 * recorded before it when it draws with the same state, program
+	 * attributes, picture and fragment constants from one chunk of the same
+	 * layout (for places, with the same registers but those of where it is;
+	 * for looks, with the same registers of where it is), while the draw
+	 * has room for its block of constants and its vertices and triangles;
+	 * else it starts a draw. A pass a draw for BATCH_ALONE.
 	 */
-	function Group(blocks:Int, places:Bool):Int {
+	function Group(kind:Int):Int {
+		var blocks = kind == KShaderLibrary.BATCH_ALONE ? 1 : KShaderLibrary.BatchBlocks(kind, m_lightCount);
 		m_batchCount = 0;
 		// every draw's constants are written anew
 		m_vertexUploadedBatch = null;
 		var current:KDrawBatch = null;
 		for (pass in m_drawn) {
-			if (current != null && Joins(current, pass, blocks) && (!places || AlikeButWhere(current.passes[0], pass))) {
+			if (current != null && Joins(current, pass, blocks) && ReadsAlike(kind, current.passes[0], pass)) {
 				current.Add(pass);
 				continue;
 			}
@@ -1163,6 +1172,26 @@ class KRenderer {
 			current.Start(pass);
 		}
 		return m_batchCount;
+	}
+
+	/** Whether `pass` holds the registers that a program reading blocks as `kind` says reads directly from `first`'s (the frame's own aside). */
+	static function ReadsAlike(kind:Int, first:KDrawPass, pass:KDrawPass):Bool {
+		return switch (kind) {
+			case KShaderLibrary.BATCH_PLACES: AlikeButWhere(first, pass);
+			case KShaderLibrary.BATCH_LOOKS: PlacedAlike(first, pass);
+			default: true;
+		}
+	}
+
+	/** Whether two passes hold the same vertex constants of where they are. */
+	static function PlacedAlike(a:KDrawPass, b:KDrawPass):Bool {
+		var u = a.vertexConstants;
+		var v = b.vertexConstants;
+		for (r in KShaderLibrary.BATCH_PLACED)
+			for (i in 4 * r...4 * r + 4)
+				if (u[i] != v[i])
+					return false;
+		return true;
 	}
 
 	/** Whether two passes hold the same vertex constants but those of where they are. */

@@ -61,7 +61,10 @@ package com.quarnell.ombrisk3d.render;
  * program reads from the blocks every register but the frame's own
  * (BATCH_DIRECT: the projection, vc20 and vc25, which every pass holds
  * alike); a "-places" program, for passes that differ only in where they
- * are (BATCH_PLACED: the matrices), reads only those from the blocks. The
+ * are (BATCH_PLACED: the matrices), reads only those from the blocks; a
+ * "-looks" program, for passes placed alike (in the world, under the
+ * view's matrices, see KWorldChunks), reads all but those and the frame's
+ * own from the blocks. The
  * registers read directly follow the last room for a block, in their order
  * (BatchRegister). A register read from a block costs the player far more
  * at every vertex than one read directly. Each pass gets the values it
@@ -117,11 +120,14 @@ class KShaderLibrary {
 	/**
 	 * How a program reads a pass's registers: as they are, a pass a draw;
 	 * where each pass is from its block, the rest alike in every pass of the
-	 * draw ("-places"); or all but the frame's own from its block ("-batch").
+	 * draw ("-places"); all but the frame's own from its block ("-batch");
+	 * or all but the frame's own and where the passes are, which is alike
+	 * in every pass of the draw, from its block ("-looks").
 	 */
 	public static inline var BATCH_ALONE = 0;
 	public static inline var BATCH_PLACES = 1;
 	public static inline var BATCH_BLOCKS = 2;
+	public static inline var BATCH_LOOKS = 3;
 
 	/** The attribute of a batch's vertices that holds their block's first register. */
 	public static inline var BATCH_SLOT = 7;
@@ -137,12 +143,19 @@ class KShaderLibrary {
 
 	/** Whether a program that reads blocks as `batch` says reads register `r` from them. */
 	public static function InBlock(r:Int, batch:Int):Bool {
-		return batch == BATCH_PLACES ? BATCH_PLACED.indexOf(r) >= 0 : BATCH_DIRECT.indexOf(r) < 0;
+		var placed = BATCH_PLACED.indexOf(r) >= 0;
+		if (batch == BATCH_PLACES)
+			return placed;
+		return BATCH_DIRECT.indexOf(r) < 0 && (batch != BATCH_LOOKS || !placed);
 	}
 
 	/** The registers of a pass's block in a program of `lights` lights that reads blocks as `batch` says. */
 	public static function BatchBlock(batch:Int, lights:Int):Int {
-		return batch == BATCH_PLACES ? BATCH_PLACED.length : VertexRegisters(lights) - BATCH_DIRECT.length;
+		return switch (batch) {
+			case BATCH_PLACES: BATCH_PLACED.length;
+			case BATCH_LOOKS: VertexRegisters(lights) - BATCH_DIRECT.length - BATCH_PLACED.length;
+			default: VertexRegisters(lights) - BATCH_DIRECT.length;
+		}
 	}
 
 	/** The first of the registers that such a program reads directly. */
@@ -177,7 +190,7 @@ class KShaderLibrary {
 	 * The name of the program for `lights` lights (1 to 8), with the noise
 	 * distortion, strips (lines, outlines, points), shaking strips, strips
 	 * of edges that two faces share, pictures, cartoon fills, several
-	 * passes a draw (`batch`: BATCH_PLACES or BATCH_BLOCKS) and the alpha
+	 * passes a draw (`batch`: BATCH_PLACES, BATCH_BLOCKS or BATCH_LOOKS) and the alpha
 	 * test (for passes that may write an alpha below 1).
 	 */
 	public static function Name(lights:Int, noise:Bool, strips:Bool, shaking:Bool, shared:Bool, textured:Bool, cartoon:Bool,
@@ -185,7 +198,7 @@ class KShaderLibrary {
 		var n = lights < 1 ? 1 : (lights > MAX_LIGHTS ? MAX_LIGHTS : lights);
 		return SURFACE + "-" + n + (noise ? "-noise" : "") + (strips ? "-strips" : "") + (strips && shaking ? "-shaking" : "")
 			+ (strips && shared ? "-shared" : "") + (textured ? "-texture" : "") + (cartoon ? "-cartoon" : "")
-			+ (batch == BATCH_BLOCKS ? "-batch" : (batch == BATCH_PLACES ? "-places" : ""))
+			+ (batch == BATCH_BLOCKS ? "-batch" : (batch == BATCH_PLACES ? "-places" : (batch == BATCH_LOOKS ? "-looks" : "")))
 			+ (alphaTest ? "-alpha" : "");
 	}
 
@@ -228,7 +241,7 @@ class KShaderLibrary {
 							for (t in [false, true])
 								for (c in [false, true])
 									for (a in [false, true])
-										for (batch in (strips ? [BATCH_ALONE] : [BATCH_ALONE, BATCH_PLACES, BATCH_BLOCKS]))
+										for (batch in (strips ? [BATCH_ALONE] : [BATCH_ALONE, BATCH_PLACES, BATCH_BLOCKS, BATCH_LOOKS]))
 											names.push(Name(lights, noise, strips, shaking, shared, t, c, a, batch));
 		}
 		return names;
@@ -247,10 +260,11 @@ class KShaderLibrary {
 		var shared = name.indexOf("-shared") >= 0;
 		var textured = name.indexOf("-texture") >= 0;
 		var cartoon = name.indexOf("-cartoon") >= 0;
-		var batch = name.indexOf("-batch") >= 0 ? BATCH_BLOCKS : (name.indexOf("-places") >= 0 ? BATCH_PLACES : BATCH_ALONE);
+		var batch = name.indexOf("-batch") >= 0 ? BATCH_BLOCKS : (name.indexOf("-places") >= 0 ? BATCH_PLACES : (name.indexOf("-looks") >= 0 ? BATCH_LOOKS : BATCH_ALONE));
 		var alphaTest = StringTools.endsWith(name, "-alpha");
 		var lights = Std.parseInt(name.charAt(SURFACE.length + 1));
-		Lighting(b, lights, noise, strips, textured, cartoon, batch != BATCH_ALONE);
+		// the matrices are read from the blocks in "-places" and "-batch" programs
+		Lighting(b, lights, noise, strips, textured, cartoon, batch == BATCH_PLACES || batch == BATCH_BLOCKS);
 		if (strips)
 			Strips(b, noise, shaking, shared);
 		var vertex = b.toString();
@@ -373,7 +387,8 @@ class KShaderLibrary {
 	 * highlight apart to v1 (for the texture and cartoon fills, which add it
 	 * after texturing or quantise it on its own), the texture coordinates to
 	 * v2. Without the noise distortion in the frame no point moves. A
-	 * program that reads `blocks` takes the matrices through Transform.
+	 * program that reads the matrices from blocks (`blocks`) takes them
+	 * through Transform.
 	 */
 	static function Lighting(b:StringBuf, lights:Int, noise:Bool, strips:Bool, textured:Bool, cartoon:Bool, blocks:Bool):Void {
 		if (noise) {
@@ -480,8 +495,8 @@ class KShaderLibrary {
 
 	/**
 	 * `dest` = the matrix of `rows` rows from register `first` (`op`: m33,
-	 * m34 or m44) x `source`. A program that reads `blocks` copies the
-	 * rows into vt3 and on first: the player reads a matrix through a block
+	 * m34 or m44) x `source`. Read from `blocks`, the rows are copied into
+	 * vt3 and on first: the player reads a matrix through a block
 	 * at a far higher cost than its rows one by one. vt3 to vt6 are free
 	 * wherever Lighting transforms.
 	 */
