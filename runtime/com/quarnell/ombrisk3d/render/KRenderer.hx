@@ -1044,7 +1044,8 @@ class KRenderer {
 		while (i < n) {
 			var first = m_passes[i];
 			var j = i + 1;
-			if (first.fixed && first.chunks.vertexBytes.length == 1) {
+			var placeable = first.fixed && first.chunks.vertexBytes.length == 1;
+			if (placeable) {
 				var vertices = first.chunks.vertexCounts[0];
 				var triangles = first.chunks.triangles[0];
 				while (j < n) {
@@ -1058,8 +1059,7 @@ class KRenderer {
 					j++;
 				}
 			}
-			var world = j - i > 1 || (alone && first.fixed && first.chunks.vertexBytes.length == 1);
-			m_drawn.push(world ? WorldPass(i, j - i, placed++) : first);
+			m_drawn.push(placeable && (alone || j - i > 1) ? WorldPass(i, j - i, placed++) : first);
 			i = j;
 		}
 	}

@@ -64,9 +64,8 @@ package com.quarnell.ombrisk3d.render;
  * are (BATCH_PLACED: the matrices), reads only those from the blocks; a
  * "-looks" program, for passes placed alike (in the world, under the
  * view's matrices, see KWorldChunks), reads all but those and the frame's
- * own from the blocks. The
- * registers read directly follow the last room for a block, in their order
- * (BatchRegister). A register read from a block costs the player far more
+ * own from the blocks. The registers read directly follow the last room
+ * for a block, in their order (BatchRegister). A register read from a block costs the player far more
  * at every vertex than one read directly. Each pass gets the values it
  * gets drawn alone.
  *
@@ -190,8 +189,8 @@ class KShaderLibrary {
 	 * The name of the program for `lights` lights (1 to 8), with the noise
 	 * distortion, strips (lines, outlines, points), shaking strips, strips
 	 * of edges that two faces share, pictures, cartoon fills, several
-	 * passes a draw (`batch`: BATCH_PLACES, BATCH_BLOCKS or BATCH_LOOKS) and the alpha
-	 * test (for passes that may write an alpha below 1).
+	 * passes a draw (`batch`: BATCH_PLACES, BATCH_BLOCKS or BATCH_LOOKS)
+	 * and the alpha test (for passes that may write an alpha below 1).
 	 */
 	public static function Name(lights:Int, noise:Bool, strips:Bool, shaking:Bool, shared:Bool, textured:Bool, cartoon:Bool,
 			alphaTest:Bool, batch:Int = BATCH_ALONE):String {
@@ -496,9 +495,9 @@ class KShaderLibrary {
 	/**
 	 * `dest` = the matrix of `rows` rows from register `first` (`op`: m33,
 	 * m34 or m44) x `source`. Read from `blocks`, the rows are copied into
-	 * vt3 and on first: the player reads a matrix through a block
-	 * at a far higher cost than its rows one by one. vt3 to vt6 are free
-	 * wherever Lighting transforms.
+	 * vt3 and on first: the player reads a matrix through a block at a far
+	 * higher cost than its rows one by one. vt3 to vt6 are free wherever
+	 * Lighting transforms.
 	 */
 	static function Transform(b:StringBuf, op:String, dest:String, source:String, first:Int, rows:Int, blocks:Bool):Void {
 		if (!blocks) {
