@@ -666,8 +666,8 @@ std::vector<Fixture> Fixtures() {
   {
     // Six boxes of one material, then a lit sphere and an unlit box: passes
     // that follow one another with the same state are drawn together, more
-    // boxes than one draw holds, two of them overlapping. The first two stand
-    // still and are placed in the world together; the other boxes move.
+    // boxes than one draw holds, two of them overlapping. The first two boxes
+    // stand still and are placed in the world together; the others move.
     Fixture f = Named("passes-drawn-together");
     f.materials = {Solid(0xC04020, 2), Solid(0x40A0E0, 1), Solid(0x30C060, 0)};
     f.resources = {{1, CreatorTypeBox, 1, nullptr}, sphere(2, 2), {3, CreatorTypeBox, 3, nullptr}};
