@@ -3,11 +3,12 @@
 // software renderer, here): scenes of about 5,000, 50,000 and 200,000 lit
 // triangles, the scene of every record kind (every pass of the renderer),
 // a sphere of about 5,000 faces with its surface lines, five spheres each
-// of its own colour and a lit box beside an unlit one, each played for a few measuring spans at the fastest frame
-// rate the player gives (FlashVars ombriskMeasure); the empty scene first,
-// for the cost of a frame itself. Each figure is the rate over three
-// measuring spans after the first, and the browser's processor time a
-// frame over the same spans (steadier on a shared machine). Each line also gives what the last frame
+// of its own colour and a lit sphere beside an unlit one, each played for
+// a few measuring spans at the fastest frame rate the player gives
+// (FlashVars ombriskMeasure); the empty scene first, for the cost of a
+// frame itself. Each figure is the rate over three measuring spans after
+// the first, and the browser's processor time a frame over the same spans
+// (steadier on a shared machine). Each line also gives what the last frame
 // measured asked of the player (draws, vertices, program changes...) and
 // where the last span's frames spent their time (the runtime's "frame
 // time" line: tracks, matrices, constants, uploads, draws, the player's

@@ -5,8 +5,8 @@ package com.quarnell.ombrisk3d.render;
  * vertices the player's vertex programs ran over, the constant uploads,
  * the changes of program, the buffers uploaded and the program it drew
  * with (KShaderLibrary.Name, "blank" for the blank triangle's). A scene
- * that stands still
- * asks the same of every frame, and uploads no buffer after its first.
+ * that stands still asks the same of every frame, and uploads no buffer
+ * after its first.
  */
 class KFrameWork {
 	public var draws = 0;

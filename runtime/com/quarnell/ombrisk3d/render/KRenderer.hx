@@ -178,6 +178,8 @@ class KRenderer {
 	/** The matrices of a pass at no offset from the world (the view's), in their registers. */
 	var m_worldMatrices = new flash.Vector<Float>(4 * KShaderLibrary.VC_COUNT, true);
 	static var IDENTITY(default, never) = new KMatrix();
+	/** The kinds of draws GroupBatches weighs against drawing a pass a draw, the cheaper first. */
+	static var GROUPINGS(default, never) = [KShaderLibrary.BATCH_PLACES, KShaderLibrary.BATCH_LOOKS, KShaderLibrary.BATCH_BLOCKS];
 	/** Whether the instance being recorded stands where it is, and where its part being recorded is. */
 	var m_fixed = false;
 	var m_model:KMatrix = null;
@@ -1131,7 +1133,7 @@ class KRenderer {
 		if (kind != KShaderLibrary.BATCH_BLOCKS) {
 			var draws = kind == KShaderLibrary.BATCH_ALONE ? m_drawn.length : Group(kind);
 			var from = kind;
-			for (other in [KShaderLibrary.BATCH_PLACES, KShaderLibrary.BATCH_LOOKS, KShaderLibrary.BATCH_BLOCKS])
+			for (other in GROUPINGS)
 				if (from == KShaderLibrary.BATCH_ALONE || other == KShaderLibrary.BATCH_BLOCKS) {
 					var n = Group(other);
 					if (n < draws) {

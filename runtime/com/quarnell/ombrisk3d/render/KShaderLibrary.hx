@@ -65,9 +65,9 @@ package com.quarnell.ombrisk3d.render;
  * "-looks" program, for passes placed alike (in the world, under the
  * view's matrices, see KWorldChunks), reads all but those and the frame's
  * own from the blocks. The registers read directly follow the last room
- * for a block, in their order (BatchRegister). A register read from a block costs the player far more
- * at every vertex than one read directly. Each pass gets the values it
- * gets drawn alone.
+ * for a block, in their order (BatchRegister). A register read from a
+ * block costs the player far more at every vertex than one read directly.
+ * Each pass gets the values it gets drawn alone.
  *
  * Attributes: fills va0 position, va4 normal, va5 texture coordinates (va1
  * to va3 and va6 the position again); strips va0 the point, va1 the edge's
