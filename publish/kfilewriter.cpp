@@ -3,10 +3,47 @@
 #include <unistd.h>
 
 #include <memory>
+#include <system_error>
+#include <vector>
 
 #include "core/katomicfile.h"
 #include "core/klog.h"
+#include "core/kprogress.h"
 #include "core/kregularfile.h"
+
+namespace {
+
+// The bytes a part writes: its own, or those of the file it copies.
+std::uint64_t PartSize(const KFileWriter::Part& part) {
+  if (part.copyOf.empty()) return part.bytes.size();
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(part.copyOf, error);
+  return error ? 0 : size;
+}
+
+// Copies the regular file `source` into `file` in pieces. False with the
+// reason in `reason` when the source cannot be read; a failed write is the
+// file's own error.
+bool CopyInto(const std::filesystem::path& source, KAtomicFile& file, std::string& reason) {
+  constexpr std::size_t PieceBytes = 1 << 20;
+  KRegularFile in;
+  if (!in.Open(source.string())) {
+    reason = source.string() + ": the file cannot be read";
+    return false;
+  }
+  std::vector<char> piece(PieceBytes);
+  for (;;) {
+    std::size_t count = 0;
+    if (!in.Read(piece.data(), piece.size(), count)) {
+      reason = source.string() + ": the file cannot be read";
+      return false;
+    }
+    if (count == 0) return true;
+    if (!file.Write(piece.data(), count)) return false;
+  }
+}
+
+}  // namespace
 
 bool KFileWriter::Write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                         std::string* error) {
@@ -28,43 +65,55 @@ bool KFileWriter::Write(const std::filesystem::path& path, std::string_view text
                error);
 }
 
-bool KFileWriter::WritePair(const std::filesystem::path& firstPath,
-                            std::span<const std::uint8_t> firstBytes,
-                            const std::filesystem::path& secondPath, std::string_view secondText,
-                            std::string* error) {
+bool KFileWriter::WriteTogether(std::span<const Part> parts, std::string* error) {
   auto fail = [error](const std::string& reason) {
     if (error != nullptr) *error += reason + "\n";
     return false;
   };
-  for (const std::filesystem::path* path : {&firstPath, &secondPath})
-    if (path->filename().empty()) return fail(path->string() + ": the path names no file");
-  KAtomicFile first(firstPath.string());
-  KAtomicFile second(secondPath.string());
-  const bool firstReady = first.Write(firstBytes.data(), firstBytes.size()) && first.Prepare();
-  const bool secondReady = second.Write(secondText.data(), secondText.size()) && second.Prepare();
-  if (!firstReady || !secondReady) {
-    // Neither target was touched; the temporary files go with the writers.
-    if (!firstReady) fail(first.Error());
-    if (!secondReady) fail(second.Error());
+  for (const Part& part : parts)
+    if (part.path.filename().empty()) return fail(part.path.string() + ": the path names no file");
+  std::uint64_t total = 0;
+  for (const Part& part : parts) total += PartSize(part);
+
+  // Every part written whole beside its target; the temporary files go
+  // with the writers when one cannot be.
+  std::vector<std::unique_ptr<KAtomicFile>> files;
+  files.reserve(parts.size());
+  std::uint64_t done = 0;
+  for (const Part& part : parts) {
+    files.push_back(std::make_unique<KAtomicFile>(part.path.string()));
+    KAtomicFile& file = *files.back();
+    std::string reason;
+    const bool filled = part.copyOf.empty() ? file.Write(part.bytes.data(), part.bytes.size())
+                                            : CopyInto(part.copyOf, file, reason);
+    if (!filled || !file.Prepare()) return fail(reason.empty() ? file.Error() : reason);
+    done += PartSize(part);
+    if (!KProgress::Step(total == 0 ? 1.0 : static_cast<double>(done) / total)) return false;
+  }
+
+  // What each target held, kept beside it until every part is in place, so
+  // that a failed rename can put back the targets replaced before it.
+  std::vector<std::unique_ptr<KAtomicFile>> kept(parts.size());
+  std::vector<bool> hadOld(parts.size(), false);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::string old;
+    hadOld[i] = ReadRegularFile(files[i]->Target(), old,
+                                "KFileWriter::WriteTogether Memory error keeping the file");
+    if (!hadOld[i]) continue;
+    kept[i] = std::make_unique<KAtomicFile>(files[i]->Target());
+    if (!kept[i]->Write(old.data(), old.size()) || !kept[i]->Prepare()) kept[i].reset();
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (files[i]->Commit()) continue;
+    fail(files[i]->Error());
+    for (std::size_t j = 0; j < i; ++j) {
+      const bool back = kept[j] != nullptr ? kept[j]->Commit()
+                                           : !hadOld[j] && ::unlink(files[j]->Target().c_str()) == 0;
+      if (!back)
+        WriteErrorLog("KFileWriter::WriteTogether '%s' could not be put back",
+                      files[j]->Target().c_str());
+    }
     return false;
   }
-  // What the first target held, kept beside it until the second is in
-  // place, so that a failed second rename can put it back.
-  std::string old;
-  const bool hadOld =
-      ReadRegularFile(first.Target(), old, "KFileWriter::WritePair Memory error keeping the file");
-  std::unique_ptr<KAtomicFile> keep;
-  if (hadOld) {
-    keep = std::make_unique<KAtomicFile>(first.Target());
-    if (!keep->Write(old.data(), old.size()) || !keep->Prepare()) keep.reset();
-  }
-  if (!first.Commit()) {
-    fail(first.Error());
-    return false;
-  }
-  if (second.Commit()) return true;
-  fail(second.Error());
-  if (keep != nullptr ? !keep->Commit() : !hadOld && ::unlink(first.Target().c_str()) != 0)
-    WriteErrorLog("KFileWriter::WritePair '%s' could not be put back", first.Target().c_str());
-  return false;
+  return true;
 }

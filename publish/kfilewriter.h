@@ -20,14 +20,22 @@ class KFileWriter {
   static bool Write(const std::filesystem::path& path, std::string_view text,
                     std::string* error = nullptr);
 
-  // Two files that only work together (a movie and the page that plays
-  // it): both are written whole beside their targets before either target
-  // is replaced, and when the second cannot replace its target the first
-  // gets its old file back, so after any failure both are the new files or
-  // both the old ones. On failure returns false and stores the reasons in
-  // `error` (one line each).
-  static bool WritePair(const std::filesystem::path& firstPath,
-                        std::span<const std::uint8_t> firstBytes,
-                        const std::filesystem::path& secondPath, std::string_view secondText,
-                        std::string* error = nullptr);
+  // One file of a set written together: the bytes it gets, or the file
+  // whose bytes it gets a copy of (when `copyOf` is not empty).
+  struct Part {
+    std::filesystem::path path;
+    std::span<const std::uint8_t> bytes;
+    std::filesystem::path copyOf;
+  };
+
+  // Files that only work together (a movie, the page that plays it and the
+  // player's files the page loads): every one is written whole beside its
+  // target before any target is replaced; then they replace their targets
+  // in order, and when one cannot, those replaced before get their old
+  // files back (or go, where there were none), so after any failure every
+  // target is as it was. The share of the bytes written whole is told to
+  // the progress in force as each part is ready; a cancel by then writes
+  // nothing (and adds no reason). On failure returns false and stores the
+  // reasons in `error` (one line each).
+  static bool WriteTogether(std::span<const Part> parts, std::string* error = nullptr);
 };

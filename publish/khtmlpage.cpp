@@ -2,6 +2,7 @@
 
 #include "publish/kfilewriter.h"
 #include "publish/kformat.h"
+#include "publish/kpageplayer.h"
 #include "publish/kwebtext.h"
 
 namespace {
@@ -138,6 +139,18 @@ std::string KHtmlPage::MainPageText(const std::string& movieFileName, const KPag
     AppendLines(out, {"\theight:100%;", "\toverflow:hidden;"});
   }
   AppendLines(out, {"}", "-->", "</style>"});
+  // The player that takes the object and embed elements over (the plug-in
+  // they were made for is in no browser any more): set up to start the
+  // movie at once, without its splash, play button or unmute overlay (the
+  // movies have no sound), where the movie draws nothing in the page's
+  // colour.
+  AppendFormat(out,
+               "<script type=\"text/javascript\">window.RufflePlayer = window.RufflePlayer || {}; "
+               "window.RufflePlayer.config = { autoplay: \"on\", splashScreen: false, "
+               "unmuteOverlay: \"hidden\", backgroundColor: \"#%06X\" };</script>\r\n",
+               b);
+  AppendFormat(out, "<script type=\"text/javascript\" src=\"%s/%s\"></script>\r\n",
+               KPagePlayer::FolderName, KPagePlayer::ScriptName);
   if (values.enableResizing)
     out += "<script type=\"text/javascript\" src=\"createflash.js\"></script>\r\n";
   out += "</head><body onload=\"document.getElementById('ombriskSWF').focus();\">\r\n";

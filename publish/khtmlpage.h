@@ -13,7 +13,9 @@ struct KPageValues {
 
 // The XHTML page that embeds a published movie, the script "createflash.js"
 // it uses when the movie fills the browser window, and the empty black page
-// of Test movie. Every line ends in CR LF. The movie is named by its file
+// of Test movie. Every line ends in CR LF. The page's head sets up and loads
+// the Flash player copied beside it (KPagePlayer), which takes the page's
+// object and embed elements over. The movie is named by its file
 // name only, so page and movie belong in one folder; the name is
 // percent-encoded as an address and then escaped for the HTML attribute or
 // JavaScript string that holds it.

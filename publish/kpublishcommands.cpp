@@ -4,6 +4,7 @@
 
 #include "core/kprogress.h"
 #include "publish/kfilewriter.h"
+#include "publish/kpageplayer.h"
 
 namespace {
 
@@ -25,30 +26,62 @@ bool MakeAndWrite(const std::filesystem::path& path, const KPublishBytes& movie,
 }  // namespace
 
 KPublishResult KPublishCommands::Publish(const std::filesystem::path& chosen,
-                                         const KPageValues& values, const KPublishBytes& movie) {
+                                         const KPageValues& values, const KPublishBytes& movie,
+                                         const std::filesystem::path& playerFolder) {
   KPublishResult result;
   result.named = KPublishNames::DerivePublishPaths(chosen, result.paths);
   if (!result.named) return result;
-  // The movie is made before anything is written; then the movie and its
-  // page replace the old pair together, or neither does.
+  // Without the player's files the page plays in no browser: nothing is
+  // made or written.
+  std::vector<std::string> playerFiles;
+  std::string reason;
+  if (!KPagePlayer::PageFiles(playerFolder, playerFiles, reason)) {
+    result.failures += reason + "\n";
+    return result;
+  }
+  // The movie is made before anything is written; then the player's files,
+  // the movie and its page replace the old ones together, or none does.
   std::vector<std::uint8_t> bytes;
   bool made = false;
   {
-    KProgress::Part making(0.0, 0.8);
+    KProgress::Part making(0.0, 0.7);
     made = KProgress::Step(0.0) && movie && movie(bytes);
   }
   // A publish cancelled before its files are written writes none.
-  if (!KProgress::Step(0.8)) return result;
+  if (!KProgress::Step(0.7)) return result;
   if (!made) {
     result.failures += result.paths.movie.string() + ": the movie could not be made\n";
     return result;
   }
   const std::string page = KHtmlPage::MainPageText(result.paths.movie.filename().string(), values);
-  result.movieWritten =
-      KFileWriter::WritePair(result.paths.movie, bytes, result.paths.page, page, &result.failures);
-  if (!result.movieWritten) return result;
+  const std::filesystem::path playerCopy = result.paths.page.parent_path() / KPagePlayer::FolderName;
+  std::vector<KFileWriter::Part> parts;
+  for (const std::string& name : playerFiles)
+    if (!KPagePlayer::SameFile(playerFolder / name, playerCopy / name))
+      parts.push_back({playerCopy / name, {}, playerFolder / name});
+  result.playerFilesCopied = static_cast<int>(parts.size());
+  parts.push_back({result.paths.movie, bytes, {}});
+  parts.push_back(
+      {result.paths.page,
+       std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(page.data()), page.size()),
+       {}});
+  std::error_code error;
+  const bool madeFolder = std::filesystem::create_directory(playerCopy, error);
+  if (!std::filesystem::is_directory(playerCopy, error)) {
+    result.failures += playerCopy.string() + ": the folder of the Flash player's files cannot be made" +
+                       (error ? ": " + error.message() : std::string()) + "\n";
+    return result;
+  }
+  {
+    KProgress::Part writing(0.7, 1.0);
+    result.movieWritten = KFileWriter::WriteTogether(parts, &result.failures);
+  }
+  if (!result.movieWritten) {
+    // Left as it was found: a folder made for the player goes again.
+    if (madeFolder) std::filesystem::remove(playerCopy, error);
+    return result;
+  }
   // The script is the same for every page: an old one serves the new page.
-  std::string reason;
   result.pageWritten =
       KFileWriter::Write(result.paths.page.parent_path() / KHtmlPage::ScriptFileName,
                          KHtmlPage::ScriptText(), &reason);

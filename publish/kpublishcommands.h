@@ -18,7 +18,10 @@ struct KPublishResult {
   bool named = false;
   KPublishPaths paths;
   bool pageWritten = false;   // the page and createflash.js
-  bool movieWritten = false;  // the movie and its page; false: "Error during saving SWF file"
+  bool movieWritten = false;  // the movie, its page and the player; false: "Error during saving SWF file"
+  // How many of the player's files were copied (those the folder did not
+  // hold as they are).
+  int playerFilesCopied = 0;
   // Why files were not written, one line each.
   std::string failures;
 };
@@ -27,13 +30,18 @@ struct KPublishResult {
 // part (dialogs, the preview, messages) is the caller's.
 class KPublishCommands {
  public:
-  // Publish: the movie is made, then the movie and its page are written as
-  // a pair (both replace the old ones or neither does, and a movie that
-  // cannot be made writes nothing), then createflash.js beside them, under
-  // the names KPublishNames derives from the chosen file. The caller stores
+  // Publish: the movie is made, then the player's files that the page needs
+  // (KPagePlayer, from the program's `playerFolder`) go into the folder
+  // "ruffle" beside the page, where those that are there already are not
+  // copied again, together with the movie and its page (all replace the old
+  // ones or none does, a folder made for the player goes again, and a movie
+  // that cannot be made, or a player folder without the page's files,
+  // writes nothing), then createflash.js beside them, under the names
+  // KPublishNames derives from the chosen file. The caller stores
   // paths.folder as the publish folder whenever `named` is set.
   static KPublishResult Publish(const std::filesystem::path& chosen, const KPageValues& values,
-                                const KPublishBytes& movie);
+                                const KPublishBytes& movie,
+                                const std::filesystem::path& playerFolder);
 
   // Test movie: the movie, then the page, the empty page and createflash.js,
   // under the fixed names in `temporaryFolder`; `preview` shows the movie,

@@ -70,9 +70,10 @@ KPublishBytes KScenePublishCommands::SceneDataBytes(const KProjectionInfo& proje
 }
 
 KPublishResult KScenePublishCommands::Publish(const std::filesystem::path& chosen,
-                                              const KProjectionInfo& projection) {
-  KPublishResult result =
-      KPublishCommands::Publish(chosen, PageValues(scene_.GetParameters()), MovieBytes(projection));
+                                              const KProjectionInfo& projection,
+                                              const std::filesystem::path& playerFolder) {
+  KPublishResult result = KPublishCommands::Publish(chosen, PageValues(scene_.GetParameters()),
+                                                    MovieBytes(projection), playerFolder);
   if (!result.movieWritten && !GetError().empty()) result.failures += GetError() + "\n";
   return result;
 }

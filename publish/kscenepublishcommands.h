@@ -47,7 +47,9 @@ class KScenePublishCommands {
 
   // The commands. A failure of the publisher is also in GetError, and in
   // the failures of the results.
-  KPublishResult Publish(const std::filesystem::path& chosen, const KProjectionInfo& projection);
+  // Publish copies the page's player from `playerFolder` (KPublishCommands).
+  KPublishResult Publish(const std::filesystem::path& chosen, const KProjectionInfo& projection,
+                         const std::filesystem::path& playerFolder);
   bool TestMovie(const std::filesystem::path& temporaryFolder, const KProjectionInfo& projection,
                  const std::function<void(const KTestMoviePaths&)>& preview);
   KExportResult ExportActionScript(const std::filesystem::path& chosen,

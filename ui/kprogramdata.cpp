@@ -3,6 +3,24 @@
 #include <QCoreApplication>
 #include <system_error>
 
+namespace {
+
+std::filesystem::path& PlayerFolderSetting() {
+  static std::filesystem::path folder;
+  return folder;
+}
+
+}  // namespace
+
+std::filesystem::path KProgramData::PlayerFolder() {
+  if (!PlayerFolderSetting().empty()) return PlayerFolderSetting();
+  return Find("ruffle");
+}
+
+void KProgramData::SetPlayerFolder(const std::filesystem::path& folder) {
+  PlayerFolderSetting() = folder;
+}
+
 std::filesystem::path KProgramData::Find(const std::string& entry) {
   return FindFrom(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()),
                   entry);

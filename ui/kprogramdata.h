@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <string>
 
-// Where the program's data lies: the Flash player's files ("ruffle") and the
+// Where the program's data lies: the Flash player's files ("ruffle"), which
+// the movie preview plays from and Publish copies beside a page, and the
 // manual ("manual"). In the build tree they lie beside the program; an
 // installed program (<prefix>/bin/ombrisk3d) has them under
 // <prefix>/share/ombrisk3d.
@@ -22,4 +23,9 @@ class KProgramData {
   // is reported under the build tree's name.
   static std::filesystem::path FindFrom(const std::filesystem::path& programFolder,
                                         const std::string& entry);
+
+  // The Flash player's folder: "ruffle" as Find finds it, unless set (an
+  // empty folder sets it back).
+  static std::filesystem::path PlayerFolder();
+  static void SetPlayerFolder(const std::filesystem::path& folder);
 };

@@ -13,11 +13,6 @@
 
 namespace {
 
-std::filesystem::path& FolderSetting() {
-  static std::filesystem::path folder;
-  return folder;
-}
-
 // The mark of the page's own console lines; other lines are the player's
 // or the engine's.
 const QString MessageMark = QStringLiteral("ombrisk: ");
@@ -48,17 +43,8 @@ class ConsolePage : public QWebEnginePage {
 
 }  // namespace
 
-std::filesystem::path KWebMoviePlayer::PlayerFolder() {
-  if (!FolderSetting().empty()) return FolderSetting();
-  return KProgramData::Find("ruffle");
-}
-
-void KWebMoviePlayer::SetPlayerFolder(const std::filesystem::path& folder) {
-  FolderSetting() = folder;
-}
-
 std::unique_ptr<KMoviePlayer> KWebMoviePlayer::Create(QWidget* parent) {
-  const std::filesystem::path folder = PlayerFolder();
+  const std::filesystem::path folder = KProgramData::PlayerFolder();
   if (!KMovieServer::HasPlayer(folder)) {
     WriteErrorLog("KWebMoviePlayer::Create no player in %s", folder.string().c_str());
     return nullptr;

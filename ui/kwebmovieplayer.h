@@ -21,13 +21,8 @@ class QWebEngineProfile;
 // console.
 class KWebMoviePlayer : public KMoviePlayer {
  public:
-  // Null when the player's files are not in PlayerFolder().
+  // Null when the player's files are not in KProgramData::PlayerFolder().
   static std::unique_ptr<KMoviePlayer> Create(QWidget* parent);
-
-  // Where the player's files are unless set: "ruffle" beside the program,
-  // or in the installed program's data folder (KProgramData).
-  static std::filesystem::path PlayerFolder();
-  static void SetPlayerFolder(const std::filesystem::path& folder);
 
   ~KWebMoviePlayer() override;
 

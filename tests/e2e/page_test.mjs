@@ -1,8 +1,8 @@
-// Publishes a built movie with its page and plays the page in the Flash
-// player, served as the publisher wrote it with the player's scripts added,
-// for each layout case named.
+// Publishes a built movie with its page and the page's Flash player and
+// plays the page, served as the publisher wrote it, in the browser as a
+// user has it, for each layout case named.
 //
-//   node page_test.mjs <publish_page_writer> <movie.swf> <work root> <case> ...
+//   node page_test.mjs <publish_page_writer> <player folder> <movie.swf> <work root> <case> ...
 //
 // The movie is the runtime over a red scene of 400 by 200 pixels: the
 // "red" movie of CMakeLists.txt beside a page of another colour, or, in the
@@ -25,7 +25,6 @@ const window = { width: 1000, height: 600 };
 const stage = { width: 400, height: 200 };
 const red = [255, 0, 0];
 const pageColour = [0x33, 0x66, 0x99];
-const playerColour = [0x80, 0x80, 0x80];
 // A name that HTML, JavaScript and addresses must each escape.
 const oddName = 'a"b<c&\u00e9.swf';
 
@@ -47,11 +46,17 @@ const sceneSummary = 'scene parsed: stage 400x200, 24 fps, 500 frames, backgroun
 // Every case named on the command line is published into
 // <work root>/page-<case> and played in one browser, page after page; each
 // one's screenshot is kept as <work root>/page-<case>.png.
-const [writer, moviePath, root, ...names] = process.argv.slice(2);
-if (!writer || !moviePath || !root || names.length === 0 || names.some((n) => !cases[n])) {
-  console.error(`usage: node page_test.mjs <publish_page_writer> <movie.swf> <work root> <case> ... with cases ${Object.keys(cases).join('|')}`);
+const [writer, playerFolder, moviePath, root, ...names] = process.argv.slice(2);
+if (!writer || !playerFolder || !moviePath || !root || names.length === 0 || names.some((n) => !cases[n])) {
+  console.error(`usage: node page_test.mjs <publish_page_writer> <player folder> <movie.swf> <work root> <case> ... with cases ${Object.keys(cases).join('|')}`);
   process.exit(2);
 }
+// What the publish copies of the player beside the page.
+const playerFiles = fs
+  .readFileSync(path.join(playerFolder, 'page-files.txt'), 'utf8')
+  .split('\n')
+  .filter((l) => l.trim())
+  .map((l) => `ruffle/${l.trim()}`);
 const hex = pageColour.map((c) => c.toString(16).padStart(2, '0')).join('');
 const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 8);
 
@@ -66,10 +71,10 @@ async function runCase(pages, name) {
     ? [work, '--scene', expected.name, expected.layout, '380', '190', '20', '10', 'FF0000']
     : [work, moviePath, expected.name, expected.layout, String(stage.width), String(stage.height), hex];
   const outside = expected.scene ? red : pageColour;
-  const pageName = execFileSync(writer, args).toString().trim();
-  const written = fs.readdirSync(work).sort();
+  const pageName = execFileSync(writer, [playerFolder, ...args]).toString().trim();
+  const written = fs.readdirSync(work, { recursive: true }).filter((f) => fs.statSync(path.join(work, f)).isFile()).sort();
   const failures = [];
-  const wantFiles = ['createflash.js', path.basename(expected.name, '.swf') + '.html', expected.name].sort();
+  const wantFiles = ['createflash.js', path.basename(expected.name, '.swf') + '.html', expected.name, ...playerFiles].sort();
   if (JSON.stringify(written) !== JSON.stringify(wantFiles)) failures.push(`the folder holds ${JSON.stringify(written)}, not ${JSON.stringify(wantFiles)}`);
 
   const result = await pages.play({
@@ -78,7 +83,6 @@ async function runCase(pages, name) {
     ...window,
     waitFor: 'frame presented',
     screenshotPath: path.join(root, `page-${name}.png`),
-    backgroundColor: '#' + playerColour.map((c) => c.toString(16).padStart(2, '0')).join(''),
   });
   if (!result.reached) failures.push('the movie presented no frame');
   if (!result.messages.includes('stage3D ready')) failures.push('no "stage3D ready"');

@@ -15,7 +15,10 @@ import { PNG } from 'pngjs';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const ruffleDir = path.join(here, 'node_modules', '@ruffle-rs', 'ruffle');
 
-const chromiumFlags = [
+// The browser as a user has it, but that this machine has no graphics
+// card (WebGL, which the player's Stage3D draws with, then runs on
+// SwiftShader) and no network beyond the loopback.
+const plainFlags = [
   '--no-sandbox',
   '--disable-quic',
   '--no-first-run',
@@ -23,10 +26,12 @@ const chromiumFlags = [
   '--disable-component-update',
   '--disable-sync',
   '--enable-unsafe-swiftshader',
-  // Sound may start without a click, so the player never lays its
-  // "Click to unmute" overlay over the picture.
-  '--autoplay-policy=no-user-gesture-required',
 ];
+// For the test pages that set the player up themselves: sound may start
+// without a click, so the player never lays its "Click to unmute" overlay
+// over the picture. Published pages set the player up so that it needs no
+// such flag.
+const soundFlags = [...plainFlags, '--autoplay-policy=no-user-gesture-required'];
 
 const contentTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -70,9 +75,9 @@ window.addEventListener("load", () => window.ombriskPlay(${width}, ${height}, ${
 </script></body></html>`;
 }
 
-// Serves what `resolve(pathname)` gives ({ body, type } or null) and the
-// player's files under /ruffle/; nothing else.
-function startServer(resolve) {
+// Serves what `resolve(pathname)` gives ({ body, type } or null) and, with
+// `withPlayer`, the test's player files under /ruffle/; nothing else.
+function startServer(resolve, withPlayer) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     let found = null;
@@ -81,7 +86,7 @@ function startServer(resolve) {
       res.end();
       return;
     }
-    if (url.pathname.startsWith('/ruffle/')) {
+    if (withPlayer && url.pathname.startsWith('/ruffle/')) {
       const name = path.basename(url.pathname);
       const file = path.join(ruffleDir, name);
       if (fs.existsSync(file)) {
@@ -128,14 +133,14 @@ async function waitForMessage(page, waitFor, timeoutMs) {
 // The system's chromium, headless, over a fresh profile folder of its own
 // (a persistent context: the profile of this run only). `close` ends the
 // browser and removes the folder.
-async function launchBrowser(viewport) {
+async function launchBrowser(viewport, flags) {
   const profile = await fsp.mkdtemp(path.join(os.tmpdir(), 'ombrisk-e2e-'));
   let browser;
   try {
     browser = await chromium.launchPersistentContext(profile, {
       executablePath: process.env.OMBRISK_CHROMIUM || '/usr/bin/chromium',
       headless: true,
-      args: chromiumFlags,
+      args: flags,
       viewport,
     });
   } catch (e) {
@@ -157,12 +162,13 @@ async function stopServer(server) {
 }
 
 // A browser and a server that serves what `resolve` gives, started together
-// and ended together.
-async function openSession(resolve, viewport) {
-  const server = await startServer(resolve);
+// and ended together: the browser with `flags`, the server with the test's
+// player files when the pages are the test's own (`withPlayer`).
+async function openSession(resolve, viewport, { flags = soundFlags, withPlayer = true } = {}) {
+  const server = await startServer(resolve, withPlayer);
   let launched;
   try {
-    launched = await launchBrowser(viewport);
+    launched = await launchBrowser(viewport, flags);
   } catch (e) {
     await stopServer(server);
     throw e;
@@ -317,65 +323,73 @@ export async function openPlayer({ viewport = { width: 680, height: 520 }, pages
   return { play, resize, close, page: () => page, context: session.browser, pointerReady, shoot, forgetPage, requests };
 }
 
-// What a served page gets besides its own text: the hook that collects the
-// runtime's reports and the player's script, which takes the page's object
-// and embed elements over. The player shows `backgroundColor` where the
-// movie draws nothing.
-function playerScripts(backgroundColor) {
-  const config = { logLevel: 'info', allowScriptAccess: true, autoplay: 'on', splashScreen: false, unmuteOverlay: "hidden", backgroundColor };
-  return `<script>
-window.ombriskMessages = [];
-window.ombriskMessage = function (text) { window.ombriskMessages.push(String(text)); };
-window.RufflePlayer = window.RufflePlayer || {};
-window.RufflePlayer.config = ${JSON.stringify(config)};
-</script>
-<script src="/ruffle/ruffle.js"></script>
-`;
-}
-
-// The files of one folder, as they are; the player's scripts go in at the
-// start of the head of `pageName`. A name is one path segment of the
-// address, percent-decoded as bytes of UTF-8.
-function folderResolver(folder, pageName, backgroundColor) {
-  return (pathname) => {
-    let name;
-    try {
-      name = decodeURIComponent(pathname.slice(1));
-    } catch {
-      return null;
-    }
-    if (name === '' || name.includes('/') || name === '.' || name === '..') return null;
-    const file = path.join(folder, name);
-    if (!fs.existsSync(file) || !fs.statSync(file).isFile()) return null;
-    let body = fs.readFileSync(file);
-    const type = contentTypes[path.extname(name)] || 'application/octet-stream';
-    if (name === pageName) {
-      const text = body.toString('latin1');
-      const at = text.indexOf('<head>');
-      if (at < 0) return null;
-      body = Buffer.from(text.slice(0, at + 6) + playerScripts(backgroundColor) + text.slice(at + 6), 'latin1');
-      return { body, type: 'text/html; charset=iso-8859-1' };
-    }
-    return { body, type };
+// The runtime's reports reach the page through its function
+// ombriskMessage, which a published page does not define: the test's pages
+// get one before any script of theirs runs.
+function listenToTheRuntime() {
+  window.ombriskMessages = [];
+  window.ombriskMessage = function (text) {
+    window.ombriskMessages.push(String(text));
   };
 }
 
-// One browser and server for published pages played one after another,
-// each in a page of its own. `play` plays the page `pageName` of `folder`,
-// served as it is with the player's scripts added (see openPlayer's play
-// for `waitFor` and `backgroundColor`), in a window of `width` by `height`,
+// The files of one folder and the folders below it, as they are. The path
+// of the address, percent-decoded as bytes of UTF-8, names a file below the
+// folder; anything else is not found.
+function folderResolver(folder) {
+  const root = path.resolve(folder);
+  return (pathname) => {
+    let name;
+    try {
+      name = decodeURIComponent(pathname);
+    } catch {
+      return null;
+    }
+    const file = path.resolve(root, '.' + path.posix.normalize('/' + name));
+    if (!file.startsWith(root + path.sep)) return null;
+    if (!fs.existsSync(file) || !fs.statSync(file).isFile()) return null;
+    const type = path.extname(file) === '.html' ? 'text/html; charset=iso-8859-1' : contentTypes[path.extname(file)] || 'application/octet-stream';
+    return { body: fs.readFileSync(file), type };
+  };
+}
+
+// One browser, as a user has it (see plainFlags: the browser's own autoplay
+// policy, no extension), and a server of folders as they are, for published
+// pages played one after another, each in a page of its own.
+//
+// `open` serves `folder` and opens its page `pageName` in a window of
+// `width` by `height`; it gives the page, every request the server answered
+// for it (path and status) and the page's console lines.
+//
+// `play` opens a page and waits until the runtime reports `waitFor` (a
+// message, or a regular expression one must match) or `timeoutMs` passes,
 // and returns what that play does, with the screenshot of the whole window
 // and, in `players`, the place and size of each player on the page.
 export async function openPages() {
   let resolve = () => null;
-  const session = await openSession((pathname) => resolve(pathname), { width: 1000, height: 600 });
-  async function play({ folder, pageName, width, height, waitFor, timeoutMs = 60000, screenshotPath, backgroundColor = null }) {
-    resolve = folderResolver(folder, pageName, backgroundColor);
+  let requests = [];
+  const session = await openSession(
+    (pathname) => {
+      const found = resolve(pathname);
+      requests.push({ path: pathname, status: found === null ? 404 : 200 });
+      return found;
+    },
+    { width: 1000, height: 600 },
+    { flags: plainFlags, withPlayer: false },
+  );
+  async function open({ folder, pageName, width, height }) {
+    resolve = folderResolver(folder);
+    requests = [];
     const consoleLines = [];
     const page = await newPage(session, consoleLines);
+    await page.addInitScript(listenToTheRuntime);
+    await page.setViewportSize({ width, height });
+    await page.goto(`http://127.0.0.1:${session.port}/${encodeURIComponent(pageName)}`);
+    return { page, requests, consoleLines };
+  }
+  async function play({ folder, pageName, width, height, waitFor, timeoutMs = 60000, screenshotPath }) {
+    const { page, consoleLines } = await open({ folder, pageName, width, height });
     try {
-      await page.setViewportSize({ width, height });
-      await page.goto(`http://127.0.0.1:${session.port}/${encodeURIComponent(pageName)}`);
       return await finishPlay(page, {
         waitFor,
         timeoutMs,
@@ -395,7 +409,7 @@ export async function openPages() {
       await page.close();
     }
   }
-  return { play, close: () => session.close() };
+  return { open, play, waitForMessage, requests: () => requests, close: () => session.close() };
 }
 
 // The colour of the pixel at (x, y) as [r, g, b].

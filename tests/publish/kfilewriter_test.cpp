@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+#include <vector>
+
 #include "publishtestsupport.h"
 
 namespace {
@@ -32,6 +35,42 @@ TEST_F(KFileWriterTest, AFailureLeavesWhatWasThereAndNoPartOfTheNewFile) {
   EXPECT_EQ(FilesBelow(dir_), std::set<std::string>{"movie.swf/inside"});
   EXPECT_EQ(ReadFileText(dir_ / "movie.swf" / "inside"), "kept");
   EXPECT_FALSE(KFileWriter::Write(dir_ / "", std::string_view("x"), &error));
+}
+
+// Files written together: a part that copies a file that cannot be read
+// writes nothing; a part that cannot replace its target puts back the
+// targets replaced before it, an old file as it was, a new one gone.
+TEST_F(KFileWriterTest, FilesWrittenTogetherAreAllNewOrAllAsTheyWere) {
+  { std::ofstream(dir_ / "source.js") << "copied"; }
+  { std::ofstream(dir_ / "old.swf") << "old"; }
+  const std::string_view text = "new";
+  const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                            text.size());
+  std::vector<KFileWriter::Part> parts = {{dir_ / "old.swf", bytes, {}},
+                                          {dir_ / "copy.js", {}, dir_ / "source.js"},
+                                          {dir_ / "page.html", bytes, {}}};
+  ASSERT_TRUE(KFileWriter::WriteTogether(parts));
+  EXPECT_EQ(ReadFileText(dir_ / "old.swf"), "new");
+  EXPECT_EQ(ReadFileText(dir_ / "copy.js"), "copied");
+  const std::set<std::string> written = FilesBelow(dir_);
+
+  std::string error;
+  parts[1].copyOf = dir_ / "gone.js";
+  EXPECT_FALSE(KFileWriter::WriteTogether(parts, &error));
+  EXPECT_EQ(error, (dir_ / "gone.js").string() + ": the file cannot be read\n");
+  EXPECT_EQ(FilesBelow(dir_), written);
+
+  std::filesystem::remove(dir_ / "copy.js");
+  { std::ofstream(dir_ / "old.swf") << "old"; }
+  std::filesystem::remove(dir_ / "page.html");
+  std::filesystem::create_directories(dir_ / "page.html" / "inside");
+  parts[1].copyOf = dir_ / "source.js";
+  error.clear();
+  EXPECT_FALSE(KFileWriter::WriteTogether(parts, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(ReadFileText(dir_ / "old.swf"), "old");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "copy.js"));
+  EXPECT_EQ(FilesBelow(dir_), (std::set<std::string>{"old.swf", "source.js"}));
 }
 
 // A published file reached by a link, or kept private, stays so; one the

@@ -39,9 +39,9 @@ TEST(KHtmlPage, BackgroundIsSixUpperCaseDigitsOfTheColourOnly) {
   KPageValues values = Values(false);
   values.background = 0x00000A;
   const std::string page = KHtmlPage::MainPageText("demo.swf", values);
-  EXPECT_EQ(Count(page, "#00000A"), 4);  // the body and the three cells
+  EXPECT_EQ(Count(page, "#00000A"), 5);  // the body, the player and the three cells
   values.background = 0x7F123456;        // a top byte that is no part of the colour
-  EXPECT_EQ(Count(KHtmlPage::MainPageText("demo.swf", values), "#123456"), 4);
+  EXPECT_EQ(Count(KHtmlPage::MainPageText("demo.swf", values), "#123456"), 5);
 }
 
 TEST(KHtmlPage, AnOddMovieNameIsEscapedEverywhere) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 
 #include "publishtestsupport.h"
@@ -22,18 +23,89 @@ KPublishBytes Movie(bool succeed = true) {
 class KPublishCommandsTest : public PublishFolderTest {};
 
 TEST_F(KPublishCommandsTest, PublishWritesThePageAndTheMovieUnderTheDerivedNames) {
-  const KPublishResult result = KPublishCommands::Publish(dir_ / "scene.old", {}, Movie());
+  const KPublishResult result = KPublishCommands::Publish(dir_ / "scene.old", {}, Movie(), player_);
   ASSERT_TRUE(result.named);
   EXPECT_TRUE(result.pageWritten);
   EXPECT_TRUE(result.movieWritten);
   EXPECT_EQ(result.paths.folder, dir_);
-  EXPECT_EQ(FilesBelow(dir_), (std::set<std::string>{"createflash.js", "scene.html", "scene.swf"}));
+  std::set<std::string> files = PlayerCopies();
+  files.insert({"createflash.js", "scene.html", "scene.swf"});
+  EXPECT_EQ(FilesBelow(dir_), files);
+  EXPECT_EQ(result.playerFilesCopied, 3);
   EXPECT_EQ(ReadFileBytes(dir_ / "scene.swf"), MovieBytes);
-  EXPECT_NE(ReadFileText(dir_ / "scene.html").find("value=\"scene.swf\""), std::string::npos);
+  const std::string page = ReadFileText(dir_ / "scene.html");
+  EXPECT_NE(page.find("value=\"scene.swf\""), std::string::npos);
+  EXPECT_NE(page.find("src=\"ruffle/ruffle.js\""), std::string::npos);
+  for (const char* name : {"ruffle.js", "core.ruffle.1.js", "1.wasm"})
+    EXPECT_EQ(ReadFileText(dir_ / "ruffle" / name), ReadFileText(player_ / name)) << name;
+}
+
+// The player's files go once: a second publish into the folder copies none
+// of them (their times stay), a file that differs from the program's (the
+// program's is of another version, or the copy was changed) is copied
+// again, and files of the folder that the page does not need stay.
+TEST_F(KPublishCommandsTest, APlayerThatIsThereAlreadyIsNotCopiedAgain) {
+  ASSERT_TRUE(KPublishCommands::Publish(dir_ / "scene", {}, Movie(), player_).movieWritten);
+  const auto time = [this](const char* name) {
+    return std::filesystem::last_write_time(dir_ / "ruffle" / name);
+  };
+  // An old time on every copy, which a copy would change.
+  const auto old = time("ruffle.js") - std::chrono::hours(1);
+  for (const char* name : {"ruffle.js", "core.ruffle.1.js", "1.wasm"})
+    std::filesystem::last_write_time(dir_ / "ruffle" / name, old);
+  { std::ofstream(dir_ / "ruffle" / "mine.txt") << "the user's"; }
+
+  KPublishResult again = KPublishCommands::Publish(dir_ / "other", {}, Movie(), player_);
+  ASSERT_TRUE(again.movieWritten) << again.failures;
+  EXPECT_EQ(again.playerFilesCopied, 0);
+  for (const char* name : {"ruffle.js", "core.ruffle.1.js", "1.wasm"}) EXPECT_EQ(time(name), old);
+
+  WritePlayerFile("core.ruffle.1.js", "// the core of a newer version");
+  { std::ofstream(dir_ / "ruffle" / "1.wasm", std::ios::binary) << std::string(3000, 'x'); }
+  again = KPublishCommands::Publish(dir_ / "scene", {}, Movie(), player_);
+  ASSERT_TRUE(again.movieWritten) << again.failures;
+  EXPECT_EQ(again.playerFilesCopied, 2);
+  EXPECT_EQ(time("ruffle.js"), old);
+  EXPECT_EQ(ReadFileText(dir_ / "ruffle" / "core.ruffle.1.js"), "// the core of a newer version");
+  EXPECT_EQ(ReadFileText(dir_ / "ruffle" / "1.wasm"), std::string(3000, 'w'));
+  EXPECT_EQ(ReadFileText(dir_ / "ruffle" / "mine.txt"), "the user's");
+}
+
+// Without the page's player nothing is made or written: a program whose
+// player folder lacks the list, a file the list names, or the script.
+TEST_F(KPublishCommandsTest, APlayerFolderWithoutThePagesFilesWritesNothing) {
+  struct Case {
+    const char* what;
+    const char* list;  // nullptr: no list
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no list", nullptr, "the list of the Flash player's files cannot be read"},
+      {"a missing file", "ruffle.js\ngone.wasm\n", "gone.wasm: the Flash player's file is missing"},
+      {"a path", "ruffle.js\n../1.wasm\n", "\"../1.wasm\" is not the name of a file"},
+      {"no script", "core.ruffle.1.js\n1.wasm\n", "does not name the player's script ruffle.js"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(player_ / "page-files.txt");
+    if (c.list != nullptr) WritePlayerFile("page-files.txt", c.list);
+    bool made = false;
+    const KPublishResult result =
+        KPublishCommands::Publish(dir_ / "scene", {}, [&made](std::vector<std::uint8_t>& bytes) {
+          made = true;
+          bytes = MovieBytes;
+          return true;
+        }, player_);
+    EXPECT_TRUE(result.named);
+    EXPECT_FALSE(result.movieWritten);
+    EXPECT_FALSE(made);
+    EXPECT_NE(result.failures.find(c.reason), std::string::npos) << result.failures;
+    EXPECT_TRUE(FilesBelow(dir_).empty());
+  }
 }
 
 TEST_F(KPublishCommandsTest, AMovieThatCannotBeMadeWritesNothing) {
-  const KPublishResult result = KPublishCommands::Publish(dir_ / "scene", {}, Movie(false));
+  const KPublishResult result = KPublishCommands::Publish(dir_ / "scene", {}, Movie(false), player_);
   EXPECT_TRUE(result.named);
   EXPECT_FALSE(result.pageWritten);
   EXPECT_FALSE(result.movieWritten);
@@ -47,7 +119,7 @@ TEST_F(KPublishCommandsTest, AMovieThatCannotBeMadeWritesNothing) {
 TEST_F(KPublishCommandsTest, AFailedPublishKeepsTheOldMovieAndPageTogether) {
   KPageValues first;
   first.width = 320;
-  ASSERT_TRUE(KPublishCommands::Publish(dir_ / "scene", first, Movie()).movieWritten);
+  ASSERT_TRUE(KPublishCommands::Publish(dir_ / "scene", first, Movie(), player_).movieWritten);
   const std::string oldPage = ReadFileText(dir_ / "scene.html");
   const std::set<std::string> files = FilesBelow(dir_);
 
@@ -75,7 +147,7 @@ TEST_F(KPublishCommandsTest, AFailedPublishKeepsTheOldMovieAndPageTogether) {
     rlimit cut = saved;
     cut.rlim_cur = c.limit;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
-    const KPublishResult result = KPublishCommands::Publish(dir_ / "scene", second, large);
+    const KPublishResult result = KPublishCommands::Publish(dir_ / "scene", second, large, player_);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
     EXPECT_FALSE(result.movieWritten);
     EXPECT_FALSE(result.failures.empty());
@@ -92,8 +164,56 @@ TEST_F(KPublishCommandsTest, AFailedPublishKeepsTheOldMovieAndPageTogether) {
     bytes.assign(16, 'y');
     return true;
   };
-  EXPECT_FALSE(KPublishCommands::Publish(dir_ / "scene", first, other).movieWritten);
+  EXPECT_FALSE(KPublishCommands::Publish(dir_ / "scene", first, other, player_).movieWritten);
   EXPECT_EQ(ReadFileBytes(dir_ / "scene.swf"), MovieBytes);
+}
+
+// The player's folder is part of what a failed publish leaves as it was: a
+// folder made for it goes again, a copy it replaced comes back, and a file
+// where the folder belongs is refused with the reason and kept. A cancel
+// while the files are written writes none of them either.
+TEST_F(KPublishCommandsTest, AFailedPublishLeavesThePlayersFolderAsItWas) {
+  std::filesystem::create_directory(dir_ / "scene.swf");  // a folder where the movie goes
+  EXPECT_FALSE(KPublishCommands::Publish(dir_ / "scene", {}, Movie(), player_).movieWritten);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "ruffle"));
+  EXPECT_TRUE(FilesBelow(dir_).empty());
+  std::filesystem::remove(dir_ / "scene.swf");
+
+  RecordingProgress cancelling(0.75);
+  {
+    KProgress::Scope scope(&cancelling);
+    EXPECT_FALSE(KPublishCommands::Publish(dir_ / "scene", {}, Movie(), player_).movieWritten);
+  }
+  EXPECT_GT(cancelling.shares.back(), 0.75);
+  EXPECT_TRUE(FilesBelow(dir_).empty());
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "ruffle"));
+
+  ASSERT_TRUE(KPublishCommands::Publish(dir_ / "scene", {}, Movie(), player_).movieWritten);
+  WritePlayerFile("1.wasm", std::string(5000, 'n'));  // a newer player
+  std::filesystem::remove(dir_ / "scene.html");
+  std::filesystem::create_directories(dir_ / "scene.html" / "inside");  // a page that cannot go
+  const KPublishResult failed =
+      KPublishCommands::Publish(dir_ / "scene", {}, Movie(), player_);
+  EXPECT_FALSE(failed.movieWritten);
+  EXPECT_EQ(failed.playerFilesCopied, 1);
+  EXPECT_EQ(ReadFileText(dir_ / "ruffle" / "1.wasm"), std::string(3000, 'w'));
+  std::filesystem::remove_all(dir_ / "scene.html");
+
+  std::filesystem::remove_all(dir_ / "ruffle");
+  { std::ofstream(dir_ / "ruffle") << "a file of the user's"; }
+  const KPublishBytes other = [](std::vector<std::uint8_t>& bytes) {
+    bytes.assign(16, 'y');
+    return true;
+  };
+  const KPublishResult refused = KPublishCommands::Publish(dir_ / "scene", {}, other, player_);
+  EXPECT_FALSE(refused.movieWritten);
+  EXPECT_NE(refused.failures.find((dir_ / "ruffle").string() +
+                                  ": the folder of the Flash player's files cannot be made"),
+            std::string::npos)
+      << refused.failures;
+  EXPECT_EQ(ReadFileText(dir_ / "ruffle"), "a file of the user's");
+  EXPECT_EQ(ReadFileBytes(dir_ / "scene.swf"), MovieBytes);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "scene.html"));
 }
 
 // A publish cancelled while its movie is made writes nothing; one left to
@@ -102,7 +222,7 @@ TEST_F(KPublishCommandsTest, ACancelledPublishWritesNothing) {
   RecordingProgress progress;
   {
     KProgress::Scope scope(&progress);
-    EXPECT_TRUE(KPublishCommands::Publish(dir_ / "scene", {}, Movie()).movieWritten);
+    EXPECT_TRUE(KPublishCommands::Publish(dir_ / "scene", {}, Movie(), player_).movieWritten);
   }
   EXPECT_TRUE(progress.Rising());
   EXPECT_DOUBLE_EQ(progress.shares.back(), 1.0);
@@ -116,7 +236,7 @@ TEST_F(KPublishCommandsTest, ACancelledPublishWritesNothing) {
     bytes = MovieBytes;
     return true;
   };
-  const KPublishResult result = KPublishCommands::Publish(dir_ / "scene", {}, slow);
+  const KPublishResult result = KPublishCommands::Publish(dir_ / "scene", {}, slow, player_);
   EXPECT_FALSE(result.movieWritten);
   EXPECT_FALSE(result.pageWritten);
   EXPECT_TRUE(FilesBelow(dir_).empty());

@@ -74,11 +74,13 @@ TEST_F(KScenePublishCommandsTest, TheSceneSettingsMakeThePageValues) {
 
 TEST_F(KScenePublishCommandsTest, PublishWritesThePageAndTheScenesMovie) {
   KScenePublishCommands commands(s_.scene);
-  const KPublishResult result = commands.Publish(dir_ / "scene.old", CameraView());
+  const KPublishResult result = commands.Publish(dir_ / "scene.old", CameraView(), player_);
   ASSERT_TRUE(result.named);
   EXPECT_TRUE(result.pageWritten);
   EXPECT_TRUE(result.movieWritten) << result.failures;
-  EXPECT_EQ(FilesBelow(dir_), (std::set<std::string>{"createflash.js", "scene.html", "scene.swf"}));
+  std::set<std::string> files = PlayerCopies();
+  files.insert({"createflash.js", "scene.html", "scene.swf"});
+  EXPECT_EQ(FilesBelow(dir_), files);
   EXPECT_EQ(ReadFileBytes(dir_ / "scene.swf"), Expected(s_.scene, true));
   const std::string page = ReadFileText(dir_ / "scene.html");
   EXPECT_NE(page.find("width=\"650\" height=\"320\""), std::string::npos);
@@ -86,10 +88,10 @@ TEST_F(KScenePublishCommandsTest, PublishWritesThePageAndTheScenesMovie) {
 
   // Published again, by this object and by a new one, the movie is the same.
   std::filesystem::create_directory(dir_ / "again");
-  ASSERT_TRUE(commands.Publish(dir_ / "again" / "scene", CameraView()).movieWritten);
+  ASSERT_TRUE(commands.Publish(dir_ / "again" / "scene", CameraView(), player_).movieWritten);
   std::filesystem::create_directory(dir_ / "fresh");
   ASSERT_TRUE(
-      KScenePublishCommands(s_.scene).Publish(dir_ / "fresh" / "scene", CameraView()).movieWritten);
+      KScenePublishCommands(s_.scene).Publish(dir_ / "fresh" / "scene", CameraView(), player_).movieWritten);
   EXPECT_EQ(ReadFileBytes(dir_ / "again" / "scene.swf"), ReadFileBytes(dir_ / "scene.swf"));
   EXPECT_EQ(ReadFileBytes(dir_ / "fresh" / "scene.swf"), ReadFileBytes(dir_ / "scene.swf"));
 }
@@ -139,7 +141,7 @@ TEST_F(KScenePublishCommandsTest, TheExportListsEveryObjectAndCarriesTheSceneDat
 
 TEST_F(KScenePublishCommandsTest, APublisherFailureReachesTheCaller) {
   KScenePublishCommands commands(s_.scene, NoMovie);
-  const KPublishResult published = commands.Publish(dir_ / "scene", CameraView());
+  const KPublishResult published = commands.Publish(dir_ / "scene", CameraView(), player_);
   EXPECT_FALSE(published.pageWritten);
   EXPECT_FALSE(published.movieWritten);
   EXPECT_EQ(commands.GetError(), "Cannot load SWF movie");

@@ -1,16 +1,17 @@
 // Publishes a movie with its page for the player tests, as the Publish
-// command does:
+// command does, with the Flash player's files of <player folder>:
 //
-//   publish_page_writer <folder> <movie.swf> <file name> fixed|resizing <width> <height> <RRGGBB>
+//   publish_page_writer <player folder> <folder> <movie.swf> <file name> fixed|resizing <width>
+//                       <height> <RRGGBB>
 //
-// writes <folder>/<file name>'s movie (a copy of movie.swf) and page, with
-// the page's stage and colour given;
+// writes <folder>/<file name>'s movie (a copy of movie.swf), page and player,
+// with the page's stage and colour given;
 //
-//   publish_page_writer <folder> --scene <file name> fixed|resizing <width> <height> <offset x>
-//                       <offset y> <RRGGBB>
+//   publish_page_writer <player folder> <folder> --scene <file name> fixed|resizing <width>
+//                       <height> <offset x> <offset y> <RRGGBB>
 //
 // publishes an empty scene of those settings over the carried template: its
-// movie and its page. Either prints the page's file name.
+// movie, its page and the player. Either prints the page's file name.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,14 +40,19 @@ int Background(const char* text) { return static_cast<int>(std::strtol(text, nul
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* program = argv[0];
+  const std::filesystem::path player = argc > 1 ? argv[1] : "";
+  // The rest as the arguments after the player's folder.
+  --argc;
+  ++argv;
   const bool scene = argc > 2 && std::string(argv[2]) == "--scene";
   if (argc != (scene ? 10 : 8)) {
     std::fprintf(stderr,
-                 "usage: %s <folder> <movie.swf> <file name> fixed|resizing <width> <height> "
-                 "<RRGGBB>\n"
-                 "       %s <folder> --scene <file name> fixed|resizing <width> <height> "
-                 "<offset x> <offset y> <RRGGBB>\n",
-                 argv[0], argv[0]);
+                 "usage: %s <player folder> <folder> <movie.swf> <file name> fixed|resizing "
+                 "<width> <height> <RRGGBB>\n"
+                 "       %s <player folder> <folder> --scene <file name> fixed|resizing <width> "
+                 "<height> <offset x> <offset y> <RRGGBB>\n",
+                 program, program);
     return 2;
   }
   const std::filesystem::path folder = argv[1];
@@ -64,7 +70,7 @@ int main(int argc, char** argv) {
     p.BackgroundColor = KColor(Background(argv[9]));
     published.SetParameters(p);
     KScenePublishCommands commands(published);
-    return Report(commands.Publish(folder / argv[3], KProjectionInfo()));
+    return Report(commands.Publish(folder / argv[3], KProjectionInfo(), player));
   }
 
   const std::string source = argv[2];
@@ -78,5 +84,6 @@ int main(int argc, char** argv) {
         std::ifstream in(source, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return in.good() || in.eof();
-      }));
+      },
+      player));
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/logcapture.h"
+#include "ui/kprogramdata.h"
 #include "ui/kwebmovieplayer.h"
 
 namespace {
@@ -64,9 +65,9 @@ TEST(KWebMoviePlayerTest, TheRuntimesErrorsAndLoadFailuresAreFailures) {
 
 TEST(KWebMoviePlayerTest, WithoutThePlayersFilesNoPlayerIsMade) {
   LogCapture log;
-  KWebMoviePlayer::SetPlayerFolder("/nonexistent/ruffle");
+  KProgramData::SetPlayerFolder("/nonexistent/ruffle");
   EXPECT_EQ(KWebMoviePlayer::Create(nullptr), nullptr);
-  KWebMoviePlayer::SetPlayerFolder({});
+  KProgramData::SetPlayerFolder({});
   ASSERT_EQ(log.Lines().size(), 1u);
   EXPECT_NE(log.Lines()[0].find("KWebMoviePlayer::Create no player in /nonexistent/ruffle"),
             std::string::npos);

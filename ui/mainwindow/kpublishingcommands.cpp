@@ -12,6 +12,7 @@
 #include "platform/kprompter.h"
 #include "publish/kscenepublishcommands.h"
 #include "scene/kscene.h"
+#include "ui/kprogramdata.h"
 #include "ui/kprogressdialog.h"
 #include "ui/ktestmovie.h"
 #include "ui/mainwindow/kmainwindowhost.h"
@@ -92,7 +93,7 @@ void KPublishingCommands::PublishExecute() {
   {
     KProgressDialog progress(
         window, QStringLiteral("Publishing %1...").arg(QString::fromStdString(chosen)));
-    result = commands.Publish(chosen, projection);
+    result = commands.Publish(chosen, projection, KProgramData::PlayerFolder());
     cancelled = progress.WasCancelled();
   }
   if (!result.named) return;

@@ -35,6 +35,7 @@
 #include "ui/controls/kroundpagecontainer.h"
 #include "ui/controls/ksplitter.h"
 #include "ui/kprogram.h"
+#include "ui/kprogramdata.h"
 #include "ui/mainwindow/kdocumentcommands.h"
 #include "ui/mainwindow/klayoutcommands.h"
 #include "ui/mainwindow/kobjectcommands.h"
@@ -63,6 +64,9 @@ class MainWindowTest : public ::testing::Test {
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_DOCUMENTS_DIR");
+    // The program's data lies beside the program in the build tree, not
+    // beside the test.
+    KProgramData::SetPlayerFolder(std::string(OMBRISK_BINARY_DIR) + "/ruffle");
     window = KProgram::CreateMainWindow();
     ASSERT_NE(window, nullptr);
     window->resize(1200, 900);

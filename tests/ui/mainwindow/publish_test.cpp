@@ -12,6 +12,7 @@
 
 #include "../fakemovieplayer.h"
 #include "mainwindowfixture.h"
+#include "publish/kpageplayer.h"
 #include "publish/kscenepublishcommands.h"
 #include "ui/tfrmpreview.h"
 
@@ -68,9 +69,15 @@ TEST_F(PublishTest, TheWindowWritesTheFilesOfThePublishCommands) {
   Action("actionPublish").Execute();
   const std::string byCommands = Folder("commands");
   KScenePublishCommands commands(Scene());
-  EXPECT_TRUE(commands.Publish(byCommands + "scene", Projection()).movieWritten);
+  EXPECT_TRUE(
+      commands.Publish(byCommands + "scene", Projection(), KProgramData::PlayerFolder()).movieWritten);
   const auto published = Tree(byWindow);
-  EXPECT_EQ(published.size(), 3u);
+  // The movie, its page, createflash.js and the page's player.
+  std::vector<std::string> player;
+  std::string why;
+  ASSERT_TRUE(KPagePlayer::PageFiles(KProgramData::PlayerFolder(), player, why)) << why;
+  EXPECT_EQ(published.size(), 3u + player.size());
+  for (const std::string& name : player) EXPECT_EQ(published.count("ruffle/" + name), 1u) << name;
   EXPECT_EQ(published, Tree(byCommands));
 
   const std::string exportedByWindow = Folder("window_as");

@@ -28,6 +28,7 @@
 #include "support/scriptedprompter.h"
 #include "ui/kprogram.h"
 #include "ui/ktestmovie.h"
+#include "ui/kprogramdata.h"
 #include "ui/kwebmovieplayer.h"
 #include "ui/mainwindow/kpublishingcommands.h"
 #include "ui/tfrmombrisk3d.h"
@@ -71,11 +72,11 @@ class WebPreviewTest : public ::testing::Test {
         std::filesystem::temp_directory_path() / ("webpreview_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
-    KWebMoviePlayer::SetPlayerFolder(std::filesystem::path(OMBRISK_BINARY_DIR) / "ruffle");
+    KProgramData::SetPlayerFolder(std::filesystem::path(OMBRISK_BINARY_DIR) / "ruffle");
   }
   void TearDown() override {
     std::filesystem::remove_all(dir_);
-    KWebMoviePlayer::SetPlayerFolder({});
+    KProgramData::SetPlayerFolder({});
   }
 
   std::set<std::string> Files() const {

@@ -1,0 +1,76 @@
+#include "publish/kpageplayer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+#include "core/kregularfile.h"
+
+namespace {
+
+// The list names a handful of files; anything far larger is no list.
+constexpr std::int64_t MaxListBytes = 1 << 16;
+
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+bool KPagePlayer::PageFiles(const std::filesystem::path& playerFolder,
+                            std::vector<std::string>& names, std::string& error) {
+  names.clear();
+  const std::filesystem::path list = playerFolder / ListName;
+  std::string text;
+  if (!ReadRegularFile(list.string(), text, "KPagePlayer::PageFiles Memory error reading the list",
+                       MaxListBytes)) {
+    error = list.string() + ": the list of the Flash player's files cannot be read";
+    return false;
+  }
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string name = text.substr(at, end - at);
+    at = end + 1;
+    if (!name.empty() && name.back() == '\r') name.pop_back();
+    if (name.empty()) continue;
+    if (!IsPlainName(name)) {
+      error = list.string() + ": \"" + name + "\" is not the name of a file of the player";
+      return false;
+    }
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(playerFolder / name, ignored)) {
+      error = (playerFolder / name).string() + ": the Flash player's file is missing";
+      return false;
+    }
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+  }
+  if (std::find(names.begin(), names.end(), ScriptName) == names.end()) {
+    error = list.string() + ": the list does not name the player's script " + ScriptName;
+    return false;
+  }
+  return true;
+}
+
+bool KPagePlayer::SameFile(const std::filesystem::path& original,
+                           const std::filesystem::path& copy) {
+  KRegularFile a(original.string());
+  KRegularFile b(copy.string());
+  if (!a.IsOpen() || !b.IsOpen() || a.Size() != b.Size()) return false;
+  constexpr std::size_t PieceBytes = 1 << 16;
+  std::vector<char> pieceA(PieceBytes);
+  std::vector<char> pieceB(PieceBytes);
+  for (;;) {
+    std::size_t countA = 0;
+    std::size_t countB = 0;
+    if (!a.Read(pieceA.data(), PieceBytes, countA) || !b.Read(pieceB.data(), PieceBytes, countB) ||
+        countA != countB)
+      return false;
+    if (countA == 0) return true;
+    if (std::memcmp(pieceA.data(), pieceB.data(), countA) != 0) return false;
+  }
+}
