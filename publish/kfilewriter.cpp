@@ -107,8 +107,9 @@ bool KFileWriter::WriteTogether(std::span<const Part> parts, std::string* error)
     if (files[i]->Commit()) continue;
     fail(files[i]->Error());
     for (std::size_t j = 0; j < i; ++j) {
-      const bool back = kept[j] != nullptr ? kept[j]->Commit()
-                                           : !hadOld[j] && ::unlink(files[j]->Target().c_str()) == 0;
+      const bool back = kept[j] != nullptr
+                            ? kept[j]->Commit()
+                            : !hadOld[j] && ::unlink(files[j]->Target().c_str()) == 0;
       if (!back)
         WriteErrorLog("KFileWriter::WriteTogether '%s' could not be put back",
                       files[j]->Target().c_str());

@@ -23,8 +23,8 @@ class KPagePlayer {
   // gives them (empty lines skipped). False, with the reason in `error`,
   // when the list cannot be read, a line is no plain file name, a file it
   // names is not in the folder, or the script is not among them.
-  static bool PageFiles(const std::filesystem::path& playerFolder,
-                        std::vector<std::string>& names, std::string& error);
+  static bool PageFiles(const std::filesystem::path& playerFolder, std::vector<std::string>& names,
+                        std::string& error);
 
   // Whether `copy` is a regular file that holds the bytes of `original`.
   static bool SameFile(const std::filesystem::path& original, const std::filesystem::path& copy);

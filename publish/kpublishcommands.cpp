@@ -54,21 +54,23 @@ KPublishResult KPublishCommands::Publish(const std::filesystem::path& chosen,
     return result;
   }
   const std::string page = KHtmlPage::MainPageText(result.paths.movie.filename().string(), values);
-  const std::filesystem::path playerCopy = result.paths.page.parent_path() / KPagePlayer::FolderName;
+  const std::filesystem::path playerCopy =
+      result.paths.page.parent_path() / KPagePlayer::FolderName;
   std::vector<KFileWriter::Part> parts;
   for (const std::string& name : playerFiles)
     if (!KPagePlayer::SameFile(playerFolder / name, playerCopy / name))
       parts.push_back({playerCopy / name, {}, playerFolder / name});
   result.playerFilesCopied = static_cast<int>(parts.size());
   parts.push_back({result.paths.movie, bytes, {}});
-  parts.push_back(
-      {result.paths.page,
-       std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(page.data()), page.size()),
-       {}});
+  parts.push_back({result.paths.page,
+                   std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(page.data()),
+                                                 page.size()),
+                   {}});
   std::error_code error;
   const bool madeFolder = std::filesystem::create_directory(playerCopy, error);
   if (!std::filesystem::is_directory(playerCopy, error)) {
-    result.failures += playerCopy.string() + ": the folder of the Flash player's files cannot be made" +
+    result.failures += playerCopy.string() +
+                       ": the folder of the Flash player's files cannot be made" +
                        (error ? ": " + error.message() : std::string()) + "\n";
     return result;
   }

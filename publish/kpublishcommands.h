@@ -17,8 +17,9 @@ struct KPublishResult {
   // False when the chosen name names no file: nothing was written.
   bool named = false;
   KPublishPaths paths;
-  bool pageWritten = false;   // the page and createflash.js
-  bool movieWritten = false;  // the movie, its page and the player; false: "Error during saving SWF file"
+  bool pageWritten = false;  // the page and createflash.js
+  bool movieWritten =
+      false;  // the movie, its page and the player; false: "Error during saving SWF file"
   // How many of the player's files were copied (those the folder did not
   // hold as they are).
   int playerFilesCopied = 0;

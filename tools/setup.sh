@@ -24,8 +24,9 @@ packages=(
   desktop-file-utils shared-mime-info
   # the movie preview: the embedded web engine and its helper process
   qt6-webengine-dev libqt6webenginecore6-bin
-  # the movie runtime and the player used by the end-to-end tests
-  haxe chromium
+  # the movie runtime, the player used by the end-to-end tests and the
+  # published page's check of its XML
+  haxe chromium libxml2-utils
 )
 # The reference libraries that the benchmarks are compared with
 # (bench/compare_references.py), never linked into the program; a machine

@@ -126,7 +126,7 @@ export function agrees(result, kind) {
 }
 
 // The editor's picture, the player's and their difference side by side.
-function keepPictures(file, editor, player) {
+export function keepPictures(file, editor, player) {
   const w = editor.width;
   const h = editor.height;
   const out = new PNG({ width: 3 * w, height: h });

@@ -165,7 +165,9 @@ TEST_F(InstallJourney, ThePackageInstallsAProgramThatRunsFromWhereItIsInstalled)
   // The program in bin/, its data under share/.
   const fs::path program = Root() / "usr/bin/ombrisk3d";
   ASSERT_TRUE(fs::exists(program));
-  EXPECT_TRUE(fs::exists(Share() / "ombrisk3d/ruffle/ruffle.js"));
+  // The player's files, with the list of those a published page needs.
+  for (const char* file : {"ruffle.js", "page-files.txt"})
+    EXPECT_TRUE(fs::exists(Share() / "ombrisk3d/ruffle" / file)) << file;
   const fs::path manual = Share() / "ombrisk3d/manual/index.html";
   ASSERT_TRUE(fs::exists(manual));
 

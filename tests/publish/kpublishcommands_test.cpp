@@ -90,12 +90,14 @@ TEST_F(KPublishCommandsTest, APlayerFolderWithoutThePagesFilesWritesNothing) {
     std::filesystem::remove(player_ / "page-files.txt");
     if (c.list != nullptr) WritePlayerFile("page-files.txt", c.list);
     bool made = false;
-    const KPublishResult result =
-        KPublishCommands::Publish(dir_ / "scene", {}, [&made](std::vector<std::uint8_t>& bytes) {
+    const KPublishResult result = KPublishCommands::Publish(
+        dir_ / "scene", {},
+        [&made](std::vector<std::uint8_t>& bytes) {
           made = true;
           bytes = MovieBytes;
           return true;
-        }, player_);
+        },
+        player_);
     EXPECT_TRUE(result.named);
     EXPECT_FALSE(result.movieWritten);
     EXPECT_FALSE(made);
@@ -105,7 +107,8 @@ TEST_F(KPublishCommandsTest, APlayerFolderWithoutThePagesFilesWritesNothing) {
 }
 
 TEST_F(KPublishCommandsTest, AMovieThatCannotBeMadeWritesNothing) {
-  const KPublishResult result = KPublishCommands::Publish(dir_ / "scene", {}, Movie(false), player_);
+  const KPublishResult result =
+      KPublishCommands::Publish(dir_ / "scene", {}, Movie(false), player_);
   EXPECT_TRUE(result.named);
   EXPECT_FALSE(result.pageWritten);
   EXPECT_FALSE(result.movieWritten);
@@ -192,8 +195,7 @@ TEST_F(KPublishCommandsTest, AFailedPublishLeavesThePlayersFolderAsItWas) {
   WritePlayerFile("1.wasm", std::string(5000, 'n'));  // a newer player
   std::filesystem::remove(dir_ / "scene.html");
   std::filesystem::create_directories(dir_ / "scene.html" / "inside");  // a page that cannot go
-  const KPublishResult failed =
-      KPublishCommands::Publish(dir_ / "scene", {}, Movie(), player_);
+  const KPublishResult failed = KPublishCommands::Publish(dir_ / "scene", {}, Movie(), player_);
   EXPECT_FALSE(failed.movieWritten);
   EXPECT_EQ(failed.playerFilesCopied, 1);
   EXPECT_EQ(ReadFileText(dir_ / "ruffle" / "1.wasm"), std::string(3000, 'w'));

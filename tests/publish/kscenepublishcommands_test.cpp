@@ -90,8 +90,9 @@ TEST_F(KScenePublishCommandsTest, PublishWritesThePageAndTheScenesMovie) {
   std::filesystem::create_directory(dir_ / "again");
   ASSERT_TRUE(commands.Publish(dir_ / "again" / "scene", CameraView(), player_).movieWritten);
   std::filesystem::create_directory(dir_ / "fresh");
-  ASSERT_TRUE(
-      KScenePublishCommands(s_.scene).Publish(dir_ / "fresh" / "scene", CameraView(), player_).movieWritten);
+  ASSERT_TRUE(KScenePublishCommands(s_.scene)
+                  .Publish(dir_ / "fresh" / "scene", CameraView(), player_)
+                  .movieWritten);
   EXPECT_EQ(ReadFileBytes(dir_ / "again" / "scene.swf"), ReadFileBytes(dir_ / "scene.swf"));
   EXPECT_EQ(ReadFileBytes(dir_ / "fresh" / "scene.swf"), ReadFileBytes(dir_ / "scene.swf"));
 }

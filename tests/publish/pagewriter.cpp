@@ -79,8 +79,9 @@ int main(int argc, char** argv) {
   values.width = std::atoi(argv[5]);
   values.height = std::atoi(argv[6]);
   values.background = Background(argv[7]);
-  return Report(
-      KPublishCommands::Publish(folder / argv[3], values, [&](std::vector<std::uint8_t>& bytes) {
+  return Report(KPublishCommands::Publish(
+      folder / argv[3], values,
+      [&](std::vector<std::uint8_t>& bytes) {
         std::ifstream in(source, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         return in.good() || in.eof();

@@ -57,6 +57,28 @@ inline void SetSceneDrawState(const KColor& ambient) {
   glDepthFunc(GL_LESS);
 }
 
+// The editor's picture of a scene as its movie shows it, into the current
+// context: the view's own draw pass over the state a view's frame starts
+// with, in the pass's picking subset (the lights, the state and the
+// instances, without the grid, frames, bodies and manipulator the movie
+// never shows; outside selection mode the names it loads are ignored).
+inline void DrawSceneAsPublished(KScene& s, const KProjectionInfo& info, const KMatrix& projection,
+                                 int width, int height) {
+  glViewport(0, 0, width, height);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  const KColor background = s.GetParameters().BackgroundColor;
+  glClearColor(background.r, background.g, background.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixd(projection.e);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixd(info.ViewMatrix.e);
+  glEnable(GL_LIGHTING);
+  s.Draw(info, false, true, false);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
 // A scene with materials and meshes built by hand.
 class GLTestScene {
  public:

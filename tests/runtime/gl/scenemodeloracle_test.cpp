@@ -246,28 +246,6 @@ bool WriteText(const std::string& path, const std::string& text) {
   return file.good();
 }
 
-// The editor's picture of the scene: the view's own draw pass over the
-// state a view's frame starts with, in the pass's picking subset (the
-// lights, the state and the instances, without the grid, frames, bodies and
-// manipulator the movie never shows; outside selection mode the names it
-// loads are ignored).
-void DrawScene(KScene& s, const KProjectionInfo& info, const KMatrix& projection, int width,
-               int height) {
-  glViewport(0, 0, width, height);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  const KColor background = s.GetParameters().BackgroundColor;
-  glClearColor(background.r, background.g, background.b, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-  glMatrixMode(GL_PROJECTION);
-  glLoadMatrixd(projection.e);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadMatrixd(info.ViewMatrix.e);
-  glEnable(GL_LIGHTING);
-  s.Draw(info, false, true, false);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-}
-
 // A scene of the picture comparison: drawn at its first frame, played at
 // playedFrame, compared as the comparison says (exact, or must-differ for
 // a picture a faithful player must not match).
@@ -407,7 +385,7 @@ TEST(SceneModelOracle, DrawsThePictureScenes) {
     s.SetCurrentFrame(frame);
     s.ApplyCurrentFrame();
     const KProjectionInfo info = editor.Project();
-    DrawScene(s, info, editor.Projection(), width, height);
+    DrawSceneAsPublished(s, info, editor.Projection(), width, height);
     const QImage image = gl.Frame().convertToFormat(QImage::Format_RGB888);
     ASSERT_TRUE(image.save(QString::fromStdString(base + ".png"), "PNG"));
     list += f.name + " " + std::to_string(width) + " " + std::to_string(height) + " " +

@@ -69,8 +69,8 @@ TEST_F(PublishTest, TheWindowWritesTheFilesOfThePublishCommands) {
   Action("actionPublish").Execute();
   const std::string byCommands = Folder("commands");
   KScenePublishCommands commands(Scene());
-  EXPECT_TRUE(
-      commands.Publish(byCommands + "scene", Projection(), KProgramData::PlayerFolder()).movieWritten);
+  EXPECT_TRUE(commands.Publish(byCommands + "scene", Projection(), KProgramData::PlayerFolder())
+                  .movieWritten);
   const auto published = Tree(byWindow);
   // The movie, its page, createflash.js and the page's player.
   std::vector<std::string> player;
