@@ -146,8 +146,8 @@ TEST(KGroupBox, PaintsFrameGlyphsAndCaptionColours) {
   EXPECT_EQ(GlyphAt(picture, 240 - 21, 1), 3);
   // Hovered: the highlighted glyph; pressed: the pressed one.
   QTest::mouseMove(box, QPoint(240 - 21 + 5, 6));
-  QApplication::processEvents();
-  ASSERT_TRUE(box->Hover());
+  // The pointer's enter reaches the box when the X server sends it.
+  ASSERT_TRUE(QTest::qWaitFor([box] { return box->Hover(); }, 5000));
   picture = box->PaintPicture(1).copy();
   EXPECT_EQ(GlyphAt(picture, 240 - 21, 1), 4);
   QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, QPoint(240 - 21 + 5, 6));
