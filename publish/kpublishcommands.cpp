@@ -94,10 +94,14 @@ KPublishResult KPublishCommands::Publish(const std::filesystem::path& chosen,
 
 bool KPublishCommands::TestMovie(const std::filesystem::path& temporaryFolder,
                                  const KPageValues& values, const KPublishBytes& movie,
-                                 const std::function<void(const KTestMoviePaths&)>& preview) {
+                                 const std::function<void(const KTestMoviePaths&)>& preview,
+                                 std::string* failures) {
   const KTestMoviePaths paths = KPublishNames::TestMoviePaths(temporaryFolder);
-  std::string failures;
-  if (!MakeAndWrite(paths.movie, movie, failures)) return false;
+  std::string reasons;
+  if (!MakeAndWrite(paths.movie, movie, reasons)) {
+    if (failures != nullptr) *failures += reasons;
+    return false;
+  }
   KHtmlPage::Save(paths.page, paths.movie, true, paths.emptyPage, values);
   if (preview) preview(paths);
   // Every file the preview was given goes with it: nothing of a test is

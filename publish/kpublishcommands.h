@@ -46,10 +46,12 @@ class KPublishCommands {
 
   // Test movie: the movie, then the page, the empty page and createflash.js,
   // under the fixed names in `temporaryFolder`; `preview` shows the movie,
-  // and once it returns the four files are removed. When the movie cannot be made or written
-  // nothing more happens and the result is false. An exception of `preview` passes through and
-  // leaves the files.
+  // and once it returns the four files are removed. When the movie cannot
+  // be made or written nothing more happens and the result is false, with
+  // the reasons, one a line, in `failures` when it is given. An exception
+  // of `preview` passes through and leaves the files.
   static bool TestMovie(const std::filesystem::path& temporaryFolder, const KPageValues& values,
                         const KPublishBytes& movie,
-                        const std::function<void(const KTestMoviePaths&)>& preview);
+                        const std::function<void(const KTestMoviePaths&)>& preview,
+                        std::string* failures = nullptr);
 };

@@ -80,9 +80,10 @@ KPublishResult KScenePublishCommands::Publish(const std::filesystem::path& chose
 
 bool KScenePublishCommands::TestMovie(const std::filesystem::path& temporaryFolder,
                                       const KProjectionInfo& projection,
-                                      const std::function<void(const KTestMoviePaths&)>& preview) {
+                                      const std::function<void(const KTestMoviePaths&)>& preview,
+                                      std::string* failures) {
   return KPublishCommands::TestMovie(temporaryFolder, PageValues(scene_.GetParameters()),
-                                     MovieBytes(projection), preview);
+                                     MovieBytes(projection), preview, failures);
 }
 
 KExportResult KScenePublishCommands::ExportActionScript(const std::filesystem::path& chosen,

@@ -51,7 +51,8 @@ class KScenePublishCommands {
   KPublishResult Publish(const std::filesystem::path& chosen, const KProjectionInfo& projection,
                          const std::filesystem::path& playerFolder);
   bool TestMovie(const std::filesystem::path& temporaryFolder, const KProjectionInfo& projection,
-                 const std::function<void(const KTestMoviePaths&)>& preview);
+                 const std::function<void(const KTestMoviePaths&)>& preview,
+                 std::string* failures = nullptr);
   KExportResult ExportActionScript(const std::filesystem::path& chosen,
                                    const KProjectionInfo& projection, KAS3Identifiers& identifiers);
 

@@ -43,6 +43,13 @@ void ShowPublisherError(const KScenePublishCommands& commands, QWidget* owner) {
   if (!commands.GetError().empty()) ShowError(commands.GetError(), owner);
 }
 
+// The message of a failed command with the reasons the files were not
+// written (each "<file>: <reason>"), a paragraph below it.
+std::string WithReasons(const std::string& message, std::string failures) {
+  while (!failures.empty() && failures.back() == '\n') failures.pop_back();
+  return failures.empty() ? message : message + "\n\n" + failures;
+}
+
 // Publishing can take a while on a large scene.
 class BusyCursor {
  public:
@@ -101,8 +108,14 @@ void KPublishingCommands::PublishExecute() {
   // Cancelled, nothing was written and nothing more is said.
   if (cancelled) return;
   if (!result.movieWritten) {
-    ShowPublisherError(commands, window);
-    ShowError("Error during saving SWF file", window);
+    // The publisher's report, then the command's; a movie made but not
+    // written says which file could not be written and why.
+    if (!commands.GetError().empty()) {
+      ShowPublisherError(commands, window);
+      ShowError("Error during saving SWF file", window);
+    } else {
+      ShowError(WithReasons("Error during saving SWF file", result.failures), window);
+    }
   }
 }
 
@@ -125,18 +138,26 @@ void KPublishingCommands::TestMovieExecute() {
   bool cursorSet = true;
   const KPageValues values = KScenePublishCommands::PageValues(scene->GetParameters());
   bool published = true;
+  std::string failures;
   try {
-    published =
-        commands.TestMovie(host_.Folders().temp, projection, [&](const KTestMoviePaths& paths) {
+    published = commands.TestMovie(
+        host_.Folders().temp, projection,
+        [&](const KTestMoviePaths& paths) {
           QApplication::restoreOverrideCursor();
           cursorSet = false;
           KTestMovie::Show(paths, values, *dialog, desktopRect, errorBox);
-        });
+        },
+        &failures);
   } catch (const std::exception&) {
     // Told by the preview; the files stay.
   }
   if (cursorSet) QApplication::restoreOverrideCursor();
-  if (!published) ShowPublisherError(commands, window);
+  if (published) return;
+  // The publisher's report, or why the movie could not be saved.
+  if (!commands.GetError().empty())
+    ShowPublisherError(commands, window);
+  else
+    ShowError(WithReasons("Cannot save SWF movie", failures), window);
 }
 
 void KPublishingCommands::PublishScriptExecute() {

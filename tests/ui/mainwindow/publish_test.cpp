@@ -131,7 +131,7 @@ TEST_F(PublishTest, ACancelledPublishWritesNothingAndKeepsTheFolder) {
 }
 
 // The movie and its page go together: a movie that cannot be written is
-// reported and no page is written without it.
+// reported, with the file and the reason, and no page is written without it.
 TEST_F(PublishTest, AMovieThatCannotBeWrittenIsReportedAndNoPageIsWritten) {
   const std::string folder = Folder("failing");
   fs::create_directory(folder + "scene.swf");  // a folder where the movie goes
@@ -139,12 +139,41 @@ TEST_F(PublishTest, AMovieThatCannotBeWrittenIsReportedAndNoPageIsWritten) {
   prompter.Answer(KPrompter::Ok);
   Action("actionPublish").Execute();
   ASSERT_EQ(prompter.asked.size(), 2u);
-  EXPECT_EQ(prompter.asked[1].message.text, "Error during saving SWF file");
+  const std::string& text = prompter.asked[1].message.text;
+  EXPECT_EQ(text.rfind("Error during saving SWF file\n\n" + folder + "scene.swf", 0), 0u) << text;
   EXPECT_EQ(prompter.asked[1].message.caption, "Error");
   EXPECT_EQ(prompter.asked[1].owner, window.get());
   EXPECT_FALSE(fs::exists(folder + "scene.html"));
   EXPECT_TRUE(fs::is_directory(folder + "scene.swf"));
   EXPECT_EQ(window->Host().Folders().publish, folder);
+}
+
+// A Test movie that cannot write its movie opens no preview and says why:
+// a temporary folder that is gone, or a folder in the movie's place.
+TEST_F(PublishTest, ATestMovieThatCannotBeWrittenSaysWhyAndOpensNoPreview) {
+  FakePlayerCalls calls;
+  window->Publishing().Players() = FakePlayers(11 << 16, calls);
+  struct Case {
+    const char* name;
+    bool movieIsAFolder;
+  };
+  for (const Case& c : {Case{"gone", false}, Case{"taken", true}}) {
+    SCOPED_TRACE(c.name);
+    const std::string temp = Home() + "/" + c.name + "/";
+    if (c.movieIsAFolder) fs::create_directories(temp + "ombrisk3d.swf");
+    window->Host().Folders().temp = temp;
+    prompter.asked.clear();
+    prompter.Answer(KPrompter::Ok);
+    Action("actionTestMovie").Execute();
+    EXPECT_EQ(calls.created, 0);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    const std::string& text = prompter.asked[0].message.text;
+    EXPECT_EQ(text.rfind("Cannot save SWF movie\n\n" + temp + "ombrisk3d.swf", 0), 0u) << text;
+    EXPECT_GT(text.size(), ("Cannot save SWF movie\n\n" + temp + "ombrisk3d.swf: ").size());
+    EXPECT_EQ(prompter.asked[0].owner, window.get());
+    EXPECT_EQ(fs::exists(temp), c.movieIsAFolder);
+    EXPECT_FALSE(fs::exists(temp + "ombrisk3d.html"));
+  }
 }
 
 TEST_F(PublishTest, TheShortcutsOpenTheirSaveDialogs) {
@@ -203,16 +232,6 @@ TEST_F(PublishTest, TestMovieShowsTheStageAndRemovesItsFilesAfterwards) {
   // One dialog for the run; the publish folder is Publish's own.
   EXPECT_EQ(window->findChildren<TfrmPreview*>().size(), 1);
   EXPECT_EQ(window->Host().Folders().publish, publishFolder);
-  EXPECT_TRUE(prompter.asked.empty());
-}
-
-TEST_F(PublishTest, TestMovieWithoutATemporaryFolderOpensNoPreview) {
-  FakePlayerCalls calls;
-  window->Publishing().Players() = FakePlayers(11 << 16, calls);
-  window->Host().Folders().temp = Home() + "/gone/";
-  Action("actionTestMovie").Execute();
-  EXPECT_EQ(calls.created, 0);
-  EXPECT_FALSE(fs::exists(Home() + "/gone"));
   EXPECT_TRUE(prompter.asked.empty());
 }
 
