@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,12 @@ std::string& Folder() {
   return folder;
 }
 
+// Whether the loss of a line in the present folder has been said.
+std::atomic<bool>& LossSaid() {
+  static std::atomic<bool> said{false};
+  return said;
+}
+
 std::tm Now() {
   if (Clock()) {
     return Clock()();
@@ -38,7 +46,10 @@ constexpr std::size_t MaxText = 1024;
 
 void SetLogClock(KLogClock clock) { Clock() = std::move(clock); }
 
-void SetLogFolder(const std::string& folder) { Folder() = folder; }
+void SetLogFolder(const std::string& folder) {
+  Folder() = folder;
+  LossSaid() = false;
+}
 
 std::string GetLogFileName(const std::tm& date) {
   char name[64];
@@ -74,6 +85,10 @@ void WriteErrorLog(const char* format, ...) {
   }
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) {
+    const int error = errno;
+    if (!LossSaid().exchange(true))
+      std::fprintf(stderr, "ombrisk3d: the log cannot be written to %s: %s\n", path.c_str(),
+                   std::strerror(error));
     return;
   }
   char stamp[16];

@@ -5,8 +5,10 @@
 #include <string>
 
 // The daily log: one time-stamped line a call, appended to
-// "Ombrisk%04d%02d%02d.log" in the current directory. Failures of the log
-// itself are silent.
+// "Ombrisk%04d%02d%02d.log" in the log's folder (the current directory
+// unless set; the program sets its state folder). A log that cannot be
+// written loses the line; the first such loss in a folder is said on
+// standard error, once.
 //
 // The format is always a constant text; data goes in as arguments.
 void WriteErrorLog(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -23,6 +23,7 @@
 #include "platform/kuifont.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "ui/controls/kpicturedrawings.h"
+#include "ui/kprogramdata.h"
 #include "ui/kwebenginesetup.h"
 #include "ui/mainwindow/kdocumentcommands.h"
 #include "ui/mainwindow/kviewspanel.h"
@@ -139,6 +140,7 @@ void KProgram::ReportFatal(const char* text) {
 }
 
 int KProgram::Run(int argc, char** argv) {
+  KProgramData::UseStateFolderForTheLog();
   // Without a display the application object would end the process with
   // the window system's own words; the user is told what is missing.
   if (!KDisplayCheck::Available()) {

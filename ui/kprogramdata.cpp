@@ -1,7 +1,10 @@
 #include "ui/kprogramdata.h"
 
 #include <QCoreApplication>
+#include <cstdlib>
 #include <system_error>
+
+#include "core/klog.h"
 
 namespace {
 
@@ -19,6 +22,23 @@ std::filesystem::path KProgramData::PlayerFolder() {
 
 void KProgramData::SetPlayerFolder(const std::filesystem::path& folder) {
   PlayerFolderSetting() = folder;
+}
+
+std::filesystem::path KProgramData::StateFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && std::filesystem::path(state).is_absolute())
+    return std::filesystem::path(state) / "ombrisk3d";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return {};
+  return std::filesystem::path(home) / ".local/state/ombrisk3d";
+}
+
+void KProgramData::UseStateFolderForTheLog() {
+  const std::filesystem::path folder = StateFolder();
+  if (folder.empty()) return;
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  SetLogFolder(folder.string());
 }
 
 std::filesystem::path KProgramData::Find(const std::string& entry) {

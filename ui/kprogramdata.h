@@ -28,4 +28,13 @@ class KProgramData {
   // empty folder sets it back).
   static std::filesystem::path PlayerFolder();
   static void SetPlayerFolder(const std::filesystem::path& folder);
+
+  // The program's state folder, where its daily log goes:
+  // $XDG_STATE_HOME/ombrisk3d, or ~/.local/state/ombrisk3d when that is not
+  // set to an absolute path; empty without a home.
+  static std::filesystem::path StateFolder();
+
+  // Sends the log to the state folder, made when missing. A folder that
+  // cannot be made is said when the log first fails to write.
+  static void UseStateFolderForTheLog();
 };

@@ -77,9 +77,10 @@ TEST_F(LogTest, TextEndingInCrLfLeavesAnEmptyLine) {
   EXPECT_EQ(Contents(), "09:05:03 done\r\n\r\n");
 }
 
-// A log that cannot be written loses its line and nothing else: the call
-// returns, no file appears, and the next line goes where the log can write.
-TEST_F(LogTest, UnwritableFolderIsSilent) {
+// A log that cannot be written loses its line: the call returns, no file
+// appears, the loss is said once on standard error, and the next line goes
+// where the log can write.
+TEST_F(LogTest, AnUnwritableFolderIsSaidOnceAndLosesOnlyItsLines) {
   const std::filesystem::path missing = dir_ / "missing";
   const bool root = ::geteuid() == 0;
   if (root) {
@@ -89,7 +90,13 @@ TEST_F(LogTest, UnwritableFolderIsSilent) {
     std::filesystem::permissions(
         dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   }
+  ::testing::internal::CaptureStderr();
   WriteErrorLog("lost");
+  WriteErrorLog("lost again");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  const std::string where = (root ? missing : dir_).string() + "/Ombrisk20240307.log";
+  EXPECT_EQ(said.rfind("ombrisk3d: the log cannot be written to " + where + ": ", 0), 0u) << said;
+  EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
   EXPECT_FALSE(std::filesystem::exists(missing)) << "no folder is made for the log";
   EXPECT_FALSE(std::filesystem::exists(dir_ / "Ombrisk20240307.log"));
 

@@ -1,6 +1,8 @@
 // The program as a user starts it: its own process on the test's X server.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -19,21 +21,23 @@ struct Outcome {
   std::string errors;
 };
 
-// Starts ombrisk3d with the arguments in a home of its own; it ends itself
-// after its first painted frame.
+// Starts ombrisk3d with the arguments in a home of its own, from the home
+// or from `startFolder`; it ends itself after its first painted frame.
 Outcome Start(const QStringList& arguments, const QString& home,
-              const std::function<void(QProcessEnvironment&)>& change = {}) {
+              const std::function<void(QProcessEnvironment&)>& change = {},
+              const QString& startFolder = {}) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("HOME", home);
   environment.remove("XDG_CONFIG_HOME");
   environment.remove("XDG_DATA_HOME");
+  environment.remove("XDG_STATE_HOME");
   environment.insert("OMBRISK_QUIT_AFTER_FIRST_PAINT", "1");
   if (change) {
     change(environment);
   }
   process.setProcessEnvironment(environment);
-  process.setWorkingDirectory(home);
+  process.setWorkingDirectory(startFolder.isEmpty() ? home : startFolder);
   process.start(QString(OMBRISK_BINARY_DIR) + "/ombrisk3d", arguments);
   Outcome run;
   if (!process.waitForFinished(120000)) {
@@ -92,6 +96,53 @@ TEST_F(ProgramTest, ADisplayWithoutOpenGLIsReportedNotSilent) {
   EXPECT_EQ(run.status, 1) << run.errors;
   EXPECT_NE(run.errors.find("ombrisk3d: The 3D views cannot be shown"), std::string::npos)
       << run.errors;
+}
+
+// The daily log goes to the program's state folder, never to the folder the
+// program was started from (which may not be writable); a log that cannot
+// be written is said once. A display without OpenGL gives a line to log.
+TEST_F(ProgramTest, TheLogGoesToTheStateFolderAndNotWhereTheProgramStarted) {
+  const QString started = Home() + "/project";
+  ASSERT_TRUE(QDir().mkpath(started));
+  QFile(started).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+  ASSERT_TRUE(QFile(Home() + "/a file").open(QIODevice::WriteOnly));
+  struct Case {
+    const char* what;
+    const char* stateHome;  // null: not set
+    QString logFolder;      // empty: none can be made
+  };
+  const Case cases[] = {
+      {"by default", nullptr, Home() + "/.local/state/ombrisk3d"},
+      {"XDG_STATE_HOME", "/state", Home() + "/state/ombrisk3d"},
+      {"a state folder that cannot be made", "/a file/state", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome run = Start(
+        {}, Home(),
+        [&](QProcessEnvironment& environment) {
+          environment.insert("QT_XCB_GL_INTEGRATION", "none");
+          if (c.stateHome != nullptr) environment.insert("XDG_STATE_HOME", Home() + c.stateHome);
+        },
+        started);
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_TRUE(QDir(started).isEmpty());
+    const QString said = QString::fromStdString(run.errors);
+    if (c.logFolder.isEmpty()) {
+      EXPECT_EQ(said.count("ombrisk3d: the log cannot be written to " + Home() +
+                           "/a file/state/ombrisk3d/Ombrisk"),
+                1)
+          << run.errors;
+      continue;
+    }
+    const QStringList logs = QDir(c.logFolder).entryList({"Ombrisk*.log"}, QDir::Files);
+    ASSERT_EQ(logs.size(), 1) << run.errors;
+    QFile log(c.logFolder + "/" + logs[0]);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("KProgram::Run The 3D views cannot be shown"));
+    EXPECT_FALSE(said.contains("the log cannot be written")) << run.errors;
+  }
+  QFile(started).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // Started where there is no display, the program says in one line what it
