@@ -368,6 +368,40 @@ bool KSettingsFile::Parse(const char* data, std::size_t size, KSettings& setting
   return true;
 }
 
+KSettingsFile::RecentList KSettingsFile::MergeRecent(const RecentList& ours,
+                                                     const RecentList& asRead,
+                                                     const RecentList& inFile) {
+  const auto filled = [](const std::vector<std::string>& from) {
+    std::vector<std::string> paths;
+    for (const std::string& path : from)
+      if (!path.empty() && std::find(paths.begin(), paths.end(), path) == paths.end())
+        paths.push_back(path);
+    return paths;
+  };
+  const std::vector<std::string> own = filled({ours.begin(), ours.end()});
+  const std::vector<std::string> read = filled({asRead.begin(), asRead.end()});
+  // A window puts each document it opens or saves first, so its list is the
+  // ones it put first since (newest first) over what it read: the shortest
+  // such head is the window's own part.
+  std::size_t fresh = 0;
+  for (; fresh < own.size(); ++fresh) {
+    std::vector<std::string> rest;
+    for (const std::string& path : read)
+      if (std::find(own.begin(), own.begin() + fresh, path) == own.begin() + fresh)
+        rest.push_back(path);
+    if (own.size() - fresh <= rest.size() &&
+        std::equal(own.begin() + fresh, own.end(), rest.begin()))
+      break;
+  }
+  std::vector<std::string> order(own.begin(), own.begin() + fresh);
+  order.insert(order.end(), inFile.begin(), inFile.end());
+  order.insert(order.end(), own.begin() + fresh, own.end());
+  RecentList merged;
+  const std::vector<std::string> paths = filled(order);
+  for (std::size_t i = 0; i < merged.size() && i < paths.size(); ++i) merged[i] = paths[i];
+  return merged;
+}
+
 std::string KSettingsFile::Text(const KSettings& settings) const {
   tinyxml2::XMLDocument document;
   document.InsertEndChild(document.NewDeclaration());  // version "1.0", encoding "UTF-8"

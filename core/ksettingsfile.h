@@ -61,6 +61,16 @@ class KSettingsFile {
   // The text that Save writes, in UTF-8.
   std::string Text(const KSettings& settings) const;
 
+  // The recent documents a window writes when the file may hold another
+  // window's list: `ours` is the window's, `asRead` the file's as the window
+  // last read or wrote it, `inFile` the file's now. The documents the window
+  // has put first since come first, then the file's list, then the rest of
+  // the window's; no path twice, empty slots last. With the file unchanged
+  // the result is `ours`.
+  using RecentList = std::array<std::string, 4>;
+  static RecentList MergeRecent(const RecentList& ours, const RecentList& asRead,
+                                const RecentList& inFile);
+
  private:
   TextToShortCutFunction textToShortCut_;
   ShortCutToTextFunction shortCutToText_;

@@ -27,11 +27,15 @@ KSettings Collect(const KSettingsStore::Window& window, bool ownShortCuts) {
 
 bool KSettingsStore::Load(const std::string& path, const Window& window) {
   KSettings settings = Collect(window, false);
-  if (!KSettingsFile(TextToShortCut, ShortCutToText).Load(path, settings)) return false;
+  if (!KSettingsFile(TextToShortCut, ShortCutToText).Load(path, settings)) {
+    if (window.recentAsRead != nullptr) *window.recentAsRead = *window.recent;
+    return false;
+  }
   for (int i = 0; i < window.actions->Count(); ++i) {
     window.actions->At(i)->SetShortCut(settings.actions[static_cast<std::size_t>(i)].shortCut);
   }
   *window.recent = settings.recent;
+  if (window.recentAsRead != nullptr) *window.recentAsRead = settings.recent;
   *window.options = settings.options;
   *window.publishDirectory = settings.publishDirectory;
   *window.openSaveDirectory = settings.openSaveDirectory;
@@ -39,5 +43,18 @@ bool KSettingsStore::Load(const std::string& path, const Window& window) {
 }
 
 bool KSettingsStore::Save(const std::string& path, const Window& window) {
-  return KSettingsFile(TextToShortCut, ShortCutToText).Save(path, Collect(window, true));
+  const KSettingsFile file(TextToShortCut, ShortCutToText);
+  KSettings settings = Collect(window, true);
+  if (window.recentAsRead != nullptr) {
+    // Another window may have written its recent documents since.
+    KSettings inFile;
+    if (file.Load(path, inFile)) {
+      settings.recent =
+          KSettingsFile::MergeRecent(settings.recent, *window.recentAsRead, inFile.recent);
+      *window.recent = settings.recent;
+    }
+  }
+  if (!file.Save(path, settings)) return false;
+  if (window.recentAsRead != nullptr) *window.recentAsRead = settings.recent;
+  return true;
 }

@@ -23,12 +23,18 @@ class KSettingsStore {
     // shortcuts are suspended (the user typing in a field) writes the real
     // ones.
     const KShortcutSuspension* shortcuts = &KShortcutSuspension::Instance();
+    // The recent list as the window last read or wrote the file; when
+    // given, Save merges the list another window has written since into
+    // the window's (see KSettingsFile::MergeRecent) before writing it.
+    std::array<std::string, 4>* recentAsRead = nullptr;
   };
 
   // Reads the file into the window's state (see KSettingsFile::Load); false
-  // when the file was missing or could not be read, with nothing changed.
+  // when the file was missing or could not be read, with nothing changed
+  // but the recent list as read, which is then the window's.
   static bool Load(const std::string& path, const Window& window);
-  // Writes the whole file from the window's state; the old file stays as it
-  // was when that fails (false, logged, nothing shown).
+  // Writes the whole file from the window's state, its recent list merged
+  // first; the old file stays as it was when that fails (false, logged,
+  // nothing shown).
   static bool Save(const std::string& path, const Window& window);
 };

@@ -43,11 +43,16 @@ void KDocumentCommands::LoadSettings() {
   UpdateRecentItems();
 }
 
-void KDocumentCommands::SaveSettings() { KSettingsStore::Save(SettingsPath(), SettingsWindow()); }
+void KDocumentCommands::SaveSettings() {
+  KSettingsStore::Save(SettingsPath(), SettingsWindow());
+  UpdateRecentItems();
+}
 
 KSettingsStore::Window KDocumentCommands::SettingsWindow() {
-  return KSettingsStore::Window{host_.Actions(), &recentFiles_, &GetOptions(),
+  KSettingsStore::Window window{host_.Actions(), &recentFiles_, &GetOptions(),
                                 &host_.Folders().publish, &host_.Folders().openSave};
+  window.recentAsRead = &recentAsRead_;
+  return window;
 }
 
 void KDocumentCommands::CreateReopenItems(QMenu* menu) {
@@ -271,10 +276,12 @@ void KDocumentCommands::KeyboardShortcutsExecute() {
   host_.BounceFocus();
   TfrmShortcuts dialog(host_.Window());
   dialog.Execute(SettingsPath(), SettingsWindow());
+  UpdateRecentItems();  // the file may have brought another window's
 }
 
 void KDocumentCommands::OptionsExecute() {
   host_.BounceFocus();
   TfrmOptions dialog(host_.Window());
   dialog.Execute(SettingsPath(), SettingsWindow(), [this] { host_.RedrawViews(); });
+  UpdateRecentItems();  // the file may have brought another window's
 }

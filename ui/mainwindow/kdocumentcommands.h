@@ -65,6 +65,8 @@ class KDocumentCommands {
 
   KMainWindowHost& host_;
   std::array<std::string, 4> recentFiles_;
+  // The recent list as the settings file had it when last read or written.
+  std::array<std::string, 4> recentAsRead_;
   std::array<QAction*, 4> miReopen_{};
   QMenu* mnuReopen_ = nullptr;
 };

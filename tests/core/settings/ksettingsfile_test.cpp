@@ -483,4 +483,54 @@ TEST_F(KSettingsFileTest, AFailedWriteKeepsTheOldFileAndLogsIt) {
   EXPECT_NE(LogText().find("KSettingsFile::Save"), std::string::npos);
 }
 
+// Two windows each keep a list and write it at exit: what the other wrote
+// since is merged, the writer's own new documents first.
+TEST(KSettingsFileMergeRecent, PutsTheWindowsOwnFirstThenTheFilesThenTheRest) {
+  using List = KSettingsFile::RecentList;
+  struct Case {
+    const char* what;
+    List ours, asRead, inFile, merged;
+  };
+  const Case cases[] = {
+      {"the file unchanged",
+       {"/y", "/a", "/b", "/c"},
+       {"/a", "/b", "/c", "/d"},
+       {"/a", "/b", "/c", "/d"},
+       {"/y", "/a", "/b", "/c"}},
+      {"only the other window opened",
+       {"/a", "/b", "", ""},
+       {"/a", "/b", "", ""},
+       {"/x", "/a", "/b", ""},
+       {"/x", "/a", "/b", ""}},
+      {"both opened",
+       {"/y", "/a", "/b", ""},
+       {"/a", "/b", "", ""},
+       {"/x", "/a", "/b", ""},
+       {"/y", "/x", "/a", "/b"}},
+      {"both opened the same",
+       {"/x", "/a", "", ""},
+       {"/a", "", "", ""},
+       {"/x", "/a", "", ""},
+       {"/x", "/a", "", ""}},
+      {"a document of the list opened again",
+       {"/b", "/a", "/c", ""},
+       {"/a", "/b", "/c", ""},
+       {"/x", "/a", "/b", "/c"},
+       {"/b", "/x", "/a", "/c"}},
+      {"the file was new",
+       {"/y", "", "", ""},
+       {"", "", "", ""},
+       {"/x", "/z", "", ""},
+       {"/y", "/x", "/z", ""}},
+      {"more than four",
+       {"/y", "/w", "/a", "/b"},
+       {"/a", "/b", "/c", "/d"},
+       {"/x", "/v", "/a", "/b"},
+       {"/y", "/w", "/x", "/v"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KSettingsFile::MergeRecent(c.ours, c.asRead, c.inFile), c.merged) << c.what;
+  }
+}
+
 }  // namespace

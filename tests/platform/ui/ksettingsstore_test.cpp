@@ -109,4 +109,43 @@ TEST(KSettingsStore, SavingWhileTheShortcutsAreSuspendedWritesTheActionsOwn) {
   fs::remove_all(dir);
 }
 
+// Two windows of the program share one settings file: the one that quits
+// last keeps what the other added to the recent documents.
+TEST(KSettingsStore, TwoWindowsKeepEachOthersRecentDocuments) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("ksettingsstore_two_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string path = (dir / "Ombrisk3D.xml").string();
+  struct Window {
+    KActionList actions;
+    std::array<std::string, 4> recent, asRead;
+    KOptions options;
+    std::string publish, openSave;
+    KSettingsStore::Window Store() {
+      KSettingsStore::Window store{&actions, &recent, &options, &publish, &openSave};
+      store.recentAsRead = &asRead;
+      return store;
+    }
+  };
+  Window first, second;
+  first.recent = {"/a.omb", "", "", ""};
+  ASSERT_TRUE(KSettingsStore::Save(path, first.Store()));
+  ASSERT_TRUE(KSettingsStore::Load(path, first.Store()));
+  ASSERT_TRUE(KSettingsStore::Load(path, second.Store()));
+  second.recent = {"/x.omb", "/a.omb", "", ""};
+  ASSERT_TRUE(KSettingsStore::Save(path, second.Store()));
+  first.recent = {"/y.omb", "/a.omb", "", ""};
+  ASSERT_TRUE(KSettingsStore::Save(path, first.Store()));
+  const std::array<std::string, 4> both = {"/y.omb", "/x.omb", "/a.omb", ""};
+  EXPECT_EQ(first.recent, both) << "the window shows the merged list";
+  Window next;
+  ASSERT_TRUE(KSettingsStore::Load(path, next.Store()));
+  EXPECT_EQ(next.recent, both);
+  // Written again with nothing new: the file's list stays.
+  ASSERT_TRUE(KSettingsStore::Save(path, second.Store()));
+  ASSERT_TRUE(KSettingsStore::Load(path, next.Store()));
+  EXPECT_EQ(next.recent, both);
+  fs::remove_all(dir);
+}
+
 }  // namespace
