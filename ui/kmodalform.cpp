@@ -6,6 +6,7 @@
 #include "platform/kcontrol.h"
 #include "platform/kmodalloop.h"
 #include "platform/kuifont.h"
+#include "ui/controls/kbutton.h"
 
 KModalForm::KModalForm(QWidget* owner, const QString& caption, int clientWidth, int clientHeight)
     : QDialog(owner) {
@@ -32,6 +33,16 @@ int KModalForm::ShowModal() { return KModalLoop::Run(*this); }
 bool KModalForm::FormKeyPress(QKeyEvent& event) {
   if (event.key() == Qt::Key_Escape) {
     SetModalResult(Cancel);
+    return true;
+  }
+  if (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) {
+    auto* button = dynamic_cast<KButton*>(focusWidget());
+    if (button == nullptr) button = defaultButton_;
+    if (button == nullptr || !button->isEnabled() || !button->isVisible()) return false;
+    // The field being typed in takes its text as it does when left.
+    if (QWidget* focused = focusWidget(); focused != nullptr && focused != button)
+      focused->clearFocus();
+    button->Click();
     return true;
   }
   return false;

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+class KButton;
 class KControl;
 class QKeyEvent;
 
@@ -13,7 +14,8 @@ class QKeyEvent;
 // dialog on its owner's window when it is shown.
 //
 // The form sees every key pressed in its window before the focused control
-// does (FormKeyPress); by default Esc closes it with Cancel.
+// does (FormKeyPress); by default Esc closes it with Cancel, and Enter
+// presses the focused button, or else the form's default button.
 class KModalForm : public QDialog {
  public:
   enum Result : int { None = 0, Ok = 1, Cancel = 2 };
@@ -27,6 +29,8 @@ class KModalForm : public QDialog {
   int ClientHeight() const { return height(); }
   // Gives the form and its client another fixed size.
   void SetClientSize(int width, int height);
+  // The button Enter presses (none by default).
+  void SetDefaultButton(KButton* button) { defaultButton_ = button; }
 
   // Shows the form modally until a modal result closes it; that result.
   int ShowModal();
@@ -38,12 +42,13 @@ class KModalForm : public QDialog {
 
  protected:
   // A key pressed anywhere in the form, before the focused control gets
-  // it; true when the form took it. The default takes Esc and closes the
-  // form with Cancel.
+  // it; true when the form took it. The default takes Esc, which closes the
+  // form with Cancel, and Enter, which presses a button (see above).
   virtual bool FormKeyPress(QKeyEvent& event);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   KControl* client_;
+  KButton* defaultButton_ = nullptr;
 };

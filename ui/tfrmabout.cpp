@@ -87,6 +87,7 @@ void TfrmAbout::FormCreate(const QString& programFile) {
                       ClientHeight() - 5 - btnClose->Height(), btnClose->Width(),
                       btnClose->Height());
   btnClose->OnClick = [this](KControl*) { SetModalResult(Cancel); };
+  SetDefaultButton(btnClose);
 }
 
 void TfrmAbout::lblWWWMouseEnter() { lblWWW->SetFontStyle(true, true); }
@@ -104,5 +105,5 @@ bool TfrmAbout::FormKeyPress(QKeyEvent& event) {
     SetModalResult(Cancel);
     return true;
   }
-  return false;
+  return KModalForm::FormKeyPress(event);
 }

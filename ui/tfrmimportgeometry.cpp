@@ -62,6 +62,7 @@ TfrmImportGeometry::TfrmImportGeometry(QWidget* owner)
                        ClientHeight() - btnImport->Height() - 5, btnImport->Width(),
                        btnImport->Height());
   btnImport->OnClick = [this](KControl*) { SetModalResult(Ok); };
+  SetDefaultButton(btnImport);
 
   KGroupBox* modify = MakeGroup(client, "Modify geometry", 0, 10, 295, 150);
   rbUseScaleFactor = MakeRadio(modify, "Use scale factor", 20, 20, 250, true);

@@ -81,6 +81,7 @@ TfrmMaterialName::TfrmMaterialName(QWidget* owner)
   btnCancel->SetBounds(ClientWidth() / 2 + 10, top, btnCancel->Width(), btnCancel->Height());
   btnOk->OnClick = [this](KControl*) { SetModalResult(Ok); };
   btnCancel->OnClick = [this](KControl*) { SetModalResult(Cancel); };
+  SetDefaultButton(btnOk);
 }
 
 int TfrmMaterialName::Execute(KScene* scene) {

@@ -145,6 +145,7 @@ TfrmOptions::TfrmOptions(QWidget* owner) : KModalForm(owner, "Options", 604, 242
                        btnCancel->Height());
   btnApply->OnClick = [this](KControl*) { SetModalResult(Ok); };
   btnCancel->OnClick = [this](KControl*) { SetModalResult(Cancel); };
+  SetDefaultButton(btnApply);
 }
 
 void TfrmOptions::ReadOptions(const KOptions& options) {

@@ -23,6 +23,8 @@ class KButton : public KControl {
   int WholeWidth() const;
   std::uint32_t Color() const { return color_; }
   void SetColor(std::uint32_t color);
+  // Runs OnClick, as a click does.
+  void Click();
 
  protected:
   void Paint(KCanvas& canvas) override;
@@ -32,8 +34,6 @@ class KButton : public KControl {
   void KeyUp(int key, int shift) override;
 
  private:
-  void Click();
-
   std::uint32_t color_;
   QString caption_;
 };

@@ -100,6 +100,14 @@ TEST(TfrmAbout, LinkNoticesAndClosing) {
       form, [&] { return form.ShowModal(); },
       [&] { QTest::keyClick(form.btnClose, Qt::Key_Escape); });
   EXPECT_EQ(result, KModalForm::Cancel);
+  // Enter presses Close, the default button, wherever the focus is.
+  result = RunModal(
+      form, [&] { return form.ShowModal(); },
+      [&] {
+        form.memInfo->setFocus();
+        QTest::keyClick(form.memInfo, Qt::Key_Return);
+      });
+  EXPECT_EQ(result, KModalForm::Cancel);
 }
 
 // The colours the box is drawn in: the form, the labels' text and the

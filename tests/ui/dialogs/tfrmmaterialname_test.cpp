@@ -32,6 +32,8 @@ TEST(TfrmMaterialName, OkRenamesAndEveryOtherWayKeepsTheName) {
   const Case cases[] = {
       {"Ok with a new name", "Chrome", ok, KModalForm::Ok, "Chrome", 1},
       {"Ok with the same name", nullptr, ok, KModalForm::Ok, "Surface 1", 0},
+      {"Enter", "Chrome", [](TfrmMaterialName& f) { QTest::keyClick(f.edtName, Qt::Key_Return); },
+       KModalForm::Ok, "Chrome", 1},
       {"Cancel", "Chrome", [](TfrmMaterialName& f) { Click(f.btnCancel); }, KModalForm::Cancel,
        "Surface 1", 0},
       {"Esc", "Chrome", [](TfrmMaterialName& f) { QTest::keyClick(f.edtName, Qt::Key_Escape); },

@@ -152,6 +152,38 @@ TEST(TfrmOptions, ApplyCopiesBackWritesTheFileAndRedraws) {
 // Values from an edited file outside the dialog's ranges show clamped and
 // Apply stores them so; a key option outside 0 to 2 checks no radio button
 // and survives Apply, and the file then reads it as the default.
+// Enter presses Apply, the dialog's default button: from a field whose
+// value was just typed (which it takes), and from a check box.
+TEST(TfrmOptions, EnterAppliesWhatWasTyped) {
+  OMBRISK_NEED_DISPLAY();
+  struct Way {
+    const char* name;
+    std::function<void(TfrmOptions&)> enter;
+  };
+  const Way ways[] = {
+      {"in the field typed in",
+       [](TfrmOptions& f) { QTest::keyClick(f.edtMotionLength->Edit(), Qt::Key_Return); }},
+      {"on a check box, by the keypad's Enter",
+       [](TfrmOptions& f) {
+         f.cbExportHidden->setFocus();
+         QTest::keyClick(f.cbExportHidden, Qt::Key_Enter, Qt::KeypadModifier);
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    OptionsFixture f;
+    f.options.motionLength = 50;
+    const int result = f.Run([&] {
+      OptionsFixture::Type(f.form.edtMotionLength->Edit(), "250");
+      way.enter(f.form);
+    });
+    EXPECT_EQ(result, KModalForm::Ok);
+    EXPECT_EQ(f.options.motionLength, 250);
+    EXPECT_EQ(f.ReadBack().motionLength, 250);
+    EXPECT_EQ(f.redraws, 1);
+  }
+}
+
 TEST(TfrmOptions, OutOfRangeValuesShowClampedAndAnUnknownKeyOptionStays) {
   OMBRISK_NEED_DISPLAY();
   OptionsFixture f;

@@ -25,8 +25,10 @@
 #include "ui/controls/kcheckbox.h"
 #include "ui/controls/kfloatspinedit.h"
 #include "ui/controls/kimagetreeview.h"
+#include "ui/controls/kinneredit.h"
 #include "ui/controls/kobjectlist.h"
 #include "ui/controls/kradiobutton.h"
+#include "ui/dialogs/modalrun.h"
 #include "ui/tfrmimportgeometry.h"
 
 namespace {
@@ -124,6 +126,29 @@ TEST(ImportGeometryDialog, StartsWithTheDefaultsAndHandsOnWhatIsShown) {
   EXPECT_FALSE(options.CreateGroup);
   EXPECT_TRUE(options.Specular);
   EXPECT_FLOAT_EQ(options.Shininess, 55.0f);
+}
+
+// Enter presses Import, the dialog's default button, and the value just
+// typed into a field is the one imported with.
+TEST(ImportGeometryDialog, EnterImportsWithTheValueJustTyped) {
+  std::string why;
+  if (GLTestApplication::Get(&why) == nullptr) {
+    GTEST_SKIP() << why;
+  }
+  TfrmImportGeometry dialog;
+  const int result = RunModal(
+      dialog, [&] { return dialog.ShowModal(); },
+      [&] {
+        KInnerEdit* field = dialog.seScaleFactor->Edit();
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, "2.5");
+        QTest::keyClick(field, Qt::Key_Return);
+      });
+  EXPECT_EQ(result, KModalForm::Ok);
+  KImportOptions options;
+  dialog.GetImportOptions(&options);
+  EXPECT_FLOAT_EQ(options.ScaleFactor, 2.5f);
 }
 
 TEST_F(ImportCommandTest, OneFileOfEachFormatImportsAsOneStep) {
