@@ -18,8 +18,9 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-cantarell
   # user interface and OpenGL
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libxcb1-dev xvfb xauth
-  # the journeys' driver: real input through XTest, screenshots of the screen
-  libx11-dev libxtst-dev
+  # the journeys' driver: real input through XTest, screenshots of the
+  # screen, and a window manager for the screens of other sizes
+  libx11-dev libxtst-dev openbox
   # the package's check: its desktop entry and its document type
   desktop-file-utils shared-mime-info
   # the movie preview: the embedded web engine and its helper process

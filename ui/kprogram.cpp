@@ -5,7 +5,6 @@
 #include <QIcon>
 #include <QOpenGLContext>
 #include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "platform/kopenglsetup.h"
 #include "platform/kprompter.h"
 #include "platform/kuifont.h"
+#include "platform/kwindowplacement.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "ui/controls/kpicturedrawings.h"
 #include "ui/kprogramdata.h"
@@ -80,9 +80,6 @@ int RunWindow(QApplication& app, int argc, char** argv) {
     KProgram::ReportFatal(kNoViews);
     return 1;
   }
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    window->resize(screen->availableGeometry().size().boundedTo(QSize(2000, 2000)));
-  }
   // Timing the start: the run ends at the first frame of the views on the
   // screen (the window composes them together), once the start's own steps
   // are done.
@@ -92,7 +89,7 @@ int RunWindow(QApplication& app, int argc, char** argv) {
       if (running) QApplication::quit();
     });
   }
-  window->showMaximized();
+  KWindowPlacement::ShowMaximized(*window);
   if (!WaitUntilExposed(window.get(), 30000) || !window->ViewsPanel().CheckViews()) {
     KProgram::ReportFatal(kNoViews);
     return 1;

@@ -36,7 +36,6 @@ TfrmOmbrisk3D::TfrmOmbrisk3D(QWidget* parent)
   ilTimeline_->AddPictures(KTimelineRows::ImagePictures, KTimelineRows::ImageCount);
   setWindowTitle("Ombrisk 3D");
   setMinimumSize(100, 100);
-  setMaximumSize(2000, 2000);
 }
 
 TfrmOmbrisk3D::~TfrmOmbrisk3D() = default;

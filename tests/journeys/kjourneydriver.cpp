@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -124,6 +125,9 @@ KJourneyDriver::~KJourneyDriver() {
   if (display_ != nullptr) {
     XCloseDisplay(Dpy(display_));
   }
+  if (manager_ > 0) {
+    EndChild(manager_);
+  }
   if (server_ > 0) {
     EndChild(server_);
   }
@@ -133,7 +137,7 @@ KJourneyDriver::~KJourneyDriver() {
   }
 }
 
-bool KJourneyDriver::StartServer(std::string* why) {
+bool KJourneyDriver::StartServer(std::string* why, QSize screen) {
   int pipeEnds[2];
   if (pipe(pipeEnds) != 0) {
     *why = "no pipe for the X server's display number";
@@ -143,8 +147,10 @@ bool KJourneyDriver::StartServer(std::string* why) {
   for (char** entry = environ; *entry != nullptr; ++entry) {
     environment.emplace_back(*entry);
   }
-  server_ = Spawn({"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0",
-                   "1280x1024x24", "-nolisten", "tcp", "-noreset", "+extension", "GLX"},
+  const std::string size =
+      std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24";
+  server_ = Spawn({"Xvfb", "-displayfd", std::to_string(pipeEnds[1]), "-screen", "0", size,
+                   "-nolisten", "tcp", "-noreset", "+extension", "GLX"},
                   environment, ChildStreams{"", "", pipeEnds[1]});
   close(pipeEnds[1]);
   if (server_ < 0) {
@@ -194,6 +200,79 @@ bool KJourneyDriver::StartServer(std::string* why) {
   XSetInputFocus(Dpy(display_), None, RevertToNone, CurrentTime);
   XSync(Dpy(display_), False);
   return true;
+}
+
+bool KJourneyDriver::StartWindowManager(std::string* why) {
+  if (display_ == nullptr) {
+    *why = "no X server";
+    return false;
+  }
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, "DISPLAY=", 8) != 0 && std::strncmp(*entry, "HOME=", 5) != 0) {
+      environment.emplace_back(*entry);
+    }
+  }
+  environment.push_back("DISPLAY=:" + std::to_string(displayNumber_));
+  environment.push_back("HOME=" + Home());
+  manager_ = Spawn({"openbox", "--sm-disable"}, environment, ChildStreams{});
+  const Window root = DefaultRootWindow(Dpy(display_));
+  if (manager_ < 0 ||
+      !WaitUntil([&] { return !CardinalsOf(root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); },
+                 10000)) {
+    *why = "openbox does not start (is the openbox package installed?)";
+    return false;
+  }
+  return true;
+}
+
+std::vector<unsigned long> KJourneyDriver::CardinalsOf(unsigned long window, const char* property,
+                                                       unsigned long type) {
+  Display* display = Dpy(display_);
+  Atom actual = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> values;
+  if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 4096, False,
+                         type, &actual, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    // Xlib hands 32-bit items as longs.
+    if (format == 32) {
+      const auto* items = reinterpret_cast<const unsigned long*>(data);
+      values.assign(items, items + count);
+    }
+    XFree(data);
+  }
+  return values;
+}
+
+std::vector<unsigned long> KJourneyDriver::ShownWindows() {
+  Display* display = Dpy(display_);
+  std::vector<unsigned long> windows;
+  if (manager_ > 0) {
+    windows = CardinalsOf(DefaultRootWindow(display), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+  } else {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+      return windows;
+    }
+    windows.assign(children, children + count);
+    XFree(children);
+  }
+  std::vector<unsigned long> shown;
+  for (const unsigned long window : windows) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) != 0 &&
+        attributes.map_state == IsViewable) {
+      shown.push_back(window);
+    }
+  }
+  return shown;
 }
 
 std::string KJourneyDriver::ProgramPath() {
@@ -288,51 +367,24 @@ std::string KJourneyDriver::TitleOf(unsigned long window) {
 }
 
 unsigned long KJourneyDriver::FindWindowTitled(const std::string& titlePart) {
-  Display* display = Dpy(display_);
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  unsigned long found = 0;
-  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
-    return 0;
-  }
   // The topmost shown window of that title: the last in stacking order.
-  for (unsigned int i = 0; i < count; ++i) {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
-        attributes.map_state != IsViewable) {
-      continue;
-    }
-    if (TitleOf(children[i]).find(titlePart) != std::string::npos) {
-      found = children[i];
+  unsigned long found = 0;
+  for (const unsigned long window : ShownWindows()) {
+    if (TitleOf(window).find(titlePart) != std::string::npos) {
+      found = window;
     }
   }
-  XFree(children);
   return found;
 }
 
 std::vector<std::string> KJourneyDriver::ShownTitles() {
   std::vector<std::string> titles;
-  Display* display = Dpy(display_);
-  Window root = 0;
-  Window parent = 0;
-  Window* children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
-    return titles;
-  }
-  for (unsigned int i = 0; i < count; ++i) {
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-        attributes.map_state == IsViewable) {
-      const std::string title = TitleOf(children[i]);
-      if (!title.empty()) {
-        titles.push_back(title);
-      }
+  for (const unsigned long window : ShownWindows()) {
+    const std::string title = TitleOf(window);
+    if (!title.empty()) {
+      titles.push_back(title);
     }
   }
-  XFree(children);
   return titles;
 }
 
@@ -449,6 +501,46 @@ QRect KJourneyDriver::WindowRect() {
   Window child = 0;
   XTranslateCoordinates(display, window_, DefaultRootWindow(display), 0, 0, &x, &y, &child);
   return {x, y, attributes.width, attributes.height};
+}
+
+QRect KJourneyDriver::FrameRect() {
+  const QRect place = WindowRect();
+  // Left, right, top and bottom, as the manager draws them.
+  const std::vector<unsigned long> frame = CardinalsOf(window_, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+  if (place.isEmpty() || frame.size() != 4) {
+    return place;
+  }
+  return place.adjusted(-static_cast<int>(frame[0]), -static_cast<int>(frame[2]),
+                        static_cast<int>(frame[1]), static_cast<int>(frame[3]));
+}
+
+bool KJourneyDriver::Maximized() {
+  Display* display = Dpy(display_);
+  const std::vector<unsigned long> state = CardinalsOf(window_, "_NET_WM_STATE", XA_ATOM);
+  int both = 0;
+  for (const char* name : {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}) {
+    const Atom atom = XInternAtom(display, name, False);
+    both += std::find(state.begin(), state.end(), atom) != state.end() ? 1 : 0;
+  }
+  return both == 2;
+}
+
+void KJourneyDriver::SetMaximized(bool maximized) {
+  Display* display = Dpy(display_);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window_;
+  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = maximized ? 1 : 0;  // add or remove
+  event.xclient.data.l[1] =
+      static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  event.xclient.data.l[2] =
+      static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  event.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  Settle();
 }
 
 QRect KJourneyDriver::WindowRectTitled(const std::string& titlePart) {

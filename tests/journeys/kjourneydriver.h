@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -26,9 +27,13 @@ class KJourneyDriver {
   KJourneyDriver(const KJourneyDriver&) = delete;
   KJourneyDriver& operator=(const KJourneyDriver&) = delete;
 
-  // Starts the X server (1280 by 1024, 24 bits) and connects to it; false
-  // with the reason in *why.
-  bool StartServer(std::string* why);
+  // Starts the X server (a screen of the size, 24 bits) and connects to
+  // it; false with the reason in *why.
+  bool StartServer(std::string* why, QSize screen = QSize(1280, 1024));
+  // Starts a window manager (openbox) on the server and waits until it
+  // manages windows; false with the reason. Without one, nothing frames,
+  // places or maximises the program's windows.
+  bool StartWindowManager(std::string* why);
 
   // The program's path: OMBRISK_RELEASE_BINARY from the environment, else
   // the release tree's build/release/ombrisk3d under the source folder.
@@ -67,6 +72,14 @@ class KJourneyDriver {
   bool Barrier(QPoint first, QPoint second, int milliseconds);
   // The main window's place on the screen.
   QRect WindowRect();
+  // The place of the main window with the window manager's frame around it
+  // (the window's own place without a manager).
+  QRect FrameRect();
+  // Whether the window manager has the main window maximised.
+  bool Maximized();
+  // Asks the window manager to maximise the main window or to give it back
+  // its own size, as its title bar's button does.
+  void SetMaximized(bool maximized);
   // The screen place of a shown top-level window titled with the text,
   // empty without one.
   QRect WindowRectTitled(const std::string& titlePart);
@@ -125,11 +138,17 @@ class KJourneyDriver {
   void Button(int button, bool down);
   void Key(unsigned long keysym, bool down);
   unsigned long FindWindowTitled(const std::string& titlePart);
+  // The shown top-level windows, bottom first: the root's children, or
+  // the manager's clients (inside its frames) when one runs.
+  std::vector<unsigned long> ShownWindows();
+  std::vector<unsigned long> CardinalsOf(unsigned long window, const char* property,
+                                         unsigned long type);
   std::string TitleOf(unsigned long window);
   QImage Grab(const QRect& screenRect);
 
   void* display_ = nullptr;  // Display*
   pid_t server_ = -1;
+  pid_t manager_ = -1;
   pid_t program_ = -1;
   int programStatus_ = -1;
   int displayNumber_ = -1;

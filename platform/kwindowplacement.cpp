@@ -1,0 +1,72 @@
+#include "platform/kwindowplacement.h"
+
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+      connection,
+      xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t atom = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+  std::free(reply);
+  return atom;
+}
+
+// The window that a window property names, 0 without one.
+xcb_window_t WindowProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name) {
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, window, name, XCB_ATOM_WINDOW, 0, 1), nullptr);
+  xcb_window_t named = 0;
+  if (reply != nullptr && reply->type == XCB_ATOM_WINDOW && reply->format == 32 &&
+      xcb_get_property_value_length(reply) >= 4) {
+    std::memcpy(&named, xcb_get_property_value(reply), sizeof named);
+  }
+  std::free(reply);
+  return named;
+}
+
+}  // namespace
+
+QRect KWindowPlacement::NormalGeometry(const QRect& available, const QSize& minimum, bool managed) {
+  if (!managed) return available;
+  const QSize share(static_cast<int>(available.width() * kNormalShare),
+                    static_cast<int>(available.height() * kNormalShare));
+  QRect place(QPoint(0, 0), share.expandedTo(minimum));
+  place.moveCenter(available.center());
+  // A minimum larger than the screen keeps the top left on it.
+  place.moveTopLeft(
+      QPoint(std::max(place.left(), available.left()), std::max(place.top(), available.top())));
+  return place;
+}
+
+bool KWindowPlacement::WindowManagerRuns() {
+  const auto* x11 =
+      qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  if (x11 == nullptr) return true;
+  xcb_connection_t* connection = x11->connection();
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  if (connection == nullptr || screen == nullptr) return true;
+  // The manager names a window of its own on the root, and that window
+  // names itself: a name left behind by a manager that ended is not taken.
+  const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
+  if (check == XCB_ATOM_NONE) return false;
+  const xcb_window_t own = WindowProperty(connection, screen->root, check);
+  return own != 0 && WindowProperty(connection, own, check) == own;
+}
+
+void KWindowPlacement::ShowMaximized(QWidget& window) {
+  if (const QScreen* screen =
+          window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen()) {
+    window.setGeometry(
+        NormalGeometry(screen->availableGeometry(), window.minimumSize(), WindowManagerRuns()));
+  }
+  window.showMaximized();
+}
