@@ -117,6 +117,11 @@ TEST_F(ManualPictures, TheWindowItsPagesAndDialogs) {
   Page(XK_5, KJourneyDriver::kAlt, "page-scene");
   Page(XK_4, KJourneyDriver::kAlt, "page-timeline");
   Page(XK_6, KJourneyDriver::kAlt, "page-object");
+  // The document opens in the one view it was saved in; the window's
+  // picture shows the four.
+  const QImage oneView = driver_.Screenshot(kViews);
+  driver_.PressKey(XK_w);
+  ASSERT_TRUE(driver_.WaitForChange(kViews, oneView, kBoxMs)) << "W did not show four views";
   Save(Steady(driver_, QRect(0, 0, 1280, 1024)), "window", 960);
   Page(XK_7, KJourneyDriver::kAlt, "page-surface");
 
