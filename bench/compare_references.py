@@ -2,7 +2,9 @@
 """Prints our weld and triangulation times beside the reference libraries'.
 
 The weld is compared with meshoptimizer's meshopt_generateVertexRemap, which
-mesh_bench times on the same mesh (Debian's libmeshoptimizer-dev). The
+mesh_bench times on the same mesh (Debian's libmeshoptimizer-dev); the weld
+with its normals pass (what an import does) with the remap and the welded
+vertex and index buffers made from it. The
 triangulations are compared with mapbox earcut (Debian's python3-mapbox-earcut,
 its C++ library behind Python bindings), timed here on the points that
 triangulation_bench writes out; only the call is timed.
@@ -34,11 +36,14 @@ import numpy
 # two sides of a ratio see the same load on a shared machine.
 SECONDS = 0.2
 
-# (label, our benchmark, the reference's benchmark or points file)
+# (label, our benchmark, the reference's benchmark or points file[, the
+# reference's name])
 WELDS = [
     ("weld 100k triangles", "BM_Weld/100000/0", "BM_WeldReference/100000"),
     ("weld 1M triangles", "BM_Weld/1000000/0", "BM_WeldReference/1000000"),
     ("weld 1M, near-zero coordinates", "BM_Weld/1000000/1", "BM_WeldReference/1000000"),
+    ("weld with normals 100k", "BM_WeldAndSmooth/100000", "BM_WeldBuffersReference/100000",
+     "remap + vertex, index buffers"),
 ]
 TRIANGULATIONS = [
     ("4,000-point contour, 20 holes", "BM_ContourWithHoles/1", "ContourWithHoles"),
@@ -112,7 +117,8 @@ def main():
     rows = []
     with tempfile.TemporaryDirectory() as folder:
         env = dict(os.environ, OMBRISK_BENCH_POINTS=folder)
-        cases = [(label, ours, reference, "meshopt_generateVertexRemap") for label, ours, reference in WELDS]
+        cases = [(label, ours, reference, rest[0] if rest else "meshopt_generateVertexRemap")
+                 for label, ours, reference, *rest in WELDS]
         cases += [(label, ours, points, "earcut") for label, ours, points in TRIANGULATIONS]
         figures = {label: ([], []) for label, _, _, _ in cases}
         results = {}

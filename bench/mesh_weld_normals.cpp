@@ -126,6 +126,37 @@ void BM_WeldReference(benchmark::State& state) {
   state.counters["same_groups"] = same ? 1 : 0;
 }
 BENCHMARK(BM_WeldReference)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The reference of the weld with normals: the remap table, then the welded
+// vertex buffer (the positions) and index buffer made from it, as a program
+// that welds a mesh for drawing does. The buffers are allocated once,
+// outside the timing.
+void BM_WeldBuffersReference(benchmark::State& state) {
+  const int triangles = static_cast<int>(state.range(0));
+  KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");
+  FillUnwelded(mesh, triangles);
+  std::vector<float> positions;
+  for (const KVertex& v : mesh.Vertices)
+    positions.insert(positions.end(), {v.Position.x, v.Position.y, v.Position.z});
+  std::vector<unsigned> indices;
+  for (const KFace& f : mesh.Surfaces[0]->Faces)
+    indices.insert(indices.end(), {unsigned(f.a), unsigned(f.b), unsigned(f.c)});
+  std::vector<unsigned> remap(mesh.Vertices.size());
+  std::vector<float> welded(positions.size());
+  std::vector<unsigned> renumbered(indices.size());
+  std::size_t unique = 0;
+  for (auto _ : state) {
+    unique = meshopt_generateVertexRemap(remap.data(), indices.data(), indices.size(),
+                                         positions.data(), mesh.Vertices.size(), 3 * sizeof(float));
+    meshopt_remapVertexBuffer(welded.data(), positions.data(), mesh.Vertices.size(),
+                              3 * sizeof(float), remap.data());
+    meshopt_remapIndexBuffer(renumbered.data(), indices.data(), indices.size(), remap.data());
+    benchmark::DoNotOptimize(welded.data());
+    benchmark::DoNotOptimize(renumbered.data());
+  }
+  state.counters["vertices"] = static_cast<double>(unique);
+}
+BENCHMARK(BM_WeldBuffersReference)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 #endif
 
 void BM_Normals(benchmark::State& state) {

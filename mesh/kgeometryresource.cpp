@@ -10,7 +10,6 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "core/kbuildbudget.h"
@@ -23,6 +22,7 @@
 #include "core/kvector.h"
 #include "mesh/kgeometrysurface.h"
 #include "mesh/kmeshscene.h"
+#include "mesh/kvertexnormals.h"
 #include "mesh/kvertexweld.h"
 #include "objects/kmaterial.h"
 #include "objects/ktexture.h"
@@ -228,139 +228,17 @@ void KGeometryResource::CopyGeometryFrom(KGeometryResource* source) {
 
 void KGeometryResource::UpdateNormals() { ComputeNormals(); }
 
-namespace {
-
-// Runs work(begin, end) over the ranges of [0, count), in parallel when
-// count is large enough to pay for the threads: work must treat each index
-// on its own, so that the result is that of one call over the whole. Where
-// no thread can be started, the whole runs here.
-template <class Work>
-void SplitWork(std::size_t count, Work&& work) {
-  constexpr std::size_t Large = std::size_t{1} << 16;
-  constexpr unsigned MostParts = 4;
-  const unsigned parts =
-      count < Large ? 1u : std::clamp(std::thread::hardware_concurrency(), 1u, MostParts);
-  std::vector<std::thread> helpers;
-  std::size_t done = 0;
-  try {
-    helpers.reserve(parts - 1);
-    for (unsigned part = 1; part < parts; ++part) {
-      const std::size_t begin = count * part / parts;
-      const std::size_t end = count * (part + 1) / parts;
-      helpers.emplace_back([&work, begin, end] { work(begin, end); });
-      done = end;
-    }
-  } catch (const std::exception&) {
-    // A helper that could not start leaves its part and those after it here.
-  }
-  const std::size_t own = helpers.empty() ? count : count / parts;
-  work(0, own);
-  for (std::thread& helper : helpers) helper.join();
-  if (!helpers.empty() && done < count) work(done, count);
-}
-
-}  // namespace
-
-void KGeometryResource::ComputeNormals() {
-  // For each vertex, the corners of the current surface that use it, in the
-  // order they were met (face order, then corners a, b, c): a chain through
-  // the corners (corner 3 * face + k), built back to front so that each
-  // vertex's chain runs forward. Only the vertices a surface touches are
-  // visited, so many surfaces over one large vertex array cost no more than
-  // one.
-  //
-  // The scratch is one block, offered large pages and mapped in at once (a
-  // fresh page costs more to fault in than the work done on it): per vertex
-  // the first corner of its chain (none: -1), the vertices the surface
-  // touches, then per corner of the largest surface the next corner of its
-  // vertex's chain. Only the chain heads start at -1; the rest is written
-  // before it is read.
-  const std::size_t vertexCount = Vertices.size();
-  std::size_t largest = 0;
-  for (const auto& surface : Surfaces) largest = std::max(largest, surface->Faces.size());
-  const std::size_t scratchSize = 2 * vertexCount + 3 * largest;
-  const auto scratch = std::make_unique_for_overwrite<int[]>(scratchSize);
-  AdviseLargePages(scratch.get(), scratchSize * sizeof(int));
-  PrefaultPages(scratch.get(), scratchSize * sizeof(int));
-  int* const first = scratch.get();
-  int* const touched = first + vertexCount;
-  int* const next = touched + vertexCount;
-  std::fill_n(first, vertexCount, -1);
-
-  for (const auto& surface : Surfaces) {
-    std::vector<KFace>& faces = surface->Faces;
-    const float threshold =
-        static_cast<float>(std::cos(static_cast<double>(surface->SmoothAngle) * 3.1415 / 180.0));
-
-    // First pass: the face normals, each face on its own.
-    SplitWork(faces.size(), [&](std::size_t begin, std::size_t end) {
-      for (std::size_t i = begin; i < end; ++i) {
-        KFace& face = faces[i];
-        const KPoint& pa = Vertices[face.a].Position;
-        const KPoint& pb = Vertices[face.b].Position;
-        const KPoint& pc = Vertices[face.c].Position;
-        KVector u, v, n;
-        u.Set(pc, pb);
-        v.Set(pa, pb);
-        n.Cross(u, v);
-        n.Normalize();
-        face.FaceNormal = n;
-      }
-    });
-
-    // Then the chains, last face first.
-    std::size_t touchedCount = 0;
-    for (std::size_t i = faces.size(); i-- > 0;) {
-      const KFace& face = faces[i];
-      const int corners[3] = {face.a, face.b, face.c};
-      for (int k = 2; k >= 0; --k) {
-        const int v = corners[k];
-        if (first[v] < 0) touched[touchedCount++] = v;
-        const int corner = static_cast<int>(3 * i) + k;
-        next[corner] = first[v];
-        first[v] = corner;
-      }
-    }
-
-    // Second pass: every corner sums, along its vertex's chain (in face
-    // order), the face's own normal at its first place there and the normals
-    // of the other faces that lie within the crease angle of it; the sum is
-    // then made unit length (only the face normals of the others are read).
-    // Summed in the chain's order, corners whose faces smooth over the same
-    // neighbours get the very same bits, so that they share a vertex in the
-    // buffers.
-    SplitWork(faces.size(), [&](std::size_t begin, std::size_t end) {
-      for (std::size_t i = begin; i < end; ++i) {
-        KFace& face = faces[i];
-        const KVector n = face.FaceNormal;
-        const int corners[3] = {face.a, face.b, face.c};
-        for (int k = 0; k < 3; ++k) {
-          KVector sum;
-          bool own = false;
-          for (int corner = first[corners[k]]; corner >= 0; corner = next[corner]) {
-            const auto j = static_cast<unsigned>(corner) / 3u;
-            const KVector& nj = faces[j].FaceNormal;
-            if (j == i ? !own : n.Dot(nj) > threshold) sum += nj;
-            own = own || j == i;
-          }
-          sum.Normalize();
-          face.VertexNormals[k] = sum;
-        }
-      }
-    });
-
-    for (std::size_t t = 0; t < touchedCount; ++t) first[touched[t]] = -1;
-  }
-}
+void KGeometryResource::ComputeNormals() { KVertexNormals::Compute(Vertices, Surfaces); }
 
 // ---------------------------------------------------------------------------
 // Welding
 
 void KGeometryResource::WeldVertices() {
   if (Vertices.size() < 2) return;
-  KVertexWeld::Weld(Vertices, Surfaces);
+  // The faces' last renumbering is made by the normals' first pass.
+  const std::vector<int> renumbering = KVertexWeld::Merge(Vertices, Surfaces);
   MarkGeometryChanged();
-  ComputeNormals();
+  KVertexNormals::Compute(Vertices, Surfaces, &renumbering);
 }
 
 // ---------------------------------------------------------------------------

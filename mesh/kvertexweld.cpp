@@ -21,37 +21,84 @@ bool IsFinite(const KPoint& p) {
 
 bool IsTiny(float c) { return c != 0.0f && std::fabs(c) < SmallestDistinct; }
 
+// A slot of the positions' table: the bits of a position (-0 read as +0)
+// and its lowest vertex; a free slot has no vertex (-1).
+struct PositionSlot {
+  std::uint32_t x;
+  std::uint32_t y;
+  std::uint32_t z;
+  int vertex;
+};
+
+std::uint32_t KeyBits(float c) { return std::bit_cast<std::uint32_t>(c + 0.0f); }
+
+// The hash of a position's bits; a table of 2^bits slots takes its top
+// bits.
+std::uint64_t HashOf(std::uint32_t x, std::uint32_t y, std::uint32_t z) {
+  return (x * 0x9E3779B97F4A7C15ull) ^ (y * 0xC2B2AE3D27D4EB4Full) ^ (z * 0x165667B19E3779F9ull);
+}
+std::size_t SlotOf(std::uint64_t hash, int bits) {
+  return static_cast<std::size_t>(hash >> (64 - bits));
+}
+
 // Sends every vertex of a finite position to the lowest vertex of exactly
 // that position (-0 and +0 alike): a hash table of the positions' bits,
-// filled in vertex order. True when some finite position has a coordinate
+// filled in vertex order. The table holds the bits themselves, so that a
+// probe reads no vertex, and grows with the positions it holds (most
+// meshes repeat each position several times), at most to a quarter more
+// slots than vertices. True when some finite position has a coordinate
 // within SmallestDistinct of zero (but not zero).
 bool GroupEqualPositions(const std::vector<KVertex>& vertices, std::vector<int>& remap) {
   const std::size_t n = vertices.size();
-  int bits = 4;
-  while ((std::size_t{1} << bits) < n + n / 4) ++bits;
-  const std::size_t mask = (std::size_t{1} << bits) - 1;
-  // Vertex numbers; -1 marks a free slot.
-  std::vector<int> table(mask + 1, -1);
-  auto key = [](float c) { return std::bit_cast<std::uint32_t>(c + 0.0f); };
+  int most = 4;
+  while ((std::size_t{1} << most) < n + n / 4) ++most;
+  int bits = std::min(most, 12);
+  std::vector<PositionSlot> table(std::size_t{1} << bits, PositionSlot{0, 0, 0, -1});
+  std::size_t held = 0;
+  // Moves the table into one of twice its size.
+  auto grow = [&] {
+    std::vector<PositionSlot> larger(table.size() * 2, PositionSlot{0, 0, 0, -1});
+    ++bits;
+    const std::size_t mask = larger.size() - 1;
+    for (const PositionSlot& slot : table) {
+      if (slot.vertex < 0) continue;
+      std::size_t at = SlotOf(HashOf(slot.x, slot.y, slot.z), bits);
+      while (larger[at].vertex >= 0) at = (at + 1) & mask;
+      larger[at] = slot;
+    }
+    table = std::move(larger);
+  };
   bool tiny = false;
+  // The hash of the position a few vertices ahead is made early and its
+  // slot asked for: the probes land all over the table, and the wait for
+  // memory then overlaps the work on the vertices in between. A position
+  // that is not finite has no slot.
+  constexpr std::size_t Ahead = 8;
+  std::uint64_t hashes[Ahead];
+  auto hashAhead = [&](std::size_t j) {
+    const KPoint& p = vertices[j].Position;
+    const std::uint64_t hash = HashOf(KeyBits(p.x), KeyBits(p.y), KeyBits(p.z));
+    hashes[j % Ahead] = hash;
+    __builtin_prefetch(&table[SlotOf(hash, bits)]);
+  };
+  for (std::size_t j = 0; j < std::min(n, Ahead); ++j) hashAhead(j);
   for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t hash = hashes[i % Ahead];
+    if (i + Ahead < n) hashAhead(i + Ahead);
     const KPoint& p = vertices[i].Position;
     if (!IsFinite(p)) continue;
     tiny = tiny || IsTiny(p.x) || IsTiny(p.y) || IsTiny(p.z);
-    const std::uint32_t x = key(p.x), y = key(p.y), z = key(p.z);
-    std::uint64_t h = (std::uint64_t{x} << 32 | y) * 0x9E3779B97F4A7C15ull ^
-                      std::uint64_t{z} * 0xC2B2AE3D27D4EB4Full;
-    h ^= h >> 29;
-    std::size_t at = static_cast<std::size_t>((h * 0x165667B19E3779F9ull) >> (64 - bits));
-    for (;; at = (at + 1) & mask) {
-      const int v = table[at];
-      if (v < 0) {
-        table[at] = static_cast<int>(i);
+    const std::uint32_t x = KeyBits(p.x), y = KeyBits(p.y), z = KeyBits(p.z);
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t at = SlotOf(hash, bits);; at = (at + 1) & mask) {
+      PositionSlot& slot = table[at];
+      if (slot.vertex < 0) {
+        slot = PositionSlot{x, y, z, static_cast<int>(i)};
+        if (++held * 2 > table.size() && bits < most) grow();
         break;
       }
-      const KPoint& q = vertices[static_cast<std::size_t>(v)].Position;
-      if (key(q.x) == x && key(q.y) == y && key(q.z) == z) {
-        remap[i] = v;
+      if (slot.x == x && slot.y == y && slot.z == z) {
+        remap[i] = slot.vertex;
         break;
       }
     }
@@ -103,10 +150,10 @@ std::vector<int> KVertexWeld::Representatives(const std::vector<KVertex>& vertic
   return remap;
 }
 
-void KVertexWeld::Weld(std::vector<KVertex>& vertices,
-                       const std::vector<std::unique_ptr<KGeometrySurface>>& surfaces) {
+std::vector<int> KVertexWeld::Merge(
+    std::vector<KVertex>& vertices,
+    const std::vector<std::unique_ptr<KGeometrySurface>>& surfaces) {
   const std::size_t n = vertices.size();
-  if (n < 2) return;
   std::vector<int> remap = Representatives(vertices);
 
   std::vector<char> used(n, 0);
@@ -128,12 +175,18 @@ void KVertexWeld::Weld(std::vector<KVertex>& vertices,
     }
   }
   vertices.resize(kept);
+  return remap;
+}
 
+void KVertexWeld::Weld(std::vector<KVertex>& vertices,
+                       const std::vector<std::unique_ptr<KGeometrySurface>>& surfaces) {
+  if (vertices.size() < 2) return;
+  const std::vector<int> renumbering = Merge(vertices, surfaces);
   for (const auto& surface : surfaces) {
     for (KFace& face : surface->Faces) {
-      face.a = remap[face.a];
-      face.b = remap[face.b];
-      face.c = remap[face.c];
+      face.a = renumbering[face.a];
+      face.b = renumbering[face.b];
+      face.c = renumbering[face.c];
     }
   }
 }

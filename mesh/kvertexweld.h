@@ -26,4 +26,10 @@ class KVertexWeld {
   // them. Fewer than two vertices: nothing changes.
   static void Weld(std::vector<KVertex>& vertices,
                    const std::vector<std::unique_ptr<KGeometrySurface>>& surfaces);
+  // Weld without the faces' last renumbering, for a caller that makes it in
+  // a pass of its own over the faces: the faces are left on the
+  // representatives' old numbers, and the result takes each of those to its
+  // number among the kept vertices. At least two vertices.
+  static std::vector<int> Merge(std::vector<KVertex>& vertices,
+                                const std::vector<std::unique_ptr<KGeometrySurface>>& surfaces);
 };

@@ -57,22 +57,29 @@ void ReferenceNormals(KGeometryResource& mesh) {
 bool SameBits(const KVector& a, const KVector& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // A bumpy closed-ish grid of shared vertices over several surfaces that share
-// vertices, with a few degenerate faces and faces that repeat a vertex.
-void FillRandomMesh(KGeometryResource& mesh, unsigned seed, int side) {
+// vertices, with a few degenerate faces and faces that repeat a vertex. A
+// low bump leaves most vertices smooth at most angles (their corners all
+// sum the same faces); a tiny scale makes faces too small for their
+// normals to be made of unit length. With one surface, it holds every face.
+// Each surface's smooth angle is random unless one is given.
+void FillRandomMesh(KGeometryResource& mesh, unsigned seed, int side, float bumps = 0.4f,
+                    float scale = 1.0f, int surfaces = 3, int smoothAngle = -1) {
   std::mt19937 random(seed);
-  std::uniform_real_distribution<float> bump(-0.4f, 0.4f);
+  std::uniform_real_distribution<float> bump(-bumps, bumps);
   std::uniform_int_distribution<int> angle(0, 180);
   mesh.CreateVertices(side * side);
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x)
-      mesh.Vertices[y * side + x].Position = KPoint(float(x), float(y), bump(random));
-  for (int s = 0; s < 3; ++s) {
+      mesh.Vertices[y * side + x].Position =
+          KPoint(float(x) * scale, float(y) * scale, bump(random) * scale);
+  for (int s = 0; s < surfaces; ++s) {
     KGeometrySurface* surface = mesh.CreateSurface();
     surface->SmoothAngle = angle(random);
+    if (smoothAngle >= 0) surface->SmoothAngle = smoothAngle;
     std::vector<KFace> faces;
     for (int y = 0; y + 1 < side; ++y) {
       for (int x = 0; x + 1 < side; ++x) {
-        if ((x + y) % 3 != s) continue;
+        if ((x + y) % surfaces != s) continue;
         const int i = y * side + x;
         KFace f1, f2;
         f1.a = i, f1.b = i + 1, f1.c = i + side + 1;
@@ -91,15 +98,28 @@ void FillRandomMesh(KGeometryResource& mesh, unsigned seed, int side) {
 TEST(KGeometryResourceNormals, MatchTheListFormBitForBit) {
   // Small meshes, then one whose surfaces are large enough to be shared
   // out between threads.
+  // Rough meshes, where many vertices mix faces within and beyond the
+  // angle; smooth ones, where most corners at a vertex sum all its faces
+  // (some just within the angle, some just beyond); faces too small for a
+  // unit normal; and surfaces large enough to be shared out between threads.
   const struct {
     unsigned seed;
     int side;
-  } cases[] = {{1, 13}, {2, 13}, {3, 13}, {4, 13}, {5, 13}, {6, 13}, {7, 330}};
-  for (const auto& [seed, side] : cases) {
+    float bumps;
+    float scale;
+    int surfaces;
+    int angle;
+  } cases[] = {{1, 13, 0.4f, 1, 3, -1},       {2, 13, 0.4f, 1, 3, -1},   {3, 13, 0.4f, 1, 3, -1},
+               {4, 13, 0.4f, 1, 3, -1},       {5, 13, 0.4f, 1, 3, -1},   {6, 13, 0.4f, 1, 3, -1},
+               {8, 40, 0.4f, 1, 1, 30},       {9, 40, 0.05f, 1, 1, 5},   {10, 40, 0.1f, 1, 1, 30},
+               {13, 40, 0.02f, 1, 1, 2},      {14, 40, 0.4f, 1, 1, 100}, {15, 40, 0.05f, 1, 3, 5},
+               {11, 13, 0.4f, 1e-20f, 1, 60}, {7, 300, 0.4f, 1, 1, 45},  {12, 300, 0.05f, 1, 1, 5}};
+  for (const auto& [seed, side, bumps, scale, surfaces, angle] : cases) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
     KGeometryResource fast(nullptr, nullptr, 1, 0, 0, "", "");
     KGeometryResource plain(nullptr, nullptr, 1, 0, 0, "", "");
-    FillRandomMesh(fast, seed, side);
-    FillRandomMesh(plain, seed, side);
+    FillRandomMesh(fast, seed, side, bumps, scale, surfaces, angle);
+    FillRandomMesh(plain, seed, side, bumps, scale, surfaces, angle);
     fast.ComputeNormals();
     ReferenceNormals(plain);
     for (std::size_t s = 0; s < fast.Surfaces.size(); ++s) {
