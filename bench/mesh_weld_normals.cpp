@@ -159,6 +159,30 @@ void BM_WeldBuffersReference(benchmark::State& state) {
 BENCHMARK(BM_WeldBuffersReference)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 #endif
 
+// The normals of a strip of triangles (i, i + 1, i + 2) that turn their
+// fronts up and down in turn, as the scene document benchmark stores: every
+// vertex has faces on both sides, none within the angle of the others.
+void BM_StripNormals(benchmark::State& state) {
+  const int triangles = static_cast<int>(state.range(0));
+  KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");
+  mesh.CreateVertices(triangles + 2);
+  for (int i = 0; i < triangles + 2; ++i)
+    mesh.Vertices[static_cast<std::size_t>(i)].Position = KPoint(float(i / 2), float(i % 2), 0.0f);
+  KGeometrySurface* surface = mesh.CreateSurface();
+  surface->CreateFaces(triangles);
+  for (int i = 0; i < triangles; ++i) {
+    KFace& face = surface->Faces[static_cast<std::size_t>(i)];
+    face.a = i;
+    face.b = i + 1;
+    face.c = i + 2;
+  }
+  for (auto _ : state) {
+    mesh.ComputeNormals();
+    benchmark::DoNotOptimize(mesh.Surfaces[0]->Faces.data());
+  }
+}
+BENCHMARK(BM_StripNormals)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_Normals(benchmark::State& state) {
   const int triangles = static_cast<int>(state.range(0));
   KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");

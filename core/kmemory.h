@@ -113,20 +113,10 @@ inline void AdviseLargePages(const void* data, std::size_t bytes) {
 // (the exact room reserved for an array) in one call. On a virtual machine
 // the first touch of each fresh page traps on its own, at many times the
 // cost of mapping the pages together; pages already mapped stay as they
-// are. A hint, which changes no contents and may be ignored.
-inline void PrefaultPages(void* data, std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-  constexpr std::uintptr_t Page = 4096;
-  if (data == nullptr || bytes < 4 * Page) return;
-  const auto start = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t first = (start + Page - 1) & ~(Page - 1);
-  const std::uintptr_t last = (start + bytes) & ~(Page - 1);
-  if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
-#else
-  (void)data;
-  (void)bytes;
-#endif
-}
+// are. A large block is mapped in parts on several threads at once (the
+// system clears every fresh page, and that is most of the time). A hint,
+// which changes no contents and may be ignored.
+void PrefaultPages(void* data, std::size_t bytes);
 
 // Room in the vector for exactly count elements past its size, the fresh
 // part offered large pages and mapped in at once before it is written.

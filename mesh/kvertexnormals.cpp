@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -56,64 +55,85 @@ void RunParts(unsigned parts, std::size_t count, Work&& work) {
     work(part, PartStart(count, part, parts), PartStart(count, part + 1, parts));
 }
 
-// A vertex's state in the passes over a surface: not touched by it; every
-// corner at it sums every face there (its normal is the vertex's sum);
-// its corners are summed one by one.
-enum : unsigned char { Untouched = 0, Smooth = 1, Mixed = 2 };
-
-// Whether unit normals whose cosines to one unit direction are all at least
-// `nearest` are every two within the angle of `threshold`, by far more than
-// the rounding of the test (KVector::Dot rounded to float). Normals at
-// angles of at most b from one direction are at most 2 b apart, so the
-// cosine between them is at least 2 cos(b)^2 - 1. Room is left for the
-// lengths of the normals (squares within 2e-5 of 1) and of the direction
-// (a float vector made unit length).
-bool AllWithinAngle(float nearest, float threshold) {
-  const double cosine = nearest / 1.00002;
-  const double apart = 2 * cosine * cosine - 1;
-  const double least = apart * (apart >= 0 ? 0.99998 : 1.00002);
-  return least - 1e-6 > threshold;
-}
-
-// The smooth normals of the corners at one mixed vertex, from its corners
-// in face order (then corners a, b, c): corner t sums, in that order, the
+// The smooth normals of the corners at one vertex, from its corners in
+// face order (then corners a, b, c): corner t sums, in that order, the
 // normal of its own face at that face's first place there and the normals
 // of the other faces within the smooth angle of its own; the sum is then
-// made unit length. Corners that sum the same places get one sum, made
-// once: the places a corner sums are a mask over the vertex's corners, and
-// a corner whose mask an earlier corner had takes that corner's normal. Up
+// made unit length.
+//
+// Where no face repeats the vertex and the faces' normals lie so closely
+// around their sum's direction that every two are within the angle by far
+// more than the rounding of the test, every corner sums every face: the sum
+// is made once. Otherwise corners that sum the same places still get one
+// sum: the places a corner sums are a mask over the vertex's corners, and a
+// corner whose mask an earlier corner had takes that corner's normal (up
 // to MaskedCorners corners; a vertex with more sums every corner on its
-// own. The tests are made without branches (which faces lie within the
-// angle is too mixed to predict).
+// own). The pair tests are made without branches (which faces lie within
+// the angle is too mixed to predict).
 class KVertexSmoothing {
  public:
   static constexpr std::size_t MaskedCorners = 64;
 
-  KVertexSmoothing(std::vector<KFace>& faces, const KVector* faceNormals, float threshold)
-      : faces_(faces), faceNormals_(faceNormals), threshold_(threshold) {}
+  KVertexSmoothing(std::vector<KFace>& faces, float threshold)
+      : faces_(faces), threshold_(threshold) {}
 
-  // The normals of the corners [first, last) (corner 3 * face + k) of one
-  // vertex, written into their faces.
-  void Smooth(const int* first, const int* last) {
-    count_ = static_cast<std::size_t>(last - first);
-    if (count_ > places_.size()) places_.resize(count_);
-    for (std::size_t t = 0; t < count_; ++t) {
-      Place& place = places_[t];
-      const auto corner = static_cast<unsigned>(first[t]);
+  // The normals of the corners of one vertex, written into their faces: a
+  // chain of corners (corner 3 * face + k) in face order from head on, each
+  // corner's next in `next` (none: -1).
+  void Smooth(const int* next, int head) {
+    count_ = 0;
+    bool repeats = false;
+    for (int at = head; at >= 0; at = next[at]) {
+      if (count_ == places_.size()) places_.emplace_back();
+      Place& place = places_[count_];
+      const auto corner = static_cast<unsigned>(at);
       place.face = corner / 3u;
       place.corner = corner % 3u;
-      place.normal = faceNormals_[place.face];
+      place.normal = faces_[place.face].FaceNormal;
+      place.x = place.normal.x;
+      place.y = place.normal.y;
+      place.z = place.normal.z;
       // A face that repeats the vertex has its places side by side.
-      place.first = t == 0 || places_[t - 1].face != place.face;
+      place.first = count_ == 0 || places_[count_ - 1].face != place.face;
+      repeats = repeats || !place.first;
+      ++count_;
     }
-    if (count_ <= MaskedCorners)
-      SmoothMasked();
-    else
+    if (count_ == 0) return;
+    if (count_ > MaskedCorners) {
       SmoothEach();
+      return;
+    }
+    // The first corner's places; every corner can sum every face only when
+    // the first does.
+    std::uint64_t masks[MaskedCorners];
+    masks[0] = std::uint64_t{places_[0].first};
+    for (std::size_t s = 1; s < count_; ++s) masks[0] |= std::uint64_t{Sums(0, s)} << s;
+    const std::uint64_t all =
+        count_ == MaskedCorners ? ~std::uint64_t{0} : (std::uint64_t{1} << count_) - 1;
+    if (!repeats && masks[0] == all && SumsAll()) {
+      SmoothAll();
+      return;
+    }
+    // The other corners' places; the dot of two faces' normals is the same
+    // either way round, so each pair is tested once.
+    for (std::size_t t = 1; t < count_; ++t) {
+      const bool first = places_[t].face == places_[0].face || ((masks[0] >> t) & 1) != 0;
+      masks[t] = std::uint64_t{first} | (std::uint64_t{places_[t].first} << t);
+    }
+    for (std::size_t t = 1; t < count_; ++t) {
+      for (std::size_t s = 1; s < t; ++s) {
+        const bool within = Within(t, s);
+        const bool same = places_[t].face == places_[s].face;
+        masks[t] |= std::uint64_t{same ? places_[s].first : within} << s;
+        masks[s] |= std::uint64_t{same ? places_[t].first : within} << t;
+      }
+    }
+    SmoothMasked(masks);
   }
 
  private:
   struct Place {
+    double x, y, z;  // the face's normal, as KVector::Dot reads it
     KVector normal;
     unsigned face;
     unsigned corner;
@@ -123,21 +143,56 @@ class KVertexSmoothing {
   KVector& Target(std::size_t t) const {
     return faces_[places_[t].face].VertexNormals[places_[t].corner];
   }
+  // Whether the faces of places t and s are within the angle
+  // (KVector::Dot of their normals).
+  bool Within(std::size_t t, std::size_t s) const {
+    const Place& a = places_[t];
+    const Place& b = places_[s];
+    return static_cast<float>(a.x * b.x + a.y * b.y + a.z * b.z) > threshold_;
+  }
   // Whether corner t sums place s: its own face at its first place, another
   // face within the angle.
-  bool Sums(const Place& t, const Place& s) const {
-    const bool within = t.normal.Dot(s.normal) > threshold_;
-    return t.face == s.face ? s.first : within;
+  bool Sums(std::size_t t, std::size_t s) const {
+    const bool within = Within(t, s);
+    return places_[t].face == places_[s].face ? places_[s].first : within;
   }
 
-  void SmoothMasked() {
-    std::uint64_t masks[MaskedCorners];
-    for (std::size_t t = 0; t < count_; ++t) {
-      const Place& corner = places_[t];
-      std::uint64_t mask = 0;
-      for (std::size_t s = 0; s < count_; ++s) mask |= std::uint64_t{Sums(corner, places_[s])} << s;
-      masks[t] = mask;
+  // Whether every two of the faces' normals are within the angle, from the
+  // least cosine of a normal to their sum's direction: unit normals at
+  // angles of at most b from one direction are at most 2 b apart, so the
+  // cosine between them is at least 2 cos(b)^2 - 1. Room is left for the
+  // lengths of the normals (a normal whose square is not within 2e-5 of 1,
+  // of a face too small for its normal to be made so, ends the test) and
+  // for the rounding of the test (KVector::Dot rounded to float).
+  bool SumsAll() {
+    sum_ = KVector();
+    for (std::size_t s = 0; s < count_; ++s) sum_ += places_[s].normal;
+    if (count_ < 2) return true;
+    const double sx = sum_.x, sy = sum_.y, sz = sum_.z;
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t s = 0; s < count_; ++s) {
+      const double x = places_[s].x, y = places_[s].y, z = places_[s].z;
+      const double length = x * x + y * y + z * z;
+      if (!(length > 0.99998 && length < 1.00002)) return false;
+      nearest = std::min(nearest, x * sx + y * sy + z * sz);
     }
+    const double reach = std::sqrt(sx * sx + sy * sy + sz * sz);
+    if (!(nearest >= 0 && reach > 0)) return false;
+    const double cosine = nearest / (reach * 1.00001);
+    const double apart = 2 * cosine * cosine - 1;
+    const double least = apart * (apart >= 0 ? 0.99998 : 1.00002);
+    return least - 1e-6 > threshold_;
+  }
+
+  // Every corner takes the sum of every face (made by SumsAll, in order).
+  void SmoothAll() {
+    KVector normal = sum_;
+    normal.Normalize();
+    for (std::size_t t = 0; t < count_; ++t) Target(t) = normal;
+  }
+
+  // Each corner with the mask of the places it sums.
+  void SmoothMasked(const std::uint64_t* masks) {
     for (std::size_t t = 0; t < count_; ++t) {
       std::size_t same = 0;
       while (same < t && masks[same] != masks[t]) ++same;
@@ -157,7 +212,7 @@ class KVertexSmoothing {
     for (std::size_t t = 0; t < count_; ++t) {
       KVector sum;
       for (std::size_t s = 0; s < count_; ++s) {
-        if (Sums(places_[t], places_[s])) sum += places_[s].normal;
+        if (Sums(t, s)) sum += places_[s].normal;
       }
       sum.Normalize();
       Target(t) = sum;
@@ -165,10 +220,10 @@ class KVertexSmoothing {
   }
 
   std::vector<KFace>& faces_;
-  const KVector* faceNormals_;
   float threshold_;
   std::size_t count_ = 0;
   std::vector<Place> places_;
+  KVector sum_;
 };
 
 // Fresh room for count items of T (a type of plain values), offered large
@@ -177,14 +232,11 @@ class KVertexSmoothing {
 template <class T>
 class Room {
  public:
-  Room() = default;
-  explicit Room(std::size_t count) { Make(count); }
-  void Make(std::size_t count) {
+  explicit Room(std::size_t count) {
     bytes_ = std::make_unique_for_overwrite<std::byte[]>(count * sizeof(T));
     AdviseLargePages(bytes_.get(), count * sizeof(T));
     PrefaultPages(bytes_.get(), count * sizeof(T));
   }
-  bool Empty() const { return bytes_ == nullptr; }
   T* get() const { return reinterpret_cast<T*>(bytes_.get()); }
   T& operator[](std::size_t i) const { return get()[i]; }
 
@@ -192,224 +244,90 @@ class Room {
   std::unique_ptr<std::byte[]> bytes_;
 };
 
-// The passes over one surface, with the scratch of the whole mesh.
+// The passes over one surface, with the scratch of the whole mesh: the face
+// normals; then the corners of each vertex the surface touches, counted,
+// given their places in the order the vertices are first met and written
+// there in face order; then each vertex's corners together
+// (KVertexSmoothing), vertex by vertex. Only the vertices a surface touches
+// are visited, so many surfaces over one large vertex array cost no more
+// than one.
 class SurfaceNormals {
  public:
   SurfaceNormals(const std::vector<KVertex>& vertices, std::size_t largest)
       : vertices_(vertices),
         vertexCount_(vertices.size()),
-        largest_(largest),
-        states_(vertexCount_),
-        sums_(vertexCount_),
-        nearest_(vertexCount_),
+        first_(vertexCount_),
         touched_(vertexCount_),
-        corners_(3 * largest),
-        normals_(largest) {
-    std::memset(states_.get(), Untouched, vertexCount_);
+        next_(3 * largest) {
+    std::fill_n(first_.get(), vertexCount_, -1);
   }
 
   void Compute(KGeometrySurface& surface, const std::vector<int>* renumbering) {
-    faces_ = &surface.Faces;
-    faceCount_ = faces_->size();
-    threshold_ =
+    std::vector<KFace>& faces = surface.Faces;
+    const float threshold =
         static_cast<float>(std::cos(static_cast<double>(surface.SmoothAngle) * 3.1415 / 180.0));
-    parts_ = PartsFor(faceCount_);
-    FaceNormals(renumbering);
-    // The passes over the vertices split them into ranges, each part
-    // scanning every face for the corners at its own vertices: every sum
-    // then runs in face order, whatever the parts.
-    RunParts(parts_, vertexCount_, [&](unsigned part, std::size_t lo, std::size_t hi) {
-      SumFaces(part, lo, hi);
-      for (std::size_t t = 0; t < touchedCount_[part]; ++t) {
-        const auto v = static_cast<std::size_t>(touched_[lo + t]);
-        sums_[v].Normalize();
-        nearest_[v] = std::numeric_limits<float>::infinity();
+    FaceNormals(faces, renumbering);
+    // Each vertex's chain of corners, built last face first so that it runs
+    // in face order; the vertices listed as they are met.
+    std::size_t touchedCount = 0;
+    for (std::size_t i = faces.size(); i-- > 0;) {
+      const KFace& face = faces[i];
+      const int corners[3] = {face.a, face.b, face.c};
+      for (int k = 2; k >= 0; --k) {
+        const auto v = static_cast<std::size_t>(corners[k]);
+        if (first_[v] < 0) touched_[touchedCount++] = corners[k];
+        const int corner = static_cast<int>(3 * i) + k;
+        next_[static_cast<std::size_t>(corner)] = first_[v];
+        first_[v] = corner;
       }
-      FindNearest(lo, hi);
-      mixed_[part] = 0;
-      for (std::size_t t = 0; t < touchedCount_[part]; ++t) {
-        const auto v = static_cast<std::size_t>(touched_[lo + t]);
-        if (states_[v] == Smooth && !AllWithinAngle(nearest_[v], threshold_)) states_[v] = Mixed;
-        mixed_[part] += states_[v] == Mixed;
-      }
-    });
-    // The smooth corners take their vertex's sum.
-    RunParts(parts_, faceCount_, [&](unsigned, std::size_t begin, std::size_t end) {
-      for (std::size_t i = begin; i < end; ++i) {
-        KFace& face = (*faces_)[i];
-        for (int k = 0; k < 3; ++k) {
-          const auto v = static_cast<std::size_t>(corners_[3 * i + static_cast<std::size_t>(k)]);
-          if (states_[v] == Smooth) face.VertexNormals[k] = sums_[v];
-        }
-      }
-    });
-    SmoothMixed();
-    RunParts(parts_, vertexCount_, [&](unsigned part, std::size_t lo, std::size_t) {
-      for (std::size_t t = 0; t < touchedCount_[part]; ++t)
-        states_[static_cast<std::size_t>(touched_[lo + t])] = Untouched;
-    });
+    }
+    // Then each vertex on its own.
+    RunParts(PartsFor(touchedCount), touchedCount,
+             [&](unsigned, std::size_t begin, std::size_t end) {
+               KVertexSmoothing smoothing(faces, threshold);
+               for (std::size_t t = begin; t < end; ++t)
+                 smoothing.Smooth(next_.get(), first_[static_cast<std::size_t>(touched_[t])]);
+             });
+    for (std::size_t t = 0; t < touchedCount; ++t)
+      first_[static_cast<std::size_t>(touched_[t])] = -1;
   }
 
  private:
-  // The face normals, each face on its own, after the renumbering; the
-  // corners and normals are also kept side by side for the later passes.
-  void FaceNormals(const std::vector<int>* renumbering) {
-    RunParts(parts_, faceCount_, [&](unsigned, std::size_t begin, std::size_t end) {
-      for (std::size_t i = begin; i < end; ++i) {
-        KFace& face = (*faces_)[i];
-        if (renumbering != nullptr) {
-          const std::vector<int>& to = *renumbering;
-          face.a = to[static_cast<std::size_t>(face.a)];
-          face.b = to[static_cast<std::size_t>(face.b)];
-          face.c = to[static_cast<std::size_t>(face.c)];
-        }
-        const KPoint& pa = vertices_[static_cast<std::size_t>(face.a)].Position;
-        const KPoint& pb = vertices_[static_cast<std::size_t>(face.b)].Position;
-        const KPoint& pc = vertices_[static_cast<std::size_t>(face.c)].Position;
-        KVector u, v, n;
-        u.Set(pc, pb);
-        v.Set(pa, pb);
-        n.Cross(u, v);
-        n.Normalize();
-        face.FaceNormal = n;
-        normals_[i] = n;
-        corners_[3 * i] = face.a;
-        corners_[3 * i + 1] = face.b;
-        corners_[3 * i + 2] = face.c;
-      }
-    });
-  }
-
-  // Each vertex of [lo, hi) the surface touches: listed (from touched_[lo]
-  // on), its faces' normals summed in face order. A face that repeats the
-  // vertex makes it mixed (the face counts once there).
-  void SumFaces(unsigned part, std::size_t lo, std::size_t hi) {
-    std::size_t listed = 0;
-    for (std::size_t i = 0; i < faceCount_; ++i) {
-      const int* corner = corners_.get() + 3 * i;
-      const bool repeats =
-          corner[0] == corner[1] || corner[1] == corner[2] || corner[0] == corner[2];
-      for (int k = 0; k < 3; ++k) {
-        const auto v = static_cast<std::size_t>(corner[k]);
-        if (v < lo || v >= hi) continue;
-        KVector& sum = sums_[v];
-        if (states_[v] == Untouched) {
-          touched_[lo + listed++] = corner[k];
-          states_[v] = Smooth;
-          sum = KVector();
-        }
-        sum += normals_[i];
-        if (repeats) states_[v] = Mixed;
-      }
-    }
-    touchedCount_[part] = listed;
-  }
-
-  // The least cosine of each smooth vertex's face normals to its unit sum;
-  // a normal that is not of unit length (a face too small for its normal
-  // to be made so), or that is at more than a right angle, makes it mixed.
-  void FindNearest(std::size_t lo, std::size_t hi) {
-    for (std::size_t i = 0; i < faceCount_; ++i) {
-      const int* corner = corners_.get() + 3 * i;
-      const KVector& n = normals_[i];
-      const double x = n.x, y = n.y, z = n.z;
-      const double length = x * x + y * y + z * z;
-      const bool unit = length > 0.99998 && length < 1.00002;
-      for (int k = 0; k < 3; ++k) {
-        const auto v = static_cast<std::size_t>(corner[k]);
-        if (v < lo || v >= hi || states_[v] != Smooth) continue;
-        const KVector& sum = sums_[v];
-        const double cosine = x * sum.x + y * sum.y + z * sum.z;
-        if (!unit || !(cosine >= 0)) {
-          states_[v] = Mixed;
-          continue;
-        }
-        // Kept as a float no larger than the cosine (the rounding to float
-        // is within 2^-24 of it).
-        nearest_[v] = std::min(nearest_[v], static_cast<float>(cosine * (1 - 1e-7)));
-      }
-    }
-  }
-
-  // The corners of the mixed vertices, one by one (see KVertexSmoothing):
-  // each mixed vertex's corners are counted, given their places (the mixed
-  // vertices of a part in their listed order, the parts in order) and
-  // written there in face order.
-  void SmoothMixed() {
-    std::size_t anyMixed = 0;
-    for (unsigned part = 0; part < parts_; ++part) anyMixed += mixed_[part];
-    if (anyMixed == 0) return;
-    if (places_.Empty()) {
-      places_.Make(3 * largest_);
-      ends_.Make(vertexCount_);
-    }
-    auto scan = [&](std::size_t lo, std::size_t hi, auto&& visit) {
-      for (std::size_t i = 0; i < faceCount_; ++i) {
-        for (std::size_t k = 0; k < 3; ++k) {
-          const auto v = static_cast<std::size_t>(corners_[3 * i + k]);
-          if (v >= lo && v < hi && states_[v] == Mixed) visit(v, static_cast<int>(3 * i + k));
-        }
-      }
-    };
-    std::size_t totals[MostParts] = {};
-    RunParts(parts_, vertexCount_, [&](unsigned part, std::size_t lo, std::size_t hi) {
-      for (std::size_t t = 0; t < touchedCount_[part]; ++t)
-        ends_[static_cast<std::size_t>(touched_[lo + t])] = 0;
-      scan(lo, hi, [&](std::size_t v, int) { ++ends_[v]; });
-      for (std::size_t t = 0; t < touchedCount_[part]; ++t) {
-        const auto v = static_cast<std::size_t>(touched_[lo + t]);
-        if (states_[v] == Mixed) totals[part] += static_cast<std::size_t>(ends_[v]);
-      }
-    });
-    std::size_t starts[MostParts] = {};
-    for (unsigned part = 1; part < parts_; ++part)
-      starts[part] = starts[part - 1] + totals[part - 1];
-    RunParts(parts_, vertexCount_, [&](unsigned part, std::size_t lo, std::size_t hi) {
-      // Each mixed vertex's end first stands at its start.
-      auto placed = static_cast<int>(starts[part]);
-      for (std::size_t t = 0; t < touchedCount_[part]; ++t) {
-        const auto v = static_cast<std::size_t>(touched_[lo + t]);
-        if (states_[v] != Mixed) continue;
-        const int count = ends_[v];
-        ends_[v] = placed;
-        placed += count;
-      }
-      scan(lo, hi, [&](std::size_t v, int corner) { places_[ends_[v]++] = corner; });
-      KVertexSmoothing smoothing(*faces_, normals_.get(), threshold_);
-      const int* from = places_.get() + starts[part];
-      for (std::size_t t = 0; t < touchedCount_[part]; ++t) {
-        const auto v = static_cast<std::size_t>(touched_[lo + t]);
-        if (states_[v] != Mixed) continue;
-        const int* to = places_.get() + ends_[v];
-        smoothing.Smooth(from, to);
-        from = to;
-      }
-    });
+  // The face normals, each face on its own, after the renumbering.
+  void FaceNormals(std::vector<KFace>& faces, const std::vector<int>* renumbering) {
+    RunParts(PartsFor(faces.size()), faces.size(),
+             [&](unsigned, std::size_t begin, std::size_t end) {
+               for (std::size_t i = begin; i < end; ++i) {
+                 KFace& face = faces[i];
+                 if (renumbering != nullptr) {
+                   const std::vector<int>& to = *renumbering;
+                   face.a = to[static_cast<std::size_t>(face.a)];
+                   face.b = to[static_cast<std::size_t>(face.b)];
+                   face.c = to[static_cast<std::size_t>(face.c)];
+                 }
+                 const KPoint& pa = vertices_[static_cast<std::size_t>(face.a)].Position;
+                 const KPoint& pb = vertices_[static_cast<std::size_t>(face.b)].Position;
+                 const KPoint& pc = vertices_[static_cast<std::size_t>(face.c)].Position;
+                 KVector u, v, n;
+                 u.Set(pc, pb);
+                 v.Set(pa, pb);
+                 n.Cross(u, v);
+                 n.Normalize();
+                 face.FaceNormal = n;
+               }
+             });
   }
 
   const std::vector<KVertex>& vertices_;
   const std::size_t vertexCount_;
-  const std::size_t largest_;
-  Room<unsigned char> states_;
-  // Per touched vertex: its faces' normals summed in face order, then made
-  // unit length; the least cosine of its faces' normals to that (a float
-  // rounded down); for a mixed vertex, the end of its corners' places.
-  Room<KVector> sums_;
-  Room<float> nearest_;
-  Room<int> ends_;
-  // Each part's touched vertices, from the start of its vertex range on.
+  // Per vertex: the first corner of its chain (none: -1, outside a
+  // surface's passes always).
+  Room<int> first_;
+  // The vertices the surface touches, as met.
   Room<int> touched_;
-  Room<int> corners_;
-  Room<KVector> normals_;
-  // The corners of the mixed vertices, made when a surface has one.
-  Room<int> places_;
-
-  std::vector<KFace>* faces_ = nullptr;
-  std::size_t faceCount_ = 0;
-  float threshold_ = 0;
-  unsigned parts_ = 1;
-  std::size_t touchedCount_[MostParts] = {};
-  std::size_t mixed_[MostParts] = {};
+  // Per corner of the largest surface: the next corner of its vertex's
+  // chain.
+  Room<int> next_;
 };
 
 }  // namespace
