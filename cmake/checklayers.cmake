@@ -38,9 +38,10 @@ set(rules
   "ui/pages=core history objects mesh primitives scene platform fonts ui/controls"
   "ui=core history objects mesh primitives scene swf obfuscator publish import runtime platform ui/controls ui/pages ui/mainwindow"
   "ui/mainwindow=core history objects mesh primitives scene swf obfuscator publish import runtime platform ui/controls ui/pages ui"
+  "ui/preview=core ui"
 )
 # Folders that may include Qt.
-set(qt_folders platform ui/controls ui/pages ui ui/mainwindow)
+set(qt_folders platform ui/controls ui/pages ui ui/mainwindow ui/preview)
 # The suffixes of C++ sources.
 set(suffixes h hh hpp hxx inl ipp c cc cpp cxx h.in)
 # Folders that are not sources of the program.

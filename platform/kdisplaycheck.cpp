@@ -15,14 +15,25 @@ std::string Environment(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
+// The connection of the last X server that answered, kept until LetGo.
+xcb_connection_t*& Kept() {
+  static xcb_connection_t* connection = nullptr;
+  return connection;
+}
+
 bool XServerAnswers() {
   if (Environment("DISPLAY").empty()) {
     return false;
   }
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   const bool answers = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  return answers;
+  if (!answers) {
+    xcb_disconnect(connection);
+    return false;
+  }
+  KDisplayCheck::LetGo();
+  Kept() = connection;
+  return true;
 }
 
 bool WaylandAnswers() {
@@ -55,6 +66,11 @@ std::string KDisplayCheck::WaylandSocketPath() {
   }
   const std::string folder = Environment("XDG_RUNTIME_DIR");
   return folder.empty() ? std::string() : folder + "/" + name;
+}
+
+void KDisplayCheck::LetGo() {
+  if (Kept() != nullptr) xcb_disconnect(Kept());
+  Kept() = nullptr;
 }
 
 bool KDisplayCheck::Available() {

@@ -14,7 +14,16 @@ class KDisplayCheck {
   // (WAYLAND_DISPLAY) answers a connection; when QT_QPA_PLATFORM names the
   // platforms, one of those named must answer, and one that needs neither
   // (offscreen, vnc ...) always does.
+  //
+  // The connection to an X server that answers stays open until LetGo: an
+  // X server whose only client the check was resets when it closes, and
+  // while it resets it refuses the application's own connection (and the
+  // reset costs the start its time).
   static bool Available();
+
+  // Closes the connection Available kept, once the application object has
+  // its own; nothing when none is kept.
+  static void LetGo();
 
   // The Wayland compositor's socket of the environment: WAYLAND_DISPLAY as
   // it stands when absolute, else under XDG_RUNTIME_DIR; empty when the

@@ -149,6 +149,8 @@ int KProgram::Run(int argc, char** argv) {
   KOpenGLSetup::PrepareApplication();
   KWebEngineSetup::PrepareApplication();
   QApplication app(argc, argv);
+  // The display check's connection ends once the application has its own.
+  KDisplayCheck::LetGo();
   QApplication::setApplicationName("Ombrisk 3D");
   // The desktop entry the program is installed with (its icon on Wayland).
   QGuiApplication::setDesktopFileName("ombrisk3d");

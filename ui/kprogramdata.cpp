@@ -5,6 +5,9 @@
 #include <system_error>
 
 #include "core/klog.h"
+#include "ui/kmodulefolder.h"
+
+const char* const KProgramData::kInstalledModuleFolder = OMBRISK_INSTALLED_MODULE_FOLDER;
 
 namespace {
 
@@ -46,11 +49,17 @@ std::filesystem::path KProgramData::Find(const std::string& entry) {
                   entry);
 }
 
+std::filesystem::path KProgramData::FindModule(const std::string& name) {
+  return FindFrom(std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()), name,
+                  kInstalledModuleFolder);
+}
+
 std::filesystem::path KProgramData::FindFrom(const std::filesystem::path& programFolder,
-                                             const std::string& entry) {
+                                             const std::string& entry,
+                                             const char* installedFolder) {
   const std::filesystem::path beside = programFolder / entry;
   const std::filesystem::path installed =
-      (programFolder / kInstalledFolder).lexically_normal() / entry;
+      (programFolder / installedFolder).lexically_normal() / entry;
   std::error_code error;
   if (!std::filesystem::exists(beside, error) && std::filesystem::exists(installed, error)) {
     return installed;

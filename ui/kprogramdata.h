@@ -5,24 +5,31 @@
 
 // Where the program's data lies: the Flash player's files ("ruffle"), which
 // the movie preview plays from and Publish copies beside a page, and the
-// manual ("manual"). In the build tree they lie beside the program; an
-// installed program (<prefix>/bin/ombrisk3d) has them under
-// <prefix>/share/ombrisk3d.
+// manual ("manual"); and its modules (the preview's player). In the build
+// tree they lie beside the program; an installed program
+// (<prefix>/bin/ombrisk3d) has its data under <prefix>/share/ombrisk3d and
+// its modules under <prefix>/<libdir>/ombrisk3d.
 class KProgramData {
  public:
   // The data's folder under the install prefix, relative to the program's.
   static constexpr const char* kInstalledFolder = "../share/ombrisk3d";
+  // The modules' folder under the install prefix, relative to the
+  // program's (the build's library folder, ui/CMakeLists.txt).
+  static const char* const kInstalledModuleFolder;
 
   // The entry (a file or folder name, or a relative path) for the running
   // program: see FindFrom.
   static std::filesystem::path Find(const std::string& entry);
 
   // The first of <programFolder>/<entry> and
-  // <programFolder>/../share/ombrisk3d/<entry> that exists, the folder
+  // <programFolder>/<installedFolder>/<entry> that exists, the folder
   // normalised; the first when neither does, so that what is then missing
   // is reported under the build tree's name.
   static std::filesystem::path FindFrom(const std::filesystem::path& programFolder,
-                                        const std::string& entry);
+                                        const std::string& entry,
+                                        const char* installedFolder = kInstalledFolder);
+  // A module as Find finds an entry, with the modules' installed folder.
+  static std::filesystem::path FindModule(const std::string& name);
 
   // The Flash player's folder: "ruffle" as Find finds it, unless set (an
   // empty folder sets it back).

@@ -7,11 +7,11 @@
 #include "core/kcpumeter.h"
 #include "core/klog.h"
 #include "ui/kprocesstreeclock.h"
-#include "ui/kwebmovieplayer.h"
+#include "ui/kwebplayermodule.h"
 
 TfrmPreview::TfrmPreview(QWidget* parent, KMoviePlayerFactory factory, KErrorBox errorBox)
     : QDialog(parent), factory_(std::move(factory)), errorBox_(std::move(errorBox)) {
-  if (!factory_) factory_ = &KWebMoviePlayer::Create;
+  if (!factory_) factory_ = &KWebPlayerModule::CreatePlayer;
   if (!errorBox_) errorBox_ = &ShowPlainErrorBox;
   setWindowTitle(QStringLiteral("Movie preview"));
   setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |

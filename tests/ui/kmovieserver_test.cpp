@@ -1,4 +1,4 @@
-#include "ui/kmovieserver.h"
+#include "ui/preview/kmovieserver.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

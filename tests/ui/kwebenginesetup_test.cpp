@@ -4,11 +4,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/logcapture.h"
 #include "ui/kprogramdata.h"
-#include "ui/kwebmovieplayer.h"
+#include "ui/kwebplayermodule.h"
+#include "ui/preview/kwebmovieplayer.h"
 
 namespace {
 
@@ -65,12 +68,47 @@ TEST(KWebMoviePlayerTest, TheRuntimesErrorsAndLoadFailuresAreFailures) {
 
 TEST(KWebMoviePlayerTest, WithoutThePlayersFilesNoPlayerIsMade) {
   LogCapture log;
-  KProgramData::SetPlayerFolder("/nonexistent/ruffle");
-  EXPECT_EQ(KWebMoviePlayer::Create(nullptr), nullptr);
-  KProgramData::SetPlayerFolder({});
+  EXPECT_EQ(KWebMoviePlayer::Create(nullptr, "/nonexistent/ruffle"), nullptr);
   ASSERT_EQ(log.Lines().size(), 1u);
   EXPECT_NE(log.Lines()[0].find("KWebMoviePlayer::Create no player in /nonexistent/ruffle"),
             std::string::npos);
+}
+
+// The program's own module is found beside it in the build tree and under
+// the install prefix's library folder once installed.
+TEST(KWebPlayerModuleTest, TheModuleIsFoundBesideTheProgramOrWhereItIsInstalled) {
+  const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                     ("kwebplayermodule_test_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  const std::filesystem::path bin = root / "usr/bin";
+  const std::filesystem::path modules =
+      (bin / KProgramData::kInstalledModuleFolder).lexically_normal();
+  std::filesystem::create_directories(bin);
+  std::filesystem::create_directories(modules);
+  EXPECT_EQ(KProgramData::FindFrom(bin, KWebPlayerModule::kFileName,
+                                   KProgramData::kInstalledModuleFolder),
+            bin / KWebPlayerModule::kFileName);
+  std::ofstream(modules / KWebPlayerModule::kFileName) << "module";
+  EXPECT_EQ(KProgramData::FindFrom(bin, KWebPlayerModule::kFileName,
+                                   KProgramData::kInstalledModuleFolder),
+            modules / KWebPlayerModule::kFileName);
+  // <prefix>/<libdir>/ombrisk3d: a folder of the program's own, not the
+  // data's.
+  EXPECT_EQ(modules.filename(), "ombrisk3d");
+  EXPECT_NE(modules, (bin / KProgramData::kInstalledFolder).lexically_normal());
+  std::filesystem::remove_all(root);
+}
+
+TEST(KWebPlayerModuleTest, AModuleThatCannotBeLoadedMakesNoPlayerAndIsLogged) {
+  LogCapture log;
+  KWebPlayerModule::SetPath("/nonexistent/ombrisk3d-preview.so");
+  EXPECT_EQ(KWebPlayerModule::CreatePlayer(nullptr), nullptr);
+  KWebPlayerModule::SetPath({});
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_NE(log.Lines()[0].find(
+                "KWebPlayerModule::CreatePlayer cannot load /nonexistent/ombrisk3d-preview.so: "),
+            std::string::npos)
+      << log.Lines()[0];
 }
 
 }  // namespace

@@ -4,18 +4,27 @@
 
 #include "platform/kdisplaycheck.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -126,6 +135,79 @@ TEST(KDisplayCheckTest, ADisplayCountsOnlyWhenItAnswers) {
                             {"XDG_RUNTIME_DIR", runtime},
                             {"QT_QPA_PLATFORM", c.platform}});
     EXPECT_EQ(KDisplayCheck::Available(), c.available) << c.what;
+  }
+}
+
+// An X server of the test's own that resets when its last client leaves
+// (no -noreset, as a bare server started for one program is); stopped at
+// the end. Its display is empty when it cannot be started.
+class ResettingServer {
+ public:
+  ResettingServer() {
+    int numbers[2];
+    if (pipe(numbers) != 0) return;
+    const std::string fd = std::to_string(numbers[1]);
+    const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen", "0",
+                          "640x480x24", "-nolisten",  "tcp",      nullptr};
+    // Its output goes nowhere: the test's own may be a pipe read to its end.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, "Xvfb", &quiet, nullptr, const_cast<char**>(argv), environ) != 0) {
+      pid_ = 0;
+    }
+    posix_spawn_file_actions_destroy(&quiet);
+    close(numbers[1]);
+    std::string number;
+    char c = 0;
+    while (pid_ != 0 && read(numbers[0], &c, 1) == 1 && c != '\n') number += c;
+    close(numbers[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~ResettingServer() {
+    if (pid_ == 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  ResettingServer(const ResettingServer&) = delete;
+  ResettingServer& operator=(const ResettingServer&) = delete;
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = 0;
+  std::string display_;
+};
+
+// The application connects right after the check, as the program's does:
+// the server whose only client the check was takes it and keeps it (it has
+// not reset under it), every time.
+TEST(KDisplayCheckTest, TheServerTakesTheApplicationRightAfterTheCheck) {
+  ResettingServer server;
+  if (server.Display().empty()) GTEST_SKIP() << "no Xvfb to start";
+  EnvironmentScope scope({{"DISPLAY", server.Display()},
+                          {"WAYLAND_DISPLAY", std::nullopt},
+                          {"QT_QPA_PLATFORM", "xcb"}});
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE(round);
+    // The server may still be resetting after the round before.
+    bool available = false;
+    for (int wait = 0; wait < 500 && !available; ++wait) {
+      available = KDisplayCheck::Available();
+      if (!available) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(available);
+    xcb_connection_t* application = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(application), 0);
+    // A round trip: a server that reset would have closed the connection.
+    xcb_generic_error_t* error = nullptr;
+    free(xcb_get_input_focus_reply(application, xcb_get_input_focus(application), &error));
+    free(error);
+    EXPECT_EQ(xcb_connection_has_error(application), 0);
+    KDisplayCheck::LetGo();
+    KDisplayCheck::LetGo();
+    xcb_disconnect(application);
   }
 }
 

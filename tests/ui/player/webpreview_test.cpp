@@ -29,7 +29,7 @@
 #include "ui/kprogram.h"
 #include "ui/kprogramdata.h"
 #include "ui/ktestmovie.h"
-#include "ui/kwebmovieplayer.h"
+#include "ui/kwebplayermodule.h"
 #include "ui/mainwindow/kpublishingcommands.h"
 #include "ui/tfrmombrisk3d.h"
 #include "ui/tfrmpreview.h"
@@ -73,10 +73,12 @@ class WebPreviewTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     KProgramData::SetPlayerFolder(std::filesystem::path(OMBRISK_BINARY_DIR) / "ruffle");
+    KWebPlayerModule::SetPath(OMBRISK_PREVIEW_MODULE);
   }
   void TearDown() override {
     std::filesystem::remove_all(dir_);
     KProgramData::SetPlayerFolder({});
+    KWebPlayerModule::SetPath({});
   }
 
   std::set<std::string> Files() const {
@@ -253,6 +255,18 @@ TEST_F(WebPreviewTest, AMovieThatCannotPlayIsLoggedAndShown) {
     logged = logged ||
              line.find("TfrmPreview::OpenMovie " + failures[0].toStdString()) != std::string::npos;
   EXPECT_TRUE(logged);
+}
+
+// The player's module, without the player's files: no player, and its log
+// line is in the program's log.
+TEST_F(WebPreviewTest, TheModuleWithoutThePlayersFilesMakesNoPlayerAndLogsIt) {
+  LogCapture log;
+  KProgramData::SetPlayerFolder("/nonexistent/ruffle");
+  EXPECT_EQ(KWebPlayerModule::CreatePlayer(nullptr), nullptr);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_NE(log.Lines()[0].find("KWebMoviePlayer::Create no player in /nonexistent/ruffle"),
+            std::string::npos)
+      << log.Lines()[0];
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "ui/kwebmovieplayer.h"
+#include "ui/preview/kwebmovieplayer.h"
 
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -8,8 +8,7 @@
 #include <regex>
 
 #include "core/klog.h"
-#include "ui/kmovieserver.h"
-#include "ui/kprogramdata.h"
+#include "ui/preview/kmovieserver.h"
 
 namespace {
 
@@ -43,8 +42,8 @@ class ConsolePage : public QWebEnginePage {
 
 }  // namespace
 
-std::unique_ptr<KMoviePlayer> KWebMoviePlayer::Create(QWidget* parent) {
-  const std::filesystem::path folder = KProgramData::PlayerFolder();
+std::unique_ptr<KMoviePlayer> KWebMoviePlayer::Create(QWidget* parent,
+                                                      const std::filesystem::path& folder) {
   if (!KMovieServer::HasPlayer(folder)) {
     WriteErrorLog("KWebMoviePlayer::Create no player in %s", folder.string().c_str());
     return nullptr;

@@ -21,8 +21,8 @@ class QWebEngineProfile;
 // console.
 class KWebMoviePlayer : public KMoviePlayer {
  public:
-  // Null when the player's files are not in KProgramData::PlayerFolder().
-  static std::unique_ptr<KMoviePlayer> Create(QWidget* parent);
+  // Null (logged) when the player's files are not in `folder`.
+  static std::unique_ptr<KMoviePlayer> Create(QWidget* parent, const std::filesystem::path& folder);
 
   ~KWebMoviePlayer() override;
 
