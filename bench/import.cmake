@@ -14,3 +14,13 @@ foreach(target modelimport_bench lwoimport_bench ximport_bench)
     message(STATUS "assimp not found: ${target} runs without its reference")
   endif()
 endforeach()
+# The import with images (bench/import_images.cpp) against assimp plus
+# stb_image (Debian's libstb) decoding the same images; both are linked into
+# this benchmark only.
+if(assimp_FOUND)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(BENCH_STB REQUIRED IMPORTED_TARGET stb)
+  ombrisk_benchmark(import_images_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/import_images.cpp
+    DEPS ombrisk_import ombrisk_scene)
+  target_link_libraries(import_images_bench PRIVATE assimp::assimp PkgConfig::BENCH_STB)
+endif()

@@ -1,5 +1,5 @@
 ombrisk_benchmark(mesh_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mesh_weld_normals.cpp
-  DEPS ombrisk_mesh)
+  DEPS ombrisk_mesh ombrisk_scene)
 # The weld's reference, meshoptimizer (Debian's libmeshoptimizer-dev), is
 # linked into this benchmark only, never into the program.
 find_package(meshoptimizer CONFIG QUIET)

@@ -12,6 +12,7 @@
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
 #include "mesh/kvertexweld.h"
+#include "tests/support/scenedocument.h"
 
 #ifdef OMBRISK_REFERENCE_MESHOPTIMIZER
 #include <meshoptimizer.h>
@@ -91,28 +92,43 @@ BENCHMARK(BM_Weld)->ArgsProduct({{100000, 1000000}, {0, 1}})->Unit(benchmark::kM
 #ifdef OMBRISK_REFERENCE_MESHOPTIMIZER
 // The reference: the remap table of the same mesh, its positions packed as
 // three floats a vertex and its faces as an index buffer.
-void BM_WeldReference(benchmark::State& state) {
-  const int triangles = static_cast<int>(state.range(0));
-  KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");
-  FillUnwelded(mesh, triangles);
+// The unwelded mesh of the given triangles and the same mesh as a program
+// that welds for drawing holds it: three floats of position a vertex, three
+// indices a face; and the reference's remap table of it.
+struct PackedMesh {
+  KGeometryResource mesh{nullptr, nullptr, 1, 0, 0, "", ""};
   std::vector<float> positions;
-  for (const KVertex& v : mesh.Vertices)
-    positions.insert(positions.end(), {v.Position.x, v.Position.y, v.Position.z});
   std::vector<unsigned> indices;
-  for (const KFace& f : mesh.Surfaces[0]->Faces)
-    indices.insert(indices.end(), {unsigned(f.a), unsigned(f.b), unsigned(f.c)});
-  std::vector<unsigned> remap(mesh.Vertices.size());
+  std::vector<unsigned> remap;
+
+  explicit PackedMesh(int triangles) {
+    FillUnwelded(mesh, triangles);
+    for (const KVertex& v : mesh.Vertices)
+      positions.insert(positions.end(), {v.Position.x, v.Position.y, v.Position.z});
+    for (const KFace& f : mesh.Surfaces[0]->Faces)
+      indices.insert(indices.end(), {unsigned(f.a), unsigned(f.b), unsigned(f.c)});
+    remap.resize(mesh.Vertices.size());
+  }
+  // The reference's remap of the positions; the count of distinct ones.
+  std::size_t Remap() {
+    return meshopt_generateVertexRemap(remap.data(), indices.data(), indices.size(),
+                                       positions.data(), mesh.Vertices.size(), 3 * sizeof(float));
+  }
+};
+
+void BM_WeldReference(benchmark::State& state) {
+  PackedMesh packed(static_cast<int>(state.range(0)));
   std::size_t unique = 0;
   for (auto _ : state) {
-    unique = meshopt_generateVertexRemap(remap.data(), indices.data(), indices.size(),
-                                         positions.data(), mesh.Vertices.size(), 3 * sizeof(float));
-    benchmark::DoNotOptimize(remap.data());
+    unique = packed.Remap();
+    benchmark::DoNotOptimize(packed.remap.data());
   }
   state.counters["vertices"] = static_cast<double>(unique);
   // 1 when the weld groups the vertices exactly as the reference does: two
   // vertices share a representative of ours exactly when they share a
   // number of the reference's.
-  const std::vector<int> ours = KVertexWeld::Representatives(mesh.Vertices);
+  const std::vector<unsigned>& remap = packed.remap;
+  const std::vector<int> ours = KVertexWeld::Representatives(packed.mesh.Vertices);
   std::vector<int> ourOf(unique, -1);
   std::vector<unsigned> theirsOf(ours.size(), ~0u);
   bool same = true;
@@ -132,25 +148,16 @@ BENCHMARK(BM_WeldReference)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillise
 // that welds a mesh for drawing does. The buffers are allocated once,
 // outside the timing.
 void BM_WeldBuffersReference(benchmark::State& state) {
-  const int triangles = static_cast<int>(state.range(0));
-  KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");
-  FillUnwelded(mesh, triangles);
-  std::vector<float> positions;
-  for (const KVertex& v : mesh.Vertices)
-    positions.insert(positions.end(), {v.Position.x, v.Position.y, v.Position.z});
-  std::vector<unsigned> indices;
-  for (const KFace& f : mesh.Surfaces[0]->Faces)
-    indices.insert(indices.end(), {unsigned(f.a), unsigned(f.b), unsigned(f.c)});
-  std::vector<unsigned> remap(mesh.Vertices.size());
-  std::vector<float> welded(positions.size());
-  std::vector<unsigned> renumbered(indices.size());
+  PackedMesh packed(static_cast<int>(state.range(0)));
+  std::vector<float> welded(packed.positions.size());
+  std::vector<unsigned> renumbered(packed.indices.size());
   std::size_t unique = 0;
   for (auto _ : state) {
-    unique = meshopt_generateVertexRemap(remap.data(), indices.data(), indices.size(),
-                                         positions.data(), mesh.Vertices.size(), 3 * sizeof(float));
-    meshopt_remapVertexBuffer(welded.data(), positions.data(), mesh.Vertices.size(),
-                              3 * sizeof(float), remap.data());
-    meshopt_remapIndexBuffer(renumbered.data(), indices.data(), indices.size(), remap.data());
+    unique = packed.Remap();
+    meshopt_remapVertexBuffer(welded.data(), packed.positions.data(), packed.mesh.Vertices.size(),
+                              3 * sizeof(float), packed.remap.data());
+    meshopt_remapIndexBuffer(renumbered.data(), packed.indices.data(), packed.indices.size(),
+                             packed.remap.data());
     benchmark::DoNotOptimize(welded.data());
     benchmark::DoNotOptimize(renumbered.data());
   }
@@ -159,23 +166,13 @@ void BM_WeldBuffersReference(benchmark::State& state) {
 BENCHMARK(BM_WeldBuffersReference)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 #endif
 
-// The normals of a strip of triangles (i, i + 1, i + 2) that turn their
-// fronts up and down in turn, as the scene document benchmark stores: every
+// The normals of the strip of triangles (i, i + 1, i + 2) the scene
+// document benchmark stores, whose fronts turn up and down in turn: every
 // vertex has faces on both sides, none within the angle of the others.
 void BM_StripNormals(benchmark::State& state) {
   const int triangles = static_cast<int>(state.range(0));
   KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");
-  mesh.CreateVertices(triangles + 2);
-  for (int i = 0; i < triangles + 2; ++i)
-    mesh.Vertices[static_cast<std::size_t>(i)].Position = KPoint(float(i / 2), float(i % 2), 0.0f);
-  KGeometrySurface* surface = mesh.CreateSurface();
-  surface->CreateFaces(triangles);
-  for (int i = 0; i < triangles; ++i) {
-    KFace& face = surface->Faces[static_cast<std::size_t>(i)];
-    face.a = i;
-    face.b = i + 1;
-    face.c = i + 2;
-  }
+  scenedocument::FillMesh(mesh, triangles);
   for (auto _ : state) {
     mesh.ComputeNormals();
     benchmark::DoNotOptimize(mesh.Surfaces[0]->Faces.data());

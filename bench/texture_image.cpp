@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ratioreporter.h"
 #include "objects/kimage.h"
 #include "objects/ktextureimage.h"
 
@@ -136,36 +137,11 @@ BENCHMARK(BM_FullDecodeAndResize)->Arg(4096)->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(BM_Convert)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Djpeg)->Arg(4096)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the real time of each run (the median of repetitions where there
-// are any) for the ratios after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      const bool aggregate = run.run_type == Run::RT_Aggregate;
-      if (aggregate && run.aggregate_name != "median") continue;
-      (aggregate ? medians_ : times_)[run.run_name.function_name + "/" + run.run_name.args] =
-          run.GetAdjustedRealTime();
-    }
-  }
-  double Time(const std::string& name) const {
-    if (auto m = medians_.find(name); m != medians_.end()) return m->second;
-    auto t = times_.find(name);
-    return t == times_.end() ? 0 : t->second;
-  }
-
- private:
-  std::map<std::string, double> times_;
-  std::map<std::string, double> medians_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const char* side : {"4096", "3000"}) {
     const double djpeg = reporter.Time(std::string("BM_Djpeg/") + side);
