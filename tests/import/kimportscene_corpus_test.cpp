@@ -145,8 +145,6 @@ TEST(ImportSceneCorpus, EveryModelFileImportsIntoARealScene) {
   EXPECT_GT(seen, 0u);
 }
 
-}  // namespace
-
 // A SketchUp export puts most of its model in library nodes, instanced 22
 // times from nodes that hold many meshes each. The count is its scene's own:
 // the triangles of every geometry instanced, once for each time a node of
@@ -165,3 +163,5 @@ TEST(ImportSceneCorpus, ACafeOfLibraryNodesImportsEveryTriangleItsSceneShows) {
       faces += surface->Faces.size();
   EXPECT_EQ(faces, 23834u);
 }
+
+}  // namespace

@@ -379,7 +379,11 @@ TEST(KSceneDocument, AnUnknownCreatorTypeOpensWithItsStoredMesh) {
           .Bytes();
   const std::size_t chunk = later.find(geometryChunk, at);
   ASSERT_NE(chunk, std::string::npos);
-  later.replace(chunk, 4, RecordWriter().U32(0x6100 + 76 * 0x100).Bytes());
+  later.replace(chunk, 4,
+                RecordWriter()
+                    .U32(static_cast<std::uint32_t>(
+                        GetCreatorChunkId(static_cast<KGeometryResourceCreatorType>(77))))
+                    .Bytes());
 
   for (const std::string& bytes : {later, saved}) {
     LogCapture log;
