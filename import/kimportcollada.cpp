@@ -500,37 +500,32 @@ bool KImportCollada::ImportNode(const XMLElement* root, const XMLElement* node, 
   if (!ImportTransform(node, matrix)) return false;
   const char* name = node->Attribute("name");
 
-  // The node's content: its first geometry instance (or, without one, its
-  // first controller instance), its first library node instance and its
-  // child nodes, read in document order.
-  const XMLElement* instance = First(node, "instance_geometry");
-  const bool controller = instance == nullptr;
-  if (controller) instance = First(node, "instance_controller");
-  const XMLElement* libraryInstance = First(node, "instance_node");
-  if (libraryInstance != nullptr && libraryInstance->Attribute("url") == nullptr)
-    libraryInstance = nullptr;
-  const bool grouping = libraryInstance != nullptr || First(node, "node") != nullptr;
-  // A node that only instances a mesh places it by its own matrix.
-  if (instance != nullptr && !grouping)
-    return ImportInstance(root, instance, controller, parent, matrix);
-
+  // The node's content, read in document order: every geometry and
+  // controller instance, every library node instance and every child node.
+  // An exporter may give one node many meshes and many library nodes, each
+  // library node instanced once for every reference to it.
   Members own;
-  std::size_t instanceMembers = 0;  // what the node's own mesh added to own
+  std::size_t instanceMembers = 0;  // what the node's own meshes added to own
   for (const XMLElement* child = node->FirstChildElement(); child != nullptr;
        child = child->NextSiblingElement()) {
-    if (child == instance) {
-      if (!ImportInstance(root, instance, controller, own, KMatrix())) return false;
-      instanceMembers = own.size();
-    } else if (child == libraryInstance) {
-      if (!ImportLibraryNode(root, libraryInstance->Attribute("url"), own, depth)) return false;
-    } else if (std::strcmp(child->Name(), "node") == 0) {
+    const char* kind = child->Name();
+    const bool geometry = std::strcmp(kind, "instance_geometry") == 0;
+    if (geometry || std::strcmp(kind, "instance_controller") == 0) {
+      const std::size_t before = own.size();
+      if (!ImportInstance(root, child, !geometry, own)) return false;
+      instanceMembers += own.size() - before;
+    } else if (std::strcmp(kind, "instance_node") == 0) {
+      // One without a url names nothing and is passed over.
+      const char* url = child->Attribute("url");
+      if (url != nullptr && !ImportLibraryNode(root, url, own, depth)) return false;
+    } else if (std::strcmp(kind, "node") == 0) {
       if (!ImportNode(root, child, own, depth + 1)) return false;
     }
   }
   if (own.empty()) return true;
-  if (instanceMembers == own.size()) {
-    // Only the node's own mesh came out: it is placed by the node's matrix,
-    // without a group, as for a node without children.
+  if (own.size() == 1 && instanceMembers == 1) {
+    // Only one mesh of the node's own came out: it is placed by the node's
+    // matrix, without a group, as for a node without children.
     steps_[own.front()].matrix = matrix;
     parent.push_back(own.front());
     return true;
@@ -546,7 +541,10 @@ bool KImportCollada::ImportNode(const XMLElement* root, const XMLElement* node, 
 }
 
 bool KImportCollada::ImportInstance(const XMLElement* root, const XMLElement* instance,
-                                    bool controller, Members& list, const KMatrix& matrix) {
+                                    bool controller, Members& list) {
+  // The instance sits in its node's group untransformed, or takes the
+  // node's matrix when it is all the node makes.
+  const KMatrix matrix;
   Bindings bindings;
   if (!ImportBindings(root, instance, bindings)) return false;
   const char* url = instance->Attribute("url");

@@ -176,8 +176,7 @@ class KImportCollada : public KImport {
                          const std::string& defaultName);
   bool ImportNode(const Element* root, const Element* node, Members& parent, int depth);
   bool ImportTransform(const Element* node, KMatrix& matrix);
-  bool ImportInstance(const Element* root, const Element* instance, bool controller, Members& list,
-                      const KMatrix& matrix);
+  bool ImportInstance(const Element* root, const Element* instance, bool controller, Members& list);
   bool ImportBindings(const Element* root, const Element* instance, Bindings& bindings);
   bool ImportLibraryNode(const Element* root, const char* reference, Members& list, int depth);
   bool ImportLibraryGeometry(const Element* root, const char* reference, const Bindings& bindings,

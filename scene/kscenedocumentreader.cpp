@@ -663,13 +663,20 @@ class KResourceRead {
     return subs && Finish();
   }
 
-  // After a record: a type this program has no creator for refuses the
-  // document, which could not be saved whole again.
+  // After a record: a type this program has no creator for (a document of
+  // a later version) opens as the mesh the document stored for it. The
+  // plain-mesh creator takes the resource: it reads the common block, which
+  // every creator shares (the material, the smoothing), keeps the stored
+  // mesh and computes its normals, and the resource is saved again whole,
+  // as a mesh. The unknown creator's own parameters are passed over.
   bool CheckCreatorType() {
-    if (resource_->StoredCreatorType != 0 && resource_->Creator == nullptr) {
-      WriteErrorLog("%s Unknown creator type %d", reader_, resource_->StoredCreatorType);
-      return false;
-    }
+    KGeometryResource& r = *resource_;
+    if (r.StoredCreatorType == 0 || r.Creator != nullptr) return true;
+    WriteErrorLog("%s Unknown creator type %d: the resource keeps its stored mesh", reader_,
+                  r.StoredCreatorType);
+    r.Creator = CreateGeometryResourceCreator(CreatorTypeGeometry, r.History, &r, 0);
+    if (r.Creator == nullptr) return false;  // the factory said why
+    r.StoredCreatorType = CreatorTypeGeometry;
     return true;
   }
 

@@ -77,7 +77,7 @@ const std::map<std::string, SceneImportOutcome> SceneImportOutcomes = {
     // Refused by its reader (see the DirectX corpus test).
     {"x/tiny.x", {false, 0, 0, 0}},
     // Their TEXCOORD inputs have no "set": set 0.
-    {"dae/cafe.dae", {true, 22, 25, 2}},
+    {"dae/cafe.dae", {true, 517, 102, 15}},
     {"dae/upperarm.dae", {true, 4, 1, 0}},
     {"dae/asus_xtion_pro_camera.dae", {true, 1, 1, 1}},
     // Nodes with meshes of their own hold more nodes with meshes.
@@ -143,6 +143,25 @@ TEST(ImportSceneCorpus, EveryModelFileImportsIntoARealScene) {
     }
   }
   EXPECT_GT(seen, 0u);
+}
+
+// A SketchUp export puts most of its model in library nodes, instanced 22
+// times from nodes that hold many meshes each. The count is its scene's own:
+// the triangles of every geometry instanced, once for each time a node of
+// the scene or of a library node it instances names it.
+TEST(ImportSceneCorpus, ACafeOfLibraryNodesImportsEveryTriangleItsSceneShows) {
+  const std::filesystem::path path = CorpusFolder / "dae" / "cafe.dae";
+  if (!std::filesystem::is_regular_file(path)) GTEST_SKIP() << "no corpus";
+  SetLogFolder("/dev/null/none");
+  KHistory history;
+  KScene scene(&history);
+  const KImportOptions options;
+  ASSERT_TRUE(ImportGeometry(&scene, path.string(), &options));
+  std::size_t faces = 0;
+  for (const auto& [id, instance] : scene.Objects().Instances())
+    for (const auto& surface : scene.GetGeometryResource(instance->ResourceId)->Surfaces)
+      faces += surface->Faces.size();
+  EXPECT_EQ(faces, 23834u);
 }
 
 }  // namespace
