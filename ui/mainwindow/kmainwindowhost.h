@@ -52,7 +52,7 @@ class KMainWindowHost : public KPageHost {
   // The refresh after the selection changed (the object list, the pages,
   // the timeline, the actions), as the scene's observer does it.
   virtual void RefreshSelection() = 0;
-  // Frames the running (or last) playback passed over.
+  // Frames the running playback passed over; 0 while none runs.
   virtual int DroppedFrames() const = 0;
   // The views' cameras into the scene, before it is saved.
   virtual void StoreViewports() = 0;

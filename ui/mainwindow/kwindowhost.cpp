@@ -132,7 +132,7 @@ bool KWindowHost::ToolDown(const char* action) const { return transform_->ToolDo
 
 void KWindowHost::RefreshSelection() { OnSelectionChanged(scene_.get()); }
 
-int KWindowHost::DroppedFrames() const { return playback_->Dropped(); }
+int KWindowHost::DroppedFrames() const { return playback_->Playing() ? playback_->Dropped() : 0; }
 
 void KWindowHost::StoreViewports() { views_->StoreViewports(); }
 
