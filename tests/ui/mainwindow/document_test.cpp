@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -97,6 +99,52 @@ TEST_F(DocumentTest, TheRecentItemsShowOnlyTheNamedSlots) {
   EXPECT_EQ(window->Documents().ReopenItems()[0]->text().toStdString(), "/docs/b.omb");
   // Shown as it is: the ampersand is not a mnemonic.
   EXPECT_EQ(window->Documents().ReopenItems()[1]->text().toStdString(), "/docs/R&&D.omb");
+}
+
+// A long path is shortened in its middle, so that the "Reopen" menu stays
+// beside the File menu; the document's name stays whole while it can, the
+// tool tip shows the path whole, and the item opens it.
+TEST_F(DocumentTest, ALongRecentPathIsShortenedInItsMiddle) {
+  QString deep = QString::fromStdString(Home()) + "/projects";
+  for (int i = 0; i < 30; ++i) deep += QStringLiteral("/folder %1").arg(i);
+  ASSERT_TRUE(QDir().mkpath(deep));
+  window->Host().Action("actionCreateBox")->Execute();
+  ASSERT_TRUE(Scene().SaveAs((deep + "/scene.omb").toStdString()));
+  Action("actionNew").Execute();
+  const QString longName = QString(150, 'n') + ".omb";
+  const QString paths[] = {deep + "/scene.omb", deep + "/" + longName, "/docs/short.omb"};
+  window->Documents().RecentFiles() = {};
+  for (const QString& path : paths) window->Documents().AddRecentFile(path.toStdString());
+  QMenu* menu = window->Documents().ReopenMenu();
+  const QFontMetrics metrics(menu->font());
+  const auto item = [&](int i) { return window->Documents().ReopenItems()[i]; };
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const QString path = paths[2 - i];
+    EXPECT_LE(metrics.horizontalAdvance(item(i)->text()), KDocumentCommands::ReopenItemWidth);
+    EXPECT_EQ(item(i)->toolTip(), path);
+  }
+  EXPECT_EQ(item(0)->text(), "/docs/short.omb");
+  // The name kept, the folders cut in their middle, from the root on.
+  const QString shortened = item(2)->text();
+  EXPECT_TRUE(shortened.endsWith("/folder 29/scene.omb")) << shortened.toStdString();
+  EXPECT_TRUE(shortened.startsWith(QString::fromStdString(Home()).left(10)))
+      << shortened.toStdString();
+  EXPECT_TRUE(shortened.contains(QChar(0x2026))) << shortened.toStdString();
+  // A name too long for half the room is cut too: both ends stay.
+  EXPECT_TRUE(item(1)->text().endsWith("nnn.omb"));
+  EXPECT_TRUE(item(1)->text().startsWith(QString::fromStdString(Home()).left(10)));
+  EXPECT_TRUE(item(1)->text().contains(QChar(0x2026)));
+  // The menu is as wide as its shortened items, far from the screen's
+  // width.
+  EXPECT_LT(menu->sizeHint().width(), KDocumentCommands::ReopenItemWidth + 120);
+  EXPECT_TRUE(menu->toolTipsVisible());
+
+  // The shortened item opens the document at its whole path.
+  item(2)->trigger();
+  EXPECT_EQ(Scene().GetPath(), paths[0].toStdString());
+  EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
+  EXPECT_TRUE(prompter.asked.empty());
 }
 
 // The question before a changed scene goes, answered in every way, through
