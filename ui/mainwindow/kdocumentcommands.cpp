@@ -261,7 +261,15 @@ void KDocumentCommands::ReopenExecute(int index) {
 void KDocumentCommands::SaveExecute() {
   host_.BounceFocus();
   KScene* scene = host_.Scene();
-  if (scene == nullptr || scene->GetPath().empty()) {
+  if (scene == nullptr) {
+    return;
+  }
+  // A scene without a file yet gets one as Save as gives it (and as the
+  // question before a changed scene goes does): Save, from the menu or
+  // Ctrl+S, never passes over the scene without a word.
+  if (scene->GetPath().empty()) {
+    std::string path;
+    if (ChooseDocument(true, path)) SaveSceneAs(path);
     return;
   }
   host_.StoreViewports();

@@ -276,7 +276,8 @@ void KWindowHost::OnSceneModified(KScene*) {
     views_->FollowSceneFrame();
     views_->UpdateCameraViewAction();
   }
-  Action("actionSave")->SetEnabled(scene_ && !scene_->GetPath().empty());
+  // Save is there for every scene; one without a file asks for its name.
+  Action("actionSave")->SetEnabled(scene_ != nullptr);
 }
 
 void KWindowHost::UpdateUndoActions() {

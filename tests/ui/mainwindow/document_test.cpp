@@ -9,12 +9,14 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "core/krotate.h"
@@ -304,6 +306,67 @@ TEST_F(DocumentTest, ALongOpenShowsItsProgressAndCancelKeepsTheScene) {
   EXPECT_EQ(window->Host().History()->GetUndoCount(), undo);
   EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Save does the same from the File menu (a click on its item) and from
+// Ctrl+S: a scene without a file asks for its name, and a cancelled dialog
+// writes nothing; a scene with a file is written there without a question.
+TEST_F(DocumentTest, SaveFromTheMenuAndFromCtrlSAlike) {
+  QMenu* file = window->menuBar()->actions()[0]->menu();
+  QAction* save = nullptr;
+  for (QAction* item : file->actions())
+    if (item->text().startsWith("Save\t")) save = item;
+  ASSERT_NE(save, nullptr);
+  const auto clickInMenu = [&] {
+    file->popup(window->mapToGlobal(QPoint(0, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    const QPoint at = file->actionGeometry(save).center();
+    QTest::mouseMove(file, at);
+    QTest::mouseClick(file, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    EXPECT_FALSE(file->isVisible());
+  };
+  const auto pressCtrlS = [&] {
+    window->Host().FocusActiveView();
+    QTest::keyClick(window->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    QApplication::processEvents();
+  };
+  const std::pair<const char*, std::function<void()>> ways[] = {{"menu", clickInMenu},
+                                                                {"ctrl-s", pressCtrlS}};
+  for (const auto& [way, run] : ways) {
+    SCOPED_TRACE(way);
+    Scene().ClearModified();
+    Action("actionNew").Execute();
+    window->Host().Action("actionCreateBox")->Execute();
+    EXPECT_TRUE(save->isEnabled());
+    prompter.asked.clear();
+    prompter.CancelFile();
+    run();
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_TRUE(prompter.asked[0].request.save);
+    EXPECT_EQ(prompter.asked[0].request.filter, "Ombrisk 3D files|*.omb");
+    EXPECT_TRUE(Scene().GetPath().empty());
+    EXPECT_TRUE(Scene().IsModified());
+
+    const std::string path = Home() + "/" + way + ".omb";
+    prompter.asked.clear();
+    prompter.ChooseFile(Home() + "/" + way + ".scene");  // saved as .omb
+    run();
+    EXPECT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(Scene().GetPath(), path);
+    EXPECT_FALSE(Scene().IsModified());
+    EXPECT_EQ(window->windowTitle().toStdString(), "Ombrisk3D by Quarnell - " + path);
+    EXPECT_EQ(window->Documents().RecentFiles()[0], path);
+    const std::string one = ReadBytes(path);
+    EXPECT_FALSE(one.empty());
+
+    window->Host().Action("actionCreateSphere")->Execute();
+    prompter.asked.clear();
+    run();
+    EXPECT_TRUE(prompter.asked.empty());
+    EXPECT_FALSE(Scene().IsModified());
+    EXPECT_GT(ReadBytes(path).size(), one.size());
+  }
 }
 
 TEST_F(DocumentTest, AFailedSaveKeepsTheOldDocumentAndTheScenesState) {
