@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QUrl>
 #include <functional>
@@ -28,6 +29,21 @@ constexpr const char* LoadError = "Error during file load...";
 
 std::string FolderOf(const std::string& path) {
   return QFileInfo(QString::fromStdString(path)).absolutePath().toStdString() + "/";
+}
+
+// The path as a menu item shows it within the width: whole when it fits;
+// otherwise shortened in the middle of its folders, the document's name
+// kept whole while it takes at most half the width, or else the whole path
+// shortened in its middle.
+QString ShortenedPath(const QString& path, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(path) <= width) return path;
+  const int slash = static_cast<int>(path.lastIndexOf('/'));
+  const QString name = path.mid(slash + 1);
+  const int nameWidth = metrics.horizontalAdvance(name);
+  if (slash > 0 && nameWidth <= width / 2) {
+    return metrics.elidedText(path.left(slash + 1), Qt::ElideMiddle, width - nameWidth) + name;
+  }
+  return metrics.elidedText(path, Qt::ElideMiddle, width);
 }
 
 }  // namespace
@@ -57,6 +73,7 @@ KSettingsStore::Window KDocumentCommands::SettingsWindow() {
 
 void KDocumentCommands::CreateReopenItems(QMenu* menu) {
   mnuReopen_ = menu;
+  mnuReopen_->setToolTipsVisible(true);
   for (int i = 0; i < 4; ++i) {
     miReopen_[i] = menu->addAction(QString());
     QObject::connect(miReopen_[i], &QAction::triggered, host_.Window(),
@@ -69,10 +86,13 @@ void KDocumentCommands::UpdateRecentItems() {
   bool any = false;
   for (int i = 0; i < 4; ++i) {
     if (miReopen_[i] == nullptr) continue;
-    QString caption = QString::fromStdString(recentFiles_[i]);
-    // The path is shown as it is: no '&' turns into a mnemonic.
+    const QString path = QString::fromStdString(recentFiles_[i]);
+    // A long path is shortened, so that the menu stays beside the File
+    // menu; its tool tip shows it whole. No '&' turns into a mnemonic.
+    QString caption = ShortenedPath(path, QFontMetrics(mnuReopen_->font()), ReopenItemWidth);
     caption.replace('&', "&&");
     miReopen_[i]->setText(caption);
+    miReopen_[i]->setToolTip(path);
     miReopen_[i]->setVisible(!recentFiles_[i].empty());
     any = any || !recentFiles_[i].empty();
   }
@@ -246,7 +266,15 @@ void KDocumentCommands::ReopenExecute(int index) {
 void KDocumentCommands::SaveExecute() {
   host_.BounceFocus();
   KScene* scene = host_.Scene();
-  if (scene == nullptr || scene->GetPath().empty()) {
+  if (scene == nullptr) {
+    return;
+  }
+  // A scene without a file yet gets one as Save as gives it (and as the
+  // question before a changed scene goes does): Save, from the menu or
+  // Ctrl+S, never passes over the scene without a word.
+  if (scene->GetPath().empty()) {
+    std::string path;
+    if (ChooseDocument(true, path)) SaveSceneAs(path);
     return;
   }
   host_.StoreViewports();

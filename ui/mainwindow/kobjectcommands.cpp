@@ -508,16 +508,19 @@ void KObjectCommands::ImportGeometryExecute() {
   PrompterImportQuestions questions(host_.Window());
   KImportQuestions* previous = SetImportQuestions(&questions);
   // A large model takes a while to read: its progress shows, and Cancel
-  // takes the import back.
+  // takes the import back. The window shows the import's objects once it
+  // has ended, so that a cancelled one never shows what it took back.
   KLogCapture log;
   bool imported = false;
   bool cancelled = false;
+  host_.HoldSceneRefresh();
   {
     KProgressDialog progress(
         host_.Window(), QStringLiteral("Importing %1...").arg(QString::fromStdString(fileName)));
     imported = ImportGeometry(scene, fileName, &options);
     cancelled = progress.WasCancelled();
   }
+  host_.ReleaseSceneRefresh();
   SetImportQuestions(previous);
   if (!imported && !cancelled) {
     ShowError(FileErrorText("Error during file import...", fileName, log), host_.Window());

@@ -9,6 +9,7 @@
 #include "objects/kgeometryinstance.h"
 #include "objects/klight.h"
 #include "platform/kaction.h"
+#include "platform/kactionenabledlink.h"
 #include "platform/kbitmap.h"
 #include "platform/kcanvas.h"
 #include "scene/kscene.h"
@@ -22,7 +23,6 @@
 #include "ui/controls/klabel.h"
 #include "ui/controls/kobjectlist.h"
 #include "ui/controls/kpanel.h"
-#include "ui/kactionenabledlink.h"
 #include "ui/mainwindow/kmainwindowhost.h"
 #include "ui/mainwindow/kpopupcontrols.h"
 

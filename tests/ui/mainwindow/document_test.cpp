@@ -6,13 +6,17 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFontMetrics>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "core/krotate.h"
@@ -97,6 +101,52 @@ TEST_F(DocumentTest, TheRecentItemsShowOnlyTheNamedSlots) {
   EXPECT_EQ(window->Documents().ReopenItems()[0]->text().toStdString(), "/docs/b.omb");
   // Shown as it is: the ampersand is not a mnemonic.
   EXPECT_EQ(window->Documents().ReopenItems()[1]->text().toStdString(), "/docs/R&&D.omb");
+}
+
+// A long path is shortened in its middle, so that the "Reopen" menu stays
+// beside the File menu; the document's name stays whole while it can, the
+// tool tip shows the path whole, and the item opens it.
+TEST_F(DocumentTest, ALongRecentPathIsShortenedInItsMiddle) {
+  QString deep = QString::fromStdString(Home()) + "/projects";
+  for (int i = 0; i < 30; ++i) deep += QStringLiteral("/folder %1").arg(i);
+  ASSERT_TRUE(QDir().mkpath(deep));
+  window->Host().Action("actionCreateBox")->Execute();
+  ASSERT_TRUE(Scene().SaveAs((deep + "/scene.omb").toStdString()));
+  Action("actionNew").Execute();
+  const QString longName = QString(150, 'n') + ".omb";
+  const QString paths[] = {deep + "/scene.omb", deep + "/" + longName, "/docs/short.omb"};
+  window->Documents().RecentFiles() = {};
+  for (const QString& path : paths) window->Documents().AddRecentFile(path.toStdString());
+  QMenu* menu = window->Documents().ReopenMenu();
+  const QFontMetrics metrics(menu->font());
+  const auto item = [&](int i) { return window->Documents().ReopenItems()[i]; };
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const QString path = paths[2 - i];
+    EXPECT_LE(metrics.horizontalAdvance(item(i)->text()), KDocumentCommands::ReopenItemWidth);
+    EXPECT_EQ(item(i)->toolTip(), path);
+  }
+  EXPECT_EQ(item(0)->text(), "/docs/short.omb");
+  // The name kept, the folders cut in their middle, from the root on.
+  const QString shortened = item(2)->text();
+  EXPECT_TRUE(shortened.endsWith("/folder 29/scene.omb")) << shortened.toStdString();
+  EXPECT_TRUE(shortened.startsWith(QString::fromStdString(Home()).left(10)))
+      << shortened.toStdString();
+  EXPECT_TRUE(shortened.contains(QChar(0x2026))) << shortened.toStdString();
+  // A name too long for half the room is cut too: both ends stay.
+  EXPECT_TRUE(item(1)->text().endsWith("nnn.omb"));
+  EXPECT_TRUE(item(1)->text().startsWith(QString::fromStdString(Home()).left(10)));
+  EXPECT_TRUE(item(1)->text().contains(QChar(0x2026)));
+  // The menu is as wide as its shortened items, far from the screen's
+  // width.
+  EXPECT_LT(menu->sizeHint().width(), KDocumentCommands::ReopenItemWidth + 120);
+  EXPECT_TRUE(menu->toolTipsVisible());
+
+  // The shortened item opens the document at its whole path.
+  item(2)->trigger();
+  EXPECT_EQ(Scene().GetPath(), paths[0].toStdString());
+  EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
+  EXPECT_TRUE(prompter.asked.empty());
 }
 
 // The question before a changed scene goes, answered in every way, through
@@ -256,6 +306,67 @@ TEST_F(DocumentTest, ALongOpenShowsItsProgressAndCancelKeepsTheScene) {
   EXPECT_EQ(window->Host().History()->GetUndoCount(), undo);
   EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Save does the same from the File menu (a click on its item) and from
+// Ctrl+S: a scene without a file asks for its name, and a cancelled dialog
+// writes nothing; a scene with a file is written there without a question.
+TEST_F(DocumentTest, SaveFromTheMenuAndFromCtrlSAlike) {
+  QMenu* file = window->menuBar()->actions()[0]->menu();
+  QAction* save = nullptr;
+  for (QAction* item : file->actions())
+    if (item->text().startsWith("Save\t")) save = item;
+  ASSERT_NE(save, nullptr);
+  const auto clickInMenu = [&] {
+    file->popup(window->mapToGlobal(QPoint(0, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    const QPoint at = file->actionGeometry(save).center();
+    QTest::mouseMove(file, at);
+    QTest::mouseClick(file, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    EXPECT_FALSE(file->isVisible());
+  };
+  const auto pressCtrlS = [&] {
+    window->Host().FocusActiveView();
+    QTest::keyClick(window->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    QApplication::processEvents();
+  };
+  const std::pair<const char*, std::function<void()>> ways[] = {{"menu", clickInMenu},
+                                                                {"ctrl-s", pressCtrlS}};
+  for (const auto& [way, run] : ways) {
+    SCOPED_TRACE(way);
+    Scene().ClearModified();
+    Action("actionNew").Execute();
+    window->Host().Action("actionCreateBox")->Execute();
+    EXPECT_TRUE(save->isEnabled());
+    prompter.asked.clear();
+    prompter.CancelFile();
+    run();
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_TRUE(prompter.asked[0].request.save);
+    EXPECT_EQ(prompter.asked[0].request.filter, "Ombrisk 3D files|*.omb");
+    EXPECT_TRUE(Scene().GetPath().empty());
+    EXPECT_TRUE(Scene().IsModified());
+
+    const std::string path = Home() + "/" + way + ".omb";
+    prompter.asked.clear();
+    prompter.ChooseFile(Home() + "/" + way + ".scene");  // saved as .omb
+    run();
+    EXPECT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(Scene().GetPath(), path);
+    EXPECT_FALSE(Scene().IsModified());
+    EXPECT_EQ(window->windowTitle().toStdString(), "Ombrisk3D by Quarnell - " + path);
+    EXPECT_EQ(window->Documents().RecentFiles()[0], path);
+    const std::string one = ReadBytes(path);
+    EXPECT_FALSE(one.empty());
+
+    window->Host().Action("actionCreateSphere")->Execute();
+    prompter.asked.clear();
+    run();
+    EXPECT_TRUE(prompter.asked.empty());
+    EXPECT_FALSE(Scene().IsModified());
+    EXPECT_GT(ReadBytes(path).size(), one.size());
+  }
 }
 
 TEST_F(DocumentTest, AFailedSaveKeepsTheOldDocumentAndTheScenesState) {

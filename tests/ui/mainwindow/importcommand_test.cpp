@@ -27,6 +27,7 @@
 #include "ui/controls/kimagetreeview.h"
 #include "ui/controls/kinneredit.h"
 #include "ui/controls/kobjectlist.h"
+#include "ui/controls/kpage.h"
 #include "ui/controls/kradiobutton.h"
 #include "ui/dialogs/modalrun.h"
 #include "ui/tfrmimportgeometry.h"
@@ -268,6 +269,61 @@ TEST_F(ImportCommandTest, ALongImportShowsItsProgressAndCancelTakesItBack) {
   EXPECT_FALSE(window->Host().History()->CanUndo());
   EXPECT_EQ(prompter.asked.size(), asked) << "no error box";
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Cancelled once its objects are built, an import has shown none of them:
+// the object list, the page and the views show the scene as it was until
+// the import ends, and then as it is again; an import that is let finish
+// shows its object as soon as it ends.
+TEST_F(ImportCommandTest, ACancelledImportNeverShowsWhatItBuilt) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string model = folder.path().toStdString() + "/terrain.stl";
+  WriteGridStl(model, 700, 700);
+  Action("actionCreateBox").Execute();
+  const unsigned box = Scene().Selection().GetId();
+  KImageTreeView* tree = window->ObjectList().List()->Tree();
+  // The list's top rows: the objects of the scene's top level.
+  auto rows = [tree] {
+    int count = 0;
+    for (const KImageTreeViewItem* item = tree->FirstRootItem(); item != nullptr;
+         item = item->Next())
+      ++count;
+    return count;
+  };
+  ASSERT_EQ(rows(), 1);
+  KPage* boxPage = window->Host().SelectedObjectPage();
+  ASSERT_NE(boxPage, nullptr);
+  ASSERT_TRUE(boxPage->IsActive());
+  prompter.ChooseFile(model);
+  AnswerOptionsDialog(window->Objects().ImportDialog(), true);
+  bool built = false;
+  {
+    ProgressCanceller cancel(
+        "Importing ",
+        [&] {
+          // The scene holds the import's objects; the window shows none.
+          built = true;
+          EXPECT_GT(Scene().Objects().Instances().size(), 1u);
+          EXPECT_EQ(rows(), 1);
+          EXPECT_TRUE(boxPage->IsActive());
+        },
+        [&] { return Scene().Objects().Instances().size() > 1; });
+    Action("actionImportGeometry").Execute();
+    EXPECT_TRUE(cancel.Shown()) << "the import showed no progress once it had built";
+  }
+  EXPECT_TRUE(built);
+  EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
+  EXPECT_EQ(rows(), 1);
+  EXPECT_EQ(Scene().Selection().GetId(), box);
+
+  // Let finish, the import shows at once.
+  prompter.ChooseFile(model);
+  AnswerOptionsDialog(window->Objects().ImportDialog(), true);
+  Action("actionImportGeometry").Execute();
+  EXPECT_EQ(Scene().Objects().Instances().size(), 2u);
+  EXPECT_EQ(rows(), 2);
+  EXPECT_NE(Scene().Selection().GetId(), box);
 }
 
 }  // namespace

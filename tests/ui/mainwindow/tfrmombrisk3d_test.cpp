@@ -306,7 +306,8 @@ TEST_F(MainWindowTest, NewAnsweredNoLeavesAnEmptySceneAndAnEmptyHistory) {
   EXPECT_FALSE(window->Host().History()->CanRedo());
   EXPECT_FALSE(Action("actionUndo").Enabled());
   EXPECT_FALSE(Action("actionRedo").Enabled());
-  EXPECT_FALSE(Action("actionSave").Enabled());
+  // Save stays: the new scene's asks for a name.
+  EXPECT_TRUE(Action("actionSave").Enabled());
   EXPECT_EQ(window->windowTitle().toStdString(), "Ombrisk3D by Quarnell");
   EXPECT_TRUE(Scene().GetAutoKey());
   EXPECT_TRUE(window->ViewsPanel().FourViews());
