@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/klogcapture.h"
+#include "core/kfileproblem.h"
 #include "import/kimport.h"
 #include "import/kimportoptions.h"
 #include "import/kimportquestions.h"
@@ -509,18 +509,18 @@ void KObjectCommands::ImportGeometryExecute() {
   KImportQuestions* previous = SetImportQuestions(&questions);
   // A large model takes a while to read: its progress shows, and Cancel
   // takes the import back.
-  KLogCapture log;
   bool imported = false;
   bool cancelled = false;
+  KFileProblem problem;
   {
     KProgressDialog progress(
         host_.Window(), QStringLiteral("Importing %1...").arg(QString::fromStdString(fileName)));
-    imported = ImportGeometry(scene, fileName, &options);
+    imported = ImportGeometry(scene, fileName, &options, &problem);
     cancelled = progress.WasCancelled();
   }
   SetImportQuestions(previous);
   if (!imported && !cancelled) {
-    ShowError(FileErrorText("Error during file import...", fileName, log), host_.Window());
+    ShowError(FileProblemText("Error during file import...", fileName, problem), host_.Window());
   }
   host_.UpdateUndoActions();
 }
