@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/klogcapture.h"
+#include "core/kfileproblem.h"
 #include "core/koptions.h"
 #include "platform/kaction.h"
 #include "platform/kprompter.h"
@@ -112,9 +112,8 @@ void KDocumentCommands::Bind() {
 bool KDocumentCommands::SaveSceneAs(const std::string& path) {
   KScene* scene = host_.Scene();
   host_.StoreViewports();
-  KLogCapture log;
   if (!scene->SaveAs(path)) {
-    ShowError(FileErrorText(SaveError, path, log), host_.Window());
+    ShowError(FileProblemText(SaveError, path, scene->GetSaveProblem()), host_.Window());
     return false;
   }
   host_.SceneSaved();
@@ -144,9 +143,8 @@ bool KDocumentCommands::AskSaveChanges() {
   const std::string path = scene->GetPath();
   if (!path.empty()) {
     host_.StoreViewports();
-    KLogCapture log;
     if (!scene->SaveAs(scene->GetPath())) {
-      ShowError(FileErrorText(SaveError, path, log), host_.Window());
+      ShowError(FileProblemText(SaveError, path, scene->GetSaveProblem()), host_.Window());
       return false;
     }
     return true;
@@ -177,7 +175,6 @@ bool KDocumentCommands::ChooseDocument(bool save, std::string& path) {
 bool KDocumentCommands::OpenScene(const std::string& path) {
   auto loaded = std::make_unique<KScene>(host_.History());
   host_.BeginUpdate();
-  KLogCapture log;
   bool ok = false;
   bool cancelled = false;
   {
@@ -188,11 +185,11 @@ bool KDocumentCommands::OpenScene(const std::string& path) {
   }
   if (!ok) {
     host_.EndUpdate();
-    const std::string refusal = loaded->GetLoadRefusal();
+    const KFileProblem problem = loaded->GetLoadProblem();
     loaded.reset();
     // A cancelled opening keeps the scene as it was and says nothing.
     if (!cancelled) {
-      ShowError(refusal.empty() ? FileErrorText(LoadError, path, log) : refusal, host_.Window());
+      ShowError(FileProblemText(LoadError, path, problem), host_.Window());
     }
     return false;
   }
@@ -245,9 +242,9 @@ void KDocumentCommands::SaveExecute() {
     return;
   }
   host_.StoreViewports();
-  KLogCapture log;
   if (!scene->SaveAs(scene->GetPath())) {
-    ShowError(FileErrorText(SaveError, scene->GetPath(), log), host_.Window());
+    ShowError(FileProblemText(SaveError, scene->GetPath(), scene->GetSaveProblem()),
+              host_.Window());
   }
 }
 
