@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "core/kboundbox.h"
-#include "core/klogcapture.h"
+#include "core/kfileproblem.h"
 #include "core/kmatrix.h"
 #include "daefixtures.h"
 #include "history/khistory.h"
@@ -650,10 +650,10 @@ TEST(ImportStep, ModelFilesImportAsTheySayOrFailWithAReason) {
     std::string bytes;
     std::vector<std::string> meshes;  // of the instances, sorted; none: the import fails
     std::size_t groups;
-    float top;            // the largest z of the imported vertices
-    std::string shown;    // part of the note shown to the user; empty: none
-    std::string line;     // a line the log must hold
-    bool reason = false;  // the line is the reason the failure box shows: the last one
+    float top;                 // the largest z of the imported vertices
+    std::string shown;         // part of the note shown to the user; empty: none
+    std::string line;          // a line the log must hold
+    std::string problem = {};  // part of what the failure box says of the file; empty: none
   };
   const Case cases[] = {
       {"node with a mesh and child nodes",
@@ -713,7 +713,7 @@ TEST(ImportStep, ModelFilesImportAsTheySayOrFailWithAReason) {
        0.0f,
        "",
        "KImportCollada node #a instances itself",
-       true},
+       "in the node '#a'"},
       {"child node of a missing mesh",
        "broken.dae",
        Document(three, Node(InstanceGeometry("#g") + Node(InstanceGeometry("#missing")))),
@@ -743,18 +743,19 @@ TEST(ImportStep, ModelFilesImportAsTheySayOrFailWithAReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LogCapture log;
-    KLogCapture reasons;
+    KFileProblem problem;
     FakeQuestions questions;
     Fixture f;
     modelfiles::TempFolder folder;
     const std::string before = DumpWithoutCounters(f.scene);
     const std::size_t undos = f.Undos();
     KImportOptions options = Plain();
-    const bool imported = ImportGeometry(&f.scene, folder.Write(c.file, c.bytes), &options);
+    const bool imported =
+        ImportGeometry(&f.scene, folder.Write(c.file, c.bytes), &options, &problem);
     if (!c.line.empty()) EXPECT_THAT(log.Lines(), ::testing::Contains(c.line));
     if (c.meshes.empty()) {
       EXPECT_FALSE(imported);
-      if (c.reason) EXPECT_EQ(reasons.Reason(), c.line);
+      if (!c.problem.empty()) EXPECT_THAT(problem.Text(), ::testing::HasSubstr(c.problem));
       EXPECT_EQ(DumpWithoutCounters(f.scene), before);
       EXPECT_EQ(f.Undos(), undos);
       EXPECT_TRUE(questions.shown.empty());

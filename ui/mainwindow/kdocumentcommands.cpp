@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/klogcapture.h"
+#include "core/kfileproblem.h"
 #include "core/koptions.h"
 #include "platform/kaction.h"
 #include "platform/kprompter.h"
@@ -137,9 +137,8 @@ void KDocumentCommands::Bind() {
 bool KDocumentCommands::SaveSceneAs(const std::string& path) {
   KScene* scene = host_.Scene();
   host_.StoreViewports();
-  KLogCapture log;
   if (!scene->SaveAs(path)) {
-    ShowError(FileErrorText(SaveError, path, log), host_.Window());
+    ShowError(FileProblemText(SaveError, path, scene->GetSaveProblem()), host_.Window());
     return false;
   }
   host_.SceneSaved();
@@ -169,9 +168,8 @@ bool KDocumentCommands::AskSaveChanges() {
   const std::string path = scene->GetPath();
   if (!path.empty()) {
     host_.StoreViewports();
-    KLogCapture log;
     if (!scene->SaveAs(scene->GetPath())) {
-      ShowError(FileErrorText(SaveError, path, log), host_.Window());
+      ShowError(FileProblemText(SaveError, path, scene->GetSaveProblem()), host_.Window());
       return false;
     }
     return true;
@@ -202,7 +200,6 @@ bool KDocumentCommands::ChooseDocument(bool save, std::string& path) {
 bool KDocumentCommands::OpenScene(const std::string& path) {
   auto loaded = std::make_unique<KScene>(host_.History());
   host_.BeginUpdate();
-  KLogCapture log;
   bool ok = false;
   bool cancelled = false;
   {
@@ -213,11 +210,11 @@ bool KDocumentCommands::OpenScene(const std::string& path) {
   }
   if (!ok) {
     host_.EndUpdate();
-    const std::string refusal = loaded->GetLoadRefusal();
+    const KFileProblem problem = loaded->GetLoadProblem();
     loaded.reset();
     // A cancelled opening keeps the scene as it was and says nothing.
     if (!cancelled) {
-      ShowError(refusal.empty() ? FileErrorText(LoadError, path, log) : refusal, host_.Window());
+      ShowError(FileProblemText(LoadError, path, problem), host_.Window());
     }
     return false;
   }
@@ -278,9 +275,9 @@ void KDocumentCommands::SaveExecute() {
     return;
   }
   host_.StoreViewports();
-  KLogCapture log;
   if (!scene->SaveAs(scene->GetPath())) {
-    ShowError(FileErrorText(SaveError, scene->GetPath(), log), host_.Window());
+    ShowError(FileProblemText(SaveError, scene->GetPath(), scene->GetSaveProblem()),
+              host_.Window());
   }
 }
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/klogcapture.h"
+#include "core/kfileproblem.h"
 #include "import/kimport.h"
 #include "import/kimportoptions.h"
 #include "import/kimportquestions.h"
@@ -510,20 +510,20 @@ void KObjectCommands::ImportGeometryExecute() {
   // A large model takes a while to read: its progress shows, and Cancel
   // takes the import back. The window shows the import's objects once it
   // has ended, so that a cancelled one never shows what it took back.
-  KLogCapture log;
   bool imported = false;
   bool cancelled = false;
+  KFileProblem problem;
   host_.HoldSceneRefresh();
   {
     KProgressDialog progress(
         host_.Window(), QStringLiteral("Importing %1...").arg(QString::fromStdString(fileName)));
-    imported = ImportGeometry(scene, fileName, &options);
+    imported = ImportGeometry(scene, fileName, &options, &problem);
     cancelled = progress.WasCancelled();
   }
   host_.ReleaseSceneRefresh();
   SetImportQuestions(previous);
   if (!imported && !cancelled) {
-    ShowError(FileErrorText("Error during file import...", fileName, log), host_.Window());
+    ShowError(FileProblemText("Error during file import...", fileName, problem), host_.Window());
   }
   host_.UpdateUndoActions();
 }

@@ -221,15 +221,38 @@ TEST_F(DocumentTest, TheSaveQuestionGuardsOpen) {
   EXPECT_EQ(Scene().GetPath(), other);
 }
 
-// A document cut short fails after its reader has made objects in the new
-// scene: none of that may reach the shared history, and the old scene, its
-// history and the recent list stay as they were.
+// Where the chunk of the id begins in a document's bytes, past the header;
+// npos when there is none.
+std::size_t ChunkAt(const std::string& bytes, std::uint32_t id) {
+  const auto word = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+  };
+  for (std::size_t at = 8; at + 8 <= bytes.size(); at += 8 + word(at + 4))
+    if (word(at) == id) return at;
+  return std::string::npos;
+}
+
+// A document cut short, or damaged, fails after its reader has made objects
+// in the new scene: none of that may reach the shared history, and the old
+// scene, its history and the recent list stay as they were. The box says
+// what is wrong with the file in the user's words, then the file's name.
 TEST_F(DocumentTest, AFailedOpenKeepsTheSceneItsHistoryAndTheRecentList) {
   const std::string whole = SavedDocument("whole.omb");
   const std::string bytes = ReadBytes(whole);
   const std::string cut = Home() + "/cut.omb";
   std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() - 7);
+  // The first record inside the meshes' chunk claims more than the chunk.
+  const std::size_t meshes = ChunkAt(bytes, 0x5000);
+  ASSERT_NE(meshes, std::string::npos);
+  std::string damagedBytes = bytes;
+  damagedBytes.replace(meshes + 12, 4, "\xF0\xFF\xFF\x7F");
+  const std::string damaged = Home() + "/damaged.omb";
+  std::ofstream(damaged, std::ios::binary) << damagedBytes;
   const std::string missing = Home() + "/gone.omb";
+  const std::string other = Home() + "/notes.omb";
+  std::ofstream(other, std::ios::binary) << "a few lines of notes, saved under the wrong name";
 
   Action("actionNew").Execute();
   window->Host().Action("actionCreateSphere")->Execute();
@@ -239,24 +262,28 @@ TEST_F(DocumentTest, AFailedOpenKeepsTheSceneItsHistoryAndTheRecentList) {
   const std::size_t undo = window->Host().History()->GetUndoCount();
   ASSERT_EQ(undo, 2u);
 
-  for (const std::string& path : {cut, missing}) {
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {cut, "The file ends before its data: it stops after " + std::to_string(bytes.size() - 7) +
+                " bytes, in the middle of its views."},
+      {damaged, "The file is damaged at byte " + std::to_string(meshes) + ", in its meshes."},
+      {missing, "The file cannot be opened: No such file or directory."},
+      {other, "The file is not an Ombrisk 3D document."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
     prompter.asked.clear();
     prompter.Answer(KPrompter::Ok);
-    EXPECT_FALSE(window->Documents().OpenScene(path)) << path;
+    EXPECT_FALSE(window->Documents().OpenScene(c.path));
     ASSERT_EQ(prompter.asked.size(), 1u);
-    // The message, the file and why it could not be read.
-    const QStringList lines = QString::fromStdString(prompter.asked[0].message.text).split('\n');
-    ASSERT_EQ(lines.size(), 3) << prompter.asked[0].message.text;
-    EXPECT_EQ(lines[0], "Error during file load...");
-    EXPECT_EQ(lines[1].toStdString(), path);
-    if (path == missing) {
-      EXPECT_EQ(lines[2].toStdString(),
-                "KScene::Load Can not open file '" + missing + "': No such file or directory");
-    } else {
-      EXPECT_TRUE(lines[2].startsWith("KScene::Load")) << lines[2].toStdString();
-    }
+    EXPECT_EQ(prompter.asked[0].message.text,
+              "Error during file load...\n" + c.reason + "\n" + c.path);
+    EXPECT_EQ(prompter.asked[0].message.icon, KPrompter::Icon::Error);
     EXPECT_EQ(window->Host().Scene(), before);
-    EXPECT_EQ(window->Host().History()->GetUndoCount(), undo) << path;
+    EXPECT_EQ(window->Host().History()->GetUndoCount(), undo);
     EXPECT_TRUE(Scene().IsModified());
     EXPECT_EQ(window->Documents().RecentFiles(), (Recent{missing, "b", "c", ""}));
   }
@@ -389,9 +416,9 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheOldDocumentAndTheScenesState) {
   Action("actionSave").Execute();
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].message.text,
-            "Error during file save...\n" + path +
-                "\nKScene::SaveAs Can not open file for writing: " + path +
-                ": the file is read-only; it is not replaced");
+            "Error during file save...\nThe file cannot be written: the file is read-only; it is "
+            "not replaced.\n" +
+                path);
   EXPECT_EQ(prompter.asked[0].message.icon, KPrompter::Icon::Error);
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_TRUE(Scene().IsModified());

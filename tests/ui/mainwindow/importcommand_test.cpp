@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -211,12 +213,69 @@ TEST_F(ImportCommandTest, CancelAndBadFilesChangeNothing) {
   AnswerOptionsDialog(window->Objects().ImportDialog(), true);
   Action("actionImportGeometry").Execute();
   EXPECT_EQ(prompter.asked.back().message.text,
-            "Error during file import...\n" + bad +
-                "\nKImportX::Read file not imported: reading stopped at byte 31 of 52");
+            "Error during file import...\nThe file ends before its data: it stops after 52 bytes, "
+            "in the middle of the mesh 'cut'.\n" +
+                bad);
   EXPECT_TRUE(Scene().Objects().Instances().empty());
   EXPECT_TRUE(Scene().Objects().Materials().empty());
   EXPECT_FALSE(window->Host().History()->CanUndo());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Real model files of each format cut in half, in a scratch folder: the
+// box says in the user's words that the file ends before its data, then
+// names the file, and names no part of the code; the scene stays as it was.
+TEST_F(ImportCommandTest, AFileCutShortIsToldAsSuchWithItsName) {
+  if (!std::filesystem::is_directory(CorpusFolder)) {
+    GTEST_SKIP() << "no corpus at " << CorpusFolder;
+  }
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QRegularExpression code(R"(::|\bK[A-Z][a-z]|\bIM:|\bImport[A-Z0-9]+:)");
+  struct Case {
+    const char* file;
+    std::string reason;  // the whole second line; empty: its start only
+  };
+  const Case cases[] = {
+      {"stl/cordless_drill.stl",
+       "The file ends before its data: it holds 562 of the 1126 triangles its header announces."},
+      {"3ds/fighter.3ds", ""},
+      {"lwo/Teddy.lwo", ""},
+      {"x/tiger.x", ""},
+      {"dae/car_wheel.dae", "The file ends before its data: it stops after 12494 bytes."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    QFile whole(QString::fromStdString((CorpusFolder / c.file).string()));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const std::string path = folder.filePath(QFileInfo(whole.fileName()).fileName()).toStdString();
+    {
+      QFile cut(QString::fromStdString(path));
+      ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+      cut.write(bytes.left(bytes.size() / 2));
+    }
+    prompter.asked.clear();
+    prompter.ChooseFile(path);
+    prompter.Answer(KPrompter::Ok);
+    AnswerOptionsDialog(window->Objects().ImportDialog(), true);
+    Action("actionImportGeometry").Execute();
+    const QStringList lines =
+        QString::fromStdString(prompter.asked.back().message.text).split('\n');
+    ASSERT_EQ(lines.size(), 3) << prompter.asked.back().message.text;
+    EXPECT_EQ(lines[0], "Error during file import...");
+    if (c.reason.empty())
+      EXPECT_TRUE(lines[1].startsWith("The file ends before its data: it stops after " +
+                                      QString::number(bytes.size() / 2) + " bytes"))
+          << lines[1].toStdString();
+    else
+      EXPECT_EQ(lines[1].toStdString(), c.reason);
+    EXPECT_FALSE(lines[1].contains(code)) << lines[1].toStdString();
+    EXPECT_EQ(lines[2].toStdString(), path);
+    EXPECT_EQ(prompter.asked.back().message.icon, KPrompter::Icon::Error);
+    EXPECT_TRUE(Scene().Objects().Instances().empty());
+    EXPECT_FALSE(window->Host().History()->CanUndo());
+  }
 }
 
 TEST_F(ImportCommandTest, AMissingTextureIsAskedForOnceAndACancelEndsTheQuestions) {

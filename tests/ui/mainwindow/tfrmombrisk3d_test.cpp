@@ -384,7 +384,7 @@ TEST_F(MainWindowTest, OpensADocumentAndKeepsTheSceneWhenOneCannotBeRead) {
   EXPECT_FALSE(window->Documents().OpenScene(broken));
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].message.text,
-            "Error during file load...\n" + broken + "\nKScene::Load unknown file format");
+            "Error during file load...\nThe file is not an Ombrisk 3D document.\n" + broken);
   EXPECT_EQ(prompter.asked[0].message.icon, KPrompter::Icon::Error);
   EXPECT_EQ(window->Host().Scene(), before);
   EXPECT_EQ(Scene().Objects().Instances().size(), 2u);
@@ -398,7 +398,7 @@ TEST_F(MainWindowTest, ABrokenDocumentOnTheCommandLineShowsTheErrorAndAnEmptySce
   window->Documents().OpenCommandLineFile(broken);
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].message.text,
-            "Error during file load...\n" + broken + "\nKScene::Load unknown file format");
+            "Error during file load...\nThe file is not an Ombrisk 3D document.\n" + broken);
   EXPECT_TRUE(Scene().Objects().Instances().empty());
   EXPECT_EQ(window->windowTitle().toStdString(), "Ombrisk3D by Quarnell");
 }
