@@ -86,6 +86,10 @@ bool KObjectListPanel::Create(KPanel* panel) {
     RemoveMultiSelect(static_cast<unsigned>(id));
   };
   tree->OnDblClick = [this](KControl*) { ShowRenamePopup(); };
+  // Delete in the list deletes the selection, as in the views.
+  tree->OnKeyDown = [this](KControl*, int key, int) {
+    if (key == Qt::Key_Delete) host_.Action("actionDeleteObject")->Execute();
+  };
 
   // The footer's buttons, from the right.
   struct FooterButton {
