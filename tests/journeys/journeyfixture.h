@@ -49,6 +49,15 @@ class JourneyTest : public ::testing::Test {
     }
   }
 
+  // Starts the program with the document and waits until its title names
+  // the document.
+  void StartWith(const std::string& document) {
+    Start({document});
+    ASSERT_TRUE(KJourneyDriver::WaitUntil(
+        [&] { return driver_.Title().find(document) != std::string::npos; }, kStartMs))
+        << driver_.Title() << driver_.ProgramErrors();
+  }
+
   // Waits until the program has handled the input so far (the hover look
   // of two view tool buttons, away from the views).
   void Barrier() { ASSERT_TRUE(driver_.Barrier({737, 720}, {797, 720}, kBoxMs)) << "no hover"; }

@@ -232,13 +232,8 @@ void KObjectCommands::Bind() {
 
   // The clone pop-up.
   btnCloneApply_->OnClick = [this](KControl*) { CloneOptionsApply(); };
-  edtCloneName_->OnKeyPress = [this](QChar& c) {
-    if (c.unicode() == 13) {
-      CloneOptionsApply();
-      return false;
-    }
-    return true;
-  };
+  // Enter clones, wherever the focus is in the pop-up.
+  wndClone_->OnApply = [this](KControl*) { CloneOptionsApply(); };
   rbDuplicateClone_->OnClick = [this](KControl*) { CloneOptionsChanged(); };
   rbDuplicateCopy_->OnClick = [this](KControl*) { CloneOptionsChanged(); };
   // Every way the pop-up goes gives the shortcuts back, once.
@@ -257,6 +252,7 @@ void KObjectCommands::Bind() {
     MoveGroupEntry(lbSceneGroups_, lbGroupMembers_);
   };
   btnGroupApply_->OnClick = [this](KControl*) { ApplyGroupMembers(); };
+  wndGroup_->OnApply = [this](KControl*) { ApplyGroupMembers(); };
   wndGroup_->OnExit = [this](KControl*) { groupSuspension_.reset(); };
   wndGroup_->OnHide = [this](KControl*) { groupSuspension_.reset(); };
 }

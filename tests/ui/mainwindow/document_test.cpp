@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>
@@ -503,7 +504,12 @@ TEST_F(DocumentTest, ActivatingTheWindowOrTheProgramClosesThePopups) {
   window->Host().Action("actionCreateBox")->Execute();
   for (int way = 0; way < 2; ++way) {
     window->ObjectList().ShowRenamePopup();
-    ASSERT_TRUE(FindControl<KHintWindow>(*window, "wndRename")->isVisible()) << way;
+    auto* popup = FindControl<KHintWindow>(*window, "wndRename");
+    ASSERT_TRUE(popup->isVisible()) << way;
+    // Opened, it has the keyboard; what comes after is the user's.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      return QGuiApplication::focusWindow() == popup->windowHandle();
+    })) << way;
     if (way == 0) {
       window->activateWindow();
       QEvent activation(QEvent::ActivationChange);
