@@ -48,6 +48,36 @@ class PopupJourney : public JourneyTest {
     ASSERT_TRUE(driver_.WaitForChange(kTextureDropDown, open, kBoxMs)) << "the list stays open";
     Barrier();
   }
+
+  // The name typed into the rename pop-up of the box's row, and Enter,
+  // rename the box; Ctrl+S saves it under the new name.
+  void RenameThroughThePopUp(const std::string& artifacts) {
+    const std::string document = driver_.DocumentsFolder() + "/rename.omb";
+    ASSERT_TRUE(journeydocument::WriteBox(document, 1.0f));
+    StartWith(document);
+    Barrier();
+    // The pop-up opens in the middle of the window.
+    const QRect window = driver_.WindowRect();
+    const QPoint middle(window.width() / 2, window.height() / 2);
+    const QRect popUp(middle.x() - 150, middle.y() - 30, 300, 60);
+    QImage before;
+    ASSERT_TRUE(driver_.WaitForSteady(popUp, kBoxMs, &before));
+    driver_.DoubleClick(kBoxInList.x(), kBoxInList.y());
+    ASSERT_TRUE(driver_.WaitForChange(popUp, before, kBoxMs)) << "no rename pop-up";
+    ASSERT_TRUE(driver_.WaitForKeyboardAt(window.x() + middle.x(), window.y() + middle.y(), kBoxMs))
+        << "the rename pop-up does not take the keyboard";
+    KJourneyDriver::SaveArtifact(driver_.Screenshot(), artifacts + "_open");
+    // The name shows selected: what is typed replaces it.
+    driver_.TypeText("Crate");
+    driver_.PressKey(XK_Return);
+    ASSERT_TRUE(driver_.WaitForKeyboard("Ombrisk3D", kBoxMs)) << "the window does not take it back";
+    driver_.PressKey(XK_s, KJourneyDriver::kControl);
+    ASSERT_TRUE(KJourneyDriver::WaitUntil(
+        [&] { return journeydocument::ReadBox(document).name == "Crate"; }, kBoxMs))
+        << "the saved name is \"" << journeydocument::ReadBox(document).name << "\"";
+    KJourneyDriver::SaveArtifact(driver_.Screenshot(), artifacts + "_renamed");
+    Quit();
+  }
 };
 
 TEST_F(PopupJourney, TheFirstClickAfterAListClosesOpensTheTextureList) {
@@ -80,31 +110,21 @@ TEST_F(PopupJourney, TheFirstClickAfterAListClosesOpensTheTextureList) {
 }
 
 TEST_F(PopupJourney, TheRenamePopUpTakesTheKeyboardAndEnterRenames) {
-  const std::string document = driver_.DocumentsFolder() + "/rename.omb";
-  ASSERT_TRUE(journeydocument::WriteBox(document, 1.0f));
-  StartWith(document);
-  Barrier();
-  // The pop-up opens in the middle of the window.
-  const QRect window = driver_.WindowRect();
-  const QPoint middle(window.width() / 2, window.height() / 2);
-  const QRect popUp(middle.x() - 150, middle.y() - 30, 300, 60);
-  QImage before;
-  ASSERT_TRUE(driver_.WaitForSteady(popUp, kBoxMs, &before));
-  driver_.DoubleClick(kBoxInList.x(), kBoxInList.y());
-  ASSERT_TRUE(driver_.WaitForChange(popUp, before, kBoxMs)) << "no rename pop-up";
-  ASSERT_TRUE(driver_.WaitForKeyboardAt(window.x() + middle.x(), window.y() + middle.y(), kBoxMs))
-      << "the rename pop-up does not take the keyboard";
-  KJourneyDriver::SaveArtifact(driver_.Screenshot(), "popup_rename_open");
-  // The name shows selected: what is typed replaces it.
-  driver_.TypeText("Crate");
-  driver_.PressKey(XK_Return);
-  ASSERT_TRUE(driver_.WaitForKeyboard("Ombrisk3D", kBoxMs)) << "the window does not take it back";
-  driver_.PressKey(XK_s, KJourneyDriver::kControl);
-  ASSERT_TRUE(KJourneyDriver::WaitUntil(
-      [&] { return journeydocument::ReadBox(document).name == "Crate"; }, kBoxMs))
-      << "the saved name is \"" << journeydocument::ReadBox(document).name << "\"";
-  KJourneyDriver::SaveArtifact(driver_.Screenshot(), "popup_renamed");
-  Quit();
+  RenameThroughThePopUp("popup_rename");
+}
+
+// The same where a window manager decides which window has the keyboard.
+class PopupJourneyUnderAWindowManager : public PopupJourney {
+ protected:
+  void SetUp() override {
+    PopupJourney::SetUp();
+    std::string why;
+    ASSERT_TRUE(driver_.StartWindowManager(&why)) << why;
+  }
+};
+
+TEST_F(PopupJourneyUnderAWindowManager, TheRenamePopUpTakesTheKeyboardAndEnterRenames) {
+  RenameThroughThePopUp("popup_rename_managed");
 }
 
 }  // namespace
