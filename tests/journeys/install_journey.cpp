@@ -368,7 +368,14 @@ TEST_F(InstallJourney, ThePackageInstallsAProgramThatRunsFromWhereItIsInstalled)
   driver_.Click(kObjectPage.x() + 1000, kObjectPage.y() + 150);
   ASSERT_TRUE(driver_.WaitForKeyboard("Ombrisk3D", kBoxMs));
   driver_.PressKey(XK_F1);
-  ASSERT_TRUE(KJourneyDriver::WaitUntil([&] { return fs::exists(notes); }, 10000))
+  // The opener writes its line after it made the file: the line counts once
+  // it is whole.
+  ASSERT_TRUE(KJourneyDriver::WaitUntil(
+      [&] {
+        const std::string line = Contents(notes);
+        return !line.empty() && line.back() == '\n';
+      },
+      10000))
       << "the desktop was asked to open nothing";
   EXPECT_EQ(Contents(notes), "file://" + fs::canonical(manual).string() + "\n");
   EXPECT_NE(Contents(manual).find("<title>Ombrisk 3D manual</title>"), std::string::npos);
