@@ -11,9 +11,12 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "core/klog.h"
+#include "core/kmemoryreserve.h"
+#include "platform/kapplication.h"
 #include "platform/kdialogprompter.h"
 #include "platform/kdisplaycheck.h"
 #include "platform/kglwindow.h"
@@ -24,6 +27,7 @@
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "ui/controls/kpicturedrawings.h"
 #include "ui/kprogramdata.h"
+#include "ui/kstartguard.h"
 #include "ui/kwebenginesetup.h"
 #include "ui/mainwindow/kdocumentcommands.h"
 #include "ui/mainwindow/kviewspanel.h"
@@ -94,6 +98,10 @@ int RunWindow(QApplication& app, int argc, char** argv) {
     KProgram::ReportFatal(kNoViews);
     return 1;
   }
+  // Started: from here running out of memory is a step's failure, told in
+  // a box (KApplication), for which room is kept back under a limit.
+  KStartGuard::Disarm();
+  KMemoryReserve::Take();
   // A desktop's window manager makes a new window active; without one (a
   // bare X server) no key would reach the window until something did.
   window->raise();
@@ -138,6 +146,10 @@ void KProgram::ReportFatal(const char* text) {
 
 int KProgram::Run(int argc, char** argv) {
   KProgramData::UseStateFolderForTheLog();
+  // Under a memory limit too tight for a start, the program says so and
+  // ends, before any library it starts can fail for want of memory.
+  if (!KStartGuard::Check()) return 1;
+  KStartGuard::Arm();
   // Without a display the application object would end the process with
   // the window system's own words; the user is told what is missing.
   if (!KDisplayCheck::Available()) {
@@ -148,7 +160,7 @@ int KProgram::Run(int argc, char** argv) {
   InstallGeometryResourceCreators();
   KOpenGLSetup::PrepareApplication();
   KWebEngineSetup::PrepareApplication();
-  QApplication app(argc, argv);
+  KApplication app(argc, argv);
   QApplication::setApplicationName("Ombrisk 3D");
   // The desktop entry the program is installed with (its icon on Wayland).
   QGuiApplication::setDesktopFileName("ombrisk3d");
@@ -162,6 +174,12 @@ int KProgram::Run(int argc, char** argv) {
   try {
     return RunWindow(app, argc, argv);
   } catch (const std::exception& error) {
+    // Memory that ran out before the window was up (once it is, the
+    // application object takes such failures in).
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
+      ReportFatal("Not enough memory to start.");
+      return 1;
+    }
     const std::string text = std::string("An unexpected error ended the program: ") + error.what();
     ReportFatal(text.c_str());
   } catch (...) {
