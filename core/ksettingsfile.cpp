@@ -180,34 +180,17 @@ std::string WithoutUnholdableReferences(std::string_view text) {
   return out;
 }
 
-// A value as the file gives it, in UTF-8 and without the characters an XML
-// document cannot hold (control characters and U+FFFE and U+FFFF standing
-// raw in the file): each byte that is no part of valid UTF-8 is taken as
-// Windows-1252, the code page older versions stored their paths in.
-std::string ValueOfFile(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  while (!s.empty()) {
-    std::uint32_t c = 0;
-    std::size_t length = Utf8Sequence(s, c);
-    if (length == 0) {
-      length = 1;
-      c = FromWindows1252(static_cast<unsigned char>(s[0]));
-      if (IsXmlChar(c)) AppendUtf8(out, c);
-    } else if (IsXmlChar(c)) {
-      out.append(s.substr(0, length));
-    }
-    s.remove_prefix(length);
-  }
-  return out;
-}
+// A value in valid UTF-8 of the characters an XML document can hold, the
+// others (control characters, U+FFFE and U+FFFF) dropped. A byte that is
+// no part of valid UTF-8 is taken as Windows-1252, the code page older
+// versions stored their paths in (a value as the file gives it), or shown
+// as U+FFFD (a value as it stands in the file's own attribute, where tab,
+// line feed and carriage return are the spaces an XML reader makes of
+// them).
+enum class Recoding { OfFile, Shown };
 
-// How a value stands in the file's own attribute: valid UTF-8 of the
-// characters an XML document can hold; a byte that is no part of valid
-// UTF-8 shown as U+FFFD, the other characters XML cannot hold dropped, and
-// tab, line feed and carriage return as the spaces an XML reader makes of
-// them in an attribute.
-std::string ShownValue(std::string_view s) {
+std::string Recoded(std::string_view s, Recoding recoding) {
+  const bool shown = recoding == Recoding::Shown;
   std::string out;
   out.reserve(s.size());
   while (!s.empty()) {
@@ -215,8 +198,9 @@ std::string ShownValue(std::string_view s) {
     std::size_t length = Utf8Sequence(s, c);
     if (length == 0) {
       length = 1;
-      AppendUtf8(out, 0xFFFD);
-    } else if (c == '\t' || c == '\n' || c == '\r') {
+      c = shown ? 0xFFFD : FromWindows1252(static_cast<unsigned char>(s[0]));
+      if (IsXmlChar(c)) AppendUtf8(out, c);
+    } else if (shown && (c == '\t' || c == '\n' || c == '\r')) {
       out += ' ';
     } else if (IsXmlChar(c)) {
       out.append(s.substr(0, length));
@@ -225,6 +209,9 @@ std::string ShownValue(std::string_view s) {
   }
   return out;
 }
+
+std::string ValueOfFile(std::string_view s) { return Recoded(s, Recoding::OfFile); }
+std::string ShownValue(std::string_view s) { return Recoded(s, Recoding::Shown); }
 
 // The exact bytes of a value that its attribute cannot hold as they are
 // (a path in another encoding than UTF-8, a control character): printable
