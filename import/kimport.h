@@ -97,8 +97,8 @@ class KImport {
   // scene (their creation recorded in action, which this never hands to
   // the history). In this order: the lighting options onto the created
   // materials; the images of textureNames as textures (looked for in the
-  // model's folder, then offered to the user through KImportQuestions; each
-  // texture is an undo step of its own); the meshes welded; without
+  // model's folder, then offered to the user through KImportQuestions; the
+  // textures' creation recorded in action); the meshes welded; without
   // CreateGroup the instances placed at their world transforms and every
   // group dissolved, the first instance selected; a scale about the origin
   // (ScaleFactor, or BoundBoxSize over the largest extent of the common

@@ -555,7 +555,7 @@ KGeometryInstance* KScene::CreateGeometryInstance(unsigned resourceId, const std
 }
 
 KTexture* KScene::CreateTexture(const std::string& path, std::string& error,
-                                std::string& information) {
+                                std::string& information, KHistoryAction* action) {
   // The file's name first, then its extension: a dot in a folder's name
   // must not cut the name of a file that has none.
   std::unique_ptr<KTexture> texture = MakeUniqueOrLog<KTexture>(
@@ -565,10 +565,10 @@ KTexture* KScene::CreateTexture(const std::string& path, std::string& error,
   if (!texture->LoadImageFile(path, error, information)) return nullptr;
   KTexture* made = texture.get();
   if (!objects_.Enter(texture, "KScene::CreateTexture Memory error")) return nullptr;
-  std::unique_ptr<KHistoryAction> own = MakeOwnStep(history_);
-  if (own != nullptr) {
-    AddToStep(own.get(), MakeUniqueOrLog<KHistoryItemSceneTexture>(nullptr, own.get(), this, 1,
-                                                                   made, nullptr));
+  if (action != nullptr) {
+    RecordArrival<KHistoryItemSceneTexture>(action, this, made);
+  } else if (std::unique_ptr<KHistoryAction> own = MakeOwnStep(history_)) {
+    RecordArrival<KHistoryItemSceneTexture>(own.get(), this, made);
     history_->AddAction(std::move(own));
   }
   objects_.CountId(KSceneObjects::TextureIds);

@@ -11,9 +11,12 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "core/klog.h"
+#include "core/kmemoryreserve.h"
+#include "platform/kapplication.h"
 #include "platform/kdialogprompter.h"
 #include "platform/kdisplaycheck.h"
 #include "platform/kglwindow.h"
@@ -25,6 +28,7 @@
 #include "ui/controls/kpicturedrawings.h"
 #include "ui/kcommandline.h"
 #include "ui/kprogramdata.h"
+#include "ui/kstartguard.h"
 #include "ui/kwebenginesetup.h"
 #include "ui/mainwindow/kdocumentcommands.h"
 #include "ui/mainwindow/kviewspanel.h"
@@ -95,6 +99,10 @@ int RunWindow(QApplication& app, const std::string& document) {
     KProgram::ReportFatal(kNoViews);
     return 1;
   }
+  // Started: from here running out of memory is a step's failure, told in
+  // a box (KApplication), for which room is kept back under a limit.
+  KStartGuard::Disarm();
+  KMemoryReserve::Take();
   // A desktop's window manager makes a new window active; without one (a
   // bare X server) no key would reach the window until something did.
   window->raise();
@@ -148,6 +156,10 @@ int KProgram::Run(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   KProgramData::UseStateFolderForTheLog();
+  // Under a memory limit too tight for a start, the program says so and
+  // ends, before any library it starts can fail for want of memory.
+  if (!KStartGuard::Check()) return 1;
+  KStartGuard::Arm();
   // Without a display the application object would end the process with
   // the window system's own words; the user is told what is missing.
   if (!KDisplayCheck::Available()) {
@@ -158,7 +170,7 @@ int KProgram::Run(int argc, char** argv) {
   InstallGeometryResourceCreators();
   KOpenGLSetup::PrepareApplication();
   KWebEngineSetup::PrepareApplication();
-  QApplication app(argc, argv);
+  KApplication app(argc, argv);
   // The application object takes Qt's own options (-platform, -style ...)
   // out of the arguments; what is left is the program's.
   const KCommandLine line = KCommandLine::Read(argc, argv);
@@ -179,6 +191,12 @@ int KProgram::Run(int argc, char** argv) {
   try {
     return RunWindow(app, line.document);
   } catch (const std::exception& error) {
+    // Memory that ran out before the window was up (once it is, the
+    // application object takes such failures in).
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
+      ReportFatal("Not enough memory to start.");
+      return 1;
+    }
     const std::string text = std::string("An unexpected error ended the program: ") + error.what();
     ReportFatal(text.c_str());
   } catch (...) {

@@ -474,21 +474,33 @@ TEST_F(DocumentTest, TheViewsCamerasTravelWithTheDocument) {
   EXPECT_EQ(window->Documents().RecentFiles()[0], path);
 }
 
-// The recent list is written on close and read by the next window.
+// The recent list is written on close and read by the next window, also a
+// document in a folder whose name is no UTF-8 (Latin-1, from an old disk),
+// which then opens again from the list.
 TEST_F(DocumentTest, TheRecentListOutlivesTheWindow) {
   const std::string path = SavedDocument("kept.omb");
+  std::filesystem::create_directory(Home() + "/caf\xE9");
+  const std::string latin1 = SavedDocument("caf\xE9/sc\xE8ne.omb");
   Action("actionNew").Execute();
   window->Documents().OpenCommandLineFile(path);
+  window->Documents().OpenCommandLineFile(latin1);
+  ASSERT_EQ(Scene().GetPath(), latin1);
   ASSERT_TRUE(window->close());
   window.reset();
 
   window = KProgram::CreateMainWindow();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->Documents().RecentFiles(), (Recent{path, "", "", ""}));
-  EXPECT_TRUE(window->Documents().ReopenItems()[0]->isVisible());
-  EXPECT_FALSE(window->Documents().ReopenItems()[1]->isVisible());
-  window->Documents().ReopenExecute(0);
+  EXPECT_EQ(window->Documents().RecentFiles(), (Recent{latin1, path, "", ""}));
+  EXPECT_TRUE(window->Documents().ReopenItems()[1]->isVisible());
+  EXPECT_FALSE(window->Documents().ReopenItems()[2]->isVisible());
+  window->Documents().ReopenExecute(1);
   EXPECT_EQ(Scene().GetPath(), path);
+  window->Documents().ReopenExecute(1);
+  EXPECT_EQ(Scene().GetPath(), latin1);
+  EXPECT_EQ(Scene().Objects().Instances().size(), 4u);
+  EXPECT_TRUE(prompter.asked.empty()) << prompter.asked.front().message.text;
+  // The home's own removal goes through names of text, which this one is not.
+  std::filesystem::remove_all(Home() + "/caf\xE9");
 }
 
 TEST_F(DocumentTest, HelpHandsTheManualPageToTheDesktop) {

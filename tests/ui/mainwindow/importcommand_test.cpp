@@ -170,16 +170,46 @@ TEST_F(ImportCommandTest, OneFileOfEachFormatImportsAsOneStep) {
     AnswerOptionsDialog(window->Objects().ImportDialog(), true);
     Action("actionImportGeometry").Execute();
     EXPECT_GT(Scene().Objects().Instances().size(), instances);
-    // Each texture is a step of its own, before the import's. The wheel
-    // takes the picture that lies beside it.
+    // One step, its textures included. The wheel takes the picture that
+    // lies beside it.
     const std::size_t made = Scene().Objects().Textures().size() - textures;
     if (std::string(file) == "dae/car_wheel.dae") EXPECT_EQ(made, 1u);
-    EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 1 + made);
+    EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 1);
     EXPECT_TRUE(Action("actionUndo").Enabled());
     EXPECT_EQ(window->Host().Folders().openSave,
               (CorpusFolder / file).parent_path().string() + "/");
   }
   EXPECT_NE(window->ObjectList().List()->Tree()->FirstRootItem(), nullptr);
+}
+
+// The document's bytes as a save writes them.
+std::string DocumentBytes(KScene& scene, const std::string& path) {
+  EXPECT_TRUE(scene.SaveAs(path));
+  QFile file(QString::fromStdString(path));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  return file.readAll().toStdString();
+}
+
+// A textured model: one Ctrl+Z gives the document before the import byte
+// for byte, its picture gone too; Ctrl+Shift+Z brings the imported one back.
+TEST_F(ImportCommandTest, OneUndoTakesATexturedImportBackWhole) {
+  const std::filesystem::path model = CorpusFolder / "3ds/fighter.3ds";
+  if (!std::filesystem::exists(model)) GTEST_SKIP() << "no " << model;
+  Action("actionCreateBox").Execute();
+  const std::string folder = Home() + "/";
+  const std::string before = DocumentBytes(Scene(), folder + "before.omb");
+  prompter.ChooseFile(model.string());
+  AnswerOptionsDialog(window->Objects().ImportDialog(), true);
+  Action("actionImportGeometry").Execute();
+  ASSERT_EQ(Scene().Objects().Textures().size(), 1u);
+  const std::string imported = DocumentBytes(Scene(), folder + "imported.omb");
+  EXPECT_GT(imported.size(), before.size() + 40000) << "the 44 KB picture";
+
+  QTest::keyClick(window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(Scene().Objects().Textures().empty());
+  EXPECT_EQ(DocumentBytes(Scene(), folder + "undone.omb"), before);
+  QTest::keyClick(window->windowHandle(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(DocumentBytes(Scene(), folder + "redone.omb"), imported);
 }
 
 TEST_F(ImportCommandTest, CancelAndBadFilesChangeNothing) {
