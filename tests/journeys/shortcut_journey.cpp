@@ -23,7 +23,9 @@ class ShortcutJourney : public JourneyTest {
   // hover look, the tool strip and the whole window.
   static constexpr QPoint kBoxInList{28, 84};
   static constexpr QPoint kAway{700, 300};
-  static inline const QRect kToolStrip{0, 696, 1280, 50};
+  // The Snap button of the tool strip, away from the two buttons whose
+  // hover look the barrier uses.
+  static inline const QRect kSnapButton{533, 704, 34, 34};
   static inline const QRect kWindow{0, 0, 1280, 1000};
 };
 
@@ -80,7 +82,7 @@ TEST_F(ShortcutJourney, KeysThatTypeGoIntoTheFieldAndTheCommandsOfCtrlWorkFromIt
   Barrier();
   driver_.PressKey(XK_Escape);
   driver_.MoveTo(kAway.x(), kAway.y());
-  const QImage strip = mainwindowplaces::Steady(driver_, kToolStrip);
+  const QImage snapOff = mainwindowplaces::Steady(driver_, kSnapButton);
 
   // T: the timeline layout, the keyboard in the name field with its text
   // selected; "as" is typed into it, and Ctrl+S saves from it.
@@ -99,12 +101,16 @@ TEST_F(ShortcutJourney, KeysThatTypeGoIntoTheFieldAndTheCommandsOfCtrlWorkFromIt
   driver_.PressKey(XK_Escape);
   driver_.PressKey(XK_t);
   driver_.MoveTo(kAway.x(), kAway.y());
-  ASSERT_TRUE(KJourneyDriver::WaitUntil(
+  const bool snapStaysOff = KJourneyDriver::WaitUntil(
       [&] {
-        return KJourneyDriver::DifferingShare(driver_.Screenshot(kToolStrip), strip, 16) < 0.001;
+        return KJourneyDriver::DifferingShare(driver_.Screenshot(kSnapButton), snapOff, 16) < 0.001;
       },
-      kBoxMs))
-      << "the tool strip is not as before: Snap came on";
+      kBoxMs);
+  if (!snapStaysOff) {
+    KJourneyDriver::SaveArtifact(snapOff, "shortcut_snap_before");
+    KJourneyDriver::SaveArtifact(driver_.Screenshot(kSnapButton), "shortcut_snap_after");
+  }
+  ASSERT_TRUE(snapStaysOff) << "the Snap button is not as before: Snap came on";
 
   // A size typed and Enter: Ctrl+S saves it; Ctrl+Z takes it back, and
   // Ctrl+S saves that, all from the field.
