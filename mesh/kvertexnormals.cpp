@@ -32,27 +32,35 @@ std::size_t PartStart(std::size_t count, unsigned part, unsigned parts) {
 // Runs work(part, begin, end) over the parts of [0, count), each part but
 // the first on a thread of its own. Work must treat each part on its own,
 // so that the result is that of the parts run one after the other. Parts
-// whose thread cannot be started run here.
+// whose thread cannot be started run here. A part that fails (memory that
+// runs out) lets the others end, and the failure of the first part that
+// failed is then thrown here, on the caller's thread.
 template <class Work>
 void RunParts(unsigned parts, std::size_t count, Work&& work) {
+  parts = std::clamp(parts, 1u, MostParts);
+  std::exception_ptr failures[MostParts];
+  auto run = [&](unsigned part) {
+    try {
+      work(part, PartStart(count, part, parts), PartStart(count, part + 1, parts));
+    } catch (...) {
+      failures[part] = std::current_exception();
+    }
+  };
   std::vector<std::thread> helpers;
   unsigned started = 1;
   if (parts > 1) {
     try {
       helpers.reserve(parts - 1);
-      for (; started < parts; ++started) {
-        const std::size_t begin = PartStart(count, started, parts);
-        const std::size_t end = PartStart(count, started + 1, parts);
-        helpers.emplace_back([&work, started, begin, end] { work(started, begin, end); });
-      }
+      for (; started < parts; ++started) helpers.emplace_back([&run, started] { run(started); });
     } catch (const std::exception&) {
       // This part and those after it run here.
     }
   }
-  work(0u, std::size_t{0}, PartStart(count, 1, parts));
+  run(0);
   for (std::thread& helper : helpers) helper.join();
-  for (unsigned part = started; part < parts; ++part)
-    work(part, PartStart(count, part, parts), PartStart(count, part + 1, parts));
+  for (unsigned part = started; part < parts; ++part) run(part);
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
 }
 
 // The smooth normals of the corners at one vertex, from its corners in
