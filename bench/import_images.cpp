@@ -6,7 +6,9 @@
 // post-processing) plus stb_image (Debian's libstb) decoding the same
 // images from their files, in the same run. For each format of the shared
 // corpus that names images (3ds, lwo, x, dae), the ten largest model files
-// of its folder, each timed as "Ours/<format>/<file>" and then
+// of its folder that our import takes (a file it refuses, such as one of a
+// layout its reader does not read, is passed over, as it times nothing of
+// ours), each timed as "Ours/<format>/<file>" and then
 // "Reference/<format>/<file>". The images' counter is the images each side
 // took in: the textures of our scene, and the files of the reference's
 // diffuse maps found beside the model by the rule our import finds them by
@@ -57,7 +59,16 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// The model files of a format's folder, the largest first, at most ten.
+// Whether our import takes the file (into a scene of its own).
+bool WeImport(const fs::path& file) {
+  const KImportOptions options;
+  KHistory history;
+  KScene scene(&history);
+  return ImportGeometry(&scene, file.string(), &options);
+}
+
+// The model files of a format's folder that our import takes, the largest
+// first, at most ten.
 std::vector<fs::path> LargestFiles(const std::string& format) {
   std::vector<fs::path> files;
   std::error_code error;
@@ -70,12 +81,15 @@ std::vector<fs::path> LargestFiles(const std::string& format) {
     const auto sa = fs::file_size(a), sb = fs::file_size(b);
     return sa != sb ? sa > sb : a < b;
   });
-  if (files.size() > FilesAFormat) files.resize(FilesAFormat);
-  return files;
+  std::vector<fs::path> taken;
+  for (const fs::path& file : files) {
+    if (taken.size() == FilesAFormat) break;
+    if (WeImport(file)) taken.push_back(file);
+  }
+  return taken;
 }
 
 void Ours(benchmark::State& state, const fs::path& file) {
-  SetLogFolder("/dev/null/none");
   const KImportOptions options;
   const bench::PageFaults faults;
   std::size_t images = 0;
@@ -156,6 +170,7 @@ void Reference(benchmark::State& state, const fs::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  SetLogFolder("/dev/null/none");
   std::map<std::string, std::vector<std::string>> names;
   for (const char* format : Formats) {
     for (const fs::path& file : LargestFiles(format)) {
