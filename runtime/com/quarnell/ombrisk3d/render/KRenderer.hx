@@ -719,7 +719,7 @@ class KRenderer {
 		SetVector(KShaderLibrary.VC_CONSTANTS, 0, 0, 1, 1);
 		// The phase only where the noise or the shaking reads it, so that a still scene's constants stay as they are.
 		SetVector(KShaderLibrary.VC_DISTORTION, distorted ? surface.distortionRange : 0.0, distorted ? m_phase : 0.0, 0, 0);
-		SetVector(KShaderLibrary.VC_SIDES + 1, 314, 142, 57, 0.001);
+		SetVector(KShaderLibrary.VC_SHAKE_FREQUENCIES, 314, 142, 57, 0.001);
 
 		var texture:KStageTexture = m.fillShader == KMaterial.FST_TEXTURE && surface.hasTextureCoordinates ? TextureOf(m.texture) : null;
 		var fill = KDrawEffects.FillShader(m_effects, m);
@@ -838,7 +838,7 @@ class KRenderer {
 	function SetNoStrip():Void {
 		SetStripConstants(0.0, 0.0);
 		SetVector(KShaderLibrary.VC_SIDES, 1.0, 1.0, Aspect(), 0.0);
-		SetVector(KShaderLibrary.VC_DISTORTION + 1, 311, 113, 59, 1);
+		SetVector(KShaderLibrary.VC_NOISE_FREQUENCIES, 311, 113, 59, 1);
 		SetPush(0, 0);
 	}
 
@@ -874,7 +874,7 @@ class KRenderer {
 		if (shaking != 0)
 			m_constants[4 * KShaderLibrary.VC_DISTORTION + 1] = m_phase;
 		SetVector(KShaderLibrary.VC_SIDES, doubleSided ? 1.0 : 0.0, frontSide, Aspect(), LINES_DEPTH_BIAS);
-		SetVector(KShaderLibrary.VC_DISTORTION + 1, 311, 113, 59, 0);
+		SetVector(KShaderLibrary.VC_NOISE_FREQUENCIES, 311, 113, 59, 0);
 		SetPush(1, 0);
 		RecordStrips(chunks, shared);
 	}
@@ -916,7 +916,7 @@ class KRenderer {
 		SetStripConstants(m.pointsSize, 0.0);
 		// double sided, facing, no depth bias; pushed by the corner offsets
 		SetVector(KShaderLibrary.VC_SIDES, 1.0, 1.0, Aspect(), 0.0);
-		SetVector(KShaderLibrary.VC_DISTORTION + 1, 311, 113, 59, 1);
+		SetVector(KShaderLibrary.VC_NOISE_FREQUENCIES, 311, 113, 59, 1);
 		SetPush(0, 1);
 		RecordStrips(chunks, false);
 	}
