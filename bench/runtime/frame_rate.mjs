@@ -11,8 +11,8 @@
 // (steadier on a shared machine). Each line also gives what the last frame
 // measured asked of the player (draws, vertices, program changes...) and
 // where the last span's frames spent their time (the runtime's "frame
-// time" line: tracks, matrices, constants, uploads, draws, the player's
-// own share and the frames it dropped).
+// time" line: tracks, the renderer's record, batch and submit stages, the
+// player's own share and the frames it dropped).
 //
 // Every scene is measured against its reference in the same run: a bare
 // movie (BareMovie.hx) that draws the scene's fill triangles from one

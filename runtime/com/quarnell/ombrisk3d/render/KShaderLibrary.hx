@@ -22,7 +22,8 @@ package com.quarnell.ombrisk3d.render;
  * drops a fragment of alpha 1: "surface-1" has no part,
  * "surface-7-noise-strips-shaking-shared-texture-cartoon-alpha" every one
  * ("-shared": the strips of edges two faces share, see Strips); a program
- * without strips places the fills itself.
+ * without strips places the fills itself. A KProgramKey says which
+ * program a frame takes.
  *
  * The registers the programs read are named below, each once: the vertex
  * constants of a pass (VC_...), the fragment constants (FC_...), the
@@ -228,20 +229,24 @@ class KShaderLibrary {
 		return VC_LIGHTS + VC_LIGHT * lights;
 	}
 
+	/** The lights of the program whose passes have `registers` vertex constant registers. */
+	public static function LightsOf(registers:Int):Int {
+		return Std.int((registers - VC_LIGHTS) / VC_LIGHT);
+	}
+
 	/**
-	 * The name of the program for `lights` lights (1 to 8), with the noise
-	 * distortion, strips (lines, outlines, points), shaking strips, strips
-	 * of edges that two faces share, pictures, cartoon fills, several
-	 * passes a draw (`batch`: BATCH_PLACES, BATCH_BLOCKS or BATCH_LOOKS)
-	 * and the alpha test (for passes that may write an alpha below 1).
+	 * The name of the program of `key`: "surface-" and its lights, then
+	 * its parts in their order ("-noise", "-strips", "-shaking", "-shared",
+	 * "-texture", "-cartoon"), how it reads blocks ("-places", "-batch",
+	 * "-looks") and "-alpha" for the alpha test.
 	 */
-	public static function Name(lights:Int, noise:Bool, strips:Bool, shaking:Bool, shared:Bool, textured:Bool, cartoon:Bool,
-			alphaTest:Bool, batch:Int = BATCH_ALONE):String {
-		var n = lights < 1 ? 1 : (lights > MAX_LIGHTS ? MAX_LIGHTS : lights);
-		return SURFACE + "-" + n + (noise ? "-noise" : "") + (strips ? "-strips" : "") + (strips && shaking ? "-shaking" : "")
-			+ (strips && shared ? "-shared" : "") + (textured ? "-texture" : "") + (cartoon ? "-cartoon" : "")
+	public static function Name(key:KProgramKey):String {
+		var batch = key.batch;
+		return SURFACE + "-" + key.lights + (key.Has(KProgramKey.NOISE) ? "-noise" : "") + (key.Has(KProgramKey.STRIPS) ? "-strips" : "")
+			+ (key.Has(KProgramKey.SHAKING) ? "-shaking" : "") + (key.Has(KProgramKey.SHARED) ? "-shared" : "")
+			+ (key.Has(KProgramKey.TEXTURE) ? "-texture" : "") + (key.Has(KProgramKey.CARTOON) ? "-cartoon" : "")
 			+ (batch == BATCH_BLOCKS ? "-batch" : (batch == BATCH_PLACES ? "-places" : (batch == BATCH_LOOKS ? "-looks" : "")))
-			+ (alphaTest ? "-alpha" : "");
+			+ (key.Has(KProgramKey.ALPHA_TEST) ? "-alpha" : "");
 	}
 
 	/**
@@ -250,7 +255,7 @@ class KShaderLibrary {
 	 * would not fit in AGAL 1's 200 instructions.
 	 */
 	public static function SharesEdges(lights:Int):Bool {
-		return Instructions(Build(Name(lights, true, true, true, true, true, true, true)).vertex) <= MAX_INSTRUCTIONS;
+		return Instructions(Build(new KProgramKey(lights, KProgramKey.ALL_PARTS, BATCH_ALONE)).vertex) <= MAX_INSTRUCTIONS;
 	}
 
 	public static inline var MAX_INSTRUCTIONS = 200;
@@ -259,60 +264,65 @@ class KShaderLibrary {
 		return source.split("\n").filter(line -> StringTools.trim(line) != "").length;
 	}
 
-	/** The attributes the program with (or without) strips, shared edges, pictures and batches reads. */
-	public static function Slots(strips:Bool, shared:Bool, textured:Bool, batch:Bool):Array<Int> {
-		var slots = strips ? [VA_POINT, VA_OTHER_END, VA_THIRD, VA_STRIP, VA_NORMAL] : [VA_POINT, VA_NORMAL];
-		if (strips && shared)
+	/** The attributes the program of `key` reads. */
+	public static function Slots(key:KProgramKey):Array<Int> {
+		var slots = key.Has(KProgramKey.STRIPS) ? [VA_POINT, VA_OTHER_END, VA_THIRD, VA_STRIP, VA_NORMAL] : [VA_POINT, VA_NORMAL];
+		if (key.Has(KProgramKey.SHARED))
 			slots.push(VA_OTHER_THIRD);
-		if (textured)
+		if (key.Has(KProgramKey.TEXTURE))
 			slots.push(VA_TEXTURE);
-		if (batch)
+		if (key.batch != BATCH_ALONE)
 			slots.push(BATCH_SLOT);
 		return slots;
 	}
 
 	/** Every program the renderer may ask for. */
-	public static function ProgramNames():Array<String> {
-		var names = [];
+	public static function ProgramKeys():Array<KProgramKey> {
+		var keys = [];
 		for (lights in 1...MAX_LIGHTS + 1) {
 			var shares = SharesEdges(lights);
-			for (noise in [false, true])
-				for (strips in [false, true])
-					for (shaking in (strips ? [false, true] : [false]))
-						for (shared in (strips && shares ? [false, true] : [false]))
-							for (t in [false, true])
-								for (c in [false, true])
-									for (a in [false, true])
-										for (batch in (strips ? [BATCH_ALONE] : [BATCH_ALONE, BATCH_PLACES, BATCH_BLOCKS, BATCH_LOOKS]))
-											names.push(Name(lights, noise, strips, shaking, shared, t, c, a, batch));
+			for (noise in [0, KProgramKey.NOISE])
+				for (strips in [0, KProgramKey.STRIPS])
+					for (shaking in (strips != 0 ? [0, KProgramKey.SHAKING] : [0]))
+						for (shared in (strips != 0 && shares ? [0, KProgramKey.SHARED] : [0]))
+							for (texture in [0, KProgramKey.TEXTURE])
+								for (cartoon in [0, KProgramKey.CARTOON])
+									for (alpha in [0, KProgramKey.ALPHA_TEST])
+										for (batch in (strips != 0 ? [BATCH_ALONE] : [BATCH_ALONE, BATCH_PLACES, BATCH_BLOCKS, BATCH_LOOKS]))
+											keys.push(new KProgramKey(lights, noise | strips | shaking | shared | texture | cartoon | alpha, batch));
 		}
-		return names;
+		return keys;
 	}
 
-	/** The vertex and fragment sources of the program `name`; null for a name ProgramNames lacks. */
-	public static function Source(name:String):{vertex:String, fragment:String} {
-		return ProgramNames().indexOf(name) < 0 ? null : Build(name);
+	/** Whether the renderer may ask for the program of `key` (ProgramKeys has it). */
+	public static function Valid(key:KProgramKey):Bool {
+		var strips = key.Has(KProgramKey.STRIPS);
+		return key.parts == (key.parts & KProgramKey.ALL_PARTS) && key.batch >= BATCH_ALONE && key.batch <= BATCH_LOOKS
+			&& !(strips && key.batch != BATCH_ALONE) && !(key.Has(KProgramKey.SHARED) && !SharesEdges(key.lights));
 	}
 
-	static function Build(name:String):{vertex:String, fragment:String} {
+	/** The vertex and fragment sources of the program of `key`; null for a key ProgramKeys lacks. */
+	public static function Source(key:KProgramKey):{vertex:String, fragment:String} {
+		return Valid(key) ? Build(key) : null;
+	}
+
+	static function Build(key:KProgramKey):{vertex:String, fragment:String} {
 		var b = new StringBuf();
-		var noise = name.indexOf("-noise") >= 0;
-		var strips = name.indexOf("-strips") >= 0;
-		var shaking = name.indexOf("-shaking") >= 0;
-		var shared = name.indexOf("-shared") >= 0;
-		var textured = name.indexOf("-texture") >= 0;
-		var cartoon = name.indexOf("-cartoon") >= 0;
-		var batch = name.indexOf("-batch") >= 0 ? BATCH_BLOCKS : (name.indexOf("-places") >= 0 ? BATCH_PLACES : (name.indexOf("-looks") >= 0 ? BATCH_LOOKS : BATCH_ALONE));
-		var alphaTest = StringTools.endsWith(name, "-alpha");
-		var lights = Std.parseInt(name.charAt(SURFACE.length + 1));
+		var noise = key.Has(KProgramKey.NOISE);
+		var strips = key.Has(KProgramKey.STRIPS);
+		var textured = key.Has(KProgramKey.TEXTURE);
+		var cartoon = key.Has(KProgramKey.CARTOON);
+		var batch = key.batch;
 		// the matrices are read from the blocks in "-places" and "-batch" programs
-		Lighting(b, lights, noise, strips, textured, cartoon, batch == BATCH_PLACES || batch == BATCH_BLOCKS);
+		Lighting(b, key.lights, noise, strips, textured, cartoon, batch == BATCH_PLACES || batch == BATCH_BLOCKS);
 		if (strips)
-			Strips(b, noise, shaking, shared);
+			Strips(b, noise, key.Has(KProgramKey.SHAKING), key.Has(KProgramKey.SHARED));
 		var vertex = b.toString();
-		return {vertex: batch == BATCH_ALONE ? vertex : InBlocks(vertex, batch, lights), fragment: Fragment(strips, textured, cartoon, alphaTest)};
+		return {
+			vertex: batch == BATCH_ALONE ? vertex : InBlocks(vertex, batch, key.lights),
+			fragment: Fragment(strips, textured, cartoon, key.Has(KProgramKey.ALPHA_TEST))
+		};
 	}
-
 
 	// The registers as the programs' lines name them.
 
@@ -427,7 +437,7 @@ class KShaderLibrary {
 	 * ft0 = the texel at the texture coordinates `uv`, filtered linearly
 	 * and repeated. A picture whose sides are no powers of two lies in the
 	 * corner of its texture, with a copy of its first column after its last
-	 * and of its first row after its last (KRenderer.TextureOf): the
+	 * and of its first row after its last (KRenderResources.TextureOf): the
 	 * coordinates are wrapped into the picture by hand, from half a texel
 	 * in, so that the linear filter blends the texels the picture repeated
 	 * would: u' = frac(u - 0.5 / width) x width / texture width + 0.5 /
