@@ -16,8 +16,8 @@ import flash.display3D.Context3D;
  * in eye space (the viewer's light without any), the scene's ambient, the
  * opaque instances in their order, then the transparent ones (opacity
  * below 1, add blending, a texture with alpha) farthest first by the sum
- * of their box's nearest and farthest depth; every surface its fill, lines
- * and points as KGeometrySurface::Draw does.
+ * of their box's nearest and farthest depth; every surface with its fill,
+ * lines and points as KGeometrySurface::Draw draws them.
  *
  * Each pass takes a fixed state made once (KPassStates) and the vertex
  * constants set for it (KPassConstants); its chunks come from the
