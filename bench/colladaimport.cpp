@@ -18,7 +18,7 @@ namespace {
 
 const std::string Folder = std::string(OMBRISK_CORPUS_DIR) + "/dae/";
 const char* const Files[] = {"upperarm.dae", "seymour_plane_triangles.dae",
-                             "seymour_plane_polylist.dae", "asus_xtion_pro_camera.dae"};
+                             "seymour_plane_polylist.dae", "asus_xtion_pro_camera.dae", "cafe.dae"};
 
 void Ours(benchmark::State& state, const std::string& path) {
   SetLogFolder("/dev/null/none");

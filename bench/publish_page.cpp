@@ -85,7 +85,7 @@ void Publish(benchmark::State& state, bool intoNewFolder) {
       state.ResumeTiming();
     }
     result = commands.Publish(folder / "scene", KProjectionInfo(), PlayerFolder);
-    if (!result.movieWritten || !result.pageWritten) {
+    if (!result.movieWritten) {
       state.SkipWithError(result.failures.c_str());
       break;
     }

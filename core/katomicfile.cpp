@@ -219,7 +219,8 @@ void KAtomicFile::RemoveStaleTemporaries(const std::string& folder, const std::s
 bool KAtomicFile::Fail(const char* step, int error) {
   if (error == 0) error = EIO;
   if (error_.empty()) {
-    error_ = path_ + ": " + std::strerror(error);
+    reason_ = std::strerror(error);
+    error_ = path_ + ": " + reason_;
     WriteErrorLog("%s '%s': %s", step, target_.empty() ? path_.c_str() : target_.c_str(),
                   std::strerror(error));
   }
@@ -228,7 +229,8 @@ bool KAtomicFile::Fail(const char* step, int error) {
 
 bool KAtomicFile::Refuse(const std::string& reason) {
   if (error_.empty()) {
-    error_ = path_ + ": " + reason;
+    reason_ = reason;
+    error_ = path_ + ": " + reason_;
     WriteErrorLog("KAtomicFile::KAtomicFile '%s': %s", target_.c_str(), reason.c_str());
   }
   return false;

@@ -55,6 +55,8 @@ class KAtomicFile {
 
   // The reason of the first failure ("<path>: <reason>"); empty while none.
   const std::string& Error() const { return error_; }
+  // The same reason without the path ("Permission denied").
+  const std::string& Reason() const { return reason_; }
 
   // The file that is replaced: path with its symbolic links followed.
   const std::string& Target() const { return target_; }
@@ -86,4 +88,5 @@ class KAtomicFile {
   std::unique_ptr<Buffer> buffer_;
   std::unique_ptr<std::ostream> stream_;
   std::string error_;
+  std::string reason_;
 };

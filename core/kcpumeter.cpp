@@ -3,12 +3,14 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <thread>
 
 namespace {
 
 struct Meter {
   KCpuClock milliseconds;
   KCpuClock processTime;
+  unsigned processors = 0;
   bool sampled = false;
   std::uint64_t previousTick = 0;
   std::uint64_t previousTime = 0;
@@ -37,12 +39,20 @@ std::uint64_t SystemProcessTime() {
   return units(usage.ru_stime) + units(usage.ru_utime);
 }
 
+unsigned Processors(const Meter& meter) {
+  if (meter.processors != 0) return meter.processors;
+  const unsigned online = std::thread::hardware_concurrency();
+  return online != 0 ? online : 1;
+}
+
 }  // namespace
 
 void SetCpuMeterClocks(KCpuClock milliseconds, KCpuClock processTime) {
   State().milliseconds = std::move(milliseconds);
   State().processTime = std::move(processTime);
 }
+
+void SetCpuMeterProcessors(unsigned count) { State().processors = count; }
 
 void ResetCpuUsage() { State().sampled = false; }
 
@@ -56,7 +66,7 @@ int GetCpuUsage() {
     // minute, which the once-a-second readings never reach.
     const std::uint64_t ms = ((time - meter.previousTime) / 10000) % 60000;
     if (now != meter.previousTick) {
-      result = static_cast<int>(ms * 100 / (now - meter.previousTick));
+      result = static_cast<int>(ms * 100 / ((now - meter.previousTick) * Processors(meter)));
     }
   } else {
     meter.sampled = true;

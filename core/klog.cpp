@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/klogcapture.h"
 #include "core/klogrepeats.h"
 
 namespace {
@@ -74,7 +73,6 @@ void WriteErrorLog(const char* format, ...) {
   if (!KLogRepeats::Admit(text)) return;
   std::size_t length =
       static_cast<std::size_t>(n) < MaxText ? static_cast<std::size_t>(n) : MaxText;
-  KLogCapture::Record(text, length);
   text[length++] = '\r';
   text[length++] = '\n';
 

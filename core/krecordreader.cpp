@@ -95,12 +95,35 @@ bool KRecordReader::Holds(std::int64_t count, std::int64_t elementBytes) const {
   return count * elementBytes <= Available();
 }
 
+bool KRecordReader::SourceEndsInsideBound() const {
+  if (ends_.empty()) return false;
+  const std::int64_t source = StreamAvailable();
+  return source != NoBound && Remaining() > source;
+}
+
 bool KRecordReader::Fail(KRecordMessage message) {
   if (failed_) return false;
+  return FailBy(SourceEndsInsideBound() ? Failure::SourceEnded : Failure::Refused, message);
+}
+
+bool KRecordReader::FailBy(Failure failure, const KRecordMessage& message) {
+  if (failed_) return false;
   failed_ = true;
+  failure_ = failure;
+  failureOffset_ = consumed_;
   failureMessage_ = message.Format(context_);
   WriteErrorLog("%s", failureMessage_.c_str());
   return false;
+}
+
+bool KRecordReader::FailCount(std::int64_t count, std::int64_t elementBytes,
+                              KRecordMessage message) {
+  if (failed_) return false;
+  const std::int64_t source = StreamAvailable();
+  bool pastSource = false;
+  if (count >= 0 && source != NoBound)
+    pastSource = elementBytes > 0 ? count > source / elementBytes : count > source;
+  return pastSource ? FailBy(Failure::SourceEnded, message) : Fail(message);
 }
 
 bool KRecordReader::FailFormat(const char* format, ...) {
@@ -115,14 +138,15 @@ bool KRecordReader::FailFormat(const char* format, ...) {
 
 bool KRecordReader::FailMemory(const KRecordMessage& message, const char* memoryMessage) {
   if (failed_) return false;
-  Fail(message);
+  FailBy(Failure::Memory, message);
   WriteErrorLog("%s", memoryMessage);
   return false;
 }
 
 bool KRecordReader::Admit(std::int64_t size, const KRecordMessage& message) {
   if (failed_) return false;
-  if (bound_ == Bound::EachField && size > Available()) return Fail(message);
+  if (bound_ == Bound::EachField && size > Available())
+    return size > StreamAvailable() ? FailBy(Failure::SourceEnded, message) : Fail(message);
   consumed_ += size;
   return true;
 }
@@ -145,7 +169,7 @@ bool KRecordReader::ReadRaw(void* data, std::size_t size) {
 
 bool KRecordReader::ReadWord(std::uint32_t& value, const KRecordMessage& message) {
   unsigned char bytes[4];
-  if (!ReadRaw(bytes, 4)) return Fail(message);
+  if (!ReadRaw(bytes, 4)) return FailBy(Failure::SourceEnded, message);
   if (order_ == ByteOrder::BigEndian) std::reverse(bytes, bytes + 4);
   value = std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
           std::uint32_t{bytes[3]} << 24;
@@ -154,7 +178,7 @@ bool KRecordReader::ReadWord(std::uint32_t& value, const KRecordMessage& message
 
 bool KRecordReader::ReadHalf(std::uint16_t& value, const KRecordMessage& message) {
   unsigned char bytes[2];
-  if (!ReadRaw(bytes, 2)) return Fail(message);
+  if (!ReadRaw(bytes, 2)) return FailBy(Failure::SourceEnded, message);
   if (order_ == ByteOrder::BigEndian) std::swap(bytes[0], bytes[1]);
   value = static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
   return true;
@@ -170,7 +194,7 @@ bool KRecordReader::Read(bool& value, KRecordMessage message) {
 bool KRecordReader::Read(std::uint8_t& value, KRecordMessage message) {
   if (!Admit(1, message)) return false;
   unsigned char byte = 0;
-  if (!ReadRaw(&byte, 1)) return Fail(message);
+  if (!ReadRaw(&byte, 1)) return FailBy(Failure::SourceEnded, message);
   value = byte;
   return true;
 }
@@ -243,13 +267,19 @@ bool KRecordReader::ReadText(std::string& value, KRecordMessage message) {
   // is read as it comes, since asking a file for its size costs seeks.
   bool fits = true;
   if (bound_ == Bound::EachField) {
-    if (!Holds(size)) return Fail(message);
+    if (!Holds(size)) return FailCount(size, 1, message);
   } else {
     // 0xFFFFFFFF has no room for a terminator in 32 bits.
     if (size == UINT32_MAX) return FailMemory(message, TextMemoryMessage);
     if (size > ShortText) {
       const std::int64_t left = StreamAvailable();
-      if (size > left) return FailMemory(message, TextMemoryMessage);
+      if (size > left) {
+        // A length the stream cannot hold: logged as the primitives log it,
+        // and the source ended before the text.
+        FailBy(Failure::SourceEnded, message);
+        WriteErrorLog("%s", TextMemoryMessage);
+        return false;
+      }
       fits = left != NoBound;
     }
   }
@@ -258,7 +288,7 @@ bool KRecordReader::ReadText(std::string& value, KRecordMessage message) {
   std::string text;
   if (fits) {
     if (!TryAllocate([&] { text.resize(size); })) return FailMemory(message, TextMemoryMessage);
-    if (!ReadRaw(text.data(), size)) return Fail(message);
+    if (!ReadRaw(text.data(), size)) return FailBy(Failure::SourceEnded, message);
   } else {
     // The stream cannot tell its size: the text comes in bounded pieces, so
     // memory grows only with the bytes that arrive.
@@ -266,7 +296,7 @@ bool KRecordReader::ReadText(std::string& value, KRecordMessage message) {
     std::uint64_t left = size;
     while (left > 0) {
       const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof piece));
-      if (!ReadRaw(piece, n)) return Fail(message);
+      if (!ReadRaw(piece, n)) return FailBy(Failure::SourceEnded, message);
       if (!TryAllocate([&] { text.append(piece, n); }))
         return FailMemory(message, TextMemoryMessage);
       left -= n;
@@ -282,8 +312,8 @@ bool KRecordReader::ReadText16(std::string& value, KRecordMessage lengthMessage,
   std::uint16_t size = 0;
   if (!Read(size, lengthMessage) || !Admit(size, bytesMessage)) return false;
   std::string text;
-  if (!TryAllocate([&] { text.resize(size); })) return Fail(memoryMessage);
-  if (!ReadRaw(text.data(), size)) return Fail(bytesMessage);
+  if (!TryAllocate([&] { text.resize(size); })) return FailBy(Failure::Memory, memoryMessage);
+  if (!ReadRaw(text.data(), size)) return FailBy(Failure::SourceEnded, bytesMessage);
   text.resize(::strnlen(text.data(), text.size()));
   value = std::move(text);
   return true;
@@ -292,7 +322,7 @@ bool KRecordReader::ReadText16(std::string& value, KRecordMessage lengthMessage,
 bool KRecordReader::ReadBytes(void* data, std::size_t size, KRecordMessage message) {
   if (size > static_cast<std::size_t>(NoBound)) return Fail(message);
   if (!Admit(static_cast<std::int64_t>(size), message)) return false;
-  return ReadRaw(data, size) || Fail(message);
+  return ReadRaw(data, size) || FailBy(Failure::SourceEnded, message);
 }
 
 const unsigned char* KRecordReader::Take(std::size_t size, KRecordMessage message) {
@@ -304,15 +334,19 @@ const unsigned char* KRecordReader::Take(std::size_t size, KRecordMessage messag
   if (in_ == nullptr && file_ == nullptr) {
     if (size > memorySize_ - memoryAt_) {
       memoryAt_ = memorySize_;
-      Fail(message);
+      FailBy(Failure::SourceEnded, message);
       return nullptr;
     }
     const unsigned char* bytes = memory_ + memoryAt_;
     memoryAt_ += size;
     return bytes;
   }
-  if (!TryAllocate([&] { taken_.resize(size); }) || !ReadRaw(taken_.data(), size)) {
-    Fail(message);
+  if (!TryAllocate([&] { taken_.resize(size); })) {
+    FailBy(Failure::Memory, message);
+    return nullptr;
+  }
+  if (!ReadRaw(taken_.data(), size)) {
+    FailBy(Failure::SourceEnded, message);
     return nullptr;
   }
   return taken_.data();
@@ -329,7 +363,7 @@ bool KRecordReader::Skip(std::int64_t size, KRecordMessage message) {
     unsigned char piece[16 * 1024];
     for (std::int64_t left = size; left > 0;) {
       const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, sizeof piece));
-      if (!ReadRaw(piece, n)) return Fail(message);
+      if (!ReadRaw(piece, n)) return FailBy(Failure::SourceEnded, message);
       left -= static_cast<std::int64_t>(n);
     }
     return true;
@@ -337,7 +371,7 @@ bool KRecordReader::Skip(std::int64_t size, KRecordMessage message) {
   if (in_ == nullptr) {
     if (static_cast<std::uint64_t>(size) > memorySize_ - memoryAt_) {
       memoryAt_ = memorySize_;
-      return Fail(message);
+      return FailBy(Failure::SourceEnded, message);
     }
     memoryAt_ += static_cast<std::size_t>(size);
     return true;
@@ -346,7 +380,7 @@ bool KRecordReader::Skip(std::int64_t size, KRecordMessage message) {
   if (in_->fail() || in_->gcount() != static_cast<std::streamsize>(size)) {
     // Running out early leaves the stream failed, as a short read does.
     in_->setstate(std::ios::failbit);
-    return Fail(message);
+    return FailBy(Failure::SourceEnded, message);
   }
   return true;
 }
@@ -365,7 +399,9 @@ bool KRecordReader::SkipRest(KRecordMessage message) {
 
 bool KRecordReader::EnterChunk(std::int64_t size, KRecordMessage message) {
   if (failed_) return false;
-  if (size < 0 || size > Available()) return Fail(message);
+  if (size < 0) return Fail(message);
+  if (size > Available())
+    return size > StreamAvailable() ? FailBy(Failure::SourceEnded, message) : Fail(message);
   ends_.push_back(consumed_ + size);
   return true;
 }

@@ -109,6 +109,16 @@ class KRecordReader {
   // The text logged for the first failure; empty while none.
   const std::string& FailureMessage() const { return failureMessage_; }
 
+  // Why the first failure came, for the user's message: the source ended
+  // first (a field, a skip or a chunk past its end, a count it cannot hold,
+  // or any failure inside a bound that reaches past its end), memory ran
+  // out, or a field or a check of the caller's refused the bytes.
+  enum class Failure { None, SourceEnded, Memory, Refused };
+  Failure FailureKind() const { return failure_; }
+  // The bytes consumed when the first failure came: where it lies from the
+  // reader's start.
+  std::int64_t FailureOffset() const { return failureOffset_; }
+
   std::int64_t Consumed() const { return consumed_; }
   // What the innermost bound has left after the bytes consumed (negative
   // once an AtClose reader read past its body; NoBound without a body).
@@ -186,6 +196,10 @@ class KRecordReader {
   // every later read. Returns false.
   bool Fail(KRecordMessage message);
   bool FailFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Refuses a count of elements that Holds turned down: as the end of the
+  // source when the source cannot hold them, else as a count its bound
+  // cannot hold. Returns false.
+  bool FailCount(std::int64_t count, std::int64_t elementBytes, KRecordMessage message);
 
   // Bytes left in the stream when it can tell (a file, a string), else
   // NoBound; the stream's position and state stay as they were.
@@ -199,6 +213,10 @@ class KRecordReader {
   bool ReadHalf(std::uint16_t& value, const KRecordMessage& message);
   bool ReadFloats(float* const* parts, int count, const KRecordMessage& message);
   bool FailMemory(const KRecordMessage& message, const char* memoryMessage);
+  // Fail, giving the reason; the first failure's reason stays.
+  bool FailBy(Failure failure, const KRecordMessage& message);
+  // Whether the source ends inside the innermost bound.
+  bool SourceEndsInsideBound() const;
   // What the stream still holds after the bytes consumed, NoBound when it
   // cannot tell.
   std::int64_t StreamAvailable() const;
@@ -223,4 +241,6 @@ class KRecordReader {
   mutable std::int64_t consumedAtAsk_ = 0;
   bool failed_ = false;
   std::string failureMessage_;
+  Failure failure_ = Failure::None;
+  std::int64_t failureOffset_ = 0;
 };

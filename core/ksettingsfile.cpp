@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "core/katomicfile.h"
 #include "core/klog.h"
@@ -42,57 +43,56 @@ void AppendUtf8(std::string& out, std::uint32_t c) {
   }
 }
 
-bool IsValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t length;
-    std::uint32_t c;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      length = 2;
-      c = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      length = 3;
-      c = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      length = 4;
-      c = b & 0x07;
-    } else {
-      return false;
-    }
-    if (s.size() - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(s[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      c = (c << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and values beyond U+10FFFF.
-    if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
-        (c >= 0xD800 && c <= 0xDFFF)) {
-      return false;
-    }
-    i += length;
+// The length of the UTF-8 sequence at the start of s, with its character
+// in c; 0 when the bytes there are no valid sequence (a stray continuation
+// byte, an overlong form, a surrogate, a value beyond U+10FFFF, a sequence
+// cut short). s is not empty.
+std::size_t Utf8Sequence(std::string_view s, std::uint32_t& c) {
+  const auto b = static_cast<unsigned char>(s[0]);
+  std::size_t length;
+  if (b < 0x80) {
+    c = b;
+    return 1;
+  } else if (b >= 0xC2 && b <= 0xDF) {
+    length = 2;
+    c = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3;
+    c = b & 0x0F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4;
+    c = b & 0x07;
+  } else {
+    return 0;
   }
-  return true;
+  if (s.size() < length) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(s[k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (next & 0x3F);
+  }
+  if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+      (c >= 0xD800 && c <= 0xDFFF)) {
+    return 0;
+  }
+  return length;
 }
 
-// Windows-1252 to UTF-8; the five bytes the code page leaves undefined
-// keep their own value as a code point.
-std::string FromWindows1252(std::string_view s) {
+// The characters an XML document can hold: not the control characters but
+// tab, line feed and carriage return, no surrogate, not U+FFFE and U+FFFF.
+bool IsXmlChar(std::uint64_t c) {
+  return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The character of a byte in Windows-1252; the five bytes the code page
+// leaves undefined keep their own value as a code point.
+std::uint32_t FromWindows1252(unsigned char b) {
   static constexpr std::uint16_t high[32] = {
       0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
       0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
       0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-  std::string out;
-  out.reserve(s.size() + s.size() / 2);
-  for (char ch : s) {
-    const auto b = static_cast<unsigned char>(ch);
-    AppendUtf8(out, b >= 0x80 && b < 0xA0 ? high[b - 0x80] : b);
-  }
-  return out;
+  return b >= 0x80 && b < 0xA0 ? high[b - 0x80] : b;
 }
 
 std::string FromUtf16(std::string_view s, bool bigEndian) {
@@ -118,9 +118,10 @@ std::string FromUtf16(std::string_view s, bool bigEndian) {
   return out;
 }
 
-// The text of the file in UTF-8: a byte-order mark decides; without one,
-// bytes that are not valid UTF-8 are Windows-1252 (files of older versions
-// stored paths in that code page).
+// The text of the file: UTF-16 where a byte-order mark says so, made
+// UTF-8; otherwise the bytes as they are, without a UTF-8 mark. Bytes that
+// are no UTF-8 are decoded value by value (ValueOfFile), so that one such
+// value changes no other.
 std::string DecodeText(std::string_view bytes) {
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
       static_cast<unsigned char>(bytes[1]) == 0xFE) {
@@ -133,28 +134,152 @@ std::string DecodeText(std::string_view bytes) {
   if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0) {
     bytes.remove_prefix(3);
   }
-  if (IsValidUtf8(bytes)) return std::string(bytes);
-  return FromWindows1252(bytes);
+  return std::string(bytes);
 }
 
-// The text without the characters an XML document cannot hold: the control
-// characters but tab, line feed and carriage return, and U+FFFE and U+FFFF.
-// The text is valid UTF-8 (DecodeText made it so, or the caller's).
-std::string XmlText(std::string_view s) {
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The text without its character references to characters an XML document
+// cannot hold (a control character, a surrogate, U+FFFE, U+FFFF, a number
+// beyond U+10FFFF or none at all): the parser would hand them on as bytes
+// that are no UTF-8, or end the value at a null. Everything else, a
+// malformed reference included, stays as it is.
+std::string WithoutUnholdableReferences(std::string_view text) {
   std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') continue;
-    if (b == 0xEF && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xBF &&
-        (static_cast<unsigned char>(s[i + 2]) == 0xBE ||
-         static_cast<unsigned char>(s[i + 2]) == 0xBF)) {
-      i += 2;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text.compare(i, 2, "&#") != 0) {
+      out += text[i++];
       continue;
     }
-    out += s[i];
+    std::size_t end = i + 2;
+    const bool hex = end < text.size() && text[end] == 'x';
+    if (hex) ++end;
+    const std::size_t digits = end;
+    std::uint64_t c = 0;
+    for (; end < text.size(); ++end) {
+      const int digit =
+          hex ? HexDigit(text[end]) : (text[end] >= '0' && text[end] <= '9' ? text[end] - '0' : -1);
+      if (digit < 0) break;
+      // Past U+10FFFF the number is no character whatever follows.
+      c = std::min<std::uint64_t>(c * (hex ? 16 : 10) + static_cast<std::uint64_t>(digit),
+                                  0x110000);
+    }
+    if (end < text.size() && text[end] == ';' && (end == digits || !IsXmlChar(c))) {
+      i = end + 1;
+      continue;
+    }
+    out += text[i++];
   }
   return out;
+}
+
+// A value in valid UTF-8 of the characters an XML document can hold, the
+// others (control characters, U+FFFE and U+FFFF) dropped. A byte that is
+// no part of valid UTF-8 is taken as Windows-1252, the code page older
+// versions stored their paths in (a value as the file gives it), or shown
+// as U+FFFD (a value as it stands in the file's own attribute, where tab,
+// line feed and carriage return are the spaces an XML reader makes of
+// them).
+enum class Recoding { OfFile, Shown };
+
+std::string Recoded(std::string_view s, Recoding recoding) {
+  const bool shown = recoding == Recoding::Shown;
+  std::string out;
+  out.reserve(s.size());
+  while (!s.empty()) {
+    std::uint32_t c = 0;
+    std::size_t length = Utf8Sequence(s, c);
+    if (length == 0) {
+      length = 1;
+      c = shown ? 0xFFFD : FromWindows1252(static_cast<unsigned char>(s[0]));
+      if (IsXmlChar(c)) AppendUtf8(out, c);
+    } else if (shown && (c == '\t' || c == '\n' || c == '\r')) {
+      out += ' ';
+    } else if (IsXmlChar(c)) {
+      out.append(s.substr(0, length));
+    }
+    s.remove_prefix(length);
+  }
+  return out;
+}
+
+std::string ValueOfFile(std::string_view s) { return Recoded(s, Recoding::OfFile); }
+std::string ShownValue(std::string_view s) { return Recoded(s, Recoding::Shown); }
+
+// The exact bytes of a value that its attribute cannot hold as they are
+// (a path in another encoding than UTF-8, a control character): printable
+// ASCII but '%' as it is, every other byte as '%' and two upper-case
+// hexadecimal digits.
+std::string EscapeBytes(std::string_view s) {
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(s.size());
+  for (char ch : s) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x20 && b < 0x7F && b != '%') {
+      out += ch;
+    } else {
+      out += '%';
+      out += Digits[b >> 4];
+      out += Digits[b & 0x0F];
+    }
+  }
+  return out;
+}
+
+// The bytes EscapeBytes wrote; false for text it cannot have written.
+bool UnescapeBytes(std::string_view s, std::string& bytes) {
+  bytes.clear();
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b == '%') {
+      if (s.size() - i < 3) return false;
+      const int high = HexDigit(s[i + 1]);
+      const int low = HexDigit(s[i + 2]);
+      if (high < 0 || low < 0) return false;
+      bytes += static_cast<char>(high << 4 | low);
+      i += 2;
+    } else if (b >= 0x20 && b < 0x7F) {
+      bytes += s[i];
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The attribute that holds the exact bytes of the attribute `name`.
+std::string BytesAttribute(const char* name) { return std::string(name) + "Bytes"; }
+
+// Writes a value: its attribute as it can stand in the file, and where
+// that is not the value byte for byte, the exact bytes beside it.
+void SetValue(tinyxml2::XMLElement* element, const char* name, std::string_view value) {
+  const std::string shown = ShownValue(value);
+  element->SetAttribute(name, shown.c_str());
+  if (shown != value)
+    element->SetAttribute(BytesAttribute(name).c_str(), EscapeBytes(value).c_str());
+}
+
+// Reads a value written by SetValue, or by older versions and by hand
+// (then without its bytes); null when the attribute is missing. The bytes
+// are taken only where they still match the attribute: a value edited by
+// hand wins over bytes left behind.
+const char* GetValue(const tinyxml2::XMLElement* element, const char* name, std::string& value) {
+  const char* text = element->Attribute(name);
+  if (text == nullptr) return nullptr;
+  value = ValueOfFile(text);
+  if (const char* escaped = element->Attribute(BytesAttribute(name).c_str())) {
+    std::string bytes;
+    if (UnescapeBytes(escaped, bytes) && ShownValue(bytes) == ShownValue(value)) value = bytes;
+  }
+  return text;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -279,7 +404,7 @@ bool KSettingsFile::Load(const std::string& path, KSettings& settings) const {
 
 bool KSettingsFile::Parse(const char* data, std::size_t size, KSettings& settings) const {
   if (size > MaxFileSize) return false;
-  const std::string text = DecodeText(std::string_view(data, size));
+  const std::string text = WithoutUnholdableReferences(DecodeText(std::string_view(data, size)));
   tinyxml2::XMLDocument document;
   if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) return false;
   const tinyxml2::XMLElement* root = document.RootElement();
@@ -294,9 +419,11 @@ bool KSettingsFile::Parse(const char* data, std::size_t size, KSettings& setting
       if (name == "Shortcuts") {
         for (const tinyxml2::XMLElement* item = element->FirstChildElement("Shortcut");
              item != nullptr; item = item->NextSiblingElement("Shortcut")) {
-          const char* actionName = item->Attribute("Name");
-          const char* value = item->Attribute("Value");
-          if (actionName == nullptr || value == nullptr) return;
+          std::string actionName;
+          std::string value;
+          if (GetValue(item, "Name", actionName) == nullptr ||
+              GetValue(item, "Value", value) == nullptr)
+            return;
           const std::uint16_t shortCut = textToShortCut_(value);
           for (KSettingsAction& action : settings.actions) {
             if (action.name == actionName) action.shortCut = shortCut;
@@ -304,11 +431,11 @@ bool KSettingsFile::Parse(const char* data, std::size_t size, KSettings& setting
         }
       } else if (name == "Reopen") {
         const char* slotName = element->Attribute("Name");
-        const char* value = element->Attribute("Value");
-        if (slotName == nullptr || value == nullptr) return;
+        std::string value;
+        if (slotName == nullptr || GetValue(element, "Value", value) == nullptr) return;
         for (int slot = 0; slot < 4; ++slot) {
           if (std::strcmp(slotName, RecentNames[slot]) == 0) {
-            settings.recent[static_cast<std::size_t>(slot)] = XmlText(value);
+            settings.recent[static_cast<std::size_t>(slot)] = std::move(value);
             break;
           }
         }
@@ -341,7 +468,8 @@ bool KSettingsFile::Parse(const char* data, std::size_t size, KSettings& setting
           if (const char* value = element->Attribute(attribute)) ParseSnapStep(value, field);
         };
         auto readText = [&](const char* attribute, std::string& field) {
-          if (const char* value = element->Attribute(attribute)) field = XmlText(value);
+          std::string value;
+          if (GetValue(element, attribute, value) != nullptr) field = std::move(value);
         };
         if (!readBool("ShowFrameDots", options.showFrameDots)) return;
         if (!readBool("ShowKeyFrameLabels", options.showKeyFrameLabels)) return;
@@ -413,14 +541,14 @@ std::string KSettingsFile::Text(const KSettings& settings) const {
   for (const KSettingsAction& action : settings.actions) {
     if (action.tag != 0) continue;
     tinyxml2::XMLElement* item = document.NewElement("Shortcut");
-    item->SetAttribute("Name", XmlText(action.name).c_str());
-    item->SetAttribute("Value", XmlText(shortCutToText_(action.shortCut)).c_str());
+    SetValue(item, "Name", action.name);
+    SetValue(item, "Value", shortCutToText_(action.shortCut));
     shortcuts->InsertEndChild(item);
   }
   for (int slot = 0; slot < 4; ++slot) {
     tinyxml2::XMLElement* item = document.NewElement("Reopen");
     item->SetAttribute("Name", RecentNames[slot]);
-    item->SetAttribute("Value", XmlText(settings.recent[static_cast<std::size_t>(slot)]).c_str());
+    SetValue(item, "Value", settings.recent[static_cast<std::size_t>(slot)]);
     root->InsertEndChild(item);
   }
 
@@ -437,8 +565,8 @@ std::string KSettingsFile::Text(const KSettings& settings) const {
   element->SetAttribute("CreateObjectOptions", std::to_string(options.createObjectOptions).c_str());
   element->SetAttribute("DefaultSceneBackgroundColor",
                         std::to_string(options.defaultSceneBackgroundColor).c_str());
-  element->SetAttribute("PublishDirectory", XmlText(settings.publishDirectory).c_str());
-  element->SetAttribute("OpenSaveDirectory", XmlText(settings.openSaveDirectory).c_str());
+  SetValue(element, "PublishDirectory", settings.publishDirectory);
+  SetValue(element, "OpenSaveDirectory", settings.openSaveDirectory);
   element->SetAttribute("ExportHiddenObjects", BoolText(options.exportHiddenObjects));
   root->InsertEndChild(element);
 

@@ -52,13 +52,24 @@ class KSettingsFile {
   // and what was applied before stays (true). Nothing is shown to the user.
   bool Load(const std::string& path, KSettings& settings) const;
   // The same over bytes in memory: text in UTF-8 (a byte-order mark may
-  // say UTF-16), or Windows-1252 when the bytes are not valid UTF-8.
+  // say UTF-16); in a value, a byte that is no part of valid UTF-8 is taken
+  // as Windows-1252 (older versions wrote their paths so), and that value
+  // alone is decoded so. Character references to characters an XML
+  // document cannot hold, and such characters standing raw in the file,
+  // are dropped. A value's exact bytes, where the writer stored them beside
+  // it, are taken as long as they match the value.
   bool Parse(const char* data, std::size_t size, KSettings& settings) const;
 
   // Writes the whole file atomically: on any failure the old file stays as
   // it was and a line goes to the log (false); nothing is shown.
   bool Save(const std::string& path, const KSettings& settings) const;
-  // The text that Save writes, in UTF-8.
+  // The text that Save writes: a well-formed XML document in UTF-8 whatever
+  // the values hold. A value that cannot stand in its attribute byte for
+  // byte (bytes that are no UTF-8, as a path from an older disk has them,
+  // control characters, tabs and line ends) is written there as far as it
+  // can be, bytes that are no UTF-8 as U+FFFD, and whole in the attribute
+  // "<name>Bytes" beside it, every byte outside printable ASCII, and '%',
+  // as '%' and two hexadecimal digits; Parse gives the same bytes back.
   std::string Text(const KSettings& settings) const;
 
   // The recent documents a window writes when the file may hold another

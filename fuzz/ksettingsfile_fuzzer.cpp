@@ -1,10 +1,9 @@
 // Reads the input as a settings file into settings with a few actions, then
 // writes what was read and reads that again: the writer's text must always
-// be read, and from the second writing on (line ends inside values are
-// normalised by the first reading) a write and a read give the same
-// settings and the same text. Every snap step read is at least 0.001, every
-// number within its control's range, and the text holds no byte an XML
-// document cannot hold.
+// be read and give back the same settings, every value byte for byte, and
+// written again the same text. Every snap step read is at least 0.001,
+// every number within its control's range, and the text is UTF-8 that
+// holds no character an XML document cannot hold.
 
 #include <cstddef>
 #include <cstdint>
@@ -42,13 +41,34 @@ bool Same(const KSettings& a, const KSettings& b) {
          x.defaultSceneBackgroundColor >= 0 && x.defaultSceneBackgroundColor <= 0xFFFFFF;
 }
 
+// Valid UTF-8 of the characters XML holds: no control character but tab,
+// line feed and carriage return, no surrogate, nothing beyond U+10FFFF, not
+// U+FFFE or U+FFFF; and no character reference, which could name one.
 bool WellFormedBytes(const std::string& text) {
-  for (char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return false;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      if (b < 0x20 && b != '\t' && b != '\n' && b != '\r') return false;
+      ++i;
+      continue;
+    }
+    const std::size_t length = b >= 0xC2 && b <= 0xDF   ? 2
+                               : b >= 0xE0 && b <= 0xEF ? 3
+                               : b >= 0xF0 && b <= 0xF4 ? 4
+                                                        : 0;
+    if (length == 0 || text.size() - i < length) return false;
+    std::uint32_t c = b & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      c = c << 6 | (next & 0x3F);
+    }
+    if ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+        (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF)
+      return false;
+    i += length;
   }
-  return text.find("\xEF\xBF\xBE") == std::string::npos &&
-         text.find("\xEF\xBF\xBF") == std::string::npos;
+  return text.find("&#") == std::string::npos;
 }
 
 }  // namespace
@@ -62,8 +82,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!WellFormedBytes(first) || !file.Parse(first.data(), first.size(), once)) std::abort();
   const std::string second = file.Text(once);
   KSettings twice = Start();
-  if (!file.Parse(second.data(), second.size(), twice) || !Same(once, twice) ||
-      !Same(settings, settings) || file.Text(twice) != second) {
+  if (!Same(settings, once) || second != first ||
+      !file.Parse(second.data(), second.size(), twice) || !Same(once, twice) ||
+      file.Text(twice) != second) {
     std::abort();
   }
   return 0;

@@ -97,18 +97,48 @@ std::string EmptyMeshesNote(const KScene& scene, const std::vector<KGeometryInst
   return "The model file gave these meshes no faces, so they show nothing: " + names + ".";
 }
 
+// Why no importer accepted the file, for the user.
+KFileProblem RefusalOf(const Registry& registry, const std::string& fileName) {
+  KFileProblem problem = KFileProblem::OfOpening(fileName);
+  if (problem.IsSet()) return problem;
+  for (const bool byName : {false, true})
+    for (KImport* importer : registry.importers) {
+      problem = importer->Refusal(fileName, byName);
+      if (problem.IsSet()) return problem;
+    }
+  return KFileProblem::NotThisFormat(
+      "a model file of a format the program reads (3D Studio, binary STL, LightWave, DirectX or "
+      "Collada)");
+}
+
 }  // namespace
+
+KFileProblem KImport::Refusal(const std::string&, bool) { return {}; }
+
+void KImport::NoteProblem(const KFileProblem& problem) {
+  if (!problem_.IsSet()) problem_ = problem;
+}
+
+KFileProblem KImport::ElementBudgetProblem() const {
+  return KFileProblem::OutOfMemory("it holds more than " + std::to_string(ElementBudget()) +
+                                   " vertices and faces, the most one import reads");
+}
 
 std::string KImport::GroupName(const std::string& fileName) { return ImportBaseName(fileName); }
 
 bool KImport::Import(KScene* scene, const std::string& fileName, const KImportOptions* options) {
   // Each kind of complaint about the file is logged once, with its count.
   KLogRepeats repeats;
+  problem_ = {};
   if (scene == nullptr) return false;
   // The reading, then the building and the finish of the objects.
   {
     KProgress::Part reading(0.0, 0.4);
-    if (!KProgress::Step(0.0) || !Read(fileName)) return false;
+    if (!KProgress::Step(0.0)) return false;
+    bool read = false;
+    // Memory that ran out is the reason, whatever the reader made of it.
+    if (RanOutOfMemory([&] { read = Read(fileName); })) problem_ = KFileProblem::OutOfMemory();
+    if (!read) return false;
   }
   KProgress::Part building(0.4, 1.0);
   if (!KProgress::Step(0.0)) return false;
@@ -134,6 +164,7 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
   bool built = false;
   std::string emptyNote;
   bool anyFaces = true;
+  bool anyMesh = false;
   // Memory running out anywhere in the build refuses the import, also where
   // a step took the failure in and went on.
   const bool outOfMemory = RanOutOfMemory([&] {
@@ -156,6 +187,7 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
       CreateSceneObjects(scene, action.get(), group, builder.createdInstances, fileName, options,
                          builder.textureNames, builder.createdMaterials);
       emptyNote = EmptyMeshesNote(*scene, builder.createdInstances, anyFaces);
+      anyMesh = !builder.createdInstances.empty();
     }
   });
   // A cancelled import is taken back like a failed one.
@@ -165,18 +197,28 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
   }
   if (outOfMemory) {
     WriteErrorLog("IM: Memory allocation error (import)");
+    problem_ = KFileProblem::OutOfMemory();
     built = false;
   }
   if (budget.Exceeded()) {
     WriteErrorLog("IM: '%s' is too large to import: %s", fileName.c_str(),
                   budget.Refusal().c_str());
+    problem_ = KFileProblem::OutOfMemory(budget.Refusal());
     built = false;
   }
-  if (built && !anyFaces) {
+  if (built && !anyMesh) {
+    // The file holds no mesh at all: there is nothing to take in.
+    WriteErrorLog("IM: no mesh was made: the file holds none");
+    NoteProblem(KFileProblem::NoMesh());
+    built = false;
+  } else if (built && !anyFaces) {
     // Meshes were made, and not one face: nothing would show, so nothing is
     // taken in.
     WriteErrorLog(
         "IM: no face was made: the file's meshes are empty or their polygons did not triangulate");
+    const std::uint64_t polygons = PolygonsWithoutFaces();
+    NoteProblem(polygons > 0 ? KFileProblem::UnusablePolygons(polygons)
+                             : KFileProblem::EmptyMeshes());
     built = false;
   }
   if (!built) {
@@ -185,6 +227,7 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
     action->Rollback();
     return false;
   }
+  problem_ = {};
   if (scene->GetHistory() != nullptr) scene->GetHistory()->AddAction(std::move(action));
   scene->Notify(nullptr, NotifyRedraw | NotifyModified | NotifyAnimation);
   if (const char* message = FinishedMessage()) WriteErrorLog("%s", message);
@@ -199,16 +242,31 @@ const std::vector<KImport*>& GetImporters() {
   return registry.importers;
 }
 
-bool ImportGeometry(const std::string& fileName, const std::function<bool(KImport&)>& import) {
+bool ImportGeometry(const std::string& fileName, const std::function<bool(KImport&)>& import,
+                    KFileProblem* refusal) {
   Registry& registry = TheRegistry();
-  if (!FillRegistry(registry)) return false;
+  if (!FillRegistry(registry)) {
+    if (refusal != nullptr) *refusal = KFileProblem::OutOfMemory();
+    return false;
+  }
   for (KImport* importer : registry.importers)
     if (importer->CheckFormat(fileName)) return import(*importer);
   WriteErrorLog("IM: Unknown import format");
+  if (refusal != nullptr) *refusal = RefusalOf(registry, fileName);
   return false;
 }
 
-bool ImportGeometry(KScene* scene, const std::string& fileName, const KImportOptions* options) {
-  return ImportGeometry(
-      fileName, [&](KImport& importer) { return importer.Import(scene, fileName, options); });
+bool ImportGeometry(KScene* scene, const std::string& fileName, const KImportOptions* options,
+                    KFileProblem* problem) {
+  KFileProblem refusal;
+  KImport* used = nullptr;
+  const bool imported = ImportGeometry(
+      fileName,
+      [&](KImport& importer) {
+        used = &importer;
+        return importer.Import(scene, fileName, options);
+      },
+      &refusal);
+  if (problem != nullptr) *problem = imported ? KFileProblem() : used ? used->Problem() : refusal;
+  return imported;
 }

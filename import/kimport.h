@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/kboundbox.h"
+#include "core/kfileproblem.h"
 #include "core/kmatrix.h"
 
 class KGeometryGroup;
@@ -62,6 +63,21 @@ class KImport {
   // Whether each new instance is named after its mesh alone; otherwise it
   // keeps the scene's name for it (the mesh's name and the instance number).
   virtual bool NamesInstancesAfterMeshes() const { return true; }
+  // For the user's message on a file that no importer accepted: why this
+  // one refused it, when the file looks like one of its format, by its
+  // content or, with byName, by the extension of its name alone (a binary
+  // STL file has no mark of its own); none when it looks like no file of
+  // this format.
+  virtual KFileProblem Refusal(const std::string& fileName, bool byName);
+  // The polygons the last read found that make no face (too few corners,
+  // corners the mesh does not have, outlines that cannot be cut into
+  // triangles): an import whose meshes all came out empty tells them from
+  // meshes the file left empty.
+  virtual std::uint64_t PolygonsWithoutFaces() const { return 0; }
+
+  // What was found wrong with the file when the last Import failed, in the
+  // user's words; none after a success or a cancel.
+  const KFileProblem& Problem() const { return problem_; }
 
   // Reads the file and builds its objects in the scene as one undoable
   // step: the objects, the file's group (selected), then
@@ -81,8 +97,8 @@ class KImport {
   // scene (their creation recorded in action, which this never hands to
   // the history). In this order: the lighting options onto the created
   // materials; the images of textureNames as textures (looked for in the
-  // model's folder, then offered to the user through KImportQuestions; each
-  // texture is an undo step of its own); the meshes welded; without
+  // model's folder, then offered to the user through KImportQuestions; the
+  // textures' creation recorded in action); the meshes welded; without
   // CreateGroup the instances placed at their world transforms and every
   // group dissolved, the first instance selected; a scale about the origin
   // (ScaleFactor, or BoundBoxSize over the largest extent of the common
@@ -120,8 +136,17 @@ class KImport {
   void SetElementBudget(std::uint64_t budget) { elementBudget_ = budget; }
   std::uint64_t ElementBudget() const { return elementBudget_; }
 
+ protected:
+  // Keeps what a reader found wrong with its file; the first problem noted
+  // since the import began stays (the reason a reader stopped at comes
+  // before the failures it causes further out).
+  void NoteProblem(const KFileProblem& problem);
+  // The problem of a read more vertices and faces than the budget allows.
+  KFileProblem ElementBudgetProblem() const;
+
  private:
   std::uint64_t elementBudget_ = DefaultElementBudget;
+  KFileProblem problem_;
 };
 
 // The dispatcher's importers, in the order they are asked: 3D Studio, STL,
@@ -136,8 +161,14 @@ const std::vector<KImport*>& GetImporters();
 // file. None accepting logs "IM: Unknown import format" and gives false; an
 // importer that cannot be made logs "IM: Memory allocation error (n)", its
 // number in the order, and gives false (the ones made before it stay, and
-// later calls dispatch among them).
-bool ImportGeometry(const std::string& fileName, const std::function<bool(KImport&)>& import);
+// later calls dispatch among them). When the file is refused so, refusal
+// (when given) gets why in the user's words: the file cannot be opened, the
+// first importer's Refusal by content, then by name, else a file of no
+// format the program reads; memory when an importer cannot be made.
+bool ImportGeometry(const std::string& fileName, const std::function<bool(KImport&)>& import,
+                    KFileProblem* refusal = nullptr);
 // The import of a model file into the scene: the dispatcher above with the
-// accepting importer's Import.
-bool ImportGeometry(KScene* scene, const std::string& fileName, const KImportOptions* options);
+// accepting importer's Import. On failure problem (when given) gets what is
+// wrong with the file: the dispatcher's refusal or the importer's Problem.
+bool ImportGeometry(KScene* scene, const std::string& fileName, const KImportOptions* options,
+                    KFileProblem* problem = nullptr);

@@ -79,8 +79,22 @@ bool KImport3DS::CheckFormat(const std::string& fileName) {
   return got == sizeof header && LoadLittleU16(header) == MainChunk;
 }
 
+KFileProblem KImport3DS::Refusal(const std::string& fileName, bool byName) {
+  unsigned char header[HeaderBytes];
+  std::size_t got = 0;
+  if (!byName || !ImportHasExtension(fileName, ".3ds") ||
+      !ReadRegularFileHead(fileName, header, sizeof header, got))
+    return {};
+  if (got < sizeof header && (got < 2 || LoadLittleU16(header) == MainChunk))
+    return KFileProblem::EndsEarlyBecause("it is " + std::to_string(got) +
+                                          " bytes long, shorter than the header of a 3D Studio "
+                                          "file");
+  return KFileProblem::NotThisFormat("a 3D Studio file", "it does not start as one");
+}
+
 void KImport3DS::Clear() {
   elements_ = 0;
+  part_.clear();
   materials_.clear();
   meshes_.clear();
   items_.clear();
@@ -91,6 +105,7 @@ bool KImport3DS::Read(const std::string& fileName) {
   std::string bytes;
   if (!ReadRegularFile(fileName, bytes, "KImport3DS::Import Memory error")) {
     WriteErrorLog("Import3DS: %s file not found", fileName.c_str());
+    NoteProblem(KFileProblem::OfOpening(fileName));
     return false;
   }
   WriteErrorLog("Import3DS: Importing file %s", fileName.c_str());
@@ -103,6 +118,7 @@ bool KImport3DS::ReadBuffer(const void* data, std::size_t size) {
   KRecordReader reader(in, static_cast<std::int64_t>(size), "KImport3DS");
   reader_ = &reader;
   bool read = false;
+  cut_ = false;
   if (!TryAllocate([&] {
         std::uint16_t id = 0;
         std::uint32_t chunkSize = 0;
@@ -120,6 +136,7 @@ bool KImport3DS::ReadBuffer(const void* data, std::size_t size) {
         if (body > reader.Remaining()) {
           WriteErrorLog("KImport3DS::Import Wrong size of chunk. Trying to import rest of file...");
           body = reader.Remaining();
+          cut_ = true;
         }
         read =
             reader.EnterChunk(body, ReadError) &&
@@ -131,6 +148,13 @@ bool KImport3DS::ReadBuffer(const void* data, std::size_t size) {
   }
   reader_ = nullptr;
   if (!read) {
+    const auto fileSize = static_cast<std::int64_t>(size);
+    if (size < HeaderBytes || !reader.Failed())
+      NoteProblem(KFileProblem::NotThisFormat("a 3D Studio file", "it does not start as one"));
+    else if (cut_ && reader.FailureKind() != KRecordReader::Failure::Memory)
+      NoteProblem(KFileProblem::EndsEarly(fileSize, part_));
+    else
+      NoteProblem(KFileProblem::OfReader(reader, 0, fileSize, part_));
     Clear();
     return false;
   }
@@ -170,6 +194,7 @@ bool KImport3DS::ReadChildren(const char* wrongSizeMessage, THandle&& handle) {
 bool KImport3DS::Spend(std::uint64_t elements) {
   elements_ += elements;
   if (elements_ <= ElementBudget()) return true;
+  NoteProblem(ElementBudgetProblem());
   return reader_->Fail("KImport3DS more vertices and faces than an import may read");
 }
 
@@ -202,9 +227,16 @@ bool KImport3DS::ReadEdit() {
       [&](std::uint16_t id) {
         if (id == NamedObject) {
           std::string name;
-          return ReadString(name) && ReadObject(name);
+          if (!ReadString(name)) return false;
+          part_ = "the object '" + CleanImportName(name) + "'";
+          if (!ReadObject(name)) return false;
+          part_.clear();
+          return true;
         }
-        if (id == MaterialEntry) return ReadMaterial();
+        if (id == MaterialEntry) {
+          if (!ReadMaterial()) return false;
+          part_.clear();
+        }
         return true;
       });
 }
@@ -280,6 +312,7 @@ bool KImport3DS::ReadMaterial() {
             K3DSMaterial record;
             if (!ReadBodyName(record.name, "KImport3DS::ImportMaterial name longer than 255 bytes"))
               return false;
+            part_ = "the surface '" + CleanImportName(record.name) + "'";
             current = static_cast<std::int64_t>(materials_.size());
             items_.push_back({K3DSItem::Kind::Material, materials_.size()});
             materials_.push_back(std::move(record));
@@ -376,6 +409,7 @@ bool KImport3DS::ReadTriMesh(const std::string& name) {
   // is built on.
   K3DSMesh mesh;
   mesh.name = name;
+  const std::int64_t start = reader_->Consumed();
   const bool read = ReadChildren(
       "KImport3DS::ImportTriMesh Wrong size of chunk. Trying to import rest of file...",
       [&](std::uint16_t id) {
@@ -384,7 +418,15 @@ bool KImport3DS::ReadTriMesh(const std::string& name) {
         if (id == TexVerts) return ReadTextureCoordinates(mesh);
         return true;
       });
-  if (!read || !CheckMesh(mesh)) return false;
+  if (!read) return false;
+  if (!CheckMesh(mesh)) {
+    // Named where the mesh starts: the check comes once it was read whole.
+    // (In a file cut short the corners may lie past its end.)
+    if (!cut_)
+      NoteProblem(KFileProblem::DamagedAtByte(
+          start, part_ + ", whose faces name corners it does not have"));
+    return false;
+  }
   if (mesh.instances.empty()) return true;
   items_.push_back({K3DSItem::Kind::Mesh, meshes_.size()});
   meshes_.push_back(std::move(mesh));
@@ -414,7 +456,7 @@ bool KImport3DS::ReadList(std::size_t recordBytes, const char* countMessage, boo
   std::uint16_t count = 0;
   if (!reader.Read(count, ReadError)) return false;
   if (!reader.Holds(count, static_cast<std::int64_t>(recordBytes)))
-    return reader.Fail(countMessage);
+    return reader.FailCount(count, static_cast<std::int64_t>(recordBytes), countMessage);
   if (budgeted && !Spend(count)) return false;
   bytes.resize(recordBytes * count);
   return reader.ReadBytes(bytes.data(), bytes.size(), ReadError);

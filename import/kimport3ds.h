@@ -95,6 +95,8 @@ class KImport3DS : public KImport {
   // Reads a file held in memory.
   bool ReadBuffer(const void* data, std::size_t size);
   bool BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) override;
+  // By its name only: a file that does not start with the main chunk.
+  KFileProblem Refusal(const std::string& fileName, bool byName) override;
 
   // The record's values as the scene material takes them; the rest keeps
   // the material's defaults.
@@ -138,6 +140,12 @@ class KImport3DS : public KImport {
   bool Spend(std::uint64_t elements);
 
   KRecordReader* reader_ = nullptr;
+  // The object or material being read, for the user's message on a
+  // failure there ("the object 'Box01'"); empty outside them.
+  std::string part_;
+  // Whether the main chunk claims more than the file holds: a file cut
+  // short, whatever failure that brings.
+  bool cut_ = false;
   std::uint64_t elements_ = 0;
   std::vector<K3DSMaterial> materials_;
   std::vector<K3DSMesh> meshes_;

@@ -6,16 +6,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <limits>
 
 #include "core/kfileutils.h"
 #include "core/klog.h"
 #include "core/kmemory.h"
+#include "core/kregularfile.h"
 #include "import/kimportname.h"
 #include "import/kimportscenebuilder.h"
 #include "mesh/kgeometryresource.h"
@@ -310,6 +313,59 @@ void KImportCollada::Clear() {
   spent_ = 0;
   elements_ = 0;
   read_ = false;
+  withoutFaces_ = 0;
+  place_.clear();
+  placeLine_ = 0;
+}
+
+void KImportCollada::MarkPlace(const Element* element, const char* kind, const char* name) {
+  placeLine_ = element->GetLineNum();
+  place_ = kind;
+  if (name != nullptr && name[0] != '\0') place_ += " '" + Shown(name) + "'";
+}
+
+KFileProblem KImportCollada::Refusal(const std::string& fileName, bool byName) {
+  char head[4096];
+  std::size_t got = 0;
+  std::int64_t size = 0;
+  if (!ReadRegularFileHead(fileName, head, sizeof head, got, &size)) return {};
+  std::string start(head, got);
+  for (char& c : start) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool looks = start.find("<collada") != std::string::npos;
+  if (!looks && !(byName && ImportHasExtension(fileName, ".dae"))) return {};
+  if (Load(fileName, false)) {
+    // It parses, and its root is no COLLADA element.
+    document_.reset();
+    documentFile_.clear();
+    return KFileProblem::NotThisFormat("a Collada document",
+                                       "it is an XML document of another kind");
+  }
+  switch (loadFailure_) {
+    case LoadFailure::TooLarge:
+      return KFileProblem::OutOfMemory("it is larger than " + std::to_string(MaxFileSize >> 20) +
+                                       " MiB, the most a Collada document may take");
+    case LoadFailure::Memory:
+      return KFileProblem::OutOfMemory();
+    case LoadFailure::Parse:
+      break;
+    default:
+      return KFileProblem::OfOpening(fileName);
+  }
+  if (!looks) return KFileProblem::NotThisFormat("a Collada document", "it does not start as one");
+  // A whole document ends with its root's closing tag; one that does not
+  // was cut short, wherever the parser then stumbled.
+  std::string end(64, '\0');
+  std::ifstream in(fileName, std::ios::binary);
+  in.seekg(std::max<std::int64_t>(0, size - static_cast<std::int64_t>(end.size())));
+  in.read(end.data(), static_cast<std::streamsize>(end.size()));
+  end.resize(in.gcount() > 0 ? static_cast<std::size_t>(in.gcount()) : 0);
+  while (!end.empty() && std::isspace(static_cast<unsigned char>(end.back()))) end.pop_back();
+  for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string closing = "</collada>";
+  if (end.size() < closing.size() ||
+      end.compare(end.size() - closing.size(), closing.size(), closing) != 0)
+    return KFileProblem::EndsEarly(size);
+  return KFileProblem::DamagedAtLine(parseErrorLine_);
 }
 
 // Format check and loading.
@@ -323,6 +379,8 @@ bool KImportCollada::IsColladaRoot(const XMLDocument& document) {
 bool KImportCollada::Load(const std::string& fileName, bool logErrors) {
   document_.reset();
   documentFile_.clear();
+  loadFailure_ = LoadFailure::Open;
+  parseErrorLine_ = 0;
   // Only a regular file is read, checked on the opened descriptor (a pipe
   // that nobody writes does not block the open). The parser reads it into
   // its own buffer: the bytes are not held twice.
@@ -334,6 +392,7 @@ bool KImportCollada::Load(const std::string& fileName, bool logErrors) {
     return false;
   }
   if (static_cast<std::uintmax_t>(status.st_size) > MaxFileSize) {
+    loadFailure_ = LoadFailure::TooLarge;
     ::close(fd);
     if (logErrors)
       WriteErrorLog("KImportCollada file %s is larger than %ju bytes", fileName.c_str(),
@@ -352,6 +411,7 @@ bool KImportCollada::Load(const std::string& fileName, bool logErrors) {
   const bool allocated =
       document != nullptr && TryAllocate([&] { parsed = document->LoadFile(file); });
   std::fclose(file);
+  loadFailure_ = LoadFailure::Memory;
   if (document == nullptr) return false;
   if (!allocated) {
     if (logErrors) WriteErrorLog("KImportCollada memory error");
@@ -359,8 +419,12 @@ bool KImportCollada::Load(const std::string& fileName, bool logErrors) {
   }
   if (parsed != tinyxml2::XML_SUCCESS) {
     if (logErrors) WriteErrorLog("KImportCollada Can not open file %s", fileName.c_str());
+    loadFailure_ =
+        parsed == tinyxml2::XML_ERROR_FILE_READ_ERROR ? LoadFailure::Open : LoadFailure::Parse;
+    parseErrorLine_ = std::max(1, document->ErrorLineNum());
     return false;
   }
+  loadFailure_ = LoadFailure::None;
   document_ = std::move(document);
   documentFile_ = fileName;
   return true;
@@ -376,7 +440,10 @@ bool KImportCollada::CheckFormat(const std::string& fileName) {
 
 bool KImportCollada::Read(const std::string& fileName) {
   Clear();
-  if ((document_ == nullptr || documentFile_ != fileName) && !Load(fileName, true)) return false;
+  if ((document_ == nullptr || documentFile_ != fileName) && !Load(fileName, true)) {
+    NoteProblem(Refusal(fileName, true));
+    return false;
+  }
   const bool read = ReadDocument(fileName, RemoveFileExtension(GetFileNameFromPath(fileName)));
   document_.reset();
   documentFile_.clear();
@@ -418,14 +485,19 @@ bool KImportCollada::ReadDocument(const std::string& fileName, const std::string
   }
   if (!IsColladaRoot(*document_)) {
     WriteErrorLog("KImportCollada XML is not collada file");
+    NoteProblem(
+        KFileProblem::NotThisFormat("a Collada document", "it is an XML document of another kind"));
     return false;
   }
   WriteErrorLog("Importing %s", fileName.c_str());
   bool read = false;
+  MarkPlace(root, "the document", nullptr);
   if (!TryAllocate([&] { read = ImportScene(root, CleanImportName(defaultName)); })) {
     WriteErrorLog("KImportCollada memory error");
+    NoteProblem(KFileProblem::OutOfMemory());
     read = false;
   }
+  if (!read) NoteProblem(KFileProblem::DamagedAtLine(placeLine_, place_));
   read_ = read;
   return read;
 }
@@ -433,6 +505,8 @@ bool KImportCollada::ReadDocument(const std::string& fileName, const std::string
 bool KImportCollada::Spend() {
   if (++spent_ <= objectBudget_) return true;
   WriteErrorLog("KImportCollada object budget of %zu exceeded", objectBudget_);
+  NoteProblem(KFileProblem::OutOfMemory("it makes more than " + std::to_string(objectBudget_) +
+                                        " objects, the most one import makes"));
   return false;
 }
 
@@ -441,6 +515,7 @@ bool KImportCollada::SpendElements(std::int64_t count) {
   if (elements_ <= ElementBudget()) return true;
   WriteErrorLog("KImportCollada element budget of %llu exceeded",
                 static_cast<unsigned long long>(ElementBudget()));
+  NoteProblem(ElementBudgetProblem());
   return false;
 }
 
@@ -473,6 +548,7 @@ bool KImportCollada::ImportVisualScene(const XMLElement* root, const char* refer
                                           "KImportCollada Scene %s not found");
   if (scene == nullptr) return false;
   const char* name = scene->Attribute("name");
+  MarkPlace(scene, "the visual scene", name);
   Members members;
   for (const XMLElement* node = First(scene, "node"); node != nullptr;
        node = node->NextSiblingElement("node"))
@@ -500,37 +576,32 @@ bool KImportCollada::ImportNode(const XMLElement* root, const XMLElement* node, 
   if (!ImportTransform(node, matrix)) return false;
   const char* name = node->Attribute("name");
 
-  // The node's content: its first geometry instance (or, without one, its
-  // first controller instance), its first library node instance and its
-  // child nodes, read in document order.
-  const XMLElement* instance = First(node, "instance_geometry");
-  const bool controller = instance == nullptr;
-  if (controller) instance = First(node, "instance_controller");
-  const XMLElement* libraryInstance = First(node, "instance_node");
-  if (libraryInstance != nullptr && libraryInstance->Attribute("url") == nullptr)
-    libraryInstance = nullptr;
-  const bool grouping = libraryInstance != nullptr || First(node, "node") != nullptr;
-  // A node that only instances a mesh places it by its own matrix.
-  if (instance != nullptr && !grouping)
-    return ImportInstance(root, instance, controller, parent, matrix);
-
+  // The node's content, read in document order: every geometry and
+  // controller instance, every library node instance and every child node.
+  // An exporter may give one node many meshes and many library nodes, each
+  // library node instanced once for every reference to it.
   Members own;
-  std::size_t instanceMembers = 0;  // what the node's own mesh added to own
+  std::size_t instanceMembers = 0;  // what the node's own meshes added to own
   for (const XMLElement* child = node->FirstChildElement(); child != nullptr;
        child = child->NextSiblingElement()) {
-    if (child == instance) {
-      if (!ImportInstance(root, instance, controller, own, KMatrix())) return false;
-      instanceMembers = own.size();
-    } else if (child == libraryInstance) {
-      if (!ImportLibraryNode(root, libraryInstance->Attribute("url"), own, depth)) return false;
-    } else if (std::strcmp(child->Name(), "node") == 0) {
+    const char* kind = child->Name();
+    const bool geometry = std::strcmp(kind, "instance_geometry") == 0;
+    if (geometry || std::strcmp(kind, "instance_controller") == 0) {
+      const std::size_t before = own.size();
+      if (!ImportInstance(root, child, !geometry, own)) return false;
+      instanceMembers += own.size() - before;
+    } else if (std::strcmp(kind, "instance_node") == 0) {
+      // One without a url names nothing and is passed over.
+      const char* url = child->Attribute("url");
+      if (url != nullptr && !ImportLibraryNode(root, url, own, depth)) return false;
+    } else if (std::strcmp(kind, "node") == 0) {
       if (!ImportNode(root, child, own, depth + 1)) return false;
     }
   }
   if (own.empty()) return true;
-  if (instanceMembers == own.size()) {
-    // Only the node's own mesh came out: it is placed by the node's matrix,
-    // without a group, as for a node without children.
+  if (own.size() == 1 && instanceMembers == 1) {
+    // Only one mesh of the node's own came out: it is placed by the node's
+    // matrix, without a group, as for a node without children.
     steps_[own.front()].matrix = matrix;
     parent.push_back(own.front());
     return true;
@@ -546,7 +617,12 @@ bool KImportCollada::ImportNode(const XMLElement* root, const XMLElement* node, 
 }
 
 bool KImportCollada::ImportInstance(const XMLElement* root, const XMLElement* instance,
-                                    bool controller, Members& list, const KMatrix& matrix) {
+                                    bool controller, Members& list) {
+  MarkPlace(instance, controller ? "the controller instance" : "the geometry instance",
+            instance->Attribute("url"));
+  // The instance sits in its node's group untransformed, or takes the
+  // node's matrix when it is all the node makes.
+  const KMatrix matrix;
   Bindings bindings;
   if (!ImportBindings(root, instance, bindings)) return false;
   const char* url = instance->Attribute("url");
@@ -620,6 +696,7 @@ bool KImportCollada::ImportLibraryNode(const XMLElement* root, const char* refer
       root, "library_nodes", "node", reference, "KImportCollada library_nodes not found",
       "KImportCollada node element not found", "KImportCollada node %s not found");
   if (node == nullptr) return false;
+  MarkPlace(node, "the node", reference);
   if (std::find(libraryNodes_.begin(), libraryNodes_.end(), node) != libraryNodes_.end()) {
     WriteErrorLog("KImportCollada node %s instances itself", Shown(reference).c_str());
     return false;
@@ -639,6 +716,7 @@ bool KImportCollada::ImportLibraryGeometry(const XMLElement* root, const char* r
                                              "KImportCollada geometry %s not found");
   if (geometry == nullptr) return false;
   const char* name = geometry->Attribute("name");
+  MarkPlace(geometry, "the geometry", name != nullptr ? name : geometry->Attribute("id"));
   const XMLElement* mesh = First(geometry, "mesh");
   if (mesh == nullptr) {
     WriteErrorLog("KImportCollada mesh for geometry %s not found", Shown(reference).c_str());
@@ -681,6 +759,7 @@ bool KImportCollada::ImportLibraryMaterial(const XMLElement* root, const char* s
       root, "library_materials", "material", target, "KImportCollada library_materials not found",
       "KImportCollada material element not found", "KImportCollada material %s not found");
   if (element == nullptr) return false;
+  MarkPlace(element, "the material", element->Attribute("name"));
   if (!Spend()) return false;
   const char* name = element->Attribute("name");
   KColladaMaterial record;
@@ -715,6 +794,7 @@ bool KImportCollada::ImportLibraryEffect(const XMLElement* root, const char* ref
       root, "library_effects", "effect", reference, "KImportCollada library_effect not found",
       "KImportCollada effect element not found", "KImportCollada material %s not found");
   if (effect == nullptr) return false;
+  MarkPlace(effect, "the effect", effect->Attribute("id"));
   KColladaMaterial& record = materials_[static_cast<std::size_t>(material)];
   for (const XMLElement* extra = First(effect, "extra"); extra != nullptr;
        extra = extra->NextSiblingElement("extra")) {

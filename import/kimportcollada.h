@@ -142,6 +142,10 @@ class KImportCollada : public KImport {
   bool BuildsFileGroup() const override { return true; }
   // Instances keep the scene's names ("Mesh 1").
   bool NamesInstancesAfterMeshes() const override { return false; }
+  // A Collada document that cannot be parsed (cut short, or damaged at a
+  // line) by its content; by its name, any other file.
+  KFileProblem Refusal(const std::string& fileName, bool byName) override;
+  std::uint64_t PolygonsWithoutFaces() const override { return withoutFaces_; }
   // Fills an empty resource with a part, whose vertices and faces it takes:
   // the vertices and one surface of the faces (the stored-geometry creator
   // gets its texture flag when the faces carry coordinates). False (logged)
@@ -166,6 +170,8 @@ class KImportCollada : public KImport {
 
   void Clear();
   bool Load(const std::string& fileName, bool logErrors);
+  // The element the walk is at, for the user's message on a failure there.
+  void MarkPlace(const Element* element, const char* kind, const char* name);
   static bool IsColladaRoot(const tinyxml2::XMLDocument& document);
   bool ReadDocument(const std::string& fileName, const std::string& defaultName);
   bool Spend();
@@ -176,8 +182,7 @@ class KImportCollada : public KImport {
                          const std::string& defaultName);
   bool ImportNode(const Element* root, const Element* node, Members& parent, int depth);
   bool ImportTransform(const Element* node, KMatrix& matrix);
-  bool ImportInstance(const Element* root, const Element* instance, bool controller, Members& list,
-                      const KMatrix& matrix);
+  bool ImportInstance(const Element* root, const Element* instance, bool controller, Members& list);
   bool ImportBindings(const Element* root, const Element* instance, Bindings& bindings);
   bool ImportLibraryNode(const Element* root, const char* reference, Members& list, int depth);
   bool ImportLibraryGeometry(const Element* root, const char* reference, const Bindings& bindings,
@@ -197,6 +202,10 @@ class KImportCollada : public KImport {
 
   std::unique_ptr<tinyxml2::XMLDocument> document_;
   std::string documentFile_;  // the file the kept document was read from
+  // Why the last Load failed, and the line of a parse error.
+  enum class LoadFailure { None, Open, TooLarge, Memory, Parse };
+  LoadFailure loadFailure_ = LoadFailure::None;
+  int parseErrorLine_ = 0;
 
   // Per import.
   std::unordered_map<std::string, std::vector<std::size_t>> meshParts_;  // geometry id -> parts
@@ -211,6 +220,10 @@ class KImportCollada : public KImport {
   std::uint64_t elements_ = 0;
   bool SpendElements(std::int64_t count);
   bool read_ = false;  // the records are those of a whole successful read
+  // Polygons that made no face; the element the walk is at and its line.
+  std::uint64_t withoutFaces_ = 0;
+  std::string place_;
+  int placeLine_ = 0;
 
   // Per polygon list, kept between them.
   KTriangulation triangulation_;

@@ -448,7 +448,10 @@ bool KImportCollada::ReadPart(const XMLElement* mesh, const XMLElement* primitiv
         if (o == textureOffset) textureList_.push_back(i);
       }
     }
-    if (corners < 3) continue;
+    if (corners < 3) {
+      ++withoutFaces_;
+      continue;
+    }
     for (int i : positionList_) {
       if (i < 0 || i >= vertexCount) {
         WriteErrorLog("KImportCollada vertex index %d out of range in mesh", i);
@@ -506,6 +509,7 @@ bool KImportCollada::ReadPart(const XMLElement* mesh, const XMLElement* primitiv
     }
     if (c != corners - 2) {
       WriteErrorLog("Error during triangulation");
+      ++withoutFaces_;
       continue;
     }
     // The corner number of a face index: itself after the copies, its place

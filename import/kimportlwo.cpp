@@ -53,7 +53,55 @@ int LoadVX(const unsigned char* data, std::size_t size, std::size_t at, std::uin
   return 4;
 }
 
+// The part of the file a chunk holds, in the user's words.
+std::string ChunkPart(std::uint32_t id) {
+  switch (id) {
+    case Id("PNTS"):
+      return "the points of a layer";
+    case Id("POLS"):
+      return "the polygons of a layer";
+    case Id("PTAG"):
+      return "the surface tags of the polygons";
+    case Id("SRFS"):
+    case Id("TAGS"):
+      return "the names of the surfaces";
+    case Id("SURF"):
+      return "a surface";
+    case Id("VMAP"):
+      return "a texture map";
+    case Id("CLIP"):
+      return "an image";
+    case Id("LAYR"):
+      return "a layer";
+    default:
+      return {};
+  }
+}
+
 }  // namespace
+
+KFileProblem KImportLWO::Refusal(const std::string& fileName, bool byName) {
+  char header[HeaderSize];
+  std::size_t count = 0;
+  if (!ReadRegularFileHead(fileName, header, HeaderSize, count)) return {};
+  const bool form = count >= 4 && BigEndian32(header) == IdForm;
+  if (!form) {
+    if (!byName || !ImportHasExtension(fileName, ".lwo")) return {};
+    return KFileProblem::NotThisFormat("a LightWave object", "it does not start as one");
+  }
+  if (count < HeaderSize)
+    return KFileProblem::EndsEarlyBecause("it is " + std::to_string(count) +
+                                          " bytes long, shorter than the header of a LightWave "
+                                          "object");
+  const std::string type(header + 8, 4);
+  if (type.compare(0, 3, "LWO") == 0)
+    return KFileProblem::NotThisFormat(
+        "a LightWave object of a version the program reads (LWOB or LWO2)",
+        "it is of the version " + CleanImportName(type));
+  if (!byName || !ImportHasExtension(fileName, ".lwo")) return {};
+  return KFileProblem::NotThisFormat("a LightWave object",
+                                     "it holds a form of another kind, " + CleanImportName(type));
+}
 
 bool KImportLWO::CheckHeader(const char* data, std::size_t size) {
   if (size < HeaderSize || BigEndian32(data) != IdForm || BigEndian32(data + 4) < 4) return false;
@@ -76,6 +124,7 @@ bool KImportLWO::Read(const std::string& fileName) {
   std::string bytes;
   if (!ReadRegularFile(fileName, bytes, "KImportLWO::Import memory error (file)")) {
     WriteErrorLog("ImportLWO: %s file not found", fileName.c_str());
+    NoteProblem(KFileProblem::OfOpening(fileName));
     return false;
   }
   WriteErrorLog("ImportLWO: Importing file %s", fileName.c_str());
@@ -94,6 +143,8 @@ void KImportLWO::Clear() {
   fileType_ = 0;
   imageBlockTaken_ = false;
   dropped_ = 0;
+  withoutFaces_ = 0;
+  chunk_ = 0;
 }
 
 void KImportLWO::ClearLayers() {
@@ -103,7 +154,10 @@ void KImportLWO::ClearLayers() {
 
 bool KImportLWO::ReadBuffer(const char* data, std::size_t size) {
   Clear();
-  if (!CheckHeader(data, size)) return false;
+  if (!CheckHeader(data, size)) {
+    NoteProblem(KFileProblem::NotThisFormat("a LightWave object", "it does not start as one"));
+    return false;
+  }
   fileType_ = BigEndian32(data + 8);
   // The FORM body after its type; a size past the file's end is bounded by
   // the bytes there are.
@@ -114,7 +168,11 @@ bool KImportLWO::ReadBuffer(const char* data, std::size_t size) {
   bool read = false;
   if (!TryAllocate([&] { read = ReadForm(); })) WriteErrorLog("KImportLWO::Import memory error");
   reader_ = nullptr;
-  if (!read) Clear();
+  if (!read) {
+    NoteProblem(KFileProblem::OfReader(reader, static_cast<std::int64_t>(HeaderSize),
+                                       static_cast<std::int64_t>(size), ChunkPart(chunk_)));
+    Clear();
+  }
   return read;
 }
 
@@ -132,7 +190,9 @@ bool KImportLWO::ReadForm() {
   while (reader_->Remaining() > 0) {
     std::uint32_t id = 0;
     std::uint32_t size = 0;
+    chunk_ = 0;
     if (!ReadChunkHeader(id, size)) return false;
+    chunk_ = id;
     if (!reader_->EnterChunk(size, "KImportLWO::Import file read error")) return false;
     bool handled = true;
     switch (id) {
@@ -263,6 +323,7 @@ int KImportLWO::FindMap(const KLWOLayer* layer, const std::string& name) {
 bool KImportLWO::Spend(std::size_t elements) {
   elements_ += elements;
   if (elements_ <= ElementBudget()) return true;
+  NoteProblem(ElementBudgetProblem());
   return reader_->Fail("KImportLWO more points and faces than an import may read");
 }
 
@@ -291,10 +352,14 @@ bool KImportLWO::ImportPoints(std::uint32_t size) {
 bool KImportLWO::AddPolygon(KLWOLayer& layer, const std::vector<std::uint32_t>& corners,
                             std::uint32_t surface) {
   const std::size_t n = corners.size();
-  if (n < 3) return true;
+  if (n < 3) {
+    ++withoutFaces_;
+    return true;
+  }
   for (std::uint32_t corner : corners)
     if (corner >= layer.points.size()) {
       ++dropped_;
+      ++withoutFaces_;
       return true;
     }
   if (n == 3) {
@@ -314,6 +379,7 @@ bool KImportLWO::AddPolygon(KLWOLayer& layer, const std::vector<std::uint32_t>& 
                                         layer.points, layer.faces, false, false);
   layer.faceSurfaces.insert(layer.faceSurfaces.end(), static_cast<std::size_t>(std::max(made, 0)),
                             surface);
+  if (made <= 0) ++withoutFaces_;
   return Spend(static_cast<std::size_t>(std::max(made, 0)));
 }
 

@@ -112,6 +112,10 @@ class KImportLWO : public KImport {
   // with every record emptied. Every call starts from empty records.
   bool Read(const std::string& fileName) override;
   bool ReadBuffer(const char* data, std::size_t size);
+  // An IFF file of another form type (a later LightWave version among
+  // them) by its content; by its name, any other file.
+  KFileProblem Refusal(const std::string& fileName, bool byName) override;
+  std::uint64_t PolygonsWithoutFaces() const override { return withoutFaces_; }
 
   // The objects of the records, one per tag that has faces in each layer,
   // the layers in file order and the tags ascending within each. Faces whose
@@ -239,5 +243,9 @@ class KImportLWO : public KImport {
   bool imageBlockTaken_ = false;
   // Polygons of the chunk being read that were dropped for a bad index.
   std::size_t dropped_ = 0;
+  // Polygons of the whole read that made no face.
+  std::uint64_t withoutFaces_ = 0;
+  // The chunk being read, for the user's message on a failure in it.
+  std::uint32_t chunk_ = 0;
   KTriangulation triangulation_;
 };

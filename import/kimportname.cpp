@@ -39,3 +39,14 @@ std::string ImportReplaceExtension(std::string_view path, std::string_view suffi
 std::string ImportBaseName(std::string_view path) {
   return ImportFileName(ImportReplaceExtension(path, ""));
 }
+
+bool ImportHasExtension(std::string_view path, std::string_view extension) {
+  const std::string_view name = path.substr(LastPartStart(path));
+  if (name.size() < extension.size()) return false;
+  const std::string_view end = name.substr(name.size() - extension.size());
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(end[i]) != lower(extension[i])) return false;
+  }
+  return true;
+}

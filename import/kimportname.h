@@ -25,3 +25,5 @@ std::string ImportReplaceExtension(std::string_view path, std::string_view suffi
 // imported file and of its single mesh (C:\models\bracket.stl gives
 // bracket).
 std::string ImportBaseName(std::string_view path);
+// Whether the path's last part ends in the extension (".stl"), in any case.
+bool ImportHasExtension(std::string_view path, std::string_view extension);

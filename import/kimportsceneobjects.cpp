@@ -52,11 +52,12 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 
 // Finds the images a model names: beside the model first, then by asking
 // the user. One search serves one import: the model's folder is listed at
-// most once, and once the user cancels, nothing more is asked.
+// most once, and once the user cancels, nothing more is asked. The
+// textures it makes are part of the import's step.
 class TextureSearch {
  public:
-  TextureSearch(KScene& scene, const std::string& modelFile)
-      : scene_(scene), folder_(GetDirectoryFromPath(modelFile)) {}
+  TextureSearch(KScene& scene, const std::string& modelFile, KHistoryAction* action)
+      : scene_(scene), folder_(GetDirectoryFromPath(modelFile)), action_(action) {}
 
   KTexture* Find(const std::string& name) {
     // Any folder the model file writes is ignored; a name that is no file
@@ -82,7 +83,7 @@ class TextureSearch {
     if (!IsRegularFile(path)) return nullptr;
     std::string error;
     std::string information;
-    KTexture* texture = scene_.CreateTexture(path, error, information);
+    KTexture* texture = scene_.CreateTexture(path, error, information, action_);
     if (texture != nullptr && !information.empty())
       if (KImportQuestions* questions = GetImportQuestions())
         questions->ShowInformation(information);
@@ -116,14 +117,15 @@ class TextureSearch {
 
   KScene& scene_;
   std::string folder_;
+  KHistoryAction* action_;
   std::vector<std::string> entries_;
   bool listed_ = false;
   bool cancelled_ = false;
 };
 
 void ApplyTextures(KScene& scene, const std::string& fileName,
-                   const std::map<KMaterial*, std::string>& textureNames) {
-  TextureSearch search(scene, fileName);
+                   const std::map<KMaterial*, std::string>& textureNames, KHistoryAction* action) {
+  TextureSearch search(scene, fileName, action);
   std::map<std::string, KTexture*> resolved;  // also the names not found
   for (const auto& [material, name] : textureNames) {
     auto it = resolved.find(name);
@@ -306,7 +308,7 @@ void KImport::CreateSceneObjects(KScene* scene, KHistoryAction* action, KGeometr
     }
   }
 
-  if (options->PickAllImages) ApplyTextures(*scene, fileName, textureNames);
+  if (options->PickAllImages) ApplyTextures(*scene, fileName, textureNames, action);
 
   const std::vector<KGeometryResource*> resources = Resources(*scene, createdInstances);
   // The welds and the rebuilds are the long part of a large model's import;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <string_view>
 #include <utility>
 
 #include "core/kbyteorder.h"
@@ -23,6 +24,39 @@ constexpr const char* ReadError = "ImportSTL: Read file error";
 
 bool KImportSTL::MatchesSize(std::uint32_t count, std::uint64_t size) {
   return HeaderSize + TriangleSize * std::uint64_t{count} == size;
+}
+
+KFileProblem KImportSTL::SizeProblem(std::uint32_t count, std::uint64_t size) {
+  if (size < HeaderSize)
+    return KFileProblem::EndsEarlyBecause("it is " + std::to_string(size) +
+                                          " bytes long, shorter than the header of a binary STL "
+                                          "file");
+  if (MatchesSize(count, size)) return {};
+  const std::uint64_t held = (size - HeaderSize) / TriangleSize;
+  if (held < count)
+    return KFileProblem::EndsEarlyBecause("it holds " + std::to_string(held) + " of the " +
+                                          std::to_string(count) +
+                                          " triangles its header announces");
+  return KFileProblem::DamagedAtByte(
+      80, "its triangle count, which announces fewer triangles than the file holds");
+}
+
+KFileProblem KImportSTL::Refusal(const std::string& fileName, bool byName) {
+  // The header, and enough of a text file to reach its first facet.
+  unsigned char header[1024];
+  std::size_t got = 0;
+  std::int64_t size = 0;
+  if (!ReadRegularFileHead(fileName, header, sizeof header, got, &size)) return {};
+  const std::string_view head(reinterpret_cast<const char*>(header), got);
+  // A text STL file starts with "solid" and names its facets.
+  const std::size_t first = head.find_first_not_of(" \t\r\n");
+  if (first != std::string_view::npos && head.substr(first, 5) == "solid" &&
+      head.find("facet") != std::string_view::npos)
+    return KFileProblem::NotThisFormat("a binary STL file",
+                                       "it is a text STL file, and only binary STL files are read");
+  if (!byName || !ImportHasExtension(fileName, ".stl")) return {};
+  const std::uint32_t count = got >= HeaderSize ? LoadLittleU32(header + 80) : 0;
+  return SizeProblem(count, static_cast<std::uint64_t>(size));
 }
 
 bool KImportSTL::CheckFormat(const std::string& fileName) {
@@ -51,6 +85,7 @@ bool KImportSTL::Read(const std::string& fileName) {
   KRegularFile file(fileName);
   if (!file.IsOpen()) {
     WriteErrorLog("ImportSTL: %s file not found", fileName.c_str());
+    NoteProblem(KFileProblem::OfOpening(fileName));
     return false;
   }
   WriteErrorLog("ImportSTL: Importing file %s", fileName.c_str());
@@ -70,10 +105,14 @@ bool KImportSTL::ReadBuffer(const void* data, std::size_t size, const std::strin
 bool KImportSTL::ReadRecords(KRecordReader& reader, std::uint64_t size,
                              const std::string& fileName) {
   const unsigned char* header = reader.Take(HeaderSize, ReadError);
-  if (header == nullptr) return false;
+  if (header == nullptr) {
+    NoteProblem(SizeProblem(0, size));
+    return false;
+  }
   const std::uint32_t count = LoadLittleU32(header + 80);
   if (!MatchesSize(count, size)) {
     WriteErrorLog("ImportSTL: Not STL file");
+    NoteProblem(SizeProblem(count, size));
     return false;
   }
   const std::uint64_t vertices = 3 * std::uint64_t{count};
@@ -84,6 +123,10 @@ bool KImportSTL::ReadRecords(KRecordReader& reader, std::uint64_t size,
   if (vertices + count > ElementBudget() ||
       vertices > static_cast<std::uint64_t>(KGeometryResource::MaxVertexCount)) {
     WriteErrorLog("ImportSTL: too many faces (%u)", count);
+    NoteProblem(vertices + count > ElementBudget()
+                    ? ElementBudgetProblem()
+                    : KFileProblem::OutOfMemory("its " + std::to_string(count) +
+                                                " triangles are more than one mesh can hold"));
     return false;
   }
   if (!TryAllocate([&] {
@@ -92,6 +135,7 @@ bool KImportSTL::ReadRecords(KRecordReader& reader, std::uint64_t size,
         ReserveMapped(faces_, count);
       })) {
     WriteErrorLog("ImportSTL: Memory error");
+    NoteProblem(KFileProblem::OutOfMemory());
     Clear();
     return false;
   }
@@ -99,6 +143,8 @@ bool KImportSTL::ReadRecords(KRecordReader& reader, std::uint64_t size,
   for (std::uint32_t first = 0; first < count; first += BlockTriangles) {
     const std::uint32_t n = std::min(BlockTriangles, count - first);
     const unsigned char* block = reader.Take(std::size_t{n} * TriangleSize, ReadError);
+    if (block == nullptr)
+      NoteProblem(KFileProblem::OfReader(reader, 0, static_cast<std::int64_t>(size)));
     if (block == nullptr || !AppendTriangles(block, first, n)) {
       Clear();
       return false;
@@ -145,6 +191,9 @@ bool KImportSTL::AppendTriangles(const unsigned char* records, std::uint32_t fir
     for (int k = 0; k < 9; ++k)
       if (NotFinite(LoadLittleU32(record + 12 + 4 * k)) != 0) {
         WriteErrorLog("ImportSTL: vertex not finite in face %u", i);
+        NoteProblem(KFileProblem::DamagedAtByte(
+            static_cast<std::int64_t>(HeaderSize + std::uint64_t{TriangleSize} * i + 12 + 4 * k),
+            "triangle " + std::to_string(std::uint64_t{i} + 1) + ", whose corner is no number"));
         return false;
       }
 }

@@ -43,6 +43,9 @@ class KImportSTL : public KImport {
   // into the mesh: a second build of one read makes nothing.
   bool BuildScene(KImportSceneBuilder& builder, std::vector<unsigned>& topLevelIds) override;
   const char* FinishedMessage() const override { return "ImportSTL: import finished successfully"; }
+  // A text STL file, by its content; by its name, a file whose size does
+  // not fit its triangle count.
+  KFileProblem Refusal(const std::string& fileName, bool byName) override;
 
   // The last read: its triangles and the mesh's name.
   std::uint32_t TriangleCount() const { return count_; }
@@ -56,6 +59,9 @@ class KImportSTL : public KImport {
   // (logged) at a corner that is not finite.
   bool AppendTriangles(const unsigned char* records, std::uint32_t first, std::uint32_t n);
   void Clear();
+  // What is wrong with a file of size bytes whose header gives count
+  // triangles (none when the size fits).
+  static KFileProblem SizeProblem(std::uint32_t count, std::uint64_t size);
 
   // The records: the corners in file order, and face i over corners 3i,
   // 3i + 1, 3i + 2.

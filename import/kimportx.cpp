@@ -46,6 +46,23 @@ bool KImportX::CheckHeader(const char* data, std::size_t size, Format* format,
   return true;
 }
 
+KFileProblem KImportX::Refusal(const std::string& fileName, bool byName) {
+  char header[HeaderSize];
+  std::size_t count = 0;
+  if (!ReadRegularFileHead(fileName, header, HeaderSize, count)) return {};
+  if (count < 4 || std::memcmp(header, "xof ", 4) != 0) {
+    if (!byName || !ImportHasExtension(fileName, ".x")) return {};
+    return KFileProblem::NotThisFormat("a DirectX file", "it does not start as one");
+  }
+  if (count < HeaderSize)
+    return KFileProblem::EndsEarlyBecause("it is " + std::to_string(count) +
+                                          " bytes long, shorter than the header of a DirectX file");
+  if (std::memcmp(header + 8, "tzip", 4) == 0 || std::memcmp(header + 8, "bzip", 4) == 0)
+    return KFileProblem::NotThisFormat(
+        "a DirectX file in a form the program reads (text or binary)", "it is a compressed one");
+  return KFileProblem::NotThisFormat("a DirectX file in a form the program reads (text or binary)");
+}
+
 bool KImportX::CheckFormat(const std::string& fileName) {
   char header[HeaderSize];
   std::size_t count = 0;
@@ -56,13 +73,18 @@ bool KImportX::CheckFormat(const std::string& fileName) {
 bool KImportX::Read(const std::string& fileName) {
   Clear();
   KFileBytes bytes;
-  if (!ReadRegularFile(fileName, bytes, "KImportX::Read Memory error (file)")) return false;
+  if (!ReadRegularFile(fileName, bytes, "KImportX::Read Memory error (file)")) {
+    NoteProblem(KFileProblem::OfOpening(fileName));
+    return false;
+  }
   return ReadBuffer(bytes.data(), bytes.size());
 }
 
 void KImportX::Clear() {
   elements_ = 0;
   endedEarly_ = false;
+  countPastEnd_ = false;
+  part_.clear();
   nesting_ = 0;
   depth_ = 0;
   unboundBones_.clear();
@@ -83,10 +105,13 @@ bool KImportX::ReadBuffer(const char* data, std::size_t size) {
   Clear();
   if (!CheckHeader(data, size, &format_, &doublePrecision_)) {
     WriteErrorLog("KImportX::Read file not imported: no header of a text or binary DirectX file");
+    NoteProblem(
+        KFileProblem::NotThisFormat("a DirectX file in a form the program reads (text or binary)"));
     return false;
   }
   const char* body = data + HeaderSize;
   const std::size_t bodySize = size - HeaderSize;
+  fileSize_ = size;
   bool read = false;
   std::size_t stopped = 0;  // in the body, where a failed read got to
   const bool room = TryAllocate([&] {
@@ -103,6 +128,7 @@ bool KImportX::ReadBuffer(const char* data, std::size_t size) {
       tokens_ = nullptr;
       stopped = static_cast<std::size_t>(
           std::clamp<std::int64_t>(reader.Consumed(), 0, static_cast<std::int64_t>(bodySize)));
+      if (!read) NoteProblem(ReadProblem(data, size, stopped, &reader));
     }
   });
   if (!room) {
@@ -112,9 +138,11 @@ bool KImportX::ReadBuffer(const char* data, std::size_t size) {
   // Whatever the reason logged above, the last line tells where the file
   // stopped being read (some failures of the format have no line of their
   // own).
-  if (!read)
+  if (!read) {
     WriteErrorLog("KImportX::Read file not imported: reading stopped at byte %zu of %zu",
                   HeaderSize + stopped, size);
+    NoteProblem(ReadProblem(data, size, stopped, nullptr));
+  }
   tokens_ = nullptr;
   text_.Reset(nullptr, 0);  // the text is the caller's
   // Nothing of a failed read is kept.
@@ -128,6 +156,24 @@ void KImportX::EndEarly() {
   if (endedEarly_) return;
   endedEarly_ = true;
   WriteErrorLog("KImportX file ended early");
+  // Kept for an import that then makes nothing of what came before the end.
+  NoteProblem(KFileProblem::EndsEarly(static_cast<std::int64_t>(fileSize_), part_));
+}
+
+KFileProblem KImportX::ReadProblem(const char* data, std::size_t size, std::size_t stopped,
+                                   const KRecordReader* reader) const {
+  const auto fileSize = static_cast<std::int64_t>(size);
+  const std::size_t at = HeaderSize + stopped;
+  if (format_ == Format::Binary) {
+    if (reader == nullptr) return {};
+    if (reader->Failed()) return KFileProblem::OfReader(*reader, HeaderSize, fileSize, part_);
+    // The tokens ran out before the objects they opened were closed.
+    if (at + 2 > size) return KFileProblem::EndsEarly(fileSize, part_);
+    return KFileProblem::DamagedAtByte(static_cast<std::int64_t>(at), part_);
+  }
+  if (countPastEnd_ || at >= size) return KFileProblem::EndsEarly(fileSize, part_);
+  const auto line = 1 + std::count(data, data + at, '\n');
+  return KFileProblem::DamagedAtLine(line, part_);
 }
 
 bool KImportX::EnterLevel() {
@@ -157,8 +203,10 @@ bool KImportX::AddMesh(std::size_t level, std::unique_ptr<KImportXMesh> mesh) {
   elements_ += mesh->vertices.size() + mesh->triangles.size();
   if (elements_ > ElementBudget()) {
     WriteErrorLog("KImportX more vertices and faces than an import may read");
+    NoteProblem(ElementBudgetProblem());
     return false;
   }
+  part_.clear();
   meshes_.push_back(std::move(mesh));
   AddItem(level, KImportXItem::Kind::Mesh, meshes_.size() - 1);
   return true;
@@ -464,6 +512,7 @@ bool KImportX::ReadAnimation(bool braceRead) {
   if (!text_.ReadName(word) || word != "{" || !text_.ReadName(word) || word == "}" ||
       !text_.ReadName(word) || word != "}") {
     WriteErrorLog("KImportX animation without the reference { frame } to its frame first");
+    part_ = "an animation, which does not name its frame first";
     return false;
   }
   for (;;) {
@@ -510,28 +559,24 @@ bool KImportX::ReadAnimationKey() {
   return text_.SkipBlock(true);
 }
 
-namespace {
-
-// Whether count items of at least bytesEach bytes can be left in the text.
-bool FitsText(long long count, long long bytesEach, std::size_t left, const char* what) {
-  if (count <= 0 || count <= static_cast<long long>(left) / bytesEach) return true;
+bool KImportX::FitsText(long long count, long long bytesEach, const char* what) {
+  if (count <= 0 || count <= static_cast<long long>(text_.BytesLeft()) / bytesEach) return true;
   WriteErrorLog("KImportX::ReadMeshWithChilds %s count %lld exceeds the file", what, count);
+  countPastEnd_ = true;
   return false;
 }
-
-}  // namespace
 
 bool KImportX::ReadMeshWithChilds(std::size_t level, KImportXBone* frame, std::string name,
                                   bool braceRead) {
   auto mesh = std::make_unique<KImportXMesh>();
   mesh->name = std::move(name);
   mesh->meshTransform = MeshTransform(frame);
+  part_ = "the mesh '" + CleanImportName(mesh->name) + "'";
   if (!braceRead && !ReadOpeningBrace(false)) return false;
 
   // Each number takes at least two characters: a digit and what ends it.
   int vertexCount = 0;
-  if (!text_.ReadInt(vertexCount) || vertexCount < 0 ||
-      !FitsText(vertexCount, 6, text_.BytesLeft(), "vertex"))
+  if (!text_.ReadInt(vertexCount) || vertexCount < 0 || !FitsText(vertexCount, 6, "vertex"))
     return false;
   mesh->vertices.reserve(static_cast<std::size_t>(vertexCount));
   mesh->textureCoords.reserve(static_cast<std::size_t>(vertexCount));
@@ -543,9 +588,7 @@ bool KImportX::ReadMeshWithChilds(std::size_t level, KImportXBone* frame, std::s
   }
 
   int faceCount = 0;
-  if (!text_.ReadInt(faceCount) || faceCount < 0 ||
-      !FitsText(faceCount, 2, text_.BytesLeft(), "face"))
-    return false;
+  if (!text_.ReadInt(faceCount) || faceCount < 0 || !FitsText(faceCount, 2, "face")) return false;
   // Exact for a mesh of triangles; polygons make more.
   mesh->triangles.reserve(static_cast<std::size_t>(faceCount));
   mesh->triangleSourceFace.reserve(static_cast<std::size_t>(faceCount));
@@ -602,8 +645,7 @@ bool KImportX::ReadMeshWithChilds(std::size_t level, KImportXBone* frame, std::s
 
 bool KImportX::ReadTxtTextureCoords(KImportXMesh& mesh, bool& ended) {
   int count = 0;
-  if (!text_.ReadInt(count) || !FitsText(count, 4, text_.BytesLeft(), "texture coordinate"))
-    return false;
+  if (!text_.ReadInt(count) || !FitsText(count, 4, "texture coordinate")) return false;
   for (int i = 0; i < count; ++i) {
     float u = 0.0f, v = 0.0f;
     if (!text_.ReadFloat(u) || !text_.ReadFloat(v)) return false;
@@ -617,7 +659,7 @@ bool KImportX::ReadTxtMaterialList(KImportXMesh& mesh, bool& ended) {
   int materialCount = 0;
   int indexCount = 0;
   if (!text_.ReadInt(materialCount) || !text_.ReadInt(indexCount) || indexCount < 0 ||
-      !FitsText(indexCount, 2, text_.BytesLeft(), "face index"))
+      !FitsText(indexCount, 2, "face index"))
     return false;
   mesh.materialCount = materialCount;
   mesh.faceMaterials.reserve(mesh.faceMaterials.size() + static_cast<std::size_t>(indexCount));
@@ -683,7 +725,7 @@ bool KImportX::ReadTxtSkinWeights(bool& ended) {
     unboundIndex_[boneName].push_back(bone);
   }
   int count = 0;
-  if (!text_.ReadInt(count) || !FitsText(count, 4, text_.BytesLeft(), "weight")) return false;
+  if (!text_.ReadInt(count) || !FitsText(count, 4, "weight")) return false;
   bone->weights.assign(count > 0 ? static_cast<std::size_t>(count) : 0, {0, 0.0f});
   for (auto& entry : bone->weights)
     if (!text_.ReadInt(entry.first)) return false;
@@ -820,6 +862,7 @@ bool KImportX::ReadBinMesh(std::size_t level, KImportXBone* frame, std::string n
   auto mesh = std::make_unique<KImportXMesh>();
   mesh->name = std::move(name);
   mesh->meshTransform = MeshTransform(frame);
+  part_ = mesh->name.empty() ? "a mesh" : "the mesh '" + CleanImportName(mesh->name) + "'";
   const std::int64_t entry = depth_;
   std::vector<std::uint32_t> integers;
   std::vector<float> floats;

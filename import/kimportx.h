@@ -120,6 +120,8 @@ class KImportX : public KImport {
   KMatrix GroupMatrix() const override { return FileMatrix(); }
   // Instances keep the scene's names ("Mesh 1").
   bool NamesInstancesAfterMeshes() const override { return false; }
+  // A compressed DirectX file by its content; by its name, any other file.
+  KFileProblem Refusal(const std::string& fileName, bool byName) override;
 
  private:
   void Clear();
@@ -137,6 +139,10 @@ class KImportX : public KImport {
   KImportXBone* NewBone(std::vector<KImportXBone*>& list);
   KMatrix MeshTransform(const KImportXBone* frame) const;
   bool EnterLevel();
+  // What is wrong with a file of size bytes whose read failed (at stopped
+  // bytes into the body), for the user.
+  KFileProblem ReadProblem(const char* data, std::size_t size, std::size_t stopped,
+                           const KRecordReader* reader) const;
 
   // Text.
   bool ImportTxtFormat(std::size_t level, KImportXBone* frame, bool braceRead);
@@ -151,6 +157,9 @@ class KImportX : public KImport {
   bool ReadTxtMaterialList(KImportXMesh& mesh, bool& ended);
   bool ReadTxtSkinWeights(bool& ended);
   bool ReadMaterial(KImportMaterial& record, bool opened);
+  // Whether count items of at least bytesEach bytes can be left in the
+  // text; false (logged, the text ending before them) otherwise.
+  bool FitsText(long long count, long long bytesEach, const char* what);
   // The next word, which must be "{", after an optional name; false
   // (logged) otherwise.
   bool ReadOpeningBrace(bool allowName);
@@ -178,6 +187,12 @@ class KImportX : public KImport {
   Format format_ = Format::Text;
   bool doublePrecision_ = false;
   bool endedEarly_ = false;
+  // A count of the text asked for more items than the text has left.
+  bool countPastEnd_ = false;
+  std::size_t fileSize_ = 0;  // of the file being read
+  // The mesh being read, for the user's message on a failure in it; empty
+  // between meshes.
+  std::string part_;
   int nesting_ = 0;             // frames and animation sets open
   std::int64_t depth_ = 0;      // binary brace depth
   std::uint64_t elements_ = 0;  // vertices and triangles read

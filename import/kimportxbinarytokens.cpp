@@ -38,7 +38,7 @@ bool KImportXBinaryTokens::ReadText(std::string& value, const char* readError) {
   std::int32_t count = 0;
   if (!reader_.Read(count, readError)) return false;
   if (count <= 0) return true;  // a count with the top bit set reads nothing
-  if (!reader_.Holds(count)) return reader_.Fail(readError);
+  if (!reader_.Holds(count)) return reader_.FailCount(count, 1, readError);
   if (!TryAllocate([&] { value.resize(static_cast<std::size_t>(count)); }))
     return reader_.Fail(readError);
   return reader_.ReadBytes(value.data(), value.size(), readError);
@@ -80,7 +80,7 @@ bool KImportXBinaryTokens::ImportBinTokenFloatList(std::vector<float>& values, b
       !reader_.Read(count, readError))
     return false;
   const std::int64_t size = doublePrecision_ ? 8 : 4;
-  if (!reader_.Holds(count, size)) return reader_.Fail(readError);
+  if (!reader_.Holds(count, size)) return reader_.FailCount(count, size, readError);
   if (!TryAllocate([&] { values.resize(count); })) return reader_.Fail(readError);
   unsigned char piece[ListPiece];
   const std::size_t perPiece = ListPiece / static_cast<std::size_t>(size);
@@ -111,7 +111,7 @@ bool KImportXBinaryTokens::ImportBinTokenIntegerList(std::vector<std::uint32_t>&
   if (!CheckCode(TokenIntegerList, tokenRead, readError, "ImportBinTokenIntegerList token error") ||
       !reader_.Read(count, readError))
     return false;
-  if (!reader_.Holds(count, 4)) return reader_.Fail(readError);
+  if (!reader_.Holds(count, 4)) return reader_.FailCount(count, 4, readError);
   if (!TryAllocate([&] { values.resize(count); })) return reader_.Fail(readError);
   unsigned char piece[ListPiece];
   for (std::size_t done = 0; done < count;) {

@@ -2,6 +2,7 @@
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -737,10 +738,24 @@ void KGLViewport::DblClick() {
 
 bool KGLViewport::DoMouseWheel(unsigned, int delta, int, int) {
   if (viewMode_ != ViewModeCamera) {
-    zoom_ = zoom_ + zoom_ * 0.1f * static_cast<float>(delta / 120);
-    if (zoom_ < 0.01f) {
-      zoom_ = 0.01f;
+    // Each whole notch changes the zoom by a tenth of what it was at the
+    // notch before, and the part of a notch a touchpad or a fine wheel
+    // turned so far shows as the same share of the next tenth: the zoom
+    // follows the fingers smoothly, and four events of 30 end where one of
+    // 120 does. The zoom set otherwise (a drag, a preset view) is where
+    // the wheel starts from again.
+    if (zoom_ != wheelZoom_) {
+      wheelAnchor_ = zoom_;
+      wheel_.Clear();
     }
+    const int notches = wheel_.Add(delta);
+    if (notches != 0) {
+      wheelAnchor_ =
+          std::max(wheelAnchor_ + wheelAnchor_ * 0.1f * static_cast<float>(notches), 0.01f);
+    }
+    const float part = static_cast<float>(wheel_.Rest()) / KWheelSteps::Notch;
+    zoom_ = std::max(wheelAnchor_ + wheelAnchor_ * 0.1f * part, 0.01f);
+    wheelZoom_ = zoom_;
     Invalidate();
   }
   return true;

@@ -13,6 +13,7 @@
 #include "core/kprojectioninfo.h"
 #include "core/krotate.h"
 #include "core/kvector.h"
+#include "core/kwheelsteps.h"
 
 // The view modes of a viewport, with the name shown in its title bar.
 enum KViewMode {
@@ -246,6 +247,12 @@ class KGLViewport {
   KMatrix cameraViewMatrix_;
   KMatrix secondCameraMatrix_;
   float zoom_ = 1.0f;
+  // The wheel's zoom: the notches' zoom, from which the part of a notch
+  // turned so far is counted, and the zoom the wheel left (a zoom set
+  // otherwise since then is where the wheel starts from).
+  KWheelSteps wheel_;
+  float wheelAnchor_ = 1.0f;
+  float wheelZoom_ = 1.0f;
   KVector pan_;
   float nearPlane_ = 0.0f;
   float farPlane_ = 0.0f;

@@ -4,7 +4,11 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cstdio>
 
+#include "core/klog.h"
+#include "core/kmemory.h"
+#include "core/kmemoryreserve.h"
 #include "platform/kmodalloop.h"
 
 namespace {
@@ -56,6 +60,21 @@ QWidget* KDialogPrompter::OwnerOf(QWidget* owner) const {
 }
 
 int KDialogPrompter::ShowMessage(const Message& message, QWidget* owner) {
+  // At the memory limit the room kept back for a box is given back first.
+  if (KModalLoop::TooLittleRoom(BoxRoom)) KMemoryReserve::Release();
+  int answer = ClosedAnswer(message.buttons);
+  const bool shown =
+      !KModalLoop::TooLittleRoom(BoxRoom) && TryAllocate([&] { answer = ShowBox(message, owner); });
+  KMemoryReserve::Restore();
+  if (shown) return answer;
+  // Too little memory for the box: the text is not lost, and the answer is
+  // that of a box closed without a button (Cancel where there is one).
+  WriteErrorLog("KDialogPrompter::ShowMessage Memory error: %s", message.text.c_str());
+  std::fprintf(stderr, "ombrisk3d: %s: %s\n", message.caption.c_str(), message.text.c_str());
+  return ClosedAnswer(message.buttons);
+}
+
+int KDialogPrompter::ShowBox(const Message& message, QWidget* owner) {
   QMessageBox box(IconOf(message.icon), QString::fromStdString(message.caption),
                   QString::fromStdString(message.text), QMessageBox::NoButton, OwnerOf(owner));
   // The text is shown as it stands, never read as markup.
@@ -72,7 +91,7 @@ int KDialogPrompter::ShowMessage(const Message& message, QWidget* owner) {
   for (const auto& b : Buttons) {
     if (b.button == ClosedAnswer(buttons)) box.setEscapeButton(b.standard);
   }
-  KModalLoop::Run(box);
+  KModalLoop::Run(box, 0);
   QAbstractButton* clicked = box.clickedButton();
   for (const auto& b : Buttons) {
     if ((buttons & b.button) && clicked != nullptr && clicked == box.button(b.standard)) {
@@ -98,6 +117,20 @@ QStringList KDialogPrompter::NameFilters(const std::string& filter) {
 
 bool KDialogPrompter::ChooseFile(const FileRequest& request, QWidget* owner,
                                  std::string& fileName) {
+  // At the memory limit the dialog is not even built (the libraries under
+  // it crash when they cannot have their memory); one that runs out while
+  // it is built is as if cancelled. Either way the user is told.
+  bool chosen = false;
+  if (!KModalLoop::TooLittleRoom(KModalLoop::DialogRoom) &&
+      TryAllocate([&] { chosen = RunFileDialog(request, owner, fileName); }))
+    return chosen;
+  WriteErrorLog("KDialogPrompter::ChooseFile Memory error");
+  ShowOutOfMemory(owner);
+  return false;
+}
+
+bool KDialogPrompter::RunFileDialog(const FileRequest& request, QWidget* owner,
+                                    std::string& fileName) {
   QFileDialog dialog(OwnerOf(owner));
   dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(!request.save && request.mustExist ? QFileDialog::ExistingFile

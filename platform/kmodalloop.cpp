@@ -4,7 +4,21 @@
 #include <QDialog>
 #include <QPointer>
 
-int KModalLoop::Run(QDialog& dialog) {
+#include "core/klog.h"
+#include "core/kmemoryroom.h"
+#include "platform/kprompter.h"
+
+bool KModalLoop::TooLittleRoom(std::int64_t room) {
+  const std::int64_t left = KMemoryRoom::ProcessLimitRoom();
+  return left >= 0 && left < room;
+}
+
+int KModalLoop::Run(QDialog& dialog, std::int64_t room) {
+  if (TooLittleRoom(room)) {
+    WriteErrorLog("KModalLoop::Run Memory error: too little room to show the dialog");
+    ShowOutOfMemory(dialog.parentWidget());
+    return QDialog::Rejected;
+  }
   QPointer<QWidget> owner =
       dialog.parentWidget() != nullptr ? dialog.parentWidget()->window() : nullptr;
   const int result = dialog.exec();

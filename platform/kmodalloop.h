@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class QDialog;
 
 // Runs a dialog's modal loop the way a desktop's window manager ends it:
@@ -10,6 +12,17 @@ class QDialog;
 // closes the drop-down list that click opened.
 class KModalLoop {
  public:
-  // The dialog's exec() result.
-  static int Run(QDialog& dialog);
+  // The memory a dialog may take to show itself (its windows, icons,
+  // fonts, a file dialog's folder model and its thread). Where a limit of
+  // the process leaves less, the libraries under the dialog crash instead
+  // of failing.
+  static constexpr std::int64_t DialogRoom = std::int64_t{64} << 20;
+
+  // The dialog's exec() result. Where a limit of the process leaves less
+  // than `room`, the dialog is not shown: the user is told that memory ran
+  // out (ShowOutOfMemory) and the result is QDialog::Rejected.
+  static int Run(QDialog& dialog, std::int64_t room = DialogRoom);
+
+  // Whether a limit of the process leaves less than `room`.
+  static bool TooLittleRoom(std::int64_t room);
 };

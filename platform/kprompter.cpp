@@ -49,3 +49,11 @@ int ShowInformation(const std::string& text, QWidget* owner) {
   message.icon = KPrompter::Icon::Information;
   return Prompter().ShowMessage(message, owner);
 }
+
+void ShowOutOfMemory(QWidget* owner) {
+  static bool showing = false;
+  if (showing) return;
+  showing = true;
+  ShowError(NotEnoughMemoryText, owner);
+  showing = false;
+}

@@ -63,3 +63,13 @@ void InstallQuestionHandler();
 // result is the button pressed, which callers may ignore.
 int ShowError(const std::string& text, QWidget* owner = nullptr);
 int ShowInformation(const std::string& text, QWidget* owner = nullptr);
+
+// The box of a step that ran out of memory (the program's application
+// object, a file dialog that could not be built).
+constexpr const char* NotEnoughMemoryText = "Not enough memory. The scene is kept.";
+
+// Tells the user that memory ran out: NotEnoughMemoryText in the error box,
+// owned by the window (null: the main window). A failure while that box is
+// up is not told again. The real boxes write a box they cannot show to
+// standard error instead.
+void ShowOutOfMemory(QWidget* owner = nullptr);

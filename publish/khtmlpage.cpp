@@ -1,6 +1,5 @@
 #include "publish/khtmlpage.h"
 
-#include "publish/kfilewriter.h"
 #include "publish/kformat.h"
 #include "publish/kpageplayer.h"
 #include "publish/kwebtext.h"
@@ -111,15 +110,6 @@ constexpr const char* ScriptLines[] = {
     "}",
 };
 
-void AppendFile(const std::filesystem::path& path, const std::string& text, bool& allWritten,
-                std::string* error) {
-  std::string reason;
-  if (!KFileWriter::Write(path, text, &reason)) {
-    allWritten = false;
-    if (error) *error += reason + "\n";
-  }
-}
-
 }  // namespace
 
 std::string KHtmlPage::MainPageText(const std::string& movieFileName, const KPageValues& values) {
@@ -200,12 +190,14 @@ std::string KHtmlPage::ScriptText() {
   return out;
 }
 
-bool KHtmlPage::Save(const std::filesystem::path& pagePath, const std::filesystem::path& moviePath,
-                     bool writeEmptyPage, const std::filesystem::path& emptyPagePath,
-                     const KPageValues& values, std::string* error) {
-  bool allWritten = true;
-  if (writeEmptyPage) AppendFile(emptyPagePath, EmptyPageText(), allWritten, error);
-  AppendFile(pagePath, MainPageText(moviePath.filename().string(), values), allWritten, error);
-  AppendFile(pagePath.parent_path() / ScriptFileName, ScriptText(), allWritten, error);
-  return allWritten;
+std::vector<KHtmlPage::File> KHtmlPage::Files(const std::filesystem::path& pagePath,
+                                              const std::filesystem::path& moviePath,
+                                              bool writeEmptyPage,
+                                              const std::filesystem::path& emptyPagePath,
+                                              const KPageValues& values) {
+  std::vector<File> files;
+  if (writeEmptyPage) files.push_back({emptyPagePath, EmptyPageText()});
+  files.push_back({pagePath, MainPageText(moviePath.filename().string(), values)});
+  files.push_back({pagePath.parent_path() / ScriptFileName, ScriptText()});
+  return files;
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // What the page of a published movie takes from the scene's parameters.
 struct KPageValues {
@@ -27,12 +28,19 @@ class KHtmlPage {
   static std::string EmptyPageText();
   static std::string ScriptText();
 
-  // Writes the empty page to `emptyPagePath` when `writeEmptyPage` is set,
-  // the main page to `pagePath` and "createflash.js" beside the page, in
-  // this order. A file that cannot be written is skipped and the next one
-  // still written; the result is false when any was skipped, with the
-  // reasons in `error` (one line each) when it is given.
-  static bool Save(const std::filesystem::path& pagePath, const std::filesystem::path& moviePath,
-                   bool writeEmptyPage, const std::filesystem::path& emptyPagePath,
-                   const KPageValues& values, std::string* error = nullptr);
+  // One file of a page's set: where it goes and its text.
+  struct File {
+    std::filesystem::path path;
+    std::string text;
+  };
+
+  // The files of a page, in this order: the empty page at `emptyPagePath`
+  // when `writeEmptyPage` is set, the main page at `pagePath` naming the
+  // movie by its file name, and "createflash.js" beside the page. They are
+  // written together with the movie (KFileWriter::WriteTogether): a page
+  // without its script, or its script without the page, plays no movie.
+  static std::vector<File> Files(const std::filesystem::path& pagePath,
+                                 const std::filesystem::path& moviePath, bool writeEmptyPage,
+                                 const std::filesystem::path& emptyPagePath,
+                                 const KPageValues& values);
 };

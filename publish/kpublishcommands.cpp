@@ -8,19 +8,14 @@
 
 namespace {
 
-bool MakeAndWrite(const std::filesystem::path& path, const KPublishBytes& movie,
-                  std::string& failures) {
-  std::vector<std::uint8_t> bytes;
-  if (!movie || !movie(bytes)) {
-    failures += path.string() + ": the movie could not be made\n";
-    return false;
-  }
-  std::string reason;
-  if (!KFileWriter::Write(path, bytes, &reason)) {
-    failures += reason + "\n";
-    return false;
-  }
-  return true;
+std::span<const std::uint8_t> BytesOf(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The parts of the page's files, whose texts `files` holds.
+void AddPageParts(const std::vector<KHtmlPage::File>& files,
+                  std::vector<KFileWriter::Part>& parts) {
+  for (const KHtmlPage::File& file : files) parts.push_back({file.path, BytesOf(file.text), {}});
 }
 
 }  // namespace
@@ -53,7 +48,8 @@ KPublishResult KPublishCommands::Publish(const std::filesystem::path& chosen,
     result.failures += result.paths.movie.string() + ": the movie could not be made\n";
     return result;
   }
-  const std::string page = KHtmlPage::MainPageText(result.paths.movie.filename().string(), values);
+  const std::vector<KHtmlPage::File> pageFiles =
+      KHtmlPage::Files(result.paths.page, result.paths.movie, false, {}, values);
   const std::filesystem::path playerCopy =
       result.paths.page.parent_path() / KPagePlayer::FolderName;
   std::vector<KFileWriter::Part> parts;
@@ -62,10 +58,7 @@ KPublishResult KPublishCommands::Publish(const std::filesystem::path& chosen,
       parts.push_back({playerCopy / name, {}, playerFolder / name});
   result.playerFilesCopied = static_cast<int>(parts.size());
   parts.push_back({result.paths.movie, bytes, {}});
-  parts.push_back({result.paths.page,
-                   std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(page.data()),
-                                                 page.size()),
-                   {}});
+  AddPageParts(pageFiles, parts);
   std::error_code error;
   const bool madeFolder = std::filesystem::create_directory(playerCopy, error);
   if (!std::filesystem::is_directory(playerCopy, error)) {
@@ -83,11 +76,6 @@ KPublishResult KPublishCommands::Publish(const std::filesystem::path& chosen,
     if (madeFolder) std::filesystem::remove(playerCopy, error);
     return result;
   }
-  // The script is the same for every page: an old one serves the new page.
-  result.pageWritten =
-      KFileWriter::Write(result.paths.page.parent_path() / KHtmlPage::ScriptFileName,
-                         KHtmlPage::ScriptText(), &reason);
-  if (!result.pageWritten) result.failures += reason + "\n";
   KProgress::Step(1.0);
   return result;
 }
@@ -97,12 +85,17 @@ bool KPublishCommands::TestMovie(const std::filesystem::path& temporaryFolder,
                                  const std::function<void(const KTestMoviePaths&)>& preview,
                                  std::string* failures) {
   const KTestMoviePaths paths = KPublishNames::TestMoviePaths(temporaryFolder);
-  std::string reasons;
-  if (!MakeAndWrite(paths.movie, movie, reasons)) {
-    if (failures != nullptr) *failures += reasons;
+  std::vector<std::uint8_t> bytes;
+  if (!movie || !movie(bytes)) {
+    if (failures != nullptr) *failures += paths.movie.string() + ": the movie could not be made\n";
     return false;
   }
-  KHtmlPage::Save(paths.page, paths.movie, true, paths.emptyPage, values);
+  // The movie and its pages are there together or not at all.
+  const std::vector<KHtmlPage::File> pageFiles =
+      KHtmlPage::Files(paths.page, paths.movie, true, paths.emptyPage, values);
+  std::vector<KFileWriter::Part> parts = {{paths.movie, bytes, {}}};
+  AddPageParts(pageFiles, parts);
+  if (!KFileWriter::WriteTogether(parts, failures)) return false;
   if (preview) preview(paths);
   // Every file the preview was given goes with it: nothing of a test is
   // left in the temporary folder.

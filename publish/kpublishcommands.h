@@ -17,9 +17,9 @@ struct KPublishResult {
   // False when the chosen name names no file: nothing was written.
   bool named = false;
   KPublishPaths paths;
-  bool pageWritten = false;  // the page and createflash.js
-  bool movieWritten =
-      false;  // the movie, its page and the player; false: "Error during saving SWF file"
+  // The movie, its page, createflash.js and the player, all written or
+  // none; false: "Error during saving SWF file".
+  bool movieWritten = false;
   // How many of the player's files were copied (those the folder did not
   // hold as they are).
   int playerFilesCopied = 0;
@@ -34,20 +34,22 @@ class KPublishCommands {
   // Publish: the movie is made, then the player's files that the page needs
   // (KPagePlayer, from the program's `playerFolder`) go into the folder
   // "ruffle" beside the page, where those that are there already are not
-  // copied again, together with the movie and its page (all replace the old
-  // ones or none does, a folder made for the player goes again, and a movie
-  // that cannot be made, or a player folder without the page's files,
-  // writes nothing), then createflash.js beside them, under the names
-  // KPublishNames derives from the chosen file. The caller stores
-  // paths.folder as the publish folder whenever `named` is set.
+  // copied again, together with the movie, its page and createflash.js
+  // (all replace the old ones or none does, a folder made for the player
+  // goes again, and a movie that cannot be made, or a player folder without
+  // the page's files, writes nothing), under the names KPublishNames
+  // derives from the chosen file; `failures` names each file that could not
+  // be written and why. The caller stores paths.folder as the publish
+  // folder whenever `named` is set.
   static KPublishResult Publish(const std::filesystem::path& chosen, const KPageValues& values,
                                 const KPublishBytes& movie,
                                 const std::filesystem::path& playerFolder);
 
-  // Test movie: the movie, then the page, the empty page and createflash.js,
-  // under the fixed names in `temporaryFolder`; `preview` shows the movie,
-  // and once it returns the four files are removed. When the movie cannot
-  // be made or written nothing more happens and the result is false, with
+  // Test movie: the movie, the page, the empty page and createflash.js,
+  // written together under the fixed names in `temporaryFolder`; `preview`
+  // shows the movie, and once it returns the four files are removed. When
+  // the movie cannot be made or one of the files cannot be written, none is
+  // (the old ones stay), nothing more happens and the result is false, with
   // the reasons, one a line, in `failures` when it is given. An exception
   // of `preview` passes through and leaves the files.
   static bool TestMovie(const std::filesystem::path& temporaryFolder, const KPageValues& values,

@@ -555,7 +555,7 @@ KGeometryInstance* KScene::CreateGeometryInstance(unsigned resourceId, const std
 }
 
 KTexture* KScene::CreateTexture(const std::string& path, std::string& error,
-                                std::string& information) {
+                                std::string& information, KHistoryAction* action) {
   // The file's name first, then its extension: a dot in a folder's name
   // must not cut the name of a file that has none.
   std::unique_ptr<KTexture> texture = MakeUniqueOrLog<KTexture>(
@@ -565,10 +565,10 @@ KTexture* KScene::CreateTexture(const std::string& path, std::string& error,
   if (!texture->LoadImageFile(path, error, information)) return nullptr;
   KTexture* made = texture.get();
   if (!objects_.Enter(texture, "KScene::CreateTexture Memory error")) return nullptr;
-  std::unique_ptr<KHistoryAction> own = MakeOwnStep(history_);
-  if (own != nullptr) {
-    AddToStep(own.get(), MakeUniqueOrLog<KHistoryItemSceneTexture>(nullptr, own.get(), this, 1,
-                                                                   made, nullptr));
+  if (action != nullptr) {
+    RecordArrival<KHistoryItemSceneTexture>(action, this, made);
+  } else if (std::unique_ptr<KHistoryAction> own = MakeOwnStep(history_)) {
+    RecordArrival<KHistoryItemSceneTexture>(own.get(), this, made);
     history_->AddAction(std::move(own));
   }
   objects_.CountId(KSceneObjects::TextureIds);
@@ -717,15 +717,28 @@ unsigned LowestId(const Map& map) {
 
 bool KScene::SaveAs(const std::string& target) {
   const std::string documentPath = WithDocumentExtension(target);
+  saveProblem_ = {};
   KAtomicFile file(documentPath);
   if (!file.IsOpen()) {
     WriteErrorLog("KScene::SaveAs Can not open file for writing: %s", file.Error().c_str());
+    saveProblem_ = KFileProblem::CannotWrite(file.Reason());
     return false;
   }
-  if (!KSceneDocumentWriter(*this).SaveDocument(file.Stream())) return false;
+  bool written = false;
+  if (RanOutOfMemory([&] { written = KSceneDocumentWriter(*this).SaveDocument(file.Stream()); })) {
+    saveProblem_ = KFileProblem::OutOfMemory();
+    return false;
+  }
+  if (!written) {
+    saveProblem_ = KFileProblem::CannotWrite(
+        file.Reason().empty() ? "a part of the scene cannot be written into a document"
+                              : file.Reason());
+    return false;
+  }
   file.Stream().flush();
   if (!file.Commit()) {
     WriteErrorLog("KScene::SaveAs Error during saving file '%s'", file.Error().c_str());
+    saveProblem_ = KFileProblem::CannotWrite(file.Reason());
     return false;
   }
   path_ = documentPath;
@@ -737,9 +750,26 @@ bool KScene::Load(const std::string& filePath) {
   // Read once; every reader takes a view of its chunk's bytes.
   KFileBytes bytes;
   errno = 0;
-  if (!ReadRegularFile(filePath, bytes, "KScene::Load Memory error",
-                       KSceneDocumentReader::MaxDocumentSize)) {
+  loadRefusal_.clear();
+  loadProblem_ = {};
+  bool read = false;
+  const bool outOfMemory = RanOutOfMemory([&] {
+    read = ReadRegularFile(filePath, bytes, "KScene::Load Memory error",
+                           KSceneDocumentReader::MaxDocumentSize);
+  });
+  if (!read) {
     const int error = errno;
+    loadProblem_ = KFileProblem::OfOpening(filePath);
+    if (outOfMemory) {
+      loadProblem_ = KFileProblem::OutOfMemory();
+    } else if (!loadProblem_.IsSet()) {
+      const KRegularFile file(filePath);
+      loadProblem_ =
+          file.Size() > KSceneDocumentReader::MaxDocumentSize
+              ? KFileProblem::NotThisFormat("an Ombrisk 3D document",
+                                            "it is larger than any document can be")
+              : KFileProblem::CannotOpen(error != 0 ? std::strerror(error) : "it cannot be read");
+    }
     if (error != 0)
       WriteErrorLog("KScene::Load Can not open file '%s': %s", filePath.c_str(),
                     std::strerror(error));
@@ -757,6 +787,7 @@ bool KScene::Load(const std::string& filePath) {
 
 bool KScene::LoadDocument(std::string_view bytes) {
   loadRefusal_.clear();
+  loadProblem_ = {};
   // A damaged document may repeat one complaint millions of times: each
   // kind is logged once, with its count at the end.
   KLogRepeats repeats;
@@ -780,6 +811,7 @@ bool KScene::LoadDocument(std::string_view bytes) {
   });
   if (probeOutOfMemory) {
     WriteErrorLog("KScene::Load Memory error");
+    loadProblem_ = KFileProblem::OutOfMemory();
     return false;
   }
   if (KProgress::Cancelled()) return false;
@@ -796,9 +828,12 @@ bool KScene::LoadDocument(std::string_view bytes) {
     KSceneDocumentReader reader(*this, objects_, settings_, views_);
     loaded = reader.LoadChunks(bytes);
     if (loaded) FinishLoad();
+    // The reader's reason stands unless memory or the budget ran out.
+    if (!loaded) TryAllocate([&] { loadProblem_ = reader.Problem(); });
   });
   if (outOfMemory) {
     WriteErrorLog("KScene::Load Memory error");
+    loadProblem_ = KFileProblem::OutOfMemory();
     return false;
   }
   if (budget.Exceeded()) {
@@ -823,6 +858,7 @@ void KScene::RefuseLoad(const KBuildBudget& budget) {
   TryAllocate([&] {
     loadRefusal_ = (loadName_.empty() ? std::string("the document") : "'" + loadName_ + "'") +
                    " is too large to open: " + budget.Refusal();
+    loadProblem_ = KFileProblem::OutOfMemory(budget.Refusal());
   });
   WriteErrorLog("KScene::Load %s", loadRefusal_.c_str());
 }

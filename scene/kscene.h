@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/kbuildbudget.h"
+#include "core/kfileproblem.h"
 #include "core/kfinallight.h"
 #include "core/kpoint.h"
 #include "core/kvector.h"
@@ -232,10 +233,12 @@ class KScene : public KMeshScene {
   KGeometryInstance* CreateGeometryInstance(unsigned resourceId, const std::string& prefix,
                                             KHistoryAction* action);
   // A texture from an image file, named after the file without folder and
-  // extension; one undo step, nothing notified or selected. Null, with the
-  // reason in error, when the image cannot be loaded; information tells of
-  // a change the loading made to the image.
-  KTexture* CreateTexture(const std::string& path, std::string& error, std::string& information);
+  // extension; nothing notified or selected. Without an action one undo
+  // step of its own; with one (an import's), recorded into it. Null, with
+  // the reason in error, when the image cannot be loaded; information tells
+  // of a change the loading made to the image.
+  KTexture* CreateTexture(const std::string& path, std::string& error, std::string& information,
+                          KHistoryAction* action = nullptr);
   // Takes the texture out as one undo step and frees its OpenGL texture;
   // the materials keep their texture ids. Nothing for an unknown id.
   void DeleteTexture(unsigned id);
@@ -375,6 +378,9 @@ class KScene : public KMeshScene {
   // Writes the document to the path with its extension replaced by ".omb";
   // on success the path is stored and the modified flag cleared.
   bool SaveAs(const std::string& path);
+  // What kept the last SaveAs from writing the document, in the user's
+  // words; none after a success.
+  const KFileProblem& GetSaveProblem() const { return saveProblem_; }
   // The header and every chunk go into any stream through
   // KSceneDocumentWriter(scene).SaveDocument(out).
 
@@ -395,6 +401,9 @@ class KScene : public KMeshScene {
   // Why the last load was refused for its size ("'<file>' is too large to
   // open: it would build N faces (at most M)"); empty after any other end.
   const std::string& GetLoadRefusal() const { return loadRefusal_; }
+  // What is wrong with the document when the last load failed, in the
+  // user's words (core/kfileproblem.h); none after a success or a cancel.
+  const KFileProblem& GetLoadProblem() const { return loadProblem_; }
   // The vertices and faces a load may build over all its meshes, besides
   // the memory it may take (tests and fuzz targets keep loads small).
   void SetLoadBudget(std::int64_t vertices, std::int64_t faces) {
@@ -487,6 +496,8 @@ class KScene : public KMeshScene {
   // The file a load reads (for its refusal), that refusal and the budget.
   std::string loadName_;
   std::string loadRefusal_;
+  KFileProblem loadProblem_;
+  KFileProblem saveProblem_;
   std::int64_t loadBudgetVertices_ = KBuildBudget::Unlimited;
   std::int64_t loadBudgetFaces_ = KBuildBudget::Unlimited;
 };

@@ -110,16 +110,57 @@ bool TakeCameraTrack(KCamera& camera, std::uint32_t id, std::string_view body, b
                    id, body, older, older);
 }
 
+// What a top-level chunk holds, in the user's words.
+std::string ChunkPart(std::uint32_t id) {
+  switch (id) {
+    case DocView:
+    case DocActiveView:
+      return "its views";
+    case DocSceneData:
+    case DocSceneDataV1:
+      return "its settings";
+    case DocLight:
+      return "its lights";
+    case DocTexture:
+      return "its textures";
+    case DocCamera:
+      return "its cameras";
+    case DocMaterial:
+      return "its surfaces";
+    case DocInstance:
+      return "its objects";
+    case DocGroup:
+      return "its groups";
+    case DocResource:
+    case DocResourceArray:
+      return "its meshes";
+    default:
+      return {};
+  }
+}
+
+constexpr const char* DocumentFormat = "an Ombrisk 3D document";
+
 }  // namespace
 
 bool KSceneDocumentReader::LoadChunks(std::string_view bytes) {
+  problem_ = {};
   if (bytes.size() < 8) {
     WriteErrorLog(bytes.size() < 4 ? "KScene::Load Error during laoding header (1)"
                                    : "KScene::Load Error during laoding header (2)");
+    // The start of a header ("Ombrisk" and the version byte) cut short, or
+    // no document at all.
+    const std::string_view mark = "Ombrisk";
+    problem_ = !bytes.empty() && mark.substr(0, bytes.size()) == bytes.substr(0, mark.size())
+                   ? KFileProblem::EndsEarlyBecause("it is " + std::to_string(bytes.size()) +
+                                                    " bytes long, shorter than the header of a "
+                                                    "document")
+                   : KFileProblem::NotThisFormat(DocumentFormat);
     return false;
   }
   if (static_cast<std::int64_t>(bytes.size()) > MaxDocumentSize) {
     WriteErrorLog("KScene::Load file of %zu bytes is too large", bytes.size());
+    problem_ = KFileProblem::NotThisFormat(DocumentFormat, "it is larger than any document can be");
     return false;
   }
   KDocumentChunks header(bytes.substr(0, 8));
@@ -129,6 +170,7 @@ bool KSceneDocumentReader::LoadChunks(std::string_view bytes) {
   const bool current = second == (DocHeaderSecond | 1u << 24);
   if (first != DocHeaderFirst || (!current && second != DocHeaderSecond)) {
     WriteErrorLog("KScene::Load unknown file format");
+    problem_ = KFileProblem::NotThisFormat(DocumentFormat);
     return false;
   }
 
@@ -143,6 +185,9 @@ bool KSceneDocumentReader::LoadChunks(std::string_view bytes) {
     // One to three stray bytes after the last chunk end the document too.
     if (chunks.Left() < 4) break;
     const Step step = chunks.Next();
+    if (step == Step::ShortSize || step == Step::Overrun)
+      problem_ =
+          KFileProblem::EndsEarly(static_cast<std::int64_t>(bytes.size()), ChunkPart(chunks.Id()));
     if (step == Step::ShortSize) {
       if (current) WriteErrorLog("KScene::Load Error during laoding header (3)");
       return false;
@@ -232,7 +277,11 @@ bool KSceneDocumentReader::LoadChunks(std::string_view bytes) {
           break;
       }
     }
-    if (!read) return false;
+    if (!read) {
+      problem_ = KFileProblem::DamagedAtByte(static_cast<std::int64_t>(8 + chunks.Offset()),
+                                             ChunkPart(id));
+      return false;
+    }
   }
   return true;
 }
@@ -663,13 +712,20 @@ class KResourceRead {
     return subs && Finish();
   }
 
-  // After a record: a type this program has no creator for refuses the
-  // document, which could not be saved whole again.
+  // After a record: a type this program has no creator for (a document of
+  // a later version) opens as the mesh the document stored for it. The
+  // plain-mesh creator takes the resource: it reads the common block, which
+  // every creator shares (the material, the smoothing), keeps the stored
+  // mesh and computes its normals, and the resource is saved again whole,
+  // as a mesh. The unknown creator's own parameters are passed over.
   bool CheckCreatorType() {
-    if (resource_->StoredCreatorType != 0 && resource_->Creator == nullptr) {
-      WriteErrorLog("%s Unknown creator type %d", reader_, resource_->StoredCreatorType);
-      return false;
-    }
+    KGeometryResource& r = *resource_;
+    if (r.StoredCreatorType == 0 || r.Creator != nullptr) return true;
+    WriteErrorLog("%s Unknown creator type %d: the resource keeps its stored mesh", reader_,
+                  r.StoredCreatorType);
+    r.Creator = CreateGeometryResourceCreator(CreatorTypeGeometry, r.History, &r, 0);
+    if (r.Creator == nullptr) return false;  // the factory said why
+    r.StoredCreatorType = CreatorTypeGeometry;
     return true;
   }
 

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string_view>
 
+#include "core/kfileproblem.h"
+
 class KScene;
 class KSceneObjects;
 class KSceneSettings;
@@ -31,6 +33,10 @@ class KSceneDocumentReader {
 
   // The header, then every chunk in file order.
   bool LoadChunks(std::string_view bytes);
+  // What LoadChunks found wrong with the document, in the user's words: no
+  // document, cut short in a chunk, or damaged in the chunk at its byte;
+  // none after a success or a cancel.
+  const KFileProblem& Problem() const { return problem_; }
 
   // The chunk readers: each takes exactly the body of its chunk.
   bool LoadData(std::string_view body);
@@ -62,4 +68,5 @@ class KSceneDocumentReader {
   KSceneObjects& objects_;
   KSceneSettings& settings_;
   KSceneViews& views_;
+  KFileProblem problem_;
 };

@@ -21,8 +21,9 @@ packages=(
   # the journeys' driver: real input through XTest, screenshots of the
   # screen, and a window manager for the screens of other sizes
   libx11-dev libxtst-dev openbox
-  # the package's check: its desktop entry and its document type
-  desktop-file-utils shared-mime-info
+  # the package's check: Debian's rules, its desktop entry, its document
+  # type, its software centre entry and its manual page
+  lintian desktop-file-utils shared-mime-info appstream man-db
   # the movie preview: the embedded web engine and its helper process
   qt6-webengine-dev libqt6webenginecore6-bin
   # the movie runtime, the player used by the end-to-end tests and the

@@ -11,9 +11,12 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "core/klog.h"
+#include "core/kmemoryreserve.h"
+#include "platform/kapplication.h"
 #include "platform/kdialogprompter.h"
 #include "platform/kdisplaycheck.h"
 #include "platform/kglwindow.h"
@@ -23,7 +26,9 @@
 #include "platform/kwindowplacement.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "ui/controls/kpicturedrawings.h"
+#include "ui/kcommandline.h"
 #include "ui/kprogramdata.h"
+#include "ui/kstartguard.h"
 #include "ui/kwebenginesetup.h"
 #include "ui/mainwindow/kdocumentcommands.h"
 #include "ui/mainwindow/kviewspanel.h"
@@ -66,7 +71,7 @@ bool QuitAfterFirstPaint() {
   return value != nullptr && std::string(value) == "1";
 }
 
-int RunWindow(QApplication& app, int argc, char** argv) {
+int RunWindow(QApplication& app, const std::string& document) {
   // Timing the start (see below); made before the window, so that they
   // outlive it.
   bool firstFrame = false;
@@ -94,14 +99,18 @@ int RunWindow(QApplication& app, int argc, char** argv) {
     KProgram::ReportFatal(kNoViews);
     return 1;
   }
+  // Started: from here running out of memory is a step's failure, told in
+  // a box (KApplication), for which room is kept back under a limit.
+  KStartGuard::Disarm();
+  KMemoryReserve::Take();
   // A desktop's window manager makes a new window active; without one (a
   // bare X server) no key would reach the window until something did.
   window->raise();
   window->activateWindow();
-  if (argc > 1) {
-    const std::string path = argv[1];
-    QTimer::singleShot(0, window.get(),
-                       [w = window.get(), path] { w->Documents().OpenCommandLineFile(path); });
+  if (!document.empty()) {
+    QTimer::singleShot(0, window.get(), [w = window.get(), document] {
+      w->Documents().OpenCommandLineFile(document);
+    });
   }
   if (QuitAfterFirstPaint()) {
     // The frame may be on the screen already; the loop must run to end.
@@ -137,7 +146,20 @@ void KProgram::ReportFatal(const char* text) {
 }
 
 int KProgram::Run(int argc, char** argv) {
+  // --help and --version answer without a display and leave no trace.
+  const KCommandLine asked = KCommandLine::Read(argc, argv);
+  if (asked.action == KCommandLine::Action::Help || asked.action == KCommandLine::Action::Version) {
+    const std::string text = asked.action == KCommandLine::Action::Help
+                                 ? KCommandLine::HelpText()
+                                 : KCommandLine::VersionText();
+    std::fputs(text.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   KProgramData::UseStateFolderForTheLog();
+  // Under a memory limit too tight for a start, the program says so and
+  // ends, before any library it starts can fail for want of memory.
+  if (!KStartGuard::Check()) return 1;
+  KStartGuard::Arm();
   // Without a display the application object would end the process with
   // the window system's own words; the user is told what is missing.
   if (!KDisplayCheck::Available()) {
@@ -148,7 +170,14 @@ int KProgram::Run(int argc, char** argv) {
   InstallGeometryResourceCreators();
   KOpenGLSetup::PrepareApplication();
   KWebEngineSetup::PrepareApplication();
-  QApplication app(argc, argv);
+  KApplication app(argc, argv);
+  // The application object takes Qt's own options (-platform, -style ...)
+  // out of the arguments; what is left is the program's.
+  const KCommandLine line = KCommandLine::Read(argc, argv);
+  if (line.action == KCommandLine::Action::Error) {
+    std::fputs(line.error.c_str(), stderr);
+    return KCommandLine::kUsageStatus;
+  }
   QApplication::setApplicationName("Ombrisk 3D");
   // The desktop entry the program is installed with (its icon on Wayland).
   QGuiApplication::setDesktopFileName("ombrisk3d");
@@ -160,8 +189,14 @@ int KProgram::Run(int argc, char** argv) {
   InstallQuestionHandler();
   SetPrompter(nullptr);
   try {
-    return RunWindow(app, argc, argv);
+    return RunWindow(app, line.document);
   } catch (const std::exception& error) {
+    // Memory that ran out before the window was up (once it is, the
+    // application object takes such failures in).
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
+      ReportFatal("Not enough memory to start.");
+      return 1;
+    }
     const std::string text = std::string("An unexpected error ended the program: ") + error.what();
     ReportFatal(text.c_str());
   } catch (...) {

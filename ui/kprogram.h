@@ -10,9 +10,10 @@ class KProgram {
  public:
   // Returns the exit status: 0 after the main window closed, non-zero when
   // the window could not be built (the reason logged and shown) or an
-  // error ended the run. With OMBRISK_QUIT_AFTER_FIRST_PAINT=1 in the
-  // environment the run ends once the views have painted their first frame
-  // (how start-up is timed).
+  // error ended the run. --help and --version print their text and return
+  // 0 without a display; an unknown option returns 2 (KCommandLine). With
+  // OMBRISK_QUIT_AFTER_FIRST_PAINT=1 in the environment the run ends once the views have painted
+  // their first frame (how start-up is timed).
   static int Run(int argc, char** argv);
 
   // The main window as the program makes it, not yet shown: in the

@@ -76,7 +76,10 @@ void TfrmOmbrisk3D::HideHintWindows(QObject* component) {
     return;
   }
   for (QObject* child : component->children()) {
-    if (auto* hint = dynamic_cast<KHintWindow*>(child)) {
+    // A pop-up that is opening stays: the activation it asked for comes
+    // after this one.
+    if (auto* hint = dynamic_cast<KHintWindow*>(child);
+        hint != nullptr && !hint->TakingActivation()) {
       hint->HideWindow();
     }
     if (child->isWidgetType()) {

@@ -88,6 +88,7 @@ TfrmTextureManager::TfrmTextureManager(QWidget* owner)
   btnRemove->OnClick = [this](KControl*) { btnRemoveClick(); };
   btnReplace->OnClick = [this](KControl*) { btnReplaceClick(); };
   btnOk->OnClick = [this](KControl*) { SetModalResult(Ok); };
+  SetDefaultButton(btnOk);
 }
 
 void TfrmTextureManager::SetScene(KScene* scene) {

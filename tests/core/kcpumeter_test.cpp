@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <thread>
 
 namespace {
 
@@ -11,10 +13,12 @@ class CpuMeterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetCpuMeterClocks([this] { return tick_; }, [this] { return time_; });
+    SetCpuMeterProcessors(1);
     ResetCpuUsage();
   }
   void TearDown() override {
     SetCpuMeterClocks(nullptr, nullptr);
+    SetCpuMeterProcessors(0);
     ResetCpuUsage();
   }
   // Advances the clocks by a wall time and a processor time, in milliseconds
@@ -30,24 +34,30 @@ class CpuMeterTest : public ::testing::Test {
 
 constexpr std::uint64_t kMs = 10000;  // 100-ns units in a millisecond
 
-TEST_F(CpuMeterTest, ReadingsInPercentOfTheWallTime) {
+TEST_F(CpuMeterTest, ReadingsInPercentOfWhatTheProcessorsCouldGive) {
   const struct {
     const char* name;
+    unsigned processors;
     std::uint64_t wallMs;
     std::uint64_t cpu;
     int expected;
   } steps[] = {
-      {"the first reading", 1000, 900 * kMs, 0},
-      {"half busy", 500, 250 * kMs, 50},
-      {"two processors busy", 1000, 2000 * kMs, 200},
-      {"idle", 1000, 0, 0},
-      {"within the same tick", 0, 40 * kMs, 0},
-      {"rounded down", 3, 2 * kMs, 66},
-      {"less than a millisecond of processor time", 10, kMs - 1, 0},
-      {"processor time counted within one minute", 1000, 61000 * kMs, 100},
+      {"the first reading", 1, 1000, 900 * kMs, 0},
+      {"half busy", 1, 500, 250 * kMs, 50},
+      {"idle", 1, 1000, 0, 0},
+      {"within the same tick", 1, 0, 40 * kMs, 0},
+      {"rounded down", 1, 3, 2 * kMs, 66},
+      {"less than a millisecond of processor time", 1, 10, kMs - 1, 0},
+      {"processor time counted within one minute", 1, 1000, 61000 * kMs, 100},
+      {"one of two processors busy", 2, 1000, 1000 * kMs, 50},
+      {"both of two", 2, 1000, 2000 * kMs, 100},
+      {"one and a half of four", 4, 1000, 1500 * kMs, 37},
+      {"a preview's load on sixteen", 16, 1000, 1900 * kMs, 11},
+      {"one of sixteen, rounded down", 16, 1000, 1000 * kMs, 6},
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(s.name);
+    SetCpuMeterProcessors(s.processors);
     EXPECT_EQ(Read(s.wallMs, s.cpu), s.expected);
   }
 }
@@ -61,8 +71,9 @@ TEST_F(CpuMeterTest, ResetForgetsThePreviousSample) {
   EXPECT_EQ(Read(100, 25 * kMs), 25);
 }
 
-TEST(CpuMeterSystemTest, BusyLoopReadsAsOneBusyProcessor) {
+TEST(CpuMeterSystemTest, BusyLoopReadsAsOneOfTheMachinesProcessors) {
   SetCpuMeterClocks(nullptr, nullptr);
+  SetCpuMeterProcessors(0);
   ResetCpuUsage();
   EXPECT_EQ(GetCpuUsage(), 0);
   const auto start = std::chrono::steady_clock::now();
@@ -71,8 +82,10 @@ TEST(CpuMeterSystemTest, BusyLoopReadsAsOneBusyProcessor) {
     sink = sink + 1;
   }
   const int usage = GetCpuUsage();
-  EXPECT_GE(usage, 1);
-  EXPECT_LE(usage, 150);
+  // One thread kept one processor busy: its share of the machine.
+  const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  EXPECT_GE(usage, processors <= 50 ? 1 : 0);
+  EXPECT_LE(usage, 150 / processors + 1);
   ResetCpuUsage();
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -26,6 +27,24 @@ using Lines = std::vector<std::string>;
 class RecordReaderTest : public ::testing::Test {
  protected:
   LogCapture log_;
+};
+
+// Ten bytes from a stream that can tell its size (a string) or from one that
+// cannot (read one way only).
+class TenBytes {
+ public:
+  explicit TenBytes(bool seekable)
+      : oneWay_(Bytes({9, 9, 9, 9, 9, 9, 9, 9, 9, 9})),
+        oneWayStream_(&oneWay_),
+        file_(Bytes({9, 9, 9, 9, 9, 9, 9, 9, 9, 9})),
+        seekable_(seekable) {}
+  std::istream& Stream() { return seekable_ ? static_cast<std::istream&>(file_) : oneWayStream_; }
+
+ private:
+  OneWayBuffer oneWay_;
+  std::istream oneWayStream_;
+  std::istringstream file_;
+  bool seekable_;
 };
 
 // A body holds its fields, and no field is read past it: the one that does
@@ -74,16 +93,85 @@ TEST_F(RecordReaderTest, CountsAreBoundedByTheBodyAndByTheStream) {
   // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string data = Bytes({9, 9, 9, 9, 9, 9, 9, 9, 9, 9});
-    OneWayBuffer oneWay(data);
-    std::istream oneWayStream(&oneWay);
-    std::istringstream file(data);
-    std::istream& in = c.seekable ? static_cast<std::istream&>(file) : oneWayStream;
-    KRecordReader reader(in, c.body, "KThing");
+    TenBytes bytes(c.seekable);
+    KRecordReader reader(bytes.Stream(), c.body, "KThing");
     EXPECT_EQ(reader.Holds(c.count, 4), c.holds);
     EXPECT_FALSE(reader.Failed()) << "a count is refused by its caller";
   }
   EXPECT_EQ(log_.Lines(), Lines{});
+}
+
+// The first failure keeps why, for the user's message: the source ended
+// before the field, the count or the chunk (or inside a body that reaches
+// past its end), or the bytes were refused where the source had them.
+TEST_F(RecordReaderTest, TheFirstFailureTellsWhetherTheSourceEndedFirst) {
+  using Failure = KRecordReader::Failure;
+  const struct {
+    const char* what;
+    std::int64_t body;
+    bool seekable;
+    std::function<bool(KRecordReader&)> read;  // false at the failure
+    Failure failure;
+    std::int64_t offset;
+  } cases[] = {
+      {"a field past the source", 100, true,
+       [](KRecordReader& r) {
+         std::int32_t v = 0;
+         return r.Read(v, 1) && r.Read(v, 2) && r.Read(v, 3);
+       },
+       Failure::SourceEnded, 8},
+      {"a field past the body", 6, true,
+       [](KRecordReader& r) {
+         std::int32_t v = 0;
+         return r.Read(v, 1) && r.Read(v, 2);
+       },
+       Failure::Refused, 4},
+      {"a field past a stream that cannot tell its size", 100, false,
+       [](KRecordReader& r) {
+         std::int32_t v = 0;
+         return r.Read(v, 1) && r.Read(v, 2) && r.Read(v, 3);
+       },
+       Failure::SourceEnded, 12},
+      {"a count past the source", 100, true,
+       [](KRecordReader& r) { return r.Holds(3, 4) || r.FailCount(3, 4, 1); }, Failure::SourceEnded,
+       0},
+      {"a count past the body", 6, true,
+       [](KRecordReader& r) { return r.Holds(2, 4) || r.FailCount(2, 4, 1); }, Failure::Refused, 0},
+      {"a check inside a body cut by the source's end", 100, true,
+       [](KRecordReader& r) {
+         std::uint16_t v = 0;
+         return r.Read(v, 1) && r.Fail(2);
+       },
+       Failure::SourceEnded, 2},
+      {"a check inside a whole body", 10, true,
+       [](KRecordReader& r) {
+         std::uint16_t v = 0;
+         return r.Read(v, 1) && r.Fail(2);
+       },
+       Failure::Refused, 2},
+      {"a chunk past the source", 10, true, [](KRecordReader& r) { return r.EnterChunk(20, 1); },
+       Failure::SourceEnded, 0},
+      {"a field past its chunk", 10, true,
+       [](KRecordReader& r) {
+         std::int32_t v = 0;
+         return r.EnterChunk(2, 1) && r.Read(v, 2);
+       },
+       Failure::Refused, 0},
+      {"a skip past the source", 100, true, [](KRecordReader& r) { return r.Skip(12, 1); },
+       Failure::SourceEnded, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TenBytes bytes(c.seekable);
+    KRecordReader reader(bytes.Stream(), c.body, "KThing");
+    EXPECT_EQ(reader.FailureKind(), Failure::None);
+    EXPECT_FALSE(c.read(reader));
+    EXPECT_EQ(reader.FailureKind(), c.failure);
+    EXPECT_EQ(reader.FailureOffset(), c.offset);
+    // Later failures keep the first one's reason.
+    EXPECT_FALSE(reader.Fail(9));
+    EXPECT_EQ(reader.FailureKind(), c.failure);
+  }
 }
 
 // The layouts that check their body only at the end read on as the stream

@@ -38,8 +38,9 @@ const std::vector<DaeFileOutcome> DaeFileOutcomes = {
     {"seymour_plane_triangles.dae", true, 3, 11229, 2, 8},
     {"seymour_plane_polylist.dae", true, 3, 11229, 2, 8},
     {"fountain.dae", true, 1, 1965, 1, 4},
-    // Their TEXCOORD inputs have no "set": set 0.
-    {"cafe.dae", true, 12, 1219, 6, 53},
+    // Their TEXCOORD inputs have no "set": set 0. Its nodes hold many
+    // meshes and library node references each; every one is read.
+    {"cafe.dae", true, 411, 12658, 37, 656},
     {"kinect.dae", true, 1, 6752, 1, 3},
 };
 

@@ -337,6 +337,32 @@ TEST(KImportColladaScene, NodesBecomeGroupsAndInstancesInOrder) {
   EXPECT_EQ(reader.Steps()[3].name, "Plane");
   EXPECT_EQ(reader.Steps()[3].matrix.e[14], 5.0);
   EXPECT_THAT(reader.Steps()[3].members, ElementsAre(0u, 1u, 2u));
+  // A node of many meshes and library node references, as some exporters
+  // write their whole model: each is read, in document order, a library
+  // node once for every reference (an instance_node without url names
+  // nothing), all in the node's group.
+  const std::string manyLibraries =
+      three + "<library_nodes>" + Node(InstanceGeometry("#h"), " id=\"n\"") + "</library_nodes>";
+  ASSERT_TRUE(Read(
+      reader, Document(manyLibraries, Node(InstanceGeometry("#g") + "<instance_node url=\"#n\"/>" +
+                                               InstanceGeometry("#k") + "<instance_node/>" +
+                                               "<instance_node url=\"#n\"/>",
+                                           " name=\"Many\""))));
+  EXPECT_EQ(Kinds(reader), "IIIIGS");
+  names.clear();
+  for (std::size_t i = 0; i < 4; ++i)
+    names.push_back(reader.MeshParts()[reader.Steps()[i].index].meshName);
+  EXPECT_THAT(names, ElementsAre("Body", "Blade", "Hub", "Blade"));
+  EXPECT_EQ(reader.MeshParts().size(), 3u);  // the second Blade shares the first one's part
+  EXPECT_EQ(reader.Steps()[4].name, "Many");
+  EXPECT_THAT(reader.Steps()[4].members, ElementsAre(0u, 1u, 2u, 3u));
+  // Two meshes of a node without children make a group of the two.
+  ASSERT_TRUE(Read(reader, Document(three, Node("<translate>0 0 5</translate>" +
+                                                InstanceGeometry("#g") + InstanceGeometry("#k")))));
+  EXPECT_EQ(Kinds(reader), "IIGS");
+  EXPECT_EQ(reader.Steps()[0].matrix.e[14], 0.0);
+  EXPECT_EQ(reader.Steps()[2].matrix.e[14], 5.0);
+
   // Children that make nothing leave the node's mesh placed by its matrix,
   // with no group.
   ASSERT_TRUE(Read(reader, Document(three, Node("<translate>0 0 5</translate>" +

@@ -3,12 +3,15 @@
 // file's outcome is recorded here (imported, with its instances, groups and
 // the materials that found their image beside the model, or refused), a
 // refused file leaves the scene as it was, and an imported one is taken
-// back whole by one undo.
+// back whole by one undo, its textures included.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -77,7 +80,7 @@ const std::map<std::string, SceneImportOutcome> SceneImportOutcomes = {
     // Refused by its reader (see the DirectX corpus test).
     {"x/tiny.x", {false, 0, 0, 0}},
     // Their TEXCOORD inputs have no "set": set 0.
-    {"dae/cafe.dae", {true, 22, 25, 2}},
+    {"dae/cafe.dae", {true, 517, 102, 15}},
     {"dae/upperarm.dae", {true, 4, 1, 0}},
     {"dae/asus_xtion_pro_camera.dae", {true, 1, 1, 1}},
     // Nodes with meshes of their own hold more nodes with meshes.
@@ -123,10 +126,9 @@ TEST(ImportSceneCorpus, EveryModelFileImportsIntoARealScene) {
             for (const KFace& face : surface->Faces)
               for (int corner : {face.a, face.b, face.c})
                 ASSERT_LT(static_cast<std::size_t>(corner), resource->Vertices.size());
-        // The textures are steps of their own, before the import's.
-        ASSERT_EQ(history.GetUndoCount(), scene.Objects().Textures().size() + 1);
-        while (history.Undo()) {
-        }
+        // One step, its textures included.
+        ASSERT_EQ(history.GetUndoCount(), 1u);
+        ASSERT_TRUE(history.Undo());
         EXPECT_EQ(DumpWithoutCounters(scene), before);
       }
       const auto expected = SceneImportOutcomes.find(key);
@@ -143,6 +145,67 @@ TEST(ImportSceneCorpus, EveryModelFileImportsIntoARealScene) {
     }
   }
   EXPECT_GT(seen, 0u);
+}
+
+// A SketchUp export puts most of its model in library nodes, instanced 22
+// times from nodes that hold many meshes each. The count is its scene's own:
+// the triangles of every geometry instanced, once for each time a node of
+// the scene or of a library node it instances names it.
+TEST(ImportSceneCorpus, ACafeOfLibraryNodesImportsEveryTriangleItsSceneShows) {
+  const std::filesystem::path path = CorpusFolder / "dae" / "cafe.dae";
+  if (!std::filesystem::is_regular_file(path)) GTEST_SKIP() << "no corpus";
+  SetLogFolder("/dev/null/none");
+  KHistory history;
+  KScene scene(&history);
+  const KImportOptions options;
+  ASSERT_TRUE(ImportGeometry(&scene, path.string(), &options));
+  std::size_t faces = 0;
+  for (const auto& [id, instance] : scene.Objects().Instances())
+    for (const auto& surface : scene.GetGeometryResource(instance->ResourceId)->Surfaces)
+      faces += surface->Faces.size();
+  EXPECT_EQ(faces, 23834u);
+}
+
+// The document of a scene, byte for byte, as a save writes it.
+std::string DocumentBytes(KScene& scene, const std::filesystem::path& path) {
+  EXPECT_TRUE(scene.SaveAs(path.string()));
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A textured model (its picture beside it) in a scene that holds a textured
+// box already: one undo gives the document as it was before the import, the
+// picture gone with it, and the redo the imported document again.
+TEST(ImportSceneCorpus, ATexturedImportIsOneStepThatUndoAndRedoTakeBackAndBringBack) {
+  const std::filesystem::path model = CorpusFolder / "3ds" / "fighter.3ds";
+  if (!std::filesystem::exists(model)) GTEST_SKIP() << "no " << model;
+  SetLogFolder("/dev/null/none");
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("import_undo_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  KHistory history;
+  KScene scene(&history);
+  scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
+                                                        nullptr);
+  std::string error, information;
+  ASSERT_NE(scene.CreateTexture((CorpusFolder / "3ds" / "wcrate.jpg").string(), error, information),
+            nullptr)
+      << error;
+  const std::string before = DocumentBytes(scene, folder / "before.omb");
+  const std::size_t steps = history.GetUndoCount();
+  const KImportOptions options;
+  ASSERT_TRUE(ImportGeometry(&scene, model.string(), &options));
+  ASSERT_EQ(scene.Objects().Textures().size(), 2u) << "the fighter's picture";
+  EXPECT_EQ(history.GetUndoCount(), steps + 1);
+  const std::string imported = DocumentBytes(scene, folder / "imported.omb");
+  EXPECT_GT(imported.size(), before.size() + 40000) << "the picture is in the document";
+
+  ASSERT_TRUE(history.Undo());
+  EXPECT_EQ(scene.Objects().Textures().size(), 1u);
+  EXPECT_EQ(DocumentBytes(scene, folder / "undone.omb"), before);
+  ASSERT_TRUE(history.Redo());
+  EXPECT_EQ(DocumentBytes(scene, folder / "redone.omb"), imported);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/kboundbox.h"
+#include "core/kfileproblem.h"
 #include "core/kmatrix.h"
 #include "daefixtures.h"
 #include "history/khistory.h"
@@ -632,7 +633,8 @@ TEST(ImportStep, LightingGoesOntoEveryCreatedMaterial) {
 
 // Each imports as it says, into one undo step, or fails with a line that
 // says why and leaves the scene as it was: a Collada node that instances a
-// mesh and has child nodes with meshes, a mesh whose only polygon does not
+// mesh and has child nodes with meshes, one of several meshes and library
+// node references, library nodes that loop, a mesh whose only polygon does not
 // triangulate, a DirectX frame with a named transform, and a DirectX
 // animation whose frame reference comes after its keys. The instances of
 // DirectX and Collada files keep the scene's names.
@@ -648,9 +650,10 @@ TEST(ImportStep, ModelFilesImportAsTheySayOrFailWithAReason) {
     std::string bytes;
     std::vector<std::string> meshes;  // of the instances, sorted; none: the import fails
     std::size_t groups;
-    float top;          // the largest z of the imported vertices
-    std::string shown;  // part of the note shown to the user; empty: none
-    std::string line;   // a line the log must hold
+    float top;                 // the largest z of the imported vertices
+    std::string shown;         // part of the note shown to the user; empty: none
+    std::string line;          // a line the log must hold
+    std::string problem = {};  // part of what the failure box says of the file; empty: none
   };
   const Case cases[] = {
       {"node with a mesh and child nodes",
@@ -686,6 +689,31 @@ TEST(ImportStep, ModelFilesImportAsTheySayOrFailWithAReason) {
        0.0f,
        "",
        "IM: no face was made: the file's meshes are empty or their polygons did not triangulate"},
+      {"node of several meshes and a library node referenced twice",
+       "many.dae",
+       Document(three + "<library_nodes>" +
+                    Node("<translate>0 0 3</translate>" + InstanceGeometry("#h"), " id=\"n\"") +
+                    "</library_nodes>",
+                Node(InstanceGeometry("#g") + "<instance_node url=\"#n\"/>" +
+                         InstanceGeometry("#k") + "<instance_node url=\"#n\"/>",
+                     " name=\"Many\"")),
+       {"Blade", "Blade", "Body", "Hub"},
+       2,
+       3.0f,
+       "",
+       "Mesh Hub"},
+      {"library nodes that instance each other",
+       "loop.dae",
+       Document(three + "<library_nodes>" +
+                    Node(InstanceGeometry("#g") + "<instance_node url=\"#b\"/>", " id=\"a\"") +
+                    Node(Node("<instance_node url=\"#a\"/>"), " id=\"b\"") + "</library_nodes>",
+                Node("<instance_node url=\"#a\"/>")),
+       {},
+       0,
+       0.0f,
+       "",
+       "KImportCollada node #a instances itself",
+       "in the node '#a'"},
       {"child node of a missing mesh",
        "broken.dae",
        Document(three, Node(InstanceGeometry("#g") + Node(InstanceGeometry("#missing")))),
@@ -715,16 +743,19 @@ TEST(ImportStep, ModelFilesImportAsTheySayOrFailWithAReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LogCapture log;
+    KFileProblem problem;
     FakeQuestions questions;
     Fixture f;
     modelfiles::TempFolder folder;
     const std::string before = DumpWithoutCounters(f.scene);
     const std::size_t undos = f.Undos();
     KImportOptions options = Plain();
-    const bool imported = ImportGeometry(&f.scene, folder.Write(c.file, c.bytes), &options);
+    const bool imported =
+        ImportGeometry(&f.scene, folder.Write(c.file, c.bytes), &options, &problem);
     if (!c.line.empty()) EXPECT_THAT(log.Lines(), ::testing::Contains(c.line));
     if (c.meshes.empty()) {
       EXPECT_FALSE(imported);
+      if (!c.problem.empty()) EXPECT_THAT(problem.Text(), ::testing::HasSubstr(c.problem));
       EXPECT_EQ(DumpWithoutCounters(f.scene), before);
       EXPECT_EQ(f.Undos(), undos);
       EXPECT_TRUE(questions.shown.empty());

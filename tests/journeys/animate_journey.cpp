@@ -138,10 +138,7 @@ TEST_F(AnimateJourney, AnAnimatedSceneComesBackTheSameAfterSaveAndReopen) {
   Quit();
 
   // Start again with the document: the same scene at frame 25.
-  Start({document});
-  ASSERT_TRUE(KJourneyDriver::WaitUntil(
-      [&] { return driver_.Title().find(document) != std::string::npos; }, kStartMs))
-      << driver_.Title() << driver_.ProgramErrors();
+  StartWith(document);
   driver_.Click(kBoxInList.x(), kBoxInList.y());
   Barrier();
   driver_.PressKey(XK_bracketleft, KJourneyDriver::kShift);

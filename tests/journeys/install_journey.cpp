@@ -1,9 +1,11 @@
 // Installed as a Debian user installs it: the release tree's package made
-// with CPack, unpacked into a scratch root, its desktop entry, document type
-// and icons checked with the desktop's own tools, and the unpacked program
-// started from there: it opens the document given as its argument, plays
-// the scene's movie in its preview with the player's files it installed,
-// and F1 hands the desktop the manual it installed.
+// with CPack, checked with lintian, unpacked into a scratch root, its
+// desktop entry, document type, icons, software centre entry and manual
+// page checked with the desktop's and Debian's own tools, and the unpacked
+// program started from there: it answers --help and --version without a
+// display, opens the document given as its argument, plays the scene's
+// movie in its preview with the player's files it installed, and F1 hands
+// the desktop the manual it installed.
 #include <sys/wait.h>
 
 #include <QImage>
@@ -74,6 +76,29 @@ std::vector<std::vector<std::string>> Dependencies(const std::string& field) {
   return all;
 }
 
+// The lines of the text that start with the prefix.
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> lines;
+  std::stringstream stream(text);
+  std::string line;
+  while (std::getline(stream, line)) {
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+// The text's words joined by single spaces; the full stops that stand for
+// empty lines in a copyright file's licence texts are left out.
+std::string Words(const std::string& text) {
+  std::stringstream stream(text);
+  std::string word;
+  std::string words;
+  while (stream >> word) {
+    if (word != ".") words += (words.empty() ? "" : " ") + word;
+  }
+  return words;
+}
+
 // A document of one large box on the scene's black background.
 bool WriteBoxDocument(const std::string& path) {
   KHistory history;
@@ -126,6 +151,95 @@ class InstallJourney : public JourneyTest {
     return package;
   }
 
+  // What Debian's checker says of the package: no error and no warning
+  // (none is accepted). Its notes at the "info" level are not checked:
+  // the player's 28 MB under share/ makes most of the package, the
+  // release build links without -z now and fortified functions, the
+  // manual and the player's file list are data the program opens, and a
+  // few log texts carry their words as the program has always written them.
+  static void CheckLint(const fs::path& package) {
+    const CommandRun lint = Command("lintian --tag-display-limit 0 " + Quoted(package));
+    EXPECT_NE(lint.status, 127) << "no lintian: tools/setup.sh installs it";
+    for (const char* level : {"E: ", "W: "}) {
+      for (const std::string& line : LinesStartingWith(lint.output, level)) {
+        ADD_FAILURE() << line;
+      }
+    }
+  }
+
+  // The copyright file names the licences of the player it installs: the
+  // player's own licence files say what the file says.
+  static void CheckCopyright() {
+    const std::string copyright = Contents(Share() / "doc/ombrisk3d/copyright");
+    ASSERT_EQ(copyright.rfind("Format: https://www.debian.org/doc/packaging-manuals/"
+                              "copyright-format/1.0/\n",
+                              0),
+              0u);
+    const std::string mit = Contents(Share() / "ombrisk3d/ruffle/LICENSE_MIT");
+    const std::size_t notice = mit.find('\n');
+    ASSERT_NE(notice, std::string::npos);
+    const std::string holder = mit.substr(0, notice);  // "Copyright (c) <year> <holder>"
+    EXPECT_NE(copyright.find(holder.substr(holder.find(')') + 2)), std::string::npos) << holder;
+    EXPECT_NE(Words(copyright).find(Words(mit.substr(notice))), std::string::npos)
+        << "the player's MIT licence differs from the copyright file's Expat text";
+    const std::string apache = Words(Contents(Share() / "ombrisk3d/ruffle/LICENSE_APACHE"));
+    EXPECT_EQ(Words(Contents("/usr/share/common-licenses/Apache-2.0")).rfind(apache, 0), 0u)
+        << "the player's Apache licence is not the one the copyright file refers to";
+  }
+
+  // The software centre's entry: valid for AppStream's validator, alone and
+  // with the desktop entry it launches; its screenshot is the installed
+  // manual's picture of the window, by the address the web site serves it at.
+  static void CheckAppStreamEntry() {
+    const fs::path entry = Share() / "metainfo/com.ombrisk3d.ombrisk3d.metainfo.xml";
+    ASSERT_TRUE(fs::exists(entry));
+    for (const std::string& command : {"appstreamcli validate --no-net --pedantic " + Quoted(entry),
+                                       "appstreamcli validate-tree --no-net " + Quoted(Root())}) {
+      const CommandRun validate = Command(command);
+      EXPECT_EQ(validate.status, 0) << command << "\n" << validate.output;
+    }
+    const std::string text = Contents(entry);
+    const std::string open = "<image>https://www.ombrisk3d.com/manual/";
+    const std::size_t image = text.find(open);
+    ASSERT_NE(image, std::string::npos) << text;
+    const std::size_t end = text.find("</image>", image);
+    const std::string picture = text.substr(image + open.size(), end - image - open.size());
+    const QImage shown(QString::fromStdString((Share() / "ombrisk3d/manual" / picture).string()));
+    EXPECT_GE(shown.width(), 800) << picture << " is not a picture of the window";
+  }
+
+  // The manual page: man reads it without a warning, and it says where the
+  // program's files are.
+  static void CheckManualPage() {
+    const fs::path page = Share() / "man/man1/ombrisk3d.1.gz";
+    ASSERT_TRUE(fs::exists(page));
+    const CommandRun warnings =
+        Command("{ LC_ALL=C man --warnings -l " + Quoted(page) + " 2>&1 >/dev/null; }");
+    EXPECT_EQ(warnings.status, 0) << warnings.output;
+    EXPECT_EQ(warnings.output, "");
+    const CommandRun shown = Command("LC_ALL=C MANWIDTH=80 man -l " + Quoted(page));
+    for (const char* words :
+         {"ombrisk3d - editor of animated 3D scenes", "--version",
+          "~/.local/state/ombrisk3d/OmbriskYYYYMMDD.log",
+          "~/Documents/Quarnell/Ombrisk/Ombrisk3D.xml", "/usr/share/ombrisk3d/manual/index.html"}) {
+      EXPECT_NE(shown.output.find(words), std::string::npos) << words << " in\n" << shown.output;
+    }
+  }
+
+  // --help and --version of the installed program, where there is no
+  // display: their text on standard output and the status 0.
+  static void CheckCommandLine(const fs::path& program, const std::string& version) {
+    const std::string bare =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + Quoted(program.string());
+    const CommandRun help = Command(bare + " --help");
+    EXPECT_EQ(help.status, 0) << help.output;
+    EXPECT_EQ(help.output.rfind("Usage: ombrisk3d [DOCUMENT]\n", 0), 0u) << help.output;
+    const CommandRun shown = Command(bare + " --version");
+    EXPECT_EQ(shown.status, 0) << shown.output;
+    EXPECT_EQ(shown.output.rfind("Ombrisk 3D " + version, 0), 0u)
+        << shown.output << " is not of the package's version " << version;
+  }
+
   // A stand-in for the desktop's opener: it notes what it was asked to
   // open in the file, one line each.
   static fs::path FakeOpener(const fs::path& notes) {
@@ -162,9 +276,17 @@ TEST_F(InstallJourney, ThePackageInstallsAProgramThatRunsFromWhereItIsInstalled)
     EXPECT_NE(depends.output.find(needed), std::string::npos) << depends.output;
   }
 
+  // Debian's rules, and the licences of what the package bundles.
+  CheckLint(package);
+  CheckCopyright();
+
   // The program in bin/, its data under share/.
   const fs::path program = Root() / "usr/bin/ombrisk3d";
   ASSERT_TRUE(fs::exists(program));
+  const CommandRun version = Command("dpkg-deb -f " + Quoted(package) + " Version");
+  ASSERT_EQ(version.status, 0) << version.output;
+  CheckCommandLine(program, Words(version.output));
+  CheckManualPage();
   // The player's files, with the list of those a published page needs.
   for (const char* file : {"ruffle.js", "page-files.txt"})
     EXPECT_TRUE(fs::exists(Share() / "ombrisk3d/ruffle" / file)) << file;
@@ -194,6 +316,7 @@ TEST_F(InstallJourney, ThePackageInstallsAProgramThatRunsFromWhereItIsInstalled)
         QString::fromStdString((Share() / "icons/hicolor" / name / "apps/ombrisk3d.png").string()));
     EXPECT_EQ(icon.size(), QSize(size, size)) << name;
   }
+  CheckAppStreamEntry();
 
   // The unpacked program, with the desktop's opener standing in for the
   // browser, opens a document given as its argument.
@@ -245,7 +368,14 @@ TEST_F(InstallJourney, ThePackageInstallsAProgramThatRunsFromWhereItIsInstalled)
   driver_.Click(kObjectPage.x() + 1000, kObjectPage.y() + 150);
   ASSERT_TRUE(driver_.WaitForKeyboard("Ombrisk3D", kBoxMs));
   driver_.PressKey(XK_F1);
-  ASSERT_TRUE(KJourneyDriver::WaitUntil([&] { return fs::exists(notes); }, 10000))
+  // The opener writes its line after it made the file: the line counts once
+  // it is whole.
+  ASSERT_TRUE(KJourneyDriver::WaitUntil(
+      [&] {
+        const std::string line = Contents(notes);
+        return !line.empty() && line.back() == '\n';
+      },
+      10000))
       << "the desktop was asked to open nothing";
   EXPECT_EQ(Contents(notes), "file://" + fs::canonical(manual).string() + "\n");
   EXPECT_NE(Contents(manual).find("<title>Ombrisk 3D manual</title>"), std::string::npos);

@@ -49,9 +49,23 @@ class JourneyTest : public ::testing::Test {
     }
   }
 
+  // Starts the program with the document and waits until its title names
+  // the document.
+  void StartWith(const std::string& document) {
+    Start({document});
+    ASSERT_TRUE(KJourneyDriver::WaitUntil(
+        [&] { return driver_.Title().find(document) != std::string::npos; }, kStartMs))
+        << driver_.Title() << driver_.ProgramErrors();
+  }
+
   // Waits until the program has handled the input so far (the hover look
-  // of two view tool buttons, away from the views).
-  void Barrier() { ASSERT_TRUE(driver_.Barrier({737, 720}, {797, 720}, kBoxMs)) << "no hover"; }
+  // of two view tool buttons, away from the views; the bottom panel keeps
+  // its height, so they sit as far above the window's bottom edge at any
+  // window size).
+  void Barrier() {
+    const int y = driver_.WindowRect().height() - 304;
+    ASSERT_TRUE(driver_.Barrier({737, y}, {797, y}, kBoxMs)) << "no hover";
+  }
 
   // The views once the program has handled the input and drawn them.
   QImage SteadyViews() {

@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -38,8 +40,9 @@ void SleepMs(int milliseconds) {
 // /dev/null when empty.
 struct ChildStreams {
   std::string errorPath;
-  std::string folder;  // the working folder, the current one when empty
-  int keepOpen = -1;   // a descriptor the child inherits
+  std::string folder;             // the working folder, the current one when empty
+  int keepOpen = -1;              // a descriptor the child inherits
+  std::int64_t addressSpace = 0;  // the child's address-space limit; 0 for none
 };
 
 // Runs the command with the environment; -1 when it cannot be started. The
@@ -80,6 +83,13 @@ pid_t Spawn(const std::vector<std::string>& command, const std::vector<std::stri
   for (int fd = 3; fd < 1024; ++fd) {
     if (fd != streams.keepOpen) {
       close(fd);
+    }
+  }
+  if (streams.addressSpace > 0) {
+    // The soft limit: the test may move it later.
+    const rlimit limit{static_cast<rlim_t>(streams.addressSpace), RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) {
+      _exit(127);
     }
   }
   execvpe(argv[0], argv.data(), envp.data());
@@ -331,7 +341,7 @@ bool KJourneyDriver::StartProgram(const std::vector<std::string>& arguments, std
   errorsPath_ = home + "/program-errors.txt";
   std::vector<std::string> command = {path};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  program_ = Spawn(command, environment, ChildStreams{errorsPath_, home, -1});
+  program_ = Spawn(command, environment, ChildStreams{errorsPath_, home, -1, startLimit_});
   programStatus_ = -1;
   window_ = 0;
   if (program_ < 0) {
@@ -756,6 +766,38 @@ int KJourneyDriver::CountNear(const QImage& picture, QRgb colour, int tolerance)
     }
   }
   return count;
+}
+
+void KJourneyDriver::SetStartLimit(std::int64_t bytes) { startLimit_ = bytes; }
+
+std::int64_t KJourneyDriver::ProgramStatusBytes(const std::string& key) {
+  if (!ProgramRunning()) {
+    return -1;
+  }
+  std::ifstream status("/proc/" + std::to_string(program_) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(key, 0) == 0) {
+      return std::stoll(line.substr(key.size())) * 1024;
+    }
+  }
+  return -1;
+}
+
+bool KJourneyDriver::LimitProgramMemory(std::int64_t more) {
+  for (const auto& [resource, key] : {std::pair{RLIMIT_AS, "VmSize:"}, {RLIMIT_DATA, "VmData:"}}) {
+    rlimit limit{RLIM_INFINITY, RLIM_INFINITY};
+    if (more >= 0) {
+      const std::int64_t held = ProgramStatusBytes(key);
+      if (held < 0) {
+        return false;
+      }
+      limit.rlim_cur = static_cast<rlim_t>(held + more);
+    }
+    if (!ProgramRunning() || prlimit(program_, resource, &limit, nullptr) != 0) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool KJourneyDriver::ProgramRunning() {

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -123,6 +124,15 @@ class KJourneyDriver {
   // the tolerance).
   static int CountNear(const QImage& picture, QRgb colour, int tolerance);
 
+  // The address-space limit (RLIMIT_AS) the next StartProgram starts the
+  // program under, in bytes; 0 for none.
+  void SetStartLimit(std::int64_t bytes);
+  // Puts the running program's address-space and data limits at what it
+  // holds now plus `more` bytes (the program at its limits with 0: not even
+  // the room its allocator reserved can be taken any more), or lifts them
+  // (a negative `more`); false when they cannot be set.
+  bool LimitProgramMemory(std::int64_t more);
+
   // Whether the program still runs.
   bool ProgramRunning();
   // Waits for the program to end by itself and gives its exit status (-1
@@ -134,6 +144,9 @@ class KJourneyDriver {
   std::string ProgramErrors();
 
  private:
+  // A "<key> <n> kB" line of the program's /proc status, in bytes; -1
+  // without it.
+  std::int64_t ProgramStatusBytes(const std::string& key);
   void Settle() const;
   void Button(int button, bool down);
   void Key(unsigned long keysym, bool down);
@@ -151,6 +164,7 @@ class KJourneyDriver {
   pid_t manager_ = -1;
   pid_t program_ = -1;
   int programStatus_ = -1;
+  std::int64_t startLimit_ = 0;
   int displayNumber_ = -1;
   unsigned long window_ = 0;
   bool onFirst_ = false;

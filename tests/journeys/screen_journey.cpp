@@ -37,11 +37,16 @@ TEST_P(ScreenJourney, TheWindowMaximisesAndUnmaximisedFitsTheScreen) {
 
   // Its own size: smaller than the screen, the frame and the window's
   // bottom edge on it, and never below the window's minimum.
-  const QRect maximised = driver_.WindowRect();
+  // The manager may move the window before it resizes it: the place
+  // counts once it has settled on the screen.
   driver_.SetMaximized(false);
-  ASSERT_TRUE(KJourneyDriver::WaitUntil(
-      [&] { return !driver_.Maximized() && driver_.WindowRect() != maximised; }, kBoxMs))
-      << "the manager does not give the window back its own size";
+  KJourneyDriver::WaitUntil(
+      [&] {
+        return !driver_.Maximized() && screen.contains(driver_.FrameRect()) &&
+               driver_.FrameRect().width() < screen.width();
+      },
+      kBoxMs);
+  ASSERT_FALSE(driver_.Maximized()) << "the manager does not give the window back its own size";
   const QRect frame = driver_.FrameRect();
   EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width()
                                       << "x" << frame.height() << " on " << size;

@@ -1,6 +1,13 @@
 // A shortcut reassigned in the shortcuts dialog is kept: after a restart
-// the new keys run the command and the old ones no longer do.
+// the new keys run the command and the old ones no longer do. The keys in a
+// field: those that type go into it (in the timeline layout's name field,
+// where T puts the keyboard, S is no Snap), and the commands of Ctrl work
+// from it (Ctrl+Z takes back a value applied with Enter, Ctrl+S saves).
+#include <string>
+
+#include "journeys/journeydocument.h"
 #include "journeys/journeyfixture.h"
+#include "journeys/mainwindowplaces.h"
 
 namespace {
 
@@ -12,6 +19,14 @@ class ShortcutJourney : public JourneyTest {
   static constexpr QPoint kShortcutEdit{410, 100};
   static constexpr QPoint kAssignButton{410, 128};
   static inline const QRect kEditArea{335, 90, 150, 20};
+  // The box's row in the object list, a place of the window without a
+  // hover look, the tool strip and the whole window.
+  static constexpr QPoint kBoxInList{28, 84};
+  static constexpr QPoint kAway{700, 300};
+  // The Snap button of the tool strip, away from the two buttons whose
+  // hover look the barrier uses.
+  static inline const QRect kSnapButton{533, 704, 34, 34};
+  static inline const QRect kWindow{0, 0, 1280, 1000};
 };
 
 TEST_F(ShortcutJourney, AReassignedShortcutWorksAfterARestart) {
@@ -56,6 +71,71 @@ TEST_F(ShortcutJourney, AReassignedShortcutWorksAfterARestart) {
   KJourneyDriver::SaveArtifact(driver_.Screenshot(), "shortcut_after_restart");
   driver_.PressKey(XK_e, KJourneyDriver::kControl);
   EXPECT_EQ(driver_.WaitForExit(kEndMs), 0) << "Ctrl+E does not quit after a restart";
+}
+
+TEST_F(ShortcutJourney, KeysThatTypeGoIntoTheFieldAndTheCommandsOfCtrlWorkFromIt) {
+  const std::string document = driver_.DocumentsFolder() + "/fields.omb";
+  ASSERT_TRUE(journeydocument::WriteBox(document, 1.0f));
+  StartWith(document);
+  // The box selected in the list, the keyboard in the views.
+  driver_.Click(kBoxInList.x(), kBoxInList.y());
+  Barrier();
+  driver_.PressKey(XK_Escape);
+  driver_.MoveTo(kAway.x(), kAway.y());
+  const QImage snapOff = mainwindowplaces::Steady(driver_, kSnapButton);
+
+  // T: the timeline layout, the keyboard in the name field with its text
+  // selected; "as" is typed into it, and Ctrl+S saves from it.
+  const QImage layout = mainwindowplaces::Steady(driver_, kWindow);
+  driver_.PressKey(XK_t);
+  ASSERT_TRUE(driver_.WaitForChange(kWindow, layout, kBoxMs)) << "T shows no timeline layout";
+  KJourneyDriver::SaveArtifact(driver_.Screenshot(), "shortcut_timeline_layout");
+  driver_.TypeText("as");
+  driver_.PressKey(XK_s, KJourneyDriver::kControl);
+  ASSERT_TRUE(KJourneyDriver::WaitUntil(
+      [&] { return journeydocument::ReadBox(document).name == "as"; }, kBoxMs))
+      << "the saved name is \"" << journeydocument::ReadBox(document).name << "\"";
+  KJourneyDriver::SaveArtifact(driver_.Screenshot(), "shortcut_name_typed");
+
+  // Back in the normal layout Snap is still off.
+  driver_.PressKey(XK_Escape);
+  driver_.PressKey(XK_t);
+  driver_.MoveTo(kAway.x(), kAway.y());
+  const bool snapStaysOff = KJourneyDriver::WaitUntil(
+      [&] {
+        return KJourneyDriver::DifferingShare(driver_.Screenshot(kSnapButton), snapOff, 16) < 0.001;
+      },
+      kBoxMs);
+  if (!snapStaysOff) {
+    KJourneyDriver::SaveArtifact(snapOff, "shortcut_snap_before");
+    KJourneyDriver::SaveArtifact(driver_.Screenshot(kSnapButton), "shortcut_snap_after");
+  }
+  ASSERT_TRUE(snapStaysOff) << "the Snap button is not as before: Snap came on";
+
+  // A size typed and Enter: Ctrl+S saves it; Ctrl+Z takes it back, and
+  // Ctrl+S saves that, all from the field.
+  const QImage views = SteadyViews();
+  driver_.Click(mainwindowplaces::kBoxSize.x(), mainwindowplaces::kBoxSize.y());
+  driver_.PressKey(XK_a, KJourneyDriver::kControl);
+  driver_.TypeText("3");
+  driver_.PressKey(XK_Return);
+  ASSERT_TRUE(driver_.WaitForChange(kViews, views, kBoxMs)) << "the size typed changes nothing";
+  KJourneyDriver::SaveArtifact(driver_.Screenshot(), "shortcut_size_applied");
+  driver_.PressKey(XK_s, KJourneyDriver::kControl);
+  ASSERT_TRUE(KJourneyDriver::WaitUntil(
+      [&] { return journeydocument::ReadBox(document).size == 3.0f; }, kBoxMs))
+      << "the saved size is " << journeydocument::ReadBox(document).size;
+  driver_.PressKey(XK_z, KJourneyDriver::kControl);
+  ASSERT_TRUE(KJourneyDriver::WaitUntil(
+      [&] { return KJourneyDriver::DifferingShare(driver_.Screenshot(kViews), views, 24) < 0.002; },
+      kBoxMs))
+      << "Ctrl+Z in the field does not take the size back";
+  driver_.PressKey(XK_s, KJourneyDriver::kControl);
+  ASSERT_TRUE(KJourneyDriver::WaitUntil(
+      [&] { return journeydocument::ReadBox(document).size == 1.0f; }, kBoxMs))
+      << "the saved size is " << journeydocument::ReadBox(document).size;
+  EXPECT_EQ(journeydocument::ReadBox(document).name, "as");
+  Quit(Asks::kMaybe);
 }
 
 }  // namespace

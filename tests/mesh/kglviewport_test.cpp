@@ -172,21 +172,55 @@ TEST(KGLViewport, ViewStateRoundTrips) {
   EXPECT_EQ(restored.GetViewMode(), ViewModeUser);
 }
 
-TEST(KGLViewport, WheelZoomsByTenthsOfWholeNotches) {
+TEST(KGLViewport, WheelZoomsByATenthANotchAndSmoothlyBetween) {
+  // The deltas of one gesture, and the zoom after each.
   struct Case {
-    int delta;
-    float zoom;
+    const char* name;
+    std::vector<int> deltas;
+    std::vector<float> zooms;
   };
-  const Case cases[] = {{120, 1.1f}, {-120, 0.9f}, {-240, 0.8f},
-                        {60, 1.0f},  {-60, 1.0f},  {-1200, 0.01f}};
+  const Case cases[] = {
+      {"a notch out", {120}, {1.1f}},
+      {"a notch in", {-120}, {0.9f}},
+      {"two notches in one event", {-240}, {0.8f}},
+      {"a touchpad's quarters", {30, 30, 30, 30}, {1.025f, 1.05f, 1.075f, 1.1f}},
+      {"a fine wheel's eighths, in",
+       {-15, -15, -15, -15, -15, -15, -15, -15},
+       {0.9875f, 0.975f, 0.9625f, 0.95f, 0.9375f, 0.925f, 0.9125f, 0.9f}},
+      // Past a notch the next tenth is of the zoom the notch reached.
+      {"a notch and a half", {90, 90}, {1.075f, 1.155f}},
+      {"out and back", {60, -90, 30}, {1.05f, 0.975f, 1.0f}},
+      {"never below a hundredth", {-1200, -30}, {0.01f, 0.01f}},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     FakeViewport view;
-    EXPECT_TRUE(view.DoMouseWheel(0, c.delta, 0, 0));
-    EXPECT_NEAR(view.GetZoom(), c.zoom, 1e-6) << c.delta;
+    for (std::size_t i = 0; i < c.deltas.size(); ++i) {
+      const int invalidates = view.invalidates;
+      EXPECT_TRUE(view.DoMouseWheel(0, c.deltas[i], 0, 0));
+      EXPECT_NEAR(view.GetZoom(), c.zooms[i], 1e-6) << i;
+      EXPECT_GT(view.invalidates, invalidates);
+    }
   }
+  // Four quarters end exactly where one notch does.
+  FakeViewport quarters;
+  FakeViewport notch;
+  for (int i = 0; i < 4; ++i) quarters.DoMouseWheel(0, 30, 0, 0);
+  notch.DoMouseWheel(0, 120, 0, 0);
+  EXPECT_EQ(quarters.GetZoom(), notch.GetZoom());
+
+  // A zoom set otherwise is where the wheel starts from: the part of a
+  // notch turned before it is forgotten.
+  FakeViewport view;
+  view.DoMouseWheel(0, 60, 0, 0);
+  view.SetViewState(ViewModeUser, KRotate(), KVector(), 2.0f);
+  view.DoMouseWheel(0, 60, 0, 0);
+  EXPECT_NEAR(view.GetZoom(), 2.1f, 1e-6);
+
   FakeViewport camera;
   camera.SetViewMode(ViewModeCamera);
   EXPECT_TRUE(camera.DoMouseWheel(0, 120, 0, 0));
+  EXPECT_TRUE(camera.DoMouseWheel(0, 30, 0, 0));
   EXPECT_FLOAT_EQ(camera.GetZoom(), 1.0f);
 }
 

@@ -64,30 +64,25 @@ TEST(KHtmlPage, NamesTheMovieByItsFileNameOnly) {
             Golden("page_fixed.html"));
 }
 
-class KHtmlPageSave : public PublishFolderTest {};
+// The script goes beside the page, not the movie, in either layout; the
+// empty page only on request, first.
+TEST(KHtmlPage, ThePagesFilesAreTheEmptyPageThePageAndTheScriptBesideIt) {
+  const std::filesystem::path pages = std::filesystem::path("/p") / "pages";
+  const std::filesystem::path movie = std::filesystem::path("/p") / "movies" / "demo.swf";
+  std::vector<KHtmlPage::File> files =
+      KHtmlPage::Files(pages / "demo.html", movie, false, {}, Values(false));
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].path, pages / "demo.html");
+  EXPECT_EQ(files[0].text, Golden("page_fixed.html"));
+  EXPECT_EQ(files[1].path, pages / "createflash.js");
+  EXPECT_EQ(files[1].text, Golden("createflash.js"));
 
-TEST_F(KHtmlPageSave, WritesThePageTheScriptAndOnRequestTheEmptyPage) {
-  std::filesystem::create_directories(dir_ / "pages");
-  std::filesystem::create_directories(dir_ / "movies");
-  ASSERT_TRUE(KHtmlPage::Save(dir_ / "pages" / "demo.html", dir_ / "movies" / "demo.swf", false, {},
-                              Values(false)));
-  // The script goes beside the page, not the movie, in either layout.
-  EXPECT_EQ(FilesBelow(dir_), (std::set<std::string>{"pages/createflash.js", "pages/demo.html"}));
-  EXPECT_EQ(ReadFileText(dir_ / "pages" / "demo.html"), Golden("page_fixed.html"));
-  EXPECT_EQ(ReadFileText(dir_ / "pages" / "createflash.js"), Golden("createflash.js"));
-
-  ASSERT_TRUE(KHtmlPage::Save(dir_ / "pages" / "demo.html", dir_ / "movies" / "demo.swf", true,
-                              dir_ / "empty.html", Values(true)));
-  EXPECT_EQ(ReadFileText(dir_ / "pages" / "demo.html"), Golden("page_resizing.html"));
-  EXPECT_EQ(ReadFileText(dir_ / "empty.html"), Golden("empty.html"));
-}
-
-TEST_F(KHtmlPageSave, AFileThatCannotBeWrittenIsSkippedAndTheOthersStillWritten) {
-  std::string error;
-  EXPECT_FALSE(KHtmlPage::Save(dir_ / "demo.html", dir_ / "demo.swf", true,
-                               dir_ / "missing" / "empty.html", Values(false), &error));
-  EXPECT_NE(error.find("missing/empty.html"), std::string::npos) << error;
-  EXPECT_EQ(FilesBelow(dir_), (std::set<std::string>{"createflash.js", "demo.html"}));
+  files = KHtmlPage::Files(pages / "demo.html", movie, true, "/t/empty.html", Values(true));
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[0].path, std::filesystem::path("/t/empty.html"));
+  EXPECT_EQ(files[0].text, Golden("empty.html"));
+  EXPECT_EQ(files[1].text, Golden("page_resizing.html"));
+  EXPECT_EQ(files[2].path, pages / "createflash.js");
 }
 
 }  // namespace

@@ -25,7 +25,6 @@ class KPublishCommandsTest : public PublishFolderTest {};
 TEST_F(KPublishCommandsTest, PublishWritesThePageAndTheMovieUnderTheDerivedNames) {
   const KPublishResult result = KPublishCommands::Publish(dir_ / "scene.old", {}, Movie(), player_);
   ASSERT_TRUE(result.named);
-  EXPECT_TRUE(result.pageWritten);
   EXPECT_TRUE(result.movieWritten);
   EXPECT_EQ(result.paths.folder, dir_);
   std::set<std::string> files = PlayerCopies();
@@ -110,7 +109,6 @@ TEST_F(KPublishCommandsTest, AMovieThatCannotBeMadeWritesNothing) {
   const KPublishResult result =
       KPublishCommands::Publish(dir_ / "scene", {}, Movie(false), player_);
   EXPECT_TRUE(result.named);
-  EXPECT_FALSE(result.pageWritten);
   EXPECT_FALSE(result.movieWritten);
   EXPECT_TRUE(FilesBelow(dir_).empty());
 }
@@ -169,6 +167,55 @@ TEST_F(KPublishCommandsTest, AFailedPublishKeepsTheOldMovieAndPageTogether) {
   };
   EXPECT_FALSE(KPublishCommands::Publish(dir_ / "scene", first, other, player_).movieWritten);
   EXPECT_EQ(ReadFileBytes(dir_ / "scene.swf"), MovieBytes);
+}
+
+// The page's script is one of the files written together: where it cannot
+// be written (a folder stands at its name), neither the movie nor the page
+// is, the old ones stay, a folder made for the player goes again, and the
+// reasons name the script. Test movie then shows nothing and leaves nothing.
+TEST_F(KPublishCommandsTest, AScriptThatCannotBeWrittenFailsThePublishAsAWhole) {
+  std::filesystem::create_directories(dir_ / "createflash.js" / "inside");
+  KPublishResult result = KPublishCommands::Publish(dir_ / "scene", {}, Movie(), player_);
+  EXPECT_TRUE(result.named);
+  EXPECT_FALSE(result.movieWritten);
+  EXPECT_NE(result.failures.find((dir_ / "createflash.js").string() + ": "), std::string::npos)
+      << result.failures;
+  EXPECT_EQ(FilesBelow(dir_), std::set<std::string>{}) << "only the folder in the script's way";
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "ruffle"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "createflash.js" / "inside"));
+
+  // Over an earlier publish: its movie and page stay as they were.
+  std::filesystem::remove_all(dir_ / "createflash.js");
+  ASSERT_TRUE(KPublishCommands::Publish(dir_ / "scene", {}, Movie(), player_).movieWritten);
+  const std::string oldPage = ReadFileText(dir_ / "scene.html");
+  const std::set<std::string> files = FilesBelow(dir_);
+  std::filesystem::remove(dir_ / "createflash.js");
+  std::filesystem::create_directories(dir_ / "createflash.js" / "inside");
+  KPageValues resizing;
+  resizing.enableResizing = true;
+  const KPublishBytes other = [](std::vector<std::uint8_t>& bytes) {
+    bytes.assign(16, 'y');
+    return true;
+  };
+  result = KPublishCommands::Publish(dir_ / "scene", resizing, other, player_);
+  EXPECT_FALSE(result.movieWritten);
+  EXPECT_NE(result.failures.find((dir_ / "createflash.js").string() + ": "), std::string::npos);
+  EXPECT_EQ(ReadFileBytes(dir_ / "scene.swf"), MovieBytes);
+  EXPECT_EQ(ReadFileText(dir_ / "scene.html"), oldPage);
+  std::set<std::string> without = files;
+  without.erase("createflash.js");
+  EXPECT_EQ(FilesBelow(dir_), without);
+
+  const std::filesystem::path temporary = dir_ / "temporary";
+  std::filesystem::create_directories(temporary / "createflash.js" / "inside");
+  bool previewed = false;
+  std::string failures;
+  EXPECT_FALSE(KPublishCommands::TestMovie(
+      temporary, {}, Movie(), [&](const KTestMoviePaths&) { previewed = true; }, &failures));
+  EXPECT_FALSE(previewed);
+  EXPECT_NE(failures.find((temporary / "createflash.js").string() + ": "), std::string::npos)
+      << failures;
+  EXPECT_EQ(FilesBelow(temporary), std::set<std::string>{});
 }
 
 // The player's folder is part of what a failed publish leaves as it was: a
@@ -240,7 +287,6 @@ TEST_F(KPublishCommandsTest, ACancelledPublishWritesNothing) {
   };
   const KPublishResult result = KPublishCommands::Publish(dir_ / "scene", {}, slow, player_);
   EXPECT_FALSE(result.movieWritten);
-  EXPECT_FALSE(result.pageWritten);
   EXPECT_TRUE(FilesBelow(dir_).empty());
 }
 

@@ -76,7 +76,6 @@ TEST_F(KScenePublishCommandsTest, PublishWritesThePageAndTheScenesMovie) {
   KScenePublishCommands commands(s_.scene);
   const KPublishResult result = commands.Publish(dir_ / "scene.old", CameraView(), player_);
   ASSERT_TRUE(result.named);
-  EXPECT_TRUE(result.pageWritten);
   EXPECT_TRUE(result.movieWritten) << result.failures;
   std::set<std::string> files = PlayerCopies();
   files.insert({"createflash.js", "scene.html", "scene.swf"});
@@ -143,7 +142,6 @@ TEST_F(KScenePublishCommandsTest, TheExportListsEveryObjectAndCarriesTheSceneDat
 TEST_F(KScenePublishCommandsTest, APublisherFailureReachesTheCaller) {
   KScenePublishCommands commands(s_.scene, NoMovie);
   const KPublishResult published = commands.Publish(dir_ / "scene", CameraView(), player_);
-  EXPECT_FALSE(published.pageWritten);
   EXPECT_FALSE(published.movieWritten);
   EXPECT_EQ(commands.GetError(), "Cannot load SWF movie");
   EXPECT_NE(published.failures.find("Cannot load SWF movie"), std::string::npos);

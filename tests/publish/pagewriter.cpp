@@ -27,7 +27,7 @@
 namespace {
 
 int Report(const KPublishResult& result) {
-  if (!result.named || !result.pageWritten || !result.movieWritten) {
+  if (!result.named || !result.movieWritten) {
     std::fprintf(stderr, "publishing failed:\n%s", result.failures.c_str());
     return 1;
   }

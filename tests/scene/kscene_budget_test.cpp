@@ -170,6 +170,11 @@ TEST(KSceneBudget, ADocumentWithinTheBudgetOpens) {
   EXPECT_EQ(over.GetLoadRefusal(), "'" + path + "' is too large to open: it would build " +
                                        std::to_string(faces) + " faces (at most " +
                                        std::to_string(faces - 1) + ")");
+  // The user is told why in words of memory.
+  EXPECT_EQ(over.GetLoadProblem().GetKind(), KFileProblem::Kind::OutOfMemory);
+  EXPECT_EQ(over.GetLoadProblem().Text(),
+            "The file needs more memory than this machine has: it would build " +
+                std::to_string(faces) + " faces (at most " + std::to_string(faces - 1) + ").");
   std::filesystem::remove_all(folder);
 
   // A document of the editor's largest boxes opens. Eight boxes of 100

@@ -334,9 +334,8 @@ TEST(KSceneDocument, SavingKeepsTheUsersFileAsItWas) {
 }
 
 // A resource whose creator this program lacks is saved with its record
-// only (and a log line) so that the rest of the scene is kept; a document
-// that names such a creator is refused.
-TEST(KSceneDocument, AnUnknownCreatorTypeNeitherBreaksSavingNorLoads) {
+// only (and a log line) so that the rest of the scene is kept.
+TEST(KSceneDocument, AResourceWithoutACreatorDoesNotBreakSaving) {
   KScene scene(nullptr);
   scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
                                                         nullptr);
@@ -350,20 +349,65 @@ TEST(KSceneDocument, AnUnknownCreatorTypeNeitherBreaksSavingNorLoads) {
   KScene loaded(nullptr);
   ASSERT_TRUE(loaded.LoadDocument(bytes));
   EXPECT_EQ(loaded.Objects().Resources().size(), 2u);
+}
 
-  const std::string record = RecordWriter().Text("Imported").Text("").I32(0x200100).I32(77).Bytes();
-  const std::string named = RecordWriter()
-                                .Raw("Ombrisk\x01")
-                                .U32(0x5000)
-                                .U32(8 + static_cast<std::uint32_t>(record.size()))
-                                .U32(0x5001)
-                                .U32(static_cast<std::uint32_t>(record.size()))
-                                .Raw(record)
-                                .Bytes();
-  log.Clear();
-  KScene refused(nullptr);
-  EXPECT_FALSE(refused.LoadDocument(named));
-  EXPECT_TRUE(Logged(log, "KScene::LoadGeometryResourceData Unknown creator type 77"));
+// A document of a later version, whose resource names a creator type this
+// program does not have, opens with the mesh the document stored for it:
+// the resource is a plain mesh of its own material, and saved again it is
+// what a mesh of this program writes. The document is this program's own,
+// its resource's creator type and parameter chunk changed to type 77's.
+TEST(KSceneDocument, AnUnknownCreatorTypeOpensWithItsStoredMesh) {
+  KScene scene(nullptr);
+  KMaterial* stone = scene.CreateMaterial("Stone", nullptr);
+  ASSERT_NE(stone, nullptr);
+  KGeometryInstance* instance = scene.CreateGeometryInstanceWithGeometryResourceArray(
+      CreatorTypeGeometry, "Mesh", "", nullptr, stone);
+  ASSERT_NE(instance, nullptr);
+  const unsigned id = instance->ResourceId;
+  KGeometryResource& mesh = *scene.GetGeometryResource(id);
+  scenedocument::FillMesh(mesh, 5);
+  const std::string saved = Document(scene);
+
+  std::string later = saved;
+  const std::string record = RecordWriter().Text("Mesh").Text("").I32(static_cast<int>(id)).Bytes();
+  const std::size_t at = later.find(record + RecordWriter().I32(CreatorTypeGeometry).Bytes());
+  ASSERT_NE(at, std::string::npos);
+  later.replace(at + record.size(), 4, RecordWriter().I32(77).Bytes());
+  const std::string geometryChunk =
+      RecordWriter()
+          .U32(static_cast<std::uint32_t>(GetCreatorChunkId(CreatorTypeGeometry)))
+          .Bytes();
+  const std::size_t chunk = later.find(geometryChunk, at);
+  ASSERT_NE(chunk, std::string::npos);
+  later.replace(chunk, 4,
+                RecordWriter()
+                    .U32(static_cast<std::uint32_t>(
+                        GetCreatorChunkId(static_cast<KGeometryResourceCreatorType>(77))))
+                    .Bytes());
+
+  for (const std::string& bytes : {later, saved}) {
+    LogCapture log;
+    KScene loaded(nullptr);
+    ASSERT_TRUE(loaded.LoadDocument(bytes));
+    EXPECT_EQ(Logged(log,
+                     "KScene::LoadGeometryResourceData Unknown creator type 77: the resource "
+                     "keeps its stored mesh"),
+              bytes == later);
+    KGeometryResource* read = loaded.GetGeometryResource(id);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetCreatorType(), CreatorTypeGeometry);
+    EXPECT_EQ(KGeometryResourceBaseCreator::Of(read)->GetMaterialId(), static_cast<int>(stone->Id));
+    ASSERT_EQ(read->Vertices.size(), mesh.Vertices.size());
+    for (std::size_t v = 0; v < mesh.Vertices.size(); ++v) {
+      EXPECT_EQ(read->Vertices[v].Position, mesh.Vertices[v].Position);
+      EXPECT_EQ(read->Vertices[v].Normal, mesh.Vertices[v].Normal);  // computed again
+    }
+    ASSERT_EQ(read->Surfaces.size(), 1u);
+    ASSERT_EQ(read->Surfaces[0]->Faces.size(), 5u);
+    EXPECT_EQ(read->Surfaces[0]->Faces[4].c, 6);
+    EXPECT_EQ(loaded.Objects().Instances().begin()->second->ResourceId, id);
+    EXPECT_EQ(Document(loaded), saved);
+  }
 }
 
 // A loaded text of more distinct letters than the ids it reserves makes

@@ -31,6 +31,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/kapplication.h"
 #include "platform/kopenglsetup.h"
 
 // A test program may pin another version or switch extensions off.
@@ -128,7 +129,7 @@ class GLTestApplication {
     static int argc = 1;
     static char name[] = "ombrisk_tests";
     static char* argv[] = {name, nullptr};
-    return new QApplication(argc, argv);
+    return new KApplication(argc, argv);
   }
 };
 

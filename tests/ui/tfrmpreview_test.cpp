@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QRegularExpression>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "core/kcpumeter.h"
 #include "fakemovieplayer.h"
@@ -117,16 +119,26 @@ TEST(TfrmPreviewTest, TheCaptionTellsTheLoadAndTheFileSize) {
   ResetCpuUsage();
   preview.tmrCPUTimer();
   EXPECT_EQ(preview.windowTitle(), "Movie preview. CPU usage: 0%. File size: 123456 bytes");
-  // A later tick tells the load of the time between.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
-  while (std::chrono::steady_clock::now() < until) {
-  }
+  // A later tick tells the load of the time between, as a share of the
+  // machine: two threads kept busy are two of its processors, not 200 %.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  auto spin = [until] {
+    while (std::chrono::steady_clock::now() < until) {
+    }
+  };
+  std::thread other(spin);
+  spin();
+  other.join();
   preview.tmrCPUTimer();
   const QRegularExpression later(
       "^Movie preview\\. CPU usage: ([0-9]+)%\\. File size: 123456 bytes$");
   const QRegularExpressionMatch match = later.match(preview.windowTitle());
   ASSERT_TRUE(match.hasMatch()) << preview.windowTitle().toStdString();
-  EXPECT_GT(match.captured(1).toInt(), 0);
+  const int load = match.captured(1).toInt();
+  const int processors = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  EXPECT_GT(load, 0);
+  EXPECT_LE(load, 100);
+  EXPECT_LE(load, 250 / processors + 1) << processors << " processors";
 }
 
 TEST(TfrmPreviewTest, APageFailureIsLoggedAndShownOnce) {

@@ -36,6 +36,8 @@ KColorEdit::KColorEdit(QObject* owner) : KControl(owner) {
   edit_->SetTextQuietly("000000");
   edit_->SetMaxLength(6);
   edit_->OnKeyPress = [this](QChar& c) { return EditKeyPress(c); };
+  // Its filter drops Ctrl+Z: undo is the window's.
+  edit_->SetUndoTyping(false);
   edit_->OnEnter = [this] { EditEnter(); };
   edit_->OnExit = [this] { EditExit(); };
   edit_->OnChange = [this] { EditChange(); };

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <functional>
@@ -40,6 +43,9 @@ KHintWindow::KHintWindow(QObject* owner) : KControl(owner) {
   setGeometry(left, top, 200, 200);
   qApp->installEventFilter(this);
   QObject::connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+    if (window != nullptr && window == windowHandle()) {
+      activating_ = false;
+    }
     // Another window of the program or of another one took the activation.
     if (!isVisible() || window == windowHandle()) {
       return;
@@ -89,6 +95,12 @@ void KHintWindow::HideWindow() {
   // without an active window, and the next click into it goes to making it
   // active again, which closes the pop-up that click opens.
   QWidget* main = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+  // The control with the focus ends its entry (a field commits what was
+  // typed, a page's edit its undo step) while the pop-up is still there.
+  if (const QWidget* focus = QApplication::focusWidget();
+      focus != nullptr && focus != this && focus->window() == this) {
+    setFocus(Qt::OtherFocusReason);
+  }
   const QWidget* modal = QApplication::activeModalWidget();
   if (main != nullptr && main != this && main->isVisible() &&
       QGuiApplication::applicationState() == Qt::ApplicationActive &&
@@ -96,6 +108,7 @@ void KHintWindow::HideWindow() {
     main->activateWindow();
   }
   hide();
+  activating_ = false;
   if (OnHide) {
     OnHide(this);
   }
@@ -115,7 +128,45 @@ bool KHintWindow::eventFilter(QObject* watched, QEvent* event) {
       Deactivated();
     }
   }
+  if (event->type() == QEvent::KeyPress && isVisible() && !forwarding_) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // The key as it reaches the focused control, not on its way on to the
+    // control's parents.
+    if (widget != nullptr && widget == QApplication::focusWidget() && widget->window() == this) {
+      return PopupKey(widget, *static_cast<QKeyEvent*>(event));
+    }
+  }
   return false;
+}
+
+bool KHintWindow::PopupKey(QWidget* widget, QKeyEvent& key) {
+  if (key.key() == Qt::Key_Escape) {
+    // What was typed into the field and not applied goes.
+    if (auto* field = qobject_cast<QLineEdit*>(widget)) {
+      while (field->isUndoAvailable()) field->undo();
+    }
+    HideWindow();
+    key.accept();
+    return true;
+  }
+  const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+  if (!enter || key.isAutoRepeat() || !OnApply) {
+    return false;
+  }
+  // The control has the key first, then the pop-up's command runs; the key
+  // goes no further.
+  QPointer<KHintWindow> alive(this);
+  forwarding_ = true;
+  QCoreApplication::sendEvent(widget, &key);
+  if (alive == nullptr) {
+    return true;
+  }
+  forwarding_ = false;
+  key.accept();
+  if (isVisible() && OnApply) {
+    OnApply(this);
+  }
+  return true;
 }
 
 QPoint KHintWindow::PlaceAt(QPoint point, QSize size, const QRect& desktop) {
@@ -158,13 +209,41 @@ void KHintWindow::Open(QPoint topLeft) {
   show();
   raise();
   FocusContent();
+  // The focus given is the keyboard's once the pop-up is the active window;
+  // without a window manager nothing else makes it so.
+  activating_ = true;
+  activateWindow();
 }
 
-// The first control of the content, depth first in creation order, that
-// can take the focus and is a tab stop; else the first that can take it at
-// all, the pop-up itself first.
+// The first text field of the content, depth first in creation order, that
+// can take the focus and be typed into, with its text selected; else the
+// first control that can take the focus and is a tab stop; else the first
+// that can take it at all, the pop-up itself first.
 void KHintWindow::FocusContent() {
   auto canFocus = [](const QWidget* w) { return w->isVisible() && w->isEnabled(); };
+  std::function<QLineEdit*(const QWidget*)> field = [&](const QWidget* parent) -> QLineEdit* {
+    for (QObject* child : parent->children()) {
+      auto* widget = qobject_cast<QWidget*>(child);
+      // Hidden controls are passed over with what they hold, and so are the
+      // pop-ups of the content.
+      if (widget == nullptr || widget->isWindow() || !canFocus(widget)) {
+        continue;
+      }
+      auto* edit = qobject_cast<QLineEdit*>(widget);
+      if (edit != nullptr && !edit->isReadOnly() && (edit->focusPolicy() & Qt::TabFocus) != 0) {
+        return edit;
+      }
+      if (QLineEdit* inner = field(widget)) {
+        return inner;
+      }
+    }
+    return nullptr;
+  };
+  if (QLineEdit* edit = field(this)) {
+    edit->setFocus(Qt::PopupFocusReason);
+    edit->selectAll();
+    return;
+  }
   std::function<QWidget*(const QObject*, bool)> find = [&](const QObject* owner,
                                                            bool tabStop) -> QWidget* {
     for (KControl* control : KControl::Components(owner)) {

@@ -560,6 +560,12 @@ void KImageTreeView::DblClick() {
   }
 }
 
+void KImageTreeView::KeyDown(int key, int shift) {
+  if (OnKeyDown) {
+    OnKeyDown(this, key, shift);
+  }
+}
+
 void KImageTreeView::MouseLeave() {
   if (Enabled() && !updating_ && !roots_.empty() && hotItem_ != nullptr) {
     hotItem_->hot_ = false;

@@ -110,6 +110,9 @@ class KImageTreeView : public KImageRows {
   // OnClick with OnChange; OnDblClick on a double click off the glyph and
   // the picture.
   KNotifyEvent OnScrollBarChange;
+  // A key pressed while the tree has the focus: Qt's key and the shift
+  // state.
+  std::function<void(KControl* sender, int key, int shift)> OnKeyDown;
   IdEvent OnImageClick;
   IdEvent OnSelectionChange;
   IdEvent OnAddMultiSelect;
@@ -181,6 +184,7 @@ class KImageTreeView : public KImageRows {
   void MouseMove(int shift, int x, int y) override;
   void MouseUp(KMouseButton button, int shift, int x, int y) override;
   void DblClick() override;
+  void KeyDown(int key, int shift) override;
   void MouseEnter() override {}
   void MouseLeave() override;
   void resizeEvent(QResizeEvent* event) override;

@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPalette>
+#include <QPointer>
 #include <QValidator>
 
 #include "platform/kcanvas.h"
@@ -93,7 +94,40 @@ void KInnerEdit::SetTextQuietly(const QString& text) {
   quiet_ = false;
 }
 
+bool KInnerEdit::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    // Undo and redo are the edit's only while it has something of its own
+    // to take back or bring again.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->matches(QKeySequence::Undo) && (!undoTyping_ || !isUndoAvailable())) ||
+        (key->matches(QKeySequence::Redo) && (!undoTyping_ || !isRedoAvailable()))) {
+      event->ignore();
+      return true;
+    }
+  }
+  return QLineEdit::event(event);
+}
+
 void KInnerEdit::keyPressEvent(QKeyEvent* event) {
+  if (CharCode(event) != 13) {
+    PressKey(event);
+    return;
+  }
+  QPointer<KInnerEdit> alive(this);
+  PressKey(event);
+  if (alive != nullptr) {
+    Applied();
+  }
+}
+
+void KInnerEdit::Applied() {
+  // Ctrl+Z now takes back the applied value, not the typing before it.
+  const int cursor = cursorPosition();
+  SetTextQuietly(text());
+  setCursorPosition(cursor);
+}
+
+void KInnerEdit::PressKey(QKeyEvent* event) {
   const int code = CharCode(event);
   if (code < 0 && OnKeyDown && OnKeyDown(event->key())) {
     event->accept();
@@ -149,6 +183,14 @@ void KInnerEdit::SetSuspendWhileFocused(bool on) {
   if (!on) {
     suspension_.reset();
   } else if (hasFocus() && !suspension_.has_value()) {
+    suspension_.emplace();
+  }
+}
+
+void KInnerEdit::showEvent(QShowEvent* event) {
+  QLineEdit::showEvent(event);
+  // Hidden with the focus (its panel went and came back), it has it still.
+  if (suspendWhileFocused_ && hasFocus() && !suspension_.has_value()) {
     suspension_.emplace();
   }
 }

@@ -16,13 +16,24 @@
 // go to OnKeyDown as Qt's key, which takes them (true) or leaves them to
 // the edit.
 //
+// Enter: once the key was handled (OnKeyPress had it first), the text is
+// applied, and the edit's own undo starts afresh from it.
+//
+// Shortcuts: the edit claims the keys it uses before the main window's
+// shortcuts see them (Qt's shortcut override): the typing keys and its
+// editing keys, copy and paste, and undo and redo while it has typing of
+// its own to take back or bring again (an edit whose filter drops Ctrl+Z
+// never claims them). A key it does not claim (Ctrl+S, Ctrl+Z after Enter)
+// is left to the window's command.
+//
 // Focus: while the edit has the keyboard focus the single-key shortcuts of
 // the main window are suspended, so typed digits and letters reach it; they
 // come back on every way the focus leaves (Tab, a click elsewhere, the
 // window losing the activation, the edit or its control being hidden or
-// deleted). OnEnter and OnExit tell the focus moving within the window: a
-// window that loses the activation and gets it back does not leave the
-// edit.
+// deleted), and are suspended again when the edit shows again with the
+// focus still in it. OnEnter and OnExit tell the focus moving within the
+// window: a window that loses the activation and gets it back does not
+// leave the edit.
 //
 // OnChange follows every change of the text, typed, pasted or set, except
 // through SetTextQuietly.
@@ -53,6 +64,9 @@ class KInnerEdit : public QLineEdit {
   int MaxLength() const { return maxLength_; }
   void SetMaxLength(int length) { maxLength_ = length; }
   bool SuspendsShortcuts() const { return suspension_.has_value(); }
+  // Off: Ctrl+Z and Ctrl+Shift+Z are never the edit's own (an OnKeyPress
+  // that drops them: the spin and colour edits). On at first.
+  void SetUndoTyping(bool on) { undoTyping_ = on; }
   // Off: the focus leaves the shortcuts alone (an edit in a dialog that
   // shows or changes the main window's shortcuts). On at first.
   void SetSuspendWhileFocused(bool on);
@@ -60,16 +74,23 @@ class KInnerEdit : public QLineEdit {
   bool Entered() const { return entered_; }
 
  protected:
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
+  void PressKey(QKeyEvent* event);
+  // Enter was handled: what was typed is applied.
+  void Applied();
+
   std::optional<KSuspendedShortcuts> suspension_;
   std::uint32_t text_ = 0;
   std::uint32_t background_ = 0;
   bool suspendWhileFocused_ = true;
+  bool undoTyping_ = true;
   bool entered_ = false;
   bool quiet_ = false;
   int maxLength_ = 32767;

@@ -1,6 +1,7 @@
 #include "ui/controls/kkeyvalueeditor.h"
 
 #include <QHideEvent>
+#include <algorithm>
 
 #include "core/keasing.h"
 #include "core/kpoint.h"
@@ -49,6 +50,9 @@ KImageComboBox* MakeCombo(QWidget* parent, int left, int top) {
 KKeyValueEditor::KKeyValueEditor(QObject* owner) : KHintWindow(owner) {
   SetBounds(Left(), Top(), 360, 260);
   DisableAutoHide();
+  // Enter ends the editing: the field commits what was typed, the pop-up
+  // closes, and the focus leaving the field makes it one undo step.
+  OnApply = [this](KControl*) { HideWindow(); };
 
   valuesBox_ = MakeBox(this, "Values", 10, 10, 140, 120);
   const char* axes[] = {"X ", "Y ", "Z "};
@@ -83,6 +87,16 @@ KKeyValueEditor::KKeyValueEditor(QObject* owner) : KHintWindow(owner) {
     params_[param]->OnExit = [this, param](KControl*) { EasingParamChange(param, true); };
   }
   AttachParams();
+  // The captions show whole in the program's font: the column as wide as
+  // the widest of them, the same for the three, and the box and the pop-up
+  // wider by as much.
+  int captionWidth = 75;
+  for (KFloatSpinEdit* edit : params_) {
+    captionWidth = std::max(captionWidth, edit->CaptionFitWith());
+  }
+  for (KFloatSpinEdit* edit : params_) edit->SetCaptionWith(captionWidth);
+  tweenBox_->SetWidth(tweenBox_->Width() + captionWidth - 75);
+  SetWidth(Width() + captionWidth - 75);
 
   preview_ = new KEasingPreview(tweenBox_);
   preview_->SetBounds(20, 140, 150, 80);

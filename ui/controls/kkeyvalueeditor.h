@@ -17,7 +17,8 @@ class KScene;
 // The pop-up in which the user edits one key of the timeline: its X, Y and
 // Z value, its spline type and its easing with up to three parameters,
 // with a preview of the easing curve. It stays open until it is hidden
-// explicitly.
+// explicitly: by Esc, by Enter (once the field has committed what was
+// typed), or by its owner.
 //
 // The key is held as (object id, track row, frame) and looked up in the
 // scene on every use, so that a key or object that is gone (undo, delete, a

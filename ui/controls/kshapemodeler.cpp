@@ -524,7 +524,9 @@ void KShapeModeler::MouseUp(KMouseButton, int shift, int x, int y) {
 }
 
 bool KShapeModeler::MouseWheel(int delta, int, int, int) {
-  zoomLevel_ -= static_cast<std::int16_t>(delta) / 120;
+  const int notches = wheel_.Add(static_cast<std::int16_t>(delta));
+  if (notches == 0) return true;
+  zoomLevel_ -= notches;
   if (zoomLevel_ <= 0) zoomLevel_ = 0;
   if (zoomLevel_ >= 70) zoomLevel_ = 63;
   if (zoomLevel_ % 7 == 0) {

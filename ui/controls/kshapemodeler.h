@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/kpoint2.h"
+#include "core/kwheelsteps.h"
 #include "objects/kimage.h"
 #include "platform/kbitmap.h"
 #include "platform/kcontrol.h"
@@ -23,7 +24,8 @@ enum class KShapeModelerMode { SelectPoints = 0, AddPoints = 1, RotatePoints = 2
 // height handle, the selection box with its handles in the rotate and scale
 // modes and the rubber band of a selection. The bars at the right and bottom
 // edges scroll it; the space bar held with a press pans it; the wheel zooms
-// by whole steps (seven notches a step).
+// by whole steps (seven notches a step; the smaller turns of a touchpad or
+// a fine wheel add up to notches).
 //
 // Every edit goes through the profile's own methods, so each is recorded in
 // its undo history; the control never owns the profile. OnShape2Change
@@ -115,6 +117,8 @@ class KShapeModeler : public KControl, public KShape2Editor {
   int canvasPixelWidth_ = 0;
   int canvasPixelHeight_ = 0;
   int zoomLevel_ = 14;
+  // The wheel's turns, a level a notch.
+  KWheelSteps wheel_;
   int step_ = 4;
   int previousStep_ = 0;
   int previousViewWidth_ = 0;

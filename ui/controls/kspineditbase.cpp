@@ -36,6 +36,8 @@ KSpinEditBase::KSpinEditBase(QObject* owner, const QString& text) : KControl(own
   edit_->SetColors(KPalette::NormalText, KPalette::EditBackground);
   edit_->SetTextQuietly(text);
   edit_->SetMaxLength(9);
+  // Its filter drops Ctrl+Z: undo is the window's.
+  edit_->SetUndoTyping(false);
   edit_->OnKeyPress = [this](QChar& c) { return EditKeyPress(c); };
   edit_->OnKeyDown = [this](int key) { return EditKeyDown(key); };
   edit_->OnEnter = [this] { EditEnter(); };

@@ -3,12 +3,13 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QUrl>
 #include <functional>
 #include <memory>
 
-#include "core/klogcapture.h"
+#include "core/kfileproblem.h"
 #include "core/koptions.h"
 #include "platform/kaction.h"
 #include "platform/kprompter.h"
@@ -28,6 +29,21 @@ constexpr const char* LoadError = "Error during file load...";
 
 std::string FolderOf(const std::string& path) {
   return QFileInfo(QString::fromStdString(path)).absolutePath().toStdString() + "/";
+}
+
+// The path as a menu item shows it within the width: whole when it fits;
+// otherwise shortened in the middle of its folders, the document's name
+// kept whole while it takes at most half the width, or else the whole path
+// shortened in its middle.
+QString ShortenedPath(const QString& path, const QFontMetrics& metrics, int width) {
+  if (metrics.horizontalAdvance(path) <= width) return path;
+  const int slash = static_cast<int>(path.lastIndexOf('/'));
+  const QString name = path.mid(slash + 1);
+  const int nameWidth = metrics.horizontalAdvance(name);
+  if (slash > 0 && nameWidth <= width / 2) {
+    return metrics.elidedText(path.left(slash + 1), Qt::ElideMiddle, width - nameWidth) + name;
+  }
+  return metrics.elidedText(path, Qt::ElideMiddle, width);
 }
 
 }  // namespace
@@ -57,6 +73,7 @@ KSettingsStore::Window KDocumentCommands::SettingsWindow() {
 
 void KDocumentCommands::CreateReopenItems(QMenu* menu) {
   mnuReopen_ = menu;
+  mnuReopen_->setToolTipsVisible(true);
   for (int i = 0; i < 4; ++i) {
     miReopen_[i] = menu->addAction(QString());
     QObject::connect(miReopen_[i], &QAction::triggered, host_.Window(),
@@ -69,10 +86,13 @@ void KDocumentCommands::UpdateRecentItems() {
   bool any = false;
   for (int i = 0; i < 4; ++i) {
     if (miReopen_[i] == nullptr) continue;
-    QString caption = QString::fromStdString(recentFiles_[i]);
-    // The path is shown as it is: no '&' turns into a mnemonic.
+    const QString path = QString::fromStdString(recentFiles_[i]);
+    // A long path is shortened, so that the menu stays beside the File
+    // menu; its tool tip shows it whole. No '&' turns into a mnemonic.
+    QString caption = ShortenedPath(path, QFontMetrics(mnuReopen_->font()), ReopenItemWidth);
     caption.replace('&', "&&");
     miReopen_[i]->setText(caption);
+    miReopen_[i]->setToolTip(path);
     miReopen_[i]->setVisible(!recentFiles_[i].empty());
     any = any || !recentFiles_[i].empty();
   }
@@ -117,9 +137,8 @@ void KDocumentCommands::Bind() {
 bool KDocumentCommands::SaveSceneAs(const std::string& path) {
   KScene* scene = host_.Scene();
   host_.StoreViewports();
-  KLogCapture log;
   if (!scene->SaveAs(path)) {
-    ShowError(FileErrorText(SaveError, path, log), host_.Window());
+    ShowError(FileProblemText(SaveError, path, scene->GetSaveProblem()), host_.Window());
     return false;
   }
   host_.SceneSaved();
@@ -149,9 +168,8 @@ bool KDocumentCommands::AskSaveChanges() {
   const std::string path = scene->GetPath();
   if (!path.empty()) {
     host_.StoreViewports();
-    KLogCapture log;
     if (!scene->SaveAs(scene->GetPath())) {
-      ShowError(FileErrorText(SaveError, path, log), host_.Window());
+      ShowError(FileProblemText(SaveError, path, scene->GetSaveProblem()), host_.Window());
       return false;
     }
     return true;
@@ -182,7 +200,6 @@ bool KDocumentCommands::ChooseDocument(bool save, std::string& path) {
 bool KDocumentCommands::OpenScene(const std::string& path) {
   auto loaded = std::make_unique<KScene>(host_.History());
   host_.BeginUpdate();
-  KLogCapture log;
   bool ok = false;
   bool cancelled = false;
   {
@@ -193,11 +210,11 @@ bool KDocumentCommands::OpenScene(const std::string& path) {
   }
   if (!ok) {
     host_.EndUpdate();
-    const std::string refusal = loaded->GetLoadRefusal();
+    const KFileProblem problem = loaded->GetLoadProblem();
     loaded.reset();
     // A cancelled opening keeps the scene as it was and says nothing.
     if (!cancelled) {
-      ShowError(refusal.empty() ? FileErrorText(LoadError, path, log) : refusal, host_.Window());
+      ShowError(FileProblemText(LoadError, path, problem), host_.Window());
     }
     return false;
   }
@@ -246,13 +263,21 @@ void KDocumentCommands::ReopenExecute(int index) {
 void KDocumentCommands::SaveExecute() {
   host_.BounceFocus();
   KScene* scene = host_.Scene();
-  if (scene == nullptr || scene->GetPath().empty()) {
+  if (scene == nullptr) {
+    return;
+  }
+  // A scene without a file yet gets one as Save as gives it (and as the
+  // question before a changed scene goes does): Save, from the menu or
+  // Ctrl+S, never passes over the scene without a word.
+  if (scene->GetPath().empty()) {
+    std::string path;
+    if (ChooseDocument(true, path)) SaveSceneAs(path);
     return;
   }
   host_.StoreViewports();
-  KLogCapture log;
   if (!scene->SaveAs(scene->GetPath())) {
-    ShowError(FileErrorText(SaveError, scene->GetPath(), log), host_.Window());
+    ShowError(FileProblemText(SaveError, scene->GetPath(), scene->GetSaveProblem()),
+              host_.Window());
   }
 }
 

@@ -17,6 +17,10 @@ class KDocumentCommands {
  public:
   explicit KDocumentCommands(KMainWindowHost& host);
 
+  // The widest a "Reopen" item's path is shown, in pixels; a longer one is
+  // shortened in the middle.
+  static constexpr int ReopenItemWidth = 480;
+
   // The "Reopen" items in the menu.
   void CreateReopenItems(QMenu* menu);
   // Binds the open, save, help and settings dialogs' actions.
@@ -49,7 +53,8 @@ class KDocumentCommands {
   // oldest out.
   void AddRecentFile(const std::string& path);
   // The recent documents, newest first, "" for an empty slot; their items
-  // in the "Reopen" menu, each visible when it names a document.
+  // in the "Reopen" menu, each visible when it names a document and showing
+  // its path (shortened when long).
   std::array<std::string, 4>& RecentFiles() { return recentFiles_; }
   const std::array<QAction*, 4>& ReopenItems() const { return miReopen_; }
   QMenu* ReopenMenu() const { return mnuReopen_; }

@@ -52,8 +52,16 @@ class KMainWindowHost : public KPageHost {
   // The refresh after the selection changed (the object list, the pages,
   // the timeline, the actions), as the scene's observer does it.
   virtual void RefreshSelection() = 0;
-  // Frames the running (or last) playback passed over.
+  // Frames the running playback passed over; 0 while none runs.
   virtual int DroppedFrames() const = 0;
+  // While a hold is on, the window does not follow the scene's
+  // notifications (the object list, the pages, the timeline, the views stay
+  // as they were); when the last hold ends, it follows once whatever they
+  // asked for. A long command that may take its work back (an import the
+  // user cancels) holds, so that what it built and took back never shows.
+  // The calls nest; a release without a hold does nothing.
+  virtual void HoldSceneRefresh() = 0;
+  virtual void ReleaseSceneRefresh() = 0;
   // The views' cameras into the scene, before it is saved.
   virtual void StoreViewports() = 0;
   // The window shows the scene just opened: the geometry page, rotation and

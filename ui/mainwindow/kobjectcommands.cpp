@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/klogcapture.h"
+#include "core/kfileproblem.h"
 #include "import/kimport.h"
 #include "import/kimportoptions.h"
 #include "import/kimportquestions.h"
@@ -232,13 +232,8 @@ void KObjectCommands::Bind() {
 
   // The clone pop-up.
   btnCloneApply_->OnClick = [this](KControl*) { CloneOptionsApply(); };
-  edtCloneName_->OnKeyPress = [this](QChar& c) {
-    if (c.unicode() == 13) {
-      CloneOptionsApply();
-      return false;
-    }
-    return true;
-  };
+  // Enter clones, wherever the focus is in the pop-up.
+  wndClone_->OnApply = [this](KControl*) { CloneOptionsApply(); };
   rbDuplicateClone_->OnClick = [this](KControl*) { CloneOptionsChanged(); };
   rbDuplicateCopy_->OnClick = [this](KControl*) { CloneOptionsChanged(); };
   // Every way the pop-up goes gives the shortcuts back, once.
@@ -257,6 +252,7 @@ void KObjectCommands::Bind() {
     MoveGroupEntry(lbSceneGroups_, lbGroupMembers_);
   };
   btnGroupApply_->OnClick = [this](KControl*) { ApplyGroupMembers(); };
+  wndGroup_->OnApply = [this](KControl*) { ApplyGroupMembers(); };
   wndGroup_->OnExit = [this](KControl*) { groupSuspension_.reset(); };
   wndGroup_->OnHide = [this](KControl*) { groupSuspension_.reset(); };
 }
@@ -508,19 +504,22 @@ void KObjectCommands::ImportGeometryExecute() {
   PrompterImportQuestions questions(host_.Window());
   KImportQuestions* previous = SetImportQuestions(&questions);
   // A large model takes a while to read: its progress shows, and Cancel
-  // takes the import back.
-  KLogCapture log;
+  // takes the import back. The window shows the import's objects once it
+  // has ended, so that a cancelled one never shows what it took back.
   bool imported = false;
   bool cancelled = false;
+  KFileProblem problem;
+  host_.HoldSceneRefresh();
   {
     KProgressDialog progress(
         host_.Window(), QStringLiteral("Importing %1...").arg(QString::fromStdString(fileName)));
-    imported = ImportGeometry(scene, fileName, &options);
+    imported = ImportGeometry(scene, fileName, &options, &problem);
     cancelled = progress.WasCancelled();
   }
+  host_.ReleaseSceneRefresh();
   SetImportQuestions(previous);
   if (!imported && !cancelled) {
-    ShowError(FileErrorText("Error during file import...", fileName, log), host_.Window());
+    ShowError(FileProblemText("Error during file import...", fileName, problem), host_.Window());
   }
   host_.UpdateUndoActions();
 }

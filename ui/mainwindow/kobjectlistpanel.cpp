@@ -9,6 +9,7 @@
 #include "objects/kgeometryinstance.h"
 #include "objects/klight.h"
 #include "platform/kaction.h"
+#include "platform/kactionenabledlink.h"
 #include "platform/kbitmap.h"
 #include "platform/kcanvas.h"
 #include "scene/kscene.h"
@@ -22,7 +23,6 @@
 #include "ui/controls/klabel.h"
 #include "ui/controls/kobjectlist.h"
 #include "ui/controls/kpanel.h"
-#include "ui/kactionenabledlink.h"
 #include "ui/mainwindow/kmainwindowhost.h"
 #include "ui/mainwindow/kpopupcontrols.h"
 
@@ -86,6 +86,10 @@ bool KObjectListPanel::Create(KPanel* panel) {
     RemoveMultiSelect(static_cast<unsigned>(id));
   };
   tree->OnDblClick = [this](KControl*) { ShowRenamePopup(); };
+  // Delete in the list deletes the selection, as in the views.
+  tree->OnKeyDown = [this](KControl*, int key, int) {
+    if (key == Qt::Key_Delete) host_.Action("actionDeleteObject")->Execute();
+  };
 
   // The footer's buttons, from the right.
   struct FooterButton {
@@ -318,18 +322,13 @@ void KObjectListPanel::CreateRenamePopup() {
   KLabel* renameLabel = KPopupControls::Label(rename, "Name in scene", 24, 20);
   edtRenameName_ =
       KPopupControls::Edit(rename, 24 + KPopupControls::FitLabel(renameLabel) + 2, 20, 200);
-  edtRenameName_->OnKeyPress = [this](QChar& c) {
-    if (c.unicode() == 13) {
-      CommitRename();
-      return false;
-    }
-    return true;
-  };
   btnRenameChange_ = new KButton(rename);
   btnRenameChange_->SetCaption("Change");
   btnRenameChange_->SetBounds((350 - btnRenameChange_->Width()) / 2, 20 + 16 + 4,
                               btnRenameChange_->Width(), btnRenameChange_->Height());
   btnRenameChange_->OnClick = [this](KControl*) { CommitRename(); };
+  // Enter renames, in the edit or on the button.
+  wndRename_->OnApply = [this](KControl*) { CommitRename(); };
   // Every way the pop-up goes (the focus leaving it, a hide from code or by
   // the pop-up itself) gives the shortcuts back, once.
   wndRename_->OnExit = [this](KControl*) { renameSuspension_.reset(); };

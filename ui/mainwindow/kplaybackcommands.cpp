@@ -163,7 +163,7 @@ void KPlaybackCommands::Bind() {
 
 // Playback ------------------------------------------------------------------
 
-bool KPlaybackCommands::Playing() const { return timer_->isActive(); }
+bool KPlaybackCommands::Playing() const { return playing_; }
 
 void KPlaybackCommands::StartPlayback(bool forward, bool slow) {
   host_.BounceFocus();
@@ -172,6 +172,7 @@ void KPlaybackCommands::StartPlayback(bool forward, bool slow) {
   // A new mode counts its frames from now, on from the frame shown.
   playbackClock_.Start(playbackNow_());
   playbackDropped_ = 0;
+  playing_ = true;
   const int fps = host_.Scene() != nullptr ? host_.Scene()->GetParameters().FramesPerSecond : 24;
   const int factor = edtSlowMotion_ != nullptr ? edtSlowMotion_->Value() : 3;
   timer_->start(KPlaybackClock::FrameInterval(fps, slow, factor));
@@ -194,6 +195,11 @@ void KPlaybackCommands::ReleasePlaybackButtons() {
 void KPlaybackCommands::StopPlayback() {
   timer_->stop();
   ReleasePlaybackButtons();
+  if (playing_) {
+    playing_ = false;
+    // The dropped frames were the playback's to tell.
+    host_.RedrawViews();
+  }
 }
 
 void KPlaybackCommands::Tick() {
@@ -262,32 +268,29 @@ void KPlaybackCommands::GoToFrame(int frame, bool barFrame, bool redraw) {
 
 void KPlaybackCommands::GoToFirstFrameExecute() {
   host_.BounceFocus();
-  timer_->stop();
+  StopPlayback();
   GoToFrame(1, true);
-  ReleasePlaybackButtons();
 }
 
 void KPlaybackCommands::GoToLastFrameExecute() {
   host_.BounceFocus();
-  timer_->stop();
+  StopPlayback();
   GoToFrame(host_.FrameBar()->Max(), true);
-  ReleasePlaybackButtons();
 }
 
 void KPlaybackCommands::StepFrameExecute(int delta) {
   host_.BounceFocus();
-  timer_->stop();
+  StopPlayback();
   const int pos = host_.FrameBar()->Pos();
   if ((delta < 0 && pos > 1) || (delta > 0 && pos != host_.FrameBar()->Max())) {
     GoToFrame(pos + delta, false, false);
   }
   host_.RedrawViews();
-  ReleasePlaybackButtons();
 }
 
 void KPlaybackCommands::StepKeyframeExecute(bool next) {
   host_.BounceFocus();
-  timer_->stop();
+  StopPlayback();
   const int pos = host_.FrameBar()->Pos();
   if (KScene* scene = host_.Scene()) {
     std::vector<int> frames;
@@ -307,7 +310,6 @@ void KPlaybackCommands::StepKeyframeExecute(bool next) {
       }
     }
   }
-  ReleasePlaybackButtons();
 }
 
 void KPlaybackCommands::GoToFrameExecute() {

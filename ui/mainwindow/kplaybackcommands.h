@@ -30,7 +30,8 @@ class KPlaybackCommands {
 
   // Starts (or changes) the playback's direction and speed.
   void StartPlayback(bool forward, bool slow);
-  // The timer off and the playback buttons up.
+  // The timer off and the playback buttons up; the views are drawn again,
+  // without the count of dropped frames.
   void StopPlayback();
   bool Playing() const;
   bool Forward() const { return playForward_; }
@@ -41,7 +42,8 @@ class KPlaybackCommands {
   // unless a test puts its own in).
   void SetClock(std::function<std::int64_t()> now) { playbackNow_ = std::move(now); }
   // Frames passed over by the running (or last) playback; the active view's
-  // status line tells while there are any; a new scene starts at none.
+  // status line tells while the playback runs and there are any; a new
+  // scene starts at none.
   int Dropped() const { return playbackDropped_; }
   void SetDropped(int count) { playbackDropped_ = count; }
 
@@ -69,6 +71,9 @@ class KPlaybackCommands {
 
   KMainWindowHost& host_;
   QTimer* timer_ = nullptr;
+  // From the start of a playback to its stop, also inside a tick (when the
+  // single-shot timer has fired and is not started again yet).
+  bool playing_ = false;
   bool playForward_ = true;
   bool playSlow_ = false;
   KPlaybackClock playbackClock_;

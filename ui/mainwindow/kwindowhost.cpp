@@ -132,7 +132,7 @@ bool KWindowHost::ToolDown(const char* action) const { return transform_->ToolDo
 
 void KWindowHost::RefreshSelection() { OnSelectionChanged(scene_.get()); }
 
-int KWindowHost::DroppedFrames() const { return playback_->Dropped(); }
+int KWindowHost::DroppedFrames() const { return playback_->Playing() ? playback_->Dropped() : 0; }
 
 void KWindowHost::StoreViewports() { views_->StoreViewports(); }
 
@@ -173,18 +173,39 @@ void KWindowHost::SceneSaved() {
 
 // The scene ----------------------------------------------------------------
 
+void KWindowHost::ReleaseSceneRefresh() {
+  if (refreshHolds_ == 0 || --refreshHolds_ > 0) return;
+  const int held = heldRefreshes_;
+  heldRefreshes_ = 0;
+  // The selection's refresh last: it shows the page of the selection as
+  // the scene now has it, and draws the views.
+  if (held & HeldModified) OnSceneModified(scene_.get());
+  if (held & HeldAnimation) OnAnimationChanged(scene_.get());
+  if (held & HeldSelection) OnSelectionChanged(scene_.get());
+  if (held & HeldRedraw) OnSceneRedraw(scene_.get());
+}
+
+bool KWindowHost::Held(int refresh) {
+  if (refreshHolds_ == 0) return false;
+  heldRefreshes_ |= refresh;
+  return true;
+}
+
 void KWindowHost::OnSceneRedraw(KScene*) {
+  if (Held(HeldRedraw)) return;
   UpdateUndoActions();
   RedrawViews();
 }
 
 void KWindowHost::OnAnimationChanged(KScene*) {
+  if (Held(HeldAnimation)) return;
   if (timeline_ != nullptr) {
     timeline_->Refresh(1 | 2);
   }
 }
 
 void KWindowHost::OnSelectionChanged(KScene*) {
+  if (Held(HeldSelection)) return;
   if (!scene_) {
     UpdateUndoActions();
     RedrawViews();
@@ -238,6 +259,7 @@ void KWindowHost::OnSelectionChanged(KScene*) {
 }
 
 void KWindowHost::OnSceneModified(KScene*) {
+  if (Held(HeldModified)) return;
   UpdateUndoActions();
   surfaces_->UpdateSurfaceActions();
   objectList_->RebuildObjectList();
@@ -254,7 +276,8 @@ void KWindowHost::OnSceneModified(KScene*) {
     views_->FollowSceneFrame();
     views_->UpdateCameraViewAction();
   }
-  Action("actionSave")->SetEnabled(scene_ && !scene_->GetPath().empty());
+  // Save is there for every scene; one without a file asks for its name.
+  Action("actionSave")->SetEnabled(scene_ != nullptr);
 }
 
 void KWindowHost::UpdateUndoActions() {

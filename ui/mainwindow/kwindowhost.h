@@ -108,17 +108,28 @@ class KWindowHost : public KSceneObserver, public KMainWindowHost {
   bool ToolDown(const char* action) const override;
   void RefreshSelection() override;
   int DroppedFrames() const override;
+  void HoldSceneRefresh() override { ++refreshHolds_; }
+  void ReleaseSceneRefresh() override;
   void StoreViewports() override;
   void SceneOpened() override;
   void SceneSaved() override;
   void InstallScene(std::unique_ptr<KScene> newScene) override;
 
  private:
+  // The scene's notifications that came while held, as bits.
+  enum HeldRefresh { HeldRedraw = 1, HeldSelection = 2, HeldModified = 4, HeldAnimation = 8 };
+  // True (and the notification kept for the release) while held.
+  bool Held(int refresh);
+
   QMainWindow& window_;
   KWorkingFolders folders_;
   std::unique_ptr<KHistory> history_;
   std::unique_ptr<KScene> scene_;
   int updating_ = 0;
+  // The holds on the scene's notifications, and the notifications that
+  // came while held (HeldRefresh bits).
+  int refreshHolds_ = 0;
+  int heldRefreshes_ = 0;
   KActionList* actions_ = nullptr;
   std::vector<std::unique_ptr<KMenuStyler>> menuStylers_;
   // The property pages of the bottom panel.

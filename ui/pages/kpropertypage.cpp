@@ -523,6 +523,7 @@ void KPropertyPage::Changing(Row& row, bool commit) {
     if (binding.has && !binding.has(*scene, id)) {
       return;
     }
+    row.entered->changed = true;
   } else if (!Current(row, *scene, id)) {
     return;
   }
@@ -537,8 +538,9 @@ void KPropertyPage::Commit(Row& row) {
   if (scene == nullptr || !binding.set) {
     return;
   }
-  if (entered.has_value() && entered->scene != scene) {
-    // The scene the entry began in is gone, and its objects with it.
+  if (entered.has_value() && (entered->scene != scene || !entered->changed)) {
+    // The scene the entry began in is gone, and its objects with it; or
+    // the entry changed nothing, and nothing of it is left to end.
     return;
   }
   unsigned id = 0;

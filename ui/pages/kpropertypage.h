@@ -129,6 +129,9 @@ class KPropertyPage {
     struct Entry {
       const KScene* scene = nullptr;
       unsigned id = 0;
+      // Whether the entry reached its object: one that did not has nothing
+      // to end, and leaves the document as it was.
+      bool changed = false;
     };
     std::optional<Entry> entered;
   };

@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 #include "objects/kmaterial.h"
@@ -35,6 +36,9 @@ KImageButton* KSurfacePage::ActionButton(QObject* owner, const char* name, int f
   KImageButton* button = KPageControls::MakeImageButton(owner, name, left, 16, first, first + 1,
                                                         first + 3, first + 2, action);
   button->SetAnchors(KAlignment::AnchorLeft | KAlignment::AnchorTop);
+  // A surface that a mesh wears cannot be deleted: its button shows it.
+  if (action != nullptr)
+    buttonLinks_.push_back(std::make_unique<KActionEnabledLink>(button, action));
   return button;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "platform/kactionenabledlink.h"
 #include "ui/pages/kpropertypage.h"
 
 class KAction;
@@ -84,9 +86,9 @@ class KSurfacePage : public KPropertyPage {
 
   KAction* SurfaceAction(const char* name) const;
   // A button of the surface list's row that runs the action (when there is
-  // one), its pictures from first on.
-  static KImageButton* ActionButton(QObject* owner, const char* name, int first, int left,
-                                    KAction* action);
+  // one) and is enabled while the action is, its pictures from first on.
+  KImageButton* ActionButton(QObject* owner, const char* name, int first, int left,
+                             KAction* action);
 
   // Binds a control to a setter of the current surface and the getter of
   // its value; value is a radio button's.
@@ -102,4 +104,6 @@ class KSurfacePage : public KPropertyPage {
 
   // Every control of the four parameter groups, for enabling them together.
   std::vector<KControl*> editors_;
+  // The list's buttons following their actions' enabled state.
+  std::vector<std::unique_ptr<KActionEnabledLink>> buttonLinks_;
 };

@@ -375,39 +375,119 @@ TEST_F(KSettingsFileTest, APipeOrAFolderAtItsNameIsNotReadAndNeverBlocks) {
   Untouched(settings);
 }
 
-// Every byte of what is written can stand in an XML document: control
-// characters (raw in a file, as character references, or set by the
-// program) and the two non-characters are dropped from the values.
-TEST_F(KSettingsFileTest, ValuesLoseWhatXmlCannotHoldOnReadingAndWriting) {
+// A file's own values lose what an XML document cannot hold: control
+// characters and the two non-characters raw in the file, and character
+// references to characters XML cannot hold (a surrogate, beyond U+10FFFF,
+// a null, none at all), which would otherwise come in as bytes that are no
+// UTF-8 or end the value there. The rest of each value, and every other
+// value, stays as it is; what is written then is well-formed UTF-8.
+TEST_F(KSettingsFileTest, AFileLosesWhatXmlCannotHoldAndNothingElse) {
   WriteFile(path_,
             "<Ombrisk3D><Reopen Name=\"Reopen0\" Value=\"/a&#1;\x02"
             "b.omb\"/>"
+            "<Reopen Name=\"Reopen1\" Value=\"/s&#xD800;u&#xDBFF;&#xDFFF;r.omb\"/>"
+            "<Reopen Name=\"Reopen2\" Value=\"/n&#0;u&#x;l&#;l&#x110000;&#99999999999;.omb\"/>"
+            "<Reopen Name=\"Reopen3\" Value=\"/caf&#xE9;&#x1F600;&#x10FFFF;&#12a;.omb\"/>"
             "<Options OpenSaveDirectory=\"\x01\x02/open/\x1F\" "
-            "PublishDirectory=\"/p\xEF\xBF\xBFub/\"/></Ombrisk3D>");
+            "PublishDirectory=\"/p\xEF\xBF\xBFub&#xFFFE;/\"/></Ombrisk3D>");
   KSettings settings = Fresh();
   ASSERT_TRUE(file_.Load(path_, settings));
   EXPECT_EQ(settings.recent[0], "/ab.omb");
+  EXPECT_EQ(settings.recent[1], "/sur.omb");
+  EXPECT_EQ(settings.recent[2], "/null.omb");
+  EXPECT_EQ(settings.recent[3], "/caf\xC3\xA9\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF&#12a;.omb");
   EXPECT_EQ(settings.openSaveDirectory, "/open/");
   EXPECT_EQ(settings.publishDirectory, "/pub/");
 
-  settings.recent[1] = std::string(
-      "/c\x07\x00"
-      "d.omb",
-      10);
-  settings.publishDirectory =
-      "/tab\tand\x1B"
-      "[1m/";
   const std::string text = file_.Text(settings);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    EXPECT_TRUE(b >= 0x20 || b == '\t' || b == '\n' || b == '\r') << "byte " << i;
-  }
-  EXPECT_EQ(text.find("\xEF\xBF\xBF"), std::string::npos);
-  EXPECT_EQ(text.find("&#"), std::string::npos);
+  EXPECT_EQ(text.find("Bytes="), std::string::npos) << "every value stands as it is";
   KSettings back = Fresh();
   ASSERT_TRUE(file_.Parse(text.data(), text.size(), back));
-  EXPECT_EQ(back.recent[1], "/cd.omb");
-  EXPECT_EQ(back.publishDirectory, "/tab\tand[1m/");
+  EXPECT_EQ(back.recent, settings.recent);
+  EXPECT_EQ(back.publishDirectory, settings.publishDirectory);
+}
+
+// An older file's path in Windows-1252 is decoded alone: the other values,
+// real UTF-8, keep their bytes.
+TEST_F(KSettingsFileTest, OneValueInAnotherEncodingChangesNoOther) {
+  WriteFile(path_,
+            "<Ombrisk3D><Reopen Name=\"Reopen0\" Value=\"/caf\xC3\xA9/a.omb\"/>"
+            "<Reopen Name=\"Reopen1\" Value=\"C:\\caf\xE9.omb\"/>"
+            "<Options PublishDirectory=\"/\xE2\x82\xAC/\"/></Ombrisk3D>");
+  KSettings settings = Fresh();
+  ASSERT_TRUE(file_.Load(path_, settings));
+  EXPECT_EQ(settings.recent[0], "/caf\xC3\xA9/a.omb");
+  EXPECT_EQ(settings.recent[1], "C:\\caf\xC3\xA9.omb");
+  EXPECT_EQ(settings.publishDirectory, "/\xE2\x82\xAC/");
+}
+
+bool IsValidUtf8Text(const std::string& text) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t length = b < 0x80                 ? 1
+                         : b >= 0xC2 && b <= 0xDF ? 2
+                         : b >= 0xE0 && b <= 0xEF ? 3
+                         : b >= 0xF0 && b <= 0xF4 ? 4
+                                                  : 0;
+    if (length == 0 || text.size() - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    if (length == 3 && ((b == 0xE0 && static_cast<unsigned char>(text[i + 1]) < 0xA0) ||
+                        (b == 0xED && static_cast<unsigned char>(text[i + 1]) >= 0xA0)))
+      return false;
+    if (length == 4 && ((b == 0xF0 && static_cast<unsigned char>(text[i + 1]) < 0x90) ||
+                        (b == 0xF4 && static_cast<unsigned char>(text[i + 1]) >= 0x90)))
+      return false;
+    i += length;
+  }
+  return true;
+}
+
+// Whatever the program hands in (a path from an old disk in Latin-1, bytes
+// that are no UTF-8 at all, control characters, tabs and line ends), the
+// file is well-formed XML in UTF-8 that xmllint takes, and the next start
+// reads every value back byte for byte and writes the same file again.
+TEST_F(KSettingsFileTest, AnyValueComesBackByteForByteFromAWellFormedFile) {
+  KSettings settings = Changed();
+  settings.recent = {"/x/caf\xE9/sc\xE8ne.omb",  // Latin-1
+                     std::string("/c\x07\x00\x7F"
+                                 "d\x1B[1m.omb",
+                                 14),                     // control characters
+                     "/t\tn\nr\r/%41%/\xEF\xBF\xBD.omb",  // tabs, '%', U+FFFD
+                     "/\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80\xEF\xBF\xBE\x80\xE2\x82"};
+  settings.publishDirectory = "/pub/\xFF\xFE/";
+  settings.openSaveDirectory = "/open/caf\xC3\xA9/";  // UTF-8 stands as it is
+  ASSERT_TRUE(file_.Save(path_, settings));
+  const std::string text = ReadFile(path_);
+  EXPECT_TRUE(IsValidUtf8Text(text)) << text;
+  EXPECT_NE(text.find("OpenSaveDirectory=\"/open/caf\xC3\xA9/\""), std::string::npos);
+  EXPECT_EQ(text.find("OpenSaveDirectoryBytes"), std::string::npos);
+  EXPECT_NE(text.find("Value=\"/x/caf\xEF\xBF\xBD/sc\xEF\xBF\xBDne.omb\" "
+                      "ValueBytes=\"/x/caf%E9/sc%E8ne.omb\""),
+            std::string::npos)
+      << text;
+  if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+    EXPECT_EQ(std::system(("xmllint --noout --nonet '" + path_ + "'").c_str()), 0) << text;
+  } else {
+    ADD_FAILURE() << "xmllint is not installed (tools/setup.sh installs libxml2-utils)";
+  }
+
+  KSettings back = Fresh();
+  ASSERT_TRUE(file_.Load(path_, back));
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(back.recent[i], settings.recent[i]) << i;
+  EXPECT_EQ(back.publishDirectory, settings.publishDirectory);
+  EXPECT_EQ(back.openSaveDirectory, settings.openSaveDirectory);
+  ASSERT_TRUE(file_.Save(path_, back));
+  EXPECT_EQ(ReadFile(path_), text) << "the second start writes the same file";
+
+  // A value edited by hand wins over the bytes it leaves behind.
+  std::string edited = text;
+  const std::string shown = "Value=\"/x/caf\xEF\xBF\xBD/sc\xEF\xBF\xBDne.omb\"";
+  edited.replace(edited.find(shown), shown.size(), "Value=\"/x/new.omb\"");
+  KSettings hand = Fresh();
+  ASSERT_TRUE(file_.Parse(edited.data(), edited.size(), hand));
+  EXPECT_EQ(hand.recent[0], "/x/new.omb");
+  EXPECT_EQ(hand.recent[1], settings.recent[1]);
 }
 
 // A number the Options dialog could not have given comes in within its

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -251,6 +253,50 @@ TEST_F(ActionWindow, SuspendedShortcutsLeaveTheKeysToTheTextField) {
   Press(Qt::Key_S);
   EXPECT_EQ(fired_.back(), "actionSnap");
   EXPECT_EQ(edit_->text(), "s");
+}
+
+// Counts the focus leaving a widget.
+class FocusOutCount : public QObject {
+ public:
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::FocusOut) ++count;
+    return false;
+  }
+};
+
+// Of the keys with Ctrl, a text field keeps those it uses (copy); the others
+// run their commands even while the shortcuts are suspended for the field,
+// whose entry ends first: its focus goes and comes back.
+TEST_F(ActionWindow, KeysWithCtrlAreTheFieldsOrElseTheirCommandsWhileSuspended) {
+  Add("actionCopyKeyframeValues", Ctrl | 'C');
+  Add("actionSave", Ctrl | 'S');
+  Add("actionSnap", 'S');
+  KShortcutSuspension& suspension = KShortcutSuspension::Instance();
+  suspension.RegisterActionLists(edit_);
+  FocusOutCount outs;
+  edit_->installEventFilter(&outs);
+  edit_->setText("abc");
+  edit_->selectAll();
+  {
+    KSuspendedShortcuts typing(suspension);
+    Press(Qt::Key_C, Qt::ControlModifier);
+    Press(Qt::Key_S);
+    EXPECT_EQ(outs.count, 0);
+    Press(Qt::Key_S, Qt::ControlModifier);
+  }
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "abc");
+  EXPECT_EQ(edit_->text(), "s");
+  EXPECT_EQ(fired_, std::vector<std::string>({"actionSave"}));
+  EXPECT_EQ(outs.count, 1);
+  EXPECT_TRUE(edit_->hasFocus());
+  // Without a field, Ctrl+C is the command's.
+  button_->setFocus();
+  Press(Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(fired_.back(), "actionCopyKeyframeValues");
+  edit_->removeEventFilter(&outs);
 }
 
 TEST_F(ActionWindow, LinksEndWithEitherSide) {

@@ -369,8 +369,10 @@ TEST(KFrameModeler, TheKeyEditorLetsGoOfAKeyThatIsGone) {
     t.DoubleClick(t.Cell(2, 20));
     ASSERT_TRUE(editor->isVisible()) << how;
     EXPECT_TRUE(editor->HasTarget());
+    const int open = suspension.Depth();
+    EXPECT_GT(open, base);
     t.DoubleClick(t.Cell(2, 20));  // opened again while open
-    EXPECT_EQ(suspension.Depth(), base + 1);
+    EXPECT_EQ(suspension.Depth(), open);
 
     std::unique_ptr<KHistory> otherHistory;
     std::unique_ptr<KScene> other;

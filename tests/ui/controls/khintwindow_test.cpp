@@ -2,16 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <string>
 #include <vector>
 
 #include "support/glharness.h"
 #include "ui/controls/controlwindow.h"
 #include "ui/controls/kbutton.h"
+#include "ui/controls/kinneredit.h"
 #include "ui/controls/kpalette.h"
 
 namespace {
+
+// Whether the window takes the keyboard (a tool window counts as active
+// whenever its parent is, so Qt's own wait cannot tell).
+bool HasTheKeyboard(const QWidget* window) {
+  return QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == window->windowHandle(); });
+}
 
 TEST(KHintWindow, PlacementBesideThePointAndBelowTheParent) {
   OMBRISK_NEED_DISPLAY();
@@ -51,7 +60,7 @@ TEST(KHintWindow, PlacementBesideThePointAndBelowTheParent) {
             QPoint(1300, 10));
 }
 
-TEST(KHintWindow, OpensWithoutTakingTheActivationAndHidesOnce) {
+TEST(KHintWindow, OpensWithTheKeyboardAndHidesOnce) {
   OMBRISK_NEED_DISPLAY();
   auto window = ShowControlWindow(400, 300);
   auto* anchor = new KButton(window.get());
@@ -71,8 +80,9 @@ TEST(KHintWindow, OpensWithoutTakingTheActivationAndHidesOnce) {
   EXPECT_TRUE(popup->isVisible());
   EXPECT_TRUE(popup->isWindow());
   EXPECT_EQ(popup->pos(), anchor->mapToGlobal(QPoint(0, 26)));
-  EXPECT_EQ(QApplication::activeWindow(), window.get());  // the main window stays active
-  EXPECT_EQ(popup->focusWidget(), second);                // the first tab stop
+  // It takes the keyboard, at its first tab stop.
+  EXPECT_TRUE(HasTheKeyboard(popup));
+  EXPECT_EQ(QApplication::focusWidget(), second);
   // A click elsewhere in the program hides it, once.
   QTest::mouseClick(window.get(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 250));
   QApplication::processEvents();
@@ -80,6 +90,8 @@ TEST(KHintWindow, OpensWithoutTakingTheActivationAndHidesOnce) {
   EXPECT_EQ(hides, 1);
   popup->HideWindow();
   EXPECT_EQ(hides, 1);
+  // The window it belongs to has the keyboard again.
+  EXPECT_TRUE(HasTheKeyboard(window.get()));
   // A click inside it keeps it open.
   popup->ShowAt(5, 5);
   QApplication::processEvents();
@@ -123,6 +135,68 @@ TEST(KHintWindow, AnotherWindowTakingTheActivationHidesItAndEmptyContentFocusesI
   QApplication::processEvents();
   EXPECT_FALSE(popup->isVisible());
   EXPECT_EQ(hides, 1);
+}
+
+// The pop-up's keys: its first text field takes the keyboard with its text
+// selected, Esc closes it from any of its controls, and Enter runs its own
+// command once the focused control has had the key; a pop-up opened from
+// its content has its own Esc.
+TEST(KHintWindow, TheFirstFieldHasTheKeyboardEscClosesAndEnterApplies) {
+  OMBRISK_NEED_DISPLAY();
+  auto window = ShowControlWindow(400, 300);
+  auto* popup = new KHintWindow(window.get());
+  popup->setGeometry(0, 0, 300, 120);
+  auto* button = new KButton(popup);  // a tab stop before the field
+  auto* hidden = new KInnerEdit(popup);
+  hidden->hide();
+  auto* readOnly = new KInnerEdit(popup);
+  readOnly->setReadOnly(true);
+  auto* holder = new KControl(popup);  // the field inside another control
+  holder->setGeometry(10, 40, 200, 30);
+  auto* field = new KInnerEdit(holder);
+  field->setGeometry(5, 5, 150, 18);
+  field->SetTextQuietly("Box 1");
+  std::vector<std::string> order;
+  field->OnKeyPress = [&](QChar& c) {
+    if (c.unicode() == 13) order.push_back("field");
+    return true;
+  };
+  popup->OnApply = [&](KControl*) { order.push_back("apply " + field->text().toStdString()); };
+  int hides = 0;
+  popup->OnHide = [&](KControl*) { ++hides; };
+
+  popup->ShowAt(10, 10);
+  ASSERT_TRUE(HasTheKeyboard(popup));
+  EXPECT_EQ(QApplication::focusWidget(), field);
+  EXPECT_EQ(field->selectedText().toStdString(), "Box 1");
+  QTest::keyClicks(field, "Crate");
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_EQ(order, (std::vector<std::string>{"field", "apply Crate"}));
+  EXPECT_TRUE(popup->isVisible());  // the command decides whether it closes
+
+  // Esc on a button of it closes it, once, and the window it belongs to
+  // has the keyboard again.
+  button->setFocus();
+  QTest::keyClick(button, Qt::Key_Escape);
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_EQ(hides, 1);
+  EXPECT_TRUE(HasTheKeyboard(window.get()));
+
+  // Esc in a pop-up of its content closes that one only.
+  popup->ShowAt(10, 10);
+  ASSERT_TRUE(HasTheKeyboard(popup));
+  auto* inner = new KHintWindow(holder);
+  inner->setGeometry(0, 0, 60, 40);
+  auto* innerButton = new KButton(inner);
+  inner->ShowAt(0, 30);
+  ASSERT_TRUE(HasTheKeyboard(inner));
+  EXPECT_EQ(QApplication::focusWidget(), innerButton);
+  QTest::keyClick(innerButton, Qt::Key_Escape);
+  EXPECT_FALSE(inner->isVisible());
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_EQ(hides, 1);
+  EXPECT_TRUE(HasTheKeyboard(popup));
+  popup->HideWindow();
 }
 
 }  // namespace

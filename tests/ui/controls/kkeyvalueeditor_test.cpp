@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
 #include <QTest>
 #include <memory>
+#include <vector>
 
 #include "core/keasing.h"
 #include "platform/kshortcutsuspension.h"
@@ -43,13 +46,13 @@ struct EditorWindow : TimelineScene {
     QApplication::processEvents();
     return opened;
   }
-  // The pop-up opens without taking the activation; a click into it
-  // would give it, which the test does by hand.
+  // The pop-up takes the keyboard when it opens.
+  bool HasKeyboard() const {
+    return QTest::qWaitFor(
+        [&] { return QGuiApplication::focusWindow() == editor->windowHandle(); });
+  }
   void Type(KFloatSpinEdit* edit, const QString& text) const {
-    QWidget* popup = edit->window();
-    popup->activateWindow();
-    for (int i = 0; i < 100 && !popup->isActiveWindow(); ++i) QTest::qWait(10);
-    EXPECT_TRUE(popup->isActiveWindow());
+    EXPECT_TRUE(HasKeyboard());
     edit->Edit()->setFocus(Qt::MouseFocusReason);
     edit->Edit()->selectAll();
     QTest::keyClicks(edit->Edit(), text);
@@ -112,6 +115,64 @@ TEST(KKeyValueEditor, TypingAndLeavingIsOneUndoStep) {
   EXPECT_GE(w.changes, 1);
   ASSERT_TRUE(w.history->Undo());
   EXPECT_EQ(w.Bytes(), before);
+}
+
+// The keyboard: X has it when the editor opens, with its value selected;
+// Enter commits the value typed as one undo step and closes the editor; Esc
+// closes it and keeps what was applied before.
+TEST(KKeyValueEditor, EnterAppliesAndClosesAndEscCloses) {
+  OMBRISK_NEED_DISPLAY();
+  EditorWindow w;
+  const std::string before = w.Bytes();
+  ASSERT_TRUE(w.Open(Rows::TrackRowPosition));
+  ASSERT_TRUE(w.HasKeyboard());
+  KInnerEdit* x = w.editor->ValueEdit(0)->Edit();
+  EXPECT_EQ(QApplication::focusWidget(), x);
+  EXPECT_EQ(x->selectedText(), KFloatSpinEdit::Format(1));
+  QTest::keyClicks(x, "2.5");
+  QTest::keyClick(x, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_FALSE(w.editor->isVisible());
+  EXPECT_EQ(w.box->PositionSpline->GetValueAtFrame(10), KPoint(2.5f, 2, 3));
+  EXPECT_EQ(w.history->GetUndoCount(), 1u);
+
+  ASSERT_TRUE(w.Open(Rows::TrackRowPosition));
+  ASSERT_TRUE(w.HasKeyboard());
+  KInnerEdit* y = w.editor->ValueEdit(1)->Edit();
+  y->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(y, "7");
+  QTest::keyClick(y, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_FALSE(w.editor->isVisible());
+  EXPECT_EQ(w.box->PositionSpline->GetValueAtFrame(10), KPoint(2.5f, 2, 3));
+  EXPECT_EQ(w.history->GetUndoCount(), 1u);
+  ASSERT_TRUE(w.history->Undo());
+  EXPECT_EQ(w.Bytes(), before);
+}
+
+// Every caption of the editor shows whole in the program's font, inside
+// its box.
+TEST(KKeyValueEditor, TheCaptionsShowWhole) {
+  OMBRISK_NEED_DISPLAY();
+  EditorWindow w;
+  std::vector<KFloatSpinEdit*> edits;
+  for (int i = 0; i < 3; ++i) edits.push_back(w.editor->ValueEdit(i));
+  for (int i = 0; i < 3; ++i) edits.push_back(w.editor->ParamEdit(i));
+  for (KFloatSpinEdit* edit : edits) {
+    const KControl::CaptionPlace place = edit->CaptionLayout();
+    EXPECT_TRUE(place.room.contains(place.cell)) << edit->Caption().toStdString();
+    EXPECT_GE(place.cell.left(), 0) << edit->Caption().toStdString();
+    const QWidget* box = edit->parentWidget();
+    EXPECT_LE(edit->x() + edit->width(), box->width()) << edit->Caption().toStdString();
+    EXPECT_LE(box->x() + box->width(), w.editor->width()) << edit->Caption().toStdString();
+  }
+  // With the three parameters of a bounce shown, for a person to look at.
+  ASSERT_TRUE(w.Open(Rows::TrackRowPosition));
+  EditorWindow::Choose(w.editor->Easing(), 5);  // "Bounce out"
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(w.editor->ParamEdit(i)->isVisible());
+  const QString folder = QString(OMBRISK_SOURCE_DIR) + "/build/artifacts";
+  ASSERT_TRUE(QDir().mkpath(folder));
+  EXPECT_TRUE(w.editor->grab().toImage().save(folder + "/ui_keyvalueeditor.png", "PNG"));
 }
 
 TEST(KKeyValueEditor, EasingChoiceSetsDefaultsRangesAndCurve) {
@@ -193,10 +254,12 @@ TEST(KKeyValueEditor, ShortcutsComeBackAfterOpeningTwice) {
   EditorWindow w;
   KShortcutSuspension& suspension = KShortcutSuspension::Instance();
   const int base = suspension.Depth();
+  // Once an opening, besides the field that has the focus.
   ASSERT_TRUE(w.Open(Rows::TrackRowPosition));
-  EXPECT_EQ(suspension.Depth(), base + 1);
+  const int open = suspension.Depth();
+  EXPECT_GT(open, base);
   ASSERT_TRUE(w.Open(Rows::TrackRowScale));
-  EXPECT_EQ(suspension.Depth(), base + 1);
+  EXPECT_EQ(suspension.Depth(), open);
   w.editor->HideWindow();
   EXPECT_EQ(suspension.Depth(), base);
   // Hidden any other way, or freed while open, it gives them back too.

@@ -34,12 +34,15 @@ constexpr std::uint32_t RgbColor(int r, int g, int b) {
          (static_cast<std::uint32_t>(b) << 16);
 }
 
-void WheelOver(QWidget* control, int notches) {
+// One wheel event of the delta (120 a notch, forward positive).
+void WheelBy(QWidget* control, int delta) {
   const QPointF at(10, 10);
-  QWheelEvent event(at, control->mapToGlobal(at), QPoint(), QPoint(0, notches * 120), Qt::NoButton,
+  QWheelEvent event(at, control->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
                     Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(control, &event);
 }
+
+void WheelOver(QWidget* control, int notches) { WheelBy(control, notches * 120); }
 
 void Send(QWidget* control, QEvent::Type type, QPoint p, Qt::MouseButton button,
           Qt::MouseButtons held, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -141,6 +144,46 @@ TEST(KShapeModeler, ZoomLevelsAndSteps) {
     EXPECT_EQ(editor.modeler->Step(), c.step) << c.notches.front();
     EXPECT_EQ(editor.modeler->GridSpacing(), 1000 / c.step);
   }
+}
+
+TEST(KShapeModeler, TheSmallTurnsOfATouchpadAddUpToNotches) {
+  OMBRISK_NEED_DISPLAY();
+  struct Case {
+    const char* name;
+    int delta;  // of every event
+    int events;
+    int level;
+    int step;
+  };
+  const Case cases[] = {
+      {"three quarters of a notch", 30, 3, 14, 4},
+      {"a notch in quarters", 30, 4, 13, 4},
+      // Seven notches in quarters are a step of the table, as seven
+      // notches are.
+      {"seven notches in quarters", 30, 28, 7, 2},
+      {"seven notches in eighths, out", -15, 56, 21, 5},
+      {"less than a notch in tiny turns", 1, 119, 14, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor editor;
+    for (int i = 0; i < c.events; ++i) WheelBy(editor.modeler, c.delta);
+    EXPECT_EQ(editor.modeler->ZoomLevel(), c.level);
+    EXPECT_EQ(editor.modeler->Step(), c.step);
+  }
+  // What is turned back is taken off what was turned: 90 forward and 90
+  // back leave the level, and the next 120 back is one notch out.
+  Editor editor;
+  KShapeModeler* m = editor.modeler;
+  WheelBy(m, 90);
+  WheelBy(m, -90);
+  EXPECT_EQ(m->ZoomLevel(), 14);
+  for (int i = 0; i < 4; ++i) WheelBy(m, -30);
+  EXPECT_EQ(m->ZoomLevel(), 15);
+  // Parts of notches and whole ones mix: 60, then a notch and a half.
+  WheelBy(m, 60);
+  WheelBy(m, 180);
+  EXPECT_EQ(m->ZoomLevel(), 13);
 }
 
 TEST(KShapeModeler, TheViewCentreStaysThroughZoomAndResize) {

@@ -170,44 +170,52 @@ TEST(TfrmTextureManager, AddReplaceRemoveAndABadFile) {
 }
 
 // A typed name shows in the list at every key and becomes one undo step
-// when the field is left, also when Esc closes the dialog at once; the
-// publish flag is a step of its own.
-TEST(TfrmTextureManager, RenameIsLiveAndCommittedOnceEvenOnEsc) {
+// when the field is left, also when Esc closes the dialog at once or Enter
+// presses its Ok; the publish flag is a step of its own.
+TEST(TfrmTextureManager, RenameIsLiveAndCommittedOnceEvenOnEscOrEnter) {
   OMBRISK_NEED_DISPLAY();
-  TextureFiles files;
-  KHistory history;
-  KScene scene(&history);
-  std::string error, information;
-  KTexture* texture = scene.CreateTexture(files.Path("photo.jpg"), error, information);
-  ASSERT_NE(texture, nullptr) << error;
-  const std::size_t steps = history.GetUndoCount();
-  TfrmTextureManager form;
-  const int result = RunModal(
-      form,
-      [&] {
-        form.SetScene(&scene);
-        return form.ShowModal();
-      },
-      [&] {
-        Click(form.cbAlwaysPublish);
-        EXPECT_TRUE(texture->Parameters.AlwaysPublish);
-        EXPECT_EQ(history.GetUndoCount(), steps + 1);
-        form.edtTextureName->setFocus();
-        form.edtTextureName->selectAll();
-        QTest::keyClicks(form.edtTextureName, "Bri");
-        EXPECT_EQ(Captions(form.lstTextures), (std::vector<std::string>{"Bri"}));
-        QTest::keyClicks(form.edtTextureName, "ck");
-        EXPECT_EQ(Captions(form.lstTextures), (std::vector<std::string>{"Brick"}));
-        EXPECT_EQ(history.GetUndoCount(), steps + 1);
-        QTest::keyClick(form.edtTextureName, Qt::Key_Escape);
-      });
-  EXPECT_EQ(result, KModalForm::Cancel);
-  EXPECT_EQ(texture->Parameters.Name, "Brick");
-  EXPECT_EQ(history.GetUndoCount(), steps + 2);
-  history.Undo();
-  EXPECT_EQ(texture->Parameters.Name, "photo");
-  history.Undo();
-  EXPECT_FALSE(texture->Parameters.AlwaysPublish);
+  struct Way {
+    Qt::Key key;
+    int result;
+  };
+  for (const Way& way :
+       {Way{Qt::Key_Escape, KModalForm::Cancel}, Way{Qt::Key_Return, KModalForm::Ok}}) {
+    SCOPED_TRACE(way.key);
+    TextureFiles files;
+    KHistory history;
+    KScene scene(&history);
+    std::string error, information;
+    KTexture* texture = scene.CreateTexture(files.Path("photo.jpg"), error, information);
+    ASSERT_NE(texture, nullptr) << error;
+    const std::size_t steps = history.GetUndoCount();
+    TfrmTextureManager form;
+    const int result = RunModal(
+        form,
+        [&] {
+          form.SetScene(&scene);
+          return form.ShowModal();
+        },
+        [&] {
+          Click(form.cbAlwaysPublish);
+          EXPECT_TRUE(texture->Parameters.AlwaysPublish);
+          EXPECT_EQ(history.GetUndoCount(), steps + 1);
+          form.edtTextureName->setFocus();
+          form.edtTextureName->selectAll();
+          QTest::keyClicks(form.edtTextureName, "Bri");
+          EXPECT_EQ(Captions(form.lstTextures), (std::vector<std::string>{"Bri"}));
+          QTest::keyClicks(form.edtTextureName, "ck");
+          EXPECT_EQ(Captions(form.lstTextures), (std::vector<std::string>{"Brick"}));
+          EXPECT_EQ(history.GetUndoCount(), steps + 1);
+          QTest::keyClick(form.edtTextureName, way.key);
+        });
+    EXPECT_EQ(result, way.result);
+    EXPECT_EQ(texture->Parameters.Name, "Brick");
+    EXPECT_EQ(history.GetUndoCount(), steps + 2);
+    history.Undo();
+    EXPECT_EQ(texture->Parameters.Name, "photo");
+    history.Undo();
+    EXPECT_FALSE(texture->Parameters.AlwaysPublish);
+  }
 }
 
 }  // namespace

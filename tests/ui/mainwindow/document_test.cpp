@@ -6,13 +6,18 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "core/krotate.h"
@@ -99,6 +104,52 @@ TEST_F(DocumentTest, TheRecentItemsShowOnlyTheNamedSlots) {
   EXPECT_EQ(window->Documents().ReopenItems()[1]->text().toStdString(), "/docs/R&&D.omb");
 }
 
+// A long path is shortened in its middle, so that the "Reopen" menu stays
+// beside the File menu; the document's name stays whole while it can, the
+// tool tip shows the path whole, and the item opens it.
+TEST_F(DocumentTest, ALongRecentPathIsShortenedInItsMiddle) {
+  QString deep = QString::fromStdString(Home()) + "/projects";
+  for (int i = 0; i < 30; ++i) deep += QStringLiteral("/folder %1").arg(i);
+  ASSERT_TRUE(QDir().mkpath(deep));
+  window->Host().Action("actionCreateBox")->Execute();
+  ASSERT_TRUE(Scene().SaveAs((deep + "/scene.omb").toStdString()));
+  Action("actionNew").Execute();
+  const QString longName = QString(150, 'n') + ".omb";
+  const QString paths[] = {deep + "/scene.omb", deep + "/" + longName, "/docs/short.omb"};
+  window->Documents().RecentFiles() = {};
+  for (const QString& path : paths) window->Documents().AddRecentFile(path.toStdString());
+  QMenu* menu = window->Documents().ReopenMenu();
+  const QFontMetrics metrics(menu->font());
+  const auto item = [&](int i) { return window->Documents().ReopenItems()[i]; };
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const QString path = paths[2 - i];
+    EXPECT_LE(metrics.horizontalAdvance(item(i)->text()), KDocumentCommands::ReopenItemWidth);
+    EXPECT_EQ(item(i)->toolTip(), path);
+  }
+  EXPECT_EQ(item(0)->text(), "/docs/short.omb");
+  // The name kept, the folders cut in their middle, from the root on.
+  const QString shortened = item(2)->text();
+  EXPECT_TRUE(shortened.endsWith("/folder 29/scene.omb")) << shortened.toStdString();
+  EXPECT_TRUE(shortened.startsWith(QString::fromStdString(Home()).left(10)))
+      << shortened.toStdString();
+  EXPECT_TRUE(shortened.contains(QChar(0x2026))) << shortened.toStdString();
+  // A name too long for half the room is cut too: both ends stay.
+  EXPECT_TRUE(item(1)->text().endsWith("nnn.omb"));
+  EXPECT_TRUE(item(1)->text().startsWith(QString::fromStdString(Home()).left(10)));
+  EXPECT_TRUE(item(1)->text().contains(QChar(0x2026)));
+  // The menu is as wide as its shortened items, far from the screen's
+  // width.
+  EXPECT_LT(menu->sizeHint().width(), KDocumentCommands::ReopenItemWidth + 120);
+  EXPECT_TRUE(menu->toolTipsVisible());
+
+  // The shortened item opens the document at its whole path.
+  item(2)->trigger();
+  EXPECT_EQ(Scene().GetPath(), paths[0].toStdString());
+  EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
+  EXPECT_TRUE(prompter.asked.empty());
+}
+
 // The question before a changed scene goes, answered in every way, through
 // Open (whose own dialog opens the other document when the question lets it).
 TEST_F(DocumentTest, TheSaveQuestionGuardsOpen) {
@@ -171,15 +222,38 @@ TEST_F(DocumentTest, TheSaveQuestionGuardsOpen) {
   EXPECT_EQ(Scene().GetPath(), other);
 }
 
-// A document cut short fails after its reader has made objects in the new
-// scene: none of that may reach the shared history, and the old scene, its
-// history and the recent list stay as they were.
+// Where the chunk of the id begins in a document's bytes, past the header;
+// npos when there is none.
+std::size_t ChunkAt(const std::string& bytes, std::uint32_t id) {
+  const auto word = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+  };
+  for (std::size_t at = 8; at + 8 <= bytes.size(); at += 8 + word(at + 4))
+    if (word(at) == id) return at;
+  return std::string::npos;
+}
+
+// A document cut short, or damaged, fails after its reader has made objects
+// in the new scene: none of that may reach the shared history, and the old
+// scene, its history and the recent list stay as they were. The box says
+// what is wrong with the file in the user's words, then the file's name.
 TEST_F(DocumentTest, AFailedOpenKeepsTheSceneItsHistoryAndTheRecentList) {
   const std::string whole = SavedDocument("whole.omb");
   const std::string bytes = ReadBytes(whole);
   const std::string cut = Home() + "/cut.omb";
   std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() - 7);
+  // The first record inside the meshes' chunk claims more than the chunk.
+  const std::size_t meshes = ChunkAt(bytes, 0x5000);
+  ASSERT_NE(meshes, std::string::npos);
+  std::string damagedBytes = bytes;
+  damagedBytes.replace(meshes + 12, 4, "\xF0\xFF\xFF\x7F");
+  const std::string damaged = Home() + "/damaged.omb";
+  std::ofstream(damaged, std::ios::binary) << damagedBytes;
   const std::string missing = Home() + "/gone.omb";
+  const std::string other = Home() + "/notes.omb";
+  std::ofstream(other, std::ios::binary) << "a few lines of notes, saved under the wrong name";
 
   Action("actionNew").Execute();
   window->Host().Action("actionCreateSphere")->Execute();
@@ -189,24 +263,28 @@ TEST_F(DocumentTest, AFailedOpenKeepsTheSceneItsHistoryAndTheRecentList) {
   const std::size_t undo = window->Host().History()->GetUndoCount();
   ASSERT_EQ(undo, 2u);
 
-  for (const std::string& path : {cut, missing}) {
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {cut, "The file ends before its data: it stops after " + std::to_string(bytes.size() - 7) +
+                " bytes, in the middle of its views."},
+      {damaged, "The file is damaged at byte " + std::to_string(meshes) + ", in its meshes."},
+      {missing, "The file cannot be opened: No such file or directory."},
+      {other, "The file is not an Ombrisk 3D document."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
     prompter.asked.clear();
     prompter.Answer(KPrompter::Ok);
-    EXPECT_FALSE(window->Documents().OpenScene(path)) << path;
+    EXPECT_FALSE(window->Documents().OpenScene(c.path));
     ASSERT_EQ(prompter.asked.size(), 1u);
-    // The message, the file and why it could not be read.
-    const QStringList lines = QString::fromStdString(prompter.asked[0].message.text).split('\n');
-    ASSERT_EQ(lines.size(), 3) << prompter.asked[0].message.text;
-    EXPECT_EQ(lines[0], "Error during file load...");
-    EXPECT_EQ(lines[1].toStdString(), path);
-    if (path == missing) {
-      EXPECT_EQ(lines[2].toStdString(),
-                "KScene::Load Can not open file '" + missing + "': No such file or directory");
-    } else {
-      EXPECT_TRUE(lines[2].startsWith("KScene::Load")) << lines[2].toStdString();
-    }
+    EXPECT_EQ(prompter.asked[0].message.text,
+              "Error during file load...\n" + c.reason + "\n" + c.path);
+    EXPECT_EQ(prompter.asked[0].message.icon, KPrompter::Icon::Error);
     EXPECT_EQ(window->Host().Scene(), before);
-    EXPECT_EQ(window->Host().History()->GetUndoCount(), undo) << path;
+    EXPECT_EQ(window->Host().History()->GetUndoCount(), undo);
     EXPECT_TRUE(Scene().IsModified());
     EXPECT_EQ(window->Documents().RecentFiles(), (Recent{missing, "b", "c", ""}));
   }
@@ -258,6 +336,67 @@ TEST_F(DocumentTest, ALongOpenShowsItsProgressAndCancelKeepsTheScene) {
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// Save does the same from the File menu (a click on its item) and from
+// Ctrl+S: a scene without a file asks for its name, and a cancelled dialog
+// writes nothing; a scene with a file is written there without a question.
+TEST_F(DocumentTest, SaveFromTheMenuAndFromCtrlSAlike) {
+  QMenu* file = window->menuBar()->actions()[0]->menu();
+  QAction* save = nullptr;
+  for (QAction* item : file->actions())
+    if (item->text().startsWith("Save\t")) save = item;
+  ASSERT_NE(save, nullptr);
+  const auto clickInMenu = [&] {
+    file->popup(window->mapToGlobal(QPoint(0, 20)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    const QPoint at = file->actionGeometry(save).center();
+    QTest::mouseMove(file, at);
+    QTest::mouseClick(file, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    EXPECT_FALSE(file->isVisible());
+  };
+  const auto pressCtrlS = [&] {
+    window->Host().FocusActiveView();
+    QTest::keyClick(window->windowHandle(), Qt::Key_S, Qt::ControlModifier);
+    QApplication::processEvents();
+  };
+  const std::pair<const char*, std::function<void()>> ways[] = {{"menu", clickInMenu},
+                                                                {"ctrl-s", pressCtrlS}};
+  for (const auto& [way, run] : ways) {
+    SCOPED_TRACE(way);
+    Scene().ClearModified();
+    Action("actionNew").Execute();
+    window->Host().Action("actionCreateBox")->Execute();
+    EXPECT_TRUE(save->isEnabled());
+    prompter.asked.clear();
+    prompter.CancelFile();
+    run();
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_TRUE(prompter.asked[0].request.save);
+    EXPECT_EQ(prompter.asked[0].request.filter, "Ombrisk 3D files|*.omb");
+    EXPECT_TRUE(Scene().GetPath().empty());
+    EXPECT_TRUE(Scene().IsModified());
+
+    const std::string path = Home() + "/" + way + ".omb";
+    prompter.asked.clear();
+    prompter.ChooseFile(Home() + "/" + way + ".scene");  // saved as .omb
+    run();
+    EXPECT_EQ(prompter.asked.size(), 1u);
+    EXPECT_EQ(Scene().GetPath(), path);
+    EXPECT_FALSE(Scene().IsModified());
+    EXPECT_EQ(window->windowTitle().toStdString(), "Ombrisk3D by Quarnell - " + path);
+    EXPECT_EQ(window->Documents().RecentFiles()[0], path);
+    const std::string one = ReadBytes(path);
+    EXPECT_FALSE(one.empty());
+
+    window->Host().Action("actionCreateSphere")->Execute();
+    prompter.asked.clear();
+    run();
+    EXPECT_TRUE(prompter.asked.empty());
+    EXPECT_FALSE(Scene().IsModified());
+    EXPECT_GT(ReadBytes(path).size(), one.size());
+  }
+}
+
 TEST_F(DocumentTest, AFailedSaveKeepsTheOldDocumentAndTheScenesState) {
   std::filesystem::create_directories(Home() + "/locked");
   window->Host().Action("actionCreateBox")->Execute();
@@ -278,9 +417,9 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheOldDocumentAndTheScenesState) {
   Action("actionSave").Execute();
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].message.text,
-            "Error during file save...\n" + path +
-                "\nKScene::SaveAs Can not open file for writing: " + path +
-                ": the file is read-only; it is not replaced");
+            "Error during file save...\nThe file cannot be written: the file is read-only; it is "
+            "not replaced.\n" +
+                path);
   EXPECT_EQ(prompter.asked[0].message.icon, KPrompter::Icon::Error);
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_TRUE(Scene().IsModified());
@@ -335,21 +474,33 @@ TEST_F(DocumentTest, TheViewsCamerasTravelWithTheDocument) {
   EXPECT_EQ(window->Documents().RecentFiles()[0], path);
 }
 
-// The recent list is written on close and read by the next window.
+// The recent list is written on close and read by the next window, also a
+// document in a folder whose name is no UTF-8 (Latin-1, from an old disk),
+// which then opens again from the list.
 TEST_F(DocumentTest, TheRecentListOutlivesTheWindow) {
   const std::string path = SavedDocument("kept.omb");
+  std::filesystem::create_directory(Home() + "/caf\xE9");
+  const std::string latin1 = SavedDocument("caf\xE9/sc\xE8ne.omb");
   Action("actionNew").Execute();
   window->Documents().OpenCommandLineFile(path);
+  window->Documents().OpenCommandLineFile(latin1);
+  ASSERT_EQ(Scene().GetPath(), latin1);
   ASSERT_TRUE(window->close());
   window.reset();
 
   window = KProgram::CreateMainWindow();
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->Documents().RecentFiles(), (Recent{path, "", "", ""}));
-  EXPECT_TRUE(window->Documents().ReopenItems()[0]->isVisible());
-  EXPECT_FALSE(window->Documents().ReopenItems()[1]->isVisible());
-  window->Documents().ReopenExecute(0);
+  EXPECT_EQ(window->Documents().RecentFiles(), (Recent{latin1, path, "", ""}));
+  EXPECT_TRUE(window->Documents().ReopenItems()[1]->isVisible());
+  EXPECT_FALSE(window->Documents().ReopenItems()[2]->isVisible());
+  window->Documents().ReopenExecute(1);
   EXPECT_EQ(Scene().GetPath(), path);
+  window->Documents().ReopenExecute(1);
+  EXPECT_EQ(Scene().GetPath(), latin1);
+  EXPECT_EQ(Scene().Objects().Instances().size(), 4u);
+  EXPECT_TRUE(prompter.asked.empty()) << prompter.asked.front().message.text;
+  // The home's own removal goes through names of text, which this one is not.
+  std::filesystem::remove_all(Home() + "/caf\xE9");
 }
 
 TEST_F(DocumentTest, HelpHandsTheManualPageToTheDesktop) {
@@ -365,7 +516,12 @@ TEST_F(DocumentTest, ActivatingTheWindowOrTheProgramClosesThePopups) {
   window->Host().Action("actionCreateBox")->Execute();
   for (int way = 0; way < 2; ++way) {
     window->ObjectList().ShowRenamePopup();
-    ASSERT_TRUE(FindControl<KHintWindow>(*window, "wndRename")->isVisible()) << way;
+    auto* popup = FindControl<KHintWindow>(*window, "wndRename");
+    ASSERT_TRUE(popup->isVisible()) << way;
+    // Opened, it has the keyboard; what comes after is the user's.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      return QGuiApplication::focusWindow() == popup->windowHandle();
+    })) << way;
     if (way == 0) {
       window->activateWindow();
       QEvent activation(QEvent::ActivationChange);

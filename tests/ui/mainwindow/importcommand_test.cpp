@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,6 +29,7 @@
 #include "ui/controls/kimagetreeview.h"
 #include "ui/controls/kinneredit.h"
 #include "ui/controls/kobjectlist.h"
+#include "ui/controls/kpage.h"
 #include "ui/controls/kradiobutton.h"
 #include "ui/dialogs/modalrun.h"
 #include "ui/tfrmimportgeometry.h"
@@ -167,16 +170,46 @@ TEST_F(ImportCommandTest, OneFileOfEachFormatImportsAsOneStep) {
     AnswerOptionsDialog(window->Objects().ImportDialog(), true);
     Action("actionImportGeometry").Execute();
     EXPECT_GT(Scene().Objects().Instances().size(), instances);
-    // Each texture is a step of its own, before the import's. The wheel
-    // takes the picture that lies beside it.
+    // One step, its textures included. The wheel takes the picture that
+    // lies beside it.
     const std::size_t made = Scene().Objects().Textures().size() - textures;
     if (std::string(file) == "dae/car_wheel.dae") EXPECT_EQ(made, 1u);
-    EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 1 + made);
+    EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 1);
     EXPECT_TRUE(Action("actionUndo").Enabled());
     EXPECT_EQ(window->Host().Folders().openSave,
               (CorpusFolder / file).parent_path().string() + "/");
   }
   EXPECT_NE(window->ObjectList().List()->Tree()->FirstRootItem(), nullptr);
+}
+
+// The document's bytes as a save writes them.
+std::string DocumentBytes(KScene& scene, const std::string& path) {
+  EXPECT_TRUE(scene.SaveAs(path));
+  QFile file(QString::fromStdString(path));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  return file.readAll().toStdString();
+}
+
+// A textured model: one Ctrl+Z gives the document before the import byte
+// for byte, its picture gone too; Ctrl+Shift+Z brings the imported one back.
+TEST_F(ImportCommandTest, OneUndoTakesATexturedImportBackWhole) {
+  const std::filesystem::path model = CorpusFolder / "3ds/fighter.3ds";
+  if (!std::filesystem::exists(model)) GTEST_SKIP() << "no " << model;
+  Action("actionCreateBox").Execute();
+  const std::string folder = Home() + "/";
+  const std::string before = DocumentBytes(Scene(), folder + "before.omb");
+  prompter.ChooseFile(model.string());
+  AnswerOptionsDialog(window->Objects().ImportDialog(), true);
+  Action("actionImportGeometry").Execute();
+  ASSERT_EQ(Scene().Objects().Textures().size(), 1u);
+  const std::string imported = DocumentBytes(Scene(), folder + "imported.omb");
+  EXPECT_GT(imported.size(), before.size() + 40000) << "the 44 KB picture";
+
+  QTest::keyClick(window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(Scene().Objects().Textures().empty());
+  EXPECT_EQ(DocumentBytes(Scene(), folder + "undone.omb"), before);
+  QTest::keyClick(window->windowHandle(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(DocumentBytes(Scene(), folder + "redone.omb"), imported);
 }
 
 TEST_F(ImportCommandTest, CancelAndBadFilesChangeNothing) {
@@ -210,12 +243,69 @@ TEST_F(ImportCommandTest, CancelAndBadFilesChangeNothing) {
   AnswerOptionsDialog(window->Objects().ImportDialog(), true);
   Action("actionImportGeometry").Execute();
   EXPECT_EQ(prompter.asked.back().message.text,
-            "Error during file import...\n" + bad +
-                "\nKImportX::Read file not imported: reading stopped at byte 31 of 52");
+            "Error during file import...\nThe file ends before its data: it stops after 52 bytes, "
+            "in the middle of the mesh 'cut'.\n" +
+                bad);
   EXPECT_TRUE(Scene().Objects().Instances().empty());
   EXPECT_TRUE(Scene().Objects().Materials().empty());
   EXPECT_FALSE(window->Host().History()->CanUndo());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Real model files of each format cut in half, in a scratch folder: the
+// box says in the user's words that the file ends before its data, then
+// names the file, and names no part of the code; the scene stays as it was.
+TEST_F(ImportCommandTest, AFileCutShortIsToldAsSuchWithItsName) {
+  if (!std::filesystem::is_directory(CorpusFolder)) {
+    GTEST_SKIP() << "no corpus at " << CorpusFolder;
+  }
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QRegularExpression code(R"(::|\bK[A-Z][a-z]|\bIM:|\bImport[A-Z0-9]+:)");
+  struct Case {
+    const char* file;
+    std::string reason;  // the whole second line; empty: its start only
+  };
+  const Case cases[] = {
+      {"stl/cordless_drill.stl",
+       "The file ends before its data: it holds 562 of the 1126 triangles its header announces."},
+      {"3ds/fighter.3ds", ""},
+      {"lwo/Teddy.lwo", ""},
+      {"x/tiger.x", ""},
+      {"dae/car_wheel.dae", "The file ends before its data: it stops after 12494 bytes."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    QFile whole(QString::fromStdString((CorpusFolder / c.file).string()));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    const std::string path = folder.filePath(QFileInfo(whole.fileName()).fileName()).toStdString();
+    {
+      QFile cut(QString::fromStdString(path));
+      ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+      cut.write(bytes.left(bytes.size() / 2));
+    }
+    prompter.asked.clear();
+    prompter.ChooseFile(path);
+    prompter.Answer(KPrompter::Ok);
+    AnswerOptionsDialog(window->Objects().ImportDialog(), true);
+    Action("actionImportGeometry").Execute();
+    const QStringList lines =
+        QString::fromStdString(prompter.asked.back().message.text).split('\n');
+    ASSERT_EQ(lines.size(), 3) << prompter.asked.back().message.text;
+    EXPECT_EQ(lines[0], "Error during file import...");
+    if (c.reason.empty())
+      EXPECT_TRUE(lines[1].startsWith("The file ends before its data: it stops after " +
+                                      QString::number(bytes.size() / 2) + " bytes"))
+          << lines[1].toStdString();
+    else
+      EXPECT_EQ(lines[1].toStdString(), c.reason);
+    EXPECT_FALSE(lines[1].contains(code)) << lines[1].toStdString();
+    EXPECT_EQ(lines[2].toStdString(), path);
+    EXPECT_EQ(prompter.asked.back().message.icon, KPrompter::Icon::Error);
+    EXPECT_TRUE(Scene().Objects().Instances().empty());
+    EXPECT_FALSE(window->Host().History()->CanUndo());
+  }
 }
 
 TEST_F(ImportCommandTest, AMissingTextureIsAskedForOnceAndACancelEndsTheQuestions) {
@@ -268,6 +358,61 @@ TEST_F(ImportCommandTest, ALongImportShowsItsProgressAndCancelTakesItBack) {
   EXPECT_FALSE(window->Host().History()->CanUndo());
   EXPECT_EQ(prompter.asked.size(), asked) << "no error box";
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Cancelled once its objects are built, an import has shown none of them:
+// the object list, the page and the views show the scene as it was until
+// the import ends, and then as it is again; an import that is let finish
+// shows its object as soon as it ends.
+TEST_F(ImportCommandTest, ACancelledImportNeverShowsWhatItBuilt) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string model = folder.path().toStdString() + "/terrain.stl";
+  WriteGridStl(model, 700, 700);
+  Action("actionCreateBox").Execute();
+  const unsigned box = Scene().Selection().GetId();
+  KImageTreeView* tree = window->ObjectList().List()->Tree();
+  // The list's top rows: the objects of the scene's top level.
+  auto rows = [tree] {
+    int count = 0;
+    for (const KImageTreeViewItem* item = tree->FirstRootItem(); item != nullptr;
+         item = item->Next())
+      ++count;
+    return count;
+  };
+  ASSERT_EQ(rows(), 1);
+  KPage* boxPage = window->Host().SelectedObjectPage();
+  ASSERT_NE(boxPage, nullptr);
+  ASSERT_TRUE(boxPage->IsActive());
+  prompter.ChooseFile(model);
+  AnswerOptionsDialog(window->Objects().ImportDialog(), true);
+  bool built = false;
+  {
+    ProgressCanceller cancel(
+        "Importing ",
+        [&] {
+          // The scene holds the import's objects; the window shows none.
+          built = true;
+          EXPECT_GT(Scene().Objects().Instances().size(), 1u);
+          EXPECT_EQ(rows(), 1);
+          EXPECT_TRUE(boxPage->IsActive());
+        },
+        [&] { return Scene().Objects().Instances().size() > 1; });
+    Action("actionImportGeometry").Execute();
+    EXPECT_TRUE(cancel.Shown()) << "the import showed no progress once it had built";
+  }
+  EXPECT_TRUE(built);
+  EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
+  EXPECT_EQ(rows(), 1);
+  EXPECT_EQ(Scene().Selection().GetId(), box);
+
+  // Let finish, the import shows at once.
+  prompter.ChooseFile(model);
+  AnswerOptionsDialog(window->Objects().ImportDialog(), true);
+  Action("actionImportGeometry").Execute();
+  EXPECT_EQ(Scene().Objects().Instances().size(), 2u);
+  EXPECT_EQ(rows(), 2);
+  EXPECT_NE(Scene().Selection().GetId(), box);
 }
 
 }  // namespace

@@ -221,6 +221,56 @@ TEST_F(PlaybackTest, PlaybackModesAndTheirEnds) {
   EXPECT_FALSE(window->Playback().Playing());
 }
 
+// The frames a playback passes over show in the active view's status line
+// while it plays, and go with its end, however it ends; the count of the
+// last playback stays for whoever asks.
+TEST_F(PlaybackTest, TheDroppedFramesShowOnlyWhileThePlaybackRuns) {
+  std::int64_t now = 0;
+  window->Playback().SetClock([&now] { return now; });
+  Scene().SetSetting(&KSceneParameters::TotalFrames, 100, true);
+  window->Playback().RefreshRange();
+  KGLWindow* view = window->Host().ActiveView();
+  auto caption = [&] {
+    view->grabFramebuffer();
+    return view->GetCaption();
+  };
+  for (const char* end : {"actionStop", "actionGoToFirstFrame", "actionNextFrame",
+                          "actionNextKeyframe", "the last frame"}) {
+    SCOPED_TRACE(end);
+    window->Playback().GoToFrame(90, true);
+    Action("actionForward").Execute();
+    EXPECT_EQ(caption().find("Dropped frames"), std::string::npos) << caption();
+    // A tick a few frames late passes over the frames between.
+    now += 41 * 4;
+    window->Playback().Tick();
+    ASSERT_TRUE(window->Playback().Playing());
+    const int dropped = window->Playback().Dropped();
+    ASSERT_GT(dropped, 0);
+    EXPECT_NE(caption().find("Dropped frames: " + std::to_string(dropped)), std::string::npos)
+        << caption();
+    // The end draws the view again, without the count.
+    QApplication::processEvents();
+    int paints = 0;
+    const auto render = view->OnRender;
+    view->OnRender = [&](KGLViewport* v) {
+      render(v);
+      ++paints;
+    };
+    if (std::string(end) == "the last frame") {
+      now += 41 * 20;
+      window->Playback().Tick();
+    } else {
+      Action(end).Execute();
+    }
+    ASSERT_FALSE(window->Playback().Playing());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 5000));
+    view->OnRender = render;
+    EXPECT_EQ(view->GetCaption().find("Dropped frames"), std::string::npos) << view->GetCaption();
+    EXPECT_EQ(caption().find("Dropped frames"), std::string::npos) << caption();
+    EXPECT_GT(window->Playback().Dropped(), 0);
+  }
+}
+
 // A scene of about 200,000 triangles plays on the real timer and clock
 // through to its last frame: every frame is drawn, or the frames the views
 // could not keep up with are counted and the status line says so.
@@ -262,6 +312,10 @@ TEST_F(PlaybackTest, AHeavySceneShowsEveryFrameOrSaysItDropsFrames) {
   QApplication::processEvents();
 
   std::vector<int> drawn;
+  // The status line of a frame drawn while the playback had dropped frames,
+  // with the count then.
+  std::string droppingCaption;
+  int droppingCount = 0;
   KGLWindow* view = window->Host().ActiveView();
   auto render = view->OnRender;
   view->OnRender = [&](KGLViewport* v) {
@@ -269,6 +323,10 @@ TEST_F(PlaybackTest, AHeavySceneShowsEveryFrameOrSaysItDropsFrames) {
     if (window->Playback().Playing() || drawn.empty() ||
         drawn.back() != window->Host().FrameBar()->Pos()) {
       drawn.push_back(window->Host().FrameBar()->Pos());
+    }
+    if (window->Playback().Playing() && window->Playback().Dropped() > 0) {
+      droppingCaption = v->GetCaption();
+      droppingCount = window->Playback().Dropped();
     }
   };
   const auto start = std::chrono::steady_clock::now();
@@ -292,13 +350,14 @@ TEST_F(PlaybackTest, AHeavySceneShowsEveryFrameOrSaysItDropsFrames) {
       "[ playback ] 23 frames at 24 fps in %lld ms, %d dropped, %d not drawn\n",
       static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
       window->Playback().Dropped(), missed);
-  if (window->Playback().Dropped() > 0) {
-    view->grabFramebuffer();
-    EXPECT_NE(
-        view->GetCaption().find("Dropped frames: " + std::to_string(window->Playback().Dropped())),
-        std::string::npos)
-        << view->GetCaption();
+  if (droppingCount > 0) {
+    EXPECT_NE(droppingCaption.find("Dropped frames: " + std::to_string(droppingCount)),
+              std::string::npos)
+        << droppingCaption;
   }
+  // Once the playback ended the count is no longer told.
+  view->grabFramebuffer();
+  EXPECT_EQ(view->GetCaption().find("Dropped frames"), std::string::npos) << view->GetCaption();
   // A new scene starts without the old one's count.
   window->Playback().SetDropped(26);
   Scene().ClearModified();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "core/kversion.h"
 #include "history/khistory.h"
 #include "scene/kscene.h"
 #include "support/glharness.h"
@@ -18,6 +19,7 @@ namespace {
 
 struct Outcome {
   int status = -1;
+  std::string output;
   std::string errors;
 };
 
@@ -47,6 +49,7 @@ Outcome Start(const QStringList& arguments, const QString& home,
     return run;
   }
   run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+  run.output = process.readAllStandardOutput().toStdString();
   run.errors = process.readAllStandardError().toStdString();
   return run;
 }
@@ -143,6 +146,58 @@ TEST_F(ProgramTest, TheLogGoesToTheStateFolderAndNotWhereTheProgramStarted) {
     EXPECT_FALSE(said.contains("the log cannot be written")) << run.errors;
   }
   QFile(started).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// An argument that looks like an option and names no file ends the run with
+// the error and a usage status before any window is made (a window would
+// end the run with 0 after its first frame); a document whose name starts
+// with '-' is not taken for an option.
+TEST_F(ProgramTest, AnUnknownOptionEndsTheRunWithoutAWindow) {
+  const Outcome wrong = Start({"--bogus"}, Home());
+  EXPECT_EQ(wrong.status, 2) << wrong.errors;
+  EXPECT_NE(wrong.errors.find("ombrisk3d: unknown option '--bogus'\n"
+                              "Try 'ombrisk3d --help' for what the program accepts.\n"),
+            std::string::npos)
+      << wrong.errors;
+  EXPECT_EQ(wrong.output, "");
+
+  {
+    KHistory history;
+    KScene scene(&history);
+    ASSERT_TRUE(scene.SaveAs((Home() + "/-scene.omb").toStdString()));
+  }
+  const Outcome document = Start({"-scene.omb"}, Home());
+  EXPECT_EQ(document.status, 0) << document.errors;
+  EXPECT_EQ(document.errors.find("unknown option"), std::string::npos) << document.errors;
+}
+
+// --help and --version answer on standard output and end with 0 where
+// there is no display at all, leaving nothing in the folder they ran in.
+TEST(ProgramCommandLineTest, HelpAndVersionAnswerWithoutADisplay) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  struct Case {
+    QStringList arguments;
+    const char* starts;
+  };
+  const Case cases[] = {
+      {{"--help"}, "Usage: ombrisk3d [DOCUMENT]\n"},
+      {{"-h"}, "Usage: ombrisk3d [DOCUMENT]\n"},
+      {{"scene.omb", "--help"}, "Usage: ombrisk3d [DOCUMENT]\n"},
+      {{"--version"}, "Ombrisk 3D " OMBRISK_VERSION_STRING "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const Outcome run = Start(c.arguments, home.path(), [](QProcessEnvironment& environment) {
+      environment.remove("DISPLAY");
+      environment.remove("WAYLAND_DISPLAY");
+      environment.remove("QT_QPA_PLATFORM");
+    });
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.output.rfind(c.starts, 0), 0u) << run.output;
+    EXPECT_EQ(run.errors, "");
+  }
+  EXPECT_TRUE(QDir(home.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
 
 // Started where there is no display, the program says in one line what it

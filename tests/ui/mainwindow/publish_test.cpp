@@ -130,37 +130,50 @@ TEST_F(PublishTest, ACancelledPublishWritesNothingAndKeepsTheFolder) {
   EXPECT_EQ(prompter.asked.size(), 1u);
 }
 
-// The movie and its page go together: a movie that cannot be written is
-// reported, with the file and the reason, and no page is written without it.
-TEST_F(PublishTest, AMovieThatCannotBeWrittenIsReportedAndNoPageIsWritten) {
-  const std::string folder = Folder("failing");
-  fs::create_directory(folder + "scene.swf");  // a folder where the movie goes
-  prompter.ChooseFile(folder + "scene");
-  prompter.Answer(KPrompter::Ok);
-  Action("actionPublish").Execute();
-  ASSERT_EQ(prompter.asked.size(), 2u);
-  const std::string& text = prompter.asked[1].message.text;
-  EXPECT_EQ(text.rfind("Error during saving SWF file\n\n" + folder + "scene.swf", 0), 0u) << text;
-  EXPECT_EQ(prompter.asked[1].message.caption, "Error");
-  EXPECT_EQ(prompter.asked[1].owner, window.get());
-  EXPECT_FALSE(fs::exists(folder + "scene.html"));
-  EXPECT_TRUE(fs::is_directory(folder + "scene.swf"));
-  EXPECT_EQ(window->Host().Folders().publish, folder);
+// The movie, its page and the page's script go together: one that cannot
+// be written (a folder stands at its name) is reported with the file and
+// the reason, and none of the others is written.
+TEST_F(PublishTest, AFileThatCannotBeWrittenIsReportedAndNoneOfTheOthersIsWritten) {
+  for (const std::string blocked : {"scene.swf", "createflash.js"}) {
+    SCOPED_TRACE(blocked);
+    const std::string folder = Folder("failing_" + blocked);
+    fs::create_directory(folder + blocked);
+    prompter.asked.clear();
+    prompter.ChooseFile(folder + "scene");
+    prompter.Answer(KPrompter::Ok);
+    Action("actionPublish").Execute();
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    const std::string& text = prompter.asked[1].message.text;
+    const std::string start = "Error during saving SWF file\n\n" + folder + blocked + ": ";
+    EXPECT_EQ(text.rfind(start, 0), 0u) << text;
+    EXPECT_GT(text.size(), start.size()) << "the reason";
+    EXPECT_EQ(prompter.asked[1].message.caption, "Error");
+    EXPECT_EQ(prompter.asked[1].owner, window.get());
+    for (const std::string name : {"scene.swf", "scene.html", "createflash.js", "ruffle"})
+      if (name != blocked) EXPECT_FALSE(fs::exists(folder + name)) << name;
+    EXPECT_TRUE(fs::is_directory(folder + blocked));
+    EXPECT_EQ(window->Host().Folders().publish, folder);
+  }
 }
 
-// A Test movie that cannot write its movie opens no preview and says why:
-// a temporary folder that is gone, or a folder in the movie's place.
+// A Test movie that cannot write its files opens no preview and says why:
+// a temporary folder that is gone, or a folder in the movie's or the
+// script's place; none of its files is left.
 TEST_F(PublishTest, ATestMovieThatCannotBeWrittenSaysWhyAndOpensNoPreview) {
   FakePlayerCalls calls;
   window->Publishing().Players() = FakePlayers(11 << 16, calls);
   struct Case {
     const char* name;
-    bool movieIsAFolder;
+    const char* blocked;  // the file at whose name a folder stands; null: none
+    const char* named;    // the file the box names
   };
-  for (const Case& c : {Case{"gone", false}, Case{"taken", true}}) {
+  const Case cases[] = {{"gone", nullptr, "ombrisk3d.swf"},
+                        {"taken", "ombrisk3d.swf", "ombrisk3d.swf"},
+                        {"script", "createflash.js", "createflash.js"}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string temp = Home() + "/" + c.name + "/";
-    if (c.movieIsAFolder) fs::create_directories(temp + "ombrisk3d.swf");
+    if (c.blocked != nullptr) fs::create_directories(temp + c.blocked);
     window->Host().Folders().temp = temp;
     prompter.asked.clear();
     prompter.Answer(KPrompter::Ok);
@@ -168,11 +181,14 @@ TEST_F(PublishTest, ATestMovieThatCannotBeWrittenSaysWhyAndOpensNoPreview) {
     EXPECT_EQ(calls.created, 0);
     ASSERT_EQ(prompter.asked.size(), 1u);
     const std::string& text = prompter.asked[0].message.text;
-    EXPECT_EQ(text.rfind("Cannot save SWF movie\n\n" + temp + "ombrisk3d.swf", 0), 0u) << text;
-    EXPECT_GT(text.size(), ("Cannot save SWF movie\n\n" + temp + "ombrisk3d.swf: ").size());
+    const std::string start = "Cannot save SWF movie\n\n" + temp + c.named + ": ";
+    EXPECT_EQ(text.rfind(start, 0), 0u) << text;
+    EXPECT_GT(text.size(), start.size());
     EXPECT_EQ(prompter.asked[0].owner, window.get());
-    EXPECT_EQ(fs::exists(temp), c.movieIsAFolder);
-    EXPECT_FALSE(fs::exists(temp + "ombrisk3d.html"));
+    EXPECT_EQ(fs::exists(temp), c.blocked != nullptr);
+    for (const char* name : {"ombrisk3d.swf", "ombrisk3d.html", "empty.html", "createflash.js"})
+      if (c.blocked == nullptr || std::string(name) != c.blocked)
+        EXPECT_FALSE(fs::exists(temp + name)) << name;
   }
 }
 

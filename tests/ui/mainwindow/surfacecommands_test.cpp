@@ -9,6 +9,7 @@
 #include "mainwindowfixture.h"
 #include "objects/kmaterial.h"
 #include "ui/controls/kbutton.h"
+#include "ui/controls/kimagebutton.h"
 #include "ui/controls/kinneredit.h"
 #include "ui/tfrmmaterialname.h"
 
@@ -19,6 +20,48 @@ using SurfaceCommandsTest = MainWindowTest;
 std::string CurrentName(KScene& scene) {
   const KMaterial* material = scene.GetCurrentMaterial();
   return material != nullptr ? material->Parameters.Name : std::string("<none>");
+}
+
+// The surface page's buttons show what their commands can do: "Delete
+// surface" is disabled while a mesh wears the current surface, and a click
+// on it then does nothing and asks nothing.
+TEST_F(SurfaceCommandsTest, TheButtonsAreEnabledWhileTheirCommandsAre) {
+  auto* copy = FindControl<KImageButton>(*window, "btnCopySurface");
+  auto* remove = FindControl<KImageButton>(*window, "btnDeleteSurface");
+  auto* create = FindControl<KImageButton>(*window, "btnCreateSurface");
+  auto expectButtons = [&](bool copyOn, bool deleteOn, const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_TRUE(create->Enabled());
+    EXPECT_EQ(copy->Enabled(), copyOn);
+    EXPECT_EQ(remove->Enabled(), deleteOn);
+    EXPECT_EQ(Action("actionCopySurface").Enabled(), copyOn);
+    EXPECT_EQ(Action("actionDeleteSurface").Enabled(), deleteOn);
+  };
+  expectButtons(false, false, "a new scene");
+  Action("actionShowMaterial").Execute();
+  QApplication::processEvents();
+  ClickCentre(create);
+  expectButtons(true, true, "a surface nothing wears");
+  Action("actionCreateBox").Execute();
+  expectButtons(true, false, "the box's surface");
+  const std::size_t surfaces = Scene().Objects().Materials().size();
+  const std::size_t steps = window->Host().History()->GetUndoCount();
+  Action("actionShowMaterial").Execute();
+  QApplication::processEvents();
+  ClickCentre(remove);
+  EXPECT_EQ(Scene().Objects().Materials().size(), surfaces);
+  EXPECT_EQ(window->Host().History()->GetUndoCount(), steps);
+  EXPECT_TRUE(prompter.asked.empty());
+  // The first surface is free again: its button follows at once.
+  Scene().SetCurrentMaterial(Scene().Objects().Materials().begin()->first, nullptr);
+  expectButtons(true, true, "the first surface made current");
+  ClickCentre(remove);
+  EXPECT_EQ(Scene().Objects().Materials().size(), surfaces - 1);
+  expectButtons(true, false, "back to the box's surface");
+  // The undo brings back both the surface and the buttons' state.
+  Action("actionUndo").Execute();
+  EXPECT_EQ(Scene().Objects().Materials().size(), surfaces);
+  expectButtons(true, true, "the free surface back and current");
 }
 
 TEST_F(SurfaceCommandsTest, CreateCopyAndDeleteEachOneStepWithTheirNames) {

@@ -306,7 +306,8 @@ TEST_F(MainWindowTest, NewAnsweredNoLeavesAnEmptySceneAndAnEmptyHistory) {
   EXPECT_FALSE(window->Host().History()->CanRedo());
   EXPECT_FALSE(Action("actionUndo").Enabled());
   EXPECT_FALSE(Action("actionRedo").Enabled());
-  EXPECT_FALSE(Action("actionSave").Enabled());
+  // Save stays: the new scene's asks for a name.
+  EXPECT_TRUE(Action("actionSave").Enabled());
   EXPECT_EQ(window->windowTitle().toStdString(), "Ombrisk3D by Quarnell");
   EXPECT_TRUE(Scene().GetAutoKey());
   EXPECT_TRUE(window->ViewsPanel().FourViews());
@@ -383,7 +384,7 @@ TEST_F(MainWindowTest, OpensADocumentAndKeepsTheSceneWhenOneCannotBeRead) {
   EXPECT_FALSE(window->Documents().OpenScene(broken));
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].message.text,
-            "Error during file load...\n" + broken + "\nKScene::Load unknown file format");
+            "Error during file load...\nThe file is not an Ombrisk 3D document.\n" + broken);
   EXPECT_EQ(prompter.asked[0].message.icon, KPrompter::Icon::Error);
   EXPECT_EQ(window->Host().Scene(), before);
   EXPECT_EQ(Scene().Objects().Instances().size(), 2u);
@@ -397,7 +398,7 @@ TEST_F(MainWindowTest, ABrokenDocumentOnTheCommandLineShowsTheErrorAndAnEmptySce
   window->Documents().OpenCommandLineFile(broken);
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].message.text,
-            "Error during file load...\n" + broken + "\nKScene::Load unknown file format");
+            "Error during file load...\nThe file is not an Ombrisk 3D document.\n" + broken);
   EXPECT_TRUE(Scene().Objects().Instances().empty());
   EXPECT_EQ(window->windowTitle().toStdString(), "Ombrisk3D by Quarnell");
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QMenu>
+#include <QWheelEvent>
 
 #include "core/kmatrix.h"
 #include "core/koptions.h"
@@ -236,6 +237,40 @@ TEST_F(ViewCommandsTest, NavigationGoesToEveryViewAndViewModesToTheActiveOne) {
   QApplication::processEvents();
   EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnFrontView")->Down());
   EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnBottomView")->Down());
+}
+
+TEST_F(ViewCommandsTest, TheWheelZoomsAViewInTheSmallTurnsOfATouchpad) {
+  // Wheel events of the window, each going to the view under the cursor.
+  auto wheel = [&](KGLWindow* view, int delta) {
+    const QPointF at = view->mapTo(window.get(), QPointF(view->width() / 2, view->height() / 2));
+    QWheelEvent event(at, window->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window->windowHandle(), &event);
+    return event.isAccepted();
+  };
+  const auto& views = window->ViewsPanel().Windows();
+  KGLWindow* perspective = views[0];
+  KGLWindow* top = views[3];
+  ASSERT_EQ(perspective->GetZoom(), 1.0f);
+  // Turns of 30 zoom at every event, and four of them as far as a notch.
+  float before = perspective->GetZoom();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(wheel(perspective, 30)) << i;
+    EXPECT_GT(perspective->GetZoom(), before) << i;
+    EXPECT_LT(perspective->GetZoom(), 1.1f) << i;
+    before = perspective->GetZoom();
+  }
+  EXPECT_TRUE(wheel(perspective, 30));
+  EXPECT_FLOAT_EQ(perspective->GetZoom(), 1.1f);
+  // Back by four turns of 30, as by one notch toward the user.
+  for (int i = 0; i < 4; ++i) wheel(perspective, -30);
+  EXPECT_FLOAT_EQ(perspective->GetZoom(), 1.1f * 0.9f);
+  // A view keeps its own count: the top view zooms from its own zoom, and
+  // the perspective view's is left as it was.
+  for (int i = 0; i < 8; ++i) wheel(top, -15);
+  EXPECT_FLOAT_EQ(top->GetZoom(), 0.9f);
+  EXPECT_FLOAT_EQ(perspective->GetZoom(), 1.1f * 0.9f);
+  EXPECT_FLOAT_EQ(views[1]->GetZoom(), 1.0f);
 }
 
 TEST_F(ViewCommandsTest, TheCamerasPopupChecksTheActiveCameraAndAPickIsOneUndoStep) {

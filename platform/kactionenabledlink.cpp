@@ -1,4 +1,4 @@
-#include "ui/kactionenabledlink.h"
+#include "platform/kactionenabledlink.h"
 
 #include "platform/kaction.h"
 

@@ -7,7 +7,8 @@
 
 // Keeps a widget enabled exactly while an action is: for the buttons that
 // run an action but take only its hint themselves (the object list's
-// buttons). The widget may go first.
+// buttons, the surface page's), so that a command that would do nothing
+// shows as such. The widget may go first.
 class KActionEnabledLink : public KActionLink {
  public:
   KActionEnabledLink(QWidget* widget, KAction* action);

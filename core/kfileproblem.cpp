@@ -1,0 +1,115 @@
+#include "core/kfileproblem.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/krecordreader.h"
+
+namespace {
+
+// ", in <what>" after a place, when the part is known.
+std::string InPart(const std::string& what) { return what.empty() ? "" : ", in " + what; }
+
+// ": <clause>" after a statement, when there is one.
+std::string Because(const std::string& clause) { return clause.empty() ? "" : ": " + clause; }
+
+}  // namespace
+
+KFileProblem KFileProblem::CannotOpen(const std::string& reason) {
+  return {Kind::CannotOpen, "The file cannot be opened" + Because(reason) + "."};
+}
+
+KFileProblem KFileProblem::CannotWrite(const std::string& reason) {
+  return {Kind::CannotWrite, "The file cannot be written" + Because(reason) + "."};
+}
+
+KFileProblem KFileProblem::OfOpening(const std::string& fileName) {
+  // Opened as the readers open it: without blocking on a pipe.
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return CannotOpen(std::strerror(errno));
+  struct stat status {};
+  const bool known = ::fstat(fd, &status) == 0;
+  const int error = errno;
+  ::close(fd);
+  if (!known) return CannotOpen(std::strerror(error));
+  if (S_ISDIR(status.st_mode)) return CannotOpen("it is a folder");
+  if (!S_ISREG(status.st_mode)) return CannotOpen("it is a device or a pipe, not a file");
+  return {};
+}
+
+KFileProblem KFileProblem::EndsEarly(std::int64_t fileSize, const std::string& what) {
+  std::string text = "The file ends before its data: it stops after " + std::to_string(fileSize) +
+                     (fileSize == 1 ? " byte" : " bytes");
+  if (!what.empty()) text += ", in the middle of " + what;
+  return {Kind::EndsEarly, text + "."};
+}
+
+KFileProblem KFileProblem::EndsEarlyBecause(const std::string& clause) {
+  return {Kind::EndsEarly, "The file ends before its data" + Because(clause) + "."};
+}
+
+KFileProblem KFileProblem::NotThisFormat(const std::string& format, const std::string& clause) {
+  return {Kind::NotThisFormat, "The file is not " + format + Because(clause) + "."};
+}
+
+KFileProblem KFileProblem::DamagedAtByte(std::int64_t offset, const std::string& what) {
+  return {Kind::Damaged,
+          "The file is damaged at byte " + std::to_string(offset) + InPart(what) + "."};
+}
+
+KFileProblem KFileProblem::DamagedAtLine(std::int64_t line, const std::string& what) {
+  return {Kind::Damaged,
+          "The file is damaged at line " + std::to_string(line) + InPart(what) + "."};
+}
+
+KFileProblem KFileProblem::OutOfMemory(const std::string& clause) {
+  return {Kind::OutOfMemory,
+          "The file needs more memory than this machine has" + Because(clause) + "."};
+}
+
+KFileProblem KFileProblem::NoMesh() {
+  return {Kind::NoMesh, "The file holds no mesh: there is nothing in it to import."};
+}
+
+KFileProblem KFileProblem::EmptyMeshes() {
+  return {Kind::EmptyMeshes, "The file's meshes are empty: not one of them has a face."};
+}
+
+KFileProblem KFileProblem::UnusablePolygons(std::uint64_t count) {
+  const std::string which = count == 1 ? "their only polygon cannot be made into one (its corners"
+                                       : "none of their " + std::to_string(count) +
+                                             " polygons can be made into one (their corners";
+  return {Kind::UnusablePolygons, "The file's meshes make no face: " + which +
+                                      " are too few, unknown to the mesh or all in a line)."};
+}
+
+KFileProblem KFileProblem::OfReader(const KRecordReader& reader, std::int64_t start,
+                                    std::int64_t fileSize, const std::string& what) {
+  switch (reader.FailureKind()) {
+    case KRecordReader::Failure::None:
+      return {};
+    case KRecordReader::Failure::SourceEnded:
+      return EndsEarly(fileSize, what);
+    case KRecordReader::Failure::Memory:
+      return OutOfMemory();
+    case KRecordReader::Failure::Refused:
+      break;
+  }
+  return DamagedAtByte(start + reader.FailureOffset(), what);
+}
+
+std::string KFileProblem::Text() const {
+  if (kind_ == Kind::None) return "The file could not be read.";
+  return text_;
+}
+
+std::string FileProblemText(const std::string& text, const std::string& fileName,
+                            const KFileProblem& problem) {
+  std::string message = text + "\n" + problem.Text();
+  if (!fileName.empty()) message += "\n" + fileName;
+  return message;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// The documents the journeys start the program with, written with the
+// model's own code, and what the program saved, read back the same way.
+#include <string>
+
+#include "history/khistory.h"
+#include "objects/kgeometryinstance.h"
+#include "primitives/kgeometryresourcebasecreator.h"
+#include "primitives/kgeometryresourceboxcreator.h"
+#include "scene/kscene.h"
+
+namespace journeydocument {
+
+// A document of one box of the size.
+inline bool WriteBox(const std::string& path, float size) {
+  KHistory history;
+  KScene scene(&history);
+  if (scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
+                                                            nullptr) == nullptr) {
+    return false;
+  }
+  auto* creator = scene.GetSelected<KGeometryResourceBoxCreator>();
+  if (creator == nullptr) return false;
+  creator->SetSize(size, true);
+  return scene.SaveAs(path);
+}
+
+// The name and the size of the document's first box; empty and -1 when the
+// document cannot be read (not yet written whole) or holds no box.
+struct Box {
+  std::string name;
+  float size = -1;
+};
+inline Box ReadBox(const std::string& path) {
+  KHistory history;
+  KScene scene(&history);
+  if (!scene.Load(path) || scene.Objects().Instances().empty()) return {};
+  const auto& [id, instance] = *scene.Objects().Instances().begin();
+  scene.SelectObject(id, nullptr);
+  const auto* creator = scene.GetSelected<KGeometryResourceBoxCreator>();
+  return {instance->Parameters.Name, creator != nullptr ? creator->GetParameters().Size : -1.0f};
+}
+
+}  // namespace journeydocument
