@@ -21,8 +21,8 @@ import flash.display3D.textures.Texture;
 class KBoundState {
 	/** Every attribute of the program. */
 	static var SLOTS(default, never) = [
-		KShaderLibrary.VA_POINT, KShaderLibrary.VA_OTHER_END, KShaderLibrary.VA_THIRD, KShaderLibrary.VA_STRIP, KShaderLibrary.VA_NORMAL,
-		KShaderLibrary.VA_TEXTURE, KShaderLibrary.VA_OTHER_THIRD, KShaderLibrary.BATCH_SLOT
+		KShaderRegisters.VA_POINT, KShaderRegisters.VA_OTHER_END, KShaderRegisters.VA_THIRD, KShaderRegisters.VA_STRIP,
+		KShaderRegisters.VA_NORMAL, KShaderRegisters.VA_TEXTURE, KShaderRegisters.VA_OTHER_THIRD, KShaderRegisters.BATCH_SLOT
 	];
 	/** The formats of the attributes from VA_POINT to VA_OTHER_THIRD. */
 	static var FORMATS(default, never) = [
@@ -109,13 +109,13 @@ class KBoundState {
 	/** A program that samples nothing has no texture bound. */
 	public function UnbindTexture():Void {
 		if (m_texture != null)
-			m_context.setTextureAt(KShaderLibrary.FS_PICTURE, null);
+			m_context.setTextureAt(KShaderRegisters.FS_PICTURE, null);
 		m_texture = null;
 	}
 
 	public function SetTexture(texture:Texture):Void {
 		if (texture != m_texture) {
-			m_context.setTextureAt(KShaderLibrary.FS_PICTURE, texture);
+			m_context.setTextureAt(KShaderRegisters.FS_PICTURE, texture);
 			m_texture = texture;
 		}
 	}
@@ -139,13 +139,13 @@ class KBoundState {
 	public function Bind(vertices:VertexBuffer3D, offsets:Array<Int>, batched:Bool, slot:VertexBuffer3D, slotOffset:Int):Void {
 		if (vertices != m_vertices || offsets != m_offsets) {
 			for (k in m_slots)
-				if (k != KShaderLibrary.BATCH_SLOT)
+				if (k != KShaderRegisters.BATCH_SLOT)
 					m_context.setVertexBufferAt(k, vertices, offsets[k], FORMATS[k]);
 			m_vertices = vertices;
 			m_offsets = offsets;
 		}
 		if (batched && slot != m_slot) {
-			m_context.setVertexBufferAt(KShaderLibrary.BATCH_SLOT, slot, slotOffset, Context3DVertexBufferFormat.FLOAT_1);
+			m_context.setVertexBufferAt(KShaderRegisters.BATCH_SLOT, slot, slotOffset, Context3DVertexBufferFormat.FLOAT_1);
 			m_slot = slot;
 		}
 	}

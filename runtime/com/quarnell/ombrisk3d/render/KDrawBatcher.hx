@@ -30,7 +30,7 @@ class KDrawBatcher {
 	/** The kinds of draws GroupBatches weighs against drawing a pass a draw, the cheaper first. */
 	static var GROUPINGS(default, never) = [KShaderLibrary.BATCH_PLACES, KShaderLibrary.BATCH_LOOKS, KShaderLibrary.BATCH_BLOCKS];
 	/** Whether a register of a pass says where it is (KShaderLibrary.BATCH_PLACED). */
-	static var PLACED(default, never) = [for (r in 0...KShaderLibrary.VC_COUNT) KShaderLibrary.InBlock(r, KShaderLibrary.BATCH_PLACES)];
+	static var PLACED(default, never) = [for (r in 0...KVertexConstants.VC_COUNT) KShaderLibrary.InBlock(r, KShaderLibrary.BATCH_PLACES)];
 
 	/** The frame's draws: the first `count` of them, kept from frame to frame. */
 	public var batches(default, null):Array<KDrawBatch> = [];
@@ -72,10 +72,21 @@ class KDrawBatcher {
 	public function Batch(passes:Array<KDrawPass>):KProgramKey {
 		var start = flash.Lib.getTimer();
 		count = 0;
-		if (passes.length == 0) {
-			milliseconds = flash.Lib.getTimer() - start;
-			return null;
-		}
+		var key = passes.length == 0 ? null : BatchPasses(passes);
+		milliseconds = flash.Lib.getTimer() - start;
+		return key;
+	}
+
+	public function Dispose():Void {
+		for (b in m_buffers)
+			b.Dispose();
+		for (list in m_world)
+			for (w in list)
+				w.Dispose();
+	}
+
+	/** The draws of a frame of passes: placed in the world, grouped and given their constants and buffers; the key of their program. */
+	function BatchPasses(passes:Array<KDrawPass>):KProgramKey {
 		var parts = 0;
 		for (pass in passes)
 			parts |= pass.parts;
@@ -91,16 +102,7 @@ class KDrawBatcher {
 		for (i in 0...count)
 			Finish(batches[i], kind, lights);
 		DisposeUnused();
-		milliseconds = flash.Lib.getTimer() - start;
 		return new KProgramKey(lights, parts, kind);
-	}
-
-	public function Dispose():Void {
-		for (b in m_buffers)
-			b.Dispose();
-		for (list in m_world)
-			for (w in list)
-				w.Dispose();
 	}
 
 	/**

@@ -18,7 +18,7 @@ class KDrawPass {
 	/** Every fragment it writes has alpha 1 and it blends normally: drawn unblended, it needs no alpha test. */
 	public var opaque:Bool;
 	/** The pass's vertex constants, of the frame's registers. */
-	public var vertexConstants = new flash.Vector<Float>(4 * KShaderLibrary.VC_COUNT, true);
+	public var vertexConstants = new flash.Vector<Float>(4 * KVertexConstants.VC_COUNT, true);
 	public var vertexRegisters:Int;
 	public var chunks:KPassChunks;
 	/**

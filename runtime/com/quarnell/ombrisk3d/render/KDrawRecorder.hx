@@ -305,21 +305,21 @@ class KDrawRecorder {
 		// a plain fill: the highlight in the colour, lit at the distorted point
 		var plain = fill == KMaterial.FST_FILL || (fill == KMaterial.FST_CARTOON && !lit);
 		if (lit) {
-			c.SetColour(KShaderLibrary.VC_COLOUR, diffuse);
+			c.SetColour(KVertexConstants.VC_COLOUR, diffuse);
 			if (fill == KMaterial.FST_TEXTURE)
-				c.Set(KShaderLibrary.VC_EMISSION, s, s, s, 0);
+				c.Set(KVertexConstants.VC_EMISSION, s, s, s, 0);
 			else
-				c.Set(KShaderLibrary.VC_EMISSION, s * colour[0], s * colour[1], s * colour[2], 0);
+				c.Set(KVertexConstants.VC_EMISSION, s * colour[0], s * colour[1], s * colour[2], 0);
 			var a = m_ambient;
 			if (plain)
-				c.Set(KShaderLibrary.VC_BASE, a[0] * colour[0], a[1] * colour[1], a[2] * colour[2], a[3] * colour[3]);
+				c.Set(KVertexConstants.VC_BASE, a[0] * colour[0], a[1] * colour[1], a[2] * colour[2], a[3] * colour[3]);
 			else
-				c.SetColour(KShaderLibrary.VC_BASE, a);
-			c.SetColour(KShaderLibrary.VC_SPECULAR, Colour(m.specularColour, m.opacity));
-			c.Set(KShaderLibrary.VC_SHININESS, m.shininess, 1.0, 0.5, 1e-30);
-			c.Set(KShaderLibrary.VC_NORMAL_OFFSET, 0, 0, 0, plain ? 1 : 0);
-			c.SetComponent(KShaderLibrary.VC_DISTORTION, 2, plain ? 1 : 0);
-			c.SetComponent(KShaderLibrary.VC_DISTORTION, 3, plain ? 0 : 1);
+				c.SetColour(KVertexConstants.VC_BASE, a);
+			c.SetColour(KVertexConstants.VC_SPECULAR, Colour(m.specularColour, m.opacity));
+			c.Set(KVertexConstants.VC_SHININESS, m.shininess, 1.0, 0.5, 1e-30);
+			c.Set(KVertexConstants.VC_NORMAL_OFFSET, 0, 0, 0, plain ? 1 : 0);
+			c.SetComponent(KVertexConstants.VC_DISTORTION, 2, plain ? 1 : 0);
+			c.SetComponent(KVertexConstants.VC_DISTORTION, 3, plain ? 0 : 1);
 			c.SetLit(true);
 		} else
 			c.SetUnlit(diffuse);
@@ -331,7 +331,7 @@ class KDrawRecorder {
 			RecordFillPass(buffers.fill, FillState(KPassStates.CULL_BACK, adds, texture, fragment), placed);
 			if (doubleSided) {
 				// The back faces, lit with reversed normals.
-				c.Set(KShaderLibrary.VC_SHININESS, m.shininess, -1.0, 0.5, 1e-30);
+				c.Set(KVertexConstants.VC_SHININESS, m.shininess, -1.0, 0.5, 1e-30);
 				RecordFillPass(buffers.fill, FillState(KPassStates.CULL_FRONT, adds, texture, fragment), placed);
 			}
 		}
@@ -369,7 +369,7 @@ class KDrawRecorder {
 		c.SetUnlit(colour);
 		c.SetStrip(thickness, shaking);
 		if (shaking != 0)
-			c.SetComponent(KShaderLibrary.VC_DISTORTION, 1, m_phase);
+			c.SetComponent(KVertexConstants.VC_DISTORTION, 1, m_phase);
 		c.SetSides(doubleSided, frontSide, LINES_DEPTH_BIAS);
 		c.SetNoLength(false);
 		c.SetPush(1, 0);
@@ -399,11 +399,11 @@ class KDrawRecorder {
 		pass.state = state;
 		// Every fragment of alpha 1 (the colour's alpha saturates, a picture
 		// may have its own), blended normally: the same drawn unblended.
-		pass.opaque = !state.Has(KProgramKey.TEXTURE) && state.BlendsNormally() && c.Get(KShaderLibrary.VC_COLOUR, 3) >= 1.0;
+		pass.opaque = !state.Has(KProgramKey.TEXTURE) && state.BlendsNormally() && c.Get(KVertexConstants.VC_COLOUR, 3) >= 1.0;
 		var parts = state.parts;
-		if (c.Get(KShaderLibrary.VC_DISTORTION, 0) != 0)
+		if (c.Get(KVertexConstants.VC_DISTORTION, 0) != 0)
 			parts |= KProgramKey.NOISE;
-		if (state.Has(KProgramKey.STRIPS) && c.Get(KShaderLibrary.VC_STRIP, 3) != 0)
+		if (state.Has(KProgramKey.STRIPS) && c.Get(KVertexConstants.VC_STRIP, 3) != 0)
 			parts |= KProgramKey.SHAKING;
 		if (shared)
 			parts |= KProgramKey.SHARED;

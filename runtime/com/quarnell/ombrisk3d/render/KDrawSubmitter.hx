@@ -49,7 +49,7 @@ class KDrawSubmitter {
 	var m_keySlots:Array<Int> = [];
 	/** The name of the program set last (see KFrameWork.program). */
 	var m_programName = "";
-	/** Whether the frame's program samples pictures, and whether it reads blocks (KShaderLibrary.BATCH_SLOT). */
+	/** Whether the frame's program samples pictures, and whether it reads blocks (KShaderRegisters.BATCH_SLOT). */
 	var m_textured = false;
 	var m_batched = false;
 	/** The batch slot of a pass drawn alone in a frame that draws batches: the first block, at every vertex. */

@@ -4,14 +4,14 @@ import com.quarnell.ombrisk3d.math.KMatrix;
 
 /**
  * The vertex constants of the pass being recorded, in the registers the
- * program reads them from (KShaderLibrary.VC_MVP ...), and what the
+ * program reads them from (KVertexConstants.VC_MVP ...), and what the
  * frame's view gives them: the matrices under the view, the lights in eye
  * space, a pixel's size and the aspect. The recorder sets what each pass
  * changes and copies them into the pass (CopyInto); a register it does not
  * set keeps the value of the pass before.
  */
 class KPassConstants {
-	public var values(default, null) = new flash.Vector<Float>(4 * KShaderLibrary.VC_COUNT);
+	public var values(default, null) = new flash.Vector<Float>(4 * KVertexConstants.VC_COUNT);
 	/** The registers of a pass in the program of the frame's lights. */
 	public var registers(default, null) = 0;
 
@@ -26,7 +26,7 @@ class KPassConstants {
 	var m_lightsOn:Array<Float> = [];
 	var m_lightsOff:Array<Float> = [];
 	/** The matrices of a pass at no offset from the world (the view's), made once a frame when a pass asks for them. */
-	var m_world = new flash.Vector<Float>(4 * KShaderLibrary.VC_COUNT, true);
+	var m_world = new flash.Vector<Float>(4 * KVertexConstants.VC_COUNT, true);
 	var m_worldMade = false;
 
 	static var IDENTITY(default, never) = new KMatrix();
@@ -82,7 +82,7 @@ class KPassConstants {
 	/** The frame's lights for the passes recorded next, or none. */
 	public function SetLit(lit:Bool):Void {
 		var lights = lit ? m_lightsOn : m_lightsOff;
-		var at = 4 * KShaderLibrary.VC_LIGHTS;
+		var at = 4 * KVertexConstants.VC_LIGHTS;
 		for (i in 0...lights.length)
 			values[at + i] = lights[i];
 	}
@@ -92,14 +92,14 @@ class KPassConstants {
 	 * lights, emission or highlight, and without normals.
 	 */
 	public function SetUnlit(colour:Array<Float>):Void {
-		SetColour(KShaderLibrary.VC_COLOUR, colour);
-		SetColour(KShaderLibrary.VC_BASE, colour);
-		Set(KShaderLibrary.VC_EMISSION, 0, 0, 0, 0);
-		Set(KShaderLibrary.VC_SPECULAR, 0, 0, 0, 0);
-		Set(KShaderLibrary.VC_SHININESS, 1.0, 0.0, 0.5, 1e-30);
-		Set(KShaderLibrary.VC_NORMAL_OFFSET, 0, 0, 1, 0);
-		SetComponent(KShaderLibrary.VC_DISTORTION, 2, 0);
-		SetComponent(KShaderLibrary.VC_DISTORTION, 3, 0);
+		SetColour(KVertexConstants.VC_COLOUR, colour);
+		SetColour(KVertexConstants.VC_BASE, colour);
+		Set(KVertexConstants.VC_EMISSION, 0, 0, 0, 0);
+		Set(KVertexConstants.VC_SPECULAR, 0, 0, 0, 0);
+		Set(KVertexConstants.VC_SHININESS, 1.0, 0.0, 0.5, 1e-30);
+		Set(KVertexConstants.VC_NORMAL_OFFSET, 0, 0, 1, 0);
+		SetComponent(KVertexConstants.VC_DISTORTION, 2, 0);
+		SetComponent(KVertexConstants.VC_DISTORTION, 3, 0);
 		SetLit(false);
 	}
 
@@ -129,12 +129,12 @@ class KPassConstants {
 		var p = projection.e;
 		for (c in 0...4)
 			p[4 * c + 2] = 0.5 * p[4 * c + 2] + 0.5 * p[4 * c + 3];
-		SetRows(into, KShaderLibrary.VC_PROJECTION, projection);
-		SetRows(into, KShaderLibrary.VC_MVP, projection.Clone().Multiply(modelView));
-		SetRows(into, KShaderLibrary.VC_MODEL_VIEW, modelView);
+		SetRows(into, KVertexConstants.VC_PROJECTION, projection);
+		SetRows(into, KVertexConstants.VC_MVP, projection.Clone().Multiply(modelView));
+		SetRows(into, KVertexConstants.VC_MODEL_VIEW, modelView);
 		var n = modelView.NormalRows();
 		for (r in 0...3) {
-			var i = 4 * (KShaderLibrary.VC_NORMAL + r);
+			var i = 4 * (KVertexConstants.VC_NORMAL + r);
 			into[i] = n[3 * r];
 			into[i + 1] = n[3 * r + 1];
 			into[i + 2] = n[3 * r + 2];
@@ -159,18 +159,18 @@ class KPassConstants {
 	public function SetStrip(size:Float, shaking:Float):Void {
 		var p = m_projection.e;
 		var perspective = p[11] != 0 && p[5] != 0 ? 1.0 / p[5] : 0.0;
-		Set(KShaderLibrary.VC_STRIP, 2.0 / m_height, perspective, size, shaking);
+		Set(KVertexConstants.VC_STRIP, 2.0 / m_height, perspective, size, shaking);
 	}
 
 	/** (double sided: 1 or 0, front side: 1 or -1, the aspect of the projection, depth bias), VC_SIDES. */
 	public function SetSides(doubleSided:Bool, frontSide:Float, depthBias:Float):Void {
-		Set(KShaderLibrary.VC_SIDES, doubleSided ? 1.0 : 0.0, frontSide, Aspect(), depthBias);
+		Set(KVertexConstants.VC_SIDES, doubleSided ? 1.0 : 0.0, frontSide, Aspect(), depthBias);
 	}
 
 	/** The noise's frequencies, and whether the strip has no length (a point's and a fill's). */
 	public function SetNoLength(noLength:Bool):Void {
-		var f = KShaderLibrary.NOISE_FREQUENCIES;
-		Set(KShaderLibrary.VC_NOISE_FREQUENCIES, f[0], f[1], f[2], noLength ? 1 : 0);
+		var f = KVertexConstants.NOISE_FREQUENCIES;
+		Set(KVertexConstants.VC_NOISE_FREQUENCIES, f[0], f[1], f[2], noLength ? 1 : 0);
 	}
 
 	/**
@@ -180,15 +180,15 @@ class KPassConstants {
 	 * are) and the shaking's frequencies.
 	 */
 	public function SetSurface(range:Float, phase:Float):Void {
-		Set(KShaderLibrary.VC_CONSTANTS, 0, 0, 1, 1);
-		Set(KShaderLibrary.VC_DISTORTION, range, phase, 0, 0);
-		var f = KShaderLibrary.SHAKE_FREQUENCIES;
-		Set(KShaderLibrary.VC_SHAKE_FREQUENCIES, f[0], f[1], f[2], KShaderLibrary.SMALLEST_PERSPECTIVE);
+		Set(KVertexConstants.VC_CONSTANTS, 0, 0, 1, 1);
+		Set(KVertexConstants.VC_DISTORTION, range, phase, 0, 0);
+		var f = KVertexConstants.SHAKE_FREQUENCIES;
+		Set(KVertexConstants.VC_SHAKE_FREQUENCIES, f[0], f[1], f[2], KVertexConstants.SMALLEST_PERSPECTIVE);
 	}
 
 	/** The lines' push and the points' push (1 or 0), with the smallest depth and the area of no face. */
 	public function SetPush(lines:Float, points:Float):Void {
-		Set(KShaderLibrary.VC_PUSH, lines, points, KShaderLibrary.SMALLEST_DEPTH, KShaderLibrary.NO_FACE);
+		Set(KVertexConstants.VC_PUSH, lines, points, KVertexConstants.SMALLEST_DEPTH, KVertexConstants.NO_FACE);
 	}
 
 	/** The strip constants of a fill: a strip of no length, facing, without push or depth bias. */

@@ -83,7 +83,7 @@ class KPassStates {
 
 	/**
 	 * The fragment constants of a pass, register by register (see
-	 * KShaderLibrary.FC_ALPHA ...): the alpha test's, the cartoon fill's
+	 * KShaderRegisters.FC_ALPHA ...): the alpha test's, the cartoon fill's
 	 * (`cartoon` the fill colour and the levels, or null for a pass that is
 	 * no cartoon fill), the picture's (or none), and which of them the pass
 	 * takes.

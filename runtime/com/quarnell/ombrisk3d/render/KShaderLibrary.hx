@@ -1,5 +1,8 @@
 package com.quarnell.ombrisk3d.render;
 
+import com.quarnell.ombrisk3d.render.KShaderRegisters.*;
+import com.quarnell.ombrisk3d.render.KVertexConstants.*;
+
 /**
  * The AGAL source of the renderer's program: the editor's shading, per
  * vertex, step for step, in one vertex and fragment program pair for every
@@ -25,10 +28,11 @@ package com.quarnell.ombrisk3d.render;
  * without strips places the fills itself. A KProgramKey says which
  * program a frame takes.
  *
- * The registers the programs read are named below, each once: the vertex
- * constants of a pass (VC_...), the fragment constants (FC_...), the
- * attributes (VA_...), the varyings (V_...) and the sampler; the
- * programs' lines take their names from them (Vc, Fc, Va, V, Fs).
+ * The registers the programs read are named once: the vertex constants
+ * of a pass in KVertexConstants (VC_...), the fragment constants
+ * (FC_...), the attributes (VA_...), the varyings (V_...) and the sampler
+ * in KShaderRegisters; the programs' lines take their names from them
+ * (Vc, Fc, Va, V, Fs).
  * In a program with pictures sampler 0 always has a texture: a pass
  * without a picture samples a blank one and takes 1.
  *
@@ -55,108 +59,6 @@ package com.quarnell.ombrisk3d.render;
  */
 class KShaderLibrary {
 	public static inline var MAX_LIGHTS = 8;
-
-	// The vertex constants of a pass (the matrices by rows).
-
-	/** Model-view-projection, with depth from 0 to 1 (Stage3D's clip space). */
-	public static inline var VC_MVP = 0;
-	public static inline var VC_MODEL_VIEW = 4;
-	/** The projection, with depth from 0 to 1. */
-	public static inline var VC_PROJECTION = 8;
-	/** The normal matrix: three rows. */
-	public static inline var VC_NORMAL = 12;
-	/** The colour: the diffuse material's, or the lines' or points'. */
-	public static inline var VC_COLOUR = 15;
-	public static inline var VC_EMISSION = 16;
-	/** The base colour: ambient x colour for the fill, the ambient for the texture and cartoon fills, the colour itself for unlit passes. */
-	public static inline var VC_BASE = 17;
-	public static inline var VC_SPECULAR = 18;
-	/** (shininess, normal factor, 0.5, smallest base of the power). */
-	public static inline var VC_SHININESS = 19;
-	/** (0, 0, 1, 1). */
-	public static inline var VC_CONSTANTS = 20;
-	/** (distortion range, phase, lit point distorted: 1 or 0, highlight apart: 1 or 0). */
-	public static inline var VC_DISTORTION = 21;
-	/** (NOISE_FREQUENCIES, no length: 1 for points and fills). */
-	public static inline var VC_NOISE_FREQUENCIES = 22;
-	/** (pixel size, perspective, thickness or size, shaking). */
-	public static inline var VC_STRIP = 23;
-	/** (double sided, front side, aspect, depth bias). */
-	public static inline var VC_SIDES = 24;
-	/** (SHAKE_FREQUENCIES, SMALLEST_PERSPECTIVE). */
-	public static inline var VC_SHAKE_FREQUENCIES = 25;
-	/** (0, 0, normal offset: 1 where there is no normal, highlight in the colour: 1 or 0). */
-	public static inline var VC_NORMAL_OFFSET = 26;
-	/** (lines' push: 1 or 0, points' push: 1 or 0, SMALLEST_DEPTH, NO_FACE). */
-	public static inline var VC_PUSH = 27;
-	/**
-	 * Light i's registers from VC_LIGHTS + VC_LIGHT x i: its position in eye
-	 * space (w 1 a point, 0 a direction), then (red, green, blue, highlight:
-	 * 1 or 0).
-	 */
-	public static inline var VC_LIGHTS = 28;
-	/** Registers of one light, and the place of its colour among them. */
-	public static inline var VC_LIGHT = 2;
-	public static inline var VC_LIGHT_COLOUR = 1;
-	/** The vertex constants of the program of the most lights. */
-	public static inline var VC_COUNT = VC_LIGHTS + VC_LIGHT * MAX_LIGHTS;
-
-	/** The frequencies of the noise distortion's sines and of the shaking's. */
-	public static var NOISE_FREQUENCIES(default, never):Array<Float> = [311, 113, 59];
-	public static var SHAKE_FREQUENCIES(default, never):Array<Float> = [314, 142, 57];
-	/** The smallest perspective (VC_STRIP.y) of a view that is not orthographic. */
-	public static inline var SMALLEST_PERSPECTIVE = 0.001;
-	/** The smallest depth a strip's point is divided by, and the area of a face that is not there. */
-	public static inline var SMALLEST_DEPTH = 1e-6;
-	public static inline var NO_FACE = 1e20;
-
-	// The fragment constants of a pass.
-
-	/** (alpha threshold, 0, 0, 1e-6: the smallest fill colour the cartoon fill divides by). */
-	public static inline var FC_ALPHA = 0;
-	/** The cartoon fill's colour. */
-	public static inline var FC_CARTOON = 1;
-	/** The cartoon ramp: (64, levels, 255 / (levels - 1), 1 / 255). */
-	public static inline var FC_RAMP = 2;
-	/** (0, 63, 255, 0.001): the ramp's limits, and what lifts an exact quotient to its integer. */
-	public static inline var FC_RAMP_LIMITS = 3;
-	/** The picture's wrap: (0.5 / width, 0.5 / height, width / texture width, height / texture height). */
-	public static inline var FC_TEXTURE = 4;
-	/** (0.5 / texture width, 0.5 / texture height, textured: 1 or 0, 1 - textured). */
-	public static inline var FC_TEXTURE_PLACE = 5;
-	/** (cartoon: 1 or 0, 1 - cartoon, 0, 0). */
-	public static inline var FC_CHOICE = 6;
-	public static inline var FC_COUNT = 7;
-
-	// The attributes: a fill's vertex, or a strip's (a point's square is strips).
-
-	/** A fill's position; a strip's point. */
-	public static inline var VA_POINT = 0;
-	/** A strip's other end of the edge (a fill's position again, as in VA_THIRD and VA_STRIP). */
-	public static inline var VA_OTHER_END = 1;
-	/** A strip's face's third corner. */
-	public static inline var VA_THIRD = 2;
-	/** A strip's (side, end, shake frequency, 1 for an edge of two faces, else 0); a point's (corner offset x, y, 0, 0). */
-	public static inline var VA_STRIP = 3;
-	/** A fill's normal (a strip's point again, as in VA_TEXTURE). */
-	public static inline var VA_NORMAL = 4;
-	/** A fill's texture coordinates. */
-	public static inline var VA_TEXTURE = 5;
-	/** A strip's other face's third corner (a fill's position again). */
-	public static inline var VA_OTHER_THIRD = 6;
-	/** The attribute of a batch's vertices that holds their block's first register. */
-	public static inline var BATCH_SLOT = 7;
-
-	// The varyings, and the sampler of the pictures.
-
-	/** The lit colour (with the highlight for the fill). */
-	public static inline var V_COLOUR = 0;
-	/** The highlight apart, for the texture and cartoon fills. */
-	public static inline var V_HIGHLIGHT = 1;
-	public static inline var V_TEXTURE = 2;
-	/** A strip's facing: below 0 where it is dropped. */
-	public static inline var V_FACING = 3;
-	public static inline var FS_PICTURE = 0;
 
 	public static inline var SURFACE = "surface";
 

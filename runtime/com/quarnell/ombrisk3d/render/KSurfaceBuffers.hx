@@ -35,7 +35,7 @@ class KSurfaceBuffers {
 	public static inline var FILL_FLOATS = 8;
 	public static inline var STRIP_FLOATS = 16;
 	/**
-	 * Where each attribute of the program (KShaderLibrary.VA_POINT to
+	 * Where each attribute of the program (KShaderRegisters.VA_POINT to
 	 * VA_OTHER_THIRD) reads a fill's vertex, and a strip's: the attributes
 	 * only strips read take a fill's position, those only fills read a
 	 * strip's point.
