@@ -11,8 +11,8 @@
 // (steadier on a shared machine). Each line also gives what the last frame
 // measured asked of the player (draws, vertices, program changes...) and
 // where the last span's frames spent their time (the runtime's "frame
-// time" line: tracks, matrices, constants, uploads, draws, the player's
-// own share and the frames it dropped).
+// time" line: tracks, the renderer's record, batch and submit stages, the
+// player's own share and the frames it dropped).
 //
 // Every scene is measured against its reference in the same run: a bare
 // movie (BareMovie.hx) that draws the scene's fill triangles from one
@@ -28,8 +28,10 @@
 // With --rounds=N every scene is played N times in each template and the
 // bare movie, the templates' order turned every other round, and the
 // figures are the medians (each ratio the median of the rounds' ratios,
-// the runtime against the bare movie of the same round): a shared
-// machine's load changes within seconds.
+// the runtime against the bare movie of the same round; of an even number
+// of rounds the mean of the two middle ones), each ratio with its spread,
+// the lowest and the highest round's: a shared machine's load changes
+// within seconds.
 //
 //   node bench/runtime/frame_rate.mjs [--rounds=N] <template.swf>|<name>=<template.swf> ... [-- triangles|<scene name> ...]
 import { execFileSync } from 'node:child_process';
@@ -167,9 +169,18 @@ try {
       rounds.push({ played, bare: new Map(templates.map(([name]) => [name, bares.get(triangles(name))])) });
     }
     if (rounds.length === 0) continue;
+    const finite = (values) => values.filter((v) => Number.isFinite(v)).sort((a, b) => a - b);
     const median = (values) => {
-      const sorted = values.filter((v) => Number.isFinite(v)).sort((a, b) => a - b);
-      return sorted.length === 0 ? NaN : sorted[Math.floor((sorted.length - 1) / 2)];
+      const sorted = finite(values);
+      const half = sorted.length >> 1;
+      if (sorted.length === 0) return NaN;
+      return sorted.length % 2 === 1 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2;
+    };
+    // the median with the lowest and highest round's value
+    const spread = (values) => {
+      const sorted = finite(values);
+      const m = median(sorted);
+      return sorted.length < 2 ? m.toFixed(2) : `${m.toFixed(2)} (${sorted[0].toFixed(2)}-${sorted[sorted.length - 1].toFixed(2)})`;
     };
     for (const [name] of templates) {
       const fps = median(rounds.map((r) => r.played.get(name).fps));
@@ -177,13 +188,13 @@ try {
       const bareFps = median(rounds.map((r) => r.bare.get(name).fps));
       const bareCpu = median(rounds.map((r) => r.bare.get(name).cpuMs));
       // each round's ratio, the runtime against the bare movie of its triangles played right after it
-      const frameRatio = median(rounds.map((r) => (r.played.get(name).fps > 0 ? r.bare.get(name).fps / r.played.get(name).fps : NaN)));
-      const cpuRatio = median(rounds.map((r) => (r.bare.get(name).cpuMs > 0 ? r.played.get(name).cpuMs / r.bare.get(name).cpuMs : NaN)));
+      const frameRatio = spread(rounds.map((r) => (r.played.get(name).fps > 0 ? r.bare.get(name).fps / r.played.get(name).fps : NaN)));
+      const cpuRatio = spread(rounds.map((r) => (r.bare.get(name).cpuMs > 0 ? r.played.get(name).cpuMs / r.bare.get(name).cpuMs : NaN)));
       console.log(
         `${name}: ${label}: ${fps.toFixed(1)} fps against the bare movie's ${bareFps.toFixed(1)}: ` +
-          `a frame takes ${frameRatio.toFixed(2)} times the bare one's (goal 1.2); ` +
-          `processor time a frame ${cpu.toFixed(1)} ms against ${bareCpu.toFixed(1)} ms: ${cpuRatio.toFixed(2)} times` +
-          (rounds.length > 1 ? ` (medians of ${rounds.length} rounds)` : ''),
+          `a frame takes ${frameRatio} times the bare one's (goal 1.2); ` +
+          `processor time a frame ${cpu.toFixed(1)} ms against ${bareCpu.toFixed(1)} ms: ${cpuRatio} times` +
+          (rounds.length > 1 ? ` (medians of ${rounds.length} rounds, the lowest and highest round in brackets)` : ''),
       );
     }
   }

@@ -1,5 +1,6 @@
 import com.quarnell.ombrisk3d.render.KAGALAssembler;
 import com.quarnell.ombrisk3d.render.KAGALError;
+import com.quarnell.ombrisk3d.render.KProgramKey;
 import com.quarnell.ombrisk3d.render.KShaderLibrary;
 import haxe.io.Bytes;
 
@@ -110,17 +111,34 @@ class AGALInterpTest {
 		}
 	}
 
-	/** Every program the renderer can ask for assembles within the limits of version 1. */
+	/**
+	 * Every program the renderer can ask for assembles within the limits of
+	 * version 1, under a name of its own (the renderer keeps its programs by
+	 * name); keys of parts that cannot go together name no program.
+	 */
 	static function BuildsEveryProgramOfTheRenderer():Void {
-		var names = KShaderLibrary.ProgramNames();
-		Check(names.length > 0, "the renderer has programs");
-		for (name in names) {
-			var p = KShaderLibrary.Source(name);
+		var keys = KShaderLibrary.ProgramKeys();
+		Check(keys.length > 0, "the renderer has programs");
+		var names = new Map<String, Bool>();
+		for (key in keys) {
+			var name = KShaderLibrary.Name(key);
+			Check(!names.exists(name), '$name names one program only');
+			names.set(name, true);
+			var p = KShaderLibrary.Source(key);
 			var v = Assemble(KAGALAssembler.VERTEX, p.vertex);
 			var f = Assemble(KAGALAssembler.FRAGMENT, p.fragment);
 			Check(v.bytes != null, '$name: the vertex program assembles: ${v.error}');
 			Check(f.bytes != null, '$name: the fragment program assembles: ${f.error}');
 		}
+		var none:Array<{key:KProgramKey, what:String}> = [
+			{key: new KProgramKey(2, KProgramKey.STRIPS, KShaderLibrary.BATCH_PLACES), what: "strips read from blocks"},
+			{key: new KProgramKey(8, KProgramKey.ALL_PARTS, KShaderLibrary.BATCH_ALONE), what: "shared edges in the longest program"},
+			{key: new KProgramKey(1, 0, 7), what: "an unknown way of reading blocks"},
+		];
+		for (c in none)
+			Check(KShaderLibrary.Source(c.key) == null, '${c.what}: no program');
+		Check(KShaderLibrary.Name(new KProgramKey(0, KProgramKey.SHAKING | KProgramKey.SHARED, KShaderLibrary.BATCH_ALONE)) == "surface-1",
+			"a key of no lights takes one, and shaking or shared edges come only with strips");
 	}
 
 	/**
@@ -148,8 +166,9 @@ class AGALInterpTest {
 				Check(apart == 0, '$what: $apart registers share a place or lie outside theirs');
 				Check(KShaderLibrary.BatchBlocks(batch, lights) >= 2 && KShaderLibrary.BatchBlocks(batch, lights) * block <= base,
 					'$what: ${KShaderLibrary.BatchBlocks(batch, lights)} blocks of $block before register $base');
-				var name = KShaderLibrary.Name(lights, false, false, false, false, true, true, true, batch);
-				var source = KShaderLibrary.Source(name).vertex;
+				var key = new KProgramKey(lights, KProgramKey.TEXTURE | KProgramKey.CARTOON | KProgramKey.ALPHA_TEST, batch);
+				var name = KShaderLibrary.Name(key);
+				var source = KShaderLibrary.Source(key).vertex;
 				var relative = ~/vc\[va7\.x\+([0-9]+)\]/g;
 				var direct = ~/\bvc([0-9]+)/g;
 				var outside = [];

@@ -22,7 +22,7 @@ class KBatchBuffers {
 	public var vertexCount(default, null) = 0;
 	/** The registers of a block. */
 	public var registers(default, null):Int;
-	/** The frame that drew it last (see KRenderer). */
+	/** The frame that drew it last (see KDrawBatcher). */
 	public var lastFrame = 0;
 
 	/**

@@ -3,10 +3,12 @@ package com.quarnell.ombrisk3d.render;
 /**
  * Where the time of the frames of a measuring span went, in milliseconds
  * summed over its frames: evaluating the scene (tracks, the mouse's
- * effects), the renderer's matrices, its constants (recording the passes
- * and uploading their constants), its buffer uploads and its draws (the
- * state, the draws and the present), and what is left of the time between
- * one frame and the next, which the player spends on its own work.
+ * effects), the renderer's three stages, each timed by itself (recording
+ * the passes with their constants and the geometry they upload first,
+ * batching them with the buffers of fills placed in the world and of
+ * draws of several passes, submitting the draws: clear, state, constants,
+ * draws and present), and what is left of the time between one frame and
+ * the next, which the player spends on its own work.
  *
  * The player's clock counts whole milliseconds, so each phase is the sum
  * of the ticks that fell inside it: over the hundreds of frames of a span
@@ -16,10 +18,9 @@ package com.quarnell.ombrisk3d.render;
  */
 class KFrameTimes {
 	public var tracks = 0.0;
-	public var matrices = 0.0;
-	public var constants = 0.0;
-	public var uploads = 0.0;
-	public var draws = 0.0;
+	public var record = 0.0;
+	public var batch = 0.0;
+	public var submit = 0.0;
 	var m_frames = 0;
 	var m_total = 0;
 	var m_dropped = 0;
@@ -27,7 +28,7 @@ class KFrameTimes {
 	public function new() {}
 
 	public function Clear():Void {
-		tracks = matrices = constants = uploads = draws = 0.0;
+		tracks = record = batch = submit = 0.0;
 		m_frames = m_total = m_dropped = 0;
 	}
 
@@ -48,22 +49,21 @@ class KFrameTimes {
 	}
 
 	/**
-	 * "frame time: F ms a frame: tracks T, matrices M, constants C, uploads
-	 * U, draws D, player P ms; N frames of the scene dropped", each time
-	 * the mean over the span's frames.
+	 * "frame time: F ms a frame: tracks T, record R, batch B, submit S,
+	 * player P ms; N frames of the scene dropped", each time the mean over
+	 * the span's frames.
 	 */
 	public function Summary():String {
 		var frames = m_frames;
 		if (frames == 0)
 			return "frame time: no frame";
 		var total:Float = m_total;
-		var ours = tracks + matrices + constants + uploads + draws;
+		var ours = tracks + record + batch + submit;
 		var player = total - ours;
 		if (player < 0)
 			player = 0;
-		return 'frame time: ${Ms(total / frames)} ms a frame: tracks ${Ms(tracks / frames)}, matrices ${Ms(matrices / frames)}, '
-			+ 'constants ${Ms(constants / frames)}, uploads ${Ms(uploads / frames)}, draws ${Ms(draws / frames)}, '
-			+ 'player ${Ms(player / frames)} ms; ${m_dropped} frames of the scene dropped';
+		return 'frame time: ${Ms(total / frames)} ms a frame: tracks ${Ms(tracks / frames)}, record ${Ms(record / frames)}, '
+			+ 'batch ${Ms(batch / frames)}, submit ${Ms(submit / frames)}, player ${Ms(player / frames)} ms; ${m_dropped} frames of the scene dropped';
 	}
 
 	/** Two decimals. */

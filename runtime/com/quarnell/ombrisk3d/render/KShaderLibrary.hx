@@ -1,5 +1,8 @@
 package com.quarnell.ombrisk3d.render;
 
+import com.quarnell.ombrisk3d.render.KShaderRegisters.*;
+import com.quarnell.ombrisk3d.render.KVertexConstants.*;
+
 /**
  * The AGAL source of the renderer's program: the editor's shading, per
  * vertex, step for step, in one vertex and fragment program pair for every
@@ -22,97 +25,40 @@ package com.quarnell.ombrisk3d.render;
  * drops a fragment of alpha 1: "surface-1" has no part,
  * "surface-7-noise-strips-shaking-shared-texture-cartoon-alpha" every one
  * ("-shared": the strips of edges two faces share, see Strips); a program
- * without strips places the fills itself.
+ * without strips places the fills itself. A KProgramKey says which
+ * program a frame takes.
  *
- * Vertex constants:
- *
- *   vc0-3    model-view-projection (rows)      vc4-7   model-view (rows)
- *   vc8-11   projection (rows)                 vc12-14 normal matrix (rows)
- *   vc15     colour (the diffuse material, or the lines' or points' colour)
- *   vc16     emission
- *   vc17     base colour: ambient x colour for the fill, the ambient for the
- *            texture and cartoon fills, the colour itself for unlit passes
- *   vc18     specular
- *   vc19     (shininess, normal factor, 0.5, smallest base of the power)
- *   vc20     (0, 0, 1, 1)
- *   vc21     (distortion range, phase, lit point distorted: 1 or 0, highlight apart: 1 or 0)
- *   vc22     (311, 113, 59, no length: 1 for points and fills)
- *   vc23     (pixel size, perspective, thickness or size, shaking)
- *   vc24     (double sided, front side, aspect, depth bias)
- *   vc25     (314, 142, 57, 0.001)
- *   vc26     (0, 0, normal offset: 1 where there is no normal, highlight in the colour: 1 or 0)
- *   vc27     (lines' push: 1 or 0, points' push: 1 or 0, the smallest depth a
- *            strip's point is divided by, a face that is not there: 1e20)
- *   vc28+2i  light i: the position in eye space (w 1 a point, 0 a
- *            direction), then (red, green, blue, highlight: 1 or 0)
- *
- * Fragment constants: fc0 (0.01, 0, 0, 1e-6) for the alpha test; fc1 the
- * fill colour, fc2 (64, levels, 255 / (levels - 1), 1 / 255), fc3 (0, 63,
- * 255, 0.001) for the cartoon fill; fc4 (0.5 / width, 0.5 / height,
- * width / texture width, height / texture height) and fc5 (0.5 / texture
- * width, 0.5 / texture height, textured: 1 or 0, 1 - textured) of the
- * picture; fc6 (cartoon: 1 or 0, 1 - cartoon, 0, 0). In a program with
- * pictures sampler 0 always has a texture: a pass without a picture
- * samples a blank one and takes 1.
+ * The registers the programs read are named once: the vertex constants
+ * of a pass in KVertexConstants (VC_...), the fragment constants
+ * (FC_...), the attributes (VA_...), the varyings (V_...) and the sampler
+ * in KShaderRegisters; the programs' lines take their names from them
+ * (Vc, Fc, Va, V, Fs).
+ * In a program with pictures sampler 0 always has a texture: a pass
+ * without a picture samples a blank one and takes 1.
  *
  * A frame without strips may draw several passes in one draw: each pass
  * then has its own block of registers, one block after another from vc0,
- * and every vertex carries its block's first register in va7.x. A "-batch"
- * program reads from the blocks every register but the frame's own
- * (BATCH_DIRECT: the projection, vc20 and vc25, which every pass holds
- * alike); a "-places" program, for passes that differ only in where they
- * are (BATCH_PLACED: the matrices), reads only those from the blocks; a
- * "-looks" program, for passes placed alike (in the world, under the
- * view's matrices, see KWorldChunks), reads all but those and the frame's
- * own from the blocks. The registers read directly follow the last room
- * for a block, in their order (BatchRegister). A register read from a
- * block costs the player far more at every vertex than one read directly.
- * Each pass gets the values it gets drawn alone.
- *
- * Attributes: fills va0 position, va4 normal, va5 texture coordinates (va1
- * to va3 and va6 the position again); strips va0 the point, va1 the edge's
- * other end, va2 the face's third corner, va3 (side, end, shake frequency,
- * 1 for an edge of two faces, else 0), va6 the other face's third corner
- * (va4 and va5 the point again). An edge that two faces share is drawn
- * once, where either face would show it.
+ * and every vertex carries its block's first register in BATCH_SLOT.x. A
+ * "-batch" program reads from the blocks every register but the frame's
+ * own (BATCH_DIRECT: the projection, VC_CONSTANTS and
+ * VC_SHAKE_FREQUENCIES, which every pass holds alike); a "-places"
+ * program, for passes that differ only in where they are (BATCH_PLACED:
+ * the matrices), reads only those from the blocks; a "-looks" program, for
+ * passes placed alike (in the world, under the view's matrices, see
+ * KWorldChunks), reads all but those and the frame's own from the blocks.
+ * The registers read directly follow the last room for a block, in their
+ * order (BatchRegister). A register read from a block costs the player far
+ * more at every vertex than one read directly. Each pass gets the values
+ * it gets drawn alone.
  *
  * A fill draws as a strip of no length (all three points the vertex, no
  * push, no depth bias, double sided); a point's square comes as strips
- * whose three points are the vertex, va3 (corner offset x, y, 0), pushed by
- * its corner offset instead of sideways.
+ * whose three points are the vertex, VA_STRIP (corner offset x, y, 0),
+ * pushed by its corner offset instead of sideways. An edge that two faces
+ * share is drawn once, where either face would show it.
  */
 class KShaderLibrary {
 	public static inline var MAX_LIGHTS = 8;
-
-	public static inline var VC_MVP = 0;
-	public static inline var VC_MODEL_VIEW = 4;
-	public static inline var VC_PROJECTION = 8;
-	public static inline var VC_NORMAL = 12;
-	public static inline var VC_COLOUR = 15;
-	public static inline var VC_EMISSION = 16;
-	public static inline var VC_BASE = 17;
-	public static inline var VC_SPECULAR = 18;
-	public static inline var VC_SHININESS = 19;
-	public static inline var VC_CONSTANTS = 20;
-	public static inline var VC_DISTORTION = 21;
-	public static inline var VC_STRIP = 23;
-	public static inline var VC_SIDES = 24;
-	public static inline var VC_NORMAL_OFFSET = 26;
-	public static inline var VC_PUSH = 27;
-	public static inline var VC_LIGHTS = 28;
-	/** Registers of one light. */
-	public static inline var VC_LIGHT = 2;
-	/** The vertex constants of the program of the most lights. */
-	public static inline var VC_COUNT = VC_LIGHTS + VC_LIGHT * MAX_LIGHTS;
-	/** The smallest depth a strip's point is divided by, and the area of a face that is not there. */
-	public static inline var SMALLEST_DEPTH = 1e-6;
-	public static inline var NO_FACE = 1e20;
-
-	public static inline var FC_ALPHA = 0;
-	public static inline var FC_CARTOON = 1;
-	public static inline var FC_TEXTURE = 4;
-	public static inline var FC_CHOICE = 6;
-	public static inline var FC_COUNT = 7;
 
 	public static inline var SURFACE = "surface";
 
@@ -128,10 +74,10 @@ class KShaderLibrary {
 	public static inline var BATCH_BLOCKS = 2;
 	public static inline var BATCH_LOOKS = 3;
 
-	/** The attribute of a batch's vertices that holds their block's first register. */
-	public static inline var BATCH_SLOT = 7;
 	/** The registers a "-batch" program reads as they are: the same in every pass of a frame. */
-	public static var BATCH_DIRECT(default, never) = [VC_PROJECTION, VC_PROJECTION + 1, VC_PROJECTION + 2, VC_PROJECTION + 3, VC_CONSTANTS, VC_SIDES + 1];
+	public static var BATCH_DIRECT(default, never) = [
+		VC_PROJECTION, VC_PROJECTION + 1, VC_PROJECTION + 2, VC_PROJECTION + 3, VC_CONSTANTS, VC_SHAKE_FREQUENCIES
+	];
 	/** The registers a "-places" program reads from the blocks: where a pass is. */
 	public static var BATCH_PLACED(default, never) = [
 		VC_MVP, VC_MVP + 1, VC_MVP + 2, VC_MVP + 3, VC_MODEL_VIEW, VC_MODEL_VIEW + 1, VC_MODEL_VIEW + 2, VC_MODEL_VIEW + 3,
@@ -185,20 +131,24 @@ class KShaderLibrary {
 		return VC_LIGHTS + VC_LIGHT * lights;
 	}
 
+	/** The lights of the program whose passes have `registers` vertex constant registers. */
+	public static function LightsOf(registers:Int):Int {
+		return Std.int((registers - VC_LIGHTS) / VC_LIGHT);
+	}
+
 	/**
-	 * The name of the program for `lights` lights (1 to 8), with the noise
-	 * distortion, strips (lines, outlines, points), shaking strips, strips
-	 * of edges that two faces share, pictures, cartoon fills, several
-	 * passes a draw (`batch`: BATCH_PLACES, BATCH_BLOCKS or BATCH_LOOKS)
-	 * and the alpha test (for passes that may write an alpha below 1).
+	 * The name of the program of `key`: "surface-" and its lights, then
+	 * its parts in their order ("-noise", "-strips", "-shaking", "-shared",
+	 * "-texture", "-cartoon"), how it reads blocks ("-places", "-batch",
+	 * "-looks") and "-alpha" for the alpha test.
 	 */
-	public static function Name(lights:Int, noise:Bool, strips:Bool, shaking:Bool, shared:Bool, textured:Bool, cartoon:Bool,
-			alphaTest:Bool, batch:Int = BATCH_ALONE):String {
-		var n = lights < 1 ? 1 : (lights > MAX_LIGHTS ? MAX_LIGHTS : lights);
-		return SURFACE + "-" + n + (noise ? "-noise" : "") + (strips ? "-strips" : "") + (strips && shaking ? "-shaking" : "")
-			+ (strips && shared ? "-shared" : "") + (textured ? "-texture" : "") + (cartoon ? "-cartoon" : "")
+	public static function Name(key:KProgramKey):String {
+		var batch = key.batch;
+		return SURFACE + "-" + key.lights + (key.Has(KProgramKey.NOISE) ? "-noise" : "") + (key.Has(KProgramKey.STRIPS) ? "-strips" : "")
+			+ (key.Has(KProgramKey.SHAKING) ? "-shaking" : "") + (key.Has(KProgramKey.SHARED) ? "-shared" : "")
+			+ (key.Has(KProgramKey.TEXTURE) ? "-texture" : "") + (key.Has(KProgramKey.CARTOON) ? "-cartoon" : "")
 			+ (batch == BATCH_BLOCKS ? "-batch" : (batch == BATCH_PLACES ? "-places" : (batch == BATCH_LOOKS ? "-looks" : "")))
-			+ (alphaTest ? "-alpha" : "");
+			+ (key.Has(KProgramKey.ALPHA_TEST) ? "-alpha" : "");
 	}
 
 	/**
@@ -207,7 +157,7 @@ class KShaderLibrary {
 	 * would not fit in AGAL 1's 200 instructions.
 	 */
 	public static function SharesEdges(lights:Int):Bool {
-		return Instructions(Build(Name(lights, true, true, true, true, true, true, true)).vertex) <= MAX_INSTRUCTIONS;
+		return Instructions(Build(new KProgramKey(lights, KProgramKey.ALL_PARTS, BATCH_ALONE)).vertex) <= MAX_INSTRUCTIONS;
 	}
 
 	public static inline var MAX_INSTRUCTIONS = 200;
@@ -216,67 +166,111 @@ class KShaderLibrary {
 		return source.split("\n").filter(line -> StringTools.trim(line) != "").length;
 	}
 
-	/** The attributes the program with (or without) strips, shared edges, pictures and batches reads. */
-	public static function Slots(strips:Bool, shared:Bool, textured:Bool, batch:Bool):Array<Int> {
-		var slots = strips ? [0, 1, 2, 3, 4] : [0, 4];
-		if (strips && shared)
-			slots.push(6);
-		if (textured)
-			slots.push(5);
-		if (batch)
+	/** The attributes the program of `key` reads. */
+	public static function Slots(key:KProgramKey):Array<Int> {
+		var slots = key.Has(KProgramKey.STRIPS) ? [VA_POINT, VA_OTHER_END, VA_THIRD, VA_STRIP, VA_NORMAL] : [VA_POINT, VA_NORMAL];
+		if (key.Has(KProgramKey.SHARED))
+			slots.push(VA_OTHER_THIRD);
+		if (key.Has(KProgramKey.TEXTURE))
+			slots.push(VA_TEXTURE);
+		if (key.batch != BATCH_ALONE)
 			slots.push(BATCH_SLOT);
 		return slots;
 	}
 
 	/** Every program the renderer may ask for. */
-	public static function ProgramNames():Array<String> {
-		var names = [];
+	public static function ProgramKeys():Array<KProgramKey> {
+		var keys = [];
 		for (lights in 1...MAX_LIGHTS + 1) {
 			var shares = SharesEdges(lights);
-			for (noise in [false, true])
-				for (strips in [false, true])
-					for (shaking in (strips ? [false, true] : [false]))
-						for (shared in (strips && shares ? [false, true] : [false]))
-							for (t in [false, true])
-								for (c in [false, true])
-									for (a in [false, true])
-										for (batch in (strips ? [BATCH_ALONE] : [BATCH_ALONE, BATCH_PLACES, BATCH_BLOCKS, BATCH_LOOKS]))
-											names.push(Name(lights, noise, strips, shaking, shared, t, c, a, batch));
+			for (noise in [0, KProgramKey.NOISE])
+				for (strips in [0, KProgramKey.STRIPS])
+					for (shaking in (strips != 0 ? [0, KProgramKey.SHAKING] : [0]))
+						for (shared in (strips != 0 && shares ? [0, KProgramKey.SHARED] : [0]))
+							for (texture in [0, KProgramKey.TEXTURE])
+								for (cartoon in [0, KProgramKey.CARTOON])
+									for (alpha in [0, KProgramKey.ALPHA_TEST])
+										for (batch in (strips != 0 ? [BATCH_ALONE] : [BATCH_ALONE, BATCH_PLACES, BATCH_BLOCKS, BATCH_LOOKS]))
+											keys.push(new KProgramKey(lights, noise | strips | shaking | shared | texture | cartoon | alpha, batch));
 		}
-		return names;
+		return keys;
 	}
 
-	/** The vertex and fragment sources of the program `name`; null for a name ProgramNames lacks. */
-	public static function Source(name:String):{vertex:String, fragment:String} {
-		return ProgramNames().indexOf(name) < 0 ? null : Build(name);
+	/** Whether the renderer may ask for the program of `key` (ProgramKeys has it). */
+	public static function Valid(key:KProgramKey):Bool {
+		var strips = key.Has(KProgramKey.STRIPS);
+		return key.parts == (key.parts & KProgramKey.ALL_PARTS) && key.batch >= BATCH_ALONE && key.batch <= BATCH_LOOKS
+			&& !(strips && key.batch != BATCH_ALONE) && !(key.Has(KProgramKey.SHARED) && !SharesEdges(key.lights));
 	}
 
-	static function Build(name:String):{vertex:String, fragment:String} {
+	/** The vertex and fragment sources of the program of `key`; null for a key ProgramKeys lacks. */
+	public static function Source(key:KProgramKey):{vertex:String, fragment:String} {
+		return Valid(key) ? Build(key) : null;
+	}
+
+	static function Build(key:KProgramKey):{vertex:String, fragment:String} {
 		var b = new StringBuf();
-		var noise = name.indexOf("-noise") >= 0;
-		var strips = name.indexOf("-strips") >= 0;
-		var shaking = name.indexOf("-shaking") >= 0;
-		var shared = name.indexOf("-shared") >= 0;
-		var textured = name.indexOf("-texture") >= 0;
-		var cartoon = name.indexOf("-cartoon") >= 0;
-		var batch = name.indexOf("-batch") >= 0 ? BATCH_BLOCKS : (name.indexOf("-places") >= 0 ? BATCH_PLACES : (name.indexOf("-looks") >= 0 ? BATCH_LOOKS : BATCH_ALONE));
-		var alphaTest = StringTools.endsWith(name, "-alpha");
-		var lights = Std.parseInt(name.charAt(SURFACE.length + 1));
+		var noise = key.Has(KProgramKey.NOISE);
+		var strips = key.Has(KProgramKey.STRIPS);
+		var textured = key.Has(KProgramKey.TEXTURE);
+		var cartoon = key.Has(KProgramKey.CARTOON);
+		var batch = key.batch;
 		// the matrices are read from the blocks in "-places" and "-batch" programs
-		Lighting(b, lights, noise, strips, textured, cartoon, batch == BATCH_PLACES || batch == BATCH_BLOCKS);
+		Lighting(b, key.lights, noise, strips, textured, cartoon, batch == BATCH_PLACES || batch == BATCH_BLOCKS);
 		if (strips)
-			Strips(b, noise, shaking, shared);
+			Strips(b, noise, key.Has(KProgramKey.SHAKING), key.Has(KProgramKey.SHARED));
 		var vertex = b.toString();
-		return {vertex: batch == BATCH_ALONE ? vertex : InBlocks(vertex, batch, lights), fragment: Fragment(strips, textured, cartoon, alphaTest)};
+		return {
+			vertex: batch == BATCH_ALONE ? vertex : InBlocks(vertex, batch, key.lights),
+			fragment: Fragment(strips, textured, cartoon, key.Has(KProgramKey.ALPHA_TEST))
+		};
+	}
+
+	// The registers as the programs' lines name them.
+
+	static inline function Vc(r:Int):String {
+		return 'vc$r';
+	}
+
+	static inline function Fc(r:Int):String {
+		return 'fc$r';
+	}
+
+	static inline function Va(a:Int):String {
+		return 'va$a';
+	}
+
+	static inline function V(v:Int):String {
+		return 'v$v';
+	}
+
+	static inline function Fs(s:Int):String {
+		return 'fs$s';
+	}
+
+	/** Register `r` of a pass's block: from the block's first register, which the vertex carries. */
+	static inline function BlockRegister(r:Int):String {
+		return 'vc[${Va(BATCH_SLOT)}.x+$r]';
+	}
+
+	/** Row `row` of the matrix from register `first`. */
+	static inline function Row(first:Int, row:Int):String {
+		return Vc(first + row);
+	}
+
+	/** Light `i`'s position, or with VC_LIGHT_COLOUR its colour. */
+	static inline function Light(i:Int, part:Int = 0):String {
+		return Vc(VC_LIGHTS + VC_LIGHT * i + part);
 	}
 
 	/**
 	 * The vertex program reading the pass's registers from its block
-	 * (va7.x its first register) and the others directly after the blocks,
-	 * as `batch` says (see BatchRegister). An instruction reads at most one
-	 * register of its block.
+	 * (BATCH_SLOT.x its first register) and the others directly after the
+	 * blocks, as `batch` says (see BatchRegister). An instruction reads at
+	 * most one register of its block.
 	 */
 	static function InBlocks(vertex:String, batch:Int, lights:Int):String {
+		// every constant register the program names
 		var register = ~/\bvc([0-9]+)/;
 		var lines = [];
 		for (line in vertex.split("\n")) {
@@ -288,9 +282,9 @@ class KShaderLibrary {
 				var at = BatchRegister(r, batch, lights);
 				out.add(register.matchedLeft());
 				if (!InBlock(r, batch))
-					out.add('vc$at');
+					out.add(Vc(at));
 				else {
-					out.add('vc[va$BATCH_SLOT.x+$at]');
+					out.add(BlockRegister(at));
 					relative++;
 				}
 				rest = register.matchedRight();
@@ -314,25 +308,25 @@ class KShaderLibrary {
 		var b = new StringBuf();
 		// The strips of back faces (or, for the outline, of front faces) are dropped.
 		if (strips)
-			b.add("kil v3.x\n");
+			b.add('kil ${V(V_FACING)}.x\n');
 		if (!textured && !cartoon) {
 			if (alphaTest)
-				b.add(AlphaTest("v0"));
-			b.add("mov oc, v0\n");
+				b.add(AlphaTest(V(V_COLOUR)));
+			b.add('mov oc, ${V(V_COLOUR)}\n');
 			return b.toString();
 		}
 		if (textured) {
-			Sample(b, "v2");
-			b.add("mul ft0, ft0, fc5.zzzz\n");
-			b.add("add ft0, ft0, fc5.wwww\n");
-			b.add("mul ft0, ft0, v0\n");
-			b.add("add ft0, ft0, v1\n");
+			Sample(b, V(V_TEXTURE));
+			b.add('mul ft0, ft0, ${Fc(FC_TEXTURE_PLACE)}.zzzz\n');
+			b.add('add ft0, ft0, ${Fc(FC_TEXTURE_PLACE)}.wwww\n');
+			b.add('mul ft0, ft0, ${V(V_COLOUR)}\n');
+			b.add('add ft0, ft0, ${V(V_HIGHLIGHT)}\n');
 		} else
-			b.add("mov ft0, v0\n");
+			b.add('mov ft0, ${V(V_COLOUR)}\n');
 		if (cartoon) {
 			Cartoon(b, "ft1");
-			b.add("mul ft0, ft0, fc6.yyyy\n");
-			b.add("mul ft1, ft1, fc6.xxxx\n");
+			b.add('mul ft0, ft0, ${Fc(FC_CHOICE)}.yyyy\n');
+			b.add('mul ft1, ft1, ${Fc(FC_CHOICE)}.xxxx\n');
 			b.add("add ft0, ft0, ft1\n");
 		}
 		if (alphaTest)
@@ -345,35 +339,35 @@ class KShaderLibrary {
 	 * ft0 = the texel at the texture coordinates `uv`, filtered linearly
 	 * and repeated. A picture whose sides are no powers of two lies in the
 	 * corner of its texture, with a copy of its first column after its last
-	 * and of its first row after its last (KRenderer.TextureOf): the
+	 * and of its first row after its last (KRenderResources.TextureOf): the
 	 * coordinates are wrapped into the picture by hand, from half a texel
 	 * in, so that the linear filter blends the texels the picture repeated
 	 * would: u' = frac(u - 0.5 / width) x width / texture width + 0.5 /
 	 * texture width. For a picture that fills its texture that is u again.
 	 */
 	static function Sample(b:StringBuf, uv:String):Void {
-		b.add('sub ft1.xy, $uv.xy, fc4.xy\n');
+		b.add('sub ft1.xy, $uv.xy, ${Fc(FC_TEXTURE)}.xy\n');
 		b.add("frc ft1.xy, ft1.xy\n");
-		b.add("mul ft1.xy, ft1.xy, fc4.zw\n");
-		b.add("add ft1.xy, ft1.xy, fc5.xy\n");
-		b.add("tex ft0, ft1, fs0 <2d, linear, repeat, mipnone>\n");
+		b.add('mul ft1.xy, ft1.xy, ${Fc(FC_TEXTURE)}.zw\n');
+		b.add('add ft1.xy, ft1.xy, ${Fc(FC_TEXTURE_PLACE)}.xy\n');
+		b.add('tex ft0, ft1, ${Fs(FS_PICTURE)} <2d, linear, repeat, mipnone>\n');
 	}
 
 	/** The view's alpha test: fragments of alpha 0.01 and less are dropped. */
 	static function AlphaTest(colour:String):String {
-		return 'sub ft7, $colour.wwww, fc0.xxxx\nkil ft7.x\n';
+		return 'sub ft7, $colour.wwww, ${Fc(FC_ALPHA)}.xxxx\nkil ft7.x\n';
 	}
 
 	/**
-	 * point += range x sin((311, 113, 59) x phase x s), s = x + y + z of
+	 * point += range x sin(NOISE_FREQUENCIES x phase x s), s = x + y + z of
 	 * `source`; `scratch` is overwritten.
 	 */
 	static function Distort(b:StringBuf, point:String, source:String, scratch:String):Void {
-		b.add('dp3 $scratch.x, $source.xyz, vc20.zzz\n');
-		b.add('mul $scratch.x, $scratch.x, vc21.y\n');
-		b.add('mul $scratch.xyz, vc22.xyz, $scratch.xxx\n');
+		b.add('dp3 $scratch.x, $source.xyz, ${Vc(VC_CONSTANTS)}.zzz\n');
+		b.add('mul $scratch.x, $scratch.x, ${Vc(VC_DISTORTION)}.y\n');
+		b.add('mul $scratch.xyz, ${Vc(VC_NOISE_FREQUENCIES)}.xyz, $scratch.xxx\n');
 		b.add('sin $scratch.xyz, $scratch.xyz\n');
-		b.add('mul $scratch.xyz, $scratch.xyz, vc21.xxx\n');
+		b.add('mul $scratch.xyz, $scratch.xyz, ${Vc(VC_DISTORTION)}.xxx\n');
 		b.add('add $point.xyz, $point.xyz, $scratch.xyz\n');
 	}
 
@@ -382,45 +376,45 @@ class KShaderLibrary {
 	 * the noise distortion for the fill; the texture and cartoon fills light
 	 * the undistorted point) with the unit normal vt1: the diffuse factors
 	 * of the lights summed by colour (vt0.xyz) and their highlights (vt0.w),
-	 * then the colour to v0 (the highlight in it for the fill), the
-	 * highlight apart to v1 (for the texture and cartoon fills, which add it
-	 * after texturing or quantise it on its own), the texture coordinates to
-	 * v2. Without the noise distortion in the frame no point moves. A
+	 * then the colour to V_COLOUR (the highlight in it for the fill), the
+	 * highlight apart to V_HIGHLIGHT (for the texture and cartoon fills, which
+	 * add it after texturing or quantise it on its own), the texture
+	 * coordinates to V_TEXTURE. Without the noise distortion in the frame no point moves. A
 	 * program that reads the matrices from blocks (`blocks`) takes them
 	 * through Transform.
 	 */
 	static function Lighting(b:StringBuf, lights:Int, noise:Bool, strips:Bool, textured:Bool, cartoon:Bool, blocks:Bool):Void {
 		if (noise) {
-			b.add("dp3 vt7.x, va0.xyz, vc20.zzz\n");
-			b.add("mul vt7.x, vt7.x, vc21.y\n");
-			b.add("mul vt7.xyz, vc22.xyz, vt7.xxx\n");
+			b.add('dp3 vt7.x, ${Va(VA_POINT)}.xyz, ${Vc(VC_CONSTANTS)}.zzz\n');
+			b.add('mul vt7.x, vt7.x, ${Vc(VC_DISTORTION)}.y\n');
+			b.add('mul vt7.xyz, ${Vc(VC_NOISE_FREQUENCIES)}.xyz, vt7.xxx\n');
 			b.add("sin vt7.xyz, vt7.xyz\n");
-			b.add("mul vt7.xyz, vt7.xyz, vc21.xxx\n");
+			b.add('mul vt7.xyz, vt7.xyz, ${Vc(VC_DISTORTION)}.xxx\n');
 		}
 		if (!strips && noise) {
 			// a frame of fills alone: each at its distorted point
-			b.add("mov vt0, va0\n");
+			b.add('mov vt0, ${Va(VA_POINT)}\n');
 			b.add("add vt0.xyz, vt0.xyz, vt7.xyz\n");
 			Transform(b, "m44", "op", "vt0", VC_MVP, 4, blocks);
 		}
 		if (noise) {
-			b.add("mul vt7.xyz, vt7.xyz, vc21.zzz\n");
-			b.add("mov vt2, va0\n");
+			b.add('mul vt7.xyz, vt7.xyz, ${Vc(VC_DISTORTION)}.zzz\n');
+			b.add('mov vt2, ${Va(VA_POINT)}\n');
 			b.add("add vt2.xyz, vt2.xyz, vt7.xyz\n");
 			Transform(b, "m34", "vt2.xyz", "vt2", VC_MODEL_VIEW, 3, blocks);
 		} else
-			Transform(b, "m34", "vt2.xyz", "va0", VC_MODEL_VIEW, 3, blocks);
+			Transform(b, "m34", "vt2.xyz", Va(VA_POINT), VC_MODEL_VIEW, 3, blocks);
 		if (!strips && !noise) {
 			// a frame of fills alone: each placed from its eye point, with
 			// the frame's projection (of the matrices only the model-view is
 			// the pass's own)
-			b.add("mov vt2.w, vc20.w\n");
-			b.add("m44 op, vt2, vc8\n");
+			b.add('mov vt2.w, ${Vc(VC_CONSTANTS)}.w\n');
+			b.add('m44 op, vt2, ${Vc(VC_PROJECTION)}\n');
 		}
 		// N, or (0, 0, 1) for a pass without normals (normal factor 0, offset 1)
-		b.add("mul vt1.xyz, va4.xyz, vc19.yyy\n");
+		b.add('mul vt1.xyz, ${Va(VA_NORMAL)}.xyz, ${Vc(VC_SHININESS)}.yyy\n');
 		Transform(b, "m33", "vt1.xyz", "vt1.xyz", VC_NORMAL, 3, blocks);
-		b.add("add vt1.xyz, vt1.xyz, vc26.xyz\n");
+		b.add('add vt1.xyz, vt1.xyz, ${Vc(VC_NORMAL_OFFSET)}.xyz\n');
 		b.add("nrm vt1.xyz, vt1.xyz\n");
 		for (g in 0...Std.int((lights + 3) / 4)) {
 			var first = 4 * g;
@@ -428,7 +422,7 @@ class KShaderLibrary {
 			// the components of the group's lights, one a light
 			var m = "xyzw".substr(0, count);
 			for (i in 0...count) {
-				var at = 'vc${VC_LIGHTS + VC_LIGHT * (first + i)}';
+				var at = Light(first + i);
 				// L towards a point light (w 1), or along a direction (w 0), as a unit vector; L . N
 				b.add('mul vt3.xyz, $at.www, vt2.xyz\n');
 				b.add('sub vt3.xyz, $at.xyz, vt3.xyz\n');
@@ -436,28 +430,28 @@ class KShaderLibrary {
 				b.add('dp3 vt4.${m.charAt(i)}, vt3.xyz, vt1.xyz\n');
 			}
 			// diffuse: max(L . N, 0) of each light times its colour
-			b.add('max vt5.$m, vt4.$m, vc20.xxxx\n');
+			b.add('max vt5.$m, vt4.$m, ${Vc(VC_CONSTANTS)}.xxxx\n');
 			for (i in 0...count) {
-				var colour = 'vc${VC_LIGHTS + VC_LIGHT * (first + i) + 1}';
+				var light = Light(first + i, VC_LIGHT_COLOUR);
 				var c = m.charAt(i);
 				if (first + i == 0)
-					b.add('mul vt0.xyz, $colour.xyz, vt5.$c$c$c\n');
+					b.add('mul vt0.xyz, $light.xyz, vt5.$c$c$c\n');
 				else {
-					b.add('mul vt6.xyz, $colour.xyz, vt5.$c$c$c\n');
+					b.add('mul vt6.xyz, $light.xyz, vt5.$c$c$c\n');
 					b.add("add vt0.xyz, vt0.xyz, vt6.xyz\n");
 				}
 			}
 			// H = (L + (0, 0, 1)) / 2, not normalised: H . N = (L . N + N.z) / 2; (H . N) ^ shininess where H . N > 0
 			b.add('add vt4.$m, vt4.$m, vt1.zzzz\n');
-			b.add('mul vt4.$m, vt4.$m, vc19.zzzz\n');
-			b.add('slt vt5.$m, vc20.xxxx, vt4.$m\n');
-			b.add('max vt4.$m, vt4.$m, vc19.wwww\n');
-			b.add('pow vt4.$m, vt4.$m, vc19.xxxx\n');
+			b.add('mul vt4.$m, vt4.$m, ${Vc(VC_SHININESS)}.zzzz\n');
+			b.add('slt vt5.$m, ${Vc(VC_CONSTANTS)}.xxxx, vt4.$m\n');
+			b.add('max vt4.$m, vt4.$m, ${Vc(VC_SHININESS)}.wwww\n');
+			b.add('pow vt4.$m, vt4.$m, ${Vc(VC_SHININESS)}.xxxx\n');
 			b.add('mul vt4.$m, vt4.$m, vt5.$m\n');
 			// of the lights that have a highlight, summed
 			for (i in 0...count) {
 				var c = m.charAt(i);
-				b.add('mul vt4.$c, vt4.$c, vc${VC_LIGHTS + VC_LIGHT * (first + i) + 1}.w\n');
+				b.add('mul vt4.$c, vt4.$c, ${Light(first + i, VC_LIGHT_COLOUR)}.w\n');
 			}
 			var sum = g == 0 ? "vt0.w" : "vt5.x";
 			switch (count) {
@@ -466,30 +460,30 @@ class KShaderLibrary {
 				case 2:
 					b.add('add $sum, vt4.x, vt4.y\n');
 				case 3:
-					b.add('dp3 $sum, vt4.xyz, vc20.www\n');
+					b.add('dp3 $sum, vt4.xyz, ${Vc(VC_CONSTANTS)}.www\n');
 				default:
-					b.add('dp4 $sum, vt4, vc20.wwww\n');
+					b.add('dp4 $sum, vt4, ${Vc(VC_CONSTANTS)}.wwww\n');
 			}
 			if (g > 0)
 				b.add("add vt0.w, vt0.w, vt5.x\n");
 		}
 		// diffuse x colour + base + emission (+ specular for the fill), with the colour's alpha
-		b.add("mul vt3.xyz, vt0.xyz, vc15.xyz\n");
-		b.add("add vt3.xyz, vt3.xyz, vc17.xyz\n");
-		b.add("add vt3.xyz, vt3.xyz, vc16.xyz\n");
-		b.add("mul vt4.xyz, vc18.xyz, vt0.www\n");
-		b.add("mul vt5.xyz, vt4.xyz, vc26.www\n");
+		b.add('mul vt3.xyz, vt0.xyz, ${Vc(VC_COLOUR)}.xyz\n');
+		b.add('add vt3.xyz, vt3.xyz, ${Vc(VC_BASE)}.xyz\n');
+		b.add('add vt3.xyz, vt3.xyz, ${Vc(VC_EMISSION)}.xyz\n');
+		b.add('mul vt4.xyz, ${Vc(VC_SPECULAR)}.xyz, vt0.www\n');
+		b.add('mul vt5.xyz, vt4.xyz, ${Vc(VC_NORMAL_OFFSET)}.www\n');
 		b.add("add vt3.xyz, vt3.xyz, vt5.xyz\n");
-		b.add("mov vt3.w, vc15.w\n");
-		b.add("sat v0, vt3\n");
+		b.add('mov vt3.w, ${Vc(VC_COLOUR)}.w\n');
+		b.add('sat ${V(V_COLOUR)}, vt3\n');
 		// the highlight apart, with alpha 0, and the texture coordinates, where the fragment program reads them
 		if (textured || cartoon) {
-			b.add("mul vt4.xyz, vt4.xyz, vc21.www\n");
-			b.add("mov vt4.w, vc20.x\n");
-			b.add("mov v1, vt4\n");
+			b.add('mul vt4.xyz, vt4.xyz, ${Vc(VC_DISTORTION)}.www\n');
+			b.add('mov vt4.w, ${Vc(VC_CONSTANTS)}.x\n');
+			b.add('mov ${V(V_HIGHLIGHT)}, vt4\n');
 		}
 		if (textured)
-			b.add("mov v2, va5\n");
+			b.add('mov ${V(V_TEXTURE)}, ${Va(VA_TEXTURE)}\n');
 	}
 
 	/**
@@ -501,11 +495,11 @@ class KShaderLibrary {
 	 */
 	static function Transform(b:StringBuf, op:String, dest:String, source:String, first:Int, rows:Int, blocks:Bool):Void {
 		if (!blocks) {
-			b.add('$op $dest, $source, vc$first\n');
+			b.add('$op $dest, $source, ${Vc(first)}\n');
 			return;
 		}
 		for (i in 0...rows)
-			b.add('mov vt${3 + i}, vc${first + i}\n');
+			b.add('mov vt${3 + i}, ${Row(first, i)}\n');
 		b.add('$op $dest, $source, vt3\n');
 	}
 
@@ -518,31 +512,31 @@ class KShaderLibrary {
 	 * are overwritten.
 	 */
 	static function Cartoon(b:StringBuf, t:String):Void {
-		b.add('max $t, fc1, fc0.wwww\n');
-		b.add('div $t, v0, $t\n');
+		b.add('max $t, ${Fc(FC_CARTOON)}, ${Fc(FC_ALPHA)}.wwww\n');
+		b.add('div $t, ${V(V_COLOUR)}, $t\n');
 		Ramp(b, t);
-		b.add('mul $t, $t, fc1\n');
-		b.add("mov ft3, v1\n");
+		b.add('mul $t, $t, ${Fc(FC_CARTOON)}\n');
+		b.add('mov ft3, ${V(V_HIGHLIGHT)}\n');
 		Ramp(b, "ft3");
 		b.add('add $t, $t, ft3\n');
-		b.add('mov $t.w, v0.w\n');
+		b.add('mov $t.w, ${V(V_COLOUR)}.w\n');
 	}
 
 	/** t = ramp(t), per component; ft2 is overwritten. */
 	static function Ramp(b:StringBuf, t:String):Void {
-		b.add('mul $t, $t, fc2.xxxx\n');
+		b.add('mul $t, $t, ${Fc(FC_RAMP)}.xxxx\n');
 		Floor(b, t);
-		b.add('max $t, $t, fc3.xxxx\n');
-		b.add('min $t, $t, fc3.yyyy\n');
-		b.add('mul $t, $t, fc2.yyyy\n');
-		b.add('div $t, $t, fc2.xxxx\n');
+		b.add('max $t, $t, ${Fc(FC_RAMP_LIMITS)}.xxxx\n');
+		b.add('min $t, $t, ${Fc(FC_RAMP_LIMITS)}.yyyy\n');
+		b.add('mul $t, $t, ${Fc(FC_RAMP)}.yyyy\n');
+		b.add('div $t, $t, ${Fc(FC_RAMP)}.xxxx\n');
 		Floor(b, t);
-		b.add('mul $t, $t, fc2.zzzz\n');
+		b.add('mul $t, $t, ${Fc(FC_RAMP)}.zzzz\n');
 		// An exact quotient may come out a hair below its integer.
-		b.add('add $t, $t, fc3.wwww\n');
+		b.add('add $t, $t, ${Fc(FC_RAMP_LIMITS)}.wwww\n');
 		Floor(b, t);
-		b.add('min $t, $t, fc3.zzzz\n');
-		b.add('mul $t, $t, fc2.wwww\n');
+		b.add('min $t, $t, ${Fc(FC_RAMP_LIMITS)}.zzzz\n');
+		b.add('mul $t, $t, ${Fc(FC_RAMP)}.wwww\n');
 	}
 
 	static function Floor(b:StringBuf, t:String):Void {
@@ -553,13 +547,13 @@ class KShaderLibrary {
 	/** scale.x = pixel size x thickness or size x f, f = eye z x perspective (1 in orthographic views); from eye point `eye`. */
 	static function PixelScale(b:StringBuf, eye:String, scale:String):Void {
 		// f = perspective < 0.001 ? 1 : E.z x perspective, as f = 1 + s (E.z p - 1), s = (p >= 0.001)
-		b.add('mul $scale.x, $eye.z, vc23.y\n');
-		b.add('sub $scale.x, $scale.x, vc20.w\n');
-		b.add('sge $scale.y, vc23.y, vc25.w\n');
+		b.add('mul $scale.x, $eye.z, ${Vc(VC_STRIP)}.y\n');
+		b.add('sub $scale.x, $scale.x, ${Vc(VC_CONSTANTS)}.w\n');
+		b.add('sge $scale.y, ${Vc(VC_STRIP)}.y, ${Vc(VC_SHAKE_FREQUENCIES)}.w\n');
 		b.add('mul $scale.x, $scale.x, $scale.y\n');
-		b.add('add $scale.x, $scale.x, vc20.w\n');
-		b.add('mul $scale.x, $scale.x, vc23.x\n');
-		b.add('mul $scale.x, $scale.x, vc23.z\n');
+		b.add('add $scale.x, $scale.x, ${Vc(VC_CONSTANTS)}.w\n');
+		b.add('mul $scale.x, $scale.x, ${Vc(VC_STRIP)}.x\n');
+		b.add('mul $scale.x, $scale.x, ${Vc(VC_STRIP)}.z\n');
 	}
 
 	/**
@@ -567,81 +561,82 @@ class KShaderLibrary {
 	 * the cartoon outline push each corner of an edge's quad sideways by
 	 * half the thickness in pixels, perpendicular to the edge on the screen;
 	 * a strip whose face turns away (towards, for the outline) is marked for
-	 * the fragment program to drop (v3.x < 0), and in a program of `shared`
+	 * the fragment program to drop (V_FACING.x < 0), and in a program of `shared`
 	 * edges one of an edge that two faces share where both faces do.
 	 * Shaking moves the point along its own sines. A point's square is
 	 * pushed by its corner offset instead, and a fill not at all. With the
 	 * noise distortion in the frame each point is moved by it (range 0
 	 * leaves it).
 	 *
-	 * A point is divided by its depth (w) no nearer to 0 than vc27.z, so that
-	 * a corner on the eye plane, or nearly on it, gives finite values: a fill
-	 * is placed where its vertex is, and is not lost to a push of no number.
+	 * A point is divided by its depth (w) no nearer to 0 than SMALLEST_DEPTH,
+	 * so that a corner on the eye plane, or nearly on it, gives finite
+	 * values: a fill is placed where its vertex is, and is not lost to a
+	 * push of no number.
 	 */
 	static function Strips(b:StringBuf, noise:Bool, shaking:Bool, shared:Bool):Void {
 		// p1 ... p4 (p4 the other face's third corner): the attributes as they
 		// are (a three-float attribute reads w 1), or each distorted by its own
 		// coordinates in vt0, vt1, vt2 and vt6, and p1 shaken
-		var p1 = "va0", p2 = "va1", p3 = "va2", p4 = "va6";
+		var p1 = Va(VA_POINT), p2 = Va(VA_OTHER_END), p3 = Va(VA_THIRD), p4 = Va(VA_OTHER_THIRD);
 		if (noise || shaking) {
-			b.add("mov vt0, va0\n");
+			b.add('mov vt0, ${Va(VA_POINT)}\n');
 			p1 = "vt0";
 		}
 		if (noise) {
-			b.add("mov vt1, va1\n");
-			b.add("mov vt1.w, vc20.w\n");
-			b.add("mov vt2, va2\n");
-			b.add("mov vt2.w, vc20.w\n");
+			b.add('mov vt1, ${Va(VA_OTHER_END)}\n');
+			b.add('mov vt1.w, ${Vc(VC_CONSTANTS)}.w\n');
+			b.add('mov vt2, ${Va(VA_THIRD)}\n');
+			b.add('mov vt2.w, ${Vc(VC_CONSTANTS)}.w\n');
 			p2 = "vt1";
 			p3 = "vt2";
-			Distort(b, "vt0", "va0", "vt7");
-			Distort(b, "vt1", "va1", "vt7");
-			Distort(b, "vt2", "va2", "vt7");
+			Distort(b, "vt0", Va(VA_POINT), "vt7");
+			Distort(b, "vt1", Va(VA_OTHER_END), "vt7");
+			Distort(b, "vt2", Va(VA_THIRD), "vt7");
 			if (shared) {
-				b.add("mov vt6, va6\n");
-				b.add("mov vt6.w, vc20.w\n");
+				b.add('mov vt6, ${Va(VA_OTHER_THIRD)}\n');
+				b.add('mov vt6.w, ${Vc(VC_CONSTANTS)}.w\n');
 				p4 = "vt6";
-				Distort(b, "vt6", "va6", "vt7");
+				Distort(b, "vt6", Va(VA_OTHER_THIRD), "vt7");
 			}
 		}
 		if (shaking) {
-			// shaking: p1 += S sin(k o (314, 142, 57) s), s of the undistorted point
-			b.add("dp3 vt7.x, va0.xyz, vc20.zzz\n");
-			b.add("mul vt7.x, vt7.x, va3.z\n");
-			b.add("mul vt7.x, vt7.x, vc21.y\n");
-			b.add("mul vt7.xyz, vc25.xyz, vt7.xxx\n");
+			// shaking: p1 += S sin(k o SHAKE_FREQUENCIES s), s of the undistorted point
+			b.add('dp3 vt7.x, ${Va(VA_POINT)}.xyz, ${Vc(VC_CONSTANTS)}.zzz\n');
+			b.add('mul vt7.x, vt7.x, ${Va(VA_STRIP)}.z\n');
+			b.add('mul vt7.x, vt7.x, ${Vc(VC_DISTORTION)}.y\n');
+			b.add('mul vt7.xyz, ${Vc(VC_SHAKE_FREQUENCIES)}.xyz, vt7.xxx\n');
 			b.add("sin vt7.xyz, vt7.xyz\n");
-			b.add("mul vt7.xyz, vt7.xyz, vc23.www\n");
+			b.add('mul vt7.xyz, vt7.xyz, ${Vc(VC_STRIP)}.www\n');
 			b.add("add vt0.xyz, vt0.xyz, vt7.xyz\n");
 		}
 		// c1 = MVP p1 whole in vt3 (the strip's corner is placed from it); of
 		// p2, p3 and p4 only x and y (in vt4.xy, vt5.xy and vt4.zw) and w: the
 		// four w in vt7
-		b.add('m44 vt3, $p1, vc0\n');
-		b.add('dp4 vt4.x, $p2, vc0\n');
-		b.add('dp4 vt4.y, $p2, vc1\n');
-		b.add('dp4 vt7.y, $p2, vc3\n');
-		b.add('dp4 vt5.x, $p3, vc0\n');
-		b.add('dp4 vt5.y, $p3, vc1\n');
-		b.add('dp4 vt7.z, $p3, vc3\n');
+		b.add('m44 vt3, $p1, ${Vc(VC_MVP)}\n');
+		b.add('dp4 vt4.x, $p2, ${Row(VC_MVP, 0)}\n');
+		b.add('dp4 vt4.y, $p2, ${Row(VC_MVP, 1)}\n');
+		b.add('dp4 vt7.y, $p2, ${Row(VC_MVP, 3)}\n');
+		b.add('dp4 vt5.x, $p3, ${Row(VC_MVP, 0)}\n');
+		b.add('dp4 vt5.y, $p3, ${Row(VC_MVP, 1)}\n');
+		b.add('dp4 vt7.z, $p3, ${Row(VC_MVP, 3)}\n');
 		var w = "xyz";
 		if (shared) {
-			b.add('dp4 vt4.z, $p4, vc0\n');
-			b.add('dp4 vt4.w, $p4, vc1\n');
-			b.add('dp4 vt7.w, $p4, vc3\n');
+			b.add('dp4 vt4.z, $p4, ${Row(VC_MVP, 0)}\n');
+			b.add('dp4 vt4.w, $p4, ${Row(VC_MVP, 1)}\n');
+			b.add('dp4 vt7.w, $p4, ${Row(VC_MVP, 3)}\n');
 			w = "xyzw";
 		}
 		b.add("mov vt7.x, vt3.w\n");
 		// the pixel scale (vt2.x) from the eye depth of p1 (where nothing moved p1 the lighting left it in vt2.z)
 		if (noise || shaking)
-			b.add('dp4 vt2.z, $p1, vc6\n');
+			b.add('dp4 vt2.z, $p1, ${Row(VC_MODEL_VIEW, 2)}\n');
 		PixelScale(b, "vt2", "vt2");
 		// q1 ... q4 on the screen: x and y over w' = sign(w) max(|w|, smallest depth); q1 in vt0
 		b.add('abs vt1.$w, vt7.$w\n');
-		b.add('max vt1.$w, vt1.$w, vc27.zzzz\n');
-		b.add('slt vt7.$w, vt7.$w, vc20.xxxx\n');
+		b.add('max vt1.$w, vt1.$w, ${Vc(VC_PUSH)}.zzzz\n');
+		b.add('slt vt7.$w, vt7.$w, ${Vc(VC_CONSTANTS)}.xxxx\n');
 		b.add('add vt7.$w, vt7.$w, vt7.$w\n');
-		b.add('sub vt7.$w, vc20.wwww, vt7.$w\n');
+		b.add('sub vt7.$w, ${Vc(VC_CONSTANTS)}.wwww, vt7.$w\n');
 		b.add('mul vt7.$w, vt7.$w, vt1.$w\n');
 		b.add("div vt0.xy, vt3.xy, vt7.xx\n");
 		b.add("div vt4.xy, vt4.xy, vt7.yy\n");
@@ -657,8 +652,8 @@ class KShaderLibrary {
 		b.add("sub vt1.zw, vt5.xxxy, vt0.xxxy\n"); // q3 - q1
 		b.add("mul vt2.yz, vt1.xxzz, vt1.wwyy\n");
 		b.add("sub vt7.x, vt2.y, vt2.z\n");
-		b.add("add vt7.y, va3.y, va3.y\n");
-		b.add("sub vt7.y, vc20.w, vt7.y\n"); // s
+		b.add('add vt7.y, ${Va(VA_STRIP)}.y, ${Va(VA_STRIP)}.y\n');
+		b.add('sub vt7.y, ${Vc(VC_CONSTANTS)}.w, vt7.y\n'); // s
 		b.add("mul vt7.x, vt7.x, vt7.y\n"); // A
 		if (shared) {
 			// The other face runs the edge the other way: its area is
@@ -668,53 +663,53 @@ class KShaderLibrary {
 			b.add("sub vt7.z, vt2.z, vt2.y\n");
 			b.add("mul vt7.z, vt7.z, vt7.y\n");
 			// the edge shows where either face shows it: A = f max(f A, f A'), f the front side,
-			// f A' = -1e20 where there is no other face (va3.w 0)
-			b.add("mul vt7.xz, vt7.xxzz, vc24.yyyy\n");
-			b.add("mul vt7.z, vt7.z, va3.w\n");
-			b.add("sub vt7.w, va3.w, vc20.w\n");
-			b.add("mul vt7.w, vt7.w, vc27.w\n");
+			// f A' = -NO_FACE where there is no other face (VA_STRIP.w 0)
+			b.add('mul vt7.xz, vt7.xxzz, ${Vc(VC_SIDES)}.yyyy\n');
+			b.add('mul vt7.z, vt7.z, ${Va(VA_STRIP)}.w\n');
+			b.add('sub vt7.w, ${Va(VA_STRIP)}.w, ${Vc(VC_CONSTANTS)}.w\n');
+			b.add('mul vt7.w, vt7.w, ${Vc(VC_PUSH)}.w\n');
 			b.add("add vt7.z, vt7.z, vt7.w\n");
 			b.add("max vt7.x, vt7.x, vt7.z\n");
-			b.add("mul vt7.x, vt7.x, vc24.y\n");
+			b.add('mul vt7.x, vt7.x, ${Vc(VC_SIDES)}.y\n');
 		}
 		// normalZ = (A < 0 and not double sided ? -1 : 1) x front side
-		b.add("slt vt7.y, vt7.x, vc20.x\n");
-		b.add("slt vt7.z, vc24.x, vc19.z\n");
+		b.add('slt vt7.y, vt7.x, ${Vc(VC_CONSTANTS)}.x\n');
+		b.add('slt vt7.z, ${Vc(VC_SIDES)}.x, ${Vc(VC_SHININESS)}.z\n');
 		b.add("mul vt7.y, vt7.y, vt7.z\n");
 		b.add("add vt7.y, vt7.y, vt7.y\n");
-		b.add("sub vt7.y, vc20.w, vt7.y\n");
-		b.add("mul vt7.y, vt7.y, vc24.y\n");
-		b.add("mov v3, vt7.yyyy\n");
+		b.add('sub vt7.y, ${Vc(VC_CONSTANTS)}.w, vt7.y\n');
+		b.add('mul vt7.y, vt7.y, ${Vc(VC_SIDES)}.y\n');
+		b.add('mov ${V(V_FACING)}, vt7.yyyy\n');
 		// n = normalize(d x (0, 0, 1)) = normalize(d.y, -d.x, 0), d = q1 - q2 in pixel proportions
 		b.add("sub vt6.xy, vt0.xy, vt4.xy\n");
-		b.add("mul vt6.x, vt6.x, vc24.z\n");
+		b.add('mul vt6.x, vt6.x, ${Vc(VC_SIDES)}.z\n');
 		// a point's strips and a fill's have no length: any direction will do, the push is dropped below
-		b.add("add vt6.x, vt6.x, vc22.w\n");
+		b.add('add vt6.x, vt6.x, ${Vc(VC_NOISE_FREQUENCIES)}.w\n');
 		b.add("mov vt5.x, vt6.y\n");
 		b.add("neg vt5.y, vt6.x\n");
-		b.add("mov vt5.z, vc20.x\n");
+		b.add('mov vt5.z, ${Vc(VC_CONSTANTS)}.x\n');
 		b.add("nrm vt5.xyz, vt5.xyz\n");
 		// The push in eye space: a line's n x pixel size x thickness x side
 		// x f, a point's its corner offset x pixel size x size x f (vt1).
-		b.add("mul vt1.xy, vt2.xx, va3.xy\n");
-		b.add("mov vt1.z, vc20.x\n");
-		b.add("mul vt2.x, vt2.x, va3.x\n");
+		b.add('mul vt1.xy, vt2.xx, ${Va(VA_STRIP)}.xy\n');
+		b.add('mov vt1.z, ${Vc(VC_CONSTANTS)}.x\n');
+		b.add('mul vt2.x, vt2.x, ${Va(VA_STRIP)}.x\n');
 		// Strips that are dropped keep their place: the push only where normalZ > 0.
-		b.add("slt vt2.y, vc20.x, vt7.y\n");
+		b.add('slt vt2.y, ${Vc(VC_CONSTANTS)}.x, vt7.y\n');
 		b.add("mul vt2.x, vt2.x, vt2.y\n");
 		b.add("mul vt5.xyz, vt5.xyz, vt2.xxx\n");
 		// the line's push x lines + the point's push x points (neither for a fill)
-		b.add("mul vt5.xyz, vt5.xyz, vc27.xxx\n");
-		b.add("mul vt1.xyz, vt1.xyz, vc27.yyy\n");
+		b.add('mul vt5.xyz, vt5.xyz, ${Vc(VC_PUSH)}.xxx\n');
+		b.add('mul vt1.xyz, vt1.xyz, ${Vc(VC_PUSH)}.yyy\n');
 		b.add("add vt5.xyz, vt5.xyz, vt1.xyz\n");
 		// projection x (model-view x p1 + push) = c1 + projection x push, the push of no depth and w 0
-		b.add("dp3 vt6.x, vt5.xyz, vc8.xyz\n");
-		b.add("dp3 vt6.y, vt5.xyz, vc9.xyz\n");
-		b.add("dp3 vt6.z, vt5.xyz, vc10.xyz\n");
-		b.add("dp3 vt6.w, vt5.xyz, vc11.xyz\n");
+		b.add('dp3 vt6.x, vt5.xyz, ${Row(VC_PROJECTION, 0)}.xyz\n');
+		b.add('dp3 vt6.y, vt5.xyz, ${Row(VC_PROJECTION, 1)}.xyz\n');
+		b.add('dp3 vt6.z, vt5.xyz, ${Row(VC_PROJECTION, 2)}.xyz\n');
+		b.add('dp3 vt6.w, vt5.xyz, ${Row(VC_PROJECTION, 3)}.xyz\n');
 		b.add("add vt3, vt3, vt6\n");
 		// pulled towards the viewer by the depth bias, so that a line is not buried in its face
-		b.add("mul vt2.x, vc24.w, vt3.w\n");
+		b.add('mul vt2.x, ${Vc(VC_SIDES)}.w, vt3.w\n');
 		b.add("sub vt3.z, vt3.z, vt2.x\n");
 		b.add("mov op, vt3\n");
 	}

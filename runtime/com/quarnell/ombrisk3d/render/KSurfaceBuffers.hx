@@ -34,6 +34,14 @@ import flash.utils.Endian;
 class KSurfaceBuffers {
 	public static inline var FILL_FLOATS = 8;
 	public static inline var STRIP_FLOATS = 16;
+	/**
+	 * Where each attribute of the program (KShaderRegisters.VA_POINT to
+	 * VA_OTHER_THIRD) reads a fill's vertex, and a strip's: the attributes
+	 * only strips read take a fill's position, those only fills read a
+	 * strip's point.
+	 */
+	public static var FILL_OFFSETS(default, never) = [0, 0, 0, 0, 3, 6, 0];
+	public static var STRIP_OFFSETS(default, never) = [0, 3, 6, 9, 0, 0, 13];
 
 	/** The fills without normals (unlit), with the face normals, and with the vertex normals of smooth faces. */
 	public static inline var FILL_UNLIT = 0;

@@ -23,7 +23,7 @@ class KWorldChunks {
 
 	/** The placed fills, one chunk that keeps its bytes (a draw of several passes may copy them, see KBatchBuffers). */
 	public var chunks(default, null) = new KPassChunks();
-	/** The frame that drew it last (see KRenderer). */
+	/** The frame that drew it last (see KDrawBatcher). */
 	public var lastFrame = 0;
 
 	/** Places the fills of `count` passes from `from` on. */
