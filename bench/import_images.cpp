@@ -6,7 +6,8 @@
 // post-processing) plus stb_image (Debian's libstb) decoding the same
 // images from their files, in the same run. For each format of the shared
 // corpus that names images (3ds, lwo, x, dae), the ten largest model files
-// of its folder, each timed as "Ours/<format>/<file>" and then
+// of its folder (less those our import refuses), each timed as
+// "Ours/<format>/<file>" and then
 // "Reference/<format>/<file>". The images' counter is the images each side
 // took in: the textures of our scene, and the files of the reference's
 // diffuse maps found beside the model by the rule our import finds them by
@@ -72,6 +73,14 @@ std::vector<fs::path> LargestFiles(const std::string& format) {
   });
   if (files.size() > FilesAFormat) files.resize(FilesAFormat);
   return files;
+}
+
+// Whether our import takes the file (the corpus holds files it refuses).
+bool Imports(const fs::path& file) {
+  const KImportOptions options;
+  KHistory history;
+  KScene scene(&history);
+  return ImportGeometry(&scene, file.string(), &options);
 }
 
 void Ours(benchmark::State& state, const fs::path& file) {
@@ -157,9 +166,14 @@ void Reference(benchmark::State& state, const fs::path& file) {
 
 int main(int argc, char** argv) {
   std::map<std::string, std::vector<std::string>> names;
+  SetLogFolder("/dev/null/none");
   for (const char* format : Formats) {
     for (const fs::path& file : LargestFiles(format)) {
       const std::string name = std::string(format) + "/" + file.filename().string();
+      if (!Imports(file)) {
+        std::printf("%s: our import refuses it, left out\n", name.c_str());
+        continue;
+      }
       names[format].push_back(name);
       for (auto* b :
            {benchmark::RegisterBenchmark(("Ours/" + name).c_str(), Ours, file),
