@@ -373,6 +373,8 @@ bool KImageResampler::Resample(const unsigned char* in, unsigned width, unsigned
   Taps down;
   RowWindow window;
   std::vector<Pixel> padded;
+  std::vector<const Pixel*> taken;
+  std::vector<float> weights;
   const int rows = static_cast<int>(height);
   if (!TryAllocate([&] {
         across = LayOut(SideTaps(width, newWidth), static_cast<int>(width));
@@ -384,6 +386,8 @@ bool KImageResampler::Resample(const unsigned char* in, unsigned width, unsigned
           if (a == b) continue;
           const auto span = Clamp(down.Source[b - 1], rows) - Clamp(down.Source[a], rows) + 1;
           window.slots = std::max(window.slots, static_cast<std::size_t>(span));
+          taken.reserve(b - a);
+          weights.reserve(b - a);
         }
         window.width = newWidth;
         window.rows.resize(window.slots * newWidth);
@@ -423,8 +427,6 @@ bool KImageResampler::Resample(const unsigned char* in, unsigned width, unsigned
 
   // Each new row: the sum down the filtered rows it takes, pixel by pixel,
   // the terms in the order of the taps; its bytes written as it goes.
-  std::vector<const Pixel*> taken;
-  std::vector<float> weights;
   unsigned char* to = out;
   for (unsigned y = 0; y < newHeight; ++y) {
     taken.clear();
