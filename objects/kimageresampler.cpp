@@ -232,7 +232,8 @@ struct RowWindow {
 // leaves the sum as it is, so the sums are those of the taps.
 struct RowTaps {
   std::vector<int> Start;
-  std::vector<float> Weight;
+  // Each weight in all four lanes.
+  std::vector<Pixel> Weight;
   int Span = 1;
   int Pad = 0;
   int PaddedWidth = 0;
@@ -252,7 +253,7 @@ RowTaps LayOut(const KImageResampler::Taps& taps, int width) {
   }
   out.Pad = -low;
   out.Start.assign(count, out.Pad);
-  out.Weight.assign(count * static_cast<std::size_t>(out.Span), 0.0f);
+  out.Weight.assign(count * static_cast<std::size_t>(out.Span), Pixel{0.0f, 0.0f, 0.0f, 0.0f});
   for (std::size_t x = 0; x < count; ++x) {
     const std::size_t a = taps.First[x];
     const std::size_t b = taps.First[x + 1];
@@ -262,7 +263,8 @@ RowTaps LayOut(const KImageResampler::Taps& taps, int width) {
     high = std::max(high, first + out.Span - 1);
     for (std::size_t t = a; t < b; ++t)
       out.Weight[x * static_cast<std::size_t>(out.Span) +
-                 static_cast<std::size_t>(taps.Source[t] - first)] = taps.Weight[t];
+                 static_cast<std::size_t>(taps.Source[t] - first)] =
+          Pixel{taps.Weight[t], taps.Weight[t], taps.Weight[t], taps.Weight[t]};
   }
   out.PaddedWidth = out.Pad + high + 1;
   return out;
@@ -272,7 +274,7 @@ RowTaps LayOut(const KImageResampler::Taps& taps, int width) {
 template <int N>
 void FilterRow(const Pixel* padded, const RowTaps& taps, Pixel* row, std::size_t count) {
   const int span = N > 0 ? N : taps.Span;
-  const float* weight = taps.Weight.data();
+  const Pixel* weight = taps.Weight.data();
   for (std::size_t x = 0; x < count; ++x, weight += span) {
     const Pixel* source = padded + taps.Start[x];
     Pixel total = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -288,17 +290,37 @@ template <int N, bool Opacity>
 unsigned char* FilterColumns(const Pixel* const* rows, const float* weights, std::size_t terms,
                              unsigned char* to, std::size_t count) {
   const std::size_t n = N > 0 ? static_cast<std::size_t>(N) : terms;
+  // The weights and rows held here: the bytes written could otherwise be
+  // them, for all the compiler knows, and it would read them again.
+  Pixel w[N > 0 ? N : 1];
+  const Pixel* r[N > 0 ? N : 1];
+  if (N > 0) {
+    for (std::size_t t = 0; t < n; ++t) {
+      w[t] = Pixel{weights[t], weights[t], weights[t], weights[t]};
+      r[t] = rows[t];
+    }
+  }
+  constexpr std::size_t Step = Opacity ? 4 : 3;
   for (std::size_t x = 0; x < count; ++x) {
     Pixel v = {0.0f, 0.0f, 0.0f, 0.0f};
-    for (std::size_t t = 0; t < n; ++t) v += rows[t][x] * weights[t];
+    if (N > 0) {
+      for (std::size_t t = 0; t < n; ++t) v += r[t][x] * w[t];
+    } else {
+      for (std::size_t t = 0; t < n; ++t) v += rows[t][x] * weights[t];
+    }
     if (Opacity) {
       const float a = v[3];
       const float reciprocal = a != 0.0f ? 1.0f / a : 0.0f;
       v *= Pixel{reciprocal, reciprocal, reciprocal, 1.0f};
     }
     const Quad bytes = __builtin_convertvector(Bytes(v), Quad);
-    std::memcpy(to, &bytes, Opacity ? 4 : 3);
-    to += Opacity ? 4 : 3;
+    // Three channels are stored four bytes at a time, the fourth taken by
+    // the next pixel, but at the end of the row.
+    if (Opacity || x + 1 < count)
+      std::memcpy(to, &bytes, 4);
+    else
+      std::memcpy(to, &bytes, 3);
+    to += Step;
   }
   return to;
 }
