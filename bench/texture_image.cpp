@@ -17,15 +17,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/support/benchruns.h"
 #include "bench/support/ratioreporter.h"
 #include "objects/kimage.h"
 #include "objects/ktextureimage.h"
@@ -151,8 +154,12 @@ constexpr int Ours = 0;
 constexpr int BoxFilter = 1;
 constexpr int StbResize = 2;
 
-KImage PhotoPixels(const ResizeCase& c) {
-  KImage image(c.width, c.height, c.channels);
+// Made once for the three forms of each case.
+const KImage& PhotoPixels(const ResizeCase& c) {
+  static std::map<const ResizeCase*, KImage> made;
+  if (auto it = made.find(&c); it != made.end()) return it->second;
+  KImage& image = made[&c];
+  image = KImage(c.width, c.height, c.channels);
   std::mt19937 random(c.width * 7 + c.channels);
   std::uniform_int_distribution<int> grain(-12, 12);
   for (unsigned j = 0; j < c.height; ++j)
@@ -215,7 +222,7 @@ void BoxResize(const KImage& in, KImage& out) {
 void BM_Resize(benchmark::State& state) {
   const ResizeCase& c = ResizeCases[state.range(0)];
   const int form = static_cast<int>(state.range(1));
-  const KImage picture = PhotoPixels(c);
+  const KImage& picture = PhotoPixels(c);
   KImage box(c.newWidth, c.newHeight, c.channels);
   for (auto _ : state) {
     if (form == Ours) {
@@ -242,10 +249,17 @@ void BM_Resize(benchmark::State& state) {
                                       : "stb_image_resize"));
 }
 
-BENCHMARK(BM_Resize)
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {Ours, BoxFilter, StbResize}})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// The resampling benchmarks; the test run's check that they run leaves
+// out the largest case, whose box filter takes seconds there.
+void RegisterResizes() {
+  for (std::size_t c = bench::OnceOver() ? 1 : 0; c < std::size(ResizeCases); ++c)
+    for (int form : {Ours, BoxFilter, StbResize})
+      benchmark::RegisterBenchmark("BM_Resize", BM_Resize)
+          ->Args({static_cast<std::int64_t>(c), form})
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Apply(bench::MinTime<500>);
+}
 BENCHMARK(BM_DecodeAndResize)->Arg(4096)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullDecodeAndResize)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Convert)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -254,6 +268,7 @@ BENCHMARK(BM_Djpeg)->Arg(4096)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRea
 }  // namespace
 
 int main(int argc, char** argv) {
+  RegisterResizes();
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
