@@ -253,12 +253,13 @@ void BM_Resize(benchmark::State& state) {
 // out the largest case, whose box filter takes seconds there.
 void RegisterResizes() {
   for (std::size_t c = bench::OnceOver() ? 1 : 0; c < std::size(ResizeCases); ++c)
-    for (int form : {Ours, BoxFilter, StbResize})
-      benchmark::RegisterBenchmark("BM_Resize", BM_Resize)
-          ->Args({static_cast<std::int64_t>(c), form})
-          ->Unit(benchmark::kMillisecond)
-          ->UseRealTime()
-          ->Apply(bench::MinTime<500>);
+    for (int form : {Ours, BoxFilter, StbResize}) {
+      auto* b = benchmark::RegisterBenchmark("BM_Resize", BM_Resize)
+                    ->Args({static_cast<std::int64_t>(c), form})
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+      if (bench::OnceOver()) b->Iterations(1);
+    }
 }
 BENCHMARK(BM_DecodeAndResize)->Arg(4096)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullDecodeAndResize)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
