@@ -2,23 +2,33 @@
 // its kept side (2048), against djpeg of libjpeg-turbo decoding the same
 // file in a process of its own. At the end the ratios to djpeg are printed.
 //
+// The resampling alone (KImage::Resized) on the sides textures and
+// previews are brought to, beside a plain box filter (each new pixel the
+// average of the source area it covers) and Debian's stb_image_resize with
+// the same filters (linked into this benchmark only), whose bytes ours
+// are; at the end the ratios to both.
+//
 //   texture_image_bench [--benchmark_repetitions=5 ...]
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <stb/stb_image_resize.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/support/benchruns.h"
 #include "bench/support/ratioreporter.h"
 #include "objects/kimage.h"
 #include "objects/ktextureimage.h"
@@ -132,6 +142,125 @@ void BM_Djpeg(benchmark::State& state) {
   }
 }
 
+// The resampling cases: source sides, new sides, channels.
+struct ResizeCase {
+  unsigned width, height, newWidth, newHeight, channels;
+};
+constexpr ResizeCase ResizeCases[] = {
+    {4096, 4096, 2048, 2048, 3}, {640, 480, 512, 512, 3}, {800, 416, 1024, 512, 3},
+    {1024, 1024, 512, 512, 4},   {379, 379, 256, 256, 4},
+};
+constexpr int Ours = 0;
+constexpr int BoxFilter = 1;
+constexpr int StbResize = 2;
+
+// Made once for the three forms of each case.
+const KImage& PhotoPixels(const ResizeCase& c) {
+  static std::map<const ResizeCase*, KImage> made;
+  if (auto it = made.find(&c); it != made.end()) return it->second;
+  KImage& image = made[&c];
+  image = KImage(c.width, c.height, c.channels);
+  std::mt19937 random(c.width * 7 + c.channels);
+  std::uniform_int_distribution<int> grain(-12, 12);
+  for (unsigned j = 0; j < c.height; ++j)
+    for (unsigned i = 0; i < c.width; ++i) {
+      unsigned char* p = image.Pixels() + (static_cast<std::size_t>(j) * c.width + i) * c.channels;
+      const double wave = 40 * std::sin(i * 0.05 + std::cos(j * 0.03) * 3);
+      for (unsigned k = 0; k < c.channels; ++k)
+        p[k] = static_cast<unsigned char>(
+            std::clamp(static_cast<int>(100 + 30 * k + wave) + grain(random), 0, 255));
+    }
+  return image;
+}
+
+// One side of the box filter: for new pixel k, the source pixels its area
+// covers with the share of the area each one has.
+std::vector<std::vector<std::pair<unsigned, float>>> BoxTaps(unsigned from, unsigned to) {
+  std::vector<std::vector<std::pair<unsigned, float>>> taps(to);
+  const double step = double(from) / to;
+  for (unsigned k = 0; k < to; ++k) {
+    const double low = k * step;
+    const double high = (k + 1) * step;
+    for (auto i = static_cast<unsigned>(low); i < from && i < high; ++i) {
+      const double cover = std::min<double>(high, i + 1) - std::max<double>(low, i);
+      if (cover > 0) taps[k].emplace_back(i, static_cast<float>(cover / step));
+    }
+  }
+  return taps;
+}
+
+// A plain box filter: along the rows, then down the columns, in float.
+void BoxResize(const KImage& in, KImage& out) {
+  const unsigned ch = in.Channels();
+  const auto across = BoxTaps(in.Width(), out.Width());
+  const auto down = BoxTaps(in.Height(), out.Height());
+  std::vector<float> rows(static_cast<std::size_t>(in.Height()) * out.Width() * ch);
+  for (unsigned j = 0; j < in.Height(); ++j) {
+    const unsigned char* from = in.Pixels() + in.RowBytes() * j;
+    float* to = rows.data() + static_cast<std::size_t>(j) * out.Width() * ch;
+    for (unsigned x = 0; x < out.Width(); ++x)
+      for (unsigned c = 0; c < ch; ++c) {
+        float sum = 0;
+        for (const auto& [i, w] : across[x]) sum += from[i * ch + c] * w;
+        to[x * ch + c] = sum;
+      }
+  }
+  const std::size_t row = static_cast<std::size_t>(out.Width()) * ch;
+  std::vector<float> sum(row);
+  for (unsigned y = 0; y < out.Height(); ++y) {
+    std::fill(sum.begin(), sum.end(), 0.0f);
+    for (const auto& [j, w] : down[y]) {
+      const float* from = rows.data() + j * row;
+      for (std::size_t i = 0; i < row; ++i) sum[i] += from[i] * w;
+    }
+    unsigned char* to = out.Pixels() + out.RowBytes() * y;
+    for (std::size_t i = 0; i < row; ++i)
+      to[i] = static_cast<unsigned char>(std::clamp(sum[i] + 0.5f, 0.0f, 255.0f));
+  }
+}
+
+void BM_Resize(benchmark::State& state) {
+  const ResizeCase& c = ResizeCases[state.range(0)];
+  const int form = static_cast<int>(state.range(1));
+  const KImage& picture = PhotoPixels(c);
+  KImage box(c.newWidth, c.newHeight, c.channels);
+  for (auto _ : state) {
+    if (form == Ours) {
+      const KImage resized = picture.Resized(c.newWidth, c.newHeight);
+      benchmark::DoNotOptimize(resized.Pixels());
+    } else if (form == BoxFilter) {
+      BoxResize(picture, box);
+      benchmark::DoNotOptimize(box.Pixels());
+    } else {
+      KImage resized(c.newWidth, c.newHeight, c.channels);
+      stbir_resize_uint8_generic(
+          picture.Pixels(), static_cast<int>(c.width), static_cast<int>(c.height), 0,
+          resized.Pixels(), static_cast<int>(c.newWidth), static_cast<int>(c.newHeight), 0,
+          static_cast<int>(c.channels), c.channels == 4 ? 3 : STBIR_ALPHA_CHANNEL_NONE, 0,
+          STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR, nullptr);
+      benchmark::DoNotOptimize(resized.Pixels());
+    }
+  }
+  state.SetLabel(std::to_string(c.width) + "x" + std::to_string(c.height) + " to " +
+                 std::to_string(c.newWidth) + "x" + std::to_string(c.newHeight) + ", " +
+                 std::to_string(c.channels) + " channels, " +
+                 (form == Ours        ? "ours"
+                  : form == BoxFilter ? "box filter"
+                                      : "stb_image_resize"));
+}
+
+// The resampling benchmarks; the test run's check that they run leaves
+// out the largest case, whose box filter takes seconds there.
+void RegisterResizes() {
+  for (std::size_t c = bench::OnceOver() ? 1 : 0; c < std::size(ResizeCases); ++c)
+    for (int form : {Ours, BoxFilter, StbResize}) {
+      auto* b = benchmark::RegisterBenchmark("BM_Resize", BM_Resize)
+                    ->Args({static_cast<std::int64_t>(c), form})
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+      if (bench::OnceOver()) b->Iterations(1);
+    }
+}
 BENCHMARK(BM_DecodeAndResize)->Arg(4096)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullDecodeAndResize)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Convert)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -140,6 +269,7 @@ BENCHMARK(BM_Djpeg)->Arg(4096)->Arg(3000)->Unit(benchmark::kMillisecond)->UseRea
 }  // namespace
 
 int main(int argc, char** argv) {
+  RegisterResizes();
   benchmark::Initialize(&argc, argv);
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -150,6 +280,15 @@ int main(int argc, char** argv) {
       const double ours = reporter.Time(std::string(name) + "/" + side);
       if (ours > 0) std::printf("%s/%s vs djpeg: %.2fx\n", name, side, ours / djpeg);
     }
+  }
+  for (std::size_t c = 0; c < std::size(ResizeCases); ++c) {
+    const std::string name = "BM_Resize/" + std::to_string(c) + "/";
+    const double ours = reporter.Time(name + std::to_string(Ours));
+    const double box = reporter.Time(name + std::to_string(BoxFilter));
+    const double stb = reporter.Time(name + std::to_string(StbResize));
+    if (ours > 0 && box > 0 && stb > 0)
+      std::printf("BM_Resize/%zu: ours vs box filter %.2fx, vs stb_image_resize %.2fx\n", c,
+                  ours / box, ours / stb);
   }
   benchmark::Shutdown();
   return 0;

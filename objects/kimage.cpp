@@ -6,7 +6,6 @@
 #include <jerror.h>
 // clang-format on
 #include <png.h>
-#include <stb_image_resize.h>
 
 #include <algorithm>
 #include <bit>
@@ -15,6 +14,7 @@
 #include <new>
 
 #include "core/kmemory.h"
+#include "objects/kimageresampler.h"
 
 // Both codec libraries report errors through a callback that must not
 // return. Ours jump back to a setjmp in the function that drives the
@@ -475,11 +475,8 @@ KImage KImage::Resized(unsigned width, unsigned height) const {
   if (Empty()) return KImage();
   KImage result(width, height, channels_);
   if (result.Empty()) return KImage();
-  const int alpha = channels_ == 4 ? 3 : STBIR_ALPHA_CHANNEL_NONE;
-  if (!stbir_resize_uint8_generic(
-          Pixels(), static_cast<int>(width_), static_cast<int>(height_), 0, result.Pixels(),
-          static_cast<int>(width), static_cast<int>(height), 0, static_cast<int>(channels_), alpha,
-          0, STBIR_EDGE_CLAMP, STBIR_FILTER_DEFAULT, STBIR_COLORSPACE_LINEAR, nullptr))
+  if (!KImageResampler::Resample(Pixels(), width_, height_, channels_, result.Pixels(), width,
+                                 height))
     return KImage();
   return result;
 }

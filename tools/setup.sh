@@ -12,7 +12,7 @@ packages=(
   libjpeg-turbo-progs
   # model libraries
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libtinyxml2-dev
-  # picture resampling
+  # the reference of the picture resampling tests and the image benchmark
   libstb-dev
   # fonts: outlines and the family list
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-cantarell
