@@ -17,6 +17,8 @@ class KPassConstants {
 
 	var m_view:KMatrix;
 	var m_projection:KMatrix;
+	/** The projection with depth from 0 to 1 (Stage3D's clip space), made once a frame. */
+	var m_clip:KMatrix;
 	var m_height = 1;
 	/**
 	 * The frame's lights as the program takes them, two registers a light:
@@ -46,6 +48,10 @@ class KPassConstants {
 	public function SetFrame(view:KMatrix, projection:KMatrix, lights:Array<Array<Float>>):Void {
 		m_view = view;
 		m_projection = projection;
+		m_clip = projection.Clone();
+		var p = m_clip.e;
+		for (c in 0...4)
+			p[4 * c + 2] = 0.5 * p[4 * c + 2] + 0.5 * p[4 * c + 3];
 		m_worldMade = false;
 		registers = KShaderLibrary.VertexRegisters(lights.length);
 		var none = [0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0];
@@ -125,12 +131,8 @@ class KPassConstants {
 
 	function Place(model:KMatrix, into:flash.Vector<Float>):Void {
 		var modelView = m_view.Clone().Multiply(model);
-		var projection = m_projection.Clone();
-		var p = projection.e;
-		for (c in 0...4)
-			p[4 * c + 2] = 0.5 * p[4 * c + 2] + 0.5 * p[4 * c + 3];
-		SetRows(into, KVertexConstants.VC_PROJECTION, projection);
-		SetRows(into, KVertexConstants.VC_MVP, projection.Clone().Multiply(modelView));
+		SetRows(into, KVertexConstants.VC_PROJECTION, m_clip);
+		SetRows(into, KVertexConstants.VC_MVP, m_clip.Clone().Multiply(modelView));
 		SetRows(into, KVertexConstants.VC_MODEL_VIEW, modelView);
 		var n = modelView.NormalRows();
 		for (r in 0...3) {
