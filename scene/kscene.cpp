@@ -759,16 +759,15 @@ bool KScene::Load(const std::string& filePath) {
   });
   if (!read) {
     const int error = errno;
-    loadProblem_ = KFileProblem::OfOpening(filePath);
     if (outOfMemory) {
       loadProblem_ = KFileProblem::OutOfMemory();
-    } else if (!loadProblem_.IsSet()) {
-      const KRegularFile file(filePath);
-      loadProblem_ =
-          file.Size() > KSceneDocumentReader::MaxDocumentSize
-              ? KFileProblem::NotThisFormat("an Ombrisk 3D document",
-                                            "it is larger than any document can be")
-              : KFileProblem::CannotOpen(error != 0 ? std::strerror(error) : "it cannot be read");
+    } else {
+      loadProblem_ = KFileProblem::OfOpening(filePath);
+      if (!loadProblem_.IsSet())
+        loadProblem_ =
+            KRegularFile(filePath).Size() > KSceneDocumentReader::MaxDocumentSize
+                ? KSceneDocumentReader::TooLargeProblem()
+                : KFileProblem::CannotOpen(error != 0 ? std::strerror(error) : "it cannot be read");
     }
     if (error != 0)
       WriteErrorLog("KScene::Load Can not open file '%s': %s", filePath.c_str(),

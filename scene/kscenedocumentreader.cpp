@@ -143,6 +143,10 @@ constexpr const char* DocumentFormat = "an Ombrisk 3D document";
 
 }  // namespace
 
+KFileProblem KSceneDocumentReader::TooLargeProblem() {
+  return KFileProblem::NotThisFormat(DocumentFormat, "it is larger than any document can be");
+}
+
 bool KSceneDocumentReader::LoadChunks(std::string_view bytes) {
   problem_ = {};
   if (bytes.size() < 8) {
@@ -160,7 +164,7 @@ bool KSceneDocumentReader::LoadChunks(std::string_view bytes) {
   }
   if (static_cast<std::int64_t>(bytes.size()) > MaxDocumentSize) {
     WriteErrorLog("KScene::Load file of %zu bytes is too large", bytes.size());
-    problem_ = KFileProblem::NotThisFormat(DocumentFormat, "it is larger than any document can be");
+    problem_ = TooLargeProblem();
     return false;
   }
   KDocumentChunks header(bytes.substr(0, 8));

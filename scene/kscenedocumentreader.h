@@ -37,6 +37,8 @@ class KSceneDocumentReader {
   // document, cut short in a chunk, or damaged in the chunk at its byte;
   // none after a success or a cancel.
   const KFileProblem& Problem() const { return problem_; }
+  // The problem of a file past MaxDocumentSize.
+  static KFileProblem TooLargeProblem();
 
   // The chunk readers: each takes exactly the body of its chunk.
   bool LoadData(std::string_view body);
