@@ -44,6 +44,7 @@
 #include "core/klog.h"
 #include "history/khistory.h"
 #include "import/kimport.h"
+#include "import/kimportname.h"
 #include "import/kimportoptions.h"
 #include "scene/kscene.h"
 
@@ -109,13 +110,11 @@ void Ours(benchmark::State& state, const fs::path& file) {
 
 // The file in the model's folder that our import takes for an image name.
 fs::path FindImage(const fs::path& folder, const std::string& name) {
-  std::string file = name;
-  for (char& c : file)
-    if (c == '\\') c = '/';
-  file = fs::path(file).filename().string();
-  if (file.empty() || file == "." || file == "..") return {};
-  const std::string stem = fs::path(file).stem().string();
-  const std::string candidates[] = {file, stem + ".png", stem + ".jpg", stem + ".bmp"};
+  const std::string file = ImportFileName(name);
+  if (file.empty()) return {};
+  const std::string candidates[] = {file, ImportReplaceExtension(file, ".png"),
+                                    ImportReplaceExtension(file, ".jpg"),
+                                    ImportReplaceExtension(file, ".bmp")};
   for (const std::string& candidate : candidates)
     if (fs::is_regular_file(folder / candidate)) return folder / candidate;
   std::error_code error;

@@ -9,12 +9,12 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/support/benchruns.h"
+#include "bench/support/ratioreporter.h"
 #include "core/klog.h"
 #include "obfuscator/kswfobfuscator.h"
 #include "obfuscator/largemovie.h"
@@ -147,39 +147,17 @@ BENCHMARK(BM_UncompressAndCopy);
 BENCHMARK(BM_PrepareTemplate);
 BENCHMARK(BM_LoadAndPrepareLargeMovie)->Unit(benchmark::kMillisecond)->Apply(bench::Iterations<3>);
 
-// The console output, keeping each run's time for the ratio.
-class KRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      // With repetitions, the median counts.
-      if (run.aggregate_name.empty() || run.aggregate_name == "median") {
-        times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintRatio() const {
-    auto load = times_.find("BM_LoadMovieWithScene");
-    auto floor = times_.find("BM_UncompressAndCopy");
-    if (load != times_.end() && floor != times_.end() && floor->second > 0) {
-      std::printf("load of a movie with a 1 MiB scene / (uncompress + copy): %.2f\n",
-                  load->second / floor->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   SetLogFolder("/dev/null/none");
   benchmark::Initialize(&argc, argv);
-  KRatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatio();
+  const double load = reporter.Time("BM_LoadMovieWithScene");
+  const double floor = reporter.Time("BM_UncompressAndCopy");
+  if (load > 0 && floor > 0)
+    std::printf("load of a movie with a 1 MiB scene / (uncompress + copy): %.2f\n", load / floor);
   benchmark::Shutdown();
   return 0;
 }
