@@ -73,18 +73,27 @@ class MemoryJourney : public JourneyTest {
 
 // Limits below what a start takes: a line on standard error and status 1 at
 // once, where the start crashed in the font matching or the software
-// renderer, or waited for ever.
+// renderer, or waited for ever. The second limit is just under the room
+// the first start said a start takes, which grows with the processors.
 TEST_F(MemoryJourney, AStartWithoutTheMemoryItTakesSaysSoAndEnds) {
-  int starts = 0;
-  for (const std::int64_t limit : {320 * kMiB, 640 * kMiB}) {
+  // Starts under the limit; the program's standard error, lower case.
+  const auto refused = [&](std::int64_t limit) {
     SCOPED_TRACE(limit / kMiB);
     driver_.SetStartLimit(limit);
     std::string why;
-    ASSERT_TRUE(driver_.StartProgram({}, &why)) << why;
+    EXPECT_TRUE(driver_.StartProgram({}, &why)) << why;
     EXPECT_EQ(driver_.WaitForExit(kEndMs), 1);
-    const std::string errors = Lower(driver_.ProgramErrors());
-    EXPECT_EQ(Count(errors, "not enough memory to start"), ++starts) << errors;
-  }
+    return Lower(driver_.ProgramErrors());
+  };
+  const std::string errors = refused(320 * kMiB);
+  ASSERT_EQ(Count(errors, "not enough memory to start"), 1) << errors;
+  const std::string takes = "a start takes ";
+  const std::size_t at = errors.rfind(takes);
+  ASSERT_NE(at, std::string::npos) << errors;
+  const std::int64_t room = std::atoll(errors.c_str() + at + takes.size()) * kMiB;
+  ASSERT_GT(room, 336 * kMiB) << errors;
+  const std::string again = refused(room - 16 * kMiB);
+  EXPECT_EQ(Count(again, "not enough memory to start"), 2) << again;
 }
 
 // Started under a limit that leaves room, then brought to it with a box of
