@@ -375,6 +375,15 @@ TEST_F(KSettingsFileTest, APipeOrAFolderAtItsNameIsNotReadAndNeverBlocks) {
   Untouched(settings);
 }
 
+// xmllint finds the file well-formed.
+void ExpectXmllintTakes(const std::string& path, const std::string& text) {
+  if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+    EXPECT_EQ(std::system(("xmllint --noout --nonet '" + path + "'").c_str()), 0) << text;
+  } else {
+    ADD_FAILURE() << "xmllint is not installed (tools/setup.sh installs libxml2-utils)";
+  }
+}
+
 // A file's own values lose what an XML document cannot hold: control
 // characters and the two non-characters raw in the file, and character
 // references to characters XML cannot hold (a surrogate, beyond U+10FFFF,
@@ -399,8 +408,10 @@ TEST_F(KSettingsFileTest, AFileLosesWhatXmlCannotHoldAndNothingElse) {
   EXPECT_EQ(settings.openSaveDirectory, "/open/");
   EXPECT_EQ(settings.publishDirectory, "/pub/");
 
-  const std::string text = file_.Text(settings);
+  ASSERT_TRUE(file_.Save(path_, settings));
+  const std::string text = ReadFile(path_);
   EXPECT_EQ(text.find("Bytes="), std::string::npos) << "every value stands as it is";
+  ExpectXmllintTakes(path_, text);
   KSettings back = Fresh();
   ASSERT_TRUE(file_.Parse(text.data(), text.size(), back));
   EXPECT_EQ(back.recent, settings.recent);
@@ -466,11 +477,7 @@ TEST_F(KSettingsFileTest, AnyValueComesBackByteForByteFromAWellFormedFile) {
                       "ValueBytes=\"/x/caf%E9/sc%E8ne.omb\""),
             std::string::npos)
       << text;
-  if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
-    EXPECT_EQ(std::system(("xmllint --noout --nonet '" + path_ + "'").c_str()), 0) << text;
-  } else {
-    ADD_FAILURE() << "xmllint is not installed (tools/setup.sh installs libxml2-utils)";
-  }
+  ExpectXmllintTakes(path_, text);
 
   KSettings back = Fresh();
   ASSERT_TRUE(file_.Load(path_, back));
