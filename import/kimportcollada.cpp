@@ -699,6 +699,7 @@ bool KImportCollada::ImportLibraryNode(const XMLElement* root, const char* refer
   MarkPlace(node, "the node", reference);
   if (std::find(libraryNodes_.begin(), libraryNodes_.end(), node) != libraryNodes_.end()) {
     WriteErrorLog("KImportCollada node %s instances itself", Shown(reference).c_str());
+    place_ += ", which instances itself";
     return false;
   }
   libraryNodes_.push_back(node);

@@ -713,7 +713,7 @@ TEST(ImportStep, ModelFilesImportAsTheySayOrFailWithAReason) {
        0.0f,
        "",
        "KImportCollada node #a instances itself",
-       "in the node '#a'"},
+       "in the node '#a', which instances itself."},
       {"child node of a missing mesh",
        "broken.dae",
        Document(three, Node(InstanceGeometry("#g") + Node(InstanceGeometry("#missing")))),
