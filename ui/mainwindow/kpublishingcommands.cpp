@@ -182,4 +182,11 @@ void KPublishingCommands::PublishScriptExecute() {
   }
   host_.Folders().publish = FolderText(result.paths.folder);
   ShowPublisherError(commands, window);
+  // The files of the project are written one by one, as far as they can
+  // be; those that could not be are named with their reasons.
+  if (!result.failures.empty()) {
+    std::string failures;
+    for (const std::string& failure : result.failures) failures += failure + "\n";
+    ShowError(WithReasons("Error during saving action script API file", failures), window);
+  }
 }

@@ -281,4 +281,23 @@ TEST_F(PublishTest, TheExportLaysOutTheProjectAndTheNextPublishStartsThere) {
   EXPECT_EQ(prompter.asked[1].request.initialFolder, folder);
 }
 
+// A file of the project that cannot be written (a folder stands at its
+// name) is named in a box with its reason; the others are written.
+TEST_F(PublishTest, AnExportFileThatCannotBeWrittenIsNamedWithItsReason) {
+  const std::string folder = Folder("api_blocked");
+  fs::create_directories(folder + "src/Ombrisk.as");
+  prompter.ChooseFile(folder + "Demo.as");
+  prompter.Answer(KPrompter::Ok);
+  Action("actionPublishScript").Execute();
+  ASSERT_EQ(prompter.asked.size(), 2u);
+  const std::string& text = prompter.asked[1].message.text;
+  const std::string start =
+      "Error during saving action script API file\n\n" + folder + "src/Ombrisk.as: ";
+  EXPECT_EQ(text.rfind(start, 0), 0u) << text;
+  EXPECT_GT(text.size(), start.size()) << "the reason";
+  EXPECT_EQ(prompter.asked[1].owner, window.get());
+  EXPECT_TRUE(fs::exists(folder + "src/com/quarnell/ombrisk3d/Demo.as"));
+  EXPECT_GT(fs::file_size(folder + "lib/Demo.dat"), 0u);
+}
+
 }  // namespace
