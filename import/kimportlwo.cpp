@@ -90,9 +90,7 @@ KFileProblem KImportLWO::Refusal(const std::string& fileName, bool byName) {
     return KFileProblem::NotThisFormat("a LightWave object", "it does not start as one");
   }
   if (count < HeaderSize)
-    return KFileProblem::EndsEarlyBecause("it is " + std::to_string(count) +
-                                          " bytes long, shorter than the header of a LightWave "
-                                          "object");
+    return KFileProblem::ShorterThanHeader(static_cast<std::int64_t>(count), "a LightWave object");
   const std::string type(header + 8, 4);
   if (type.compare(0, 3, "LWO") == 0)
     return KFileProblem::NotThisFormat(

@@ -55,8 +55,7 @@ KFileProblem KImportX::Refusal(const std::string& fileName, bool byName) {
     return KFileProblem::NotThisFormat("a DirectX file", "it does not start as one");
   }
   if (count < HeaderSize)
-    return KFileProblem::EndsEarlyBecause("it is " + std::to_string(count) +
-                                          " bytes long, shorter than the header of a DirectX file");
+    return KFileProblem::ShorterThanHeader(static_cast<std::int64_t>(count), "a DirectX file");
   if (std::memcmp(header + 8, "tzip", 4) == 0 || std::memcmp(header + 8, "bzip", 4) == 0)
     return KFileProblem::NotThisFormat(
         "a DirectX file in a form the program reads (text or binary)", "it is a compressed one");

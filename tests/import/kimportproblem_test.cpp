@@ -80,6 +80,9 @@ TEST(ImportProblem, EachWayAFileIsWrongIsToldInTheUsersWords) {
        "The file is damaged at byte 124, in triangle 1, whose corner is no number."},
       {"empty.stl", Stl({}), true, Kind::EmptyMeshes,
        "The file's meshes are empty: not one of them has a face."},
+      {"one.3ds", "M", true, Kind::EndsEarly,
+       "The file ends before its data: it is 1 byte long, shorter than the header of a 3D Studio "
+       "file."},
       {"box.3ds", Object3DS(0, 1, 7), true, Kind::Damaged,
        "The file is damaged at byte 28, in the object 'Box', whose faces name corners it does not "
        "have."},
