@@ -91,6 +91,10 @@ KFileProblem KImportLWO::Refusal(const std::string& fileName, bool byName) {
   }
   if (count < HeaderSize)
     return KFileProblem::ShorterThanHeader(static_cast<std::int64_t>(count), "a LightWave object");
+  const std::uint32_t id = BigEndian32(header + 8);
+  // A version the program reads, refused for its form's size alone: one
+  // too small to hold even the form's type.
+  if (id == IdLWO2 || id == IdLWOB) return KFileProblem::DamagedAtByte(4, "the size of its form");
   const std::string type(header + 8, 4);
   if (type.compare(0, 3, "LWO") == 0)
     return KFileProblem::NotThisFormat(

@@ -46,10 +46,11 @@ std::string Object3DS(std::uint16_t a, std::uint16_t b, std::uint16_t c) {
                                                                    Chunk3DS(0x4120, faces)))));
 }
 
-// A LightWave header of the form type and nothing after it.
-std::string LightWaveHeader(const char* type) {
+// A LightWave header of the form type and nothing after it, whose form
+// claims size bytes.
+std::string LightWaveHeader(const char* type, std::uint32_t size = 4) {
   std::string out = "FORM";
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(4 >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(size >> shift));
   return out + type;
 }
 
@@ -89,6 +90,8 @@ TEST(ImportProblem, EachWayAFileIsWrongIsToldInTheUsersWords) {
       {"new.lwo", LightWaveHeader("LWO3"), true, Kind::NotThisFormat,
        "The file is not a LightWave object of a version the program reads (LWOB or LWO2): it is "
        "of the version LWO3."},
+      {"form.lwo", LightWaveHeader("LWO2", 2), true, Kind::Damaged,
+       "The file is damaged at byte 4, in the size of its form."},
       {"packed.x", "xof 0303bzip0032 and the rest packed", true, Kind::NotThisFormat,
        "The file is not a DirectX file in a form the program reads (text or binary): it is a "
        "compressed one."},
