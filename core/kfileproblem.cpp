@@ -52,6 +52,11 @@ KFileProblem KFileProblem::EndsEarlyBecause(const std::string& clause) {
   return {Kind::EndsEarly, "The file ends before its data" + Because(clause) + "."};
 }
 
+KFileProblem KFileProblem::ShorterThanHeader(std::int64_t size, const std::string& format) {
+  return EndsEarlyBecause("it is " + std::to_string(size) + (size == 1 ? " byte" : " bytes") +
+                          " long, shorter than the header of " + format);
+}
+
 KFileProblem KFileProblem::NotThisFormat(const std::string& format, const std::string& clause) {
   return {Kind::NotThisFormat, "The file is not " + format + Because(clause) + "."};
 }

@@ -42,6 +42,9 @@ class KFileProblem {
   // The file ends before its data, told by a clause of the reader's own
   // ("it holds 10 of the 20 triangles its header announces").
   static KFileProblem EndsEarlyBecause(const std::string& clause);
+  // The file, of size bytes, ends inside the header of format, named with
+  // its article ("a binary STL file").
+  static KFileProblem ShorterThanHeader(std::int64_t size, const std::string& format);
   // The file is not what format names, with its article ("a binary STL
   // file"); clause says what it is instead, when known.
   static KFileProblem NotThisFormat(const std::string& format, const std::string& clause = {});

@@ -141,8 +141,12 @@ bool KImport::Import(KScene* scene, const std::string& fileName, const KImportOp
     if (!read) return false;
   }
   KProgress::Part building(0.4, 1.0);
-  if (!KProgress::Step(0.0)) return false;
-  if (!ImportRecords(scene, fileName, options)) return false;
+  if (!KProgress::Step(0.0) || !ImportRecords(scene, fileName, options)) {
+    // A cancel is the user's doing: what the read noted on the way (a file
+    // that ended early) is no reason the import failed.
+    if (KProgress::Cancelled()) problem_ = {};
+    return false;
+  }
   // Done: a cancel from here on comes too late to take anything back.
   KProgress::Step(1.0);
   return true;

@@ -86,9 +86,7 @@ KFileProblem KImport3DS::Refusal(const std::string& fileName, bool byName) {
       !ReadRegularFileHead(fileName, header, sizeof header, got))
     return {};
   if (got < sizeof header && (got < 2 || LoadLittleU16(header) == MainChunk))
-    return KFileProblem::EndsEarlyBecause("it is " + std::to_string(got) +
-                                          " bytes long, shorter than the header of a 3D Studio "
-                                          "file");
+    return KFileProblem::ShorterThanHeader(static_cast<std::int64_t>(got), "a 3D Studio file");
   return KFileProblem::NotThisFormat("a 3D Studio file", "it does not start as one");
 }
 

@@ -567,6 +567,8 @@ bool KImportCollada::ImportVisualScene(const XMLElement* root, const char* refer
 
 bool KImportCollada::ImportNode(const XMLElement* root, const XMLElement* node, Members& parent,
                                 int depth) {
+  const char* name = node->Attribute("name");
+  MarkPlace(node, "the node", name);
   if (depth >= MaxNesting) {
     WriteErrorLog("KImportCollada nodes nested deeper than %d", MaxNesting);
     return false;
@@ -574,7 +576,6 @@ bool KImportCollada::ImportNode(const XMLElement* root, const XMLElement* node, 
   if (!Spend()) return false;
   KMatrix matrix;
   if (!ImportTransform(node, matrix)) return false;
-  const char* name = node->Attribute("name");
 
   // The node's content, read in document order: every geometry and
   // controller instance, every library node instance and every child node.
@@ -593,7 +594,9 @@ bool KImportCollada::ImportNode(const XMLElement* root, const XMLElement* node, 
     } else if (std::strcmp(kind, "instance_node") == 0) {
       // One without a url names nothing and is passed over.
       const char* url = child->Attribute("url");
-      if (url != nullptr && !ImportLibraryNode(root, url, own, depth)) return false;
+      if (url == nullptr) continue;
+      MarkPlace(child, "the node instance", url);
+      if (!ImportLibraryNode(root, url, own, depth)) return false;
     } else if (std::strcmp(kind, "node") == 0) {
       if (!ImportNode(root, child, own, depth + 1)) return false;
     }

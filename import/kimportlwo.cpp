@@ -90,9 +90,11 @@ KFileProblem KImportLWO::Refusal(const std::string& fileName, bool byName) {
     return KFileProblem::NotThisFormat("a LightWave object", "it does not start as one");
   }
   if (count < HeaderSize)
-    return KFileProblem::EndsEarlyBecause("it is " + std::to_string(count) +
-                                          " bytes long, shorter than the header of a LightWave "
-                                          "object");
+    return KFileProblem::ShorterThanHeader(static_cast<std::int64_t>(count), "a LightWave object");
+  const std::uint32_t id = BigEndian32(header + 8);
+  // A version the program reads, refused for its form's size alone: one
+  // too small to hold even the form's type.
+  if (id == IdLWO2 || id == IdLWOB) return KFileProblem::DamagedAtByte(4, "the size of its form");
   const std::string type(header + 8, 4);
   if (type.compare(0, 3, "LWO") == 0)
     return KFileProblem::NotThisFormat(

@@ -112,8 +112,9 @@ class KImportLWO : public KImport {
   // with every record emptied. Every call starts from empty records.
   bool Read(const std::string& fileName) override;
   bool ReadBuffer(const char* data, std::size_t size);
-  // An IFF file of another form type (a later LightWave version among
-  // them) by its content; by its name, any other file.
+  // By its content, a LightWave object of a version the program does not
+  // read, or of one it reads whose form is too small for its type; by its
+  // name, any other file (an IFF file of another form type among them).
   KFileProblem Refusal(const std::string& fileName, bool byName) override;
   std::uint64_t PolygonsWithoutFaces() const override { return withoutFaces_; }
 

@@ -28,9 +28,7 @@ bool KImportSTL::MatchesSize(std::uint32_t count, std::uint64_t size) {
 
 KFileProblem KImportSTL::SizeProblem(std::uint32_t count, std::uint64_t size) {
   if (size < HeaderSize)
-    return KFileProblem::EndsEarlyBecause("it is " + std::to_string(size) +
-                                          " bytes long, shorter than the header of a binary STL "
-                                          "file");
+    return KFileProblem::ShorterThanHeader(static_cast<std::int64_t>(size), "a binary STL file");
   if (MatchesSize(count, size)) return {};
   const std::uint64_t held = (size - HeaderSize) / TriangleSize;
   if (held < count)

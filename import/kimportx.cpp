@@ -17,6 +17,8 @@
 namespace {
 
 constexpr std::size_t HeaderSize = 16;
+// The files the reader takes, as the user is told when a file is none.
+constexpr const char* ReadableForm = "a DirectX file in a form the program reads (text or binary)";
 
 bool IsWord(std::string_view token, const char* word) { return token == word; }
 
@@ -55,12 +57,10 @@ KFileProblem KImportX::Refusal(const std::string& fileName, bool byName) {
     return KFileProblem::NotThisFormat("a DirectX file", "it does not start as one");
   }
   if (count < HeaderSize)
-    return KFileProblem::EndsEarlyBecause("it is " + std::to_string(count) +
-                                          " bytes long, shorter than the header of a DirectX file");
+    return KFileProblem::ShorterThanHeader(static_cast<std::int64_t>(count), "a DirectX file");
   if (std::memcmp(header + 8, "tzip", 4) == 0 || std::memcmp(header + 8, "bzip", 4) == 0)
-    return KFileProblem::NotThisFormat(
-        "a DirectX file in a form the program reads (text or binary)", "it is a compressed one");
-  return KFileProblem::NotThisFormat("a DirectX file in a form the program reads (text or binary)");
+    return KFileProblem::NotThisFormat(ReadableForm, "it is a compressed one");
+  return KFileProblem::NotThisFormat(ReadableForm);
 }
 
 bool KImportX::CheckFormat(const std::string& fileName) {
@@ -105,8 +105,7 @@ bool KImportX::ReadBuffer(const char* data, std::size_t size) {
   Clear();
   if (!CheckHeader(data, size, &format_, &doublePrecision_)) {
     WriteErrorLog("KImportX::Read file not imported: no header of a text or binary DirectX file");
-    NoteProblem(
-        KFileProblem::NotThisFormat("a DirectX file in a form the program reads (text or binary)"));
+    NoteProblem(KFileProblem::NotThisFormat(ReadableForm));
     return false;
   }
   const char* body = data + HeaderSize;

@@ -155,11 +155,10 @@ bool KSceneDocumentReader::LoadChunks(std::string_view bytes) {
     // The start of a header ("Ombrisk" and the version byte) cut short, or
     // no document at all.
     const std::string_view mark = "Ombrisk";
-    problem_ = !bytes.empty() && mark.substr(0, bytes.size()) == bytes.substr(0, mark.size())
-                   ? KFileProblem::EndsEarlyBecause("it is " + std::to_string(bytes.size()) +
-                                                    " bytes long, shorter than the header of a "
-                                                    "document")
-                   : KFileProblem::NotThisFormat(DocumentFormat);
+    problem_ =
+        !bytes.empty() && mark.substr(0, bytes.size()) == bytes.substr(0, mark.size())
+            ? KFileProblem::ShorterThanHeader(static_cast<std::int64_t>(bytes.size()), "a document")
+            : KFileProblem::NotThisFormat(DocumentFormat);
     return false;
   }
   if (static_cast<std::int64_t>(bytes.size()) > MaxDocumentSize) {

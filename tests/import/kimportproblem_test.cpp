@@ -46,10 +46,11 @@ std::string Object3DS(std::uint16_t a, std::uint16_t b, std::uint16_t c) {
                                                                    Chunk3DS(0x4120, faces)))));
 }
 
-// A LightWave header of the form type and nothing after it.
-std::string LightWaveHeader(const char* type) {
+// A LightWave header of the form type and nothing after it, whose form
+// claims size bytes.
+std::string LightWaveHeader(const char* type, std::uint32_t size = 4) {
   std::string out = "FORM";
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(4 >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(size >> shift));
   return out + type;
 }
 
@@ -80,12 +81,17 @@ TEST(ImportProblem, EachWayAFileIsWrongIsToldInTheUsersWords) {
        "The file is damaged at byte 124, in triangle 1, whose corner is no number."},
       {"empty.stl", Stl({}), true, Kind::EmptyMeshes,
        "The file's meshes are empty: not one of them has a face."},
+      {"one.3ds", "M", true, Kind::EndsEarly,
+       "The file ends before its data: it is 1 byte long, shorter than the header of a 3D Studio "
+       "file."},
       {"box.3ds", Object3DS(0, 1, 7), true, Kind::Damaged,
        "The file is damaged at byte 28, in the object 'Box', whose faces name corners it does not "
        "have."},
       {"new.lwo", LightWaveHeader("LWO3"), true, Kind::NotThisFormat,
        "The file is not a LightWave object of a version the program reads (LWOB or LWO2): it is "
        "of the version LWO3."},
+      {"form.lwo", LightWaveHeader("LWO2", 2), true, Kind::Damaged,
+       "The file is damaged at byte 4, in the size of its form."},
       {"packed.x", "xof 0303bzip0032 and the rest packed", true, Kind::NotThisFormat,
        "The file is not a DirectX file in a form the program reads (text or binary): it is a "
        "compressed one."},
@@ -102,6 +108,15 @@ TEST(ImportProblem, EachWayAFileIsWrongIsToldInTheUsersWords) {
        true, Kind::Damaged, "The file is damaged at line 4."},
       {"missing.dae", Document(Geometries(SquareGeometry()), Node(InstanceGeometry("#missing"))),
        true, Kind::Damaged, "The file is damaged at line 1, in the geometry instance '#missing'."},
+      {"matrix.dae",
+       Document(Geometries(SquareGeometry()),
+                Node(InstanceGeometry("#g"), " name=\"Seat\"") +
+                    Node("<matrix>1 0 x</matrix>" + InstanceGeometry("#g"), " name=\"Leg\"")),
+       true, Kind::Damaged, "The file is damaged at line 1, in the node 'Leg'."},
+      {"library.dae",
+       Document(Geometries(SquareGeometry()),
+                Node(InstanceGeometry("#g") + "<instance_node url=\"#gone\"/>")),
+       true, Kind::Damaged, "The file is damaged at line 1, in the node instance '#gone'."},
       {"nothing.dae", Document("", ""), true, Kind::NoMesh,
        "The file holds no mesh: there is nothing in it to import."},
       {"spike.dae",
