@@ -268,18 +268,18 @@ void SetValue(tinyxml2::XMLElement* element, const char* name, std::string_view 
 }
 
 // Reads a value written by SetValue, or by older versions and by hand
-// (then without its bytes); null when the attribute is missing. The bytes
+// (then without its bytes); false when the attribute is missing. The bytes
 // are taken only where they still match the attribute: a value edited by
 // hand wins over bytes left behind.
-const char* GetValue(const tinyxml2::XMLElement* element, const char* name, std::string& value) {
+bool GetValue(const tinyxml2::XMLElement* element, const char* name, std::string& value) {
   const char* text = element->Attribute(name);
-  if (text == nullptr) return nullptr;
+  if (text == nullptr) return false;
   value = ValueOfFile(text);
   if (const char* escaped = element->Attribute(BytesAttribute(name).c_str())) {
     std::string bytes;
     if (UnescapeBytes(escaped, bytes) && ShownValue(bytes) == ShownValue(value)) value = bytes;
   }
-  return text;
+  return true;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -421,9 +421,7 @@ bool KSettingsFile::Parse(const char* data, std::size_t size, KSettings& setting
              item != nullptr; item = item->NextSiblingElement("Shortcut")) {
           std::string actionName;
           std::string value;
-          if (GetValue(item, "Name", actionName) == nullptr ||
-              GetValue(item, "Value", value) == nullptr)
-            return;
+          if (!GetValue(item, "Name", actionName) || !GetValue(item, "Value", value)) return;
           const std::uint16_t shortCut = textToShortCut_(value);
           for (KSettingsAction& action : settings.actions) {
             if (action.name == actionName) action.shortCut = shortCut;
@@ -432,7 +430,7 @@ bool KSettingsFile::Parse(const char* data, std::size_t size, KSettings& setting
       } else if (name == "Reopen") {
         const char* slotName = element->Attribute("Name");
         std::string value;
-        if (slotName == nullptr || GetValue(element, "Value", value) == nullptr) return;
+        if (slotName == nullptr || !GetValue(element, "Value", value)) return;
         for (int slot = 0; slot < 4; ++slot) {
           if (std::strcmp(slotName, RecentNames[slot]) == 0) {
             settings.recent[static_cast<std::size_t>(slot)] = std::move(value);
@@ -469,7 +467,7 @@ bool KSettingsFile::Parse(const char* data, std::size_t size, KSettings& setting
         };
         auto readText = [&](const char* attribute, std::string& field) {
           std::string value;
-          if (GetValue(element, attribute, value) != nullptr) field = std::move(value);
+          if (GetValue(element, attribute, value)) field = std::move(value);
         };
         if (!readBool("ShowFrameDots", options.showFrameDots)) return;
         if (!readBool("ShowKeyFrameLabels", options.showKeyFrameLabels)) return;
