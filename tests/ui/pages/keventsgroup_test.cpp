@@ -89,6 +89,10 @@ class KEventsGroupTest : public testing::Test, public KSceneObserver {
   }
   // Opens the box's list and clicks the row of the item, as a user picks.
   static void Pick(KImageComboBox* combo, int id) {
+    // The pointer goes onto the box first: a leave the X server sends late,
+    // from the pointer's last place, would otherwise end the press.
+    QTest::mouseMove(combo, QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitFor([combo] { return combo->Hover(); }, 5000));
     Click(combo, QPoint(10, 10));
     ASSERT_TRUE(combo->Popup()->isVisible());
     KImageListBox* list = combo->List();
