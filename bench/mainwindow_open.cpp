@@ -135,7 +135,7 @@ class Open {
     if (!window_) return;
     swaps_.assign(window_->ViewsPanel().Windows().size(), 0);
     for (std::size_t i = 0; i < window_->ViewsPanel().Windows().size(); ++i) {
-      QObject::connect(window_->ViewsPanel().Windows()[i], &QOpenGLWidget::frameSwapped,
+      QObject::connect(window_->ViewsPanel().Windows()[i], &KGLWindow::frameSwapped,
                        [this, i] { ++swaps_[i]; });
     }
     QApplication::processEvents();

@@ -106,7 +106,7 @@ class Playback {
   }
   ~Playback() {
     if (window_ && window_->ViewsPanel().Windows()[0] != nullptr && buffer_ != 0) {
-      window_->ViewsPanel().Windows()[0]->makeCurrent();
+      window_->ViewsPanel().Windows()[0]->MakeCurrent();
       QOpenGLContext::currentContext()->functions()->glDeleteBuffers(1, &buffer_);
     }
     if (window_ && window_->Host().Scene() != nullptr) window_->Host().Scene()->ClearModified();
@@ -130,7 +130,7 @@ class Playback {
     const int pos = window_->Host().FrameBar()->Pos();
     window_->Playback().GoToFrame(pos >= max ? 1 : pos + 1, true, false);
     for (KGLWindow* view : ShownViews()) {
-      view->makeCurrent();
+      view->MakeCurrent();
       view->Paint();
       glFinish();
     }
@@ -140,7 +140,7 @@ class Playback {
   // first view's context at each view's size.
   void Bare() {
     KGLWindow* first = window_->ViewsPanel().Windows()[0];
-    first->makeCurrent();
+    first->MakeCurrent();
     QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
     // The views' drawing may leave a vertex array object bound; the bare
     // draw uses the default one.

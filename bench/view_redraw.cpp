@@ -121,7 +121,7 @@ class Redraw {
 
   // The view's whole frame.
   void Frame() {
-    view_->makeCurrent();
+    view_->MakeCurrent();
     view_->Paint();
     glFinish();
   }
@@ -129,7 +129,7 @@ class Redraw {
   // The same triangles drawn bare: the view's projection and model-view,
   // one fixed-function light, client arrays, one glDrawArrays.
   void Bare() {
-    view_->makeCurrent();
+    view_->MakeCurrent();
     KProjectionInfo projection;
     view_->GetProjectionInfo(projection);
     glViewport(0, 0, ViewSize, ViewSize);

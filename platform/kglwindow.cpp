@@ -4,12 +4,15 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QPainter>
 #include <QWheelEvent>
-#include <QWindow>
+#include <algorithm>
 
 #include "core/klog.h"
 #include "platform/kcursor.h"
 #include "platform/kglbitmapfont.h"
+#include "platform/kglsharedcontext.h"
 
 namespace {
 
@@ -42,62 +45,117 @@ bool ButtonOf(Qt::MouseButton button, KMouseButton& out) {
 
 }  // namespace
 
-KGLWindow::KGLWindow(QWidget* owner) : QOpenGLWidget(owner) {
+KGLWindow::KGLWindow(QWidget* owner) : QWidget(owner) {
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(true);
+  // The picture covers the whole view: nothing under it is painted first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
 }
 
 KGLWindow::~KGLWindow() { CleanUp(); }
 
 void KGLWindow::CleanUp() {
-  if (context() != nullptr && IsContextReady()) {
-    makeCurrent();
-    DeleteFontLists();
-    doneCurrent();
+  if (KGLSharedContext::Existing() == nullptr || KGLSharedContext::MakeCurrent() == nullptr) {
+    return;
   }
+  if (IsContextReady()) {
+    DeleteFontLists();
+  }
+  frame_.reset();
 }
 
-bool KGLWindow::InitializeContext() { return IsContextReady(); }
-
-void KGLWindow::initializeGL() {
-  QOpenGLContext* shared = QOpenGLContext::globalShareContext();
-  if (shared == nullptr || !QOpenGLContext::areSharing(context(), shared)) {
+bool KGLWindow::InitializeContext() {
+  if (IsContextReady()) {
+    return true;
+  }
+  if (refused_) {
+    return false;
+  }
+  if (KGLSharedContext::MakeCurrent() == nullptr) {
     refused_ = true;
     WriteErrorLog(
         "KGLWindow::InitializeContext The view's context cannot share with the other views");
-    return;
+    return false;
   }
-  SetUpContext();
+  return SetUpContext();
 }
 
-void KGLWindow::paintGL() {
-  if (refused_) {
-    return;
+void KGLWindow::Redraw() {
+  stale_ = true;
+  update();
+}
+
+void KGLWindow::Repaint() {
+  stale_ = true;
+  repaint();
+}
+
+bool KGLWindow::MakeCurrent() {
+  if (refused_ || KGLSharedContext::MakeCurrent() == nullptr) {
+    return false;
   }
-  // A resize draws the view at once, and the window's layout resizes it
-  // several times before the window is first on the screen. Nothing of
-  // those drawings is seen: the first exposure draws every view again.
-  const QWindow* shown = window()->windowHandle();
-  if (resizing_ && (shown == nullptr || !shown->isExposed())) {
-    return;
+  const qreal ratio = devicePixelRatioF();
+  const QSize size(std::max(1, qRound(width() * ratio)), std::max(1, qRound(height() * ratio)));
+  if (frame_ == nullptr || frame_->size() != size) {
+    frame_.reset();
+    frame_ = std::make_unique<QOpenGLFramebufferObject>(
+        size, QOpenGLFramebufferObject::CombinedDepthStencil);
+    if (!frame_->isValid()) {
+      frame_.reset();
+      return false;
+    }
+  }
+  return frame_->bind();
+}
+
+bool KGLWindow::Render() {
+  if (!InitializeContext() || !MakeCurrent()) {
+    return false;
   }
   Paint();
+  const QSize size = frame_->size();
+  // The framebuffer's rows run upwards; the picture's downwards.
+  if (picture_.size() != size || picture_.format() != QImage::Format_ARGB32_Premultiplied) {
+    picture_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  }
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, size.width(), size.height(), GL_BGRA, GL_UNSIGNED_BYTE, picture_.bits());
+  picture_ = std::move(picture_).mirrored();
+  picture_.setDevicePixelRatio(devicePixelRatioF());
+  stale_ = false;
+  return true;
+}
+
+QImage KGLWindow::grabFramebuffer() {
+  if (!Render()) {
+    return QImage();
+  }
+  return picture_;
+}
+
+void KGLWindow::paintEvent(QPaintEvent*) {
+  const qreal ratio = devicePixelRatioF();
+  const QSize size(std::max(1, qRound(width() * ratio)), std::max(1, qRound(height() * ratio)));
+  if ((stale_ || picture_.size() != size) && !Render()) {
+    return;
+  }
+  QPainter painter(this);
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(QPoint(0, 0), picture_);
+  painter.end();
+  emit frameSwapped();
 }
 
 void KGLWindow::resizeEvent(QResizeEvent* event) {
-  resizing_ = true;
-  QOpenGLWidget::resizeEvent(event);
-  resizing_ = false;
+  stale_ = true;
+  QWidget::resizeEvent(event);
 }
 
-void KGLWindow::resizeGL(int, int) {}
-
-bool KGLWindow::MakeCurrent() {
-  if (refused_ || context() == nullptr) {
-    return false;
-  }
-  makeCurrent();
-  return QOpenGLContext::currentContext() == context();
+void KGLWindow::showEvent(QShowEvent* event) {
+  // What the view shows may have changed while it was hidden.
+  stale_ = true;
+  QWidget::showEvent(event);
 }
 
 void KGLWindow::TakeFocus() { setFocus(Qt::MouseFocusReason); }
@@ -182,10 +240,10 @@ void KGLWindow::keyReleaseEvent(QKeyEvent* event) {
 
 void KGLWindow::focusInEvent(QFocusEvent* event) {
   FocusGained();
-  QOpenGLWidget::focusInEvent(event);
+  QWidget::focusInEvent(event);
 }
 
 void KGLWindow::focusOutEvent(QFocusEvent* event) {
   FocusLost();
-  QOpenGLWidget::focusOutEvent(event);
+  QWidget::focusOutEvent(event);
 }

@@ -1,33 +1,54 @@
 #pragma once
 
-#include <QOpenGLWidget>
+#include <QImage>
+#include <QWidget>
+#include <memory>
 
 #include "mesh/kglviewport.h"
 
-// The viewport control: a widget with an OpenGL context of the run's one
-// share group, hosting the viewport of the scene (camera, frame, overlays,
-// navigation, picking; mesh/kglviewport.h). It turns the window system's
-// paint, mouse, wheel, key and focus events into the viewport's operations
-// and lends it the cursor and the bitmap font.
+class QOpenGLFramebufferObject;
+
+// The viewport control: a widget hosting the viewport of the scene (camera,
+// frame, overlays, navigation, picking; mesh/kglviewport.h). It turns the
+// window system's paint, mouse, wheel, key and focus events into the
+// viewport's operations and lends it the cursor and the bitmap font.
 //
-// Qt creates the context when the view is first shown; InitializeContext
-// then tells whether the view can draw. A view whose context cannot share
-// with the other views is refused (logged) and never drawn, so it can never
-// draw with another group's buffers, textures or programs.
-class KGLWindow : public QOpenGLWidget, public KGLViewport {
+// Every view draws with the run's one context (KGLSharedContext), into a
+// framebuffer of its own the size of the view, and shows the picture it
+// read back from it. A paint draws the frame again only when something
+// asked for a new one (the viewport's invalidation, Redraw, a new size, the
+// view shown again); otherwise it shows the last picture. Without the
+// context the view is refused (logged) and never drawn.
+class KGLWindow : public QWidget, public KGLViewport {
+  Q_OBJECT
+
  public:
   explicit KGLWindow(QWidget* owner = nullptr);
   ~KGLWindow() override;
 
-  // True once the view's context exists, shares with the other views and
-  // has its GL state set up.
+  // True once the run's context exists and this view has its GL state set
+  // up; makes them at the first call.
   bool InitializeContext();
 
+  // Draws the frame now and returns it; a null image where the view cannot
+  // draw.
+  QImage grabFramebuffer();
+
+  // Asks for a new frame at the next paint.
+  void Redraw();
+
+  // Makes the run's context current with this view's framebuffer bound (at
+  // the view's size); false where the view cannot draw.
+  bool MakeCurrent() override;
+
+ signals:
+  // A frame of the view was painted on the window.
+  void frameSwapped();
+
  protected:
-  void initializeGL() override;
-  void paintGL() override;
-  void resizeGL(int width, int height) override;
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -42,9 +63,8 @@ class KGLWindow : public QOpenGLWidget, public KGLViewport {
   int ClientHeight() const override { return height(); }
   bool HasFocus() const override { return hasFocus(); }
   void TakeFocus() override;
-  void Invalidate() override { update(); }
-  void Repaint() override { repaint(); }
-  bool MakeCurrent() override;
+  void Invalidate() override { Redraw(); }
+  void Repaint() override;
   void SwapBuffers() override {}
   KPoint2 GetCursorScreenPosition() const override;
   void SetCursorScreenPosition(int x, int y) override;
@@ -52,8 +72,14 @@ class KGLWindow : public QOpenGLWidget, public KGLViewport {
   GLuint BuildFontLists() override;
 
  private:
+  // Draws the frame into the view's framebuffer and reads it into
+  // picture_; false where the view cannot draw.
+  bool Render();
   void CleanUp();
+
   bool refused_ = false;
-  // Inside the window system's resize, which draws the view at once.
-  bool resizing_ = false;
+  // A new frame was asked for since picture_ was drawn.
+  bool stale_ = true;
+  std::unique_ptr<QOpenGLFramebufferObject> frame_;
+  QImage picture_;
 };

@@ -1,9 +1,10 @@
 #pragma once
 
-// The OpenGL set-up of the run: every view gets a compatibility-profile
-// context (the fixed-function pipeline is drawn with) and all contexts
-// belong to one share group, so that display lists, textures, buffer
-// objects and shader programs made in one view serve every view.
+// The OpenGL set-up of the run: its contexts are of the compatibility
+// profile (the fixed-function pipeline is drawn with) and all belong to one
+// share group, so that display lists, textures, buffer objects and shader
+// programs made in one context serve every other (the views' one context,
+// KGLSharedContext; the tests' contexts; the preview's web engine).
 class KOpenGLSetup {
  public:
   // Must run before the application object is created: asks for shared

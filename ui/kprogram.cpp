@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QIcon>
-#include <QOpenGLContext>
 #include <QPixmap>
 #include <QTimer>
 #include <QWindow>
@@ -19,6 +18,7 @@
 #include "platform/kapplication.h"
 #include "platform/kdialogprompter.h"
 #include "platform/kdisplaycheck.h"
+#include "platform/kglsharedcontext.h"
 #include "platform/kglwindow.h"
 #include "platform/kopenglsetup.h"
 #include "platform/kprompter.h"
@@ -53,18 +53,10 @@ bool WaitUntilExposed(QWidget* window, int milliseconds) {
   return true;
 }
 
-// Whether the display gives a context of the views' share group at all.
-// Without one the window must not be shown: the window system's own
-// painting of the views then fails.
-bool OpenGLAvailable() {
-  QOpenGLContext* shared = QOpenGLContext::globalShareContext();
-  if (shared == nullptr) {
-    return false;
-  }
-  QOpenGLContext probe;
-  probe.setShareContext(shared);
-  return probe.create() && QOpenGLContext::areSharing(&probe, shared);
-}
+// Whether the display gives the views their context at all (made here,
+// where the views will draw with it). Without one the program cannot show
+// the scene and must not start.
+bool OpenGLAvailable() { return KGLSharedContext::MakeCurrent() != nullptr; }
 
 bool QuitAfterFirstPaint() {
   const char* value = std::getenv("OMBRISK_QUIT_AFTER_FIRST_PAINT");
@@ -86,10 +78,10 @@ int RunWindow(QApplication& app, const std::string& document) {
     return 1;
   }
   // Timing the start: the run ends at the first frame of the views on the
-  // screen (the window composes them together), once the start's own steps
+  // screen, once the start's own steps
   // are done.
   if (QuitAfterFirstPaint()) {
-    QObject::connect(window->ViewsPanel().Windows()[0], &QOpenGLWidget::frameSwapped, &app, [&] {
+    QObject::connect(window->ViewsPanel().Windows()[0], &KGLWindow::frameSwapped, &app, [&] {
       firstFrame = true;
       if (running) QApplication::quit();
     });

@@ -226,7 +226,7 @@ void KViewsPanel::LayoutViews() {
 void KViewsPanel::RedrawViews() {
   for (KGLWindow* view : views_) {
     if (view != nullptr && (fourViews_ || view == activeView_)) {
-      view->update();
+      view->Redraw();
     }
   }
 }

@@ -8,6 +8,7 @@
 
 #include "core/koptions.h"
 #include "platform/kcursor.h"
+#include "platform/kglsharedcontext.h"
 #include "support/glviews.h"
 
 namespace {
@@ -236,19 +237,64 @@ TEST(KGLWindow, SpaceBarIsHeldUntilItsRealRelease) {
   EXPECT_NE(view.cursor().shape(), Qt::BlankCursor);
 }
 
-TEST(KGLWindow, ViewsShareOneContextGroup) {
+TEST(KGLWindow, ViewsOfTwoWindowsDrawInTheRunsOneContext) {
   OMBRISK_NEED_VIEWS(first, 1, 64, 64);
   OMBRISK_NEED_VIEWS(second, 1, 64, 64);
-  ASSERT_TRUE(first[0].InitializeContext());
-  ASSERT_TRUE(second[0].InitializeContext());
-  EXPECT_TRUE(QOpenGLContext::areSharing(first[0].context(), second[0].context()));
-  first[0].makeCurrent();
+  QOpenGLContext* context = KGLSharedContext::MakeCurrent();
+  ASSERT_NE(context, nullptr);
+  EXPECT_TRUE(QOpenGLContext::areSharing(context, QOpenGLContext::globalShareContext()));
   const GLuint list = glGenLists(1);
   glNewList(list, GL_COMPILE);
   glEndList();
-  second[0].makeCurrent();
-  EXPECT_TRUE(glIsList(list));
+  for (GLTestViews* views : {&first, &second}) {
+    QOpenGLContext* drawn = nullptr;
+    bool listSeen = false;
+    (*views)[0].OnRender = [&](KGLViewport*) {
+      drawn = QOpenGLContext::currentContext();
+      listSeen = glIsList(list) == GL_TRUE;
+    };
+    EXPECT_FALSE((*views)[0].grabFramebuffer().isNull());
+    EXPECT_EQ(drawn, context);
+    EXPECT_TRUE(listSeen);
+  }
+  KGLSharedContext::MakeCurrent();
   glDeleteLists(list, 1);
+}
+
+// A paint of the window shows the view's last frame; a frame asked for is
+// drawn at the next paint and then shown.
+TEST(KGLWindow, APaintDrawsANewFrameOnlyWhenOneWasAskedFor) {
+  OMBRISK_NEED_VIEWS(views, 1, 64, 64);
+  KGLWindow& view = views[0];
+  ASSERT_TRUE(view.InitializeContext());
+  view.SetViewMode(ViewModeTop);
+  int renders = 0;
+  bool red = false;
+  view.OnRender = [&](KGLViewport*) {
+    ++renders;
+    if (red) {
+      glDisable(GL_LIGHTING);
+      glDisable(GL_DEPTH_TEST);
+      glColor4f(1, 0, 0, 1);
+      glRectf(-100.0f, -100.0f, 100.0f, 100.0f);
+      glEnable(GL_DEPTH_TEST);
+    }
+  };
+  int painted = 0;
+  QObject::connect(&view, &KGLWindow::frameSwapped, [&] { ++painted; });
+  view.Redraw();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return painted > 0; }, 10000));
+  const int before = renders;
+  EXPECT_GE(before, 1);
+  const QImage shown = view.grab().toImage();
+  EXPECT_EQ(renders, before);
+  EXPECT_FALSE(IsRed(PixelOf(shown, 40, 32)));
+  red = true;
+  view.Redraw();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return renders > before; }, 10000));
+  EXPECT_EQ(renders, before + 1);
+  EXPECT_TRUE(IsRed(PixelOf(view.grab().toImage(), 40, 32)));
+  EXPECT_EQ(renders, before + 1);
 }
 
 TEST(KCursor, MovesAndReadsTheScreenCursor) {

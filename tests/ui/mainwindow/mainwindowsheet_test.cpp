@@ -28,7 +28,7 @@ TEST_F(MainWindowTest, WritesTheMainWindowWithAFewObjects) {
   Scene().CreateLight(KLight::TypePoint, "Point light");
   Action("actionCreateBox").Execute();
   for (KGLWindow* view : window->ViewsPanel().Windows()) {
-    view->update();
+    view->Redraw();
   }
   QTest::qWait(200);
   const QImage sheet = window->grab().toImage();

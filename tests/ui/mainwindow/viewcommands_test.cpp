@@ -44,10 +44,7 @@ class ViewCommandsTest : public MainWindowTest {
     return Scene().Selection().GetId();
   }
   // The view painted now, as its context holds it.
-  QImage Frame(KGLWindow* view) {
-    view->update();
-    return view->grabFramebuffer();
-  }
+  QImage Frame(KGLWindow* view) { return view->grabFramebuffer(); }
   // Which of the layout's parts are shown: views, object list, page panel,
   // tool bar.
   std::array<bool, 4> Shown() const {

@@ -221,7 +221,7 @@ TEST_F(FramePagesTest, ANearPlaneBeyondTheFarOneIsKeptAndReachesTheViews) {
   for (KGLWindow* view : window->ViewsPanel().Windows()) {
     EXPECT_FLOAT_EQ(view->GetNearPlane(), 60.0f);
     EXPECT_FLOAT_EQ(view->GetFarPlane(), 50.0f);
-    view->repaint();
+    view->grabFramebuffer();
     // The projection keeps a depth range beyond the near plane.
     const KMatrix& p = view->GetProjectionMatrix();
     for (double e : p.e) EXPECT_TRUE(std::isfinite(e));

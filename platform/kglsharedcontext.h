@@ -1,0 +1,21 @@
+#pragma once
+
+class QOpenGLContext;
+
+// The one OpenGL context every view of the run draws with. It belongs to
+// the run's share group (QOpenGLContext::globalShareContext), is current on
+// an off-screen surface, and each view draws into a framebuffer of its own
+// in it. One context means the driver builds its state (and compiles the
+// programs of the fixed-function pipeline) once for every view together.
+//
+// The context is made at the first call and lives until the application
+// object goes; it needs the application object.
+class KGLSharedContext {
+ public:
+  // Makes the context current, making it first if need be; null when the
+  // display gives no context of the share group (then never tried again).
+  static QOpenGLContext* MakeCurrent();
+
+  // The context when it has been made, else null; makes nothing.
+  static QOpenGLContext* Existing();
+};
