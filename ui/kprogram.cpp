@@ -78,8 +78,7 @@ int RunWindow(QApplication& app, const std::string& document) {
     return 1;
   }
   // Timing the start: the run ends at the first frame of the views on the
-  // screen, once the start's own steps
-  // are done.
+  // screen, once the start's own steps are done.
   if (QuitAfterFirstPaint()) {
     QObject::connect(window->ViewsPanel().Windows()[0], &KGLWindow::frameSwapped, &app, [&] {
       firstFrame = true;
