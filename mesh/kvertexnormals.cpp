@@ -266,9 +266,14 @@ class SurfaceNormals {
         vertexCount_(vertices.size()),
         first_(vertexCount_),
         touched_(vertexCount_),
+        used_(vertexCount_),
         next_(3 * largest) {
     std::fill_n(first_.get(), vertexCount_, -1);
+    std::fill_n(used_.get(), vertexCount_, false);
   }
+
+  // The number of vertices that the faces of the surfaces so far use.
+  std::size_t UsedCount() const { return usedCount_; }
 
   void Compute(KGeometrySurface& surface, const std::vector<int>* renumbering) {
     std::vector<KFace>& faces = surface.Faces;
@@ -283,7 +288,11 @@ class SurfaceNormals {
       const int corners[3] = {face.a, face.b, face.c};
       for (int k = 2; k >= 0; --k) {
         const auto v = static_cast<std::size_t>(corners[k]);
-        if (first_[v] < 0) touched_[touchedCount++] = corners[k];
+        if (first_[v] < 0) {
+          touched_[touchedCount++] = corners[k];
+          usedCount_ += !used_[v];
+          used_[v] = true;
+        }
         const int corner = static_cast<int>(3 * i) + k;
         next_[static_cast<std::size_t>(corner)] = first_[v];
         first_[v] = corner;
@@ -333,6 +342,9 @@ class SurfaceNormals {
   Room<int> first_;
   // The vertices the surface touches, as met.
   Room<int> touched_;
+  // Per vertex: whether a face of the surfaces so far uses it.
+  Room<bool> used_;
+  std::size_t usedCount_ = 0;
   // Per corner of the largest surface: the next corner of its vertex's
   // chain.
   Room<int> next_;
@@ -340,11 +352,12 @@ class SurfaceNormals {
 
 }  // namespace
 
-void KVertexNormals::Compute(const std::vector<KVertex>& vertices,
-                             const std::vector<std::unique_ptr<KGeometrySurface>>& surfaces,
-                             const std::vector<int>* renumbering) {
+std::size_t KVertexNormals::Compute(const std::vector<KVertex>& vertices,
+                                    const std::vector<std::unique_ptr<KGeometrySurface>>& surfaces,
+                                    const std::vector<int>* renumbering) {
   std::size_t largest = 0;
   for (const auto& surface : surfaces) largest = std::max(largest, surface->Faces.size());
   SurfaceNormals normals(vertices, largest);
   for (const auto& surface : surfaces) normals.Compute(*surface, renumbering);
+  return normals.UsedCount();
 }
