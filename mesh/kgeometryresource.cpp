@@ -235,10 +235,13 @@ void KGeometryResource::ComputeNormals() { KVertexNormals::Compute(Vertices, Sur
 
 void KGeometryResource::WeldVertices() {
   if (Vertices.size() < 2) return;
-  // The faces' last renumbering is made by the normals' first pass.
-  const std::vector<int> renumbering = KVertexWeld::Merge(Vertices, Surfaces);
+  // The faces are renumbered by the normals' first pass, and the vertices
+  // that no face uses dropped after it (the normals do not depend on the
+  // vertices' numbers).
+  const std::vector<int> renumbering = KVertexWeld::Merge(Vertices);
   MarkGeometryChanged();
-  KVertexNormals::Compute(Vertices, Surfaces, &renumbering);
+  if (KVertexNormals::Compute(Vertices, Surfaces, &renumbering) < Vertices.size())
+    KVertexWeld::DropUnused(Vertices, Surfaces);
 }
 
 // ---------------------------------------------------------------------------

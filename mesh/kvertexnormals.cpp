@@ -266,34 +266,58 @@ class SurfaceNormals {
         vertexCount_(vertices.size()),
         first_(vertexCount_),
         touched_(vertexCount_),
+        used_(vertexCount_),
         next_(3 * largest) {
     std::fill_n(first_.get(), vertexCount_, -1);
+    std::fill_n(used_.get(), vertexCount_, false);
   }
+
+  // The number of vertices that the faces of the surfaces so far use.
+  std::size_t UsedCount() const { return usedCount_; }
 
   void Compute(KGeometrySurface& surface, const std::vector<int>* renumbering) {
     std::vector<KFace>& faces = surface.Faces;
     const float threshold =
         static_cast<float>(std::cos(static_cast<double>(surface.SmoothAngle) * 3.1415 / 180.0));
-    FaceNormals(faces, renumbering);
     // Each vertex's chain of corners, built last face first so that it runs
-    // in face order; the vertices listed as they are met.
+    // in face order; the vertices listed as they are met. A surface too
+    // small to share its faces between threads makes its face normals in
+    // the same pass.
     std::size_t touchedCount = 0;
-    for (std::size_t i = faces.size(); i-- > 0;) {
+    auto chain = [&](std::size_t i) {
       const KFace& face = faces[i];
       const int corners[3] = {face.a, face.b, face.c};
       for (int k = 2; k >= 0; --k) {
         const auto v = static_cast<std::size_t>(corners[k]);
-        if (first_[v] < 0) touched_[touchedCount++] = corners[k];
+        if (first_[v] < 0) {
+          touched_[touchedCount++] = corners[k];
+          usedCount_ += !used_[v];
+          used_[v] = true;
+        }
         const int corner = static_cast<int>(3 * i) + k;
         next_[static_cast<std::size_t>(corner)] = first_[v];
         first_[v] = corner;
       }
+    };
+    if (PartsFor(faces.size()) == 1) {
+      for (std::size_t i = faces.size(); i-- > 0;) {
+        FaceNormal(faces[i], renumbering);
+        chain(i);
+      }
+    } else {
+      RunParts(PartsFor(faces.size()), faces.size(),
+               [&](unsigned, std::size_t begin, std::size_t end) {
+                 for (std::size_t i = begin; i < end; ++i) FaceNormal(faces[i], renumbering);
+               });
+      for (std::size_t i = faces.size(); i-- > 0;) chain(i);
     }
-    // Then each vertex on its own.
+    // Then each vertex on its own, those of the first faces first: the
+    // chains' pass ended there, and what it left in the cache is used
+    // before it goes.
     RunParts(PartsFor(touchedCount), touchedCount,
              [&](unsigned, std::size_t begin, std::size_t end) {
                KVertexSmoothing smoothing(faces, threshold);
-               for (std::size_t t = begin; t < end; ++t)
+               for (std::size_t t = end; t-- > begin;)
                  smoothing.Smooth(next_.get(), first_[static_cast<std::size_t>(touched_[t])]);
              });
     for (std::size_t t = 0; t < touchedCount; ++t)
@@ -301,29 +325,23 @@ class SurfaceNormals {
   }
 
  private:
-  // The face normals, each face on its own, after the renumbering.
-  void FaceNormals(std::vector<KFace>& faces, const std::vector<int>* renumbering) {
-    RunParts(PartsFor(faces.size()), faces.size(),
-             [&](unsigned, std::size_t begin, std::size_t end) {
-               for (std::size_t i = begin; i < end; ++i) {
-                 KFace& face = faces[i];
-                 if (renumbering != nullptr) {
-                   const std::vector<int>& to = *renumbering;
-                   face.a = to[static_cast<std::size_t>(face.a)];
-                   face.b = to[static_cast<std::size_t>(face.b)];
-                   face.c = to[static_cast<std::size_t>(face.c)];
-                 }
-                 const KPoint& pa = vertices_[static_cast<std::size_t>(face.a)].Position;
-                 const KPoint& pb = vertices_[static_cast<std::size_t>(face.b)].Position;
-                 const KPoint& pc = vertices_[static_cast<std::size_t>(face.c)].Position;
-                 KVector u, v, n;
-                 u.Set(pc, pb);
-                 v.Set(pa, pb);
-                 n.Cross(u, v);
-                 n.Normalize();
-                 face.FaceNormal = n;
-               }
-             });
+  // A face's normal, after the renumbering of its corners.
+  void FaceNormal(KFace& face, const std::vector<int>* renumbering) const {
+    if (renumbering != nullptr) {
+      const std::vector<int>& to = *renumbering;
+      face.a = to[static_cast<std::size_t>(face.a)];
+      face.b = to[static_cast<std::size_t>(face.b)];
+      face.c = to[static_cast<std::size_t>(face.c)];
+    }
+    const KPoint& pa = vertices_[static_cast<std::size_t>(face.a)].Position;
+    const KPoint& pb = vertices_[static_cast<std::size_t>(face.b)].Position;
+    const KPoint& pc = vertices_[static_cast<std::size_t>(face.c)].Position;
+    KVector u, v, n;
+    u.Set(pc, pb);
+    v.Set(pa, pb);
+    n.Cross(u, v);
+    n.Normalize();
+    face.FaceNormal = n;
   }
 
   const std::vector<KVertex>& vertices_;
@@ -333,6 +351,9 @@ class SurfaceNormals {
   Room<int> first_;
   // The vertices the surface touches, as met.
   Room<int> touched_;
+  // Per vertex: whether a face of the surfaces so far uses it.
+  Room<bool> used_;
+  std::size_t usedCount_ = 0;
   // Per corner of the largest surface: the next corner of its vertex's
   // chain.
   Room<int> next_;
@@ -340,11 +361,12 @@ class SurfaceNormals {
 
 }  // namespace
 
-void KVertexNormals::Compute(const std::vector<KVertex>& vertices,
-                             const std::vector<std::unique_ptr<KGeometrySurface>>& surfaces,
-                             const std::vector<int>* renumbering) {
+std::size_t KVertexNormals::Compute(const std::vector<KVertex>& vertices,
+                                    const std::vector<std::unique_ptr<KGeometrySurface>>& surfaces,
+                                    const std::vector<int>* renumbering) {
   std::size_t largest = 0;
   for (const auto& surface : surfaces) largest = std::max(largest, surface->Faces.size());
   SurfaceNormals normals(vertices, largest);
   for (const auto& surface : surfaces) normals.Compute(*surface, renumbering);
+  return normals.UsedCount();
 }

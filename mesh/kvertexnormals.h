@@ -20,8 +20,9 @@ class KVertexNormals {
  public:
   // Computes every surface's normals. With a renumbering (the weld's:
   // vertex number to its number among the kept vertices), every face's
-  // corners are renumbered through it first, in the same pass.
-  static void Compute(const std::vector<KVertex>& vertices,
-                      const std::vector<std::unique_ptr<KGeometrySurface>>& surfaces,
-                      const std::vector<int>* renumbering = nullptr);
+  // corners are renumbered through it first, in the same pass. The result
+  // is the number of vertices that some face uses.
+  static std::size_t Compute(const std::vector<KVertex>& vertices,
+                             const std::vector<std::unique_ptr<KGeometrySurface>>& surfaces,
+                             const std::vector<int>* renumbering = nullptr);
 };

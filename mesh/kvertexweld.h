@@ -26,10 +26,14 @@ class KVertexWeld {
   // them. Fewer than two vertices: nothing changes.
   static void Weld(std::vector<KVertex>& vertices,
                    const std::vector<std::unique_ptr<KGeometrySurface>>& surfaces);
-  // Weld without the faces' last renumbering, for a caller that makes it in
-  // a pass of its own over the faces: the faces are left on the
-  // representatives' old numbers, and the result takes each of those to its
-  // number among the kept vertices. At least two vertices.
-  static std::vector<int> Merge(std::vector<KVertex>& vertices,
-                                const std::vector<std::unique_ptr<KGeometrySurface>>& surfaces);
+  // The weld in steps, for a caller that renumbers the faces in a pass of
+  // its own: the vertices become the representatives, in their order, and
+  // the result takes each old vertex number to its representative's new
+  // number. The faces are left as they are, and the vertices that no face
+  // uses stay until DropUnused, once the faces are on the new numbers.
+  static std::vector<int> Merge(std::vector<KVertex>& vertices);
+  // Drops the vertices that no face uses; the others keep their order and
+  // the faces are renumbered to them.
+  static void DropUnused(std::vector<KVertex>& vertices,
+                         const std::vector<std::unique_ptr<KGeometrySurface>>& surfaces);
 };
