@@ -197,6 +197,16 @@ void BM_ViewFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewFrame)->Unit(benchmark::kMillisecond)->Apply(bench::MinTime<3000>);
 
+// The frame as the view shows it: drawn and read back into its picture.
+void BM_ViewFrameShown(benchmark::State& state) {
+  Redraw* r = ReadyOrSkip(state, Shared(), "no view could be shown");
+  if (r == nullptr) return;
+  r->Picture();
+  for (auto _ : state) benchmark::DoNotOptimize(r->Picture());
+  state.counters["triangles"] = r->Triangles();
+}
+BENCHMARK(BM_ViewFrameShown)->Unit(benchmark::kMillisecond)->Apply(bench::MinTime<3000>);
+
 void BM_BareDrawArraysFixedLight(benchmark::State& state) {
   Redraw* r = ReadyOrSkip(state, Shared(), "no view could be shown");
   if (r == nullptr) return;
