@@ -95,8 +95,7 @@ bool KGLWindow::MakeCurrent() {
   if (refused_ || KGLSharedContext::MakeCurrent() == nullptr) {
     return false;
   }
-  const qreal ratio = devicePixelRatioF();
-  const QSize size(std::max(1, qRound(width() * ratio)), std::max(1, qRound(height() * ratio)));
+  const QSize size = FrameSize();
   if (frame_ == nullptr || frame_->size() != size) {
     frame_.reset();
     frame_ = std::make_unique<QOpenGLFramebufferObject>(
@@ -134,13 +133,19 @@ QImage KGLWindow::grabFramebuffer() {
   return picture_;
 }
 
-void KGLWindow::paintEvent(QPaintEvent*) {
+QSize KGLWindow::FrameSize() const {
   const qreal ratio = devicePixelRatioF();
-  const QSize size(std::max(1, qRound(width() * ratio)), std::max(1, qRound(height() * ratio)));
-  if ((stale_ || picture_.size() != size) && !Render()) {
+  return QSize(std::max(1, qRound(width() * ratio)), std::max(1, qRound(height() * ratio)));
+}
+
+void KGLWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if ((stale_ || picture_.size() != FrameSize()) && !Render()) {
+    // A view that cannot draw shows the window's ground, not what the
+    // screen held before.
+    painter.fillRect(rect(), palette().window());
     return;
   }
-  QPainter painter(this);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
   painter.drawImage(QPoint(0, 0), picture_);
   painter.end();

@@ -75,6 +75,8 @@ class KGLWindow : public QWidget, public KGLViewport {
   // Draws the frame into the view's framebuffer and reads it into
   // picture_; false where the view cannot draw.
   bool Render();
+  // The framebuffer's size: the view's in device pixels, at least 1 by 1.
+  QSize FrameSize() const;
   void CleanUp();
 
   bool refused_ = false;
