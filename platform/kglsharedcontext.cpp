@@ -33,6 +33,7 @@ class Holder : public QObject {
 
   QOpenGLContext* Context() const { return context_; }
   QOffscreenSurface* Surface() const { return surface_; }
+  unsigned fontLists = 0;
 
  private:
   QOffscreenSurface* surface_ = nullptr;
@@ -46,6 +47,16 @@ bool failed = false;
 
 QOpenGLContext* KGLSharedContext::Existing() {
   return holder != nullptr ? holder->Context() : nullptr;
+}
+
+unsigned KGLSharedContext::FontLists(unsigned (*build)()) {
+  if (holder == nullptr) {
+    return 0;
+  }
+  if (holder->fontLists == 0) {
+    holder->fontLists = build();
+  }
+  return holder->fontLists;
 }
 
 QOpenGLContext* KGLSharedContext::MakeCurrent() {

@@ -18,4 +18,9 @@ class KGLSharedContext {
 
   // The context when it has been made, else null; makes nothing.
   static QOpenGLContext* Existing();
+
+  // The first of the views' title-bar font lists in the context (current),
+  // built at the first call by build and kept for every view after; they
+  // go with the context. 0 where build made none (it is asked again).
+  static unsigned FontLists(unsigned (*build)());
 };

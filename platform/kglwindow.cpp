@@ -59,9 +59,7 @@ void KGLWindow::CleanUp() {
   if (KGLSharedContext::Existing() == nullptr || KGLSharedContext::MakeCurrent() == nullptr) {
     return;
   }
-  if (IsContextReady()) {
-    DeleteFontLists();
-  }
+  // The font lists are the context's, shared by every view.
   frame_.reset();
 }
 
@@ -178,8 +176,12 @@ void KGLWindow::ShowCursor(bool visible) {
 }
 
 // The title-bar font: an 11-pixel character height of the family the
-// program has always asked for; the closest installed font stands in.
-GLuint KGLWindow::BuildFontLists() { return KGLBitmapFont::Build("Arial", 11); }
+// program has always asked for; the closest installed font stands in. One
+// set of lists serves every view: they all draw in the one context.
+GLuint KGLWindow::BuildFontLists() {
+  return KGLSharedContext::FontLists(
+      []() -> unsigned { return KGLBitmapFont::Build("Arial", 11); });
+}
 
 void KGLWindow::mousePressEvent(QMouseEvent* event) {
   KMouseButton button;

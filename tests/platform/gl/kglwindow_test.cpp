@@ -341,6 +341,22 @@ TEST(KGLWindow, TitleBarShowsTheCaptionAndTheViewName) {
   EXPECT_NEAR(PixelOf(withoutCaption, 100, 40).r, 140, 1);
 }
 
+// The views share one set of title-bar font lists; one that goes leaves
+// them to the others.
+TEST(KGLWindow, AViewThatGoesLeavesTheOthersTheirTitleFont) {
+  OMBRISK_NEED_VIEWS(kept, 1, 240, 120);
+  ASSERT_TRUE(kept[0].InitializeContext());
+  kept[0].SetViewMode(ViewModeTop);
+  const int before = WhitePixels(kept[0].grabFramebuffer(), 140, 200);
+  EXPECT_GT(before, 20);
+  {
+    OMBRISK_NEED_VIEWS(gone, 1, 240, 120);
+    ASSERT_TRUE(gone[0].InitializeContext());
+    EXPECT_EQ(gone[0].GetFontListBase(), kept[0].GetFontListBase());
+  }
+  EXPECT_EQ(WhitePixels(kept[0].grabFramebuffer(), 140, 200), before);
+}
+
 namespace {
 
 void Drag(KGLWindow& view, QPoint from, QPoint to) {
