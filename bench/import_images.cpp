@@ -9,8 +9,10 @@
 // of its folder that our import takes (a file it refuses, such as one of a
 // layout its reader does not read, is passed over, as it times nothing of
 // ours), each timed as "Ours/<format>/<file>" and then
-// "Reference/<format>/<file>". The images' counter is the images each side
-// took in: the textures of our scene, and the files of the reference's
+// "Reference/<format>/<file>", and after them "Bare/<format>/<file>", our
+// import of the same file with the images left out (the import dialog's
+// choice), which is how much of ours is not the images. The images' counter
+// is the images each side took in: the textures of our scene, and the files of the reference's
 // diffuse maps found beside the model by the rule our import finds them by
 // (the name, then .png, .jpg and .bmp in its place, then the same ignoring
 // case).
@@ -90,10 +92,11 @@ std::vector<fs::path> LargestFiles(const std::string& format) {
   return taken;
 }
 
-void Ours(benchmark::State& state, const fs::path& file) {
-  const KImportOptions options;
+void Ours(benchmark::State& state, const fs::path& file, bool images) {
+  KImportOptions options;
+  options.PickAllImages = images;
   const bench::PageFaults faults;
-  std::size_t images = 0;
+  std::size_t textures = 0;
   for (auto _ : state) {
     KHistory history;
     KScene scene(&history);
@@ -101,11 +104,11 @@ void Ours(benchmark::State& state, const fs::path& file) {
       state.SkipWithError("import failed");
       break;
     }
-    images = scene.Objects().Textures().size();
+    textures = scene.Objects().Textures().size();
     benchmark::DoNotOptimize(scene.Objects().Resources().size());
   }
   faults.Report(state);
-  state.counters["images"] = static_cast<double>(images);
+  state.counters["images"] = static_cast<double>(textures);
 }
 
 // The file in the model's folder that our import takes for an image name.
@@ -175,9 +178,9 @@ int main(int argc, char** argv) {
     for (const fs::path& file : LargestFiles(format)) {
       const std::string name = std::string(format) + "/" + file.filename().string();
       names[format].push_back(name);
-      for (auto* b :
-           {benchmark::RegisterBenchmark(("Ours/" + name).c_str(), Ours, file),
-            benchmark::RegisterBenchmark(("Reference/" + name).c_str(), Reference, file)}) {
+      for (auto* b : {benchmark::RegisterBenchmark(("Ours/" + name).c_str(), Ours, file, true),
+                      benchmark::RegisterBenchmark(("Reference/" + name).c_str(), Reference, file),
+                      benchmark::RegisterBenchmark(("Bare/" + name).c_str(), Ours, file, false)}) {
         b->Unit(benchmark::kMillisecond)->UseRealTime();
         if (bench::OnceOver()) b->Iterations(1);
       }
@@ -187,19 +190,28 @@ int main(int argc, char** argv) {
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const auto& [format, files] : names) {
-    double logs = 0;
-    int count = 0;
+    double logs = 0, bareLogs = 0;
+    int count = 0, bareCount = 0;
     for (const std::string& name : files) {
       const double ours = reporter.Time("Ours/" + name);
       const double reference = reporter.Time("Reference/" + name);
       if (ours <= 0 || reference <= 0) continue;
-      std::printf("%-48s ours/reference %.2fx\n", name.c_str(), ours / reference);
+      std::printf("%-48s ours/reference %.2fx", name.c_str(), ours / reference);
       logs += std::log(ours / reference);
       ++count;
+      if (const double bare = reporter.Time("Bare/" + name); bare > 0) {
+        std::printf(", without images %.2fx", bare / reference);
+        bareLogs += std::log(bare / reference);
+        ++bareCount;
+      }
+      std::printf("\n");
     }
     if (count > 0)
       std::printf("%s: geometric mean of %d files %.2fx\n", format.c_str(), count,
                   std::exp(logs / count));
+    if (bareCount > 0)
+      std::printf("%s: without images, geometric mean of %d files %.2fx\n", format.c_str(),
+                  bareCount, std::exp(bareLogs / bareCount));
   }
   benchmark::Shutdown();
   return 0;

@@ -69,10 +69,14 @@ std::int64_t Least(std::int64_t a, std::int64_t b) {
   return std::min(a, b);
 }
 
-std::int64_t RlimitLeft(int resource, std::int64_t used) {
+// What the process's limit of the resource leaves beyond its use, the
+// field of /proc/self/status; -1 for no limit. The file is read only under
+// a limit.
+std::int64_t RlimitLeft(int resource, const char* usedField) {
   rlimit limit{};
   if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return -1;
-  return Left(static_cast<std::int64_t>(std::min<rlim_t>(limit.rlim_cur, INT64_MAX)), used);
+  return Left(static_cast<std::int64_t>(std::min<rlim_t>(limit.rlim_cur, INT64_MAX)),
+              KilobyteField("/proc/self/status", usedField));
 }
 
 }  // namespace
@@ -82,8 +86,7 @@ std::int64_t KMemoryRoom::SystemAvailable() {
 }
 
 std::int64_t KMemoryRoom::ProcessLimitRoom() {
-  return Least(RlimitLeft(RLIMIT_AS, KilobyteField("/proc/self/status", "VmSize:")),
-               RlimitLeft(RLIMIT_DATA, KilobyteField("/proc/self/status", "VmData:")));
+  return Least(RlimitLeft(RLIMIT_AS, "VmSize:"), RlimitLeft(RLIMIT_DATA, "VmData:"));
 }
 
 std::int64_t KMemoryRoom::ControlGroupRoom() {

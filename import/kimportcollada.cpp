@@ -113,24 +113,15 @@ const XMLElement* Required(const XMLElement* parent, const char* name, const cha
   return element;
 }
 
-// The first child named name whose id equals the reference less its first
-// character; an empty reference matches nothing.
-const XMLElement* FindByReference(const XMLElement* first, const char* name,
-                                  const char* reference) {
-  if (reference == nullptr || reference[0] == '\0') return nullptr;
-  for (const XMLElement* e = first; e != nullptr; e = e->NextSiblingElement(name)) {
-    const char* id = e->Attribute("id");
-    if (id != nullptr && std::strcmp(id, reference + 1) == 0) return e;
-  }
-  return nullptr;
-}
-
 // The element of a library that a reference names: the root's first child
 // named library, then over its children named kind. Null (logged) when the
 // library, its first element or the named one is missing; notFound holds the
-// reference's place as "%s".
-const XMLElement* FindInLibrary(const XMLElement* root, const char* library, const char* kind,
-                                const char* reference, const char* noLibrary, const char* noElement,
+// reference's place as "%s". The children's ids are indexed in ids on the
+// library's first use (keyed by its first element of the kind), each id by
+// its first element, as a walk over them would find it.
+const XMLElement* FindInLibrary(KImportCollada::LibraryIds& ids, const XMLElement* root,
+                                const char* library, const char* kind, const char* reference,
+                                const char* noLibrary, const char* noElement,
                                 const std::string& notFound) {
   const XMLElement* folder = root->FirstChildElement(library);
   if (folder == nullptr) {
@@ -142,7 +133,15 @@ const XMLElement* FindInLibrary(const XMLElement* root, const char* library, con
     WriteErrorLog("%s", noElement);
     return nullptr;
   }
-  const XMLElement* found = FindByReference(first, kind, reference);
+  const XMLElement* found = nullptr;
+  if (reference != nullptr && reference[0] != '\0') {
+    auto [index, added] = ids.try_emplace(first);
+    if (added) {
+      for (const XMLElement* e = first; e != nullptr; e = e->NextSiblingElement(kind))
+        if (const char* id = e->Attribute("id")) index->second.try_emplace(id, e);
+    }
+    if (auto at = index->second.find(reference + 1); at != index->second.end()) found = at->second;
+  }
   if (found == nullptr) {
     std::string line = notFound;
     line.replace(line.find("%s"), 2, Shown(reference));
@@ -305,6 +304,7 @@ void KImportCollada::ApplyMaterial(const KColladaMaterial& record, KMaterialPara
 void KImportCollada::Clear() {
   meshParts_.clear();
   materialsByReference_.clear();
+  libraryIds_.clear();
   libraryNodes_.clear();
   materials_.clear();
   parts_.clear();
@@ -542,10 +542,10 @@ bool KImportCollada::ImportScene(const XMLElement* root, const std::string& defa
 bool KImportCollada::ImportVisualScene(const XMLElement* root, const char* reference,
                                        const std::string& defaultName) {
   if (reference[0] == '\0') return true;
-  const XMLElement* scene = FindInLibrary(root, "library_visual_scenes", "visual_scene", reference,
-                                          "KImportCollada library_visual_scenes not found",
-                                          "KImportCollada visual_scene element not found",
-                                          "KImportCollada Scene %s not found");
+  const XMLElement* scene = FindInLibrary(
+      libraryIds_, root, "library_visual_scenes", "visual_scene", reference,
+      "KImportCollada library_visual_scenes not found",
+      "KImportCollada visual_scene element not found", "KImportCollada Scene %s not found");
   if (scene == nullptr) return false;
   const char* name = scene->Attribute("name");
   MarkPlace(scene, "the visual scene", name);
@@ -695,9 +695,10 @@ bool KImportCollada::ImportBindings(const XMLElement* root, const XMLElement* in
 
 bool KImportCollada::ImportLibraryNode(const XMLElement* root, const char* reference, Members& list,
                                        int depth) {
-  const XMLElement* node = FindInLibrary(
-      root, "library_nodes", "node", reference, "KImportCollada library_nodes not found",
-      "KImportCollada node element not found", "KImportCollada node %s not found");
+  const XMLElement* node =
+      FindInLibrary(libraryIds_, root, "library_nodes", "node", reference,
+                    "KImportCollada library_nodes not found",
+                    "KImportCollada node element not found", "KImportCollada node %s not found");
   if (node == nullptr) return false;
   MarkPlace(node, "the node", reference);
   if (std::find(libraryNodes_.begin(), libraryNodes_.end(), node) != libraryNodes_.end()) {
@@ -714,10 +715,10 @@ bool KImportCollada::ImportLibraryNode(const XMLElement* root, const char* refer
 bool KImportCollada::ImportLibraryGeometry(const XMLElement* root, const char* reference,
                                            const Bindings& bindings, Members& list,
                                            const KMatrix& matrix) {
-  const XMLElement* geometry = FindInLibrary(root, "library_geometries", "geometry", reference,
-                                             "KImportCollada library_geometries not found",
-                                             "KImportCollada geometry element not found",
-                                             "KImportCollada geometry %s not found");
+  const XMLElement* geometry = FindInLibrary(
+      libraryIds_, root, "library_geometries", "geometry", reference,
+      "KImportCollada library_geometries not found", "KImportCollada geometry element not found",
+      "KImportCollada geometry %s not found");
   if (geometry == nullptr) return false;
   const char* name = geometry->Attribute("name");
   MarkPlace(geometry, "the geometry", name != nullptr ? name : geometry->Attribute("id"));
@@ -733,10 +734,10 @@ bool KImportCollada::ImportLibraryGeometry(const XMLElement* root, const char* r
 bool KImportCollada::ImportLibraryController(const XMLElement* root, const char* reference,
                                              const Bindings& bindings, Members& list,
                                              const KMatrix& matrix) {
-  const XMLElement* controller = FindInLibrary(root, "library_controllers", "controller", reference,
-                                               "KImportCollada library_controllers not found",
-                                               "KImportCollada controller element not found",
-                                               "KImportCollada controler %s not found");
+  const XMLElement* controller = FindInLibrary(
+      libraryIds_, root, "library_controllers", "controller", reference,
+      "KImportCollada library_controllers not found", "KImportCollada controller element not found",
+      "KImportCollada controler %s not found");
   if (controller == nullptr) return false;
   const XMLElement* skin = First(controller, "skin");
   if (skin == nullptr) {
@@ -759,9 +760,10 @@ bool KImportCollada::ImportLibraryMaterial(const XMLElement* root, const char* s
     bindings[symbol] = known->second;
     return true;
   }
-  const XMLElement* element = FindInLibrary(
-      root, "library_materials", "material", target, "KImportCollada library_materials not found",
-      "KImportCollada material element not found", "KImportCollada material %s not found");
+  const XMLElement* element = FindInLibrary(libraryIds_, root, "library_materials", "material",
+                                            target, "KImportCollada library_materials not found",
+                                            "KImportCollada material element not found",
+                                            "KImportCollada material %s not found");
   if (element == nullptr) return false;
   MarkPlace(element, "the material", element->Attribute("name"));
   if (!Spend()) return false;
@@ -794,9 +796,10 @@ bool KImportCollada::ImportLibraryMaterial(const XMLElement* root, const char* s
 
 bool KImportCollada::ImportLibraryEffect(const XMLElement* root, const char* reference,
                                          int material) {
-  const XMLElement* effect = FindInLibrary(
-      root, "library_effects", "effect", reference, "KImportCollada library_effect not found",
-      "KImportCollada effect element not found", "KImportCollada material %s not found");
+  const XMLElement* effect = FindInLibrary(libraryIds_, root, "library_effects", "effect",
+                                           reference, "KImportCollada library_effect not found",
+                                           "KImportCollada effect element not found",
+                                           "KImportCollada material %s not found");
   if (effect == nullptr) return false;
   MarkPlace(effect, "the effect", effect->Attribute("id"));
   KColladaMaterial& record = materials_[static_cast<std::size_t>(material)];

@@ -88,6 +88,11 @@ class KImportCollada : public KImport {
     std::vector<std::size_t> members;  // groups: earlier steps
   };
 
+  // The elements of a library by their ids (see the reader's FindInLibrary).
+  using LibraryIds =
+      std::unordered_map<const tinyxml2::XMLElement*,
+                         std::unordered_map<std::string, const tinyxml2::XMLElement*>>;
+
   // What a number reader found.
   enum class Number { Value, End, Bad };
 
@@ -210,6 +215,7 @@ class KImportCollada : public KImport {
   // Per import.
   std::unordered_map<std::string, std::vector<std::size_t>> meshParts_;  // geometry id -> parts
   std::unordered_map<std::string, int> materialsByReference_;            // target -> material
+  LibraryIds libraryIds_;                                                // per library
   std::vector<const Element*> libraryNodes_;                             // being expanded
   std::vector<KColladaMaterial> materials_;
   std::vector<KColladaMeshPart> parts_;

@@ -27,6 +27,7 @@
 #include "objects/kgeometryinstance.h"
 #include "objects/kmaterial.h"
 #include "objects/ktexture.h"
+#include "primitives/kgeometryresourcegeometrycreator.h"
 #include "scene/kscene.h"
 
 namespace {
@@ -313,10 +314,17 @@ void KImport::CreateSceneObjects(KScene* scene, KHistoryAction* action, KGeometr
   const std::vector<KGeometryResource*> resources = Resources(*scene, createdInstances);
   // The welds and the rebuilds are the long part of a large model's import;
   // once the user cancels, the rest is skipped and the import taken back.
+  // A stored mesh's surfaces take its creator's settings before its weld,
+  // so that the weld's normals are those the rebuild would compute again
+  // (the steps between move groups and instances, never a mesh): its
+  // rebuild then leaves them.
+  std::vector<bool> rebuilt(resources.size(), false);
   for (std::size_t i = 0; i < resources.size(); ++i) {
     if (!KProgress::Step(0.5 * static_cast<double>(i) / static_cast<double>(resources.size())))
       return;
-    resources[i]->WeldVertices();
+    auto* stored = dynamic_cast<KGeometryResourceGeometryCreator*>(resources[i]->Creator.get());
+    if (stored != nullptr) stored->RefreshSurfaces();
+    rebuilt[i] = resources[i]->WeldVertices() && stored != nullptr;
   }
 
   if (!options->CreateGroup) {
@@ -350,7 +358,7 @@ void KImport::CreateSceneObjects(KScene* scene, KHistoryAction* action, KGeometr
     if (!KProgress::Step(0.5 +
                          0.5 * static_cast<double>(i) / static_cast<double>(resources.size())))
       return;
-    if (resources[i]->Creator != nullptr) resources[i]->Creator->Create();
+    if (resources[i]->Creator != nullptr && !rebuilt[i]) resources[i]->Creator->Create();
   }
 
   if (group != nullptr) {

@@ -233,8 +233,8 @@ void KGeometryResource::ComputeNormals() { KVertexNormals::Compute(Vertices, Sur
 // ---------------------------------------------------------------------------
 // Welding
 
-void KGeometryResource::WeldVertices() {
-  if (Vertices.size() < 2) return;
+bool KGeometryResource::WeldVertices() {
+  if (Vertices.size() < 2) return false;
   // The faces are renumbered by the normals' first pass, and the vertices
   // that no face uses dropped after it (the normals do not depend on the
   // vertices' numbers).
@@ -242,6 +242,7 @@ void KGeometryResource::WeldVertices() {
   MarkGeometryChanged();
   if (KVertexNormals::Compute(Vertices, Surfaces, &renumbering) < Vertices.size())
     KVertexWeld::DropUnused(Vertices, Surfaces);
+  return true;
 }
 
 // ---------------------------------------------------------------------------

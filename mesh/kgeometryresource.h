@@ -93,8 +93,9 @@ class KGeometryResource : public KObject, public KInstanceResource {
   void UpdateNormals();
   void ComputeNormals();
   // Merges vertices of equal position, drops unreferenced ones and
-  // recomputes the normals.
-  void WeldVertices();
+  // recomputes the normals. False, changing nothing, for fewer than two
+  // vertices (the normals are not computed then).
+  bool WeldVertices();
 
   void CloneFrom(KGeometryResource* source, int materialId);
   void CopyGeometryFrom(KGeometryResource* source);

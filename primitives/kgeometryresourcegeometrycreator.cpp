@@ -19,6 +19,12 @@ KGeometryResourceGeometryCreator::KGeometryResourceGeometryCreator(KHistory* his
     : KGeometryResourceBaseCreator(history, resource, materialId) {}
 
 bool KGeometryResourceGeometryCreator::Create() {
+  if (!RefreshSurfaces()) return false;
+  Resource->UpdateNormals();
+  return true;
+}
+
+bool KGeometryResourceGeometryCreator::RefreshSurfaces() {
   if (Resource == nullptr) return false;
   for (const auto& surface : Resource->Surfaces) {
     if (surface == nullptr) continue;
@@ -27,7 +33,6 @@ bool KGeometryResourceGeometryCreator::Create() {
     // The stored mesh is kept, so its buffers must be built again.
     surface->Invalidate();
   }
-  Resource->UpdateNormals();
   return true;
 }
 

@@ -23,6 +23,11 @@ class KGeometryResourceGeometryCreator : public KGeometryResourceBaseCreator {
   bool LoadData(std::istream& in, int size) override;
   bool LoadParameters(std::istream& in) override;
   bool Create() override;
+  // Create without the normals: the surfaces take the common block and the
+  // texture flag, and their buffers are to be built again. For a caller
+  // that computes the normals itself after this (the import's weld), which
+  // then are those Create would compute.
+  bool RefreshSurfaces();
   KGeometryResourceCreatorType GetType() override { return CreatorTypeGeometry; }
   bool SupportsTexture() override { return true; }
   KGeometryResourceGeometryCreator* Assign(KGeometryResourceCreator* other) override;

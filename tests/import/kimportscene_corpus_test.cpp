@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,6 +21,7 @@
 #include "import/kimport.h"
 #include "import/kimportoptions.h"
 #include "mesh/kgeometryresource.h"
+#include "mesh/kgeometryresourcecreator.h"
 #include "mesh/kgeometrysurface.h"
 #include "objects/kmaterial.h"
 #include "scene/kscene.h"
@@ -126,6 +128,27 @@ TEST(ImportSceneCorpus, EveryModelFileImportsIntoARealScene) {
             for (const KFace& face : surface->Faces)
               for (int corner : {face.a, face.b, face.c})
                 ASSERT_LT(static_cast<std::size_t>(corner), resource->Vertices.size());
+        // The import keeps the normals of each mesh's weld: they are those a
+        // rebuild of the mesh as it ends up makes, to the bit.
+        for (const auto& [id, resource] : scene.Objects().Resources()) {
+          std::vector<std::vector<KFace>> kept;
+          for (const auto& surface : resource->Surfaces) kept.push_back(surface->Faces);
+          ASSERT_NE(resource->Creator, nullptr);
+          ASSERT_TRUE(resource->Creator->Create());
+          for (std::size_t s = 0; s < kept.size(); ++s) {
+            const std::vector<KFace>& rebuilt = resource->Surfaces[s]->Faces;
+            ASSERT_EQ(rebuilt.size(), kept[s].size());
+            for (std::size_t f = 0; f < rebuilt.size(); ++f) {
+              ASSERT_EQ(
+                  std::memcmp(&rebuilt[f].FaceNormal, &kept[s][f].FaceNormal, sizeof(KVector)), 0)
+                  << "resource " << id << " surface " << s << " face " << f;
+              ASSERT_EQ(std::memcmp(rebuilt[f].VertexNormals, kept[s][f].VertexNormals,
+                                    sizeof rebuilt[f].VertexNormals),
+                        0)
+                  << "resource " << id << " surface " << s << " face " << f;
+            }
+          }
+        }
         // One step, its textures included.
         ASSERT_EQ(history.GetUndoCount(), 1u);
         ASSERT_TRUE(history.Undo());
