@@ -124,11 +124,18 @@ class TextureSearch {
   bool cancelled_ = false;
 };
 
+// The materials' images as textures, in the order the materials were made:
+// the textures' ids, and the images the user is asked for, come in the
+// file's order on every import.
 void ApplyTextures(KScene& scene, const std::string& fileName,
-                   const std::map<KMaterial*, std::string>& textureNames, KHistoryAction* action) {
+                   const std::map<KMaterial*, std::string>& textureNames,
+                   const std::vector<KMaterial*>& materials, KHistoryAction* action) {
   TextureSearch search(scene, fileName, action);
   std::map<std::string, KTexture*> resolved;  // also the names not found
-  for (const auto& [material, name] : textureNames) {
+  for (KMaterial* material : materials) {
+    const auto named = textureNames.find(material);
+    if (named == textureNames.end()) continue;
+    const std::string& name = named->second;
     auto it = resolved.find(name);
     if (it == resolved.end()) it = resolved.emplace(name, search.Find(name)).first;
     KTexture* texture = it->second;
@@ -309,7 +316,8 @@ void KImport::CreateSceneObjects(KScene* scene, KHistoryAction* action, KGeometr
     }
   }
 
-  if (options->PickAllImages) ApplyTextures(*scene, fileName, textureNames, action);
+  if (options->PickAllImages)
+    ApplyTextures(*scene, fileName, textureNames, createdMaterials, action);
 
   const std::vector<KGeometryResource*> resources = Resources(*scene, createdInstances);
   // The welds and the rebuilds are the long part of a large model's import;

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string>
 
 #include "core/klog.h"
@@ -121,8 +122,16 @@ TEST(ImportSceneCorpus, EveryModelFileImportsIntoARealScene) {
       } else {
         got.instances = scene.Objects().Instances().size();
         got.groups = scene.Objects().Groups().size();
-        for (const auto& [id, material] : scene.Objects().Materials())
-          if (material->Parameters.FillShader == 3) ++got.textured;
+        // The textures are made in the order of the materials that first
+        // name them, whatever the materials' places in memory.
+        std::set<std::int32_t> textures;
+        for (const auto& [id, material] : scene.Objects().Materials()) {
+          if (material->Parameters.FillShader != 3) continue;
+          ++got.textured;
+          const std::int32_t texture = material->Parameters.TextureId;
+          if (textures.insert(texture).second)
+            EXPECT_EQ(texture, *textures.rbegin()) << "material " << id;
+        }
         for (const auto& [id, resource] : scene.Objects().Resources())
           for (const auto& surface : resource->Surfaces)
             for (const KFace& face : surface->Faces)
