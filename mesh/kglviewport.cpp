@@ -116,6 +116,9 @@ bool KGLViewport::SetUpContext() {
   if (fontListBase_ == 0) {
     fontListBase_ = BuildFontLists();
   }
+  if (pointFontBase_ == 0) {
+    pointFontBase_ = BuildPointFontLists();
+  }
   glEnable(GL_ALPHA_TEST);
   glAlphaFunc(GL_GREATER, 0.01f);
   // A new context shows a free view from the start position; a view given
@@ -133,6 +136,10 @@ void KGLViewport::DeleteFontLists() {
   if (fontListBase_ != 0) {
     glDeleteLists(fontListBase_, 96);
     fontListBase_ = 0;
+  }
+  if (pointFontBase_ != 0) {
+    glDeleteLists(pointFontBase_, 96);
+    pointFontBase_ = 0;
   }
 }
 
@@ -417,10 +424,33 @@ void KGLViewport::DrawText(int x, int y, const std::string& text) {
       shown.push_back(c);
     }
   }
-  glRasterPos2i(x, y);
-  glPushAttrib(GL_LIST_BIT);
-  glListBase(fontListBase_ - 32);
+  if (pointFontBase_ == 0) {
+    glRasterPos2i(x, y);
+    glPushAttrib(GL_LIST_BIT);
+    glListBase(fontListBase_ - 32);
+    glCallLists(static_cast<GLsizei>(shown.size()), GL_UNSIGNED_BYTE, shown.data());
+    glPopAttrib();
+    return;
+  }
+  // The points light the pixels the bitmaps would from the raster position
+  // (x, y) of the overlays' projection, and write nothing where that
+  // position would be outside the view (so would be invalid), as the
+  // bitmaps do.
+  const float px = static_cast<float>(x) + 0.375f;
+  const float py = static_cast<float>(y) + 0.375f;
+  if (px < 0 || px > static_cast<float>(ClientWidth()) || py < 0 ||
+      py > static_cast<float>(ClientHeight())) {
+    return;
+  }
+  glPushAttrib(GL_LIST_BIT | GL_POINT_BIT | GL_TRANSFORM_BIT);
+  glPointSize(1.0f);
+  glDisable(GL_POINT_SMOOTH);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
+  glListBase(pointFontBase_ - 32);
   glCallLists(static_cast<GLsizei>(shown.size()), GL_UNSIGNED_BYTE, shown.data());
+  glPopMatrix();
   glPopAttrib();
 }
 

@@ -206,6 +206,10 @@ class KGLViewport {
   // Builds 96 display lists for the characters 32 to 127 in the current
   // context and returns the first name; 0 without a font.
   virtual GLuint BuildFontLists() { return 0; }
+  // The same characters as point lists that write from the model-view's
+  // origin and move it on (KGLBitmapFont::BuildPoints); the title bar is
+  // written with them where the host has them, else with the lists above.
+  virtual GLuint BuildPointFontLists() { return 0; }
 
   // The destructor of the host calls it with its context current.
   void DeleteFontLists();
@@ -259,6 +263,7 @@ class KGLViewport {
   int navigationMode_ = NavigationRotate;
   int viewMode_ = ViewModePerspective;
   GLuint fontListBase_ = 0;
+  GLuint pointFontBase_ = 0;
   std::string caption_;
   std::string viewName_ = "PERSPECTIVE";
   int frameWidth_ = 640;

@@ -8,10 +8,22 @@
 // installed font (the closest match of the family the font layer finds),
 // rendered by FreeType as one-bit glyph bitmaps into 96 display lists that
 // draw each glyph with glBitmap at the raster position and advance it.
+//
+// The same glyphs can also be had as lists of points, one a pixel, that
+// write each glyph from the model-view's origin and move the origin on by
+// its advance: in a projection of one unit a pixel they light the pixels
+// glBitmap lights, without the driver's bitmap path (whose programs a cold
+// start would compile first).
 class KGLBitmapFont {
  public:
   // Builds the lists in the current context for an em of pixelHeight pixels
   // and returns the first list's name (the list of character 32); 0 when no
   // font or no lists can be had.
   static GLuint Build(const std::string& family, int pixelHeight);
+
+  // The point lists of the same glyphs, for a model-view whose origin sits
+  // where the raster position would (see KGLViewport::DrawText); 0 as
+  // Build, and where an advance is not a whole pixel (the points could not
+  // follow glBitmap's rounding then).
+  static GLuint BuildPoints(const std::string& family, int pixelHeight);
 };

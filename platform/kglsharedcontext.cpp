@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <map>
 
 namespace {
 
@@ -33,7 +34,8 @@ class Holder : public QObject {
 
   QOpenGLContext* Context() const { return context_; }
   QOffscreenSurface* Surface() const { return surface_; }
-  unsigned fontLists = 0;
+  // The font lists made, by the function that built them.
+  std::map<unsigned (*)(), unsigned> fontLists;
 
  private:
   QOffscreenSurface* surface_ = nullptr;
@@ -53,10 +55,11 @@ unsigned KGLSharedContext::FontLists(unsigned (*build)()) {
   if (holder == nullptr) {
     return 0;
   }
-  if (holder->fontLists == 0) {
-    holder->fontLists = build();
+  unsigned& lists = holder->fontLists[build];
+  if (lists == 0) {
+    lists = build();
   }
-  return holder->fontLists;
+  return lists;
 }
 
 QOpenGLContext* KGLSharedContext::MakeCurrent() {

@@ -19,8 +19,8 @@ class KGLSharedContext {
   // The context when it has been made, else null; makes nothing.
   static QOpenGLContext* Existing();
 
-  // The first of the views' title-bar font lists in the context (current),
-  // built at the first call by build and kept for every view after; they
+  // The first of a set of the views' font lists in the context (current),
+  // built by build at its first call and kept for every view after; they
   // go with the context. 0 where build made none (it is asked again).
   static unsigned FontLists(unsigned (*build)());
 };

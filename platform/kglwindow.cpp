@@ -178,10 +178,14 @@ void KGLWindow::ShowCursor(bool visible) {
 // The title-bar font: an 11-pixel character height of the family the
 // program has always asked for; the closest installed font stands in. One
 // set of lists serves every view: they all draw in the one context.
-GLuint KGLWindow::BuildFontLists() {
-  return KGLSharedContext::FontLists(
-      []() -> unsigned { return KGLBitmapFont::Build("Arial", 11); });
-}
+namespace {
+unsigned TitleFont() { return KGLBitmapFont::Build("Arial", 11); }
+unsigned TitlePointFont() { return KGLBitmapFont::BuildPoints("Arial", 11); }
+}  // namespace
+
+GLuint KGLWindow::BuildFontLists() { return KGLSharedContext::FontLists(&TitleFont); }
+
+GLuint KGLWindow::BuildPointFontLists() { return KGLSharedContext::FontLists(&TitlePointFont); }
 
 void KGLWindow::mousePressEvent(QMouseEvent* event) {
   KMouseButton button;

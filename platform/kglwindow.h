@@ -70,6 +70,7 @@ class KGLWindow : public QWidget, public KGLViewport {
   void SetCursorScreenPosition(int x, int y) override;
   void ShowCursor(bool visible) override;
   GLuint BuildFontLists() override;
+  GLuint BuildPointFontLists() override;
 
  private:
   // Draws the frame into the view's framebuffer and reads it into

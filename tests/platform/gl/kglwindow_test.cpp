@@ -8,6 +8,7 @@
 
 #include "core/koptions.h"
 #include "platform/kcursor.h"
+#include "platform/kglbitmapfont.h"
 #include "platform/kglsharedcontext.h"
 #include "support/glviews.h"
 
@@ -355,6 +356,65 @@ TEST(KGLWindow, AViewThatGoesLeavesTheOthersTheirTitleFont) {
     EXPECT_EQ(gone[0].GetFontListBase(), kept[0].GetFontListBase());
   }
   EXPECT_EQ(WhitePixels(kept[0].grabFramebuffer(), 140, 200), before);
+}
+
+// The title bar's text is written with points; they light exactly the
+// pixels the font's bitmaps light from the same raster position, and
+// nothing where that position would be outside the view.
+TEST(KGLWindow, TheTitleBarsPointsLightThePixelsOfTheFontsBitmaps) {
+  OMBRISK_NEED_VIEWS(views, 1, 240, 200);
+  KGLWindow& view = views[0];
+  ASSERT_TRUE(view.InitializeContext());
+  ASSERT_NE(KGLSharedContext::MakeCurrent(), nullptr);
+  const GLuint bitmaps = KGLBitmapFont::Build("Arial", 11);
+  ASSERT_NE(bitmaps, 0u);
+  const std::string text = "Scene 1 [40] Wgjy";
+  // The bitmaps, 50 pixels below the caption (above the tripod), in the
+  // overlays' projection.
+  view.OnRender = [&](KGLViewport*) {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 240, 200, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(0.375f, 0.375f, 0.0f);
+    glColor4f(1, 1, 1, 1);
+    glRasterPos2i(10, 66);
+    glListBase(bitmaps - 32);
+    glCallLists(static_cast<GLsizei>(text.size()), GL_UNSIGNED_BYTE, text.data());
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glPopAttrib();
+  };
+  view.SetNavigationMode(NavigationMove);  // no rotation circle across the texts
+  view.SetViewMode(ViewModeTop);
+  view.SetCaption(text);
+  const QImage frame = view.grabFramebuffer();
+  int lit = 0;
+  for (int y = 0; y < 22; ++y) {
+    for (int x = 0; x < 130; ++x) {
+      const bool point = PixelOf(frame, x, y).r > 250;
+      const bool bitmap = PixelOf(frame, x, y + 50).r > 250;
+      EXPECT_EQ(point, bitmap) << x << ", " << y;
+      lit += point;
+    }
+  }
+  EXPECT_GT(lit, 60);
+  KGLSharedContext::MakeCurrent();
+  glDeleteLists(bitmaps, 96);
+}
+
+TEST(KGLWindow, ANameThatWouldStartLeftOfTheViewIsNotWritten) {
+  OMBRISK_NEED_VIEWS(views, 1, 90, 60);
+  ASSERT_TRUE(views[0].InitializeContext());
+  views[0].SetViewMode(ViewModeTop);
+  EXPECT_EQ(WhitePixels(views[0].grabFramebuffer(), 0, 90), 0);
 }
 
 namespace {
