@@ -11,11 +11,11 @@
 // ours), each timed as "Ours/<format>/<file>" and then
 // "Reference/<format>/<file>", and after them "Bare/<format>/<file>", our
 // import of the same file with the images left out (the import dialog's
-// choice), which is how much of ours is not the images. The images' counter
-// is the images each side took in: the textures of our scene, and the files of the reference's
-// diffuse maps found beside the model by the rule our import finds them by
-// (the name, then .png, .jpg and .bmp in its place, then the same ignoring
-// case).
+// choice), which is how much of ours is not the images. The images'
+// counter is the images each side took in: the textures of our scene, and
+// the files of the reference's diffuse maps found beside the model by the
+// rule our import finds them by (the name, then .png, .jpg and .bmp in its
+// place, then the same ignoring case).
 //
 // After the table: the ratio of each file (ours over the reference, real
 // time, the median of repetitions where there are any) and the geometric

@@ -88,37 +88,33 @@ std::vector<Glyph> LoadGlyphs(const std::string& family, int pixelHeight) {
   return glyphs;
 }
 
-}  // namespace
-
-GLuint KGLBitmapFont::Build(const std::string& family, int pixelHeight) {
-  const std::vector<Glyph> glyphs = LoadGlyphs(family, pixelHeight);
-  if (glyphs.empty()) {
+// The glyphs' bitmap lists in the current context; 0 without lists.
+GLuint BitmapLists(const std::vector<Glyph>& glyphs) {
+  const GLuint base = glGenLists(96);
+  if (base == 0) {
     return 0;
   }
-  const GLuint base = glGenLists(96);
-  if (base != 0) {
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    for (std::size_t i = 0; i < glyphs.size(); ++i) {
-      const Glyph& g = glyphs[i];
-      glNewList(base + static_cast<GLuint>(i), GL_COMPILE);
-      glBitmap(g.width, g.rows, g.left, g.below, g.advance, 0.0f,
-               g.bits.empty() ? nullptr : g.bits.data());
-      glEndList();
-    }
-    glPopClientAttrib();
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    const Glyph& g = glyphs[i];
+    glNewList(base + static_cast<GLuint>(i), GL_COMPILE);
+    glBitmap(g.width, g.rows, g.left, g.below, g.advance, 0.0f,
+             g.bits.empty() ? nullptr : g.bits.data());
+    glEndList();
   }
+  glPopClientAttrib();
   return base;
 }
 
-GLuint KGLBitmapFont::BuildPoints(const std::string& family, int pixelHeight) {
-  const std::vector<Glyph> glyphs = LoadGlyphs(family, pixelHeight);
-  if (glyphs.empty() ||
-      std::any_of(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return !g.wholeAdvance; })) {
+// The glyphs' point lists in the current context; 0 without lists or where
+// an advance is not whole.
+GLuint PointLists(const std::vector<Glyph>& glyphs) {
+  if (std::any_of(glyphs.begin(), glyphs.end(), [](const Glyph& g) { return !g.wholeAdvance; })) {
     return 0;
   }
   const GLuint base = glGenLists(96);
@@ -149,4 +145,21 @@ GLuint KGLBitmapFont::BuildPoints(const std::string& family, int pixelHeight) {
     glEndList();
   }
   return base;
+}
+
+}  // namespace
+
+GLuint KGLBitmapFont::Build(const std::string& family, int pixelHeight) {
+  const std::vector<Glyph> glyphs = LoadGlyphs(family, pixelHeight);
+  return glyphs.empty() ? 0 : BitmapLists(glyphs);
+}
+
+KGLBitmapFont::Lists KGLBitmapFont::BuildWithPoints(const std::string& family, int pixelHeight) {
+  const std::vector<Glyph> glyphs = LoadGlyphs(family, pixelHeight);
+  Lists lists;
+  if (!glyphs.empty()) {
+    lists.bitmaps = BitmapLists(glyphs);
+    lists.points = PointLists(glyphs);
+  }
+  return lists;
 }

@@ -21,9 +21,14 @@ class KGLBitmapFont {
   // font or no lists can be had.
   static GLuint Build(const std::string& family, int pixelHeight);
 
-  // The point lists of the same glyphs, for a model-view whose origin sits
-  // where the raster position would (see KGLViewport::DrawText); 0 as
-  // Build, and where an advance is not a whole pixel (the points could not
-  // follow glBitmap's rounding then).
-  static GLuint BuildPoints(const std::string& family, int pixelHeight);
+  // The first names of the two sets of 96 lists; 0 for a set not made.
+  struct Lists {
+    GLuint bitmaps = 0;
+    GLuint points = 0;
+  };
+  // The bitmap lists of Build and, from the same glyphs, the point lists,
+  // for a model-view whose origin sits where the raster position would (see
+  // KGLViewport::DrawText). No point lists where an advance is not a whole
+  // pixel: the points could not follow glBitmap's rounding then.
+  static Lists BuildWithPoints(const std::string& family, int pixelHeight);
 };

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
-#include <map>
 
 namespace {
 
@@ -34,8 +33,7 @@ class Holder : public QObject {
 
   QOpenGLContext* Context() const { return context_; }
   QOffscreenSurface* Surface() const { return surface_; }
-  // The font lists made, by the function that built them.
-  std::map<unsigned (*)(), unsigned> fontLists;
+  KGLBitmapFont::Lists fontLists;
 
  private:
   QOffscreenSurface* surface_ = nullptr;
@@ -51,15 +49,14 @@ QOpenGLContext* KGLSharedContext::Existing() {
   return holder != nullptr ? holder->Context() : nullptr;
 }
 
-unsigned KGLSharedContext::FontLists(unsigned (*build)()) {
+KGLBitmapFont::Lists KGLSharedContext::FontLists(KGLBitmapFont::Lists (*build)()) {
   if (holder == nullptr) {
-    return 0;
+    return {};
   }
-  unsigned& lists = holder->fontLists[build];
-  if (lists == 0) {
-    lists = build();
+  if (holder->fontLists.bitmaps == 0) {
+    holder->fontLists = build();
   }
-  return lists;
+  return holder->fontLists;
 }
 
 QOpenGLContext* KGLSharedContext::MakeCurrent() {

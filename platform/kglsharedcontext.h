@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/kglbitmapfont.h"
+
 class QOpenGLContext;
 
 // The one OpenGL context every view of the run draws with. It belongs to
@@ -19,8 +21,8 @@ class KGLSharedContext {
   // The context when it has been made, else null; makes nothing.
   static QOpenGLContext* Existing();
 
-  // The first of a set of the views' font lists in the context (current),
-  // built by build at its first call and kept for every view after; they
-  // go with the context. 0 where build made none (it is asked again).
-  static unsigned FontLists(unsigned (*build)());
+  // The views' font lists in the context (current), built by build at the
+  // first call and kept for every view after; they go with the context.
+  // Where build made no bitmap lists it is asked again at the next call.
+  static KGLBitmapFont::Lists FontLists(KGLBitmapFont::Lists (*build)());
 };

@@ -179,13 +179,12 @@ void KGLWindow::ShowCursor(bool visible) {
 // program has always asked for; the closest installed font stands in. One
 // set of lists serves every view: they all draw in the one context.
 namespace {
-unsigned TitleFont() { return KGLBitmapFont::Build("Arial", 11); }
-unsigned TitlePointFont() { return KGLBitmapFont::BuildPoints("Arial", 11); }
+KGLBitmapFont::Lists TitleFont() { return KGLBitmapFont::BuildWithPoints("Arial", 11); }
 }  // namespace
 
-GLuint KGLWindow::BuildFontLists() { return KGLSharedContext::FontLists(&TitleFont); }
+GLuint KGLWindow::BuildFontLists() { return KGLSharedContext::FontLists(&TitleFont).bitmaps; }
 
-GLuint KGLWindow::BuildPointFontLists() { return KGLSharedContext::FontLists(&TitlePointFont); }
+GLuint KGLWindow::BuildPointFontLists() { return KGLSharedContext::FontLists(&TitleFont).points; }
 
 void KGLWindow::mousePressEvent(QMouseEvent* event) {
   KMouseButton button;
