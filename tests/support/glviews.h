@@ -46,7 +46,7 @@ class GLTestViews {
       return;
     }
     for (KGLWindow* view : views_) {
-      view->grabFramebuffer();  // makes the context if Qt has not yet
+      view->grabFramebuffer();  // sets the view up and draws its first frame
     }
     ready_ = true;
   }

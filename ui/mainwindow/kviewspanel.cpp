@@ -181,12 +181,8 @@ void KViewsPanel::Detach() {
 bool KViewsPanel::CheckViews() {
   bool ready = true;
   for (std::size_t i = 0; i < views_.size(); ++i) {
-    KGLWindow* view = views_[i];
-    // A view not painted yet gets its context made here.
-    if (!view->InitializeContext()) {
-      view->grabFramebuffer();
-    }
-    if (!view->InitializeContext()) {
+    // A view not painted yet has its state set up here.
+    if (!views_[i]->InitializeContext()) {
       WriteErrorLog("KViewsPanel::CheckViews The OpenGL context of view %d cannot be made",
                     static_cast<int>(i));
       ready = false;
