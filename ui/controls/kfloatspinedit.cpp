@@ -114,11 +114,15 @@ void KFloatSpinEdit::Paint(KCanvas& canvas) {
 void KFloatSpinEdit::UpdateText() { edit_->SetTextQuietly(Format(value_)); }
 
 void KFloatSpinEdit::CommitText() {
-  // A comma is the decimal point as much as the point is, in any locale.
-  QString text = edit_->text();
-  text.replace(u',', u'.');
+  const QString shown = edit_->text();
+  // The text the value shows as is no entry: the value stays whole, never
+  // rounded to the decimals shown.
+  if (shown == Format(value_)) {
+    return;
+  }
+  // The point, the comma and the locale's mark are all the decimal point.
   bool ok = false;
-  double parsed = QLocale::c().toDouble(text, &ok);
+  double parsed = QLocale::c().toDouble(WithPoint(shown.trimmed()), &ok);
   if (!ok || !std::isfinite(parsed)) {
     parsed = value_;  // "nan", "inf" and overflowing text are no number
   }
@@ -156,8 +160,13 @@ void KFloatSpinEdit::StepDown(std::int64_t n) {
 }
 
 bool KFloatSpinEdit::AcceptsKey(QChar c) const {
-  if (c == u'-' || c == u'.') {
-    return !edit_->text().contains(c);
+  // One sign and one separator, counted in what stays of the text once the
+  // key has typed over the selection.
+  if (c == u'-') {
+    return !TextBesideSelection().contains(c);
+  }
+  if (IsDecimalSeparator(c)) {
+    return !HasDecimalSeparator(TextBesideSelection());
   }
   return IsDigitOrEditing(c);
 }

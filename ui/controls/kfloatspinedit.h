@@ -9,11 +9,15 @@
 // repeat and drag, for a single-precision value shown with three decimals
 // and a point ("1234.568"), whatever the locale.
 //
-// Typed text commits on Enter, leaving the edit or an arrow press, with a
-// comma read as the decimal point (a comma can only be pasted). Text that
-// is no finite number ("nan" and "inf" included) commits as the current
-// value and is rewritten. Changes smaller than 1e-7 are ignored, from code
-// and from the user alike.
+// Typed text commits on Enter, leaving the edit or an arrow press. One
+// minus sign and one decimal separator can be typed, counted in the text
+// beside the selection that the key types over; the point, the comma and
+// the decimal mark of the user's locale all separate the decimals. The text
+// the value shows, untouched, commits nothing: the value stays as it was
+// set, not rounded to the three decimals. Text that is no finite number
+// ("nan" and "inf" included) commits as the current value and is
+// rewritten. Changes smaller than 1e-7 are ignored, from code and from the
+// user alike.
 //
 // An arrow steps by a hundredth of the value's magnitude, at least 0.01 and
 // at most 5, computed at the press.

@@ -1,6 +1,9 @@
 #include "ui/controls/kspinedit.h"
 
+#include <QLocale>
+#include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/kcanvas.h"
@@ -140,10 +143,22 @@ KControl::CaptionPlace KSpinEdit::CaptionLayout() const {
 void KSpinEdit::UpdateText() { edit_->SetTextQuietly(QString::number(value_)); }
 
 void KSpinEdit::CommitText() {
-  bool ok = false;
-  int parsed = edit_->text().toInt(&ok, 10);
-  if (!ok) {
-    parsed = value_;
+  const QString shown = edit_->text();
+  if (shown == QString::number(value_)) {
+    return;
+  }
+  // A sign, digits and at most one decimal separator followed by digits:
+  // a number with decimals is taken at its nearest whole value.
+  static const QRegularExpression Number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+  const QString text = WithPoint(shown.trimmed());
+  std::int64_t parsed = value_;
+  if (Number.match(text).hasMatch()) {
+    bool ok = false;
+    const double number = QLocale::c().toDouble(text, &ok);
+    if (ok && std::isfinite(number)) {
+      // Beyond any bound, the clamp brings it back.
+      parsed = std::llround(std::clamp(number, -1e15, 1e15));
+    }
   }
   ChangeValue(parsed);
 }
@@ -176,7 +191,16 @@ void KSpinEdit::StepUp(std::int64_t n) { ChangeValue(value_ + n * step_); }
 
 void KSpinEdit::StepDown(std::int64_t n) { ChangeValue(value_ - n * step_); }
 
-bool KSpinEdit::AcceptsKey(QChar c) const { return IsDigitOrEditing(c); }
+bool KSpinEdit::AcceptsKey(QChar c) const {
+  // As in the float edit: one sign and one separator beside the selection.
+  if (c == u'-') {
+    return !TextBesideSelection().contains(c);
+  }
+  if (IsDecimalSeparator(c)) {
+    return !HasDecimalSeparator(TextBesideSelection());
+  }
+  return IsDigitOrEditing(c);
+}
 
 void KSpinEdit::EnterPressed() {
   if (OnEnterKeyPressed) {

@@ -12,9 +12,13 @@
 // The value changes only on a commit: Enter, leaving the edit, or an arrow
 // press (which commits the typed text first, then steps). OnChange fires on
 // each commit that changes the value; setting the value or a bound from
-// code fires nothing. Text that is not an integer commits as the current
-// value and is rewritten. Only digits can be typed (no minus sign: negative
-// values come from the arrows, dragging or pasting).
+// code fires nothing. The text the value shows, untouched, commits nothing.
+// Digits, one minus sign and one decimal separator (the point, the comma or
+// the locale's mark) can be typed, the sign and the separator counted in
+// the text beside the selection that the key types over; a number with
+// decimals commits at its nearest whole value (2.5 gives 3), so no typed
+// separator is ever lost. Text that is no number commits as the current
+// value and is rewritten.
 //
 // An arrow steps by |value| / 100, at least 1 and at most 5, computed at
 // the press. Held, it repeats after 500 ms, the waits halving down to 50 ms;

@@ -1,5 +1,6 @@
 #include "ui/controls/kspineditbase.h"
 
+#include <QLocale>
 #include <algorithm>
 
 #include "platform/kcanvas.h"
@@ -82,6 +83,35 @@ bool KSpinEditBase::IsDigitOrEditing(QChar c) {
   const int code = c.unicode();
   return (c >= u'0' && c <= u'9') || code == 8 || code == 1 || code == 3 || code == 22 ||
          code == 24;
+}
+
+QString KSpinEditBase::TextBesideSelection() const {
+  QString text = edit_->text();
+  if (edit_->hasSelectedText()) {
+    text.remove(edit_->selectionStart(), edit_->selectionLength());
+  }
+  return text;
+}
+
+bool KSpinEditBase::IsDecimalSeparator(QChar c) {
+  if (c == u'.' || c == u',') {
+    return true;
+  }
+  const QString mark = QLocale().decimalPoint();
+  return mark.size() == 1 && c == mark[0];
+}
+
+bool KSpinEditBase::HasDecimalSeparator(const QString& text) {
+  return std::any_of(text.begin(), text.end(), [](QChar c) { return IsDecimalSeparator(c); });
+}
+
+QString KSpinEditBase::WithPoint(QString text) {
+  for (QChar& c : text) {
+    if (IsDecimalSeparator(c)) {
+      c = u'.';
+    }
+  }
+  return text;
 }
 
 bool KSpinEditBase::EditKeyPress(QChar& c) {

@@ -97,6 +97,16 @@ class KSpinEditBase : public KControl {
 
   // The digits and the editing controls (Backspace, Ctrl+A, C, V, X).
   static bool IsDigitOrEditing(QChar c);
+  // The edit's text without its selection: what stays of it when a typed
+  // character takes the selection's place, which the typing rules look at.
+  QString TextBesideSelection() const;
+  // A decimal separator: the point, the comma and the mark of the user's
+  // locale, each taken as the point.
+  static bool IsDecimalSeparator(QChar c);
+  static bool HasDecimalSeparator(const QString& text);
+  // The text with every decimal separator a point, ready for the C locale's
+  // parser.
+  static QString WithPoint(QString text);
 
   QTimer timer_;
   bool hoverUp_ = false;

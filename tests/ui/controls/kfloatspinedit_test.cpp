@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QWheelEvent>
+#include <cmath>
 #include <memory>
 
 #include "platform/kcanvas.h"
@@ -30,13 +31,18 @@ namespace {
 struct FloatWindow {
   std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
   KFloatSpinEdit* spin = nullptr;
+  KSpinEdit* integer = nullptr;  // under it when asked for
   QLineEdit* other = nullptr;
   int changes = 0;
 
-  FloatWindow() {
+  explicit FloatWindow(bool withInteger = false) {
     window->resize(300, 120);
     spin = new KFloatSpinEdit(window.get());
     spin->move(10, 10);
+    if (withInteger) {
+      integer = new KSpinEdit(window.get());
+      integer->move(10, 40);
+    }
     spin->OnChange = [this](KControl*) { ++changes; };
     other = new QLineEdit(window.get());
     other->setGeometry(10, 80, 100, 20);
@@ -113,8 +119,8 @@ TEST(KFloatSpinEdit, ShowsThreeDecimalsWithAPointInAnyLocale) {
 TEST(KFloatSpinEdit, TypingRulesAndTextThatIsNoFiniteNumber) {
   OMBRISK_NEED_DISPLAY();
   FloatWindow w;
-  // One point and one minus sign, wherever the caret is; letters and the
-  // comma are refused.
+  // One separator and one minus sign, wherever the caret is; letters are
+  // refused, and so is a comma after a point.
   w.Retype("-1.2.3-,a4");
   EXPECT_EQ(w.Edit()->text(), "-1.234");
   QTest::keyClick(w.Edit(), Qt::Key_Return);
@@ -141,6 +147,114 @@ TEST(KFloatSpinEdit, TypingRulesAndTextThatIsNoFiniteNumber) {
   w.Paste("1e9");
   QTest::keyClick(w.Edit(), Qt::Key_Return);
   EXPECT_EQ(w.spin->Value(), 99999.0f);
+}
+
+// Both number edits keep what is typed, the sign, the digits and the
+// separator, and only then clamp: typed over the whole text selected with
+// Ctrl+A or with Home and Shift+End, or into an emptied field, and
+// committed with Enter or by leaving the edit. The integer edit takes a
+// number with decimals at its nearest whole value.
+TEST(KFloatSpinEdit, TypedTextKeepsItsSignAndSeparatorThenClampsInBothEdits) {
+  OMBRISK_NEED_DISPLAY();
+  FloatWindow w(true);
+  KSpinEdit* integer = w.integer;
+  w.spin->SetMinValue(-360);
+  w.spin->SetMaxValue(360);
+  integer->SetMinValue(-360);
+  integer->SetMaxValue(360);
+  struct Case {
+    const char* typed;
+    float real;
+    int whole;
+  };
+  const Case cases[] = {{"-8", -8, -8},      {"-2", -2, -2},       {"-0.5", -0.5f, -1},
+                        {"-45", -45, -45},   {"-400", -360, -360}, {"400", 360, 360},
+                        {"2.5", 2.5f, 3},    {"2,5", 2.5f, 3},     {"-12,25", -12.25f, -12},
+                        {"0.125", 0.125f, 0}};
+  enum class Selection { CtrlA, HomeShiftEnd, Emptied };
+  const auto type = [&](KInnerEdit* edit, Selection selection, const char* text, bool enter) {
+    edit->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(edit->hasFocus());
+    switch (selection) {
+      case Selection::CtrlA:
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        break;
+      case Selection::HomeShiftEnd:
+        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClick(edit, Qt::Key_End, Qt::ShiftModifier);
+        break;
+      case Selection::Emptied:
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        EXPECT_EQ(edit->text(), "");
+        break;
+    }
+    QTest::keyClicks(edit, text);
+    EXPECT_EQ(edit->text(), QString(text)) << "the field does not show what was typed";
+    if (enter) {
+      QTest::keyClick(edit, Qt::Key_Return);
+    } else {
+      w.Leave();
+    }
+  };
+  for (const Selection selection :
+       {Selection::CtrlA, Selection::HomeShiftEnd, Selection::Emptied}) {
+    for (const bool enter : {true, false}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.typed << " selection " << static_cast<int>(selection)
+                                        << (enter ? " Enter" : " leaving"));
+        w.spin->SetValue(-8);
+        integer->SetValue(-8);
+        type(w.Edit(), selection, c.typed, enter);
+        EXPECT_FLOAT_EQ(w.spin->Value(), c.real);
+        type(integer->Edit(), selection, c.typed, enter);
+        EXPECT_EQ(integer->Value(), c.whole);
+      }
+    }
+  }
+  // The decimal mark of the user's locale is one as well.
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
+  const QString mark = QLocale().decimalPoint();
+  ASSERT_EQ(mark.size(), 1);
+  ASSERT_NE(mark, ".");
+  ASSERT_NE(mark, ",");
+  w.Retype("-3");
+  QTest::sendKeyEvent(QTest::Click, w.Edit(), Qt::Key_unknown, mark, Qt::NoModifier);
+  QTest::keyClicks(w.Edit(), "5");
+  EXPECT_EQ(w.Edit()->text(), "-3" + mark + "5");
+  QTest::keyClick(w.Edit(), Qt::Key_Return);
+  EXPECT_FLOAT_EQ(w.spin->Value(), -3.5f);
+  EXPECT_EQ(w.Edit()->text(), "-3.500");
+  QLocale::setDefault(before);
+}
+
+// A value set from code is kept whole while its text is left as shown:
+// focusing and leaving, Enter, or a step from the arrows start from the
+// value itself, not from its three decimals.
+TEST(KFloatSpinEdit, TheShownTextLeftAsItIsCommitsNothing) {
+  OMBRISK_NEED_DISPLAY();
+  FloatWindow w;
+  const float value = -8.123456f;
+  w.spin->SetValue(value);
+  EXPECT_EQ(w.Edit()->text(), "-8.123");
+  w.Edit()->setFocus(Qt::MouseFocusReason);
+  w.Leave();
+  EXPECT_EQ(w.spin->Value(), value);
+  w.Edit()->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(w.Edit(), Qt::Key_Return);
+  EXPECT_EQ(w.spin->Value(), value);
+  EXPECT_EQ(w.changes, 0);
+  // Typed and taken back to the shown text: still nothing.
+  QTest::keyClick(w.Edit(), Qt::Key_End);
+  QTest::keyClick(w.Edit(), Qt::Key_Backspace);
+  QTest::keyClicks(w.Edit(), "3");
+  w.Leave();
+  EXPECT_EQ(w.spin->Value(), value);
+  EXPECT_EQ(w.changes, 0);
+  w.Click(FloatSpinUpArrow);
+  EXPECT_FLOAT_EQ(w.spin->Value(), value + std::fabs(value) * 0.01f);
+  EXPECT_EQ(w.changes, 1);
 }
 
 TEST(KFloatSpinEdit, StepsBoundsRepeatAndDrag) {

@@ -145,15 +145,15 @@ TEST(KSpinEdit, OnlyACommitChangesTheValue) {
   EXPECT_EQ(w.changes, 2);
   EXPECT_EQ(w.Edit()->text(), "252");
 
-  // Enter commits, rewrites and tells; letters and the minus sign are
-  // refused as they are typed.
+  // Enter commits, rewrites and tells; letters are refused as they are
+  // typed, the minus sign is kept.
   w.changes = 0;
   w.Edit()->selectAll();
   QTest::keyClicks(w.Edit(), "a-0x12");
-  EXPECT_EQ(w.Edit()->text(), "012");
+  EXPECT_EQ(w.Edit()->text(), "-012");
   QTest::keyClick(w.Edit(), Qt::Key_Return);
-  EXPECT_EQ(w.spin->Value(), 12);
-  EXPECT_EQ(w.Edit()->text(), "12");
+  EXPECT_EQ(w.spin->Value(), -12);
+  EXPECT_EQ(w.Edit()->text(), "-12");
   EXPECT_EQ(w.changes, 1);
   EXPECT_EQ(w.enters, 1);
 
