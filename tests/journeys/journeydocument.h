@@ -12,17 +12,20 @@
 
 namespace journeydocument {
 
-// A document of one box of the size.
-inline bool WriteBox(const std::string& path, float size) {
+// A document of one box of the size, at the position.
+inline bool WriteBox(const std::string& path, float size, const KPoint& position = KPoint()) {
   KHistory history;
   KScene scene(&history);
-  if (scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "", nullptr,
-                                                            nullptr) == nullptr) {
+  KGeometryInstance* instance = scene.CreateGeometryInstanceWithGeometryResourceArray(
+      CreatorTypeBox, "Box", "", nullptr, nullptr);
+  if (instance == nullptr) {
     return false;
   }
   auto* creator = scene.GetSelected<KGeometryResourceBoxCreator>();
   if (creator == nullptr) return false;
   creator->SetSize(size, true);
+  instance->SetPosition(position, false);
+  instance->SetPosition(position, true);
   return scene.SaveAs(path);
 }
 
@@ -31,6 +34,7 @@ inline bool WriteBox(const std::string& path, float size) {
 struct Box {
   std::string name;
   float size = -1;
+  KPoint position;
 };
 inline Box ReadBox(const std::string& path) {
   KHistory history;
@@ -39,7 +43,8 @@ inline Box ReadBox(const std::string& path) {
   const auto& [id, instance] = *scene.Objects().Instances().begin();
   scene.SelectObject(id, nullptr);
   const auto* creator = scene.GetSelected<KGeometryResourceBoxCreator>();
-  return {instance->Parameters.Name, creator != nullptr ? creator->GetParameters().Size : -1.0f};
+  return {instance->Parameters.Name, creator != nullptr ? creator->GetParameters().Size : -1.0f,
+          instance->Parameters.BasePosition};
 }
 
 }  // namespace journeydocument

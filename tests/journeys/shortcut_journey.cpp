@@ -1,8 +1,11 @@
 // A shortcut reassigned in the shortcuts dialog is kept: after a restart
-// the new keys run the command and the old ones no longer do. The keys in a
-// field: those that type go into it (in the timeline layout's name field,
-// where T puts the keyboard, S is no Snap), and the commands of Ctrl work
-// from it (Ctrl+Z takes back a value applied with Enter, Ctrl+S saves).
+// the new keys run the command and the old ones no longer do. The keys and
+// the fields: T enters the timeline layout with the keyboard outside every
+// field, and T again leaves it, the object's name as it was; a field the
+// user clicked into gets the keys that type (S is no Snap there), and the
+// commands of Ctrl work from it (Ctrl+Z takes back a value applied with
+// Enter, Ctrl+S saves).
+#include <filesystem>
 #include <string>
 
 #include "journeys/journeydocument.h"
@@ -27,6 +30,8 @@ class ShortcutJourney : public JourneyTest {
   // hover look the barrier uses.
   static inline const QRect kSnapButton{533, 704, 34, 34};
   static inline const QRect kWindow{0, 0, 1280, 1000};
+  // The name field of the box's page in the timeline layout.
+  static constexpr QPoint kTimelineLayoutName{170, 112};
 };
 
 TEST_F(ShortcutJourney, AReassignedShortcutWorksAfterARestart) {
@@ -84,12 +89,38 @@ TEST_F(ShortcutJourney, KeysThatTypeGoIntoTheFieldAndTheCommandsOfCtrlWorkFromIt
   driver_.MoveTo(kAway.x(), kAway.y());
   const QImage snapOff = mainwindowplaces::Steady(driver_, kSnapButton);
 
-  // T: the timeline layout, the keyboard in the name field with its text
-  // selected; "as" is typed into it, and Ctrl+S saves from it.
+  // T: the timeline layout; T again: the normal layout back, and the name
+  // the document gave the box is kept.
+  const std::string name = journeydocument::ReadBox(document).name;
+  ASSERT_FALSE(name.empty());
   const QImage layout = mainwindowplaces::Steady(driver_, kWindow);
   driver_.PressKey(XK_t);
   ASSERT_TRUE(driver_.WaitForChange(kWindow, layout, kBoxMs)) << "T shows no timeline layout";
   KJourneyDriver::SaveArtifact(driver_.Screenshot(), "shortcut_timeline_layout");
+  mainwindowplaces::Steady(driver_, kWindow);
+  driver_.PressKey(XK_t);
+  driver_.MoveTo(kAway.x(), kAway.y());
+  const bool normalAgain = KJourneyDriver::WaitUntil(
+      [&] {
+        return KJourneyDriver::DifferingShare(driver_.Screenshot(kWindow), layout, 16) < 0.01;
+      },
+      kBoxMs);
+  KJourneyDriver::SaveArtifact(driver_.Screenshot(), "shortcut_timeline_layout_left");
+  ASSERT_TRUE(normalAgain) << "the second T does not leave the timeline layout";
+  std::filesystem::remove(document);
+  driver_.PressKey(XK_s, KJourneyDriver::kControl);
+  ASSERT_TRUE(KJourneyDriver::WaitUntil(
+      [&] { return !journeydocument::ReadBox(document).name.empty(); }, kBoxMs))
+      << "Ctrl+S saves nothing";
+  EXPECT_EQ(journeydocument::ReadBox(document).name, name) << "T, T renamed the box";
+
+  // In the timeline layout the name field, clicked into, gets "as"; Ctrl+S
+  // saves from it.
+  driver_.PressKey(XK_t);
+  ASSERT_TRUE(driver_.WaitForChange(kWindow, layout, kBoxMs)) << "T shows no timeline layout";
+  mainwindowplaces::Steady(driver_, kWindow);
+  driver_.Click(kTimelineLayoutName.x(), kTimelineLayoutName.y());
+  driver_.PressKey(XK_a, KJourneyDriver::kControl);
   driver_.TypeText("as");
   driver_.PressKey(XK_s, KJourneyDriver::kControl);
   ASSERT_TRUE(KJourneyDriver::WaitUntil(

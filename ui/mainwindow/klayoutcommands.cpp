@@ -1,5 +1,7 @@
 #include "ui/mainwindow/klayoutcommands.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
@@ -68,6 +70,30 @@ bool KLayoutCommands::FocusViewsOrPages() {
 
 // The layouts ----------------------------------------------------------------
 
+void KLayoutCommands::ChangeLayout(const std::function<void()>& change) {
+  QWidget* window = panels_.views->window();
+  QPointer<QWidget> focused = QApplication::focusWidget();
+  const bool ours = focused != nullptr && window->isAncestorOf(focused);
+  // A panel hidden with the focus in it would hand the focus to the next
+  // control that takes it, often a page's name field with its text
+  // selected: the window holds the focus while the panels change.
+  if (ours) {
+    window->setFocus(Qt::OtherFocusReason);
+  }
+  change();
+  // The view and the page container are where the commands put the focus,
+  // not a place of the user's: the layout decides between them anew.
+  const bool place =
+      dynamic_cast<KGLWindow*>(focused.data()) != nullptr || focused == panels_.roundPages;
+  if (ours && focused != nullptr && !place && focused->isVisible()) {
+    focused->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  if (ours || focused == nullptr) {
+    FocusViewsOrPages();
+  }
+}
+
 void KLayoutCommands::HideLayoutPanels() {
   for (QWidget* panel : std::initializer_list<QWidget*>{panels_.views, panels_.objectList,
                                                         panels_.objectListSplitter,
@@ -93,31 +119,35 @@ void KLayoutCommands::ShowNormalLayout() {
 
 void KLayoutCommands::ExpertModeExecute() {
   host_.BounceFocus();
-  const bool pages = !panels_.bottom->isHidden();
-  HideLayoutPanels();
-  if (pages) {
-    panels_.views->show();
-  } else {
-    ShowNormalLayout();
-  }
+  ChangeLayout([this] {
+    const bool pages = !panels_.bottom->isHidden();
+    HideLayoutPanels();
+    if (pages) {
+      panels_.views->show();
+    } else {
+      ShowNormalLayout();
+    }
+  });
 }
 
 void KLayoutCommands::TimelineModeExecute() {
   host_.BounceFocus();
-  const bool viewsShown = !panels_.views->isHidden();
-  HideLayoutPanels();
-  if (!viewsShown) {
-    ShowNormalLayout();
-    return;
-  }
-  panels_.bottom->SetAlign(KAlign::Client);
-  panels_.toolStrip->hide();
-  panels_.bottom->show();
-  // The panel has its full size once shown; the pages follow it by their
-  // anchors from here.
-  KAlignment::Realign(panels_.bottom->parentWidget());
-  panels_.roundPages->SetBounds(panels_.roundPages->Left(), 2, panels_.roundPages->Width(),
-                                panels_.bottom->Height() - 4);
+  ChangeLayout([this] {
+    const bool viewsShown = !panels_.views->isHidden();
+    HideLayoutPanels();
+    if (!viewsShown) {
+      ShowNormalLayout();
+      return;
+    }
+    panels_.bottom->SetAlign(KAlign::Client);
+    panels_.toolStrip->hide();
+    panels_.bottom->show();
+    // The panel has its full size once shown; the pages follow it by their
+    // anchors from here.
+    KAlignment::Realign(panels_.bottom->parentWidget());
+    panels_.roundPages->SetBounds(panels_.roundPages->Left(), 2, panels_.roundPages->Width(),
+                                  panels_.bottom->Height() - 4);
+  });
 }
 
 void KLayoutCommands::RestoreLayout() {
@@ -125,8 +155,10 @@ void KLayoutCommands::RestoreLayout() {
       !panels_.bottom->isHidden()) {
     return;
   }
-  HideLayoutPanels();
-  ShowNormalLayout();
+  ChangeLayout([this] {
+    HideLayoutPanels();
+    ShowNormalLayout();
+  });
 }
 
 void KLayoutCommands::ShowObjectListExecute() {
@@ -134,13 +166,15 @@ void KLayoutCommands::ShowObjectListExecute() {
   if (panels_.views->isHidden()) {
     return;
   }
-  if (!panels_.objectList->isHidden()) {
-    panels_.objectList->hide();
-    panels_.objectListSplitter->hide();
-  } else {
-    panels_.objectListSplitter->show();
-    panels_.objectList->show();
-  }
+  ChangeLayout([this] {
+    if (!panels_.objectList->isHidden()) {
+      panels_.objectList->hide();
+      panels_.objectListSplitter->hide();
+    } else {
+      panels_.objectListSplitter->show();
+      panels_.objectList->show();
+    }
+  });
 }
 
 // The pages ------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class KControlsContainer;
 class KMainWindowHost;
 class KPageContainer;
@@ -12,6 +14,12 @@ class KSplitter;
 // alone), the object list shown or hidden, the focus moved to the views
 // (or to the pages when the views are hidden), the page shows and the
 // collapsing of a page's groups.
+//
+// A change of the layout never leaves the keyboard in a field it did not
+// come from: a control that still shows keeps the focus (a field the user
+// is typing in keeps the letters), and otherwise the focus goes to the
+// active view, or to the page container while the views are hidden. So the
+// key that entered a layout, pressed again, leaves it.
 class KLayoutCommands {
  public:
   // The window's panels, made by the window.
@@ -48,6 +56,8 @@ class KLayoutCommands {
  private:
   void HideLayoutPanels();
   void ShowNormalLayout();
+  // Runs the change of the panels with the keyboard kept as above.
+  void ChangeLayout(const std::function<void()>& change);
 
   KMainWindowHost& host_;
   Panels panels_;

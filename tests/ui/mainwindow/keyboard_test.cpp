@@ -154,16 +154,30 @@ TEST_F(KeyboardTest, EachPopUpTakesTheKeyboardEnterAppliesAndEscCloses) {
   EXPECT_EQ(KShortcutSuspension::Instance().Depth(), 0);
 }
 
-// After T the name field of the timeline layout has the keyboard: the keys
-// that type are the field's (S is no Snap, T no layout), and the window's
+// T puts the keyboard in no field of the timeline layout, and T again
+// leaves the layout with the name as it was. The name field clicked into
+// takes the keys that type (S is no Snap, T no layout), and the window's
 // shortcuts come back once the field is left.
-TEST_F(KeyboardTest, TheTimelineLayoutsNameFieldTakesTheKeysThatType) {
+TEST_F(KeyboardTest, TheTimelineLayoutsNameFieldTakesTheKeysThatTypeOnceClickedInto) {
   const unsigned box = Box();
+  const std::string name = NameOf(box);
   KeysToTheView();
   Press(Qt::Key_T);
   ASSERT_TRUE(FindControl<QWidget>(*window, "pnlViews")->isHidden());
-  ASSERT_TRUE(Named(FocusedField(), "edtObjectName")) << "the keyboard is not in the name field";
-  EXPECT_EQ(FocusedField()->selectedText().toStdString(), NameOf(box));
+  EXPECT_EQ(FocusedField(), nullptr) << "the keyboard is in a field";
+  Press(Qt::Key_T);
+  EXPECT_FALSE(FindControl<QWidget>(*window, "pnlViews")->isHidden()) << "T stays in the layout";
+  EXPECT_EQ(NameOf(box), name);
+
+  Press(Qt::Key_T);
+  KInnerEdit* field = nullptr;
+  for (KTextEdit* edit : window->findChildren<KTextEdit*>("edtObjectName")) {
+    if (edit->isVisible()) field = edit->Edit();
+  }
+  ASSERT_NE(field, nullptr);
+  ClickInto(field);
+  ASSERT_EQ(FocusedField(), field);
+  Press(Qt::Key_A, Qt::ControlModifier);
   TypeText("ast");
   EXPECT_EQ(NameOf(box), "ast");
   EXPECT_FALSE(Action("actionSnap").Checked());
@@ -173,6 +187,8 @@ TEST_F(KeyboardTest, TheTimelineLayoutsNameFieldTakesTheKeysThatType) {
   Press(Qt::Key_S);
   EXPECT_TRUE(Action("actionSnap").Checked());
   Press(Qt::Key_S);
+  Press(Qt::Key_T);
+  EXPECT_FALSE(FindControl<QWidget>(*window, "pnlViews")->isHidden());
 }
 
 // A value typed and applied with Enter: Ctrl+Z takes it back, even as the

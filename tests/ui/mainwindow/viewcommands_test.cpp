@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QWheelEvent>
 
@@ -21,6 +22,7 @@
 #include "ui/controls/kgroupboxcontainer.h"
 #include "ui/controls/kimage.h"
 #include "ui/controls/kimagebutton.h"
+#include "ui/controls/kimagetreeview.h"
 #include "ui/controls/kobjectlist.h"
 #include "ui/controls/kpage.h"
 #include "ui/controls/kpagecontainer.h"
@@ -494,6 +496,67 @@ TEST_F(ViewCommandsTest, EscFocusesTheActiveViewOrElseThePages) {
   window->Host().ActiveView()->clearFocus();
   QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
   EXPECT_TRUE(FindControl<KRoundPageContainer>(*window, "roundPages")->hasFocus());
+}
+
+// A layout's key pressed twice enters the layout and leaves it, and the
+// keyboard never lands in a field on the way: T from the views gives the
+// page container the focus, T again the active view, and the box keeps its
+// name; E the same the other way round; hiding the object list with the
+// focus in it gives the view the focus. A field the user is in and that
+// still shows keeps it.
+TEST_F(ViewCommandsTest, ALayoutChangeNeverPutsTheKeyboardIntoAField) {
+  const unsigned box = Box();
+  const std::string name = Scene().GetGeometryInstance(box)->Parameters.Name;
+  const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(window->windowHandle(), k, modifiers);
+    QApplication::processEvents();
+  };
+  const auto inField = [] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); };
+  auto* pages = FindControl<KRoundPageContainer>(*window, "roundPages");
+  const std::array<bool, 4> normal = Shown();
+  window->Host().ActiveView()->setFocus();
+  QApplication::processEvents();
+  for (const Qt::Key layout : {Qt::Key_T, Qt::Key_E}) {
+    SCOPED_TRACE(layout == Qt::Key_T ? "T" : "E");
+    key(layout);
+    EXPECT_NE(Shown(), normal);
+    EXPECT_EQ(inField(), nullptr) << "the keyboard is in a field";
+    EXPECT_TRUE(layout == Qt::Key_T ? pages->hasFocus() : window->Host().ActiveView()->hasFocus());
+    key(layout);
+    EXPECT_EQ(Shown(), normal) << "the second key does not leave the layout";
+    EXPECT_TRUE(window->Host().ActiveView()->hasFocus());
+    EXPECT_EQ(Scene().GetGeometryInstance(box)->Parameters.Name, name);
+  }
+  // The object list hidden with the focus in its tree: the view has it.
+  FindControl<KObjectList>(*window, "objectList")->Tree()->setFocus(Qt::MouseFocusReason);
+  QApplication::processEvents();
+  ASSERT_TRUE(FindControl<KObjectList>(*window, "objectList")->Tree()->hasFocus());
+  key(Qt::Key_L, Qt::ControlModifier);
+  EXPECT_TRUE(FindControl<KPanel>(*window, "pnlObjectList")->isHidden());
+  EXPECT_TRUE(window->Host().ActiveView()->hasFocus());
+  key(Qt::Key_L, Qt::ControlModifier);
+
+  // In a page's field that stays shown, the timeline layout (from the
+  // menu: T there types) leaves the keyboard in the field.
+  KPage* page = window->Host().SelectedObjectPage();
+  ASSERT_NE(page, nullptr);
+  QLineEdit* field = nullptr;
+  for (QLineEdit* edit : page->findChildren<QLineEdit*>()) {
+    if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly()) {
+      field = edit;
+      break;
+    }
+  }
+  ASSERT_NE(field, nullptr);
+  field->setFocus(Qt::MouseFocusReason);
+  QApplication::processEvents();
+  Action("actionTimelineMode").Execute();
+  QApplication::processEvents();
+  EXPECT_TRUE(field->hasFocus());
+  Action("actionTimelineMode").Execute();
+  QApplication::processEvents();
+  EXPECT_TRUE(field->hasFocus());
+  EXPECT_EQ(Shown(), normal);
 }
 
 TEST_F(ViewCommandsTest, ExpandCloseAllTabsFollowsTheFirstGroupOfTheActivePage) {
