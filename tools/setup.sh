@@ -29,6 +29,8 @@ packages=(
   # the movie runtime, the player used by the end-to-end tests and the
   # published page's check of its XML
   haxe chromium libxml2-utils
+  # the locales the number field tests run under (generated below)
+  locales
 )
 # The reference libraries that the benchmarks are compared with
 # (bench/compare_references.py), never linked into the program; a machine
@@ -58,6 +60,22 @@ if [ ${#missing[@]} -ne 0 ]; then
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The number fields are tested under a decimal-comma locale too: German,
+# generated once (a fresh Debian system has only C.UTF-8).
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+  fi
+  echo "Generating the locale de_DE.UTF-8"
+  if grep -q '^# *de_DE.UTF-8 UTF-8' /etc/locale.gen; then
+    $sudo sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  elif ! grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen; then
+    echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+  fi
+  $sudo locale-gen
 fi
 
 # The browser driver of the end-to-end tests needs Node.js 20 or later;

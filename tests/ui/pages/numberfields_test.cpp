@@ -1,0 +1,193 @@
+// Every kind of number field of the window, typed as a person types: the
+// numerical transform pop-up's fields, the page fields of negative ranges
+// (the arrow's Alfa, the camera's mouse input), and fields whose range is
+// positive (a box's size, an arrow's segments). What is typed over the
+// selected value or into an emptied field is what the object gets, the
+// sign, the digits and the separator, then brought into the field's range;
+// a decimal comma and a decimal point give the same value in the user's
+// locale and in a comma locale. The suite also runs under LANG=de_DE.UTF-8
+// and C.UTF-8 (tests/ui/pages/CMakeLists.txt).
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "objects/kcamera.h"
+#include "objects/kgeometryinstance.h"
+#include "pagefixture.h"
+#include "primitives/kgeometryresourcearrowcreator.h"
+#include "primitives/kgeometryresourceboxcreator.h"
+#include "ui/controls/kspineditbase.h"
+#include "ui/pages/karrowpage.h"
+#include "ui/pages/kboxpage.h"
+#include "ui/pages/kcamerapage.h"
+
+namespace {
+
+class NumberFieldTest : public PageTest {
+ protected:
+  // One number field: where it is, how it is opened and left, the range it
+  // brings a value into, and the value its object holds.
+  struct Field {
+    const char* what;
+    float min;
+    float max;
+    bool whole;
+    float start;  // the value it shows before the typing
+    std::function<void(float)> set;
+    std::function<KSpinEditBase*()> open;
+    std::function<void()> close;
+    std::function<float()> value;
+  };
+
+  // Keys into whichever window has the keyboard (the pop-up's or the main
+  // window), where the shortcut dispatch sees them first.
+  static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(QGuiApplication::focusWindow(), static_cast<Qt::Key>(key), modifiers);
+    QApplication::processEvents();
+  }
+  static void TypeText(const std::string& text) {
+    for (const char c : text) {
+      QTest::keyClick(QGuiApplication::focusWindow(), c);
+    }
+    QApplication::processEvents();
+  }
+
+  // The value the typed text stands for, in the field's range.
+  static float Expected(const Field& field, double typed) {
+    const double value = field.whole ? std::round(typed) : typed;
+    return static_cast<float>(std::clamp<double>(value, field.min, field.max));
+  }
+
+  KHintWindow* TransformPopUp() { return FindControl<KHintWindow>(*window, "hwTransform"); }
+
+  std::vector<Field> Fields() {
+    std::vector<Field> fields;
+    // The pop-up of F8 with the Move tool, on a box.
+    const unsigned moved = Create("actionCreateBox");
+    fields.push_back(
+        {"the transform pop-up's X", -99999, 99999, false, -8,
+         [this, moved](float v) {
+           Select(moved);
+           KGeometryInstance* box = Scene().GetGeometryInstance(moved);
+           box->SetPosition(KPoint(v, 0, 0), false);
+           box->SetPosition(KPoint(v, 0, 0), true);
+         },
+         [this] {
+           Execute("actionMoveObject");
+           Key(Qt::Key_F8);
+           EXPECT_TRUE(QTest::qWaitFor([&] { return TransformPopUp()->isVisible(); }, 5000));
+           return static_cast<KSpinEditBase*>(
+               FindControl<KFloatSpinEdit>(*window, "edtTransformX"));
+         },
+         [this] {
+           // A click in the views: the pop-up loses the keyboard and closes.
+           window->activateWindow();
+           Leave();
+           TransformPopUp()->HideWindow();
+           QApplication::processEvents();
+         },
+         [this, moved] { return Scene().GetGeometryInstance(moved)->Parameters.BasePosition.x; }});
+    // A box's size, of a positive range.
+    const unsigned sized = Create("actionCreateBox");
+    const auto boxOf = [this, sized] {
+      Select(sized);
+      return Scene().GetSelected<KGeometryResourceBoxCreator>();
+    };
+    fields.push_back({"the box's Size", 0.001f, 99999, false, 8,
+                      [boxOf](float v) { boxOf()->SetSize(v, true); },
+                      [this] { return Control<KSpinEditBase>(Page(KPageSet::Box), "edtBoxSize"); },
+                      [this] { Leave(); }, [boxOf] { return boxOf()->GetParameters().Size; }});
+    // The arrow's Alfa, -360 to 360, and its segments, 1 to 50.
+    const unsigned arrow = Create("actionCreateArrow");
+    const auto arrowOf = [this, arrow] {
+      Select(arrow);
+      return Scene().GetSelected<KGeometryResourceArrowCreator>();
+    };
+    fields.push_back(
+        {"the arrow's Alfa", -360, 360, true, -8,
+         [arrowOf](float v) { arrowOf()->SetAlfa(static_cast<int>(v), true); },
+         [this] { return Control<KSpinEditBase>(Page(KPageSet::Arrow), "edtArrowAlfa"); },
+         [this] { Leave(); },
+         [arrowOf] { return static_cast<float>(arrowOf()->GetParameters().Alfa); }});
+    fields.push_back(
+        {"the arrow's Segments", 1, 50, true, 8,
+         [arrowOf](float v) { arrowOf()->SetSegments(static_cast<int>(v), true); },
+         [this] { return Control<KSpinEditBase>(Page(KPageSet::Arrow), "edtArrowSegments"); },
+         [this] { Leave(); },
+         [arrowOf] { return static_cast<float>(arrowOf()->GetParameters().Segments); }});
+    // A target camera's lower bound of the Z axis rotation, its block on.
+    const unsigned camera = Create("actionCreateTargetCamera");
+    const auto cameraOf = [this, camera] {
+      Select(camera);
+      return Scene().Objects().Find<KCamera>(camera);
+    };
+    cameraOf()->SetMouseEventsRotateX(true, true);
+    fields.push_back(
+        {"the camera's From", -99999, 99999, false, -8,
+         [cameraOf](float v) { cameraOf()->SetMouseEventsMinRotateX(v, true); },
+         [this] {
+           auto* page = window->Host().Pages()->Get<KCameraPage>(KPageSet::Camera);
+           return Control<KSpinEditBase>(page->MouseEvents(), "edtCameraMouseEventsMinRotateX");
+         },
+         [this] { Leave(); }, [cameraOf] { return cameraOf()->Parameters.MouseEventsMinRotateX; }});
+    return fields;
+  }
+};
+
+TEST_F(NumberFieldTest, WhatIsTypedIsTheValueThenClampedOverASelectionAndIntoAnEmptyField) {
+  // Under LANG=de_DE.UTF-8 the user's locale is one of a decimal comma.
+  const char* lang = std::getenv("LANG");
+  if (lang != nullptr && std::string(lang).rfind("de_DE", 0) == 0) {
+    ASSERT_EQ(QLocale::system().decimalPoint(), ",");
+  }
+  struct Case {
+    const char* typed;
+    double value;
+  };
+  const Case cases[] = {{"-8", -8},     {"-2", -2},   {"-0.5", -0.5}, {"-45", -45},
+                        {"-400", -400}, {"2.5", 2.5}, {"2,5", 2.5}};
+  std::vector<Field> fields = Fields();
+  const QLocale user;
+  for (const QLocale& locale : {user, QLocale(QLocale::German, QLocale::Germany)}) {
+    QLocale::setDefault(locale);
+    for (const Field& field : fields) {
+      for (const bool emptied : {false, true}) {
+        for (const Case& c : cases) {
+          SCOPED_TRACE(testing::Message()
+                       << field.what << ": \"" << c.typed << "\" "
+                       << (emptied ? "into the emptied field" : "over the selected value")
+                       << " in the locale " << locale.name().toStdString());
+          field.set(field.start);
+          KSpinEditBase* edit = field.open();
+          ASSERT_NE(edit, nullptr);
+          ASSERT_EQ(edit->isEnabled(), true);
+          Focus(edit);
+          Press(Qt::Key_A, Qt::ControlModifier);
+          ASSERT_EQ(edit->Edit()->selectedText(), edit->Edit()->text());
+          if (emptied) {
+            Press(Qt::Key_Backspace);
+            ASSERT_EQ(edit->Edit()->text(), "");
+          }
+          TypeText(c.typed);
+          EXPECT_EQ(edit->Edit()->text().toStdString(), c.typed);
+          const std::size_t steps = UndoCount();
+          Press(Qt::Key_Return);
+          field.close();
+          EXPECT_FLOAT_EQ(field.value(), Expected(field, c.value));
+          const bool changed = Expected(field, c.value) != field.start;
+          EXPECT_EQ(UndoCount(), steps + (changed ? 1 : 0));
+        }
+      }
+    }
+  }
+  QLocale::setDefault(user);
+}
+
+}  // namespace
