@@ -13,9 +13,14 @@
 #include <QLocale>
 #include <QWindow>
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <string>
 
 #include "objects/kcamera.h"
@@ -188,6 +193,65 @@ TEST_F(NumberFieldTest, WhatIsTypedIsTheValueThenClampedOverASelectionAndIntoAnE
     }
   }
   QLocale::setDefault(user);
+}
+
+// Values typed with a decimal comma are the values typed with a point, and
+// what the window writes of them does not depend on the locale: the
+// document saved and the movie and page published under the German locale
+// (the C library's and the program's) are the bytes written under C.
+TEST_F(NumberFieldTest, TheDocumentAndTheMovieAreTheSameBytesInACommaLocale) {
+  const unsigned box = Create("actionCreateBox");
+  KControl* size = Control(Page(KPageSet::Box), "edtBoxSize");
+  Type(size, "2,5", Finish::Enter);
+  Leave();
+  ASSERT_FLOAT_EQ(Scene().GetSelected<KGeometryResourceBoxCreator>()->GetParameters().Size, 2.5f);
+  Type(size, "2.5", Finish::Enter);
+  Leave();
+  Execute("actionMoveObject");
+  Key(Qt::Key_F8);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return TransformPopUp()->isVisible(); }, 5000));
+  TypeText("-1,25");
+  Press(Qt::Key_Return);
+  window->activateWindow();
+  Leave();
+  TransformPopUp()->HideWindow();
+  QApplication::processEvents();
+  ASSERT_FLOAT_EQ(Scene().GetGeometryInstance(box)->Parameters.BasePosition.x, -1.25f);
+
+  namespace fs = std::filesystem;
+  const auto tree = [](const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (!entry.is_regular_file()) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      files[fs::relative(entry.path(), folder).string()] =
+          std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+  };
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  const QLocale user;
+  std::map<std::string, std::string> written[2];
+  const char* const locales[] = {"C", "de_DE.UTF-8"};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(locales[i]);
+    ASSERT_NE(std::setlocale(LC_ALL, locales[i]), nullptr)
+        << "the locale " << locales[i] << " is not generated (tools/setup.sh generates it)";
+    QLocale::setDefault(i == 0 ? QLocale::c() : QLocale(QLocale::German, QLocale::Germany));
+    const fs::path folder = fs::path(Home()) / (i == 0 ? "c" : "de");
+    fs::create_directories(folder / "movie");
+    prompter.ChooseFile((folder / "scene.omb").string());
+    Execute("actionSaveAs");
+    prompter.ChooseFile((folder / "movie" / "scene").string());
+    Execute("actionPublish");
+    written[i] = tree(folder);
+    EXPECT_EQ(written[i].count("scene.omb"), 1u);
+    EXPECT_EQ(written[i].count("movie/scene.swf"), 1u);
+    EXPECT_EQ(written[i].count("movie/scene.html"), 1u);
+  }
+  std::setlocale(LC_ALL, before.c_str());
+  QLocale::setDefault(user);
+  EXPECT_TRUE(written[0] == written[1]) << "the files differ between the locales";
 }
 
 }  // namespace
