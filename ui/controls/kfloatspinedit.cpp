@@ -50,6 +50,12 @@ void KFloatSpinEdit::SetValue(float value) {
   UpdateText();
 }
 
+void KFloatSpinEdit::SetValueExactly(float value) {
+  value_ = value;
+  Clamp();
+  UpdateText();
+}
+
 bool KFloatSpinEdit::Clamp() {
   const float before = value_;
   if (value_ < minValue_) {

@@ -33,6 +33,10 @@ class KFloatSpinEdit : public KSpinEditBase {
   void SetCaptionWith(int width);
   float Value() const { return value_; }
   void SetValue(float value);
+  // The value as it is (clamped), also one within 1e-7 of the current
+  // value, which SetValue leaves as it was: a field loaded with an object's
+  // value that is written back whole with the fields the user changed.
+  void SetValueExactly(float value);
   float MaxValue() const { return maxValue_; }
   void SetMaxValue(float value);
   float MinValue() const { return minValue_; }

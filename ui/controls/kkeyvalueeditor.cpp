@@ -129,9 +129,10 @@ bool KKeyValueEditor::Open(KScene* scene, int objectId, int rowId, int frame, in
   rowId_ = rowId;
   frame_ = frame;
   const KPoint value = track->GetKeyValue(index);
-  values_[0]->SetValue(value.x);
-  values_[1]->SetValue(value.y);
-  values_[2]->SetValue(value.z);
+  // Whole: the three are written back together when one changes.
+  values_[0]->SetValueExactly(value.x);
+  values_[1]->SetValueExactly(value.y);
+  values_[2]->SetValueExactly(value.z);
   splineType_->SelectByID(track->GetKeyInterpolation(index));
   easing_->SelectByID(track->GetKeyEasing(index));
   LoadParams(track, index);

@@ -29,7 +29,9 @@ namespace {
 
 constexpr float Range = 99999.0f;
 
-void SetEdit(KFloatSpinEdit* edit, float value) { edit->SetValue(value); }
+// Every field holds the object's value whole: the untouched ones are
+// applied with the one the user changes.
+void SetEdit(KFloatSpinEdit* edit, float value) { edit->SetValueExactly(value); }
 
 void SetEdits(KFloatSpinEdit* x, KFloatSpinEdit* y, KFloatSpinEdit* z, const KPoint& p) {
   SetEdit(x, p.x);

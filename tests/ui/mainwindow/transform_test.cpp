@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QTest>
 #include <sstream>
 #include <string>
@@ -194,6 +195,51 @@ TEST_F(TransformTest, AnUnchangedCloseLeavesNoSnapshotForTheNextStep) {
   Open();
   EXPECT_EQ(FindControl<KFloatSpinEdit>(*window, "edtTransformX")->Value(), 0.0f);
   Close();
+}
+
+// A value the user did not type is never rewritten: the pop-up closed
+// without a change, by Esc or by the focus going to a view, leaves the
+// object's values bit for bit and records no step, with the Move and the
+// Scale tool; and when X alone is typed, Y and Z are applied as the object
+// had them, also a Z within 1e-7 of what the field held before.
+TEST_F(TransformTest, AValueNotTypedIsNeverRewritten) {
+  KGeometryInstance* box = SelectBox();
+  const KPoint position(0.56004917f, -8.123456f, 3e-8f);
+  box->SetPosition(position, false);
+  box->SetPosition(position, true);
+  box->SetScale(KPoint(1.23456789f, 0.3333333f, 2.0f), false);
+  box->SetScale(KPoint(1.23456789f, 0.3333333f, 2.0f), true);
+  const std::string start = Document();
+  const std::size_t steps = window->Host().History()->GetUndoCount();
+  for (const Qt::Key tool : {Qt::Key_3, Qt::Key_5}) {
+    for (const bool escape : {true, false}) {
+      SCOPED_TRACE(testing::Message() << (tool == Qt::Key_3 ? "Move" : "Scale")
+                                      << (escape ? ", Esc" : ", the focus to a view"));
+      Key(tool);
+      Open();
+      if (escape) {
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(FindControl<KHintWindow>(*window, "hwTransform")->isVisible());
+      }
+      Close();
+      EXPECT_EQ(window->Host().History()->GetUndoCount(), steps);
+      EXPECT_FALSE(box->ChangePending);
+      EXPECT_EQ(Document(), start) << "the pop-up rewrote a value";
+    }
+  }
+
+  // Another box at the origin: its Z of 0 replaces the field's 3e-8.
+  Key(Qt::Key_3);
+  Open();
+  Close();
+  KGeometryInstance* other = SelectBox();
+  Open();
+  Type(FindControl<KFloatSpinEdit>(*window, "edtTransformX"), "2");
+  Close();
+  EXPECT_EQ(other->Parameters.BasePosition.x, 2.0f);
+  EXPECT_EQ(other->Parameters.BasePosition.y, 0.0f);
+  EXPECT_EQ(other->Parameters.BasePosition.z, 0.0f);
 }
 
 }  // namespace
