@@ -212,6 +212,15 @@ TEST(KFloatSpinEdit, TypedTextKeepsItsSignAndSeparatorThenClampsInBothEdits) {
       }
     }
   }
+  // The keypad's decimal key, a point or, on a German keypad, a comma.
+  for (const char mark : {'.', ','}) {
+    w.Retype("2");
+    QTest::sendKeyEvent(QTest::Click, w.Edit(), mark == '.' ? Qt::Key_Period : Qt::Key_Comma, mark,
+                        Qt::KeypadModifier);
+    QTest::keyClicks(w.Edit(), "5");
+    QTest::keyClick(w.Edit(), Qt::Key_Return);
+    EXPECT_FLOAT_EQ(w.spin->Value(), 2.5f) << mark;
+  }
   // The decimal mark of the user's locale is one as well.
   const QLocale before;
   QLocale::setDefault(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
