@@ -173,9 +173,24 @@ async function runLayout(browser, server, run, s) {
     if (players.length !== 1 || Object.keys(want).some((k) => Math.abs(players[0][k] - want[k]) > 1))
       failures.push(`the page's players are ${JSON.stringify(players)}, not one at ${JSON.stringify(want)}`);
     if (!plays) {
+      // The notice is on the screen: most of the player's rectangle is not
+      // the page's colour, once the engine has painted it.
+      const background = pixelAt(editorPictures[s.layout].last, 0, 0);
+      let shown = 0;
+      let shot = null;
+      for (const until = Date.now() + 10000; ; ) {
+        shot = await page.shot();
+        const inPlayer = crop(shot, ...clip);
+        shown = 0;
+        for (let y = 0; y < inPlayer.height; y++)
+          for (let x = 0; x < inPlayer.width; x++) if (pixelAt(inPlayer, x, y).some((v, k) => Math.abs(v - background[k]) > 16)) shown++;
+        if (shown > (s.width * s.height) / 2 || Date.now() > until) break;
+        await sleep(250);
+      }
+      fs.writeFileSync(path.join(artifacts, `${name}.png`), PNG.sync.write(shot));
       if (!players.some((p) => p.notice)) failures.push('the player shows no notice about the "file:" protocol');
-      fs.writeFileSync(path.join(artifacts, `${name}.png`), PNG.sync.write(await page.shot()));
-      console.log(`     ${name}: the player's notice about the "file:" protocol`);
+      else if (shown <= (s.width * s.height) / 2) failures.push(`the player's notice is not on the screen (${shown} of its pixels are not the page's colour)`);
+      console.log(`     ${name}: the player's notice about the "file:" protocol, ${shown} of the player's pixels`);
     }
     const messages = (await page.evaluate('window.ombriskMessages ? window.ombriskMessages.slice() : []')) || [];
     for (const message of messages) if (message.includes(' error: ')) failures.push(`reported: ${message}`);
