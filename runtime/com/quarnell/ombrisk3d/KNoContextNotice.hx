@@ -42,13 +42,6 @@ class KNoContextNotice extends Sprite {
 		stage.addEventListener(Event.RESIZE, StageResized);
 	}
 
-	/** Stops following the stage. */
-	public function Dispose():Void {
-		m_stage.removeEventListener(Event.RESIZE, StageResized);
-		if (parent != null)
-			parent.removeChild(this);
-	}
-
 	function StageResized(e:Event):Void {
 		Layout();
 	}

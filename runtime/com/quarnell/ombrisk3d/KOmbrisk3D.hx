@@ -126,11 +126,6 @@ class KOmbrisk3D extends EventDispatcher {
 		}
 	}
 
-	/** Whether the player gave the movie no 3D graphics context (the movie then shows KNoContextNotice). */
-	public function HasNoContext():Bool {
-		return m_noContext;
-	}
-
 	function WaitForContext(e:Event):Void {
 		if (m_context != null) {
 			m_clip.removeEventListener(Event.ENTER_FRAME, WaitForContext);
