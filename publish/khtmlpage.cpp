@@ -11,6 +11,15 @@ constexpr const char* PlayerCabinetAddress =
     "https://fpdownload.macromedia.com/pub/shockwave/cabs/flash/swflash.cab";
 constexpr const char* PlayerDownloadAddress = "https://www.adobe.com/go/getflashplayer";
 
+// The style sheet's first and last lines: a style sheet in a CSS comment
+// that opens and closes an XML CDATA section, so that the page reads the
+// same whether a browser takes it for HTML (from a web server's text/html)
+// or for XHTML (from its doctype and namespace, as browsers do with a page
+// opened from the disk, or from a server's application/xhtml+xml), where an
+// HTML comment around the rules would be a real comment and drop them.
+constexpr const char* StyleSheetStart = "/*<![CDATA[*/";
+constexpr const char* StyleSheetEnd = "/*]]>*/";
+
 void AppendCommonHead(std::string& out) {
   out +=
       "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
@@ -19,7 +28,7 @@ void AppendCommonHead(std::string& out) {
       out, {"<html xmlns=\"http://www.w3.org/1999/xhtml\">",
             "<head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\"/>",
             "<title>Ombrisk3D - published with Ombrisk 3D by Quarnell</title>",
-            "<style type=\"text/css\">", "<!--"});
+            "<style type=\"text/css\">", StyleSheetStart});
 }
 
 // The lines of createflash.js, without their line ends.
@@ -128,12 +137,26 @@ std::string KHtmlPage::MainPageText(const std::string& movieFileName, const KPag
   if (values.enableResizing) {
     AppendLines(out, {"\theight:100%;", "\toverflow:hidden;"});
   }
-  AppendLines(out, {"}", "-->", "</style>"});
+  AppendLines(out, {"}", StyleSheetEnd, "</style>"});
   // The player that takes the object and embed elements over (the plug-in
   // they were made for is in no browser any more): set up to start the
   // movie at once, without its splash, play button or unmute overlay (the
   // movies have no sound), where the movie draws nothing in the page's
   // colour.
+  //
+  // The player reads the browser's language as a BCP 47 tag and stops with
+  // a RangeError when it is none, as a browser started under the C locale
+  // says "C": where the browser's language is no tag, the page gives the
+  // player the browser's languages that are, or American English. (The
+  // script has no "<" or "&", which XHTML would take for markup.)
+  out +=
+      "<script type=\"text/javascript\">(function () { var isTag = function (t) { try { return "
+      "Intl.getCanonicalLocales(t).length == 1; } catch (e) { return false; } }; if (typeof Intl "
+      "== \"undefined\" || isTag(navigator.language)) return; var tags = "
+      "Array.prototype.filter.call(navigator.languages || [], isTag); if (tags.length == 0) tags "
+      "= [\"en-US\"]; try { Object.defineProperty(navigator, \"language\", { value: tags[0], "
+      "configurable: true }); Object.defineProperty(navigator, \"languages\", { value: tags, "
+      "configurable: true }); } catch (e) {} })();</script>\r\n";
   AppendFormat(out,
                "<script type=\"text/javascript\">window.RufflePlayer = window.RufflePlayer || {}; "
                "window.RufflePlayer.config = { autoplay: \"on\", splashScreen: false, "
@@ -180,7 +203,7 @@ std::string KHtmlPage::EmptyPageText() {
   std::string out;
   AppendCommonHead(out);
   AppendLines(out, {"body {", "\tbackground-color: #000000;", "\tmargin: 0px;", "\tborder: 0px;",
-                    "}", "-->", "</style></head><body></body></html>"});
+                    "}", StyleSheetEnd, "</style></head><body></body></html>"});
   return out;
 }
 

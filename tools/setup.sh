@@ -31,6 +31,9 @@ packages=(
   haxe chromium libxml2-utils
   # the locales the number field tests run under (generated below)
   locales
+  # the other engines the published page is played in: Firefox ESR and
+  # WebKitGTK (driven through python3-gi)
+  firefox-esr python3-gi gir1.2-webkit2-4.1
 )
 # The reference libraries that the benchmarks are compared with
 # (bench/compare_references.py), never linked into the program; a machine
@@ -85,11 +88,12 @@ if ! node -e 'process.exit(Number(process.versions.node.split(".")[0]) >= 20 ? 0
   echo "warning: the end-to-end tests need Node.js 20 or later; found $(node --version 2>/dev/null || echo none)" >&2
 fi
 
-# The Flash player and the browser driver of the end-to-end tests, at the
-# versions of tests/e2e/package-lock.json. The browser is the system's
-# chromium, so the driver downloads none.
+# The Flash player and the browser drivers of the end-to-end tests, at the
+# versions of tests/e2e/package-lock.json. The browsers are the system's
+# chromium and firefox-esr, so the drivers download none. A tree whose
+# packages are older than its lock file gets them anew.
 e2e="$(cd "$(dirname "$0")/.." && pwd)/tests/e2e"
-if [ ! -d "$e2e/node_modules" ]; then
+if [ ! -d "$e2e/node_modules" ] || [ ! -d "$e2e/node_modules/puppeteer-core" ]; then
   echo "Installing the npm packages of tests/e2e"
-  (cd "$e2e" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
+  (cd "$e2e" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund)
 fi

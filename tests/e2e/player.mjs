@@ -336,7 +336,7 @@ function listenToTheRuntime() {
 // The files of one folder and the folders below it, as they are. The path
 // of the address, percent-decoded as bytes of UTF-8, names a file below the
 // folder; anything else is not found.
-function folderResolver(folder) {
+function folderResolver(folder, htmlType = 'text/html; charset=iso-8859-1') {
   const root = path.resolve(folder);
   return (pathname) => {
     let name;
@@ -348,7 +348,7 @@ function folderResolver(folder) {
     const file = path.resolve(root, '.' + path.posix.normalize('/' + name));
     if (!file.startsWith(root + path.sep)) return null;
     if (!fs.existsSync(file) || !fs.statSync(file).isFile()) return null;
-    const type = path.extname(file) === '.html' ? 'text/html; charset=iso-8859-1' : contentTypes[path.extname(file)] || 'application/octet-stream';
+    const type = path.extname(file) === '.html' ? htmlType : contentTypes[path.extname(file)] || 'application/octet-stream';
     return { body: fs.readFileSync(file), type };
   };
 }
@@ -410,6 +410,30 @@ export async function openPages() {
     }
   }
   return { open, play, waitForMessage, requests: () => requests, close: () => session.close() };
+}
+
+// A server of one folder at a time, as it is, on 127.0.0.1, for browsers
+// of any engine: `serve(folder)` serves `folder` from then on, its pages
+// as HTML, or with `xhtml` as XHTML (application/xhtml+xml, as some
+// servers send a page of an XHTML doctype); `requests()` lists the path and
+// status of every request since.
+export async function openFolderServer() {
+  let resolve = () => null;
+  let requests = [];
+  const server = await startServer((pathname) => {
+    const found = resolve(pathname);
+    requests.push({ path: pathname, status: found === null ? 404 : 200 });
+    return found;
+  }, false);
+  return {
+    port: server.address().port,
+    serve(folder, { xhtml = false } = {}) {
+      resolve = xhtml ? folderResolver(folder, 'application/xhtml+xml') : folderResolver(folder);
+      requests = [];
+    },
+    requests: () => requests,
+    close: () => stopServer(server),
+  };
 }
 
 // The colour of the pixel at (x, y) as [r, g, b].

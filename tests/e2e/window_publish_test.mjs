@@ -1,38 +1,67 @@
 // The pages the main window published (tests/ui/mainwindow/publishedpages.cpp:
-// an animated box beside a lit sphere, one folder a layout), each folder
-// served as it is and its page opened in the browser as a user has it: no
-// extension, the browser's own autoplay policy, nothing clicked. The player
-// the page loads from its folder must start the movie by itself; once the
+// an animated box beside a lit sphere, one folder a layout), each opened as
+// a user opens it, in every browser engine (engines.mjs: Chromium, Firefox
+// ESR and WebKitGTK), under the C locale (whose browser language, in
+// WebKitGTK, is the bare "C") and under American English, from a web server
+// on 127.0.0.1 and straight from the disk (file://, where WebKitGTK takes
+// the page for XHTML from its doctype), and once served as
+// application/xhtml+xml: no extension, nothing clicked.
+//
+// Wherever the player runs, it must start the movie by itself; once the
 // movie has played its animation through and come to rest on its last
 // frame, the player's picture must agree with the editor's picture of that
 // frame by the renderer tests' tolerance (render_test.mjs), and not with
-// the editor's first frame, where the box started. Each page must be
-// well-formed XML, and every file it asks the server for must be in its
-// folder.
+// the editor's first frame, where the box started. Chromium and WebKitGTK
+// do not let a page opened from the disk load the player's WebAssembly: the
+// player then shows its notice about the "file:" protocol, which is what
+// the manual says. In every run the page is laid out as in HTML (the
+// player where the layout puts it), whatever the parser. Each page must be
+// well-formed XML, and ask the server for what its layout needs and nothing
+// more, all of it in its folder.
 //
-//   node window_publish_test.mjs <published folder> <artifact folder>
+// Then a browser without WebGL (Chromium without 3D graphics, Firefox
+// with WebGL turned off) plays the fixed layout: the movie reports once that it has no
+// 3D context and shows, in its rectangle, that it needs WebGL.
 //
-// The player's shot of each layout is kept as <artifact folder>/<layout>.png,
-// the whole window's as <layout>-page.png, and where it does not agree, the editor's, the player's and their
-// difference side by side as <layout>-compare.png.
+//   node window_publish_test.mjs <published folder> <artifact folder> [engine ...]
+//
+// The player's shot of each run is kept as
+// <artifact folder>/<engine>-<locale>-<via>-<layout>.png, and where it does
+// not agree, the editor's, the player's and their difference side by side
+// as ...-compare.png. The time from opening the page to the movie's first
+// frame in each engine and the size of what a user uploads of each layout
+// are printed.
 import fs from 'node:fs';
 import path from 'node:path';
-import { execFileSync } from 'node:child_process';
-import { fileURLToPath } from 'node:url';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 if (!fs.existsSync(path.join(here, 'node_modules', 'playwright-core'))) {
   console.error(`The player packages are missing in ${here}/node_modules: run tools/setup.sh (npm ci).`);
   process.exit(1);
 }
-const { openPages, pixelAt } = await import('./player.mjs');
+// Firefox and WebKitGTK open windows: without a display, the test runs on
+// one of its own.
+if (!process.env.DISPLAY) {
+  const run = spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1600x1200x24', process.execPath, ...process.argv.slice(1)], { stdio: 'inherit' });
+  process.exit(run.status === null ? 1 : run.status);
+}
+const { openFolderServer, pixelAt } = await import('./player.mjs');
+const { launchEngine, engineNames, missingEngines, crop } = await import('./engines.mjs');
 const { comparePictures, agrees, keepPictures } = await import('./render_test.mjs');
 const { PNG } = await import('pngjs');
 
-const [published, artifacts] = process.argv.slice(2);
-if (!published || !artifacts) {
-  console.error('usage: node window_publish_test.mjs <published folder> <artifact folder>');
+const [published, artifacts, ...chosen] = process.argv.slice(2);
+if (!published || !artifacts || chosen.some((e) => !engineNames.includes(e))) {
+  console.error(`usage: node window_publish_test.mjs <published folder> <artifact folder> [${engineNames.join('|')} ...]`);
   process.exit(2);
+}
+const engines = chosen.length > 0 ? chosen : engineNames;
+const missing = missingEngines();
+if (missing.length > 0) {
+  console.error(`The browsers are missing: run tools/setup.sh.\n  ${missing.join('\n  ')}`);
+  process.exit(1);
 }
 fs.mkdirSync(artifacts, { recursive: true });
 const layouts = fs
@@ -48,97 +77,276 @@ if (layouts.length === 0) {
   process.exit(1);
 }
 
+const locales = ['C.UTF-8', 'en_US.UTF-8'];
+// Whether the engine plays a page opened from the disk.
+const playsFromDisk = { chromium: false, firefox: true, webkit: false };
 const describe = (r) => `overlap ${(100 * r.overlap).toFixed(2)} %, mean difference ${r.meanDifference.toFixed(2)} levels over ${r.pixels} pixels`;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// Plays one layout's page; gives what is wrong, as lines.
-async function runLayout(pages, s) {
-  const failures = [];
-  const pagePath = path.join(published, s.page);
-  try {
-    execFileSync('xmllint', ['--noout', '--nonet', pagePath], { stdio: ['ignore', 'ignore', 'pipe'] });
-  } catch (e) {
-    failures.push(`the page is not well-formed: ${e.stderr ? e.stderr.toString().trim() : e.message}`);
+// Waits until the page has heard a report that `test` takes, or `timeoutMs`
+// passes; gives the reports so far and whether one was heard.
+async function waitForReport(page, test, timeoutMs) {
+  const until = Date.now() + timeoutMs;
+  for (;;) {
+    const messages = (await page.evaluate('window.ombriskMessages ? window.ombriskMessages.slice() : []')) || [];
+    if (messages.some(test)) return { reached: true, messages };
+    if (Date.now() > until) return { reached: false, messages };
+    await sleep(100);
   }
-  const editorLast = PNG.sync.read(fs.readFileSync(path.join(published, `${s.layout}-last.png`)));
-  const editorFirst = PNG.sync.read(fs.readFileSync(path.join(published, `${s.layout}-first.png`)));
+}
+
+const playersOnPage = `Array.from(document.querySelectorAll('ruffle-object, ruffle-embed, ruffle-player')).map((e) => {
+  const r = e.getBoundingClientRect();
+  return { x: Math.round(r.x), y: Math.round(r.y), width: Math.round(r.width), height: Math.round(r.height),
+    notice: e.shadowRoot ? e.shadowRoot.textContent.includes('"file:" protocol') : false };
+})`;
+
+// The files a user uploads of a layout's folder: what its page loads.
+function neededFiles(s) {
+  const folder = path.join(published, path.dirname(s.page));
+  const files = [path.basename(s.page), 'scene.swf'];
+  if (s.layout === 'resizing') files.push('createflash.js');
+  for (const name of fs.readdirSync(path.join(folder, 'ruffle'))) files.push(`ruffle/${name}`);
+  return files;
+}
+
+// Plays one layout's page in one browser; gives what is wrong, as lines,
+// and the milliseconds to the first frame.
+async function runLayout(browser, server, run, s) {
+  const failures = [];
+  const name = `${run.engine}-${run.lang.split('.')[0]}-${run.via}-${s.layout}`;
+  const folder = path.join(published, path.dirname(s.page));
   // The fixed layout centres the player in a wider window; the resizing one
   // fills a window of the stage's size with it.
   const window = s.layout === 'fixed' ? { width: s.width + 200, height: s.height + 100 } : { width: s.width, height: s.height };
-  const folder = path.join(published, path.dirname(s.page));
-  const { page, requests, consoleLines } = await pages.open({ folder, pageName: path.basename(s.page), ...window });
+  const plays = run.via !== 'file' || playsFromDisk[run.engine];
+  let url;
+  if (run.via === 'file') {
+    url = pathToFileURL(path.join(published, s.page)).href;
+  } else {
+    server.serve(folder, { xhtml: run.via === 'xhtml' });
+    url = `http://127.0.0.1:${server.port}/${encodeURIComponent(path.basename(s.page))}`;
+  }
+  const opened = Date.now();
+  const page = await browser.open(url, window);
+  let firstFrameMs = null;
   try {
-    const started = await pages.waitForMessage(page, 'frame presented', 60000);
-    if (!started.reached) {
-      failures.push('the player did not start the movie by itself');
-      await page.screenshot({ path: path.join(artifacts, `${s.layout}.png`) });
-    } else {
-      const players = await page.evaluate(() =>
-        Array.from(document.querySelectorAll('ruffle-object, ruffle-embed, ruffle-player')).map((e) => {
-          const r = e.getBoundingClientRect();
-          return { x: Math.round(r.x), y: Math.round(r.y), width: Math.round(r.width), height: Math.round(r.height) };
-        }),
-      );
-      const want = { x: (window.width - s.width) / 2, y: 0, width: s.width, height: s.height };
-      if (players.length !== 1 || Object.keys(want).some((k) => Math.abs(players[0][k] - want[k]) > 1))
-        failures.push(`the page's players are ${JSON.stringify(players)}, not one at ${JSON.stringify(want)}`);
-      // The animation plays its seconds, then the movie rests on its last
-      // frame; a busy software renderer may take a while to show it.
-      await page.waitForTimeout(1000 * s.seconds + 500);
-      const clip = { x: want.x, y: want.y, width: s.width, height: s.height };
-      const background = pixelAt(editorLast, 0, 0);
-      let shot = null;
-      let last = null;
-      for (const until = Date.now() + 20000; Date.now() < until; ) {
-        shot = PNG.sync.read(await page.screenshot({ clip, timeout: 30000 }));
-        last = comparePictures(editorLast, shot, background);
-        if (agrees(last, 'exact')) break;
-        await page.waitForTimeout(500);
+    const want = { x: (window.width - s.width) / 2, y: 0, width: s.width, height: s.height };
+    const clip = [want.x, want.y, s.width, s.height];
+    if (plays) {
+      const started = await waitForReport(page, (m) => m === 'frame presented', 60000);
+      if (!started.reached) {
+        failures.push('the player did not start the movie by itself');
+        fs.writeFileSync(path.join(artifacts, `${name}.png`), PNG.sync.write(await page.shot()));
+      } else {
+        firstFrameMs = Date.now() - opened;
+        // The animation plays its seconds, then the movie rests on its last
+        // frame; a busy software renderer may take a while to show it.
+        await sleep(1000 * s.seconds + 500);
+        const background = pixelAt(editorPictures[s.layout].last, 0, 0);
+        let shot = null;
+        let last = null;
+        for (const until = Date.now() + 20000; Date.now() < until; ) {
+          shot = crop(await page.shot(), ...clip);
+          last = comparePictures(editorPictures[s.layout].last, shot, background);
+          if (agrees(last, 'exact')) break;
+          await sleep(500);
+        }
+        fs.writeFileSync(path.join(artifacts, `${name}.png`), PNG.sync.write(shot));
+        const first = comparePictures(editorPictures[s.layout].first, shot, background);
+        console.log(`     ${name}: the first frame after ${(firstFrameMs / 1000).toFixed(1)} s; the last frame ${describe(last)}; the first frame ${describe(first)}`);
+        if (!agrees(last, 'exact')) {
+          failures.push(`the player's picture does not agree with the editor's last frame: ${describe(last)}`);
+          keepPictures(path.join(artifacts, `${name}-compare.png`), editorPictures[s.layout].last, shot);
+        }
+        if (agrees(first, 'exact')) failures.push("the player's picture agrees with the editor's first frame: the box did not move");
       }
-      fs.writeFileSync(path.join(artifacts, `${s.layout}.png`), PNG.sync.write(shot));
-      await page.screenshot({ path: path.join(artifacts, `${s.layout}-page.png`) });
-      const first = comparePictures(editorFirst, shot, background);
-      console.log(`     ${s.layout}: the last frame ${describe(last)}; the first frame ${describe(first)}`);
-      if (!agrees(last, 'exact')) {
-        failures.push(`the player's picture does not agree with the editor's last frame: ${describe(last)}`);
-        keepPictures(path.join(artifacts, `${s.layout}-compare.png`), editorLast, shot);
-      }
-      if (agrees(first, 'exact')) failures.push("the player's picture agrees with the editor's first frame: the box did not move");
     }
-    const messages = await page.evaluate(() => window.ombriskMessages.slice());
+    // The player where the layout puts it, and, where it cannot run, its
+    // notice about the "file:" protocol.
+    let players = [];
+    for (const until = Date.now() + (plays ? 0 : 20000); ; ) {
+      players = (await page.evaluate(playersOnPage)) || [];
+      if (plays || players.some((p) => p.notice) || Date.now() > until) break;
+      await sleep(250);
+    }
+    if (players.length !== 1 || Object.keys(want).some((k) => Math.abs(players[0][k] - want[k]) > 1))
+      failures.push(`the page's players are ${JSON.stringify(players)}, not one at ${JSON.stringify(want)}`);
+    if (!plays) {
+      // The notice is on the screen: most of the player's rectangle is not
+      // the page's colour, once the engine has painted it.
+      const background = pixelAt(editorPictures[s.layout].last, 0, 0);
+      let shown = 0;
+      let shot = null;
+      for (const until = Date.now() + 10000; ; ) {
+        shot = await page.shot();
+        const inPlayer = crop(shot, ...clip);
+        shown = 0;
+        for (let y = 0; y < inPlayer.height; y++)
+          for (let x = 0; x < inPlayer.width; x++) if (pixelAt(inPlayer, x, y).some((v, k) => Math.abs(v - background[k]) > 16)) shown++;
+        if (shown > (s.width * s.height) / 2 || Date.now() > until) break;
+        await sleep(250);
+      }
+      fs.writeFileSync(path.join(artifacts, `${name}.png`), PNG.sync.write(shot));
+      if (!players.some((p) => p.notice)) failures.push('the player shows no notice about the "file:" protocol');
+      else if (shown <= (s.width * s.height) / 2) failures.push(`the player's notice is not on the screen (${shown} of its pixels are not the page's colour)`);
+      console.log(`     ${name}: the player's notice about the "file:" protocol, ${shown} of the player's pixels`);
+    }
+    const messages = (await page.evaluate('window.ombriskMessages ? window.ombriskMessages.slice() : []')) || [];
     for (const message of messages) if (message.includes(' error: ')) failures.push(`reported: ${message}`);
-    const missing = requests.filter((r) => r.status !== 200).map((r) => r.path);
-    if (missing.length > 0) failures.push(`the folder lacks what the page asked for: ${missing.join(', ')}`);
-    if (!requests.some((r) => r.path.startsWith('/ruffle/') && r.path.endsWith('.wasm')))
-      failures.push(`the player was not loaded from the folder: ${requests.map((r) => r.path).join(', ')}`);
+    if (run.via !== 'file') {
+      const requests = server.requests();
+      const bad = requests.filter((r) => r.status !== 200).map((r) => r.path);
+      if (bad.length > 0) failures.push(`the folder lacks what the page asked for: ${bad.join(', ')}`);
+      // What the page loads: its layout's files, and of the player its
+      // script, core script and WebAssembly module.
+      const asked = new Set(requests.map((r) => decodeURIComponent(r.path).slice(1)));
+      const needed = neededFiles(s).filter((f) => !f.startsWith('ruffle/LICENSE'));
+      const unasked = needed.filter((f) => !asked.has(f));
+      if (unasked.length > 0) failures.push(`the page did not load ${unasked.join(', ')}`);
+      const extra = [...asked].filter((f) => !needed.includes(f));
+      if (extra.length > 0) failures.push(`the page loaded more than its layout needs: ${extra.join(', ')}`);
+    }
     if (failures.length > 0) {
       failures.push(`messages:\n    ${messages.join('\n    ')}`);
-      failures.push(`console:\n    ${consoleLines.slice(-30).join('\n    ')}`);
+      failures.push(`console:\n    ${page.consoleLines.slice(-30).join('\n    ')}`);
     }
   } finally {
     await page.close();
   }
+  return { failures, firstFrameMs };
+}
+
+// A browser without WebGL plays the fixed layout's page: one report that
+// there is no 3D context, and the notice in the movie's rectangle: a dark
+// box with light text in the middle of it.
+async function runWithoutWebGL(engine, server, s) {
+  const failures = [];
+  const name = `${engine}-nowebgl-${s.layout}`;
+  const window = { width: s.width + 200, height: s.height + 100 };
+  const browser = await launchEngine(engine, { webgl: false });
+  try {
+    server.serve(path.join(published, path.dirname(s.page)));
+    const page = await browser.open(`http://127.0.0.1:${server.port}/${encodeURIComponent(path.basename(s.page))}`, window);
+    try {
+      const noContext = (m) => m.startsWith('stage3D error: no 3D graphics context');
+      const heard = await waitForReport(page, noContext, 60000);
+      if (!heard.reached) failures.push('the movie did not report that it has no 3D context');
+      // Frames later it has said so once, and the notice shows.
+      await sleep(1500);
+      const messages = (await page.evaluate('window.ombriskMessages.slice()')) || [];
+      const reports = messages.filter(noContext).length;
+      if (heard.reached && reports !== 1) failures.push(`the movie reported ${reports} times that it has no 3D context`);
+      const x0 = (window.width - s.width) / 2;
+      const shot = crop(await page.shot(), x0, 0, s.width, s.height);
+      fs.writeFileSync(path.join(artifacts, `${name}.png`), PNG.sync.write(shot));
+      let box = 0;
+      let light = 0;
+      for (let y = 0; y < s.height; y++) {
+        for (let x = 0; x < s.width; x++) {
+          const [r, g, b] = pixelAt(shot, x, y);
+          if (Math.abs(r - 0x30) <= 6 && Math.abs(g - 0x30) <= 6 && Math.abs(b - 0x30) <= 6) box++;
+          if (r > 200 && g > 200 && b > 200) light++;
+        }
+      }
+      const centre = pixelAt(shot, Math.floor(s.width / 2), 14);
+      console.log(`     ${name}: ${messages.filter(noContext).join('; ')}; ${box} pixels of the notice's box, ${light} of its text`);
+      if (box < (s.width * s.height) / 8 || light < 100) failures.push(`the movie's rectangle shows no notice (${box} pixels of its box, ${light} of its text, ${centre} near the top)`);
+      if (failures.length > 0) {
+        failures.push(`messages:\n    ${messages.join('\n    ')}`);
+        failures.push(`console:\n    ${page.consoleLines.filter((l) => !l.includes('Failed to create Context3d')).slice(-20).join('\n    ')}`);
+      }
+    } finally {
+      await page.close();
+    }
+  } finally {
+    await browser.close();
+  }
   return failures;
 }
 
-const pages = await openPages();
+const editorPictures = {};
 let failed = 0;
+let total = 0;
+for (const s of layouts) {
+  editorPictures[s.layout] = {
+    last: PNG.sync.read(fs.readFileSync(path.join(published, `${s.layout}-last.png`))),
+    first: PNG.sync.read(fs.readFileSync(path.join(published, `${s.layout}-first.png`))),
+  };
+  total++;
+  try {
+    execFileSync('xmllint', ['--noout', '--nonet', path.join(published, s.page)], { stdio: ['ignore', 'ignore', 'pipe'] });
+  } catch (e) {
+    failed++;
+    console.error(`FAIL ${s.layout}: the page is not well-formed: ${e.stderr ? e.stderr.toString().trim() : e.message}`);
+  }
+  const files = neededFiles(s);
+  const bytes = files.reduce((sum, f) => sum + fs.statSync(path.join(published, path.dirname(s.page), f)).size, 0);
+  console.log(`     ${s.layout}: a user uploads ${files.length} files, ${(bytes / 1e6).toFixed(1)} MB: ${files.join(', ')}`);
+}
+
+const firstFrames = {};
+const server = await openFolderServer();
 try {
-  for (const s of layouts) {
-    const started = Date.now();
-    const failures = await runLayout(pages, s);
-    const seconds = ((Date.now() - started) / 1000).toFixed(1);
+  for (const engine of engines) {
+    for (const lang of locales) {
+      const vias = ['http', 'file'];
+      if (engine === 'chromium' && lang === 'en_US.UTF-8') vias.push('xhtml');
+      const browser = await launchEngine(engine, { lang });
+      try {
+        for (const via of vias) {
+          for (const s of layouts) {
+            const run = { engine, lang, via };
+            const label = `${engine} ${lang} ${via} ${s.layout}`;
+            const started = Date.now();
+            total++;
+            let result;
+            try {
+              result = await runLayout(browser, server, run, s);
+            } catch (e) {
+              result = { failures: [`the browser failed: ${e.stack || e}`], firstFrameMs: null };
+            }
+            if (result.firstFrameMs !== null && via === 'http') (firstFrames[engine] ||= []).push(result.firstFrameMs);
+            const seconds = ((Date.now() - started) / 1000).toFixed(1);
+            if (result.failures.length === 0) {
+              console.log(`ok   ${label}: the page ${via === 'file' && !playsFromDisk[engine] ? 'shows the player\'s notice, laid out' : 'plays the movie as the editor shows it'} (${seconds} s)`);
+              continue;
+            }
+            failed++;
+            console.error(`FAIL ${label} (${seconds} s):\n  ${result.failures.join('\n  ')}`);
+          }
+        }
+      } finally {
+        await browser.close();
+      }
+    }
+  }
+  const fixed = layouts.find((s) => s.layout === 'fixed');
+  for (const engine of engines.filter((e) => e !== 'webkit')) {
+    if (!fixed) break;
+    total++;
+    let failures;
+    try {
+      failures = await runWithoutWebGL(engine, server, fixed);
+    } catch (e) {
+      failures = [`the browser failed: ${e.stack || e}`];
+    }
     if (failures.length === 0) {
-      console.log(`ok   ${s.layout}: the published page plays the movie as the editor shows it (${seconds} s)`);
+      console.log(`ok   ${engine} without WebGL: the movie shows that it needs WebGL`);
       continue;
     }
     failed++;
-    console.error(`FAIL ${s.layout} (${seconds} s):\n  ${failures.join('\n  ')}`);
+    console.error(`FAIL ${engine} without WebGL:\n  ${failures.join('\n  ')}`);
   }
 } finally {
-  await pages.close();
+  await server.close();
+}
+for (const [engine, times] of Object.entries(firstFrames)) {
+  const sorted = times.slice().sort((a, b) => a - b);
+  console.log(`     ${engine}: the first frame ${(sorted[Math.floor(sorted.length / 2)] / 1000).toFixed(1)} s after the page was opened (median of ${sorted.length}, from ${(sorted[0] / 1000).toFixed(1)} to ${(sorted[sorted.length - 1] / 1000).toFixed(1)} s)`);
 }
 if (failed > 0) {
-  console.error(`${failed} of ${layouts.length} published pages do not play as the editor shows them`);
+  console.error(`${failed} of ${total} checks of the published pages failed`);
   process.exit(1);
 }
-console.log(`all ${layouts.length} published pages play as the editor shows them`);
+console.log(`all ${total} checks of the published pages passed`);

@@ -49,6 +49,16 @@ class KOmbrisk3D extends EventDispatcher {
 	public static inline var TEST_MEASURE_PARAMETER = "ombriskMeasure";
 	/** How long one figure of the frame rate is measured, in milliseconds. */
 	static inline var MEASURE_SPAN = 3000;
+	/**
+	 * How long the runtime waits for the Stage3D context it asked for: at
+	 * least this many milliseconds and frames. A player without 3D graphics
+	 * may neither hand one out nor say that it cannot (one without WebGL
+	 * tries again on every frame and tells the movie nothing).
+	 */
+	public static inline var CONTEXT_WAIT_MS = 3000;
+	public static inline var CONTEXT_WAIT_FRAMES = 12;
+	/** The frame rate of a movie that has no context: nothing plays, and the player's own tries come seldom. */
+	public static inline var NO_CONTEXT_FRAME_RATE = 2;
 
 	static var s_languageRuntimeStarted = false;
 
@@ -76,6 +86,11 @@ class KOmbrisk3D extends EventDispatcher {
 	/** Measuring the frame rate: the frames drawn since and the time it started (0 when not measuring). */
 	var m_measuredFrames = 0;
 	var m_measureStart = 0;
+	/** Waiting for the context: when it was asked for and the frames since; then whether there is none, and what says so. */
+	var m_contextAsked = 0;
+	var m_contextWaitFrames = 0;
+	var m_noContext = false;
+	var m_notice:KNoContextNotice;
 
 	public function new(clip:MovieClip) {
 		super();
@@ -101,7 +116,51 @@ class KOmbrisk3D extends EventDispatcher {
 		m_stage3D = stage.stage3Ds[0];
 		m_stage3D.addEventListener(Event.CONTEXT3D_CREATE, Context3DCreated);
 		m_stage3D.addEventListener(ErrorEvent.ERROR, Context3DFailed);
-		m_stage3D.requestContext3D();
+		m_contextAsked = flash.Lib.getTimer();
+		m_contextWaitFrames = 0;
+		m_clip.addEventListener(Event.ENTER_FRAME, WaitForContext);
+		try {
+			m_stage3D.requestContext3D();
+		} catch (e:Error) {
+			NoContext(e.message);
+		}
+	}
+
+	function WaitForContext(e:Event):Void {
+		if (m_context != null) {
+			m_clip.removeEventListener(Event.ENTER_FRAME, WaitForContext);
+			return;
+		}
+		m_contextWaitFrames++;
+		if (m_contextWaitFrames >= CONTEXT_WAIT_FRAMES && flash.Lib.getTimer() - m_contextAsked >= CONTEXT_WAIT_MS)
+			NoContext('none came in ${CONTEXT_WAIT_MS} ms');
+	}
+
+	/**
+	 * The player gives no context: the page hears it once, the movie shows
+	 * in its rectangle that it needs WebGL, and stops asking and waiting; it
+	 * slows down to a few frames a second, since nothing plays.
+	 */
+	function NoContext(reason:String):Void {
+		if (m_noContext || m_context != null)
+			return;
+		m_noContext = true;
+		m_clip.removeEventListener(Event.ENTER_FRAME, WaitForContext);
+		if (m_stage3D != null) {
+			m_stage3D.removeEventListener(Event.CONTEXT3D_CREATE, Context3DCreated);
+			m_stage3D.removeEventListener(ErrorEvent.ERROR, Context3DFailed);
+		}
+		KPageReport.Send('stage3D error: no 3D graphics context (WebGL): $reason');
+		var stage = m_clip.stage;
+		if (stage != null) {
+			m_notice = new KNoContextNotice(stage);
+			m_clip.addChild(m_notice);
+			try {
+				stage.frameRate = NO_CONTEXT_FRAME_RATE;
+			} catch (e:Error) {
+				// A player that keeps its rate shows the notice all the same.
+			}
+		}
 	}
 
 	/** Takes the compressed scene data of the movie; SET_SCENE_FINISHED follows when it has been read and its meshes built. */
@@ -387,7 +446,10 @@ class KOmbrisk3D extends EventDispatcher {
 	}
 
 	function Context3DFailed(e:ErrorEvent):Void {
-		KPageReport.Send('stage3D error: ${e.text}');
+		if (m_context == null)
+			NoContext(e.text);
+		else
+			KPageReport.Send('stage3D error: ${e.text}');
 	}
 
 	function EnterFrame(e:Event):Void {
