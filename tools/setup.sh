@@ -65,21 +65,25 @@ if [ ${#missing[@]} -ne 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The number fields are tested under a decimal-comma locale too: German,
-# generated once (a fresh Debian system has only C.UTF-8).
-if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+# The number fields are tested under a decimal-comma locale too (German),
+# and the published page is played under English as well as C.UTF-8; each
+# is generated once (a fresh Debian system has only C.UTF-8).
+for loc in de_DE en_US; do
+  if locale -a 2>/dev/null | grep -qix "$loc\.utf-\?8"; then
+    continue
+  fi
   sudo=""
   if [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"
   fi
-  echo "Generating the locale de_DE.UTF-8"
-  if grep -q '^# *de_DE.UTF-8 UTF-8' /etc/locale.gen; then
-    $sudo sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  elif ! grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen; then
-    echo 'de_DE.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+  echo "Generating the locale $loc.UTF-8"
+  if grep -q "^# *$loc.UTF-8 UTF-8" /etc/locale.gen; then
+    $sudo sed -i "s/^# *\($loc.UTF-8 UTF-8\)/\1/" /etc/locale.gen
+  elif ! grep -q "^$loc.UTF-8 UTF-8" /etc/locale.gen; then
+    echo "$loc.UTF-8 UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
   fi
   $sudo locale-gen
-fi
+done
 
 # The browser driver of the end-to-end tests needs Node.js 20 or later;
 # Debian 12's own nodejs package is older, so a machine that had no Node.js
