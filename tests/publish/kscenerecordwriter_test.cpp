@@ -643,6 +643,15 @@ TEST(KSceneRecordWriter, InstancePivotClickAndMouseOverRecords) {
          p.LinkTarget = 1;
        },
        Bytes().hex("2E 00 03 00 61 62 63 01 00 00 00")},
+      // The runtime takes the address one character a byte: the characters
+      // up to U+00FF go as their byte, as they always did, every other one
+      // as the escapes of its UTF-8, as a browser would send it.
+      {"link with letters beyond Latin-1",
+       [](KGeometryInstanceParameters& p) {
+         p.MouseClickEvent = 1;
+         p.LinkURL = "\xC3\xBC\xC5\x81";  // "üŁ"
+       },
+       Bytes().hex("2E 00 07 00 FC 25 43 35 25 38 31 01 00 00 00")},
       {"photo target without a camera",
        [](KGeometryInstanceParameters& p) { p.MouseClickEvent = 2; }, Bytes()},
       {"photo target",
