@@ -465,10 +465,6 @@ bool KSceneDocumentReader::LoadActiveViewportParameters(std::string_view body) {
 // ---------------------------------------------------------------------------
 // Lights, cameras, materials, textures
 
-// Fills a new object from its container's sub-chunks (take reads each one),
-// sets the animated ones to the current frame and enters it into the scene.
-// reader names the container in the messages (null for the older layout),
-// entered names the entry.
 namespace {
 
 // The texts an object's DocTexts sub-chunk gives in full, over the fields
@@ -507,6 +503,10 @@ void RestoreTexts(KGeometryResource& resource, const KDocumentTexts& texts) {
 
 }  // namespace
 
+// Fills a new object from its container's sub-chunks (take reads each one),
+// sets the animated ones to the current frame and enters it into the scene.
+// reader names the container in the messages (null for the older layout),
+// entered names the entry.
 template <class T, class Take>
 bool KSceneDocumentReader::LoadObject(std::unique_ptr<T> object, std::string_view body,
                                       const char* reader, const char* entered, Take&& take) {
