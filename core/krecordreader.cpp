@@ -12,6 +12,7 @@
 #include "core/kmemory.h"
 #include "core/kpoint.h"
 #include "core/kregularfile.h"
+#include "core/ktextencoding.h"
 #include "core/kuvcoordinates.h"
 #include "core/kvector.h"
 
@@ -315,6 +316,27 @@ bool KRecordReader::ReadText16(std::string& value, KRecordMessage lengthMessage,
   if (!TryAllocate([&] { text.resize(size); })) return FailBy(Failure::Memory, memoryMessage);
   if (!ReadRaw(text.data(), size)) return FailBy(Failure::SourceEnded, bytesMessage);
   text.resize(::strnlen(text.data(), text.size()));
+  value = std::move(text);
+  return true;
+}
+
+bool KRecordReader::ReadDocumentText(std::string& value, KRecordMessage message) {
+  std::string bytes;
+  if (!ReadText(bytes, message)) return false;
+  std::string text;
+  if (!TryAllocate([&] { text = KTextEncoding::FromWestern(bytes); }))
+    return FailMemory(message, TextMemoryMessage);
+  value = std::move(text);
+  return true;
+}
+
+bool KRecordReader::ReadDocumentText16(std::string& value, KRecordMessage lengthMessage,
+                                       KRecordMessage bytesMessage, const char* memoryMessage) {
+  std::string bytes;
+  if (!ReadText16(bytes, lengthMessage, bytesMessage, memoryMessage)) return false;
+  std::string text;
+  if (!TryAllocate([&] { text = KTextEncoding::FromWestern(bytes); }))
+    return FailBy(Failure::Memory, memoryMessage);
   value = std::move(text);
   return true;
 }

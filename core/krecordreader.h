@@ -160,6 +160,12 @@ class KRecordReader {
   // bytes with bytesMessage, a buffer that cannot be had with memoryMessage.
   bool ReadText16(std::string& value, KRecordMessage lengthMessage, KRecordMessage bytesMessage,
                   const char* memoryMessage);
+  // The texts of the scene document, which holds them as bytes of the
+  // Western code page: ReadText or ReadText16, the value made UTF-8
+  // (KTextEncoding::FromWestern).
+  bool ReadDocumentText(std::string& value, KRecordMessage message);
+  bool ReadDocumentText16(std::string& value, KRecordMessage lengthMessage,
+                          KRecordMessage bytesMessage, const char* memoryMessage);
   // n raw bytes as they stand.
   bool ReadBytes(void* data, std::size_t size, KRecordMessage message);
   // The next size bytes, checked and counted as ReadBytes checks them, or

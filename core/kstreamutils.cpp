@@ -11,6 +11,7 @@
 #include "core/klog.h"
 #include "core/kpoint.h"
 #include "core/krecordreader.h"
+#include "core/ktextencoding.h"
 #include "core/kuvcoordinates.h"
 #include "core/kvector.h"
 
@@ -210,6 +211,13 @@ bool KStreamUtils::Load(std::istream& in, int& counter, unsigned int& value, con
 
 bool KStreamUtils::Load(std::istream& in, int& counter, float& value, const char* message) {
   return LoadField(in, counter, value, message);
+}
+
+bool KStreamUtils::SaveText(std::ostream& out, int& counter, const std::string& text,
+                            const char* message) {
+  std::string bytes;
+  KTextEncoding::ToWestern(text, bytes);
+  return Save(out, counter, bytes, message);
 }
 
 bool KStreamUtils::Load(std::istream& in, int& counter, std::string& value, const char* message) {

@@ -78,6 +78,12 @@ class KStreamUtils {
   static bool Save(std::ostream& out, int& counter, const KUVCoordinates& value,
                    const char* message);
   static bool Save(std::ostream& out, int& counter, const KColor& value, const char* message);
+  // A text of the model (UTF-8) as the document holds texts: a string of
+  // bytes of the Western code page (KTextEncoding::ToWestern), a character
+  // the code page lacks written as '?'. Whoever saves such a text keeps it
+  // whole elsewhere (the scene document's chunk of texts).
+  static bool SaveText(std::ostream& out, int& counter, const std::string& text,
+                       const char* message);
   // A text given as a character pointer would otherwise be saved as a bool.
   static bool Save(std::ostream& out, int& counter, const char* value,
                    const char* message) = delete;

@@ -311,9 +311,8 @@ const std::string& KFontDevice::GetFontFamily() const { return state_->family; }
 std::int64_t KFontDevice::GetGlyphOutline(unsigned code, GlyphMetrics& metrics, void* buffer,
                                           std::uint32_t bufferSize) {
   FT_Face face = state_->face;
-  if (face == nullptr || !FT_IS_SCALABLE(face) || code > 255) return Error;
-  const FT_UInt glyph =
-      FT_Get_Char_Index(face, CodePageToUnicode(static_cast<unsigned char>(code)));
+  if (face == nullptr || !FT_IS_SCALABLE(face) || code > 0x10FFFF) return Error;
+  const FT_UInt glyph = FT_Get_Char_Index(face, code);
   if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) return Error;
 
   const double advance = std::round(double(face->glyph->linearHoriAdvance) / 65536.0);

@@ -59,8 +59,9 @@ class KFontDevice {
   const std::string& GetFontFile() const;
   const std::string& GetFontFamily() const;
 
-  // The outline of a character given as a byte of the Western code page
-  // (windows-1252; codes above 255 have no outline). Without buffer (null
+  // The outline of a character given as its Unicode code point (codes
+  // above U+10FFFF have no outline; a character the font lacks has the
+  // font's outline for missing characters). Without buffer (null
   // or size 0) the result is the number of bytes the outline needs; with a
   // buffer of at least that size the records are written into it and the
   // result is their size. 0 for a character without outline (a space); Error

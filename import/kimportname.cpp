@@ -1,12 +1,22 @@
 #include "import/kimportname.h"
 
+#include "core/ktextencoding.h"
+
 std::string CleanImportName(std::string_view name) {
+  // The model's texts are UTF-8: a name in another encoding (the Western
+  // code page of older files) is made UTF-8, each byte that is no part of
+  // valid UTF-8 taken as its character in the code page.
   std::string clean;
   clean.reserve(name.size() < MaxImportNameLength ? name.size() : MaxImportNameLength);
-  for (char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) continue;
-    clean.push_back(c);
+  for (std::size_t at = 0; at < name.size();) {
+    const char32_t c = KTextEncoding::Next(name, at);
+    if (c < 32 || c == 127) continue;
+    const std::size_t before = clean.size();
+    KTextEncoding::Append(clean, c);
+    if (clean.size() > MaxImportNameLength) {
+      clean.resize(before);
+      break;
+    }
     if (clean.size() == MaxImportNameLength) break;
   }
   return clean;

@@ -7,8 +7,10 @@
 // The longest name an import gives a scene object, in bytes.
 inline constexpr std::size_t MaxImportNameLength = 1024;
 
-// A name from a model file as the scene takes it: control bytes (below 32,
-// and 127) removed, then cut to MaxImportNameLength bytes.
+// A name from a model file as the scene takes it: made UTF-8 (bytes that are
+// no part of valid UTF-8 taken as the Western code page's characters),
+// control characters (below 32, and 127) removed, then cut to
+// MaxImportNameLength bytes, never inside a character.
 std::string CleanImportName(std::string_view name);
 
 // Paths of model files and of the images they name. Both separators count,

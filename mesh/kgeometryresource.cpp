@@ -357,9 +357,10 @@ void KGeometryResource::ReplaceCreator(int creatorType) {
 }
 
 bool KGeometryResource::SaveData(std::ostream& out, int& count) {
-  return KStreamUtils::Save(out, count, Name, "KGeometryResource Error during saving file (1)") &&
-         KStreamUtils::Save(out, count, SecondName,
-                            "KGeometryResource Error during saving file (2)") &&
+  return KStreamUtils::SaveText(out, count, Name,
+                                "KGeometryResource Error during saving file (1)") &&
+         KStreamUtils::SaveText(out, count, SecondName,
+                                "KGeometryResource Error during saving file (2)") &&
          KStreamUtils::Save(out, count, static_cast<int>(Id),
                             "KGeometryResource Error during saving file (3)") &&
          KStreamUtils::Save(out, count, static_cast<int>(GetCreatorType()),
@@ -372,7 +373,8 @@ bool KGeometryResource::LoadData(std::istream& in, int bodySize) {
   KRecordReader reader(in, bodySize, "KGeometryResource", KRecordReader::Bound::AtClose);
   std::int32_t id = 0;
   std::int32_t creatorType = 0;
-  if (!reader.ReadText(Name, 1) || !reader.ReadText(SecondName, 2) || !reader.Read(id, 3))
+  if (!reader.ReadDocumentText(Name, 1) || !reader.ReadDocumentText(SecondName, 2) ||
+      !reader.Read(id, 3))
     return false;
   Id = static_cast<unsigned>(id);
   if (!reader.Read(creatorType, 4)) return false;
@@ -648,8 +650,8 @@ bool KGeometryResource::LoadParameters(std::istream& in, int /*bodySize*/) {
   // The version-0 record: raw fields, 16-bit texts, no body size.
   KRecordReader reader(in, "KGeometryResource::LoadParameters");
   const char* const memoryMessage = "KGeometryResource::LoadParameters memory error";
-  if (!reader.ReadText16(Name, 1, 2, memoryMessage) ||
-      !reader.ReadText16(SecondName, 3, 4, memoryMessage))
+  if (!reader.ReadDocumentText16(Name, 1, 2, memoryMessage) ||
+      !reader.ReadDocumentText16(SecondName, 3, 4, memoryMessage))
     return false;
   std::int32_t id = 0;
   if (!reader.Read(id, 5)) return false;

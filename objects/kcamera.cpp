@@ -372,7 +372,7 @@ bool KCamera::Save(std::ostream& out, int& counter) const {
   const KCameraParameters& p = Parameters;
   const char* const* m = SaveMessages;
   using S = KStreamUtils;
-  return S::Save(out, counter, p.Visible, m[0]) && S::Save(out, counter, p.Name, m[1]) &&
+  return S::Save(out, counter, p.Visible, m[0]) && S::SaveText(out, counter, p.Name, m[1]) &&
          S::Save(out, counter, static_cast<int>(p.Type), m[2]) &&
          S::Save(out, counter, p.FieldOfView, m[3]) && S::Save(out, counter, Id, m[4]) &&
          S::Save(out, counter, p.MouseEventsRotateX, m[5]) &&
@@ -397,9 +397,9 @@ bool KCamera::Load(std::istream& in, std::int64_t size) {
   KRecordReader reader(in, size, "KCamera");
   KCameraParameters p = Parameters;
   std::uint32_t id = Id;
-  if (!reader.Read(p.Visible, 1) || !reader.ReadText(p.Name, 2) || !reader.Read(p.Type, 3) ||
-      !reader.Read(p.FieldOfView, 4) || !reader.Read(id, 5) || !ReadMouseEvents(reader, p, 6) ||
-      !ReadPresentation(reader, p, 18) || !reader.SkipRest(23))
+  if (!reader.Read(p.Visible, 1) || !reader.ReadDocumentText(p.Name, 2) ||
+      !reader.Read(p.Type, 3) || !reader.Read(p.FieldOfView, 4) || !reader.Read(id, 5) ||
+      !ReadMouseEvents(reader, p, 6) || !ReadPresentation(reader, p, 18) || !reader.SkipRest(23))
     return false;
   Parameters = std::move(p);
   Id = id;
@@ -411,7 +411,7 @@ bool KCamera::LoadParameters(std::istream& in, std::int64_t size, int recordVers
   KCameraParameters p = Parameters;
   std::uint32_t id = Id;
   if (!reader.Read(p.Visible, 1) ||
-      !reader.ReadText16(p.Name, 2, 3, "KCamera::LoadParameters memory error"))
+      !reader.ReadDocumentText16(p.Name, 2, 3, "KCamera::LoadParameters memory error"))
     return false;
   // The size test of record version 1 counts the name as stored, whatever
   // zero bytes it holds.

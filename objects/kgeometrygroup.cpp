@@ -70,7 +70,7 @@ bool KGeometryGroup::Save(std::ostream& out, int& counter) const {
   using S = KStreamUtils;
   const KGeometryGroupParameters& p = Parameters;
   if (!S::Save(out, counter, p.Visible, "KGeometryGroup Error during saving file (1)") ||
-      !S::Save(out, counter, p.Name, "KGeometryGroup Error during saving file (2)") ||
+      !S::SaveText(out, counter, p.Name, "KGeometryGroup Error during saving file (2)") ||
       !S::Save(out, counter, static_cast<int>(Id), "KGeometryGroup Error during saving file (3)") ||
       !S::Save(out, counter, p.Pivot, "KGeometryGroup Error during saving file (4)") ||
       !S::Save(out, counter, static_cast<int>(p.ChildIds.size()),
@@ -110,7 +110,7 @@ bool KGeometryGroup::Load(std::istream& in, std::int64_t size) {
   KRecordReader reader(in, size, "KGeometryGroup");
   KGeometryGroupParameters p = Parameters;
   std::uint32_t id = Id;
-  if (!reader.Read(p.Visible, 1) || !reader.ReadText(p.Name, 2) || !reader.Read(id, 3) ||
+  if (!reader.Read(p.Visible, 1) || !reader.ReadDocumentText(p.Name, 2) || !reader.Read(id, 3) ||
       !reader.Read(p.Pivot, 4) || !ReadChildIds(reader, p.ChildIds, 5, 6, nullptr))
     return false;
   if (reader.Remaining() != 0 && (!reader.Read(p.BasePivot, 7) || !reader.Read(p.BasePosition, 8) ||
@@ -127,7 +127,7 @@ bool KGeometryGroup::LoadParameters(std::istream& in, std::int64_t size, int /*v
   KGeometryGroupParameters p = Parameters;
   std::uint32_t id = Id;
   if (!reader.Read(p.Visible, 1) ||
-      !reader.ReadText16(p.Name, 2, 3, "KGeometryGroup::LoadParameters memory error") ||
+      !reader.ReadDocumentText16(p.Name, 2, 3, "KGeometryGroup::LoadParameters memory error") ||
       !reader.Read(id, 4) || !reader.Read(p.Pivot, 6) ||
       !ReadChildIds(reader, p.ChildIds, 7, 8, "KGeometryGroup::LoadParameters memory error"))
     return false;

@@ -149,13 +149,13 @@ bool KGeometryInstance::Save(std::ostream& out, int& counter) const {
       "KGeometryInstance Error during saving file (24)",
       "KGeometryInstance Error during saving file (25)",
   };
-  return S::Save(out, counter, p.Visible, M[1]) && S::Save(out, counter, p.Name, M[2]) &&
+  return S::Save(out, counter, p.Visible, M[1]) && S::SaveText(out, counter, p.Name, M[2]) &&
          S::Save(out, counter, static_cast<int>(Id), M[3]) &&
          S::Save(out, counter, static_cast<int>(ResourceId), M[4]) &&
          S::Save(out, counter, p.Pivot, M[5]) &&
          S::Save(out, counter, static_cast<int>(p.MouseClickEvent), M[6]) &&
          S::Save(out, counter, static_cast<int>(p.LinkTarget), M[7]) &&
-         S::Save(out, counter, p.LinkURL, M[8]) &&
+         S::SaveText(out, counter, p.LinkURL, M[8]) &&
          S::Save(out, counter, static_cast<unsigned>(p.MouseClickTransition), M[9]) &&
          S::Save(out, counter, static_cast<unsigned>(p.MouseClickCamera), M[10]) &&
          S::Save(out, counter, static_cast<int>(p.MouseOverEvent), M[11]) &&
@@ -179,10 +179,10 @@ bool KGeometryInstance::Load(std::istream& in, std::int64_t size) {
   P p = Parameters;
   std::uint32_t id = Id;
   std::uint32_t resourceId = ResourceId;
-  if (!reader.Read(p.Visible, 1) || !reader.ReadText(p.Name, 2) || !reader.Read(id, 3) ||
+  if (!reader.Read(p.Visible, 1) || !reader.ReadDocumentText(p.Name, 2) || !reader.Read(id, 3) ||
       !reader.Read(resourceId, 4) || !reader.Read(p.Pivot, 5) ||
       !reader.Read(p.MouseClickEvent, 6) || !reader.Read(p.LinkTarget, 7) ||
-      !reader.ReadText(p.LinkURL, 8) || !reader.Read(p.MouseClickTransition, 9) ||
+      !reader.ReadDocumentText(p.LinkURL, 8) || !reader.Read(p.MouseClickTransition, 9) ||
       !reader.Read(p.MouseClickCamera, 10) || !reader.Read(p.MouseOverEvent, 11) ||
       !reader.Read(p.MouseOverTransition, 12) || !reader.Read(p.TweenType, 13) ||
       !reader.Read(p.TweenParameter, 14) || !reader.Read(p.TweenParameter1, 15) ||
@@ -214,10 +214,10 @@ bool KGeometryInstance::LoadParameters(std::istream& in, std::int64_t size, int 
   auto readRGB = [&](KColor& color, int n) {
     return reader.Read(color.r, n) && reader.Read(color.g, n) && reader.Read(color.b, n);
   };
-  if (!reader.Read(p.Visible, 1) || !reader.ReadText16(p.Name, 2, 3, memory) ||
+  if (!reader.Read(p.Visible, 1) || !reader.ReadDocumentText16(p.Name, 2, 3, memory) ||
       !reader.Read(id, 4) || !reader.Read(resourceId, 5) || !reader.Read(p.Pivot, 6) ||
       !reader.Read(p.MouseClickEvent, 7) || !reader.Read(p.LinkTarget, 8) ||
-      !reader.ReadText16(p.LinkURL, 9, 10, memory) || !reader.Read(p.MouseOverEvent, 11) ||
+      !reader.ReadDocumentText16(p.LinkURL, 9, 10, memory) || !reader.Read(p.MouseOverEvent, 11) ||
       !reader.Read(p.MouseOverTransition, 12) || !reader.Read(p.TweenType, 13) ||
       !reader.Read(p.TweenParameter, 14) || !readRGB(p.FillColor, 15) ||
       !readRGB(p.LinesColor, 16) || !reader.Read(p.MouseOverMove, 17) ||

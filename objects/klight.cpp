@@ -144,7 +144,7 @@ void KLight::Clone(const KLight* source, int mode) {
 bool KLight::Save(std::ostream& out, int& counter) const {
   using S = KStreamUtils;
   return S::Save(out, counter, Parameters.Visible, "KLight Error during saving file (1)") &&
-         S::Save(out, counter, Parameters.Name, "KLight Error during saving file (2)") &&
+         S::SaveText(out, counter, Parameters.Name, "KLight Error during saving file (2)") &&
          S::Save(out, counter, static_cast<int>(Parameters.Type),
                  "KLight Error during saving file (3)") &&
          S::Save(out, counter, Parameters.Color, "KLight Error during saving file (4)") &&
@@ -155,8 +155,9 @@ bool KLight::Load(std::istream& in, std::int64_t size) {
   KRecordReader reader(in, size, "KLight");
   KLightParameters p = Parameters;
   std::uint32_t id = Id;
-  if (!reader.Read(p.Visible, 1) || !reader.ReadText(p.Name, 2) || !reader.Read(p.Type, 3) ||
-      !reader.Read(p.Color, 4) || !reader.Read(id, 5) || !reader.SkipRest(17))
+  if (!reader.Read(p.Visible, 1) || !reader.ReadDocumentText(p.Name, 2) ||
+      !reader.Read(p.Type, 3) || !reader.Read(p.Color, 4) || !reader.Read(id, 5) ||
+      !reader.SkipRest(17))
     return false;
   Parameters = std::move(p);
   Id = id;
@@ -169,7 +170,7 @@ bool KLight::LoadParameters(std::istream& in, std::int64_t size) {
   std::uint32_t id = Id;
   std::uint32_t reserved = 0;
   if (!reader.Read(p.Visible, 1) ||
-      !reader.ReadText16(p.Name, 2, 3, "KLight::LoadParameters memory error") ||
+      !reader.ReadDocumentText16(p.Name, 2, 3, "KLight::LoadParameters memory error") ||
       !reader.Read(p.Type, 4) || !reader.Read(reserved, 5) || !reader.Read(p.Color, 6) ||
       !reader.Read(id, 7))
     return false;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
+#include <string>
+#include <type_traits>
 #include <utility>
 
 #include "core/kmemory.h"
@@ -147,7 +149,10 @@ bool KMaterial::Save(std::ostream& out, int& count) const {
   std::string message;
   auto save = [&](const auto& value) {
     message = "KMaterial Error during saving file (" + std::to_string(++field) + ")";
-    return KStreamUtils::Save(out, count, value, message.c_str());
+    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>)
+      return KStreamUtils::SaveText(out, count, value, message.c_str());
+    else
+      return KStreamUtils::Save(out, count, value, message.c_str());
   };
   return save(p.FillColor) && save(p.LinesColor) && save(p.SurfaceLines) && save(p.ShakingLines) &&
          save(p.DoubleSided) && save(int{p.Shading}) && save(p.ReservedFlag) &&
@@ -187,7 +192,7 @@ bool KMaterial::Load(std::istream& in, int size) {
     return false;
   p.Transparency = static_cast<std::int32_t>(transparency);
   if (!reader.Read(p.Blending, 22) || !reader.Read(p.TextureId, 23) ||
-      !reader.ReadText(p.Name, 24) || !reader.Read(id, 25))
+      !reader.ReadDocumentText(p.Name, 24) || !reader.Read(id, 25))
     return false;
   Id = static_cast<unsigned>(id);
   // Older records end before the specular colour.

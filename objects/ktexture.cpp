@@ -170,7 +170,7 @@ std::vector<unsigned char> KTexture::DrawToBitmap(unsigned width, unsigned heigh
 bool KTexture::Save(std::ostream& out, int& count) const {
   const bool picture = Parameters.ImageData != nullptr && Parameters.ImageSize > 0;
   const int size = picture ? Parameters.ImageSize : 0;
-  return KStreamUtils::Save(out, count, Parameters.Name, SavingMessage(1).c_str()) &&
+  return KStreamUtils::SaveText(out, count, Parameters.Name, SavingMessage(1).c_str()) &&
          KStreamUtils::Save(out, count, static_cast<int>(Id), SavingMessage(2).c_str()) &&
          KStreamUtils::Save(out, count, static_cast<int>(Parameters.ImageFormat),
                             SavingMessage(3).c_str()) &&
@@ -185,8 +185,8 @@ bool KTexture::Load(std::istream& in, int size) {
   std::int32_t id = 0;
   std::int32_t format = 0;
   std::int32_t imageSize = 0;
-  if (!reader.ReadText(Parameters.Name, 1) || !reader.Read(id, 2) || !reader.Read(format, 3) ||
-      !reader.Read(imageSize, 4))
+  if (!reader.ReadDocumentText(Parameters.Name, 1) || !reader.Read(id, 2) ||
+      !reader.Read(format, 3) || !reader.Read(imageSize, 4))
     return false;
   Id = static_cast<unsigned>(id);
   if (!reader.Holds(imageSize)) return reader.Fail(5);
@@ -204,7 +204,7 @@ bool KTexture::LoadParameters(std::istream& in, int /*size*/) {
   std::int32_t id = 0;
   std::int32_t format = 0;
   std::int32_t imageSize = 0;
-  if (!reader.ReadText16(Parameters.Name, 1, 2, "KTexture::LoadParameters memory error") ||
+  if (!reader.ReadDocumentText16(Parameters.Name, 1, 2, "KTexture::LoadParameters memory error") ||
       !reader.Read(id, 3) || !reader.Read(format, 4) || !reader.Read(imageSize, 5))
     return false;
   Id = static_cast<unsigned>(id);

@@ -287,7 +287,8 @@ bool KGeometryResourceBaseCreator::Version0Reader::Read(bool& value) {
 }
 
 bool KGeometryResourceBaseCreator::Version0Reader::Read(std::string& value) {
-  return reader_.ReadText16(
+  // The only texts of the creators are the document's (the 3D text's).
+  return reader_.ReadDocumentText16(
       value, "KGeometryResourceBaseCreator::LoadStringFromStream Error during loading string (1)",
       "KGeometryResourceBaseCreator::LoadStringFromStream Error during loading string (2)",
       "KGeometryResourceBaseCreator::LoadStringFromStream memory error");

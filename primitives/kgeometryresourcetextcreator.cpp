@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <istream>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "core/klog.h"
 #include "core/kmemory.h"
 #include "core/kstreamutils.h"
+#include "core/ktextencoding.h"
 #include "fonts/kfontdevice.h"
 #include "mesh/kfontoutline.h"
 #include "mesh/kgeometryresource.h"
@@ -99,14 +101,17 @@ bool KGeometryResourceTextCreator::Create() {
   const float segment = ClampSplitSize(p.SplitSize) * 10.0f;
 
   const unsigned textId = Resource->Id;
-  Known known[256] = {};
-  unsigned letterOf[256] = {};
+  // What the build knows of each character, and the letter of each one
+  // that has an outline.
+  std::map<char32_t, Known> known;
+  std::map<char32_t, unsigned> letterOf;
   int count = 0;
   double pen = 0.0;
   array->Clear();
 
-  for (const char byte : p.Text) {
-    const unsigned code = static_cast<unsigned char>(byte);
+  // The text's characters go to the font as Unicode code points.
+  for (std::size_t at = 0; at < p.Text.size();) {
+    const char32_t code = KTextEncoding::Next(p.Text, at);
     int advance = 0;
     if (known[code] == Known::No) {
       KFontOutlineContours outline;
@@ -163,8 +168,8 @@ bool KGeometryResourceTextCreator::SaveData(std::ostream& out, int& size) {
          KStreamUtils::Save(out, size, p.Height, SavingMessage(ClassName, 4).c_str()) &&
          KStreamUtils::Save(out, size, static_cast<unsigned>(p.Segments),
                             SavingMessage(ClassName, 5).c_str()) &&
-         KStreamUtils::Save(out, size, p.Text, SavingMessage(ClassName, 6).c_str()) &&
-         KStreamUtils::Save(out, size, p.FontName, SavingMessage(ClassName, 7).c_str());
+         KStreamUtils::SaveText(out, size, p.Text, SavingMessage(ClassName, 6).c_str()) &&
+         KStreamUtils::SaveText(out, size, p.FontName, SavingMessage(ClassName, 7).c_str());
 }
 
 bool KGeometryResourceTextCreator::LoadData(std::istream& in, int size) {
@@ -173,8 +178,9 @@ bool KGeometryResourceTextCreator::LoadData(std::istream& in, int size) {
   // The segment count is stored as uint32; its bits go into the int field.
   // A text's length must fit in the rest of the body.
   return reader.Read(p.Extrude, 1) && reader.Read(p.Size, 2) && reader.Read(p.SplitSize, 3) &&
-         reader.Read(p.Height, 4) && reader.Read(p.Segments, 5) && reader.ReadText(p.Text, 6) &&
-         reader.ReadText(p.FontName, 7) && reader.SkipRest(8);
+         reader.Read(p.Height, 4) && reader.Read(p.Segments, 5) &&
+         reader.ReadDocumentText(p.Text, 6) && reader.ReadDocumentText(p.FontName, 7) &&
+         reader.SkipRest(8);
 }
 
 bool KGeometryResourceTextCreator::LoadParameters(std::istream& in) {

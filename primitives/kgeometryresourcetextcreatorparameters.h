@@ -10,6 +10,6 @@ struct KGeometryResourceTextCreatorParameters {
   float SplitSize = 1.0f;          // curve step; the outline reader gets split size * 10
   float Height = 0.2f;             // depth of a solid letter
   std::int32_t Segments = 1;       // layers across the depth of a solid letter
-  std::string Text = "Text";       // one byte a character, Western code page
+  std::string Text = "Text";       // UTF-8; its characters go to the font as code points
   std::string FontName = "Arial";  // family of the installed font
 };

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "core/ktextencoding.h"
+
 namespace {
 
 // The reserved words of ActionScript 3, which no identifier may be.
@@ -23,7 +25,11 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 std::string KAS3Identifiers::MakeAS3Identifier(const std::string& name) {
   std::string base;
   base.reserve(name.size() + 1);
-  for (char c : name) {
+  // One character of the name, however many bytes it takes, is one
+  // character of the identifier.
+  for (std::size_t at = 0; at < name.size();) {
+    const char32_t character = KTextEncoding::Next(name, at);
+    const char c = character < 0x80 ? static_cast<char>(character) : '\0';
     if (c >= 'a' && c <= 'z')
       base += static_cast<char>(c - 'a' + 'A');
     else if (IsLetter(c) || IsDigit(c))

@@ -14,9 +14,9 @@ class KAS3Identifiers {
     nextSuffix_.clear();
   }
 
-  // The identifier for an object's name, recorded in the set: each byte
-  // a-z as its upper-case letter, A-Z and 0-9 as it is, every other byte
-  // (space, punctuation, bytes of 0x80 and above) as "_"; "_" in front when
+  // The identifier for an object's name, recorded in the set: each
+  // character a-z as its upper-case letter, A-Z and 0-9 as it is, every
+  // other character (space, punctuation, letters beyond ASCII) as "_"; "_" in front when
   // that is empty or begins with a digit, which no ActionScript identifier
   // may; then "_1", "_2", ... appended while the identifier is taken.
   std::string MakeAS3Identifier(const std::string& name);

@@ -7,6 +7,7 @@
 
 #include "core/kprogress.h"
 #include "core/kprojectioninfo.h"
+#include "core/ktextencoding.h"
 #include "mesh/kgeometryresourcearray.h"
 #include "mesh/kgeometrysurface.h"
 #include "objects/kcamera.h"
@@ -98,6 +99,31 @@ bool StartsWith(const unsigned char* data, std::size_t size,
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
+// A link address as the runtime takes it, one character a byte: the
+// characters up to U+00FF as their byte, every other one as the %XX escapes
+// of its UTF-8 bytes, which is what a browser makes of such a character in
+// an address.
+std::string MovieAddress(const std::string& url) {
+  static const char* const Hex = "0123456789ABCDEF";
+  std::string bytes;
+  bytes.reserve(url.size());
+  for (std::size_t at = 0; at < url.size();) {
+    const char32_t c = KTextEncoding::Next(url, at);
+    if (c <= 0xFF) {
+      bytes += static_cast<char>(c);
+      continue;
+    }
+    std::string utf8;
+    KTextEncoding::Append(utf8, c);
+    for (const char byte : utf8) {
+      const auto b = static_cast<unsigned char>(byte);
+      bytes += '%';
+      bytes += Hex[b >> 4];
+      bytes += Hex[b & 0xF];
+    }
+  }
+  return bytes;
+}
 }  // namespace
 
 float KSceneRecordWriter::SmoothCosine(int degrees) {
@@ -503,7 +529,8 @@ bool KSceneRecordWriter::WriteInstances() {
   for (const auto& [id, instance] : scene_.Objects().Instances()) {
     if (!KPublishSelection::IsInstancePublished(scene_, *instance, exportHidden_)) continue;
     const KGeometryInstanceParameters& p = instance->Parameters;
-    if (p.MouseClickEvent == 1 && p.LinkURL.size() > MaxU16)
+    const std::string url = p.MouseClickEvent == 1 ? MovieAddress(p.LinkURL) : std::string();
+    if (url.size() > MaxU16)
       return Refuse("The link URL of " + Quoted(p.Name) + " is longer than 65535 bytes");
     s.WriteU16(RecordInstance);
     s.WriteU32(instance->Id & 0xFFFFFu);
@@ -522,8 +549,8 @@ bool KSceneRecordWriter::WriteInstances() {
     }
     if (p.MouseClickEvent == 1) {
       s.WriteU16(RecordLinkClick);
-      s.WriteU16(static_cast<unsigned>(p.LinkURL.size()));
-      s.WriteBytes(p.LinkURL.size(), p.LinkURL.data());
+      s.WriteU16(static_cast<unsigned>(url.size()));
+      s.WriteBytes(url.size(), url.data());
       s.WriteU32(static_cast<std::uint32_t>(p.LinkTarget));
     } else if (p.MouseClickEvent == 2 && p.MouseClickCamera != 0) {
       s.WriteU16(RecordPhotoTargetClick);

@@ -38,6 +38,25 @@ inline constexpr std::uint32_t DocStoredMesh = 0x5020;
 inline constexpr std::uint32_t DocSurface = 0x6000;          // older documents only
 inline constexpr std::uint32_t DocSurfaceExtended = 0x6001;  // older documents only
 
+// In any container: the texts of the object that the Western code page
+// cannot hold, in full (scene/kdocumenttexts.h); written last, only for an
+// object that has such a text.
+inline constexpr std::uint32_t DocTexts = 0x0E01;
+
+// The numbers of the text fields in their bodies, as the bodies' messages
+// number them.
+inline constexpr std::uint32_t DocLightName = 2;
+inline constexpr std::uint32_t DocCameraName = 2;
+inline constexpr std::uint32_t DocInstanceName = 2;
+inline constexpr std::uint32_t DocInstanceLinkURL = 8;
+inline constexpr std::uint32_t DocGroupName = 2;
+inline constexpr std::uint32_t DocMaterialName = 24;
+inline constexpr std::uint32_t DocTextureName = 1;
+inline constexpr std::uint32_t DocResourceName = 1;
+inline constexpr std::uint32_t DocResourceSecondName = 2;
+inline constexpr std::uint32_t DocTextCreatorText = 6;
+inline constexpr std::uint32_t DocTextCreatorFontName = 7;
+
 // Tracks: position, rotation (a light's direction), scale, target; the
 // 0x11xx forms hold keys of layout 0 (older documents only).
 inline constexpr std::uint32_t DocPositionTrack = 0x1201;

@@ -28,7 +28,9 @@
 #include "objects/kmaterial.h"
 #include "objects/ktexture.h"
 #include "primitives/kgeometryresourcebasecreator.h"
+#include "primitives/kgeometryresourcetextcreator.h"
 #include "scene/kdocumentchunks.h"
+#include "scene/kdocumenttexts.h"
 #include "scene/kscene.h"
 #include "scene/kscenedocumentids.h"
 #include "scene/ksceneobjects.h"
@@ -463,6 +465,44 @@ bool KSceneDocumentReader::LoadActiveViewportParameters(std::string_view body) {
 // ---------------------------------------------------------------------------
 // Lights, cameras, materials, textures
 
+namespace {
+
+// The texts an object's DocTexts sub-chunk gives in full, over the fields
+// its body held.
+void RestoreTexts(KLight& light, const KDocumentTexts& texts) {
+  texts.Restore(DocLightBody, DocLightName, light.Parameters.Name);
+}
+void RestoreTexts(KCamera& camera, const KDocumentTexts& texts) {
+  texts.Restore(DocCameraBody, DocCameraName, camera.Parameters.Name);
+}
+void RestoreTexts(KMaterial& material, const KDocumentTexts& texts) {
+  texts.Restore(DocMaterialBody, DocMaterialName, material.Parameters.Name);
+}
+void RestoreTexts(KTexture& texture, const KDocumentTexts& texts) {
+  texts.Restore(DocTextureBody, DocTextureName, texture.Parameters.Name);
+}
+void RestoreTexts(KGeometryInstance& instance, const KDocumentTexts& texts) {
+  texts.Restore(DocInstanceBody, DocInstanceName, instance.Parameters.Name);
+  texts.Restore(DocInstanceBody, DocInstanceLinkURL, instance.Parameters.LinkURL);
+}
+void RestoreTexts(KGeometryGroup& group, const KDocumentTexts& texts) {
+  texts.Restore(DocGroupBody, DocGroupName, group.Parameters.Name);
+}
+void RestoreTexts(KGeometryResource& resource, const KDocumentTexts& texts) {
+  texts.Restore(DocResourceRecord, DocResourceName, resource.Name);
+  texts.Restore(DocResourceRecord, DocResourceSecondName, resource.SecondName);
+  if (auto* text = dynamic_cast<KGeometryResourceTextCreator*>(
+          KGeometryResourceBaseCreator::Of(&resource))) {
+    KGeometryResourceTextCreatorParameters p = text->GetParameters();
+    const auto body = static_cast<std::uint32_t>(GetCreatorChunkId(CreatorTypeText));
+    texts.Restore(body, DocTextCreatorText, p.Text);
+    texts.Restore(body, DocTextCreatorFontName, p.FontName);
+    text->ExchangeParameters(p);
+  }
+}
+
+}  // namespace
+
 // Fills a new object from its container's sub-chunks (take reads each one),
 // sets the animated ones to the current frame and enters it into the scene.
 // reader names the container in the messages (null for the older layout),
@@ -471,9 +511,12 @@ template <class T, class Take>
 bool KSceneDocumentReader::LoadObject(std::unique_ptr<T> object, std::string_view body,
                                       const char* reader, const char* entered, Take&& take) {
   if (object == nullptr) return false;
-  const bool read = ReadContainer(
-      body, reader, [&](std::uint32_t id, std::string_view b) { return take(*object, id, b); });
+  KDocumentTexts texts;
+  const bool read = ReadContainer(body, reader, [&](std::uint32_t id, std::string_view b) {
+    return id == DocTexts ? texts.Load(b) : take(*object, id, b);
+  });
   if (!read) return false;
+  RestoreTexts(*object, texts);
   if constexpr (requires { object->SetFrame(scene_.GetCurrentFrame()); })
     object->SetFrame(scene_.GetCurrentFrame());
   return objects_.EnterLoaded(std::move(object), entered);
@@ -708,9 +751,12 @@ class KResourceRead {
     KBuildBudget::Scope defaults(nullptr);
     // Finish builds each parametric creator from what was read.
     KGeometryResourceBaseCreator::DeferredBuilds deferred;
-    const bool subs = KDocumentChunks::ForEach(
-        body, reader_, quiet,
-        [&](std::uint32_t id, std::string_view b) { return take(id, b, budget); });
+    KDocumentTexts texts;
+    const bool subs =
+        KDocumentChunks::ForEach(body, reader_, quiet, [&](std::uint32_t id, std::string_view b) {
+          return id == DocTexts ? texts.Load(b) : take(id, b, budget);
+        });
+    if (subs) RestoreTexts(*resource_, texts);
     KBuildBudget::Scope build(budget);
     return subs && Finish();
   }

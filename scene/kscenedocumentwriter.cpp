@@ -27,6 +27,8 @@
 #include "objects/kmaterial.h"
 #include "objects/ktexture.h"
 #include "primitives/kgeometryresourcebasecreator.h"
+#include "primitives/kgeometryresourcetextcreator.h"
+#include "scene/kdocumenttexts.h"
 #include "scene/kscene.h"
 #include "scene/kscenedocumentids.h"
 #include "scene/ksceneviews.h"
@@ -201,6 +203,21 @@ bool SaveTransformTracks(KChunkWriter& chunk, const T& object) {
          SaveTrack(chunk, DocScaleTrack, object.ScaleSpline.get());
 }
 
+// The texts sub-chunk of an object, after its other sub-chunks: only when
+// the object has a text the Western code page cannot hold.
+bool SaveTexts(KChunkWriter& chunk, const KDocumentTexts& texts) {
+  if (texts.Empty()) return true;
+  return chunk.Sub(DocTexts,
+                   [&texts](std::ostream& out, int& counter) { return texts.Save(out, counter); });
+}
+
+bool SaveTexts(KChunkWriter& chunk, std::uint32_t body, std::uint32_t field,
+               const std::string& text) {
+  KDocumentTexts texts;
+  texts.Add(body, field, text);
+  return SaveTexts(chunk, texts);
+}
+
 }  // namespace
 
 KSceneDocumentWriter::KSceneDocumentWriter(const KScene& scene) : scene_(scene) {}
@@ -271,7 +288,9 @@ bool KSceneDocumentWriter::SaveDataBody(std::ostream& out, int& counter) const {
 bool KSceneDocumentWriter::SaveMaterialsData(std::ostream& out) {
   return SavePerObject(out, scene_.Objects().Materials(), DocMaterial, "KScene::SaveMaterialsData",
                        [](KChunkWriter& chunk, const KMaterial& material) {
-                         return chunk.Sub(DocMaterialBody, SaveBody(material));
+                         return chunk.Sub(DocMaterialBody, SaveBody(material)) &&
+                                SaveTexts(chunk, DocMaterialBody, DocMaterialName,
+                                          material.Parameters.Name);
                        });
 }
 
@@ -280,7 +299,8 @@ bool KSceneDocumentWriter::SaveLights(std::ostream& out) {
                        [](KChunkWriter& chunk, const KLight& light) {
                          return chunk.Sub(DocLightBody, SaveBody(light)) &&
                                 SaveTrack(chunk, DocPositionTrack, light.PositionSpline.get()) &&
-                                SaveTrack(chunk, DocRotationTrack, light.RotationSpline.get());
+                                SaveTrack(chunk, DocRotationTrack, light.RotationSpline.get()) &&
+                                SaveTexts(chunk, DocLightBody, DocLightName, light.Parameters.Name);
                        });
 }
 
@@ -292,24 +312,30 @@ bool KSceneDocumentWriter::SaveCamerasData(std::ostream& out) {
                          return chunk.Sub(DocCameraBody, SaveBody(camera)) &&
                                 SaveTrack(chunk, DocPositionTrack, camera.PositionSpline.get()) &&
                                 SaveTrack(chunk, DocTargetTrack, camera.TargetSpline.get()) &&
-                                SaveTrack(chunk, DocRotationTrack, camera.RotationSpline.get());
+                                SaveTrack(chunk, DocRotationTrack, camera.RotationSpline.get()) &&
+                                SaveTexts(chunk, DocCameraBody, DocCameraName,
+                                          camera.Parameters.Name);
                        });
 }
 
 bool KSceneDocumentWriter::SaveGeometryInstancesData(std::ostream& out) {
-  return SavePerObject(out, scene_.Objects().Instances(), DocInstance,
-                       "KScene::SaveGeometryInstancesData",
-                       [](KChunkWriter& chunk, const KGeometryInstance& instance) {
-                         return chunk.Sub(DocInstanceBody, SaveBody(instance)) &&
-                                SaveTransformTracks(chunk, instance);
-                       });
+  return SavePerObject(
+      out, scene_.Objects().Instances(), DocInstance, "KScene::SaveGeometryInstancesData",
+      [](KChunkWriter& chunk, const KGeometryInstance& instance) {
+        KDocumentTexts texts;
+        texts.Add(DocInstanceBody, DocInstanceName, instance.Parameters.Name);
+        texts.Add(DocInstanceBody, DocInstanceLinkURL, instance.Parameters.LinkURL);
+        return chunk.Sub(DocInstanceBody, SaveBody(instance)) &&
+               SaveTransformTracks(chunk, instance) && SaveTexts(chunk, texts);
+      });
 }
 
 bool KSceneDocumentWriter::SaveGeometryGroupsData(std::ostream& out) {
   return SavePerObject(out, scene_.Objects().Groups(), DocGroup, "KScene::SaveGeometryGroupsData",
                        [](KChunkWriter& chunk, const KGeometryGroup& group) {
                          return chunk.Sub(DocGroupBody, SaveBody(group)) &&
-                                SaveTransformTracks(chunk, group);
+                                SaveTransformTracks(chunk, group) &&
+                                SaveTexts(chunk, DocGroupBody, DocGroupName, group.Parameters.Name);
                        });
 }
 
@@ -328,12 +354,15 @@ bool KSceneDocumentWriter::SaveGeometryResourcesData(std::ostream& out) {
     KGeometryResource& r = *resource;
     if (!chunk.Sub(DocResourceRecord, [&r](std::ostream& o, int& c) { return r.SaveData(o, c); }))
       return false;
+    KDocumentTexts texts;
+    texts.Add(DocResourceRecord, DocResourceName, r.Name);
+    texts.Add(DocResourceRecord, DocResourceSecondName, r.SecondName);
     if (!known) {
       // A resource whose creator this program does not have (from an older
       // file or an importer): its record alone keeps its name and id, so
       // that the rest of the scene is still saved.
       WriteErrorLog("KScene::SaveGeometryResourcesData Unknown creator type parameters");
-      if (!chunk.Flush(out)) return false;
+      if (!SaveTexts(chunk, texts) || !chunk.Flush(out)) return false;
       continue;
     }
     if (!chunk.Sub(CommonCreatorChunkId,
@@ -345,7 +374,12 @@ bool KSceneDocumentWriter::SaveGeometryResourcesData(std::ostream& out) {
           return r.SaveGeometryDataBody(o, c);
         }))
       return false;
-    if (!chunk.Flush(out)) return false;
+    if (const auto* text = dynamic_cast<const KGeometryResourceTextCreator*>(creator)) {
+      const std::uint32_t body = static_cast<std::uint32_t>(GetCreatorChunkId(type));
+      texts.Add(body, DocTextCreatorText, text->GetParameters().Text);
+      texts.Add(body, DocTextCreatorFontName, text->GetParameters().FontName);
+    }
+    if (!SaveTexts(chunk, texts) || !chunk.Flush(out)) return false;
   }
   return true;
 }
@@ -353,7 +387,9 @@ bool KSceneDocumentWriter::SaveGeometryResourcesData(std::ostream& out) {
 bool KSceneDocumentWriter::SaveTextures(std::ostream& out) {
   return SavePerObject(out, scene_.Objects().Textures(), DocTexture, "KScene::SaveTextures",
                        [](KChunkWriter& chunk, const KTexture& texture) {
-                         return chunk.Sub(DocTextureBody, SaveBody(texture));
+                         return chunk.Sub(DocTextureBody, SaveBody(texture)) &&
+                                SaveTexts(chunk, DocTextureBody, DocTextureName,
+                                          texture.Parameters.Name);
                        });
 }
 

@@ -26,8 +26,7 @@ class TfrmMaterialName : public KModalForm {
   // nothing is shown. The modal result, None when nothing was shown.
   int Execute(KScene* scene);
 
-  // Names are stored as bytes of the Western code page (Windows-1252); a
-  // character it lacks becomes '?'.
+  // A name as the edit shows it and back; every character is kept.
   static QString NameToText(const std::string& name);
   static std::string TextToName(const QString& text);
 

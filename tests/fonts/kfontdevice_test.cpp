@@ -122,7 +122,24 @@ TEST(KFontDeviceTest, SpaceHasAdvanceButNoOutline) {
   KFontDevice::GlyphMetrics metrics;
   EXPECT_EQ(device.GetGlyphOutline(' ', metrics, nullptr, 0), 0);
   EXPECT_GT(metrics.CellIncX, 20);
-  EXPECT_EQ(device.GetGlyphOutline(256, metrics, nullptr, 0), KFontDevice::Error);
+  EXPECT_EQ(device.GetGlyphOutline(0x110000, metrics, nullptr, 0), KFontDevice::Error);
+}
+
+TEST(KFontDeviceTest, CharactersAreUnicodeCodePoints) {
+  KFontDevice device;
+  ASSERT_TRUE(device.SelectFont("DejaVu Sans", 100));
+  KFontDevice::GlyphMetrics metrics;
+  // The Polish L with stroke and the Cyrillic Zhe have outlines of their
+  // own, unlike the box the font draws for a character it lacks.
+  std::vector<std::uint8_t> missing(static_cast<std::size_t>(
+      std::max<std::int64_t>(0, device.GetGlyphOutline(0x10FFFD, metrics, nullptr, 0))));
+  device.GetGlyphOutline(0x10FFFD, metrics, missing.data(),
+                         static_cast<std::uint32_t>(missing.size()));
+  for (const unsigned code : {0x141u, 0x416u, 0x17Au, 0xFCu}) {
+    const std::vector<std::uint8_t> bytes = Outline(device, code, metrics);
+    EXPECT_FALSE(bytes.empty()) << code;
+    EXPECT_NE(bytes, missing) << code;
+  }
 }
 
 TEST(KFontDeviceTest, CubicFontComesAsQuadraticSplines) {

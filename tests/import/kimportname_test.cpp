@@ -42,6 +42,12 @@ TEST(ImportNames, CleanNamesLoseControlBytesAndStopAtTheCap) {
   EXPECT_EQ(CleanImportName(std::string("a\x01%s\x7f\n%n", 8)), "a%s%n");
   const std::string longName(MaxImportNameLength + 10, 'n');
   EXPECT_EQ(CleanImportName("\t" + longName).size(), MaxImportNameLength);
+  // Names become UTF-8: UTF-8 stays, the Western code page's bytes of an
+  // older file become their letters, and the cut never splits a letter.
+  EXPECT_EQ(CleanImportName("\xC5\x81\xD0\x96"), "\xC5\x81\xD0\x96");
+  EXPECT_EQ(CleanImportName("M\xFCller \x80"), "M\xC3\xBCller \xE2\x82\xAC");
+  std::string wide(MaxImportNameLength - 1, 'n');
+  EXPECT_EQ(CleanImportName(wide + "\xD0\x96"), wide);
 }
 
 }  // namespace

@@ -253,16 +253,19 @@ TEST_F(TextTest, RecordRoundTripAndDamagedStrings) {
   creator->SetExtrude(false, false);
   creator->SetSize(12.5f, false);
   creator->SetSegments(3, false);
-  Show(std::string("caf\xE9"));
+  // The text in memory is UTF-8, in the record one byte of the Western
+  // code page a character.
+  Show(std::string("caf\xC3\xA9"));
   const std::string bytes =
       RecordBytes([&](std::ostream& out, int& size) { return creator->SaveData(out, size); });
   EXPECT_EQ(bytes.size(), 1u + 4 * 4 + 4 + 4 + 4 + 5);
+  EXPECT_EQ(bytes.substr(21, 4), "caf\xE9");
 
   KGeometryResourceArray copy(&scene, &history, 0x200300, 0, CreatorTypeText, "", "");
   auto* loaded = dynamic_cast<KGeometryResourceTextCreator*>(copy.Creator.get());
   std::istringstream in(bytes + "rest");
   ASSERT_TRUE(loaded->LoadData(in, static_cast<int>(bytes.size()) + 2));
-  EXPECT_EQ(loaded->GetParameters().Text, "caf\xE9");
+  EXPECT_EQ(loaded->GetParameters().Text, "caf\xC3\xA9");
   EXPECT_EQ(loaded->GetParameters().FontName, "Arial");
   EXPECT_EQ(loaded->GetParameters().Size, 12.5f);
   EXPECT_EQ(loaded->GetParameters().Segments, 3);

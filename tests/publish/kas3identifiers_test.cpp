@@ -13,9 +13,11 @@ TEST(KAS3Identifiers, MakesUniqueConstantNamesInOrder) {
       {{"Box 1", "BOX_1"}, {"box-1", "BOX_1_1"}, {"BOX_1", "BOX_1_2"}},
       // A material and an instance of one name: the later section suffixes.
       {{"Floor", "FLOOR"}, {"Floor", "FLOOR_1"}},
-      // Every byte of 0x80 and above is one "_": the Western code page's
-      // one byte, UTF-8's two.
-      {{"W\xFCrfel", "W_RFEL"}, {"W\xC3\xBCrfel", "W__RFEL"}},
+      // Every character beyond ASCII is one "_", whatever its bytes: a
+      // name's UTF-8, and a byte that is no UTF-8 (an older file's).
+      {{"W\xC3\xBCrfel", "W_RFEL"},
+       {"W\xFCrfel", "W_RFEL_1"},
+       {"\xC5\x81\xD0\x96\xF0\x9F\x99\x82", "___"}},
       // No identifier may begin with a digit or be empty.
       {{"3D text", "_3D_TEXT"}, {"3D text", "_3D_TEXT_1"}, {"7", "_7"}},
       {{"", "_"}, {"", "__1"}, {"_", "__2"}},

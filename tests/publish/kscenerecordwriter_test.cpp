@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,10 +20,12 @@
 #include "primitives/kgeometryresourcegeometrycreator.h"
 #include "primitives/kgeometryresourceplanecreator.h"
 #include "primitives/kgeometryresourcespherecreator.h"
+#include "primitives/kgeometryresourcetextcreator.h"
 #include "primitives/kgeometryresourcetexturedplanecreator.h"
 #include "primitives/kgeometryresourcetoruscreator.h"
 #include "primitives/kshape2.h"
 #include "primitives/kshape2layer.h"
+#include "scene/kscenedocumentwriter.h"
 #include "scenetestsupport.h"
 
 namespace {
@@ -643,6 +647,15 @@ TEST(KSceneRecordWriter, InstancePivotClickAndMouseOverRecords) {
          p.LinkTarget = 1;
        },
        Bytes().hex("2E 00 03 00 61 62 63 01 00 00 00")},
+      // The runtime takes the address one character a byte: the characters
+      // up to U+00FF go as their byte, as they always did, every other one
+      // as the escapes of its UTF-8, as a browser would send it.
+      {"link with letters beyond Latin-1",
+       [](KGeometryInstanceParameters& p) {
+         p.MouseClickEvent = 1;
+         p.LinkURL = "\xC3\xBC\xC5\x81";  // "üŁ"
+       },
+       Bytes().hex("2E 00 07 00 FC 25 43 35 25 38 31 01 00 00 00")},
       {"photo target without a camera",
        [](KGeometryInstanceParameters& p) { p.MouseClickEvent = 2; }, Bytes()},
       {"photo target",
@@ -878,3 +891,57 @@ TEST(KSceneRecordWriter, TracksGoOutKeyByKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scene of one 3D text in DejaVu Sans, saved and opened again.
+std::unique_ptr<KScene> ReopenedText(const std::string& word) {
+  KScene scene(nullptr);
+  KGeometryInstance* instance = scene.CreateGeometryInstanceWithGeometryResourceArray(
+      CreatorTypeText, "Text", "", nullptr, nullptr);
+  EXPECT_NE(instance, nullptr);
+  if (instance == nullptr) return nullptr;
+  auto* creator = dynamic_cast<KGeometryResourceTextCreator*>(
+      scene.GetGeometryResource(instance->ResourceId)->Creator.get());
+  creator->SetFontName("DejaVu Sans", false);
+  creator->SetText(word, false);
+  instance->SetName(word, false);
+  std::ostringstream out;
+  EXPECT_TRUE(KSceneDocumentWriter(scene).SaveDocument(out));
+  auto loaded = std::make_unique<KScene>(nullptr);
+  EXPECT_TRUE(loaded->LoadDocument(out.str()));
+  return loaded;
+}
+
+}  // namespace
+
+// A 3D text of Polish and Cyrillic letters, saved, opened and published,
+// travels as its own letters: one letter record each, outlined from the
+// font's glyphs, not the "?" an 8-bit text had made of them.
+TEST(KSceneRecordWriter, ATextOfAnyLettersIsPublishedWithItsLetters) {
+  const std::string word =
+      "\xC5\x81\xC3\xB3"
+      "d\xC5\xBA\xD0\x96";  // "ŁódźЖ"
+  const std::unique_ptr<KScene> scene = ReopenedText(word);
+  ASSERT_NE(scene, nullptr);
+  const Written w = WriteScene(*scene);
+  ASSERT_TRUE(w.ok) << w.error;
+  int letterSlot = -1;
+  for (int slot = 0; slot <= KPublishSelection::LastMethodSlot; ++slot) {
+    const char* name = KPublishSelection::CreatorMethodName(slot);
+    if (name != nullptr && std::string(name) == "CreateLinearExtrude") letterSlot = slot;
+  }
+  ASSERT_GE(letterSlot, 0);
+  EXPECT_EQ(w.selection.creatorUses[static_cast<std::size_t>(letterSlot)], 5);
+  EXPECT_EQ(w.selection.usedResources.size(), 6u) << "the text and its five letters";
+
+  // The text an 8-bit page had kept of the word is other letters.
+  const std::unique_ptr<KScene> replaced = ReopenedText(
+      "?\xC3\xB3"
+      "d??");
+  ASSERT_NE(replaced, nullptr);
+  const Written r = WriteScene(*replaced);
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.selection.creatorUses[static_cast<std::size_t>(letterSlot)], 3);
+  EXPECT_NE(w.bytes, r.bytes);
+}

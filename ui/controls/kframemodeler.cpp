@@ -14,6 +14,7 @@
 #include "platform/kbitmap.h"
 #include "platform/kcanvas.h"
 #include "platform/kcursor.h"
+#include "platform/kunicodetext.h"
 #include "scene/kscene.h"
 #include "ui/controls/kimagetreeview.h"
 #include "ui/controls/kkeyvalueeditor.h"
@@ -135,7 +136,7 @@ void KFrameModeler::RebuildTracks() {
   std::vector<KImageTreeViewItem*> parents;
   for (const Rows::Row& row : Rows::Build(*scene_, expanded, selected)) {
     tree_->SetAutoExpand(row.expanded);
-    const QString caption = QString::fromLatin1(row.caption.c_str());
+    const QString caption = KUnicodeText::ToQString(row.caption);
     KImageTreeViewItem* item =
         row.level == 0 || static_cast<std::size_t>(row.level) > parents.size()
             ? tree_->AddItem(row.image, row.image, caption, row.selected, row.id,

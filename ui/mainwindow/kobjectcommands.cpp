@@ -19,6 +19,7 @@
 #include "objects/klight.h"
 #include "platform/kaction.h"
 #include "platform/kprompter.h"
+#include "platform/kunicodetext.h"
 #include "scene/kscene.h"
 #include "ui/controls/kbutton.h"
 #include "ui/controls/kcaptionfit.h"
@@ -70,7 +71,7 @@ constexpr CreateRow kCreateRows[] = {
     {"actionCreatePresentationCamera", CreateKind::Camera, 3, "Presentation camera"},
 };
 
-QString Caption(const std::string& name) { return QString::fromLatin1(name.c_str()); }
+QString Caption(const std::string& name) { return KUnicodeText::ToQString(name); }
 
 // The import's questions for the user, through the prompter: the image a
 // model names but that is not beside it, and the loader's notes. Once the
@@ -351,7 +352,7 @@ void KObjectCommands::CloneOptionsApply() {
   if (scene == nullptr) {
     return;
   }
-  const std::string name = edtCloneName_->text().toLatin1().toStdString();
+  const std::string name = KUnicodeText::FromQString(edtCloneName_->text());
   scene->CloneSelectedObject(name, CloneFlags());
   host_.UpdateUndoActions();
 }

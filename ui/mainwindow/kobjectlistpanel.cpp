@@ -12,6 +12,7 @@
 #include "platform/kactionenabledlink.h"
 #include "platform/kbitmap.h"
 #include "platform/kcanvas.h"
+#include "platform/kunicodetext.h"
 #include "scene/kscene.h"
 #include "ui/controls/kbutton.h"
 #include "ui/controls/kgroupbox.h"
@@ -53,7 +54,7 @@ bool Contains(const std::vector<int>& ids, unsigned id) {
   return std::find(ids.begin(), ids.end(), static_cast<int>(id)) != ids.end();
 }
 
-QString Caption(const std::string& name) { return QString::fromLatin1(name.c_str()); }
+QString Caption(const std::string& name) { return KUnicodeText::ToQString(name); }
 
 }  // namespace
 
@@ -291,7 +292,7 @@ void KObjectListPanel::ShowRenamePopup() {
     name = &camera->Parameters.Name;
   }
   if (name != nullptr) {
-    edtRenameName_->SetTextQuietly(QString::fromLatin1(name->c_str()));
+    edtRenameName_->SetTextQuietly(KUnicodeText::ToQString(*name));
   }
   host_.ShowCentred(wndRename_);
 }
@@ -303,7 +304,7 @@ void KObjectListPanel::CommitRename() {
   if (scene == nullptr) {
     return;
   }
-  const std::string name = edtRenameName_->text().toLatin1().toStdString();
+  const std::string name = KUnicodeText::FromQString(edtRenameName_->text());
   if (KGeometryInstance* instance = scene->GetSelected<KGeometryInstance>()) {
     instance->SetName(name, true);
   } else if (KGeometryGroup* group = scene->GetSelected<KGeometryGroup>()) {

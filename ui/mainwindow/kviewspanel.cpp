@@ -14,6 +14,7 @@
 #include "objects/kcamera.h"
 #include "platform/kaction.h"
 #include "platform/kglwindow.h"
+#include "platform/kunicodetext.h"
 #include "scene/kscene.h"
 #include "ui/controls/kcontrolscontainer.h"
 #include "ui/controls/kdownimagebutton.h"
@@ -357,7 +358,7 @@ void KViewsPanel::CamerasPopup() {
   }
   const unsigned active = scene->GetParameters().ActiveCameraId;
   for (const auto& [id, camera] : scene->Objects().Cameras()) {
-    QAction* item = pmCameras_->addAction(QString::fromLatin1(camera->Parameters.Name.c_str()));
+    QAction* item = pmCameras_->addAction(KUnicodeText::ToQString(camera->Parameters.Name));
     item->setCheckable(true);
     item->setChecked(id == active);
     item->setData(id);

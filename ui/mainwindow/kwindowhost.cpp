@@ -12,6 +12,7 @@
 #include "platform/kactionlist.h"
 #include "platform/kglwindow.h"
 #include "platform/kshortcutsuspension.h"
+#include "platform/kunicodetext.h"
 #include "scene/kscene.h"
 #include "ui/controls/kframecontrolbar.h"
 #include "ui/controls/kframemodeler.h"
@@ -65,7 +66,7 @@ void KWindowHost::UpdateCaption() {
   if (scene_ && !scene_->GetPath().empty()) {
     caption += " - " + scene_->GetPath();
   }
-  window_.setWindowTitle(QString::fromLatin1(caption.c_str()));
+  window_.setWindowTitle(KUnicodeText::ToQString(caption));
 }
 
 // The window's face to its parts and pages ---------------------------------

@@ -9,6 +9,7 @@
 #include "core/klog.h"
 #include "objects/kcamera.h"
 #include "objects/kgeometryinstance.h"
+#include "platform/kunicodetext.h"
 #include "scene/kscene.h"
 #include "ui/controls/kbutton.h"
 #include "ui/controls/kcoloredit.h"
@@ -168,7 +169,7 @@ bool KEventsGroup::CreatePopups() {
   edtLinkURL->setFont(bold);
   auto linkURL = [this](bool commit) {
     if (KGeometryInstance* instance = editable_()) {
-      instance->SetLinkURL(edtLinkURL->text().toLatin1().toStdString(), commit);
+      instance->SetLinkURL(KUnicodeText::FromQString(edtLinkURL->text()), commit);
     }
   };
   edtLinkURL->OnChange = [linkURL] { linkURL(false); };
@@ -425,7 +426,7 @@ void KEventsGroup::MouseClickEventPropertiesClick(KControl* sender) {
   }
   const KGeometryInstanceParameters& p = instance->Parameters;
   if (p.MouseClickEvent == Choices::ClickNavigate) {
-    edtLinkURL->SetTextQuietly(QString::fromLatin1(p.LinkURL.c_str()));
+    edtLinkURL->SetTextQuietly(KUnicodeText::ToQString(p.LinkURL));
     cmbLinkTarget->SetItemIndexID(p.LinkTarget);
     Open(hintLinkEvent, button, *instance);
     return;
@@ -437,7 +438,7 @@ void KEventsGroup::MouseClickEventPropertiesClick(KControl* sender) {
     for (const auto& [id, camera] : scene->Objects().Cameras()) {
       if (camera->Parameters.Type == 2) {
         cmbPhotoTargetCamera->AddItem(-1, -1, static_cast<int>(id),
-                                      QString::fromLatin1(camera->Parameters.Name.c_str()));
+                                      KUnicodeText::ToQString(camera->Parameters.Name));
         if (id == p.MouseClickCamera) {
           cmbPhotoTargetCamera->SetItemIndexID(static_cast<int>(id));
         }

@@ -5,6 +5,7 @@
 
 #include "objects/kmaterial.h"
 #include "platform/kcontrol.h"
+#include "platform/kunicodetext.h"
 #include "scene/kscene.h"
 #include "ui/controls/kbutton.h"
 #include "ui/controls/kcheckbox.h"
@@ -327,7 +328,7 @@ void KPageControls::FillMaterialsCombo(const KScene* scene, KImageComboBox* comb
   if (scene != nullptr) {
     for (const auto& [id, material] : scene->Objects().Materials()) {
       combo->AddItem(-1, -1, static_cast<int>(id),
-                     QString::fromLatin1(material->Parameters.Name.c_str()));
+                     KUnicodeText::ToQString(material->Parameters.Name));
     }
   }
   combo->SetItemIndexID(materialId);

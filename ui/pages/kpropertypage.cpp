@@ -6,6 +6,7 @@
 
 #include "platform/kcanvas.h"
 #include "platform/kuifont.h"
+#include "platform/kunicodetext.h"
 #include "scene/kscene.h"
 #include "ui/controls/kbutton.h"
 #include "ui/controls/kcheckbox.h"
@@ -455,14 +456,14 @@ KPageValue KPropertyPage::ReadControl(const Row& row) const {
       // The item's id, and its caption for a list of names.
       const auto* combo = static_cast<KImageComboBox*>(row.control);
       value.number = combo->ItemIndexID();
-      value.text = combo->ItemCaption().toStdString();
+      value.text = KUnicodeText::FromQString(combo->ItemCaption());
       break;
     }
     case KPageRow::Kind::Radio:
       value.number = row.row.initial;
       break;
     case KPageRow::Kind::Edit:
-      value.text = static_cast<KTextEdit*>(row.control)->Text().toLatin1().toStdString();
+      value.text = KUnicodeText::FromQString(static_cast<KTextEdit*>(row.control)->Text());
       break;
     case KPageRow::Kind::Label:
     case KPageRow::Kind::ReadOnlyEdit:
@@ -600,7 +601,7 @@ void KPropertyPage::RefreshRows(const KGroupBox* group) {
           break;
         case KPageRow::Kind::Edit:
         case KPageRow::Kind::ReadOnlyEdit:
-          KPageControls::SetEditTextByName(group, name, QString::fromLatin1(value.text.c_str()));
+          KPageControls::SetEditTextByName(group, name, KUnicodeText::ToQString(value.text));
           break;
         case KPageRow::Kind::Label:
         case KPageRow::Kind::Button:

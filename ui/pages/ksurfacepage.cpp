@@ -10,6 +10,7 @@
 #include "objects/ktexture.h"
 #include "platform/kaction.h"
 #include "platform/kalignment.h"
+#include "platform/kunicodetext.h"
 #include "scene/kscene.h"
 #include "ui/controls/kbutton.h"
 #include "ui/controls/kcaptionfit.h"
@@ -318,7 +319,7 @@ void KSurfacePage::Refresh() {
   lstSurfaces->Clear();
   for (const auto& [id, material] : scene->Objects().Materials()) {
     lstSurfaces->AddItem(-1, -1, static_cast<int>(id),
-                         QString::fromStdString(material->Parameters.Name));
+                         KUnicodeText::ToQString(material->Parameters.Name));
   }
   lstSurfaces->EndUpdate();
   lstSurfaces->SelectByID(static_cast<int>(m->Id));
@@ -369,7 +370,7 @@ void KSurfacePage::Refresh() {
   bool found = false;
   for (const auto& [id, texture] : scene->Objects().Textures()) {
     cmbTexture->AddItem(-1, -1, static_cast<int>(id),
-                        QString::fromStdString(texture->Parameters.Name));
+                        KUnicodeText::ToQString(texture->Parameters.Name));
     if (p.TextureId != 0 && static_cast<int>(id) == p.TextureId) found = true;
   }
   if (found)

@@ -114,11 +114,14 @@ TEST(TfrmMaterialName, LongNamesAndTheCodePage) {
       });
   EXPECT_EQ(scene.GetCurrentMaterial()->Parameters.Name, std::string(512, 'x'));
 
-  const std::string bytes = "caf\xE9 \x80 \x9F\x81";
-  const QString text = TfrmMaterialName::NameToText(bytes);
-  EXPECT_EQ(text, QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xC5\xB8\xC2\x81"));
-  EXPECT_EQ(TfrmMaterialName::TextToName(text), bytes);
-  EXPECT_EQ(TfrmMaterialName::TextToName(QString::fromUtf8("\xD0\x96 \xF0\x9F\x99\x82")), "? ?");
+  // A name keeps every character; bytes that are no UTF-8 (a name an
+  // importer took from an older file) show as the Western code page's.
+  const std::string name = "\xD0\x96 \xF0\x9F\x99\x82 caf\xC3\xA9";
+  EXPECT_EQ(TfrmMaterialName::NameToText(name),
+            QString::fromUtf8("\xD0\x96 \xF0\x9F\x99\x82 caf\xC3\xA9"));
+  EXPECT_EQ(TfrmMaterialName::TextToName(TfrmMaterialName::NameToText(name)), name);
+  EXPECT_EQ(TfrmMaterialName::NameToText("caf\xE9 \x80"),
+            QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC"));
 }
 
 }  // namespace

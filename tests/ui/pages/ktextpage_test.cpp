@@ -4,6 +4,7 @@
 
 #include "fonts/kfontdevice.h"
 #include "mesh/kgeometryresource.h"
+#include "objects/kgeometryinstance.h"
 #include "pagefixture.h"
 #include "primitives/kgeometryresourcetextcreator.h"
 #include "ui/controls/kbutton.h"
@@ -88,6 +89,44 @@ TEST_F(TextPageTest, TypedTextRebuildsTheLettersInOneStep) {
   QTest::keyClicks(text->Edit(), "bc");
   Leave();
   EXPECT_EQ(P().Text, std::string(63, 'a') + "b");
+}
+
+// Letters of any language typed into the text and into its name are kept
+// as typed: the letters are outlined from the font, one letter each, the
+// edits show them again after the refresh, and undo brings back the old
+// text.
+TEST_F(TextPageTest, LettersOfAnyLanguageAreTypedAndKept) {
+  const std::string word =
+      "\xC5\x81\xC3\xB3"
+      "d\xC5\xBA\xD0\x96";  // "ŁódźЖ"
+  const QString typed = QString::fromUtf8(word.c_str());
+  Text()->SetFontName("DejaVu Sans", true);
+  QApplication::processEvents();
+  auto* text = Control<KTextEdit>(Parameters(), "edtText");
+  ASSERT_NE(text, nullptr);
+  const std::size_t letters = Resources();  // T, e, x, t
+  const std::size_t before = UndoCount();
+  Type(text, typed);
+  Leave();
+  EXPECT_EQ(P().Text, word);
+  EXPECT_EQ(text->Text(), typed);
+  EXPECT_EQ(Resources(), letters - 4 + 5) << "one letter a character";
+  EXPECT_EQ(UndoCount(), before + 1);
+
+  auto* name = Control<KTextEdit>(page->Properties(), "edtObjectName");
+  ASSERT_NE(name, nullptr);
+  Type(name, typed + " 1");
+  Leave();
+  const KGeometryInstance* instance = Scene().GetGeometryInstance(id);
+  ASSERT_NE(instance, nullptr);
+  EXPECT_EQ(instance->Parameters.Name, word + " 1");
+  EXPECT_EQ(name->Text(), typed + " 1");
+  Screenshot(ShownPage(), "text_page_letters_beyond_latin1");
+
+  Execute("actionUndo");
+  Execute("actionUndo");
+  EXPECT_EQ(P().Text, "Text");
+  EXPECT_EQ(text->Text(), "Text");
 }
 
 // The edits keep what the controls allow and the setters clamp: the

@@ -192,7 +192,15 @@ class PageTest : public MainWindowTest {
       entry->clear();
     }
     for (QChar c : text) {
-      QTest::keyClick(window->windowHandle(), c.toLatin1());
+      if (c.unicode() < 0x80) {
+        QTest::keyClick(window->windowHandle(), c.toLatin1());
+        continue;
+      }
+      // A letter beyond ASCII comes as a keyboard of its language sends
+      // it: a key with the letter as its text.
+      const auto key = static_cast<Qt::Key>(c.toUpper().unicode());
+      QTest::sendKeyEvent(QTest::Press, window->windowHandle(), key, QString(c), Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::Release, window->windowHandle(), key, QString(c), Qt::NoModifier);
     }
     if (finish == Finish::Enter) {
       Key(Qt::Key_Return);
