@@ -9,6 +9,7 @@
 // and C.UTF-8 (tests/ui/pages/CMakeLists.txt).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QWindow>
@@ -51,15 +52,24 @@ class NumberFieldTest : public PageTest {
     std::function<float()> value;
   };
 
-  // Keys into whichever window has the keyboard (the pop-up's or the main
-  // window), where the shortcut dispatch sees them first.
+  // Keys into the window of the control that has the keyboard (the pop-up's
+  // or the main window), where the shortcut dispatch sees them first. The
+  // window is the focused control's own, not the one the server last made
+  // active: on a busy machine that news can come after the first keys.
+  static QWindow* KeyWindow() {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused != nullptr && focused->window()->windowHandle() != nullptr) {
+      return focused->window()->windowHandle();
+    }
+    return QGuiApplication::focusWindow();
+  }
   static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(QGuiApplication::focusWindow(), static_cast<Qt::Key>(key), modifiers);
+    QTest::keyClick(KeyWindow(), static_cast<Qt::Key>(key), modifiers);
     QApplication::processEvents();
   }
   static void TypeText(const std::string& text) {
     for (const char c : text) {
-      QTest::keyClick(QGuiApplication::focusWindow(), c);
+      QTest::keyClick(KeyWindow(), c);
     }
     QApplication::processEvents();
   }
