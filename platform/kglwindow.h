@@ -61,6 +61,9 @@ class KGLWindow : public QWidget, public KGLViewport {
 
   int ClientWidth() const override { return width(); }
   int ClientHeight() const override { return height(); }
+  double PixelRatio() const override;
+  int DeviceWidth() const override;
+  int DeviceHeight() const override;
   bool HasFocus() const override { return hasFocus(); }
   void TakeFocus() override;
   void Invalidate() override { Redraw(); }
