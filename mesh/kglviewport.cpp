@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/koptions.h"
+#include "core/kscreenpixels.h"
 #include "core/kvector2.h"
 
 namespace {
@@ -161,6 +162,8 @@ void KGLViewport::Paint() {
     return;
   }
   UpdateFontLists();
+  // The scene's lines and points keep their widths on the screen.
+  KScreenPixels::SetRatio(PixelRatio());
   if (OnBeforeRender) {
     OnBeforeRender(this);
   }
@@ -186,7 +189,7 @@ void KGLViewport::Paint() {
   SetViewProjection();
 
   glEnable(GL_LIGHTING);
-  glLineWidth(ScreenWidth(2.0f));  // the owner's drawing starts with it
+  glLineWidth(KScreenPixels::Of(2.0f));  // the owner's drawing starts with it
 
   glPushAttrib(GL_LIST_BIT);
   glListBase(fontListBase_ - 32);
@@ -212,6 +215,7 @@ void KGLViewport::Paint() {
   }
   glEnable(GL_DEPTH_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  KScreenPixels::SetRatio(1.0);
   SwapBuffers();
 }
 
@@ -402,7 +406,7 @@ void KGLViewport::DrawRotationCircle() {
   const int h = ClientHeight();
   const int r = GetCircleRadiusFor(w, h);
   circleRadius_ = static_cast<float>(r);
-  glLineWidth(ScreenWidth(1.0f));
+  glLineWidth(KScreenPixels::Of(1.0f));
   glColor4f(0.8f, 0.8f, 0.8f, 0.8f);
   glBegin(GL_LINES);
   for (int a = 0; a < 360; a += 10) {
@@ -536,7 +540,7 @@ void KGLViewport::DrawRenderingRegion() {
   if (!GetRenderingRegion(w, h, frameWidth_, frameHeight_, left, top, right, bottom)) {
     return;
   }
-  glLineWidth(ScreenWidth(1.0f));
+  glLineWidth(KScreenPixels::Of(1.0f));
   glColor4f(0, 0, 0, 0.8f);
   glBegin(GL_LINES);
   glVertex2i(left, top);

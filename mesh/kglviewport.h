@@ -241,10 +241,6 @@ class KGLViewport {
   // The turn of the scene in the view, without its translation.
   KMatrix GetTripodRotation() const;
   void DrawText(int x, int y, const std::string& text);
-  // A width of client pixels (lines) in the screen's pixels.
-  float ScreenWidth(float width) const {
-    return static_cast<float>(static_cast<double>(width) * PixelRatio());
-  }
   // The font lists again where the screen's scale changed since they were
   // taken (the window went to another screen).
   void UpdateFontLists();

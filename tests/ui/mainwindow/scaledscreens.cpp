@@ -124,11 +124,14 @@ class ScaledScreen : public MainWindowTest {
 // title bars, handles and frames, and the controls around them. Brought
 // back to points (a smooth reduction by the scale), the picture is the one
 // of scale 1 up to the letters, which each scale's font draws with its own
-// pixels: the mean difference of the channels stays below 6 of 255 over
-// the whole window and below 4 over the views, and less than 3 % of the
-// window's pixels (2 % of the views') differ by more than a quarter of
-// the range. A view drawn into the lower-left quarter of its cell differs
-// on about half of its pixels.
+// pixels, and the thin lines, which the reduction greys: the mean
+// difference of the channels stays below 4 of 255 over the whole window
+// and below 6 over each view (the perspective view's far grid, the
+// densest of lines, is at about 4 at 1.25 and 1.5, the others below 2),
+// and less than 2 % of the window's pixels (3 % of a view's) differ by
+// more than a quarter of the range (at most 1.5 % now). Views drawn into
+// the lower-left quarters of their cells differ by 15 to 20 on the mean,
+// on 7 to 14 % of their pixels.
 TEST_F(ScaledScreen, TheWindowShowsThePictureOfScaleOneInTheScreensPixels) {
   KGeometryInstance* box = Box();
   ASSERT_NE(box, nullptr);
@@ -162,15 +165,19 @@ TEST_F(ScaledScreen, TheWindowShowsThePictureOfScaleOneInTheScreensPixels) {
   QImage marks = reference.convertToFormat(QImage::Format_RGB32);
   const Difference whole = Compare(reduced, reference, reference.rect(), &marks);
   marks.save(ArtifactFolder() + "/scaledscreens_differences_" + ScaleName(ratio) + ".png");
-  EXPECT_LT(whole.mean, 6.0);
-  EXPECT_LT(whole.farShare, 0.03);
+  std::printf("at scale %g the window differs by %.2f on the mean, %.2f %% far\n", ratio,
+              whole.mean, 100 * whole.farShare);
+  EXPECT_LT(whole.mean, 4.0);
+  EXPECT_LT(whole.farShare, 0.02);
   for (KGLWindow* view : window->ViewsPanel().Windows()) {
     if (view == nullptr || !view->isVisible()) continue;
     SCOPED_TRACE(view->GetViewName());
     const QRect area(view->mapTo(window.get(), QPoint(0, 0)), view->size());
     const Difference inView = Compare(reduced, reference, area);
-    EXPECT_LT(inView.mean, 4.0);
-    EXPECT_LT(inView.farShare, 0.02);
+    std::printf("  the view %s by %.2f, %.2f %% far\n", view->GetViewName().c_str(), inView.mean,
+                100 * inView.farShare);
+    EXPECT_LT(inView.mean, 6.0);
+    EXPECT_LT(inView.farShare, 0.03);
   }
 }
 
