@@ -240,8 +240,8 @@ TEST(ProgramWithoutDisplayTest, SaysItNeedsADisplayAndFails) {
 // Qt's own options work as they do through the environment: on Qt's
 // offscreen platform, with an X display named beside it (which the
 // platform answers for without a connection of its own), the program draws
-// its first frame and ends with 0, or says why it cannot start; it never
-// ends by a signal.
+// its first frame and ends with 0, or says why it cannot start; so does a
+// -display that names no server. It never ends by a signal.
 TEST_F(ProgramTest, QtsPlatformOptionStartsOrEndsWithAMessage) {
   ASSERT_NE(qgetenv("DISPLAY"), QByteArray());
   struct Case {
@@ -252,6 +252,7 @@ TEST_F(ProgramTest, QtsPlatformOptionStartsOrEndsWithAMessage) {
   const Case cases[] = {
       {"-platform offscreen", {"-platform", "offscreen"}, nullptr},
       {"QT_QPA_PLATFORM=offscreen", {}, "offscreen"},
+      {"-display of no server", {"-platform", "xcb", "-display", ":9473"}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
