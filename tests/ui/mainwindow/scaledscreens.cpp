@@ -181,16 +181,17 @@ TEST_F(ScaledScreen, TheWindowShowsThePictureOfScaleOneInTheScreensPixels) {
   }
 }
 
-// In the front view a click on the box selects it, and a drag on its move
-// handle's X arrow moves it along X alone, as far as the mouse went in the
-// view's points.
+// The tool buttons take their clicks; in the front view a click on the box
+// selects it, and a drag on its move handle's X arrow moves it along X
+// alone, as far as the mouse went in the view's points.
 TEST_F(ScaledScreen, AClickSelectsTheBoxAndADragOnItsXArrowMovesItAlongX) {
   KGeometryInstance* box = Box();
   ASSERT_NE(box, nullptr);
-  // The select tool (which needs a selection to be chosen), then nothing
-  // selected.
+  // The select tool, by its button (which takes clicks with a selection),
+  // then nothing selected.
   Scene().SelectObject(box->Id, nullptr);
-  Action("actionSelectObject").Execute();
+  ClickCentre(FindControl<KDownImageButton>(*window, "btnSelect"));
+  EXPECT_EQ(Scene().GetEditMode(), KEditMode::Select);
   Scene().SelectObject(0, nullptr);
   KGLWindow* front = FrontView();
   ASSERT_NE(front, nullptr);
@@ -206,7 +207,8 @@ TEST_F(ScaledScreen, AClickSelectsTheBoxAndADragOnItsXArrowMovesItAlongX) {
   QApplication::processEvents();
   EXPECT_EQ(Scene().Selection().GetId(), box->Id);
 
-  Action("actionMoveObject").Execute();
+  ClickCentre(FindControl<KDownImageButton>(*window, "btnMove"));
+  EXPECT_EQ(Scene().GetEditMode(), KEditMode::Move);
   Settle();
   const double perUnit = OnScreen(*front, KPoint(1, 0, 0)).x() - centre.x();
   ASSERT_GT(perUnit, 10.0);
