@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
@@ -179,6 +180,64 @@ TEST_F(ScaledScreen, TheWindowShowsThePictureOfScaleOneInTheScreensPixels) {
     EXPECT_LT(inView.mean, 6.0);
     EXPECT_LT(inView.farShare, 0.03);
   }
+}
+
+// The front view's own frame, in the screen's pixels: the letters of its
+// name in the title bar have the height of scale 1's times the scale (the
+// font is made at the screen's size, not drawn at 11 of its pixels), and
+// its rotation circle's line, measured where it crosses the view's middle
+// column above the box, is as many pixels wide as the scale.
+TEST_F(ScaledScreen, TheTitleBarsLettersAndTheViewsLinesHaveTheScreensSize) {
+  KGLWindow* front = FrontView();
+  ASSERT_NE(front, nullptr);
+  Settle();
+  const double ratio = Ratio();
+  const QImage frame = front->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(frame.width(), qRound(front->width() * ratio));
+  const int bar = qRound(22 * ratio);
+  int top = -1;
+  int bottom = -1;
+  for (int y = 0; y < bar; ++y) {
+    for (int x = qRound((front->width() - KGLViewport::CaptionNameWidth) * ratio);
+         x < frame.width(); ++x) {
+      const QRgb p = frame.pixel(x, y);
+      if (qRed(p) > 230 && qGreen(p) > 230 && qBlue(p) > 230) {
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    }
+  }
+  ASSERT_GE(top, 0) << "no letters in the title bar";
+  const int letters = bottom - top + 1;
+  const int column = qRound(front->width() / 2 * ratio);
+  int line = 0;
+  for (int y = bar + 1; y < frame.height() / 2; ++y) {
+    const QRgb p = frame.pixel(column, y);
+    const bool grey = qRed(p) > 170 && qRed(p) < 215 && std::abs(qRed(p) - qGreen(p)) < 8 &&
+                      std::abs(qRed(p) - qBlue(p)) < 8;
+    if (grey) {
+      ++line;
+    } else if (line > 0) {
+      break;
+    }
+  }
+  std::printf("at scale %g the name's letters are %d rows high, the circle's line %d\n", ratio,
+              letters, line);
+  // One client pixel of line is as many of the screen's as the scale
+  // rounds to (GL rounds a line's width).
+  EXPECT_EQ(line, std::max(1L, std::lround(ratio)));
+  // The letters' height at scale 1, which the run at scale 1 keeps, times
+  // the scale, give or take the rounding of the font's size and its hints.
+  QFile kept(ReferencePath() + ".letters");
+  if (ratio == 1.0) {
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write(QByteArray::number(letters));
+    return;
+  }
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << "the run at scale 1 writes it";
+  const int atOne = kept.readAll().toInt();
+  ASSERT_GT(atOne, 0);
+  EXPECT_NEAR(letters, atOne * ratio, 1.5);
 }
 
 // The tool buttons take their clicks; in the front view a click on the box
