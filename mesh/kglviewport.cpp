@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/koptions.h"
+#include "core/kscreenpixels.h"
 #include "core/kvector2.h"
 
 namespace {
@@ -114,6 +115,7 @@ bool KGLViewport::SetUpContext() {
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, materialAmbient);
   glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, materialDiffuse);
   if (fontListBase_ == 0) {
+    fontRatio_ = PixelRatio();
     fontListBase_ = BuildFontLists();
   }
   if (pointFontBase_ == 0) {
@@ -143,17 +145,34 @@ void KGLViewport::DeleteFontLists() {
   }
 }
 
+void KGLViewport::UpdateFontLists() {
+  const double ratio = PixelRatio();
+  if (ratio == fontRatio_) {
+    return;
+  }
+  // The lists of the other size stay the context's, for the views still
+  // on a screen of that scale.
+  fontRatio_ = ratio;
+  fontListBase_ = BuildFontLists();
+  pointFontBase_ = BuildPointFontLists();
+}
+
 void KGLViewport::Paint() {
   if (!contextReady_ || !MakeCurrent()) {
     return;
   }
+  UpdateFontLists();
+  // The scene's lines and points keep their widths on the screen.
+  KScreenPixels::SetRatio(PixelRatio());
   if (OnBeforeRender) {
     OnBeforeRender(this);
   }
   const int w = ClientWidth();
   const int h = ClientHeight();
   aspect_ = h != 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
-  glViewport(0, 0, w, h);
+  // The frame has the screen's pixels; every projection below maps the
+  // client's units onto them.
+  glViewport(0, 0, DeviceWidth(), DeviceHeight());
   // The frame is opaque: the clear writes alpha 1 and nothing drawn after
   // it changes the alpha, so blended surfaces and overlays cannot make the
   // view see-through.
@@ -170,7 +189,7 @@ void KGLViewport::Paint() {
   SetViewProjection();
 
   glEnable(GL_LIGHTING);
-  glLineWidth(2.0f);  // the owner's drawing starts with it
+  glLineWidth(KScreenPixels::Of(2.0f));  // the owner's drawing starts with it
 
   glPushAttrib(GL_LIST_BIT);
   glListBase(fontListBase_ - 32);
@@ -196,6 +215,7 @@ void KGLViewport::Paint() {
   }
   glEnable(GL_DEPTH_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  KScreenPixels::SetRatio(1.0);
   SwapBuffers();
 }
 
@@ -317,9 +337,13 @@ void KGLViewport::BeginProjection() {
   const int w = ClientWidth();
   const int h = ClientHeight();
   if (picking_) {
+    // The pick point is the client's; the viewport has the screen's
+    // pixels, and the pick takes one client pixel of them.
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    gluPickMatrix(pickPoint_.x, h - pickPoint_.y, 1, 1, viewport);
+    const double ratio = PixelRatio();
+    const double size = std::max(1.0, ratio);
+    gluPickMatrix(pickPoint_.x * ratio, viewport[3] - pickPoint_.y * ratio, size, size, viewport);
   }
   // A view without height keeps its last aspect.
   if (h != 0) {
@@ -382,7 +406,7 @@ void KGLViewport::DrawRotationCircle() {
   const int h = ClientHeight();
   const int r = GetCircleRadiusFor(w, h);
   circleRadius_ = static_cast<float>(r);
-  glLineWidth(1.0f);
+  glLineWidth(KScreenPixels::Of(1.0f));
   glColor4f(0.8f, 0.8f, 0.8f, 0.8f);
   glBegin(GL_LINES);
   for (int a = 0; a < 360; a += 10) {
@@ -436,27 +460,52 @@ void KGLViewport::DrawText(int x, int y, const std::string& text) {
   // (x, y) of the overlays' projection, and write nothing where that
   // position would be outside the view (so would be invalid), as the
   // bitmaps do.
+  //
+  // On a screen of more pixels than the client's the font has the screen's
+  // size: its points are written in a projection of one unit a screen
+  // pixel, from the client point's place among them.
+  const int deviceWidth = DeviceWidth();
+  const int deviceHeight = DeviceHeight();
+  const bool scaled = deviceWidth != ClientWidth() || deviceHeight != ClientHeight();
+  if (scaled) {
+    x = static_cast<int>(std::lround(x * PixelRatio()));
+    y = static_cast<int>(std::lround(y * PixelRatio()));
+  }
   const float px = static_cast<float>(x) + 0.375f;
   const float py = static_cast<float>(y) + 0.375f;
-  if (px < 0 || px > static_cast<float>(ClientWidth()) || py < 0 ||
-      py > static_cast<float>(ClientHeight())) {
+  if (px < 0 || px > static_cast<float>(deviceWidth) || py < 0 ||
+      py > static_cast<float>(deviceHeight)) {
     return;
   }
   glPushAttrib(GL_LIST_BIT | GL_POINT_BIT | GL_TRANSFORM_BIT);
   glPointSize(1.0f);
   glDisable(GL_POINT_SMOOTH);
+  if (scaled) {
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, deviceWidth, deviceHeight, 0, -1, 1);
+  }
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
+  if (scaled) {
+    glLoadIdentity();
+    glTranslatef(0.375f, 0.375f, 0.0f);
+  }
   glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
   glListBase(pointFontBase_ - 32);
   glCallLists(static_cast<GLsizei>(shown.size()), GL_UNSIGNED_BYTE, shown.data());
   glPopMatrix();
+  if (scaled) {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+  }
   glPopAttrib();
 }
 
 void KGLViewport::DrawCaptions() {
   const int w = ClientWidth();
-  const int h = ClientHeight();
   // The bar goes under the texts: over them it would dim the white letters
   // as much as the faces behind, and over a light face neither could be
   // read.
@@ -476,7 +525,7 @@ void KGLViewport::DrawCaptions() {
     const int room = w - CaptionNameWidth - CaptionGap;
     if (room > 0) {
       glEnable(GL_SCISSOR_TEST);
-      glScissor(0, 0, room, h);
+      glScissor(0, 0, static_cast<GLsizei>(std::lround(room * PixelRatio())), DeviceHeight());
       DrawText(10, 16, caption_);
       glDisable(GL_SCISSOR_TEST);
     }
@@ -491,7 +540,7 @@ void KGLViewport::DrawRenderingRegion() {
   if (!GetRenderingRegion(w, h, frameWidth_, frameHeight_, left, top, right, bottom)) {
     return;
   }
-  glLineWidth(1.0f);
+  glLineWidth(KScreenPixels::Of(1.0f));
   glColor4f(0, 0, 0, 0.8f);
   glBegin(GL_LINES);
   glVertex2i(left, top);
@@ -902,7 +951,7 @@ unsigned KGLViewport::Pick(int x, int y) {
   const int w = ClientWidth();
   const int h = ClientHeight();
   aspect_ = h != 0 ? static_cast<float>(w) / static_cast<float>(h) : 1.0f;
-  glViewport(0, 0, w, h);
+  glViewport(0, 0, DeviceWidth(), DeviceHeight());
   // The framebuffer is not cleared: selection records no pixels, and the
   // view keeps showing its last frame.
   glDisable(GL_CULL_FACE);

@@ -194,6 +194,14 @@ class KGLViewport {
   // screen cursor, the bitmap font.
   virtual int ClientWidth() const = 0;
   virtual int ClientHeight() const = 0;
+  // The screen's pixels to a client pixel (2 on a screen of twice the
+  // density, 1.5, 1.25 ...) and the frame's size in the screen's pixels.
+  // The client's sizes and the mouse positions stay client pixels: the
+  // frame is drawn at the screen's pixels, picking turns a position into
+  // them, and the title bar's font has the screen's size.
+  virtual double PixelRatio() const { return 1.0; }
+  virtual int DeviceWidth() const { return ClientWidth(); }
+  virtual int DeviceHeight() const { return ClientHeight(); }
   virtual bool HasFocus() const = 0;
   virtual void TakeFocus() = 0;
   virtual void Invalidate() = 0;
@@ -204,7 +212,8 @@ class KGLViewport {
   virtual void SetCursorScreenPosition(int x, int y) = 0;
   virtual void ShowCursor(bool visible) = 0;
   // Builds 96 display lists for the characters 32 to 127 in the current
-  // context and returns the first name; 0 without a font.
+  // context, at the screen's size (PixelRatio), and returns the first name;
+  // 0 without a font.
   virtual GLuint BuildFontLists() { return 0; }
   // The same characters as point lists that write from the model-view's
   // origin and move it on (KGLBitmapFont::BuildPoints); the title bar is
@@ -232,6 +241,9 @@ class KGLViewport {
   // The turn of the scene in the view, without its translation.
   KMatrix GetTripodRotation() const;
   void DrawText(int x, int y, const std::string& text);
+  // The font lists again where the screen's scale changed since they were
+  // taken (the window went to another screen).
+  void UpdateFontLists();
   void MovePan(const KMouseInfo& from, const KMouseInfo& to, const KProjectionInfo& projection);
   void RecenterCursor();
 
@@ -264,6 +276,7 @@ class KGLViewport {
   int viewMode_ = ViewModePerspective;
   GLuint fontListBase_ = 0;
   GLuint pointFontBase_ = 0;
+  double fontRatio_ = 1.0;
   std::string caption_;
   std::string viewName_ = "PERSPECTIVE";
   int frameWidth_ = 640;

@@ -5,6 +5,7 @@
 #include "core/kmatrix.h"
 #include "core/kmouseinfo.h"
 #include "core/kprojectioninfo.h"
+#include "core/kscreenpixels.h"
 #include "core/kvector.h"
 #include "objects/kbodyhittest.h"
 #include "objects/kcamera.h"
@@ -85,7 +86,7 @@ void KCamera::Draw(bool selected, const KProjectionInfo& /*projection*/) const {
   glPushMatrix();
   ApplyModelMatrix();
   KSelectionFrame::SetLineColor(selected);
-  glLineWidth(1.0f);
+  glLineWidth(KScreenPixels::Of(1.0f));
   glBegin(GL_LINES);
 
   if (IsTargeted()) {

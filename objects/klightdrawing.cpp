@@ -6,6 +6,7 @@
 #include "core/kmatrix.h"
 #include "core/kmouseinfo.h"
 #include "core/kprojectioninfo.h"
+#include "core/kscreenpixels.h"
 #include "objects/kbodyhittest.h"
 #include "objects/klight.h"
 #include "objects/kobjectscene.h"
@@ -37,7 +38,7 @@ void KLight::Draw(bool selected, const KProjectionInfo& projection) const {
     gluSphere(quadric, 0.05 / v, 20, 20);
     KSelectionFrame::SetLineColor(selected);
     glDisable(GL_LIGHTING);
-    glLineWidth(1.0f);
+    glLineWidth(KScreenPixels::Of(1.0f));
     const float r = 0.07f / v;
     glBegin(GL_LINES);
     for (int a = 0; a < 360; a += 10) {
@@ -75,7 +76,7 @@ void KLight::Draw(bool selected, const KProjectionInfo& projection) const {
   const float length = 0.2f / v;
   KSelectionFrame::SetLineColor(selected);
   glDisable(GL_LIGHTING);
-  glLineWidth(1.0f);
+  glLineWidth(KScreenPixels::Of(1.0f));
   glBegin(GL_LINES);
   glVertex3f(0.0f, 0.0f, 0.0f);
   glVertex3f(0.0f, 0.0f, length);

@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include "core/kplane.h"
+#include "core/kscreenpixels.h"
 #include "core/kvector.h"
 
 namespace {
@@ -199,7 +200,7 @@ void DrawRingSet(GLUquadric* q, const Sizes& u, int rings, int activeAxes) {
 // The tangent of the grabbed ring at the grab point, as long as the ring's
 // diameter, in the colour of the lowest axis bit.
 void DrawGuideLine(int activeAxes, const KRingPoints& ring) {
-  glLineWidth(2.0f);
+  glLineWidth(KScreenPixels::Of(2.0f));
   glDisable(GL_LIGHTING);
   if ((activeAxes & KManipulator::AxisX) != 0)
     glColor4f(0.2f, 0.2f, 1.0f, 1.0f);
@@ -220,7 +221,7 @@ void DrawGuideLine(int activeAxes, const KRingPoints& ring) {
   glVertex3f(to.x, to.y, to.z);
   glEnd();
   glEnable(GL_LIGHTING);
-  glLineWidth(1.0f);
+  glLineWidth(KScreenPixels::Of(1.0f));
 }
 
 void EnterFrame(const KMatrix& frame) {

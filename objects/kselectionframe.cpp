@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include "core/kscreenpixels.h"
+
 namespace {
 
 // The two end pieces of the edge from a along axis (0 x, 1 y, 2 z) to the
@@ -57,9 +59,9 @@ void KSelectionFrame::SetLineColor(bool selected) {
 void KSelectionFrame::Draw(const KBoundBox& box) {
   glDisable(GL_LIGHTING);
   SetLineColor(true);
-  glLineWidth(1.0f);
+  glLineWidth(KScreenPixels::Of(1.0f));
   glBegin(GL_LINES);
   for (const KPoint& p : Segments(box)) glVertex3f(p.x, p.y, p.z);
   glEnd();
-  glLineWidth(1.0f);
+  glLineWidth(KScreenPixels::Of(1.0f));
 }

@@ -8,6 +8,7 @@
 #include "core/kmouseinfo.h"
 #include "core/koptions.h"
 #include "core/kprojectioninfo.h"
+#include "core/kscreenpixels.h"
 #include "core/kvector.h"
 #include "objects/kbeziercontrolpoint.h"
 #include "objects/kbezierspline.h"
@@ -121,7 +122,7 @@ void KBezierSpline::Draw(int currentFrame, const KProjectionInfo& projection, bo
   window.First = std::max(window.First, keys_.front().Frame);
   window.Last = std::min(window.Last, keys_.back().Frame);
 
-  glPointSize(5.0f);
+  glPointSize(KScreenPixels::Of(5.0f));
   for (std::size_t k = 0; k < keys_.size(); ++k) {
     const KBezierControlPoint& key = keys_[k];
     if (!window.Contains(key.Frame) || !handles) continue;
@@ -161,10 +162,10 @@ void KBezierSpline::Draw(int currentFrame, const KProjectionInfo& projection, bo
       Vertex(b);
       glEnd();
     }
-    glPointSize(3.0f);
+    glPointSize(KScreenPixels::Of(3.0f));
     const bool keyed = HasKeyAtFrame(f);
     if (keyed) {
-      glPointSize(5.0f);
+      glPointSize(KScreenPixels::Of(5.0f));
       glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
       std::snprintf(label, sizeof label, "%d", f);
     }
@@ -178,7 +179,7 @@ void KBezierSpline::Draw(int currentFrame, const KProjectionInfo& projection, bo
       KTrackDrawing::DrawLabel(a, label);
     }
   }
-  glPointSize(1.0f);
+  glPointSize(KScreenPixels::Of(1.0f));
   glEnable(GL_LIGHTING);
 }
 

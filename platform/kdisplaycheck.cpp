@@ -21,11 +21,12 @@ xcb_connection_t*& Kept() {
   return connection;
 }
 
-bool XServerAnswers() {
-  if (Environment("DISPLAY").empty()) {
+// The X display: the one named on the command line, else DISPLAY.
+bool XServerAnswers(const std::string& display) {
+  if (display.empty()) {
     return false;
   }
-  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
   const bool answers = xcb_connection_has_error(connection) == 0;
   if (!answers) {
     xcb_disconnect(connection);
@@ -73,14 +74,32 @@ void KDisplayCheck::LetGo() {
   Kept() = nullptr;
 }
 
-bool KDisplayCheck::Available() {
-  // QT_QPA_PLATFORM is the platforms to try, in order, separated by
-  // semicolons; without it the window system's plug-in takes whichever of
-  // X and Wayland is there. A platform that is neither draws without a
-  // display of either.
-  const std::string platforms = Environment("QT_QPA_PLATFORM");
+std::string KDisplayCheck::QtOption(int argc, char** argv, const char* name) {
+  std::string value;
+  for (int i = 1; argv != nullptr && i < argc && argv[i] != nullptr; ++i) {
+    // Qt takes an option with one dash or two.
+    const char* option = argv[i];
+    if (option[0] == '-' && option[1] == '-') ++option;
+    if (option[0] == '-' && std::strcmp(option + 1, name) == 0 && i + 1 < argc &&
+        argv[i + 1] != nullptr) {
+      value = argv[++i];
+    }
+  }
+  return value;
+}
+
+bool KDisplayCheck::Available(int argc, char** argv) {
+  // The platforms to try: Qt's -platform option, else QT_QPA_PLATFORM, in
+  // order, separated by semicolons; without either the window system's
+  // plug-in takes whichever of X and Wayland is there. A platform that is
+  // neither draws without a display of either. The X display is the one
+  // of the -display option, else DISPLAY.
+  std::string platforms = QtOption(argc, argv, "platform");
+  if (platforms.empty()) platforms = Environment("QT_QPA_PLATFORM");
+  std::string display = QtOption(argc, argv, "display");
+  if (display.empty()) display = Environment("DISPLAY");
   if (platforms.empty()) {
-    return WaylandAnswers() || XServerAnswers();
+    return WaylandAnswers() || XServerAnswers(display);
   }
   std::size_t start = 0;
   while (start <= platforms.size()) {
@@ -88,7 +107,7 @@ bool KDisplayCheck::Available() {
     if (end == std::string::npos) end = platforms.size();
     const std::string platform = platforms.substr(start, end - start);
     if (platform.rfind("xcb", 0) == 0) {
-      if (XServerAnswers()) return true;
+      if (XServerAnswers(display)) return true;
     } else if (platform.rfind("wayland", 0) == 0) {
       if (WaylandAnswers()) return true;
     } else if (!platform.empty()) {

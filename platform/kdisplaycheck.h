@@ -13,13 +13,19 @@ class KDisplayCheck {
   // True when an X server (DISPLAY) or a Wayland compositor
   // (WAYLAND_DISPLAY) answers a connection; when QT_QPA_PLATFORM names the
   // platforms, one of those named must answer, and one that needs neither
-  // (offscreen, vnc ...) always does.
+  // (offscreen, vnc ...) always does. Qt's own options among the program's
+  // arguments come first, as the application object takes them: -platform
+  // in place of QT_QPA_PLATFORM, -display in place of DISPLAY.
   //
   // The connection to an X server that answers stays open until LetGo: an
   // X server whose only client the check was resets when it closes, and
   // while it resets it refuses the application's own connection (and the
   // reset costs the start its time).
-  static bool Available();
+  static bool Available(int argc = 0, char** argv = nullptr);
+
+  // The value of Qt's option `-name value` (or `--name value`) among the
+  // arguments, the last one given; empty without it.
+  static std::string QtOption(int argc, char** argv, const char* name);
 
   // Closes the connection Available kept, once the application object has
   // its own; nothing when none is kept.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <map>
 
 namespace {
 
@@ -33,7 +34,9 @@ class Holder : public QObject {
 
   QOpenGLContext* Context() const { return context_; }
   QOffscreenSurface* Surface() const { return surface_; }
-  KGLBitmapFont::Lists fontLists;
+  // The font lists by their pixel height: a screen of another scale
+  // needs the font at another size.
+  std::map<int, KGLBitmapFont::Lists> fontLists;
 
  private:
   QOffscreenSurface* surface_ = nullptr;
@@ -49,14 +52,16 @@ QOpenGLContext* KGLSharedContext::Existing() {
   return holder != nullptr ? holder->Context() : nullptr;
 }
 
-KGLBitmapFont::Lists KGLSharedContext::FontLists(KGLBitmapFont::Lists (*build)()) {
+KGLBitmapFont::Lists KGLSharedContext::FontLists(int pixelHeight,
+                                                 KGLBitmapFont::Lists (*build)(int)) {
   if (holder == nullptr) {
     return {};
   }
-  if (holder->fontLists.bitmaps == 0) {
-    holder->fontLists = build();
+  KGLBitmapFont::Lists& lists = holder->fontLists[pixelHeight];
+  if (lists.bitmaps == 0) {
+    lists = build(pixelHeight);
   }
-  return holder->fontLists;
+  return lists;
 }
 
 QOpenGLContext* KGLSharedContext::MakeCurrent() {

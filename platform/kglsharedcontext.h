@@ -21,8 +21,9 @@ class KGLSharedContext {
   // The context when it has been made, else null; makes nothing.
   static QOpenGLContext* Existing();
 
-  // The views' font lists in the context (current), built by build at the
-  // first call and kept for every view after; they go with the context.
-  // Where build made no bitmap lists it is asked again at the next call.
-  static KGLBitmapFont::Lists FontLists(KGLBitmapFont::Lists (*build)());
+  // The views' font lists of an em of pixelHeight pixels in the context
+  // (current), built by build at the first call for that height and kept
+  // for every view after; they go with the context. Where build made no
+  // bitmap lists it is asked again at the next call.
+  static KGLBitmapFont::Lists FontLists(int pixelHeight, KGLBitmapFont::Lists (*build)(int));
 };

@@ -175,16 +175,30 @@ void KGLWindow::ShowCursor(bool visible) {
   }
 }
 
+double KGLWindow::PixelRatio() const { return devicePixelRatioF(); }
+
+int KGLWindow::DeviceWidth() const { return qRound(width() * devicePixelRatioF()); }
+
+int KGLWindow::DeviceHeight() const { return qRound(height() * devicePixelRatioF()); }
+
 // The title-bar font: an 11-pixel character height of the family the
-// program has always asked for; the closest installed font stands in. One
-// set of lists serves every view: they all draw in the one context.
+// program has always asked for, in the screen's pixels (22 on a screen of
+// twice the density); the closest installed font stands in. One set of
+// lists a height serves every view: they all draw in the one context.
 namespace {
-KGLBitmapFont::Lists TitleFont() { return KGLBitmapFont::BuildWithPoints("Arial", 11); }
+KGLBitmapFont::Lists TitleFont(int pixelHeight) {
+  return KGLBitmapFont::BuildWithPoints("Arial", pixelHeight);
+}
+int TitleHeight(double ratio) { return std::max(1, qRound(11 * ratio)); }
 }  // namespace
 
-GLuint KGLWindow::BuildFontLists() { return KGLSharedContext::FontLists(&TitleFont).bitmaps; }
+GLuint KGLWindow::BuildFontLists() {
+  return KGLSharedContext::FontLists(TitleHeight(devicePixelRatioF()), &TitleFont).bitmaps;
+}
 
-GLuint KGLWindow::BuildPointFontLists() { return KGLSharedContext::FontLists(&TitleFont).points; }
+GLuint KGLWindow::BuildPointFontLists() {
+  return KGLSharedContext::FontLists(TitleHeight(devicePixelRatioF()), &TitleFont).points;
+}
 
 void KGLWindow::mousePressEvent(QMouseEvent* event) {
   KMouseButton button;

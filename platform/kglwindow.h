@@ -14,11 +14,13 @@ class QOpenGLFramebufferObject;
 // viewport's operations and lends it the cursor and the bitmap font.
 //
 // Every view draws with the run's one context (KGLSharedContext), into a
-// framebuffer of its own the size of the view, and shows the picture it
-// read back from it. A paint draws the frame again only when something
-// asked for a new one (the viewport's invalidation, Redraw, a new size, the
-// view shown again); otherwise it shows the last picture. Without the
-// context the view is refused (logged) and never drawn.
+// framebuffer of its own the size of the view in the screen's pixels (its
+// size times the device pixel ratio), and shows the picture it read back
+// from it; sizes and mouse positions stay Qt's logical pixels. A paint
+// draws the frame again only when something asked for a new one (the
+// viewport's invalidation, Redraw, a new size, the view shown again);
+// otherwise it shows the last picture. Without the context the view is
+// refused (logged) and never drawn.
 class KGLWindow : public QWidget, public KGLViewport {
   Q_OBJECT
 
@@ -61,6 +63,9 @@ class KGLWindow : public QWidget, public KGLViewport {
 
   int ClientWidth() const override { return width(); }
   int ClientHeight() const override { return height(); }
+  double PixelRatio() const override;
+  int DeviceWidth() const override;
+  int DeviceHeight() const override;
   bool HasFocus() const override { return hasFocus(); }
   void TakeFocus() override;
   void Invalidate() override { Redraw(); }

@@ -35,15 +35,21 @@ xcb_window_t WindowProperty(xcb_connection_t* connection, xcb_window_t window, x
 
 }  // namespace
 
-QRect KWindowPlacement::NormalGeometry(const QRect& available, const QSize& minimum, bool managed) {
+QSize KWindowPlacement::FittedMinimum(const QRect& available, const QSize& minimum, bool managed) {
+  const QSize room = managed ? QSize(static_cast<int>(available.width() * kNormalShare),
+                                     static_cast<int>(available.height() * kNormalShare))
+                             : available.size();
+  return minimum.boundedTo(room);
+}
+
+QRect KWindowPlacement::NormalGeometry(const QRect& available, bool managed) {
   if (!managed) return available;
-  const QSize share(static_cast<int>(available.width() * kNormalShare),
-                    static_cast<int>(available.height() * kNormalShare));
-  QRect place(QPoint(0, 0), share.expandedTo(minimum));
+  // The share holds the window at its fitted minimum (FittedMinimum): a
+  // window larger than it would put its frame's title bar above the
+  // screen's top.
+  QRect place(QPoint(0, 0), QSize(static_cast<int>(available.width() * kNormalShare),
+                                  static_cast<int>(available.height() * kNormalShare)));
   place.moveCenter(available.center());
-  // A minimum larger than the screen keeps the top left on it.
-  place.moveTopLeft(
-      QPoint(std::max(place.left(), available.left()), std::max(place.top(), available.top())));
   return place;
 }
 
@@ -51,9 +57,12 @@ bool KWindowPlacement::WindowManagerRuns() {
   const auto* x11 =
       qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   if (x11 == nullptr) return true;
+  // Qt's offscreen platform answers as an X application without a
+  // connection of its own: nothing there manages windows or draws frames.
   xcb_connection_t* connection = x11->connection();
+  if (connection == nullptr) return false;
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-  if (connection == nullptr || screen == nullptr) return true;
+  if (screen == nullptr) return true;
   // The manager names a window of its own on the root, and that window
   // names itself: a name left behind by a manager that ended is not taken.
   const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
@@ -65,8 +74,13 @@ bool KWindowPlacement::WindowManagerRuns() {
 void KWindowPlacement::ShowMaximized(QWidget& window) {
   if (const QScreen* screen =
           window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen()) {
-    window.setGeometry(
-        NormalGeometry(screen->availableGeometry(), window.minimumSize(), WindowManagerRuns()));
+    // A screen smaller than the window's minimum (a small one, or one
+    // scaled up, where fewer of its pixels are left) lowers the minimum:
+    // the window, maximised or not, stays inside its free area.
+    const QRect available = screen->availableGeometry();
+    const bool managed = WindowManagerRuns();
+    window.setMinimumSize(FittedMinimum(available, window.minimumSize(), managed));
+    window.setGeometry(NormalGeometry(available, managed));
   }
   window.showMaximized();
 }

@@ -7,6 +7,7 @@
 #include "core/kmatrix.h"
 #include "core/kpoint.h"
 #include "core/kprojectioninfo.h"
+#include "core/kscreenpixels.h"
 #include "mesh/kglviewport.h"
 #include "objects/kcamera.h"
 #include "objects/kgeometrygroup.h"
@@ -139,7 +140,7 @@ float KSceneDrawPlan::GridStep(float zoom) {
 void KSceneDrawPlan::DrawGrid(float zoom) {
   const float s = GridStep(zoom);
   const float half = GridHalfLines * s;
-  glLineWidth(1.0f);
+  glLineWidth(KScreenPixels::Of(1.0f));
   // The axes first: with the depth test less-than, the grid lines through
   // the origin then do not cover them.
   glBegin(GL_LINES);
@@ -218,7 +219,7 @@ void KSceneDrawPlan::Emit(const KProjectionInfo& projection, bool wireframe) con
   glEnable(GL_CULL_FACE);
   glFrontFace(GL_CCW);
   glDepthFunc(GL_LESS);
-  glLineWidth(1.0f);
+  glLineWidth(KScreenPixels::Of(1.0f));
   glDisable(GL_LIGHTING);
 
   if (showGrid_) {

@@ -153,7 +153,7 @@ int KProgram::Run(int argc, char** argv) {
   KStartGuard::Arm();
   // Without a display the application object would end the process with
   // the window system's own words; the user is told what is missing.
-  if (!KDisplayCheck::Available()) {
+  if (!KDisplayCheck::Available(argc, argv)) {
     WriteErrorLog("KProgram::Run %s", KDisplayCheck::kNoDisplay);
     std::fprintf(stderr, "%s\n", KDisplayCheck::kNoDisplay);
     return 1;

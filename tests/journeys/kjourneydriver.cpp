@@ -338,6 +338,7 @@ bool KJourneyDriver::StartProgram(const std::vector<std::string>& arguments, std
   environment.push_back("XDG_CACHE_HOME=" + home + "/.cache");
   environment.push_back("XDG_RUNTIME_DIR=" + home + "/run");
   environment.push_back("QT_QPA_PLATFORM=xcb");
+  environment.insert(environment.end(), programVariables_.begin(), programVariables_.end());
   errorsPath_ = home + "/program-errors.txt";
   std::vector<std::string> command = {path};
   command.insert(command.end(), arguments.begin(), arguments.end());

@@ -127,6 +127,11 @@ class KJourneyDriver {
   // The address-space limit (RLIMIT_AS) the next StartProgram starts the
   // program under, in bytes; 0 for none.
   void SetStartLimit(std::int64_t bytes);
+  // A variable ("NAME=value") the next StartProgram gives the program after
+  // the driver's own (QT_SCALE_FACTOR=1.5, say).
+  void AddProgramVariable(const std::string& assignment) {
+    programVariables_.push_back(assignment);
+  }
   // Puts the running program's address-space and data limits at what it
   // holds now plus `more` bytes (the program at its limits with 0: not even
   // the room its allocator reserved can be taken any more), or lifts them
@@ -165,6 +170,7 @@ class KJourneyDriver {
   pid_t program_ = -1;
   int programStatus_ = -1;
   std::int64_t startLimit_ = 0;
+  std::vector<std::string> programVariables_;
   int displayNumber_ = -1;
   unsigned long window_ = 0;
   bool onFirst_ = false;

@@ -6,7 +6,8 @@
 #
 #   owndisplay.sh <program> [arguments...]
 #
-# The server is Xvfb at the screen size the drawing tests expect; it ends
+# The server is Xvfb at the screen size the drawing tests expect
+# (OMBRISK_TEST_SCREEN, as Xvfb's -screen takes it, for another); it ends
 # with the program, and the program's exit status is this script's. Without
 # Xvfb the program runs on whatever display it was given (a test that needs
 # one then fails or skips as it would without this script).
@@ -18,7 +19,7 @@ fi
 
 numbers=$(mktemp)
 trap 'rm -f "$numbers"' EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset +extension GLX \
+Xvfb -displayfd 3 -screen 0 "${OMBRISK_TEST_SCREEN:-1280x1024x24}" -nolisten tcp -noreset +extension GLX \
   3>"$numbers" >/dev/null 2>&1 &
 server=$!
 ending() {

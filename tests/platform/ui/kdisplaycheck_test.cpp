@@ -138,6 +138,89 @@ TEST(KDisplayCheckTest, ADisplayCountsOnlyWhenItAnswers) {
   }
 }
 
+// Qt's own options on the command line stand for the environment as the
+// application object takes them: -platform (or --platform) for
+// QT_QPA_PLATFORM, -display for DISPLAY, the last one given counting.
+TEST(KDisplayCheckTest, QtsOptionsOnTheCommandLineComeBeforeTheEnvironment) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string runtime = folder.path().toStdString();
+  ListeningSocket compositor(runtime + "/wayland-test");
+  ASSERT_TRUE(compositor.Listening());
+  const char* own = std::getenv("DISPLAY");
+  const std::string ownDisplay = own != nullptr ? own : "";
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::optional<std::string> display;
+    std::optional<std::string> platform;
+    bool available;
+    bool needsOwnServer;
+  };
+  const std::vector<Case> cases = {
+      {"-platform offscreen, no display",
+       {"-platform", "offscreen"},
+       std::nullopt,
+       std::nullopt,
+       true,
+       false},
+      {"--platform offscreen over QT_QPA_PLATFORM=xcb",
+       {"--platform", "offscreen"},
+       std::nullopt,
+       "xcb",
+       true,
+       false},
+      {"-platform xcb over QT_QPA_PLATFORM=offscreen",
+       {"-platform", "xcb"},
+       ":9473",
+       "offscreen",
+       false,
+       false},
+      {"-platform wayland with a compositor",
+       {"-platform", "wayland"},
+       std::nullopt,
+       std::nullopt,
+       true,
+       false},
+      {"the last -platform counts",
+       {"-platform", "offscreen", "-platform", "xcb"},
+       ":9473",
+       std::nullopt,
+       false,
+       false},
+      {"-platform without its value", {"-platform"}, ":9473", "xcb", false, false},
+      {"-display of a server that is not there",
+       {"-platform", "xcb", "-display", ":9473"},
+       ownDisplay,
+       std::nullopt,
+       false,
+       true},
+      {"-display of the test's server",
+       {"-platform", "xcb", "-display", ownDisplay},
+       ":9473",
+       std::nullopt,
+       true,
+       true},
+      {"a document named like an option's value", {"scene.omb"}, ":9473", "xcb", false, false},
+  };
+  for (const Case& c : cases) {
+    if (c.needsOwnServer && ownDisplay.empty()) continue;
+    EnvironmentScope scope({{"DISPLAY", c.display},
+                            {"WAYLAND_DISPLAY", "wayland-test"},
+                            {"XDG_RUNTIME_DIR", runtime},
+                            {"QT_QPA_PLATFORM", c.platform}});
+    std::vector<std::string> words = {"ombrisk3d"};
+    words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(KDisplayCheck::Available(static_cast<int>(words.size()), argv.data()), c.available)
+        << c.what;
+  }
+  KDisplayCheck::LetGo();
+}
+
 // An X server of the test's own that resets when its last client leaves
 // (no -noreset, as a bare server started for one program is); stopped at
 // the end. Its display is empty when it cannot be started.

@@ -237,4 +237,37 @@ TEST(ProgramWithoutDisplayTest, SaysItNeedsADisplayAndFails) {
   }
 }
 
+// Qt's own options work as they do through the environment: on Qt's
+// offscreen platform, with an X display named beside it (which the
+// platform answers for without a connection of its own), the program draws
+// its first frame and ends with 0, or says why it cannot start; so does a
+// -display that names no server. It never ends by a signal.
+TEST_F(ProgramTest, QtsPlatformOptionStartsOrEndsWithAMessage) {
+  ASSERT_NE(qgetenv("DISPLAY"), QByteArray());
+  struct Case {
+    const char* what;
+    QStringList arguments;
+    const char* platform;
+  };
+  const Case cases[] = {
+      {"-platform offscreen", {"-platform", "offscreen"}, nullptr},
+      {"QT_QPA_PLATFORM=offscreen", {}, "offscreen"},
+      {"-display of no server", {"-platform", "xcb", "-display", ":9473"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome run = Start(c.arguments, Home(), [&c](QProcessEnvironment& environment) {
+      environment.remove("QT_QPA_PLATFORM");
+      if (c.platform != nullptr) environment.insert("QT_QPA_PLATFORM", c.platform);
+    });
+    ASSERT_GE(run.status, 0) << "the program ended by a signal or did not end: " << run.errors;
+    if (run.status != 0) {
+      EXPECT_TRUE(run.errors.find("ombrisk3d: ") != std::string::npos ||
+                  run.errors.find("Ombrisk 3D ") != std::string::npos)
+          << run.errors;
+    }
+    EXPECT_EQ(run.errors.find("AddressSanitizer"), std::string::npos) << run.errors;
+  }
+}
+
 }  // namespace
