@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -234,7 +235,18 @@ struct PngDecodeJob {
   std::unique_ptr<png_bytep[]> rows;
   bool warned = false;
   bool imageRead = false;
+  std::size_t largestBlock = 0;
 };
+
+// The decoder's own blocks, none larger than the size its memory pointer
+// holds; null (which the library reports) beyond it or when memory runs
+// out.
+png_voidp AllocatePngBlock(png_structp png, png_alloc_size_t size) {
+  if (size > *static_cast<const std::size_t*>(png_get_mem_ptr(png))) return nullptr;
+  return std::malloc(size);
+}
+
+void ReleasePngBlock(png_structp, png_voidp block) { std::free(block); }
 
 void ReadPngBytes(png_structp png, png_bytep out, png_size_t count) {
   auto* job = static_cast<PngDecodeJob*>(png_get_io_ptr(png));
@@ -250,8 +262,14 @@ constexpr std::uint64_t MaxInflateRatio = 1032;
 
 Result RunPngDecode(PngDecodeJob& job) {
   if (job.size < 8 || png_sig_cmp(job.data, 0, 8) != 0) return Result::Failed;
+  // No block the library asks for may be larger than the file, or than a
+  // mebibyte, which its rows and tables never pass within the limits: a
+  // chunk's length field alone would otherwise have it take up to 2 GiB
+  // before it finds the bytes missing (it only warns about the length).
+  job.largestBlock = std::max<std::size_t>(job.size, std::size_t{1} << 20);
   png_structp png =
-      png_create_read_struct(PNG_LIBPNG_VER_STRING, &job.warned, OnPngError, OnPngWarning);
+      png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &job.warned, OnPngError, OnPngWarning,
+                               &job.largestBlock, AllocatePngBlock, ReleasePngBlock);
   if (png == nullptr) return Result::Failed;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {

@@ -364,6 +364,34 @@ TEST(KImage, PicturesBeyondTheLimitsAreRefusedFromTheHeader) {
     }
 }
 
+// A chunk that declares nearly 2 GiB in a file of a few hundred bytes, before
+// the image data or inside it, is refused without taking room for it.
+TEST(KImage, AChunkLongerThanItsFileFailsWithoutLargeAllocations) {
+  const std::vector<Bytes> parts = PngChunks(Pattern(8, 8, 4).EncodePng());
+  ASSERT_EQ(parts.size(), 3u);
+  Bytes huge = PngChunk("tEXt", {'a', 0, 'b'});
+  huge[0] = 0x7f;
+  huge[1] = 0xff;
+  const Bytes data(parts[1].begin() + 8, parts[1].end() - 4);
+  const Bytes firstHalf = PngChunk("IDAT", Bytes(data.begin(), data.begin() + data.size() / 2));
+  const Bytes secondHalf = PngChunk("IDAT", Bytes(data.begin() + data.size() / 2, data.end()));
+  const Bytes files[] = {PngOfChunks({parts[0], huge, parts[1], parts[2]}),
+                         PngOfChunks({parts[0], firstHalf, huge, secondHalf, parts[2]})};
+  for (const Bytes& file : files) {
+    SCOPED_TRACE(&file == &files[0] ? "before the image data" : "inside the image data");
+    KImage image;
+    Result result = Result::Decoded;
+    std::size_t largest = 0;
+    const long rise = PeakMemoryRise([&] {
+      largest = LargestAllocation(
+          [&] { result = KImage::DecodePng(file.data(), file.size(), Wide, image); });
+    });
+    EXPECT_EQ(result, Result::Failed);
+    EXPECT_LT(rise, 8 * 1024);
+    if (largest != SIZE_MAX) EXPECT_LT(largest, 1u << 20);
+  }
+}
+
 TEST(KImage, ADeclaredSixtyThousandSquareFailsAtOnceWithoutLargeAllocations) {
   const Bytes jpeg = WithSides(Jpeg(8, 8), 60000, 60000);
   const Bytes png = WithSides(Pattern(8, 8, 3).EncodePng(), 60000, 60000);
