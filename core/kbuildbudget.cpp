@@ -21,8 +21,17 @@ std::int64_t SaturatingTimes(std::int64_t count, std::int64_t bytes) {
 }  // namespace
 
 KBuildBudget KBuildBudget::ForMachine() {
-  const std::int64_t room = KMemoryRoom::Available();
-  return KBuildBudget(Unlimited, Unlimited, room / 100 * ShareOfRoomPercent);
+  KBuildBudget budget(Unlimited, Unlimited);
+  budget.roomUnread_ = true;
+  return budget;
+}
+
+std::int64_t KBuildBudget::MaxBytes() const {
+  if (roomUnread_) {
+    roomUnread_ = false;
+    maxBytes_ = KMemoryRoom::Available() / 100 * ShareOfRoomPercent;
+  }
+  return maxBytes_;
 }
 
 KBuildBudget::Scope::Scope(KBuildBudget* budget) : previous_(current) { current = budget; }
@@ -46,7 +55,9 @@ void KBuildBudget::Add(std::int64_t vertices, std::int64_t faces) {
 }
 
 bool KBuildBudget::OverLimits() const {
-  return vertices_ > maxVertices_ || faces_ > maxFaces_ || Bytes() > maxBytes_;
+  if (vertices_ > maxVertices_ || faces_ > maxFaces_) return true;
+  const std::int64_t bytes = Bytes();
+  return (!roomUnread_ || bytes > SmallBuildBytes) && bytes > MaxBytes();
 }
 
 bool KBuildBudget::Charge(std::int64_t vertices, std::int64_t faces) {
@@ -66,9 +77,9 @@ std::string KBuildBudget::Refusal() const {
   const std::int64_t faceBytes = SaturatingTimes(faces_, FaceBytes);
   const bool faces = faces_ > maxFaces_ || (vertices_ <= maxVertices_ && faceBytes >= vertexBytes);
   std::int64_t most = faces ? maxFaces_ : maxVertices_;
-  if (maxBytes_ != Unlimited) {
+  if (MaxBytes() != Unlimited) {
     const std::int64_t left =
-        std::max<std::int64_t>(0, maxBytes_ - (faces ? vertexBytes : faceBytes));
+        std::max<std::int64_t>(0, MaxBytes() - (faces ? vertexBytes : faceBytes));
     most = std::min(most, left / (faces ? FaceBytes : VertexBytes));
   }
   return "it would build " + std::to_string(faces ? faces_ : vertices_) +

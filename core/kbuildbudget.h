@@ -17,8 +17,12 @@
 // hold: ForMachine gives one of the memory this process may still take
 // (KMemoryRoom), each vertex and face costing what the editor holds for it
 // once it is built, drawn and saved. So whatever the editor can make by
-// editing on a machine, it can open again there. Tests and fuzz targets
-// give small budgets of counts of their own.
+// editing on a machine, it can open again there. The room is read when it
+// is first needed (MaxBytes, or a charge that takes the builds past
+// SmallBuildBytes): reading it takes several times as long as a small
+// model's whole import, and a build that small is refused only by memory
+// that really runs out. Tests and fuzz targets give small budgets of
+// counts of their own.
 //
 // A probing budget refuses every request but adds it up: a build under it
 // stops at its first request and makes nothing, so a reader can learn what
@@ -37,6 +41,8 @@ class KBuildBudget {
   // Of the memory left, this share may go to the meshes; the rest stays
   // for what a document holds besides them (undo, pictures, the views).
   static constexpr int ShareOfRoomPercent = 75;
+  // What a machine's budget lets the builds take before it reads the room.
+  static constexpr std::int64_t SmallBuildBytes = std::int64_t{1} << 20;
 
   // A budget of counts alone (and of no more bytes than maxBytes).
   explicit KBuildBudget(std::int64_t vertices, std::int64_t faces,
@@ -81,7 +87,7 @@ class KBuildBudget {
   std::int64_t Bytes() const { return Cost(vertices_, faces_); }
   std::int64_t MaxVertices() const { return maxVertices_; }
   std::int64_t MaxFaces() const { return maxFaces_; }
-  std::int64_t MaxBytes() const { return maxBytes_; }
+  std::int64_t MaxBytes() const;
   // "it would build N faces (at most M)" or the same of vertices, M being
   // what the limits leave for them beside the others; empty while within
   // the limits.
@@ -92,7 +98,9 @@ class KBuildBudget {
  private:
   std::int64_t maxVertices_;
   std::int64_t maxFaces_;
-  std::int64_t maxBytes_;
+  // The machine's room waits to be read into maxBytes_ (ForMachine).
+  mutable bool roomUnread_ = false;
+  mutable std::int64_t maxBytes_;
   std::int64_t vertices_ = 0;
   std::int64_t faces_ = 0;
   bool exceeded_ = false;

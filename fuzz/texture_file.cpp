@@ -1,7 +1,9 @@
 // Feeds an image file, as the user picks it for a texture, to the whole
 // texture path: read from disk, decoded within the file limits, resized to
-// the stored limits and encoded again (KTextureImage::ConvertFile), and the
-// same over the bytes in memory (Convert); both must agree.
+// the stored limits and encoded again or kept as it is
+// (KTextureImage::ConvertFile), and the same over the bytes in memory
+// (Convert); both must agree. A PNG whose sides need no change must come
+// out as bytes that decode to the file's very pixels.
 
 #include <unistd.h>
 
@@ -9,10 +11,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "core/klog.h"
+#include "objects/kimage.h"
 #include "objects/ktextureimage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,5 +33,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const KTextureImage::Conversion fromFile = KTextureImage::ConvertFile(path);
   const KTextureImage::Conversion fromBytes = KTextureImage::Convert(data, size);
   if (fromFile.Format != fromBytes.Format || fromFile.Bytes != fromBytes.Bytes) std::abort();
+  KImage picture;
+  if (fromBytes.Format == 2 && fromBytes.Information.empty() &&
+      KImage::DecodePng(data, size, KTextureImage::FileLimits, picture) ==
+          KImage::Result::Decoded) {
+    KImage stored;
+    if (!KTextureImage::DecodeStored(fromBytes.Bytes.data(), fromBytes.Bytes.size(), stored) ||
+        stored.Width() != picture.Width() || stored.Height() != picture.Height() ||
+        stored.Channels() != picture.Channels() ||
+        std::memcmp(stored.Pixels(), picture.Pixels(), picture.Size()) != 0)
+      std::abort();
+  }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -218,16 +219,34 @@ bool RunJpegEncode(JpegEncodeJob& job) {
 
 [[noreturn]] void OnPngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
-void OnPngWarning(png_structp, png_const_charp) {}
+// A decoder's warnings are noted in the flag it was made with (its error
+// pointer); the encoder has none.
+void OnPngWarning(png_structp png, png_const_charp) {
+  if (auto* warned = static_cast<bool*>(png_get_error_ptr(png))) *warned = true;
+}
 
 struct PngDecodeJob {
   const unsigned char* data;
   std::size_t size;
   std::size_t offset;
   const KImage::Limits& limits;
+  bool readToEnd;
   KImage image;
   std::unique_ptr<png_bytep[]> rows;
+  bool warned = false;
+  bool imageRead = false;
+  std::size_t largestBlock = 0;
 };
+
+// The decoder's own blocks, none larger than the size its memory pointer
+// holds; null (which the library reports) beyond it or when memory runs
+// out.
+png_voidp AllocatePngBlock(png_structp png, png_alloc_size_t size) {
+  if (size > *static_cast<const std::size_t*>(png_get_mem_ptr(png))) return nullptr;
+  return std::malloc(size);
+}
+
+void ReleasePngBlock(png_structp, png_voidp block) { std::free(block); }
 
 void ReadPngBytes(png_structp png, png_bytep out, png_size_t count) {
   auto* job = static_cast<PngDecodeJob*>(png_get_io_ptr(png));
@@ -243,8 +262,14 @@ constexpr std::uint64_t MaxInflateRatio = 1032;
 
 Result RunPngDecode(PngDecodeJob& job) {
   if (job.size < 8 || png_sig_cmp(job.data, 0, 8) != 0) return Result::Failed;
+  // No block the library asks for may be larger than the file, or than a
+  // mebibyte, which its rows and tables never pass within the limits: a
+  // chunk's length field alone would otherwise have it take up to 2 GiB
+  // before it finds the bytes missing (it only warns about the length).
+  job.largestBlock = std::max<std::size_t>(job.size, std::size_t{1} << 20);
   png_structp png =
-      png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+      png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &job.warned, OnPngError, OnPngWarning,
+                               &job.largestBlock, AllocatePngBlock, ReleasePngBlock);
   if (png == nullptr) return Result::Failed;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {
@@ -253,6 +278,11 @@ Result RunPngDecode(PngDecodeJob& job) {
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
+    // A failure after the last row leaves a whole picture, read unclean.
+    if (job.imageRead) {
+      job.warned = true;
+      return Result::Decoded;
+    }
     job.image = KImage();
     return Result::Failed;
   }
@@ -281,6 +311,8 @@ Result RunPngDecode(PngDecodeJob& job) {
   for (png_uint_32 j = 0; j < height; ++j)
     job.rows[j] = job.image.Pixels() + job.image.RowBytes() * j;
   png_read_image(png, job.rows.get());
+  job.imageRead = true;
+  if (job.readToEnd) png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   return Result::Decoded;
 }
@@ -317,6 +349,11 @@ bool RunPngEncode(PngEncodeJob& job) {
     return false;
   }
   png_set_write_fn(png, &job.bytes, WritePngBytes, FlushPng);
+  // Fast rather than small: deflate's quickest level over rows that each
+  // take the difference to the row above. Against libpng's defaults it
+  // encodes a photograph about five times as fast into a fifth more bytes.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   png_set_IHDR(png, info, job.image.Width(), job.image.Height(), 8,
                job.image.Channels() == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -389,9 +426,18 @@ KImage::Result KImage::DecodeJpeg(const unsigned char* data, std::size_t size, c
 
 KImage::Result KImage::DecodePng(const unsigned char* data, std::size_t size, const Limits& limits,
                                  KImage& image) {
-  PngDecodeJob job{data, size, 0, limits, {}, {}};
+  PngDecodeJob job{data, size, 0, limits, false, {}, {}};
   const Result result = RunPngDecode(job);
   image = std::move(job.image);
+  return result;
+}
+
+KImage::Result KImage::DecodePng(const unsigned char* data, std::size_t size, const Limits& limits,
+                                 KImage& image, bool& clean) {
+  PngDecodeJob job{data, size, 0, limits, true, {}, {}};
+  const Result result = RunPngDecode(job);
+  image = std::move(job.image);
+  clean = result == Result::Decoded && !job.warned;
   return result;
 }
 

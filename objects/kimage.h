@@ -53,6 +53,11 @@ class KImage {
   // A PNG of any kind as RGB, or RGBA when it has transparency.
   static Result DecodePng(const unsigned char* data, std::size_t size, const Limits& limits,
                           KImage& image);
+  // The same, reading on to the file's end after the last row; clean tells
+  // whether the whole file was read without a warning or a failure (a
+  // failure after the last row still leaves the picture decoded).
+  static Result DecodePng(const unsigned char* data, std::size_t size, const Limits& limits,
+                          KImage& image, bool& clean);
   // An uncompressed or bit-field BMP of 24 bits (RGB) or 32 bits (RGBA; a
   // picture whose alpha bytes are all 0 is opaque). Other depths are
   // Unsupported.
@@ -66,7 +71,9 @@ class KImage {
   // Baseline JPEG of the colour channels at the given quality (1 to 100);
   // empty on failure.
   std::vector<unsigned char> EncodeJpeg(int quality) const;
-  // 8-bit RGB or RGBA PNG; empty on failure.
+  // 8-bit RGB or RGBA PNG, not interlaced, written for speed (deflate's
+  // fastest level, each row filtered against the one above); empty on
+  // failure.
   std::vector<unsigned char> EncodePng() const;
 
  private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <new>
 
@@ -45,6 +46,108 @@ Conversion Encoded(KImage& image, unsigned width, unsigned height, int format) {
   if (out.Bytes.empty()) return Conversion();
   out.Format = format;
   return out;
+}
+
+// ---- PNG files kept as they are
+
+constexpr unsigned char PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr unsigned char PngEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+
+std::uint32_t ChunkWord(const unsigned char* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         p[3];
+}
+
+// Chunk names are four ASCII letters; the reader refuses a file with any
+// other.
+bool ChunkNamed(const unsigned char* chunk) {
+  return std::all_of(chunk + 4, chunk + 8, [](unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  });
+}
+
+bool ChunkIs(const unsigned char* chunk, const char* name) {
+  return std::memcmp(chunk + 4, name, 4) == 0;
+}
+
+// The bytes a PNG is kept as, or none when it must be encoded again. It is
+// kept when it is of the kind the encoder writes (8-bit RGB or RGBA, not
+// interlaced, no transparent colour), already has texture sides, and holds
+// no critical chunk but its header, one run of image data and its end. The
+// kept bytes are the file's header and image data chunks as they stand,
+// with its end: the other chunks (colour profiles and gamma, text, times,
+// animation) are left out, as an encoding leaves them out, so that no
+// player shows the picture otherwise than the editor, which reads none of
+// them. A file of nothing else is kept whole.
+std::vector<unsigned char> PngToKeep(const unsigned char* data, std::size_t size) {
+  constexpr std::size_t HeaderEnd = sizeof PngSignature + 25;
+  if (size < HeaderEnd || std::memcmp(data, PngSignature, sizeof PngSignature) != 0) return {};
+  const unsigned char* header = data + sizeof PngSignature;
+  if (ChunkWord(header) != 13 || !ChunkIs(header, "IHDR")) return {};
+  const unsigned char* fields = header + 8;
+  const std::uint32_t width = ChunkWord(fields);
+  const std::uint32_t height = ChunkWord(fields + 4);
+  const unsigned depth = fields[8];
+  const unsigned type = fields[9];
+  if (width == 0 || height == 0 || width > 2048 || height > 2048 ||
+      static_cast<int>(width) != KTextureImage::NewImageSide(static_cast<int>(width)) ||
+      static_cast<int>(height) != KTextureImage::NewImageSide(static_cast<int>(height)))
+    return {};
+  if (depth != 8 || (type != 2 && type != 6) || fields[10] != 0 || fields[11] != 0 ||
+      fields[12] != 0)
+    return {};
+  std::size_t dataStart = 0;  // the run of image data chunks
+  std::size_t dataEnd = 0;
+  bool other = false;  // a chunk that is left out
+  for (std::size_t at = HeaderEnd;;) {
+    if (size - at < 12) return {};
+    const std::uint32_t length = ChunkWord(data + at);
+    if (length > size - at - 12 || length > 0x7fffffff) return {};
+    const unsigned char* chunk = data + at;
+    if (!ChunkNamed(chunk)) return {};
+    const std::size_t next = at + 12 + length;
+    if (ChunkIs(chunk, "IDAT")) {
+      if (dataStart == 0) {
+        dataStart = at;
+      } else if (dataEnd != at) {
+        return {};  // image data in two runs
+      }
+      dataEnd = next;
+    } else if (ChunkIs(chunk, "IEND")) {
+      if (dataStart == 0 || length != 0) return {};
+      if (!other && next == size) return std::vector<unsigned char>(data, data + size);
+      break;
+    } else if ((chunk[4] & 0x20) == 0 || ChunkIs(chunk, "tRNS")) {
+      return {};  // another critical chunk, or a transparent colour
+    } else {
+      other = true;
+    }
+    at = next;
+  }
+  std::vector<unsigned char> kept;
+  const bool made = TryAllocate([&] {
+    kept.reserve(HeaderEnd + (dataEnd - dataStart) + sizeof PngEnd);
+    kept.insert(kept.end(), data, data + HeaderEnd);
+    kept.insert(kept.end(), data + dataStart, data + dataEnd);
+    kept.insert(kept.end(), PngEnd, PngEnd + sizeof PngEnd);
+  });
+  return made ? kept : std::vector<unsigned char>();
+}
+
+// The PNG kept as it is when PngToKeep takes it and the kept bytes read
+// whole, to their end, without a warning.
+bool KeptPng(const unsigned char* data, std::size_t size, Conversion& out) {
+  std::vector<unsigned char> kept = PngToKeep(data, size);
+  if (kept.empty()) return false;
+  KImage image;
+  bool clean = false;
+  if (KImage::DecodePng(kept.data(), kept.size(), KTextureImage::FileLimits, image, clean) !=
+          Result::Decoded ||
+      !clean)
+    return false;
+  out.Format = PngFormat;
+  out.Bytes = std::move(kept);
+  return true;
 }
 
 Conversion Refused() {
@@ -94,6 +197,7 @@ KTextureImage::Conversion KTextureImage::Convert(const unsigned char* data, std:
     case Result::Failed:
       break;
   }
+  if (Conversion kept; KeptPng(data, size, kept)) return kept;
   if (KImage::DecodePng(data, size, FileLimits, image) == Result::Decoded)
     return Encoded(image, image.Width(), image.Height(), PngFormat);
   switch (KImage::ReadBmp(data, size, FileLimits, image)) {

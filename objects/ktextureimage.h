@@ -9,8 +9,9 @@
 
 // The picture rules of textures: an image file becomes a picture with sides
 // that are powers of two from 4 to 2048, kept as JPEG bytes when the file
-// was a JPEG and as PNG bytes otherwise; the kept bytes decode for the
-// upload and for the texture manager's preview.
+// was a JPEG and as PNG bytes otherwise (the file's own bytes where the
+// picture needs no change); the kept bytes decode for the upload and for
+// the texture manager's preview.
 class KTextureImage {
  public:
   // Appended to the caller's error text when a picture is refused.
@@ -42,9 +43,12 @@ class KTextureImage {
   };
   // The bytes are tried as a JPEG, a PNG and a BMP in turn, whatever the
   // file is called. A JPEG that keeps its sides keeps its bytes; a resized
-  // one is encoded again at quality 90. PNG and BMP pictures become 8-bit
-  // RGB or RGBA PNGs. A picture of another depth than 24 or 32 bits ends the
-  // attempt with the Error line: the kinds after it are not tried.
+  // one is encoded again at quality 90. A PNG that keeps its sides and is an
+  // 8-bit RGB or RGBA picture, not interlaced, without a transparent colour,
+  // keeps its header and image data as the file holds them (chunks of
+  // other information are left out); other PNG and BMP pictures become
+  // 8-bit RGB or RGBA PNGs. A picture of another depth than 24 or 32 bits
+  // ends the attempt with the Error line: the kinds after it are not tried.
   static Conversion Convert(const unsigned char* data, std::size_t size);
   // Convert over the bytes of a file; nothing is taken when it cannot be
   // read.

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -111,9 +113,100 @@ inline void Put16(Bytes& bytes, std::uint32_t value) {
   bytes.push_back(static_cast<unsigned char>(value >> 8));
 }
 
+inline void Put32Big(Bytes& bytes, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    bytes.push_back(static_cast<unsigned char>(value >> shift));
+}
+
 inline void Put32(Bytes& bytes, std::uint32_t value) {
   Put16(bytes, value & 0xffff);
   Put16(bytes, value >> 16);
+}
+
+// Writes one PNG of the given kind from 8-bit samples (16-bit ones are the
+// same values times 257, so they scale back exactly).
+inline Bytes PngOfKind(int colorType, int depth, bool interlaced, unsigned width, unsigned height,
+                       const std::vector<unsigned char>& samples,
+                       const png_color_16* transparentColour,
+                       const std::vector<png_byte>& paletteAlpha) {
+  Bytes bytes;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &bytes,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        auto* out = static_cast<Bytes*>(png_get_io_ptr(p));
+        out->insert(out->end(), data, data + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, width, height, depth, colorType,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (colorType == PNG_COLOR_TYPE_PALETTE) {
+    png_color palette[16];
+    for (int i = 0; i < 16; ++i)
+      palette[i] = {static_cast<png_byte>(i * 16), static_cast<png_byte>(255 - i * 16),
+                    static_cast<png_byte>(i * 5)};
+    png_set_PLTE(png, info, palette, 16);
+    if (!paletteAlpha.empty())
+      png_set_tRNS(png, info, paletteAlpha.data(), static_cast<int>(paletteAlpha.size()), nullptr);
+  }
+  if (transparentColour != nullptr) png_set_tRNS(png, info, nullptr, 0, transparentColour);
+  png_write_info(png, info);
+  const int channels = png_get_channels(png, info);
+  const std::size_t rowSamples = static_cast<std::size_t>(width) * channels;
+  std::vector<unsigned char> row(png_get_rowbytes(png, info));
+  const int passes = png_set_interlace_handling(png);
+  for (int pass = 0; pass < passes; ++pass)
+    for (unsigned j = 0; j < height; ++j) {
+      std::fill(row.begin(), row.end(), 0);
+      for (std::size_t s = 0; s < rowSamples; ++s) {
+        const unsigned value = samples[j * rowSamples + s];
+        if (depth == 16) {
+          row[2 * s] = row[2 * s + 1] = static_cast<unsigned char>(value);
+        } else if (depth == 8) {
+          row[s] = static_cast<unsigned char>(value);
+        } else {
+          const std::size_t bit = s * depth;
+          row[bit / 8] |= static_cast<unsigned char>(value << (8 - depth - bit % 8));
+        }
+      }
+      png_write_row(png, row.data());
+    }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return bytes;
+}
+
+// One PNG chunk: length, name, payload and its check.
+inline Bytes PngChunk(const char* name, const Bytes& payload) {
+  Bytes chunk;
+  Put32Big(chunk, static_cast<std::uint32_t>(payload.size()));
+  chunk.insert(chunk.end(), name, name + 4);
+  chunk.insert(chunk.end(), payload.begin(), payload.end());
+  const auto check =
+      crc32(crc32(0, chunk.data() + 4, 4), payload.data(), static_cast<uInt>(payload.size()));
+  Put32Big(chunk, static_cast<std::uint32_t>(check));
+  return chunk;
+}
+
+// The chunks of a PNG, each whole, after its signature.
+inline std::vector<Bytes> PngChunks(const Bytes& png) {
+  std::vector<Bytes> chunks;
+  for (std::size_t at = 8; at + 12 <= png.size();) {
+    const std::size_t length =
+        (std::size_t{png[at]} << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+    chunks.emplace_back(png.begin() + at, png.begin() + at + 12 + length);
+    at += 12 + length;
+  }
+  return chunks;
+}
+
+// A PNG file of the given chunks.
+inline Bytes PngOfChunks(const std::vector<Bytes>& chunks) {
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  for (const Bytes& chunk : chunks) png.insert(png.end(), chunk.begin(), chunk.end());
+  return png;
 }
 
 struct BmpLayout {

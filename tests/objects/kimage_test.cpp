@@ -82,60 +82,6 @@ TEST(KImage, JpegIsWrittenBaselineWithTheQuantisationOfItsQuality) {
   jpeg_destroy_decompress(&read);
 }
 
-// Writes one PNG of the given kind from 8-bit samples (16-bit ones are the
-// same values times 257, so they scale back exactly).
-Bytes PngOfKind(int colorType, int depth, bool interlaced, unsigned width, unsigned height,
-                const std::vector<unsigned char>& samples, const png_color_16* transparentColour,
-                const std::vector<png_byte>& paletteAlpha) {
-  Bytes bytes;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_set_write_fn(
-      png, &bytes,
-      [](png_structp p, png_bytep data, png_size_t n) {
-        auto* out = static_cast<Bytes*>(png_get_io_ptr(p));
-        out->insert(out->end(), data, data + n);
-      },
-      nullptr);
-  png_set_IHDR(png, info, width, height, depth, colorType,
-               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  if (colorType == PNG_COLOR_TYPE_PALETTE) {
-    png_color palette[16];
-    for (int i = 0; i < 16; ++i)
-      palette[i] = {static_cast<png_byte>(i * 16), static_cast<png_byte>(255 - i * 16),
-                    static_cast<png_byte>(i * 5)};
-    png_set_PLTE(png, info, palette, 16);
-    if (!paletteAlpha.empty())
-      png_set_tRNS(png, info, paletteAlpha.data(), static_cast<int>(paletteAlpha.size()), nullptr);
-  }
-  if (transparentColour != nullptr) png_set_tRNS(png, info, nullptr, 0, transparentColour);
-  png_write_info(png, info);
-  const int channels = png_get_channels(png, info);
-  const std::size_t rowSamples = static_cast<std::size_t>(width) * channels;
-  std::vector<unsigned char> row(png_get_rowbytes(png, info));
-  const int passes = png_set_interlace_handling(png);
-  for (int pass = 0; pass < passes; ++pass)
-    for (unsigned j = 0; j < height; ++j) {
-      std::fill(row.begin(), row.end(), 0);
-      for (std::size_t s = 0; s < rowSamples; ++s) {
-        const unsigned value = samples[j * rowSamples + s];
-        if (depth == 16) {
-          row[2 * s] = row[2 * s + 1] = static_cast<unsigned char>(value);
-        } else if (depth == 8) {
-          row[s] = static_cast<unsigned char>(value);
-        } else {
-          const std::size_t bit = s * depth;
-          row[bit / 8] |= static_cast<unsigned char>(value << (8 - depth - bit % 8));
-        }
-      }
-      png_write_row(png, row.data());
-    }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return bytes;
-}
-
 TEST(KImage, EveryKindOfPngBecomesRgbOrRgba) {
   constexpr unsigned W = 5;
   constexpr unsigned H = 3;
@@ -416,6 +362,34 @@ TEST(KImage, PicturesBeyondTheLimitsAreRefusedFromTheHeader) {
       EXPECT_EQ(DecodeAny(bytes, limits, image), s.result);
       EXPECT_EQ(image.Empty(), s.result != Result::Decoded);
     }
+}
+
+// A chunk that declares nearly 2 GiB in a file of a few hundred bytes, before
+// the image data or inside it, is refused without taking room for it.
+TEST(KImage, AChunkLongerThanItsFileFailsWithoutLargeAllocations) {
+  const std::vector<Bytes> parts = PngChunks(Pattern(8, 8, 4).EncodePng());
+  ASSERT_EQ(parts.size(), 3u);
+  Bytes huge = PngChunk("tEXt", {'a', 0, 'b'});
+  huge[0] = 0x7f;
+  huge[1] = 0xff;
+  const Bytes data(parts[1].begin() + 8, parts[1].end() - 4);
+  const Bytes firstHalf = PngChunk("IDAT", Bytes(data.begin(), data.begin() + data.size() / 2));
+  const Bytes secondHalf = PngChunk("IDAT", Bytes(data.begin() + data.size() / 2, data.end()));
+  const Bytes files[] = {PngOfChunks({parts[0], huge, parts[1], parts[2]}),
+                         PngOfChunks({parts[0], firstHalf, huge, secondHalf, parts[2]})};
+  for (const Bytes& file : files) {
+    SCOPED_TRACE(&file == &files[0] ? "before the image data" : "inside the image data");
+    KImage image;
+    Result result = Result::Decoded;
+    std::size_t largest = 0;
+    const long rise = PeakMemoryRise([&] {
+      largest = LargestAllocation(
+          [&] { result = KImage::DecodePng(file.data(), file.size(), Wide, image); });
+    });
+    EXPECT_EQ(result, Result::Failed);
+    EXPECT_LT(rise, 8 * 1024);
+    if (largest != SIZE_MAX) EXPECT_LT(largest, 1u << 20);
+  }
 }
 
 TEST(KImage, ADeclaredSixtyThousandSquareFailsAtOnceWithoutLargeAllocations) {

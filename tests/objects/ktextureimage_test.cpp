@@ -56,7 +56,7 @@ TEST(KTextureImage, FilesBecomePowerOfTwoJpegOrPngByTheirContent) {
       {"strip.jpg", Jpeg(3000, 40), 1, 2048, 32, 3, "\nImage was resized from 3000x40 to 2048x32",
        "", false},
       {"jpeg-inside.png", Jpeg(256, 128), 1, 256, 128, 3, "", "", true},
-      // Written again by the same encoder, the bytes come out the same.
+      // A PNG that needs no change keeps its bytes.
       {"png-inside.jpg", Pattern(16, 8, 3).EncodePng(), 2, 16, 8, 3, "", "", true},
       {"photo.png", Gradient(1500, 1000).EncodePng(), 2, 1024, 1024, 3,
        "\nImage was resized from 1500x1000 to 1024x1024", "", false},
@@ -107,6 +107,130 @@ TEST(KTextureImage, FilesBecomePowerOfTwoJpegOrPngByTheirContent) {
   EXPECT_EQ(std::memcmp(stored.Pixels(), Pattern(64, 64, 3).Pixels(), stored.Size()), 0);
 
   EXPECT_EQ(KTextureImage::ConvertFile(::testing::TempDir() + "no such picture.jpg").Format, 0);
+}
+
+// What the conversion made of a PNG before pictures were kept: the
+// file's picture, encoded again.
+Bytes EncodedAgain(const Bytes& png) {
+  KImage image;
+  if (KImage::DecodePng(png.data(), png.size(), KTextureImage::FileLimits, image) !=
+      Result::Decoded)
+    return {};
+  return image.EncodePng();
+}
+
+Bytes Joined(std::vector<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+TEST(KTextureImage, APngThatNeedsNoChangeKeepsItsImageDataAndEveryOtherIsEncoded) {
+  const Bytes rgb = Pattern(16, 8, 3).EncodePng();
+  const Bytes rgba = Pattern(8, 8, 4).EncodePng();
+  const std::vector<Bytes> parts = PngChunks(rgb);  // header, image data, end
+  ASSERT_EQ(parts.size(), 3u);
+  const Bytes &header = parts[0], &image = parts[1], &end = parts[2];
+  const Bytes text = PngChunk("tEXt", {'T', 'i', 't', 'l', 'e', 0, 'x'});
+  const Bytes gamma = PngChunk("gAMA", {0, 0, 0xb1, 0x8f});
+  const Bytes chroma = PngChunk("cHRM", Bytes(32, 1));
+  const Bytes animation = PngChunk("acTL", {0, 0, 0, 2, 0, 0, 0, 0});
+  const Bytes time = PngChunk("tIME", {7, 0xe6, 1, 2, 3, 4, 5});
+  // The image data in three chunks.
+  const Bytes payload(image.begin() + 8, image.end() - 4);
+  const std::size_t third = payload.size() / 3;
+  const Bytes split[3] = {
+      PngChunk("IDAT", Bytes(payload.begin(), payload.begin() + third)),
+      PngChunk("IDAT", Bytes(payload.begin() + third, payload.begin() + 2 * third)),
+      PngChunk("IDAT", Bytes(payload.begin() + 2 * third, payload.end()))};
+  Bytes damaged = image;
+  damaged[damaged.size() - 1] ^= 1;
+  // A deflate stream with bytes after its end.
+  Bytes overlong = payload;
+  overlong.insert(overlong.end(), {1, 2, 3});
+  Bytes badCheck = payload;
+  badCheck.back() ^= 1;
+  // An 8-bit grey picture of the same sides.
+  Bytes greyHeader(header.begin() + 8, header.end() - 4);
+  greyHeader[9] = 0;
+  Bytes greyRows;
+  for (unsigned j = 0; j < 8; ++j) {
+    greyRows.push_back(0);
+    for (unsigned i = 0; i < 16; ++i) greyRows.push_back(static_cast<unsigned char>(i * 16 + j));
+  }
+  Bytes greyData(compressBound(static_cast<uLong>(greyRows.size())));
+  uLongf greyLength = static_cast<uLongf>(greyData.size());
+  ASSERT_EQ(
+      compress(greyData.data(), &greyLength, greyRows.data(), static_cast<uLong>(greyRows.size())),
+      Z_OK);
+  greyData.resize(greyLength);
+  const std::vector<unsigned char> samples(8 * 8 * 3, 77);
+
+  enum Kept { Whole, Stripped, Encoded, Refused };
+  const struct Case {
+    const char* what;
+    Bytes file;
+    Kept kept;
+  } cases[] = {
+      {"RGB", rgb, Whole},
+      {"RGBA", rgba, Whole},
+      {"image data in several chunks", PngOfChunks({header, split[0], split[1], split[2], end}),
+       Whole},
+      {"chunks of other information, and bytes after the end",
+       Joined({PngOfChunks({header, text, gamma, chroma, animation, image, time, end}), {9, 9}}),
+       Stripped},
+      {"bytes after the end", Joined({rgb, {0}}), Stripped},
+      {"no end", PngOfChunks({header, image}), Encoded},
+      {"image data in two runs", PngOfChunks({header, split[0], text, split[1], split[2], end}),
+       Refused},
+      {"a wrong check of the deflate stream",
+       PngOfChunks({header, PngChunk("IDAT", badCheck), end}), Refused},
+      {"more data after the image's", PngOfChunks({header, PngChunk("IDAT", overlong), end}),
+       Encoded},
+      {"a transparent colour",
+       PngOfChunks({header, PngChunk("tRNS", {0, 1, 0, 2, 0, 3}), image, end}), Encoded},
+      {"a suggested palette", PngOfChunks({header, PngChunk("PLTE", {1, 2, 3}), image, end}),
+       Encoded},
+      {"grey", PngOfChunks({PngChunk("IHDR", greyHeader), PngChunk("IDAT", greyData), end}),
+       Encoded},
+      {"16 bits", PngOfKind(PNG_COLOR_TYPE_RGB, 16, false, 8, 8, samples, nullptr, {}), Encoded},
+      {"interlaced", PngOfKind(PNG_COLOR_TYPE_RGB, 8, true, 8, 8, samples, nullptr, {}), Encoded},
+      {"palette", PngOfKind(PNG_COLOR_TYPE_PALETTE, 8, false, 8, 8, Bytes(64, 3), nullptr, {}),
+       Encoded},
+      {"sides to change", Pattern(5, 6, 3).EncodePng(), Encoded},
+      {"damaged image data", PngOfChunks({header, damaged, end}), Refused},
+      {"an unknown critical chunk", PngOfChunks({header, PngChunk("ZZZZ", {}), image, end}),
+       Refused},
+      {"a chunk name that is no name", PngOfChunks({header, PngChunk("ab1d", {}), image, end}),
+       Refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const KTextureImage::Conversion out = KTextureImage::Convert(c.file.data(), c.file.size());
+    if (c.kept == Refused) {
+      EXPECT_EQ(out.Format, 0);
+      EXPECT_TRUE(EncodedAgain(c.file).empty());
+      continue;
+    }
+    ASSERT_EQ(out.Format, 2);
+    KImage picture;
+    ASSERT_EQ(KImage::DecodePng(c.file.data(), c.file.size(), KTextureImage::FileLimits, picture),
+              Result::Decoded);
+    const bool sidesKept =
+        static_cast<int>(picture.Width()) == KTextureImage::NewImageSide(picture.Width()) &&
+        static_cast<int>(picture.Height()) == KTextureImage::NewImageSide(picture.Height());
+    if (c.kept == Whole) EXPECT_EQ(out.Bytes, c.file);
+    if (c.kept == Stripped) EXPECT_EQ(out.Bytes, rgb);
+    if (c.kept == Encoded && sidesKept) EXPECT_EQ(out.Bytes, EncodedAgain(c.file));
+    if (c.kept == Encoded) EXPECT_NE(out.Bytes, c.file);
+    // Kept or encoded, the picture is the file's.
+    KImage stored;
+    ASSERT_TRUE(KTextureImage::DecodeStored(out.Bytes.data(), out.Bytes.size(), stored));
+    if (sidesKept) {
+      ASSERT_EQ(stored.Channels(), picture.Channels());
+      EXPECT_EQ(std::memcmp(stored.Pixels(), picture.Pixels(), picture.Size()), 0);
+    }
+  }
 }
 
 TEST(KTextureImage, StoredPicturesAbove2048OnASideAreNotDecoded) {

@@ -107,6 +107,21 @@ TEST(KSceneBudget, TheBudgetFollowsTheMemoryTheProcessMayTake) {
   });
   EXPECT_EQ(child.result, 0);
   EXPECT_GT(KBuildBudget::ForMachine().MaxBytes(), 0);
+
+  // The room is read when the builds pass a small size, and holds them from
+  // there on: under the same limit, a build of more faces than three
+  // quarters of it hold is refused after a small one was let through.
+  const LimitedChild charged = RunWithRoom(std::int64_t{1} << 30, [] {
+    KBuildBudget budget = KBuildBudget::ForMachine();
+    const std::int64_t fit =
+        (std::int64_t{1} << 30) / 100 * KBuildBudget::ShareOfRoomPercent / KBuildBudget::FaceBytes;
+    if (!budget.Charge(8, 12)) return 1;
+    if (!budget.Charge(0, fit / 2)) return 2;
+    if (budget.Charge(0, fit)) return 3;
+    return budget.Exceeded() && budget.Refusal().find("faces (at most") != std::string::npos ? 0
+                                                                                             : 4;
+  });
+  EXPECT_EQ(charged.result, 0);
 }
 
 // A small document whose creators ask for more than the process may take
