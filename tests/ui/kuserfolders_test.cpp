@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -179,6 +180,34 @@ TEST_F(UserFoldersTest, FollowTheDesktopsRulesForEveryEnvironment) {
     EXPECT_EQ(folders.documents, c.documents);
     EXPECT_EQ(folders.data, c.data);
     EXPECT_EQ(folders.state, c.state);
+  }
+}
+
+// The run's HOME, when unset, becomes the account's home, so that the
+// libraries the program starts never take the root for it; a usable HOME
+// stays as it is.
+TEST(UserFoldersRunTest, AnUnsetHomeBecomesTheAccountsHome) {
+  const char* saved = std::getenv("HOME");
+  const std::string keep = saved != nullptr ? saved : "";
+  const std::string account = KUserFolders::Environment::Current().accountHome;
+  unsetenv("HOME");
+  KUserFolders::SetHomeForTheRun();
+  const char* set = std::getenv("HOME");
+  if (fs::is_directory(account) && fs::path(account) != "/") {
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(fs::path(set), fs::path(account).lexically_normal());
+  } else {
+    EXPECT_EQ(set, nullptr);
+  }
+  QTemporaryDir own;
+  ASSERT_TRUE(own.isValid());
+  setenv("HOME", own.path().toUtf8().constData(), 1);
+  KUserFolders::SetHomeForTheRun();
+  EXPECT_EQ(std::string(std::getenv("HOME")), own.path().toStdString());
+  if (saved != nullptr) {
+    setenv("HOME", keep.c_str(), 1);
+  } else {
+    unsetenv("HOME");
   }
 }
 
