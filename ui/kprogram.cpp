@@ -134,7 +134,7 @@ int RunWindow(QApplication& app, KSessionEnd& session, const std::string& docume
   if (session.Signal() != 0) return 128 + session.Signal();
   // The loop ended with the window still open (the desktop session ended
   // it): what closing it would have written is written now.
-  if (window->isVisible() && !QuitAfterFirstPaint()) session.KeepWork();
+  if (window->isVisible() && !session.Ended() && !QuitAfterFirstPaint()) session.KeepWork();
   return status;
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -12,6 +13,7 @@
 #include <cstring>
 
 #include "core/klog.h"
+#include "scene/kscene.h"
 #include "ui/kscenerecovery.h"
 #include "ui/mainwindow/kdocumentcommands.h"
 #include "ui/tfrmombrisk3d.h"
@@ -64,6 +66,7 @@ KSessionEnd::KSessionEnd(const std::filesystem::path& stateFolder)
   if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     connect(application, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager& manager) { CommitDataRequested(manager); });
+    application->installEventFilter(this);
   }
 }
 
@@ -85,9 +88,29 @@ bool KSessionEnd::CommitData(bool mayAsk) {
     // As closing the window asks; Cancel keeps the session going.
     if (!window_->Documents().AskSaveChanges()) return false;
     window_->Documents().SaveSettings();
-    return true;
+    const KScene* scene = window_->Host().Scene();
+    letGo_ = scene != nullptr && scene->IsModified();
+  } else {
+    KeepWork();
+    letGo_ = false;
   }
-  KeepWork();
+  committed_ = true;
+  return true;
+}
+
+bool KSessionEnd::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Quit || watched != QCoreApplication::instance() || !committed_ ||
+      ended_) {
+    return QObject::eventFilter(watched, event);
+  }
+  // The session that asked ends the run.
+  ended_ = true;
+  WriteErrorLog("KSessionEnd::eventFilter The desktop's session ends the program");
+  if (window_ != nullptr) {
+    window_->Documents().SaveSettings();
+    if (!letGo_) KSceneRecovery::Keep(*window_, stateFolder_);
+  }
+  if (EndRun) EndRun(0);
   return true;
 }
 
@@ -97,6 +120,7 @@ void KSessionEnd::SignalArrived() {
   }
   if (signal_ != 0 || received == 0) return;
   signal_ = received;
+  ended_ = true;
   WriteErrorLog("KSessionEnd::SignalArrived The program is ended by signal %d (%s)", signal_,
                 strsignal(signal_));
   KeepWork();

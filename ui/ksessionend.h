@@ -19,7 +19,10 @@ class TfrmOmbrisk3D;
 // asks before it ends (commitDataRequest), a modified scene is asked about
 // as closing the window does, when the session lets the program ask, and a
 // Cancel cancels the logout; otherwise it is kept as a recovery copy. The
-// settings are written either way.
+// settings are written either way. When that session then ends the program
+// (its Quit), the event loop ends without the window closing again, which
+// would ask once more: what the answer left is written, a scene the user
+// chose not to save is let go.
 class KSessionEnd : public QObject {
  public:
   // One a run, made after the application object.
@@ -33,6 +36,9 @@ class KSessionEnd : public QObject {
   void SetWindow(TfrmOmbrisk3D* window) { window_ = window; }
   // The signal that ended the run; 0 while none did.
   int Signal() const { return signal_; }
+  // Whether the run's end was taken care of here (a signal, the session's
+  // Quit after its question): nothing is left to keep.
+  bool Ended() const { return ended_; }
 
   // What the run does before it ends without the window closed: the
   // settings written, a modified scene kept. Returns the copy's path, empty
@@ -46,6 +52,9 @@ class KSessionEnd : public QObject {
   // QCoreApplication::exit unless replaced (a test's own loop goes on).
   std::function<void(int status)> EndRun;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void SignalArrived();
   void CommitDataRequested(QSessionManager& manager);
@@ -54,4 +63,9 @@ class KSessionEnd : public QObject {
   TfrmOmbrisk3D* window_ = nullptr;
   QSocketNotifier* notifier_ = nullptr;
   int signal_ = 0;
+  bool ended_ = false;
+  // The session asked and was not cancelled; the user then chose not to
+  // save the scene.
+  bool committed_ = false;
+  bool letGo_ = false;
 };

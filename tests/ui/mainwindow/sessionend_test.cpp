@@ -108,4 +108,26 @@ TEST_F(SessionEndTest, CopiesAreNamedAfterTheSceneAndTheSessionAsksWhenItMay) {
   EXPECT_EQ(Scene().GetPath(), named);
 }
 
+// The session asked, the user chose not to save, and the session then ends
+// the program (its Quit): the loop ends without the window closing, which
+// would ask again, and the scene the user let go is not kept.
+TEST_F(SessionEndTest, TheSessionsQuitAfterItsQuestionEndsTheRunWithoutAskingAgain) {
+  Action("actionCreateBox").Execute();
+  KSessionEnd session(State());
+  int ended = -1;
+  session.EndRun = [&](int status) { ended = status; };
+  session.SetWindow(window.get());
+  prompter.Answer(KPrompter::No);
+  ASSERT_TRUE(session.CommitData(true));
+  EXPECT_FALSE(session.Ended());
+  QEvent quit(QEvent::Quit);
+  QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+  EXPECT_EQ(ended, 0);
+  EXPECT_TRUE(session.Ended());
+  EXPECT_EQ(prompter.asked.size(), 1u);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(KSceneRecovery::Kept(State()).empty());
+  EXPECT_TRUE(fs::is_regular_file(SettingsFile()));
+}
+
 }  // namespace
