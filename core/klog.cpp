@@ -23,6 +23,12 @@ std::string& Folder() {
   return folder;
 }
 
+// Why there is no folder for the log; empty while there is one.
+std::string& NoFolderReason() {
+  static std::string reason;
+  return reason;
+}
+
 // Whether the loss of a line in the present folder has been said.
 std::atomic<bool>& LossSaid() {
   static std::atomic<bool> said{false};
@@ -47,6 +53,13 @@ void SetLogClock(KLogClock clock) { Clock() = std::move(clock); }
 
 void SetLogFolder(const std::string& folder) {
   Folder() = folder;
+  NoFolderReason().clear();
+  LossSaid() = false;
+}
+
+void SetNoLogFolder(const std::string& why) {
+  Folder().clear();
+  NoFolderReason() = why.empty() ? std::string("no folder") : why;
   LossSaid() = false;
 }
 
@@ -76,6 +89,11 @@ void WriteErrorLog(const char* format, ...) {
   text[length++] = '\r';
   text[length++] = '\n';
 
+  if (!NoFolderReason().empty()) {
+    if (!LossSaid().exchange(true))
+      std::fprintf(stderr, "ombrisk3d: the log cannot be written: %s\n", NoFolderReason().c_str());
+    return;
+  }
   const std::tm now = Now();
   std::string path = GetLogFileName(now);
   if (!Folder().empty()) {

@@ -19,6 +19,10 @@ void WriteErrorLog(const char* format, ...) __attribute__((format(printf, 1, 2))
 using KLogClock = std::function<std::tm()>;
 void SetLogClock(KLogClock clock);
 void SetLogFolder(const std::string& folder);
+// No folder at all (not even the current directory): every line is lost,
+// the first loss said on standard error with the reason. SetLogFolder
+// gives the log a folder again.
+void SetNoLogFolder(const std::string& why);
 
 // The file name of the log for a given local date, "OmbriskYYYYMMDD.log".
 std::string GetLogFileName(const std::tm& date);

@@ -337,6 +337,8 @@ void LogInfoText(GLint length, const char* heading, Read read) {
   WriteErrorLog("%s", text);
 }
 
+// A shader compiled; only a failure reaches the log, with the driver's
+// words.
 GLuint CompileShader(KExtensions& ext, GLenum kind, const char* createStep, const char* source,
                      GLuint& out) {
   const GLuint shader = ext.CreateShader(kind);
@@ -348,7 +350,9 @@ GLuint CompileShader(KExtensions& ext, GLenum kind, const char* createStep, cons
   CheckError("glCompileShader()");
   GLint status = 0;
   ext.GetShaderiv(shader, GL_COMPILE_STATUS, &status);
-  WriteErrorLog("Shader compile status: %s", status == 1 ? "true" : "false");
+  if (status == 1) return shader;
+  WriteErrorLog("KShaderPrograms::Build The %s shader did not compile",
+                kind == GL_FRAGMENT_SHADER ? "fragment" : "vertex");
   GLint length = 0;
   ext.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
   LogInfoText(length, "Compilation errors:", [&](GLsizei size, GLsizei* written, char* text) {
@@ -423,7 +427,8 @@ GLuint KShaderPrograms::Build(const char* fragmentSource, const char* vertexSour
   CheckError("glLinkProgram()");
   GLint status = 0;
   ext.GetProgramiv(program, GL_LINK_STATUS, &status);
-  WriteErrorLog("Shader link status: %s", status == 1 ? "true" : "false");
+  if (status == 1) return program;
+  WriteErrorLog("KShaderPrograms::Build The program did not link");
   GLint length = 0;
   ext.GetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
   LogInfoText(length, "Linking errors:", [&](GLsizei size, GLsizei* written, char* text) {
@@ -438,12 +443,23 @@ void KShaderPrograms::Initialize() {
   }
   built = true;
   std::srand(static_cast<unsigned>(std::time(nullptr)));
+  // A start that draws says nothing here unless a program fails.
+  if (!GetExtensions().HasShaders()) {
+    WriteErrorLog(
+        "KShaderPrograms::Initialize The driver has no shaders: the views draw "
+        "without them");
+    return;
+  }
   for (int i = 0; i < ProgramCount; ++i) {
-    if (i != Lines) {
-      WriteErrorLog("%s", Sources[i].label);
-    }
     programs[i].program =
         Build(Sources[i].fragment, Sources[i].vertex, programs[i].fragment, programs[i].vertex);
+    GLint linked = 0;
+    if (programs[i].program != 0)
+      GetExtensions().GetProgramiv(programs[i].program, GL_LINK_STATUS, &linked);
+    if (linked != 1) {
+      WriteErrorLog("KShaderPrograms::Initialize %s did not build",
+                    i == Lines ? "The lines shader" : Sources[i].label);
+    }
   }
   for (std::size_t k = 0; k < std::size(OneLightPrograms); ++k) {
     // Only a program that built has a one-light build beside it.

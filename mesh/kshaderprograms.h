@@ -20,7 +20,8 @@ class KShaderPrograms {
   enum Program { Lines = 0, Fill, FillPhong, Texture, TexturePhong, Cartoon, Points, ProgramCount };
 
   // Builds all seven on the first call (seeding the run's random generator
-  // for the shaking lines first); later calls return at once.
+  // for the shaking lines first), logging only a program that fails, or
+  // one line when the driver has no shaders; later calls return at once.
   static void Initialize();
   static bool IsInitialized();
   static GLuint Get(Program program);
@@ -32,8 +33,9 @@ class KShaderPrograms {
   // program.
   static const char* GetLabel(Program program);
 
-  // Compiles the fragment and the vertex shader, links them and logs every
-  // step; returns the program whether or not it linked. The shader handles
+  // Compiles the fragment and the vertex shader and links them, logging
+  // what fails (with the driver's words); returns the program whether or
+  // not it linked. The shader handles
   // are stored as soon as each shader exists.
   static GLuint Build(const char* fragmentSource, const char* vertexSource, GLuint& fragmentShader,
                       GLuint& vertexShader);

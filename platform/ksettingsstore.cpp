@@ -27,7 +27,8 @@ KSettings Collect(const KSettingsStore::Window& window, bool ownShortCuts) {
 
 bool KSettingsStore::Load(const std::string& path, const Window& window) {
   KSettings settings = Collect(window, false);
-  if (!KSettingsFile(TextToShortCut, ShortCutToText).Load(path, settings)) {
+  // No path, no file (never one in the current directory).
+  if (path.empty() || !KSettingsFile(TextToShortCut, ShortCutToText).Load(path, settings)) {
     if (window.recentAsRead != nullptr) *window.recentAsRead = *window.recent;
     return false;
   }
@@ -43,6 +44,7 @@ bool KSettingsStore::Load(const std::string& path, const Window& window) {
 }
 
 bool KSettingsStore::Save(const std::string& path, const Window& window) {
+  if (path.empty()) return false;
   const KSettingsFile file(TextToShortCut, ShortCutToText);
   KSettings settings = Collect(window, true);
   if (window.recentAsRead != nullptr) {

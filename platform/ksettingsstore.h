@@ -35,6 +35,7 @@ class KSettingsStore {
   static bool Load(const std::string& path, const Window& window);
   // Writes the whole file from the window's state, its recent list merged
   // first; the old file stays as it was when that fails (false, logged,
-  // nothing shown).
+  // nothing shown). An empty path names no file: both return false and
+  // touch nothing.
   static bool Save(const std::string& path, const Window& window);
 };

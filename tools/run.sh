@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing (tools/setup.sh), builds the release tree
 # build/release and starts the editor, with the document given as its
-# argument when there is one.
+# argument when there is one. It runs from any folder: the editor starts in
+# the caller's folder, so that a relative document names what it names
+# there.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
-OMBRISK_BENCH=OFF bash tools/setup.sh
-bash tools/release.sh
-exec build/release/ombrisk3d "$@"
+root=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
+OMBRISK_BENCH=OFF bash "$root/tools/setup.sh"
+bash "$root/tools/release.sh"
+exec "$root/build/release/ombrisk3d" "$@"

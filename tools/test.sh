@@ -3,11 +3,13 @@
 # (clang, so that the libFuzzer targets build too) and runs the whole test
 # suite: unit tests, fuzz targets over their kept corpora, and the
 # end-to-end tests of published movies. Any sanitizer report fails the run.
+# It runs from any folder; a relative OMBRISK_TEST_BUILD is taken in the
+# caller's folder.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+root=$(CDPATH= cd -- "$(dirname -- "$0")/.." && pwd)
 bash "$root/tools/setup.sh"
 
-build=${OMBRISK_TEST_BUILD:-$root/build/test}
+build=$(realpath -m -- "${OMBRISK_TEST_BUILD:-$root/build/test}")
 jobs=${OMBRISK_JOBS:-$(nproc)}
 
 # The journeys (tests/journeys) start the release program as tools/run.sh

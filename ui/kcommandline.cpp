@@ -19,9 +19,69 @@ bool IsUnknownOption(const std::string& argument) {
          !std::filesystem::exists(std::filesystem::path(argument), ignored);
 }
 
+// The options the application object takes for itself (Qt's, of the
+// platforms the program runs on), without their leading '-' or "--":
+// whether each is followed by a value.
+struct QtOption {
+  const char* name;
+  bool value;
+};
+constexpr QtOption QtOptions[] = {
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"qwindowgeometry", true},
+    {"qwindowicon", true},
+    {"qwindowtitle", true},
+    {"geometry", true},
+    {"title", true},
+    {"icon", true},
+    {"session", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"display", true},
+    {"name", true},
+    {"visual", true},
+    {"qmljsdebugger", true},
+    {"reverse", false},
+    {"widgetcount", false},
+    {"testability", false},
+    {"nograb", false},
+    {"dograb", false},
+    {"sync", false},
+};
+
+// How many arguments from `at` a Qt option takes: 0 when it is none.
+std::size_t QtOptionLength(const std::vector<std::string>& arguments, std::size_t at) {
+  std::string name = arguments[at];
+  if (name.rfind("--", 0) == 0) {
+    name.erase(0, 2);
+  } else if (name.rfind('-', 0) == 0) {
+    name.erase(0, 1);
+  } else {
+    return 0;
+  }
+  const std::size_t equals = name.find('=');
+  const bool joined = equals != std::string::npos;
+  if (joined) name.resize(equals);
+  for (const QtOption& option : QtOptions) {
+    if (name != option.name) continue;
+    if (!option.value || joined) return 1;
+    return at + 1 < arguments.size() ? 2 : 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
-KCommandLine KCommandLine::Read(const std::vector<std::string>& arguments) {
+KCommandLine KCommandLine::Read(const std::vector<std::string>& given, bool skipQtOptions) {
+  std::vector<std::string> arguments;
+  for (std::size_t i = 0; i < given.size();) {
+    const std::size_t length = skipQtOptions ? QtOptionLength(given, i) : 0;
+    if (length == 0) arguments.push_back(given[i]);
+    i += length == 0 ? 1 : length;
+  }
   KCommandLine line;
   for (const std::string& argument : arguments) {
     if (IsHelp(argument) || IsVersion(argument)) {
@@ -43,12 +103,12 @@ KCommandLine KCommandLine::Read(const std::vector<std::string>& arguments) {
   return line;
 }
 
-KCommandLine KCommandLine::Read(int argc, char** argv) {
+KCommandLine KCommandLine::Read(int argc, char** argv, bool skipQtOptions) {
   std::vector<std::string> arguments;
   for (int i = 1; i < argc; ++i) {
     arguments.emplace_back(argv[i]);
   }
-  return Read(arguments);
+  return Read(arguments, skipQtOptions);
 }
 
 std::string KCommandLine::HelpText() {
@@ -64,5 +124,6 @@ std::string KCommandLine::HelpText() {
 }
 
 std::string KCommandLine::VersionText() {
-  return std::string("Ombrisk 3D ") + OMBRISK_VERSION_STRING + "\n";
+  // The release's version, as the package names it.
+  return std::string("Ombrisk 3D ") + OMBRISK_RELEASE_VERSION_STRING + "\n";
 }

@@ -19,10 +19,13 @@ class KCommandLine {
   // Reads the arguments after the program's name. --help or --version
   // anywhere wins over the rest; otherwise the first unknown option is the
   // error, and the first other argument is the document (more are left
-  // alone).
-  static KCommandLine Read(const std::vector<std::string>& arguments);
+  // alone). With skipQtOptions the options the application object would
+  // take for itself (-platform offscreen, -style=fusion, --reverse ...) are
+  // passed over, as they are when it has taken them out (where there is no
+  // display to make it).
+  static KCommandLine Read(const std::vector<std::string>& arguments, bool skipQtOptions = false);
   // The same for main's arguments.
-  static KCommandLine Read(int argc, char** argv);
+  static KCommandLine Read(int argc, char** argv, bool skipQtOptions = false);
 
   Action action = Action::Run;
   // The document to open once the window is up; empty for none.

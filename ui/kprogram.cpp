@@ -28,7 +28,10 @@
 #include "ui/controls/kpicturedrawings.h"
 #include "ui/kcommandline.h"
 #include "ui/kprogramdata.h"
+#include "ui/kscenerecovery.h"
+#include "ui/ksessionend.h"
 #include "ui/kstartguard.h"
+#include "ui/kuserfolders.h"
 #include "ui/kwebenginesetup.h"
 #include "ui/mainwindow/kdocumentcommands.h"
 #include "ui/mainwindow/kviewspanel.h"
@@ -63,12 +66,27 @@ bool QuitAfterFirstPaint() {
   return value != nullptr && std::string(value) == "1";
 }
 
-int RunWindow(QApplication& app, const std::string& document) {
+// The window a signal or the session keeps the work of, while it is up.
+class KeptWindow {
+ public:
+  KeptWindow(KSessionEnd& session, TfrmOmbrisk3D* window) : session_(session) {
+    session_.SetWindow(window);
+  }
+  ~KeptWindow() { session_.SetWindow(nullptr); }
+  KeptWindow(const KeptWindow&) = delete;
+  KeptWindow& operator=(const KeptWindow&) = delete;
+
+ private:
+  KSessionEnd& session_;
+};
+
+int RunWindow(QApplication& app, KSessionEnd& session, const std::string& document) {
   // Timing the start (see below); made before the window, so that they
   // outlive it.
   bool firstFrame = false;
   bool running = false;
   std::unique_ptr<TfrmOmbrisk3D> window = KProgram::CreateMainWindow();
+  const KeptWindow kept(session, window.get());
   if (window == nullptr) {
     KProgram::ReportFatal("The main window cannot be built; see the log for the part that failed.");
     return 1;
@@ -87,9 +105,12 @@ int RunWindow(QApplication& app, const std::string& document) {
   }
   KWindowPlacement::ShowMaximized(*window);
   if (!WaitUntilExposed(window.get(), 30000) || !window->ViewsPanel().CheckViews()) {
+    if (session.Signal() != 0) return 128 + session.Signal();
     KProgram::ReportFatal(kNoViews);
     return 1;
   }
+  // Ended while it started: the work is kept, the loop must not run.
+  if (session.Signal() != 0) return 128 + session.Signal();
   // Started: from here running out of memory is a step's failure, told in
   // a box (KApplication), for which room is kept back under a limit.
   KStartGuard::Disarm();
@@ -98,17 +119,22 @@ int RunWindow(QApplication& app, const std::string& document) {
   // bare X server) no key would reach the window until something did.
   window->raise();
   window->activateWindow();
-  if (!document.empty()) {
-    QTimer::singleShot(0, window.get(), [w = window.get(), document] {
-      w->Documents().OpenCommandLineFile(document);
-    });
-  }
+  // The document named on the command line, then the scenes kept when the
+  // program was last ended, each offered.
+  QTimer::singleShot(0, window.get(), [w = window.get(), document] {
+    if (!document.empty()) w->Documents().OpenCommandLineFile(document);
+    KSceneRecovery::Offer(*w, KProgramData::StateFolder());
+  });
   if (QuitAfterFirstPaint()) {
     // The frame may be on the screen already; the loop must run to end.
     running = true;
     if (firstFrame) QTimer::singleShot(0, &app, &QApplication::quit);
   }
   const int status = app.exec();
+  if (session.Signal() != 0) return 128 + session.Signal();
+  // The loop ended with the window still open (the desktop session ended
+  // it): what closing it would have written is written now.
+  if (window->isVisible() && !session.Ended() && !QuitAfterFirstPaint()) session.KeepWork();
   return status;
 }
 
@@ -146,6 +172,9 @@ int KProgram::Run(int argc, char** argv) {
     std::fputs(text.c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
+  // Without a usable HOME the libraries the program starts would take the
+  // root of the file system for it.
+  KUserFolders::SetHomeForTheRun();
   KProgramData::UseStateFolderForTheLog();
   // Under a memory limit too tight for a start, the program says so and
   // ends, before any library it starts can fail for want of memory.
@@ -154,6 +183,12 @@ int KProgram::Run(int argc, char** argv) {
   // Without a display the application object would end the process with
   // the window system's own words; the user is told what is missing.
   if (!KDisplayCheck::Available(argc, argv)) {
+    // A wrong option is said as it is with a display.
+    const KCommandLine unknown = KCommandLine::Read(argc, argv, true);
+    if (unknown.action == KCommandLine::Action::Error) {
+      std::fputs(unknown.error.c_str(), stderr);
+      return KCommandLine::kUsageStatus;
+    }
     WriteErrorLog("KProgram::Run %s", KDisplayCheck::kNoDisplay);
     std::fprintf(stderr, "%s\n", KDisplayCheck::kNoDisplay);
     return 1;
@@ -181,8 +216,10 @@ int KProgram::Run(int argc, char** argv) {
   QApplication::setWindowIcon(icon);
   InstallQuestionHandler();
   SetPrompter(nullptr);
+  // From here SIGTERM, SIGHUP and the session's end keep the work.
+  KSessionEnd session(KProgramData::StateFolder());
   try {
-    return RunWindow(app, line.document);
+    return RunWindow(app, session, line.document);
   } catch (const std::exception& error) {
     // Memory that ran out before the window was up (once it is, the
     // application object takes such failures in).

@@ -1,11 +1,11 @@
 #include "ui/kprogramdata.h"
 
 #include <QCoreApplication>
-#include <cstdlib>
 #include <system_error>
 
 #include "core/klog.h"
 #include "ui/kmodulefolder.h"
+#include "ui/kuserfolders.h"
 
 const char* const KProgramData::kInstalledModuleFolder = OMBRISK_INSTALLED_MODULE_FOLDER;
 
@@ -28,17 +28,16 @@ void KProgramData::SetPlayerFolder(const std::filesystem::path& folder) {
 }
 
 std::filesystem::path KProgramData::StateFolder() {
-  const char* state = std::getenv("XDG_STATE_HOME");
-  if (state != nullptr && std::filesystem::path(state).is_absolute())
-    return std::filesystem::path(state) / "ombrisk3d";
-  const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') return {};
-  return std::filesystem::path(home) / ".local/state/ombrisk3d";
+  const std::filesystem::path state = KUserFolders::Current().state;
+  return state.empty() ? state : state / "ombrisk3d";
 }
 
 void KProgramData::UseStateFolderForTheLog() {
   const std::filesystem::path folder = StateFolder();
-  if (folder.empty()) return;
+  if (folder.empty()) {
+    SetNoLogFolder("the user has no home folder");
+    return;
+  }
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   SetLogFolder(folder.string());

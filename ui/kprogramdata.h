@@ -36,12 +36,14 @@ class KProgramData {
   static std::filesystem::path PlayerFolder();
   static void SetPlayerFolder(const std::filesystem::path& folder);
 
-  // The program's state folder, where its daily log goes:
-  // $XDG_STATE_HOME/ombrisk3d, or ~/.local/state/ombrisk3d when that is not
-  // set to an absolute path; empty without a home.
+  // The program's state folder, where its daily log and the copies of
+  // scenes kept when the program was ended go: "ombrisk3d" in the user's
+  // state folder (KUserFolders: $XDG_STATE_HOME, or ~/.local/state); empty
+  // when the user has none.
   static std::filesystem::path StateFolder();
 
   // Sends the log to the state folder, made when missing. A folder that
-  // cannot be made is said when the log first fails to write.
+  // cannot be made is said when the log first fails to write; without a
+  // state folder the log writes nowhere, which is said the same way.
   static void UseStateFolderForTheLog();
 };

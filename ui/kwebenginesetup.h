@@ -7,6 +7,7 @@ class KWebEngineSetup {
   // --ignore-gpu-blocklist to QTWEBENGINE_CHROMIUM_FLAGS (the engine keeps
   // WebGL off on Mesa's drivers otherwise, and the player then has no
   // Stage3D) and, when the program runs as root, turns the engine's
-  // sandbox off (Chromium refuses to start its sandbox as root).
+  // sandbox off (Chromium refuses to start its sandbox as root); and keeps
+  // the engine's description of its set-up off standard error.
   static void PrepareApplication();
 };

@@ -106,6 +106,24 @@ TEST_F(LogTest, AnUnwritableFolderIsSaidOnceAndLosesOnlyItsLines) {
   EXPECT_EQ(Contents(), "09:05:03 kept\r\n");
 }
 
+// Without a folder at all (a user without a home) no line goes anywhere,
+// not even to the current directory; the loss is said once, with why.
+TEST_F(LogTest, WithoutAFolderNothingIsWrittenAndTheLossIsSaidOnce) {
+  const std::filesystem::path started = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  SetNoLogFolder("the user has no home folder");
+  ::testing::internal::CaptureStderr();
+  WriteErrorLog("lost");
+  WriteErrorLog("lost again");
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  std::filesystem::current_path(started);
+  EXPECT_EQ(said, "ombrisk3d: the log cannot be written: the user has no home folder\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+  SetLogFolder(dir_.string());
+  WriteErrorLog("kept");
+  EXPECT_EQ(Contents(), "09:05:03 kept\r\n");
+}
+
 // Inside a scope each kind of line (its text, numbers aside) is written once
 // as it comes and its count follows when the scope ends; nothing is held
 // back outside a scope.

@@ -829,6 +829,10 @@ int KJourneyDriver::KillProgram() {
   return programStatus_;
 }
 
+bool KJourneyDriver::SignalProgram(int signal) {
+  return ProgramRunning() && kill(program_, signal) == 0;
+}
+
 std::string KJourneyDriver::ProgramErrors() {
   std::ifstream file(errorsPath_);
   std::stringstream text;

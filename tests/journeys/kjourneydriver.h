@@ -145,6 +145,9 @@ class KJourneyDriver {
   int WaitForExit(int milliseconds);
   // Ends the program if it still runs (killed) and gives its status.
   int KillProgram();
+  // Sends the running program the signal (as `kill` does); false when it
+  // does not run.
+  bool SignalProgram(int signal);
   // What the program wrote on its standard error so far.
   std::string ProgramErrors();
 

@@ -49,6 +49,34 @@ TEST(KCommandLineTest, ReadsTheDocumentHelpVersionAndUnknownOptions) {
   }
 }
 
+// Where there is no display to take them out, the application object's own
+// options are passed over with their values, in each of their forms; what
+// is left is read as before.
+TEST(KCommandLineTest, PassesOverQtsOwnOptionsWhenAsked) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    std::string document;
+  };
+  const std::vector<Case> cases = {
+      {{"-platform", "offscreen", "a.omb"}, Action::Run, "a.omb"},
+      {{"--platform", "xcb", "-style=fusion", "-reverse", "a.omb"}, Action::Run, "a.omb"},
+      {{"-stylesheet", "s.qss", "--qwindowgeometry", "800x600", "a.omb"}, Action::Run, "a.omb"},
+      {{"-display"}, Action::Run, ""},
+      {{"-style", "fusion", "--bogus"}, Action::Error, ""},
+      {{"-platformx", "a.omb"}, Action::Error, ""},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += "[" + argument + "]";
+    SCOPED_TRACE(shown);
+    const KCommandLine line = KCommandLine::Read(c.arguments, true);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.document, c.document);
+  }
+  EXPECT_EQ(KCommandLine::Read({"-platform", "offscreen"}).action, Action::Error);
+}
+
 // Every line of the help fits a terminal of 80 columns.
 TEST(KCommandLineTest, TheHelpFitsAnEightyColumnTerminal) {
   const std::string help = KCommandLine::HelpText();

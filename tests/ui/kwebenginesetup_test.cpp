@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QLoggingCategory>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,12 @@ TEST(KWebEngineSetupTest, AddsTheBlocklistFlagOnceAndKeepsOtherFlags) {
     KWebEngineSetup::PrepareApplication();
     EXPECT_EQ(std::string(std::getenv("QTWEBENGINE_CHROMIUM_FLAGS")), c.after);
   }
+  // The engine's description of its set-up stays off standard error; its
+  // warnings do not.
+  const QLoggingCategory context("qt.webenginecontext");
+  EXPECT_FALSE(context.isInfoEnabled());
+  EXPECT_FALSE(context.isDebugEnabled());
+  EXPECT_TRUE(context.isWarningEnabled());
   const char* sandbox = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
   EXPECT_EQ(sandbox != nullptr && std::string(sandbox) == "1", ::geteuid() == 0);
   if (saved != nullptr) {

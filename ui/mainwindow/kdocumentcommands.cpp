@@ -51,6 +51,9 @@ QString ShortenedPath(const QString& path, const QFontMetrics& metrics, int widt
 KDocumentCommands::KDocumentCommands(KMainWindowHost& host) : host_(host) {}
 
 std::string KDocumentCommands::SettingsPath() const {
+  // Without a working folder there is no settings file (never one in the
+  // folder the program was started from).
+  if (host_.Folders().documents.empty()) return {};
   return host_.Folders().documents + "Ombrisk3D.xml";
 }
 
@@ -294,7 +297,14 @@ void KDocumentCommands::HelpExecute() {
   host_.BounceFocus();
   // The desktop's handler opens the page; a file name never reaches a shell.
   const QString page = QString::fromStdString(KProgramData::Find("manual/index.html").string());
-  (void)QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+  if (QDesktopServices::openUrl(QUrl::fromLocalFile(page))) return;
+  // No opener (xdg-open is of xdg-utils, which may not be installed): the
+  // user is told where the manual is.
+  ShowInformation(
+      "The manual cannot be opened: no program to show web pages was found "
+      "(xdg-open, of the package xdg-utils).\n\nThe manual is " +
+          page.toStdString(),
+      host_.Window());
 }
 
 void KDocumentCommands::KeyboardShortcutsExecute() {

@@ -124,6 +124,14 @@ void KPublishingCommands::TestMovieExecute() {
   KScene* scene = host_.Scene();
   if (scene == nullptr) return;
   QWidget* window = host_.Window();
+  // Its files go nowhere but the user's folders.
+  if (host_.Folders().temp.empty()) {
+    ShowError(
+        "Cannot save SWF movie: there is no folder for its files (the user has no home "
+        "folder).",
+        window);
+    return;
+  }
   const KProjectionInfo projection = ActiveProjection(host_);
   const QScreen* desktop =
       window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();

@@ -1,9 +1,10 @@
 #include "ui/mainwindow/kworkingfolders.h"
 
 #include <QDir>
-#include <QStandardPaths>
+#include <filesystem>
 
 #include "core/klog.h"
+#include "ui/kuserfolders.h"
 
 namespace {
 
@@ -25,27 +26,28 @@ std::string KWorkingFolders::WithDelimiter(std::string folder) {
 KWorkingFolders KWorkingFolders::Resolve(const std::string& documentsFolder,
                                          const std::string& fallbackFolder) {
   KWorkingFolders folders;
-  if (documentsFolder.empty()) {
+  if (!documentsFolder.empty()) {
+    folders.documents = WithDelimiter(documentsFolder) + "Quarnell/Ombrisk/";
+  } else if (!fallbackFolder.empty()) {
     folders.documents = WithDelimiter(fallbackFolder);
-    folders.temp = folders.documents;
-    MakeFolder(folders.documents);
   } else {
-    const std::string base = WithDelimiter(documentsFolder);
-    folders.documents = base + "Quarnell/Ombrisk/";
-    MakeFolder(folders.documents);
-    folders.temp = base + "Quarnell/Ombrisk/Temp/";
-    MakeFolder(folders.temp);
+    // No folder of the user's: nothing is made anywhere else.
+    WriteErrorLog("KWorkingFolders::Resolve The user has no home folder: nothing is kept");
+    return folders;
   }
+  MakeFolder(folders.documents);
+  folders.temp = folders.documents + "Temp/";
+  MakeFolder(folders.temp);
   folders.openSave = folders.documents;
   folders.publish = folders.documents;
   return folders;
 }
 
 std::string KWorkingFolders::UserDocumentsFolder() {
-  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
+  return KUserFolders::Current().documents.string();
 }
 
 std::string KWorkingFolders::ProgramDataFolder() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString() +
-         "/Quarnell/Ombrisk/";
+  const std::filesystem::path data = KUserFolders::Current().data;
+  return data.empty() ? std::string() : (data / "Quarnell/Ombrisk/").string();
 }

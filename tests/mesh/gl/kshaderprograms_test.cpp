@@ -10,15 +10,7 @@
 #include "support/glharness.h"
 #include "support/logcapture.h"
 
-namespace {
-
-const std::vector<std::string> Labels = {"Fill shader",    "Fill phong shader",
-                                         "Texture shader", "Texture phong shader",
-                                         "Cartoon shader", "Points fill"};
-
-}  // namespace
-
-TEST(KShaderPrograms, AllSevenBuildOnceAtTheFloorAndLogEachStep) {
+TEST(KShaderPrograms, AllSevenBuildOnceAtTheFloorWithoutAWordToTheLog) {
   OMBRISK_NEED_GL(gl, 8, 8);
   LogCapture log;
   KShaderPrograms::ForgetForTesting();
@@ -32,18 +24,8 @@ TEST(KShaderPrograms, AllSevenBuildOnceAtTheFloorAndLogEachStep) {
     ext.GetProgramiv(program, GL_LINK_STATUS, &linked);
     EXPECT_EQ(linked, 1) << KShaderPrograms::GetLabel(static_cast<KShaderPrograms::Program>(i));
   }
-  // The lines program first without a label, then each label followed by
-  // the two compile lines and the link line of its program.
-  std::vector<std::string> expected;
-  for (int i = 0; i < KShaderPrograms::ProgramCount; ++i) {
-    if (i > 0) {
-      expected.push_back(Labels[i - 1]);
-    }
-    expected.push_back("Shader compile status: true");
-    expected.push_back("Shader compile status: true");
-    expected.push_back("Shader link status: true");
-  }
-  EXPECT_EQ(log.Lines(), expected);
+  // Built, they say nothing: a start that draws writes no line for them.
+  EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
 
   log.Clear();
   KShaderPrograms::Initialize();
@@ -64,11 +46,12 @@ TEST(KShaderPrograms, LogsTheDriversMessagesAsText) {
   EXPECT_NE(vertex, 0u);
   EXPECT_NE(program, 0u);
   const std::vector<std::string> lines = log.Lines();
+  // The failures only: the fragment shader with the driver's words, then
+  // the link; the vertex shader, which compiled, says nothing.
   ASSERT_GE(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "Shader compile status: false");
+  EXPECT_EQ(lines[0], "KShaderPrograms::Build The fragment shader did not compile");
   EXPECT_EQ(lines[1], "Compilation errors:");
-  EXPECT_FALSE(lines[2].empty());
-  EXPECT_EQ(lines[3], "Shader compile status: true");
   EXPECT_NE(lines[2].find('%'), std::string::npos) << lines[2];
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "Shader link status: false"), lines.end());
+  EXPECT_EQ(lines[3], "KShaderPrograms::Build The program did not link");
+  for (const std::string& line : lines) EXPECT_EQ(line.find("vertex shader"), std::string::npos);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "mesh/kshaderprograms.h"
 #include "support/glharness.h"
 #include "support/logcapture.h"
@@ -12,9 +15,8 @@ TEST(KShaderProgramsFallback, WithoutGlslEveryProgramIsZero) {
   for (int i = 0; i < KShaderPrograms::ProgramCount; ++i) {
     EXPECT_EQ(KShaderPrograms::Get(static_cast<KShaderPrograms::Program>(i)), 0u) << i;
   }
-  const std::vector<std::string> lines = log.Lines();
-  ASSERT_EQ(lines.size(), 7u * 3u + 6u);
-  EXPECT_EQ(lines[0], "Shader compile status: false");
-  EXPECT_EQ(lines[2], "Shader link status: false");
-  EXPECT_EQ(lines[3], "Fill shader");
+  // One line says it, not one a program.
+  EXPECT_EQ(log.Lines(),
+            std::vector<std::string>{"KShaderPrograms::Initialize The driver has no shaders: the "
+                                     "views draw without them"});
 }

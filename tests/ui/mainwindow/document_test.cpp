@@ -512,6 +512,25 @@ TEST_F(DocumentTest, HelpHandsTheManualPageToTheDesktop) {
             QCoreApplication::applicationDirPath() + "/manual/index.html");
 }
 
+// Without an opener (xdg-utils not installed) F1 says so in a box that
+// names the manual, instead of doing nothing visible.
+TEST_F(DocumentTest, HelpWithoutAnOpenerSaysWhereTheManualIs) {
+  const QByteArray path = qgetenv("PATH");
+  const QDir empty(QString::fromStdString(Home()));
+  ASSERT_TRUE(empty.mkpath("bin"));
+  qputenv("PATH", (empty.path() + "/bin").toLocal8Bit());
+  prompter.Answer(KPrompter::Ok);
+  Action("actionHelp").Execute();
+  qputenv("PATH", path);
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  EXPECT_EQ(prompter.asked[0].message.caption, "Information");
+  const std::string manual =
+      QCoreApplication::applicationDirPath().toStdString() + "/manual/index.html";
+  EXPECT_NE(prompter.asked[0].message.text.find("xdg-utils"), std::string::npos);
+  EXPECT_NE(prompter.asked[0].message.text.find("The manual is " + manual), std::string::npos)
+      << prompter.asked[0].message.text;
+}
+
 TEST_F(DocumentTest, ActivatingTheWindowOrTheProgramClosesThePopups) {
   window->Host().Action("actionCreateBox")->Execute();
   for (int way = 0; way < 2; ++way) {

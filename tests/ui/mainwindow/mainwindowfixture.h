@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
@@ -61,6 +62,8 @@ class MainWindowTest : public ::testing::Test {
     }
     ASSERT_TRUE(home_.isValid());
     setenv("HOME", home_.path().toUtf8().constData(), 1);
+    // A desktop's home, with its documents folder.
+    ASSERT_TRUE(QDir(home_.path()).mkpath("Documents"));
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_DATA_HOME");
     unsetenv("XDG_DOCUMENTS_DIR");

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
 #include <functional>
 #include <string>
 
@@ -89,7 +91,48 @@ TEST_F(ProgramTest, StartsPaintsAndEndsCleanlyWithOrWithoutADocument) {
     EXPECT_EQ(run.errors.find("ERROR: AddressSanitizer"), std::string::npos) << run.errors;
     EXPECT_EQ(run.errors.find("runtime error"), std::string::npos) << run.errors;
   }
-  EXPECT_TRUE(QFileInfo(Home() + "/Documents/Quarnell/Ombrisk/Temp").isDir());
+  // A home without a documents folder: the working folder is in the data
+  // folder, and no documents folder is made.
+  EXPECT_TRUE(QFileInfo(Home() + "/.local/share/Quarnell/Ombrisk/Temp").isDir());
+  EXPECT_FALSE(QFileInfo::exists(Home() + "/Documents"));
+}
+
+// SIGTERM (a logout, `kill`) and SIGHUP end the run after the settings are
+// written, with 128 plus the signal's number, and the log says why.
+TEST_F(ProgramTest, SigtermAndSighupWriteTheSettingsBeforeTheRunEnds) {
+  ASSERT_TRUE(QDir(Home()).mkpath("Documents"));
+  const QString settings = Home() + "/Documents/Quarnell/Ombrisk/Ombrisk3D.xml";
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    QFile::remove(settings);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", Home());
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"})
+      environment.remove(name);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(Home());
+    process.start(QString(OMBRISK_BINARY_DIR) + "/ombrisk3d", {});
+    ASSERT_TRUE(process.waitForStarted());
+    // Up once the log says the views drew (the views' check) and the
+    // window's folders are there.
+    const QString log = Home() + "/.local/state/ombrisk3d";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFileInfo(Home() + "/Documents/Quarnell/Ombrisk/Temp").isDir(); }, 60000));
+    QTest::qWait(500);
+    ::kill(static_cast<pid_t>(process.processId()), signal);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 128 + signal) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo(settings).isFile());
+    const QStringList logs = QDir(log).entryList({"Ombrisk*.log"}, QDir::Files);
+    ASSERT_EQ(logs.size(), 1);
+    QFile file(log + "/" + logs[0]);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains(
+        QByteArray("KSessionEnd::SignalArrived The program is ended by signal ") +
+        QByteArray::number(signal)));
+  }
 }
 
 TEST_F(ProgramTest, ADisplayWithoutOpenGLIsReportedNotSilent) {
@@ -153,13 +196,27 @@ TEST_F(ProgramTest, TheLogGoesToTheStateFolderAndNotWhereTheProgramStarted) {
 // end the run with 0 after its first frame); a document whose name starts
 // with '-' is not taken for an option.
 TEST_F(ProgramTest, AnUnknownOptionEndsTheRunWithoutAWindow) {
-  const Outcome wrong = Start({"--bogus"}, Home());
-  EXPECT_EQ(wrong.status, 2) << wrong.errors;
-  EXPECT_NE(wrong.errors.find("ombrisk3d: unknown option '--bogus'\n"
-                              "Try 'ombrisk3d --help' for what the program accepts.\n"),
-            std::string::npos)
-      << wrong.errors;
-  EXPECT_EQ(wrong.output, "");
+  // The same status and words where there is no display; Qt's own options
+  // are not taken for unknown ones there either.
+  const auto noDisplay = [](QProcessEnvironment& environment) {
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    environment.remove("QT_QPA_PLATFORM");
+  };
+  for (const bool display : {true, false}) {
+    SCOPED_TRACE(display ? "with a display" : "without a display");
+    const Outcome wrong = display ? Start({"--bogus"}, Home())
+                                  : Start({"-style", "fusion", "--bogus"}, Home(), noDisplay);
+    EXPECT_EQ(wrong.status, 2) << wrong.errors;
+    EXPECT_NE(wrong.errors.find("ombrisk3d: unknown option '--bogus'\n"
+                                "Try 'ombrisk3d --help' for what the program accepts.\n"),
+              std::string::npos)
+        << wrong.errors;
+    EXPECT_EQ(wrong.output, "");
+  }
+  const Outcome qtOptions = Start({"-style", "fusion", "--reverse"}, Home(), noDisplay);
+  EXPECT_EQ(qtOptions.status, 1);
+  EXPECT_EQ(qtOptions.errors, "Ombrisk 3D needs a graphical display (X11 or Wayland)\n");
 
   {
     KHistory history;
@@ -184,7 +241,7 @@ TEST(ProgramCommandLineTest, HelpAndVersionAnswerWithoutADisplay) {
       {{"--help"}, "Usage: ombrisk3d [DOCUMENT]\n"},
       {{"-h"}, "Usage: ombrisk3d [DOCUMENT]\n"},
       {{"scene.omb", "--help"}, "Usage: ombrisk3d [DOCUMENT]\n"},
-      {{"--version"}, "Ombrisk 3D " OMBRISK_VERSION_STRING "\n"},
+      {{"--version"}, "Ombrisk 3D " OMBRISK_RELEASE_VERSION_STRING "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());

@@ -62,8 +62,8 @@ TEST(MainWindowFolders, TheWorkingFoldersLieUnderTheDocumentsFolderOrTheDataFold
       {base + "/deep/Documents", base + "/deep/Documents/Quarnell/Ombrisk/",
        base + "/deep/Documents/Quarnell/Ombrisk/Temp/"},
       {base + "/docs/", base + "/docs/Quarnell/Ombrisk/", base + "/docs/Quarnell/Ombrisk/Temp/"},
-      // No documents folder: everything in the data folder.
-      {"", base + "/data/Quarnell/Ombrisk/", base + "/data/Quarnell/Ombrisk/"},
+      // No documents folder: the working folder is in the data folder.
+      {"", base + "/data/Quarnell/Ombrisk/", base + "/data/Quarnell/Ombrisk/Temp/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.documents);
@@ -76,6 +76,10 @@ TEST(MainWindowFolders, TheWorkingFoldersLieUnderTheDocumentsFolderOrTheDataFold
     EXPECT_TRUE(QFileInfo(QString::fromStdString(folders.documents)).isDir());
     EXPECT_TRUE(QFileInfo(QString::fromStdString(folders.temp)).isDir());
   }
+  // Neither (the user has no home): every folder is empty and nothing is
+  // made, no settings file and no movie files anywhere.
+  const KWorkingFolders none = KWorkingFolders::Resolve("", "");
+  EXPECT_EQ(none.documents + none.openSave + none.publish + none.temp, "");
 }
 
 TEST_F(MainWindowTest, StartsWithTheWholeLayoutInFourViews) {
