@@ -97,7 +97,11 @@ class NumberFieldTest : public PageTest {
          [this] {
            Execute("actionMoveObject");
            Key(Qt::Key_F8);
-           EXPECT_TRUE(QTest::qWaitFor([&] { return TransformPopUp()->isVisible(); }, 5000));
+           // The keyboard goes to the pop-up once the server has made it the
+           // active window.
+           EXPECT_TRUE(QTest::qWaitFor(
+               [&] { return TransformPopUp()->isVisible() && TransformPopUp()->isActiveWindow(); },
+               5000));
            return static_cast<KSpinEditBase*>(
                FindControl<KFloatSpinEdit>(*window, "edtTransformX"));
          },
@@ -106,6 +110,9 @@ class NumberFieldTest : public PageTest {
            window->activateWindow();
            Leave();
            TransformPopUp()->HideWindow();
+           // The main window is active again before the next opening, so
+           // that its late activation cannot take the pop-up's keyboard.
+           EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
            QApplication::processEvents();
          },
          [this, moved] { return Scene().GetGeometryInstance(moved)->Parameters.BasePosition.x; }});
@@ -219,7 +226,8 @@ TEST_F(NumberFieldTest, TheDocumentAndTheMovieAreTheSameBytesInACommaLocale) {
   Leave();
   Execute("actionMoveObject");
   Key(Qt::Key_F8);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return TransformPopUp()->isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return TransformPopUp()->isVisible() && TransformPopUp()->isActiveWindow(); }, 5000));
   TypeText("-1,25");
   Press(Qt::Key_Return);
   window->activateWindow();
