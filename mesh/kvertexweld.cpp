@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/kprogress.h"
 #include "mesh/kgeometrysurface.h"
 
 namespace {
@@ -18,6 +19,10 @@ constexpr float SmallestDistinct = 0x1p-20f;
 bool IsFinite(const KPoint& p) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
+
+// How many vertices the weld's pass takes between two reports of its
+// progress (a power of two): some milliseconds of work.
+constexpr std::size_t ProgressStride = std::size_t{1} << 16;
 
 bool IsTiny(float c) { return c != 0.0f && std::fabs(c) < SmallestDistinct; }
 
@@ -68,6 +73,10 @@ bool SameKey(const KPoint& p, const KPoint& q) {
 // then holds the groups from 0 to the count returned). True in `tiny` when
 // some finite position has a coordinate within SmallestDistinct of zero
 // (but not zero).
+//
+// With Compact the pass tells its progress (KProgress) every ProgressStride
+// vertices and ends early once the user cancels: the array and the groups
+// are then half made, and the caller drops them.
 template <bool Compact, class Vertices>
 std::size_t GroupEqualPositions(Vertices& vertices, int* group, bool& tiny) {
   const std::size_t n = vertices.size();
@@ -118,6 +127,11 @@ std::size_t GroupEqualPositions(Vertices& vertices, int* group, bool& tiny) {
   };
   for (std::size_t j = 0; j < std::min(n, Ahead); ++j) hashAhead(j);
   for (std::size_t i = 0; i < n; ++i) {
+    if constexpr (Compact) {
+      if ((i & (ProgressStride - 1)) == 0 && i > 0 &&
+          !KProgress::Step(static_cast<double>(i) / static_cast<double>(n)))
+        return groups;
+    }
     const std::uint64_t hash = hashes[i % Ahead];
     if (i + Ahead < n) hashAhead(i + Ahead);
     const KPoint p = vertices[i].Position;
@@ -248,6 +262,7 @@ std::vector<int> KVertexWeld::Merge(std::vector<KVertex>& vertices) {
   std::vector<int> number(vertices.size());
   bool tiny = false;
   vertices.resize(GroupEqualPositions<true>(vertices, number.data(), tiny));
+  if (KProgress::Cancelled()) return {};
   if (tiny) JoinSortedGroups(vertices, number);
   return number;
 }
@@ -269,6 +284,12 @@ void KVertexWeld::Weld(std::vector<KVertex>& vertices,
                        const std::vector<std::unique_ptr<KGeometrySurface>>& surfaces) {
   if (vertices.size() < 2) return;
   const std::vector<int> number = Merge(vertices);
+  if (number.empty()) {
+    // Cancelled half way: nothing of the mesh holds together any more.
+    vertices = {};
+    for (const auto& surface : surfaces) surface->Faces = {};
+    return;
+  }
   std::vector<char> used(vertices.size(), 0);
   for (const auto& surface : surfaces) {
     for (KFace& face : surface->Faces) {
