@@ -189,7 +189,7 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
     builder.namesInstancesAfterMeshes = NamesInstancesAfterMeshes();
     std::vector<unsigned> topLevelIds;
     {
-      KProgress::Part building(0.0, 0.1);
+      KProgress::Part building(0.0, 0.05);
       built = BuildScene(builder, topLevelIds);
     }
     KGeometryGroup* group = nullptr;
@@ -202,7 +202,7 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
     }
     if (built && !budget.Exceeded()) {
       if (group != nullptr) scene->SelectObject(group->Id, action.get());
-      KProgress::Part finishing(0.1, 1.0);
+      KProgress::Part finishing(0.05, 1.0);
       CreateSceneObjects(scene, action.get(), group, builder.createdInstances, fileName, options,
                          builder.textureNames, builder.createdMaterials);
       emptyNote = EmptyMeshesNote(*scene, builder.createdInstances, anyFaces);
