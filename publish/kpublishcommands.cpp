@@ -41,8 +41,9 @@ KPublishResult KPublishCommands::Publish(const std::filesystem::path& chosen,
   std::error_code error;
   const std::filesystem::file_status folderStatus = std::filesystem::status(folder, error);
   if (error || !std::filesystem::is_directory(folderStatus)) {
-    result.failures += folder.string() + ": the folder cannot be published into: " +
-                       (error ? error.message() : std::string("it is not a folder")) + "\n";
+    result.failures +=
+        folder.string() + ": the folder cannot be published into: " +
+        (error ? error : std::make_error_code(std::errc::not_a_directory)).message() + "\n";
     return result;
   }
   // The movie is made before anything is written; then the player's files,
