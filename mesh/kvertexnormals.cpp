@@ -67,9 +67,8 @@ void RunParts(unsigned parts, std::size_t count, Work&& work) {
 // Work is told as progress (KProgress) and can be cancelled every Round
 // items: some milliseconds of work.
 constexpr std::size_t Round = std::size_t{1} << 16;
-// The rounds of the face normals, shared out between threads, are larger,
-// so that starting the threads stays small beside each round's work (the
-// smoothing of a vertex takes several times a face's normal).
+// The rounds of the passes shared out between threads are larger, so that
+// starting the threads stays small beside each round's work.
 constexpr std::size_t ParallelRound = std::size_t{1} << 18;
 
 // After `done` of `count` items of a pass that goes from `from` to `to` of
@@ -360,8 +359,8 @@ class SurfaceNormals {
     // Then each vertex on its own, those of the first faces first: the
     // chains' pass ended there, and what it left in the cache is used
     // before it goes.
-    const bool smoothed =
-        RunRounds(touchedCount, Round, 0.5, 1.0, true, [&](std::size_t begin, std::size_t end) {
+    const bool smoothed = RunRounds(
+        touchedCount, ParallelRound, 0.5, 1.0, true, [&](std::size_t begin, std::size_t end) {
           KVertexSmoothing smoothing(faces, threshold);
           for (std::size_t t = end; t-- > begin;)
             smoothing.Smooth(next_.get(), first_[static_cast<std::size_t>(touched_[t])]);

@@ -21,7 +21,7 @@ bool IsFinite(const KPoint& p) {
 }
 
 // How many vertices the weld's pass takes between two reports of its
-// progress (a power of two): some milliseconds of work.
+// progress: some milliseconds of work.
 constexpr std::size_t ProgressStride = std::size_t{1} << 16;
 
 bool IsTiny(float c) { return c != 0.0f && std::fabs(c) < SmallestDistinct; }
@@ -126,35 +126,37 @@ std::size_t GroupEqualPositions(Vertices& vertices, int* group, bool& tiny) {
     __builtin_prefetch(&table[SlotOf(hash, bits)]);
   };
   for (std::size_t j = 0; j < std::min(n, Ahead); ++j) hashAhead(j);
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t from = 0; from < n; from += ProgressStride) {
     if constexpr (Compact) {
-      if ((i & (ProgressStride - 1)) == 0 && i > 0 &&
-          !KProgress::Step(static_cast<double>(i) / static_cast<double>(n)))
+      if (from > 0 && !KProgress::Step(static_cast<double>(from) / static_cast<double>(n)))
         return groups;
     }
-    const std::uint64_t hash = hashes[i % Ahead];
-    if (i + Ahead < n) hashAhead(i + Ahead);
-    const KPoint p = vertices[i].Position;
-    if (!IsFinite(p)) {
-      group[i] = open(i);
-      continue;
-    }
-    tiny = tiny || IsTiny(p.x) || IsTiny(p.y) || IsTiny(p.z);
-    const std::uint32_t check = CheckOf(hash);
-    const std::size_t mask = table.size() - 1;
-    for (std::size_t at = SlotOf(hash, bits);; at = (at + 1) & mask) {
-      PositionSlot& slot = table[at];
-      if (slot.vertex < 0) {
-        const int opened = open(i);
-        group[i] = opened;
-        slot = PositionSlot{check, opened};
-        if (++held * 2 > table.size() && bits < most) grow();
-        break;
+    const std::size_t to = std::min(n, from + ProgressStride);
+    for (std::size_t i = from; i < to; ++i) {
+      const std::uint64_t hash = hashes[i % Ahead];
+      if (i + Ahead < n) hashAhead(i + Ahead);
+      const KPoint p = vertices[i].Position;
+      if (!IsFinite(p)) {
+        group[i] = open(i);
+        continue;
       }
-      if (slot.check == check &&
-          SameKey(vertices[static_cast<std::size_t>(slot.vertex)].Position, p)) {
-        group[i] = slot.vertex;
-        break;
+      tiny = tiny || IsTiny(p.x) || IsTiny(p.y) || IsTiny(p.z);
+      const std::uint32_t check = CheckOf(hash);
+      const std::size_t mask = table.size() - 1;
+      for (std::size_t at = SlotOf(hash, bits);; at = (at + 1) & mask) {
+        PositionSlot& slot = table[at];
+        if (slot.vertex < 0) {
+          const int opened = open(i);
+          group[i] = opened;
+          slot = PositionSlot{check, opened};
+          if (++held * 2 > table.size() && bits < most) grow();
+          break;
+        }
+        if (slot.check == check &&
+            SameKey(vertices[static_cast<std::size_t>(slot.vertex)].Position, p)) {
+          group[i] = slot.vertex;
+          break;
+        }
       }
     }
   }
