@@ -139,24 +139,27 @@ bool KImport::Import(KScene* scene, const std::string& fileName, const KImportOp
   KLogRepeats repeats;
   problem_ = {};
   if (scene == nullptr) return false;
+  // A cancel is the user's doing: what the read noted on the way (a file
+  // that ended early) is no reason the import failed.
+  auto cancelled = [&] {
+    WriteErrorLog("IM: '%s' import cancelled", fileName.c_str());
+    problem_ = {};
+    return false;
+  };
   // The reading, then the building and the finish of the objects.
   {
     KProgress::Part reading(0.0, 0.4);
-    if (!KProgress::Step(0.0)) return false;
+    if (!KProgress::Step(0.0)) return cancelled();
     bool read = false;
     // Memory that ran out is the reason, whatever the reader made of it.
     if (RanOutOfMemory([&] { read = Read(fileName); })) problem_ = KFileProblem::OutOfMemory();
-    if (KProgress::Cancelled()) {
-      WriteErrorLog("IM: '%s' import cancelled", fileName.c_str());
-      problem_ = {};
-      return false;
-    }
+    if (KProgress::Cancelled()) return cancelled();
     if (!read) return false;
   }
   KProgress::Part building(0.4, 1.0);
-  if (!KProgress::Step(0.0) || !ImportRecords(scene, fileName, options)) {
-    // A cancel is the user's doing: what the read noted on the way (a file
-    // that ended early) is no reason the import failed.
+  if (!KProgress::Step(0.0)) return cancelled();
+  if (!ImportRecords(scene, fileName, options)) {
+    // ImportRecords logged the cancel.
     if (KProgress::Cancelled()) problem_ = {};
     return false;
   }
@@ -205,7 +208,9 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
       KProgress::Part finishing(0.05, 1.0);
       CreateSceneObjects(scene, action.get(), group, builder.createdInstances, fileName, options,
                          builder.textureNames, builder.createdMaterials);
-      emptyNote = EmptyMeshesNote(*scene, builder.createdInstances, anyFaces);
+      // A cancel may have left a mesh empty half way: that is no note.
+      if (!KProgress::Cancelled())
+        emptyNote = EmptyMeshesNote(*scene, builder.createdInstances, anyFaces);
       anyMesh = !builder.createdInstances.empty();
     }
   });

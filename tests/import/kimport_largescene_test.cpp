@@ -22,6 +22,7 @@
 #include "primitives/kgeometryresourceboxcreator.h"
 #include "scene/kscene.h"
 #include "support/gridstl.h"
+#include "support/logcapture.h"
 #include "support/recordingprogress.h"
 #include "support/scenedump.h"
 
@@ -122,10 +123,18 @@ TEST(KImportLargeScene, ACancelledImportLeavesTheSceneAsItWas) {
     SCOPED_TRACE(stopAt);
     RecordingProgress cancelling(stopAt);
     KProgress::Scope scope(&cancelling);
+    LogCapture log;
     KFileProblem problem;
     EXPECT_FALSE(ImportGeometry(&scene, model, nullptr, &problem));
     EXPECT_TRUE(KProgress::Cancelled());
     EXPECT_FALSE(problem.IsSet()) << "a cancel is no failure of the file";
+    // The log says the import was cancelled, and nothing of what a cancel
+    // half way left (a mesh emptied by its weld has no faces to complain of).
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "IM: '" + model + "' import cancelled");
+    for (const std::string& line : lines)
+      EXPECT_EQ(line.find("no faces"), std::string::npos) << line;
     // Cancelled at the next report, which is never far.
     ASSERT_FALSE(cancelling.shares.empty());
     EXPECT_LT(cancelling.shares.back() - stopAt, 0.12);

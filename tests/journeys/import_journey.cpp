@@ -4,6 +4,7 @@
 // and the views and the list are as before.
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -150,22 +151,20 @@ TEST_F(ImportJourney, EachFormatShowsUpInTheListAndTheViewsAndUndoTakesItAway) {
   EXPECT_TRUE(driver_.ProgramRunning());
 }
 
-// A binary STL of about 2.9 million faces, made by the journey, takes
-// seconds to import: its progress window shows, Cancel clicked in it ends
+// A binary STL of 4 million faces, made by the journey, takes seconds to
+// import: its progress window shows, Cancel clicked in it at once ends
 // the import within a moment, and the views and the object list are as
 // before, with no message; Ctrl+Z then changes nothing either (the import
 // left no step).
 TEST_F(ImportJourney, CancelDuringALargeImportLeavesTheSceneAsItWas) {
   Start();
   const std::string model = driver_.Home() + "/large.stl";
-  WriteGridStl(model, 1200, 1200);
+  WriteGridStl(model, 2000, 1000);
   const QImage emptyViews = Steady(driver_, kAllViews);
   const QImage emptyList = Steady(driver_, kObjectList);
   Import(model);
   ASSERT_TRUE(driver_.WaitForWindowTitled("Importing", 10000))
       << "no progress window; the program said: " << driver_.ProgramErrors();
-  // A moment into the work, the bar under way.
-  KJourneyDriver::WaitUntil([] { return false; }, 300);
   const QRect progress = driver_.WindowRectTitled("Importing");
   ASSERT_FALSE(progress.isEmpty());
   KJourneyDriver::SaveArtifact(driver_.ScreenScreenshot().copy(progress), "import_progress");
@@ -176,6 +175,7 @@ TEST_F(ImportJourney, CancelDuringALargeImportLeavesTheSceneAsItWas) {
   const double took =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count();
   EXPECT_LT(took, 1.5) << "the import went on after Cancel";
+  std::printf("the import ended %.3f s after the click on Cancel\n", took);
   Barrier();
   EXPECT_EQ(KJourneyDriver::DifferingShare(Steady(driver_, kAllViews), emptyViews, 0), 0.0)
       << "the views show what the cancelled import made";
