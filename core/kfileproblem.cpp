@@ -27,18 +27,26 @@ KFileProblem KFileProblem::CannotWrite(const std::string& reason) {
   return {Kind::CannotWrite, "The file cannot be written" + Because(reason) + "."};
 }
 
-KFileProblem KFileProblem::OfOpening(const std::string& fileName) {
+std::string KFileProblem::OpeningReason(const std::string& fileName) {
   // Opened as the readers open it: without blocking on a pipe.
   const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return CannotOpen(std::strerror(errno));
+  if (fd < 0) return std::strerror(errno);
   struct stat status {};
   const bool known = ::fstat(fd, &status) == 0;
   const int error = errno;
   ::close(fd);
-  if (!known) return CannotOpen(std::strerror(error));
-  if (S_ISDIR(status.st_mode)) return CannotOpen("it is a folder");
-  if (!S_ISREG(status.st_mode)) return CannotOpen("it is a device or a pipe, not a file");
-  return {};
+  if (!known) return std::strerror(error);
+  if (S_ISREG(status.st_mode)) return {};
+  if (S_ISDIR(status.st_mode)) return "it is a folder";
+  if (S_ISFIFO(status.st_mode)) return "it is a pipe (FIFO), not a file";
+  if (S_ISSOCK(status.st_mode)) return "it is a socket, not a file";
+  return "it is a device, not a file";
+}
+
+KFileProblem KFileProblem::OfOpening(const std::string& fileName) {
+  const std::string reason = OpeningReason(fileName);
+  if (reason.empty()) return {};
+  return CannotOpen(reason);
 }
 
 KFileProblem KFileProblem::EndsEarly(std::int64_t fileSize, const std::string& what) {

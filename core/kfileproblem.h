@@ -36,6 +36,10 @@ class KFileProblem {
   // What stops the file from being opened for reading (missing, not
   // allowed, a folder or a device); none when it opens as a regular file.
   static KFileProblem OfOpening(const std::string& fileName);
+  // The reason of OfOpening by itself, for a log line ("No such file or
+  // directory", "it is a pipe (FIFO), not a file"); empty when the file
+  // opens as a regular file.
+  static std::string OpeningReason(const std::string& fileName);
   // The file ends at byte fileSize, before its data; what names the part
   // that it cuts ("a mesh's faces"), when known.
   static KFileProblem EndsEarly(std::int64_t fileSize, const std::string& what = {});

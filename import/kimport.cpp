@@ -124,6 +124,14 @@ KFileProblem KImport::ElementBudgetProblem() const {
                                    " vertices and faces, the most one import reads");
 }
 
+void KImport::LogUnreadable(const char* prefix, const std::string& fileName) {
+  const std::string reason = KFileProblem::OpeningReason(fileName);
+  if (reason.empty())
+    WriteErrorLog("%s: %s cannot be read", prefix, fileName.c_str());
+  else
+    WriteErrorLog("%s: %s cannot be opened: %s", prefix, fileName.c_str(), reason.c_str());
+}
+
 std::string KImport::GroupName(const std::string& fileName) { return ImportBaseName(fileName); }
 
 bool KImport::Import(KScene* scene, const std::string& fileName, const KImportOptions* options) {
@@ -131,24 +139,30 @@ bool KImport::Import(KScene* scene, const std::string& fileName, const KImportOp
   KLogRepeats repeats;
   problem_ = {};
   if (scene == nullptr) return false;
+  // A cancel is the user's doing: what the read noted on the way (a file
+  // that ended early) is no reason the import failed.
+  auto cancelled = [&] {
+    WriteErrorLog("IM: '%s' import cancelled", fileName.c_str());
+    problem_ = {};
+    return false;
+  };
   // The reading, then the building and the finish of the objects.
   {
     KProgress::Part reading(0.0, 0.4);
-    if (!KProgress::Step(0.0)) return false;
+    if (!KProgress::Step(0.0)) return cancelled();
     bool read = false;
     // Memory that ran out is the reason, whatever the reader made of it.
     if (RanOutOfMemory([&] { read = Read(fileName); })) problem_ = KFileProblem::OutOfMemory();
+    if (KProgress::Cancelled()) return cancelled();
     if (!read) return false;
   }
   KProgress::Part building(0.4, 1.0);
-  if (!KProgress::Step(0.0) || !ImportRecords(scene, fileName, options)) {
-    // A cancel is the user's doing: what the read noted on the way (a file
-    // that ended early) is no reason the import failed.
+  if (!KProgress::Step(0.0)) return cancelled();
+  if (!ImportRecords(scene, fileName, options)) {
+    // ImportRecords logged the cancel.
     if (KProgress::Cancelled()) problem_ = {};
     return false;
   }
-  // Done: a cancel from here on comes too late to take anything back.
-  KProgress::Step(1.0);
   return true;
 }
 
@@ -177,7 +191,10 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
     KImportBuilder builder(*scene, *action);
     builder.namesInstancesAfterMeshes = NamesInstancesAfterMeshes();
     std::vector<unsigned> topLevelIds;
-    built = BuildScene(builder, topLevelIds);
+    {
+      KProgress::Part building(0.0, 0.05);
+      built = BuildScene(builder, topLevelIds);
+    }
     KGeometryGroup* group = nullptr;
     if (built && BuildsFileGroup()) {
       if (!topLevelIds.empty()) group = scene->GetGeometryGroup(topLevelIds.back());
@@ -188,13 +205,19 @@ bool KImport::ImportRecords(KScene* scene, const std::string& fileName,
     }
     if (built && !budget.Exceeded()) {
       if (group != nullptr) scene->SelectObject(group->Id, action.get());
+      KProgress::Part finishing(0.05, 1.0);
       CreateSceneObjects(scene, action.get(), group, builder.createdInstances, fileName, options,
                          builder.textureNames, builder.createdMaterials);
-      emptyNote = EmptyMeshesNote(*scene, builder.createdInstances, anyFaces);
+      // A cancel may have left a mesh empty half way: that is no note.
+      if (!KProgress::Cancelled())
+        emptyNote = EmptyMeshesNote(*scene, builder.createdInstances, anyFaces);
       anyMesh = !builder.createdInstances.empty();
     }
   });
-  // A cancelled import is taken back like a failed one.
+  // A cancelled import is taken back like a failed one; the last chance to
+  // cancel is here, the whole work done: from here on the import ends
+  // without asking again.
+  if (built && !KProgress::Cancelled()) KProgress::Step(1.0);
   if (KProgress::Cancelled()) {
     WriteErrorLog("IM: '%s' import cancelled", fileName.c_str());
     built = false;
@@ -251,6 +274,15 @@ bool ImportGeometry(const std::string& fileName, const std::function<bool(KImpor
   Registry& registry = TheRegistry();
   if (!FillRegistry(registry)) {
     if (refusal != nullptr) *refusal = KFileProblem::OutOfMemory();
+    return false;
+  }
+  // A file that cannot be opened (missing, not allowed, a folder, a pipe
+  // or a device) is offered to no importer: the log says why, as the
+  // user's message does, and nothing waits on a pipe.
+  const std::string unopened = KFileProblem::OpeningReason(fileName);
+  if (!unopened.empty()) {
+    WriteErrorLog("IM: %s cannot be opened: %s", fileName.c_str(), unopened.c_str());
+    if (refusal != nullptr) *refusal = KFileProblem::CannotOpen(unopened);
     return false;
   }
   for (KImport* importer : registry.importers)

@@ -143,6 +143,10 @@ class KImport {
   void NoteProblem(const KFileProblem& problem);
   // The problem of a read more vertices and faces than the budget allows.
   KFileProblem ElementBudgetProblem() const;
+  // Logs why the file could not be read, after the importer's name:
+  // "<prefix>: <file> cannot be opened: <the system's reason>", or, when
+  // it opens as a regular file, "<prefix>: <file> cannot be read".
+  static void LogUnreadable(const char* prefix, const std::string& fileName);
 
  private:
   std::uint64_t elementBudget_ = DefaultElementBudget;
@@ -155,7 +159,9 @@ class KImport {
 // build does not have stays empty and is not asked).
 const std::vector<KImport*>& GetImporters();
 
-// Offers the file to each importer in order; the first whose CheckFormat
+// A file that does not open as a regular file is offered to none: "IM:
+// <file> cannot be opened: <reason>" is logged and refusal gets the same
+// reason. Otherwise offers the file to each importer in order; the first whose CheckFormat
 // accepts it is handed to import (the scene's import of that file) and its
 // result is the result, whether or not a later importer would accept the
 // file. None accepting logs "IM: Unknown import format" and gives false; an

@@ -73,7 +73,7 @@ bool KImport3DS::CheckFormat(const std::string& fileName) {
   unsigned char header[HeaderBytes];
   std::size_t got = 0;
   if (!ReadRegularFileHead(fileName, header, sizeof header, got)) {
-    WriteErrorLog("Import3DS: %s file not found", fileName.c_str());
+    LogUnreadable("Import3DS", fileName);
     return false;
   }
   return got == sizeof header && LoadLittleU16(header) == MainChunk;
@@ -102,7 +102,7 @@ bool KImport3DS::Read(const std::string& fileName) {
   Clear();
   std::string bytes;
   if (!ReadRegularFile(fileName, bytes, "KImport3DS::Import Memory error")) {
-    WriteErrorLog("Import3DS: %s file not found", fileName.c_str());
+    LogUnreadable("Import3DS", fileName);
     NoteProblem(KFileProblem::OfOpening(fileName));
     return false;
   }

@@ -388,7 +388,9 @@ bool KImportCollada::Load(const std::string& fileName, bool logErrors) {
   struct stat status {};
   if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     if (fd >= 0) ::close(fd);
-    if (logErrors) WriteErrorLog("KImportCollada Can not open file %s", fileName.c_str());
+    if (logErrors)
+      WriteErrorLog("KImportCollada Can not open file %s: %s", fileName.c_str(),
+                    KFileProblem::OpeningReason(fileName).c_str());
     return false;
   }
   if (static_cast<std::uintmax_t>(status.st_size) > MaxFileSize) {
@@ -418,10 +420,14 @@ bool KImportCollada::Load(const std::string& fileName, bool logErrors) {
     return false;
   }
   if (parsed != tinyxml2::XML_SUCCESS) {
-    if (logErrors) WriteErrorLog("KImportCollada Can not open file %s", fileName.c_str());
     loadFailure_ =
         parsed == tinyxml2::XML_ERROR_FILE_READ_ERROR ? LoadFailure::Open : LoadFailure::Parse;
     parseErrorLine_ = std::max(1, document->ErrorLineNum());
+    if (logErrors && loadFailure_ == LoadFailure::Open)
+      WriteErrorLog("KImportCollada Can not read file %s", fileName.c_str());
+    else if (logErrors)
+      WriteErrorLog("KImportCollada file %s is no XML document (line %d)", fileName.c_str(),
+                    parseErrorLine_);
     return false;
   }
   loadFailure_ = LoadFailure::None;

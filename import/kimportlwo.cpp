@@ -115,7 +115,7 @@ bool KImportLWO::CheckFormat(const std::string& fileName) {
   char header[HeaderSize];
   std::size_t count = 0;
   if (!ReadRegularFileHead(fileName, header, HeaderSize, count)) {
-    WriteErrorLog("ImportLWO: %s file not found", fileName.c_str());
+    LogUnreadable("ImportLWO", fileName);
     return false;
   }
   return CheckHeader(header, count);
@@ -125,7 +125,7 @@ bool KImportLWO::Read(const std::string& fileName) {
   Clear();
   std::string bytes;
   if (!ReadRegularFile(fileName, bytes, "KImportLWO::Import memory error (file)")) {
-    WriteErrorLog("ImportLWO: %s file not found", fileName.c_str());
+    LogUnreadable("ImportLWO", fileName);
     NoteProblem(KFileProblem::OfOpening(fileName));
     return false;
   }

@@ -132,7 +132,10 @@ void ApplyTextures(KScene& scene, const std::string& fileName,
                    const std::vector<KMaterial*>& materials, KHistoryAction* action) {
   TextureSearch search(scene, fileName, action);
   std::map<std::string, KTexture*> resolved;  // also the names not found
+  std::size_t done = 0;
   for (KMaterial* material : materials) {
+    if (!KProgress::Step(static_cast<double>(done++) / static_cast<double>(materials.size())))
+      return;
     const auto named = textureNames.find(material);
     if (named == textureNames.end()) continue;
     const std::string& name = named->second;
@@ -316,24 +319,52 @@ void KImport::CreateSceneObjects(KScene* scene, KHistoryAction* action, KGeometr
     }
   }
 
-  if (options->PickAllImages)
-    ApplyTextures(*scene, fileName, textureNames, createdMaterials, action);
-
   const std::vector<KGeometryResource*> resources = Resources(*scene, createdInstances);
-  // The welds and the rebuilds are the long part of a large model's import;
-  // once the user cancels, the rest is skipped and the import taken back.
+  // The progress: the images a tenth (when there are any), then the welds
+  // and the rebuilds, each mesh's part its share of the vertices (welds) or
+  // faces (rebuilds). The welds and the rebuilds are the long part of a
+  // large model's import; once the user cancels, the rest is skipped and
+  // the import taken back.
+  std::vector<const KGeometryResourceGeometryCreator*> storedCreators(resources.size());
+  double weldWork = 0;
+  double rebuildWork = 0;
+  for (std::size_t i = 0; i < resources.size(); ++i) {
+    storedCreators[i] =
+        dynamic_cast<const KGeometryResourceGeometryCreator*>(resources[i]->Creator.get());
+    weldWork += static_cast<double>(resources[i]->Vertices.size());
+    if (storedCreators[i] == nullptr && resources[i]->Creator != nullptr)
+      rebuildWork += static_cast<double>(resources[i]->GetFaceCount());
+  }
+  const double imagesEnd = options->PickAllImages && !textureNames.empty() ? 0.1 : 0.0;
+  const double welds = weldWork + rebuildWork > 0 ? weldWork / (weldWork + rebuildWork) : 1.0;
+  const double weldsEnd = imagesEnd + (1.0 - imagesEnd) * welds;
+
+  if (options->PickAllImages) {
+    KProgress::Part images(0.0, imagesEnd);
+    ApplyTextures(*scene, fileName, textureNames, createdMaterials, action);
+  }
+  if (!KProgress::Step(imagesEnd)) return;
+
   // A stored mesh's surfaces take its creator's settings before its weld,
   // so that the weld's normals are those the rebuild would compute again
   // (the steps between move groups and instances, never a mesh): its
   // rebuild then leaves them.
   std::vector<bool> rebuilt(resources.size(), false);
+  double welded = 0;
   for (std::size_t i = 0; i < resources.size(); ++i) {
-    if (!KProgress::Step(0.5 * static_cast<double>(i) / static_cast<double>(resources.size())))
-      return;
+    const double own = static_cast<double>(resources[i]->Vertices.size());
+    auto share = [&](double done) {
+      return weldWork > 0 ? imagesEnd + (weldsEnd - imagesEnd) * done / weldWork : imagesEnd;
+    };
+    KProgress::Part part(share(welded), share(welded + own));
+    welded += own;
+    if (!KProgress::Step(0.0)) return;
     auto* stored = dynamic_cast<KGeometryResourceGeometryCreator*>(resources[i]->Creator.get());
     if (stored != nullptr) stored->RefreshSurfaces();
     rebuilt[i] = resources[i]->WeldVertices() && stored != nullptr;
+    if (KProgress::Cancelled()) return;
   }
+  if (!KProgress::Step(weldsEnd)) return;
 
   if (!options->CreateGroup) {
     for (KGeometryInstance* instance : createdInstances) {
@@ -362,11 +393,19 @@ void KImport::CreateSceneObjects(KScene* scene, KHistoryAction* action, KGeometr
     Transform(group, createdInstances, move, action);
   }
 
+  double rebuiltWork = 0;
   for (std::size_t i = 0; i < resources.size(); ++i) {
-    if (!KProgress::Step(0.5 +
-                         0.5 * static_cast<double>(i) / static_cast<double>(resources.size())))
-      return;
-    if (resources[i]->Creator != nullptr && !rebuilt[i]) resources[i]->Creator->Create();
+    if (resources[i]->Creator == nullptr || rebuilt[i]) continue;
+    const double own =
+        storedCreators[i] == nullptr ? static_cast<double>(resources[i]->GetFaceCount()) : 0.0;
+    auto share = [&](double done) {
+      return rebuildWork > 0 ? weldsEnd + (1.0 - weldsEnd) * done / rebuildWork : weldsEnd;
+    };
+    KProgress::Part part(share(rebuiltWork), share(rebuiltWork + own));
+    rebuiltWork += own;
+    if (!KProgress::Step(0.0)) return;
+    resources[i]->Creator->Create();
+    if (KProgress::Cancelled()) return;
   }
 
   if (group != nullptr) {

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/kbyteorder.h"
 #include "core/kface.h"
 #include "core/klog.h"
 #include "core/kmemory.h"
+#include "core/kprogress.h"
 #include "core/krecordreader.h"
 #include "core/kregularfile.h"
 #include "import/kimportname.h"
@@ -19,6 +22,34 @@
 namespace {
 
 constexpr const char* ReadError = "ImportSTL: Read file error";
+
+// The share of the read's progress that mapping in the records' room takes.
+constexpr double RoomShare = 0.3;
+
+// Room for count more elements, as ReserveMapped makes it, mapped in a
+// piece at a time with the progress told from `from` to `to` between the
+// pieces; false once the user cancels (the room is then only partly
+// mapped in).
+template <class T>
+bool ReserveTold(std::vector<T>& vector, std::size_t count, double from, double to) {
+  constexpr std::size_t Piece = std::size_t{32} << 20;  // a multiple of the large pages
+  vector.reserve(vector.size() + count);
+  auto* const end = reinterpret_cast<unsigned char*>(vector.data() + vector.size());
+  const std::size_t bytes = count * sizeof(T);
+  AdviseLargePages(end, bytes);
+  // The pieces begin on large pages' bounds, so that none is split.
+  const std::size_t lead =
+      std::min(bytes, (Piece - reinterpret_cast<std::uintptr_t>(end) % Piece) % Piece);
+  for (std::size_t done = 0; done < bytes;) {
+    const std::size_t piece = done == 0 && lead > 0 ? lead : std::min(Piece, bytes - done);
+    PrefaultPages(end + done, piece);
+    done += piece;
+    if (!KProgress::Step(from +
+                         (to - from) * static_cast<double>(done) / static_cast<double>(bytes)))
+      return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -60,7 +91,7 @@ KFileProblem KImportSTL::Refusal(const std::string& fileName, bool byName) {
 bool KImportSTL::CheckFormat(const std::string& fileName) {
   KRegularFile file(fileName);
   if (!file.IsOpen()) {
-    WriteErrorLog("ImportSTL: %s file not found", fileName.c_str());
+    LogUnreadable("ImportSTL", fileName);
     return false;
   }
   KRecordReader reader(file, file.Size(), "ImportSTL");
@@ -82,7 +113,7 @@ bool KImportSTL::Read(const std::string& fileName) {
   Clear();
   KRegularFile file(fileName);
   if (!file.IsOpen()) {
-    WriteErrorLog("ImportSTL: %s file not found", fileName.c_str());
+    LogUnreadable("ImportSTL", fileName);
     NoteProblem(KFileProblem::OfOpening(fileName));
     return false;
   }
@@ -127,18 +158,36 @@ bool KImportSTL::ReadRecords(KRecordReader& reader, std::uint64_t size,
                                                 " triangles are more than one mesh can hold"));
     return false;
   }
+  // The room of a large model takes a while to map in: its progress is
+  // the first part of the read's.
+  bool cancelled = false;
   if (!TryAllocate([&] {
         meshName_ = CleanImportName(GroupName(fileName));
-        ReserveMapped(vertices_, static_cast<std::size_t>(vertices));
-        ReserveMapped(faces_, count);
+        const double vertexShare =
+            static_cast<double>(vertices * sizeof(KVertex)) /
+            static_cast<double>(vertices * sizeof(KVertex) + std::uint64_t{count} * sizeof(KFace));
+        cancelled = !ReserveTold(vertices_, static_cast<std::size_t>(vertices), 0.0,
+                                 RoomShare * vertexShare) ||
+                    !ReserveTold(faces_, count, RoomShare * vertexShare, RoomShare);
       })) {
     WriteErrorLog("ImportSTL: Memory error");
     NoteProblem(KFileProblem::OutOfMemory());
     Clear();
     return false;
   }
+  if (cancelled) {
+    Clear();
+    return false;
+  }
   count_ = count;
   for (std::uint32_t first = 0; first < count; first += BlockTriangles) {
+    // The read tells its progress every 64 blocks, and a cancel ends it.
+    if (first % (64 * BlockTriangles) == 0 &&
+        !KProgress::Step(RoomShare + (1.0 - RoomShare) * static_cast<double>(first) /
+                                         static_cast<double>(count))) {
+      Clear();
+      return false;
+    }
     const std::uint32_t n = std::min(BlockTriangles, count - first);
     const unsigned char* block = reader.Take(std::size_t{n} * TriangleSize, ReadError);
     if (block == nullptr)

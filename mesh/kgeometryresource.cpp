@@ -17,6 +17,7 @@
 #include "core/klog.h"
 #include "core/kmemory.h"
 #include "core/kplane.h"
+#include "core/kprogress.h"
 #include "core/krecordreader.h"
 #include "core/kstreamutils.h"
 #include "core/kvector.h"
@@ -238,10 +239,26 @@ bool KGeometryResource::WeldVertices() {
   // The faces are renumbered by the normals' first pass, and the vertices
   // that no face uses dropped after it (the normals do not depend on the
   // vertices' numbers).
-  const std::vector<int> renumbering = KVertexWeld::Merge(Vertices);
+  // The weld tells its progress, the merge first; a cancel by the user
+  // half way leaves nothing of the mesh that holds together, so the mesh is
+  // left empty (the import that welds it is then taken back).
+  std::vector<int> renumbering;
+  {
+    KProgress::Part merging(0.0, 0.4);
+    renumbering = KVertexWeld::Merge(Vertices);
+  }
   MarkGeometryChanged();
-  if (KVertexNormals::Compute(Vertices, Surfaces, &renumbering) < Vertices.size())
-    KVertexWeld::DropUnused(Vertices, Surfaces);
+  std::size_t used = 0;
+  if (!KProgress::Cancelled()) {
+    KProgress::Part normals(0.4, 1.0);
+    used = KVertexNormals::Compute(Vertices, Surfaces, &renumbering);
+  }
+  if (KProgress::Cancelled()) {
+    Vertices = {};
+    for (const auto& surface : Surfaces) surface->Faces = {};
+    return false;
+  }
+  if (used < Vertices.size()) KVertexWeld::DropUnused(Vertices, Surfaces);
   return true;
 }
 

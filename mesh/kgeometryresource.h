@@ -94,7 +94,9 @@ class KGeometryResource : public KObject, public KInstanceResource {
   void ComputeNormals();
   // Merges vertices of equal position, drops unreferenced ones and
   // recomputes the normals. False, changing nothing, for fewer than two
-  // vertices (the normals are not computed then).
+  // vertices (the normals are not computed then). The work tells its
+  // progress (KProgress); cancelled by the user, it ends early with false
+  // and the mesh empty.
   bool WeldVertices();
 
   void CloneFrom(KGeometryResource* source, int materialId);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "core/kmemory.h"
+#include "core/kprogress.h"
 #include "mesh/kgeometrysurface.h"
 
 namespace {
@@ -61,6 +62,42 @@ void RunParts(unsigned parts, std::size_t count, Work&& work) {
   for (unsigned part = started; part < parts; ++part) run(part);
   for (const std::exception_ptr& failure : failures)
     if (failure) std::rethrow_exception(failure);
+}
+
+// Work is told as progress (KProgress) and can be cancelled every Round
+// items: some milliseconds of work.
+constexpr std::size_t Round = std::size_t{1} << 16;
+// The rounds of the passes shared out between threads are larger, so that
+// starting the threads stays small beside each round's work.
+constexpr std::size_t ParallelRound = std::size_t{1} << 18;
+
+// After `done` of `count` items of a pass that goes from `from` to `to` of
+// the part in force: the progress, told every Round items; false once the
+// user cancels.
+bool Told(double from, double to, std::size_t done, std::size_t count) {
+  if (done % Round != 0 && done != count) return true;
+  return KProgress::Step(from +
+                         (to - from) * static_cast<double>(done) / static_cast<double>(count));
+}
+
+// Runs work(begin, end) over [0, count) in rounds of `size` items (a
+// multiple of Round; from the last round to the first when `lastFirst`),
+// each round shared out between
+// threads as RunParts does, and tells the progress after each. False, the
+// rest not done, once the user cancels.
+template <class Work>
+bool RunRounds(std::size_t count, std::size_t size, double from, double to, bool lastFirst,
+               Work&& work) {
+  const std::size_t rounds = (count + size - 1) / size;
+  for (std::size_t r = 0; r < rounds; ++r) {
+    const std::size_t round = lastFirst ? rounds - 1 - r : r;
+    const std::size_t begin = round * size;
+    const std::size_t end = std::min(count, begin + size);
+    RunParts(PartsFor(count), end - begin,
+             [&](unsigned, std::size_t b, std::size_t e) { work(begin + b, begin + e); });
+    if (!Told(from, to, std::min(count, (r + 1) * size), count)) return false;
+  }
+  return true;
 }
 
 // The smooth normals of the corners at one vertex, from its corners in
@@ -275,7 +312,8 @@ class SurfaceNormals {
   // The number of vertices that the faces of the surfaces so far use.
   std::size_t UsedCount() const { return usedCount_; }
 
-  void Compute(KGeometrySurface& surface, const std::vector<int>* renumbering) {
+  // False, the surface half done, once the user cancels.
+  bool Compute(KGeometrySurface& surface, const std::vector<int>* renumbering) {
     std::vector<KFace>& faces = surface.Faces;
     const float threshold =
         static_cast<float>(std::cos(static_cast<double>(surface.SmoothAngle) * 3.1415 / 180.0));
@@ -299,29 +337,37 @@ class SurfaceNormals {
         first_[v] = corner;
       }
     };
-    if (PartsFor(faces.size()) == 1) {
-      for (std::size_t i = faces.size(); i-- > 0;) {
+    // The passes tell their progress in shares of the surface's part: the
+    // face normals with the chains to a half, then the vertices.
+    const std::size_t n = faces.size();
+    if (PartsFor(n) == 1) {
+      for (std::size_t i = n; i-- > 0;) {
         FaceNormal(faces[i], renumbering);
         chain(i);
+        if (!Told(0.0, 0.5, n - i, n)) return false;
       }
     } else {
-      RunParts(PartsFor(faces.size()), faces.size(),
-               [&](unsigned, std::size_t begin, std::size_t end) {
-                 for (std::size_t i = begin; i < end; ++i) FaceNormal(faces[i], renumbering);
-               });
-      for (std::size_t i = faces.size(); i-- > 0;) chain(i);
+      if (!RunRounds(n, ParallelRound, 0.0, 0.3, false, [&](std::size_t begin, std::size_t end) {
+            for (std::size_t i = begin; i < end; ++i) FaceNormal(faces[i], renumbering);
+          }))
+        return false;
+      for (std::size_t i = n; i-- > 0;) {
+        chain(i);
+        if (!Told(0.3, 0.5, n - i, n)) return false;
+      }
     }
     // Then each vertex on its own, those of the first faces first: the
     // chains' pass ended there, and what it left in the cache is used
     // before it goes.
-    RunParts(PartsFor(touchedCount), touchedCount,
-             [&](unsigned, std::size_t begin, std::size_t end) {
-               KVertexSmoothing smoothing(faces, threshold);
-               for (std::size_t t = end; t-- > begin;)
-                 smoothing.Smooth(next_.get(), first_[static_cast<std::size_t>(touched_[t])]);
-             });
+    const bool smoothed = RunRounds(
+        touchedCount, ParallelRound, 0.5, 1.0, true, [&](std::size_t begin, std::size_t end) {
+          KVertexSmoothing smoothing(faces, threshold);
+          for (std::size_t t = end; t-- > begin;)
+            smoothing.Smooth(next_.get(), first_[static_cast<std::size_t>(touched_[t])]);
+        });
     for (std::size_t t = 0; t < touchedCount; ++t)
       first_[static_cast<std::size_t>(touched_[t])] = -1;
+    return smoothed;
   }
 
  private:
@@ -367,6 +413,17 @@ std::size_t KVertexNormals::Compute(const std::vector<KVertex>& vertices,
   std::size_t largest = 0;
   for (const auto& surface : surfaces) largest = std::max(largest, surface->Faces.size());
   SurfaceNormals normals(vertices, largest);
-  for (const auto& surface : surfaces) normals.Compute(*surface, renumbering);
+  // Each surface's part of the progress is its share of the faces.
+  std::size_t faces = 0;
+  for (const auto& surface : surfaces) faces += surface->Faces.size();
+  std::size_t done = 0;
+  for (const auto& surface : surfaces) {
+    const std::size_t own = surface->Faces.size();
+    KProgress::Part part(
+        faces == 0 ? 0.0 : static_cast<double>(done) / static_cast<double>(faces),
+        faces == 0 ? 1.0 : static_cast<double>(done + own) / static_cast<double>(faces));
+    if (!normals.Compute(*surface, renumbering)) break;
+    done += own;
+  }
   return normals.UsedCount();
 }

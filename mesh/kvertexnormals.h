@@ -15,7 +15,9 @@ class KGeometrySurface;
 // the very same bits, so that they share a vertex in the buffers.
 //
 // Large surfaces are shared out between threads in a way that keeps every
-// sum in its order: the result is that of one thread.
+// sum in its order: the result is that of one thread. The work tells its
+// progress (KProgress, from the calling thread) and stops once the user
+// cancels, the normals (and a renumbering) then half done.
 class KVertexNormals {
  public:
   // Computes every surface's normals. With a renumbering (the weld's:

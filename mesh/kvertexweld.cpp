@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/kprogress.h"
 #include "mesh/kgeometrysurface.h"
 
 namespace {
@@ -18,6 +19,10 @@ constexpr float SmallestDistinct = 0x1p-20f;
 bool IsFinite(const KPoint& p) {
   return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
+
+// How many vertices the weld's pass takes between two reports of its
+// progress: some milliseconds of work.
+constexpr std::size_t ProgressStride = std::size_t{1} << 16;
 
 bool IsTiny(float c) { return c != 0.0f && std::fabs(c) < SmallestDistinct; }
 
@@ -68,6 +73,10 @@ bool SameKey(const KPoint& p, const KPoint& q) {
 // then holds the groups from 0 to the count returned). True in `tiny` when
 // some finite position has a coordinate within SmallestDistinct of zero
 // (but not zero).
+//
+// With Compact the pass tells its progress (KProgress) every ProgressStride
+// vertices and ends early once the user cancels: the array and the groups
+// are then half made, and the caller drops them.
 template <bool Compact, class Vertices>
 std::size_t GroupEqualPositions(Vertices& vertices, int* group, bool& tiny) {
   const std::size_t n = vertices.size();
@@ -117,30 +126,37 @@ std::size_t GroupEqualPositions(Vertices& vertices, int* group, bool& tiny) {
     __builtin_prefetch(&table[SlotOf(hash, bits)]);
   };
   for (std::size_t j = 0; j < std::min(n, Ahead); ++j) hashAhead(j);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint64_t hash = hashes[i % Ahead];
-    if (i + Ahead < n) hashAhead(i + Ahead);
-    const KPoint p = vertices[i].Position;
-    if (!IsFinite(p)) {
-      group[i] = open(i);
-      continue;
+  for (std::size_t from = 0; from < n; from += ProgressStride) {
+    if constexpr (Compact) {
+      if (from > 0 && !KProgress::Step(static_cast<double>(from) / static_cast<double>(n)))
+        return groups;
     }
-    tiny = tiny || IsTiny(p.x) || IsTiny(p.y) || IsTiny(p.z);
-    const std::uint32_t check = CheckOf(hash);
-    const std::size_t mask = table.size() - 1;
-    for (std::size_t at = SlotOf(hash, bits);; at = (at + 1) & mask) {
-      PositionSlot& slot = table[at];
-      if (slot.vertex < 0) {
-        const int opened = open(i);
-        group[i] = opened;
-        slot = PositionSlot{check, opened};
-        if (++held * 2 > table.size() && bits < most) grow();
-        break;
+    const std::size_t to = std::min(n, from + ProgressStride);
+    for (std::size_t i = from; i < to; ++i) {
+      const std::uint64_t hash = hashes[i % Ahead];
+      if (i + Ahead < n) hashAhead(i + Ahead);
+      const KPoint p = vertices[i].Position;
+      if (!IsFinite(p)) {
+        group[i] = open(i);
+        continue;
       }
-      if (slot.check == check &&
-          SameKey(vertices[static_cast<std::size_t>(slot.vertex)].Position, p)) {
-        group[i] = slot.vertex;
-        break;
+      tiny = tiny || IsTiny(p.x) || IsTiny(p.y) || IsTiny(p.z);
+      const std::uint32_t check = CheckOf(hash);
+      const std::size_t mask = table.size() - 1;
+      for (std::size_t at = SlotOf(hash, bits);; at = (at + 1) & mask) {
+        PositionSlot& slot = table[at];
+        if (slot.vertex < 0) {
+          const int opened = open(i);
+          group[i] = opened;
+          slot = PositionSlot{check, opened};
+          if (++held * 2 > table.size() && bits < most) grow();
+          break;
+        }
+        if (slot.check == check &&
+            SameKey(vertices[static_cast<std::size_t>(slot.vertex)].Position, p)) {
+          group[i] = slot.vertex;
+          break;
+        }
       }
     }
   }
@@ -248,6 +264,7 @@ std::vector<int> KVertexWeld::Merge(std::vector<KVertex>& vertices) {
   std::vector<int> number(vertices.size());
   bool tiny = false;
   vertices.resize(GroupEqualPositions<true>(vertices, number.data(), tiny));
+  if (KProgress::Cancelled()) return {};
   if (tiny) JoinSortedGroups(vertices, number);
   return number;
 }
@@ -269,6 +286,12 @@ void KVertexWeld::Weld(std::vector<KVertex>& vertices,
                        const std::vector<std::unique_ptr<KGeometrySurface>>& surfaces) {
   if (vertices.size() < 2) return;
   const std::vector<int> number = Merge(vertices);
+  if (number.empty()) {
+    // Cancelled half way: nothing of the mesh holds together any more.
+    vertices = {};
+    for (const auto& surface : surfaces) surface->Faces = {};
+    return;
+  }
   std::vector<char> used(vertices.size(), 0);
   for (const auto& surface : surfaces) {
     for (KFace& face : surface->Faces) {

@@ -23,7 +23,8 @@ class KVertexWeld {
 
   // Welds in place: faces are moved onto the representatives, the used
   // representatives are kept in their order and the faces renumbered to
-  // them. Fewer than two vertices: nothing changes.
+  // them. Fewer than two vertices: nothing changes. Cancelled by the user
+  // (KProgress) half way, the mesh is left empty.
   static void Weld(std::vector<KVertex>& vertices,
                    const std::vector<std::unique_ptr<KGeometrySurface>>& surfaces);
   // The weld in steps, for a caller that renumbers the faces in a pass of
@@ -31,6 +32,9 @@ class KVertexWeld {
   // the result takes each old vertex number to its representative's new
   // number. The faces are left as they are, and the vertices that no face
   // uses stay until DropUnused, once the faces are on the new numbers.
+  // The pass tells its progress (KProgress::Step); once the user cancels it
+  // ends with an empty result and the vertices half merged, which the
+  // caller then drops with the faces.
   static std::vector<int> Merge(std::vector<KVertex>& vertices);
   // Drops the vertices that no face uses; the others keep their order and
   // the faces are renumbered to them.

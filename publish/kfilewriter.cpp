@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <system_error>
 #include <vector>
 
 #include "core/katomicfile.h"
+#include "core/kfileproblem.h"
 #include "core/klog.h"
 #include "core/kprogress.h"
 #include "core/kregularfile.h"
@@ -28,14 +31,17 @@ bool CopyInto(const std::filesystem::path& source, KAtomicFile& file, std::strin
   constexpr std::size_t PieceBytes = 1 << 20;
   KRegularFile in;
   if (!in.Open(source.string())) {
-    reason = source.string() + ": the file cannot be read";
+    const std::string why = KFileProblem::OpeningReason(source.string());
+    reason = source.string() + ": the file cannot be read" + (why.empty() ? "" : ": " + why);
     return false;
   }
   std::vector<char> piece(PieceBytes);
   for (;;) {
     std::size_t count = 0;
     if (!in.Read(piece.data(), piece.size(), count)) {
-      reason = source.string() + ": the file cannot be read";
+      // The read's own reason, before any other call can change it.
+      const int error = errno;
+      reason = source.string() + ": the file cannot be read: " + std::strerror(error);
       return false;
     }
     if (count == 0) return true;

@@ -34,6 +34,18 @@ KPublishResult KPublishCommands::Publish(const std::filesystem::path& chosen,
     result.failures += reason + "\n";
     return result;
   }
+  // The folder the files go into must be there: a name typed into the
+  // dialog may give one that is not, and that folder is what the user is
+  // told of, with the system's reason.
+  const std::filesystem::path folder = result.paths.page.parent_path();
+  std::error_code error;
+  const std::filesystem::file_status folderStatus = std::filesystem::status(folder, error);
+  if (error || !std::filesystem::is_directory(folderStatus)) {
+    result.failures +=
+        folder.string() + ": the folder cannot be published into: " +
+        (error ? error : std::make_error_code(std::errc::not_a_directory)).message() + "\n";
+    return result;
+  }
   // The movie is made before anything is written; then the player's files,
   // the movie and its page replace the old ones together, or none does.
   std::vector<std::uint8_t> bytes;
@@ -50,8 +62,7 @@ KPublishResult KPublishCommands::Publish(const std::filesystem::path& chosen,
   }
   const std::vector<KHtmlPage::File> pageFiles =
       KHtmlPage::Files(result.paths.page, result.paths.movie, false, {}, values);
-  const std::filesystem::path playerCopy =
-      result.paths.page.parent_path() / KPagePlayer::FolderName;
+  const std::filesystem::path playerCopy = folder / KPagePlayer::FolderName;
   std::vector<KFileWriter::Part> parts;
   for (const std::string& name : playerFiles)
     if (!KPagePlayer::SameFile(playerFolder / name, playerCopy / name))
@@ -59,12 +70,16 @@ KPublishResult KPublishCommands::Publish(const std::filesystem::path& chosen,
   result.playerFilesCopied = static_cast<int>(parts.size());
   parts.push_back({result.paths.movie, bytes, {}});
   AddPageParts(pageFiles, parts);
-  std::error_code error;
+  // The reason of a folder that cannot be made is that of the making; the
+  // look that follows keeps an error of its own.
   const bool madeFolder = std::filesystem::create_directory(playerCopy, error);
-  if (!std::filesystem::is_directory(playerCopy, error)) {
-    result.failures += playerCopy.string() +
-                       ": the folder of the Flash player's files cannot be made" +
-                       (error ? ": " + error.message() : std::string()) + "\n";
+  const std::error_code making = error;
+  std::error_code looking;
+  if (!std::filesystem::is_directory(playerCopy, looking)) {
+    const std::error_code& first = making ? making : looking;
+    result.failures +=
+        playerCopy.string() + ": the folder of the Flash player's files cannot be made" +
+        (first ? ": " + first.message() : std::string(": it is not a folder")) + "\n";
     return result;
   }
   {

@@ -189,7 +189,11 @@ bool KSceneDocumentReader::LoadChunks(std::string_view bytes) {
     }
     // One to three stray bytes after the last chunk end the document too.
     if (chunks.Left() < 4) break;
+    const double before = 1.0 - static_cast<double>(chunks.Left()) / total;
     const Step step = chunks.Next();
+    // The work of a chunk (a large mesh's normals) tells its progress
+    // within the chunk's share of the bytes.
+    KProgress::Part chunkPart(before, 1.0 - static_cast<double>(chunks.Left()) / total);
     if (step == Step::ShortSize || step == Step::Overrun)
       problem_ =
           KFileProblem::EndsEarly(static_cast<std::int64_t>(bytes.size()), ChunkPart(chunks.Id()));

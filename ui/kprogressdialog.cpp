@@ -29,6 +29,8 @@ bool KProgressDialog::Report(double share) {
   if (dialog_ == nullptr) {
     if (started_.elapsed() < ShowAfterMs || share >= 1.0) return true;
     dialog_ = new QProgressDialog(text_, QStringLiteral("Cancel"), 0, Steps, owner_);
+    // Titled with the command, so that the window says what it waits for.
+    dialog_->setWindowTitle(text_.section(QLatin1Char(' '), 0, 0));
     dialog_->setWindowModality(Qt::WindowModal);
     dialog_->setMinimumDuration(0);
     dialog_->setAutoClose(false);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "primitives/kgeometryresourceboxcreator.h"
 #include "scene/kscene.h"
 #include "support/gridstl.h"
+#include "support/logcapture.h"
 #include "support/recordingprogress.h"
 #include "support/scenedump.h"
 
@@ -58,8 +60,14 @@ TEST(KImportLargeScene, AScenePastFiveMillionFacesSavesAndOpensAgainByteForByte)
     KProgress::Scope scope(&progress);
     ASSERT_TRUE(ImportGeometry(&scene, model, nullptr));
   }
+  // The share moves as the work does, through the read, the weld and the
+  // normals: never a long stretch without a report.
   EXPECT_TRUE(progress.Rising());
-  EXPECT_GT(progress.shares.size(), 3u);
+  EXPECT_GT(progress.shares.size(), 100u);
+  double widest = progress.shares.empty() ? 1.0 : progress.shares.front();
+  for (std::size_t i = 1; i < progress.shares.size(); ++i)
+    widest = std::max(widest, progress.shares[i] - progress.shares[i - 1]);
+  EXPECT_LT(widest, 0.05);
   EXPECT_DOUBLE_EQ(progress.shares.back(), 1.0);
   std::printf(
       "importing %lld MB of STL (2,000,000 faces): peak resident size %lld MiB -> %lld MiB\n",
@@ -92,11 +100,13 @@ TEST(KImportLargeScene, AScenePastFiveMillionFacesSavesAndOpensAgainByteForByte)
 
 // An import cancelled at any point of its progress leaves the scene and
 // its history as they were (only the id counters may have moved, as after
-// any failed import).
+// any failed import): in the read (its room, its records), the weld, the
+// normals' passes (a mesh large enough to share them out between threads)
+// and at the end, when the whole work is done.
 TEST(KImportLargeScene, ACancelledImportLeavesTheSceneAsItWas) {
   modelfiles::TempFolder folder;
   const std::string model = folder.Path("grid.stl");
-  WriteGridStl(model, 100, 100);
+  WriteGridStl(model, 300, 300);
   KHistory history;
   KScene scene(&history);
   ASSERT_NE(scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeBox, "Box", "",
@@ -109,12 +119,25 @@ TEST(KImportLargeScene, ACancelledImportLeavesTheSceneAsItWas) {
   };
   const std::string before = objects();
   const std::size_t steps = history.GetUndoCount();
-  for (double stopAt : {0.0, 0.2, 0.45, 0.7}) {
+  for (double stopAt : {0.0, 0.05, 0.2, 0.45, 0.55, 0.7, 0.8, 0.9, 0.99, 1.0}) {
     SCOPED_TRACE(stopAt);
     RecordingProgress cancelling(stopAt);
     KProgress::Scope scope(&cancelling);
-    EXPECT_FALSE(ImportGeometry(&scene, model, nullptr));
+    LogCapture log;
+    KFileProblem problem;
+    EXPECT_FALSE(ImportGeometry(&scene, model, nullptr, &problem));
     EXPECT_TRUE(KProgress::Cancelled());
+    EXPECT_FALSE(problem.IsSet()) << "a cancel is no failure of the file";
+    // The log says the import was cancelled, and nothing of what a cancel
+    // half way left (a mesh emptied by its weld has no faces to complain of).
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "IM: '" + model + "' import cancelled");
+    for (const std::string& line : lines)
+      EXPECT_EQ(line.find("no faces"), std::string::npos) << line;
+    // Cancelled at the next report, which is never far.
+    ASSERT_FALSE(cancelling.shares.empty());
+    EXPECT_LT(cancelling.shares.back() - stopAt, 0.12);
     EXPECT_EQ(objects(), before);
     EXPECT_EQ(history.GetUndoCount(), steps);
   }

@@ -76,9 +76,7 @@ TEST(ImportDispatcher, TheFirstImporterThatAcceptsTheContentOwnsTheResult) {
   EXPECT_FALSE(ImportGeometry(missing, [&](KImport&) { return called = true; }));
   EXPECT_FALSE(called);
   EXPECT_EQ(log.Lines(),
-            (Lines{"Import3DS: " + missing + " file not found",
-                   "ImportSTL: " + missing + " file not found",
-                   "ImportLWO: " + missing + " file not found", "IM: Unknown import format"}));
+            (Lines{"IM: " + missing + " cannot be opened: No such file or directory"}));
 }
 
 }  // namespace

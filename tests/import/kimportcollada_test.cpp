@@ -95,7 +95,9 @@ TEST(KImportColladaFormat, RootNameDecidesAndTheCheckedDocumentIsRead) {
   EXPECT_FALSE(reader.CheckFormat("/dev/null"));
   LogCapture log;
   EXPECT_FALSE(reader.Read("/no/such/file.dae"));
-  EXPECT_THAT(log.Lines(), Contains("KImportCollada Can not open file /no/such/file.dae"));
+  EXPECT_THAT(
+      log.Lines(),
+      Contains("KImportCollada Can not open file /no/such/file.dae: No such file or directory"));
 }
 
 TEST(KImportColladaFormat, ReadRefusesWhatIsNoColladaDocument) {

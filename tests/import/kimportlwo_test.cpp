@@ -762,7 +762,8 @@ TEST(KImportLWOImport, FilesThatAreNotImported) {
   };
   const ModelFile folder("x.lwo", "");
   const std::string path = folder.Path() + ".model";
-  const std::string notFound = "ImportLWO: " + path + " file not found";
+  const std::string notFound =
+      "ImportLWO: " + path + " cannot be opened: No such file or directory";
   const std::string importing = "ImportLWO: Importing file " + path;
   const std::vector<Case> cases = {
       {"no file", "", false, {notFound, notFound}},

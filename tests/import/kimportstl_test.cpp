@@ -141,7 +141,9 @@ TEST(KImportSTL, RefusedFilesLeaveNothingToBuild) {
     log.Clear();
     EXPECT_FALSE(reader.CheckFormat(path));
     EXPECT_FALSE(reader.Read(path));
-    EXPECT_EQ(log.Lines().back(), "ImportSTL: " + path + " file not found");
+    EXPECT_EQ(log.Lines().back(),
+              "ImportSTL: " + path + " cannot be opened: " +
+                  (path.back() == '/' ? "it is a folder" : "No such file or directory"));
   }
 }
 

@@ -2,7 +2,14 @@
 // dialog by typing its path and read with "Scale to bound box", shows up in
 // the scene object list and in all four views; Ctrl+Z takes it away again
 // and the views and the list are as before.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "journeys/journeyfixture.h"
 #include "journeys/mainwindowplaces.h"
@@ -41,6 +48,42 @@ constexpr Model kModels[] = {
     {"3ds/p47d.3ds", "3ds"}, {"stl/cordless_drill.stl", "stl"}, {"lwo/box0.5.lwo", "lwo"},
     {"x/heli.x", "x"},       {"dae/upperarm.dae", "dae"},
 };
+
+// A binary STL of a height field: columns x rows cells of two triangles,
+// written a row at a time (the journeys do not link the program's code).
+void WriteGridStl(const std::string& path, int columns, int rows) {
+  std::ofstream out(path, std::ios::binary);
+  const std::string header(80, '\0');
+  out.write(header.data(), 80);
+  const auto count = static_cast<std::uint32_t>(2 * columns * rows);
+  unsigned char word[4] = {
+      static_cast<unsigned char>(count), static_cast<unsigned char>(count >> 8),
+      static_cast<unsigned char>(count >> 16), static_cast<unsigned char>(count >> 24)};
+  out.write(reinterpret_cast<const char*>(word), 4);
+  std::vector<unsigned char> row(static_cast<std::size_t>(columns) * 2 * 50, 0);
+  auto height = [](int x, int y) { return static_cast<float>((x * 7 + y * 13) % 17) * 0.01f; };
+  auto store = [](unsigned char* at, float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(bits >> (8 * i));
+  };
+  for (int y = 0; y < rows; ++y) {
+    unsigned char* at = row.data();
+    for (int x = 0; x < columns; ++x) {
+      const float fx = static_cast<float>(x);
+      const float fy = static_cast<float>(y);
+      const float corners[2][9] = {{fx, fy, height(x, y), fx + 1, fy, height(x + 1, y), fx + 1,
+                                    fy + 1, height(x + 1, y + 1)},
+                                   {fx, fy, height(x, y), fx + 1, fy + 1, height(x + 1, y + 1), fx,
+                                    fy + 1, height(x, y + 1)}};
+      for (const auto& triangle : corners) {
+        for (int i = 0; i < 9; ++i) store(at + 12 + 4 * i, triangle[i]);
+        at += 50;
+      }
+    }
+    out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
+  }
+}
 
 class ImportJourney : public JourneyTest {
  protected:
@@ -105,6 +148,44 @@ TEST_F(ImportJourney, EachFormatShowsUpInTheListAndTheViewsAndUndoTakesItAway) {
         << "after Ctrl+Z the object list still shows a row";
   }
   KJourneyDriver::SaveArtifact(Steady(driver_, kAllViews), "import_undone");
+  EXPECT_TRUE(driver_.ProgramRunning());
+}
+
+// A binary STL of 4 million faces, made by the journey, takes seconds to
+// import: its progress window shows, Cancel clicked in it at once ends
+// the import within a moment, and the views and the object list are as
+// before, with no message; Ctrl+Z then changes nothing either (the import
+// left no step).
+TEST_F(ImportJourney, CancelDuringALargeImportLeavesTheSceneAsItWas) {
+  Start();
+  const std::string model = driver_.Home() + "/large.stl";
+  WriteGridStl(model, 2000, 1000);
+  const QImage emptyViews = Steady(driver_, kAllViews);
+  const QImage emptyList = Steady(driver_, kObjectList);
+  Import(model);
+  ASSERT_TRUE(driver_.WaitForWindowTitled("Importing", 10000))
+      << "no progress window; the program said: " << driver_.ProgramErrors();
+  const QRect progress = driver_.WindowRectTitled("Importing");
+  ASSERT_FALSE(progress.isEmpty());
+  KJourneyDriver::SaveArtifact(driver_.ScreenScreenshot().copy(progress), "import_progress");
+  // Cancel sits at the window's bottom right.
+  const auto clicked = std::chrono::steady_clock::now();
+  driver_.ClickScreen(progress.right() - 50, progress.bottom() - 22);
+  ASSERT_TRUE(driver_.WaitForNoWindowTitled("Importing", 10000)) << "Cancel did not end it";
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - clicked).count();
+  EXPECT_LT(took, 1.5) << "the import went on after Cancel";
+  std::printf("the import ended %.3f s after the click on Cancel\n", took);
+  Barrier();
+  EXPECT_EQ(KJourneyDriver::DifferingShare(Steady(driver_, kAllViews), emptyViews, 0), 0.0)
+      << "the views show what the cancelled import made";
+  EXPECT_EQ(KJourneyDriver::DifferingShare(Steady(driver_, kObjectList), emptyList, 0), 0.0)
+      << "the object list shows a row of the cancelled import";
+  EXPECT_FALSE(driver_.WaitForWindowTitled("Error", 500)) << "a message after Cancel";
+  driver_.PressKey(XK_z, KJourneyDriver::kControl);
+  Barrier();
+  EXPECT_EQ(KJourneyDriver::DifferingShare(Steady(driver_, kAllViews), emptyViews, 0), 0.0);
+  std::filesystem::remove(model);
   EXPECT_TRUE(driver_.ProgramRunning());
 }
 

@@ -57,7 +57,8 @@ TEST_F(KFileWriterTest, FilesWrittenTogetherAreAllNewOrAllAsTheyWere) {
   std::string error;
   parts[1].copyOf = dir_ / "gone.js";
   EXPECT_FALSE(KFileWriter::WriteTogether(parts, &error));
-  EXPECT_EQ(error, (dir_ / "gone.js").string() + ": the file cannot be read\n");
+  EXPECT_EQ(error,
+            (dir_ / "gone.js").string() + ": the file cannot be read: No such file or directory\n");
   EXPECT_EQ(FilesBelow(dir_), written);
 
   std::filesystem::remove(dir_ / "copy.js");

@@ -1,6 +1,7 @@
 // The import command and its options dialog: the file through the
 // prompter, the options, the scene's import of real model files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -23,6 +25,7 @@
 #include "progresscanceller.h"
 #include "support/corpusfolder.h"
 #include "support/gridstl.h"
+#include "support/logcapture.h"
 #include "ui/controls/kbutton.h"
 #include "ui/controls/kcheckbox.h"
 #include "ui/controls/kfloatspinedit.h"
@@ -413,6 +416,105 @@ TEST_F(ImportCommandTest, ACancelledImportNeverShowsWhatItBuilt) {
   EXPECT_EQ(Scene().Objects().Instances().size(), 2u);
   EXPECT_EQ(rows(), 2);
   EXPECT_NE(Scene().Selection().GetId(), box);
+}
+
+// A model that takes seconds to import (about 2.9 million faces, made by
+// the test) shows its progress moving through the read, the weld and the
+// normals, and Cancel pressed half way through, in the weld, ends the
+// import there: the scene, the undo list and the cursor are as before, and
+// nothing is said.
+TEST_F(ImportCommandTest, CancelHalfWayThroughALargeImportLeavesTheSceneAsItWas) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string model = folder.path().toStdString() + "/large.stl";
+  WriteGridStl(model, 1200, 1200);
+  Action("actionCreateBox").Execute();
+  const std::size_t instances = Scene().Objects().Instances().size();
+  const std::size_t resources = Scene().Objects().Resources().size();
+  const std::size_t steps = window->Host().History()->GetUndoCount();
+  const unsigned selected = Scene().Selection().GetId();
+  prompter.ChooseFile(model);
+  AnswerOptionsDialog(window->Objects().ImportDialog(), true);
+  const std::size_t asked = prompter.asked.size() + 1;  // the file
+  // The values the bar shows, each time the test looks.
+  std::vector<int> values;
+  const auto started = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point clicked;
+  {
+    ProgressCanceller cancel(
+        "Importing ", [&] { clicked = std::chrono::steady_clock::now(); },
+        [&] {
+          for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QProgressDialog*>(widget)) {
+              if (values.empty() || values.back() != dialog->value())
+                values.push_back(dialog->value());
+            }
+          // Half way: past the read, in the weld.
+          return !values.empty() && values.back() >= 550;
+        });
+    Action("actionImportGeometry").Execute();
+    ASSERT_TRUE(cancel.Shown()) << "the import showed no progress";
+  }
+  const auto ended = std::chrono::steady_clock::now();
+  EXPECT_GT(std::chrono::duration<double>(clicked - started).count(), 0.5)
+      << "the import is not long enough to show a cancel half way";
+  // The bar moved on its way there and the cancel ended the work soon.
+  EXPECT_GE(values.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+  EXPECT_LT(values.front(), 500);
+  EXPECT_LT(values.back(), 1000);
+  EXPECT_LT(std::chrono::duration<double>(ended - clicked).count(), 1.0);
+  EXPECT_EQ(Scene().Objects().Instances().size(), instances);
+  EXPECT_EQ(Scene().Objects().Resources().size(), resources);
+  EXPECT_EQ(window->Host().History()->GetUndoCount(), steps);
+  EXPECT_EQ(Scene().Selection().GetId(), selected);
+  EXPECT_EQ(prompter.asked.size(), asked) << "no error box";
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A file that is no regular file (a pipe nobody writes, a device that never
+// ends, a folder, a missing name) is refused at once, never read: the box
+// and the log name the path with the system's reason, and the scene is as
+// it was.
+TEST_F(ImportCommandTest, WhatIsNoFileIsRefusedAtOnceWithItsReasonInTheBoxAndTheLog) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::string pipe = folder.path().toStdString() + "/model.stl";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {pipe, "it is a pipe (FIFO), not a file"},
+      {"/dev/zero", "it is a device, not a file"},
+      {folder.path().toStdString(), "it is a folder"},
+      {folder.path().toStdString() + "/missing.dae", "No such file or directory"},
+  };
+  LogCapture log;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    prompter.ChooseFile(c.path);
+    prompter.Answer(KPrompter::Ok);
+    AnswerOptionsDialog(window->Objects().ImportDialog(), true);
+    const auto started = std::chrono::steady_clock::now();
+    Action("actionImportGeometry").Execute();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+              5.0);
+    EXPECT_EQ(
+        prompter.asked.back().message.text,
+        "Error during file import...\nThe file cannot be opened: " + c.reason + ".\n" + c.path);
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "IM: " + c.path + " cannot be opened: " + c.reason);
+    EXPECT_TRUE(Scene().Objects().Instances().empty());
+    EXPECT_FALSE(window->Host().History()->CanUndo());
+  }
+  // No line says a file was not found, nor that its format is unknown.
+  for (const std::string& line : log.Lines()) {
+    EXPECT_EQ(line.find("file not found"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Unknown import format"), std::string::npos) << line;
+  }
 }
 
 }  // namespace

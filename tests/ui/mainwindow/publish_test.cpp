@@ -1,8 +1,15 @@
 // Publish, Test movie and the ActionScript export from the main window:
 // the save dialogs (answered by the script), the publish folder, the
 // messages, and the preview with a fake player.
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QDialog>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +26,31 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// While it lives, the superuser's power to write where the permissions do
+// not let it is put aside on this thread (a run as root would otherwise
+// write into a read-only folder); nothing for another user.
+class WithoutWritingPast {
+ public:
+  WithoutWritingPast() {
+    if (::geteuid() != 0) return;
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    dropped_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+  }
+  ~WithoutWritingPast() {
+    if (dropped_) ::syscall(SYS_capset, &header_, saved_);
+  }
+  WithoutWritingPast(const WithoutWritingPast&) = delete;
+  WithoutWritingPast& operator=(const WithoutWritingPast&) = delete;
+
+ private:
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct saved_[2]{};
+  bool dropped_ = false;
+};
 
 class PublishTest : public MainWindowTest {
  protected:
@@ -298,6 +330,48 @@ TEST_F(PublishTest, AnExportFileThatCannotBeWrittenIsNamedWithItsReason) {
   EXPECT_EQ(prompter.asked[1].owner, window.get());
   EXPECT_TRUE(fs::exists(folder + "src/com/quarnell/ombrisk3d/Demo.as"));
   EXPECT_GT(fs::file_size(folder + "lib/Demo.dat"), 0u);
+}
+
+// A publish into a folder it cannot write says which folder and the
+// system's reason, the first failure's: a typed folder that is not there,
+// a read-only folder (the player's folder cannot be made in it), a file
+// where the folder should be. Nothing is written.
+TEST_F(PublishTest, AFolderThatCannotBePublishedIntoIsNamedWithTheSystemsReason) {
+  const std::string readOnly = Folder("readonly");
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0555), 0);
+  const std::string plain = Folder("plain") + "file";
+  { std::ofstream(plain) << "x"; }
+  struct Case {
+    const char* name;
+    std::string chosen;  // the name typed in the dialog
+    std::string named;   // the path the box names
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"missing", Home() + "/no/such/folder/scene", Home() + "/no/such/folder",
+       std::strerror(ENOENT)},
+      {"read-only", readOnly + "scene", readOnly + "ruffle", std::strerror(EACCES)},
+      {"a file", plain + "/scene", plain, std::strerror(ENOTDIR)},
+  };
+  WithoutWritingPast asUser;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompter.asked.clear();
+    prompter.ChooseFile(c.chosen);
+    prompter.Answer(KPrompter::Ok);
+    Action("actionPublish").Execute();
+    ASSERT_EQ(prompter.asked.size(), 2u);
+    const std::string& text = prompter.asked[1].message.text;
+    const std::string start = "Error during saving SWF file\n\n" + c.named + ": ";
+    EXPECT_EQ(text.rfind(start, 0), 0u) << text;
+    const std::string end = ": " + c.reason;
+    EXPECT_TRUE(text.size() > end.size() &&
+                text.compare(text.size() - end.size(), end.size(), end) == 0)
+        << text;
+    EXPECT_EQ(text.find('\n', start.size()), std::string::npos) << "one failure: " << text;
+  }
+  EXPECT_TRUE(fs::is_empty(readOnly));
+  ::chmod(readOnly.c_str(), 0755);
 }
 
 }  // namespace
