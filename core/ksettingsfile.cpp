@@ -14,6 +14,7 @@
 #include "core/katomicfile.h"
 #include "core/klog.h"
 #include "core/kregularfile.h"
+#include "core/ktextencoding.h"
 
 namespace {
 
@@ -24,24 +25,6 @@ constexpr int MinMotionLength = 1;
 constexpr int MaxMotionLength = 999999;
 constexpr int MaxCreateObjectOption = 2;
 constexpr int MaxBackgroundColor = 0xFFFFFF;
-
-void AppendUtf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // The length of the UTF-8 sequence at the start of s, with its character
 // in c; 0 when the bytes there are no valid sequence (a stray continuation
@@ -113,7 +96,7 @@ std::string FromUtf16(std::string_view s, bool bigEndian) {
       }
     }
     if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
-    AppendUtf8(out, c);
+    KTextEncoding::Append(out, c);
   }
   return out;
 }
@@ -199,7 +182,7 @@ std::string Recoded(std::string_view s, Recoding recoding) {
     if (length == 0) {
       length = 1;
       c = shown ? 0xFFFD : FromWindows1252(static_cast<unsigned char>(s[0]));
-      if (IsXmlChar(c)) AppendUtf8(out, c);
+      if (IsXmlChar(c)) KTextEncoding::Append(out, c);
     } else if (shown && (c == '\t' || c == '\n' || c == '\r')) {
       out += ' ';
     } else if (IsXmlChar(c)) {

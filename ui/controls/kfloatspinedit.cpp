@@ -165,16 +165,4 @@ void KFloatSpinEdit::StepDown(std::int64_t n) {
   ChangeValue(static_cast<double>(value_) - static_cast<double>(n) * step_);
 }
 
-bool KFloatSpinEdit::AcceptsKey(QChar c) const {
-  // One sign and one separator, counted in what stays of the text once the
-  // key has typed over the selection.
-  if (c == u'-') {
-    return !TextBesideSelection().contains(c);
-  }
-  if (IsDecimalSeparator(c)) {
-    return !HasDecimalSeparator(TextBesideSelection());
-  }
-  return IsDigitOrEditing(c);
-}
-
 void KFloatSpinEdit::Refresh() { update(); }

@@ -57,7 +57,6 @@ class KFloatSpinEdit : public KSpinEditBase {
   void ComputeStep() override;
   void StepUp(std::int64_t n) override;
   void StepDown(std::int64_t n) override;
-  bool AcceptsKey(QChar c) const override;
   void Refresh() override;
 
  private:

@@ -191,17 +191,6 @@ void KSpinEdit::StepUp(std::int64_t n) { ChangeValue(value_ + n * step_); }
 
 void KSpinEdit::StepDown(std::int64_t n) { ChangeValue(value_ - n * step_); }
 
-bool KSpinEdit::AcceptsKey(QChar c) const {
-  // As in the float edit: one sign and one separator beside the selection.
-  if (c == u'-') {
-    return !TextBesideSelection().contains(c);
-  }
-  if (IsDecimalSeparator(c)) {
-    return !HasDecimalSeparator(TextBesideSelection());
-  }
-  return IsDigitOrEditing(c);
-}
-
 void KSpinEdit::EnterPressed() {
   if (OnEnterKeyPressed) {
     OnEnterKeyPressed(this);

@@ -60,7 +60,6 @@ class KSpinEdit : public KSpinEditBase {
   void ComputeStep() override;
   void StepUp(std::int64_t n) override;
   void StepDown(std::int64_t n) override;
-  bool AcceptsKey(QChar c) const override;
   void EnterPressed() override;
   void Refresh() override;
 

@@ -79,6 +79,16 @@ void KSpinEditBase::RepeatTimer() {
   }
 }
 
+bool KSpinEditBase::AcceptsKey(QChar c) const {
+  if (c == u'-') {
+    return !TextBesideSelection().contains(c);
+  }
+  if (IsDecimalSeparator(c)) {
+    return !HasDecimalSeparator(TextBesideSelection());
+  }
+  return IsDigitOrEditing(c);
+}
+
 bool KSpinEditBase::IsDigitOrEditing(QChar c) {
   const int code = c.unicode();
   return (c >= u'0' && c <= u'9') || code == 8 || code == 1 || code == 3 || code == 22 ||

@@ -84,8 +84,10 @@ class KSpinEditBase : public KControl {
   virtual void ComputeStep() = 0;
   virtual void StepUp(std::int64_t n) = 0;
   virtual void StepDown(std::int64_t n) = 0;
-  // Whether a typed character other than Enter goes to the edit.
-  virtual bool AcceptsKey(QChar c) const = 0;
+  // Whether a typed character other than Enter goes to the edit: the
+  // digits and the editing keys, and one sign and one separator, counted in
+  // what stays of the text once the key has typed over the selection.
+  virtual bool AcceptsKey(QChar c) const;
   // Enter committed the text.
   virtual void EnterPressed() {}
   // Draws the control anew after a change of the arrows' or the focus's
