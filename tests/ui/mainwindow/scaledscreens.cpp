@@ -304,10 +304,16 @@ TEST_F(ScaledScreen, AClickSelectsTheBoxAndADragOnItsXArrowMovesItAlongX) {
   window->grab().save(ArtifactFolder() + "/scaledscreens_dragged_" + ScaleName(Ratio()) + ".png");
 }
 
-// Maximised as the program shows it, the window and its frame lie inside
-// the screen's free area, however few points the scale leaves it.
+// Maximised as the program shows it, a new window never shown before, the
+// window and its frame lie inside the screen's free area, however few
+// points the scale leaves it.
 TEST_F(ScaledScreen, TheMaximisedWindowFitsTheScreensFreeArea) {
+  window->Host().Scene()->ClearModified();
+  window.reset();
+  window = KProgram::CreateMainWindow();
+  ASSERT_NE(window, nullptr);
   KWindowPlacement::ShowMaximized(*window);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
   QTest::qWait(300);
   QApplication::processEvents();
   const QRect available = window->screen()->availableGeometry();
