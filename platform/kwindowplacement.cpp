@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -72,15 +73,31 @@ bool KWindowPlacement::WindowManagerRuns() {
 }
 
 void KWindowPlacement::ShowMaximized(QWidget& window) {
-  if (const QScreen* screen =
-          window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen()) {
-    // A screen smaller than the window's minimum (a small one, or one
-    // scaled up, where fewer of its pixels are left) lowers the minimum:
-    // the window, maximised or not, stays inside its free area.
-    const QRect available = screen->availableGeometry();
-    const bool managed = WindowManagerRuns();
-    window.setMinimumSize(FittedMinimum(available, window.minimumSize(), managed));
-    window.setGeometry(NormalGeometry(available, managed));
+  const QScreen* screen =
+      window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+  if (screen == nullptr) {
+    window.showMaximized();
+    return;
   }
+  // A screen smaller than the window's minimum (a small one, or one
+  // scaled up, where fewer of its pixels are left) lowers the minimum:
+  // the window, maximised or not, stays inside its free area.
+  const QRect available = screen->availableGeometry();
+  const bool managed = WindowManagerRuns();
+  const QSize minimum = window.minimumSize();
+  window.setMinimumSize(FittedMinimum(available, minimum, managed));
+  window.setGeometry(NormalGeometry(available, managed));
   window.showMaximized();
+  // On Wayland Qt draws the window's frame inside its surface, made as the
+  // window is shown, and the free area is the whole output, the
+  // compositor's panels included: the minimum is fitted again with the
+  // frame (the share leaves the panels their room) before the compositor's
+  // maximised size is taken, which a larger minimum would exceed, ending
+  // the connection.
+  if (!QGuiApplication::platformName().startsWith("wayland")) return;
+  if (const QWindow* handle = window.windowHandle()) {
+    const QMargins margins = handle->frameMargins();
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
+    window.setMinimumSize(FittedMinimum(available, minimum + frame, managed) - frame);
+  }
 }

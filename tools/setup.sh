@@ -21,6 +21,9 @@ packages=(
   # the journeys' driver: real input through XTest, screenshots of the
   # screen, and a window manager for the screens of other sizes
   libx11-dev libxtst-dev openbox
+  # the scaled-screen tests on Wayland: a headless compositor and Qt's
+  # Wayland platform
+  weston qt6-wayland
   # the package's check: Debian's rules, its desktop entry, its document
   # type, its software centre entry and its manual page
   lintian desktop-file-utils shared-mime-info appstream man-db

@@ -32,6 +32,7 @@
 #include <thread>
 
 #include "platform/kapplication.h"
+#include "platform/kdisplaycheck.h"
 #include "platform/kopenglsetup.h"
 
 // A test program may pin another version or switch extensions off.
@@ -99,7 +100,18 @@ class GLTestApplication {
       setenv("MESA_EXTENSION_OVERRIDE", OMBRISK_TEST_GL_EXTENSIONS, 0);
     }
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    // Qt's offscreen platform has no OpenGL for widgets: always the X server.
+    // Qt's offscreen platform has no OpenGL for widgets: the X server, or a
+    // Wayland compositor where the test command chose one
+    // (tests/support/ownwayland.sh).
+    const char* chosen = std::getenv("QT_QPA_PLATFORM");
+    if (chosen != nullptr && std::string(chosen) == "wayland") {
+      if (!GLTestPersist([] { return KDisplayCheck::Available(0, nullptr); })) {
+        reason = "no display: no Wayland compositor answers at " +
+                 KDisplayCheck::WaylandSocketPath() + " (WAYLAND_DISPLAY, XDG_RUNTIME_DIR)";
+        return nullptr;
+      }
+      return Started();
+    }
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') {
@@ -119,6 +131,10 @@ class GLTestApplication {
       reason = std::string("no display: cannot connect to the X server at ") + display;
       return nullptr;
     }
+    return Started();
+  }
+
+  static QApplication* Started() {
 #ifdef OMBRISK_TEST_NO_SHARED_CONTEXTS
     // A run whose views cannot join one share group.
     KOpenGLSetup::ApplyDefaultFormat();

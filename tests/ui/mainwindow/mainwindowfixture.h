@@ -76,7 +76,17 @@ class MainWindowTest : public ::testing::Test {
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
     window->activateWindow();
-    (void)QTest::qWaitForWindowActive(window.get(), 10000);
+    if (QGuiApplication::platformName() == "wayland") {
+      // A compositor without a keyboard (the tests' headless Weston) makes
+      // no window active; the application takes the window as its active
+      // one, as the compositor's keyboard focus would make it.
+      QT_WARNING_PUSH
+      QT_WARNING_DISABLE_DEPRECATED
+      if (!window->isActiveWindow()) QApplication::setActiveWindow(window.get());
+      QT_WARNING_POP
+    } else {
+      (void)QTest::qWaitForWindowActive(window.get(), 10000);
+    }
     ASSERT_TRUE(window->ViewsPanel().CheckViews());
   }
 

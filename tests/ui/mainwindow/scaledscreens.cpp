@@ -1,9 +1,10 @@
-// The main window on a screen of more pixels than points (QT_SCALE_FACTOR,
-// as Qt scales by itself on a Wayland output of scale 2): the test run
-// starts this program at the scales 1, 1.25, 1.5 and 2, each on an X server
-// of 1280x1024 points (tests/ui/mainwindow/CMakeLists.txt). At scale 1 it
-// keeps the window's picture; at the others the picture brought back to
-// points must match it. At every scale a click selects a box and a drag on
+// The main window on a screen of more pixels than points: the test run
+// starts this program at the scales 1, 1.25, 1.5 and 2 (QT_SCALE_FACTOR),
+// each on an X server of 1280x1024 points, and on a Wayland compositor
+// whose output of 1280x1024 points has the scale 1 or 2, which Qt takes by
+// itself (tests/ui/mainwindow/CMakeLists.txt). On X at scale 1 it keeps
+// the window's picture; at the other scales and on Wayland the picture
+// brought back to points must match it. At every scale a click selects a box and a drag on
 // its move handle moves it as far as at scale 1, and the maximised window
 // stays inside the screen's free area.
 #include <gtest/gtest.h>
@@ -37,7 +38,13 @@ QString ReferencePath() {
   return QString(OMBRISK_BINARY_DIR) + "/tests/ui/mainwindow/scaledscreens_scale_1.png";
 }
 
-QString ScaleName(double ratio) { return QString::number(ratio).replace('.', '_'); }
+bool OnWayland() { return QGuiApplication::platformName() == "wayland"; }
+
+// The part of an artifact's name that tells the run: the scale, after the
+// platform where it is not X.
+QString ScaleName(double ratio) {
+  return (OnWayland() ? "wayland_" : "") + QString::number(ratio).replace('.', '_');
+}
 
 // How far two pictures of one size lie apart: the mean difference of the
 // channels (0 to 255) and the share of the pixels one of whose channels
@@ -74,6 +81,8 @@ Difference Compare(const QImage& a, const QImage& b, const QRect& area, QImage* 
 class ScaledScreen : public MainWindowTest {
  protected:
   double Ratio() const { return window->devicePixelRatioF(); }
+  // The run that keeps the pictures the others compare with.
+  bool KeepsReference() const { return Ratio() == 1.0 && !OnWayland(); }
 
   KGeometryInstance* Box() {
     KGeometryInstance* box = Scene().CreateGeometryInstanceWithGeometryResourceArray(
@@ -151,7 +160,7 @@ TEST_F(ScaledScreen, TheWindowShowsThePictureOfScaleOneInTheScreensPixels) {
                     qRound(front->height() * ratio)))
         .save(ArtifactFolder() + "/scaledscreens_front_" + ScaleName(ratio) + ".png");
   }
-  if (ratio == 1.0) {
+  if (KeepsReference()) {
     ASSERT_TRUE(picture.save(ReferencePath()));
     return;
   }
@@ -229,7 +238,7 @@ TEST_F(ScaledScreen, TheTitleBarsLettersAndTheViewsLinesHaveTheScreensSize) {
   // The letters' height at scale 1, which the run at scale 1 keeps, times
   // the scale, give or take the rounding of the font's size and its hints.
   QFile kept(ReferencePath() + ".letters");
-  if (ratio == 1.0) {
+  if (KeepsReference()) {
     ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
     kept.write(QByteArray::number(letters));
     return;
@@ -295,17 +304,34 @@ TEST_F(ScaledScreen, AClickSelectsTheBoxAndADragOnItsXArrowMovesItAlongX) {
   window->grab().save(ArtifactFolder() + "/scaledscreens_dragged_" + ScaleName(Ratio()) + ".png");
 }
 
-// Maximised as the program shows it, the window and its frame lie inside
-// the screen's free area, however few points the scale leaves it.
+// Maximised as the program shows it, a new window never shown before, the
+// window and its frame lie inside the screen's free area, however few
+// points the scale leaves it.
 TEST_F(ScaledScreen, TheMaximisedWindowFitsTheScreensFreeArea) {
+  window->Host().Scene()->ClearModified();
+  window.reset();
+  window = KProgram::CreateMainWindow();
+  ASSERT_NE(window, nullptr);
   KWindowPlacement::ShowMaximized(*window);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), 60000));
   QTest::qWait(300);
   QApplication::processEvents();
   const QRect available = window->screen()->availableGeometry();
   const QRect frame = window->frameGeometry();
-  EXPECT_TRUE(available.contains(frame))
-      << "the window " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
-      << frame.height() << " on the free area " << available.width() << "x" << available.height();
+  if (OnWayland()) {
+    // The compositor places the window and does not tell it where: its
+    // geometry keeps the place the program asked for. The window is
+    // maximised and its frame as large as the free area at most.
+    EXPECT_TRUE(window->isMaximized());
+    EXPECT_LE(frame.width(), available.width());
+    EXPECT_LE(frame.height(), available.height());
+  } else {
+    EXPECT_TRUE(available.contains(frame));
+  }
+  if (::testing::Test::HasFailure()) {
+    std::printf("the window %d,%d %dx%d on the free area %dx%d\n", frame.x(), frame.y(),
+                frame.width(), frame.height(), available.width(), available.height());
+  }
   EXPECT_TRUE(window->ViewsPanel().CheckViews());
   Settle();
   window->grab().save(ArtifactFolder() + "/scaledscreens_maximised_" + ScaleName(Ratio()) + "_" +
