@@ -17,6 +17,7 @@
 
 #include "history/khistory.h"
 #include "mesh/kgeometryresource.h"
+#include "objects/kgeometryinstance.h"
 #include "primitives/kgeometryresourcearrowcreator.h"
 #include "primitives/kgeometryresourceboxcreator.h"
 #include "primitives/kgeometryresourcecylindercreator.h"
@@ -85,6 +86,55 @@ TEST(KSceneCloneMemory, AGroupCloneThatRunsOutOfMemoryAnywhereIsRolledBack) {
       ASSERT_EQ(g.history.GetUndoCount(), 0u) << "allocation " << n;
     }
     EXPECT_GT(refused, 20);
+  }
+}
+
+// A copy of an instance whose mesh is stored (an imported model) and of a
+// text, running out of memory anywhere: either the duplicate has the whole
+// mesh of its source, or the clone is refused with the scene as it was and
+// no step left, the material's step included. A clone never enters empty.
+TEST(KSceneCloneMemory, AnInstanceCopyThatRunsOutOfMemoryAnywhereIsWholeOrRefused) {
+  for (const KGeometryResourceCreatorType type : {CreatorTypeGeometry, CreatorTypeText}) {
+    for (const int flags : {Splines | Copy, Splines | Copy | Share}) {
+      SCOPED_TRACE(testing::Message() << "type " << type << " flags " << flags);
+      int refused = 0;
+      for (long n = 0;; ++n) {
+        ASSERT_LT(n, 100000);
+        KHistory history;
+        KScene scene(&history);
+        KGeometryInstance* source = scene.CreateGeometryInstanceWithGeometryResourceArray(
+            type, "Source", "Ab", nullptr, nullptr);
+        ASSERT_NE(source, nullptr);
+        KGeometryResource& mesh = *scene.GetGeometryResource(source->ResourceId);
+        if (type == CreatorTypeGeometry) scenedocument::FillMesh(mesh, 300);
+        const int faces = mesh.GetFaceCount();
+        ASSERT_GT(faces, 0);
+        scene.SelectObject(source->Id, nullptr);
+        history.Clear();
+        const std::string before = DumpScene(scene);
+        allocationsBeforeFailure = n;
+        const bool made = scene.CloneSelectedObject("Dup", flags);
+        const bool failed = allocationsBeforeFailure < 0;
+        allocationsBeforeFailure = -1;
+        if (made) {
+          const KGeometryInstance* copy = scene.GetSelected<KGeometryInstance>();
+          ASSERT_NE(copy, nullptr) << "allocation " << n;
+          ASSERT_NE(copy->ResourceId, source->ResourceId) << "allocation " << n;
+          KGeometryResource* copied = scene.GetGeometryResource(copy->ResourceId);
+          ASSERT_NE(copied, nullptr) << "allocation " << n;
+          ASSERT_EQ(copied->GetFaceCount(), faces) << "allocation " << n;
+          ASSERT_TRUE(MeshCheck::IndicesInRange(*copied)) << "allocation " << n;
+          if (!failed) break;
+          continue;
+        }
+        ASSERT_TRUE(failed) << "allocation " << n;
+        ++refused;
+        const std::string after = DumpScene(scene);
+        ASSERT_EQ(after, WithCountersOf(before, after)) << "allocation " << n;
+        ASSERT_EQ(history.GetUndoCount(), 0u) << "allocation " << n;
+      }
+      EXPECT_GT(refused, 10);
+    }
   }
 }
 
@@ -277,6 +327,72 @@ TEST(KSceneLoadMemory, ACreatorThatRunsOutOfMemoryAnywhereIsRefused) {
       ASSERT_EQ(state(scene), before) << "allocation " << n;
     }
     EXPECT_GT(refused, 0);
+  }
+}
+
+// Undo and redo of a parameter change whose rebuild runs out of memory
+// anywhere: the step goes through whole, or it is refused and stays where
+// it was, with the parameters and the mesh that belong together.
+TEST(KSceneLoadMemory, AnUndoOrRedoThatRunsOutOfMemoryAnywhereStaysWhereItWas) {
+  for (const KGeometryResourceCreatorType type : {CreatorTypeBox, CreatorTypeText}) {
+    SCOPED_TRACE(type);
+    const auto state = [](KScene& scene) {
+      std::ostringstream out;
+      for (auto& [id, resource] : scene.Objects().Resources()) {
+        int size = 0;
+        if (resource->Creator != nullptr && resource->GetCreatorType() < 200)
+          resource->Creator->SaveData(out, size);
+      }
+      return DumpScene(scene) + out.str();
+    };
+    const auto change = [type](KScene& scene) {
+      for (auto& [id, resource] : scene.Objects().Resources()) {
+        if (auto* box = dynamic_cast<KGeometryResourceBoxCreator*>(resource->Creator.get()))
+          box->SetSegments(40, true);
+        if (auto* text = dynamic_cast<KGeometryResourceTextCreator*>(resource->Creator.get()))
+          text->SetSegments(12, true);
+      }
+      (void)type;
+    };
+    for (const bool redo : {false, true}) {
+      SCOPED_TRACE(redo ? "redo" : "undo");
+      int refused = 0;
+      for (long n = 0;; ++n) {
+        ASSERT_LT(n, 100000);
+        KHistory history;
+        KScene scene(&history);
+        ASSERT_NE(scene.CreateGeometryInstanceWithGeometryResourceArray(type, "Object", "Ab",
+                                                                        nullptr, nullptr),
+                  nullptr);
+        history.Clear();
+        const std::string unchanged = state(scene);
+        change(scene);
+        ASSERT_EQ(history.GetUndoCount(), 1u);
+        const std::string changed = state(scene);
+        ASSERT_NE(changed, unchanged);
+        if (redo) ASSERT_TRUE(history.Undo());
+        const std::string before = redo ? unchanged : changed;
+        const std::string after = redo ? changed : unchanged;
+        allocationsBeforeFailure = n;
+        const bool done = redo ? history.Redo() : history.Undo();
+        const bool failed = allocationsBeforeFailure < 0;
+        allocationsBeforeFailure = -1;
+        for (auto& [id, resource] : scene.Objects().Resources())
+          ASSERT_TRUE(MeshCheck::IndicesInRange(*resource)) << "allocation " << n;
+        if (done) {
+          ASSERT_EQ(state(scene), after) << "allocation " << n;
+          ASSERT_EQ(history.GetUndoCount(), redo ? 1u : 0u) << "allocation " << n;
+          if (!failed) break;
+          continue;
+        }
+        ASSERT_TRUE(failed) << "allocation " << n;
+        ++refused;
+        ASSERT_EQ(state(scene), before) << "allocation " << n;
+        ASSERT_EQ(history.GetUndoCount(), redo ? 0u : 1u) << "allocation " << n;
+        ASSERT_EQ(history.GetRedoCount(), redo ? 1u : 0u) << "allocation " << n;
+      }
+      EXPECT_GT(refused, 3);
+    }
   }
 }
 

@@ -263,8 +263,10 @@ void KObjectCommands::CreatePrimitive(KGeometryResourceCreatorType creatorType, 
   if (scene == nullptr) {
     return;
   }
-  scene->CreateGeometryInstanceWithGeometryResourceArray(creatorType, name, std::string(), nullptr,
-                                                         nullptr);
+  TellIfOutOfMemory([&] {
+    scene->CreateGeometryInstanceWithGeometryResourceArray(creatorType, name, std::string(),
+                                                           nullptr, nullptr);
+  });
   host_.UpdateUndoActions();
 }
 
@@ -352,7 +354,7 @@ void KObjectCommands::CloneOptionsApply() {
     return;
   }
   const std::string name = edtCloneName_->text().toLatin1().toStdString();
-  scene->CloneSelectedObject(name, CloneFlags());
+  TellIfOutOfMemory([&] { scene->CloneSelectedObject(name, CloneFlags()); });
   host_.UpdateUndoActions();
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/kcanvas.h"
+#include "platform/kprompter.h"
 #include "platform/kuifont.h"
 #include "scene/kscene.h"
 #include "ui/controls/kbutton.h"
@@ -491,7 +492,16 @@ bool KPropertyPage::Current(const Row& row, const KScene& scene, unsigned& id) c
 
 void KPropertyPage::Set(Row& row, KScene& scene, unsigned id, const KPageValue& value,
                         bool commit) {
-  row.row.binding.set(scene, id, value, commit);
+  // A change that memory does not allow (a mesh it would rebuild) is
+  // refused by its object, which keeps its value: the user is told, and the
+  // page shows the value kept.
+  if (TellIfOutOfMemory([&] { row.row.binding.set(scene, id, value, commit); }, host_.Window())) {
+    row.entered.reset();
+    host_.BeginUpdate();
+    Refresh();
+    host_.EndUpdate();
+    return;
+  }
   if (row.row.binding.after) {
     row.row.binding.after();
   }
