@@ -2,8 +2,6 @@
 
 #include <sys/mman.h>
 
-#include "core/kmemoryroom.h"
-
 namespace {
 
 struct Reserve {
@@ -21,7 +19,6 @@ Reserve& TheReserve() {
 bool KMemoryReserve::Take() {
   Reserve& reserve = TheReserve();
   if (reserve.block != nullptr) return true;
-  if (KMemoryRoom::ProcessLimitRoom() < 0) return false;
   // Writable, so that it counts against a data limit as well; never
   // touched, so no page of it is ever made.
   void* block = ::mmap(nullptr, static_cast<std::size_t>(Bytes), PROT_READ | PROT_WRITE,

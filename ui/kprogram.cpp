@@ -91,7 +91,8 @@ int RunWindow(QApplication& app, const std::string& document) {
     return 1;
   }
   // Started: from here running out of memory is a step's failure, told in
-  // a box (KApplication), for which room is kept back under a limit.
+  // a box (KApplication), for which room is kept back (a limit may be put
+  // on the running program at any time).
   KStartGuard::Disarm();
   KMemoryReserve::Take();
   // A desktop's window manager makes a new window active; without one (a

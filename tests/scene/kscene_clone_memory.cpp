@@ -1,11 +1,13 @@
-// Running out of memory at any allocation of a group clone, a load or a
+// Running out of memory at any allocation of a clone, a load, an undo or a
 // rebuild of each creator at its largest parameters is a refused operation:
 // nothing escapes as an exception, and the scene and its history are as
 // they were. The program's allocation is replaced to fail on demand, so
 // these tests run in a program of their own.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -44,14 +46,28 @@ long allocationsBeforeFailure = -1;
 long allocationsMade = 0;
 }  // namespace
 
+// The bytes held through new now, and the most held since the mark.
+std::size_t bytesHeld = 0;
+std::size_t mostHeld = 0;
+
 void* operator new(std::size_t size) {
   ++allocationsMade;
   if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0) throw std::bad_alloc();
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+    bytesHeld += malloc_usable_size(memory);
+    mostHeld = std::max(mostHeld, bytesHeld);
+    return memory;
+  }
   throw std::bad_alloc();
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept {
+  if (memory != nullptr) bytesHeld -= malloc_usable_size(memory);
+  std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept { operator delete(memory); }
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete[](void* memory) noexcept { operator delete(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { operator delete(memory); }
 
 namespace {
 
@@ -136,6 +152,34 @@ TEST(KSceneCloneMemory, AnInstanceCopyThatRunsOutOfMemoryAnywhereIsWholeOrRefuse
       EXPECT_GT(refused, 10);
     }
   }
+}
+
+// A save writes the document straight into its stream: the memory it takes
+// on the way stays small beside a document of many megabytes.
+TEST(KSceneSaveMemory, ASaveDoesNotHoldTheDocumentInMemory) {
+  KScene scene(nullptr);
+  KGeometryInstance* instance = scene.CreateGeometryInstanceWithGeometryResourceArray(
+      CreatorTypeGeometry, "Mesh", "", nullptr, nullptr);
+  ASSERT_NE(instance, nullptr);
+  scenedocument::FillMesh(*scene.GetGeometryResource(instance->ResourceId), 340000);
+  // Counts the bytes, keeps none.
+  struct Counter : std::streambuf {
+    std::size_t bytes = 0;
+    int_type overflow(int_type c) override {
+      ++bytes;
+      return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char*, std::streamsize count) override {
+      bytes += static_cast<std::size_t>(count);
+      return count;
+    }
+  } counter;
+  std::ostream out(&counter);
+  const std::size_t held = bytesHeld;
+  mostHeld = held;
+  ASSERT_TRUE(KSceneDocumentWriter(scene).SaveDocument(out));
+  EXPECT_GT(counter.bytes, std::size_t{14} << 20);
+  EXPECT_LT(mostHeld - held, std::size_t{1} << 20);
 }
 
 // The points of a sweep over an operation of `count` allocations: every one
