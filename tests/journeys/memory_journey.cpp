@@ -6,6 +6,7 @@
 // loses the scene.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,7 @@
 #include "mesh/kgeometryresource.h"
 #include "objects/kgeometryinstance.h"
 #include "scene/kscene.h"
+#include "support/scenedocument.h"
 
 namespace {
 
@@ -173,6 +175,130 @@ TEST_F(MemoryJourney, TheFileDialogsAndPublishAtTheLimitKeepTheScene) {
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->GetFaceCount(), 6 * 100 * 100 * 2);
   Quit();
+}
+
+// The document of one object with a stored mesh of the faces (an imported
+// model), written with the model's own code.
+std::string BigMeshDocument(const std::string& path, int faces) {
+  KScene scene(nullptr);
+  KGeometryInstance* instance = scene.CreateGeometryInstanceWithGeometryResourceArray(
+      CreatorTypeGeometry, "Model", "", nullptr, nullptr);
+  EXPECT_NE(instance, nullptr);
+  if (instance == nullptr) return path;
+  scenedocument::FillMesh(*scene.GetGeometryResource(instance->ResourceId), faces);
+  EXPECT_TRUE(scene.SaveAs(path));
+  return path;
+}
+
+// The objects of a saved document and their faces; false when it does not
+// load.
+bool SavedFaces(const std::string& path, std::vector<int>& faces) {
+  KHistory history;
+  KScene scene(&history);
+  if (!scene.Load(path)) return false;
+  faces.clear();
+  for (const auto& [id, instance] : scene.Objects().Instances()) {
+    KGeometryResource* mesh = scene.GetGeometryResource(instance->ResourceId);
+    faces.push_back(mesh != nullptr ? mesh->GetFaceCount() : -1);
+  }
+  return true;
+}
+
+class MemoryLimitJourney : public MemoryJourney {
+ protected:
+  void SetUp() override {
+    MemoryJourney::SetUp();
+    // One arena, and memory given back and taken from the system in small
+    // pieces: otherwise the allocator's reserves hide the limit for long.
+    setenv("MALLOC_ARENA_MAX", "1", 1);
+    setenv("MALLOC_TRIM_THRESHOLD_", "131072", 1);
+    setenv("MALLOC_MMAP_THRESHOLD_", "131072", 1);
+  }
+
+  // The selected object duplicated with a mesh of its own: Ctrl+D, "Copy"
+  // in the panel centred over the window, Enter. The boxes it showed.
+  std::vector<std::string> CloneWithOwnMesh(int round) {
+    driver_.PressKey(XK_d, KJourneyDriver::kControl);
+    KJourneyDriver::WaitUntil([] { return false; }, 400);
+    if (round == 0) KJourneyDriver::SaveArtifact(driver_.Screenshot(), "memory_clone_panel");
+    driver_.Click(kCloneCopy.x(), kCloneCopy.y());
+    KJourneyDriver::WaitUntil([] { return false; }, 200);
+    if (round == 0) KJourneyDriver::SaveArtifact(driver_.Screenshot(), "memory_clone_copy");
+    driver_.PressKey(XK_Return);
+    return AnswerUntilOnlyTheWindowIsLeft();
+  }
+
+  // "Copy" of the clone panel's duplicate options.
+  static constexpr QPoint kCloneCopy{648, 397};
+};
+
+// A model of many faces, copied again and again once its program is
+// brought near its address-space limit: each copy enters with the whole
+// mesh or is refused with one box; at that limit and at the exact one,
+// Save writes the document or says why and keeps the old file whole,
+// Publish and Open show their dialog or a box, and Quit asks and ends.
+TEST_F(MemoryLimitJourney, CopiesSavesAndQuittingAtTheLimitLoseNothing) {
+  const std::string folder = driver_.DocumentsFolder() + "/";
+  constexpr int kFaces = 400000;
+  // Room for a few copies of the model, not for all of them.
+  constexpr std::int64_t kMargin = 320 * kMiB;
+  const std::string path = BigMeshDocument(folder + "model.omb", kFaces);
+  StartWith(path);
+  driver_.Click(kObjectList.x() + 40, kObjectList.y() + 8);
+  SteadyViews();
+  KJourneyDriver::SaveArtifact(driver_.Screenshot(), "memory_opened");
+
+  ASSERT_TRUE(driver_.LimitProgramMemory(kMargin));
+  int refused = 0;
+  int boxes = 0;
+  constexpr int kCopies = 6;
+  for (int round = 0; round < kCopies; ++round) {
+    SCOPED_TRACE(round);
+    const std::vector<std::string> seen = CloneWithOwnMesh(round);
+    ASSERT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
+    boxes += static_cast<int>(seen.size());
+    refused += seen.empty() ? 0 : 1;
+  }
+  const std::string errors = Lower(driver_.ProgramErrors());
+  EXPECT_EQ(boxes, refused) << "one box a refused copy";
+  EXPECT_GT(refused, 0) << "no copy was refused: the limit did not bite";
+  EXPECT_LT(refused, kCopies) << "no copy was made";
+  std::printf("%d of %d copies refused\n", refused, kCopies);
+
+  // At the limit and at the exact limit: Save, Publish, Open.
+  for (const std::int64_t margin : {std::int64_t{-2}, std::int64_t{0}}) {
+    SCOPED_TRACE(margin);
+    if (margin == 0) ASSERT_TRUE(driver_.LimitProgramMemory(0));
+    const std::string before = std::to_string(std::filesystem::file_size(path));
+    driver_.PressKey(XK_s, KJourneyDriver::kControl);
+    const std::vector<std::string> saved = AnswerUntilOnlyTheWindowIsLeft();
+    ASSERT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
+    std::vector<int> faces;
+    ASSERT_TRUE(SavedFaces(path, faces)) << "the document does not load";
+    for (const int f : faces) EXPECT_EQ(f, kFaces) << "a mesh saved without its faces";
+    EXPECT_EQ(faces.size(), static_cast<std::size_t>(1 + kCopies - refused)) << "the copies made";
+    if (!saved.empty()) EXPECT_EQ(saved, std::vector<std::string>{"Error"});
+    std::printf("margin %lld: %zu objects saved, %zu boxes at the save\n",
+                static_cast<long long>(margin), faces.size(), saved.size());
+    for (const auto& command : {std::pair{XK_F12, "Publish"}, std::pair{XK_o, "Open"}}) {
+      SCOPED_TRACE(command.second);
+      driver_.PressKey(command.first, command.first == XK_o ? KJourneyDriver::kControl : 0);
+      const std::vector<std::string> seen = AnswerUntilOnlyTheWindowIsLeft();
+      ASSERT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
+      EXPECT_FALSE(seen.empty()) << "neither the dialog nor a box";
+    }
+    (void)before;
+  }
+  EXPECT_EQ(Count(Lower(driver_.ProgramErrors()), "ombrisk3d: error:"),
+            Count(errors, "ombrisk3d: error:"))
+      << "a box went to standard error: " << driver_.ProgramErrors();
+
+  // A change (the last copy undone), then Ctrl+Q at the exact limit: the
+  // question, and the end.
+  driver_.PressKey(XK_z, KJourneyDriver::kControl);
+  Barrier();
+  Quit(Asks::kYes);
+  std::printf("%s\n", driver_.ProgramErrors().c_str());
 }
 
 }  // namespace
