@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -259,7 +260,6 @@ TEST_F(MemoryLimitJourney, CopiesSavesAndQuittingAtTheLimitLoseNothing) {
     boxes += static_cast<int>(seen.size());
     refused += seen.empty() ? 0 : 1;
   }
-  const std::string errors = Lower(driver_.ProgramErrors());
   EXPECT_EQ(boxes, refused) << "one box a refused copy";
   EXPECT_GT(refused, 0) << "no copy was refused: the limit did not bite";
   EXPECT_LT(refused, kCopies) << "no copy was made";
@@ -269,7 +269,6 @@ TEST_F(MemoryLimitJourney, CopiesSavesAndQuittingAtTheLimitLoseNothing) {
   for (const std::int64_t margin : {std::int64_t{-2}, std::int64_t{0}}) {
     SCOPED_TRACE(margin);
     if (margin == 0) ASSERT_TRUE(driver_.LimitProgramMemory(0));
-    const std::string before = std::to_string(std::filesystem::file_size(path));
     driver_.PressKey(XK_s, KJourneyDriver::kControl);
     const std::vector<std::string> saved = AnswerUntilOnlyTheWindowIsLeft();
     ASSERT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
@@ -287,10 +286,8 @@ TEST_F(MemoryLimitJourney, CopiesSavesAndQuittingAtTheLimitLoseNothing) {
       ASSERT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
       EXPECT_FALSE(seen.empty()) << "neither the dialog nor a box";
     }
-    (void)before;
   }
-  EXPECT_EQ(Count(Lower(driver_.ProgramErrors()), "ombrisk3d: error:"),
-            Count(errors, "ombrisk3d: error:"))
+  EXPECT_EQ(Count(Lower(driver_.ProgramErrors()), "ombrisk3d: error:"), 0)
       << "a box went to standard error: " << driver_.ProgramErrors();
 
   // A change (the last copy undone), then Ctrl+Q at the exact limit: the
@@ -298,7 +295,82 @@ TEST_F(MemoryLimitJourney, CopiesSavesAndQuittingAtTheLimitLoseNothing) {
   driver_.PressKey(XK_z, KJourneyDriver::kControl);
   Barrier();
   Quit(Asks::kYes);
-  std::printf("%s\n", driver_.ProgramErrors().c_str());
+  EXPECT_EQ(Count(Lower(driver_.ProgramErrors()), "ombrisk3d: confirm:"), 0);
+}
+
+// A box of many faces whose segments go up a step once its program is at
+// its exact address-space limit, then undone and redone there: each command
+// goes through whole or is refused with one box, the mesh is never lost,
+// and the document saved once the limit is lifted holds what the completed
+// steps made.
+TEST_F(MemoryLimitJourney, APrimitivesRebuildAndItsUndoAtTheLimitKeepTheMesh) {
+  Start();
+  const QImage empty = SteadyViews();
+  CreateGeometry(4);  // a box
+  driver_.Click(kBoxSegments.x(), kBoxSegments.y());
+  driver_.PressKey(XK_a, KJourneyDriver::kControl);
+  driver_.TypeText("99");
+  driver_.PressKey(XK_Escape);
+  SteadyViews();
+
+  ASSERT_TRUE(driver_.LimitProgramMemory(0));
+  // The segments the scene should hold, with the values its parameter
+  // steps would go back and forth to.
+  int segments = 99;
+  std::vector<int> undo = {1};
+  std::vector<int> redo;
+  int refusals = 0;
+  const auto command = [&](const char* name, const std::function<void()>& press) {
+    SCOPED_TRACE(name);
+    press();
+    const std::vector<std::string> seen = AnswerUntilOnlyTheWindowIsLeft();
+    EXPECT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
+    EXPECT_LE(seen.size(), 1u) << "more than one box for one command";
+    if (!seen.empty()) EXPECT_EQ(seen.front(), "Error");
+    refusals += seen.empty() ? 0 : 1;
+    std::printf("%s: %s\n", name, seen.empty() ? "done" : "refused");
+    return seen.empty();
+  };
+  if (command("a step up", [&] {
+        driver_.Click(kBoxSegments.x(), kBoxSegments.y());
+        driver_.PressKey(XK_Up);
+      })) {
+    undo.push_back(segments);
+    segments = 100;
+  }
+  // The entry ends on what the field shows.
+  command("the entry's end", [&] { driver_.PressKey(XK_Escape); });
+  if (command("undo", [&] { driver_.PressKey(XK_z, KJourneyDriver::kControl); })) {
+    redo.push_back(segments);
+    segments = undo.back();
+    undo.pop_back();
+  }
+  if (command("redo",
+              [&] { driver_.PressKey(XK_z, KJourneyDriver::kControl | KJourneyDriver::kShift); }) &&
+      !redo.empty()) {
+    undo.push_back(segments);
+    segments = redo.back();
+    redo.pop_back();
+  }
+  // The box is still drawn.
+  const QImage views = SteadyViews();
+  EXPECT_GT(KJourneyDriver::DifferingShare(views, empty, 8), 0.01) << "the box is gone";
+
+  ASSERT_TRUE(driver_.LimitProgramMemory(-1));
+  // No box came late.
+  EXPECT_TRUE(AnswerUntilOnlyTheWindowIsLeft().empty());
+  EXPECT_EQ(Count(Lower(driver_.ProgramErrors()), "ombrisk3d: error:"), 0)
+      << "a box went to standard error: " << driver_.ProgramErrors();
+  Barrier();
+  const std::string path = driver_.DocumentsFolder() + "/rebuilt.omb";
+  driver_.PressKey(XK_s, KJourneyDriver::kControl | KJourneyDriver::kShift);
+  ASSERT_TRUE(ChooseInFileDialog(driver_, "Save As", path));
+  ASSERT_TRUE(KJourneyDriver::WaitUntil([&] { return std::filesystem::exists(path); }, kBoxMs));
+  std::vector<int> faces;
+  ASSERT_TRUE(SavedFaces(path, faces));
+  ASSERT_EQ(faces.size(), 1u);
+  EXPECT_EQ(faces[0], 6 * segments * segments * 2);
+  Quit();
 }
 
 }  // namespace

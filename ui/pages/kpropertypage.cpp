@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/kmemory.h"
 #include "platform/kcanvas.h"
 #include "platform/kprompter.h"
 #include "platform/kuifont.h"
@@ -495,15 +496,26 @@ void KPropertyPage::Set(Row& row, KScene& scene, unsigned id, const KPageValue& 
   // A change that memory does not allow (a mesh it would rebuild) is
   // refused by its object, which keeps its value: the user is told, and the
   // page shows the value kept.
-  if (TellIfOutOfMemory([&] { row.row.binding.set(scene, id, value, commit); }, host_.Window())) {
+  // An entry that ends on the value kept is not told again when its
+  // rebuild is refused once more.
+  const KPageBinding& binding = row.row.binding;
+  const bool told = row.refused && commit && binding.get &&
+                    binding.get(scene, id).number == value.number &&
+                    binding.get(scene, id).text == value.text;
+  row.refused = false;
+  if (RanOutOfMemory([&] { binding.set(scene, id, value, commit); })) {
+    // The page shows the value kept before the box takes the focus (whose
+    // leaving ends the entry on what the control shows).
+    row.refused = true;
     row.entered.reset();
     host_.BeginUpdate();
     Refresh();
     host_.EndUpdate();
+    if (!told) ShowOutOfMemory(host_.Window());
     return;
   }
-  if (row.row.binding.after) {
-    row.row.binding.after();
+  if (binding.after) {
+    binding.after();
   }
 }
 
