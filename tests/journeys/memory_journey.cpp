@@ -6,9 +6,12 @@
 // loses the scene.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -371,6 +374,74 @@ TEST_F(MemoryLimitJourney, APrimitivesRebuildAndItsUndoAtTheLimitKeepTheMesh) {
   ASSERT_EQ(faces.size(), 1u);
   EXPECT_EQ(faces[0], 6 * segments * segments * 2);
   Quit();
+}
+
+// A binary STL file of a grid of the triangles, each two a square cell.
+std::string GridStl(const std::string& path, int triangles) {
+  std::ofstream out(path, std::ios::binary);
+  const char header[80] = {};
+  out.write(header, sizeof header);
+  const auto u32 = static_cast<std::uint32_t>(triangles);
+  out.write(reinterpret_cast<const char*>(&u32), 4);
+  const int side = static_cast<int>(std::sqrt(triangles / 2)) + 1;
+  for (int t = 0; t < triangles; ++t) {
+    const int cell = t / 2;
+    const float x = static_cast<float>(cell % side);
+    const float y = static_cast<float>(cell / side);
+    const float corners[2][9] = {{x, y, 0, x + 1, y, 0, x + 1, y + 1, 0},
+                                 {x, y, 0, x + 1, y + 1, 0, x, y + 1, 0}};
+    const float normal[3] = {0, 0, 1};
+    out.write(reinterpret_cast<const char*>(normal), sizeof normal);
+    out.write(reinterpret_cast<const char*>(corners[t % 2]), sizeof corners[0]);
+    const std::uint16_t attributes = 0;
+    out.write(reinterpret_cast<const char*>(&attributes), 2);
+  }
+  return path;
+}
+
+// A model file of many faces imported while its program is at its limit,
+// the name chosen while there was room: the model comes in whole or the
+// import is refused with one box, and the scene saved afterwards holds no
+// empty mesh.
+TEST_F(MemoryLimitJourney, AnImportAtTheLimitComesInWholeOrNotAtAll) {
+  const std::string folder = driver_.DocumentsFolder() + "/";
+  constexpr int kTriangles = 600000;
+  const std::string model = GridStl(folder + "grid.stl", kTriangles);
+  Start();
+  std::size_t imported = 0;
+  for (const std::int64_t margin :
+       {std::int64_t{768} * kMiB, std::int64_t{64} * kMiB, std::int64_t{0}}) {
+    SCOPED_TRACE(margin);
+    driver_.Click(kGeometryTab.x(), kGeometryTab.y());
+    driver_.Click(kImportGeometry.x(), kImportGeometry.y());
+    ASSERT_TRUE(ChooseInFileDialog(driver_, "Open", model));
+    const QRect options = DialogPlace(driver_, "Import geometry parameters");
+    ASSERT_FALSE(options.isEmpty()) << "no import options";
+    driver_.WaitForSteady(options, kBoxMs);
+    ASSERT_TRUE(driver_.LimitProgramMemory(margin));
+    driver_.ClickScreen(options.x() + 311, options.y() + 321);  // "Import"
+    ASSERT_TRUE(driver_.WaitForNoWindowTitled("Import geometry parameters", kBoxMs));
+    const std::vector<std::string> seen = AnswerUntilOnlyTheWindowIsLeft();
+    ASSERT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
+    EXPECT_LE(seen.size(), 1u);
+    imported += seen.empty() ? 1 : 0;
+    std::printf("import at +%lld MiB: %s\n", static_cast<long long>(margin / kMiB),
+                seen.empty() ? "imported" : "refused");
+    ASSERT_TRUE(driver_.LimitProgramMemory(-1));
+  }
+  Barrier();
+  const std::string path = folder + "imported.omb";
+  driver_.PressKey(XK_s, KJourneyDriver::kControl | KJourneyDriver::kShift);
+  ASSERT_TRUE(ChooseInFileDialog(driver_, "Save As", path));
+  ASSERT_TRUE(KJourneyDriver::WaitUntil([&] { return std::filesystem::exists(path); }, kBoxMs));
+  std::vector<int> faces;
+  ASSERT_TRUE(SavedFaces(path, faces));
+  EXPECT_EQ(faces.size(), imported);
+  EXPECT_GT(imported, 0u) << "not even the import with room went through";
+  for (const int f : faces) EXPECT_EQ(f, kTriangles) << "a model saved without all its faces";
+  EXPECT_EQ(Count(Lower(driver_.ProgramErrors()), "ombrisk3d: error:"), 0)
+      << "a box went to standard error: " << driver_.ProgramErrors();
+  Quit(Asks::kMaybe);
 }
 
 }  // namespace
