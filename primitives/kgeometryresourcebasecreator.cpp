@@ -82,8 +82,8 @@ class KeptMesh {
     array_ = dynamic_cast<KGeometryResourceArray*>(&resource_);
     if (array_ == nullptr || array_->Scene == nullptr) return;
     elements_.swap(array_->Elements);
-    const int children = std::min(resource_.GetChildResourceCount(), MaxLetters);
-    for (int i = 0; i < children; ++i) {
+    children_ = std::clamp(resource_.GetChildResourceCount(), 0, MaxLetters);
+    for (int i = 0; i < children_; ++i) {
       KGeometryResource* letter = array_->Scene->GetGeometryResource(LetterId(i));
       letters_[i].existed = letter != nullptr;
       if (letter != nullptr) Take(*letter, letters_[i]);
@@ -95,7 +95,7 @@ class KeptMesh {
     Give(resource_, own_);
     if (array_ == nullptr || array_->Scene == nullptr) return;
     array_->Elements.swap(elements_);
-    for (int i = 0; i < MaxLetters; ++i) {
+    for (int i = 0; i < children_; ++i) {
       if (!letters_[i].existed) {
         // A letter the failed build added: no element names it.
         array_->Scene->RemoveGeometryResource(LetterId(i));
@@ -128,6 +128,7 @@ class KeptMesh {
 
   KGeometryResource& resource_;
   KGeometryResourceArray* array_ = nullptr;
+  int children_ = 0;
   Geometry own_;
   std::list<KGeometryResourceArrayElement> elements_;
   Geometry letters_[MaxLetters];
