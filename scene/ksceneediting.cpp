@@ -440,20 +440,24 @@ std::unique_ptr<KGeometryResource> KScene::CopyGeometryResource(KGeometryResourc
                                                                 int materialId) {
   const KGeometryResourceCreatorType type = source->GetCreatorType();
   std::unique_ptr<KGeometryResource> copy;
-  if (IsTextCreatorType(type)) {
-    copy = MakeUniqueOrLog<KGeometryResourceArray>(CloneMemoryError, this, history_,
-                                                   objects_.NextId(KSceneObjects::ResourceIds),
-                                                   materialId, type, "", "");
-  } else {
-    copy = MakeUniqueOrLog<KGeometryResource>(CloneMemoryError, this, history_,
-                                              objects_.NextId(KSceneObjects::ResourceIds),
-                                              materialId, type, "", "");
-  }
+  // The constructor sets its creator up (an extrusion's profile with it);
+  // memory that runs out there leaves a copy that is no copy.
+  const bool madeWhole = !RanOutOfMemory([&] {
+    if (IsTextCreatorType(type)) {
+      copy = MakeUniqueOrLog<KGeometryResourceArray>(CloneMemoryError, this, history_,
+                                                     objects_.NextId(KSceneObjects::ResourceIds),
+                                                     materialId, type, "", "");
+    } else {
+      copy = MakeUniqueOrLog<KGeometryResource>(CloneMemoryError, this, history_,
+                                                objects_.NextId(KSceneObjects::ResourceIds),
+                                                materialId, type, "", "");
+    }
+  });
   if (copy == nullptr) return nullptr;
   // A copy without its creator (which could not be made), or whose mesh
   // could not be made whole, would enter the scene empty: the clone is
   // refused instead, and the letters a text's copy registered go with it.
-  if ((source->Creator != nullptr && copy->Creator == nullptr) ||
+  if (!madeWhole || (source->Creator != nullptr && copy->Creator == nullptr) ||
       !copy->CloneFrom(source, materialId)) {
     WriteErrorLog("%s", CloneMemoryError);
     RemoveCopiedLetters(*this, copy->Id, copy->GetChildResourceCount());
