@@ -1,5 +1,8 @@
 #include "history/khistory.h"
 
+#include <cstdint>
+
+#include "core/klog.h"
 #include "core/kmemory.h"
 #include "history/khistoryaction.h"
 #include "history/khistoryitem.h"
@@ -26,7 +29,18 @@ void KHistory::Clear() {
 
 bool KHistory::ExecuteNewest(Actions& from, Actions& to) {
   if (from.empty()) return false;
-  from.back()->Execute();
+  KHistoryAction& action = *from.back();
+  const std::uint64_t failures = AllocationFailures();
+  action.Execute();
+  if (AllocationFailures() != failures) {
+    // A step whose items ran out of memory on the way and carried on (a
+    // mesh that could not be rebuilt keeps the one it had) is refused:
+    // executed once more it swaps everything back, and it stays where it
+    // was, to be tried again.
+    WriteErrorLog("KHistory::Execute Memory error");
+    action.Execute();
+    return false;
+  }
   to.splice(to.end(), from, std::prev(from.end()));
   return true;
 }

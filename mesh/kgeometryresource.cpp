@@ -201,27 +201,39 @@ bool KGeometryResource::IsTransparent(const KProjectionInfo& /*projection*/) {
   return false;
 }
 
-void KGeometryResource::CloneFrom(KGeometryResource* source, int materialId) {
-  if (source == nullptr || Creator == nullptr || source->Creator == nullptr) return;
+bool KGeometryResource::CloneFrom(KGeometryResource* source, int materialId) {
+  if (source == nullptr || Creator == nullptr || source->Creator == nullptr) return true;
   Creator->Assign(source->Creator.get());
   Creator->StoreMaterialId(materialId);
-  CopyGeometryFrom(source);
-  Creator->Create();
+  bool copied = false;
+  if (!RanOutOfMemory([&] { copied = CopyGeometryFrom(source); }) && copied &&
+      !RanOutOfMemory([&] { Creator->Create(); }))
+    return true;
+  // A clone that lacks a part of its mesh is no clone: its caller refuses it.
+  WriteErrorLog("KGeometryResource::CloneFrom Memory error");
+  Clear();
+  return false;
 }
 
-void KGeometryResource::CopyGeometryFrom(KGeometryResource* source) {
-  if (source == nullptr || source == this) return;
-  if (Creator != nullptr && !Creator->StoresGeometry()) return;
+bool KGeometryResource::CopyGeometryFrom(KGeometryResource* source) {
+  if (source == nullptr || source == this) return true;
+  if (Creator != nullptr && !Creator->StoresGeometry()) return true;
   Clear();
-  if (!CreateVertices(source->GetVertexCount())) return;
-  std::copy(source->Vertices.begin(), source->Vertices.end(), Vertices.begin());
-  MarkGeometryChanged();
-  for (const auto& from : source->Surfaces) {
-    KGeometrySurface* to = CreateSurface();
-    if (to == nullptr) return;
-    if (!to->CreateFaces(from->GetFaceCount())) return;
-    for (std::size_t i = 0; i < from->Faces.size(); ++i) to->Faces[i] = from->Faces[i];
-  }
+  const auto copy = [&] {
+    if (!CreateVertices(source->GetVertexCount())) return false;
+    std::copy(source->Vertices.begin(), source->Vertices.end(), Vertices.begin());
+    MarkGeometryChanged();
+    for (const auto& from : source->Surfaces) {
+      KGeometrySurface* to = CreateSurface();
+      if (to == nullptr) return false;
+      if (!to->CreateFaces(from->GetFaceCount())) return false;
+      for (std::size_t i = 0; i < from->Faces.size(); ++i) to->Faces[i] = from->Faces[i];
+    }
+    return true;
+  };
+  if (copy()) return true;
+  Clear();
+  return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -99,8 +99,15 @@ class KGeometryResource : public KObject, public KInstanceResource {
   // and the mesh empty.
   bool WeldVertices();
 
-  void CloneFrom(KGeometryResource* source, int materialId);
-  void CopyGeometryFrom(KGeometryResource* source);
+  // The source creator's parameters under the material id, the stored mesh
+  // when the creator keeps one, and the mesh rebuilt. False when the copy
+  // or the rebuild ran out of memory (the mesh is then left empty, never
+  // part-built); true when there is nothing to copy (no creator on either
+  // side).
+  bool CloneFrom(KGeometryResource* source, int materialId);
+  // The source's vertices and faces, for a creator that stores its mesh;
+  // false, the mesh emptied, when they cannot all be made.
+  bool CopyGeometryFrom(KGeometryResource* source);
 
   // The resource record (chunk 0x5001) and the mesh body (chunk 0x5020).
   bool SaveData(std::ostream& out, int& count);

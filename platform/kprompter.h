@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <utility>
+
+#include "core/kmemory.h"
 
 class QWidget;
 
@@ -73,3 +76,13 @@ constexpr const char* NotEnoughMemoryText = "Not enough memory. The scene is kep
 // up is not told again. The real boxes write a box they cannot show to
 // standard error instead.
 void ShowOutOfMemory(QWidget* owner = nullptr);
+
+// Runs a command's change of the scene; when memory ran out on the way
+// (the change refused itself, or a step inside it gave up), the user is
+// told once (ShowOutOfMemory). True when memory ran out.
+template <class Change>
+bool TellIfOutOfMemory(Change&& change, QWidget* owner = nullptr) {
+  if (!RanOutOfMemory(std::forward<Change>(change))) return false;
+  ShowOutOfMemory(owner);
+  return true;
+}

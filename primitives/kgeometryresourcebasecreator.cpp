@@ -1,8 +1,11 @@
 #include "primitives/kgeometryresourcebasecreator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <istream>
+#include <list>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -66,10 +69,85 @@ int KGeometryResourceBaseCreator::HandleCreatorFlags(int flags) {
   return flags;
 }
 
+namespace {
+
+// The mesh a rebuild replaces, held aside while the new one is built: moved
+// out of the resource (and, for a text, out of its letters, whose element
+// list goes aside too), so that holding it takes no memory, and moved back
+// whole when the new mesh cannot be made.
+class KeptMesh {
+ public:
+  explicit KeptMesh(KGeometryResource& resource) : resource_(resource) {
+    Take(resource_, own_);
+    array_ = dynamic_cast<KGeometryResourceArray*>(&resource_);
+    if (array_ == nullptr || array_->Scene == nullptr) return;
+    elements_.swap(array_->Elements);
+    children_ = std::clamp(resource_.GetChildResourceCount(), 0, MaxLetters);
+    for (int i = 0; i < children_; ++i) {
+      KGeometryResource* letter = array_->Scene->GetGeometryResource(LetterId(i));
+      letters_[i].existed = letter != nullptr;
+      if (letter != nullptr) Take(*letter, letters_[i]);
+    }
+  }
+
+  // The new mesh (as far as it was built) dropped and the kept one back.
+  void Restore() {
+    Give(resource_, own_);
+    if (array_ == nullptr || array_->Scene == nullptr) return;
+    array_->Elements.swap(elements_);
+    for (int i = 0; i < children_; ++i) {
+      if (!letters_[i].existed) {
+        // A letter the failed build added: no element names it.
+        array_->Scene->RemoveGeometryResource(LetterId(i));
+      } else if (KGeometryResource* letter = array_->Scene->GetGeometryResource(LetterId(i))) {
+        Give(*letter, letters_[i]);
+      }
+    }
+  }
+
+ private:
+  static constexpr int MaxLetters = 128;
+  struct Geometry {
+    std::vector<KVertex> vertices;
+    std::vector<std::unique_ptr<KGeometrySurface>> surfaces;
+    bool existed = false;
+  };
+
+  static void Take(KGeometryResource& resource, Geometry& into) {
+    into.vertices.swap(resource.Vertices);
+    into.surfaces.swap(resource.Surfaces);
+  }
+  static void Give(KGeometryResource& resource, Geometry& from) {
+    resource.Surfaces.clear();
+    resource.Vertices.clear();
+    resource.Vertices.swap(from.vertices);
+    resource.Surfaces.swap(from.surfaces);
+    resource.MarkGeometryChanged();
+  }
+  unsigned LetterId(int i) const { return resource_.Id + static_cast<unsigned>(i) + 1; }
+
+  KGeometryResource& resource_;
+  KGeometryResourceArray* array_ = nullptr;
+  int children_ = 0;
+  Geometry own_;
+  std::list<KGeometryResourceArrayElement> elements_;
+  Geometry letters_[MaxLetters];
+};
+
+}  // namespace
+
 bool KGeometryResourceBaseCreator::RebuildMesh() {
+  if (Resource == nullptr || StoresGeometry()) {
+    // A stored mesh is kept as it is: its rebuild only makes its normals
+    // and buffers again.
+    if (!RanOutOfMemory([this] { Create(); })) return true;
+    WriteErrorLog("KGeometryResourceBaseCreator::Create Memory error");
+    return false;
+  }
+  KeptMesh kept(*Resource);
   if (!RanOutOfMemory([this] { Create(); })) return true;
   WriteErrorLog("KGeometryResourceBaseCreator::Create Memory error");
-  if (Resource != nullptr) Resource->Clear();
+  kept.Restore();
   return false;
 }
 
@@ -197,8 +275,27 @@ void KGeometryResourceBaseCreator::CancelChange() { CommonEdit().Cancel(); }
 template <class T>
 void KGeometryResourceBaseCreator::SetCommonField(T KGeometryResourceBaseCreatorParameters::*field,
                                                   T value, bool commit, int flags) {
-  if (CommonEdit().Set(field, value, commit)) CommitChange();
-  Notify(this, flags);
+  if ((flags & NotifyRebuild) == 0 || NotificationsSuspended) {
+    if (CommonEdit().Set(field, value, commit)) CommitChange();
+    Notify(this, flags);
+    return;
+  }
+  // The mesh is rebuilt before the change is recorded; a rebuild that runs
+  // out of memory keeps the mesh it had, and the block and its change go
+  // back to where they were.
+  const KGeometryResourceBaseCreatorParameters before = Parameters;
+  const KGeometryResourceBaseCreatorParameters snapshot = Snapshot;
+  const bool pending = ChangePending;
+  const bool record = CommonEdit().Set(field, value, commit);
+  if (!RebuildMesh()) {
+    Parameters = before;
+    Snapshot = snapshot;
+    ChangePending = pending;
+    Notify(this, NotifyRedraw);
+    return;
+  }
+  if (record) CommitChange();
+  Notify(this, flags & ~NotifyRebuild);
 }
 
 void KGeometryResourceBaseCreator::SetDistortionType(int value) {

@@ -117,9 +117,9 @@ class KGeometryResourceParametricCreator : public KGeometryResourceBaseCreator {
 
   // A change of the block: store() makes it and says whether it is to be
   // recorded; the mesh is rebuilt before the change is recorded. A rebuild
-  // that runs out of memory puts the block back, builds the mesh it had
-  // again and records nothing, so the edit is refused with the scene and
-  // its history as they were.
+  // that runs out of memory keeps the mesh it had (RebuildMesh), puts the
+  // block back and records nothing, so the edit is refused with the scene
+  // and its history as they were.
   template <class Store>
   void StoreAndRebuild(Store&& store, int flags) {
     if ((flags & NotifyRebuild) == 0 || NotificationsSuspended) {
@@ -135,7 +135,6 @@ class KGeometryResourceParametricCreator : public KGeometryResourceBaseCreator {
       CreatorParameters = before;
       CreatorSnapshot = snapshot;
       CreatorChangePending = pending;
-      this->RebuildMesh();
       this->Notify(this, NotifyRedraw);
       return;
     }

@@ -405,9 +405,14 @@ KGeometryInstance* KScene::CreateGeometryInstanceWithGeometryResourceArray(
       return nullptr;
     }
   } else {
-    resource = MakeUniqueOrLog<KGeometryResource>(
-        "KScene::CreateGeometryInstanceWithGeometryResource Memory error", this, history_,
-        resourceId, materialId, creatorType, name, secondName);
+    // The creator builds the mesh inside the constructor; a build that ran
+    // out of memory on the way leaves no object with a part of its mesh.
+    if (RanOutOfMemory([&] {
+          resource = MakeUniqueOrLog<KGeometryResource>(
+              "KScene::CreateGeometryInstanceWithGeometryResource Memory error", this, history_,
+              resourceId, materialId, creatorType, name, secondName);
+        }))
+      resource.reset();
   }
   if (resource == nullptr) return nullptr;
   // A text has registered its letters under the ids it reserves; a failure

@@ -35,31 +35,17 @@
 
 namespace {
 
-// The bytes of one top-level chunk as they are built: appended through an
-// output stream, with the sizes of the chunk heads filled in once their
-// bodies are complete. They lie in blocks that never move, so a large body
-// (a mesh of millions of faces) is copied in once, not again each time the
-// buffer grows, and the large blocks may take large pages before they are
-// first written. The first block is small: most chunks are.
-class KChunkBuffer : public std::streambuf {
+// Where the bytes of a chunk go: counted only (while the chunk is
+// measured), or counted and passed on to the document's stream.
+class KChunkSink : public std::streambuf {
  public:
-  std::size_t Size() const { return size_; }
-  // Puts a little-endian word at offset at (within what was written).
-  void PutWord(std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i, ++at) {
-      const auto [block, offset] = Locate(at);
-      blocks_[block][offset] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    }
+  std::uint64_t Size() const { return size_; }
+  // From here on the bytes go to target, counted from 0 again.
+  void PassTo(std::streambuf* target) {
+    target_ = target;
+    size_ = 0;
   }
-  // Writes everything out in order.
-  void WriteTo(std::ostream& out) const {
-    std::size_t left = size_;
-    for (std::size_t b = 0; b < blocks_.size() && left > 0; ++b) {
-      const std::size_t n = std::min(left, Capacity(b));
-      out.write(blocks_[b].get(), static_cast<std::streamsize>(n));
-      left -= n;
-    }
-  }
+  bool Passing() const { return target_ != nullptr; }
 
  protected:
   int_type overflow(int_type c) override {
@@ -68,110 +54,124 @@ class KChunkBuffer : public std::streambuf {
     return xsputn(&byte, 1) == 1 ? c : traits_type::eof();
   }
   std::streamsize xsputn(const char_type* data, std::streamsize count) override {
-    std::size_t left = static_cast<std::size_t>(count);
-    while (left > 0) {
-      const auto [block, offset] = Locate(size_);
-      if (block == blocks_.size()) {
-        // A failed allocation ends the writing; the stream reports it.
-        std::unique_ptr<char[]> room = MakeArrayOrNull<char>(Capacity(block));
-        if (room == nullptr) return count - static_cast<std::streamsize>(left);
-        AdviseLargePages(room.get(), Capacity(block));
-        blocks_.push_back(std::move(room));
-      }
-      const std::size_t n = std::min(left, Capacity(block) - offset);
-      std::memcpy(blocks_[block].get() + offset, data, n);
-      data += n;
-      size_ += n;
-      left -= n;
-    }
-    return count;
+    const std::streamsize passed = target_ != nullptr ? target_->sputn(data, count) : count;
+    size_ += static_cast<std::uint64_t>(std::max<std::streamsize>(passed, 0));
+    return passed;
   }
 
  private:
-  static constexpr std::size_t FirstBlock = std::size_t{64} << 10;
-  static constexpr std::size_t LaterBlock = std::size_t{16} << 20;
-  static std::size_t Capacity(std::size_t block) { return block == 0 ? FirstBlock : LaterBlock; }
-  // The block and the offset in it of a byte of the chunk.
-  static std::pair<std::size_t, std::size_t> Locate(std::size_t at) {
-    if (at < FirstBlock) return {0, at};
-    return {1 + (at - FirstBlock) / LaterBlock, (at - FirstBlock) % LaterBlock};
-  }
-
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  std::size_t size_ = 0;
+  std::streambuf* target_ = nullptr;
+  std::uint64_t size_ = 0;
 };
 
 // One top-level chunk: a head, then either a body or sub-chunks, each
-// written by the objects' own writers into memory. The writers count what
-// they write; a count that differs from the bytes that arrived (a writer
-// whose measure and bytes disagree) fails
-// the chunk rather than write a size that does not match its body.
+// written by the objects' own writers. A head holds the size of what
+// follows it, so the chunk is written twice: first measured (its bytes
+// counted, nowhere kept), then written straight into the document with
+// the sizes measured. The document is never held in memory, however large
+// a mesh it holds. The writers count what they write; a count that differs
+// from the bytes that arrived (a writer whose measure and bytes disagree),
+// or a chunk whose second writing differs in size from its first, fails the
+// chunk rather than write a size that does not match its body.
 class KChunkWriter {
  public:
-  KChunkWriter(std::uint32_t id, const char* writer) : out_(&buffer_), writer_(writer) {
-    Begin(id);
+  // The chunk of id, its contents written by fill(chunk) (Body and Sub
+  // calls), into out.
+  template <class Fill>
+  static bool Write(std::ostream& out, std::uint32_t id, const char* writer, Fill&& fill) {
+    KChunkWriter chunk(writer);
+    if (!chunk.Whole(id, fill)) return false;
+    chunk.sink_.PassTo(out.rdbuf());
+    chunk.next_ = 0;
+    if (!chunk.Whole(id, fill) || out.fail()) {
+      WriteErrorLog("%s Error during saving file (1)", writer);
+      out.setstate(std::ios::failbit);
+      return false;
+    }
+    return true;
   }
 
   // Writes one body (of the chunk itself, or of a sub-chunk of id).
   template <class Writer>
   bool Body(Writer&& body) {
-    const std::size_t start = buffer_.Size();
+    const std::uint64_t start = sink_.Size();
     int counter = 0;
     if (!body(out_, counter)) return false;
     return Check(start, counter);
   }
   template <class Writer>
   bool Sub(std::uint32_t id, Writer&& body) {
-    const std::size_t head = Begin(id);
-    return this->Body(body) && End(head);
-  }
-
-  // Closes the chunk and writes it out.
-  bool Flush(std::ostream& out) {
-    if (!End(0)) return false;
-    buffer_.WriteTo(out);
-    if (out.fail()) {
-      WriteErrorLog("%s Error during saving file (1)", writer_);
-      return false;
-    }
-    return true;
+    const Head head = Begin(id);
+    return head.slot != NoSlot && this->Body(body) && End(head);
   }
 
  private:
-  std::size_t Begin(std::uint32_t id) {
-    const std::size_t head = buffer_.Size();
+  static constexpr std::size_t NoSlot = static_cast<std::size_t>(-1);
+  // A head written: the slot of its size and where its body begins.
+  struct Head {
+    std::size_t slot;
+    std::uint64_t bodyStart;
+  };
+
+  explicit KChunkWriter(const char* writer) : out_(&sink_), writer_(writer) {}
+
+  template <class Fill>
+  bool Whole(std::uint32_t id, Fill& fill) {
+    const Head head = Begin(id);
+    return head.slot != NoSlot && fill(*this) && End(head);
+  }
+
+  Head Begin(std::uint32_t id) {
+    // The heads come in the same order both times; the first time makes
+    // their slots.
+    const std::size_t slot = next_++;
+    if (!sink_.Passing() &&
+        !AllocateOrLog("KScene::Save Memory error", [&] { sizes_.push_back(0); }))
+      return {NoSlot, 0};
+    if (slot >= sizes_.size()) return {NoSlot, 0};
     char bytes[8] = {};
     StoreLittleU32(bytes, id);
+    StoreLittleU32(bytes + 4, sizes_[slot]);
     out_.write(bytes, 8);
-    return head;
+    return {slot, sink_.Size()};
   }
-  // The body of the chunk whose head is at offset head ends here.
-  bool End(std::size_t head) {
-    if (out_.fail()) {
-      WriteErrorLog("%s Memory error", writer_);
+  // The body of the chunk whose head is given ends here.
+  bool End(const Head& head) {
+    if (out_.fail()) return false;
+    const std::uint64_t size = sink_.Size() - head.bodyStart;
+    if (size > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
+      WriteErrorLog("%s chunk of %llu bytes is too large for the document", writer_,
+                    static_cast<unsigned long long>(size));
       return false;
     }
-    const std::size_t size = buffer_.Size() - head - 8;
-    if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-      WriteErrorLog("%s chunk of %zu bytes is too large for the document", writer_, size);
+    if (!sink_.Passing()) {
+      sizes_[head.slot] = static_cast<std::uint32_t>(size);
+      return true;
+    }
+    if (sizes_[head.slot] != size) {
+      WriteErrorLog("%s chunk of %llu bytes was measured at %u", writer_,
+                    static_cast<unsigned long long>(size),
+                    static_cast<unsigned>(sizes_[head.slot]));
       return false;
     }
-    buffer_.PutWord(head + 4, static_cast<std::uint32_t>(size));
     return true;
   }
-  bool Check(std::size_t start, int counter) {
-    const std::size_t written = buffer_.Size() - start;
+  bool Check(std::uint64_t start, int counter) {
+    const std::uint64_t written = sink_.Size() - start;
     if (out_.fail() || static_cast<std::uint32_t>(counter) != written) {
-      WriteErrorLog("%s written size %zu differs from the counted size %u", writer_, written,
-                    static_cast<unsigned>(counter));
+      WriteErrorLog("%s written size %llu differs from the counted size %u", writer_,
+                    static_cast<unsigned long long>(written), static_cast<unsigned>(counter));
       return false;
     }
     return true;
   }
 
-  KChunkBuffer buffer_;
+  KChunkSink sink_;
   std::ostream out_;
   const char* writer_;
+  // The sizes of the heads in the order they are written, and the next.
+  std::vector<std::uint32_t> sizes_;
+  std::size_t next_ = 0;
 };
 
 // A writer of a chunk per object: every object in id order, a container of
@@ -179,9 +179,11 @@ class KChunkWriter {
 template <class Map, class Fill>
 bool SavePerObject(std::ostream& out, const Map& map, std::uint32_t id, const char* writer,
                    Fill&& fill) {
-  for (const auto& [objectId, object] : map) {
-    KChunkWriter chunk(id, writer);
-    if (!fill(chunk, *object) || !chunk.Flush(out)) return false;
+  for (const auto& entry : map) {
+    const auto& object = *entry.second;
+    if (!KChunkWriter::Write(out, id, writer,
+                             [&](KChunkWriter& chunk) { return fill(chunk, object); }))
+      return false;
   }
   return true;
 }
@@ -237,9 +239,9 @@ bool KSceneDocumentWriter::SaveDocument(std::ostream& out) {
 }
 
 bool KSceneDocumentWriter::SaveData(std::ostream& out) {
-  KChunkWriter chunk(DocSceneData, "KScene::SaveData");
-  return chunk.Body([this](std::ostream& o, int& c) { return SaveDataBody(o, c); }) &&
-         chunk.Flush(out);
+  return KChunkWriter::Write(out, DocSceneData, "KScene::SaveData", [this](KChunkWriter& chunk) {
+    return chunk.Body([this](std::ostream& o, int& c) { return SaveDataBody(o, c); });
+  });
 }
 
 bool KSceneDocumentWriter::SaveDataBody(std::ostream& out, int& counter) const {
@@ -350,10 +352,7 @@ bool KSceneDocumentWriter::SaveGeometryResourcesData(std::ostream& out) {
         creator != nullptr ? creator->GetType() : CreatorTypeNone;
     const bool known = type >= CreatorTypeRadialExtrude && type <= CreatorTypeGeometry;
     const bool isArray = dynamic_cast<KGeometryResourceArray*>(resource.get()) != nullptr;
-    KChunkWriter chunk(isArray ? DocResourceArray : DocResource, writer);
     KGeometryResource& r = *resource;
-    if (!chunk.Sub(DocResourceRecord, [&r](std::ostream& o, int& c) { return r.SaveData(o, c); }))
-      return false;
     KDocumentTexts texts;
     texts.Add(DocResourceRecord, DocResourceName, r.Name);
     texts.Add(DocResourceRecord, DocResourceSecondName, r.SecondName);
@@ -362,24 +361,27 @@ bool KSceneDocumentWriter::SaveGeometryResourcesData(std::ostream& out) {
       // file or an importer): its record alone keeps its name and id, so
       // that the rest of the scene is still saved.
       WriteErrorLog("KScene::SaveGeometryResourcesData Unknown creator type parameters");
-      if (!SaveTexts(chunk, texts) || !chunk.Flush(out)) return false;
-      continue;
-    }
-    if (!chunk.Sub(CommonCreatorChunkId,
-                   [creator](std::ostream& o, int& c) { return creator->SaveCommonData(o, c); }) ||
-        !chunk.Sub(static_cast<std::uint32_t>(GetCreatorChunkId(type)),
-                   [creator](std::ostream& o, int& c) { return creator->SaveData(o, c); }))
-      return false;
-    if (creator->StoresGeometry() && !chunk.Sub(DocStoredMesh, [&r](std::ostream& o, int& c) {
-          return r.SaveGeometryDataBody(o, c);
-        }))
-      return false;
-    if (const auto* text = dynamic_cast<const KGeometryResourceTextCreator*>(creator)) {
+    } else if (const auto* text = dynamic_cast<const KGeometryResourceTextCreator*>(creator)) {
       const std::uint32_t body = static_cast<std::uint32_t>(GetCreatorChunkId(type));
       texts.Add(body, DocTextCreatorText, text->GetParameters().Text);
       texts.Add(body, DocTextCreatorFontName, text->GetParameters().FontName);
     }
-    if (!SaveTexts(chunk, texts) || !chunk.Flush(out)) return false;
+    const auto fill = [&](KChunkWriter& chunk) {
+      if (!chunk.Sub(DocResourceRecord, [&r](std::ostream& o, int& c) { return r.SaveData(o, c); }))
+        return false;
+      if (!known) return SaveTexts(chunk, texts);
+      return chunk.Sub(
+                 CommonCreatorChunkId,
+                 [creator](std::ostream& o, int& c) { return creator->SaveCommonData(o, c); }) &&
+             chunk.Sub(static_cast<std::uint32_t>(GetCreatorChunkId(type)),
+                       [creator](std::ostream& o, int& c) { return creator->SaveData(o, c); }) &&
+             (!creator->StoresGeometry() || chunk.Sub(DocStoredMesh, [&r](std::ostream& o, int& c) {
+               return r.SaveGeometryDataBody(o, c);
+             })) &&
+             SaveTexts(chunk, texts);
+    };
+    if (!KChunkWriter::Write(out, isArray ? DocResourceArray : DocResource, writer, fill))
+      return false;
   }
   return true;
 }
@@ -413,21 +415,23 @@ bool SaveViewportDataBody(std::ostream& out, int& counter, const KSceneViews::Vi
 
 bool KSceneDocumentWriter::SaveViewportData(std::ostream& out) {
   for (const auto& entry : scene_.GetViews().Viewports()) {
-    KChunkWriter chunk(DocView, "KScene::SaveViewportData");
     const KSceneViews::Viewport& view = entry.second;
     const int viewIndex = static_cast<int>(entry.first);
-    if (!chunk.Body(
-            [&](std::ostream& o, int& c) { return SaveViewportDataBody(o, c, view, viewIndex); }) ||
-        !chunk.Flush(out))
+    if (!KChunkWriter::Write(out, DocView, "KScene::SaveViewportData", [&](KChunkWriter& chunk) {
+          return chunk.Body(
+              [&](std::ostream& o, int& c) { return SaveViewportDataBody(o, c, view, viewIndex); });
+        }))
       return false;
   }
   return true;
 }
 
 bool KSceneDocumentWriter::SaveActiveViewportData(std::ostream& out) {
-  KChunkWriter chunk(DocActiveView, "KScene::SaveActiveViewportData");
-  return chunk.Body([this](std::ostream& o, int& c) { return SaveActiveViewportDataBody(o, c); }) &&
-         chunk.Flush(out);
+  return KChunkWriter::Write(
+      out, DocActiveView, "KScene::SaveActiveViewportData", [this](KChunkWriter& chunk) {
+        return chunk.Body(
+            [this](std::ostream& o, int& c) { return SaveActiveViewportDataBody(o, c); });
+      });
 }
 
 bool KSceneDocumentWriter::SaveActiveViewportDataBody(std::ostream& out, int& counter) const {

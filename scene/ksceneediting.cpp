@@ -418,20 +418,51 @@ void KScene::DeleteGeometryGroup(unsigned id, KHistoryAction* action) {
 
 // Cloning ---------------------------------------------------------------------
 
+namespace {
+
+// The letters a text's copy registered under the ids after its own, before
+// the copy itself entered the scene.
+void RemoveCopiedLetters(KScene& scene, unsigned id, int count) {
+  for (int i = 1; i <= count; ++i) scene.RemoveGeometryResource(id + static_cast<unsigned>(i));
+}
+
+// A copied resource's mesh given another material.
+void UseMaterial(KGeometryResource& resource, int materialId) {
+  if (resource.Creator == nullptr) return;
+  resource.Creator->StoreMaterialId(materialId);
+  if (KGeometryResourceBaseCreator* creator = KGeometryResourceBaseCreator::Of(&resource))
+    creator->ApplyCommonParameters();
+}
+
+}  // namespace
+
 std::unique_ptr<KGeometryResource> KScene::CopyGeometryResource(KGeometryResource* source,
                                                                 int materialId) {
   const KGeometryResourceCreatorType type = source->GetCreatorType();
   std::unique_ptr<KGeometryResource> copy;
-  if (IsTextCreatorType(type)) {
-    copy = MakeUniqueOrLog<KGeometryResourceArray>(CloneMemoryError, this, history_,
-                                                   objects_.NextId(KSceneObjects::ResourceIds),
-                                                   materialId, type, "", "");
-  } else {
-    copy = MakeUniqueOrLog<KGeometryResource>(CloneMemoryError, this, history_,
-                                              objects_.NextId(KSceneObjects::ResourceIds),
-                                              materialId, type, "", "");
+  // The constructor sets its creator up (an extrusion's profile with it);
+  // memory that runs out there leaves a copy that is no copy.
+  const bool madeWhole = !RanOutOfMemory([&] {
+    if (IsTextCreatorType(type)) {
+      copy = MakeUniqueOrLog<KGeometryResourceArray>(CloneMemoryError, this, history_,
+                                                     objects_.NextId(KSceneObjects::ResourceIds),
+                                                     materialId, type, "", "");
+    } else {
+      copy = MakeUniqueOrLog<KGeometryResource>(CloneMemoryError, this, history_,
+                                                objects_.NextId(KSceneObjects::ResourceIds),
+                                                materialId, type, "", "");
+    }
+  });
+  if (copy == nullptr) return nullptr;
+  // A copy without its creator (which could not be made), or whose mesh
+  // could not be made whole, would enter the scene empty: the clone is
+  // refused instead, and the letters a text's copy registered go with it.
+  if (!madeWhole || (source->Creator != nullptr && copy->Creator == nullptr) ||
+      !copy->CloneFrom(source, materialId)) {
+    WriteErrorLog("%s", CloneMemoryError);
+    RemoveCopiedLetters(*this, copy->Id, copy->GetChildResourceCount());
+    return nullptr;
   }
-  if (copy != nullptr) copy->CloneFrom(source, materialId);
   return copy;
 }
 
@@ -545,21 +576,35 @@ bool KScene::CloneSelectedObject(const std::string& name, int flags) {
   if (KGeometryInstance* source = GetSelected<KGeometryInstance>()) {
     unsigned resourceId = source->ResourceId;
     std::unique_ptr<KGeometryResource> resource;
+    // The copied material's step, its own and before the clone's; a clone
+    // refused after it takes it back.
+    std::unique_ptr<KHistoryAction> materialStep;
+    const auto refuse = [&materialStep] {
+      if (materialStep != nullptr) materialStep->Rollback();
+      return false;
+    };
     if ((flags & CloneCopyGeometry) != 0) {
       KGeometryResource* original = GetGeometryResource(source->ResourceId);
       if (original == nullptr) return false;
-      int materialId = CreatorMaterialId(*original);
+      const int materialId = CreatorMaterialId(*original);
       const KMaterial* material = GetMaterial(static_cast<unsigned>(materialId));
-      if ((flags & CloneShareSurfaces) == 0 && material != nullptr) {
-        // The material is a step of its own, before the clone's.
-        KMaterial* copy = CreateMaterial(name + " surface", nullptr);
-        if (copy == nullptr) return false;
-        copy->Assign(*material);
-        materialId = static_cast<int>(copy->Id);
-      }
+      // The mesh is copied first: a copy that memory does not allow is
+      // refused before anything else is made.
       resource = CopyGeometryResource(original, materialId);
       if (resource == nullptr) return false;
       resourceId = resource->Id;
+      if ((flags & CloneShareSurfaces) == 0 && material != nullptr) {
+        materialStep = NewStep(history_);
+        KMaterial* copy = materialStep != nullptr
+                              ? CreateMaterial(name + " surface", materialStep.get())
+                              : nullptr;
+        if (copy == nullptr) {
+          RemoveCopiedLetters(*this, resourceId, resource->GetChildResourceCount());
+          return refuse();
+        }
+        copy->Assign(*material);
+        UseMaterial(*resource, static_cast<int>(copy->Id));
+      }
     }
     std::unique_ptr<KGeometryInstance> instance =
         MakeUniqueOrLog<KGeometryInstance>(CloneMemoryError, this, history_, name,
@@ -568,15 +613,15 @@ bool KScene::CloneSelectedObject(const std::string& name, int flags) {
     const bool copied = resource != nullptr;
     if (instance == nullptr || action == nullptr) {
       if (copied) RemoveChildResources(*this, resourceId, resource->GetChildResourceCount());
-      return false;
+      return refuse();
     }
     instance->Clone(source, static_cast<unsigned>(flags));
     KGeometryInstance* made = instance.get();
     KGeometryResource* madeResource = resource.get();
-    if (copied && !EnterResourceCopy(*this, std::move(resource))) return false;
+    if (copied && !EnterResourceCopy(*this, std::move(resource))) return refuse();
     if (!objects_.Enter(instance, CloneMemoryError)) {
       if (copied) RemoveResourceCopy(*this, resourceId);
-      return false;
+      return refuse();
     }
     if (!AddArrival<KHistoryItemSceneGeometryInstance>(*this, action.get(), made) ||
         (copied &&
@@ -585,8 +630,9 @@ bool KScene::CloneSelectedObject(const std::string& name, int flags) {
       action->Rollback();
       objects_.Take<KGeometryInstance>(made->Id);
       if (copied) RemoveResourceCopy(*this, resourceId);
-      return false;
+      return refuse();
     }
+    Finish(history_, std::move(materialStep));
     JoinParentList(*this, *made, action.get());
     objects_.CountId(KSceneObjects::InstanceIds);
     if (copied) objects_.AdvanceResourceId(madeResource);

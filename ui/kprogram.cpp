@@ -112,7 +112,8 @@ int RunWindow(QApplication& app, KSessionEnd& session, const std::string& docume
   // Ended while it started: the work is kept, the loop must not run.
   if (session.Signal() != 0) return 128 + session.Signal();
   // Started: from here running out of memory is a step's failure, told in
-  // a box (KApplication), for which room is kept back under a limit.
+  // a box (KApplication), for which room is kept back (a limit may be put
+  // on the running program at any time).
   KStartGuard::Disarm();
   KMemoryReserve::Take();
   // A desktop's window manager makes a new window active; without one (a

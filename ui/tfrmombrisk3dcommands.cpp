@@ -4,6 +4,7 @@
 
 #include "history/khistory.h"
 #include "platform/kaction.h"
+#include "platform/kprompter.h"
 #include "scene/kscene.h"
 #include "ui/controls/kframecontrolbar.h"
 #include "ui/controls/kpage.h"
@@ -47,12 +48,12 @@ void TfrmOmbrisk3D::BindActions() {
   });
   Bind(host.Action("actionUndo"), [this] {
     host_->BounceFocus();
-    host_->History()->Undo();
+    TellIfOutOfMemory([this] { host_->History()->Undo(); });
     host_->UpdateUndoActions();
   });
   Bind(host.Action("actionRedo"), [this] {
     host_->BounceFocus();
-    host_->History()->Redo();
+    TellIfOutOfMemory([this] { host_->History()->Redo(); });
     host_->UpdateUndoActions();
   });
   Bind(host.Action("actionObjectListChange"), [this] { host_->BounceFocus(); });

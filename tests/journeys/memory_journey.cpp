@@ -6,8 +6,13 @@
 // loses the scene.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +22,7 @@
 #include "mesh/kgeometryresource.h"
 #include "objects/kgeometryinstance.h"
 #include "scene/kscene.h"
+#include "support/scenedocument.h"
 
 namespace {
 
@@ -173,6 +179,269 @@ TEST_F(MemoryJourney, TheFileDialogsAndPublishAtTheLimitKeepTheScene) {
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->GetFaceCount(), 6 * 100 * 100 * 2);
   Quit();
+}
+
+// The document of one object with a stored mesh of the faces (an imported
+// model), written with the model's own code.
+std::string BigMeshDocument(const std::string& path, int faces) {
+  KScene scene(nullptr);
+  KGeometryInstance* instance = scene.CreateGeometryInstanceWithGeometryResourceArray(
+      CreatorTypeGeometry, "Model", "", nullptr, nullptr);
+  EXPECT_NE(instance, nullptr);
+  if (instance == nullptr) return path;
+  scenedocument::FillMesh(*scene.GetGeometryResource(instance->ResourceId), faces);
+  EXPECT_TRUE(scene.SaveAs(path));
+  return path;
+}
+
+// The objects of a saved document and their faces; false when it does not
+// load.
+bool SavedFaces(const std::string& path, std::vector<int>& faces) {
+  KHistory history;
+  KScene scene(&history);
+  if (!scene.Load(path)) return false;
+  faces.clear();
+  for (const auto& [id, instance] : scene.Objects().Instances()) {
+    KGeometryResource* mesh = scene.GetGeometryResource(instance->ResourceId);
+    faces.push_back(mesh != nullptr ? mesh->GetFaceCount() : -1);
+  }
+  return true;
+}
+
+class MemoryLimitJourney : public MemoryJourney {
+ protected:
+  void SetUp() override {
+    MemoryJourney::SetUp();
+    // One arena, and memory given back and taken from the system in small
+    // pieces: otherwise the allocator's reserves hide the limit for long.
+    setenv("MALLOC_ARENA_MAX", "1", 1);
+    setenv("MALLOC_TRIM_THRESHOLD_", "131072", 1);
+    setenv("MALLOC_MMAP_THRESHOLD_", "131072", 1);
+  }
+
+  // The selected object duplicated with a mesh of its own: Ctrl+D, "Copy"
+  // in the panel centred over the window, Enter. The boxes it showed.
+  std::vector<std::string> CloneWithOwnMesh(int round) {
+    driver_.PressKey(XK_d, KJourneyDriver::kControl);
+    KJourneyDriver::WaitUntil([] { return false; }, 400);
+    if (round == 0) KJourneyDriver::SaveArtifact(driver_.Screenshot(), "memory_clone_panel");
+    driver_.Click(kCloneCopy.x(), kCloneCopy.y());
+    KJourneyDriver::WaitUntil([] { return false; }, 200);
+    if (round == 0) KJourneyDriver::SaveArtifact(driver_.Screenshot(), "memory_clone_copy");
+    driver_.PressKey(XK_Return);
+    return AnswerUntilOnlyTheWindowIsLeft();
+  }
+
+  // "Copy" of the clone panel's duplicate options.
+  static constexpr QPoint kCloneCopy{648, 397};
+};
+
+// A model of many faces, copied again and again once its program is
+// brought near its address-space limit: each copy enters with the whole
+// mesh or is refused with one box; at that limit and at the exact one,
+// Save writes the document or says why and keeps the old file whole,
+// Publish and Open show their dialog or a box, and Quit asks and ends.
+TEST_F(MemoryLimitJourney, CopiesSavesAndQuittingAtTheLimitLoseNothing) {
+  const std::string folder = driver_.DocumentsFolder() + "/";
+  constexpr int kFaces = 400000;
+  // Room for a few copies of the model, not for all of them.
+  constexpr std::int64_t kMargin = 320 * kMiB;
+  const std::string path = BigMeshDocument(folder + "model.omb", kFaces);
+  StartWith(path);
+  driver_.Click(kObjectList.x() + 40, kObjectList.y() + 8);
+  SteadyViews();
+  KJourneyDriver::SaveArtifact(driver_.Screenshot(), "memory_opened");
+
+  ASSERT_TRUE(driver_.LimitProgramMemory(kMargin));
+  int refused = 0;
+  int boxes = 0;
+  constexpr int kCopies = 6;
+  for (int round = 0; round < kCopies; ++round) {
+    SCOPED_TRACE(round);
+    const std::vector<std::string> seen = CloneWithOwnMesh(round);
+    ASSERT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
+    boxes += static_cast<int>(seen.size());
+    refused += seen.empty() ? 0 : 1;
+  }
+  EXPECT_EQ(boxes, refused) << "one box a refused copy";
+  EXPECT_GT(refused, 0) << "no copy was refused: the limit did not bite";
+  EXPECT_LT(refused, kCopies) << "no copy was made";
+  std::printf("%d of %d copies refused\n", refused, kCopies);
+
+  // At the limit and at the exact limit: Save, Publish, Open.
+  for (const std::int64_t margin : {std::int64_t{-2}, std::int64_t{0}}) {
+    SCOPED_TRACE(margin);
+    if (margin == 0) ASSERT_TRUE(driver_.LimitProgramMemory(0));
+    driver_.PressKey(XK_s, KJourneyDriver::kControl);
+    const std::vector<std::string> saved = AnswerUntilOnlyTheWindowIsLeft();
+    ASSERT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
+    std::vector<int> faces;
+    ASSERT_TRUE(SavedFaces(path, faces)) << "the document does not load";
+    for (const int f : faces) EXPECT_EQ(f, kFaces) << "a mesh saved without its faces";
+    EXPECT_EQ(faces.size(), static_cast<std::size_t>(1 + kCopies - refused)) << "the copies made";
+    if (!saved.empty()) EXPECT_EQ(saved, std::vector<std::string>{"Error"});
+    std::printf("margin %lld: %zu objects saved, %zu boxes at the save\n",
+                static_cast<long long>(margin), faces.size(), saved.size());
+    for (const auto& command : {std::pair{XK_F12, "Publish"}, std::pair{XK_o, "Open"}}) {
+      SCOPED_TRACE(command.second);
+      driver_.PressKey(command.first, command.first == XK_o ? KJourneyDriver::kControl : 0);
+      const std::vector<std::string> seen = AnswerUntilOnlyTheWindowIsLeft();
+      ASSERT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
+      EXPECT_FALSE(seen.empty()) << "neither the dialog nor a box";
+    }
+  }
+  EXPECT_EQ(Count(Lower(driver_.ProgramErrors()), "ombrisk3d: error:"), 0)
+      << "a box went to standard error: " << driver_.ProgramErrors();
+
+  // A change (the last copy undone), then Ctrl+Q at the exact limit: the
+  // question, and the end.
+  driver_.PressKey(XK_z, KJourneyDriver::kControl);
+  Barrier();
+  Quit(Asks::kYes);
+  EXPECT_EQ(Count(Lower(driver_.ProgramErrors()), "ombrisk3d: confirm:"), 0);
+}
+
+// A box of many faces whose segments go up a step once its program is at
+// its exact address-space limit, then undone and redone there: each command
+// goes through whole or is refused with one box, the mesh is never lost,
+// and the document saved once the limit is lifted holds what the completed
+// steps made.
+TEST_F(MemoryLimitJourney, APrimitivesRebuildAndItsUndoAtTheLimitKeepTheMesh) {
+  Start();
+  const QImage empty = SteadyViews();
+  CreateGeometry(4);  // a box
+  driver_.Click(kBoxSegments.x(), kBoxSegments.y());
+  driver_.PressKey(XK_a, KJourneyDriver::kControl);
+  driver_.TypeText("99");
+  driver_.PressKey(XK_Escape);
+  SteadyViews();
+
+  ASSERT_TRUE(driver_.LimitProgramMemory(0));
+  // The segments the scene should hold, with the values its parameter
+  // steps would go back and forth to.
+  int segments = 99;
+  std::vector<int> undo = {1};
+  std::vector<int> redo;
+  int refusals = 0;
+  const auto command = [&](const char* name, const std::function<void()>& press) {
+    SCOPED_TRACE(name);
+    press();
+    const std::vector<std::string> seen = AnswerUntilOnlyTheWindowIsLeft();
+    EXPECT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
+    EXPECT_LE(seen.size(), 1u) << "more than one box for one command";
+    if (!seen.empty()) EXPECT_EQ(seen.front(), "Error");
+    refusals += seen.empty() ? 0 : 1;
+    std::printf("%s: %s\n", name, seen.empty() ? "done" : "refused");
+    return seen.empty();
+  };
+  if (command("a step up", [&] {
+        driver_.Click(kBoxSegments.x(), kBoxSegments.y());
+        driver_.PressKey(XK_Up);
+      })) {
+    undo.push_back(segments);
+    segments = 100;
+  }
+  // The entry ends on what the field shows.
+  command("the entry's end", [&] { driver_.PressKey(XK_Escape); });
+  if (command("undo", [&] { driver_.PressKey(XK_z, KJourneyDriver::kControl); })) {
+    redo.push_back(segments);
+    segments = undo.back();
+    undo.pop_back();
+  }
+  if (command("redo",
+              [&] { driver_.PressKey(XK_z, KJourneyDriver::kControl | KJourneyDriver::kShift); }) &&
+      !redo.empty()) {
+    undo.push_back(segments);
+    segments = redo.back();
+    redo.pop_back();
+  }
+  // The box is still drawn.
+  const QImage views = SteadyViews();
+  EXPECT_GT(KJourneyDriver::DifferingShare(views, empty, 8), 0.01) << "the box is gone";
+
+  ASSERT_TRUE(driver_.LimitProgramMemory(-1));
+  // No box came late.
+  EXPECT_TRUE(AnswerUntilOnlyTheWindowIsLeft().empty());
+  EXPECT_EQ(Count(Lower(driver_.ProgramErrors()), "ombrisk3d: error:"), 0)
+      << "a box went to standard error: " << driver_.ProgramErrors();
+  Barrier();
+  const std::string path = driver_.DocumentsFolder() + "/rebuilt.omb";
+  driver_.PressKey(XK_s, KJourneyDriver::kControl | KJourneyDriver::kShift);
+  ASSERT_TRUE(ChooseInFileDialog(driver_, "Save As", path));
+  ASSERT_TRUE(KJourneyDriver::WaitUntil([&] { return std::filesystem::exists(path); }, kBoxMs));
+  std::vector<int> faces;
+  ASSERT_TRUE(SavedFaces(path, faces));
+  ASSERT_EQ(faces.size(), 1u);
+  EXPECT_EQ(faces[0], 6 * segments * segments * 2);
+  Quit();
+}
+
+// A binary STL file of a grid of the triangles, each two a square cell.
+std::string GridStl(const std::string& path, int triangles) {
+  std::ofstream out(path, std::ios::binary);
+  const char header[80] = {};
+  out.write(header, sizeof header);
+  const auto u32 = static_cast<std::uint32_t>(triangles);
+  out.write(reinterpret_cast<const char*>(&u32), 4);
+  const int side = static_cast<int>(std::sqrt(triangles / 2)) + 1;
+  for (int t = 0; t < triangles; ++t) {
+    const int cell = t / 2;
+    const float x = static_cast<float>(cell % side);
+    const float y = static_cast<float>(cell / side);
+    const float corners[2][9] = {{x, y, 0, x + 1, y, 0, x + 1, y + 1, 0},
+                                 {x, y, 0, x + 1, y + 1, 0, x, y + 1, 0}};
+    const float normal[3] = {0, 0, 1};
+    out.write(reinterpret_cast<const char*>(normal), sizeof normal);
+    out.write(reinterpret_cast<const char*>(corners[t % 2]), sizeof corners[0]);
+    const std::uint16_t attributes = 0;
+    out.write(reinterpret_cast<const char*>(&attributes), 2);
+  }
+  return path;
+}
+
+// A model file of many faces imported while its program is at its limit,
+// the name chosen while there was room: the model comes in whole or the
+// import is refused with one box, and the scene saved afterwards holds no
+// empty mesh.
+TEST_F(MemoryLimitJourney, AnImportAtTheLimitComesInWholeOrNotAtAll) {
+  const std::string folder = driver_.DocumentsFolder() + "/";
+  constexpr int kTriangles = 600000;
+  const std::string model = GridStl(folder + "grid.stl", kTriangles);
+  Start();
+  std::size_t imported = 0;
+  for (const std::int64_t margin :
+       {std::int64_t{768} * kMiB, std::int64_t{64} * kMiB, std::int64_t{0}}) {
+    SCOPED_TRACE(margin);
+    driver_.Click(kGeometryTab.x(), kGeometryTab.y());
+    driver_.Click(kImportGeometry.x(), kImportGeometry.y());
+    ASSERT_TRUE(ChooseInFileDialog(driver_, "Open", model));
+    const QRect options = DialogPlace(driver_, "Import geometry parameters");
+    ASSERT_FALSE(options.isEmpty()) << "no import options";
+    driver_.WaitForSteady(options, kBoxMs);
+    ASSERT_TRUE(driver_.LimitProgramMemory(margin));
+    driver_.ClickScreen(options.x() + 311, options.y() + 321);  // "Import"
+    ASSERT_TRUE(driver_.WaitForNoWindowTitled("Import geometry parameters", kBoxMs));
+    const std::vector<std::string> seen = AnswerUntilOnlyTheWindowIsLeft();
+    ASSERT_TRUE(driver_.ProgramRunning()) << driver_.ProgramErrors();
+    EXPECT_LE(seen.size(), 1u);
+    imported += seen.empty() ? 1 : 0;
+    std::printf("import at +%lld MiB: %s\n", static_cast<long long>(margin / kMiB),
+                seen.empty() ? "imported" : "refused");
+    ASSERT_TRUE(driver_.LimitProgramMemory(-1));
+  }
+  Barrier();
+  const std::string path = folder + "imported.omb";
+  driver_.PressKey(XK_s, KJourneyDriver::kControl | KJourneyDriver::kShift);
+  ASSERT_TRUE(ChooseInFileDialog(driver_, "Save As", path));
+  ASSERT_TRUE(KJourneyDriver::WaitUntil([&] { return std::filesystem::exists(path); }, kBoxMs));
+  std::vector<int> faces;
+  ASSERT_TRUE(SavedFaces(path, faces));
+  EXPECT_EQ(faces.size(), imported);
+  EXPECT_GT(imported, 0u) << "not even the import with room went through";
+  for (const int f : faces) EXPECT_EQ(f, kTriangles) << "a model saved without all its faces";
+  EXPECT_EQ(Count(Lower(driver_.ProgramErrors()), "ombrisk3d: error:"), 0)
+      << "a box went to standard error: " << driver_.ProgramErrors();
+  Quit(Asks::kMaybe);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
+#include "core/kbuildbudget.h"
 #include "mesh/kgeometrysurface.h"
 #include "meshfixtures.h"
 #include "objects/kmaterial.h"
@@ -184,7 +187,7 @@ TEST(KGeometryResource, CloneCopiesTheStoredMeshOnlyForCreatorsThatStoreIt) {
   for (const Case& c : cases) {
     KGeometryResource copy(nullptr, nullptr, 2, 0, 0, "", "");
     TestCreator* creator = AttachCreator(copy, 13, 0, c.stores);
-    copy.CloneFrom(&source, 42);
+    EXPECT_TRUE(copy.CloneFrom(&source, 42));
     EXPECT_EQ(creator->assigned, sourceCreator) << "the creator copies the source's parameters";
     EXPECT_EQ(creator->GetMaterialId(), 42) << "then takes the material given";
     EXPECT_EQ(creator->creates, 1);
@@ -199,8 +202,25 @@ TEST(KGeometryResource, CloneCopiesTheStoredMeshOnlyForCreatorsThatStoreIt) {
   }
 
   KGeometryResource bare(nullptr, nullptr, 3, 0, 0, "", "");
-  bare.CloneFrom(&source, 1);
+  EXPECT_TRUE(bare.CloneFrom(&source, 1));
   EXPECT_EQ(bare.GetVertexCount(), 0) << "a resource without a creator copies nothing";
+
+  // A stored mesh that cannot be copied whole (here a budget that refuses
+  // its faces) fails the clone and leaves nothing of it.
+  for (const std::int64_t vertices : {std::int64_t{4}, std::int64_t{8}}) {
+    SCOPED_TRACE(vertices);
+    LogCapture log;
+    KGeometryResource copy(nullptr, nullptr, 4, 0, 0, "", "");
+    AttachCreator(copy, 13, 0, true);
+    KBuildBudget budget(vertices, 6);
+    KBuildBudget::Scope scope(&budget);
+    EXPECT_FALSE(copy.CloneFrom(&source, 1));
+    EXPECT_EQ(copy.GetVertexCount(), 0);
+    EXPECT_EQ(copy.GetFaceCount(), 0);
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "KGeometryResource::CloneFrom Memory error");
+  }
 }
 
 TEST(KGeometrySurface, CreateFacesResizesInPlace) {

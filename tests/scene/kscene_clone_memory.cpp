@@ -1,11 +1,13 @@
-// Running out of memory at any allocation of a group clone, a load or a
+// Running out of memory at any allocation of a clone, a load, an undo or a
 // rebuild of each creator at its largest parameters is a refused operation:
 // nothing escapes as an exception, and the scene and its history are as
 // they were. The program's allocation is replaced to fail on demand, so
 // these tests run in a program of their own.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +19,7 @@
 
 #include "history/khistory.h"
 #include "mesh/kgeometryresource.h"
+#include "objects/kgeometryinstance.h"
 #include "primitives/kgeometryresourcearrowcreator.h"
 #include "primitives/kgeometryresourceboxcreator.h"
 #include "primitives/kgeometryresourcecylindercreator.h"
@@ -43,14 +46,28 @@ long allocationsBeforeFailure = -1;
 long allocationsMade = 0;
 }  // namespace
 
+// The bytes held through new now, and the most held since the mark.
+std::size_t bytesHeld = 0;
+std::size_t mostHeld = 0;
+
 void* operator new(std::size_t size) {
   ++allocationsMade;
   if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0) throw std::bad_alloc();
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+    bytesHeld += malloc_usable_size(memory);
+    mostHeld = std::max(mostHeld, bytesHeld);
+    return memory;
+  }
   throw std::bad_alloc();
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept {
+  if (memory != nullptr) bytesHeld -= malloc_usable_size(memory);
+  std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept { operator delete(memory); }
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete[](void* memory) noexcept { operator delete(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { operator delete(memory); }
 
 namespace {
 
@@ -86,6 +103,83 @@ TEST(KSceneCloneMemory, AGroupCloneThatRunsOutOfMemoryAnywhereIsRolledBack) {
     }
     EXPECT_GT(refused, 20);
   }
+}
+
+// A copy of an instance whose mesh is stored (an imported model) and of a
+// text, running out of memory anywhere: either the duplicate has the whole
+// mesh of its source, or the clone is refused with the scene as it was and
+// no step left, the material's step included. A clone never enters empty.
+TEST(KSceneCloneMemory, AnInstanceCopyThatRunsOutOfMemoryAnywhereIsWholeOrRefused) {
+  for (const KGeometryResourceCreatorType type : {CreatorTypeGeometry, CreatorTypeText}) {
+    for (const int flags : {Splines | Copy, Splines | Copy | Share}) {
+      SCOPED_TRACE(testing::Message() << "type " << type << " flags " << flags);
+      int refused = 0;
+      for (long n = 0;; ++n) {
+        ASSERT_LT(n, 100000);
+        KHistory history;
+        KScene scene(&history);
+        KGeometryInstance* source = scene.CreateGeometryInstanceWithGeometryResourceArray(
+            type, "Source", "Ab", nullptr, nullptr);
+        ASSERT_NE(source, nullptr);
+        KGeometryResource& mesh = *scene.GetGeometryResource(source->ResourceId);
+        if (type == CreatorTypeGeometry) scenedocument::FillMesh(mesh, 300);
+        const int faces = mesh.GetFaceCount();
+        ASSERT_GT(faces, 0);
+        scene.SelectObject(source->Id, nullptr);
+        history.Clear();
+        const std::string before = DumpScene(scene);
+        allocationsBeforeFailure = n;
+        const bool made = scene.CloneSelectedObject("Dup", flags);
+        const bool failed = allocationsBeforeFailure < 0;
+        allocationsBeforeFailure = -1;
+        if (made) {
+          const KGeometryInstance* copy = scene.GetSelected<KGeometryInstance>();
+          ASSERT_NE(copy, nullptr) << "allocation " << n;
+          ASSERT_NE(copy->ResourceId, source->ResourceId) << "allocation " << n;
+          KGeometryResource* copied = scene.GetGeometryResource(copy->ResourceId);
+          ASSERT_NE(copied, nullptr) << "allocation " << n;
+          ASSERT_EQ(copied->GetFaceCount(), faces) << "allocation " << n;
+          ASSERT_TRUE(MeshCheck::IndicesInRange(*copied)) << "allocation " << n;
+          if (!failed) break;
+          continue;
+        }
+        ASSERT_TRUE(failed) << "allocation " << n;
+        ++refused;
+        const std::string after = DumpScene(scene);
+        ASSERT_EQ(after, WithCountersOf(before, after)) << "allocation " << n;
+        ASSERT_EQ(history.GetUndoCount(), 0u) << "allocation " << n;
+      }
+      EXPECT_GT(refused, 10);
+    }
+  }
+}
+
+// A save writes the document straight into its stream: the memory it takes
+// on the way stays small beside a document of many megabytes.
+TEST(KSceneSaveMemory, ASaveDoesNotHoldTheDocumentInMemory) {
+  KScene scene(nullptr);
+  KGeometryInstance* instance = scene.CreateGeometryInstanceWithGeometryResourceArray(
+      CreatorTypeGeometry, "Mesh", "", nullptr, nullptr);
+  ASSERT_NE(instance, nullptr);
+  scenedocument::FillMesh(*scene.GetGeometryResource(instance->ResourceId), 340000);
+  // Counts the bytes, keeps none.
+  struct Counter : std::streambuf {
+    std::size_t bytes = 0;
+    int_type overflow(int_type c) override {
+      ++bytes;
+      return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char*, std::streamsize count) override {
+      bytes += static_cast<std::size_t>(count);
+      return count;
+    }
+  } counter;
+  std::ostream out(&counter);
+  const std::size_t held = bytesHeld;
+  mostHeld = held;
+  ASSERT_TRUE(KSceneDocumentWriter(scene).SaveDocument(out));
+  EXPECT_GT(counter.bytes, std::size_t{14} << 20);
+  EXPECT_LT(mostHeld - held, std::size_t{1} << 20);
 }
 
 // The points of a sweep over an operation of `count` allocations: every one
@@ -277,6 +371,72 @@ TEST(KSceneLoadMemory, ACreatorThatRunsOutOfMemoryAnywhereIsRefused) {
       ASSERT_EQ(state(scene), before) << "allocation " << n;
     }
     EXPECT_GT(refused, 0);
+  }
+}
+
+// Undo and redo of a parameter change whose rebuild runs out of memory
+// anywhere: the step goes through whole, or it is refused and stays where
+// it was, with the parameters and the mesh that belong together.
+TEST(KSceneLoadMemory, AnUndoOrRedoThatRunsOutOfMemoryAnywhereStaysWhereItWas) {
+  for (const KGeometryResourceCreatorType type : {CreatorTypeBox, CreatorTypeText}) {
+    SCOPED_TRACE(type);
+    const auto state = [](KScene& scene) {
+      std::ostringstream out;
+      for (auto& [id, resource] : scene.Objects().Resources()) {
+        int size = 0;
+        if (resource->Creator != nullptr && resource->GetCreatorType() < 200)
+          resource->Creator->SaveData(out, size);
+      }
+      return DumpScene(scene) + out.str();
+    };
+    const auto change = [type](KScene& scene) {
+      for (auto& [id, resource] : scene.Objects().Resources()) {
+        if (auto* box = dynamic_cast<KGeometryResourceBoxCreator*>(resource->Creator.get()))
+          box->SetSegments(40, true);
+        if (auto* text = dynamic_cast<KGeometryResourceTextCreator*>(resource->Creator.get()))
+          text->SetSegments(12, true);
+      }
+      (void)type;
+    };
+    for (const bool redo : {false, true}) {
+      SCOPED_TRACE(redo ? "redo" : "undo");
+      int refused = 0;
+      for (long n = 0;; ++n) {
+        ASSERT_LT(n, 100000);
+        KHistory history;
+        KScene scene(&history);
+        ASSERT_NE(scene.CreateGeometryInstanceWithGeometryResourceArray(type, "Object", "Ab",
+                                                                        nullptr, nullptr),
+                  nullptr);
+        history.Clear();
+        const std::string unchanged = state(scene);
+        change(scene);
+        ASSERT_EQ(history.GetUndoCount(), 1u);
+        const std::string changed = state(scene);
+        ASSERT_NE(changed, unchanged);
+        if (redo) ASSERT_TRUE(history.Undo());
+        const std::string before = redo ? unchanged : changed;
+        const std::string after = redo ? changed : unchanged;
+        allocationsBeforeFailure = n;
+        const bool done = redo ? history.Redo() : history.Undo();
+        const bool failed = allocationsBeforeFailure < 0;
+        allocationsBeforeFailure = -1;
+        for (auto& [id, resource] : scene.Objects().Resources())
+          ASSERT_TRUE(MeshCheck::IndicesInRange(*resource)) << "allocation " << n;
+        if (done) {
+          ASSERT_EQ(state(scene), after) << "allocation " << n;
+          ASSERT_EQ(history.GetUndoCount(), redo ? 1u : 0u) << "allocation " << n;
+          if (!failed) break;
+          continue;
+        }
+        ASSERT_TRUE(failed) << "allocation " << n;
+        ++refused;
+        ASSERT_EQ(state(scene), before) << "allocation " << n;
+        ASSERT_EQ(history.GetUndoCount(), redo ? 0u : 1u) << "allocation " << n;
+        ASSERT_EQ(history.GetRedoCount(), redo ? 1u : 0u) << "allocation " << n;
+      }
+      EXPECT_GT(refused, 3);
+    }
   }
 }
 

@@ -164,7 +164,7 @@ void KShapeModeler::SetZoom(float zoom) {
 }
 
 void KShapeModeler::DeleteSelectedPoints() {
-  if (shape_ != nullptr) shape_->DeleteSelectePoints();
+  if (shape_ != nullptr) TellIfOutOfMemory([this] { shape_->DeleteSelectePoints(); }, this);
 }
 
 void KShapeModeler::ShapeChanged(KShape2*, int) {
@@ -415,13 +415,14 @@ void KShapeModeler::MouseDown(KMouseButton button, int shift, int x, int y) {
       if (kind == Shape2DragPoints && selected && selectMode == Shape2SelectReplace) {
         selectMode = Shape2SelectAdd;
       }
+      dragFailures_ = AllocationFailures();
       dragging_ = shape_->SelectPoint(p, r, flags, selectMode);
       Invalidate();
       return;
     }
     if (mode_ == KShapeModelerMode::AddPoints) {
       shape_->DeselectAllPoints();
-      shape_->AddPoint(p);
+      TellIfOutOfMemory([&] { shape_->AddPoint(p); }, this);
       return;
     }
   }
@@ -515,6 +516,10 @@ void KShapeModeler::MouseUp(KMouseButton, int shift, int x, int y) {
   if (dragging_ && shape_ != nullptr) {
     shape_->EndDrag();
     if (OnShape2Change) OnShape2Change(this);
+    dragging_ = false;
+    // The profile went where it was dragged; the mesh kept the last form
+    // memory allowed.
+    if (AllocationFailures() != dragFailures_) ShowOutOfMemory(this);
   }
   dragging_ = false;
   if (bandActive_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <cstdint>
 #include <string>
 
 #include "core/kpoint2.h"
@@ -132,6 +133,9 @@ class KShapeModeler : public KControl, public KShape2Editor {
   KScrollBar* verticalBar_ = nullptr;
   KShape2* shape_ = nullptr;
   bool dragging_ = false;
+  // The memory failures counted when the drag began: a drag whose rebuilds
+  // ran out of memory says so once, when it ends.
+  std::uint64_t dragFailures_ = 0;
   bool panKey_ = false;
   bool panning_ = false;
   KPoint2 panAnchor_;

@@ -6,10 +6,12 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QUrl>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "core/kfileproblem.h"
+#include "core/kmemoryreserve.h"
 #include "core/koptions.h"
 #include "platform/kaction.h"
 #include "platform/kprompter.h"
@@ -26,6 +28,9 @@ namespace {
 constexpr const char* DocumentFilter = "Ombrisk 3D files|*.omb";
 constexpr const char* SaveError = "Error during file save...";
 constexpr const char* LoadError = "Error during file load...";
+// The memory a save may take at the most (its buffers and tables; the
+// document itself goes straight into its file).
+constexpr std::int64_t SaveRoom = std::int64_t{16} << 20;
 
 std::string FolderOf(const std::string& path) {
   return QFileInfo(QString::fromStdString(path)).absolutePath().toStdString() + "/";
@@ -137,13 +142,56 @@ void KDocumentCommands::Bind() {
 
 // The question ----------------------------------------------------------------
 
-bool KDocumentCommands::SaveSceneAs(const std::string& path) {
+KDocumentCommands::DiskStamp KDocumentCommands::StampOf(const std::string& path) {
+  DiskStamp stamp;
+  stamp.path = path;
+  std::error_code error;
+  stamp.time = std::filesystem::last_write_time(path, error);
+  if (error) return stamp;
+  stamp.size = std::filesystem::file_size(path, error);
+  stamp.known = !error;
+  return stamp;
+}
+
+bool KDocumentCommands::ChangedElsewhere(const std::string& path) const {
+  if (!stamp_.known || path.empty() || path != stamp_.path) return false;
+  const DiskStamp now = StampOf(path);
+  // A document removed meanwhile is written again without a question.
+  return now.known && (now.time != stamp_.time || now.size != stamp_.size);
+}
+
+bool KDocumentCommands::WriteScene(const std::string& path) {
   KScene* scene = host_.Scene();
+  if (ChangedElsewhere(path)) {
+    KPrompter::Message message;
+    message.caption = "Confirm";
+    message.text =
+        "The document has been changed by another program since it was opened or saved here. "
+        "Replace it with the current scene?\n" +
+        path;
+    message.icon = KPrompter::Icon::Warning;
+    message.buttons = KPrompter::Yes | KPrompter::No;
+    message.defaultButton = KPrompter::No;
+    if (Prompter().ShowMessage(message, host_.Window()) != KPrompter::Yes) return false;
+  }
   host_.StoreViewports();
-  if (!scene->SaveAs(path)) {
+  // At a memory limit the save takes the room kept back for the boxes: it
+  // must not fail for the want of a buffer. The box after a failure has
+  // its room again once the save's is given back.
+  const bool lent = KMemoryReserve::ReleaseUnlessRoom(SaveRoom);
+  const bool saved = scene->SaveAs(path);
+  if (lent) KMemoryReserve::Restore();
+  if (!saved) {
     ShowError(FileProblemText(SaveError, path, scene->GetSaveProblem()), host_.Window());
     return false;
   }
+  stamp_ = StampOf(scene->GetPath());
+  return true;
+}
+
+bool KDocumentCommands::SaveSceneAs(const std::string& path) {
+  KScene* scene = host_.Scene();
+  if (!WriteScene(path)) return false;
   host_.SceneSaved();
   AddRecentFile(scene->GetPath());
   return true;
@@ -169,14 +217,7 @@ bool KDocumentCommands::AskSaveChanges() {
     return false;
   }
   const std::string path = scene->GetPath();
-  if (!path.empty()) {
-    host_.StoreViewports();
-    if (!scene->SaveAs(scene->GetPath())) {
-      ShowError(FileProblemText(SaveError, path, scene->GetSaveProblem()), host_.Window());
-      return false;
-    }
-    return true;
-  }
+  if (!path.empty()) return WriteScene(path);
   std::string chosen;
   if (!ChooseDocument(true, chosen)) {
     return false;
@@ -225,6 +266,7 @@ bool KDocumentCommands::OpenScene(const std::string& path) {
   // The history is emptied before the old scene goes (InstallScene): its
   // items refer to the old scene's objects.
   host_.InstallScene(std::move(loaded));
+  stamp_ = StampOf(host_.Scene()->GetPath());
   host_.SceneOpened();
   AddRecentFile(host_.Scene()->GetPath());
   host_.EndUpdate();
@@ -277,11 +319,7 @@ void KDocumentCommands::SaveExecute() {
     if (ChooseDocument(true, path)) SaveSceneAs(path);
     return;
   }
-  host_.StoreViewports();
-  if (!scene->SaveAs(scene->GetPath())) {
-    ShowError(FileProblemText(SaveError, scene->GetPath(), scene->GetSaveProblem()),
-              host_.Window());
-  }
+  WriteScene(scene->GetPath());
 }
 
 void KDocumentCommands::SaveAsExecute() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "platform/ksettingsstore.h"
@@ -67,6 +69,23 @@ class KDocumentCommands {
   bool ChooseDocument(bool save, std::string& path);
   // Saves under the name (extension made ".omb"); reported on failure.
   bool SaveSceneAs(const std::string& path);
+  // Every save goes through here: a save over the scene's own document that
+  // another program changed since this window opened or saved it asks first
+  // (No leaves that file as it is); at a memory limit the room kept back
+  // for the boxes is lent to the save; a save that fails is reported. True
+  // when the scene was saved.
+  bool WriteScene(const std::string& path);
+  // The document as it was on disk when this window last opened or saved
+  // it: its time and size.
+  struct DiskStamp {
+    std::string path;
+    std::filesystem::file_time_type time{};
+    std::uintmax_t size = 0;
+    bool known = false;
+  };
+  static DiskStamp StampOf(const std::string& path);
+  // Whether the file at the scene's path is no longer the one stamped.
+  bool ChangedElsewhere(const std::string& path) const;
 
   KMainWindowHost& host_;
   std::array<std::string, 4> recentFiles_;
@@ -74,4 +93,5 @@ class KDocumentCommands {
   std::array<std::string, 4> recentAsRead_;
   std::array<QAction*, 4> miReopen_{};
   QMenu* mnuReopen_ = nullptr;
+  DiskStamp stamp_;
 };

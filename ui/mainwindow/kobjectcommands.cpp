@@ -264,8 +264,10 @@ void KObjectCommands::CreatePrimitive(KGeometryResourceCreatorType creatorType, 
   if (scene == nullptr) {
     return;
   }
-  scene->CreateGeometryInstanceWithGeometryResourceArray(creatorType, name, std::string(), nullptr,
-                                                         nullptr);
+  TellIfOutOfMemory([&] {
+    scene->CreateGeometryInstanceWithGeometryResourceArray(creatorType, name, std::string(),
+                                                           nullptr, nullptr);
+  });
   host_.UpdateUndoActions();
 }
 
@@ -353,7 +355,7 @@ void KObjectCommands::CloneOptionsApply() {
     return;
   }
   const std::string name = KUnicodeText::FromQString(edtCloneName_->text());
-  scene->CloneSelectedObject(name, CloneFlags());
+  TellIfOutOfMemory([&] { scene->CloneSelectedObject(name, CloneFlags()); });
   host_.UpdateUndoActions();
 }
 

@@ -213,7 +213,7 @@ KShape2* KExtrudePage::Profile() const {
 void KExtrudePage::ProfileOperation(void (KShape2::*operation)()) {
   KShape2* profile = Profile();
   if (profile == nullptr) return;
-  (profile->*operation)();
+  TellIfOutOfMemory([&] { (profile->*operation)(); }, Host().Window());
   // The profile reports a change of its geometry as a repaint and a
   // rebuild only; the document is changed all the same, and the page shows
   // the new counts.

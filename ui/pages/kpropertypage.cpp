@@ -4,7 +4,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/kmemory.h"
 #include "platform/kcanvas.h"
+#include "platform/kprompter.h"
 #include "platform/kuifont.h"
 #include "platform/kunicodetext.h"
 #include "scene/kscene.h"
@@ -492,9 +494,29 @@ bool KPropertyPage::Current(const Row& row, const KScene& scene, unsigned& id) c
 
 void KPropertyPage::Set(Row& row, KScene& scene, unsigned id, const KPageValue& value,
                         bool commit) {
-  row.row.binding.set(scene, id, value, commit);
-  if (row.row.binding.after) {
-    row.row.binding.after();
+  // A change that memory does not allow (a mesh it would rebuild) is
+  // refused by its object, which keeps its value: the user is told, and the
+  // page shows the value kept.
+  // An entry that ends on the value kept is not told again when its
+  // rebuild is refused once more.
+  const KPageBinding& binding = row.row.binding;
+  const bool told = row.refused && commit && binding.get &&
+                    binding.get(scene, id).number == value.number &&
+                    binding.get(scene, id).text == value.text;
+  row.refused = false;
+  if (RanOutOfMemory([&] { binding.set(scene, id, value, commit); })) {
+    // The page shows the value kept before the box takes the focus (whose
+    // leaving ends the entry on what the control shows).
+    row.refused = true;
+    row.entered.reset();
+    host_.BeginUpdate();
+    Refresh();
+    host_.EndUpdate();
+    if (!told) ShowOutOfMemory(host_.Window());
+    return;
+  }
+  if (binding.after) {
+    binding.after();
   }
 }
 

@@ -134,6 +134,9 @@ class KPropertyPage {
       bool changed = false;
     };
     std::optional<Entry> entered;
+    // The last change of the control was refused for memory, and the user
+    // told.
+    bool refused = false;
   };
   struct GroupState {
     KGroupBox* group = nullptr;

@@ -26,6 +26,7 @@
 #include "mainwindowfixture.h"
 #include "primitives/kgeometryresourceboxcreator.h"
 #include "progresscanceller.h"
+#include "scene/kscene.h"
 #include "ui/controls/kdownimagebutton.h"
 #include "ui/controls/khintwindow.h"
 
@@ -432,6 +433,82 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheOldDocumentAndTheScenesState) {
   EXPECT_EQ(ReadBytes(path), old);
   ::chmod((Home() + "/locked").c_str(), 0755);
   ::chmod(path.c_str(), 0644);
+}
+
+// Two programs on one document: a save over the file that another program
+// wrote since this window opened or saved it asks first. No leaves the
+// other's file as it is (and the scene unsaved, the window open); Yes
+// replaces it; a save over the window's own last save asks nothing.
+TEST_F(DocumentTest, ASaveOverADocumentChangedElsewhereAsksFirst) {
+  const std::string path = Home() + "/shared.omb";
+  const std::string question =
+      "The document has been changed by another program since it was opened or saved here. "
+      "Replace it with the current scene?\n" +
+      path;
+  window->Host().Action("actionCreateBox")->Execute();
+  prompter.ChooseFile(path);
+  Action("actionSaveAs").Execute();
+  ASSERT_EQ(Scene().GetPath(), path);
+  // The other program saves its own scene there.
+  const auto otherSaves = [&] {
+    KScene other(nullptr);
+    other.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeSphere, "Sphere", "", nullptr,
+                                                          nullptr);
+    other.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeTorus, "Torus", "", nullptr,
+                                                          nullptr);
+    EXPECT_TRUE(other.SaveAs(path));
+    return ReadBytes(path);
+  };
+  std::string theirs = otherSaves();
+  window->Host().Action("actionCreateBox")->Execute();
+
+  struct Case {
+    const char* how;
+    std::vector<int> answers;
+    std::function<bool()> save;
+  };
+  const Case cases[] = {
+      {"Save",
+       {KPrompter::No},
+       [&] {
+         Action("actionSave").Execute();
+         return true;
+       }},
+      // The question before the window closes: Yes, then No to replacing.
+      {"Close", {KPrompter::Yes, KPrompter::No}, [&] { return !window->close(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    prompter.asked.clear();
+    for (const int answer : c.answers) prompter.Answer(answer);
+    EXPECT_TRUE(c.save());
+    ASSERT_EQ(prompter.asked.size(), c.answers.size());
+    EXPECT_EQ(prompter.asked.back().message.text, question);
+    EXPECT_EQ(prompter.asked.back().message.buttons, KPrompter::Yes | KPrompter::No);
+    EXPECT_EQ(ReadBytes(path), theirs);
+    EXPECT_TRUE(Scene().IsModified());
+  }
+
+  prompter.asked.clear();
+  prompter.Answer(KPrompter::Yes);
+  Action("actionSave").Execute();
+  ASSERT_EQ(prompter.asked.size(), 1u);
+  const std::string ours = ReadBytes(path);
+  EXPECT_NE(ours, theirs);
+  EXPECT_FALSE(Scene().IsModified());
+  window->Host().Action("actionCreateSphere")->Execute();
+  Action("actionSave").Execute();
+  EXPECT_EQ(prompter.asked.size(), 1u);
+  EXPECT_NE(ReadBytes(path), ours);
+
+  // A document opened here is stamped as it was read.
+  theirs = otherSaves();
+  ASSERT_TRUE(window->Documents().OpenScene(path));
+  window->Host().Action("actionCreateBox")->Execute();
+  prompter.asked.clear();
+  Action("actionSave").Execute();
+  EXPECT_TRUE(prompter.asked.empty());
+  EXPECT_NE(ReadBytes(path), theirs);
 }
 
 TEST_F(DocumentTest, TheViewsCamerasTravelWithTheDocument) {
