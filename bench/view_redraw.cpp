@@ -122,6 +122,9 @@ class Redraw {
       glGetDoublev(GL_PROJECTION_MATRIX, projectionMatrix_);
       scene_.Draw(projection, true, false, false);
     };
+    // One frame, so that the bare draws have the scene's projection
+    // whichever benchmark runs first.
+    if (ready_) Frame();
   }
   ~Redraw() {
     view_.reset();
