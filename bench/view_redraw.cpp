@@ -6,12 +6,23 @@
 // in, taken during the frame): what a frame costs over the
 // triangles themselves. Each round ends with glFinish, so the time is the
 // driver's work too. Needs a display (xvfb-run).
+//
+// The first frame after an import (BM_FirstFrame: every buffer of the
+// sphere made from its vertices and faces, into memory the run has not
+// touched) is timed against a bare first draw of the same mesh: its
+// arrays written from the same vertices and faces, uploaded into a new
+// vertex buffer and drawn once, the triangles' corners in order
+// (BM_BareFirstDrawArrays) or each vertex once with the faces as indices
+// (BM_BareFirstDrawElements).
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLFunctions>
 #include <QTest>
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +36,7 @@
 #include "history/khistory.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
+#include "mesh/kvertexbuffer.h"
 #include "objects/kgeometryinstance.h"
 #include "objects/kmaterial.h"
 #include "platform/kglwindow.h"
@@ -45,6 +57,7 @@ class Redraw {
     instance_ = scene_.CreateGeometryInstanceWithGeometryResourceArray(
         CreatorTypeGeometry, "Sphere", "", nullptr, nullptr);
     KGeometryResource* mesh = scene_.GetGeometryResource(instance_->ResourceId);
+    mesh_ = mesh;
     mesh->CreateVertices((Bands + 1) * Sides);
     for (int b = 0; b <= Bands; ++b) {
       const double theta = M_PI * b / Bands;
@@ -58,6 +71,7 @@ class Redraw {
     }
     KGeometrySurface* surface =
         mesh->Surfaces.empty() ? mesh->CreateSurface() : mesh->Surfaces.front().get();
+    surface_ = surface;
     surface->Faces.clear();
     surface->MaterialId = static_cast<unsigned>(mesh->Creator->GetMaterialId());
     for (int b = 0; b < Bands; ++b) {
@@ -108,6 +122,9 @@ class Redraw {
       glGetDoublev(GL_PROJECTION_MATRIX, projectionMatrix_);
       scene_.Draw(projection, true, false, false);
     };
+    // One frame, so that the bare draws have the scene's projection
+    // whichever benchmark runs first.
+    if (ready_) Frame();
   }
   ~Redraw() {
     view_.reset();
@@ -153,6 +170,76 @@ class Redraw {
     glFinish();
   }
 
+  // The sphere as an import leaves it: no buffer built, none pooled.
+  void ForgetBuffers() {
+    surface_->Invalidate();
+    KVertexBuffer::ReleasePool();
+  }
+
+  // A bare first draw: the arrays written from the mesh, one new vertex
+  // buffer (and one of indices), one draw, the buffers deleted.
+  void BareFirst(bool indexed) {
+    view_->MakeCurrent();
+    QOpenGLContext::currentContext()->extraFunctions()->glBindVertexArray(0);
+    QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+    const std::vector<KVertex>& vertices = mesh_->Vertices;
+    const std::vector<KFace>& faces = surface_->Faces;
+    std::vector<float> data(indexed ? 6 * vertices.size() : 18 * faces.size());
+    std::vector<GLuint> indices(indexed ? 3 * faces.size() : 0);
+    float* out = data.data();
+    GLuint* index = indices.data();
+    for (const KFace& face : faces) {
+      const int corners[3] = {face.a, face.b, face.c};
+      for (int k = 0; k < 3; ++k) {
+        const KPoint& p = vertices[static_cast<std::size_t>(corners[k])].Position;
+        const KVector& n = face.VertexNormals[k];
+        float* v = indexed ? data.data() + 6 * corners[k] : out;
+        v[0] = p.x, v[1] = p.y, v[2] = p.z, v[3] = n.x, v[4] = n.y, v[5] = n.z;
+        out += 6;
+        if (indexed) *index++ = static_cast<GLuint>(corners[k]);
+      }
+    }
+    GLuint buffers[2] = {0, 0};
+    gl->glGenBuffers(2, buffers);
+    gl->glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    gl->glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)),
+                     data.data(), GL_STATIC_DRAW);
+    if (indexed) {
+      gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+      gl->glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                       static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                       GL_STATIC_DRAW);
+    }
+    KProjectionInfo projection;
+    view_->GetProjectionInfo(projection);
+    glViewport(0, 0, ViewSize, ViewSize);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(projectionMatrix_);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixd(projection.ViewMatrix.e);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), nullptr);
+    glNormalPointer(GL_FLOAT, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
+    if (indexed) {
+      glDrawElements(GL_TRIANGLES, 3 * triangles_, GL_UNSIGNED_INT, nullptr);
+    } else {
+      glDrawArrays(GL_TRIANGLES, 0, 3 * triangles_);
+    }
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glFinish();
+    gl->glBindBuffer(GL_ARRAY_BUFFER, 0);
+    gl->glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    gl->glDeleteBuffers(2, buffers);
+  }
+
   // What the bare draw shows, read back from the view's frame buffer.
   QImage BarePicture() {
     Bare();
@@ -166,6 +253,8 @@ class Redraw {
   KHistory history_;
   KScene scene_;
   KGeometryInstance* instance_ = nullptr;
+  KGeometryResource* mesh_ = nullptr;
+  KGeometrySurface* surface_ = nullptr;
   std::unique_ptr<KGLWindow> view_;
   std::vector<float> positions_;
   std::vector<float> normals_;
@@ -215,6 +304,39 @@ void BM_BareDrawArraysFixedLight(benchmark::State& state) {
   state.counters["triangles"] = r->Triangles();
 }
 BENCHMARK(BM_BareDrawArraysFixedLight)->Unit(benchmark::kMillisecond)->Apply(bench::MinTime<3000>);
+
+// The first frame after an import, the shader programs already built.
+void BM_FirstFrame(benchmark::State& state) {
+  Redraw* r = ReadyOrSkip(state, Shared(), "no view could be shown");
+  if (r == nullptr) return;
+  r->Frame();
+  for (auto _ : state) {
+    state.PauseTiming();
+    r->ForgetBuffers();
+    state.ResumeTiming();
+    r->Frame();
+  }
+  state.counters["triangles"] = r->Triangles();
+}
+BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond)->Apply(bench::MinTime<3000>);
+
+void BM_BareFirstDrawArrays(benchmark::State& state) {
+  Redraw* r = ReadyOrSkip(state, Shared(), "no view could be shown");
+  if (r == nullptr) return;
+  r->BareFirst(false);
+  for (auto _ : state) r->BareFirst(false);
+  state.counters["triangles"] = r->Triangles();
+}
+BENCHMARK(BM_BareFirstDrawArrays)->Unit(benchmark::kMillisecond)->Apply(bench::MinTime<3000>);
+
+void BM_BareFirstDrawElements(benchmark::State& state) {
+  Redraw* r = ReadyOrSkip(state, Shared(), "no view could be shown");
+  if (r == nullptr) return;
+  r->BareFirst(true);
+  for (auto _ : state) r->BareFirst(true);
+  state.counters["triangles"] = r->Triangles();
+}
+BENCHMARK(BM_BareFirstDrawElements)->Unit(benchmark::kMillisecond)->Apply(bench::MinTime<3000>);
 
 }  // namespace
 

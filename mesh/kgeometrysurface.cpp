@@ -181,12 +181,17 @@ void KGeometrySurface::BuildFillBuffer() {
     return;
   }
   const int shading = material->Parameters.Shading;
-  if (!FillFlag && shading == LastShading) {
+  // Only a surface with texture coordinates is ever drawn with its
+  // texture; without them the fill needs none.
+  const bool textureCoordinates = HasTextureCoordinates;
+  if (!FillFlag && shading == LastShading && textureCoordinates == LastTextureCoordinates) {
     return;
   }
   FillFlag = false;
   LastShading = shading;
-  KSurfaceBufferBuilder::BuildFill(FillBuffer, Owner->Vertices, Faces, shading == 1);
+  LastTextureCoordinates = textureCoordinates;
+  KSurfaceBufferBuilder::BuildFill(FillBuffer, Owner->Vertices, Faces, shading == 1,
+                                   textureCoordinates);
 }
 
 void KGeometrySurface::BuildLinesBuffer() {

@@ -64,7 +64,8 @@ class KGeometrySurface {
 
   KGeometryResource* Owner;
   // Render state.
-  int LastShading = -1;  // the shading the fill buffer was built for
+  int LastShading = -1;                 // the shading the fill buffer was built for
+  bool LastTextureCoordinates = false;  // and whether it holds texture coordinates
   bool FillFlag = true;
   bool LinesFlag = true;
   bool OutlineFlag = true;

@@ -15,6 +15,21 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
+// The overlays' vertices: a 2D point of the overlays' projection with its
+// colour, written as the grid writes its lines (a colour and a 3D position
+// each, inside the primitive). The driver sees one vertex layout for the
+// grid and every overlay, so a cold start compiles fewer drawing programs;
+// the values, and so the pixels, are those of glVertex2 under the current
+// colour.
+struct OverlayColor {
+  GLfloat r, g, b, a;
+};
+
+void OverlayVertex(const OverlayColor& c, double x, double y) {
+  glColor4f(c.r, c.g, c.b, c.a);
+  glVertex3f(static_cast<GLfloat>(x), static_cast<GLfloat>(y), 0.0f);
+}
+
 struct Preset {
   float x, y, z;
 };
@@ -407,13 +422,14 @@ void KGLViewport::DrawRotationCircle() {
   const int r = GetCircleRadiusFor(w, h);
   circleRadius_ = static_cast<float>(r);
   glLineWidth(KScreenPixels::Of(1.0f));
-  glColor4f(0.8f, 0.8f, 0.8f, 0.8f);
+  const OverlayColor c = {0.8f, 0.8f, 0.8f, 0.8f};
+  glColor4f(c.r, c.g, c.b, c.a);
   glBegin(GL_LINES);
   for (int a = 0; a < 360; a += 10) {
     const double a0 = a * Pi / 180.0;
     const double a1 = (a + 10) * Pi / 180.0;
-    glVertex2d(w / 2 + r * std::sin(a0), h / 2 + r * std::cos(a0));
-    glVertex2d(w / 2 + r * std::sin(a1), h / 2 + r * std::cos(a1));
+    OverlayVertex(c, w / 2 + r * std::sin(a0), h / 2 + r * std::cos(a0));
+    OverlayVertex(c, w / 2 + r * std::sin(a1), h / 2 + r * std::cos(a1));
   }
   glEnd();
 }
@@ -421,17 +437,14 @@ void KGLViewport::DrawRotationCircle() {
 void KGLViewport::DrawBorder() {
   const int w = ClientWidth();
   const int h = ClientHeight();
-  if (active_) {
-    glColor4f(1, 1, 1, 1);
-  } else {
-    glColor4f(0, 0, 0, 1);
-  }
+  const OverlayColor c = active_ ? OverlayColor{1, 1, 1, 1} : OverlayColor{0, 0, 0, 1};
+  glColor4f(c.r, c.g, c.b, c.a);
   glBegin(GL_LINE_STRIP);
-  glVertex2i(0, 0);
-  glVertex2i(w - 1, 0);
-  glVertex2i(w - 1, h - 1);
-  glVertex2i(0, h - 1);
-  glVertex2i(0, 0);
+  OverlayVertex(c, 0, 0);
+  OverlayVertex(c, w - 1, 0);
+  OverlayVertex(c, w - 1, h - 1);
+  OverlayVertex(c, 0, h - 1);
+  OverlayVertex(c, 0, 0);
   glEnd();
 }
 
@@ -509,14 +522,15 @@ void KGLViewport::DrawCaptions() {
   // The bar goes under the texts: over them it would dim the white letters
   // as much as the faces behind, and over a light face neither could be
   // read.
-  glColor4f(0, 0, 0, 0.3f);
+  const OverlayColor bar = {0, 0, 0, 0.3f};
+  glColor4f(bar.r, bar.g, bar.b, bar.a);
   glBegin(GL_TRIANGLES);
-  glVertex2i(0, 0);
-  glVertex2i(w, 0);
-  glVertex2i(w, 22);
-  glVertex2i(0, 0);
-  glVertex2i(w, 22);
-  glVertex2i(0, 22);
+  OverlayVertex(bar, 0, 0);
+  OverlayVertex(bar, w, 0);
+  OverlayVertex(bar, w, 22);
+  OverlayVertex(bar, 0, 0);
+  OverlayVertex(bar, w, 22);
+  OverlayVertex(bar, 0, 22);
   glEnd();
   glColor4f(1, 1, 1, 1);
   if (!caption_.empty()) {
@@ -541,31 +555,33 @@ void KGLViewport::DrawRenderingRegion() {
     return;
   }
   glLineWidth(KScreenPixels::Of(1.0f));
-  glColor4f(0, 0, 0, 0.8f);
+  const OverlayColor frame = {0, 0, 0, 0.8f};
+  glColor4f(frame.r, frame.g, frame.b, frame.a);
   glBegin(GL_LINES);
-  glVertex2i(left, top);
-  glVertex2i(right, top);
-  glVertex2i(right, top);
-  glVertex2i(right, bottom);
-  glVertex2i(right, bottom);
-  glVertex2i(left, bottom);
-  glVertex2i(left, bottom);
-  glVertex2i(left, top);
+  OverlayVertex(frame, left, top);
+  OverlayVertex(frame, right, top);
+  OverlayVertex(frame, right, top);
+  OverlayVertex(frame, right, bottom);
+  OverlayVertex(frame, right, bottom);
+  OverlayVertex(frame, left, bottom);
+  OverlayVertex(frame, left, bottom);
+  OverlayVertex(frame, left, top);
   glEnd();
   // Veil the area outside the region: four bands between the client's
   // corners and the region's.
   const int outer[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
   const int inner[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-  glColor4f(0.1f, 0.1f, 0.1f, 0.2f);
+  const OverlayColor veil = {0.1f, 0.1f, 0.1f, 0.2f};
+  glColor4f(veil.r, veil.g, veil.b, veil.a);
   glBegin(GL_TRIANGLES);
   for (int i = 0; i < 4; ++i) {
     const int j = (i + 1) % 4;
-    glVertex2i(outer[i][0], outer[i][1]);
-    glVertex2i(outer[j][0], outer[j][1]);
-    glVertex2i(inner[j][0], inner[j][1]);
-    glVertex2i(outer[i][0], outer[i][1]);
-    glVertex2i(inner[j][0], inner[j][1]);
-    glVertex2i(inner[i][0], inner[i][1]);
+    OverlayVertex(veil, outer[i][0], outer[i][1]);
+    OverlayVertex(veil, outer[j][0], outer[j][1]);
+    OverlayVertex(veil, inner[j][0], inner[j][1]);
+    OverlayVertex(veil, outer[i][0], outer[i][1]);
+    OverlayVertex(veil, inner[j][0], inner[j][1]);
+    OverlayVertex(veil, inner[i][0], inner[i][1]);
   }
   glEnd();
 }

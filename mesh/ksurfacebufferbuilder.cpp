@@ -1,6 +1,7 @@
 #include "mesh/ksurfacebufferbuilder.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -51,6 +52,12 @@ void WriteStrip(float*& positions, float*& units, const KPoint& p, const KPoint&
 
 bool TooMany(long long triangles) { return triangles > INT_MAX; }
 
+std::uint32_t Bits(float f) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
 }  // namespace
 
 long long KSurfaceBufferBuilder::CountVisibleEdges(const std::vector<KFace>& faces) {
@@ -66,17 +73,19 @@ long long KSurfaceBufferBuilder::CountVisibleEdges(const std::vector<KFace>& fac
 }
 
 bool KSurfaceBufferBuilder::BuildFill(KVertexBuffer& buffer, const std::vector<KVertex>& vertices,
-                                      const std::vector<KFace>& faces, bool smooth) {
+                                      const std::vector<KFace>& faces, bool smooth,
+                                      bool textureCoordinates) {
   const long long triangles = static_cast<long long>(faces.size());
-  if (TooMany(triangles) || !buffer.Create(KVertexBuffer::Positions | KVertexBuffer::Normals |
-                                               KVertexBuffer::TextureCoordinates,
-                                           static_cast<int>(triangles), 1)) {
+  const int flags = KVertexBuffer::Positions | KVertexBuffer::Normals |
+                    (textureCoordinates ? KVertexBuffer::TextureCoordinates : 0);
+  if (TooMany(triangles) || !buffer.Create(flags, static_cast<int>(triangles), 1)) {
     return false;
   }
   float* positions = buffer.GetPositions();
   float* normals = buffer.GetNormals();
   float* uvs = buffer.GetTextureCoordinates();
-  if (triangles > 0 && (positions == nullptr || normals == nullptr || uvs == nullptr)) {
+  if (triangles > 0 &&
+      (positions == nullptr || normals == nullptr || (textureCoordinates && uvs == nullptr))) {
     return false;
   }
   // Corners of one resource vertex with the same normal and texture
@@ -95,6 +104,7 @@ bool KSurfaceBufferBuilder::BuildFill(KVertexBuffer& buffer, const std::vector<K
       TryAllocate([&] { head.assign(vertices.size(), -1); }) &&
       (link = MakeArrayOrNull<int>(static_cast<std::size_t>(triangles) * 3)) != nullptr &&
       buffer.CreateIndices();
+  if (link) AdviseLargePages(link.get(), static_cast<std::size_t>(triangles) * 3 * sizeof(int));
   GLuint* indices = share ? buffer.GetIndices() : nullptr;
   long long written = 0;
   for (const KFace& face : faces) {
@@ -102,8 +112,9 @@ bool KSurfaceBufferBuilder::BuildFill(KVertexBuffer& buffer, const std::vector<K
     const bool smoothFace = smooth && (face.ShadingFlags & KFace::SmoothFace) != 0;
     for (int k = 0; k < 3; ++k) {
       const KVector& v = smoothFace ? face.VertexNormals[k] : face.FaceNormal;
-      const float normal[3] = {v.x, v.y, v.z};
-      const float uv[3] = {face.uv[k].u, face.uv[k].v, 0.0f};
+      // The values as bits, held apart: compared in registers, one by one.
+      const std::uint32_t key[5] = {Bits(v.x), Bits(v.y), Bits(v.z), Bits(face.uv[k].u),
+                                    Bits(face.uv[k].v)};
       const int corner = corners[k];
       const bool known = corner >= 0 && static_cast<std::size_t>(corner) < vertices.size();
       long long slot = -1;
@@ -111,8 +122,10 @@ bool KSurfaceBufferBuilder::BuildFill(KVertexBuffer& buffer, const std::vector<K
         int seen = 0;
         for (int s = head[static_cast<std::size_t>(corner)]; s >= 0 && seen < Compared;
              s = link[static_cast<std::size_t>(s)], ++seen) {
-          if (std::memcmp(normals + 3 * s, normal, sizeof normal) == 0 &&
-              std::memcmp(uvs + 3 * s, uv, sizeof uv) == 0) {
+          const float* n = normals + 3 * s;
+          if (Bits(n[0]) == key[0] && Bits(n[1]) == key[1] && Bits(n[2]) == key[2] &&
+              (!textureCoordinates ||
+               (Bits(uvs[3 * s]) == key[3] && Bits(uvs[3 * s + 1]) == key[4]))) {
             slot = s;
             break;
           }
@@ -121,8 +134,8 @@ bool KSurfaceBufferBuilder::BuildFill(KVertexBuffer& buffer, const std::vector<K
       if (slot < 0) {
         slot = written++;
         Put(positions + 3 * slot, Corner(vertices, corner));
-        std::memcpy(normals + 3 * slot, normal, sizeof normal);
-        std::memcpy(uvs + 3 * slot, uv, sizeof uv);
+        Put(normals + 3 * slot, v.x, v.y, v.z);
+        if (textureCoordinates) Put(uvs + 3 * slot, face.uv[k].u, face.uv[k].v, 0.0f);
         if (share && known) {
           link[static_cast<std::size_t>(slot)] = head[static_cast<std::size_t>(corner)];
           head[static_cast<std::size_t>(corner)] = static_cast<int>(slot);

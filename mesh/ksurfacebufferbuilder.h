@@ -20,10 +20,13 @@ class KSurfaceBufferBuilder {
   using Random = std::function<int()>;
 
   // One triangle per face: positions, normals (the vertex normals of a
-  // smooth face when smooth is set, else the face normal three times) and
-  // the (u, v, 0) texture coordinates of one unit.
+  // smooth face when smooth is set, else the face normal three times) and,
+  // when textureCoordinates is set, the (u, v, 0) texture coordinates of
+  // one unit. Without them the corners are shared by position and normal
+  // alone.
   static bool BuildFill(KVertexBuffer& buffer, const std::vector<KVertex>& vertices,
-                        const std::vector<KFace>& faces, bool smooth);
+                        const std::vector<KFace>& faces, bool smooth,
+                        bool textureCoordinates = true);
   // Two triangles for every visible edge (edge flags a-b, b-c, c-a); each
   // vertex carries the other end, the third corner and (side, end, shake
   // frequency) in three texture units. Frequencies f = r mod 10 and

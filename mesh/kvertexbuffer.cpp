@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "core/kmemory.h"
@@ -122,6 +123,9 @@ bool KVertexBuffer::Prepare(Array& array, long long floatsPerTriangle, GLuint& n
       if (!taken.data) {
         return false;
       }
+      // Fresh memory: the pages a filler writes are faulted in as large
+      // ones, a few hundred times fewer steps.
+      AdviseLargePages(taken.data.get(), floats * sizeof(float));
     }
     array.data = std::move(taken.data);
     array.floats = taken.floats;
@@ -150,6 +154,15 @@ bool KVertexBuffer::Create(int newFlags, int newCapacity, int newUnits) {
   // what was uploaded last stays drawable until the next upload.
   indices_.reset();
   VertexCount = -1;
+  // An attribute the new flags leave out keeps no client array.
+  const std::pair<int, Array*> attributes[] = {{Positions, &positions_},
+                                               {Normals, &normals_},
+                                               {Colors, &colors_},
+                                               {SecondaryColors, &secondaryColors_},
+                                               {TextureCoordinates, &textureCoordinates_}};
+  for (const auto& [flag, array] : attributes) {
+    if ((flags_ & flag) == 0) GiveBack(*array);
+  }
   if (capacity_ == 0) {
     return true;
   }
@@ -178,6 +191,7 @@ bool KVertexBuffer::CreateIndices() {
   if (!indices_ && capacity_ > 0) {
     return false;
   }
+  AdviseLargePages(indices_.get(), static_cast<std::size_t>(capacity_) * 3 * sizeof(GLuint));
   KExtensions& ext = GetExtensions();
   if (indexBuffer_ == 0 && ext.HasBufferObjects()) {
     ext.GenBuffers(1, &indexBuffer_);

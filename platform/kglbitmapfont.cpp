@@ -135,8 +135,9 @@ GLuint PointLists(const std::vector<Glyph>& glyphs) {
       for (int i = 0; i < g.width; ++i) {
         const GLubyte byte = g.bits[static_cast<std::size_t>(j * bytesPerRow + i / 8)];
         if ((byte & (0x80 >> (i % 8))) != 0) {
-          glVertex2f(static_cast<float>(i) - g.left + 0.125f,
-                     g.below - static_cast<float>(j) + 0.125f);
+          glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+          glVertex3f(static_cast<float>(i) - g.left + 0.125f,
+                     g.below - static_cast<float>(j) + 0.125f, 0.0f);
         }
       }
     }

@@ -13,7 +13,10 @@
 // write each glyph from the model-view's origin and move the origin on by
 // its advance: in a projection of one unit a pixel they light the pixels
 // glBitmap lights, without the driver's bitmap path (whose programs a cold
-// start would compile first).
+// start would compile first). The points are white, the title bars' text,
+// each with its colour and a 3D position (z 0): the vertex layout of the
+// views' grid and overlays, so that the driver draws them all with the
+// same programs.
 class KGLBitmapFont {
  public:
   // Builds the lists in the current context for an em of pixelHeight pixels

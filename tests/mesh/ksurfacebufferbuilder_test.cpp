@@ -113,10 +113,13 @@ TEST(KSurfaceBufferBuilder, FillSharesOnlyCornersThatAreEqualInEverything) {
     std::vector<KFace> faces;
     bool smooth;
     int vertices;  // -1: whole triangles, drawn without indices
+    bool textureCoordinates = true;
   };
   const Case cases[] = {
       {"smooth quad", {smoothFace(0, 1, 2), smoothFace(0, 2, 3)}, true, 4},
       {"texture seam", {smoothFace(0, 1, 2), seam}, true, 5},
+      // Without texture coordinates the seam is no seam.
+      {"texture seam, no texture coordinates", {smoothFace(0, 1, 2), seam}, true, 4, false},
       {"flat, one plane", {smoothFace(0, 1, 2), smoothFace(0, 2, 3)}, false, 4},
       {"flat, two planes", {smoothFace(0, 1, 2), tilted}, false, -1},
       {"damaged indices", {smoothFace(0, 9, -4), smoothFace(0, 9, -4)}, true, 5},
@@ -124,7 +127,13 @@ TEST(KSurfaceBufferBuilder, FillSharesOnlyCornersThatAreEqualInEverything) {
   };
   for (const Case& c : cases) {
     KVertexBuffer buffer;
-    ASSERT_TRUE(KSurfaceBufferBuilder::BuildFill(buffer, quad, c.faces, c.smooth)) << c.name;
+    ASSERT_TRUE(
+        KSurfaceBufferBuilder::BuildFill(buffer, quad, c.faces, c.smooth, c.textureCoordinates))
+        << c.name;
+    if (!c.textureCoordinates) {
+      EXPECT_EQ(buffer.GetFlags() & KVertexBuffer::TextureCoordinates, 0) << c.name;
+      EXPECT_EQ(buffer.GetTextureCoordinates(), nullptr) << c.name;
+    }
     ASSERT_EQ(buffer.TriangleCount, static_cast<int>(c.faces.size())) << c.name;
     if (c.vertices > 0) {
       EXPECT_EQ(buffer.VertexCount, c.vertices) << c.name;
@@ -147,8 +156,10 @@ TEST(KSurfaceBufferBuilder, FillSharesOnlyCornersThatAreEqualInEverything) {
         const int corner = static_cast<int>(3 * t) + k;
         ExpectTriple(buffer.GetPositions() + 3 * slot, p.x, p.y, p.z, c.name, corner);
         ExpectTriple(buffer.GetNormals() + 3 * slot, n.x, n.y, n.z, c.name, corner);
-        ExpectTriple(buffer.GetTextureCoordinates() + 3 * slot, face.uv[k].u, face.uv[k].v, 0,
-                     c.name, corner);
+        if (c.textureCoordinates) {
+          ExpectTriple(buffer.GetTextureCoordinates() + 3 * slot, face.uv[k].u, face.uv[k].v, 0,
+                       c.name, corner);
+        }
       }
     }
   }

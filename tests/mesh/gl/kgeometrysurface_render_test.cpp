@@ -343,7 +343,8 @@ TEST(KGeometrySurfaceRender, WithoutAMaterialNothingIsDrawn) {
   EXPECT_TRUE(IsBackground(gl.Pixel(24, 40))) << gl.Pixel(24, 40);
 }
 
-TEST(KGeometrySurfaceRender, ShadingChangesRebuildTheFillWithoutInvalidate) {
+// The fill holds texture coordinates only while its surface has them.
+TEST(KGeometrySurfaceRender, ShadingAndTextureCoordinatesRebuildTheFillWithoutInvalidate) {
   OMBRISK_NEED_GL(gl, Size, Size);
   GLTestViewport view(gl);
   view.SetViewMode(ViewModeTop);
@@ -360,6 +361,13 @@ TEST(KGeometrySurfaceRender, ShadingChangesRebuildTheFillWithoutInvalidate) {
     s.DrawIn(view);
     EXPECT_EQ(surface.LastShading, shading);
     EXPECT_GT(gl.Pixel(32, 32).r, 200) << shading;
+  }
+  for (bool textureCoordinates : {!surface.HasTextureCoordinates, surface.HasTextureCoordinates}) {
+    surface.HasTextureCoordinates = textureCoordinates;
+    s.DrawIn(view);
+    EXPECT_EQ((surface.FillBuffer.GetFlags() & KVertexBuffer::TextureCoordinates) != 0,
+              textureCoordinates);
+    EXPECT_GT(gl.Pixel(32, 32).r, 200) << textureCoordinates;
   }
   surface.Invalidate();
   EXPECT_TRUE(surface.FillFlag && surface.LinesFlag && surface.OutlineFlag && surface.PointsFlag);
