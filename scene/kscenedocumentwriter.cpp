@@ -375,9 +375,9 @@ bool KSceneDocumentWriter::SaveGeometryResourcesData(std::ostream& out) {
                  [creator](std::ostream& o, int& c) { return creator->SaveCommonData(o, c); }) &&
              chunk.Sub(static_cast<std::uint32_t>(GetCreatorChunkId(type)),
                        [creator](std::ostream& o, int& c) { return creator->SaveData(o, c); }) &&
-             (!creator->StoresGeometry() || chunk.Sub(DocStoredMesh, [&r](std::ostream& o, int& c) {
-               return r.SaveGeometryDataBody(o, c);
-             })) &&
+             (!creator->StoresGeometry() ||
+              chunk.Sub(DocStoredMesh,
+                        [&r](std::ostream& o, int& c) { return r.SaveGeometryDataBody(o, c); })) &&
              SaveTexts(chunk, texts);
     };
     if (!KChunkWriter::Write(out, isArray ? DocResourceArray : DocResource, writer, fill))
