@@ -392,7 +392,8 @@ void KShape2::DragTo(const KPoint2& target, int dragBits) {
   if (DragKind == Shape2DragHeight) {
     KPoint2 top;
     if (!HasHeightHandle() || !GetTopPoint(top)) return;
-    Creator->SetHeight(static_cast<float>((static_cast<double>(target.y) - top.y) * 0.001), false);
+    const float height = static_cast<float>((static_cast<double>(target.y) - top.y) * 0.001);
+    if (RanOutOfMemory([&] { Creator->SetHeight(height, false); })) dragOutOfMemory_ = true;
     return;
   }
 
@@ -459,7 +460,15 @@ void KShape2::DragTo(const KPoint2& target, int dragBits) {
 void KShape2::EndDrag() {
   const bool box = DragKind >= Shape2DragCorner0 && DragKind <= Shape2DragSide0 + 3;
   if (DragKind == Shape2DragHeight) {
-    if (HasHeightHandle()) Creator->SetHeight(Creator->GetParameters().Height, true);
+    if (HasHeightHandle()) {
+      const float height = Creator->GetParameters().Height;
+      if (dragOutOfMemory_ || RanOutOfMemory([&] { Creator->SetHeight(height, true); })) {
+        // Taken back whole: the height the drag found, and its mesh.
+        Creator->SetHeight(Creator->CreatorSnapshot.Height, false);
+        Creator->CancelChange();
+      }
+    }
+    dragOutOfMemory_ = false;
   } else if (DragKind == Shape2DragPoints || box) {
     bool moved = box;
     if (!box && HitLayer >= 0 && HitLayer < static_cast<int>(Layers.size())) {

@@ -93,8 +93,8 @@ class KShape2 : public KObject {
   // One step of the drag that SelectPoint began.
   void DragTo(const KPoint2& p, int dragBits);
   // Ends the drag; a drag that changed something is one undo step. A drag
-  // whose rebuild ran out of memory on the way puts the points back where
-  // it found them and records nothing.
+  // whose rebuild ran out of memory on the way puts the points (or the
+  // creator's height) back where it found them and records nothing.
   void EndDrag();
 
   void DeselectAllPoints();

@@ -495,6 +495,12 @@ TEST(KSceneLoadMemory, AProfileEditThatRunsOutOfMemoryAnywhereIsRefused) {
          p.DragTo(KPoint2(grabbed.x + 60, grabbed.y + 20), 0);
          p.EndDrag();
        }},
+      {"drag the height", true,
+       [](KShape2& p) {
+         p.DragTo(KPoint2(300, 1000), 0);
+         p.DragTo(KPoint2(300, 1300), 0);
+         p.EndDrag();
+       }},
       {"scale the selection", true,
        [](KShape2& p) {
          p.DragTo(KPoint2(500, 300), Shape2DragScale);
@@ -521,6 +527,8 @@ TEST(KSceneLoadMemory, AProfileEditThatRunsOutOfMemoryAnywhereIsRefused) {
   const auto begin = [&grabbed](const char* name, KShape2& profile) {
     if (std::string(name) == "drag a point")
       ASSERT_TRUE(profile.SelectPoint(grabbed, 4, Shape2HitPoints, Shape2SelectReplace));
+    if (std::string(name) == "drag the height")
+      ASSERT_TRUE(profile.SelectPoint(KPoint2(300, 900), 4, Shape2HitHeight, Shape2SelectReplace));
     if (std::string(name) == "scale the selection")
       ASSERT_TRUE(profile.SelectPoint(profile.GetBoxHandle(2), 4, Shape2HitBoxHandles,
                                       Shape2SelectReplace));
