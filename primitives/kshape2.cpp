@@ -69,7 +69,61 @@ void KShape2::DeleteLayers() { Layers.clear(); }
 void KShape2::DeletePendingAction() { PendingAction.reset(); }
 
 void KShape2::CommitPendingAction() {
-  if (History != nullptr && PendingAction != nullptr) History->AddAction(std::move(PendingAction));
+  if (History != nullptr && PendingAction != nullptr) Record(std::move(PendingAction));
+}
+
+void KShape2::Record(std::unique_ptr<KHistoryAction> action) {
+  if (action == nullptr || History == nullptr) return;
+  if (heldSteps_ == nullptr) {
+    History->AddAction(std::move(action));
+    return;
+  }
+  AllocateOrLog("KShape2::Record Memory error", [&] { heldSteps_->push_back(std::move(action)); });
+}
+
+void KShape2::RecordItem(std::unique_ptr<KHistoryItem> item) {
+  if (item == nullptr || History == nullptr) return;
+  if (heldSteps_ == nullptr) {
+    History->AddHistory(std::move(item));
+    return;
+  }
+  std::unique_ptr<KHistoryAction> action =
+      MakeUniqueOrLog<KHistoryAction>("KShape2::RecordItem Memory error", History);
+  if (action != nullptr && action->AddItem(std::move(item))) Record(std::move(action));
+}
+
+template <class Change>
+bool KShape2::RefuseOutOfMemory(Change&& change, int flags) {
+  const KShape2Flags before = Flags;
+  std::vector<std::vector<KShape2Point>> points;
+  // Without room for the copy nothing is changed.
+  if (!AllocateOrLog("KShape2::RefuseOutOfMemory Memory error", [&] {
+        points.reserve(Layers.size());
+        for (const std::unique_ptr<KShape2Layer>& layer : Layers) points.push_back(layer->Points);
+      }))
+    return false;
+  std::vector<std::unique_ptr<KHistoryAction>> steps;
+  heldSteps_ = &steps;
+  bool refused = RanOutOfMemory(std::forward<Change>(change));
+  heldSteps_ = nullptr;
+  // A rebuild that runs out of memory keeps the mesh it had, the one built
+  // from the points put back.
+  if (!refused && (flags & NotifyRebuild) != 0 && Creator != nullptr)
+    refused = !Creator->RebuildMesh();
+  if (refused) {
+    Flags = before;
+    for (size_t i = 0; i < Layers.size() && i < points.size(); ++i)
+      Layers[i]->Points = std::move(points[i]);
+    DeletePendingAction();
+    Notify(this, NotifyRedraw);
+    return false;
+  }
+  for (std::unique_ptr<KHistoryAction>& step : steps) History->AddAction(std::move(step));
+  // The creator has rebuilt already; the editor hears the whole change.
+  UpdateSelectionBox();
+  if (Creator != nullptr) Creator->Notify(this, flags & ~NotifyRebuild);
+  if (Modeler != nullptr) Modeler->ShapeChanged(this, flags);
+  return true;
 }
 
 void KShape2::Notify(KObject* sender, int flags) {
@@ -92,19 +146,22 @@ void KShape2::AddPoint(const KPoint2& p) {
   if (Layers.empty() || Flags.Closed) return;
   if (CurrentLayer < 0 || CurrentLayer >= static_cast<int>(Layers.size())) return;
   KShape2Layer* layer = Layers[static_cast<size_t>(CurrentLayer)].get();
-  KShape2Point point;
-  point.Position = p;
-  int index = 0;
-  if (Flags.EndAtLast) {
-    layer->Points.push_back(point);
-    index = static_cast<int>(layer->Points.size()) - 1;
-  } else {
-    layer->Points.insert(layer->Points.begin(), point);
-  }
-  if (History != nullptr)
-    History->AddHistory(
-        MakeUniqueOrLog<KHistoryItemShape2LayerPoint>(nullptr, nullptr, 1, layer, index, point));
-  Notify(this, PointsFlags);
+  RefuseOutOfMemory(
+      [&] {
+        KShape2Point point;
+        point.Position = p;
+        int index = 0;
+        if (Flags.EndAtLast) {
+          layer->Points.push_back(point);
+          index = static_cast<int>(layer->Points.size()) - 1;
+        } else {
+          layer->Points.insert(layer->Points.begin(), point);
+        }
+        if (History != nullptr)
+          RecordItem(MakeUniqueOrLog<KHistoryItemShape2LayerPoint>(nullptr, nullptr, 1, layer,
+                                                                   index, point));
+      },
+      PointsFlags);
 }
 
 bool KShape2::GetTopPoint(KPoint2& top) const {
@@ -211,13 +268,14 @@ bool KShape2::ChangeSelection(Rule&& newSelected, const char* actionMessage,
     if (!ok) break;
   }
   // The changes made so far are done; their undo step is kept.
-  if (action != nullptr) History->AddAction(std::move(action));
+  Record(std::move(action));
   return ok;
 }
 
 bool KShape2::SelectPoint(const KPoint2& p, int r, int flagBits, int mode) {
   if (mode < Shape2SelectReplace || mode > Shape2SelectRemove) return false;
   DragKind = Shape2DragNone;
+  dragOutOfMemory_ = false;
 
   if ((flagBits & Shape2HitBoxHandles) && BoxValid) {
     for (int i = 0; i < 8; ++i) {
@@ -252,10 +310,13 @@ bool KShape2::SelectPoint(const KPoint2& p, int r, int flagBits, int mode) {
         if (!Within(p, closing.Position, r)) continue;
         if (!closing.Selected) {
           if (ShowQuestion("Close shape?")) {
-            if (History != nullptr)
-              History->AddHistory(MakeUniqueOrLog<KHistoryItemShape2>(nullptr, nullptr, 1, this));
-            Flags.Closed = true;
-            Notify(this, GeometryFlags);
+            RefuseOutOfMemory(
+                [this] {
+                  if (History != nullptr)
+                    RecordItem(MakeUniqueOrLog<KHistoryItemShape2>(nullptr, nullptr, 1, this));
+                  Flags.Closed = true;
+                },
+                GeometryFlags);
             return false;
           }
           declined = true;
@@ -324,14 +385,15 @@ void KShape2::DragTo(const KPoint2& target, int dragBits) {
                                  KPoint2::Truncate(static_cast<double>(point.Start.y + dy)));
       }
     }
-    Notify(this, GeometryFlags);
+    if (RanOutOfMemory([this] { Notify(this, GeometryFlags); })) dragOutOfMemory_ = true;
     return;
   }
 
   if (DragKind == Shape2DragHeight) {
     KPoint2 top;
     if (!HasHeightHandle() || !GetTopPoint(top)) return;
-    Creator->SetHeight(static_cast<float>((static_cast<double>(target.y) - top.y) * 0.001), false);
+    const float height = static_cast<float>((static_cast<double>(target.y) - top.y) * 0.001);
+    if (RanOutOfMemory([&] { Creator->SetHeight(height, false); })) dragOutOfMemory_ = true;
     return;
   }
 
@@ -390,23 +452,43 @@ void KShape2::DragTo(const KPoint2& target, int dragBits) {
   }
   // Told directly rather than through Notify, which would recompute the
   // turned box before the drag ends.
-  if (Creator != nullptr) Creator->Notify(this, GeometryFlags);
+  if (Creator != nullptr && RanOutOfMemory([this] { Creator->Notify(this, GeometryFlags); }))
+    dragOutOfMemory_ = true;
   if (Modeler != nullptr) Modeler->ShapeChanged(this, GeometryFlags);
 }
 
 void KShape2::EndDrag() {
-  if (DragKind == Shape2DragPoints) {
-    bool moved = false;
-    if (HitLayer >= 0 && HitLayer < static_cast<int>(Layers.size())) {
+  const bool box = DragKind >= Shape2DragCorner0 && DragKind <= Shape2DragSide0 + 3;
+  if (DragKind == Shape2DragHeight) {
+    if (HasHeightHandle()) {
+      const float height = Creator->GetParameters().Height;
+      if (dragOutOfMemory_ || RanOutOfMemory([&] { Creator->SetHeight(height, true); })) {
+        // Taken back whole: the height the drag found, and its mesh.
+        Creator->SetHeight(Creator->CreatorSnapshot.Height, false);
+        Creator->CancelChange();
+      }
+    }
+    dragOutOfMemory_ = false;
+  } else if (DragKind == Shape2DragPoints || box) {
+    bool moved = box;
+    if (!box && HitLayer >= 0 && HitLayer < static_cast<int>(Layers.size())) {
       const auto& points = Layers[static_cast<size_t>(HitLayer)]->Points;
       if (HitPoint >= 0 && HitPoint < static_cast<int>(points.size()))
         moved = points[static_cast<size_t>(HitPoint)].Position != HitPointCopy.Position;
     }
-    if (moved) CommitPendingAction();
-  } else if (DragKind == Shape2DragHeight) {
-    if (HasHeightHandle()) Creator->SetHeight(Creator->GetParameters().Height, true);
-  } else if (DragKind >= Shape2DragCorner0 && DragKind <= Shape2DragSide0 + 3) {
-    CommitPendingAction();
+    DragKind = Shape2DragNone;
+    const bool kept = !dragOutOfMemory_ && RefuseOutOfMemory(
+                                               [&] {
+                                                 if (moved) CommitPendingAction();
+                                               },
+                                               GeometryFlags);
+    dragOutOfMemory_ = false;
+    if (kept) return;
+    // The drag is taken back whole: the points go back where it found them,
+    // and the mesh is built from them again.
+    DeletePendingAction();
+    for (const std::unique_ptr<KShape2Layer>& layer : Layers)
+      for (KShape2Point& point : layer->Points) point.Position = point.Start;
   }
   DragKind = Shape2DragNone;
   Notify(this, GeometryFlags);
@@ -437,12 +519,16 @@ void KShape2::DeselectAllPoints() {
 }
 
 bool KShape2::DeleteSelectePoints() {
+  bool done = false;
+  return RefuseOutOfMemory([&] { done = DeleteSelected(); }, PointsFlags) && done;
+}
+
+bool KShape2::DeleteSelected() {
   std::unique_ptr<KHistoryAction> action;
   // Hands over what was done so far (an action is only made with a
   // history).
   auto finish = [&](bool result) {
-    if (action != nullptr) History->AddAction(std::move(action));
-    if (result) Notify(this, PointsFlags);
+    Record(std::move(action));
     return result;
   };
   auto ensureAction = [&](const char* message) {
@@ -515,25 +601,32 @@ bool KShape2::DeleteSelectePoints() {
 }
 
 void KShape2::ChangeEndPoint() {
-  if (History != nullptr)
-    History->AddHistory(MakeUniqueOrLog<KHistoryItemShape2>(nullptr, nullptr, 1, this));
-  Flags.EndAtLast = !Flags.EndAtLast;
-  Notify(this, GeometryFlags);
+  RefuseOutOfMemory(
+      [this] {
+        if (History != nullptr)
+          RecordItem(MakeUniqueOrLog<KHistoryItemShape2>(nullptr, nullptr, 1, this));
+        Flags.EndAtLast = !Flags.EndAtLast;
+      },
+      GeometryFlags);
 }
 
 void KShape2::InvertNormals() {
-  if (History != nullptr) {
-    std::unique_ptr<KHistoryAction> action = MakeUniqueOrLog<KHistoryAction>(nullptr, History);
-    if (action != nullptr) {
-      action->AddItem(MakeUniqueOrLog<KHistoryItemShape2>(nullptr, action.get(), 1, this));
-      action->AddItem(MakeUniqueOrLog<KHistoryItemShape2>(nullptr, action.get(), 0, this));
-      History->AddAction(std::move(action));
-    }
-  }
-  Flags.EndAtLast = !Flags.EndAtLast;
-  for (const std::unique_ptr<KShape2Layer>& layer : Layers)
-    std::reverse(layer->Points.begin(), layer->Points.end());
-  Notify(this, GeometryFlags);
+  RefuseOutOfMemory(
+      [this] {
+        if (History != nullptr) {
+          std::unique_ptr<KHistoryAction> action =
+              MakeUniqueOrLog<KHistoryAction>(nullptr, History);
+          if (action != nullptr) {
+            action->AddItem(MakeUniqueOrLog<KHistoryItemShape2>(nullptr, action.get(), 1, this));
+            action->AddItem(MakeUniqueOrLog<KHistoryItemShape2>(nullptr, action.get(), 0, this));
+            Record(std::move(action));
+          }
+        }
+        Flags.EndAtLast = !Flags.EndAtLast;
+        for (const std::unique_ptr<KShape2Layer>& layer : Layers)
+          std::reverse(layer->Points.begin(), layer->Points.end());
+      },
+      GeometryFlags);
 }
 
 void KShape2::AlignSelected(bool vertical) {
@@ -548,15 +641,18 @@ void KShape2::AlignSelected(bool vertical) {
   }
   if (count < 2) return;
   const int mean = static_cast<int>(sum / count);
-  CreateHistoryActionFromSelected();
-  for (const std::unique_ptr<KShape2Layer>& layer : Layers) {
-    for (KShape2Point& point : layer->Points) {
-      if (!point.Selected) continue;
-      (vertical ? point.Position.x : point.Position.y) = mean;
-    }
-  }
-  CommitPendingAction();
-  Notify(this, GeometryFlags);
+  RefuseOutOfMemory(
+      [&] {
+        CreateHistoryActionFromSelected();
+        for (const std::unique_ptr<KShape2Layer>& layer : Layers) {
+          for (KShape2Point& point : layer->Points) {
+            if (!point.Selected) continue;
+            (vertical ? point.Position.x : point.Position.y) = mean;
+          }
+        }
+        CommitPendingAction();
+      },
+      GeometryFlags);
 }
 
 void KShape2::AlignSelectedPointsVertically() { AlignSelected(true); }

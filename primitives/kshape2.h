@@ -12,6 +12,7 @@
 class KHistory;
 class KRecordReader;
 class KHistoryAction;
+class KHistoryItem;
 class KShape2Editor;
 class KShape2Layer;
 class KGeometryResourceExtrudeCreator;
@@ -48,7 +49,11 @@ enum : int { Shape2DragRotate = 1, Shape2DragScale = 2, Shape2DragConstrain = 0x
 //
 // Every edit records its undo step in the history (none without one) and is
 // passed on to the owning creator, which rebuilds its mesh, and to the
-// attached editor, which repaints. Change flags sent: 1|4 after a change of
+// attached editor, which repaints. An edit that runs out of memory on the
+// way (its rebuild, its undo record) is refused: the profile is put back as
+// it was, no step is recorded, and the mesh stays the one that belongs to it
+// (the creator's rebuild keeps it); a drag that ran out anywhere is taken
+// back whole when it ends. Change flags sent: 1|4 after a change of
 // geometry or flags, 1|2 after a change of selection, 1|4|2 after adding or
 // deleting points.
 //
@@ -87,7 +92,9 @@ class KShape2 : public KObject {
   bool SelectPoint(const KPoint2& p, int r, int flagBits, int mode);
   // One step of the drag that SelectPoint began.
   void DragTo(const KPoint2& p, int dragBits);
-  // Ends the drag; a drag that changed something is one undo step.
+  // Ends the drag; a drag that changed something is one undo step. A drag
+  // whose rebuild ran out of memory on the way puts the points (or the
+  // creator's height) back where it found them and records nothing.
   void EndDrag();
 
   void DeselectAllPoints();
@@ -176,10 +183,28 @@ class KShape2 : public KObject {
   void DeletePendingAction();
   // Hands the pending action to the history.
   void CommitPendingAction();
+  // Records a step: to the history, or aside while an edit is refusable.
+  void Record(std::unique_ptr<KHistoryAction> action);
+  // The same for one item, wrapped in its own step.
+  void RecordItem(std::unique_ptr<KHistoryItem> item);
+  // Runs change (an edit of the profile that records its steps), then
+  // rebuilds the mesh when flags ask for it and notifies flags. When memory
+  // runs out in either, the layers' points and the flags are put back, the
+  // steps dropped, the mesh kept as it was, and false returned; otherwise
+  // the steps go to the history.
+  template <class Change>
+  bool RefuseOutOfMemory(Change&& change, int flags);
   // Selection change of every point: newSelected(layer, index, point) gives
   // the new flag; the changes are one undo step. False on a failed
   // allocation, with the messages given.
   template <class Rule>
   bool ChangeSelection(Rule&& newSelected, const char* actionMessage, const char* itemMessage);
   void AlignSelected(bool vertical);
+  // DeleteSelectePoints without its refusal.
+  bool DeleteSelected();
+
+  // The steps of the refusable edit under way (null: none is).
+  std::vector<std::unique_ptr<KHistoryAction>>* heldSteps_ = nullptr;
+  // Whether a rebuild of the drag under way ran out of memory.
+  bool dragOutOfMemory_ = false;
 };

@@ -1,7 +1,7 @@
-// Running out of memory at any allocation of a clone, a load, an undo or a
-// rebuild of each creator at its largest parameters is a refused operation:
-// nothing escapes as an exception, and the scene and its history are as
-// they were. The program's allocation is replaced to fail on demand, so
+// Running out of memory at any allocation of a clone, a load, an undo, a
+// rebuild of each creator at its largest parameters or an edit of a profile
+// is a refused operation: nothing escapes as an exception, and the scene and
+// its history are as they were. The program's allocation is replaced to fail on demand, so
 // these tests run in a program of their own.
 
 #include <gtest/gtest.h>
@@ -441,3 +441,148 @@ TEST(KSceneLoadMemory, AnUndoOrRedoThatRunsOutOfMemoryAnywhereStaysWhereItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// An extrusion of a profile of 200 points on one circle, open or closed, with
+// a few points selected and the history empty.
+KGeometryResourceExtrudeCreator& ProfileScene(KScene& scene, KHistory& history, bool closed) {
+  EXPECT_NE(scene.CreateGeometryInstanceWithGeometryResourceArray(CreatorTypeLinearExtrude,
+                                                                  "Object", "", nullptr, nullptr),
+            nullptr);
+  KGeometryResourceExtrudeCreator* extrude = nullptr;
+  for (auto& [id, resource] : scene.Objects().Resources())
+    if (auto* same = dynamic_cast<KGeometryResourceExtrudeCreator*>(resource->Creator.get()))
+      extrude = same;
+  if (extrude == nullptr) std::abort();
+  KShape2& profile = *extrude->GetProfile();
+  for (int i = 0; i < 200; ++i) {
+    const double angle = i * 6.283185307179586 / 200;
+    KShape2Point point;
+    point.Position = KPoint2(300.0 + 100.0 * std::cos(angle), 100.0 * std::sin(angle));
+    point.Selected = i % 50 == 7;
+    point.Start = point.Position;
+    profile.Layers.front()->Points.push_back(point);
+  }
+  profile.Flags.Closed = closed;
+  profile.UpdateSelectionBox();
+  extrude->Create();
+  history.Clear();
+  return *extrude;
+}
+
+}  // namespace
+
+// An edit of an extrusion's profile as the profile editor and the extrude
+// page make it, running out of memory anywhere (the rebuild of the mesh, the
+// undo record): either it went through as one step that takes it back, or
+// the profile, its selection, the mesh and the history are as they were.
+TEST(KSceneLoadMemory, AProfileEditThatRunsOutOfMemoryAnywhereIsRefused) {
+  const KPoint2 grabbed(400, 0);  // point 0
+  const struct {
+    const char* name;
+    bool closed;
+    std::function<void(KShape2&)> edit;
+  } cases[] = {
+      {"add a point", false, [](KShape2& p) { p.AddPoint(KPoint2(250, 40)); }},
+      {"delete the selected points", false, [](KShape2& p) { p.DeleteSelectePoints(); }},
+      {"invert normals", true, [](KShape2& p) { p.InvertNormals(); }},
+      {"change the end point", false, [](KShape2& p) { p.ChangeEndPoint(); }},
+      {"align the selected points", true, [](KShape2& p) { p.AlignSelectedPointsVertically(); }},
+      {"drag a point", true,
+       [&grabbed](KShape2& p) {
+         p.DragTo(KPoint2(grabbed.x + 30, grabbed.y + 10), 0);
+         p.DragTo(KPoint2(grabbed.x + 60, grabbed.y + 20), 0);
+         p.EndDrag();
+       }},
+      {"drag the height", true,
+       [](KShape2& p) {
+         p.DragTo(KPoint2(300, 1000), 0);
+         p.DragTo(KPoint2(300, 1300), 0);
+         p.EndDrag();
+       }},
+      {"scale the selection", true,
+       [](KShape2& p) {
+         p.DragTo(KPoint2(500, 300), Shape2DragScale);
+         p.EndDrag();
+       }},
+  };
+  // The profile with its selection, and the mesh.
+  const auto shape = [](KScene& scene, KGeometryResourceExtrudeCreator& extrude) {
+    std::ostringstream out;
+    int size = 0;
+    extrude.SaveData(out, size);
+    for (const auto& layer : extrude.GetProfile()->Layers)
+      for (const KShape2Point& point : layer->Points) out << point.Selected;
+    for (auto& [id, resource] : scene.Objects().Resources())
+      for (const KVertex& vertex : resource->Vertices)
+        out << ' ' << vertex.Position.x << ',' << vertex.Position.y << ',' << vertex.Position.z;
+    return out.str();
+  };
+  const auto state = [&shape](KScene& scene, KGeometryResourceExtrudeCreator& extrude) {
+    return DumpScene(scene) + shape(scene, extrude);
+  };
+  // Everything before the edit itself: the press that begins a drag, and a
+  // step undone, which a refused edit leaves to be redone.
+  const auto begin = [&grabbed](const char* name, KShape2& profile) {
+    if (std::string(name) == "drag a point")
+      ASSERT_TRUE(profile.SelectPoint(grabbed, 4, Shape2HitPoints, Shape2SelectReplace));
+    if (std::string(name) == "drag the height")
+      ASSERT_TRUE(profile.SelectPoint(KPoint2(300, 900), 4, Shape2HitHeight, Shape2SelectReplace));
+    if (std::string(name) == "scale the selection")
+      ASSERT_TRUE(profile.SelectPoint(profile.GetBoxHandle(2), 4, Shape2HitBoxHandles,
+                                      Shape2SelectReplace));
+    profile.History->Clear();
+    profile.Creator->SetSegments(2, true);
+    ASSERT_TRUE(profile.History->Undo());
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    long count = 0;
+    std::string edited;
+    {
+      KHistory history;
+      KScene scene(&history);
+      KGeometryResourceExtrudeCreator& extrude = ProfileScene(scene, history, c.closed);
+      begin(c.name, *extrude.GetProfile());
+      const std::string before = state(scene, extrude);
+      count = Allocations([&] { c.edit(*extrude.GetProfile()); });
+      edited = shape(scene, extrude);
+      ASSERT_NE(state(scene, extrude), before);
+      ASSERT_EQ(history.GetUndoCount(), 1u);
+    }
+    int refused = 0;
+    for (const long n : SweepPoints(count)) {
+      KHistory history;
+      KScene scene(&history);
+      KGeometryResourceExtrudeCreator& extrude = ProfileScene(scene, history, c.closed);
+      begin(c.name, *extrude.GetProfile());
+      const std::string before = state(scene, extrude);
+      allocationsBeforeFailure = n;
+      c.edit(*extrude.GetProfile());
+      const bool failed = allocationsBeforeFailure < 0;
+      allocationsBeforeFailure = -1;
+      for (auto& [id, resource] : scene.Objects().Resources())
+        ASSERT_TRUE(MeshCheck::IndicesInRange(*resource)) << "allocation " << n;
+      if (state(scene, extrude) == before) {
+        ++refused;
+        ASSERT_TRUE(failed) << "allocation " << n;
+        ASSERT_EQ(history.GetUndoCount(), 0u) << "allocation " << n;
+        ASSERT_EQ(history.GetRedoCount(), 1u) << "allocation " << n;
+        continue;
+      }
+      // It went through whole, the mesh built from the new profile: one
+      // step, which takes it back (or none, where only the room for the step
+      // in the history could not be had).
+      ASSERT_TRUE(shape(scene, extrude) == edited) << "allocation " << n;
+      if (history.GetUndoCount() == 0) {
+        ASSERT_TRUE(failed) << "allocation " << n;
+        continue;
+      }
+      ASSERT_EQ(history.GetUndoCount(), 1u) << "allocation " << n;
+      ASSERT_TRUE(history.Undo()) << "allocation " << n;
+      ASSERT_TRUE(state(scene, extrude) == before) << "allocation " << n;
+    }
+    EXPECT_GT(refused, 0);
+  }
+}

@@ -9,6 +9,7 @@
 
 #include "core/klog.h"
 #include "core/kmemory.h"
+#include "core/kobject.h"
 #include "platform/kcanvas.h"
 #include "platform/kcursor.h"
 #include "platform/kprompter.h"
@@ -167,9 +168,10 @@ void KShapeModeler::DeleteSelectedPoints() {
   if (shape_ != nullptr) TellIfOutOfMemory([this] { shape_->DeleteSelectePoints(); }, this);
 }
 
-void KShapeModeler::ShapeChanged(KShape2*, int) {
+void KShapeModeler::ShapeChanged(KShape2*, int flags) {
   update();
-  if (OnShape2Change) OnShape2Change(this);
+  // A repaint alone (an edit refused for memory) changed nothing.
+  if (OnShape2Change && flags != NotifyRedraw) OnShape2Change(this);
 }
 
 void KShapeModeler::ShapeDestroyed(KShape2* shape) {
@@ -515,11 +517,13 @@ void KShapeModeler::MouseUp(KMouseButton, int shift, int x, int y) {
   }
   if (dragging_ && shape_ != nullptr) {
     shape_->EndDrag();
-    if (OnShape2Change) OnShape2Change(this);
     dragging_ = false;
-    // The profile went where it was dragged; the mesh kept the last form
-    // memory allowed.
-    if (AllocationFailures() != dragFailures_) ShowOutOfMemory(this);
+    // A drag that ran out of memory was taken back whole: the profile and
+    // the mesh are as it found them, and no step was recorded.
+    if (AllocationFailures() != dragFailures_)
+      ShowOutOfMemory(this);
+    else if (OnShape2Change)
+      OnShape2Change(this);
   }
   dragging_ = false;
   if (bandActive_) {

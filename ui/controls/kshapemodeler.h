@@ -30,7 +30,8 @@ enum class KShapeModelerMode { SelectPoints = 0, AddPoints = 1, RotatePoints = 2
 //
 // Every edit goes through the profile's own methods, so each is recorded in
 // its undo history; the control never owns the profile. OnShape2Change
-// fires after every change the profile reports and after every drag.
+// fires after every change the profile reports (a repaint alone, as after an
+// edit refused for memory, is none) and after every drag that went through.
 class KShapeModeler : public KControl, public KShape2Editor {
  public:
   // Thousandths a pixel, by zoom level / 7.
@@ -134,7 +135,8 @@ class KShapeModeler : public KControl, public KShape2Editor {
   KShape2* shape_ = nullptr;
   bool dragging_ = false;
   // The memory failures counted when the drag began: a drag whose rebuilds
-  // ran out of memory says so once, when it ends.
+  // ran out of memory says so once, when it ends (and the profile takes it
+  // back).
   std::uint64_t dragFailures_ = 0;
   bool panKey_ = false;
   bool panning_ = false;

@@ -213,7 +213,8 @@ KShape2* KExtrudePage::Profile() const {
 void KExtrudePage::ProfileOperation(void (KShape2::*operation)()) {
   KShape2* profile = Profile();
   if (profile == nullptr) return;
-  TellIfOutOfMemory([&] { (profile->*operation)(); }, Host().Window());
+  // An operation refused for memory changed nothing.
+  if (TellIfOutOfMemory([&] { (profile->*operation)(); }, Host().Window())) return;
   // The profile reports a change of its geometry as a repaint and a
   // rebuild only; the document is changed all the same, and the page shows
   // the new counts.
