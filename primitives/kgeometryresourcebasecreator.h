@@ -145,8 +145,9 @@ class KGeometryResourceBaseCreator : public KGeometryResourceCreator {
   bool ChangePending = false;
 
   // Create, for a rebuild after an edit: when memory runs out on the way
-  // the mesh is emptied (a part-built mesh may index vertices it lacks), the
-  // line goes to the log and false comes back; nothing is thrown.
+  // the mesh is put back whole as it was before the rebuild (a stored mesh
+  // is never cleared), the line goes to the log and false comes back;
+  // nothing is thrown.
   bool RebuildMesh();
 
  protected:
