@@ -1,12 +1,38 @@
 #include "platform/kapplication.h"
 
+#include <QDeadlineTimer>
 #include <QDialog>
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
+#include <memory>
 
 #include "core/klog.h"
 #include "core/kmemory.h"
 #include "platform/kprompter.h"
 
-KApplication::KApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+KApplication::KApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // An idle painting thread waits for the next part for ever instead of
+  // ending, so that no thread has to be started again later.
+  QThreadPool* pool = QThreadPool::globalInstance();
+  pool->setMaxThreadCount(PaintThreads);
+  pool->setExpiryTimeout(-1);
+}
+
+void KApplication::KeepPaintThreads() {
+  QThreadPool* pool = QThreadPool::globalInstance();
+  // Each part holds its thread until every part has one (or a second has
+  // passed), so that each starts a thread of its own; nothing here waits
+  // for them.
+  auto started = std::make_shared<std::atomic<int>>(0);
+  for (int i = 0; i < PaintThreads; ++i) {
+    pool->start([started] {
+      started->fetch_add(1);
+      const QDeadlineTimer until(1000);
+      while (started->load() < PaintThreads && !until.hasExpired()) QThread::msleep(1);
+    });
+  }
+}
 
 bool KApplication::notify(QObject* receiver, QEvent* event) {
   bool handled = false;

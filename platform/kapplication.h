@@ -13,4 +13,15 @@ class KApplication : public QApplication {
   KApplication(int& argc, char** argv);
 
   bool notify(QObject* receiver, QEvent* event) override;
+
+  // Starts the threads Qt's painting shares large fills and image
+  // conversions out to, and keeps them for the program's life. Qt waits for
+  // those parts without knowing whether their thread could be started: one
+  // started at a memory limit that leaves no room for its stack would hang
+  // the paint, and the program with it. Called once the program has
+  // started, while there is room.
+  static void KeepPaintThreads();
+
+  // How many threads painting shares its work out to.
+  static constexpr int PaintThreads = 4;
 };

@@ -116,6 +116,7 @@ int RunWindow(QApplication& app, KSessionEnd& session, const std::string& docume
   // on the running program at any time).
   KStartGuard::Disarm();
   KMemoryReserve::Take();
+  KApplication::KeepPaintThreads();
   // A desktop's window manager makes a new window active; without one (a
   // bare X server) no key would reach the window until something did.
   window->raise();
