@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "core/klog.h"
+#include "core/kmemoryreserve.h"
 #include "platform/kcursor.h"
 #include "platform/kglbitmapfont.h"
 #include "platform/kglsharedcontext.h"
@@ -110,11 +111,27 @@ bool KGLWindow::Render() {
   if (!InitializeContext() || !MakeCurrent()) {
     return false;
   }
+  // At a memory limit the frame takes the room kept back for the boxes:
+  // the driver does not survive an allocation that fails while it draws.
+  // What the frame takes is given back when it ends, and the reserve is
+  // taken again.
+  const bool lent = KMemoryReserve::ReleaseUnlessRoom(FrameRoom);
+  const bool drawn = DrawAndRead();
+  if (lent) KMemoryReserve::Restore();
+  return drawn;
+}
+
+bool KGLWindow::DrawAndRead() {
   Paint();
   const QSize size = frame_->size();
   // The framebuffer's rows run upwards; the picture's downwards.
   if (picture_.size() != size || picture_.format() != QImage::Format_ARGB32_Premultiplied) {
     picture_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  }
+  if (picture_.isNull()) {
+    // No room for the picture: nothing may be read into it.
+    WriteErrorLog("KGLWindow::DrawAndRead Memory error");
+    return false;
   }
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, size.width(), size.height(), GL_BGRA, GL_UNSIGNED_BYTE, picture_.bits());

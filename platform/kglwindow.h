@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <cstdint>
 #include <memory>
 
 #include "mesh/kglviewport.h"
@@ -81,6 +82,11 @@ class KGLWindow : public QWidget, public KGLViewport {
   // Draws the frame into the view's framebuffer and reads it into
   // picture_; false where the view cannot draw.
   bool Render();
+  // Paint, then the frame read back into picture_; false where there is no
+  // room for the picture.
+  bool DrawAndRead();
+  // Room a frame has at a memory limit.
+  static constexpr std::int64_t FrameRoom = std::int64_t{32} << 20;
   // The framebuffer's size: the view's in device pixels, at least 1 by 1.
   QSize FrameSize() const;
   void CleanUp();
