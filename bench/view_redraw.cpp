@@ -143,10 +143,9 @@ class Redraw {
     glFinish();
   }
 
-  // The same triangles drawn bare: the view's projection and model-view,
-  // one fixed-function light, client arrays, one glDrawArrays.
-  void Bare() {
-    view_->MakeCurrent();
+  // The state of a bare draw: the view's projection and model-view, one
+  // fixed-function light, a cleared frame, position and normal arrays.
+  void BareState() {
     KProjectionInfo projection;
     view_->GetProjectionInfo(projection);
     glViewport(0, 0, ViewSize, ViewSize);
@@ -162,6 +161,13 @@ class Redraw {
     glFrontFace(GL_CCW);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
+  }
+
+  // The same triangles drawn bare: the view's projection and model-view,
+  // one fixed-function light, client arrays, one glDrawArrays.
+  void Bare() {
+    view_->MakeCurrent();
+    BareState();
     glVertexPointer(3, GL_FLOAT, 0, positions_.data());
     glNormalPointer(GL_FLOAT, 0, normals_.data());
     glDrawArrays(GL_TRIANGLES, 0, 3 * triangles_);
@@ -210,21 +216,7 @@ class Redraw {
                        static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
                        GL_STATIC_DRAW);
     }
-    KProjectionInfo projection;
-    view_->GetProjectionInfo(projection);
-    glViewport(0, 0, ViewSize, ViewSize);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixd(projectionMatrix_);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixd(projection.ViewMatrix.e);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
+    BareState();
     glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), nullptr);
     glNormalPointer(GL_FLOAT, 6 * sizeof(float), reinterpret_cast<const void*>(3 * sizeof(float)));
     if (indexed) {
