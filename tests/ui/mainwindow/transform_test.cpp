@@ -55,6 +55,9 @@ class TransformTest : public MainWindowTest {
     window->Host().ActiveView()->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
     FindControl<KHintWindow>(*window, "hwTransform")->HideWindow();
+    // The main window is active again before the pop-up opens next, so that
+    // its late activation cannot take the pop-up's keyboard.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QApplication::processEvents();
   }
 
@@ -218,7 +221,11 @@ TEST_F(TransformTest, AValueNotTypedIsNeverRewritten) {
       Key(tool);
       Open();
       if (escape) {
-        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+        // Esc into the pop-up once the server has made it the active window.
+        KHintWindow* popup = FindControl<KHintWindow>(*window, "hwTransform");
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return QGuiApplication::focusWindow() == popup->windowHandle(); }, 5000));
+        QTest::keyClick(popup->windowHandle(), Qt::Key_Escape);
         QApplication::processEvents();
         EXPECT_FALSE(FindControl<KHintWindow>(*window, "hwTransform")->isVisible());
       }
