@@ -89,7 +89,8 @@ std::vector<unsigned char> PngToKeep(const unsigned char* data, std::size_t size
   const std::uint32_t height = ChunkWord(fields + 4);
   const unsigned depth = fields[8];
   const unsigned type = fields[9];
-  if (width == 0 || height == 0 || width > 2048 || height > 2048 ||
+  if (width == 0 || height == 0 || width > KTextureImage::StoredLimits.MaxSide ||
+      height > KTextureImage::StoredLimits.MaxSide ||
       static_cast<int>(width) != KTextureImage::NewImageSide(static_cast<int>(width)) ||
       static_cast<int>(height) != KTextureImage::NewImageSide(static_cast<int>(height)))
     return {};
@@ -131,7 +132,8 @@ std::vector<unsigned char> PngToKeep(const unsigned char* data, std::size_t size
     kept.insert(kept.end(), data + dataStart, data + dataEnd);
     kept.insert(kept.end(), PngEnd, PngEnd + sizeof PngEnd);
   });
-  return made ? kept : std::vector<unsigned char>();
+  if (!made) return {};
+  return kept;
 }
 
 // The PNG kept as it is when PngToKeep takes it and the kept bytes read

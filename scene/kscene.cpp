@@ -8,7 +8,6 @@
 #include <string_view>
 #include <type_traits>
 
-#include "core/katomicfile.h"
 #include "core/kfileutils.h"
 #include "core/klog.h"
 #include "core/klogrepeats.h"
@@ -722,30 +721,8 @@ unsigned LowestId(const Map& map) {
 
 bool KScene::SaveAs(const std::string& target) {
   const std::string documentPath = WithDocumentExtension(target);
-  saveProblem_ = {};
-  KAtomicFile file(documentPath);
-  if (!file.IsOpen()) {
-    WriteErrorLog("KScene::SaveAs Can not open file for writing: %s", file.Error().c_str());
-    saveProblem_ = KFileProblem::CannotWrite(file.Reason());
+  if (!KSceneDocumentWriter(*this).SaveFile(documentPath, "KScene::SaveAs", saveProblem_))
     return false;
-  }
-  bool written = false;
-  if (RanOutOfMemory([&] { written = KSceneDocumentWriter(*this).SaveDocument(file.Stream()); })) {
-    saveProblem_ = KFileProblem::OutOfMemory();
-    return false;
-  }
-  if (!written) {
-    saveProblem_ = KFileProblem::CannotWrite(
-        file.Reason().empty() ? "a part of the scene cannot be written into a document"
-                              : file.Reason());
-    return false;
-  }
-  file.Stream().flush();
-  if (!file.Commit()) {
-    WriteErrorLog("KScene::SaveAs Error during saving file '%s'", file.Error().c_str());
-    saveProblem_ = KFileProblem::CannotWrite(file.Reason());
-    return false;
-  }
   path_ = documentPath;
   modified_ = false;
   return true;

@@ -224,6 +224,35 @@ bool SaveTexts(KChunkWriter& chunk, std::uint32_t body, std::uint32_t field,
 
 KSceneDocumentWriter::KSceneDocumentWriter(const KScene& scene) : scene_(scene) {}
 
+bool KSceneDocumentWriter::SaveFile(const std::string& path, const char* writer,
+                                    KFileProblem& problem) {
+  problem = {};
+  KAtomicFile file(path);
+  if (!file.IsOpen()) {
+    WriteErrorLog("%s Can not open file for writing: %s", writer, file.Error().c_str());
+    problem = KFileProblem::CannotWrite(file.Reason());
+    return false;
+  }
+  bool written = false;
+  if (RanOutOfMemory([&] { written = SaveDocument(file.Stream()); })) {
+    problem = KFileProblem::OutOfMemory();
+    return false;
+  }
+  if (!written) {
+    problem = KFileProblem::CannotWrite(
+        file.Reason().empty() ? "a part of the scene cannot be written into a document"
+                              : file.Reason());
+    return false;
+  }
+  file.Stream().flush();
+  if (!file.Commit()) {
+    WriteErrorLog("%s Error during saving file '%s'", writer, file.Error().c_str());
+    problem = KFileProblem::CannotWrite(file.Reason());
+    return false;
+  }
+  return true;
+}
+
 bool KSceneDocumentWriter::SaveDocument(std::ostream& out) {
   int counter = 0;
   if (!KStreamUtils::Save(out, counter, static_cast<int>(DocHeaderFirst),

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
+
+#include "core/kfileproblem.h"
 
 class KScene;
 
@@ -18,6 +21,11 @@ class KSceneDocumentWriter {
 
   // The header and every chunk.
   bool SaveDocument(std::ostream& out);
+  // The document written into the file at path whole or not at all (an
+  // atomic file: a file there stays as it was when anything fails); the
+  // failure's lines are logged under the writer's name and its problem set
+  // in the user's words.
+  bool SaveFile(const std::string& path, const char* writer, KFileProblem& problem);
 
   // The chunk writers, each one kind of chunk, in the order of the file.
   bool SaveData(std::ostream& out);

@@ -4,9 +4,7 @@
 #include <regex>
 #include <system_error>
 
-#include "core/katomicfile.h"
 #include "core/klog.h"
-#include "core/kmemory.h"
 #include "platform/kprompter.h"
 #include "scene/kscene.h"
 #include "scene/kscenedocumentwriter.h"
@@ -74,17 +72,8 @@ fs::path KSceneRecovery::Keep(TfrmOmbrisk3D& window, const fs::path& folder) {
                                                     : fs::path(scene->GetPath()).stem().string();
   const fs::path copy = FreeName(folder, stem);
   window.Host().StoreViewports();
-  bool written = false;
-  KAtomicFile file(copy.string());
-  if (file.IsOpen() && !RanOutOfMemory([&] {
-        written = KSceneDocumentWriter(*scene).SaveDocument(file.Stream());
-      })) {
-    file.Stream().flush();
-    written = written && file.Commit();
-  } else {
-    written = false;
-  }
-  if (!written) {
+  KFileProblem problem;
+  if (!KSceneDocumentWriter(*scene).SaveFile(copy.string(), "KSceneRecovery::Keep", problem)) {
     WriteErrorLog("KSceneRecovery::Keep The modified scene %s could not be kept in '%s'",
                   original.c_str(), copy.c_str());
     return {};
