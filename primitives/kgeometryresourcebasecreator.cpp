@@ -106,7 +106,9 @@ class KeptMesh {
   }
 
  private:
-  static constexpr int MaxLetters = 128;
+  // A text has a letter resource for each of its first distinct letters,
+  // up to the ids it owns.
+  static constexpr int MaxLetters = KGeometryResourceTextCreator::LetterIds;
   struct Geometry {
     std::vector<KVertex> vertices;
     std::vector<std::unique_ptr<KGeometrySurface>> surfaces;
