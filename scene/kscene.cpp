@@ -704,14 +704,6 @@ template KGeometryResourceExtrudedSphereCreator* KScene::GetSelected() const;
 
 namespace {
 
-std::string WithDocumentExtension(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || dot < nameStart) return path + ".omb";
-  return path.substr(0, dot) + ".omb";
-}
-
 template <class Map>
 unsigned LowestId(const Map& map) {
   return map.empty() ? 0 : map.begin()->first;
@@ -720,7 +712,7 @@ unsigned LowestId(const Map& map) {
 }  // namespace
 
 bool KScene::SaveAs(const std::string& target) {
-  const std::string documentPath = WithDocumentExtension(target);
+  const std::string documentPath = KSceneDocumentWriter::DocumentPath(target);
   if (!KSceneDocumentWriter(*this).SaveFile(documentPath, "KScene::SaveAs", saveProblem_))
     return false;
   path_ = documentPath;

@@ -224,6 +224,14 @@ bool SaveTexts(KChunkWriter& chunk, std::uint32_t body, std::uint32_t field,
 
 KSceneDocumentWriter::KSceneDocumentWriter(const KScene& scene) : scene_(scene) {}
 
+std::string KSceneDocumentWriter::DocumentPath(const std::string& target) {
+  const std::size_t slash = target.find_last_of('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = target.find_last_of('.');
+  if (dot == std::string::npos || dot < nameStart) return target + ".omb";
+  return target.substr(0, dot) + ".omb";
+}
+
 bool KSceneDocumentWriter::SaveFile(const std::string& path, const char* writer,
                                     KFileProblem& problem) {
   problem = {};

@@ -21,6 +21,9 @@ class KSceneDocumentWriter {
 
   // The header and every chunk.
   bool SaveDocument(std::ostream& out);
+  // The path a document saved as target is written to: its name with the
+  // document's extension in place of any other.
+  static std::string DocumentPath(const std::string& target);
   // The document written into the file at path whole or not at all (an
   // atomic file: a file there stays as it was when anything fails); the
   // failure's lines are logged under the writer's name and its problem set

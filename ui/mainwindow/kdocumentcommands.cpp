@@ -16,6 +16,7 @@
 #include "platform/kaction.h"
 #include "platform/kprompter.h"
 #include "scene/kscene.h"
+#include "scene/kscenedocumentwriter.h"
 #include "ui/kprogramdata.h"
 #include "ui/kprogressdialog.h"
 #include "ui/mainwindow/kmainwindowhost.h"
@@ -162,13 +163,16 @@ bool KDocumentCommands::ChangedElsewhere(const std::string& path) const {
 
 bool KDocumentCommands::WriteScene(const std::string& path) {
   KScene* scene = host_.Scene();
-  if (ChangedElsewhere(path)) {
+  // The file the save writes: a name typed without the extension is the
+  // document's with it.
+  const std::string document = KSceneDocumentWriter::DocumentPath(path);
+  if (ChangedElsewhere(document)) {
     KPrompter::Message message;
     message.caption = "Confirm";
     message.text =
         "The document has been changed by another program since it was opened or saved here. "
         "Replace it with the current scene?\n" +
-        path;
+        document;
     message.icon = KPrompter::Icon::Warning;
     message.buttons = KPrompter::Yes | KPrompter::No;
     message.defaultButton = KPrompter::No;

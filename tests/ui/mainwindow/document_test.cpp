@@ -476,6 +476,7 @@ TEST_F(DocumentTest, ASaveOverADocumentChangedElsewhereAsksFirst) {
        }},
       // The question before the window closes: Yes, then No to replacing.
       {"Close", {KPrompter::Yes, KPrompter::No}, [&] { return !window->close(); }},
+
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
@@ -488,6 +489,16 @@ TEST_F(DocumentTest, ASaveOverADocumentChangedElsewhereAsksFirst) {
     EXPECT_EQ(ReadBytes(path), theirs);
     EXPECT_TRUE(Scene().IsModified());
   }
+
+  // Save As to its name typed without the extension: the same file, the
+  // same question.
+  prompter.asked.clear();
+  prompter.ChooseFile(Home() + "/shared");
+  prompter.Answer(KPrompter::No);
+  Action("actionSaveAs").Execute();
+  ASSERT_EQ(prompter.asked.size(), 2u);
+  EXPECT_EQ(prompter.asked.back().message.text, question);
+  EXPECT_EQ(ReadBytes(path), theirs);
 
   prompter.asked.clear();
   prompter.Answer(KPrompter::Yes);
