@@ -71,9 +71,9 @@ KProjectionInfo ActiveProjection(const KMainWindowHost& host) {
 KPublishingCommands::KPublishingCommands(KMainWindowHost& host) : host_(host) {}
 
 void KPublishingCommands::Bind() {
-  host_.Action("actionPublish")->OnExecute = [this](KAction&) { PublishExecute(); };
-  host_.Action("actionTestMovie")->OnExecute = [this](KAction&) { TestMovieExecute(); };
-  host_.Action("actionPublishScript")->OnExecute = [this](KAction&) { PublishScriptExecute(); };
+  host_.Action(KCommand::Publish)->OnExecute = [this](KAction&) { PublishExecute(); };
+  host_.Action(KCommand::TestMovie)->OnExecute = [this](KAction&) { TestMovieExecute(); };
+  host_.Action(KCommand::PublishScript)->OnExecute = [this](KAction&) { PublishScriptExecute(); };
 }
 
 TfrmPreview* KPublishingCommands::Preview() {

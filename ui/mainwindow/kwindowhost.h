@@ -86,6 +86,7 @@ class KWindowHost : public KSceneObserver, public KMainWindowHost {
   void RestoreShortcuts() override;
   // The action of the name (exact), or null.
   KAction* Action(const std::string& name) const override;
+  using KMainWindowHost::Action;
   QWidget* Window() override;
   KPage* PageAt(int index) const override;
   KFrameControlBar* FrameBar() const override { return frameBar_; }

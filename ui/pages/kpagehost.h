@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/pages/kcommand.h"
+
 class KAction;
 class KFrameControlBar;
 class KFrameModeler;
@@ -44,6 +46,8 @@ class KPageHost {
   virtual void RestoreShortcuts() = 0;
   // The window's command of that name (exact), or null.
   virtual KAction* Action(const std::string& name) const = 0;
+  // The window's command of that id, or null before the commands exist.
+  KAction* Action(KCommand id) const { return Action(CommandName(id)); }
   // The window the pages' message boxes belong to.
   virtual QWidget* Window() = 0;
   // The page of the index (KPageSet::Index), or null.
