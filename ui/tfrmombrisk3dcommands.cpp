@@ -40,23 +40,23 @@ void TfrmOmbrisk3D::BindActions() {
   host.ViewsPanel().Bind();
   host.Layout().Bind();
   host.Publishing().Bind();
-  Bind(host.Action("actionNew"), [this] { NewExecute(); });
-  Bind(host.Action("actionAbout"), [this] { AboutExecute(); });
-  Bind(host.Action("actionClose"), [this] {
+  Bind(host.Action(KCommand::New), [this] { NewExecute(); });
+  Bind(host.Action(KCommand::About), [this] { AboutExecute(); });
+  Bind(host.Action(KCommand::Close), [this] {
     host_->BounceFocus();
     close();
   });
-  Bind(host.Action("actionUndo"), [this] {
+  Bind(host.Action(KCommand::Undo), [this] {
     host_->BounceFocus();
     TellIfOutOfMemory([this] { host_->History()->Undo(); });
     host_->UpdateUndoActions();
   });
-  Bind(host.Action("actionRedo"), [this] {
+  Bind(host.Action(KCommand::Redo), [this] {
     host_->BounceFocus();
     TellIfOutOfMemory([this] { host_->History()->Redo(); });
     host_->UpdateUndoActions();
   });
-  Bind(host.Action("actionObjectListChange"), [this] { host_->BounceFocus(); });
+  Bind(host.Action(KCommand::ObjectListChange), [this] { host_->BounceFocus(); });
   for (int tool = 0; tool < 4; ++tool) {
     Bind(host.Action(KExtrudePage::ToolActions[tool]), [this, tool] {
       host_->BounceFocus();
@@ -83,11 +83,9 @@ void TfrmOmbrisk3D::NewExecute() {
   host.OnSceneModified(host.Scene());
   host.OnSelectionChanged(host.Scene());
   host.Pages()->Page(KPageSet::GeometryButtons)->Activate();
-  host.Action("actionRotateView")->Execute();
-  host.Action("actionPerspectiveView")->Execute();
+  host.Action(KCommand::RotateView)->Execute();
+  host.Action(KCommand::PerspectiveView)->Execute();
   host.FrameBar()->SetPos(1);
-  host.Action("actionDeleteObject")->SetEnabled(false);
-  host.Action("actionCloneObject")->SetEnabled(false);
   host.Layout().RestoreLayout();
   host.ViewsPanel().ResetViews();
   host.UpdateCaption();

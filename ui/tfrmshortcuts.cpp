@@ -14,6 +14,7 @@
 #include "ui/controls/klabel.h"
 #include "ui/controls/kpalette.h"
 #include "ui/controls/kscrollbar.h"
+#include "ui/pages/kcommand.h"
 
 namespace {
 
@@ -33,74 +34,15 @@ KLabel* MakeLabel(KControl* client, std::uint32_t color, KLabel::Alignment align
 }  // namespace
 
 const std::vector<TfrmShortcuts::DefaultShortcut>& TfrmShortcuts::DefaultShortcuts() {
-  static const std::vector<DefaultShortcut> table = {
-      {"actionTestMovie", "F5"},
-      {"actionUndo", "Ctrl+Z"},
-      {"actionCopyKeyframeValues", "Ctrl+C"},
-      {"actionRedo", "Shift+Ctrl+Z"},
-      {"actionOpen", "Ctrl+O"},
-      {"actionSave", "Ctrl+S"},
-      {"actionSaveAs", "Ctrl+Shift+S"},
-      {"actionNew", "Ctrl+N"},
-      {"actionSelectObject", "6"},
-      {"actionMoveObject", "3"},
-      {"actionRotateObject", "4"},
-      {"actionScaleObject", "5"},
-      {"actionRotateView", "R"},
-      {"actionCameraView", "Alt+C"},
-      {"actionPerspectiveView", "Alt+P"},
-      {"actionFrontView", "Alt+F"},
-      {"actionBackView", "Alt+K"},
-      {"actionLeftView", "Alt+L"},
-      {"actionRightView", "Alt+R"},
-      {"actionTopView", "Alt+T"},
-      {"actionBottomView", "Alt+B"},
-      {"actionMovePivotPoint", "7"},
-      {"actionPasteKeyframeValues", "Ctrl+V"},
-      {"actionGoToFirstFrame", "Shift+["},
-      {"actionBackward", "I"},
-      {"actionStop", "O"},
-      {"actionForward", "P"},
-      {"actionGoToLastFrame", "Shift+]"},
-      {"actionSetKey", "K"},
-      {"actionCenterPivotPointToObject", "Shift+6"},
-      {"actionFourViews", "W"},
-      {"actionClose", "Ctrl+Q"},
-      {"actionPublish", "F12"},
-      {"actionPublishScript", "Shift+F12"},
-      {"actionExpandAllTabs", "Shift+Ctrl+Alt+A"},
-      {"actionKeyboardShortucts", "Shift+Ctrl+Alt+K"},
-      {"actionPreviousFrame", ","},
-      {"actionNextFrame", "."},
-      {"actionPreviousKeyframe", "["},
-      {"actionNextKeyframe", "]"},
-      {"actionShowGrid", "G"},
-      {"actionExpertMode", "E"},
-      {"actionSetFocusToView", "Esc"},
-      {"actionTextureManager", "Shift+T"},
-      {"actionCloneObject", "Ctrl+D"},
-      {"actionSwitchMaterialAndGeometry", "Ctrl+`"},
-      {"actionShowGeometry", "Alt+1"},
-      {"actionShowCamera", "Alt+2"},
-      {"actionShowLight", "Alt+3"},
-      {"actionShowTimeline", "Alt+4"},
-      {"actionShowScene", "Alt+5"},
-      {"actionShowSelectedObject", "Alt+6"},
-      {"actionShowMaterial", "Alt+7"},
-      {"actionTimelineMode", "T"},
-      {"actionShowObjectList", "Ctrl+L"},
-      {"actionCopyCurrentAllKeyframes", "Ctrl+Alt+C"},
-      {"actionPasteCurrentAllKeyframes", "Ctrl+Alt+V"},
-      {"actionGoToFrame", "Alt+G"},
-      {"actionManualObjectTransform", "F8"},
-      {"actionOptions", "Alt+O"},
-      {"actionSnap", "S"},
-      {"actionSetKeyGroup", "Shift+K"},
-      {"actionHelp", "F1"},
-      {"actionUngroupGeometry", "Shift+Ctrl+G"},
-      {"actionGroupGeometry", "Ctrl+G"},
-      {"actionWireframeRenderMode", "Shift+W"},
-  };
+  static const std::vector<DefaultShortcut> table = [] {
+    std::vector<DefaultShortcut> rows;
+    for (const KCommandEntry& entry : CommandEntries()) {
+      if (entry.ResetShortcut()[0] != '\0') {
+        rows.push_back({CommandName(entry.id), entry.ResetShortcut()});
+      }
+    }
+    return rows;
+  }();
   return table;
 }
 

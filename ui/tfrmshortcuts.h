@@ -24,7 +24,8 @@ class TfrmShortcuts : public KModalForm {
     const char* name;
     const char* text;
   };
-  // The 66 default shortcuts, in the order a reset gives them.
+  // The shortcuts "Reset all shortcuts" gives, from the command table, in
+  // the order of the commands; every other command is left without one.
   static const std::vector<DefaultShortcut>& DefaultShortcuts();
 
   explicit TfrmShortcuts(QWidget* owner = nullptr);

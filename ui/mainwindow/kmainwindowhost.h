@@ -49,6 +49,10 @@ class KMainWindowHost : public KPageHost {
   // True while the tool strip's button of the action is pressed (the edit
   // tools, auto key).
   virtual bool ToolDown(const char* action) const = 0;
+  // Every command's enabled state from its rule in the command table, read
+  // off the window's state as it is now (the scene, its selection, the
+  // history, the tools, the active view, the timeline's clipboards).
+  virtual void UpdateCommandStates() = 0;
   // The refresh after the selection changed (the object list, the pages,
   // the timeline, the actions), as the scene's observer does it.
   virtual void RefreshSelection() = 0;

@@ -26,6 +26,7 @@
 #include "ui/controls/kpanel.h"
 #include "ui/mainwindow/kmainwindowhost.h"
 #include "ui/mainwindow/kpopupcontrols.h"
+#include "ui/pages/kcommand.h"
 
 namespace {
 
@@ -93,22 +94,13 @@ bool KObjectListPanel::Create(KPanel* panel) {
   };
 
   // The footer's buttons, from the right.
-  struct FooterButton {
-    const char* action;
-    int firstImage;
-  };
-  const FooterButton buttons[] = {{"actionDeleteObject", 21061},
-                                  {"actionCloneObject", 21105},
-                                  {"actionModifyGeometryGroup", 21118},
-                                  {"actionUngroupGeometry", 21122},
-                                  {"actionGroupGeometry", 21114}};
+  const std::vector<const KCommandEntry*> buttons = CommandsOnBar(KToolBarId::ObjectListFooter);
   int right = 0;
-  for (std::size_t i = 0; i < std::size(buttons); ++i) {
+  for (std::size_t i = 0; i < buttons.size(); ++i) {
     auto* button = new KImageButton(objectList_);
-    const int id = buttons[i].firstImage;
+    const int id = buttons[i]->button.firstImage;
     button->LoadImages(id, id + 1, id + 2, id + 3);
-    KAction* action = host_.Action(buttons[i].action);
-    action->SetEnabled(false);
+    KAction* action = host_.Action(buttons[i]->id);
     button->SetAction(action);
     objectButtonLinks_.push_back(std::make_unique<KActionEnabledLink>(button, action));
     const int w = button->Width();
@@ -170,7 +162,7 @@ void KObjectListPanel::RebuildObjectList() {
   }
   tree->SetAutoExpand(true);
   tree->EndUpdate();
-  UpdateObjectActions();
+  host_.UpdateCommandStates();
 }
 
 // path holds the groups from the root row down to this one: a member that
@@ -217,22 +209,6 @@ void KObjectListPanel::SelectFromScene() {
   } else {
     objectList_->Tree()->SelectID(-1);
   }
-}
-
-void KObjectListPanel::UpdateObjectActions() {
-  const KScene* scene = host_.Scene();
-  const bool instance = scene && scene->GetSelected<KGeometryInstance>() != nullptr;
-  const bool light = scene && scene->GetSelected<KLight>() != nullptr;
-  const bool camera = scene && scene->GetSelected<KCamera>() != nullptr;
-  const bool group = scene && scene->GetSelected<KGeometryGroup>() != nullptr;
-  const bool multi = scene && scene->Selection().HasMulti();
-  const bool single = instance || light || camera || group;
-  host_.Action("actionDeleteObject")->SetEnabled(single || multi);
-  host_.Action("actionCloneObject")->SetEnabled(single);
-  host_.Action("actionUngroupGeometry")->SetEnabled(group);
-  host_.Action("actionModifyGeometryGroup")->SetEnabled(group);
-  host_.Action("actionGroupGeometry")
-      ->SetEnabled(!instance && !light && !camera && multi && scene->CanGroupSelection());
 }
 
 void KObjectListPanel::SelectionChange(unsigned id) {

@@ -35,8 +35,6 @@ class KObjectListPanel {
   void RebuildObjectList();
   // Shows the scene's selection in the tree.
   void SelectFromScene();
-  // Delete, Clone, Group, Ungroup and Modify group from the selection.
-  void UpdateObjectActions();
 
   // The list's handlers.
   void SelectionChange(unsigned id);

@@ -139,9 +139,6 @@ void KPlaybackCommands::Bind() {
   QObject::connect(pmTimeline_, &QMenu::aboutToShow, window, [this] { TimelinePopup(); });
   QObject::connect(pmTimelineAllKeyframes_, &QMenu::aboutToShow, window,
                    [this] { TimelineAllKeyframesPopup(); });
-  // Nothing is on the clipboards yet.
-  host_.Action("actionPasteKeyframeValues")->SetEnabled(false);
-  host_.Action("actionPasteCurrentAllKeyframes")->SetEnabled(false);
 
   // Playback reads the timeline page's loop, frames and slow-motion factor
   // at every tick, and presses its buttons; Go to frame opens its pop-up.
@@ -350,23 +347,19 @@ void KPlaybackCommands::KeyClipboardExecute(bool allKeys, bool paste) {
     host_.UpdateUndoActions();
   } else {
     // Paste follows what the copy left: nothing to paste, nothing enabled.
-    host_.Action(allKeys ? "actionPasteCurrentAllKeyframes" : "actionPasteKeyframeValues")
-        ->SetEnabled(allKeys ? host_.Timeline()->CanPasteAllKeys()
-                             : host_.Timeline()->CanPasteKeyValues());
+    host_.UpdateCommandStates();
   }
 }
 
 void KPlaybackCommands::TimelinePopup() {
-  host_.Action("actionDeleteSelectedKeyframes")
-      ->SetEnabled(host_.Timeline()->GetSelectedKeyCount() != 0);
-  host_.Action("actionCopyKeyframeValues")->SetEnabled(true);
-  host_.Action("actionPasteKeyframeValues")->SetEnabled(host_.Timeline()->CanPasteKeyValues());
+  keysSelectedAtPopup_ = host_.Timeline()->GetSelectedKeyCount() != 0;
+  host_.UpdateCommandStates();
   FollowAction(miCopyKeyframeValues_, *host_.Action("actionCopyKeyframeValues"));
   FollowAction(miPasteKeyframeValues_, *host_.Action("actionPasteKeyframeValues"));
 }
 
 void KPlaybackCommands::TimelineAllKeyframesPopup() {
-  host_.Action("actionPasteCurrentAllKeyframes")->SetEnabled(host_.Timeline()->CanPasteAllKeys());
+  host_.UpdateCommandStates();
   FollowAction(miCopyCurrentAllKeyframes_, *host_.Action("actionCopyCurrentAllKeyframes"));
   FollowAction(miPasteCurrentAllKeyframes_, *host_.Action("actionPasteCurrentAllKeyframes"));
 }

@@ -63,6 +63,9 @@ class KPlaybackCommands {
   void GoToFrameExecute();
   void SetKeyExecute(bool allTracks);
   void KeyClipboardExecute(bool allKeys, bool paste);
+  // Whether the timeline had keys selected when its key pop-up last opened
+  // (Delete selected keyframes is run from there); true before the first.
+  bool KeysSelectedAtPopup() const { return keysSelectedAtPopup_; }
 
  private:
   void ReleasePlaybackButtons();
@@ -70,6 +73,7 @@ class KPlaybackCommands {
   void TimelineAllKeyframesPopup();
 
   KMainWindowHost& host_;
+  bool keysSelectedAtPopup_ = true;
   QTimer* timer_ = nullptr;
   // From the start of a playback to its stop, also inside a tick (when the
   // single-shot timer has fired and is not started again yet).

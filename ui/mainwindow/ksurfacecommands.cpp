@@ -30,7 +30,7 @@ void KSurfaceCommands::Bind() {
   ::Bind(host_.Action("actionSwitchMaterialAndGeometry"),
          [this] { SwitchMaterialAndGeometryExecute(); });
   frmMaterialName_ = new TfrmMaterialName(host_.Window());
-  UpdateSurfaceActions();
+  host_.UpdateCommandStates();
   frmTextureManager_ = new TfrmTextureManager(host_.Window());
   ::Bind(host_.Action("actionTextureManager"), [this] { TextureManagerExecute(); });
   if (auto* surface = host_.Pages()->Get<KSurfacePage>(KPageSet::Surface)) {
@@ -69,13 +69,6 @@ void KSurfaceCommands::DeleteSurfaceExecute() {
   }
   scene->RemoveCurrentMaterial();
   host_.UpdateUndoActions();
-}
-
-void KSurfaceCommands::UpdateSurfaceActions() {
-  const KScene* scene = host_.Scene();
-  const bool current = scene && scene->GetCurrentMaterial() != nullptr;
-  host_.Action("actionCopySurface")->SetEnabled(current);
-  host_.Action("actionDeleteSurface")->SetEnabled(current && scene->CanRemoveCurrentMaterial());
 }
 
 void KSurfaceCommands::SwitchMaterialAndGeometryExecute() {

@@ -15,8 +15,6 @@ class KSurfaceCommands {
   // Makes the rename and texture manager dialogs and binds the surface
   // actions.
   void Bind();
-  // Copy and Delete surface enabled from the current surface.
-  void UpdateSurfaceActions();
 
   void CreateSurfaceExecute();
   void CopySurfaceExecute();

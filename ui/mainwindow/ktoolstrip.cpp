@@ -3,6 +3,7 @@
 #include "ui/controls/kcontrolscontainer.h"
 #include "ui/controls/kdownimagebutton.h"
 #include "ui/controls/kimage.h"
+#include "ui/pages/kcommand.h"
 
 KDownImageButton* KToolStrip::AddButton(KControlsContainer* strip, const char* name,
                                         KAction* action, int firstImage, int images, bool autoDown,
@@ -26,4 +27,14 @@ void KToolStrip::AddSeparator(KControlsContainer* strip, int picture) {
   auto* separator = new KImage(strip);
   separator->LoadPicture(picture);
   strip->AddControl(separator);
+}
+
+KDownImageButton* KToolStrip::AddCommandButton(KControlsContainer* strip,
+                                               const KCommandEntry& entry, KAction* action) {
+  const KToolButtonPlace& place = entry.button;
+  if (place.separatorBefore != 0) {
+    AddSeparator(strip, place.separatorBefore);
+  }
+  return AddButton(strip, place.name, action, place.firstImage, place.images, place.autoDown,
+                   place.down);
 }

@@ -3,6 +3,7 @@
 class KAction;
 class KControlsContainer;
 class KDownImageButton;
+struct KCommandEntry;
 
 // The buttons of the tool strip above the pages, which the transform and
 // the view parts fill in turn.
@@ -13,6 +14,10 @@ class KToolStrip {
   // pressed.
   static KDownImageButton* AddButton(KControlsContainer* strip, const char* name, KAction* action,
                                      int firstImage, int images, bool autoDown, bool down);
+  // The command's button as its entry places it, after the separator
+  // picture the entry puts before it.
+  static KDownImageButton* AddCommandButton(KControlsContainer* strip, const KCommandEntry& entry,
+                                            KAction* action);
   // A separator picture.
   static void AddSeparator(KControlsContainer* strip, int picture);
 };

@@ -24,6 +24,7 @@
 #include "ui/controls/kpanel.h"
 #include "ui/mainwindow/kmainwindowhost.h"
 #include "ui/mainwindow/ktoolstrip.h"
+#include "ui/pages/kcommand.h"
 
 namespace {
 
@@ -55,24 +56,30 @@ using Tool = KTransformCommands::Tool;
 KTransformCommands::KTransformCommands(KMainWindowHost& host) : host_(host) {}
 
 void KTransformCommands::AddToolButtons(KControlsContainer* strip) {
-  const struct {
-    KDownImageButton** field;
-    const char* name;
-    const char* action;
-    int firstImage;
-    bool autoDown;
-    bool down;
-  } tools[] = {
-      {&btnSnap_, "btnSnap", "actionSnap", 21110, false, false},
-      {&btnMovePivot_, "btnMovePivot", "actionMovePivotPoint", 20094, true, false},
-      {&btnSelect_, "btnSelect", "actionSelectObject", 20033, true, false},
-      {&btnMove_, "btnMove", "actionMoveObject", 20029, true, true},
-      {&btnRotate_, "btnRotate", "actionRotateObject", 20041, true, false},
-      {&btnScale_, "btnScale", "actionScaleObject", 20037, true, false},
-  };
-  for (const auto& row : tools) {
-    *row.field = KToolStrip::AddButton(strip, row.name, host_.Action(row.action), row.firstImage, 4,
-                                       row.autoDown, row.down);
+  for (const KCommandEntry* entry : CommandsOnBar(KToolBarId::Transform)) {
+    KDownImageButton* button = KToolStrip::AddCommandButton(strip, *entry, host_.Action(entry->id));
+    switch (entry->id) {
+      case KCommand::Snap:
+        btnSnap_ = button;
+        break;
+      case KCommand::MovePivotPoint:
+        btnMovePivot_ = button;
+        break;
+      case KCommand::SelectObject:
+        btnSelect_ = button;
+        break;
+      case KCommand::MoveObject:
+        btnMove_ = button;
+        break;
+      case KCommand::RotateObject:
+        btnRotate_ = button;
+        break;
+      case KCommand::ScaleObject:
+        btnScale_ = button;
+        break;
+      default:
+        break;
+    }
   }
   auto* pivotMenu = new QMenu(host_.Window());
   pivotMenu->setObjectName("pmPivotPoint");
@@ -81,10 +88,6 @@ void KTransformCommands::AddToolButtons(KControlsContainer* strip) {
   }
   host_.StyleMenu(pivotMenu);
   btnMovePivot_->SetPopupMenu(pivotMenu);
-  for (const char* name : {"actionSnap", "actionMovePivotPoint", "actionSelectObject",
-                           "actionMoveObject", "actionRotateObject", "actionScaleObject"}) {
-    host_.Action(name)->SetEnabled(false);
-  }
 }
 
 void KTransformCommands::AddKeyButtons(KPanel* strip) {
@@ -136,6 +139,36 @@ bool KTransformCommands::ToolDown(const char* action) const {
   return button != nullptr && button->Down();
 }
 
+bool KTransformCommands::ToolButtonDown(KCommand tool) const {
+  const KDownImageButton* button = nullptr;
+  switch (tool) {
+    case KCommand::MovePivotPoint:
+      button = btnMovePivot_;
+      break;
+    case KCommand::SelectObject:
+      button = btnSelect_;
+      break;
+    case KCommand::MoveObject:
+      button = btnMove_;
+      break;
+    case KCommand::RotateObject:
+      button = btnRotate_;
+      break;
+    case KCommand::ScaleObject:
+      button = btnScale_;
+      break;
+    case KCommand::Snap:
+      button = btnSnap_;
+      break;
+    case KCommand::AutoKey:
+      button = btnAutoKey_;
+      break;
+    default:
+      break;
+  }
+  return button != nullptr && button->Down();
+}
+
 bool KTransformCommands::AutoKey() const { return btnAutoKey_ != nullptr && btnAutoKey_->Down(); }
 
 KTransformCommands::Tool KTransformCommands::PressedTool() const {
@@ -183,55 +216,17 @@ void KTransformCommands::SnapExecute() {
 }
 
 void KTransformCommands::UpdateToolActions() {
-  bool select = false, move = false, rotate = false, scale = false, pivot = false;
-  bool remove = false, clone = false;
-  const bool autoKey = AutoKey();
-  if (const KScene* scene = host_.Scene()) {
-    if (scene->GetSelected<KGeometryInstance>() != nullptr) {
-      select = move = rotate = scale = pivot = remove = clone = true;
-    } else if (const KLight* light = scene->GetSelected<KLight>()) {
-      select = remove = clone = true;
-      if (light->Parameters.Type == KLight::TypePoint) {
-        move = autoKey;
-      } else if (light->Parameters.Type == KLight::TypeDirectional) {
-        move = rotate = autoKey;
-      }
-    } else if (const KCamera* camera = scene->GetSelected<KCamera>()) {
-      select = remove = clone = true;
-      if (camera->Parameters.Type >= 0 && camera->Parameters.Type <= 3) {
-        move = rotate = autoKey;
-      }
-    } else if (scene->GetSelected<KGeometryGroup>() != nullptr) {
-      select = move = rotate = scale = pivot = remove = clone = true;
-    } else if (scene->Selection().HasMulti()) {
-      remove = true;
-    }
-  }
-  const auto action = [this](const char* name) { return host_.Action(name); };
-  action("actionSelectObject")->SetEnabled(select);
-  action("actionMoveObject")->SetEnabled(move);
-  action("actionRotateObject")->SetEnabled(rotate);
-  action("actionScaleObject")->SetEnabled(scale);
-  action("actionDeleteObject")->SetEnabled(remove);
-  action("actionCloneObject")->SetEnabled(clone);
-  action("actionCenterPivotPoint")->SetEnabled(pivot);
-  action("actionCenterPivotPointToObject")->SetEnabled(pivot);
-  action("actionMovePivotPoint")->SetEnabled(pivot);
-  const bool manipulating =
-      (rotate && btnRotate_->Down()) || (scale && btnScale_->Down()) || (move && btnMove_->Down());
-  const bool transform = manipulating || (pivot && btnMovePivot_->Down());
-  action("actionSnap")->SetEnabled(transform);
-  action("actionManualObjectTransform")->SetEnabled(transform);
-  const bool keying = manipulating && autoKey;
-  btnSetKey_->SetEnabled(keying);
-  action("actionSetKey")->SetEnabled(keying);
-  action("actionSetKeyGroup")->SetEnabled(keying);
-  if ((!rotate && btnRotate_->Down()) || (!scale && btnScale_->Down()) ||
-      (!pivot && btnMovePivot_->Down()) || (!move && btnMove_->Down())) {
-    if (action("actionMoveObject")->Enabled()) {
-      action("actionMoveObject")->Execute();
-    } else if (action("actionSelectObject")->Enabled()) {
-      action("actionSelectObject")->Execute();
+  host_.UpdateCommandStates();
+  const auto enabled = [this](KCommand id) { return host_.Action(id)->Enabled(); };
+  btnSetKey_->SetEnabled(enabled(KCommand::SetKey));
+  if ((!enabled(KCommand::RotateObject) && btnRotate_->Down()) ||
+      (!enabled(KCommand::ScaleObject) && btnScale_->Down()) ||
+      (!enabled(KCommand::MovePivotPoint) && btnMovePivot_->Down()) ||
+      (!enabled(KCommand::MoveObject) && btnMove_->Down())) {
+    if (enabled(KCommand::MoveObject)) {
+      host_.Action(KCommand::MoveObject)->Execute();
+    } else if (enabled(KCommand::SelectObject)) {
+      host_.Action(KCommand::SelectObject)->Execute();
     }
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "objects/keditmode.h"
+#include "ui/pages/kcommand.h"
 
 class KCheckBox;
 class KControlsContainer;
@@ -34,13 +35,15 @@ class KTransformCommands {
   // Binds the tool, auto key, snap, pivot and numerical transform actions.
   void Bind();
 
-  // Enables the tools, the pivot and key commands from the selection and
-  // the pressed tool; a pressed tool that went disabled gives way to Move
-  // (or Select).
+  // The commands follow the selection and the pressed tool (the window
+  // applies their rules), the Set key button its command; a pressed tool
+  // that went disabled gives way to Move (or Select).
   void UpdateToolActions();
   // Move pressed, the other tools up (a new scene).
   void ResetTools();
   bool ToolDown(const char* action) const;
+  // True while the button of the tool (an edit tool, snap, auto key) is down.
+  bool ToolButtonDown(KCommand tool) const;
   bool AutoKey() const;
   // The pressed tool whose action is enabled.
   Tool PressedTool() const;

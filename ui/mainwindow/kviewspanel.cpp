@@ -23,6 +23,7 @@
 #include "ui/controls/kpictures.h"
 #include "ui/mainwindow/kmainwindowhost.h"
 #include "ui/mainwindow/ktoolstrip.h"
+#include "ui/pages/kcommand.h"
 
 namespace {
 
@@ -35,52 +36,58 @@ void Bind(KAction* action, std::function<void()> handler) {
 KViewsPanel::KViewsPanel(KMainWindowHost& host) : host_(host) {}
 
 void KViewsPanel::AddToolButtons(KControlsContainer* strip) {
-  // A row without a name is a separator picture; mode is the view mode a
-  // button shows, -1 for the others.
-  const struct {
-    KDownImageButton** field;
-    const char* name;
-    const char* action;
-    int firstImage;
-    int images;  // 4: normal, hover, down, down hover; 3: the hover is the normal one
-    bool autoDown;
-    bool down;
-    int mode;
-  } tools[] = {
-      {nullptr, nullptr, nullptr, 20089, 1, false, false, -1},
-      {&btnMoveView_, "btnMoveView", "actionMoveView", 20045, 4, true, false, -1},
-      {&btnRotateView_, "btnRotateView", "actionRotateView", 20053, 4, true, true, -1},
-      {&btnScaleView_, "btnScaleView", "actionScaleView", 20049, 4, true, false, -1},
-      {&btnFourViews_, "btnFourViews", "actionFourViews", 20098, 4, false, true, -1},
-      {nullptr, nullptr, nullptr, 20090, 1, false, false, -1},
-      {nullptr, "btnPerspectiveView", "actionPerspectiveView", 20061, 3, true, true,
-       ViewModePerspective},
-      {&btnCameraView_, "btnCameraView", "actionCameraView", 20057, 4, true, false, ViewModeCamera},
-      {nullptr, nullptr, nullptr, 20091, 1, false, false, -1},
-      {nullptr, "btnFrontView", "actionFrontView", 20069, 3, true, false, ViewModeFront},
-      {nullptr, "btnBackView", "actionBackView", 20065, 3, true, false, ViewModeBack},
-      {nullptr, "btnRightView", "actionRightView", 20077, 3, true, false, ViewModeRight},
-      {nullptr, "btnLeftView", "actionLeftView", 20073, 3, true, false, ViewModeLeft},
-      {nullptr, "btnTopView", "actionTopView", 20081, 3, true, false, ViewModeTop},
-      {nullptr, "btnBottomView", "actionBottomView", 20085, 3, true, false, ViewModeBottom},
-  };
-  for (const auto& row : tools) {
-    if (row.name == nullptr) {
-      KToolStrip::AddSeparator(strip, row.firstImage);
-      continue;
+  for (const KCommandEntry* entry : CommandsOnBar(KToolBarId::Views)) {
+    KDownImageButton* button = KToolStrip::AddCommandButton(strip, *entry, host_.Action(entry->id));
+    // The buttons the panel presses, and those that show a view mode.
+    int mode = -1;
+    switch (entry->id) {
+      case KCommand::MoveView:
+        btnMoveView_ = button;
+        break;
+      case KCommand::RotateView:
+        btnRotateView_ = button;
+        break;
+      case KCommand::ScaleView:
+        btnScaleView_ = button;
+        break;
+      case KCommand::FourViews:
+        btnFourViews_ = button;
+        break;
+      case KCommand::PerspectiveView:
+        mode = ViewModePerspective;
+        break;
+      case KCommand::CameraView:
+        btnCameraView_ = button;
+        mode = ViewModeCamera;
+        break;
+      case KCommand::FrontView:
+        mode = ViewModeFront;
+        break;
+      case KCommand::BackView:
+        mode = ViewModeBack;
+        break;
+      case KCommand::RightView:
+        mode = ViewModeRight;
+        break;
+      case KCommand::LeftView:
+        mode = ViewModeLeft;
+        break;
+      case KCommand::TopView:
+        mode = ViewModeTop;
+        break;
+      case KCommand::BottomView:
+        mode = ViewModeBottom;
+        break;
+      default:
+        break;
     }
-    KDownImageButton* button =
-        KToolStrip::AddButton(strip, row.name, host_.Action(row.action), row.firstImage, row.images,
-                              row.autoDown, row.down);
-    if (row.field != nullptr) *row.field = button;
-    if (row.mode >= 0) modeButtons_[static_cast<std::size_t>(row.mode)] = button;
+    if (mode >= 0) modeButtons_[static_cast<std::size_t>(mode)] = button;
   }
   pmCameras_ = new QMenu(host_.Window());
   pmCameras_->setObjectName("pmCameras");
   host_.StyleMenu(pmCameras_);
   btnCameraView_->SetPopupMenu(pmCameras_);
   fourViews_ = true;
-  host_.Action("actionCameraView")->SetEnabled(false);
 }
 
 void KViewsPanel::Create(KPanel* panel) {
@@ -251,8 +258,7 @@ void KViewsPanel::ShowSideViews() {
 void KViewsPanel::UpdateCameraViewAction() {
   const KScene* scene = host_.Scene();
   const bool cameras = scene != nullptr && !scene->Objects().Cameras().empty();
-  btnCameraView_->SetEnabled(cameras);
-  host_.Action("actionCameraView")->SetEnabled(cameras);
+  btnCameraView_->SetEnabled(host_.Action(KCommand::CameraView)->Enabled());
   if (cameras) {
     return;
   }
@@ -417,10 +423,8 @@ void KViewsPanel::UpdateComponents() {
   for (int i = 0; i < static_cast<int>(modeButtons_.size()); ++i) {
     modeButtons_[i]->SetDown(i == mode);
   }
-  const bool navigable = mode != ViewModeCamera;
-  host_.Action("actionMoveView")->SetEnabled(navigable);
-  host_.Action("actionRotateView")->SetEnabled(navigable);
-  host_.Action("actionScaleView")->SetEnabled(navigable);
+  // The view tools do not move a camera's sight.
+  host_.UpdateCommandStates();
 }
 
 void KViewsPanel::DblClick(KGLViewport*) {

@@ -7,7 +7,10 @@
 #include <QPointer>
 
 #include "history/khistory.h"
+#include "objects/kcamera.h"
 #include "objects/kgeometrygroup.h"
+#include "objects/kgeometryinstance.h"
+#include "objects/klight.h"
 #include "platform/kaction.h"
 #include "platform/kactionlist.h"
 #include "platform/kglwindow.h"
@@ -151,12 +154,9 @@ void KWindowHost::InstallScene(std::unique_ptr<KScene> newScene) {
 
 void KWindowHost::SceneOpened() {
   pageSet_->Page(KPageSet::GeometryButtons)->Activate();
-  Action("actionRotateView")->Execute();
-  Action("actionPerspectiveView")->Execute();
+  Action(KCommand::RotateView)->Execute();
+  Action(KCommand::PerspectiveView)->Execute();
   frameBar_->SetPos(1);
-  const bool instances = !scene_->Objects().Instances().empty();
-  Action("actionDeleteObject")->SetEnabled(instances);
-  Action("actionCloneObject")->SetEnabled(instances);
   OnSceneModified(scene_.get());
   OnSelectionChanged(scene_.get());
   layout_->RestoreLayout();
@@ -239,20 +239,10 @@ void KWindowHost::OnSelectionChanged(KScene*) {
   if (group) {
     UpdateFrameBarKeys();
   }
-  Action("actionUngroupGeometry")->SetEnabled(group);
-  Action("actionModifyGeometryGroup")->SetEnabled(group);
   transform_->UpdateToolActions();
   objectList_->SelectFromScene();
-  if (scene_->Selection().HasSingle()) {
-    timeline_->SyncSelection();
-    Action("actionGroupGeometry")->SetEnabled(false);
-  } else if (scene_->Selection().HasMulti()) {
-    Action("actionGroupGeometry")->SetEnabled(scene_->CanGroupSelection());
-    timeline_->SyncSelection();
-    UpdateFrameBarKeys();
-  } else {
-    Action("actionGroupGeometry")->SetEnabled(false);
-    timeline_->SyncSelection();
+  timeline_->SyncSelection();
+  if (!scene_->Selection().HasSingle()) {
     UpdateFrameBarKeys();
   }
   UpdateUndoActions();
@@ -261,8 +251,7 @@ void KWindowHost::OnSelectionChanged(KScene*) {
 
 void KWindowHost::OnSceneModified(KScene*) {
   if (Held(HeldModified)) return;
-  UpdateUndoActions();
-  surfaces_->UpdateSurfaceActions();
+  UpdateCommandStates();
   objectList_->RebuildObjectList();
   if (scene_) {
     // The page of the selection (a group's frame bar keys), then the pages
@@ -277,16 +266,66 @@ void KWindowHost::OnSceneModified(KScene*) {
     views_->FollowSceneFrame();
     views_->UpdateCameraViewAction();
   }
-  // Save is there for every scene; one without a file asks for its name.
-  Action("actionSave")->SetEnabled(scene_ != nullptr);
 }
 
-void KWindowHost::UpdateUndoActions() {
-  if (!history_) {
+void KWindowHost::UpdateUndoActions() { UpdateCommandStates(); }
+
+KCommandState KWindowHost::CommandState() const {
+  using Selected = KCommandState::Selected;
+  KCommandState state;
+  state.canUndo = history_->CanUndo();
+  state.canRedo = history_->CanRedo();
+  // Save is there for every scene; one without a file asks for its name.
+  state.scene = scene_ != nullptr;
+  if (scene_) {
+    if (scene_->GetSelected<KGeometryInstance>() != nullptr) {
+      state.selected = Selected::Instance;
+    } else if (const KLight* light = scene_->GetSelected<KLight>()) {
+      state.selected = Selected::Light;
+      state.selectedMoves = light->Parameters.Type == KLight::TypePoint ||
+                            light->Parameters.Type == KLight::TypeDirectional;
+      state.selectedTurns = light->Parameters.Type == KLight::TypeDirectional;
+    } else if (const KCamera* camera = scene_->GetSelected<KCamera>()) {
+      state.selected = Selected::Camera;
+      state.selectedMoves = state.selectedTurns =
+          camera->Parameters.Type >= 0 && camera->Parameters.Type <= 3;
+    } else if (scene_->GetSelected<KGeometryGroup>() != nullptr) {
+      state.selected = Selected::Group;
+    } else if (scene_->Selection().HasMulti()) {
+      state.selected = Selected::Several;
+      state.canGroup = scene_->CanGroupSelection();
+    }
+    state.hasCameras = !scene_->Objects().Cameras().empty();
+    state.currentSurface = scene_->GetCurrentMaterial() != nullptr;
+    state.canRemoveSurface = state.currentSurface && scene_->CanRemoveCurrentMaterial();
+  }
+  state.autoKey = transform_->AutoKey();
+  state.moveDown = transform_->ToolButtonDown(KCommand::MoveObject);
+  state.rotateDown = transform_->ToolButtonDown(KCommand::RotateObject);
+  state.scaleDown = transform_->ToolButtonDown(KCommand::ScaleObject);
+  state.pivotDown = transform_->ToolButtonDown(KCommand::MovePivotPoint);
+  const KGLWindow* view = views_->Active();
+  state.cameraSight = view != nullptr && view->GetViewMode() == ViewModeCamera;
+  if (timeline_ != nullptr) {
+    state.canPasteKeyValues = timeline_->CanPasteKeyValues();
+    state.canPasteKeyGroup = timeline_->CanPasteAllKeys();
+  }
+  state.keysSelected = playback_->KeysSelectedAtPopup();
+  return state;
+}
+
+void KWindowHost::UpdateCommandStates() {
+  // The history goes last when the window does; the list is the window's
+  // commands in the order of their ids.
+  if (!history_ || actions_ == nullptr) {
     return;
   }
-  Action("actionUndo")->SetEnabled(history_->CanUndo());
-  Action("actionRedo")->SetEnabled(history_->CanRedo());
+  const KCommandState state = CommandState();
+  for (const KCommandEntry& entry : CommandEntries()) {
+    if (entry.enabled != nullptr) {
+      actions_->At(static_cast<int>(entry.id))->SetEnabled(entry.enabled(state));
+    }
+  }
 }
 
 bool KWindowHost::UpdateFrameBarKeys() {

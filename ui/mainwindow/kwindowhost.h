@@ -7,6 +7,7 @@
 #include "scene/ksceneobserver.h"
 #include "ui/mainwindow/kmainwindowhost.h"
 #include "ui/mainwindow/kworkingfolders.h"
+#include "ui/pages/kcommand.h"
 
 class KDocumentCommands;
 class KImageList;
@@ -108,6 +109,7 @@ class KWindowHost : public KSceneObserver, public KMainWindowHost {
   KGLWindow* ActiveView() const override;
   bool ToolDown(const char* action) const override;
   void RefreshSelection() override;
+  void UpdateCommandStates() override;
   int DroppedFrames() const override;
   void HoldSceneRefresh() override { ++refreshHolds_; }
   void ReleaseSceneRefresh() override;
@@ -121,6 +123,8 @@ class KWindowHost : public KSceneObserver, public KMainWindowHost {
   enum HeldRefresh { HeldRedraw = 1, HeldSelection = 2, HeldModified = 4, HeldAnimation = 8 };
   // True (and the notification kept for the release) while held.
   bool Held(int refresh);
+  // What the commands' rules read, as the window is now.
+  KCommandState CommandState() const;
 
   QMainWindow& window_;
   KWorkingFolders folders_;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 // The main window's commands, one id each, in the order of the window's
 // command list. Each id's name (CommandName) is the key the settings file
@@ -122,3 +125,138 @@ inline constexpr std::size_t CommandCount = 106;
 const char* CommandName(KCommand id);
 // The command of that name (exact), or false when no command has it.
 bool CommandByName(std::string_view name, KCommand* id);
+
+// The menus of the window's menu bar a command can stand in ("Create" holds
+// the three submenus first, then its own items).
+enum class KMenuId : std::uint8_t {
+  None,
+  File,
+  Edit,
+  CreateGeometry,
+  CreateLight,
+  CreateCamera,
+  Create,
+  View,
+  Preview,
+  Timeline,
+  Tools,
+  Help,
+};
+
+// A command's item in the menu bar: its menu, its place there (items are
+// listed by it) and whether a separator stands before it.
+struct KMenuPlace {
+  KMenuId menu = KMenuId::None;
+  int order = 0;
+  bool separatorBefore = false;
+};
+
+// The button rows that carry commands.
+enum class KToolBarId : std::uint8_t {
+  None,
+  // The transform tools at the right of the bottom panel's strip.
+  Transform,
+  // The views' tools, after the transform tools on the same strip.
+  Views,
+  // The object list's footer, placed from the right.
+  ObjectListFooter,
+};
+
+// A command's button: its row, its place there, the button's name, its first
+// picture and how many it has (4: normal, hover, down, down hover; 3: the
+// hover is the normal one), whether it stays down when clicked and starts
+// down, and the separator picture before it (0: none).
+struct KToolButtonPlace {
+  KToolBarId bar = KToolBarId::None;
+  int order = 0;
+  const char* name = "";
+  int firstImage = 0;
+  int images = 4;
+  bool autoDown = false;
+  bool down = false;
+  int separatorBefore = 0;
+};
+
+// What the commands' enabled rules read of the window. The window fills it
+// whenever its state changes and applies every rule at once.
+struct KCommandState {
+  // What the scene has selected.
+  enum class Selected : std::uint8_t { Nothing, Instance, Light, Camera, Group, Several };
+
+  bool scene = false;
+  Selected selected = Selected::Nothing;
+  // A selected light or camera is moved, or turned, by the tools only while
+  // auto key is on (a point light is only moved; some kinds neither).
+  bool selectedMoves = false;
+  bool selectedTurns = false;
+  // The selected objects can form a group (none of them is in one).
+  bool canGroup = false;
+  bool autoKey = false;
+  // Which transform tool's button is down.
+  bool moveDown = false;
+  bool rotateDown = false;
+  bool scaleDown = false;
+  bool pivotDown = false;
+  bool canUndo = false;
+  bool canRedo = false;
+  bool hasCameras = false;
+  // The active view shows a camera's sight, which the view tools do not move.
+  bool cameraSight = false;
+  // The scene's current surface, and whether it may go (no mesh uses it).
+  bool currentSurface = false;
+  bool canRemoveSurface = false;
+  // The timeline's key clipboards hold something to paste.
+  bool canPasteKeyValues = false;
+  bool canPasteKeyGroup = false;
+  // The timeline had keys selected when its pop-up last opened.
+  bool keysSelected = true;
+};
+
+// One command: everything the window, its menus, its buttons, the shortcut
+// dialog and the settings file know of it.
+struct KCommandEntry {
+  KCommand id;
+  const char* category;
+  const char* caption;
+  // The shortcut a fresh start gives it, as text ("" for none).
+  const char* shortcut;
+  // What "Reset all shortcuts" gives it where that differs from the
+  // shortcut of a fresh start; null where it is the same.
+  const char* resetShortcut;
+  const char* hint;
+  // 1 for a command the shortcut dialog does not list.
+  int tag;
+  bool autoCheck;
+  // The enabled state before the window applies any rule.
+  bool startsEnabled;
+  KMenuPlace menu;
+  KToolButtonPlace button;
+  // Why a command has neither a menu item nor a shortcut (null when it has
+  // one of them).
+  const char* reachedOtherwise;
+  // The rule of its enabled state; null for a command that is always enabled.
+  bool (*enabled)(const KCommandState& state);
+
+  // The shortcut "Reset all shortcuts" gives it, "" for none.
+  const char* ResetShortcut() const { return resetShortcut != nullptr ? resetShortcut : shortcut; }
+};
+
+// The command's entry; the entries are in the order of the ids.
+const KCommandEntry& CommandEntry(KCommand id);
+// Every command's entry, in the order of the ids.
+std::span<const KCommandEntry> CommandEntries();
+// The commands of a menu, or of a button row, in their order there.
+std::vector<const KCommandEntry*> CommandsInMenu(KMenuId menu);
+std::vector<const KCommandEntry*> CommandsOnBar(KToolBarId bar);
+
+// The item the File menu shows for "Publish action script API file": a
+// caption and a shortcut of its own, which run the command; the settings
+// file does not store it.
+struct KOwnMenuItem {
+  KCommand command;
+  const char* name;
+  const char* caption;
+  const char* shortcut;
+};
+inline constexpr KOwnMenuItem PublishSwcItem = {KCommand::PublishScript, "miPublishSWC",
+                                                "Publish SWC", "Shift+F12"};

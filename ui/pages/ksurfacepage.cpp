@@ -51,8 +51,6 @@ bool KSurfacePage::Build() {
   BuildFill(container);
   BuildLines(container);
   BuildPoints(container);
-  SetActionEnabled("actionCopySurface", false);
-  SetActionEnabled("actionDeleteSurface", false);
   Refresh();
   return true;
 }
@@ -295,10 +293,6 @@ void KSurfacePage::SetShaderControls(bool texture, bool cartoon, bool fillColor)
   colFillShaderColor->setVisible(fillColor);
 }
 
-void KSurfacePage::SetActionEnabled(const char* name, bool enabled) {
-  if (KAction* action = SurfaceAction(name)) action->SetEnabled(enabled);
-}
-
 void KSurfacePage::SetAllEnabled(bool enabled) {
   for (KControl* control : editors_) control->SetEnabled(enabled);
 }
@@ -312,8 +306,6 @@ void KSurfacePage::Refresh() {
     SetShaderControls(false, false, false);
     SetAllEnabled(false);
     lstSurfaces->Clear();
-    SetActionEnabled("actionCopySurface", false);
-    SetActionEnabled("actionDeleteSurface", false);
     return;
   }
   lstSurfaces->Clear();
@@ -323,8 +315,6 @@ void KSurfacePage::Refresh() {
   }
   lstSurfaces->EndUpdate();
   lstSurfaces->SelectByID(static_cast<int>(m->Id));
-  SetActionEnabled("actionCopySurface", true);
-  SetActionEnabled("actionDeleteSurface", scene->CanRemoveCurrentMaterial());
   SetAllEnabled(true);
 
   const KMaterialParameters& p = m->Parameters;

@@ -100,7 +100,6 @@ class KSurfacePage : public KPropertyPage {
 
   void SetShaderControls(bool texture, bool cartoon, bool fillColor);
   void SetAllEnabled(bool enabled);
-  void SetActionEnabled(const char* name, bool enabled);
 
   // Every control of the four parameter groups, for enabling them together.
   std::vector<KControl*> editors_;
