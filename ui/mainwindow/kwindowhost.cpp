@@ -317,7 +317,7 @@ KCommandState KWindowHost::CommandState() const {
 void KWindowHost::UpdateCommandStates() {
   // The history goes last when the window does; the list is the window's
   // commands in the order of their ids.
-  if (!history_ || actions_ == nullptr) {
+  if (!history_ || actions_ == nullptr || actions_->Count() != static_cast<int>(CommandCount)) {
     return;
   }
   const KCommandState state = CommandState();

@@ -39,6 +39,8 @@ class KPageHost {
   // Moves the focus to the active view and back, so that the focused page
   // control commits what it holds.
   virtual void BounceFocus() = 0;
+  // The commands follow an edit: undo, redo and every other command's
+  // enabled rule.
   virtual void UpdateUndoActions() = 0;
   // The window's shortcut suspension (nesting), for text entries that do
   // not suspend by themselves.
