@@ -12,6 +12,7 @@
 #include "objects/kgeometrygroup.h"
 #include "objects/kgeometryinstance.h"
 #include "objects/klight.h"
+#include "objects/kmaterial.h"
 #include "platform/kaction.h"
 #include "scene/kscene.h"
 #include "support/findcontrol.h"
@@ -31,8 +32,10 @@
 #include "ui/mainwindow/klayoutcommands.h"
 #include "ui/mainwindow/kobjectcommands.h"
 #include "ui/mainwindow/kplaybackcommands.h"
+#include "ui/mainwindow/ksurfacecommands.h"
 #include "ui/mainwindow/ktransformcommands.h"
 #include "ui/pages/kpageset.h"
+#include "ui/pages/ksurfacepage.h"
 
 namespace {
 
@@ -280,6 +283,58 @@ TEST_F(ObjectPartTest, GroupMakesOneGroupOfTheSelectionAndUngroupTakesItApart) {
   EXPECT_EQ(Scene().GetGeometryGroup(groupId), nullptr);
   EXPECT_EQ(Scene().GetGeometryInstance(a)->Parameters.ParentGroupId, 0u);
   EXPECT_EQ(Scene().GetGeometryInstance(b)->Parameters.ParentGroupId, 0u);
+}
+
+// The surface part -----------------------------------------------------------
+
+// The pages and the surface commands, bound as the window binds them.
+class SurfacePartTest : public WindowPartTest {
+ protected:
+  void SetUp() override {
+    WindowPartTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(host->BuildPages(new KPageContainer(&host->WindowWidget())));
+    surfaces = std::make_unique<KSurfaceCommands>(*host);
+    surfaces->Bind();
+    page = host->Pages()->Get<KSurfacePage>(KPageSet::Surface);
+    ASSERT_NE(page, nullptr);
+  }
+  std::size_t Materials() const { return Scene().Objects().Materials().size(); }
+
+  std::unique_ptr<KSurfaceCommands> surfaces;
+  KSurfacePage* page = nullptr;
+};
+
+TEST_F(SurfacePartTest, TheSurfacePagesButtonsRunTheSurfaceCommands) {
+  ASSERT_EQ(page->btnCreateSurface->Action(), host->Action(KCommand::CreateSurface));
+  ASSERT_EQ(page->btnCopySurface->Action(), host->Action(KCommand::CopySurface));
+  ASSERT_EQ(page->btnDeleteSurface->Action(), host->Action(KCommand::DeleteSurface));
+  EXPECT_EQ(page->btnSurfaceTextureMeneger->Caption(),
+            QString::fromStdString(host->Action(KCommand::TextureManager)->Caption()));
+  // Nothing current: only Create.
+  EXPECT_FALSE(page->btnCopySurface->Enabled());
+  EXPECT_FALSE(page->btnDeleteSurface->Enabled());
+  const std::size_t before = Materials();
+  ASSERT_TRUE(page->btnCreateSurface->Action()->Execute());
+  ASSERT_EQ(Materials(), before + 1);
+  const KMaterial* created = Scene().GetCurrentMaterial();
+  ASSERT_NE(created, nullptr);
+  surfaces->UpdateSurfaceActions();
+  EXPECT_TRUE(page->btnCopySurface->Enabled());
+  EXPECT_TRUE(page->btnDeleteSurface->Enabled());
+  const std::string name = created->Parameters.Name;
+  ASSERT_TRUE(page->btnCopySurface->Action()->Execute());
+  EXPECT_EQ(Materials(), before + 2);
+  ASSERT_NE(Scene().GetCurrentMaterial(), nullptr);
+  EXPECT_EQ(Scene().GetCurrentMaterial()->Parameters.Name, name + " clone");
+  ASSERT_TRUE(page->btnDeleteSurface->Action()->Execute());
+  EXPECT_EQ(Materials(), before + 1);
+  // A surface a mesh wears stays, and its button shows it.
+  CreateBox();
+  surfaces->UpdateSurfaceActions();
+  ASSERT_FALSE(Scene().CanRemoveCurrentMaterial());
+  EXPECT_FALSE(page->btnDeleteSurface->Enabled());
+  EXPECT_TRUE(page->btnCopySurface->Enabled());
 }
 
 // The playback part ----------------------------------------------------------
