@@ -48,7 +48,7 @@ class KMainWindowHost : public KPageHost {
   virtual KGLWindow* ActiveView() const = 0;
   // True while the tool strip's button of the action is pressed (the edit
   // tools, auto key).
-  virtual bool ToolDown(const char* action) const = 0;
+  virtual bool ToolDown(KCommand id) const = 0;
   // The refresh after the selection changed (the object list, the pages,
   // the timeline, the actions), as the scene's observer does it.
   virtual void RefreshSelection() = 0;

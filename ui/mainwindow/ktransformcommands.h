@@ -1,6 +1,7 @@
 #pragma once
 
 #include "objects/keditmode.h"
+#include "ui/pages/kcommand.h"
 
 class KCheckBox;
 class KControlsContainer;
@@ -40,7 +41,7 @@ class KTransformCommands {
   void UpdateToolActions();
   // Move pressed, the other tools up (a new scene).
   void ResetTools();
-  bool ToolDown(const char* action) const;
+  bool ToolDown(KCommand id) const;
   bool AutoKey() const;
   // The pressed tool whose action is enabled.
   Tool PressedTool() const;
@@ -57,7 +58,7 @@ class KTransformCommands {
   void OffsetValuesClick();
 
  private:
-  KDownImageButton* ButtonOf(const char* action) const;
+  KDownImageButton* ButtonOf(KCommand id) const;
 
   KMainWindowHost& host_;
   KDownImageButton* btnSnap_ = nullptr;

@@ -129,7 +129,7 @@ void KWindowHost::StyleMenu(QWidget* menu) {
   menuStylers_.push_back(std::make_unique<KMenuStyler>(menu));
 }
 
-bool KWindowHost::ToolDown(const char* action) const { return transform_->ToolDown(action); }
+bool KWindowHost::ToolDown(KCommand id) const { return transform_->ToolDown(id); }
 
 void KWindowHost::RefreshSelection() { OnSelectionChanged(scene_.get()); }
 

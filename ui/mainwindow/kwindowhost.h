@@ -106,7 +106,7 @@ class KWindowHost : public KSceneObserver, public KMainWindowHost {
   void ShowCentred(KHintWindow* popup) override;
   void StyleMenu(QWidget* menu) override;
   KGLWindow* ActiveView() const override;
-  bool ToolDown(const char* action) const override;
+  bool ToolDown(KCommand id) const override;
   void RefreshSelection() override;
   int DroppedFrames() const override;
   void HoldSceneRefresh() override { ++refreshHolds_; }

@@ -30,7 +30,7 @@
 #include "ui/pages/kpagehost.h"
 #include "ui/pages/ksurfacepagerules.h"
 
-KAction* KSurfacePage::SurfaceAction(const char* name) const { return Host().Action(name); }
+KAction* KSurfacePage::SurfaceAction(KCommand id) const { return Host().Action(id); }
 
 KImageButton* KSurfacePage::ActionButton(QObject* owner, const char* name, int first, int left,
                                          KAction* action) {
@@ -62,12 +62,12 @@ void KSurfacePage::BuildSurfaceList(QObject* owner) {
       KPageControls::MakeGroup(owner, "Available surfaces", "gbAvailableSurfaces", 220, 200);
   group->SetCanExpand(false);
   btnCreateSurface =
-      ActionButton(group, "btnCreateSurface", 21342, 15, SurfaceAction("actionCreateSurface"));
+      ActionButton(group, "btnCreateSurface", 21342, 15, SurfaceAction(KCommand::CreateSurface));
   btnCopySurface = ActionButton(group, "btnCopySurface", 21346, 15 + btnCreateSurface->width(),
-                                SurfaceAction("actionCopySurface"));
+                                SurfaceAction(KCommand::CopySurface));
   btnDeleteSurface =
       ActionButton(group, "btnDeleteSurface", 21350, btnCopySurface->x() + btnCopySurface->width(),
-                   SurfaceAction("actionDeleteSurface"));
+                   SurfaceAction(KCommand::DeleteSurface));
   lstSurfaces = new KImageListBox(group);
   lstSurfaces->setObjectName("lstSurfaces");
   lstSurfaces->SetBounds(15, 43, group->width() - 25, group->height() - 45);
@@ -209,12 +209,12 @@ void KSurfacePage::BuildFill(QObject* owner) {
               [](const KMaterial& m) { return m.Parameters.TextureId; });
   btnSurfaceTextureMeneger = new KButton(g);
   btnSurfaceTextureMeneger->setObjectName("btnSurfaceTextureMeneger");
-  if (KAction* manager = SurfaceAction("actionTextureManager"))
+  if (KAction* manager = SurfaceAction(KCommand::TextureManager))
     btnSurfaceTextureMeneger->SetCaption(QString::fromStdString(manager->Caption()));
   btnSurfaceTextureMeneger->SetBounds(80, 40 + cmbTexture->height() + 2, 120,
                                       btnSurfaceTextureMeneger->height());
   btnSurfaceTextureMeneger->OnClick = [this](KControl*) {
-    if (KAction* manager = SurfaceAction("actionTextureManager")) manager->Execute();
+    if (KAction* manager = SurfaceAction(KCommand::TextureManager)) manager->Execute();
   };
   editors_.insert(editors_.end(), {cmbSurfaceFillShader, colFillShaderColor, edtCartoonShaderLevels,
                                    colCartoonShaderLineColor, edtCartoonShaderLineThickness,
@@ -296,7 +296,7 @@ void KSurfacePage::SetShaderControls(bool texture, bool cartoon, bool fillColor)
 }
 
 void KSurfacePage::SetActionEnabled(const char* name, bool enabled) {
-  if (KAction* action = SurfaceAction(name)) action->SetEnabled(enabled);
+  if (KAction* action = Host().Action(name)) action->SetEnabled(enabled);
 }
 
 void KSurfacePage::SetAllEnabled(bool enabled) {
