@@ -116,10 +116,14 @@ void KSurfacePage::BuildProperties(QObject* owner) {
   rbShadingSmooth = KPageControls::MakeRadio(g, "Smooth", "rbShadingSmooth", 29, 143);
   const std::pair<KRadioButton*, int> shadings[] = {
       {rbShadingLightingDisabled, 0}, {rbShadingFlat, 2}, {rbShadingSmooth, 1}};
+  // A shading of none of the buttons shows Smooth.
   for (const auto& [radio, shading] : shadings) {
     BindSurface(
         radio, KPageRow::Kind::Radio, &KMaterial::SetShading,
-        [](const KMaterial& m) { return m.Parameters.Shading; }, shading);
+        [](const KMaterial& m) {
+          return static_cast<int>(KSurfacePageRules::RadioOfShading(m.Parameters.Shading));
+        },
+        shading);
   }
   edtSelfIllumination = KPageControls::MakeFloat(g, "Self illum.", "edtSelfIllumination", 29, 175,
                                                  {50, 50, 0.0f, 1.0f, 0.0f});
@@ -205,8 +209,11 @@ void KSurfacePage::BuildFill(QObject* owner) {
   cmbTexture = KPageControls::MakeCombo(g, "cmbTexture", 80, 40, 120);
   cmbTexture->AddItem(-1, -1, 0, "None");
   cmbTexture->SetItemIndex(0);
-  BindSurface(cmbTexture, KPageRow::Kind::Combo, &KMaterial::SetTexture,
-              [](const KMaterial& m) { return m.Parameters.TextureId; });
+  // The refresh fills the list with the scene's textures before it picks.
+  BindControl(cmbTexture, KPageRow::Kind::Combo,
+              KPageBinding::Of(&KMaterial::SetTexture, [](const KMaterial& m) {
+                return m.Parameters.TextureId;
+              }).ShownByPage());
   btnSurfaceTextureMeneger = new KButton(g);
   btnSurfaceTextureMeneger->setObjectName("btnSurfaceTextureMeneger");
   if (KAction* manager = SurfaceAction(KCommand::TextureManager))
@@ -327,43 +334,14 @@ void KSurfacePage::Refresh() {
   SetActionEnabled("actionDeleteSurface", scene->CanRemoveCurrentMaterial());
   SetAllEnabled(true);
 
+  // The current surface's values, then what they show and enable.
+  RefreshBindings();
   const KMaterialParameters& p = m->Parameters;
-  cmbSurfaceFillShader->SetItemIndexID(p.FillShader);
   if (const auto shown = KSurfacePageRules::ControlsOfShader(p.FillShader))
     SetShaderControls(shown->texture, shown->cartoon, shown->fillColor);
-
-  colLinesColor->SetValue(p.LinesColor.ToRGB());
-  cbSurfaceLines->SetChecked(p.SurfaceLines);
-  cbCartoonLines->SetChecked(p.ShakingLines);
   cbCartoonLines->SetEnabled(KSurfacePageRules::ShakingLinesEnabled(p.SurfaceLines));
-  edtLinesThickness->SetValue(p.LinesThickness);
   edtCartoonLineRange->SetEnabled(
       KSurfacePageRules::LineRangeEnabled(p.SurfaceLines, p.ShakingLines));
-  edtCartoonLineRange->SetValue(p.LinesMaxRange);
-
-  edtCartoonShaderLevels->SetValue(p.CartoonShaderLevels);
-  edtCartoonShaderLineThickness->SetValue(p.CartoonShaderLineThickness);
-  colCartoonShaderLineColor->SetValue(p.CartoonShaderLineColor.ToRGB());
-  colFillShaderColor->SetValue(p.FillColor.ToRGB());
-
-  colPointsColor->SetValue(p.PointsColor.ToRGB());
-  edtPointsSize->SetValue(p.PointsSize);
-  cbSurfacePoints->SetChecked(p.SurfacePoints);
-
-  edtTransparency->SetValue(p.Transparency);
-  cmbBlending->SetItemIndexID(p.Blending);
-  cbDoubleSided->SetChecked(p.DoubleSided);
-  switch (KSurfacePageRules::RadioOfShading(p.Shading)) {
-    case KSurfacePageRules::RadioLightingDisabled:
-      rbShadingLightingDisabled->SetChecked(true);
-      break;
-    case KSurfacePageRules::RadioFlat:
-      rbShadingFlat->SetChecked(true);
-      break;
-    case KSurfacePageRules::RadioSmooth:
-      rbShadingSmooth->SetChecked(true);
-      break;
-  }
 
   cmbTexture->Clear();
   cmbTexture->AddItem(-1, -1, 0, "None");
@@ -384,7 +362,4 @@ void KSurfacePage::Refresh() {
   edtSelfIllumination->SetEnabled(lighting);
   colSpecularColor->SetEnabled(lighting);
   edtShininess->SetEnabled(lighting);
-  edtSelfIllumination->SetValue(p.SelfIllumination);
-  edtShininess->SetValue(p.Shininess);
-  colSpecularColor->SetValue(p.SpecularColor.ToRGB());
 }
