@@ -24,6 +24,7 @@ import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import puppeteer from 'puppeteer-core';
 import { PNG } from 'pngjs';
+import { plainFlags } from './player.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -43,15 +44,7 @@ function environment(lang) {
 }
 
 async function launchChromium({ lang, webgl }) {
-  const flags = [
-    '--no-sandbox',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    '--enable-unsafe-swiftshader',
-  ];
+  const flags = [...plainFlags];
   // A browser without WebGL: the player then draws with its canvas.
   if (!webgl) flags.push('--disable-3d-apis');
   const browser = await chromium.launch({

@@ -18,7 +18,7 @@ const ruffleDir = path.join(here, 'node_modules', '@ruffle-rs', 'ruffle');
 // The browser as a user has it, but that this machine has no graphics
 // card (WebGL, which the player's Stage3D draws with, then runs on
 // SwiftShader) and no network beyond the loopback.
-const plainFlags = [
+export const plainFlags = [
   '--no-sandbox',
   '--disable-quic',
   '--no-first-run',

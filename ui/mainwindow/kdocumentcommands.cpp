@@ -128,17 +128,17 @@ void KDocumentCommands::AddRecentFile(const std::string& path) {
 }
 
 void KDocumentCommands::Bind() {
-  const auto bind = [this](const char* name, std::function<void()> handler) {
-    KAction* action = host_.Action(name);
+  const auto bind = [this](KCommand id, std::function<void()> handler) {
+    KAction* action = host_.Action(id);
     if (action == nullptr) return;
     action->OnExecute = [handler = std::move(handler)](KAction&) { handler(); };
   };
-  bind("actionOpen", [this] { OpenExecute(); });
-  bind("actionSave", [this] { SaveExecute(); });
-  bind("actionSaveAs", [this] { SaveAsExecute(); });
-  bind("actionHelp", [this] { HelpExecute(); });
-  bind("actionKeyboardShortucts", [this] { KeyboardShortcutsExecute(); });
-  bind("actionOptions", [this] { OptionsExecute(); });
+  bind(KCommand::Open, [this] { OpenExecute(); });
+  bind(KCommand::Save, [this] { SaveExecute(); });
+  bind(KCommand::SaveAs, [this] { SaveAsExecute(); });
+  bind(KCommand::Help, [this] { HelpExecute(); });
+  bind(KCommand::KeyboardShortucts, [this] { KeyboardShortcutsExecute(); });
+  bind(KCommand::Options, [this] { OptionsExecute(); });
 }
 
 // The question ----------------------------------------------------------------
@@ -266,7 +266,7 @@ bool KDocumentCommands::OpenScene(const std::string& path) {
     }
     return false;
   }
-  loaded->SetAutoKey(host_.ToolDown("actionAutoKey"));
+  loaded->SetAutoKey(host_.ToolDown(KCommand::AutoKey));
   // The history is emptied before the old scene goes (InstallScene): its
   // items refer to the old scene's objects.
   host_.InstallScene(std::move(loaded));

@@ -32,21 +32,21 @@ void Bind(KAction* action, std::function<void()> handler) {
 KLayoutCommands::KLayoutCommands(KMainWindowHost& host) : host_(host) {}
 
 void KLayoutCommands::Bind() {
-  ::Bind(host_.Action("actionExpertMode"), [this] { ExpertModeExecute(); });
-  ::Bind(host_.Action("actionTimelineMode"), [this] { TimelineModeExecute(); });
-  ::Bind(host_.Action("actionShowObjectList"), [this] { ShowObjectListExecute(); });
-  ::Bind(host_.Action("actionSetFocusToView"), [this] { FocusViewsOrPages(); });
-  ::Bind(host_.Action("actionExpandAllTabs"), [this] { ExpandAllTabsExecute(); });
-  ::Bind(host_.Action("actionShowSelectedObject"), [this] { ShowSelectedObjectExecute(); });
-  const std::pair<const char*, int> shows[] = {{"actionShowGeometry", KPageSet::GeometryButtons},
-                                               {"actionShowCamera", KPageSet::CameraButtons},
-                                               {"actionShowLight", KPageSet::LightButtons},
-                                               {"actionShowTimeline", KPageSet::Timeline},
-                                               {"actionShowScene", KPageSet::ScenePage},
-                                               {"actionShowMaterial", KPageSet::Surface}};
-  for (const auto& [name, index] : shows) {
+  ::Bind(host_.Action(KCommand::ExpertMode), [this] { ExpertModeExecute(); });
+  ::Bind(host_.Action(KCommand::TimelineMode), [this] { TimelineModeExecute(); });
+  ::Bind(host_.Action(KCommand::ShowObjectList), [this] { ShowObjectListExecute(); });
+  ::Bind(host_.Action(KCommand::SetFocusToView), [this] { FocusViewsOrPages(); });
+  ::Bind(host_.Action(KCommand::ExpandAllTabs), [this] { ExpandAllTabsExecute(); });
+  ::Bind(host_.Action(KCommand::ShowSelectedObject), [this] { ShowSelectedObjectExecute(); });
+  const std::pair<KCommand, int> shows[] = {{KCommand::ShowGeometry, KPageSet::GeometryButtons},
+                                            {KCommand::ShowCamera, KPageSet::CameraButtons},
+                                            {KCommand::ShowLight, KPageSet::LightButtons},
+                                            {KCommand::ShowTimeline, KPageSet::Timeline},
+                                            {KCommand::ShowScene, KPageSet::ScenePage},
+                                            {KCommand::ShowMaterial, KPageSet::Surface}};
+  for (const auto& [id, index] : shows) {
     const int page = index;
-    ::Bind(host_.Action(name), [this, page] {
+    ::Bind(host_.Action(id), [this, page] {
       host_.BounceFocus();
       host_.PageAt(page)->Activate(nullptr);
     });

@@ -48,7 +48,7 @@ class KMainWindowHost : public KPageHost {
   virtual KGLWindow* ActiveView() const = 0;
   // True while the tool strip's button of the action is pressed (the edit
   // tools, auto key).
-  virtual bool ToolDown(const char* action) const = 0;
+  virtual bool ToolDown(KCommand id) const = 0;
   // Every command's enabled state from its rule in the command table, read
   // off the window's state as it is now (the scene, its selection, the
   // history, the tools, the active view, the timeline's clipboards).

@@ -224,12 +224,12 @@ void KObjectCommands::Bind() {
       }
     });
   }
-  ::Bind(host_.Action("actionDeleteObject"), [this] { DeleteObjectExecute(); });
-  ::Bind(host_.Action("actionCloneObject"), [this] { CloneObjectExecute(); });
-  ::Bind(host_.Action("actionGroupGeometry"), [this] { GroupGeometryExecute(); });
-  ::Bind(host_.Action("actionUngroupGeometry"), [this] { UngroupGeometryExecute(); });
-  ::Bind(host_.Action("actionModifyGeometryGroup"), [this] { ModifyGeometryGroupExecute(); });
-  ::Bind(host_.Action("actionImportGeometry"), [this] { ImportGeometryExecute(); });
+  ::Bind(host_.Action(KCommand::DeleteObject), [this] { DeleteObjectExecute(); });
+  ::Bind(host_.Action(KCommand::CloneObject), [this] { CloneObjectExecute(); });
+  ::Bind(host_.Action(KCommand::GroupGeometry), [this] { GroupGeometryExecute(); });
+  ::Bind(host_.Action(KCommand::UngroupGeometry), [this] { UngroupGeometryExecute(); });
+  ::Bind(host_.Action(KCommand::ModifyGeometryGroup), [this] { ModifyGeometryGroupExecute(); });
+  ::Bind(host_.Action(KCommand::ImportGeometry), [this] { ImportGeometryExecute(); });
 
   // The clone pop-up.
   btnCloneApply_->OnClick = [this](KControl*) { CloneOptionsApply(); };

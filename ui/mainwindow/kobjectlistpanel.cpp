@@ -90,7 +90,7 @@ bool KObjectListPanel::Create(KPanel* panel) {
   tree->OnDblClick = [this](KControl*) { ShowRenamePopup(); };
   // Delete in the list deletes the selection, as in the views.
   tree->OnKeyDown = [this](KControl*, int key, int) {
-    if (key == Qt::Key_Delete) host_.Action("actionDeleteObject")->Execute();
+    if (key == Qt::Key_Delete) host_.Action(KCommand::DeleteObject)->Execute();
   };
 
   // The footer's buttons, from the right.

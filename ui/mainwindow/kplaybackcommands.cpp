@@ -61,7 +61,7 @@ void KPlaybackCommands::CreateMenus() {
   QWidget* window = host_.Window();
   pmTimeline_ = new QMenu(window);
   pmTimeline_->setObjectName("pmTimeline");
-  KActionMenuItem::AddTo(pmTimeline_, host_.Action("actionDeleteSelectedKeyframes"));
+  KActionMenuItem::AddTo(pmTimeline_, host_.Action(KCommand::DeleteSelectedKeyframes));
   miCopyKeyframeValues_ = pmTimeline_->addAction("Copy keyframe values");
   miCopyKeyframeValues_->setObjectName("miCopyKeyframeValues");
   miPasteKeyframeValues_ = pmTimeline_->addAction("Paste keyframe values");
@@ -86,33 +86,33 @@ void KPlaybackCommands::Bind() {
   timer_->setTimerType(Qt::PreciseTimer);
   timer_->setSingleShot(true);
   QObject::connect(timer_, &QTimer::timeout, window, [this] { Tick(); });
-  ::Bind(host_.Action("actionSlowBackward"), [this] { StartPlayback(false, true); });
-  ::Bind(host_.Action("actionBackward"), [this] { StartPlayback(false, false); });
-  ::Bind(host_.Action("actionForward"), [this] { StartPlayback(true, false); });
-  ::Bind(host_.Action("actionSlowForward"), [this] { StartPlayback(true, true); });
-  ::Bind(host_.Action("actionStop"), [this] {
+  ::Bind(host_.Action(KCommand::SlowBackward), [this] { StartPlayback(false, true); });
+  ::Bind(host_.Action(KCommand::Backward), [this] { StartPlayback(false, false); });
+  ::Bind(host_.Action(KCommand::Forward), [this] { StartPlayback(true, false); });
+  ::Bind(host_.Action(KCommand::SlowForward), [this] { StartPlayback(true, true); });
+  ::Bind(host_.Action(KCommand::Stop), [this] {
     host_.BounceFocus();
     StopPlayback();
   });
-  ::Bind(host_.Action("actionGoToFirstFrame"), [this] { GoToFirstFrameExecute(); });
-  ::Bind(host_.Action("actionGoToLastFrame"), [this] { GoToLastFrameExecute(); });
-  ::Bind(host_.Action("actionPreviousFrame"), [this] { StepFrameExecute(-1); });
-  ::Bind(host_.Action("actionNextFrame"), [this] { StepFrameExecute(1); });
-  ::Bind(host_.Action("actionPreviousKeyframe"), [this] { StepKeyframeExecute(false); });
-  ::Bind(host_.Action("actionNextKeyframe"), [this] { StepKeyframeExecute(true); });
-  ::Bind(host_.Action("actionGoToFrame"), [this] { GoToFrameExecute(); });
-  ::Bind(host_.Action("actionSetKey"), [this] { SetKeyExecute(false); });
-  ::Bind(host_.Action("actionSetKeyGroup"), [this] { SetKeyExecute(true); });
-  ::Bind(host_.Action("actionDeleteSelectedKeyframes"), [this] {
+  ::Bind(host_.Action(KCommand::GoToFirstFrame), [this] { GoToFirstFrameExecute(); });
+  ::Bind(host_.Action(KCommand::GoToLastFrame), [this] { GoToLastFrameExecute(); });
+  ::Bind(host_.Action(KCommand::PreviousFrame), [this] { StepFrameExecute(-1); });
+  ::Bind(host_.Action(KCommand::NextFrame), [this] { StepFrameExecute(1); });
+  ::Bind(host_.Action(KCommand::PreviousKeyframe), [this] { StepKeyframeExecute(false); });
+  ::Bind(host_.Action(KCommand::NextKeyframe), [this] { StepKeyframeExecute(true); });
+  ::Bind(host_.Action(KCommand::GoToFrame), [this] { GoToFrameExecute(); });
+  ::Bind(host_.Action(KCommand::SetKey), [this] { SetKeyExecute(false); });
+  ::Bind(host_.Action(KCommand::SetKeyGroup), [this] { SetKeyExecute(true); });
+  ::Bind(host_.Action(KCommand::DeleteSelectedKeyframes), [this] {
     host_.BounceFocus();
     host_.Timeline()->DeleteSelectedKeys();
     host_.UpdateUndoActions();
   });
-  ::Bind(host_.Action("actionCopyKeyframeValues"), [this] { KeyClipboardExecute(false, false); });
-  ::Bind(host_.Action("actionPasteKeyframeValues"), [this] { KeyClipboardExecute(false, true); });
-  ::Bind(host_.Action("actionCopyCurrentAllKeyframes"),
+  ::Bind(host_.Action(KCommand::CopyKeyframeValues), [this] { KeyClipboardExecute(false, false); });
+  ::Bind(host_.Action(KCommand::PasteKeyframeValues), [this] { KeyClipboardExecute(false, true); });
+  ::Bind(host_.Action(KCommand::CopyCurrentAllKeyframes),
          [this] { KeyClipboardExecute(true, false); });
-  ::Bind(host_.Action("actionPasteCurrentAllKeyframes"),
+  ::Bind(host_.Action(KCommand::PasteCurrentAllKeyframes),
          [this] { KeyClipboardExecute(true, true); });
 
   // The timeline's pop-ups: the copy and paste items take the right-clicked
@@ -122,19 +122,19 @@ void KPlaybackCommands::Bind() {
   timeline->SetAllKeyPopupMenu(pmTimelineAllKeyframes_);
   QObject::connect(miCopyKeyframeValues_, &QAction::triggered, window, [this] {
     host_.Timeline()->TakeKeyPopupPosition();
-    host_.Action("actionCopyKeyframeValues")->Execute();
+    host_.Action(KCommand::CopyKeyframeValues)->Execute();
   });
   QObject::connect(miPasteKeyframeValues_, &QAction::triggered, window, [this] {
     host_.Timeline()->TakeKeyPopupPosition();
-    host_.Action("actionPasteKeyframeValues")->Execute();
+    host_.Action(KCommand::PasteKeyframeValues)->Execute();
   });
   QObject::connect(miCopyCurrentAllKeyframes_, &QAction::triggered, window, [this] {
     host_.Timeline()->TakeAllKeysPopupPosition();
-    host_.Action("actionCopyCurrentAllKeyframes")->Execute();
+    host_.Action(KCommand::CopyCurrentAllKeyframes)->Execute();
   });
   QObject::connect(miPasteCurrentAllKeyframes_, &QAction::triggered, window, [this] {
     host_.Timeline()->TakeAllKeysPopupPosition();
-    host_.Action("actionPasteCurrentAllKeyframes")->Execute();
+    host_.Action(KCommand::PasteCurrentAllKeyframes)->Execute();
   });
   QObject::connect(pmTimeline_, &QMenu::aboutToShow, window, [this] { TimelinePopup(); });
   QObject::connect(pmTimelineAllKeyframes_, &QMenu::aboutToShow, window,
@@ -354,12 +354,12 @@ void KPlaybackCommands::KeyClipboardExecute(bool allKeys, bool paste) {
 void KPlaybackCommands::TimelinePopup() {
   keysSelectedAtPopup_ = host_.Timeline()->GetSelectedKeyCount() != 0;
   host_.UpdateCommandStates();
-  FollowAction(miCopyKeyframeValues_, *host_.Action("actionCopyKeyframeValues"));
-  FollowAction(miPasteKeyframeValues_, *host_.Action("actionPasteKeyframeValues"));
+  FollowAction(miCopyKeyframeValues_, *host_.Action(KCommand::CopyKeyframeValues));
+  FollowAction(miPasteKeyframeValues_, *host_.Action(KCommand::PasteKeyframeValues));
 }
 
 void KPlaybackCommands::TimelineAllKeyframesPopup() {
   host_.UpdateCommandStates();
-  FollowAction(miCopyCurrentAllKeyframes_, *host_.Action("actionCopyCurrentAllKeyframes"));
-  FollowAction(miPasteCurrentAllKeyframes_, *host_.Action("actionPasteCurrentAllKeyframes"));
+  FollowAction(miCopyCurrentAllKeyframes_, *host_.Action(KCommand::CopyCurrentAllKeyframes));
+  FollowAction(miPasteCurrentAllKeyframes_, *host_.Action(KCommand::PasteCurrentAllKeyframes));
 }

@@ -24,15 +24,15 @@ void Bind(KAction* action, std::function<void()> handler) {
 KSurfaceCommands::KSurfaceCommands(KMainWindowHost& host) : host_(host) {}
 
 void KSurfaceCommands::Bind() {
-  ::Bind(host_.Action("actionCreateSurface"), [this] { CreateSurfaceExecute(); });
-  ::Bind(host_.Action("actionCopySurface"), [this] { CopySurfaceExecute(); });
-  ::Bind(host_.Action("actionDeleteSurface"), [this] { DeleteSurfaceExecute(); });
-  ::Bind(host_.Action("actionSwitchMaterialAndGeometry"),
+  ::Bind(host_.Action(KCommand::CreateSurface), [this] { CreateSurfaceExecute(); });
+  ::Bind(host_.Action(KCommand::CopySurface), [this] { CopySurfaceExecute(); });
+  ::Bind(host_.Action(KCommand::DeleteSurface), [this] { DeleteSurfaceExecute(); });
+  ::Bind(host_.Action(KCommand::SwitchMaterialAndGeometry),
          [this] { SwitchMaterialAndGeometryExecute(); });
   frmMaterialName_ = new TfrmMaterialName(host_.Window());
   host_.UpdateCommandStates();
   frmTextureManager_ = new TfrmTextureManager(host_.Window());
-  ::Bind(host_.Action("actionTextureManager"), [this] { TextureManagerExecute(); });
+  ::Bind(host_.Action(KCommand::TextureManager), [this] { TextureManagerExecute(); });
   if (auto* surface = host_.Pages()->Get<KSurfacePage>(KPageSet::Surface)) {
     surface->OnRenameSurface = [this] { SurfaceListDblClick(); };
   }

@@ -83,8 +83,8 @@ void KTransformCommands::AddToolButtons(KControlsContainer* strip) {
   }
   auto* pivotMenu = new QMenu(host_.Window());
   pivotMenu->setObjectName("pmPivotPoint");
-  for (const char* name : {"actionCenterPivotPoint", "actionCenterPivotPointToObject"}) {
-    KActionMenuItem::AddTo(pivotMenu, host_.Action(name));
+  for (KCommand id : {KCommand::CenterPivotPoint, KCommand::CenterPivotPointToObject}) {
+    KActionMenuItem::AddTo(pivotMenu, host_.Action(id));
   }
   host_.StyleMenu(pivotMenu);
   btnMovePivot_->SetPopupMenu(pivotMenu);
@@ -95,90 +95,69 @@ void KTransformCommands::AddKeyButtons(KPanel* strip) {
   btnAutoKey_->setObjectName("btnAutoKey");
   btnAutoKey_->LoadImages(20020, 20021, 20023, 20024, 20092);
   btnAutoKey_->SetAlign(KAlign::Left);
-  btnAutoKey_->SetAction(host_.Action("actionAutoKey"));
+  btnAutoKey_->SetAction(host_.Action(KCommand::AutoKey));
   btnSetKey_ = new KImageButton(strip);
   btnSetKey_->setObjectName("btnSetKey");
   btnSetKey_->LoadImages(20026, 20027, 20028, 20093);
   btnSetKey_->SetAlign(KAlign::Left);
-  btnSetKey_->SetAction(host_.Action("actionSetKey"));
+  btnSetKey_->SetAction(host_.Action(KCommand::SetKey));
 }
 
 void KTransformCommands::Bind() {
-  ::Bind(host_.Action("actionSelectObject"),
+  ::Bind(host_.Action(KCommand::SelectObject),
          [this] { ToolExecute(btnSelect_, KEditMode::Select); });
-  ::Bind(host_.Action("actionMoveObject"), [this] { ToolExecute(btnMove_, KEditMode::Move); });
-  ::Bind(host_.Action("actionRotateObject"),
+  ::Bind(host_.Action(KCommand::MoveObject), [this] { ToolExecute(btnMove_, KEditMode::Move); });
+  ::Bind(host_.Action(KCommand::RotateObject),
          [this] { ToolExecute(btnRotate_, KEditMode::Rotate); });
-  ::Bind(host_.Action("actionScaleObject"), [this] { ToolExecute(btnScale_, KEditMode::Scale); });
-  ::Bind(host_.Action("actionMovePivotPoint"),
+  ::Bind(host_.Action(KCommand::ScaleObject), [this] { ToolExecute(btnScale_, KEditMode::Scale); });
+  ::Bind(host_.Action(KCommand::MovePivotPoint),
          [this] { ToolExecute(btnMovePivot_, KEditMode::MovePivot); });
-  ::Bind(host_.Action("actionAutoKey"), [this] { AutoKeyExecute(); });
-  ::Bind(host_.Action("actionSnap"), [this] { SnapExecute(); });
-  ::Bind(host_.Action("actionCenterPivotPoint"), [this] { CenterPivotPointExecute(); });
-  ::Bind(host_.Action("actionCenterPivotPointToObject"),
+  ::Bind(host_.Action(KCommand::AutoKey), [this] { AutoKeyExecute(); });
+  ::Bind(host_.Action(KCommand::Snap), [this] { SnapExecute(); });
+  ::Bind(host_.Action(KCommand::CenterPivotPoint), [this] { CenterPivotPointExecute(); });
+  ::Bind(host_.Action(KCommand::CenterPivotPointToObject),
          [this] { CenterPivotPointToObjectExecute(); });
-  ::Bind(host_.Action("actionManualObjectTransform"), [this] { ManualObjectTransformExecute(); });
+  ::Bind(host_.Action(KCommand::ManualObjectTransform), [this] { ManualObjectTransformExecute(); });
 }
 
 // The tools ----------------------------------------------------------------
 
-KDownImageButton* KTransformCommands::ButtonOf(const char* action) const {
-  const std::string name = action;
-  if (name == "actionMovePivotPoint") return btnMovePivot_;
-  if (name == "actionSelectObject") return btnSelect_;
-  if (name == "actionMoveObject") return btnMove_;
-  if (name == "actionRotateObject") return btnRotate_;
-  if (name == "actionScaleObject") return btnScale_;
-  if (name == "actionSnap") return btnSnap_;
-  if (name == "actionAutoKey") return btnAutoKey_;
-  return nullptr;
-}
-
-bool KTransformCommands::ToolDown(const char* action) const {
-  const KDownImageButton* button = ButtonOf(action);
-  return button != nullptr && button->Down();
-}
-
-bool KTransformCommands::ToolButtonDown(KCommand tool) const {
-  const KDownImageButton* button = nullptr;
-  switch (tool) {
+KDownImageButton* KTransformCommands::ButtonOf(KCommand id) const {
+  switch (id) {
     case KCommand::MovePivotPoint:
-      button = btnMovePivot_;
-      break;
+      return btnMovePivot_;
     case KCommand::SelectObject:
-      button = btnSelect_;
-      break;
+      return btnSelect_;
     case KCommand::MoveObject:
-      button = btnMove_;
-      break;
+      return btnMove_;
     case KCommand::RotateObject:
-      button = btnRotate_;
-      break;
+      return btnRotate_;
     case KCommand::ScaleObject:
-      button = btnScale_;
-      break;
+      return btnScale_;
     case KCommand::Snap:
-      button = btnSnap_;
-      break;
+      return btnSnap_;
     case KCommand::AutoKey:
-      button = btnAutoKey_;
-      break;
+      return btnAutoKey_;
     default:
-      break;
+      return nullptr;
   }
+}
+
+bool KTransformCommands::ToolDown(KCommand id) const {
+  const KDownImageButton* button = ButtonOf(id);
   return button != nullptr && button->Down();
 }
 
 bool KTransformCommands::AutoKey() const { return btnAutoKey_ != nullptr && btnAutoKey_->Down(); }
 
 KTransformCommands::Tool KTransformCommands::PressedTool() const {
-  auto pressed = [&](KDownImageButton* button, const char* action) {
-    return button->Down() && host_.Action(action)->Enabled();
+  auto pressed = [&](KDownImageButton* button, KCommand id) {
+    return button->Down() && host_.Action(id)->Enabled();
   };
-  if (pressed(btnMovePivot_, "actionMovePivotPoint")) return Tool::Pivot;
-  if (pressed(btnRotate_, "actionRotateObject")) return Tool::Rotate;
-  if (pressed(btnMove_, "actionMoveObject")) return Tool::Move;
-  if (pressed(btnScale_, "actionScaleObject")) return Tool::Scale;
+  if (pressed(btnMovePivot_, KCommand::MovePivotPoint)) return Tool::Pivot;
+  if (pressed(btnRotate_, KCommand::RotateObject)) return Tool::Rotate;
+  if (pressed(btnMove_, KCommand::MoveObject)) return Tool::Move;
+  if (pressed(btnScale_, KCommand::ScaleObject)) return Tool::Scale;
   return Tool::None;
 }
 
@@ -210,7 +189,7 @@ void KTransformCommands::AutoKeyExecute() {
 }
 
 void KTransformCommands::SnapExecute() {
-  const bool on = host_.Action("actionSnap")->Checked();
+  const bool on = host_.Action(KCommand::Snap)->Checked();
   GetOptions().snap = on;
   btnSnap_->SetDown(on);
 }

@@ -41,9 +41,7 @@ class KTransformCommands {
   void UpdateToolActions();
   // Move pressed, the other tools up (a new scene).
   void ResetTools();
-  bool ToolDown(const char* action) const;
-  // True while the button of the tool (an edit tool, snap, auto key) is down.
-  bool ToolButtonDown(KCommand tool) const;
+  bool ToolDown(KCommand id) const;
   bool AutoKey() const;
   // The pressed tool whose action is enabled.
   Tool PressedTool() const;
@@ -60,7 +58,7 @@ class KTransformCommands {
   void OffsetValuesClick();
 
  private:
-  KDownImageButton* ButtonOf(const char* action) const;
+  KDownImageButton* ButtonOf(KCommand id) const;
 
   KMainWindowHost& host_;
   KDownImageButton* btnSnap_ = nullptr;

@@ -120,32 +120,32 @@ void KViewsPanel::Create(KPanel* panel) {
 }
 
 void KViewsPanel::Bind() {
-  ::Bind(host_.Action("actionMoveView"),
+  ::Bind(host_.Action(KCommand::MoveView),
          [this] { NavigationExecute(btnMoveView_, NavigationMove); });
-  ::Bind(host_.Action("actionRotateView"),
+  ::Bind(host_.Action(KCommand::RotateView),
          [this] { NavigationExecute(btnRotateView_, NavigationRotate); });
-  ::Bind(host_.Action("actionScaleView"),
+  ::Bind(host_.Action(KCommand::ScaleView),
          [this] { NavigationExecute(btnScaleView_, NavigationScale); });
-  const std::pair<const char*, int> modes[] = {{"actionPerspectiveView", ViewModePerspective},
-                                               {"actionCameraView", ViewModeCamera},
-                                               {"actionFrontView", ViewModeFront},
-                                               {"actionBackView", ViewModeBack},
-                                               {"actionLeftView", ViewModeLeft},
-                                               {"actionRightView", ViewModeRight},
-                                               {"actionTopView", ViewModeTop},
-                                               {"actionBottomView", ViewModeBottom}};
-  for (const auto& [name, mode] : modes) {
+  const std::pair<KCommand, int> modes[] = {{KCommand::PerspectiveView, ViewModePerspective},
+                                            {KCommand::CameraView, ViewModeCamera},
+                                            {KCommand::FrontView, ViewModeFront},
+                                            {KCommand::BackView, ViewModeBack},
+                                            {KCommand::LeftView, ViewModeLeft},
+                                            {KCommand::RightView, ViewModeRight},
+                                            {KCommand::TopView, ViewModeTop},
+                                            {KCommand::BottomView, ViewModeBottom}};
+  for (const auto& [id, mode] : modes) {
     const int m = mode;
-    ::Bind(host_.Action(name), [this, m] { ViewModeExecute(m); });
+    ::Bind(host_.Action(id), [this, m] { ViewModeExecute(m); });
   }
-  ::Bind(host_.Action("actionFourViews"), [this] { FourViewsExecute(); });
-  ::Bind(host_.Action("actionShowGrid"), [this] {
+  ::Bind(host_.Action(KCommand::FourViews), [this] { FourViewsExecute(); });
+  ::Bind(host_.Action(KCommand::ShowGrid), [this] {
     host_.BounceFocus();
     showGrid_ = !showGrid_;
     RedrawViews();
   });
   // The action checks and unchecks itself; the views read its state.
-  ::Bind(host_.Action("actionWireframeRenderMode"), [this] {
+  ::Bind(host_.Action(KCommand::WireframeRenderMode), [this] {
     host_.BounceFocus();
     RedrawViews();
   });
@@ -475,7 +475,7 @@ void KViewsPanel::Render(KGLViewport* sender) {
     return;
   }
   e.scene->Draw(e.projection, showGrid_, false,
-                host_.Action("actionWireframeRenderMode")->Checked());
+                host_.Action(KCommand::WireframeRenderMode)->Checked());
 }
 
 void KViewsPanel::MouseAction(KGLViewport* sender, KMouseButton button, unsigned shift, int x,
@@ -494,8 +494,8 @@ void KViewsPanel::MouseAction(KGLViewport* sender, KMouseButton button, unsigned
   mouse.Middle = button == KMouseButton::Middle;
   mouse.Right = button == KMouseButton::Right;
   e.view->FillMouseInfo(mouse, x, y);
-  handled =
-      e.scene->MouseDown(mouse, e.projection, host_.Action("actionWireframeRenderMode")->Checked());
+  handled = e.scene->MouseDown(mouse, e.projection,
+                               host_.Action(KCommand::WireframeRenderMode)->Checked());
 }
 
 void KViewsPanel::MouseMove(KGLViewport* sender, unsigned shift, int x, int y) {

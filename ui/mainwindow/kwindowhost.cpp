@@ -7,10 +7,7 @@
 #include <QPointer>
 
 #include "history/khistory.h"
-#include "objects/kcamera.h"
 #include "objects/kgeometrygroup.h"
-#include "objects/kgeometryinstance.h"
-#include "objects/klight.h"
 #include "platform/kaction.h"
 #include "platform/kactionlist.h"
 #include "platform/kglwindow.h"
@@ -32,6 +29,7 @@
 #include "ui/mainwindow/ksurfacecommands.h"
 #include "ui/mainwindow/ktransformcommands.h"
 #include "ui/mainwindow/kviewspanel.h"
+#include "ui/pages/kcommandstate.h"
 #include "ui/pages/kpageset.h"
 #include "ui/pages/kpropertypage.h"
 
@@ -132,7 +130,7 @@ void KWindowHost::StyleMenu(QWidget* menu) {
   menuStylers_.push_back(std::make_unique<KMenuStyler>(menu));
 }
 
-bool KWindowHost::ToolDown(const char* action) const { return transform_->ToolDown(action); }
+bool KWindowHost::ToolDown(KCommand id) const { return transform_->ToolDown(id); }
 
 void KWindowHost::RefreshSelection() { OnSelectionChanged(scene_.get()); }
 
@@ -271,39 +269,12 @@ void KWindowHost::OnSceneModified(KScene*) {
 void KWindowHost::UpdateUndoActions() { UpdateCommandStates(); }
 
 KCommandState KWindowHost::CommandState() const {
-  using Selected = KCommandState::Selected;
-  KCommandState state;
-  state.canUndo = history_->CanUndo();
-  state.canRedo = history_->CanRedo();
-  // Save is there for every scene; one without a file asks for its name.
-  state.scene = scene_ != nullptr;
-  if (scene_) {
-    if (scene_->GetSelected<KGeometryInstance>() != nullptr) {
-      state.selected = Selected::Instance;
-    } else if (const KLight* light = scene_->GetSelected<KLight>()) {
-      state.selected = Selected::Light;
-      state.selectedMoves = light->Parameters.Type == KLight::TypePoint ||
-                            light->Parameters.Type == KLight::TypeDirectional;
-      state.selectedTurns = light->Parameters.Type == KLight::TypeDirectional;
-    } else if (const KCamera* camera = scene_->GetSelected<KCamera>()) {
-      state.selected = Selected::Camera;
-      state.selectedMoves = state.selectedTurns =
-          camera->Parameters.Type >= 0 && camera->Parameters.Type <= 3;
-    } else if (scene_->GetSelected<KGeometryGroup>() != nullptr) {
-      state.selected = Selected::Group;
-    } else if (scene_->Selection().HasMulti()) {
-      state.selected = Selected::Several;
-      state.canGroup = scene_->CanGroupSelection();
-    }
-    state.hasCameras = !scene_->Objects().Cameras().empty();
-    state.currentSurface = scene_->GetCurrentMaterial() != nullptr;
-    state.canRemoveSurface = state.currentSurface && scene_->CanRemoveCurrentMaterial();
-  }
+  KCommandState state = KCommandState::Of(scene_.get(), history_.get());
   state.autoKey = transform_->AutoKey();
-  state.moveDown = transform_->ToolButtonDown(KCommand::MoveObject);
-  state.rotateDown = transform_->ToolButtonDown(KCommand::RotateObject);
-  state.scaleDown = transform_->ToolButtonDown(KCommand::ScaleObject);
-  state.pivotDown = transform_->ToolButtonDown(KCommand::MovePivotPoint);
+  state.moveDown = transform_->ToolDown(KCommand::MoveObject);
+  state.rotateDown = transform_->ToolDown(KCommand::RotateObject);
+  state.scaleDown = transform_->ToolDown(KCommand::ScaleObject);
+  state.pivotDown = transform_->ToolDown(KCommand::MovePivotPoint);
   const KGLWindow* view = views_->Active();
   state.cameraSight = view != nullptr && view->GetViewMode() == ViewModeCamera;
   if (timeline_ != nullptr) {
@@ -315,17 +286,11 @@ KCommandState KWindowHost::CommandState() const {
 }
 
 void KWindowHost::UpdateCommandStates() {
-  // The history goes last when the window does; the list is the window's
-  // commands in the order of their ids.
-  if (!history_ || actions_ == nullptr || actions_->Count() != static_cast<int>(CommandCount)) {
+  // The history goes last when the window does.
+  if (!history_ || actions_ == nullptr) {
     return;
   }
-  const KCommandState state = CommandState();
-  for (const KCommandEntry& entry : CommandEntries()) {
-    if (entry.enabled != nullptr) {
-      actions_->At(static_cast<int>(entry.id))->SetEnabled(entry.enabled(state));
-    }
-  }
+  CommandState().Apply(*actions_);
 }
 
 bool KWindowHost::UpdateFrameBarKeys() {

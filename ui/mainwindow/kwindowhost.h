@@ -7,8 +7,8 @@
 #include "scene/ksceneobserver.h"
 #include "ui/mainwindow/kmainwindowhost.h"
 #include "ui/mainwindow/kworkingfolders.h"
-#include "ui/pages/kcommand.h"
 
+struct KCommandState;
 class KDocumentCommands;
 class KImageList;
 class KLayoutCommands;
@@ -107,7 +107,7 @@ class KWindowHost : public KSceneObserver, public KMainWindowHost {
   void ShowCentred(KHintWindow* popup) override;
   void StyleMenu(QWidget* menu) override;
   KGLWindow* ActiveView() const override;
-  bool ToolDown(const char* action) const override;
+  bool ToolDown(KCommand id) const override;
   void RefreshSelection() override;
   void UpdateCommandStates() override;
   int DroppedFrames() const override;

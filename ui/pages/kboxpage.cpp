@@ -24,15 +24,11 @@ bool KBoxPage::BuildParameters(KGroupBox* group) {
                 [](const auto& p) { return p.Size; });
   BindParameter(edtBoxSegments, KPageRow::Kind::Int, &Box::SetSegments,
                 [](const auto& p) { return p.Segments; });
-  BindParameter(
-      rbBoxEdgeLines, KPageRow::Kind::Radio, &Box::SetLinesMode,
-      [](const auto& p) { return p.LinesMode; }, 0);
-  BindParameter(
-      rbBoxGridLines, KPageRow::Kind::Radio, &Box::SetLinesMode,
-      [](const auto& p) { return p.LinesMode; }, 1);
-  BindParameter(
-      rbBoxSkewLines, KPageRow::Kind::Radio, &Box::SetLinesMode,
-      [](const auto& p) { return p.LinesMode; }, 2);
+  // A mode other than 0 and 1 shows Skew lines.
+  const auto shownMode = [](const auto& p) { return KTilingRules::BoxLineModeRadio(p.LinesMode); };
+  BindParameter(rbBoxEdgeLines, KPageRow::Kind::Radio, &Box::SetLinesMode, shownMode, 0);
+  BindParameter(rbBoxGridLines, KPageRow::Kind::Radio, &Box::SetLinesMode, shownMode, 1);
+  BindParameter(rbBoxSkewLines, KPageRow::Kind::Radio, &Box::SetLinesMode, shownMode, 2);
   return true;
 }
 
@@ -47,13 +43,11 @@ std::vector<KRandomRow<Box>> KBoxPage::RandomRows() const {
   };
 }
 
-void KBoxPage::RefreshOwnValues(const Box& creator, const KMaterial& material) {
+void KBoxPage::EnableOwnControls(const Box& creator, const KMaterial& material) {
   const KGeometryResourceBoxCreatorParameters& p = creator.GetParameters();
-  edtBoxSize->SetValue(p.Size);
-  edtBoxSegments->SetValue(p.Segments);
   const bool enabled =
       KTilingRules::BoxLineModesEnabled(p.Segments, p.Tiling, material.Parameters.SurfaceLines);
-  KRadioButton* modes[3] = {rbBoxEdgeLines, rbBoxGridLines, rbBoxSkewLines};
-  for (KRadioButton* radio : modes) radio->SetEnabled(enabled);
-  modes[KTilingRules::BoxLineModeRadio(p.LinesMode)]->SetChecked(true);
+  for (KRadioButton* radio : {rbBoxEdgeLines, rbBoxGridLines, rbBoxSkewLines}) {
+    radio->SetEnabled(enabled);
+  }
 }

@@ -23,6 +23,6 @@ class KBoxPage : public KTiledPage<KGeometryResourceBoxCreator> {
   const char* Kind() const override { return "Box"; }
   bool BuildParameters(KGroupBox* group) override;
   std::vector<KRandomRow<KGeometryResourceBoxCreator>> RandomRows() const override;
-  void RefreshOwnValues(const KGeometryResourceBoxCreator& creator,
-                        const KMaterial& material) override;
+  void EnableOwnControls(const KGeometryResourceBoxCreator& creator,
+                         const KMaterial& material) override;
 };

@@ -128,12 +128,10 @@ void KCameraPage::Refresh() {
   if (camera == nullptr) {
     return;
   }
-  RefreshRows(properties_);
-  RefreshRows(parameters_);
   // The mouse input is a targeted camera's; a free camera's group is
   // refreshed hidden.
   const int type = camera->Parameters.Type;
   mouseEvents_->setVisible(type == 1 || type == 2);
-  RefreshRows(mouseEvents_);
+  RefreshBindings();
   Host().UpdateFrameBarKeys();
 }

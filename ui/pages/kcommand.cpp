@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "ui/pages/kcommandstate.h"
+
 namespace {
 
 constexpr const char* kNames[] = {

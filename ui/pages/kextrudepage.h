@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/pages/kcommand.h"
 #include "ui/pages/kgeometryobjectpage.h"
 
 class KButton;
@@ -25,9 +26,9 @@ class KExtrudePage : public KGeometryObjectPage {
 
   // The point tools, in the order of KShapeModelerMode.
   enum class PointTool { Select = 0, Add = 1, Rotate = 2, Scale = 3 };
-  static constexpr const char* ToolActions[4] = {
-      "actionExtrudeSelectPoints", "actionExtrudeAddPoints", "actionExtrudeRotatePoints",
-      "actionExtrudeScalePoints"};
+  static constexpr KCommand ToolActions[4] = {
+      KCommand::ExtrudeSelectPoints, KCommand::ExtrudeAddPoints, KCommand::ExtrudeRotatePoints,
+      KCommand::ExtrudeScalePoints};
   static constexpr const char* ImageFilter =
       "All supported images|*.jpg;*.png;*.bmp|JPG images|*.jpg|PNG images|*.png|BMP "
       "images|*.bmp";

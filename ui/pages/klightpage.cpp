@@ -26,7 +26,6 @@ void KLightPage::Refresh() {
   if (scene == nullptr || scene->GetSelected<KLight>() == nullptr) {
     return;
   }
-  RefreshRows(properties_);
-  RefreshRows(parameters_);
+  RefreshBindings();
   Host().UpdateFrameBarKeys();
 }

@@ -47,6 +47,12 @@ struct KPageValue {
 // Each part may be empty: a row without a setter only shows, one without a
 // getter is not refreshed. The id is the selected object's, the current
 // surface's or 0 for the scene's settings (KPageObjects::CurrentId).
+//
+// The getter gives the value the control shows, which the page's refresh
+// writes into it (KPropertyPage::RefreshRows, RefreshBindings): a radio
+// button is checked exactly while it equals the button's own value, so a
+// getter that maps stored values onto the buttons (any other mode shows
+// the last button) decides which one a stored value checks.
 struct KPageBinding {
   KPageSubject subject = KPageSubject::Selection;
   std::function<bool(const KScene& scene, unsigned id)> has;
@@ -54,6 +60,10 @@ struct KPageBinding {
   std::function<void(KScene& scene, unsigned id, const KPageValue& value, bool commit)> set;
   std::function<bool(const KScene& scene, unsigned id)> enabled;
   std::function<void()> after;
+  // The page shows the value itself (a list it fills before it picks, a
+  // pick by caption): the refresh of the bindings leaves the control's
+  // value, and the getter serves the change protocol alone.
+  bool shownByPage = false;
 
   // The setter of T with a commit flag, and the getter of the shown value
   // (any callable taking const T&). A surface's setter edits the current
@@ -136,6 +146,11 @@ struct KPageBinding {
   // What the page shows after each call of the setter (beyond the control).
   KPageBinding& Then(std::function<void()> show) {
     after = std::move(show);
+    return *this;
+  }
+  // The page shows the control's value itself.
+  KPageBinding& ShownByPage() {
+    shownByPage = true;
     return *this;
   }
 };

@@ -24,9 +24,10 @@ class QObject;
 class QWidget;
 
 // The makers of the controls that pages place themselves, and the by-name
-// helpers through which the refreshers write into the pages' controls. A control's name (its
-// objectName) is unique only inside its group box, so every look-up starts from a particular group
-// box or page (the owner) and compares names exactly.
+// helpers that find, enable, show and write the pages' controls (a page's
+// refresh writes its bound controls through their bindings, KPropertyPage::RefreshBindings). A
+// control's name (its objectName) is unique only inside its group box, so every look-up starts from
+// a particular group box or page (the owner) and compares names exactly.
 //
 // A descending search walks the owner's components in creation order; an
 // owned group box is searched through before its own name is compared (for

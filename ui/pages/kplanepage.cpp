@@ -24,6 +24,7 @@ bool KPlanePage::BuildParameters(KGroupBox* group) {
                 [](const auto& p) { return p.Size; });
   BindParameter(edtPlaneSides, KPageRow::Kind::Int, &Plane::SetSides,
                 [](const auto& p) { return p.Sides; });
+  // A mode other than 0 and 1 shows neither button checked.
   BindParameter(
       rbOutlineLines, KPageRow::Kind::Radio, &Plane::SetLinesMode,
       [](const auto& p) { return p.LinesMode; }, 0);
@@ -44,21 +45,10 @@ std::vector<KRandomRow<Plane>> KPlanePage::RandomRows() const {
   };
 }
 
-void KPlanePage::RefreshOwnValues(const Plane& creator, const KMaterial& material) {
+void KPlanePage::EnableOwnControls(const Plane& creator, const KMaterial& material) {
   const KGeometryResourcePlaneCreatorParameters& p = creator.GetParameters();
   const bool enabled =
       KTilingRules::LineControlsEnabled(material.Parameters.SurfaceLines, p.Tiling);
   rbOutlineLines->SetEnabled(enabled);
   rbGridLines->SetEnabled(enabled);
-  // A mode other than 0 and 1 shows neither button checked.
-  if (p.LinesMode == 0) {
-    rbOutlineLines->SetChecked(true);
-  } else if (p.LinesMode == 1) {
-    rbGridLines->SetChecked(true);
-  } else {
-    rbOutlineLines->SetChecked(false);
-    rbGridLines->SetChecked(false);
-  }
-  edtPlaneSize->SetValue(p.Size);
-  edtPlaneSides->SetValue(p.Sides);
 }

@@ -22,6 +22,6 @@ class KPlanePage : public KTiledPage<KGeometryResourcePlaneCreator> {
   const char* Kind() const override { return "Plane"; }
   bool BuildParameters(KGroupBox* group) override;
   std::vector<KRandomRow<KGeometryResourcePlaneCreator>> RandomRows() const override;
-  void RefreshOwnValues(const KGeometryResourcePlaneCreator& creator,
-                        const KMaterial& material) override;
+  void EnableOwnControls(const KGeometryResourcePlaneCreator& creator,
+                         const KMaterial& material) override;
 };

@@ -58,7 +58,6 @@ void KPresentationCameraPage::Refresh() {
   if (scene == nullptr || scene->GetSelected<KCamera>() == nullptr) {
     return;
   }
-  RefreshRows(properties_);
-  RefreshRows(parameters_);
+  RefreshBindings();
   Host().UpdateFrameBarKeys();
 }

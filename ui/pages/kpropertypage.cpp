@@ -482,6 +482,11 @@ void KPropertyPage::BindControl(KControl* control, KPageRow::Kind kind, KPageBin
   made->row.binding = std::move(binding);
   made->row.initial = value;
   made->control = control;
+  // Refreshed with the group box it stands in.
+  for (QWidget* owner = control->parentWidget(); owner != nullptr && made->group == nullptr;
+       owner = owner->parentWidget()) {
+    made->group = dynamic_cast<KGroupBox*>(owner);
+  }
   Bind(*made);
   rows_.push_back(std::move(made));
 }
@@ -582,56 +587,75 @@ void KPropertyPage::Commit(Row& row) {
   Set(row, *scene, id, ReadControl(row), true);
 }
 
-void KPropertyPage::RefreshRows(const KGroupBox* group) {
-  KScene* scene = Scene();
+void KPropertyPage::Show(Row& state, const KScene& scene) {
+  const KPageRow& row = state.row;
+  const KPageBinding& binding = row.binding;
+  unsigned id = 0;
+  if (!binding.has || !Current(state, scene, id)) {
+    return;
+  }
+  KControl* control = state.control;
+  if (binding.get && !binding.shownByPage) {
+    const KPageValue value = binding.get(scene, id);
+    switch (row.kind) {
+      case KPageRow::Kind::Float:
+        if (auto* edit = dynamic_cast<KFloatSpinEdit*>(control)) edit->SetValue(value.As<float>());
+        break;
+      case KPageRow::Kind::Int:
+        if (auto* edit = dynamic_cast<KSpinEdit*>(control)) edit->SetValue(value.As<int>());
+        break;
+      case KPageRow::Kind::Color:
+        if (auto* edit = dynamic_cast<KColorEdit*>(control)) edit->SetValue(value.As<int>());
+        break;
+      case KPageRow::Kind::Check:
+        if (auto* box = dynamic_cast<KCheckBox*>(control)) box->SetChecked(value.As<bool>());
+        break;
+      case KPageRow::Kind::Radio:
+        // Checked exactly while the value is the button's own: a value of
+        // none of the buttons checks none.
+        if (auto* radio = dynamic_cast<KRadioButton*>(control)) {
+          radio->SetChecked(value.number == row.initial);
+        }
+        break;
+      case KPageRow::Kind::Combo:
+        if (auto* combo = dynamic_cast<KImageComboBox*>(control)) {
+          combo->SetItemIndexID(value.As<int>());
+        }
+        break;
+      case KPageRow::Kind::Edit:
+      case KPageRow::Kind::ReadOnlyEdit:
+        if (auto* edit = dynamic_cast<KTextEdit*>(control)) {
+          edit->SetText(KUnicodeText::ToQString(value.text));
+        }
+        break;
+      case KPageRow::Kind::Label:
+      case KPageRow::Kind::Button:
+        break;
+    }
+  }
+  if (binding.enabled) {
+    control->SetEnabled(binding.enabled(scene, id));
+  }
+}
+
+void KPropertyPage::RefreshBindings() {
+  const KScene* scene = Scene();
   if (scene == nullptr) {
     return;
   }
   for (const auto& state : rows_) {
-    if (state->group == nullptr || state->group != group) {
-      continue;
-    }
-    const KPageRow& row = state->row;
-    const KPageBinding& binding = row.binding;
-    unsigned id = 0;
-    if (!binding.has || !Current(*state, *scene, id)) {
-      continue;
-    }
-    const QString name = QString::fromLatin1(row.name);
-    if (binding.get) {
-      const KPageValue value = binding.get(*scene, id);
-      switch (row.kind) {
-        case KPageRow::Kind::Float:
-          KPageControls::SetFloatValueByName(group, name, value.As<float>());
-          break;
-        case KPageRow::Kind::Int:
-          KPageControls::SetIntValueByName(group, name, value.As<int>());
-          break;
-        case KPageRow::Kind::Color:
-          KPageControls::SetColorValueByName(group, name, value.As<int>());
-          break;
-        case KPageRow::Kind::Check:
-          KPageControls::SetCheckedByName(group, name, value.As<bool>());
-          break;
-        case KPageRow::Kind::Radio:
-          if (value.number == row.initial) {
-            KPageControls::SetCheckedByName(group, name, true);
-          }
-          break;
-        case KPageRow::Kind::Combo:
-          KPageControls::SetComboItemByName(group, name, value.As<int>());
-          break;
-        case KPageRow::Kind::Edit:
-        case KPageRow::Kind::ReadOnlyEdit:
-          KPageControls::SetEditTextByName(group, name, KUnicodeText::ToQString(value.text));
-          break;
-        case KPageRow::Kind::Label:
-        case KPageRow::Kind::Button:
-          break;
-      }
-    }
-    if (binding.enabled) {
-      state->control->SetEnabled(binding.enabled(*scene, id));
+    Show(*state, *scene);
+  }
+}
+
+void KPropertyPage::RefreshRows(const KGroupBox* group) {
+  const KScene* scene = Scene();
+  if (scene == nullptr) {
+    return;
+  }
+  for (const auto& state : rows_) {
+    if (state->group != nullptr && state->group == group) {
+      Show(*state, *scene);
     }
   }
 }

@@ -39,13 +39,15 @@ class KScene;
 // typed reaches another object. Without an entry (a combo box, a radio
 // button) a call goes to what the subject names now.
 //
-// RefreshRows writes the bound values of a group's rows into its controls
-// through the by-name helpers and applies the rows' enabling rules; the
-// controls a page bound itself it also shows itself. A text or colour edit
-// given a new value raises its OnChange; the window runs every refresh
-// under its updating counter, so that handler returns at once and showing a
-// value never writes it back into the object (which would leave a change
-// open on it, its snapshot taken when it was shown).
+// The refresh goes through the same bindings: RefreshBindings writes the
+// value of every bound control of the page from its subject and applies
+// the enabling rules, RefreshRows those of one group, so a control bound
+// once is refreshed with its group. Only a value a binding marks as shown
+// by the page (KPageBinding::ShownByPage) is left to the page. A text or
+// colour edit given a new value raises its OnChange; the window runs every
+// refresh under its updating counter, so that handler returns at once and
+// showing a value never writes it back into the object (which would leave
+// a change open on it, its snapshot taken when it was shown).
 class KPropertyPage {
  public:
   KPropertyPage(KPageHost& host, KPage* page);
@@ -108,11 +110,16 @@ class KPropertyPage {
 
   // Binds a control the page placed itself to the change protocol as a row
   // of the kind (Check, Radio, Float, Int, Color, Edit or Combo) with the
-  // guard of the rows; value is a radio button's. RefreshRows leaves it.
+  // guard of the rows; value is a radio button's. The control is refreshed
+  // with the group box it stands in (the nearest one that owns it).
   void BindControl(KControl* control, KPageRow::Kind kind, KPageBinding binding, double value = 0);
 
-  // The bound rows of the group from their subject (nothing without a
-  // scene; a row whose object is missing is left).
+  // Every bound control of the page from its subject, in the order they
+  // were bound: the value (unless the page shows it) and the enabling rule
+  // (nothing without a scene; a control whose object is missing is left).
+  void RefreshBindings();
+  // The same for the bound controls of one group: its rows and the
+  // controls bound inside it.
   void RefreshRows(const KGroupBox* group);
   // The control a row of the group made, by its name.
   KControl* RowControl(const KGroupBox* group, const QString& name) const;
@@ -170,6 +177,9 @@ class KPropertyPage {
   // The object of the row's subject now; false without one of its kind.
   bool Current(const Row& row, const KScene& scene, unsigned& id) const;
   void Set(Row& row, KScene& scene, unsigned id, const KPageValue& value, bool commit);
+  // Writes the value of the row's subject into its control and applies its
+  // enabling rule.
+  void Show(Row& row, const KScene& scene);
   GroupState* State(const KGroupBox* group);
 
   KPageHost& host_;

@@ -13,7 +13,6 @@
 #include "ui/controls/kimagecombobox.h"
 #include "ui/controls/kpage.h"
 #include "ui/controls/kspinedit.h"
-#include "ui/pages/kpagecontrols.h"
 #include "ui/pages/kpagehost.h"
 #include "ui/pages/ktimelinepage.h"
 
@@ -185,23 +184,10 @@ void KScenePage::ShowClipPlanes() {
 void KScenePage::Refresh() {
   const KScene* scene = Scene();
   if (scene == nullptr) return;
-  const KSceneParameters& p = scene->GetParameters();
-  KPageControls::SetIntValueByName(general_, "edtSceneWidth", p.Width);
-  KPageControls::SetIntValueByName(general_, "edtSceneHeight", p.Height);
-  KPageControls::SetIntValueByName(frames_, "edtFramesPerSecond", p.FramesPerSecond);
-  KTimelinePage::ShowTotalFrames(Page(), p.TotalFrames);
-  KPageControls::SetIntValueByName(advanced_, "edtSceneOffsetX", p.OffsetX);
-  KPageControls::SetIntValueByName(advanced_, "edtSceneOffsetY", p.OffsetY);
-  KPageControls::SetFloatValueByName(advanced_, "edtSceneNearZ", p.NearZ);
-  KPageControls::SetFloatValueByName(advanced_, "edtSceneFarZ", p.FarZ);
-  KPageControls::SetComboItemByName(general_, "cmbAntialiasing", ItemOfLevel(p.Antialiasing));
+  RefreshBindings();
+  // The timeline page's frame edits follow the total frames; the views show
+  // the frame size and the clip planes.
+  KTimelinePage::ShowTotalFrames(Page(), scene->GetParameters().TotalFrames);
   ShowFrameSize();
-  KPageControls::SetCheckedByName(frames_, "cbPlayAfterLoad", p.PlayAfterLoad);
-  KPageControls::SetCheckedByName(frames_, "cbLoopPlay", p.LoopPlay);
-  KPageControls::SetCheckedByName(frames_, "cbPlayOnMouseOver", p.PlayOnMouseOver);
-  KPageControls::SetCheckedByName(advanced_, "cbEnableResizing", p.EnableResizing);
-  KPageControls::SetCheckedByName(advanced_, "cbEnableMouseEvents", p.EnableMouseEvents);
-  KPageControls::SetColorValueByName(general_, "colSceneBackground", p.BackgroundColor.ToRGB());
-  KPageControls::SetColorValueByName(general_, "colSceneAmbient", p.AmbientColor.ToRGB());
   ShowClipPlanes();
 }

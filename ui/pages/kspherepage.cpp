@@ -49,13 +49,8 @@ std::vector<KRandomRow<Sphere>> KSpherePage::RandomRows() const {
   };
 }
 
-void KSpherePage::RefreshOwnValues(const Sphere& creator, const KMaterial& material) {
+void KSpherePage::EnableOwnControls(const Sphere& creator, const KMaterial& material) {
   const KGeometryResourceSphereCreatorParameters& p = creator.GetParameters();
-  edtSphereRadius->SetValue(p.Radius);
-  edtSphereSides->SetValue(p.Sides);
-  cbSphereVerticalLines->SetChecked(p.VerticalLines);
-  cbSphereHorizontalLines->SetChecked(p.HorizontalLines);
-  cbSphereEmptyPole->SetChecked(p.EmptyPole);
   const bool lines = material.Parameters.SurfaceLines;
   const bool enabled = KTilingRules::LineControlsEnabled(lines, p.Tiling);
   cbSphereVerticalLines->SetEnabled(enabled);

@@ -23,6 +23,6 @@ class KSpherePage : public KTiledPage<KGeometryResourceSphereCreator> {
   const char* Kind() const override { return "Sphere"; }
   bool BuildParameters(KGroupBox* group) override;
   std::vector<KRandomRow<KGeometryResourceSphereCreator>> RandomRows() const override;
-  void RefreshOwnValues(const KGeometryResourceSphereCreator& creator,
-                        const KMaterial& material) override;
+  void EnableOwnControls(const KGeometryResourceSphereCreator& creator,
+                         const KMaterial& material) override;
 };

@@ -30,7 +30,7 @@
 #include "ui/pages/kpagehost.h"
 #include "ui/pages/ksurfacepagerules.h"
 
-KAction* KSurfacePage::SurfaceAction(const char* name) const { return Host().Action(name); }
+KAction* KSurfacePage::SurfaceAction(KCommand id) const { return Host().Action(id); }
 
 KImageButton* KSurfacePage::ActionButton(QObject* owner, const char* name, int first, int left,
                                          KAction* action) {
@@ -60,12 +60,12 @@ void KSurfacePage::BuildSurfaceList(QObject* owner) {
       KPageControls::MakeGroup(owner, "Available surfaces", "gbAvailableSurfaces", 220, 200);
   group->SetCanExpand(false);
   btnCreateSurface =
-      ActionButton(group, "btnCreateSurface", 21342, 15, SurfaceAction("actionCreateSurface"));
+      ActionButton(group, "btnCreateSurface", 21342, 15, SurfaceAction(KCommand::CreateSurface));
   btnCopySurface = ActionButton(group, "btnCopySurface", 21346, 15 + btnCreateSurface->width(),
-                                SurfaceAction("actionCopySurface"));
+                                SurfaceAction(KCommand::CopySurface));
   btnDeleteSurface =
       ActionButton(group, "btnDeleteSurface", 21350, btnCopySurface->x() + btnCopySurface->width(),
-                   SurfaceAction("actionDeleteSurface"));
+                   SurfaceAction(KCommand::DeleteSurface));
   lstSurfaces = new KImageListBox(group);
   lstSurfaces->setObjectName("lstSurfaces");
   lstSurfaces->SetBounds(15, 43, group->width() - 25, group->height() - 45);
@@ -114,10 +114,14 @@ void KSurfacePage::BuildProperties(QObject* owner) {
   rbShadingSmooth = KPageControls::MakeRadio(g, "Smooth", "rbShadingSmooth", 29, 143);
   const std::pair<KRadioButton*, int> shadings[] = {
       {rbShadingLightingDisabled, 0}, {rbShadingFlat, 2}, {rbShadingSmooth, 1}};
+  // A shading of none of the buttons shows Smooth.
   for (const auto& [radio, shading] : shadings) {
     BindSurface(
         radio, KPageRow::Kind::Radio, &KMaterial::SetShading,
-        [](const KMaterial& m) { return m.Parameters.Shading; }, shading);
+        [](const KMaterial& m) {
+          return static_cast<int>(KSurfacePageRules::RadioOfShading(m.Parameters.Shading));
+        },
+        shading);
   }
   edtSelfIllumination = KPageControls::MakeFloat(g, "Self illum.", "edtSelfIllumination", 29, 175,
                                                  {50, 50, 0.0f, 1.0f, 0.0f});
@@ -203,16 +207,19 @@ void KSurfacePage::BuildFill(QObject* owner) {
   cmbTexture = KPageControls::MakeCombo(g, "cmbTexture", 80, 40, 120);
   cmbTexture->AddItem(-1, -1, 0, "None");
   cmbTexture->SetItemIndex(0);
-  BindSurface(cmbTexture, KPageRow::Kind::Combo, &KMaterial::SetTexture,
-              [](const KMaterial& m) { return m.Parameters.TextureId; });
+  // The refresh fills the list with the scene's textures before it picks.
+  BindControl(cmbTexture, KPageRow::Kind::Combo,
+              KPageBinding::Of(&KMaterial::SetTexture, [](const KMaterial& m) {
+                return m.Parameters.TextureId;
+              }).ShownByPage());
   btnSurfaceTextureMeneger = new KButton(g);
   btnSurfaceTextureMeneger->setObjectName("btnSurfaceTextureMeneger");
-  if (KAction* manager = SurfaceAction("actionTextureManager"))
+  if (KAction* manager = SurfaceAction(KCommand::TextureManager))
     btnSurfaceTextureMeneger->SetCaption(QString::fromStdString(manager->Caption()));
   btnSurfaceTextureMeneger->SetBounds(80, 40 + cmbTexture->height() + 2, 120,
                                       btnSurfaceTextureMeneger->height());
   btnSurfaceTextureMeneger->OnClick = [this](KControl*) {
-    if (KAction* manager = SurfaceAction("actionTextureManager")) manager->Execute();
+    if (KAction* manager = SurfaceAction(KCommand::TextureManager)) manager->Execute();
   };
   editors_.insert(editors_.end(), {cmbSurfaceFillShader, colFillShaderColor, edtCartoonShaderLevels,
                                    colCartoonShaderLineColor, edtCartoonShaderLineThickness,
@@ -317,43 +324,14 @@ void KSurfacePage::Refresh() {
   lstSurfaces->SelectByID(static_cast<int>(m->Id));
   SetAllEnabled(true);
 
+  // The current surface's values, then what they show and enable.
+  RefreshBindings();
   const KMaterialParameters& p = m->Parameters;
-  cmbSurfaceFillShader->SetItemIndexID(p.FillShader);
   if (const auto shown = KSurfacePageRules::ControlsOfShader(p.FillShader))
     SetShaderControls(shown->texture, shown->cartoon, shown->fillColor);
-
-  colLinesColor->SetValue(p.LinesColor.ToRGB());
-  cbSurfaceLines->SetChecked(p.SurfaceLines);
-  cbCartoonLines->SetChecked(p.ShakingLines);
   cbCartoonLines->SetEnabled(KSurfacePageRules::ShakingLinesEnabled(p.SurfaceLines));
-  edtLinesThickness->SetValue(p.LinesThickness);
   edtCartoonLineRange->SetEnabled(
       KSurfacePageRules::LineRangeEnabled(p.SurfaceLines, p.ShakingLines));
-  edtCartoonLineRange->SetValue(p.LinesMaxRange);
-
-  edtCartoonShaderLevels->SetValue(p.CartoonShaderLevels);
-  edtCartoonShaderLineThickness->SetValue(p.CartoonShaderLineThickness);
-  colCartoonShaderLineColor->SetValue(p.CartoonShaderLineColor.ToRGB());
-  colFillShaderColor->SetValue(p.FillColor.ToRGB());
-
-  colPointsColor->SetValue(p.PointsColor.ToRGB());
-  edtPointsSize->SetValue(p.PointsSize);
-  cbSurfacePoints->SetChecked(p.SurfacePoints);
-
-  edtTransparency->SetValue(p.Transparency);
-  cmbBlending->SetItemIndexID(p.Blending);
-  cbDoubleSided->SetChecked(p.DoubleSided);
-  switch (KSurfacePageRules::RadioOfShading(p.Shading)) {
-    case KSurfacePageRules::RadioLightingDisabled:
-      rbShadingLightingDisabled->SetChecked(true);
-      break;
-    case KSurfacePageRules::RadioFlat:
-      rbShadingFlat->SetChecked(true);
-      break;
-    case KSurfacePageRules::RadioSmooth:
-      rbShadingSmooth->SetChecked(true);
-      break;
-  }
 
   cmbTexture->Clear();
   cmbTexture->AddItem(-1, -1, 0, "None");
@@ -374,7 +352,4 @@ void KSurfacePage::Refresh() {
   edtSelfIllumination->SetEnabled(lighting);
   colSpecularColor->SetEnabled(lighting);
   edtShininess->SetEnabled(lighting);
-  edtSelfIllumination->SetValue(p.SelfIllumination);
-  edtShininess->SetValue(p.Shininess);
-  colSpecularColor->SetValue(p.SpecularColor.ToRGB());
 }

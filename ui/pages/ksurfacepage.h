@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/kactionenabledlink.h"
+#include "ui/pages/kcommand.h"
 #include "ui/pages/kpropertypage.h"
 
 class KAction;
@@ -84,7 +85,7 @@ class KSurfacePage : public KPropertyPage {
   void BuildLines(QObject* owner);
   void BuildPoints(QObject* owner);
 
-  KAction* SurfaceAction(const char* name) const;
+  KAction* SurfaceAction(KCommand id) const;
   // A button of the surface list's row that runs the action (when there is
   // one) and is enabled while the action is, its pictures from first on.
   KImageButton* ActionButton(QObject* owner, const char* name, int first, int left,

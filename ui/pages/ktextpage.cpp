@@ -77,10 +77,12 @@ bool KTextPage::Build() {
   // the list).
   cmbTextFont->SetBounds(85, fontTop, std::max(103, cmbTextFont->WholeWidth()),
                          cmbTextFont->Height());
-  // A pick hands the family's name over.
-  BindControl(
-      cmbTextFont, KPageRow::Kind::Combo,
-      KPageBinding::OfParameter(&Text::SetFontName, [](const auto& p) { return p.FontName; }));
+  // A pick hands the family's name over; the refresh picks the family by
+  // its name itself.
+  BindControl(cmbTextFont, KPageRow::Kind::Combo,
+              KPageBinding::OfParameter(&Text::SetFontName, [](const auto& p) {
+                return p.FontName;
+              }).ShownByPage());
 
   KPageBinding height =
       KPageBinding::Of(&Text::SetHeight, [](const Text& t) { return t.GetParameters().Height; });

@@ -49,7 +49,8 @@ bool KTexturedPlanePage::Build() {
 KRadioButton* KTexturedPlanePage::MakeRadio(const char* caption, const char* name, int top,
                                             int mode) {
   KRadioButton* radio = KPageControls::MakeRadio(gbTexturedPlaneParameters, caption, name, 45, top);
-  // A click is one committed step (none when the mode stays).
+  // A click is one committed step (none when the mode stays); a mode other
+  // than 0 and 1 checks neither button.
   BindControl(radio, KPageRow::Kind::Radio,
               KPageBinding::OfParameter(&Plane::SetLinesMode,
                                         [](const PlaneBlock& p) { return p.LinesMode; }),
@@ -68,9 +69,4 @@ void KTexturedPlanePage::AfterRefresh() {
   const bool lines = surface->Parameters.SurfaceLines;
   rbOutlineLines->SetEnabled(lines);
   rbGridLines->SetEnabled(lines);
-  // Each shows whether the mode is its own: a mode other than 0 and 1
-  // checks neither.
-  const int mode = creator->GetParameters().LinesMode;
-  rbOutlineLines->SetChecked(mode == 0);
-  rbGridLines->SetChecked(mode == 1);
 }

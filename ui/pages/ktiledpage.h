@@ -19,8 +19,9 @@
 // What the pages of the tiled primitives (torus, box, sphere, plane) share:
 // the groups Properties, Parameters, Tiling, Distortions and Events, the binding of the controls to
 // the selected creator (the page's binding, KPropertyPage::BindControl), and the refresh that shows
-// the page's own values and the tile pattern and applies the enabling rules. A page gives its
-// Parameters group, its own randomised parameters and the values it shows.
+// the page's own values and the tile pattern through those bindings and applies the enabling
+// rules. A page gives its Parameters group, its own randomised parameters and the enabling of its
+// line controls.
 template <class TCreator>
 class KTiledPage : public KGeometryObjectPage {
  public:
@@ -59,8 +60,9 @@ class KTiledPage : public KGeometryObjectPage {
     const KMaterial* material =
         creator != nullptr ? scene->GetMaterial(creator->GetMaterialId()) : nullptr;
     if (creator != nullptr && material != nullptr) {
-      RefreshOwnValues(*creator, *material);
-      tiling.Refresh(creator->GetParameters());
+      RefreshRows(gbParameters);
+      RefreshRows(tiling.Group());
+      EnableOwnControls(*creator, *material);
     }
     tiling.UpdateControls();
   }
@@ -70,8 +72,8 @@ class KTiledPage : public KGeometryObjectPage {
   virtual bool BuildParameters(KGroupBox* group) = 0;
   // The page's own randomised parameters, drawn before the tile pattern's.
   virtual std::vector<KRandomRow<TCreator>> RandomRows() const = 0;
-  // The page's own values and the enabling of its line controls.
-  virtual void RefreshOwnValues(const TCreator& creator, const KMaterial& material) = 0;
+  // The enabling of the page's line controls.
+  virtual void EnableOwnControls(const TCreator& creator, const KMaterial& material) = 0;
 
   // Binds a control of the Parameters group to the creator's setter; the
   // getter takes the creator's parameter block; value is a radio button's.

@@ -29,7 +29,8 @@
 // axes, the logical sum, its picture and the "Randomized parameters" group
 // with its check boxes and four buttons. TCreator is the page's creator; its
 // block holds the tile pattern's fields (KTilingParameters). The value
-// controls are bound to the selected creator through the page's binding.
+// controls are bound to the selected creator through the page's binding,
+// which also shows their values (the page refreshes the group's rows).
 //
 // Control names follow the page's kind: "cbTorusTiling",
 // "edtTorusFilledAxis1", "rbTorusLogicalSumXor", "cbTorusRandomRadius1",
@@ -130,9 +131,13 @@ class KTilingGroup {
       radio->SetCaption(kSums[k]);
       radio->SetLeftAligment(true);
       radio->SetBounds(135 + 60 * k, top, 60, radio->height());
+      // A sum other than 0 and 2 shows AND.
       page.BindControl(radio, KPageRow::Kind::Radio,
-                       KPageBinding::OfParameter(&TCreator::SetLogicalSum,
-                                                 [](const Block& p) { return p.LogicalSum; }),
+                       KPageBinding::OfParameter(
+                           &TCreator::SetLogicalSum,
+                           [](const Block& p) {
+                             return static_cast<int>(KTilingRules::RadioOfLogicalSum(p.LogicalSum));
+                           }),
                        k);
       sums_[static_cast<std::size_t>(k)] = radio;
     }
@@ -195,17 +200,6 @@ class KTilingGroup {
     for (KCheckBox* box : randomBoxes_) box->SetEnabled(on);
     for (KButton* button : {checkAll_, uncheckAll_, randomButton_, slightRandom_})
       button->SetEnabled(on);
-  }
-
-  // Shows the block's tile pattern (no change events are raised).
-  void Refresh(const Block& p) {
-    tiling_->SetChecked(p.Tiling);
-    if constexpr (HasSkew) skew_->SetChecked(p.SkewTiling);
-    const int values[6] = {p.FilledAxis1, p.FilledAxis2, p.EmptyAxis1,
-                           p.EmptyAxis2,  p.OffsetAxis1, p.OffsetAxis2};
-    for (std::size_t i = 0; i < 6; ++i) counts_[i]->SetValue(values[i]);
-    sums_[static_cast<std::size_t>(KTilingRules::RadioOfLogicalSum(p.LogicalSum))]->SetChecked(
-        true);
   }
 
   // "Random" (5, 50) and "Slight random" (2, 20): one undo step of every

@@ -24,19 +24,19 @@ constexpr std::uint32_t PlaybackFrameColor = 0x565656;
 
 struct PlaybackButton {
   const char* name;
-  const char* action;
+  KCommand action;
   int normal;
   int down;  // 0: no down pictures
   bool autoDown;
 };
 const PlaybackButton PlaybackButtons[] = {
-    {"btnGoToFirstFrame", "actionGoToFirstFrame", 21033, 0, false},
-    {"btnSlowBackward", "actionSlowBackward", 21037, 21040, true},
-    {"btnBackward", "actionBackward", 21041, 21044, true},
-    {"btnStop", "actionStop", 21045, 0, false},
-    {"btnForward", "actionForward", 21049, 21052, true},
-    {"btnSlowForward", "actionSlowForward", 21053, 21056, true},
-    {"btnGoToLastFrame", "actionGoToLastFrame", 21057, 0, true},
+    {"btnGoToFirstFrame", KCommand::GoToFirstFrame, 21033, 0, false},
+    {"btnSlowBackward", KCommand::SlowBackward, 21037, 21040, true},
+    {"btnBackward", KCommand::Backward, 21041, 21044, true},
+    {"btnStop", KCommand::Stop, 21045, 0, false},
+    {"btnForward", KCommand::Forward, 21049, 21052, true},
+    {"btnSlowForward", KCommand::SlowForward, 21053, 21056, true},
+    {"btnGoToLastFrame", KCommand::GoToLastFrame, 21057, 0, true},
 };
 
 KSpinEdit* MakeFrameEdit(KGroupBox* group, const char* caption, const char* name, int left,

@@ -60,14 +60,8 @@ std::vector<KRandomRow<Torus>> KTorusPage::RandomRows() const {
   };
 }
 
-void KTorusPage::RefreshOwnValues(const Torus& creator, const KMaterial& material) {
+void KTorusPage::EnableOwnControls(const Torus& creator, const KMaterial& material) {
   const KGeometryResourceTorusCreatorParameters& p = creator.GetParameters();
-  edtTorusRadius1->SetValue(p.Radius1);
-  edtTorusRadius2->SetValue(p.Radius2);
-  edtTorusSides1->SetValue(p.Sides1);
-  edtTorusSides2->SetValue(p.Sides2);
-  cbTorusRadius1Lines->SetChecked(p.Radius1Lines);
-  cbTorusRadius2Lines->SetChecked(p.Radius2Lines);
   const bool lines = KTilingRules::LineControlsEnabled(material.Parameters.SurfaceLines, p.Tiling);
   cbTorusRadius1Lines->SetEnabled(lines);
   cbTorusRadius2Lines->SetEnabled(lines);

@@ -24,6 +24,6 @@ class KTorusPage : public KTiledPage<KGeometryResourceTorusCreator> {
   const char* Kind() const override { return "Torus"; }
   bool BuildParameters(KGroupBox* group) override;
   std::vector<KRandomRow<KGeometryResourceTorusCreator>> RandomRows() const override;
-  void RefreshOwnValues(const KGeometryResourceTorusCreator& creator,
-                        const KMaterial& material) override;
+  void EnableOwnControls(const KGeometryResourceTorusCreator& creator,
+                         const KMaterial& material) override;
 };

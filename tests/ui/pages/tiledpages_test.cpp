@@ -1,7 +1,8 @@
 // The torus, box, sphere and plane pages and the surface page on the main
 // window: typed values against the controls' ranges and the setters'
 // clamps, the enabling and visibility rules, the randomiser, the radio
-// buttons, a rebuild per page with its undo, and a picture of each page.
+// buttons, a rebuild per page with its undo, a picture of each page, and the
+// controls following the model after a change made elsewhere.
 
 #include <gtest/gtest.h>
 
@@ -84,9 +85,62 @@ class TiledPagesTest : public PageTest {
     return {faces, vertices};
   }
 
+  template <class T>
+  T* Selected() {
+    return Scene().GetSelected<T>();
+  }
+
   KMaterial* SurfaceOfSelection() {
     KGeometryResourceBaseCreator* creator = Scene().GetSelected<KGeometryResourceBaseCreator>();
     return creator != nullptr ? Scene().GetMaterial(creator->GetMaterialId()) : nullptr;
+  }
+
+  // Changes the selected creator's own count (set) and tile pattern through
+  // its setters, as a command or a script would, with the page showing: the
+  // page's controls follow, then follow the undo of each step back to the
+  // document they began on.
+  template <class TCreator, class TPage>
+  void ExpectControlsFollow(TPage& page, KSpinEdit* own, void (TCreator::*set)(int, bool),
+                            int value) {
+    TCreator* creator = Scene().template GetSelected<TCreator>();
+    ASSERT_NE(creator, nullptr);
+    const std::string before = Document();
+    const std::size_t steps = UndoCount();
+    const int was = own->Value();
+    KSpinEdit* filled = page.tiling.CountEdit(0);
+    const int filledWas = filled->Value();
+    const auto sums = [&page] {
+      return std::vector<bool>{page.tiling.LogicalSumRadio(0)->Checked(),
+                               page.tiling.LogicalSumRadio(1)->Checked(),
+                               page.tiling.LogicalSumRadio(2)->Checked()};
+    };
+    const std::vector<bool> sumsWere = sums();
+    ASSERT_FALSE(page.tiling.TilingBox()->Checked());
+
+    (creator->*set)(value, true);
+    creator->SetTiling(true, true);
+    creator->SetFilledAxis1(filledWas + 2, true);
+    creator->SetLogicalSum(0, true);
+    QApplication::processEvents();
+    EXPECT_EQ(own->Value(), value);
+    EXPECT_TRUE(page.tiling.TilingBox()->Checked());
+    EXPECT_TRUE(filled->isEnabled());
+    EXPECT_EQ(filled->Value(), filledWas + 2);
+    EXPECT_EQ(sums(), std::vector<bool>({true, false, false}));
+    // A sum of none of the buttons (a document may hold any) shows AND.
+    creator->SetLogicalSum(5, true);
+    QApplication::processEvents();
+    EXPECT_EQ(sums(), std::vector<bool>({false, true, false}));
+
+    ASSERT_EQ(UndoCount(), steps + 5);
+    for (int step = 0; step < 5; ++step) Execute("actionUndo");
+    EXPECT_EQ(own->Value(), was);
+    EXPECT_FALSE(page.tiling.TilingBox()->Checked());
+    EXPECT_FALSE(filled->isEnabled());
+    EXPECT_EQ(filled->Value(), filledWas);
+    EXPECT_EQ(sums(), sumsWere);
+    // Showing the values wrote nothing back.
+    EXPECT_EQ(Document(), before);
   }
 };
 
@@ -458,6 +512,105 @@ TEST_F(TiledPagesTest, TheSurfacePageEditsTheCurrentSurfaceWithOneUndoStep) {
   EXPECT_EQ(surface->Parameters.Shading, 2);
   EXPECT_EQ(UndoCount(), steps + 1);
   Screenshot(window->Host().PageAt(KPageSet::Surface), "page_surface");
+}
+
+// A change made outside the page (a setter, an undo) shows on it through the
+// controls' bindings: the Parameters and Tiling groups of every tiled page,
+// and the radio buttons, which a stored value of none of them shows as its
+// binding maps it (the box's Skew lines, the surface's Smooth, neither of the
+// plane's).
+TEST_F(TiledPagesTest, TheBoundControlsFollowTheModelAfterAChangeMadeElsewhere) {
+  struct Case {
+    const char* create;
+    std::function<void(TiledPagesTest&)> check;
+  };
+  const Case cases[] = {
+      {"actionCreateTorus",
+       [](TiledPagesTest& t) {
+         t.ExpectControlsFollow(t.Torus(), t.Torus().edtTorusSides1,
+                                &KGeometryResourceTorusCreator::SetSides1, 9);
+       }},
+      {"actionCreateBox",
+       [](TiledPagesTest& t) {
+         t.ExpectControlsFollow(t.Box(), t.Box().edtBoxSegments,
+                                &KGeometryResourceBoxCreator::SetSegments, 3);
+       }},
+      {"actionCreateSphere",
+       [](TiledPagesTest& t) {
+         t.ExpectControlsFollow(t.Sphere(), t.Sphere().edtSphereSides,
+                                &KGeometryResourceSphereCreator::SetSides, 9);
+       }},
+      {"actionCreatePlane",
+       [](TiledPagesTest& t) {
+         t.ExpectControlsFollow(t.Plane(), t.Plane().edtPlaneSides,
+                                &KGeometryResourcePlaneCreator::SetSides, 3);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.create);
+    Scene().ClearModified();
+    Execute("actionNew");
+    Create(c.create);
+    c.check(*this);
+  }
+
+  struct RadioCase {
+    const char* create;
+    std::function<void(TiledPagesTest&, int)> store;
+    int stored;
+    std::function<std::vector<KRadioButton*>(TiledPagesTest&)> radios;
+    std::vector<bool> checked;
+  };
+  const RadioCase radios[] = {
+      {"actionCreateBox",
+       [](TiledPagesTest& t, int mode) {
+         t.Selected<KGeometryResourceBoxCreator>()->SetLinesMode(mode, true);
+       },
+       5,
+       [](TiledPagesTest& t) -> std::vector<KRadioButton*> {
+         return {t.Box().rbBoxEdgeLines, t.Box().rbBoxGridLines, t.Box().rbBoxSkewLines};
+       },
+       {false, false, true}},
+      {"actionCreateBox",
+       [](TiledPagesTest& t, int mode) {
+         t.Selected<KGeometryResourceBoxCreator>()->SetLinesMode(mode, true);
+       },
+       1,
+       [](TiledPagesTest& t) -> std::vector<KRadioButton*> {
+         return {t.Box().rbBoxEdgeLines, t.Box().rbBoxGridLines, t.Box().rbBoxSkewLines};
+       },
+       {false, true, false}},
+      {"actionCreatePlane",
+       [](TiledPagesTest& t, int mode) {
+         t.Selected<KGeometryResourcePlaneCreator>()->SetLinesMode(mode, true);
+       },
+       2,
+       [](TiledPagesTest& t) -> std::vector<KRadioButton*> {
+         return {t.Plane().rbOutlineLines, t.Plane().rbGridLines};
+       },
+       {false, false}},
+      {"actionCreatePlane",
+       [](TiledPagesTest& t, int shading) { t.SurfaceOfSelection()->SetShading(shading, true); },
+       7,
+       [](TiledPagesTest& t) -> std::vector<KRadioButton*> {
+         return {t.Surface().rbShadingLightingDisabled, t.Surface().rbShadingFlat,
+                 t.Surface().rbShadingSmooth};
+       },
+       {false, false, true}},
+  };
+  for (const RadioCase& c : radios) {
+    SCOPED_TRACE(std::string(c.create) + " " + std::to_string(c.stored));
+    Scene().ClearModified();
+    Execute("actionNew");
+    Create(c.create);
+    c.store(*this, c.stored);
+    QApplication::processEvents();
+    const std::vector<KRadioButton*> buttons = c.radios(*this);
+    ASSERT_EQ(buttons.size(), c.checked.size());
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      EXPECT_EQ(buttons[i]->Checked(), c.checked[i]) << buttons[i]->objectName().toStdString();
+    }
+  }
 }
 
 }  // namespace
