@@ -87,7 +87,7 @@ std::vector<std::pair<std::string, QRect>> Layout(const KPage* page) {
 // built when its first selection shows it, quietly (no undo step of its
 // own), and then lies out exactly as a page built with the window does.
 TEST_F(PageTest, ATemporaryPageIsBuiltAtItsFirstSelectionAsItWouldHaveBeenAtStart) {
-  for (int i = 0; i < KPageSet::Count; ++i) {
+  for (int i = 0; i < KPageSet::PageCount(); ++i) {
     EXPECT_EQ(window->Host().Pages()->IsBuilt(i), Pages[i].permanent) << i;
   }
   const std::size_t before = UndoCount();
@@ -106,7 +106,7 @@ TEST_F(PageTest, ATemporaryPageIsBuiltAtItsFirstSelectionAsItWouldHaveBeenAtStar
   // The same page built with its window, before the window grew.
   auto early = std::make_unique<TfrmOmbrisk3D>();
   ASSERT_TRUE(early->FormCreate());
-  for (int i = 0; i < KPageSet::Count; ++i) early->Host().Pages()->PageObject(i);
+  for (int i = 0; i < KPageSet::PageCount(); ++i) early->Host().Pages()->PageObject(i);
   early->resize(window->size());
   early->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(early.get(), 60000));
