@@ -5,6 +5,7 @@
 #include "core/kmemory.h"
 #include "history/khistory.h"
 #include "history/kparametersedit.h"
+#include "primitives/kcreatorrange.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "primitives/khistoryitemscenegeometryresourcecreatorblock.h"
 #include "primitives/ktilepattern.h"
