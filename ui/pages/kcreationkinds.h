@@ -42,7 +42,8 @@ class KCreationKinds {
     const char* selectedTitle;
   };
 
-  // Every kind, in the order of their pages.
+  // Every kind, in the order of their pages. A new kind's row goes last, so
+  // that the pages KPageSet::Index names keep their indices.
   static std::span<const Kind> All();
   // The kinds whose buttons stand on the family's creation page, in the
   // buttons' order.
