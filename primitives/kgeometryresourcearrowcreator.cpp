@@ -8,7 +8,6 @@
 #include "core/kstreamutils.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
-#include "primitives/kcreatorclamps.h"
 
 namespace {
 
@@ -56,50 +55,50 @@ KGeometryResourceArrowCreator::KGeometryResourceArrowCreator(KHistory* history,
     : KGeometryResourceParametricCreator(history, resource, materialId) {}
 
 float KGeometryResourceArrowCreator::ClampWidth(float value, float headWidth) {
-  value = KCreatorClamps::AtLeast(value, 0.001f);
+  value = WidthRange.Clamp(value);
   return value > headWidth ? headWidth - 0.001f : value;
 }
 
 float KGeometryResourceArrowCreator::ClampHeadWidth(float value, float width) {
-  value = KCreatorClamps::AtLeast(value, 0.001f);
+  value = HeadWidthRange.Clamp(value);
   return value < width ? width + 0.001f : value;
 }
 
 KGeometryResourceArrowCreatorParameters KGeometryResourceArrowCreator::Clamped(
     const KGeometryResourceArrowCreatorParameters& p) {
   KGeometryResourceArrowCreatorParameters c = p;
-  c.Alfa = KCreatorClamps::Range(p.Alfa, -360, 360);
-  c.Segments = KCreatorClamps::Range(p.Segments, 1, 100);
-  c.Length = KCreatorClamps::AtLeast(p.Length, 0.001f);
-  c.Height = KCreatorClamps::AtLeast(p.Height, 0.001f);
-  c.HeadLength = KCreatorClamps::AtLeast(p.HeadLength, 0.001f);
+  c.Alfa = AlfaRange.Clamp(p.Alfa);
+  c.Segments = SegmentsRange.Clamp(p.Segments);
+  c.Length = LengthRange.Clamp(p.Length);
+  c.Height = HeightRange.Clamp(p.Height);
+  c.HeadLength = HeadLengthRange.Clamp(p.HeadLength);
   // The head keeps at least the shaft's width, as the two width setters
   // keep it.
-  c.Width = KCreatorClamps::AtLeast(p.Width, 0.001f);
+  c.Width = WidthRange.Clamp(p.Width);
   c.HeadWidth = ClampHeadWidth(p.HeadWidth, c.Width);
   return c;
 }
 
 void KGeometryResourceArrowCreator::SetAlfa(int value, bool commit) {
-  SetField(&Block::Alfa, KCreatorClamps::Range(value, -360, 360), commit);
+  SetField(&Block::Alfa, AlfaRange.Clamp(value), commit);
 }
 void KGeometryResourceArrowCreator::SetSegments(int value, bool commit) {
-  SetField(&Block::Segments, KCreatorClamps::Range(value, 1, 100), commit);
+  SetField(&Block::Segments, SegmentsRange.Clamp(value), commit);
 }
 void KGeometryResourceArrowCreator::SetLength(float value, bool commit) {
-  SetField(&Block::Length, KCreatorClamps::AtLeast(value, 0.001f), commit);
+  SetField(&Block::Length, LengthRange.Clamp(value), commit);
 }
 void KGeometryResourceArrowCreator::SetWidth(float value, bool commit) {
   SetField(&Block::Width, ClampWidth(value, CreatorParameters.HeadWidth), commit);
 }
 void KGeometryResourceArrowCreator::SetHeight(float value, bool commit) {
-  SetField(&Block::Height, KCreatorClamps::AtLeast(value, 0.001f), commit);
+  SetField(&Block::Height, HeightRange.Clamp(value), commit);
 }
 void KGeometryResourceArrowCreator::SetHeadWidth(float value, bool commit) {
   SetField(&Block::HeadWidth, ClampHeadWidth(value, CreatorParameters.Width), commit);
 }
 void KGeometryResourceArrowCreator::SetHeadLength(float value, bool commit) {
-  SetField(&Block::HeadLength, KCreatorClamps::AtLeast(value, 0.001f), commit);
+  SetField(&Block::HeadLength, HeadLengthRange.Clamp(value), commit);
 }
 
 float KGeometryResourceArrowCreator::GetBendRadius() const {

@@ -437,77 +437,69 @@ namespace {
 
 thread_local int deferredBuilds = 0;
 
-// The creators whose Create clears the mesh first and builds it from their
-// blocks alone.
-bool IsParametricType(KGeometryResourceCreatorType type) {
-  return (type >= CreatorTypeRadialExtrude && type <= CreatorTypePlane) ||
-         (type >= CreatorTypeGear && type <= CreatorTypeTexturedPlane);
-}
-
 template <class TCreator, class... Args>
 std::unique_ptr<KGeometryResourceBaseCreator> MakeCreator(Args&&... args) {
   return MakeUniqueOrLog<TCreator>("CreateGeometryResourceCreator Memory allocation error",
                                    std::forward<Args>(args)...);
 }
 
+using CreatorFactory = std::unique_ptr<KGeometryResourceBaseCreator> (*)(
+    KHistory* history, KGeometryResource* resource, int materialId);
+
+template <class TCreator>
+std::unique_ptr<KGeometryResourceBaseCreator> Make(KHistory* history, KGeometryResource* resource,
+                                                   int materialId) {
+  return MakeCreator<TCreator>(history, resource, materialId);
+}
+
+template <bool Radial>
+std::unique_ptr<KGeometryResourceBaseCreator> MakeExtrude(KHistory* history,
+                                                          KGeometryResource* resource,
+                                                          int materialId) {
+  return MakeCreator<KGeometryResourceExtrudeCreator>(history, resource, materialId, Radial);
+}
+
+// Every creator type that has a class: the class it is made as, and whether
+// it is parametric (its Create clears the mesh first and builds it from its
+// blocks alone, so that DeferredBuilds may leave it unbuilt).
+struct CreatorKind {
+  KGeometryResourceCreatorType type;
+  CreatorFactory make;
+  bool parametric;
+};
+constexpr CreatorKind CreatorKinds[] = {
+    {CreatorTypeRadialExtrude, &MakeExtrude<true>, true},
+    {CreatorTypeLinearExtrude, &MakeExtrude<false>, true},
+    {CreatorTypeTorus, &Make<KGeometryResourceTorusCreator>, true},
+    {CreatorTypeCylinder, &Make<KGeometryResourceCylinderCreator>, true},
+    {CreatorTypeBox, &Make<KGeometryResourceBoxCreator>, true},
+    {CreatorTypeSphere, &Make<KGeometryResourceSphereCreator>, true},
+    {CreatorTypePlane, &Make<KGeometryResourcePlaneCreator>, true},
+    {CreatorTypeText, &Make<KGeometryResourceTextCreator>, false},
+    {CreatorTypeGear, &Make<KGeometryResourceGearCreator>, true},
+    {CreatorTypeArrow, &Make<KGeometryResourceArrowCreator>, true},
+    {CreatorTypeExtrudedSphere, &Make<KGeometryResourceExtrudedSphereCreator>, true},
+    {CreatorTypeTexturedPlane, &Make<KGeometryResourceTexturedPlaneCreator>, true},
+    {CreatorTypeGeometry, &Make<KGeometryResourceGeometryCreator>, false},
+    {CreatorTypeLetter, &Make<KGeometryResourceFontCreator>, false},
+    {CreatorTypeClone, &Make<KGeometryResourceCloneCreator>, false},
+};
+
 }  // namespace
 
 std::unique_ptr<KGeometryResourceBaseCreator> CreateGeometryResourceCreator(
     KGeometryResourceCreatorType type, KHistory* history, KGeometryResource* resource,
     int materialId) {
-  std::unique_ptr<KGeometryResourceBaseCreator> creator;
-  switch (type) {
-    case CreatorTypeRadialExtrude:
-    case CreatorTypeLinearExtrude:
-      creator = MakeCreator<KGeometryResourceExtrudeCreator>(history, resource, materialId,
-                                                             type == CreatorTypeRadialExtrude);
-      break;
-    case CreatorTypeText:
-      creator = MakeCreator<KGeometryResourceTextCreator>(history, resource, materialId);
-      break;
-    case CreatorTypeLetter:
-      creator = MakeCreator<KGeometryResourceFontCreator>(history, resource, materialId);
-      break;
-    case CreatorTypeBox:
-      creator = MakeCreator<KGeometryResourceBoxCreator>(history, resource, materialId);
-      break;
-    case CreatorTypePlane:
-      creator = MakeCreator<KGeometryResourcePlaneCreator>(history, resource, materialId);
-      break;
-    case CreatorTypeTorus:
-      creator = MakeCreator<KGeometryResourceTorusCreator>(history, resource, materialId);
-      break;
-    case CreatorTypeCylinder:
-      creator = MakeCreator<KGeometryResourceCylinderCreator>(history, resource, materialId);
-      break;
-    case CreatorTypeSphere:
-      creator = MakeCreator<KGeometryResourceSphereCreator>(history, resource, materialId);
-      break;
-    case CreatorTypeGear:
-      creator = MakeCreator<KGeometryResourceGearCreator>(history, resource, materialId);
-      break;
-    case CreatorTypeArrow:
-      creator = MakeCreator<KGeometryResourceArrowCreator>(history, resource, materialId);
-      break;
-    case CreatorTypeExtrudedSphere:
-      creator = MakeCreator<KGeometryResourceExtrudedSphereCreator>(history, resource, materialId);
-      break;
-    case CreatorTypeTexturedPlane:
-      creator = MakeCreator<KGeometryResourceTexturedPlaneCreator>(history, resource, materialId);
-      break;
-    case CreatorTypeGeometry:
-      creator = MakeCreator<KGeometryResourceGeometryCreator>(history, resource, materialId);
-      break;
-    case CreatorTypeClone:
-      creator = MakeCreator<KGeometryResourceCloneCreator>(history, resource, materialId);
-      break;
-    default:
-      // No creator class: the resource reports what it does with that.
-      return nullptr;
+  const CreatorKind* kind = nullptr;
+  for (const CreatorKind& entry : CreatorKinds) {
+    if (entry.type == type) kind = &entry;
   }
+  // No creator class: the resource reports what it does with that.
+  if (kind == nullptr) return nullptr;
+  std::unique_ptr<KGeometryResourceBaseCreator> creator = kind->make(history, resource, materialId);
   if (creator == nullptr) return nullptr;
   creator->Init();
-  if (!(KGeometryResourceBaseCreator::DeferredBuilds::InForce() && IsParametricType(type)))
+  if (!(KGeometryResourceBaseCreator::DeferredBuilds::InForce() && kind->parametric))
     creator->Create();
   return creator;
 }

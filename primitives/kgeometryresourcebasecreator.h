@@ -50,10 +50,10 @@ class KGeometryResourceBaseCreator : public KGeometryResourceCreator {
   KGeometryResourceBaseCreator& operator=(const KGeometryResourceBaseCreator&) = delete;
 
   // While one is in force on this thread, CreateGeometryResourceCreator
-  // leaves the mesh of a parametric creator (types 1 to 7 and 9 to 12, whose
-  // build starts from an empty mesh and reads nothing but the creator's
-  // blocks) unbuilt: for a reader that sets the parameters next and then
-  // builds, the build at the defaults would be thrown away.
+  // leaves the mesh of a parametric creator (one whose build starts from an
+  // empty mesh and reads nothing but the creator's blocks: every primitive
+  // but the text, as the factory's table marks them) unbuilt: for a reader that sets the parameters
+  // next and then builds, the build at the defaults would be thrown away.
   class DeferredBuilds {
    public:
     DeferredBuilds();
@@ -203,7 +203,9 @@ class KGeometryResourceBaseCreator : public KGeometryResourceCreator {
 // Builds the creator of a type, runs its Init and Create (not for a
 // parametric type while DeferredBuilds is in force) and returns it; null for
 // a type that has no creator class (and, logged, when it cannot be
-// allocated).
+// allocated). Every creator type with a class has one row in the factory's
+// table (kgeometryresourcebasecreator.cpp): its class and whether it is
+// parametric.
 std::unique_ptr<KGeometryResourceBaseCreator> CreateGeometryResourceCreator(
     KGeometryResourceCreatorType type, KHistory* history, KGeometryResource* resource,
     int materialId);

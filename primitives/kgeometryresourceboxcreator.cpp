@@ -7,7 +7,6 @@
 #include "core/kstreamutils.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
-#include "primitives/kcreatorclamps.h"
 #include "primitives/ktilepattern.h"
 
 namespace {
@@ -61,13 +60,9 @@ KGeometryResourceBoxCreator::KGeometryResourceBoxCreator(KHistory* history,
                                                          int materialId)
     : KGeometryResourceParametricCreator(history, resource, materialId) {}
 
-float KGeometryResourceBoxCreator::ClampSize(float value) {
-  return KCreatorClamps::AtLeast(value, 0.001f);
-}
+float KGeometryResourceBoxCreator::ClampSize(float value) { return SizeRange.Clamp(value); }
 
-int KGeometryResourceBoxCreator::ClampSegments(int value) {
-  return KCreatorClamps::Range(value, 1, 100);
-}
+int KGeometryResourceBoxCreator::ClampSegments(int value) { return SegmentsRange.Clamp(value); }
 
 void KGeometryResourceBoxCreator::SetSize(float value, bool commit) {
   SetField(&Block::Size, ClampSize(value), commit);

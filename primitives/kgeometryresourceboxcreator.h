@@ -34,11 +34,19 @@ class KGeometryResourceBoxCreator
   using KGeometryResourceParametricCreator::BeginUpdate;
   using KGeometryResourceParametricCreator::EndUpdate;
 
-  // Setters (value, commit); each rebuilds the mesh.
-  void SetSize(float value, bool commit);    // below 0.001 becomes 0.001
-  void SetSegments(int value, bool commit);  // into 1 .. 100
+  // Setters (value, commit); each rebuilds the mesh. A value is clamped
+  // into its parameter's range (below).
+  void SetSize(float value, bool commit);
+  void SetSegments(int value, bool commit);
   void SetSkewTiling(bool value, bool commit);
   void SetLinesMode(int value, bool commit);
+
+  // The parameters' ranges: the setters and the build clamp to them, the
+  // page's fields take them (KCreatorRange).
+  static constexpr KCreatorRange<float> SizeRange = KCreatorRange<float>::AtLeast(0.001f);
+  // The field takes up to 99999; the box keeps at most 100.
+  static constexpr KCreatorRange<int> SegmentsRange =
+      KCreatorRange<int>::Of(1, 100).FieldAtLeast(1);
 
   static float ClampSize(float value);
   static int ClampSegments(int value);

@@ -10,7 +10,6 @@
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
 #include "mesh/ktriangulation.h"
-#include "primitives/kcreatorclamps.h"
 
 namespace {
 
@@ -26,21 +25,21 @@ KGeometryResourceCylinderCreator::KGeometryResourceCylinderCreator(KHistory* his
 KGeometryResourceCylinderCreatorParameters KGeometryResourceCylinderCreator::Clamped(
     const KGeometryResourceCylinderCreatorParameters& p) {
   KGeometryResourceCylinderCreatorParameters c = p;
-  c.Radius = KCreatorClamps::AtLeast(p.Radius, 0.001f);
-  c.Height = KCreatorClamps::AtLeast(p.Height, 0.001f);
-  c.Sides = KCreatorClamps::Range(p.Sides, 3, 100);
-  c.Angle = KCreatorClamps::Range(p.Angle, 0.0f, 359.0f);
+  c.Radius = RadiusRange.Clamp(p.Radius);
+  c.Height = HeightRange.Clamp(p.Height);
+  c.Sides = SidesRange.Clamp(p.Sides);
+  c.Angle = AngleRange.Clamp(p.Angle);
   return c;
 }
 
 void KGeometryResourceCylinderCreator::SetRadius(float value, bool commit) {
-  SetField(&Block::Radius, KCreatorClamps::AtLeast(value, 0.001f), commit);
+  SetField(&Block::Radius, RadiusRange.Clamp(value), commit);
 }
 void KGeometryResourceCylinderCreator::SetHeight(float value, bool commit) {
-  SetField(&Block::Height, KCreatorClamps::AtLeast(value, 0.001f), commit);
+  SetField(&Block::Height, HeightRange.Clamp(value), commit);
 }
 void KGeometryResourceCylinderCreator::SetSides(int value, bool commit) {
-  SetField(&Block::Sides, KCreatorClamps::Range(value, 3, 100), commit);
+  SetField(&Block::Sides, SidesRange.Clamp(value), commit);
 }
 void KGeometryResourceCylinderCreator::SetVerticalLines(bool value, bool commit) {
   SetField(&Block::VerticalLines, value, commit);
@@ -49,7 +48,7 @@ void KGeometryResourceCylinderCreator::SetSlicing(bool value, bool commit) {
   SetField(&Block::Slicing, value, commit);
 }
 void KGeometryResourceCylinderCreator::SetAngle(float value, bool commit) {
-  SetField(&Block::Angle, KCreatorClamps::Range(value, 0.0f, 359.0f), commit);
+  SetField(&Block::Angle, AngleRange.Clamp(value), commit);
 }
 
 bool KGeometryResourceCylinderCreator::Create() {

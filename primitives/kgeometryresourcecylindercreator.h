@@ -22,13 +22,21 @@ class KGeometryResourceCylinderCreator
     return AssignBlock(other);
   }
 
-  // Setters (value, commit); each rebuilds the mesh.
-  void SetRadius(float value, bool commit);  // below 0.001 becomes 0.001
-  void SetHeight(float value, bool commit);  // below 0.001 becomes 0.001
-  void SetSides(int value, bool commit);     // into 3 .. 100
+  // Setters (value, commit); each rebuilds the mesh. A value is clamped
+  // into its parameter's range (below).
+  void SetRadius(float value, bool commit);
+  void SetHeight(float value, bool commit);
+  void SetSides(int value, bool commit);
   void SetVerticalLines(bool value, bool commit);
   void SetSlicing(bool value, bool commit);
-  void SetAngle(float value, bool commit);  // into 0 .. 359
+  void SetAngle(float value, bool commit);
+
+  // The parameters' ranges: the setters and the build clamp to them, the
+  // page's fields take them (KCreatorRange).
+  static constexpr KCreatorRange<float> RadiusRange = KCreatorRange<float>::AtLeast(0.001f);
+  static constexpr KCreatorRange<float> HeightRange = KCreatorRange<float>::AtLeast(0.001f);
+  static constexpr KCreatorRange<int> SidesRange = KCreatorRange<int>::Of(3, 100);
+  static constexpr KCreatorRange<float> AngleRange = KCreatorRange<float>::Of(0.0f, 359.0f);
 
   // The block as the setters would have stored it; Create builds from it,
   // so a loaded document's values build a sound mesh and stay as loaded.

@@ -8,7 +8,6 @@
 #include "core/kstreamutils.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
-#include "primitives/kcreatorclamps.h"
 
 namespace {
 
@@ -28,27 +27,27 @@ KGeometryResourceExtrudedSphereCreator::KGeometryResourceExtrudedSphereCreator(
 
 float KGeometryResourceExtrudedSphereCreator::ClampBaseSize(float value) {
   // A base never shrinks to nothing: below 0 it becomes 0.001, not 0.
-  if (!(value >= 0.0f)) return 0.001f;
-  return value > 100.0f ? 100.0f : value;
+  if (!(value >= BaseSizeRange.min)) return 0.001f;
+  return BaseSizeRange.Clamp(value);
 }
 
 KGeometryResourceExtrudedSphereCreatorParameters KGeometryResourceExtrudedSphereCreator::Clamped(
     const KGeometryResourceExtrudedSphereCreatorParameters& p) {
   KGeometryResourceExtrudedSphereCreatorParameters c = p;
-  c.Radius = KCreatorClamps::AtLeast(p.Radius, 0.001f);
-  c.Sides = KCreatorClamps::Range(p.Sides, 5, 100);
+  c.Radius = RadiusRange.Clamp(p.Radius);
+  c.Sides = SidesRange.Clamp(p.Sides);
   c.BaseSize = ClampBaseSize(p.BaseSize);
-  c.TopSize = KCreatorClamps::Range(p.TopSize, 0.0f, 100.0f);
-  c.NearDistance = KCreatorClamps::AtLeast(p.NearDistance, 0.0f);
-  c.FarDistance = KCreatorClamps::AtLeast(p.FarDistance, 0.0f);
+  c.TopSize = TopSizeRange.Clamp(p.TopSize);
+  c.NearDistance = NearDistanceRange.Clamp(p.NearDistance);
+  c.FarDistance = FarDistanceRange.Clamp(p.FarDistance);
   return c;
 }
 
 void KGeometryResourceExtrudedSphereCreator::SetRadius(float value, bool commit) {
-  SetField(&Block::Radius, KCreatorClamps::AtLeast(value, 0.001f), commit);
+  SetField(&Block::Radius, RadiusRange.Clamp(value), commit);
 }
 void KGeometryResourceExtrudedSphereCreator::SetSides(int value, bool commit) {
-  SetField(&Block::Sides, KCreatorClamps::Range(value, 5, 100), commit);
+  SetField(&Block::Sides, SidesRange.Clamp(value), commit);
 }
 void KGeometryResourceExtrudedSphereCreator::SetInsideSphere(bool value, bool commit) {
   SetField(&Block::InsideSphere, value, commit);
@@ -66,13 +65,13 @@ void KGeometryResourceExtrudedSphereCreator::SetBaseSize(float value, bool commi
   SetField(&Block::BaseSize, ClampBaseSize(value), commit);
 }
 void KGeometryResourceExtrudedSphereCreator::SetTopSize(float value, bool commit) {
-  SetField(&Block::TopSize, KCreatorClamps::Range(value, 0.0f, 100.0f), commit);
+  SetField(&Block::TopSize, TopSizeRange.Clamp(value), commit);
 }
 void KGeometryResourceExtrudedSphereCreator::SetNearDistance(float value, bool commit) {
-  SetField(&Block::NearDistance, KCreatorClamps::AtLeast(value, 0.0f), commit);
+  SetField(&Block::NearDistance, NearDistanceRange.Clamp(value), commit);
 }
 void KGeometryResourceExtrudedSphereCreator::SetFarDistance(float value, bool commit) {
-  SetField(&Block::FarDistance, KCreatorClamps::AtLeast(value, 0.0f), commit);
+  SetField(&Block::FarDistance, FarDistanceRange.Clamp(value), commit);
 }
 
 bool KGeometryResourceExtrudedSphereCreator::Create() {

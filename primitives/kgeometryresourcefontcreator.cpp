@@ -8,7 +8,7 @@
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
 #include "mesh/ktriangulation.h"
-#include "primitives/kcreatorclamps.h"
+#include "primitives/kgeometryresourcetextcreator.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ bool KGeometryResourceFontCreator::Create(const KFontOutlineContours& outline) {
   Resource->Clear();
   Contours.clear();
 
-  const int segments = KCreatorClamps::Range(LetterParameters.Segments, 1, 20);
+  // The letter keeps the segments of its text.
+  const int segments = KGeometryResourceTextCreator::SegmentsRange.Clamp(LetterParameters.Segments);
   const bool extrude = LetterParameters.Extrude;
   const double height = static_cast<double>(LetterParameters.Height) * 1000.0;
 

@@ -8,7 +8,6 @@
 #include "core/kstreamutils.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
-#include "primitives/kcreatorclamps.h"
 
 namespace {
 
@@ -66,36 +65,36 @@ KGeometryResourceGearCreator::KGeometryResourceGearCreator(KHistory* history,
     : KGeometryResourceParametricCreator(history, resource, materialId) {}
 
 float KGeometryResourceGearCreator::ClampInternalRadius(float value, float externalRadius) {
-  if (!(value >= 0.001f)) return 0.001f;
+  if (!(value >= InternalRadiusRange.min)) return InternalRadiusRange.min;
   return value >= externalRadius ? externalRadius - 0.001f : value;
 }
 
 float KGeometryResourceGearCreator::ClampExternalRadius(float value, float internalRadius) {
-  if (!(value >= 0.001f)) return 0.001f;
+  if (!(value >= ExternalRadiusRange.min)) return ExternalRadiusRange.min;
   return value <= internalRadius ? internalRadius + 0.001f : value;
 }
 
 KGeometryResourceGearCreatorParameters KGeometryResourceGearCreator::Clamped(
     const KGeometryResourceGearCreatorParameters& p) {
   KGeometryResourceGearCreatorParameters c = p;
-  c.Teeth = KCreatorClamps::Range(p.Teeth, 3, 50);
-  c.TeethHeight = KCreatorClamps::AtLeast(p.TeethHeight, 0.001f);
+  c.Teeth = TeethRange.Clamp(p.Teeth);
+  c.TeethHeight = TeethHeightRange.Clamp(p.TeethHeight);
   // The bore stays inside the tooth roots.
-  c.InternalRadius = KCreatorClamps::AtLeast(p.InternalRadius, 0.001f);
+  c.InternalRadius = InternalRadiusRange.Clamp(p.InternalRadius);
   c.ExternalRadius = ClampExternalRadius(p.ExternalRadius, c.InternalRadius);
-  c.Base = KCreatorClamps::Range(p.Base, 0.0f, 1.0f);
-  c.Twist = KCreatorClamps::Range(p.Twist, 0, 180);
-  c.Taper = KCreatorClamps::AtLeast(p.Taper, 0.0f);
-  c.Height = KCreatorClamps::AtLeast(p.Height, 0.001f);
-  c.Segments = KCreatorClamps::Range(p.Segments, 1, 50);
+  c.Base = BaseRange.Clamp(p.Base);
+  c.Twist = TwistRange.Clamp(p.Twist);
+  c.Taper = TaperRange.Clamp(p.Taper);
+  c.Height = HeightRange.Clamp(p.Height);
+  c.Segments = SegmentsRange.Clamp(p.Segments);
   return c;
 }
 
 void KGeometryResourceGearCreator::SetTeeth(int value, bool commit) {
-  SetField(&Block::Teeth, KCreatorClamps::Range(value, 3, 50), commit);
+  SetField(&Block::Teeth, TeethRange.Clamp(value), commit);
 }
 void KGeometryResourceGearCreator::SetTeethHeight(float value, bool commit) {
-  SetField(&Block::TeethHeight, KCreatorClamps::AtLeast(value, 0.001f), commit);
+  SetField(&Block::TeethHeight, TeethHeightRange.Clamp(value), commit);
 }
 void KGeometryResourceGearCreator::SetInternalRadius(float value, bool commit) {
   SetField(&Block::InternalRadius, ClampInternalRadius(value, CreatorParameters.ExternalRadius),
@@ -106,19 +105,19 @@ void KGeometryResourceGearCreator::SetExternalRadius(float value, bool commit) {
            commit);
 }
 void KGeometryResourceGearCreator::SetBase(float value, bool commit) {
-  SetField(&Block::Base, KCreatorClamps::Range(value, 0.0f, 1.0f), commit);
+  SetField(&Block::Base, BaseRange.Clamp(value), commit);
 }
 void KGeometryResourceGearCreator::SetTwist(int value, bool commit) {
-  SetField(&Block::Twist, KCreatorClamps::Range(value, 0, 180), commit);
+  SetField(&Block::Twist, TwistRange.Clamp(value), commit);
 }
 void KGeometryResourceGearCreator::SetTaper(float value, bool commit) {
-  SetField(&Block::Taper, KCreatorClamps::AtLeast(value, 0.0f), commit);
+  SetField(&Block::Taper, TaperRange.Clamp(value), commit);
 }
 void KGeometryResourceGearCreator::SetHeight(float value, bool commit) {
-  SetField(&Block::Height, KCreatorClamps::AtLeast(value, 0.001f), commit);
+  SetField(&Block::Height, HeightRange.Clamp(value), commit);
 }
 void KGeometryResourceGearCreator::SetSegments(int value, bool commit) {
-  SetField(&Block::Segments, KCreatorClamps::Range(value, 1, 50), commit);
+  SetField(&Block::Segments, SegmentsRange.Clamp(value), commit);
 }
 
 bool KGeometryResourceGearCreator::Create() {

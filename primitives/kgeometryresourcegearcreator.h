@@ -22,20 +22,37 @@ class KGeometryResourceGearCreator
     return AssignBlock(other);
   }
 
-  // Setters (value, commit); each rebuilds the mesh.
-  void SetTeeth(int value, bool commit);          // into 3 .. 50
-  void SetTeethHeight(float value, bool commit);  // below 0.001 becomes 0.001
+  // Setters (value, commit); each rebuilds the mesh. A value is clamped
+  // into its parameter's range (below).
+  void SetTeeth(int value, bool commit);
+  void SetTeethHeight(float value, bool commit);
   // Below 0.001 becomes 0.001; otherwise at or above the external radius it
   // becomes external radius - 0.001.
   void SetInternalRadius(float value, bool commit);
   // Below 0.001 becomes 0.001; otherwise at or below the internal radius it
   // becomes internal radius + 0.001.
   void SetExternalRadius(float value, bool commit);
-  void SetBase(float value, bool commit);    // into 0 .. 1
-  void SetTwist(int value, bool commit);     // into 0 .. 180
-  void SetTaper(float value, bool commit);   // below 0 becomes 0
-  void SetHeight(float value, bool commit);  // below 0.001 becomes 0.001
-  void SetSegments(int value, bool commit);  // into 1 .. 50
+  void SetBase(float value, bool commit);
+  void SetTwist(int value, bool commit);
+  void SetTaper(float value, bool commit);
+  void SetHeight(float value, bool commit);
+  void SetSegments(int value, bool commit);
+
+  // The parameters' ranges: the setters and the build clamp to them, the
+  // page's fields take them (KCreatorRange).
+  static constexpr KCreatorRange<int> TeethRange = KCreatorRange<int>::Of(3, 50);
+  static constexpr KCreatorRange<float> TeethHeightRange = KCreatorRange<float>::AtLeast(0.001f);
+  // The field takes 0.001 and up; the gear keeps 0 to 1.
+  static constexpr KCreatorRange<float> BaseRange =
+      KCreatorRange<float>::Of(0.0f, 1.0f).FieldAtLeast(0.001f);
+  static constexpr KCreatorRange<int> TwistRange = KCreatorRange<int>::Of(0, 180);
+  static constexpr KCreatorRange<float> TaperRange = KCreatorRange<float>::AtLeast(0.0f);
+  static constexpr KCreatorRange<float> HeightRange = KCreatorRange<float>::AtLeast(0.001f);
+  static constexpr KCreatorRange<int> SegmentsRange = KCreatorRange<int>::Of(1, 50);
+  // Besides, the bore stays inside the tooth roots (ClampInternalRadius).
+  static constexpr KCreatorRange<float> InternalRadiusRange = KCreatorRange<float>::AtLeast(0.001f);
+  // Besides, the tooth roots stay outside the bore (ClampExternalRadius).
+  static constexpr KCreatorRange<float> ExternalRadiusRange = KCreatorRange<float>::AtLeast(0.001f);
 
   // The block as the setters would have stored it; Create builds from it.
   static KGeometryResourceGearCreatorParameters Clamped(

@@ -5,6 +5,7 @@
 #include "core/kmemory.h"
 #include "history/khistory.h"
 #include "history/kparametersedit.h"
+#include "primitives/kcreatorrange.h"
 #include "primitives/kgeometryresourcebasecreator.h"
 #include "primitives/khistoryitemscenegeometryresourcecreatorblock.h"
 #include "primitives/ktilepattern.h"
@@ -20,8 +21,7 @@
 // block>, gives its setters as SetField calls with the clamped value, makes
 // BeginUpdate and EndUpdate public where its pages batch changes, builds
 // from a clamped copy of the block in Create, and gets its case in
-// CreateGeometryResourceCreator; its undo item class is already named in
-// khistoryitemscenegeometryresourcecreatorblock.h (blocks are structs).
+// CreateGeometryResourceCreator's table; its undo item class is Item.
 template <class TCreator, class TBlock>
 class KGeometryResourceParametricCreator : public KGeometryResourceBaseCreator {
  public:

@@ -8,7 +8,6 @@
 #include "core/kstreamutils.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
-#include "primitives/kcreatorclamps.h"
 #include "primitives/ktilepattern.h"
 
 namespace {
@@ -25,13 +24,9 @@ KGeometryResourcePlaneCreator::KGeometryResourcePlaneCreator(KHistory* history,
                                                              int materialId)
     : KGeometryResourceParametricCreator(history, resource, materialId) {}
 
-float KGeometryResourcePlaneCreator::ClampSize(float value) {
-  return KCreatorClamps::AtLeast(value, 0.001f);
-}
+float KGeometryResourcePlaneCreator::ClampSize(float value) { return SizeRange.Clamp(value); }
 
-int KGeometryResourcePlaneCreator::ClampSides(int value) {
-  return KCreatorClamps::Range(value, 1, 100);
-}
+int KGeometryResourcePlaneCreator::ClampSides(int value) { return SidesRange.Clamp(value); }
 
 void KGeometryResourcePlaneCreator::SetSize(float value, bool commit) {
   SetField(&Block::Size, ClampSize(value), commit);

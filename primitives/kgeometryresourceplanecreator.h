@@ -26,14 +26,21 @@ class KGeometryResourcePlaneCreator
   using KGeometryResourceParametricCreator::BeginUpdate;
   using KGeometryResourceParametricCreator::EndUpdate;
 
-  // Setters (value, commit); each rebuilds the mesh.
-  void SetSize(float value, bool commit);  // below 0.001 becomes 0.001
-  void SetSides(int value, bool commit);   // into 1 .. 100
+  // Setters (value, commit); each rebuilds the mesh. A value is clamped
+  // into its parameter's range (below).
+  void SetSize(float value, bool commit);
+  void SetSides(int value, bool commit);
   void SetLinesMode(int value, bool commit);
 
   // The index of the vertex of a key (x index + 1000 * y index) during a
   // tiled build: a key met for the first time gets the next index.
   int GetVertexIndex(unsigned key) { return vertexMap_.GetVertexIndex(key); }
+
+  // The parameters' ranges: the setters and the build clamp to them, the
+  // page's fields take them (KCreatorRange).
+  static constexpr KCreatorRange<float> SizeRange = KCreatorRange<float>::AtLeast(0.001f);
+  // The field takes up to 99999; the plane keeps at most 100.
+  static constexpr KCreatorRange<int> SidesRange = KCreatorRange<int>::Of(1, 100).FieldAtLeast(1);
 
   static float ClampSize(float value);
   static int ClampSides(int value);

@@ -8,7 +8,6 @@
 #include "core/kstreamutils.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
-#include "primitives/kcreatorclamps.h"
 #include "primitives/ktilepattern.h"
 
 namespace {
@@ -43,8 +42,8 @@ KGeometryResourceSphereCreator::KGeometryResourceSphereCreator(KHistory* history
 KGeometryResourceSphereCreatorParameters KGeometryResourceSphereCreator::Clamped(
     const KGeometryResourceSphereCreatorParameters& p) {
   KGeometryResourceSphereCreatorParameters c = p;
-  c.Radius = KCreatorClamps::AtLeast(p.Radius, 0.001f);
-  c.Sides = KCreatorClamps::Range(p.Sides, 3, 100);
+  c.Radius = RadiusRange.Clamp(p.Radius);
+  c.Sides = SidesRange.Clamp(p.Sides);
   c.FilledAxis1 = KTilePattern::ClampFilled(p.FilledAxis1);
   c.FilledAxis2 = KTilePattern::ClampFilled(p.FilledAxis2);
   c.EmptyAxis1 = KTilePattern::ClampEmpty(p.EmptyAxis1);
@@ -55,10 +54,10 @@ KGeometryResourceSphereCreatorParameters KGeometryResourceSphereCreator::Clamped
 }
 
 void KGeometryResourceSphereCreator::SetRadius(float value, bool commit) {
-  SetField(&Block::Radius, KCreatorClamps::AtLeast(value, 0.001f), commit);
+  SetField(&Block::Radius, RadiusRange.Clamp(value), commit);
 }
 void KGeometryResourceSphereCreator::SetSides(int value, bool commit) {
-  SetField(&Block::Sides, KCreatorClamps::Range(value, 3, 100), commit);
+  SetField(&Block::Sides, SidesRange.Clamp(value), commit);
 }
 void KGeometryResourceSphereCreator::SetVerticalLines(bool value, bool commit) {
   SetField(&Block::VerticalLines, value, commit);

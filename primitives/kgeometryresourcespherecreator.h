@@ -27,9 +27,10 @@ class KGeometryResourceSphereCreator
   using KGeometryResourceParametricCreator::BeginUpdate;
   using KGeometryResourceParametricCreator::EndUpdate;
 
-  // Setters (value, commit); each rebuilds the mesh.
-  void SetRadius(float value, bool commit);  // below 0.001 becomes 0.001
-  void SetSides(int value, bool commit);     // into 3 .. 100
+  // Setters (value, commit); each rebuilds the mesh. A value is clamped
+  // into its parameter's range (below).
+  void SetRadius(float value, bool commit);
+  void SetSides(int value, bool commit);
   void SetVerticalLines(bool value, bool commit);
   void SetHorizontalLines(bool value, bool commit);
   void SetEmptyPole(bool value, bool commit);
@@ -42,6 +43,11 @@ class KGeometryResourceSphereCreator
   // The index of the vertex of a key (the vertex number of the full sphere)
   // during a tiled build: a key met for the first time gets the next index.
   int GetVertexIndex(unsigned key) { return vertexMap_.GetVertexIndex(key); }
+
+  // The parameters' ranges: the setters and the build clamp to them, the
+  // page's fields take them (KCreatorRange).
+  static constexpr KCreatorRange<float> RadiusRange = KCreatorRange<float>::AtLeast(0.001f);
+  static constexpr KCreatorRange<int> SidesRange = KCreatorRange<int>::Of(3, 100);
 
   // The block as the setters would have stored it; Create builds from it.
   static KGeometryResourceSphereCreatorParameters Clamped(

@@ -18,7 +18,6 @@
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometryresourcearray.h"
 #include "mesh/kmeshscene.h"
-#include "primitives/kcreatorclamps.h"
 #include "primitives/kgeometryresourcefontcreator.h"
 
 namespace {
@@ -35,21 +34,15 @@ KGeometryResourceTextCreator::KGeometryResourceTextCreator(KHistory* history,
                                                            int materialId)
     : KGeometryResourceParametricCreator(history, resource, materialId) {}
 
-float KGeometryResourceTextCreator::ClampSize(float value) {
-  return KCreatorClamps::Range(value, 1.0f, 50.0f);
-}
+float KGeometryResourceTextCreator::ClampSize(float value) { return SizeRange.Clamp(value); }
 
 float KGeometryResourceTextCreator::ClampSplitSize(float value) {
-  return KCreatorClamps::Range(value, 0.1f, 20.0f);
+  return SplitSizeRange.Clamp(value);
 }
 
-float KGeometryResourceTextCreator::ClampHeight(float value) {
-  return KCreatorClamps::AtLeast(value, 0.01f);
-}
+float KGeometryResourceTextCreator::ClampHeight(float value) { return HeightRange.Clamp(value); }
 
-int KGeometryResourceTextCreator::ClampSegments(int value) {
-  return KCreatorClamps::Range(value, 1, 20);
-}
+int KGeometryResourceTextCreator::ClampSegments(int value) { return SegmentsRange.Clamp(value); }
 
 void KGeometryResourceTextCreator::SetSize(float value, bool commit) {
   SetField(&Block::Size, ClampSize(value), commit);

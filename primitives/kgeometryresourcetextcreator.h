@@ -39,13 +39,25 @@ class KGeometryResourceTextCreator
   }
 
   // Setters (value, commit); each rebuilds the letters.
-  void SetSize(float value, bool commit);       // into 1 .. 50
-  void SetSplitSize(float value, bool commit);  // into 0.1 .. 20
-  void SetHeight(float value, bool commit);     // below 0.01 becomes 0.01
-  void SetSegments(int value, bool commit);     // into 1 .. 20
+  void SetSize(float value, bool commit);
+  void SetSplitSize(float value, bool commit);
+  void SetHeight(float value, bool commit);
+  void SetSegments(int value, bool commit);
   void SetText(const std::string& value, bool commit);
   void SetFontName(const std::string& value, bool commit);
   void SetExtrude(bool value, bool commit);
+
+  // The parameters' ranges: the setters and the build clamp to them, the
+  // page's fields take them (KCreatorRange).
+  // The fields of the text take up to 99999.
+  static constexpr KCreatorRange<float> SizeRange =
+      KCreatorRange<float>::Of(1.0f, 50.0f).FieldAtLeast(1.0f);
+  static constexpr KCreatorRange<float> SplitSizeRange =
+      KCreatorRange<float>::Of(0.1f, 20.0f).FieldAtLeast(0.1f);
+  // The field takes 0.001 and up.
+  static constexpr KCreatorRange<float> HeightRange =
+      KCreatorRange<float>::AtLeast(0.01f).FieldAtLeast(0.001f);
+  static constexpr KCreatorRange<int> SegmentsRange = KCreatorRange<int>::Of(1, 20).FieldAtLeast(1);
 
   static float ClampSize(float value);
   static float ClampSplitSize(float value);

@@ -7,7 +7,6 @@
 #include "core/kstreamutils.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
-#include "primitives/kcreatorclamps.h"
 
 namespace {
 
@@ -22,10 +21,10 @@ KGeometryResourceTexturedPlaneCreator::KGeometryResourceTexturedPlaneCreator(
 KGeometryResourceTexturedPlaneCreatorParameters KGeometryResourceTexturedPlaneCreator::Clamped(
     const KGeometryResourceTexturedPlaneCreatorParameters& p) {
   KGeometryResourceTexturedPlaneCreatorParameters c = p;
-  c.Width = KCreatorClamps::AtLeast(p.Width, 0.001f);
-  c.Height = KCreatorClamps::AtLeast(p.Height, 0.001f);
-  c.WidthSegments = KCreatorClamps::Range(p.WidthSegments, 1, 100);
-  c.HeightSegments = KCreatorClamps::Range(p.HeightSegments, 1, 100);
+  c.Width = WidthRange.Clamp(p.Width);
+  c.Height = HeightRange.Clamp(p.Height);
+  c.WidthSegments = WidthSegmentsRange.Clamp(p.WidthSegments);
+  c.HeightSegments = HeightSegmentsRange.Clamp(p.HeightSegments);
   return c;
 }
 
@@ -35,16 +34,16 @@ void KGeometryResourceTexturedPlaneCreator::SetTextureId(int value, bool commit)
   SetField(&Block::TextureId, value, commit);
 }
 void KGeometryResourceTexturedPlaneCreator::SetWidth(float value, bool commit) {
-  SetField(&Block::Width, KCreatorClamps::AtLeast(value, 0.001f), commit);
+  SetField(&Block::Width, WidthRange.Clamp(value), commit);
 }
 void KGeometryResourceTexturedPlaneCreator::SetHeight(float value, bool commit) {
-  SetField(&Block::Height, KCreatorClamps::AtLeast(value, 0.001f), commit);
+  SetField(&Block::Height, HeightRange.Clamp(value), commit);
 }
 void KGeometryResourceTexturedPlaneCreator::SetWidthSegments(int value, bool commit) {
-  SetField(&Block::WidthSegments, KCreatorClamps::Range(value, 1, 100), commit);
+  SetField(&Block::WidthSegments, WidthSegmentsRange.Clamp(value), commit);
 }
 void KGeometryResourceTexturedPlaneCreator::SetHeightSegments(int value, bool commit) {
-  SetField(&Block::HeightSegments, KCreatorClamps::Range(value, 1, 100), commit);
+  SetField(&Block::HeightSegments, HeightSegmentsRange.Clamp(value), commit);
 }
 void KGeometryResourceTexturedPlaneCreator::SetLinesMode(int value, bool commit) {
   SetField(&Block::LinesMode, value, commit);

@@ -28,12 +28,22 @@ class KGeometryResourceTexturedPlaneCreator
   virtual int GetTextureId();
   virtual void SetTextureId(int value, bool commit);
 
-  // Setters (value, commit); each rebuilds the mesh.
-  void SetWidth(float value, bool commit);         // below 0.001 becomes 0.001
-  void SetHeight(float value, bool commit);        // below 0.001 becomes 0.001
-  void SetWidthSegments(int value, bool commit);   // into 1 .. 100
-  void SetHeightSegments(int value, bool commit);  // into 1 .. 100
+  // Setters (value, commit); each rebuilds the mesh. A value is clamped
+  // into its parameter's range (below).
+  void SetWidth(float value, bool commit);
+  void SetHeight(float value, bool commit);
+  void SetWidthSegments(int value, bool commit);
+  void SetHeightSegments(int value, bool commit);
   void SetLinesMode(int value, bool commit);
+
+  // The parameters' ranges: the setters and the build clamp to them, the
+  // page's fields take them (KCreatorRange).
+  static constexpr KCreatorRange<float> WidthRange = KCreatorRange<float>::AtLeast(0.001f);
+  static constexpr KCreatorRange<float> HeightRange = KCreatorRange<float>::AtLeast(0.001f);
+  static constexpr KCreatorRange<int> WidthSegmentsRange = KCreatorRange<int>::Of(1, 100);
+  // The field takes up to 99999; the plane keeps at most 100.
+  static constexpr KCreatorRange<int> HeightSegmentsRange =
+      KCreatorRange<int>::Of(1, 100).FieldAtLeast(1);
 
   // The block as the setters would have stored it; Create builds from it.
   static KGeometryResourceTexturedPlaneCreatorParameters Clamped(

@@ -9,7 +9,6 @@
 #include "core/kstreamutils.h"
 #include "mesh/kgeometryresource.h"
 #include "mesh/kgeometrysurface.h"
-#include "primitives/kcreatorclamps.h"
 #include "primitives/ktilepattern.h"
 
 namespace {
@@ -27,10 +26,10 @@ KGeometryResourceTorusCreator::KGeometryResourceTorusCreator(KHistory* history,
 KGeometryResourceTorusCreatorParameters KGeometryResourceTorusCreator::Clamped(
     const KGeometryResourceTorusCreatorParameters& p) {
   KGeometryResourceTorusCreatorParameters c = p;
-  c.Radius1 = KCreatorClamps::AtLeast(p.Radius1, 0.001f);
-  c.Radius2 = KCreatorClamps::AtLeast(p.Radius2, 0.001f);
-  c.Sides1 = KCreatorClamps::Range(p.Sides1, 3, 100);
-  c.Sides2 = KCreatorClamps::Range(p.Sides2, 3, 100);
+  c.Radius1 = Radius1Range.Clamp(p.Radius1);
+  c.Radius2 = Radius2Range.Clamp(p.Radius2);
+  c.Sides1 = Sides1Range.Clamp(p.Sides1);
+  c.Sides2 = Sides2Range.Clamp(p.Sides2);
   c.FilledAxis1 = KTilePattern::ClampFilled(p.FilledAxis1);
   c.FilledAxis2 = KTilePattern::ClampFilled(p.FilledAxis2);
   c.EmptyAxis1 = KTilePattern::ClampEmpty(p.EmptyAxis1);
@@ -41,16 +40,16 @@ KGeometryResourceTorusCreatorParameters KGeometryResourceTorusCreator::Clamped(
 }
 
 void KGeometryResourceTorusCreator::SetRadius1(float value, bool commit) {
-  SetField(&Block::Radius1, KCreatorClamps::AtLeast(value, 0.001f), commit);
+  SetField(&Block::Radius1, Radius1Range.Clamp(value), commit);
 }
 void KGeometryResourceTorusCreator::SetRadius2(float value, bool commit) {
-  SetField(&Block::Radius2, KCreatorClamps::AtLeast(value, 0.001f), commit);
+  SetField(&Block::Radius2, Radius2Range.Clamp(value), commit);
 }
 void KGeometryResourceTorusCreator::SetSides1(int value, bool commit) {
-  SetField(&Block::Sides1, KCreatorClamps::Range(value, 3, 100), commit);
+  SetField(&Block::Sides1, Sides1Range.Clamp(value), commit);
 }
 void KGeometryResourceTorusCreator::SetSides2(int value, bool commit) {
-  SetField(&Block::Sides2, KCreatorClamps::Range(value, 3, 100), commit);
+  SetField(&Block::Sides2, Sides2Range.Clamp(value), commit);
 }
 void KGeometryResourceTorusCreator::SetRadius1Lines(bool value, bool commit) {
   SetField(&Block::Radius1Lines, value, commit);

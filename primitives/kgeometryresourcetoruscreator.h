@@ -26,17 +26,25 @@ class KGeometryResourceTorusCreator
   using KGeometryResourceParametricCreator::BeginUpdate;
   using KGeometryResourceParametricCreator::EndUpdate;
 
-  // Setters (value, commit); each rebuilds the mesh.
-  void SetRadius1(float value, bool commit);  // below 0.001 becomes 0.001
-  void SetRadius2(float value, bool commit);  // below 0.001 becomes 0.001
-  void SetSides1(int value, bool commit);     // into 3 .. 100
-  void SetSides2(int value, bool commit);     // into 3 .. 100
+  // Setters (value, commit); each rebuilds the mesh. A value is clamped
+  // into its parameter's range (below).
+  void SetRadius1(float value, bool commit);
+  void SetRadius2(float value, bool commit);
+  void SetSides1(int value, bool commit);
+  void SetSides2(int value, bool commit);
   void SetRadius1Lines(bool value, bool commit);
   void SetRadius2Lines(bool value, bool commit);
 
   // The index of the vertex of a key (ring index * sides 2 + tube index)
   // during a tiled build: a key met for the first time gets the next index.
   int GetVertexIndex(unsigned key) { return vertexMap_.GetVertexIndex(key); }
+
+  // The parameters' ranges: the setters and the build clamp to them, the
+  // page's fields take them (KCreatorRange).
+  static constexpr KCreatorRange<float> Radius1Range = KCreatorRange<float>::AtLeast(0.001f);
+  static constexpr KCreatorRange<float> Radius2Range = KCreatorRange<float>::AtLeast(0.001f);
+  static constexpr KCreatorRange<int> Sides1Range = KCreatorRange<int>::Of(3, 100);
+  static constexpr KCreatorRange<int> Sides2Range = KCreatorRange<int>::Of(3, 100);
 
   // The block as the setters would have stored it; Create builds from it.
   static KGeometryResourceTorusCreatorParameters Clamped(

@@ -57,63 +57,8 @@ class KHistoryItemSceneGeometryResourceCreatorBlock : public KHistoryItem {
   TBlock block_{};
 };
 
-// The item classes, one a kind of block.
-class KGeometryResourcePlaneCreator;
-struct KGeometryResourcePlaneCreatorParameters;
-class KGeometryResourceBoxCreator;
-struct KGeometryResourceBoxCreatorParameters;
-class KGeometryResourceCylinderCreator;
-struct KGeometryResourceCylinderCreatorParameters;
-class KGeometryResourceTorusCreator;
-struct KGeometryResourceTorusCreatorParameters;
-class KGeometryResourceSphereCreator;
-struct KGeometryResourceSphereCreatorParameters;
-class KGeometryResourceArrowCreator;
-struct KGeometryResourceArrowCreatorParameters;
-class KGeometryResourceGearCreator;
-struct KGeometryResourceGearCreatorParameters;
-class KGeometryResourceTextCreator;
-struct KGeometryResourceTextCreatorParameters;
-class KGeometryResourceExtrudedSphereCreator;
-struct KGeometryResourceExtrudedSphereCreatorParameters;
-class KGeometryResourceTexturedPlaneCreator;
-struct KGeometryResourceTexturedPlaneCreatorParameters;
-class KGeometryResourceExtrudeCreator;
-struct KGeometryResourceExtrudeCreatorParameters;
-
+// The item of the common block; a creator's own block has its item as the
+// creator's Item (KGeometryResourceParametricCreator).
 using KHistoryItemSceneGeometryResourceBaseCreator =
     KHistoryItemSceneGeometryResourceCreatorBlock<KGeometryResourceBaseCreator,
                                                   KGeometryResourceBaseCreatorParameters>;
-using KHistoryItemSceneGeometryResourcePlaneCreator =
-    KHistoryItemSceneGeometryResourceCreatorBlock<KGeometryResourcePlaneCreator,
-                                                  KGeometryResourcePlaneCreatorParameters>;
-using KHistoryItemSceneGeometryResourceBoxCreator =
-    KHistoryItemSceneGeometryResourceCreatorBlock<KGeometryResourceBoxCreator,
-                                                  KGeometryResourceBoxCreatorParameters>;
-using KHistoryItemSceneGeometryResourceCylinderCreator =
-    KHistoryItemSceneGeometryResourceCreatorBlock<KGeometryResourceCylinderCreator,
-                                                  KGeometryResourceCylinderCreatorParameters>;
-using KHistoryItemSceneGeometryResourceTorusCreator =
-    KHistoryItemSceneGeometryResourceCreatorBlock<KGeometryResourceTorusCreator,
-                                                  KGeometryResourceTorusCreatorParameters>;
-using KHistoryItemSceneGeometryResourceSphereCreator =
-    KHistoryItemSceneGeometryResourceCreatorBlock<KGeometryResourceSphereCreator,
-                                                  KGeometryResourceSphereCreatorParameters>;
-using KHistoryItemSceneGeometryResourceArrowCreator =
-    KHistoryItemSceneGeometryResourceCreatorBlock<KGeometryResourceArrowCreator,
-                                                  KGeometryResourceArrowCreatorParameters>;
-using KHistoryItemSceneGeometryResourceGearCreator =
-    KHistoryItemSceneGeometryResourceCreatorBlock<KGeometryResourceGearCreator,
-                                                  KGeometryResourceGearCreatorParameters>;
-using KHistoryItemSceneGeometryResourceTextCreator =
-    KHistoryItemSceneGeometryResourceCreatorBlock<KGeometryResourceTextCreator,
-                                                  KGeometryResourceTextCreatorParameters>;
-using KHistoryItemSceneGeometryResourceExtrudedSphereCreator =
-    KHistoryItemSceneGeometryResourceCreatorBlock<KGeometryResourceExtrudedSphereCreator,
-                                                  KGeometryResourceExtrudedSphereCreatorParameters>;
-using KHistoryItemSceneGeometryResourceTexturedPlaneCreator =
-    KHistoryItemSceneGeometryResourceCreatorBlock<KGeometryResourceTexturedPlaneCreator,
-                                                  KGeometryResourceTexturedPlaneCreatorParameters>;
-using KHistoryItemSceneGeometryResourceExtrudeCreator =
-    KHistoryItemSceneGeometryResourceCreatorBlock<KGeometryResourceExtrudeCreator,
-                                                  KGeometryResourceExtrudeCreatorParameters>;

@@ -3,7 +3,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <string>
 
 #include "core/kprogress.h"
 #include "core/kprojectioninfo.h"
@@ -123,6 +125,285 @@ std::string MovieAddress(const std::string& url) {
     }
   }
   return bytes;
+}
+
+// What a creator's record is written with: the stream, the record's code
+// (counted in the selection's slot of its method) and the refusal of a
+// count that does not fit.
+struct CreatorRecord {
+  KSceneStreamWriter& s;
+  std::function<void(unsigned)> code;
+  std::function<bool(const std::string&)> refuse;
+};
+
+bool WriteTorus(CreatorRecord& r, const KGeometryResource&,
+                const KGeometryResourceBaseCreator& creator) {
+  KSceneStreamWriter& s = r.s;
+  const auto& torus = static_cast<const KGeometryResourceTorusCreator&>(creator);
+  const auto& p = torus.CreatorParameters;
+  r.code(p.Tiling ? RecordTiledTorus : RecordTorus);
+  s.WriteFloat(p.Radius1);
+  s.WriteFloat(p.Radius2);
+  s.WriteU16(static_cast<unsigned>(p.Sides2));
+  s.WriteU16(static_cast<unsigned>(p.Sides1));
+  if (p.Tiling)
+    WriteTiling(s, p);
+  else
+    s.WriteU8((p.Radius1Lines ? 1u : 0u) | (p.Radius2Lines ? 2u : 0u));
+  return true;
+}
+
+bool WriteTexturedPlane(CreatorRecord& r, const KGeometryResource&,
+                        const KGeometryResourceBaseCreator& creator) {
+  KSceneStreamWriter& s = r.s;
+  const auto& textured = static_cast<const KGeometryResourceTexturedPlaneCreator&>(creator);
+  const auto& p = textured.CreatorParameters;
+  r.code(RecordTexturedPlane);
+  s.WriteFloat(p.Height);
+  s.WriteFloat(p.Width);
+  s.WriteU16(static_cast<unsigned>(p.HeightSegments));
+  s.WriteU16(static_cast<unsigned>(p.WidthSegments));
+  s.WriteU8(PlaneLines(p.LinesMode));
+  return true;
+}
+
+bool WritePlane(CreatorRecord& r, const KGeometryResource&,
+                const KGeometryResourceBaseCreator& creator) {
+  KSceneStreamWriter& s = r.s;
+  const auto& plane = static_cast<const KGeometryResourcePlaneCreator&>(creator);
+  const auto& p = plane.CreatorParameters;
+  r.code(p.Tiling ? RecordTiledPlane : RecordPlane);
+  s.WriteFloat(p.Size);
+  s.WriteU16(static_cast<unsigned>(p.Sides));
+  if (p.Tiling)
+    WriteTiling(s, p);
+  else
+    s.WriteU8(PlaneLines(p.LinesMode));
+  return true;
+}
+
+bool WriteBox(CreatorRecord& r, const KGeometryResource&,
+              const KGeometryResourceBaseCreator& creator) {
+  KSceneStreamWriter& s = r.s;
+  const auto& box = static_cast<const KGeometryResourceBoxCreator&>(creator);
+  const auto& p = box.CreatorParameters;
+  if (p.Tiling) {
+    r.code(p.SkewTiling ? RecordSkewTilledBox : RecordTilledBox);
+    s.WriteU8(TilingOperator(p.LogicalSum));
+    s.WriteFloat(p.Size);
+    s.WriteU16(static_cast<unsigned>(p.Segments));
+    WriteTileCounts(s, p);
+  } else if (p.Segments == 1) {
+    r.code(RecordBox);
+    s.WriteFloat(p.Size);
+  } else {
+    r.code(RecordSegmentedBox);
+    s.WriteU8(0);
+    s.WriteFloat(p.Size);
+    s.WriteU16(static_cast<unsigned>(p.Segments));
+    s.WriteU8(p.LinesMode >= 0 && p.LinesMode <= 2 ? static_cast<unsigned>(p.LinesMode) + 1 : 1u);
+  }
+  return true;
+}
+
+bool WriteSphere(CreatorRecord& r, const KGeometryResource&,
+                 const KGeometryResourceBaseCreator& creator) {
+  KSceneStreamWriter& s = r.s;
+  const auto& sphere = static_cast<const KGeometryResourceSphereCreator&>(creator);
+  const auto& p = sphere.CreatorParameters;
+  r.code(p.Tiling ? RecordTiledSphere : RecordSphere);
+  s.WriteFloat(p.Radius);
+  s.WriteU16(static_cast<unsigned>(p.Sides));
+  if (p.Tiling) {
+    WriteTiling(s, p);
+  } else {
+    s.WriteU8(0);
+    s.WriteU8(static_cast<unsigned>(sphere.GetLinesStyle()));
+  }
+  return true;
+}
+
+bool WriteExtrudedSphere(CreatorRecord& r, const KGeometryResource&,
+                         const KGeometryResourceBaseCreator& creator) {
+  KSceneStreamWriter& s = r.s;
+  const auto& studded = static_cast<const KGeometryResourceExtrudedSphereCreator&>(creator);
+  const auto& p = studded.CreatorParameters;
+  r.code(RecordExtrudedSphere);
+  s.WriteFloat(p.Radius);
+  s.WriteU16(static_cast<unsigned>(p.Sides));
+  // All lines is bit 2 and bottom and top bit 3, the reverse of the block's order.
+  s.WriteU8((p.InsideSphere ? 1u : 0u) | (p.BaseFaces ? 2u : 0u) | (p.AllLines ? 4u : 0u) |
+            (p.BottomAndTop ? 8u : 0u));
+  s.WriteFloat(p.BaseSize);
+  s.WriteFloat(p.TopSize);
+  s.WriteFloat(p.NearDistance);
+  s.WriteFloat(p.FarDistance);
+  return true;
+}
+
+bool WriteCylinder(CreatorRecord& r, const KGeometryResource&,
+                   const KGeometryResourceBaseCreator& creator) {
+  KSceneStreamWriter& s = r.s;
+  const auto& cylinder = static_cast<const KGeometryResourceCylinderCreator&>(creator);
+  const auto& p = cylinder.CreatorParameters;
+  r.code(p.Slicing ? RecordSlicedCylinder : RecordFullCylinder);
+  s.WriteFloat(p.Radius);
+  s.WriteFloat(p.Height);
+  s.WriteU16(static_cast<unsigned>(p.Sides));
+  if (p.Slicing) s.WriteFloat(p.Angle);
+  s.WriteU8(p.VerticalLines ? 1 : 0);
+  return true;
+}
+
+bool WriteArrow(CreatorRecord& r, const KGeometryResource&,
+                const KGeometryResourceBaseCreator& creator) {
+  KSceneStreamWriter& s = r.s;
+  const auto& arrow = static_cast<const KGeometryResourceArrowCreator&>(creator);
+  const auto& p = arrow.CreatorParameters;
+  r.code(RecordArrow);
+  s.WriteU8(0);
+  s.WriteFloat(static_cast<float>(p.Alfa));
+  s.WriteFloat(p.Alfa == 0 ? p.Length : static_cast<float>(arrow.GetBendRadius()));
+  s.WriteU16(static_cast<unsigned>(p.Segments));
+  s.WriteFloat(p.Width);
+  s.WriteFloat(p.Height);
+  s.WriteFloat(p.HeadWidth);
+  s.WriteFloat(p.HeadLength);
+  return true;
+}
+
+bool WriteExtrude(CreatorRecord& r, const KGeometryResource& resource,
+                  const KGeometryResourceBaseCreator& creator) {
+  KSceneStreamWriter& s = r.s;
+  const auto& extrude = static_cast<const KGeometryResourceExtrudeCreator&>(creator);
+  const auto& p = extrude.CreatorParameters;
+  const KShape2* profile = extrude.GetProfile();
+  const std::size_t layers = profile != nullptr ? profile->Layers.size() : 0;
+  if (layers > MaxU16)
+    return r.refuse("The profile of " + Quoted(resource.Name) + " has more than 65535 layers");
+  for (std::size_t i = 0; i < layers; ++i)
+    if (profile->Layers[i]->Points.size() > MaxU16)
+      return r.refuse("A layer of the profile of " + Quoted(resource.Name) +
+                      " has more than 65535 points");
+  r.code(p.Type == 1 ? RecordRadialExtrude : RecordLinearExtrude);
+  s.WriteU16(static_cast<unsigned>(layers));
+  for (std::size_t i = 0; i < layers; ++i) {
+    const auto& points = profile->Layers[i]->Points;
+    s.WriteU16(static_cast<unsigned>(points.size()));
+    for (const KShape2Point& point : points) {
+      s.WriteU8(TagSmooth);
+      s.WriteFloat(static_cast<float>(static_cast<double>(point.Position.x) * 0.001));
+      s.WriteFloat(static_cast<float>(-static_cast<double>(point.Position.y) * 0.001));
+    }
+  }
+  s.WriteFloat(p.Height);
+  s.WriteU16(static_cast<unsigned>(p.Segments));
+  const bool closed = profile != nullptr && profile->Flags.Closed;
+  const bool capped = profile != nullptr && ExtrudeCapped(resource, extrude, *profile);
+  s.WriteU8(0x0Cu | (closed ? 1u : 0u) | (capped ? 2u : 0u));
+  return true;
+}
+
+bool WriteGear(CreatorRecord& r, const KGeometryResource&,
+               const KGeometryResourceBaseCreator& creator) {
+  KSceneStreamWriter& s = r.s;
+  const auto& gear = static_cast<const KGeometryResourceGearCreator&>(creator);
+  const auto& p = gear.CreatorParameters;
+  r.code(RecordGear);
+  s.WriteU8(0);
+  s.WriteU16(static_cast<unsigned>(p.Teeth));
+  s.WriteFloat(p.TeethHeight);
+  s.WriteFloat(p.InternalRadius);
+  s.WriteFloat(p.ExternalRadius);
+  s.WriteFloat(p.Height);
+  s.WriteFloat(p.Base);
+  s.WriteU16(static_cast<unsigned>(p.Segments));
+  s.WriteU16(static_cast<unsigned>(p.Twist));
+  s.WriteFloat(p.Taper);
+  return true;
+}
+
+bool WriteLetter(CreatorRecord& r, const KGeometryResource& resource,
+                 const KGeometryResourceBaseCreator& creator) {
+  KSceneStreamWriter& s = r.s;
+  const auto& letter = static_cast<const KGeometryResourceFontCreator&>(creator);
+  // The new points are numbered in writing order; a repeat names the
+  // number of the last new point of its vertex index.
+  std::map<int, std::size_t> numbers;
+  std::size_t count = 0;
+  for (const KContour& contour : letter.Contours)
+    for (const KEdgeVertex& vertex : contour)
+      if (vertex.edgeFlag != 0) numbers[vertex.index] = count++;
+  if (letter.Contours.size() > MaxU16)
+    return r.refuse("The letter " + Quoted(resource.Name) + " has more than 65535 contours");
+  for (const KContour& contour : letter.Contours)
+    if (contour.size() > MaxU16)
+      return r.refuse("A contour of the letter " + Quoted(resource.Name) +
+                      " has more than 65535 points");
+  // A repeat can only name one of the first 65536 new points.
+  for (const KContour& contour : letter.Contours)
+    for (const KEdgeVertex& vertex : contour) {
+      if (vertex.edgeFlag != 0) continue;
+      const auto it = numbers.find(vertex.index);
+      if (it != numbers.end() && it->second > MaxU16)
+        return r.refuse("The letter " + Quoted(resource.Name) +
+                        " repeats a point beyond the 65535th");
+    }
+  for (const KContour& contour : letter.Contours)
+    for (const KEdgeVertex& vertex : contour)
+      if (vertex.edgeFlag != 0 &&
+          (vertex.index < 0 || static_cast<std::size_t>(vertex.index) >= resource.Vertices.size()))
+        return r.refuse("The letter " + Quoted(resource.Name) + " names a point it does not have");
+  r.code(RecordLinearExtrude);
+  s.WriteU16(static_cast<unsigned>(letter.Contours.size()));
+  for (const KContour& contour : letter.Contours) {
+    s.WriteU16(static_cast<unsigned>(contour.size()));
+    for (const KEdgeVertex& vertex : contour) {
+      const unsigned smooth = vertex.userFlag != 0 ? TagSmooth : 0u;
+      if (vertex.edgeFlag != 0) {
+        const KPoint& position = resource.Vertices[static_cast<std::size_t>(vertex.index)].Position;
+        s.WriteU8(TagNew | smooth);
+        s.WriteFloat(position.x);
+        s.WriteFloat(position.y);
+      } else {
+        const auto it = numbers.find(vertex.index);
+        s.WriteU8(TagRepeat | smooth);
+        s.WriteU16(it == numbers.end() ? 0u : static_cast<unsigned>(it->second));
+      }
+    }
+  }
+  s.WriteFloat(letter.LetterParameters.Height);
+  s.WriteU16(static_cast<unsigned>(letter.LetterParameters.Segments));
+  s.WriteU8(0x03u | (letter.LetterParameters.Extrude ? 4u : 0u));
+  return true;
+}
+
+// The record writer of each creator type that has one.
+struct CreatorWriter {
+  KGeometryResourceCreatorType type;
+  bool (*write)(CreatorRecord& r, const KGeometryResource& resource,
+                const KGeometryResourceBaseCreator& creator);
+};
+constexpr CreatorWriter CreatorWriters[] = {
+    {CreatorTypeRadialExtrude, &WriteExtrude},
+    {CreatorTypeLinearExtrude, &WriteExtrude},
+    {CreatorTypeTorus, &WriteTorus},
+    {CreatorTypeCylinder, &WriteCylinder},
+    {CreatorTypeBox, &WriteBox},
+    {CreatorTypeSphere, &WriteSphere},
+    {CreatorTypePlane, &WritePlane},
+    {CreatorTypeGear, &WriteGear},
+    {CreatorTypeArrow, &WriteArrow},
+    {CreatorTypeExtrudedSphere, &WriteExtrudedSphere},
+    {CreatorTypeTexturedPlane, &WriteTexturedPlane},
+    {CreatorTypeLetter, &WriteLetter},
+};
+
+const CreatorWriter* WriterOf(KGeometryResourceCreatorType type) {
+  for (const CreatorWriter& writer : CreatorWriters) {
+    if (writer.type == type) return &writer;
+  }
+  return nullptr;
 }
 }  // namespace
 
@@ -299,208 +580,12 @@ void KSceneRecordWriter::WriteCreatorCode(unsigned code) {
 
 bool KSceneRecordWriter::WriteCreator(const KGeometryResource& resource,
                                       KGeometryResourceBaseCreator& creator) {
-  KSceneStreamWriter& s = stream_;
-  if (auto* torus = dynamic_cast<KGeometryResourceTorusCreator*>(&creator)) {
-    const auto& p = torus->CreatorParameters;
-    WriteCreatorCode(p.Tiling ? RecordTiledTorus : RecordTorus);
-    s.WriteFloat(p.Radius1);
-    s.WriteFloat(p.Radius2);
-    s.WriteU16(static_cast<unsigned>(p.Sides2));
-    s.WriteU16(static_cast<unsigned>(p.Sides1));
-    if (p.Tiling)
-      WriteTiling(s, p);
-    else
-      s.WriteU8((p.Radius1Lines ? 1u : 0u) | (p.Radius2Lines ? 2u : 0u));
-    return true;
-  }
-  if (auto* textured = dynamic_cast<KGeometryResourceTexturedPlaneCreator*>(&creator)) {
-    const auto& p = textured->CreatorParameters;
-    WriteCreatorCode(RecordTexturedPlane);
-    s.WriteFloat(p.Height);
-    s.WriteFloat(p.Width);
-    s.WriteU16(static_cast<unsigned>(p.HeightSegments));
-    s.WriteU16(static_cast<unsigned>(p.WidthSegments));
-    s.WriteU8(PlaneLines(p.LinesMode));
-    return true;
-  }
-  if (auto* plane = dynamic_cast<KGeometryResourcePlaneCreator*>(&creator)) {
-    const auto& p = plane->CreatorParameters;
-    WriteCreatorCode(p.Tiling ? RecordTiledPlane : RecordPlane);
-    s.WriteFloat(p.Size);
-    s.WriteU16(static_cast<unsigned>(p.Sides));
-    if (p.Tiling)
-      WriteTiling(s, p);
-    else
-      s.WriteU8(PlaneLines(p.LinesMode));
-    return true;
-  }
-  if (auto* box = dynamic_cast<KGeometryResourceBoxCreator*>(&creator)) {
-    const auto& p = box->CreatorParameters;
-    if (p.Tiling) {
-      WriteCreatorCode(p.SkewTiling ? RecordSkewTilledBox : RecordTilledBox);
-      s.WriteU8(TilingOperator(p.LogicalSum));
-      s.WriteFloat(p.Size);
-      s.WriteU16(static_cast<unsigned>(p.Segments));
-      WriteTileCounts(s, p);
-    } else if (p.Segments == 1) {
-      WriteCreatorCode(RecordBox);
-      s.WriteFloat(p.Size);
-    } else {
-      WriteCreatorCode(RecordSegmentedBox);
-      s.WriteU8(0);
-      s.WriteFloat(p.Size);
-      s.WriteU16(static_cast<unsigned>(p.Segments));
-      s.WriteU8(p.LinesMode >= 0 && p.LinesMode <= 2 ? static_cast<unsigned>(p.LinesMode) + 1 : 1u);
-    }
-    return true;
-  }
-  if (auto* sphere = dynamic_cast<KGeometryResourceSphereCreator*>(&creator)) {
-    const auto& p = sphere->CreatorParameters;
-    WriteCreatorCode(p.Tiling ? RecordTiledSphere : RecordSphere);
-    s.WriteFloat(p.Radius);
-    s.WriteU16(static_cast<unsigned>(p.Sides));
-    if (p.Tiling) {
-      WriteTiling(s, p);
-    } else {
-      s.WriteU8(0);
-      s.WriteU8(static_cast<unsigned>(sphere->GetLinesStyle()));
-    }
-    return true;
-  }
-  if (auto* studded = dynamic_cast<KGeometryResourceExtrudedSphereCreator*>(&creator)) {
-    const auto& p = studded->CreatorParameters;
-    WriteCreatorCode(RecordExtrudedSphere);
-    s.WriteFloat(p.Radius);
-    s.WriteU16(static_cast<unsigned>(p.Sides));
-    // All lines is bit 2 and bottom and top bit 3, the reverse of the block's order.
-    s.WriteU8((p.InsideSphere ? 1u : 0u) | (p.BaseFaces ? 2u : 0u) | (p.AllLines ? 4u : 0u) |
-              (p.BottomAndTop ? 8u : 0u));
-    s.WriteFloat(p.BaseSize);
-    s.WriteFloat(p.TopSize);
-    s.WriteFloat(p.NearDistance);
-    s.WriteFloat(p.FarDistance);
-    return true;
-  }
-  if (auto* cylinder = dynamic_cast<KGeometryResourceCylinderCreator*>(&creator)) {
-    const auto& p = cylinder->CreatorParameters;
-    WriteCreatorCode(p.Slicing ? RecordSlicedCylinder : RecordFullCylinder);
-    s.WriteFloat(p.Radius);
-    s.WriteFloat(p.Height);
-    s.WriteU16(static_cast<unsigned>(p.Sides));
-    if (p.Slicing) s.WriteFloat(p.Angle);
-    s.WriteU8(p.VerticalLines ? 1 : 0);
-    return true;
-  }
-  if (auto* arrow = dynamic_cast<KGeometryResourceArrowCreator*>(&creator)) {
-    const auto& p = arrow->CreatorParameters;
-    WriteCreatorCode(RecordArrow);
-    s.WriteU8(0);
-    s.WriteFloat(static_cast<float>(p.Alfa));
-    s.WriteFloat(p.Alfa == 0 ? p.Length : static_cast<float>(arrow->GetBendRadius()));
-    s.WriteU16(static_cast<unsigned>(p.Segments));
-    s.WriteFloat(p.Width);
-    s.WriteFloat(p.Height);
-    s.WriteFloat(p.HeadWidth);
-    s.WriteFloat(p.HeadLength);
-    return true;
-  }
-  if (auto* extrude = dynamic_cast<KGeometryResourceExtrudeCreator*>(&creator)) {
-    const auto& p = extrude->CreatorParameters;
-    const KShape2* profile = extrude->GetProfile();
-    const std::size_t layers = profile != nullptr ? profile->Layers.size() : 0;
-    if (layers > MaxU16)
-      return Refuse("The profile of " + Quoted(resource.Name) + " has more than 65535 layers");
-    for (std::size_t i = 0; i < layers; ++i)
-      if (profile->Layers[i]->Points.size() > MaxU16)
-        return Refuse("A layer of the profile of " + Quoted(resource.Name) +
-                      " has more than 65535 points");
-    WriteCreatorCode(p.Type == 1 ? RecordRadialExtrude : RecordLinearExtrude);
-    s.WriteU16(static_cast<unsigned>(layers));
-    for (std::size_t i = 0; i < layers; ++i) {
-      const auto& points = profile->Layers[i]->Points;
-      s.WriteU16(static_cast<unsigned>(points.size()));
-      for (const KShape2Point& point : points) {
-        s.WriteU8(TagSmooth);
-        s.WriteFloat(static_cast<float>(static_cast<double>(point.Position.x) * 0.001));
-        s.WriteFloat(static_cast<float>(-static_cast<double>(point.Position.y) * 0.001));
-      }
-    }
-    s.WriteFloat(p.Height);
-    s.WriteU16(static_cast<unsigned>(p.Segments));
-    const bool closed = profile != nullptr && profile->Flags.Closed;
-    const bool capped = profile != nullptr && ExtrudeCapped(resource, *extrude, *profile);
-    s.WriteU8(0x0Cu | (closed ? 1u : 0u) | (capped ? 2u : 0u));
-    return true;
-  }
-  if (auto* gear = dynamic_cast<KGeometryResourceGearCreator*>(&creator)) {
-    const auto& p = gear->CreatorParameters;
-    WriteCreatorCode(RecordGear);
-    s.WriteU8(0);
-    s.WriteU16(static_cast<unsigned>(p.Teeth));
-    s.WriteFloat(p.TeethHeight);
-    s.WriteFloat(p.InternalRadius);
-    s.WriteFloat(p.ExternalRadius);
-    s.WriteFloat(p.Height);
-    s.WriteFloat(p.Base);
-    s.WriteU16(static_cast<unsigned>(p.Segments));
-    s.WriteU16(static_cast<unsigned>(p.Twist));
-    s.WriteFloat(p.Taper);
-    return true;
-  }
-  if (auto* letter = dynamic_cast<KGeometryResourceFontCreator*>(&creator)) {
-    // The new points are numbered in writing order; a repeat names the
-    // number of the last new point of its vertex index.
-    std::map<int, std::size_t> numbers;
-    std::size_t count = 0;
-    for (const KContour& contour : letter->Contours)
-      for (const KEdgeVertex& vertex : contour)
-        if (vertex.edgeFlag != 0) numbers[vertex.index] = count++;
-    if (letter->Contours.size() > MaxU16)
-      return Refuse("The letter " + Quoted(resource.Name) + " has more than 65535 contours");
-    for (const KContour& contour : letter->Contours)
-      if (contour.size() > MaxU16)
-        return Refuse("A contour of the letter " + Quoted(resource.Name) +
-                      " has more than 65535 points");
-    // A repeat can only name one of the first 65536 new points.
-    for (const KContour& contour : letter->Contours)
-      for (const KEdgeVertex& vertex : contour) {
-        if (vertex.edgeFlag != 0) continue;
-        const auto it = numbers.find(vertex.index);
-        if (it != numbers.end() && it->second > MaxU16)
-          return Refuse("The letter " + Quoted(resource.Name) +
-                        " repeats a point beyond the 65535th");
-      }
-    for (const KContour& contour : letter->Contours)
-      for (const KEdgeVertex& vertex : contour)
-        if (vertex.edgeFlag != 0 && (vertex.index < 0 || static_cast<std::size_t>(vertex.index) >=
-                                                             resource.Vertices.size()))
-          return Refuse("The letter " + Quoted(resource.Name) + " names a point it does not have");
-    WriteCreatorCode(RecordLinearExtrude);
-    s.WriteU16(static_cast<unsigned>(letter->Contours.size()));
-    for (const KContour& contour : letter->Contours) {
-      s.WriteU16(static_cast<unsigned>(contour.size()));
-      for (const KEdgeVertex& vertex : contour) {
-        const unsigned smooth = vertex.userFlag != 0 ? TagSmooth : 0u;
-        if (vertex.edgeFlag != 0) {
-          const KPoint& position =
-              resource.Vertices[static_cast<std::size_t>(vertex.index)].Position;
-          s.WriteU8(TagNew | smooth);
-          s.WriteFloat(position.x);
-          s.WriteFloat(position.y);
-        } else {
-          const auto it = numbers.find(vertex.index);
-          s.WriteU8(TagRepeat | smooth);
-          s.WriteU16(it == numbers.end() ? 0u : static_cast<unsigned>(it->second));
-        }
-      }
-    }
-    s.WriteFloat(letter->LetterParameters.Height);
-    s.WriteU16(static_cast<unsigned>(letter->LetterParameters.Segments));
-    s.WriteU8(0x03u | (letter->LetterParameters.Extrude ? 4u : 0u));
-    return true;
-  }
+  const CreatorWriter* writer = WriterOf(creator.GetType());
   // Text, clone and imported geometry write no creator record.
-  return true;
+  if (writer == nullptr) return true;
+  CreatorRecord record{stream_, [this](unsigned code) { WriteCreatorCode(code); },
+                       [this](const std::string& message) { return Refuse(message); }};
+  return writer->write(record, resource, creator);
 }
 
 void KSceneRecordWriter::WriteGroups() {

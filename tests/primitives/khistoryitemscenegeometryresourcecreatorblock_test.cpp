@@ -18,7 +18,7 @@ TEST(KHistoryItemSceneGeometryResourceCreatorBlock, ExchangesTheBlockAndRebuilds
   KGeometryResourceBoxCreatorParameters recorded;
   recorded.Segments = 2;
   recorded.Size = 4.0f;
-  KHistoryItemSceneGeometryResourceBoxCreator item(nullptr, 0, box, &recorded);
+  KGeometryResourceBoxCreator::Item item(nullptr, 0, box, &recorded);
   recorded.Segments = 9;  // the item keeps its own copy
 
   ASSERT_TRUE(item.Execute());
@@ -40,7 +40,7 @@ TEST(KHistoryItemSceneGeometryResourceCreatorBlock, OtherOperationsOnlyRebuild) 
   KGeometryResource* resource = world.Make(CreatorTypeBox);
   KGeometryResourceBoxCreatorParameters recorded;
   recorded.Segments = 3;
-  KHistoryItemSceneGeometryResourceBoxCreator item(nullptr, 1, Box(resource), &recorded);
+  KGeometryResourceBoxCreator::Item item(nullptr, 1, Box(resource), &recorded);
   resource->Vertices[0].Position = KPoint(7, 7, 7);
   ASSERT_TRUE(item.Execute());
   EXPECT_EQ(Box(resource)->GetParameters().Segments, 1);
@@ -55,7 +55,7 @@ TEST(KHistoryItemSceneGeometryResourceCreatorBlock, WithoutABlockItHoldsTheDefau
   auto* plane = dynamic_cast<KGeometryResourcePlaneCreator*>(resource->Creator.get());
   plane->SetSides(5, true);
   plane->SetMaterialId(8);
-  KHistoryItemSceneGeometryResourcePlaneCreator planeItem(nullptr, 0, plane, nullptr);
+  KGeometryResourcePlaneCreator::Item planeItem(nullptr, 0, plane, nullptr);
   planeItem.Execute();
   EXPECT_EQ(plane->GetParameters().Sides, 2);
   EXPECT_EQ(VertexCount(*resource), 9);
@@ -76,8 +76,7 @@ TEST(KHistoryItemSceneGeometryResourceCreatorBlock, InAnActionTheNotificationWai
   KGeometryResourceBaseCreatorParameters common;
   common.MaterialId = 5;
   auto action = std::make_unique<KHistoryAction>(&world.history);
-  action->AddItem(
-      std::make_unique<KHistoryItemSceneGeometryResourceBoxCreator>(action.get(), 0, box, &two));
+  action->AddItem(std::make_unique<KGeometryResourceBoxCreator::Item>(action.get(), 0, box, &two));
   action->AddItem(std::make_unique<KHistoryItemSceneGeometryResourceBaseCreator>(action.get(), 0,
                                                                                  box, &common));
   ASSERT_TRUE(action->Execute());
@@ -92,10 +91,10 @@ TEST(KHistoryItemSceneGeometryResourceCreatorBlock, InAnActionTheNotificationWai
 TEST(KHistoryItemSceneGeometryResourceCreatorBlock, NotifyForwardsToTheCreator) {
   CreatorWorld world;
   KGeometryResource* resource = world.Make(CreatorTypeBox);
-  KHistoryItemSceneGeometryResourceBoxCreator item(nullptr, 0, Box(resource), nullptr);
+  KGeometryResourceBoxCreator::Item item(nullptr, 0, Box(resource), nullptr);
   item.Notify(nullptr, NotifyRedraw);
   EXPECT_EQ(world.observer.redraws, 1);
-  KHistoryItemSceneGeometryResourceBoxCreator empty(nullptr, 0, nullptr, nullptr);
+  KGeometryResourceBoxCreator::Item empty(nullptr, 0, nullptr, nullptr);
   empty.Notify(nullptr, NotifyRedraw);
   EXPECT_TRUE(empty.Execute());
   EXPECT_EQ(world.observer.redraws, 1);

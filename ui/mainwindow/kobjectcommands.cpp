@@ -33,6 +33,7 @@
 #include "ui/mainwindow/kmainwindowhost.h"
 #include "ui/mainwindow/kpopupcontrols.h"
 #include "ui/mainwindow/kworkingfolders.h"
+#include "ui/pages/kcreationkinds.h"
 #include "ui/tfrmimportgeometry.h"
 
 namespace {
@@ -40,36 +41,6 @@ namespace {
 void Bind(KAction* action, std::function<void()> handler) {
   action->OnExecute = [handler = std::move(handler)](KAction&) { handler(); };
 }
-
-// The create commands: the action, the creator type (geometry) or the kind
-// (lights, cameras) and the default name the scene numbers.
-enum class CreateKind { Geometry, Light, Camera };
-struct CreateRow {
-  const char* action;
-  CreateKind kind;
-  int type;
-  const char* name;
-};
-constexpr CreateRow kCreateRows[] = {
-    {"actionCreateExtrudeRadial", CreateKind::Geometry, 1, "Radial extrude"},
-    {"actionCreateExtrudeLinear", CreateKind::Geometry, 2, "Linear extrude"},
-    {"actionCreateTorus", CreateKind::Geometry, 3, "Torus"},
-    {"actionCreateCylinder", CreateKind::Geometry, 4, "Cylinder"},
-    {"actionCreateBox", CreateKind::Geometry, 5, "Box"},
-    {"actionCreateSphere", CreateKind::Geometry, 6, "Sphere"},
-    {"actionCreatePlane", CreateKind::Geometry, 7, "Plane"},
-    {"actionCreateText", CreateKind::Geometry, 8, "Text"},
-    {"actionCreateGear", CreateKind::Geometry, 9, "Gear-wheel"},
-    {"actionCreateArrow", CreateKind::Geometry, 10, "Arrow"},
-    {"actionCreateExtrudedSphere", CreateKind::Geometry, 11, "Extruded sphere"},
-    {"actionCreateTexturedPlane", CreateKind::Geometry, 12, "Textured plane"},
-    {"actionCreatePointLight", CreateKind::Light, 0, "Point light"},
-    {"actionCreateDirectionalLight", CreateKind::Light, 1, "Directional light"},
-    {"actionCreateFreeCamera", CreateKind::Camera, 0, "Free camera"},
-    {"actionCreateTargetCamera", CreateKind::Camera, 1, "Target camera"},
-    {"actionCreatePhotoTargetCamera", CreateKind::Camera, 2, "Photo target"},
-    {"actionCreatePresentationCamera", CreateKind::Camera, 3, "Presentation camera"},
-};
 
 QString Caption(const std::string& name) { return KUnicodeText::ToQString(name); }
 
@@ -210,17 +181,15 @@ void KObjectCommands::CreatePopups() {
 }
 
 void KObjectCommands::Bind() {
-  for (const CreateRow& row : kCreateRows) {
-    const CreateRow r = row;
-    ::Bind(host_.Action(r.action), [this, r] {
-      switch (r.kind) {
-        case CreateKind::Geometry:
-          CreatePrimitive(static_cast<KGeometryResourceCreatorType>(r.type), r.name);
-          break;
-        case CreateKind::Light:
-        case CreateKind::Camera:
-          CreateLightOrCamera(r.kind == CreateKind::Camera, r.type, r.name);
-          break;
+  for (const KCreationKinds::Kind& kind : KCreationKinds::All()) {
+    // The import is bound below.
+    if (kind.name == nullptr) continue;
+    const KCreationKinds::Kind* k = &kind;
+    ::Bind(host_.Action(kind.command), [this, k] {
+      if (k->family == KCreationKinds::Family::Geometry) {
+        CreatePrimitive(static_cast<KGeometryResourceCreatorType>(k->type), k->name);
+      } else {
+        CreateLightOrCamera(k->family == KCreationKinds::Family::Camera, k->type, k->name);
       }
     });
   }

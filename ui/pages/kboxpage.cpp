@@ -10,11 +10,12 @@
 using Box = KGeometryResourceBoxCreator;
 
 bool KBoxPage::BuildParameters(KGroupBox* group) {
-  edtBoxSize = KPageControls::MakeFloat(group, "Size", "edtBoxSize", 15, 15, {.min = 0.001f});
+  edtBoxSize = KPageControls::MakeFloat(group, "Size", "edtBoxSize", 15, 15,
+                                        {.min = KPageRow::Low(Box::SizeRange)});
   int top = edtBoxSize->y() + edtBoxSize->height() + 4;
-  // The control takes up to 99999; the box keeps at most 100.
-  edtBoxSegments = KPageControls::MakeInt(group, "Segments", "edtBoxSegments", 15, top,
-                                          {.min = 1, .max = 99999});
+  edtBoxSegments = KPageControls::MakeInt(
+      group, "Segments", "edtBoxSegments", 15, top,
+      {.min = KPageRow::Low(Box::SegmentsRange), .max = KPageRow::High(Box::SegmentsRange)});
   top += edtBoxSegments->height() + 4;
   rbBoxEdgeLines = KPageControls::MakeRadio(group, "Edge lines", "rbBoxEdgeLines", 45, top);
   rbBoxGridLines = KPageControls::MakeRadio(group, "Grid lines", "rbBoxGridLines", 45, top + 25);

@@ -18,16 +18,16 @@ bool KCylinderPage::Build() {
       {KPageRow::Float("Radius", "edtCylinderRadius")
            .At(15, 15)
            .Widths(70, 60)
-           .Range(0.001, 99999)
+           .Range(Cylinder::RadiusRange)
            .Bind(Field(&Cylinder::SetRadius, [](const CylinderBlock& p) { return p.Radius; })),
        KPageRow::Float("Height", "edtCylinderHeight")
            .At(15, 41)
            .Widths(70, 60)
-           .Range(0.001, 99999)
+           .Range(Cylinder::HeightRange)
            .Bind(Field(&Cylinder::SetHeight, [](const CylinderBlock& p) { return p.Height; })),
        KPageRow::Int("Sides", "edtCylinderSides")
            .At(15, 73)
-           .Range(3, 100)
+           .Range(Cylinder::SidesRange)
            .Bind(Field(&Cylinder::SetSides, [](const CylinderBlock& p) { return p.Sides; })),
        KPageRow::Check("Vertical lines", "cbCylinderVerticalLines")
            .At(45, 99)
@@ -46,7 +46,7 @@ bool KCylinderPage::Build() {
        KPageRow::Float("Angle", "edtCylinderAngle")
            .At(15, 45)
            .Widths(80, 60)
-           .Range(0, 359)
+           .Range(Cylinder::AngleRange)
            .Bind(Field(&Cylinder::SetAngle, [](const CylinderBlock& p) { return p.Angle; }))});
   if (gbCylinderSlicing == nullptr || CreateDistortionsGroup(container) == nullptr ||
       CreateEventsGroup(container) == nullptr) {

@@ -14,11 +14,11 @@ bool KExtrudedSpherePage::Build() {
       OwnGroup(container, "gbExtrudedSphereParameters", "Parameters", 180,
                {KPageRow::Float("Radius", "edtExtrudedSphereRadius")
                     .Widths(70, 60)
-                    .Range(0.001, 99999)
+                    .Range(Sphere::RadiusRange)
                     .Bind(Field(&Sphere::SetRadius, [](const SphereBlock& p) { return p.Radius; })),
                 // The edit offers fewer sides than the sphere keeps (5 to 100).
                 KPageRow::Int("Sides", "edtExtrudedSphereSides")
-                    .Range(3, 50)
+                    .Range(Sphere::SidesRange)
                     .Bind(Field(&Sphere::SetSides, [](const SphereBlock& p) { return p.Sides; })),
                 KPageRow::Check("Inside sphere", "cbExtrudedSphereInside")
                     .AtLeft(45)
@@ -43,20 +43,20 @@ bool KExtrudedSpherePage::Build() {
       container, "gbExtrudedSphereBoxes", "Extruded boxes", 190,
       {KPageRow::Float("Base size", "edtExtrudedSphereBaseSize")
            .Widths(90, 56)
-           .Range(0, 100)
+           .Range(Sphere::BaseSizeRange)
            .Bind(Field(&Sphere::SetBaseSize, [](const SphereBlock& p) { return p.BaseSize; })),
        KPageRow::Float("Top size", "edtExtrudedSphereTopSize")
            .Widths(90, 56)
-           .Range(0, 100)
+           .Range(Sphere::TopSizeRange)
            .Bind(Field(&Sphere::SetTopSize, [](const SphereBlock& p) { return p.TopSize; })),
        KPageRow::Float("Near distance", "edtExtrudedSphereNearDistance")
            .Widths(90, 56)
-           .Range(0, 100)
+           .Range(Sphere::NearDistanceRange)
            .Bind(Field(&Sphere::SetNearDistance,
                        [](const SphereBlock& p) { return p.NearDistance; })),
        KPageRow::Float("Far distance", "edtExtrudedSphereFarDistance")
            .Widths(90, 56)
-           .Range(0, 100)
+           .Range(Sphere::FarDistanceRange)
            .Bind(
                Field(&Sphere::SetFarDistance, [](const SphereBlock& p) { return p.FarDistance; })),
        KPageRow::Check("Base faces", "cbExtrudedSphereBaseFaces")

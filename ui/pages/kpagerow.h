@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "primitives/kcreatorrange.h"
 #include "ui/pages/kpagebinding.h"
 
 class KControl;
@@ -129,6 +130,22 @@ struct KPageRow {
     min = low;
     max = high;
     return *this;
+  }
+  // The field range a creator declares for the parameter.
+  template <class T>
+  KPageRow& Range(const KCreatorRange<T>& range) {
+    return Range(Low(range), High(range));
+  }
+  // The ends of a creator's field range; a field open upwards takes up to
+  // the edits' largest value.
+  static constexpr double EditLargest = 99999;
+  template <class T>
+  static double Low(const KCreatorRange<T>& range) {
+    return static_cast<double>(range.fieldMin);
+  }
+  template <class T>
+  static double High(const KCreatorRange<T>& range) {
+    return range.FieldBounded() ? static_cast<double>(range.fieldMax) : EditLargest;
   }
   KPageRow& MaxLength(int length) {
     maxLength = length;

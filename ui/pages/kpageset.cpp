@@ -1,5 +1,8 @@
 #include "ui/pages/kpageset.h"
 
+#include <iterator>
+#include <vector>
+
 #include "core/klog.h"
 #include "mesh/kgeometryresource.h"
 #include "objects/kcamera.h"
@@ -8,30 +11,17 @@
 #include "scene/kscene.h"
 #include "ui/controls/kpage.h"
 #include "ui/controls/kpagecontainer.h"
-#include "ui/pages/karrowpage.h"
-#include "ui/pages/kboxpage.h"
-#include "ui/pages/kcamerapage.h"
 #include "ui/pages/kcreationbuttonspage.h"
-#include "ui/pages/kcylinderpage.h"
-#include "ui/pages/kextrudedspherepage.h"
-#include "ui/pages/kextrudepage.h"
-#include "ui/pages/kgearpage.h"
-#include "ui/pages/klightpage.h"
+#include "ui/pages/kcreationkinds.h"
 #include "ui/pages/kpagehost.h"
-#include "ui/pages/kplaingeometrypage.h"
-#include "ui/pages/kplanepage.h"
-#include "ui/pages/kpresentationcamerapage.h"
 #include "ui/pages/kscenepage.h"
-#include "ui/pages/kspherepage.h"
 #include "ui/pages/ksurfacepage.h"
-#include "ui/pages/ktextpage.h"
-#include "ui/pages/ktexturedplanepage.h"
 #include "ui/pages/ktimelinepage.h"
-#include "ui/pages/ktoruspage.h"
 
 namespace {
 
-using Factory = std::unique_ptr<KPropertyPage> (*)(KPageHost& host, KPage* page);
+using Factory = KCreationKinds::PageFactory;
+using Family = KCreationKinds::Family;
 
 template <class T>
 std::unique_ptr<KPropertyPage> Make(KPageHost& host, KPage* page) {
@@ -44,76 +34,50 @@ struct PageEntry {
   Factory make;
 };
 
-// The pages in their order: the title they are made with, whether their
-// button is permanent, and the class that builds and refreshes them.
-const PageEntry Pages[KPageSet::Count] = {
-    {"Geometry", true, &Make<KCreationButtonsPageOf<KCreationButtonsPage::Kind::Geometry>>},
+// The permanent pages in their order: the title they are made with and the
+// class that builds and refreshes them.
+const PageEntry Permanent[] = {
+    {"Geometry", true, &Make<KCreationButtonsPageOf<Family::Geometry>>},
     {"Surface", true, &Make<KSurfacePage>},
-    {"Camera", true, &Make<KCreationButtonsPageOf<KCreationButtonsPage::Kind::Camera>>},
-    {"Light", true, &Make<KCreationButtonsPageOf<KCreationButtonsPage::Kind::Light>>},
+    {"Camera", true, &Make<KCreationButtonsPageOf<Family::Camera>>},
+    {"Light", true, &Make<KCreationButtonsPageOf<Family::Light>>},
     {"Timeline", true, &Make<KTimelinePage>},
     {"Scene", true, &Make<KScenePage>},
-    {"Extrude", false, &Make<KExtrudePage>},
-    {"Torus", false, &Make<KTorusPage>},
-    {"Cylinder", false, &Make<KCylinderPage>},
-    {"Box", false, &Make<KBoxPage>},
-    {"Sphere", false, &Make<KSpherePage>},
-    {"Extruded sphere", false, &Make<KExtrudedSpherePage>},
-    {"Plane", false, &Make<KPlanePage>},
-    {"Text", false, &Make<KTextPage>},
-    {"Gear-wheel", false, &Make<KGearPage>},
-    {"Arrow", false, &Make<KArrowPage>},
-    {"Textured plane", false, &Make<KTexturedPlanePage>},
-    {"Point and directional light", false, &Make<KLightPage>},
-    {"Free and target camera", false, &Make<KCameraPage>},
-    {"Presentation camera", false, &Make<KPresentationCameraPage>},
-    {"Geometry", false, &Make<KPlainGeometryPage>},  // a stored (imported) mesh
 };
 
-struct KindPage {
-  int type;
-  int index;
-  const char* title;  // null: the page keeps its title
-};
-
-// The page of a selected instance by its resource's creator type.
-const KindPage InstancePages[] = {
-    {1, KPageSet::Extrude, "Radial extrude"},
-    {2, KPageSet::Extrude, "Linear extrude"},
-    {3, KPageSet::Torus, nullptr},
-    {4, KPageSet::Cylinder, nullptr},
-    {5, KPageSet::Box, nullptr},
-    {6, KPageSet::Sphere, nullptr},
-    {7, KPageSet::Plane, nullptr},
-    {8, KPageSet::Text, nullptr},
-    {9, KPageSet::Gear, nullptr},
-    {10, KPageSet::Arrow, nullptr},
-    {11, KPageSet::ExtrudedSphere, nullptr},
-    {12, KPageSet::TexturedPlane, nullptr},
-    {13, KPageSet::Geometry, nullptr},
-};
-
-// The page of a selected light, and of a selected camera, by its type.
-const KindPage LightPages[] = {
-    {0, KPageSet::Light, "Point light"},
-    {1, KPageSet::Light, "Directional light"},
-};
-const KindPage CameraPages[] = {
-    {0, KPageSet::Camera, "Free camera"},
-    {1, KPageSet::Camera, "Target camera"},
-    {2, KPageSet::Camera, "Photo target"},
-    {3, KPageSet::PresentationCamera, nullptr},
-};
-
-template <std::size_t N>
-KPageSet::Choice Find(const KindPage (&table)[N], int type, bool lightOrCamera) {
-  KPageSet::Choice choice;
-  for (const KindPage& entry : table) {
-    if (entry.type == type) {
-      choice.index = entry.index;
-      choice.title = entry.title != nullptr ? entry.title : "";
-      choice.lightOrCamera = lightOrCamera;
+// The pages in their order: the permanent ones, then the temporary page of
+// each kind of object, once for kinds that share it.
+const std::vector<PageEntry>& Pages() {
+  static const std::vector<PageEntry> pages = [] {
+    std::vector<PageEntry> all(std::begin(Permanent), std::end(Permanent));
+    Factory last = nullptr;
+    for (const KCreationKinds::Kind& kind : KCreationKinds::All()) {
+      if (kind.makePage != last) all.push_back({kind.pageTitle, false, kind.makePage});
+      last = kind.makePage;
     }
+    return all;
+  }();
+  return pages;
+}
+
+// The index of the page of a kind.
+int PageIndexOf(const KCreationKinds::Kind& of) {
+  int index = static_cast<int>(std::size(Permanent)) - 1;
+  Factory last = nullptr;
+  for (const KCreationKinds::Kind& kind : KCreationKinds::All()) {
+    if (kind.makePage != last) ++index;
+    last = kind.makePage;
+    if (&kind == &of) return index;
+  }
+  return -1;
+}
+
+KPageSet::Choice Find(Family family, int type) {
+  KPageSet::Choice choice;
+  if (const KCreationKinds::Kind* kind = KCreationKinds::Find(family, type)) {
+    choice.index = PageIndexOf(*kind);
+    choice.title = kind->selectedTitle != nullptr ? kind->selectedTitle : "";
+    choice.lightOrCamera = family != Family::Geometry;
   }
   return choice;
 }
@@ -126,7 +90,7 @@ KPageSet::~KPageSet() = default;
 
 bool KPageSet::Build(KPageContainer* container) {
   container_ = container;
-  for (const PageEntry& entry : Pages) {
+  for (const PageEntry& entry : Pages()) {
     auto* page = new KPage(container, entry.permanent);
     page->SetTitle(QString::fromLatin1(entry.title));
     pages_.push_back(page);
@@ -139,7 +103,7 @@ bool KPageSet::Build(KPageContainer* container) {
 }
 
 bool KPageSet::BuildPage(int index, bool late) {
-  const PageEntry& entry = Pages[index];
+  const PageEntry& entry = Pages()[static_cast<std::size_t>(index)];
   std::unique_ptr<KPropertyPage>& object = objects_[static_cast<std::size_t>(index)];
   // A page built while an object is selected must not write the values its
   // controls start with to it: their handlers stay quiet.
@@ -155,6 +119,8 @@ bool KPageSet::BuildPage(int index, bool late) {
   }
   return ok;
 }
+
+int KPageSet::PageCount() { return static_cast<int>(Pages().size()); }
 
 KPage* KPageSet::Page(int index) const {
   return index >= 0 && index < static_cast<int>(pages_.size()) ? pages_[index] : nullptr;
@@ -175,13 +141,13 @@ bool KPageSet::IsBuilt(int index) const {
 KPageSet::Choice KPageSet::PageOfSelection(const KScene& scene) {
   if (const KGeometryInstance* instance = scene.GetSelected<KGeometryInstance>()) {
     const KGeometryResource* resource = scene.GetGeometryResource(instance->ResourceId);
-    return resource != nullptr ? Find(InstancePages, resource->GetCreatorType(), false) : Choice();
+    return resource != nullptr ? Find(Family::Geometry, resource->GetCreatorType()) : Choice();
   }
   if (const KLight* light = scene.GetSelected<KLight>()) {
-    return Find(LightPages, light->Parameters.Type, true);
+    return Find(Family::Light, light->Parameters.Type);
   }
   if (const KCamera* camera = scene.GetSelected<KCamera>()) {
-    return Find(CameraPages, camera->Parameters.Type, true);
+    return Find(Family::Camera, camera->Parameters.Type);
   }
   return Choice();
 }

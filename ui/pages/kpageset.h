@@ -10,16 +10,17 @@ class KPageHost;
 class KPropertyPage;
 class KScene;
 
-// The 21 pages of the "Create & modify" page container, made in their
-// order (which is also their index in the container), and the rules that
-// choose, title, refresh and show the page of the selection.
+// The pages of the "Create & modify" page container, made in their order
+// (which is also their index in the container), and the rules that choose,
+// title, refresh and show the page of the selection.
 //
 // The first six pages always show their header button; the others are the
-// temporary pages of one kind of selected object, whose button shows only
-// while they are the page of the selection. Index 0 is the page shown when
-// the temporary pages are hidden.
+// temporary pages of the kinds of objects (KCreationKinds, in its order),
+// whose button shows only while they are the page of the selection. Index 0
+// is the page shown when the temporary pages are hidden.
 class KPageSet {
  public:
+  // The pages' indices, the temporary ones as KCreationKinds orders them.
   enum Index {
     GeometryButtons = 0,
     Surface = 1,
@@ -42,8 +43,9 @@ class KPageSet {
     Camera = 18,
     PresentationCamera = 19,
     Geometry = 20,
-    Count = 21,
   };
+  // The number of pages.
+  static int PageCount();
 
   explicit KPageSet(KPageHost& host);
   ~KPageSet();

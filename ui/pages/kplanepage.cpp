@@ -10,11 +10,12 @@
 using Plane = KGeometryResourcePlaneCreator;
 
 bool KPlanePage::BuildParameters(KGroupBox* group) {
-  edtPlaneSize = KPageControls::MakeFloat(group, "Size", "edtPlaneSize", 15, 15, {.min = 0.001f});
+  edtPlaneSize = KPageControls::MakeFloat(group, "Size", "edtPlaneSize", 15, 15,
+                                          {.min = KPageRow::Low(Plane::SizeRange)});
   int top = edtPlaneSize->y() + edtPlaneSize->height() + 4;
-  // The plane keeps 1 to 100 sides.
-  edtPlaneSides =
-      KPageControls::MakeInt(group, "Sides", "edtPlaneSides", 15, top, {.min = 1, .max = 99999});
+  edtPlaneSides = KPageControls::MakeInt(
+      group, "Sides", "edtPlaneSides", 15, top,
+      {.min = KPageRow::Low(Plane::SidesRange), .max = KPageRow::High(Plane::SidesRange)});
   top += edtPlaneSides->height() + 4;
   rbOutlineLines = KPageControls::MakeRadio(group, "Outline lines", "rbOutlineLines", 45, top);
   rbGridLines = KPageControls::MakeRadio(group, "Grid lines", "rbGridLines", 45, top + 25);

@@ -10,11 +10,12 @@
 using Sphere = KGeometryResourceSphereCreator;
 
 bool KSpherePage::BuildParameters(KGroupBox* group) {
-  edtSphereRadius =
-      KPageControls::MakeFloat(group, "Radius", "edtSphereRadius", 15, 15, {.min = 0.001f});
+  edtSphereRadius = KPageControls::MakeFloat(group, "Radius", "edtSphereRadius", 15, 15,
+                                             {.min = KPageRow::Low(Sphere::RadiusRange)});
   int top = edtSphereRadius->y() + edtSphereRadius->height() + 4;
-  edtSphereSides =
-      KPageControls::MakeInt(group, "Sides", "edtSphereSides", 15, top, {.min = 3, .max = 100});
+  edtSphereSides = KPageControls::MakeInt(
+      group, "Sides", "edtSphereSides", 15, top,
+      {.min = KPageRow::Low(Sphere::SidesRange), .max = KPageRow::High(Sphere::SidesRange)});
   top += edtSphereSides->height() + 4;
   cbSphereVerticalLines = KPageControls::MakeCheck(group, "Vertical lines", "cbSphereVerticalLines",
                                                    45, top, 120, true);

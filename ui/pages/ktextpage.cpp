@@ -21,9 +21,6 @@ namespace {
 
 using Text = KGeometryResourceTextCreator;
 
-// The spin edits keep the controls' own maximum; the setters clamp.
-constexpr double EditMax = 99999;
-
 bool Extruded(const Text& text) { return text.GetParameters().Extrude; }
 
 }  // namespace
@@ -39,12 +36,12 @@ bool KTextPage::Build() {
       container, "Parameters", 200,
       {
           KPageRow::Float("Size", "edtTextSize")
-              .Range(1, EditMax)
+              .Range(Text::SizeRange)
               .Initial(10)
               .Bind(KPageBinding::Of(&Text::SetSize,
                                      [](const Text& t) { return t.GetParameters().Size; })),
           KPageRow::Float("Split size", "edtTextSplitSize")
-              .Range(0.1, EditMax)
+              .Range(Text::SplitSizeRange)
               .Initial(1)
               .Bind(KPageBinding::Of(&Text::SetSplitSize,
                                      [](const Text& t) { return t.GetParameters().SplitSize; })),
@@ -99,12 +96,12 @@ bool KTextPage::Build() {
                        .Bind(KPageBinding::Of(&Text::SetExtrude, &Extruded)),
                    KPageRow::Float("Height", "edtTextHeight")
                        .AtLeft(15)
-                       .Range(0.001, EditMax)
+                       .Range(Text::HeightRange)
                        .Initial(0.2)
                        .Bind(height),
                    KPageRow::Int("Segments", "edtTextSegments")
                        .AtLeft(15)
-                       .Range(1, EditMax)
+                       .Range(Text::SegmentsRange)
                        .Initial(1)
                        .Bind(segments),
                    KPageRow::Edit("Text", "edtText")

@@ -18,21 +18,21 @@ bool KTexturedPlanePage::Build() {
       OwnGroup(container, "gbTexturedPlaneParameters", "Parameters", 190,
                {KPageRow::Float("Width", "edtTexturedPlaneWidth")
                     .Widths(100, 50)
-                    .Range(0.001, 99999)
+                    .Range(Plane::WidthRange)
                     .Bind(Field(&Plane::SetWidth, [](const PlaneBlock& p) { return p.Width; })),
                 KPageRow::Float("Height", "edtTexturedPlaneHeight")
                     .Widths(100, 50)
-                    .Range(0.001, 99999)
+                    .Range(Plane::HeightRange)
                     .Bind(Field(&Plane::SetHeight, [](const PlaneBlock& p) { return p.Height; })),
                 KPageRow::Int("Width segments", "edtTexturedPlaneWidthSegments")
                     .Widths(100, 50)
-                    .Range(1, 100)
+                    .Range(Plane::WidthSegmentsRange)
                     .Bind(Field(&Plane::SetWidthSegments,
                                 [](const PlaneBlock& p) { return p.WidthSegments; })),
                 // No maximum of its own: the plane keeps at most 100.
                 KPageRow::Int("Height segments", "edtTexturedPlaneHeightSegments")
                     .Widths(100, 50)
-                    .Range(1, 99999)
+                    .Range(Plane::HeightSegmentsRange)
                     .Bind(Field(&Plane::SetHeightSegments,
                                 [](const PlaneBlock& p) { return p.HeightSegments; }))});
   if (gbTexturedPlaneParameters == nullptr) {

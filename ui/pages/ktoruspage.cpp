@@ -10,17 +10,19 @@
 using Torus = KGeometryResourceTorusCreator;
 
 bool KTorusPage::BuildParameters(KGroupBox* group) {
-  edtTorusRadius1 =
-      KPageControls::MakeFloat(group, "Radius 1", "edtTorusRadius1", 15, 15, {.min = 0.001f});
+  edtTorusRadius1 = KPageControls::MakeFloat(group, "Radius 1", "edtTorusRadius1", 15, 15,
+                                             {.min = KPageRow::Low(Torus::Radius1Range)});
   int top = edtTorusRadius1->y() + edtTorusRadius1->height() + 4;
-  edtTorusRadius2 =
-      KPageControls::MakeFloat(group, "Radius 2", "edtTorusRadius2", 15, top, {.min = 0.001f});
+  edtTorusRadius2 = KPageControls::MakeFloat(group, "Radius 2", "edtTorusRadius2", 15, top,
+                                             {.min = KPageRow::Low(Torus::Radius2Range)});
   top += edtTorusRadius2->height() + 10;
-  edtTorusSides1 =
-      KPageControls::MakeInt(group, "Sides 1", "edtTorusSides1", 15, top, {.min = 3, .max = 100});
+  edtTorusSides1 = KPageControls::MakeInt(
+      group, "Sides 1", "edtTorusSides1", 15, top,
+      {.min = KPageRow::Low(Torus::Sides1Range), .max = KPageRow::High(Torus::Sides1Range)});
   top += edtTorusSides1->height() + 4;
-  edtTorusSides2 =
-      KPageControls::MakeInt(group, "Sides 2", "edtTorusSides2", 15, top, {.min = 3, .max = 100});
+  edtTorusSides2 = KPageControls::MakeInt(
+      group, "Sides 2", "edtTorusSides2", 15, top,
+      {.min = KPageRow::Low(Torus::Sides2Range), .max = KPageRow::High(Torus::Sides2Range)});
   top += edtTorusSides2->height() + 10;
   cbTorusRadius1Lines =
       KPageControls::MakeCheck(group, "Radius 1 lines", "cbTorusRadius1Lines", 45, top, 120, true);

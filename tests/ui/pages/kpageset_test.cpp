@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "mesh/kgeometryresource.h"
+#include "objects/kcamera.h"
+#include "objects/kgeometryinstance.h"
+#include "objects/klight.h"
 #include "objects/kmaterial.h"
 #include "pagefixture.h"
 #include "primitives/kgeometryresourcetoruscreator.h"
@@ -15,6 +19,8 @@
 #include "ui/controls/kgroupbox.h"
 #include "ui/controls/kimagecombobox.h"
 #include "ui/controls/kimagelistbox.h"
+#include "ui/pages/kcommand.h"
+#include "ui/pages/kcreationkinds.h"
 
 namespace {
 
@@ -87,7 +93,7 @@ std::vector<std::pair<std::string, QRect>> Layout(const KPage* page) {
 // built when its first selection shows it, quietly (no undo step of its
 // own), and then lies out exactly as a page built with the window does.
 TEST_F(PageTest, ATemporaryPageIsBuiltAtItsFirstSelectionAsItWouldHaveBeenAtStart) {
-  for (int i = 0; i < KPageSet::Count; ++i) {
+  for (int i = 0; i < KPageSet::PageCount(); ++i) {
     EXPECT_EQ(window->Host().Pages()->IsBuilt(i), Pages[i].permanent) << i;
   }
   const std::size_t before = UndoCount();
@@ -106,7 +112,7 @@ TEST_F(PageTest, ATemporaryPageIsBuiltAtItsFirstSelectionAsItWouldHaveBeenAtStar
   // The same page built with its window, before the window grew.
   auto early = std::make_unique<TfrmOmbrisk3D>();
   ASSERT_TRUE(early->FormCreate());
-  for (int i = 0; i < KPageSet::Count; ++i) early->Host().Pages()->PageObject(i);
+  for (int i = 0; i < KPageSet::PageCount(); ++i) early->Host().Pages()->PageObject(i);
   early->resize(window->size());
   early->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(early.get(), 60000));
@@ -241,6 +247,35 @@ TEST_F(PageTest, TheSelectionChoosesTitlesAndShowsItsPage) {
       ->Buttons()[KPageSet::Torus]
       ->OnClick(FindControl<KPageContainer>(*window, "pageContainer")->Buttons()[KPageSet::Torus]);
   EXPECT_EQ(ShownPage(), Page(KPageSet::Torus));
+}
+
+// Each kind of the creation table: its command makes an object of its type,
+// whose page is the one its row names, under the title its row gives.
+TEST_F(PageTest, EveryCreationKindMakesItsObjectAndShowsItsPage) {
+  for (const KCreationKinds::Kind& kind : KCreationKinds::All()) {
+    if (kind.name == nullptr) continue;  // the import asks for a file
+    SCOPED_TRACE(CommandName(kind.command));
+    Create(CommandName(kind.command));
+    int type = -1;
+    if (const KGeometryInstance* instance = Scene().GetSelected<KGeometryInstance>()) {
+      const KGeometryResource* resource = Scene().GetGeometryResource(instance->ResourceId);
+      ASSERT_NE(resource, nullptr);
+      type = resource->GetCreatorType();
+      EXPECT_EQ(kind.family, KCreationKinds::Family::Geometry);
+    } else if (const KLight* light = Scene().GetSelected<KLight>()) {
+      type = light->Parameters.Type;
+      EXPECT_EQ(kind.family, KCreationKinds::Family::Light);
+    } else if (const KCamera* camera = Scene().GetSelected<KCamera>()) {
+      type = camera->Parameters.Type;
+      EXPECT_EQ(kind.family, KCreationKinds::Family::Camera);
+    }
+    EXPECT_EQ(type, kind.type);
+    const KPage* shown = ShownPage();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Title().toStdString(),
+              kind.selectedTitle != nullptr ? kind.selectedTitle : kind.pageTitle);
+    EXPECT_EQ(shown, Page(KPageSet::PageOfSelection(Scene()).index));
+  }
 }
 
 TEST_F(PageTest, TheUpdatingCounterNestsThroughASelectionChange) {
