@@ -57,7 +57,7 @@ bool ReadContainer(std::string_view body, const char* reader, Take&& take) {
 bool LoadTrack(KBezierSpline* track, std::string_view body, int keyVersion) {
   if (track == nullptr) {
     WriteErrorLog(
-        "KSceneDocumentReader::LoadTrack track sub-chunk for a track the object does not have");
+        "KSceneDocumentReader::LoadChunks track sub-chunk for a track the object does not have");
     return false;
   }
   return WithStream(body, [&](std::istream& in, int size) {

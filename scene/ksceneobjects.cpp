@@ -186,7 +186,7 @@ void RaiseWithin(unsigned& counter, unsigned first, unsigned id, unsigned reserv
   const std::uint64_t last = KSceneObjects::IdRangeEnd(first) - 1;
   std::uint64_t wanted = std::uint64_t{id} + reserved + 1;
   if (wanted > last) {
-    WriteErrorLog("KSceneObjects::RaiseWithin id %#x is at the end of its range", id);
+    WriteErrorLog("KSceneObjects::RaiseCountersPastTables id %#x is at the end of its range", id);
     wanted = last;
   }
   if (wanted > counter) counter = static_cast<unsigned>(wanted);

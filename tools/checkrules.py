@@ -290,6 +290,7 @@ LOG_NAME_EXCEPTIONS = [
      "the profile's deletion keeps the name and the numbered messages its lines have always had"),
     ("scene/kscene.cpp", "KScene::CreateGeometryInstanceWithGeometryResource Memory error",
      OPERATION_NAMES),
+    ("scene/ksceneediting.cpp", "KScene::Clone Memory error", OPERATION_NAMES),
     ("scene/ksceneediting.cpp", "KScene::pGeometryGroup Memory error",
      "the new group's line keeps the text it has always had in the log"),
     ("swf/kswftagdefinesprite.cpp", "KSWFTagDefineSprite::Create", OPERATION_NAMES),
@@ -420,12 +421,42 @@ def function_bodies(code):
 
 
 def classes_and_members(code):
-    """The classes a file defines and the member functions it declares or
-    defines, each a set of names."""
+    """The classes a file defines and its member functions: (class, name)
+    of each function declared in a class's body or defined as
+    Class::name."""
     classes = set(re.findall(r"\b(?:class|struct)\s+(?:\w+\s+)*?(\w+)\s*(?:final\s*)?"
                              r"(?::[^;{()]*)?\{", code))
-    classes |= set(re.findall(r"(\w+)::~?\w+\s*\(", code))
-    members = set(re.findall(r"(~?\w+)\s*\(", code))
+    members = set(re.findall(r"(\w+)::(~?\w+)\s*\(", code))
+    classes |= {owner for owner, _ in members}
+    stack = []  # the class of each open brace, or None
+    head_start = 0
+    for i, ch in enumerate(code):
+        if ch == "{":
+            head = code[head_start:i]
+            is_class = re.match(r"^\s*(?:template\s*<.*>\s*)?(?:class|struct|union)\s+"
+                                r"(?:\w+\s+)*?(\w+)\s*(?:final\s*)?(?::[^{()]*)?$", head, re.S)
+            stack.append(is_class.group(1) if is_class else None)
+            if stack[-1] is None and len(stack) > 1 and stack[-2] is not None:
+                # An inline member's body: its name is in its head.
+                name = declared_name(head)
+                if name is not None:
+                    members.add((stack[-2], name.split("::")[-1]))
+            head_start = i + 1
+        elif ch == "}":
+            if stack:
+                stack.pop()
+            head_start = i + 1
+        elif ch == ";":
+            if stack and stack[-1] is not None:
+                name = declared_name(code[head_start:i])
+                if name is not None:
+                    members.add((stack[-1], name.split("::")[-1]))
+            head_start = i + 1
+        elif ch == ":" and stack and stack[-1] is not None and code[i - 1:i] != ":" and \
+                code[i + 1:i + 2] != ":":
+            # An access label ("public:") ends a head too.
+            if re.search(r"\b(public|private|protected)\s*$", code[head_start:i]):
+                head_start = i + 1
     return classes, members
 
 
@@ -468,7 +499,7 @@ def check_loglines(root):
                 writer = owner.split("::")[-1] + "::" + method
                 if named != writer:
                     failures.append(f"{where} log line named {named} in {enclosing}")
-            elif prefix.group(1) not in classes or prefix.group(2) not in members:
+            elif prefix.group(1) not in classes or (prefix.group(1), prefix.group(2)) not in members:
                 failures.append(f"{where} log line named {named}, which is no member function "
                                 f"of a class of the file ({enclosing or 'outside a function'})")
     for path, start, _ in LOG_NAME_EXCEPTIONS:
@@ -478,8 +509,8 @@ def check_loglines(root):
 
 
 def main(argv):
-    if len(argv) != 3 or argv[1] not in ("list", "format", "allocation", "naming", "paths",
-                                                   "loglines"):
+    rules = ("list", "format", "allocation", "naming", "paths", "loglines")
+    if len(argv) != 3 or argv[1] not in rules:
         print(__doc__, file=sys.stderr)
         return 2
     what, root = argv[1], argv[2]
