@@ -137,8 +137,7 @@ std::string KAtomicFile::TemporaryStem(const std::string& name, std::size_t name
 }
 
 bool KAtomicFile::Open() {
-  if (!FollowLinks(path_, target_))
-    return Fail("KAtomicFile::KAtomicFile following the link", errno);
+  if (!FollowLinks(path_, target_)) return Fail("KAtomicFile::Open following the link", errno);
   const std::size_t slash = target_.find_last_of('/');
   folder_ = slash == std::string::npos ? "." : slash == 0 ? "/" : target_.substr(0, slash);
   const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
@@ -150,7 +149,7 @@ bool KAtomicFile::Open() {
     if (!S_ISREG(old.st_mode)) return Refuse("it is not a regular file; it is not replaced");
     if (!MayWrite(target_, old)) return Refuse("the file is read-only; it is not replaced");
   } else if (errno != ENOENT) {
-    return Fail("KAtomicFile::KAtomicFile looking at the file", errno);
+    return Fail("KAtomicFile::Open looking at the file", errno);
   }
 
   const long limit = ::pathconf(folder_.c_str(), _PC_NAME_MAX);
@@ -161,7 +160,7 @@ bool KAtomicFile::Open() {
   std::string temporary =
       (slash == std::string::npos ? "" : target_.substr(0, slash + 1)) + stem + ".~XXXXXX";
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return Fail("KAtomicFile::KAtomicFile making the temporary file", errno);
+  if (fd < 0) return Fail("KAtomicFile::Open making the temporary file", errno);
   temporary_ = temporary;
   // Held until the file has replaced the target: a temporary file nobody
   // holds is a stale one.
@@ -181,7 +180,7 @@ bool KAtomicFile::Open() {
   }
   file_ = ::fdopen(fd, "wb");
   if (file_ == nullptr) {
-    Fail("KAtomicFile::KAtomicFile opening the temporary file", errno);
+    Fail("KAtomicFile::Open opening the temporary file", errno);
     ::close(fd);
     ::unlink(temporary_.c_str());
     return false;
@@ -205,11 +204,14 @@ void KAtomicFile::RemoveStaleTemporaries(const std::string& folder, const std::s
         ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
       if (::unlink(path.c_str()) == 0)
-        WriteErrorLog("KAtomicFile::KAtomicFile removed the temporary file '%s' of an earlier save",
-                      path.c_str());
+        WriteErrorLog(
+            "KAtomicFile::RemoveStaleTemporaries removed the temporary file '%s' of an earlier "
+            "save",
+            path.c_str());
       else
-        WriteErrorLog("KAtomicFile::KAtomicFile can not remove the temporary file '%s': %s",
-                      path.c_str(), std::strerror(errno));
+        WriteErrorLog(
+            "KAtomicFile::RemoveStaleTemporaries can not remove the temporary file '%s': %s",
+            path.c_str(), std::strerror(errno));
     }
     ::close(fd);
   }
@@ -231,7 +233,7 @@ bool KAtomicFile::Refuse(const std::string& reason) {
   if (error_.empty()) {
     reason_ = reason;
     error_ = path_ + ": " + reason_;
-    WriteErrorLog("KAtomicFile::KAtomicFile '%s': %s", target_.c_str(), reason.c_str());
+    WriteErrorLog("KAtomicFile::Refuse '%s': %s", target_.c_str(), reason.c_str());
   }
   return false;
 }
@@ -263,9 +265,9 @@ bool KAtomicFile::Prepare() {
   if (file_ == nullptr) return false;
   bool ok = buffer_->Drain() && error_.empty();
   if (ok && std::fflush(file_) != 0)
-    ok = Fail("KAtomicFile::Commit writing the temporary file", errno);
+    ok = Fail("KAtomicFile::Prepare writing the temporary file", errno);
   if (ok && ::fsync(::fileno(file_)) != 0)
-    ok = Fail("KAtomicFile::Commit syncing the temporary file", errno);
+    ok = Fail("KAtomicFile::Prepare syncing the temporary file", errno);
   if (!ok) {
     Discard();
     return false;
@@ -278,7 +280,7 @@ bool KAtomicFile::Prepare() {
   file_ = nullptr;
   prepared_ = true;
   if (!closed) {
-    Fail("KAtomicFile::Commit closing the temporary file", closeError);
+    Fail("KAtomicFile::Prepare closing the temporary file", closeError);
     Discard();
     return false;
   }

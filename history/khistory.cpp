@@ -37,7 +37,7 @@ bool KHistory::ExecuteNewest(Actions& from, Actions& to) {
     // mesh that could not be rebuilt keeps the one it had) is refused:
     // executed once more it swaps everything back, and it stays where it
     // was, to be tried again.
-    WriteErrorLog("KHistory::Execute Memory error");
+    WriteErrorLog("KHistory::ExecuteNewest Memory error");
     action.Execute();
     return false;
   }

@@ -101,7 +101,7 @@ void KImport3DS::Clear() {
 bool KImport3DS::Read(const std::string& fileName) {
   Clear();
   std::string bytes;
-  if (!ReadRegularFile(fileName, bytes, "KImport3DS::Import Memory error")) {
+  if (!ReadRegularFile(fileName, bytes, "KImport3DS::Read Memory error")) {
     LogUnreadable("Import3DS", fileName);
     NoteProblem(KFileProblem::OfOpening(fileName));
     return false;
@@ -127,7 +127,7 @@ bool KImport3DS::ReadBuffer(const void* data, std::size_t size) {
         reader.Read(chunkSize, ReadError);
         if (id != MainChunk) return;
         if (chunkSize < HeaderBytes) {
-          reader.Fail("KImport3DS::Import chunk size below its header");
+          reader.Fail("KImport3DS::ReadBuffer chunk size below its header");
           return;
         }
         std::int64_t body = chunkSize - HeaderBytes;
@@ -141,7 +141,7 @@ bool KImport3DS::ReadBuffer(const void* data, std::size_t size) {
             ReadChildren("KImport3DS::Import Wrong size of chunk. Trying to import rest of file...",
                          [&](std::uint16_t child) { return child != EditChunk || ReadEdit(); });
       })) {
-    WriteErrorLog("KImport3DS::Import Memory error");
+    WriteErrorLog("KImport3DS::ReadBuffer Memory error");
     read = false;
   }
   reader_ = nullptr;
@@ -200,14 +200,14 @@ bool KImport3DS::ReadString(std::string& value) {
   char text[MaxNameBytes];
   for (std::size_t i = 0; i < MaxNameBytes; ++i) {
     std::uint8_t byte = 0;
-    if (!reader_->Read(byte, "KImport3DS::ImportString file read error")) return false;
+    if (!reader_->Read(byte, "KImport3DS::ReadString file read error")) return false;
     if (byte == 0) {
       value.assign(text, i);
       return true;
     }
     text[i] = static_cast<char>(byte);
   }
-  return reader_->Fail("KImport3DS::ImportString name without its end");
+  return reader_->Fail("KImport3DS::ReadString name without its end");
 }
 
 bool KImport3DS::ReadBodyName(std::string& value, const char* message) {
@@ -254,7 +254,7 @@ bool KImport3DS::ReadColor(std::uint8_t* rgb, bool& found) {
   std::uint16_t id = 0;
   std::uint32_t size = 0;
   if (!reader.Read(id, ReadError) || !reader.Read(size, ReadError)) return false;
-  if (size < HeaderBytes) return reader.Fail("KImport3DS::ImportColor chunk size below its header");
+  if (size < HeaderBytes) return reader.Fail("KImport3DS::ReadColor chunk size below its header");
   const std::int64_t body = std::min<std::int64_t>(size - HeaderBytes, reader.Remaining());
   if (!reader.EnterChunk(body, ReadError)) return false;
   if (id == Color24) {
@@ -279,7 +279,7 @@ bool KImport3DS::ReadPercentage(float& value) {
   std::uint32_t size = 0;
   if (!reader.Read(id, ReadError) || !reader.Read(size, ReadError)) return false;
   if (size < HeaderBytes)
-    return reader.Fail("KImport3DS::ImportPercentage chunk size below its header");
+    return reader.Fail("KImport3DS::ReadPercentage chunk size below its header");
   const std::int64_t body = std::min<std::int64_t>(size - HeaderBytes, reader.Remaining());
   if (!reader.EnterChunk(body, ReadError)) return false;
   if (id == IntPercentage) {
@@ -292,7 +292,7 @@ bool KImport3DS::ReadPercentage(float& value) {
     // Negative and NaN percentages count as 0; the callers cap at 100.
     value = percent > 0.0f ? std::min(percent, 100.0f) : 0.0f;
   } else {
-    return reader.Fail("KImport3DS::ImportPercentage unknown percentage chunk");
+    return reader.Fail("KImport3DS::ReadPercentage unknown percentage chunk");
   }
   return reader.LeaveChunk(ReadError);
 }
@@ -308,7 +308,7 @@ bool KImport3DS::ReadMaterial() {
         switch (id) {
           case MaterialName: {
             K3DSMaterial record;
-            if (!ReadBodyName(record.name, "KImport3DS::ImportMaterial name longer than 255 bytes"))
+            if (!ReadBodyName(record.name, "KImport3DS::ReadMaterial name longer than 255 bytes"))
               return false;
             part_ = "the surface '" + CleanImportName(record.name) + "'";
             current = static_cast<std::int64_t>(materials_.size());
@@ -370,7 +370,7 @@ bool KImport3DS::ReadMap(std::int64_t material) {
       [&](std::uint16_t id) {
         if (id == MapName) {
           std::string name;
-          if (!ReadBodyName(name, "KImport3DS::ImportMap name longer than 255 bytes")) return false;
+          if (!ReadBodyName(name, "KImport3DS::ReadMap name longer than 255 bytes")) return false;
           if (material >= 0) {
             K3DSMaterial& record = materials_[static_cast<std::size_t>(material)];
             record.hasTexture = true;
@@ -440,10 +440,9 @@ bool KImport3DS::CheckMesh(const K3DSMesh& mesh) {
   for (const K3DSInstance& instance : mesh.instances)
     for (const K3DSFace& face : instance.faces)
       if (face.a >= limit || face.b >= limit || face.c >= limit) {
-        return reader_->Fail(
-            std::max({face.a, face.b, face.c}) < vertices
-                ? "KImport3DS::ImportTriMesh face corner without texture coordinates"
-                : "KImport3DS::ImportTriMesh face corner past the vertex list");
+        return reader_->Fail(std::max({face.a, face.b, face.c}) < vertices
+                                 ? "KImport3DS::CheckMesh face corner without texture coordinates"
+                                 : "KImport3DS::CheckMesh face corner past the vertex list");
       }
   return true;
 }
@@ -462,7 +461,7 @@ bool KImport3DS::ReadList(std::size_t recordBytes, const char* countMessage, boo
 
 bool KImport3DS::ReadVertices(K3DSMesh& mesh) {
   std::vector<unsigned char> bytes;
-  if (!ReadList(12, "KImport3DS::ImportVertices vertex count past its chunk", true, bytes))
+  if (!ReadList(12, "KImport3DS::ReadVertices vertex count past its chunk", true, bytes))
     return false;
   mesh.vertices.resize(bytes.size() / 12);
   for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
@@ -472,14 +471,14 @@ bool KImport3DS::ReadVertices(K3DSMesh& mesh) {
     point.y = LoadLittleFloat(p + 4);
     point.z = LoadLittleFloat(p + 8);
     if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
-      return reader_->Fail("KImport3DS::ImportVertices vertex not finite");
+      return reader_->Fail("KImport3DS::ReadVertices vertex not finite");
   }
   return true;
 }
 
 bool KImport3DS::ReadTextureCoordinates(K3DSMesh& mesh) {
   std::vector<unsigned char> bytes;
-  if (!ReadList(8, "KImport3DS::ImportTextureCoordinates count past its chunk", false, bytes))
+  if (!ReadList(8, "KImport3DS::ReadTextureCoordinates count past its chunk", false, bytes))
     return false;
   mesh.textureCoordinates.resize(bytes.size() / 8);
   for (std::size_t i = 0; i < mesh.textureCoordinates.size(); ++i) {
@@ -493,7 +492,7 @@ bool KImport3DS::ReadTextureCoordinates(K3DSMesh& mesh) {
 bool KImport3DS::ReadFaces(K3DSMesh& mesh) {
   KRecordReader& reader = *reader_;
   std::vector<unsigned char> bytes;
-  if (!ReadList(8, "KImport3DS::ImportFaces face count past its chunk", true, bytes)) return false;
+  if (!ReadList(8, "KImport3DS::ReadFaces face count past its chunk", true, bytes)) return false;
   const std::size_t count = bytes.size() / 8;
   std::vector<K3DSFace> faces(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -510,7 +509,7 @@ bool KImport3DS::ReadFaces(K3DSMesh& mesh) {
         std::string name;
         std::vector<unsigned char> numbers;
         if (!ReadString(name) ||
-            !ReadList(2, "KImport3DS::ImportFaces group count past its chunk", true, numbers))
+            !ReadList(2, "KImport3DS::ReadFaces group count past its chunk", true, numbers))
           return false;
         if (numbers.empty()) return true;
         K3DSInstance instance;
@@ -524,7 +523,7 @@ bool KImport3DS::ReadFaces(K3DSMesh& mesh) {
         for (std::size_t j = 0; j < instance.faces.size(); ++j) {
           const std::uint16_t f = LoadLittleU16(numbers.data() + 2 * j);
           if (f >= count)
-            return reader.Fail("KImport3DS::ImportFaces face number past the face list");
+            return reader.Fail("KImport3DS::ReadFaces face number past the face list");
           instance.faces[j] = faces[f];
         }
         mesh.instances.push_back(std::move(instance));

@@ -774,10 +774,10 @@ bool KImportLWO::VisitObjects(const std::function<bool(const KLWOObjectFaces&)>&
         ++untagged;
     }
     if (pointless != 0)
-      WriteErrorLog("KImportLWO::CreateObjects %zu faces of layer %zu name a point past its %zu",
+      WriteErrorLog("KImportLWO::VisitObjects %zu faces of layer %zu name a point past its %zu",
                     pointless, l, points);
     if (untagged != 0)
-      WriteErrorLog("KImportLWO::CreateObjects %zu faces of layer %zu have no surface name",
+      WriteErrorLog("KImportLWO::VisitObjects %zu faces of layer %zu have no surface name",
                     untagged, l);
     // The faces come in layer order: a layer of one tag is sorted already.
     if (!std::is_sorted(byTag.begin(), byTag.end())) std::sort(byTag.begin(), byTag.end());
@@ -849,7 +849,7 @@ bool KImportLWO::FillResource(const KLWOObject& object, KGeometryResource& resou
   // The faces are copied whole (their vertex normals are still unset), not
   // made blank first and then overwritten.
   if (object.faces.size() > static_cast<std::size_t>(INT32_MAX) || !surface->CreateFaces(0) ||
-      !AllocateOrLog("KImportLWO::CreateObjects memory error", [&] {
+      !AllocateOrLog("KImportLWO::FillResource memory error", [&] {
         ReserveMapped(surface->Faces, object.faces.size());
         surface->Faces.assign(object.faces.begin(), object.faces.end());
       }))
@@ -864,7 +864,7 @@ bool KImportLWO::FillResource(const KLWOObjectFaces& object, KGeometryResource& 
   if (surface == nullptr) return false;
   const std::vector<std::uint32_t>& used = *object.used;
   if (used.size() > static_cast<std::size_t>(KGeometryResource::MaxVertexCount) ||
-      !AllocateOrLog("KImportLWO::CreateObjects memory error",
+      !AllocateOrLog("KImportLWO::FillResource memory error",
                      [&] { ReserveMapped(resource.Vertices, used.size()); }) ||
       !resource.CreateVertices(static_cast<int>(used.size())))
     return false;
@@ -874,7 +874,7 @@ bool KImportLWO::FillResource(const KLWOObjectFaces& object, KGeometryResource& 
   // still unset), not made blank first and then overwritten.
   const std::size_t count = object.FaceCount();
   if (count > static_cast<std::size_t>(INT32_MAX) || !surface->CreateFaces(0) ||
-      !AllocateOrLog("KImportLWO::CreateObjects memory error", [&] {
+      !AllocateOrLog("KImportLWO::FillResource memory error", [&] {
         ReserveMapped(surface->Faces, count);
         for (std::size_t i = 0; i < count; ++i) surface->Faces.push_back(object.Face(i));
       }))

@@ -104,7 +104,8 @@ void KImportX::Clear() {
 bool KImportX::ReadBuffer(const char* data, std::size_t size) {
   Clear();
   if (!CheckHeader(data, size, &format_, &doublePrecision_)) {
-    WriteErrorLog("KImportX::Read file not imported: no header of a text or binary DirectX file");
+    WriteErrorLog(
+        "KImportX::ReadBuffer file not imported: no header of a text or binary DirectX file");
     NoteProblem(KFileProblem::NotThisFormat(ReadableForm));
     return false;
   }
@@ -131,14 +132,14 @@ bool KImportX::ReadBuffer(const char* data, std::size_t size) {
     }
   });
   if (!room) {
-    WriteErrorLog("KImportX::Read Memory error");
+    WriteErrorLog("KImportX::ReadBuffer Memory error");
     read = false;
   }
   // Whatever the reason logged above, the last line tells where the file
   // stopped being read (some failures of the format have no line of their
   // own).
   if (!read) {
-    WriteErrorLog("KImportX::Read file not imported: reading stopped at byte %zu of %zu",
+    WriteErrorLog("KImportX::ReadBuffer file not imported: reading stopped at byte %zu of %zu",
                   HeaderSize + stopped, size);
     NoteProblem(ReadProblem(data, size, stopped, nullptr));
   }
@@ -560,7 +561,7 @@ bool KImportX::ReadAnimationKey() {
 
 bool KImportX::FitsText(long long count, long long bytesEach, const char* what) {
   if (count <= 0 || count <= static_cast<long long>(text_.BytesLeft()) / bytesEach) return true;
-  WriteErrorLog("KImportX::ReadMeshWithChilds %s count %lld exceeds the file", what, count);
+  WriteErrorLog("KImportX::FitsText %s count %lld exceeds the file", what, count);
   countPastEnd_ = true;
   return false;
 }
@@ -966,7 +967,8 @@ bool KImportX::ReadBinTextureCoords(KImportXMesh& mesh) {
   if (!tokens_->ImportBinTokenFloatList(floats, true)) return false;
   const std::uint64_t count = integers[0];
   if (floats.size() / 2 < count)
-    return tokens_->Fail("KImportX::ReadBinMesh texture coordinate list shorter than its count");
+    return tokens_->Fail(
+        "KImportX::ReadBinTextureCoords texture coordinate list shorter than its count");
   if (!ExpectCode(KImportXBinaryTokens::TokenCBrace, "Unsupported MeshTextureCoords member 3"))
     return false;
   mesh.textureCoords.reserve(mesh.textureCoords.size() + count);
@@ -986,7 +988,7 @@ bool KImportX::ReadBinMaterialList(KImportXMesh& mesh) {
   const auto materialCount = static_cast<std::int32_t>(integers[0]);
   const std::uint64_t indexCount = integers[1];
   if (integers.size() - 2 < indexCount)
-    return tokens_->Fail("KImportX::ReadBinMesh face index list shorter than its count");
+    return tokens_->Fail("KImportX::ReadBinMaterialList face index list shorter than its count");
   mesh.materialCount = materialCount;
   mesh.faceMaterials.insert(mesh.faceMaterials.end(), integers.begin() + 2,
                             integers.begin() + 2 + static_cast<std::ptrdiff_t>(indexCount));

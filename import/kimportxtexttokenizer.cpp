@@ -141,7 +141,8 @@ bool KImportXTextTokenizer::ReadFloat(float& value) {
       parsed = negativeExponent ? (*digits == '-' ? -0.0f : 0.0f) : INFINITY;
     }
   }
-  if (!std::isfinite(parsed)) return Refuse("KImportX::ReadFloat number is not finite");
+  if (!std::isfinite(parsed))
+    return Refuse("KImportXTextTokenizer::ReadFloat number is not finite");
   value = parsed;
   return EndNumber(end);
 }
@@ -166,7 +167,7 @@ bool KImportXTextTokenizer::ReadInt(int& value) {
     return EndNumber(start + 1);
   }
   if (error == std::errc::result_out_of_range)
-    return Refuse("KImportX::ReadInt number out of range");
+    return Refuse("KImportXTextTokenizer::ReadInt number out of range");
   value = parsed;
   return EndNumber(end);
 }

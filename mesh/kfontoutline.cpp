@@ -57,7 +57,7 @@ bool KFontOutline::ReadOutline(const std::uint8_t* data, std::size_t size, float
   while (offset < size) {
     const std::size_t remaining = size - offset;
     if (remaining < KFontDevice::PolygonHeaderSize) {
-      WriteErrorLog("KFontOutline::GetFontOutline corrupt outline");
+      WriteErrorLog("KFontOutline::ReadOutline corrupt outline");
       return false;
     }
     const std::uint8_t* polygon = data + offset;
@@ -67,7 +67,7 @@ bool KFontOutline::ReadOutline(const std::uint8_t* data, std::size_t size, float
       return false;
     }
     if (cb < KFontDevice::PolygonHeaderSize || cb > remaining) {
-      WriteErrorLog("KFontOutline::GetFontOutline corrupt outline");
+      WriteErrorLog("KFontOutline::ReadOutline corrupt outline");
       return false;
     }
     outline.emplace_back();
@@ -82,7 +82,7 @@ bool KFontOutline::ReadOutline(const std::uint8_t* data, std::size_t size, float
       const std::uint64_t left = cb - at;
       if (left < KFontDevice::CurveHeaderSize) {
         outline.pop_back();
-        WriteErrorLog("KFontOutline::GetFontOutline corrupt outline");
+        WriteErrorLog("KFontOutline::ReadOutline corrupt outline");
         return false;
       }
       const std::uint16_t type = Read16(record);
@@ -91,7 +91,7 @@ bool KFontOutline::ReadOutline(const std::uint8_t* data, std::size_t size, float
           KFontDevice::CurveHeaderSize + std::uint64_t(KFontDevice::PointSize) * count;
       if (bytes > left || (type == KFontDevice::PrimQSpline && count == 1)) {
         outline.pop_back();
-        WriteErrorLog("KFontOutline::GetFontOutline corrupt outline");
+        WriteErrorLog("KFontOutline::ReadOutline corrupt outline");
         return false;
       }
       const std::uint8_t* points = record + KFontDevice::CurveHeaderSize;

@@ -247,7 +247,7 @@ bool KSWFObfuscator::PlaceScopeTraits(KSWFTagDoABC* tag, std::vector<KDoABCTrait
       continue;
     }
     if (IsLinked(trait)) {
-      WriteErrorLog("KSWFObfuscator::CreateClassTree Trait used 2 times");
+      WriteErrorLog("KSWFObfuscator::PlaceScopeTraits Trait used 2 times");
       return false;
     }
     trait.cls = CreateClass(tag, package, std::move(name), trait.classIndex);
@@ -714,7 +714,7 @@ bool KSWFObfuscator::LinkSymbolClasses() {
 
 bool KSWFObfuscator::CountWalkStep() {
   if (walkStepsLeft_ == 0) {
-    WriteErrorLog("KSWFObfuscator::MarkExternalNames Class hierarchy too large");
+    WriteErrorLog("KSWFObfuscator::CountWalkStep Class hierarchy too large");
     return false;
   }
   walkStepsLeft_--;

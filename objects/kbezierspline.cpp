@@ -480,7 +480,7 @@ bool KBezierSpline::ReadKeys(KRecordReader& reader, std::int64_t bodySize, int k
     const bool read = current ? key.LoadData(reader) : key.Load(reader, keyVersion);
     if (!read) return false;
     if (!TryAllocate([&] { keys.push_back(key); }))
-      return reader.Fail("KBezierSpline::Load Memory error");
+      return reader.Fail("KBezierSpline::ReadKeys Memory error");
   }
   DefaultInterpolation = interpolation;
   keys_ = std::move(keys);

@@ -143,12 +143,12 @@ bool KGeometryResourceBaseCreator::RebuildMesh() {
     // A stored mesh is kept as it is: its rebuild only makes its normals
     // and buffers again.
     if (!RanOutOfMemory([this] { Create(); })) return true;
-    WriteErrorLog("KGeometryResourceBaseCreator::Create Memory error");
+    WriteErrorLog("KGeometryResourceBaseCreator::RebuildMesh Memory error");
     return false;
   }
   KeptMesh kept(*Resource);
   if (!RanOutOfMemory([this] { Create(); })) return true;
-  WriteErrorLog("KGeometryResourceBaseCreator::Create Memory error");
+  WriteErrorLog("KGeometryResourceBaseCreator::RebuildMesh Memory error");
   kept.Restore();
   return false;
 }

@@ -783,7 +783,7 @@ bool KScene::LoadDocument(std::string_view bytes) {
     ProbeDocument(bytes, probe);
   });
   if (probeOutOfMemory) {
-    WriteErrorLog("KScene::Load Memory error");
+    WriteErrorLog("KScene::LoadDocument Memory error");
     loadProblem_ = KFileProblem::OutOfMemory();
     return false;
   }
@@ -805,7 +805,7 @@ bool KScene::LoadDocument(std::string_view bytes) {
     if (!loaded) TryAllocate([&] { loadProblem_ = reader.Problem(); });
   });
   if (outOfMemory) {
-    WriteErrorLog("KScene::Load Memory error");
+    WriteErrorLog("KScene::LoadDocument Memory error");
     loadProblem_ = KFileProblem::OutOfMemory();
     return false;
   }
@@ -833,7 +833,7 @@ void KScene::RefuseLoad(const KBuildBudget& budget) {
                    " is too large to open: " + budget.Refusal();
     loadProblem_ = KFileProblem::OutOfMemory(budget.Refusal());
   });
-  WriteErrorLog("KScene::Load %s", loadRefusal_.c_str());
+  WriteErrorLog("KScene::RefuseLoad %s", loadRefusal_.c_str());
 }
 
 void KScene::FinishLoad() {

@@ -115,14 +115,6 @@ class KScene : public KMeshScene {
   KGeometryInstance* GetGeometryInstance(unsigned id) const override;
   KGeometryGroup* GetGeometryGroup(unsigned id) const override;
 
-  // After a document was read: every member named in a group's member list
-  // is linked to that group (instances and groups alike). A link that would
-  // make a group its own ancestor, a member already claimed by another group
-  // and a group nested deeper than the chain allows are refused with a log
-  // line and taken out of the list, and the member stays at the top level;
-  // an in-group flag that no list backs is cleared, with a log line.
-  void LinkGroupMembers() { objects_.LinkGroupMembers(); }
-
   // What the windows read of the scene: its parts as they stand, read-only
   // (every change goes through the operations below). The object tables
   // with their counters (keyed by id, so a walk over one goes in ascending

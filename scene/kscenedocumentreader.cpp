@@ -56,7 +56,8 @@ bool ReadContainer(std::string_view body, const char* reader, Take&& take) {
 
 bool LoadTrack(KBezierSpline* track, std::string_view body, int keyVersion) {
   if (track == nullptr) {
-    WriteErrorLog("KScene::Load track sub-chunk for a track the object does not have");
+    WriteErrorLog(
+        "KSceneDocumentReader::LoadChunks track sub-chunk for a track the object does not have");
     return false;
   }
   return WithStream(body, [&](std::istream& in, int size) {
@@ -164,7 +165,7 @@ bool KSceneDocumentReader::LoadChunks(std::string_view bytes) {
     return false;
   }
   if (static_cast<std::int64_t>(bytes.size()) > MaxDocumentSize) {
-    WriteErrorLog("KScene::Load file of %zu bytes is too large", bytes.size());
+    WriteErrorLog("KSceneDocumentReader::LoadChunks file of %zu bytes is too large", bytes.size());
     problem_ = TooLargeProblem();
     return false;
   }
@@ -184,7 +185,7 @@ bool KSceneDocumentReader::LoadChunks(std::string_view bytes) {
   for (;;) {
     // The share read so far; a cancelled read ends as a failed one.
     if (!KProgress::Step(1.0 - static_cast<double>(chunks.Left()) / total)) {
-      WriteErrorLog("KScene::Load cancelled");
+      WriteErrorLog("KSceneDocumentReader::LoadChunks cancelled");
       return false;
     }
     // One to three stray bytes after the last chunk end the document too.
@@ -202,8 +203,9 @@ bool KSceneDocumentReader::LoadChunks(std::string_view bytes) {
       return false;
     }
     if (step == Step::Overrun) {
-      WriteErrorLog("KScene::Load chunk %#x of %u bytes runs past the end of the file", chunks.Id(),
-                    chunks.Size());
+      WriteErrorLog(
+          "KSceneDocumentReader::LoadChunks chunk %#x of %u bytes runs past the end of the file",
+          chunks.Id(), chunks.Size());
       return false;
     }
     const std::uint32_t id = chunks.Id();

@@ -126,7 +126,7 @@ class KChunkWriter {
     // their slots.
     const std::size_t slot = next_++;
     if (!sink_.Passing() &&
-        !AllocateOrLog("KScene::Save Memory error", [&] { sizes_.push_back(0); }))
+        !AllocateOrLog("KChunkWriter::Begin Memory error", [&] { sizes_.push_back(0); }))
       return {NoSlot, 0};
     if (slot >= sizes_.size()) return {NoSlot, 0};
     char bytes[8] = {};

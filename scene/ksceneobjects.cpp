@@ -127,7 +127,7 @@ std::unique_ptr<T> KSceneObjects::Detach(const T& object) {
   auto it = map.find(object.Id);
   if (it == map.end()) return nullptr;
   if (it->second.get() != &object) {
-    WriteErrorLog("KScene::Detach object %u is not the one in the scene", object.Id);
+    WriteErrorLog("KSceneObjects::Detach object %u is not the one in the scene", object.Id);
     return nullptr;
   }
   return Take<T>(object.Id);
@@ -141,10 +141,10 @@ std::unique_ptr<T> KSceneObjects::Attach(std::unique_ptr<T> object) {
   auto it = map.find(id);
   if (it != map.end() && it->second != nullptr) {
     if (it->second == object) return nullptr;
-    WriteErrorLog("KScene::Attach another object holds id %u", id);
+    WriteErrorLog("KSceneObjects::Attach another object holds id %u", id);
     return object;
   }
-  if (!AllocateOrLog("KScene::Attach Memory error", [&] { map[id] = std::move(object); })) {
+  if (!AllocateOrLog("KSceneObjects::Attach Memory error", [&] { map[id] = std::move(object); })) {
     return object;
   }
   return nullptr;
@@ -153,7 +153,7 @@ std::unique_ptr<T> KSceneObjects::Attach(std::unique_ptr<T> object) {
 bool KSceneObjects::AddResource(std::unique_ptr<KGeometryResource> resource) {
   if (resource == nullptr || resources_.contains(resource->Id)) return false;
   const unsigned id = resource->Id;
-  return AllocateOrLog("KScene::AddGeometryResource Memory error",
+  return AllocateOrLog("KSceneObjects::AddResource Memory error",
                        [&] { resources_.emplace(id, std::move(resource)); });
 }
 
@@ -186,7 +186,7 @@ void RaiseWithin(unsigned& counter, unsigned first, unsigned id, unsigned reserv
   const std::uint64_t last = KSceneObjects::IdRangeEnd(first) - 1;
   std::uint64_t wanted = std::uint64_t{id} + reserved + 1;
   if (wanted > last) {
-    WriteErrorLog("KScene::Load id %#x is at the end of its range", id);
+    WriteErrorLog("KSceneObjects::RaiseCountersPastTables id %#x is at the end of its range", id);
     wanted = last;
   }
   if (wanted > counter) counter = static_cast<unsigned>(wanted);
@@ -253,7 +253,7 @@ void KSceneObjects::LinkGroupMembers() {
     std::erase_if(members, [&](std::uint32_t member) {
       if (KGeometryInstance* instance = Find<KGeometryInstance>(member)) {
         if (instance->Parameters.InGroup) {
-          WriteErrorLog("KScene::LinkGroupMembers member %u of group %u is in another group",
+          WriteErrorLog("KSceneObjects::LinkGroupMembers member %u of group %u is in another group",
                         member, groupId);
           return true;
         }
@@ -261,8 +261,8 @@ void KSceneObjects::LinkGroupMembers() {
         instance->Parameters.ParentGroupId = groupId;
       } else if (KGeometryGroup* child = Find<KGeometryGroup>(member)) {
         if (child->Parameters.InGroup || closesCycle(group, child)) {
-          WriteErrorLog("KScene::LinkGroupMembers group %u refused as a member of group %u", member,
-                        groupId);
+          WriteErrorLog("KSceneObjects::LinkGroupMembers group %u refused as a member of group %u",
+                        member, groupId);
           return true;
         }
         child->Parameters.InGroup = true;
@@ -276,8 +276,9 @@ void KSceneObjects::LinkGroupMembers() {
     const KGeometryGroup* group = Find<KGeometryGroup>(id);
     if ((instance != nullptr && !instance->Parameters.InGroup) ||
         (group != nullptr && !group->Parameters.InGroup))
-      WriteErrorLog("KScene::LinkGroupMembers %u is in no group's member list; its flag is cleared",
-                    id);
+      WriteErrorLog(
+          "KSceneObjects::LinkGroupMembers %u is in no group's member list; its flag is cleared",
+          id);
   }
 }
 

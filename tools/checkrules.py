@@ -11,6 +11,14 @@
                                  checkouts lie, temporary files, a home):
                                  what they read is found from the source
                                  tree, the build or the environment
+  checkrules.py loglines ROOT    a log line's "<Class>::<Method>" prefix names
+                                 the function that writes it: in a member
+                                 function its own class and name; in a
+                                 helper outside any class, or a constant, a
+                                 class of the file (or of its header) and a
+                                 member function of it. The lines kept on
+                                 another name are listed in
+                                 LOG_NAME_EXCEPTIONS, each with its reason
 
 Each check prints one line a breach ("<path>:<line>: <what>") and exits 1
 when there is any. The sources are every file of a C++ suffix under ROOT
@@ -208,8 +216,301 @@ def check_paths(root):
     return failures
 
 
+# ---------------------------------------------------------------------------
+# Log lines name their writer
+
+# A literal that begins a log line with a function's name.
+LOG_PREFIX = re.compile(r"^([A-Z]\w*)::(~?\w+)(?=$|\s)")
+# The folders whose sources write no log lines of the program.
+NO_LOG_FOLDERS = ("tests/", "fuzz/", "bench/")
+NOT_A_FUNCTION = ("if", "for", "while", "switch", "catch", "return", "sizeof", "decltype",
+                  "alignof", "static_assert", "noexcept", "requires", "alignas")
+
+# Lines that keep a name other than their writer's: (file, the start of the
+# literal it is allowed for, reason). A start that ends at the name covers
+# every line of that name in the file; one with a message covers the lines
+# with that message only; one ending in "$" only the literal that is the
+# name alone (a name handed to a reader that writes the messages). An entry
+# of a file that no longer has such a line is named as a breach, so that
+# the list stays the one of the lines kept.
+DOCUMENT_NAMES = ("the document's chunk readers and writers write their lines under the scene's "
+                  "open and save, KScene::Load... and KScene::Save..., whose steps they are: the "
+                  "names every document line has had in the log, which its readers search for")
+OPERATION_NAMES = ("a step of a larger operation writes that operation's line word for word, "
+                   "under the operation's name, as the line has always read in the log")
+LOG_NAME_EXCEPTIONS = [
+    *[("scene/kscenedocumentreader.cpp", "KScene::" + name, DOCUMENT_NAMES) for name in (
+        "Load Error during laoding header", "Load unknown file format", "Load skipping chunk",
+        "Load error durring load", "LoadData", "LoadSceneParameters", "LoadViewportParameters",
+        "LoadActiveViewportParameters", "LoadLightsData", "LoadLight", "LoadCamerasData",
+        "LoadCamera", "LoadMaterialsData", "LoadTexturesData", "LoadTexture",
+        "LoadGeometryInstanceData", "LoadGeometryInstance", "LoadGeometryGroupData",
+        "LoadGeometryGroup", "LoadGeometryResourceData", "LoadGeometryResource")],
+    ("scene/kscenedocumentreader.cpp", "KScene::Load$",
+     DOCUMENT_NAMES + " (the name the sub-chunks of the older layout are read under)"),
+    *[("scene/kscenedocumentwriter.cpp", "KScene::" + name, DOCUMENT_NAMES) for name in (
+        "Save Error during saving file", "SaveData", "SaveDataBody", "SaveMaterialsData",
+        "SaveLights", "SaveCamerasData", "SaveGeometryInstancesData", "SaveGeometryGroupsData",
+        "SaveGeometryResourcesData", "SaveTextures", "SaveViewportData",
+        "SaveActiveViewportData", "SaveActiveViewportDataBody")],
+    ("core/krecordreader.cpp", "KStreamUtils::Load Memory error", OPERATION_NAMES),
+    ("import/kimport3ds.cpp", "KImport3DS::Import Wrong size of chunk", OPERATION_NAMES),
+    ("import/kimport3ds.cpp", "KImport3DS::ImportEdit Wrong size of chunk", OPERATION_NAMES),
+    ("import/kimport3ds.cpp", "KImport3DS::ImportObject Wrong size of chunk", OPERATION_NAMES),
+    ("import/kimport3ds.cpp", "KImport3DS::ImportMaterial Wrong size of chunk", OPERATION_NAMES),
+    ("import/kimport3ds.cpp", "KImport3DS::ImportMap Wrong size of chunk", OPERATION_NAMES),
+    ("import/kimport3ds.cpp", "KImport3DS::ImportTriMesh Wrong size of chunk", OPERATION_NAMES),
+    ("import/kimport3ds.cpp", "KImport3DS::ImportFaces Wrong size of chunk", OPERATION_NAMES),
+    ("import/kimport3ds.cpp", "Import3DS::ImportMaterial memory error", OPERATION_NAMES),
+    ("import/kimportcollada.cpp", "KColladaImport::ImportMesh memory error", OPERATION_NAMES),
+    ("import/kimportlwo.cpp", "KImportLWO::Import memory error", OPERATION_NAMES),
+    ("import/kimportlwo.cpp", "KImportLWO::Import file read error", OPERATION_NAMES),
+    ("import/kimportlwo.cpp", "KImportLWO::ImportUInt file read error", OPERATION_NAMES),
+    ("import/kimportx.cpp", "KImportX::ImportTxtFormat error during importing", OPERATION_NAMES),
+    ("import/kimportx.cpp", "KImportX::ReadMeshWithChilds error during importing material",
+     OPERATION_NAMES),
+    ("mesh/kfontoutline.cpp", "KFontOutline::GetFontOutline unsupported fonts", OPERATION_NAMES),
+    ("mesh/kgeometryresource.cpp", "KGeometryResource::SaveGeometryDataBody Error during saving",
+     OPERATION_NAMES),
+    ("mesh/kgeometryresource.cpp", "KGeometryResource::LoadGeometryDataBody", OPERATION_NAMES),
+    ("mesh/kgeometryresource.cpp", "KGeometryResource::LoadGeometry", OPERATION_NAMES),
+    ("obfuscator/kswfobfuscator.cpp", "KSWFObfuscator::CreateClassTree Name and namespace name",
+     OPERATION_NAMES),
+    ("obfuscator/kswfobfuscator.cpp", "KSWFObfuscator::CreateClassTree Undefinied",
+     OPERATION_NAMES),
+    ("obfuscator/kswfobfuscator.cpp", "KSWFObfuscator::CreateDictionary memory error",
+     OPERATION_NAMES),
+    ("primitives/kgeometryresourcebasecreator.cpp",
+     "KGeometryResourceBaseCreator::LoadStringFromStream", OPERATION_NAMES),
+    ("primitives/kgeometryresourceextrudecreator.cpp",
+     "KGeometryResourceExtrudeCreator::Create Cannot create", OPERATION_NAMES),
+    ("primitives/kgeometryresourceplanecreator.cpp",
+     "KGeometryResourcePlaneCreator::Create Cannot create surface", OPERATION_NAMES),
+    ("primitives/kshape2.cpp", "KShape2::DeleteSelectePoints Memory error",
+     "the profile's deletion keeps the name and the numbered messages its lines have always had"),
+    ("scene/kscene.cpp", "KScene::CreateGeometryInstanceWithGeometryResource Memory error",
+     OPERATION_NAMES),
+    ("scene/ksceneediting.cpp", "KScene::Clone Memory error", OPERATION_NAMES),
+    ("scene/ksceneediting.cpp", "KScene::pGeometryGroup Memory error",
+     "the new group's line keeps the text it has always had in the log"),
+    ("swf/kswftagdefinesprite.cpp", "KSWFTagDefineSprite::Create", OPERATION_NAMES),
+]
+
+
+def blank_code(text):
+    """The text with its comments blanked and every literal's contents
+    blanked, and the string literals found: (offset, contents)."""
+    out = []
+    literals = []
+    i = 0
+    n = len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            j = text.find("\n", i)
+            j = n if j < 0 else j
+            out.append(" " * (j - i))
+            i = j
+            continue
+        if text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+            out.append(re.sub(r"[^\n]", " ", text[i:j]))
+            i = j
+            continue
+        raw = re.match(r'R"([^(\s]*)\(', text[i:i + 20]) if c == "R" else None
+        if raw and (i == 0 or not (text[i - 1].isalnum() or text[i - 1] == "_")):
+            end = text.find(")" + raw.group(1) + '"', i)
+            j = n if end < 0 else end + len(raw.group(1)) + 2
+            out.append(re.sub(r"[^\n]", " ", text[i:j]))
+            i = j
+            continue
+        # A quote, not the digit separator of 1'000.
+        if c == '"' or (c == "'" and not (i > 0 and text[i - 1].isalnum())):
+            j = i + 1
+            while j < n and text[j] != c and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            j = min(j + 1, n)
+            if c == '"':
+                literals.append((i, text[i + 1:j - 1]))
+            out.append(c + " " * max(j - i - 2, 0) + (c if j - i >= 2 else ""))
+            i = j
+            continue
+        out.append(c)
+        i += 1
+    return "".join(out), literals
+
+
+def declared_name(head):
+    """The (qualified) name of the function whose definition's head this is,
+    or None when the head defines no function."""
+    head = re.sub(r"\s+", " ", head).strip()
+    depth = 0
+    for k, ch in enumerate(head):
+        if ch == "<":
+            depth += 1
+        elif ch == ">":
+            depth -= 1
+        elif ch == "(" and depth <= 0:
+            before = head[:k].rstrip()
+            if "=" in re.sub(r"operator\s*\S+", "", before):
+                return None
+            name = re.search(r"((?:\w+(?:<[^<>]*>)?::)*(?:operator\s*[^\s(]+|~?\w+))$", before)
+            if name is None or name.group(1).split("::")[-1] in NOT_A_FUNCTION:
+                return None
+            return re.sub(r"<[^<>]*>", "", name.group(1))
+    return None
+
+
+def function_bodies(code):
+    """(start, end, qualified name) of each function body outside any other
+    function: the class a member is declared in is put before its name."""
+    found = []
+    stack = []  # (kind, name)
+    head_start = 0
+    initialised = None  # a constructor whose member initialisers are read
+    for i, ch in enumerate(code):
+        in_function = any(kind == "function" for kind, _ in stack)
+        classes = [name for kind, name in stack if kind == "class"]
+        if ch == ";":
+            head_start = i + 1
+        elif ch == "{":
+            head = code[head_start:i]
+            kind, name = "block", None
+            if not in_function:
+                before = code[:i].rstrip()[-1:]
+                if initialised is not None and (before.isalnum() or before in "_>"):
+                    kind = "init"
+                elif initialised is not None:
+                    kind, name, initialised = "function", initialised, None
+                elif re.search(r"\bnamespace\b|\bextern\s*\"", head):
+                    kind = "namespace"
+                elif re.search(r"\benum\b", head):
+                    kind = "block"
+                else:
+                    is_class = re.match(r"^\s*(?:template\s*<.*>\s*)?(?:class|struct|union)\s+"
+                                        r"(?:\w+\s+)*?(\w+)\s*(?:final\s*)?(?::[^{()]*)?$", head,
+                                        re.S)
+                    if is_class:
+                        kind, name = "class", is_class.group(1)
+                    else:
+                        name = declared_name(head)
+                        if name is not None:
+                            kind = "function"
+                            if "::" not in name and classes:
+                                name = "::".join(classes) + "::" + name
+            stack.append((kind, name))
+            if kind == "function":
+                found.append([i, None, name])
+            head_start = i + 1
+        elif ch == "}":
+            if stack:
+                kind, _ = stack.pop()
+                if kind == "function" and not any(k == "function" for k, _ in stack):
+                    found[-1][1] = i
+            head_start = i + 1
+        elif (ch == ":" and initialised is None and not in_function and
+              code[i - 1:i] != ":" and code[i + 1:i + 2] != ":"):
+            head = code[head_start:i]
+            if head.rstrip().endswith(")"):
+                name = declared_name(head)
+                if name is not None:
+                    initialised = name if "::" in name or not classes else (
+                        "::".join(classes) + "::" + name)
+    return [(start, end, name) for start, end, name in found if end is not None]
+
+
+def classes_and_members(code):
+    """The classes a file defines and its member functions: (class, name)
+    of each function declared in a class's body or defined as
+    Class::name."""
+    classes = set(re.findall(r"\b(?:class|struct)\s+(?:\w+\s+)*?(\w+)\s*(?:final\s*)?"
+                             r"(?::[^;{()]*)?\{", code))
+    members = set(re.findall(r"(\w+)::(~?\w+)\s*\(", code))
+    classes |= {owner for owner, _ in members}
+    stack = []  # the class of each open brace, or None
+    head_start = 0
+    for i, ch in enumerate(code):
+        if ch == "{":
+            head = code[head_start:i]
+            is_class = re.match(r"^\s*(?:template\s*<.*>\s*)?(?:class|struct|union)\s+"
+                                r"(?:\w+\s+)*?(\w+)\s*(?:final\s*)?(?::[^{()]*)?$", head, re.S)
+            stack.append(is_class.group(1) if is_class else None)
+            if stack[-1] is None and len(stack) > 1 and stack[-2] is not None:
+                # An inline member's body: its name is in its head.
+                name = declared_name(head)
+                if name is not None:
+                    members.add((stack[-2], name.split("::")[-1]))
+            head_start = i + 1
+        elif ch == "}":
+            if stack:
+                stack.pop()
+            head_start = i + 1
+        elif ch == ";":
+            if stack and stack[-1] is not None:
+                name = declared_name(code[head_start:i])
+                if name is not None:
+                    members.add((stack[-1], name.split("::")[-1]))
+            head_start = i + 1
+        elif ch == ":" and stack and stack[-1] is not None and code[i - 1:i] != ":" and \
+                code[i + 1:i + 2] != ":":
+            # An access label ("public:") ends a head too.
+            if re.search(r"\b(public|private|protected)\s*$", code[head_start:i]):
+                head_start = i + 1
+    return classes, members
+
+
+def check_loglines(root):
+    failures = []
+    used = set()
+    exceptions = {}
+    for path, start, reason in LOG_NAME_EXCEPTIONS:
+        exceptions.setdefault(path, []).append(start)
+    for path in sources(root):
+        if path.startswith(NO_LOG_FOLDERS):
+            continue
+        text = text_of(root, path)
+        code, literals = blank_code(text)
+        if not any(LOG_PREFIX.match(literal) for _, literal in literals):
+            continue
+        bodies = function_bodies(code)
+        classes, members = classes_and_members(code)
+        stem = os.path.splitext(path)[0]
+        for suffix in (".h", ".cpp"):
+            if stem + suffix != path and os.path.exists(os.path.join(root, stem + suffix)):
+                more = classes_and_members(blank_code(text_of(root, stem + suffix))[0])
+                classes |= more[0]
+                members |= more[1]
+        for offset, literal in literals:
+            prefix = LOG_PREFIX.match(literal)
+            if prefix is None:
+                continue
+            named = prefix.group(1) + "::" + prefix.group(2)
+            kept = [start for start in exceptions.get(path, []) if literal == start.rstrip("$") or (
+                not start.endswith("$") and literal.startswith(start) and
+                not re.match(r"\w", literal[len(start):len(start) + 1]))]
+            if kept:
+                used.update((path, start) for start in kept)
+                continue
+            enclosing = next((name for start, end, name in bodies if start < offset < end), None)
+            where = f"{path}:{text.count(chr(10), 0, offset) + 1}:"
+            if enclosing is not None and "::" in enclosing:
+                owner, method = enclosing.rsplit("::", 1)
+                writer = owner.split("::")[-1] + "::" + method
+                if named != writer:
+                    failures.append(f"{where} log line named {named} in {enclosing}")
+            elif prefix.group(1) not in classes or (prefix.group(1), prefix.group(2)) not in members:
+                failures.append(f"{where} log line named {named}, which is no member function "
+                                f"of a class of the file ({enclosing or 'outside a function'})")
+    for path, start, _ in LOG_NAME_EXCEPTIONS:
+        if (path, start) not in used and os.path.exists(os.path.join(root, path)):
+            failures.append(f"{path}: no log line begins \"{start}\" (LOG_NAME_EXCEPTIONS)")
+    return failures
+
+
 def main(argv):
-    if len(argv) != 3 or argv[1] not in ("list", "format", "allocation", "naming", "paths"):
+    rules = ("list", "format", "allocation", "naming", "paths", "loglines")
+    if len(argv) != 3 or argv[1] not in rules:
         print(__doc__, file=sys.stderr)
         return 2
     what, root = argv[1], argv[2]
@@ -217,7 +518,8 @@ def main(argv):
         print("\n".join(sources(root)))
         return 0
     failures = {"format": check_format, "allocation": check_allocation,
-                "naming": check_naming, "paths": check_paths}[what](root)
+                "naming": check_naming, "paths": check_paths,
+                "loglines": check_loglines}[what](root)
     for failure in failures:
         print(failure)
     if failures:

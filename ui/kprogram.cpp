@@ -157,7 +157,7 @@ std::unique_ptr<TfrmOmbrisk3D> KProgram::CreateMainWindow() {
 }
 
 void KProgram::ReportFatal(const char* text) {
-  WriteErrorLog("KProgram::Run %s", text);
+  WriteErrorLog("KProgram::ReportFatal %s", text);
   std::fprintf(stderr, "ombrisk3d: %s\n", text);
   if (QApplication::instance() != nullptr && !QuitAfterFirstPaint()) {
     ShowError(text);

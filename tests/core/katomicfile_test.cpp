@@ -96,7 +96,7 @@ TEST_F(KAtomicFileTest, ALinkIsFollowedAndStaysALink) {
   KAtomicFile loop((dir_ / "a.omb").string());
   EXPECT_FALSE(loop.IsOpen());
   EXPECT_NE(loop.Error().find("symbolic links"), std::string::npos) << loop.Error();
-  EXPECT_TRUE(Logged(log, "KAtomicFile::KAtomicFile following the link"));
+  EXPECT_TRUE(Logged(log, "KAtomicFile::Open following the link"));
 }
 
 TEST_F(KAtomicFileTest, PermissionsAreKeptAndAReadOnlyFileIsRefused) {
@@ -128,7 +128,7 @@ TEST_F(KAtomicFileTest, PermissionsAreKeptAndAReadOnlyFileIsRefused) {
     EXPECT_FALSE(file.Write("new", 3));
     EXPECT_FALSE(file.Commit());
     EXPECT_EQ(file.Error(), path.string() + ": the file is read-only; it is not replaced");
-    EXPECT_TRUE(Logged(log, "KAtomicFile::KAtomicFile '" + path.string() +
+    EXPECT_TRUE(Logged(log, "KAtomicFile::Refuse '" + path.string() +
                                 "': the file is read-only; it is not replaced"));
     EXPECT_EQ(Read(path), "kept");
     EXPECT_EQ(Mode(path), mode);
@@ -216,7 +216,7 @@ TEST_F(KAtomicFileTest, EveryFailureLogsItsReason) {
   EXPECT_FALSE(missing.IsOpen());
   EXPECT_EQ(missing.Error(),
             (dir_ / "missing" / "doc.omb").string() + ": No such file or directory");
-  EXPECT_TRUE(Logged(log, "KAtomicFile::KAtomicFile making the temporary file '" +
+  EXPECT_TRUE(Logged(log, "KAtomicFile::Open making the temporary file '" +
                               (dir_ / "missing" / "doc.omb").string() +
                               "': No such file or directory"));
 

@@ -584,7 +584,7 @@ TEST(KImportLWOObjects, FacesWithoutASurfaceNameAreLeftOut) {
     ASSERT_TRUE(reader.CollectObjects(objects));
     EXPECT_TRUE(objects.empty());
     EXPECT_THAT(log.Lines(),
-                Contains("KImportLWO::CreateObjects 1 faces of layer 0 have no surface name"));
+                Contains("KImportLWO::VisitObjects 1 faces of layer 0 have no surface name"));
   }
 }
 
@@ -600,7 +600,7 @@ TEST(KImportLWOObjects, FacesLeftWithoutTheirPointsAreLeftOut) {
   ASSERT_EQ(objects.size(), 1u);
   EXPECT_EQ(objects[0].faces.size(), 1u);
   EXPECT_THAT(log.Lines(),
-              Contains("KImportLWO::CreateObjects 1 faces of layer 0 name a point past its 3"));
+              Contains("KImportLWO::VisitObjects 1 faces of layer 0 name a point past its 3"));
 }
 
 TEST(KImportLWOObjects, TextureCoordinates) {

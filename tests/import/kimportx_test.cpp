@@ -500,10 +500,10 @@ TEST(KImportX, BinaryMeshMembers) {
        false, "Unsupported MeshMaterial member 1"},
       {"texture coordinates shorter than their count",
        Triangle().Name("MeshTextureCoords").Open().Integers({3}).Floats({0, 0, 1}).Close(), false,
-       "KImportX::ReadBinMesh texture coordinate list shorter than its count"},
+       "KImportX::ReadBinTextureCoords texture coordinate list shorter than its count"},
       {"face indices shorter than their count",
        Triangle().Name("MeshMaterialList").Open().Integers({1, 5, 0}), false,
-       "KImportX::ReadBinMesh face index list shorter than its count"},
+       "KImportX::ReadBinMaterialList face index list shorter than its count"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -529,13 +529,13 @@ TEST(KImportX, TextMeshFailures) {
       {"negative vertex index", "Mesh m { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,-1,2;; }",
        "KImportX face 0 names vertex 4294967295 of 3"},
       {"vertex count beyond the file", "Mesh m { 2000000000; 0;0;0;; }",
-       "KImportX::ReadMeshWithChilds vertex count 2000000000 exceeds the file"},
+       "KImportX::FitsText vertex count 2000000000 exceeds the file"},
       {"face count beyond the file", "Mesh m { 1; 0;0;0;; 999999; 3;0,0,0;; }",
-       "KImportX::ReadMeshWithChilds face count 999999 exceeds the file"},
+       "KImportX::FitsText face count 999999 exceeds the file"},
       {"polygon too large", "Mesh m { 1; 0;0;0;; 1; 100000; 0,0,0;; }",
        "KImportX face 0 has 100000 corners, more than 4096"},
       {"number not finite", "Mesh m { 1; 0;1e39;0;; 0;; }",
-       "KImportX::ReadFloat number is not finite"},
+       "KImportXTextTokenizer::ReadFloat number is not finite"},
       {"placed vertex not finite",
        "Frame f { FrameTransformMatrix { 3e38,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }\n"
        " Mesh m { 1; 3e38;0;0;; 0;; } }",
@@ -989,7 +989,7 @@ TEST(KImportX, TruncationSweepThenACleanRead) {
         // A failure always says so, and where.
         const std::vector<std::string> lines = log.Lines();
         ASSERT_FALSE(lines.empty()) << size;
-        EXPECT_EQ(lines.back().rfind("KImportX::Read file not imported: ", 0), 0u)
+        EXPECT_EQ(lines.back().rfind("KImportX::ReadBuffer file not imported: ", 0), 0u)
             << size << ": " << lines.back();
       }
       // The same reader then reads the whole file as a fresh one does.

@@ -160,22 +160,22 @@ TEST(KFontOutlineTest, BadRecordsFailAndKeepEarlierContours) {
   std::vector<Case> cases;
   cases.push_back({"type", good().Polygon(1, 1, 25).Curve(KFontDevice::PrimLine, {{2, 2}}),
                    "KFontOutline::GetFontOutline unsupported fonts 3"});
-  cases.push_back({"size zero", good().Polygon(1, 1).SetSize(0),
-                   "KFontOutline::GetFontOutline corrupt outline"});
+  cases.push_back(
+      {"size zero", good().Polygon(1, 1).SetSize(0), "KFontOutline::ReadOutline corrupt outline"});
   cases.push_back({"size short", good().Polygon(1, 1).SetSize(15),
-                   "KFontOutline::GetFontOutline corrupt outline"});
+                   "KFontOutline::ReadOutline corrupt outline"});
   cases.push_back({"size past end", good().Polygon(1, 1).SetSize(1000),
-                   "KFontOutline::GetFontOutline corrupt outline"});
+                   "KFontOutline::ReadOutline corrupt outline"});
   cases.push_back({"count past polygon",
                    good().Polygon(1, 1).Curve(KFontDevice::PrimLine, {{2, 2}}).SetSize(16 + 4 + 4),
-                   "KFontOutline::GetFontOutline corrupt outline"});
+                   "KFontOutline::ReadOutline corrupt outline"});
   cases.push_back({"spline of one point",
                    good().Polygon(1, 1).Curve(KFontDevice::PrimQSpline, {{2, 2}}),
-                   "KFontOutline::GetFontOutline corrupt outline"});
+                   "KFontOutline::ReadOutline corrupt outline"});
   cases.push_back({"partial record", good().Polygon(1, 1).Raw({1, 0}).SetSize(18),
-                   "KFontOutline::GetFontOutline corrupt outline"});
+                   "KFontOutline::ReadOutline corrupt outline"});
   cases.push_back(
-      {"trailing bytes", good().Raw({1, 2, 3}), "KFontOutline::GetFontOutline corrupt outline"});
+      {"trailing bytes", good().Raw({1, 2, 3}), "KFontOutline::ReadOutline corrupt outline"});
   for (Case& c : cases) {
     LogCapture log;
     KFontOutlineContours outline;

@@ -151,7 +151,7 @@ TEST_F(WalkTest, CyclesAndHierarchiesBeyondTheWalksReachFailCleanly) {
     EXPECT_FALSE(m.obfuscator.MarkExternalNames());
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
               20.0);
-    EXPECT_EQ(Log(), Lines{"KSWFObfuscator::MarkExternalNames Class hierarchy too large"});
+    EXPECT_EQ(Log(), Lines{"KSWFObfuscator::CountWalkStep Class hierarchy too large"});
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "objects/khistoryitemscenelight.h"
 #include "objects/klight.h"
 #include "scene/kscene.h"
+#include "scene/kscenedocumentwriter.h"
 #include "scene/ksceneobserver.h"
 #include "support/logcapture.h"
 #include "support/scenecalls.h"
@@ -103,22 +105,25 @@ TEST(KSceneAnimation, ApplyCurrentFrameMakesOneStepOfPendingPoses) {
   EXPECT_FALSE(camera->Parameters.Target != KPoint(1, 1, 1));
 }
 
-// Member lists link members to their groups; a list that would make a group
-// its own ancestor, or claim a member twice, is refused with a log line and
-// the member stays at the top level.
+// Member lists link members to their groups when a document is read; a
+// list that would make a group its own ancestor, or claim a member twice,
+// is refused with a log line and the member stays at the top level.
 TEST(KSceneAnimation, LinkingMembersRefusesCyclesAndSecondClaims) {
-  KScene scene(nullptr);
+  KScene written(nullptr);
   auto group = [&](unsigned id, std::vector<std::uint32_t> members) {
-    auto g = std::make_unique<KGeometryGroup>(&scene, nullptr, "g", id, KMatrix());
+    auto g = std::make_unique<KGeometryGroup>(&written, nullptr, "g", id, KMatrix());
     g->Parameters.ChildIds = std::move(members);
-    scene.Attach(std::move(g));
+    written.Attach(std::move(g));
   };
-  scene.Attach(std::make_unique<KGeometryInstance>(&scene, nullptr, "box", 1, 0));
+  written.Attach(std::make_unique<KGeometryInstance>(&written, nullptr, "box", 1, 0));
   group(0xA00001, {0xA00002, 1});
   group(0xA00002, {0xA00001, 0xA00003});
   group(0xA00003, {0xA00003, 1});
+  std::ostringstream document;
+  ASSERT_TRUE(KSceneDocumentWriter(written).SaveDocument(document));
+  KScene scene(nullptr);
   LogCapture log;
-  scene.LinkGroupMembers();
+  ASSERT_TRUE(scene.LoadDocument(document.str()));
   const KGeometryGroupParameters& a = scene.GetGeometryGroup(0xA00001)->Parameters;
   const KGeometryGroupParameters& b = scene.GetGeometryGroup(0xA00002)->Parameters;
   const KGeometryGroupParameters& c = scene.GetGeometryGroup(0xA00003)->Parameters;

@@ -155,7 +155,7 @@ TEST(KSceneBudget, ADocumentAskingForMoreThanTheMachineHoldsIsRefusedAtOnce) {
   EXPECT_LT(child.mebibytes, 128.0);
   bool logged = false;
   for (const std::string& line : log.Lines())
-    logged = logged || line.starts_with("KScene::Load " + std::string(Refused));
+    logged = logged || line.starts_with("KScene::RefuseLoad " + std::string(Refused));
   EXPECT_TRUE(logged);
 }
 

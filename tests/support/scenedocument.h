@@ -87,7 +87,6 @@ inline void BuildEveryKindScene(KScene& scene, const std::filesystem::path& fold
       scene.CreateGeometry("Inner", {instances[0], instances[1]}, KMatrix(), nullptr);
   KGeometryGroup* outer =
       scene.CreateGeometry("Outer", {inner->Id, instances[2]}, KMatrix(), nullptr);
-  scene.LinkGroupMembers();
   scene.CreateLight(0, "Light");
   scene.CreateLight(1, "Light");
   for (int type = 0; type <= 3; ++type) scene.CreateCamera(type, "Camera");

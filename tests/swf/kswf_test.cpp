@@ -286,7 +286,7 @@ TEST_F(MovieTest, FailedSaveLeavesNoFileAndKeepsAnOldOne) {
   EXPECT_FALSE(movie.SaveToFile(Path("missing/folder.swf")));
   // The reason goes to the log before the movie's own line.
   EXPECT_EQ(Log(), (std::vector<std::string>{
-                       "KAtomicFile::KAtomicFile making the temporary file '" +
+                       "KAtomicFile::Open making the temporary file '" +
                            Path("missing/folder.swf") + "': No such file or directory",
                        "Open file to save error [" + Path("missing/folder.swf") + "]"}));
 }

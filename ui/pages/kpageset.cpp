@@ -115,7 +115,7 @@ bool KPageSet::BuildPage(int index, bool late) {
   if (ok && late) object->SelectionChanged();
   host_.EndUpdate();
   if (!ok) {
-    WriteErrorLog("KPageSet::Build The page \"%s\" cannot be made", entry.title);
+    WriteErrorLog("KPageSet::BuildPage The page \"%s\" cannot be made", entry.title);
   }
   return ok;
 }

@@ -32,7 +32,7 @@ class ConsolePage : public QWebEnginePage {
     } else if (level == ErrorMessageLevel) {
       // The player's and the engine's own errors go to the log only: they
       // report much that does not stop the movie.
-      WriteErrorLog("KWebMoviePlayer::LoadMovie %s", message.toUtf8().constData());
+      WriteErrorLog("ConsolePage::javaScriptConsoleMessage %s", message.toUtf8().constData());
     }
   }
 

@@ -185,7 +185,7 @@ TEST_F(ProgramTest, TheLogGoesToTheStateFolderAndNotWhereTheProgramStarted) {
     ASSERT_EQ(logs.size(), 1) << run.errors;
     QFile log(c.logFolder + "/" + logs[0]);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().contains("KProgram::Run The 3D views cannot be shown"));
+    EXPECT_TRUE(log.readAll().contains("KProgram::ReportFatal The 3D views cannot be shown"));
     EXPECT_FALSE(said.contains("the log cannot be written")) << run.errors;
   }
   QFile(started).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
