@@ -82,8 +82,6 @@ void KPlanarGrid::Build(double u0, double v0, double u1, double v1, std::size_t 
   items_.clear();
   first_.assign(static_cast<std::size_t>(columns_) * rows_ + 1, 0);
   last_.assign(static_cast<std::size_t>(columns_) * rows_, 0);
-  cursor_.clear();
-  keepCells_ = false;
   stamps_.assign(itemLimit, 0);
   stamp_ = 0;
 }
@@ -128,37 +126,7 @@ void KPlanarGrid::FinishInserting() {
   std::copy(first_.begin(), first_.end() - 1, last_.begin());
   items_.resize(inserted_.size());
   for (const auto& [cell, item] : inserted_) items_[static_cast<std::size_t>(last_[cell]++)] = item;
-  if (keepCells_) {
-    // The same by item.
-    itemFirst_.assign(stamps_.size() + 1, 0);
-    for (const auto& [cell, item] : inserted_) ++itemFirst_[static_cast<std::size_t>(item) + 1];
-    for (std::size_t i = 0; i + 1 < itemFirst_.size(); ++i) itemFirst_[i + 1] += itemFirst_[i];
-    itemCells_.resize(inserted_.size());
-    itemNext_.assign(itemFirst_.begin(), itemFirst_.end() - 1);
-    for (const auto& [cell, item] : inserted_)
-      itemCells_[static_cast<std::size_t>(itemNext_[static_cast<std::size_t>(item)]++)] = cell;
-  }
   inserted_.clear();
-}
-
-void KPlanarGrid::CollectFilingsFrom(int item, int from, std::vector<int>& out) {
-  NextStamp();
-  std::size_t count = 0;
-  for (int f = itemFirst_[item]; f < itemFirst_[item + 1]; ++f) {
-    const int index = itemCells_[f];
-    const int first = SweepStart(index, from);
-    const std::size_t needed = count + static_cast<std::size_t>(last_[index] - first);
-    if (out.size() < needed) out.resize(std::max(needed, 2 * out.size()));
-    int* kept = out.data();
-    for (int k = first; k < last_[index]; ++k) {
-      const int other = items_[k];
-      // Kept where not seen before; the next one overwrites it otherwise.
-      kept[count] = other;
-      count += stamps_[other] != stamp_ ? 1 : 0;
-      stamps_[other] = stamp_;
-    }
-  }
-  out.resize(count);
 }
 
 void KPlanarGrid::RemovePoint(int item, const Coordinates& p) {

@@ -55,9 +55,13 @@ class KPlanarGrid {
   void InsertSegment(int item, const Coordinates& a, const Coordinates& b, double margin);
   // Files the inserted items in their cells (one array, a slice per cell).
   void FinishInserting();
-  // Makes FinishInserting keep the cells each item was filed in, for
-  // CollectFilingsFrom (until the next Build).
-  void KeepItemCells() { keepCells_ = true; }
+  // The filings, cell by cell: cell c holds Filings()[CellFirst(c)] ..
+  // Filings()[CellLast(c) - 1], in the order of insertion.
+  int CellCount() const { return static_cast<int>(last_.size()); }
+  int CellFirst(int cell) const { return first_[static_cast<std::size_t>(cell)]; }
+  int CellLast(int cell) const { return last_[static_cast<std::size_t>(cell)]; }
+  const int* Filings() const { return items_.data(); }
+  std::size_t FilingCount() const { return items_.size(); }
   // Removes one filing of item at p.
   void RemovePoint(int item, const Coordinates& p);
 
@@ -66,15 +70,6 @@ class KPlanarGrid {
   // as soon as visit does.
   template <class Visit>
   bool VisitSegment(const Coordinates& a, const Coordinates& b, double margin, Visit visit);
-  // Writes to out (resized to hold them) the items filed in the cells that
-  // segment item was filed in (kept by KeepItemCells), each once, from
-  // `from` on only, in a sweep of queries whose `from` never falls, where
-  // each cell holds its items in rising order (as items inserted in rising
-  // order are filed): each cell passes over its lower items once for the
-  // whole sweep. For segments filed with one margin, these are all the
-  // segments filed within that margin of this one. The pass takes no
-  // branch on the items, whose order in the cells is too mixed to predict.
-  void CollectFilingsFrom(int item, int from, std::vector<int>& out);
 
   // A half-plane alpha * u + beta * v >= theta.
   struct HalfPlane {
@@ -102,13 +97,6 @@ class KPlanarGrid {
     return static_cast<int>(c);
   }
   void NextStamp();
-  // Where the sweep of items from `from` on starts in a cell.
-  int SweepStart(int index, int from) {
-    if (cursor_.empty()) cursor_.assign(first_.begin(), first_.end() - 1);
-    int& k = cursor_[index];
-    while (k < last_[index] && items_[k] < from) ++k;
-    return k;
-  }
   // Bounds of the intersection of three half-planes, each loosened by
   // 1e-9 * reach of its scale against rounding: from the crossings of their
   // lines, where these meet at clear angles with normals that turn all one
@@ -144,14 +132,6 @@ class KPlanarGrid {
   std::vector<int> items_;
   std::vector<int> first_;
   std::vector<int> last_;
-  // Where the sweep of CollectFilingsFrom has come to in each cell.
-  std::vector<int> cursor_;
-  // With keepCells_, item i was filed in cells itemCells_[itemFirst_[i]]
-  // .. itemCells_[itemFirst_[i + 1] - 1].
-  bool keepCells_ = false;
-  std::vector<int> itemFirst_;
-  std::vector<int> itemCells_;
-  std::vector<int> itemNext_;
   std::vector<unsigned> stamps_;
   unsigned stamp_ = 0;
 };

@@ -160,6 +160,7 @@ struct EdgePlanes {
   Plane d;
   Plane g;
 
+  EdgePlanes() = default;
   EdgePlanes(const KPoint& pk, const KPoint& pk1, const KVector& r) {
     s.Set(pk, pk1, pk1 + r);
     SetEnds(pk, pk1, r);
@@ -391,6 +392,42 @@ class DirectionIndex {
   bool VisitNearlyParallel(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b,
                            Visit visit) const {
     return VisitNearlyParallel(Angle(a, b), visit);
+  }
+  // Calls visit(i, j) for every pair of edges filed by angle whose angles
+  // may lie within the window of each other (those of one bucket and of
+  // two buckets side by side, and more), each pair once; stops when visit
+  // returns true. The steep edges and the items without an angle are left
+  // to VisitNearlyParallel.
+  template <class Visit>
+  bool VisitFiledPairs(Visit visit) const {
+    for (int b = 0; b < Buckets; ++b) {
+      const int end = first_[b + 1];
+      const int beside = b + 1 == Buckets ? 0 : b + 1;
+      for (int e = first_[b]; e < end; ++e) {
+        const int item = filed_[static_cast<std::size_t>(e)].second;
+        for (int f = e + 1; f < end; ++f) {
+          if (visit(item, filed_[static_cast<std::size_t>(f)].second)) return true;
+        }
+        if (beside == b) continue;
+        for (int f = first_[beside]; f < first_[beside + 1]; ++f) {
+          if (visit(item, filed_[static_cast<std::size_t>(f)].second)) return true;
+        }
+      }
+    }
+    return false;
+  }
+  // Whether an item has an angle (is filed by it).
+  bool IsFiled(int item) const {
+    const std::size_t i = static_cast<std::size_t>(item);
+    return i < angles_.size() && angles_[i] >= 0.0;
+  }
+  // Calls visit(item) for every steep edge.
+  template <class Visit>
+  bool VisitSteep(Visit visit) const {
+    for (int item : steep_) {
+      if (visit(item)) return true;
+    }
+    return false;
   }
   // The same for the line of an added item, a -> b as it was added.
   template <class Visit>
@@ -642,6 +679,37 @@ struct EarNode {
   KPlanarGrid::Coordinates at;
 };
 
+// An edge of the crossing check: its planes, whether the end planes are
+// made yet, and how its candidates are found.
+struct CrossingEdge {
+  enum Kind : std::uint8_t { Filed, Short, Empty };
+  EdgePlanes<FastPlane> planes;
+  bool ends = false;
+  Kind kind = Filed;
+};
+
+// The ends of the edge of one filing of the grid.
+struct FilingEnds {
+  float x0, y0, z0, x1, y1, z1;
+};
+
+// Writes to out the positions among ends[0 .. count) of the edges whose
+// ends lie on both sides of the plane (a, b, c, d), as FastPlane::IsInFront
+// decides, and returns how many.
+__attribute__((target_clones("avx2", "default"))) std::size_t Straddling(
+    const FilingEnds* __restrict ends, std::size_t count, double a, double b, double c, double d,
+    int* __restrict out) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const FilingEnds& e = ends[i];
+    const bool front0 = a * e.x0 + b * e.y0 + c * e.z0 + d > -KPlane::Tolerance;
+    const bool front1 = a * e.x1 + b * e.y1 + c * e.z1 + d > -KPlane::Tolerance;
+    out[kept] = static_cast<int>(i);
+    kept += front0 != front1 ? 1 : 0;
+  }
+  return kept;
+}
+
 // The arrays of the indexed searches, kept from one search to the next on
 // each thread: a large contour's would otherwise be fresh memory each time,
 // paid for in page faults. The searches never run inside one another.
@@ -656,6 +724,8 @@ struct SearchScratch {
   std::vector<int> edgeBefore;
   std::vector<int> edgeAfter;
   std::vector<int> candidates;
+  std::vector<CrossingEdge> crossingEdges;
+  std::vector<FilingEnds> filingEnds;
 };
 
 SearchScratch& Scratch() {
@@ -810,7 +880,6 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   // Half as many cells as edges: the side test is cheap without branches,
   // so fuller cells pay for the fewer filings to make and sweep.
   grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n / 2, n);
-  grid.KeepItemCells();
   DirectionIndex& directions = scratch.directions;
   directions.Clear(n);
   for (std::size_t m = 0; m < n; ++m) {
@@ -820,57 +889,107 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   grid.FinishInserting();
   directions.Finish();
 
-  std::vector<int>& candidates = scratch.candidates;
+  // The side plane of every edge, and the planes at its ends once a
+  // candidate needs them; which edges are short (tested against every
+  // later edge) or empty (their plane crosses nothing).
+  std::vector<CrossingEdge>& edges = scratch.crossingEdges;
+  edges.resize(n);
   for (std::size_t k = 0; k + 1 < n; ++k) {
     const KPoint& pk = points[k];
     const KPoint& pk1 = points[k + 1];
-    if (pk.x == pk1.x && pk.y == pk1.y && pk.z == pk1.z)
-      continue;  // an empty plane crosses nothing
-    // The planes at the ends wait for the first candidate that needs them:
-    // for many edges k none does.
-    EdgePlanes<FastPlane> planes(pk, pk1, direction, EdgePlanes<FastPlane>::SideOnly{});
-    bool ends = false;
-    // The test of an edge m >= k + 2 that straddles the plane of edge k.
-    auto crossesStraddling = [&](std::size_t m) {
-      if (ids[k] == ids[m] || ids[k] == ids[m + 1] || ids[k + 1] == ids[m] ||
-          ids[k + 1] == ids[m + 1]) {
-        return false;
-      }
-      if (!ends) {
-        planes.SetEnds(pk, pk1, direction);
-        ends = true;
-      }
-      return planes.CrossesStraddling(points[m], points[m + 1]);
-    };
-    // The side test first: it turns most candidates away.
-    auto test = [&](int item) {
-      const std::size_t m = static_cast<std::size_t>(item);
-      return m >= k + 2 && planes.Straddles(points[m], points[m + 1]) && crossesStraddling(m);
-    };
-    if (Distance(at[k], at[k + 1]) < margins.shortEdge) {
-      for (std::size_t m = k + 2; m < n; ++m) {
-        if (test(static_cast<int>(m))) return true;
-      }
+    CrossingEdge& edge = edges[k];
+    edge.ends = false;
+    if (pk.x == pk1.x && pk.y == pk1.y && pk.z == pk1.z) {
+      edge.kind = CrossingEdge::Empty;
       continue;
     }
-    // Edges below k + 2 were tested with the earlier ones: the sweep passes
-    // over them (the cells hold their edges in rising order). Edge k was
-    // filed with the query's margin, so its own cells are the query's. The
-    // side test runs over them all in one pass without branches (its
-    // outcomes are too mixed to predict), keeping the few that straddle.
-    grid.CollectFilingsFrom(static_cast<int>(k), static_cast<int>(k + 2), candidates);
-    std::size_t straddling = 0;
-    for (const int item : candidates) {
-      const std::size_t m = static_cast<std::size_t>(item);
-      candidates[straddling] = item;
-      straddling += planes.Straddles(points[m], points[m + 1]) ? 1 : 0;
-    }
-    for (std::size_t c = 0; c < straddling; ++c) {
-      if (crossesStraddling(static_cast<std::size_t>(candidates[c]))) return true;
-    }
-    if (directions.VisitNearlyParallel(static_cast<int>(k), at[k], at[k + 1], test)) return true;
+    edge.kind =
+        Distance(at[k], at[k + 1]) < margins.shortEdge ? CrossingEdge::Short : CrossingEdge::Filed;
+    edge.planes.s.Set(pk, pk1, pk1 + direction);
   }
-  return false;
+  // The test of an edge m >= k + 2 that straddles the plane of edge k.
+  auto crossesStraddling = [&](std::size_t k, std::size_t m) {
+    if (ids[k] == ids[m] || ids[k] == ids[m + 1] || ids[k + 1] == ids[m] ||
+        ids[k + 1] == ids[m + 1]) {
+      return false;
+    }
+    CrossingEdge& edge = edges[k];
+    if (!edge.ends) {
+      edge.planes.SetEnds(points[k], points[k + 1], direction);
+      edge.ends = true;
+    }
+    return edge.planes.CrossesStraddling(points[m], points[m + 1]);
+  };
+  // The side test first: it turns most candidates away.
+  auto test = [&](std::size_t k, std::size_t m) {
+    return m >= k + 2 && edges[k].planes.Straddles(points[m], points[m + 1]) &&
+           crossesStraddling(k, m);
+  };
+
+  // Every pair of edges filed in one cell, the lower edge's plane against
+  // the higher edge's ends (a cell holds its edges in rising order). The
+  // ends of the filings lie side by side, so that the side tests run
+  // without branches over a cell (their outcomes are too mixed to
+  // predict); the few that straddle take the rest of the test. A pair
+  // that shares several cells is tested in each: the same answer.
+  const std::size_t filings = grid.FilingCount();
+  const int* filed = grid.Filings();
+  std::vector<FilingEnds>& ends = scratch.filingEnds;
+  ends.resize(filings);
+  for (std::size_t f = 0; f < filings; ++f) {
+    const std::size_t m = static_cast<std::size_t>(filed[f]);
+    ends[f] = {points[m].x,     points[m].y,     points[m].z,
+               points[m + 1].x, points[m + 1].y, points[m + 1].z};
+  }
+  std::vector<int>& candidates = scratch.candidates;
+  for (int c = 0; c < grid.CellCount(); ++c) {
+    const std::size_t first = static_cast<std::size_t>(grid.CellFirst(c));
+    const std::size_t last = static_cast<std::size_t>(grid.CellLast(c));
+    if (last - first < 2) continue;
+    if (candidates.size() < last - first) candidates.resize(last - first);
+    for (std::size_t x = first; x + 1 < last; ++x) {
+      const std::size_t k = static_cast<std::size_t>(filed[x]);
+      if (k + 1 >= n || edges[k].kind != CrossingEdge::Filed) continue;
+      const FastPlane& s = edges[k].planes.s;
+      const std::size_t straddling =
+          Straddling(ends.data() + x + 1, last - x - 1, s.a, s.b, s.c, s.d, candidates.data());
+      for (std::size_t i = 0; i < straddling; ++i) {
+        const std::size_t m = static_cast<std::size_t>(filed[x + 1 + candidates[i]]);
+        if (m >= k + 2 && crossesStraddling(k, m)) return true;
+      }
+    }
+  }
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    switch (edges[k].kind) {
+      case CrossingEdge::Empty:
+        break;
+      case CrossingEdge::Short:
+        for (std::size_t m = k + 2; m < n; ++m) {
+          if (test(k, m)) return true;
+        }
+        break;
+      case CrossingEdge::Filed: {
+        auto visit = [&](int item) { return test(k, static_cast<std::size_t>(item)); };
+        if (directions.IsFiled(static_cast<int>(k))) {
+          // Its nearly parallel edges are met in the pairs below.
+          if (directions.VisitSteep(visit)) return true;
+        } else if (directions.VisitNearlyParallel(static_cast<int>(k), at[k], at[k + 1], visit)) {
+          return true;
+        }
+        break;
+      }
+    }
+  }
+  // The edges nearly parallel to each other, pair by pair: the lower one's
+  // plane against the higher one's ends. The side test decides without a
+  // branch; the rare pair that straddles takes the rest.
+  return directions.VisitFiledPairs([&](int i, int j) {
+    const std::size_t k = static_cast<std::size_t>(std::min(i, j));
+    const std::size_t m = static_cast<std::size_t>(std::max(i, j));
+    const int candidate = int(m >= k + 2) & int(edges[k].kind == CrossingEdge::Filed) &
+                          int(edges[k].planes.Straddles(points[m], points[m + 1]));
+    return candidate != 0 && crossesStraddling(k, m);
+  });
 }
 
 int KTriangulation::Triangulate(KContour& contour, const std::vector<KVertex>& vertices,
