@@ -79,6 +79,9 @@ void KPlanarGrid::Build(double u0, double v0, double u1, double v1, std::size_t 
   rows_ = static_cast<int>(std::min(MaxSide, std::floor(h / cell))) + 1;
   inserted_.clear();
   inserted_.reserve(2 * count);
+  insertedAt_.clear();
+  itemU_.clear();
+  itemV_.clear();
   items_.clear();
   first_.assign(static_cast<std::size_t>(columns_) * rows_ + 1, 0);
   last_.assign(static_cast<std::size_t>(columns_) * rows_, 0);
@@ -95,6 +98,7 @@ void KPlanarGrid::NextStamp() {
 
 void KPlanarGrid::InsertPoint(int item, const Coordinates& p) {
   inserted_.emplace_back(Row(p.v) * columns_ + Column(p.u), item);
+  insertedAt_.emplace_back(p.u, p.v);
 }
 
 void KPlanarGrid::InsertSegment(int item, const Coordinates& a, const Coordinates& b,
@@ -125,15 +129,35 @@ void KPlanarGrid::FinishInserting() {
   for (std::size_t c = 0; c < cells; ++c) first_[c + 1] += first_[c];
   std::copy(first_.begin(), first_.end() - 1, last_.begin());
   items_.resize(inserted_.size());
-  for (const auto& [cell, item] : inserted_) items_[static_cast<std::size_t>(last_[cell]++)] = item;
+  if (insertedAt_.size() == inserted_.size()) {
+    // Points only: their places beside them.
+    itemU_.resize(inserted_.size());
+    itemV_.resize(inserted_.size());
+    for (std::size_t i = 0; i < inserted_.size(); ++i) {
+      const auto& [cell, item] = inserted_[i];
+      const std::size_t k = static_cast<std::size_t>(last_[cell]++);
+      items_[k] = item;
+      itemU_[k] = insertedAt_[i].first;
+      itemV_[k] = insertedAt_[i].second;
+    }
+  } else {
+    for (const auto& [cell, item] : inserted_)
+      items_[static_cast<std::size_t>(last_[cell]++)] = item;
+  }
   inserted_.clear();
+  insertedAt_.clear();
 }
 
 void KPlanarGrid::RemovePoint(int item, const Coordinates& p) {
   const int cell = Row(p.v) * columns_ + Column(p.u);
   for (int k = first_[cell]; k < last_[cell]; ++k) {
     if (items_[k] == item) {
-      items_[k] = items_[--last_[cell]];
+      const int end = --last_[cell];
+      items_[k] = items_[end];
+      if (!itemU_.empty()) {
+        itemU_[k] = itemU_[end];
+        itemV_[k] = itemV_[end];
+      }
       return;
     }
   }

@@ -11,6 +11,15 @@
 #include "core/kplane.h"
 #include "mesh/kplanargrid.h"
 
+// Every product and sum is rounded on its own, in every clone of the
+// functions made for wider vector units too: a fused multiply-add would
+// round once and change an answer from one processor to another.
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
 namespace {
 
 // Contours below this size are searched by the plain scans in the automatic
@@ -626,7 +635,7 @@ class WindingTest {
   // from double, where it is exact or rounded once, is the float operation
   // (the double holds more than twice a float's digits). Only the squared
   // length, a sum of three, needs the double.
-  __attribute__((target_clones("avx2", "default"))) static void UnitVectors(
+  __attribute__((target_clones("avx512f", "avx2", "default"))) static void UnitVectors(
       std::size_t n, const float* __restrict x0, const float* __restrict y0,
       const float* __restrict z0, float px, float py, float pz, float* __restrict ux,
       float* __restrict uy, float* __restrict uz) {
@@ -647,7 +656,7 @@ class WindingTest {
   }
   // The signed angles of the n edges that SeriesAcos decides, and which
   // ones it does.
-  __attribute__((target_clones("avx2", "default"))) static void SeriesAngles(
+  __attribute__((target_clones("avx512f", "avx2", "default"))) static void SeriesAngles(
       std::size_t n, const float* __restrict ux, const float* __restrict uy,
       const float* __restrict uz, const double* __restrict a, const double* __restrict b,
       const double* __restrict c, const double* __restrict d, double px, double py, double pz,
@@ -1265,31 +1274,40 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
         halves[k] = {alpha, beta,
                      -plane.d - std::max(gamma * extents.wmin, gamma * extents.wmax) - slack};
       }
-      // Where convex corners rarely hold a record, a cell's records take
-      // the whole test without branches (which part turns a record away is
-      // too mixed to predict); where they often do, the test stops at the
-      // first record inside. Both give the same answer.
+      // Each record first takes the half-planes in the grid's frame, which
+      // every record in the prism meets: few records are left. Where convex
+      // corners rarely hold a record, a cell's records take that test
+      // without branches (which part turns a record away is too mixed to
+      // predict) and the cell is looked at record by record only when one
+      // is left; where they often do, the test stops at the first record
+      // inside. Both give the same answer.
       auto holds = [&](int index) {
         if (index == i0 || index == i1 || index == i2) return false;
         return prism.Contains(Position(vertices, index));
       };
-      auto cellHolds = [&](const int* first, const int* last) {
-        int any = 0;
-        for (const int* at = first; at != last; ++at) {
-          const int index = *at;
-          const KPoint& p = Position(vertices, index);
-          any |= int(index != i0) & int(index != i1) & int(index != i2) &
-                 int(prism.planes[0].IsInFront(p)) & int(prism.planes[1].IsInFront(p)) &
-                 int(prism.planes[2].IsInFront(p));
-        }
-        // A record inside may be a corner visited again, which does not
-        // count: the cell is looked at once more, record by record.
-        return any != 0 && std::any_of(first, last, holds);
+      auto near = [&](int index, double u, double v) {
+        return int(index != i0) & int(index != i1) & int(index != i2) &
+               int(halves[0].alpha * u + halves[0].beta * v >= halves[0].theta) &
+               int(halves[1].alpha * u + halves[1].beta * v >= halves[1].theta) &
+               int(halves[2].alpha * u + halves[2].beta * v >= halves[2].theta);
       };
       const bool batches = 8 * blocked < convex;
       ++convex;
-      const bool inside = batches ? grid.VisitHalfPlaneSpans(halves, cellHolds)
-                                  : grid.VisitHalfPlanes(halves, holds);
+      const bool inside = grid.VisitHalfPlanePoints(
+          halves, [&](const int* items, const double* u, const double* v, int count) {
+            if (batches) {
+              int any = 0;
+              for (int k = 0; k < count; ++k) any |= near(items[k], u[k], v[k]);
+              // A record inside may be a corner visited again, which does
+              // not count: the cell is looked at once more, record by
+              // record.
+              if (any == 0) return false;
+            }
+            for (int k = 0; k < count; ++k) {
+              if (near(items[k], u[k], v[k]) != 0 && holds(items[k])) return true;
+            }
+            return false;
+          });
       if (inside) ++blocked;
       ear = !inside;
     }
