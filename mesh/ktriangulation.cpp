@@ -364,10 +364,15 @@ class DirectionIndex {
   void Add(int item, const KPoint& p0, const KPoint& p1, const KPlanarGrid::Coordinates& a,
            const KPlanarGrid::Coordinates& b, double tilt) {
     if (p0.x == p1.x && p0.y == p1.y && p0.z == p1.z) return;  // a point never lies on both sides
+    // Length 1.001 times the planar length and more, or a height 1e-4
+    // times it over the tilt, compared in squares (a little stricter than
+    // the roots, so that rounding never files a steep edge by angle).
     const double dx = double(p1.x) - p0.x, dy = double(p1.y) - p0.y, dz = double(p1.z) - p0.z;
-    const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
-    const double planar = Distance(a, b);
-    if (!(planar > 0.0) || length > 1.001 * planar || tilt * std::fabs(b.w - a.w) > 1e-4 * planar) {
+    const double length = dx * dx + dy * dy + dz * dz;
+    const double du = b.u - a.u, dv = b.v - a.v;
+    const double planar = du * du + dv * dv;
+    const double rise = tilt * (b.w - a.w);
+    if (!(planar > 0.0) || length > 1.002 * planar || rise * rise > 0.99e-8 * planar) {
       steep_.push_back(item);
       return;
     }
@@ -682,6 +687,8 @@ class WindingTest {
 // ways, with the record's place in the grid's frame.
 struct EarNode {
   KEdgeVertex record;
+  // The position of the record's vertex.
+  KPoint position;
   std::size_t prev;
   std::size_t next;
   bool alive;
@@ -886,9 +893,9 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   if (!margins.Set(extents, length)) return false;
   done = true;
 
-  // Half as many cells as edges: the side test is cheap without branches,
+  // A cell for about four edges: the side test is cheap without branches,
   // so fuller cells pay for the fewer filings to make and sweep.
-  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n / 2, n);
+  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n / 4, n);
   DirectionIndex& directions = scratch.directions;
   directions.Clear(n);
   for (std::size_t m = 0; m < n; ++m) {
@@ -1213,12 +1220,15 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
   for (const KEdgeVertex& r : contour) {
     const KPoint& p = Position(vertices, r.index);
     const std::size_t i = nodes.size();
-    nodes.push_back({r, (i + n - 1) % n, (i + 1) % n, true, grid.Project(p)});
+    nodes.push_back({r, p, (i + n - 1) % n, (i + 1) % n, true, grid.Project(p)});
     extents.Add(p, nodes.back().at);
   }
   if (!extents.finite) return 0;
   done = true;
-  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n, 0);
+  // A cell for about four records: the records' test by their place in
+  // the frame is cheap, so fuller cells pay for the fewer cells a triangle
+  // meets.
+  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n / 4, 0);
   for (const EarNode& node : nodes) grid.InsertPoint(node.record.index, node.at);
   grid.FinishInserting();
   const double* eu = grid.AxisU();
@@ -1252,9 +1262,9 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
     const int i0 = nodes[prev].record.index;
     const int i1 = nodes[cur].record.index;
     const int i2 = nodes[next].record.index;
-    const KPoint& p0 = Position(vertices, i0);
-    const KPoint& p1 = Position(vertices, i1);
-    const KPoint& p2 = Position(vertices, i2);
+    const KPoint p0 = nodes[prev].position;
+    const KPoint p1 = nodes[cur].position;
+    const KPoint p2 = nodes[next].position;
     // IsReflexCorner, with its normal kept for the prism.
     const KVector corner = CornerNormal(p0, p1, p2);
     bool ear = !(corner.Dot(normal) < 0.0f) && !CornersMeet(i0, i1, i2, p0, p1, p2);
@@ -1323,6 +1333,7 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
       grid.RemovePoint(i1, nodes[cur].at);
       nodes[cur].record = nodes[prev].record;
       nodes[cur].record.edgeFlag = 0;
+      nodes[cur].position = nodes[prev].position;
       nodes[cur].at = nodes[prev].at;
       nodes[prev].alive = false;
       const std::size_t before = nodes[prev].prev;
@@ -1538,9 +1549,9 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
   SegmentMargins margins;
   if (!margins.Set(extents, normal.Length())) return false;
   auto at = [&](int index) { return grid.Project(Position(vertices, index)); };
-  // Half as many cells as edges: fewer cells to walk along the long
+  // A cell for about four edges: fewer cells to walk along the long
   // candidate bridges pay for the fuller ones.
-  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, edges.size() / 2,
+  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, edges.size() / 4,
              edges.size() + 2 * holes.size());
   DirectionIndex& directions = scratch.directions;
   directions.Clear(edges.size());
