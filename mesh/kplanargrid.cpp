@@ -35,19 +35,19 @@ void KPlanarGrid::SetFrame(const KVector& normal) {
 }
 
 double KPlanarGrid::LineAngle(const Coordinates& a, const Coordinates& b) {
-  double du = b.u - a.u;
-  double dv = b.v - a.v;
   // A line has two directions: take the one that does not point down.
-  if (dv < 0.0) {
-    du = -du;
-    dv = -dv;
-  }
+  // The choices below are selections, not branches: directions come in
+  // no order a branch could predict.
+  const double dv0 = b.v - a.v;
+  const double flip = dv0 < 0.0 ? -1.0 : 1.0;
+  const double du = (b.u - a.u) * flip;
+  const double dv = dv0 * flip;
   const double ax = std::fabs(du);
   if (!(ax > 0.0) && !(dv > 0.0)) return 0.0;
   // atan(t) for t in [0, 1] as t P(t^2), P fitted for the least largest
   // error (1.7e-6 over [0, 1]).
   const bool flat = ax >= dv;
-  const double t = flat ? dv / ax : ax / dv;
+  const double t = std::min(ax, dv) / std::max(ax, dv);
   const double t2 = t * t;
   const double atan =
       t * (0.9999772208442289 +

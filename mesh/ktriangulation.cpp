@@ -893,9 +893,9 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   if (!margins.Set(extents, length)) return false;
   done = true;
 
-  // A cell for about four edges: the side test is cheap without branches,
+  // Half as many cells as edges: the side test is cheap without branches,
   // so fuller cells pay for the fewer filings to make and sweep.
-  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n / 4, n);
+  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n / 2, n);
   DirectionIndex& directions = scratch.directions;
   directions.Clear(n);
   for (std::size_t m = 0; m < n; ++m) {
