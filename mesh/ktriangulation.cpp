@@ -532,20 +532,26 @@ class RecentItems {
 
 // The arc cosine just below 1, where the small angles between far points
 // lie, as a short series: acos(1 - 2t) = 2 sqrt(t) (1 + t/6 + 3t^2/40 +
-// 5t^3/112 + 35t^4/1152 + ...), within a relative 1e-15 of the true value
-// for t <= 2^-10 (the terms left out are below 2e-17, the rounding a few
-// units of the last place). Its float is the float of std::acos wherever no
+// 5t^3/112 + 35t^4/1152 + ...), the coefficients of arcsin(s) / s in s^2,
+// within a relative 1e-15 of the true value for t <= 2^-6 (the terms left
+// out are below 1e-18, the rounding of the positive terms a few units of
+// the last place). Its float is the float of std::acos wherever no
 // rounding boundary of float lies within a relative 1e-14 of the series'
 // value. False (out untouched) where the series does not decide: then
 // std::acos does. Free of branches, so that loops over it run in vector
 // registers.
 inline bool SeriesAcos(float value, float& out) {
-  constexpr float NearOne = 1.0f - 0x1p-9f;
+  constexpr float NearOne = 1.0f - 0x1p-5f;
   const bool near = value >= NearOne && value < 1.0f;
   const double t = near ? (1.0 - value) * 0.5 : 0x1p-12;
+  // c[k] = (2k)! / (4^k (k!)^2 (2k + 1)).
+  constexpr double c1 = 1.0 / 6, c2 = 3.0 / 40, c3 = 5.0 / 112, c4 = 35.0 / 1152;
+  constexpr double c5 = 63.0 / 2816, c6 = 231.0 / 13312, c7 = 143.0 / 10240;
+  constexpr double c8 = 6435.0 / 557056;
   const double t2 = t * t;
+  const double t4 = t2 * t2;
   const double series =
-      (1.0 + t * (1.0 / 6)) + t2 * (3.0 / 40 + t * (5.0 / 112)) + t2 * t2 * (35.0 / 1152);
+      ((1.0 + t * c1) + t2 * (c2 + t * c3)) + t4 * (((c4 + t * c5) + t2 * (c6 + t * c7)) + t4 * c8);
   const double y = 2.0 * std::sqrt(t) * series;
   const float f = static_cast<float>(y);
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
