@@ -110,6 +110,27 @@ void KPlanarGrid::InsertSegment(int item, const Coordinates& a, const Coordinate
   const int c1 = Column(std::max(a.u, b.u) + m);
   const int r0 = Row(std::min(a.v, b.v) - m);
   const int r1 = Row(std::max(a.v, b.v) + m);
+  if (c1 - c0 <= 1 && r1 - r0 <= 1) {
+    // One to four cells of a square of two by two, written without a
+    // branch on which: the spans of the segments come in no order a branch
+    // could predict.
+    const std::size_t at = inserted_.size();
+    inserted_.resize(at + 4);
+    std::pair<int, int>* out = inserted_.data() + at;
+    const int wide = c1 - c0;
+    const int tall = r1 - r0;
+    std::size_t kept = 0;
+    out[kept] = {r0 * columns_ + c0, item};
+    kept += 1;
+    out[kept] = {r0 * columns_ + c1, item};
+    kept += static_cast<std::size_t>(wide);
+    out[kept] = {r1 * columns_ + c0, item};
+    kept += static_cast<std::size_t>(tall);
+    out[kept] = {r1 * columns_ + c1, item};
+    kept += static_cast<std::size_t>(wide & tall);
+    inserted_.resize(at + kept);
+    return;
+  }
   if ((c1 - c0 + 1) * (r1 - r0 + 1) <= 4) {
     for (int r = r0; r <= r1; ++r)
       for (int c = c0; c <= c1; ++c) inserted_.emplace_back(r * columns_ + c, item);
