@@ -414,18 +414,20 @@ class DirectionIndex {
   // to VisitNearlyParallel.
   template <class Visit>
   bool VisitFiledPairs(Visit visit) const {
-    for (int b = 0; b < Buckets; ++b) {
+    // Edge by edge, not bucket by bucket: few edges leave most buckets
+    // empty.
+    const int count = static_cast<int>(filed_.size());
+    for (int e = 0; e < count; ++e) {
+      const auto& [angle, item] = filed_[static_cast<std::size_t>(e)];
+      const int b = Bucket(angle);
       const int end = first_[b + 1];
+      for (int f = e + 1; f < end; ++f) {
+        if (visit(item, filed_[static_cast<std::size_t>(f)].second)) return true;
+      }
       const int beside = b + 1 == Buckets ? 0 : b + 1;
-      for (int e = first_[b]; e < end; ++e) {
-        const int item = filed_[static_cast<std::size_t>(e)].second;
-        for (int f = e + 1; f < end; ++f) {
-          if (visit(item, filed_[static_cast<std::size_t>(f)].second)) return true;
-        }
-        if (beside == b) continue;
-        for (int f = first_[beside]; f < first_[beside + 1]; ++f) {
-          if (visit(item, filed_[static_cast<std::size_t>(f)].second)) return true;
-        }
+      if (beside == b) continue;
+      for (int f = first_[beside]; f < first_[beside + 1]; ++f) {
+        if (visit(item, filed_[static_cast<std::size_t>(f)].second)) return true;
       }
     }
     return false;
