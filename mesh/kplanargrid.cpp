@@ -35,19 +35,19 @@ void KPlanarGrid::SetFrame(const KVector& normal) {
 }
 
 double KPlanarGrid::LineAngle(const Coordinates& a, const Coordinates& b) {
-  double du = b.u - a.u;
-  double dv = b.v - a.v;
   // A line has two directions: take the one that does not point down.
-  if (dv < 0.0) {
-    du = -du;
-    dv = -dv;
-  }
+  // The choices below are selections, not branches: directions come in
+  // no order a branch could predict.
+  const double dv0 = b.v - a.v;
+  const double flip = dv0 < 0.0 ? -1.0 : 1.0;
+  const double du = (b.u - a.u) * flip;
+  const double dv = dv0 * flip;
   const double ax = std::fabs(du);
   if (!(ax > 0.0) && !(dv > 0.0)) return 0.0;
   // atan(t) for t in [0, 1] as t P(t^2), P fitted for the least largest
   // error (1.7e-6 over [0, 1]).
   const bool flat = ax >= dv;
-  const double t = flat ? dv / ax : ax / dv;
+  const double t = std::min(ax, dv) / std::max(ax, dv);
   const double t2 = t * t;
   const double atan =
       t * (0.9999772208442289 +
@@ -79,11 +79,12 @@ void KPlanarGrid::Build(double u0, double v0, double u1, double v1, std::size_t 
   rows_ = static_cast<int>(std::min(MaxSide, std::floor(h / cell))) + 1;
   inserted_.clear();
   inserted_.reserve(2 * count);
+  insertedAt_.clear();
+  itemU_.clear();
+  itemV_.clear();
   items_.clear();
   first_.assign(static_cast<std::size_t>(columns_) * rows_ + 1, 0);
   last_.assign(static_cast<std::size_t>(columns_) * rows_, 0);
-  cursor_.clear();
-  keepCells_ = false;
   stamps_.assign(itemLimit, 0);
   stamp_ = 0;
 }
@@ -97,6 +98,7 @@ void KPlanarGrid::NextStamp() {
 
 void KPlanarGrid::InsertPoint(int item, const Coordinates& p) {
   inserted_.emplace_back(Row(p.v) * columns_ + Column(p.u), item);
+  insertedAt_.emplace_back(p.u, p.v);
 }
 
 void KPlanarGrid::InsertSegment(int item, const Coordinates& a, const Coordinates& b,
@@ -108,6 +110,27 @@ void KPlanarGrid::InsertSegment(int item, const Coordinates& a, const Coordinate
   const int c1 = Column(std::max(a.u, b.u) + m);
   const int r0 = Row(std::min(a.v, b.v) - m);
   const int r1 = Row(std::max(a.v, b.v) + m);
+  if (c1 - c0 <= 1 && r1 - r0 <= 1) {
+    // One to four cells of a square of two by two, written without a
+    // branch on which: the spans of the segments come in no order a branch
+    // could predict.
+    const std::size_t at = inserted_.size();
+    inserted_.resize(at + 4);
+    std::pair<int, int>* out = inserted_.data() + at;
+    const int wide = c1 - c0;
+    const int tall = r1 - r0;
+    std::size_t kept = 0;
+    out[kept] = {r0 * columns_ + c0, item};
+    kept += 1;
+    out[kept] = {r0 * columns_ + c1, item};
+    kept += static_cast<std::size_t>(wide);
+    out[kept] = {r1 * columns_ + c0, item};
+    kept += static_cast<std::size_t>(tall);
+    out[kept] = {r1 * columns_ + c1, item};
+    kept += static_cast<std::size_t>(wide & tall);
+    inserted_.resize(at + kept);
+    return;
+  }
   if ((c1 - c0 + 1) * (r1 - r0 + 1) <= 4) {
     for (int r = r0; r <= r1; ++r)
       for (int c = c0; c <= c1; ++c) inserted_.emplace_back(r * columns_ + c, item);
@@ -127,45 +150,35 @@ void KPlanarGrid::FinishInserting() {
   for (std::size_t c = 0; c < cells; ++c) first_[c + 1] += first_[c];
   std::copy(first_.begin(), first_.end() - 1, last_.begin());
   items_.resize(inserted_.size());
-  for (const auto& [cell, item] : inserted_) items_[static_cast<std::size_t>(last_[cell]++)] = item;
-  if (keepCells_) {
-    // The same by item.
-    itemFirst_.assign(stamps_.size() + 1, 0);
-    for (const auto& [cell, item] : inserted_) ++itemFirst_[static_cast<std::size_t>(item) + 1];
-    for (std::size_t i = 0; i + 1 < itemFirst_.size(); ++i) itemFirst_[i + 1] += itemFirst_[i];
-    itemCells_.resize(inserted_.size());
-    itemNext_.assign(itemFirst_.begin(), itemFirst_.end() - 1);
+  if (insertedAt_.size() == inserted_.size()) {
+    // Points only: their places beside them.
+    itemU_.resize(inserted_.size());
+    itemV_.resize(inserted_.size());
+    for (std::size_t i = 0; i < inserted_.size(); ++i) {
+      const auto& [cell, item] = inserted_[i];
+      const std::size_t k = static_cast<std::size_t>(last_[cell]++);
+      items_[k] = item;
+      itemU_[k] = insertedAt_[i].first;
+      itemV_[k] = insertedAt_[i].second;
+    }
+  } else {
     for (const auto& [cell, item] : inserted_)
-      itemCells_[static_cast<std::size_t>(itemNext_[static_cast<std::size_t>(item)]++)] = cell;
+      items_[static_cast<std::size_t>(last_[cell]++)] = item;
   }
   inserted_.clear();
-}
-
-void KPlanarGrid::CollectFilingsFrom(int item, int from, std::vector<int>& out) {
-  NextStamp();
-  std::size_t count = 0;
-  for (int f = itemFirst_[item]; f < itemFirst_[item + 1]; ++f) {
-    const int index = itemCells_[f];
-    const int first = SweepStart(index, from);
-    const std::size_t needed = count + static_cast<std::size_t>(last_[index] - first);
-    if (out.size() < needed) out.resize(std::max(needed, 2 * out.size()));
-    int* kept = out.data();
-    for (int k = first; k < last_[index]; ++k) {
-      const int other = items_[k];
-      // Kept where not seen before; the next one overwrites it otherwise.
-      kept[count] = other;
-      count += stamps_[other] != stamp_ ? 1 : 0;
-      stamps_[other] = stamp_;
-    }
-  }
-  out.resize(count);
+  insertedAt_.clear();
 }
 
 void KPlanarGrid::RemovePoint(int item, const Coordinates& p) {
   const int cell = Row(p.v) * columns_ + Column(p.u);
   for (int k = first_[cell]; k < last_[cell]; ++k) {
     if (items_[k] == item) {
-      items_[k] = items_[--last_[cell]];
+      const int end = --last_[cell];
+      items_[k] = items_[end];
+      if (!itemU_.empty()) {
+        itemU_[k] = itemU_[end];
+        itemV_[k] = itemV_[end];
+      }
       return;
     }
   }

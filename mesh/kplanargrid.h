@@ -55,9 +55,13 @@ class KPlanarGrid {
   void InsertSegment(int item, const Coordinates& a, const Coordinates& b, double margin);
   // Files the inserted items in their cells (one array, a slice per cell).
   void FinishInserting();
-  // Makes FinishInserting keep the cells each item was filed in, for
-  // CollectFilingsFrom (until the next Build).
-  void KeepItemCells() { keepCells_ = true; }
+  // The filings, cell by cell: cell c holds Filings()[CellFirst(c)] ..
+  // Filings()[CellLast(c) - 1], in the order of insertion.
+  int CellCount() const { return static_cast<int>(last_.size()); }
+  int CellFirst(int cell) const { return first_[static_cast<std::size_t>(cell)]; }
+  int CellLast(int cell) const { return last_[static_cast<std::size_t>(cell)]; }
+  const int* Filings() const { return items_.data(); }
+  std::size_t FilingCount() const { return items_.size(); }
   // Removes one filing of item at p.
   void RemovePoint(int item, const Coordinates& p);
 
@@ -66,15 +70,6 @@ class KPlanarGrid {
   // as soon as visit does.
   template <class Visit>
   bool VisitSegment(const Coordinates& a, const Coordinates& b, double margin, Visit visit);
-  // Writes to out (resized to hold them) the items filed in the cells that
-  // segment item was filed in (kept by KeepItemCells), each once, from
-  // `from` on only, in a sweep of queries whose `from` never falls, where
-  // each cell holds its items in rising order (as items inserted in rising
-  // order are filed): each cell passes over its lower items once for the
-  // whole sweep. For segments filed with one margin, these are all the
-  // segments filed within that margin of this one. The pass takes no
-  // branch on the items, whose order in the cells is too mixed to predict.
-  void CollectFilingsFrom(int item, int from, std::vector<int>& out);
 
   // A half-plane alpha * u + beta * v >= theta.
   struct HalfPlane {
@@ -90,6 +85,11 @@ class KPlanarGrid {
   // cell, [first, last).
   template <class Visit>
   bool VisitHalfPlaneSpans(const HalfPlane (&planes)[3], Visit visit);
+  // The same for points, with their coordinates: visit(items, u, v, count)
+  // gets the count filings of one cell and the places they were inserted
+  // at.
+  template <class Visit>
+  bool VisitHalfPlanePoints(const HalfPlane (&planes)[3], Visit visit);
 
  private:
   int Column(double u) const { return Clamp((u - u0_) * inverse_, columns_); }
@@ -102,13 +102,6 @@ class KPlanarGrid {
     return static_cast<int>(c);
   }
   void NextStamp();
-  // Where the sweep of items from `from` on starts in a cell.
-  int SweepStart(int index, int from) {
-    if (cursor_.empty()) cursor_.assign(first_.begin(), first_.end() - 1);
-    int& k = cursor_[index];
-    while (k < last_[index] && items_[k] < from) ++k;
-    return k;
-  }
   // Bounds of the intersection of three half-planes, each loosened by
   // 1e-9 * reach of its scale against rounding: from the crossings of their
   // lines, where these meet at clear angles with normals that turn all one
@@ -119,10 +112,12 @@ class KPlanarGrid {
   // empty.
   bool ClipBounds(const HalfPlane (&planes)[3], double reach, double& ulo, double& uhi, double& vlo,
                   double& vhi) const;
-  template <class Visit>
-  bool VisitRow(int row, double ulo, double uhi, Visit& visit);
-  template <class Visit>
-  bool VisitColumns(int row, int c0, int c1, Visit& visit);
+  // Calls cell(index) for every cell that may meet the intersection of
+  // the three half-planes, row by row; stops when cell returns true.
+  template <class Cell>
+  bool VisitHalfPlaneCells(const HalfPlane (&planes)[3], Cell cell);
+  template <class Cell>
+  bool VisitColumns(int row, int c0, int c1, Cell& cell);
   // Visits the items of the cells along a-b from start(cell) on, once each.
   template <class Start, class Visit>
   bool VisitSegmentCells(const Coordinates& a, const Coordinates& b, double margin, Start start,
@@ -140,18 +135,15 @@ class KPlanarGrid {
   int rows_ = 1;
   // (cell, item) in the order of insertion, until filed.
   std::vector<std::pair<int, int>> inserted_;
-  // Cell c holds items_[first_[c]] .. items_[last_[c] - 1].
+  // Where the points were inserted, beside inserted_ (points only).
+  std::vector<std::pair<double, double>> insertedAt_;
+  // Cell c holds items_[first_[c]] .. items_[last_[c] - 1]; for points,
+  // placed at itemU_[k], itemV_[k].
   std::vector<int> items_;
+  std::vector<double> itemU_;
+  std::vector<double> itemV_;
   std::vector<int> first_;
   std::vector<int> last_;
-  // Where the sweep of CollectFilingsFrom has come to in each cell.
-  std::vector<int> cursor_;
-  // With keepCells_, item i was filed in cells itemCells_[itemFirst_[i]]
-  // .. itemCells_[itemFirst_[i + 1] - 1].
-  bool keepCells_ = false;
-  std::vector<int> itemFirst_;
-  std::vector<int> itemCells_;
-  std::vector<int> itemNext_;
   std::vector<unsigned> stamps_;
   unsigned stamp_ = 0;
 };
@@ -222,18 +214,11 @@ bool KPlanarGrid::VisitSegment(const Coordinates& a, const Coordinates& b, doubl
       a, b, margin, [this](int index) { return first_[index]; }, visit);
 }
 
-template <class Visit>
-bool KPlanarGrid::VisitRow(int row, double ulo, double uhi, Visit& visit) {
-  return VisitColumns(row, Column(ulo), Column(uhi), visit);
-}
-
-template <class Visit>
-bool KPlanarGrid::VisitColumns(int row, int c0, int c1, Visit& visit) {
+template <class Cell>
+bool KPlanarGrid::VisitColumns(int row, int c0, int c1, Cell& cell) {
   for (int c = c0; c <= c1; ++c) {
     const int index = row * columns_ + c;
-    if (first_[index] < last_[index] &&
-        visit(items_.data() + first_[index], items_.data() + last_[index]))
-      return true;
+    if (first_[index] < last_[index] && cell(index)) return true;
   }
   return false;
 }
@@ -250,6 +235,22 @@ bool KPlanarGrid::VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit) {
 
 template <class Visit>
 bool KPlanarGrid::VisitHalfPlaneSpans(const HalfPlane (&planes)[3], Visit visit) {
+  return VisitHalfPlaneCells(planes, [&](int index) {
+    return visit(items_.data() + first_[index], items_.data() + last_[index]);
+  });
+}
+
+template <class Visit>
+bool KPlanarGrid::VisitHalfPlanePoints(const HalfPlane (&planes)[3], Visit visit) {
+  return VisitHalfPlaneCells(planes, [&](int index) {
+    const int first = first_[index];
+    return visit(items_.data() + first, itemU_.data() + first, itemV_.data() + first,
+                 last_[index] - first);
+  });
+}
+
+template <class Cell>
+bool KPlanarGrid::VisitHalfPlaneCells(const HalfPlane (&planes)[3], Cell cell) {
   const double slack = 1e-9 * (Extent() + cell_);
   const double loose = cell_ * 1e-3 + slack;
   const double reach = Extent() + cell_ + std::fabs(u0_) + std::fabs(v0_);
@@ -265,9 +266,32 @@ bool KPlanarGrid::VisitHalfPlaneSpans(const HalfPlane (&planes)[3], Visit visit)
   const int c1 = Column(uhi + loose);
   if ((r1 - r0 + 1) * (c1 - c0 + 1) <= 4) {
     for (int r = r0; r <= r1; ++r) {
-      if (VisitColumns(r, c0, c1, visit)) return true;
+      if (VisitColumns(r, c0, c1, cell)) return true;
     }
     return false;
+  }
+  // Each bound on u of a row, (theta - beta y) / alpha, as q - s y with the
+  // quotients made once, its rounding bounded over every row of the
+  // query (generously: a few units of the last place of each term).
+  const double ymax =
+      std::max(std::fabs(v0_ + r0 * cell_), std::fabs(v0_ + (r1 + 1) * cell_)) + slack;
+  struct Bound {
+    double q, s, error;
+    bool flat, lower;
+  };
+  Bound bounds[3];
+  for (int k = 0; k < 3; ++k) {
+    const HalfPlane& p = planes[k];
+    Bound& b = bounds[k];
+    b.flat = p.alpha == 0.0;
+    b.lower = p.alpha > 0.0;
+    if (b.flat) {
+      b.q = b.s = b.error = 0.0;
+      continue;
+    }
+    b.q = p.theta / p.alpha;
+    b.s = p.beta / p.alpha;
+    b.error = 1e-15 * (std::fabs(b.q) + std::fabs(b.s) * ymax) + slack;
   }
   for (int r = r0; r <= r1; ++r) {
     const double y0 = v0_ + r * cell_ - slack;
@@ -275,27 +299,23 @@ bool KPlanarGrid::VisitHalfPlaneSpans(const HalfPlane (&planes)[3], Visit visit)
     double lo = u0_ - cell_;
     double hi = u1_ + cell_;
     bool empty = false;
-    for (const HalfPlane& p : planes) {
-      if (p.alpha == 0.0) {
+    for (int k = 0; k < 3; ++k) {
+      const HalfPlane& p = planes[k];
+      const Bound& b = bounds[k];
+      if (b.flat) {
         if (std::max(p.beta * y0, p.beta * y1) < p.theta) empty = true;
         continue;
       }
-      const double b0 = (p.theta - p.beta * y0) / p.alpha;
-      const double b1 = (p.theta - p.beta * y1) / p.alpha;
-      // Rounding of the bound itself, grown by the division.
-      const double error =
-          4e-16 *
-              (std::fabs(p.theta) + std::fabs(p.beta) * std::max(std::fabs(y0), std::fabs(y1))) /
-              std::fabs(p.alpha) +
-          slack;
-      if (p.alpha > 0.0) {
-        lo = std::max(lo, std::min(b0, b1) - error);
+      const double b0 = b.q - b.s * y0;
+      const double b1 = b.q - b.s * y1;
+      if (b.lower) {
+        lo = std::max(lo, std::min(b0, b1) - b.error);
       } else {
-        hi = std::min(hi, std::max(b0, b1) + error);
+        hi = std::min(hi, std::max(b0, b1) + b.error);
       }
     }
     if (empty || !(lo <= hi)) continue;
-    if (VisitRow(r, lo, hi, visit)) return true;
+    if (VisitColumns(r, Column(lo), Column(hi), cell)) return true;
   }
   return false;
 }

@@ -11,6 +11,15 @@
 #include "core/kplane.h"
 #include "mesh/kplanargrid.h"
 
+// Every product and sum is rounded on its own, in every clone of the
+// functions made for wider vector units too: a fused multiply-add would
+// round once and change an answer from one processor to another.
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
 namespace {
 
 // Contours below this size are searched by the plain scans in the automatic
@@ -160,6 +169,7 @@ struct EdgePlanes {
   Plane d;
   Plane g;
 
+  EdgePlanes() = default;
   EdgePlanes(const KPoint& pk, const KPoint& pk1, const KVector& r) {
     s.Set(pk, pk1, pk1 + r);
     SetEnds(pk, pk1, r);
@@ -354,10 +364,15 @@ class DirectionIndex {
   void Add(int item, const KPoint& p0, const KPoint& p1, const KPlanarGrid::Coordinates& a,
            const KPlanarGrid::Coordinates& b, double tilt) {
     if (p0.x == p1.x && p0.y == p1.y && p0.z == p1.z) return;  // a point never lies on both sides
+    // Length 1.001 times the planar length and more, or a height 1e-4
+    // times it over the tilt, compared in squares (a little stricter than
+    // the roots, so that rounding never files a steep edge by angle).
     const double dx = double(p1.x) - p0.x, dy = double(p1.y) - p0.y, dz = double(p1.z) - p0.z;
-    const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
-    const double planar = Distance(a, b);
-    if (!(planar > 0.0) || length > 1.001 * planar || tilt * std::fabs(b.w - a.w) > 1e-4 * planar) {
+    const double length = dx * dx + dy * dy + dz * dz;
+    const double du = b.u - a.u, dv = b.v - a.v;
+    const double planar = du * du + dv * dv;
+    const double rise = tilt * (b.w - a.w);
+    if (!(planar > 0.0) || length > 1.002 * planar || rise * rise > 0.99e-8 * planar) {
       steep_.push_back(item);
       return;
     }
@@ -391,6 +406,44 @@ class DirectionIndex {
   bool VisitNearlyParallel(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b,
                            Visit visit) const {
     return VisitNearlyParallel(Angle(a, b), visit);
+  }
+  // Calls visit(i, j) for every pair of edges filed by angle whose angles
+  // may lie within the window of each other (those of one bucket and of
+  // two buckets side by side, and more), each pair once; stops when visit
+  // returns true. The steep edges and the items without an angle are left
+  // to VisitNearlyParallel.
+  template <class Visit>
+  bool VisitFiledPairs(Visit visit) const {
+    // Edge by edge, not bucket by bucket: few edges leave most buckets
+    // empty.
+    const int count = static_cast<int>(filed_.size());
+    for (int e = 0; e < count; ++e) {
+      const auto& [angle, item] = filed_[static_cast<std::size_t>(e)];
+      const int b = Bucket(angle);
+      const int end = first_[b + 1];
+      for (int f = e + 1; f < end; ++f) {
+        if (visit(item, filed_[static_cast<std::size_t>(f)].second)) return true;
+      }
+      const int beside = b + 1 == Buckets ? 0 : b + 1;
+      if (beside == b) continue;
+      for (int f = first_[beside]; f < first_[beside + 1]; ++f) {
+        if (visit(item, filed_[static_cast<std::size_t>(f)].second)) return true;
+      }
+    }
+    return false;
+  }
+  // Whether an item has an angle (is filed by it).
+  bool IsFiled(int item) const {
+    const std::size_t i = static_cast<std::size_t>(item);
+    return i < angles_.size() && angles_[i] >= 0.0;
+  }
+  // Calls visit(item) for every steep edge.
+  template <class Visit>
+  bool VisitSteep(Visit visit) const {
+    for (int item : steep_) {
+      if (visit(item)) return true;
+    }
+    return false;
   }
   // The same for the line of an added item, a -> b as it was added.
   template <class Visit>
@@ -481,20 +534,26 @@ class RecentItems {
 
 // The arc cosine just below 1, where the small angles between far points
 // lie, as a short series: acos(1 - 2t) = 2 sqrt(t) (1 + t/6 + 3t^2/40 +
-// 5t^3/112 + 35t^4/1152 + ...), within a relative 1e-15 of the true value
-// for t <= 2^-10 (the terms left out are below 2e-17, the rounding a few
-// units of the last place). Its float is the float of std::acos wherever no
+// 5t^3/112 + 35t^4/1152 + ...), the coefficients of arcsin(s) / s in s^2,
+// within a relative 1e-15 of the true value for t <= 2^-6 (the terms left
+// out are below 1e-18, the rounding of the positive terms a few units of
+// the last place). Its float is the float of std::acos wherever no
 // rounding boundary of float lies within a relative 1e-14 of the series'
 // value. False (out untouched) where the series does not decide: then
 // std::acos does. Free of branches, so that loops over it run in vector
 // registers.
 inline bool SeriesAcos(float value, float& out) {
-  constexpr float NearOne = 1.0f - 0x1p-9f;
+  constexpr float NearOne = 1.0f - 0x1p-5f;
   const bool near = value >= NearOne && value < 1.0f;
   const double t = near ? (1.0 - value) * 0.5 : 0x1p-12;
+  // c[k] = (2k)! / (4^k (k!)^2 (2k + 1)).
+  constexpr double c1 = 1.0 / 6, c2 = 3.0 / 40, c3 = 5.0 / 112, c4 = 35.0 / 1152;
+  constexpr double c5 = 63.0 / 2816, c6 = 231.0 / 13312, c7 = 143.0 / 10240;
+  constexpr double c8 = 6435.0 / 557056;
   const double t2 = t * t;
+  const double t4 = t2 * t2;
   const double series =
-      (1.0 + t * (1.0 / 6)) + t2 * (3.0 / 40 + t * (5.0 / 112)) + t2 * t2 * (35.0 / 1152);
+      ((1.0 + t * c1) + t2 * (c2 + t * c3)) + t4 * (((c4 + t * c5) + t2 * (c6 + t * c7)) + t4 * c8);
   const double y = 2.0 * std::sqrt(t) * series;
   const float f = static_cast<float>(y);
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
@@ -589,7 +648,7 @@ class WindingTest {
   // from double, where it is exact or rounded once, is the float operation
   // (the double holds more than twice a float's digits). Only the squared
   // length, a sum of three, needs the double.
-  __attribute__((target_clones("avx2", "default"))) static void UnitVectors(
+  __attribute__((target_clones("avx512f", "avx2", "default"))) static void UnitVectors(
       std::size_t n, const float* __restrict x0, const float* __restrict y0,
       const float* __restrict z0, float px, float py, float pz, float* __restrict ux,
       float* __restrict uy, float* __restrict uz) {
@@ -610,7 +669,7 @@ class WindingTest {
   }
   // The signed angles of the n edges that SeriesAcos decides, and which
   // ones it does.
-  __attribute__((target_clones("avx2", "default"))) static void SeriesAngles(
+  __attribute__((target_clones("avx512f", "avx2", "default"))) static void SeriesAngles(
       std::size_t n, const float* __restrict ux, const float* __restrict uy,
       const float* __restrict uz, const double* __restrict a, const double* __restrict b,
       const double* __restrict c, const double* __restrict d, double px, double py, double pz,
@@ -636,11 +695,44 @@ class WindingTest {
 // ways, with the record's place in the grid's frame.
 struct EarNode {
   KEdgeVertex record;
+  // The position of the record's vertex.
+  KPoint position;
   std::size_t prev;
   std::size_t next;
   bool alive;
   KPlanarGrid::Coordinates at;
 };
+
+// An edge of the crossing check: its planes, whether the end planes are
+// made yet, and how its candidates are found.
+struct CrossingEdge {
+  enum Kind : std::uint8_t { Filed, Short, Empty };
+  EdgePlanes<FastPlane> planes;
+  bool ends = false;
+  Kind kind = Filed;
+};
+
+// The ends of the edge of one filing of the grid.
+struct FilingEnds {
+  float x0, y0, z0, x1, y1, z1;
+};
+
+// Writes to out the positions among ends[0 .. count) of the edges whose
+// ends lie on both sides of the plane (a, b, c, d), as FastPlane::IsInFront
+// decides, and returns how many.
+__attribute__((target_clones("avx2", "default"))) std::size_t Straddling(
+    const FilingEnds* __restrict ends, std::size_t count, double a, double b, double c, double d,
+    int* __restrict out) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const FilingEnds& e = ends[i];
+    const bool front0 = a * e.x0 + b * e.y0 + c * e.z0 + d > -KPlane::Tolerance;
+    const bool front1 = a * e.x1 + b * e.y1 + c * e.z1 + d > -KPlane::Tolerance;
+    out[kept] = static_cast<int>(i);
+    kept += front0 != front1 ? 1 : 0;
+  }
+  return kept;
+}
 
 // The arrays of the indexed searches, kept from one search to the next on
 // each thread: a large contour's would otherwise be fresh memory each time,
@@ -656,6 +748,8 @@ struct SearchScratch {
   std::vector<int> edgeBefore;
   std::vector<int> edgeAfter;
   std::vector<int> candidates;
+  std::vector<CrossingEdge> crossingEdges;
+  std::vector<FilingEnds> filingEnds;
 };
 
 SearchScratch& Scratch() {
@@ -810,7 +904,6 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   // Half as many cells as edges: the side test is cheap without branches,
   // so fuller cells pay for the fewer filings to make and sweep.
   grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n / 2, n);
-  grid.KeepItemCells();
   DirectionIndex& directions = scratch.directions;
   directions.Clear(n);
   for (std::size_t m = 0; m < n; ++m) {
@@ -820,57 +913,107 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   grid.FinishInserting();
   directions.Finish();
 
-  std::vector<int>& candidates = scratch.candidates;
+  // The side plane of every edge, and the planes at its ends once a
+  // candidate needs them; which edges are short (tested against every
+  // later edge) or empty (their plane crosses nothing).
+  std::vector<CrossingEdge>& edges = scratch.crossingEdges;
+  edges.resize(n);
   for (std::size_t k = 0; k + 1 < n; ++k) {
     const KPoint& pk = points[k];
     const KPoint& pk1 = points[k + 1];
-    if (pk.x == pk1.x && pk.y == pk1.y && pk.z == pk1.z)
-      continue;  // an empty plane crosses nothing
-    // The planes at the ends wait for the first candidate that needs them:
-    // for many edges k none does.
-    EdgePlanes<FastPlane> planes(pk, pk1, direction, EdgePlanes<FastPlane>::SideOnly{});
-    bool ends = false;
-    // The test of an edge m >= k + 2 that straddles the plane of edge k.
-    auto crossesStraddling = [&](std::size_t m) {
-      if (ids[k] == ids[m] || ids[k] == ids[m + 1] || ids[k + 1] == ids[m] ||
-          ids[k + 1] == ids[m + 1]) {
-        return false;
-      }
-      if (!ends) {
-        planes.SetEnds(pk, pk1, direction);
-        ends = true;
-      }
-      return planes.CrossesStraddling(points[m], points[m + 1]);
-    };
-    // The side test first: it turns most candidates away.
-    auto test = [&](int item) {
-      const std::size_t m = static_cast<std::size_t>(item);
-      return m >= k + 2 && planes.Straddles(points[m], points[m + 1]) && crossesStraddling(m);
-    };
-    if (Distance(at[k], at[k + 1]) < margins.shortEdge) {
-      for (std::size_t m = k + 2; m < n; ++m) {
-        if (test(static_cast<int>(m))) return true;
-      }
+    CrossingEdge& edge = edges[k];
+    edge.ends = false;
+    if (pk.x == pk1.x && pk.y == pk1.y && pk.z == pk1.z) {
+      edge.kind = CrossingEdge::Empty;
       continue;
     }
-    // Edges below k + 2 were tested with the earlier ones: the sweep passes
-    // over them (the cells hold their edges in rising order). Edge k was
-    // filed with the query's margin, so its own cells are the query's. The
-    // side test runs over them all in one pass without branches (its
-    // outcomes are too mixed to predict), keeping the few that straddle.
-    grid.CollectFilingsFrom(static_cast<int>(k), static_cast<int>(k + 2), candidates);
-    std::size_t straddling = 0;
-    for (const int item : candidates) {
-      const std::size_t m = static_cast<std::size_t>(item);
-      candidates[straddling] = item;
-      straddling += planes.Straddles(points[m], points[m + 1]) ? 1 : 0;
-    }
-    for (std::size_t c = 0; c < straddling; ++c) {
-      if (crossesStraddling(static_cast<std::size_t>(candidates[c]))) return true;
-    }
-    if (directions.VisitNearlyParallel(static_cast<int>(k), at[k], at[k + 1], test)) return true;
+    edge.kind =
+        Distance(at[k], at[k + 1]) < margins.shortEdge ? CrossingEdge::Short : CrossingEdge::Filed;
+    edge.planes.s.Set(pk, pk1, pk1 + direction);
   }
-  return false;
+  // The test of an edge m >= k + 2 that straddles the plane of edge k.
+  auto crossesStraddling = [&](std::size_t k, std::size_t m) {
+    if (ids[k] == ids[m] || ids[k] == ids[m + 1] || ids[k + 1] == ids[m] ||
+        ids[k + 1] == ids[m + 1]) {
+      return false;
+    }
+    CrossingEdge& edge = edges[k];
+    if (!edge.ends) {
+      edge.planes.SetEnds(points[k], points[k + 1], direction);
+      edge.ends = true;
+    }
+    return edge.planes.CrossesStraddling(points[m], points[m + 1]);
+  };
+  // The side test first: it turns most candidates away.
+  auto test = [&](std::size_t k, std::size_t m) {
+    return m >= k + 2 && edges[k].planes.Straddles(points[m], points[m + 1]) &&
+           crossesStraddling(k, m);
+  };
+
+  // Every pair of edges filed in one cell, the lower edge's plane against
+  // the higher edge's ends (a cell holds its edges in rising order). The
+  // ends of the filings lie side by side, so that the side tests run
+  // without branches over a cell (their outcomes are too mixed to
+  // predict); the few that straddle take the rest of the test. A pair
+  // that shares several cells is tested in each: the same answer.
+  const std::size_t filings = grid.FilingCount();
+  const int* filed = grid.Filings();
+  std::vector<FilingEnds>& ends = scratch.filingEnds;
+  ends.resize(filings);
+  for (std::size_t f = 0; f < filings; ++f) {
+    const std::size_t m = static_cast<std::size_t>(filed[f]);
+    ends[f] = {points[m].x,     points[m].y,     points[m].z,
+               points[m + 1].x, points[m + 1].y, points[m + 1].z};
+  }
+  std::vector<int>& candidates = scratch.candidates;
+  for (int c = 0; c < grid.CellCount(); ++c) {
+    const std::size_t first = static_cast<std::size_t>(grid.CellFirst(c));
+    const std::size_t last = static_cast<std::size_t>(grid.CellLast(c));
+    if (last - first < 2) continue;
+    if (candidates.size() < last - first) candidates.resize(last - first);
+    for (std::size_t x = first; x + 1 < last; ++x) {
+      const std::size_t k = static_cast<std::size_t>(filed[x]);
+      if (k + 1 >= n || edges[k].kind != CrossingEdge::Filed) continue;
+      const FastPlane& s = edges[k].planes.s;
+      const std::size_t straddling =
+          Straddling(ends.data() + x + 1, last - x - 1, s.a, s.b, s.c, s.d, candidates.data());
+      for (std::size_t i = 0; i < straddling; ++i) {
+        const std::size_t m = static_cast<std::size_t>(filed[x + 1 + candidates[i]]);
+        if (m >= k + 2 && crossesStraddling(k, m)) return true;
+      }
+    }
+  }
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    switch (edges[k].kind) {
+      case CrossingEdge::Empty:
+        break;
+      case CrossingEdge::Short:
+        for (std::size_t m = k + 2; m < n; ++m) {
+          if (test(k, m)) return true;
+        }
+        break;
+      case CrossingEdge::Filed: {
+        auto visit = [&](int item) { return test(k, static_cast<std::size_t>(item)); };
+        if (directions.IsFiled(static_cast<int>(k))) {
+          // Its nearly parallel edges are met in the pairs below.
+          if (directions.VisitSteep(visit)) return true;
+        } else if (directions.VisitNearlyParallel(static_cast<int>(k), at[k], at[k + 1], visit)) {
+          return true;
+        }
+        break;
+      }
+    }
+  }
+  // The edges nearly parallel to each other, pair by pair: the lower one's
+  // plane against the higher one's ends. The side test decides without a
+  // branch; the rare pair that straddles takes the rest.
+  return directions.VisitFiledPairs([&](int i, int j) {
+    const std::size_t k = static_cast<std::size_t>(std::min(i, j));
+    const std::size_t m = static_cast<std::size_t>(std::max(i, j));
+    const int candidate = int(m >= k + 2) & int(edges[k].kind == CrossingEdge::Filed) &
+                          int(edges[k].planes.Straddles(points[m], points[m + 1]));
+    return candidate != 0 && crossesStraddling(k, m);
+  });
 }
 
 int KTriangulation::Triangulate(KContour& contour, const std::vector<KVertex>& vertices,
@@ -1085,12 +1228,15 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
   for (const KEdgeVertex& r : contour) {
     const KPoint& p = Position(vertices, r.index);
     const std::size_t i = nodes.size();
-    nodes.push_back({r, (i + n - 1) % n, (i + 1) % n, true, grid.Project(p)});
+    nodes.push_back({r, p, (i + n - 1) % n, (i + 1) % n, true, grid.Project(p)});
     extents.Add(p, nodes.back().at);
   }
   if (!extents.finite) return 0;
   done = true;
-  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n, 0);
+  // A cell for about four records: the records' test by their place in
+  // the frame is cheap, so fuller cells pay for the fewer cells a triangle
+  // meets.
+  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n / 4, 0);
   for (const EarNode& node : nodes) grid.InsertPoint(node.record.index, node.at);
   grid.FinishInserting();
   const double* eu = grid.AxisU();
@@ -1124,9 +1270,9 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
     const int i0 = nodes[prev].record.index;
     const int i1 = nodes[cur].record.index;
     const int i2 = nodes[next].record.index;
-    const KPoint& p0 = Position(vertices, i0);
-    const KPoint& p1 = Position(vertices, i1);
-    const KPoint& p2 = Position(vertices, i2);
+    const KPoint p0 = nodes[prev].position;
+    const KPoint p1 = nodes[cur].position;
+    const KPoint p2 = nodes[next].position;
     // IsReflexCorner, with its normal kept for the prism.
     const KVector corner = CornerNormal(p0, p1, p2);
     bool ear = !(corner.Dot(normal) < 0.0f) && !CornersMeet(i0, i1, i2, p0, p1, p2);
@@ -1146,31 +1292,40 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
         halves[k] = {alpha, beta,
                      -plane.d - std::max(gamma * extents.wmin, gamma * extents.wmax) - slack};
       }
-      // Where convex corners rarely hold a record, a cell's records take
-      // the whole test without branches (which part turns a record away is
-      // too mixed to predict); where they often do, the test stops at the
-      // first record inside. Both give the same answer.
+      // Each record first takes the half-planes in the grid's frame, which
+      // every record in the prism meets: few records are left. Where convex
+      // corners rarely hold a record, a cell's records take that test
+      // without branches (which part turns a record away is too mixed to
+      // predict) and the cell is looked at record by record only when one
+      // is left; where they often do, the test stops at the first record
+      // inside. Both give the same answer.
       auto holds = [&](int index) {
         if (index == i0 || index == i1 || index == i2) return false;
         return prism.Contains(Position(vertices, index));
       };
-      auto cellHolds = [&](const int* first, const int* last) {
-        int any = 0;
-        for (const int* at = first; at != last; ++at) {
-          const int index = *at;
-          const KPoint& p = Position(vertices, index);
-          any |= int(index != i0) & int(index != i1) & int(index != i2) &
-                 int(prism.planes[0].IsInFront(p)) & int(prism.planes[1].IsInFront(p)) &
-                 int(prism.planes[2].IsInFront(p));
-        }
-        // A record inside may be a corner visited again, which does not
-        // count: the cell is looked at once more, record by record.
-        return any != 0 && std::any_of(first, last, holds);
+      auto near = [&](int index, double u, double v) {
+        return int(index != i0) & int(index != i1) & int(index != i2) &
+               int(halves[0].alpha * u + halves[0].beta * v >= halves[0].theta) &
+               int(halves[1].alpha * u + halves[1].beta * v >= halves[1].theta) &
+               int(halves[2].alpha * u + halves[2].beta * v >= halves[2].theta);
       };
       const bool batches = 8 * blocked < convex;
       ++convex;
-      const bool inside = batches ? grid.VisitHalfPlaneSpans(halves, cellHolds)
-                                  : grid.VisitHalfPlanes(halves, holds);
+      const bool inside = grid.VisitHalfPlanePoints(
+          halves, [&](const int* items, const double* u, const double* v, int count) {
+            if (batches) {
+              int any = 0;
+              for (int k = 0; k < count; ++k) any |= near(items[k], u[k], v[k]);
+              // A record inside may be a corner visited again, which does
+              // not count: the cell is looked at once more, record by
+              // record.
+              if (any == 0) return false;
+            }
+            for (int k = 0; k < count; ++k) {
+              if (near(items[k], u[k], v[k]) != 0 && holds(items[k])) return true;
+            }
+            return false;
+          });
       if (inside) ++blocked;
       ear = !inside;
     }
@@ -1186,6 +1341,7 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
       grid.RemovePoint(i1, nodes[cur].at);
       nodes[cur].record = nodes[prev].record;
       nodes[cur].record.edgeFlag = 0;
+      nodes[cur].position = nodes[prev].position;
       nodes[cur].at = nodes[prev].at;
       nodes[prev].alive = false;
       const std::size_t before = nodes[prev].prev;
@@ -1401,9 +1557,9 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
   SegmentMargins margins;
   if (!margins.Set(extents, normal.Length())) return false;
   auto at = [&](int index) { return grid.Project(Position(vertices, index)); };
-  // Half as many cells as edges: fewer cells to walk along the long
+  // A cell for about four edges: fewer cells to walk along the long
   // candidate bridges pay for the fuller ones.
-  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, edges.size() / 2,
+  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, edges.size() / 4,
              edges.size() + 2 * holes.size());
   DirectionIndex& directions = scratch.directions;
   directions.Clear(edges.size());

@@ -104,4 +104,40 @@ TEST(KPlanarGridHalfPlanes, VisitsEveryPointInsideTheRegion) {
   EXPECT_GT(checked, 1000);
 }
 
+// The ear test reads each point's place from the grid beside its item: the
+// places must follow the items as points are removed (a removal fills the
+// hole it leaves with the cell's last point).
+TEST(KPlanarGridHalfPlanes, PointsKeepTheirPlacesThroughRemovals) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> any(-4.0, 4.0);
+  std::vector<KPlanarGrid::Coordinates> points;
+  for (int i = 0; i < 400; ++i) points.push_back({any(random), any(random), 0.0});
+  KPlanarGrid grid;
+  grid.Build(-4.0, -4.0, 4.0, 4.0, points.size() / 4, 0);
+  for (std::size_t i = 0; i < points.size(); ++i) grid.InsertPoint(static_cast<int>(i), points[i]);
+  grid.FinishInserting();
+  std::set<int> kept;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i % 3 == 1)
+      grid.RemovePoint(static_cast<int>(i), points[i]);
+    else
+      kept.insert(static_cast<int>(i));
+  }
+  // The whole grid: u >= -10, v >= -10 and u + v <= 20.
+  const KPlanarGrid::HalfPlane planes[3] = {
+      {1.0, 0.0, -10.0}, {0.0, 1.0, -10.0}, {-1.0, -1.0, -20.0}};
+  std::set<int> visited;
+  grid.VisitHalfPlanePoints(
+      planes, [&](const int* items, const double* u, const double* v, int count) {
+        for (int k = 0; k < count; ++k) {
+          const KPlanarGrid::Coordinates& p = points[static_cast<std::size_t>(items[k])];
+          EXPECT_EQ(u[k], p.u) << "point " << items[k];
+          EXPECT_EQ(v[k], p.v) << "point " << items[k];
+          visited.insert(items[k]);
+        }
+        return false;
+      });
+  EXPECT_EQ(visited, kept);
+}
+
 }  // namespace

@@ -743,11 +743,12 @@ TEST(KTriangulationSafeAcos, IsTheArcCosineOfTheClampedValueToTheBit) {
     return static_cast<float>(std::acos(std::clamp(double(v), -1.0, 1.0)));
   };
   auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-  // Every float from 0.99 up to just past 1: the small angles.
+  // Every float from 0.96 up to just past 1: the small angles, which a
+  // series gives below 1 - 2^-5.
   int checked = 0;
-  for (float v = 0.99f; v <= 1.0000005f; v = std::nextafter(v, 2.0f), ++checked)
+  for (float v = 0.96f; v <= 1.0000005f; v = std::nextafter(v, 2.0f), ++checked)
     ASSERT_TRUE(same(KTriangulation::SafeAcos(v), expected(v))) << std::hexfloat << v;
-  EXPECT_GT(checked, 160000);
+  EXPECT_GT(checked, 650000);
   std::mt19937 random(3);
   std::uniform_real_distribution<float> any(-1.5f, 1.5f);
   for (int i = 0; i < 100000; ++i) {
