@@ -17,8 +17,10 @@
 namespace {
 
 // Work of at least this many items is shared out between threads, at most
-// MostParts of them.
-constexpr std::size_t Large = std::size_t{1} << 17;
+// MostParts of them: a vertex takes about a tenth of a microsecond to
+// smooth, and starting the threads up to a millisecond on a busy machine,
+// so that fewer items are done sooner on one thread.
+constexpr std::size_t Large = std::size_t{1} << 16;
 constexpr unsigned MostParts = 4;
 
 unsigned PartsFor(std::size_t items) {

@@ -149,16 +149,22 @@ void ExpectNear(const KVector& a, const KVector& b) {
 
 TEST(KGeometryResourceNormals, ACancelledPassLeavesEachCornerMadeOrZero) {
   // Cancelled in the face normals, the corners' chains or the smoothing, of
-  // surfaces small enough for one pass (two) or shared out between threads
-  // (one): no corner keeps a half-made value.
-  for (int surfaces : {1, 2}) {
+  // surfaces whose passes are shared out between threads (300 x 300
+  // vertices in one surface or two) or small enough for one pass (60 x 60):
+  // no corner keeps a half-made value.
+  const struct {
+    int side;
+    int surfaces;
+  } cases[] = {{300, 1}, {300, 2}, {60, 1}};
+  for (const auto& [side, surfaces] : cases) {
     KGeometryResource reference(nullptr, nullptr, 1, 0, 0, "", "");
-    FillRandomMesh(reference, 21, 300, 0.4f, 1, surfaces, 40);
+    FillRandomMesh(reference, 21, side, 0.4f, 1, surfaces, 40);
     ReferenceNormals(reference);
     for (double stopAt : {0.05, 0.2, 0.4, 0.6, 0.75, 0.95}) {
-      SCOPED_TRACE(testing::Message() << surfaces << " surfaces, stop at " << stopAt);
+      SCOPED_TRACE(testing::Message()
+                   << side << " x " << side << ", " << surfaces << " surfaces, stop at " << stopAt);
       KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");
-      FillRandomMesh(mesh, 21, 300, 0.4f, 1, surfaces, 40);
+      FillRandomMesh(mesh, 21, side, 0.4f, 1, surfaces, 40);
       RecordingProgress cancelling(stopAt);
       {
         KProgress::Scope scope(&cancelling);
