@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -16,8 +17,10 @@
 namespace {
 
 // Work of at least this many items is shared out between threads, at most
-// MostParts of them.
-constexpr std::size_t Large = std::size_t{1} << 17;
+// MostParts of them: a vertex takes about a tenth of a microsecond to
+// smooth, and starting the threads up to a millisecond on a busy machine,
+// so that fewer items are done sooner on one thread.
+constexpr std::size_t Large = std::size_t{1} << 16;
 constexpr unsigned MostParts = 4;
 
 unsigned PartsFor(std::size_t items) {
@@ -62,6 +65,23 @@ void RunParts(unsigned parts, std::size_t count, Work&& work) {
   for (unsigned part = started; part < parts; ++part) run(part);
   for (const std::exception_ptr& failure : failures)
     if (failure) std::rethrow_exception(failure);
+}
+
+// The chain of corners at a vertex is kept in the corners' own normals until
+// they are made: the next corner's number (none: -1) in the bits of the
+// normal's x. A vertex's smoothing reads its whole chain before it writes a
+// normal, and each corner is in one chain, so no chain is read after its
+// bits were overwritten, and the chains take no room of their own and are
+// read from the faces the smoothing reads anyway.
+int NextCorner(const std::vector<KFace>& faces, int corner) {
+  const auto at = static_cast<unsigned>(corner);
+  int next = 0;
+  std::memcpy(&next, &faces[at / 3u].VertexNormals[at % 3u].x, sizeof next);
+  return next;
+}
+
+void SetNextCorner(KFace& face, int k, int next) {
+  std::memcpy(&face.VertexNormals[k].x, &next, sizeof next);
 }
 
 // Work is told as progress (KProgress) and can be cancelled every Round
@@ -124,11 +144,11 @@ class KVertexSmoothing {
 
   // The normals of the corners of one vertex, written into their faces: a
   // chain of corners (corner 3 * face + k) in face order from head on, each
-  // corner's next in `next` (none: -1).
-  void Smooth(const int* next, int head) {
+  // corner's next kept in its normal (NextCorner).
+  void Smooth(int head) {
     count_ = 0;
     bool repeats = false;
-    for (int at = head; at >= 0; at = next[at]) {
+    for (int at = head; at >= 0; at = NextCorner(faces_, at)) {
       if (count_ == places_.size()) places_.emplace_back();
       Place& place = places_[count_];
       const auto corner = static_cast<unsigned>(at);
@@ -290,21 +310,20 @@ class Room {
 };
 
 // The passes over one surface, with the scratch of the whole mesh: the face
-// normals; then the corners of each vertex the surface touches, counted,
-// given their places in the order the vertices are first met and written
-// there in face order; then each vertex's corners together
+// normals; then the chain of corners of each vertex the surface touches, in
+// face order, kept in the corners' normals (NextCorner), the vertices listed
+// as they are first met; then each vertex's corners together
 // (KVertexSmoothing), vertex by vertex. Only the vertices a surface touches
 // are visited, so many surfaces over one large vertex array cost no more
 // than one.
 class SurfaceNormals {
  public:
-  SurfaceNormals(const std::vector<KVertex>& vertices, std::size_t largest)
+  explicit SurfaceNormals(const std::vector<KVertex>& vertices)
       : vertices_(vertices),
         vertexCount_(vertices.size()),
         first_(vertexCount_),
         touched_(vertexCount_),
-        used_(vertexCount_),
-        next_(3 * largest) {
+        used_(vertexCount_) {
     std::fill_n(first_.get(), vertexCount_, -1);
     std::fill_n(used_.get(), vertexCount_, false);
   }
@@ -312,9 +331,15 @@ class SurfaceNormals {
   // The number of vertices that the faces of the surfaces so far use.
   std::size_t UsedCount() const { return usedCount_; }
 
-  // False, the surface half done, once the user cancels.
+  // False, the surface half done, once the user cancels: the corners'
+  // normals are then zero (none holds what is left of a chain).
   bool Compute(KGeometrySurface& surface, const std::vector<int>* renumbering) {
     std::vector<KFace>& faces = surface.Faces;
+    auto cancelled = [&] {
+      for (KFace& face : faces)
+        for (KVector& normal : face.VertexNormals) normal = KVector();
+      return false;
+    };
     const float threshold =
         static_cast<float>(std::cos(static_cast<double>(surface.SmoothAngle) * 3.1415 / 180.0));
     // Each vertex's chain of corners, built last face first so that it runs
@@ -333,7 +358,7 @@ class SurfaceNormals {
           used_[v] = true;
         }
         const int corner = static_cast<int>(3 * i) + k;
-        next_[static_cast<std::size_t>(corner)] = first_[v];
+        SetNextCorner(faces[i], k, first_[v]);
         first_[v] = corner;
       }
     };
@@ -344,7 +369,7 @@ class SurfaceNormals {
       for (std::size_t i = n; i-- > 0;) {
         FaceNormal(faces[i], renumbering);
         chain(i);
-        if (!Told(0.0, 0.5, n - i, n)) return false;
+        if (!Told(0.0, 0.5, n - i, n)) return cancelled();
       }
     } else {
       if (!RunRounds(n, ParallelRound, 0.0, 0.3, false, [&](std::size_t begin, std::size_t end) {
@@ -353,7 +378,7 @@ class SurfaceNormals {
         return false;
       for (std::size_t i = n; i-- > 0;) {
         chain(i);
-        if (!Told(0.3, 0.5, n - i, n)) return false;
+        if (!Told(0.3, 0.5, n - i, n)) return cancelled();
       }
     }
     // Then each vertex on its own, those of the first faces first: the
@@ -363,11 +388,11 @@ class SurfaceNormals {
         touchedCount, ParallelRound, 0.5, 1.0, true, [&](std::size_t begin, std::size_t end) {
           KVertexSmoothing smoothing(faces, threshold);
           for (std::size_t t = end; t-- > begin;)
-            smoothing.Smooth(next_.get(), first_[static_cast<std::size_t>(touched_[t])]);
+            smoothing.Smooth(first_[static_cast<std::size_t>(touched_[t])]);
         });
     for (std::size_t t = 0; t < touchedCount; ++t)
       first_[static_cast<std::size_t>(touched_[t])] = -1;
-    return smoothed;
+    return smoothed || cancelled();
   }
 
  private:
@@ -400,9 +425,6 @@ class SurfaceNormals {
   // Per vertex: whether a face of the surfaces so far uses it.
   Room<bool> used_;
   std::size_t usedCount_ = 0;
-  // Per corner of the largest surface: the next corner of its vertex's
-  // chain.
-  Room<int> next_;
 };
 
 }  // namespace
@@ -410,9 +432,7 @@ class SurfaceNormals {
 std::size_t KVertexNormals::Compute(const std::vector<KVertex>& vertices,
                                     const std::vector<std::unique_ptr<KGeometrySurface>>& surfaces,
                                     const std::vector<int>* renumbering) {
-  std::size_t largest = 0;
-  for (const auto& surface : surfaces) largest = std::max(largest, surface->Faces.size());
-  SurfaceNormals normals(vertices, largest);
+  SurfaceNormals normals(vertices);
   // Each surface's part of the progress is its share of the faces.
   std::size_t faces = 0;
   for (const auto& surface : surfaces) faces += surface->Faces.size();

@@ -12,6 +12,7 @@
 #include "mesh/kgeometrysurface.h"
 #include "meshfixtures.h"
 #include "support/meshcheck.h"
+#include "support/recordingprogress.h"
 
 namespace {
 
@@ -144,6 +145,43 @@ void ExpectNear(const KVector& a, const KVector& b) {
   EXPECT_NEAR(a.x, b.x, 1e-6);
   EXPECT_NEAR(a.y, b.y, 1e-6);
   EXPECT_NEAR(a.z, b.z, 1e-6);
+}
+
+TEST(KGeometryResourceNormals, ACancelledPassLeavesEachCornerMadeOrZero) {
+  // Cancelled in the face normals, the corners' chains or the smoothing, of
+  // surfaces whose passes are shared out between threads (300 x 300
+  // vertices in one surface or two) or small enough for one pass (60 x 60):
+  // no corner keeps a half-made value.
+  const struct {
+    int side;
+    int surfaces;
+  } cases[] = {{300, 1}, {300, 2}, {60, 1}};
+  for (const auto& [side, surfaces] : cases) {
+    KGeometryResource reference(nullptr, nullptr, 1, 0, 0, "", "");
+    FillRandomMesh(reference, 21, side, 0.4f, 1, surfaces, 40);
+    ReferenceNormals(reference);
+    for (double stopAt : {0.05, 0.2, 0.4, 0.6, 0.75, 0.95}) {
+      SCOPED_TRACE(testing::Message()
+                   << side << " x " << side << ", " << surfaces << " surfaces, stop at " << stopAt);
+      KGeometryResource mesh(nullptr, nullptr, 1, 0, 0, "", "");
+      FillRandomMesh(mesh, 21, side, 0.4f, 1, surfaces, 40);
+      RecordingProgress cancelling(stopAt);
+      {
+        KProgress::Scope scope(&cancelling);
+        mesh.ComputeNormals();
+        EXPECT_TRUE(KProgress::Cancelled());
+      }
+      for (std::size_t s = 0; s < mesh.Surfaces.size(); ++s) {
+        const auto& made = mesh.Surfaces[s]->Faces;
+        const auto& right = reference.Surfaces[s]->Faces;
+        for (std::size_t i = 0; i < made.size(); ++i)
+          for (int k = 0; k < 3; ++k)
+            ASSERT_TRUE(SameBits(made[i].VertexNormals[k], right[i].VertexNormals[k]) ||
+                        SameBits(made[i].VertexNormals[k], KVector()))
+                << "surface " << s << " face " << i << " corner " << k;
+      }
+    }
+  }
 }
 
 TEST(KGeometryResourceNormals, CreasesFollowTheSmoothAngle) {
