@@ -1,5 +1,7 @@
 #include "platform/kdisplaycheck.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -21,12 +23,53 @@ xcb_connection_t*& Kept() {
   return connection;
 }
 
+// SIGPIPE held back on this thread while it lives. A server that is
+// resetting (its last client just left) may close a new connection before
+// the setup is written to it, and that write raises SIGPIPE, which would end
+// the program: the connection then has an error, and the check says no. A
+// SIGPIPE that came meanwhile is taken, unless one was pending before.
+class PipeSignalHold {
+ public:
+  PipeSignalHold() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    pendingBefore_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &previous_);
+  }
+  ~PipeSignalHold() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!pendingBefore_ && sigismember(&pending, SIGPIPE) == 1) {
+      const timespec now{};
+      sigtimedwait(&pipe_, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  PipeSignalHold(const PipeSignalHold&) = delete;
+  PipeSignalHold& operator=(const PipeSignalHold&) = delete;
+
+ private:
+  sigset_t pipe_;
+  sigset_t previous_;
+  bool pendingBefore_ = false;
+};
+
 // The X display: the one named on the command line, else DISPLAY.
 bool XServerAnswers(const std::string& display) {
   if (display.empty()) {
     return false;
   }
+  const PipeSignalHold hold;
   xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+  // A round trip: a server that was resetting has closed the connection by
+  // the time it answers.
+  if (xcb_connection_has_error(connection) == 0) {
+    xcb_generic_error_t* error = nullptr;
+    free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), &error));
+    free(error);
+  }
   const bool answers = xcb_connection_has_error(connection) == 0;
   if (!answers) {
     xcb_disconnect(connection);
