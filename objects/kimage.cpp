@@ -5,6 +5,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 // clang-format on
+#include <libdeflate.h>
 #include <png.h>
 
 #include <algorithm>
@@ -317,6 +318,222 @@ Result RunPngDecode(PngDecodeJob& job) {
   return Result::Decoded;
 }
 
+// ---- PNG, the quick way
+
+// Most PNG files are 8-bit grey, grey and alpha, RGB or RGBA pictures, not
+// interlaced, without a palette or a transparent colour. Those are read
+// here: the image data inflated in one call (libdeflate, several times as
+// fast as zlib's stream over the same data), then the rows unfiltered into
+// the picture. A file that is not plainly of that kind and whole (a chunk
+// whose check value is wrong, a critical chunk of another kind, image data
+// in two runs or in a stream that does not fill the rows exactly, a zlib
+// window other than the usual 32 KiB) is left to libpng, which decides
+// about it as before; what is read here, libpng reads to the same pixels
+// without a failure.
+
+std::uint32_t PngWord(const unsigned char* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         p[3];
+}
+
+bool PngChunkIs(const unsigned char* chunk, const char* name) {
+  return std::memcmp(chunk + 4, name, 4) == 0;
+}
+
+// The picture and image data of a file the quick way takes.
+struct QuickPngLayout {
+  unsigned width = 0;
+  unsigned height = 0;
+  unsigned channels = 0;  // in the file: 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA
+  std::size_t dataStart = 0;
+  std::size_t dataEnd = 0;
+  int dataChunks = 0;
+};
+
+// Reads the chunks. With onlyImage, a file holding any chunk but its header,
+// image data and end is not taken (libpng would read the others and might
+// warn about them); otherwise ancillary chunks are passed over, and those
+// after the image data are not looked at, as libpng does not read them.
+bool QuickPngChunks(const unsigned char* data, std::size_t size, const KImage::Limits& limits,
+                    bool onlyImage, QuickPngLayout& out) {
+  constexpr unsigned char Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (size < 8 + 25 || std::memcmp(data, Signature, 8) != 0) return false;
+  bool header = false;
+  for (std::size_t at = 8;;) {
+    if (size - at < 12) return false;
+    const unsigned char* chunk = data + at;
+    const std::uint32_t length = PngWord(chunk);
+    if (length > 0x7fffffff || length > size - at - 12) return false;
+    for (int i = 4; i < 8; ++i)
+      if (!((chunk[i] >= 'A' && chunk[i] <= 'Z') || (chunk[i] >= 'a' && chunk[i] <= 'z')))
+        return false;
+    if (libdeflate_crc32(0, chunk + 4, length + 4) != PngWord(chunk + 8 + length)) return false;
+    const std::size_t next = at + 12 + length;
+    if (!header) {
+      const unsigned char* f = chunk + 8;
+      if (length != 13 || !PngChunkIs(chunk, "IHDR")) return false;
+      out.width = PngWord(f);
+      out.height = PngWord(f + 4);
+      if (!WithinLimits(out.width, out.height, limits)) return false;
+      // 8 bits; grey, RGB, grey and alpha, RGBA; deflate, the one filter
+      // set, not interlaced.
+      if (f[8] != 8 || f[10] != 0 || f[11] != 0 || f[12] != 0) return false;
+      switch (f[9]) {
+        case 0:
+          out.channels = 1;
+          break;
+        case 2:
+          out.channels = 3;
+          break;
+        case 4:
+          out.channels = 2;
+          break;
+        case 6:
+          out.channels = 4;
+          break;
+        default:
+          return false;
+      }
+      header = true;
+    } else if (PngChunkIs(chunk, "IDAT")) {
+      if (out.dataChunks == 0) {
+        out.dataStart = at;
+      } else if (out.dataEnd != at) {
+        return false;
+      }
+      out.dataEnd = next;
+      ++out.dataChunks;
+    } else if (out.dataChunks > 0 && !onlyImage) {
+      return true;  // libpng reads nothing after the image data
+    } else if (PngChunkIs(chunk, "IEND")) {
+      return out.dataChunks > 0 && length == 0;
+    } else if ((chunk[4] & 0x20) == 0 || PngChunkIs(chunk, "tRNS") || onlyImage) {
+      return false;  // a palette or another critical chunk, a transparent colour
+    }
+    at = next;
+  }
+}
+
+// Undoes a row's filter in place over the unfiltered row above (zeros for
+// the first row); bpp is the bytes of a pixel.
+void UnfilterPngRow(unsigned filter, unsigned char* row, const unsigned char* above,
+                    std::size_t length, unsigned bpp) {
+  switch (filter) {
+    case 1:
+      for (std::size_t i = bpp; i < length; ++i)
+        row[i] = static_cast<unsigned char>(row[i] + row[i - bpp]);
+      break;
+    case 2:
+      for (std::size_t i = 0; i < length; ++i)
+        row[i] = static_cast<unsigned char>(row[i] + above[i]);
+      break;
+    case 3:
+      for (std::size_t i = 0; i < bpp; ++i)
+        row[i] = static_cast<unsigned char>(row[i] + (above[i] >> 1));
+      for (std::size_t i = bpp; i < length; ++i)
+        row[i] = static_cast<unsigned char>(row[i] + ((row[i - bpp] + above[i]) >> 1));
+      break;
+    case 4:
+      for (std::size_t i = 0; i < bpp; ++i) row[i] = static_cast<unsigned char>(row[i] + above[i]);
+      for (std::size_t i = bpp; i < length; ++i) {
+        const int a = row[i - bpp];
+        const int b = above[i];
+        const int c = above[i - bpp];
+        const int pa = std::abs(b - c);
+        const int pb = std::abs(a - c);
+        const int pc = std::abs(a + b - 2 * c);
+        const int predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        row[i] = static_cast<unsigned char>(row[i] + predicted);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+struct DeflateDecompressor {
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  ~DeflateDecompressor() {
+    if (d != nullptr) libdeflate_free_decompressor(d);
+  }
+};
+
+// The file read the quick way: true when it is taken, the picture decoded
+// (RGB or RGBA, grey made RGB) or, with checkOnly, its image data found
+// whole without unfiltering it (which cannot fail); false when it is left
+// to libpng.
+bool QuickDecodePng(const unsigned char* data, std::size_t size, const KImage::Limits& limits,
+                    bool onlyImage, bool checkOnly, KImage& image) {
+  QuickPngLayout layout;
+  if (!QuickPngChunks(data, size, limits, onlyImage, layout)) return false;
+  const std::size_t rowBytes = std::size_t{layout.width} * layout.channels;
+  const std::size_t rawSize = (rowBytes + 1) * layout.height;
+  // The image data: the chunks' contents, joined when there are several.
+  std::unique_ptr<unsigned char[]> joined;
+  const unsigned char* stream = data + layout.dataStart + 8;
+  std::size_t streamSize = layout.dataEnd - layout.dataStart - 12;
+  if (layout.dataChunks > 1) {
+    streamSize = 0;
+    for (std::size_t at = layout.dataStart; at < layout.dataEnd; at += 12 + PngWord(data + at))
+      streamSize += PngWord(data + at);
+    joined = MakeArrayOrNull<unsigned char>(std::max<std::size_t>(streamSize, 1));
+    if (joined == nullptr) return false;
+    std::size_t filled = 0;
+    for (std::size_t at = layout.dataStart; at < layout.dataEnd; at += 12 + PngWord(data + at)) {
+      std::memcpy(joined.get() + filled, data + at + 8, PngWord(data + at));
+      filled += PngWord(data + at);
+    }
+    stream = joined.get();
+  }
+  // A 32 KiB window: with a smaller one zlib refuses distances that
+  // libdeflate takes.
+  if (streamSize < 2 || stream[0] != 0x78) return false;
+  if (rawSize > MaxInflateRatio * streamSize) return false;
+  std::unique_ptr<unsigned char[]> raw = MakeArrayOrNull<unsigned char>(rawSize);
+  const DeflateDecompressor inflater;
+  if (raw == nullptr || inflater.d == nullptr) return false;
+  std::size_t readIn = 0;
+  std::size_t madeOut = 0;
+  if (libdeflate_zlib_decompress_ex(inflater.d, stream, streamSize, raw.get(), rawSize, &readIn,
+                                    &madeOut) != LIBDEFLATE_SUCCESS ||
+      readIn != streamSize || madeOut != rawSize)
+    return false;
+  for (std::size_t j = 0; j < layout.height; ++j)
+    if (raw[j * (rowBytes + 1)] > 4) return false;
+  if (checkOnly) return true;
+
+  const unsigned channels = layout.channels == 1 || layout.channels == 3 ? 3 : 4;
+  KImage result(layout.width, layout.height, channels);
+  std::unique_ptr<unsigned char[]> zeros = MakeArrayOrNull<unsigned char>(rowBytes);
+  if (result.Empty() || zeros == nullptr) return false;
+  std::memset(zeros.get(), 0, rowBytes);
+  const unsigned char* above = zeros.get();
+  for (std::size_t j = 0; j < layout.height; ++j) {
+    unsigned char* line = raw.get() + j * (rowBytes + 1);
+    unsigned char* to = result.Pixels() + result.RowBytes() * j;
+    if (layout.channels == channels) {
+      // Unfiltered straight into the picture.
+      std::memcpy(to, line + 1, rowBytes);
+      UnfilterPngRow(line[0], to, above, rowBytes, channels);
+      above = to;
+      continue;
+    }
+    UnfilterPngRow(line[0], line + 1, above, rowBytes, layout.channels);
+    above = line + 1;
+    const unsigned char* from = line + 1;
+    if (layout.channels == 1) {
+      for (unsigned i = 0; i < layout.width; ++i, to += 3) to[0] = to[1] = to[2] = from[i];
+    } else {
+      for (unsigned i = 0; i < layout.width; ++i, to += 4, from += 2) {
+        to[0] = to[1] = to[2] = from[0];
+        to[3] = from[1];
+      }
+    }
+  }
+  image = std::move(result);
+  return true;
+}
+
 void WritePngBytes(png_structp png, png_bytep data, png_size_t count) {
   auto* bytes = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
   const bool written = TryAllocate([&] { bytes->insert(bytes->end(), data, data + count); });
@@ -426,6 +643,7 @@ KImage::Result KImage::DecodeJpeg(const unsigned char* data, std::size_t size, c
 
 KImage::Result KImage::DecodePng(const unsigned char* data, std::size_t size, const Limits& limits,
                                  KImage& image) {
+  if (QuickDecodePng(data, size, limits, false, false, image)) return Result::Decoded;
   PngDecodeJob job{data, size, 0, limits, false, {}, {}};
   const Result result = RunPngDecode(job);
   image = std::move(job.image);
@@ -434,11 +652,22 @@ KImage::Result KImage::DecodePng(const unsigned char* data, std::size_t size, co
 
 KImage::Result KImage::DecodePng(const unsigned char* data, std::size_t size, const Limits& limits,
                                  KImage& image, bool& clean) {
+  if (QuickDecodePng(data, size, limits, true, false, image)) {
+    clean = true;
+    return Result::Decoded;
+  }
   PngDecodeJob job{data, size, 0, limits, true, {}, {}};
   const Result result = RunPngDecode(job);
   image = std::move(job.image);
   clean = result == Result::Decoded && !job.warned;
   return result;
+}
+
+bool KImage::CheckPng(const unsigned char* data, std::size_t size, const Limits& limits) {
+  KImage image;
+  if (QuickDecodePng(data, size, limits, true, true, image)) return true;
+  bool clean = false;
+  return DecodePng(data, size, limits, image, clean) == Result::Decoded && clean;
 }
 
 KImage::Result KImage::ReadBmp(const unsigned char* data, std::size_t size, const Limits& limits,
