@@ -7,13 +7,16 @@
 // clang-format on
 #include <libdeflate.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <thread>
 
 #include "core/kmemory.h"
 #include "objects/kimageresampler.h"
@@ -534,51 +537,155 @@ bool QuickDecodePng(const unsigned char* data, std::size_t size, const KImage::L
   return true;
 }
 
-void WritePngBytes(png_structp png, png_bytep data, png_size_t count) {
-  auto* bytes = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
-  const bool written = TryAllocate([&] { bytes->insert(bytes->end(), data, data + count); });
-  if (!written) png_error(png, "out of memory");
-}
+// The encoder writes the file itself: each row filtered against the one
+// above (the Up filter), the rows deflated at zlib's fastest level. A large
+// picture's rows are deflated in up to four parts at once, each part a run
+// of deflate blocks of its own ended on a byte (a sync flush), the last one
+// ending the stream, so that the parts joined make one stream; its check is
+// the parts' checks combined. Each part starts without the one before it
+// in its window, which costs a few hundred bytes a part.
 
-void FlushPng(png_structp) {}
+// Raw image data (rows with their filter byte) of at least this many bytes
+// is deflated in parts, at most MostEncodeParts of them.
+constexpr std::size_t EncodePartBytes = std::size_t{1} << 19;
+constexpr unsigned MostEncodeParts = 4;
 
-struct PngEncodeJob {
-  const KImage& image;
-  std::vector<unsigned char> bytes;
-  std::unique_ptr<png_bytep[]> rows;
+struct PngEncodePart {
+  unsigned firstRow = 0;
+  unsigned endRow = 0;
+  bool last = false;
+  std::vector<unsigned char> packed;  // its deflate blocks
+  uLong check = 1;                    // adler32 of its raw bytes
+  std::size_t rawBytes = 0;
+  bool done = false;
 };
 
-bool RunPngEncode(PngEncodeJob& job) {
-  job.rows = MakeArrayOrNull<png_bytep>(job.image.Height());
-  if (job.rows == nullptr) return false;
-  for (unsigned j = 0; j < job.image.Height(); ++j)
-    job.rows[j] = const_cast<unsigned char*>(job.image.Pixels()) + job.image.RowBytes() * j;
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
+// Deflates the part's rows of the picture; false when zlib fails or memory
+// runs out.
+bool DeflatePngPart(const KImage& image, PngEncodePart& part) {
+  const std::size_t rowBytes = image.RowBytes();
+  std::vector<unsigned char> line;
+  z_stream z{};
+  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  const bool made = TryAllocate([&] {
+    line.resize(rowBytes + 1);
+    part.rawBytes = (rowBytes + 1) * (part.endRow - part.firstRow);
+    part.packed.resize(deflateBound(&z, part.rawBytes) + 16);
+  });
+  if (!made) {
+    deflateEnd(&z);
     return false;
   }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
+  z.next_out = part.packed.data();
+  z.avail_out = static_cast<uInt>(part.packed.size());
+  bool ok = true;
+  for (unsigned j = part.firstRow; j < part.endRow && ok; ++j) {
+    const unsigned char* row = image.Pixels() + rowBytes * j;
+    line[0] = 2;  // Up
+    if (j == 0) {
+      std::memcpy(line.data() + 1, row, rowBytes);
+    } else {
+      const unsigned char* above = row - rowBytes;
+      for (std::size_t i = 0; i < rowBytes; ++i)
+        line[i + 1] = static_cast<unsigned char>(row[i] - above[i]);
+    }
+    part.check = adler32(part.check, line.data(), static_cast<uInt>(line.size()));
+    z.next_in = line.data();
+    z.avail_in = static_cast<uInt>(line.size());
+    const bool end = j + 1 == part.endRow;
+    const int flush = !end ? Z_NO_FLUSH : part.last ? Z_FINISH : Z_SYNC_FLUSH;
+    const int result = deflate(&z, flush);
+    ok = z.avail_in == 0 && (flush == Z_FINISH ? result == Z_STREAM_END : result == Z_OK);
   }
-  png_set_write_fn(png, &job.bytes, WritePngBytes, FlushPng);
-  // Fast rather than small: deflate's quickest level over rows that each
-  // take the difference to the row above. Against libpng's defaults it
-  // encodes a photograph about five times as fast into a fifth more bytes.
-  png_set_compression_level(png, 1);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-  png_set_IHDR(png, info, job.image.Width(), job.image.Height(), 8,
-               job.image.Channels() == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_write_image(png, job.rows.get());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  part.packed.resize(z.total_out);
+  deflateEnd(&z);
+  part.done = ok;
+  return ok;
+}
+
+void PutPngWord(std::vector<unsigned char>& out, std::uint32_t value) {
+  const unsigned char bytes[4] = {
+      static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+      static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+  out.insert(out.end(), bytes, bytes + 4);
+}
+
+// Appends a chunk of the given name whose data is the pieces in turn.
+void PutPngChunk(std::vector<unsigned char>& out, const char* name,
+                 std::initializer_list<std::pair<const unsigned char*, std::size_t>> pieces) {
+  std::size_t length = 0;
+  for (const auto& piece : pieces) length += piece.second;
+  PutPngWord(out, static_cast<std::uint32_t>(length));
+  const std::size_t start = out.size();
+  out.insert(out.end(), name, name + 4);
+  for (const auto& piece : pieces) out.insert(out.end(), piece.first, piece.first + piece.second);
+  PutPngWord(out, static_cast<std::uint32_t>(
+                      crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
+
+bool RunPngEncode(const KImage& image, std::vector<unsigned char>& bytes) {
+  const std::size_t rawSize = (image.RowBytes() + 1) * image.Height();
+  unsigned parts = 1;
+  if (rawSize >= EncodePartBytes)
+    parts = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, MostEncodeParts);
+  parts = std::min(parts, image.Height());
+  PngEncodePart pieces[MostEncodeParts];
+  for (unsigned p = 0; p < parts; ++p) {
+    pieces[p].firstRow = static_cast<unsigned>(std::uint64_t{image.Height()} * p / parts);
+    pieces[p].endRow = static_cast<unsigned>(std::uint64_t{image.Height()} * (p + 1) / parts);
+    pieces[p].last = p + 1 == parts;
+  }
+  // Each part but the first on a thread of its own; a part whose thread
+  // cannot be started is deflated here.
+  std::vector<std::thread> helpers;
+  unsigned started = 1;
+  if (parts > 1) {
+    try {
+      helpers.reserve(parts - 1);
+      for (; started < parts; ++started)
+        helpers.emplace_back(
+            [&image, &pieces, started] { DeflatePngPart(image, pieces[started]); });
+    } catch (const std::exception&) {
+      // This part and those after it are deflated here.
+    }
+  }
+  DeflatePngPart(image, pieces[0]);
+  for (std::thread& helper : helpers) helper.join();
+  for (unsigned p = started; p < parts; ++p) DeflatePngPart(image, pieces[p]);
+  uLong check = 1;
+  std::size_t packedSize = 0;
+  for (unsigned p = 0; p < parts; ++p) {
+    // Each part is a chunk, whose length must fit its field.
+    if (!pieces[p].done || pieces[p].packed.size() > 0x7fffffff - 6) return false;
+    check = adler32_combine(check, pieces[p].check, static_cast<z_off_t>(pieces[p].rawBytes));
+    packedSize += pieces[p].packed.size();
+  }
+  return TryAllocate([&] {
+    bytes.clear();
+    bytes.reserve(8 + 25 + parts * 12 + packedSize + 6 + 12);
+    constexpr unsigned char Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    bytes.insert(bytes.end(), Signature, Signature + 8);
+    std::vector<unsigned char> header;
+    PutPngWord(header, image.Width());
+    PutPngWord(header, image.Height());
+    const unsigned char fields[5] = {8, static_cast<unsigned char>(image.Channels() == 4 ? 6 : 2),
+                                     0, 0, 0};
+    header.insert(header.end(), fields, fields + 5);
+    PutPngChunk(bytes, "IHDR", {{header.data(), header.size()}});
+    // zlib's header for a 32 KiB window at the fastest level, and its
+    // check after the last part.
+    constexpr unsigned char ZlibHeader[2] = {0x78, 0x01};
+    std::vector<unsigned char> trailer;
+    PutPngWord(trailer, static_cast<std::uint32_t>(check));
+    for (unsigned p = 0; p < parts; ++p) {
+      const std::vector<unsigned char>& packed = pieces[p].packed;
+      PutPngChunk(bytes, "IDAT",
+                  {{ZlibHeader, p == 0 ? 2 : 0},
+                   {packed.data(), packed.size()},
+                   {trailer.data(), pieces[p].last ? 4 : 0}});
+    }
+    PutPngChunk(bytes, "IEND", {});
+  });
 }
 
 // ---- BMP
@@ -765,7 +872,7 @@ std::vector<unsigned char> KImage::EncodeJpeg(int quality) const {
 
 std::vector<unsigned char> KImage::EncodePng() const {
   if (Empty()) return {};
-  PngEncodeJob job{*this, {}, {}};
-  if (!RunPngEncode(job)) return {};
-  return std::move(job.bytes);
+  std::vector<unsigned char> bytes;
+  if (!RunPngEncode(*this, bytes)) return {};
+  return bytes;
 }

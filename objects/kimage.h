@@ -76,8 +76,8 @@ class KImage {
   // empty on failure.
   std::vector<unsigned char> EncodeJpeg(int quality) const;
   // 8-bit RGB or RGBA PNG, not interlaced, written for speed (deflate's
-  // fastest level, each row filtered against the one above); empty on
-  // failure.
+  // fastest level, each row filtered against the one above, a large
+  // picture's rows deflated in parts on several threads); empty on failure.
   std::vector<unsigned char> EncodePng() const;
 
  private:

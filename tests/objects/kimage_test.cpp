@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "imagefixtures.h"
 
@@ -24,13 +26,33 @@ bool SamePixels(const KImage& a, const KImage& b) {
 }
 
 TEST(KImage, EncodedPicturesDecodeToWhatWasEncoded) {
-  for (unsigned channels : {3u, 4u}) {
-    SCOPED_TRACE(channels);
-    const KImage picture = Pattern(13, 7, channels);
-    KImage decoded;
-    const Bytes png = picture.EncodePng();
-    ASSERT_EQ(KImage::DecodePng(png.data(), png.size(), Wide, decoded), Result::Decoded);
-    EXPECT_TRUE(SamePixels(decoded, picture));
+  // A large picture is deflated in parts on several threads (where there
+  // are several), into one stream that libpng reads as well as the quick
+  // reader.
+  for (const auto& [width, height] : {std::pair{13u, 7u}, std::pair{700u, 400u}}) {
+    for (unsigned channels : {3u, 4u}) {
+      SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + " x " +
+                   std::to_string(channels));
+      const KImage picture = Pattern(width, height, channels);
+      KImage decoded;
+      const Bytes png = picture.EncodePng();
+      bool clean = false;
+      ASSERT_EQ(KImage::DecodePng(png.data(), png.size(), Wide, decoded, clean), Result::Decoded);
+      EXPECT_TRUE(clean);
+      EXPECT_TRUE(SamePixels(decoded, picture));
+      png_image read{};
+      read.version = PNG_IMAGE_VERSION;
+      ASSERT_TRUE(png_image_begin_read_from_memory(&read, png.data(), png.size()));
+      read.format = channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+      Bytes pixels(PNG_IMAGE_SIZE(read));
+      ASSERT_TRUE(png_image_finish_read(&read, nullptr, pixels.data(), 0, nullptr));
+      ASSERT_EQ(pixels.size(), picture.Size());
+      EXPECT_EQ(std::memcmp(pixels.data(), picture.Pixels(), pixels.size()), 0);
+      int dataChunks = 0;
+      for (const Bytes& chunk : PngChunks(png))
+        dataChunks += std::memcmp(chunk.data() + 4, "IDAT", 4) == 0;
+      if (width > 100 && std::thread::hardware_concurrency() > 1) EXPECT_GT(dataChunks, 1);
+    }
   }
   // JPEG drops alpha and keeps the colours closely at quality 90.
   const KImage gradient = Gradient(40, 24);
