@@ -21,7 +21,7 @@ namespace {
 
 // Pictures of at least this many pixels, old and new together, are made in
 // bands on up to MostBands threads.
-constexpr std::uint64_t BandedPixels = std::uint64_t{1} << 17;
+constexpr std::uint64_t BandedPixels = std::uint64_t{1} << 19;
 constexpr unsigned MostBands = 4;
 
 // Four channels of a pixel in single precision; a picture of three
