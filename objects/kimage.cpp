@@ -5,14 +5,18 @@
 #include <jpeglib.h>
 #include <jerror.h>
 // clang-format on
+#include <libdeflate.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <bit>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <thread>
 
 #include "core/kmemory.h"
 #include "objects/kimageresampler.h"
@@ -317,51 +321,371 @@ Result RunPngDecode(PngDecodeJob& job) {
   return Result::Decoded;
 }
 
-void WritePngBytes(png_structp png, png_bytep data, png_size_t count) {
-  auto* bytes = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
-  const bool written = TryAllocate([&] { bytes->insert(bytes->end(), data, data + count); });
-  if (!written) png_error(png, "out of memory");
+// ---- PNG, the quick way
+
+// Most PNG files are 8-bit grey, grey and alpha, RGB or RGBA pictures, not
+// interlaced, without a palette or a transparent colour. Those are read
+// here: the image data inflated in one call (libdeflate, several times as
+// fast as zlib's stream over the same data), then the rows unfiltered into
+// the picture. A file that is not plainly of that kind and whole (a chunk
+// whose check value is wrong, a critical chunk of another kind, image data
+// in two runs or in a stream that does not fill the rows exactly, a zlib
+// window other than the usual 32 KiB) is left to libpng, which decides
+// about it as before; what is read here, libpng reads to the same pixels
+// without a failure.
+
+std::uint32_t PngWord(const unsigned char* p) {
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+         p[3];
 }
 
-void FlushPng(png_structp) {}
+bool PngChunkIs(const unsigned char* chunk, const char* name) {
+  return std::memcmp(chunk + 4, name, 4) == 0;
+}
 
-struct PngEncodeJob {
-  const KImage& image;
-  std::vector<unsigned char> bytes;
-  std::unique_ptr<png_bytep[]> rows;
+// The picture and image data of a file the quick way takes.
+struct QuickPngLayout {
+  unsigned width = 0;
+  unsigned height = 0;
+  unsigned channels = 0;  // in the file: 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA
+  std::size_t dataStart = 0;
+  std::size_t dataEnd = 0;
+  int dataChunks = 0;
 };
 
-bool RunPngEncode(PngEncodeJob& job) {
-  job.rows = MakeArrayOrNull<png_bytep>(job.image.Height());
-  if (job.rows == nullptr) return false;
-  for (unsigned j = 0; j < job.image.Height(); ++j)
-    job.rows[j] = const_cast<unsigned char*>(job.image.Pixels()) + job.image.RowBytes() * j;
-  png_structp png =
-      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
-  if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
+// Reads the chunks. With onlyImage, a file holding any chunk but its header,
+// image data and end is not taken (libpng would read the others and might
+// warn about them); otherwise ancillary chunks are passed over, and those
+// after the image data are not looked at, as libpng does not read them.
+bool QuickPngChunks(const unsigned char* data, std::size_t size, const KImage::Limits& limits,
+                    bool onlyImage, QuickPngLayout& out) {
+  constexpr unsigned char Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (size < 8 + 25 || std::memcmp(data, Signature, 8) != 0) return false;
+  bool header = false;
+  for (std::size_t at = 8;;) {
+    if (size - at < 12) return false;
+    const unsigned char* chunk = data + at;
+    const std::uint32_t length = PngWord(chunk);
+    if (length > 0x7fffffff || length > size - at - 12) return false;
+    for (int i = 4; i < 8; ++i)
+      if (!((chunk[i] >= 'A' && chunk[i] <= 'Z') || (chunk[i] >= 'a' && chunk[i] <= 'z')))
+        return false;
+    if (libdeflate_crc32(0, chunk + 4, length + 4) != PngWord(chunk + 8 + length)) return false;
+    const std::size_t next = at + 12 + length;
+    if (!header) {
+      const unsigned char* f = chunk + 8;
+      if (length != 13 || !PngChunkIs(chunk, "IHDR")) return false;
+      out.width = PngWord(f);
+      out.height = PngWord(f + 4);
+      if (!WithinLimits(out.width, out.height, limits)) return false;
+      // 8 bits; grey, RGB, grey and alpha, RGBA; deflate, the one filter
+      // set, not interlaced.
+      if (f[8] != 8 || f[10] != 0 || f[11] != 0 || f[12] != 0) return false;
+      switch (f[9]) {
+        case 0:
+          out.channels = 1;
+          break;
+        case 2:
+          out.channels = 3;
+          break;
+        case 4:
+          out.channels = 2;
+          break;
+        case 6:
+          out.channels = 4;
+          break;
+        default:
+          return false;
+      }
+      header = true;
+    } else if (PngChunkIs(chunk, "IDAT")) {
+      if (out.dataChunks == 0) {
+        out.dataStart = at;
+      } else if (out.dataEnd != at) {
+        return false;
+      }
+      out.dataEnd = next;
+      ++out.dataChunks;
+    } else if (out.dataChunks > 0 && !onlyImage) {
+      return true;  // libpng reads nothing after the image data
+    } else if (PngChunkIs(chunk, "IEND")) {
+      return out.dataChunks > 0 && length == 0;
+    } else if ((chunk[4] & 0x20) == 0 || PngChunkIs(chunk, "tRNS") || onlyImage) {
+      return false;  // a palette or another critical chunk, a transparent colour
+    }
+    at = next;
   }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
+}
+
+// Undoes a row's filter in place over the unfiltered row above (zeros for
+// the first row); bpp is the bytes of a pixel.
+void UnfilterPngRow(unsigned filter, unsigned char* row, const unsigned char* above,
+                    std::size_t length, unsigned bpp) {
+  switch (filter) {
+    case 1:
+      for (std::size_t i = bpp; i < length; ++i)
+        row[i] = static_cast<unsigned char>(row[i] + row[i - bpp]);
+      break;
+    case 2:
+      for (std::size_t i = 0; i < length; ++i)
+        row[i] = static_cast<unsigned char>(row[i] + above[i]);
+      break;
+    case 3:
+      for (std::size_t i = 0; i < bpp; ++i)
+        row[i] = static_cast<unsigned char>(row[i] + (above[i] >> 1));
+      for (std::size_t i = bpp; i < length; ++i)
+        row[i] = static_cast<unsigned char>(row[i] + ((row[i - bpp] + above[i]) >> 1));
+      break;
+    case 4:
+      for (std::size_t i = 0; i < bpp; ++i) row[i] = static_cast<unsigned char>(row[i] + above[i]);
+      for (std::size_t i = bpp; i < length; ++i) {
+        const int a = row[i - bpp];
+        const int b = above[i];
+        const int c = above[i - bpp];
+        const int pa = std::abs(b - c);
+        const int pb = std::abs(a - c);
+        const int pc = std::abs(a + b - 2 * c);
+        const int predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+        row[i] = static_cast<unsigned char>(row[i] + predicted);
+      }
+      break;
+    default:
+      break;
   }
-  png_set_write_fn(png, &job.bytes, WritePngBytes, FlushPng);
-  // Fast rather than small: deflate's quickest level over rows that each
-  // take the difference to the row above. Against libpng's defaults it
-  // encodes a photograph about five times as fast into a fifth more bytes.
-  png_set_compression_level(png, 1);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-  png_set_IHDR(png, info, job.image.Width(), job.image.Height(), 8,
-               job.image.Channels() == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_write_image(png, job.rows.get());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
+}
+
+struct DeflateDecompressor {
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  ~DeflateDecompressor() {
+    if (d != nullptr) libdeflate_free_decompressor(d);
+  }
+};
+
+// The file read the quick way: true when it is taken, the picture decoded
+// (RGB or RGBA, grey made RGB) or, with checkOnly, its image data found
+// whole without unfiltering it (which cannot fail); false when it is left
+// to libpng.
+bool QuickDecodePng(const unsigned char* data, std::size_t size, const KImage::Limits& limits,
+                    bool onlyImage, bool checkOnly, KImage& image) {
+  QuickPngLayout layout;
+  if (!QuickPngChunks(data, size, limits, onlyImage, layout)) return false;
+  const std::size_t rowBytes = std::size_t{layout.width} * layout.channels;
+  const std::size_t rawSize = (rowBytes + 1) * layout.height;
+  // The image data: the chunks' contents, joined when there are several.
+  std::unique_ptr<unsigned char[]> joined;
+  const unsigned char* stream = data + layout.dataStart + 8;
+  std::size_t streamSize = layout.dataEnd - layout.dataStart - 12;
+  if (layout.dataChunks > 1) {
+    streamSize = 0;
+    for (std::size_t at = layout.dataStart; at < layout.dataEnd; at += 12 + PngWord(data + at))
+      streamSize += PngWord(data + at);
+    joined = MakeArrayOrNull<unsigned char>(std::max<std::size_t>(streamSize, 1));
+    if (joined == nullptr) return false;
+    std::size_t filled = 0;
+    for (std::size_t at = layout.dataStart; at < layout.dataEnd; at += 12 + PngWord(data + at)) {
+      std::memcpy(joined.get() + filled, data + at + 8, PngWord(data + at));
+      filled += PngWord(data + at);
+    }
+    stream = joined.get();
+  }
+  // A 32 KiB window: with a smaller one zlib refuses distances that
+  // libdeflate takes.
+  if (streamSize < 2 || stream[0] != 0x78) return false;
+  if (rawSize > MaxInflateRatio * streamSize) return false;
+  std::unique_ptr<unsigned char[]> raw = MakeArrayOrNull<unsigned char>(rawSize);
+  const DeflateDecompressor inflater;
+  if (raw == nullptr || inflater.d == nullptr) return false;
+  std::size_t readIn = 0;
+  std::size_t madeOut = 0;
+  if (libdeflate_zlib_decompress_ex(inflater.d, stream, streamSize, raw.get(), rawSize, &readIn,
+                                    &madeOut) != LIBDEFLATE_SUCCESS ||
+      readIn != streamSize || madeOut != rawSize)
+    return false;
+  for (std::size_t j = 0; j < layout.height; ++j)
+    if (raw[j * (rowBytes + 1)] > 4) return false;
+  if (checkOnly) return true;
+
+  const unsigned channels = layout.channels == 1 || layout.channels == 3 ? 3 : 4;
+  KImage result(layout.width, layout.height, channels);
+  std::unique_ptr<unsigned char[]> zeros = MakeArrayOrNull<unsigned char>(rowBytes);
+  if (result.Empty() || zeros == nullptr) return false;
+  std::memset(zeros.get(), 0, rowBytes);
+  const unsigned char* above = zeros.get();
+  for (std::size_t j = 0; j < layout.height; ++j) {
+    unsigned char* line = raw.get() + j * (rowBytes + 1);
+    unsigned char* to = result.Pixels() + result.RowBytes() * j;
+    if (layout.channels == channels) {
+      // Unfiltered straight into the picture.
+      std::memcpy(to, line + 1, rowBytes);
+      UnfilterPngRow(line[0], to, above, rowBytes, channels);
+      above = to;
+      continue;
+    }
+    UnfilterPngRow(line[0], line + 1, above, rowBytes, layout.channels);
+    above = line + 1;
+    const unsigned char* from = line + 1;
+    if (layout.channels == 1) {
+      for (unsigned i = 0; i < layout.width; ++i, to += 3) to[0] = to[1] = to[2] = from[i];
+    } else {
+      for (unsigned i = 0; i < layout.width; ++i, to += 4, from += 2) {
+        to[0] = to[1] = to[2] = from[0];
+        to[3] = from[1];
+      }
+    }
+  }
+  image = std::move(result);
   return true;
+}
+
+// The encoder writes the file itself: each row filtered against the one
+// above (the Up filter), the rows deflated at zlib's fastest level. A large
+// picture's rows are deflated in up to four parts at once, each part a run
+// of deflate blocks of its own ended on a byte (a sync flush), the last one
+// ending the stream, so that the parts joined make one stream; its check is
+// the parts' checks combined. Each part starts without the one before it
+// in its window, which costs a few hundred bytes a part.
+
+// Raw image data (rows with their filter byte) of at least this many bytes
+// is deflated in parts, at most MostEncodeParts of them.
+constexpr std::size_t EncodePartBytes = std::size_t{1} << 19;
+constexpr unsigned MostEncodeParts = 4;
+
+struct PngEncodePart {
+  unsigned firstRow = 0;
+  unsigned endRow = 0;
+  bool last = false;
+  std::vector<unsigned char> packed;  // its deflate blocks
+  uLong check = 1;                    // adler32 of its raw bytes
+  std::size_t rawBytes = 0;
+  bool done = false;
+};
+
+// Deflates the part's rows of the picture; false when zlib fails or memory
+// runs out.
+bool DeflatePngPart(const KImage& image, PngEncodePart& part) {
+  const std::size_t rowBytes = image.RowBytes();
+  std::vector<unsigned char> line;
+  z_stream z{};
+  if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  const bool made = TryAllocate([&] {
+    line.resize(rowBytes + 1);
+    part.rawBytes = (rowBytes + 1) * (part.endRow - part.firstRow);
+    part.packed.resize(deflateBound(&z, part.rawBytes) + 16);
+  });
+  if (!made) {
+    deflateEnd(&z);
+    return false;
+  }
+  z.next_out = part.packed.data();
+  z.avail_out = static_cast<uInt>(part.packed.size());
+  bool ok = true;
+  for (unsigned j = part.firstRow; j < part.endRow && ok; ++j) {
+    const unsigned char* row = image.Pixels() + rowBytes * j;
+    line[0] = 2;  // Up
+    if (j == 0) {
+      std::memcpy(line.data() + 1, row, rowBytes);
+    } else {
+      const unsigned char* above = row - rowBytes;
+      for (std::size_t i = 0; i < rowBytes; ++i)
+        line[i + 1] = static_cast<unsigned char>(row[i] - above[i]);
+    }
+    part.check = adler32(part.check, line.data(), static_cast<uInt>(line.size()));
+    z.next_in = line.data();
+    z.avail_in = static_cast<uInt>(line.size());
+    const bool end = j + 1 == part.endRow;
+    const int flush = !end ? Z_NO_FLUSH : part.last ? Z_FINISH : Z_SYNC_FLUSH;
+    const int result = deflate(&z, flush);
+    ok = z.avail_in == 0 && (flush == Z_FINISH ? result == Z_STREAM_END : result == Z_OK);
+  }
+  part.packed.resize(z.total_out);
+  deflateEnd(&z);
+  part.done = ok;
+  return ok;
+}
+
+void PutPngWord(std::vector<unsigned char>& out, std::uint32_t value) {
+  const unsigned char bytes[4] = {
+      static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+      static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+  out.insert(out.end(), bytes, bytes + 4);
+}
+
+// Appends a chunk of the given name whose data is the pieces in turn.
+void PutPngChunk(std::vector<unsigned char>& out, const char* name,
+                 std::initializer_list<std::pair<const unsigned char*, std::size_t>> pieces) {
+  std::size_t length = 0;
+  for (const auto& piece : pieces) length += piece.second;
+  PutPngWord(out, static_cast<std::uint32_t>(length));
+  const std::size_t start = out.size();
+  out.insert(out.end(), name, name + 4);
+  for (const auto& piece : pieces) out.insert(out.end(), piece.first, piece.first + piece.second);
+  PutPngWord(out, static_cast<std::uint32_t>(
+                      crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
+
+bool RunPngEncode(const KImage& image, std::vector<unsigned char>& bytes) {
+  const std::size_t rawSize = (image.RowBytes() + 1) * image.Height();
+  unsigned parts = 1;
+  if (rawSize >= EncodePartBytes)
+    parts = std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, MostEncodeParts);
+  parts = std::min(parts, image.Height());
+  PngEncodePart pieces[MostEncodeParts];
+  for (unsigned p = 0; p < parts; ++p) {
+    pieces[p].firstRow = static_cast<unsigned>(std::uint64_t{image.Height()} * p / parts);
+    pieces[p].endRow = static_cast<unsigned>(std::uint64_t{image.Height()} * (p + 1) / parts);
+    pieces[p].last = p + 1 == parts;
+  }
+  // Each part but the first on a thread of its own; a part whose thread
+  // cannot be started is deflated here.
+  std::vector<std::thread> helpers;
+  unsigned started = 1;
+  if (parts > 1) {
+    try {
+      helpers.reserve(parts - 1);
+      for (; started < parts; ++started)
+        helpers.emplace_back(
+            [&image, &pieces, started] { DeflatePngPart(image, pieces[started]); });
+    } catch (const std::exception&) {
+      // This part and those after it are deflated here.
+    }
+  }
+  DeflatePngPart(image, pieces[0]);
+  for (std::thread& helper : helpers) helper.join();
+  for (unsigned p = started; p < parts; ++p) DeflatePngPart(image, pieces[p]);
+  uLong check = 1;
+  std::size_t packedSize = 0;
+  for (unsigned p = 0; p < parts; ++p) {
+    // Each part is a chunk, whose length must fit its field.
+    if (!pieces[p].done || pieces[p].packed.size() > 0x7fffffff - 6) return false;
+    check = adler32_combine(check, pieces[p].check, static_cast<z_off_t>(pieces[p].rawBytes));
+    packedSize += pieces[p].packed.size();
+  }
+  return TryAllocate([&] {
+    bytes.clear();
+    bytes.reserve(8 + 25 + parts * 12 + packedSize + 6 + 12);
+    constexpr unsigned char Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    bytes.insert(bytes.end(), Signature, Signature + 8);
+    std::vector<unsigned char> header;
+    PutPngWord(header, image.Width());
+    PutPngWord(header, image.Height());
+    const unsigned char fields[5] = {8, static_cast<unsigned char>(image.Channels() == 4 ? 6 : 2),
+                                     0, 0, 0};
+    header.insert(header.end(), fields, fields + 5);
+    PutPngChunk(bytes, "IHDR", {{header.data(), header.size()}});
+    // zlib's header for a 32 KiB window at the fastest level, and its
+    // check after the last part.
+    constexpr unsigned char ZlibHeader[2] = {0x78, 0x01};
+    std::vector<unsigned char> trailer;
+    PutPngWord(trailer, static_cast<std::uint32_t>(check));
+    for (unsigned p = 0; p < parts; ++p) {
+      const std::vector<unsigned char>& packed = pieces[p].packed;
+      PutPngChunk(bytes, "IDAT",
+                  {{ZlibHeader, p == 0 ? 2 : 0},
+                   {packed.data(), packed.size()},
+                   {trailer.data(), pieces[p].last ? 4 : 0}});
+    }
+    PutPngChunk(bytes, "IEND", {});
+  });
 }
 
 // ---- BMP
@@ -426,6 +750,7 @@ KImage::Result KImage::DecodeJpeg(const unsigned char* data, std::size_t size, c
 
 KImage::Result KImage::DecodePng(const unsigned char* data, std::size_t size, const Limits& limits,
                                  KImage& image) {
+  if (QuickDecodePng(data, size, limits, false, false, image)) return Result::Decoded;
   PngDecodeJob job{data, size, 0, limits, false, {}, {}};
   const Result result = RunPngDecode(job);
   image = std::move(job.image);
@@ -434,11 +759,22 @@ KImage::Result KImage::DecodePng(const unsigned char* data, std::size_t size, co
 
 KImage::Result KImage::DecodePng(const unsigned char* data, std::size_t size, const Limits& limits,
                                  KImage& image, bool& clean) {
+  if (QuickDecodePng(data, size, limits, true, false, image)) {
+    clean = true;
+    return Result::Decoded;
+  }
   PngDecodeJob job{data, size, 0, limits, true, {}, {}};
   const Result result = RunPngDecode(job);
   image = std::move(job.image);
   clean = result == Result::Decoded && !job.warned;
   return result;
+}
+
+bool KImage::CheckPng(const unsigned char* data, std::size_t size, const Limits& limits) {
+  KImage image;
+  if (QuickDecodePng(data, size, limits, true, true, image)) return true;
+  bool clean = false;
+  return DecodePng(data, size, limits, image, clean) == Result::Decoded && clean;
 }
 
 KImage::Result KImage::ReadBmp(const unsigned char* data, std::size_t size, const Limits& limits,
@@ -536,7 +872,7 @@ std::vector<unsigned char> KImage::EncodeJpeg(int quality) const {
 
 std::vector<unsigned char> KImage::EncodePng() const {
   if (Empty()) return {};
-  PngEncodeJob job{*this, {}, {}};
-  if (!RunPngEncode(job)) return {};
-  return std::move(job.bytes);
+  std::vector<unsigned char> bytes;
+  if (!RunPngEncode(*this, bytes)) return {};
+  return bytes;
 }

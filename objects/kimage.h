@@ -58,6 +58,10 @@ class KImage {
   // failure after the last row still leaves the picture decoded).
   static Result DecodePng(const unsigned char* data, std::size_t size, const Limits& limits,
                           KImage& image, bool& clean);
+  // Whether the PNG decodes whole, to the file's end, without a warning (as
+  // the decode above with clean set), known without unfiltering its rows
+  // where the file is plainly whole.
+  static bool CheckPng(const unsigned char* data, std::size_t size, const Limits& limits);
   // An uncompressed or bit-field BMP of 24 bits (RGB) or 32 bits (RGBA; a
   // picture whose alpha bytes are all 0 is opaque). Other depths are
   // Unsupported.
@@ -72,8 +76,8 @@ class KImage {
   // empty on failure.
   std::vector<unsigned char> EncodeJpeg(int quality) const;
   // 8-bit RGB or RGBA PNG, not interlaced, written for speed (deflate's
-  // fastest level, each row filtered against the one above); empty on
-  // failure.
+  // fastest level, each row filtered against the one above, a large
+  // picture's rows deflated in parts on several threads); empty on failure.
   std::vector<unsigned char> EncodePng() const;
 
  private:

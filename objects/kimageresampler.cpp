@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 #include "core/kmemory.h"
 
@@ -16,6 +18,11 @@
 #endif
 
 namespace {
+
+// Pictures of at least this many pixels, old and new together, are made in
+// bands on up to MostBands threads.
+constexpr std::uint64_t BandedPixels = std::uint64_t{1} << 19;
+constexpr unsigned MostBands = 4;
 
 // Four channels of a pixel in single precision; a picture of three
 // channels leaves the fourth at 0.
@@ -393,28 +400,20 @@ bool KImageResampler::Resample(const unsigned char* in, unsigned width, unsigned
   if (channels != 3 && channels != 4) return false;
   RowTaps across;
   Taps down;
-  RowWindow window;
-  std::vector<Pixel> padded;
-  std::vector<const Pixel*> taken;
-  std::vector<float> weights;
+  std::size_t slots = 1;  // the most source rows one new row takes
+  std::size_t mostTerms = 0;
   const int rows = static_cast<int>(height);
   if (!TryAllocate([&] {
         across = LayOut(SideTaps(width, newWidth), static_cast<int>(width));
         down = SideTaps(height, newHeight);
-        // The most source rows one new row takes, from its first to its last.
         for (unsigned y = 0; y < newHeight; ++y) {
           const std::size_t a = down.First[y];
           const std::size_t b = down.First[y + 1];
           if (a == b) continue;
           const auto span = Clamp(down.Source[b - 1], rows) - Clamp(down.Source[a], rows) + 1;
-          window.slots = std::max(window.slots, static_cast<std::size_t>(span));
-          taken.reserve(b - a);
-          weights.reserve(b - a);
+          slots = std::max(slots, static_cast<std::size_t>(span));
+          mostTerms = std::max(mostTerms, b - a);
         }
-        window.width = newWidth;
-        window.rows.resize(window.slots * newWidth);
-        window.held.assign(window.slots, -1);
-        padded.resize(static_cast<std::size_t>(across.PaddedWidth));
       }))
     return false;
 
@@ -423,43 +422,90 @@ bool KImageResampler::Resample(const unsigned char* in, unsigned width, unsigned
   const bool opacity = channels == 4;
   const RowFilter filter = RowFilterFor(across.Span);
 
-  // Source row r decoded (opacity weighting the colours), padded and
-  // filtered along its length into its slot.
-  auto filterRow = [&](unsigned r) -> const Pixel* {
-    const std::size_t slot = r % window.slots;
-    Pixel* row = window.rows.data() + slot * window.width;
-    if (window.held[slot] == static_cast<long>(r)) return row;
-    const unsigned char* p = in + static_cast<std::size_t>(r) * width * channels;
-    Pixel* decoded = padded.data() + across.Pad;
-    if (opacity) {
-      for (unsigned x = 0; x < width; ++x, p += 4) {
-        const float a = level[p[3]] + OpacityFloor;
-        decoded[x] = Pixel{level[p[0]] * a, level[p[1]] * a, level[p[2]] * a, a};
+  // New rows [first, end) into out: a band of the picture, with a window of
+  // filtered rows of its own. Each new row's bytes are the same whichever
+  // band makes it. False when memory runs out.
+  auto band = [&](unsigned first, unsigned end) {
+    RowWindow window;
+    std::vector<Pixel> padded;
+    std::vector<const Pixel*> taken;
+    std::vector<float> weights;
+    if (!TryAllocate([&] {
+          window.slots = slots;
+          window.width = newWidth;
+          window.rows.resize(window.slots * newWidth);
+          window.held.assign(window.slots, -1);
+          padded.resize(static_cast<std::size_t>(across.PaddedWidth));
+          taken.reserve(mostTerms);
+          weights.reserve(mostTerms);
+        }))
+      return false;
+
+    // Source row r decoded (opacity weighting the colours), padded and
+    // filtered along its length into its slot.
+    auto filterRow = [&](unsigned r) -> const Pixel* {
+      const std::size_t slot = r % window.slots;
+      Pixel* row = window.rows.data() + slot * window.width;
+      if (window.held[slot] == static_cast<long>(r)) return row;
+      const unsigned char* p = in + static_cast<std::size_t>(r) * width * channels;
+      Pixel* decoded = padded.data() + across.Pad;
+      if (opacity) {
+        for (unsigned x = 0; x < width; ++x, p += 4) {
+          const float a = level[p[3]] + OpacityFloor;
+          decoded[x] = Pixel{level[p[0]] * a, level[p[1]] * a, level[p[2]] * a, a};
+        }
+      } else {
+        for (unsigned x = 0; x < width; ++x, p += 3)
+          decoded[x] = Pixel{level[p[0]], level[p[1]], level[p[2]], 0.0f};
       }
-    } else {
-      for (unsigned x = 0; x < width; ++x, p += 3)
-        decoded[x] = Pixel{level[p[0]], level[p[1]], level[p[2]], 0.0f};
+      std::fill(padded.begin(), padded.begin() + across.Pad, decoded[0]);
+      std::fill(padded.begin() + across.Pad + width, padded.end(), decoded[width - 1]);
+      filter(padded.data(), across, row, newWidth);
+      window.held[slot] = r;
+      return row;
+    };
+
+    // Each new row: the sum down the filtered rows it takes, pixel by
+    // pixel, the terms in the order of the taps; its bytes written as it
+    // goes.
+    unsigned char* to = out + static_cast<std::size_t>(first) * newWidth * channels;
+    for (unsigned y = first; y < end; ++y) {
+      taken.clear();
+      weights.clear();
+      for (std::size_t t = down.First[y], e = down.First[y + 1]; t < e; ++t) {
+        taken.push_back(filterRow(static_cast<unsigned>(Clamp(down.Source[t], rows))));
+        weights.push_back(down.Weight[t]);
+      }
+      const ColumnFilter column =
+          opacity ? ColumnFilterOf<true>(taken.size()) : ColumnFilterOf<false>(taken.size());
+      to = column(taken.data(), weights.data(), taken.size(), to, newWidth);
     }
-    std::fill(padded.begin(), padded.begin() + across.Pad, decoded[0]);
-    std::fill(padded.begin() + across.Pad + width, padded.end(), decoded[width - 1]);
-    filter(padded.data(), across, row, newWidth);
-    window.held[slot] = r;
-    return row;
+    return true;
   };
 
-  // Each new row: the sum down the filtered rows it takes, pixel by pixel,
-  // the terms in the order of the taps; its bytes written as it goes.
-  unsigned char* to = out;
-  for (unsigned y = 0; y < newHeight; ++y) {
-    taken.clear();
-    weights.clear();
-    for (std::size_t t = down.First[y], e = down.First[y + 1]; t < e; ++t) {
-      taken.push_back(filterRow(static_cast<unsigned>(Clamp(down.Source[t], rows))));
-      weights.push_back(down.Weight[t]);
+  // A large picture is made in bands of new rows, each but the first on a
+  // thread of its own; a band whose thread cannot be started is made here.
+  unsigned bands = 1;
+  if (std::uint64_t{width} * height + std::uint64_t{newWidth} * newHeight >= BandedPixels)
+    bands = std::clamp(std::thread::hardware_concurrency(), 1u, MostBands);
+  bands = std::min(bands, newHeight);
+  bool made[MostBands] = {};
+  auto run = [&](unsigned b) {
+    made[b] = band(static_cast<unsigned>(std::uint64_t{newHeight} * b / bands),
+                   static_cast<unsigned>(std::uint64_t{newHeight} * (b + 1) / bands));
+  };
+  std::vector<std::thread> helpers;
+  unsigned started = 1;
+  if (bands > 1) {
+    try {
+      helpers.reserve(bands - 1);
+      for (; started < bands; ++started) helpers.emplace_back(run, started);
+    } catch (const std::exception&) {
+      // This band and those after it are made here.
     }
-    const ColumnFilter column =
-        opacity ? ColumnFilterOf<true>(taken.size()) : ColumnFilterOf<false>(taken.size());
-    to = column(taken.data(), weights.data(), taken.size(), to, newWidth);
   }
-  return true;
+  run(0);
+  for (std::thread& helper : helpers) helper.join();
+  for (unsigned b = started; b < bands; ++b) run(b);
+  return std::all_of(made, made + bands, [](bool m) { return m; });
 }

@@ -16,7 +16,8 @@
 // the picture is filtered along its length once, into a window of rows
 // that the filtering across them reads. The arithmetic is single precision
 // with each product and sum rounded on its own, so the bytes depend on the
-// picture and the sides alone.
+// picture and the sides alone. A large picture is made in bands of new rows
+// on several threads, the same bytes as one band.
 class KImageResampler {
  public:
   // From width x height pixels (rows from the top, tightly packed) to

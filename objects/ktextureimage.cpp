@@ -141,12 +141,7 @@ std::vector<unsigned char> PngToKeep(const unsigned char* data, std::size_t size
 bool KeptPng(const unsigned char* data, std::size_t size, Conversion& out) {
   std::vector<unsigned char> kept = PngToKeep(data, size);
   if (kept.empty()) return false;
-  KImage image;
-  bool clean = false;
-  if (KImage::DecodePng(kept.data(), kept.size(), KTextureImage::FileLimits, image, clean) !=
-          Result::Decoded ||
-      !clean)
-    return false;
+  if (!KImage::CheckPng(kept.data(), kept.size(), KTextureImage::FileLimits)) return false;
   out.Format = PngFormat;
   out.Bytes = std::move(kept);
   return true;

@@ -11,7 +11,7 @@ packages=(
   # the reference decoder of the image benchmark
   libjpeg-turbo-progs
   # model libraries
-  zlib1g-dev libjpeg62-turbo-dev libpng-dev libtinyxml2-dev
+  zlib1g-dev libjpeg62-turbo-dev libpng-dev libdeflate-dev libtinyxml2-dev
   # the reference of the picture resampling tests and the image benchmark
   libstb-dev
   # fonts: outlines and the family list

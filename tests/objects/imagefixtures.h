@@ -124,11 +124,12 @@ inline void Put32(Bytes& bytes, std::uint32_t value) {
 }
 
 // Writes one PNG of the given kind from 8-bit samples (16-bit ones are the
-// same values times 257, so they scale back exactly).
+// same values times 257, so they scale back exactly), with the library's
+// choice of row filters or the given ones (PNG_FILTER_NONE and so on).
 inline Bytes PngOfKind(int colorType, int depth, bool interlaced, unsigned width, unsigned height,
                        const std::vector<unsigned char>& samples,
                        const png_color_16* transparentColour,
-                       const std::vector<png_byte>& paletteAlpha) {
+                       const std::vector<png_byte>& paletteAlpha, int filters = -1) {
   Bytes bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -142,6 +143,7 @@ inline Bytes PngOfKind(int colorType, int depth, bool interlaced, unsigned width
   png_set_IHDR(png, info, width, height, depth, colorType,
                interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  if (filters >= 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
   if (colorType == PNG_COLOR_TYPE_PALETTE) {
     png_color palette[16];
     for (int i = 0; i < 16; ++i)

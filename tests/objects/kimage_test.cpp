@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "imagefixtures.h"
 
@@ -23,13 +26,33 @@ bool SamePixels(const KImage& a, const KImage& b) {
 }
 
 TEST(KImage, EncodedPicturesDecodeToWhatWasEncoded) {
-  for (unsigned channels : {3u, 4u}) {
-    SCOPED_TRACE(channels);
-    const KImage picture = Pattern(13, 7, channels);
-    KImage decoded;
-    const Bytes png = picture.EncodePng();
-    ASSERT_EQ(KImage::DecodePng(png.data(), png.size(), Wide, decoded), Result::Decoded);
-    EXPECT_TRUE(SamePixels(decoded, picture));
+  // A large picture is deflated in parts on several threads (where there
+  // are several), into one stream that libpng reads as well as the quick
+  // reader.
+  for (const auto& [width, height] : {std::pair{13u, 7u}, std::pair{700u, 400u}}) {
+    for (unsigned channels : {3u, 4u}) {
+      SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + " x " +
+                   std::to_string(channels));
+      const KImage picture = Pattern(width, height, channels);
+      KImage decoded;
+      const Bytes png = picture.EncodePng();
+      bool clean = false;
+      ASSERT_EQ(KImage::DecodePng(png.data(), png.size(), Wide, decoded, clean), Result::Decoded);
+      EXPECT_TRUE(clean);
+      EXPECT_TRUE(SamePixels(decoded, picture));
+      png_image read{};
+      read.version = PNG_IMAGE_VERSION;
+      ASSERT_TRUE(png_image_begin_read_from_memory(&read, png.data(), png.size()));
+      read.format = channels == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+      Bytes pixels(PNG_IMAGE_SIZE(read));
+      ASSERT_TRUE(png_image_finish_read(&read, nullptr, pixels.data(), 0, nullptr));
+      ASSERT_EQ(pixels.size(), picture.Size());
+      EXPECT_EQ(std::memcmp(pixels.data(), picture.Pixels(), pixels.size()), 0);
+      int dataChunks = 0;
+      for (const Bytes& chunk : PngChunks(png))
+        dataChunks += std::memcmp(chunk.data() + 4, "IDAT", 4) == 0;
+      if (width > 100 && std::thread::hardware_concurrency() > 1) EXPECT_GT(dataChunks, 1);
+    }
   }
   // JPEG drops alpha and keeps the colours closely at quality 90.
   const KImage gradient = Gradient(40, 24);
@@ -228,6 +251,148 @@ TEST(KImage, EveryKindOfPngBecomesRgbOrRgba) {
     for (unsigned p = 0; p < W * H; ++p) {
       std::vector<int> got(image.Pixels() + p * c.channels, image.Pixels() + (p + 1) * c.channels);
       EXPECT_EQ(got, c.expect(p)) << "pixel " << p;
+    }
+  }
+}
+
+// The common 8-bit kinds are read without libpng's stream (see kimage.cpp):
+// every row filter, pixels of every neighbourhood (noise between flat runs,
+// so that each prediction of the Paeth filter is taken), image data over
+// several chunks, the same pixels whichever way, and whole files found
+// clean. Where such a file is not plainly whole, libpng decides, as for
+// every other file.
+TEST(KImage, EightBitPngsDecodeAlikeThroughEveryRowFilter) {
+  constexpr unsigned W = 67;
+  constexpr unsigned H = 45;
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<unsigned char>(seed >> 16);
+  };
+  const struct {
+    const char* what;
+    int type;
+    unsigned channels;  // in the file
+  } kinds[] = {{"grey", PNG_COLOR_TYPE_GRAY, 1},
+               {"grey and alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 2},
+               {"RGB", PNG_COLOR_TYPE_RGB, 3},
+               {"RGBA", PNG_COLOR_TYPE_RGB_ALPHA, 4}};
+  const int filters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG,
+                         PNG_FILTER_PAETH};
+  bool severalChunks = false;
+  for (const auto& kind : kinds) {
+    std::vector<unsigned char> samples;
+    for (unsigned p = 0; p < W * H; ++p)
+      for (unsigned c = 0; c < kind.channels; ++c)
+        samples.push_back((p / W) % 3 == 1 ? static_cast<unsigned char>(40 * c + p % 5) : next());
+    const unsigned out = kind.channels == 2 || kind.channels == 4 ? 4 : 3;
+    for (const int filter : filters) {
+      SCOPED_TRACE(std::string(kind.what) + ", filter " + std::to_string(filter));
+      const Bytes png = PngOfKind(kind.type, 8, false, W, H, samples, nullptr, {}, filter);
+      int dataChunks = 0;
+      for (const Bytes& chunk : PngChunks(png))
+        dataChunks += std::memcmp(chunk.data() + 4, "IDAT", 4) == 0;
+      severalChunks = severalChunks || dataChunks > 1;
+      KImage image;
+      bool clean = false;
+      ASSERT_EQ(KImage::DecodePng(png.data(), png.size(), Wide, image, clean), Result::Decoded);
+      EXPECT_TRUE(clean);
+      EXPECT_TRUE(KImage::CheckPng(png.data(), png.size(), Wide));
+      ASSERT_EQ(image.Channels(), out);
+      ASSERT_EQ(image.Width() * image.Height(), W * H);
+      std::size_t wrong = 0;
+      for (unsigned p = 0; p < W * H; ++p)
+        for (unsigned c = 0; c < out; ++c) {
+          const unsigned from = kind.channels < 3 ? (c < 3 ? 0 : 1) : c;
+          wrong += image.Pixels()[p * out + c] != samples[p * kind.channels + from];
+        }
+      EXPECT_EQ(wrong, 0u);
+      KImage again;
+      ASSERT_EQ(KImage::DecodePng(png.data(), png.size(), Wide, again), Result::Decoded);
+      EXPECT_TRUE(SamePixels(image, again));
+    }
+  }
+  EXPECT_TRUE(severalChunks);
+
+  std::vector<unsigned char> rgb;
+  for (unsigned i = 0; i < W * H * 3; ++i) rgb.push_back(next());
+  const std::vector<Bytes> chunks =
+      PngChunks(PngOfKind(PNG_COLOR_TYPE_RGB, 8, false, W, H, rgb, nullptr, {}, PNG_FILTER_UP));
+  const Bytes& header = chunks.front();
+  Bytes data;
+  for (const Bytes& chunk : chunks)
+    if (std::memcmp(chunk.data() + 4, "IDAT", 4) == 0)
+      data.insert(data.end(), chunk.begin() + 8, chunk.end() - 4);
+  const Bytes text = PngChunk("tEXt", Bytes{'a', 0, 'b'});
+  Bytes badText = text;
+  badText.back() ^= 1;
+  // Rows of the right length whose first filter byte is f and whose image
+  // data is one stream (zlib's, at a window of 2^windowBits).
+  auto stream = [&](unsigned char f, int windowBits) {
+    Bytes raw;
+    for (unsigned j = 0; j < H; ++j) {
+      raw.push_back(j == 0 ? f : 0);
+      raw.insert(raw.end(), rgb.begin() + j * W * 3, rgb.begin() + (j + 1) * W * 3);
+    }
+    z_stream z{};
+    deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    Bytes packed(deflateBound(&z, raw.size()));
+    z.next_in = raw.data();
+    z.avail_in = static_cast<uInt>(raw.size());
+    z.next_out = packed.data();
+    z.avail_out = static_cast<uInt>(packed.size());
+    deflate(&z, Z_FINISH);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    return packed;
+  };
+  Bytes damaged = data;  // the stream's own check
+  damaged.back() ^= 0x10;
+  const Bytes end = chunks.back();
+  const struct {
+    const char* what;
+    std::vector<Bytes> chunks;
+    Result result;
+    bool clean;
+  } files[] = {
+      {"text with a wrong check before the image data",
+       {header, badText, PngChunk("IDAT", data), end},
+       Result::Decoded,
+       false},
+      {"text after the image data",
+       {header, PngChunk("IDAT", data), text, end},
+       Result::Decoded,
+       true},
+      {"a small window", {header, PngChunk("IDAT", stream(0, 9)), end}, Result::Decoded, true},
+      {"image data in two runs",
+       {header, PngChunk("IDAT", Bytes(data.begin(), data.begin() + 100)), text,
+        PngChunk("IDAT", Bytes(data.begin() + 100, data.end())), end},
+       Result::Failed,
+       false},
+      {"a wrong check of the stream under a right chunk check",
+       {header, PngChunk("IDAT", damaged), end},
+       Result::Failed,
+       false},
+      {"image data cut short",
+       {header, PngChunk("IDAT", Bytes(data.begin(), data.end() - 30)), end},
+       Result::Failed,
+       false},
+      {"an unknown row filter",
+       {header, PngChunk("IDAT", stream(5, 15)), end},
+       Result::Failed,
+       false},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    const Bytes png = PngOfChunks(f.chunks);
+    KImage image;
+    bool clean = false;
+    ASSERT_EQ(KImage::DecodePng(png.data(), png.size(), Wide, image, clean), f.result);
+    EXPECT_EQ(clean, f.clean);
+    EXPECT_EQ(KImage::CheckPng(png.data(), png.size(), Wide), f.clean);
+    if (f.result == Result::Decoded) {
+      ASSERT_EQ(image.Size(), rgb.size());
+      EXPECT_EQ(std::memcmp(image.Pixels(), rgb.data(), rgb.size()), 0);
     }
   }
 }
