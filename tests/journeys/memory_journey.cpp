@@ -38,6 +38,12 @@ std::string Lower(std::string text) {
   return text;
 }
 
+// The title of the progress window a long command shows: the first word of
+// its text ("Importing", "Opening", "Publishing").
+bool IsProgressTitle(const std::string& title) {
+  return title == "Importing" || title == "Opening" || title == "Publishing";
+}
+
 int Count(const std::string& text, const std::string& part) {
   int count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -54,10 +60,21 @@ class MemoryJourney : public JourneyTest {
     std::vector<std::string> seen;
     for (int quiet = 0; quiet < 10 && driver_.ProgramRunning();) {
       std::string shown;
-      for (const std::string& title : driver_.ShownTitles())
-        if (title.find("Ombrisk3D") == std::string::npos) shown = title;
+      bool working = false;
+      for (const std::string& title : driver_.ShownTitles()) {
+        if (title.find("Ombrisk3D") != std::string::npos) continue;
+        // A long command's progress window (on a loaded machine even a
+        // quick import shows one) is waited for: Esc there would cancel.
+        if (IsProgressTitle(title)) {
+          working = true;
+        } else {
+          shown = title;
+        }
+      }
       if (shown.empty()) {
-        ++quiet;
+        // While a progress window shows, the quiet rounds start again (a
+        // window that never goes is ended by the test's time limit).
+        quiet = working ? 0 : quiet + 1;
         KJourneyDriver::WaitUntil([] { return false; }, 100);
         continue;
       }
