@@ -165,32 +165,34 @@ TEST_F(MainWindowTest, AtStartTheToolsWaitForASelection) {
   // An empty scene: nothing to manipulate, delete, clone, group or undo;
   // everything else stays as designed, and Save (designed off) is on, for
   // a scene without a file asks for its name.
-  const std::set<std::string> off = {"actionUndo",
-                                     "actionRedo",
-                                     "actionCenterPivotPoint",
-                                     "actionCenterPivotPointToObject",
-                                     "actionSelectObject",
-                                     "actionMoveObject",
-                                     "actionRotateObject",
-                                     "actionScaleObject",
-                                     "actionMovePivotPoint",
-                                     "actionSnap",
-                                     "actionManualObjectTransform",
-                                     "actionCameraView",
-                                     "actionDeleteObject",
-                                     "actionCloneObject",
-                                     "actionGroupGeometry",
-                                     "actionUngroupGeometry",
-                                     "actionModifyGeometryGroup",
-                                     "actionSetKey",
-                                     "actionSetKeyGroup",
-                                     "actionPasteKeyframeValues",
-                                     "actionPasteCurrentAllKeyframes",
-                                     "actionCopySurface",
-                                     "actionDeleteSurface"};
+  const std::set<KCommand> off = {KCommand::Undo,
+                                  KCommand::Redo,
+                                  KCommand::CenterPivotPoint,
+                                  KCommand::CenterPivotPointToObject,
+                                  KCommand::SelectObject,
+                                  KCommand::MoveObject,
+                                  KCommand::RotateObject,
+                                  KCommand::ScaleObject,
+                                  KCommand::MovePivotPoint,
+                                  KCommand::Snap,
+                                  KCommand::ManualObjectTransform,
+                                  KCommand::CameraView,
+                                  KCommand::DeleteObject,
+                                  KCommand::CloneObject,
+                                  KCommand::GroupGeometry,
+                                  KCommand::UngroupGeometry,
+                                  KCommand::ModifyGeometryGroup,
+                                  KCommand::SetKey,
+                                  KCommand::SetKeyGroup,
+                                  KCommand::PasteKeyframeValues,
+                                  KCommand::PasteCurrentAllKeyframes,
+                                  KCommand::CopySurface,
+                                  KCommand::DeleteSurface};
   for (int i = 0; i < window->Host().Actions()->Count(); ++i) {
     const KAction& action = *window->Host().Actions()->At(i);
-    EXPECT_EQ(action.Enabled(), off.count(action.Name()) == 0) << action.Name();
+    KCommand id;
+    ASSERT_TRUE(CommandByName(action.Name(), &id)) << action.Name();
+    EXPECT_EQ(action.Enabled(), off.count(id) == 0) << action.Name();
   }
 }
 
@@ -202,14 +204,14 @@ namespace {
 // window goes on after it closes. About is one box for the whole run.
 TEST_F(MainWindowTest, TheDialogCommandsOpenTheirDialogs) {
   struct Case {
-    const char* action;
+    KCommand action;
     const char* title;
   };
-  const Case cases[] = {{"actionAbout", "About"},
-                        {"actionOptions", "Options"},
-                        {"actionKeyboardShortucts", "Keyboard shortcuts"},
-                        {"actionTextureManager", "Texture manager"},
-                        {"actionAbout", "About"}};
+  const Case cases[] = {{KCommand::About, "About"},
+                        {KCommand::Options, "Options"},
+                        {KCommand::KeyboardShortucts, "Keyboard shortcuts"},
+                        {KCommand::TextureManager, "Texture manager"},
+                        {KCommand::About, "About"}};
   QWidget* firstAbout = nullptr;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
@@ -224,7 +226,7 @@ TEST_F(MainWindowTest, TheDialogCommandsOpenTheirDialogs) {
     });
     Action(c.action).Execute();
     EXPECT_EQ(shown, c.title);
-    if (std::string(c.action) == "actionAbout") {
+    if (c.action == KCommand::About) {
       if (firstAbout == nullptr) firstAbout = modal;
       EXPECT_EQ(modal, firstAbout);
     }

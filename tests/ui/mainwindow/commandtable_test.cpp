@@ -260,9 +260,9 @@ TEST_F(MainWindowTest, TheMenusHoldTheCommandsInTheDocumentedOrder) {
 
   QAction* publishSwc = titles[0]->menu()->actions()[8];
   EXPECT_EQ(publishSwc->text().toStdString(), "Publish SWC\tShift+F12");
-  EXPECT_EQ(Action("actionPublishScript").ShortCut(), 0);
+  EXPECT_EQ(Action(KCommand::PublishScript).ShortCut(), 0);
   bool ran = false;
-  Action("actionPublishScript").OnExecute = [&](KAction&) { ran = true; };
+  Action(KCommand::PublishScript).OnExecute = [&](KAction&) { ran = true; };
   publishSwc->trigger();
   EXPECT_TRUE(ran);
 }
@@ -290,7 +290,7 @@ TEST_F(MainWindowTest, ResetAllShortcutsGivesTheWindowsCommandsTheDocumentedTabl
     const auto row = documented.find(action->Name());
     EXPECT_EQ(action->ShortCut(), row != documented.end() ? row->second : 0) << action->Name();
   }
-  EXPECT_NE(Action("actionObjectListChange").ShortCut(), 0) << "not listed, not reset";
+  EXPECT_NE(Action(KCommand::ObjectListChange).ShortCut(), 0) << "not listed, not reset";
 }
 
 }  // namespace

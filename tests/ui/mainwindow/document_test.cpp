@@ -54,8 +54,8 @@ class DocumentTest : public MainWindowTest {
  protected:
   // A document of two boxes in the home folder.
   std::string SavedDocument(const std::string& name) {
-    window->Host().Action("actionCreateBox")->Execute();
-    window->Host().Action("actionCreateBox")->Execute();
+    window->Host().Action(KCommand::CreateBox)->Execute();
+    window->Host().Action(KCommand::CreateBox)->Execute();
     const std::string path = Home() + "/" + name;
     EXPECT_TRUE(Scene().SaveAs(path));
     return path;
@@ -112,9 +112,9 @@ TEST_F(DocumentTest, ALongRecentPathIsShortenedInItsMiddle) {
   QString deep = QString::fromStdString(Home()) + "/projects";
   for (int i = 0; i < 30; ++i) deep += QStringLiteral("/folder %1").arg(i);
   ASSERT_TRUE(QDir().mkpath(deep));
-  window->Host().Action("actionCreateBox")->Execute();
+  window->Host().Action(KCommand::CreateBox)->Execute();
   ASSERT_TRUE(Scene().SaveAs((deep + "/scene.omb").toStdString()));
-  Action("actionNew").Execute();
+  Action(KCommand::New).Execute();
   const QString longName = QString(150, 'n') + ".omb";
   const QString paths[] = {deep + "/scene.omb", deep + "/" + longName, "/docs/short.omb"};
   window->Documents().RecentFiles() = {};
@@ -155,14 +155,14 @@ TEST_F(DocumentTest, ALongRecentPathIsShortenedInItsMiddle) {
 // Open (whose own dialog opens the other document when the question lets it).
 TEST_F(DocumentTest, TheSaveQuestionGuardsOpen) {
   const std::string other = SavedDocument("other.omb");
-  Action("actionNew").Execute();
+  Action(KCommand::New).Execute();
 
   // Unnamed and changed; Yes, then the save dialog cancelled: nothing changes.
-  window->Host().Action("actionCreateSphere")->Execute();
+  window->Host().Action(KCommand::CreateSphere)->Execute();
   KScene* unnamed = window->Host().Scene();
   prompter.Answer(KPrompter::Yes);
   prompter.CancelFile();
-  Action("actionOpen").Execute();
+  Action(KCommand::Open).Execute();
   ASSERT_EQ(prompter.asked.size(), 2u);
   EXPECT_EQ(prompter.asked[0].message.text, "Save changes in current scene?");
   EXPECT_EQ(prompter.asked[0].message.caption, "Confirm");
@@ -176,7 +176,7 @@ TEST_F(DocumentTest, TheSaveQuestionGuardsOpen) {
   // Cancel keeps everything.
   prompter.asked.clear();
   prompter.Answer(KPrompter::Cancel);
-  Action("actionOpen").Execute();
+  Action(KCommand::Open).Execute();
   EXPECT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(window->Host().Scene(), unnamed);
   EXPECT_TRUE(Scene().IsModified());
@@ -189,7 +189,7 @@ TEST_F(DocumentTest, TheSaveQuestionGuardsOpen) {
   prompter.Answer(KPrompter::Yes);
   prompter.ChooseFile(first);
   prompter.ChooseFile(other);
-  Action("actionOpen").Execute();
+  Action(KCommand::Open).Execute();
   ASSERT_EQ(prompter.asked.size(), 3u);
   // The open dialog starts where the save went.
   EXPECT_EQ(prompter.asked[2].request.initialFolder, Home() + "/sub/");
@@ -201,11 +201,11 @@ TEST_F(DocumentTest, TheSaveQuestionGuardsOpen) {
   EXPECT_EQ(window->Documents().RecentFiles(), (Recent{other, Home() + "/sub/first.omb", "", ""}));
 
   // Named and changed: Yes saves to its own file first, No discards.
-  window->Host().Action("actionCreateSphere")->Execute();
+  window->Host().Action(KCommand::CreateSphere)->Execute();
   prompter.asked.clear();
   prompter.Answer(KPrompter::Yes);
   prompter.ChooseFile(Home() + "/sub/first.omb");
-  Action("actionOpen").Execute();
+  Action(KCommand::Open).Execute();
   ASSERT_EQ(prompter.asked.size(), 2u);
   EXPECT_FALSE(prompter.asked[1].request.save);
   KScene saved(nullptr);
@@ -213,10 +213,10 @@ TEST_F(DocumentTest, TheSaveQuestionGuardsOpen) {
   EXPECT_EQ(saved.Objects().Instances().size(), 3u);
   EXPECT_EQ(Scene().GetPath(), Home() + "/sub/first.omb");
 
-  window->Host().Action("actionCreateSphere")->Execute();
+  window->Host().Action(KCommand::CreateSphere)->Execute();
   prompter.Answer(KPrompter::No);
   prompter.ChooseFile(other);
-  Action("actionOpen").Execute();
+  Action(KCommand::Open).Execute();
   KScene untouched(nullptr);
   ASSERT_TRUE(untouched.Load(Home() + "/sub/first.omb"));
   EXPECT_EQ(untouched.Objects().Instances().size(), 1u);
@@ -256,9 +256,9 @@ TEST_F(DocumentTest, AFailedOpenKeepsTheSceneItsHistoryAndTheRecentList) {
   const std::string other = Home() + "/notes.omb";
   std::ofstream(other, std::ios::binary) << "a few lines of notes, saved under the wrong name";
 
-  Action("actionNew").Execute();
-  window->Host().Action("actionCreateSphere")->Execute();
-  window->Host().Action("actionCreateBox")->Execute();
+  Action(KCommand::New).Execute();
+  window->Host().Action(KCommand::CreateSphere)->Execute();
+  window->Host().Action(KCommand::CreateBox)->Execute();
   window->Documents().RecentFiles() = {missing, "b", "c", ""};
   KScene* before = window->Host().Scene();
   const std::size_t undo = window->Host().History()->GetUndoCount();
@@ -319,7 +319,7 @@ TEST_F(DocumentTest, ALongOpenShowsItsProgressAndCancelKeepsTheScene) {
           ->CreatorParameters.Segments = 100;
     ASSERT_TRUE(boxes.SaveAs(path));
   }
-  window->Host().Action("actionCreateSphere")->Execute();
+  window->Host().Action(KCommand::CreateSphere)->Execute();
   KScene* before = window->Host().Scene();
   const std::size_t undo = window->Host().History()->GetUndoCount();
   prompter.asked.clear();
@@ -365,8 +365,8 @@ TEST_F(DocumentTest, SaveFromTheMenuAndFromCtrlSAlike) {
   for (const auto& [way, run] : ways) {
     SCOPED_TRACE(way);
     Scene().ClearModified();
-    Action("actionNew").Execute();
-    window->Host().Action("actionCreateBox")->Execute();
+    Action(KCommand::New).Execute();
+    window->Host().Action(KCommand::CreateBox)->Execute();
     EXPECT_TRUE(save->isEnabled());
     prompter.asked.clear();
     prompter.CancelFile();
@@ -389,7 +389,7 @@ TEST_F(DocumentTest, SaveFromTheMenuAndFromCtrlSAlike) {
     const std::string one = ReadBytes(path);
     EXPECT_FALSE(one.empty());
 
-    window->Host().Action("actionCreateSphere")->Execute();
+    window->Host().Action(KCommand::CreateSphere)->Execute();
     prompter.asked.clear();
     run();
     EXPECT_TRUE(prompter.asked.empty());
@@ -400,22 +400,22 @@ TEST_F(DocumentTest, SaveFromTheMenuAndFromCtrlSAlike) {
 
 TEST_F(DocumentTest, AFailedSaveKeepsTheOldDocumentAndTheScenesState) {
   std::filesystem::create_directories(Home() + "/locked");
-  window->Host().Action("actionCreateBox")->Execute();
+  window->Host().Action(KCommand::CreateBox)->Execute();
   const std::string path = Home() + "/locked/doc.omb";
   prompter.ChooseFile(path);
-  Action("actionSaveAs").Execute();
+  Action(KCommand::SaveAs).Execute();
   ASSERT_EQ(Scene().GetPath(), path);
-  EXPECT_TRUE(Action("actionSave").Enabled());
+  EXPECT_TRUE(Action(KCommand::Save).Enabled());
   const std::string old = ReadBytes(path);
 
-  window->Host().Action("actionCreateSphere")->Execute();
+  window->Host().Action(KCommand::CreateSphere)->Execute();
   // Neither the folder nor the file may be written (the file's mode is what
   // stops the superuser).
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   ASSERT_EQ(::chmod((Home() + "/locked").c_str(), 0555), 0);
   prompter.asked.clear();
   prompter.Answer(KPrompter::Ok);
-  Action("actionSave").Execute();
+  Action(KCommand::Save).Execute();
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].message.text,
             "Error during file save...\nThe file cannot be written: the file is read-only; it is "
@@ -445,9 +445,9 @@ TEST_F(DocumentTest, ASaveOverADocumentChangedElsewhereAsksFirst) {
       "The document has been changed by another program since it was opened or saved here. "
       "Replace it with the current scene?\n" +
       path;
-  window->Host().Action("actionCreateBox")->Execute();
+  window->Host().Action(KCommand::CreateBox)->Execute();
   prompter.ChooseFile(path);
-  Action("actionSaveAs").Execute();
+  Action(KCommand::SaveAs).Execute();
   ASSERT_EQ(Scene().GetPath(), path);
   // The other program saves its own scene there.
   const auto otherSaves = [&] {
@@ -460,7 +460,7 @@ TEST_F(DocumentTest, ASaveOverADocumentChangedElsewhereAsksFirst) {
     return ReadBytes(path);
   };
   std::string theirs = otherSaves();
-  window->Host().Action("actionCreateBox")->Execute();
+  window->Host().Action(KCommand::CreateBox)->Execute();
 
   struct Case {
     const char* how;
@@ -471,7 +471,7 @@ TEST_F(DocumentTest, ASaveOverADocumentChangedElsewhereAsksFirst) {
       {"Save",
        {KPrompter::No},
        [&] {
-         Action("actionSave").Execute();
+         Action(KCommand::Save).Execute();
          return true;
        }},
       // The question before the window closes: Yes, then No to replacing.
@@ -495,35 +495,35 @@ TEST_F(DocumentTest, ASaveOverADocumentChangedElsewhereAsksFirst) {
   prompter.asked.clear();
   prompter.ChooseFile(Home() + "/shared");
   prompter.Answer(KPrompter::No);
-  Action("actionSaveAs").Execute();
+  Action(KCommand::SaveAs).Execute();
   ASSERT_EQ(prompter.asked.size(), 2u);
   EXPECT_EQ(prompter.asked.back().message.text, question);
   EXPECT_EQ(ReadBytes(path), theirs);
 
   prompter.asked.clear();
   prompter.Answer(KPrompter::Yes);
-  Action("actionSave").Execute();
+  Action(KCommand::Save).Execute();
   ASSERT_EQ(prompter.asked.size(), 1u);
   const std::string ours = ReadBytes(path);
   EXPECT_NE(ours, theirs);
   EXPECT_FALSE(Scene().IsModified());
-  window->Host().Action("actionCreateSphere")->Execute();
-  Action("actionSave").Execute();
+  window->Host().Action(KCommand::CreateSphere)->Execute();
+  Action(KCommand::Save).Execute();
   EXPECT_EQ(prompter.asked.size(), 1u);
   EXPECT_NE(ReadBytes(path), ours);
 
   // A document opened here is stamped as it was read.
   theirs = otherSaves();
   ASSERT_TRUE(window->Documents().OpenScene(path));
-  window->Host().Action("actionCreateBox")->Execute();
+  window->Host().Action(KCommand::CreateBox)->Execute();
   prompter.asked.clear();
-  Action("actionSave").Execute();
+  Action(KCommand::Save).Execute();
   EXPECT_TRUE(prompter.asked.empty());
   EXPECT_NE(ReadBytes(path), theirs);
 }
 
 TEST_F(DocumentTest, TheViewsCamerasTravelWithTheDocument) {
-  window->Host().Action("actionCreateBox")->Execute();
+  window->Host().Action(KCommand::CreateBox)->Execute();
   const KRotate angles[4] = {{10, 20, 30}, {-5, 0, 90}, {0, 45, 0}, {1, 2, 3}};
   const KVector pans[4] = {{1, 2, 3}, {0, 0, -4}, {5, 0, 0}, {0, 7, 0}};
   const int modes[4] = {0, 2, 5, 7};
@@ -531,14 +531,14 @@ TEST_F(DocumentTest, TheViewsCamerasTravelWithTheDocument) {
     window->ViewsPanel().Windows()[i]->SetViewState(modes[i], angles[i], pans[i], 1.5f + i);
   }
   window->ViewsPanel().Windows()[2]->setFocus();
-  window->Host().Action("actionFourViews")->Execute();  // four views -> one
+  window->Host().Action(KCommand::FourViews)->Execute();  // four views -> one
   ASSERT_FALSE(window->ViewsPanel().FourViews());
   const std::string path = Home() + "/views.omb";
   prompter.ChooseFile(path);
-  Action("actionSaveAs").Execute();
+  Action(KCommand::SaveAs).Execute();
   ASSERT_EQ(Scene().GetPath(), path);
 
-  Action("actionNew").Execute();
+  Action(KCommand::New).Execute();
   for (KGLWindow* view : window->ViewsPanel().Windows())
     view->SetViewState(0, KRotate(), KVector(), 1);
   ASSERT_EQ(window->Host().ActiveView(),
@@ -569,7 +569,7 @@ TEST_F(DocumentTest, TheRecentListOutlivesTheWindow) {
   const std::string path = SavedDocument("kept.omb");
   std::filesystem::create_directory(Home() + "/caf\xE9");
   const std::string latin1 = SavedDocument("caf\xE9/sc\xE8ne.omb");
-  Action("actionNew").Execute();
+  Action(KCommand::New).Execute();
   window->Documents().OpenCommandLineFile(path);
   window->Documents().OpenCommandLineFile(latin1);
   ASSERT_EQ(Scene().GetPath(), latin1);
@@ -593,7 +593,7 @@ TEST_F(DocumentTest, TheRecentListOutlivesTheWindow) {
 
 TEST_F(DocumentTest, HelpHandsTheManualPageToTheDesktop) {
   UrlCatcher catcher;
-  Action("actionHelp").Execute();
+  Action(KCommand::Help).Execute();
   ASSERT_EQ(catcher.opened.size(), 1u);
   EXPECT_TRUE(catcher.opened[0].isLocalFile());
   EXPECT_EQ(catcher.opened[0].toLocalFile(),
@@ -608,7 +608,7 @@ TEST_F(DocumentTest, HelpWithoutAnOpenerSaysWhereTheManualIs) {
   ASSERT_TRUE(empty.mkpath("bin"));
   qputenv("PATH", (empty.path() + "/bin").toLocal8Bit());
   prompter.Answer(KPrompter::Ok);
-  Action("actionHelp").Execute();
+  Action(KCommand::Help).Execute();
   qputenv("PATH", path);
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].message.caption, "Information");
@@ -620,7 +620,7 @@ TEST_F(DocumentTest, HelpWithoutAnOpenerSaysWhereTheManualIs) {
 }
 
 TEST_F(DocumentTest, ActivatingTheWindowOrTheProgramClosesThePopups) {
-  window->Host().Action("actionCreateBox")->Execute();
+  window->Host().Action(KCommand::CreateBox)->Execute();
   for (int way = 0; way < 2; ++way) {
     window->ObjectList().ShowRenamePopup();
     auto* popup = FindControl<KHintWindow>(*window, "wndRename");

@@ -37,31 +37,32 @@ std::vector<int> ListIds(const KImageListBox* list) {
 
 TEST_F(GeometryCommandsTest, EveryCreateNamesItsObjectAndIsOneUndoStep) {
   struct Case {
-    const char* action;
+    KCommand action;
     const char* name;     // the expected object name
     const char* surface;  // the new surface's name, none for lights and cameras
     int page;
   };
   // Geometry counts across every kind, lights and cameras each on their own.
   const Case cases[] = {
-      {"actionCreateBox", "Box 1", "Surface 1", KPageSet::Box},
-      {"actionCreateSphere", "Sphere 2", "Surface 2", KPageSet::Sphere},
-      {"actionCreateText", "Text 3", "Surface 3", KPageSet::Text},
-      {"actionCreateExtrudeRadial", "Radial extrude 4", "Surface 4", KPageSet::Extrude},
-      {"actionCreateExtrudeLinear", "Linear extrude 5", "Surface 5", KPageSet::Extrude},
-      {"actionCreateTorus", "Torus 6", "Surface 6", KPageSet::Torus},
-      {"actionCreateCylinder", "Cylinder 7", "Surface 7", KPageSet::Cylinder},
-      {"actionCreatePlane", "Plane 8", "Surface 8", KPageSet::Plane},
-      {"actionCreateGear", "Gear-wheel 9", "Surface 9", KPageSet::Gear},
-      {"actionCreateArrow", "Arrow 10", "Surface 10", KPageSet::Arrow},
-      {"actionCreateExtrudedSphere", "Extruded sphere 11", "Surface 11", KPageSet::ExtrudedSphere},
-      {"actionCreateTexturedPlane", "Textured plane 12", "Surface 12", KPageSet::TexturedPlane},
-      {"actionCreatePointLight", "Point light 1", nullptr, KPageSet::Light},
-      {"actionCreateDirectionalLight", "Directional light 2", nullptr, KPageSet::Light},
-      {"actionCreateFreeCamera", "Free camera 1", nullptr, KPageSet::Camera},
-      {"actionCreateTargetCamera", "Target camera 2", nullptr, KPageSet::Camera},
-      {"actionCreatePhotoTargetCamera", "Photo target 3", nullptr, KPageSet::Camera},
-      {"actionCreatePresentationCamera", "Presentation camera 4", nullptr,
+      {KCommand::CreateBox, "Box 1", "Surface 1", KPageSet::Box},
+      {KCommand::CreateSphere, "Sphere 2", "Surface 2", KPageSet::Sphere},
+      {KCommand::CreateText, "Text 3", "Surface 3", KPageSet::Text},
+      {KCommand::CreateExtrudeRadial, "Radial extrude 4", "Surface 4", KPageSet::Extrude},
+      {KCommand::CreateExtrudeLinear, "Linear extrude 5", "Surface 5", KPageSet::Extrude},
+      {KCommand::CreateTorus, "Torus 6", "Surface 6", KPageSet::Torus},
+      {KCommand::CreateCylinder, "Cylinder 7", "Surface 7", KPageSet::Cylinder},
+      {KCommand::CreatePlane, "Plane 8", "Surface 8", KPageSet::Plane},
+      {KCommand::CreateGear, "Gear-wheel 9", "Surface 9", KPageSet::Gear},
+      {KCommand::CreateArrow, "Arrow 10", "Surface 10", KPageSet::Arrow},
+      {KCommand::CreateExtrudedSphere, "Extruded sphere 11", "Surface 11",
+       KPageSet::ExtrudedSphere},
+      {KCommand::CreateTexturedPlane, "Textured plane 12", "Surface 12", KPageSet::TexturedPlane},
+      {KCommand::CreatePointLight, "Point light 1", nullptr, KPageSet::Light},
+      {KCommand::CreateDirectionalLight, "Directional light 2", nullptr, KPageSet::Light},
+      {KCommand::CreateFreeCamera, "Free camera 1", nullptr, KPageSet::Camera},
+      {KCommand::CreateTargetCamera, "Target camera 2", nullptr, KPageSet::Camera},
+      {KCommand::CreatePhotoTargetCamera, "Photo target 3", nullptr, KPageSet::Camera},
+      {KCommand::CreatePresentationCamera, "Presentation camera 4", nullptr,
        KPageSet::PresentationCamera},
   };
   // A multi-selection before gives way to the new object alone.
@@ -73,7 +74,7 @@ TEST_F(GeometryCommandsTest, EveryCreateNamesItsObjectAndIsOneUndoStep) {
     const std::size_t materials = Scene().Objects().Materials().size();
     Action(c.action).Execute();
     EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 1);
-    EXPECT_TRUE(Action("actionUndo").Enabled());
+    EXPECT_TRUE(Action(KCommand::Undo).Enabled());
     ASSERT_TRUE(Scene().Selection().HasSingle());
     const unsigned id = Scene().Selection().GetId();
     std::string name;
@@ -97,7 +98,7 @@ TEST_F(GeometryCommandsTest, EveryCreateNamesItsObjectAndIsOneUndoStep) {
   }
   // One Undo per create takes everything away: instances, meshes, surfaces.
   for (std::size_t i = 0; i < std::size(cases); ++i) {
-    Action("actionUndo").Execute();
+    Action(KCommand::Undo).Execute();
   }
   EXPECT_TRUE(Scene().Objects().Instances().empty());
   EXPECT_TRUE(Scene().Objects().Resources().empty());
@@ -105,32 +106,32 @@ TEST_F(GeometryCommandsTest, EveryCreateNamesItsObjectAndIsOneUndoStep) {
   EXPECT_TRUE(Scene().Objects().Lights().empty());
   EXPECT_TRUE(Scene().Objects().Cameras().empty());
   EXPECT_EQ(Scene().GetParameters().ActiveCameraId, 0u);
-  EXPECT_FALSE(Action("actionUndo").Enabled());
+  EXPECT_FALSE(Action(KCommand::Undo).Enabled());
 }
 
 TEST_F(GeometryCommandsTest, DeleteObjectTakesTheSelectionAwayAsOneStep) {
-  Action("actionCreateBox").Execute();
+  Action(KCommand::CreateBox).Execute();
   const unsigned box = Scene().Selection().GetId();
-  Action("actionCreatePointLight").Execute();
+  Action(KCommand::CreatePointLight).Execute();
   Scene().SelectObject(box, nullptr);
   const std::size_t steps = window->Host().History()->GetUndoCount();
-  Action("actionDeleteObject").Execute();
+  Action(KCommand::DeleteObject).Execute();
   EXPECT_EQ(Scene().GetGeometryInstance(box), nullptr);
   EXPECT_TRUE(Scene().Objects().Resources().empty());
   EXPECT_EQ(Scene().Objects().Lights().size(), 1u);
   EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 1);
-  Action("actionUndo").Execute();
+  Action(KCommand::Undo).Execute();
   EXPECT_NE(Scene().GetGeometryInstance(box), nullptr);
   // Nothing selected: nothing recorded.
   Scene().SelectObject(0, nullptr);
   const std::size_t before = window->Host().History()->GetUndoCount();
-  Action("actionDeleteObject").Execute();
+  Action(KCommand::DeleteObject).Execute();
   EXPECT_EQ(window->Host().History()->GetUndoCount(), before);
   EXPECT_EQ(Scene().Objects().Lights().size(), 1u);
 }
 
 TEST_F(GeometryCommandsTest, TheCloneRadioButtonsMakeTheFlags) {
-  Action("actionCreateBox").Execute();
+  Action(KCommand::CreateBox).Execute();
   struct Case {
     const char* duplicate;
     const char* surface;
@@ -146,7 +147,7 @@ TEST_F(GeometryCommandsTest, TheCloneRadioButtonsMakeTheFlags) {
       {"rbDuplicateCopy", "rbSurfaceCopy", "rbSplinesNone", 4},
       {"rbDuplicateCopy", "rbSurfaceClone", "rbSplinesCurrentOnly", 2 | 4 | 8},
   };
-  Action("actionCloneObject").Execute();
+  Action(KCommand::CloneObject).Execute();
   ASSERT_TRUE(FindControl<KHintWindow>(*window, "wndClone")->isVisible());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.flags);
@@ -169,7 +170,7 @@ TEST_F(GeometryCommandsTest, TheCloneRadioButtonsMakeTheFlags) {
 }
 
 TEST_F(GeometryCommandsTest, CloneSharesTheMeshOrCopiesItAndCancelRecordsNothing) {
-  Action("actionCreateBox").Execute();
+  Action(KCommand::CreateBox).Execute();
   const unsigned box = Scene().Selection().GetId();
   const unsigned mesh = Scene().GetGeometryInstance(box)->ResourceId;
   const int depth = KShortcutSuspension::Instance().Depth();
@@ -177,7 +178,7 @@ TEST_F(GeometryCommandsTest, CloneSharesTheMeshOrCopiesItAndCancelRecordsNothing
   // Opening resets to a shared clone with every track, named as the source.
   FindControl<KRadioButton>(*window, "rbDuplicateCopy")->SetChecked(true);
   FindControl<KRadioButton>(*window, "rbSplinesNone")->SetChecked(true);
-  Action("actionCloneObject").Execute();
+  Action(KCommand::CloneObject).Execute();
   ASSERT_TRUE(FindControl<KHintWindow>(*window, "wndClone")->isVisible());
   EXPECT_GT(KShortcutSuspension::Instance().Depth(), depth);
   EXPECT_TRUE(FindControl<KRadioButton>(*window, "rbDuplicateClone")->Checked());
@@ -194,7 +195,7 @@ TEST_F(GeometryCommandsTest, CloneSharesTheMeshOrCopiesItAndCancelRecordsNothing
 
   // A copy gets a mesh of its own, under the name typed (Enter clones).
   Scene().SelectObject(box, nullptr);
-  Action("actionCloneObject").Execute();
+  Action(KCommand::CloneObject).Execute();
   ClickCentre(FindControl<KRadioButton>(*window, "rbDuplicateCopy"));
   EXPECT_TRUE(FindControl<KRadioButton>(*window, "rbSurfaceCopy")->Enabled());
   FindControl<KInnerEdit>(*window, "edtCloneName")->setFocus();
@@ -213,7 +214,7 @@ TEST_F(GeometryCommandsTest, CloneSharesTheMeshOrCopiesItAndCancelRecordsNothing
   // A pop-up that goes away without Clone records nothing and gives the
   // shortcuts back.
   const std::size_t steps = window->Host().History()->GetUndoCount();
-  Action("actionCloneObject").Execute();
+  Action(KCommand::CloneObject).Execute();
   window->Host().ActiveView()->setFocus();
   QApplication::processEvents();
   FindControl<KHintWindow>(*window, "wndClone")->HideWindow();
@@ -225,22 +226,22 @@ TEST_F(GeometryCommandsTest, CloneSharesTheMeshOrCopiesItAndCancelRecordsNothing
 TEST_F(GeometryCommandsTest, GroupUngroupAndTheMemberListsOfModifyGroup) {
   std::vector<unsigned> boxes;
   for (int i = 0; i < 4; ++i) {
-    Action("actionCreateBox").Execute();
+    Action(KCommand::CreateBox).Execute();
     boxes.push_back(Scene().Selection().GetId());
   }
   // The inner group of the first two boxes, the outer of it and the third.
   Scene().SelectObject(boxes[0], nullptr);
   Scene().AddToSelection(boxes[1], nullptr);
-  ASSERT_TRUE(Action("actionGroupGeometry").Enabled());
+  ASSERT_TRUE(Action(KCommand::GroupGeometry).Enabled());
   std::size_t steps = window->Host().History()->GetUndoCount();
-  Action("actionGroupGeometry").Execute();
+  Action(KCommand::GroupGeometry).Execute();
   EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 1);
   const KGeometryGroup* inner = Scene().GetSelected<KGeometryGroup>();
   ASSERT_NE(inner, nullptr);
   const unsigned innerId = inner->Id;
   Scene().SelectObject(innerId, nullptr);
   Scene().AddToSelection(boxes[2], nullptr);
-  Action("actionGroupGeometry").Execute();
+  Action(KCommand::GroupGeometry).Execute();
   ASSERT_NE(Scene().GetSelected<KGeometryGroup>(), nullptr);
   const unsigned outerId = Scene().Selection().GetId();
 
@@ -249,7 +250,7 @@ TEST_F(GeometryCommandsTest, GroupUngroupAndTheMemberListsOfModifyGroup) {
   // offered.
   Scene().SelectObject(innerId, nullptr);
   const int depth = KShortcutSuspension::Instance().Depth();
-  Action("actionModifyGeometryGroup").Execute();
+  Action(KCommand::ModifyGeometryGroup).Execute();
   ASSERT_TRUE(FindControl<KHintWindow>(*window, "wndGroup")->isVisible());
   EXPECT_GT(KShortcutSuspension::Instance().Depth(), depth);
   EXPECT_EQ(ListIds(FindControl<KImageListBox>(*window, "lbGroupMembers")),
@@ -269,7 +270,7 @@ TEST_F(GeometryCommandsTest, GroupUngroupAndTheMemberListsOfModifyGroup) {
   EXPECT_EQ(window->Host().History()->GetUndoCount(), steps);
 
   // ">>" needs two members: after one goes out the last one stays.
-  Action("actionModifyGeometryGroup").Execute();
+  Action(KCommand::ModifyGeometryGroup).Execute();
   ClickCentre(FindControl<KButton>(*window, "btnRemoveFromGroup"));
   EXPECT_EQ(ListIds(FindControl<KImageListBox>(*window, "lbGroupMembers")),
             (std::vector<int>{static_cast<int>(boxes[1])}));
@@ -287,11 +288,11 @@ TEST_F(GeometryCommandsTest, GroupUngroupAndTheMemberListsOfModifyGroup) {
 
   // Ungroup the outer group, and one Undo brings it back.
   Scene().SelectObject(outerId, nullptr);
-  ASSERT_TRUE(Action("actionUngroupGeometry").Enabled());
-  Action("actionUngroupGeometry").Execute();
+  ASSERT_TRUE(Action(KCommand::UngroupGeometry).Enabled());
+  Action(KCommand::UngroupGeometry).Execute();
   EXPECT_EQ(Scene().GetGeometryGroup(outerId), nullptr);
   EXPECT_EQ(Scene().GetGeometryGroup(innerId)->Parameters.ParentGroupId, 0u);
-  Action("actionUndo").Execute();
+  Action(KCommand::Undo).Execute();
   ASSERT_NE(Scene().GetGeometryGroup(outerId), nullptr);
   EXPECT_EQ(Scene().GetGeometryGroup(innerId)->Parameters.ParentGroupId, outerId);
   EXPECT_EQ(Scene().GetGeometryInstance(boxes[2])->Parameters.ParentGroupId, outerId);

@@ -171,14 +171,14 @@ TEST_F(ImportCommandTest, OneFileOfEachFormatImportsAsOneStep) {
     const std::string path = (CorpusFolder / file).string();
     prompter.ChooseFile(path);
     AnswerOptionsDialog(window->Objects().ImportDialog(), true);
-    Action("actionImportGeometry").Execute();
+    Action(KCommand::ImportGeometry).Execute();
     EXPECT_GT(Scene().Objects().Instances().size(), instances);
     // One step, its textures included. The wheel takes the picture that
     // lies beside it.
     const std::size_t made = Scene().Objects().Textures().size() - textures;
     if (std::string(file) == "dae/car_wheel.dae") EXPECT_EQ(made, 1u);
     EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 1);
-    EXPECT_TRUE(Action("actionUndo").Enabled());
+    EXPECT_TRUE(Action(KCommand::Undo).Enabled());
     EXPECT_EQ(window->Host().Folders().openSave,
               (CorpusFolder / file).parent_path().string() + "/");
   }
@@ -198,12 +198,12 @@ std::string DocumentBytes(KScene& scene, const std::string& path) {
 TEST_F(ImportCommandTest, OneUndoTakesATexturedImportBackWhole) {
   const std::filesystem::path model = CorpusFolder / "3ds/fighter.3ds";
   if (!std::filesystem::exists(model)) GTEST_SKIP() << "no " << model;
-  Action("actionCreateBox").Execute();
+  Action(KCommand::CreateBox).Execute();
   const std::string folder = Home() + "/";
   const std::string before = DocumentBytes(Scene(), folder + "before.omb");
   prompter.ChooseFile(model.string());
   AnswerOptionsDialog(window->Objects().ImportDialog(), true);
-  Action("actionImportGeometry").Execute();
+  Action(KCommand::ImportGeometry).Execute();
   ASSERT_EQ(Scene().Objects().Textures().size(), 1u);
   const std::string imported = DocumentBytes(Scene(), folder + "imported.omb");
   EXPECT_GT(imported.size(), before.size() + 40000) << "the 44 KB picture";
@@ -228,7 +228,7 @@ TEST_F(ImportCommandTest, CancelAndBadFilesChangeNothing) {
   const std::string before = window->Host().Folders().openSave;
   // No file: nothing at all.
   prompter.CancelFile();
-  Action("actionImportGeometry").Execute();
+  Action(KCommand::ImportGeometry).Execute();
   EXPECT_EQ(window->Host().Folders().openSave, before);
   EXPECT_EQ(prompter.asked.back().request.initialFolder, before);
   EXPECT_EQ(prompter.asked.back().request.filter,
@@ -237,14 +237,14 @@ TEST_F(ImportCommandTest, CancelAndBadFilesChangeNothing) {
   // Options cancelled: nothing imported, but the folder moved.
   prompter.ChooseFile(bad);
   AnswerOptionsDialog(window->Objects().ImportDialog(), false);
-  Action("actionImportGeometry").Execute();
+  Action(KCommand::ImportGeometry).Execute();
   EXPECT_EQ(window->Host().Folders().openSave, folder.path().toStdString() + "/");
   EXPECT_FALSE(window->Host().History()->CanUndo());
   // A file no importer can read: the error, and the scene as it was.
   prompter.ChooseFile(bad);
   prompter.Answer(KPrompter::Ok);
   AnswerOptionsDialog(window->Objects().ImportDialog(), true);
-  Action("actionImportGeometry").Execute();
+  Action(KCommand::ImportGeometry).Execute();
   EXPECT_EQ(prompter.asked.back().message.text,
             "Error during file import...\nThe file ends before its data: it stops after 52 bytes, "
             "in the middle of the mesh 'cut'.\n" +
@@ -292,7 +292,7 @@ TEST_F(ImportCommandTest, AFileCutShortIsToldAsSuchWithItsName) {
     prompter.ChooseFile(path);
     prompter.Answer(KPrompter::Ok);
     AnswerOptionsDialog(window->Objects().ImportDialog(), true);
-    Action("actionImportGeometry").Execute();
+    Action(KCommand::ImportGeometry).Execute();
     const QStringList lines =
         QString::fromStdString(prompter.asked.back().message.text).split('\n');
     ASSERT_EQ(lines.size(), 3) << prompter.asked.back().message.text;
@@ -324,7 +324,7 @@ TEST_F(ImportCommandTest, AMissingTextureIsAskedForOnceAndACancelEndsTheQuestion
   prompter.ChooseFile(copy);
   prompter.CancelFile();  // the first image; the second is not asked for
   AnswerOptionsDialog(window->Objects().ImportDialog(), true);
-  Action("actionImportGeometry").Execute();
+  Action(KCommand::ImportGeometry).Execute();
   ASSERT_EQ(prompter.asked.size(), 2u);
   EXPECT_TRUE(prompter.asked[1].file);
   EXPECT_EQ(prompter.asked[1].request.filter,
@@ -353,7 +353,7 @@ TEST_F(ImportCommandTest, ALongImportShowsItsProgressAndCancelTakesItBack) {
       QDir().mkpath(artifacts);
       window->screen()->grabWindow(0).save(artifacts + "/ui_progress_import.png");
     });
-    Action("actionImportGeometry").Execute();
+    Action(KCommand::ImportGeometry).Execute();
     EXPECT_TRUE(cancel.Shown()) << "the import showed no progress";
   }
   EXPECT_TRUE(Scene().Objects().Instances().empty());
@@ -372,7 +372,7 @@ TEST_F(ImportCommandTest, ACancelledImportNeverShowsWhatItBuilt) {
   ASSERT_TRUE(folder.isValid());
   const std::string model = folder.path().toStdString() + "/terrain.stl";
   WriteGridStl(model, 700, 700);
-  Action("actionCreateBox").Execute();
+  Action(KCommand::CreateBox).Execute();
   const unsigned box = Scene().Selection().GetId();
   KImageTreeView* tree = window->ObjectList().List()->Tree();
   // The list's top rows: the objects of the scene's top level.
@@ -401,7 +401,7 @@ TEST_F(ImportCommandTest, ACancelledImportNeverShowsWhatItBuilt) {
           EXPECT_TRUE(boxPage->IsActive());
         },
         [&] { return Scene().Objects().Instances().size() > 1; });
-    Action("actionImportGeometry").Execute();
+    Action(KCommand::ImportGeometry).Execute();
     EXPECT_TRUE(cancel.Shown()) << "the import showed no progress once it had built";
   }
   EXPECT_TRUE(built);
@@ -412,7 +412,7 @@ TEST_F(ImportCommandTest, ACancelledImportNeverShowsWhatItBuilt) {
   // Let finish, the import shows at once.
   prompter.ChooseFile(model);
   AnswerOptionsDialog(window->Objects().ImportDialog(), true);
-  Action("actionImportGeometry").Execute();
+  Action(KCommand::ImportGeometry).Execute();
   EXPECT_EQ(Scene().Objects().Instances().size(), 2u);
   EXPECT_EQ(rows(), 2);
   EXPECT_NE(Scene().Selection().GetId(), box);
@@ -428,7 +428,7 @@ TEST_F(ImportCommandTest, CancelHalfWayThroughALargeImportLeavesTheSceneAsItWas)
   ASSERT_TRUE(folder.isValid());
   const std::string model = folder.path().toStdString() + "/large.stl";
   WriteGridStl(model, 1200, 1200);
-  Action("actionCreateBox").Execute();
+  Action(KCommand::CreateBox).Execute();
   const std::size_t instances = Scene().Objects().Instances().size();
   const std::size_t resources = Scene().Objects().Resources().size();
   const std::size_t steps = window->Host().History()->GetUndoCount();
@@ -452,7 +452,7 @@ TEST_F(ImportCommandTest, CancelHalfWayThroughALargeImportLeavesTheSceneAsItWas)
           // Half way: past the read, in the weld.
           return !values.empty() && values.back() >= 550;
         });
-    Action("actionImportGeometry").Execute();
+    Action(KCommand::ImportGeometry).Execute();
     ASSERT_TRUE(cancel.Shown()) << "the import showed no progress";
   }
   const auto ended = std::chrono::steady_clock::now();
@@ -498,7 +498,7 @@ TEST_F(ImportCommandTest, WhatIsNoFileIsRefusedAtOnceWithItsReasonInTheBoxAndThe
     prompter.Answer(KPrompter::Ok);
     AnswerOptionsDialog(window->Objects().ImportDialog(), true);
     const auto started = std::chrono::steady_clock::now();
-    Action("actionImportGeometry").Execute();
+    Action(KCommand::ImportGeometry).Execute();
     EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
               5.0);
     EXPECT_EQ(

@@ -45,7 +45,7 @@ class KeyboardTest : public MainWindowTest {
     return dynamic_cast<KInnerEdit*>(QApplication::focusWidget());
   }
   unsigned Box() {
-    Action("actionCreateBox").Execute();
+    Action(KCommand::CreateBox).Execute();
     return Scene().Selection().GetId();
   }
   const std::string& NameOf(unsigned id) {
@@ -103,7 +103,7 @@ TEST_F(KeyboardTest, EachPopUpTakesTheKeyboardEnterAppliesAndEscCloses) {
       rename, [&] { window->ObjectList().List()->Tree()->OnDblClick(nullptr); }, "edtRenameName",
       name);
   TypeText("Crate 6");
-  EXPECT_EQ(Action("actionSelectObject").Checked(), false) << "6 reached Select";
+  EXPECT_EQ(Action(KCommand::SelectObject).Checked(), false) << "6 reached Select";
   Press(Qt::Key_Return);
   EXPECT_FALSE(rename->isVisible());
   EXPECT_EQ(NameOf(box), "Crate 6");
@@ -139,11 +139,11 @@ TEST_F(KeyboardTest, EachPopUpTakesTheKeyboardEnterAppliesAndEscCloses) {
   auto* group = FindControl<KHintWindow>(*window, "wndGroup");
   Scene().SelectObject(box, nullptr);
   Scene().AddToSelection(Scene().Objects().Instances().rbegin()->first, nullptr);
-  Action("actionGroupGeometry").Execute();
+  Action(KCommand::GroupGeometry).Execute();
   ASSERT_NE(Scene().GetSelected<KGeometryGroup>(), nullptr);
   for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
     KeysToTheView();
-    Action("actionModifyGeometryGroup").Execute();
+    Action(KCommand::ModifyGeometryGroup).Execute();
     ASSERT_TRUE(KeyboardIn(group));
     EXPECT_EQ(QApplication::focusWidget(), FindControl<QWidget>(*window, "lbGroupMembers"));
     const std::size_t before = window->Host().History()->GetUndoCount();
@@ -180,12 +180,12 @@ TEST_F(KeyboardTest, TheTimelineLayoutsNameFieldTakesTheKeysThatTypeOnceClickedI
   Press(Qt::Key_A, Qt::ControlModifier);
   TypeText("ast");
   EXPECT_EQ(NameOf(box), "ast");
-  EXPECT_FALSE(Action("actionSnap").Checked());
+  EXPECT_FALSE(Action(KCommand::Snap).Checked());
   EXPECT_TRUE(FindControl<QWidget>(*window, "pnlViews")->isHidden()) << "T left the layout";
   // Esc leaves the field; the letters are shortcuts again.
   Press(Qt::Key_Escape);
   Press(Qt::Key_S);
-  EXPECT_TRUE(Action("actionSnap").Checked());
+  EXPECT_TRUE(Action(KCommand::Snap).Checked());
   Press(Qt::Key_S);
   Press(Qt::Key_T);
   EXPECT_FALSE(FindControl<QWidget>(*window, "pnlViews")->isHidden());
@@ -199,7 +199,7 @@ TEST_F(KeyboardTest, TheCommandsOfCtrlWorkFromAField) {
   Box();
   const std::string path = Home() + "/fields.omb";
   prompter.ChooseFile(path);
-  Action("actionSaveAs").Execute();
+  Action(KCommand::SaveAs).Execute();
   window->Host().History()->Clear();
   window->Host().UpdateUndoActions();
   const float size = Size();
@@ -255,7 +255,7 @@ TEST_F(KeyboardTest, DeleteInTheObjectListDeletesTheSelection) {
   ASSERT_EQ(QApplication::focusWidget(), tree);
   Press(Qt::Key_Delete);
   EXPECT_TRUE(Scene().Objects().Instances().empty());
-  Action("actionUndo").Execute();
+  Action(KCommand::Undo).Execute();
   EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
 }
 

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "platform/kaction.h"
@@ -46,6 +47,7 @@
 #include "ui/mainwindow/ksurfacecommands.h"
 #include "ui/mainwindow/ktransformcommands.h"
 #include "ui/mainwindow/kviewspanel.h"
+#include "ui/pages/kcommand.h"
 #include "ui/pages/kpageset.h"
 #include "ui/pages/ktimelinepage.h"
 #include "ui/tfrmombrisk3d.h"
@@ -99,9 +101,9 @@ class MainWindowTest : public ::testing::Test {
   }
 
   KScene& Scene() { return *window->Host().Scene(); }
-  KAction& Action(const char* name) {
-    KAction* action = window->Host().Action(name);
-    EXPECT_NE(action, nullptr) << name;
+  KAction& Action(KCommand id) {
+    KAction* action = window->Host().Action(id);
+    EXPECT_NE(action, nullptr) << CommandName(id);
     return *action;
   }
   std::string Home() const { return home_.path().toStdString(); }
@@ -112,6 +114,9 @@ class MainWindowTest : public ::testing::Test {
  private:
   QTemporaryDir home_;
 };
+
+// Messages and traces name a command by its name.
+inline std::ostream& operator<<(std::ostream& out, KCommand id) { return out << CommandName(id); }
 
 // A click of the left button in the middle of the control, and the events
 // it causes handled.

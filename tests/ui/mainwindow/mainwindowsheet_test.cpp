@@ -16,8 +16,8 @@ namespace {
 TEST_F(MainWindowTest, WritesTheMainWindowWithAFewObjects) {
   window->resize(1280, 960);
   QApplication::processEvents();
-  for (const char* name : {"actionCreateBox", "actionCreateSphere", "actionCreateTorus"}) {
-    Action(name).Execute();
+  for (KCommand create : {KCommand::CreateBox, KCommand::CreateSphere, KCommand::CreateTorus}) {
+    Action(create).Execute();
   }
   // Spread the three out along x.
   float x = -2.0f;
@@ -26,7 +26,7 @@ TEST_F(MainWindowTest, WritesTheMainWindowWithAFewObjects) {
     x += 2.0f;
   }
   Scene().CreateLight(KLight::TypePoint, "Point light");
-  Action("actionCreateBox").Execute();
+  Action(KCommand::CreateBox).Execute();
   for (KGLWindow* view : window->ViewsPanel().Windows()) {
     view->Redraw();
   }

@@ -43,7 +43,7 @@ class ObjectListTest : public MainWindowTest {
  protected:
   KImageTreeView& Tree() { return *window->ObjectList().List()->Tree(); }
   unsigned Box(const char* name) {
-    Action("actionCreateBox").Execute();
+    Action(KCommand::CreateBox).Execute();
     const unsigned id = Scene().Selection().GetId();
     Scene().GetGeometryInstance(id)->SetName(name, false);
     return id;
@@ -128,10 +128,10 @@ TEST_F(ObjectListTest, TheTreeSelectsInTheSceneAndDoubleClickRenames) {
   EXPECT_EQ(Scene().Selection().GetId(), a);
   Tree().OnAddMultiSelect(&Tree(), static_cast<int>(b));
   ASSERT_TRUE(Scene().Selection().HasMulti());
-  EXPECT_TRUE(Action("actionDeleteObject").Enabled());
-  EXPECT_FALSE(Action("actionCloneObject").Enabled());
-  EXPECT_EQ(Action("actionGroupGeometry").Enabled(), Scene().CanGroupSelection());
-  EXPECT_TRUE(Action("actionGroupGeometry").Enabled());
+  EXPECT_TRUE(Action(KCommand::DeleteObject).Enabled());
+  EXPECT_FALSE(Action(KCommand::CloneObject).Enabled());
+  EXPECT_EQ(Action(KCommand::GroupGeometry).Enabled(), Scene().CanGroupSelection());
+  EXPECT_TRUE(Action(KCommand::GroupGeometry).Enabled());
   // A light never joins a multi-selection.
   Tree().OnAddMultiSelect(&Tree(), static_cast<int>(light->Id));
   EXPECT_EQ(Scene().Selection().GetIds().size(), 2u);

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,16 +36,16 @@ KGeometryInstance* AddBox(KScene& scene) {
 
 // Keys the selected object at the frame with the position (Move tool) or
 // the rotation (Rotate tool) given, through the window's own commands.
-void KeyAt(TfrmOmbrisk3D& window, int frame, const char* tool, KPoint value) {
+void KeyAt(TfrmOmbrisk3D& window, int frame, KCommand tool, KPoint value) {
   window.Playback().GoToFrame(frame, true);
   window.Host().Action(tool)->Execute();
   KGeometryInstance* instance = window.Host().Scene()->GetSelected<KGeometryInstance>();
-  if (std::string(tool) == "actionMoveObject") {
+  if (tool == KCommand::MoveObject) {
     instance->SetPosition(value, true);
   } else {
     instance->SetRotation(value, true);
   }
-  window.Host().Action("actionSetKey")->Execute();
+  window.Host().Action(KCommand::SetKey)->Execute();
 }
 
 // Previous and Next keyframe walk the position and rotation tracks merged
@@ -52,24 +53,25 @@ void KeyAt(TfrmOmbrisk3D& window, int frame, const char* tool, KPoint value) {
 // nothing at all without a single selection.
 TEST_F(PlaybackTest, KeyframeStepsWalkTheMergedTracks) {
   FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(true);
-  Action("actionAutoKey").Execute();
+  Action(KCommand::AutoKey).Execute();
   KGeometryInstance* box = AddBox(Scene());
   Scene().SelectObject(box->Id, nullptr);
-  KeyAt(*window, 5, "actionMoveObject", KPoint(1, 0, 0));
-  KeyAt(*window, 10, "actionMoveObject", KPoint(2, 0, 0));
-  KeyAt(*window, 10, "actionRotateObject", KPoint(0, 0, 30));
-  KeyAt(*window, 20, "actionRotateObject", KPoint(0, 0, 60));
-  window->Host().Action("actionMoveObject")->Execute();
+  KeyAt(*window, 5, KCommand::MoveObject, KPoint(1, 0, 0));
+  KeyAt(*window, 10, KCommand::MoveObject, KPoint(2, 0, 0));
+  KeyAt(*window, 10, KCommand::RotateObject, KPoint(0, 0, 30));
+  KeyAt(*window, 20, KCommand::RotateObject, KPoint(0, 0, 60));
+  window->Host().Action(KCommand::MoveObject)->Execute();
   window->Playback().GoToFrame(1, true);
 
   struct Step {
-    const char* action;
+    KCommand action;
     int frame;
   };
-  const Step walk[] = {
-      {"actionNextKeyframe", 5},     {"actionNextKeyframe", 10},     {"actionNextKeyframe", 20},
-      {"actionNextKeyframe", 20},    {"actionPreviousKeyframe", 10}, {"actionPreviousKeyframe", 5},
-      {"actionPreviousKeyframe", 5}, {"actionNextFrame", 6},         {"actionPreviousFrame", 5}};
+  const Step walk[] = {{KCommand::NextKeyframe, 5},      {KCommand::NextKeyframe, 10},
+                       {KCommand::NextKeyframe, 20},     {KCommand::NextKeyframe, 20},
+                       {KCommand::PreviousKeyframe, 10}, {KCommand::PreviousKeyframe, 5},
+                       {KCommand::PreviousKeyframe, 5},  {KCommand::NextFrame, 6},
+                       {KCommand::PreviousFrame, 5}};
   for (const Step& step : walk) {
     Action(step.action).Execute();
     EXPECT_EQ(window->Host().FrameBar()->Pos(), step.frame) << step.action;
@@ -77,15 +79,15 @@ TEST_F(PlaybackTest, KeyframeStepsWalkTheMergedTracks) {
     EXPECT_EQ(Scene().GetCurrentFrame(), step.frame) << step.action;
   }
   Scene().SelectObject(0, nullptr);
-  Action("actionNextKeyframe").Execute();
+  Action(KCommand::NextKeyframe).Execute();
   EXPECT_EQ(window->Host().FrameBar()->Pos(), 5);
   // The first and last frames, and the frame steps that stay at the ends.
-  Action("actionGoToLastFrame").Execute();
+  Action(KCommand::GoToLastFrame).Execute();
   EXPECT_EQ(window->Host().FrameBar()->Pos(), Scene().GetParameters().TotalFrames);
-  Action("actionNextFrame").Execute();
+  Action(KCommand::NextFrame).Execute();
   EXPECT_EQ(window->Host().FrameBar()->Pos(), Scene().GetParameters().TotalFrames);
-  Action("actionGoToFirstFrame").Execute();
-  Action("actionPreviousFrame").Execute();
+  Action(KCommand::GoToFirstFrame).Execute();
+  Action(KCommand::PreviousFrame).Execute();
   EXPECT_EQ(Scene().GetCurrentFrame(), 1);
 }
 
@@ -95,14 +97,14 @@ TEST_F(PlaybackTest, KeyframeStepsWalkTheMergedTracks) {
 // no key empties the clipboard again.
 TEST_F(PlaybackTest, CopiedKeyValuesPasteOntoAnotherObject) {
   FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(true);
-  Action("actionAutoKey").Execute();
+  Action(KCommand::AutoKey).Execute();
   KGeometryInstance* a = AddBox(Scene());
   KGeometryInstance* b = AddBox(Scene());
   Scene().SelectObject(a->Id, nullptr);
-  KeyAt(*window, 4, "actionMoveObject", KPoint(3, 2, 1));
-  EXPECT_FALSE(Action("actionPasteKeyframeValues").Enabled());
+  KeyAt(*window, 4, KCommand::MoveObject, KPoint(3, 2, 1));
+  EXPECT_FALSE(Action(KCommand::PasteKeyframeValues).Enabled());
   QTest::keyClick(window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
-  EXPECT_TRUE(Action("actionPasteKeyframeValues").Enabled());
+  EXPECT_TRUE(Action(KCommand::PasteKeyframeValues).Enabled());
 
   Scene().SelectObject(b->Id, nullptr);
   window->Playback().GoToFrame(9, true);
@@ -111,12 +113,12 @@ TEST_F(PlaybackTest, CopiedKeyValuesPasteOntoAnotherObject) {
   ASSERT_TRUE(b->PositionSpline->HasKeyAtFrame(9));
   EXPECT_EQ(b->PositionSpline->GetValueAtFrame(9), KPoint(3, 2, 1));
   EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 1);
-  EXPECT_TRUE(Action("actionUndo").Enabled());
+  EXPECT_TRUE(Action(KCommand::Undo).Enabled());
 
   // Frame 9 of the first box has no key: the copy leaves nothing to paste.
   Scene().SelectObject(a->Id, nullptr);
   QTest::keyClick(window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
-  EXPECT_FALSE(Action("actionPasteKeyframeValues").Enabled());
+  EXPECT_FALSE(Action(KCommand::PasteKeyframeValues).Enabled());
 }
 
 // Alt+G, a frame and Enter: the frame is chosen, the pop-up closes and the
@@ -163,7 +165,7 @@ TEST_F(PlaybackTest, EnterInGoToFrameGivesTheKeysBackToTheViews) {
 // The timeline's pop-ups show their items with the shortcut after four
 // blanks, enabled by what can be done at the opening.
 TEST_F(PlaybackTest, TimelinePopupsTakeCaptionsAndStatesFromTheirActions) {
-  Action("actionPasteKeyframeValues").SetEnabled(true);
+  Action(KCommand::PasteKeyframeValues).SetEnabled(true);
   emit FindControl<QMenu>(*window, "pmTimeline")->aboutToShow();
   EXPECT_EQ(FindControl<QAction>(*window, "miCopyKeyframeValues")->text(),
             "Copy keyframe values    Ctrl+C");
@@ -171,9 +173,9 @@ TEST_F(PlaybackTest, TimelinePopupsTakeCaptionsAndStatesFromTheirActions) {
             "Paste keyframe values    Ctrl+V");
   EXPECT_TRUE(FindControl<QAction>(*window, "miCopyKeyframeValues")->isEnabled());
   EXPECT_FALSE(FindControl<QAction>(*window, "miPasteKeyframeValues")->isEnabled());
-  EXPECT_FALSE(Action("actionPasteKeyframeValues").Enabled());
-  EXPECT_FALSE(Action("actionDeleteSelectedKeyframes").Enabled());
-  Action("actionPasteCurrentAllKeyframes").SetShortCut(0);
+  EXPECT_FALSE(Action(KCommand::PasteKeyframeValues).Enabled());
+  EXPECT_FALSE(Action(KCommand::DeleteSelectedKeyframes).Enabled());
+  Action(KCommand::PasteCurrentAllKeyframes).SetShortCut(0);
   emit FindControl<QMenu>(*window, "pmTimelineAllKeyframes")->aboutToShow();
   EXPECT_EQ(FindControl<QAction>(*window, "miCopyCurrentAllKeyframes")->text(),
             "Copy key group    Ctrl+Alt+C");
@@ -188,12 +190,12 @@ TEST_F(PlaybackTest, PlaybackModesAndTheirEnds) {
   std::int64_t now = 0;
   window->Playback().SetClock([&now] { return now; });
   window->Playback().GoToFrame(7, true);
-  Action("actionForward").Execute();
+  Action(KCommand::Forward).Execute();
   EXPECT_TRUE(window->Playback().Playing());
   now += 41;
   window->Playback().Tick();
   EXPECT_EQ(window->Host().FrameBar()->Pos(), 8);
-  Action("actionSlowBackward").Execute();
+  Action(KCommand::SlowBackward).Execute();
   EXPECT_TRUE(window->Playback().Playing());
   EXPECT_FALSE(window->Playback().Forward());
   EXPECT_TRUE(window->Playback().Slow());
@@ -205,16 +207,16 @@ TEST_F(PlaybackTest, PlaybackModesAndTheirEnds) {
   window->Playback().Tick();
   EXPECT_EQ(window->Host().FrameBar()->Pos(), 7);
   EXPECT_EQ(Scene().GetCurrentFrame(), 7);
-  for (const char* end : {"actionStop", "actionGoToFirstFrame", "actionNextFrame",
-                          "actionPreviousKeyframe", "actionGoToLastFrame"}) {
-    Action("actionBackward").Execute();
+  for (KCommand end : {KCommand::Stop, KCommand::GoToFirstFrame, KCommand::NextFrame,
+                       KCommand::PreviousKeyframe, KCommand::GoToLastFrame}) {
+    Action(KCommand::Backward).Execute();
     ASSERT_TRUE(window->Playback().Playing());
     Action(end).Execute();
     EXPECT_FALSE(window->Playback().Playing()) << end;
   }
   // Backward from frame 2 shows frame 1 and stops there.
   window->Playback().GoToFrame(2, true);
-  Action("actionBackward").Execute();
+  Action(KCommand::Backward).Execute();
   now += 41;
   window->Playback().Tick();
   EXPECT_EQ(window->Host().FrameBar()->Pos(), 1);
@@ -234,11 +236,14 @@ TEST_F(PlaybackTest, TheDroppedFramesShowOnlyWhileThePlaybackRuns) {
     view->grabFramebuffer();
     return view->GetCaption();
   };
-  for (const char* end : {"actionStop", "actionGoToFirstFrame", "actionNextFrame",
-                          "actionNextKeyframe", "the last frame"}) {
-    SCOPED_TRACE(end);
+  // No command: the playback runs to the last frame.
+  for (const std::optional<KCommand> end :
+       {std::optional(KCommand::Stop), std::optional(KCommand::GoToFirstFrame),
+        std::optional(KCommand::NextFrame), std::optional(KCommand::NextKeyframe),
+        std::optional<KCommand>()}) {
+    SCOPED_TRACE(end ? CommandName(*end) : "the last frame");
     window->Playback().GoToFrame(90, true);
-    Action("actionForward").Execute();
+    Action(KCommand::Forward).Execute();
     EXPECT_EQ(caption().find("Dropped frames"), std::string::npos) << caption();
     // A tick a few frames late passes over the frames between.
     now += 41 * 4;
@@ -256,11 +261,11 @@ TEST_F(PlaybackTest, TheDroppedFramesShowOnlyWhileThePlaybackRuns) {
       render(v);
       ++paints;
     };
-    if (std::string(end) == "the last frame") {
+    if (!end) {
       now += 41 * 20;
       window->Playback().Tick();
     } else {
-      Action(end).Execute();
+      Action(*end).Execute();
     }
     ASSERT_FALSE(window->Playback().Playing());
     EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 5000));
@@ -330,7 +335,7 @@ TEST_F(PlaybackTest, AHeavySceneShowsEveryFrameOrSaysItDropsFrames) {
     }
   };
   const auto start = std::chrono::steady_clock::now();
-  Action("actionForward").Execute();
+  Action(KCommand::Forward).Execute();
   EXPECT_TRUE(QTest::qWaitFor([&] { return !window->Playback().Playing(); }, 60000));
   const auto took = std::chrono::steady_clock::now() - start;
   (void)QTest::qWaitFor([&] { return !drawn.empty() && drawn.back() == 24; }, 5000);
@@ -361,7 +366,7 @@ TEST_F(PlaybackTest, AHeavySceneShowsEveryFrameOrSaysItDropsFrames) {
   // A new scene starts without the old one's count.
   window->Playback().SetDropped(26);
   Scene().ClearModified();
-  Action("actionNew").Execute();
+  Action(KCommand::New).Execute();
   view = window->Host().ActiveView();
   view->grabFramebuffer();
   EXPECT_EQ(view->GetCaption().find("Dropped frames"), std::string::npos) << view->GetCaption();

@@ -63,9 +63,9 @@ class PublishTest : public MainWindowTest {
 
   // A scene of several kinds of object, so that the files carry data.
   void MakeScene() {
-    for (const char* name : {"actionCreateBox", "actionCreateSphere", "actionCreateTorus",
-                             "actionCreatePointLight", "actionCreateFreeCamera"}) {
-      Action(name).Execute();
+    for (KCommand create : {KCommand::CreateBox, KCommand::CreateSphere, KCommand::CreateTorus,
+                            KCommand::CreatePointLight, KCommand::CreateFreeCamera}) {
+      Action(create).Execute();
     }
   }
 
@@ -98,7 +98,7 @@ TEST_F(PublishTest, TheWindowWritesTheFilesOfThePublishCommands) {
   MakeScene();
   const std::string byWindow = Folder("window");
   prompter.ChooseFile(byWindow + "scene");
-  Action("actionPublish").Execute();
+  Action(KCommand::Publish).Execute();
   const std::string byCommands = Folder("commands");
   KScenePublishCommands commands(Scene());
   EXPECT_TRUE(commands.Publish(byCommands + "scene", Projection(), KProgramData::PlayerFolder())
@@ -114,7 +114,7 @@ TEST_F(PublishTest, TheWindowWritesTheFilesOfThePublishCommands) {
 
   const std::string exportedByWindow = Folder("window_as");
   prompter.ChooseFile(exportedByWindow + "Demo.as");
-  Action("actionPublishScript").Execute();
+  Action(KCommand::PublishScript).Execute();
   const std::string exportedByCommands = Folder("commands_as");
   KAS3Identifiers identifiers;
   EXPECT_TRUE(commands.ExportActionScript(exportedByCommands + "Demo.as", Projection(), identifiers)
@@ -139,7 +139,7 @@ TEST_F(PublishTest, PublishWritesMovieAndPageUnderTheChosenNameAndMovesThePublis
     const std::string folder = Folder(c.typed + std::string("_out"));
     prompter.ChooseFile(folder + c.typed);
     prompter.asked.clear();
-    Action("actionPublish").Execute();
+    Action(KCommand::Publish).Execute();
     ASSERT_EQ(prompter.asked.size(), 1u);
     const KPrompter::FileRequest& request = prompter.asked[0].request;
     EXPECT_TRUE(request.save);
@@ -156,7 +156,7 @@ TEST_F(PublishTest, PublishWritesMovieAndPageUnderTheChosenNameAndMovesThePublis
 TEST_F(PublishTest, ACancelledPublishWritesNothingAndKeepsTheFolder) {
   const std::string before = window->Host().Folders().publish;
   prompter.CancelFile();
-  Action("actionPublish").Execute();
+  Action(KCommand::Publish).Execute();
   EXPECT_EQ(window->Host().Folders().publish, before);
   EXPECT_FALSE(fs::exists(before + "createflash.js"));
   EXPECT_EQ(prompter.asked.size(), 1u);
@@ -173,7 +173,7 @@ TEST_F(PublishTest, AFileThatCannotBeWrittenIsReportedAndNoneOfTheOthersIsWritte
     prompter.asked.clear();
     prompter.ChooseFile(folder + "scene");
     prompter.Answer(KPrompter::Ok);
-    Action("actionPublish").Execute();
+    Action(KCommand::Publish).Execute();
     ASSERT_EQ(prompter.asked.size(), 2u);
     const std::string& text = prompter.asked[1].message.text;
     const std::string start = "Error during saving SWF file\n\n" + folder + blocked + ": ";
@@ -209,7 +209,7 @@ TEST_F(PublishTest, ATestMovieThatCannotBeWrittenSaysWhyAndOpensNoPreview) {
     window->Host().Folders().temp = temp;
     prompter.asked.clear();
     prompter.Answer(KPrompter::Ok);
-    Action("actionTestMovie").Execute();
+    Action(KCommand::TestMovie).Execute();
     EXPECT_EQ(calls.created, 0);
     ASSERT_EQ(prompter.asked.size(), 1u);
     const std::string& text = prompter.asked[0].message.text;
@@ -288,7 +288,7 @@ TEST_F(PublishTest, APreviewThatFailsIsToldAndLeavesTheFiles) {
     throw std::runtime_error("no player today");
   };
   prompter.Answer(KPrompter::Ok);
-  Action("actionTestMovie").Execute();
+  Action(KCommand::TestMovie).Execute();
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].message.text, "Movie preview exception");
   EXPECT_FALSE(window->Publishing().Preview()->isVisible());
@@ -299,7 +299,7 @@ TEST_F(PublishTest, APreviewThatFailsIsToldAndLeavesTheFiles) {
 TEST_F(PublishTest, TheExportLaysOutTheProjectAndTheNextPublishStartsThere) {
   const std::string folder = Folder("api");
   prompter.ChooseFile(folder + "Demo.as");
-  Action("actionPublishScript").Execute();
+  Action(KCommand::PublishScript).Execute();
   EXPECT_TRUE(fs::exists(folder + "src/com/quarnell/ombrisk3d/Demo.as"));
   EXPECT_TRUE(fs::exists(folder + "src/Ombrisk.as"));
   EXPECT_TRUE(fs::exists(folder + "src/com/quarnell/ombrisk3d/Ombrisk3D.swc"));
@@ -308,7 +308,7 @@ TEST_F(PublishTest, TheExportLaysOutTheProjectAndTheNextPublishStartsThere) {
   EXPECT_EQ(window->Host().Folders().publish, folder);
 
   prompter.CancelFile();
-  Action("actionPublish").Execute();
+  Action(KCommand::Publish).Execute();
   ASSERT_EQ(prompter.asked.size(), 2u);
   EXPECT_EQ(prompter.asked[1].request.initialFolder, folder);
 }
@@ -320,7 +320,7 @@ TEST_F(PublishTest, AnExportFileThatCannotBeWrittenIsNamedWithItsReason) {
   fs::create_directories(folder + "src/Ombrisk.as");
   prompter.ChooseFile(folder + "Demo.as");
   prompter.Answer(KPrompter::Ok);
-  Action("actionPublishScript").Execute();
+  Action(KCommand::PublishScript).Execute();
   ASSERT_EQ(prompter.asked.size(), 2u);
   const std::string& text = prompter.asked[1].message.text;
   const std::string start =
@@ -359,7 +359,7 @@ TEST_F(PublishTest, AFolderThatCannotBePublishedIntoIsNamedWithTheSystemsReason)
     prompter.asked.clear();
     prompter.ChooseFile(c.chosen);
     prompter.Answer(KPrompter::Ok);
-    Action("actionPublish").Execute();
+    Action(KCommand::Publish).Execute();
     ASSERT_EQ(prompter.asked.size(), 2u);
     const std::string& text = prompter.asked[1].message.text;
     const std::string start = "Error during saving SWF file\n\n" + c.named + ": ";

@@ -55,9 +55,9 @@ class PublishedPages : public MainWindowTest {
     s.SetSetting(&KSceneParameters::BackgroundColor, 0x000000, true);
     s.SetSetting(&KSceneParameters::AmbientColor, 0x202020, true);
 
-    Action("actionCreateBox").Execute();
-    Action("actionCreateSphere").Execute();
-    Action("actionCreatePointLight").Execute();
+    Action(KCommand::CreateBox).Execute();
+    Action(KCommand::CreateSphere).Execute();
+    Action(KCommand::CreatePointLight).Execute();
     ASSERT_EQ(s.Objects().Instances().size(), 2u);
     ASSERT_EQ(s.Objects().Lights().size(), 1u);
     KGeometryInstance* box = s.Objects().Instances().begin()->second.get();
@@ -141,7 +141,7 @@ TEST_F(PublishedPages, PublishesEachLayoutWithTheEditorsPictures) {
     const std::string layout = resizing ? "resizing" : "fixed";
     SCOPED_TRACE(layout);
     Scene().ClearModified();
-    Action("actionNew").Execute();
+    Action(KCommand::New).Execute();
     MakeScene(resizing);
     if (HasFatalFailure()) return;
     const fs::path folder = root / layout;
@@ -149,7 +149,7 @@ TEST_F(PublishedPages, PublishesEachLayoutWithTheEditorsPictures) {
 
     prompter.asked.clear();
     prompter.ChooseFile((folder / "scene").string());
-    Action("actionPublish").Execute();
+    Action(KCommand::Publish).Execute();
     ASSERT_EQ(prompter.asked.size(), 1u) << "the publish said something";
     ASSERT_TRUE(fs::exists(folder / "scene.swf"));
     ASSERT_TRUE(fs::exists(folder / "ruffle" / "ruffle.js"));
@@ -162,7 +162,7 @@ TEST_F(PublishedPages, PublishesEachLayoutWithTheEditorsPictures) {
     const auto before = PlayerTimes(folder);
     prompter.asked.clear();
     prompter.ChooseFile((folder / "scene").string());
-    Action("actionPublish").Execute();
+    Action(KCommand::Publish).Execute();
     ASSERT_EQ(prompter.asked.size(), 1u) << "the second publish said something";
     EXPECT_EQ(PlayerTimes(folder), before);
 

@@ -146,7 +146,7 @@ TEST_F(ScaledScreen, TheWindowShowsThePictureOfScaleOneInTheScreensPixels) {
   KGeometryInstance* box = Box();
   ASSERT_NE(box, nullptr);
   Scene().SelectObject(box->Id, nullptr);
-  Action("actionMoveObject").Execute();
+  Action(KCommand::MoveObject).Execute();
   Settle();
   const double ratio = Ratio();
   const QImage picture = window->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -30,7 +30,7 @@ class SessionEndTest : public MainWindowTest {
 // Yes opens it from the working folder, where it is an ordinary document.
 TEST_F(SessionEndTest, SigtermKeepsTheModifiedSceneAndTheNextStartOffersIt) {
   LogCapture log;
-  Action("actionCreateBox").Execute();
+  Action(KCommand::CreateBox).Execute();
   ASSERT_TRUE(Scene().IsModified());
   ASSERT_FALSE(fs::exists(SettingsFile()));
   int ended = 0;
@@ -78,13 +78,13 @@ TEST_F(SessionEndTest, SigtermKeepsTheModifiedSceneAndTheNextStartOffersIt) {
 // Cancel stops the logout.
 TEST_F(SessionEndTest, CopiesAreNamedAfterTheSceneAndTheSessionAsksWhenItMay) {
   const std::string named = Home() + "/tower.omb";
-  Action("actionCreateBox").Execute();
+  Action(KCommand::CreateBox).Execute();
   ASSERT_TRUE(Scene().SaveAs(named));
   KSessionEnd session(State());
   session.EndRun = [](int) {};
   session.SetWindow(window.get());
   EXPECT_EQ(session.KeepWork(), fs::path());
-  Action("actionCreateBox").Execute();
+  Action(KCommand::CreateBox).Execute();
   EXPECT_EQ(session.KeepWork(), State() / "tower (recovered).omb");
   EXPECT_EQ(session.KeepWork(), State() / "tower (recovered 2).omb");
   EXPECT_EQ(Scene().GetPath(), named);
@@ -112,7 +112,7 @@ TEST_F(SessionEndTest, CopiesAreNamedAfterTheSceneAndTheSessionAsksWhenItMay) {
 // the program (its Quit): the loop ends without the window closing, which
 // would ask again, and the scene the user let go is not kept.
 TEST_F(SessionEndTest, TheSessionsQuitAfterItsQuestionEndsTheRunWithoutAskingAgain) {
-  Action("actionCreateBox").Execute();
+  Action(KCommand::CreateBox).Execute();
   KSessionEnd session(State());
   int ended = -1;
   session.EndRun = [&](int status) { ended = status; };

@@ -86,11 +86,11 @@ class StepWalkTest : public MainWindowTest {
     random_.seed(seed);
     seed_ = seed;
     Scene().ClearModified();
-    Execute("actionNew");
-    for (const char* create : {"actionCreateBox", "actionCreateSphere"}) Execute(create);
+    Execute(KCommand::New);
+    for (KCommand create : {KCommand::CreateBox, KCommand::CreateSphere}) Execute(create);
     objects_.clear();
     for (const auto& [id, object] : Scene().Objects().Instances()) objects_.push_back(id);
-    Execute("actionMoveObject");
+    Execute(KCommand::MoveObject);
     window->Playback().GoToFrame(1, true);
     window->Host().FocusActiveView();
     states_.assign(History().GetUndoCount() + 1, std::string());
@@ -111,9 +111,9 @@ class StepWalkTest : public MainWindowTest {
   }
   bool Chance(int percent) { return static_cast<int>(Below(100)) < percent; }
 
-  void Execute(const char* name) {
-    KAction* action = window->Host().Action(name);
-    ASSERT_NE(action, nullptr) << name;
+  void Execute(KCommand id) {
+    KAction* action = window->Host().Action(id);
+    ASSERT_NE(action, nullptr) << id;
     if (action->Enabled()) action->Execute();
   }
 
@@ -185,19 +185,19 @@ class StepWalkTest : public MainWindowTest {
         RunPage(op == PageStep);
         break;
       case CopyKey:
-        Execute("actionCopyKeyframeValues");
+        Execute(KCommand::CopyKeyframeValues);
         break;
       case PasteKey:
-        Execute("actionPasteKeyframeValues");
+        Execute(KCommand::PasteKeyframeValues);
         break;
       case CopyGroup:
-        Execute("actionCopyCurrentAllKeyframes");
+        Execute(KCommand::CopyCurrentAllKeyframes);
         break;
       case PasteGroup:
-        Execute("actionPasteCurrentAllKeyframes");
+        Execute(KCommand::PasteCurrentAllKeyframes);
         break;
       case SetKey:
-        Execute("actionSetKey");
+        Execute(KCommand::SetKey);
         break;
       case Frame:
         window->Playback().GoToFrame(1 + static_cast<int>(Below(12)), true);
@@ -207,21 +207,21 @@ class StepWalkTest : public MainWindowTest {
         Scene().SelectObject(objects_[Below(objects_.size())], nullptr);
         break;
       case Tool: {
-        static const char* const tools[] = {"actionMoveObject", "actionRotateObject",
-                                            "actionScaleObject", "actionMovePivotPoint"};
+        static const KCommand tools[] = {KCommand::MoveObject, KCommand::RotateObject,
+                                         KCommand::ScaleObject, KCommand::MovePivotPoint};
         Execute(tools[Below(std::size(tools))]);
         break;
       }
       case AutoKey:
         FindControl<KDownImageButton>(*window, "btnAutoKey")
             ->SetDown(!FindControl<KDownImageButton>(*window, "btnAutoKey")->Down());
-        Execute("actionAutoKey");
+        Execute(KCommand::AutoKey);
         break;
       case Undo:
-        Execute("actionUndo");
+        Execute(KCommand::Undo);
         break;
       case Redo:
-        Execute("actionRedo");
+        Execute(KCommand::Redo);
         break;
       case OpCount:
         break;
@@ -244,7 +244,7 @@ class StepWalkTest : public MainWindowTest {
   // Opens the pop-up (when the tool and the selection allow it), now and
   // then switches the offsets, applies up to three values and closes it.
   void RunTransform() {
-    Execute("actionManualObjectTransform");
+    Execute(KCommand::ManualObjectTransform);
     if (!FindControl<KHintWindow>(*window, "hwTransform")->isVisible()) return;
     if (Chance(40)) {
       FindControl<KCheckBox>(*window, "cbOffsetValues")

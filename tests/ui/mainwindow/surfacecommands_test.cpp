@@ -34,19 +34,19 @@ TEST_F(SurfaceCommandsTest, TheButtonsAreEnabledWhileTheirCommandsAre) {
     EXPECT_TRUE(create->Enabled());
     EXPECT_EQ(copy->Enabled(), copyOn);
     EXPECT_EQ(remove->Enabled(), deleteOn);
-    EXPECT_EQ(Action("actionCopySurface").Enabled(), copyOn);
-    EXPECT_EQ(Action("actionDeleteSurface").Enabled(), deleteOn);
+    EXPECT_EQ(Action(KCommand::CopySurface).Enabled(), copyOn);
+    EXPECT_EQ(Action(KCommand::DeleteSurface).Enabled(), deleteOn);
   };
   expectButtons(false, false, "a new scene");
-  Action("actionShowMaterial").Execute();
+  Action(KCommand::ShowMaterial).Execute();
   QApplication::processEvents();
   ClickCentre(create);
   expectButtons(true, true, "a surface nothing wears");
-  Action("actionCreateBox").Execute();
+  Action(KCommand::CreateBox).Execute();
   expectButtons(true, false, "the box's surface");
   const std::size_t surfaces = Scene().Objects().Materials().size();
   const std::size_t steps = window->Host().History()->GetUndoCount();
-  Action("actionShowMaterial").Execute();
+  Action(KCommand::ShowMaterial).Execute();
   QApplication::processEvents();
   ClickCentre(remove);
   EXPECT_EQ(Scene().Objects().Materials().size(), surfaces);
@@ -59,47 +59,47 @@ TEST_F(SurfaceCommandsTest, TheButtonsAreEnabledWhileTheirCommandsAre) {
   EXPECT_EQ(Scene().Objects().Materials().size(), surfaces - 1);
   expectButtons(true, false, "back to the box's surface");
   // The undo brings back both the surface and the buttons' state.
-  Action("actionUndo").Execute();
+  Action(KCommand::Undo).Execute();
   EXPECT_EQ(Scene().Objects().Materials().size(), surfaces);
   expectButtons(true, true, "the free surface back and current");
 }
 
 TEST_F(SurfaceCommandsTest, CreateCopyAndDeleteEachOneStepWithTheirNames) {
-  EXPECT_FALSE(Action("actionCopySurface").Enabled());
-  EXPECT_FALSE(Action("actionDeleteSurface").Enabled());
-  Action("actionCreateSurface").Execute();
+  EXPECT_FALSE(Action(KCommand::CopySurface).Enabled());
+  EXPECT_FALSE(Action(KCommand::DeleteSurface).Enabled());
+  Action(KCommand::CreateSurface).Execute();
   EXPECT_EQ(CurrentName(Scene()), "Surface 1");
   // Primitives and surfaces draw on one counter.
-  Action("actionCreateBox").Execute();
+  Action(KCommand::CreateBox).Execute();
   EXPECT_EQ(CurrentName(Scene()), "Surface 2");
   const unsigned used = Scene().GetCurrentMaterial()->Id;
   // The box's surface is in use: Delete is refused and records nothing.
-  EXPECT_TRUE(Action("actionCopySurface").Enabled());
-  EXPECT_FALSE(Action("actionDeleteSurface").Enabled());
+  EXPECT_TRUE(Action(KCommand::CopySurface).Enabled());
+  EXPECT_FALSE(Action(KCommand::DeleteSurface).Enabled());
   std::size_t steps = window->Host().History()->GetUndoCount();
-  Action("actionDeleteSurface").Execute();
+  Action(KCommand::DeleteSurface).Execute();
   EXPECT_NE(Scene().GetMaterial(used), nullptr);
   EXPECT_EQ(window->Host().History()->GetUndoCount(), steps);
 
-  Action("actionCopySurface").Execute();
+  Action(KCommand::CopySurface).Execute();
   EXPECT_EQ(CurrentName(Scene()), "Surface 2 clone");
-  Action("actionCopySurface").Execute();
+  Action(KCommand::CopySurface).Execute();
   EXPECT_EQ(CurrentName(Scene()), "Surface 2 clone clone");
   EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 2);
 
   // A copy is free: it goes, and the lowest surface becomes current.
-  ASSERT_TRUE(Action("actionDeleteSurface").Enabled());
+  ASSERT_TRUE(Action(KCommand::DeleteSurface).Enabled());
   const unsigned copy = Scene().GetCurrentMaterial()->Id;
-  Action("actionDeleteSurface").Execute();
+  Action(KCommand::DeleteSurface).Execute();
   EXPECT_EQ(Scene().GetMaterial(copy), nullptr);
   EXPECT_EQ(CurrentName(Scene()), "Surface 1");
   EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 3);
-  Action("actionUndo").Execute();
+  Action(KCommand::Undo).Execute();
   EXPECT_NE(Scene().GetMaterial(copy), nullptr);
 }
 
 TEST_F(SurfaceCommandsTest, RenameWithOkIsOneStepAndCancelNone) {
-  Action("actionCreateSurface").Execute();
+  Action(KCommand::CreateSurface).Execute();
   TfrmMaterialName* dialog = window->Surfaces().MaterialName();
   ASSERT_NE(dialog, nullptr);
   struct Case {

@@ -22,14 +22,14 @@ TEST_F(TextureManagerCommandTest, ChangesAreUndoneFromTheWindow) {
   image.fill(Qt::yellow);
   const std::string path = folder.filePath("Marble.png").toStdString();
   ASSERT_TRUE(image.save(QString::fromStdString(path)));
-  EXPECT_FALSE(Action("actionUndo").Enabled());
-  EXPECT_EQ(Action("actionTextureManager").ShortCut(), TextToShortCut("Shift+T"));
+  EXPECT_FALSE(Action(KCommand::Undo).Enabled());
+  EXPECT_EQ(Action(KCommand::TextureManager).ShortCut(), TextToShortCut("Shift+T"));
   prompter.ChooseFile(path);
   TfrmTextureManager& form = *window->Surfaces().TextureManager();
   RunModal(
       form,
       [&] {
-        Action("actionTextureManager").Execute();
+        Action(KCommand::TextureManager).Execute();
         return form.ModalResult();
       },
       [&] {
@@ -40,8 +40,8 @@ TEST_F(TextureManagerCommandTest, ChangesAreUndoneFromTheWindow) {
   ASSERT_EQ(Scene().Objects().Textures().size(), 1u);
   EXPECT_EQ(Scene().Objects().Textures().begin()->second->Parameters.Name, "Marble");
   EXPECT_TRUE(Scene().IsModified());
-  ASSERT_TRUE(Action("actionUndo").Enabled());
-  Action("actionUndo").Execute();
+  ASSERT_TRUE(Action(KCommand::Undo).Enabled());
+  Action(KCommand::Undo).Execute();
   EXPECT_TRUE(Scene().Objects().Textures().empty());
 }
 

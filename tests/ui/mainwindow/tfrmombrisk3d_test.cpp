@@ -44,7 +44,7 @@ bool ButtonShown(TfrmOmbrisk3D& window, KPage* page) {
 }
 
 unsigned CreateBox(TfrmOmbrisk3D& window) {
-  window.Host().Action("actionCreateBox")->Execute();
+  window.Host().Action(KCommand::CreateBox)->Execute();
   return window.Host().Scene()->Selection().GetId();
 }
 
@@ -219,19 +219,21 @@ TEST_F(MainWindowTest, TheToolActionsFollowTheSelection) {
        false,
        {false, false, false, false, false, true, false}},
   };
-  const char* names[] = {"actionSelectObject", "actionMoveObject",     "actionRotateObject",
-                         "actionScaleObject",  "actionMovePivotPoint", "actionDeleteObject",
-                         "actionCloneObject"};
+  const KCommand commands[] = {KCommand::SelectObject,   KCommand::MoveObject,
+                               KCommand::RotateObject,   KCommand::ScaleObject,
+                               KCommand::MovePivotPoint, KCommand::DeleteObject,
+                               KCommand::CloneObject};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(c.autoKey);
-    window->Host().Action("actionAutoKey")->Execute();
+    window->Host().Action(KCommand::AutoKey)->Execute();
     c.select();
     for (int i = 0; i < 7; ++i) {
-      EXPECT_EQ(Action(names[i]).Enabled(), c.enabled[static_cast<std::size_t>(i)]) << names[i];
+      EXPECT_EQ(Action(commands[i]).Enabled(), c.enabled[static_cast<std::size_t>(i)])
+          << commands[i];
     }
-    EXPECT_EQ(Action("actionCenterPivotPoint").Enabled(), c.enabled[4]);
-    EXPECT_EQ(Action("actionCenterPivotPointToObject").Enabled(), c.enabled[4]);
+    EXPECT_EQ(Action(KCommand::CenterPivotPoint).Enabled(), c.enabled[4]);
+    EXPECT_EQ(Action(KCommand::CenterPivotPointToObject).Enabled(), c.enabled[4]);
   }
 }
 
@@ -240,16 +242,16 @@ TEST_F(MainWindowTest, AToolThatBecomesDisabledFallsBackToMoveThenToSelect) {
   KLight* point = Scene().CreateLight(KLight::TypePoint, "Point light");
   ASSERT_NE(point, nullptr);
   Scene().SelectObject(box, nullptr);
-  Action("actionRotateObject").Execute();
+  Action(KCommand::RotateObject).Execute();
   ASSERT_TRUE(FindControl<KDownImageButton>(*window, "btnRotate")->Down());
   EXPECT_EQ(Scene().GetEditMode(), KEditMode::Rotate);
-  EXPECT_TRUE(Action("actionSnap").Enabled());
-  EXPECT_FALSE(Action("actionSetKey").Enabled());  // auto key is off
+  EXPECT_TRUE(Action(KCommand::Snap).Enabled());
+  EXPECT_FALSE(Action(KCommand::SetKey).Enabled());  // auto key is off
 
   // Auto key on: a point light can be moved, not turned: Move takes over.
   FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(true);
-  Action("actionAutoKey").Execute();
-  EXPECT_TRUE(Action("actionSetKey").Enabled());
+  Action(KCommand::AutoKey).Execute();
+  EXPECT_TRUE(Action(KCommand::SetKey).Enabled());
   Scene().SelectObject(point->Id, nullptr);
   EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnMove")->Down());
   EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnRotate")->Down());
@@ -257,12 +259,12 @@ TEST_F(MainWindowTest, AToolThatBecomesDisabledFallsBackToMoveThenToSelect) {
 
   // Auto key off: not even Move; Select takes over.
   FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(false);
-  Action("actionAutoKey").Execute();
+  Action(KCommand::AutoKey).Execute();
   EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnSelect")->Down());
   EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnMove")->Down());
   EXPECT_EQ(Scene().GetEditMode(), KEditMode::Select);
-  EXPECT_FALSE(Action("actionSnap").Enabled());
-  EXPECT_FALSE(Action("actionSetKey").Enabled());
+  EXPECT_FALSE(Action(KCommand::Snap).Enabled());
+  EXPECT_FALSE(Action(KCommand::SetKey).Enabled());
 }
 
 TEST_F(MainWindowTest, EachCreateIsOneUndoStep) {
@@ -272,58 +274,58 @@ TEST_F(MainWindowTest, EachCreateIsOneUndoStep) {
   EXPECT_NE(first, second);
   EXPECT_EQ(Scene().Selection().GetId(), second);
   EXPECT_EQ(Scene().GetGeometryInstance(second)->Parameters.Name.rfind("Box", 0), 0u);
-  EXPECT_TRUE(Action("actionUndo").Enabled());
-  EXPECT_TRUE(Action("actionDeleteObject").Enabled());
+  EXPECT_TRUE(Action(KCommand::Undo).Enabled());
+  EXPECT_TRUE(Action(KCommand::DeleteObject).Enabled());
 
-  Action("actionUndo").Execute();
+  Action(KCommand::Undo).Execute();
   ASSERT_EQ(Scene().Objects().Instances().size(), 1u);
   EXPECT_NE(Scene().GetGeometryInstance(first), nullptr);
-  EXPECT_TRUE(Action("actionUndo").Enabled());
-  EXPECT_TRUE(Action("actionRedo").Enabled());
-  Action("actionUndo").Execute();
+  EXPECT_TRUE(Action(KCommand::Undo).Enabled());
+  EXPECT_TRUE(Action(KCommand::Redo).Enabled());
+  Action(KCommand::Undo).Execute();
   EXPECT_TRUE(Scene().Objects().Instances().empty());
-  EXPECT_FALSE(Action("actionUndo").Enabled());
-  EXPECT_TRUE(Action("actionRedo").Enabled());
+  EXPECT_FALSE(Action(KCommand::Undo).Enabled());
+  EXPECT_TRUE(Action(KCommand::Redo).Enabled());
 
   // Every primitive of the Create menu makes its kind.
-  for (const char* name :
-       {"actionCreateExtrudeRadial", "actionCreateExtrudeLinear", "actionCreateTorus",
-        "actionCreateCylinder", "actionCreateSphere", "actionCreatePlane"}) {
+  for (KCommand create :
+       {KCommand::CreateExtrudeRadial, KCommand::CreateExtrudeLinear, KCommand::CreateTorus,
+        KCommand::CreateCylinder, KCommand::CreateSphere, KCommand::CreatePlane}) {
     const std::size_t before = Scene().Objects().Instances().size();
-    Action(name).Execute();
-    EXPECT_EQ(Scene().Objects().Instances().size(), before + 1) << name;
+    Action(create).Execute();
+    EXPECT_EQ(Scene().Objects().Instances().size(), before + 1) << create;
   }
 }
 
 TEST_F(MainWindowTest, NewAnsweredNoLeavesAnEmptySceneAndAnEmptyHistory) {
-  Action("actionCreateSphere").Execute();
+  Action(KCommand::CreateSphere).Execute();
   const KScene* old = window->Host().Scene();
   FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(true);
   window->ViewsPanel().SetFourViews(false);
   prompter.Answer(KPrompter::No);
-  Action("actionNew").Execute();
+  Action(KCommand::New).Execute();
   ASSERT_EQ(prompter.asked.size(), 1u);
   EXPECT_EQ(prompter.asked[0].message.text, "Save changes in current scene?");
   EXPECT_NE(window->Host().Scene(), old);
   EXPECT_TRUE(Scene().Objects().Instances().empty());
   EXPECT_FALSE(window->Host().History()->CanUndo());
   EXPECT_FALSE(window->Host().History()->CanRedo());
-  EXPECT_FALSE(Action("actionUndo").Enabled());
-  EXPECT_FALSE(Action("actionRedo").Enabled());
+  EXPECT_FALSE(Action(KCommand::Undo).Enabled());
+  EXPECT_FALSE(Action(KCommand::Redo).Enabled());
   // Save stays: the new scene's asks for a name.
-  EXPECT_TRUE(Action("actionSave").Enabled());
+  EXPECT_TRUE(Action(KCommand::Save).Enabled());
   EXPECT_EQ(window->windowTitle().toStdString(), "Ombrisk3D by Quarnell");
   EXPECT_TRUE(Scene().GetAutoKey());
   EXPECT_TRUE(window->ViewsPanel().FourViews());
   EXPECT_EQ(window->Host().ActiveView(), window->ViewsPanel().Windows()[0]);
   EXPECT_FALSE(Scene().IsModified());
   // Unmodified: the next New asks nothing; Cancel on a modified scene keeps it.
-  Action("actionNew").Execute();
+  Action(KCommand::New).Execute();
   EXPECT_EQ(prompter.asked.size(), 1u);
   CreateBox(*window);
   const KScene* kept = window->Host().Scene();
   prompter.Answer(KPrompter::Cancel);
-  Action("actionNew").Execute();
+  Action(KCommand::New).Execute();
   EXPECT_EQ(window->Host().Scene(), kept);
   EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
 }
@@ -353,7 +355,7 @@ TEST_F(MainWindowTest, NewAndOpenEmptyAHistoryOfEveryKindOfItemBeforeTheOldScene
   };
   fill();
   prompter.Answer(KPrompter::No);
-  Action("actionNew").Execute();
+  Action(KCommand::New).Execute();
   EXPECT_FALSE(window->Host().History()->CanUndo());
   EXPECT_FALSE(window->Host().History()->CanRedo());
 
@@ -372,13 +374,13 @@ TEST_F(MainWindowTest, OpensADocumentAndKeepsTheSceneWhenOneCannotBeRead) {
   CreateBox(*window);
   const std::string path = Home() + "/two boxes.omb";
   ASSERT_TRUE(Scene().SaveAs(path));
-  Action("actionNew").Execute();  // saved: nothing to ask
+  Action(KCommand::New).Execute();  // saved: nothing to ask
   EXPECT_TRUE(Scene().Objects().Instances().empty());
 
   window->Documents().OpenCommandLineFile(path);
   EXPECT_EQ(Scene().Objects().Instances().size(), 2u);
   EXPECT_EQ(window->windowTitle().toStdString(), "Ombrisk3D by Quarnell - " + path);
-  EXPECT_TRUE(Action("actionSave").Enabled());
+  EXPECT_TRUE(Action(KCommand::Save).Enabled());
   EXPECT_FALSE(Scene().IsModified());
 
   const std::string broken = Home() + "/broken.omb";
@@ -501,10 +503,10 @@ TEST_F(MainWindowTest, ChangingTheSelectionLeavesNoChangeOpenBehindThePages) {
   // Back to before the second colour (the selections are steps too), a new
   // colour, and its undo gives the colour from before it.
   while (material->Parameters.FillColor.ToRGB() != 0x111111 && window->Host().History()->CanUndo())
-    Action("actionUndo").Execute();
+    Action(KCommand::Undo).Execute();
   ASSERT_EQ(material->Parameters.FillColor.ToRGB(), 0x111111);
   material->SetFillShaderColor(0x333333, true);
-  Action("actionUndo").Execute();
+  Action(KCommand::Undo).Execute();
   EXPECT_EQ(material->Parameters.FillColor.ToRGB(), 0x111111);
 }
 
@@ -519,11 +521,11 @@ TEST_F(MainWindowTest, TheEyePictureTogglesVisibilityAsOneUndoStep) {
   EXPECT_FALSE(light->Parameters.Visible);
   window->ObjectList().ImageClick(box);
   EXPECT_FALSE(Scene().GetGeometryInstance(box)->Parameters.Visible);
-  Action("actionUndo").Execute();
+  Action(KCommand::Undo).Execute();
   EXPECT_TRUE(Scene().GetGeometryInstance(box)->Parameters.Visible);
-  Action("actionUndo").Execute();
+  Action(KCommand::Undo).Execute();
   EXPECT_TRUE(light->Parameters.Visible);
-  Action("actionUndo").Execute();
+  Action(KCommand::Undo).Execute();
   EXPECT_FALSE(light->Parameters.Visible);
   EXPECT_FALSE(window->Host().History()->CanUndo());
   // While the window fills its controls, a click changes nothing.
@@ -553,7 +555,7 @@ TEST_F(MainWindowTest, RenameWithEnterAndTheShortcutsWorkAfterwards) {
   EXPECT_FALSE(FindControl<KHintWindow>(*window, "wndRename")->isVisible());
   EXPECT_EQ(Scene().GetGeometryInstance(box)->Parameters.Name, "Crate 6");
   EXPECT_EQ(KShortcutSuspension::Instance().Depth(), depth);
-  Action("actionUndo").Execute();
+  Action(KCommand::Undo).Execute();
   EXPECT_NE(Scene().GetGeometryInstance(box)->Parameters.Name, "Crate 6");
   EXPECT_FALSE(window->Host().History()->CanUndo());
   // The tool shortcut works again.

@@ -75,19 +75,19 @@ class TransformTest : public MainWindowTest {
 
   void SetAutoKey(bool on) {
     FindControl<KDownImageButton>(*window, "btnAutoKey")->SetDown(on);
-    Action("actionAutoKey").Execute();
+    Action(KCommand::AutoKey).Execute();
   }
 };
 
 // The command follows the pressed tool: off under Select, on under Move.
 TEST_F(TransformTest, TheCommandNeedsAManipulatingTool) {
   SelectBox();
-  Action("actionSelectObject").Execute();
-  EXPECT_FALSE(Action("actionManualObjectTransform").Enabled());
+  Action(KCommand::SelectObject).Execute();
+  EXPECT_FALSE(Action(KCommand::ManualObjectTransform).Enabled());
   QTest::keyClick(window->windowHandle(), Qt::Key_F8);
   EXPECT_FALSE(FindControl<KHintWindow>(*window, "hwTransform")->isVisible());
-  Action("actionMoveObject").Execute();
-  EXPECT_TRUE(Action("actionManualObjectTransform").Enabled());
+  Action(KCommand::MoveObject).Execute();
+  EXPECT_TRUE(Action(KCommand::ManualObjectTransform).Enabled());
   Open();
   EXPECT_EQ(FindControl<KGroupBox>(*window, "gbTransform")->Caption(), "Move");
   EXPECT_FALSE(FindControl<KFloatSpinEdit>(*window, "edtTargetX")->isVisible());
@@ -104,7 +104,7 @@ TEST_F(TransformTest, AnAbsoluteValueIsLiveAndOneStepOnClosing) {
     SCOPED_TRACE(autoKey ? "auto key" : "no auto key");
     SetAutoKey(autoKey);
     KGeometryInstance* box = SelectBox();
-    Action("actionMoveObject").Execute();
+    Action(KCommand::MoveObject).Execute();
     window->Playback().GoToFrame(6, true);
     const std::size_t steps = window->Host().History()->GetUndoCount();
     Open();
@@ -120,7 +120,7 @@ TEST_F(TransformTest, AnAbsoluteValueIsLiveAndOneStepOnClosing) {
       EXPECT_EQ(box->PositionSpline->GetValueAtFrame(6).x, 2.0f);
     } else {
       EXPECT_EQ(box->Parameters.BasePosition.x, 2.0f);
-      Action("actionUndo").Execute();
+      Action(KCommand::Undo).Execute();
       EXPECT_EQ(box->Parameters.BasePosition.x, 0.0f);
     }
     // Opening and closing again without a change records nothing.
@@ -135,7 +135,7 @@ TEST_F(TransformTest, AnAbsoluteValueIsLiveAndOneStepOnClosing) {
 // 0 after each, and closing records the whole movement as one step.
 TEST_F(TransformTest, OffsetStepsAddUpToOneUndoStep) {
   KGeometryInstance* box = SelectBox();
-  Action("actionMoveObject").Execute();
+  Action(KCommand::MoveObject).Execute();
   const std::size_t steps = window->Host().History()->GetUndoCount();
   Open();
   FindControl<KCheckBox>(*window, "cbOffsetValues")->SetChecked(true);
@@ -149,7 +149,7 @@ TEST_F(TransformTest, OffsetStepsAddUpToOneUndoStep) {
   Close();
   EXPECT_EQ(window->Host().History()->GetUndoCount(), steps + 1);
   EXPECT_FLOAT_EQ(box->Parameters.BasePosition.x, 1.5f);
-  Action("actionUndo").Execute();
+  Action(KCommand::Undo).Execute();
   EXPECT_EQ(box->Parameters.BasePosition.x, 0.0f);
   FindControl<KCheckBox>(*window, "cbOffsetValues")->SetChecked(false);
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QWheelEvent>
+#include <optional>
 
 #include "core/kmatrix.h"
 #include "core/koptions.h"
@@ -42,7 +43,7 @@ QString ArtifactFolder() {
 class ViewCommandsTest : public MainWindowTest {
  protected:
   unsigned Box() {
-    Action("actionCreateBox").Execute();
+    Action(KCommand::CreateBox).Execute();
     return Scene().Selection().GetId();
   }
   // The view painted now, as its context holds it.
@@ -61,32 +62,22 @@ class ViewCommandsTest : public MainWindowTest {
 TEST_F(ViewCommandsTest, TheToolBarHoldsItsButtonsAndSeparatorsInOrder) {
   // A button by its action's name, a separator by its picture.
   struct Element {
-    const char* action;
+    std::optional<KCommand> action;
     int picture;
     bool down;
   };
   const Element elements[] = {
-      {"actionSnap", 0, false},
-      {"actionMovePivotPoint", 0, false},
-      {"actionSelectObject", 0, false},
-      {"actionMoveObject", 0, true},
-      {"actionRotateObject", 0, false},
-      {"actionScaleObject", 0, false},
-      {nullptr, 20089, false},
-      {"actionMoveView", 0, false},
-      {"actionRotateView", 0, true},
-      {"actionScaleView", 0, false},
-      {"actionFourViews", 0, true},
-      {nullptr, 20090, false},
-      {"actionPerspectiveView", 0, true},
-      {"actionCameraView", 0, false},
-      {nullptr, 20091, false},
-      {"actionFrontView", 0, false},
-      {"actionBackView", 0, false},
-      {"actionRightView", 0, false},
-      {"actionLeftView", 0, false},
-      {"actionTopView", 0, false},
-      {"actionBottomView", 0, false},
+      {KCommand::Snap, 0, false},           {KCommand::MovePivotPoint, 0, false},
+      {KCommand::SelectObject, 0, false},   {KCommand::MoveObject, 0, true},
+      {KCommand::RotateObject, 0, false},   {KCommand::ScaleObject, 0, false},
+      {std::nullopt, 20089, false},         {KCommand::MoveView, 0, false},
+      {KCommand::RotateView, 0, true},      {KCommand::ScaleView, 0, false},
+      {KCommand::FourViews, 0, true},       {std::nullopt, 20090, false},
+      {KCommand::PerspectiveView, 0, true}, {KCommand::CameraView, 0, false},
+      {std::nullopt, 20091, false},         {KCommand::FrontView, 0, false},
+      {KCommand::BackView, 0, false},       {KCommand::RightView, 0, false},
+      {KCommand::LeftView, 0, false},       {KCommand::TopView, 0, false},
+      {KCommand::BottomView, 0, false},
   };
   std::vector<KControl*> shown;
   for (KControl* control :
@@ -101,7 +92,7 @@ TEST_F(ViewCommandsTest, TheToolBarHoldsItsButtonsAndSeparatorsInOrder) {
   for (std::size_t i = 0; i < shown.size(); ++i) {
     SCOPED_TRACE(i);
     const Element& e = elements[i];
-    if (e.action == nullptr) {
+    if (!e.action) {
       auto* separator = dynamic_cast<KImage*>(shown[i]);
       ASSERT_NE(separator, nullptr);
       EXPECT_EQ(separator->PictureId(), e.picture);
@@ -109,8 +100,8 @@ TEST_F(ViewCommandsTest, TheToolBarHoldsItsButtonsAndSeparatorsInOrder) {
     } else {
       auto* button = dynamic_cast<KDownImageButton*>(shown[i]);
       ASSERT_NE(button, nullptr);
-      EXPECT_EQ(button->Action(), window->Host().Action(e.action)) << e.action;
-      EXPECT_EQ(button->Down(), e.down) << e.action;
+      EXPECT_EQ(button->Action(), window->Host().Action(*e.action)) << *e.action;
+      EXPECT_EQ(button->Down(), e.down) << *e.action;
     }
     // One row, left to right, inside the bar.
     EXPECT_GE(shown[i]->x(), right);
@@ -141,14 +132,14 @@ TEST_F(ViewCommandsTest, TheToolBarHoldsItsButtonsAndSeparatorsInOrder) {
 TEST_F(ViewCommandsTest, EachToolPressesItsButtonAloneAndSetsTheEditMode) {
   Box();
   struct Case {
-    const char* action;
+    KCommand action;
     const char* button;
     int editMode;
   };
   const Case cases[] = {
-      {"actionSelectObject", "btnSelect", 1}, {"actionRotateObject", "btnRotate", 4},
-      {"actionScaleObject", "btnScale", 3},   {"actionMovePivotPoint", "btnMovePivot", 5},
-      {"actionMoveObject", "btnMove", 2},
+      {KCommand::SelectObject, "btnSelect", 1}, {KCommand::RotateObject, "btnRotate", 4},
+      {KCommand::ScaleObject, "btnScale", 3},   {KCommand::MovePivotPoint, "btnMovePivot", 5},
+      {KCommand::MoveObject, "btnMove", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
@@ -159,8 +150,8 @@ TEST_F(ViewCommandsTest, EachToolPressesItsButtonAloneAndSetsTheEditMode) {
     }
     EXPECT_EQ(OperationOf(Scene().GetEditMode()), c.editMode);
     // Snap and the typed transform go with a manipulating tool only.
-    EXPECT_EQ(Action("actionSnap").Enabled(), c.editMode != 1);
-    EXPECT_EQ(Action("actionManualObjectTransform").Enabled(), c.editMode != 1);
+    EXPECT_EQ(Action(KCommand::Snap).Enabled(), c.editMode != 1);
+    EXPECT_EQ(Action(KCommand::ManualObjectTransform).Enabled(), c.editMode != 1);
   }
   // By key, as the tool bar's hint promises.
   window->Host().ActiveView()->setFocus();
@@ -172,14 +163,14 @@ TEST_F(ViewCommandsTest, EachToolPressesItsButtonAloneAndSetsTheEditMode) {
 
 TEST_F(ViewCommandsTest, NavigationGoesToEveryViewAndViewModesToTheActiveOne) {
   struct Navigation {
-    const char* action;
+    KCommand action;
     const char* button;
     int mode;
   };
   const Navigation navigations[] = {
-      {"actionMoveView", "btnMoveView", NavigationMove},
-      {"actionScaleView", "btnScaleView", NavigationScale},
-      {"actionRotateView", "btnRotateView", NavigationRotate},
+      {KCommand::MoveView, "btnMoveView", NavigationMove},
+      {KCommand::ScaleView, "btnScaleView", NavigationScale},
+      {KCommand::RotateView, "btnRotateView", NavigationRotate},
   };
   for (const Navigation& n : navigations) {
     SCOPED_TRACE(n.action);
@@ -198,20 +189,20 @@ TEST_F(ViewCommandsTest, NavigationGoesToEveryViewAndViewModesToTheActiveOne) {
   QApplication::processEvents();
   ASSERT_EQ(window->Host().ActiveView(), window->ViewsPanel().Windows()[3]);
   struct Mode {
-    const char* action;
+    KCommand action;
     const char* button;
     int mode;
     Qt::Key key;  // with Alt
   };
   const Mode modes[] = {
-      {"actionPerspectiveView", "btnPerspectiveView", ViewModePerspective, Qt::Key_P},
-      {"actionCameraView", "btnCameraView", ViewModeCamera, Qt::Key_C},
-      {"actionFrontView", "btnFrontView", ViewModeFront, Qt::Key_F},
-      {"actionBackView", "btnBackView", ViewModeBack, Qt::Key_K},
-      {"actionLeftView", "btnLeftView", ViewModeLeft, Qt::Key_L},
-      {"actionRightView", "btnRightView", ViewModeRight, Qt::Key_R},
-      {"actionTopView", "btnTopView", ViewModeTop, Qt::Key_T},
-      {"actionBottomView", "btnBottomView", ViewModeBottom, Qt::Key_B},
+      {KCommand::PerspectiveView, "btnPerspectiveView", ViewModePerspective, Qt::Key_P},
+      {KCommand::CameraView, "btnCameraView", ViewModeCamera, Qt::Key_C},
+      {KCommand::FrontView, "btnFrontView", ViewModeFront, Qt::Key_F},
+      {KCommand::BackView, "btnBackView", ViewModeBack, Qt::Key_K},
+      {KCommand::LeftView, "btnLeftView", ViewModeLeft, Qt::Key_L},
+      {KCommand::RightView, "btnRightView", ViewModeRight, Qt::Key_R},
+      {KCommand::TopView, "btnTopView", ViewModeTop, Qt::Key_T},
+      {KCommand::BottomView, "btnBottomView", ViewModeBottom, Qt::Key_B},
   };
   for (const Mode& m : modes) {
     SCOPED_TRACE(m.action);
@@ -276,12 +267,12 @@ TEST_F(ViewCommandsTest, TheCamerasPopupChecksTheActiveCameraAndAPickIsOneUndoSt
   // No camera: nothing to look through and an empty menu.
   window->ViewsPanel().CamerasPopup();
   EXPECT_TRUE(FindControl<QMenu>(*window, "pmCameras")->actions().isEmpty());
-  EXPECT_FALSE(Action("actionCameraView").Enabled());
+  EXPECT_FALSE(Action(KCommand::CameraView).Enabled());
 
   KCamera* first = Scene().CreateCamera(0, "Free camera");
   KCamera* second = Scene().CreateCamera(1, "Target camera");
   ASSERT_TRUE(first && second);
-  EXPECT_TRUE(Action("actionCameraView").Enabled());
+  EXPECT_TRUE(Action(KCommand::CameraView).Enabled());
   EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnCameraView")->Enabled());
   window->Host().History()->Clear();
   window->Host().UpdateUndoActions();
@@ -300,10 +291,10 @@ TEST_F(ViewCommandsTest, TheCamerasPopupChecksTheActiveCameraAndAPickIsOneUndoSt
 
   FindControl<QMenu>(*window, "pmCameras")->actions()[1]->trigger();
   EXPECT_EQ(Scene().GetParameters().ActiveCameraId, second->Id);
-  EXPECT_TRUE(Action("actionUndo").Enabled());
+  EXPECT_TRUE(Action(KCommand::Undo).Enabled());
   window->ViewsPanel().CamerasPopup();
   EXPECT_EQ(items(), (Items{{first->Parameters.Name, false}, {second->Parameters.Name, true}}));
-  Action("actionUndo").Execute();
+  Action(KCommand::Undo).Execute();
   EXPECT_EQ(Scene().GetParameters().ActiveCameraId, first->Id);
   EXPECT_FALSE(window->Host().History()->CanUndo());
 
@@ -318,16 +309,16 @@ TEST_F(ViewCommandsTest, DeletingTheLastCameraTurnsCameraViewsToPerspective) {
   ASSERT_NE(camera, nullptr);
   window->ViewsPanel().Windows()[2]->setFocus();
   QApplication::processEvents();
-  Action("actionCameraView").Execute();
+  Action(KCommand::CameraView).Execute();
   window->ViewsPanel().Windows()[1]->setFocus();
   QApplication::processEvents();
-  Action("actionCameraView").Execute();
+  Action(KCommand::CameraView).Execute();
   ASSERT_EQ(window->ViewsPanel().Windows()[2]->GetViewMode(), ViewModeCamera);
   ASSERT_TRUE(FindControl<KDownImageButton>(*window, "btnCameraView")->Down());
-  ASSERT_FALSE(Action("actionRotateView").Enabled());
+  ASSERT_FALSE(Action(KCommand::RotateView).Enabled());
 
   Scene().SelectObject(camera->Id, nullptr);
-  Action("actionDeleteObject").Execute();
+  Action(KCommand::DeleteObject).Execute();
   ASSERT_TRUE(Scene().Objects().Cameras().empty());
   EXPECT_EQ(window->ViewsPanel().Windows()[1]->GetViewMode(), ViewModePerspective);
   EXPECT_EQ(window->ViewsPanel().Windows()[2]->GetViewMode(), ViewModePerspective);
@@ -337,12 +328,12 @@ TEST_F(ViewCommandsTest, DeletingTheLastCameraTurnsCameraViewsToPerspective) {
   EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnPerspectiveView")->Down());
   EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnCameraView")->Down());
   EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnCameraView")->Enabled());
-  EXPECT_FALSE(Action("actionCameraView").Enabled());
-  EXPECT_TRUE(Action("actionRotateView").Enabled());
+  EXPECT_FALSE(Action(KCommand::CameraView).Enabled());
+  EXPECT_TRUE(Action(KCommand::RotateView).Enabled());
   // Undo brings the camera back, and with it the command.
-  Action("actionUndo").Execute();
+  Action(KCommand::Undo).Execute();
   EXPECT_EQ(Scene().Objects().Cameras().size(), 1u);
-  EXPECT_TRUE(Action("actionCameraView").Enabled());
+  EXPECT_TRUE(Action(KCommand::CameraView).Enabled());
 }
 
 TEST_F(ViewCommandsTest, TheLayoutsGoRoundAndNewRestoresTheNormalOne) {
@@ -395,20 +386,20 @@ TEST_F(ViewCommandsTest, TheLayoutsGoRoundAndNewRestoresTheNormalOne) {
   }
 
   // The object list toggles in the normal layout only.
-  Action("actionShowObjectList").Execute();
+  Action(KCommand::ShowObjectList).Execute();
   EXPECT_TRUE(FindControl<KPanel>(*window, "pnlObjectList")->isHidden());
   EXPECT_TRUE(FindControl<KSplitter>(*window, "splObjectList")->isHidden());
   EXPECT_EQ(FindControl<KPanel>(*window, "pnlViews")->x(), 0);
-  Action("actionShowObjectList").Execute();
+  Action(KCommand::ShowObjectList).Execute();
   EXPECT_FALSE(FindControl<KPanel>(*window, "pnlObjectList")->isHidden());
   EXPECT_GT(FindControl<KPanel>(*window, "pnlViews")->x(),
             FindControl<KPanel>(*window, "pnlObjectList")->width());
-  Action("actionTimelineMode").Execute();
-  Action("actionShowObjectList").Execute();
+  Action(KCommand::TimelineMode).Execute();
+  Action(KCommand::ShowObjectList).Execute();
   EXPECT_EQ(Shown(), timeline);
 
   // New from the pages alone: the normal layout again.
-  Action("actionNew").Execute();
+  Action(KCommand::New).Execute();
   EXPECT_TRUE(prompter.asked.empty());
   EXPECT_EQ(Shown(), normal);
   EXPECT_EQ(FindControl<KRoundPageContainer>(*window, "roundPages")->y(), 34);
@@ -424,32 +415,32 @@ TEST_F(ViewCommandsTest, FourViewsIsIgnoredWhileTheViewsAreHidden) {
   EXPECT_FALSE(FindControl<KDownImageButton>(*window, "btnFourViews")->Down());
   EXPECT_TRUE(window->ViewsPanel().Windows()[1]->hasFocus());
   EXPECT_FALSE(window->ViewsPanel().Windows()[0]->isVisible());
-  Action("actionFourViews").Execute();
+  Action(KCommand::FourViews).Execute();
   EXPECT_TRUE(window->ViewsPanel().FourViews());
   EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnFourViews")->Down());
 
-  Action("actionTimelineMode").Execute();
-  Action("actionFourViews").Execute();
+  Action(KCommand::TimelineMode).Execute();
+  Action(KCommand::FourViews).Execute();
   EXPECT_TRUE(window->ViewsPanel().FourViews());
   EXPECT_TRUE(FindControl<KDownImageButton>(*window, "btnFourViews")->Down());
-  Action("actionTimelineMode").Execute();
+  Action(KCommand::TimelineMode).Execute();
   // Back to one view from the page panel's focus: the active view has it.
   FindControl<KRoundPageContainer>(*window, "roundPages")->setFocus();
   QApplication::processEvents();
-  Action("actionFourViews").Execute();
+  Action(KCommand::FourViews).Execute();
   EXPECT_FALSE(window->ViewsPanel().FourViews());
   EXPECT_TRUE(window->ViewsPanel().Windows()[1]->hasFocus());
 }
 
 TEST_F(ViewCommandsTest, SnapStaysOneStateFromTheActionTheKeyAndTheButton) {
   Box();
-  ASSERT_TRUE(Action("actionSnap").Enabled());
+  ASSERT_TRUE(Action(KCommand::Snap).Enabled());
   const auto same = [&](bool on) {
-    EXPECT_EQ(Action("actionSnap").Checked(), on);
+    EXPECT_EQ(Action(KCommand::Snap).Checked(), on);
     EXPECT_EQ(FindControl<KDownImageButton>(*window, "btnSnap")->Down(), on);
     EXPECT_EQ(GetOptions().snap, on);
   };
-  Action("actionSnap").Execute();
+  Action(KCommand::Snap).Execute();
   same(true);
   window->Host().ActiveView()->setFocus();
   QApplication::processEvents();
@@ -469,19 +460,19 @@ TEST_F(ViewCommandsTest, GridAndWireframeReachTheViewsDrawing) {
   ASSERT_NE(Scene().GetGeometryInstance(box), nullptr);
   KGLWindow* view = window->ViewsPanel().Windows()[0];
   const QImage plain = Frame(view);
-  Action("actionShowGrid").Execute();
+  Action(KCommand::ShowGrid).Execute();
   EXPECT_FALSE(window->ViewsPanel().ShowGrid());
   const QImage noGrid = Frame(view);
   EXPECT_NE(noGrid, plain);
-  Action("actionShowGrid").Execute();
+  Action(KCommand::ShowGrid).Execute();
   EXPECT_EQ(Frame(view), plain);
 
-  Action("actionWireframeRenderMode").Execute();
-  EXPECT_TRUE(Action("actionWireframeRenderMode").Checked());
+  Action(KCommand::WireframeRenderMode).Execute();
+  EXPECT_TRUE(Action(KCommand::WireframeRenderMode).Checked());
   const QImage wire = Frame(view);
   EXPECT_NE(wire, plain);
-  Action("actionWireframeRenderMode").Execute();
-  EXPECT_FALSE(Action("actionWireframeRenderMode").Checked());
+  Action(KCommand::WireframeRenderMode).Execute();
+  EXPECT_FALSE(Action(KCommand::WireframeRenderMode).Checked());
   EXPECT_EQ(Frame(view), plain);
 }
 
@@ -492,7 +483,7 @@ TEST_F(ViewCommandsTest, EscFocusesTheActiveViewOrElseThePages) {
   QApplication::processEvents();
   QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
   EXPECT_TRUE(window->ViewsPanel().Windows()[2]->hasFocus());
-  Action("actionTimelineMode").Execute();
+  Action(KCommand::TimelineMode).Execute();
   window->Host().ActiveView()->clearFocus();
   QTest::keyClick(window->windowHandle(), Qt::Key_Escape);
   EXPECT_TRUE(FindControl<KRoundPageContainer>(*window, "roundPages")->hasFocus());
@@ -550,10 +541,10 @@ TEST_F(ViewCommandsTest, ALayoutChangeNeverPutsTheKeyboardIntoAField) {
   ASSERT_NE(field, nullptr);
   field->setFocus(Qt::MouseFocusReason);
   QApplication::processEvents();
-  Action("actionTimelineMode").Execute();
+  Action(KCommand::TimelineMode).Execute();
   QApplication::processEvents();
   EXPECT_TRUE(field->hasFocus());
-  Action("actionTimelineMode").Execute();
+  Action(KCommand::TimelineMode).Execute();
   QApplication::processEvents();
   EXPECT_TRUE(field->hasFocus());
   EXPECT_EQ(Shown(), normal);
@@ -576,15 +567,15 @@ TEST_F(ViewCommandsTest, ExpandCloseAllTabsFollowsTheFirstGroupOfTheActivePage) 
     }
     return states;
   };
-  Action("actionExpandAllTabs").Execute();
+  Action(KCommand::ExpandAllTabs).Execute();
   EXPECT_EQ(expanded(), (std::vector<bool>{false, false, false}));
   // The first one closed: all open, also one that was open already.
   groups[1]->SetExpanded(true);
-  Action("actionExpandAllTabs").Execute();
+  Action(KCommand::ExpandAllTabs).Execute();
   EXPECT_EQ(expanded(), (std::vector<bool>{true, true, true}));
   // Another page's groups are not touched.
   window->Host().PageAt(KPageSet::GeometryButtons)->Activate(nullptr);
-  Action("actionExpandAllTabs").Execute();
+  Action(KCommand::ExpandAllTabs).Execute();
   EXPECT_EQ(expanded(), (std::vector<bool>{true, true, true}));
 }
 
@@ -650,8 +641,9 @@ TEST_F(ViewCommandsTest, TheObjectListsButtonsSitAlongItsFooterAndRunTheirAction
       buttons.push_back(button);
     }
   }
-  const char* actions[] = {"actionDeleteObject", "actionCloneObject", "actionModifyGeometryGroup",
-                           "actionUngroupGeometry", "actionGroupGeometry"};
+  const KCommand actions[] = {KCommand::DeleteObject, KCommand::CloneObject,
+                              KCommand::ModifyGeometryGroup, KCommand::UngroupGeometry,
+                              KCommand::GroupGeometry};
   ASSERT_EQ(buttons.size(), std::size(actions));
   const auto check = [&] {
     for (std::size_t i = 0; i < buttons.size(); ++i) {

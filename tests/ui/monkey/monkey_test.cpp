@@ -230,12 +230,13 @@ class Monkey {
     window_.Playback().SetClock([this] { return static_cast<std::int64_t>(index_) * 40; });
     window_.Publishing().Players() = FakePlayers(11 << 16, playerCalls_);
     // Exit would end the run; everything else the window does is fair.
-    if (KAction* exit = window_.Host().Action("actionClose")) {
+    if (KAction* exit = window_.Host().Action(KCommand::Close)) {
       exit->OnExecute = [this](KAction&) { ++exitsRefused_; };
     }
     // Undo and Redo are counted on their way, so that the history's
     // changes tell a redo from a new step.
-    for (const auto& named : {std::pair{"actionUndo", &undosRun_}, {"actionRedo", &redosRun_}}) {
+    for (const auto& named :
+         {std::pair{KCommand::Undo, &undosRun_}, {KCommand::Redo, &redosRun_}}) {
       if (KAction* action = window_.Host().Action(named.first)) {
         action->OnExecute = [count = named.second, run = action->OnExecute](KAction& sender) {
           ++*count;
@@ -766,7 +767,7 @@ class Monkey {
     QApplication::processEvents();
     FollowHistory();
     KHistory* history = window_.Host().History();
-    KAction* undo = window_.Host().Action("actionUndo");
+    KAction* undo = window_.Host().Action(KCommand::Undo);
     const std::string edited = stepdocuments::Bytes(*window_.Host().Scene());
     while (history->GetUndoCount() > baselineHistory_) {
       const std::size_t before = history->GetUndoCount();
@@ -796,7 +797,7 @@ class Monkey {
       return;
     }
     // Redoing the same steps brings every edit back.
-    KAction* redo = window_.Host().Action("actionRedo");
+    KAction* redo = window_.Host().Action(KCommand::Redo);
     for (int i = 0; i < undone_; ++i) {
       if (!redo->Enabled()) {
         Fail("Redo is disabled after " + std::to_string(i) + " of " + std::to_string(undone_) +

@@ -217,31 +217,31 @@ TEST_F(CaptionFitTest, EveryCaptionShowsWhole) {
     std::function<void()> select;
     const char* picture;
   };
-  auto create = [this](const char* action) { return [this, action] { Execute(action); }; };
+  auto create = [this](KCommand action) { return [this, action] { Execute(action); }; };
   const Case cases[] = {
       {"geometry creation buttons", KPageSet::GeometryButtons, nullptr, "fit_geometry_buttons"},
-      {"surface", KPageSet::Surface, create("actionCreateBox"), "fit_surface"},
+      {"surface", KPageSet::Surface, create(KCommand::CreateBox), "fit_surface"},
       {"camera creation buttons", KPageSet::CameraButtons, nullptr, "fit_camera_buttons"},
       {"light creation buttons", KPageSet::LightButtons, nullptr, "fit_light_buttons"},
       {"timeline", KPageSet::Timeline, nullptr, "fit_timeline"},
       {"scene", KPageSet::ScenePage, nullptr, "fit_scene"},
-      {"extrude", KPageSet::Extrude, create("actionCreateExtrudeLinear"), "fit_extrude"},
-      {"torus", KPageSet::Torus, create("actionCreateTorus"), "fit_torus"},
-      {"cylinder", KPageSet::Cylinder, create("actionCreateCylinder"), "fit_cylinder"},
-      {"box", KPageSet::Box, create("actionCreateBox"), "fit_box"},
-      {"sphere", KPageSet::Sphere, create("actionCreateSphere"), "fit_sphere"},
-      {"extruded sphere", KPageSet::ExtrudedSphere, create("actionCreateExtrudedSphere"),
+      {"extrude", KPageSet::Extrude, create(KCommand::CreateExtrudeLinear), "fit_extrude"},
+      {"torus", KPageSet::Torus, create(KCommand::CreateTorus), "fit_torus"},
+      {"cylinder", KPageSet::Cylinder, create(KCommand::CreateCylinder), "fit_cylinder"},
+      {"box", KPageSet::Box, create(KCommand::CreateBox), "fit_box"},
+      {"sphere", KPageSet::Sphere, create(KCommand::CreateSphere), "fit_sphere"},
+      {"extruded sphere", KPageSet::ExtrudedSphere, create(KCommand::CreateExtrudedSphere),
        "fit_extruded_sphere"},
-      {"plane", KPageSet::Plane, create("actionCreatePlane"), "fit_plane"},
-      {"text", KPageSet::Text, create("actionCreateText"), "fit_text"},
-      {"gear-wheel", KPageSet::Gear, create("actionCreateGear"), "fit_gear_wheel"},
-      {"arrow", KPageSet::Arrow, create("actionCreateArrow"), "fit_arrow"},
-      {"textured plane", KPageSet::TexturedPlane, create("actionCreateTexturedPlane"),
+      {"plane", KPageSet::Plane, create(KCommand::CreatePlane), "fit_plane"},
+      {"text", KPageSet::Text, create(KCommand::CreateText), "fit_text"},
+      {"gear-wheel", KPageSet::Gear, create(KCommand::CreateGear), "fit_gear_wheel"},
+      {"arrow", KPageSet::Arrow, create(KCommand::CreateArrow), "fit_arrow"},
+      {"textured plane", KPageSet::TexturedPlane, create(KCommand::CreateTexturedPlane),
        "fit_textured_plane"},
-      {"light", KPageSet::Light, create("actionCreatePointLight"), "fit_light"},
-      {"target camera", KPageSet::Camera, create("actionCreateTargetCamera"), "fit_camera"},
+      {"light", KPageSet::Light, create(KCommand::CreatePointLight), "fit_light"},
+      {"target camera", KPageSet::Camera, create(KCommand::CreateTargetCamera), "fit_camera"},
       {"presentation camera", KPageSet::PresentationCamera,
-       create("actionCreatePresentationCamera"), "fit_presentation_camera"},
+       create(KCommand::CreatePresentationCamera), "fit_presentation_camera"},
       {"plain geometry", KPageSet::Geometry, [this] { Select(Import("3ds/polyhedron.3ds")); },
        "fit_plain_geometry"},
   };
@@ -276,8 +276,8 @@ TEST_F(CaptionFitTest, EveryCaptionOfTheDialogsShowsWhole) {
 // Ctrl+D opens it over the window: every caption whole, and the Clone button
 // ready to be pressed.
 TEST_F(CaptionFitTest, EveryCaptionOfTheClonePopUpShowsWhole) {
-  Execute("actionCreatePointLight");
-  Execute("actionCloneObject");
+  Execute(KCommand::CreatePointLight);
+  Execute(KCommand::CloneObject);
   ASSERT_TRUE(FindControl<KHintWindow>(*window, "wndClone")->isVisible());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(FindControl<KHintWindow>(*window, "wndClone")));
   CheckShown(FindControl<KHintWindow>(*window, "wndClone"),

@@ -27,12 +27,12 @@ class CameraPageTest : public PageTest {
 
 TEST_F(CameraPageTest, OnlyTargetedCamerasShowTheMouseGroupWithTheirValues) {
   struct Case {
-    const char* action;
+    KCommand action;
     bool shown;
   };
-  const Case cases[] = {{"actionCreateFreeCamera", false},
-                        {"actionCreateTargetCamera", true},
-                        {"actionCreatePhotoTargetCamera", true}};
+  const Case cases[] = {{KCommand::CreateFreeCamera, false},
+                        {KCommand::CreateTargetCamera, true},
+                        {KCommand::CreatePhotoTargetCamera, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action);
     const unsigned camera = Create(c.action);
@@ -54,7 +54,7 @@ TEST_F(CameraPageTest, OnlyTargetedCamerasShowTheMouseGroupWithTheirValues) {
 }
 
 TEST_F(CameraPageTest, ABlockSwitchEnablesItsFieldsAtOnceAndIsOneStepWhenLeft) {
-  const unsigned camera = Create("actionCreateTargetCamera");
+  const unsigned camera = Create(KCommand::CreateTargetCamera);
   KGroupBox* group = CameraPage()->MouseEvents();
   auto* rotate = Control<KCheckBox>(group, "cbCameraMouseEventsRotateX");
   const char* const fields[] = {"edtCameraMouseEventsMinRotateX", "edtCameraMouseEventsMaxRotateX",
@@ -75,7 +75,7 @@ TEST_F(CameraPageTest, ABlockSwitchEnablesItsFieldsAtOnceAndIsOneStepWhenLeft) {
   EXPECT_EQ(UndoCount(), steps);
   Leave();
   EXPECT_EQ(UndoCount(), steps + 1);
-  Execute("actionUndo");
+  Execute(KCommand::Undo);
   EXPECT_EQ(Camera(camera).Parameters.MouseEventsRotateX, on);
   EXPECT_EQ(rotate->Checked(), on);
   for (const char* field : fields) {
@@ -86,7 +86,7 @@ TEST_F(CameraPageTest, ABlockSwitchEnablesItsFieldsAtOnceAndIsOneStepWhenLeft) {
 // Typed, confirmed with Enter and left: what the camera stores and the
 // field then shows (the control's range first, then the setter's clamp).
 TEST_F(CameraPageTest, TheFieldsClampAsTheControlsAndTheSettersSay) {
-  const unsigned camera = Create("actionCreateTargetCamera");
+  const unsigned camera = Create(KCommand::CreateTargetCamera);
   // Every block on, so that its fields can be typed into.
   for (const char* box :
        {"cbCameraMouseEventsRotateX", "cbCameraMouseEventsRotateY", "cbCameraMouseEventsZoom"}) {
@@ -132,7 +132,7 @@ TEST_F(CameraPageTest, TheFieldsClampAsTheControlsAndTheSettersSay) {
 }
 
 TEST_F(CameraPageTest, ThePresentationCameraFieldsEachMakeOneStep) {
-  const unsigned camera = Create("actionCreatePresentationCamera");
+  const unsigned camera = Create(KCommand::CreatePresentationCamera);
   ASSERT_EQ(ShownPage(), Page(KPageSet::PresentationCamera));
   EXPECT_EQ(ShownPage()->Title().toStdString(), "Presentation camera");
   const KCameraParameters& p = Camera(camera).Parameters;
@@ -170,11 +170,11 @@ TEST_F(CameraPageTest, ThePresentationCameraFieldsEachMakeOneStep) {
 }
 
 TEST_F(CameraPageTest, TheCameraPageShows) {
-  Create("actionCreateTargetCamera");
+  Create(KCommand::CreateTargetCamera);
   ASSERT_EQ(ShownPage(), Page(KPageSet::Camera));
   EXPECT_EQ(ShownPage()->Title().toStdString(), "Target camera");
   Screenshot(FindControl<KPanel>(*window, "pnlBottom"), "page_camera");
-  Create("actionCreatePresentationCamera");
+  Create(KCommand::CreatePresentationCamera);
   Screenshot(FindControl<KPanel>(*window, "pnlBottom"), "page_presentation_camera");
 }
 

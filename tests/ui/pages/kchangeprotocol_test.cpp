@@ -52,7 +52,7 @@ TEST_F(ChangeProtocolTest, AFinishedEntryIsOneStepAndAnUnchangedOneNone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.text << " finish " << static_cast<int>(c.finish));
-    const unsigned camera = Create("actionCreateFreeCamera");
+    const unsigned camera = Create(KCommand::CreateFreeCamera);
     const std::size_t before = UndoCount();
     if (c.text[0] == '\0') {
       Focus(Fov());
@@ -64,7 +64,7 @@ TEST_F(ChangeProtocolTest, AFinishedEntryIsOneStepAndAnUnchangedOneNone) {
     EXPECT_EQ(Fov()->Edit()->text(), KFloatSpinEdit::Format(c.stored));
     ASSERT_EQ(UndoCount(), before + c.steps);
     if (c.steps == 1) {
-      Execute("actionUndo");
+      Execute(KCommand::Undo);
       EXPECT_FLOAT_EQ(FovOf(camera), 30.0f);
       EXPECT_EQ(Fov()->Edit()->text(), KFloatSpinEdit::Format(30.0f));
     }
@@ -107,8 +107,8 @@ TEST_F(ChangeProtocolTest, AnEntryNeverReachesTheNextSelection) {
   const Case cases[] = {{Finish::Enter, 42.5f, 1}, {Finish::None, 30.0f, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.finish));
-    const unsigned first = Create("actionCreateFreeCamera");
-    const unsigned second = Create("actionCreateFreeCamera");
+    const unsigned first = Create(KCommand::CreateFreeCamera);
+    const unsigned second = Create(KCommand::CreateFreeCamera);
     Select(first);
     const std::size_t before = UndoCount();
     Type(Fov(), "42.5", c.finish);
@@ -121,7 +121,7 @@ TEST_F(ChangeProtocolTest, AnEntryNeverReachesTheNextSelection) {
     EXPECT_EQ(Fov()->Edit()->text(), KFloatSpinEdit::Format(30.0f));
     EXPECT_EQ(KShortcutSuspension::Instance().Depth(), 0);
     if (c.steps == 1) {
-      Execute("actionUndo");
+      Execute(KCommand::Undo);
       EXPECT_FLOAT_EQ(FovOf(first), 30.0f);
     }
   }
@@ -145,7 +145,7 @@ TEST_F(ChangeProtocolTest, AnEntryAfterASelectionAndAnUndoIsUndoneToTheValueBefo
   };
   struct Case {
     const char* what;
-    const char* create;
+    KCommand create;
     int page;             // the page that shows the value
     const char* control;  // the control of the value on it
     std::function<std::string(KScene&, unsigned)> value;
@@ -153,13 +153,13 @@ TEST_F(ChangeProtocolTest, AnEntryAfterASelectionAndAnUndoIsUndoneToTheValueBefo
   };
   const Case cases[] = {
       {"the name of a box",
-       "actionCreateBox",
+       KCommand::CreateBox,
        KPageSet::Box,
        "edtObjectName",
        [](KScene& scene, unsigned id) { return scene.GetGeometryInstance(id)->Parameters.Name; },
        {"First", "Second", "Third"}},
       {"the fill colour of a box's surface",
-       "actionCreateBox",
+       KCommand::CreateBox,
        KPageSet::Surface,
        "colFillShaderColor",
        [&](KScene& scene, unsigned id) {
@@ -167,7 +167,7 @@ TEST_F(ChangeProtocolTest, AnEntryAfterASelectionAndAnUndoIsUndoneToTheValueBefo
        },
        {"111111", "222222", "333333"}},
       {"the colour of a light",
-       "actionCreatePointLight",
+       KCommand::CreatePointLight,
        KPageSet::Light,
        "colLightColor",
        [&](KScene& scene, unsigned id) {
@@ -200,12 +200,12 @@ TEST_F(ChangeProtocolTest, AnEntryAfterASelectionAndAnUndoIsUndoneToTheValueBefo
 
     // The selections are steps too.
     while (c.value(Scene(), first) != c.typed[0] && window->Host().History()->CanUndo())
-      Execute("actionUndo");
+      Execute(KCommand::Undo);
     ASSERT_EQ(c.value(Scene(), first), c.typed[0]);
     Type(control, c.typed[2]);
     Leave();
     ASSERT_EQ(c.value(Scene(), first), c.typed[2]);
-    Execute("actionUndo");
+    Execute(KCommand::Undo);
     EXPECT_EQ(c.value(Scene(), first), c.typed[0]);
   }
 }
@@ -256,7 +256,7 @@ TEST_F(ChangeProtocolTest, AWheelStepIsOneEntryEndedByTheFocusMovingOn) {
     for (const auto& [id, each] : Scene().Objects().Instances())
       EXPECT_FALSE(each->ChangePending) << "instance " << id;
     ASSERT_EQ(UndoCount(), before + 1);
-    Execute("actionUndo");
+    Execute(KCommand::Undo);
     EXPECT_EQ(c.value(), start);
   }
 }
@@ -267,14 +267,14 @@ TEST_F(ChangeProtocolTest, PlainKeysTypeWhileFunctionKeysAndEscStillRun) {
   const unsigned model = Import("3ds/polyhedron.3ds");
   ASSERT_NE(model, 0u);
   Select(model);
-  Execute("actionSelectObject");
+  Execute(KCommand::SelectObject);
   ASSERT_TRUE(FindControl<KDownImageButton>(*window, "btnSelect")->Down());
   // Counts the runs of the two commands; the movie preview, which plays in
   // a web engine, does not open.
   int testMovies = 0;
   int escapes = 0;
-  Action("actionTestMovie").OnExecute = [&testMovies](KAction&) { ++testMovies; };
-  KAction& focusToView = Action("actionSetFocusToView");
+  Action(KCommand::TestMovie).OnExecute = [&testMovies](KAction&) { ++testMovies; };
+  KAction& focusToView = Action(KCommand::SetFocusToView);
   focusToView.OnExecute = [&escapes, previous = focusToView.OnExecute](KAction& action) {
     ++escapes;
     if (previous) {

@@ -81,13 +81,13 @@ TEST_F(CreationPagesTest, RunTheirCommands) {
     }
   }
   // A disabled command's button takes no click.
-  Action("actionCreateBox").SetEnabled(false);
+  Action(KCommand::CreateBox).SetEnabled(false);
   Page(KPageSet::GeometryButtons)->Activate();
   QApplication::processEvents();
   const std::size_t before = UndoCount();
   QTest::mouseClick(geometry[2], Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
   EXPECT_EQ(UndoCount(), before);
-  Action("actionCreateBox").SetEnabled(true);
+  Action(KCommand::CreateBox).SetEnabled(true);
   Screenshot(Page(KPageSet::GeometryButtons), "ui_page_geometry_buttons");
 }
 

@@ -67,7 +67,7 @@ class ExtrudePageTest : public PageTest {
 };
 
 TEST_F(ExtrudePageTest, RadialOnAOneSegmentLinearExtrusionIsOneStepToThreeSegments) {
-  Create("actionCreateExtrudeLinear");
+  Create(KCommand::CreateExtrudeLinear);
   ASSERT_NE(Creator(), nullptr);
   EXPECT_EQ(ShownPage(), Page(KPageSet::Extrude));
   EXPECT_EQ(Page(KPageSet::Extrude)->Title().toStdString(), "Linear extrude");
@@ -87,7 +87,7 @@ TEST_F(ExtrudePageTest, RadialOnAOneSegmentLinearExtrusionIsOneStepToThreeSegmen
   EXPECT_EQ(UndoCount(), before + 1);
   EXPECT_EQ(segments->Value(), 3);
   EXPECT_EQ(height->Caption().toStdString(), "Radius");
-  Execute("actionUndo");
+  Execute(KCommand::Undo);
   EXPECT_EQ(Creator()->GetParameters().Type, 0);
   EXPECT_EQ(Creator()->GetParameters().Segments, 1);
   EXPECT_EQ(segments->Value(), 1);
@@ -100,7 +100,7 @@ TEST_F(ExtrudePageTest, RadialOnAOneSegmentLinearExtrusionIsOneStepToThreeSegmen
 }
 
 TEST_F(ExtrudePageTest, TheProfileButtonsFollowThePointCountsAndEachOperationIsOneStep) {
-  Create("actionCreateExtrudeRadial");
+  Create(KCommand::CreateExtrudeRadial);
   KShapeModeler* modeler = ExtrudePage()->Modeler();
   ASSERT_EQ(modeler->Shape(), Profile());
   auto* changeEnd = Modifier<KButton>("btnChangeEndPoint");
@@ -150,16 +150,16 @@ TEST_F(ExtrudePageTest, TheProfileButtonsFollowThePointCountsAndEachOperationIsO
     EXPECT_EQ(UndoCount(), before + 1);
     const auto pointsAfter = Points();
     const bool endAfter = Profile()->Flags.EndAtLast;
-    Execute("actionUndo");
+    Execute(KCommand::Undo);
     EXPECT_EQ(Points(), pointsBefore);
     EXPECT_EQ(Profile()->Flags.EndAtLast, endBefore);
-    Execute("actionRedo");
+    Execute(KCommand::Redo);
     EXPECT_EQ(Points(), pointsAfter);
     EXPECT_EQ(Profile()->Flags.EndAtLast, endAfter);
   }
 
   // The point tools: one button down, the editor in its mode.
-  Execute("actionExtrudeRotatePoints");
+  Execute(KCommand::ExtrudeRotatePoints);
   EXPECT_EQ(modeler->Mode(), KShapeModelerMode::RotatePoints);
   EXPECT_TRUE(Modifier<KDownImageButton>("btnRotatePoints")->Down());
   EXPECT_FALSE(Modifier<KDownImageButton>("btnAddPoints")->Down());
@@ -170,11 +170,11 @@ TEST_F(ExtrudePageTest, TheProfileButtonsFollowThePointCountsAndEachOperationIsO
   // Another object takes the profile away from the editor; deleting the
   // extrusion leaves it with none.
   const unsigned extrusion = Scene().Selection().GetId();
-  Create("actionCreateBox");
+  Create(KCommand::CreateBox);
   EXPECT_EQ(modeler->Shape(), nullptr);
   Select(extrusion);
   EXPECT_EQ(modeler->Shape(), Profile());
-  Execute("actionDeleteObject");
+  Execute(KCommand::DeleteObject);
   QApplication::processEvents();
   EXPECT_EQ(modeler->Shape(), nullptr);
 }
@@ -201,7 +201,7 @@ std::string WriteBmp(const std::string& path, int w, int h) {
 }
 
 TEST_F(ExtrudePageTest, TheReferencePictureWaitsForShowAndReadsABmp) {
-  Create("actionCreateExtrudeRadial");
+  Create(KCommand::CreateExtrudeRadial);
   KShapeModeler* modeler = ExtrudePage()->Modeler();
   auto* show = Modifier<KCheckBox>("cbShowReferenceBitmap");
   auto* load = Modifier<KButton>("btnLoadReferenceBitmap");
@@ -236,14 +236,14 @@ TEST_F(ExtrudePageTest, TheReferencePictureWaitsForShowAndReadsABmp) {
   Click(load);
   EXPECT_EQ(modeler->ReferenceBitmap().size(), QSize(30, 20));
   // The picture and its zoom stay across selections.
-  Create("actionCreateBox");
-  Create("actionCreateExtrudeLinear");
+  Create(KCommand::CreateBox);
+  Create(KCommand::CreateExtrudeLinear);
   EXPECT_EQ(modeler->ReferenceBitmap().size(), QSize(30, 20));
   EXPECT_FLOAT_EQ(modeler->Zoom(), 2.0f);
 }
 
 TEST_F(ExtrudePageTest, AProfileWithAHoleOnThePage) {
-  Create("actionCreateExtrudeLinear");
+  Create(KCommand::CreateExtrudeLinear);
   KShape2* profile = Profile();
   // An outer square and, in a second contour, a square hole; closing
   // closes both.

@@ -18,7 +18,7 @@ class LightPageTest : public PageTest {
 };
 
 TEST_F(LightPageTest, TheColourFollowsTheTypingAndIsOneStepWhenLeft) {
-  const unsigned light = Create("actionCreatePointLight");
+  const unsigned light = Create(KCommand::CreatePointLight);
   auto* colour = Control<KColorEdit>(LightPage()->Parameters(), "colLightColor");
   ASSERT_EQ(colour->Value(), 0xFFFFFF) << "a new light is white";
   struct Case {
@@ -38,10 +38,10 @@ TEST_F(LightPageTest, TheColourFollowsTheTypingAndIsOneStepWhenLeft) {
     Leave();
     EXPECT_EQ(UndoCount(), steps + c.steps);
     if (c.steps == 1) {
-      Execute("actionUndo");
+      Execute(KCommand::Undo);
       EXPECT_EQ(Light(light).Parameters.Color.ToRGB(), before);
       EXPECT_EQ(colour->Value(), before);
-      Execute("actionRedo");
+      Execute(KCommand::Redo);
     }
   }
   // Typed away and back before leaving: the change ends where it began.
@@ -53,7 +53,7 @@ TEST_F(LightPageTest, TheColourFollowsTheTypingAndIsOneStepWhenLeft) {
 }
 
 TEST_F(LightPageTest, TheNameAndVisibilityChangeAtOnceAndRecordOneStepWhenLeft) {
-  const unsigned light = Create("actionCreateDirectionalLight");
+  const unsigned light = Create(KCommand::CreateDirectionalLight);
   const std::string name = Light(light).Parameters.Name;
   auto* edit = Control<KTextEdit>(LightPage()->Properties(), "edtObjectName");
   EXPECT_EQ(edit->Text().toStdString(), name);
@@ -63,7 +63,7 @@ TEST_F(LightPageTest, TheNameAndVisibilityChangeAtOnceAndRecordOneStepWhenLeft) 
   EXPECT_EQ(UndoCount(), steps);
   Leave();
   EXPECT_EQ(UndoCount(), steps + 1);
-  Execute("actionUndo");
+  Execute(KCommand::Undo);
   EXPECT_EQ(Light(light).Parameters.Name, name);
   EXPECT_EQ(edit->Text().toStdString(), name);
 
@@ -85,7 +85,7 @@ TEST_F(LightPageTest, TheNameAndVisibilityChangeAtOnceAndRecordOneStepWhenLeft) 
 }
 
 TEST_F(LightPageTest, ThePageShows) {
-  Create("actionCreatePointLight");
+  Create(KCommand::CreatePointLight);
   ASSERT_EQ(ShownPage(), Page(KPageSet::Light));
   const QImage picture = Screenshot(FindControl<KPanel>(*window, "pnlBottom"), "page_light");
   EXPECT_FALSE(picture.isNull());

@@ -97,7 +97,7 @@ TEST_F(PageTest, ATemporaryPageIsBuiltAtItsFirstSelectionAsItWouldHaveBeenAtStar
     EXPECT_EQ(window->Host().Pages()->IsBuilt(i), Pages[i].permanent) << i;
   }
   const std::size_t before = UndoCount();
-  Create("actionCreateTorus");
+  Create(KCommand::CreateTorus);
   EXPECT_EQ(UndoCount(), before + 1);
   EXPECT_TRUE(window->Host().Pages()->IsBuilt(KPageSet::Torus));
   EXPECT_FALSE(window->Host().Pages()->IsBuilt(KPageSet::Box));
@@ -116,8 +116,8 @@ TEST_F(PageTest, ATemporaryPageIsBuiltAtItsFirstSelectionAsItWouldHaveBeenAtStar
   early->resize(window->size());
   early->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(early.get(), 60000));
-  early->Host().Action("actionFourViews")->Execute();
-  early->Host().Action("actionCreateTorus")->Execute();
+  early->Host().Action(KCommand::FourViews)->Execute();
+  early->Host().Action(KCommand::CreateTorus)->Execute();
   QApplication::processEvents();
   ASSERT_EQ(FindControl<KPageContainer>(*early, "pageContainer")->GetActivePage(),
             early->Host().Pages()->Page(KPageSet::Torus));
@@ -129,21 +129,21 @@ TEST_F(PageTest, ATemporaryPageIsBuiltAtItsFirstSelectionAsItWouldHaveBeenAtStar
 // Which page a selection shows, from the page shown before it: the page
 // shown, the one whose button is down, the temporary buttons and the title.
 TEST_F(PageTest, TheSelectionChoosesTitlesAndShowsItsPage) {
-  const unsigned box1 = Create("actionCreateBox");
-  const unsigned box2 = Create("actionCreateBox");
-  const unsigned point = Create("actionCreatePointLight");
-  const unsigned directional = Create("actionCreateDirectionalLight");
-  const unsigned free = Create("actionCreateFreeCamera");
-  const unsigned target = Create("actionCreateTargetCamera");
-  const unsigned photo = Create("actionCreatePhotoTargetCamera");
-  const unsigned presentation = Create("actionCreatePresentationCamera");
-  const unsigned torus = Create("actionCreateTorus");
+  const unsigned box1 = Create(KCommand::CreateBox);
+  const unsigned box2 = Create(KCommand::CreateBox);
+  const unsigned point = Create(KCommand::CreatePointLight);
+  const unsigned directional = Create(KCommand::CreateDirectionalLight);
+  const unsigned free = Create(KCommand::CreateFreeCamera);
+  const unsigned target = Create(KCommand::CreateTargetCamera);
+  const unsigned photo = Create(KCommand::CreatePhotoTargetCamera);
+  const unsigned presentation = Create(KCommand::CreatePresentationCamera);
+  const unsigned torus = Create(KCommand::CreateTorus);
   Select(box1);
   Scene().AddToSelection(box2, nullptr);
-  Execute("actionGroupGeometry");
+  Execute(KCommand::GroupGeometry);
   const unsigned group = Scene().Selection().GetId();
   ASSERT_NE(Scene().GetSelected<KGeometryGroup>(), nullptr);
-  const unsigned loose = Create("actionCreateBox");
+  const unsigned loose = Create(KCommand::CreateBox);
 
   constexpr unsigned Multi = ~0u;
   struct Case {
@@ -255,7 +255,7 @@ TEST_F(PageTest, EveryCreationKindMakesItsObjectAndShowsItsPage) {
   for (const KCreationKinds::Kind& kind : KCreationKinds::All()) {
     if (kind.name == nullptr) continue;  // the import asks for a file
     SCOPED_TRACE(CommandName(kind.command));
-    Create(CommandName(kind.command));
+    Create(kind.command);
     int type = -1;
     if (const KGeometryInstance* instance = Scene().GetSelected<KGeometryInstance>()) {
       const KGeometryResource* resource = Scene().GetGeometryResource(instance->ResourceId);
@@ -336,7 +336,7 @@ TEST_F(PageTest, TheByNameHelpersSearchAsTheirRuleSays) {
 }
 
 TEST_F(PageTest, TheSurfaceListHoldsEverySurfaceAndSelectsOnlyAnExistingOne) {
-  Create("actionCreateBox");
+  Create(KCommand::CreateBox);
   Scene().CreateMaterial("Second", nullptr);
   KImageComboBox combo(nullptr);
   const auto& materials = Scene().Objects().Materials();

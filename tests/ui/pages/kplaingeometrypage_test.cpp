@@ -63,7 +63,7 @@ TEST_F(PlainGeometryPageTest, AnImportedModelShowsItsCommonGroups) {
   Pick(Surfaces(), static_cast<int>(other));
   EXPECT_EQ(creator->GetMaterialId(), static_cast<int>(other));
   EXPECT_EQ(UndoCount(), steps + 1);
-  Execute("actionUndo");
+  Execute(KCommand::Undo);
   EXPECT_EQ(creator->GetMaterialId(), first);
 
   // Distortions: a collapsed strip at first; its range only for noise.

@@ -26,7 +26,7 @@ class TextPageTest : public PageTest {
     if (IsSkipped() || HasFatalFailure()) {
       return;
     }
-    id = Create("actionCreateText");
+    id = Create(KCommand::CreateText);
     ASSERT_NE(Text(), nullptr);
     page = window->Host().Pages()->Get<KTextPage>(KPageSet::Text);
     ASSERT_NE(page, nullptr);
@@ -77,7 +77,7 @@ TEST_F(TextPageTest, TypedTextRebuildsTheLettersInOneStep) {
   Leave();
   EXPECT_EQ(P().Text, "Hiii");
   EXPECT_EQ(UndoCount(), before + 1);
-  Execute("actionUndo");
+  Execute(KCommand::Undo);
   EXPECT_EQ(P().Text, "Text");
   EXPECT_EQ(Resources(), letters);
   EXPECT_EQ(text->Text(), "Text");
@@ -123,8 +123,8 @@ TEST_F(TextPageTest, LettersOfAnyLanguageAreTypedAndKept) {
   EXPECT_EQ(name->Text(), typed + " 1");
   Screenshot(ShownPage(), "text_page_letters_beyond_latin1");
 
-  Execute("actionUndo");
-  Execute("actionUndo");
+  Execute(KCommand::Undo);
+  Execute(KCommand::Undo);
   EXPECT_EQ(P().Text, "Text");
   EXPECT_EQ(text->Text(), "Text");
 }
@@ -216,7 +216,7 @@ TEST_F(TextPageTest, ExtrudeEnablesHeightAndSegments) {
   EXPECT_EQ(UndoCount(), before);
   Leave();
   EXPECT_EQ(UndoCount(), before + 1);
-  Execute("actionUndo");
+  Execute(KCommand::Undo);
   EXPECT_TRUE(P().Extrude);
   EXPECT_TRUE(height->Enabled());
 
@@ -239,7 +239,7 @@ TEST_F(TextPageTest, TheEventsGroupAndParametersFollowTheSelection) {
   QApplication::processEvents();
   EXPECT_EQ(over->ItemIndexID(), 13);
   EXPECT_TRUE(button->Enabled());
-  const unsigned other = Create("actionCreateText");
+  const unsigned other = Create(KCommand::CreateText);
   EXPECT_EQ(over->ItemIndexID(), 0);
   EXPECT_FALSE(button->Enabled());
   Select(id);

@@ -76,9 +76,9 @@ TEST_F(FramePagesTest, TotalFramesAreOneStepShownOnBothPagesTheTimelineAndTheBar
     EXPECT_EQ(UndoCount(), steps);
     Leave();
     EXPECT_EQ(UndoCount(), steps + 1);
-    Execute("actionUndo");
+    Execute(KCommand::Undo);
     EXPECT_EQ(Totals(), before);
-    Execute("actionRedo");
+    Execute(KCommand::Redo);
     EXPECT_EQ(Totals(), Same(c.value, 8));
   }
   // A lower total clamps the frame edits' values.
@@ -128,8 +128,8 @@ TEST_F(FramePagesTest, TheWidthReachesAllFourViewsAndUndoBringsItBack) {
   EXPECT_EQ(UndoCount(), steps + 1);
   Type(height, "301", Finish::Tab);
   EXPECT_EQ(FrameSizes(), std::vector<int>({800, 301, 800, 301, 800, 301, 800, 301}));
-  Execute("actionUndo");
-  Execute("actionUndo");
+  Execute(KCommand::Undo);
+  Execute(KCommand::Undo);
   EXPECT_EQ(width->Value(), 640);
   EXPECT_EQ(Scene().GetParameters().Width, 640);
   EXPECT_EQ(FrameSizes(), std::vector<int>({640, 300, 640, 300, 640, 300, 640, 300}));
@@ -157,8 +157,8 @@ TEST_F(FramePagesTest, AnEntryOnTheScenePagesEndsWithItsStepWhenTheSelectionChan
   for (const Case& c : cases) {
     for (Finish finish : {Finish::None, Finish::Enter}) {
       SCOPED_TRACE(testing::Message() << c.what << " finish " << static_cast<int>(finish));
-      const unsigned first = Create("actionCreateBox");
-      const unsigned second = Create("actionCreateBox");
+      const unsigned first = Create(KCommand::CreateBox);
+      const unsigned second = Create(KCommand::CreateBox);
       Select(first);
       const int start = Scene().GetParameters().*c.field;
       const std::size_t before = UndoCount();
@@ -168,7 +168,7 @@ TEST_F(FramePagesTest, AnEntryOnTheScenePagesEndsWithItsStepWhenTheSelectionChan
       EXPECT_EQ(Scene().GetParameters().*c.field, std::atoi(c.typed));
       EXPECT_FALSE(Scene().Settings().IsEditing());
       ASSERT_EQ(UndoCount(), before + 2) << "the selection and the entry";
-      Execute("actionUndo");
+      Execute(KCommand::Undo);
       EXPECT_EQ(Scene().GetParameters().*c.field, start);
       EXPECT_EQ(c.control()->Value(), start);
     }
@@ -193,7 +193,7 @@ TEST_F(FramePagesTest, TheAntialiasingChoiceAndTheSwitches) {
   // Saved and opened again, the page shows "Very high" once more.
   const std::string path = Home() + "/aa.omb";
   prompter.ChooseFile(path);
-  Execute("actionSaveAs");
+  Execute(KCommand::SaveAs);
   ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(path)));
   ASSERT_TRUE(window->Documents().OpenScene(path));
   EXPECT_EQ(Scene().GetParameters().Antialiasing, 3);

@@ -85,7 +85,7 @@ class NumberFieldTest : public PageTest {
   std::vector<Field> Fields() {
     std::vector<Field> fields;
     // The pop-up of F8 with the Move tool, on a box.
-    const unsigned moved = Create("actionCreateBox");
+    const unsigned moved = Create(KCommand::CreateBox);
     fields.push_back(
         {"the transform pop-up's X", -99999, 99999, false, -8,
          [this, moved](float v) {
@@ -95,7 +95,7 @@ class NumberFieldTest : public PageTest {
            box->SetPosition(KPoint(v, 0, 0), true);
          },
          [this] {
-           Execute("actionMoveObject");
+           Execute(KCommand::MoveObject);
            Key(Qt::Key_F8);
            // The keyboard goes to the pop-up once the server has made it the
            // active window.
@@ -117,7 +117,7 @@ class NumberFieldTest : public PageTest {
          },
          [this, moved] { return Scene().GetGeometryInstance(moved)->Parameters.BasePosition.x; }});
     // A box's size, of a positive range.
-    const unsigned sized = Create("actionCreateBox");
+    const unsigned sized = Create(KCommand::CreateBox);
     const auto boxOf = [this, sized] {
       Select(sized);
       return Scene().GetSelected<KGeometryResourceBoxCreator>();
@@ -127,7 +127,7 @@ class NumberFieldTest : public PageTest {
                       [this] { return Control<KSpinEditBase>(Page(KPageSet::Box), "edtBoxSize"); },
                       [this] { Leave(); }, [boxOf] { return boxOf()->GetParameters().Size; }});
     // The arrow's Alfa, -360 to 360, and its segments, 1 to 50.
-    const unsigned arrow = Create("actionCreateArrow");
+    const unsigned arrow = Create(KCommand::CreateArrow);
     const auto arrowOf = [this, arrow] {
       Select(arrow);
       return Scene().GetSelected<KGeometryResourceArrowCreator>();
@@ -145,7 +145,7 @@ class NumberFieldTest : public PageTest {
          [this] { Leave(); },
          [arrowOf] { return static_cast<float>(arrowOf()->GetParameters().Segments); }});
     // A target camera's lower bound of the Z axis rotation, its block on.
-    const unsigned camera = Create("actionCreateTargetCamera");
+    const unsigned camera = Create(KCommand::CreateTargetCamera);
     const auto cameraOf = [this, camera] {
       Select(camera);
       return Scene().Objects().Find<KCamera>(camera);
@@ -217,14 +217,14 @@ TEST_F(NumberFieldTest, WhatIsTypedIsTheValueThenClampedOverASelectionAndIntoAnE
 // document saved and the movie and page published under the German locale
 // (the C library's and the program's) are the bytes written under C.
 TEST_F(NumberFieldTest, TheDocumentAndTheMovieAreTheSameBytesInACommaLocale) {
-  const unsigned box = Create("actionCreateBox");
+  const unsigned box = Create(KCommand::CreateBox);
   KControl* size = Control(Page(KPageSet::Box), "edtBoxSize");
   Type(size, "2,5", Finish::Enter);
   Leave();
   ASSERT_FLOAT_EQ(Scene().GetSelected<KGeometryResourceBoxCreator>()->GetParameters().Size, 2.5f);
   Type(size, "2.5", Finish::Enter);
   Leave();
-  Execute("actionMoveObject");
+  Execute(KCommand::MoveObject);
   Key(Qt::Key_F8);
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return TransformPopUp()->isVisible() && TransformPopUp()->isActiveWindow(); }, 5000));
@@ -259,9 +259,9 @@ TEST_F(NumberFieldTest, TheDocumentAndTheMovieAreTheSameBytesInACommaLocale) {
     const fs::path folder = fs::path(Home()) / (i == 0 ? "c" : "de");
     fs::create_directories(folder / "movie");
     prompter.ChooseFile((folder / "scene.omb").string());
-    Execute("actionSaveAs");
+    Execute(KCommand::SaveAs);
     prompter.ChooseFile((folder / "movie" / "scene").string());
-    Execute("actionPublish");
+    Execute(KCommand::Publish);
     written[i] = tree(folder);
     EXPECT_EQ(written[i].count("scene.omb"), 1u);
     EXPECT_EQ(written[i].count("movie/scene.swf"), 1u);

@@ -59,8 +59,14 @@ struct Case {
   const char* control;
   int page;
   Subject subject;
-  // What makes each of the two objects (a creation action or the import).
-  const char* action;
+  // What makes each of the two objects: a creation command, or the import
+  // of a corpus file.
+  struct Maker {
+    Maker(KCommand id) : command(id) {}
+    Maker(const char* file) : command(KCommand::ImportGeometry), import(file) {}
+    KCommand command;
+    const char* import = nullptr;
+  } action;
   const char* text;
   double typed;
   Value value;
@@ -81,60 +87,62 @@ const std::vector<Case>& Cases() {
   using Sphere = KGeometryResourceSphereCreator;
   using Plane = KGeometryResourcePlaneCreator;
   static const std::vector<Case> cases = {
-      {"edtTorusRadius1", KPageSet::Torus, Subject::Selection, "actionCreateTorus", "2.5", 2.5,
+      {"edtTorusRadius1", KPageSet::Torus, Subject::Selection, KCommand::CreateTorus, "2.5", 2.5,
        Creator<Torus>([](const auto& p) { return p.Radius1; })},
-      {"edtTorusFilledAxis1", KPageSet::Torus, Subject::Selection, "actionCreateTorus", "4", 4,
+      {"edtTorusFilledAxis1", KPageSet::Torus, Subject::Selection, KCommand::CreateTorus, "4", 4,
        Creator<Torus>([](const auto& p) { return p.FilledAxis1; }), TilingOn<Torus>},
-      {"edtBoxEmptyAxis2", KPageSet::Box, Subject::Selection, "actionCreateBox", "5", 5,
+      {"edtBoxEmptyAxis2", KPageSet::Box, Subject::Selection, KCommand::CreateBox, "5", 5,
        Creator<Box>([](const auto& p) { return p.EmptyAxis2; }), TilingOn<Box>},
-      {"edtBoxSize", KPageSet::Box, Subject::Selection, "actionCreateBox", "2.5", 2.5,
+      {"edtBoxSize", KPageSet::Box, Subject::Selection, KCommand::CreateBox, "2.5", 2.5,
        Creator<Box>([](const auto& p) { return p.Size; })},
-      {"edtSphereRadius", KPageSet::Sphere, Subject::Selection, "actionCreateSphere", "2.5", 2.5,
+      {"edtSphereRadius", KPageSet::Sphere, Subject::Selection, KCommand::CreateSphere, "2.5", 2.5,
        Creator<Sphere>([](const auto& p) { return p.Radius; })},
-      {"edtPlaneSize", KPageSet::Plane, Subject::Selection, "actionCreatePlane", "3.5", 3.5,
+      {"edtPlaneSize", KPageSet::Plane, Subject::Selection, KCommand::CreatePlane, "3.5", 3.5,
        Creator<Plane>([](const auto& p) { return p.Size; })},
-      {"edtCylinderRadius", KPageSet::Cylinder, Subject::Selection, "actionCreateCylinder", "2.5",
+      {"edtCylinderRadius", KPageSet::Cylinder, Subject::Selection, KCommand::CreateCylinder, "2.5",
        2.5, Creator<KGeometryResourceCylinderCreator>([](const auto& p) { return p.Radius; })},
       {"edtExtrudedSphereRadius", KPageSet::ExtrudedSphere, Subject::Selection,
-       "actionCreateExtrudedSphere", "1.5", 1.5,
+       KCommand::CreateExtrudedSphere, "1.5", 1.5,
        Creator<KGeometryResourceExtrudedSphereCreator>([](const auto& p) { return p.Radius; })},
-      {"edtGearInternalRadius", KPageSet::Gear, Subject::Selection, "actionCreateGear", "0.75",
+      {"edtGearInternalRadius", KPageSet::Gear, Subject::Selection, KCommand::CreateGear, "0.75",
        0.75, Creator<KGeometryResourceGearCreator>([](const auto& p) { return p.InternalRadius; })},
-      {"edtArrowLength", KPageSet::Arrow, Subject::Selection, "actionCreateArrow", "2.5", 2.5,
+      {"edtArrowLength", KPageSet::Arrow, Subject::Selection, KCommand::CreateArrow, "2.5", 2.5,
        Creator<KGeometryResourceArrowCreator>([](const auto& p) { return p.Length; })},
       {"edtTexturedPlaneWidth", KPageSet::TexturedPlane, Subject::Selection,
-       "actionCreateTexturedPlane", "3.5", 3.5,
+       KCommand::CreateTexturedPlane, "3.5", 3.5,
        Creator<KGeometryResourceTexturedPlaneCreator>([](const auto& p) { return p.Width; })},
-      {"edtTextSize", KPageSet::Text, Subject::Selection, "actionCreateText", "12.5", 12.5,
+      {"edtTextSize", KPageSet::Text, Subject::Selection, KCommand::CreateText, "12.5", 12.5,
        Creator<KGeometryResourceTextCreator>([](const auto& p) { return p.Size; })},
-      {"edtExtrudeHeight", KPageSet::Extrude, Subject::Selection, "actionCreateExtrudeLinear",
+      {"edtExtrudeHeight", KPageSet::Extrude, Subject::Selection, KCommand::CreateExtrudeLinear,
        "1.5", 1.5,
        Creator<KGeometryResourceExtrudeCreator>([](const auto& p) { return p.Height; })},
       {"edtSmoothAngle", KPageSet::Geometry, Subject::Selection, "3ds/polyhedron.3ds", "40", 40,
        Of<KGeometryResourceBaseCreator>([](const KGeometryResourceBaseCreator& c) {
          return c.GetCommonParameters().SmoothAngle;
        })},
-      {"colLightColor", KPageSet::Light, Subject::Selection, "actionCreatePointLight", "FF0000",
+      {"colLightColor", KPageSet::Light, Subject::Selection, KCommand::CreatePointLight, "FF0000",
        0xFF0000, Of<KLight>([](const KLight& l) { return l.Parameters.Color.ToRGB(); })},
-      {"edtFOV", KPageSet::Camera, Subject::Selection, "actionCreateFreeCamera", "42.5", 42.5,
+      {"edtFOV", KPageSet::Camera, Subject::Selection, KCommand::CreateFreeCamera, "42.5", 42.5,
        Of<KCamera>([](const KCamera& c) { return c.Parameters.FieldOfView; })},
-      {"edtFOV", KPageSet::PresentationCamera, Subject::Selection, "actionCreatePresentationCamera",
-       "42.5", 42.5, Of<KCamera>([](const KCamera& c) { return c.Parameters.FieldOfView; })},
-      {"edtTransparency", KPageSet::Surface, Subject::Surface, "actionCreateSurface", "40", 40,
+      {"edtFOV", KPageSet::PresentationCamera, Subject::Selection,
+       KCommand::CreatePresentationCamera, "42.5", 42.5,
+       Of<KCamera>([](const KCamera& c) { return c.Parameters.FieldOfView; })},
+      {"edtTransparency", KPageSet::Surface, Subject::Surface, KCommand::CreateSurface, "40", 40,
        [](const KScene& scene, unsigned id) {
          const KMaterial* m = scene.GetMaterial(id);
          return m != nullptr ? static_cast<double>(m->Parameters.Transparency) : std::nan("");
        }},
-      {"edtLinesThickness", KPageSet::Surface, Subject::Surface, "actionCreateSurface", "2.5", 2.5,
+      {"edtLinesThickness", KPageSet::Surface, Subject::Surface, KCommand::CreateSurface, "2.5",
+       2.5,
        [](const KScene& scene, unsigned id) {
          const KMaterial* m = scene.GetMaterial(id);
          return m != nullptr ? static_cast<double>(m->Parameters.LinesThickness) : std::nan("");
        }},
-      {"edtSceneWidth", KPageSet::ScenePage, Subject::Scene, "actionCreateBox", "500", 500,
+      {"edtSceneWidth", KPageSet::ScenePage, Subject::Scene, KCommand::CreateBox, "500", 500,
        [](const KScene& scene, unsigned) { return scene.GetParameters().Width; }},
-      {"edtTimelineTotalFrames", KPageSet::Timeline, Subject::Scene, "actionCreateBox", "700", 700,
-       [](const KScene& scene, unsigned) { return scene.GetParameters().TotalFrames; }},
-      {"edtSceneNearZ", KPageSet::ScenePage, Subject::Scene, "actionCreateBox", "0.5", 0.5,
+      {"edtTimelineTotalFrames", KPageSet::Timeline, Subject::Scene, KCommand::CreateBox, "700",
+       700, [](const KScene& scene, unsigned) { return scene.GetParameters().TotalFrames; }},
+      {"edtSceneNearZ", KPageSet::ScenePage, Subject::Scene, KCommand::CreateBox, "0.5", 0.5,
        [](const KScene& scene, unsigned) { return scene.GetParameters().NearZ; }},
   };
   return cases;
@@ -144,13 +152,12 @@ class PageBindingTest : public PageTest {
  protected:
   // One object of the case's kind; its id.
   unsigned Make(const Case& c) {
-    const std::string action = c.action;
-    if (action.find('/') != std::string::npos) return Import(c.action);
+    if (c.action.import != nullptr) return Import(c.action.import);
     if (c.subject == Subject::Surface) {
-      Execute(c.action);
+      Execute(c.action.command);
       return Scene().GetCurrentMaterial()->Id;
     }
-    return Create(c.action);
+    return Create(c.action.command);
   }
   // Moves the selection (or the current surface) to the id the way a
   // command that keeps the focus where it is does.
@@ -207,7 +214,7 @@ TEST_F(PageBindingTest, AnEntryEndsOnTheObjectItWasTypedFor) {
     // (without them the undo below would take back something else).
     EXPECT_EQ(UndoCount(), before + 2);
     if (UndoCount() != before + 2) continue;
-    Execute("actionUndo");
+    Execute(KCommand::Undo);
     EXPECT_DOUBLE_EQ(c.value(Scene(), first), was);
     EXPECT_DOUBLE_EQ(c.value(Scene(), second), other);
   }

@@ -60,6 +60,7 @@
 #include "ui/mainwindow/ktransformcommands.h"
 #include "ui/mainwindow/kviewspanel.h"
 #include "ui/mainwindow/mainwindowfixture.h"
+#include "ui/pages/kcommand.h"
 #include "ui/pages/kpagecontrols.h"
 #include "ui/pages/kpageset.h"
 #include "ui/pages/ktimelinepage.h"
@@ -75,20 +76,20 @@ class PageTest : public MainWindowTest {
     MainWindowTest::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
     // One view repaints for every change instead of four, which keeps the
-    // tests quick; a test that needs the four runs "actionFourViews".
-    Execute("actionFourViews");
+    // tests quick; a test that needs the four runs FourViews.
+    Execute(KCommand::FourViews);
     ASSERT_FALSE(window->ViewsPanel().FourViews());
   }
 
   // Runs the action as its button or menu item would.
-  void Execute(const char* name) {
-    KAction* action = window->Host().Action(name);
-    ASSERT_NE(action, nullptr) << name;
+  void Execute(KCommand id) {
+    KAction* action = window->Host().Action(id);
+    ASSERT_NE(action, nullptr) << CommandName(id);
     action->Execute();
     QApplication::processEvents();
   }
   // Runs a creation action; the id of the object it made and selected.
-  unsigned Create(const char* action) {
+  unsigned Create(KCommand action) {
     Execute(action);
     return Scene().Selection().GetId();
   }
@@ -126,7 +127,7 @@ class PageTest : public MainWindowTest {
     for (const auto& entry : Scene().Objects().Instances()) {
       old.push_back(entry.first);
     }
-    Execute("actionImportGeometry");
+    Execute(KCommand::ImportGeometry);
     // The dialog took the activation; the window gets it back.
     window->activateWindow();
     (void)QTest::qWaitForWindowActive(window.get(), 10000);

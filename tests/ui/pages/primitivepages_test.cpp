@@ -26,7 +26,7 @@ class PrimitivePagesTest : public PageTest {
     PageTest::SetUp();
     // One view to draw after each edit instead of four.
     if (window != nullptr && window->ViewsPanel().FourViews()) {
-      Execute("actionFourViews");
+      Execute(KCommand::FourViews);
     }
   }
   // The control of the name anywhere on the page (the names of a page's
@@ -84,7 +84,7 @@ Counts StatusCounts(TfrmOmbrisk3D& window) {
 
 TEST_F(PrimitivePagesTest, ATypedValueIsStoredAndShownAsTheControlAndTheCreatorKeepIt) {
   struct Case {
-    const char* create;
+    KCommand create;
     int page;
     const char* control;
     const char* typed;
@@ -108,38 +108,38 @@ TEST_F(PrimitivePagesTest, ATypedValueIsStoredAndShownAsTheControlAndTheCreatorK
   };
   const Case cases[] = {
       // The height segments edit has no maximum of its own; the plane keeps 100.
-      {"actionCreateTexturedPlane", KPageSet::TexturedPlane, "edtTexturedPlaneHeightSegments",
+      {KCommand::CreateTexturedPlane, KPageSet::TexturedPlane, "edtTexturedPlaneHeightSegments",
        "150", 100, [&](KScene& s) { return plane(s).HeightSegments; }},
-      {"actionCreateTexturedPlane", KPageSet::TexturedPlane, "edtTexturedPlaneWidthSegments", "150",
-       100, [&](KScene& s) { return plane(s).WidthSegments; }},
+      {KCommand::CreateTexturedPlane, KPageSet::TexturedPlane, "edtTexturedPlaneWidthSegments",
+       "150", 100, [&](KScene& s) { return plane(s).WidthSegments; }},
       // The edit offers 3 to 50 sides, the sphere keeps at least 5.
-      {"actionCreateExtrudedSphere", KPageSet::ExtrudedSphere, "edtExtrudedSphereSides", "3", 5,
+      {KCommand::CreateExtrudedSphere, KPageSet::ExtrudedSphere, "edtExtrudedSphereSides", "3", 5,
        [&](KScene& s) { return sphere(s).Sides; }},
-      {"actionCreateExtrudedSphere", KPageSet::ExtrudedSphere, "edtExtrudedSphereSides", "60", 50,
+      {KCommand::CreateExtrudedSphere, KPageSet::ExtrudedSphere, "edtExtrudedSphereSides", "60", 50,
        [&](KScene& s) { return sphere(s).Sides; }},
-      {"actionCreateExtrudedSphere", KPageSet::ExtrudedSphere, "edtExtrudedSphereBaseSize", "150",
+      {KCommand::CreateExtrudedSphere, KPageSet::ExtrudedSphere, "edtExtrudedSphereBaseSize", "150",
        100, [&](KScene& s) { return sphere(s).BaseSize; }},
       // The arrow would take 100 segments; the edit stops at 50.
-      {"actionCreateArrow", KPageSet::Arrow, "edtArrowSegments", "80", 50,
+      {KCommand::CreateArrow, KPageSet::Arrow, "edtArrowSegments", "80", 50,
        [&](KScene& s) { return arrow(s).Segments; }},
       // Width and head width hold each other apart (head width 0.8, width 0.2).
-      {"actionCreateArrow", KPageSet::Arrow, "edtArrowWidth", "1", 0.799,
+      {KCommand::CreateArrow, KPageSet::Arrow, "edtArrowWidth", "1", 0.799,
        [&](KScene& s) { return arrow(s).Width; }},
-      {"actionCreateArrow", KPageSet::Arrow, "edtArrowWidth", "0.8", 0.8,
+      {KCommand::CreateArrow, KPageSet::Arrow, "edtArrowWidth", "0.8", 0.8,
        [&](KScene& s) { return arrow(s).Width; }},
-      {"actionCreateArrow", KPageSet::Arrow, "edtArrowHeadWidth", "0.1", 0.201,
+      {KCommand::CreateArrow, KPageSet::Arrow, "edtArrowHeadWidth", "0.1", 0.201,
        [&](KScene& s) { return arrow(s).HeadWidth; }},
       // The base edit takes any value from 0.001; the gear keeps at most 1.
-      {"actionCreateGear", KPageSet::Gear, "edtGearBase", "5", 1,
+      {KCommand::CreateGear, KPageSet::Gear, "edtGearBase", "5", 1,
        [&](KScene& s) { return gear(s).Base; }},
       // Internal radius 0.5 below external radius 1.
-      {"actionCreateGear", KPageSet::Gear, "edtGearInternalRadius", "1.5", 0.999,
+      {KCommand::CreateGear, KPageSet::Gear, "edtGearInternalRadius", "1.5", 0.999,
        [&](KScene& s) { return gear(s).InternalRadius; }},
-      {"actionCreateGear", KPageSet::Gear, "edtGearExternalRadius", "0.3", 0.501,
+      {KCommand::CreateGear, KPageSet::Gear, "edtGearExternalRadius", "0.3", 0.501,
        [&](KScene& s) { return gear(s).ExternalRadius; }},
-      {"actionCreateGear", KPageSet::Gear, "edtGearTwist", "200", 180,
+      {KCommand::CreateGear, KPageSet::Gear, "edtGearTwist", "200", 180,
        [&](KScene& s) { return gear(s).Twist; }},
-      {"actionCreateCylinder", KPageSet::Cylinder, "edtCylinderSides", "200", 100,
+      {KCommand::CreateCylinder, KPageSet::Cylinder, "edtCylinderSides", "200", 100,
        [&](KScene& s) { return cylinder(s).Sides; }},
   };
   for (const Case& c : cases) {
@@ -155,13 +155,13 @@ TEST_F(PrimitivePagesTest, ATypedValueIsStoredAndShownAsTheControlAndTheCreatorK
     EXPECT_EQ(UndoCount(), steps + 1);
     // The edit and the creation undone: the next case draws one object.
     Leave();
-    Execute("actionUndo");
-    Execute("actionUndo");
+    Execute(KCommand::Undo);
+    Execute(KCommand::Undo);
   }
 }
 
 TEST_F(PrimitivePagesTest, TheCylinderAngleFollowsSlicingAndTheBoxCommitsWhenLeft) {
-  Create("actionCreateCylinder");
+  Create(KCommand::CreateCylinder);
   auto* slicing = On<KCheckBox>(KPageSet::Cylinder, "cbCylinderSlicing");
   auto* angle = On(KPageSet::Cylinder, "edtCylinderAngle");
   ASSERT_TRUE(slicing && angle);
@@ -196,14 +196,14 @@ TEST_F(PrimitivePagesTest, TheCylinderAngleFollowsSlicingAndTheBoxCommitsWhenLef
 
 TEST_F(PrimitivePagesTest, LineControlsAreEnabledOnlyWhileTheSurfaceDrawsLines) {
   struct Case {
-    const char* create;
+    KCommand create;
     int page;
     std::vector<const char*> controls;
   };
   const Case cases[] = {
-      {"actionCreateCylinder", KPageSet::Cylinder, {"cbCylinderVerticalLines"}},
-      {"actionCreateExtrudedSphere", KPageSet::ExtrudedSphere, {"cbExtrudedSphereAllLines"}},
-      {"actionCreateTexturedPlane", KPageSet::TexturedPlane, {"rbOutlineLines", "rbGridLines"}},
+      {KCommand::CreateCylinder, KPageSet::Cylinder, {"cbCylinderVerticalLines"}},
+      {KCommand::CreateExtrudedSphere, KPageSet::ExtrudedSphere, {"cbExtrudedSphereAllLines"}},
+      {KCommand::CreateTexturedPlane, KPageSet::TexturedPlane, {"rbOutlineLines", "rbGridLines"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.create);
@@ -225,7 +225,7 @@ TEST_F(PrimitivePagesTest, LineControlsAreEnabledOnlyWhileTheSurfaceDrawsLines) 
 }
 
 TEST_F(PrimitivePagesTest, TheLineModeRadiosAreOneStepAClickAndShowOnlyTheirOwnMode) {
-  Create("actionCreateTexturedPlane");
+  Create(KCommand::CreateTexturedPlane);
   Scene().GetCurrentMaterial()->SetSurfaceLines(true, true);
   QApplication::processEvents();
   auto* outline = On<KRadioButton>(KPageSet::TexturedPlane, "rbOutlineLines");
@@ -253,19 +253,19 @@ TEST_F(PrimitivePagesTest, TheLineModeRadiosAreOneStepAClickAndShowOnlyTheirOwnM
 
 TEST_F(PrimitivePagesTest, AnEditRebuildsTheMeshAndOneUndoRestoresTheDocument) {
   struct Case {
-    const char* create;
+    KCommand create;
     int page;
     const char* control;
     const char* typed;
     const char* screenshot;
   };
   const Case cases[] = {
-      {"actionCreateCylinder", KPageSet::Cylinder, "edtCylinderSides", "40", "page_cylinder"},
-      {"actionCreateExtrudedSphere", KPageSet::ExtrudedSphere, "edtExtrudedSphereSides", "15",
+      {KCommand::CreateCylinder, KPageSet::Cylinder, "edtCylinderSides", "40", "page_cylinder"},
+      {KCommand::CreateExtrudedSphere, KPageSet::ExtrudedSphere, "edtExtrudedSphereSides", "15",
        "page_extruded_sphere"},
-      {"actionCreateGear", KPageSet::Gear, "edtGearTeeth", "20", "page_gear_wheel"},
-      {"actionCreateArrow", KPageSet::Arrow, "edtArrowSegments", "20", "page_arrow"},
-      {"actionCreateTexturedPlane", KPageSet::TexturedPlane, "edtTexturedPlaneWidthSegments", "6",
+      {KCommand::CreateGear, KPageSet::Gear, "edtGearTeeth", "20", "page_gear_wheel"},
+      {KCommand::CreateArrow, KPageSet::Arrow, "edtArrowSegments", "20", "page_arrow"},
+      {KCommand::CreateTexturedPlane, KPageSet::TexturedPlane, "edtTexturedPlaneWidthSegments", "6",
        "page_textured_plane"},
   };
   for (const Case& c : cases) {
@@ -273,7 +273,7 @@ TEST_F(PrimitivePagesTest, AnEditRebuildsTheMeshAndOneUndoRestoresTheDocument) {
     // One object at a time: the status line counts the whole scene.
     Leave();
     Scene().ClearModified();
-    Execute("actionNew");
+    Execute(KCommand::New);
     Create(c.create);
     ASSERT_EQ(ShownPage(), Page(c.page));
     const std::string before = Document(Scene());
@@ -292,7 +292,7 @@ TEST_F(PrimitivePagesTest, AnEditRebuildsTheMeshAndOneUndoRestoresTheDocument) {
     EXPECT_EQ(now.vertices, Scene().Objects().VertexCount());
     Screenshot(window.get(), c.screenshot);
 
-    Execute("actionUndo");
+    Execute(KCommand::Undo);
     EXPECT_EQ(Document(Scene()), before);
     const Counts back = StatusCounts(*window);
     EXPECT_EQ(back.faces, was.faces);

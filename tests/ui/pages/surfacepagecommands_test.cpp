@@ -16,7 +16,7 @@ TEST_F(SurfacePageCommandsTest, TheShortcutsShowAndSwitchTheSurfacePage) {
 
   // A cylinder made now stays behind the surface page; the switch goes
   // back and forth between the two.
-  Create("actionCreateCylinder");
+  Create(KCommand::CreateCylinder);
   EXPECT_EQ(ShownPage(), Page(KPageSet::Surface));
   Key(Qt::Key_QuoteLeft, Qt::ControlModifier);
   EXPECT_EQ(ShownPage(), Page(KPageSet::Cylinder));
@@ -34,9 +34,9 @@ TEST_F(SurfacePageCommandsTest, TheShortcutsShowAndSwitchTheSurfacePage) {
 }
 
 TEST_F(SurfacePageCommandsTest, EditSurfaceMakesTheSelectedGeometrysSurfaceCurrent) {
-  const unsigned arrow = Create("actionCreateArrow");
+  const unsigned arrow = Create(KCommand::CreateArrow);
   const unsigned own = Scene().GetCurrentMaterial()->Id;
-  Execute("actionCreateSurface");
+  Execute(KCommand::CreateSurface);
   ASSERT_NE(Scene().GetCurrentMaterial()->Id, own);
   Select(arrow);
   ASSERT_EQ(ShownPage(), Page(KPageSet::Arrow));
@@ -59,11 +59,11 @@ TEST_F(SurfacePageCommandsTest, EditSurfaceMakesTheSelectedGeometrysSurfaceCurre
   EXPECT_EQ(ShownPage(), Page(KPageSet::Surface));
   EXPECT_EQ(UndoCount(), steps + 1);
   // Already current: no step.
-  Execute("actionSwitchMaterialAndGeometry");
+  Execute(KCommand::SwitchMaterialAndGeometry);
   ASSERT_EQ(ShownPage(), Page(KPageSet::Arrow));
   click();
   EXPECT_EQ(UndoCount(), steps + 1);
-  Execute("actionUndo");
+  Execute(KCommand::Undo);
   EXPECT_NE(Scene().GetCurrentMaterial()->Id, own);
 }
 

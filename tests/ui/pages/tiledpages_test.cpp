@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QTest>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,7 +134,7 @@ class TiledPagesTest : public PageTest {
     EXPECT_EQ(sums(), std::vector<bool>({false, true, false}));
 
     ASSERT_EQ(UndoCount(), steps + 5);
-    for (int step = 0; step < 5; ++step) Execute("actionUndo");
+    for (int step = 0; step < 5; ++step) Execute(KCommand::Undo);
     EXPECT_EQ(own->Value(), was);
     EXPECT_FALSE(page.tiling.TilingBox()->Checked());
     EXPECT_FALSE(filled->isEnabled());
@@ -146,7 +147,7 @@ class TiledPagesTest : public PageTest {
 
 TEST_F(TiledPagesTest, TypedValuesAreClampedByTheControlThenByTheSetter) {
   struct Case {
-    const char* create;
+    KCommand create;
     std::function<KSpinEditBase*(TiledPagesTest&)> control;
     const char* typed;
     std::function<double(KScene&)> stored;
@@ -166,21 +167,21 @@ TEST_F(TiledPagesTest, TypedValuesAreClampedByTheControlThenByTheSetter) {
   };
   const Case cases[] = {
       // The control takes 99999 segments; the box keeps 100.
-      {"actionCreateBox", [](TiledPagesTest& t) { return t.Box().edtBoxSegments; }, "900",
+      {KCommand::CreateBox, [](TiledPagesTest& t) { return t.Box().edtBoxSegments; }, "900",
        [&](KScene& s) { return box(s).Segments; }, 100},
       // The sides' control holds 3 to 100 itself.
-      {"actionCreateTorus", [](TiledPagesTest& t) { return t.Torus().edtTorusSides1; }, "2",
+      {KCommand::CreateTorus, [](TiledPagesTest& t) { return t.Torus().edtTorusSides1; }, "2",
        [&](KScene& s) { return torus(s).Sides1; }, 3},
-      {"actionCreateTorus", [](TiledPagesTest& t) { return t.Torus().edtTorusRadius2; }, "0",
+      {KCommand::CreateTorus, [](TiledPagesTest& t) { return t.Torus().edtTorusRadius2; }, "0",
        [&](KScene& s) { return torus(s).Radius2; }, 0.001},
-      {"actionCreateSphere", [](TiledPagesTest& t) { return t.Sphere().edtSphereSides; }, "1",
+      {KCommand::CreateSphere, [](TiledPagesTest& t) { return t.Sphere().edtSphereSides; }, "1",
        [&](KScene& s) { return sphere(s).Sides; }, 3},
-      {"actionCreatePlane", [](TiledPagesTest& t) { return t.Plane().edtPlaneSides; }, "900",
+      {KCommand::CreatePlane, [](TiledPagesTest& t) { return t.Plane().edtPlaneSides; }, "900",
        [&](KScene& s) { return plane(s).Sides; }, 100},
   };
-  const char* created = "";
+  std::optional<KCommand> created;
   for (const Case& c : cases) {
-    if (std::string(created) != c.create) {
+    if (created != c.create) {
       Create(c.create);
       created = c.create;
     }
@@ -197,7 +198,7 @@ TEST_F(TiledPagesTest, TypedValuesAreClampedByTheControlThenByTheSetter) {
 
   // The counts of the tiling group: filled at least 1 in the control and
   // the setter, three typed digits at most.
-  Create("actionCreateTorus");
+  Create(KCommand::CreateTorus);
   Click(Torus().tiling.TilingBox());
   Leave();
   Enter(Torus().tiling.CountEdit(0), "0");
@@ -220,7 +221,7 @@ TEST_F(TiledPagesTest, LineControlsFollowLinesTilingAndTheirOwnConditions) {
                               {true, false, 1, false},
                               {true, true, 2, false},
                               {false, false, 2, false}};
-  Create("actionCreateBox");
+  Create(KCommand::CreateBox);
   KBoxPage& box = Box();
   for (const BoxCase& c : boxCases) {
     SCOPED_TRACE(testing::Message() << c.lines << c.tiling << c.segments);
@@ -247,7 +248,7 @@ TEST_F(TiledPagesTest, LineControlsFollowLinesTilingAndTheirOwnConditions) {
                                     {true, false, false, true, false},
                                     {true, true, true, false, false},
                                     {false, false, true, false, false}};
-  Create("actionCreateSphere");
+  Create(KCommand::CreateSphere);
   KSpherePage& sphere = Sphere();
   Scene().GetSelected<KGeometryResourceSphereCreator>()->SetEmptyPole(true, true);
   for (const SphereCase& c : sphereCases) {
@@ -264,7 +265,7 @@ TEST_F(TiledPagesTest, LineControlsFollowLinesTilingAndTheirOwnConditions) {
 
   // Torus: the two line boxes need lines and no tiling; clicking "Tiling"
   // applies the enabling rule of the tiling group at once.
-  Create("actionCreateTorus");
+  Create(KCommand::CreateTorus);
   KTorusPage& torus = Torus();
   SurfaceOfSelection()->SetSurfaceLines(true, true);
   QApplication::processEvents();
@@ -286,7 +287,7 @@ TEST_F(TiledPagesTest, LineControlsFollowLinesTilingAndTheirOwnConditions) {
 }
 
 TEST_F(TiledPagesTest, RandomIsOneUndoStepAndTheCheckedRadioRecordsNothing) {
-  Create("actionCreateTorus");
+  Create(KCommand::CreateTorus);
   KTorusPage& page = Torus();
   Click(page.tiling.TilingBox());
   Leave();
@@ -319,7 +320,7 @@ TEST_F(TiledPagesTest, RandomIsOneUndoStepAndTheCheckedRadioRecordsNothing) {
   EXPECT_FLOAT_EQ(page.edtTorusRadius1->Value(), 1.3f);
   EXPECT_TRUE(page.tiling.LogicalSumRadio(1)->Checked());
 
-  Execute("actionUndo");
+  Execute(KCommand::Undo);
   EXPECT_EQ(Document(), before);
   EXPECT_EQ(page.edtTorusSides2->Value(), 15);
 
@@ -338,7 +339,7 @@ TEST_F(TiledPagesTest, RandomIsOneUndoStepAndTheCheckedRadioRecordsNothing) {
   EXPECT_EQ(Scene().GetSelected<KGeometryResourceTorusCreator>()->GetParameters().LogicalSum, 0);
   EXPECT_EQ(UndoCount(), radioSteps + 1);
 
-  Create("actionCreatePlane");
+  Create(KCommand::CreatePlane);
   SurfaceOfSelection()->SetSurfaceLines(true, true);
   QApplication::processEvents();
   const std::size_t planeSteps = UndoCount();
@@ -351,7 +352,7 @@ TEST_F(TiledPagesTest, RandomIsOneUndoStepAndTheCheckedRadioRecordsNothing) {
 
 TEST_F(TiledPagesTest, EachPageRebuildsTheMeshAndOneUndoRestoresTheDocument) {
   struct Case {
-    const char* create;
+    KCommand create;
     std::function<KSpinEditBase*(TiledPagesTest&)> control;
     const char* typed;
     int faces;  // of the rebuilt mesh
@@ -360,22 +361,22 @@ TEST_F(TiledPagesTest, EachPageRebuildsTheMeshAndOneUndoRestoresTheDocument) {
   };
   const Case cases[] = {
       // 10 x 15 quads of two triangles.
-      {"actionCreateTorus", [](TiledPagesTest& t) { return t.Torus().edtTorusSides1; }, "10",
+      {KCommand::CreateTorus, [](TiledPagesTest& t) { return t.Torus().edtTorusSides1; }, "10",
        10 * 15 * 2, [](TfrmOmbrisk3D& w) { return w.Host().PageAt(KPageSet::Torus); },
        "page_torus"},
       // Six sides of 2 x 2 cells.
-      {"actionCreateBox", [](TiledPagesTest& t) { return t.Box().edtBoxSegments; }, "2",
+      {KCommand::CreateBox, [](TiledPagesTest& t) { return t.Box().edtBoxSegments; }, "2",
        6 * 2 * 2 * 2, [](TfrmOmbrisk3D& w) { return w.Host().PageAt(KPageSet::Box); }, "page_box"},
-      {"actionCreateSphere", [](TiledPagesTest& t) { return t.Sphere().edtSphereSides; }, "8", -1,
+      {KCommand::CreateSphere, [](TiledPagesTest& t) { return t.Sphere().edtSphereSides; }, "8", -1,
        [](TfrmOmbrisk3D& w) { return w.Host().PageAt(KPageSet::Sphere); }, "page_sphere"},
       // 8 x 8 cells.
-      {"actionCreatePlane", [](TiledPagesTest& t) { return t.Plane().edtPlaneSides; }, "8",
+      {KCommand::CreatePlane, [](TiledPagesTest& t) { return t.Plane().edtPlaneSides; }, "8",
        8 * 8 * 2, [](TfrmOmbrisk3D& w) { return w.Host().PageAt(KPageSet::Plane); }, "page_plane"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.create);
     Scene().ClearModified();
-    Execute("actionNew");
+    Execute(KCommand::New);
     Create(c.create);
     const auto [facesBefore, verticesBefore] = StatusCounts();
     const std::string before = Document();
@@ -390,7 +391,7 @@ TEST_F(TiledPagesTest, EachPageRebuildsTheMeshAndOneUndoRestoresTheDocument) {
     if (c.faces >= 0) EXPECT_EQ(faces, c.faces);
     Screenshot(c.page(*window), c.picture);
 
-    Execute("actionUndo");
+    Execute(KCommand::Undo);
     EXPECT_EQ(Document(), before);
     EXPECT_EQ(StatusCounts(), std::make_pair(facesBefore, verticesBefore));
   }
@@ -408,18 +409,18 @@ TEST_F(TiledPagesTest, TheSurfacePageShowsTheControlsOfTheShaderAndTheShading) {
   EXPECT_FALSE(page.colPointsColor->isEnabled());
   EXPECT_FALSE(page.rbShadingFlat->isEnabled());
   EXPECT_EQ(page.lstSurfaces->GetCount(), 0);
-  EXPECT_FALSE(Action("actionCopySurface").Enabled());
-  EXPECT_FALSE(Action("actionDeleteSurface").Enabled());
+  EXPECT_FALSE(Action(KCommand::CopySurface).Enabled());
+  EXPECT_FALSE(Action(KCommand::DeleteSurface).Enabled());
 
-  Create("actionCreateBox");
+  Create(KCommand::CreateBox);
   Page(KPageSet::Surface)->Activate();
   QApplication::processEvents();
   KMaterial* surface = Scene().GetCurrentMaterial();
   ASSERT_NE(surface, nullptr);
   EXPECT_TRUE(page.edtTransparency->isEnabled());
   EXPECT_EQ(page.lstSurfaces->GetCount(), 1);
-  EXPECT_TRUE(Action("actionCopySurface").Enabled());
-  EXPECT_FALSE(Action("actionDeleteSurface").Enabled()) << "the box uses it";
+  EXPECT_TRUE(Action(KCommand::CopySurface).Enabled());
+  EXPECT_FALSE(Action(KCommand::DeleteSurface).Enabled()) << "the box uses it";
 
   struct ShaderCase {
     int shader;
@@ -482,7 +483,7 @@ TEST_F(TiledPagesTest, TheSurfacePageShowsTheControlsOfTheShaderAndTheShading) {
 }
 
 TEST_F(TiledPagesTest, TheSurfacePageEditsTheCurrentSurfaceWithOneUndoStep) {
-  Create("actionCreateBox");
+  Create(KCommand::CreateBox);
   Page(KPageSet::Surface)->Activate();
   QApplication::processEvents();
   KSurfacePage& page = Surface();
@@ -499,7 +500,7 @@ TEST_F(TiledPagesTest, TheSurfacePageEditsTheCurrentSurfaceWithOneUndoStep) {
   EXPECT_EQ(surface->Parameters.Transparency, 20);
   EXPECT_EQ(page.edtTransparency->Value(), 20);
   EXPECT_EQ(UndoCount(), steps + 1);
-  Execute("actionUndo");
+  Execute(KCommand::Undo);
   EXPECT_EQ(Document(), before);
   EXPECT_EQ(page.edtTransparency->Value(), 100);
 
@@ -521,26 +522,26 @@ TEST_F(TiledPagesTest, TheSurfacePageEditsTheCurrentSurfaceWithOneUndoStep) {
 // plane's).
 TEST_F(TiledPagesTest, TheBoundControlsFollowTheModelAfterAChangeMadeElsewhere) {
   struct Case {
-    const char* create;
+    KCommand create;
     std::function<void(TiledPagesTest&)> check;
   };
   const Case cases[] = {
-      {"actionCreateTorus",
+      {KCommand::CreateTorus,
        [](TiledPagesTest& t) {
          t.ExpectControlsFollow(t.Torus(), t.Torus().edtTorusSides1,
                                 &KGeometryResourceTorusCreator::SetSides1, 9);
        }},
-      {"actionCreateBox",
+      {KCommand::CreateBox,
        [](TiledPagesTest& t) {
          t.ExpectControlsFollow(t.Box(), t.Box().edtBoxSegments,
                                 &KGeometryResourceBoxCreator::SetSegments, 3);
        }},
-      {"actionCreateSphere",
+      {KCommand::CreateSphere,
        [](TiledPagesTest& t) {
          t.ExpectControlsFollow(t.Sphere(), t.Sphere().edtSphereSides,
                                 &KGeometryResourceSphereCreator::SetSides, 9);
        }},
-      {"actionCreatePlane",
+      {KCommand::CreatePlane,
        [](TiledPagesTest& t) {
          t.ExpectControlsFollow(t.Plane(), t.Plane().edtPlaneSides,
                                 &KGeometryResourcePlaneCreator::SetSides, 3);
@@ -549,20 +550,20 @@ TEST_F(TiledPagesTest, TheBoundControlsFollowTheModelAfterAChangeMadeElsewhere) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.create);
     Scene().ClearModified();
-    Execute("actionNew");
+    Execute(KCommand::New);
     Create(c.create);
     c.check(*this);
   }
 
   struct RadioCase {
-    const char* create;
+    KCommand create;
     std::function<void(TiledPagesTest&, int)> store;
     int stored;
     std::function<std::vector<KRadioButton*>(TiledPagesTest&)> radios;
     std::vector<bool> checked;
   };
   const RadioCase radios[] = {
-      {"actionCreateBox",
+      {KCommand::CreateBox,
        [](TiledPagesTest& t, int mode) {
          t.Selected<KGeometryResourceBoxCreator>()->SetLinesMode(mode, true);
        },
@@ -571,7 +572,7 @@ TEST_F(TiledPagesTest, TheBoundControlsFollowTheModelAfterAChangeMadeElsewhere) 
          return {t.Box().rbBoxEdgeLines, t.Box().rbBoxGridLines, t.Box().rbBoxSkewLines};
        },
        {false, false, true}},
-      {"actionCreateBox",
+      {KCommand::CreateBox,
        [](TiledPagesTest& t, int mode) {
          t.Selected<KGeometryResourceBoxCreator>()->SetLinesMode(mode, true);
        },
@@ -580,7 +581,7 @@ TEST_F(TiledPagesTest, TheBoundControlsFollowTheModelAfterAChangeMadeElsewhere) 
          return {t.Box().rbBoxEdgeLines, t.Box().rbBoxGridLines, t.Box().rbBoxSkewLines};
        },
        {false, true, false}},
-      {"actionCreatePlane",
+      {KCommand::CreatePlane,
        [](TiledPagesTest& t, int mode) {
          t.Selected<KGeometryResourcePlaneCreator>()->SetLinesMode(mode, true);
        },
@@ -589,7 +590,7 @@ TEST_F(TiledPagesTest, TheBoundControlsFollowTheModelAfterAChangeMadeElsewhere) 
          return {t.Plane().rbOutlineLines, t.Plane().rbGridLines};
        },
        {false, false}},
-      {"actionCreatePlane",
+      {KCommand::CreatePlane,
        [](TiledPagesTest& t, int shading) { t.SurfaceOfSelection()->SetShading(shading, true); },
        7,
        [](TiledPagesTest& t) -> std::vector<KRadioButton*> {
@@ -599,9 +600,9 @@ TEST_F(TiledPagesTest, TheBoundControlsFollowTheModelAfterAChangeMadeElsewhere) 
        {false, false, true}},
   };
   for (const RadioCase& c : radios) {
-    SCOPED_TRACE(std::string(c.create) + " " + std::to_string(c.stored));
+    SCOPED_TRACE(std::string(CommandName(c.create)) + " " + std::to_string(c.stored));
     Scene().ClearModified();
-    Execute("actionNew");
+    Execute(KCommand::New);
     Create(c.create);
     c.store(*this, c.stored);
     QApplication::processEvents();

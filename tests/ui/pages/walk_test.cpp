@@ -114,7 +114,7 @@ class WindowWalkTest : public PageTest {
     PageTest::SetUp();
     if (HasFatalFailure() || IsSkipped()) return;
     // As a person finds it: the four views.
-    Execute("actionFourViews");
+    Execute(KCommand::FourViews);
     ASSERT_TRUE(window->ViewsPanel().FourViews());
     ASSERT_TRUE(QDir().mkpath(Folder()));
   }
@@ -347,43 +347,43 @@ class WindowWalkTest : public PageTest {
 };
 
 TEST_F(WindowWalkTest, EveryControlOfEveryPagePaintsAndTakesTheMouse) {
-  auto create = [this](const char* action) { return [this, action] { Execute(action); }; };
+  auto create = [this](KCommand action) { return [this, action] { Execute(action); }; };
   struct Situation {
     const char* what;
     std::function<void()> make;
   };
   const Situation situations[] = {
       {"empty scene", [] {}},
-      {"box", create("actionCreateBox")},
-      {"sphere", create("actionCreateSphere")},
-      {"cylinder", create("actionCreateCylinder")},
-      {"torus", create("actionCreateTorus")},
-      {"plane", create("actionCreatePlane")},
-      {"arrow", create("actionCreateArrow")},
-      {"gear", create("actionCreateGear")},
-      {"text", create("actionCreateText")},
-      {"linear extrusion", create("actionCreateExtrudeLinear")},
-      {"radial extrusion", create("actionCreateExtrudeRadial")},
-      {"extruded sphere", create("actionCreateExtrudedSphere")},
-      {"textured plane", create("actionCreateTexturedPlane")},
+      {"box", create(KCommand::CreateBox)},
+      {"sphere", create(KCommand::CreateSphere)},
+      {"cylinder", create(KCommand::CreateCylinder)},
+      {"torus", create(KCommand::CreateTorus)},
+      {"plane", create(KCommand::CreatePlane)},
+      {"arrow", create(KCommand::CreateArrow)},
+      {"gear", create(KCommand::CreateGear)},
+      {"text", create(KCommand::CreateText)},
+      {"linear extrusion", create(KCommand::CreateExtrudeLinear)},
+      {"radial extrusion", create(KCommand::CreateExtrudeRadial)},
+      {"extruded sphere", create(KCommand::CreateExtrudedSphere)},
+      {"textured plane", create(KCommand::CreateTexturedPlane)},
       {"imported model", [this] { Select(Import("3ds/polyhedron.3ds")); }},
       {"group",
        [this] {
-         const unsigned a = Create("actionCreateBox");
-         const unsigned b = Create("actionCreateSphere");
+         const unsigned a = Create(KCommand::CreateBox);
+         const unsigned b = Create(KCommand::CreateSphere);
          Select(a);
          Scene().AddToSelection(b, nullptr);
-         Execute("actionGroupGeometry");
+         Execute(KCommand::GroupGeometry);
        }},
-      {"free camera", create("actionCreateFreeCamera")},
-      {"target camera", create("actionCreateTargetCamera")},
-      {"photo target camera", create("actionCreatePhotoTargetCamera")},
-      {"presentation camera", create("actionCreatePresentationCamera")},
-      {"point light", create("actionCreatePointLight")},
-      {"directional light", create("actionCreateDirectionalLight")},
+      {"free camera", create(KCommand::CreateFreeCamera)},
+      {"target camera", create(KCommand::CreateTargetCamera)},
+      {"photo target camera", create(KCommand::CreatePhotoTargetCamera)},
+      {"presentation camera", create(KCommand::CreatePresentationCamera)},
+      {"point light", create(KCommand::CreatePointLight)},
+      {"directional light", create(KCommand::CreateDirectionalLight)},
       {"animated box",
        [this] {
-         const unsigned box = Create("actionCreateBox");
+         const unsigned box = Create(KCommand::CreateBox);
          KGeometryInstance* instance = Scene().GetGeometryInstance(box);
          ASSERT_NE(instance, nullptr);
          instance->PositionSpline->SetKey(20, KPoint(5, 5, 5), nullptr);
@@ -404,7 +404,7 @@ TEST_F(WindowWalkTest, EveryControlOfEveryPagePaintsAndTakesTheMouse) {
 // picture and name, opens to its tracks at a click on its glyph, and a
 // double click on the key opens the key value editor.
 TEST_F(WindowWalkTest, TheTimelineOpensAnAnimatedObjectToItsTracksAndKeys) {
-  const unsigned box = Create("actionCreateBox");
+  const unsigned box = Create(KCommand::CreateBox);
   KGeometryInstance* instance = Scene().GetGeometryInstance(box);
   ASSERT_NE(instance, nullptr);
   instance->PositionSpline->SetKey(20, KPoint(5, 5, 5), nullptr);

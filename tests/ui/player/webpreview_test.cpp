@@ -31,6 +31,7 @@
 #include "ui/ktestmovie.h"
 #include "ui/kwebplayermodule.h"
 #include "ui/mainwindow/kpublishingcommands.h"
+#include "ui/pages/kcommand.h"
 #include "ui/tfrmombrisk3d.h"
 #include "ui/tfrmpreview.h"
 
@@ -166,12 +167,12 @@ TEST_F(WebPreviewTest, APublishedMoviePlaysAndItsFilesGoWhenThePreviewCloses) {
   scene.SetSetting(&KSceneParameters::Width, 320, true);
   scene.SetSetting(&KSceneParameters::Height, 240, true);
   scene.SetSetting(&KSceneParameters::BackgroundColor, Background, true);
-  window.Host().Action("actionCreateBox")->Execute();
+  window.Host().Action(KCommand::CreateBox)->Execute();
   ASSERT_EQ(scene.Objects().Instances().size(), 1u);
   TfrmPreview& preview = *window.Publishing().Preview();
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    Round r = Play(preview, [&] { window.Host().Action("actionTestMovie")->Execute(); });
+    Round r = Play(preview, [&] { window.Host().Action(KCommand::TestMovie)->Execute(); });
     std::string heard;
     for (const QString& m : r.messages) heard += m.toStdString() + "\n";
     ASSERT_TRUE(r.timedOut.isEmpty()) << r.timedOut.toStdString() << "\n" << heard;
