@@ -712,24 +712,48 @@ struct CrossingEdge {
   Kind kind = Filed;
 };
 
-// The ends of the edge of one filing of the grid.
+// The ends of the edges of the filings of the grid, coordinate by
+// coordinate (a filing's edge runs from (x0, y0, z0)[f] to (x1, y1, z1)[f]),
+// with Padding more at the end: the side tests run four at a time over
+// whole groups.
 struct FilingEnds {
-  float x0, y0, z0, x1, y1, z1;
+  static constexpr std::size_t Padding = 4;
+  std::vector<double> x0, y0, z0, x1, y1, z1;
+
+  // Room for filings, the padding at zero.
+  void Resize(std::size_t filings) {
+    for (std::vector<double>* v : {&x0, &y0, &z0, &x1, &y1, &z1}) {
+      v->resize(filings + Padding);
+      std::fill(v->end() - Padding, v->end(), 0.0);
+    }
+  }
 };
 
-// Writes to out the positions among ends[0 .. count) of the edges whose
-// ends lie on both sides of the plane (a, b, c, d), as FastPlane::IsInFront
-// decides, and returns how many.
+// Writes to out the positions among the count filings from first on whose
+// edges have their ends on both sides of the plane (a, b, c, d), as
+// FastPlane::IsInFront decides, and returns how many. The side tests run
+// without branches, four at a time in vector registers where the processor
+// has them, into flags (count rounded up to four of them); the positions
+// are taken from the flags after.
 __attribute__((target_clones("avx2", "default"))) std::size_t Straddling(
-    const FilingEnds* __restrict ends, std::size_t count, double a, double b, double c, double d,
-    int* __restrict out) {
+    const FilingEnds& ends, std::size_t first, std::size_t count, double a, double b, double c,
+    double d, std::int64_t* __restrict flags, int* __restrict out) {
+  const double* __restrict x0 = ends.x0.data() + first;
+  const double* __restrict y0 = ends.y0.data() + first;
+  const double* __restrict z0 = ends.z0.data() + first;
+  const double* __restrict x1 = ends.x1.data() + first;
+  const double* __restrict y1 = ends.y1.data() + first;
+  const double* __restrict z1 = ends.z1.data() + first;
+  const std::size_t groups = (count + 3) & ~std::size_t(3);
+  for (std::size_t i = 0; i < groups; ++i) {
+    const bool front0 = a * x0[i] + b * y0[i] + c * z0[i] + d > -KPlane::Tolerance;
+    const bool front1 = a * x1[i] + b * y1[i] + c * z1[i] + d > -KPlane::Tolerance;
+    flags[i] = front0 != front1 ? 1 : 0;
+  }
   std::size_t kept = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const FilingEnds& e = ends[i];
-    const bool front0 = a * e.x0 + b * e.y0 + c * e.z0 + d > -KPlane::Tolerance;
-    const bool front1 = a * e.x1 + b * e.y1 + c * e.z1 + d > -KPlane::Tolerance;
     out[kept] = static_cast<int>(i);
-    kept += front0 != front1 ? 1 : 0;
+    kept += static_cast<std::size_t>(flags[i]);
   }
   return kept;
 }
@@ -749,7 +773,8 @@ struct SearchScratch {
   std::vector<int> edgeAfter;
   std::vector<int> candidates;
   std::vector<CrossingEdge> crossingEdges;
-  std::vector<FilingEnds> filingEnds;
+  FilingEnds filingEnds;
+  std::vector<std::int64_t> straddles;
 };
 
 SearchScratch& Scratch() {
@@ -958,25 +983,32 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   // that shares several cells is tested in each: the same answer.
   const std::size_t filings = grid.FilingCount();
   const int* filed = grid.Filings();
-  std::vector<FilingEnds>& ends = scratch.filingEnds;
-  ends.resize(filings);
+  FilingEnds& ends = scratch.filingEnds;
+  ends.Resize(filings);
   for (std::size_t f = 0; f < filings; ++f) {
     const std::size_t m = static_cast<std::size_t>(filed[f]);
-    ends[f] = {points[m].x,     points[m].y,     points[m].z,
-               points[m + 1].x, points[m + 1].y, points[m + 1].z};
+    ends.x0[f] = points[m].x;
+    ends.y0[f] = points[m].y;
+    ends.z0[f] = points[m].z;
+    ends.x1[f] = points[m + 1].x;
+    ends.y1[f] = points[m + 1].y;
+    ends.z1[f] = points[m + 1].z;
   }
   std::vector<int>& candidates = scratch.candidates;
+  std::vector<std::int64_t>& straddles = scratch.straddles;
   for (int c = 0; c < grid.CellCount(); ++c) {
     const std::size_t first = static_cast<std::size_t>(grid.CellFirst(c));
     const std::size_t last = static_cast<std::size_t>(grid.CellLast(c));
     if (last - first < 2) continue;
     if (candidates.size() < last - first) candidates.resize(last - first);
+    if (straddles.size() < last - first + FilingEnds::Padding)
+      straddles.resize(last - first + FilingEnds::Padding);
     for (std::size_t x = first; x + 1 < last; ++x) {
       const std::size_t k = static_cast<std::size_t>(filed[x]);
       if (k + 1 >= n || edges[k].kind != CrossingEdge::Filed) continue;
       const FastPlane& s = edges[k].planes.s;
-      const std::size_t straddling =
-          Straddling(ends.data() + x + 1, last - x - 1, s.a, s.b, s.c, s.d, candidates.data());
+      const std::size_t straddling = Straddling(ends, x + 1, last - x - 1, s.a, s.b, s.c, s.d,
+                                                straddles.data(), candidates.data());
       for (std::size_t i = 0; i < straddling; ++i) {
         const std::size_t m = static_cast<std::size_t>(filed[x + 1 + candidates[i]]);
         if (m >= k + 2 && crossesStraddling(k, m)) return true;
