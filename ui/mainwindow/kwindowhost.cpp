@@ -84,6 +84,13 @@ KAction* KWindowHost::Action(const std::string& name) const {
   return actions_ != nullptr ? actions_->Find(name) : nullptr;
 }
 
+KAction* KWindowHost::Action(KCommand id) const {
+  if (actions_ == nullptr || actions_->Count() != static_cast<int>(CommandCount)) {
+    return Action(CommandName(id));
+  }
+  return actions_->At(static_cast<int>(id));
+}
+
 void KWindowHost::RedrawViews() { views_->RedrawViews(); }
 
 std::vector<KGLViewport*> KWindowHost::Views() const {

@@ -87,7 +87,8 @@ class KWindowHost : public KSceneObserver, public KMainWindowHost {
   void RestoreShortcuts() override;
   // The action of the name (exact), or null.
   KAction* Action(const std::string& name) const override;
-  using KMainWindowHost::Action;
+  // The command list holds the commands in the order of their ids.
+  KAction* Action(KCommand id) const override;
   QWidget* Window() override;
   KPage* PageAt(int index) const override;
   KFrameControlBar* FrameBar() const override { return frameBar_; }

@@ -49,7 +49,7 @@ class KPageHost {
   // The window's command of that name (exact), or null.
   virtual KAction* Action(const std::string& name) const = 0;
   // The window's command of that id, or null before the commands exist.
-  KAction* Action(KCommand id) const { return Action(CommandName(id)); }
+  virtual KAction* Action(KCommand id) const { return Action(CommandName(id)); }
   // The window the pages' message boxes belong to.
   virtual QWidget* Window() = 0;
   // The page of the index (KPageSet::Index), or null.
