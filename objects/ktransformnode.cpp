@@ -338,12 +338,15 @@ void KTransformNode<TOwner, TRecord>::ClampScale(KPoint& scale) {
 }
 
 template <class TOwner, class TRecord>
-void KTransformNode<TOwner, TRecord>::CloseEdit(bool commit, bool changed) {
+template <class... T>
+void KTransformNode<TOwner, TRecord>::CloseEdit(bool commit, bool changed, T TRecord::*... fields) {
   if (!commit) return;
-  if (changed)
+  if (changed) {
     this->EndChange();
-  else
-    this->CancelChange();
+    return;
+  }
+  ((this->Parameters.*fields = this->ParametersSnapshot.*fields), ...);
+  this->CancelChange();
 }
 
 template <class TOwner, class TRecord>
@@ -383,7 +386,8 @@ void KTransformNode<TOwner, TRecord>::MoveBaseBy(const KPoint& d, bool commit) {
   p.BasePosition = t;
   p.BasePivot += delta;
   const TRecord& s = this->ParametersSnapshot;
-  CloseEdit(commit, p.BasePivot != s.BasePivot || p.BasePosition != s.BasePosition);
+  CloseEdit(commit, p.BasePivot != s.BasePivot || p.BasePosition != s.BasePosition,
+            &TRecord::BasePivot, &TRecord::BasePosition);
 }
 
 template <class TOwner, class TRecord>
@@ -394,7 +398,7 @@ void KTransformNode<TOwner, TRecord>::MoveBasePivotBy(const KPoint& d, bool comm
   KPoint t;
   MovedBase(d).GetTranslation(t);
   p.BasePivot += t - p.BasePosition;
-  CloseEdit(commit, p.BasePivot != this->ParametersSnapshot.BasePivot);
+  CloseEdit(commit, p.BasePivot != this->ParametersSnapshot.BasePivot, &TRecord::BasePivot);
 }
 
 template <class TOwner, class TRecord>
@@ -413,7 +417,8 @@ void KTransformNode<TOwner, TRecord>::RotateBaseBy(const KPoint& r, bool commit)
   e.Multiply(full);
   e.GetTranslation(p.BasePosition);
   e.GetRotation(p.BaseRotation);
-  CloseEdit(commit, p.BaseRotation != this->ParametersSnapshot.BaseRotation);
+  CloseEdit(commit, p.BaseRotation != this->ParametersSnapshot.BaseRotation, &TRecord::BasePosition,
+            &TRecord::BaseRotation);
 }
 
 template <class TOwner, class TRecord>
@@ -423,10 +428,10 @@ void KTransformNode<TOwner, TRecord>::SetPivot(KPoint value, bool commit) {
   TRecord& p = this->Parameters;
   if (this->Scene->GetAutoKey()) {
     p.Pivot = value;
-    CloseEdit(commit, p.Pivot != this->ParametersSnapshot.Pivot);
+    CloseEdit(commit, p.Pivot != this->ParametersSnapshot.Pivot, &TRecord::Pivot);
   } else {
     p.BasePivot = value;
-    CloseEdit(commit, p.BasePivot != this->ParametersSnapshot.BasePivot);
+    CloseEdit(commit, p.BasePivot != this->ParametersSnapshot.BasePivot, &TRecord::BasePivot);
   }
 }
 
@@ -437,7 +442,7 @@ void KTransformNode<TOwner, TRecord>::MovePivotBy(KPoint offset, bool commit) {
   if (!commit) MoveTotal += offset;
   this->BeginChange();
   this->Parameters.Pivot += offset;
-  CloseEdit(commit, this->Parameters.Pivot != this->ParametersSnapshot.Pivot);
+  CloseEdit(commit, this->Parameters.Pivot != this->ParametersSnapshot.Pivot, &TRecord::Pivot);
 }
 
 template <class TOwner, class TRecord>
@@ -447,11 +452,12 @@ void KTransformNode<TOwner, TRecord>::SetPosition(KPoint value, bool commit) {
   TRecord& p = this->Parameters;
   if (this->Scene->GetAutoKey()) {
     p.Position = value;
-    CloseEdit(commit, p.Position != this->ParametersSnapshot.Position);
+    CloseEdit(commit, p.Position != this->ParametersSnapshot.Position, &TRecord::Position);
   } else {
     p.BasePivot += value - p.BasePosition;
     p.BasePosition = value;
-    CloseEdit(commit, p.BasePosition != this->ParametersSnapshot.BasePosition);
+    CloseEdit(commit, p.BasePosition != this->ParametersSnapshot.BasePosition, &TRecord::BasePivot,
+              &TRecord::BasePosition);
   }
 }
 
@@ -462,7 +468,8 @@ void KTransformNode<TOwner, TRecord>::MoveBy(KPoint offset, bool commit) {
   if (!commit) MoveTotal += offset;
   this->BeginChange();
   this->Parameters.Position += offset;
-  CloseEdit(commit, this->Parameters.Position != this->ParametersSnapshot.Position);
+  CloseEdit(commit, this->Parameters.Position != this->ParametersSnapshot.Position,
+            &TRecord::Position);
 }
 
 template <class TOwner, class TRecord>
@@ -473,10 +480,11 @@ void KTransformNode<TOwner, TRecord>::SetRotation(KPoint value, bool commit) {
   TRecord& p = this->Parameters;
   if (this->Scene->GetAutoKey()) {
     p.Rotation = KRotate(value);
-    CloseEdit(commit, p.Rotation != this->ParametersSnapshot.Rotation);
+    CloseEdit(commit, p.Rotation != this->ParametersSnapshot.Rotation, &TRecord::Rotation);
   } else {
     p.BaseRotation = KRotate(value);
-    CloseEdit(commit, p.BaseRotation != this->ParametersSnapshot.BaseRotation);
+    CloseEdit(commit, p.BaseRotation != this->ParametersSnapshot.BaseRotation,
+              &TRecord::BaseRotation);
   }
 }
 
@@ -487,7 +495,8 @@ void KTransformNode<TOwner, TRecord>::RotateBy(KPoint offset, bool commit) {
   if (!commit) RotateTotal.Rotate(offset);
   this->BeginChange();
   this->Parameters.Rotation.Rotate(offset);
-  CloseEdit(commit, this->Parameters.Rotation != this->ParametersSnapshot.Rotation);
+  CloseEdit(commit, this->Parameters.Rotation != this->ParametersSnapshot.Rotation,
+            &TRecord::Rotation);
 }
 
 template <class TOwner, class TRecord>
@@ -501,7 +510,8 @@ void KTransformNode<TOwner, TRecord>::SetScale(KPoint value, bool commit) {
   scale = value;
   ClampScale(scale);
   const TRecord& s = this->ParametersSnapshot;
-  CloseEdit(commit, scale != (animated ? s.Scale : s.BaseScale));
+  CloseEdit(commit, scale != (animated ? s.Scale : s.BaseScale),
+            animated ? &TRecord::Scale : &TRecord::BaseScale);
 }
 
 template <class TOwner, class TRecord>
@@ -515,7 +525,8 @@ void KTransformNode<TOwner, TRecord>::ScaleBy(KPoint offset, bool commit) {
   scale += offset;
   ClampScale(scale);
   const TRecord& s = this->ParametersSnapshot;
-  CloseEdit(commit, scale != (animated ? s.Scale : s.BaseScale));
+  CloseEdit(commit, scale != (animated ? s.Scale : s.BaseScale),
+            animated ? &TRecord::Scale : &TRecord::BaseScale);
 }
 
 template class KTransformNode<KGeometryInstance, KGeometryInstanceParameters>;

@@ -137,8 +137,13 @@ class KTransformNode : public KAnimatedObject<TOwner, TRecord>, public KManipula
   void CloneTracks(const TOwner& source, unsigned flags);
 
  private:
-  // The end of every transform variant: compare and record, or cancel.
-  void CloseEdit(bool commit, bool changed);
+  // The end of every transform variant: compare and record, or cancel. A
+  // committing call that records nothing puts the fields it wrote back as
+  // the change found them, bit for bit: a value that compares equal may
+  // still differ in its bits (a turn of nothing read back from its matrix
+  // gives -0 for 0), and no undo step would bring the old bits back.
+  template <class... T>
+  void CloseEdit(bool commit, bool changed, T TRecord::*... fields);
   // The frame the base layer sits in (group chain x animated layer) and the
   // full matrix, both with the given scale flag.
   void BaseFrame(bool withScale, KMatrix& frame, KMatrix& full) const;

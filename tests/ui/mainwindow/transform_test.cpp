@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QTest>
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -247,6 +248,67 @@ TEST_F(TransformTest, AValueNotTypedIsNeverRewritten) {
   EXPECT_EQ(other->Parameters.BasePosition.x, 2.0f);
   EXPECT_EQ(other->Parameters.BasePosition.y, 0.0f);
   EXPECT_EQ(other->Parameters.BasePosition.z, 0.0f);
+}
+
+// An entry that ends where it began leaves the document as it was, bit for
+// bit, with no step: a click on a ring of the rotate manipulator (a turn of
+// nothing, whose rotation read back from the box's matrix is -0 about Y),
+// and a value typed into the pop-up and then typed back as -0, with the
+// Rotate, Move and Pivot tools. Each left a zero with its sign turned,
+// which compares equal to the zero before it and so was never recorded:
+// undoing every step then no longer gave the document back.
+TEST_F(TransformTest, AnEntryEndingWhereItBeganLeavesTheDocumentAsItWas) {
+  struct Case {
+    const char* what;
+    Qt::Key tool;
+    bool ring;
+  };
+  const Case cases[] = {
+      {"a rotate ring clicked in a view", Qt::Key_4, true},
+      {"Rotate, X typed 5 and then -0", Qt::Key_4, false},
+      {"Move, X typed 5 and then -0", Qt::Key_3, false},
+      {"Pivot, X typed 5 and then -0", Qt::Key_7, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KGeometryInstance* box = SelectBox();
+    Key(c.tool);
+    std::string start = Document();
+    std::size_t steps = window->Host().History()->GetUndoCount();
+    if (c.ring) {
+      // Pressed along the line right of the box's centre until a ring takes
+      // the press, and let go where it was pressed.
+      KGLWindow* view = window->Host().ActiveView();
+      ASSERT_NE(view, nullptr);
+      const QPoint centre(view->width() / 2, view->height() / 2);
+      bool taken = false;
+      for (int dx = 0; dx < view->width() / 2 && !taken; dx += 2) {
+        start = Document();
+        steps = window->Host().History()->GetUndoCount();
+        const QPoint at = centre + QPoint(dx, 0);
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+        taken = !box->GetManipulationText(4).empty();
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+        if (Scene().GetSelected<KGeometryInstance>() != box) Scene().SelectObject(box->Id, nullptr);
+      }
+      ASSERT_TRUE(taken) << "no ring took a press";
+    } else {
+      Open();
+      Type(FindControl<KFloatSpinEdit>(*window, "edtTransformX"), "5");
+      Type(FindControl<KFloatSpinEdit>(*window, "edtTransformX"), "-0");
+      Close();
+    }
+    EXPECT_EQ(window->Host().History()->GetUndoCount(), steps);
+    EXPECT_FALSE(box->ChangePending);
+    const KGeometryInstanceParameters& p = box->Parameters;
+    for (const float value :
+         {p.BasePivot.x, p.BasePosition.x, p.BaseRotation.x, p.BaseRotation.y, p.BaseRotation.z}) {
+      EXPECT_FALSE(std::signbit(value)) << "a zero came back as -0";
+    }
+    EXPECT_EQ(Document(), start);
+  }
 }
 
 }  // namespace
