@@ -219,11 +219,22 @@ struct BridgePlanes {
     b.Set(ph, KVector(-d.x, -d.y, -d.z));
   }
   bool Blocks(int e0, int e1, const KPoint& p0, const KPoint& p1) const {
-    if (e0 == o || e0 == h || e1 == o || e1 == h) return false;
+    // One branch for the four comparisons: they come in no order a branch
+    // could predict.
+    if ((e0 == o) | (e0 == h) | (e1 == o) | (e1 == h)) return false;
     if (i.IsInFront(p0) == i.IsInFront(p1) && !i.Contains(p0) && !i.Contains(p1)) return false;
     const KPoint x = i.Intersect(p0, p1);
     return a.IsInFront(x) == b.IsInFront(x);
   }
+};
+
+// An edge of the bridge search with the places of its ends beside its
+// vertices, so that a test reads one record.
+struct BridgeEdge {
+  KPoint p0;
+  KPoint p1;
+  int e0 = 0;
+  int e1 = 0;
 };
 
 // Room for more faces at the end of faces; the vector grows geometrically,
@@ -768,7 +779,8 @@ struct SearchScratch {
   std::vector<KPoint> points;
   std::vector<KPlanarGrid::Coordinates> at;
   std::vector<EarNode> nodes;
-  std::vector<std::pair<int, int>> edges;
+  std::vector<BridgeEdge> bridgeEdges;
+  std::vector<KPlanarGrid::Coordinates> bridgePlaces;
   std::vector<int> edgeBefore;
   std::vector<int> edgeAfter;
   std::vector<int> candidates;
@@ -1565,13 +1577,16 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
   KPlanarGrid& grid = scratch.grid;
   grid.SetFrame(normal);
   Extents extents;
-  std::vector<std::pair<int, int>>& edges = scratch.edges;
+  std::vector<BridgeEdge>& edges = scratch.bridgeEdges;
   // The edges before and after each one along its contour.
   std::vector<int>& before = scratch.edgeBefore;
   std::vector<int>& after = scratch.edgeAfter;
+  // The place in the frame of each edge's first end.
+  std::vector<KPlanarGrid::Coordinates>& places = scratch.bridgePlaces;
   edges.clear();
   before.clear();
   after.clear();
+  places.clear();
   for (const KContour& contour : contours) {
     const int first = static_cast<int>(edges.size());
     const int count = static_cast<int>(contour.size());
@@ -1579,11 +1594,13 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
       auto next = std::next(it);
       if (next == contour.end()) next = contour.begin();
       const int j = static_cast<int>(edges.size()) - first;
-      edges.emplace_back(it->index, next->index);
+      const KPoint& p = Position(vertices, it->index);
+      edges.push_back({p, Position(vertices, next->index), it->index, next->index});
       before.push_back(first + (j + count - 1) % count);
       after.push_back(first + (j + 1) % count);
-      const KPoint& p = Position(vertices, it->index);
-      extents.Add(p, grid.Project(p));
+      const KPlanarGrid::Coordinates c = grid.Project(p);
+      extents.Add(p, c);
+      places.push_back(c);
     }
   }
   SegmentMargins margins;
@@ -1596,11 +1613,11 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
   DirectionIndex& directions = scratch.directions;
   directions.Clear(edges.size());
   for (std::size_t e = 0; e < edges.size(); ++e) {
-    const KPlanarGrid::Coordinates a = at(edges[e].first);
-    const KPlanarGrid::Coordinates b = at(edges[e].second);
+    // The end's place is the next edge's first (the same projection).
+    const KPlanarGrid::Coordinates& a = places[e];
+    const KPlanarGrid::Coordinates& b = places[static_cast<std::size_t>(after[e])];
     grid.InsertSegment(static_cast<int>(e), a, b, margins.margin);
-    directions.Add(static_cast<int>(e), Position(vertices, edges[e].first),
-                   Position(vertices, edges[e].second), a, b, margins.tilt);
+    directions.Add(static_cast<int>(e), edges[e].p0, edges[e].p1, a, b, margins.tilt);
   }
   grid.FinishInserting();
   directions.Finish();
@@ -1629,10 +1646,8 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
         const BridgePlanes<FastPlane> bridge(oi->index, hi->index, Position(vertices, oi->index),
                                              Position(vertices, hi->index), normal);
         auto test = [&](int item) {
-          const auto& e = edges[static_cast<std::size_t>(item)];
-          if (!bridge.Blocks(e.first, e.second, Position(vertices, e.first),
-                             Position(vertices, e.second)))
-            return false;
+          const BridgeEdge& e = edges[static_cast<std::size_t>(item)];
+          if (!bridge.Blocks(e.e0, e.e1, e.p0, e.p1)) return false;
           blockers.Use(item);
           return true;
         };
@@ -1643,7 +1658,15 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
             for (std::size_t e = 0; e < edges.size() && !blocked; ++e)
               blocked = test(static_cast<int>(e));
           } else {
-            blocked = grid.VisitSegment(co, ch, margins.margin, test) ||
+            // The cells are walked from the hole's end: the edges there
+            // (the hole's own, its neighbours') block the next candidates
+            // too, while those at the outer end change with the candidate,
+            // so the blocker found becomes a better recent one. The cells
+            // are those within the margin of the segment either way (the
+            // walk's rounding, a few units of the last place of the
+            // coordinates, lies far inside the grid's slack), so the edges
+            // tested are the same.
+            blocked = grid.VisitSegment(ch, co, margins.margin, test) ||
                       directions.VisitNearlyParallel(co, ch, test);
             for (std::size_t b = 0; b < bridges.size() && !blocked; ++b) blocked = test(bridges[b]);
           }
@@ -1662,8 +1685,8 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
     // The merged contour has the hole's edges and the bridge both ways.
     const int o = bestO->index;
     const int hv = bestH->index;
-    for (const auto& e : {std::make_pair(o, hv), std::make_pair(hv, o)}) {
-      edges.push_back(e);
+    for (const auto& [e0, e1] : {std::make_pair(o, hv), std::make_pair(hv, o)}) {
+      edges.push_back({Position(vertices, e0), Position(vertices, e1), e0, e1});
       before.push_back(-1);
       after.push_back(-1);
       bridges.push_back(static_cast<int>(edges.size() - 1));
