@@ -374,6 +374,14 @@ class DirectionIndex {
   // about their lines.
   void Add(int item, const KPoint& p0, const KPoint& p1, const KPlanarGrid::Coordinates& a,
            const KPlanarGrid::Coordinates& b, double tilt) {
+    Add(item, p0, p1, a, b, tilt, [&] { return Angle(a, b); });
+  }
+  // The same with angle() giving Angle(a, b), called only where the edge is
+  // filed by angle (so the angles can be worked out beforehand in a loop of
+  // their own, where their long chains of operations overlap).
+  template <class AngleOf>
+  void Add(int item, const KPoint& p0, const KPoint& p1, const KPlanarGrid::Coordinates& a,
+           const KPlanarGrid::Coordinates& b, double tilt, AngleOf angleOf) {
     if (p0.x == p1.x && p0.y == p1.y && p0.z == p1.z) return;  // a point never lies on both sides
     // Length 1.001 times the planar length and more, or a height 1e-4
     // times it over the tilt, compared in squares (a little stricter than
@@ -387,7 +395,7 @@ class DirectionIndex {
       steep_.push_back(item);
       return;
     }
-    const double angle = Angle(a, b);
+    const double angle = angleOf();
     entries_.emplace_back(angle, item);
     angles_[static_cast<std::size_t>(item)] = angle;
   }
@@ -443,6 +451,10 @@ class DirectionIndex {
     }
     return false;
   }
+  // The direction of a -> b as an angle in [0, pi], as the edges are filed.
+  static double Angle(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b) {
+    return std::clamp(KPlanarGrid::LineAngle(a, b), 0.0, M_PI);
+  }
   // Whether an item has an angle (is filed by it).
   bool IsFiled(int item) const {
     const std::size_t i = static_cast<std::size_t>(item);
@@ -490,11 +502,6 @@ class DirectionIndex {
       }
     }
     return false;
-  }
-
-  // The direction of a -> b as an angle in [0, pi].
-  static double Angle(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b) {
-    return std::clamp(KPlanarGrid::LineAngle(a, b), 0.0, M_PI);
   }
 
   // (angle, item) as added, then filed by bucket: bucket b holds
@@ -781,6 +788,7 @@ struct SearchScratch {
   std::vector<EarNode> nodes;
   std::vector<BridgeEdge> bridgeEdges;
   std::vector<KPlanarGrid::Coordinates> bridgePlaces;
+  std::vector<double> bridgeAngles;
   std::vector<int> edgeBefore;
   std::vector<int> edgeAfter;
   std::vector<int> candidates;
@@ -1612,12 +1620,20 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
              edges.size() + 2 * holes.size());
   DirectionIndex& directions = scratch.directions;
   directions.Clear(edges.size());
+  // The end's place is the next edge's first (the same projection).
+  auto end = [&](std::size_t e) -> const KPlanarGrid::Coordinates& {
+    return places[static_cast<std::size_t>(after[e])];
+  };
+  std::vector<double>& angles = scratch.bridgeAngles;
+  angles.resize(edges.size());
+  for (std::size_t e = 0; e < edges.size(); ++e)
+    angles[e] = DirectionIndex::Angle(places[e], end(e));
   for (std::size_t e = 0; e < edges.size(); ++e) {
-    // The end's place is the next edge's first (the same projection).
     const KPlanarGrid::Coordinates& a = places[e];
-    const KPlanarGrid::Coordinates& b = places[static_cast<std::size_t>(after[e])];
+    const KPlanarGrid::Coordinates& b = end(e);
     grid.InsertSegment(static_cast<int>(e), a, b, margins.margin);
-    directions.Add(static_cast<int>(e), edges[e].p0, edges[e].p1, a, b, margins.tilt);
+    directions.Add(static_cast<int>(e), edges[e].p0, edges[e].p1, a, b, margins.tilt,
+                   [&] { return angles[e]; });
   }
   grid.FinishInserting();
   directions.Finish();
