@@ -789,6 +789,8 @@ struct SearchScratch {
   std::vector<BridgeEdge> bridgeEdges;
   std::vector<KPlanarGrid::Coordinates> bridgePlaces;
   std::vector<double> bridgeAngles;
+  std::vector<int> bridges;
+  std::vector<char> bridgeUsed;
   std::vector<int> edgeBefore;
   std::vector<int> edgeAfter;
   std::vector<int> candidates;
@@ -1591,24 +1593,26 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
   std::vector<int>& after = scratch.edgeAfter;
   // The place in the frame of each edge's first end.
   std::vector<KPlanarGrid::Coordinates>& places = scratch.bridgePlaces;
-  edges.clear();
-  before.clear();
-  after.clear();
-  places.clear();
+  std::size_t total = 0;
+  for (const KContour& contour : contours) total += contour.size();
+  edges.resize(total);
+  before.resize(total);
+  after.resize(total);
+  places.resize(total);
+  std::size_t slot = 0;
   for (const KContour& contour : contours) {
-    const int first = static_cast<int>(edges.size());
-    const int count = static_cast<int>(contour.size());
-    for (auto it = contour.begin(); it != contour.end(); ++it) {
+    const std::size_t first = slot;
+    const std::size_t last = first + contour.size() - 1;
+    for (auto it = contour.begin(); it != contour.end(); ++it, ++slot) {
       auto next = std::next(it);
       if (next == contour.end()) next = contour.begin();
-      const int j = static_cast<int>(edges.size()) - first;
       const KPoint& p = Position(vertices, it->index);
-      edges.push_back({p, Position(vertices, next->index), it->index, next->index});
-      before.push_back(first + (j + count - 1) % count);
-      after.push_back(first + (j + 1) % count);
+      edges[slot] = {p, Position(vertices, next->index), it->index, next->index};
+      before[slot] = static_cast<int>(slot == first ? last : slot - 1);
+      after[slot] = static_cast<int>(slot == last ? first : slot + 1);
       const KPlanarGrid::Coordinates c = grid.Project(p);
       extents.Add(p, c);
-      places.push_back(c);
+      places[slot] = c;
     }
   }
   SegmentMargins margins;
@@ -1638,10 +1642,12 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
   grid.FinishInserting();
   directions.Finish();
   // The bridges made here, tested one by one.
-  std::vector<int> bridges;
+  std::vector<int>& bridges = scratch.bridges;
+  bridges.clear();
 
   // The vertices that ends of bridges took.
-  std::vector<char> used(vertices.size(), 0);
+  std::vector<char>& used = scratch.bridgeUsed;
+  used.assign(vertices.size(), 0);
   // The edges that blocked the latest candidates, the latest first: the
   // next candidates are often blocked by one of them too (a hole in
   // between, an outer edge nearby), or by an edge beside one of them (the
