@@ -453,8 +453,10 @@ class DirectionIndex {
   }
   // The direction of a -> b as an angle in [0, pi], as the edges are filed.
   static double Angle(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b) {
-    return std::clamp(KPlanarGrid::LineAngle(a, b), 0.0, M_PI);
+    return Angle(KPlanarGrid::LineAngle(a, b));
   }
+  // The same from its KPlanarGrid::LineAngle.
+  static double Angle(double lineAngle) { return std::clamp(lineAngle, 0.0, M_PI); }
   // Whether an item has an angle (is filed by it).
   bool IsFiled(int item) const {
     const std::size_t i = static_cast<std::size_t>(item);
@@ -788,6 +790,7 @@ struct SearchScratch {
   std::vector<EarNode> nodes;
   std::vector<BridgeEdge> bridgeEdges;
   std::vector<KPlanarGrid::Coordinates> bridgePlaces;
+  std::vector<KPlanarGrid::Coordinates> bridgeEnds;
   std::vector<double> bridgeAngles;
   std::vector<int> bridges;
   std::vector<char> bridgeUsed;
@@ -1625,19 +1628,19 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
   DirectionIndex& directions = scratch.directions;
   directions.Clear(edges.size());
   // The end's place is the next edge's first (the same projection).
-  auto end = [&](std::size_t e) -> const KPlanarGrid::Coordinates& {
-    return places[static_cast<std::size_t>(after[e])];
-  };
+  std::vector<KPlanarGrid::Coordinates>& ends = scratch.bridgeEnds;
+  ends.resize(edges.size());
+  for (std::size_t e = 0; e < edges.size(); ++e)
+    ends[e] = places[static_cast<std::size_t>(after[e])];
   std::vector<double>& angles = scratch.bridgeAngles;
   angles.resize(edges.size());
-  for (std::size_t e = 0; e < edges.size(); ++e)
-    angles[e] = DirectionIndex::Angle(places[e], end(e));
+  KPlanarGrid::LineAngles(places.data(), ends.data(), angles.data(), edges.size());
   for (std::size_t e = 0; e < edges.size(); ++e) {
     const KPlanarGrid::Coordinates& a = places[e];
-    const KPlanarGrid::Coordinates& b = end(e);
+    const KPlanarGrid::Coordinates& b = ends[e];
     grid.InsertSegment(static_cast<int>(e), a, b, margins.margin);
     directions.Add(static_cast<int>(e), edges[e].p0, edges[e].p1, a, b, margins.tilt,
-                   [&] { return angles[e]; });
+                   [&] { return DirectionIndex::Angle(angles[e]); });
   }
   grid.FinishInserting();
   directions.Finish();
