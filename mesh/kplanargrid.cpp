@@ -73,10 +73,9 @@ inline double LineAngleOf(double du0, double dv0) {
 }
 
 __attribute__((target_clones("avx512f", "avx2", "default"))) void LineAnglesOf(
-    const KPlanarGrid::Coordinates* __restrict from, const KPlanarGrid::Coordinates* __restrict to,
-    double* __restrict angles, std::size_t count) {
-  for (std::size_t k = 0; k < count; ++k)
-    angles[k] = LineAngleOf(to[k].u - from[k].u, to[k].v - from[k].v);
+    const double* __restrict du, const double* __restrict dv, double* __restrict angles,
+    std::size_t count) {
+  for (std::size_t k = 0; k < count; ++k) angles[k] = LineAngleOf(du[k], dv[k]);
 }
 
 }  // namespace
@@ -85,9 +84,9 @@ double KPlanarGrid::LineAngle(const Coordinates& a, const Coordinates& b) {
   return LineAngleOf(b.u - a.u, b.v - a.v);
 }
 
-void KPlanarGrid::LineAngles(const Coordinates* from, const Coordinates* to, double* angles,
+void KPlanarGrid::LineAngles(const double* du, const double* dv, double* angles,
                              std::size_t count) {
-  LineAnglesOf(from, to, angles, count);
+  LineAnglesOf(du, dv, angles, count);
 }
 
 void KPlanarGrid::Build(double u0, double v0, double u1, double v1, std::size_t count,

@@ -790,7 +790,8 @@ struct SearchScratch {
   std::vector<EarNode> nodes;
   std::vector<BridgeEdge> bridgeEdges;
   std::vector<KPlanarGrid::Coordinates> bridgePlaces;
-  std::vector<KPlanarGrid::Coordinates> bridgeEnds;
+  std::vector<double> bridgeRunsU;
+  std::vector<double> bridgeRunsV;
   std::vector<double> bridgeAngles;
   std::vector<int> bridges;
   std::vector<char> bridgeUsed;
@@ -1628,16 +1629,23 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
   DirectionIndex& directions = scratch.directions;
   directions.Clear(edges.size());
   // The end's place is the next edge's first (the same projection).
-  std::vector<KPlanarGrid::Coordinates>& ends = scratch.bridgeEnds;
-  ends.resize(edges.size());
-  for (std::size_t e = 0; e < edges.size(); ++e)
-    ends[e] = places[static_cast<std::size_t>(after[e])];
+  auto end = [&](std::size_t e) -> const KPlanarGrid::Coordinates& {
+    return places[static_cast<std::size_t>(after[e])];
+  };
+  std::vector<double>& du = scratch.bridgeRunsU;
+  std::vector<double>& dv = scratch.bridgeRunsV;
   std::vector<double>& angles = scratch.bridgeAngles;
+  du.resize(edges.size());
+  dv.resize(edges.size());
   angles.resize(edges.size());
-  KPlanarGrid::LineAngles(places.data(), ends.data(), angles.data(), edges.size());
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    du[e] = end(e).u - places[e].u;
+    dv[e] = end(e).v - places[e].v;
+  }
+  KPlanarGrid::LineAngles(du.data(), dv.data(), angles.data(), edges.size());
   for (std::size_t e = 0; e < edges.size(); ++e) {
     const KPlanarGrid::Coordinates& a = places[e];
-    const KPlanarGrid::Coordinates& b = ends[e];
+    const KPlanarGrid::Coordinates& b = end(e);
     grid.InsertSegment(static_cast<int>(e), a, b, margins.margin);
     directions.Add(static_cast<int>(e), edges[e].p0, edges[e].p1, a, b, margins.tilt,
                    [&] { return DirectionIndex::Angle(angles[e]); });
