@@ -1694,11 +1694,13 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
             // The cells are walked from the hole's end: the edges there
             // (the hole's own, its neighbours') block the next candidates
             // too, while those at the outer end change with the candidate,
-            // so the blocker found becomes a better recent one. The cells
-            // are those within the margin of the segment either way (the
-            // walk's rounding, a few units of the last place of the
-            // coordinates, lies far inside the grid's slack), so the edges
-            // tested are the same.
+            // so the blocker found becomes a better recent one. Walked
+            // either way, the cells cover every place within the margin of
+            // the segment: the walk's rounding, a few units of the last
+            // place of the coordinates, lies far inside the grid's slack
+            // (1e-9 of the extent), and that inside the margin's own room
+            // (twice the error of the intersections). So every edge that
+            // can block is tested either way, and the answer is the same.
             blocked = grid.VisitSegment(ch, co, margins.margin, test) ||
                       directions.VisitNearlyParallel(co, ch, test);
             for (std::size_t b = 0; b < bridges.size() && !blocked; ++b) blocked = test(bridges[b]);
