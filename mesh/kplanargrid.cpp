@@ -2,6 +2,15 @@
 
 #include <cstdint>
 
+// Every product and sum is rounded on its own, in the clones for wider
+// vector units too (a fused multiply-add would round once), so that
+// LineAngles gives LineAngle's values on every processor.
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#elif defined(__GNUC__)
+#pragma GCC optimize("fp-contract=off")
+#endif
+
 void KPlanarGrid::SetFrame(const KVector& normal) {
   double n[3] = {normal.x, normal.y, normal.z};
   const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
@@ -34,16 +43,19 @@ void KPlanarGrid::SetFrame(const KVector& normal) {
   }
 }
 
-double KPlanarGrid::LineAngle(const Coordinates& a, const Coordinates& b) {
+namespace {
+
+// LineAngle of a line running du0 along u and dv0 along v.
+inline double LineAngleOf(double du0, double dv0) {
   // A line has two directions: take the one that does not point down.
   // The choices below are selections, not branches: directions come in
-  // no order a branch could predict.
-  const double dv0 = b.v - a.v;
+  // no order a branch could predict, and a loop over them runs in vector
+  // registers.
   const double flip = dv0 < 0.0 ? -1.0 : 1.0;
-  const double du = (b.u - a.u) * flip;
+  const double du = du0 * flip;
   const double dv = dv0 * flip;
   const double ax = std::fabs(du);
-  if (!(ax > 0.0) && !(dv > 0.0)) return 0.0;
+  const bool none = !(ax > 0.0) && !(dv > 0.0);
   // atan(t) for t in [0, 1] as t P(t^2), P fitted for the least largest
   // error (1.7e-6 over [0, 1]).
   const bool flat = ax >= dv;
@@ -56,7 +68,25 @@ double KPlanarGrid::LineAngle(const Coordinates& a, const Coordinates& b) {
                        t2 * (-0.11642722098031355 +
                              t2 * (0.05264818457771628 + t2 * -0.011719472644888443)))));
   const double angle = flat ? atan : M_PI / 2 - atan;
-  return du >= 0.0 ? angle : M_PI - angle;
+  const double turned = du >= 0.0 ? angle : M_PI - angle;
+  return none ? 0.0 : turned;
+}
+
+__attribute__((target_clones("avx512f", "avx2", "default"))) void LineAnglesOf(
+    const double* __restrict du, const double* __restrict dv, double* __restrict angles,
+    std::size_t count) {
+  for (std::size_t k = 0; k < count; ++k) angles[k] = LineAngleOf(du[k], dv[k]);
+}
+
+}  // namespace
+
+double KPlanarGrid::LineAngle(const Coordinates& a, const Coordinates& b) {
+  return LineAngleOf(b.u - a.u, b.v - a.v);
+}
+
+void KPlanarGrid::LineAngles(const double* du, const double* dv, double* angles,
+                             std::size_t count) {
+  LineAnglesOf(du, dv, angles, count);
 }
 
 void KPlanarGrid::Build(double u0, double v0, double u1, double v1, std::size_t count,

@@ -31,6 +31,11 @@ class KPlanarGrid {
   // these angles, with windows widened by the error.
   static double LineAngle(const Coordinates& a, const Coordinates& b);
   static constexpr double LineAngleError = 2e-6;
+  // LineAngle of the lines running du[k] along u and dv[k] along v (b.u -
+  // a.u and b.v - a.v) into angles[k] for every k below count, the same
+  // values, several at a time in vector registers where the processor has
+  // them.
+  static void LineAngles(const double* du, const double* dv, double* angles, std::size_t count);
 
   // Sets the plane's frame from a normal of any length (zero: the xy-plane).
   void SetFrame(const KVector& normal);

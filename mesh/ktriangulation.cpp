@@ -219,11 +219,22 @@ struct BridgePlanes {
     b.Set(ph, KVector(-d.x, -d.y, -d.z));
   }
   bool Blocks(int e0, int e1, const KPoint& p0, const KPoint& p1) const {
-    if (e0 == o || e0 == h || e1 == o || e1 == h) return false;
+    // One branch for the four comparisons: they come in no order a branch
+    // could predict.
+    if ((e0 == o) | (e0 == h) | (e1 == o) | (e1 == h)) return false;
     if (i.IsInFront(p0) == i.IsInFront(p1) && !i.Contains(p0) && !i.Contains(p1)) return false;
     const KPoint x = i.Intersect(p0, p1);
     return a.IsInFront(x) == b.IsInFront(x);
   }
+};
+
+// An edge of the bridge search with the places of its ends beside its
+// vertices, so that a test reads one record.
+struct BridgeEdge {
+  KPoint p0;
+  KPoint p1;
+  int e0 = 0;
+  int e1 = 0;
 };
 
 // Room for more faces at the end of faces; the vector grows geometrically,
@@ -363,6 +374,14 @@ class DirectionIndex {
   // about their lines.
   void Add(int item, const KPoint& p0, const KPoint& p1, const KPlanarGrid::Coordinates& a,
            const KPlanarGrid::Coordinates& b, double tilt) {
+    Add(item, p0, p1, a, b, tilt, [&] { return Angle(a, b); });
+  }
+  // The same with angle() giving Angle(a, b), called only where the edge is
+  // filed by angle (so the angles can be worked out beforehand in a loop of
+  // their own, where their long chains of operations overlap).
+  template <class AngleOf>
+  void Add(int item, const KPoint& p0, const KPoint& p1, const KPlanarGrid::Coordinates& a,
+           const KPlanarGrid::Coordinates& b, double tilt, AngleOf angleOf) {
     if (p0.x == p1.x && p0.y == p1.y && p0.z == p1.z) return;  // a point never lies on both sides
     // Length 1.001 times the planar length and more, or a height 1e-4
     // times it over the tilt, compared in squares (a little stricter than
@@ -376,7 +395,7 @@ class DirectionIndex {
       steep_.push_back(item);
       return;
     }
-    const double angle = Angle(a, b);
+    const double angle = angleOf();
     entries_.emplace_back(angle, item);
     angles_[static_cast<std::size_t>(item)] = angle;
   }
@@ -432,6 +451,12 @@ class DirectionIndex {
     }
     return false;
   }
+  // The direction of a -> b as an angle in [0, pi], as the edges are filed.
+  static double Angle(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b) {
+    return Angle(KPlanarGrid::LineAngle(a, b));
+  }
+  // The same from its KPlanarGrid::LineAngle.
+  static double Angle(double lineAngle) { return std::clamp(lineAngle, 0.0, M_PI); }
   // Whether an item has an angle (is filed by it).
   bool IsFiled(int item) const {
     const std::size_t i = static_cast<std::size_t>(item);
@@ -479,11 +504,6 @@ class DirectionIndex {
       }
     }
     return false;
-  }
-
-  // The direction of a -> b as an angle in [0, pi].
-  static double Angle(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b) {
-    return std::clamp(KPlanarGrid::LineAngle(a, b), 0.0, M_PI);
   }
 
   // (angle, item) as added, then filed by bucket: bucket b holds
@@ -768,7 +788,13 @@ struct SearchScratch {
   std::vector<KPoint> points;
   std::vector<KPlanarGrid::Coordinates> at;
   std::vector<EarNode> nodes;
-  std::vector<std::pair<int, int>> edges;
+  std::vector<BridgeEdge> bridgeEdges;
+  std::vector<KPlanarGrid::Coordinates> bridgePlaces;
+  std::vector<double> bridgeRunsU;
+  std::vector<double> bridgeRunsV;
+  std::vector<double> bridgeAngles;
+  std::vector<int> bridges;
+  std::vector<char> bridgeUsed;
   std::vector<int> edgeBefore;
   std::vector<int> edgeAfter;
   std::vector<int> candidates;
@@ -1565,25 +1591,32 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
   KPlanarGrid& grid = scratch.grid;
   grid.SetFrame(normal);
   Extents extents;
-  std::vector<std::pair<int, int>>& edges = scratch.edges;
+  std::vector<BridgeEdge>& edges = scratch.bridgeEdges;
   // The edges before and after each one along its contour.
   std::vector<int>& before = scratch.edgeBefore;
   std::vector<int>& after = scratch.edgeAfter;
-  edges.clear();
-  before.clear();
-  after.clear();
+  // The place in the frame of each edge's first end.
+  std::vector<KPlanarGrid::Coordinates>& places = scratch.bridgePlaces;
+  std::size_t total = 0;
+  for (const KContour& contour : contours) total += contour.size();
+  edges.resize(total);
+  before.resize(total);
+  after.resize(total);
+  places.resize(total);
+  std::size_t slot = 0;
   for (const KContour& contour : contours) {
-    const int first = static_cast<int>(edges.size());
-    const int count = static_cast<int>(contour.size());
-    for (auto it = contour.begin(); it != contour.end(); ++it) {
+    const std::size_t first = slot;
+    const std::size_t last = first + contour.size() - 1;
+    for (auto it = contour.begin(); it != contour.end(); ++it, ++slot) {
       auto next = std::next(it);
       if (next == contour.end()) next = contour.begin();
-      const int j = static_cast<int>(edges.size()) - first;
-      edges.emplace_back(it->index, next->index);
-      before.push_back(first + (j + count - 1) % count);
-      after.push_back(first + (j + 1) % count);
       const KPoint& p = Position(vertices, it->index);
-      extents.Add(p, grid.Project(p));
+      edges[slot] = {p, Position(vertices, next->index), it->index, next->index};
+      before[slot] = static_cast<int>(slot == first ? last : slot - 1);
+      after[slot] = static_cast<int>(slot == last ? first : slot + 1);
+      const KPlanarGrid::Coordinates c = grid.Project(p);
+      extents.Add(p, c);
+      places[slot] = c;
     }
   }
   SegmentMargins margins;
@@ -1595,20 +1628,37 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
              edges.size() + 2 * holes.size());
   DirectionIndex& directions = scratch.directions;
   directions.Clear(edges.size());
+  // The end's place is the next edge's first (the same projection).
+  auto end = [&](std::size_t e) -> const KPlanarGrid::Coordinates& {
+    return places[static_cast<std::size_t>(after[e])];
+  };
+  std::vector<double>& du = scratch.bridgeRunsU;
+  std::vector<double>& dv = scratch.bridgeRunsV;
+  std::vector<double>& angles = scratch.bridgeAngles;
+  du.resize(edges.size());
+  dv.resize(edges.size());
+  angles.resize(edges.size());
   for (std::size_t e = 0; e < edges.size(); ++e) {
-    const KPlanarGrid::Coordinates a = at(edges[e].first);
-    const KPlanarGrid::Coordinates b = at(edges[e].second);
+    du[e] = end(e).u - places[e].u;
+    dv[e] = end(e).v - places[e].v;
+  }
+  KPlanarGrid::LineAngles(du.data(), dv.data(), angles.data(), edges.size());
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    const KPlanarGrid::Coordinates& a = places[e];
+    const KPlanarGrid::Coordinates& b = end(e);
     grid.InsertSegment(static_cast<int>(e), a, b, margins.margin);
-    directions.Add(static_cast<int>(e), Position(vertices, edges[e].first),
-                   Position(vertices, edges[e].second), a, b, margins.tilt);
+    directions.Add(static_cast<int>(e), edges[e].p0, edges[e].p1, a, b, margins.tilt,
+                   [&] { return DirectionIndex::Angle(angles[e]); });
   }
   grid.FinishInserting();
   directions.Finish();
   // The bridges made here, tested one by one.
-  std::vector<int> bridges;
+  std::vector<int>& bridges = scratch.bridges;
+  bridges.clear();
 
   // The vertices that ends of bridges took.
-  std::vector<char> used(vertices.size(), 0);
+  std::vector<char>& used = scratch.bridgeUsed;
+  used.assign(vertices.size(), 0);
   // The edges that blocked the latest candidates, the latest first: the
   // next candidates are often blocked by one of them too (a hole in
   // between, an outer edge nearby), or by an edge beside one of them (the
@@ -1629,10 +1679,8 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
         const BridgePlanes<FastPlane> bridge(oi->index, hi->index, Position(vertices, oi->index),
                                              Position(vertices, hi->index), normal);
         auto test = [&](int item) {
-          const auto& e = edges[static_cast<std::size_t>(item)];
-          if (!bridge.Blocks(e.first, e.second, Position(vertices, e.first),
-                             Position(vertices, e.second)))
-            return false;
+          const BridgeEdge& e = edges[static_cast<std::size_t>(item)];
+          if (!bridge.Blocks(e.e0, e.e1, e.p0, e.p1)) return false;
           blockers.Use(item);
           return true;
         };
@@ -1643,7 +1691,17 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
             for (std::size_t e = 0; e < edges.size() && !blocked; ++e)
               blocked = test(static_cast<int>(e));
           } else {
-            blocked = grid.VisitSegment(co, ch, margins.margin, test) ||
+            // The cells are walked from the hole's end: the edges there
+            // (the hole's own, its neighbours') block the next candidates
+            // too, while those at the outer end change with the candidate,
+            // so the blocker found becomes a better recent one. Walked
+            // either way, the cells cover every place within the margin of
+            // the segment: the walk's rounding, a few units of the last
+            // place of the coordinates, lies far inside the grid's slack
+            // (1e-9 of the extent), and that inside the margin's own room
+            // (twice the error of the intersections). So every edge that
+            // can block is tested either way, and the answer is the same.
+            blocked = grid.VisitSegment(ch, co, margins.margin, test) ||
                       directions.VisitNearlyParallel(co, ch, test);
             for (std::size_t b = 0; b < bridges.size() && !blocked; ++b) blocked = test(bridges[b]);
           }
@@ -1662,8 +1720,8 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
     // The merged contour has the hole's edges and the bridge both ways.
     const int o = bestO->index;
     const int hv = bestH->index;
-    for (const auto& e : {std::make_pair(o, hv), std::make_pair(hv, o)}) {
-      edges.push_back(e);
+    for (const auto& [e0, e1] : {std::make_pair(o, hv), std::make_pair(hv, o)}) {
+      edges.push_back({Position(vertices, e0), Position(vertices, e1), e0, e1});
       before.push_back(-1);
       after.push_back(-1);
       bridges.push_back(static_cast<int>(edges.size() - 1));

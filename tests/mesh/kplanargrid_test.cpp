@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <random>
 #include <set>
 #include <vector>
@@ -52,6 +55,44 @@ TEST(KPlanarGridLineAngle, StaysWithinItsErrorOfTheTrueDirection) {
   // The same point: a defined angle.
   const KPlanarGrid::Coordinates p{2.0, 2.0, 0.0};
   EXPECT_EQ(KPlanarGrid::LineAngle(p, p), 0.0);
+}
+
+// The searches file edges by the angles LineAngles works out in bulk and
+// look them up by LineAngle's: a value that differs in its last bit (a
+// fused multiply-add in a wider unit's copy of the loop, a branch left out)
+// can move an edge across a bucket's edge.
+TEST(KPlanarGridLineAngle, InBulkGivesTheSameValuesBitForBit) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double specials[] = {0.0,    -0.0,    1.0,   -1.0, 0.5,  -3.0,
+                             1e-300, -5e-324, 1e300, inf,  -inf, nan};
+  std::vector<double> du, dv;
+  for (double u : specials) {
+    for (double v : specials) {
+      du.push_back(u);
+      dv.push_back(v);
+    }
+  }
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> any(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-12, 12);
+  for (int i = 0; i < 20000; ++i) {
+    du.push_back(any(random) * std::pow(10.0, exponent(random)));
+    dv.push_back(any(random) * std::pow(10.0, exponent(random)));
+  }
+  // An odd count, so that the loop's tail runs too.
+  du.push_back(0.25);
+  dv.push_back(-0.75);
+  std::vector<double> angles(du.size());
+  KPlanarGrid::LineAngles(du.data(), dv.data(), angles.data(), du.size());
+  for (std::size_t i = 0; i < du.size(); ++i) {
+    // From the origin, so that to - from is the run exactly.
+    const KPlanarGrid::Coordinates from{0.0, 0.0, 0.0};
+    const KPlanarGrid::Coordinates to{du[i], dv[i], 0.0};
+    const double one = KPlanarGrid::LineAngle(from, to);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(angles[i]), std::bit_cast<std::uint64_t>(one))
+        << du[i] << " " << dv[i];
+  }
 }
 
 // The half-plane query is a filter: every point inside the three
