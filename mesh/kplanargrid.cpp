@@ -154,12 +154,18 @@ void KPlanarGrid::FinishInserting() {
     // Points only: their places beside them.
     itemU_.resize(inserted_.size());
     itemV_.resize(inserted_.size());
+    insertionCell_.resize(inserted_.size());
+    insertionSlot_.resize(inserted_.size());
+    slotInsertion_.resize(inserted_.size());
     for (std::size_t i = 0; i < inserted_.size(); ++i) {
       const auto& [cell, item] = inserted_[i];
       const std::size_t k = static_cast<std::size_t>(last_[cell]++);
       items_[k] = item;
       itemU_[k] = insertedAt_[i].first;
       itemV_[k] = insertedAt_[i].second;
+      insertionCell_[i] = cell;
+      insertionSlot_[i] = static_cast<int>(k);
+      slotInsertion_[k] = static_cast<int>(i);
     }
   } else {
     for (const auto& [cell, item] : inserted_)
@@ -178,41 +184,66 @@ void KPlanarGrid::RemovePoint(int item, const Coordinates& p) {
       if (!itemU_.empty()) {
         itemU_[k] = itemU_[end];
         itemV_[k] = itemV_[end];
+        const int moved = slotInsertion_[end];
+        slotInsertion_[k] = moved;
+        insertionSlot_[moved] = k;
       }
       return;
     }
   }
 }
 
+void KPlanarGrid::RemoveInserted(int insertion) {
+  // The last filing of the cell moves into the place of the one removed,
+  // as in RemovePoint.
+  const std::size_t i = static_cast<std::size_t>(insertion);
+  const std::size_t k = static_cast<std::size_t>(insertionSlot_[i]);
+  const std::size_t end = static_cast<std::size_t>(--last_[insertionCell_[i]]);
+  const int moved = slotInsertion_[end];
+  items_[k] = items_[end];
+  itemU_[k] = itemU_[end];
+  itemV_[k] = itemV_[end];
+  slotInsertion_[k] = moved;
+  insertionSlot_[static_cast<std::size_t>(moved)] = static_cast<int>(k);
+}
+
 bool KPlanarGrid::CornerBounds(const HalfPlane (&planes)[3], double reach, double& ulo, double& uhi,
                                double& vlo, double& vhi) {
-  double turn = 0.0;
+  // The three corners side by side, each with the same operations as alone,
+  // and their checks taken together after: which check fails comes in no
+  // order a branch could predict, and a failure only sends the caller to
+  // ClipBounds.
+  double det[3], u[3], v[3], error[3];
+  int clear = 1;
   for (int k = 0; k < 3; ++k) {
     const HalfPlane& p = planes[k];
     const HalfPlane& q = planes[k == 2 ? 0 : k + 1];
     const double sp = std::fabs(p.alpha) + std::fabs(p.beta);
     const double sq = std::fabs(q.alpha) + std::fabs(q.beta);
-    const double det = p.alpha * q.beta - p.beta * q.alpha;
-    // The same sign at every corner, and no corner nearly parallel.
-    if (!(std::fabs(det) > 1e-3 * sp * sq) || det * turn < 0.0) return false;
-    turn = det;
+    det[k] = p.alpha * q.beta - p.beta * q.alpha;
+    // No corner nearly parallel.
+    clear &= int(std::fabs(det[k]) > 1e-3 * sp * sq);
     const double tp = p.theta - 1e-9 * sp * reach;
     const double tq = q.theta - 1e-9 * sq * reach;
-    const double inverse = 1.0 / det;
-    const double u = (tp * q.beta - tq * p.beta) * inverse;
-    const double v = (p.alpha * tq - q.alpha * tp) * inverse;
+    const double inverse = 1.0 / det[k];
+    u[k] = (tp * q.beta - tq * p.beta) * inverse;
+    v[k] = (p.alpha * tq - q.alpha * tp) * inverse;
     // Rounding of the crossing, grown by the division (generously: the
     // determinant is at least 1e-3 of its scale).
-    const double error = 1e-10 * (std::fabs(tp) * sq + std::fabs(tq) * sp) * std::fabs(inverse);
-    if (!std::isfinite(u) || !std::isfinite(v) || !std::isfinite(error)) return false;
-    if (k == 0) {
-      ulo = uhi = u;
-      vlo = vhi = v;
-    }
-    ulo = std::min(ulo, u - error);
-    uhi = std::max(uhi, u + error);
-    vlo = std::min(vlo, v - error);
-    vhi = std::max(vhi, v + error);
+    error[k] = 1e-10 * (std::fabs(tp) * sq + std::fabs(tq) * sp) * std::fabs(inverse);
+  }
+  // The same sign at every corner.
+  clear &= int(!(det[1] * det[0] < 0.0)) & int(!(det[2] * det[1] < 0.0));
+  for (int k = 0; k < 3; ++k)
+    clear &= int(std::isfinite(u[k])) & int(std::isfinite(v[k])) & int(std::isfinite(error[k]));
+  if (clear == 0) return false;
+  ulo = uhi = u[0];
+  vlo = vhi = v[0];
+  for (int k = 0; k < 3; ++k) {
+    ulo = std::min(ulo, u[k] - error[k]);
+    uhi = std::max(uhi, u[k] + error[k]);
+    vlo = std::min(vlo, v[k] - error[k]);
+    vhi = std::max(vhi, v[k] + error[k]);
   }
   return true;
 }

@@ -64,6 +64,11 @@ class KPlanarGrid {
   std::size_t FilingCount() const { return items_.size(); }
   // Removes one filing of item at p.
   void RemovePoint(int item, const Coordinates& p);
+  // Removes the filing of the point that was inserted insertion-th (from 0)
+  // since Build, without a search of its cell. The cell keeps the same
+  // filings as RemovePoint of that item at that place leaves, perhaps in
+  // another order.
+  void RemoveInserted(int insertion);
 
   // Calls visit(item) once for every item filed within margin of segment
   // a-b (and maybe others), the cells nearer a first; stops and returns true
@@ -144,6 +149,11 @@ class KPlanarGrid {
   std::vector<double> itemV_;
   std::vector<int> first_;
   std::vector<int> last_;
+  // For points: where each insertion is filed now (its cell and its slot
+  // in items_), and which insertion each slot holds.
+  std::vector<int> insertionCell_;
+  std::vector<int> insertionSlot_;
+  std::vector<int> slotInsertion_;
   std::vector<unsigned> stamps_;
   unsigned stamp_ = 0;
 };

@@ -106,7 +106,8 @@ TEST(KPlanarGridHalfPlanes, VisitsEveryPointInsideTheRegion) {
 
 // The ear test reads each point's place from the grid beside its item: the
 // places must follow the items as points are removed (a removal fills the
-// hole it leaves with the cell's last point).
+// hole it leaves with the cell's last point), by item and place or by the
+// number of their insertion, one form after the other.
 TEST(KPlanarGridHalfPlanes, PointsKeepTheirPlacesThroughRemovals) {
   std::mt19937 random(5);
   std::uniform_real_distribution<double> any(-4.0, 4.0);
@@ -120,6 +121,8 @@ TEST(KPlanarGridHalfPlanes, PointsKeepTheirPlacesThroughRemovals) {
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (i % 3 == 1)
       grid.RemovePoint(static_cast<int>(i), points[i]);
+    else if (i % 6 == 2)
+      grid.RemoveInserted(static_cast<int>(i));
     else
       kept.insert(static_cast<int>(i));
   }
