@@ -69,6 +69,12 @@ class KPlanarGrid {
   // filings as RemovePoint of that item at that place leaves, perhaps in
   // another order.
   void RemoveInserted(int insertion);
+  // The u filed for the point inserted insertion-th, as VisitHalfPlanePoints
+  // hands it out: a caller may hide the point from its own half-plane tests
+  // for a while by writing NaN there, and must write the place back after.
+  double& InsertedU(int insertion) {
+    return itemU_[static_cast<std::size_t>(insertionSlot_[static_cast<std::size_t>(insertion)])];
+  }
 
   // Calls visit(item) once for every item filed within margin of segment
   // a-b (and maybe others), the cells nearer a first; stops and returns true

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <memory>
 
 #include "core/klog.h"
@@ -1425,19 +1426,34 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
         if (index == i0 || index == i1 || index == i2) return false;
         return prism.Contains(Position(vertices, index));
       };
-      auto near = [&](int index, double u, double v) {
-        return int(index != i0) & int(index != i1) & int(index != i2) &
-               int(halves[0].alpha * u + halves[0].beta * v >= halves[0].theta) &
+      auto across = [&](double u, double v) {
+        return int(halves[0].alpha * u + halves[0].beta * v >= halves[0].theta) &
                int(halves[1].alpha * u + halves[1].beta * v >= halves[1].theta) &
                int(halves[2].alpha * u + halves[2].beta * v >= halves[2].theta);
       };
+      auto near = [&](int index, double u, double v) {
+        return int(index != i0) & int(index != i1) & int(index != i2) & across(u, v);
+      };
+      // The corners' own filings are hidden from the half-plane tests while
+      // the cells are visited: their places read as NaN, which no
+      // half-plane holds, so the branch-free pass needs no test of the
+      // records' vertices (near turns those filings away by their vertex
+      // anyway). Other records of the corners' vertices, which an outline
+      // with bridges repeats, still take the test record by record.
+      double& hidden0 = grid.InsertedU(nodes[static_cast<std::size_t>(prev)].filing);
+      double& hidden1 = grid.InsertedU(nodes[static_cast<std::size_t>(cur)].filing);
+      double& hidden2 = grid.InsertedU(nodes[static_cast<std::size_t>(next)].filing);
+      const double shown0 = hidden0;
+      const double shown1 = hidden1;
+      const double shown2 = hidden2;
+      hidden0 = hidden1 = hidden2 = std::numeric_limits<double>::quiet_NaN();
       const bool batches = 8 * blocked < convex;
       ++convex;
       const bool inside = grid.VisitHalfPlanePoints(
           halves, [&](const int* items, const double* u, const double* v, int count) {
             if (batches) {
               int any = 0;
-              for (int k = 0; k < count; ++k) any |= near(items[k], u[k], v[k]);
+              for (int k = 0; k < count; ++k) any |= across(u[k], v[k]);
               // A record inside may be a corner visited again, which does
               // not count: the cell is looked at once more, record by
               // record.
@@ -1448,6 +1464,9 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
             }
             return false;
           });
+      hidden2 = shown2;
+      hidden1 = shown1;
+      hidden0 = shown0;
       if (inside) ++blocked;
       ear = !inside;
     }
