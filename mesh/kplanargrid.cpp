@@ -154,18 +154,14 @@ void KPlanarGrid::FinishInserting() {
     // Points only: their places beside them.
     itemU_.resize(inserted_.size());
     itemV_.resize(inserted_.size());
-    insertionCell_.resize(inserted_.size());
     insertionSlot_.resize(inserted_.size());
-    slotInsertion_.resize(inserted_.size());
     for (std::size_t i = 0; i < inserted_.size(); ++i) {
       const auto& [cell, item] = inserted_[i];
       const std::size_t k = static_cast<std::size_t>(last_[cell]++);
       items_[k] = item;
       itemU_[k] = insertedAt_[i].first;
       itemV_[k] = insertedAt_[i].second;
-      insertionCell_[i] = cell;
       insertionSlot_[i] = static_cast<int>(k);
-      slotInsertion_[k] = static_cast<int>(i);
     }
   } else {
     for (const auto& [cell, item] : inserted_)
@@ -184,27 +180,10 @@ void KPlanarGrid::RemovePoint(int item, const Coordinates& p) {
       if (!itemU_.empty()) {
         itemU_[k] = itemU_[end];
         itemV_[k] = itemV_[end];
-        const int moved = slotInsertion_[end];
-        slotInsertion_[k] = moved;
-        insertionSlot_[moved] = k;
       }
       return;
     }
   }
-}
-
-void KPlanarGrid::RemoveInserted(int insertion) {
-  // The last filing of the cell moves into the place of the one removed,
-  // as in RemovePoint.
-  const std::size_t i = static_cast<std::size_t>(insertion);
-  const std::size_t k = static_cast<std::size_t>(insertionSlot_[i]);
-  const std::size_t end = static_cast<std::size_t>(--last_[insertionCell_[i]]);
-  const int moved = slotInsertion_[end];
-  items_[k] = items_[end];
-  itemU_[k] = itemU_[end];
-  itemV_[k] = itemV_[end];
-  slotInsertion_[k] = moved;
-  insertionSlot_[static_cast<std::size_t>(moved)] = static_cast<int>(k);
 }
 
 bool KPlanarGrid::CornerBounds(const HalfPlane (&planes)[3], double reach, double& ulo, double& uhi,

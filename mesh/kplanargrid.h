@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -64,17 +65,17 @@ class KPlanarGrid {
   std::size_t FilingCount() const { return items_.size(); }
   // Removes one filing of item at p.
   void RemovePoint(int item, const Coordinates& p);
-  // Removes the filing of the point that was inserted insertion-th (from 0)
-  // since Build, without a search of its cell. The cell keeps the same
-  // filings as RemovePoint of that item at that place leaves, perhaps in
-  // another order.
-  void RemoveInserted(int insertion);
-  // The u filed for the point inserted insertion-th, as VisitHalfPlanePoints
-  // hands it out: a caller may hide the point from its own half-plane tests
-  // for a while by writing NaN there, and must write the place back after.
+  // The u filed for the point that was inserted insertion-th (from 0) since
+  // Build, as the point visits hand it out: a caller may hide the point
+  // from its own half-plane tests for a while by writing NaN there (no
+  // half-plane holds NaN), and writes the place back after. For grids whose
+  // points are hidden, never removed by RemovePoint.
   double& InsertedU(int insertion) {
     return itemU_[static_cast<std::size_t>(insertionSlot_[static_cast<std::size_t>(insertion)])];
   }
+  // Hides that point for good, in place of its removal: its filing stays,
+  // its u NaN, so that the cells of a row keep one unbroken run.
+  void HidePoint(int insertion) { InsertedU(insertion) = std::numeric_limits<double>::quiet_NaN(); }
 
   // Calls visit(item) once for every item filed within margin of segment
   // a-b (and maybe others), the cells nearer a first; stops and returns true
@@ -101,6 +102,13 @@ class KPlanarGrid {
   // at.
   template <class Visit>
   bool VisitHalfPlanePoints(const HalfPlane (&planes)[3], Visit visit);
+  // The same a row at a time, for grids whose points are hidden, never
+  // removed: visit(items, u, v, count) gets the filings of the cells of one
+  // row that may meet the region as one run (the cells of a row lie side by
+  // side), hidden points among them with u NaN. Fewer and longer runs than
+  // cells cost fewer turns of the caller's loop.
+  template <class Visit>
+  bool VisitHalfPlanePointRuns(const HalfPlane (&planes)[3], Visit visit);
 
  private:
   int Column(double u) const { return Clamp((u - u0_) * inverse_, columns_); }
@@ -127,6 +135,9 @@ class KPlanarGrid {
   // the three half-planes, row by row; stops when cell returns true.
   template <class Cell>
   bool VisitHalfPlaneCells(const HalfPlane (&planes)[3], Cell cell);
+  // The same by rows: row(r, c0, c1) for the columns c0 .. c1 of row r.
+  template <class RowVisit>
+  bool VisitHalfPlaneRows(const HalfPlane (&planes)[3], RowVisit row);
   template <class Cell>
   bool VisitColumns(int row, int c0, int c1, Cell& cell);
   // Visits the items of the cells along a-b from start(cell) on, once each.
@@ -155,11 +166,8 @@ class KPlanarGrid {
   std::vector<double> itemV_;
   std::vector<int> first_;
   std::vector<int> last_;
-  // For points: where each insertion is filed now (its cell and its slot
-  // in items_), and which insertion each slot holds.
-  std::vector<int> insertionCell_;
+  // For points: where each insertion is filed in items_.
   std::vector<int> insertionSlot_;
-  std::vector<int> slotInsertion_;
   std::vector<unsigned> stamps_;
   unsigned stamp_ = 0;
 };
@@ -265,8 +273,24 @@ bool KPlanarGrid::VisitHalfPlanePoints(const HalfPlane (&planes)[3], Visit visit
   });
 }
 
+template <class Visit>
+bool KPlanarGrid::VisitHalfPlanePointRuns(const HalfPlane (&planes)[3], Visit visit) {
+  return VisitHalfPlaneRows(planes, [&](int row, int c0, int c1) {
+    const int first = first_[row * columns_ + c0];
+    const int last = last_[row * columns_ + c1];
+    if (first >= last) return false;
+    return visit(items_.data() + first, itemU_.data() + first, itemV_.data() + first, last - first);
+  });
+}
+
 template <class Cell>
 bool KPlanarGrid::VisitHalfPlaneCells(const HalfPlane (&planes)[3], Cell cell) {
+  return VisitHalfPlaneRows(
+      planes, [&](int row, int c0, int c1) { return VisitColumns(row, c0, c1, cell); });
+}
+
+template <class RowVisit>
+bool KPlanarGrid::VisitHalfPlaneRows(const HalfPlane (&planes)[3], RowVisit row) {
   const double slack = 1e-9 * (Extent() + cell_);
   const double loose = cell_ * 1e-3 + slack;
   const double reach = Extent() + cell_ + std::fabs(u0_) + std::fabs(v0_);
@@ -282,7 +306,7 @@ bool KPlanarGrid::VisitHalfPlaneCells(const HalfPlane (&planes)[3], Cell cell) {
   const int c1 = Column(uhi + loose);
   if ((r1 - r0 + 1) * (c1 - c0 + 1) <= 4) {
     for (int r = r0; r <= r1; ++r) {
-      if (VisitColumns(r, c0, c1, cell)) return true;
+      if (row(r, c0, c1)) return true;
     }
     return false;
   }
@@ -331,7 +355,7 @@ bool KPlanarGrid::VisitHalfPlaneCells(const HalfPlane (&planes)[3], Cell cell) {
       }
     }
     if (empty || !(lo <= hi)) continue;
-    if (VisitColumns(r, Column(lo), Column(hi), cell)) return true;
+    if (row(r, Column(lo), Column(hi))) return true;
   }
   return false;
 }

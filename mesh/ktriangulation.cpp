@@ -1416,10 +1416,12 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
       const EarPrism prism(p0, p1, p2, corner, frame);
       const KPlanarGrid::HalfPlane(&halves)[3] = prism.halves;
       // Each record first takes the half-planes in the grid's frame, which
-      // every record in the prism meets: few records are left. Where convex
-      // corners rarely hold a record, a cell's records take that test
+      // every record in the prism meets: few records are left. The grid
+      // hands the records out a row of cells at a time, the records cut off
+      // before among them with u NaN, which no half-plane holds. Where
+      // convex corners rarely hold a record, a row's records take that test
       // without branches (which part turns a record away is too mixed to
-      // predict) and the cell is looked at record by record only when one
+      // predict) and the row is looked at record by record only when one
       // is left; where they often do, the test stops at the first record
       // inside. Both give the same answer.
       auto holds = [&](int index) {
@@ -1435,7 +1437,7 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
         return int(index != i0) & int(index != i1) & int(index != i2) & across(u, v);
       };
       // The corners' own filings are hidden from the half-plane tests while
-      // the cells are visited: their places read as NaN, which no
+      // the rows are visited: their places read as NaN too, which no
       // half-plane holds, so the branch-free pass needs no test of the
       // records' vertices (near turns those filings away by their vertex
       // anyway). Other records of the corners' vertices, which an outline
@@ -1449,13 +1451,13 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
       hidden0 = hidden1 = hidden2 = std::numeric_limits<double>::quiet_NaN();
       const bool batches = 8 * blocked < convex;
       ++convex;
-      const bool inside = grid.VisitHalfPlanePoints(
+      const bool inside = grid.VisitHalfPlanePointRuns(
           halves, [&](const int* items, const double* u, const double* v, int count) {
             if (batches) {
               int any = 0;
               for (int k = 0; k < count; ++k) any |= across(u[k], v[k]);
               // A record inside may be a corner visited again, which does
-              // not count: the cell is looked at once more, record by
+              // not count: the row is looked at once more, record by
               // record.
               if (any == 0) return false;
             }
@@ -1482,7 +1484,7 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
       }
       // cur's place takes prev's record; the vertex of cur leaves.
       EarNode& c = nodes[sc];
-      grid.RemoveInserted(c.filing);
+      grid.HidePoint(c.filing);
       const EarNode& p = nodes[sp];
       records[sc] = records[sp];
       records[sc].edgeFlag = 0;

@@ -91,6 +91,18 @@ TEST(KPlanarGridHalfPlanes, VisitsEveryPointInsideTheRegion) {
       visited.insert(item);
       return false;
     });
+    // The runs of a row's cells, with the places.
+    std::set<int> inRuns;
+    grid.VisitHalfPlanePointRuns(
+        planes, [&](const int* items, const double* u, const double* v, int count) {
+          for (int k = 0; k < count; ++k) {
+            const KPlanarGrid::Coordinates& p = points[static_cast<std::size_t>(items[k])];
+            EXPECT_EQ(u[k], p.u);
+            EXPECT_EQ(v[k], p.v);
+            inRuns.insert(items[k]);
+          }
+          return false;
+        });
     for (std::size_t i = 0; i < points.size(); ++i) {
       bool inside = true;
       for (const auto& p : planes)
@@ -98,6 +110,7 @@ TEST(KPlanarGridHalfPlanes, VisitsEveryPointInsideTheRegion) {
       if (!inside) continue;
       ++checked;
       ASSERT_TRUE(visited.count(static_cast<int>(i))) << "round " << round << " point " << i;
+      ASSERT_TRUE(inRuns.count(static_cast<int>(i))) << "round " << round << " point " << i;
     }
   }
   // Enough of the regions hold points to mean something.
@@ -106,8 +119,7 @@ TEST(KPlanarGridHalfPlanes, VisitsEveryPointInsideTheRegion) {
 
 // The ear test reads each point's place from the grid beside its item: the
 // places must follow the items as points are removed (a removal fills the
-// hole it leaves with the cell's last point), by item and place or by the
-// number of their insertion, one form after the other.
+// hole it leaves with the cell's last point).
 TEST(KPlanarGridHalfPlanes, PointsKeepTheirPlacesThroughRemovals) {
   std::mt19937 random(5);
   std::uniform_real_distribution<double> any(-4.0, 4.0);
@@ -121,8 +133,6 @@ TEST(KPlanarGridHalfPlanes, PointsKeepTheirPlacesThroughRemovals) {
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (i % 3 == 1)
       grid.RemovePoint(static_cast<int>(i), points[i]);
-    else if (i % 6 == 2)
-      grid.RemoveInserted(static_cast<int>(i));
     else
       kept.insert(static_cast<int>(i));
   }
@@ -141,6 +151,50 @@ TEST(KPlanarGridHalfPlanes, PointsKeepTheirPlacesThroughRemovals) {
         return false;
       });
   EXPECT_EQ(visited, kept);
+}
+
+// The ear test hides the points it cuts off for good and its corners for
+// the time of one query, by the number of their insertion: the runs of a
+// row must hand out every point once, the hidden ones with u NaN, and a
+// place written back must read as before.
+TEST(KPlanarGridHalfPlanes, RunsHandOutHiddenPointsWithoutAPlace) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> any(-4.0, 4.0);
+  std::vector<KPlanarGrid::Coordinates> points;
+  for (int i = 0; i < 400; ++i) points.push_back({any(random), any(random), 0.0});
+  KPlanarGrid grid;
+  grid.Build(-4.0, -4.0, 4.0, 4.0, points.size() / 4, 0);
+  for (std::size_t i = 0; i < points.size(); ++i) grid.InsertPoint(static_cast<int>(i), points[i]);
+  grid.FinishInserting();
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i % 3 == 1) grid.HidePoint(static_cast<int>(i));
+  }
+  // Hidden for a while and shown again.
+  for (int i : {0, 2, 399}) {
+    double& u = grid.InsertedU(i);
+    const double shown = u;
+    u = std::nan("");
+    u = shown;
+  }
+  // The whole grid: u >= -10, v >= -10 and u + v <= 20.
+  const KPlanarGrid::HalfPlane planes[3] = {
+      {1.0, 0.0, -10.0}, {0.0, 1.0, -10.0}, {-1.0, -1.0, -20.0}};
+  std::vector<int> seen(points.size(), 0);
+  grid.VisitHalfPlanePointRuns(planes,
+                               [&](const int* items, const double* u, const double* v, int count) {
+                                 for (int k = 0; k < count; ++k) {
+                                   const std::size_t i = static_cast<std::size_t>(items[k]);
+                                   ++seen[i];
+                                   if (i % 3 == 1) {
+                                     EXPECT_TRUE(std::isnan(u[k])) << "point " << i;
+                                   } else {
+                                     EXPECT_EQ(u[k], points[i].u) << "point " << i;
+                                   }
+                                   EXPECT_EQ(v[k], points[i].v) << "point " << i;
+                                 }
+                                 return false;
+                               });
+  for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(seen[i], 1) << "point " << i;
 }
 
 }  // namespace
