@@ -1,6 +1,7 @@
 #include "mesh/kplanargrid.h"
 
 #include <cstdint>
+#include <limits>
 
 void KPlanarGrid::SetFrame(const KVector& normal) {
   double n[3] = {normal.x, normal.y, normal.z};
@@ -152,8 +153,9 @@ void KPlanarGrid::FinishInserting() {
   items_.resize(inserted_.size());
   if (insertedAt_.size() == inserted_.size()) {
     // Points only: their places beside them.
-    itemU_.resize(inserted_.size());
-    itemV_.resize(inserted_.size());
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    itemU_.assign(inserted_.size() + RunPadding, none);
+    itemV_.assign(inserted_.size() + RunPadding, none);
     insertionSlot_.resize(inserted_.size());
     for (std::size_t i = 0; i < inserted_.size(); ++i) {
       const auto& [cell, item] = inserted_[i];

@@ -109,6 +109,10 @@ class KPlanarGrid {
   // cells cost fewer turns of the caller's loop.
   template <class Visit>
   bool VisitHalfPlanePointRuns(const HalfPlane (&planes)[3], Visit visit);
+  // The places of the points run on for one more after the last filing, at
+  // NaN: a caller may read a run's places in pairs (the place beyond the
+  // run is another point's, or NaN).
+  static constexpr int RunPadding = 1;
 
  private:
   int Column(double u) const { return Clamp((u - u0_) * inverse_, columns_); }

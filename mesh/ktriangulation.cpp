@@ -1454,8 +1454,27 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
       const bool inside = grid.VisitHalfPlanePointRuns(
           halves, [&](const int* items, const double* u, const double* v, int count) {
             if (batches) {
+              // Two records at a time, in the two lanes of a vector
+              // register, over the end of the run too: the place beyond it
+              // can only add a look record by record. One loop without a
+              // remainder: its end is the one branch the runs' lengths
+              // make hard to predict.
+              static_assert(KPlanarGrid::RunPadding >= 1);
+              const KPlanarGrid::HalfPlane h0 = halves[0], h1 = halves[1], h2 = halves[2];
               int any = 0;
-              for (int k = 0; k < count; ++k) any |= across(u[k], v[k]);
+#if defined(__clang__)
+#pragma clang loop vectorize(disable) unroll(disable)
+#endif
+              for (int k = 0; k < count; k += 2) {
+                const double ua = u[k], ub = u[k + 1], va = v[k], vb = v[k + 1];
+                const int a = int(h0.alpha * ua + h0.beta * va >= h0.theta) &
+                              int(h1.alpha * ua + h1.beta * va >= h1.theta) &
+                              int(h2.alpha * ua + h2.beta * va >= h2.theta);
+                const int b = int(h0.alpha * ub + h0.beta * vb >= h0.theta) &
+                              int(h1.alpha * ub + h1.beta * vb >= h1.theta) &
+                              int(h2.alpha * ub + h2.beta * vb >= h2.theta);
+                any |= a | b;
+              }
               // A record inside may be a corner visited again, which does
               // not count: the row is looked at once more, record by
               // record.

@@ -156,7 +156,8 @@ TEST(KPlanarGridHalfPlanes, PointsKeepTheirPlacesThroughRemovals) {
 // The ear test hides the points it cuts off for good and its corners for
 // the time of one query, by the number of their insertion: the runs of a
 // row must hand out every point once, the hidden ones with u NaN, and a
-// place written back must read as before.
+// place written back must read as before. It reads a run's places in
+// pairs, one beyond the run's end.
 TEST(KPlanarGridHalfPlanes, RunsHandOutHiddenPointsWithoutAPlace) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> any(-4.0, 4.0);
@@ -179,21 +180,26 @@ TEST(KPlanarGridHalfPlanes, RunsHandOutHiddenPointsWithoutAPlace) {
   // The whole grid: u >= -10, v >= -10 and u + v <= 20.
   const KPlanarGrid::HalfPlane planes[3] = {
       {1.0, 0.0, -10.0}, {0.0, 1.0, -10.0}, {-1.0, -1.0, -20.0}};
+  std::set<double> places;
+  for (const KPlanarGrid::Coordinates& p : points) places.insert(p.u);
   std::vector<int> seen(points.size(), 0);
-  grid.VisitHalfPlanePointRuns(planes,
-                               [&](const int* items, const double* u, const double* v, int count) {
-                                 for (int k = 0; k < count; ++k) {
-                                   const std::size_t i = static_cast<std::size_t>(items[k]);
-                                   ++seen[i];
-                                   if (i % 3 == 1) {
-                                     EXPECT_TRUE(std::isnan(u[k])) << "point " << i;
-                                   } else {
-                                     EXPECT_EQ(u[k], points[i].u) << "point " << i;
-                                   }
-                                   EXPECT_EQ(v[k], points[i].v) << "point " << i;
-                                 }
-                                 return false;
-                               });
+  auto run = [&](const int* items, const double* u, const double* v, int count) {
+    for (int k = 0; k < count; ++k) {
+      const std::size_t i = static_cast<std::size_t>(items[k]);
+      ++seen[i];
+      if (i % 3 == 1) {
+        EXPECT_TRUE(std::isnan(u[k])) << "point " << i;
+      } else {
+        EXPECT_EQ(u[k], points[i].u) << "point " << i;
+      }
+      EXPECT_EQ(v[k], points[i].v) << "point " << i;
+    }
+    // The padding: the place after the run is another point's or NaN.
+    for (int k = count; k < count + KPlanarGrid::RunPadding; ++k)
+      EXPECT_TRUE(std::isnan(u[k]) || places.count(u[k])) << u[k] << " " << v[k];
+    return false;
+  };
+  grid.VisitHalfPlanePointRuns(planes, run);
   for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(seen[i], 1) << "point " << i;
 }
 
