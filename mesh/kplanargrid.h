@@ -129,8 +129,12 @@ class KPlanarGrid {
   // 1e-9 * reach of its scale against rounding: from the crossings of their
   // lines, where these meet at clear angles with normals that turn all one
   // way (the region is then that triangle or empty), false elsewhere.
-  static bool CornerBounds(const HalfPlane (&planes)[3], double reach, double& ulo, double& uhi,
-                           double& vlo, double& vhi);
+  // Inline in every query: its bounds are the first thing the query
+  // waits for.
+  __attribute__((always_inline)) static inline bool CornerBounds(const HalfPlane (&planes)[3],
+                                                                 double reach, double& ulo,
+                                                                 double& uhi, double& vlo,
+                                                                 double& vhi);
   // The same by clipping the grid's rectangle; false where the region is
   // empty.
   bool ClipBounds(const HalfPlane (&planes)[3], double reach, double& ulo, double& uhi, double& vlo,
@@ -291,6 +295,47 @@ template <class Cell>
 bool KPlanarGrid::VisitHalfPlaneCells(const HalfPlane (&planes)[3], Cell cell) {
   return VisitHalfPlaneRows(
       planes, [&](int row, int c0, int c1) { return VisitColumns(row, c0, c1, cell); });
+}
+
+inline bool KPlanarGrid::CornerBounds(const HalfPlane (&planes)[3], double reach, double& ulo,
+                                      double& uhi, double& vlo, double& vhi) {
+  // The three corners side by side, each with the same operations as alone,
+  // and their checks taken together after: which check fails comes in no
+  // order a branch could predict, and a failure only sends the caller to
+  // ClipBounds.
+  double det[3], u[3], v[3], error[3];
+  int clear = 1;
+  for (int k = 0; k < 3; ++k) {
+    const HalfPlane& p = planes[k];
+    const HalfPlane& q = planes[k == 2 ? 0 : k + 1];
+    const double sp = std::fabs(p.alpha) + std::fabs(p.beta);
+    const double sq = std::fabs(q.alpha) + std::fabs(q.beta);
+    det[k] = p.alpha * q.beta - p.beta * q.alpha;
+    // No corner nearly parallel.
+    clear &= int(std::fabs(det[k]) > 1e-3 * sp * sq);
+    const double tp = p.theta - 1e-9 * sp * reach;
+    const double tq = q.theta - 1e-9 * sq * reach;
+    const double inverse = 1.0 / det[k];
+    u[k] = (tp * q.beta - tq * p.beta) * inverse;
+    v[k] = (p.alpha * tq - q.alpha * tp) * inverse;
+    // Rounding of the crossing, grown by the division (generously: the
+    // determinant is at least 1e-3 of its scale).
+    error[k] = 1e-10 * (std::fabs(tp) * sq + std::fabs(tq) * sp) * std::fabs(inverse);
+  }
+  // The same sign at every corner.
+  clear &= int(!(det[1] * det[0] < 0.0)) & int(!(det[2] * det[1] < 0.0));
+  for (int k = 0; k < 3; ++k)
+    clear &= int(std::isfinite(u[k])) & int(std::isfinite(v[k])) & int(std::isfinite(error[k]));
+  if (clear == 0) return false;
+  ulo = uhi = u[0];
+  vlo = vhi = v[0];
+  for (int k = 0; k < 3; ++k) {
+    ulo = std::min(ulo, u[k] - error[k]);
+    uhi = std::max(uhi, u[k] + error[k]);
+    vlo = std::min(vlo, v[k] - error[k]);
+    vhi = std::max(vhi, v[k] + error[k]);
+  }
+  return true;
 }
 
 template <class RowVisit>
