@@ -771,8 +771,8 @@ struct SearchScratch {
   std::vector<int> ids;
   std::vector<KPoint> points;
   std::vector<KPlanarGrid::Coordinates> at;
-  std::vector<EarNode> nodes;
   std::vector<KEdgeVertex> earRecords;
+  std::vector<EarNode> nodes;
   std::vector<std::pair<int, int>> edges;
   std::vector<int> edgeBefore;
   std::vector<int> edgeAfter;
