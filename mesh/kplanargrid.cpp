@@ -1,6 +1,7 @@
 #include "mesh/kplanargrid.h"
 
 #include <cstdint>
+#include <limits>
 
 // Every product and sum is rounded on its own, in the clones for wider
 // vector units too (a fused multiply-add would round once), so that
@@ -182,14 +183,17 @@ void KPlanarGrid::FinishInserting() {
   items_.resize(inserted_.size());
   if (insertedAt_.size() == inserted_.size()) {
     // Points only: their places beside them.
-    itemU_.resize(inserted_.size());
-    itemV_.resize(inserted_.size());
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    itemU_.assign(inserted_.size() + RunPadding, none);
+    itemV_.assign(inserted_.size() + RunPadding, none);
+    insertionSlot_.resize(inserted_.size());
     for (std::size_t i = 0; i < inserted_.size(); ++i) {
       const auto& [cell, item] = inserted_[i];
       const std::size_t k = static_cast<std::size_t>(last_[cell]++);
       items_[k] = item;
       itemU_[k] = insertedAt_[i].first;
       itemV_[k] = insertedAt_[i].second;
+      insertionSlot_[i] = static_cast<int>(k);
     }
   } else {
     for (const auto& [cell, item] : inserted_)
@@ -212,39 +216,6 @@ void KPlanarGrid::RemovePoint(int item, const Coordinates& p) {
       return;
     }
   }
-}
-
-bool KPlanarGrid::CornerBounds(const HalfPlane (&planes)[3], double reach, double& ulo, double& uhi,
-                               double& vlo, double& vhi) {
-  double turn = 0.0;
-  for (int k = 0; k < 3; ++k) {
-    const HalfPlane& p = planes[k];
-    const HalfPlane& q = planes[k == 2 ? 0 : k + 1];
-    const double sp = std::fabs(p.alpha) + std::fabs(p.beta);
-    const double sq = std::fabs(q.alpha) + std::fabs(q.beta);
-    const double det = p.alpha * q.beta - p.beta * q.alpha;
-    // The same sign at every corner, and no corner nearly parallel.
-    if (!(std::fabs(det) > 1e-3 * sp * sq) || det * turn < 0.0) return false;
-    turn = det;
-    const double tp = p.theta - 1e-9 * sp * reach;
-    const double tq = q.theta - 1e-9 * sq * reach;
-    const double inverse = 1.0 / det;
-    const double u = (tp * q.beta - tq * p.beta) * inverse;
-    const double v = (p.alpha * tq - q.alpha * tp) * inverse;
-    // Rounding of the crossing, grown by the division (generously: the
-    // determinant is at least 1e-3 of its scale).
-    const double error = 1e-10 * (std::fabs(tp) * sq + std::fabs(tq) * sp) * std::fabs(inverse);
-    if (!std::isfinite(u) || !std::isfinite(v) || !std::isfinite(error)) return false;
-    if (k == 0) {
-      ulo = uhi = u;
-      vlo = vhi = v;
-    }
-    ulo = std::min(ulo, u - error);
-    uhi = std::max(uhi, u + error);
-    vlo = std::min(vlo, v - error);
-    vhi = std::max(vhi, v + error);
-  }
-  return true;
 }
 
 bool KPlanarGrid::ClipBounds(const HalfPlane (&planes)[3], double reach, double& ulo, double& uhi,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -69,6 +70,17 @@ class KPlanarGrid {
   std::size_t FilingCount() const { return items_.size(); }
   // Removes one filing of item at p.
   void RemovePoint(int item, const Coordinates& p);
+  // The u filed for the point that was inserted insertion-th (from 0) since
+  // Build, as the point visits hand it out: a caller may hide the point
+  // from its own half-plane tests for a while by writing NaN there (no
+  // half-plane holds NaN), and writes the place back after. For grids whose
+  // points are hidden, never removed by RemovePoint.
+  double& InsertedU(int insertion) {
+    return itemU_[static_cast<std::size_t>(insertionSlot_[static_cast<std::size_t>(insertion)])];
+  }
+  // Hides that point for good, in place of its removal: its filing stays,
+  // its u NaN, so that the cells of a row keep one unbroken run.
+  void HidePoint(int insertion) { InsertedU(insertion) = std::numeric_limits<double>::quiet_NaN(); }
 
   // Calls visit(item) once for every item filed within margin of segment
   // a-b (and maybe others), the cells nearer a first; stops and returns true
@@ -95,6 +107,17 @@ class KPlanarGrid {
   // at.
   template <class Visit>
   bool VisitHalfPlanePoints(const HalfPlane (&planes)[3], Visit visit);
+  // The same a row at a time, for grids whose points are hidden, never
+  // removed: visit(items, u, v, count) gets the filings of the cells of one
+  // row that may meet the region as one run (the cells of a row lie side by
+  // side), hidden points among them with u NaN. Fewer and longer runs than
+  // cells cost fewer turns of the caller's loop.
+  template <class Visit>
+  bool VisitHalfPlanePointRuns(const HalfPlane (&planes)[3], Visit visit);
+  // The places of the points run on for one more after the last filing, at
+  // NaN: a caller may read a run's places in pairs (the place beyond the
+  // run is another point's, or NaN).
+  static constexpr int RunPadding = 1;
 
  private:
   int Column(double u) const { return Clamp((u - u0_) * inverse_, columns_); }
@@ -111,8 +134,12 @@ class KPlanarGrid {
   // 1e-9 * reach of its scale against rounding: from the crossings of their
   // lines, where these meet at clear angles with normals that turn all one
   // way (the region is then that triangle or empty), false elsewhere.
-  static bool CornerBounds(const HalfPlane (&planes)[3], double reach, double& ulo, double& uhi,
-                           double& vlo, double& vhi);
+  // Inline in every query: its bounds are the first thing the query
+  // waits for.
+  __attribute__((always_inline)) static inline bool CornerBounds(const HalfPlane (&planes)[3],
+                                                                 double reach, double& ulo,
+                                                                 double& uhi, double& vlo,
+                                                                 double& vhi);
   // The same by clipping the grid's rectangle; false where the region is
   // empty.
   bool ClipBounds(const HalfPlane (&planes)[3], double reach, double& ulo, double& uhi, double& vlo,
@@ -121,6 +148,9 @@ class KPlanarGrid {
   // the three half-planes, row by row; stops when cell returns true.
   template <class Cell>
   bool VisitHalfPlaneCells(const HalfPlane (&planes)[3], Cell cell);
+  // The same by rows: row(r, c0, c1) for the columns c0 .. c1 of row r.
+  template <class RowVisit>
+  bool VisitHalfPlaneRows(const HalfPlane (&planes)[3], RowVisit row);
   template <class Cell>
   bool VisitColumns(int row, int c0, int c1, Cell& cell);
   // Visits the items of the cells along a-b from start(cell) on, once each.
@@ -149,6 +179,8 @@ class KPlanarGrid {
   std::vector<double> itemV_;
   std::vector<int> first_;
   std::vector<int> last_;
+  // For points: where each insertion is filed in items_.
+  std::vector<int> insertionSlot_;
   std::vector<unsigned> stamps_;
   unsigned stamp_ = 0;
 };
@@ -254,8 +286,65 @@ bool KPlanarGrid::VisitHalfPlanePoints(const HalfPlane (&planes)[3], Visit visit
   });
 }
 
+template <class Visit>
+bool KPlanarGrid::VisitHalfPlanePointRuns(const HalfPlane (&planes)[3], Visit visit) {
+  return VisitHalfPlaneRows(planes, [&](int row, int c0, int c1) {
+    const int first = first_[row * columns_ + c0];
+    const int last = last_[row * columns_ + c1];
+    if (first >= last) return false;
+    return visit(items_.data() + first, itemU_.data() + first, itemV_.data() + first, last - first);
+  });
+}
+
 template <class Cell>
 bool KPlanarGrid::VisitHalfPlaneCells(const HalfPlane (&planes)[3], Cell cell) {
+  return VisitHalfPlaneRows(
+      planes, [&](int row, int c0, int c1) { return VisitColumns(row, c0, c1, cell); });
+}
+
+inline bool KPlanarGrid::CornerBounds(const HalfPlane (&planes)[3], double reach, double& ulo,
+                                      double& uhi, double& vlo, double& vhi) {
+  // The three corners side by side, each with the same operations as alone,
+  // and their checks taken together after: which check fails comes in no
+  // order a branch could predict, and a failure only sends the caller to
+  // ClipBounds.
+  double det[3], u[3], v[3], error[3];
+  int clear = 1;
+  for (int k = 0; k < 3; ++k) {
+    const HalfPlane& p = planes[k];
+    const HalfPlane& q = planes[k == 2 ? 0 : k + 1];
+    const double sp = std::fabs(p.alpha) + std::fabs(p.beta);
+    const double sq = std::fabs(q.alpha) + std::fabs(q.beta);
+    det[k] = p.alpha * q.beta - p.beta * q.alpha;
+    // No corner nearly parallel.
+    clear &= int(std::fabs(det[k]) > 1e-3 * sp * sq);
+    const double tp = p.theta - 1e-9 * sp * reach;
+    const double tq = q.theta - 1e-9 * sq * reach;
+    const double inverse = 1.0 / det[k];
+    u[k] = (tp * q.beta - tq * p.beta) * inverse;
+    v[k] = (p.alpha * tq - q.alpha * tp) * inverse;
+    // Rounding of the crossing, grown by the division (generously: the
+    // determinant is at least 1e-3 of its scale).
+    error[k] = 1e-10 * (std::fabs(tp) * sq + std::fabs(tq) * sp) * std::fabs(inverse);
+  }
+  // The same sign at every corner.
+  clear &= int(!(det[1] * det[0] < 0.0)) & int(!(det[2] * det[1] < 0.0));
+  for (int k = 0; k < 3; ++k)
+    clear &= int(std::isfinite(u[k])) & int(std::isfinite(v[k])) & int(std::isfinite(error[k]));
+  if (clear == 0) return false;
+  ulo = uhi = u[0];
+  vlo = vhi = v[0];
+  for (int k = 0; k < 3; ++k) {
+    ulo = std::min(ulo, u[k] - error[k]);
+    uhi = std::max(uhi, u[k] + error[k]);
+    vlo = std::min(vlo, v[k] - error[k]);
+    vhi = std::max(vhi, v[k] + error[k]);
+  }
+  return true;
+}
+
+template <class RowVisit>
+bool KPlanarGrid::VisitHalfPlaneRows(const HalfPlane (&planes)[3], RowVisit row) {
   const double slack = 1e-9 * (Extent() + cell_);
   const double loose = cell_ * 1e-3 + slack;
   const double reach = Extent() + cell_ + std::fabs(u0_) + std::fabs(v0_);
@@ -271,7 +360,7 @@ bool KPlanarGrid::VisitHalfPlaneCells(const HalfPlane (&planes)[3], Cell cell) {
   const int c1 = Column(uhi + loose);
   if ((r1 - r0 + 1) * (c1 - c0 + 1) <= 4) {
     for (int r = r0; r <= r1; ++r) {
-      if (VisitColumns(r, c0, c1, cell)) return true;
+      if (row(r, c0, c1)) return true;
     }
     return false;
   }
@@ -320,7 +409,7 @@ bool KPlanarGrid::VisitHalfPlaneCells(const HalfPlane (&planes)[3], Cell cell) {
       }
     }
     if (empty || !(lo <= hi)) continue;
-    if (VisitColumns(r, Column(lo), Column(hi), cell)) return true;
+    if (row(r, Column(lo), Column(hi))) return true;
   }
   return false;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <memory>
 
 #include "core/klog.h"
@@ -712,15 +713,18 @@ class WindingTest {
 };
 
 // A record of the contour in the ear search: a ring of nodes, linked both
-// ways, with the record's place in the grid's frame.
+// ways (next is -1 once the record is cut off), with the position of the
+// record's vertex, its place (u, v) in the grid's frame and its filing in
+// the grid (the number of its insertion). The records themselves, which
+// only the faces read, are kept apart.
 struct EarNode {
-  KEdgeVertex record;
-  // The position of the record's vertex.
   KPoint position;
-  std::size_t prev;
-  std::size_t next;
-  bool alive;
-  KPlanarGrid::Coordinates at;
+  std::int32_t index;
+  std::int32_t prev;
+  std::int32_t next;
+  std::int32_t filing;
+  double u;
+  double v;
 };
 
 // An edge of the crossing check: its planes, whether the end planes are
@@ -787,6 +791,7 @@ struct SearchScratch {
   std::vector<int> ids;
   std::vector<KPoint> points;
   std::vector<KPlanarGrid::Coordinates> at;
+  std::vector<KEdgeVertex> earRecords;
   std::vector<EarNode> nodes;
   std::vector<BridgeEdge> bridgeEdges;
   std::vector<KPlanarGrid::Coordinates> bridgePlaces;
@@ -1271,6 +1276,97 @@ int KTriangulation::TriangulatePlain(KContour& contour, const std::vector<KVerte
   return 0;
 }
 
+namespace {
+
+// What the ear test reads of the grid's frame and of the contour's extents.
+struct EarFrame {
+  double eu[3];
+  double ev[3];
+  double ew[3];
+  double wmin;
+  double wmax;
+  double magnitude;
+
+  EarFrame(const KPlanarGrid& grid, const Extents& extents)
+      : wmin(extents.wmin), wmax(extents.wmax), magnitude(extents.Magnitude()) {
+    for (int i = 0; i < 3; ++i) {
+      eu[i] = grid.AxisU()[i];
+      ev[i] = grid.AxisV()[i];
+      ew[i] = grid.AxisW()[i];
+    }
+  }
+};
+
+// TrianglePlanes<FastPlane>(a, b, c, n) for the ear test, with each plane's
+// half-plane in the grid's frame: the same operations in the same order for
+// each plane, written plane beside plane so that they run side by side.
+struct EarPrism {
+  FastPlane planes[3];
+  KPoint corners[3];
+  // Each plane a.p + d > -tolerance, written in the grid's frame with the
+  // height w at its most favourable value.
+  KPlanarGrid::HalfPlane halves[3];
+
+  EarPrism(const KPoint& p0, const KPoint& p1, const KPoint& p2, const KVector& n,
+           const EarFrame& frame)
+      : corners{p0, p1, p2} {
+    // Plane k runs through corner k, corner k + 1 and corner k + 1 - n.
+    double x1[3], y1[3], z1[3], x2[3], y2[3], z2[3], x3[3], y3[3], z3[3];
+    for (int k = 0; k < 3; ++k) {
+      const KPoint& p = corners[k];
+      const KPoint& q = corners[k == 2 ? 0 : k + 1];
+      const KPoint r = q - n;
+      x1[k] = p.x;
+      y1[k] = p.y;
+      z1[k] = p.z;
+      x2[k] = q.x;
+      y2[k] = q.y;
+      z2[k] = q.z;
+      x3[k] = r.x;
+      y3[k] = r.y;
+      z3[k] = r.z;
+    }
+    // FastPlane::Set(p1, p2, p3).
+    double a[3], b[3], c[3], d[3];
+    for (int k = 0; k < 3; ++k) {
+      a[k] = y1[k] * (z3[k] - z2[k]) + y2[k] * (z1[k] - z3[k]) + y3[k] * (z2[k] - z1[k]);
+      b[k] = z1[k] * (x3[k] - x2[k]) + z2[k] * (x1[k] - x3[k]) + z3[k] * (x2[k] - x1[k]);
+      c[k] = x1[k] * (y3[k] - y2[k]) + x2[k] * (y1[k] - y3[k]) + x3[k] * (y2[k] - y1[k]);
+      d[k] = -(a[k] * x1[k] + b[k] * y1[k] + c[k] * z1[k]);
+    }
+    for (int k = 0; k < 3; ++k) {
+      planes[k].a = a[k];
+      planes[k].b = b[k];
+      planes[k].c = c[k];
+      planes[k].d = d[k];
+    }
+    const double* eu = frame.eu;
+    const double* ev = frame.ev;
+    const double* ew = frame.ew;
+    for (int k = 0; k < 3; ++k) {
+      const double alpha = a[k] * eu[0] + b[k] * eu[1] + c[k] * eu[2];
+      const double beta = a[k] * ev[0] + b[k] * ev[1] + c[k] * ev[2];
+      const double gamma = a[k] * ew[0] + b[k] * ew[1] + c[k] * ew[2];
+      // At least the length of (a, b, c), which is all the slack needs.
+      const double length = std::fabs(a[k]) + std::fabs(b[k]) + std::fabs(c[k]);
+      const double slack = 1e-15 + 1e-12 * (length * frame.magnitude + std::fabs(d[k]));
+      halves[k] = {alpha, beta, -d[k] - std::max(gamma * frame.wmin, gamma * frame.wmax) - slack};
+    }
+  }
+  // TrianglePlanes::Contains.
+  bool Contains(const KPoint& p) const {
+    for (const FastPlane& plane : planes) {
+      if (!plane.IsInFront(p)) return false;
+    }
+    for (const KPoint& c : corners) {
+      if (p.x == c.x && p.y == c.y && p.z == c.z) return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
 int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVertex>& vertices,
                                        std::vector<KFace>& faces, bool orientation, bool twoSided,
                                        int backOffset, bool& done) {
@@ -1280,14 +1376,21 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
   KPlanarGrid& grid = scratch.grid;
   grid.SetFrame(normal);
   std::vector<EarNode>& nodes = scratch.nodes;
+  std::vector<KEdgeVertex>& records = scratch.earRecords;
   nodes.clear();
   nodes.reserve(n);
+  records.clear();
+  records.reserve(n);
   Extents extents;
   for (const KEdgeVertex& r : contour) {
     const KPoint& p = Position(vertices, r.index);
-    const std::size_t i = nodes.size();
-    nodes.push_back({r, p, (i + n - 1) % n, (i + 1) % n, true, grid.Project(p)});
-    extents.Add(p, nodes.back().at);
+    const int i = static_cast<int>(nodes.size());
+    const KPlanarGrid::Coordinates at = grid.Project(p);
+    const int count = static_cast<int>(n);
+    nodes.push_back(
+        {p, r.index, i == 0 ? count - 1 : i - 1, i + 1 == count ? 0 : i + 1, i, at.u, at.v});
+    records.push_back(r);
+    extents.Add(p, at);
   }
   if (!extents.finite) return 0;
   done = true;
@@ -1295,19 +1398,17 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
   // the frame is cheap, so fuller cells pay for the fewer cells a triangle
   // meets.
   grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n / 4, 0);
-  for (const EarNode& node : nodes) grid.InsertPoint(node.record.index, node.at);
+  for (const EarNode& node : nodes) grid.InsertPoint(node.index, {node.u, node.v, 0.0});
   grid.FinishInserting();
-  const double* eu = grid.AxisU();
-  const double* ev = grid.AxisV();
-  const double* ew = grid.AxisW();
-  const double magnitude = extents.Magnitude();
+  const EarFrame frame(grid, extents);
+  const KVector working = normal;
 
   // Puts the contour back as the records still alive, in their order.
   auto finish = [&]() {
     KContour::iterator out = contour.begin();
-    for (const EarNode& node : nodes) {
-      if (!node.alive) continue;
-      *out = node.record;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (nodes[i].next < 0) continue;
+      *out = records[i];
       ++out;
     }
     contour.erase(out, contour.end());
@@ -1317,65 +1418,91 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
   ReserveFaces(faces, twoSided ? 2 * (n - 2) : n - 2);
   std::size_t failures = 0;
   std::size_t size = n;
-  std::size_t start = 0;
   // Convex corners tested so far, and those whose triangle held a record.
   std::size_t convex = 0;
   std::size_t blocked = 0;
+  // The corner under test, prev - cur - next, with its records' vertices
+  // and positions. Both outcomes move on to cur - next - the one after
+  // (an ear leaves prev's record in cur's place), so only the node after
+  // next is read anew each time.
+  int prev = 0;
+  int cur = nodes[0].next;
+  int next = nodes[static_cast<std::size_t>(cur)].next;
+  int i0 = nodes[0].index;
+  int i1 = nodes[static_cast<std::size_t>(cur)].index;
+  int i2 = nodes[static_cast<std::size_t>(next)].index;
+  KPoint p0 = nodes[0].position;
+  KPoint p1 = nodes[static_cast<std::size_t>(cur)].position;
+  KPoint p2 = nodes[static_cast<std::size_t>(next)].position;
   while (size > 2) {
-    const std::size_t prev = start;
-    const std::size_t cur = nodes[prev].next;
-    const std::size_t next = nodes[cur].next;
-    const int i0 = nodes[prev].record.index;
-    const int i1 = nodes[cur].record.index;
-    const int i2 = nodes[next].record.index;
-    const KPoint p0 = nodes[prev].position;
-    const KPoint p1 = nodes[cur].position;
-    const KPoint p2 = nodes[next].position;
     // IsReflexCorner, with its normal kept for the prism.
     const KVector corner = CornerNormal(p0, p1, p2);
-    bool ear = !(corner.Dot(normal) < 0.0f) && !CornersMeet(i0, i1, i2, p0, p1, p2);
+    bool ear = !(corner.Dot(working) < 0.0f) && !CornersMeet(i0, i1, i2, p0, p1, p2);
     if (ear) {
-      const TrianglePlanes<FastPlane> prism(p0, p1, p2, corner);
-      // Each plane a.p + d > -tolerance, written in the grid's frame with
-      // the height w at its most favourable value.
-      KPlanarGrid::HalfPlane halves[3];
-      for (int k = 0; k < 3; ++k) {
-        const FastPlane& plane = prism.planes[k];
-        const double alpha = plane.a * eu[0] + plane.b * eu[1] + plane.c * eu[2];
-        const double beta = plane.a * ev[0] + plane.b * ev[1] + plane.c * ev[2];
-        const double gamma = plane.a * ew[0] + plane.b * ew[1] + plane.c * ew[2];
-        // At least the length of (a, b, c), which is all the slack needs.
-        const double length = std::fabs(plane.a) + std::fabs(plane.b) + std::fabs(plane.c);
-        const double slack = 1e-15 + 1e-12 * (length * magnitude + std::fabs(plane.d));
-        halves[k] = {alpha, beta,
-                     -plane.d - std::max(gamma * extents.wmin, gamma * extents.wmax) - slack};
-      }
+      const EarPrism prism(p0, p1, p2, corner, frame);
+      const KPlanarGrid::HalfPlane(&halves)[3] = prism.halves;
       // Each record first takes the half-planes in the grid's frame, which
-      // every record in the prism meets: few records are left. Where convex
-      // corners rarely hold a record, a cell's records take that test
+      // every record in the prism meets: few records are left. The grid
+      // hands the records out a row of cells at a time, the records cut off
+      // before among them with u NaN, which no half-plane holds. Where
+      // convex corners rarely hold a record, a row's records take that test
       // without branches (which part turns a record away is too mixed to
-      // predict) and the cell is looked at record by record only when one
+      // predict) and the row is looked at record by record only when one
       // is left; where they often do, the test stops at the first record
       // inside. Both give the same answer.
       auto holds = [&](int index) {
         if (index == i0 || index == i1 || index == i2) return false;
         return prism.Contains(Position(vertices, index));
       };
-      auto near = [&](int index, double u, double v) {
-        return int(index != i0) & int(index != i1) & int(index != i2) &
-               int(halves[0].alpha * u + halves[0].beta * v >= halves[0].theta) &
+      auto across = [&](double u, double v) {
+        return int(halves[0].alpha * u + halves[0].beta * v >= halves[0].theta) &
                int(halves[1].alpha * u + halves[1].beta * v >= halves[1].theta) &
                int(halves[2].alpha * u + halves[2].beta * v >= halves[2].theta);
       };
+      auto near = [&](int index, double u, double v) {
+        return int(index != i0) & int(index != i1) & int(index != i2) & across(u, v);
+      };
+      // The corners' own filings are hidden from the half-plane tests while
+      // the rows are visited: their places read as NaN too, which no
+      // half-plane holds, so the branch-free pass needs no test of the
+      // records' vertices (near turns those filings away by their vertex
+      // anyway). Other records of the corners' vertices, which an outline
+      // with bridges repeats, still take the test record by record.
+      double& hidden0 = grid.InsertedU(nodes[static_cast<std::size_t>(prev)].filing);
+      double& hidden1 = grid.InsertedU(nodes[static_cast<std::size_t>(cur)].filing);
+      double& hidden2 = grid.InsertedU(nodes[static_cast<std::size_t>(next)].filing);
+      const double shown0 = hidden0;
+      const double shown1 = hidden1;
+      const double shown2 = hidden2;
+      hidden0 = hidden1 = hidden2 = std::numeric_limits<double>::quiet_NaN();
       const bool batches = 8 * blocked < convex;
       ++convex;
-      const bool inside = grid.VisitHalfPlanePoints(
+      const bool inside = grid.VisitHalfPlanePointRuns(
           halves, [&](const int* items, const double* u, const double* v, int count) {
             if (batches) {
+              // Two records at a time, in the two lanes of a vector
+              // register, over the end of the run too: the place beyond it
+              // can only add a look record by record. One loop without a
+              // remainder: its end is the one branch the runs' lengths
+              // make hard to predict.
+              static_assert(KPlanarGrid::RunPadding >= 1);
+              const KPlanarGrid::HalfPlane h0 = halves[0], h1 = halves[1], h2 = halves[2];
               int any = 0;
-              for (int k = 0; k < count; ++k) any |= near(items[k], u[k], v[k]);
+#if defined(__clang__)
+#pragma clang loop vectorize(disable) unroll(disable)
+#endif
+              for (int k = 0; k < count; k += 2) {
+                const double ua = u[k], ub = u[k + 1], va = v[k], vb = v[k + 1];
+                const int a = int(h0.alpha * ua + h0.beta * va >= h0.theta) &
+                              int(h1.alpha * ua + h1.beta * va >= h1.theta) &
+                              int(h2.alpha * ua + h2.beta * va >= h2.theta);
+                const int b = int(h0.alpha * ub + h0.beta * vb >= h0.theta) &
+                              int(h1.alpha * ub + h1.beta * vb >= h1.theta) &
+                              int(h2.alpha * ub + h2.beta * vb >= h2.theta);
+                any |= a | b;
+              }
               // A record inside may be a corner visited again, which does
-              // not count: the cell is looked at once more, record by
+              // not count: the row is looked at once more, record by
               // record.
               if (any == 0) return false;
             }
@@ -1384,32 +1511,43 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
             }
             return false;
           });
+      hidden2 = shown2;
+      hidden1 = shown1;
+      hidden0 = shown0;
       if (inside) ++blocked;
       ear = !inside;
     }
+    const std::size_t sp = static_cast<std::size_t>(prev);
+    const std::size_t sc = static_cast<std::size_t>(cur);
     if (ear) {
       const bool lastTriangle = size == 3;
-      WriteFaces(faces, orientation, nodes[prev].record, nodes[cur].record, nodes[next].record,
-                 lastTriangle, twoSided, backOffset);
+      WriteFaces(faces, orientation, records[sp], records[sc],
+                 records[static_cast<std::size_t>(next)], lastTriangle, twoSided, backOffset);
       if (lastTriangle) {
         finish();
         return static_cast<int>(faces.size() - first);
       }
       // cur's place takes prev's record; the vertex of cur leaves.
-      grid.RemovePoint(i1, nodes[cur].at);
-      nodes[cur].record = nodes[prev].record;
-      nodes[cur].record.edgeFlag = 0;
-      nodes[cur].position = nodes[prev].position;
-      nodes[cur].at = nodes[prev].at;
-      nodes[prev].alive = false;
-      const std::size_t before = nodes[prev].prev;
-      nodes[before].next = cur;
-      nodes[cur].prev = before;
+      EarNode& c = nodes[sc];
+      grid.HidePoint(c.filing);
+      const EarNode& p = nodes[sp];
+      records[sc] = records[sp];
+      records[sc].edgeFlag = 0;
+      c.index = p.index;
+      c.filing = p.filing;
+      c.position = p.position;
+      c.u = p.u;
+      c.v = p.v;
+      const int before = p.prev;
+      nodes[sp].next = -1;
+      nodes[static_cast<std::size_t>(before)].next = cur;
+      c.prev = before;
       --size;
-      start = cur;
       failures = 0;
+      // cur now holds prev's record.
+      i1 = i0;
+      p1 = p0;
     } else {
-      start = nodes[start].next;
       if (++failures == size) {
         WriteErrorLog("ST: Triangulation problem. Left %d", static_cast<int>(size));
         finish();
@@ -1417,6 +1555,17 @@ int KTriangulation::TriangulateIndexed(KContour& contour, const std::vector<KVer
         return 0;
       }
     }
+    prev = cur;
+    cur = next;
+    const EarNode& after = nodes[static_cast<std::size_t>(next)];
+    next = after.next;
+    i0 = i1;
+    i1 = i2;
+    p0 = p1;
+    p1 = p2;
+    const EarNode& last = nodes[static_cast<std::size_t>(next)];
+    i2 = last.index;
+    p2 = last.position;
   }
   faces.resize(first);
   return 0;

@@ -132,6 +132,18 @@ TEST(KPlanarGridHalfPlanes, VisitsEveryPointInsideTheRegion) {
       visited.insert(item);
       return false;
     });
+    // The runs of a row's cells, with the places.
+    std::set<int> inRuns;
+    grid.VisitHalfPlanePointRuns(
+        planes, [&](const int* items, const double* u, const double* v, int count) {
+          for (int k = 0; k < count; ++k) {
+            const KPlanarGrid::Coordinates& p = points[static_cast<std::size_t>(items[k])];
+            EXPECT_EQ(u[k], p.u);
+            EXPECT_EQ(v[k], p.v);
+            inRuns.insert(items[k]);
+          }
+          return false;
+        });
     for (std::size_t i = 0; i < points.size(); ++i) {
       bool inside = true;
       for (const auto& p : planes)
@@ -139,6 +151,7 @@ TEST(KPlanarGridHalfPlanes, VisitsEveryPointInsideTheRegion) {
       if (!inside) continue;
       ++checked;
       ASSERT_TRUE(visited.count(static_cast<int>(i))) << "round " << round << " point " << i;
+      ASSERT_TRUE(inRuns.count(static_cast<int>(i))) << "round " << round << " point " << i;
     }
   }
   // Enough of the regions hold points to mean something.
@@ -179,6 +192,56 @@ TEST(KPlanarGridHalfPlanes, PointsKeepTheirPlacesThroughRemovals) {
         return false;
       });
   EXPECT_EQ(visited, kept);
+}
+
+// The ear test hides the points it cuts off for good and its corners for
+// the time of one query, by the number of their insertion: the runs of a
+// row must hand out every point once, the hidden ones with u NaN, and a
+// place written back must read as before. It reads a run's places in
+// pairs, one beyond the run's end.
+TEST(KPlanarGridHalfPlanes, RunsHandOutHiddenPointsWithoutAPlace) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> any(-4.0, 4.0);
+  std::vector<KPlanarGrid::Coordinates> points;
+  for (int i = 0; i < 400; ++i) points.push_back({any(random), any(random), 0.0});
+  KPlanarGrid grid;
+  grid.Build(-4.0, -4.0, 4.0, 4.0, points.size() / 4, 0);
+  for (std::size_t i = 0; i < points.size(); ++i) grid.InsertPoint(static_cast<int>(i), points[i]);
+  grid.FinishInserting();
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (i % 3 == 1) grid.HidePoint(static_cast<int>(i));
+  }
+  // Hidden for a while and shown again.
+  for (int i : {0, 2, 399}) {
+    double& u = grid.InsertedU(i);
+    const double shown = u;
+    u = std::nan("");
+    u = shown;
+  }
+  // The whole grid: u >= -10, v >= -10 and u + v <= 20.
+  const KPlanarGrid::HalfPlane planes[3] = {
+      {1.0, 0.0, -10.0}, {0.0, 1.0, -10.0}, {-1.0, -1.0, -20.0}};
+  std::set<double> places;
+  for (const KPlanarGrid::Coordinates& p : points) places.insert(p.u);
+  std::vector<int> seen(points.size(), 0);
+  auto run = [&](const int* items, const double* u, const double* v, int count) {
+    for (int k = 0; k < count; ++k) {
+      const std::size_t i = static_cast<std::size_t>(items[k]);
+      ++seen[i];
+      if (i % 3 == 1) {
+        EXPECT_TRUE(std::isnan(u[k])) << "point " << i;
+      } else {
+        EXPECT_EQ(u[k], points[i].u) << "point " << i;
+      }
+      EXPECT_EQ(v[k], points[i].v) << "point " << i;
+    }
+    // The padding: the place after the run is another point's or NaN.
+    for (int k = count; k < count + KPlanarGrid::RunPadding; ++k)
+      EXPECT_TRUE(std::isnan(u[k]) || places.count(u[k])) << u[k] << " " << v[k];
+    return false;
+  };
+  grid.VisitHalfPlanePointRuns(planes, run);
+  for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(seen[i], 1) << "point " << i;
 }
 
 }  // namespace
