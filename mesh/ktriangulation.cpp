@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 
@@ -376,27 +377,42 @@ class DirectionIndex {
       steep_.push_back(item);
       return;
     }
-    const double angle = Angle(a, b);
-    entries_.emplace_back(angle, item);
-    angles_[static_cast<std::size_t>(item)] = angle;
+    // Its angle (Angle(a, b)) is made in Finish, with the others.
+    added_.push_back(item);
+    du_.push_back(du);
+    dv_.push_back(dv);
   }
   // Files the added edges by angle, in buckets at least Reach wide: the
   // window around an angle lies within its bucket and the two beside it
   // (directions wrap at pi).
   void Finish() {
+    const std::size_t count = added_.size();
+    addedAngles_.resize(count);
+    KPlanarGrid::LineAngles(count, du_.data(), dv_.data(), addedAngles_.data());
     first_.assign(Buckets + 1, 0);
-    for (const auto& entry : entries_) ++first_[Bucket(entry.first) + 1];
+    for (std::size_t e = 0; e < count; ++e) {
+      const double angle = std::clamp(addedAngles_[e], 0.0, M_PI);
+      addedAngles_[e] = angle;
+      angles_[static_cast<std::size_t>(added_[e])] = angle;
+      ++first_[Bucket(angle) + 1];
+    }
     for (int b = 0; b < Buckets; ++b) first_[b + 1] += first_[b];
     std::vector<int> next(first_.begin(), first_.end() - 1);
-    filed_.resize(entries_.size());
-    for (const auto& entry : entries_)
-      filed_[static_cast<std::size_t>(next[Bucket(entry.first)]++)] = entry;
-    entries_.clear();
+    filed_.resize(count);
+    for (std::size_t e = 0; e < count; ++e) {
+      const double angle = addedAngles_[e];
+      filed_[static_cast<std::size_t>(next[Bucket(angle)]++)] = {angle, added_[e]};
+    }
+    added_.clear();
+    du_.clear();
+    dv_.clear();
   }
   // Forgets every edge, keeping the arrays for the next use; items will be
   // numbered below items.
   void Clear(std::size_t items) {
-    entries_.clear();
+    added_.clear();
+    du_.clear();
+    dv_.clear();
     steep_.clear();
     angles_.assign(items, -1.0);
   }
@@ -486,9 +502,12 @@ class DirectionIndex {
     return std::clamp(KPlanarGrid::LineAngle(a, b), 0.0, M_PI);
   }
 
-  // (angle, item) as added, then filed by bucket: bucket b holds
-  // filed_[first_[b]] .. filed_[first_[b + 1] - 1].
-  std::vector<std::pair<double, int>> entries_;
+  // The items filed by angle as added, with their lines' directions
+  // b - a (and their angles in Finish).
+  std::vector<int> added_;
+  std::vector<double> du_, dv_, addedAngles_;
+  // (angle, item) filed by bucket: bucket b holds filed_[first_[b]] ..
+  // filed_[first_[b + 1] - 1].
   std::vector<std::pair<double, int>> filed_;
   std::vector<int> first_;
   std::vector<int> steep_;
@@ -578,57 +597,119 @@ class WindingTest {
   WindingTest(const KContour& contour, const std::vector<KVertex>& vertices,
               const KVector& normal) {
     const std::size_t n = contour.size();
-    for (std::vector<float>* v : {&x_, &y_, &z_}) v->reserve(n);
-    for (std::vector<double>* v : {&a_, &b_, &c_, &d_}) v->reserve(n);
-    for (auto it = contour.begin(); it != contour.end(); ++it) {
-      auto next = std::next(it);
-      if (next == contour.end()) next = contour.begin();
-      const KPoint& pk = Position(vertices, it->index);
-      const KPoint& pk1 = Position(vertices, next->index);
-      x_.push_back(pk.x);
-      y_.push_back(pk.y);
-      z_.push_back(pk.z);
-      FastPlane plane;
-      plane.Set(pk, pk1, pk1 + normal);
-      a_.push_back(plane.a);
-      b_.push_back(plane.b);
-      c_.push_back(plane.c);
-      d_.push_back(plane.d);
+    // The vertices in one walk of the list, the first again at the end;
+    // then the planes in a pass that runs in vector registers.
+    for (std::vector<float>* v : {&x_, &y_, &z_}) v->resize(n + 1);
+    for (std::vector<double>* v : {&a_, &b_, &c_, &d_}) v->resize(n);
+    std::size_t k = 0;
+    for (const KEdgeVertex& record : contour) {
+      const KPoint& pk = Position(vertices, record.index);
+      x_[k] = pk.x;
+      y_[k] = pk.y;
+      z_[k] = pk.z;
+      ++k;
     }
+    if (n != 0) {
+      x_[n] = x_[0];
+      y_[n] = y_[0];
+      z_[n] = z_[0];
+    }
+    MakePlanes(n, x_.data(), y_.data(), z_.data(), normal.x, normal.y, normal.z, a_.data(),
+               b_.data(), c_.data(), d_.data());
     for (std::vector<float>* v : {&ux_, &uy_, &uz_}) v->resize(n + 1);
-    angles_.resize(n);
     decided_.resize(n);
   }
 
   bool Encloses(const KPoint& p) const {
-    const std::size_t n = x_.size();
-    if (n == 0) return false;
-    // Three passes: the unit vectors from p to every vertex (KVector::Set
-    // and KVector::Normalize written out, the same roundings; the identity
-    // tests hold this form to the KVector one), the first again at the end
-    // for the closing edge; the signed angle of each edge where the series
-    // decides it; std::acos for the others and their sum, in contour order.
+    bool inside = false;
+    Encloses(&p, 1, &inside);
+    return inside;
+  }
+  // Encloses for count points, into inside[0 .. count). The float sums of
+  // up to Batch points run side by side: each is the same chain of
+  // additions in contour order, and the chains of several points overlap
+  // where one alone would wait for each addition in turn.
+  void Encloses(const KPoint* points, std::size_t count, bool* inside) const {
+    const std::size_t n = a_.size();
+    if (n == 0) {
+      std::fill(inside, inside + count, false);
+      return;
+    }
+    const std::size_t rows = std::min(Batch, count);
+    if (angles_.size() < rows * n) angles_.resize(rows * n);
+    for (std::size_t first = 0; first < count; first += Batch) {
+      const std::size_t batch = std::min(Batch, count - first);
+      for (std::size_t j = 0; j < batch; ++j) Angles(points[first + j], angles_.data() + j * n);
+      float sums[Batch] = {};
+      // Rows past the batch repeat the first; their sums are not read.
+      const float* row[Batch];
+      for (std::size_t j = 0; j < Batch; ++j) row[j] = angles_.data() + (j < batch ? j : 0) * n;
+      for (std::size_t k = 0; k < n; ++k) {
+        for (std::size_t j = 0; j < Batch; ++j) sums[j] += row[j][k];
+      }
+      for (std::size_t j = 0; j < batch; ++j) {
+        const double sum = sums[j];
+        inside[first + j] = std::fabs(FullTurn - sum) < 0.01 || std::fabs(sum + FullTurn) < 0.01;
+      }
+    }
+  }
+
+ private:
+  static constexpr double FullTurn = 6.283185307179586;
+  static constexpr std::size_t Batch = 8;
+
+  // The signed angle of every edge seen from p, into angles[0 .. n), in
+  // three passes: the unit vectors from p to every vertex (KVector::Set
+  // and KVector::Normalize written out, the same roundings; the identity
+  // tests hold this form to the KVector one), the first again at the end
+  // for the closing edge; the signed angle of each edge where the series
+  // decides it; std::acos for the others.
+  void Angles(const KPoint& p, float* angles) const {
+    const std::size_t n = a_.size();
     const double px = p.x, py = p.y, pz = p.z;
     UnitVectors(n, x_.data(), y_.data(), z_.data(), p.x, p.y, p.z, ux_.data(), uy_.data(),
                 uz_.data());
     SeriesAngles(n, ux_.data(), uy_.data(), uz_.data(), a_.data(), b_.data(), c_.data(), d_.data(),
-                 px, py, pz, angles_.data(), decided_.data());
-    // A float sum rounded from double is the float sum itself (the double
-    // holds more than twice a float's digits), so the sum runs in float.
-    float sum = 0.0f;
+                 px, py, pz, angles, decided_.data());
     for (std::size_t k = 0; k < n; ++k) {
-      float angle = angles_[k];
-      if (!decided_[k]) {
-        angle = static_cast<float>(std::acos(std::clamp(double(Dot(ux_, uy_, uz_, k)), -1.0, 1.0)));
-        if (!InFront(a_, b_, c_, d_, k, px, py, pz)) angle = -angle;
+      // Eight flags at a time where all are set.
+      if (k % 8 == 0 && k + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, decided_.data() + k, sizeof word);
+        if (word == 0x0101010101010101u) {
+          k += 7;
+          continue;
+        }
       }
-      sum += angle;
+      if (decided_[k]) continue;
+      float angle =
+          static_cast<float>(std::acos(std::clamp(double(Dot(ux_, uy_, uz_, k)), -1.0, 1.0)));
+      if (!InFront(a_, b_, c_, d_, k, px, py, pz)) angle = -angle;
+      angles[k] = angle;
     }
-    constexpr double FullTurn = 6.283185307179586;
-    return std::fabs(FullTurn - sum) < 0.01 || std::fabs(double(sum) + FullTurn) < 0.01;
   }
-
- private:
+  // The plane of each edge k -> k + 1 of the n edges (the vertices with the
+  // first again at the end) and the normal, as FastPlane::Set makes it
+  // from pk, pk1 and pk1 + normal.
+  __attribute__((target_clones("avx512f", "avx2", "default"))) static void MakePlanes(
+      std::size_t n, const float* __restrict x, const float* __restrict y,
+      const float* __restrict z, float nx, float ny, float nz, double* __restrict a,
+      double* __restrict b, double* __restrict c, double* __restrict d) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const double x1 = x[k], y1 = y[k], z1 = z[k];
+      const double x2 = x[k + 1], y2 = y[k + 1], z2 = z[k + 1];
+      const double x3 = static_cast<float>(x2 + nx);
+      const double y3 = static_cast<float>(y2 + ny);
+      const double z3 = static_cast<float>(z2 + nz);
+      const double ak = y1 * (z3 - z2) + y2 * (z1 - z3) + y3 * (z2 - z1);
+      const double bk = z1 * (x3 - x2) + z2 * (x1 - x3) + z3 * (x2 - x1);
+      const double ck = x1 * (y3 - y2) + x2 * (y1 - y3) + x3 * (y2 - y1);
+      a[k] = ak;
+      b[k] = bk;
+      c[k] = ck;
+      d[k] = -(ak * x1 + bk * y1 + ck * z1);
+    }
+  }
   // The dot product of the unit vectors at edge k's ends, as KVector::Dot
   // rounds it.
   template <class Floats>
@@ -681,7 +762,7 @@ class WindingTest {
     }
   }
 
-  // The vertices.
+  // The vertices, the first again at the end.
   std::vector<float> x_, y_, z_;
   // The plane of each edge k -> k + 1 and the normal.
   std::vector<double> a_, b_, c_, d_;
@@ -931,8 +1012,8 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n / 2, n);
   DirectionIndex& directions = scratch.directions;
   directions.Clear(n);
+  grid.InsertChain(n, at.data(), margins.margin);
   for (std::size_t m = 0; m < n; ++m) {
-    grid.InsertSegment(static_cast<int>(m), at[m], at[m + 1], margins.margin);
     directions.Add(static_cast<int>(m), points[m], points[m + 1], at[m], at[m + 1], margins.tilt);
   }
   grid.FinishInserting();
@@ -1451,16 +1532,22 @@ bool KTriangulation::TriangulateWithHoles(KContourList& contours,
   std::vector<KContour*> byPosition;
   for (KContour& contour : contours) byPosition.push_back(&contour);
   // IsPointInContour of each outer contour for the first record of each
-  // hole; the last enclosing one in list order wins.
-  std::vector<std::unique_ptr<WindingTest>> outer(static_cast<std::size_t>(count));
-  for (int j = 0; j < count; ++j) {
-    if (!hole[j]) outer[j] = std::make_unique<WindingTest>(*byPosition[j], vertices, normal);
-  }
+  // hole; the last enclosing one in list order wins. Each outer contour
+  // tests all the holes' points at once.
+  std::vector<int> tested;
+  std::vector<KPoint> points;
   for (int i = 0; i < count; ++i) {
     if (!hole[i] || byPosition[i]->empty()) continue;
-    const KPoint& p = Position(vertices, byPosition[i]->front().index);
-    for (int j = 0; j < count; ++j) {
-      if (!hole[j] && outer[j]->Encloses(p)) parent[i] = j;
+    tested.push_back(i);
+    points.push_back(Position(vertices, byPosition[i]->front().index));
+  }
+  std::unique_ptr<bool[]> inside(new bool[points.size()]);
+  for (int j = 0; j < count; ++j) {
+    if (hole[j]) continue;
+    WindingTest(*byPosition[j], vertices, normal)
+        .Encloses(points.data(), points.size(), inside.get());
+    for (std::size_t q = 0; q < points.size(); ++q) {
+      if (inside[q]) parent[tested[q]] = j;
     }
   }
   for (int j = 0; j < count; ++j) {
