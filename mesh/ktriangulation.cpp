@@ -305,6 +305,33 @@ struct Extents {
   double Magnitude() const { return std::sqrt(squaredMagnitude); }
 };
 
+// Extents::Add for each of the n points and their coordinates in turn, the
+// same minima, maxima and flags, without a branch a point.
+Extents ChainExtents(const KPoint* points, const KPlanarGrid::Coordinates* at, std::size_t n) {
+  Extents e;
+  if (n == 0) return e;
+  e.any = true;
+  e.umin = e.umax = at[0].u;
+  e.vmin = e.vmax = at[0].v;
+  e.wmin = e.wmax = at[0].w;
+  bool finite = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    const KPoint& p = points[i];
+    const KPlanarGrid::Coordinates& c = at[i];
+    finite &= (int(std::isfinite(p.x)) & int(std::isfinite(p.y)) & int(std::isfinite(p.z))) != 0;
+    e.umin = std::min(e.umin, c.u);
+    e.umax = std::max(e.umax, c.u);
+    e.vmin = std::min(e.vmin, c.v);
+    e.vmax = std::max(e.vmax, c.v);
+    e.wmin = std::min(e.wmin, c.w);
+    e.wmax = std::max(e.wmax, c.w);
+    e.squaredMagnitude =
+        std::max(e.squaredMagnitude, double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z);
+  }
+  e.finite = finite;
+  return e;
+}
+
 // Margins of the crossing and bridge searches, or false where the error
 // bounds of the index do not hold (then the plain scan runs). The searches
 // look along a direction of length directionLength; their planes are built
@@ -381,6 +408,43 @@ class DirectionIndex {
     added_.push_back(item);
     du_.push_back(du);
     dv_.push_back(dv);
+  }
+  // Add(m, points[m], points[m + 1], at[m], at[m + 1], tilt) for m = 0 ..
+  // n - 1: the same tests, written without branches (the edges come in no
+  // order a branch could predict), the same items in the same order.
+  void AddChain(std::size_t n, const KPoint* points, const KPlanarGrid::Coordinates* at,
+                double tilt) {
+    std::size_t added = added_.size();
+    std::size_t steep = steep_.size();
+    added_.resize(added + n);
+    du_.resize(added + n);
+    dv_.resize(added + n);
+    steep_.resize(steep + n);
+    for (std::size_t m = 0; m < n; ++m) {
+      const KPoint& p0 = points[m];
+      const KPoint& p1 = points[m + 1];
+      const KPlanarGrid::Coordinates& a = at[m];
+      const KPlanarGrid::Coordinates& b = at[m + 1];
+      const bool point = (p0.x == p1.x) & (p0.y == p1.y) & (p0.z == p1.z);
+      const double dx = double(p1.x) - p0.x, dy = double(p1.y) - p0.y, dz = double(p1.z) - p0.z;
+      const double length = dx * dx + dy * dy + dz * dz;
+      const double du = b.u - a.u, dv = b.v - a.v;
+      const double planar = du * du + dv * dv;
+      const double rise = tilt * (b.w - a.w);
+      const bool steeply =
+          !(planar > 0.0) | (length > 1.002 * planar) | (rise * rise > 0.99e-8 * planar);
+      const int item = static_cast<int>(m);
+      added_[added] = item;
+      du_[added] = du;
+      dv_[added] = dv;
+      added += static_cast<std::size_t>(!point & !steeply);
+      steep_[steep] = item;
+      steep += static_cast<std::size_t>(!point & steeply);
+    }
+    added_.resize(added);
+    du_.resize(added);
+    dv_.resize(added);
+    steep_.resize(steep);
   }
   // Files the added edges by angle, in buckets at least Reach wide: the
   // window around an angle lies within its bucket and the two beside it
@@ -784,13 +848,10 @@ struct EarNode {
   KPlanarGrid::Coordinates at;
 };
 
-// An edge of the crossing check: its planes, whether the end planes are
-// made yet, and how its candidates are found.
+// The planes of an edge of the crossing check whose end planes a
+// candidate needs.
 struct CrossingEdge {
-  enum Kind : std::uint8_t { Filed, Short, Empty };
   EdgePlanes<FastPlane> planes;
-  bool ends = false;
-  Kind kind = Filed;
 };
 
 // The ends of the edges of the filings of the grid, coordinate by
@@ -799,42 +860,124 @@ struct CrossingEdge {
 // whole groups.
 struct FilingEnds {
   static constexpr std::size_t Padding = 4;
-  std::vector<double> x0, y0, z0, x1, y1, z1;
+  std::vector<float> x0, y0, z0, x1, y1, z1;
 
   // Room for filings, the padding at zero.
   void Resize(std::size_t filings) {
-    for (std::vector<double>* v : {&x0, &y0, &z0, &x1, &y1, &z1}) {
+    for (std::vector<float>* v : {&x0, &y0, &z0, &x1, &y1, &z1}) {
       v->resize(filings + Padding);
-      std::fill(v->end() - Padding, v->end(), 0.0);
+      std::fill(v->end() - Padding, v->end(), 0.0f);
     }
   }
 };
 
-// Writes to out the positions among the count filings from first on whose
-// edges have their ends on both sides of the plane (a, b, c, d), as
-// FastPlane::IsInFront decides, and returns how many. The side tests run
-// without branches, four at a time in vector registers where the processor
-// has them, into flags (count rounded up to four of them); the positions
-// are taken from the flags after.
-__attribute__((target_clones("avx2", "default"))) std::size_t Straddling(
-    const FilingEnds& ends, std::size_t first, std::size_t count, double a, double b, double c,
-    double d, std::int64_t* __restrict flags, int* __restrict out) {
-  const double* __restrict x0 = ends.x0.data() + first;
-  const double* __restrict y0 = ends.y0.data() + first;
-  const double* __restrict z0 = ends.z0.data() + first;
-  const double* __restrict x1 = ends.x1.data() + first;
-  const double* __restrict y1 = ends.y1.data() + first;
-  const double* __restrict z1 = ends.z1.data() + first;
-  const std::size_t groups = (count + 3) & ~std::size_t(3);
-  for (std::size_t i = 0; i < groups; ++i) {
-    const bool front0 = a * x0[i] + b * y0[i] + c * z0[i] + d > -KPlane::Tolerance;
-    const bool front1 = a * x1[i] + b * y1[i] + c * z1[i] + d > -KPlane::Tolerance;
-    flags[i] = front0 != front1 ? 1 : 0;
+// The side planes of the crossing check's edges, coefficient by
+// coefficient (as FastPlane), how the candidates of each edge are found,
+// whether it tests the later edges of its cells with its plane (tests[k],
+// the filed ones), and where its planes are once its end planes are made
+// (slot[k], -1 before): the few edges that need them lie side by side.
+struct SidePlanes {
+  // Filed: by place and direction; Short: against every later edge;
+  // Empty: a point, whose plane crosses nothing.
+  enum Kind : std::uint8_t { Filed, Short, Empty };
+  std::vector<double> a, b, c, d;
+  std::vector<std::uint8_t> kind;
+  std::vector<char> tests;
+  std::vector<int> slot;
+
+  void Resize(std::size_t edges) {
+    for (std::vector<double>* v : {&a, &b, &c, &d}) v->resize(edges);
+    kind.resize(edges);
+    tests.resize(edges);
+    slot.assign(edges, -1);
   }
+  // Whether edge m's ends lie on both sides of edge k's plane, as
+  // FastPlane::IsInFront decides.
+  bool Straddles(std::size_t k, const KPoint& p0, const KPoint& p1) const {
+    return InFront(k, p0) != InFront(k, p1);
+  }
+  bool InFront(std::size_t k, const KPoint& p) const {
+    return a[k] * p.x + b[k] * p.y + c[k] * p.z + d[k] > -KPlane::Tolerance;
+  }
+  FastPlane Plane(std::size_t k) const {
+    FastPlane plane;
+    plane.a = a[k];
+    plane.b = b[k];
+    plane.c = c[k];
+    plane.d = d[k];
+    return plane;
+  }
+};
+
+// The side planes of the n - 1 edges k -> k + 1 of points along the
+// direction (dx, dy, dz), as FastPlane::Set(pk, pk1, pk1 + direction)
+// makes them, and their kinds: empty where the ends coincide, short where
+// their distance in the plane (Distance) is below shortEdge. The last
+// item, n - 1, is left to the caller. Without branches, so that the loop
+// runs in vector registers.
+__attribute__((target_clones("avx2", "default"))) void MakeSidePlanes(
+    std::size_t n, const KPoint* __restrict points, const KPlanarGrid::Coordinates* __restrict at,
+    float dx, float dy, float dz, double shortEdge, double* __restrict pa, double* __restrict pb,
+    double* __restrict pc, double* __restrict pd, std::uint8_t* __restrict kind,
+    char* __restrict tests) {
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    const double x1 = points[k].x, y1 = points[k].y, z1 = points[k].z;
+    const double x2 = points[k + 1].x, y2 = points[k + 1].y, z2 = points[k + 1].z;
+    const double x3 = static_cast<float>(x2 + dx);
+    const double y3 = static_cast<float>(y2 + dy);
+    const double z3 = static_cast<float>(z2 + dz);
+    const double a = y1 * (z3 - z2) + y2 * (z1 - z3) + y3 * (z2 - z1);
+    const double b = z1 * (x3 - x2) + z2 * (x1 - x3) + z3 * (x2 - x1);
+    const double c = x1 * (y3 - y2) + x2 * (y1 - y3) + x3 * (y2 - y1);
+    pa[k] = a;
+    pb[k] = b;
+    pc[k] = c;
+    pd[k] = -(a * x1 + b * y1 + c * z1);
+    const double du = at[k + 1].u - at[k].u;
+    const double dv = at[k + 1].v - at[k].v;
+    const bool empty = (x1 == x2) & (y1 == y2) & (z1 == z2);
+    const bool brief = std::sqrt(du * du + dv * dv) < shortEdge;
+    const std::uint8_t type = empty   ? SidePlanes::Empty
+                              : brief ? SidePlanes::Short
+                                      : SidePlanes::Filed;
+    kind[k] = type;
+    tests[k] = type == SidePlanes::Filed;
+  }
+}
+
+// Writes to out the pairs (x, y), first <= x < y < last, of positions of
+// the filings of one cell where edge x tests (sides.tests) and edge y has
+// its ends on both sides of edge x's side plane, as FastPlane::IsInFront
+// decides, and returns how many (at most (last - first) (last - first -
+// 1) / 2). The side tests run without branches, four at a time in vector
+// registers where the processor has them, into flags (rounded up to four
+// of them, reading into the padding); the pairs are taken from the flags
+// after.
+__attribute__((target_clones("avx2", "default"))) std::size_t CellStraddles(
+    const FilingEnds& ends, const int* __restrict filed, const SidePlanes& sides, std::size_t first,
+    std::size_t last, std::int64_t* __restrict flags, std::pair<int, int>* __restrict out) {
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    out[kept] = static_cast<int>(i);
-    kept += static_cast<std::size_t>(flags[i]);
+  for (std::size_t x = first; x + 1 < last; ++x) {
+    const std::size_t k = static_cast<std::size_t>(filed[x]);
+    if (!sides.tests[k]) continue;
+    const double a = sides.a[k], b = sides.b[k], c = sides.c[k], d = sides.d[k];
+    const float* __restrict x0 = ends.x0.data() + x + 1;
+    const float* __restrict y0 = ends.y0.data() + x + 1;
+    const float* __restrict z0 = ends.z0.data() + x + 1;
+    const float* __restrict x1 = ends.x1.data() + x + 1;
+    const float* __restrict y1 = ends.y1.data() + x + 1;
+    const float* __restrict z1 = ends.z1.data() + x + 1;
+    const std::size_t count = last - x - 1;
+    const std::size_t groups = (count + 3) & ~std::size_t(3);
+    for (std::size_t i = 0; i < groups; ++i) {
+      const bool front0 = a * x0[i] + b * y0[i] + c * z0[i] + d > -KPlane::Tolerance;
+      const bool front1 = a * x1[i] + b * y1[i] + c * z1[i] + d > -KPlane::Tolerance;
+      flags[i] = front0 != front1 ? 1 : 0;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      out[kept] = {static_cast<int>(x), static_cast<int>(x + 1 + i)};
+      kept += static_cast<std::size_t>(flags[i]);
+    }
   }
   return kept;
 }
@@ -856,6 +999,8 @@ struct SearchScratch {
   std::vector<CrossingEdge> crossingEdges;
   FilingEnds filingEnds;
   std::vector<std::int64_t> straddles;
+  SidePlanes sidePlanes;
+  std::vector<std::pair<int, int>> cellPairs;
 };
 
 SearchScratch& Scratch() {
@@ -982,24 +1127,23 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   SearchScratch& scratch = Scratch();
   std::vector<int>& ids = scratch.ids;
   std::vector<KPoint>& points = scratch.points;
-  ids.clear();
-  points.clear();
+  ids.resize(n + 1);
+  points.resize(n + 1);
+  std::size_t i = 0;
   for (const KEdgeVertex& record : contour) {
-    ids.push_back(record.index);
-    points.push_back(Position(vertices, record.index));
+    ids[i] = record.index;
+    points[i] = Position(vertices, record.index);
+    ++i;
   }
-  ids.push_back(ids.front());
-  points.push_back(points.front());
+  ids[n] = ids[0];
+  points[n] = points[0];
   KPlanarGrid& grid = scratch.grid;
   grid.SetFrame(direction);
   std::vector<KPlanarGrid::Coordinates>& at = scratch.at;
   at.resize(n + 1);
-  Extents extents;
-  for (std::size_t i = 0; i < n; ++i) {
-    at[i] = grid.Project(points[i]);
-    extents.Add(points[i], at[i]);
-  }
+  for (std::size_t j = 0; j < n; ++j) at[j] = grid.Project(points[j]);
   at[n] = at[0];
+  const Extents extents = ChainExtents(points.data(), at.data(), n);
   SegmentMargins margins;
   const double length =
       std::sqrt(double(direction.x) * direction.x + double(direction.y) * direction.y +
@@ -1013,9 +1157,7 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   DirectionIndex& directions = scratch.directions;
   directions.Clear(n);
   grid.InsertChain(n, at.data(), margins.margin);
-  for (std::size_t m = 0; m < n; ++m) {
-    directions.Add(static_cast<int>(m), points[m], points[m + 1], at[m], at[m + 1], margins.tilt);
-  }
+  directions.AddChain(n, points.data(), at.data(), margins.tilt);
   grid.FinishInserting();
   directions.Finish();
 
@@ -1023,37 +1165,33 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   // candidate needs them; which edges are short (tested against every
   // later edge) or empty (their plane crosses nothing).
   std::vector<CrossingEdge>& edges = scratch.crossingEdges;
-  edges.resize(n);
-  for (std::size_t k = 0; k + 1 < n; ++k) {
-    const KPoint& pk = points[k];
-    const KPoint& pk1 = points[k + 1];
-    CrossingEdge& edge = edges[k];
-    edge.ends = false;
-    if (pk.x == pk1.x && pk.y == pk1.y && pk.z == pk1.z) {
-      edge.kind = CrossingEdge::Empty;
-      continue;
-    }
-    edge.kind =
-        Distance(at[k], at[k + 1]) < margins.shortEdge ? CrossingEdge::Short : CrossingEdge::Filed;
-    edge.planes.s.Set(pk, pk1, pk1 + direction);
-  }
+  edges.clear();
+  SidePlanes& sides = scratch.sidePlanes;
+  sides.Resize(n);
+  MakeSidePlanes(n, points.data(), at.data(), direction.x, direction.y, direction.z,
+                 margins.shortEdge, sides.a.data(), sides.b.data(), sides.c.data(), sides.d.data(),
+                 sides.kind.data(), sides.tests.data());
+  sides.kind[n - 1] = SidePlanes::Empty;
+  sides.tests[n - 1] = 0;
   // The test of an edge m >= k + 2 that straddles the plane of edge k.
   auto crossesStraddling = [&](std::size_t k, std::size_t m) {
     if (ids[k] == ids[m] || ids[k] == ids[m + 1] || ids[k + 1] == ids[m] ||
         ids[k + 1] == ids[m + 1]) {
       return false;
     }
-    CrossingEdge& edge = edges[k];
-    if (!edge.ends) {
-      edge.planes.SetEnds(points[k], points[k + 1], direction);
-      edge.ends = true;
+    int& slot = sides.slot[k];
+    if (slot < 0) {
+      slot = static_cast<int>(edges.size());
+      edges.emplace_back();
+      EdgePlanes<FastPlane>& planes = edges.back().planes;
+      planes.s = sides.Plane(k);
+      planes.SetEnds(points[k], points[k + 1], direction);
     }
-    return edge.planes.CrossesStraddling(points[m], points[m + 1]);
+    return edges[static_cast<std::size_t>(slot)].planes.CrossesStraddling(points[m], points[m + 1]);
   };
   // The side test first: it turns most candidates away.
   auto test = [&](std::size_t k, std::size_t m) {
-    return m >= k + 2 && edges[k].planes.Straddles(points[m], points[m + 1]) &&
-           crossesStraddling(k, m);
+    return m >= k + 2 && sides.Straddles(k, points[m], points[m + 1]) && crossesStraddling(k, m);
   };
 
   // Every pair of edges filed in one cell, the lower edge's plane against
@@ -1075,37 +1213,33 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
     ends.y1[f] = points[m + 1].y;
     ends.z1[f] = points[m + 1].z;
   }
-  std::vector<int>& candidates = scratch.candidates;
   std::vector<std::int64_t>& straddles = scratch.straddles;
+  std::vector<std::pair<int, int>>& pairs = scratch.cellPairs;
   for (int c = 0; c < grid.CellCount(); ++c) {
     const std::size_t first = static_cast<std::size_t>(grid.CellFirst(c));
     const std::size_t last = static_cast<std::size_t>(grid.CellLast(c));
-    if (last - first < 2) continue;
-    if (candidates.size() < last - first) candidates.resize(last - first);
-    if (straddles.size() < last - first + FilingEnds::Padding)
-      straddles.resize(last - first + FilingEnds::Padding);
-    for (std::size_t x = first; x + 1 < last; ++x) {
-      const std::size_t k = static_cast<std::size_t>(filed[x]);
-      if (k + 1 >= n || edges[k].kind != CrossingEdge::Filed) continue;
-      const FastPlane& s = edges[k].planes.s;
-      const std::size_t straddling = Straddling(ends, x + 1, last - x - 1, s.a, s.b, s.c, s.d,
-                                                straddles.data(), candidates.data());
-      for (std::size_t i = 0; i < straddling; ++i) {
-        const std::size_t m = static_cast<std::size_t>(filed[x + 1 + candidates[i]]);
-        if (m >= k + 2 && crossesStraddling(k, m)) return true;
-      }
+    const std::size_t size = last - first;
+    if (size < 2) continue;
+    if (pairs.size() < size * (size - 1) / 2) pairs.resize(size * (size - 1) / 2);
+    if (straddles.size() < size + FilingEnds::Padding) straddles.resize(size + FilingEnds::Padding);
+    const std::size_t straddling =
+        CellStraddles(ends, filed, sides, first, last, straddles.data(), pairs.data());
+    for (std::size_t i = 0; i < straddling; ++i) {
+      const std::size_t k = static_cast<std::size_t>(filed[pairs[i].first]);
+      const std::size_t m = static_cast<std::size_t>(filed[pairs[i].second]);
+      if (m >= k + 2 && crossesStraddling(k, m)) return true;
     }
   }
   for (std::size_t k = 0; k + 1 < n; ++k) {
-    switch (edges[k].kind) {
-      case CrossingEdge::Empty:
+    switch (sides.kind[k]) {
+      case SidePlanes::Empty:
         break;
-      case CrossingEdge::Short:
+      case SidePlanes::Short:
         for (std::size_t m = k + 2; m < n; ++m) {
           if (test(k, m)) return true;
         }
         break;
-      case CrossingEdge::Filed: {
+      case SidePlanes::Filed: {
         auto visit = [&](int item) { return test(k, static_cast<std::size_t>(item)); };
         if (directions.IsFiled(static_cast<int>(k))) {
           // Its nearly parallel edges are met in the pairs below.
@@ -1123,8 +1257,8 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   return directions.VisitFiledPairs([&](int i, int j) {
     const std::size_t k = static_cast<std::size_t>(std::min(i, j));
     const std::size_t m = static_cast<std::size_t>(std::max(i, j));
-    const int candidate = int(m >= k + 2) & int(edges[k].kind == CrossingEdge::Filed) &
-                          int(edges[k].planes.Straddles(points[m], points[m + 1]));
+    const int candidate = int(m >= k + 2) & int(sides.kind[k] == SidePlanes::Filed) &
+                          int(sides.Straddles(k, points[m], points[m + 1]));
     return candidate != 0 && crossesStraddling(k, m);
   });
 }
