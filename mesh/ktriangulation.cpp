@@ -860,13 +860,13 @@ struct CrossingEdge {
 // whole groups.
 struct FilingEnds {
   static constexpr std::size_t Padding = 4;
-  std::vector<float> x0, y0, z0, x1, y1, z1;
+  std::vector<double> x0, y0, z0, x1, y1, z1;
 
   // Room for filings, the padding at zero.
   void Resize(std::size_t filings) {
-    for (std::vector<float>* v : {&x0, &y0, &z0, &x1, &y1, &z1}) {
+    for (std::vector<double>* v : {&x0, &y0, &z0, &x1, &y1, &z1}) {
       v->resize(filings + Padding);
-      std::fill(v->end() - Padding, v->end(), 0.0f);
+      std::fill(v->end() - Padding, v->end(), 0.0);
     }
   }
 };
@@ -961,12 +961,12 @@ __attribute__((target_clones("avx2", "default"))) std::size_t CellStraddles(
     const std::size_t k = static_cast<std::size_t>(filed[x]);
     if (!sides.tests[k]) continue;
     const double a = sides.a[k], b = sides.b[k], c = sides.c[k], d = sides.d[k];
-    const float* __restrict x0 = ends.x0.data() + x + 1;
-    const float* __restrict y0 = ends.y0.data() + x + 1;
-    const float* __restrict z0 = ends.z0.data() + x + 1;
-    const float* __restrict x1 = ends.x1.data() + x + 1;
-    const float* __restrict y1 = ends.y1.data() + x + 1;
-    const float* __restrict z1 = ends.z1.data() + x + 1;
+    const double* __restrict x0 = ends.x0.data() + x + 1;
+    const double* __restrict y0 = ends.y0.data() + x + 1;
+    const double* __restrict z0 = ends.z0.data() + x + 1;
+    const double* __restrict x1 = ends.x1.data() + x + 1;
+    const double* __restrict y1 = ends.y1.data() + x + 1;
+    const double* __restrict z1 = ends.z1.data() + x + 1;
     const std::size_t count = last - x - 1;
     const std::size_t groups = (count + 3) & ~std::size_t(3);
     for (std::size_t i = 0; i < groups; ++i) {
@@ -1151,9 +1151,10 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   if (!margins.Set(extents, length)) return false;
   done = true;
 
-  // Half as many cells as edges: the side test is cheap without branches,
-  // so fuller cells pay for the fewer filings to make and sweep.
-  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n / 2, n);
+  // A quarter as many cells as edges: the side tests of a cell run in one
+  // call without branches, so fuller cells pay for the fewer filings to
+  // make and sweep.
+  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n / 4, n);
   DirectionIndex& directions = scratch.directions;
   directions.Clear(n);
   grid.InsertChain(n, at.data(), margins.margin);
