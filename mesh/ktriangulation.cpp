@@ -622,9 +622,10 @@ class RecentItems {
 // out are below 1e-18, the rounding of the positive terms a few units of
 // the last place). Its float is the float of std::acos wherever no
 // rounding boundary of float lies within a relative 1e-14 of the series'
-// value. False (out untouched) where the series does not decide: then
-// std::acos does. Free of branches, so that loops over it run in vector
-// registers.
+// value. At 1 and above (rounding takes a dot product of unit vectors
+// there, and std::acos is given it clamped to 1) the arc cosine is +0
+// exactly. False (out untouched) where neither decides: then std::acos
+// does. Free of branches, so that loops over it run in vector registers.
 inline bool SeriesAcos(float value, float& out) {
   constexpr float NearOne = 1.0f - 0x1p-5f;
   const bool near = value >= NearOne && value < 1.0f;
@@ -643,8 +644,9 @@ inline bool SeriesAcos(float value, float& out) {
   // The midpoints to the neighbouring floats, exact in double.
   const double below = (double(std::bit_cast<float>(bits - 1)) + f) * 0.5;
   const double above = (double(std::bit_cast<float>(bits + 1)) + f) * 0.5;
-  const bool decided = near & (y * (1.0 - 1e-14) > below) & (y * (1.0 + 1e-14) < above);
-  if (decided) out = f;
+  const bool one = value >= 1.0f;
+  const bool decided = one | (near & (y * (1.0 - 1e-14) > below) & (y * (1.0 + 1e-14) < above));
+  if (decided) out = one ? 0.0f : f;
   return decided;
 }
 
