@@ -1678,7 +1678,7 @@ bool KTriangulation::TriangulateWithHoles(KContourList& contours,
     tested.push_back(i);
     points.push_back(Position(vertices, byPosition[i]->front().index));
   }
-  std::unique_ptr<bool[]> inside(new bool[points.size()]);
+  const std::unique_ptr<bool[]> inside = std::make_unique<bool[]>(points.size());
   for (int j = 0; j < count; ++j) {
     if (hole[j]) continue;
     WindingTest(*byPosition[j], vertices, normal)
