@@ -3,14 +3,44 @@
 #include <cstdint>
 #include <limits>
 
-// Every product and sum is rounded on its own, in the clones for wider
-// vector units too (a fused multiply-add would round once), so that
-// LineAngles gives LineAngle's values on every processor.
+// Every product and sum is rounded on its own, in the clones made for wider
+// vector units too: the angles of one line must not depend on the
+// processor, nor on whether they were made one at a time.
 #if defined(__clang__)
 #pragma clang fp contract(off)
 #elif defined(__GNUC__)
 #pragma GCC optimize("fp-contract=off")
 #endif
+
+namespace {
+
+// LineAngle of the line along (du0, dv0) = b - a.
+inline double LineAngleOf(double du0, double dv0) {
+  // A line has two directions: take the one that does not point down.
+  // The choices below are selections, not branches: directions come in
+  // no order a branch could predict.
+  const double flip = dv0 < 0.0 ? -1.0 : 1.0;
+  const double du = du0 * flip;
+  const double dv = dv0 * flip;
+  const double ax = std::fabs(du);
+  // atan(t) for t in [0, 1] as t P(t^2), P fitted for the least largest
+  // error (1.7e-6 over [0, 1]).
+  const bool flat = ax >= dv;
+  const double t = std::min(ax, dv) / std::max(ax, dv);
+  const double t2 = t * t;
+  const double atan =
+      t * (0.9999772208442289 +
+           t2 * (-0.332622870716707 +
+                 t2 * (0.19354065787051536 +
+                       t2 * (-0.11642722098031355 +
+                             t2 * (0.05264818457771628 + t2 * -0.011719472644888443)))));
+  const double angle = flat ? atan : M_PI / 2 - atan;
+  const double line = du >= 0.0 ? angle : M_PI - angle;
+  // 0 where the points coincide (the quotient above is then not a number).
+  return !(ax > 0.0) && !(dv > 0.0) ? 0.0 : line;
+}
+
+}  // namespace
 
 void KPlanarGrid::SetFrame(const KVector& normal) {
   double n[3] = {normal.x, normal.y, normal.z};
@@ -44,50 +74,22 @@ void KPlanarGrid::SetFrame(const KVector& normal) {
   }
 }
 
-namespace {
-
-// LineAngle of a line running du0 along u and dv0 along v.
-inline double LineAngleOf(double du0, double dv0) {
-  // A line has two directions: take the one that does not point down.
-  // The choices below are selections, not branches: directions come in
-  // no order a branch could predict, and a loop over them runs in vector
-  // registers.
-  const double flip = dv0 < 0.0 ? -1.0 : 1.0;
-  const double du = du0 * flip;
-  const double dv = dv0 * flip;
-  const double ax = std::fabs(du);
-  const bool none = !(ax > 0.0) && !(dv > 0.0);
-  // atan(t) for t in [0, 1] as t P(t^2), P fitted for the least largest
-  // error (1.7e-6 over [0, 1]).
-  const bool flat = ax >= dv;
-  const double t = std::min(ax, dv) / std::max(ax, dv);
-  const double t2 = t * t;
-  const double atan =
-      t * (0.9999772208442289 +
-           t2 * (-0.332622870716707 +
-                 t2 * (0.19354065787051536 +
-                       t2 * (-0.11642722098031355 +
-                             t2 * (0.05264818457771628 + t2 * -0.011719472644888443)))));
-  const double angle = flat ? atan : M_PI / 2 - atan;
-  const double turned = du >= 0.0 ? angle : M_PI - angle;
-  return none ? 0.0 : turned;
-}
-
-__attribute__((target_clones("avx512f", "avx2", "default"))) void LineAnglesOf(
-    const double* __restrict du, const double* __restrict dv, double* __restrict angles,
-    std::size_t count) {
-  for (std::size_t k = 0; k < count; ++k) angles[k] = LineAngleOf(du[k], dv[k]);
-}
-
-}  // namespace
-
 double KPlanarGrid::LineAngle(const Coordinates& a, const Coordinates& b) {
   return LineAngleOf(b.u - a.u, b.v - a.v);
 }
 
-void KPlanarGrid::LineAngles(const double* du, const double* dv, double* angles,
-                             std::size_t count) {
-  LineAnglesOf(du, dv, angles, count);
+namespace {
+
+__attribute__((target_clones("avx512f", "avx2", "default"))) void LineAnglesOf(
+    std::size_t n, const double* __restrict du, const double* __restrict dv,
+    double* __restrict angles) {
+  for (std::size_t i = 0; i < n; ++i) angles[i] = LineAngleOf(du[i], dv[i]);
+}
+
+}  // namespace
+
+void KPlanarGrid::LineAngles(std::size_t n, const double* du, const double* dv, double* angles) {
+  LineAnglesOf(n, du, dv, angles);
 }
 
 void KPlanarGrid::Build(double u0, double v0, double u1, double v1, std::size_t count,
@@ -171,6 +173,51 @@ void KPlanarGrid::InsertSegment(int item, const Coordinates& a, const Coordinate
     inserted_.emplace_back(index, item);
     return false;
   });
+}
+
+void KPlanarGrid::InsertChain(std::size_t n, const Coordinates* at, double margin) {
+  const double m = margin + 1e-9 * (Extent() + cell_);
+  const double lastColumn = columns_ - 1;
+  const double lastRow = rows_ - 1;
+  // Clamp written as selections (the same cell for every value, not a
+  // number included).
+  auto clamp = [](double c, double last) {
+    return static_cast<int>(c > 0.0 ? std::min(c, last) : 0.0);
+  };
+  constexpr std::size_t Slice = 64;
+  std::size_t size = inserted_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Coordinates& a = at[i];
+    const Coordinates& b = at[i + 1];
+    const int c0 = clamp((std::min(a.u, b.u) - m - u0_) * inverse_, lastColumn);
+    const int c1 = clamp((std::max(a.u, b.u) + m - u0_) * inverse_, lastColumn);
+    const int r0 = clamp((std::min(a.v, b.v) - m - v0_) * inverse_, lastRow);
+    const int r1 = clamp((std::max(a.v, b.v) + m - v0_) * inverse_, lastRow);
+    const int wide = c1 - c0;
+    const int tall = r1 - r0;
+    const int item = static_cast<int>(i);
+    if (wide <= 1 && tall <= 1) {
+      // As in InsertSegment: one to four cells of a square of two by two.
+      // Room for this one and some more, made a slice at a time.
+      if (inserted_.size() < size + 4) inserted_.resize(size + 4 * Slice);
+      std::pair<int, int>* out = inserted_.data() + size;
+      std::size_t kept = 0;
+      out[kept] = {r0 * columns_ + c0, item};
+      kept += 1;
+      out[kept] = {r0 * columns_ + c1, item};
+      kept += static_cast<std::size_t>(wide);
+      out[kept] = {r1 * columns_ + c0, item};
+      kept += static_cast<std::size_t>(tall);
+      out[kept] = {r1 * columns_ + c1, item};
+      kept += static_cast<std::size_t>(wide & tall);
+      size += kept;
+      continue;
+    }
+    inserted_.resize(size);
+    InsertSegment(item, a, b, margin);
+    size = inserted_.size();
+  }
+  inserted_.resize(size);
 }
 
 void KPlanarGrid::FinishInserting() {

@@ -32,11 +32,9 @@ class KPlanarGrid {
   // these angles, with windows widened by the error.
   static double LineAngle(const Coordinates& a, const Coordinates& b);
   static constexpr double LineAngleError = 2e-6;
-  // LineAngle of the lines running du[k] along u and dv[k] along v (b.u -
-  // a.u and b.v - a.v) into angles[k] for every k below count, the same
-  // values, several at a time in vector registers where the processor has
-  // them.
-  static void LineAngles(const double* du, const double* dv, double* angles, std::size_t count);
+  // LineAngle of the lines along (du[i], dv[i]) = b - a into angles[i],
+  // the same values, many at a time in vector registers.
+  static void LineAngles(std::size_t n, const double* du, const double* dv, double* angles);
 
   // Sets the plane's frame from a normal of any length (zero: the xy-plane).
   void SetFrame(const KVector& normal);
@@ -59,6 +57,9 @@ class KPlanarGrid {
   void InsertPoint(int item, const Coordinates& p);
   // Files item in every cell within margin of the segment a-b.
   void InsertSegment(int item, const Coordinates& a, const Coordinates& b, double margin);
+  // InsertSegment(i, at[i], at[i + 1], margin) for i = 0 .. n - 1, the
+  // same filings in the same order, without a call per segment.
+  void InsertChain(std::size_t n, const Coordinates* at, double margin);
   // Files the inserted items in their cells (one array, a slice per cell).
   void FinishInserting();
   // The filings, cell by cell: cell c holds Filings()[CellFirst(c)] ..

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -316,6 +317,33 @@ struct Extents {
   double Magnitude() const { return std::sqrt(squaredMagnitude); }
 };
 
+// Extents::Add for each of the n points and their coordinates in turn, the
+// same minima, maxima and flags, without a branch a point.
+Extents ChainExtents(const KPoint* points, const KPlanarGrid::Coordinates* at, std::size_t n) {
+  Extents e;
+  if (n == 0) return e;
+  e.any = true;
+  e.umin = e.umax = at[0].u;
+  e.vmin = e.vmax = at[0].v;
+  e.wmin = e.wmax = at[0].w;
+  bool finite = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    const KPoint& p = points[i];
+    const KPlanarGrid::Coordinates& c = at[i];
+    finite &= (int(std::isfinite(p.x)) & int(std::isfinite(p.y)) & int(std::isfinite(p.z))) != 0;
+    e.umin = std::min(e.umin, c.u);
+    e.umax = std::max(e.umax, c.u);
+    e.vmin = std::min(e.vmin, c.v);
+    e.vmax = std::max(e.vmax, c.v);
+    e.wmin = std::min(e.wmin, c.w);
+    e.wmax = std::max(e.wmax, c.w);
+    e.squaredMagnitude =
+        std::max(e.squaredMagnitude, double(p.x) * p.x + double(p.y) * p.y + double(p.z) * p.z);
+  }
+  e.finite = finite;
+  return e;
+}
+
 // Margins of the crossing and bridge searches, or false where the error
 // bounds of the index do not hold (then the plain scan runs). The searches
 // look along a direction of length directionLength; their planes are built
@@ -375,14 +403,6 @@ class DirectionIndex {
   // about their lines.
   void Add(int item, const KPoint& p0, const KPoint& p1, const KPlanarGrid::Coordinates& a,
            const KPlanarGrid::Coordinates& b, double tilt) {
-    Add(item, p0, p1, a, b, tilt, [&] { return Angle(a, b); });
-  }
-  // The same with angle() giving Angle(a, b), called only where the edge is
-  // filed by angle (so the angles can be worked out beforehand in a loop of
-  // their own, where their long chains of operations overlap).
-  template <class AngleOf>
-  void Add(int item, const KPoint& p0, const KPoint& p1, const KPlanarGrid::Coordinates& a,
-           const KPlanarGrid::Coordinates& b, double tilt, AngleOf angleOf) {
     if (p0.x == p1.x && p0.y == p1.y && p0.z == p1.z) return;  // a point never lies on both sides
     // Length 1.001 times the planar length and more, or a height 1e-4
     // times it over the tilt, compared in squares (a little stricter than
@@ -396,27 +416,79 @@ class DirectionIndex {
       steep_.push_back(item);
       return;
     }
-    const double angle = angleOf();
-    entries_.emplace_back(angle, item);
-    angles_[static_cast<std::size_t>(item)] = angle;
+    // Its angle (Angle(a, b)) is made in Finish, with the others.
+    added_.push_back(item);
+    du_.push_back(du);
+    dv_.push_back(dv);
+  }
+  // Add(m, points[m], points[m + 1], at[m], at[m + 1], tilt) for m = 0 ..
+  // n - 1: the same tests, written without branches (the edges come in no
+  // order a branch could predict), the same items in the same order.
+  void AddChain(std::size_t n, const KPoint* points, const KPlanarGrid::Coordinates* at,
+                double tilt) {
+    std::size_t added = added_.size();
+    std::size_t steep = steep_.size();
+    added_.resize(added + n);
+    du_.resize(added + n);
+    dv_.resize(added + n);
+    steep_.resize(steep + n);
+    for (std::size_t m = 0; m < n; ++m) {
+      const KPoint& p0 = points[m];
+      const KPoint& p1 = points[m + 1];
+      const KPlanarGrid::Coordinates& a = at[m];
+      const KPlanarGrid::Coordinates& b = at[m + 1];
+      const bool point = (p0.x == p1.x) & (p0.y == p1.y) & (p0.z == p1.z);
+      const double dx = double(p1.x) - p0.x, dy = double(p1.y) - p0.y, dz = double(p1.z) - p0.z;
+      const double length = dx * dx + dy * dy + dz * dz;
+      const double du = b.u - a.u, dv = b.v - a.v;
+      const double planar = du * du + dv * dv;
+      const double rise = tilt * (b.w - a.w);
+      const bool steeply =
+          !(planar > 0.0) | (length > 1.002 * planar) | (rise * rise > 0.99e-8 * planar);
+      const int item = static_cast<int>(m);
+      added_[added] = item;
+      du_[added] = du;
+      dv_[added] = dv;
+      added += static_cast<std::size_t>(!point & !steeply);
+      steep_[steep] = item;
+      steep += static_cast<std::size_t>(!point & steeply);
+    }
+    added_.resize(added);
+    du_.resize(added);
+    dv_.resize(added);
+    steep_.resize(steep);
   }
   // Files the added edges by angle, in buckets at least Reach wide: the
   // window around an angle lies within its bucket and the two beside it
   // (directions wrap at pi).
   void Finish() {
+    const std::size_t count = added_.size();
+    addedAngles_.resize(count);
+    KPlanarGrid::LineAngles(count, du_.data(), dv_.data(), addedAngles_.data());
     first_.assign(Buckets + 1, 0);
-    for (const auto& entry : entries_) ++first_[Bucket(entry.first) + 1];
+    for (std::size_t e = 0; e < count; ++e) {
+      const double angle = std::clamp(addedAngles_[e], 0.0, M_PI);
+      addedAngles_[e] = angle;
+      angles_[static_cast<std::size_t>(added_[e])] = angle;
+      ++first_[Bucket(angle) + 1];
+    }
     for (int b = 0; b < Buckets; ++b) first_[b + 1] += first_[b];
     std::vector<int> next(first_.begin(), first_.end() - 1);
-    filed_.resize(entries_.size());
-    for (const auto& entry : entries_)
-      filed_[static_cast<std::size_t>(next[Bucket(entry.first)]++)] = entry;
-    entries_.clear();
+    filed_.resize(count);
+    for (std::size_t e = 0; e < count; ++e) {
+      const double angle = addedAngles_[e];
+      filed_[static_cast<std::size_t>(next[Bucket(angle)]++)] = {angle, added_[e]};
+    }
+    added_.clear();
+    du_.clear();
+    dv_.clear();
   }
   // Forgets every edge, keeping the arrays for the next use; items will be
   // numbered below items.
   void Clear(std::size_t items) {
-    entries_.clear();
+    added_.clear();
+    du_.clear();
+    dv_.clear();
     steep_.clear();
     angles_.assign(items, -1.0);
   }
@@ -452,12 +524,6 @@ class DirectionIndex {
     }
     return false;
   }
-  // The direction of a -> b as an angle in [0, pi], as the edges are filed.
-  static double Angle(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b) {
-    return Angle(KPlanarGrid::LineAngle(a, b));
-  }
-  // The same from its KPlanarGrid::LineAngle.
-  static double Angle(double lineAngle) { return std::clamp(lineAngle, 0.0, M_PI); }
   // Whether an item has an angle (is filed by it).
   bool IsFiled(int item) const {
     const std::size_t i = static_cast<std::size_t>(item);
@@ -507,9 +573,17 @@ class DirectionIndex {
     return false;
   }
 
-  // (angle, item) as added, then filed by bucket: bucket b holds
-  // filed_[first_[b]] .. filed_[first_[b + 1] - 1].
-  std::vector<std::pair<double, int>> entries_;
+  // The direction of a -> b as an angle in [0, pi].
+  static double Angle(const KPlanarGrid::Coordinates& a, const KPlanarGrid::Coordinates& b) {
+    return std::clamp(KPlanarGrid::LineAngle(a, b), 0.0, M_PI);
+  }
+
+  // The items filed by angle as added, with their lines' directions
+  // b - a (and their angles in Finish).
+  std::vector<int> added_;
+  std::vector<double> du_, dv_, addedAngles_;
+  // (angle, item) filed by bucket: bucket b holds filed_[first_[b]] ..
+  // filed_[first_[b + 1] - 1].
   std::vector<std::pair<double, int>> filed_;
   std::vector<int> first_;
   std::vector<int> steep_;
@@ -560,9 +634,10 @@ class RecentItems {
 // out are below 1e-18, the rounding of the positive terms a few units of
 // the last place). Its float is the float of std::acos wherever no
 // rounding boundary of float lies within a relative 1e-14 of the series'
-// value. False (out untouched) where the series does not decide: then
-// std::acos does. Free of branches, so that loops over it run in vector
-// registers.
+// value. At 1 and above (rounding takes a dot product of unit vectors
+// there, and std::acos is given it clamped to 1) the arc cosine is +0
+// exactly. False (out untouched) where neither decides: then std::acos
+// does. Free of branches, so that loops over it run in vector registers.
 inline bool SeriesAcos(float value, float& out) {
   constexpr float NearOne = 1.0f - 0x1p-5f;
   const bool near = value >= NearOne && value < 1.0f;
@@ -581,8 +656,9 @@ inline bool SeriesAcos(float value, float& out) {
   // The midpoints to the neighbouring floats, exact in double.
   const double below = (double(std::bit_cast<float>(bits - 1)) + f) * 0.5;
   const double above = (double(std::bit_cast<float>(bits + 1)) + f) * 0.5;
-  const bool decided = near & (y * (1.0 - 1e-14) > below) & (y * (1.0 + 1e-14) < above);
-  if (decided) out = f;
+  const bool one = value >= 1.0f;
+  const bool decided = one | (near & (y * (1.0 - 1e-14) > below) & (y * (1.0 + 1e-14) < above));
+  if (decided) out = one ? 0.0f : f;
   return decided;
 }
 
@@ -599,57 +675,119 @@ class WindingTest {
   WindingTest(const KContour& contour, const std::vector<KVertex>& vertices,
               const KVector& normal) {
     const std::size_t n = contour.size();
-    for (std::vector<float>* v : {&x_, &y_, &z_}) v->reserve(n);
-    for (std::vector<double>* v : {&a_, &b_, &c_, &d_}) v->reserve(n);
-    for (auto it = contour.begin(); it != contour.end(); ++it) {
-      auto next = std::next(it);
-      if (next == contour.end()) next = contour.begin();
-      const KPoint& pk = Position(vertices, it->index);
-      const KPoint& pk1 = Position(vertices, next->index);
-      x_.push_back(pk.x);
-      y_.push_back(pk.y);
-      z_.push_back(pk.z);
-      FastPlane plane;
-      plane.Set(pk, pk1, pk1 + normal);
-      a_.push_back(plane.a);
-      b_.push_back(plane.b);
-      c_.push_back(plane.c);
-      d_.push_back(plane.d);
+    // The vertices in one walk of the list, the first again at the end;
+    // then the planes in a pass that runs in vector registers.
+    for (std::vector<float>* v : {&x_, &y_, &z_}) v->resize(n + 1);
+    for (std::vector<double>* v : {&a_, &b_, &c_, &d_}) v->resize(n);
+    std::size_t k = 0;
+    for (const KEdgeVertex& record : contour) {
+      const KPoint& pk = Position(vertices, record.index);
+      x_[k] = pk.x;
+      y_[k] = pk.y;
+      z_[k] = pk.z;
+      ++k;
     }
+    if (n != 0) {
+      x_[n] = x_[0];
+      y_[n] = y_[0];
+      z_[n] = z_[0];
+    }
+    MakePlanes(n, x_.data(), y_.data(), z_.data(), normal.x, normal.y, normal.z, a_.data(),
+               b_.data(), c_.data(), d_.data());
     for (std::vector<float>* v : {&ux_, &uy_, &uz_}) v->resize(n + 1);
-    angles_.resize(n);
     decided_.resize(n);
   }
 
   bool Encloses(const KPoint& p) const {
-    const std::size_t n = x_.size();
-    if (n == 0) return false;
-    // Three passes: the unit vectors from p to every vertex (KVector::Set
-    // and KVector::Normalize written out, the same roundings; the identity
-    // tests hold this form to the KVector one), the first again at the end
-    // for the closing edge; the signed angle of each edge where the series
-    // decides it; std::acos for the others and their sum, in contour order.
+    bool inside = false;
+    Encloses(&p, 1, &inside);
+    return inside;
+  }
+  // Encloses for count points, into inside[0 .. count). The float sums of
+  // up to Batch points run side by side: each is the same chain of
+  // additions in contour order, and the chains of several points overlap
+  // where one alone would wait for each addition in turn.
+  void Encloses(const KPoint* points, std::size_t count, bool* inside) const {
+    const std::size_t n = a_.size();
+    if (n == 0) {
+      std::fill(inside, inside + count, false);
+      return;
+    }
+    const std::size_t rows = std::min(Batch, count);
+    if (angles_.size() < rows * n) angles_.resize(rows * n);
+    for (std::size_t first = 0; first < count; first += Batch) {
+      const std::size_t batch = std::min(Batch, count - first);
+      for (std::size_t j = 0; j < batch; ++j) Angles(points[first + j], angles_.data() + j * n);
+      float sums[Batch] = {};
+      // Rows past the batch repeat the first; their sums are not read.
+      const float* row[Batch];
+      for (std::size_t j = 0; j < Batch; ++j) row[j] = angles_.data() + (j < batch ? j : 0) * n;
+      for (std::size_t k = 0; k < n; ++k) {
+        for (std::size_t j = 0; j < Batch; ++j) sums[j] += row[j][k];
+      }
+      for (std::size_t j = 0; j < batch; ++j) {
+        const double sum = sums[j];
+        inside[first + j] = std::fabs(FullTurn - sum) < 0.01 || std::fabs(sum + FullTurn) < 0.01;
+      }
+    }
+  }
+
+ private:
+  static constexpr double FullTurn = 6.283185307179586;
+  static constexpr std::size_t Batch = 8;
+
+  // The signed angle of every edge seen from p, into angles[0 .. n), in
+  // three passes: the unit vectors from p to every vertex (KVector::Set
+  // and KVector::Normalize written out, the same roundings; the identity
+  // tests hold this form to the KVector one), the first again at the end
+  // for the closing edge; the signed angle of each edge where the series
+  // decides it; std::acos for the others.
+  void Angles(const KPoint& p, float* angles) const {
+    const std::size_t n = a_.size();
     const double px = p.x, py = p.y, pz = p.z;
     UnitVectors(n, x_.data(), y_.data(), z_.data(), p.x, p.y, p.z, ux_.data(), uy_.data(),
                 uz_.data());
     SeriesAngles(n, ux_.data(), uy_.data(), uz_.data(), a_.data(), b_.data(), c_.data(), d_.data(),
-                 px, py, pz, angles_.data(), decided_.data());
-    // A float sum rounded from double is the float sum itself (the double
-    // holds more than twice a float's digits), so the sum runs in float.
-    float sum = 0.0f;
+                 px, py, pz, angles, decided_.data());
     for (std::size_t k = 0; k < n; ++k) {
-      float angle = angles_[k];
-      if (!decided_[k]) {
-        angle = static_cast<float>(std::acos(std::clamp(double(Dot(ux_, uy_, uz_, k)), -1.0, 1.0)));
-        if (!InFront(a_, b_, c_, d_, k, px, py, pz)) angle = -angle;
+      // Eight flags at a time where all are set.
+      if (k % 8 == 0 && k + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, decided_.data() + k, sizeof word);
+        if (word == 0x0101010101010101u) {
+          k += 7;
+          continue;
+        }
       }
-      sum += angle;
+      if (decided_[k]) continue;
+      float angle =
+          static_cast<float>(std::acos(std::clamp(double(Dot(ux_, uy_, uz_, k)), -1.0, 1.0)));
+      if (!InFront(a_, b_, c_, d_, k, px, py, pz)) angle = -angle;
+      angles[k] = angle;
     }
-    constexpr double FullTurn = 6.283185307179586;
-    return std::fabs(FullTurn - sum) < 0.01 || std::fabs(double(sum) + FullTurn) < 0.01;
   }
-
- private:
+  // The plane of each edge k -> k + 1 of the n edges (the vertices with the
+  // first again at the end) and the normal, as FastPlane::Set makes it
+  // from pk, pk1 and pk1 + normal.
+  __attribute__((target_clones("avx512f", "avx2", "default"))) static void MakePlanes(
+      std::size_t n, const float* __restrict x, const float* __restrict y,
+      const float* __restrict z, float nx, float ny, float nz, double* __restrict a,
+      double* __restrict b, double* __restrict c, double* __restrict d) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const double x1 = x[k], y1 = y[k], z1 = z[k];
+      const double x2 = x[k + 1], y2 = y[k + 1], z2 = z[k + 1];
+      const double x3 = static_cast<float>(x2 + nx);
+      const double y3 = static_cast<float>(y2 + ny);
+      const double z3 = static_cast<float>(z2 + nz);
+      const double ak = y1 * (z3 - z2) + y2 * (z1 - z3) + y3 * (z2 - z1);
+      const double bk = z1 * (x3 - x2) + z2 * (x1 - x3) + z3 * (x2 - x1);
+      const double ck = x1 * (y3 - y2) + x2 * (y1 - y3) + x3 * (y2 - y1);
+      a[k] = ak;
+      b[k] = bk;
+      c[k] = ck;
+      d[k] = -(ak * x1 + bk * y1 + ck * z1);
+    }
+  }
   // The dot product of the unit vectors at edge k's ends, as KVector::Dot
   // rounds it.
   template <class Floats>
@@ -702,7 +840,7 @@ class WindingTest {
     }
   }
 
-  // The vertices.
+  // The vertices, the first again at the end.
   std::vector<float> x_, y_, z_;
   // The plane of each edge k -> k + 1 and the normal.
   std::vector<double> a_, b_, c_, d_;
@@ -727,13 +865,10 @@ struct EarNode {
   double v;
 };
 
-// An edge of the crossing check: its planes, whether the end planes are
-// made yet, and how its candidates are found.
+// The planes of an edge of the crossing check whose end planes a
+// candidate needs.
 struct CrossingEdge {
-  enum Kind : std::uint8_t { Filed, Short, Empty };
   EdgePlanes<FastPlane> planes;
-  bool ends = false;
-  Kind kind = Filed;
 };
 
 // The ends of the edges of the filings of the grid, coordinate by
@@ -753,31 +888,113 @@ struct FilingEnds {
   }
 };
 
-// Writes to out the positions among the count filings from first on whose
-// edges have their ends on both sides of the plane (a, b, c, d), as
-// FastPlane::IsInFront decides, and returns how many. The side tests run
-// without branches, four at a time in vector registers where the processor
-// has them, into flags (count rounded up to four of them); the positions
-// are taken from the flags after.
-__attribute__((target_clones("avx2", "default"))) std::size_t Straddling(
-    const FilingEnds& ends, std::size_t first, std::size_t count, double a, double b, double c,
-    double d, std::int64_t* __restrict flags, int* __restrict out) {
-  const double* __restrict x0 = ends.x0.data() + first;
-  const double* __restrict y0 = ends.y0.data() + first;
-  const double* __restrict z0 = ends.z0.data() + first;
-  const double* __restrict x1 = ends.x1.data() + first;
-  const double* __restrict y1 = ends.y1.data() + first;
-  const double* __restrict z1 = ends.z1.data() + first;
-  const std::size_t groups = (count + 3) & ~std::size_t(3);
-  for (std::size_t i = 0; i < groups; ++i) {
-    const bool front0 = a * x0[i] + b * y0[i] + c * z0[i] + d > -KPlane::Tolerance;
-    const bool front1 = a * x1[i] + b * y1[i] + c * z1[i] + d > -KPlane::Tolerance;
-    flags[i] = front0 != front1 ? 1 : 0;
+// The side planes of the crossing check's edges, coefficient by
+// coefficient (as FastPlane), how the candidates of each edge are found,
+// whether it tests the later edges of its cells with its plane (tests[k],
+// the filed ones), and where its planes are once its end planes are made
+// (slot[k], -1 before): the few edges that need them lie side by side.
+struct SidePlanes {
+  // Filed: by place and direction; Short: against every later edge;
+  // Empty: a point, whose plane crosses nothing.
+  enum Kind : std::uint8_t { Filed, Short, Empty };
+  std::vector<double> a, b, c, d;
+  std::vector<std::uint8_t> kind;
+  std::vector<char> tests;
+  std::vector<int> slot;
+
+  void Resize(std::size_t edges) {
+    for (std::vector<double>* v : {&a, &b, &c, &d}) v->resize(edges);
+    kind.resize(edges);
+    tests.resize(edges);
+    slot.assign(edges, -1);
   }
+  // Whether edge m's ends lie on both sides of edge k's plane, as
+  // FastPlane::IsInFront decides.
+  bool Straddles(std::size_t k, const KPoint& p0, const KPoint& p1) const {
+    return InFront(k, p0) != InFront(k, p1);
+  }
+  bool InFront(std::size_t k, const KPoint& p) const {
+    return a[k] * p.x + b[k] * p.y + c[k] * p.z + d[k] > -KPlane::Tolerance;
+  }
+  FastPlane Plane(std::size_t k) const {
+    FastPlane plane;
+    plane.a = a[k];
+    plane.b = b[k];
+    plane.c = c[k];
+    plane.d = d[k];
+    return plane;
+  }
+};
+
+// The side planes of the n - 1 edges k -> k + 1 of points along the
+// direction (dx, dy, dz), as FastPlane::Set(pk, pk1, pk1 + direction)
+// makes them, and their kinds: empty where the ends coincide, short where
+// their distance in the plane (Distance) is below shortEdge. The last
+// item, n - 1, is left to the caller. Without branches, so that the loop
+// runs in vector registers.
+__attribute__((target_clones("avx2", "default"))) void MakeSidePlanes(
+    std::size_t n, const KPoint* __restrict points, const KPlanarGrid::Coordinates* __restrict at,
+    float dx, float dy, float dz, double shortEdge, double* __restrict pa, double* __restrict pb,
+    double* __restrict pc, double* __restrict pd, std::uint8_t* __restrict kind,
+    char* __restrict tests) {
+  for (std::size_t k = 0; k + 1 < n; ++k) {
+    const double x1 = points[k].x, y1 = points[k].y, z1 = points[k].z;
+    const double x2 = points[k + 1].x, y2 = points[k + 1].y, z2 = points[k + 1].z;
+    const double x3 = static_cast<float>(x2 + dx);
+    const double y3 = static_cast<float>(y2 + dy);
+    const double z3 = static_cast<float>(z2 + dz);
+    const double a = y1 * (z3 - z2) + y2 * (z1 - z3) + y3 * (z2 - z1);
+    const double b = z1 * (x3 - x2) + z2 * (x1 - x3) + z3 * (x2 - x1);
+    const double c = x1 * (y3 - y2) + x2 * (y1 - y3) + x3 * (y2 - y1);
+    pa[k] = a;
+    pb[k] = b;
+    pc[k] = c;
+    pd[k] = -(a * x1 + b * y1 + c * z1);
+    const double du = at[k + 1].u - at[k].u;
+    const double dv = at[k + 1].v - at[k].v;
+    const bool empty = (x1 == x2) & (y1 == y2) & (z1 == z2);
+    const bool brief = std::sqrt(du * du + dv * dv) < shortEdge;
+    const std::uint8_t type = empty   ? SidePlanes::Empty
+                              : brief ? SidePlanes::Short
+                                      : SidePlanes::Filed;
+    kind[k] = type;
+    tests[k] = type == SidePlanes::Filed;
+  }
+}
+
+// Writes to out the pairs (x, y), first <= x < y < last, of positions of
+// the filings of one cell where edge x tests (sides.tests) and edge y has
+// its ends on both sides of edge x's side plane, as FastPlane::IsInFront
+// decides, and returns how many (at most (last - first) (last - first -
+// 1) / 2). The side tests run without branches, four at a time in vector
+// registers where the processor has them, into flags (rounded up to four
+// of them, reading into the padding); the pairs are taken from the flags
+// after.
+__attribute__((target_clones("avx2", "default"))) std::size_t CellStraddles(
+    const FilingEnds& ends, const int* __restrict filed, const SidePlanes& sides, std::size_t first,
+    std::size_t last, std::int64_t* __restrict flags, std::pair<int, int>* __restrict out) {
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    out[kept] = static_cast<int>(i);
-    kept += static_cast<std::size_t>(flags[i]);
+  for (std::size_t x = first; x + 1 < last; ++x) {
+    const std::size_t k = static_cast<std::size_t>(filed[x]);
+    if (!sides.tests[k]) continue;
+    const double a = sides.a[k], b = sides.b[k], c = sides.c[k], d = sides.d[k];
+    const double* __restrict x0 = ends.x0.data() + x + 1;
+    const double* __restrict y0 = ends.y0.data() + x + 1;
+    const double* __restrict z0 = ends.z0.data() + x + 1;
+    const double* __restrict x1 = ends.x1.data() + x + 1;
+    const double* __restrict y1 = ends.y1.data() + x + 1;
+    const double* __restrict z1 = ends.z1.data() + x + 1;
+    const std::size_t count = last - x - 1;
+    const std::size_t groups = (count + 3) & ~std::size_t(3);
+    for (std::size_t i = 0; i < groups; ++i) {
+      const bool front0 = a * x0[i] + b * y0[i] + c * z0[i] + d > -KPlane::Tolerance;
+      const bool front1 = a * x1[i] + b * y1[i] + c * z1[i] + d > -KPlane::Tolerance;
+      flags[i] = front0 != front1 ? 1 : 0;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      out[kept] = {static_cast<int>(x), static_cast<int>(x + 1 + i)};
+      kept += static_cast<std::size_t>(flags[i]);
+    }
   }
   return kept;
 }
@@ -795,17 +1012,15 @@ struct SearchScratch {
   std::vector<EarNode> nodes;
   std::vector<BridgeEdge> bridgeEdges;
   std::vector<KPlanarGrid::Coordinates> bridgePlaces;
-  std::vector<double> bridgeRunsU;
-  std::vector<double> bridgeRunsV;
-  std::vector<double> bridgeAngles;
   std::vector<int> bridges;
   std::vector<char> bridgeUsed;
   std::vector<int> edgeBefore;
   std::vector<int> edgeAfter;
-  std::vector<int> candidates;
   std::vector<CrossingEdge> crossingEdges;
   FilingEnds filingEnds;
   std::vector<std::int64_t> straddles;
+  SidePlanes sidePlanes;
+  std::vector<std::pair<int, int>> cellPairs;
 };
 
 SearchScratch& Scratch() {
@@ -932,24 +1147,23 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   SearchScratch& scratch = Scratch();
   std::vector<int>& ids = scratch.ids;
   std::vector<KPoint>& points = scratch.points;
-  ids.clear();
-  points.clear();
+  ids.resize(n + 1);
+  points.resize(n + 1);
+  std::size_t i = 0;
   for (const KEdgeVertex& record : contour) {
-    ids.push_back(record.index);
-    points.push_back(Position(vertices, record.index));
+    ids[i] = record.index;
+    points[i] = Position(vertices, record.index);
+    ++i;
   }
-  ids.push_back(ids.front());
-  points.push_back(points.front());
+  ids[n] = ids[0];
+  points[n] = points[0];
   KPlanarGrid& grid = scratch.grid;
   grid.SetFrame(direction);
   std::vector<KPlanarGrid::Coordinates>& at = scratch.at;
   at.resize(n + 1);
-  Extents extents;
-  for (std::size_t i = 0; i < n; ++i) {
-    at[i] = grid.Project(points[i]);
-    extents.Add(points[i], at[i]);
-  }
+  for (std::size_t j = 0; j < n; ++j) at[j] = grid.Project(points[j]);
   at[n] = at[0];
+  const Extents extents = ChainExtents(points.data(), at.data(), n);
   SegmentMargins margins;
   const double length =
       std::sqrt(double(direction.x) * direction.x + double(direction.y) * direction.y +
@@ -957,15 +1171,14 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   if (!margins.Set(extents, length)) return false;
   done = true;
 
-  // Half as many cells as edges: the side test is cheap without branches,
-  // so fuller cells pay for the fewer filings to make and sweep.
-  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n / 2, n);
+  // A quarter as many cells as edges: the side tests of a cell run in one
+  // call without branches, so fuller cells pay for the fewer filings to
+  // make and sweep.
+  grid.Build(extents.umin, extents.vmin, extents.umax, extents.vmax, n / 4, n);
   DirectionIndex& directions = scratch.directions;
   directions.Clear(n);
-  for (std::size_t m = 0; m < n; ++m) {
-    grid.InsertSegment(static_cast<int>(m), at[m], at[m + 1], margins.margin);
-    directions.Add(static_cast<int>(m), points[m], points[m + 1], at[m], at[m + 1], margins.tilt);
-  }
+  grid.InsertChain(n, at.data(), margins.margin);
+  directions.AddChain(n, points.data(), at.data(), margins.tilt);
   grid.FinishInserting();
   directions.Finish();
 
@@ -973,37 +1186,33 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   // candidate needs them; which edges are short (tested against every
   // later edge) or empty (their plane crosses nothing).
   std::vector<CrossingEdge>& edges = scratch.crossingEdges;
-  edges.resize(n);
-  for (std::size_t k = 0; k + 1 < n; ++k) {
-    const KPoint& pk = points[k];
-    const KPoint& pk1 = points[k + 1];
-    CrossingEdge& edge = edges[k];
-    edge.ends = false;
-    if (pk.x == pk1.x && pk.y == pk1.y && pk.z == pk1.z) {
-      edge.kind = CrossingEdge::Empty;
-      continue;
-    }
-    edge.kind =
-        Distance(at[k], at[k + 1]) < margins.shortEdge ? CrossingEdge::Short : CrossingEdge::Filed;
-    edge.planes.s.Set(pk, pk1, pk1 + direction);
-  }
+  edges.clear();
+  SidePlanes& sides = scratch.sidePlanes;
+  sides.Resize(n);
+  MakeSidePlanes(n, points.data(), at.data(), direction.x, direction.y, direction.z,
+                 margins.shortEdge, sides.a.data(), sides.b.data(), sides.c.data(), sides.d.data(),
+                 sides.kind.data(), sides.tests.data());
+  sides.kind[n - 1] = SidePlanes::Empty;
+  sides.tests[n - 1] = 0;
   // The test of an edge m >= k + 2 that straddles the plane of edge k.
   auto crossesStraddling = [&](std::size_t k, std::size_t m) {
     if (ids[k] == ids[m] || ids[k] == ids[m + 1] || ids[k + 1] == ids[m] ||
         ids[k + 1] == ids[m + 1]) {
       return false;
     }
-    CrossingEdge& edge = edges[k];
-    if (!edge.ends) {
-      edge.planes.SetEnds(points[k], points[k + 1], direction);
-      edge.ends = true;
+    int& slot = sides.slot[k];
+    if (slot < 0) {
+      slot = static_cast<int>(edges.size());
+      edges.emplace_back();
+      EdgePlanes<FastPlane>& planes = edges.back().planes;
+      planes.s = sides.Plane(k);
+      planes.SetEnds(points[k], points[k + 1], direction);
     }
-    return edge.planes.CrossesStraddling(points[m], points[m + 1]);
+    return edges[static_cast<std::size_t>(slot)].planes.CrossesStraddling(points[m], points[m + 1]);
   };
   // The side test first: it turns most candidates away.
   auto test = [&](std::size_t k, std::size_t m) {
-    return m >= k + 2 && edges[k].planes.Straddles(points[m], points[m + 1]) &&
-           crossesStraddling(k, m);
+    return m >= k + 2 && sides.Straddles(k, points[m], points[m + 1]) && crossesStraddling(k, m);
   };
 
   // Every pair of edges filed in one cell, the lower edge's plane against
@@ -1025,37 +1234,33 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
     ends.y1[f] = points[m + 1].y;
     ends.z1[f] = points[m + 1].z;
   }
-  std::vector<int>& candidates = scratch.candidates;
   std::vector<std::int64_t>& straddles = scratch.straddles;
+  std::vector<std::pair<int, int>>& pairs = scratch.cellPairs;
   for (int c = 0; c < grid.CellCount(); ++c) {
     const std::size_t first = static_cast<std::size_t>(grid.CellFirst(c));
     const std::size_t last = static_cast<std::size_t>(grid.CellLast(c));
-    if (last - first < 2) continue;
-    if (candidates.size() < last - first) candidates.resize(last - first);
-    if (straddles.size() < last - first + FilingEnds::Padding)
-      straddles.resize(last - first + FilingEnds::Padding);
-    for (std::size_t x = first; x + 1 < last; ++x) {
-      const std::size_t k = static_cast<std::size_t>(filed[x]);
-      if (k + 1 >= n || edges[k].kind != CrossingEdge::Filed) continue;
-      const FastPlane& s = edges[k].planes.s;
-      const std::size_t straddling = Straddling(ends, x + 1, last - x - 1, s.a, s.b, s.c, s.d,
-                                                straddles.data(), candidates.data());
-      for (std::size_t i = 0; i < straddling; ++i) {
-        const std::size_t m = static_cast<std::size_t>(filed[x + 1 + candidates[i]]);
-        if (m >= k + 2 && crossesStraddling(k, m)) return true;
-      }
+    const std::size_t size = last - first;
+    if (size < 2) continue;
+    if (pairs.size() < size * (size - 1) / 2) pairs.resize(size * (size - 1) / 2);
+    if (straddles.size() < size + FilingEnds::Padding) straddles.resize(size + FilingEnds::Padding);
+    const std::size_t straddling =
+        CellStraddles(ends, filed, sides, first, last, straddles.data(), pairs.data());
+    for (std::size_t i = 0; i < straddling; ++i) {
+      const std::size_t k = static_cast<std::size_t>(filed[pairs[i].first]);
+      const std::size_t m = static_cast<std::size_t>(filed[pairs[i].second]);
+      if (m >= k + 2 && crossesStraddling(k, m)) return true;
     }
   }
   for (std::size_t k = 0; k + 1 < n; ++k) {
-    switch (edges[k].kind) {
-      case CrossingEdge::Empty:
+    switch (sides.kind[k]) {
+      case SidePlanes::Empty:
         break;
-      case CrossingEdge::Short:
+      case SidePlanes::Short:
         for (std::size_t m = k + 2; m < n; ++m) {
           if (test(k, m)) return true;
         }
         break;
-      case CrossingEdge::Filed: {
+      case SidePlanes::Filed: {
         auto visit = [&](int item) { return test(k, static_cast<std::size_t>(item)); };
         if (directions.IsFiled(static_cast<int>(k))) {
           // Its nearly parallel edges are met in the pairs below.
@@ -1073,8 +1278,8 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   return directions.VisitFiledPairs([&](int i, int j) {
     const std::size_t k = static_cast<std::size_t>(std::min(i, j));
     const std::size_t m = static_cast<std::size_t>(std::max(i, j));
-    const int candidate = int(m >= k + 2) & int(edges[k].kind == CrossingEdge::Filed) &
-                          int(edges[k].planes.Straddles(points[m], points[m + 1]));
+    const int candidate = int(m >= k + 2) & int(sides.kind[k] == SidePlanes::Filed) &
+                          int(sides.Straddles(k, points[m], points[m + 1]));
     return candidate != 0 && crossesStraddling(k, m);
   });
 }
@@ -1626,16 +1831,22 @@ bool KTriangulation::TriangulateWithHoles(KContourList& contours,
   std::vector<KContour*> byPosition;
   for (KContour& contour : contours) byPosition.push_back(&contour);
   // IsPointInContour of each outer contour for the first record of each
-  // hole; the last enclosing one in list order wins.
-  std::vector<std::unique_ptr<WindingTest>> outer(static_cast<std::size_t>(count));
-  for (int j = 0; j < count; ++j) {
-    if (!hole[j]) outer[j] = std::make_unique<WindingTest>(*byPosition[j], vertices, normal);
-  }
+  // hole; the last enclosing one in list order wins. Each outer contour
+  // tests all the holes' points at once.
+  std::vector<int> tested;
+  std::vector<KPoint> points;
   for (int i = 0; i < count; ++i) {
     if (!hole[i] || byPosition[i]->empty()) continue;
-    const KPoint& p = Position(vertices, byPosition[i]->front().index);
-    for (int j = 0; j < count; ++j) {
-      if (!hole[j] && outer[j]->Encloses(p)) parent[i] = j;
+    tested.push_back(i);
+    points.push_back(Position(vertices, byPosition[i]->front().index));
+  }
+  const std::unique_ptr<bool[]> inside = std::make_unique<bool[]>(points.size());
+  for (int j = 0; j < count; ++j) {
+    if (hole[j]) continue;
+    WindingTest(*byPosition[j], vertices, normal)
+        .Encloses(points.data(), points.size(), inside.get());
+    for (std::size_t q = 0; q < points.size(); ++q) {
+      if (inside[q]) parent[tested[q]] = j;
     }
   }
   for (int j = 0; j < count; ++j) {
@@ -1781,23 +1992,11 @@ bool KTriangulation::MergeHolesIndexed(KContourList& contours, const std::vector
   auto end = [&](std::size_t e) -> const KPlanarGrid::Coordinates& {
     return places[static_cast<std::size_t>(after[e])];
   };
-  std::vector<double>& du = scratch.bridgeRunsU;
-  std::vector<double>& dv = scratch.bridgeRunsV;
-  std::vector<double>& angles = scratch.bridgeAngles;
-  du.resize(edges.size());
-  dv.resize(edges.size());
-  angles.resize(edges.size());
-  for (std::size_t e = 0; e < edges.size(); ++e) {
-    du[e] = end(e).u - places[e].u;
-    dv[e] = end(e).v - places[e].v;
-  }
-  KPlanarGrid::LineAngles(du.data(), dv.data(), angles.data(), edges.size());
   for (std::size_t e = 0; e < edges.size(); ++e) {
     const KPlanarGrid::Coordinates& a = places[e];
     const KPlanarGrid::Coordinates& b = end(e);
     grid.InsertSegment(static_cast<int>(e), a, b, margins.margin);
-    directions.Add(static_cast<int>(e), edges[e].p0, edges[e].p1, a, b, margins.tilt,
-                   [&] { return DirectionIndex::Angle(angles[e]); });
+    directions.Add(static_cast<int>(e), edges[e].p0, edges[e].p1, a, b, margins.tilt);
   }
   grid.FinishInserting();
   directions.Finish();

@@ -84,7 +84,7 @@ TEST(KPlanarGridLineAngle, InBulkGivesTheSameValuesBitForBit) {
   du.push_back(0.25);
   dv.push_back(-0.75);
   std::vector<double> angles(du.size());
-  KPlanarGrid::LineAngles(du.data(), dv.data(), angles.data(), du.size());
+  KPlanarGrid::LineAngles(du.size(), du.data(), dv.data(), angles.data());
   for (std::size_t i = 0; i < du.size(); ++i) {
     // From the origin, so that to - from is the run exactly.
     const KPlanarGrid::Coordinates from{0.0, 0.0, 0.0};
