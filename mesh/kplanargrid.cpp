@@ -144,24 +144,10 @@ void KPlanarGrid::InsertSegment(int item, const Coordinates& a, const Coordinate
   const int r0 = Row(std::min(a.v, b.v) - m);
   const int r1 = Row(std::max(a.v, b.v) + m);
   if (c1 - c0 <= 1 && r1 - r0 <= 1) {
-    // One to four cells of a square of two by two, written without a
-    // branch on which: the spans of the segments come in no order a branch
-    // could predict.
+    // One to four cells of a square of two by two.
     const std::size_t at = inserted_.size();
     inserted_.resize(at + 4);
-    std::pair<int, int>* out = inserted_.data() + at;
-    const int wide = c1 - c0;
-    const int tall = r1 - r0;
-    std::size_t kept = 0;
-    out[kept] = {r0 * columns_ + c0, item};
-    kept += 1;
-    out[kept] = {r0 * columns_ + c1, item};
-    kept += static_cast<std::size_t>(wide);
-    out[kept] = {r1 * columns_ + c0, item};
-    kept += static_cast<std::size_t>(tall);
-    out[kept] = {r1 * columns_ + c1, item};
-    kept += static_cast<std::size_t>(wide & tall);
-    inserted_.resize(at + kept);
+    inserted_.resize(at + FileSquare(inserted_.data() + at, item, c0, c1, r0, r1));
     return;
   }
   if ((c1 - c0 + 1) * (r1 - r0 + 1) <= 4) {
@@ -200,17 +186,7 @@ void KPlanarGrid::InsertChain(std::size_t n, const Coordinates* at, double margi
       // As in InsertSegment: one to four cells of a square of two by two.
       // Room for this one and some more, made a slice at a time.
       if (inserted_.size() < size + 4) inserted_.resize(size + 4 * Slice);
-      std::pair<int, int>* out = inserted_.data() + size;
-      std::size_t kept = 0;
-      out[kept] = {r0 * columns_ + c0, item};
-      kept += 1;
-      out[kept] = {r0 * columns_ + c1, item};
-      kept += static_cast<std::size_t>(wide);
-      out[kept] = {r1 * columns_ + c0, item};
-      kept += static_cast<std::size_t>(tall);
-      out[kept] = {r1 * columns_ + c1, item};
-      kept += static_cast<std::size_t>(wide & tall);
-      size += kept;
+      size += FileSquare(inserted_.data() + size, item, c0, c1, r0, r1);
       continue;
     }
     inserted_.resize(size);

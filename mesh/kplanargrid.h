@@ -131,6 +131,25 @@ class KPlanarGrid {
     return static_cast<int>(c);
   }
   void NextStamp();
+  // Writes the filings of item in the cells of columns c0 .. c1 and rows
+  // r0 .. r1 (one to four cells of a square of two by two) to out, which
+  // has room for four, and returns how many: written without a branch on
+  // which, since the spans of segments come in no order a branch could
+  // predict.
+  std::size_t FileSquare(std::pair<int, int>* out, int item, int c0, int c1, int r0, int r1) const {
+    const int wide = c1 - c0;
+    const int tall = r1 - r0;
+    std::size_t kept = 0;
+    out[kept] = {r0 * columns_ + c0, item};
+    kept += 1;
+    out[kept] = {r0 * columns_ + c1, item};
+    kept += static_cast<std::size_t>(wide);
+    out[kept] = {r1 * columns_ + c0, item};
+    kept += static_cast<std::size_t>(tall);
+    out[kept] = {r1 * columns_ + c1, item};
+    kept += static_cast<std::size_t>(wide & tall);
+    return kept;
+  }
   // Bounds of the intersection of three half-planes, each loosened by
   // 1e-9 * reach of its scale against rounding: from the crossings of their
   // lines, where these meet at clear angles with normals that turn all one

@@ -68,9 +68,13 @@ struct FastPlane {
   double d = 0.0;
 
   void Set(const KPoint& p1, const KPoint& p2, const KPoint& p3) {
-    const double x1 = p1.x, y1 = p1.y, z1 = p1.z;
-    const double x2 = p2.x, y2 = p2.y, z2 = p2.z;
-    const double x3 = p3.x, y3 = p3.y, z3 = p3.z;
+    Coefficients(p1.x, p1.y, p1.z, p2.x, p2.y, p2.z, p3.x, p3.y, p3.z, a, b, c, d);
+  }
+  // Set's arithmetic on the three points' coordinates, for the loops that
+  // make the planes of many edges side by side in vector registers.
+  static void Coefficients(double x1, double y1, double z1, double x2, double y2, double z2,
+                           double x3, double y3, double z3, double& a, double& b, double& c,
+                           double& d) {
     a = y1 * (z3 - z2) + y2 * (z1 - z3) + y3 * (z2 - z1);
     b = z1 * (x3 - x2) + z2 * (x1 - x3) + z3 * (x2 - x1);
     c = x1 * (y3 - y2) + x2 * (y1 - y3) + x3 * (y2 - y1);
@@ -779,13 +783,7 @@ class WindingTest {
       const double x3 = static_cast<float>(x2 + nx);
       const double y3 = static_cast<float>(y2 + ny);
       const double z3 = static_cast<float>(z2 + nz);
-      const double ak = y1 * (z3 - z2) + y2 * (z1 - z3) + y3 * (z2 - z1);
-      const double bk = z1 * (x3 - x2) + z2 * (x1 - x3) + z3 * (x2 - x1);
-      const double ck = x1 * (y3 - y2) + x2 * (y1 - y3) + x3 * (y2 - y1);
-      a[k] = ak;
-      b[k] = bk;
-      c[k] = ck;
-      d[k] = -(ak * x1 + bk * y1 + ck * z1);
+      FastPlane::Coefficients(x1, y1, z1, x2, y2, z2, x3, y3, z3, a[k], b[k], c[k], d[k]);
     }
   }
   // The dot product of the unit vectors at edge k's ends, as KVector::Dot
@@ -943,13 +941,7 @@ __attribute__((target_clones("avx2", "default"))) void MakeSidePlanes(
     const double x3 = static_cast<float>(x2 + dx);
     const double y3 = static_cast<float>(y2 + dy);
     const double z3 = static_cast<float>(z2 + dz);
-    const double a = y1 * (z3 - z2) + y2 * (z1 - z3) + y3 * (z2 - z1);
-    const double b = z1 * (x3 - x2) + z2 * (x1 - x3) + z3 * (x2 - x1);
-    const double c = x1 * (y3 - y2) + x2 * (y1 - y3) + x3 * (y2 - y1);
-    pa[k] = a;
-    pb[k] = b;
-    pc[k] = c;
-    pd[k] = -(a * x1 + b * y1 + c * z1);
+    FastPlane::Coefficients(x1, y1, z1, x2, y2, z2, x3, y3, z3, pa[k], pb[k], pc[k], pd[k]);
     const double du = at[k + 1].u - at[k].u;
     const double dv = at[k + 1].v - at[k].v;
     const bool empty = (x1 == x2) & (y1 == y2) & (z1 == z2);
