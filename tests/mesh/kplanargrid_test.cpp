@@ -158,18 +158,34 @@ TEST(KPlanarGridHalfPlanes, VisitsEveryPointInsideTheRegion) {
   EXPECT_GT(checked, 1000);
 }
 
+// 400 random points over [-4, 4] x [-4, 4], filed about four to a cell.
+struct PointGrid {
+  std::vector<KPlanarGrid::Coordinates> points;
+  KPlanarGrid grid;
+
+  explicit PointGrid(unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> any(-4.0, 4.0);
+    for (int i = 0; i < 400; ++i) points.push_back({any(random), any(random), 0.0});
+    grid.Build(-4.0, -4.0, 4.0, 4.0, points.size() / 4, 0);
+    for (std::size_t i = 0; i < points.size(); ++i)
+      grid.InsertPoint(static_cast<int>(i), points[i]);
+    grid.FinishInserting();
+  }
+};
+
+// Three half-planes that hold the whole of such a grid: u >= -10,
+// v >= -10 and u + v <= 20.
+const KPlanarGrid::HalfPlane WholeGrid[3] = {
+    {1.0, 0.0, -10.0}, {0.0, 1.0, -10.0}, {-1.0, -1.0, -20.0}};
+
 // The ear test reads each point's place from the grid beside its item: the
 // places must follow the items as points are removed (a removal fills the
 // hole it leaves with the cell's last point).
 TEST(KPlanarGridHalfPlanes, PointsKeepTheirPlacesThroughRemovals) {
-  std::mt19937 random(5);
-  std::uniform_real_distribution<double> any(-4.0, 4.0);
-  std::vector<KPlanarGrid::Coordinates> points;
-  for (int i = 0; i < 400; ++i) points.push_back({any(random), any(random), 0.0});
-  KPlanarGrid grid;
-  grid.Build(-4.0, -4.0, 4.0, 4.0, points.size() / 4, 0);
-  for (std::size_t i = 0; i < points.size(); ++i) grid.InsertPoint(static_cast<int>(i), points[i]);
-  grid.FinishInserting();
+  PointGrid filed(5);
+  const std::vector<KPlanarGrid::Coordinates>& points = filed.points;
+  KPlanarGrid& grid = filed.grid;
   std::set<int> kept;
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (i % 3 == 1)
@@ -177,12 +193,9 @@ TEST(KPlanarGridHalfPlanes, PointsKeepTheirPlacesThroughRemovals) {
     else
       kept.insert(static_cast<int>(i));
   }
-  // The whole grid: u >= -10, v >= -10 and u + v <= 20.
-  const KPlanarGrid::HalfPlane planes[3] = {
-      {1.0, 0.0, -10.0}, {0.0, 1.0, -10.0}, {-1.0, -1.0, -20.0}};
   std::set<int> visited;
   grid.VisitHalfPlanePoints(
-      planes, [&](const int* items, const double* u, const double* v, int count) {
+      WholeGrid, [&](const int* items, const double* u, const double* v, int count) {
         for (int k = 0; k < count; ++k) {
           const KPlanarGrid::Coordinates& p = points[static_cast<std::size_t>(items[k])];
           EXPECT_EQ(u[k], p.u) << "point " << items[k];
@@ -200,14 +213,9 @@ TEST(KPlanarGridHalfPlanes, PointsKeepTheirPlacesThroughRemovals) {
 // place written back must read as before. It reads a run's places in
 // pairs, one beyond the run's end.
 TEST(KPlanarGridHalfPlanes, RunsHandOutHiddenPointsWithoutAPlace) {
-  std::mt19937 random(7);
-  std::uniform_real_distribution<double> any(-4.0, 4.0);
-  std::vector<KPlanarGrid::Coordinates> points;
-  for (int i = 0; i < 400; ++i) points.push_back({any(random), any(random), 0.0});
-  KPlanarGrid grid;
-  grid.Build(-4.0, -4.0, 4.0, 4.0, points.size() / 4, 0);
-  for (std::size_t i = 0; i < points.size(); ++i) grid.InsertPoint(static_cast<int>(i), points[i]);
-  grid.FinishInserting();
+  PointGrid filed(7);
+  const std::vector<KPlanarGrid::Coordinates>& points = filed.points;
+  KPlanarGrid& grid = filed.grid;
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (i % 3 == 1) grid.HidePoint(static_cast<int>(i));
   }
@@ -218,9 +226,6 @@ TEST(KPlanarGridHalfPlanes, RunsHandOutHiddenPointsWithoutAPlace) {
     u = std::nan("");
     u = shown;
   }
-  // The whole grid: u >= -10, v >= -10 and u + v <= 20.
-  const KPlanarGrid::HalfPlane planes[3] = {
-      {1.0, 0.0, -10.0}, {0.0, 1.0, -10.0}, {-1.0, -1.0, -20.0}};
   std::set<double> places;
   for (const KPlanarGrid::Coordinates& p : points) places.insert(p.u);
   std::vector<int> seen(points.size(), 0);
@@ -240,7 +245,7 @@ TEST(KPlanarGridHalfPlanes, RunsHandOutHiddenPointsWithoutAPlace) {
       EXPECT_TRUE(std::isnan(u[k]) || places.count(u[k])) << u[k] << " " << v[k];
     return false;
   };
-  grid.VisitHalfPlanePointRuns(planes, run);
+  grid.VisitHalfPlanePointRuns(WholeGrid, run);
   for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(seen[i], 1) << "point " << i;
 }
 
