@@ -708,9 +708,11 @@ class Monkey {
         " steps gave another document than the one recorded at that step (first at byte " +
         std::to_string(FirstDifference(recorded, now)) + " of " + std::to_string(recorded.size()) +
         " and " + std::to_string(now.size()) + ")";
-    // Reported, and a failure only when asked for (OMBRISK_MONKEY_STRICT_STEPS=1)
-    // while the run's known differences (a zero coming back with its sign
-    // turned) are still open.
+    // Reported, and a failure only when asked for (OMBRISK_MONKEY_STRICT_STEPS=1):
+    // some fields store a value that their comparison calls no change
+    // without a step, by design (the presentation camera's rotation keeps
+    // a value within its tolerance of the one before), which a step
+    // compared byte by byte sees.
     ++stepMismatches_;
     if (settings_.strictSteps) {
       Fail(text);
