@@ -226,21 +226,6 @@ void KPlanarGrid::FinishInserting() {
   insertedAt_.clear();
 }
 
-void KPlanarGrid::RemovePoint(int item, const Coordinates& p) {
-  const int cell = Row(p.v) * columns_ + Column(p.u);
-  for (int k = first_[cell]; k < last_[cell]; ++k) {
-    if (items_[k] == item) {
-      const int end = --last_[cell];
-      items_[k] = items_[end];
-      if (!itemU_.empty()) {
-        itemU_[k] = itemU_[end];
-        itemV_[k] = itemV_[end];
-      }
-      return;
-    }
-  }
-}
-
 bool KPlanarGrid::ClipBounds(const HalfPlane (&planes)[3], double reach, double& ulo, double& uhi,
                              double& vlo, double& vhi) const {
   // The rows that the region can reach: clip the grid's rectangle by the

@@ -69,13 +69,10 @@ class KPlanarGrid {
   int CellLast(int cell) const { return last_[static_cast<std::size_t>(cell)]; }
   const int* Filings() const { return items_.data(); }
   std::size_t FilingCount() const { return items_.size(); }
-  // Removes one filing of item at p.
-  void RemovePoint(int item, const Coordinates& p);
   // The u filed for the point that was inserted insertion-th (from 0) since
   // Build, as the point visits hand it out: a caller may hide the point
   // from its own half-plane tests for a while by writing NaN there (no
-  // half-plane holds NaN), and writes the place back after. For grids whose
-  // points are hidden, never removed by RemovePoint.
+  // half-plane holds NaN), and writes the place back after.
   double& InsertedU(int insertion) {
     return itemU_[static_cast<std::size_t>(insertionSlot_[static_cast<std::size_t>(insertion)])];
   }
@@ -95,24 +92,12 @@ class KPlanarGrid {
     double beta = 0.0;
     double theta = 0.0;
   };
-  // Calls visit(item) for every filing in a cell that may meet the
-  // intersection of the three half-planes; stops when visit returns true.
-  template <class Visit>
-  bool VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit);
-  // The same a cell at a time: visit(first, last) gets the filings of one
-  // cell, [first, last).
-  template <class Visit>
-  bool VisitHalfPlaneSpans(const HalfPlane (&planes)[3], Visit visit);
-  // The same for points, with their coordinates: visit(items, u, v, count)
-  // gets the count filings of one cell and the places they were inserted
-  // at.
-  template <class Visit>
-  bool VisitHalfPlanePoints(const HalfPlane (&planes)[3], Visit visit);
-  // The same a row at a time, for grids whose points are hidden, never
-  // removed: visit(items, u, v, count) gets the filings of the cells of one
-  // row that may meet the region as one run (the cells of a row lie side by
-  // side), hidden points among them with u NaN. Fewer and longer runs than
-  // cells cost fewer turns of the caller's loop.
+  // Calls visit(items, u, v, count) with the point filings of every cell
+  // that may meet the intersection of the three half-planes and the places
+  // they were inserted at, a row at a time: the cells of one row that may
+  // meet the region as one run (the cells of a row lie side by side),
+  // hidden points among them with u NaN; stops when visit returns true.
+  // Fewer and longer runs than cells cost fewer turns of the caller's loop.
   template <class Visit>
   bool VisitHalfPlanePointRuns(const HalfPlane (&planes)[3], Visit visit);
   // The places of the points run on for one more after the last filing, at
@@ -164,15 +149,11 @@ class KPlanarGrid {
   // empty.
   bool ClipBounds(const HalfPlane (&planes)[3], double reach, double& ulo, double& uhi, double& vlo,
                   double& vhi) const;
-  // Calls cell(index) for every cell that may meet the intersection of
-  // the three half-planes, row by row; stops when cell returns true.
-  template <class Cell>
-  bool VisitHalfPlaneCells(const HalfPlane (&planes)[3], Cell cell);
-  // The same by rows: row(r, c0, c1) for the columns c0 .. c1 of row r.
+  // Calls row(r, c0, c1) for the columns c0 .. c1 of each row r whose cells
+  // may meet the intersection of the three half-planes; stops when row
+  // returns true.
   template <class RowVisit>
   bool VisitHalfPlaneRows(const HalfPlane (&planes)[3], RowVisit row);
-  template <class Cell>
-  bool VisitColumns(int row, int c0, int c1, Cell& cell);
   // Visits the items of the cells along a-b from start(cell) on, once each.
   template <class Start, class Visit>
   bool VisitSegmentCells(const Coordinates& a, const Coordinates& b, double margin, Start start,
@@ -271,41 +252,6 @@ bool KPlanarGrid::VisitSegment(const Coordinates& a, const Coordinates& b, doubl
       a, b, margin, [this](int index) { return first_[index]; }, visit);
 }
 
-template <class Cell>
-bool KPlanarGrid::VisitColumns(int row, int c0, int c1, Cell& cell) {
-  for (int c = c0; c <= c1; ++c) {
-    const int index = row * columns_ + c;
-    if (first_[index] < last_[index] && cell(index)) return true;
-  }
-  return false;
-}
-
-template <class Visit>
-bool KPlanarGrid::VisitHalfPlanes(const HalfPlane (&planes)[3], Visit visit) {
-  return VisitHalfPlaneSpans(planes, [&visit](const int* first, const int* last) {
-    for (; first != last; ++first) {
-      if (visit(*first)) return true;
-    }
-    return false;
-  });
-}
-
-template <class Visit>
-bool KPlanarGrid::VisitHalfPlaneSpans(const HalfPlane (&planes)[3], Visit visit) {
-  return VisitHalfPlaneCells(planes, [&](int index) {
-    return visit(items_.data() + first_[index], items_.data() + last_[index]);
-  });
-}
-
-template <class Visit>
-bool KPlanarGrid::VisitHalfPlanePoints(const HalfPlane (&planes)[3], Visit visit) {
-  return VisitHalfPlaneCells(planes, [&](int index) {
-    const int first = first_[index];
-    return visit(items_.data() + first, itemU_.data() + first, itemV_.data() + first,
-                 last_[index] - first);
-  });
-}
-
 template <class Visit>
 bool KPlanarGrid::VisitHalfPlanePointRuns(const HalfPlane (&planes)[3], Visit visit) {
   return VisitHalfPlaneRows(planes, [&](int row, int c0, int c1) {
@@ -314,12 +260,6 @@ bool KPlanarGrid::VisitHalfPlanePointRuns(const HalfPlane (&planes)[3], Visit vi
     if (first >= last) return false;
     return visit(items_.data() + first, itemU_.data() + first, itemV_.data() + first, last - first);
   });
-}
-
-template <class Cell>
-bool KPlanarGrid::VisitHalfPlaneCells(const HalfPlane (&planes)[3], Cell cell) {
-  return VisitHalfPlaneRows(
-      planes, [&](int row, int c0, int c1) { return VisitColumns(row, c0, c1, cell); });
 }
 
 inline bool KPlanarGrid::CornerBounds(const HalfPlane (&planes)[3], double reach, double& ulo,

@@ -127,11 +127,6 @@ TEST(KPlanarGridHalfPlanes, VisitsEveryPointInsideTheRegion) {
       planes[k] = {alpha, beta,
                    alpha * a.u + beta * a.v - 1e-9 * (std::fabs(alpha) + std::fabs(beta))};
     }
-    std::set<int> visited;
-    grid.VisitHalfPlanes(planes, [&](int item) {
-      visited.insert(item);
-      return false;
-    });
     // The runs of a row's cells, with the places.
     std::set<int> inRuns;
     grid.VisitHalfPlanePointRuns(
@@ -150,7 +145,6 @@ TEST(KPlanarGridHalfPlanes, VisitsEveryPointInsideTheRegion) {
         inside = inside && p.alpha * points[i].u + p.beta * points[i].v >= p.theta;
       if (!inside) continue;
       ++checked;
-      ASSERT_TRUE(visited.count(static_cast<int>(i))) << "round " << round << " point " << i;
       ASSERT_TRUE(inRuns.count(static_cast<int>(i))) << "round " << round << " point " << i;
     }
   }
@@ -178,34 +172,6 @@ struct PointGrid {
 // v >= -10 and u + v <= 20.
 const KPlanarGrid::HalfPlane WholeGrid[3] = {
     {1.0, 0.0, -10.0}, {0.0, 1.0, -10.0}, {-1.0, -1.0, -20.0}};
-
-// The ear test reads each point's place from the grid beside its item: the
-// places must follow the items as points are removed (a removal fills the
-// hole it leaves with the cell's last point).
-TEST(KPlanarGridHalfPlanes, PointsKeepTheirPlacesThroughRemovals) {
-  PointGrid filed(5);
-  const std::vector<KPlanarGrid::Coordinates>& points = filed.points;
-  KPlanarGrid& grid = filed.grid;
-  std::set<int> kept;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    if (i % 3 == 1)
-      grid.RemovePoint(static_cast<int>(i), points[i]);
-    else
-      kept.insert(static_cast<int>(i));
-  }
-  std::set<int> visited;
-  grid.VisitHalfPlanePoints(
-      WholeGrid, [&](const int* items, const double* u, const double* v, int count) {
-        for (int k = 0; k < count; ++k) {
-          const KPlanarGrid::Coordinates& p = points[static_cast<std::size_t>(items[k])];
-          EXPECT_EQ(u[k], p.u) << "point " << items[k];
-          EXPECT_EQ(v[k], p.v) << "point " << items[k];
-          visited.insert(items[k]);
-        }
-        return false;
-      });
-  EXPECT_EQ(visited, kept);
-}
 
 // The ear test hides the points it cuts off for good and its corners for
 // the time of one query, by the number of their insertion: the runs of a
