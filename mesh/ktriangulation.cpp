@@ -863,12 +863,6 @@ struct EarNode {
   double v;
 };
 
-// The planes of an edge of the crossing check whose end planes a
-// candidate needs.
-struct CrossingEdge {
-  EdgePlanes<FastPlane> planes;
-};
-
 // The ends of the edges of the filings of the grid, coordinate by
 // coordinate (a filing's edge runs from (x0, y0, z0)[f] to (x1, y1, z1)[f]),
 // with Padding more at the end: the side tests run four at a time over
@@ -1008,7 +1002,9 @@ struct SearchScratch {
   std::vector<char> bridgeUsed;
   std::vector<int> edgeBefore;
   std::vector<int> edgeAfter;
-  std::vector<CrossingEdge> crossingEdges;
+  // The planes of the edges of the crossing check whose end planes a
+  // candidate needs.
+  std::vector<EdgePlanes<FastPlane>> crossingEdges;
   FilingEnds filingEnds;
   std::vector<std::int64_t> straddles;
   SidePlanes sidePlanes;
@@ -1177,7 +1173,7 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
   // The side plane of every edge, and the planes at its ends once a
   // candidate needs them; which edges are short (tested against every
   // later edge) or empty (their plane crosses nothing).
-  std::vector<CrossingEdge>& edges = scratch.crossingEdges;
+  std::vector<EdgePlanes<FastPlane>>& edges = scratch.crossingEdges;
   edges.clear();
   SidePlanes& sides = scratch.sidePlanes;
   sides.Resize(n);
@@ -1196,11 +1192,11 @@ bool KTriangulation::HasEdgeCrossingIndexed(const KContour& contour,
     if (slot < 0) {
       slot = static_cast<int>(edges.size());
       edges.emplace_back();
-      EdgePlanes<FastPlane>& planes = edges.back().planes;
+      EdgePlanes<FastPlane>& planes = edges.back();
       planes.s = sides.Plane(k);
       planes.SetEnds(points[k], points[k + 1], direction);
     }
-    return edges[static_cast<std::size_t>(slot)].planes.CrossesStraddling(points[m], points[m + 1]);
+    return edges[static_cast<std::size_t>(slot)].CrossesStraddling(points[m], points[m + 1]);
   };
   // The side test first: it turns most candidates away.
   auto test = [&](std::size_t k, std::size_t m) {
@@ -1526,10 +1522,8 @@ struct EarPrism {
     // FastPlane::Set(p1, p2, p3).
     double a[3], b[3], c[3], d[3];
     for (int k = 0; k < 3; ++k) {
-      a[k] = y1[k] * (z3[k] - z2[k]) + y2[k] * (z1[k] - z3[k]) + y3[k] * (z2[k] - z1[k]);
-      b[k] = z1[k] * (x3[k] - x2[k]) + z2[k] * (x1[k] - x3[k]) + z3[k] * (x2[k] - x1[k]);
-      c[k] = x1[k] * (y3[k] - y2[k]) + x2[k] * (y1[k] - y3[k]) + x3[k] * (y2[k] - y1[k]);
-      d[k] = -(a[k] * x1[k] + b[k] * y1[k] + c[k] * z1[k]);
+      FastPlane::Coefficients(x1[k], y1[k], z1[k], x2[k], y2[k], z2[k], x3[k], y3[k], z3[k], a[k],
+                              b[k], c[k], d[k]);
     }
     for (int k = 0; k < 3; ++k) {
       planes[k].a = a[k];
