@@ -433,10 +433,12 @@ class FakeQuestions : public KImportQuestions {
     return !chosenPath.empty();
   }
   void ShowInformation(const std::string& text) override { shown.push_back(text); }
+  void ShowError(const std::string& text) override { errors.push_back(text); }
 
   std::vector<std::string> answers;  // an empty answer cancels
   std::vector<std::string> asked;
   std::vector<std::string> shown;
+  std::vector<std::string> errors;
 
  private:
   KImportQuestions* previous_;

@@ -587,7 +587,7 @@ TEST(KImage, CutAndDamagedFilesFailCleanly) {
     const char* what;
     Bytes bytes;
     std::size_t tail;  // cuts within the last bytes may keep the whole picture
-    Result (*decode)(const unsigned char*, std::size_t, const KImage::Limits&, KImage&);
+    KImage::Outcome (*decode)(const unsigned char*, std::size_t, const KImage::Limits&, KImage&);
   } files[] = {
       {"baseline JPEG", Jpeg(24, 16), 2,
        [](const unsigned char* d, std::size_t n, const KImage::Limits& l, KImage& i) {
