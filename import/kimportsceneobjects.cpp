@@ -52,8 +52,8 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
          });
 }
 
-// The most images an import's error box names one by one; the log names
-// every one.
+// The most images an import's error box names one by one, so that it fits
+// the screen; the log has a line for every one.
 constexpr std::size_t MostRefusedShown = 10;
 
 // Finds the images a model names: beside the model first, then by asking
@@ -93,7 +93,7 @@ class TextureSearch {
       text += (i == 0 ? "" : "\n\n") + refused_[i];
     if (refused_.size() > MostRefusedShown)
       text += "\n\n" + std::to_string(refused_.size() - MostRefusedShown) +
-              " more images could not be loaded either; the log names each one with its reason.";
+              " more images could not be loaded either.";
     questions->ShowError(text);
   }
 
@@ -102,21 +102,26 @@ class TextureSearch {
     const std::string candidates[] = {file, ImportReplaceExtension(file, ".png"),
                                       ImportReplaceExtension(file, ".jpg"),
                                       ImportReplaceExtension(file, ".bmp")};
+    // A name that already ends in one of the extensions is one file, tried
+    // once.
+    std::unordered_set<std::string> tried;
     for (const std::string& candidate : candidates)
-      if (KTexture* texture = LoadBeside(folder_ + candidate)) return texture;
+      if (KTexture* texture = LoadBeside(candidate, tried)) return texture;
     // Model files written on systems whose file names ignore case often
     // spell their images otherwise than the files are named.
     for (const std::string& candidate : candidates)
       for (const std::string& entry : FolderEntries())
         if (entry != candidate && SameIgnoringCase(entry, candidate))
-          if (KTexture* texture = LoadBeside(folder_ + entry)) return texture;
+          if (KTexture* texture = LoadBeside(entry, tried)) return texture;
     return nullptr;
   }
 
   // Only a regular file beside the model is opened: a name in a model file
   // must not make the import read a folder, a pipe or a device.
-  KTexture* LoadBeside(const std::string& path) {
-    return IsRegularFile(path) ? Load(path) : nullptr;
+  KTexture* LoadBeside(const std::string& file, std::unordered_set<std::string>& tried) {
+    const std::string path = folder_ + file;
+    if (!tried.insert(path).second || !IsRegularFile(path)) return nullptr;
+    return Load(path);
   }
 
   KTexture* Load(const std::string& path) {
