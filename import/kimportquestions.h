@@ -4,9 +4,9 @@
 
 // What the shared step of an import asks the user: the user interface
 // implements it with the texture manager's image open dialog and the
-// information and error boxes owned by the main window, and installs it; tests install
-// one that answers directly. Without one nothing is asked and nothing is
-// shown (every image question counts as cancelled).
+// information and error boxes owned by the main window, and installs it;
+// tests install one that answers directly. Without one nothing is asked
+// and nothing is shown (every image question counts as cancelled).
 class KImportQuestions {
  public:
   virtual ~KImportQuestions() = default;

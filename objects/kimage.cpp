@@ -429,7 +429,7 @@ Outcome RunPngDecode(PngDecodeJob& job) {
   png_read_update_info(png, info);
   const unsigned channels = png_get_channels(png, info);
   if ((channels != 3 && channels != 4) || png_get_bit_depth(png, info) != 8)
-    png_error(png, "unexpected layout after the expansion to 8-bit RGB");
+    png_error(png, "unexpected layout");
   job.image = KImage(width, height, channels);
   job.rows = MakeArrayOrNull<png_bytep>(height);
   if (job.image.Empty() || job.rows == nullptr) {

@@ -156,16 +156,15 @@ bool KTexture::ReplaceImage(const std::string& path, KFileProblem& problem,
   // The step holds the picture as it is now; it is made first, so that a
   // replacement that cannot be undone does not happen.
   std::unique_ptr<KHistoryItem> step;
-  if (History != nullptr) {
-    step = MakeUniqueOrLog<KHistoryItemSceneTexture>(nullptr, nullptr, Scene, 3, this, &Parameters);
-    if (step == nullptr) {
-      problem = KFileProblem::OutOfMemory();
-      return false;
-    }
-  }
+  KTextureImageBytes bytes;
   int format = 0;
   int size = 0;
-  KTextureImageBytes bytes = ReadImageFile(path, problem, information, format, size);
+  if (History != nullptr) {
+    step = MakeUniqueOrLog<KHistoryItemSceneTexture>(nullptr, nullptr, Scene, 3, this, &Parameters);
+    if (step == nullptr) problem = KFileProblem::OutOfMemory();
+  }
+  if (History == nullptr || step != nullptr)
+    bytes = ReadImageFile(path, problem, information, format, size);
   if (bytes == nullptr) {
     WriteErrorLog("KTexture::ReplaceImage Error during loading '%s' image file: %s", path.c_str(),
                   problem.Text().c_str());

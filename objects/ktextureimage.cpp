@@ -230,8 +230,9 @@ KTextureImage::Conversion KTextureImage::ConvertFile(const std::string& path) {
   // would block or never end.
   KRegularFile file;
   if (!file.Open(path)) {
+    const int error = errno;
     const KFileProblem unopened = KFileProblem::OfOpening(path);
-    return Refused(unopened.IsSet() ? unopened : KFileProblem::CannotOpen(std::strerror(errno)));
+    return Refused(unopened.IsSet() ? unopened : KFileProblem::CannotOpen(std::strerror(error)));
   }
   std::vector<unsigned char> bytes;
   if (!TryAllocate([&] { bytes.resize(static_cast<std::size_t>(file.Size())); }))

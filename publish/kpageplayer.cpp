@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -32,10 +33,11 @@ bool KPagePlayer::PageFiles(const std::filesystem::path& playerFolder,
   if (!ReadRegularFile(list.string(), text, "KPagePlayer::PageFiles Memory error reading the list",
                        MaxListBytes)) {
     const std::string reason = KFileProblem::OpeningReason(list.string());
-    return fail(list, reason.empty() ? KFileProblem::NotThisFormat(
-                                           "the list of the Flash player's files",
-                                           "it is larger than any such list, or cannot be read")
-                                     : KFileProblem::CannotOpen(reason));
+    std::error_code unknown;
+    if (reason.empty() && std::filesystem::file_size(list, unknown) > MaxListBytes && !unknown)
+      return fail(list, KFileProblem::NotThisFormat("the list of the Flash player's files",
+                                                    "it is larger than any such list"));
+    return fail(list, KFileProblem::CannotOpen(reason.empty() ? "it cannot be read" : reason));
   }
   std::size_t at = 0;
   while (at < text.size()) {

@@ -21,8 +21,9 @@ class KScene;
 //
 // Failures are returned with what is wrong in GetProblem: the routine's
 // own message for the user (of kind NotMade), or why the file could not be
-// written; nothing is logged. The stream buffer belongs to the publisher and keeps its block
-// between publishes; one publisher serves one publish at a time.
+// written; nothing is logged. The stream buffer belongs to the publisher
+// and keeps its block between publishes; one publisher serves one publish
+// at a time.
 class KScenePublisher {
  public:
   static constexpr const char* RuntimePackage = "com.quarnell.ombrisk3d";
