@@ -623,7 +623,7 @@ TEST_F(ImportCommandTest, ADamagedPictureIsToldWithItsReasonBesideAModelAndInThe
     ASSERT_EQ(prompter.asked.size(), 2u) << "the model's dialog and the box, no picture's dialog";
     EXPECT_EQ(prompter.asked[1].message.caption, "Error");
     EXPECT_EQ(prompter.asked[1].message.text, box);
-    std::vector<std::string> lines = log.Lines();
+    const std::vector<std::string> lines = log.Lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1);
     EXPECT_EQ(Scene().Objects().Instances().size(), 1u);
     EXPECT_TRUE(Scene().Objects().Textures().empty());
